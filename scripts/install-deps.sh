@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build and the tests need. Checks first, so that a
+# machine that has everything pays nothing.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build ccache pkg-config
+  qtbase5-dev qtbase5-dev-tools libqt5svg5-dev qt5-image-formats-plugins
+  libsqlite3-dev libmariadb-dev mariadb-server mariadb-client
+  zlib1g-dev librapidxml-dev liblcms2-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  python3-olefile libgsf-bin
+  fonts-liberation2 fonts-dejavu-core poppler-utils
+  qtkeychain-qt5-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+  echo "install-deps: installing ${missing[*]}"
+  sudo_cmd=()
+  [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -q
+  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
