@@ -80,7 +80,8 @@ constexpr HRESULT DISP_E_ARRAYISLOCKED = MakeHResult(0x8002000D);
 constexpr HRESULT CO_E_PATHTOOLONG = MakeHResult(0x80040212);
 
 constexpr HRESULT STRSAFE_E_INSUFFICIENT_BUFFER = MakeHResult(0x8007007A);
-constexpr HRESULT RPC_X_BAD_STUB_DATA_HR = MakeHResult(0x800706F8); // "The stub received bad data."
+// ERROR_INVALID_USER_BUFFER: what a memory archive without a buffer reports on read.
+constexpr HRESULT E_INVALID_USER_BUFFER = MakeHResult(0x800706F8);
 
 // The program's own codes.
 constexpr HRESULT E_FILE_INVALID = MakeHResult(0x80040200);
@@ -93,3 +94,54 @@ constexpr HRESULT E_CANNOT_CREATE_AUXILIARY = MakeHResult(0x8004020E);
 // final "\r\n"), or an empty string when there is none. Interface-specific codes from
 // 0x200 up never have a text.
 QString HResultMessage(HRESULT hr);
+
+// Win32 error numbers whose texts the message table holds; HRESULT_FROM_WIN32 makes codes.
+constexpr long ERROR_SUCCESS = 0;
+constexpr long ERROR_INVALID_FUNCTION = 1;
+constexpr long ERROR_FILE_NOT_FOUND = 2;
+constexpr long ERROR_PATH_NOT_FOUND = 3;
+constexpr long ERROR_TOO_MANY_OPEN_FILES = 4;
+constexpr long ERROR_ACCESS_DENIED = 5;
+constexpr long ERROR_INVALID_HANDLE = 6;
+constexpr long ERROR_NOT_ENOUGH_MEMORY = 8;
+constexpr long ERROR_INVALID_DATA = 13;
+constexpr long ERROR_OUTOFMEMORY = 14;
+constexpr long ERROR_NOT_SAME_DEVICE = 17;
+constexpr long ERROR_NO_MORE_FILES = 18;
+constexpr long ERROR_WRITE_PROTECT = 19;
+constexpr long ERROR_SHARING_VIOLATION = 32;
+constexpr long ERROR_LOCK_VIOLATION = 33;
+constexpr long ERROR_HANDLE_EOF = 38;
+constexpr long ERROR_HANDLE_DISK_FULL = 39;
+constexpr long ERROR_NOT_SUPPORTED = 50;
+constexpr long ERROR_FILE_EXISTS = 80;
+constexpr long ERROR_CANNOT_MAKE = 82;
+constexpr long ERROR_INVALID_PARAMETER = 87;
+constexpr long ERROR_BROKEN_PIPE = 109;
+constexpr long ERROR_OPEN_FAILED = 110;
+constexpr long ERROR_DISK_FULL = 112;
+constexpr long ERROR_CALL_NOT_IMPLEMENTED = 120;
+constexpr long ERROR_INSUFFICIENT_BUFFER = 122;
+constexpr long ERROR_INVALID_NAME = 123;
+constexpr long ERROR_DIR_NOT_EMPTY = 145;
+constexpr long ERROR_BUSY = 170;
+constexpr long ERROR_ALREADY_EXISTS = 183;
+constexpr long ERROR_FILENAME_EXCED_RANGE = 206;
+constexpr long ERROR_FILE_TOO_LARGE = 223;
+constexpr long ERROR_MORE_DATA = 234;
+constexpr long ERROR_NO_MORE_ITEMS = 259;
+constexpr long ERROR_DIRECTORY = 267;
+constexpr long ERROR_OPERATION_ABORTED = 995;
+constexpr long ERROR_NOACCESS = 998;
+constexpr long ERROR_IO_DEVICE = 1117;
+constexpr long ERROR_CANCELLED = 1223;
+constexpr long ERROR_TIMEOUT = 1460;
+constexpr long RPC_X_BAD_STUB_DATA = 1783;
+constexpr long ERROR_INVALID_USER_BUFFER = 1784;
+constexpr long ERROR_CANT_RESOLVE_FILENAME = 1921;
+constexpr long ERROR_PROFILE_NOT_FOUND = 2016;
+
+// The code a Win32 call would have left for a failed POSIX call: HRESULT_FROM_WIN32 of the
+// matching Win32 error, E_FAIL for an error number without one (0 included, so that the
+// result always reads as a failure).
+HRESULT HResultFromErrno(int error);

@@ -1,3 +1,5 @@
+#include "platform/prompt.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -10,5 +12,10 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Orvalline"));
     QApplication::setApplicationName(QStringLiteral("QuillmarTests"));
     ::testing::InitGoogleTest(&argc, argv);
+    // A box nobody scripted fails the test even where the exception it raises is swallowed
+    // (inside an event sink, for instance).
+    ScriptedPrompts::setFailureHook([](const ScriptedPrompts::Asked& asked) {
+        ADD_FAILURE() << "unexpected prompt: " << asked.text.toStdString();
+    });
     return RUN_ALL_TESTS();
 }

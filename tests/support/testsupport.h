@@ -15,3 +15,11 @@ QString hexText(const QByteArray& bytes);
 QString sourceDir();
 
 } // namespace testsupport
+
+#include <ostream>
+
+// Readable QString values in assertion failures.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QByteArray& bytes, std::ostream* out) { *out << bytes.toHex(' ').toStdString(); }
+QT_END_NAMESPACE

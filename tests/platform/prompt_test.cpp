@@ -1,0 +1,214 @@
+#include "platform/prompt.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QKeyEvent>
+#include <QThread>
+#include <QTimer>
+
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+
+namespace {
+
+TEST(ScriptedPrompts, AnswersInOrderAndRecordsWhatWasAsked)
+{
+    ScriptedPrompts prompts;
+    prompts.answer({IDYES, IDCANCEL});
+
+    EXPECT_EQ(PromptMessageBox("Save it now?", "Quillmar", MB_YESNOCANCEL), IDYES);
+    EXPECT_EQ(AfxMessageBox("Second", MB_OKCANCEL | MB_ICONWARNING), IDCANCEL);
+
+    ASSERT_EQ(prompts.asked().size(), 2u);
+    EXPECT_EQ(prompts.asked()[0].text, "Save it now?");
+    EXPECT_EQ(prompts.asked()[0].caption, "Quillmar");
+    EXPECT_EQ(prompts.asked()[0].style, MB_YESNOCANCEL);
+    EXPECT_EQ(prompts.asked()[1].caption, QCoreApplication::applicationName());
+    EXPECT_EQ(prompts.asked()[1].style, MB_OKCANCEL | MB_ICONWARNING);
+    EXPECT_EQ(prompts.pendingAnswers(), 0);
+}
+
+TEST(ScriptedPrompts, AnUnansweredBoxIsRaisedRecordedAndReported)
+{
+    std::vector<QString> reported;
+    ScriptedPrompts::setFailureHook([&](const ScriptedPrompts::Asked& a) { reported.push_back(a.text); });
+    {
+        ScriptedPrompts prompts;
+        EXPECT_THROW(AfxMessageBox("Nobody answers"), ScriptedPrompts::UnansweredPrompt);
+        ASSERT_EQ(prompts.unanswered().size(), 1u);
+        EXPECT_EQ(prompts.unanswered()[0].text, "Nobody answers");
+    }
+    ScriptedPrompts::setFailureHook(nullptr);
+    EXPECT_EQ(reported, std::vector<QString>{"Nobody answers"});
+}
+
+TEST(ScriptedPrompts, RestoresTheServiceItReplaced)
+{
+    PromptService* before = &GetPromptService();
+    {
+        ScriptedPrompts outer;
+        outer.answer(IDOK);
+        {
+            ScriptedPrompts inner;
+            inner.answer(IDNO);
+            EXPECT_EQ(&GetPromptService(), &inner);
+            EXPECT_EQ(AfxMessageBox("inner", MB_YESNO), IDNO);
+        }
+        EXPECT_EQ(&GetPromptService(), &outer);
+        EXPECT_EQ(AfxMessageBox("outer"), IDOK);
+        EXPECT_EQ(outer.asked().size(), 1u);
+    }
+    EXPECT_EQ(&GetPromptService(), before);
+}
+
+TEST(ApplicationTitle, IsTheApplicationNameUnlessSet)
+{
+    EXPECT_EQ(ApplicationTitle(), QCoreApplication::applicationName());
+    SetApplicationTitle("Quillmar");
+    EXPECT_EQ(ApplicationTitle(), "Quillmar");
+    SetApplicationTitle(QString());
+    EXPECT_EQ(ApplicationTitle(), QCoreApplication::applicationName());
+}
+
+// Drives the next message box that opens: waits for it, then lets the action answer it.
+void whenBoxShows(std::function<void(QMessageBox*)> action)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (box && box->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                action(box);
+                return;
+            }
+        }
+    });
+    timer->start();
+}
+
+QAbstractButton* buttonWithText(QMessageBox* box, const QString& text)
+{
+    for (QAbstractButton* b : box->buttons())
+        if (b->text().remove(QLatin1Char('&')) == text)
+            return b;
+    return nullptr;
+}
+
+struct ClickCase {
+    UINT style;
+    const char* button;
+    int answer;
+};
+
+class QMessageBoxPromptsClick : public ::testing::TestWithParam<ClickCase> {};
+
+TEST_P(QMessageBoxPromptsClick, AnswersTheIdOfTheButtonClicked)
+{
+    const ClickCase c = GetParam();
+    QStringList shown;
+    whenBoxShows([&](QMessageBox* box) {
+        for (QAbstractButton* b : box->buttons())
+            shown << b->text().remove(QLatin1Char('&'));
+        QAbstractButton* b = buttonWithText(box, QString::fromLatin1(c.button));
+        ASSERT_NE(b, nullptr) << c.button << " among " << qPrintable(shown.join(','));
+        b->click();
+    });
+    QMessageBoxPrompts prompts;
+    EXPECT_EQ(prompts.MessageBox("text", "caption", c.style), c.answer) << qPrintable(shown.join(','));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, QMessageBoxPromptsClick,
+    ::testing::Values(ClickCase{MB_OK, "OK", IDOK}, ClickCase{MB_OKCANCEL, "Cancel", IDCANCEL},
+                      ClickCase{MB_ABORTRETRYIGNORE, "Abort", IDABORT},
+                      ClickCase{MB_ABORTRETRYIGNORE, "Retry", IDRETRY},
+                      ClickCase{MB_ABORTRETRYIGNORE, "Ignore", IDIGNORE},
+                      ClickCase{MB_YESNOCANCEL, "Yes", IDYES}, ClickCase{MB_YESNOCANCEL, "No", IDNO},
+                      ClickCase{MB_YESNO, "No", IDNO}, ClickCase{MB_RETRYCANCEL, "Retry", IDRETRY},
+                      ClickCase{MB_CANCELTRYCONTINUE, "Try Again", IDTRYAGAIN},
+                      ClickCase{MB_CANCELTRYCONTINUE, "Continue", IDCONTINUE}));
+
+struct KeyCase {
+    UINT style;
+    Qt::Key key;
+    int answer;
+};
+
+class QMessageBoxPromptsKey : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(QMessageBoxPromptsKey, EnterTakesTheDefaultButtonAndEscapeCancels)
+{
+    const KeyCase c = GetParam();
+    whenBoxShows([&](QMessageBox* box) {
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+        QApplication::sendEvent(box, &press);
+    });
+    QMessageBoxPrompts prompts;
+    EXPECT_EQ(prompts.MessageBox("text", "caption", c.style), c.answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, QMessageBoxPromptsKey,
+                         ::testing::Values(KeyCase{MB_YESNO, Qt::Key_Return, IDYES},
+                                           KeyCase{MB_YESNO | MB_DEFBUTTON2, Qt::Key_Return, IDNO},
+                                           KeyCase{MB_YESNOCANCEL | MB_DEFBUTTON3, Qt::Key_Return, IDCANCEL},
+                                           KeyCase{MB_YESNOCANCEL, Qt::Key_Escape, IDCANCEL},
+                                           KeyCase{MB_OKCANCEL, Qt::Key_Escape, IDCANCEL},
+                                           KeyCase{MB_OK, Qt::Key_Escape, IDOK}));
+
+TEST(QMessageBoxPrompts, ShowsTextCaptionIconAndStaysOnTop)
+{
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool onTop = false;
+    whenBoxShows([&](QMessageBox* box) {
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        box->button(QMessageBox::Ok)->click();
+    });
+    QMessageBoxPrompts prompts;
+    prompts.MessageBox("Catastrophic failure\r\n", "Quillmar", 0x00052010);
+    EXPECT_EQ(title, "Quillmar");
+    EXPECT_EQ(text, "Catastrophic failure");
+    EXPECT_EQ(icon, QMessageBox::Critical);
+    EXPECT_TRUE(onTop);
+}
+
+TEST(QMessageBoxPrompts, AWorkerThreadsBoxIsShownOnTheGuiThread)
+{
+    QThread* boxThread = nullptr;
+    whenBoxShows([&](QMessageBox* box) {
+        boxThread = box->thread();
+        box->button(QMessageBox::No)->click();
+    });
+    int answer = 0;
+    bool finished = false;
+    QThread* worker = QThread::create([&] {
+        QMessageBoxPrompts prompts;
+        answer = prompts.MessageBox("From a worker", "caption", MB_YESNO);
+    });
+    QObject::connect(worker, &QThread::finished, [&] { finished = true; });
+    worker->start();
+    QElapsedTimer clock;
+    clock.start();
+    while (!finished && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    worker->wait();
+    delete worker;
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(answer, IDNO);
+    EXPECT_EQ(boxThread, qApp->thread());
+}
+
+} // namespace
