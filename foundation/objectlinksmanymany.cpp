@@ -1,0 +1,145 @@
+#include "foundation/objectlinksmanymany.h"
+
+#include "foundation/archive.h"
+
+#include <algorithm>
+
+namespace {
+
+using Map = CObjectLinksManyMany::Map;
+
+// The first node of exactly (key, value) as texts. Keys that are equivalent in the order but
+// differ as texts ("7" and "07") may be interleaved within one range, so the whole range is
+// searched.
+template <class M>
+auto findPair(M& map, const CObjectID& key, const CObjectID& value) -> decltype(map.begin())
+{
+    const auto range = map.equal_range(key);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->first == key && it->second == value)
+            return it;
+    return map.end();
+}
+
+QList<CObjectID> valuesOf(const Map& map, const CObjectID& key)
+{
+    QList<CObjectID> values;
+    const auto range = map.equal_range(key);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->first == key)
+            values.append(it->second);
+    return values;
+}
+
+void eraseOne(Map& map, const CObjectID& key, const CObjectID& value)
+{
+    const auto it = findPair(map, key, value);
+    if (it != map.end())
+        map.erase(it);
+}
+
+} // namespace
+
+void CObjectLinksManyMany::Add(const CObjectID& left, const CObjectID& right)
+{
+    if (!Contains(left, right))
+        Insert(left, right);
+}
+
+void CObjectLinksManyMany::Insert(const CObjectID& left, const CObjectID& right)
+{
+    m_leftToRight.emplace(left, right);
+    m_rightToLeft.emplace(right, left);
+}
+
+bool CObjectLinksManyMany::Contains(const CObjectID& left, const CObjectID& right) const
+{
+    return findPair(m_leftToRight, left, right) != m_leftToRight.end();
+}
+
+void CObjectLinksManyMany::Remove(const CObjectID& left, const CObjectID& right)
+{
+    eraseOne(m_leftToRight, left, right);
+    eraseOne(m_rightToLeft, right, left);
+}
+
+void CObjectLinksManyMany::RemoveLeft(const CObjectID& left)
+{
+    // Collected first: removing while walking would invalidate the walk.
+    for (const CObjectID& right : valuesOf(m_leftToRight, left))
+        Remove(left, right);
+}
+
+void CObjectLinksManyMany::RemoveRight(const CObjectID& right)
+{
+    for (const CObjectID& left : valuesOf(m_rightToLeft, right))
+        Remove(left, right);
+}
+
+void CObjectLinksManyMany::Clear()
+{
+    m_leftToRight.clear();
+    m_rightToLeft.clear();
+}
+
+QList<CObjectID> CObjectLinksManyMany::GetLefts(const CObjectID& left) const
+{
+    return valuesOf(m_leftToRight, left);
+}
+
+QList<CObjectID> CObjectLinksManyMany::GetRights(const CObjectID& right) const
+{
+    return valuesOf(m_rightToLeft, right);
+}
+
+QList<CObjectID> CObjectLinksManyMany::GetAllLefts() const
+{
+    QList<CObjectID> lefts;
+    int rangeStart = 0; // where the current range of equivalent keys begins in lefts
+    for (auto it = m_leftToRight.begin(); it != m_leftToRight.end(); ++it) {
+        if (it != m_leftToRight.begin() && std::prev(it)->first < it->first)
+            rangeStart = lefts.size();
+        if (std::find(lefts.begin() + rangeStart, lefts.end(), it->first) == lefts.end())
+            lefts.append(it->first);
+    }
+    return lefts;
+}
+
+namespace {
+
+const WORD kLinksSchema = 0x0100;
+
+// The pair count of a table: a signed u32 after the schema word; 0 or less means no pairs.
+LONG readTableHeader(Archive& ar)
+{
+    if (ar.ReadSchema() >> 8 != kLinksSchema >> 8)
+        THROW_BAD_SCHEMA();
+    LONG count = 0;
+    ar >> count;
+    return count;
+}
+
+} // namespace
+
+// Schema 0x0100, u32 count of links, then (left, right) as identifiers in left order.
+Archive& operator<<(Archive& ar, const CObjectLinksManyMany& links)
+{
+    ar.WriteSchema(kLinksSchema);
+    ar << DWORD(links.LeftToRight().size());
+    for (const auto& link : links.LeftToRight())
+        ar << link.first << link.second;
+    return ar;
+}
+
+// What was read before a failure stays in the table.
+Archive& operator>>(Archive& ar, CObjectLinksManyMany& links)
+{
+    links.Clear();
+    const LONG count = readTableHeader(ar);
+    for (LONG i = 0; i < count; ++i) {
+        CObjectID left, right;
+        ar >> left >> right;
+        links.Insert(left, right);
+    }
+    return ar;
+}

@@ -1,0 +1,149 @@
+#include "foundation/objectlinksonemany.h"
+
+#include "foundation/archive.h"
+
+#include <algorithm>
+
+void CObjectLinksOneMany::EraseChildEntry(const CObjectID& child, const CObjectID& parent)
+{
+    // Equivalent parent texts ("7", "07") may be interleaved, so the whole range is searched.
+    const auto range = m_parentToChildren.equal_range(parent);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->first == parent && it->second == child) {
+            m_parentToChildren.erase(it);
+            return;
+        }
+    }
+}
+
+void CObjectLinksOneMany::SetParent(const CObjectID& child, const CObjectID& parent)
+{
+    const auto it = m_childToParent.find(child);
+    if (it != m_childToParent.end()) {
+        if (it->second == parent)
+            return;
+        // The node holds the child under the text it was linked with.
+        EraseChildEntry(it->first, it->second);
+        m_childToParent.erase(it);
+    }
+    m_childToParent.emplace(child, parent);
+    m_parentToChildren.emplace(parent, child);
+}
+
+CObjectID CObjectLinksOneMany::GetParent(const CObjectID& child) const
+{
+    const auto it = m_childToParent.find(child);
+    return it != m_childToParent.end() ? it->second : CObjectID();
+}
+
+bool CObjectLinksOneMany::HasParent(const CObjectID& child) const
+{
+    return m_childToParent.find(child) != m_childToParent.end();
+}
+
+QList<CObjectID> CObjectLinksOneMany::GetChildren(const CObjectID& parent) const
+{
+    QList<CObjectID> children;
+    const auto range = m_parentToChildren.equal_range(parent);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->first == parent)
+            children.append(it->second);
+    return children;
+}
+
+QList<CObjectID> CObjectLinksOneMany::GetParents() const
+{
+    QList<CObjectID> parents;
+    int rangeStart = 0; // where the current range of equivalent keys begins in parents
+    for (auto it = m_parentToChildren.begin(); it != m_parentToChildren.end(); ++it) {
+        if (it != m_parentToChildren.begin() && std::prev(it)->first < it->first)
+            rangeStart = parents.size();
+        if (std::find(parents.begin() + rangeStart, parents.end(), it->first) == parents.end())
+            parents.append(it->first);
+    }
+    return parents;
+}
+
+QList<CObjectID> CObjectLinksOneMany::GetParentPerLink() const
+{
+    QList<CObjectID> parents;
+    parents.reserve(int(m_parentToChildren.size()));
+    for (const auto& node : m_parentToChildren)
+        parents.append(node.first);
+    return parents;
+}
+
+QList<CObjectID> CObjectLinksOneMany::GetAllChildren() const
+{
+    QList<CObjectID> children;
+    children.reserve(int(m_childToParent.size()));
+    for (const auto& entry : m_childToParent)
+        children.append(entry.first);
+    return children;
+}
+
+void CObjectLinksOneMany::RemoveChild(const CObjectID& child)
+{
+    const auto it = m_childToParent.find(child);
+    if (it == m_childToParent.end())
+        return;
+    EraseChildEntry(it->first, it->second);
+    m_childToParent.erase(it);
+}
+
+void CObjectLinksOneMany::RemoveParent(const CObjectID& parent)
+{
+    for (const CObjectID& child : GetChildren(parent)) {
+        EraseChildEntry(child, parent);
+        // A table read from a stream may name a child under two parents; the map entry
+        // belongs to this parent only when it points here.
+        const auto it = m_childToParent.find(child);
+        if (it != m_childToParent.end() && it->second == parent)
+            m_childToParent.erase(it);
+    }
+}
+
+void CObjectLinksOneMany::Clear()
+{
+    m_childToParent.clear();
+    m_parentToChildren.clear();
+}
+
+namespace {
+
+const WORD kLinksSchema = 0x0100;
+
+// The pair count of a table: a signed u32 after the schema word; 0 or less means no pairs.
+LONG readTableHeader(Archive& ar)
+{
+    if (ar.ReadSchema() >> 8 != kLinksSchema >> 8)
+        THROW_BAD_SCHEMA();
+    LONG count = 0;
+    ar >> count;
+    return count;
+}
+
+} // namespace
+
+// Schema 0x0100, u32 count of children, then (child, parent) as identifiers in child order.
+Archive& operator<<(Archive& ar, const CObjectLinksOneMany& links)
+{
+    ar.WriteSchema(kLinksSchema);
+    ar << DWORD(links.ChildToParent().size());
+    for (const auto& link : links.ChildToParent())
+        ar << link.first << link.second;
+    return ar;
+}
+
+Archive& operator>>(Archive& ar, CObjectLinksOneMany& links)
+{
+    links.Clear();
+    const LONG count = readTableHeader(ar);
+    for (LONG i = 0; i < count; ++i) {
+        CObjectID child, parent;
+        ar >> child >> parent;
+        links.m_childToParent.insert_or_assign(child, parent);
+        links.m_parentToChildren.emplace(parent, child);
+    }
+    return ar;
+}

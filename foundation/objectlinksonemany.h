@@ -1,0 +1,58 @@
+#pragma once
+
+// Links where each child has at most one parent (the folder tree, own folders of subjects
+// and families, image folders, groups): a map child to parent and a multimap parent to
+// children, kept in step. Children of one parent keep the order they were linked in.
+
+#include "foundation/objectid.h"
+
+#include <QList>
+
+#include <map>
+
+class Archive;
+
+class CObjectLinksOneMany {
+public:
+    using ChildMap = std::map<CObjectID, CObjectID>;
+    using ParentMap = std::multimap<CObjectID, CObjectID>;
+
+    CObjectLinksOneMany() = default;
+
+    // Links the child to the parent, dropping its link to another parent first; nothing when
+    // it already has exactly that parent. The empty identifier is a parent like any other.
+    void SetParent(const CObjectID& child, const CObjectID& parent);
+    // The empty identifier when the child has no parent.
+    CObjectID GetParent(const CObjectID& child) const;
+    bool HasParent(const CObjectID& child) const;
+    // The children of the parent in link order.
+    QList<CObjectID> GetChildren(const CObjectID& parent) const;
+    // Each parent that has children, once, in identifier order.
+    QList<CObjectID> GetParents() const;
+    // The parent of every link, in identifier order: a parent of three children is there three times.
+    QList<CObjectID> GetParentPerLink() const;
+    // Every child that has a parent, in identifier order.
+    QList<CObjectID> GetAllChildren() const;
+    void RemoveChild(const CObjectID& child);
+    // Every child of the parent loses its link.
+    void RemoveParent(const CObjectID& parent);
+    void Clear();
+
+    const ChildMap& ChildToParent() const { return m_childToParent; }
+    const ParentMap& ParentToChildren() const { return m_parentToChildren; }
+
+private:
+    friend Archive& operator>>(Archive& ar, CObjectLinksOneMany& links);
+
+    // Removes the one multimap node (parent, child); the map is left to the caller.
+    void EraseChildEntry(const CObjectID& child, const CObjectID& parent);
+
+    ChildMap m_childToParent;
+    ParentMap m_parentToChildren;
+};
+
+// Schema 0x0100, u32 count of children, then (child, parent) in child order.
+Archive& operator<<(Archive& ar, const CObjectLinksOneMany& links);
+// Replaces the table. A child named twice keeps the last parent in the map while the
+// multimap keeps both nodes, as stored.
+Archive& operator>>(Archive& ar, CObjectLinksOneMany& links);
