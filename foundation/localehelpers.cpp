@@ -1,0 +1,479 @@
+#include "foundation/localehelpers.h"
+
+#include "platform/ansi.h"
+#include "platform/olecurrency.h"
+#include "platform/oledatetime.h"
+
+#include <QDate>
+#include <QLineEdit>
+#include <QStringList>
+#include <QTime>
+
+#include <climits>
+#include <mutex>
+#include <optional>
+
+namespace {
+
+struct LocaleState {
+    std::mutex mutex;
+    std::optional<QLocale> locale; // none: the system's
+    // Kept once read, until the locale is replaced.
+    std::optional<QString> shortDatePicture;
+    std::optional<QString> timePicture;
+    std::optional<int> dateOrder;
+};
+
+LocaleState& state()
+{
+    static LocaleState s;
+    return s;
+}
+
+QLocale currentLocale(LocaleState& s)
+{
+    return s.locale ? *s.locale : QLocale::system();
+}
+
+// The long time format without the time zone, which the time picture of the regional
+// settings never holds.
+QString timePictureOf(const QLocale& locale)
+{
+    const QString format = locale.timeFormat(QLocale::LongFormat);
+    QString out;
+    bool quoted = false;
+    for (int i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (!quoted && c == QLatin1Char('t')) {
+            while (!out.isEmpty() && out.back() == QLatin1Char(' '))
+                out.chop(1);
+            continue;
+        }
+        out += c;
+    }
+    return out.trimmed();
+}
+
+QString shortDatePicture()
+{
+    LocaleState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.shortDatePicture)
+        s.shortDatePicture = currentLocale(s).dateFormat(QLocale::ShortFormat);
+    return *s.shortDatePicture;
+}
+
+QString timePicture()
+{
+    LocaleState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.timePicture)
+        s.timePicture = timePictureOf(currentLocale(s));
+    return *s.timePicture;
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// The leading decimal integer of a text as the C runtime's wide atoi reads it (white space
+// and a sign allowed), clamped to the int range.
+int leadingInt(const QString& text)
+{
+    int i = 0;
+    while (i < text.size() && text[i].isSpace())
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
+        negative = text[i] == QLatin1Char('-');
+        ++i;
+    }
+    qint64 value = 0;
+    while (i < text.size() && isAsciiDigit(text[i])) {
+        value = qMin<qint64>(value * 10 + text[i].digitValue(), qint64(INT_MAX) + 1);
+        ++i;
+    }
+    if (negative)
+        value = -value;
+    return int(qBound<qint64>(INT_MIN, value, INT_MAX));
+}
+
+int currencyDigits(const QLocale& locale)
+{
+    const QString probe = locale.toCurrencyString(0.0);
+    const int point = probe.indexOf(locale.decimalPoint());
+    if (point < 0)
+        return 0;
+    int digits = 0;
+    for (int i = point + 1; i < probe.size() && probe[i].isDigit(); ++i)
+        ++digits;
+    return qMin(digits, 4);
+}
+
+bool removePrefix(QString& text, const QString& part)
+{
+    if (part.isEmpty() || !text.startsWith(part))
+        return false;
+    text.remove(0, part.size());
+    return true;
+}
+
+bool removeSuffix(QString& text, const QString& part)
+{
+    if (part.isEmpty() || !text.endsWith(part))
+        return false;
+    text.chop(part.size());
+    return true;
+}
+
+} // namespace
+
+QLocale UserLocale()
+{
+    LocaleState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return currentLocale(s);
+}
+
+void SetUserLocale(const QLocale& locale)
+{
+    LocaleState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.locale = locale;
+    s.shortDatePicture.reset();
+    s.timePicture.reset();
+    s.dateOrder.reset();
+}
+
+void ResetUserLocale()
+{
+    LocaleState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.locale.reset();
+    s.shortDatePicture.reset();
+    s.timePicture.reset();
+    s.dateOrder.reset();
+}
+
+ScopedUserLocale::ScopedUserLocale(const QLocale& locale)
+{
+    {
+        LocaleState& s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        m_wasSet = s.locale.has_value();
+        m_previous = currentLocale(s);
+    }
+    SetUserLocale(locale);
+}
+
+ScopedUserLocale::~ScopedUserLocale()
+{
+    if (m_wasSet)
+        SetUserLocale(m_previous);
+    else
+        ResetUserLocale();
+}
+
+QString GetLocaleString(LCTYPE item, const char* defaultText)
+{
+    const QLocale locale = UserLocale();
+    switch (item) {
+    case LOCALE_SDECIMAL: return QString(locale.decimalPoint());
+    case LOCALE_STHOUSAND: return QString(locale.groupSeparator());
+    case LOCALE_SCURRENCY: return locale.currencySymbol(QLocale::CurrencySymbol);
+    case LOCALE_SINTLSYMBOL: return locale.currencySymbol(QLocale::CurrencyIsoCode);
+    case LOCALE_SSHORTDATE: return shortDatePicture();
+    case LOCALE_SLONGDATE: return locale.dateFormat(QLocale::LongFormat);
+    case LOCALE_S1159: return locale.amText();
+    case LOCALE_S2359: return locale.pmText();
+    case LOCALE_SPOSITIVESIGN: return QString(locale.positiveSign());
+    case LOCALE_SNEGATIVESIGN: return QString(locale.negativeSign());
+    case LOCALE_STIMEFORMAT: return timePicture();
+    default: break;
+    }
+    return defaultText ? ansi::toUnicode(QByteArray(defaultText)) : QString();
+}
+
+QString FormatDate(const SYSTEMTIME& date, const QString& picture)
+{
+    const QDate d(date.wYear, date.wMonth, date.wDay);
+    if (!d.isValid())
+        return QString();
+    return UserLocale().toString(d, picture);
+}
+
+QString FormatShortDate(const COleDateTime& value)
+{
+    SYSTEMTIME st;
+    if (value.GetStatus() != COleDateTime::valid || !value.GetAsSystemTime(st))
+        return QString();
+    return FormatDate(st, shortDatePicture());
+}
+
+QString FormatShortDateNumeric(const COleDateTime& value)
+{
+    SYSTEMTIME st;
+    if (value.GetStatus() != COleDateTime::valid || !value.GetAsSystemTime(st))
+        return QString();
+    QString picture = shortDatePicture();
+    if (picture.contains(QLatin1String("MMMM")))
+        picture.replace(QLatin1String("MMMM"), QLatin1String("MM"));
+    else
+        picture.replace(QLatin1String("MMM"), QLatin1String("MM"));
+    return FormatDate(st, picture);
+}
+
+QString FormatTime(const COleDateTime& value)
+{
+    QTime time(0, 0, 0);
+    SYSTEMTIME st;
+    if (value.GetStatus() == COleDateTime::valid && value.GetAsSystemTime(st))
+        time = QTime(st.wHour, st.wMinute, st.wSecond);
+    return UserLocale().toString(time, timePicture());
+}
+
+int GetDateOrderOf(const QString& picture)
+{
+    int order = 0;
+    int i = 0;
+    while (i < picture.size()) {
+        const QChar c = picture[i].toUpper();
+        int part = 0;
+        if (c == QLatin1Char('D'))
+            part = 1;
+        else if (c == QLatin1Char('M'))
+            part = 2;
+        else if (c == QLatin1Char('Y'))
+            part = 3;
+        if (part == 0) {
+            ++i;
+            continue;
+        }
+        while (i < picture.size() && picture[i].toUpper() == c)
+            ++i;
+        // Long pictures never come near overflow; the guard keeps a pathological one sane.
+        if (order < 100000000)
+            order = order * 10 + part;
+    }
+    return (order == 123 || order == 213) ? order : 321;
+}
+
+int GetDateOrder()
+{
+    const QString picture = shortDatePicture();
+    LocaleState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.dateOrder)
+        s.dateOrder = GetDateOrderOf(picture);
+    return *s.dateOrder;
+}
+
+COleDateTime ParseLocaleDate(const QString& text)
+{
+    return ParseLocaleDate(text, GetDateOrder(), QDate::currentDate().year());
+}
+
+COleDateTime ParseLocaleDate(const QString& text, int dateOrder, int currentYear)
+{
+    // Field slots: which of day (0), month (1), year (2) each holds, and their widths.
+    int what[3];
+    int width[3];
+    switch (dateOrder) {
+    case 123:
+        what[0] = 0, what[1] = 1, what[2] = 2;
+        width[0] = 2, width[1] = 2, width[2] = 4;
+        break;
+    case 213:
+        what[0] = 1, what[1] = 0, what[2] = 2;
+        width[0] = 2, width[1] = 2, width[2] = 4;
+        break;
+    default:
+        what[0] = 2, what[1] = 1, what[2] = 0;
+        width[0] = text.size() < 8 ? 2 : 4, width[1] = 2, width[2] = 2;
+        break;
+    }
+    QString fields[3];
+    int f = 0;
+    for (const QChar c : text) {
+        if (isAsciiDigit(c)) {
+            if (fields[f].size() >= width[f] && ++f >= 3)
+                break;
+            fields[f] += c;
+        } else if (++f >= 3) {
+            break;
+        }
+    }
+    int values[3] = {0, 0, 0};
+    int yearDigits = 0;
+    for (int i = 0; i < 3; ++i) {
+        values[what[i]] = fields[i].isEmpty() ? 0 : fields[i].toInt();
+        if (what[i] == 2)
+            yearDigits = fields[i].size();
+    }
+    int year = values[2];
+    if (year < 100 && yearDigits <= 2) {
+        const int limit = currentYear > 0 ? currentYear % 100 + 10 : 9;
+        year += year < limit ? 2000 : 1900;
+    }
+    COleDateTime result;
+    result.SetDateTime(year, values[1], values[0], 0, 0, 0);
+    return result;
+}
+
+COleCurrency ParseCurrency(const QString& text)
+{
+    COleCurrency result;
+    if (text.isEmpty()) {
+        result.SetStatus(COleCurrency::null);
+        return result;
+    }
+    const QLocale locale = UserLocale();
+    const QString symbol = locale.currencySymbol(QLocale::CurrencySymbol);
+    const QString isoCode = locale.currencySymbol(QLocale::CurrencyIsoCode);
+    const QString negative(locale.negativeSign());
+    const QString positive(locale.positiveSign());
+
+    QString t = text.trimmed();
+    bool minus = false;
+    bool hasSign = false;
+    bool bad = false;
+    if (t.startsWith(QLatin1Char('(')) && t.endsWith(QLatin1Char(')'))) {
+        minus = hasSign = true;
+        t = t.mid(1, t.size() - 2);
+    }
+    QStringList minusSigns{negative};
+    if (negative != QLatin1String("-"))
+        minusSigns.append(QStringLiteral("-"));
+    QStringList plusSigns{positive};
+    if (positive != QLatin1String("+"))
+        plusSigns.append(QStringLiteral("+"));
+    // Symbol, code, one sign and blanks may stand on either side of the digits, in any order.
+    for (bool changed = true; changed && !bad;) {
+        const QString before = t;
+        t = t.trimmed();
+        (void)(removePrefix(t, isoCode) || removeSuffix(t, isoCode) || removePrefix(t, symbol)
+               || removeSuffix(t, symbol));
+        for (const QStringList* signs : {&minusSigns, &plusSigns})
+            for (const QString& sign : *signs)
+                if (removePrefix(t, sign) || removeSuffix(t, sign)) {
+                    bad = bad || hasSign;
+                    hasSign = true;
+                    minus = minus || signs == &minusSigns;
+                }
+        changed = t != before;
+    }
+
+    const QChar point = locale.decimalPoint();
+    const QChar group = locale.groupSeparator();
+    // Locales that group with a no-break space are typed with a plain one.
+    const bool blankGroups = group.isSpace() || group == QChar(0x202F);
+    QString number = minus ? QStringLiteral("-") : QString();
+    bool inFraction = false;
+    int digits = 0;
+    for (const QChar c : t) {
+        if (isAsciiDigit(c)) {
+            number += c;
+            ++digits;
+        } else if (c == point && !inFraction) {
+            number += QLatin1Char('.');
+            inFraction = true;
+        } else if (!inFraction && (c == group || (blankGroups && (c.isSpace() || c == QChar(0x202F))))) {
+            continue;
+        } else {
+            digits = 0;
+            break;
+        }
+    }
+    if (bad || digits == 0) {
+        result.m_cur.int64 = 0;
+        result.SetStatus(COleCurrency::invalid);
+        return result;
+    }
+    result.ParseCurrency(number);
+    return result;
+}
+
+QString CurrencyNumberText(const COleCurrency& value)
+{
+    const qint64 amount = value.m_cur.int64;
+    const qint64 units = amount / 10000;
+    qint64 fraction = amount % 10000;
+    if (fraction < 0)
+        fraction = -fraction;
+    QString text = QString::number(units);
+    if (amount < 0 && units == 0)
+        text.prepend(QLatin1Char('-'));
+    if (fraction != 0)
+        text += QLatin1Char('.') + QStringLiteral("%1").arg(fraction, 4, 10, QLatin1Char('0'));
+    return text;
+}
+
+QString FormatCurrencyNumber(const QString& numberText)
+{
+    // The text is "[-]digits[.digits]"; it is read exactly, in ten-thousandths.
+    QString t = numberText;
+    const bool negative = t.startsWith(QLatin1Char('-'));
+    if (negative)
+        t.remove(0, 1);
+    const int point = t.indexOf(QLatin1Char('.'));
+    const QString whole = point < 0 ? t : t.left(point);
+    QString fraction = point < 0 ? QString() : t.mid(point + 1);
+    if (whole.isEmpty() || whole.size() > 15 || fraction.size() > 4)
+        return QString();
+    for (const QChar c : whole + fraction)
+        if (!isAsciiDigit(c))
+            return QString();
+    fraction = fraction.leftJustified(4, QLatin1Char('0'));
+    const qint64 tenThousandths = whole.toLongLong() * 10000 + fraction.toLongLong();
+
+    const QLocale locale = UserLocale();
+    const int digits = currencyDigits(locale);
+    qint64 step = 1;
+    for (int i = digits; i < 4; ++i)
+        step *= 10;
+    // Halves round away from zero, on the magnitude.
+    const qint64 rounded = (tenThousandths + step / 2) / step;
+    double scale = 1;
+    for (int i = 0; i < digits; ++i)
+        scale *= 10;
+    double value = double(rounded) / scale;
+    if (negative && rounded != 0)
+        value = -value;
+    return locale.toCurrencyString(value, QString(), digits);
+}
+
+QString FormatCurrency(const COleCurrency& value)
+{
+    if (value.GetStatus() != COleCurrency::valid)
+        return QString();
+    return FormatCurrencyNumber(CurrencyNumberText(value));
+}
+
+void DDX_IntOrBlank(bool saveAndValidate, QLineEdit* edit, int& value, int blankValue, bool showBlank)
+{
+    if (!edit)
+        return;
+    if (saveAndValidate) {
+        const QString text = edit->text().trimmed();
+        value = text.isEmpty() ? blankValue : leadingInt(text);
+    } else if (showBlank && value == blankValue) {
+        edit->setText(QString());
+    } else {
+        edit->setText(QString::number(value));
+    }
+}
+
+void DDX_Char(bool saveAndValidate, QLineEdit* edit, char16_t& value)
+{
+    if (!edit)
+        return;
+    if (saveAndValidate) {
+        const QString text = edit->text();
+        value = text.isEmpty() ? char16_t(0) : char16_t(text[0].unicode());
+    } else {
+        edit->setText(QString(QChar(value)));
+    }
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+// Currency amounts, dates and times shown and read in the user's regional format. The
+// user's locale is QLocale::system() unless a test sets another (ScopedUserLocale). The
+// short-date and time pictures and the date order are read once per locale and kept.
+// Pictures use QLocale's letters (d, dd, ddd, dddd, M to MMMM, yy, yyyy, h, hh, H, HH, mm,
+// ss, AP; quoted text literal).
+
+#include "platform/wintypes.h"
+
+#include <QLocale>
+#include <QString>
+
+class COleCurrency;
+class COleDateTime;
+class QLineEdit;
+struct SYSTEMTIME;
+
+QLocale UserLocale();
+// Replaces the user's locale and forgets the kept pictures.
+void SetUserLocale(const QLocale& locale);
+// Back to QLocale::system().
+void ResetUserLocale();
+
+class ScopedUserLocale {
+public:
+    explicit ScopedUserLocale(const QLocale& locale);
+    ~ScopedUserLocale();
+    ScopedUserLocale(const ScopedUserLocale&) = delete;
+    ScopedUserLocale& operator=(const ScopedUserLocale&) = delete;
+
+private:
+    QLocale m_previous;
+    bool m_wasSet;
+};
+
+// Locale items by their Windows numbers.
+using LCTYPE = DWORD;
+constexpr LCTYPE LOCALE_SDECIMAL = 0x0E;
+constexpr LCTYPE LOCALE_STHOUSAND = 0x0F;
+constexpr LCTYPE LOCALE_SCURRENCY = 0x14;
+constexpr LCTYPE LOCALE_SINTLSYMBOL = 0x15;
+constexpr LCTYPE LOCALE_SSHORTDATE = 0x1F;
+constexpr LCTYPE LOCALE_SLONGDATE = 0x20;
+constexpr LCTYPE LOCALE_S1159 = 0x28;
+constexpr LCTYPE LOCALE_S2359 = 0x29;
+constexpr LCTYPE LOCALE_SPOSITIVESIGN = 0x50;
+constexpr LCTYPE LOCALE_SNEGATIVESIGN = 0x51;
+constexpr LCTYPE LOCALE_STIMEFORMAT = 0x1003;
+
+// The user locale's text for the item; for an item it does not know, the default text
+// (8-bit, in the ANSI code page) or an empty text.
+QString GetLocaleString(LCTYPE item, const char* defaultText = nullptr);
+
+// The date in the picture; empty for a date that does not exist.
+QString FormatDate(const SYSTEMTIME& date, const QString& picture);
+// The date in the short-date picture; empty for an invalid or null date-time.
+QString FormatShortDate(const COleDateTime& value);
+// The same with month names as numbers ("MMMM", or else "MMM", made "MM").
+QString FormatShortDateNumeric(const COleDateTime& value);
+// The time of day in the time picture; an invalid or null date-time shows midnight.
+QString FormatTime(const COleDateTime& value);
+
+// 123 (day, month, year), 213 (month, day, year) or 321 (year, month, day).
+int GetDateOrder();
+int GetDateOrderOf(const QString& shortDatePicture);
+
+// A date at midnight read from up to three groups of digits in the user's date order; a
+// two-digit year is taken in the century that puts it less than ten years ahead. Invalid
+// when the numbers make no date.
+COleDateTime ParseLocaleDate(const QString& text);
+// The same with a given order and current year (0: unknown).
+COleDateTime ParseLocaleDate(const QString& text, int dateOrder, int currentYear);
+
+// An empty text gives the null currency; otherwise the amount with the user's currency
+// symbol, grouping, decimal point, sign or parentheses allowed; invalid when unreadable.
+COleCurrency ParseCurrency(const QString& text);
+// The amount in the user's currency format; empty for an invalid or null currency.
+QString FormatCurrency(const COleCurrency& value);
+// The number text handed to the currency formatting: whole units, and when there is a
+// fraction "." and exactly four digits ("12.5000", "-0.5000", "3").
+QString CurrencyNumberText(const COleCurrency& value);
+// A number text in that form, rounded to the locale's currency digits and formatted as an
+// amount of the user's currency; empty when the text is not such a number.
+QString FormatCurrencyNumber(const QString& numberText);
+
+// Dialog data exchange with an edit field. Saving: the trimmed text's leading integer, or
+// the blank value for an empty text. Loading: the number, or an empty text for the blank
+// value when showBlank is set.
+void DDX_IntOrBlank(bool saveAndValidate, QLineEdit* edit, int& value, int blankValue, bool showBlank);
+// Saving: the first character of the text (0 when empty); loading: the character alone.
+void DDX_Char(bool saveAndValidate, QLineEdit* edit, char16_t& value);

@@ -1,0 +1,380 @@
+#include "foundation/pathhelpers.h"
+
+#include "platform/random.h"
+#include "platform/shareddata.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool isSeparator(QChar c)
+{
+    return c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':');
+}
+
+bool isSlash(QChar c)
+{
+    return c == QLatin1Char('/') || c == QLatin1Char('\\');
+}
+
+// Last separator at or before index `from`; -1 when none.
+int lastSeparator(const QString& path, int from)
+{
+    for (int i = qMin(from, path.size() - 1); i >= 0; --i)
+        if (isSeparator(path[i]))
+            return i;
+    return -1;
+}
+
+// Backslashes are separators here, so the file system sees them as "/".
+QByteArray fileSystemName(const QString& path)
+{
+    QString p = path;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QFile::encodeName(p);
+}
+
+QString fromStd(const CStringW& text)
+{
+    return QString::fromStdU16String(text);
+}
+
+} // namespace
+
+QString GetPathFileName(const QString& path)
+{
+    const int sep = lastSeparator(path, path.size() - 2);
+    return sep < 0 ? path : path.mid(sep + 1);
+}
+
+QString GetPathFileTitle(const QString& path)
+{
+    int dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        dot = path.size();
+    const int sep = lastSeparator(path, dot - 1);
+    return path.mid(sep + 1, dot - sep - 1);
+}
+
+QString GetPathExtension(const QString& path)
+{
+    const int sep = lastSeparator(path, path.size() - 1);
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || dot < sep)
+        return QString();
+    return path.mid(dot + 1);
+}
+
+QString GetPathFolder(const QString& path)
+{
+    const int sep = lastSeparator(path, path.size() - 1);
+    if (sep > 0)
+        return path.left(sep);
+    if (sep == 0 && path[0] == QLatin1Char('/'))
+        return QStringLiteral("/");
+    return QString();
+}
+
+QString AddTrailingBackslash(const QString& path)
+{
+    if (path.isEmpty() || isSlash(path.back()))
+        return path;
+    return path + QLatin1Char('/');
+}
+
+QString RemoveTrailingBackslash(const QString& path)
+{
+    if (!path.isEmpty() && isSlash(path.back()))
+        return path.left(path.size() - 1);
+    return path;
+}
+
+QString CombinePath(const QString& folder, const QString& name)
+{
+    if (folder.isEmpty())
+        return name;
+    if (name.isEmpty())
+        return folder;
+    const bool folderEnds = isSeparator(folder.back());
+    const bool nameStarts = isSlash(name[0]);
+    if (folderEnds && nameStarts)
+        return folder + name.mid(1);
+    if (folderEnds || nameStarts)
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
+}
+
+bool MakeFullPath(QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    QString p = path;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString full = QDir::cleanPath(QDir::current().absoluteFilePath(p));
+    if (full.isEmpty())
+        return false;
+    path = full;
+    return true;
+}
+
+QString GetModuleFolder()
+{
+    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    int sep = -1;
+    for (int i = exe.size() - 1; i >= 0; --i)
+        if (isSlash(exe[i])) {
+            sep = i;
+            break;
+        }
+    if (sep < 0)
+        return QString();
+    // The root keeps its separator, as "C:\" does.
+    const bool root = sep == 0 || exe[sep - 1] == QLatin1Char(':');
+    return exe.left(root ? sep + 1 : sep);
+}
+
+QString MakeValidFileName(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out) {
+        switch (c.unicode()) {
+        case '"': case '\\': case '/': case ':': case '|': case '>': case '<': case '?': case '*':
+            c = QLatin1Char('_');
+            break;
+        default:
+            break;
+        }
+    }
+    return out;
+}
+
+bool IsAbsolutePath(const QString& path)
+{
+    if (path.size() >= 2 && isSlash(path[0]) && isSlash(path[1]))
+        return true;
+    if (path.size() >= 3 && path[0].isLetter() && path[1] == QLatin1Char(':') && isSlash(path[2]))
+        return true;
+    return path.startsWith(QLatin1Char('/'));
+}
+
+QString ResolvePathInFolder(const QString& folder, const QString& path)
+{
+    if (path.isEmpty() || isSlash(path[0]) || path.contains(QLatin1Char(':')))
+        return QString();
+    QStringList parts;
+    QString part;
+    const auto take = [&]() -> bool {
+        if (part == QLatin1String("..")) {
+            if (parts.isEmpty())
+                return false;
+            parts.removeLast();
+        } else if (!part.isEmpty() && part != QLatin1String(".")) {
+            parts.append(part);
+        }
+        part.clear();
+        return true;
+    };
+    for (const QChar c : path) {
+        if (isSlash(c)) {
+            if (!take())
+                return QString();
+        } else {
+            part += c;
+        }
+    }
+    if (!take())
+        return QString();
+    if (parts.isEmpty())
+        return folder;
+    return CombinePath(folder, parts.join(QLatin1Char('/')));
+}
+
+bool CreateDirectoryPath(const QString& path)
+{
+    const int n = path.size();
+    int pos = 0;
+    if (n >= 3) {
+        if (path[0].isLetter() && path[1] == QLatin1Char(':') && isSlash(path[2])) {
+            pos = 2;
+        } else if (path[0] == QLatin1Char('\\') && path[1] == QLatin1Char('\\')) {
+            pos = -1;
+            for (int i = 3; i < n; ++i)
+                if (isSlash(path[i])) {
+                    pos = i;
+                    break;
+                }
+            if (pos < 0)
+                return false;
+        }
+    }
+    while (pos < n) {
+        if (isSlash(path[pos])) {
+            if (pos == n - 1)
+                return true;
+            ++pos;
+        }
+        int next = pos;
+        while (next < n && !isSlash(path[next]))
+            ++next;
+        const QByteArray name = fileSystemName(path.left(next < n ? next + 1 : n));
+        if (::access(name.constData(), F_OK) != 0 && ::mkdir(name.constData(), 0777) != 0)
+            return false;
+        pos = next;
+    }
+    return true;
+}
+
+QString GetSharedFolder()
+{
+    const QString folder = SharedDataFolder();
+    if (folder.isEmpty())
+        errno = ENOENT;
+    return folder;
+}
+
+bool GetTempFileName(const QString& folder, const QString& prefix, UINT unique, QString& path)
+{
+    QString dir = folder;
+    if (dir.isEmpty()) {
+        dir = QDir::tempPath();
+        if (dir.isEmpty())
+            return false;
+    }
+    const QString head = prefix.left(3);
+    const auto nameFor = [&](UINT number) {
+        return CombinePath(dir, head + QString::number(number & 0xFFFF, 16).toUpper() + QStringLiteral(".TMP"));
+    };
+    if (unique != 0) {
+        path = nameFor(unique);
+        return true;
+    }
+    quint16 start = 0;
+    CurrentRandomSource().Fill(&start, sizeof start);
+    for (UINT step = 0; step < 0xFFFF; ++step) {
+        const UINT number = UINT(start + step) % 0xFFFF + 1;
+        const QString candidate = nameFor(number);
+        const int fd = ::open(fileSystemName(candidate).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            path = candidate;
+            return true;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    const int error = errno;
+    path.clear();
+    errno = error;
+    return true;
+}
+
+QString BrowseForFolder(QWidget* owner, const QString& initialFolder, const QString& title)
+{
+    QString folder = initialFolder;
+    BrowseForFolder(owner, folder, title);
+    return folder;
+}
+
+bool BrowseForFolder(QWidget* owner, QString& folder, const QString& title)
+{
+    QFileDialog dialog(owner, title, folder);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        return false;
+    folder = chosen.first();
+    return true;
+}
+
+CFindFiles::CFindFiles(const QString& mask) : m_mask(mask) {}
+
+QString CFindFiles::First()
+{
+    int sep = -1;
+    for (int i = m_mask.size() - 1; i >= 0; --i)
+        if (isSlash(m_mask[i])) {
+            sep = i;
+            break;
+        }
+    QString folder = sep < 0 ? QStringLiteral(".") : m_mask.left(sep + 1);
+    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QString pattern = m_mask.mid(sep + 1);
+    if (pattern == QLatin1String("*.*"))
+        pattern = QStringLiteral("*");
+    m_names.clear();
+    m_next = 0;
+    if (!pattern.isEmpty()) {
+        const QDir dir(folder, pattern, QDir::Name | QDir::IgnoreCase, QDir::Files | QDir::NoDotAndDotDot);
+        m_names = dir.entryList();
+    }
+    return Next();
+}
+
+QString CFindFiles::Next()
+{
+    if (m_next >= m_names.size())
+        return QString();
+    return m_names[m_next++];
+}
+
+CStringW GetPathFileName(const CStringW& path)
+{
+    return GetPathFileName(fromStd(path)).toStdU16String();
+}
+
+CStringW GetPathFileTitle(const CStringW& path)
+{
+    return GetPathFileTitle(fromStd(path)).toStdU16String();
+}
+
+CStringW GetPathExtension(const CStringW& path)
+{
+    return GetPathExtension(fromStd(path)).toStdU16String();
+}
+
+CStringW GetPathFolder(const CStringW& path)
+{
+    return GetPathFolder(fromStd(path)).toStdU16String();
+}
+
+CStringW AddTrailingBackslash(const CStringW& path)
+{
+    return AddTrailingBackslash(fromStd(path)).toStdU16String();
+}
+
+CStringW RemoveTrailingBackslash(const CStringW& path)
+{
+    return RemoveTrailingBackslash(fromStd(path)).toStdU16String();
+}
+
+CStringW CombinePath(const CStringW& folder, const CStringW& name)
+{
+    return CombinePath(fromStd(folder), fromStd(name)).toStdU16String();
+}
+
+bool MakeFullPath(CStringW& path)
+{
+    QString p = fromStd(path);
+    if (!MakeFullPath(p))
+        return false;
+    path = p.toStdU16String();
+    return true;
+}
+
+CStringW MakeValidFileName(const CStringW& text)
+{
+    return MakeValidFileName(fromStd(text)).toStdU16String();
+}

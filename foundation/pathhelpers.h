@@ -1,0 +1,89 @@
+#pragma once
+
+// Path texts, folder chains, temporary file names, file enumeration by a mask and the folder
+// picker. Path texts count "/", "\" and ":" as separators (unless a function names fewer), so
+// paths written on Windows and on Linux split alike; where a helper adds a separator it adds
+// "/", which both read. A leading "/" makes a path absolute, as a drive or a UNC start does.
+
+#include "platform/wintypes.h"
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// The text after the last separator; the last character is never taken as the separator,
+// so "C:\dir\" gives "dir\".
+QString GetPathFileName(const QString& path);
+// The file name without folder and extension (the last "." of the whole text, not at 0).
+QString GetPathFileTitle(const QString& path);
+// The text after the last "." of the file name, without the "."; empty when none.
+QString GetPathExtension(const QString& path);
+// The text before the last separator; empty when there is none. A separator at index 0
+// does not count, except a leading "/" that is the only one: the folder of "/file" is "/".
+QString GetPathFolder(const QString& path);
+// The path with a "/" appended unless it is empty or ends in "/" or "\".
+QString AddTrailingBackslash(const QString& path);
+// The path without one final "/" or "\".
+QString RemoveTrailingBackslash(const QString& path);
+// Folder and name joined by exactly one separator ("/" when neither brings one).
+QString CombinePath(const QString& folder, const QString& name);
+// Replaces the path by its absolute, cleaned form; false (path unchanged) for an empty path.
+bool MakeFullPath(QString& path);
+// The folder of the running program; empty when it cannot be had.
+QString GetModuleFolder();
+// Each of " \ / : | > < ? * replaced by "_".
+QString MakeValidFileName(const QString& text);
+
+// Two separators, a drive letter with ":" and a separator, or a leading "/".
+bool IsAbsolutePath(const QString& path);
+// A path from job data or an imported file put under a folder: "." and ".." are resolved
+// and empty parts dropped. Empty when the path would leave the folder: an absolute path, a
+// drive ("C:x"), or ".." above the folder's own level.
+QString ResolvePathInFolder(const QString& folder, const QString& path);
+
+// Creates every missing folder of the path; true when all exist at the end. Folders made
+// before a failure stay.
+bool CreateDirectoryPath(const QString& path);
+
+// The shared data folder of Orvalline's programs (platform/shareddata.h); empty, with errno
+// set, when the desktop has none.
+QString GetSharedFolder();
+
+// A temporary file name in the folder (empty: the system's temporary folder): the first
+// three characters of the prefix, the unique number in hexadecimal and ".TMP". With the
+// unique number 0 a number is chosen and the file is created empty (owner-only), so the
+// name is reserved; otherwise only the name is made. False only when there is no temporary
+// folder; when the file cannot be made the path is empty and errno tells why.
+bool GetTempFileName(const QString& folder, const QString& prefix, UINT unique, QString& path);
+
+// The folder picker. Gives the chosen folder, or the initial folder when the user cancels.
+QString BrowseForFolder(QWidget* owner, const QString& initialFolder, const QString& title);
+// The same; stores the choice in the text and gives true, or gives false leaving the text.
+bool BrowseForFolder(QWidget* owner, QString& folder, const QString& title);
+
+// The files of a folder that match a pattern (a mask such as "/jobs/*.wkz"; "*" and "?" as
+// wildcards, letter case ignored), in name order, leaving out folders and hidden files.
+// First and Next give an empty text at the end.
+class CFindFiles {
+public:
+    explicit CFindFiles(const QString& mask);
+    QString First();
+    QString Next();
+
+private:
+    QString m_mask;
+    QStringList m_names;
+    int m_next = 0;
+};
+
+// The same helpers for std::u16string texts.
+CStringW GetPathFileName(const CStringW& path);
+CStringW GetPathFileTitle(const CStringW& path);
+CStringW GetPathExtension(const CStringW& path);
+CStringW GetPathFolder(const CStringW& path);
+CStringW AddTrailingBackslash(const CStringW& path);
+CStringW RemoveTrailingBackslash(const CStringW& path);
+CStringW CombinePath(const CStringW& folder, const CStringW& name);
+bool MakeFullPath(CStringW& path);
+CStringW MakeValidFileName(const CStringW& text);

@@ -1,0 +1,284 @@
+#include "foundation/localehelpers.h"
+
+#include "platform/olecurrency.h"
+#include "platform/oledatetime.h"
+
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QLocale enUS(QLocale::English, QLocale::UnitedStates);
+const QLocale deDE(QLocale::German, QLocale::Germany);
+const QLocale jaJP(QLocale::Japanese, QLocale::Japan);
+
+COleCurrency currency(qint64 tenThousandths)
+{
+    CY cy;
+    cy.int64 = tenThousandths;
+    return COleCurrency(cy);
+}
+
+TEST(DateOrderTest, FollowsTheShortDatePicture)
+{
+    const struct {
+        const char* picture;
+        int order;
+    } cases[] = {{"dd/MM/yyyy", 123}, {"MM/dd/yyyy", 213}, {"yyyy-MM-dd", 321}, {"M/d/yy", 213},
+                 {"dd.MM.yy", 123},   {"d. MMMM yyyy", 123}, {"hh:nn", 321},     {"", 321},
+                 {"yy/dd/MM", 321},   {"dd/MM", 321}};
+    for (const auto& c : cases)
+        EXPECT_EQ(GetDateOrderOf(QString::fromLatin1(c.picture)), c.order) << c.picture;
+}
+
+TEST(DateOrderTest, IsReadAgainWhenTheLocaleChanges)
+{
+    {
+        ScopedUserLocale locale(enUS);
+        EXPECT_EQ(GetDateOrder(), 213);
+        EXPECT_EQ(GetLocaleString(LOCALE_SSHORTDATE), QStringLiteral("M/d/yy"));
+    }
+    ScopedUserLocale locale(deDE);
+    EXPECT_EQ(GetDateOrder(), 123);
+    EXPECT_EQ(GetLocaleString(LOCALE_SSHORTDATE), QStringLiteral("dd.MM.yy"));
+}
+
+struct DateCase {
+    const char* text;
+    int order;
+    int currentYear;
+    int year, month, day; // 0: invalid
+};
+
+class ParseLocaleDateTest : public ::testing::TestWithParam<DateCase> {};
+
+TEST_P(ParseLocaleDateTest, ReadsUpToThreeGroupsOfDigits)
+{
+    const DateCase& c = GetParam();
+    const COleDateTime d = ParseLocaleDate(QString::fromLatin1(c.text), c.order, c.currentYear);
+    if (c.year == 0) {
+        EXPECT_EQ(d.GetStatus(), COleDateTime::invalid) << c.text;
+        return;
+    }
+    ASSERT_EQ(d.GetStatus(), COleDateTime::valid) << c.text;
+    EXPECT_EQ(d.GetYear(), c.year) << c.text;
+    EXPECT_EQ(d.GetMonth(), c.month) << c.text;
+    EXPECT_EQ(d.GetDay(), c.day) << c.text;
+    EXPECT_EQ(d.GetHour(), 0);
+    EXPECT_EQ(d.GetMinute(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseLocaleDateTest,
+    ::testing::Values(DateCase{"311225", 123, 2026, 2025, 12, 31}, DateCase{"123125", 213, 2026, 2025, 12, 31},
+                      DateCase{"20251231", 321, 2026, 2025, 12, 31}, DateCase{"251231", 321, 2026, 2025, 12, 31},
+                      DateCase{"2025-1-5", 321, 2026, 2025, 1, 5}, DateCase{"1.1.35", 123, 2026, 2035, 1, 1},
+                      DateCase{"1.1.36", 123, 2026, 1936, 1, 1}, DateCase{"1/1/08", 213, 0, 2008, 1, 1},
+                      DateCase{"1/1/09", 213, 0, 1909, 1, 1}, DateCase{"5/6/2025", 213, 2026, 2025, 5, 6},
+                      DateCase{"5/6/2025", 123, 2026, 2025, 6, 5},
+                      DateCase{"12/25/2025 10:30", 213, 2026, 2025, 12, 25},
+                      // Two separators in a row leave a field empty.
+                      DateCase{"1..2026", 123, 2026, 0, 0, 0}, DateCase{"31/02/2025", 123, 2026, 0, 0, 0},
+                      // A four-digit year field is taken as it stands.
+                      DateCase{"1/1/0099", 123, 2026, 0, 0, 0}, DateCase{"", 123, 2026, 0, 0, 0},
+                      DateCase{"abc", 213, 2026, 0, 0, 0}));
+
+TEST(FormatDateTest, ShortDatesAndTimesInTheUsersFormat)
+{
+    const COleDateTime when(2026, 3, 4, 13, 5, 7);
+    COleDateTime invalid;
+    invalid.SetStatus(COleDateTime::invalid);
+    {
+        ScopedUserLocale locale(enUS);
+        EXPECT_EQ(FormatShortDate(when), QStringLiteral("3/4/26"));
+        EXPECT_EQ(FormatShortDateNumeric(when), QStringLiteral("3/4/26"));
+        EXPECT_EQ(FormatTime(when), QStringLiteral("1:05:07 PM"));
+        EXPECT_EQ(FormatTime(invalid), QStringLiteral("12:00:00 AM"));
+        EXPECT_EQ(FormatShortDate(invalid), QString());
+    }
+    {
+        ScopedUserLocale locale(deDE);
+        EXPECT_EQ(FormatShortDate(when), QStringLiteral("04.03.26"));
+        EXPECT_EQ(FormatTime(when), QStringLiteral("13:05:07"));
+        EXPECT_EQ(GetLocaleString(LOCALE_STIMEFORMAT), QStringLiteral("HH:mm:ss"));
+    }
+    {
+        // The "C" locale's short picture names the month: the numeric form shows its number.
+        ScopedUserLocale locale(QLocale::c());
+        EXPECT_EQ(FormatShortDate(when), QStringLiteral("4 Mar 2026"));
+        EXPECT_EQ(FormatShortDateNumeric(when), QStringLiteral("4 03 2026"));
+    }
+    SYSTEMTIME st;
+    st.wYear = 2025;
+    st.wMonth = 2;
+    st.wDay = 30;
+    EXPECT_EQ(FormatDate(st, QStringLiteral("yyyy-MM-dd")), QString());
+    st.wDay = 28;
+    EXPECT_EQ(FormatDate(st, QStringLiteral("yyyy-MM-dd")), QStringLiteral("2025-02-28"));
+}
+
+TEST(LocaleStringTest, ItemsOfTheUsersLocaleAndDefaults)
+{
+    ScopedUserLocale locale(deDE);
+    EXPECT_EQ(GetLocaleString(LOCALE_SDECIMAL), QStringLiteral(","));
+    EXPECT_EQ(GetLocaleString(LOCALE_STHOUSAND), QStringLiteral("."));
+    EXPECT_EQ(GetLocaleString(LOCALE_SCURRENCY), QStringLiteral("\u20ac"));
+    EXPECT_EQ(GetLocaleString(0x9999, "fallback"), QStringLiteral("fallback"));
+    EXPECT_EQ(GetLocaleString(0x9999), QString());
+}
+
+struct NumberTextCase {
+    qint64 value;
+    const char* text;
+};
+
+class CurrencyNumberTextTest : public ::testing::TestWithParam<NumberTextCase> {};
+
+TEST_P(CurrencyNumberTextTest, WholeUnitsAndFourDecimals)
+{
+    EXPECT_EQ(CurrencyNumberText(currency(GetParam().value)), QString::fromLatin1(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CurrencyNumberTextTest,
+                         ::testing::Values(NumberTextCase{125000, "12.5000"}, NumberTextCase{-5000, "-0.5000"},
+                                           NumberTextCase{30000, "3"}, NumberTextCase{-122500, "-12.2500"},
+                                           NumberTextCase{1, "0.0001"}, NumberTextCase{0, "0"},
+                                           NumberTextCase{-30000, "-3"}));
+
+struct FormatCurrencyCase {
+    QLocale locale;
+    const char* number;
+    const char16_t* shown;
+};
+
+class FormatCurrencyNumberTest : public ::testing::TestWithParam<FormatCurrencyCase> {};
+
+TEST_P(FormatCurrencyNumberTest, RoundsToTheCurrencysDigits)
+{
+    ScopedUserLocale locale(GetParam().locale);
+    EXPECT_EQ(FormatCurrencyNumber(QString::fromLatin1(GetParam().number)), QString::fromUtf16(GetParam().shown))
+        << GetParam().number;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FormatCurrencyNumberTest,
+    ::testing::Values(FormatCurrencyCase{enUS, "12.5000", u"$12.50"}, FormatCurrencyCase{enUS, "-0.5000", u"($0.50)"},
+                      FormatCurrencyCase{enUS, "3", u"$3.00"},
+                      FormatCurrencyCase{enUS, "1234567.8900", u"$1,234,567.89"},
+                      FormatCurrencyCase{enUS, "0.0050", u"$0.01"}, FormatCurrencyCase{enUS, "-0.0050", u"($0.01)"},
+                      FormatCurrencyCase{enUS, "-0.0049", u"$0.00"}, FormatCurrencyCase{enUS, "2.345", u"$2.35"},
+                      FormatCurrencyCase{deDE, "12.5000", u"12,50\u00a0\u20ac"},
+                      FormatCurrencyCase{deDE, "-1234.5", u"-1.234,50\u00a0\u20ac"},
+                      FormatCurrencyCase{jaJP, "1234.5000", u"\uffe51,235"},
+                      FormatCurrencyCase{enUS, "12,5", u""}, FormatCurrencyCase{enUS, "", u""},
+                      FormatCurrencyCase{enUS, "1.23456", u""}, FormatCurrencyCase{enUS, "-", u""}));
+
+TEST(FormatCurrencyTest, NullAndInvalidShowNothing)
+{
+    ScopedUserLocale locale(enUS);
+    EXPECT_EQ(FormatCurrency(currency(125000)), QStringLiteral("$12.50"));
+    COleCurrency null = currency(0);
+    null.SetStatus(COleCurrency::null);
+    EXPECT_EQ(FormatCurrency(null), QString());
+    COleCurrency invalid = currency(5);
+    invalid.SetStatus(COleCurrency::invalid);
+    EXPECT_EQ(FormatCurrency(invalid), QString());
+    EXPECT_EQ(FormatCurrency(ParseCurrency(QString())), QString());
+}
+
+struct ParseCurrencyCase {
+    QLocale locale;
+    const char16_t* text;
+    COleCurrency::CurrencyStatus status;
+    qint64 value;
+};
+
+class ParseCurrencyTest : public ::testing::TestWithParam<ParseCurrencyCase> {};
+
+TEST_P(ParseCurrencyTest, ReadsTheUsersCurrencyFormat)
+{
+    const ParseCurrencyCase& c = GetParam();
+    ScopedUserLocale locale(c.locale);
+    const COleCurrency parsed = ParseCurrency(QString::fromUtf16(c.text));
+    EXPECT_EQ(parsed.GetStatus(), c.status) << QString::fromUtf16(c.text).toStdString();
+    if (c.status == COleCurrency::valid) {
+        EXPECT_EQ(parsed.m_cur.int64, c.value) << QString::fromUtf16(c.text).toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseCurrencyTest,
+    ::testing::Values(ParseCurrencyCase{enUS, u"", COleCurrency::null, 0},
+                      ParseCurrencyCase{enUS, u"$1,234.50", COleCurrency::valid, 12345000},
+                      ParseCurrencyCase{enUS, u"12.5", COleCurrency::valid, 125000},
+                      ParseCurrencyCase{enUS, u"($12.50)", COleCurrency::valid, -125000},
+                      ParseCurrencyCase{enUS, u"-$3", COleCurrency::valid, -30000},
+                      ParseCurrencyCase{enUS, u"$-3", COleCurrency::valid, -30000},
+                      ParseCurrencyCase{enUS, u" 3- ", COleCurrency::valid, -30000},
+                      ParseCurrencyCase{enUS, u"USD 5", COleCurrency::valid, 50000},
+                      ParseCurrencyCase{enUS, u"+.25", COleCurrency::valid, 2500},
+                      ParseCurrencyCase{enUS, u"abc", COleCurrency::invalid, 0},
+                      ParseCurrencyCase{enUS, u"1.234,5", COleCurrency::invalid, 0},
+                      ParseCurrencyCase{enUS, u"--3", COleCurrency::invalid, 0},
+                      ParseCurrencyCase{enUS, u"$", COleCurrency::invalid, 0},
+                      ParseCurrencyCase{enUS, u"99999999999999999999", COleCurrency::invalid, 0},
+                      ParseCurrencyCase{deDE, u"1.234,50 \u20ac", COleCurrency::valid, 12345000},
+                      ParseCurrencyCase{deDE, u"12,5", COleCurrency::valid, 125000},
+                      ParseCurrencyCase{deDE, u"-0,5\u00a0\u20ac", COleCurrency::valid, -5000},
+                      ParseCurrencyCase{jaJP, u"\uffe51,235", COleCurrency::valid, 12350000}));
+
+TEST(ParseCurrencyTest, ReadsBackWhatFormatCurrencyShows)
+{
+    for (const QLocale& l : {enUS, deDE}) {
+        ScopedUserLocale locale(l);
+        for (qint64 v : {0LL, 125000LL, -5000LL, 12345678900LL, -99900LL}) {
+            const COleCurrency back = ParseCurrency(FormatCurrency(currency(v)));
+            EXPECT_EQ(back.GetStatus(), COleCurrency::valid) << v;
+            EXPECT_EQ(back.m_cur.int64, v) << v << " " << l.name().toStdString();
+        }
+    }
+}
+
+TEST(DataExchangeTest, IntOrBlank)
+{
+    QLineEdit edit;
+    int value = 99;
+    edit.setText(QStringLiteral("  42abc "));
+    DDX_IntOrBlank(true, &edit, value, -1, true);
+    EXPECT_EQ(value, 42);
+    edit.setText(QStringLiteral("   "));
+    DDX_IntOrBlank(true, &edit, value, -1, true);
+    EXPECT_EQ(value, -1);
+    edit.setText(QStringLiteral("x"));
+    DDX_IntOrBlank(true, &edit, value, -1, true);
+    EXPECT_EQ(value, 0);
+    edit.setText(QStringLiteral("-12"));
+    DDX_IntOrBlank(true, &edit, value, 0, true);
+    EXPECT_EQ(value, -12);
+
+    value = 0;
+    DDX_IntOrBlank(false, &edit, value, 0, true);
+    EXPECT_EQ(edit.text(), QString());
+    DDX_IntOrBlank(false, &edit, value, 0, false);
+    EXPECT_EQ(edit.text(), QStringLiteral("0"));
+    value = 3469;
+    DDX_IntOrBlank(false, &edit, value, 0, true);
+    EXPECT_EQ(edit.text(), QStringLiteral("3469"));
+}
+
+TEST(DataExchangeTest, Char)
+{
+    QLineEdit edit;
+    char16_t c = u'x';
+    DDX_Char(false, &edit, c);
+    EXPECT_EQ(edit.text(), QStringLiteral("x"));
+    edit.setText(QStringLiteral("\u00e9tude"));
+    DDX_Char(true, &edit, c);
+    EXPECT_EQ(c, u'\u00e9');
+    edit.clear();
+    DDX_Char(true, &edit, c);
+    EXPECT_EQ(c, 0);
+}
+
+} // namespace

@@ -1,0 +1,287 @@
+#include "foundation/pathhelpers.h"
+
+#include "platform/profile.h"
+#include "platform/random.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cerrno>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString q(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+struct SplitCase {
+    const char* path;
+    const char* fileName;
+    const char* fileTitle;
+    const char* extension;
+    const char* folder;
+};
+
+class PathSplitTest : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(PathSplitTest, SplitsAtEverySeparator)
+{
+    const SplitCase& c = GetParam();
+    const QString path = q(c.path);
+    EXPECT_EQ(GetPathFileName(path), q(c.fileName)) << c.path;
+    EXPECT_EQ(GetPathFileTitle(path), q(c.fileTitle)) << c.path;
+    EXPECT_EQ(GetPathExtension(path), q(c.extension)) << c.path;
+    EXPECT_EQ(GetPathFolder(path), q(c.folder)) << c.path;
+    // The std::u16string forms agree.
+    EXPECT_EQ(GetPathFileName(path.toStdU16String()), q(c.fileName).toStdU16String());
+    EXPECT_EQ(GetPathFolder(path.toStdU16String()), q(c.folder).toStdU16String());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PathSplitTest,
+    ::testing::Values(SplitCase{"C:\\a\\photo.jpg", "photo.jpg", "photo", "jpg", "C:\\a"},
+                      SplitCase{"C:\\dir\\", "dir\\", "", "", "C:\\dir"},
+                      SplitCase{"name", "name", "name", "", ""},
+                      SplitCase{"C:\\file", "file", "file", "", "C:"},
+                      SplitCase{"C:file.txt", "file.txt", "file", "txt", "C"},
+                      // Only a folder name holds a point.
+                      SplitCase{"C:\\a.b\\photo", "photo", "a", "", "C:\\a.b"},
+                      SplitCase{"/home/ann/job.final.wkz", "job.final.wkz", "job.final", "wkz", "/home/ann"},
+                      SplitCase{"images/IMG_0001.JPG", "IMG_0001.JPG", "IMG_0001", "JPG", "images"},
+                      // A leading "/" that is the only separator is the root.
+                      SplitCase{"/file.txt", "file.txt", "file", "txt", "/"},
+                      SplitCase{"\\file.txt", "file.txt", "file", "txt", ""},
+                      SplitCase{".profile", ".profile", ".profile", "profile", ""},
+                      SplitCase{"", "", "", "", ""}));
+
+struct CombineCase {
+    const char* folder;
+    const char* name;
+    const char* combined;
+};
+
+class CombinePathTest : public ::testing::TestWithParam<CombineCase> {};
+
+TEST_P(CombinePathTest, JoinsWithOneSeparator)
+{
+    const CombineCase& c = GetParam();
+    EXPECT_EQ(CombinePath(q(c.folder), q(c.name)), q(c.combined));
+    EXPECT_EQ(CombinePath(q(c.folder).toStdU16String(), q(c.name).toStdU16String()), q(c.combined).toStdU16String());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CombinePathTest,
+                         ::testing::Values(CombineCase{"C:\\a\\", "\\b", "C:\\a\\b"}, CombineCase{"C:\\a", "b", "C:\\a/b"},
+                                           CombineCase{"C:", "b", "C:b"}, CombineCase{"/home/ann", "b.jpg", "/home/ann/b.jpg"},
+                                           CombineCase{"/home/ann/", "b.jpg", "/home/ann/b.jpg"},
+                                           CombineCase{"/home/ann", "/b.jpg", "/home/ann/b.jpg"},
+                                           CombineCase{"/home/ann/", "/b.jpg", "/home/ann/b.jpg"},
+                                           CombineCase{"", "b", "b"}, CombineCase{"a", "", "a"}));
+
+TEST(PathTextTest, TrailingSeparators)
+{
+    EXPECT_EQ(AddTrailingBackslash(QStringLiteral("/jobs")), QStringLiteral("/jobs/"));
+    EXPECT_EQ(AddTrailingBackslash(QStringLiteral("C:\\jobs\\")), QStringLiteral("C:\\jobs\\"));
+    EXPECT_EQ(AddTrailingBackslash(QString()), QString());
+    EXPECT_EQ(RemoveTrailingBackslash(QStringLiteral("/jobs//")), QStringLiteral("/jobs/"));
+    EXPECT_EQ(RemoveTrailingBackslash(QStringLiteral("C:\\jobs\\")), QStringLiteral("C:\\jobs"));
+    EXPECT_EQ(RemoveTrailingBackslash(QStringLiteral("jobs")), QStringLiteral("jobs"));
+}
+
+TEST(PathTextTest, MakeValidFileNameReplacesTheReservedCharacters)
+{
+    EXPECT_EQ(MakeValidFileName(QStringLiteral("a:b?")), QStringLiteral("a_b_"));
+    EXPECT_EQ(MakeValidFileName(QStringLiteral("\"\\/:|><?*")), QStringLiteral("_________"));
+    EXPECT_EQ(MakeValidFileName(QStringLiteral("Smith, J\u00f6 (2b).jpg")), QStringLiteral("Smith, J\u00f6 (2b).jpg"));
+    EXPECT_EQ(MakeValidFileName(CStringW(u"x*y")), CStringW(u"x_y"));
+}
+
+TEST(PathTextTest, AbsolutePaths)
+{
+    for (const char* p : {"/home/a", "\\\\server\\share", "//server/share", "C:\\x", "c:/x"})
+        EXPECT_TRUE(IsAbsolutePath(q(p))) << p;
+    for (const char* p : {"a/b", "C:x", "\\x", ".\\x", "", "C:"})
+        EXPECT_FALSE(IsAbsolutePath(q(p))) << p;
+}
+
+struct ResolveCase {
+    const char* path;
+    const char* resolved; // under the folder "/jobs/j1"; empty: refused
+};
+
+class ResolvePathInFolderTest : public ::testing::TestWithParam<ResolveCase> {};
+
+TEST_P(ResolvePathInFolderTest, NeverLeavesTheFolder)
+{
+    EXPECT_EQ(ResolvePathInFolder(QStringLiteral("/jobs/j1"), q(GetParam().path)), q(GetParam().resolved))
+        << GetParam().path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResolvePathInFolderTest,
+    ::testing::Values(ResolveCase{"img/a.jpg", "/jobs/j1/img/a.jpg"}, ResolveCase{"img\\a.jpg", "/jobs/j1/img/a.jpg"},
+                      ResolveCase{".\\img\\.\\a.jpg", "/jobs/j1/img/a.jpg"},
+                      ResolveCase{"img/../b.jpg", "/jobs/j1/b.jpg"}, ResolveCase{"img//b.jpg", "/jobs/j1/img/b.jpg"},
+                      ResolveCase{"..", ""}, ResolveCase{"../j2/a.jpg", ""}, ResolveCase{"img/../../a.jpg", ""},
+                      ResolveCase{"..\\..\\etc\\passwd", ""}, ResolveCase{"/etc/passwd", ""},
+                      ResolveCase{"\\\\server\\share\\a.jpg", ""}, ResolveCase{"C:\\a.jpg", ""},
+                      ResolveCase{"C:a.jpg", ""}, ResolveCase{"\\a.jpg", ""}, ResolveCase{"", ""},
+                      ResolveCase{"img/..", "/jobs/j1"}));
+
+class FileSystemTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString root = dir.path();
+};
+
+TEST_F(FileSystemTest, CreateDirectoryPathMakesEveryMissingFolder)
+{
+    const QString target = root + QStringLiteral("/a/b\\c/");
+    EXPECT_TRUE(CreateDirectoryPath(target));
+    EXPECT_TRUE(QFileInfo(root + QStringLiteral("/a/b/c")).isDir());
+    // Existing folders are fine, and so is a path without a trailing separator.
+    EXPECT_TRUE(CreateDirectoryPath(root + QStringLiteral("/a/b/c")));
+}
+
+TEST_F(FileSystemTest, CreateDirectoryPathStopsAtAFileInTheWay)
+{
+    QFile blocker(root + QStringLiteral("/file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_FALSE(CreateDirectoryPath(root + QStringLiteral("/file/sub")));
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/file/sub")));
+}
+
+TEST_F(FileSystemTest, CreateDirectoryPathRefusesAServerWithoutShare)
+{
+    EXPECT_FALSE(CreateDirectoryPath(QStringLiteral("\\\\server")));
+}
+
+TEST_F(FileSystemTest, GetTempFileNameReservesAFreshOwnerOnlyFile)
+{
+    SeededRandomSource seeded(3);
+    ScopedRandomSource use(seeded);
+    QString first, second;
+    ASSERT_TRUE(GetTempFileName(root, QStringLiteral("~ovx"), 0, first));
+    ASSERT_TRUE(GetTempFileName(root, QStringLiteral("~ovx"), 0, second));
+    EXPECT_NE(first, second);
+    for (const QString& p : {first, second}) {
+        const QFileInfo info(p);
+        EXPECT_TRUE(info.isFile()) << qPrintable(p);
+        EXPECT_EQ(info.size(), 0);
+        EXPECT_TRUE(info.fileName().startsWith(QStringLiteral("~ov")));
+        EXPECT_TRUE(info.fileName().endsWith(QStringLiteral(".TMP")));
+        EXPECT_EQ(info.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                  QFile::Permissions());
+    }
+}
+
+TEST_F(FileSystemTest, GetTempFileNameWithANumberOnlyMakesTheName)
+{
+    QString path;
+    ASSERT_TRUE(GetTempFileName(root, QStringLiteral("pre"), 0xBEEF, path));
+    EXPECT_EQ(path, root + QStringLiteral("/preBEEF.TMP"));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    ASSERT_TRUE(GetTempFileName(QString(), QStringLiteral("~ov"), 1, path));
+    EXPECT_EQ(path, CombinePath(QDir::tempPath(), QStringLiteral("~ov1.TMP")));
+}
+
+TEST_F(FileSystemTest, GetTempFileNameInAMissingFolderGivesNoPath)
+{
+    QString path = QStringLiteral("stale");
+    EXPECT_TRUE(GetTempFileName(root + QStringLiteral("/missing"), QStringLiteral("~ov"), 0, path));
+    EXPECT_TRUE(path.isEmpty());
+    EXPECT_EQ(errno, ENOENT);
+}
+
+TEST_F(FileSystemTest, FindFilesListsMatchingFilesInNameOrder)
+{
+    for (const char* name : {"b.JPG", "a.jpg", "c.png", ".hidden.jpg", "noext"}) {
+        QFile f(root + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QDir(root).mkdir(QStringLiteral("folder.jpg")));
+
+    CFindFiles jpegs(root + QStringLiteral("/*.jpg"));
+    QStringList found;
+    for (QString name = jpegs.First(); !name.isEmpty(); name = jpegs.Next())
+        found << name;
+    EXPECT_EQ(found, (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.JPG")}));
+
+    CFindFiles all(root + QStringLiteral("\\*.*"));
+    found.clear();
+    for (QString name = all.First(); !name.isEmpty(); name = all.Next())
+        found << name;
+    EXPECT_EQ(found, (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.JPG"), QStringLiteral("c.png"),
+                                  QStringLiteral("noext")}));
+
+    CFindFiles none(root + QStringLiteral("/missing/*"));
+    EXPECT_TRUE(none.First().isEmpty());
+}
+
+TEST(PathSystemTest, MakeFullPathResolvesAgainstTheCurrentFolder)
+{
+    QString path = QStringLiteral("x/../y\\z.txt");
+    ASSERT_TRUE(MakeFullPath(path));
+    EXPECT_EQ(path, QDir::current().absoluteFilePath(QStringLiteral("y/z.txt")));
+    QString empty;
+    EXPECT_FALSE(MakeFullPath(empty));
+    EXPECT_TRUE(empty.isEmpty());
+}
+
+TEST(PathSystemTest, GetModuleFolderIsTheTestProgramsFolder)
+{
+    const QString folder = GetModuleFolder();
+    EXPECT_EQ(folder, QCoreApplication::applicationDirPath());
+}
+
+TEST(PathSystemTest, GetSharedFolderFollowsTheSetting)
+{
+    QTemporaryDir dir;
+    ProfileFileOverride profile(dir.filePath(QStringLiteral("p.ini")));
+    WriteProfileString(QStringLiteral("Settings"), QStringLiteral("SharedDataFolder"), dir.path());
+    EXPECT_EQ(GetSharedFolder(), dir.path());
+}
+
+// Answers the folder picker once it is up.
+void answerPicker(const QString& folder)
+{
+    QTimer::singleShot(0, [folder] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        if (folder.isEmpty()) {
+            dialog->reject();
+        } else {
+            dialog->setDirectory(folder);
+            dialog->selectFile(folder);
+            static_cast<QDialog*>(dialog)->accept();
+        }
+    });
+}
+
+TEST(BrowseForFolderTest, GivesTheChosenFolderOrTheInitialOne)
+{
+    QTemporaryDir dir;
+    const QString chosen = dir.path() + QStringLiteral("/chosen");
+    ASSERT_TRUE(QDir().mkpath(chosen));
+
+    answerPicker(chosen);
+    EXPECT_EQ(BrowseForFolder(nullptr, dir.path(), QStringLiteral("Path to import images from")), chosen);
+
+    answerPicker(QString());
+    EXPECT_EQ(BrowseForFolder(nullptr, dir.path(), QStringLiteral("t")), dir.path());
+
+    QString folder = dir.path();
+    answerPicker(QString());
+    EXPECT_FALSE(BrowseForFolder(nullptr, folder, QStringLiteral("t")));
+    EXPECT_EQ(folder, dir.path());
+}
+
+} // namespace
