@@ -1,0 +1,229 @@
+#include "sql/connection.h"
+
+#include "platform/ansi.h"
+#include "platform/profile.h"
+#include "platform/prompt.h"
+#include "sql/mysql.h"
+#include "sql/passwordvault.h"
+#include "sql/sqlconnectdlg.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace sql {
+
+const char* const kSettingsSection = "Settings";
+const char* const kPasswordKey = "SQL\\Password";
+
+namespace {
+
+const QString kHostEntry = QStringLiteral("SQL\\Host");
+const QString kUserEntry = QStringLiteral("SQL\\Username");
+const QString kPasswordEntry = QStringLiteral("SQL\\Password");
+const QString kDatabaseEntry = QStringLiteral("SQL\\DbName");
+const QString kLastSeasonEntry = QStringLiteral("SQL\\LastOpenSeason");
+const QString kLastWorkspaceEntry = QStringLiteral("SQL\\LastOpenWorkspace");
+const QString kLastAccountEntry = QStringLiteral("SQL\\LastOpenAccount");
+
+QString Section()
+{
+    return QString::fromLatin1(kSettingsSection);
+}
+
+CStringW connectedDatabaseName;
+
+bool IsGuiThread()
+{
+    static const QThread* firstThread = QThread::currentThread();
+    const QCoreApplication* app = QCoreApplication::instance();
+    return QThread::currentThread() == (app ? app->thread() : firstThread);
+}
+
+void WriteText(const QString& entry, const QString& value)
+{
+    // An empty text removes the value.
+    WriteProfileString(Section(), entry, value.isEmpty() ? QString() : value);
+}
+
+void WriteId(const QString& entry, int value)
+{
+    if (value == 0)
+        DeleteProfileEntry(Section(), entry);
+    else
+        WriteProfileInt(Section(), entry, value);
+}
+
+} // namespace
+
+ConnectionSettings& GetConnectionSettings()
+{
+    static ConnectionSettings settings;
+    return settings;
+}
+
+void LoadConnectionSettings()
+{
+    ConnectionSettings& s = GetConnectionSettings();
+    s.host = GetProfileString(Section(), kHostEntry);
+    s.user = GetProfileString(Section(), kUserEntry);
+    s.database = GetProfileString(Section(), kDatabaseEntry, QStringLiteral("orvalline"));
+    s.lastOpenSeason = GetProfileInt(Section(), kLastSeasonEntry, 0);
+    s.lastOpenWorkspace = GetProfileInt(Section(), kLastWorkspaceEntry, 0);
+    s.lastOpenAccount = GetProfileInt(Section(), kLastAccountEntry, 0);
+    const std::optional<QString> password = GetPasswordVault().Read(QString::fromLatin1(kPasswordKey));
+    s.password = password.value_or(QString());
+    s.rememberPassword = !s.password.isEmpty();
+}
+
+void SaveConnectionSettings()
+{
+    const ConnectionSettings& s = GetConnectionSettings();
+    WriteText(kHostEntry, s.host);
+    WriteText(kUserEntry, s.user);
+    WriteText(kDatabaseEntry, s.database);
+    WriteId(kLastSeasonEntry, s.lastOpenSeason);
+    WriteId(kLastWorkspaceEntry, s.lastOpenWorkspace);
+    WriteId(kLastAccountEntry, s.lastOpenAccount);
+    // The password lives in the vault only; a clear copy from elsewhere does not survive.
+    DeleteProfileEntry(Section(), kPasswordEntry);
+    PasswordVault& vault = GetPasswordVault();
+    if (s.rememberPassword && !s.password.isEmpty())
+        vault.Write(QString::fromLatin1(kPasswordKey), s.password);
+    else
+        vault.Remove(QString::fromLatin1(kPasswordKey));
+}
+
+std::shared_ptr<MySql>& GetMySqlServer()
+{
+    static std::shared_ptr<MySql> shared;
+    thread_local std::shared_ptr<MySql> own;
+    if (!IsGuiThread())
+        return own;
+    if (!shared)
+        shared = std::make_shared<MySql>();
+    return shared;
+}
+
+invalid_host_exception::invalid_host_exception(const QString& hostText)
+    : m_text("'" + ansi::toStd(hostText) + "' is not a valid host:port name")
+{
+}
+
+HostAndPort ParseHostText(const QString& text)
+{
+    HostAndPort result;
+    const int colon = text.lastIndexOf(QLatin1Char(':'));
+    if (colon < 0) {
+        result.host = text;
+        return result;
+    }
+    if (colon == 0)
+        throw invalid_host_exception(text);
+    // Read as the C library reads an unsigned number: blanks and a sign may lead.
+    const QByteArray portText = text.mid(colon + 1).toLatin1();
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long port = std::strtoul(portText.constData(), &end, 10);
+    if (*end != '\0' || port == 0 || port > 65535 || errno == ERANGE)
+        throw invalid_host_exception(text);
+    result.host = text.left(colon);
+    result.port = int(port);
+    return result;
+}
+
+int CheckSchemaVersion(Server& connection)
+{
+    try {
+        const std::unique_ptr<Result> result = connection.Query(
+            "SELECT 1,IntegerValue FROM Settings WHERE KeyName='SchemaVersion'"
+            "UNION SELECT 2,IntegerValue FROM Settings WHERE KeyName='SchemaCompatibility'");
+        std::uint32_t version = 0;
+        std::uint32_t compatibility = 0;
+        while (result->Next()) {
+            Value kind;
+            Value number;
+            result->GetColumn(0, &kind);
+            result->GetColumn(1, &number);
+            if (kind.ToInt() == 1)
+                version = std::uint32_t(number.ToInt());
+            else if (kind.ToInt() == 2)
+                compatibility = std::uint32_t(number.ToInt());
+        }
+        if (version < kProgramSchemaNumber)
+            return 1;
+        if (kProgramSchemaNumber < compatibility)
+            return 2;
+        return 0;
+    } catch (...) {
+        // Whatever went wrong, the database gave no usable answer.
+        return -1;
+    }
+}
+
+bool ConnectSqlServer(QWidget* parent)
+{
+    const std::shared_ptr<MySql> server = GetMySqlServer();
+    if (server->IsOpen())
+        return true;
+
+    ConnectionSettings& settings = GetConnectionSettings();
+    for (;;) {
+        CSqlConnectDlg dialog(parent);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        HostAndPort where;
+        try {
+            where = ParseHostText(settings.host);
+        } catch (const invalid_host_exception& error) {
+            AfxMessageBox(ansi::toUnicode(error.what(), int(std::strlen(error.what()))), MB_OK | MB_ICONWARNING);
+            continue;
+        }
+        if (server->Connect(where.host.toStdU16String(), where.port, settings.user.toStdU16String(),
+                            settings.password.toStdU16String(), settings.database.toStdU16String()))
+            break;
+    }
+
+    const int answer = CheckSchemaVersion(*server);
+    if (answer != 0) {
+        server->Close();
+        QString message;
+        switch (answer) {
+        case 1:
+            message = QStringLiteral("This application is newer than the database and is not compatible. You need "
+                                     "to run a more recent version of Orvalline Administrator to update the database.");
+            break;
+        case 2:
+            message = QStringLiteral("This application is older than the database and is not compatible. You need "
+                                     "to run a more recent version.");
+            break;
+        default:
+            message = QStringLiteral("Can't get information from the database.");
+            break;
+        }
+        AfxMessageBox(message, MB_OK);
+        return false;
+    }
+    connectedDatabaseName = settings.database.toStdU16String();
+    return true;
+}
+
+const CStringW& ConnectedDatabaseName()
+{
+    return connectedDatabaseName;
+}
+
+void ShutdownMySql()
+{
+    if (IsGuiThread()) {
+        std::shared_ptr<MySql>& shared = GetMySqlServer();
+        if (shared)
+            shared->Close();
+    }
+    EndMySqlLibrary();
+}
+
+} // namespace sql

@@ -1,0 +1,85 @@
+#pragma once
+
+// The program's connection to the job database: the holders through which every part of
+// the program reaches its connection, the connection settings, the connect loop that asks
+// the user for the server until a connection opens or the user gives up, and the check
+// that the database's schema fits this program.
+
+#include "platform/wintypes.h"
+
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+class QWidget;
+
+namespace sql {
+
+class MySql;
+class Server;
+
+// The schema number of this program: a database is accepted when its "SchemaVersion" is
+// at least, and its "SchemaCompatibility" at most, this number.
+constexpr unsigned kProgramSchemaNumber = 2460221;
+
+// The connection settings, kept in the profile section "Settings" ("SQL\Host",
+// "SQL\Username", "SQL\DbName", "SQL\LastOpen...") and, when remembered, the password in
+// the password vault. The password is never written to the profile.
+struct ConnectionSettings {
+    QString host;     // "host" or "host:port"
+    QString user;
+    QString password; // for this run; kept beyond it only while rememberPassword is set
+    QString database = QStringLiteral("orvalline");
+    bool rememberPassword = false;
+    int lastOpenSeason = 0;
+    int lastOpenWorkspace = 0;
+    int lastOpenAccount = 0;
+};
+
+ConnectionSettings& GetConnectionSettings();
+void LoadConnectionSettings();
+void SaveConnectionSettings();
+
+// The profile section and the vault key of the settings above.
+extern const char* const kSettingsSection;
+extern const char* const kPasswordKey;
+
+// The calling thread's connection holder: on the GUI thread the one shared connection
+// (created, without a connection, on first use); on any other thread that thread's own
+// holder, which starts empty.
+std::shared_ptr<MySql>& GetMySqlServer();
+
+// A host text that is neither "host" nor "host:port" with a port from 1 to 65535.
+class invalid_host_exception : public std::exception {
+public:
+    explicit invalid_host_exception(const QString& hostText);
+    const char* what() const noexcept override { return m_text.c_str(); }
+
+private:
+    std::string m_text;
+};
+
+struct HostAndPort {
+    QString host;
+    int port = 0; // 0: the default port
+};
+// Splits a host text at its last colon; raises invalid_host_exception for a bad port.
+HostAndPort ParseHostText(const QString& text);
+
+// Makes sure the shared connection is open: asks with the connection dialog until a
+// connection opens (true) or the user cancels (false); refuses a database whose schema
+// does not fit, with its message. GUI thread only.
+bool ConnectSqlServer(QWidget* parent);
+
+// 0 the schema fits, 1 the database is older, 2 the database is newer, -1 no answer.
+int CheckSchemaVersion(Server& connection);
+
+// The database name of the last successful ConnectSqlServer.
+const CStringW& ConnectedDatabaseName();
+
+// Closes the shared connection and ends the client library; once at exit.
+void ShutdownMySql();
+
+} // namespace sql

@@ -1,0 +1,1043 @@
+#include "sql/mysql.h"
+
+#include "foundation/myexception.h"
+#include "platform/prompt.h"
+
+#include <errmsg.h>
+#include <mysql.h>
+
+#include <QString>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <vector>
+
+namespace sql {
+
+namespace {
+
+// Client flags of every connection: CLIENT_INTERACTIVE | CLIENT_REMEMBER_OPTIONS.
+constexpr unsigned long kClientFlags = 0x80000400UL;
+constexpr const char* kInitWaitTimeout = "set @@session.wait_timeout=2147483";
+constexpr const char* kInitSqlMode = "set @@session.sql_mode='STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION'";
+constexpr unsigned long kMaxAllowedPacket = 32UL * 1024 * 1024;
+constexpr unsigned kBinaryCharset = 63;
+constexpr int kMaxIdentifierLength = 64;
+
+bool libraryStarted = false;
+
+// Errors after which the session is gone: the server or the network dropped it.
+bool IsLostConnectionNumber(unsigned number)
+{
+    return number == CR_SERVER_GONE_ERROR || number == CR_SERVER_LOST || number == CR_SERVER_LOST_EXTENDED
+        || number == 1927 /* ER_CONNECTION_KILLED */ || number == 4031 /* client interaction timeout */;
+}
+
+CStringA ToUtf8(const CStringW& text)
+{
+    return QString::fromStdU16String(text).toUtf8().toStdString();
+}
+
+CStringA StatementCause(const CStringA& sql)
+{
+    return "Statement \"" + sql + "\" ";
+}
+
+// The decimal or currency text of a server cell as a decimal: exactly when it fits,
+// else through a double as the server's number reads.
+Value DecimalFromServerText(const char* data, unsigned long length)
+{
+    const QString text = QString::fromLatin1(data, int(length));
+    DECIMAL decimal;
+    if (SUCCEEDED(VarDecFromStr(text, &decimal)))
+        return Value(decimal);
+    double number = 0;
+    VarR8FromStr(text, &number);
+    const HRESULT hr = VarDecFromR8(number, &decimal);
+    if (FAILED(hr))
+        throw std::int32_t(hr);
+    return Value(decimal);
+}
+
+// Up to `count` runs of digits; everything up to the next digit is skipped. Missing groups are 0.
+std::vector<int> DigitGroups(const char* data, unsigned long length, int count)
+{
+    std::vector<int> groups;
+    unsigned long i = 0;
+    while (int(groups.size()) < count) {
+        while (i < length && (data[i] < '0' || data[i] > '9'))
+            ++i;
+        if (i >= length)
+            break;
+        int value = 0;
+        while (i < length && data[i] >= '0' && data[i] <= '9') {
+            value = value * 10 + (data[i] - '0');
+            ++i;
+        }
+        groups.push_back(value);
+    }
+    groups.resize(std::size_t(count), 0);
+    return groups;
+}
+
+QDateTime MakeUtcDateTime(int year, int month, int day, int hour, int minute, int second)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC);
+}
+
+struct Binding {
+    int kind = 1; // 1 a value, 2 a reference
+    Value value;
+    ValueRef ref;
+};
+
+// What one field of a statement result needs: the description parts the conversion reads.
+struct FieldInfo {
+    enum_field_types type = MYSQL_TYPE_NULL;
+    unsigned flags = 0;
+    unsigned charset = 0;
+    unsigned long maxLength = 0;
+
+    bool isUnsigned() const { return (flags & UNSIGNED_FLAG) != 0; }
+    bool isBinary() const { return charset == kBinaryCharset; }
+};
+
+// Buffers of one execution's parameters; they live until the statement has been sent.
+struct ParamBuffers {
+    std::vector<std::unique_ptr<char[]>> blocks;
+    std::vector<QByteArray> bytes;
+    std::vector<std::unique_ptr<MYSQL_TIME>> times;
+
+    void* copy(const void* data, std::size_t size)
+    {
+        blocks.emplace_back(new char[size]);
+        std::memcpy(blocks.back().get(), data, size);
+        return blocks.back().get();
+    }
+    MYSQL_TIME* time()
+    {
+        times.emplace_back(new MYSQL_TIME{});
+        return times.back().get();
+    }
+};
+
+MYSQL_BIND NullBind()
+{
+    MYSQL_BIND bind;
+    std::memset(&bind, 0, sizeof bind);
+    bind.buffer_type = MYSQL_TYPE_NULL;
+    return bind;
+}
+
+template <class T>
+MYSQL_BIND ScalarBind(enum_field_types type, T value, bool isUnsigned, ParamBuffers& buffers)
+{
+    MYSQL_BIND bind = NullBind();
+    bind.buffer_type = type;
+    bind.buffer = buffers.copy(&value, sizeof value);
+    bind.buffer_length = sizeof value;
+    bind.is_unsigned = isUnsigned;
+    return bind;
+}
+
+MYSQL_BIND BytesBind(enum_field_types type, QByteArray bytes, ParamBuffers& buffers)
+{
+    MYSQL_BIND bind = NullBind();
+    buffers.bytes.push_back(std::move(bytes));
+    QByteArray& kept = buffers.bytes.back();
+    bind.buffer_type = type;
+    bind.buffer = const_cast<char*>(kept.constData());
+    bind.buffer_length = static_cast<unsigned long>(kept.size());
+    bind.length_value = bind.buffer_length;
+    bind.length = &bind.length_value;
+    return bind;
+}
+
+MYSQL_BIND TimeBind(enum_field_types type, enum_mysql_timestamp_type timeType, const QDate& date,
+                    const QTime& time, ParamBuffers& buffers)
+{
+    MYSQL_BIND bind = NullBind();
+    MYSQL_TIME* t = buffers.time();
+    if (date.isValid()) {
+        t->year = unsigned(date.year());
+        t->month = unsigned(date.month());
+        t->day = unsigned(date.day());
+    }
+    if (time.isValid()) {
+        t->hour = unsigned(time.hour());
+        t->minute = unsigned(time.minute());
+        t->second = unsigned(time.second());
+    }
+    t->neg = 0;
+    t->second_part = 0;
+    t->time_type = timeType;
+    bind.buffer_type = type;
+    bind.buffer = t;
+    bind.buffer_length = sizeof(MYSQL_TIME);
+    return bind;
+}
+
+MYSQL_BIND ValueBind(const Value& value, ParamBuffers& buffers)
+{
+    switch (value.GetType()) {
+    case Value::Null:
+        return NullBind();
+    case Value::Int8:
+        return ScalarBind(MYSQL_TYPE_TINY, std::int8_t(value.ScalarInteger()), false, buffers);
+    case Value::UInt8:
+        return ScalarBind(MYSQL_TYPE_TINY, std::uint8_t(value.ScalarInteger()), true, buffers);
+    case Value::Int16:
+        return ScalarBind(MYSQL_TYPE_SHORT, std::int16_t(value.ScalarInteger()), false, buffers);
+    case Value::UInt16:
+        return ScalarBind(MYSQL_TYPE_SHORT, std::uint16_t(value.ScalarInteger()), true, buffers);
+    case Value::Int32:
+        return ScalarBind(MYSQL_TYPE_LONG, std::int32_t(value.ScalarInteger()), false, buffers);
+    case Value::UInt32:
+        return ScalarBind(MYSQL_TYPE_LONG, std::uint32_t(value.ScalarInteger()), true, buffers);
+    case Value::Int64:
+        return ScalarBind(MYSQL_TYPE_LONGLONG, std::int64_t(value.ScalarInteger()), false, buffers);
+    case Value::UInt64:
+        return ScalarBind(MYSQL_TYPE_LONGLONG, std::uint64_t(value.ScalarInteger()), true, buffers);
+    case Value::Float:
+        return ScalarBind(MYSQL_TYPE_FLOAT, value.FloatMember(), false, buffers);
+    case Value::Double:
+        return ScalarBind(MYSQL_TYPE_DOUBLE, value.DoubleMember(), false, buffers);
+    case Value::Bool:
+        return ScalarBind(MYSQL_TYPE_TINY, std::int8_t(value.ScalarInteger() ? 1 : 0), false, buffers);
+    case Value::Text:
+        return BytesBind(MYSQL_TYPE_STRING, value.GetTextAs(CP_UTF8), buffers);
+    case Value::DateTime: {
+        const QDateTime& dt = value.DateTimeMember();
+        if (!dt.isValid())
+            return NullBind();
+        return TimeBind(MYSQL_TYPE_DATETIME, MYSQL_TIMESTAMP_DATETIME, dt.date(), dt.time(), buffers);
+    }
+    case Value::Date:
+        if (!value.DateMember().isValid())
+            return NullBind();
+        return TimeBind(MYSQL_TYPE_DATE, MYSQL_TIMESTAMP_DATE, value.DateMember(), QTime(0, 0), buffers);
+    case Value::Time:
+        if (!value.TimeMember().isValid())
+            return NullBind();
+        return TimeBind(MYSQL_TYPE_TIME, MYSQL_TIMESTAMP_TIME, QDate(), value.TimeMember(), buffers);
+    case Value::Currency:
+        return BytesBind(MYSQL_TYPE_NEWDECIMAL, CurrencyText(value.CurrencyMember()), buffers);
+    case Value::Blob:
+        return BytesBind(MYSQL_TYPE_BLOB, value.BlobMember(), buffers);
+    case Value::Decimal:
+        break;
+    }
+    THROW_HR(E_INVALIDARG);
+}
+
+// The value of an integer cell of the given width by the column's sign.
+Value IntegerValue(enum_field_types type, bool isUnsigned, std::int64_t number)
+{
+    switch (type) {
+    case MYSQL_TYPE_TINY:
+        return isUnsigned ? Value(std::int16_t(std::uint8_t(number))) : Value(std::int16_t(std::int8_t(number)));
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_YEAR:
+        return isUnsigned ? Value::FromUInt16(std::uint16_t(number)) : Value(std::int16_t(number));
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_INT24:
+        return isUnsigned ? Value(std::uint32_t(number)) : Value(std::int32_t(number));
+    default:
+        return isUnsigned ? Value(std::uint64_t(number)) : Value(std::int64_t(number));
+    }
+}
+
+Value BytesValue(const char* data, unsigned long length, bool binary)
+{
+    const QByteArray bytes(data, int(length));
+    return binary ? Value::FromBlob(bytes) : Value::FromText(bytes, CP_UTF8);
+}
+
+// The value of a cell of a plain query, from its text.
+bool ConvertTextCell(const MYSQL_FIELD& field, const char* data, unsigned long length, Value* out)
+{
+    const bool isUnsigned = (field.flags & UNSIGNED_FLAG) != 0;
+    const QByteArray text(data, int(length));
+    switch (field.type) {
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL:
+        *out = DecimalFromServerText(data, length);
+        return true;
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_INT24:
+    case MYSQL_TYPE_YEAR:
+    case MYSQL_TYPE_LONGLONG: {
+        const std::int64_t number = isUnsigned ? std::int64_t(std::strtoull(text.constData(), nullptr, 10))
+                                               : std::strtoll(text.constData(), nullptr, 10);
+        *out = IntegerValue(field.type == MYSQL_TYPE_YEAR ? MYSQL_TYPE_LONG : field.type, isUnsigned, number);
+        return true;
+    }
+    case MYSQL_TYPE_FLOAT:
+        *out = Value(float(text.toDouble()));
+        return true;
+    case MYSQL_TYPE_DOUBLE:
+        *out = Value(text.toDouble());
+        return true;
+    case MYSQL_TYPE_TIMESTAMP:
+    case MYSQL_TYPE_DATETIME: {
+        const std::vector<int> g = DigitGroups(data, length, 6);
+        *out = Value(MakeUtcDateTime(g[0], g[1], g[2], g[3], g[4], g[5]));
+        return true;
+    }
+    case MYSQL_TYPE_DATE: {
+        const std::vector<int> g = DigitGroups(data, length, 3);
+        *out = Value(QDate(g[0], g[1], g[2]));
+        return true;
+    }
+    case MYSQL_TYPE_TIME: {
+        const std::vector<int> g = DigitGroups(data, length, 3);
+        *out = Value(QTime(g[0], g[1], g[2]));
+        return true;
+    }
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_BLOB:
+    case MYSQL_TYPE_VAR_STRING:
+    case MYSQL_TYPE_STRING:
+        *out = BytesValue(data, length, field.charsetnr == kBinaryCharset);
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// The session: the connection handle and what statements and results need to know of it.
+
+struct MySql::Session {
+    MYSQL* handle = nullptr;
+    unsigned generation = 0; // counts the sessions opened, so that old statements are known
+    bool lost = false;
+    bool lostInTransaction = false;
+    bool inTransaction = false;
+
+    // After a failure: notes a session that the failure shows to be gone, and whether a
+    // transaction went with it.
+    void NoteFailure(unsigned number)
+    {
+        if (!handle || lost)
+            return;
+        if (IsLostConnectionNumber(number) || mysql_get_socket(handle) == MARIADB_INVALID_SOCKET) {
+            lostInTransaction = InTransaction();
+            lost = true;
+        }
+    }
+
+    bool InTransaction() const
+    {
+        if (inTransaction)
+            return true;
+        if (lost)
+            return lostInTransaction;
+        unsigned status = 0;
+        if (handle && mariadb_get_infov(handle, MARIADB_CONNECTION_SERVER_STATUS, &status) == 0)
+            return (status & SERVER_STATUS_IN_TRANS) != 0;
+        return false;
+    }
+
+    // A new session in place of the old one.
+    void Attach(MYSQL* newHandle)
+    {
+        if (handle)
+            mysql_close(handle);
+        handle = newHandle;
+        ++generation;
+        lost = false;
+        lostInTransaction = false;
+        inTransaction = false;
+    }
+};
+
+MySql::Error::Error(int number, const CStringA& text, const CStringA& cause)
+    : m_number(number)
+{
+    m_message = "MySQL Error (" + std::to_string(number) + "): " + text;
+    if (!cause.empty())
+        m_message += "; Cause: " + cause;
+}
+
+// ---------------------------------------------------------------------------------------
+// Prepared statements.
+
+class MySql::PreparedStmtImpl {
+public:
+    class Result;
+
+    PreparedStmtImpl(std::shared_ptr<Session> session, MYSQL_STMT* stmt, int expected, CStringA sql)
+        : session(std::move(session))
+        , generation(this->session->generation)
+        , threadId(mysql_thread_id(this->session->handle))
+        , stmt(stmt)
+        , expectedParams(expected)
+        , sql(std::move(sql))
+    {
+    }
+    ~PreparedStmtImpl() { mysql_stmt_close(stmt); }
+    PreparedStmtImpl(const PreparedStmtImpl&) = delete;
+    PreparedStmtImpl& operator=(const PreparedStmtImpl&) = delete;
+
+    // Raises the statement's error; with cleanup, first frees what the execution stored.
+    [[noreturn]] void Fail(bool cleanup)
+    {
+        const unsigned number = mysql_stmt_errno(stmt);
+        const CStringA text = mysql_stmt_error(stmt);
+        if (cleanup) {
+            mysql_stmt_free_result(stmt);
+            mysql_stmt_reset(stmt);
+        }
+        if (session->generation == generation)
+            session->NoteFailure(number);
+        throw Error(int(number), text);
+    }
+
+    std::shared_ptr<Session> session;
+    unsigned generation;
+    unsigned long threadId;
+    MYSQL_STMT* stmt;
+    int expectedParams;
+    CStringA sql;
+    std::map<unsigned, Binding> bindings;
+    std::map<unsigned, void*> columnTargets;
+    // Counts executions: only the result of the latest one may read or reset the statement.
+    unsigned executions = 0;
+};
+
+class MySql::PreparedStmtImpl::Result : public sql::Result {
+public:
+    Result(std::shared_ptr<PreparedStmtImpl> impl, int affectedRows, std::vector<FieldInfo> fields)
+        : m_impl(std::move(impl))
+        , m_execution(m_impl->executions)
+        , m_affectedRows(affectedRows)
+        , m_fields(std::move(fields))
+        , m_binds(m_fields.size())
+        , m_buffers(m_fields.size())
+        , m_nulls(m_fields.size())
+        , m_lengths(m_fields.size())
+    {
+        for (std::size_t i = 0; i < m_fields.size(); ++i)
+            Prepare(i);
+    }
+
+    ~Result() override
+    {
+        if (Current()) {
+            mysql_stmt_free_result(m_impl->stmt);
+            mysql_stmt_reset(m_impl->stmt);
+        }
+    }
+
+    // Hands the buffers to the statement.
+    void BindBuffers()
+    {
+        if (!m_binds.empty() && mysql_stmt_bind_result(m_impl->stmt, m_binds.data()))
+            m_impl->Fail(true);
+    }
+
+    bool HasResultSet() const override { return true; }
+    int GetAffectedRows() const override { return m_affectedRows; }
+    unsigned GetColumnCount() const override { return unsigned(m_fields.size()); }
+
+    bool Next() override
+    {
+        // A later execution of the statement has taken over its buffers.
+        if (!Current())
+            return false;
+        const int rc = mysql_stmt_fetch(m_impl->stmt);
+        if (rc == MYSQL_NO_DATA)
+            return false;
+        if (rc == 1)
+            m_impl->Fail(false);
+        m_hasRow = true;
+        return true;
+    }
+
+    bool GetColumn(unsigned index, Value* destination) override
+    {
+        if (index >= m_fields.size())
+            THROW_HR(E_INVALIDARG);
+        if (!m_hasRow)
+            THROW_HR(E_FAIL);
+        const bool isNull = m_binds[index].buffer_type == MYSQL_TYPE_NULL || m_nulls[index];
+        if (!destination)
+            return !isNull;
+        destination->Clear();
+        if (isNull)
+            return false;
+        return Convert(index, destination);
+    }
+
+private:
+    bool Current() const { return m_impl->executions == m_execution; }
+
+    void Prepare(std::size_t i)
+    {
+        const FieldInfo& field = m_fields[i];
+        MYSQL_BIND& bind = m_binds[i];
+        std::memset(&bind, 0, sizeof bind);
+        bind.is_null = &m_nulls[i];
+        bind.length = &m_lengths[i];
+        bind.is_unsigned = field.isUnsigned();
+        std::size_t size = 0;
+        switch (field.type) {
+        case MYSQL_TYPE_DECIMAL:
+        case MYSQL_TYPE_NEWDECIMAL:
+            bind.buffer_type = MYSQL_TYPE_NEWDECIMAL;
+            size = std::max<unsigned long>(field.maxLength, 1);
+            break;
+        case MYSQL_TYPE_TINY: bind.buffer_type = MYSQL_TYPE_TINY; size = 1; break;
+        case MYSQL_TYPE_SHORT:
+        case MYSQL_TYPE_YEAR: bind.buffer_type = MYSQL_TYPE_SHORT; size = 2; break;
+        case MYSQL_TYPE_LONG:
+        case MYSQL_TYPE_INT24: bind.buffer_type = MYSQL_TYPE_LONG; size = 4; break;
+        case MYSQL_TYPE_LONGLONG: bind.buffer_type = MYSQL_TYPE_LONGLONG; size = 8; break;
+        case MYSQL_TYPE_FLOAT: bind.buffer_type = MYSQL_TYPE_FLOAT; size = 4; break;
+        case MYSQL_TYPE_DOUBLE: bind.buffer_type = MYSQL_TYPE_DOUBLE; size = 8; break;
+        case MYSQL_TYPE_NULL: bind.buffer_type = MYSQL_TYPE_NULL; size = 0; break;
+        case MYSQL_TYPE_TIMESTAMP:
+        case MYSQL_TYPE_DATE:
+        case MYSQL_TYPE_TIME:
+        case MYSQL_TYPE_DATETIME:
+            bind.buffer_type = field.type;
+            size = sizeof(MYSQL_TIME);
+            break;
+        case MYSQL_TYPE_TINY_BLOB:
+        case MYSQL_TYPE_MEDIUM_BLOB:
+        case MYSQL_TYPE_LONG_BLOB:
+        case MYSQL_TYPE_BLOB:
+            bind.buffer_type = MYSQL_TYPE_BLOB;
+            size = std::max<unsigned long>(field.maxLength, 1);
+            break;
+        case MYSQL_TYPE_VAR_STRING:
+        case MYSQL_TYPE_STRING:
+        case MYSQL_TYPE_ENUM:
+        case MYSQL_TYPE_SET:
+            bind.buffer_type = MYSQL_TYPE_STRING;
+            size = std::max<unsigned long>(field.maxLength, 1);
+            break;
+        default:
+            // Bit and geometry columns; the constructor fails, so no destructor runs.
+            mysql_stmt_free_result(m_impl->stmt);
+            mysql_stmt_reset(m_impl->stmt);
+            THROW_HR(E_FAIL);
+        }
+        m_buffers[i].assign(size, 0);
+        bind.buffer = size ? m_buffers[i].data() : nullptr;
+        bind.buffer_length = static_cast<unsigned long>(size);
+    }
+
+    bool Convert(unsigned index, Value* out) const
+    {
+        const FieldInfo& field = m_fields[index];
+        const char* data = m_buffers[index].data();
+        const unsigned long length = std::min<unsigned long>(m_lengths[index], m_buffers[index].size());
+        switch (field.type) {
+        case MYSQL_TYPE_DECIMAL:
+        case MYSQL_TYPE_NEWDECIMAL:
+            *out = DecimalFromServerText(data, length);
+            return true;
+        case MYSQL_TYPE_TINY: {
+            std::int8_t v;
+            std::memcpy(&v, data, 1);
+            *out = IntegerValue(MYSQL_TYPE_TINY, field.isUnsigned(), field.isUnsigned() ? std::uint8_t(v) : v);
+            return true;
+        }
+        case MYSQL_TYPE_SHORT:
+        case MYSQL_TYPE_YEAR: {
+            std::int16_t v;
+            std::memcpy(&v, data, 2);
+            *out = IntegerValue(MYSQL_TYPE_SHORT, field.isUnsigned(), field.isUnsigned() ? std::uint16_t(v) : v);
+            return true;
+        }
+        case MYSQL_TYPE_LONG:
+        case MYSQL_TYPE_INT24: {
+            std::int32_t v;
+            std::memcpy(&v, data, 4);
+            *out = IntegerValue(MYSQL_TYPE_LONG, field.isUnsigned(), field.isUnsigned() ? std::uint32_t(v) : v);
+            return true;
+        }
+        case MYSQL_TYPE_LONGLONG: {
+            std::int64_t v;
+            std::memcpy(&v, data, 8);
+            *out = IntegerValue(MYSQL_TYPE_LONGLONG, field.isUnsigned(), v);
+            return true;
+        }
+        case MYSQL_TYPE_FLOAT: {
+            float v;
+            std::memcpy(&v, data, 4);
+            *out = Value(v);
+            return true;
+        }
+        case MYSQL_TYPE_DOUBLE: {
+            double v;
+            std::memcpy(&v, data, 8);
+            *out = Value(v);
+            return true;
+        }
+        case MYSQL_TYPE_TIMESTAMP:
+        case MYSQL_TYPE_DATETIME: {
+            MYSQL_TIME t;
+            std::memcpy(&t, data, sizeof t);
+            *out = Value(MakeUtcDateTime(int(t.year), int(t.month), int(t.day), int(t.hour), int(t.minute), int(t.second)));
+            return true;
+        }
+        case MYSQL_TYPE_DATE: {
+            MYSQL_TIME t;
+            std::memcpy(&t, data, sizeof t);
+            *out = Value(QDate(int(t.year), int(t.month), int(t.day)));
+            return true;
+        }
+        case MYSQL_TYPE_TIME: {
+            MYSQL_TIME t;
+            std::memcpy(&t, data, sizeof t);
+            *out = t.neg || t.day ? Value(QTime()) : Value(QTime(int(t.hour), int(t.minute), int(t.second)));
+            return true;
+        }
+        case MYSQL_TYPE_TINY_BLOB:
+        case MYSQL_TYPE_MEDIUM_BLOB:
+        case MYSQL_TYPE_LONG_BLOB:
+        case MYSQL_TYPE_BLOB:
+        case MYSQL_TYPE_VAR_STRING:
+        case MYSQL_TYPE_STRING:
+        case MYSQL_TYPE_ENUM:
+        case MYSQL_TYPE_SET:
+            *out = BytesValue(data, length, field.isBinary());
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    std::shared_ptr<PreparedStmtImpl> m_impl;
+    unsigned m_execution;
+    int m_affectedRows;
+    std::vector<FieldInfo> m_fields;
+    std::vector<MYSQL_BIND> m_binds;
+    std::vector<std::vector<char>> m_buffers;
+    std::vector<my_bool> m_nulls;
+    std::vector<unsigned long> m_lengths;
+    bool m_hasRow = false;
+};
+
+class MySql::PreparedStmt : public sql::PreparedStmt {
+public:
+    explicit PreparedStmt(std::shared_ptr<PreparedStmtImpl> impl) : m_impl(std::move(impl)) {}
+
+    using sql::PreparedStmt::Bind;
+    using sql::PreparedStmt::BindRef;
+
+    void BindRef(unsigned index, const ValueRef* ref) override
+    {
+        Binding binding;
+        binding.kind = 2;
+        if (ref)
+            binding.ref = *ref;
+        m_impl->bindings[index] = binding;
+    }
+
+    void Bind(unsigned index, const Value* value) override
+    {
+        Binding binding;
+        binding.kind = 1;
+        if (value)
+            binding.value = *value;
+        m_impl->bindings[index] = binding;
+    }
+
+    void ClearBindings() override { m_impl->bindings.clear(); }
+
+    void BindColumn(unsigned index, void* target) override { m_impl->columnTargets[index] = target; }
+
+    std::unique_ptr<sql::Result> Execute() override
+    {
+        PreparedStmtImpl& s = *m_impl;
+        MYSQL_STMT* stmt = s.stmt;
+
+        ParamBuffers buffers;
+        std::vector<MYSQL_BIND> params;
+        for (const auto& entry : s.bindings) {
+            while (params.size() < entry.first)
+                params.push_back(NullBind());
+            const Binding& binding = entry.second;
+            params.push_back(ValueBind(binding.kind == 1 ? binding.value : binding.ref.Read(), buffers));
+        }
+        if (s.expectedParams != -1)
+            while (params.size() < std::size_t(s.expectedParams))
+                params.push_back(NullBind());
+        if (!params.empty()) {
+            // The library reads one binding per placeholder: the ones left out are NULL.
+            while (params.size() < mysql_stmt_param_count(stmt))
+                params.push_back(NullBind());
+            if (mysql_stmt_bind_param(stmt, params.data()))
+                s.Fail(false);
+        }
+
+        ++s.executions;
+        if (mysql_stmt_execute(stmt))
+            s.Fail(true);
+        const int affectedRows = int(mysql_stmt_affected_rows(stmt));
+
+        const my_bool updateMaxLength = 1;
+        mysql_stmt_attr_set(stmt, STMT_ATTR_UPDATE_MAX_LENGTH, &updateMaxLength);
+        if (mysql_stmt_store_result(stmt))
+            s.Fail(true);
+
+        std::vector<FieldInfo> fields;
+        if (MYSQL_RES* metadata = mysql_stmt_result_metadata(stmt)) {
+            while (MYSQL_FIELD* field = mysql_fetch_field(metadata))
+                fields.push_back(FieldInfo{field->type, field->flags, field->charsetnr, field->max_length});
+            mysql_free_result(metadata);
+        }
+        auto result = std::make_unique<PreparedStmtImpl::Result>(m_impl, affectedRows, std::move(fields));
+        result->BindBuffers();
+        return result;
+    }
+
+    const PreparedStmtImpl& Impl() const { return *m_impl; }
+
+private:
+    std::shared_ptr<PreparedStmtImpl> m_impl;
+};
+
+// ---------------------------------------------------------------------------------------
+// Results of plain queries.
+
+class MySql::Result : public sql::Result {
+public:
+    Result(MYSQL_RES* result, int affectedRows)
+        : m_result(result)
+        , m_affectedRows(affectedRows)
+    {
+        if (m_result) {
+            m_fieldCount = mysql_num_fields(m_result);
+            m_fields = mysql_fetch_fields(m_result);
+        }
+    }
+    ~Result() override
+    {
+        if (m_result)
+            mysql_free_result(m_result);
+    }
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
+
+    bool HasResultSet() const override { return m_result != nullptr; }
+    int GetAffectedRows() const override { return m_affectedRows; }
+    unsigned GetColumnCount() const override { return m_fieldCount; }
+
+    bool Next() override
+    {
+        if (!m_result)
+            return false;
+        m_row = mysql_fetch_row(m_result);
+        m_lengths = m_row ? mysql_fetch_lengths(m_result) : nullptr;
+        return m_row != nullptr;
+    }
+
+    bool GetColumn(unsigned index, Value* destination) override
+    {
+        if (index >= m_fieldCount)
+            THROW_HR(E_INVALIDARG);
+        if (!m_row)
+            THROW_HR(E_FAIL);
+        const char* cell = m_row[index];
+        if (!destination)
+            return cell != nullptr;
+        destination->Clear();
+        if (!cell)
+            return false;
+        return ConvertTextCell(m_fields[index], cell, m_lengths[index], destination);
+    }
+
+private:
+    MYSQL_RES* m_result;
+    int m_affectedRows;
+    unsigned m_fieldCount = 0;
+    MYSQL_FIELD* m_fields = nullptr;
+    MYSQL_ROW m_row = nullptr;
+    unsigned long* m_lengths = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------
+// The connection.
+
+MySql::MySql()
+    : m_session(std::make_shared<Session>())
+{
+}
+
+MySql::~MySql()
+{
+    Close();
+}
+
+namespace {
+
+// A new connection with the program's options; null with the failure's message.
+MYSQL* OpenHandle(const MySqlParams& params, QString* failureMessage)
+{
+    MYSQL* handle = libraryStarted ? mysql_init(nullptr) : nullptr;
+    if (!handle) {
+        if (failureMessage)
+            *failureMessage = QStringLiteral("Unable to create a MySQL Session");
+        return nullptr;
+    }
+
+    // The library's own reconnect would re-send a statement on a new session without a
+    // word; sessions are re-opened by MySql instead, only where nothing is lost by it.
+    const my_bool reconnect = 0;
+    mysql_options(handle, MYSQL_OPT_RECONNECT, &reconnect);
+    mysql_options(handle, MYSQL_SET_CHARSET_NAME, "utf8");
+    mysql_options(handle, MYSQL_INIT_COMMAND, kInitWaitTimeout);
+    mysql_options(handle, MYSQL_INIT_COMMAND, kInitSqlMode);
+    mysql_optionsv(handle, MYSQL_OPT_MAX_ALLOWED_PACKET, &kMaxAllowedPacket);
+
+    const CStringA host = ToUtf8(params.host);
+    const CStringA user = ToUtf8(params.user);
+    const CStringA password = ToUtf8(params.password);
+    const CStringA database = ToUtf8(params.database);
+    const CStringA socket = ToUtf8(params.socket);
+    if (!mysql_real_connect(handle, socket.empty() ? host.c_str() : "localhost", user.c_str(), password.c_str(),
+                            database.empty() ? nullptr : database.c_str(), unsigned(params.port),
+                            socket.empty() ? nullptr : socket.c_str(), kClientFlags)) {
+        if (failureMessage) {
+            if (mysql_errno(handle) == 1049)
+                *failureMessage = QStringLiteral("Database does not exist.");
+            else
+                *failureMessage = QStringLiteral("Failed to connect to database: Error: %1\n")
+                                      .arg(QString::fromUtf8(mysql_error(handle)));
+        }
+        mysql_close(handle);
+        return nullptr;
+    }
+    return handle;
+}
+
+} // namespace
+
+bool MySql::Open(const MySqlParams& params, QString* failureMessage)
+{
+    Close();
+    MYSQL* handle = OpenHandle(params, failureMessage);
+    if (!handle)
+        return false;
+    m_session->Attach(handle);
+    m_params = params;
+    m_databaseName = params.database;
+    return true;
+}
+
+bool MySql::Connect(const CStringW& host, int port, const CStringW& user, const CStringW& password,
+                    const CStringW& database)
+{
+    MySqlParams params;
+    params.host = host;
+    params.port = port;
+    params.user = user;
+    params.password = password;
+    params.database = database;
+    QString message;
+    if (Open(params, &message))
+        return true;
+    AfxMessageBox(message, MB_OK);
+    return false;
+}
+
+void MySql::Close()
+{
+    Session& s = *m_session;
+    if (s.handle) {
+        mysql_close(s.handle);
+        s.handle = nullptr;
+    }
+    s.lost = false;
+    s.lostInTransaction = false;
+    s.inTransaction = false;
+}
+
+bool MySql::IsOpen() const
+{
+    return m_session->handle != nullptr;
+}
+
+unsigned long MySql::GetThreadId() const
+{
+    return m_session->handle ? mysql_thread_id(m_session->handle) : 0;
+}
+
+bool MySql::InTransaction() const
+{
+    return m_session->handle && m_session->InTransaction();
+}
+
+MYSQL* MySql::UsableHandle()
+{
+    Session& s = *m_session;
+    if (s.lost) {
+        if (s.lostInTransaction)
+            throw Error(CR_SERVER_LOST, "The connection to the database server was lost during a transaction; "
+                                        "the transaction was not completed");
+        // Outside a transaction the statement that met the loss has already failed, so a
+        // new session drops nothing a caller still counts on.
+        QString message;
+        MYSQL* handle = OpenHandle(m_params, &message);
+        if (!handle)
+            throw Error(CR_SERVER_GONE_ERROR, message.trimmed().toUtf8().toStdString());
+        s.Attach(handle);
+    }
+    if (!s.handle)
+        throw Error(CR_SERVER_GONE_ERROR, "No connection to the database server");
+    return s.handle;
+}
+
+void MySql::ThrowConnectionError(const CStringA& sql)
+{
+    const unsigned number = mysql_errno(m_session->handle);
+    const CStringA text = mysql_error(m_session->handle);
+    m_session->NoteFailure(number);
+    throw Error(int(number), text, StatementCause(sql));
+}
+
+void MySql::Begin()
+{
+    Query("START TRANSACTION");
+    m_session->inTransaction = true;
+}
+
+void MySql::Commit()
+{
+    Query("COMMIT");
+    m_session->inTransaction = false;
+}
+
+void MySql::Rollback()
+{
+    Session& s = *m_session;
+    s.inTransaction = false;
+    if (s.lost) {
+        // The server rolled the transaction back when the session ended.
+        s.lostInTransaction = false;
+        return;
+    }
+    Query("ROLLBACK");
+}
+
+std::unique_ptr<sql::Result> MySql::Query(const CStringA& sql)
+{
+    MYSQL* handle = UsableHandle();
+    if (mysql_real_query(handle, sql.data(), static_cast<unsigned long>(sql.size())) != 0)
+        ThrowConnectionError(sql);
+    const int affectedRows = int(mysql_affected_rows(handle));
+    MYSQL_RES* result = mysql_store_result(handle);
+    if (!result && mysql_field_count(handle) != 0)
+        ThrowConnectionError(sql);
+    return std::make_unique<Result>(result, affectedRows);
+}
+
+std::unique_ptr<sql::PreparedStmt> MySql::Prepare(const CStringA& sql, int expectedParams)
+{
+    MYSQL* handle = UsableHandle();
+    MYSQL_STMT* stmt = mysql_stmt_init(handle);
+    if (!stmt)
+        ThrowConnectionError(sql);
+    if (mysql_stmt_prepare(stmt, sql.data(), static_cast<unsigned long>(sql.size())) != 0) {
+        unsigned number = mysql_stmt_errno(stmt);
+        CStringA text = mysql_stmt_error(stmt);
+        if (number == 0) {
+            number = mysql_errno(handle);
+            text = mysql_error(handle);
+        }
+        mysql_stmt_close(stmt);
+        m_session->NoteFailure(number);
+        throw Error(int(number), text, StatementCause(sql));
+    }
+    auto impl = std::make_shared<PreparedStmtImpl>(m_session, stmt, expectedParams, sql);
+    return std::make_unique<PreparedStmt>(std::move(impl));
+}
+
+bool MySql::IsOwnStatement(const sql::PreparedStmt& stmt) const
+{
+    const auto* own = dynamic_cast<const PreparedStmt*>(&stmt);
+    if (!own || !m_session->handle || m_session->lost)
+        return false;
+    const PreparedStmtImpl& impl = own->Impl();
+    return impl.session == m_session && impl.generation == m_session->generation
+        && impl.threadId == mysql_thread_id(m_session->handle);
+}
+
+std::int64_t MySql::GetAffectedRows()
+{
+    return m_session->handle ? std::int64_t(mysql_affected_rows(m_session->handle)) : -1;
+}
+
+std::uint64_t MySql::GetLastInsertId()
+{
+    return m_session->handle ? mysql_insert_id(m_session->handle) : 0;
+}
+
+CStringA MySql::QuoteIdentifier(const CStringW& name) const
+{
+    // Statements travel as UTF-8, and the server limits names to 64 characters.
+    const QString text = QString::fromStdU16String(name);
+    if (text.size() > kMaxIdentifierLength || text.contains(QChar(0)))
+        THROW_HR(E_INVALIDARG);
+    QByteArray quoted = text.toUtf8();
+    quoted.replace('`', "``");
+    return ("`" + quoted + "`").toStdString();
+}
+
+// ---------------------------------------------------------------------------------------
+
+bool InitMySqlLibrary()
+{
+    if (libraryStarted)
+        return true;
+    static char empty[] = "";
+    static char packet[] = "--max_allowed_packet=32M";
+    static char* arguments[] = {empty, packet, nullptr};
+    static char server[] = "server";
+    static char* groups[] = {server, nullptr};
+    libraryStarted = mysql_server_init(2, arguments, groups) == 0;
+    return libraryStarted;
+}
+
+bool IsMySqlLibraryStarted()
+{
+    return libraryStarted;
+}
+
+void EndMySqlLibrary()
+{
+    if (libraryStarted) {
+        mysql_library_end();
+        libraryStarted = false;
+    }
+}
+
+Server::~Server() = default;
+PreparedStmt::~PreparedStmt() = default;
+Result::~Result() = default;
+
+Value Result::GetSingleValue(Result* result, bool unique)
+{
+    Value value;
+    if (!result || !result->HasResultSet() || result->GetColumnCount() == 0 || !result->Next())
+        return value;
+    result->GetColumn(0, &value);
+    if (unique && result->Next())
+        return Value();
+    return value;
+}
+
+} // namespace sql

@@ -1,0 +1,103 @@
+#pragma once
+
+// The MySQL back end of the database interfaces, over the C client library (MariaDB
+// Connector/C). One object is one connection; its statements and results are used by the
+// thread that owns it only.
+//
+// A lost connection is never re-established behind a caller's back: the statement that
+// meets the loss raises, and only a later statement outside a transaction opens a new
+// session (running the init commands again). Inside a transaction every statement raises
+// until the caller rolls back, so a transaction or the session variables a sequence of
+// statements relies on are never silently dropped.
+
+#include "sql/sql.h"
+
+#include <QString>
+
+#include <exception>
+#include <memory>
+#include <string>
+
+struct st_mysql;
+
+namespace sql {
+
+// Where and as whom to connect. An empty socket connects over TCP to host and port (0 the
+// default port); a socket path connects through that Unix socket and ignores host and port.
+struct MySqlParams {
+    CStringW host;
+    int port = 0;
+    CStringW user;
+    CStringW password;
+    CStringW database;
+    CStringW socket;
+};
+
+class MySql : public Server {
+public:
+    // Every library failure. The text is "MySQL Error (<number>): <library text>", then
+    // "; Cause: " and the cause where there is one.
+    class Error : public std::exception {
+    public:
+        Error(int number, const CStringA& text, const CStringA& cause = CStringA());
+        const char* what() const noexcept override { return m_message.c_str(); }
+        int GetNumber() const { return m_number; }
+
+    private:
+        int m_number;
+        std::string m_message;
+    };
+
+    class PreparedStmtImpl;
+    class PreparedStmt;
+    class Result;
+    struct Session;
+
+    MySql();
+    ~MySql() override;
+    MySql(const MySql&) = delete;
+    MySql& operator=(const MySql&) = delete;
+
+    // Opens the connection with the program's options (charset utf8, the two session init
+    // commands). A failure is shown through the prompt service and answers false.
+    bool Connect(const CStringW& host, int port, const CStringW& user, const CStringW& password,
+                 const CStringW& database);
+    // The same without showing anything; a failure's message goes to *failureMessage.
+    bool Open(const MySqlParams& params, QString* failureMessage);
+    // Closes the connection (statements prepared on it are no longer own).
+    void Close();
+    bool IsOpen() const;
+    const CStringW& GetDatabaseName() const { return m_databaseName; }
+    // The server's id of the current session; 0 without a connection.
+    unsigned long GetThreadId() const;
+    // Between Begin and Commit or Rollback.
+    bool InTransaction() const;
+
+    bool IsSqlite() const override { return false; }
+    void Begin() override;
+    void Commit() override;
+    void Rollback() override;
+    std::unique_ptr<sql::Result> Query(const CStringA& sql) override;
+    std::unique_ptr<sql::PreparedStmt> Prepare(const CStringA& sql, int expectedParams = -1) override;
+    bool IsOwnStatement(const sql::PreparedStmt& stmt) const override;
+    std::int64_t GetAffectedRows() override;
+    std::uint64_t GetLastInsertId() override;
+    CStringA QuoteIdentifier(const CStringW& name) const override;
+
+private:
+    // The handle to run the next statement on: re-opens a lost session outside a
+    // transaction, raises inside one or without any connection.
+    st_mysql* UsableHandle();
+    [[noreturn]] void ThrowConnectionError(const CStringA& sql);
+
+    std::shared_ptr<Session> m_session;
+    MySqlParams m_params;
+    CStringW m_databaseName;
+};
+
+// Starts and ends the client library (once per process, before the first connection).
+bool InitMySqlLibrary();
+bool IsMySqlLibraryStarted();
+void EndMySqlLibrary();
+
+} // namespace sql

@@ -1,0 +1,36 @@
+#pragma once
+
+// Where a remembered database password is kept: never in the settings in the clear, but in
+// the desktop's keyring (QtKeychain). Without a keyring the password is simply not
+// remembered. Tests install a vault of their own.
+
+#include <QString>
+
+#include <optional>
+
+namespace sql {
+
+class PasswordVault {
+public:
+    virtual ~PasswordVault();
+    // The stored password; none when nothing is stored or no keyring answers.
+    virtual std::optional<QString> Read(const QString& key) = 0;
+    // False when the password could not be kept (no keyring).
+    virtual bool Write(const QString& key, const QString& password) = 0;
+    virtual void Remove(const QString& key) = 0;
+};
+
+// The desktop keyring under the service name "Quillmar"; never falls back to a file.
+class KeychainPasswordVault : public PasswordVault {
+public:
+    std::optional<QString> Read(const QString& key) override;
+    bool Write(const QString& key, const QString& password) override;
+    void Remove(const QString& key) override;
+};
+
+// The vault in use: the keyring unless another was installed.
+PasswordVault& GetPasswordVault();
+// Installs a vault (not owned) and answers the one it replaces; null restores the keyring.
+PasswordVault* SetPasswordVault(PasswordVault* vault);
+
+} // namespace sql

@@ -1,0 +1,71 @@
+#pragma once
+
+// The three interfaces every SQL statement of the program goes through: a connection
+// (Server), a statement prepared on it (PreparedStmt) and what one execution produced
+// (Result). The MySQL back end is sql/mysql.h, the SQLite back end sql/sqlite.h.
+//
+// Values from outside always travel as bound parameters ("?"), never inside the text.
+
+#include "sql/value.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace sql {
+
+class PreparedStmt;
+class Result;
+
+class Server {
+public:
+    virtual ~Server();
+
+    virtual bool IsSqlite() const = 0;
+    virtual void Begin() = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() = 0;
+    virtual std::unique_ptr<Result> Query(const CStringA& sql) = 0;
+    // expectedParams: the number of placeholders, -1 when the caller does not say.
+    virtual std::unique_ptr<PreparedStmt> Prepare(const CStringA& sql, int expectedParams = -1) = 0;
+    // True while the statement can run on this connection as it is now.
+    virtual bool IsOwnStatement(const PreparedStmt& stmt) const = 0;
+    virtual std::int64_t GetAffectedRows() = 0;
+    virtual std::uint64_t GetLastInsertId() = 0;
+    // The name in back-quotes with back-quotes doubled, in the ANSI code page.
+    virtual CStringA QuoteIdentifier(const CStringW& name) const = 0;
+};
+
+class PreparedStmt {
+public:
+    virtual ~PreparedStmt();
+
+    // Binds the caller's variable at a 0-based index, read at every Execute; none is NULL.
+    virtual void BindRef(unsigned index, const ValueRef* ref) = 0;
+    // Binds a copy of the value at a 0-based index (replacing); none is NULL.
+    virtual void Bind(unsigned index, const Value* value) = 0;
+    void Bind(unsigned index, const Value& value) { Bind(index, &value); }
+    void BindRef(unsigned index, const ValueRef& ref) { BindRef(index, &ref); }
+    virtual void ClearBindings() = 0;
+    virtual void BindColumn(unsigned index, void* target) = 0;
+    virtual std::unique_ptr<Result> Execute() = 0;
+};
+
+class Result {
+public:
+    virtual ~Result();
+
+    virtual bool HasResultSet() const = 0;
+    virtual int GetAffectedRows() const = 0;
+    virtual unsigned GetColumnCount() const = 0;
+    virtual bool Next() = 0;
+    // Reads a cell of the current row. With no destination: whether the cell is not NULL.
+    // Otherwise the destination becomes Null first; a NULL cell answers false, any other
+    // cell whether it was converted. An index past the columns raises E_INVALIDARG.
+    virtual bool GetColumn(unsigned index, Value* destination) = 0;
+    bool GetColumn(unsigned index, Value& destination) { return GetColumn(index, &destination); }
+
+    // Column 0 of the first row; with unique, Null when a second row follows; else Null.
+    static Value GetSingleValue(Result* result, bool unique = false);
+};
+
+} // namespace sql

@@ -1,0 +1,82 @@
+#include "sql/sqlconnectdlg.h"
+
+#include "sql/connection.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QWidget* VisibleOwner(QWidget* parent)
+{
+    return parent && parent->isVisible() ? parent : nullptr;
+}
+
+QLineEdit* AddEdit(QFormLayout* form, const QString& label, const QString& name, const QString& text)
+{
+    auto* edit = new QLineEdit(text);
+    edit->setObjectName(name);
+    auto* caption = new QLabel(label);
+    caption->setBuddy(edit);
+    form->addRow(caption, edit);
+    return edit;
+}
+
+} // namespace
+
+CSqlConnectDlg::CSqlConnectDlg(QWidget* parent)
+    : QDialog(VisibleOwner(parent))
+{
+    setWindowTitle(tr("MySQL Connect"));
+    const sql::ConnectionSettings& settings = sql::GetConnectionSettings();
+
+    auto* group = new QGroupBox(tr("MySQL Server"));
+    auto* form = new QFormLayout(group);
+    m_host = AddEdit(form, tr("&Host:"), QStringLiteral("host"), settings.host);
+    m_user = AddEdit(form, tr("&Username:"), QStringLiteral("username"), settings.user);
+    m_password = AddEdit(form, tr("&Password:"), QStringLiteral("password"), settings.password);
+    m_password->setEchoMode(QLineEdit::Password);
+    m_database = AddEdit(form, tr("&Database:"), QStringLiteral("database"), settings.database);
+    m_remember = new QCheckBox(tr("&Remember password"));
+    m_remember->setObjectName(QStringLiteral("rememberPassword"));
+    m_remember->setChecked(settings.rememberPassword);
+    form->addRow(m_remember);
+
+    m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    m_buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    connect(m_buttons, &QDialogButtonBox::accepted, this, &CSqlConnectDlg::accept);
+    connect(m_buttons, &QDialogButtonBox::rejected, this, &CSqlConnectDlg::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addWidget(m_buttons);
+
+    for (QLineEdit* edit : {m_host, m_user, m_password, m_database})
+        connect(edit, &QLineEdit::textChanged, this, &CSqlConnectDlg::UpdateOk);
+    UpdateOk();
+}
+
+void CSqlConnectDlg::UpdateOk()
+{
+    const bool complete = !m_host->text().isEmpty() && !m_user->text().isEmpty()
+        && !m_password->text().isEmpty() && !m_database->text().isEmpty();
+    m_buttons->button(QDialogButtonBox::Ok)->setEnabled(complete);
+}
+
+void CSqlConnectDlg::accept()
+{
+    // The host text is checked by the caller, which shows the dialog again with it.
+    sql::ConnectionSettings& settings = sql::GetConnectionSettings();
+    settings.host = m_host->text();
+    settings.user = m_user->text();
+    settings.password = m_password->text();
+    settings.database = m_database->text();
+    settings.rememberPassword = m_remember->isChecked();
+    QDialog::accept();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+// The dialog in which the user gives the job database's server, user name, password and
+// database. It edits the connection settings only; connecting is ConnectSqlServer's.
+
+#include <QDialog>
+
+class QCheckBox;
+class QDialogButtonBox;
+class QLineEdit;
+
+class CSqlConnectDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    static constexpr int IDD = 803;
+
+    // Shows the current connection settings. Without a visible owner (during start-up) the
+    // dialog is a window of its own, with its own task-bar entry.
+    explicit CSqlConnectDlg(QWidget* parent = nullptr);
+
+    QLineEdit* hostEdit() const { return m_host; }
+    QLineEdit* userEdit() const { return m_user; }
+    QLineEdit* passwordEdit() const { return m_password; }
+    QLineEdit* databaseEdit() const { return m_database; }
+    QCheckBox* rememberBox() const { return m_remember; }
+    QDialogButtonBox* buttons() const { return m_buttons; }
+
+    // Copies the entries into the connection settings, then closes with OK.
+    void accept() override;
+
+private:
+    void UpdateOk();
+
+    QLineEdit* m_host;
+    QLineEdit* m_user;
+    QLineEdit* m_password;
+    QLineEdit* m_database;
+    QCheckBox* m_remember;
+    QDialogButtonBox* m_buttons;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+// The SQLite back end of the database interfaces, for the auxiliary file of an SQL job.
+// Every SQLite failure is shown in a message box (through the prompt service) and then
+// raised as sql::Sqlite::Error. Used on the GUI thread only.
+
+#include "sql/sql.h"
+
+#include <exception>
+#include <memory>
+#include <string>
+
+struct sqlite3;
+
+namespace sql {
+
+class Sqlite : public Server {
+public:
+    // The text is "Sqlite Error (<code>): <message>", then "; Cause: " and the cause where
+    // there is one.
+    class Error : public std::exception {
+    public:
+        Error(int code, const CStringA& message, const CStringA& cause = CStringA());
+        const char* what() const noexcept override { return m_message.c_str(); }
+        int GetCode() const { return m_code; }
+
+    private:
+        int m_code;
+        std::string m_message;
+    };
+
+    class PreparedStmt;
+
+    // A new or existing file, opened read-write; nothing when it cannot be opened.
+    static std::unique_ptr<Sqlite> Create(const CStringW& path);
+    // An existing file, never created; nothing when it cannot be opened.
+    static std::unique_ptr<Sqlite> Open(const CStringW& path, bool readOnly);
+
+    ~Sqlite() override;
+    Sqlite(const Sqlite&) = delete;
+    Sqlite& operator=(const Sqlite&) = delete;
+
+    bool IsSqlite() const override { return true; }
+    void Begin() override;
+    void Commit() override;
+    void Rollback() override;
+    // The result keeps its statement, so it may be read to the end.
+    std::unique_ptr<sql::Result> Query(const CStringA& sql) override;
+    std::unique_ptr<sql::PreparedStmt> Prepare(const CStringA& sql, int expectedParams = -1) override;
+    bool IsOwnStatement(const sql::PreparedStmt& stmt) const override;
+    // Always -1: a result carries its own count.
+    std::int64_t GetAffectedRows() override { return -1; }
+    std::uint64_t GetLastInsertId() override;
+    CStringA QuoteIdentifier(const CStringW& name) const override;
+
+private:
+    explicit Sqlite(sqlite3* db);
+    static std::unique_ptr<Sqlite> OpenFile(const CStringW& path, int flags);
+
+    sqlite3* m_db;
+};
+
+} // namespace sql

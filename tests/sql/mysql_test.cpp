@@ -1,0 +1,381 @@
+#include "sql/mysql.h"
+
+#include "foundation/myexception.h"
+#include "platform/prompt.h"
+#include "sqltest/testdatabase.h"
+
+#include <gtest/gtest.h>
+
+using sql::MySql;
+using sql::Value;
+
+namespace {
+
+DECIMAL Decimal(const char* text)
+{
+    DECIMAL d;
+    EXPECT_EQ(VarDecFromStr(QString::fromLatin1(text), &d), S_OK);
+    return d;
+}
+
+class MySqlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QUILLMAR_REQUIRE_MYSQL();
+        m_db = std::make_unique<sqltest::TestDatabase>("mysql");
+        m_c = m_db->Connect();
+        ASSERT_TRUE(m_c);
+    }
+
+    std::vector<Value> Row(const std::unique_ptr<sql::Result>& result)
+    {
+        std::vector<Value> row;
+        if (!result->Next())
+            return row;
+        for (unsigned i = 0; i < result->GetColumnCount(); ++i) {
+            Value value;
+            result->GetColumn(i, &value);
+            row.push_back(value);
+        }
+        return row;
+    }
+
+    std::vector<Value> QueryRow(const CStringA& sql) { return Row(m_c->Query(sql)); }
+    std::vector<Value> PreparedRow(const CStringA& sql) { return Row(m_c->Prepare(sql)->Execute()); }
+
+    // Ends the connection's session from the server side, as a restart or a network
+    // failure would.
+    void KillSession(MySql& victim)
+    {
+        m_db->Exec("KILL CONNECTION " + std::to_string(victim.GetThreadId()));
+    }
+
+    std::unique_ptr<sqltest::TestDatabase> m_db;
+    std::shared_ptr<MySql> m_c;
+};
+
+} // namespace
+
+TEST_F(MySqlTest, ExpectedCountFillsUnboundParametersWithNull)
+{
+    m_c->Query("CREATE TABLE p (a INT, b INT, c INT, d INT, e INT)");
+    auto insert = m_c->Prepare("INSERT INTO p VALUES (?,?,?,?,?)", 5);
+    insert->Bind(3, Value(9));
+    insert->Execute();
+    const auto row = QueryRow("SELECT a,b,c,d,e FROM p");
+    ASSERT_EQ(row.size(), 5u);
+    for (int i : {0, 1, 2, 4})
+        EXPECT_TRUE(row[std::size_t(i)].IsNull()) << i;
+    EXPECT_EQ(row[3].ToInt(), 9);
+
+    // Without a count, placeholders after the last binding are NULL too.
+    auto unsized = m_c->Prepare("INSERT INTO p VALUES (?,?,?,?,?)");
+    unsized->Bind(0, Value(1));
+    unsized->Execute();
+    EXPECT_TRUE(QueryRow("SELECT e FROM p WHERE a=1")[0].IsNull());
+}
+
+TEST_F(MySqlTest, BindingAnIndexAgainKeepsTheLaterValue)
+{
+    auto select = m_c->Prepare("SELECT ?,?");
+    select->Bind(1, Value(1));
+    select->Bind(1, Value(QStringLiteral("later")));
+    const auto row = Row(select->Execute());
+    EXPECT_TRUE(row[0].IsNull());
+    EXPECT_EQ(row[1].ToQString(), QStringLiteral("later"));
+}
+
+TEST_F(MySqlTest, ColumnAccessChecksItsIndexAndNulls)
+{
+    for (bool prepared : {false, true}) {
+        auto result = prepared ? m_c->Prepare("SELECT NULL,1")->Execute() : m_c->Query("SELECT NULL,1");
+        ASSERT_TRUE(result->HasResultSet());
+        ASSERT_EQ(result->GetColumnCount(), 2u);
+        ASSERT_TRUE(result->Next());
+        Value value(5);
+        EXPECT_FALSE(result->GetColumn(0, &value));
+        EXPECT_TRUE(value.IsNull());
+        EXPECT_FALSE(result->GetColumn(0, nullptr));
+        EXPECT_TRUE(result->GetColumn(1, nullptr));
+        try {
+            result->GetColumn(2, &value);
+            FAIL() << "an index past the columns was read";
+        } catch (const CMyException& error) {
+            EXPECT_EQ(error.code, E_INVALIDARG);
+        }
+        EXPECT_FALSE(result->Next());
+    }
+}
+
+// Each value type goes into a column of its kind and comes back, through a prepared
+// statement and through a plain query.
+TEST_F(MySqlTest, EveryValueTypeRoundTrips)
+{
+    struct Case {
+        const char* column;
+        Value value;
+        Value::Type back;
+        const char* text; // ToQString of what comes back
+    };
+    const Case cases[] = {
+        {"TINYINT", Value::FromInt8(-5), Value::Int16, "-5"},
+        {"TINYINT UNSIGNED", Value::FromUInt8(200), Value::Int16, "200"},
+        {"TINYINT", Value::FromBool(true), Value::Int16, "1"},
+        {"SMALLINT", Value(std::int16_t(-30000)), Value::Int16, "-30000"},
+        {"SMALLINT UNSIGNED", Value::FromUInt16(60000), Value::UInt16, "60000"},
+        {"MEDIUMINT", Value(-8000000), Value::Int32, "-8000000"},
+        {"INT", Value(-2000000000), Value::Int32, "-2000000000"},
+        {"INT UNSIGNED", Value(4000000000u), Value::UInt32, "4000000000"},
+        {"BIGINT", Value(std::int64_t(-5000000000)), Value::Int64, "-5000000000"},
+        {"BIGINT UNSIGNED", Value(std::uint64_t(18000000000000000000ull)), Value::UInt64, "18000000000000000000"},
+        {"FLOAT", Value(1.5f), Value::Float, "1.5"},
+        {"DOUBLE", Value(-2.25e-10), Value::Double, "-2.25e-10"},
+        {"VARCHAR(40)", Value(CStringW(u"Grüße – 中")), Value::Text, "Grüße – 中"},
+        {"VARCHAR(40)", Value(CStringA("caf\xe9")), Value::Text, "café"},
+        {"TEXT", Value(QStringLiteral("long")), Value::Text, "long"},
+        {"DATETIME", Value(QDateTime(QDate(2024, 3, 4), QTime(10, 20, 30), Qt::UTC)), Value::DateTime,
+         "2024-03-04T10:20:30Z"},
+        {"TIMESTAMP NULL", Value(QDateTime(QDate(2021, 12, 31), QTime(23, 59, 58), Qt::UTC)), Value::DateTime,
+         "2021-12-31T23:59:58Z"},
+        {"DATE", Value(QDate(1999, 12, 31)), Value::Date, "1999-12-31"},
+        {"TIME", Value(QTime(7, 8, 9)), Value::Time, "07:08:09"},
+        {"DECIMAL(12,4)", Value::FromCurrency(-123456), Value::Decimal, "-12.3456"},
+        {"DECIMAL(30,3)", Value::FromCurrency(922337203685477LL * 10000), Value::Decimal,
+         "922337203685477.000"},
+        {"BLOB", Value::FromBlob(QByteArray("\0\xff\x01", 3)), Value::Blob, ""},
+        {"VARBINARY(10)", Value::FromBlob(QByteArray("ab")), Value::Blob, ""},
+        {"INT", Value(), Value::Null, ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const CStringA table = "v" + std::to_string(n++);
+        m_c->Query("CREATE TABLE " + table + " (x " + c.column + ")");
+        auto insert = m_c->Prepare("INSERT INTO " + table + " VALUES (?)");
+        insert->Bind(0, c.value);
+        insert->Execute();
+        for (bool prepared : {true, false}) {
+            const CStringA select = "SELECT x FROM " + table;
+            const Value back = (prepared ? PreparedRow(select) : QueryRow(select)).at(0);
+            SCOPED_TRACE(std::string(c.column) + (prepared ? " prepared" : " query"));
+            EXPECT_EQ(back.GetType(), c.back);
+            if (c.back == Value::Blob) {
+                EXPECT_EQ(back.BlobMember(), c.value.BlobMember());
+            } else {
+                EXPECT_EQ(back.ToQString(), QString::fromUtf8(c.text));
+            }
+            if (c.back == Value::DateTime) {
+                EXPECT_EQ(back.ToDateTime().timeSpec(), Qt::UTC);
+            }
+        }
+    }
+}
+
+TEST_F(MySqlTest, ColumnsOfUnknownTypesAreRefusedOrLeftUnconverted)
+{
+    m_c->Query("CREATE TABLE bits (b BIT(3))");
+    m_c->Query("INSERT INTO bits VALUES (b'101')");
+    auto bits = m_c->Prepare("SELECT b FROM bits");
+    try {
+        bits->Execute();
+        FAIL() << "a bit column was bound";
+    } catch (const CMyException& error) {
+        EXPECT_EQ(error.code, E_FAIL);
+    }
+    auto result = m_c->Query("SELECT b FROM bits");
+    ASSERT_TRUE(result->Next());
+    Value value(1);
+    EXPECT_FALSE(result->GetColumn(0, &value));
+    EXPECT_TRUE(value.IsNull());
+    // The statement has been reset and runs other work again.
+    EXPECT_EQ(QueryRow("SELECT 7")[0].ToInt(), 7);
+}
+
+TEST_F(MySqlTest, DecimalsAreReadExactly)
+{
+    EXPECT_EQ(QueryRow("SELECT CAST('12345678901234567.8901' AS DECIMAL(25,4))")[0].ToQString(),
+              QStringLiteral("12345678901234567.8901"));
+    EXPECT_EQ(PreparedRow("SELECT CAST('-0.0001' AS DECIMAL(10,4))")[0].ToQString(), QStringLiteral("-0.0001"));
+}
+
+TEST_F(MySqlTest, CountsAndIdsKeepAll64Bits)
+{
+    m_c->Query("CREATE TABLE big (id BIGINT PRIMARY KEY AUTO_INCREMENT, n INT) AUTO_INCREMENT=5000000000");
+    m_c->Query("INSERT INTO big (n) VALUES (1)");
+    EXPECT_EQ(m_c->GetLastInsertId(), 5000000000u);
+    EXPECT_EQ(PreparedRow("SELECT id FROM big")[0].ToInt64(), 5000000000);
+    EXPECT_EQ(QueryRow("SELECT id FROM big")[0].ToInt64(), 5000000000);
+    EXPECT_EQ(PreparedRow("SELECT COUNT(*) FROM big")[0].ToInt(), 1);
+}
+
+TEST_F(MySqlTest, DecimalParametersAreRefused)
+{
+    auto select = m_c->Prepare("SELECT ?");
+    select->Bind(0, Value(Decimal("1.5")));
+    try {
+        select->Execute();
+        FAIL() << "a decimal was bound";
+    } catch (const CMyException& error) {
+        EXPECT_EQ(error.code, E_INVALIDARG);
+    }
+}
+
+TEST_F(MySqlTest, ReferencesAreReadAtEachExecution)
+{
+    m_c->Query("CREATE TABLE r (a INT, b VARCHAR(10))");
+    auto insert = m_c->Prepare("INSERT INTO r VALUES (?,?)", 2);
+    std::int32_t number = 0;
+    sql::CodePagedText text{sql::CP_UTF8, {}};
+    insert->BindRef(0, sql::ValueRef(Value::Int32, &number));
+    insert->BindRef(1, sql::ValueRef(Value::Text, &text));
+    for (number = 1; number <= 3; ++number) {
+        text.bytes = QByteArray::number(number * 10);
+        insert->Execute();
+    }
+    EXPECT_EQ(QueryRow("SELECT SUM(a), GROUP_CONCAT(b ORDER BY a) FROM r")[1].ToQString(), QStringLiteral("10,20,30"));
+}
+
+TEST_F(MySqlTest, StatementErrorsCarryTheServersText)
+{
+    try {
+        m_c->Query("SELEC 1");
+        FAIL();
+    } catch (const MySql::Error& error) {
+        EXPECT_EQ(error.GetNumber(), 1064);
+        const std::string text = error.what();
+        EXPECT_EQ(text.rfind("MySQL Error (1064): You have an error in your SQL syntax", 0), 0u) << text;
+        EXPECT_TRUE(QString::fromStdString(text).endsWith(QStringLiteral("; Cause: Statement \"SELEC 1\" "))) << text;
+    }
+    try {
+        m_c->Prepare("SELECT nothing FROM nowhere");
+        FAIL();
+    } catch (const MySql::Error& error) {
+        EXPECT_EQ(error.GetNumber(), 1146);
+        EXPECT_TRUE(QString::fromUtf8(error.what()).endsWith(
+            QStringLiteral("; Cause: Statement \"SELECT nothing FROM nowhere\" ")));
+    }
+    m_c->Query("CREATE TABLE u (a INT PRIMARY KEY)");
+    auto insert = m_c->Prepare("INSERT INTO u VALUES (?)");
+    insert->Bind(0, Value(1));
+    insert->Execute();
+    try {
+        insert->Execute();
+        FAIL();
+    } catch (const MySql::Error& error) {
+        EXPECT_EQ(error.GetNumber(), 1062);
+        EXPECT_STREQ(error.what(), "MySQL Error (1062): Duplicate entry '1' for key 'PRIMARY'");
+    }
+    // The statement is usable again after its failure.
+    insert->Bind(0, Value(2));
+    EXPECT_EQ(insert->Execute()->GetAffectedRows(), 1);
+}
+
+TEST_F(MySqlTest, SessionHasTheProgramsOptions)
+{
+    const auto row = QueryRow("SELECT @@session.wait_timeout, @@session.sql_mode, @@character_set_client");
+    EXPECT_EQ(row[0].ToInt(), 2147483);
+    EXPECT_EQ(row[1].ToQString(), QStringLiteral("STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION"));
+    EXPECT_TRUE(row[2].ToQString().startsWith(QStringLiteral("utf8"))) << row[2].ToQString().toStdString();
+    EXPECT_EQ(m_c->GetDatabaseName(), m_db->Name().toStdU16String());
+}
+
+TEST_F(MySqlTest, AResultOutlivesItsStatementAndStopsWhenTheStatementRunsAgain)
+{
+    m_c->Query("CREATE TABLE s (a INT)");
+    m_c->Query("INSERT INTO s VALUES (1),(2),(3)");
+    auto select = m_c->Prepare("SELECT a FROM s WHERE a >= ? ORDER BY a");
+    select->Bind(0, Value(2));
+    auto first = select->Execute();
+    select->Bind(0, Value(3));
+    auto second = select->Execute();
+    EXPECT_FALSE(first->Next());
+    first.reset(); // must not disturb the later result
+    select.reset();
+    ASSERT_TRUE(second->Next());
+    Value a;
+    second->GetColumn(0, &a);
+    EXPECT_EQ(a.ToInt(), 3);
+    EXPECT_FALSE(second->Next());
+}
+
+TEST_F(MySqlTest, ALostSessionFailsItsStatementAndTheNextOpensANewOne)
+{
+    auto select = m_c->Prepare("SELECT 1");
+    EXPECT_TRUE(m_c->IsOwnStatement(*select));
+    const unsigned long before = m_c->GetThreadId();
+    m_c->Query("SET @job_id := 42");
+    KillSession(*m_c);
+
+    // The statement that meets the loss fails: it must not run on a new session without
+    // the variable it reads.
+    EXPECT_THROW(m_c->Query("SELECT @job_id"), MySql::Error);
+    EXPECT_FALSE(m_c->IsOwnStatement(*select));
+
+    const auto row = QueryRow("SELECT @job_id, @@session.wait_timeout");
+    EXPECT_TRUE(row[0].IsNull());
+    EXPECT_EQ(row[1].ToInt(), 2147483); // the init commands ran again
+    EXPECT_NE(m_c->GetThreadId(), before);
+    EXPECT_FALSE(m_c->IsOwnStatement(*select));
+    EXPECT_TRUE(m_c->IsOwnStatement(*m_c->Prepare("SELECT 1")));
+    EXPECT_THROW(select->Execute(), MySql::Error);
+}
+
+TEST_F(MySqlTest, ALostSessionInATransactionFailsUntilRolledBack)
+{
+    m_c->Query("CREATE TABLE tx (a INT)");
+    m_c->Begin();
+    EXPECT_TRUE(m_c->InTransaction());
+    m_c->Query("INSERT INTO tx VALUES (1)");
+    KillSession(*m_c);
+
+    EXPECT_THROW(m_c->Query("INSERT INTO tx VALUES (2)"), MySql::Error);
+    // Still inside the lost transaction: nothing runs on a new session.
+    EXPECT_THROW(m_c->Query("INSERT INTO tx VALUES (3)"), MySql::Error);
+    EXPECT_THROW(m_c->Prepare("SELECT 1"), MySql::Error);
+    EXPECT_THROW(m_c->Commit(), MySql::Error);
+    EXPECT_NO_THROW(m_c->Rollback());
+    EXPECT_FALSE(m_c->InTransaction());
+
+    EXPECT_EQ(QueryRow("SELECT COUNT(*) FROM tx")[0].ToInt(), 0);
+    m_c->Begin();
+    m_c->Query("INSERT INTO tx VALUES (4)");
+    m_c->Commit();
+    EXPECT_EQ(QueryRow("SELECT SUM(a) FROM tx")[0].ToInt(), 4);
+}
+
+TEST_F(MySqlTest, FailedConnectsSayWhy)
+{
+    ScriptedPrompts prompts;
+    prompts.answer({IDOK, IDOK});
+    const sqltest::PrivateServer server = *sqltest::FindPrivateServer();
+    MySql other;
+    EXPECT_FALSE(other.Connect(server.host.toStdU16String(), server.port, server.user.toStdU16String(),
+                               server.password.toStdU16String(), u"no_such_database"));
+    EXPECT_FALSE(other.Connect(server.host.toStdU16String(), server.port, server.user.toStdU16String(),
+                               u"wrong password", m_db->Name().toStdU16String()));
+    ASSERT_EQ(prompts.asked().size(), 2u);
+    EXPECT_EQ(prompts.asked()[0].text, QStringLiteral("Database does not exist."));
+    EXPECT_TRUE(prompts.asked()[1].text.startsWith(QStringLiteral("Failed to connect to database: Error: Access denied")));
+    EXPECT_TRUE(prompts.asked()[1].text.endsWith(QLatin1Char('\n')));
+    EXPECT_FALSE(other.IsOpen());
+    EXPECT_THROW(other.Query("SELECT 1"), MySql::Error);
+}
+
+TEST(MySqlIdentifiers, QuotedWithBackQuotesDoubled)
+{
+    MySql server;
+    struct Case {
+        const char16_t* name;
+        const char* quoted;
+    };
+    const Case cases[] = {
+        {u"Name", "`Name`"},
+        {u"a`b", "`a``b`"},
+        {u"", "``"},
+        {u"Größe", "`Gr\xc3\xb6\xc3\x9f" "e`"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(server.QuoteIdentifier(c.name), c.quoted);
+    EXPECT_THROW(server.QuoteIdentifier(CStringW(65, u'x')), CMyException);
+    EXPECT_FALSE(server.IsSqlite());
+}

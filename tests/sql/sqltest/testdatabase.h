@@ -1,0 +1,82 @@
+#pragma once
+
+// The private MariaDB server of the tests and fresh job databases on it.
+//
+// scripts/mariadb-private.sh start exports QUILLMAR_TEST_MYSQL_HOST, _PORT, _SOCKET, _USER,
+// _PASSWORD and _DB (a database loaded from sql/schema by the stock client); `make test`
+// always runs with them. Without them a database test skips itself, so that one test
+// program can be run alone:
+//
+//     TEST(Jobs, SomethingOnTheServer)
+//     {
+//         QUILLMAR_REQUIRE_MYSQL();
+//         sqltest::TestDatabase db;                   // a fresh job database
+//         std::shared_ptr<sql::MySql> c = db.Connect(); // a new connection to it
+//         ...
+//     }                                               // the database is dropped here
+//
+// Tests never touch any other server.
+
+#include "sql/mysql.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace sqltest {
+
+struct PrivateServer {
+    QString host; // 127.0.0.1
+    int port = 0;
+    QString socket;
+    QString user;
+    QString password;
+    QString database; // the job database the script loaded
+};
+
+// The server the environment names; none when the variables are not set.
+std::optional<PrivateServer> FindPrivateServer();
+
+// The message a database test skips with when there is no server.
+const char* NoServerMessage();
+
+#define QUILLMAR_REQUIRE_MYSQL()                                                             \
+    do {                                                                                     \
+        if (!sqltest::FindPrivateServer())                                                   \
+            GTEST_SKIP() << sqltest::NoServerMessage();                                      \
+    } while (false)
+
+// A new connection to a database of the private server (empty: none), over TCP on
+// 127.0.0.1 as the program connects. Fails the test (and answers null) when it cannot open.
+std::shared_ptr<sql::MySql> Connect(const QString& database);
+
+// The connection parameters of the private server for a database.
+sql::MySqlParams Params(const QString& database);
+
+// A fresh job database made from the program's schema files, dropped when the object is
+// destroyed. Names are unique per process, so tests running in parallel do not meet.
+class TestDatabase {
+public:
+    // The tag becomes part of the database's name (letters, digits and "_").
+    explicit TestDatabase(const QString& tag = QStringLiteral("t"));
+    ~TestDatabase();
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+
+    const QString& Name() const { return m_name; }
+    // A new connection with this database as its database.
+    std::shared_ptr<sql::MySql> Connect() const;
+    // The connection that made the database, for setting up rows.
+    sql::MySql& Admin() { return *m_admin; }
+    // Runs a plain statement on the admin connection.
+    void Exec(const CStringA& sql);
+
+private:
+    QString m_name;
+    std::shared_ptr<sql::MySql> m_admin;
+};
+
+} // namespace sqltest

@@ -1,0 +1,189 @@
+#include "sql/statementcache.h"
+
+#include "platform/clock.h"
+#include "sqltest/testdatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using sql::StatementCache;
+
+namespace {
+
+// A connection that records what it prepares; statements of an older "session" stop
+// being own when the session changes.
+class RecordingServer : public sql::Server {
+public:
+    class Stmt : public sql::PreparedStmt {
+    public:
+        Stmt(int session, CStringA text, int count) : session(session), text(std::move(text)), count(count) {}
+        void BindRef(unsigned, const sql::ValueRef*) override {}
+        void Bind(unsigned, const sql::Value*) override {}
+        void ClearBindings() override {}
+        void BindColumn(unsigned, void*) override {}
+        std::unique_ptr<sql::Result> Execute() override { return nullptr; }
+
+        int session;
+        CStringA text;
+        int count;
+    };
+
+    bool IsSqlite() const override { return false; }
+    void Begin() override {}
+    void Commit() override {}
+    void Rollback() override {}
+    std::unique_ptr<sql::Result> Query(const CStringA&) override { return nullptr; }
+    std::unique_ptr<sql::PreparedStmt> Prepare(const CStringA& sql, int count) override
+    {
+        prepared.push_back(sql);
+        return std::make_unique<Stmt>(session, sql, count);
+    }
+    bool IsOwnStatement(const sql::PreparedStmt& stmt) const override
+    {
+        const auto* own = dynamic_cast<const Stmt*>(&stmt);
+        return own && own->session == session;
+    }
+    std::int64_t GetAffectedRows() override { return 0; }
+    std::uint64_t GetLastInsertId() override { return lastInsertId; }
+    CStringA QuoteIdentifier(const CStringW&) const override { return "``"; }
+
+    int session = 1;
+    std::uint64_t lastInsertId = 0;
+    std::vector<CStringA> prepared;
+};
+
+class StatementCacheTest : public ::testing::Test {
+protected:
+    StatementCacheTest()
+        : m_server(std::make_shared<RecordingServer>())
+        , m_cache(m_server)
+        , m_useClock(m_clock)
+    {
+    }
+
+    static CStringA Text(int i) { return "SELECT " + std::to_string(1000 + i); }
+
+    std::shared_ptr<RecordingServer> m_server;
+    StatementCache m_cache;
+    ManualTickClock m_clock{1000};
+    ScopedTickClock m_useClock;
+};
+
+} // namespace
+
+TEST(ParameterShorthand, ExpandsToPlaceholders)
+{
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"VALUES(?:1)", "VALUES(?)"},
+        {"VALUES(?:5)", "VALUES(?,?,?,?,?)"},
+        {"(?:2) AND (?:2)", "(?,?) AND (?,?)"},
+        {"f(?:0)", "f()"},
+        {"f(?:)", "f()"},
+        {"x=? AND y=?", "x=? AND y=?"},
+        {"VALUES(?:12)", "VALUES(?,?,?,?,?,?,?,?,?,?,?,?)"},
+        {"INSERT INTO ImageTrims (JobID,ImageType,IsOn,X,Y) VALUES(?:5) ON DUPLICATE KEY UPDATE IsOn=VALUES(IsOn)",
+         "INSERT INTO ImageTrims (JobID,ImageType,IsOn,X,Y) VALUES(?,?,?,?,?) ON DUPLICATE KEY UPDATE IsOn=VALUES(IsOn)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sql::ExpandParameterShorthand(c.in), c.out) << c.in;
+}
+
+TEST_F(StatementCacheTest, TheSameTextGivesTheSameStatementPreparedOnce)
+{
+    const auto first = m_cache.Prepare("SELECT a FROM t WHERE id IN (?:3)", 3);
+    const auto second = m_cache.Prepare("SELECT a FROM t WHERE id IN (?:3)", 3);
+    EXPECT_EQ(first, second);
+    ASSERT_EQ(m_server->prepared.size(), 1u);
+    EXPECT_EQ(m_server->prepared[0], "SELECT a FROM t WHERE id IN (?,?,?)");
+    EXPECT_EQ(static_cast<RecordingServer::Stmt&>(*first).count, 3);
+
+    const auto upper = m_cache.Prepare("select a from t where id in (?:3)");
+    EXPECT_NE(upper, first);
+    EXPECT_EQ(m_cache.GetCount(), 2u);
+}
+
+TEST_F(StatementCacheTest, TheLeastRecentlyUsedGoesFirst)
+{
+    for (int i = 0; i < 64; ++i) {
+        m_clock.Advance(10);
+        m_cache.Prepare(Text(i));
+    }
+    m_clock.Advance(10);
+    m_cache.Prepare(Text(0)); // used again: Text(1) is now the oldest
+    m_clock.Advance(10);
+    m_cache.Prepare(Text(64));
+    EXPECT_EQ(m_cache.GetCount(), 64u);
+    EXPECT_TRUE(m_cache.Holds(Text(0)));
+    EXPECT_FALSE(m_cache.Holds(Text(1)));
+    EXPECT_TRUE(m_cache.Holds(Text(64)));
+    EXPECT_EQ(m_server->prepared.size(), 65u);
+}
+
+TEST_F(StatementCacheTest, OnEqualTicksTheFirstInKeyOrderGoes)
+{
+    for (int i = 0; i < 64; ++i)
+        m_cache.Prepare(Text(63 - i));
+    m_cache.Prepare("SELECT 9999");
+    EXPECT_EQ(m_cache.GetCount(), 64u);
+    EXPECT_FALSE(m_cache.Holds(Text(0))); // "SELECT 1000" sorts first
+    EXPECT_TRUE(m_cache.Holds(Text(1)));
+}
+
+TEST_F(StatementCacheTest, AnEvictedStatementStaysWithItsHolder)
+{
+    const auto held = m_cache.Prepare(Text(0));
+    for (int i = 1; i <= 64; ++i) {
+        m_clock.Advance(1);
+        m_cache.Prepare(Text(i));
+    }
+    EXPECT_FALSE(m_cache.Holds(Text(0)));
+    EXPECT_EQ(static_cast<RecordingServer::Stmt&>(*held).text, Text(0));
+}
+
+TEST_F(StatementCacheTest, AfterAReconnectDeadStatementsArePreparedAgainAndPurged)
+{
+    const auto a = m_cache.Prepare("SELECT a");
+    m_cache.Prepare("SELECT b");
+    m_cache.Prepare("SELECT c");
+    m_server->session = 2;
+    const auto again = m_cache.Prepare("SELECT a");
+    EXPECT_NE(again, a);
+    EXPECT_TRUE(m_server->IsOwnStatement(*again));
+    EXPECT_EQ(m_cache.GetCount(), 1u);
+    EXPECT_EQ(m_server->prepared.size(), 4u);
+}
+
+TEST_F(StatementCacheTest, LastInsertIdIsTextAndEmptyForZero)
+{
+    EXPECT_EQ(m_cache.GetLastInsertId(), CStringW());
+    m_server->lastInsertId = 5000000000ull;
+    EXPECT_EQ(m_cache.GetLastInsertId(), CStringW(u"5000000000"));
+}
+
+TEST(StatementCacheOnMySql, StatementsOfALostSessionArePreparedAgain)
+{
+    QUILLMAR_REQUIRE_MYSQL();
+    sqltest::TestDatabase db("cache");
+    std::shared_ptr<sql::MySql> connection = db.Connect();
+    ASSERT_TRUE(connection);
+    StatementCache cache(connection);
+    const auto before = cache.Prepare("SELECT ?:2");
+    db.Exec("KILL CONNECTION " + std::to_string(connection->GetThreadId()));
+    before->Bind(0, sql::Value(1));
+    EXPECT_THROW(before->Execute(), sql::MySql::Error);
+
+    const auto after = cache.Prepare("SELECT ?:2");
+    EXPECT_NE(after, before);
+    after->Bind(0, sql::Value(1));
+    after->Bind(1, sql::Value(2));
+    auto result = after->Execute();
+    ASSERT_TRUE(result->Next());
+    sql::Value second;
+    result->GetColumn(1, &second);
+    EXPECT_EQ(second.ToInt(), 2);
+}
