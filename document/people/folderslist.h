@@ -1,0 +1,142 @@
+#pragma once
+
+// Folders in the job file: the folder records with their indexes (the tree and the
+// memberships are link tables of the store), and the folder's online flags with the short
+// texts shown beside a folder.
+
+#include "document/details/details.h"
+#include "document/details/detailsvalues.h"
+#include "document/people/createdstamp.h"
+#include "document/people/familieslist.h"
+#include "document/people/recordindex.h"
+#include "foundation/objectid.h"
+#include "platform/wintypes.h"
+
+#include <QString>
+
+#include <list>
+#include <map>
+
+class Archive;
+
+// What a folder is excluded from online.
+enum : DWORD {
+    ExcludeOnlineSubjectList = 0x01,
+    ExcludeOnlineFamilyList = 0x02,
+    ExcludeOnlineFolderList = 0x04,
+    ExcludeOnlineImages = 0x10,
+    ExcludeOnlineEverything = 0xFF, // the whole low byte
+    ExcludeOnlineSubfolders = 0x100,
+};
+
+// For what a present switch is shown online.
+enum : DWORD {
+    PresentOnlineSelf = 0x01,
+    PresentOnlineContents = 0x02,
+};
+
+class CFolderRecord {
+public:
+    CObjectID Id;
+    CreatedStamp Created;
+    // A cache, never stored in the job file (DeriveObjectGid).
+    CStringA Gid;
+    CStringW Key;
+    CStringW Name;
+    // Tag codes joined by tab characters.
+    CStringW Tags;
+    CDetailsValues Values;
+    // Fields and values of this one folder, carried and stored as a whole.
+    CDetailsFieldsValues FieldsValues;
+    // Not stored in the job file: a folder read from one has both 0.
+    DWORD ExcludeOnline = 0;
+    DWORD PresentOnline = 0;
+};
+
+const CStringA& GetObjectGid(CFolderRecord& record);
+
+// schema 0x100..0x300 | id | Name | values | fields and values | 0x200+: Key, Tags |
+// 0x300: the stamp. Writes 0x300 when stamped, else 0x200 with a key or tags, else 0x100.
+Archive& operator<<(Archive& ar, const CFolderRecord& record);
+// Reads into the record as given (callers pass a new one); the record comes out stamped.
+Archive& operator>>(Archive& ar, CFolderRecord& record);
+
+// "-Everything" when the whole low byte is set, else "-I/Subject", "-I/Family",
+// "-I/Folder", "-Images" for their bits joined by blanks; then " *" for the subfolders bit.
+QString FormatExcludeOnline(DWORD excludeOnline);
+// "+Self", "+Contents" for their bits, joined by a blank.
+QString FormatPresentOnline(DWORD presentOnline);
+
+class CFoldersList {
+    struct Node;
+    using Nodes = std::list<Node>;
+    using NodeRef = Nodes::iterator;
+    using IdIndex = std::map<CObjectID, NodeRef>;
+    using NameIndex = std::multimap<CStringW, NodeRef>;
+    using GidIndex = std::map<CStringA, NodeRef>;
+    using KeyIndex = std::map<CStringW, NodeRef, NoCaseLess>;
+
+public:
+    // A place in a walk; valid while it stands on a record. Removing the record it stands
+    // on ends its use.
+    struct Position {
+        bool Valid = false;
+        int Order = ListOrderInsertion;
+        Nodes::const_iterator ListNode{};
+        NameIndex::const_iterator NameNode{};
+        bool IsValid() const { return Valid; }
+    };
+
+    CFoldersList();
+    ~CFoldersList();
+    CFoldersList(const CFoldersList&) = delete;
+    CFoldersList& operator=(const CFoldersList&) = delete;
+
+    void Clear();
+    // Appends a copy (its GID derived now) and indexes it; a GID or key another folder
+    // holds is kept but not indexed. An id the list already holds raises CMyException
+    // E_INVALIDARG: every folder stays reachable by id.
+    void Add(const CFolderRecord& record);
+    bool Contains(const CObjectID& id) const;
+    int GetCount() const { return int(m_nodes.size()); }
+    // The record for reading and writing; change the key only through the list. An id not
+    // in the list raises E_INVALIDARG (so do Remove and SetKey).
+    CFolderRecord& GetFolder(const CObjectID& id);
+    const CFolderRecord& GetFolder(const CObjectID& id) const;
+    void Remove(const CObjectID& id);
+    void SetKey(const CObjectID& id, const CStringW& key);
+
+    // Exact comparison; the empty id when none.
+    CObjectID FindByGID(const CStringA& gid) const;
+    // Without regard to case; the empty id when none.
+    CObjectID FindByKey(const CStringW& key) const;
+
+    // An order other than 0 or 1 raises E_INVALIDARG (Begin, Next); Get raises E_HANDLE for
+    // an invalid position and E_UNEXPECTED for an unknown order.
+    Position Begin(int order) const;
+    const CFolderRecord& Get(const Position& position) const;
+    Position Next(const Position& position) const;
+
+private:
+    struct Node {
+        CFolderRecord record;
+        IndexEntry<IdIndex> idEntry;
+        IndexEntry<NameIndex> nameEntry;
+        IndexEntry<GidIndex> gidEntry;
+        IndexEntry<KeyIndex> keyEntry;
+    };
+
+    NodeRef Find(const CObjectID& id) const;
+
+    Nodes m_nodes;
+    IdIndex m_byId;
+    NameIndex m_byName;
+    GidIndex m_byGid;
+    KeyIndex m_byKey;
+};
+
+// Schema 0x100, u32 count, then every record in insertion order.
+Archive& operator<<(Archive& ar, const CFoldersList& list);
+// Replaces the list; a major other than 1 raises Archive::BadSchema. A record whose id an
+// earlier record of the stream holds is kept under a new id.
+Archive& operator>>(Archive& ar, CFoldersList& list);

@@ -1,0 +1,78 @@
+// The record readers of the job file's people lists and of the foundation's relationship
+// and mask tables. The first byte picks the reader, the rest is the stored record. A read
+// may fail only with the archive failures or a documented CMyException (a repeated field
+// name in a record's own field list); a record that reads must write back to bytes that
+// read and write again unchanged.
+
+#include "document/people/familieslist.h"
+#include "document/people/folderslist.h"
+#include "document/people/itemslist.h"
+#include "foundation/archive.h"
+#include "foundation/itemrelationships.h"
+#include "foundation/masklist.h"
+#include "foundation/myexception.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+template <class T>
+QByteArray written(const T& value)
+{
+    ArchiveMemory ar(256);
+    ar << value;
+    return QByteArray(reinterpret_cast<const char*>(ar.GetBuffer()), int(ar.GetSize()));
+}
+
+template <class T>
+void check(const uint8_t* data, size_t size)
+{
+    QByteArray input(reinterpret_cast<const char*>(data), int(size));
+    QByteArray first;
+    try {
+        ArchiveMemory ar(input.data(), input.size());
+        T value;
+        ar >> value;
+        first = written(value);
+    } catch (const Archive::Exception&) {
+        return;
+    } catch (const CMyException&) {
+        return;
+    }
+
+    // What was written must read back; one more pass may not change a byte.
+    T again;
+    ArchiveMemory ar(first.data(), first.size());
+    ar >> again;
+    if (written(again) != first) {
+        std::fprintf(stderr, "a written record does not read back to the same bytes\n");
+        std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const uint8_t* record = data + 1;
+    const size_t length = size - 1;
+    switch (data[0] % 10) {
+    case 0: check<CSubjectRecord>(record, length); break;
+    case 1: check<CItemsList>(record, length); break;
+    case 2: check<CFamilyRecord>(record, length); break;
+    case 3: check<CFamiliesList>(record, length); break;
+    case 4: check<CFamilySetsTable>(record, length); break;
+    case 5: check<CFamilyMemberInfoMap>(record, length); break;
+    case 6: check<CFolderRecord>(record, length); break;
+    case 7: check<CFoldersList>(record, length); break;
+    case 8: check<CItemRelationships>(record, length); break;
+    case 9: check<CMaskList>(record, length); break;
+    }
+    return 0;
+}
