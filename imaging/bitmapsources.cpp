@@ -1,0 +1,126 @@
+#include "imaging/bitmapsources.h"
+
+#include "foundation/base64.h"
+#include "foundation/comerror.h"
+#include "foundation/md5.h"
+#include "platform/variant.h"
+
+#include <QFile>
+#include <QIcon>
+#include <QPixmap>
+
+CBmpToImage::CBmpToImage(int width, int height) : m_image(width, height, QImage::Format_ARGB32) {}
+
+HRESULT CBmpToImage::QueryRaster(ovuImage::IBitmapProcessRaster** raster)
+{
+    if (!raster)
+        return E_POINTER;
+    *raster = &m_raster;
+    return S_OK;
+}
+
+HRESULT CBmpToImage::GetName(QString* name)
+{
+    if (!name)
+        return E_POINTER;
+    *name = QString(QLatin1String(""));
+    return S_OK;
+}
+
+HRESULT CBmpToImage::GetProperty(SHORT property, VARIANT* value)
+{
+    if (!value)
+        return E_POINTER;
+    VariantClear(value);
+    if (property == ovuImage::PROP_ACCESS || property == ovuImage::PROP_ROW_ALIGNMENT) {
+        value->vt = VT_I2;
+        value->iVal = property == ovuImage::PROP_ACCESS ? 0 : 4;
+    }
+    return S_OK;
+}
+
+HRESULT CBmpToImage::Begin()
+{
+    return S_OK;
+}
+
+HRESULT CBmpToImage::End()
+{
+    return S_OK;
+}
+
+HRESULT CBmpToImage::Raster::GetPixelFormat(LONG* format)
+{
+    if (!format)
+        return E_POINTER;
+    *format = 0;
+    return S_OK;
+}
+
+HRESULT CBmpToImage::Raster::GetChannelOffsets(LONG* red, LONG* green, LONG* blue)
+{
+    if (!red || !green || !blue)
+        return E_POINTER;
+    *red = 2;
+    *green = 1;
+    *blue = 0;
+    return S_OK;
+}
+
+HRESULT CBmpToImage::Raster::GetRowOrder(LONG* order)
+{
+    if (!order)
+        return E_POINTER;
+    *order = 0;
+    return S_OK;
+}
+
+HRESULT CBmpToImage::Raster::ProcessRow(LONG row, BYTE* record)
+{
+    QImage& image = m_outer.m_image;
+    if (!record || row < 0 || row >= image.height())
+        return E_INVALIDARG;
+    QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(row));
+    const BYTE* p = record + 2;
+    for (int x = 0; x < image.width(); ++x, p += 3)
+        line[x] = qRgba(p[2], p[1], p[0], 255);
+    return S_OK;
+}
+
+QImage BitmapToQImage(ovuImage::ImagePtr image)
+{
+    if (!image)
+        ThrowComError(E_POINTER);
+    LONG width = 0, height = 0;
+    HRESULT hr = image->GetWidth(&width);
+    if (SUCCEEDED(hr))
+        hr = image->GetHeight(&height);
+    if (FAILED(hr))
+        ThrowComError(hr, ovuImage::IID_IImage);
+    CBmpToImage processor(width, height);
+    if (FAILED(image->ProcessBitmap(&processor, ovuImage::PROCESS_RASTER)))
+        return QImage();
+    return processor.Image();
+}
+
+QIcon LoadPngIcon(const QString& name)
+{
+    QFile file(QStringLiteral(":/png/") + name);
+    if (name.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return QIcon();
+    const QByteArray bytes = file.readAll();
+    QImage image;
+    if (bytes.isEmpty() || !image.loadFromData(bytes))
+        return QIcon();
+    return QIcon(QPixmap::fromImage(image));
+}
+
+QString ImageContentKey(const QImage& image)
+{
+    CMD5 md5;
+    for (int y = 0; y < image.height(); ++y)
+        md5.Update(image.constScanLine(y), std::size_t(image.bytesPerLine()));
+    unsigned char digest[16];
+    md5.Final(digest);
+    return QString::fromLatin1(ToBase64UrlId(digest).c_str());
+}

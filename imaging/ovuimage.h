@@ -1,0 +1,238 @@
+#pragma once
+
+// The imaging engine: picture objects and the interfaces through which the program loads,
+// copies, resamples, turns, keys, corrects and saves pictures.
+//
+// Pictures are shared by std::shared_ptr; every method answers an HRESULT and never throws
+// (callers raise failures as `_com_error` with the interface's id). A picture holds its
+// pixels in a QImage (colour, colour with alpha, or grey) and, once keyed, a matte of its
+// own beside them; nothing in it touches the GUI, so pictures may be made and used on any
+// thread, one thread at a time.
+//
+// Interfaces are asked of a picture with QueryInterface (E_NOINTERFACE when it lacks one).
+
+#include "platform/hresult.h"
+
+#include <memory>
+
+class QByteArray;
+class QString;
+class IStream;
+class VARIANT;
+
+namespace ovuImage {
+
+using COLORREF = DWORD; // 0x00BBGGRR
+
+// Class of the picture objects, and of the profile calculator.
+inline constexpr CLSID CLSID_Image = {0xA572BAD2, 0xE936, 0x11D0, {0xB5, 0xD8, 0xA0, 0x33, 0x2E, 0x90, 0x21, 0x4F}};
+inline constexpr CLSID CLSID_ProfileCalculator = {
+    0xF72E8A50, 0x0066, 0x44AA, {0xA6, 0xC4, 0x59, 0xF1, 0xE0, 0xDB, 0x88, 0x89}};
+
+inline constexpr IID IID_IImage = {0xA572BAD3, 0xE936, 0x11D0, {0xB5, 0xD8, 0xA0, 0x33, 0x2E, 0x90, 0x21, 0x4F}};
+inline constexpr IID IID_IImageExtended = {
+    0x916CFD04, 0x2A0A, 0x11D3, {0xBD, 0x11, 0x00, 0x60, 0x8C, 0x84, 0xC0, 0x60}};
+inline constexpr IID IID_IImageAdjust = {
+    0x916CFD00, 0x2A0A, 0x11D3, {0xBD, 0x11, 0x00, 0x60, 0x8C, 0x84, 0xC0, 0x60}};
+inline constexpr IID IID_IImageRotateFill = {
+    0xA0AC3036, 0x5123, 0x4F4B, {0x9F, 0x31, 0x2B, 0x84, 0x00, 0x98, 0x97, 0x26}};
+inline constexpr IID IID_IImageChromaProfile = {
+    0xFB5B9AA8, 0x0A58, 0x4E32, {0x98, 0x0E, 0xC4, 0x75, 0x75, 0x39, 0x5D, 0x83}};
+inline constexpr IID IID_IImageChromaMattes = {
+    0x24C868C0, 0xB568, 0x4837, {0xBF, 0x5B, 0x9E, 0x19, 0x91, 0xDA, 0xE8, 0x87}};
+inline constexpr IID IID_IImageSaturation = {
+    0x51965FFE, 0x61C7, 0x42D7, {0xBC, 0xFB, 0xA4, 0x40, 0xB6, 0xFF, 0xE6, 0x25}};
+inline constexpr IID IID_IProfileCalculator = {
+    0xF72E8A52, 0x0066, 0x44AA, {0xA6, 0xC4, 0x59, 0xF1, 0xE0, 0xDB, 0x88, 0x89}};
+inline constexpr IID IID_IBitmapProcess = {
+    0xB9221BD0, 0xE936, 0x11D0, {0xB5, 0xD8, 0xA0, 0x33, 0x2E, 0x90, 0x21, 0x4F}};
+inline constexpr IID IID_IBitmapProcessRaster = {
+    0xB9221BD2, 0xE936, 0x11D0, {0xB5, 0xD8, 0xA0, 0x33, 0x2E, 0x90, 0x21, 0x4F}};
+
+// File types of SaveFile.
+enum : LONG { FILETYPE_JPEG = 10, FILETYPE_PNG = 75 };
+
+// Mode of ProcessBitmap: the processor's raster gets the picture row by row.
+enum : LONG { PROCESS_RASTER = 1 };
+
+class IBitmapProcess;
+class IImage;
+using ImagePtr = std::shared_ptr<IImage>;
+
+class IImage {
+public:
+    virtual ~IImage() = default;
+
+    // Size in pixels; 0 x 0 while the picture is empty.
+    virtual HRESULT GetWidth(LONG* width) = 0;
+    virtual HRESULT GetHeight(LONG* height) = 0;
+
+    // This picture becomes an independent copy of the source (pixels and matte).
+    virtual HRESULT CopyFrom(IImage* source) = 0;
+
+    // Resize to width x height. Bits per pixel: 24 colour, 8 grey, 32 keeps transparency.
+    // Resample averages every source pixel (the better picture); ResampleAlt samples the
+    // nearest pixel (the faster one).
+    virtual HRESULT Resample(LONG width, LONG height, LONG bitsPerPixel) = 0;
+    virtual HRESULT ResampleAlt(LONG width, LONG height, LONG bitsPerPixel) = 0;
+
+    // Loads a picture file in any format Qt reads. The flags are accepted and have no
+    // effect. A missing file gives HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), a file that
+    // does not decode HRESULT_FROM_WIN32(ERROR_INVALID_DATA).
+    virtual HRESULT LoadFile(const QString& path, LONG flags) = 0;
+
+    // Writes a picture file: FILETYPE_PNG (lossless; transparency kept) or FILETYPE_JPEG
+    // with a quality from 1 to 101 (the JPEG quality plus one). Bits per pixel: 24 colour,
+    // 8 grey.
+    virtual HRESULT SaveFile(const QString& path, LONG fileType, LONG bitsPerPixel, LONG quality) = 0;
+
+    // True while the picture keeps a matte beside its pixels (a keyed picture).
+    virtual HRESULT HasExtraBuffer(bool* answer) = 0;
+    // True when the picture has an alpha channel or a matte.
+    virtual HRESULT HasTransparency(bool* answer) = 0;
+
+    // Runs a bitmap processor over the picture (mode PROCESS_RASTER).
+    virtual HRESULT ProcessBitmap(IBitmapProcess* processor, LONG mode) = 0;
+
+    // Turns the picture clockwise by a fraction of a full turn. Quarter turns are exact
+    // and swap width and height; any other angle turns about the centre, keeps the size
+    // and fills the corners with white.
+    virtual HRESULT Rotate(float turns) = 0;
+
+    // Keys the picture by hue, making its matte. All angles are fractions of a turn: the
+    // key hue (negative: no key, the matte stays opaque), the half width of the keyed hue
+    // band and the width of the soft edge outside it; then the saturation below which a
+    // pixel is never keyed and the one from which it is keyed fully.
+    virtual HRESULT SetHueKey(float keyHue, float hueWidth, float hueSoftness, float saturationLow,
+                              float saturationHigh) = 0;
+};
+
+// Creation, streams and scaled loading.
+class IImageExtended : public IImage {
+public:
+    // Starts the picture afresh (empty); the argument must be 0.
+    virtual HRESULT Initialize(LONG reserved) = 0;
+
+    // Reads a picture at the stream's position: either the engine's own picture form (as
+    // SaveToStream writes it; the position ends behind it) or the bytes of a picture file
+    // (JPEG, PNG and the other formats Qt reads; the rest of the stream is read). The
+    // argument must be 0. An empty stream or bytes that do not decode give
+    // HRESULT_FROM_WIN32(ERROR_INVALID_DATA) and leave the picture as it was.
+    virtual HRESULT LoadFromStream(IStream* stream, LONG reserved) = 0;
+    // Writes the engine's own picture form at the stream's position (same picture, same
+    // bytes). The argument must be 0.
+    virtual HRESULT SaveToStream(IStream* stream, LONG reserved) = 0;
+
+    // Loads a picture file decoded at a reduced size: at most maxWidth x maxHeight with the
+    // file's proportions (JPEG files are decoded at the smaller scale directly). A file
+    // smaller than that loads at its own size.
+    virtual HRESULT LoadFileScaled(const QString& path, LONG maxWidth, LONG maxHeight) = 0;
+};
+
+// Adjustments given as a VARIANT: VT_ARRAY | VT_UI1, 256 x 4 bytes with lower bounds 0,
+// rows master, red, green, blue: every channel goes through its own table, then through
+// the master table. E_INVALIDARG for any other value.
+class IImageAdjust {
+public:
+    virtual ~IImageAdjust() = default;
+    virtual HRESULT Adjust(const VARIANT& adjustment) = 0;
+};
+
+// Turning with a chosen fill colour for the uncovered corners (see IImage::Rotate).
+class IImageRotateFill {
+public:
+    virtual ~IImageRotateFill() = default;
+    virtual HRESULT RotateFill(float turns, LONG reserved, COLORREF fill) = 0;
+};
+
+// Keying by a profile (the text form is documented at ParseKeyProfile in chromakey.h).
+// An empty profile keys nothing: the matte becomes fully opaque.
+class IImageChromaProfile {
+public:
+    virtual ~IImageChromaProfile() = default;
+    virtual HRESULT SetProfile(const QByteArray& profile) = 0;
+};
+
+// Regions that override the key: opaque regions become foreground, garbage regions
+// background. Each list is a samples text, " kind left top right bottom" per region: kind
+// 0 a rectangle, 1 an ellipse, the corners in thousandths of the unturned picture's width
+// and height. `turns` is how far the picture has been turned since the regions were drawn
+// (any whole number of turns may be added).
+class IImageChromaMattes {
+public:
+    virtual ~IImageChromaMattes() = default;
+    virtual HRESULT SetMattes(const QByteArray& opaque, const QByteArray& garbage, float turns) = 0;
+};
+
+// Colour saturation: each pixel moves away from (factor > 0) or toward (factor < 0) its
+// grey by the factor; -1 gives grey.
+class IImageSaturation {
+public:
+    virtual ~IImageSaturation() = default;
+    virtual HRESULT SetSaturation(float factor) = 0;
+};
+
+// Works on keying profiles outside a picture.
+class IProfileCalculator {
+public:
+    virtual ~IProfileCalculator() = default;
+    virtual HRESULT PutProfile(const QByteArray& profile) = 0;
+    virtual HRESULT GetProfile(QByteArray* profile) = 0;
+    // The background colour the profile keys out; E_FAIL when the profile names none.
+    virtual HRESULT GetBackgroundColor(COLORREF* color) = 0;
+};
+using ProfileCalculatorPtr = std::shared_ptr<IProfileCalculator>;
+
+// The rows of a picture as the program's bitmap processors take them. The engine asks the
+// raster how it wants the pixels, then calls ProcessRow once per row, row 0 first, with a
+// row record: two bytes of row flags (0), then width pixels of three bytes each, the
+// channels at the offsets the raster named; the record is padded to the processor's row
+// alignment. When the processor writes rows (property PROP_ACCESS 1), the record as it
+// stands after ProcessRow becomes the picture's row.
+class IBitmapProcessRaster {
+public:
+    virtual ~IBitmapProcessRaster() = default;
+    // 0: three bytes per pixel (the only format the engine offers).
+    virtual HRESULT GetPixelFormat(LONG* format) = 0;
+    // Byte offsets of the channels within a pixel.
+    virtual HRESULT GetChannelOffsets(LONG* red, LONG* green, LONG* blue) = 0;
+    // 0: rows from the top.
+    virtual HRESULT GetRowOrder(LONG* order) = 0;
+    virtual HRESULT ProcessRow(LONG row, BYTE* record) = 0;
+};
+
+enum : SHORT { PROP_ACCESS = 0, PROP_ROW_ALIGNMENT = 1 };
+
+class IBitmapProcess {
+public:
+    virtual ~IBitmapProcess() = default;
+    // The raster of the processor, or E_NOINTERFACE.
+    virtual HRESULT QueryRaster(IBitmapProcessRaster** raster) = 0;
+    virtual HRESULT GetName(QString* name) = 0;
+    // PROP_ACCESS: VT_I2 0 reads rows, 1 also writes them back; PROP_ROW_ALIGNMENT: VT_I2
+    // bytes (1, 2, 4 or 8). Anything else: an empty VARIANT.
+    virtual HRESULT GetProperty(SHORT property, VARIANT* value) = 0;
+    virtual HRESULT Begin() = 0;
+    virtual HRESULT End() = 0;
+};
+
+// A new, empty picture. E_OUTOFMEMORY when none can be had.
+HRESULT CreateImage(ImagePtr* image);
+// A new profile calculator with no profile.
+HRESULT CreateProfileCalculator(ProfileCalculatorPtr* calculator);
+
+// Asks an object for another of its interfaces: S_OK with the interface sharing the
+// object's ownership, E_NOINTERFACE, or E_POINTER for a null object or out pointer.
+template <class To, class From>
+HRESULT QueryInterface(const std::shared_ptr<From>& object, std::shared_ptr<To>* result)
+{
+    if (!result)
+        return E_POINTER;
+    result->reset();
+    if (!object)
+        return E_POINTER;
+    *result = std::dynamic_pointer_cast<To>(object);
+    return *result ? S_OK : E_NOINTERFACE;
+}
+
+} // namespace ovuImage

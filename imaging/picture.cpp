@@ -1,0 +1,635 @@
+#include "imaging/picture.h"
+
+#include "imaging/keying.h"
+#include "platform/safearray.h"
+#include "platform/storage/storageapi.h"
+#include "platform/variant.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+
+namespace ovuImage {
+
+namespace {
+
+constexpr int kDotsPerMeter = 3780; // 96 dpi
+// Larger pictures are refused before decoding: 1 GiB of 32-bit pixels.
+constexpr qint64 kMaxPixels = qint64(1) << 28;
+
+const HRESULT E_NOT_FOUND = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+const HRESULT E_PATH_NOT_FOUND = HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+const HRESULT E_BAD_DATA = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+
+bool IsGreyFormat(QImage::Format format)
+{
+    switch (format) {
+    case QImage::Format_Grayscale8:
+    case QImage::Format_Grayscale16:
+    case QImage::Format_Indexed8:
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The alpha channel of a picture as a matte.
+QImage AlphaAsMatte(const QImage& pixels)
+{
+    const QImage alpha = pixels.convertToFormat(QImage::Format_Alpha8);
+    return QImage(alpha.constBits(), alpha.width(), alpha.height(), alpha.bytesPerLine(), QImage::Format_Grayscale8)
+        .copy();
+}
+
+QImage CombineMattes(const QImage& a, const QImage& b)
+{
+    if (a.isNull())
+        return b;
+    QImage out = a;
+    for (int y = 0; y < out.height(); ++y) {
+        uchar* line = out.scanLine(y);
+        const uchar* other = b.constScanLine(y);
+        for (int x = 0; x < out.width(); ++x)
+            line[x] = std::min(line[x], other[x]);
+    }
+    return out;
+}
+
+// Turns an image about its centre by any angle, keeping its size.
+QImage TurnAboutCentre(const QImage& source, double degrees, QRgb fill)
+{
+    const bool grey = source.format() == QImage::Format_Grayscale8;
+    const bool alpha = source.hasAlphaChannel();
+    QImage out(source.size(), alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    out.fill(QColor::fromRgb(fill | 0xFF000000u));
+    {
+        QPainter painter(&out);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(source.width() / 2.0, source.height() / 2.0);
+        painter.rotate(degrees);
+        painter.translate(-source.width() / 2.0, -source.height() / 2.0);
+        painter.drawImage(0, 0, grey ? source.convertToFormat(QImage::Format_RGB32) : source);
+    }
+    if (grey)
+        return out.convertToFormat(QImage::Format_Grayscale8);
+    return alpha ? out.convertToFormat(QImage::Format_ARGB32) : out;
+}
+
+// Calls f on every colour of every pixel (grey pictures: the grey value) in place.
+template <class F>
+void MapPixels(QImage& pixels, F&& f)
+{
+    const bool grey = pixels.format() == QImage::Format_Grayscale8;
+    for (int y = 0; y < pixels.height(); ++y) {
+        uchar* line = pixels.scanLine(y);
+        for (int x = 0; x < pixels.width(); ++x) {
+            if (grey) {
+                int v = line[x], g = v, b = v;
+                f(v, g, b);
+                line[x] = uchar(v);
+            } else {
+                QRgb& p = reinterpret_cast<QRgb*>(line)[x];
+                int r = qRed(p), g = qGreen(p), b = qBlue(p);
+                f(r, g, b);
+                p = qRgba(r, g, b, qAlpha(p));
+            }
+        }
+    }
+}
+
+HRESULT FileReadError(const QString& path, QImageReader::ImageReaderError error)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return info.dir().exists() ? E_NOT_FOUND : E_PATH_NOT_FOUND;
+    if (error == QImageReader::DeviceError || info.isDir())
+        return E_ACCESSDENIED;
+    return E_BAD_DATA;
+}
+
+QImage Decode(QImageReader& reader, QImageReader::ImageReaderError* error)
+{
+    reader.setAutoTransform(false);
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > kMaxPixels) {
+        *error = QImageReader::InvalidDataError;
+        return QImage();
+    }
+    QImage image = reader.read();
+    *error = reader.error();
+    return image;
+}
+
+} // namespace
+
+QImage CanonicalPixels(const QImage& image)
+{
+    if (image.isNull())
+        return QImage();
+    QImage out;
+    if (image.hasAlphaChannel())
+        out = image.format() == QImage::Format_ARGB32 ? image : image.convertToFormat(QImage::Format_ARGB32);
+    else if (IsGreyFormat(image.format()) && image.isGrayscale())
+        out = image.format() == QImage::Format_Grayscale8 ? image : image.convertToFormat(QImage::Format_Grayscale8);
+    else
+        out = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
+    if (!out.textKeys().isEmpty())
+        out = QImage(out.constBits(), out.width(), out.height(), out.bytesPerLine(), out.format()).copy();
+    if (out.colorSpace().isValid())
+        out.setColorSpace(QColorSpace());
+    if (out.dotsPerMeterX() != kDotsPerMeter)
+        out.setDotsPerMeterX(kDotsPerMeter);
+    if (out.dotsPerMeterY() != kDotsPerMeter)
+        out.setDotsPerMeterY(kDotsPerMeter);
+    return out;
+}
+
+void Picture::Assign(const QImage& pixels, const QImage& matte)
+{
+    m_pixels = CanonicalPixels(pixels);
+    m_matte = QImage();
+    if (!matte.isNull() && !m_pixels.isNull()) {
+        QImage m = matte.format() == QImage::Format_Grayscale8 ? matte : matte.convertToFormat(QImage::Format_Grayscale8);
+        if (m.size() != m_pixels.size())
+            m = m.scaled(m_pixels.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                    .convertToFormat(QImage::Format_Grayscale8);
+        m_matte = CanonicalPixels(m);
+    }
+}
+
+HRESULT Picture::GetWidth(LONG* width)
+{
+    if (!width)
+        return E_POINTER;
+    *width = m_pixels.width();
+    return S_OK;
+}
+
+HRESULT Picture::GetHeight(LONG* height)
+{
+    if (!height)
+        return E_POINTER;
+    *height = m_pixels.height();
+    return S_OK;
+}
+
+HRESULT Picture::CopyFrom(IImage* source)
+{
+    if (!source)
+        return E_POINTER;
+    auto* other = dynamic_cast<Picture*>(source);
+    if (!other)
+        return E_INVALIDARG;
+    // Implicit sharing makes this cheap; either side detaches when it changes.
+    m_pixels = other->m_pixels;
+    m_matte = other->m_matte;
+    return S_OK;
+}
+
+HRESULT Picture::Resize(LONG width, LONG height, LONG bitsPerPixel, bool smooth)
+{
+    if (width <= 0 || height <= 0 || qint64(width) * height > kMaxPixels)
+        return E_INVALIDARG;
+    if (bitsPerPixel != 8 && bitsPerPixel != 24 && bitsPerPixel != 32)
+        return E_INVALIDARG;
+    if (m_pixels.isNull())
+        return E_FAIL;
+    try {
+        const Qt::TransformationMode mode = smooth ? Qt::SmoothTransformation : Qt::FastTransformation;
+        const QSize size(width, height);
+        QImage pixels = m_pixels.size() == size ? m_pixels : m_pixels.scaled(size, Qt::IgnoreAspectRatio, mode);
+        QImage matte;
+        if (!m_matte.isNull())
+            matte = m_matte.size() == size ? m_matte
+                                           : m_matte.scaled(size, Qt::IgnoreAspectRatio, mode)
+                                                 .convertToFormat(QImage::Format_Grayscale8);
+        if (pixels.isNull())
+            return E_OUTOFMEMORY;
+        if (bitsPerPixel == 8) {
+            if (pixels.hasAlphaChannel())
+                matte = CombineMattes(matte, AlphaAsMatte(pixels));
+            pixels = pixels.convertToFormat(QImage::Format_Grayscale8);
+        } else if (pixels.format() == QImage::Format_Grayscale8) {
+            pixels = pixels.convertToFormat(QImage::Format_RGB32);
+        }
+        Assign(pixels, matte);
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT Picture::Resample(LONG width, LONG height, LONG bitsPerPixel)
+{
+    return Resize(width, height, bitsPerPixel, true);
+}
+
+HRESULT Picture::ResampleAlt(LONG width, LONG height, LONG bitsPerPixel)
+{
+    return Resize(width, height, bitsPerPixel, false);
+}
+
+HRESULT Picture::Load(const QString& path, LONG maxWidth, LONG maxHeight)
+{
+    if (path.isEmpty())
+        return E_INVALIDARG;
+    if (!QFileInfo(path).isFile())
+        return FileReadError(path, QImageReader::FileNotFoundError);
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    if (maxWidth > 0 && maxHeight > 0) {
+        const QSize size = reader.size();
+        if (size.isValid() && (size.width() > maxWidth || size.height() > maxHeight))
+            reader.setScaledSize(size.scaled(maxWidth, maxHeight, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    }
+    QImageReader::ImageReaderError error = QImageReader::UnknownError;
+    const QImage image = Decode(reader, &error);
+    if (image.isNull())
+        return FileReadError(path, error);
+    Assign(image, QImage());
+    return S_OK;
+}
+
+HRESULT Picture::LoadFile(const QString& path, LONG /*flags*/)
+{
+    return Load(path, 0, 0);
+}
+
+HRESULT Picture::LoadFileScaled(const QString& path, LONG maxWidth, LONG maxHeight)
+{
+    if (maxWidth <= 0 || maxHeight <= 0)
+        return E_INVALIDARG;
+    return Load(path, maxWidth, maxHeight);
+}
+
+HRESULT Picture::SaveFile(const QString& path, LONG fileType, LONG bitsPerPixel, LONG quality)
+{
+    if (path.isEmpty() || (bitsPerPixel != 8 && bitsPerPixel != 24 && bitsPerPixel != 32))
+        return E_INVALIDARG;
+    if (fileType != FILETYPE_PNG && fileType != FILETYPE_JPEG)
+        return E_INVALIDARG;
+    if (m_pixels.isNull())
+        return E_FAIL;
+    try {
+        QImage out = m_pixels;
+        if (fileType == FILETYPE_PNG) {
+            // Transparency survives in a lossless file whatever the colour depth.
+            QImage matte = m_matte;
+            if (bitsPerPixel == 8 && out.hasAlphaChannel())
+                matte = CombineMattes(matte, AlphaAsMatte(out));
+            if (bitsPerPixel == 8 && matte.isNull()) {
+                out = out.convertToFormat(QImage::Format_Grayscale8);
+            } else if (!matte.isNull()) {
+                out = out.convertToFormat(QImage::Format_ARGB32);
+                if (bitsPerPixel == 8)
+                    MapPixels(out, [](int& r, int& g, int& b) { r = g = b = qGray(r, g, b); });
+                for (int y = 0; y < out.height(); ++y) {
+                    QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+                    const uchar* m = matte.constScanLine(y);
+                    for (int x = 0; x < out.width(); ++x)
+                        line[x] = qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), qAlpha(line[x]) * m[x] / 255);
+                }
+            }
+        } else {
+            out = out.convertToFormat(bitsPerPixel == 8 ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+        }
+        QImageWriter writer(path, fileType == FILETYPE_PNG ? "png" : "jpg");
+        if (fileType == FILETYPE_JPEG)
+            writer.setQuality(std::clamp(quality - 1, 0, 100));
+        if (writer.write(out))
+            return S_OK;
+        if (writer.error() == QImageWriter::DeviceError)
+            return QFileInfo(path).dir().exists() ? E_ACCESSDENIED : E_PATH_NOT_FOUND;
+        return E_FAIL;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT Picture::HasExtraBuffer(bool* answer)
+{
+    if (!answer)
+        return E_POINTER;
+    *answer = !m_matte.isNull();
+    return S_OK;
+}
+
+HRESULT Picture::HasTransparency(bool* answer)
+{
+    if (!answer)
+        return E_POINTER;
+    *answer = !m_matte.isNull() || m_pixels.hasAlphaChannel();
+    return S_OK;
+}
+
+HRESULT Picture::ProcessBitmap(IBitmapProcess* processor, LONG mode)
+{
+    if (!processor)
+        return E_POINTER;
+    if (mode != PROCESS_RASTER)
+        return E_INVALIDARG;
+    if (m_pixels.isNull())
+        return E_FAIL;
+    IBitmapProcessRaster* raster = nullptr;
+    HRESULT hr = processor->QueryRaster(&raster);
+    if (FAILED(hr))
+        return hr;
+    if (!raster)
+        return E_NOINTERFACE;
+
+    VARIANT access, alignment;
+    if (FAILED(hr = processor->GetProperty(PROP_ACCESS, &access)) ||
+        FAILED(hr = processor->GetProperty(PROP_ROW_ALIGNMENT, &alignment)))
+        return hr;
+    const bool writes = access.vt == VT_I2 && access.iVal == 1;
+    int align = alignment.vt == VT_I2 ? alignment.iVal : 1;
+    if (align != 1 && align != 2 && align != 4 && align != 8)
+        return E_INVALIDARG;
+
+    LONG format = -1, offsets[3] = {-1, -1, -1}, order = -1;
+    if (FAILED(hr = raster->GetPixelFormat(&format)) ||
+        FAILED(hr = raster->GetChannelOffsets(&offsets[0], &offsets[1], &offsets[2])) ||
+        FAILED(hr = raster->GetRowOrder(&order)))
+        return hr;
+    if (format != 0)
+        return E_NOTIMPL;
+    if (order != 0 && order != 1)
+        return E_INVALIDARG;
+    for (int i = 0; i < 3; ++i)
+        if (offsets[i] < 0 || offsets[i] > 2 || offsets[i] == offsets[(i + 1) % 3])
+            return E_INVALIDARG;
+
+    const int width = m_pixels.width(), height = m_pixels.height();
+    const qint64 recordSize = (2 + qint64(width) * 3 + align - 1) / align * align;
+    std::vector<BYTE> record;
+    try {
+        record.resize(std::size_t(recordSize));
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    const bool grey = m_pixels.format() == QImage::Format_Grayscale8;
+    if (FAILED(hr = processor->Begin()))
+        return hr;
+    for (int i = 0; i < height && SUCCEEDED(hr); ++i) {
+        const int y = order == 0 ? i : height - 1 - i;
+        std::fill(record.begin(), record.end(), BYTE(0));
+        const uchar* line = m_pixels.constScanLine(y);
+        for (int x = 0; x < width; ++x) {
+            BYTE* p = record.data() + 2 + x * 3;
+            if (grey) {
+                p[offsets[0]] = p[offsets[1]] = p[offsets[2]] = line[x];
+            } else {
+                const QRgb c = reinterpret_cast<const QRgb*>(line)[x];
+                p[offsets[0]] = BYTE(qRed(c));
+                p[offsets[1]] = BYTE(qGreen(c));
+                p[offsets[2]] = BYTE(qBlue(c));
+            }
+        }
+        hr = raster->ProcessRow(y, record.data());
+        if (SUCCEEDED(hr) && writes) {
+            uchar* out = m_pixels.scanLine(y);
+            for (int x = 0; x < width; ++x) {
+                const BYTE* p = record.data() + 2 + x * 3;
+                if (grey) {
+                    out[x] = uchar(qGray(p[offsets[0]], p[offsets[1]], p[offsets[2]]));
+                } else {
+                    QRgb& c = reinterpret_cast<QRgb*>(out)[x];
+                    c = qRgba(p[offsets[0]], p[offsets[1]], p[offsets[2]], qAlpha(c));
+                }
+            }
+        }
+    }
+    const HRESULT end = processor->End();
+    return FAILED(hr) ? hr : end;
+}
+
+HRESULT Picture::Turn(float turns, QRgb fill)
+{
+    if (!std::isfinite(turns))
+        return E_INVALIDARG;
+    if (m_pixels.isNull())
+        return E_FAIL;
+    try {
+        const double t = turns - std::floor(double(turns));
+        const double quarters = t * 4;
+        if (std::fabs(quarters - std::round(quarters)) < 1e-6) {
+            const int quarter = int(std::lround(quarters)) % 4;
+            if (quarter == 0)
+                return S_OK;
+            QTransform transform;
+            transform.rotate(90.0 * quarter);
+            Assign(m_pixels.transformed(transform), m_matte.isNull() ? QImage() : m_matte.transformed(transform));
+            return S_OK;
+        }
+        const double degrees = t * 360;
+        Assign(TurnAboutCentre(m_pixels, degrees, fill),
+               m_matte.isNull() ? QImage() : TurnAboutCentre(m_matte, degrees, 0xFFFFFF));
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT Picture::Rotate(float turns)
+{
+    return Turn(turns, 0xFFFFFF);
+}
+
+HRESULT Picture::RotateFill(float turns, LONG /*reserved*/, COLORREF fill)
+{
+    // COLORREF is 0x00BBGGRR.
+    return Turn(turns, qRgb(int(fill & 0xFF), int((fill >> 8) & 0xFF), int((fill >> 16) & 0xFF)));
+}
+
+HRESULT Picture::SetHueKey(float keyHue, float hueWidth, float hueSoftness, float saturationLow,
+                           float saturationHigh)
+{
+    for (float v : {keyHue, hueWidth, hueSoftness, saturationLow, saturationHigh})
+        if (!std::isfinite(v))
+            return E_INVALIDARG;
+    if (m_pixels.isNull())
+        return E_FAIL;
+    m_matte = HueKeyMatte(m_pixels, keyHue, hueWidth, hueSoftness, saturationLow, saturationHigh);
+    return S_OK;
+}
+
+HRESULT Picture::SetProfile(const QByteArray& profile)
+{
+    if (m_pixels.isNull())
+        return E_FAIL;
+    if (profile.trimmed().isEmpty()) {
+        m_matte = QImage(m_pixels.size(), QImage::Format_Grayscale8);
+        m_matte.fill(255);
+        return S_OK;
+    }
+    KeyProfile parsed;
+    if (!ParseKeyProfile(profile, &parsed))
+        return E_INVALIDARG;
+    m_matte = ProfileKeyMatte(m_pixels, parsed);
+    return S_OK;
+}
+
+HRESULT Picture::SetMattes(const QByteArray& opaque, const QByteArray& garbage, float turns)
+{
+    if (!std::isfinite(turns))
+        return E_INVALIDARG;
+    if (m_pixels.isNull())
+        return E_FAIL;
+    if (m_matte.isNull()) {
+        m_matte = QImage(m_pixels.size(), QImage::Format_Grayscale8);
+        m_matte.fill(255);
+    }
+    ApplyKeyRegions(m_matte, ParseKeyRegions(opaque), ParseKeyRegions(garbage), turns);
+    return S_OK;
+}
+
+HRESULT Picture::SetSaturation(float factor)
+{
+    if (!std::isfinite(factor))
+        return E_INVALIDARG;
+    if (m_pixels.isNull())
+        return E_FAIL;
+    const double k = 1 + std::max(-1.0, double(factor));
+    MapPixels(m_pixels, [k](int& r, int& g, int& b) {
+        const double luma = 0.299 * r + 0.587 * g + 0.114 * b;
+        auto move = [&](int c) { return int(std::clamp(std::lround(luma + (c - luma) * k), 0L, 255L)); };
+        r = move(r);
+        g = move(g);
+        b = move(b);
+    });
+    return S_OK;
+}
+
+HRESULT Picture::Adjust(const VARIANT& adjustment)
+{
+    if (adjustment.vt != (VT_ARRAY | VT_UI1) || !adjustment.parray)
+        return E_INVALIDARG;
+    SAFEARRAY* array = adjustment.parray;
+    LONG low1 = 0, high1 = 0, low2 = 0, high2 = 0;
+    if (SafeArrayGetDim(array) != 2 || FAILED(SafeArrayGetLBound(array, 1, &low1)) ||
+        FAILED(SafeArrayGetUBound(array, 1, &high1)) || FAILED(SafeArrayGetLBound(array, 2, &low2)) ||
+        FAILED(SafeArrayGetUBound(array, 2, &high2)) || low1 != 0 || high1 != 255 || low2 != 0 || high2 != 3)
+        return E_INVALIDARG;
+    if (m_pixels.isNull())
+        return E_FAIL;
+    void* data = nullptr;
+    HRESULT hr = SafeArrayAccessData(array, &data);
+    if (FAILED(hr))
+        return hr;
+    BYTE tables[4][256];
+    std::copy_n(static_cast<const BYTE*>(data), sizeof tables, &tables[0][0]);
+    SafeArrayUnaccessData(array);
+    const bool grey = m_pixels.format() == QImage::Format_Grayscale8;
+    MapPixels(m_pixels, [&](int& r, int& g, int& b) {
+        if (grey) {
+            r = tables[0][r];
+            return;
+        }
+        r = tables[0][tables[1][r]];
+        g = tables[0][tables[2][g]];
+        b = tables[0][tables[3][b]];
+    });
+    return S_OK;
+}
+
+HRESULT Picture::Initialize(LONG reserved)
+{
+    if (reserved != 0)
+        return E_INVALIDARG;
+    m_pixels = QImage();
+    m_matte = QImage();
+    return S_OK;
+}
+
+HRESULT Picture::LoadFromStream(IStream* stream, LONG reserved)
+{
+    if (!stream)
+        return E_POINTER;
+    if (reserved != 0)
+        return E_INVALIDARG;
+    try {
+        QByteArray head(4, '\0');
+        ULONG got = 0;
+        HRESULT hr = stream->Read(head.data(), 4, &got);
+        if (FAILED(hr))
+            return hr;
+        head.truncate(int(got));
+        QImage pixels, matte;
+        if (IsPictureFormMagic(head)) {
+            hr = ReadPictureFormAfterMagic(stream, &pixels, &matte);
+            if (FAILED(hr))
+                return hr;
+        } else {
+            // The bytes of a picture file: everything that is left.
+            QByteArray bytes = head;
+            char chunk[65536];
+            do {
+                got = 0;
+                hr = stream->Read(chunk, sizeof chunk, &got);
+                if (FAILED(hr))
+                    return hr;
+                bytes.append(chunk, int(got));
+            } while (got > 0);
+            if (bytes.isEmpty())
+                return E_BAD_DATA;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer);
+            QImageReader::ImageReaderError error = QImageReader::UnknownError;
+            pixels = Decode(reader, &error);
+            if (pixels.isNull())
+                return E_BAD_DATA;
+        }
+        Assign(pixels, matte);
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT Picture::SaveToStream(IStream* stream, LONG reserved)
+{
+    if (!stream)
+        return E_POINTER;
+    if (reserved != 0)
+        return E_INVALIDARG;
+    try {
+        const QByteArray bytes = WritePictureForm(m_pixels, m_matte);
+        if (bytes.isEmpty())
+            return E_FAIL;
+        ULONG written = 0;
+        const HRESULT hr = stream->Write(bytes.constData(), ULONG(bytes.size()), &written);
+        if (FAILED(hr))
+            return hr;
+        return written == ULONG(bytes.size()) ? S_OK : STG_E_MEDIUMFULL;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT CreateImage(ImagePtr* image)
+{
+    if (!image)
+        return E_POINTER;
+    try {
+        *image = std::make_shared<Picture>();
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        image->reset();
+        return E_OUTOFMEMORY;
+    }
+}
+
+} // namespace ovuImage

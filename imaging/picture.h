@@ -1,0 +1,64 @@
+#pragma once
+
+// The engine's picture object behind ovuImage::IImage (private to the imaging library).
+
+#include "imaging/ovuimage.h"
+
+#include <QByteArray>
+#include <QImage>
+
+namespace ovuImage {
+
+// Pixels as a picture keeps them: Format_RGB32, Format_ARGB32 or Format_Grayscale8, at
+// 96 dpi, without texts or colour space, so that equal pixels are equal pictures.
+QImage CanonicalPixels(const QImage& image);
+
+// The engine's own picture form (see pictureform.cpp).
+QByteArray WritePictureForm(const QImage& pixels, const QImage& matte);
+// Reads the form from the stream, whose first four bytes (the magic) were read already.
+HRESULT ReadPictureFormAfterMagic(IStream* stream, QImage* pixels, QImage* matte);
+bool IsPictureFormMagic(const QByteArray& bytes);
+
+class Picture final : public IImageExtended,
+                      public IImageAdjust,
+                      public IImageRotateFill,
+                      public IImageChromaProfile,
+                      public IImageChromaMattes,
+                      public IImageSaturation {
+public:
+    HRESULT GetWidth(LONG* width) override;
+    HRESULT GetHeight(LONG* height) override;
+    HRESULT CopyFrom(IImage* source) override;
+    HRESULT Resample(LONG width, LONG height, LONG bitsPerPixel) override;
+    HRESULT ResampleAlt(LONG width, LONG height, LONG bitsPerPixel) override;
+    HRESULT LoadFile(const QString& path, LONG flags) override;
+    HRESULT SaveFile(const QString& path, LONG fileType, LONG bitsPerPixel, LONG quality) override;
+    HRESULT HasExtraBuffer(bool* answer) override;
+    HRESULT HasTransparency(bool* answer) override;
+    HRESULT ProcessBitmap(IBitmapProcess* processor, LONG mode) override;
+    HRESULT Rotate(float turns) override;
+    HRESULT SetHueKey(float keyHue, float hueWidth, float hueSoftness, float saturationLow,
+                      float saturationHigh) override;
+
+    HRESULT Initialize(LONG reserved) override;
+    HRESULT LoadFromStream(IStream* stream, LONG reserved) override;
+    HRESULT SaveToStream(IStream* stream, LONG reserved) override;
+    HRESULT LoadFileScaled(const QString& path, LONG maxWidth, LONG maxHeight) override;
+
+    HRESULT Adjust(const VARIANT& adjustment) override;
+    HRESULT RotateFill(float turns, LONG reserved, COLORREF fill) override;
+    HRESULT SetProfile(const QByteArray& profile) override;
+    HRESULT SetMattes(const QByteArray& opaque, const QByteArray& garbage, float turns) override;
+    HRESULT SetSaturation(float factor) override;
+
+private:
+    HRESULT Resize(LONG width, LONG height, LONG bitsPerPixel, bool smooth);
+    HRESULT Turn(float turns, QRgb fill);
+    HRESULT Load(const QString& path, LONG maxWidth, LONG maxHeight);
+    void Assign(const QImage& pixels, const QImage& matte);
+
+    QImage m_pixels;
+    QImage m_matte; // Format_Grayscale8 of the pixels' size, or null
+};
+
+} // namespace ovuImage

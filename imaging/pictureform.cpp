@@ -1,0 +1,188 @@
+#include "imaging/picture.h"
+
+#include "platform/storage/storageapi.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QtEndian>
+
+namespace ovuImage {
+
+namespace {
+
+constexpr char kMagic[4] = {'O', 'V', 'I', 'M'};
+constexpr quint16 kVersion = 1;
+enum : quint16 { KIND_EMPTY = 0, KIND_COLOUR = 1, KIND_ALPHA = 2, KIND_GREY = 3 };
+constexpr quint32 kMaxSide = 65536;
+constexpr qint64 kMaxPixels = qint64(1) << 28;
+constexpr quint32 kMaxBytes = quint32(1) << 30;
+
+const HRESULT E_BAD_DATA = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+
+quint16 KindOf(const QImage& pixels)
+{
+    if (pixels.isNull())
+        return KIND_EMPTY;
+    if (pixels.format() == QImage::Format_Grayscale8)
+        return KIND_GREY;
+    return pixels.hasAlphaChannel() ? KIND_ALPHA : KIND_COLOUR;
+}
+
+QByteArray EncodePng(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(CanonicalPixels(image)))
+        return QByteArray();
+    return bytes;
+}
+
+void AppendU16(QByteArray& out, quint16 v)
+{
+    char b[2];
+    qToLittleEndian(v, b);
+    out.append(b, 2);
+}
+
+void AppendU32(QByteArray& out, quint32 v)
+{
+    char b[4];
+    qToLittleEndian(v, b);
+    out.append(b, 4);
+}
+
+HRESULT ReadExactly(IStream* stream, QByteArray* bytes, quint32 count)
+{
+    bytes->resize(int(count));
+    quint32 done = 0;
+    while (done < count) {
+        ULONG got = 0;
+        const HRESULT hr = stream->Read(bytes->data() + done, count - done, &got);
+        if (FAILED(hr))
+            return hr;
+        if (got == 0)
+            return E_BAD_DATA;
+        done += got;
+    }
+    return S_OK;
+}
+
+HRESULT ReadU32(IStream* stream, quint32* value)
+{
+    QByteArray b;
+    const HRESULT hr = ReadExactly(stream, &b, 4);
+    if (SUCCEEDED(hr))
+        *value = qFromLittleEndian<quint32>(b.constData());
+    return hr;
+}
+
+// Decodes only a PNG of the size the header gave, so a forged header cannot make it
+// allocate more.
+QImage DecodePng(const QByteArray& bytes, const QSize& expected)
+{
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "png");
+    if (reader.size() != expected)
+        return QImage();
+    return CanonicalPixels(reader.read());
+}
+
+} // namespace
+
+bool IsPictureFormMagic(const QByteArray& bytes)
+{
+    return bytes.size() == 4 && std::equal(bytes.begin(), bytes.end(), kMagic);
+}
+
+// The engine's picture form, little-endian:
+//   0   4  magic "OVIM"
+//   4   2  version 1
+//   6   2  kind: 0 empty, 1 colour, 2 colour with alpha, 3 grey
+//   8   4  width
+//  12   4  height
+//  16   4  byte count N of the pixels (0 for an empty picture)
+//  20   N  the pixels as a PNG file (8-bit RGB, RGBA or grey; 96 dpi, no other metadata)
+//  ..   4  byte count M of the matte, 0 when the picture has none
+//  ..   M  the matte as a grey PNG file of the same size
+// Equal pixels and matte give equal bytes: metadata is made canonical before encoding.
+QByteArray WritePictureForm(const QImage& pixels, const QImage& matte)
+{
+    const quint16 kind = KindOf(pixels);
+    QByteArray body, matteBytes;
+    if (kind != KIND_EMPTY) {
+        body = EncodePng(pixels);
+        if (body.isEmpty())
+            return QByteArray();
+        if (!matte.isNull()) {
+            matteBytes = EncodePng(matte);
+            if (matteBytes.isEmpty())
+                return QByteArray();
+        }
+    }
+    QByteArray out;
+    out.reserve(28 + body.size() + matteBytes.size());
+    out.append(kMagic, 4);
+    AppendU16(out, kVersion);
+    AppendU16(out, kind);
+    AppendU32(out, quint32(pixels.width()));
+    AppendU32(out, quint32(pixels.height()));
+    AppendU32(out, quint32(body.size()));
+    out.append(body);
+    AppendU32(out, quint32(matteBytes.size()));
+    out.append(matteBytes);
+    return out;
+}
+
+HRESULT ReadPictureFormAfterMagic(IStream* stream, QImage* pixels, QImage* matte)
+{
+    QByteArray head;
+    HRESULT hr = ReadExactly(stream, &head, 16);
+    if (FAILED(hr))
+        return hr;
+    const char* p = head.constData();
+    const quint16 version = qFromLittleEndian<quint16>(p);
+    const quint16 kind = qFromLittleEndian<quint16>(p + 2);
+    const quint32 width = qFromLittleEndian<quint32>(p + 4);
+    const quint32 height = qFromLittleEndian<quint32>(p + 8);
+    const quint32 pixelBytes = qFromLittleEndian<quint32>(p + 12);
+    if (version != kVersion || kind > KIND_GREY || width > kMaxSide || height > kMaxSide ||
+        qint64(width) * height > kMaxPixels || pixelBytes > kMaxBytes)
+        return E_BAD_DATA;
+    if ((kind == KIND_EMPTY) != (width == 0 || height == 0) || (kind == KIND_EMPTY) != (pixelBytes == 0))
+        return E_BAD_DATA;
+
+    QByteArray body;
+    if (FAILED(hr = ReadExactly(stream, &body, pixelBytes)))
+        return hr;
+    quint32 matteBytes = 0;
+    if (FAILED(hr = ReadU32(stream, &matteBytes)))
+        return hr;
+    if (matteBytes > kMaxBytes || (kind == KIND_EMPTY && matteBytes != 0))
+        return E_BAD_DATA;
+    QByteArray matteBody;
+    if (FAILED(hr = ReadExactly(stream, &matteBody, matteBytes)))
+        return hr;
+
+    QImage decoded, decodedMatte;
+    if (kind != KIND_EMPTY) {
+        const QSize size{int(width), int(height)};
+        decoded = DecodePng(body, size);
+        if (decoded.isNull() || KindOf(decoded) != kind || decoded.size() != size)
+            return E_BAD_DATA;
+        if (matteBytes) {
+            decodedMatte = DecodePng(matteBody, size);
+            if (decodedMatte.format() != QImage::Format_Grayscale8 || decodedMatte.size() != decoded.size())
+                return E_BAD_DATA;
+        }
+    }
+    *pixels = decoded;
+    *matte = decodedMatte;
+    return S_OK;
+}
+
+} // namespace ovuImage

@@ -1,0 +1,149 @@
+#include "picturehelpers.h"
+
+#include "imaging/keying.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace ovuImage;
+using namespace picturetest;
+
+namespace {
+
+// Left half green screen, right half a red shirt.
+QImage GreenAndRed(int width = 40, int height = 20)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, x < width / 2 ? qRgb(20, 180, 30) : qRgb(190, 30, 25));
+    return image;
+}
+
+} // namespace
+
+TEST(Keying, HueKeyClearsTheKeyHueOnly)
+{
+    QTemporaryDir dir;
+    ImagePtr picture = Make(GreenAndRed());
+    ASSERT_EQ(picture->SetHueKey(120.0f / 360, 10.0f / 360, 3.0f / 360, 0.05f, 0.2f), S_OK);
+    bool extra = false, transparent = false;
+    picture->HasExtraBuffer(&extra);
+    picture->HasTransparency(&transparent);
+    EXPECT_TRUE(extra);
+    EXPECT_TRUE(transparent);
+    const QImage saved = SavedPng(picture, dir.filePath("k.png"));
+    EXPECT_EQ(qAlpha(saved.pixel(5, 5)), 0);
+    EXPECT_EQ(qAlpha(saved.pixel(35, 5)), 255);
+}
+
+TEST(Keying, NegativeKeyHueKeysNothing)
+{
+    QTemporaryDir dir;
+    ImagePtr picture = Make(GreenAndRed());
+    ASSERT_EQ(picture->SetHueKey(-1.0f / 360, 10.0f / 360, 3.0f / 360, 0.05f, 0.2f), S_OK);
+    EXPECT_EQ(qAlpha(SavedPng(picture, dir.filePath("k.png")).pixel(5, 5)), 255);
+}
+
+TEST(Keying, ProfileKeysItsBackgroundAndRegionsOverrideIt)
+{
+    QTemporaryDir dir;
+    ImagePtr picture = Make(GreenAndRed());
+    ASSERT_EQ(As<IImageChromaProfile>(picture)->SetProfile("bg=14B41E inner=0.05 outer=0.1"), S_OK);
+    QImage saved = SavedPng(picture, dir.filePath("a.png"));
+    EXPECT_EQ(qAlpha(saved.pixel(5, 5)), 0);
+    EXPECT_EQ(qAlpha(saved.pixel(35, 5)), 255);
+
+    // Opaque: the top left quarter of the green half; garbage: the right tenth.
+    ASSERT_EQ(As<IImageChromaMattes>(picture)->SetMattes(" 0 0 0 250 500", " 0 900 0 1000 1000", 0.0f), S_OK);
+    saved = SavedPng(picture, dir.filePath("b.png"));
+    EXPECT_EQ(qAlpha(saved.pixel(2, 2)), 255);
+    EXPECT_EQ(qAlpha(saved.pixel(2, 15)), 0);
+    EXPECT_EQ(qAlpha(saved.pixel(39, 5)), 0);
+    EXPECT_EQ(qAlpha(saved.pixel(30, 5)), 255);
+}
+
+TEST(Keying, RegionsTurnWithThePicture)
+{
+    QTemporaryDir dir;
+    QImage grey(40, 40, QImage::Format_RGB32);
+    grey.fill(qRgb(90, 90, 90));
+    ImagePtr picture = Make(grey);
+    // A garbage rectangle on the top edge, the picture since turned a half turn (given as
+    // the half turn less one whole turn): the rectangle is now at the bottom.
+    ASSERT_EQ(As<IImageChromaMattes>(picture)->SetMattes("", " 0 0 0 1000 200", 0.5f - 1.0f), S_OK);
+    const QImage saved = SavedPng(picture, dir.filePath("t.png"));
+    EXPECT_EQ(qAlpha(saved.pixel(20, 37)), 0);
+    EXPECT_EQ(qAlpha(saved.pixel(20, 2)), 255);
+}
+
+TEST(Keying, EmptyProfileKeysNothingAndBadProfilesAreRefused)
+{
+    QTemporaryDir dir;
+    ImagePtr picture = Make(GreenAndRed());
+    auto profile = As<IImageChromaProfile>(picture);
+    EXPECT_EQ(profile->SetProfile(""), S_OK);
+    EXPECT_EQ(qAlpha(SavedPng(picture, dir.filePath("e.png")).pixel(5, 5)), 255);
+    EXPECT_EQ(profile->SetProfile("inner=0.1"), E_INVALIDARG);
+}
+
+struct ProfileCase {
+    const char* text;
+    bool ok;
+    QRgb background;
+    double inner;
+    double outer;
+};
+
+class ProfileParseTest : public ::testing::TestWithParam<ProfileCase> {};
+
+TEST_P(ProfileParseTest, ReadsTheProfileText)
+{
+    const ProfileCase& c = GetParam();
+    KeyProfile profile;
+    ASSERT_EQ(ParseKeyProfile(c.text, &profile), c.ok);
+    if (c.ok) {
+        EXPECT_EQ(profile.background, c.background);
+        EXPECT_DOUBLE_EQ(profile.inner, c.inner);
+        EXPECT_DOUBLE_EQ(profile.outer, c.outer);
+        KeyProfile again;
+        ASSERT_TRUE(ParseKeyProfile(FormatKeyProfile(profile), &again));
+        EXPECT_EQ(FormatKeyProfile(again), FormatKeyProfile(profile));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ProfileParseTest,
+    ::testing::Values(ProfileCase{"bg=00FF00", true, qRgb(0, 255, 0), 0.08, 0.20},
+                      ProfileCase{"bg=0a0B0c;inner=0.1;outer=0.3", true, qRgb(10, 11, 12), 0.1, 0.3},
+                      ProfileCase{" bg=102030  spill=2 inner=0 outer=0 ", true, qRgb(16, 32, 48), 0, 0},
+                      ProfileCase{"inner=0.1", false, 0, 0, 0}, ProfileCase{"bg=12345", false, 0, 0, 0},
+                      ProfileCase{"bg=00FF00 inner=0.3 outer=0.2", false, 0, 0, 0},
+                      ProfileCase{"bg=00FF00 inner=abc", false, 0, 0, 0}, ProfileCase{"bg", false, 0, 0, 0}));
+
+TEST(Keying, RegionTextsFollowTheSamplesRules)
+{
+    EXPECT_EQ(ParseKeyRegions(" 0 1 2 3 4 1 5 6 7 8").size(), 2u);
+    EXPECT_TRUE(ParseKeyRegions(" 2 1 2 3 4 0 5 6 7 8").empty());
+    const auto four = ParseKeyRegions("1 2 3 4");
+    ASSERT_EQ(four.size(), 1u);
+    EXPECT_EQ(four[0].bottom, 0);
+    EXPECT_EQ(ParseKeyRegions("1 2 3\t4 5\r\n0 1 2").size(), 1u);
+}
+
+TEST(ProfileCalculator, ReportsTheBackgroundAsColorref)
+{
+    ProfileCalculatorPtr calculator;
+    ASSERT_EQ(CreateProfileCalculator(&calculator), S_OK);
+    COLORREF color = 0;
+    EXPECT_EQ(calculator->GetBackgroundColor(&color), E_FAIL);
+    ASSERT_EQ(calculator->PutProfile("bg=102030 inner=0.1"), S_OK);
+    ASSERT_EQ(calculator->GetBackgroundColor(&color), S_OK);
+    EXPECT_EQ(color, 0x302010u);
+    QByteArray text;
+    ASSERT_EQ(calculator->GetProfile(&text), S_OK);
+    EXPECT_EQ(text, QByteArray("bg=102030 inner=0.1 outer=0.2"));
+    EXPECT_EQ(calculator->PutProfile("nonsense"), E_INVALIDARG);
+    ASSERT_EQ(calculator->GetBackgroundColor(&color), S_OK) << "a refused profile keeps the last";
+}

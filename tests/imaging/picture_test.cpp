@@ -1,0 +1,310 @@
+#include "picturehelpers.h"
+
+#include "foundation/comerror.h"
+#include "platform/safearray.h"
+#include "platform/variant.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+#include <vector>
+
+using namespace ovuImage;
+using namespace picturetest;
+
+namespace {
+
+double MeanAbsDifference(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * x.width() * x.height());
+}
+
+class PictureFiles : public ::testing::Test {
+protected:
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_F(PictureFiles, PngFilesRoundTripExactly)
+{
+    const QImage original = Pattern(37, 23);
+    ASSERT_TRUE(original.save(Path("in.png")));
+    ImagePtr picture;
+    ASSERT_EQ(CreateImage(&picture), S_OK);
+    ASSERT_EQ(picture->LoadFile(Path("in.png"), 24), S_OK);
+    EXPECT_EQ(SizeOf(picture), QSize(37, 23));
+
+    ASSERT_EQ(picture->SaveFile(Path("out.png"), FILETYPE_PNG, 24, 0), S_OK);
+    QImageReader reader(Path("out.png"));
+    reader.setDecideFormatFromContent(true);
+    EXPECT_EQ(reader.format(), QByteArray("png"));
+    EXPECT_EQ(reader.read().convertToFormat(QImage::Format_RGB32), original);
+}
+
+TEST_F(PictureFiles, JpegFilesKeepThePictureAndFollowTheQuality)
+{
+    QImage original(256, 192, QImage::Format_RGB32);
+    for (int y = 0; y < 192; ++y)
+        for (int x = 0; x < 256; ++x)
+            original.setPixel(x, y, qRgb(x, y, (x + y) / 2));
+    ASSERT_TRUE(original.save(Path("in.jpg"), "jpg", 95));
+    ImagePtr picture;
+    ASSERT_EQ(CreateImage(&picture), S_OK);
+    ASSERT_EQ(picture->LoadFile(Path("in.jpg"), 0), S_OK);
+    EXPECT_EQ(SizeOf(picture), QSize(256, 192));
+
+    // Quality values are the JPEG quality plus one.
+    ASSERT_EQ(picture->SaveFile(Path("high.jpg"), FILETYPE_JPEG, 24, 96), S_OK);
+    ASSERT_EQ(picture->SaveFile(Path("low.jpg"), FILETYPE_JPEG, 24, 11), S_OK);
+    QImageReader reader(Path("high.jpg"));
+    reader.setDecideFormatFromContent(true);
+    EXPECT_EQ(reader.format(), QByteArray("jpeg"));
+    const QImage high = reader.read();
+    ASSERT_EQ(high.size(), original.size());
+    EXPECT_LT(MeanAbsDifference(high, original), 3.0);
+    EXPECT_LT(QFile(Path("low.jpg")).size(), QFile(Path("high.jpg")).size());
+}
+
+TEST_F(PictureFiles, MissingOrUnreadableFilesFailAndLeaveThePicture)
+{
+    ImagePtr picture = Make(Pattern(5, 4));
+    EXPECT_EQ(picture->LoadFile(Path("missing.jpg"), 24), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(picture->LoadFile(Path("nofolder/missing.jpg"), 24), HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
+    QFile text(Path("notes.jpg"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a picture at all");
+    text.close();
+    EXPECT_EQ(picture->LoadFile(Path("notes.jpg"), 24), HRESULT_FROM_WIN32(ERROR_INVALID_DATA));
+    EXPECT_EQ(SizeOf(picture), QSize(5, 4));
+}
+
+TEST_F(PictureFiles, SaveFileRefusesUnknownTypesAndEmptyPictures)
+{
+    ImagePtr picture = Make(Pattern(5, 4));
+    EXPECT_EQ(picture->SaveFile(Path("x.bmp"), 3, 24, 0), E_INVALIDARG);
+    EXPECT_EQ(picture->SaveFile(Path("x.png"), FILETYPE_PNG, 16, 0), E_INVALIDARG);
+    EXPECT_TRUE(FAILED(picture->SaveFile(Path("nofolder/x.png"), FILETYPE_PNG, 24, 0)));
+    ImagePtr empty;
+    ASSERT_EQ(CreateImage(&empty), S_OK);
+    EXPECT_EQ(empty->SaveFile(Path("x.png"), FILETYPE_PNG, 24, 0), E_FAIL);
+}
+
+TEST_F(PictureFiles, ScaledDecodingFitsTheBoxAndKeepsProportions)
+{
+    ASSERT_TRUE(Pattern(80, 60).scaled(800, 600).save(Path("big.jpg"), "jpg", 90));
+    ImagePtr picture;
+    ASSERT_EQ(CreateImage(&picture), S_OK);
+    auto ext = As<IImageExtended>(picture);
+    ASSERT_EQ(ext->LoadFileScaled(Path("big.jpg"), 200, 200), S_OK);
+    EXPECT_EQ(SizeOf(picture), QSize(200, 150));
+    ASSERT_EQ(ext->LoadFileScaled(Path("big.jpg"), 1000, 1000), S_OK);
+    EXPECT_EQ(SizeOf(picture), QSize(800, 600));
+    EXPECT_EQ(ext->LoadFileScaled(Path("big.jpg"), 0, 100), E_INVALIDARG);
+    EXPECT_EQ(ext->LoadFileScaled(Path("gone.jpg"), 10, 10), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(PictureFiles, TransparencySurvivesALosslessFileAtTwentyFourBits)
+{
+    QImage source = Pattern(8, 8, QImage::Format_ARGB32);
+    source.setPixel(2, 3, qRgba(10, 20, 30, 0));
+    ImagePtr picture = Make(source);
+    bool transparent = false, extra = true;
+    ASSERT_EQ(picture->HasTransparency(&transparent), S_OK);
+    ASSERT_EQ(picture->HasExtraBuffer(&extra), S_OK);
+    EXPECT_TRUE(transparent);
+    EXPECT_FALSE(extra);
+    EXPECT_EQ(qAlpha(SavedPng(picture, Path("a.png")).pixel(2, 3)), 0);
+
+    ImagePtr opaque = Make(Pattern(8, 8));
+    ASSERT_EQ(opaque->HasTransparency(&transparent), S_OK);
+    EXPECT_FALSE(transparent);
+}
+
+struct ResampleCase {
+    LONG width;
+    LONG height;
+    LONG bits;
+    HRESULT expected;
+};
+
+class ResampleTest : public ::testing::TestWithParam<ResampleCase> {};
+
+TEST_P(ResampleTest, BothResamplersGiveTheAskedSize)
+{
+    const ResampleCase& c = GetParam();
+    for (bool alt : {false, true}) {
+        ImagePtr picture = Make(Pattern(120, 90));
+        const HRESULT hr = alt ? picture->ResampleAlt(c.width, c.height, c.bits)
+                               : picture->Resample(c.width, c.height, c.bits);
+        EXPECT_EQ(hr, c.expected) << "alt " << alt;
+        EXPECT_EQ(SizeOf(picture), SUCCEEDED(c.expected) ? QSize(c.width, c.height) : QSize(120, 90));
+        if (SUCCEEDED(hr) && c.bits == 8) {
+            const QImage back = BitmapToQImage(picture);
+            const QRgb p = back.pixel(c.width / 2, c.height / 2);
+            EXPECT_TRUE(qRed(p) == qGreen(p) && qGreen(p) == qBlue(p));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ResampleTest,
+                         ::testing::Values(ResampleCase{60, 45, 24, S_OK}, ResampleCase{724, 482, 24, S_OK},
+                                           ResampleCase{1, 1, 24, S_OK}, ResampleCase{30, 20, 8, S_OK},
+                                           ResampleCase{30, 20, 32, S_OK}, ResampleCase{0, 20, 24, E_INVALIDARG},
+                                           ResampleCase{30, -1, 24, E_INVALIDARG},
+                                           ResampleCase{30, 20, 16, E_INVALIDARG}));
+
+TEST(Picture, ResamplingAveragesWhereTheAlternativePicksPixels)
+{
+    // Alternate black and white columns: averaging gives grey, picking gives black or white.
+    QImage stripes(64, 8, QImage::Format_RGB32);
+    for (int x = 0; x < 64; ++x)
+        for (int y = 0; y < 8; ++y)
+            stripes.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    ImagePtr smooth = Make(stripes), fast = Make(stripes);
+    ASSERT_EQ(smooth->Resample(8, 1, 24), S_OK);
+    ASSERT_EQ(fast->ResampleAlt(8, 1, 24), S_OK);
+    const int averaged = qRed(BitmapToQImage(smooth).pixel(3, 0));
+    const int picked = qRed(BitmapToQImage(fast).pixel(3, 0));
+    EXPECT_NEAR(averaged, 128, 8);
+    EXPECT_TRUE(picked == 0 || picked == 255);
+}
+
+TEST(Picture, EmptyPicturesHaveNoSizeAndRefusePixelWork)
+{
+    ImagePtr picture;
+    ASSERT_EQ(CreateImage(&picture), S_OK);
+    EXPECT_EQ(SizeOf(picture), QSize(0, 0));
+    EXPECT_EQ(picture->Resample(10, 10, 24), E_FAIL);
+    EXPECT_EQ(picture->Rotate(0.25f), E_FAIL);
+    EXPECT_EQ(picture->GetWidth(nullptr), E_POINTER);
+}
+
+TEST(Picture, CopiesAreIndependent)
+{
+    ImagePtr source = Make(Pattern(20, 10));
+    ImagePtr copy;
+    ASSERT_EQ(CreateImage(&copy), S_OK);
+    ASSERT_EQ(copy->CopyFrom(source.get()), S_OK);
+    ASSERT_EQ(copy->Resample(5, 5, 24), S_OK);
+    EXPECT_EQ(SizeOf(source), QSize(20, 10));
+    EXPECT_EQ(BitmapToQImage(source), Pattern(20, 10).convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(copy->CopyFrom(nullptr), E_POINTER);
+}
+
+TEST(Picture, QuarterTurnsAreExactAndSwapTheSides)
+{
+    const QImage original = Pattern(7, 4);
+    ImagePtr picture = Make(original);
+    ASSERT_EQ(picture->Rotate(0.25f), S_OK);
+    EXPECT_EQ(SizeOf(picture), QSize(4, 7));
+    const QImage turned = BitmapToQImage(picture);
+    // Clockwise: the top-left pixel goes to the top-right corner.
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 7; ++x)
+            ASSERT_EQ(turned.pixel(3 - y, x), original.pixel(x, y)) << x << "," << y;
+    ASSERT_EQ(picture->Rotate(0.75f), S_OK);
+    EXPECT_EQ(BitmapToQImage(picture), original.convertToFormat(QImage::Format_ARGB32));
+    ASSERT_EQ(picture->Rotate(1.0f), S_OK);
+    EXPECT_EQ(SizeOf(picture), QSize(7, 4));
+}
+
+TEST(Picture, FineTurnsKeepTheSizeAndFillTheCorners)
+{
+    QImage grey(100, 60, QImage::Format_RGB32);
+    grey.fill(qRgb(128, 128, 128));
+    ImagePtr white = Make(grey), blue = Make(grey);
+    ASSERT_EQ(white->Rotate(0.05f), S_OK);
+    ASSERT_EQ(As<IImageRotateFill>(blue)->RotateFill(0.05f, 0, 0xFF0000 /* blue as 0x00BBGGRR */), S_OK);
+    EXPECT_EQ(SizeOf(white), QSize(100, 60));
+    EXPECT_EQ(BitmapToQImage(white).pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(BitmapToQImage(blue).pixel(0, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(BitmapToQImage(white).pixel(50, 30), qRgb(128, 128, 128));
+}
+
+TEST(Picture, SaturationMinusOneMakesGrey)
+{
+    ImagePtr picture = Make(Pattern(10, 10));
+    ASSERT_EQ(As<IImageSaturation>(picture)->SetSaturation(-1.0f), S_OK);
+    const QImage back = BitmapToQImage(picture);
+    for (int i = 0; i < 10; ++i) {
+        const QRgb p = back.pixel(i, 9 - i);
+        EXPECT_LE(std::abs(qRed(p) - qBlue(p)), 1);
+        EXPECT_LE(std::abs(qRed(p) - qGreen(p)), 1);
+    }
+}
+
+TEST(Picture, LookupTablesGoThroughTheChannelThenTheMaster)
+{
+    SAFEARRAYBOUND bounds[2] = {{256, 0}, {4, 0}};
+    VARIANT tables;
+    tables.vt = VT_ARRAY | VT_UI1;
+    tables.parray = SafeArrayCreate(VT_UI1, 2, bounds);
+    ASSERT_NE(tables.parray, nullptr);
+    void* data = nullptr;
+    ASSERT_EQ(SafeArrayAccessData(tables.parray, &data), S_OK);
+    auto* bytes = static_cast<BYTE*>(data);
+    for (int i = 0; i < 256; ++i) {
+        bytes[i] = BYTE(255 - i);            // master: invert
+        bytes[256 + i] = BYTE(i / 2);        // red: halve
+        bytes[512 + i] = BYTE(i);            // green: as is
+        bytes[768 + i] = BYTE(i < 100 ? 0 : i); // blue: cut the dark
+    }
+    SafeArrayUnaccessData(tables.parray);
+
+    QImage one(1, 1, QImage::Format_RGB32);
+    one.setPixel(0, 0, qRgb(200, 40, 60));
+    ImagePtr picture = Make(one);
+    ASSERT_EQ(As<IImageAdjust>(picture)->Adjust(tables), S_OK);
+    EXPECT_EQ(BitmapToQImage(picture).pixel(0, 0), qRgb(255 - 100, 255 - 40, 255 - 0));
+
+    VARIANT wrong;
+    wrong.vt = VT_I4;
+    EXPECT_EQ(As<IImageAdjust>(picture)->Adjust(wrong), E_INVALIDARG);
+}
+
+TEST(Picture, PicturesLackTheCalculatorInterface)
+{
+    ImagePtr picture = Make(Pattern(2, 2));
+    std::shared_ptr<IProfileCalculator> calculator;
+    EXPECT_EQ(QueryInterface(picture, &calculator), E_NOINTERFACE);
+    EXPECT_EQ(calculator, nullptr);
+}
+
+TEST(Picture, WorkerThreadsLoadAndResampleTheirOwnPictures)
+{
+    const QByteArray png = Encode(Pattern(300, 200));
+    std::vector<QSize> sizes(4);
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 4; ++i)
+        workers.emplace_back([&, i] {
+            ImagePtr picture;
+            CreateImage(&picture);
+            std::shared_ptr<IImageExtended> ext = std::dynamic_pointer_cast<IImageExtended>(picture);
+            QByteArray bytes = png;
+            CBytes_IStream stream(&bytes);
+            if (ext->LoadFromStream(&stream, 0) == S_OK && picture->Resample(30 + i, 20 + i, 24) == S_OK) {
+                LONG w = 0, h = 0;
+                picture->GetWidth(&w);
+                picture->GetHeight(&h);
+                sizes[std::size_t(i)] = QSize(w, h);
+            }
+        });
+    for (std::thread& t : workers)
+        t.join();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(sizes[std::size_t(i)], QSize(30 + i, 20 + i));
+}

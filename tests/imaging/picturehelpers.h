@@ -1,0 +1,71 @@
+#pragma once
+
+// Making engine pictures from QImages and reading them back, for the imaging tests.
+
+#include "imaging/bitmapsources.h"
+#include "imaging/ovuimage.h"
+#include "platform/storage/bytestreams.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace picturetest {
+
+inline QByteArray Encode(const QImage& image, const char* format = "png", int quality = -1)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, quality);
+    return bytes;
+}
+
+// A picture holding the image (through the stream loader, which reads picture files).
+inline ovuImage::ImagePtr Make(const QImage& image)
+{
+    ovuImage::ImagePtr picture;
+    EXPECT_EQ(ovuImage::CreateImage(&picture), S_OK);
+    std::shared_ptr<ovuImage::IImageExtended> ext;
+    EXPECT_EQ(ovuImage::QueryInterface(picture, &ext), S_OK);
+    QByteArray bytes = Encode(image);
+    CBytes_IStream stream(&bytes);
+    EXPECT_EQ(ext->LoadFromStream(&stream, 0), S_OK);
+    return picture;
+}
+
+// Colours that differ in every pixel, so turned or mirrored pixels show.
+inline QImage Pattern(int width, int height, QImage::Format format = QImage::Format_RGB32)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgba((x * 37 + y * 11) & 0xFF, (x * 5 + y * 53) & 0xFF, (x * y + 7) & 0xFF, 255));
+    return image.convertToFormat(format);
+}
+
+inline QSize SizeOf(const ovuImage::ImagePtr& picture)
+{
+    LONG w = -1, h = -1;
+    EXPECT_EQ(picture->GetWidth(&w), S_OK);
+    EXPECT_EQ(picture->GetHeight(&h), S_OK);
+    return QSize(w, h);
+}
+
+template <class I>
+std::shared_ptr<I> As(const ovuImage::ImagePtr& picture)
+{
+    std::shared_ptr<I> result;
+    EXPECT_EQ(ovuImage::QueryInterface(picture, &result), S_OK);
+    return result;
+}
+
+// The picture as a lossless file read back by Qt: its alpha shows the matte.
+inline QImage SavedPng(const ovuImage::ImagePtr& picture, const QString& path)
+{
+    EXPECT_EQ(picture->SaveFile(path, ovuImage::FILETYPE_PNG, 24, 0), S_OK);
+    return QImage(path).convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace picturetest
