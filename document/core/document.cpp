@@ -1,0 +1,576 @@
+#include "document/core/document.h"
+
+#include "document/core/documentevents.h"
+#include "document/core/documentruntime.h"
+#include "document/core/matchtypes.h"
+#include "document/core/peopletypes.h"
+#include "document/core/sqljobpath.h"
+#include "document/details/details.h"
+#include "document/orders/order.h"
+#include "foundation/myexception.h"
+#include "platform/profile.h"
+#include "sql/connection.h"
+#include "sql/mysql.h"
+
+#include <QMetaObject>
+#include <QString>
+
+namespace {
+
+struct StoreFactories {
+    CTheDocument::StoreFactory sql;
+    CTheDocument::StoreFactory jobFile;
+};
+
+StoreFactories& Factories()
+{
+    static StoreFactories factories;
+    return factories;
+}
+
+CTheDocument::StoreFactory* FactoryOf(int kind)
+{
+    switch (kind) {
+    case CTheDocument::StoreSql:
+        return &Factories().sql;
+    case CTheDocument::StoreJobFile:
+        return &Factories().jobFile;
+    default:
+        return nullptr;
+    }
+}
+
+bool IsStoreOfKind(const CTheDocumentImpl& store, int kind)
+{
+    const CTheDocument::StoreFactory* factory = FactoryOf(kind);
+    if (factory && factory->storeClass)
+        return store.metaObject() == factory->storeClass;
+    const char* name = kind == CTheDocument::StoreSql ? "CTheDocumentSQL" : "CTheDocumentWKZ";
+    return qstrcmp(store.metaObject()->className(), name) == 0;
+}
+
+bool SqlConnectionOpen()
+{
+    const CTheDocument::StoreFactory& factory = Factories().sql;
+    if (factory.connectionOpen)
+        return factory.connectionOpen();
+    const std::shared_ptr<sql::MySql>& connection = sql::GetMySqlServer();
+    return connection && connection->IsOpen();
+}
+
+// The option "JobTypes": 0 and 2 use SQL jobs first, 1 and 3 job files first.
+int StoreKindOfJobTypes(int jobTypes)
+{
+    switch (jobTypes) {
+    case 0:
+    case 2:
+        return CTheDocument::StoreSql;
+    case 1:
+    case 3:
+        return CTheDocument::StoreJobFile;
+    default:
+        return CTheDocument::StoreNone;
+    }
+}
+
+enum class CommandRule {
+    Always,
+    Job,
+    JobFile,
+    SqlJob,
+    LookupSubject,
+    LookupImage,
+    ImagePreviews,
+    ImportTextFile,
+    Upload,
+    Packages,
+    FolderOrders,
+    DownloadOnline,
+    ExportDownloaded,
+};
+
+struct CommandEntry {
+    int id;
+    CommandRule rule;
+};
+
+constexpr CommandEntry kCommands[] = {
+    {57600, CommandRule::Always},         // New
+    {32833, CommandRule::Always},         // New from RURO CD
+    {32834, CommandRule::Always},         // New from job file
+    {57601, CommandRule::Always},         // Open
+    {32837, CommandRule::Always},         // New job file
+    {32838, CommandRule::Always},         // Open job file
+    {32839, CommandRule::Always},         // New SQL job
+    {32840, CommandRule::Always},         // Open SQL job
+    {35400, CommandRule::LookupSubject},  // Subject lookup
+    {35401, CommandRule::LookupImage},    // Image lookup
+    {57602, CommandRule::Job},            // Close
+    {32821, CommandRule::JobFile},        // Close and compact
+    {32845, CommandRule::SqlJob},         // Delete
+    {32828, CommandRule::Job},            // Merge
+    {32842, CommandRule::Job},            // Merge job file
+    {32843, CommandRule::Job},            // Merge SQL job
+    {34925, CommandRule::ImportTextFile}, // Import text file
+    {32844, CommandRule::Always},         // Import job file
+    {57603, CommandRule::JobFile},        // Save
+    {57604, CommandRule::JobFile},        // Save as
+    {32823, CommandRule::Always},         // Print setup
+    {32822, CommandRule::Job},            // Print
+    {32841, CommandRule::Upload},         // Upload
+    {32829, CommandRule::Job},            // Export
+    {32836, CommandRule::SqlJob},         // Export to job file
+    {32832, CommandRule::Job},            // Notes
+    {32825, CommandRule::Job},            // Properties
+    {32835, CommandRule::ImagePreviews},  // Image previews
+    {32880, CommandRule::ImagePreviews},  // Individual image previews
+    {32881, CommandRule::ImagePreviews},  // Group image previews
+    {32812, CommandRule::Job},            // Fields
+    {32808, CommandRule::Job},            // Aspect ratio and head guides
+    {32846, CommandRule::Job},
+    {34002, CommandRule::Job},            // Import subject details
+    {33002, CommandRule::Job},            // Export images
+    {35246, CommandRule::Job},            // Check images
+    {35292, CommandRule::Job},            // Purge images
+    {34401, CommandRule::Packages},       // Packages
+    {34501, CommandRule::Job},            // Order statistics
+    {34502, CommandRule::FolderOrders},   // Folder orders
+    {34503, CommandRule::Job},            // Comments
+    {34504, CommandRule::Job},            // Checked and delivered
+    {34505, CommandRule::Job},            // Group count
+    {35247, CommandRule::Job},            // Unphotographed subjects
+    {33813, CommandRule::Job},            // Names link
+    {33814, CommandRule::Job},            // Names check
+    {33816, CommandRule::Job},            // Group names export
+    {33817, CommandRule::Job},            // Group names import
+    {35405, CommandRule::DownloadOnline}, // Download online orders
+    {35424, CommandRule::DownloadOnline}, // Download online poses
+    {35406, CommandRule::ExportDownloaded},
+};
+
+} // namespace
+
+CTheDocument::FileBusyObject::~FileBusyObject() = default;
+
+void CTheDocument::ChromaKeyUndoRing::Clear()
+{
+    for (auto& step : steps)
+        step.clear();
+    oldest = 0;
+    end = 0;
+    current = 0;
+}
+
+CTheDocument::StoreFactory CTheDocument::SetStoreFactory(int kind, StoreFactory factory)
+{
+    StoreFactory* slot = FactoryOf(kind);
+    if (!slot)
+        return StoreFactory();
+    StoreFactory previous = std::move(*slot);
+    *slot = std::move(factory);
+    return previous;
+}
+
+CTheDocument::CTheDocument(int storeKind)
+    : m_defaultStoreKind(StoreKindOfJobTypes(GetProfileInt(QStringLiteral("Settings"),
+                                                           QStringLiteral("JobTypes"), 1)))
+{
+    if (auto store = BuildStore(storeKind))
+        SetImpl(store);
+}
+
+CTheDocument::~CTheDocument()
+{
+    m_busyObject.reset();
+    m_chromaKeyUndo.Clear();
+    ReleaseImpl();
+}
+
+QSharedPointer<CTheDocumentImpl> CTheDocument::BuildStore(int kind)
+{
+    const StoreFactory* factory = FactoryOf(kind);
+    if (!factory || !factory->create)
+        return {};
+    return factory->create(this);
+}
+
+int CTheDocument::GetStoreType() const
+{
+    const QSharedPointer<CTheDocumentImpl>& store = GetImpl();
+    if (!store)
+        return StoreNone;
+    if (IsStoreOfKind(*store, StoreSql))
+        return StoreSql;
+    if (IsStoreOfKind(*store, StoreJobFile))
+        return StoreJobFile;
+    return StoreNone;
+}
+
+bool CTheDocument::SetStoreType(int kind)
+{
+    if (kind == GetStoreType())
+        return true;
+    if (kind != StoreSql && kind != StoreJobFile)
+        return false;
+    try {
+        if (kind == StoreSql && !SqlConnectionOpen())
+            return false;
+        QSharedPointer<CTheDocumentImpl> store = BuildStore(kind);
+        if (!store)
+            return false;
+        SetImpl(store);
+    } catch (...) {
+        // The callers report a failed switch themselves; the current store stays.
+        return false;
+    }
+    return true;
+}
+
+CTheDocumentImpl& CTheDocument::Impl() const
+{
+    const QSharedPointer<CTheDocumentImpl>& store = GetImpl();
+    if (!store)
+        THROW_HR(E_UNEXPECTED);
+    return *store;
+}
+
+bool CTheDocument::IsOpen()
+{
+    return HasStore() && Impl().IsOpen();
+}
+
+bool CTheDocument::OpenFile(const CStringW& path, int flags)
+{
+    // Keeps the current store alive while it may be replaced.
+    const QSharedPointer<CTheDocumentImpl> current = GetImpl();
+    const int needed = IsSqlJobPath(path) ? StoreSql : StoreJobFile;
+    if (GetStoreType() != needed) {
+        QSharedPointer<CTheDocumentImpl> store = BuildStore(needed);
+        if (!store)
+            return false;
+        SetImpl(store);
+    }
+    return Impl().OpenFile(path, flags);
+}
+
+bool CTheDocument::CloseFile()
+{
+    if (!Impl().CloseFile())
+        return false;
+    m_chromaKeyUndo.Clear();
+    return true;
+}
+
+bool CTheDocument::IsBusy()
+{
+    if (m_busyObject && m_busyObject->IsBusy())
+        return true;
+    return HasStore() && Impl().IsBusy();
+}
+
+void CTheDocument::SetBusyObject(std::unique_ptr<FileBusyObject> busyObject)
+{
+    m_busyObject = std::move(busyObject);
+}
+
+// Detail-field lists and tag sets
+
+CDetailsFields CTheDocument::GetFileDetailFields()
+{
+    return Impl().GetDetailFieldSets().FileFields;
+}
+
+CDetailsFields CTheDocument::GetFolderDetailFields()
+{
+    return Impl().GetDetailFieldSets().FolderFields;
+}
+
+CDetailsFields CTheDocument::GetItemDetailFields()
+{
+    return Impl().GetDetailFieldSets().ItemFields;
+}
+
+CDetailsFields CTheDocument::GetFamilyDetailFields()
+{
+    return Impl().GetDetailFieldSets().FamilyFields;
+}
+
+CDetailsFields CTheDocument::GetImageDetailFields()
+{
+    return Impl().GetDetailFieldSets().ImageFields;
+}
+
+CDetailsTagSet CTheDocument::GetFolderTagSet()
+{
+    return Impl().GetDetailFieldSets().FolderTags;
+}
+
+CDetailsTagSet CTheDocument::GetItemTagSet()
+{
+    return Impl().GetDetailFieldSets().ItemTags;
+}
+
+CDetailsTagSet CTheDocument::GetFamilyTagSet()
+{
+    return Impl().GetDetailFieldSets().FamilyTags;
+}
+
+CDetailsTagSet CTheDocument::GetImageTagSet()
+{
+    return Impl().GetDetailFieldSets().ImageTags;
+}
+
+void CTheDocument::SetFileDetailFields(const CDetailsFields& fields)
+{
+    Impl().SetFileDetailFields(fields);
+}
+
+void CTheDocument::SetFolderDetailFields(const CDetailsFields& fields)
+{
+    Impl().SetFolderDetailFields(fields);
+}
+
+void CTheDocument::SetItemDetailFields(const CDetailsFields& fields)
+{
+    Impl().SetItemDetailFields(fields);
+}
+
+void CTheDocument::SetFamilyDetailFields(const CDetailsFields& fields)
+{
+    Impl().SetFamilyDetailFields(fields);
+}
+
+void CTheDocument::SetImageDetailFields(const CDetailsFields& fields)
+{
+    Impl().SetImageDetailFields(fields);
+}
+
+void CTheDocument::SetFolderTagSet(const CDetailsTagSet& tags)
+{
+    Impl().SetFolderTagSet(tags);
+}
+
+void CTheDocument::SetItemTagSet(const CDetailsTagSet& tags)
+{
+    Impl().SetItemTagSet(tags);
+}
+
+void CTheDocument::SetFamilyTagSet(const CDetailsTagSet& tags)
+{
+    Impl().SetFamilyTagSet(tags);
+}
+
+void CTheDocument::SetImageTagSet(const CDetailsTagSet& tags)
+{
+    Impl().SetImageTagSet(tags);
+}
+
+// Objects by reference
+
+CObjectID CTheDocument::GetObjectFolder(const CObjectRef& object)
+{
+    switch (object.kind) {
+    case COrderObject::Folder:
+        return GetParentFolder(object.key);
+    case COrderObject::Subject:
+        return GetItemFolder(object.key);
+    case COrderObject::Family:
+        return GetFamilyFolder(object.key);
+    case COrderObject::Image:
+        return GetImageFolder(object.key);
+    default:
+        return CObjectID();
+    }
+}
+
+bool CTheDocument::HasObjectFolder(const CObjectRef& object)
+{
+    switch (object.kind) {
+    case COrderObject::Folder:
+    case COrderObject::Subject:
+    case COrderObject::Family:
+    case COrderObject::Image:
+        return !GetObjectFolder(object).IsEmpty();
+    default:
+        return false;
+    }
+}
+
+CStringW CTheDocument::GetObjectKey(const CObjectRef& object)
+{
+    switch (object.kind) {
+    case COrderObject::Folder:
+        return GetFolderKey(object.key);
+    case COrderObject::Subject:
+        return GetItemKey(object.key);
+    case COrderObject::Family:
+        return GetFamilyKey(object.key);
+    case COrderObject::Image:
+        return GetImageKey(object.key);
+    default:
+        return CStringW();
+    }
+}
+
+MatchStatus CTheDocument::GetObjectMatchStatus(const CObjectRef& object)
+{
+    switch (object.kind) {
+    case COrderObject::Folder:
+        return GetFolderMatchStatus(object.key);
+    case COrderObject::Subject:
+        return GetItemMatchStatus(object.key);
+    case COrderObject::Family:
+        return GetFamilyMatchStatus(object.key);
+    default:
+        return MatchStatus();
+    }
+}
+
+CPoseSet CTheDocument::GetObjectImagePoses(const CObjectRef& object)
+{
+    switch (object.kind) {
+    case COrderObject::Folder:
+        return GetFolderImagePoses(object.key);
+    case COrderObject::Subject:
+        return GetItemImagePoses(object.key);
+    case COrderObject::Family:
+        return GetFamilyImagePoses(object.key);
+    default:
+        return CPoseSet();
+    }
+}
+
+CObjectRef CTheDocument::FindObjectByKey(const CStringW& key)
+{
+    CObjectID id = FindItemByKey(key);
+    if (!id.IsEmpty())
+        return CObjectRef(COrderObject::Subject, id);
+    id = FindFamilyByKey(key);
+    if (!id.IsEmpty())
+        return CObjectRef(COrderObject::Family, id);
+    id = FindFolderByKey(key);
+    if (!id.IsEmpty())
+        return CObjectRef(COrderObject::Folder, id);
+    id = FindImageByKey(key);
+    if (!id.IsEmpty())
+        return CObjectRef(COrderObject::Image, id);
+    return CObjectRef();
+}
+
+void CTheDocument::FirePostPrintEvent()
+{
+    FireEvent(PostPrintEvent());
+}
+
+int CTheDocument::GetHeightFromText(const CStringW& text)
+{
+    return HeightFromText(text, GetHeightSettings());
+}
+
+// Commands
+
+int CTheDocument::GetPortalType()
+{
+    const QString type = GetProfileString(QStringLiteral("Settings"), QStringLiteral("SQL\\PortalType"));
+    return type.compare(QLatin1String("qvt"), Qt::CaseInsensitive) == 0 ? 2 : 1;
+}
+
+std::optional<bool> CTheDocument::UpdateCommand(int id)
+{
+    for (const CommandEntry& entry : kCommands) {
+        if (entry.id != id)
+            continue;
+        switch (entry.rule) {
+        case CommandRule::Always:
+            return true;
+        case CommandRule::Job:
+            return IsOpen();
+        case CommandRule::JobFile:
+            return HasStore() && GetStoreType() == StoreJobFile && IsOpen();
+        case CommandRule::SqlJob:
+            return HasStore() && GetStoreType() == StoreSql && IsOpen();
+        case CommandRule::LookupSubject:
+            return HasStore() && Impl().CanLookupSubject();
+        case CommandRule::LookupImage:
+            return HasStore() && Impl().CanLookupImage();
+        case CommandRule::ImagePreviews:
+            return HasStore() && Impl().CanEditImagePreviews();
+        case CommandRule::ImportTextFile:
+            return IsOpen() && !(m_busyObject && m_busyObject->IsBusy());
+        case CommandRule::Upload:
+            return IsOpen() && !IsUntitled() && GetStoreType() == StoreJobFile && GetPortalType() != 0;
+        case CommandRule::Packages:
+            return IsOpen() && !IsSqlJob();
+        case CommandRule::FolderOrders:
+            return IsOpen() && IsSqlJob();
+        case CommandRule::DownloadOnline: {
+            const int portal = GetPortalType();
+            return IsOpen() && (portal == 1 || (GetStoreType() == StoreJobFile && portal == 2));
+        }
+        case CommandRule::ExportDownloaded:
+            return IsOpen() && GetStoreType() == StoreJobFile && GetPortalType() != 0;
+        }
+    }
+    return std::nullopt;
+}
+
+bool CTheDocument::OnCommand(int id, QWidget* parent)
+{
+    if (!UpdateCommand(id).value_or(false))
+        return false;
+    switch (id) {
+    case 35400:
+        Impl().LookupSubject();
+        return true;
+    case 35401:
+        Impl().LookupImage();
+        return true;
+    case 32835:
+    case 32880:
+        Impl().EditImagePreviews(ImageTypeIndividual);
+        return true;
+    case 32881:
+        Impl().EditImagePreviews(ImageTypeGroup);
+        return true;
+    case 32812:
+        Impl().SetDetailFieldSets(parent);
+        return true;
+    case 32823:
+        return true; // print setup belongs to the printing dialogs
+    default:
+        return false;
+    }
+}
+
+// Operations that add to their forward
+
+bool CTheDocument::EditPackages(QWidget* parent)
+{
+    if (IsSqlJob())
+        return false;
+    return Impl().EditPackages(parent);
+}
+
+bool CTheDocument::ImageExists(const CObjectID& image)
+{
+    return !image.IsEmpty() && Impl().ImageExists(image);
+}
+
+CObjectID CTheDocument::AddPreOrderItem(const COrderObject& object, const COrderCode& code,
+                                        const CStringW& customerKey, const CObjectID& set)
+{
+    m_preOrdersPending = true;
+    return Impl().AddPreOrderItem(object, code, customerKey, set);
+}
+
+void CTheDocument::SetOrderItemIdentified(const CStringW& itemKey, int status, const COrderObject& object)
+{
+    m_preOrdersPending = true;
+    Impl().SetOrderItemIdentified(itemKey, status, object);
+}
+
+void CTheDocument::AddOrder(const COrder& order)
+{
+    m_preOrdersPending = true;
+    Impl().AddOrder(order);
+}

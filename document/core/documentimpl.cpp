@@ -1,0 +1,197 @@
+#include "document/core/documentimpl.h"
+
+#include "document/core/document.h"
+#include "document/core/documentevents.h"
+#include "document/core/jobinfo.h"
+#include "document/images/imagetypes.h"
+#include "document/orders/ordercode.h"
+#include "document/resources/graphics.h"
+#include "foundation/localehelpers.h"
+#include "foundation/pathhelpers.h"
+#include "foundation/texthelpers.h"
+#include "platform/olecurrency.h"
+#include "platform/oledatetime.h"
+#include "platform/variant.h"
+
+#include <QString>
+
+namespace {
+
+bool SameText(const CStringW& a, const char16_t* b)
+{
+    return QString::fromStdU16String(a).compare(QString::fromUtf16(b), Qt::CaseInsensitive) == 0;
+}
+
+// The number at the start of a text the way the C run time reads it: an optional sign and
+// digits up to the first other character; 0 when there are none.
+long LeadingInteger(const CStringW& text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    long long value = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        value = value * 10 + (text[i] - u'0');
+        if (value > 0x7FFFFFFFLL)
+            value = 0x7FFFFFFFLL; // saturate like the run time's conversion
+    }
+    return long(negative ? -value : value);
+}
+
+void SetText(VARIANT& value, const QString& text)
+{
+    value = VariantFromQString(text);
+}
+
+} // namespace
+
+CTheDocumentImpl::CTheDocumentImpl(CTheDocument* owner) : m_owner(owner) {}
+
+CTheDocumentImpl::~CTheDocumentImpl() = default;
+
+void CTheDocumentImpl::FireEvent(Event& event)
+{
+    if (m_owner)
+        m_owner->FireEvent(event);
+}
+
+ChromaKey CTheDocumentImpl::GetDraftChromaKey(const CObjectID& image)
+{
+    if (m_draftChromaKeyProvider)
+        return m_draftChromaKeyProvider->GetDraftChromaKey(image);
+    return ChromaKey();
+}
+
+CGraphicValueCache& CTheDocumentImpl::GetGraphicCache(bool full)
+{
+    auto& cache = m_graphicCaches[full ? 1 : 0];
+    if (!cache)
+        cache = std::make_unique<CGraphicValueCache>(16);
+    return *cache;
+}
+
+// Information fields of the job
+
+bool CTheDocumentImpl::GetDateTimeInfo(const CStringW& field, VARIANT& value, int mode)
+{
+    if (mode != 0)
+        return false;
+    CStringW rest = field;
+    const CStringW name = ExtractToken(rest, u'(');
+    const long count = LeadingInteger(rest);
+    const COleDateTime now(std::time(nullptr));
+    if (SameText(name, u"date")) {
+        SetText(value, FormatShortDate(now + COleDateTimeSpan(double(count))));
+        return true;
+    }
+    if (SameText(name, u"time")) {
+        SetText(value, FormatTime(now + COleDateTimeSpan(double(count) / 86400.0)));
+        return true;
+    }
+    return false;
+}
+
+bool CTheDocumentImpl::GetFileInfo(const CStringW& field, VARIANT& value, int mode)
+{
+    if (mode != 0)
+        return false;
+    if (SameText(field, u"filename") || SameText(field, u"jobfilename")) {
+        SetText(value, QString::fromStdU16String(GetPathFileName(GetPathName())));
+        return true;
+    }
+    if (SameText(field, u"jobname")) {
+        SetText(value, QString::fromStdU16String(GetJobName()));
+        return true;
+    }
+    if (SameText(field, u"pathfilename") || SameText(field, u"jobpathfilename")) {
+        SetText(value, QString::fromStdU16String(GetPathName()));
+        return true;
+    }
+    return false;
+}
+
+// Job lifecycle and identity
+
+bool CTheDocumentImpl::SaveFile() { return false; }
+bool CTheDocumentImpl::SaveFileAs() { return false; }
+bool CTheDocumentImpl::CloseFile() { return false; }
+bool CTheDocumentImpl::CompactFile() { return false; }
+bool CTheDocumentImpl::DeleteJob() { return false; }
+bool CTheDocumentImpl::SaveCopyAs(const CStringW&) { return false; }
+void CTheDocumentImpl::SetJobActive(bool) {}
+void CTheDocumentImpl::Refresh() {}
+
+// Job settings and capabilities
+
+bool CTheDocumentImpl::IsSqlJob() { return false; }
+bool CTheDocumentImpl::SupportsOrderSets() { return false; }
+
+// Images
+
+void CTheDocumentImpl::ResetBitmapCache(CDraftChromaKeyProvider* provider)
+{
+    m_draftChromaKeyProvider = provider;
+}
+
+// Pre-orders, processing and retouches
+
+bool CTheDocumentImpl::CheckPackageCodes(const COrderCode&) { return true; }
+void CTheDocumentImpl::CreateOrderRetouches() {}
+bool CTheDocumentImpl::HasUnprocessedPreOrders(const CStringW&) { return false; }
+void CTheDocumentImpl::ProcessPreOrders(const CStringW&) {}
+void CTheDocumentImpl::UnprocessPreOrders(const CStringW&) {}
+
+// Offers and ordered products
+
+CStringW CTheDocumentImpl::GetOfferDescription(const CStringW&) { return CStringW(); }
+
+COleCurrency CTheDocumentImpl::GetPackageSellPrice(const CStringW&, int)
+{
+    return COleCurrency(0, 0);
+}
+
+COrderCode CTheDocumentImpl::GetPackageProducts(const COrderCode& code) { return code; }
+
+// Lookups, image previews, properties, templates folder
+
+bool CTheDocumentImpl::CanLookupImage() { return false; }
+bool CTheDocumentImpl::LookupImage() { return false; }
+bool CTheDocumentImpl::CanLookupSubject() { return false; }
+bool CTheDocumentImpl::LookupSubject() { return false; }
+bool CTheDocumentImpl::CanEditImagePreviews() { return false; }
+bool CTheDocumentImpl::EditImagePreviews(int) { return false; }
+
+// Aspect ratios
+
+void CTheDocumentImpl::SetAspectRatios(int, const CAspectRatioList&) {}
+
+// Job attributes, designs, freezing
+
+int CTheDocumentImpl::GetFileGeneration() { return -1; }
+CJobStampInfo CTheDocumentImpl::GetCreatedInfo() { return CJobStampInfo(); }
+CJobStampInfo CTheDocumentImpl::GetSavedInfo() { return CJobStampInfo(); }
+CStringW CTheDocumentImpl::GetWorkspaceCode() { return CStringW(); }
+CStringW CTheDocumentImpl::GetTemplatesFolder() { return CStringW(); }
+CStringW CTheDocumentImpl::GetCompositeGroupsTemplatesFolder() { return CStringW(); }
+CStringW CTheDocumentImpl::GetTraditionalGroupsTemplatesFolder() { return CStringW(); }
+CDesigns* CTheDocumentImpl::GetDesigns() { return GetOrCreateDesigns(); }
+
+// Frozen sections nest: only the outermost begin and end are announced.
+void CTheDocumentImpl::FreezeFile(int)
+{
+    if (m_freezeDepth++ == 0)
+        FireEvent(FileFreezeEvent());
+}
+
+bool CTheDocumentImpl::UnfreezeFile(int)
+{
+    if (m_freezeDepth-- != 1)
+        return false;
+    FireEvent(FileUnfreezeEvent());
+    return true;
+}
