@@ -3,6 +3,25 @@
 // The structured-storage interfaces the program works through: streams, storages and
 // byte arrays under a compound file. Objects are shared by std::shared_ptr in place of
 // COM reference counts; every method reports an HRESULT and never throws.
+//
+// The storages are the project's own Compound File Binary implementation (writes
+// version 3, reads versions 3 and 4), over files and over ILockBytes byte arrays.
+// How it behaves where callers may care:
+// - Element names compare without case (the format's upper-case rule) and hold 1 to 31
+//   characters, none of them '/', '\', ':' or '!'.
+// - Sub-elements are opened and created with STGM_SHARE_EXCLUSIVE (anything else gives
+//   STG_E_INVALIDFLAG); an element that is already open cannot be opened again
+//   (STG_E_ACCESSDENIED). Only a root storage can be transacted.
+// - Changes live in memory. A transacted root writes them at Commit; a direct root at
+//   Commit and when it is released (where a failure can only be logged, so commit to
+//   learn of it). Revert of a transacted root drops them.
+// - A file is never rewritten in place: Commit writes the complete new file beside the
+//   old one, syncs it and renames it over the old, so a crash leaves one or the other.
+// - Share modes between openers (in this process or any other) follow STGM_SHARE_*:
+//   a conflict gives STG_E_LOCKVIOLATION; a file or folder the user may not write gives
+//   STG_E_ACCESSDENIED to an open for writing.
+// - Releasing a root storage closes the file: its elements still held answer
+//   STG_E_REVERTED. Releasing a sub-storage leaves the elements opened through it usable.
 
 #include "platform/hresult.h"
 
@@ -10,6 +29,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 // Stream and storage access modes (the STGM values).
 enum : DWORD {
@@ -30,6 +50,7 @@ enum : DWORD { STGTY_STORAGE = 1, STGTY_STREAM = 2, STGTY_LOCKBYTES = 3, STGTY_P
 enum : DWORD { STREAM_SEEK_SET = 0, STREAM_SEEK_CUR = 1, STREAM_SEEK_END = 2 };
 enum : DWORD { STATFLAG_DEFAULT = 0, STATFLAG_NONAME = 1 };
 enum : DWORD { STGC_DEFAULT = 0, STGC_OVERWRITE = 1, STGC_ONLYIFCURRENT = 2 };
+enum : DWORD { STGMOVE_MOVE = 0, STGMOVE_COPY = 1 };
 
 struct STATSTG {
     QString name;           // empty when asked with STATFLAG_NONAME
@@ -67,3 +88,42 @@ public:
 
 using StreamPtr = std::shared_ptr<IStream>;
 using LockBytesPtr = std::shared_ptr<ILockBytes>;
+
+class IStorage;
+using StoragePtr = std::shared_ptr<IStorage>;
+
+class IStorage {
+public:
+    virtual ~IStorage() = default;
+    virtual HRESULT CreateStream(const QString& name, DWORD mode, StreamPtr* stream) = 0;
+    virtual HRESULT OpenStream(const QString& name, DWORD mode, StreamPtr* stream) = 0;
+    virtual HRESULT CreateStorage(const QString& name, DWORD mode, StoragePtr* storage) = 0;
+    virtual HRESULT OpenStorage(const QString& name, DWORD mode, StoragePtr* storage) = 0;
+    // Copies every element (and the class id) into the target; elements of the same name
+    // there are replaced, storages of the same name are merged.
+    virtual HRESULT CopyTo(IStorage* target) = 0;
+    virtual HRESULT MoveElementTo(const QString& name, IStorage* target, const QString& newName, DWORD flags) = 0;
+    virtual HRESULT Commit(DWORD flags) = 0;
+    virtual HRESULT Revert() = 0;
+    // The elements in the format's name order.
+    virtual HRESULT EnumElements(std::vector<STATSTG>* elements) = 0;
+    virtual HRESULT DestroyElement(const QString& name) = 0;
+    virtual HRESULT RenameElement(const QString& oldName, const QString& newName) = 0;
+    // A null time leaves that time as it is; the access time is not kept by the format.
+    virtual HRESULT SetElementTimes(const QString& name, const QDateTime& created, const QDateTime& accessed,
+                                    const QDateTime& modified) = 0;
+    virtual HRESULT SetClass(const CLSID& clsid) = 0;
+    virtual HRESULT Stat(STATSTG* stat, DWORD flags) = 0;
+};
+
+// Creates a compound file (STG_E_FILEALREADYEXISTS when it exists and STGM_CREATE is not
+// given) and opens its root storage; the empty file is on disk when this returns.
+HRESULT StgCreateDocfile(const QString& path, DWORD mode, StoragePtr* storage);
+// A file that is no compound file gives STG_E_INVALIDHEADER (STG_E_FILEALREADYEXISTS when
+// empty); broken tables give STG_E_DOCFILECORRUPT, here or, for a stream's own chain, from
+// OpenStream.
+HRESULT StgOpenStorage(const QString& path, DWORD mode, StoragePtr* storage);
+HRESULT StgCreateDocfileOnILockBytes(const LockBytesPtr& bytes, DWORD mode, StoragePtr* storage);
+HRESULT StgOpenStorageOnILockBytes(const LockBytesPtr& bytes, DWORD mode, StoragePtr* storage);
+// S_OK for a compound file, S_FALSE for another file, an error when it cannot be read.
+HRESULT StgIsStorageFile(const QString& path);

@@ -1,0 +1,441 @@
+#include "platform/storage/compoundfileio.h"
+
+#include "platform/storage/storageapi.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace cfb {
+
+namespace {
+
+// Lock bytes, far past the data of any file.
+constexpr off_t LockBase = 0x7FFFFFFF00000000LL;
+enum LockByte : off_t { ByteReads = 0, ByteWrites = 1, ByteDeniesRead = 2, ByteDeniesWrite = 3 };
+
+bool setLock(int fd, short type, LockByte byte)
+{
+    struct flock fl = {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = LockBase + byte;
+    fl.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+// True when another description holds a lock on the byte.
+bool heldByOthers(int fd, LockByte byte)
+{
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = LockBase + byte;
+    fl.l_len = 1;
+    // A file system without these locks shares nothing and so conflicts with nobody.
+    if (::fcntl(fd, F_OFD_GETLK, &fl) != 0)
+        return false;
+    return fl.l_type != F_UNLCK;
+}
+
+std::vector<LockByte> bytesOf(const ShareMode& mode)
+{
+    std::vector<LockByte> bytes;
+    if (mode.read)
+        bytes.push_back(ByteReads);
+    if (mode.write)
+        bytes.push_back(ByteWrites);
+    if (mode.denyRead)
+        bytes.push_back(ByteDeniesRead);
+    if (mode.denyWrite)
+        bytes.push_back(ByteDeniesWrite);
+    return bytes;
+}
+
+QByteArray folderOf(const QByteArray& path)
+{
+    const int slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+void syncFolder(const QByteArray& folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    // Some file systems cannot sync a folder; the rename itself is done either way.
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
+// Temporary files of a commit: ".<name>.~<random hex>" beside the file.
+constexpr int MaxTempBase = 64;
+
+QByteArray tempPrefix(const QByteArray& path)
+{
+    return '.' + path.mid(path.lastIndexOf('/') + 1).left(MaxTempBase) + ".~";
+}
+
+// Removes what commits killed half-way left behind. Only a writer that denies writing may
+// do it: nobody else can be committing this file meanwhile. Names cut short could belong
+// to another file, so those are left alone.
+void removeStaleTemporaries(const QByteArray& path)
+{
+    if (path.size() - path.lastIndexOf('/') - 1 > MaxTempBase)
+        return;
+    const QByteArray folder = folderOf(path);
+    const QByteArray prefix = tempPrefix(path);
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith(prefix) || name.size() == prefix.size())
+            continue;
+        bool hex = true;
+        for (char c : name.mid(prefix.size()))
+            hex = hex && std::isxdigit(static_cast<unsigned char>(c));
+        if (hex)
+            ::unlinkat(::dirfd(dir), name.constData(), 0);
+    }
+    ::closedir(dir);
+}
+
+HRESULT missingPathCode(const QByteArray& path)
+{
+    struct stat st;
+    const QByteArray folder = folderOf(path);
+    return ::stat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode) ? STG_E_FILENOTFOUND : STG_E_PATHNOTFOUND;
+}
+
+// Appends to a file from its start, in large writes, copying runs of other files inside
+// the kernel where it can.
+class FileSink : public Sink {
+public:
+    explicit FileSink(int fd) : m_fd(fd) { m_buffer.reserve(BufferSize); }
+
+    // Small pieces are gathered; large ones go straight to the file.
+    HRESULT write(const void* data, size_t count) override
+    {
+        const char* p = static_cast<const char*>(data);
+        if (count >= DirectSize) {
+            const HRESULT hr = flush();
+            return FAILED(hr) ? hr : writeAll(p, count);
+        }
+        if (m_buffer.size() + count > BufferSize) {
+            const HRESULT hr = flush();
+            if (FAILED(hr))
+                return hr;
+        }
+        m_buffer.insert(m_buffer.end(), p, p + count);
+        return S_OK;
+    }
+
+    HRESULT copy(const Backing& from, quint64 offset, quint64 length) override
+    {
+        if (from.fd() < 0 || !m_kernelCopy)
+            return Sink::copy(from, offset, length);
+        HRESULT hr = flush();
+        if (FAILED(hr))
+            return hr;
+        loff_t in = loff_t(offset);
+        while (length > 0) {
+            const ssize_t n = ::copy_file_range(from.fd(), &in, m_fd, nullptr, size_t(length), 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                if (n < 0 && errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP
+                    && errno != EBADF)
+                    return hresultFromErrno(errno, STG_E_WRITEFAULT);
+                m_kernelCopy = false;
+                return Sink::copy(from, quint64(in), length);
+            }
+            length -= quint64(n);
+        }
+        return S_OK;
+    }
+
+    HRESULT flush()
+    {
+        const HRESULT hr = writeAll(m_buffer.data(), m_buffer.size());
+        m_buffer.clear();
+        return hr;
+    }
+
+private:
+    static constexpr size_t BufferSize = 1u << 20;
+    static constexpr size_t DirectSize = 64u << 10;
+
+    HRESULT writeAll(const char* p, size_t count)
+    {
+        while (count > 0) {
+            const ssize_t n = ::write(m_fd, p, count);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return hresultFromErrno(n < 0 ? errno : ENOSPC, STG_E_WRITEFAULT);
+            p += n;
+            count -= size_t(n);
+        }
+        return S_OK;
+    }
+
+    int m_fd;
+    std::vector<char> m_buffer;
+    bool m_kernelCopy = true;
+};
+
+} // namespace
+
+ShareMode shareModeOf(DWORD stgm)
+{
+    ShareMode mode;
+    const DWORD access = stgm & 3;
+    mode.read = access != STGM_WRITE;
+    mode.write = access == STGM_WRITE || access == STGM_READWRITE;
+    switch (stgm & 0x70) {
+    case STGM_SHARE_EXCLUSIVE:
+        mode.denyRead = mode.denyWrite = true;
+        break;
+    case STGM_SHARE_DENY_READ:
+        mode.denyRead = true;
+        break;
+    case STGM_SHARE_DENY_WRITE:
+        mode.denyWrite = true;
+        break;
+    default:
+        break;
+    }
+    return mode;
+}
+
+ShareLock::~ShareLock()
+{
+    for (LockByte byte : {ByteReads, ByteWrites, ByteDeniesRead, ByteDeniesWrite})
+        setLock(m_fd, F_UNLCK, byte);
+    ::close(m_fd);
+}
+
+std::unique_ptr<ShareLock> ShareLock::take(int fd, const ShareMode& mode)
+{
+    std::unique_ptr<ShareLock> lock(new ShareLock(::fcntl(fd, F_DUPFD_CLOEXEC, 0)));
+    for (LockByte byte : bytesOf(mode))
+        setLock(lock->m_fd, F_RDLCK, byte);
+    return lock;
+}
+
+HRESULT ShareLock::claim(int fd, const ShareMode& mode, std::unique_ptr<ShareLock>* lock)
+{
+    // The gate (a whole-file flock, which a read-only descriptor can take exclusively too)
+    // is held only for the check and the claim; wait a little for another opener.
+    bool gated = false;
+    for (int attempt = 0; attempt < 2000; ++attempt) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            gated = true;
+            break;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            break;  // no flock on this file system: check without the gate
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!gated && (errno == EWOULDBLOCK || errno == EINTR))
+        return STG_E_LOCKVIOLATION;
+    const bool conflict = (mode.read && heldByOthers(fd, ByteDeniesRead))
+        || (mode.write && heldByOthers(fd, ByteDeniesWrite)) || (mode.denyRead && heldByOthers(fd, ByteReads))
+        || (mode.denyWrite && heldByOthers(fd, ByteWrites));
+    if (conflict) {
+        if (gated)
+            ::flock(fd, LOCK_UN);
+        return STG_E_LOCKVIOLATION;
+    }
+    *lock = take(fd, mode);
+    if (gated)
+        ::flock(fd, LOCK_UN);
+    return S_OK;
+}
+
+HRESULT hresultFromErrno(int error, HRESULT otherwise)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+    case EISDIR:
+        return STG_E_ACCESSDENIED;
+    case ENOENT:
+        return STG_E_FILENOTFOUND;
+    case ENOTDIR:
+        return STG_E_PATHNOTFOUND;
+    case ENAMETOOLONG:
+    case ELOOP:
+        return STG_E_INVALIDNAME;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return STG_E_MEDIUMFULL;
+    case EMFILE:
+    case ENFILE:
+        return STG_E_TOOMANYOPENFILES;
+    case ENOMEM:
+        return STG_E_INSUFFICIENTMEMORY;
+    case EEXIST:
+        return STG_E_FILEALREADYEXISTS;
+    default:
+        return otherwise;
+    }
+}
+
+HRESULT resolvePath(const QString& path, bool mustExist, QByteArray* real)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (native.isEmpty())
+        return STG_E_INVALIDNAME;
+    if (char* resolved = ::realpath(native.constData(), nullptr)) {
+        *real = QByteArray(resolved);
+        std::free(resolved);
+        return S_OK;
+    }
+    if (errno != ENOENT)
+        return hresultFromErrno(errno, STG_E_PATHNOTFOUND);
+    if (mustExist)
+        return missingPathCode(native);
+    // A file to be made: resolve its folder, keep its name.
+    const int slash = native.lastIndexOf('/');
+    const QByteArray name = native.mid(slash + 1);
+    if (name.isEmpty() || name == "." || name == "..")
+        return STG_E_INVALIDNAME;
+    char* folder = ::realpath(folderOf(native).constData(), nullptr);
+    if (!folder)
+        return errno == ENOENT ? STG_E_PATHNOTFOUND : hresultFromErrno(errno, STG_E_PATHNOTFOUND);
+    QByteArray result(folder);
+    std::free(folder);
+    if (!result.endsWith('/'))
+        result += '/';
+    *real = result + name;
+    return S_OK;
+}
+
+HRESULT openShared(const QString& path, const ShareMode& mode, OpenedFile* file)
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        QByteArray real;
+        HRESULT hr = resolvePath(path, true, &real);
+        if (FAILED(hr))
+            return hr;
+        const int flags = (mode.write ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+        const int fd = ::open(real.constData(), flags);
+        if (fd < 0) {
+            if (errno == ENOENT)
+                continue;  // replaced between the two looks
+            return hresultFromErrno(errno, STG_E_ACCESSDENIED);
+        }
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return STG_E_ACCESSDENIED;
+        }
+        if (mode.write && ::faccessat(AT_FDCWD, folderOf(real).constData(), W_OK | X_OK, AT_EACCESS) != 0) {
+            ::close(fd);
+            return STG_E_ACCESSDENIED;
+        }
+        std::unique_ptr<ShareLock> lock;
+        hr = ShareLock::claim(fd, mode, &lock);
+        if (FAILED(hr)) {
+            ::close(fd);
+            return hr;
+        }
+        struct stat now;
+        if (::stat(real.constData(), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
+            lock.reset();
+            ::close(fd);
+            continue;
+        }
+        file->fd = fd;
+        file->path = real;
+        file->status = st;
+        file->lock = std::move(lock);
+        return S_OK;
+    }
+    return STG_E_LOCKVIOLATION;
+}
+
+HRESULT replaceFile(const QByteArray& path, const Replacement& how, const ShareMode& mode,
+                    const std::function<HRESULT(Sink&)>& fill, OpenedFile* file)
+{
+    const QByteArray folder = folderOf(path);
+    const QByteArray prefix = tempPrefix(path);
+    QByteArray temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
+        temp = folder + '/' + prefix + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+        fd = ::open(temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return errno == ENOENT ? STG_E_PATHNOTFOUND : hresultFromErrno(errno, STG_E_WRITEFAULT);
+    }
+    if (fd < 0)
+        return STG_E_WRITEFAULT;
+    auto discard = [&](HRESULT hr) {
+        ::unlink(temp.constData());
+        ::close(fd);
+        return hr;
+    };
+
+    FileSink sink(fd);
+    HRESULT hr = fill(sink);
+    if (SUCCEEDED(hr))
+        hr = sink.flush();
+    if (FAILED(hr))
+        return discard(hr);
+    if (how.previous) {
+        // Owner and group can only be kept where the user may give them away.
+        (void)::fchown(fd, how.previous->st_uid, how.previous->st_gid);
+        ::fchmod(fd, how.previous->st_mode & 07777);
+    }
+    if (how.synced && ::fsync(fd) != 0)
+        return discard(hresultFromErrno(errno, STG_E_WRITEFAULT));
+
+    std::unique_ptr<ShareLock> lock = ShareLock::take(fd, mode);
+    int renamed = how.failIfExists
+        ? ::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, path.constData(), RENAME_NOREPLACE)
+        : ::rename(temp.constData(), path.constData());
+    if (renamed != 0 && how.failIfExists && (errno == EINVAL || errno == ENOSYS)) {
+        // No atomic no-replace rename here: a hard link fails the same way on an existing name.
+        renamed = ::link(temp.constData(), path.constData());
+        if (renamed == 0)
+            ::unlink(temp.constData());
+    }
+    if (renamed != 0) {
+        const int error = errno;
+        lock.reset();
+        return discard(hresultFromErrno(error, STG_E_WRITEFAULT));
+    }
+    if (how.synced)
+        syncFolder(folder);
+    if (mode.write && mode.denyWrite)
+        removeStaleTemporaries(path);
+
+    struct stat st;
+    ::fstat(fd, &st);
+    file->fd = fd;
+    file->path = path;
+    file->status = st;
+    file->lock = std::move(lock);
+    return S_OK;
+}
+
+} // namespace cfb

@@ -1,0 +1,84 @@
+#pragma once
+
+// Files under compound files: share modes between openers, and the safe replacement of
+// a file by a new one. Internal to platform/storage.
+//
+// Share modes are open-file-description locks (F_OFD_SETLK) on single bytes far past any
+// data, one byte each for "reads", "writes", "denies reading" and "denies writing": an
+// opener holds read locks on the bytes of what it does and denies, and first checks,
+// under a short exclusive flock of the whole file, that nobody holds a byte it conflicts
+// with. They work between processes and between two opens in one process alike.
+//
+// A commit never writes into the open file. It writes a new file in the same folder,
+// syncs it, takes the same locks on it, renames it over the old path and syncs the
+// folder, then drops the locks on the old file. Someone opening the path meanwhile finds
+// the locks on whichever file they got; an opener who locked the old file just as it was
+// replaced notices that the path no longer leads to it and opens again. A commit that
+// denies writing to others also removes what killed commits of the file left behind.
+
+#include "platform/storage/compoundformat.h"
+
+#include <QByteArray>
+
+#include <functional>
+#include <memory>
+
+#include <sys/stat.h>
+
+namespace cfb {
+
+struct ShareMode {
+    bool read = false;
+    bool write = false;
+    bool denyRead = false;
+    bool denyWrite = false;
+};
+
+// Access and sharing of an STGM mode; compatibility mode (no share flag) denies nothing.
+ShareMode shareModeOf(DWORD stgm);
+
+// Holds the share-mode locks of one open file until destroyed.
+class ShareLock {
+public:
+    ~ShareLock();
+    ShareLock(const ShareLock&) = delete;
+    ShareLock& operator=(const ShareLock&) = delete;
+
+    // STG_E_LOCKVIOLATION when another opener's access or sharing conflicts.
+    static HRESULT claim(int fd, const ShareMode& mode, std::unique_ptr<ShareLock>* lock);
+    // On a file nobody else can have open yet.
+    static std::unique_ptr<ShareLock> take(int fd, const ShareMode& mode);
+
+private:
+    explicit ShareLock(int fd) : m_fd(fd) {}
+    int m_fd;  // a duplicate of the opener's descriptor: the locks belong to its description
+};
+
+HRESULT hresultFromErrno(int error, HRESULT otherwise);
+
+struct OpenedFile {
+    int fd = -1;
+    QByteArray path;  // the file's real path (links resolved)
+    struct stat status = {};
+    std::unique_ptr<ShareLock> lock;
+};
+
+// Opens an existing file with the access and sharing of `mode`. Opening for writing
+// also needs the right to make files in its folder, since commits replace the file.
+HRESULT openShared(const QString& path, const ShareMode& mode, OpenedFile* file);
+
+struct Replacement {
+    const struct stat* previous = nullptr;  // permissions to keep
+    bool failIfExists = false;              // rename only when nothing is at the path
+    bool synced = true;                     // the new file and the folder reach the disk first
+};
+
+// Writes a new file in the folder of `path` with `fill`, claims `mode` on it and renames
+// it over `path`.
+HRESULT replaceFile(const QByteArray& path, const Replacement& how, const ShareMode& mode,
+                    const std::function<HRESULT(Sink&)>& fill, OpenedFile* file);
+
+// The path with links resolved; for a file still to be made, its folder's.
+HRESULT resolvePath(const QString& path, bool mustExist, QByteArray* real);
+
+} // namespace cfb

@@ -1,0 +1,142 @@
+#include "platform/storage/storageapi.h"
+
+#include "storagetesting.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace storagetesting;
+
+namespace {
+
+constexpr DWORD ReadDenyWrite = STGM_READ | STGM_SHARE_DENY_WRITE;
+constexpr DWORD ReadDenyNone = STGM_READ | STGM_SHARE_DENY_NONE;
+constexpr DWORD Exclusive = STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
+
+class Sharing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_path = m_dir.path() + QStringLiteral("/shared.wkz");
+        StoragePtr root;
+        ASSERT_EQ(StgCreateDocfile(m_path, CreateRW, &root), S_OK);
+        ASSERT_EQ(writeStream(root.get(), "S", "first"), S_OK);
+    }
+
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+} // namespace
+
+TEST_F(Sharing, SecondOpenersMeetTheShareModesOfTheFirst)
+{
+    struct Case {
+        DWORD first;
+        DWORD second;
+        HRESULT expected;
+    };
+    const Case cases[] = {
+        {JobRW, JobRW, STG_E_LOCKVIOLATION},
+        {JobRW, ReadDenyWrite, STG_E_LOCKVIOLATION},  // it denies what the first does
+        {JobRW, ReadDenyNone, S_OK},
+        {JobRW, Exclusive, STG_E_LOCKVIOLATION},
+        {ReadDenyWrite, ReadDenyWrite, S_OK},
+        {ReadDenyWrite, JobRW, STG_E_LOCKVIOLATION},
+        {ReadDenyNone, JobRW, S_OK},
+        {Exclusive, ReadDenyNone, STG_E_LOCKVIOLATION},
+        {STGM_READ | STGM_SHARE_EXCLUSIVE, ReadDenyWrite, STG_E_LOCKVIOLATION},
+    };
+    for (const Case& c : cases) {
+        StoragePtr first;
+        StoragePtr second;
+        ASSERT_EQ(StgOpenStorage(m_path, c.first, &first), S_OK);
+        EXPECT_EQ(StgOpenStorage(m_path, c.second, &second), c.expected)
+            << std::hex << c.first << " then " << c.second;
+        // Create over a held file is a writer too.
+        if (c.expected == STG_E_LOCKVIOLATION && (c.second & STGM_READWRITE)) {
+            EXPECT_EQ(StgCreateDocfile(m_path, CreateRW, &second), STG_E_LOCKVIOLATION);
+        }
+    }
+}
+
+TEST_F(Sharing, TheLockHoldsAcrossCommitsAndBetweenProcesses)
+{
+    StoragePtr writer;
+    ASSERT_EQ(StgOpenStorage(m_path, JobRW, &writer), S_OK);
+    StoragePtr reader;
+    ASSERT_EQ(StgOpenStorage(m_path, ReadDenyNone, &reader), S_OK);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(writeStream(writer.get(), "S", QByteArray::number(i)), S_OK);
+        ASSERT_EQ(writer->Commit(STGC_DEFAULT), S_OK);
+        // The file on the path is a new one after every commit, and still held.
+        StoragePtr other;
+        EXPECT_EQ(StgOpenStorage(m_path, JobRW, &other), STG_E_LOCKVIOLATION);
+        const int childResult = runInChild([this] {
+            StoragePtr root;
+            return StgOpenStorage(m_path, JobRW, &root) == STG_E_LOCKVIOLATION ? 0 : 1;
+        });
+        EXPECT_EQ(childResult, 0);
+        ASSERT_EQ(StgOpenStorage(m_path, ReadDenyNone, &other), S_OK);
+        EXPECT_EQ(readStream(other.get(), "S"), QByteArray::number(i));
+    }
+    // A reader that opened before the commits keeps the file it opened.
+    EXPECT_EQ(readStream(reader.get(), "S"), QByteArray("first"));
+
+    writer.reset();
+    const int childResult = runInChild([this] {
+        StoragePtr root;
+        return StgOpenStorage(m_path, JobRW, &root) == S_OK ? 0 : 1;
+    });
+    EXPECT_EQ(childResult, 0);
+}
+
+TEST_F(Sharing, OpeningForWritingWhatTheUserMayNotWriteIsDenied)
+{
+    // Root may write anything, so the opens run as an ordinary user.
+    ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(m_path).constData(), 0444), 0);
+    const QByteArray path = QFile::encodeName(m_path);
+    const int childResult = runInChild(
+        [&] {
+            StoragePtr root;
+            if (StgOpenStorage(m_path, JobRW, &root) != STG_E_ACCESSDENIED)
+                return 1;
+            // The job file's fallback.
+            if (StgOpenStorage(m_path, STGM_TRANSACTED | STGM_SHARE_DENY_WRITE | STGM_READ, &root) != S_OK)
+                return 2;
+            return readStream(root.get(), "S") == "first" ? 0 : 3;
+        },
+        true);
+    EXPECT_EQ(childResult, 0);
+
+    // A writable file in a folder the user may not write cannot be replaced at commit either.
+    ASSERT_EQ(::chmod(path.constData(), 0666), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0555), 0);
+    const int folderResult = runInChild(
+        [&] {
+            StoragePtr root;
+            return StgOpenStorage(m_path, JobRW, &root) == STG_E_ACCESSDENIED ? 0 : 1;
+        },
+        true);
+    ::chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
+    EXPECT_EQ(folderResult, 0);
+}
+
+TEST_F(Sharing, CommitKeepsTheFilesPermissions)
+{
+    const QByteArray path = QFile::encodeName(m_path);
+    ASSERT_EQ(::chmod(path.constData(), 0640), 0);
+    StoragePtr root;
+    ASSERT_EQ(StgOpenStorage(m_path, JobRW, &root), S_OK);
+    ASSERT_EQ(writeStream(root.get(), "S", "second"), S_OK);
+    ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+    struct stat st;
+    ASSERT_EQ(::stat(path.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
