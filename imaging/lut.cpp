@@ -1,0 +1,282 @@
+#include "imaging/lut.h"
+
+#include "platform/guid.h"
+#include "platform/safearray.h"
+#include "platform/storage/storageapi.h"
+#include "platform/variant.h"
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <set>
+
+namespace ovuImage {
+namespace {
+
+constexpr HRESULT REGDB_E_CLASSNOTREG = MakeHResult(0x80040154);
+
+const WORD kFormVersion = 0x0100;
+const int kCurveSize = 256;
+const int kCurveCount = 4; // master, red, green, blue
+const int kTableBytes = kCurveSize * kCurveCount;
+const int kFormBytes = 2 + 2 + kTableBytes;
+const int kClassIdBytes = 16;
+
+HRESULT ReadExact(IStream* stream, void* destination, ULONG n)
+{
+    ULONG read = 0;
+    const HRESULT hr = stream->Read(destination, n, &read);
+    if (FAILED(hr))
+        return hr;
+    return read == n ? S_OK : HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+}
+
+HRESULT WriteExact(IStream* stream, const void* source, ULONG n)
+{
+    ULONG written = 0;
+    const HRESULT hr = stream->Write(source, n, &written);
+    if (FAILED(hr))
+        return hr;
+    return written == n ? S_OK : STG_E_WRITEFAULT;
+}
+
+// The array holds the 256 x 4 table: dimension 1 the level, dimension 2 the curve.
+bool IsTableArray(const SAFEARRAY* array)
+{
+    if (!array || array->vt != VT_UI1 || SafeArrayGetDim(array) != 2 || SafeArrayGetElemsize(array) != 1)
+        return false;
+    LONG lower = 0, upper = 0;
+    if (SafeArrayGetLBound(array, 1, &lower) != S_OK || SafeArrayGetUBound(array, 1, &upper) != S_OK
+        || lower != 0 || upper != kCurveSize - 1)
+        return false;
+    if (SafeArrayGetLBound(array, 2, &lower) != S_OK || SafeArrayGetUBound(array, 2, &upper) != S_OK
+        || lower != 0 || upper != kCurveCount - 1)
+        return false;
+    return true;
+}
+
+class LookupTable final : public ILookupTable {
+public:
+    LookupTable()
+    {
+        for (int curve = 0; curve < kCurveCount; ++curve)
+            for (int level = 0; level < kCurveSize; ++level)
+                m_table[curve * kCurveSize + level] = BYTE(level);
+    }
+
+    HRESULT SetKind(LONG kind) override
+    {
+        if (kind != 1 && kind != 2)
+            return E_INVALIDARG;
+        m_kind = kind;
+        return S_OK;
+    }
+
+    HRESULT GetKind(LONG* kind) override
+    {
+        if (!kind)
+            return E_POINTER;
+        *kind = m_kind;
+        return S_OK;
+    }
+
+    HRESULT GetTable(VARIANT* table) override
+    {
+        if (!table)
+            return E_POINTER;
+        SAFEARRAYBOUND bounds[2] = {{kCurveSize, 0}, {kCurveCount, 0}};
+        SAFEARRAY* array = SafeArrayCreate(VT_UI1, 2, bounds);
+        if (!array)
+            return E_OUTOFMEMORY;
+        void* data = nullptr;
+        if (SafeArrayAccessData(array, &data) != S_OK) {
+            SafeArrayDestroy(array);
+            return E_UNEXPECTED;
+        }
+        std::memcpy(data, m_table.data(), kTableBytes);
+        SafeArrayUnaccessData(array);
+        VariantClear(table);
+        table->vt = VT_ARRAY | VT_UI1;
+        table->parray = array;
+        return S_OK;
+    }
+
+    HRESULT SetTable(const VARIANT& table) override
+    {
+        if (table.vt != (VT_ARRAY | VT_UI1) || !IsTableArray(table.parray))
+            return E_INVALIDARG;
+        void* data = nullptr;
+        if (SafeArrayAccessData(table.parray, &data) != S_OK)
+            return E_INVALIDARG;
+        std::memcpy(m_table.data(), data, kTableBytes);
+        SafeArrayUnaccessData(table.parray);
+        return S_OK;
+    }
+
+    HRESULT GetClassID(CLSID* clsid) override
+    {
+        if (!clsid)
+            return E_POINTER;
+        *clsid = CLSID_LookupTable;
+        return S_OK;
+    }
+
+    // u16 version 0x0100 | u16 kind | master, red, green, blue curves of 256 bytes
+    HRESULT Load(IStream* stream) override
+    {
+        if (!stream)
+            return E_POINTER;
+        BYTE form[kFormBytes];
+        const HRESULT hr = ReadExact(stream, form, kFormBytes);
+        if (FAILED(hr))
+            return hr;
+        const WORD version = WORD(form[0] | form[1] << 8);
+        const WORD kind = WORD(form[2] | form[3] << 8);
+        if (version >> 8 != kFormVersion >> 8 || (kind != 1 && kind != 2))
+            return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+        m_kind = kind;
+        std::memcpy(m_table.data(), form + 4, kTableBytes);
+        return S_OK;
+    }
+
+    HRESULT Save(IStream* stream) override
+    {
+        if (!stream)
+            return E_POINTER;
+        BYTE form[kFormBytes];
+        form[0] = BYTE(kFormVersion);
+        form[1] = BYTE(kFormVersion >> 8);
+        form[2] = BYTE(m_kind);
+        form[3] = BYTE(m_kind >> 8);
+        std::memcpy(form + 4, m_table.data(), kTableBytes);
+        return WriteExact(stream, form, kFormBytes);
+    }
+
+    HRESULT GetSizeMax(ULONGLONG* size) override
+    {
+        if (!size)
+            return E_POINTER;
+        *size = kFormBytes;
+        return S_OK;
+    }
+
+private:
+    LONG m_kind = 1;
+    std::array<BYTE, kTableBytes> m_table;
+};
+
+} // namespace
+
+HRESULT CreateLookupTable(LookupTablePtr* table)
+{
+    if (!table)
+        return E_POINTER;
+    try {
+        *table = std::make_shared<LookupTable>();
+    } catch (const std::bad_alloc&) {
+        table->reset();
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
+HRESULT SaveLookupTableToStream(ILookupTable* table, IStream* stream)
+{
+    if (!table || !stream)
+        return E_POINTER;
+    CLSID clsid;
+    HRESULT hr = table->GetClassID(&clsid);
+    if (FAILED(hr))
+        return hr;
+    const QByteArray id = GuidToBytes(clsid);
+    hr = WriteExact(stream, id.constData(), ULONG(id.size()));
+    if (FAILED(hr))
+        return hr;
+    return table->Save(stream);
+}
+
+HRESULT LoadLookupTableFromStream(IStream* stream, LookupTablePtr* table)
+{
+    if (!stream || !table)
+        return E_POINTER;
+    table->reset();
+    BYTE id[kClassIdBytes];
+    HRESULT hr = ReadExact(stream, id, kClassIdBytes);
+    if (FAILED(hr))
+        return hr;
+    if (GuidFromBytes(id) != CLSID_LookupTable)
+        return REGDB_E_CLASSNOTREG;
+    LookupTablePtr loaded;
+    hr = CreateLookupTable(&loaded);
+    if (FAILED(hr))
+        return hr;
+    hr = loaded->Load(stream);
+    if (FAILED(hr))
+        return hr;
+    *table = std::move(loaded);
+    return S_OK;
+}
+
+} // namespace ovuImage
+
+namespace {
+
+using Registry = std::set<CLUTList*, std::less<CLUTList*>>;
+
+// Made on first use, which is inside the first list's constructor, so it outlives every
+// list, the static ones included.
+Registry& LiveListRegistry()
+{
+    static Registry registry;
+    return registry;
+}
+
+} // namespace
+
+CLUTList::CLUTList()
+{
+    LiveListRegistry().insert(this);
+}
+
+CLUTList::~CLUTList()
+{
+    LiveListRegistry().erase(this);
+    // Tables are released in list order.
+    for (CLUTEntry& entry : m_entries)
+        entry.LUT.reset();
+}
+
+CLUTEntry CLUTList::GetAt(int index) const
+{
+    return m_entries.at(std::size_t(index));
+}
+
+void CLUTList::Add(const CLUTEntry& entry)
+{
+    m_entries.push_back(entry);
+}
+
+void CLUTList::RemoveAll()
+{
+    m_entries.clear();
+}
+
+CLUTEntry CLUTList::Find(const CObjectID& id) const
+{
+    for (const CLUTEntry& entry : m_entries)
+        if (entry.ID == id)
+            return entry;
+    return CLUTEntry();
+}
+
+void CLUTList::ClearAllLists()
+{
+    for (CLUTList* list : LiveListRegistry())
+        list->m_entries.clear(); // keeps the storage
+}
+
+std::vector<const CLUTList*> CLUTList::LiveLists()
+{
+    const Registry& registry = LiveListRegistry();
+    return std::vector<const CLUTList*>(registry.begin(), registry.end());
+}

@@ -1,0 +1,276 @@
+#include "foundation/archive.h"
+#include "foundation/colorcorrect.h"
+#include "platform/safearray.h"
+#include "platform/variant.h"
+
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+using testsupport::hex;
+
+QByteArray bytesOf(const CColorCorrect& correction)
+{
+    ArchiveMemory ar(64);
+    ar << correction;
+    return QByteArray(reinterpret_cast<const char*>(ar.GetBuffer()), int(ar.GetSize()));
+}
+
+CColorCorrect readFrom(QByteArray bytes, CColorCorrect correction = CColorCorrect())
+{
+    ArchiveMemory ar(bytes.data(), bytes.size());
+    ar >> correction;
+    return correction;
+}
+
+CColorCorrect values(LONG red, LONG green, LONG blue, LONG intensity, LONG contrast, LONG saturation)
+{
+    CColorCorrect c;
+    c.Red = red;
+    c.Green = green;
+    c.Blue = blue;
+    c.Intensity = intensity;
+    c.Contrast = contrast;
+    c.Saturation = saturation;
+    return c;
+}
+
+using Tables = std::array<std::array<BYTE, 256>, 4>;
+
+Tables tablesOf(const CColorCorrect& correction)
+{
+    VARIANT v;
+    correction.GetLookupTables(v);
+    EXPECT_EQ(v.vt, VT_ARRAY | VT_UI1);
+    Tables tables{};
+    if (v.vt != (VT_ARRAY | VT_UI1))
+        return tables;
+    EXPECT_EQ(SafeArrayGetDim(v.parray), 2u);
+    LONG lower = -1, upper = -1;
+    SafeArrayGetLBound(v.parray, 1, &lower);
+    SafeArrayGetUBound(v.parray, 1, &upper);
+    EXPECT_EQ(lower, 0);
+    EXPECT_EQ(upper, 255);
+    SafeArrayGetLBound(v.parray, 2, &lower);
+    SafeArrayGetUBound(v.parray, 2, &upper);
+    EXPECT_EQ(lower, 0);
+    EXPECT_EQ(upper, 3);
+    for (LONG row = 0; row < 4; ++row)
+        for (LONG i = 0; i < 256; ++i) {
+            const LONG index[2] = {i, row};
+            SafeArrayGetElement(v.parray, index, &tables[row][i]);
+        }
+    return tables;
+}
+
+bool isIdentity(const std::array<BYTE, 256>& table)
+{
+    for (int i = 0; i < 256; ++i)
+        if (table[i] != i)
+            return false;
+    return true;
+}
+
+struct RecordCase {
+    const char* name;
+    CColorCorrect correction;
+    const char* bytes;
+};
+
+class ColorCorrectRecord : public testing::TestWithParam<RecordCase> {};
+
+TEST_P(ColorCorrectRecord, WritesFactorsAndReadsThemBack)
+{
+    const RecordCase& c = GetParam();
+    EXPECT_EQ(bytesOf(c.correction), hex(c.bytes));
+    EXPECT_EQ(readFrom(hex(c.bytes)), c.correction);
+}
+
+// Floats: 1.0 = 00 00 80 3F, 2.0 = 00 00 00 40, 0.5 = 00 00 00 3F, 0.2 = CD CC 4C 3E,
+// 0.0 = 00 00 00 00, 0.4 = CD CC CC 3E, -0.4 = CD CC CC BE.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ColorCorrectRecord,
+    testing::Values(
+        RecordCase{"AllZero", values(0, 0, 0, 0, 0, 0),
+                   "00 01  00 00 80 3F  00 00 80 3F  00 00 80 3F  00 00 80 3F  00 00 00 00"},
+        RecordCase{"RedUpAndDown", values(20, -40, 0, 0, 0, 0),
+                   "00 01  00 00 00 40  00 00 00 3F  00 00 80 3F  00 00 80 3F  00 00 00 00"},
+        RecordCase{"SaturationAddsSeventhFloat", values(0, 0, 0, 0, 0, 10),
+                   "00 02  00 00 80 3F  00 00 80 3F  00 00 80 3F  00 00 80 3F  00 00 00 00  CD CC 4C 3E"},
+        RecordCase{"ContrastBothWays", values(0, 0, 0, 0, 20, -20),
+                   "00 02  00 00 80 3F  00 00 80 3F  00 00 80 3F  00 00 80 3F  CD CC CC 3E  CD CC CC BE"}),
+    [](const testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.name); });
+
+TEST(ColorCorrect, EveryValueInBoundsSurvivesTheRecord)
+{
+    for (LONG v = -40; v <= 40; ++v) {
+        const CColorCorrect c = values(v, -v, v / 2, v, v / 2, v == 0 ? 1 : (v > 0 ? v : v / 2));
+        ASSERT_EQ(readFrom(bytesOf(c)), c) << v;
+    }
+}
+
+TEST(ColorCorrect, SchemaOneLeavesSaturationAsItWas)
+{
+    CColorCorrect before;
+    before.Saturation = 7;
+    const CColorCorrect after =
+        readFrom(hex("00 01  00 00 00 40  00 00 80 3F  00 00 80 3F  00 00 80 3F  00 00 00 00"), before);
+    EXPECT_EQ(after.Red, 20);
+    EXPECT_EQ(after.Saturation, 7);
+}
+
+TEST(ColorCorrect, ReadsAcceptAnyMinorVersion)
+{
+    EXPECT_EQ(readFrom(hex("07 01  00 00 00 40  00 00 80 3F  00 00 80 3F  00 00 80 3F  00 00 00 00")).Red, 20);
+}
+
+TEST(ColorCorrect, UnknownMajorVersionIsBadSchema)
+{
+    for (const char* schema : {"00 00", "00 03", "FF FF"}) {
+        const QByteArray bytes = hex(schema) + hex("00 00 80 3F 00 00 80 3F 00 00 80 3F 00 00 80 3F 00 00 00 00 00 00 00 00");
+        EXPECT_THROW(readFrom(bytes), Archive::BadSchema) << schema;
+    }
+}
+
+TEST(ColorCorrect, ShortRecordIsEndOfFileAndKeepsWhatWasRead)
+{
+    const QByteArray full = bytesOf(values(20, -40, 10, 5, 10, 10));
+    for (int length = 0; length < full.size(); ++length)
+        EXPECT_THROW(readFrom(full.left(length)), Archive::EndOfFile) << length;
+
+    QByteArray cut = full.left(2 + 4 * 2 + 3);
+    ArchiveMemory ar(cut.data(), cut.size());
+    CColorCorrect partial;
+    EXPECT_THROW(ar >> partial, Archive::EndOfFile);
+    EXPECT_EQ(partial.Red, 20);
+    EXPECT_EQ(partial.Green, -40);
+    EXPECT_EQ(partial.Blue, 0);
+}
+
+TEST(ColorCorrect, FactorsFarOutOfRangeSaturate)
+{
+    // red 3e38, green -3e38, blue NaN, intensity 1, contrast 1e30
+    const CColorCorrect c = readFrom(hex("00 01  9A B3 61 7F  9A B3 61 FF  00 00 C0 7F  00 00 80 3F  CA F2 49 71"));
+    EXPECT_EQ(c.Red, std::numeric_limits<LONG>::max());
+    EXPECT_EQ(c.Green, std::numeric_limits<LONG>::min());
+    EXPECT_EQ(c.Blue, 0);
+    EXPECT_EQ(c.Contrast, std::numeric_limits<LONG>::max());
+    // Such values still give tables, the contrast leaving the master curve alone.
+    const Tables tables = tablesOf(c);
+    EXPECT_TRUE(isIdentity(tables[0]));
+}
+
+TEST(ColorCorrect, FactorsUseChannelBalances)
+{
+    const CColorCorrect::Factors f = values(80, 0, 0, 20, 10, -10).GetFactors();
+    EXPECT_FLOAT_EQ(f.Red, 3.0f);     // balance 40
+    EXPECT_FLOAT_EQ(f.Green, 0.75f);  // balance -20
+    EXPECT_FLOAT_EQ(f.Blue, 0.75f);
+    EXPECT_FLOAT_EQ(f.Intensity, 2.0f);
+    EXPECT_FLOAT_EQ(f.Contrast, 0.2f);
+    EXPECT_FLOAT_EQ(f.Saturation, -0.2f);
+    EXPECT_FLOAT_EQ(values(0, 0, 0, 0, 0, 10).GetSaturationFactor(), 0.2f);
+}
+
+TEST(ColorCorrect, BalanceOfMinusEightyHasGammaZeroButAnIdentityCurve)
+{
+    const CColorCorrect c = values(-160, 0, 0, 0, 0, 0); // red balance -80
+    EXPECT_EQ(c.GetFactors().Red, 0.0f);
+    EXPECT_TRUE(isIdentity(tablesOf(c)[1]));
+}
+
+TEST(ColorCorrect, NeutralCorrectionGivesFourIdentityTables)
+{
+    const Tables tables = tablesOf(CColorCorrect());
+    for (const auto& table : tables)
+        EXPECT_TRUE(isIdentity(table));
+}
+
+TEST(ColorCorrect, TablesAreInMasterRedGreenBlueOrder)
+{
+    const Tables tables = tablesOf(values(0, 80, 0, 0, 0, 0)); // green gamma 3, red and blue 0.75
+    EXPECT_TRUE(isIdentity(tables[0]));
+    EXPECT_LT(tables[1][128], 128);
+    EXPECT_GT(tables[2][128], 128);
+    EXPECT_LT(tables[3][128], 128);
+    EXPECT_EQ(tables[1], tables[3]);
+}
+
+TEST(ColorCorrect, ContrastChangesTheMasterLevels)
+{
+    // Contrast 50 (factor 1): inputs 127..128.
+    Tables t = tablesOf(values(0, 0, 0, 0, 50, 0));
+    EXPECT_EQ(t[0][126], 0);
+    EXPECT_EQ(t[0][127], 0);
+    EXPECT_EQ(t[0][128], 255);
+    EXPECT_EQ(t[0][255], 255);
+    // Contrast 60 (factor 1.2): no change.
+    EXPECT_TRUE(isIdentity(tablesOf(values(0, 0, 0, 0, 60, 0))[0]));
+    // Contrast -10 (factor -0.2): outputs 25..230.
+    t = tablesOf(values(0, 0, 0, 0, -10, 0));
+    EXPECT_EQ(t[0][0], 25);
+    EXPECT_EQ(t[0][255], 230);
+    // Contrast 10 (factor 0.2, k 25): inputs 25..230.
+    t = tablesOf(values(0, 0, 0, 0, 10, 0));
+    EXPECT_EQ(t[0][25], 0);
+    EXPECT_EQ(t[0][230], 255);
+    EXPECT_EQ(t[0][128], 128); // 103 / 205 * 255 = 128.1
+}
+
+TEST(ColorCorrect, LookupTablesReplaceTheOldValue)
+{
+    VARIANT v = VariantFromQString(QStringLiteral("old"));
+    CColorCorrect().GetLookupTables(v);
+    EXPECT_EQ(v.vt, VT_ARRAY | VT_UI1);
+}
+
+struct CurveCase {
+    const char* name;
+    LevelsCurve curve;
+    int level;
+    int expected;
+};
+
+class LevelsCurveCases : public testing::TestWithParam<CurveCase> {};
+
+TEST_P(LevelsCurveCases, MapsLevel)
+{
+    BYTE table[256];
+    BuildLevelsCurve(table, GetParam().curve);
+    EXPECT_EQ(table[GetParam().level], GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LevelsCurveCases,
+    testing::Values(CurveCase{"IdentityMid", {1, 0, 255, 0, 255}, 100, 100},
+                    CurveCase{"BelowInputLow", {1, 64, 191, 0, 255}, 63, 0},
+                    CurveCase{"AtInputLow", {1, 64, 191, 0, 255}, 64, 0},
+                    CurveCase{"AtInputHigh", {1, 64, 191, 0, 255}, 191, 255},
+                    CurveCase{"AboveInputHigh", {1, 64, 191, 10, 200}, 250, 200},
+                    CurveCase{"GammaTwoLifts", {2, 0, 255, 0, 255}, 64, 128}, // sqrt(64/255) * 255
+                    CurveCase{"NegativeOutputClampsToZero", {1, 0, 255, -50, 255}, 0, 0},
+                    CurveCase{"OutputAboveClampsTo255", {1, 0, 255, 0, 400}, 200, 255},
+                    CurveCase{"NegativeGammaStaysInRange", {-0.5f, 0, 255, 0, 255}, 0, 255},
+                    CurveCase{"EmptyInputRangeIsAStep", {1, 100, 100, 0, 255}, 100, 255}),
+    [](const testing::TestParamInfo<CurveCase>& info) { return std::string(info.param.name); });
+
+TEST(ColorCorrect, ConstructorClampsAndSetRefusesOutOfBounds)
+{
+    const CColorCorrect clamped(50, -50, 3, 41, -21, 45);
+    EXPECT_EQ(clamped, values(40, -40, 3, 40, -20, 40));
+
+    CColorCorrect c = values(1, 2, 3, 4, 5, 6);
+    EXPECT_FALSE(c.Set(0, 0, 0, 0, 0, -21));
+    EXPECT_FALSE(c.Set(41, 0, 0, 0, 0, 0));
+    EXPECT_EQ(c, values(1, 2, 3, 4, 5, 6));
+    EXPECT_TRUE(c.Set(-40, 40, 0, -40, 20, 40));
+    EXPECT_EQ(c, values(-40, 40, 0, -40, 20, 40));
+}
+
+} // namespace

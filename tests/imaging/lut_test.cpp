@@ -1,0 +1,318 @@
+#include "imaging/lut.h"
+#include "platform/safearray.h"
+#include "platform/storage/bytestreams.h"
+#include "platform/variant.h"
+
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using ovuImage::LookupTablePtr;
+using testsupport::hex;
+
+LookupTablePtr newTable()
+{
+    LookupTablePtr table;
+    EXPECT_EQ(ovuImage::CreateLookupTable(&table), S_OK);
+    return table;
+}
+
+// A table whose every curve is the inverted identity, except the red curve which is flat.
+VARIANT customTable()
+{
+    SAFEARRAYBOUND bounds[2] = {{256, 0}, {4, 0}};
+    SAFEARRAY* array = SafeArrayCreate(VT_UI1, 2, bounds);
+    BYTE* data = nullptr;
+    SafeArrayAccessData(array, reinterpret_cast<void**>(&data));
+    for (int curve = 0; curve < 4; ++curve)
+        for (int level = 0; level < 256; ++level)
+            data[curve * 256 + level] = curve == 1 ? 77 : BYTE(255 - level);
+    SafeArrayUnaccessData(array);
+    VARIANT v;
+    v.vt = VT_ARRAY | VT_UI1;
+    v.parray = array;
+    return v;
+}
+
+QByteArray tableBytes(const LookupTablePtr& table)
+{
+    VARIANT v;
+    EXPECT_EQ(table->GetTable(&v), S_OK);
+    void* data = nullptr;
+    SafeArrayAccessData(v.parray, &data);
+    const QByteArray bytes(static_cast<const char*>(data), 1024);
+    SafeArrayUnaccessData(v.parray);
+    return bytes;
+}
+
+QByteArray objectForm(const LookupTablePtr& table)
+{
+    QByteArray bytes;
+    CBytes_IStream stream(&bytes);
+    EXPECT_EQ(ovuImage::SaveLookupTableToStream(table.get(), &stream), S_OK);
+    return bytes;
+}
+
+TEST(LookupTable, NewTableIsIdentityOfKindOne)
+{
+    const LookupTablePtr table = newTable();
+    LONG kind = 0;
+    table->GetKind(&kind);
+    EXPECT_EQ(kind, 1);
+    VARIANT v;
+    ASSERT_EQ(table->GetTable(&v), S_OK);
+    EXPECT_EQ(v.vt, VT_ARRAY | VT_UI1);
+    for (LONG curve = 0; curve < 4; ++curve)
+        for (LONG level = 0; level < 256; level += 51) {
+            const LONG index[2] = {level, curve};
+            BYTE value = 0;
+            SafeArrayGetElement(v.parray, index, &value);
+            EXPECT_EQ(value, level);
+        }
+}
+
+TEST(LookupTable, ObjectFormIsClassIdThenVersionKindAndCurves)
+{
+    const LookupTablePtr table = newTable();
+    table->SetKind(2);
+    VARIANT custom = customTable();
+    ASSERT_EQ(table->SetTable(custom), S_OK);
+    const QByteArray bytes = objectForm(table);
+    ASSERT_EQ(bytes.size(), 16 + 4 + 1024);
+    EXPECT_EQ(bytes.left(20), hex("10 5E B6 12 1C 17 D3 11 BD 0F 00 80 C8 E4 AF C3  00 01  02 00"));
+    EXPECT_EQ(bytes.mid(20), tableBytes(table));
+    EXPECT_EQ(BYTE(bytes[20]), 255);       // master, level 0
+    EXPECT_EQ(BYTE(bytes[20 + 256]), 77);  // red
+    EXPECT_EQ(objectForm(table), bytes);   // the same table, the same bytes
+}
+
+TEST(LookupTable, ReadsBackItsObjectForm)
+{
+    const LookupTablePtr table = newTable();
+    table->SetKind(2);
+    VARIANT custom = customTable();
+    table->SetTable(custom);
+    QByteArray bytes = objectForm(table) + "tail";
+    CBytes_IStream stream(&bytes);
+    LookupTablePtr loaded;
+    ASSERT_EQ(ovuImage::LoadLookupTableFromStream(&stream, &loaded), S_OK);
+    ASSERT_TRUE(loaded);
+    EXPECT_NE(loaded, table);
+    EXPECT_EQ(tableBytes(loaded), tableBytes(table));
+    LONG kind = 0;
+    loaded->GetKind(&kind);
+    EXPECT_EQ(kind, 2);
+    char rest[4] = {};
+    ULONG read = 0;
+    stream.Read(rest, 4, &read);
+    EXPECT_EQ(QByteArray(rest, int(read)), QByteArray("tail"));
+}
+
+TEST(LookupTable, RefusesBadObjectForms)
+{
+    const QByteArray good = objectForm(newTable());
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        HRESULT expected;
+    };
+    QByteArray otherClass = good;
+    otherClass[0] = 0x11;
+    QByteArray badVersion = good;
+    badVersion[17] = 0x02;
+    QByteArray badKind = good;
+    badKind[18] = 0x03;
+    const Case cases[] = {
+        {"Empty", QByteArray(), HRESULT_FROM_WIN32(ERROR_INVALID_DATA)},
+        {"ShortClassId", good.left(10), HRESULT_FROM_WIN32(ERROR_INVALID_DATA)},
+        {"OtherClass", otherClass, MakeHResult(0x80040154)},
+        {"ShortCurves", good.left(good.size() - 1), HRESULT_FROM_WIN32(ERROR_INVALID_DATA)},
+        {"UnknownVersion", badVersion, HRESULT_FROM_WIN32(ERROR_INVALID_DATA)},
+        {"UnknownKind", badKind, HRESULT_FROM_WIN32(ERROR_INVALID_DATA)},
+    };
+    for (const Case& c : cases) {
+        QByteArray bytes = c.bytes;
+        CBytes_IStream stream(&bytes);
+        LookupTablePtr loaded = newTable();
+        EXPECT_EQ(ovuImage::LoadLookupTableFromStream(&stream, &loaded), c.expected) << c.name;
+        EXPECT_FALSE(loaded) << c.name;
+    }
+}
+
+TEST(LookupTable, FailedLoadLeavesTheTable)
+{
+    const LookupTablePtr table = newTable();
+    VARIANT custom = customTable();
+    table->SetTable(custom);
+    const QByteArray before = tableBytes(table);
+    QByteArray bytes = objectForm(newTable()).mid(16, 100);
+    CBytes_IStream stream(&bytes);
+    EXPECT_EQ(table->Load(&stream), HRESULT_FROM_WIN32(ERROR_INVALID_DATA));
+    EXPECT_EQ(tableBytes(table), before);
+}
+
+TEST(LookupTable, RefusesOtherKindsAndTableShapes)
+{
+    const LookupTablePtr table = newTable();
+    EXPECT_EQ(table->SetKind(0), E_INVALIDARG);
+    EXPECT_EQ(table->SetKind(3), E_INVALIDARG);
+
+    SAFEARRAYBOUND wrongCurves[2] = {{256, 0}, {3, 0}};
+    SAFEARRAYBOUND wrongBase[2] = {{256, 1}, {4, 0}};
+    for (const SAFEARRAYBOUND* bounds : {wrongCurves, wrongBase}) {
+        VARIANT v;
+        v.vt = VT_ARRAY | VT_UI1;
+        v.parray = SafeArrayCreate(VT_UI1, 2, bounds);
+        EXPECT_EQ(table->SetTable(v), E_INVALIDARG);
+    }
+    VARIANT words;
+    SAFEARRAYBOUND bounds[2] = {{256, 0}, {4, 0}};
+    words.vt = VT_ARRAY | VT_UI2;
+    words.parray = SafeArrayCreate(VT_UI2, 2, bounds);
+    EXPECT_EQ(table->SetTable(words), E_INVALIDARG);
+    EXPECT_EQ(table->SetTable(VariantFromI4(1)), E_INVALIDARG);
+    EXPECT_EQ(tableBytes(table), tableBytes(newTable()));
+}
+
+// Entries and lists.
+
+CLUTEntry entryWith(const char16_t* id, LookupTablePtr table = LookupTablePtr())
+{
+    CLUTEntry entry;
+    entry.ID = id;
+    entry.Description = u"description";
+    entry.LUT = std::move(table);
+    return entry;
+}
+
+TEST(LUTEntry, DefaultEntryHoldsNothing)
+{
+    const CLUTEntry entry;
+    EXPECT_TRUE(entry.ID.IsEmpty());
+    EXPECT_TRUE(entry.Description.empty());
+    EXPECT_FALSE(entry.Kind);
+    EXPECT_FALSE(entry.LUT);
+}
+
+TEST(LUTEntry, CopiesShareOneTableUntilTheLastGoes)
+{
+    std::weak_ptr<ovuImage::ILookupTable> watch;
+    auto first = std::make_unique<CLUTEntry>(entryWith(u"a", newTable()));
+    watch = first->LUT;
+    auto second = std::make_unique<CLUTEntry>(*first);
+    EXPECT_EQ(second->LUT, first->LUT);
+    EXPECT_EQ(watch.use_count(), 2);
+    first.reset();
+    EXPECT_FALSE(watch.expired());
+    second.reset();
+    EXPECT_TRUE(watch.expired());
+}
+
+TEST(LUTEntry, AssignmentKeepsCountsForTheSameTableAndSwapsOtherwise)
+{
+    const LookupTablePtr shared = newTable();
+    CLUTEntry a = entryWith(u"a", shared);
+    CLUTEntry b = entryWith(u"b", shared);
+    const long before = shared.use_count();
+    const CLUTEntry& self = a;
+    a = self;
+    a = b;
+    EXPECT_EQ(shared.use_count(), before);
+    EXPECT_EQ(a.ID, CObjectID(u"b"));
+
+    std::weak_ptr<ovuImage::ILookupTable> old = a.LUT;
+    CLUTEntry c = entryWith(u"c", newTable());
+    c.Kind = true;
+    a = c;
+    EXPECT_TRUE(a.Kind);
+    EXPECT_EQ(a.LUT, c.LUT);
+    EXPECT_EQ(shared.use_count(), before - 1);
+    EXPECT_FALSE(old.expired()); // b still holds it
+}
+
+class LUTListRegistry : public testing::Test {
+protected:
+    static bool isLive(const CLUTList* list)
+    {
+        for (const CLUTList* live : CLUTList::LiveLists())
+            if (live == list)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(LUTListRegistry, ListsEnterAndLeaveByAddress)
+{
+    const std::size_t before = CLUTList::LiveLists().size();
+    auto first = std::make_unique<CLUTList>();
+    auto second = std::make_unique<CLUTList>();
+    auto third = std::make_unique<CLUTList>();
+    EXPECT_EQ(CLUTList::LiveLists().size(), before + 3);
+    const CLUTList* secondAddress = second.get();
+    second.reset();
+    EXPECT_EQ(CLUTList::LiveLists().size(), before + 2);
+    EXPECT_FALSE(isLive(secondAddress));
+    EXPECT_TRUE(isLive(first.get()));
+    EXPECT_TRUE(isLive(third.get()));
+    const std::vector<const CLUTList*> lists = CLUTList::LiveLists();
+    EXPECT_TRUE(std::is_sorted(lists.begin(), lists.end(), std::less<const CLUTList*>()));
+}
+
+TEST_F(LUTListRegistry, SweepReleasesTablesOnlyListsHeld)
+{
+    CLUTList one, two;
+    std::weak_ptr<ovuImage::ILookupTable> onlyInList, alsoOutside;
+    {
+        LookupTablePtr table = newTable();
+        onlyInList = table;
+        one.Add(entryWith(u"1", table));
+        two.Add(entryWith(u"2", table));
+    }
+    const CLUTEntry kept = entryWith(u"3", newTable());
+    alsoOutside = kept.LUT;
+    one.Add(kept);
+
+    CLUTList::ClearAllLists();
+    EXPECT_EQ(one.GetCount(), 0);
+    EXPECT_EQ(two.GetCount(), 0);
+    EXPECT_TRUE(onlyInList.expired());
+    EXPECT_FALSE(alsoOutside.expired());
+    EXPECT_TRUE(isLive(&one));
+
+    // Still usable; a second sweep in a row does nothing more.
+    CLUTList::ClearAllLists();
+    one.Add(kept);
+    EXPECT_EQ(one.GetCount(), 1);
+    EXPECT_EQ(one.GetAt(0).LUT, kept.LUT);
+}
+
+TEST(LUTList, DestroyingAListReleasesItsTables)
+{
+    std::weak_ptr<ovuImage::ILookupTable> watch;
+    {
+        CLUTList list;
+        list.Add(entryWith(u"a", newTable()));
+        watch = list.GetAt(0).LUT;
+        EXPECT_FALSE(watch.expired());
+    }
+    EXPECT_TRUE(watch.expired());
+}
+
+TEST(LUTList, FindComparesIdsExactly)
+{
+    CLUTList list;
+    list.Add(entryWith(u"AbC", newTable()));
+    list.Add(entryWith(u"xyz"));
+    list.Add(entryWith(u"AbC"));
+    EXPECT_EQ(list.Find(CObjectID(u"AbC")).LUT, list.GetAt(0).LUT);
+    EXPECT_TRUE(list.Find(CObjectID(u"AbC")).LUT);
+    const CLUTEntry none = list.Find(CObjectID(u"abc"));
+    EXPECT_TRUE(none.ID.IsEmpty());
+    EXPECT_FALSE(none.LUT);
+}
+
+} // namespace
