@@ -1,5 +1,7 @@
 #include "document/core/document.h"
 
+#include "document/core/documentinfo.h"
+
 #include "document/core/documentevents.h"
 #include "document/core/documentruntime.h"
 #include "document/core/matchtypes.h"
@@ -172,11 +174,17 @@ CTheDocument::StoreFactory CTheDocument::SetStoreFactory(int kind, StoreFactory 
 }
 
 CTheDocument::CTheDocument(int storeKind)
-    : m_defaultStoreKind(StoreKindOfJobTypes(GetProfileInt(QStringLiteral("Settings"),
+    : CInfoSource(this)
+    , m_defaultStoreKind(StoreKindOfJobTypes(GetProfileInt(QStringLiteral("Settings"),
                                                            QStringLiteral("JobTypes"), 1)))
 {
     if (auto store = BuildStore(storeKind))
         SetImpl(store);
+}
+
+bool CTheDocument::GetValue(const CStringW* object, const CStringW& field, int flags, VARIANT& value, int mode)
+{
+    return GetDocumentInfoValue(*this, object, field, flags, value, mode);
 }
 
 CTheDocument::~CTheDocument()

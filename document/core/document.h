@@ -12,6 +12,7 @@
 #include "document/core/colorprofilestream.h"
 #include "document/core/documentimpl.h"
 #include "document/core/documentsignals.h"
+#include "foundation/infosource.h"
 #include "document/images/imagetypes.h"
 #include "document/orders/orderobject.h"
 
@@ -25,7 +26,7 @@
 
 class QMetaObject;
 
-class CTheDocument : public TheDocumentSignals {
+class CTheDocument : public TheDocumentSignals, public CInfoSource {
     Q_OBJECT
 
 public:
@@ -78,6 +79,9 @@ public:
     // connection is not tested.
     explicit CTheDocument(int storeKind);
     ~CTheDocument() override;
+
+    // The job's own fields for field substitution: the general and the "file" fields.
+    bool GetValue(const CStringW* object, const CStringW& field, int flags, VARIANT& value, int mode) override;
     CTheDocument(const CTheDocument&) = delete;
     CTheDocument& operator=(const CTheDocument&) = delete;
 

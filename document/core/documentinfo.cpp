@@ -60,10 +60,3 @@ bool LookupDocumentFieldValue(CTheDocument& document, const CDetailsFieldsValues
         return false;
     return LookupStoreFieldValue(document.Impl(), pair, field, flags, value, mode);
 }
-
-bool CDocumentInfoSource::GetValue(const CStringW* object, const CStringW& field, int flags, VARIANT& value,
-                                   int mode)
-{
-    CTheDocument* document = GetDocument();
-    return document && GetDocumentInfoValue(*document, object, field, flags, value, mode);
-}

@@ -29,9 +29,3 @@ bool GetDocumentInfoValue(CTheDocument& document, const CStringW* object, const 
 bool LookupDocumentFieldValue(CTheDocument& document, const CDetailsFieldsValues& pair, const CStringW& field,
                               int flags, VARIANT& value, int mode);
 
-// The document's own fields as an info source.
-class CDocumentInfoSource : public CInfoSource {
-public:
-    explicit CDocumentInfoSource(CTheDocument* document) : CInfoSource(document) {}
-    bool GetValue(const CStringW* object, const CStringW& field, int flags, VARIANT& value, int mode) override;
-};

@@ -266,10 +266,11 @@ CStringW MakeRandomKey()
             ++hard;
         if (run > 3 && hard != run) {
             const int back = RandomInt(run - 1);
-            const int at = i - back;
-            key[std::size_t(at)] = kKeyAlphabet[RandomInt(8, true)];
+            key[std::size_t(i - back)] = kKeyAlphabet[RandomInt(8, true)];
             run = hard = 0;
-            i = at; // the scan goes on after the replaced character
+            // Scan again from the start: the replacement may itself be "A" and join a
+            // run, and no run holding a vowel may survive (RandomUserKey does the same).
+            i = -1;
         }
     }
     return key;

@@ -138,8 +138,7 @@ TEST_F(DocumentInfoTest, UnansweredFieldsLeaveTheValue)
 
 TEST_F(DocumentInfoTest, DocumentSourceExpandsTemplates)
 {
-    CDocumentInfoSource source(&document());
-    EXPECT_EQ(source.ExpandFields(u"@jobname (@Season) @@ @file:filename"), u"Spring (Spring) @ Spring 2026.wkz");
+    EXPECT_EQ(document().ExpandFields(u"@jobname (@Season) @@ @file:filename"), u"Spring (Spring) @ Spring 2026.wkz");
 }
 
 TEST(DocumentInfo, DocumentWithoutStoreAnswersNothing)
@@ -149,7 +148,7 @@ TEST(DocumentInfo, DocumentWithoutStoreAnswersNothing)
     CTheDocument document(CTheDocument::StoreNone);
     VARIANT value;
     EXPECT_FALSE(GetDocumentInfoValue(document, nullptr, u"date", 0, value, 0));
-    EXPECT_EQ(CDocumentInfoSource(&document).ExpandFields(u"[@date]"), u"[]");
+    EXPECT_EQ(document.ExpandFields(u"[@date]"), u"[]");
 }
 
 // Subjects
