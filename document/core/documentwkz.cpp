@@ -1,0 +1,1003 @@
+#include "document/core/documentwkz.h"
+
+#include "document/core/document.h"
+#include "document/core/documentevents.h"
+#include "document/core/documentfile.h"
+#include "document/core/documentruntime.h"
+#include "document/core/jobinfo.h"
+#include "document/images/imagetypes.h"
+#include "foundation/archive.h"
+#include "foundation/base64.h"
+#include "foundation/myexception.h"
+#include "foundation/pathhelpers.h"
+#include "platform/guid.h"
+#include "platform/prompt.h"
+#include "platform/variant.h"
+
+#include <QFile>
+#include <QCursor>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+// "@Header": the magic, then a schema word of major 1 or 2.
+const BYTE kHeaderMagic[6] = {'@', 'w', 'k', 'z', '@', 0};
+constexpr WORD kSchema1 = 0x0100;
+constexpr WORD kSchema2 = 0x0200;
+
+// The open and create modes of the job file.
+constexpr DWORD kWritableJob = STGM_TRANSACTED | STGM_SHARE_DENY_WRITE | STGM_READWRITE;
+constexpr DWORD kReadOnlyJob = STGM_TRANSACTED | STGM_SHARE_DENY_WRITE | STGM_READ;
+constexpr DWORD kForcedReadOnlyJob = STGM_SHARE_DENY_WRITE | STGM_READ;
+constexpr DWORD kNewFile = STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
+constexpr DWORD kExclusiveRead = STGM_SHARE_EXCLUSIVE | STGM_READ;
+
+// NewFile flags.
+constexpr int kNewNotIndexed = 1;      // bit 0 clears the indexed flag
+constexpr int kNewFullSizeBitmaps = 2; // bit 1 sets the bitmap budget to 0
+constexpr int kNewDirect = 4;          // not transacted
+// OpenFile flags.
+constexpr int kOpenReadOnly = 2;
+constexpr int kOpenNoColorSpaces = 4;
+constexpr int kOpenDesigns = 8;
+
+QString Q(const CStringW& text) { return QString::fromStdU16String(text); }
+CStringW W(const QString& text) { return text.toStdU16String(); }
+
+HRESULT LastError()
+{
+    return HResultFromErrno(errno);
+}
+
+HRESULT MoveFileReplacing(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::rename(source.constData(), target.constData()) == 0)
+        return S_OK;
+    if (errno != EXDEV)
+        return LastError();
+    // Another file system: copy beside the target, then put the copy in its place in one step.
+    const QString copy = to + QStringLiteral(".~mv");
+    QFile::remove(copy);
+    if (!QFile::copy(from, copy))
+        return HRESULT_FROM_WIN32(ERROR_CANNOT_MAKE);
+    if (::rename(QFile::encodeName(copy).constData(), target.constData()) != 0) {
+        const HRESULT hr = LastError();
+        QFile::remove(copy);
+        return hr;
+    }
+    if (::unlink(source.constData()) != 0)
+        return LastError();
+    return S_OK;
+}
+
+HRESULT DeleteFileNow(const QString& path)
+{
+    if (::unlink(QFile::encodeName(path).constData()) != 0)
+        return LastError();
+    return S_OK;
+}
+
+CTheDocumentWKZ::FileSystem& InstalledFileSystem()
+{
+    static CTheDocumentWKZ::FileSystem fileSystem = CTheDocumentWKZ::DefaultFileSystem();
+    return fileSystem;
+}
+
+// The system's text for a code, without its final line break.
+QString SystemText(HRESULT hr)
+{
+    QString text = HResultMessage(hr);
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+        text.chop(1);
+    return text;
+}
+
+// "<what failed> Error: <the system's text>"
+QString FailureText(const char* text, HRESULT hr)
+{
+    return QString::fromLatin1(text) + QLatin1Char(' ') + QLatin1String(JobFileText::Error) +
+           QStringLiteral(": ") + SystemText(hr);
+}
+
+// Save, save as, close and the save prompt run inside one frozen section of the store, so
+// that listeners hand over pending edits first and see one freeze and one unfreeze.
+class FrozenSection {
+public:
+    explicit FrozenSection(CTheDocumentImpl& store) : m_store(store) { m_store.FreezeFile(0); }
+    ~FrozenSection()
+    {
+        try {
+            m_store.UnfreezeFile(0);
+        } catch (...) {
+            // The work is done or is failing with its own error; the unfreeze adds nothing.
+        }
+    }
+    FrozenSection(const FrozenSection&) = delete;
+    FrozenSection& operator=(const FrozenSection&) = delete;
+
+private:
+    CTheDocumentImpl& m_store;
+};
+
+class WaitCursor {
+public:
+    WaitCursor() : m_shown(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+    {
+        if (m_shown)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~WaitCursor()
+    {
+        if (m_shown)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    bool m_shown;
+};
+
+const VARIANT* FindParameter(const NewJobParameters* parameters, const char16_t* name)
+{
+    if (!parameters)
+        return nullptr;
+    const auto found = parameters->find(CStringW(name));
+    return found == parameters->end() ? nullptr : &found->second;
+}
+
+VARIANT ConvertParameter(const VARIANT& value, VARTYPE type)
+{
+    VARIANT converted;
+    CHECK_HR(VariantChangeType(&converted, &value, 0, type));
+    return converted;
+}
+
+bool BoolParameter(const NewJobParameters* parameters, const char16_t* name, bool fallback)
+{
+    const VARIANT* value = FindParameter(parameters, name);
+    return value ? ConvertParameter(*value, VT_BOOL).boolVal != VARIANT_FALSE : fallback;
+}
+
+// Two paths name the same file: the same text, or the same existing file reached another way.
+bool SameFile(const QString& a, const QString& b)
+{
+    if (a == b)
+        return true;
+    const QFileInfo first(a);
+    const QFileInfo second(b);
+    return first.exists() && second.exists() && first.canonicalFilePath() == second.canonicalFilePath();
+}
+
+} // namespace
+
+bool StorageHasStream(IStorage* storage, const QString& name)
+{
+    if (!storage)
+        THROW_HR(E_POINTER);
+    StreamPtr stream;
+    return SUCCEEDED(storage->OpenStream(name, kExclusiveRead, &stream));
+}
+
+bool StorageHasSubStorage(IStorage* storage, const QString& name)
+{
+    if (!storage)
+        THROW_HR(E_POINTER);
+    StoragePtr child;
+    return SUCCEEDED(storage->OpenStorage(name, kExclusiveRead, &child));
+}
+
+HRESULT DestroyStorageElement(IStorage* storage, const QString& name)
+{
+    return storage ? storage->DestroyElement(name) : S_FALSE;
+}
+
+bool CTheDocumentWKZ::NoCaseLess::operator()(const CStringW& a, const CStringW& b) const
+{
+    return Q(a).compare(Q(b), Qt::CaseInsensitive) < 0;
+}
+
+// The file system
+
+CTheDocumentWKZ::FileSystem CTheDocumentWKZ::DefaultFileSystem()
+{
+    FileSystem fileSystem;
+    fileSystem.openStorage = &StgOpenStorage;
+    fileSystem.createStorage = &StgCreateDocfile;
+    fileSystem.moveFile = &MoveFileReplacing;
+    fileSystem.deleteFile = &DeleteFileNow;
+    return fileSystem;
+}
+
+CTheDocumentWKZ::FileSystem CTheDocumentWKZ::SetFileSystem(FileSystem fileSystem)
+{
+    const FileSystem defaults = DefaultFileSystem();
+    if (!fileSystem.openStorage)
+        fileSystem.openStorage = defaults.openStorage;
+    if (!fileSystem.createStorage)
+        fileSystem.createStorage = defaults.createStorage;
+    if (!fileSystem.moveFile)
+        fileSystem.moveFile = defaults.moveFile;
+    if (!fileSystem.deleteFile)
+        fileSystem.deleteFile = defaults.deleteFile;
+    FileSystem previous = std::move(InstalledFileSystem());
+    InstalledFileSystem() = std::move(fileSystem);
+    return previous;
+}
+
+// Construction
+
+CTheDocumentWKZ::CTheDocumentWKZ(CTheDocument* owner)
+    : CTheDocumentPending(owner), m_imageCache(DocumentImageCache::ImageEntryLimit)
+{
+    m_primaryImageFirst = GetPrimaryIsFirstOption();
+    m_monitorMismatched = GetMonitorMismatchedOption();
+    m_draftSize = DWORD(GetDefaultDraftSizeOption());
+}
+
+CTheDocumentWKZ::~CTheDocumentWKZ()
+{
+    ReleaseRoot();
+    // Nothing can reach an untitled job's file once its store is gone.
+    if (!m_temporaryPath.empty())
+        InstalledFileSystem().deleteFile(Q(m_temporaryPath));
+}
+
+// Job lifecycle and identity
+
+bool CTheDocumentWKZ::NewFile(const CStringW* path, int flags, const NewJobParameters* parameters,
+                              bool applyDesigns)
+{
+    if (IsBusy())
+        return false;
+    FileSystem& fileSystem = InstalledFileSystem();
+
+    QString file;
+    bool named = true;
+    if (path && !path->empty()) {
+        file = Q(*path);
+    } else if (GetFileOnNewOption()) {
+        if (!RunJobFileDialog(nullptr, QString::fromLatin1(JobFileText::NewJob), true, file,
+                              MakeJobFileDialog(true)))
+            return false;
+    } else {
+        file = MakeTemporaryFile();
+        named = false;
+    }
+
+    const CStringW previousTemplatesFolder = m_templatesFolder;
+    // A close that was refused keeps the open job; the new one is not made.
+    try {
+        if (m_open && !CloseFile()) {
+            if (!named)
+                fileSystem.deleteFile(file);
+            return false;
+        }
+    } catch (...) {
+        if (!named)
+            fileSystem.deleteFile(file);
+        throw;
+    }
+
+    ReleaseRoot();
+    DWORD mode = kNewFile;
+    if (!(flags & kNewDirect))
+        mode |= STGM_TRANSACTED;
+    StoragePtr root;
+    const HRESULT hr = fileSystem.createStorage(file, mode, &root);
+    if (FAILED(hr)) {
+        if (!named)
+            fileSystem.deleteFile(file);
+        throw CMyException(hr, FailureText(JobFileText::CannotCreate, hr));
+    }
+    m_root = root;
+
+    try {
+        m_workspaceCode.clear();
+        m_templatesFolder.clear();
+        SetUpNewJob(applyDesigns, BoolParameter(parameters, u"Empty", false));
+        ApplyDefaultColorSpaces(true);
+        ApplyNewJobParameters(flags, parameters);
+        RebuildGraphicReferences();
+
+        const VARIANT* key = FindParameter(parameters, u"FileKey");
+        m_key = key ? W(VariantToQString(*key)) : MakeRandomKey();
+        CHECK_HR(CoCreateGuid(&m_gid));
+        m_headerSchema = kSchema1;
+        m_headerReserved = 0;
+        m_headerReserved2 = 0;
+        m_fileGeneration = 1;
+        m_open = true;
+        m_readOnly = false;
+        if (named)
+            m_path = W(file);
+        else
+            m_temporaryPath = W(file);
+        if (GetFileOnNewOption())
+            SaveFile();
+    } catch (...) {
+        ResetJobFile(); // releases the file and deletes a temporary one
+        if (named)
+            fileSystem.deleteFile(file);
+        throw;
+    }
+
+    SetDirty(false);
+    FireEvent(FileNewEvent());
+    FireEvent(QueuesSelectedEvent(CStringW()));
+    if (m_templatesFolder != previousTemplatesFolder)
+        FireEvent(TemplateFolderEvent(m_templatesFolder));
+    return true;
+}
+
+void CTheDocumentWKZ::ApplyNewJobParameters(int flags, const NewJobParameters* parameters)
+{
+    if (const VARIANT* draftSize = FindParameter(parameters, u"DraftSize"))
+        m_draftSize = DWORD(ConvertParameter(*draftSize, VT_INT).intVal);
+    else
+        m_draftSize = DWORD(GetDefaultDraftSizeOption());
+    m_primaryImageFirst = BoolParameter(parameters, u"PrimaryIsFirst", GetPrimaryIsFirstOption());
+    m_monitorMismatched = BoolParameter(parameters, u"MonitorMismatched", GetMonitorMismatchedOption());
+    if (flags & kNewNotIndexed)
+        m_indexedImages = false;
+    if (flags & kNewFullSizeBitmaps)
+        m_finalBitmapBudget = 0;
+}
+
+QString CTheDocumentWKZ::MakeTemporaryFile()
+{
+    QString path;
+    if (GetTempFileName(GetFilesPathOption(), QStringLiteral("~ov"), 0, path) && !path.isEmpty())
+        return path;
+    if (GetTempFileName(QString(), QStringLiteral("~ov"), 0, path) && !path.isEmpty())
+        return path;
+    THROW_LAST_ERROR();
+}
+
+bool CTheDocumentWKZ::OpenFile(const CStringW& path, int flags)
+{
+    if (IsBusy())
+        return false;
+    ReleaseRoot();
+
+    FileSystem& fileSystem = InstalledFileSystem();
+    const QString file = Q(path);
+    StoragePtr root;
+    bool readOnly = true;
+    HRESULT hr;
+    if (flags & kOpenReadOnly) {
+        hr = fileSystem.openStorage(file, kForcedReadOnlyJob, &root);
+    } else {
+        hr = fileSystem.openStorage(file, kWritableJob, &root);
+        readOnly = false;
+        if (hr == STG_E_ACCESSDENIED) {
+            hr = fileSystem.openStorage(file, kReadOnlyJob, &root);
+            readOnly = true;
+        }
+    }
+    if (FAILED(hr)) {
+        if (hr == STG_E_LOCKVIOLATION)
+            throw CMyException(hr, JobFileText::InUse);
+        throw CMyException(hr, FailureText(JobFileText::CannotOpen, hr));
+    }
+    m_root = root;
+    m_readOnly = readOnly;
+
+    const WaitCursor waitCursor;
+    const CStringW previousTemplatesFolder = m_templatesFolder;
+    try {
+        LoadJobFile();
+    } catch (...) {
+        ResetJobFile();
+        throw;
+    }
+    ++m_fileGeneration;
+
+    const CStringW ownTemplates = CombinePath(GetPathFolder(path), GetPathFileTitle(path)) + u"#templates";
+    m_jobTemplatesFolder = QFileInfo::exists(Q(ownTemplates)) ? ownTemplates : CStringW();
+
+    if (flags & kOpenDesigns)
+        SetUpDesigns();
+    if (!(flags & kOpenNoColorSpaces))
+        ApplyDefaultColorSpaces(false);
+
+    m_open = true;
+    m_path = path;
+    SetDirty(false);
+    FireEvent(FileOpenEvent());
+    FireEvent(QueuesSelectedEvent(CStringW()));
+    if (m_templatesFolder != previousTemplatesFolder)
+        FireEvent(TemplateFolderEvent(m_templatesFolder));
+    return true;
+}
+
+bool CTheDocumentWKZ::ReopenFile(int flags)
+{
+    if (!m_open)
+        return false;
+    const CStringW path = m_path;
+    if (!CloseFile())
+        return false;
+    return OpenFile(path, flags);
+}
+
+bool CTheDocumentWKZ::SaveFile()
+{
+    if (IsBusy() || !m_open)
+        return false;
+    if (m_readOnly)
+        return true;
+    if (m_path.empty() && !GetFileOnNewOption())
+        return SaveFileAs();
+
+    const FrozenSection frozen(*this);
+    FireEvent(FileSavingEvent());
+    const WaitCursor waitCursor;
+    SaveJobFile();
+    SetDirty(false);
+    FireEvent(FileSavedEvent());
+    return true;
+}
+
+HRESULT CTheDocumentWKZ::OpenWritableJobFile(const QString& path, StoragePtr* storage)
+{
+    return InstalledFileSystem().openStorage(path, kWritableJob, storage);
+}
+
+void CTheDocumentWKZ::ThrowSaveFailure(HRESULT hr)
+{
+    throw CMyException(hr, FailureText(JobFileText::CannotSave, hr));
+}
+
+bool CTheDocumentWKZ::SaveFileAs()
+{
+    if (IsBusy() || !m_open)
+        return false;
+    QString chosen;
+    if (!RunJobFileDialog(nullptr, QString::fromLatin1(JobFileText::NewJob), true, chosen,
+                          MakeJobFileDialog(true)))
+        return false;
+    // Linux names are case-sensitive: only the same file is saved in place.
+    if (!m_path.empty() && SameFile(chosen, Q(m_path))) {
+        m_path = W(chosen);
+        return SaveFile();
+    }
+
+    FileSystem& fileSystem = InstalledFileSystem();
+    const FrozenSection frozen(*this);
+    FireEvent(FileSavingAsEvent());
+    const WaitCursor waitCursor;
+
+    const bool untitled = m_path.empty();
+    StoragePtr root;
+    HRESULT hr = S_OK;
+    if (untitled) {
+        SaveJobFile();
+        ReleaseRoot();
+        const QString temporary = Q(m_temporaryPath);
+        hr = fileSystem.moveFile(temporary, chosen);
+        if (SUCCEEDED(hr)) {
+            m_temporaryPath.clear();
+            m_path = W(chosen); // the job lives there now, whatever the reopen gives
+            hr = OpenWritableJobFile(chosen, &root);
+        } else if (FAILED(OpenWritableJobFile(temporary, &m_root))) {
+            m_root.reset();
+        }
+    } else {
+        StoragePtr target;
+        hr = fileSystem.createStorage(chosen, kNewFile, &target);
+        if (SUCCEEDED(hr)) {
+            hr = m_root ? m_root->CopyTo(target.get()) : E_POINTER;
+            if (SUCCEEDED(hr))
+                hr = target->Commit(STGC_DEFAULT);
+            target.reset();
+            if (SUCCEEDED(hr))
+                hr = OpenWritableJobFile(chosen, &root);
+            if (FAILED(hr)) {
+                root.reset();
+                fileSystem.deleteFile(chosen);
+            }
+        }
+    }
+    if (FAILED(hr))
+        ThrowSaveFailure(hr);
+
+    m_root = root;
+    m_path = W(chosen);
+    m_readOnly = false;
+    if (!untitled)
+        SaveJobFile();
+    SetDirty(false);
+    FireEvent(FileSavingAsEvent());
+    return true;
+}
+
+bool CTheDocumentWKZ::CloseFile()
+{
+    if (!m_open)
+        return true;
+    const FrozenSection frozen(*this);
+    if (GetFileOnNewOption() && IsDirty() && !SaveFile())
+        return false;
+    FireEvent(FileClosingEvent());
+    emit fileClosing();
+    ResetJobFile();
+    FireEvent(FileCloseEvent());
+    emit fileClosed();
+    return true;
+}
+
+bool CTheDocumentWKZ::SaveModified()
+{
+    if (!m_open)
+        return true;
+    if (IsBusy())
+        return false;
+    const FrozenSection frozen(*this);
+    if (!IsDirty() || GetFileOnNewOption())
+        return true;
+    switch (AfxMessageBox(QString::fromLatin1(JobFileText::SaveNow), MB_YESNOCANCEL)) {
+    case IDYES:
+        return SaveFile();
+    case IDNO:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CTheDocumentWKZ::CompactFile()
+{
+    const QString path = Q(m_path);
+    if (!m_open || !CloseFile())
+        return false;
+
+    FileSystem& fileSystem = InstalledFileSystem();
+    const WaitCursor waitCursor;
+    StoragePtr source;
+    CHECK_HR(fileSystem.openStorage(path, kExclusiveRead, &source));
+    const QString compacted = path + QStringLiteral(".cmp");
+    StoragePtr target;
+    CHECK_HR(fileSystem.createStorage(compacted, kNewFile, &target));
+    HRESULT hr = source->CopyTo(target.get());
+    if (SUCCEEDED(hr))
+        hr = target->Commit(STGC_DEFAULT);
+    source.reset();
+    target.reset();
+    if (FAILED(hr)) {
+        fileSystem.deleteFile(compacted);
+        CHECK_HR(hr);
+    }
+    // The compacted copy replaces the original in one step: the original stays until then.
+    hr = fileSystem.moveFile(compacted, path);
+    if (FAILED(hr)) {
+        fileSystem.deleteFile(compacted);
+        CHECK_HR(hr);
+    }
+    return true;
+}
+
+bool CTheDocumentWKZ::DeleteJob()
+{
+    const CStringW path = m_path;
+    SetDirty(false);
+    if (!CloseFile())
+        return false;
+    if (path.empty())
+        return true; // an untitled job's file went with the close
+    CHECK_HR(InstalledFileSystem().deleteFile(Q(path)));
+    return true;
+}
+
+bool CTheDocumentWKZ::SaveCopyAs(const CStringW& path)
+{
+    if (!m_root)
+        THROW_HR(E_POINTER);
+    FileSystem& fileSystem = InstalledFileSystem();
+    StoragePtr target;
+    CHECK_HR(fileSystem.createStorage(Q(path), kNewFile, &target));
+    HRESULT hr = m_root->CopyTo(target.get());
+    if (SUCCEEDED(hr))
+        hr = target->Commit(STGC_DEFAULT);
+    target.reset();
+    if (FAILED(hr)) {
+        fileSystem.deleteFile(Q(path));
+        CHECK_HR(hr);
+    }
+    return true;
+}
+
+bool CTheDocumentWKZ::IsOpen() { return m_open; }
+bool CTheDocumentWKZ::IsUntitled() { return m_path.empty(); }
+bool CTheDocumentWKZ::IsReadOnly() { return m_readOnly; }
+bool CTheDocumentWKZ::IsRemoteJob() { return false; }
+bool CTheDocumentWKZ::IsBusy() { return false; }
+bool CTheDocumentWKZ::IsModified() { return IsDirty(); }
+
+CStringW CTheDocumentWKZ::GetOrCreateJobKey()
+{
+    if (m_key.empty()) {
+        m_key = MakeRandomKey();
+        SetDirty();
+    }
+    return m_key;
+}
+
+CStringW CTheDocumentWKZ::RenewJobKey()
+{
+    m_key = MakeRandomKey();
+    SetDirty();
+    return m_key;
+}
+
+CStringW CTheDocumentWKZ::GetJobKey() { return m_key; }
+
+CStringA CTheDocumentWKZ::GetJobGID()
+{
+    const QByteArray bytes = GuidToBytes(m_gid);
+    return ToBase64UrlId(reinterpret_cast<const unsigned char*>(bytes.constData()));
+}
+
+// Job settings and capabilities
+
+bool CTheDocumentWKZ::HasIndexedImages(int imageType)
+{
+    return imageType == ImageTypeIndividual && m_indexedImages;
+}
+
+bool CTheDocumentWKZ::IsPrimaryImageFirst() { return m_primaryImageFirst; }
+
+CStringW CTheDocumentWKZ::GetPathName() { return m_open ? m_path : CStringW(); }
+
+CStringW CTheDocumentWKZ::GetJobName()
+{
+    if (!m_open)
+        return CStringW();
+    if (m_path.empty())
+        return W(QString::fromLatin1(JobFileText::Untitled));
+    return GetPathFileTitle(m_path);
+}
+
+CStringW CTheDocumentWKZ::GetTitle()
+{
+    if (!m_open)
+        return CStringW();
+    if (m_path.empty())
+        return W(QString::fromLatin1(JobFileText::Untitled));
+    return GetPathFileName(m_path);
+}
+
+// Images: the settings the job file keeps for them
+
+int CTheDocumentWKZ::GetDraftImageSize(int) { return int(m_draftSize); }
+bool CTheDocumentWKZ::GetPrimaryImageFirst() { return m_primaryImageFirst; }
+
+void CTheDocumentWKZ::ResetBitmapCache(CDraftChromaKeyProvider* provider)
+{
+    CTheDocumentPending::ResetBitmapCache(provider);
+    m_imageCache.Clear();
+}
+
+// Subjects
+
+HeightSettings CTheDocumentWKZ::GetHeightSettings() { return m_heightSettings; }
+
+// Templates folder
+
+void CTheDocumentWKZ::SetTemplatesFolder(const CStringW& folder)
+{
+    if (folder == m_templatesFolder)
+        return;
+    m_templatesFolder = folder;
+    SetDirty(); // the folder is kept in "@Attributes"
+    FireEvent(TemplateFolderEvent(folder));
+}
+
+const CStringW& CTheDocumentWKZ::GetTemplatesFolderRef() { return m_templatesFolder; }
+
+// Caches
+
+void CTheDocumentWKZ::ReleaseCachedDraftBitmaps() { m_imageCache.ReleaseDerived(); }
+
+// Job attributes
+
+int CTheDocumentWKZ::GetFileGeneration() { return int(m_fileGeneration); }
+CJobStampInfo CTheDocumentWKZ::GetCreatedInfo() { return m_created; }
+CJobStampInfo CTheDocumentWKZ::GetSavedInfo() { return m_saved; }
+CStringW CTheDocumentWKZ::GetWorkspaceCode() { return m_workspaceCode; }
+CStringW CTheDocumentWKZ::GetTemplatesFolder() { return m_templatesFolder; }
+CStringW CTheDocumentWKZ::GetCompositeGroupsTemplatesFolder() { return m_compositeGroupsTemplatesFolder; }
+CStringW CTheDocumentWKZ::GetTraditionalGroupsTemplatesFolder() { return m_traditionalGroupsTemplatesFolder; }
+
+// Storage helpers of the topics
+
+StoragePtr CTheDocumentWKZ::OpenStorage(const StoragePtr& parent, const QString& name, bool create)
+{
+    if (!parent)
+        THROW_HR(E_POINTER);
+    StoragePtr storage;
+    HRESULT hr = parent->OpenStorage(name, m_readOnly ? kExclusiveRead : STGM_SHARE_EXCLUSIVE | STGM_READWRITE,
+                                     &storage);
+    if (hr == STG_E_FILENOTFOUND && create && !m_readOnly)
+        hr = parent->CreateStorage(name, kNewFile, &storage);
+    CHECK_HR(hr);
+    return storage;
+}
+
+StreamPtr CTheDocumentWKZ::OpenStream(const StoragePtr& parent, const QString& name, bool create)
+{
+    if (!parent)
+        THROW_HR(E_POINTER);
+    StreamPtr stream;
+    HRESULT hr = parent->OpenStream(name, m_readOnly ? kExclusiveRead : STGM_SHARE_EXCLUSIVE | STGM_READWRITE,
+                                    &stream);
+    if (hr == STG_E_FILENOTFOUND && create && !m_readOnly)
+        hr = parent->CreateStream(name, kNewFile, &stream);
+    CHECK_HR(hr);
+    return stream;
+}
+
+// The container: load, save and reset
+
+void CTheDocumentWKZ::LoadJobFile()
+{
+    try {
+        if (!StorageHasStream(m_root.get(), JobFileStream::Header()))
+            throw CMyException(E_FILE_INVALID, JobFileText::Invalid);
+        ReadHeader();
+        if (StorageHasStream(m_root.get(), JobFileStream::Attributes()))
+            ReadAttributes();
+        LoadAspectRatios();
+        if (StorageHasStream(m_root.get(), JobFileStream::ImageViews()))
+            ReadImageViews();
+        if (StorageHasStream(m_root.get(), JobFileStream::HeightSettings()))
+            ReadHeightSettings();
+        LoadProducts();
+        LoadOffer();
+
+        LoadImages();
+        LoadDetails();
+        LoadCustomers();
+        LoadNotes();
+        LoadGraphics();
+        LoadMasks();
+        LoadBackgrounds();
+        LoadOrders();
+        LoadPackages();
+        LoadPayments();
+        LoadGroups();
+        // Colour profiles are read from the file when first asked for.
+        ResetColorProfiles();
+        RebuildGraphicReferences();
+    } catch (const Archive::BadSchema&) {
+        throw CMyException(E_FILE_INVALID, JobFileText::NewerVersion);
+    } catch (const Archive::EndOfFile&) {
+        throw CMyException(E_FILE_INVALID, JobFileText::Invalid);
+    }
+}
+
+void CTheDocumentWKZ::SaveJobFile()
+{
+    WriteHeader();
+    WriteAttributes();
+    SaveAspectRatios();
+    WriteImageViews();
+    WriteHeightSettings();
+    SaveProducts();
+    SaveOffer();
+
+    PurgeUnusedGraphics();
+    SaveImages();
+    SaveDetails();
+    SaveCustomers();
+    SaveNotes();
+    SaveGraphics();
+    SaveMasks();
+    SaveBackgrounds();
+    SaveOrders();
+    SavePackages();
+    SavePayments();
+    SaveGroups();
+    SaveColorProfiles();
+
+    CHECK_HR(m_root->Commit(STGC_DEFAULT));
+}
+
+void CTheDocumentWKZ::ResetJobFile()
+{
+    ResetImages();
+    ResetDetails();
+    ResetCustomers();
+    ResetNotes();
+    ResetGraphics();
+    ResetMasks();
+    ResetBackgrounds();
+    ResetOrders();
+    ResetPackages();
+    ResetPayments();
+    ResetGroups();
+    ResetColorProfiles();
+
+    ReleaseRoot();
+    m_primaryImageFirst = false;
+    m_monitorMismatched = false;
+    m_open = false;
+    m_readOnly = false;
+    m_path.clear();
+    if (!m_temporaryPath.empty()) {
+        // A temporary file left behind holds nothing anyone can open as a job.
+        InstalledFileSystem().deleteFile(Q(m_temporaryPath));
+        m_temporaryPath.clear();
+    }
+    m_imageViews.clear();
+    m_heightSettings = HeightSettings();
+    ResetProducts();
+    ResetOffer();
+    SetDirty(false);
+}
+
+// "@Header" (major 1 / major 2):
+//   magic "@wkz@\0" | u16 schema | (major 2: 4 opaque bytes) | GID 16 bytes | 2 opaque bytes |
+//   key (string) | u32 file generation
+void CTheDocumentWKZ::ReadHeader()
+{
+    ArchiveStream ar(OpenStream(m_root, JobFileStream::Header(), false));
+    BYTE magic[sizeof(kHeaderMagic)];
+    if (ar.Read(magic, sizeof(magic)) != sizeof(magic) || std::memcmp(magic, kHeaderMagic, sizeof(magic)) != 0)
+        throw CMyException(E_FILE_INVALID, JobFileText::Invalid);
+    const WORD schema = ar.ReadSchema();
+    const int major = schema >> 8;
+    if (major != 1 && major != 2)
+        throw CMyException(E_FILE_INVALID, JobFileText::NewerVersion);
+    DWORD reserved = 0;
+    if (major == 2)
+        ar >> reserved;
+    BYTE gid[16];
+    if (ar.Read(gid, sizeof(gid)) != sizeof(gid))
+        ARCHIVE_EOF();
+    WORD reserved2 = 0;
+    CStringW key;
+    DWORD generation = 0;
+    ar >> reserved2 >> key >> generation;
+
+    m_headerSchema = WORD(major << 8);
+    m_headerReserved = reserved;
+    m_headerReserved2 = reserved2;
+    m_gid = GuidFromBytes(gid);
+    m_key = key;
+    m_fileGeneration = generation;
+}
+
+void CTheDocumentWKZ::WriteHeader()
+{
+    ArchiveStream ar(OpenStream(m_root, JobFileStream::Header(), true));
+    ar.Seek(0, 0);
+    ar.Write(kHeaderMagic, sizeof(kHeaderMagic));
+    ar.WriteSchema(m_headerSchema);
+    if (m_headerSchema == kSchema2)
+        ar << m_headerReserved;
+    const QByteArray gid = GuidToBytes(m_gid);
+    ar.Write(gid.constData(), DWORD(gid.size()));
+    ar << m_headerReserved2 << m_key << m_fileGeneration;
+    ar.Truncate();
+}
+
+// "@Attributes": u16 schema (major in the high byte; bit 0 primary image first, bit 1
+//   monitor mismatched) | major >= 2: workspace code, templates folder | major 3: composite
+//   and traditional groups templates folders, a reserved text | u8 indexed images |
+//   u32 final bitmap budget | u32 draft size | the aspect-ratio settings
+void CTheDocumentWKZ::ReadAttributes()
+{
+    ArchiveStream ar(OpenStream(m_root, JobFileStream::Attributes(), false));
+    const WORD schema = ar.ReadSchema();
+    const int major = schema >> 8;
+    if (major < 1 || major > 3)
+        THROW_BAD_SCHEMA();
+    m_primaryImageFirst = (schema & 1) != 0;
+    m_monitorMismatched = (schema & 2) != 0;
+    m_workspaceCode.clear();
+    m_templatesFolder.clear();
+    m_compositeGroupsTemplatesFolder.clear();
+    m_traditionalGroupsTemplatesFolder.clear();
+    if (major >= 2)
+        ar >> m_workspaceCode >> m_templatesFolder;
+    if (major >= 3) {
+        CStringW reserved;
+        ar >> m_compositeGroupsTemplatesFolder >> m_traditionalGroupsTemplatesFolder >> reserved;
+    }
+    BYTE indexed = 0;
+    ar >> indexed >> m_finalBitmapBudget >> m_draftSize;
+    m_indexedImages = indexed != 0;
+    ReadAttributesAspectRatios(ar);
+}
+
+void CTheDocumentWKZ::WriteAttributes()
+{
+    int major = 1;
+    if (!m_compositeGroupsTemplatesFolder.empty() || !m_traditionalGroupsTemplatesFolder.empty())
+        major = 3;
+    else if (!m_workspaceCode.empty() || !m_templatesFolder.empty())
+        major = 2;
+    const WORD schema = WORD(major << 8) | (m_primaryImageFirst ? 1 : 0) | (m_monitorMismatched ? 2 : 0);
+
+    ArchiveStream ar(OpenStream(m_root, JobFileStream::Attributes(), true));
+    ar.Seek(0, 0);
+    ar.WriteSchema(schema);
+    if (major >= 2)
+        ar << m_workspaceCode << m_templatesFolder;
+    if (major >= 3)
+        ar << m_compositeGroupsTemplatesFolder << m_traditionalGroupsTemplatesFolder << CStringW();
+    ar << BYTE(m_indexedImages ? 1 : 0) << m_finalBitmapBudget << m_draftSize;
+    WriteAttributesAspectRatios(ar);
+    ar.Truncate();
+}
+
+// "@ImageViews": u16 schema 0x0100 | u32 count | count x (code string, CObjectID)
+void CTheDocumentWKZ::ReadImageViews()
+{
+    ArchiveStream ar(OpenStream(m_root, JobFileStream::ImageViews(), false));
+    if ((ar.ReadSchema() >> 8) != 1)
+        THROW_BAD_SCHEMA();
+    DWORD count = 0;
+    ar >> count;
+    for (DWORD i = 0; i < count; ++i) {
+        CStringW code;
+        CObjectID id;
+        ar >> code >> id;
+        m_imageViews[code] = id;
+    }
+}
+
+void CTheDocumentWKZ::WriteImageViews()
+{
+    ArchiveStream ar(OpenStream(m_root, JobFileStream::ImageViews(), true));
+    ar.Seek(0, 0);
+    ar.WriteSchema(kSchema1);
+    ar << DWORD(m_imageViews.size());
+    for (const auto& [code, id] : m_imageViews)
+        ar << code << id;
+}
+
+// "@HeightSettings": u16 schema 0x0100 | u16 code 1 | height 1 | u16 code 2 | height 2
+void CTheDocumentWKZ::ReadHeightSettings()
+{
+    ArchiveStream ar(OpenStream(m_root, JobFileStream::HeightSettings(), false));
+    if ((ar.ReadSchema() >> 8) != 1)
+        THROW_BAD_SCHEMA();
+    WORD code1 = 0;
+    WORD code2 = 0;
+    HeightSettings settings;
+    ar >> code1 >> settings.IndicatorHeight1 >> code2 >> settings.IndicatorHeight2;
+    settings.IndicatorCode1 = WCHAR(code1);
+    settings.IndicatorCode2 = WCHAR(code2);
+    m_heightSettings = settings;
+}
+
+void CTheDocumentWKZ::WriteHeightSettings()
+{
+    ArchiveStream ar(OpenStream(m_root, JobFileStream::HeightSettings(), true));
+    ar.Seek(0, 0);
+    ar.WriteSchema(kSchema1);
+    ar << WORD(m_heightSettings.IndicatorCode1) << m_heightSettings.IndicatorHeight1
+       << WORD(m_heightSettings.IndicatorCode2) << m_heightSettings.IndicatorHeight2;
+}
+
+// The facade's store of kind 2
+
+void InstallJobFileStore()
+{
+    CTheDocument::StoreFactory factory;
+    factory.create = [](CTheDocument* owner) {
+        return QSharedPointer<CTheDocumentImpl>(new CTheDocumentWKZ(owner));
+    };
+    factory.storeClass = &CTheDocumentWKZ::staticMetaObject;
+    CTheDocument::SetStoreFactory(CTheDocument::StoreJobFile, std::move(factory));
+}
