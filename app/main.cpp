@@ -1,3 +1,8 @@
+#include "document/core/document.h"
+#include "document/core/documentwkz.h"
+#include "foundation/myexception.h"
+#include "platform/prompt.h"
+
 #include <QApplication>
 #include <QMainWindow>
 
@@ -7,10 +12,27 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Orvalline"));
     QApplication::setApplicationName(QStringLiteral("Quillmar"));
 
+    QMessageBoxPrompts prompts;
+    SetPromptService(&prompts);
+    InstallJobFileStore();
+
+    // The one document of the program; until the shell exists it holds a job file named on
+    // the command line, or a new untitled one.
+    CTheDocument document(CTheDocument::StoreJobFile);
+    const QStringList arguments = QApplication::arguments();
+    RunCommand([&] {
+        if (arguments.size() > 1)
+            document.OpenFile(arguments.at(1).toStdU16String(), 0);
+        else
+            document.NewFile(nullptr, 0, nullptr, false);
+    });
+
     // The application shell replaces this window once the main frame exists.
     QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Quillmar"));
+    window.setWindowTitle(QStringLiteral("Quillmar - %1").arg(QString::fromStdU16String(document.GetTitle())));
     window.resize(1024, 768);
     window.show();
-    return app.exec();
+    const int result = app.exec();
+    RunCommand([&] { document.CloseFile(); });
+    return result;
 }
