@@ -1,6 +1,7 @@
 #include "document/core/document.h"
 
 #include "document/core/documentinfo.h"
+#include "document/core/jobnotes.h"
 
 #include "document/core/documentevents.h"
 #include "document/core/documentruntime.h"
@@ -544,7 +545,10 @@ bool CTheDocument::OnCommand(int id, QWidget* parent)
         Impl().SetDetailFieldSets(parent);
         return true;
     case 32823:
-        return true; // print setup belongs to the printing dialogs
+        return true; // print setup does nothing at the document
+    case 32832:
+        EditJobNotes(*this, parent);
+        return true;
     default:
         return false;
     }
