@@ -14,6 +14,7 @@
 #include "document/core/imagecache.h"
 #include "document/core/jobinfo.h"
 #include "document/core/peopletypes.h"
+#include "document/resources/aspectratios.h"
 #include "platform/storage/storageapi.h"
 
 #include <QByteArray>
@@ -128,6 +129,10 @@ public:
 
     // Subjects: the height indicators of "@HeightSettings"
     HeightSettings GetHeightSettings() override;
+
+    // Aspect ratios: one list, answered for every image type
+    CAspectRatioList& GetAspectRatios(int imageType) override;
+    void SetAspectRatios(int imageType, const CAspectRatioList& list) override;
 
     // Notes
     CStringW GetJobNotes() override;
@@ -271,8 +276,8 @@ private:
     bool m_monitorMismatched = false;
     DWORD m_finalBitmapBudget = 0;
     DWORD m_draftSize = 0;
-    // The aspect-ratio settings as the file holds them, until their record form is built.
-    QByteArray m_aspectRatioRecord;
+    // The tail of "@Attributes", replaced by "@AspectRatios" when the file has it.
+    CAspectRatioList m_aspectRatios;
 
     // "@ImageViews": crop views by code, codes compared without case.
     struct NoCaseLess {

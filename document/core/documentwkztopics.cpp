@@ -1,33 +1,48 @@
 #include "document/core/documentwkz.h"
 
-// The parts of the job file whose stores belong to other subsystems and are not built yet.
-// Each of them takes over its loader, saver and reset in its own store file and removes
-// them here.
+// The parts of the job file whose stores belong to other subsystems: the aspect ratios,
+// and those not built yet. Each of the latter takes over its loader, saver and reset in its
+// own store file and removes them here.
 //
 // Until then the job file keeps what it holds for them: the root storage is transacted,
 // and an element that nothing writes is carried through every save, save as, copy and
 // compact exactly as it was read. Their store operations fail as not available yet
 // (CTheDocumentPending), so nothing answers from data that was not loaded.
 
+#include "document/images/imagetypes.h"
+#include "document/resources/aspectratios.h"
 #include "foundation/archive.h"
 
-// Aspect-ratio settings: the record at the end of "@Attributes" is carried as the bytes
-// read, and "@AspectRatios" is left as it is.
+namespace {
+constexpr WORD kAspectRatiosSchema = 0x0100;
+} // namespace
 
+// Aspect ratios: one list for the job, the tail of "@Attributes" and, repeated,
+// "@AspectRatios", whose list wins when the file has it.
+
+CAspectRatioList& CTheDocumentWKZ::GetAspectRatios(int) { return m_aspectRatios; }
+
+// The job file keeps no list of group images: setting it is ignored.
+void CTheDocumentWKZ::SetAspectRatios(int imageType, const CAspectRatioList& list)
+{
+    if (imageType != ImageTypeIndividual)
+        return;
+    m_aspectRatios = list;
+    FireEvent(AspectRatiosChangeEvent());
+    SetDirty();
+}
+
+// A list that fails to read leaves the one held before; the open fails anyway.
 void CTheDocumentWKZ::ReadAttributesAspectRatios(Archive& ar)
 {
-    m_aspectRatioRecord.clear();
-    char buffer[4096];
-    while (const DWORD got = ar.Read(buffer, sizeof(buffer)))
-        m_aspectRatioRecord.append(buffer, int(got));
+    CAspectRatioList list;
+    ar >> list;
+    m_aspectRatios = list;
 }
 
-void CTheDocumentWKZ::WriteAttributesAspectRatios(Archive& ar)
-{
-    if (!m_aspectRatioRecord.isEmpty())
-        ar.Write(m_aspectRatioRecord.constData(), DWORD(m_aspectRatioRecord.size()));
-}
+void CTheDocumentWKZ::WriteAttributesAspectRatios(Archive& ar) { ar << m_aspectRatios; }
 
+// "@AspectRatios": u16 schema 0x0100 | the list
 void CTheDocumentWKZ::LoadAspectRatios()
 {
     if (!StorageHasStream(m_root.get(), JobFileStream::AspectRatios()))
@@ -35,9 +50,19 @@ void CTheDocumentWKZ::LoadAspectRatios()
     ArchiveStream ar(OpenStream(m_root, JobFileStream::AspectRatios(), false));
     if ((ar.ReadSchema() >> 8) != 1)
         THROW_BAD_SCHEMA();
+    CAspectRatioList list;
+    ar >> list;
+    m_aspectRatios = list;
 }
 
-void CTheDocumentWKZ::SaveAspectRatios() {}
+// Like the other root streams but "@Attributes", not cut: readers stop at the list's end.
+void CTheDocumentWKZ::SaveAspectRatios()
+{
+    ArchiveStream ar(OpenStream(m_root, JobFileStream::AspectRatios(), true));
+    ar.Seek(0, 0);
+    ar.WriteSchema(kAspectRatiosSchema);
+    ar << m_aspectRatios;
+}
 
 // Products and offer ("@Products", "@Offer"): the offer model's records.
 
@@ -50,8 +75,15 @@ void CTheDocumentWKZ::ResetOffer() {}
 
 // A new job: the workspace chooser, the designs' folders, the detail fields, aspect ratios
 // and packages of the workspace or the program's defaults, and the default colour spaces.
+// An empty job takes none of them: what it holds is copied in from elsewhere.
 
-void CTheDocumentWKZ::SetUpNewJob(bool, bool) {}
+void CTheDocumentWKZ::SetUpNewJob(bool, bool empty)
+{
+    if (empty)
+        return;
+    // No workspace carries a list of its own yet: every new job takes the default list.
+    m_aspectRatios = GetDefaultAspectRatios();
+}
 void CTheDocumentWKZ::ApplyDefaultColorSpaces(bool) {}
 void CTheDocumentWKZ::SetUpDesigns() {}
 

@@ -169,7 +169,8 @@ TEST_F(JobFileFormat, HeaderFormsAreReadAndWrittenBackAsTheyCame)
 
 TEST_F(JobFileFormat, AttributesOfEachMajorAreReadAndWrittenInTheLowestThatHoldsThem)
 {
-    const QByteArray tail = hex("00 01 AA BB CC"); // the aspect-ratio record, carried as it is
+    // The aspect ratios: no entries, a trim of 4:5.
+    const QByteArray tail = hex("00 02 00 00 00 00 00 01 01 04 00 00 00 05 00 00 00");
     struct Case {
         QByteArray attributes;
         bool primaryFirst;
@@ -220,7 +221,7 @@ TEST_F(JobFileFormat, AJobWithoutAttributesKeepsThoseHeldBefore)
 {
     ASSERT_TRUE(Open({{QStringLiteral("@Header"), HeaderBytes("A", 1)},
                       {QStringLiteral("@Attributes"),
-                       hex("00 02 03 57 30 31 00 01 00 10 00 00 00 20 00 00")}},
+                       hex("00 02 03 57 30 31 00 01 00 10 00 00 00 20 00 00 00 01 00 00 00 00")}},
                      QStringLiteral("with.wkz")));
     ASSERT_TRUE(document.CloseFile());
     ASSERT_TRUE(Open({{QStringLiteral("@Header"), HeaderBytes("B", 1)}}, QStringLiteral("without.wkz")));
@@ -256,7 +257,7 @@ TEST_F(JobFileFormat, ImageViewsAndHeightSettingsRoundTrip)
 TEST_F(JobFileFormat, FilesOfANewerVersionAreRefused)
 {
     const QByteArray header = HeaderBytes("KEY", 1);
-    const QByteArray attributes = hex("00 01 00 00 00 00 00 00 00 00 00");
+    const QByteArray attributes = hex("00 01 00 00 00 00 00 00 00 00 00 00 01 00 00 00 00");
     const struct {
         const char* stream;
         QByteArray bytes;
@@ -350,7 +351,7 @@ TEST_F(JobFileFormat, ElementsOfOtherTopicsSurviveSaveSaveAsCopyAndCompact)
         {QStringLiteral("@Orders2/@Sets"), QByteArray("orders")},
         {QStringLiteral("#Group/@List"), QByteArray("groups")},
         {QStringLiteral("@ICM/-2"), QByteArray("profile")},
-        {QStringLiteral("@AspectRatios"), hex("00 01 00 03 01 02 03")},
+        {QStringLiteral("@AspectRatios"), hex("00 01 00 02 00 00 00 00 00 01 01 02 00 00 00 03 00 00 00")},
         {QStringLiteral("@Products"), QByteArray("products")},
         {QStringLiteral("@Offer"), QByteArray("offer")},
         {QStringLiteral("A stream nobody knows"), QByteArray("unknown")},
@@ -358,7 +359,8 @@ TEST_F(JobFileFormat, ElementsOfOtherTopicsSurviveSaveSaveAsCopyAndCompact)
     };
     Contents contents = others;
     contents[QStringLiteral("@Header")] = HeaderBytes("KEY", 1);
-    contents[QStringLiteral("@Attributes")] = hex("00 01 00 00 00 00 00 00 00 01 00 00 01 AA BB");
+    contents[QStringLiteral("@Attributes")] =
+        hex("00 01 00 00 00 00 00 00 00 01 00 00 02 00 00 00 00 00 01 01 02 00 00 00 03 00 00 00");
     WriteCompoundFile(path("others.wkz"), contents);
     const Contents expected = FileContents(path("others.wkz"));
 
