@@ -3,6 +3,7 @@
 #include "document/core/document.h"
 #include "document/core/documentevents.h"
 #include "document/core/documentfile.h"
+#include "document/core/documentguards.h"
 #include "document/core/documentruntime.h"
 #include "document/core/jobinfo.h"
 #include "document/images/imagetypes.h"
@@ -106,45 +107,6 @@ QString FailureText(const char* text, HRESULT hr)
     return QString::fromLatin1(text) + QLatin1Char(' ') + QLatin1String(JobFileText::Error) +
            QStringLiteral(": ") + SystemText(hr);
 }
-
-// Save, save as, close and the save prompt run inside one frozen section of the store, so
-// that listeners hand over pending edits first and see one freeze and one unfreeze.
-class FrozenSection {
-public:
-    explicit FrozenSection(CTheDocumentImpl& store) : m_store(store) { m_store.FreezeFile(0); }
-    ~FrozenSection()
-    {
-        try {
-            m_store.UnfreezeFile(0);
-        } catch (...) {
-            // The work is done or is failing with its own error; the unfreeze adds nothing.
-        }
-    }
-    FrozenSection(const FrozenSection&) = delete;
-    FrozenSection& operator=(const FrozenSection&) = delete;
-
-private:
-    CTheDocumentImpl& m_store;
-};
-
-class WaitCursor {
-public:
-    WaitCursor() : m_shown(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
-    {
-        if (m_shown)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor()
-    {
-        if (m_shown)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool m_shown;
-};
 
 const VARIANT* FindParameter(const NewJobParameters* parameters, const char16_t* name)
 {
