@@ -92,12 +92,6 @@ void CTheDocumentWKZ::LoadImages() {}
 void CTheDocumentWKZ::SaveImages() {}
 void CTheDocumentWKZ::ResetImages() {}
 
-// Detail fields and values, folders, subjects, families, family sets, links, match table
-// ("@Details")
-void CTheDocumentWKZ::LoadDetails() {}
-void CTheDocumentWKZ::SaveDetails() {}
-void CTheDocumentWKZ::ResetDetails() {}
-
 // Online-ordering customers ("@Customers2")
 void CTheDocumentWKZ::LoadCustomers() {}
 void CTheDocumentWKZ::SaveCustomers() {}

@@ -148,6 +148,14 @@ void CFamiliesList::Remove(const CObjectID& id)
     m_nodes.erase(node);
 }
 
+void CFamiliesList::SetName(const CObjectID& id, const CStringW& name)
+{
+    const NodeRef node = Find(id);
+    LeaveIndex(m_byName, node->nameEntry);
+    node->record.Name = name;
+    node->nameEntry = EnterMulti(m_byName, name, node);
+}
+
 void CFamiliesList::SetKey(const CObjectID& id, const CStringW& key)
 {
     const NodeRef node = Find(id);

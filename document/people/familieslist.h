@@ -91,6 +91,8 @@ public:
     const CFamilyRecord& GetFamily(const CObjectID& id) const;
     void Remove(const CObjectID& id);
     void SetKey(const CObjectID& id, const CStringW& key);
+    // Renames the record; the name index follows.
+    void SetName(const CObjectID& id, const CStringW& name);
     void SetLabel(const CObjectID& id, const CStringW& label);
 
     // Exact comparison; the empty id when none.

@@ -160,6 +160,14 @@ void CFoldersList::Remove(const CObjectID& id)
     m_nodes.erase(node);
 }
 
+void CFoldersList::SetName(const CObjectID& id, const CStringW& name)
+{
+    const NodeRef node = Find(id);
+    LeaveIndex(m_byName, node->nameEntry);
+    node->record.Name = name;
+    node->nameEntry = EnterMulti(m_byName, name, node);
+}
+
 void CFoldersList::SetKey(const CObjectID& id, const CStringW& key)
 {
     const NodeRef node = Find(id);

@@ -105,6 +105,8 @@ public:
     const CFolderRecord& GetFolder(const CObjectID& id) const;
     void Remove(const CObjectID& id);
     void SetKey(const CObjectID& id, const CStringW& key);
+    // Renames the record; the name index follows.
+    void SetName(const CObjectID& id, const CStringW& name);
 
     // Exact comparison; the empty id when none.
     CObjectID FindByGID(const CStringA& gid) const;

@@ -344,7 +344,6 @@ TEST_F(JobFileFormat, ElementsOfOtherTopicsSurviveSaveSaveAsCopyAndCompact)
         {QStringLiteral("@Images-Individual/@List"), hex("00 01 02 00 00 00")},
         {QStringLiteral("@Images-Individual/00000001/@Bitmap"), QByteArray(3000, '\x11')},
         {QStringLiteral("@Images-Group/@List"), hex("00 01 00 00 00 00")},
-        {QStringLiteral("@Details/@Fields"), QByteArray("fields")},
         {QStringLiteral("@Details/Items/@List"), QByteArray(70000, '\x22')},
         {QStringLiteral("@Customers2"), QByteArray("customers")},
         {QStringLiteral("@Graphics/@List"), QByteArray("graphics")},
@@ -358,6 +357,16 @@ TEST_F(JobFileFormat, ElementsOfOtherTopicsSurviveSaveSaveAsCopyAndCompact)
         {QStringLiteral("@Notes"), hex("00 01 05 6E 6F 74 65 73 FF FF")},
     };
     Contents contents = others;
+    {
+        // The people of a job are read and written whole, so they come from a real job.
+        const CStringW fresh = W(path("fresh.wkz"));
+        ASSERT_TRUE(document.NewFile(&fresh, 0, nullptr, false));
+        ASSERT_TRUE(document.SaveFile());
+        ASSERT_TRUE(document.CloseFile());
+        for (const auto& [name, bytes] : FileContents(path("fresh.wkz")))
+            if (name.startsWith(QLatin1String("@Details/")))
+                contents[name] = bytes;
+    }
     contents[QStringLiteral("@Header")] = HeaderBytes("KEY", 1);
     contents[QStringLiteral("@Attributes")] =
         hex("00 01 00 00 00 00 00 00 00 01 00 00 02 00 00 00 00 00 01 01 02 00 00 00 03 00 00 00");
@@ -371,6 +380,8 @@ TEST_F(JobFileFormat, ElementsOfOtherTopicsSurviveSaveSaveAsCopyAndCompact)
         for (const auto& [name, bytes] : expected) {
             if (name == QLatin1String("@Header") || (notesRewritten && name == QLatin1String("@Notes")))
                 continue;
+            if (name.startsWith(QLatin1String("@Details/")) && !others.count(name))
+                continue; // the people streams a save writes anew
             ASSERT_TRUE(now.count(name)) << name.toStdString();
             EXPECT_EQ(now.at(name), bytes) << name.toStdString();
         }

@@ -613,7 +613,7 @@ TEST_F(JobFileLifecycle, OperationsOfTopicsNotBuiltFailAsNotAvailable)
     const CStringW file = W(path("pending.wkz"));
     ASSERT_TRUE(document.NewFile(&file, 0, nullptr, false));
     EXPECT_EQ(FailureOf([&] { document.GetImageCount(ImageTypeIndividual); }).first, E_NOTIMPL);
-    EXPECT_EQ(FailureOf([&] { document.GetItems(); }).first, E_NOTIMPL);
+    EXPECT_EQ(FailureOf([&] { document.GetOrderSets(); }).first, E_NOTIMPL);
     EXPECT_EQ(FailureOf([&] { Store(document).GetMonitorMismatched(); }).first, E_NOTIMPL);
 }
 

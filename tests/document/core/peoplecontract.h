@@ -1,0 +1,745 @@
+#pragma once
+
+// The contract of the subject, family, family-set and folder operations of the store
+// interface, as one typed suite that every store runs. A store's test file defines a
+// maker and instantiates the suite:
+//
+//   INSTANTIATE_TYPED_TEST_SUITE_P(JobFile, PeopleContract, ::testing::Types<WkzStoreMaker>);
+//
+// A maker is default-constructible; while it lives it holds a document with an empty job
+// open in its store, and it answers:
+//   CTheDocument& Document();
+//   void SetItemFields(const CDetailsFields&);    // the job's subject field list
+//   void SetFamilyFields(const CDetailsFields&);  // the job's family field list
+//
+// The suite checks answers and the exact events with their order: the specific event
+// first, then its group events. It uses only behaviour both stores share.
+
+#include "document/core/document.h"
+#include "document/core/documentimpl.h"
+#include "document/core/peopleevents.h"
+#include "document/details/details.h"
+#include "document/people/familieslist.h"
+#include "document/people/folderslist.h"
+#include "document/people/itemslist.h"
+#include "foundation/event.h"
+#include "platform/variant.h"
+#include "support/testsupport.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+namespace peopletest {
+
+inline CStringW W(const char* text)
+{
+    return QString::fromUtf8(text).toStdU16String();
+}
+
+inline QString Q(const CObjectID& id)
+{
+    return id.toQString();
+}
+
+inline QStringList Texts(const QList<CObjectID>& ids)
+{
+    QStringList texts;
+    for (const CObjectID& id : ids)
+        texts << id.toQString();
+    return texts;
+}
+
+// The people events a document sends, as "Class(id,id,...)" texts in the order they came.
+class PeopleEventLog : public EventSink {
+public:
+    explicit PeopleEventLog(CTheDocument& document) : m_document(document) { document.Subscribe(this); }
+    ~PeopleEventLog() override { m_document.Unsubscribe(this); }
+
+    long OnEvent(EventSource*, Event& event) override
+    {
+        names << Describe(event);
+        return 0;
+    }
+    QStringList Take()
+    {
+        QStringList taken = names;
+        names.clear();
+        return taken;
+    }
+
+    QStringList names;
+
+private:
+    static QString Describe(const Event& event);
+    CTheDocument& m_document;
+};
+
+inline QString Ev(const char* name, std::initializer_list<CObjectID> ids = {})
+{
+    QString text = QString::fromLatin1(name);
+    if (ids.size() == 0)
+        return text;
+    QStringList parts;
+    for (const CObjectID& id : ids)
+        parts << id.toQString();
+    return text + QLatin1Char('(') + parts.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+inline QString PeopleEventLog::Describe(const Event& event)
+{
+#define PEOPLE_EVENT_0(Class)                                                                \
+    if (IsEvent<Class>(event))                                                               \
+        return QStringLiteral(#Class);
+#define PEOPLE_EVENT_1(Class)                                                                \
+    if (auto* e = EventCast<Class>(event))                                                   \
+        return Ev(#Class, {e->id});
+#define PEOPLE_EVENT_2(Class)                                                                \
+    if (auto* e = EventCast<Class>(event))                                                   \
+        return Ev(#Class, {e->id, e->folder});
+#define PEOPLE_EVENT_3(Class)                                                                \
+    if (auto* e = EventCast<Class>(event))                                                   \
+        return Ev(#Class, {e->id, e->previous, e->next});
+    PEOPLE_EVENT_0(ItemEvent)
+    PEOPLE_EVENT_1(AddItemEvent)
+    PEOPLE_EVENT_1(RemoveItemEvent)
+    PEOPLE_EVENT_1(ChangeItemEvent)
+    PEOPLE_EVENT_2(ItemFolderEvent)
+    PEOPLE_EVENT_2(ItemAddFolderEvent)
+    PEOPLE_EVENT_2(ItemRemoveFolderEvent)
+    PEOPLE_EVENT_2(ItemRelationshipEvent)
+    PEOPLE_EVENT_2(ItemAddRelationshipEvent)
+    PEOPLE_EVENT_2(ItemSetRelationshipEvent)
+    PEOPLE_EVENT_2(ItemRemoveRelationshipEvent)
+    PEOPLE_EVENT_0(HeightSettingsChangeEvent)
+    PEOPLE_EVENT_0(FolderEvent)
+    PEOPLE_EVENT_1(AddFolderEvent)
+    PEOPLE_EVENT_1(RemoveFolderEvent)
+    PEOPLE_EVENT_1(RenameFolderEvent)
+    PEOPLE_EVENT_3(MoveFolderEvent)
+    PEOPLE_EVENT_1(ChangeFolderEvent)
+    PEOPLE_EVENT_1(FolderChangedEvent)
+    PEOPLE_EVENT_1(FolderTagsEvent)
+    PEOPLE_EVENT_0(FamilyEvent)
+    PEOPLE_EVENT_1(AddFamilyEvent)
+    PEOPLE_EVENT_1(RemoveFamilyEvent)
+    PEOPLE_EVENT_1(ChangeFamilyEvent)
+    PEOPLE_EVENT_1(RenameFamilyEvent)
+    PEOPLE_EVENT_3(MoveFamilyEvent)
+    PEOPLE_EVENT_2(FamilyFolderEvent)
+    PEOPLE_EVENT_2(FamilyAddFolderEvent)
+    PEOPLE_EVENT_2(FamilyRemoveFolderEvent)
+    PEOPLE_EVENT_1(FamilyItemsEvent)
+    PEOPLE_EVENT_1(FamilyTagsEvent)
+    PEOPLE_EVENT_1(AddFamilySetEvent)
+    PEOPLE_EVENT_1(RemoveFamilySetEvent)
+    PEOPLE_EVENT_1(RenameFamilySetEvent)
+#undef PEOPLE_EVENT_0
+#undef PEOPLE_EVENT_1
+#undef PEOPLE_EVENT_2
+#undef PEOPLE_EVENT_3
+    return QStringLiteral("other");
+}
+
+// The subject fields the suite works with.
+struct ItemFields {
+    CObjectID id = CObjectID(u"f-id");
+    CObjectID first = CObjectID(u"f-first");
+    CObjectID last = CObjectID(u"f-last");
+    CObjectID middle = CObjectID(u"f-middle");
+    CDetailsFields List() const
+    {
+        CDetailsFields fields;
+        fields.Add(CDetailsField(id, QStringLiteral("Student ID"), DetailTypeText, DetailSpecialUnique));
+        fields.Add(CDetailsField(first, QStringLiteral("First Name"), DetailTypeText, DetailSpecialFirstName));
+        fields.Add(CDetailsField(last, QStringLiteral("Last Name"), DetailTypeText, DetailSpecialLastName));
+        fields.Add(CDetailsField(middle, QStringLiteral("Middle Name"), DetailTypeText, DetailSpecialMiddleName));
+        return fields;
+    }
+};
+
+inline VARIANT Text(const char* text)
+{
+    return VariantFromQString(QString::fromUtf8(text));
+}
+
+template <class Maker>
+class PeopleContract : public ::testing::Test {
+protected:
+    PeopleContract() : m_maker(std::make_unique<Maker>()), log(m_maker->Document()) {}
+
+    CTheDocument& Document() { return m_maker->Document(); }
+    CTheDocumentImpl& Store() { return m_maker->Document().Impl(); }
+    Maker& MakerRef() { return *m_maker; }
+
+    std::unique_ptr<Maker> m_maker;
+    PeopleEventLog log;
+};
+
+TYPED_TEST_SUITE_P(PeopleContract);
+
+// Folders
+
+TYPED_TEST_P(PeopleContract, AddFolderSendsAddThenFolderEventAndIsFoundByKeyAndGid)
+{
+    CTheDocumentImpl& store = this->Store();
+    CDetailsValues values;
+    values.SetValue(CObjectID(u"room"), Text("12"));
+    const CObjectID folder = store.AddFolder(CObjectID(), W("Class 1"), values);
+    ASSERT_FALSE(folder.IsEmpty());
+    EXPECT_EQ(this->log.Take(), QStringList({Ev("AddFolderEvent", {folder}), Ev("FolderEvent")}));
+
+    EXPECT_TRUE(store.FolderExists(folder));
+    EXPECT_EQ(store.GetFolderName(folder), W("Class 1"));
+    EXPECT_EQ(VariantToQString(store.GetFolderDetailValue(folder, CObjectID(u"room"))), QStringLiteral("12"));
+    const CStringW key = store.GetFolderKey(folder);
+    EXPECT_EQ(key.size(), 8u);
+    EXPECT_EQ(store.FindFolderByKey(QString::fromStdU16String(key).toLower().toStdU16String()), folder);
+    const CStringA gid = store.GetFolderGID(folder);
+    EXPECT_FALSE(gid.empty());
+    EXPECT_EQ(store.FindFolderByGID(gid), folder);
+    EXPECT_FALSE(store.GetFolderRecord(folder).Created.Unstamped);
+    EXPECT_EQ(Texts(store.GetTopFolders()), QStringList({Q(folder)}));
+    EXPECT_EQ(Texts(store.GetFolders()), QStringList({Q(folder)}));
+}
+
+TYPED_TEST_P(PeopleContract, CanMoveFolderRefusesItselfItsSubtreeAndItsCurrentParent)
+{
+    CTheDocumentImpl& store = this->Store();
+    const CObjectID a = store.AddFolder(CObjectID(), W("A"), CDetailsValues());
+    const CObjectID b = store.AddFolder(a, W("B"), CDetailsValues());
+    const CObjectID c = store.AddFolder(b, W("C"), CDetailsValues());
+    const CObjectID d = store.AddFolder(CObjectID(), W("D"), CDetailsValues());
+    struct Case {
+        CObjectID folder, parent;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {a, a, false}, {a, b, false}, {a, c, false}, {b, a, false}, {a, CObjectID(), false},
+        {a, d, true},  {c, CObjectID(), true}, {c, a, true}, {d, c, true},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(store.CanMoveFolder(test.folder, test.parent), test.allowed)
+            << Q(test.folder).toStdString() << " under " << Q(test.parent).toStdString();
+}
+
+TYPED_TEST_P(PeopleContract, MoveFolderSendsMoveWithBothParentsAndRefusesItsOwnSubtree)
+{
+    CTheDocumentImpl& store = this->Store();
+    const CObjectID a = store.AddFolder(CObjectID(), W("A"), CDetailsValues());
+    const CObjectID b = store.AddFolder(a, W("B"), CDetailsValues());
+    const CObjectID c = store.AddFolder(b, W("C"), CDetailsValues());
+    this->log.Take();
+
+    store.MoveFolder(c, b);
+    EXPECT_TRUE(this->log.Take().isEmpty()) << "moving to the current parent sends nothing";
+
+    EXPECT_ANY_THROW(store.MoveFolder(a, c));
+    EXPECT_ANY_THROW(store.MoveFolder(a, a));
+    EXPECT_TRUE(this->log.Take().isEmpty());
+    EXPECT_EQ(store.GetParentFolder(a), CObjectID());
+
+    store.MoveFolder(c, CObjectID());
+    EXPECT_EQ(this->log.Take(), QStringList({Ev("MoveFolderEvent", {c, b, CObjectID()}), Ev("FolderEvent")}));
+    EXPECT_EQ(Texts(store.GetTopFolders()), QStringList({Q(a), Q(c)}));
+    EXPECT_TRUE(store.GetChildFolders(b).isEmpty());
+}
+
+TYPED_TEST_P(PeopleContract, RemoveFolderKeepsItsSubfoldersUnderItsParentAndDropsItsLinks)
+{
+    CTheDocumentImpl& store = this->Store();
+    const CObjectID a = store.AddFolder(CObjectID(), W("A"), CDetailsValues());
+    const CObjectID b = store.AddFolder(a, W("B"), CDetailsValues());
+    const CObjectID c = store.AddFolder(b, W("C"), CDetailsValues());
+    const CObjectID item = store.AddItemWithValues(a, W("Ann"), CDetailsValues());
+    store.AddItemToFolder(item, b);
+    store.SetItemRelationship(item, b, W("Teacher"));
+    this->log.Take();
+
+    store.RemoveFolder(b);
+    EXPECT_EQ(this->log.Take(), QStringList({Ev("RemoveFolderEvent", {b}), Ev("FolderEvent")}));
+    EXPECT_FALSE(store.FolderExists(b));
+    EXPECT_TRUE(store.FolderExists(c));
+    EXPECT_EQ(store.GetParentFolder(c), a);
+    EXPECT_EQ(Texts(store.GetChildFolders(a)), QStringList({Q(c)}));
+    EXPECT_FALSE(store.IsItemInFolder(item, b));
+    EXPECT_FALSE(store.HasItemRelationship(item, b));
+    EXPECT_EQ(store.GetItemFolder(item), a);
+}
+
+TYPED_TEST_P(PeopleContract, FolderChangesSendTheirEventsAndEqualValuesSendNothing)
+{
+    CTheDocumentImpl& store = this->Store();
+    const CObjectID f = store.AddFolder(CObjectID(), W("A"), CDetailsValues());
+    const CObjectID room(u"room");
+    this->log.Take();
+
+    store.RenameFolder(f, W("B"));
+    EXPECT_EQ(this->log.Take(), QStringList({Ev("RenameFolderEvent", {f}), Ev("FolderEvent")}));
+    EXPECT_EQ(store.GetFolderName(f), W("B"));
+
+    store.SetFolderKey(f, W("KEY23456"));
+    EXPECT_EQ(this->log.Take(), QStringList({Ev("ChangeFolderEvent", {f}), Ev("FolderEvent")}));
+
+    store.SetFolderDetailValue(f, room, Text("7"));
+    EXPECT_EQ(this->log.Take(), QStringList({Ev("FolderChangedEvent", {f})}));
+    store.SetFolderDetailValue(f, room, Text("7"));
+    EXPECT_TRUE(this->log.Take().isEmpty());
+
+    CDetailsValues values;
+    values.SetValue(room, Text("8"));
+    store.SetFolderDetailValues(f, values);
+    EXPECT_EQ(this->log.Take(), QStringList({Ev("FolderChangedEvent", {f})}));
+    EXPECT_EQ(VariantToQString(store.GetFolderDetailValues(f).GetValue(room)), QStringLiteral("8"));
+
+    store.SetFolderTags(f, {W("b"), W("a")});
+    EXPECT_EQ(this->log.Take(), QStringList({Ev("FolderTagsEvent", {f}), Ev("FolderEvent")}));
+    EXPECT_EQ(store.GetFolderTags(f), (std::set<CStringW>{W("a"), W("b")}));
+
+    const CStringW renewed = store.RenewFolderKey(f);
+    EXPECT_NE(renewed, W("KEY23456"));
+    EXPECT_EQ(store.FindFolderByKey(renewed), f);
+    EXPECT_EQ(store.FindFolderByKey(W("KEY23456")), CObjectID());
+}
+
+TYPED_TEST_P(PeopleContract, InsertFolderOfATakenIdKeepsBothFolders)
+{
+    CTheDocumentImpl& store = this->Store();
+    const CObjectID first = store.AddFolder(CObjectID(), W("A"), CDetailsValues());
+    CFolderRecord record = store.GetFolderRecord(first);
+    record.Name = W("Copy");
+    record.Key.clear();
+    const CObjectID second = store.InsertFolder(record, CObjectID());
+    EXPECT_NE(second, first);
+    EXPECT_EQ(store.GetFolderName(first), W("A"));
+    EXPECT_EQ(store.GetFolderName(second), W("Copy"));
+    EXPECT_EQ(store.GetFolders().size(), 2);
+}
+
+// Subjects
+
+TYPED_TEST_P(PeopleContract, AddedSubjectHasItsFolderLabelValuesAndKey)
+{
+    CTheDocumentImpl& store = this->Store();
+    const CObjectID f = store.AddFolder(CObjectID(), W("A"), CDetailsValues());
+    this->log.Take();
+    CDetailsValues values;
+    values.SetValue(CObjectID(u"grade"), Text("3"));
+    const CObjectID item = store.AddItemWithValues(f, W("Ann"), values);
+    EXPECT_EQ(this->log.Take(),
+              QStringList({Ev("AddItemEvent", {item}), Ev("ItemEvent"), Ev("FolderEvent")}));
+    EXPECT_TRUE(store.ItemExists(item));
+    EXPECT_EQ(store.GetItemLabel(item), W("Ann"));
+    EXPECT_EQ(store.GetItemFolder(item), f);
+    EXPECT_TRUE(store.HasItemFolder(item));
+    EXPECT_EQ(Texts(store.GetItemsWithFolder(f)), QStringList({Q(item)}));
+    EXPECT_TRUE(store.GetFolderItems(f).contains(item));
+    EXPECT_EQ(VariantToQString(store.GetItemDetailValue(item, CObjectID(u"grade"))), QStringLiteral("3"));
+    const CStringW key = store.GetItemKey(item);
+    EXPECT_EQ(key.size(), 8u);
+    EXPECT_EQ(store.FindItemByKey(QString::fromStdU16String(key).toLower().toStdU16String()), item);
+    EXPECT_EQ(store.FindItemByGID(store.GetItemGID(item)), item);
+    EXPECT_FALSE(store.GetItemRecord(item).Created.Unstamped);
+
+    const CObjectID loose = store.AddItemWithValues(CObjectID(), W("Bob"), CDetailsValues());
+    EXPECT_EQ(this->log.Take(), QStringList({Ev("AddItemEvent", {loose}), Ev("ItemEvent")}));
+    EXPECT_EQ(Texts(store.GetItemsWithoutFolder()), QStringList({Q(loose)}));
+    EXPECT_EQ(Texts(store.GetItems()).size(), 2);
+}
+
+TYPED_TEST_P(PeopleContract, MembershipsSendFolderEventsInOrder)
+{
+    CTheDocumentImpl& store = this->Store();
+    const CObjectID f = store.AddFolder(CObjectID(), W("A"), CDetailsValues());
+    const CObjectID g = store.AddFolder(CObjectID(), W("B"), CDetailsValues());
+    const CObjectID item = store.AddItemWithValues(f, W("Ann"), CDetailsValues());
+    this->log.Take();
+
+    store.AddItemToFolder(item, g);
+    EXPECT_EQ(this->log.Take(), QStringList({Ev("ItemAddFolderEvent", {item, g}), Ev("ItemFolderEvent", {item, g}),
+                                             Ev("ItemEvent"), Ev("FolderEvent")}));
+    EXPECT_TRUE(store.IsItemInFolder(item, g));
+    EXPECT_TRUE(store.GetItemFolders(item).contains(g));
+    EXPECT_TRUE(store.GetFolderItems(g).contains(item));
+
+    store.RemoveItemFromFolder(item, g);
+    EXPECT_EQ(this->log.Take(), QStringList({Ev("ItemRemoveFolderEvent", {item, g}),
+                                             Ev("ItemFolderEvent", {item, g}), Ev("ItemEvent"), Ev("FolderEvent")}));
+    EXPECT_FALSE(store.IsItemInFolder(item, g));
+
+    store.SetItemFolder(item, g);
+    EXPECT_EQ(this->log.Take(), QStringList({Ev("ItemFolderEvent", {item, g})}));
+    EXPECT_EQ(store.GetItemFolder(item), g);
+    EXPECT_EQ(Texts(store.GetItemsWithFolder(g)), QStringList({Q(item)}));
+}
+
+TYPED_TEST_P(PeopleContract, RelationshipsKeepTheirTextAndSendTheirEvents)
+{
+    CTheDocumentImpl& store = this->Store();
+    const CObjectID f = store.AddFolder(CObjectID(), W("A"), CDetailsValues());
+    const CObjectID g = store.AddFolder(CObjectID(), W("B"), CDetailsValues());
+    const CObjectID item = store.AddItemWithValues(CObjectID(), W("Ann"), CDetailsValues());
+    this->log.Take();
+
+    store.AddItemRelationship(item, f);
+    EXPECT_EQ(this->log.Take(), QStringList({Ev("ItemAddRelationshipEvent", {item, f}),
+                                             Ev("ItemRelationshipEvent", {item, f}), Ev("ItemEvent"),
+                                             Ev("FolderEvent")}));
+    EXPECT_TRUE(store.HasItemRelationship(item, f));
+    EXPECT_EQ(store.GetItemRelationship(item, f), CStringW());
+
+    store.SetItemRelationship(item, g, W("Teacher"));
+    EXPECT_EQ(this->log.Take(), QStringList({Ev("ItemSetRelationshipEvent", {item, g}),
+                                             Ev("ItemRelationshipEvent", {item, g}), Ev("ItemEvent"),
+                                             Ev("FolderEvent")}));
+    EXPECT_EQ(store.GetItemRelationship(item, g), W("Teacher"));
+    EXPECT_EQ(Texts(store.GetItemRelationshipFolders(item)), QStringList({Q(f), Q(g)}));
+    EXPECT_EQ(Texts(store.GetFolderRelatedItems(g)), QStringList({Q(item)}));
+    EXPECT_EQ(Texts(store.FindItemsInFolderByText(g, W("TEACHER"))), QStringList({Q(item)}));
+
+    store.RemoveItemRelationship(item, f);
+    EXPECT_EQ(this->log.Take(), QStringList({Ev("ItemRemoveRelationshipEvent", {item, f}),
+                                             Ev("ItemFolderEvent", {item, f}), Ev("ItemEvent"), Ev("FolderEvent")}));
+    EXPECT_FALSE(store.HasItemRelationship(item, f));
+
+    store.RemoveItemRelationships(item);
+    EXPECT_EQ(this->log.Take(), QStringList({Ev("ItemRemoveRelationshipEvent", {item, CObjectID()}),
+                                             Ev("ItemFolderEvent", {item, CObjectID()}), Ev("ItemEvent"),
+                                             Ev("FolderEvent")}));
+    EXPECT_TRUE(store.GetItemRelationshipFolders(item).isEmpty());
+}
+
+TYPED_TEST_P(PeopleContract, SubjectChangesSendChangeThenItemEventAndEqualValuesSendNothing)
+{
+    CTheDocumentImpl& store = this->Store();
+    const CObjectID item = store.AddItemWithValues(CObjectID(), W("Ann"), CDetailsValues());
+    const CObjectID grade(u"grade");
+    this->log.Take();
+
+    store.SetItemDetailValue(item, grade, Text("3"));
+    EXPECT_EQ(this->log.Take(), QStringList({Ev("ChangeItemEvent", {item}), Ev("ItemEvent")}));
+    store.SetItemDetailValue(item, grade, Text("3"));
+    EXPECT_TRUE(this->log.Take().isEmpty());
+
+    store.SetItemLabel(item, W("Anne"));
+    EXPECT_EQ(this->log.Take(), QStringList({Ev("ChangeItemEvent", {item}), Ev("ItemEvent")}));
+    EXPECT_EQ(Texts(store.FindItemsByLabel(W("ANNE"))), QStringList({Q(item)}));
+    EXPECT_TRUE(store.FindItemsByLabel(W("Ann")).isEmpty());
+
+    store.SetItemKey(item, W("ABCD2345"));
+    EXPECT_EQ(this->log.Take(), QStringList({Ev("ChangeItemEvent", {item}), Ev("ItemEvent")}));
+
+    CDetailsValues values;
+    values.SetValue(grade, Text("4"));
+    store.SetItemDetailValues(item, values);
+    EXPECT_EQ(this->log.Take(), QStringList({Ev("ChangeItemEvent", {item}), Ev("ItemEvent")}));
+    EXPECT_EQ(VariantToQString(store.GetItemDetailValues(item).GetValue(grade)), QStringLiteral("4"));
+
+    const CStringW renewed = store.RenewItemKey(item);
+    EXPECT_EQ(store.FindItemByKey(renewed), item);
+    EXPECT_EQ(store.FindItemByKey(W("ABCD2345")), CObjectID());
+}
+
+TYPED_TEST_P(PeopleContract, IdentifyingTextFindsCurrentSubjectsOnly)
+{
+    const ItemFields fields;
+    this->MakerRef().SetItemFields(fields.List());
+    CTheDocumentImpl& store = this->Store();
+    CDetailsValues values;
+    values.SetValue(fields.id, Text("S-100"));
+    const CObjectID a = store.AddItemWithValues(CObjectID(), W("Ann"), values);
+    values.SetValue(fields.id, Text("s-100"));
+    const CObjectID b = store.AddItemWithValues(CObjectID(), W("Bob"), values);
+    EXPECT_EQ(Texts(store.FindItemByIdText(W("S-100"))), QStringList({Q(a), Q(b)}));
+
+    store.SetItemDetailValue(a, fields.id, Text("S-200"));
+    EXPECT_EQ(Texts(store.FindItemByIdText(W("s-200"))), QStringList({Q(a)}));
+    EXPECT_EQ(Texts(store.FindItemByIdText(W("S-100"))), QStringList({Q(b)}));
+
+    store.RemoveItem(b);
+    EXPECT_TRUE(store.FindItemByIdText(W("S-100")).isEmpty());
+
+    const CObjectID c = store.AddItemWithId(CObjectID(), Text("S-300"), W("Cy"));
+    EXPECT_EQ(Texts(store.FindItemByIdText(W("S-300"))), QStringList({Q(c)}));
+}
+
+TYPED_TEST_P(PeopleContract, SortNameJoinsTheNamePartsWithoutBlanksDotsAndDashes)
+{
+    const ItemFields fields;
+    this->MakerRef().SetItemFields(fields.List());
+    CTheDocumentImpl& store = this->Store();
+    CDetailsValues values;
+    values.SetValue(fields.last, Text("Smith"));
+    values.SetValue(fields.first, Text("Mary-Ann"));
+    values.SetValue(fields.middle, Text("O."));
+    const CObjectID item = store.AddItemWithValues(CObjectID(), W("x"), values);
+    EXPECT_EQ(store.GetItemLastName(item), W("Smith"));
+    EXPECT_EQ(store.GetItemSortName(item), W("Smith\tMaryAnn\tO"));
+}
+
+TYPED_TEST_P(PeopleContract, RemoveItemSendsRemoveThenGroupEventsAndDropsItsLinks)
+{
+    CTheDocumentImpl& store = this->Store();
+    const CObjectID f = store.AddFolder(CObjectID(), W("A"), CDetailsValues());
+    const CObjectID item = store.AddItemWithValues(f, W("Ann"), CDetailsValues());
+    store.SetItemRelationship(item, f, W("Teacher"));
+    const CObjectID family = store.AddFamily(CObjectID(), CObjectID(), W("Smith"), CDetailsValues());
+    store.AddFamilyItem(family, item);
+    this->log.Take();
+
+    store.RemoveItem(item);
+    EXPECT_EQ(this->log.Take(), QStringList({Ev("RemoveItemEvent", {item}), Ev("ItemEvent"), Ev("FolderEvent")}));
+    EXPECT_FALSE(store.ItemExists(item));
+    EXPECT_TRUE(store.GetItems().isEmpty());
+    EXPECT_TRUE(store.GetItemsWithFolder(f).isEmpty());
+    EXPECT_FALSE(store.GetFolderItems(f).contains(item));
+    EXPECT_TRUE(store.GetFolderRelatedItems(f).isEmpty());
+    EXPECT_TRUE(store.GetFamilyItems(family).isEmpty());
+}
+
+TYPED_TEST_P(PeopleContract, InsertItemOfATakenIdKeepsBothSubjects)
+{
+    CTheDocumentImpl& store = this->Store();
+    const CObjectID first = store.AddItemWithValues(CObjectID(), W("Ann"), CDetailsValues());
+    CSubjectRecord record = store.GetItemRecord(first);
+    record.Label = W("Copy");
+    record.Key.clear();
+    const CObjectID second = store.InsertItem(record, CObjectID());
+    EXPECT_NE(second, first);
+    EXPECT_EQ(store.GetItemLabel(first), W("Ann"));
+    EXPECT_EQ(store.GetItemLabel(second), W("Copy"));
+    EXPECT_EQ(store.GetItems().size(), 2);
+}
+
+// Family sets and families
+
+TYPED_TEST_P(PeopleContract, FamilySetsSendTheirEventsAndAreFoundByKey)
+{
+    CTheDocumentImpl& store = this->Store();
+    const CObjectID set = store.AddFamilySet(W("2024"));
+    EXPECT_EQ(this->log.Take(), QStringList({Ev("AddFamilySetEvent", {set})}));
+    EXPECT_EQ(store.GetFamilySetName(set), W("2024"));
+    EXPECT_EQ(Texts(store.GetFamilySets()), QStringList({Q(set)}));
+    EXPECT_EQ(store.FindFamilySetByKey(store.GetFamilySetKey(set)), set);
+
+    store.RenameFamilySet(set, W("2025"));
+    EXPECT_EQ(this->log.Take(), QStringList({Ev("RenameFamilySetEvent", {set})}));
+    EXPECT_EQ(store.GetFamilySet(set).Name, W("2025"));
+
+    const CStringW key = store.RenewFamilySetKey(set);
+    EXPECT_EQ(store.FindFamilySetByKey(key), set);
+}
+
+TYPED_TEST_P(PeopleContract, RemovingAFamilySetMovesItsFamiliesToTheEmptySet)
+{
+    CTheDocumentImpl& store = this->Store();
+    const CObjectID set = store.AddFamilySet(W("2024"));
+    const CObjectID family = store.AddFamily(set, CObjectID(), W("Smith"), CDetailsValues());
+    EXPECT_EQ(Texts(store.GetFamiliesInSet(set)), QStringList({Q(family)}));
+    this->log.Take();
+
+    store.RemoveFamilySet(set);
+    EXPECT_EQ(this->log.Take().value(0), Ev("RemoveFamilySetEvent", {set}));
+    EXPECT_TRUE(store.GetFamilySets().isEmpty());
+    EXPECT_EQ(store.GetFamilySetOfFamily(family), CObjectID());
+    EXPECT_EQ(Texts(store.GetFamiliesInSet(CObjectID())), QStringList({Q(family)}));
+}
+
+TYPED_TEST_P(PeopleContract, AddAndMoveFamilySendTheirEvents)
+{
+    CTheDocumentImpl& store = this->Store();
+    const CObjectID set = store.AddFamilySet(W("2024"));
+    this->log.Take();
+    CDetailsValues values;
+    values.SetValue(CObjectID(u"phone"), Text("555"));
+    const CObjectID family = store.AddFamily(CObjectID(), CObjectID(), W("Smith"), values);
+    EXPECT_EQ(this->log.Take(), QStringList({Ev("AddFamilyEvent", {family}), Ev("FamilyEvent")}));
+    EXPECT_TRUE(store.FamilyExists(family));
+    EXPECT_EQ(store.GetFamilyName(family), W("Smith"));
+    EXPECT_EQ(VariantToQString(store.GetFamilyDetailValue(family, CObjectID(u"phone"))), QStringLiteral("555"));
+    EXPECT_EQ(store.GetFamilyKey(family).size(), 8u);
+    EXPECT_EQ(store.FindFamilyByGID(store.GetFamilyGID(family)), family);
+    EXPECT_FALSE(store.GetFamilyRecord(family).Created.Unstamped);
+    EXPECT_EQ(Texts(store.GetFamiliesInSet(CObjectID())), QStringList({Q(family)}));
+
+    store.MoveFamily(family, set);
+    EXPECT_EQ(this->log.Take(), QStringList({Ev("MoveFamilyEvent", {family, CObjectID(), set}), Ev("FamilyEvent")}));
+    store.MoveFamily(family, set);
+    EXPECT_TRUE(this->log.Take().isEmpty());
+    store.MoveFamily(family, CObjectID());
+    EXPECT_EQ(this->log.Take(), QStringList({Ev("MoveFamilyEvent", {family, set, CObjectID()}), Ev("FamilyEvent")}));
+    EXPECT_EQ(Texts(store.GetFamiliesInSet(CObjectID())), QStringList({Q(family)}));
+}
+
+TYPED_TEST_P(PeopleContract, FamilyChangesSendTheirEvents)
+{
+    CTheDocumentImpl& store = this->Store();
+    const CObjectID family = store.AddFamily(CObjectID(), CObjectID(), W("Smith"), CDetailsValues());
+    const CObjectID phone(u"phone");
+    this->log.Take();
+
+    store.RenameFamily(family, W("Smyth"));
+    EXPECT_EQ(this->log.Take(), QStringList({Ev("RenameFamilyEvent", {family}), Ev("FamilyEvent")}));
+    store.SetFamilyLabel(family, W("Smyths"));
+    EXPECT_EQ(this->log.Take(), QStringList({Ev("ChangeFamilyEvent", {family}), Ev("FamilyEvent")}));
+    EXPECT_EQ(Texts(store.FindFamiliesByLabel(W("SMYTHS"))), QStringList({Q(family)}));
+    store.SetFamilyKey(family, W("FAMK2345"));
+    EXPECT_EQ(this->log.Take(), QStringList({Ev("ChangeFamilyEvent", {family}), Ev("FamilyEvent")}));
+    store.SetFamilyDetailValue(family, phone, Text("1"));
+    EXPECT_EQ(this->log.Take(), QStringList({Ev("ChangeFamilyEvent", {family})}));
+    store.SetFamilyDetailValue(family, phone, Text("1"));
+    EXPECT_TRUE(this->log.Take().isEmpty());
+    store.SetFamilyTags(family, {W("z"), W("y")});
+    EXPECT_EQ(this->log.Take(), QStringList({Ev("FamilyTagsEvent", {family}), Ev("FamilyEvent")}));
+    EXPECT_EQ(store.GetFamilyTags(family), (std::set<CStringW>{W("y"), W("z")}));
+}
+
+TYPED_TEST_P(PeopleContract, FamilyMembersAndTheirAttributes)
+{
+    CTheDocumentImpl& store = this->Store();
+    const CObjectID family = store.AddFamily(CObjectID(), CObjectID(), W("Smith"), CDetailsValues());
+    const CObjectID ann = store.AddItemWithValues(CObjectID(), W("Ann"), CDetailsValues());
+    const CObjectID bob = store.AddItemWithValues(CObjectID(), W("Bob"), CDetailsValues());
+    this->log.Take();
+
+    store.AddFamilyItem(family, ann);
+    EXPECT_EQ(this->log.Take(), QStringList({Ev("FamilyItemsEvent", {family}), Ev("FamilyEvent")}));
+    store.AddFamilyItem(family, bob);
+    EXPECT_EQ(Texts(store.GetFamilyItems(family)), QStringList({Q(ann), Q(bob)}));
+    EXPECT_EQ(Texts(store.GetItemFamilies(ann)), QStringList({Q(family)}));
+    EXPECT_EQ(store.GetItemFamily(ann), family);
+    EXPECT_TRUE(store.IsItemInFamily(bob));
+
+    store.SetFamilyMemberInfo(family, ann, CFamilyMemberInfo{W("1"), true});
+    this->log.Take();
+    store.SetFamilyMemberInfo(family, bob, CFamilyMemberInfo{W("2"), true});
+    EXPECT_EQ(this->log.Take(), QStringList({Ev("FamilyItemsEvent", {family}), Ev("FamilyEvent")}));
+    EXPECT_FALSE(store.GetFamilyMemberInfo(family, ann).Responsible);
+    EXPECT_EQ(store.GetFamilyMemberInfo(family, ann).SortOrder, W("1"));
+    EXPECT_TRUE(store.GetFamilyMemberInfo(family, bob).Responsible);
+
+    store.RemoveFamilyItem(family, ann);
+    EXPECT_EQ(this->log.Take(), QStringList({Ev("FamilyItemsEvent", {family}), Ev("FamilyEvent")}));
+    EXPECT_EQ(Texts(store.GetFamilyItems(family)), QStringList({Q(bob)}));
+    EXPECT_FALSE(store.IsItemInFamily(ann));
+}
+
+TYPED_TEST_P(PeopleContract, SubjectFamiliesInASetAreOrderedByName)
+{
+    CTheDocumentImpl& store = this->Store();
+    const CObjectID b = store.AddFamily(CObjectID(), CObjectID(), W("B"), CDetailsValues());
+    const CObjectID a = store.AddFamily(CObjectID(), CObjectID(), W("A"), CDetailsValues());
+    const CObjectID item = store.AddItemWithValues(CObjectID(), W("Ann"), CDetailsValues());
+    store.AddFamilyItem(b, item);
+    store.AddFamilyItem(a, item);
+    EXPECT_EQ(Texts(store.GetItemFamiliesInSet(item, CObjectID())), QStringList({Q(a), Q(b)}));
+    EXPECT_EQ(store.GetItemFamily(item), a);
+}
+
+TYPED_TEST_P(PeopleContract, FamilyFoldersSendTheirEvents)
+{
+    CTheDocumentImpl& store = this->Store();
+    const CObjectID f = store.AddFolder(CObjectID(), W("A"), CDetailsValues());
+    const CObjectID g = store.AddFolder(CObjectID(), W("B"), CDetailsValues());
+    const CObjectID family = store.AddFamily(CObjectID(), CObjectID(), W("Smith"), CDetailsValues());
+    const CObjectID other = store.AddFamily(CObjectID(), CObjectID(), W("Smith"), CDetailsValues());
+    store.SetFamilyLabel(family, W("SM"));
+    store.SetFamilyLabel(other, W("SM"));
+    this->log.Take();
+
+    store.SetFamilyFolder(family, f);
+    EXPECT_EQ(this->log.Take(), QStringList({Ev("FamilyFolderEvent", {family, f})}));
+    EXPECT_EQ(store.GetFamilyFolder(family), f);
+    EXPECT_EQ(Texts(store.GetFamiliesWithFolder(f)), QStringList({Q(family)}));
+    EXPECT_EQ(Texts(store.GetFamiliesWithoutFolder()), QStringList({Q(other)}));
+    EXPECT_EQ(Texts(store.FindFamiliesByLabelInFolder(f, W("sm"))), QStringList({Q(family)}));
+    EXPECT_EQ(store.FindFamiliesByLabelInFolder(g, W("sm")).size(), 2) << "none in the folder: all";
+
+    store.AddFamilyToFolder(family, g);
+    EXPECT_EQ(this->log.Take(), QStringList({Ev("FamilyAddFolderEvent", {family, g}),
+                                             Ev("FamilyFolderEvent", {family, g}), Ev("FamilyEvent"),
+                                             Ev("FolderEvent")}));
+    EXPECT_TRUE(store.IsFamilyInFolder(family, g));
+    EXPECT_EQ(Texts(store.GetFamilyFolders(family)), QStringList({Q(g)}));
+
+    store.AddFamilyToFolder(family, f);
+    this->log.Take();
+    store.RemoveFamilyFromFolder(family, f);
+    const QStringList events = this->log.Take();
+    EXPECT_EQ(events.mid(0, 4), QStringList({Ev("FamilyRemoveFolderEvent", {family, f}),
+                                             Ev("FamilyFolderEvent", {family, f}), Ev("FamilyEvent"),
+                                             Ev("FolderEvent")}));
+    EXPECT_FALSE(store.IsFamilyInFolder(family, f));
+    EXPECT_EQ(store.GetFamilyFolder(family), CObjectID());
+    EXPECT_FALSE(store.HasFamilyFolder(family));
+}
+
+TYPED_TEST_P(PeopleContract, RemoveFamilyDropsEveryLinkOfIt)
+{
+    CTheDocumentImpl& store = this->Store();
+    const CObjectID f = store.AddFolder(CObjectID(), W("A"), CDetailsValues());
+    const CObjectID set = store.AddFamilySet(W("2024"));
+    const CObjectID family = store.AddFamily(set, CObjectID(), W("Smith"), CDetailsValues());
+    store.SetFamilyFolder(family, f);
+    store.AddFamilyToFolder(family, f);
+    const CObjectID item = store.AddItemWithValues(CObjectID(), W("Ann"), CDetailsValues());
+    store.AddFamilyItem(family, item);
+    this->log.Take();
+
+    store.RemoveFamily(family);
+    EXPECT_EQ(this->log.Take(), QStringList({Ev("RemoveFamilyEvent", {family}), Ev("FamilyEvent")}));
+    EXPECT_FALSE(store.FamilyExists(family));
+    EXPECT_TRUE(store.GetFamiliesInSet(set).isEmpty());
+    EXPECT_TRUE(store.GetFamiliesWithFolder(f).isEmpty());
+    EXPECT_TRUE(store.GetItemFamilies(item).isEmpty());
+    EXPECT_TRUE(store.GetFamilies().isEmpty());
+}
+
+TYPED_TEST_P(PeopleContract, InsertFamilyOfATakenIdKeepsBothFamilies)
+{
+    CTheDocumentImpl& store = this->Store();
+    const CObjectID first = store.AddFamily(CObjectID(), CObjectID(), W("Smith"), CDetailsValues());
+    CFamilyRecord record = store.GetFamilyRecord(first);
+    record.Name = W("Copy");
+    record.Key.clear();
+    const CObjectID second = store.InsertFamily(record, CObjectID(), CObjectID());
+    EXPECT_NE(second, first);
+    EXPECT_EQ(store.GetFamilyName(first), W("Smith"));
+    EXPECT_EQ(store.GetFamilyName(second), W("Copy"));
+}
+
+TYPED_TEST_P(PeopleContract, FamiliesAreFoundByIdentifyingTextWithoutCase)
+{
+    const CObjectID idField(u"fam-id");
+    CDetailsFields fields;
+    fields.Add(CDetailsField(idField, QStringLiteral("Family ID"), DetailTypeText, DetailSpecialUnique));
+    this->MakerRef().SetFamilyFields(fields);
+    CTheDocumentImpl& store = this->Store();
+    CDetailsValues values;
+    values.SetValue(idField, Text("F-1"));
+    const CObjectID family = store.AddFamily(CObjectID(), CObjectID(), W("Smith"), values);
+    EXPECT_EQ(Texts(store.FindFamiliesByIdText(W("f-1"))), QStringList({Q(family)}));
+}
+
+REGISTER_TYPED_TEST_SUITE_P(PeopleContract, AddFolderSendsAddThenFolderEventAndIsFoundByKeyAndGid,
+                            CanMoveFolderRefusesItselfItsSubtreeAndItsCurrentParent,
+                            MoveFolderSendsMoveWithBothParentsAndRefusesItsOwnSubtree,
+                            RemoveFolderKeepsItsSubfoldersUnderItsParentAndDropsItsLinks,
+                            FolderChangesSendTheirEventsAndEqualValuesSendNothing,
+                            InsertFolderOfATakenIdKeepsBothFolders, AddedSubjectHasItsFolderLabelValuesAndKey,
+                            MembershipsSendFolderEventsInOrder, RelationshipsKeepTheirTextAndSendTheirEvents,
+                            SubjectChangesSendChangeThenItemEventAndEqualValuesSendNothing,
+                            IdentifyingTextFindsCurrentSubjectsOnly,
+                            SortNameJoinsTheNamePartsWithoutBlanksDotsAndDashes,
+                            RemoveItemSendsRemoveThenGroupEventsAndDropsItsLinks,
+                            InsertItemOfATakenIdKeepsBothSubjects, FamilySetsSendTheirEventsAndAreFoundByKey,
+                            RemovingAFamilySetMovesItsFamiliesToTheEmptySet, AddAndMoveFamilySendTheirEvents,
+                            FamilyChangesSendTheirEvents, FamilyMembersAndTheirAttributes,
+                            SubjectFamiliesInASetAreOrderedByName, FamilyFoldersSendTheirEvents,
+                            RemoveFamilyDropsEveryLinkOfIt, InsertFamilyOfATakenIdKeepsBothFamilies,
+                            FamiliesAreFoundByIdentifyingTextWithoutCase);
+
+} // namespace peopletest
