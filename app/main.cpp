@@ -1,4 +1,5 @@
 #include "document/core/document.h"
+#include "document/core/documentsql.h"
 #include "document/core/documentwkz.h"
 #include "foundation/myexception.h"
 #include "platform/prompt.h"
@@ -15,6 +16,7 @@ int main(int argc, char* argv[])
     QMessageBoxPrompts prompts;
     SetPromptService(&prompts);
     InstallJobFileStore();
+    InstallSqlStore();
 
     // The one document of the program; until the shell exists it holds a job file named on
     // the command line, or a new untitled one.

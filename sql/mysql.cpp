@@ -679,6 +679,10 @@ public:
             // The library reads one binding per placeholder: the ones left out are NULL.
             while (params.size() < mysql_stmt_param_count(stmt))
                 params.push_back(NullBind());
+            // The bindings were copied into place: their lengths must point at the copies.
+            for (MYSQL_BIND& param : params)
+                if (param.length)
+                    param.length = &param.length_value;
             if (mysql_stmt_bind_param(stmt, params.data()))
                 s.Fail(false);
         }

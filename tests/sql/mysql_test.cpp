@@ -76,6 +76,24 @@ TEST_F(MySqlTest, ExpectedCountFillsUnboundParametersWithNull)
     EXPECT_TRUE(QueryRow("SELECT e FROM p WHERE a=1")[0].IsNull());
 }
 
+TEST_F(MySqlTest, TextsAndBlobsKeepTheirLengthsBesideOtherParameters)
+{
+    // Several parameters of variable length in one statement: each must reach the server
+    // whole, however the bindings are laid out in memory.
+    m_c->Query("CREATE TABLE t (id INT, name VARCHAR(40), data BLOB, note VARCHAR(40))");
+    auto insert = m_c->Prepare("INSERT INTO t VALUES (?,?,?,?)");
+    insert->Bind(0, Value(7));
+    insert->Bind(1, Value(QStringLiteral("Gr\u00FC\u00DFe")));
+    insert->Bind(2, Value::FromBlob(QByteArray("\x00\x01\x02\x03\x04", 5)));
+    insert->Bind(3, Value(QStringLiteral("a longer note than the name")));
+    insert->Execute();
+    const auto row = QueryRow("SELECT name, data, note FROM t WHERE id=7");
+    ASSERT_EQ(row.size(), 3u);
+    EXPECT_EQ(row[0].ToQString(), QStringLiteral("Gr\u00FC\u00DFe"));
+    EXPECT_EQ(row[1].BlobMember(), QByteArray("\x00\x01\x02\x03\x04", 5));
+    EXPECT_EQ(row[2].ToQString(), QStringLiteral("a longer note than the name"));
+}
+
 TEST_F(MySqlTest, BindingAnIndexAgainKeepsTheLaterValue)
 {
     auto select = m_c->Prepare("SELECT ?,?");

@@ -91,7 +91,9 @@ TestDatabase::~TestDatabase()
     if (!m_admin)
         return;
     try {
-        m_admin->Query("DROP DATABASE IF EXISTS " + m_admin->QuoteIdentifier(m_name.toStdU16String()));
+        // The companion database of the job's auxiliary data goes with it.
+        for (const QString& name : {m_name, m_name + QStringLiteral("_aux")})
+            m_admin->Query("DROP DATABASE IF EXISTS " + m_admin->QuoteIdentifier(name.toStdU16String()));
     } catch (const std::exception& error) {
         // The server and all its databases go when the test run ends.
         ADD_FAILURE() << "dropping " << m_name.toStdString() << ": " << error.what();

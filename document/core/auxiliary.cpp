@@ -1,0 +1,259 @@
+#include "document/core/auxiliary.h"
+
+#include "foundation/pathhelpers.h"
+#include "sql/sqlite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+const char* const kAuxiliaryFileSchema =
+    "CREATE TABLE ImageSizes (ImageSizeID INTEGER PRIMARY KEY ON CONFLICT FAIL AUTOINCREMENT,"
+    "Type INTEGER NOT NULL,Size INTEGER UNSIGNED NOT NULL,Quality INTEGER UNSIGNED NOT NULL);"
+    "CREATE UNIQUE INDEX ImageSizes_TypeSize ON ImageSizes (Type,Size);"
+    "CREATE TABLE Images (ImageID INTEGER PRIMARY KEY ON CONFLICT FAIL AUTOINCREMENT,"
+    "ExtImageID INTEGER UNSIGNED NOT NULL,Filename CHAR(255) COLLATE NOCASE NOT NULL,"
+    "Size INTEGER UNSIGNED NOT NULL,Quality INTEGER UNSIGNED NOT NULL,Image BLOB NOT NULL);"
+    "CREATE UNIQUE INDEX Images_ExtImageID_Size ON Images (ExtImageID,Size);"
+    "CREATE INDEX Images_Size ON Images (Size);"
+    "CREATE TABLE Backgrounds (BackgroundID INTEGER PRIMARY KEY ON CONFLICT FAIL AUTOINCREMENT,"
+    "ExtBackgroundID INTEGER UNSIGNED NOT NULL,Filename CHAR(255) COLLATE NOCASE NOT NULL,"
+    "Image BLOB NOT NULL);"
+    "CREATE TABLE Masks (MaskID INTEGER PRIMARY KEY ON CONFLICT FAIL AUTOINCREMENT,"
+    "ExtMaskID INTEGER UNSIGNED NOT NULL,Filename CHAR(255) COLLATE NOCASE NOT NULL,"
+    "Image BLOB NOT NULL);"
+    "CREATE TABLE Graphics (GraphicID INTEGER PRIMARY KEY ON CONFLICT FAIL AUTOINCREMENT,"
+    "ExtGraphicID INTEGER UNSIGNED NOT NULL,Filename CHAR(255) COLLATE NOCASE NOT NULL,"
+    "Bitmap BLOB DEFAULT NULL,Vector BLOB DEFAULT NULL,Mask BLOB DEFAULT NULL)";
+
+namespace {
+
+// Preview sizes in the auxiliary database: per job (the file) or shared (the companion).
+constexpr const char* kDeleteSizesPerJob = "DELETE FROM ImageSizes WHERE Type=?";
+constexpr const char* kDeleteSizesShared = "DELETE FROM ImageSizes WHERE Type=? AND JobID=?";
+constexpr const char* kInsertSizePerJob = "INSERT INTO ImageSizes (      Type,Size,Quality) VALUES (  ?,?,?)";
+constexpr const char* kInsertSizeShared = "INSERT INTO ImageSizes (JobID,Type,Size,Quality) VALUES (?,?,?,?)";
+constexpr const char* kSelectSizesPerJob = "SELECT Size,Quality FROM ImageSizes WHERE Type=?             ORDER By Size";
+constexpr const char* kSelectSizesShared = "SELECT Size,Quality FROM ImageSizes WHERE Type=? AND JobID=? ORDER By Size";
+
+// The sizes of a sub-sample, or of the type's default sub-sample, in the job database.
+constexpr const char* kSubSampleSizes = "SELECT Size,Quality FROM SubSampleSizes WHERE SubSampleID=? ORDER BY Size";
+constexpr const char* kDefaultSubSampleSizes =
+    "SELECT Size,Quality FROM SubSampleSizes WHERE SubSampleID=(SELECT SubSampleID FROM SubSamples "
+    "WHERE Type=? ORDER BY IsDefault DESC,SubSampleID LIMIT 1) ORDER BY Size";
+
+constexpr const char* kCurrentDatabase = "SELECT DATABASE()";
+
+// The tables of the auxiliary schema, the longer name first where one begins another.
+constexpr const char* kAuxiliaryTables[] = {"ImageSizes", "Images", "Backgrounds", "Masks", "Graphics"};
+
+constexpr int kIndividualImages = -2;
+constexpr int kGroupImages = -1;
+
+QString Q(const CStringW& text) { return QString::fromStdU16String(text); }
+
+CStringW CurrentDatabaseName(sql::Server& connection)
+{
+    const std::unique_ptr<sql::Result> result = connection.Query(kCurrentDatabase);
+    return sql::Result::GetSingleValue(result.get()).ToCString();
+}
+
+} // namespace
+
+CTheDocumentSQL::Auxiliary::~Auxiliary() = default;
+
+// The companion database
+
+MysqlAuxiliary::MysqlAuxiliary(std::shared_ptr<sql::Server> connection, const CStringW& databaseName)
+    : m_connection(std::move(connection)), m_databaseName(databaseName)
+{
+}
+
+CStringA MysqlAuxiliary::Rewrite(const CStringA& sql) const
+{
+    std::string text = sql;
+    for (std::size_t at = text.find("Ext"); at != std::string::npos; at = text.find("Ext", at))
+        text.erase(at, 3);
+
+    const QByteArray quoted = Q(m_databaseName).toUtf8().replace('`', "``");
+    const std::string prefix = "`" + quoted.toStdString() + "`.";
+    // One pass, so that a database name holding a table's name is never qualified again.
+    std::string result;
+    result.reserve(text.size() + 4 * prefix.size());
+    for (std::size_t at = 0; at < text.size();) {
+        bool replaced = false;
+        for (const char* table : kAuxiliaryTables) {
+            const std::size_t length = std::char_traits<char>::length(table);
+            if (text.compare(at, length, table) == 0) {
+                result += prefix;
+                result += table;
+                at += length;
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced)
+            result += text[at++];
+    }
+    return result;
+}
+
+std::unique_ptr<sql::PreparedStmt> MysqlAuxiliary::Prepare(const CStringA& sql)
+{
+    return m_connection->Prepare(Rewrite(sql), -1);
+}
+
+// The file
+
+SqliteAuxiliary::SqliteAuxiliary(std::shared_ptr<sql::Sqlite> database) : m_database(std::move(database)) {}
+
+std::unique_ptr<sql::PreparedStmt> SqliteAuxiliary::Prepare(const CStringA& sql)
+{
+    return m_database->Prepare(sql, -1);
+}
+
+CStringW GetAuxiliaryDatabaseName(const CStringW& databaseName)
+{
+    return databaseName + u"_aux";
+}
+
+CStringW GetAuxiliaryExtension()
+{
+    return u".auxiliary";
+}
+
+std::unique_ptr<SqliteAuxiliary> OpenSqliteAuxiliary(const CStringW& path, bool writable, bool create)
+{
+    if (!writable) {
+        std::shared_ptr<sql::Sqlite> database = sql::Sqlite::Open(path, true);
+        return database ? std::make_unique<SqliteAuxiliary>(std::move(database)) : nullptr;
+    }
+    if (std::shared_ptr<sql::Sqlite> database = sql::Sqlite::Open(path, false))
+        return std::make_unique<SqliteAuxiliary>(std::move(database));
+    if (!create || QFileInfo::exists(Q(path)))
+        return nullptr;
+    std::shared_ptr<sql::Sqlite> database = sql::Sqlite::Create(path);
+    if (!database)
+        return nullptr;
+    const QByteArray schema(kAuxiliaryFileSchema);
+    for (const QByteArray& statement : schema.split(';')) {
+        if (!statement.trimmed().isEmpty())
+            database->Query(statement.toStdString());
+    }
+    return std::make_unique<SqliteAuxiliary>(std::move(database));
+}
+
+// The store's auxiliary database
+
+std::unique_ptr<CTheDocumentSQL::Auxiliary> CTheDocumentSQL::OpenAuxiliary(bool writable, bool create)
+{
+    if (!m_auxiliaryConfigured)
+        return nullptr;
+    if (m_auxiliaryName.empty())
+        return std::make_unique<MysqlAuxiliary>(
+            Connection(), GetAuxiliaryDatabaseName(CurrentDatabaseName(*Connection())));
+    return OpenSqliteAuxiliary(m_auxiliaryPath, writable, create);
+}
+
+bool CTheDocumentSQL::CreateAuxiliary(const CStringW& name, const CStringW& path, int subSample)
+{
+    std::unique_ptr<Auxiliary> auxiliary;
+    if (name.empty()) {
+        auxiliary = std::make_unique<MysqlAuxiliary>(
+            Connection(), GetAuxiliaryDatabaseName(CurrentDatabaseName(*Connection())));
+    } else {
+        const QString file = Q(path);
+        CreateDirectoryPath(QFileInfo(file).absolutePath());
+        if (QFileInfo::exists(file))
+            QFile::remove(file);
+        auxiliary = OpenSqliteAuxiliary(path, true, true);
+        if (!auxiliary)
+            return false;
+    }
+    WriteImageSizes(*auxiliary, kIndividualImages, subSample);
+    WriteImageSizes(*auxiliary, kGroupImages, 0);
+    m_auxiliaryName = name;
+    m_auxiliaryPath = path;
+    m_auxiliaryConfigured = true;
+    return true;
+}
+
+void CTheDocumentSQL::WriteImageSizes(Auxiliary& auxiliary, int imageType, int subSample)
+{
+    std::vector<ImageSize>& sizes = m_imageSizes[imageType];
+    sizes.clear();
+    const bool perJob = auxiliary.IsPerJob();
+
+    {
+        const std::unique_ptr<sql::PreparedStmt> remove = auxiliary.Prepare(perJob ? kDeleteSizesPerJob : kDeleteSizesShared);
+        remove->Bind(0, sql::Value(std::int16_t(imageType)));
+        if (!perJob)
+            remove->Bind(1, sql::Value(std::int32_t(m_jobId)));
+        remove->Execute();
+    }
+
+    const std::unique_ptr<sql::PreparedStmt> read =
+        Connection()->Prepare(subSample ? kSubSampleSizes : kDefaultSubSampleSizes, 1);
+    read->Bind(0, sql::Value(std::int32_t(subSample ? subSample : imageType)));
+    const std::unique_ptr<sql::Result> rows = read->Execute();
+
+    const std::unique_ptr<sql::PreparedStmt> insert = auxiliary.Prepare(perJob ? kInsertSizePerJob : kInsertSizeShared);
+    sql::Value value;
+    while (rows->Next()) {
+        ImageSize size;
+        rows->GetColumn(0, value);
+        size.size = value.ToInt();
+        rows->GetColumn(1, value);
+        size.quality = value.ToInt();
+        unsigned index = 0;
+        if (!perJob)
+            insert->Bind(index++, sql::Value(std::int32_t(m_jobId)));
+        insert->Bind(index++, sql::Value(std::int32_t(imageType)));
+        insert->Bind(index++, sql::Value(std::int32_t(size.size)));
+        insert->Bind(index++, sql::Value(std::int32_t(size.quality)));
+        insert->Execute();
+        sizes.push_back(size);
+    }
+}
+
+bool CTheDocumentSQL::LoadAuxiliary(const CStringW& name, const CStringW& path)
+{
+    std::unique_ptr<Auxiliary> auxiliary;
+    if (name.empty()) {
+        auxiliary = std::make_unique<MysqlAuxiliary>(
+            Connection(), GetAuxiliaryDatabaseName(CurrentDatabaseName(*Connection())));
+    } else {
+        auxiliary = OpenSqliteAuxiliary(path, false, false);
+        if (!auxiliary)
+            return false;
+    }
+    const bool perJob = auxiliary->IsPerJob();
+    const std::unique_ptr<sql::PreparedStmt> select = auxiliary->Prepare(perJob ? kSelectSizesPerJob : kSelectSizesShared);
+    sql::Value value;
+    for (const int imageType : {kIndividualImages, kGroupImages}) {
+        select->Bind(0, sql::Value(std::int32_t(imageType)));
+        if (!perJob)
+            select->Bind(1, sql::Value(std::int32_t(m_jobId)));
+        const std::unique_ptr<sql::Result> rows = select->Execute();
+        std::vector<ImageSize>& sizes = m_imageSizes[imageType];
+        sizes.clear();
+        while (rows->Next()) {
+            ImageSize size;
+            rows->GetColumn(0, value);
+            size.size = value.ToInt();
+            rows->GetColumn(1, value);
+            size.quality = value.ToInt();
+            sizes.push_back(size);
+        }
+    }
+    m_auxiliaryName = name;
+    m_auxiliaryPath = path;
+    m_auxiliaryConfigured = true;
+    return true;
+}
+
+std::vector<CTheDocumentSQL::ImageSize> CTheDocumentSQL::GetImageSizes(int imageType) const
+{
+    const auto found = m_imageSizes.find(imageType);
+    return found == m_imageSizes.end() ? std::vector<ImageSize>() : found->second;
+}

@@ -1,0 +1,486 @@
+#include "document/core/documentsql.h"
+
+#include "document/core/auxiliary.h"
+#include "document/core/document.h"
+#include "document/core/documentevents.h"
+#include "document/core/documentfile.h"
+#include "document/core/documentinfo.h"
+#include "document/core/sqljobpath.h"
+#include "document/resources/graphics.h"
+#include "foundation/myexception.h"
+#include "foundation/pathhelpers.h"
+#include "platform/clock.h"
+#include "platform/variant.h"
+#include "sql/connection.h"
+#include "sql/mysql.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
+
+#include <set>
+
+namespace {
+
+// The code lookups of the scope, "SELECT Code,Description FROM <kind>s WHERE <kind>ID=?".
+constexpr const char* kLookupCodeHead = "SELECT Code,Description FROM ";
+constexpr const char* kLookupCodeWhere = "s WHERE ";
+constexpr const char* kLookupCodeTail = "ID=?";
+
+// The auxiliary folders of the job's scope, most specific first.
+constexpr const char* kAuxiliaryPathsHead = "SELECT Path FROM Paths WHERE Type=0 AND (";
+constexpr const char* kAuxiliaryPathsTail = ") ORDER BY AccountID DESC,SeasonID DESC,Sequence";
+
+// The deferred flush: the first write 100 ms after the last change, then every 10 ms.
+constexpr qint64 kFirstFlushDelayMs = 100;
+constexpr qint64 kNextFlushDelayMs = 10;
+
+QString Q(const CStringW& text) { return QString::fromStdU16String(text); }
+CStringW W(const QString& text) { return text.toStdU16String(); }
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+bool SameNoCase(const CStringW& a, const char* b)
+{
+    return Q(a).compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+// The set of stores with queued writes and the one timer that writes them. The timer runs
+// on the GUI thread; its time is the tick clock's, so tests drive it without waiting.
+struct DeferredFlushState {
+    std::set<CTheDocumentSQL*> stores;
+    QPointer<QTimer> timer;
+    qint64 dueMs = 0;
+};
+
+DeferredFlushState& FlushState()
+{
+    static DeferredFlushState state;
+    return state;
+}
+
+void StartFlushTimer(qint64 delayMs)
+{
+    DeferredFlushState& state = FlushState();
+    state.dueMs = TickCountMs() + delayMs;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return;
+    if (!state.timer) {
+        state.timer = new QTimer(application);
+        state.timer->setSingleShot(true);
+        QObject::connect(state.timer, &QTimer::timeout, [] { CTheDocumentSQL::RunDeferredFlush(); });
+    }
+    state.timer->start(int(delayMs));
+}
+
+void StopFlushTimer()
+{
+    if (QTimer* timer = FlushState().timer)
+        timer->stop();
+}
+
+} // namespace
+
+// Scope conditions
+
+CStringA BuildScopeCondition(int season, int workspace, int account, int job)
+{
+    std::string text = "(";
+    if (season && workspace && account)
+        text += "(=S & =W & =A) | (!S & !W & !A) | (=S & =W & !A) | (=S & !W & =A) | (!S & =W & =A) | "
+                "(=S & !W & !A) | (!S & =W & !A) | (!S & !W & =A)";
+    else if (season && workspace)
+        text += "((=S & =W) | (!S & !W) | (=S & !W) | (!S & =W)) & !A";
+    else if (season && account)
+        text += "((=S & =A) | (!S & !A) | (=S & !A) | (!S & =A)) & !W";
+    else if (workspace && account)
+        text += "((=W & =A) | (!W & !A) | (=W & !A) | (!W & =A)) & !S";
+    else if (season)
+        text += "(=S | !S) & !W & !A";
+    else if (workspace)
+        text += "!S & (=W | !W) & !A";
+    else if (account)
+        text += "!S & (=A | !A) & !W";
+    else
+        text += "!S & !W & !A";
+    text += ") & !J";
+    if (job)
+        text += " | =J";
+
+    ReplaceAll(text, "=S", "SeasonID=" + std::to_string(season));
+    ReplaceAll(text, "=W", "WorkspaceID=" + std::to_string(workspace));
+    ReplaceAll(text, "=A", "AccountID=" + std::to_string(account));
+    ReplaceAll(text, "=J", "JobID=" + std::to_string(job));
+    ReplaceAll(text, "!S", "SeasonID IS NULL");
+    ReplaceAll(text, "!W", "WorkspaceID IS NULL");
+    ReplaceAll(text, "!A", "AccountID IS NULL");
+    ReplaceAll(text, "!J", "JobID IS NULL");
+    ReplaceAll(text, "&", "AND");
+    ReplaceAll(text, "|", "OR");
+    return text;
+}
+
+CStringA BuildScopeKeyCondition(bool season, bool workspace, bool account, bool job)
+{
+    CStringA text = "SeasonID";
+    text += season ? "=?" : " IS NULL";
+    text += " AND WorkspaceID";
+    text += workspace ? "=?" : " IS NULL";
+    text += " AND AccountID";
+    text += account ? "=?" : " IS NULL";
+    if (job)
+        text += " AND JobID=?";
+    return text;
+}
+
+int GetDefaultDraftImageSize(int imageType)
+{
+    return imageType == -1 ? 0x80000 : 0x10000;
+}
+
+// Construction and destruction
+
+CTheDocumentSQL::CTheDocumentSQL(std::shared_ptr<sql::Server> connection, CTheDocument* owner)
+    : CTheDocumentPending(owner),
+      m_statements(std::make_unique<CStatementCache>(std::move(connection))),
+      m_primaryImageFirst(GetPrimaryIsFirstOption()),
+      m_monitorMismatched(GetMonitorMismatchedOption()),
+      m_imageCache(DocumentImageCache::ImageEntryLimit)
+{
+}
+
+CTheDocumentSQL::~CTheDocumentSQL()
+{
+    // The timer must never reach a store that is gone; what it had queued is written now,
+    // so that leaving the program loses no change.
+    CancelDeferredFlush(this);
+    if (HasPendingChanges()) {
+        try {
+            FlushDeferredChanges(this);
+        } catch (...) {
+            // A destructor cannot pass the failure on; the user is told what was not written.
+            ReportCurrentException();
+        }
+        CancelDeferredFlush(this);
+    }
+}
+
+// Scope lookups
+
+CStringW CTheDocumentSQL::LookupCodeDescription(const char* kind, int id, CodeText& text, bool description)
+{
+    if (text.stale) {
+        const CStringA sql = CStringA(kLookupCodeHead) + kind + kLookupCodeWhere + kind + kLookupCodeTail;
+        const std::shared_ptr<sql::PreparedStmt> statement = m_statements->Prepare(sql, 1);
+        statement->Bind(0, sql::Value(std::int32_t(id)));
+        const std::unique_ptr<sql::Result> result = statement->Execute();
+        text.code.clear();
+        text.description.clear();
+        if (result->Next()) {
+            sql::Value value;
+            result->GetColumn(0, value);
+            text.code = value.ToCString();
+            result->GetColumn(1, value);
+            text.description = value.ToCString();
+        }
+        text.stale = false;
+    }
+    return description ? text.description : text.code;
+}
+
+CStringW CTheDocumentSQL::GetAccountText(bool description)
+{
+    return LookupCodeDescription("Account", m_accountId, m_accountText, description);
+}
+
+CStringW CTheDocumentSQL::GetWorkspaceText(bool description)
+{
+    return LookupCodeDescription("Workspace", m_workspaceId, m_workspaceText, description);
+}
+
+CStringW CTheDocumentSQL::GetSeasonText(bool description)
+{
+    return LookupCodeDescription("Season", m_seasonId, m_seasonText, description);
+}
+
+CStringW CTheDocumentSQL::GetOfferText(bool description)
+{
+    return LookupCodeDescription("Offer", m_offerId, m_offerText, description);
+}
+
+// Paths and names
+
+CStringW CTheDocumentSQL::FindFileInPaths(const CStringW& fileName)
+{
+    const CStringA sql = CStringA(kAuxiliaryPathsHead) +
+                         BuildScopeCondition(m_seasonId, m_workspaceId, m_accountId, 0) + kAuxiliaryPathsTail;
+    const std::unique_ptr<sql::PreparedStmt> statement = Connection()->Prepare(sql, -1);
+    const std::unique_ptr<sql::Result> result = statement->Execute();
+    sql::Value value;
+    while (result->Next()) {
+        result->GetColumn(0, value);
+        CStringW folder = ExpandJobPath(value.ToCString()).second;
+        if (!folder.empty())
+            folder = AddTrailingBackslash(folder);
+        const CStringW full = folder + fileName;
+        if (QFileInfo::exists(Q(full)))
+            return full;
+    }
+    return CStringW();
+}
+
+std::pair<bool, CStringW> CTheDocumentSQL::ExpandJobPath(const CStringW& text)
+{
+    bool complete = true;
+    QString result = Q(text);
+    if (result.contains(QLatin1String("@+"))) {
+        const QString safeName = Q(GetFileSafeJobName());
+        result.replace(QLatin1String("@+"), safeName);
+        complete = !safeName.isEmpty();
+    }
+
+    int at = result.indexOf(QLatin1String("@<"));
+    while (at >= 0) {
+        const int end = result.indexOf(QLatin1Char('>'), at + 2);
+        if (end < 0) {
+            result.truncate(at);
+            break;
+        }
+        const QString name = result.mid(at + 2, end - at - 2);
+        QString value;
+        if (name.compare(QLatin1String("jobname"), Qt::CaseInsensitive) == 0) {
+            value = Q(GetFileSafeJobName());
+        } else {
+            VARIANT answer;
+            try {
+                if (GetStoreInfoValue(*this, nullptr, W(name), 0, answer, 0))
+                    value = VariantToQString(answer);
+            } catch (const CMyException& error) {
+                // The job's detail values are not available in this build: the field is
+                // unanswered, as a field the job does not have.
+                if (error.code != E_NOTIMPL)
+                    throw;
+            }
+        }
+        if (value.isEmpty())
+            complete = false;
+        result.replace(at, end - at + 1, value);
+        at = result.indexOf(QLatin1String("@<"), at + value.size());
+    }
+    return {complete, W(result)};
+}
+
+CStringW CTheDocumentSQL::GetFileSafeJobName()
+{
+    CStringW name = m_jobName;
+    for (char16_t& c : name) {
+        switch (c) {
+        case u'"': case u'\\': case u'/': case u':': case u'|': case u'>': case u'<': case u'?': case u'*':
+            c = u'_';
+            break;
+        default:
+            break;
+        }
+    }
+    return name;
+}
+
+// Information fields
+
+bool CTheDocumentSQL::GetFileInfo(const CStringW& field, VARIANT& value, int mode)
+{
+    if (mode == 0) {
+        struct ScopeField {
+            const char* name;
+            CStringW (CTheDocumentSQL::*text)(bool);
+            bool description;
+        };
+        static const ScopeField fields[] = {
+            {"seasoncode", &CTheDocumentSQL::GetSeasonText, false},
+            {"season", &CTheDocumentSQL::GetSeasonText, true},
+            {"workspacecode", &CTheDocumentSQL::GetWorkspaceText, false},
+            {"workspace", &CTheDocumentSQL::GetWorkspaceText, true},
+            {"accountcode", &CTheDocumentSQL::GetAccountText, false},
+            {"account", &CTheDocumentSQL::GetAccountText, true},
+            {"offercode", &CTheDocumentSQL::GetOfferText, false},
+            {"offer", &CTheDocumentSQL::GetOfferText, true},
+        };
+        for (const ScopeField& scope : fields) {
+            if (SameNoCase(field, scope.name)) {
+                value = VariantFromQString(Q((this->*scope.text)(scope.description)));
+                return true;
+            }
+        }
+    }
+    return CTheDocumentPending::GetFileInfo(field, value, mode);
+}
+
+// Job settings and capabilities
+
+bool CTheDocumentSQL::HasIndexedImages(int) { return false; }
+bool CTheDocumentSQL::IsPrimaryImageFirst() { return m_primaryImageFirst; }
+
+CStringW CTheDocumentSQL::GetPathName()
+{
+    if (!m_open)
+        return CStringW();
+    return MakeSqlJobPath(m_jobName, GetJobKey());
+}
+
+CStringW CTheDocumentSQL::GetJobName() { return m_open ? m_jobName : CStringW(); }
+CStringW CTheDocumentSQL::GetTitle() { return GetJobName(); }
+bool CTheDocumentSQL::IsSqlJob() { return true; }
+bool CTheDocumentSQL::SupportsOrderSets() { return true; }
+
+// Templates folder
+
+void CTheDocumentSQL::SetTemplatesFolder(const CStringW& folder)
+{
+    if (folder == m_templatesFolder)
+        return;
+    m_templatesFolder = folder;
+    FireEvent(TemplateFolderEvent(folder));
+}
+
+const CStringW& CTheDocumentSQL::GetTemplatesFolderRef() { return m_templatesFolder; }
+CStringW CTheDocumentSQL::GetTemplatesFolder() { return m_templatesFolder; }
+CStringW CTheDocumentSQL::GetCompositeGroupsTemplatesFolder() { return m_compositeGroupsTemplatesFolder; }
+CStringW CTheDocumentSQL::GetTraditionalGroupsTemplatesFolder() { return m_traditionalGroupsTemplatesFolder; }
+CJobStampInfo CTheDocumentSQL::GetCreatedInfo() { return m_created; }
+CJobStampInfo CTheDocumentSQL::GetSavedInfo() { return m_saved; }
+
+// Caches
+
+void CTheDocumentSQL::ReleaseCachedDraftBitmaps() { m_imageCache.ReleaseDerived(); }
+
+void CTheDocumentSQL::ClearGraphicCaches()
+{
+    GetGraphicCache(false).entries.clear();
+    GetGraphicCache(true).entries.clear();
+}
+
+// Deferred writing
+
+void CTheDocumentSQL::QueueMatchChange(DeferredWrite write)
+{
+    m_pendingMatchChanges.push_back(std::move(write));
+    ScheduleDeferredFlush(this);
+}
+
+void CTheDocumentSQL::QueueImageChange(const CObjectID& image, DeferredWrite write)
+{
+    m_pendingImageChanges[image].push_back(std::move(write));
+    ScheduleDeferredFlush(this);
+}
+
+bool CTheDocumentSQL::WritePendingMatchChanges()
+{
+    while (!m_pendingMatchChanges.empty()) {
+        // A write that fails stays queued for the next attempt.
+        m_pendingMatchChanges.front()();
+        m_pendingMatchChanges.erase(m_pendingMatchChanges.begin());
+    }
+    return true;
+}
+
+bool CTheDocumentSQL::WritePendingImageChanges()
+{
+    if (m_pendingImageChanges.empty())
+        return true;
+    std::vector<DeferredWrite>& writes = m_pendingImageChanges.begin()->second;
+    m_deferImageChanges = false;
+    try {
+        while (!writes.empty()) {
+            writes.front()();
+            writes.erase(writes.begin());
+        }
+    } catch (...) {
+        m_deferImageChanges = true;
+        throw;
+    }
+    m_deferImageChanges = true;
+    m_pendingImageChanges.erase(m_pendingImageChanges.begin());
+    return m_pendingImageChanges.empty();
+}
+
+void CTheDocumentSQL::DropPendingChanges()
+{
+    m_pendingMatchChanges.clear();
+    m_pendingImageChanges.clear();
+}
+
+void CTheDocumentSQL::ScheduleDeferredFlush(CTheDocumentSQL* store)
+{
+    StopFlushTimer();
+    FlushState().stores.insert(store);
+    StartFlushTimer(kFirstFlushDelayMs);
+}
+
+void CTheDocumentSQL::FlushDeferredChanges(CTheDocumentSQL* store)
+{
+    while (!store->WritePendingMatchChanges()) {
+    }
+    while (!store->WritePendingImageChanges()) {
+    }
+    FlushState().stores.erase(store);
+}
+
+void CTheDocumentSQL::CancelDeferredFlush(CTheDocumentSQL* store)
+{
+    FlushState().stores.erase(store);
+}
+
+bool CTheDocumentSQL::IsFlushScheduled(const CTheDocumentSQL* store)
+{
+    return FlushState().stores.count(const_cast<CTheDocumentSQL*>(store)) != 0;
+}
+
+void CTheDocumentSQL::RunDeferredFlush()
+{
+    DeferredFlushState& state = FlushState();
+    StopFlushTimer();
+    if (state.stores.empty())
+        return;
+    const qint64 now = TickCountMs();
+    if (now < state.dueMs) {
+        StartFlushTimer(state.dueMs - now);
+        return;
+    }
+
+    const std::set<CTheDocumentSQL*> stores = state.stores;
+    for (CTheDocumentSQL* store : stores) {
+        // A store that a write of another store's pass closed or flushed has left the set.
+        if (!state.stores.count(store))
+            continue;
+        try {
+            if (store->WritePendingMatchChanges() && store->WritePendingImageChanges())
+                state.stores.erase(store);
+        } catch (...) {
+            // A failing write would fail again every 10 ms: the store leaves the set and
+            // keeps its queue, which the next change, the close or the freeze writes.
+            state.stores.erase(store);
+            ReportCurrentException();
+        }
+    }
+    if (!state.stores.empty())
+        StartFlushTimer(kNextFlushDelayMs);
+}
+
+// The facade's store of kind 1
+
+void InstallSqlStore()
+{
+    CTheDocument::StoreFactory factory;
+    factory.create = [](CTheDocument* owner) {
+        std::shared_ptr<sql::Server> connection = sql::GetMySqlServer();
+        return QSharedPointer<CTheDocumentImpl>(new CTheDocumentSQL(std::move(connection), owner));
+    };
+    factory.storeClass = &CTheDocumentSQL::staticMetaObject;
+    CTheDocument::SetStoreFactory(CTheDocument::StoreSql, std::move(factory));
+}

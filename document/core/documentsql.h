@@ -1,0 +1,272 @@
+#pragma once
+
+// The SQL store: a job kept in the job database that several workstations share. The
+// store keeps at most one job open; it answers from the database through its statement
+// cache and from caches that a reset empties. A job has a scope (season, workspace,
+// account) that selects the scoped settings rows that apply to it, folder lists read from
+// `Paths`, and an auxiliary database for bulky derived data (the companion "<db>_aux"
+// database on the server, or a local ".auxiliary" file).
+//
+// Changes to image settings and match moves are queued and written by a deferred flush:
+// 100 ms after the last change, then every 10 ms until nothing is left; closing, freezing,
+// refreshing and destroying the store write what is still queued.
+//
+// A topic's store code is defined in the topic's own file (documentsql*.cpp, auxiliary.cpp,
+// jobpathssql.cpp, jobpropertiessql.cpp, openobjectjob.cpp).
+
+#include "document/core/documentpending.h"
+#include "document/core/imagecache.h"
+#include "document/core/jobinfo.h"
+#include "document/orders/offer.h"
+#include "sql/statementcache.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace sql {
+class Server;
+}
+
+struct CSqlJobChoice;
+
+// The condition that selects the rows of a scoped settings table (`Paths`, `ImageSizes`,
+// `Offers` ...) that apply to a job of that season, workspace, account and job id (0 for
+// none): each scope column NULL or the job's, and `JobID` NULL or the job's.
+CStringA BuildScopeCondition(int season, int workspace, int account, int job);
+// The condition that addresses one scoped row exactly; the caller binds the ids of the set
+// flags in the same order.
+CStringA BuildScopeKeyCondition(bool season, bool workspace, bool account, bool job);
+// The draft size of an image type when the application has none: 512 KB for group images
+// (-1), 64 KB for every other type.
+int GetDefaultDraftImageSize(int imageType);
+
+class CTheDocumentSQL : public CTheDocumentPending {
+    Q_OBJECT
+
+public:
+    using CStatementCache = sql::StatementCache;
+    class Auxiliary; // auxiliary.h
+
+    // The code and description of a scope object, read once until the next reset.
+    struct CodeText {
+        CStringW code;
+        CStringW description;
+        bool stale = true;
+    };
+    // A preview size of an image type with its encoding quality.
+    struct ImageSize {
+        int size = 0;
+        int quality = 0;
+        bool operator==(const ImageSize& other) const { return size == other.size && quality == other.quality; }
+    };
+    // One queued write of the deferred flush; raises the database's error when it fails.
+    using DeferredWrite = std::function<void()>;
+
+    // The open flags that the store tests.
+    enum OpenFlags : int {
+        OpenNoColorSpaces = 0x4,
+        OpenTemplates = 0x8,
+        OpenNoAuxiliary = 0x10,
+    };
+
+    CTheDocumentSQL(std::shared_ptr<sql::Server> connection, CTheDocument* owner);
+    ~CTheDocumentSQL() override;
+
+    // Information fields of the job: the scope codes and descriptions in mode 0.
+    bool GetFileInfo(const CStringW& field, VARIANT& value, int mode) override;
+
+    // Job lifecycle and identity
+    bool NewFile(const CStringW* path, int flags, const NewJobParameters* parameters,
+                 bool loadTemplates) override;
+    bool OpenFile(const CStringW& path, int flags) override;
+    bool ReopenFile(int flags) override;
+    bool SaveFile() override;
+    bool SaveFileAs() override;
+    bool CloseFile() override;
+    bool CompactFile() override;
+    bool DeleteJob() override;
+    void SetJobActive(bool active) override;
+    void Refresh() override;
+    bool SaveModified() override;
+    bool IsOpen() override;
+    bool IsUntitled() override;
+    bool IsReadOnly() override;
+    bool IsRemoteJob() override;
+    bool IsBusy() override;
+    bool IsModified() override;
+    CStringW GetOrCreateJobKey() override;
+    CStringW RenewJobKey() override;
+    CStringW GetJobKey() override;
+    CStringA GetJobGID() override;
+
+    // Job settings and capabilities
+    bool HasIndexedImages(int imageType) override;
+    bool IsPrimaryImageFirst() override;
+    CStringW GetPathName() override;
+    CStringW GetJobName() override;
+    CStringW GetTitle() override;
+    bool IsSqlJob() override;
+    bool SupportsOrderSets() override;
+
+    // Notes
+    CStringW GetJobNotes() override;
+    void SetJobNotes(const CStringW& notes) override;
+
+    // Lookups, properties, templates folder
+    bool CanLookupImage() override;
+    bool LookupImage() override;
+    bool CanLookupSubject() override;
+    bool LookupSubject() override;
+    void SetTemplatesFolder(const CStringW& folder) override;
+    const CStringW& GetTemplatesFolderRef() override;
+    void EditProperties(QWidget* parent) override;
+
+    // Caches
+    void ReleaseCachedDraftBitmaps() override;
+    void ClearGraphicCaches() override;
+
+    // Job attributes, freezing
+    CJobStampInfo GetCreatedInfo() override;
+    CJobStampInfo GetSavedInfo() override;
+    CStringW GetTemplatesFolder() override;
+    CStringW GetCompositeGroupsTemplatesFolder() override;
+    CStringW GetTraditionalGroupsTemplatesFolder() override;
+    void FreezeFile(int kind) override;
+
+    // The store's own lifecycle operations
+    bool OpenJob(int jobId, int flags);
+    // The "SQL:" path of a job; empty when there is none.
+    CStringW GetJobPath(int jobId);
+    // The "SQL:" path (with the given key) and the id of the job with the key; empty and 0.
+    std::pair<CStringW, int> FindJobByKey(const CStringW& key);
+    // Forgets everything loaded, without touching the job's identity (id, name, scope, open).
+    void ResetCaches();
+
+    // Scope of the job
+    int GetJobId() const { return m_jobId; }
+    int GetSeasonId() const { return m_seasonId; }
+    int GetWorkspaceId() const { return m_workspaceId; }
+    int GetAccountId() const { return m_accountId; }
+    int GetOfferId() const { return m_offerId; }
+    // The job's "MonitorMismatched" setting as the open read it.
+    bool IsMonitoringMismatched() const { return m_monitorMismatched; }
+    CStringW LookupCodeDescription(const char* kind, int id, CodeText& text, bool description);
+    CStringW GetAccountText(bool description);
+    CStringW GetWorkspaceText(bool description);
+    CStringW GetSeasonText(bool description);
+    CStringW GetOfferText(bool description);
+
+    // Paths and names
+    // The full path of the first existing file of the name in the job's auxiliary folders.
+    CStringW FindFileInPaths(const CStringW& fileName);
+    // The text with "@+", "@<jobname>" and "@<field>" filled for the job; complete is false
+    // when a substitution came out empty.
+    std::pair<bool, CStringW> ExpandJobPath(const CStringW& text);
+    // The job name with each of  " \ / : | > < ? *  replaced by "_".
+    CStringW GetFileSafeJobName();
+
+    // Job folder lists (jobpathssql.cpp)
+    void LoadJobFolders(bool loadTemplates);
+    void ClearJobFolders();
+    const QStringList& GetImageFolders() const { return m_imageFolders; }
+    const QStringList& GetGraphicFolders() const { return m_graphicFolders; }
+    const QStringList& GetBackgroundFolders() const { return m_backgroundFolders; }
+    const QStringList& GetTemplateFolders() const { return m_templateFolders; }
+
+    // Auxiliary database (auxiliary.cpp)
+    bool CreateAuxiliary(const CStringW& name, const CStringW& path, int subSample);
+    bool LoadAuxiliary(const CStringW& name, const CStringW& path);
+    void WriteImageSizes(Auxiliary& auxiliary, int imageType, int subSample);
+    // A new accessor, or null while the job has no auxiliary database.
+    std::unique_ptr<Auxiliary> OpenAuxiliary(bool writable, bool create);
+    bool HasAuxiliary() const { return m_auxiliaryConfigured; }
+    const CStringW& GetAuxiliaryName() const { return m_auxiliaryName; }
+    const CStringW& GetAuxiliaryPath() const { return m_auxiliaryPath; }
+    // The preview sizes of an image type, ascending.
+    std::vector<ImageSize> GetImageSizes(int imageType) const;
+
+    // Job properties (jobpropertiessql.cpp): stores what the properties form of the job
+    // dialog answered; the window's caption follows a new name.
+    void ApplyProperties(const CSqlJobChoice& choice, QWidget* window);
+
+    // Opening the job of an object (openobjectjob.cpp)
+    bool SelectJob(int jobId);
+    bool GoToImage(const CObjectID& image);
+    bool GoToSubject(const CObjectID& subject);
+    bool GoToOrder(const CStringW& orderKey);
+    int GetJobOfImage(const CObjectID& image);
+    int GetJobOfSubject(const CObjectID& subject);
+    int GetJobOfOrder(const CStringW& orderKey);
+
+    // Deferred writing. Queued writes run in queue order: the match changes first, then the
+    // changes of one image per step. Each queue call schedules the flush.
+    void QueueMatchChange(DeferredWrite write);
+    void QueueImageChange(const CObjectID& image, DeferredWrite write);
+    bool HasPendingChanges() const { return !m_pendingMatchChanges.empty() || !m_pendingImageChanges.empty(); }
+    // False while a queued image change is being written.
+    bool IsDeferringImageChanges() const { return m_deferImageChanges; }
+    static void ScheduleDeferredFlush(CTheDocumentSQL* store);
+    static void FlushDeferredChanges(CTheDocumentSQL* store);
+    static void CancelDeferredFlush(CTheDocumentSQL* store);
+    static bool IsFlushScheduled(const CTheDocumentSQL* store);
+    // One pass of the flush as its timer runs it: nothing before the time is due.
+    static void RunDeferredFlush();
+
+    // What every statement of the store goes through.
+    CStatementCache& Statements() { return *m_statements; }
+    const std::shared_ptr<sql::Server>& Connection() const { return m_statements->GetConnection(); }
+
+private:
+    // Writes all queued match changes; true when none remains.
+    bool WritePendingMatchChanges();
+    // Writes the queued changes of one image; true when none remains.
+    bool WritePendingImageChanges();
+    void DropPendingChanges();
+    void CreateJobRows(const CStringW& name, const NewJobParameters* parameters);
+
+    std::unique_ptr<CStatementCache> m_statements;
+    int m_jobId = 0;
+    int m_accountId = 0;
+    int m_workspaceId = 0;
+    int m_seasonId = 0;
+    int m_offerId = 0;
+    bool m_auxiliaryConfigured = false;
+    CStringW m_auxiliaryName;
+    CStringW m_auxiliaryPath;
+    bool m_paymentAssumed = true;
+    bool m_primaryImageFirst = false;
+    bool m_monitorMismatched = false;
+    COffer m_offer;
+    bool m_offerStale = true;
+    CodeText m_accountText;
+    CodeText m_workspaceText;
+    CodeText m_seasonText;
+    CodeText m_offerText;
+    DocumentImageCache m_imageCache;
+    std::map<int, std::vector<ImageSize>> m_imageSizes;
+    CStringW m_templatesFolder;
+    CStringW m_compositeGroupsTemplatesFolder;
+    CStringW m_traditionalGroupsTemplatesFolder;
+    CStringW m_jobName;
+    CJobStampInfo m_created;
+    CJobStampInfo m_saved;
+    bool m_open = false;
+    bool m_readOnly = false;
+    CStringW m_selectedQueue;
+    QStringList m_imageFolders;
+    QStringList m_graphicFolders;
+    QStringList m_backgroundFolders;
+    QStringList m_templateFolders;
+    bool m_deferImageChanges = true;
+    std::map<CObjectID, std::vector<DeferredWrite>> m_pendingImageChanges;
+    std::vector<DeferredWrite> m_pendingMatchChanges;
+};
+
+// Makes opening an "SQL:" path build an SQL store on the GUI thread's connection in every
+// document.
+void InstallSqlStore();

@@ -1,0 +1,514 @@
+// The life of an SQL job in the SQL store: create, open, reopen, refresh, close, delete,
+// activate, and the job's key and global id.
+
+#include "document/core/documentsql.h"
+
+#include "document/core/auxiliary.h"
+#include "document/core/documentevents.h"
+#include "document/core/documentfile.h"
+#include "document/core/documentguards.h"
+#include "document/core/documentruntime.h"
+#include "document/core/sqljobpath.h"
+#include "foundation/base64.h"
+#include "foundation/myexception.h"
+#include "foundation/pathhelpers.h"
+#include "platform/ansi.h"
+#include "platform/guid.h"
+#include "platform/prompt.h"
+#include "platform/variant.h"
+
+#include <QFile>
+
+namespace {
+
+// A new job: its row, then the scope's defaults copied to it. The new id is bound.
+constexpr const char* kInsertJob =
+    "INSERT INTO Jobs (JobKey,JobGID,Name,SeasonID,WorkspaceID,AccountID,OfferID,Auxiliary,IsPrePaid,"
+    "IsPrimaryImageFirst,IsActive) VALUES(?:11)";
+constexpr const char* kCopyImageTrimHead =
+    "INSERT INTO ImageTrims (JobID,ImageType,IsOn,X,Y) SELECT ?,ImageType,IsOn,X,Y FROM ImageTrims WHERE (";
+constexpr const char* kCopyHeadGuideHead =
+    "INSERT INTO HeadGuides (JobID,ImageType,IsOn,X,Y,Top,Bottom,Center) SELECT ?,ImageType,IsOn,X,Y,Top,"
+    "Bottom,Center FROM HeadGuides WHERE (";
+constexpr const char* kCopyOneOfTypeTail = ") AND ImageType=? ORDER BY SeasonID DESC,WorkspaceID DESC LIMIT 1";
+constexpr const char* kCopyTagsHead =
+    "INSERT IGNORE INTO AsTags (JobID,Type,Code,CodeMatching,CodeSorting,CodeFriendly) SELECT ?,Type,Code,"
+    "CodeMatching,CodeSorting,CodeFriendly FROM AsTags WHERE (";
+constexpr const char* kCopyTagsTail = ") ORDER BY SeasonID DESC,WorkspaceID DESC";
+constexpr const char* kInsertMonitorMismatched =
+    "INSERT INTO JobSettings (JobID,KeyName,IntegerValue) VALUES (?,'MonitorMismatched',1)";
+
+// Opening: one row per setting of the job, or one row with NULL settings.
+constexpr const char* kOpenJob =
+    "SELECT Name,SeasonID,WorkspaceID,AccountID,OfferID,Auxiliary,IsPrePaid,IsPrimaryImageFirst,KeyName,"
+    "TextValue,IntegerValue,FloatValue,DateValue,BlobValue FROM Jobs LEFT JOIN JobSettings USING (JobID) "
+    "WHERE JobID=?";
+constexpr const char* kMonitorMismatchedKey = "MonitorMismatched";
+
+// Identity.
+constexpr const char* kSelectJobKey = "SELECT JobKey FROM Jobs WHERE JobID=?";
+constexpr const char* kSelectJobGid = "SELECT JobGID FROM Jobs WHERE JobID=?";
+constexpr const char* kSelectJobPath = "SELECT Name,JobKey FROM Jobs WHERE JobID=?";
+constexpr const char* kFindJobByKey = "SELECT JobID,Name FROM Jobs WHERE JobKey=?";
+constexpr const char* kRenewJobKey = "UPDATE Jobs SET JobKey=RandomUserKey() WHERE JobID=?";
+constexpr const char* kSetJobActive = "UPDATE Jobs SET IsActive=? WHERE JobID=?";
+
+// Deleting, in this order, in one transaction.
+constexpr const char* kDeleteJob[] = {
+    "DELETE FROM Orders WHERE JobID=?",
+    "DELETE PreOrders from PreOrders INNER JOIN Subjects s USING (SubjectID) WHERE s.JobID=?",
+    "DELETE PreOrders from PreOrders INNER JOIN Families f USING (FamilyID) WHERE f.JobID=?",
+    "DELETE PreOrders from PreOrders INNER JOIN Folders g USING (FolderID) WHERE g.JobID=?",
+    "UPDATE Jobs SET OfferID=NULL WHERE JobID=?",
+    "DELETE FROM Jobs WHERE JobID=?",
+};
+// The job's rows in the companion database (written against the file's schema).
+constexpr const char* kDeleteCompanionSizes = "DELETE FROM ImageSizes WHERE JobID=?";
+
+constexpr const char* kCannotCreateAuxiliary = "Cannot create auxiliary file: ";
+constexpr const char* kCannotFindAuxiliary = "Cannot find auxiliary file: ";
+constexpr const char* kCannotOpenAuxiliary = "Cannot open auxiliary file: ";
+constexpr const char* kContinueWithout = "\n\nDo you want to continue without it?";
+
+constexpr int kIndividualImages = -2;
+constexpr int kGroupImages = -1;
+
+QString Q(const CStringW& text) { return QString::fromStdU16String(text); }
+
+const VARIANT* FindParameter(const NewJobParameters* parameters, const char* name)
+{
+    if (!parameters)
+        return nullptr;
+    for (const auto& entry : *parameters) {
+        if (Q(entry.first).compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return &entry.second;
+    }
+    return nullptr;
+}
+
+VARIANT Converted(const VARIANT& value, VARTYPE type)
+{
+    VARIANT converted;
+    CHECK_HR(VariantChangeType(&converted, &value, 0, type));
+    return converted;
+}
+
+int IntParameter(const NewJobParameters* parameters, const char* name)
+{
+    const VARIANT* value = FindParameter(parameters, name);
+    return value ? int(Converted(*value, VT_I4).lVal) : 0;
+}
+
+bool BoolParameter(const NewJobParameters* parameters, const char* name, bool fallback)
+{
+    const VARIANT* value = FindParameter(parameters, name);
+    return value ? Converted(*value, VT_BOOL).boolVal != VARIANT_FALSE : fallback;
+}
+
+CStringW TextParameter(const NewJobParameters* parameters, const char* name)
+{
+    const VARIANT* value = FindParameter(parameters, name);
+    return value ? VariantToQString(Converted(*value, VT_BSTR)).toStdU16String() : CStringW();
+}
+
+sql::Value IdOrNull(int id)
+{
+    return id ? sql::Value(std::uint32_t(id)) : sql::Value();
+}
+
+int IntColumn(sql::Result& result, unsigned column)
+{
+    sql::Value value;
+    return result.GetColumn(column, value) ? value.ToInt() : 0;
+}
+
+CStringW TextColumn(sql::Result& result, unsigned column)
+{
+    sql::Value value;
+    return result.GetColumn(column, value) ? value.ToCString() : CStringW();
+}
+
+// Runs the work inside a transaction of the connection: committed when it returns, rolled
+// back when it raises (and the failure raised again).
+template <class Work>
+void InTransaction(sql::Server& connection, Work&& work)
+{
+    connection.Begin();
+    try {
+        work();
+        connection.Commit();
+    } catch (...) {
+        try {
+            connection.Rollback();
+        } catch (...) {
+            // The first failure is the one to report; a lost session has rolled back anyway.
+        }
+        throw;
+    }
+}
+
+} // namespace
+
+// Creating
+
+bool CTheDocumentSQL::NewFile(const CStringW* path, int, const NewJobParameters* parameters, bool loadTemplates)
+{
+    if (!path)
+        return true;
+    const CStringW name = SplitSqlJobPath(*path).first;
+    if (IsBusy())
+        return false;
+    if (m_open)
+        CloseFile();
+    ResetCaches();
+
+    m_primaryImageFirst = GetPrimaryIsFirstOption();
+    m_monitorMismatched = GetMonitorMismatchedOption();
+    m_paymentAssumed = true;
+
+    const CStringW previousTemplatesFolder = m_templatesFolder;
+    CreateJobRows(name, parameters);
+
+    LoadJobFolders(loadTemplates);
+    m_created = CJobStampInfo();
+    m_saved = CJobStampInfo();
+    m_open = true;
+    m_readOnly = false;
+
+    FireEvent(FileNewEvent());
+    FireEvent(QueuesSelectedEvent(m_selectedQueue));
+    if (m_templatesFolder != previousTemplatesFolder)
+        FireEvent(TemplateFolderEvent(m_templatesFolder));
+    return true;
+}
+
+// The job's row, the scope's defaults and the auxiliary database, all or nothing: a failure
+// rolls the rows back and removes an auxiliary file made for the job.
+void CTheDocumentSQL::CreateJobRows(const CStringW& name, const NewJobParameters* parameters)
+{
+    CStringW key = TextParameter(parameters, "FileKey");
+    if (!FindParameter(parameters, "FileKey"))
+        key = MakeRandomKey();
+    CStringA gid;
+    if (FindParameter(parameters, "GlobalID")) {
+        gid = ansi::fromUnicode(Q(TextParameter(parameters, "GlobalID"))).toStdString();
+    } else {
+        GUID guid;
+        CHECK_HR(CoCreateGuid(&guid));
+        gid = GidFromGuid(guid);
+    }
+    const int season = IntParameter(parameters, "Season");
+    const int workspace = IntParameter(parameters, "Workspace");
+    const int account = IntParameter(parameters, "Account");
+    const int offer = IntParameter(parameters, "Offer");
+    const int subSample = IntParameter(parameters, "SubSample");
+    const CStringW auxiliaryName = TextParameter(parameters, "AuxiliaryName");
+    const CStringW auxiliaryFolder = TextParameter(parameters, "AuxiliaryPath");
+    const bool active = BoolParameter(parameters, "Active", true);
+
+    CStringW auxiliaryPath;
+    sql::Server& connection = *Connection();
+    try {
+        InTransaction(connection, [&] {
+            const std::shared_ptr<sql::PreparedStmt> insert = m_statements->Prepare(kInsertJob);
+            insert->Bind(0, sql::Value(key));
+            insert->Bind(1, sql::Value::TextOrNull(gid));
+            insert->Bind(2, sql::Value(name));
+            insert->Bind(3, IdOrNull(season));
+            insert->Bind(4, IdOrNull(workspace));
+            insert->Bind(5, IdOrNull(account));
+            insert->Bind(6, IdOrNull(offer));
+            insert->Bind(7, sql::Value::TextOrNull(auxiliaryName));
+            insert->Bind(8, sql::Value(std::int16_t(1)));
+            insert->Bind(9, sql::Value(std::int16_t(m_primaryImageFirst ? 1 : 0)));
+            insert->Bind(10, sql::Value(std::int16_t(active ? 1 : 0)));
+            insert->Execute();
+
+            m_jobName = name;
+            m_jobId = int(std::stol(Q(m_statements->GetLastInsertId()).toStdString()));
+            m_seasonId = season;
+            m_workspaceId = workspace;
+            m_accountId = account;
+            m_offerId = offer;
+            m_offer = COffer();
+            m_offerStale = true;
+            const sql::Value jobId = sql::Value(std::int32_t(m_jobId));
+
+            const CStringA scope = BuildScopeCondition(season, workspace, 0, 0);
+            for (const int imageType : {kIndividualImages, kGroupImages}) {
+                for (const char* head : {kCopyImageTrimHead, kCopyHeadGuideHead}) {
+                    const std::shared_ptr<sql::PreparedStmt> copy =
+                        m_statements->Prepare(CStringA(head) + scope + kCopyOneOfTypeTail, 2);
+                    copy->Bind(0, jobId);
+                    copy->Bind(1, sql::Value(std::int32_t(imageType)));
+                    copy->Execute();
+                }
+            }
+            const std::shared_ptr<sql::PreparedStmt> tags =
+                m_statements->Prepare(CStringA(kCopyTagsHead) + scope + kCopyTagsTail, 1);
+            tags->Bind(0, jobId);
+            tags->Execute();
+
+            if (m_monitorMismatched) {
+                const std::shared_ptr<sql::PreparedStmt> setting = m_statements->Prepare(kInsertMonitorMismatched, 1);
+                setting->Bind(0, jobId);
+                setting->Execute();
+            }
+
+            if (auxiliaryName.empty()) {
+                CreateAuxiliary(CStringW(), CStringW(), subSample);
+            } else {
+                CStringW folder = ExpandJobPath(auxiliaryFolder).second;
+                if (!folder.empty())
+                    folder = AddTrailingBackslash(folder);
+                auxiliaryPath = folder + auxiliaryName + GetAuxiliaryExtension();
+                if (!CreateAuxiliary(auxiliaryName, auxiliaryPath, subSample))
+                    throw CMyException(E_CANNOT_CREATE_AUXILIARY,
+                                       QString::fromLatin1(kCannotCreateAuxiliary) + Q(auxiliaryPath));
+            }
+        });
+    } catch (...) {
+        if (m_auxiliaryConfigured && !auxiliaryPath.empty())
+            QFile::remove(Q(auxiliaryPath));
+        m_jobId = 0;
+        m_jobName.clear();
+        m_seasonId = m_workspaceId = m_accountId = m_offerId = 0;
+        ResetCaches();
+        throw;
+    }
+}
+
+// Opening
+
+bool CTheDocumentSQL::OpenFile(const CStringW& path, int flags)
+{
+    const CStringW key = SplitSqlJobPath(path).second;
+    return OpenJob(FindJobByKey(key).second, flags);
+}
+
+bool CTheDocumentSQL::OpenJob(int jobId, int flags)
+{
+    if (IsBusy())
+        return false;
+    if (m_open)
+        CloseFile();
+
+    const std::shared_ptr<sql::PreparedStmt> statement = m_statements->Prepare(kOpenJob, 1);
+    statement->Bind(0, sql::Value(std::int32_t(jobId)));
+    const std::unique_ptr<sql::Result> result = statement->Execute();
+    if (!result->Next())
+        return false;
+
+    ResetCaches();
+    m_jobName = TextColumn(*result, 0);
+    m_jobId = jobId;
+    m_seasonId = IntColumn(*result, 1);
+    m_workspaceId = IntColumn(*result, 2);
+    m_accountId = IntColumn(*result, 3);
+    m_offerId = IntColumn(*result, 4);
+    const CStringW auxiliaryName = TextColumn(*result, 5);
+    m_offer = COffer();
+    m_offerStale = true;
+    m_paymentAssumed = IntColumn(*result, 6) != 0;
+    m_primaryImageFirst = IntColumn(*result, 7) != 0;
+    m_monitorMismatched = GetMonitorMismatchedOption();
+    do {
+        sql::Value keyName;
+        if (result->GetColumn(8, keyName) && keyName.ToStdString() == kMonitorMismatchedKey)
+            m_monitorMismatched = IntColumn(*result, 10) != 0;
+    } while (result->Next());
+
+    if (!(flags & OpenNoAuxiliary)) {
+        if (auxiliaryName.empty()) {
+            LoadAuxiliary(CStringW(), CStringW());
+        } else {
+            const CStringW fileName = auxiliaryName + GetAuxiliaryExtension();
+            const CStringW found = FindFileInPaths(fileName);
+            const char* question = nullptr;
+            if (found.empty())
+                question = kCannotFindAuxiliary;
+            else if (!LoadAuxiliary(auxiliaryName, found))
+                question = kCannotOpenAuxiliary;
+            if (question &&
+                AfxMessageBox(QString::fromLatin1(question) + Q(fileName) + QString::fromLatin1(kContinueWithout),
+                              MB_YESNO) != IDYES)
+                return false;
+        }
+        m_auxiliaryName = auxiliaryName;
+    }
+
+    const WaitCursor wait;
+    const CStringW previousTemplatesFolder = m_templatesFolder;
+    LoadJobFolders((flags & OpenTemplates) != 0);
+
+    m_open = true;
+    FireEvent(FileOpenEvent());
+    FireEvent(QueuesSelectedEvent(m_selectedQueue));
+    if (m_templatesFolder != previousTemplatesFolder)
+        FireEvent(TemplateFolderEvent(m_templatesFolder));
+    return true;
+}
+
+bool CTheDocumentSQL::ReopenFile(int flags)
+{
+    if (!m_open)
+        return false;
+    const int jobId = m_jobId;
+    CloseFile();
+    return OpenJob(jobId, flags);
+}
+
+// Closing, refreshing, deleting
+
+bool CTheDocumentSQL::CloseFile()
+{
+    if (!m_open)
+        return true;
+    const FrozenSection frozen(*this);
+    FlushDeferredChanges(this);
+    FireEvent(FileClosingEvent());
+    emit fileClosing();
+    ResetCaches();
+    ClearJobFolders();
+    FireEvent(FileCloseEvent());
+    emit fileClosed();
+    m_open = false;
+    return true;
+}
+
+void CTheDocumentSQL::FreezeFile(int kind)
+{
+    CTheDocumentPending::FreezeFile(kind);
+    FlushDeferredChanges(this);
+}
+
+void CTheDocumentSQL::Refresh()
+{
+    FileOkToRefreshEvent request;
+    FireEvent(request);
+    if (request.refuse)
+        return;
+    // What the user changed is written before the job is read again, never dropped.
+    FlushDeferredChanges(this);
+    FireEvent(FileRefreshBeginEvent());
+    ResetCaches();
+    FireEvent(FileRefreshEvent());
+    FireEvent(FileRefreshEndEvent());
+}
+
+bool CTheDocumentSQL::DeleteJob()
+{
+    if (!m_open)
+        return false;
+    const CStringW auxiliaryName = m_auxiliaryName;
+    const CStringW auxiliaryPath = m_auxiliaryPath;
+    CloseFile();
+
+    const sql::Value jobId = sql::Value(std::int32_t(m_jobId));
+    InTransaction(*Connection(), [&] {
+        for (const char* text : kDeleteJob) {
+            const std::unique_ptr<sql::PreparedStmt> statement = Connection()->Prepare(text, 1);
+            statement->Bind(0, jobId);
+            statement->Execute();
+        }
+        if (auxiliaryName.empty()) {
+            const std::unique_ptr<sql::Result> database = Connection()->Query("SELECT DATABASE()");
+            MysqlAuxiliary companion(Connection(),
+                                     GetAuxiliaryDatabaseName(sql::Result::GetSingleValue(database.get()).ToCString()));
+            const std::unique_ptr<sql::PreparedStmt> statement = companion.Prepare(kDeleteCompanionSizes);
+            statement->Bind(0, jobId);
+            statement->Execute();
+        }
+    });
+    // Only a committed delete takes the file with it; a failing removal leaves a stray file.
+    if (!auxiliaryPath.empty())
+        QFile::remove(Q(auxiliaryPath));
+    return true;
+}
+
+void CTheDocumentSQL::SetJobActive(bool active)
+{
+    const std::unique_ptr<sql::PreparedStmt> statement = Connection()->Prepare(kSetJobActive, 2);
+    statement->Bind(0, sql::Value(std::int16_t(active ? 1 : 0)));
+    statement->Bind(1, sql::Value(std::int32_t(m_jobId)));
+    statement->Execute();
+}
+
+void CTheDocumentSQL::ResetCaches()
+{
+    CancelDeferredFlush(this);
+    DropPendingChanges();
+    m_auxiliaryConfigured = false;
+    m_auxiliaryName.clear();
+    m_auxiliaryPath.clear();
+    m_imageSizes.clear();
+    for (CodeText* text : {&m_accountText, &m_workspaceText, &m_seasonText, &m_offerText})
+        *text = CodeText();
+    m_offer = COffer();
+    m_offerStale = true;
+    m_imageCache.Clear();
+    ClearGraphicCaches();
+    m_selectedQueue.clear();
+}
+
+// Saving: an SQL job has nothing to save.
+
+bool CTheDocumentSQL::SaveFile() { return true; }
+bool CTheDocumentSQL::SaveFileAs() { return !IsBusy(); }
+bool CTheDocumentSQL::CompactFile() { return true; }
+bool CTheDocumentSQL::SaveModified() { return true; }
+bool CTheDocumentSQL::IsOpen() { return m_open; }
+bool CTheDocumentSQL::IsUntitled() { return false; }
+bool CTheDocumentSQL::IsReadOnly() { return m_readOnly; }
+bool CTheDocumentSQL::IsRemoteJob() { return false; }
+bool CTheDocumentSQL::IsBusy() { return false; }
+bool CTheDocumentSQL::IsModified() { return false; }
+
+// Key and global id
+
+CStringW CTheDocumentSQL::GetJobKey()
+{
+    const std::shared_ptr<sql::PreparedStmt> statement = m_statements->Prepare(kSelectJobKey, 1);
+    statement->Bind(0, sql::Value(std::int32_t(m_jobId)));
+    const std::unique_ptr<sql::Result> result = statement->Execute();
+    return result->Next() ? TextColumn(*result, 0) : CStringW();
+}
+
+CStringW CTheDocumentSQL::GetOrCreateJobKey() { return GetJobKey(); }
+
+CStringW CTheDocumentSQL::RenewJobKey()
+{
+    const std::shared_ptr<sql::PreparedStmt> statement = m_statements->Prepare(kRenewJobKey, 1);
+    statement->Bind(0, sql::Value(std::int32_t(m_jobId)));
+    statement->Execute();
+    return GetJobKey();
+}
+
+CStringA CTheDocumentSQL::GetJobGID()
+{
+    const std::shared_ptr<sql::PreparedStmt> statement = m_statements->Prepare(kSelectJobGid, 1);
+    statement->Bind(0, sql::Value(std::int32_t(m_jobId)));
+    const std::unique_ptr<sql::Result> result = statement->Execute();
+    return GidFromText(result->Next() ? TextColumn(*result, 0) : CStringW());
+}
+
+CStringW CTheDocumentSQL::GetJobPath(int jobId)
+{
+    const std::shared_ptr<sql::PreparedStmt> statement = m_statements->Prepare(kSelectJobPath, 1);
+    statement->Bind(0, sql::Value(std::int32_t(jobId)));
+    const std::unique_ptr<sql::Result> result = statement->Execute();
+    if (!result->Next())
+        return CStringW();
+    return MakeSqlJobPath(TextColumn(*result, 0), TextColumn(*result, 1));
+}
+
+std::pair<CStringW, int> CTheDocumentSQL::FindJobByKey(const CStringW& key)
+{
+    const std::shared_ptr<sql::PreparedStmt> statement = m_statements->Prepare(kFindJobByKey, 1);
+    statement->Bind(0, sql::Value(key));
+    const std::unique_ptr<sql::Result> result = statement->Execute();
+    if (!result->Next())
+        return {CStringW(), 0};
+    const int jobId = IntColumn(*result, 0);
+    return {MakeSqlJobPath(TextColumn(*result, 1), key), jobId};
+}

@@ -1,0 +1,117 @@
+// The folder lists of an open SQL job, read once from the `Paths` rows of its scope.
+
+#include "document/core/documentsql.h"
+
+#include "document/core/jobpaths.h"
+#include "foundation/pathhelpers.h"
+
+#include <QFileInfo>
+
+namespace {
+
+constexpr const char* kJobFoldersHead = "SELECT Type,Path FROM Paths WHERE ";
+constexpr const char* kJobFoldersTail = " AND (Used=0 OR Used=1) ORDER BY Type,Sequence";
+
+enum FolderType { ImageFolders = 1, GraphicFolders = 2, TemplateFolders = 3, BackgroundFolders = 4 };
+
+// The job's sub-folders beside a folder: "<folder>#images" and "<folder>/<job>#images".
+constexpr const char* kImagesSuffix = "#images";
+constexpr const char* kGraphicsSuffix = "#graphics";
+constexpr const char* kBackgroundsSuffix = "#backgrounds";
+constexpr const char* kTemplatesSuffix = "#templates";
+
+constexpr int kJobEntry = 1;
+
+bool Exists(const QString& path) { return QFileInfo::exists(path); }
+
+void AppendIfExists(QStringList& list, const QString& folder)
+{
+    if (Exists(folder))
+        list.append(folder);
+}
+
+} // namespace
+
+void CTheDocumentSQL::LoadJobFolders(bool loadTemplates)
+{
+    const CStringA sql = CStringA(kJobFoldersHead) + BuildScopeCondition(m_seasonId, m_workspaceId, m_accountId, 0) +
+                         kJobFoldersTail;
+    const std::shared_ptr<sql::PreparedStmt> statement = m_statements->Prepare(sql);
+    const std::unique_ptr<sql::Result> result = statement->Execute();
+
+    QStringList images, graphics, backgrounds, templates;
+    const QString safeName = QString::fromStdU16String(GetFileSafeJobName());
+    sql::Value value;
+    while (result->Next()) {
+        result->GetColumn(0, value);
+        const int type = value.ToInt();
+        result->GetColumn(1, value);
+        QString text = value.ToQString();
+        if (text.isEmpty())
+            continue;
+        const bool jobNameMark = text.contains(QLatin1String("@+")) || text.contains(QLatin1String("@<jobname>"));
+        const bool fieldMark = text.contains(QLatin1String("@<"));
+        if (text.startsWith(QLatin1Char('@'))) {
+            text.remove(0, 1);
+        } else if (jobNameMark || fieldMark) {
+            const std::pair<bool, CStringW> expanded = ExpandJobPath(text.toStdU16String());
+            if (!expanded.first)
+                continue;
+            text = QString::fromStdU16String(expanded.second);
+        }
+        const QString folder = RemoveTrailingBackslash(text);
+        if (!Exists(folder))
+            continue;
+        const QString joined = CombinePath(folder, safeName);
+        switch (type) {
+        case ImageFolders:
+            images.append(folder);
+            AppendIfExists(images, folder + QLatin1String(kImagesSuffix));
+            AppendIfExists(images, joined + QLatin1String(kImagesSuffix));
+            break;
+        case GraphicFolders:
+            graphics.append(folder);
+            AppendIfExists(graphics, folder + QLatin1String(kGraphicsSuffix));
+            AppendIfExists(graphics, joined + QLatin1String(kGraphicsSuffix));
+            AppendIfExists(graphics, folder + QLatin1String(kImagesSuffix));
+            AppendIfExists(graphics, joined + QLatin1String(kImagesSuffix));
+            break;
+        case BackgroundFolders:
+            backgrounds.append(folder);
+            AppendIfExists(backgrounds, folder + QLatin1String(kBackgroundsSuffix));
+            AppendIfExists(backgrounds, joined + QLatin1String(kBackgroundsSuffix));
+            AppendIfExists(backgrounds, folder + QLatin1String(kImagesSuffix));
+            AppendIfExists(backgrounds, joined + QLatin1String(kImagesSuffix));
+            break;
+        case TemplateFolders:
+            if (loadTemplates) {
+                templates.append(folder);
+                if (jobNameMark)
+                    AppendIfExists(templates, folder + QLatin1String(kTemplatesSuffix));
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+    m_imageFolders = images;
+    m_graphicFolders = graphics;
+    m_backgroundFolders = backgrounds;
+    m_templateFolders = templates;
+    SetJobImageSearchPaths(m_imageFolders, kJobEntry);
+    SetJobGraphicSearchPaths(m_graphicFolders, kJobEntry);
+    if (loadTemplates)
+        SetJobTemplateSearchPaths(m_templateFolders, kJobEntry);
+}
+
+void CTheDocumentSQL::ClearJobFolders()
+{
+    m_imageFolders.clear();
+    m_graphicFolders.clear();
+    m_backgroundFolders.clear();
+    m_templateFolders.clear();
+    SetJobImageSearchPaths(QStringList(), kJobEntry);
+    SetJobGraphicSearchPaths(QStringList(), kJobEntry);
+    SetJobTemplateSearchPaths(QStringList(), kJobEntry);
+}

@@ -1,0 +1,162 @@
+// The properties of an SQL job: its name, scope, offer, auxiliary file and preview sizes,
+// edited in the job dialog's properties form and written to the job's row.
+
+#include "document/core/documentsql.h"
+
+#include "document/core/auxiliary.h"
+#include "document/core/documentevents.h"
+#include "document/core/sqljobdlg.h"
+#include "foundation/pathhelpers.h"
+#include "platform/prompt.h"
+
+#include <QFile>
+#include <QWidget>
+
+namespace {
+
+constexpr const char* kUpdateName = "UPDATE Jobs SET Name=? WHERE JobID=?";
+constexpr const char* kUpdateSeason = "UPDATE Jobs SET SeasonID=? WHERE JobID=?";
+constexpr const char* kUpdateWorkspace = "UPDATE Jobs SET WorkspaceID=? WHERE JobID=?";
+constexpr const char* kUpdateAccount = "UPDATE Jobs SET AccountID=? WHERE JobID=?";
+constexpr const char* kUpdateOffer = "UPDATE Jobs SET OfferID=? WHERE JobID=?";
+constexpr const char* kUpdateAuxiliary = "UPDATE Jobs SET Auxiliary=? WHERE JobID=?";
+
+constexpr const char* kFileProperties = "File Properties"; // 1395
+constexpr int kIndividualImages = -2;
+constexpr int kUnchanged = -1;
+
+QString Q(const CStringW& text) { return QString::fromStdU16String(text); }
+
+// Moves a file, also across file systems; false when it could not be moved.
+bool MoveFile(const QString& from, const QString& to)
+{
+    if (QFile::rename(from, to))
+        return true;
+    if (QFile::exists(to) || !QFile::copy(from, to))
+        return false;
+    if (!QFile::remove(from)) {
+        QFile::remove(to);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void CTheDocumentSQL::EditProperties(QWidget* parent)
+{
+    CSqlJobSelectDlg dialog(parent, QString::fromLatin1(kFileProperties), Q(m_jobName), Connection(),
+                            CSqlJobSelectDlg::Properties, 0, unsigned(m_jobId), m_seasonId, m_workspaceId,
+                            m_accountId, m_offerId, Q(m_auxiliaryName), GetPathFolder(Q(m_auxiliaryPath)));
+    if (RunSqlJobDialog(dialog) != QDialog::Accepted)
+        return;
+    ApplyProperties(dialog.Choice(), parent ? parent->window() : nullptr);
+}
+
+void CTheDocumentSQL::ApplyProperties(const CSqlJobChoice& choice, QWidget* window)
+{
+    bool changed = false;
+    const sql::Value jobId = sql::Value(std::int32_t(m_jobId));
+
+    auto update = [&](const char* text, const sql::Value& value) {
+        const std::shared_ptr<sql::PreparedStmt> statement = m_statements->Prepare(text, 2);
+        statement->Bind(0, value);
+        statement->Bind(1, jobId);
+        statement->Execute();
+    };
+    auto writeAuxiliaryName = [&] {
+        const std::shared_ptr<sql::PreparedStmt> statement = m_statements->Prepare(kUpdateAuxiliary);
+        statement->Bind(0, sql::Value::TextOrNull(m_auxiliaryName));
+        statement->Bind(1, jobId);
+        statement->Execute();
+    };
+
+    if (choice.name != m_jobName) {
+        update(kUpdateName, sql::Value(choice.name));
+        m_jobName = choice.name;
+        if (window) {
+            QString caption = ApplicationTitle();
+            const CStringW title = GetTitle();
+            if (!title.empty())
+                caption += QStringLiteral(" - ") + Q(title);
+            window->setWindowTitle(caption);
+        }
+        changed = true;
+    }
+
+    struct ScopeUpdate {
+        int chosen;
+        int* member;
+        const char* sql;
+    };
+    for (const ScopeUpdate& scope : {ScopeUpdate{choice.season, &m_seasonId, kUpdateSeason},
+                                     ScopeUpdate{choice.workspace, &m_workspaceId, kUpdateWorkspace},
+                                     ScopeUpdate{choice.account, &m_accountId, kUpdateAccount},
+                                     ScopeUpdate{choice.offer, &m_offerId, kUpdateOffer}}) {
+        if (scope.chosen == kUnchanged || scope.chosen == *scope.member)
+            continue;
+        update(scope.sql, scope.chosen ? sql::Value(std::int32_t(scope.chosen)) : sql::Value());
+        *scope.member = scope.chosen;
+        if (scope.member == &m_offerId) {
+            m_offerStale = true;
+            m_offerText = CodeText();
+        } else if (scope.member == &m_seasonId) {
+            m_seasonText = CodeText();
+        } else if (scope.member == &m_workspaceId) {
+            m_workspaceText = CodeText();
+        } else {
+            m_accountText = CodeText();
+        }
+        changed = true;
+    }
+
+    const int subSample = choice.subSample == kUnchanged ? 0 : choice.subSample;
+    const CStringW name = choice.auxiliary ? choice.auxiliaryName : CStringW();
+    const CStringW folder = choice.auxiliary ? choice.auxiliaryFolder : CStringW();
+    auto newPath = [&](const CStringW& base) {
+        CStringW path = base;
+        if (!path.empty())
+            path = AddTrailingBackslash(path);
+        return path + name + GetAuxiliaryExtension();
+    };
+    if (!m_auxiliaryName.empty() && name.empty()) {
+        if (CreateAuxiliary(CStringW(), CStringW(), subSample))
+            writeAuxiliaryName();
+        changed = true;
+    } else if (!m_auxiliaryName.empty()) {
+        if (name != m_auxiliaryName || !folder.empty()) {
+            const CStringW path =
+                newPath(folder.empty() ? GetPathFolder(m_auxiliaryPath) : ExpandJobPath(folder).second);
+            if (m_auxiliaryPath.empty()) {
+                if (CreateAuxiliary(name, path, subSample)) {
+                    writeAuxiliaryName();
+                    changed = true;
+                }
+            } else if (Q(path).compare(Q(m_auxiliaryPath), Qt::CaseInsensitive) != 0 &&
+                       MoveFile(Q(m_auxiliaryPath), Q(path))) {
+                m_auxiliaryPath = path;
+                if (name != m_auxiliaryName) {
+                    m_auxiliaryName = name;
+                    writeAuxiliaryName();
+                    changed = true;
+                }
+                m_auxiliaryConfigured = true;
+            }
+        }
+    } else if (!name.empty() && !folder.empty()) {
+        if (CreateAuxiliary(name, newPath(ExpandJobPath(folder).second), subSample)) {
+            writeAuxiliaryName();
+            changed = true;
+        }
+    }
+
+    if (HasAuxiliary() && choice.subSample != kUnchanged) {
+        if (const std::unique_ptr<Auxiliary> auxiliary = OpenAuxiliary(true, false)) {
+            WriteImageSizes(*auxiliary, kIndividualImages, choice.subSample);
+            changed = true;
+        }
+    }
+
+    if (changed)
+        FireEvent(PropertiesChangeEvent());
+}

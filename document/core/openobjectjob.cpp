@@ -1,0 +1,132 @@
+// Opening the job that holds an image, subject or order of the job database, and announcing
+// the object as selected.
+
+#include "document/core/openobjectjob.h"
+
+#include "document/core/documentsql.h"
+#include "document/core/finddlg.h"
+#include "platform/prompt.h"
+#include "sql/connection.h"
+
+#include <QApplication>
+#include <QMainWindow>
+
+namespace {
+
+constexpr const char* kJobOfImage = "SELECT JobID FROM Images WHERE ImageID=?";
+constexpr const char* kJobOfSubject = "SELECT JobID FROM Subjects WHERE SubjectID=?";
+constexpr const char* kJobOfOrder = "SELECT JobID FROM Orders WHERE OrderKey=?";
+
+// The flags of the file commands: designs loaded from the template folders.
+constexpr int kOpenFlags = 9;
+constexpr int kImageMode = 1;
+constexpr int kSubjectMode = 2;
+constexpr int kMatchedSubjectMode = 3;
+constexpr int kOrderMode = 2;
+
+QMainWindow* MainWindow()
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<QMainWindow*>(widget))
+            return window;
+    }
+    return nullptr;
+}
+
+int JobOf(CTheDocumentSQL& store, const char* sql, const sql::Value& key)
+{
+    const std::shared_ptr<sql::PreparedStmt> statement = store.Statements().Prepare(sql, 1);
+    statement->Bind(0, key);
+    const std::unique_ptr<sql::Result> result = statement->Execute();
+    const sql::Value job = sql::Result::GetSingleValue(result.get());
+    return job.IsNull() ? 0 : job.ToInt();
+}
+
+sql::Value IdValue(const CObjectID& id)
+{
+    return sql::Value(std::int32_t(QString::fromStdU16String(id.text()).toInt()));
+}
+
+} // namespace
+
+int CTheDocumentSQL::GetJobOfImage(const CObjectID& image) { return JobOf(*this, kJobOfImage, IdValue(image)); }
+int CTheDocumentSQL::GetJobOfSubject(const CObjectID& subject) { return JobOf(*this, kJobOfSubject, IdValue(subject)); }
+int CTheDocumentSQL::GetJobOfOrder(const CStringW& orderKey) { return JobOf(*this, kJobOfOrder, sql::Value(orderKey)); }
+
+bool CTheDocumentSQL::SelectJob(int jobId)
+{
+    if (jobId == 0)
+        return false;
+    if (m_open && m_jobId == jobId)
+        return true;
+    if (m_open)
+        CloseFile();
+    ResetCaches();
+    if (!OpenFile(GetJobPath(jobId), kOpenFlags))
+        return false;
+    if (QMainWindow* window = MainWindow()) {
+        QString caption = ApplicationTitle();
+        const CStringW title = GetTitle();
+        if (!title.empty())
+            caption += QStringLiteral(" - ") + QString::fromStdU16String(title);
+        window->setWindowTitle(caption);
+    }
+    return true;
+}
+
+bool CTheDocumentSQL::CanLookupImage() { return true; }
+bool CTheDocumentSQL::CanLookupSubject() { return true; }
+
+bool CTheDocumentSQL::LookupImage()
+{
+    if (!sql::ConnectSqlServer(MainWindow()))
+        return false;
+    CSqlFindImageDlg dialog(MainWindow(), Connection());
+    if (RunSqlFindDialog(dialog) != QDialog::Accepted)
+        return false;
+    return GoToImage(CObjectID(QString::number(dialog.GetResult())));
+}
+
+bool CTheDocumentSQL::LookupSubject()
+{
+    if (!sql::ConnectSqlServer(MainWindow()))
+        return false;
+    CSqlFindItemDlg dialog(MainWindow(), Connection());
+    if (RunSqlFindDialog(dialog) != QDialog::Accepted)
+        return false;
+    return GoToSubject(CObjectID(QString::number(dialog.GetResult())));
+}
+
+bool CTheDocumentSQL::GoToImage(const CObjectID& image)
+{
+    if (!SelectJob(GetJobOfImage(image)))
+        return false;
+    FireEvent(ImageSelectEvent(0, image, {}, kImageMode));
+    if (HasImageMatchEntry(image)) {
+        const CObjectID entry = GetImageMatchEntry(image);
+        if (IsMatchedToItem(entry))
+            FireEvent(ItemSelectEvent(0, GetMatchItem(entry), {}, kMatchedSubjectMode));
+    }
+    return true;
+}
+
+bool CTheDocumentSQL::GoToSubject(const CObjectID& subject)
+{
+    if (!SelectJob(GetJobOfSubject(subject)))
+        return false;
+    FireEvent(ItemSelectEvent(0, subject, {}, kSubjectMode));
+    const CObjectID primary = GetItemPrimaryImage(subject);
+    if (!primary.IsEmpty())
+        FireEvent(ImageSelectEvent(0, primary, {}, kImageMode));
+    return true;
+}
+
+bool CTheDocumentSQL::GoToOrder(const CStringW& orderKey)
+{
+    if (!SelectJob(GetJobOfOrder(orderKey)))
+        return false;
+    FireEvent(OrderSelectEvent(0, CObjectID(orderKey), {}, kOrderMode));
+    return true;
+}

@@ -1,0 +1,174 @@
+#include "document/core/documentsql.h"
+#include "platform/clock.h"
+#include "platform/prompt.h"
+#include "sqljobfixture.h"
+
+#include <QTest>
+
+#include <stdexcept>
+
+using sqljobtest::SqlJobTest;
+
+namespace {
+
+// The flush runs on the tick clock: each test moves a manual clock and runs the pass the
+// timer would run, so nothing waits on real time.
+class DeferredFlushTest : public ::testing::Test {
+protected:
+    DeferredFlushTest() : m_scopedClock(m_clock) {}
+
+    // A store without a connection: its queued writes are the test's own.
+    std::unique_ptr<CTheDocumentSQL> MakeStore() { return std::make_unique<CTheDocumentSQL>(nullptr, nullptr); }
+
+    ManualTickClock m_clock{1000};
+    ScopedTickClock m_scopedClock;
+    std::vector<std::string> m_written;
+};
+
+TEST_F(DeferredFlushTest, TheFirstWriteWaitsFor100MsAfterTheLastChange)
+{
+    auto store = MakeStore();
+    store->QueueImageChange(CObjectID(u"1"), [this] { m_written.push_back("1a"); });
+    m_clock.Advance(50);
+    store->QueueImageChange(CObjectID(u"1"), [this] { m_written.push_back("1b"); });
+    m_clock.Advance(99);
+    CTheDocumentSQL::RunDeferredFlush();
+    EXPECT_TRUE(m_written.empty());
+    EXPECT_TRUE(CTheDocumentSQL::IsFlushScheduled(store.get()));
+    m_clock.Advance(1);
+    CTheDocumentSQL::RunDeferredFlush();
+    EXPECT_EQ(m_written, (std::vector<std::string>{"1a", "1b"}));
+    EXPECT_FALSE(CTheDocumentSQL::IsFlushScheduled(store.get()));
+    EXPECT_FALSE(store->HasPendingChanges());
+}
+
+TEST_F(DeferredFlushTest, EachPassWritesTheMatchesThenOneImageUntilNothingIsLeft)
+{
+    auto store = MakeStore();
+    bool deferringWhileWriting = true;
+    store->QueueImageChange(CObjectID(u"2"), [&] {
+        m_written.push_back("image 2");
+        deferringWhileWriting = store->IsDeferringImageChanges();
+    });
+    store->QueueImageChange(CObjectID(u"1"), [this] { m_written.push_back("image 1"); });
+    store->QueueMatchChange([this] { m_written.push_back("match a"); });
+    store->QueueMatchChange([this] { m_written.push_back("match b"); });
+
+    m_clock.Advance(100);
+    CTheDocumentSQL::RunDeferredFlush();
+    EXPECT_EQ(m_written, (std::vector<std::string>{"match a", "match b", "image 1"}));
+    EXPECT_TRUE(CTheDocumentSQL::IsFlushScheduled(store.get()));
+
+    // The next pass is due 10 ms later.
+    m_clock.Advance(9);
+    CTheDocumentSQL::RunDeferredFlush();
+    EXPECT_EQ(m_written.size(), 3u);
+    m_clock.Advance(1);
+    CTheDocumentSQL::RunDeferredFlush();
+    EXPECT_EQ(m_written.back(), "image 2");
+    EXPECT_FALSE(deferringWhileWriting);
+    EXPECT_TRUE(store->IsDeferringImageChanges());
+    EXPECT_FALSE(CTheDocumentSQL::IsFlushScheduled(store.get()));
+}
+
+TEST_F(DeferredFlushTest, ADestroyedStoreWritesItsQueueAndLeavesTheSet)
+{
+    auto store = MakeStore();
+    const CTheDocumentSQL* address = store.get();
+    store->QueueImageChange(CObjectID(u"1"), [this] { m_written.push_back("image 1"); });
+    store->QueueMatchChange([this] { m_written.push_back("match"); });
+    store.reset();
+    EXPECT_EQ(m_written, (std::vector<std::string>{"match", "image 1"}));
+    EXPECT_FALSE(CTheDocumentSQL::IsFlushScheduled(address));
+    m_clock.Advance(1000);
+    CTheDocumentSQL::RunDeferredFlush(); // reaches no store
+    EXPECT_EQ(m_written.size(), 2u);
+}
+
+TEST_F(DeferredFlushTest, AFailingWriteIsReportedOnceAndStaysQueued)
+{
+    auto store = MakeStore();
+    bool fail = true;
+    store->QueueImageChange(CObjectID(u"1"), [&] {
+        if (fail)
+            throw std::runtime_error("server gone");
+        m_written.push_back("image 1");
+    });
+    {
+        ScriptedPrompts prompts;
+        prompts.answer(IDOK);
+        m_clock.Advance(100);
+        CTheDocumentSQL::RunDeferredFlush();
+        ASSERT_EQ(prompts.asked().size(), 1u);
+        EXPECT_EQ(prompts.asked()[0].text, QStringLiteral("server gone"));
+    }
+    EXPECT_FALSE(CTheDocumentSQL::IsFlushScheduled(store.get()));
+    EXPECT_TRUE(store->HasPendingChanges());
+    fail = false;
+    CTheDocumentSQL::FlushDeferredChanges(store.get());
+    EXPECT_EQ(m_written, std::vector<std::string>{"image 1"});
+}
+
+TEST(DeferredFlushTimer, RunsTheFlushFromTheEventLoop)
+{
+    std::vector<std::string> written;
+    CTheDocumentSQL store(nullptr, nullptr);
+    store.QueueMatchChange([&written] { written.push_back("match"); });
+    EXPECT_TRUE(written.empty());
+    EXPECT_TRUE(QTest::qWaitFor([&written] { return !written.empty(); }, 5000));
+    EXPECT_FALSE(CTheDocumentSQL::IsFlushScheduled(&store));
+}
+
+// Two workstations on one job: the changes one commits are seen by the other after a
+// refresh, and every deferred write of one is in the database once it closes.
+TEST_F(SqlJobTest, TwoWorkstationsSeeEachOthersChangesAndNoDeferredWriteIsLost)
+{
+    m_db->Exec("INSERT INTO Seasons (SeasonKey,Code,Description) VALUES ('s1','S1','First'),('s2','S2','Second')");
+    auto first = MakeDocument();
+    CStringW path = u"SQL:Shared";
+    NewJobParameters parameters;
+    parameters[u"Season"] = VariantFromI4(1);
+    ASSERT_TRUE(first->NewFile(&path, 0, &parameters, false));
+    const int job = Store(*first).GetJobId();
+    for (int i = 0; i < 20; ++i)
+        m_db->Exec("INSERT INTO Images (JobID,Name) VALUES (" + std::to_string(job) + ",'old')");
+
+    auto second = MakeDocument(m_db->Connect());
+    ASSERT_TRUE(second->OpenFile(u"SQL::" + first->GetJobKey(), 9));
+    VARIANT season;
+    ASSERT_TRUE(second->GetFileInfo(u"season", season, 0));
+    EXPECT_EQ(VariantToQString(season), QStringLiteral("First"));
+
+    // The first workstation moves the job to another season; the second reads it after a
+    // refresh of its own row.
+    m_db->Exec("UPDATE Seasons SET Description='First (renamed)' WHERE SeasonID=1");
+    ASSERT_TRUE(second->GetFileInfo(u"season", season, 0));
+    EXPECT_EQ(VariantToQString(season), QStringLiteral("First"));
+    second->Refresh();
+    ASSERT_TRUE(second->GetFileInfo(u"season", season, 0));
+    EXPECT_EQ(VariantToQString(season), QStringLiteral("First (renamed)"));
+
+    // Queued image writes of the first workstation, through its own connection.
+    CTheDocumentSQL& store = Store(*first);
+    for (int image = 1; image <= 20; ++image) {
+        store.QueueImageChange(CObjectID(QString::number(image)), [&store, image] {
+            const std::shared_ptr<sql::PreparedStmt> update =
+                store.Statements().Prepare("UPDATE Images SET Name=? WHERE ImageID=?", 2);
+            update->Bind(0, sql::Value(u"new"));
+            update->Bind(1, sql::Value(std::int32_t(image)));
+            update->Execute();
+        });
+    }
+    EXPECT_EQ(Single("SELECT COUNT(*) FROM Images WHERE Name='new'"), "0");
+    EXPECT_TRUE(first->CloseFile());
+    EXPECT_EQ(Single("SELECT COUNT(*) FROM Images WHERE Name='new'"), "20");
+    EXPECT_FALSE(CTheDocumentSQL::IsFlushScheduled(&store));
+
+    // And after a refresh: written first, not dropped.
+    ASSERT_TRUE(first->OpenFile(u"SQL::" + second->GetJobKey(), 9));
+    Store(*first).QueueMatchChange([this] { m_db->Exec("UPDATE Images SET Name='refreshed' WHERE ImageID=1"); });
+    first->Refresh();
+    EXPECT_EQ(Single("SELECT Name FROM Images WHERE ImageID=1"), "refreshed");
+}
+
+} // namespace

@@ -1,0 +1,128 @@
+#pragma once
+
+// The fixture of the SQL store tests: a fresh job database on the private server, the tables
+// of other subsystems that the job statements name (as far as they use them), documents whose
+// SQL store runs on a connection of the test's own, and a profile of its own.
+
+#include "document/core/document.h"
+#include "document/core/documentsql.h"
+#include "platform/profile.h"
+#include "sql/mysql.h"
+#include "sqltest/testdatabase.h"
+
+#include <QSharedPointer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace sqljobtest {
+
+// Stand-ins for tables that other parts of the schema bring; created only where missing.
+inline const char* const kStandInTables[] = {
+    "CREATE TABLE IF NOT EXISTS Folders (FolderID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, JobID INT NOT NULL, "
+    "Name VARCHAR(255) NULL, FOREIGN KEY (JobID) REFERENCES Jobs (JobID) ON DELETE CASCADE) ENGINE=InnoDB "
+    "DEFAULT CHARSET=utf8mb4",
+    "CREATE TABLE IF NOT EXISTS Subjects (SubjectID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, JobID INT NOT NULL, "
+    "FolderID INT NULL, SubjectKey VARCHAR(32) NULL, FOREIGN KEY (JobID) REFERENCES Jobs (JobID) ON DELETE "
+    "CASCADE) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4",
+    "CREATE TABLE IF NOT EXISTS SubjectDetails (SubjectID INT NOT NULL PRIMARY KEY, LastName VARCHAR(255) NULL, "
+    "FirstName VARCHAR(255) NULL, StudentID VARCHAR(255) NULL, FOREIGN KEY (SubjectID) REFERENCES Subjects "
+    "(SubjectID) ON DELETE CASCADE) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4",
+    "CREATE TABLE IF NOT EXISTS Families (FamilyID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, JobID INT NOT NULL, "
+    "FOREIGN KEY (JobID) REFERENCES Jobs (JobID) ON DELETE CASCADE) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4",
+    "CREATE TABLE IF NOT EXISTS Images (ImageID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, JobID INT NOT NULL, "
+    "Name VARCHAR(255) NULL, ImageKey VARCHAR(32) NULL, FOREIGN KEY (JobID) REFERENCES Jobs (JobID) ON DELETE "
+    "CASCADE) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4",
+    "CREATE TABLE IF NOT EXISTS Orders (OrderID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, JobID INT NOT NULL, "
+    "OrderKey VARCHAR(32) NULL) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4",
+    "CREATE TABLE IF NOT EXISTS PreOrders (PreOrderID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, SubjectID INT NULL, "
+    "FamilyID INT NULL, FolderID INT NULL) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4",
+    "CREATE TABLE IF NOT EXISTS AsTags (AsTagID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, JobID INT NULL, SeasonID "
+    "INT NULL, WorkspaceID INT NULL, AccountID INT NULL, Type SMALLINT NOT NULL, Code VARCHAR(64) NULL, "
+    "CodeMatching VARCHAR(64) NULL, CodeSorting VARCHAR(64) NULL, CodeFriendly VARCHAR(64) NULL, UNIQUE KEY "
+    "(JobID, Type)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4",
+};
+
+// A sink that keeps the class name of every event it receives.
+class EventNames : public EventSink {
+public:
+    long OnEvent(EventSource*, Event& event) override
+    {
+        names.push_back(typeid(event).name());
+        return 0;
+    }
+    template <class T>
+    int Count() const
+    {
+        int count = 0;
+        for (const auto& name : names)
+            count += name == typeid(T).name() ? 1 : 0;
+        return count;
+    }
+    std::vector<std::string> names;
+};
+
+class SqlJobTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!sqltest::FindPrivateServer())
+            GTEST_SKIP() << sqltest::NoServerMessage();
+        m_profile = std::make_unique<ProfileFileOverride>(m_dir.filePath(QStringLiteral("profile.ini")));
+        m_db = std::make_unique<sqltest::TestDatabase>(QStringLiteral("sqljob"));
+        for (const char* table : kStandInTables)
+            m_db->Exec(table);
+        m_connection = m_db->Connect();
+        m_previousFactory = CTheDocument::SetStoreFactory(
+            CTheDocument::StoreSql,
+            {[this](CTheDocument* owner) {
+                 return QSharedPointer<CTheDocumentImpl>(new CTheDocumentSQL(m_nextConnection, owner));
+             },
+             &CTheDocumentSQL::staticMetaObject, [] { return true; }});
+    }
+
+    void TearDown() override
+    {
+        if (!m_db)
+            return;
+        CTheDocument::SetStoreFactory(CTheDocument::StoreSql, m_previousFactory);
+        m_db->Exec("DROP DATABASE IF EXISTS " + m_db->Admin().QuoteIdentifier((m_db->Name() + "_aux").toStdU16String()));
+    }
+
+    // A document whose SQL store runs on the connection (the fixture's when none is given).
+    std::unique_ptr<CTheDocument> MakeDocument(std::shared_ptr<sql::Server> connection = nullptr)
+    {
+        m_nextConnection = connection ? std::move(connection) : m_connection;
+        return std::make_unique<CTheDocument>(CTheDocument::StoreSql);
+    }
+
+    static CTheDocumentSQL& Store(CTheDocument& document)
+    {
+        return *qobject_cast<CTheDocumentSQL*>(document.GetImpl().data());
+    }
+
+    // The first column of the first row as text; "NULL" for NULL, "" for no row.
+    std::string Single(const CStringA& sql)
+    {
+        const std::unique_ptr<sql::Result> result = m_db->Admin().Query(sql);
+        if (!result->Next())
+            return std::string();
+        sql::Value value;
+        return result->GetColumn(0, value) ? value.ToQString().toStdString() : std::string("NULL");
+    }
+
+    QString AuxiliaryDatabase() const { return m_db->Name() + QStringLiteral("_aux"); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<ProfileFileOverride> m_profile;
+    std::unique_ptr<sqltest::TestDatabase> m_db;
+    std::shared_ptr<sql::MySql> m_connection;
+    std::shared_ptr<sql::Server> m_nextConnection;
+    CTheDocument::StoreFactory m_previousFactory;
+};
+
+} // namespace sqljobtest
