@@ -525,16 +525,19 @@ void CDetailsStorageWKZ::Save(CWkzPeople& people)
 void CTheDocumentWKZ::LoadDetails()
 {
     CDetailsStorageWKZ(m_root, m_readOnly).Load(m_people);
+    LoadMatchTable();
 }
 
 void CTheDocumentWKZ::SaveDetails()
 {
     CDetailsStorageWKZ(m_root, m_readOnly).Save(m_people);
+    SaveMatchTable();
 }
 
 void CTheDocumentWKZ::ResetDetails()
 {
     m_people.Reset();
+    m_matchTable.Clear();
 }
 
 void CTheDocumentWKZ::SetDetailsSetup(const CDetailsSetup& setup)

@@ -296,10 +296,12 @@ inline QString LinksFamiliesHome() { return QStringLiteral("@Links#FamiliesHome"
 inline QString LinksGroups() { return QStringLiteral("@Links#Groups"); }
 inline QString LinksComposites() { return QStringLiteral("@Links#Composites"); }
 inline QString LinksFamilySet() { return QStringLiteral("@Links#Folders"); }
+inline QString Match() { return QStringLiteral("@Match"); }
+inline QString Table() { return QStringLiteral("@Table"); }
 } // namespace DetailsStorageName
 
 // Reads and writes the people of a job file in its root storage. The match table
-// ("@Match") is not read or written here: the transacted root keeps it as it is.
+// ("@Match") is the job-file store's own: it reads and writes it right after the people.
 class CDetailsStorageWKZ {
 public:
     CDetailsStorageWKZ(const StoragePtr& root, bool readOnly) : m_root(root), m_readOnly(readOnly) {}

@@ -14,6 +14,7 @@
 #include "document/core/documentpending.h"
 #include "document/core/imagecache.h"
 #include "document/core/jobinfo.h"
+#include "document/core/matchtable.h"
 #include "document/core/peopletypes.h"
 #include "document/resources/aspectratios.h"
 #include "platform/storage/storageapi.h"
@@ -162,6 +163,11 @@ public:
     DWORD GetFolderExcludeOnline(const CObjectID& folder) override;
     void SetFolderPresentOnline(const CObjectID& folder, DWORD flags) override;
     DWORD GetFolderPresentOnline(const CObjectID& folder) override;
+    bool IsFolderPhotographed(const CObjectID& folder) override;
+    MatchStatus GetFolderMatchStatus(const CObjectID& folder) override;
+    CObjectID GetFolderPrimaryImage(const CObjectID& folder) override;
+    QList<CObjectID> GetFolderMatchedImages(const CObjectID& folder) override;
+    void ClearFolderPrimaryImage(const CObjectID& folder) override;
     CObjectID InsertFolder(const CFolderRecord& record, const CObjectID& parent) override;
 
     // Subjects (documentitemswkz.cpp)
@@ -212,6 +218,15 @@ public:
     void SetItemFolder(const CObjectID& item, const CObjectID& folder) override;
     CObjectID GetItemFolder(const CObjectID& item) override;
     bool HasItemFolder(const CObjectID& item) override;
+    bool IsItemPhotographed(const CObjectID& item) override;
+    MatchStatus GetItemMatchStatus(const CObjectID& item) override;
+    CObjectID GetItemPrimaryImage(const CObjectID& item) override;
+    QList<CObjectID> GetItemMatchedImages(const CObjectID& item) override;
+    void ClearItemPrimaryImage(const CObjectID& item) override;
+    UnphotographedItems GetUnphotographedItems(const QList<CObjectID>& includeFolders,
+                                               const QList<CObjectID>& excludeFolders,
+                                               const QList<CObjectID>& includeItems,
+                                               const QList<CObjectID>& excludeItems) override;
     QList<CObjectID> FindItemByIdText(const CStringW& text) override;
     void SetHeightSettings(const HeightSettings& settings) override;
     bool SetItemHeight(const CObjectID& item, const CStringW& height) override;
@@ -278,6 +293,11 @@ public:
     void SetFamilyFolder(const CObjectID& family, const CObjectID& folder) override;
     CObjectID GetFamilyFolder(const CObjectID& family) override;
     bool HasFamilyFolder(const CObjectID& family) override;
+    bool IsFamilyPhotographed(const CObjectID& family) override;
+    MatchStatus GetFamilyMatchStatus(const CObjectID& family) override;
+    CObjectID GetFamilyPrimaryImage(const CObjectID& family) override;
+    QList<CObjectID> GetFamilyMatchedImages(const CObjectID& family) override;
+    void ClearFamilyPrimaryImage(const CObjectID& family) override;
     QList<CObjectID> FindFamiliesByIdText(const CStringW& text) override;
     CObjectID InsertFamily(const CFamilyRecord& record, const CObjectID& set, const CObjectID& folder) override;
 
@@ -285,6 +305,20 @@ public:
     void SetDetailsSetup(const CDetailsSetup& setup);
     // The people of the job, for the store's own code.
     CWkzPeople& GetPeople() { return m_people; }
+
+    // Match table (documentmatchwkz.cpp): the entries of subjects, families and folders and
+    // their primary marks.
+    void SetMatchPrimary(const CObjectID& entry, bool primary) override;
+    QList<CObjectID> GetItemMatches(const CObjectID& item) override;
+    QList<CObjectID> GetFamilyMatches(const CObjectID& family) override;
+    QList<CObjectID> GetFolderMatches(const CObjectID& folder) override;
+    // The table, for the store's own code; its changes go through the store's operations.
+    CMatchTable& GetMatchTable() { return m_matchTable; }
+    // The keys of the object's entries in the order of the table's object index.
+    QList<CObjectID> GetObjectMatches(const MatchObjectRef& object);
+    // Empties the table and gives every individual image an unmatched entry of its own,
+    // in image order; marks the job modified.
+    void BuildDefaultMatchTable();
 
     // Aspect ratios: one list, answered for every image type
     CAspectRatioList& GetAspectRatios(int imageType) override;
@@ -373,6 +407,8 @@ private:
     void LoadDetails();
     void SaveDetails();
     void ResetDetails();
+    void LoadMatchTable();
+    void SaveMatchTable();
     void LoadCustomers();
     void SaveCustomers();
     void ResetCustomers();
@@ -404,6 +440,21 @@ private:
     void ResetColorProfiles();
     void RebuildGraphicReferences();
     void PurgeUnusedGraphics();
+
+    // The individual images as the match table sees them: their count, and the image of a
+    // number among them (empty when the number is out of range).
+    int GetIndividualImageCount();
+    CObjectID GetIndividualImageByNumber(int number);
+
+    // The answers about an object's matches that subjects, families and folders share.
+    bool IsObjectPhotographed(const MatchObjectRef& object);
+    MatchStatus GetObjectMatchStatus(const MatchObjectRef& object);
+    CObjectID GetObjectPrimaryImage(const MatchObjectRef& object);
+    QList<CObjectID> GetObjectMatchedImages(const MatchObjectRef& object);
+    void ClearObjectPrimaryImage(const MatchObjectRef& object);
+    std::vector<MatchEntryState> GetObjectMatchStates(const QList<CObjectID>& entries);
+    // Sends MatchChangedEvent for the entry, then marks the job modified.
+    void MatchChanged(const CObjectID& entry);
 
     StoragePtr m_root;
     CStringW m_path;          // empty while untitled
@@ -450,6 +501,8 @@ private:
 
     // "@Details": the people of the job.
     CWkzPeople m_people{*this, [this] { SetDirty(); }};
+    // "@Details/@Match/@Table"
+    CMatchTable m_matchTable;
 
     std::recursive_mutex m_imageLock;
     DocumentImageCache m_imageCache;

@@ -91,6 +91,10 @@ void CTheDocumentWKZ::SetUpDesigns() {}
 void CTheDocumentWKZ::LoadImages() {}
 void CTheDocumentWKZ::SaveImages() {}
 void CTheDocumentWKZ::ResetImages() {}
+// The image lists are not read yet: the job holds no individual image as far as the store
+// knows, so every number is out of range. The match table keeps the numbers it was given.
+int CTheDocumentWKZ::GetIndividualImageCount() { return 0; }
+CObjectID CTheDocumentWKZ::GetIndividualImageByNumber(int) { return CObjectID(); }
 
 // Online-ordering customers ("@Customers2")
 void CTheDocumentWKZ::LoadCustomers() {}

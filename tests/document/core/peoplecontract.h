@@ -17,6 +17,9 @@
 
 #include "document/core/document.h"
 #include "document/core/documentimpl.h"
+#include "document/core/matchevents.h"
+#include "document/core/matchtypes.h"
+#include "document/core/peopletypes.h"
 #include "document/core/peopleevents.h"
 #include "document/details/details.h"
 #include "document/people/familieslist.h"
@@ -137,6 +140,8 @@ inline QString PeopleEventLog::Describe(const Event& event)
     PEOPLE_EVENT_1(AddFamilySetEvent)
     PEOPLE_EVENT_1(RemoveFamilySetEvent)
     PEOPLE_EVENT_1(RenameFamilySetEvent)
+    if (auto* e = EventCast<MatchChangedEvent>(event))
+        return Ev("MatchChangedEvent", {e->key});
 #undef PEOPLE_EVENT_0
 #undef PEOPLE_EVENT_1
 #undef PEOPLE_EVENT_2
@@ -724,6 +729,69 @@ TYPED_TEST_P(PeopleContract, FamiliesAreFoundByIdentifyingTextWithoutCase)
     EXPECT_EQ(Texts(store.FindFamiliesByIdText(W("f-1"))), QStringList({Q(family)}));
 }
 
+// Matches
+
+TYPED_TEST_P(PeopleContract, ObjectsWithoutMatchesAreUnphotographedWithoutImages)
+{
+    CTheDocumentImpl& store = this->Store();
+    const CObjectID folder = store.AddFolder(CObjectID(), W("A"), CDetailsValues());
+    const CObjectID item = store.AddItemWithValues(folder, W("Ann"), CDetailsValues());
+    const CObjectID family = store.AddFamily(CObjectID(), folder, W("Smith"), CDetailsValues());
+    this->log.Take();
+
+    EXPECT_FALSE(store.IsItemPhotographed(item));
+    EXPECT_EQ(store.GetItemMatchStatus(item), MatchStatus());
+    EXPECT_EQ(store.GetItemPrimaryImage(item), CObjectID());
+    EXPECT_TRUE(store.GetItemMatchedImages(item).isEmpty());
+    EXPECT_TRUE(store.GetItemMatches(item).isEmpty());
+    EXPECT_FALSE(store.IsFamilyPhotographed(family));
+    EXPECT_EQ(store.GetFamilyMatchStatus(family), MatchStatus());
+    EXPECT_EQ(store.GetFamilyPrimaryImage(family), CObjectID());
+    EXPECT_TRUE(store.GetFamilyMatchedImages(family).isEmpty());
+    EXPECT_TRUE(store.GetFamilyMatches(family).isEmpty());
+    EXPECT_FALSE(store.IsFolderPhotographed(folder));
+    EXPECT_EQ(store.GetFolderMatchStatus(folder), MatchStatus());
+    EXPECT_EQ(store.GetFolderPrimaryImage(folder), CObjectID());
+    EXPECT_TRUE(store.GetFolderMatchedImages(folder).isEmpty());
+    EXPECT_TRUE(store.GetFolderMatches(folder).isEmpty());
+
+    store.ClearItemPrimaryImage(item);
+    store.ClearFamilyPrimaryImage(family);
+    store.ClearFolderPrimaryImage(folder);
+    EXPECT_TRUE(this->log.Take().isEmpty());
+}
+
+TYPED_TEST_P(PeopleContract, UnphotographedItemsSelectsByFoldersAndSubjectsAndExclusionsWin)
+{
+    CTheDocumentImpl& store = this->Store();
+    const CObjectID a = store.AddFolder(CObjectID(), W("A"), CDetailsValues());
+    const CObjectID b = store.AddFolder(CObjectID(), W("B"), CDetailsValues());
+    const CObjectID a1 = store.AddItemWithValues(a, W("a1"), CDetailsValues());
+    const CObjectID a2 = store.AddItemWithValues(a, W("a2"), CDetailsValues());
+    const CObjectID b1 = store.AddItemWithValues(b, W("b1"), CDetailsValues());
+    const CObjectID loose = store.AddItemWithValues(CObjectID(), W("c"), CDetailsValues());
+    const CObjectID ghost(u"ghost");
+    struct Case {
+        const char* name;
+        QList<CObjectID> folders, excludedFolders, items, excludedItems;
+        std::set<CObjectID> selected;
+    };
+    const Case cases[] = {
+        {"every subject", {CObjectID()}, {}, {}, {}, {a1, a2, b1, loose}},
+        {"one folder", {a}, {}, {}, {}, {a1, a2}},
+        {"missing folder and subject add nothing", {ghost}, {}, {ghost}, {}, {}},
+        {"folder and subject", {b}, {}, {loose}, {}, {b1, loose}},
+        {"excluded folder wins", {CObjectID()}, {a}, {a1}, {}, {b1, loose}},
+        {"excluded subject wins", {a}, {}, {loose}, {a2, loose}, {a1}},
+    };
+    for (const Case& c : cases) {
+        const UnphotographedItems answer =
+            store.GetUnphotographedItems(c.folders, c.excludedFolders, c.items, c.excludedItems);
+        EXPECT_EQ(answer.Items, c.selected) << c.name;
+        EXPECT_EQ(answer.Unphotographed, c.selected) << c.name << ": none has an image";
+    }
+}
+
 REGISTER_TYPED_TEST_SUITE_P(PeopleContract, AddFolderSendsAddThenFolderEventAndIsFoundByKeyAndGid,
                             CanMoveFolderRefusesItselfItsSubtreeAndItsCurrentParent,
                             MoveFolderSendsMoveWithBothParentsAndRefusesItsOwnSubtree,
@@ -740,6 +808,8 @@ REGISTER_TYPED_TEST_SUITE_P(PeopleContract, AddFolderSendsAddThenFolderEventAndI
                             FamilyChangesSendTheirEvents, FamilyMembersAndTheirAttributes,
                             SubjectFamiliesInASetAreOrderedByName, FamilyFoldersSendTheirEvents,
                             RemoveFamilyDropsEveryLinkOfIt, InsertFamilyOfATakenIdKeepsBothFamilies,
-                            FamiliesAreFoundByIdentifyingTextWithoutCase);
+                            FamiliesAreFoundByIdentifyingTextWithoutCase,
+                            ObjectsWithoutMatchesAreUnphotographedWithoutImages,
+                            UnphotographedItemsSelectsByFoldersAndSubjectsAndExclusionsWin);
 
 } // namespace peopletest
