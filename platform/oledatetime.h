@@ -72,7 +72,7 @@ public:
     int GetDayOfYear() const; // 1 for 1 January
     bool GetAsSystemTime(SYSTEMTIME& out) const;
 
-    // A QDateTime with the given spec; an invalid QDateTime when not valid.
+    // A QDateTime in the given time spec; an invalid QDateTime when not valid.
     QDateTime ToQDateTime(Qt::TimeSpec spec = Qt::LocalTime) const;
 
     // The "C"-locale texts of VarDateFromStr / DateToString (platform/variant.h).

@@ -1,7 +1,7 @@
 #pragma once
 
 // Sort specifications of job-object lists: up to four keys, each naming a field and a
-// direction. The lists, views and reports that use a specification give its flag, value
+// direction. The lists, views and reports that use a sort order give its flag, value
 // and key kinds their meaning; here they are only kept, copied and stored.
 
 #include "platform/wintypes.h"
@@ -41,5 +41,5 @@ class CItemsSort : public CObjectsSort {};
 class CFamiliesSort : public CObjectsSort {};
 
 Archive& operator<<(Archive& ar, const CObjectsSort& sort);
-// Reads into an existing specification: a key not in use keeps its name and direction.
+// Reads into an existing sort order: a key not in use keeps its name and direction.
 Archive& operator>>(Archive& ar, CObjectsSort& sort);
