@@ -45,7 +45,7 @@ public:
     COleDateTime(int year, int month, int day, int hour, int minute, int second);
     explicit COleDateTime(const VARIANT& value);
     explicit COleDateTime(std::time_t time); // local time
-    // The date and time of day as the QDateTime shows them (its own time spec), whole
+    // The date and time of day as the QDateTime shows them (its own Qt::TimeSpec), whole
     // seconds; invalid for an invalid QDateTime.
     explicit COleDateTime(const QDateTime& value);
 
@@ -72,7 +72,7 @@ public:
     int GetDayOfYear() const; // 1 for 1 January
     bool GetAsSystemTime(SYSTEMTIME& out) const;
 
-    // A QDateTime in the given time spec; an invalid QDateTime when not valid.
+    // A QDateTime of the given Qt::TimeSpec; an invalid QDateTime when not valid.
     QDateTime ToQDateTime(Qt::TimeSpec spec = Qt::LocalTime) const;
 
     // The "C"-locale texts of VarDateFromStr / DateToString (platform/variant.h).

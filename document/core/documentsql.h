@@ -217,6 +217,46 @@ public:
     // One pass of the flush as its timer runs it: nothing before the time is due.
     static void RunDeferredFlush();
 
+    // Folders (documentfolderssql.cpp). Read through caches that the store's own writes keep
+    // in step; changes of other workstations are seen after ResetPeopleCaches.
+    CObjectID AddFolder(const CObjectID& parent, const CStringW& name, const CDetailsValues& values) override;
+    void RemoveFolder(const CObjectID& folder) override;
+    void MoveFolder(const CObjectID& folder, const CObjectID& parent) override;
+    bool CanChangeFolders() override;
+    bool CanMoveFolder(const CObjectID& folder, const CObjectID& parent) override;
+    QList<CObjectID> GetFolders() override;
+    bool FolderExists(const CObjectID& folder) override;
+    QList<CObjectID> GetChildFolders(const CObjectID& parent) override;
+    CObjectID GetParentFolder(const CObjectID& folder) override;
+    QList<CObjectID> GetTopFolders() override;
+    CFolderRecord GetFolderRecord(const CObjectID& folder) override;
+    CStringA GetFolderGID(const CObjectID& folder) override;
+    CObjectID FindFolderByGID(const CStringA& gid) override;
+    CStringW GetOrCreateFolderKey(const CObjectID& folder) override;
+    CStringW RenewFolderKey(const CObjectID& folder) override;
+    CStringW GetFolderKey(const CObjectID& folder) override;
+    CObjectID FindFolderByKey(const CStringW& key) override;
+    CStringW GetFolderName(const CObjectID& folder) override;
+    CDetailsValues GetFolderDetailValues(const CObjectID& folder) override;
+    VARIANT GetFolderDetailValue(const CObjectID& folder, const CObjectID& field) override;
+    void RenameFolder(const CObjectID& folder, const CStringW& name) override;
+    void SetFolderKey(const CObjectID& folder, const CStringW& key) override;
+    void SetFolderDetailValues(const CObjectID& folder, const CDetailsValues& values) override;
+    void SetFolderDetailValue(const CObjectID& folder, const CObjectID& field, const VARIANT& value) override;
+    std::set<CStringW> GetFolderTags(const CObjectID& folder) override;
+    void SetFolderTags(const CObjectID& folder, const std::set<CStringW>& tags) override;
+    void SetFolderExcludeOnline(const CObjectID& folder, DWORD flags) override;
+    DWORD GetFolderExcludeOnline(const CObjectID& folder) override;
+    void SetFolderPresentOnline(const CObjectID& folder, DWORD flags) override;
+    DWORD GetFolderPresentOnline(const CObjectID& folder) override;
+    CObjectID InsertFolder(const CFolderRecord& record, const CObjectID& parent) override;
+    // The first folder of any job with the key; empty when none.
+    CObjectID FindFolderByKeyInAnyJob(const CStringW& key);
+    // The job of the folder; 0 when there is no such folder.
+    int GetJobOfFolder(const CObjectID& folder);
+    // Forgets the people read so far (ResetCaches calls it).
+    void ResetPeopleCaches();
+
     // What every statement of the store goes through.
     CStatementCache& Statements() { return *m_statements; }
     const std::shared_ptr<sql::Server>& Connection() const { return m_statements->GetConnection(); }
@@ -228,6 +268,12 @@ private:
     bool WritePendingImageChanges();
     void DropPendingChanges();
     void CreateJobRows(const CStringW& name, const NewJobParameters* parameters);
+
+    // Folders (documentfolderssql.cpp)
+    struct FolderCache;
+    FolderCache& Folders();
+    CFolderRecord& GetCachedFolderRecord(const CObjectID& folder);
+    std::shared_ptr<FolderCache> m_folderCache;
 
     std::unique_ptr<CStatementCache> m_statements;
     int m_jobId = 0;
