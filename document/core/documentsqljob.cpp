@@ -449,6 +449,7 @@ void CTheDocumentSQL::ResetCaches()
     m_imageCache.Clear();
     ClearGraphicCaches();
     m_selectedQueue.clear();
+    ResetPeopleCaches();
 }
 
 // Saving: an SQL job has nothing to save.
