@@ -237,12 +237,12 @@ int COleDateTime::GetDayOfYear() const
     return int(daysFromCivil(st.wYear, st.wMonth, st.wDay) - daysFromCivil(st.wYear, 1, 1)) + 1;
 }
 
-QDateTime COleDateTime::ToQDateTime(Qt::TimeSpec spec) const
+QDateTime COleDateTime::ToQDateTime(Qt::TimeSpec timeSpec) const
 {
     SYSTEMTIME st;
     if (!GetAsSystemTime(st))
         return QDateTime();
-    return QDateTime(QDate(st.wYear, st.wMonth, st.wDay), QTime(st.wHour, st.wMinute, st.wSecond), spec);
+    return QDateTime(QDate(st.wYear, st.wMonth, st.wDay), QTime(st.wHour, st.wMinute, st.wSecond), timeSpec);
 }
 
 bool COleDateTime::ParseDateTime(const QString& text)

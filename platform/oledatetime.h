@@ -73,7 +73,7 @@ public:
     bool GetAsSystemTime(SYSTEMTIME& out) const;
 
     // A QDateTime of the given Qt::TimeSpec; an invalid QDateTime when not valid.
-    QDateTime ToQDateTime(Qt::TimeSpec spec = Qt::LocalTime) const;
+    QDateTime ToQDateTime(Qt::TimeSpec timeSpec = Qt::LocalTime) const;
 
     // The "C"-locale texts of VarDateFromStr / DateToString (platform/variant.h).
     bool ParseDateTime(const QString& text);
