@@ -84,47 +84,37 @@ Archive& operator>>(Archive& ar, CFamilyRecord& record)
 CFamiliesList::CFamiliesList() = default;
 CFamiliesList::~CFamiliesList() = default;
 
+// An id not in the list raises CMyException E_INVALIDARG, naming this file.
 CFamiliesList::NodeRef CFamiliesList::Find(const CObjectID& id) const
 {
-    const auto it = m_byId.find(id);
-    if (it == m_byId.end())
+    const auto node = m_index.Lookup(id);
+    if (!node)
         THROW_HR(E_INVALIDARG);
-    return it->second;
+    return *node;
 }
 
 void CFamiliesList::Clear()
 {
-    m_byId.clear();
-    m_byName.clear();
+    m_index.Clear();
     m_byLabel.clear();
-    m_byGid.clear();
-    m_byKey.clear();
     m_nodes.clear();
 }
 
 void CFamiliesList::Add(const CFamilyRecord& record)
 {
-    if (m_byId.count(record.Id) != 0)
+    if (Contains(record.Id))
         THROW_HR(E_INVALIDARG);
-
-    m_nodes.push_back(Node{record, {}, {}, {}, {}, {}});
+    m_nodes.push_back(Node{record, {}, {}});
     const NodeRef node = std::prev(m_nodes.end());
-    CFamilyRecord& added = node->record;
-    GetObjectGid(added);
-
-    node->idEntry = EnterUnique(m_byId, added.Id, node);
-    node->nameEntry = EnterMulti(m_byName, added.Name, node);
-    if (!added.Label.empty())
-        node->labelEntry = EnterMulti(m_byLabel, added.Label, node);
-    if (!added.Gid.empty())
-        node->gidEntry = EnterUnique(m_byGid, added.Gid, node);
-    if (!added.Key.empty())
-        node->keyEntry = EnterUnique(m_byKey, added.Key, node);
+    GetObjectGid(node->record);
+    m_index.Enter(node);
+    if (!node->record.Label.empty())
+        node->labelEntry = EnterMulti(m_byLabel, node->record.Label, node);
 }
 
 bool CFamiliesList::Contains(const CObjectID& id) const
 {
-    return m_byId.count(id) != 0;
+    return m_index.byId.count(id) != 0;
 }
 
 CFamilyRecord& CFamiliesList::GetFamily(const CObjectID& id)
@@ -140,29 +130,19 @@ const CFamilyRecord& CFamiliesList::GetFamily(const CObjectID& id) const
 void CFamiliesList::Remove(const CObjectID& id)
 {
     const NodeRef node = Find(id);
-    LeaveIndex(m_byId, node->idEntry);
-    LeaveIndex(m_byName, node->nameEntry);
+    m_index.Leave(node);
     LeaveIndex(m_byLabel, node->labelEntry);
-    LeaveIndex(m_byGid, node->gidEntry);
-    LeaveIndex(m_byKey, node->keyEntry);
     m_nodes.erase(node);
 }
 
 void CFamiliesList::SetName(const CObjectID& id, const CStringW& name)
 {
-    const NodeRef node = Find(id);
-    LeaveIndex(m_byName, node->nameEntry);
-    node->record.Name = name;
-    node->nameEntry = EnterMulti(m_byName, name, node);
+    m_index.SetName(Find(id), name);
 }
 
 void CFamiliesList::SetKey(const CObjectID& id, const CStringW& key)
 {
-    const NodeRef node = Find(id);
-    LeaveIndex(m_byKey, node->keyEntry);
-    node->record.Key = key;
-    if (!key.empty())
-        node->keyEntry = EnterUnique(m_byKey, key, node);
+    m_index.SetKey(Find(id), key);
 }
 
 void CFamiliesList::SetLabel(const CObjectID& id, const CStringW& label)
@@ -176,14 +156,12 @@ void CFamiliesList::SetLabel(const CObjectID& id, const CStringW& label)
 
 CObjectID CFamiliesList::FindByGID(const CStringA& gid) const
 {
-    const auto it = m_byGid.find(gid);
-    return it != m_byGid.end() ? it->second->record.Id : CObjectID();
+    return m_index.FindByGid(gid);
 }
 
 CObjectID CFamiliesList::FindByKey(const CStringW& key) const
 {
-    const auto it = m_byKey.find(key);
-    return it != m_byKey.end() ? it->second->record.Id : CObjectID();
+    return m_index.FindByKey(key);
 }
 
 QList<CObjectID> CFamiliesList::FindByLabel(const CStringW& label) const
@@ -205,8 +183,8 @@ CFamiliesList::Position CFamiliesList::Begin(int order) const
         position.Valid = position.ListNode != m_nodes.end();
         break;
     case ListOrderName:
-        position.NameNode = m_byName.begin();
-        position.Valid = position.NameNode != m_byName.end();
+        position.NameNode = m_index.byName.begin();
+        position.Valid = position.NameNode != m_index.byName.end();
         break;
     case ListOrderLabel:
         position.LabelNode = m_byLabel.begin();
@@ -244,7 +222,7 @@ CFamiliesList::Position CFamiliesList::Next(const Position& position) const
         break;
     case ListOrderName:
         if (next.Valid)
-            next.Valid = ++next.NameNode != m_byName.end();
+            next.Valid = ++next.NameNode != m_index.byName.end();
         break;
     case ListOrderLabel:
         if (next.Valid)

@@ -55,11 +55,9 @@ class CFamiliesList {
     struct Node;
     using Nodes = std::list<Node>;
     using NodeRef = Nodes::iterator;
-    using IdIndex = std::map<CObjectID, NodeRef>;
-    using NameIndex = std::multimap<CStringW, NodeRef>;
+    using Indexes = RecordIndexes<NodeRef>;
+    using NameIndex = Indexes::NameIndex;
     using LabelIndex = std::multimap<CStringW, NodeRef, NoCaseLess>;
-    using GidIndex = std::map<CStringA, NodeRef>;
-    using KeyIndex = std::map<CStringW, NodeRef, NoCaseLess>;
 
 public:
     // A place in a walk; valid while it stands on a record. Removing the record it stands
@@ -111,21 +109,15 @@ public:
 private:
     struct Node {
         CFamilyRecord record;
-        IndexEntry<IdIndex> idEntry;
-        IndexEntry<NameIndex> nameEntry;
+        Indexes::Entries entries;
         IndexEntry<LabelIndex> labelEntry;
-        IndexEntry<GidIndex> gidEntry;
-        IndexEntry<KeyIndex> keyEntry;
     };
 
     NodeRef Find(const CObjectID& id) const;
 
     Nodes m_nodes;
-    IdIndex m_byId;
-    NameIndex m_byName;
+    Indexes m_index;
     LabelIndex m_byLabel;
-    GidIndex m_byGid;
-    KeyIndex m_byKey;
 };
 
 // Schema 0x100, u32 count, then every record in insertion order.

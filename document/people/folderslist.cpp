@@ -100,44 +100,34 @@ QString FormatPresentOnline(DWORD presentOnline)
 CFoldersList::CFoldersList() = default;
 CFoldersList::~CFoldersList() = default;
 
+// An id not in the list raises CMyException E_INVALIDARG, naming this file.
 CFoldersList::NodeRef CFoldersList::Find(const CObjectID& id) const
 {
-    const auto it = m_byId.find(id);
-    if (it == m_byId.end())
+    const auto node = m_index.Lookup(id);
+    if (!node)
         THROW_HR(E_INVALIDARG);
-    return it->second;
+    return *node;
 }
 
 void CFoldersList::Clear()
 {
-    m_byId.clear();
-    m_byName.clear();
-    m_byGid.clear();
-    m_byKey.clear();
+    m_index.Clear();
     m_nodes.clear();
 }
 
 void CFoldersList::Add(const CFolderRecord& record)
 {
-    if (m_byId.count(record.Id) != 0)
+    if (Contains(record.Id))
         THROW_HR(E_INVALIDARG);
-
-    m_nodes.push_back(Node{record, {}, {}, {}, {}});
+    m_nodes.push_back(Node{record, {}});
     const NodeRef node = std::prev(m_nodes.end());
-    CFolderRecord& added = node->record;
-    GetObjectGid(added);
-
-    node->idEntry = EnterUnique(m_byId, added.Id, node);
-    node->nameEntry = EnterMulti(m_byName, added.Name, node);
-    if (!added.Gid.empty())
-        node->gidEntry = EnterUnique(m_byGid, added.Gid, node);
-    if (!added.Key.empty())
-        node->keyEntry = EnterUnique(m_byKey, added.Key, node);
+    GetObjectGid(node->record);
+    m_index.Enter(node);
 }
 
 bool CFoldersList::Contains(const CObjectID& id) const
 {
-    return m_byId.count(id) != 0;
+    return m_index.byId.count(id) != 0;
 }
 
 CFolderRecord& CFoldersList::GetFolder(const CObjectID& id)
@@ -153,40 +143,28 @@ const CFolderRecord& CFoldersList::GetFolder(const CObjectID& id) const
 void CFoldersList::Remove(const CObjectID& id)
 {
     const NodeRef node = Find(id);
-    LeaveIndex(m_byId, node->idEntry);
-    LeaveIndex(m_byName, node->nameEntry);
-    LeaveIndex(m_byGid, node->gidEntry);
-    LeaveIndex(m_byKey, node->keyEntry);
+    m_index.Leave(node);
     m_nodes.erase(node);
 }
 
 void CFoldersList::SetName(const CObjectID& id, const CStringW& name)
 {
-    const NodeRef node = Find(id);
-    LeaveIndex(m_byName, node->nameEntry);
-    node->record.Name = name;
-    node->nameEntry = EnterMulti(m_byName, name, node);
+    m_index.SetName(Find(id), name);
 }
 
 void CFoldersList::SetKey(const CObjectID& id, const CStringW& key)
 {
-    const NodeRef node = Find(id);
-    LeaveIndex(m_byKey, node->keyEntry);
-    node->record.Key = key;
-    if (!key.empty())
-        node->keyEntry = EnterUnique(m_byKey, key, node);
+    m_index.SetKey(Find(id), key);
 }
 
 CObjectID CFoldersList::FindByGID(const CStringA& gid) const
 {
-    const auto it = m_byGid.find(gid);
-    return it != m_byGid.end() ? it->second->record.Id : CObjectID();
+    return m_index.FindByGid(gid);
 }
 
 CObjectID CFoldersList::FindByKey(const CStringW& key) const
 {
-    const auto it = m_byKey.find(key);
-    return it != m_byKey.end() ? it->second->record.Id : CObjectID();
+    return m_index.FindByKey(key);
 }
 
 CFoldersList::Position CFoldersList::Begin(int order) const
@@ -199,8 +177,8 @@ CFoldersList::Position CFoldersList::Begin(int order) const
         position.Valid = position.ListNode != m_nodes.end();
         break;
     case ListOrderName:
-        position.NameNode = m_byName.begin();
-        position.Valid = position.NameNode != m_byName.end();
+        position.NameNode = m_index.byName.begin();
+        position.Valid = position.NameNode != m_index.byName.end();
         break;
     default:
         THROW_HR(E_INVALIDARG);
@@ -232,7 +210,7 @@ CFoldersList::Position CFoldersList::Next(const Position& position) const
         break;
     case ListOrderName:
         if (next.Valid)
-            next.Valid = ++next.NameNode != m_byName.end();
+            next.Valid = ++next.NameNode != m_index.byName.end();
         break;
     default:
         THROW_HR(E_INVALIDARG);

@@ -71,10 +71,8 @@ class CFoldersList {
     struct Node;
     using Nodes = std::list<Node>;
     using NodeRef = Nodes::iterator;
-    using IdIndex = std::map<CObjectID, NodeRef>;
-    using NameIndex = std::multimap<CStringW, NodeRef>;
-    using GidIndex = std::map<CStringA, NodeRef>;
-    using KeyIndex = std::map<CStringW, NodeRef, NoCaseLess>;
+    using Indexes = RecordIndexes<NodeRef>;
+    using NameIndex = Indexes::NameIndex;
 
 public:
     // A place in a walk; valid while it stands on a record. Removing the record it stands
@@ -122,19 +120,13 @@ public:
 private:
     struct Node {
         CFolderRecord record;
-        IndexEntry<IdIndex> idEntry;
-        IndexEntry<NameIndex> nameEntry;
-        IndexEntry<GidIndex> gidEntry;
-        IndexEntry<KeyIndex> keyEntry;
+        Indexes::Entries entries;
     };
 
     NodeRef Find(const CObjectID& id) const;
 
     Nodes m_nodes;
-    IdIndex m_byId;
-    NameIndex m_byName;
-    GidIndex m_byGid;
-    KeyIndex m_byKey;
+    Indexes m_index;
 };
 
 // Schema 0x100, u32 count, then every record in insertion order.

@@ -4,10 +4,12 @@
 // the index entries it owns, so taking it out erases exactly those, whatever its fields
 // hold by then, and never an entry that another record owns under the same value.
 
+#include "foundation/objectid.h"
 #include "platform/wintypes.h"
 
 #include <QStringView>
 
+#include <map>
 #include <optional>
 
 // Text order without regard to case, as the lists compare keys and labels.
@@ -48,3 +50,93 @@ void LeaveIndex(Index& index, IndexEntry<Index>& entry)
         entry.reset();
     }
 }
+
+// The indexes a job-file list keeps of its records by id, name, global id and key. Each
+// node of the list holds `record` and `entries`; NodeRef is the list's iterator.
+template <class NodeRef>
+struct RecordIndexes {
+    using IdIndex = std::map<CObjectID, NodeRef>;
+    using NameIndex = std::multimap<CStringW, NodeRef>;
+    using GidIndex = std::map<CStringA, NodeRef>;
+    using KeyIndex = std::map<CStringW, NodeRef, NoCaseLess>;
+
+    struct Entries {
+        IndexEntry<IdIndex> id;
+        IndexEntry<NameIndex> name;
+        IndexEntry<GidIndex> gid;
+        IndexEntry<KeyIndex> key;
+    };
+
+    IdIndex byId;
+    NameIndex byName;
+    GidIndex byGid;
+    KeyIndex byKey;
+
+    void Clear()
+    {
+        byId.clear();
+        byName.clear();
+        byGid.clear();
+        byKey.clear();
+    }
+
+    // The node of an id; none when the list does not hold it.
+    std::optional<NodeRef> Lookup(const CObjectID& id) const
+    {
+        const auto it = byId.find(id);
+        if (it == byId.end())
+            return std::nullopt;
+        return it->second;
+    }
+
+    // A GID or key another record holds is kept on the record but not indexed.
+    void Enter(NodeRef node)
+    {
+        const auto& record = node->record;
+        Entries& entries = node->entries;
+        entries.id = EnterUnique(byId, record.Id, node);
+        entries.name = EnterMulti(byName, record.Name, node);
+        if (!record.Gid.empty())
+            entries.gid = EnterUnique(byGid, record.Gid, node);
+        if (!record.Key.empty())
+            entries.key = EnterUnique(byKey, record.Key, node);
+    }
+
+    void Leave(NodeRef node)
+    {
+        Entries& entries = node->entries;
+        LeaveIndex(byId, entries.id);
+        LeaveIndex(byName, entries.name);
+        LeaveIndex(byGid, entries.gid);
+        LeaveIndex(byKey, entries.key);
+    }
+
+    void SetName(NodeRef node, const CStringW& name)
+    {
+        LeaveIndex(byName, node->entries.name);
+        node->record.Name = name;
+        node->entries.name = EnterMulti(byName, name, node);
+    }
+
+    void SetKey(NodeRef node, const CStringW& key)
+    {
+        LeaveIndex(byKey, node->entries.key);
+        node->record.Key = key;
+        if (!key.empty())
+            node->entries.key = EnterUnique(byKey, key, node);
+    }
+
+    // Exact comparison; the empty id when none.
+    CObjectID FindByGid(const CStringA& gid) const
+    {
+        const auto it = byGid.find(gid);
+        return it != byGid.end() ? it->second->record.Id : CObjectID();
+    }
+
+    // Without regard to case; the empty id when none.
+    CObjectID FindByKey(const CStringW& key) const
+    {
+        const auto it = byKey.find(key);
+        return it != byKey.end() ? it->second->record.Id : CObjectID();
+    }
+};
