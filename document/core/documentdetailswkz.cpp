@@ -544,3 +544,8 @@ void CTheDocumentWKZ::SetDetailsSetup(const CDetailsSetup& setup)
 {
     m_people.SetDetailsSetup(setup);
 }
+
+const CDetailsSetup& CTheDocumentWKZ::GetDetailFieldSets()
+{
+    return m_people.setup;
+}

@@ -17,6 +17,11 @@
 #include "document/core/documentpending.h"
 #include "document/core/imagecache.h"
 #include "document/core/jobinfo.h"
+#include "document/core/matchtable.h"
+#include "document/core/sqldetails.h"
+#include "document/details/details.h"
+#include "document/people/familieslist.h"
+#include "document/people/itemslist.h"
 #include "document/orders/offer.h"
 #include "sql/statementcache.h"
 
@@ -25,6 +30,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -250,12 +256,214 @@ public:
     void SetFolderPresentOnline(const CObjectID& folder, DWORD flags) override;
     DWORD GetFolderPresentOnline(const CObjectID& folder) override;
     CObjectID InsertFolder(const CFolderRecord& record, const CObjectID& parent) override;
+    bool IsFolderPhotographed(const CObjectID& folder) override;
+    MatchStatus GetFolderMatchStatus(const CObjectID& folder) override;
+    CObjectID GetFolderPrimaryImage(const CObjectID& folder) override;
+    QList<CObjectID> GetFolderMatchedImages(const CObjectID& folder) override;
+    void ClearFolderPrimaryImage(const CObjectID& folder) override;
+    CPoseSet GetFolderImagePoses(const CObjectID& folder) override;
+    CObjectID GetFolderImageWithPose(const CObjectID& folder, const CStringW& pose) override;
+    bool ItemHasMatches(const CObjectID& item) override;
+    QList<CObjectID> GetItemMatches(const CObjectID& item) override;
+    bool FamilyHasMatches(const CObjectID& family) override;
+    QList<CObjectID> GetFamilyMatches(const CObjectID& family) override;
+    bool FolderHasMatches(const CObjectID& folder) override;
+    QList<CObjectID> GetFolderMatches(const CObjectID& folder) override;
     // The first folder of any job with the key; empty when none.
     CObjectID FindFolderByKeyInAnyJob(const CStringW& key);
     // The job of the folder; 0 when there is no such folder.
     int GetJobOfFolder(const CObjectID& folder);
     // Forgets the people read so far (ResetCaches calls it).
     void ResetPeopleCaches();
+
+    // Detail fields and tag sets (documentdetailssql.cpp): the definitions of the Fields
+    // table that apply to the job, merged per field set; the job's own values and tags.
+    enum FieldSetCode { FieldSetJob = 1, FieldSetFolders = 2, FieldSetSubjects = 3, FieldSetImages = 4, FieldSetFamilies = 5 };
+    const CDetailsSetup& GetDetailFieldSets() override;
+    void SetFileDetailFields(const CDetailsFields& fields) override;
+    void SetFolderDetailFields(const CDetailsFields& fields) override;
+    void SetItemDetailFields(const CDetailsFields& fields) override;
+    void SetFamilyDetailFields(const CDetailsFields& fields) override;
+    void SetImageDetailFields(const CDetailsFields& fields) override;
+    void SetFolderTagSet(const CDetailsTagSet& tags) override;
+    void SetItemTagSet(const CDetailsTagSet& tags) override;
+    void SetFamilyTagSet(const CDetailsTagSet& tags) override;
+    void SetImageTagSet(const CDetailsTagSet& tags) override;
+    CDetailsValues GetJobDetailValues() override;
+    void SetJobDetailValues(const CDetailsValues& values) override;
+    void SetJobDetailValue(const CObjectID& field, const VARIANT& value) override;
+    std::set<CStringW> GetJobTags() override;
+    void SetJobTags(const std::set<CStringW>& tags) override;
+    void LoadDetailFields(CDetailsFields& fields, CDetailsTagSet* tags, int fieldSet, int season, int workspace,
+                          int account, int job);
+    void SaveDetailFields(const CDetailsFields& fields, int fieldSet, int season, int workspace, int account,
+                          int job);
+    void SaveTagSet(const CDetailsTagSet& tags, int fieldSet, int season, int workspace, int account, int job);
+    const CDetailsSetup& GetDetailsSetup();
+    // The definitions and tags made for all jobs, read once per process.
+    const CDetailsSetup& GetGlobalDetailsSetup();
+    CFieldStorageSplit SplitItemFields(const CDetailsValues& values, bool all);
+    CFieldStorageSplit SplitFamilyFields(const CDetailsValues& values, bool all);
+    CFieldStorageSplit SplitFolderFields(const CDetailsValues& values, bool all);
+    CFieldStorageSplit SplitImageFields(const CDetailsValues& values, bool all);
+    // The job's own detail values and tags, read once after each reset.
+    struct JobDetails {
+        CDetailsValues values;
+        CDetailsFieldsValues fieldsValues; // left empty by this store
+        std::set<CStringW> tags;
+    };
+    const JobDetails& GetJobDetails();
+
+    // Subjects (documentsubjectssql.cpp, documentsubjectfolderssql.cpp)
+    CObjectID AddItemWithFlags(const CObjectID& folder, bool flags) override;
+    CObjectID AddItemWithId(const CObjectID& folder, const VARIANT& idValue, const CStringW& label) override;
+    CObjectID AddItemWithValues(const CObjectID& folder, const CStringW& label, const CDetailsValues& values) override;
+    void AddItemToFolder(const CObjectID& item, const CObjectID& folder) override;
+    bool IsItemInFolder(const CObjectID& item, const CObjectID& folder) override;
+    void RemoveItemFromFolder(const CObjectID& item, const CObjectID& folder) override;
+    QList<CObjectID> GetItemFolders(const CObjectID& item) override;
+    void AddItemRelationship(const CObjectID& item, const CObjectID& folder) override;
+    void SetItemRelationship(const CObjectID& item, const CObjectID& folder, const CStringW& text) override;
+    bool HasItemRelationship(const CObjectID& item, const CObjectID& folder) override;
+    CStringW GetItemRelationship(const CObjectID& item, const CObjectID& folder) override;
+    void RemoveItemRelationship(const CObjectID& item, const CObjectID& folder) override;
+    void RemoveItemRelationships(const CObjectID& item) override;
+    QList<CObjectID> GetItemRelationshipFolders(const CObjectID& item) override;
+    void RemoveItem(const CObjectID& item) override;
+    QList<CObjectID> GetItems() override;
+    QList<CObjectID> GetFolderItems(const CObjectID& folder) override;
+    QList<CObjectID> GetItemsWithFolder(const CObjectID& folder) override;
+    QList<CObjectID> GetFolderRelatedItems(const CObjectID& folder) override;
+    QList<CObjectID> GetItemsWithoutFolder() override;
+    bool ItemExists(const CObjectID& item) override;
+    void SetItemFlags(const CObjectID& item, bool flags) override;
+    bool GetItemFlags(const CObjectID& item) override;
+    CSubjectRecord GetItemRecord(const CObjectID& item) override;
+    CStringA GetItemGID(const CObjectID& item) override;
+    CObjectID FindItemByGID(const CStringA& gid) override;
+    CStringW RenewItemKey(const CObjectID& item) override;
+    CStringW GetItemKey(const CObjectID& item) override;
+    CObjectID FindItemByKey(const CStringW& key) override;
+    CStringW GetItemLabel(const CObjectID& item) override;
+    QList<CObjectID> FindItemsInFolderByText(const CObjectID& folder, const CStringW& text) override;
+    QList<CObjectID> FindItemsByLabel(const CStringW& label) override;
+    CDetailsValues GetItemDetailValues(const CObjectID& item) override;
+    VARIANT GetItemDetailValue(const CObjectID& item, const CObjectID& field) override;
+    void SetItemKey(const CObjectID& item, const CStringW& key) override;
+    void SetItemLabel(const CObjectID& item, const CStringW& label) override;
+    void SetItemDetailValues(const CObjectID& item, const CDetailsValues& values) override;
+    void SetItemDetailValue(const CObjectID& item, const CObjectID& field, const VARIANT& value) override;
+    CStringW GetItemLastName(const CObjectID& item) override;
+    CStringW GetItemFirstName(const CObjectID& item) override;
+    CStringW GetItemMiddleName(const CObjectID& item) override;
+    CStringW GetItemSortName(const CObjectID& item) override;
+    QList<CObjectID> GetItemFolderSet(const CObjectID& item) override;
+    QList<CObjectID> GetItemRelationships(const CObjectID& item) override;
+    void SetItemFolder(const CObjectID& item, const CObjectID& folder) override;
+    CObjectID GetItemFolder(const CObjectID& item) override;
+    bool HasItemFolder(const CObjectID& item) override;
+    bool IsItemPhotographed(const CObjectID& item) override;
+    MatchStatus GetItemMatchStatus(const CObjectID& item) override;
+    CObjectID GetItemPrimaryImage(const CObjectID& item) override;
+    QList<CObjectID> GetItemMatchedImages(const CObjectID& item) override;
+    void ClearItemPrimaryImage(const CObjectID& item) override;
+    QList<CObjectID> FindItemByIdText(const CStringW& text) override;
+    UnphotographedItems GetUnphotographedItems(const QList<CObjectID>& includeFolders, const QList<CObjectID>& excludeFolders, const QList<CObjectID>& includeItems, const QList<CObjectID>& excludeItems) override;
+    CPoseSet GetItemImagePoses(const CObjectID& item) override;
+    CObjectID GetItemImageWithPose(const CObjectID& item, const CStringW& pose) override;
+    HeightSettings GetHeightSettings() override;
+    void SetHeightSettings(const HeightSettings& settings) override;
+    bool SetItemHeight(const CObjectID& item, const CStringW& height) override;
+    CStringW GetItemHeight(const CObjectID& item) override;
+    QSharedPointer<LookupSubjectQuery> CreateLookupSubjectQuery(const CStringW& text) override;
+    // The first subject of any job with the key; empty when none.
+    CObjectID FindItemByKeyInAnyJob(const CStringW& key);
+    // The job of the subject; 0 when there is no such subject.
+    int GetJobOfItem(const CObjectID& item);
+    CObjectID InsertItem(const CSubjectRecord& record, const CObjectID& folder);
+    // Drop the cached sort name of one subject (and mark the identifying texts stale), or of all.
+    void InvalidateItemTextCache(const CObjectID& item);
+    void InvalidateItemTextCaches();
+    // Drops the sort names and the index of subjects by identifying text.
+    void DropItemTextCaches();
+
+    // Family sets and families (documentfamiliessql.cpp, documentfamilysetssql.cpp)
+    QList<CObjectID> GetFamilySets() override;
+    CObjectID AddFamilySet(const CStringW& name) override;
+    void RemoveFamilySet(const CObjectID& set) override;
+    void RenameFamilySet(const CObjectID& set, const CStringW& name) override;
+    CStringW GetFamilySetName(const CObjectID& set) override;
+    CFamilySetRecord GetFamilySet(const CObjectID& set) override;
+    CStringW RenewFamilySetKey(const CObjectID& set) override;
+    CStringW GetFamilySetKey(const CObjectID& set) override;
+    CObjectID FindFamilySetByKey(const CStringW& key) override;
+    CObjectID AddFamily(const CObjectID& set, const CObjectID& folder, const CStringW& name, const CDetailsValues& values) override;
+    void RemoveFamily(const CObjectID& family) override;
+    void MoveFamily(const CObjectID& family, const CObjectID& set) override;
+    bool CanChangeFamilies() override;
+    bool CanChangeFamily(const CObjectID& family) override;
+    void AddFamilyToFolder(const CObjectID& family, const CObjectID& folder) override;
+    bool IsFamilyInFolder(const CObjectID& family, const CObjectID& folder) override;
+    void RemoveFamilyFromFolder(const CObjectID& family, const CObjectID& folder) override;
+    QList<CObjectID> GetFamilyFolders(const CObjectID& family) override;
+    QList<CObjectID> GetFamilies() override;
+    QList<CObjectID> GetFamiliesInSet(const CObjectID& set) override;
+    QList<CObjectID> GetFamiliesWithFolder(const CObjectID& folder) override;
+    QList<CObjectID> GetFamiliesWithoutFolder() override;
+    bool FamilyExists(const CObjectID& family) override;
+    CObjectID GetFamilySetOfFamily(const CObjectID& family) override;
+    CFamilyRecord GetFamilyRecord(const CObjectID& family) override;
+    CStringA GetFamilyGID(const CObjectID& family) override;
+    CObjectID FindFamilyByGID(const CStringA& gid) override;
+    CStringW GetOrCreateFamilyKey(const CObjectID& family) override;
+    CStringW RenewFamilyKey(const CObjectID& family) override;
+    CStringW GetFamilyKey(const CObjectID& family) override;
+    CObjectID FindFamilyByKey(const CStringW& key) override;
+    CStringW GetFamilyLabel(const CObjectID& family) override;
+    QList<CObjectID> FindFamiliesByLabelInFolder(const CObjectID& folder, const CStringW& label) override;
+    QList<CObjectID> FindFamiliesByLabel(const CStringW& label) override;
+    CStringW GetFamilyName(const CObjectID& family) override;
+    CDetailsValues GetFamilyDetailValues(const CObjectID& family) override;
+    VARIANT GetFamilyDetailValue(const CObjectID& family, const CObjectID& field) override;
+    void RenameFamily(const CObjectID& family, const CStringW& name) override;
+    void SetFamilyKey(const CObjectID& family, const CStringW& key) override;
+    void SetFamilyLabel(const CObjectID& family, const CStringW& label) override;
+    void SetFamilyDetailValues(const CObjectID& family, const CDetailsValues& values) override;
+    void SetFamilyDetailValue(const CObjectID& family, const CObjectID& field, const VARIANT& value) override;
+    std::set<CStringW> GetFamilyTags(const CObjectID& family) override;
+    void SetFamilyTags(const CObjectID& family, const std::set<CStringW>& tags) override;
+    QList<CObjectID> GetFamilyItems(const CObjectID& family) override;
+    void AddFamilyItem(const CObjectID& family, const CObjectID& item) override;
+    void RemoveFamilyItem(const CObjectID& family, const CObjectID& item) override;
+    CFamilyMemberInfo GetFamilyMemberInfo(const CObjectID& family, const CObjectID& item) override;
+    void SetFamilyMemberInfo(const CObjectID& family, const CObjectID& item, const CFamilyMemberInfo& info) override;
+    QList<CObjectID> GetItemFamilies(const CObjectID& item) override;
+    QList<CObjectID> GetItemFamiliesInSet(const CObjectID& item, const CObjectID& set) override;
+    CObjectID GetItemFamily(const CObjectID& item) override;
+    bool IsItemInFamily(const CObjectID& item) override;
+    void SetFamilyFolder(const CObjectID& family, const CObjectID& folder) override;
+    CObjectID GetFamilyFolder(const CObjectID& family) override;
+    bool HasFamilyFolder(const CObjectID& family) override;
+    bool IsFamilyPhotographed(const CObjectID& family) override;
+    MatchStatus GetFamilyMatchStatus(const CObjectID& family) override;
+    CObjectID GetFamilyPrimaryImage(const CObjectID& family) override;
+    QList<CObjectID> GetFamilyMatchedImages(const CObjectID& family) override;
+    void ClearFamilyPrimaryImage(const CObjectID& family) override;
+    QList<CObjectID> FindFamiliesByIdText(const CStringW& text) override;
+    CPoseSet GetFamilyImagePoses(const CObjectID& family) override;
+    CObjectID GetFamilyImageWithPose(const CObjectID& family, const CStringW& pose) override;
+    CObjectID InsertFamily(const CFamilyRecord& record, const CObjectID& set, const CObjectID& folder);
+    CObjectID InsertFamilySet(const CFamilySetRecord& record);
+    // The first family of any job with the key; empty when none.
+    CObjectID FindFamilyByKeyInAnyJob(const CStringW& key);
+    // The job of the family; 0 when there is no such family.
+    int GetJobOfFamily(const CObjectID& family);
+    // Empties the index of families by identifying text and marks it stale.
+    void ResetFamilyIdIndex();
+
+    // Matches of the job's images (documentmatchsql.cpp): the cached match entry of an image
+    // (an empty entry when it has none).
+    MatchEntry GetMatchEntry(const CObjectID& image);
 
     // What every statement of the store goes through.
     CStatementCache& Statements() { return *m_statements; }
@@ -268,6 +476,28 @@ private:
     bool WritePendingImageChanges();
     void DropPendingChanges();
     void CreateJobRows(const CStringW& name, const NewJobParameters* parameters);
+
+    // Details (documentdetailssql.cpp)
+    struct DetailsCache;
+    DetailsCache& Details();
+    std::shared_ptr<DetailsCache> m_detailsCache;
+
+    // Subjects (documentsubjectssql.cpp, documentsubjectfolderssql.cpp)
+    struct SubjectCache;
+    SubjectCache& Subjects();
+    CSubjectRecord& GetCachedItemRecord(const CObjectID& item);
+    std::shared_ptr<SubjectCache> m_subjectCache;
+
+    // Family sets and families (documentfamiliessql.cpp, documentfamilysetssql.cpp)
+    struct FamilyCache;
+    FamilyCache& Families();
+    CFamilyRecord& GetCachedFamilyRecord(const CObjectID& family);
+    std::shared_ptr<FamilyCache> m_familyCache;
+
+    // Matches (documentmatchsql.cpp)
+    struct MatchCache;
+    MatchCache& Matches();
+    std::shared_ptr<MatchCache> m_matchCache;
 
     // Folders (documentfolderssql.cpp)
     struct FolderCache;

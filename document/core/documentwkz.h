@@ -303,6 +303,7 @@ public:
 
     // The detail setup of a new job: lists shared, tag sets copied, every field given an id.
     void SetDetailsSetup(const CDetailsSetup& setup);
+    const CDetailsSetup& GetDetailFieldSets() override;
     // The people of the job, for the store's own code.
     CWkzPeople& GetPeople() { return m_people; }
 

@@ -1,0 +1,114 @@
+#include "document/core/sqldetails.h"
+
+#include "document/details/details.h"
+#include "foundation/base64.h"
+#include "platform/variant.h"
+#include "sql/value.h"
+
+#include <QUuid>
+
+#include <algorithm>
+#include <stdexcept>
+
+CFieldStorageSplit::CFieldStorageSplit(const CDetailsFields& fields, const CDetailsValues& values, bool all)
+    : m_fields(fields), m_values(values)
+{
+    for (int i = 0; i < fields.GetCount(); ++i) {
+        const CDetailsField& field = fields.GetAt(i);
+        if (!all && !values.HasValue(field.Id))
+            continue;
+        (field.Scope == DetailScopeAllJobs ? m_columns : m_extras).push_back(i);
+    }
+}
+
+const CDetailsField& CFieldStorageSplit::GetColumnField(int index) const
+{
+    return m_fields.GetAt(m_columns.at(std::size_t(index)));
+}
+
+const CDetailsField& CFieldStorageSplit::GetExtraField(int index) const
+{
+    return m_fields.GetAt(m_extras.at(std::size_t(index)));
+}
+
+VARIANT CFieldStorageSplit::GetColumnValue(int index) const
+{
+    return m_values.GetValue(GetColumnField(index).Id);
+}
+
+VARIANT CFieldStorageSplit::GetExtraValue(int index) const
+{
+    return m_values.GetValue(GetExtraField(index).Id);
+}
+
+DetailExtraColumn DetailExtraColumnOf(LONG fieldType)
+{
+    switch (fieldType) {
+    case DetailTypeInteger:
+    case DetailTypeYesNo:
+        return DetailExtraInteger;
+    case DetailTypeReal:
+        return DetailExtraFloat;
+    case DetailTypeDate:
+        return DetailExtraDate;
+    default:
+        return DetailExtraText;
+    }
+}
+
+sql::Value DetailBindValue(const CDetailsField& field, const VARIANT& value)
+{
+    if (field.Type == DetailTypeDate && value.vt != VT_EMPTY)
+        return sql::Value(ConvertDetailValue(value, DetailTypeDate));
+    return sql::Value(value);
+}
+
+VARIANT ReadDetailExtraValue(sql::Result& row, unsigned firstColumn)
+{
+    VARIANT read;
+    sql::Value value;
+    for (unsigned column = firstColumn; column < firstColumn + 5; ++column) {
+        if (row.GetColumn(column, value)) {
+            value.ToVariant(&read);
+            break;
+        }
+    }
+    return read;
+}
+
+bool IsBlankDetailValue(const VARIANT& value)
+{
+    const VARIANT* v = &value;
+    if (v->vt == (VT_BYREF | VT_VARIANT) && v->pvarVal)
+        v = v->pvarVal;
+    if (v->vt == VT_EMPTY || v->vt == VT_NULL)
+        return true;
+    const BSTR* text = nullptr;
+    if (v->vt == VT_BSTR)
+        text = &v->bstrVal;
+    else if (v->vt == (VT_BYREF | VT_BSTR))
+        text = v->pbstrVal;
+    if (!text)
+        return false;
+    const QString s = BstrToQString(*text);
+    return std::all_of(s.begin(), s.end(),
+                       [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; });
+}
+
+QList<CObjectID> ReadIdColumn(sql::Result* result)
+{
+    QList<CObjectID> ids;
+    sql::Value value;
+    while (result && result->Next())
+        if (result->GetColumn(0, value))
+            ids.append(CObjectID(value.ToCString()));
+    return ids;
+}
+
+CStringA NewObjectGid()
+{
+    const QByteArray bytes = QUuid::createUuid().toRfc4122();
+    CStringA gid = ToBase64UrlId(reinterpret_cast<const unsigned char*>(bytes.constData()));
+    std::replace(gid.begin(), gid.end(), '/', '-');
+    return gid;
+}

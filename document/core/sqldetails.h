@@ -1,0 +1,77 @@
+#pragma once
+
+// What every SQL store of detail values shares: the split of a field list into column fields
+// (defined for all jobs: a column of the kind's details table, named like the field) and
+// extra fields (every other scope: one row of the kind's extras table per object and field),
+// the value column of an extras row, the binding and reading of values, and the small
+// statement helpers of the people tables.
+
+#include "document/details/detailsfields.h"
+#include "document/details/detailsvalues.h"
+#include "foundation/objectid.h"
+#include "sql/sql.h"
+
+#include <QList>
+
+#include <vector>
+
+// The fields of a list split for one object's values: column fields and extra fields, each
+// in list order. A field is taken when the values have one for it, or always with all.
+class CFieldStorageSplit {
+public:
+    CFieldStorageSplit(const CDetailsFields& fields, const CDetailsValues& values, bool all);
+
+    int GetColumnCount() const { return int(m_columns.size()); }
+    int GetExtraCount() const { return int(m_extras.size()); }
+    // These raise std::out_of_range past the end.
+    const CDetailsField& GetColumnField(int index) const;
+    const CDetailsField& GetExtraField(int index) const;
+    // The value of the field, an empty VARIANT when the values have none.
+    VARIANT GetColumnValue(int index) const;
+    VARIANT GetExtraValue(int index) const;
+
+private:
+    const CDetailsFields& m_fields;
+    const CDetailsValues& m_values;
+    std::vector<int> m_columns;
+    std::vector<int> m_extras;
+};
+
+// The value columns of an extras row, as offsets from TextValue: TextValue, IntegerValue,
+// FloatValue, DateValue (BlobValue, read last, is never written).
+enum DetailExtraColumn { DetailExtraText = 0, DetailExtraInteger = 1, DetailExtraFloat = 2, DetailExtraDate = 3 };
+DetailExtraColumn DetailExtraColumnOf(LONG fieldType);
+
+// A detail value as it is bound: a date field's value converted to a date first, an empty
+// value NULL.
+sql::Value DetailBindValue(const CDetailsField& field, const VARIANT& value);
+
+// The value of an extras row: the first column that is not NULL among the five value
+// columns starting at firstColumn (TextValue, IntegerValue, FloatValue, DateValue,
+// BlobValue); empty when all are NULL.
+VARIANT ReadDetailExtraValue(sql::Result& row, unsigned firstColumn);
+
+// Whether an extra value is left out of an insert: empty, NULL, or a text of nothing but
+// blanks, tabs and line ends.
+bool IsBlankDetailValue(const VARIANT& value);
+
+// Every id of column 0 of the result, in row order.
+QList<CObjectID> ReadIdColumn(sql::Result* result);
+
+// A new global id: 22 characters of URL-safe base64 over a fresh GUID, "/" written as "-".
+CStringA NewObjectGid();
+
+// Runs the work in one transaction on the connection: committed when it returns, rolled
+// back and thrown on when it raises.
+template <class Work>
+void RunInTransaction(sql::Server& connection, Work&& work)
+{
+    connection.Begin();
+    try {
+        work();
+        connection.Commit();
+    } catch (...) {
+        connection.Rollback();
+        throw;
+    }
+}

@@ -1,0 +1,279 @@
+#pragma once
+
+// The read-through indexes of the SQL store's subject, family and folder caches. An entry
+// of a key means "loaded": an index answers only for keys it has, and the caller reads the
+// database for the others. Each index keeps its reverse side in step, so dropping an object
+// leaves no link to it behind.
+
+#include "foundation/objectid.h"
+#include "platform/wintypes.h"
+
+#include <QString>
+
+#include <map>
+#include <set>
+
+// Texts compared without case, as labels and identifying texts are.
+struct NoCaseTextLess {
+    bool operator()(const CStringW& a, const CStringW& b) const
+    {
+        return QString::compare(QString::fromStdU16String(a), QString::fromStdU16String(b), Qt::CaseInsensitive) <
+               0;
+    }
+};
+
+// Object id -> one text (an empty text: known to have none), with the ids of each text.
+class CIdTextIndex {
+public:
+    bool Has(const CObjectID& id) const { return m_texts.count(id) != 0; }
+    // The id's text; empty when the id has no entry.
+    CStringW Get(const CObjectID& id) const
+    {
+        const auto found = m_texts.find(id);
+        return found == m_texts.end() ? CStringW() : found->second;
+    }
+    void Set(const CObjectID& id, const CStringW& text)
+    {
+        Remove(id);
+        m_texts[id] = text;
+        m_ids[text].insert(id);
+    }
+    void Remove(const CObjectID& id)
+    {
+        const auto found = m_texts.find(id);
+        if (found == m_texts.end())
+            return;
+        const auto reverse = m_ids.find(found->second);
+        if (reverse != m_ids.end()) {
+            reverse->second.erase(id);
+            if (reverse->second.empty())
+                m_ids.erase(reverse);
+        }
+        m_texts.erase(found);
+    }
+    // The ids entered with the text.
+    std::set<CObjectID> IdsOf(const CStringW& text) const
+    {
+        const auto found = m_ids.find(text);
+        return found == m_ids.end() ? std::set<CObjectID>() : found->second;
+    }
+    void Clear()
+    {
+        m_texts.clear();
+        m_ids.clear();
+    }
+
+private:
+    std::map<CObjectID, CStringW> m_texts;
+    std::map<CStringW, std::set<CObjectID>> m_ids;
+};
+
+// Key -> set of ids, with id -> set of keys. The key order decides what counts as one key:
+// `CIdLinkIndex` keys are object ids, `CLabelIndex` keys labels compared without case.
+template <class Key, class KeyLess = std::less<Key>>
+class CLinkIndex {
+public:
+    using Ids = std::set<CObjectID>;
+
+    bool Has(const Key& key) const { return m_links.count(key) != 0; }
+    // The key's ids; empty when the key has no entry.
+    Ids Get(const Key& key) const
+    {
+        const auto found = m_links.find(key);
+        return found == m_links.end() ? Ids() : found->second;
+    }
+    // The keys linked with the id.
+    std::set<Key, KeyLess> KeysOf(const CObjectID& id) const
+    {
+        const auto found = m_keys.find(id);
+        return found == m_keys.end() ? std::set<Key, KeyLess>() : found->second;
+    }
+    void MarkLoaded(const Key& key) { m_links[key]; }
+    void AddLink(const Key& key, const CObjectID& id)
+    {
+        m_links[key].insert(id);
+        m_keys[id].insert(key);
+    }
+    void RemoveLink(const Key& key, const CObjectID& id)
+    {
+        const auto forward = m_links.find(key);
+        if (forward != m_links.end())
+            forward->second.erase(id);
+        const auto reverse = m_keys.find(id);
+        if (reverse != m_keys.end()) {
+            reverse->second.erase(key);
+            if (reverse->second.empty())
+                m_keys.erase(reverse);
+        }
+    }
+    void RemoveKey(const Key& key)
+    {
+        const auto forward = m_links.find(key);
+        if (forward == m_links.end())
+            return;
+        for (const CObjectID& id : forward->second) {
+            const auto reverse = m_keys.find(id);
+            if (reverse == m_keys.end())
+                continue;
+            reverse->second.erase(key);
+            if (reverse->second.empty())
+                m_keys.erase(reverse);
+        }
+        m_links.erase(forward);
+    }
+    void RemoveValue(const CObjectID& id)
+    {
+        const auto reverse = m_keys.find(id);
+        if (reverse == m_keys.end())
+            return;
+        for (const Key& key : reverse->second) {
+            const auto forward = m_links.find(key);
+            if (forward != m_links.end())
+                forward->second.erase(id);
+        }
+        m_keys.erase(reverse);
+    }
+    void Clear()
+    {
+        m_links.clear();
+        m_keys.clear();
+    }
+
+private:
+    std::map<Key, Ids, KeyLess> m_links;
+    std::map<CObjectID, std::set<Key, KeyLess>> m_keys;
+};
+
+using CIdLinkIndex = CLinkIndex<CObjectID>;
+using CLabelIndex = CLinkIndex<CStringW, NoCaseTextLess>;
+
+// Object id -> its set of tags (exact text order), with the ids that hold each whole set.
+class CTagsIndex {
+public:
+    using Tags = std::set<CStringW>;
+
+    bool Has(const CObjectID& id) const { return m_tags.count(id) != 0; }
+    Tags Get(const CObjectID& id) const
+    {
+        const auto found = m_tags.find(id);
+        return found == m_tags.end() ? Tags() : found->second;
+    }
+    void Set(const CObjectID& id, const Tags& tags)
+    {
+        Remove(id);
+        m_tags[id] = tags;
+        m_ids[tags].insert(id);
+    }
+    void Remove(const CObjectID& id)
+    {
+        const auto found = m_tags.find(id);
+        if (found == m_tags.end())
+            return;
+        const auto reverse = m_ids.find(found->second);
+        if (reverse != m_ids.end()) {
+            reverse->second.erase(id);
+            if (reverse->second.empty())
+                m_ids.erase(reverse);
+        }
+        m_tags.erase(found);
+    }
+    // The ids whose tags are exactly the set.
+    std::set<CObjectID> IdsWith(const Tags& tags) const
+    {
+        const auto found = m_ids.find(tags);
+        return found == m_ids.end() ? std::set<CObjectID>() : found->second;
+    }
+    void Clear()
+    {
+        m_tags.clear();
+        m_ids.clear();
+    }
+
+private:
+    std::map<CObjectID, Tags> m_tags;
+    std::map<Tags, std::set<CObjectID>> m_ids;
+};
+
+// Relationships seen from one side: key id -> (other id -> relationship text), with
+// other id -> key ids. An empty text is a relationship without text.
+class CRelationIndex {
+public:
+    bool Has(const CObjectID& key) const { return m_relations.count(key) != 0; }
+    // Whether the key has a relation with the other, and its text.
+    bool Find(const CObjectID& key, const CObjectID& other, CStringW* text = nullptr) const
+    {
+        const auto found = m_relations.find(key);
+        if (found == m_relations.end())
+            return false;
+        const auto relation = found->second.find(other);
+        if (relation == found->second.end())
+            return false;
+        if (text)
+            *text = relation->second;
+        return true;
+    }
+    void Set(const CObjectID& key, const CObjectID& other, const CStringW& text)
+    {
+        m_relations[key][other] = text;
+        m_keys[other].insert(key);
+    }
+    void Remove(const CObjectID& key, const CObjectID& other)
+    {
+        const auto found = m_relations.find(key);
+        if (found != m_relations.end())
+            found->second.erase(other);
+        const auto reverse = m_keys.find(other);
+        if (reverse != m_keys.end()) {
+            reverse->second.erase(key);
+            if (reverse->second.empty())
+                m_keys.erase(reverse);
+        }
+    }
+    void RemoveKey(const CObjectID& key)
+    {
+        const auto found = m_relations.find(key);
+        if (found == m_relations.end())
+            return;
+        for (const auto& relation : found->second) {
+            const auto reverse = m_keys.find(relation.first);
+            if (reverse == m_keys.end())
+                continue;
+            reverse->second.erase(key);
+            if (reverse->second.empty())
+                m_keys.erase(reverse);
+        }
+        m_relations.erase(found);
+    }
+    void RemoveOther(const CObjectID& other)
+    {
+        const auto reverse = m_keys.find(other);
+        if (reverse == m_keys.end())
+            return;
+        for (const CObjectID& key : reverse->second) {
+            const auto found = m_relations.find(key);
+            if (found != m_relations.end())
+                found->second.erase(other);
+        }
+        m_keys.erase(reverse);
+    }
+    void MarkLoaded(const CObjectID& key) { m_relations[key]; }
+    // The other ids of the key's relations, in id order.
+    std::set<CObjectID> GetOthers(const CObjectID& key) const
+    {
+        std::set<CObjectID> others;
+        const auto found = m_relations.find(key);
+        if (found != m_relations.end())
+            for (const auto& relation : found->second)
+                others.insert(relation.first);
+        return others;
+    }
+    void Clear()
+    {
+        m_relations.clear();
+        m_keys.clear();
+    }
+
+private:
+    std::map<CObjectID, std::map<CObjectID, CStringW>> m_relations;
+    std::map<CObjectID, std::set<CObjectID>> m_keys;
+};
