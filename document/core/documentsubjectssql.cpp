@@ -308,11 +308,6 @@ CStringW CTheDocumentSQL::GetItemHeight(const CObjectID& item)
     THROW_HR(E_NOTIMPL);
 }
 
-QSharedPointer<LookupSubjectQuery> CTheDocumentSQL::CreateLookupSubjectQuery(const CStringW& text)
-{
-    THROW_HR(E_NOTIMPL);
-}
-
 CObjectID CTheDocumentSQL::FindItemByKeyInAnyJob(const CStringW& key)
 {
     THROW_HR(E_NOTIMPL);

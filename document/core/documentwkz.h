@@ -300,6 +300,8 @@ public:
     void ClearFamilyPrimaryImage(const CObjectID& family) override;
     QList<CObjectID> FindFamiliesByIdText(const CStringW& text) override;
     CObjectID InsertFamily(const CFamilyRecord& record, const CObjectID& set, const CObjectID& folder) override;
+    // Subject lookup (documentlookupwkz.cpp)
+    QSharedPointer<LookupSubjectQuery> CreateLookupSubjectQuery(const CStringW& text) override;
 
     // The detail setup of a new job: lists shared, tag sets copied, every field given an id.
     void SetDetailsSetup(const CDetailsSetup& setup);
