@@ -357,3 +357,15 @@ CFamilyRecord& CTheDocumentSQL::GetCachedFamilyRecord(const CObjectID& family)
 {
     THROW_HR(E_NOTIMPL);
 }
+
+void CTheDocumentSQL::DropItemFromFamilyCaches(const CObjectID&)
+{
+}
+
+void CTheDocumentSQL::NoteNewItemForFamilies(const CObjectID&)
+{
+}
+
+void CTheDocumentSQL::DropFolderFromFamilyCaches(const CObjectID&)
+{
+}

@@ -77,3 +77,7 @@ MatchEntry CTheDocumentSQL::GetMatchEntry(const CObjectID& image)
 {
     THROW_HR(E_NOTIMPL);
 }
+
+void CTheDocumentSQL::DropObjectMatches(MatchType, const CObjectID&)
+{
+}

@@ -477,6 +477,19 @@ private:
     void DropPendingChanges();
     void CreateJobRows(const CStringW& name, const NewJobParameters* parameters);
 
+    // What one topic's caches must learn of another topic's changes; each is defined in
+    // the file of the caches it changes.
+    // documentfamiliessql.cpp: a removed subject leaves the member lists, the subject ->
+    // families index and the member information; a new subject has no family.
+    void DropItemFromFamilyCaches(const CObjectID& item);
+    void NoteNewItemForFamilies(const CObjectID& item);
+    // documentsubjectssql.cpp / documentfamiliessql.cpp: a removed folder leaves the
+    // subjects' and the families' folder caches.
+    void DropFolderFromItemCaches(const CObjectID& folder);
+    void DropFolderFromFamilyCaches(const CObjectID& folder);
+    // documentmatchsql.cpp: a removed subject, family or folder leaves the match lists.
+    void DropObjectMatches(MatchType type, const CObjectID& object);
+
     // Details (documentdetailssql.cpp)
     struct DetailsCache;
     DetailsCache& Details();

@@ -342,3 +342,7 @@ CSubjectRecord& CTheDocumentSQL::GetCachedItemRecord(const CObjectID& item)
 {
     THROW_HR(E_NOTIMPL);
 }
+
+void CTheDocumentSQL::DropFolderFromItemCaches(const CObjectID&)
+{
+}

@@ -14,6 +14,7 @@
 
 using sqljobtest::EventNames;
 using sqljobtest::SqlJobTest;
+using sqljobtest::FieldedSqlStore;
 
 namespace {
 
@@ -176,20 +177,8 @@ TEST_F(PeopleTablesTest, ADeletedJobTakesAllItsPeopleAndLeavesTheOtherJobs)
         EXPECT_EQ(Count(table), "0") << table;
 }
 
-// An SQL store whose folder fields are the test's own: the room (a column of every job),
-// the motto (a row of the extras) and the day (a date, also an extra).
-class FieldedSqlStore : public CTheDocumentSQL {
-public:
-    FieldedSqlStore(std::shared_ptr<sql::Server> connection, CTheDocument* owner, const CDetailsSetup& setup)
-        : CTheDocumentSQL(std::move(connection), owner), m_setup(setup)
-    {
-    }
-    const CDetailsSetup& GetDetailFieldSets() override { return m_setup; }
-
-private:
-    const CDetailsSetup& m_setup;
-};
-
+// The folder fields of these tests: the room (a column of every job), the motto (a row of
+// the extras) and the day (a date, also an extra).
 const CObjectID kRoom(u"1");
 const CObjectID kMotto(u"2");
 const CObjectID kDay(u"3");

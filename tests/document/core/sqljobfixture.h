@@ -37,6 +37,19 @@ inline const char* const kStandInTables[] = {
     "FirstName VARCHAR(255) NULL, ADD COLUMN IF NOT EXISTS StudentID VARCHAR(255) NULL",
 };
 
+// An SQL store whose detail-field setup is the test's own instead of the Fields table's.
+class FieldedSqlStore : public CTheDocumentSQL {
+public:
+    FieldedSqlStore(std::shared_ptr<sql::Server> connection, CTheDocument* owner, const CDetailsSetup& setup)
+        : CTheDocumentSQL(std::move(connection), owner), m_setup(setup)
+    {
+    }
+    const CDetailsSetup& GetDetailFieldSets() override { return m_setup; }
+
+private:
+    const CDetailsSetup& m_setup;
+};
+
 // A sink that keeps the class name of every event it receives.
 class EventNames : public EventSink {
 public:
