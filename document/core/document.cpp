@@ -1,5 +1,7 @@
 #include "document/core/document.h"
 
+#include "document/core/documentmerge.h"
+
 #include "document/core/documentinfo.h"
 #include "document/core/jobnotes.h"
 
@@ -548,6 +550,15 @@ bool CTheDocument::OnCommand(int id, QWidget* parent)
         return true; // print setup does nothing at the document
     case 32832:
         EditJobNotes(*this, parent);
+        return true;
+    case 32828:
+        CDocumentMerge::OnFileMerge(*this, parent);
+        return true;
+    case 32842:
+        CDocumentMerge::OnFileMergeJobFile(*this, parent);
+        return true;
+    case 32843:
+        CDocumentMerge::OnFileMergeSqlJob(*this, parent);
         return true;
     default:
         return false;

@@ -12,7 +12,9 @@
 #include "document/core/colorprofilestream.h"
 #include "document/core/documentimpl.h"
 #include "document/core/documentsignals.h"
+#include "document/core/objectssort.h"
 #include "foundation/infosource.h"
+#include "foundation/objectidset.h"
 #include "document/images/imagetypes.h"
 #include "document/orders/orderobject.h"
 
@@ -21,15 +23,27 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QMetaObject;
+class QWidget;
+struct MergeData;
 
 class CTheDocument : public TheDocumentSignals, public CInfoSource {
     Q_OBJECT
 
 public:
+    // What the sort text of a subject is made of: its sort value; the value or else its
+    // display name; value, display name and key.
+    enum ItemSortTextMode : int { SortTextValue = 0, SortTextValueOrName = 1, SortTextFull = 256 };
+    // Subject id -> initials code ("JS", "JS1", ...).
+    using ItemInitialsCodes = std::map<CObjectID, CStringW>;
+    // A field id and the value a "name%value" text gives it.
+    using FieldValueText = std::pair<CObjectID, VARIANT>;
+
     // Kinds of store; 0 is none.
     enum StoreKind : int { StoreNone = 0, StoreSql = 1, StoreJobFile = 2 };
 
@@ -530,6 +544,52 @@ public:
     CPoseSet GetFamilyImagePoses(const CObjectID& family);
     CObjectID GetFamilyImageWithPose(const CObjectID& family, const CStringW& pose);
 
+    // Texts, sorting and value texts of subjects, families and folders, worked out from the
+    // store operations alone, so they are the same over both stores. The texts are empty
+    // for an id that is not in the job.
+    CStringW GetItemDisplayName(const CObjectID& item);
+    // The context is the image the text is shown beside (its id as text).
+    CStringW GetItemListText(const CObjectID& item, const CStringW& context);
+    CStringW GetItemSortText(const CObjectID& item, int mode);
+    CStringW GetItemUniqueId(const CObjectID& item);
+    bool HasItemIdField();
+    // Codes of the first letters of first and last name; a code that several subjects share
+    // gets a running number. Subjects with neither name get none.
+    std::shared_ptr<const ItemInitialsCodes> GetItemInitialsCodes(const CObjectIDSet& items);
+    // Negative, 0 or positive; the keys are those PrepareSortKeys makes of the sort with the
+    // subject and folder fields. Ties go by the sort texts and sort names unless noTieBreak.
+    int CompareItems(const CObjectID& a, const CObjectID& b, const CItemsSort& sort, CObjectsComparer* comparer,
+                     bool noTieBreak, const CPreparedSortKeys& keys);
+    QList<CObjectID> SortItems(const CObjectIDSet& items, const CItemsSort& sort, CObjectsComparer* comparer);
+    // "name%value": the field of that name or 1-based position; "height" names the height.
+    FieldValueText ParseItemValueText(const CStringW& text);
+    void SetItemValueFromText(const CObjectID& item, const CStringW& text);
+    // Whether the subject counts as having ordered under the has-ordered options.
+    bool HasItemOrdered(const CObjectID& item);
+
+    // A new family named after the subjects' last names, with the subjects as members.
+    CObjectID AddFamilyFromItems(const CObjectID& set, const CObjectID& folder, const QList<CObjectID>& items,
+                                 const CDetailsValues& values);
+    CStringW GetFamilyDisplayName(const CObjectID& family);
+    CStringW GetFamilyListText(const CObjectID& family, const CObjectID& image);
+    CStringW GetFamilySortText(const CObjectID& family, bool withKey);
+    FieldValueText ParseFamilyValueText(const CStringW& text);
+    void SetFamilyValueFromText(const CObjectID& family, const CStringW& text);
+    int CompareFamilies(const CObjectID& a, const CObjectID& b, const CFamiliesSort& sort,
+                        CObjectsComparer* comparer, bool noTieBreak, const CPreparedSortKeys& keys);
+    QList<CObjectID> SortFamilies(const CObjectIDSet& families, const CFamiliesSort& sort,
+                                  CObjectsComparer* comparer);
+
+    CStringW GetFolderDisplayName(const CObjectID& folder);
+    CStringW GetFolderListText(const CObjectID& folder, const CObjectID& image);
+    CStringW GetFolderSortText(const CObjectID& folder, bool withKey);
+    QList<CObjectID> SortFolders(const CObjectIDSet& folders);
+    FieldValueText ParseFolderValueText(const CStringW& text);
+    void SetFolderValueFromText(const CObjectID& folder, const CStringW& text);
+
+    // The first of the image's file names: its file title, or with the flag its file name.
+    CStringW GetImageFileName(const CObjectID& image, bool withExtension);
+
     // Pre-order sets and orders
     QList<CObjectID> GetOrderSets();
     CObjectID AddOrderSet(const CStringW& name);
@@ -771,6 +831,26 @@ public:
     CObjectID InsertFamilySet(const CFamilySetRecord& record);
     CObjectID InsertFamily(const CFamilyRecord& record, const CObjectID& set,
                            const CObjectID& folder);
+
+    // Merging another job into this one (documentmerge.h)
+    bool MergeFile(const CStringW& path, bool copy, bool newKeys, bool matchImageKeys, bool takeOffer,
+                   bool takeAspectRatios);
+    void CopyFrom(CTheDocument& source, bool newKeys, bool matchImageKeys, bool takeOffer, bool takeAspectRatios,
+                  int parts);
+    void MergeFrom(CTheDocument& source, bool newKeys, bool matchImageKeys, bool takeOffer, bool takeAspectRatios);
+    void MergeDocument(CTheDocument& source, MergeData& context);
+    void MergeJobDetails(CTheDocument& source, MergeData& context);
+    bool MapDetailFields(const CDetailsFields& source, CDetailsFields& working,
+                         std::map<CObjectID, QString>& map) const;
+    void MergeFolders(CTheDocument& source, MergeData& context);
+    CObjectID MergeFolder(CTheDocument& source, const CObjectID& folder, MergeData& context);
+    void MergeItems(CTheDocument& source, MergeData& context);
+    CObjectID MergeItem(CTheDocument& source, const CObjectID& item, MergeData& context);
+    void MergeFamilySets(CTheDocument& source, MergeData& context);
+    CObjectID MergeFamilySet(CTheDocument& source, const CObjectID& set, MergeData& context);
+    void MergeFamilies(CTheDocument& source, MergeData& context);
+    void MergeFamiliesOfSet(CTheDocument& source, const CObjectID& set, MergeData& context);
+    CObjectID MergeFamily(CTheDocument& source, const CObjectID& family, MergeData& context);
 
     // Job attributes, designs, freezing
     int GetFileGeneration();

@@ -1,5 +1,6 @@
 #include "document/core/documentdetailswkz.h"
 
+#include "document/core/documentevents.h"
 #include "document/core/documentimpl.h"
 #include "document/core/documentwkz.h"
 #include "foundation/archive.h"
@@ -63,18 +64,18 @@ std::set<CStringW> SplitTags(const CStringW& text)
 
 // Identifying-text index
 
-void CIdTextIndex::Enter(const CStringW& text, const CObjectID& id)
+void CIdentifyingTextIndex::Enter(const CStringW& text, const CObjectID& id)
 {
     m_entries.emplace(text, id);
 }
 
-void CIdTextIndex::Remove(const CObjectID& id)
+void CIdentifyingTextIndex::Remove(const CObjectID& id)
 {
     for (auto it = m_entries.begin(); it != m_entries.end();)
         it = it->second == id ? m_entries.erase(it) : std::next(it);
 }
 
-QList<CObjectID> CIdTextIndex::Find(const CStringW& text) const
+QList<CObjectID> CIdentifyingTextIndex::Find(const CStringW& text) const
 {
     QList<CObjectID> found;
     const auto range = m_entries.equal_range(text);
@@ -120,6 +121,12 @@ void CWkzPeople::Reset()
 
 void CWkzPeople::EnsureFieldIds(CDetailsFields& fields)
 {
+    bool complete = true;
+    for (int i = 0; i < fields.GetCount() && complete; ++i)
+        complete = !fields.GetAt(i).Id.IsEmpty();
+    // A list that needs nothing stays shared with its source.
+    if (complete)
+        return;
     CDetailsFields ensured;
     for (int i = 0; i < fields.GetCount(); ++i) {
         CDetailsField field = fields.GetAt(i);
@@ -548,4 +555,135 @@ void CTheDocumentWKZ::SetDetailsSetup(const CDetailsSetup& setup)
 const CDetailsSetup& CTheDocumentWKZ::GetDetailFieldSets()
 {
     return m_people.setup;
+}
+
+// The detail setup and the job's own values and tags
+
+namespace {
+
+void ReplaceFields(CDetailsFields& list, const CDetailsFields& fields)
+{
+    list = fields;
+    CWkzPeople::EnsureFieldIds(list);
+}
+
+// Job tags are read back with the field splitter, which takes a tag opening with a double
+// quote as a quoted field and ends every other tag at a tab. Only such tags are written
+// quoted (inner quotes doubled), so every other tag is stored exactly as before.
+CStringW JoinJobTags(const std::set<CStringW>& tags)
+{
+    CStringW text;
+    bool first = true;
+    for (const CStringW& tag : tags) {
+        if (!first)
+            text += u'\t';
+        first = false;
+        if (tag.empty() || (tag[0] != u'"' && tag.find(u'\t') == CStringW::npos)) {
+            text += tag;
+            continue;
+        }
+        text += u'"';
+        for (const char16_t c : tag) {
+            if (c == u'"')
+                text += u'"';
+            text += c;
+        }
+        text += u'"';
+    }
+    return text;
+}
+
+} // namespace
+
+void CTheDocumentWKZ::SetFileDetailFields(const CDetailsFields& fields)
+{
+    ReplaceFields(m_people.setup.FileFields, fields);
+    FireEvent(DetailFileFieldsChangedEvent());
+}
+
+void CTheDocumentWKZ::SetFolderDetailFields(const CDetailsFields& fields)
+{
+    ReplaceFields(m_people.setup.FolderFields, fields);
+    FireEvent(DetailFoldersFieldsChangedEvent());
+}
+
+void CTheDocumentWKZ::SetItemDetailFields(const CDetailsFields& fields)
+{
+    ReplaceFields(m_people.setup.ItemFields, fields);
+    // The sort names and the ID-text index are built over the subject fields.
+    m_people.DropItemTextCaches();
+    FireEvent(DetailItemsFieldsChangedEvent());
+}
+
+void CTheDocumentWKZ::SetFamilyDetailFields(const CDetailsFields& fields)
+{
+    ReplaceFields(m_people.setup.FamilyFields, fields);
+    m_people.ResetFamilyIdIndex();
+    FireEvent(DetailFamiliesFieldsChangedEvent());
+}
+
+void CTheDocumentWKZ::SetImageDetailFields(const CDetailsFields& fields)
+{
+    ReplaceFields(m_people.setup.ImageFields, fields);
+    FireEvent(DetailImagesFieldsChangedEvent());
+}
+
+void CTheDocumentWKZ::SetFolderTagSet(const CDetailsTagSet& tags)
+{
+    m_people.setup.FolderTags = tags;
+}
+
+void CTheDocumentWKZ::SetItemTagSet(const CDetailsTagSet& tags)
+{
+    m_people.setup.ItemTags = tags;
+    m_people.DropItemTextCaches();
+}
+
+void CTheDocumentWKZ::SetFamilyTagSet(const CDetailsTagSet& tags)
+{
+    m_people.setup.FamilyTags = tags;
+}
+
+void CTheDocumentWKZ::SetImageTagSet(const CDetailsTagSet& tags)
+{
+    m_people.setup.ImageTags = tags;
+}
+
+CDetailsValues CTheDocumentWKZ::GetJobDetailValues()
+{
+    return m_people.jobValues;
+}
+
+void CTheDocumentWKZ::SetJobDetailValues(const CDetailsValues& values)
+{
+    m_people.jobValues = values;
+    SetDirty();
+    FireEvent(ChangeFileEvent());
+}
+
+void CTheDocumentWKZ::SetJobDetailValue(const CObjectID& field, const VARIANT& value)
+{
+    CDetailsValues& values = m_people.jobValues;
+    if (DetailValuesEqual(values.GetValue(field), value))
+        return;
+    // NULL clears a value as an empty one does, as in the database.
+    if (value.vt == VT_EMPTY || value.vt == VT_NULL) {
+        if (!values.HasValue(field))
+            return;
+        values.RemoveValue(field);
+    } else {
+        values.SetValue(field, value);
+    }
+    SetDirty();
+}
+
+std::set<CStringW> CTheDocumentWKZ::GetJobTags()
+{
+    return SplitTags(m_people.jobTags);
+}
+
+void CTheDocumentWKZ::SetJobTags(const std::set<CStringW>& tags)
+{
+    m_people.jobTags = JoinJobTags(tags);
+    SetDirty();
 }

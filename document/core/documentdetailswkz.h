@@ -25,7 +25,7 @@ class CTheDocumentImpl;
 class Event;
 
 // Ids of subjects or families by their identifying text, built on first use.
-class CIdTextIndex {
+class CIdentifyingTextIndex {
 public:
     bool NeedsRebuild() const { return m_stale; }
     void Invalidate()
@@ -253,8 +253,8 @@ private:
     CTheDocumentImpl& m_store;
     std::function<void()> m_markModified;
     std::map<CObjectID, CStringW> m_sortNames;
-    CIdTextIndex m_itemIdIndex;
-    CIdTextIndex m_familyIdIndex;
+    CIdentifyingTextIndex m_itemIdIndex;
+    CIdentifyingTextIndex m_familyIdIndex;
     bool m_onlineFlagsToldOf = false;
 };
 

@@ -31,6 +31,25 @@ DECLARE_EVENT(FileRefreshEndEvent);
 DECLARE_EVENT(MergeBeginEvent);
 DECLARE_EVENT(MergeEndEvent);
 
+// A kind's field list was replaced (the job's, the folders', the subjects', the families',
+// the images'), and the job's own detail values were replaced.
+DECLARE_EVENT(DetailFileFieldsChangedEvent);
+DECLARE_EVENT(DetailFoldersFieldsChangedEvent);
+DECLARE_EVENT(DetailItemsFieldsChangedEvent);
+DECLARE_EVENT(DetailFamiliesFieldsChangedEvent);
+DECLARE_EVENT(DetailImagesFieldsChangedEvent);
+DECLARE_EVENT(ChangeFileEvent);
+
+// The detail-fields edit changed a kind's tag set (the folders', the subjects', the
+// families', the images'); then, once for the whole edit, that field lists changed and
+// that tag sets changed.
+DECLARE_EVENT(DetailFoldersTagsChangedEvent);
+DECLARE_EVENT(DetailItemsTagsChangedEvent);
+DECLARE_EVENT(DetailFamiliesTagsChangedEvent);
+DECLARE_EVENT(DetailImagesTagsChangedEvent);
+DECLARE_EVENT(DetailFieldsChangedEvent);
+DECLARE_EVENT(DetailTagsChangedEvent);
+
 class QueuesEvent : public Event {
 public:
     explicit QueuesEvent(const CStringW& queueId) : queue(queueId) {}

@@ -2,26 +2,34 @@
 // columns for fields of all jobs, `FolderExtras` rows for the others) and `FolderTags`,
 // read through caches that the store's own writes keep in step. Every write reaches the
 // database first; caches change and events fire only after it succeeded.
+//
+// Opening a big job reads the records, the tree and the tags each in one statement for the
+// whole job on their first miss; a miss after that (a folder another workstation added
+// since) reads the one folder.
 
 #include "document/core/documentsql.h"
 
-#include "document/core/documentdetailswkz.h"
 #include "document/core/documentruntime.h"
+#include "document/core/matchtypes.h"
 #include "document/core/peopleevents.h"
+#include "document/core/peopletypes.h"
+#include "document/core/sqlpeopleindex.h"
 #include "document/details/details.h"
 #include "document/people/folderslist.h"
-#include "foundation/base64.h"
 #include "foundation/myexception.h"
 #include "foundation/systemhelpers.h"
 #include "sql/sql.h"
 #include "sql/value.h"
 
-#include <QUuid>
-
 #include <algorithm>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
+
+// Two detail values are equal when they have one type and one stored form. Declared here
+// because its header's job-file index class clashes with the SQL indexes by name.
+bool DetailValuesEqual(const VARIANT& a, const VARIANT& b);
 
 namespace {
 
@@ -29,13 +37,26 @@ constexpr const char* kSelectFolders = "SELECT FolderID FROM Folders WHERE JobID
 constexpr const char* kSelectTopFolders = "SELECT FolderID FROM Folders WHERE JobID=? AND ParentID IS NULL";
 constexpr const char* kSelectChildFolders = "SELECT FolderID FROM Folders WHERE ParentID=?";
 constexpr const char* kSelectParent = "SELECT ParentID FROM Folders WHERE FolderID=?";
+constexpr const char* kSelectJobTree = "SELECT FolderID,ParentID FROM Folders WHERE JobID=?";
 constexpr const char* kFindByGid = "SELECT FolderID FROM Folders WHERE JobID=? AND FolderGID=?";
 constexpr const char* kFindByKey = "SELECT FolderID FROM Folders WHERE JobID=? AND FolderKey=?";
 constexpr const char* kFindByKeyInAnyJob = "SELECT FolderID FROM Folders WHERE FolderKey=?";
 constexpr const char* kSelectJob = "SELECT JobID FROM Folders WHERE FolderID=?";
+// The record's columns after the column fields; the job's records add the id at the end.
+constexpr const char* kRecordColumns =
+    "CreatedAt,CreatedBy,Folders.FolderGID,Folders.FolderKey,Folders.Name,Folders.ExcludeOnline,"
+    "Folders.PresentOnline";
+constexpr const char* kRecordTables = " FROM Folders LEFT JOIN FolderDetails USING (FolderID)";
 constexpr const char* kSelectExtras =
     "SELECT FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue FROM FolderExtras WHERE FolderID=?";
+constexpr const char* kSelectJobExtras =
+    "SELECT FolderExtras.FolderID,FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue "
+    "FROM FolderExtras JOIN Folders USING (FolderID) WHERE Folders.JobID=?";
 constexpr const char* kSelectTags = "SELECT Tag FROM FolderTags WHERE FolderID=?";
+// Every folder of the job, with a NULL tag for one without tags.
+constexpr const char* kSelectJobTags =
+    "SELECT Folders.FolderID,FolderTags.Tag FROM Folders LEFT JOIN FolderTags USING (FolderID) "
+    "WHERE Folders.JobID=?";
 constexpr const char* kInsertFolder =
     "INSERT INTO Folders (JobID,FolderGID,FolderKey,ParentID,Name,ExcludeOnline,PresentOnline,CreatedAt,CreatedBy) "
     "VALUES (?,?,?,?,?,?,?,?,?)";
@@ -62,106 +83,23 @@ constexpr const char* kUpsertTag =
     "INSERT INTO FolderTags (FolderID,Tag) VALUES (?,?) ON DUPLICATE KEY UPDATE Tag=VALUES(Tag)";
 constexpr const char* kDeleteAllTags = "DELETE FROM FolderTags WHERE FolderID=?";
 
-// The value columns of an extras row: TextValue, IntegerValue, FloatValue, DateValue.
-enum ExtraColumn { ExtraText = 0, ExtraInteger = 1, ExtraFloat = 2, ExtraDate = 3 };
-
-ExtraColumn ExtraColumnOf(LONG fieldType)
+sql::Value JobValue(int job)
 {
-    switch (fieldType) {
-    case DetailTypeInteger:
-    case DetailTypeYesNo:
-        return ExtraInteger;
-    case DetailTypeReal:
-        return ExtraFloat;
-    case DetailTypeDate:
-        return ExtraDate;
-    default:
-        return ExtraText;
-    }
+    return sql::Value(std::int32_t(job));
 }
 
-// A detail value as it is bound: a date field's value converted to a date first.
-sql::Value DetailValue(const CDetailsField& field, const VARIANT& value)
+sql::Value IdValue(const CObjectID& id)
 {
-    if (field.Type == DetailTypeDate && value.vt != VT_EMPTY)
-        return sql::Value(ConvertDetailValue(value, DetailTypeDate));
-    return sql::Value(value);
+    return sql::Value::TextOrNull(id.text());
 }
 
-// The fields of a list split by where their values live: fields of all jobs are columns of
-// the details table, the others rows of the extras table; each in list order. Without all,
-// only fields that have a value in the values are taken.
-struct FieldSplit {
-    std::vector<const CDetailsField*> columns;
-    std::vector<const CDetailsField*> extras;
-};
-
-FieldSplit SplitFields(const CDetailsFields& fields, const CDetailsValues& values, bool all)
+// The ids of the column fields of a split, in split order.
+std::vector<CObjectID> ColumnIds(const CFieldStorageSplit& split)
 {
-    FieldSplit split;
-    for (int i = 0; i < fields.GetCount(); ++i) {
-        const CDetailsField& field = fields.GetAt(i);
-        if (!all && !values.HasValue(field.Id))
-            continue;
-        (field.Scope == DetailScopeAllJobs ? split.columns : split.extras).push_back(&field);
-    }
-    return split;
-}
-
-CStringW IdText(const sql::Value& value)
-{
-    return value.ToCString();
-}
-
-// Every FolderID of the result, in row order.
-QList<CObjectID> ReadIds(sql::Result* result)
-{
-    QList<CObjectID> ids;
-    sql::Value value;
-    while (result && result->Next())
-        if (result->GetColumn(0, value))
-            ids.append(CObjectID(IdText(value)));
+    std::vector<CObjectID> ids;
+    for (int i = 0; i < split.GetColumnCount(); ++i)
+        ids.push_back(split.GetColumnField(i).Id);
     return ids;
-}
-
-// A new global id: 22 characters of URL-safe base64 over a fresh GUID.
-CStringA NewFolderGid()
-{
-    const QByteArray bytes = QUuid::createUuid().toRfc4122();
-    CStringA gid = ToBase64UrlId(reinterpret_cast<const unsigned char*>(bytes.constData()));
-    std::replace(gid.begin(), gid.end(), '/', '-');
-    return gid;
-}
-
-// The extras row of a folder's extra-stored field: the value in its type's column, or no row
-// for an empty value.
-void WriteFolderExtra(sql::StatementCache& statements, const CObjectID& folder, const CDetailsField& field,
-                      const VARIANT& value)
-{
-    const bool empty = value.vt == VT_EMPTY;
-    const std::shared_ptr<sql::PreparedStmt> statement = statements.Prepare(empty ? kDeleteExtra : kUpsertExtra,
-                                                                            empty ? 2 : 7);
-    statement->ClearBindings();
-    statement->Bind(0, sql::Value::TextOrNull(folder.text()));
-    statement->Bind(1, sql::Value::TextOrNull(field.Id.text()));
-    if (!empty)
-        statement->Bind(2 + unsigned(ExtraColumnOf(field.Type)), DetailValue(field, value));
-    statement->Execute();
-}
-
-// Runs the work in one transaction on the connection: committed when it returns, rolled
-// back and thrown on when it raises.
-template <class Work>
-void InTransaction(sql::Server& connection, Work&& work)
-{
-    connection.Begin();
-    try {
-        work();
-        connection.Commit();
-    } catch (...) {
-        connection.Rollback();
-        throw;
-    }
 }
 
 } // namespace
@@ -169,18 +107,255 @@ void InTransaction(sql::Server& connection, Work&& work)
 struct CTheDocumentSQL::FolderCache {
     // The job the caches were filled for; another job's caches are never answered.
     int job = 0;
+
     std::vector<CObjectID> ids;
     bool idsLoaded = false;
     bool idsSorted = false;
+
     std::map<CObjectID, CFolderRecord> records;
-    // folder -> parent (empty: top level)
-    std::map<CObjectID, CObjectID> parents;
-    // parent (empty: the top level) -> children; an entry is a loaded list
-    std::map<CObjectID, std::set<CObjectID>> children;
-    std::map<CObjectID, std::set<CStringW>> tags;
+    bool recordsLoaded = false; // the whole job was read once
+    // The record statements (one folder, the whole job) and the column fields they read.
+    std::vector<CObjectID> recordColumns;
     std::shared_ptr<sql::PreparedStmt> recordStatement;
+    std::shared_ptr<sql::PreparedStmt> jobRecordsStatement;
+    std::vector<CObjectID> detailsColumns;
     std::shared_ptr<sql::PreparedStmt> detailsStatement;
-    std::map<CObjectID, std::shared_ptr<sql::PreparedStmt>> fieldStatements;
+    // field id -> the column name the statement was built for, and the statement
+    std::map<CObjectID, std::pair<QString, std::shared_ptr<sql::PreparedStmt>>> fieldStatements;
+
+    // folder -> parent (empty: top level). Not a CIdTextIndex: the job-file store has a class
+    // of that name whose members clash with it at link time.
+    std::map<CObjectID, CObjectID> parents;
+    // parent (empty: the top level) -> children; an entry is a complete list
+    CIdLinkIndex children;
+    bool treeLoaded = false;
+
+    CTagsIndex tags;
+    bool tagsLoaded = false;
+
+    // Drops a held statement that the connection no longer owns (it was re-established).
+    static void DropStale(CTheDocumentSQL& store, std::shared_ptr<sql::PreparedStmt>& statement)
+    {
+        if (statement && !store.Connection()->IsOwnStatement(*statement))
+            statement.reset();
+    }
+
+    // "SELECT " + the column fields as FolderDetails columns + the record columns, then the
+    // tail (the id column and the tables with the condition).
+    static CStringA RecordSelect(CTheDocumentSQL& store, const CFieldStorageSplit& split, const CStringA& tail)
+    {
+        CStringA sql = "SELECT ";
+        for (int i = 0; i < split.GetColumnCount(); ++i)
+            sql += (i ? ",FolderDetails." : "FolderDetails.") +
+                   store.Connection()->QuoteIdentifier(split.GetColumnField(i).Name.toStdU16String());
+        if (split.GetColumnCount() > 0)
+            sql += ",";
+        return sql + kRecordColumns + tail;
+    }
+
+    // The record statements for the folder field list as it is now; built again when the
+    // list's column fields changed since.
+    static void PrepareRecordStatements(CTheDocumentSQL& store, const CFieldStorageSplit& split)
+    {
+        FolderCache& cache = store.Folders();
+        DropStale(store, cache.recordStatement);
+        DropStale(store, cache.jobRecordsStatement);
+        const std::vector<CObjectID> columns = ColumnIds(split);
+        if (cache.recordStatement && cache.jobRecordsStatement && cache.recordColumns == columns)
+            return;
+        cache.recordStatement.reset();
+        cache.jobRecordsStatement.reset();
+        const CStringA one = RecordSelect(store, split, CStringA(kRecordTables) + " WHERE Folders.FolderID=?");
+        const CStringA all =
+            RecordSelect(store, split, ",Folders.FolderID" + CStringA(kRecordTables) + " WHERE Folders.JobID=?");
+        cache.recordStatement = store.Connection()->Prepare(one, 1);
+        cache.jobRecordsStatement = store.Connection()->Prepare(all, 1);
+        cache.recordColumns = columns;
+    }
+
+    // The record columns of the current row: n column-field values, then the stamp, global
+    // id, key, name and the two flag words.
+    static void ReadRecordRow(sql::Result& row, const CFieldStorageSplit& split, CFolderRecord& record)
+    {
+        const unsigned n = unsigned(split.GetColumnCount());
+        sql::Value value;
+        for (unsigned i = 0; i < n; ++i) {
+            if (row.GetColumn(i, value)) {
+                VARIANT read;
+                value.ToVariant(&read);
+                record.Values.SetValue(split.GetColumnField(int(i)).Id, read);
+            }
+        }
+        const QDateTime at = row.GetColumn(n, value) ? value.ToDateTime() : QDateTime();
+        const QString by = row.GetColumn(n + 1, value) ? value.ToQString() : QString();
+        record.Created.Stamp(at, by);
+        if (row.GetColumn(n + 2, value))
+            record.Gid = value.ToStdString();
+        record.Key = row.GetColumn(n + 3, value) ? value.ToCString() : CStringW();
+        record.Name = row.GetColumn(n + 4, value) ? value.ToCString() : CStringW();
+        record.ExcludeOnline = row.GetColumn(n + 5, value) ? DWORD(value.ToInt()) : 0;
+        record.PresentOnline = row.GetColumn(n + 6, value) ? DWORD(value.ToInt()) : 0;
+    }
+
+    // An extras row's value for the record when its field is an extra-stored folder field.
+    static void ReadExtraRow(sql::Result& row, unsigned fieldColumn, const CDetailsFields& fields,
+                             CFolderRecord& record)
+    {
+        sql::Value value;
+        if (!row.GetColumn(fieldColumn, value))
+            return;
+        const CObjectID field(value.ToCString());
+        if (!fields.HasId(field) || fields.GetById(field).Scope == DetailScopeAllJobs)
+            return;
+        const VARIANT read = ReadDetailExtraValue(row, fieldColumn + 1);
+        if (read.vt != VT_EMPTY)
+            record.Values.SetValue(field, read);
+    }
+
+    // Every folder record of the job at once; records already cached stay as they are.
+    static void LoadJobRecords(CTheDocumentSQL& store)
+    {
+        const CDetailsFields& fields = store.GetDetailFieldSets().FolderFields;
+        const CDetailsValues none;
+        const CFieldStorageSplit split(fields, none, true);
+        PrepareRecordStatements(store, split);
+        FolderCache& cache = store.Folders();
+        const unsigned idColumn = unsigned(split.GetColumnCount()) + 7;
+
+        std::map<CObjectID, CFolderRecord> loaded;
+        cache.jobRecordsStatement->Bind(0, JobValue(store.GetJobId()));
+        std::unique_ptr<sql::Result> rows = cache.jobRecordsStatement->Execute();
+        sql::Value value;
+        while (rows && rows->Next()) {
+            if (!rows->GetColumn(idColumn, value))
+                continue;
+            CFolderRecord record;
+            record.Id = CObjectID(value.ToCString());
+            ReadRecordRow(*rows, split, record);
+            loaded[record.Id] = record;
+        }
+        rows.reset();
+
+        const std::shared_ptr<sql::PreparedStmt> extras = store.Statements().Prepare(kSelectJobExtras, 1);
+        extras->Bind(0, JobValue(store.GetJobId()));
+        const std::unique_ptr<sql::Result> extraRows = extras->Execute();
+        while (extraRows && extraRows->Next()) {
+            if (!extraRows->GetColumn(0, value))
+                continue;
+            const auto record = loaded.find(CObjectID(value.ToCString()));
+            if (record != loaded.end())
+                ReadExtraRow(*extraRows, 1, fields, record->second);
+        }
+        for (auto& entry : loaded)
+            cache.records.emplace(entry.first, std::move(entry.second));
+        cache.recordsLoaded = true;
+    }
+
+    // One folder's record as the single-row statements read it.
+    static CFolderRecord ReadRecord(CTheDocumentSQL& store, const CObjectID& folder)
+    {
+        const CDetailsFields& fields = store.GetDetailFieldSets().FolderFields;
+        const CDetailsValues none;
+        const CFieldStorageSplit split(fields, none, true);
+        PrepareRecordStatements(store, split);
+        FolderCache& cache = store.Folders();
+
+        CFolderRecord record;
+        record.Id = folder;
+        cache.recordStatement->Bind(0, IdValue(folder));
+        std::unique_ptr<sql::Result> result = cache.recordStatement->Execute();
+        if (!result || !result->Next())
+            return record;
+        ReadRecordRow(*result, split, record);
+        while (result->Next()) {
+        }
+        result.reset();
+
+        const std::shared_ptr<sql::PreparedStmt> extras = store.Statements().Prepare(kSelectExtras, 1);
+        extras->Bind(0, IdValue(folder));
+        const std::unique_ptr<sql::Result> rows = extras->Execute();
+        while (rows && rows->Next())
+            ReadExtraRow(*rows, 0, fields, record);
+        return record;
+    }
+
+    // The whole tree of the job: every folder's parent and every complete child list.
+    static void LoadJobTree(CTheDocumentSQL& store)
+    {
+        const std::shared_ptr<sql::PreparedStmt> statement = store.Statements().Prepare(kSelectJobTree, 1);
+        statement->Bind(0, JobValue(store.GetJobId()));
+        const std::unique_ptr<sql::Result> rows = statement->Execute();
+        std::vector<std::pair<CObjectID, CObjectID>> links;
+        sql::Value value;
+        while (rows && rows->Next()) {
+            if (!rows->GetColumn(0, value))
+                continue;
+            const CObjectID folder(value.ToCString());
+            const CObjectID parent(rows->GetColumn(1, value) ? value.ToCString() : CStringW());
+            links.emplace_back(folder, parent);
+        }
+        FolderCache& cache = store.Folders();
+        cache.parents.clear();
+        cache.children.Clear();
+        cache.children.MarkLoaded(CObjectID());
+        for (const auto& link : links) {
+            cache.parents[link.first] = link.second;
+            cache.children.MarkLoaded(link.first);
+        }
+        for (const auto& link : links)
+            cache.children.AddLink(link.second, link.first);
+        cache.treeLoaded = true;
+    }
+
+    // The tags of every folder of the job; a folder without tags gets an empty set.
+    static void LoadJobTags(CTheDocumentSQL& store)
+    {
+        const std::shared_ptr<sql::PreparedStmt> statement = store.Statements().Prepare(kSelectJobTags, 1);
+        statement->Bind(0, JobValue(store.GetJobId()));
+        const std::unique_ptr<sql::Result> rows = statement->Execute();
+        std::map<CObjectID, std::set<CStringW>> loaded;
+        sql::Value value;
+        while (rows && rows->Next()) {
+            if (!rows->GetColumn(0, value))
+                continue;
+            std::set<CStringW>& tags = loaded[CObjectID(value.ToCString())];
+            if (rows->GetColumn(1, value))
+                tags.insert(value.ToCString());
+        }
+        FolderCache& cache = store.Folders();
+        for (const auto& entry : loaded)
+            if (!cache.tags.Has(entry.first))
+                cache.tags.Set(entry.first, entry.second);
+        cache.tagsLoaded = true;
+    }
+
+    // The extras row of a folder's extra-stored field: the value in its type's column, or
+    // no row for an empty value.
+    static void WriteExtra(CTheDocumentSQL& store, const CObjectID& folder, const CDetailsField& field,
+                           const VARIANT& value)
+    {
+        const bool empty = value.vt == VT_EMPTY;
+        const std::shared_ptr<sql::PreparedStmt> statement =
+            store.Statements().Prepare(empty ? kDeleteExtra : kUpsertExtra, empty ? 2 : 7);
+        statement->ClearBindings();
+        statement->Bind(0, IdValue(folder));
+        statement->Bind(1, IdValue(field.Id));
+        if (!empty)
+            statement->Bind(2 + unsigned(DetailExtraColumnOf(field.Type)), DetailBindValue(field, value));
+        statement->Execute();
+    }
+
+    // The match entries of a folder in match order, with their images.
+    static std::vector<MatchEntryState> MatchStates(CTheDocumentSQL& store, const QList<CObjectID>& images)
+    {
+        std::vector<MatchEntryState> states;
+        states.reserve(std::size_t(images.size()));
+        for (const CObjectID& image : images) {
+            const MatchEntry entry = store.GetMatchEntry(image);
+            states.push_back({entry.HasImage(), entry.IsPrimary()});
+        }
+        return states;
+    }
 };
 
 CTheDocumentSQL::FolderCache& CTheDocumentSQL::Folders()
@@ -195,75 +370,28 @@ CTheDocumentSQL::FolderCache& CTheDocumentSQL::Folders()
 void CTheDocumentSQL::ResetPeopleCaches()
 {
     m_folderCache.reset();
+    m_subjectCache.reset();
+    m_familyCache.reset();
+    m_matchCache.reset();
+    m_detailsCache.reset();
 }
 
 CFolderRecord& CTheDocumentSQL::GetCachedFolderRecord(const CObjectID& folder)
 {
-    FolderCache& cache = Folders();
-    const auto found = cache.records.find(folder);
-    if (found != cache.records.end())
-        return found->second;
-
-    CFolderRecord record;
-    record.Id = folder;
-    const CDetailsFields& fields = GetDetailFieldSets().FolderFields;
-    const FieldSplit split = SplitFields(fields, CDetailsValues(), true);
-    const unsigned n = unsigned(split.columns.size());
-    if (!cache.recordStatement) {
-        CStringA sql = "SELECT ";
-        for (unsigned i = 0; i < n; ++i)
-            sql += (i ? ",FolderDetails." : "FolderDetails.") +
-                   Connection()->QuoteIdentifier(split.columns[i]->Name.toStdU16String());
-        if (n > 0)
-            sql += ",";
-        sql += "CreatedAt,CreatedBy,Folders.FolderGID,Folders.FolderKey,Folders.Name,Folders.ExcludeOnline,"
-               "Folders.PresentOnline FROM Folders LEFT JOIN FolderDetails USING (FolderID) WHERE Folders.FolderID=?";
-        cache.recordStatement = Connection()->Prepare(sql, 1);
-    }
-    cache.recordStatement->Bind(0, sql::Value::TextOrNull(folder.text()));
-    std::unique_ptr<sql::Result> result = cache.recordStatement->Execute();
-    if (result && result->Next()) {
-        sql::Value value;
-        for (unsigned i = 0; i < n; ++i) {
-            if (result->GetColumn(i, value)) {
-                VARIANT read;
-                value.ToVariant(&read);
-                record.Values.SetValue(split.columns[i]->Id, read);
-            }
-        }
-        const QDateTime at = result->GetColumn(n, value) ? value.ToDateTime() : QDateTime();
-        const QString by = result->GetColumn(n + 1, value) ? value.ToQString() : QString();
-        record.Created.Stamp(at, by);
-        if (result->GetColumn(n + 2, value))
-            record.Gid = value.ToStdString();
-        record.Key = result->GetColumn(n + 3, value) ? value.ToCString() : CStringW();
-        record.Name = result->GetColumn(n + 4, value) ? value.ToCString() : CStringW();
-        record.ExcludeOnline = result->GetColumn(n + 5, value) ? DWORD(value.ToInt()) : 0;
-        record.PresentOnline = result->GetColumn(n + 6, value) ? DWORD(value.ToInt()) : 0;
-        while (result->Next()) {
-        }
-        result.reset();
-
-        const std::shared_ptr<sql::PreparedStmt> extras = Statements().Prepare(kSelectExtras, 1);
-        extras->Bind(0, sql::Value::TextOrNull(folder.text()));
-        const std::unique_ptr<sql::Result> rows = extras->Execute();
-        while (rows && rows->Next()) {
-            if (!rows->GetColumn(0, value))
-                continue;
-            const CObjectID field(IdText(value));
-            if (!fields.HasId(field) || fields.GetById(field).Scope == DetailScopeAllJobs)
-                continue;
-            for (unsigned column = 1; column <= 5; ++column) {
-                if (rows->GetColumn(column, value)) {
-                    VARIANT read;
-                    value.ToVariant(&read);
-                    record.Values.SetValue(field, read);
-                    break;
-                }
-            }
+    {
+        FolderCache& cache = Folders();
+        const auto found = cache.records.find(folder);
+        if (found != cache.records.end())
+            return found->second;
+        if (!cache.recordsLoaded && !folder.IsEmpty()) {
+            FolderCache::LoadJobRecords(*this);
+            const auto loaded = cache.records.find(folder);
+            if (loaded != cache.records.end())
+                return loaded->second;
         }
     }
-    return cache.records.emplace(folder, record).first->second;
+    CFolderRecord record = FolderCache::ReadRecord(*this, folder);
+    return Folders().records.emplace(folder, std::move(record)).first->second;
 }
 
 CObjectID CTheDocumentSQL::AddFolder(const CObjectID& parent, const CStringW& name, const CDetailsValues& values)
@@ -285,18 +413,18 @@ CObjectID CTheDocumentSQL::InsertFolder(const CFolderRecord& record, const CObje
     CFolderRecord copy = record;
     CStringA gid = GetObjectGid(copy);
     if (gid.empty())
-        gid = NewFolderGid();
+        gid = NewObjectGid();
     const CStringW key = record.Key.empty() ? MakeRandomKey() : record.Key;
     const CDetailsFields& fields = GetDetailFieldSets().FolderFields;
-    const FieldSplit split = SplitFields(fields, record.Values, false);
+    const CFieldStorageSplit split(fields, record.Values, false);
 
     sql::Server& connection = *Connection();
-    InTransaction(connection, [&] {
+    RunInTransaction(connection, [&] {
         const std::unique_ptr<sql::PreparedStmt> insert = connection.Prepare(kInsertFolder, 9);
-        insert->Bind(0, sql::Value(std::int32_t(GetJobId())));
+        insert->Bind(0, JobValue(GetJobId()));
         insert->Bind(1, sql::Value::TextOrNull(gid));
         insert->Bind(2, sql::Value(key));
-        insert->Bind(3, sql::Value::TextOrNull(parent.text()));
+        insert->Bind(3, IdValue(parent));
         insert->Bind(4, sql::Value(record.Name));
         insert->Bind(5, sql::Value(std::uint32_t(record.ExcludeOnline)));
         insert->Bind(6, sql::Value(std::uint32_t(record.PresentOnline)));
@@ -304,38 +432,38 @@ CObjectID CTheDocumentSQL::InsertFolder(const CFolderRecord& record, const CObje
         insert->Bind(8, stamp.CreatedBy.isEmpty() ? sql::Value() : sql::Value(stamp.CreatedBy));
         insert->Execute();
 
-        if (!split.columns.empty()) {
+        if (split.GetColumnCount() > 0) {
             CStringA sql = "INSERT INTO FolderDetails (FolderID";
-            for (const CDetailsField* field : split.columns)
-                sql += "," + connection.QuoteIdentifier(field->Name.toStdU16String());
+            for (int i = 0; i < split.GetColumnCount(); ++i)
+                sql += "," + connection.QuoteIdentifier(split.GetColumnField(i).Name.toStdU16String());
             sql += ") VALUES (LAST_INSERT_ID()";
-            for (std::size_t i = 0; i < split.columns.size(); ++i)
+            for (int i = 0; i < split.GetColumnCount(); ++i)
                 sql += ",?";
             sql += ")";
-            const std::unique_ptr<sql::PreparedStmt> details = connection.Prepare(sql, int(split.columns.size()));
-            for (std::size_t i = 0; i < split.columns.size(); ++i) {
-                const CDetailsField& field = *split.columns[i];
-                details->Bind(unsigned(i), DetailValue(field, record.Values.GetValue(field.Id)));
-            }
+            const std::unique_ptr<sql::PreparedStmt> details = connection.Prepare(sql, split.GetColumnCount());
+            for (int i = 0; i < split.GetColumnCount(); ++i)
+                details->Bind(unsigned(i), DetailBindValue(split.GetColumnField(i), split.GetColumnValue(i)));
             details->Execute();
         }
-        if (!split.extras.empty()) {
+        if (split.GetExtraCount() > 0) {
             // Prepared on the server itself, which does not know the "?:N" shorthand.
             const std::unique_ptr<sql::PreparedStmt> extras =
                 connection.Prepare(sql::ExpandParameterShorthand(kInsertExtraAfterFolder), 6);
-            for (const CDetailsField* field : split.extras) {
-                const VARIANT& value = record.Values.GetValue(field->Id);
+            for (int i = 0; i < split.GetExtraCount(); ++i) {
+                const CDetailsField& field = split.GetExtraField(i);
+                const VARIANT value = split.GetExtraValue(i);
                 if (value.vt == VT_EMPTY)
                     continue;
                 extras->ClearBindings();
-                extras->Bind(0, sql::Value::TextOrNull(field->Id.text()));
-                extras->Bind(1 + unsigned(ExtraColumnOf(field->Type)), DetailValue(*field, value));
+                extras->Bind(0, IdValue(field.Id));
+                extras->Bind(1 + unsigned(DetailExtraColumnOf(field.Type)), DetailBindValue(field, value));
                 extras->Execute();
             }
         }
     });
 
-    const CObjectID id(IdText(sql::Result::GetSingleValue(Statements().Prepare(kSelectLastId, 0)->Execute().get())));
+    const CObjectID id(
+        sql::Result::GetSingleValue(Statements().Prepare(kSelectLastId, 0)->Execute().get()).ToCString());
     const CStringW storedKey = QString::fromStdString(
         sql::Result::GetSingleValue(Statements().Prepare(kSelectInsertedKey, 0)->Execute().get()).ToStdString())
                                    .toStdU16String();
@@ -351,10 +479,11 @@ CObjectID CTheDocumentSQL::InsertFolder(const CFolderRecord& record, const CObje
     cached.Created = stamp;
     cache.records[id] = cached;
     cache.parents[id] = parent;
-    const auto siblings = cache.children.find(parent);
-    if (siblings != cache.children.end())
-        siblings->second.insert(id);
-    cache.children.emplace(id, std::set<CObjectID>());
+    if (cache.children.Has(parent))
+        cache.children.AddLink(parent, id);
+    cache.children.MarkLoaded(id);
+    // The record's tags are not written: the new folder has none.
+    cache.tags.Set(id, {});
     FireEvent(AddFolderEvent(id));
     FireEvent(FolderEvent());
     return id;
@@ -364,43 +493,42 @@ void CTheDocumentSQL::RemoveFolder(const CObjectID& folder)
 {
     const CObjectID parent = GetParentFolder(folder);
     sql::Server& connection = *Connection();
-    InTransaction(connection, [&] {
+    RunInTransaction(connection, [&] {
         const std::shared_ptr<sql::PreparedStmt> orderItems = Statements().Prepare(kDeleteOrderItems, 1);
-        orderItems->Bind(0, sql::Value::TextOrNull(folder.text()));
+        orderItems->Bind(0, IdValue(folder));
         orderItems->Execute();
         const std::shared_ptr<sql::PreparedStmt> lift = Statements().Prepare(kLiftSubfolders, 2);
-        lift->Bind(0, sql::Value::TextOrNull(parent.text()));
-        lift->Bind(1, sql::Value::TextOrNull(folder.text()));
+        lift->Bind(0, IdValue(parent));
+        lift->Bind(1, IdValue(folder));
         lift->Execute();
         const std::shared_ptr<sql::PreparedStmt> remove = Statements().Prepare(kDeleteFolder, 1);
-        remove->Bind(0, sql::Value::TextOrNull(folder.text()));
+        remove->Bind(0, IdValue(folder));
         remove->Execute();
     });
 
     FolderCache& cache = Folders();
     cache.ids.erase(std::remove(cache.ids.begin(), cache.ids.end(), folder), cache.ids.end());
     cache.records.erase(folder);
-    cache.parents.erase(folder);
-    cache.tags.erase(folder);
-    // The subfolders now hang under the removed folder's parent.
-    const auto own = cache.children.find(folder);
-    if (own != cache.children.end()) {
-        const std::set<CObjectID> lifted = own->second;
-        cache.children.erase(own);
-        for (const CObjectID& child : lifted)
-            cache.parents[child] = parent;
-        const auto siblings = cache.children.find(parent);
-        if (siblings != cache.children.end())
-            siblings->second.insert(lifted.begin(), lifted.end());
+    cache.tags.Remove(folder);
+    // Every subfolder now hangs under the removed folder's parent. The parent's list stays
+    // complete only when the removed folder's own list was.
+    for (auto& entry : cache.parents)
+        if (entry.second == folder)
+            entry.second = parent;
+    if (cache.children.Has(folder)) {
+        if (cache.children.Has(parent))
+            for (const CObjectID& child : cache.children.Get(folder))
+                cache.children.AddLink(parent, child);
     } else {
-        // Which folders were lifted is not known here: their parents are read again.
-        for (auto p = cache.parents.begin(); p != cache.parents.end();)
-            p = p->second == folder ? cache.parents.erase(p) : std::next(p);
-        cache.children.erase(parent);
+        cache.children.RemoveKey(parent);
     }
-    const auto siblings = cache.children.find(parent);
-    if (siblings != cache.children.end())
-        siblings->second.erase(folder);
+    cache.children.RemoveKey(folder);
+    cache.children.RemoveValue(folder);
+    cache.parents.erase(folder);
+
+    DropFolderFromItemCaches(folder);
+    DropFolderFromFamilyCaches(folder);
+    DropObjectMatches(MatchType::Folder, folder);
     FireEvent(RemoveFolderEvent(folder));
     FireEvent(FolderEvent());
 }
@@ -414,18 +542,15 @@ void CTheDocumentSQL::MoveFolder(const CObjectID& folder, const CObjectID& paren
     if (!CanMoveFolder(folder, parent))
         THROW_HR(E_INVALIDARG);
     const std::shared_ptr<sql::PreparedStmt> statement = Statements().Prepare(kMoveFolder, 2);
-    statement->Bind(0, sql::Value::TextOrNull(parent.text()));
-    statement->Bind(1, sql::Value::TextOrNull(folder.text()));
+    statement->Bind(0, IdValue(parent));
+    statement->Bind(1, IdValue(folder));
     statement->Execute();
 
     FolderCache& cache = Folders();
     cache.parents[folder] = parent;
-    const auto from = cache.children.find(previous);
-    if (from != cache.children.end())
-        from->second.erase(folder);
-    const auto to = cache.children.find(parent);
-    if (to != cache.children.end())
-        to->second.insert(folder);
+    cache.children.RemoveLink(previous, folder);
+    if (cache.children.Has(parent))
+        cache.children.AddLink(parent, folder);
     FireEvent(MoveFolderEvent(folder, previous, parent));
     FireEvent(FolderEvent());
 }
@@ -455,8 +580,8 @@ QList<CObjectID> CTheDocumentSQL::GetFolders()
     FolderCache& cache = Folders();
     if (!cache.idsLoaded) {
         const std::shared_ptr<sql::PreparedStmt> statement = Statements().Prepare(kSelectFolders, 1);
-        statement->Bind(0, sql::Value(std::int32_t(GetJobId())));
-        const QList<CObjectID> ids = ReadIds(statement->Execute().get());
+        statement->Bind(0, JobValue(GetJobId()));
+        const QList<CObjectID> ids = ReadIdColumn(statement->Execute().get());
         cache.ids.assign(ids.begin(), ids.end());
         cache.idsLoaded = true;
         cache.idsSorted = false;
@@ -479,35 +604,41 @@ bool CTheDocumentSQL::FolderExists(const CObjectID& folder)
 QList<CObjectID> CTheDocumentSQL::GetChildFolders(const CObjectID& parent)
 {
     FolderCache& cache = Folders();
-    auto found = cache.children.find(parent);
-    if (found == cache.children.end()) {
+    if (!cache.children.Has(parent) && !cache.treeLoaded)
+        FolderCache::LoadJobTree(*this);
+    if (!cache.children.Has(parent)) {
         std::shared_ptr<sql::PreparedStmt> statement;
         if (parent.IsEmpty()) {
             statement = Statements().Prepare(kSelectTopFolders, 1);
-            statement->Bind(0, sql::Value(std::int32_t(GetJobId())));
+            statement->Bind(0, JobValue(GetJobId()));
         } else {
             statement = Statements().Prepare(kSelectChildFolders, 1);
-            statement->Bind(0, sql::Value::TextOrNull(parent.text()));
+            statement->Bind(0, IdValue(parent));
         }
-        const QList<CObjectID> ids = ReadIds(statement->Execute().get());
-        found = cache.children.emplace(parent, std::set<CObjectID>(ids.begin(), ids.end())).first;
-        for (const CObjectID& child : ids)
+        const QList<CObjectID> ids = ReadIdColumn(statement->Execute().get());
+        cache.children.MarkLoaded(parent);
+        for (const CObjectID& child : ids) {
+            cache.children.AddLink(parent, child);
             cache.parents[child] = parent;
+        }
     }
-    return QList<CObjectID>(found->second.begin(), found->second.end());
+    const std::set<CObjectID> children = cache.children.Get(parent);
+    return QList<CObjectID>(children.begin(), children.end());
 }
 
 CObjectID CTheDocumentSQL::GetParentFolder(const CObjectID& folder)
 {
     FolderCache& cache = Folders();
-    const auto found = cache.parents.find(folder);
-    if (found != cache.parents.end())
-        return found->second;
-    const std::shared_ptr<sql::PreparedStmt> statement = Statements().Prepare(kSelectParent, 1);
-    statement->Bind(0, sql::Value::TextOrNull(folder.text()));
-    const CObjectID parent(IdText(sql::Result::GetSingleValue(statement->Execute().get())));
-    cache.parents[folder] = parent;
-    return parent;
+    if (!cache.parents.count(folder) && !cache.treeLoaded && !folder.IsEmpty())
+        FolderCache::LoadJobTree(*this);
+    auto found = cache.parents.find(folder);
+    if (found == cache.parents.end()) {
+        const std::shared_ptr<sql::PreparedStmt> statement = Statements().Prepare(kSelectParent, 1);
+        statement->Bind(0, IdValue(folder));
+        const sql::Value parent = sql::Result::GetSingleValue(statement->Execute().get());
+        found = cache.parents.emplace(folder, CObjectID(parent.IsNull() ? CStringW() : parent.ToCString())).first;
+    }
+    return found->second;
 }
 
 QList<CObjectID> CTheDocumentSQL::GetTopFolders()
@@ -528,9 +659,9 @@ CStringA CTheDocumentSQL::GetFolderGID(const CObjectID& folder)
 CObjectID CTheDocumentSQL::FindFolderByGID(const CStringA& gid)
 {
     const std::shared_ptr<sql::PreparedStmt> statement = Statements().Prepare(kFindByGid, 2);
-    statement->Bind(0, sql::Value(std::int32_t(GetJobId())));
+    statement->Bind(0, JobValue(GetJobId()));
     statement->Bind(1, sql::Value::TextOrNull(gid));
-    return CObjectID(IdText(sql::Result::GetSingleValue(statement->Execute().get())));
+    return CObjectID(sql::Result::GetSingleValue(statement->Execute().get()).ToCString());
 }
 
 CStringW CTheDocumentSQL::GetOrCreateFolderKey(const CObjectID& folder)
@@ -543,7 +674,7 @@ CStringW CTheDocumentSQL::RenewFolderKey(const CObjectID& folder)
     const CStringW key = MakeRandomKey();
     const std::shared_ptr<sql::PreparedStmt> statement = Statements().Prepare(kSetKey, 2);
     statement->Bind(0, sql::Value(key));
-    statement->Bind(1, sql::Value::TextOrNull(folder.text()));
+    statement->Bind(1, IdValue(folder));
     statement->Execute();
     FolderCache& cache = Folders();
     const auto found = cache.records.find(folder);
@@ -560,22 +691,22 @@ CStringW CTheDocumentSQL::GetFolderKey(const CObjectID& folder)
 CObjectID CTheDocumentSQL::FindFolderByKey(const CStringW& key)
 {
     const std::shared_ptr<sql::PreparedStmt> statement = Statements().Prepare(kFindByKey, 2);
-    statement->Bind(0, sql::Value(std::int32_t(GetJobId())));
+    statement->Bind(0, JobValue(GetJobId()));
     statement->Bind(1, sql::Value(key));
-    return CObjectID(IdText(sql::Result::GetSingleValue(statement->Execute().get())));
+    return CObjectID(sql::Result::GetSingleValue(statement->Execute().get()).ToCString());
 }
 
 CObjectID CTheDocumentSQL::FindFolderByKeyInAnyJob(const CStringW& key)
 {
     const std::shared_ptr<sql::PreparedStmt> statement = Statements().Prepare(kFindByKeyInAnyJob, 1);
     statement->Bind(0, sql::Value(key));
-    return CObjectID(IdText(sql::Result::GetSingleValue(statement->Execute().get())));
+    return CObjectID(sql::Result::GetSingleValue(statement->Execute().get()).ToCString());
 }
 
 int CTheDocumentSQL::GetJobOfFolder(const CObjectID& folder)
 {
     const std::shared_ptr<sql::PreparedStmt> statement = Statements().Prepare(kSelectJob, 1);
-    statement->Bind(0, sql::Value::TextOrNull(folder.text()));
+    statement->Bind(0, IdValue(folder));
     const sql::Value job = sql::Result::GetSingleValue(statement->Execute().get());
     return job.IsNull() ? 0 : job.ToInt();
 }
@@ -599,7 +730,7 @@ void CTheDocumentSQL::RenameFolder(const CObjectID& folder, const CStringW& name
 {
     const std::shared_ptr<sql::PreparedStmt> statement = Statements().Prepare(kRename, 2);
     statement->Bind(0, sql::Value(name));
-    statement->Bind(1, sql::Value::TextOrNull(folder.text()));
+    statement->Bind(1, IdValue(folder));
     statement->Execute();
     GetCachedFolderRecord(folder).Name = name;
     FireEvent(RenameFolderEvent(folder));
@@ -611,7 +742,7 @@ void CTheDocumentSQL::SetFolderKey(const CObjectID& folder, const CStringW& key)
     // Stored, so that giving keyless folders a key works as in a job file.
     const std::shared_ptr<sql::PreparedStmt> statement = Statements().Prepare(kSetKey, 2);
     statement->Bind(0, sql::Value(key));
-    statement->Bind(1, sql::Value::TextOrNull(folder.text()));
+    statement->Bind(1, IdValue(folder));
     statement->Execute();
     GetCachedFolderRecord(folder).Key = key;
     FireEvent(ChangeFolderEvent(folder));
@@ -622,37 +753,41 @@ void CTheDocumentSQL::SetFolderDetailValues(const CObjectID& folder, const CDeta
 {
     GetCachedFolderRecord(folder);
     const CDetailsFields& fields = GetDetailFieldSets().FolderFields;
-    const FieldSplit split = SplitFields(fields, values, true);
+    const CFieldStorageSplit split(fields, values, true);
     sql::Server& connection = *Connection();
     auto write = [&] {
-        if (!split.columns.empty()) {
+        if (split.GetColumnCount() > 0) {
             FolderCache& cache = Folders();
-            if (!cache.detailsStatement) {
+            FolderCache::DropStale(*this, cache.detailsStatement);
+            const std::vector<CObjectID> columns = ColumnIds(split);
+            if (!cache.detailsStatement || cache.detailsColumns != columns) {
                 CStringA sql = "INSERT INTO FolderDetails SET FolderID=?";
                 CStringA update;
-                for (const CDetailsField* field : split.columns) {
-                    const CStringA q = connection.QuoteIdentifier(field->Name.toStdU16String());
+                for (int i = 0; i < split.GetColumnCount(); ++i) {
+                    const CStringA q = connection.QuoteIdentifier(split.GetColumnField(i).Name.toStdU16String());
                     sql += "," + q + "=?";
                     update += (update.empty() ? "" : ",") + q + "=VALUES(" + q + ")";
                 }
-                cache.detailsStatement = connection.Prepare(sql + " ON DUPLICATE KEY UPDATE " + update,
-                                                            int(split.columns.size()) + 1);
+                cache.detailsStatement.reset();
+                cache.detailsStatement =
+                    connection.Prepare(sql + " ON DUPLICATE KEY UPDATE " + update, split.GetColumnCount() + 1);
+                cache.detailsColumns = columns;
             }
-            cache.detailsStatement->Bind(0, sql::Value::TextOrNull(folder.text()));
-            for (std::size_t i = 0; i < split.columns.size(); ++i)
+            cache.detailsStatement->Bind(0, IdValue(folder));
+            for (int i = 0; i < split.GetColumnCount(); ++i)
                 cache.detailsStatement->Bind(unsigned(i + 1),
-                                             DetailValue(*split.columns[i], values.GetValue(split.columns[i]->Id)));
+                                             DetailBindValue(split.GetColumnField(i), split.GetColumnValue(i)));
             cache.detailsStatement->Execute();
         }
         // Written here rather than one by one, so that nothing is cached or announced before
         // the commit.
-        for (const CDetailsField* field : split.extras)
-            WriteFolderExtra(Statements(), folder, *field, values.GetValue(field->Id));
+        for (int i = 0; i < split.GetExtraCount(); ++i)
+            FolderCache::WriteExtra(*this, folder, split.GetExtraField(i), split.GetExtraValue(i));
     };
-    if (split.extras.empty())
+    if (split.GetExtraCount() == 0)
         write();
     else
-        InTransaction(connection, write);
+        RunInTransaction(connection, write);
     GetCachedFolderRecord(folder).Values = values;
     FireEvent(FolderChangedEvent(folder));
 }
@@ -666,19 +801,22 @@ void CTheDocumentSQL::SetFolderDetailValue(const CObjectID& folder, const CObjec
         return;
     const CDetailsField& field = fields.GetById(fieldId);
     if (field.Scope != DetailScopeAllJobs) {
-        WriteFolderExtra(Statements(), folder, field, value);
+        FolderCache::WriteExtra(*this, folder, field, value);
     } else {
         FolderCache& cache = Folders();
-        std::shared_ptr<sql::PreparedStmt>& statement = cache.fieldStatements[fieldId];
-        if (!statement) {
+        auto& held = cache.fieldStatements[fieldId];
+        FolderCache::DropStale(*this, held.second);
+        if (!held.second || held.first != field.Name) {
             const CStringA q = Connection()->QuoteIdentifier(field.Name.toStdU16String());
-            statement = Connection()->Prepare("INSERT INTO FolderDetails SET FolderID=?," + q +
-                                                  "=? ON DUPLICATE KEY UPDATE " + q + "=VALUES(" + q + ")",
-                                              2);
+            held.second.reset();
+            held.second = Connection()->Prepare("INSERT INTO FolderDetails SET FolderID=?," + q +
+                                                    "=? ON DUPLICATE KEY UPDATE " + q + "=VALUES(" + q + ")",
+                                                2);
+            held.first = field.Name;
         }
-        statement->Bind(0, sql::Value::TextOrNull(folder.text()));
-        statement->Bind(1, DetailValue(field, value));
-        statement->Execute();
+        held.second->Bind(0, IdValue(folder));
+        held.second->Bind(1, DetailBindValue(field, value));
+        held.second->Execute();
     }
     CFolderRecord& record = GetCachedFolderRecord(folder);
     if (value.vt == VT_EMPTY)
@@ -693,35 +831,36 @@ std::set<CStringW> CTheDocumentSQL::GetFolderTags(const CObjectID& folder)
     if (folder.IsEmpty())
         return {};
     FolderCache& cache = Folders();
-    auto found = cache.tags.find(folder);
-    if (found == cache.tags.end()) {
+    if (!cache.tags.Has(folder) && !cache.tagsLoaded)
+        FolderCache::LoadJobTags(*this);
+    if (!cache.tags.Has(folder)) {
         const std::shared_ptr<sql::PreparedStmt> statement = Statements().Prepare(kSelectTags, 1);
-        statement->Bind(0, sql::Value::TextOrNull(folder.text()));
+        statement->Bind(0, IdValue(folder));
         const std::unique_ptr<sql::Result> result = statement->Execute();
         std::set<CStringW> tags;
         sql::Value value;
         while (result && result->Next())
             if (result->GetColumn(0, value))
                 tags.insert(value.ToCString());
-        found = cache.tags.emplace(folder, std::move(tags)).first;
+        cache.tags.Set(folder, tags);
     }
-    return found->second;
+    return cache.tags.Get(folder);
 }
 
 void CTheDocumentSQL::SetFolderTags(const CObjectID& folder, const std::set<CStringW>& tags)
 {
     if (folder.IsEmpty())
         return;
-    InTransaction(*Connection(), [&] {
+    RunInTransaction(*Connection(), [&] {
         if (tags.empty()) {
             const std::shared_ptr<sql::PreparedStmt> statement = Statements().Prepare(kDeleteAllTags, 1);
-            statement->Bind(0, sql::Value::TextOrNull(folder.text()));
+            statement->Bind(0, IdValue(folder));
             statement->Execute();
             return;
         }
         const std::shared_ptr<sql::PreparedStmt> upsert = Statements().Prepare(kUpsertTag, 2);
         for (const CStringW& tag : tags) {
-            upsert->Bind(0, sql::Value::TextOrNull(folder.text()));
+            upsert->Bind(0, IdValue(folder));
             upsert->Bind(1, sql::Value(tag));
             upsert->Execute();
         }
@@ -729,13 +868,13 @@ void CTheDocumentSQL::SetFolderTags(const CObjectID& folder, const std::set<CStr
         const CStringA sql =
             "DELETE FROM FolderTags WHERE FolderID=? AND Tag NOT IN (?:" + std::to_string(tags.size()) + ")";
         const std::shared_ptr<sql::PreparedStmt> remove = Statements().Prepare(sql, int(tags.size()) + 1);
-        remove->Bind(0, sql::Value::TextOrNull(folder.text()));
+        remove->Bind(0, IdValue(folder));
         unsigned index = 1;
         for (const CStringW& tag : tags)
             remove->Bind(index++, sql::Value(tag));
         remove->Execute();
     });
-    Folders().tags[folder] = tags;
+    Folders().tags.Set(folder, tags);
     FireEvent(FolderTagsEvent(folder));
     FireEvent(FolderEvent());
 }
@@ -744,7 +883,7 @@ void CTheDocumentSQL::SetFolderExcludeOnline(const CObjectID& folder, DWORD flag
 {
     const std::shared_ptr<sql::PreparedStmt> statement = Statements().Prepare(kSetExcludeOnline, 2);
     statement->Bind(0, sql::Value(std::uint32_t(flags)));
-    statement->Bind(1, sql::Value::TextOrNull(folder.text()));
+    statement->Bind(1, IdValue(folder));
     statement->Execute();
     GetCachedFolderRecord(folder).ExcludeOnline = flags;
     FireEvent(FolderChangedEvent(folder));
@@ -760,7 +899,7 @@ void CTheDocumentSQL::SetFolderPresentOnline(const CObjectID& folder, DWORD flag
 {
     const std::shared_ptr<sql::PreparedStmt> statement = Statements().Prepare(kSetPresentOnline, 2);
     statement->Bind(0, sql::Value(std::uint32_t(flags)));
-    statement->Bind(1, sql::Value::TextOrNull(folder.text()));
+    statement->Bind(1, IdValue(folder));
     statement->Execute();
     GetCachedFolderRecord(folder).PresentOnline = flags;
     FireEvent(FolderChangedEvent(folder));
@@ -770,4 +909,54 @@ void CTheDocumentSQL::SetFolderPresentOnline(const CObjectID& folder, DWORD flag
 DWORD CTheDocumentSQL::GetFolderPresentOnline(const CObjectID& folder)
 {
     return GetCachedFolderRecord(folder).PresentOnline;
+}
+
+// Answers from the match table: the folder's entries are its images, in match order.
+
+bool CTheDocumentSQL::IsFolderPhotographed(const CObjectID& folder)
+{
+    for (const MatchEntryState& state : FolderCache::MatchStates(*this, GetFolderMatches(folder)))
+        if (state.hasImage)
+            return true;
+    return false;
+}
+
+MatchStatus CTheDocumentSQL::GetFolderMatchStatus(const CObjectID& folder)
+{
+    return WalkMatchStatus(FolderCache::MatchStates(*this, GetFolderMatches(folder)));
+}
+
+CObjectID CTheDocumentSQL::GetFolderPrimaryImage(const CObjectID& folder)
+{
+    const QList<CObjectID> images = GetFolderMatches(folder);
+    const int index = PrimaryEntryIndex(FolderCache::MatchStates(*this, images), IsPrimaryImageFirst());
+    return index < 0 ? CObjectID() : images.at(index);
+}
+
+QList<CObjectID> CTheDocumentSQL::GetFolderMatchedImages(const CObjectID& folder)
+{
+    return GetFolderMatches(folder);
+}
+
+void CTheDocumentSQL::ClearFolderPrimaryImage(const CObjectID&)
+{
+    // The primary mark of an SQL job's entries is changed only through the match table.
+}
+
+CPoseSet CTheDocumentSQL::GetFolderImagePoses(const CObjectID& folder)
+{
+    CPoseSet poses;
+    for (const CObjectID& image : GetFolderMatchedImages(folder)) {
+        const CPoseSet own = GetImagePoses(image);
+        poses.insert(own.begin(), own.end());
+    }
+    return poses;
+}
+
+CObjectID CTheDocumentSQL::GetFolderImageWithPose(const CObjectID& folder, const CStringW& pose)
+{
+    for (const CObjectID& image : GetFolderMatchedImages(folder))
+        if (GetImagePoses(image).count(pose) != 0)
+            return image;
+    return CObjectID();
 }

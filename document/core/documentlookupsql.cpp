@@ -1,11 +1,201 @@
-// Not built yet: fails with E_NOTIMPL.
+// The subject lookup of the SQL job: one UNION statement, a part per matched attribute, each
+// a prefix match on its column. The search text only ever travels as bound LIKE patterns,
+// with the pattern characters escaped, so "%", "_", "\" and quotes in it match themselves.
 
 #include "document/core/documentsql.h"
 
 #include "document/core/peopletypes.h"
-#include "foundation/myexception.h"
+#include "document/details/details.h"
+#include "sql/sql.h"
+#include "sql/value.h"
+
+#include <QStringList>
+
+#include <vector>
+
+namespace {
+
+// The columns every part hands out after its rank: these, the identifying, last-name and
+// first-name columns, the folder name, then the part's two sort keys.
+constexpr const char* kLookupIdColumns = "s.SubjectID,s.JobID,s.FolderID,s.SubjectKey";
+constexpr const char* kLookupFolderColumn = "f.Name";
+constexpr const char* kLookupFrom =
+    " FROM Subjects AS s LEFT JOIN SubjectDetails AS d ON d.SubjectID=s.SubjectID"
+    " LEFT JOIN Folders AS f ON f.FolderID=s.FolderID WHERE ";
+constexpr const char* kJobFilter = "s.JobID=?";
+constexpr const char* kAllJobs = "TRUE";
+// The session's sql_mode keeps backslash escapes on, so '\\' is the one-character escape.
+constexpr const char* kLikePrefix = " LIKE ? ESCAPE '\\\\'";
+// By rank, then by the part's own sort keys, then in the order the subjects were made.
+constexpr const char* kLookupOrder = " ORDER BY 1,10,11,2";
+// The columns a match is read from: the rank and the eight above.
+constexpr unsigned kLookupColumnCount = 9;
+
+constexpr int kMinimumTextLength = 2;
+
+// The text as a LIKE pattern that matches every value starting with it.
+QString PrefixPattern(const QString& text)
+{
+    QString pattern;
+    pattern.reserve(text.size() + 4);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            pattern += QLatin1Char('\\');
+        pattern += c;
+    }
+    return pattern + QLatin1Char('%');
+}
+
+// The whole statement with its parameters, in placeholder order.
+struct LookupStatement {
+    CStringA text;
+    std::vector<sql::Value> parameters;
+};
+
+// Builds the parts of the statement; each part repeats the job filter.
+class LookupStatementBuilder {
+public:
+    LookupStatementBuilder(CStringA columns, int job) : m_columns(std::move(columns)), m_job(job) {}
+
+    // One part: conditions are "<column> LIKE ?" prefix matches with their patterns.
+    void AddPart(int rank, const std::vector<std::pair<CStringA, QString>>& conditions, const CStringA& sort1,
+                 const CStringA& sort2)
+    {
+        CStringA part = "(SELECT " + std::to_string(rank) + "," + m_columns + "," + sort1 + "," + sort2 + kLookupFrom;
+        if (m_job != 0) {
+            part += kJobFilter;
+            m_statement.parameters.emplace_back(std::int32_t(m_job));
+        } else {
+            part += kAllJobs;
+        }
+        for (const auto& condition : conditions) {
+            part += " AND " + condition.first + kLikePrefix;
+            m_statement.parameters.emplace_back(PrefixPattern(condition.second));
+        }
+        part += ")";
+        if (!m_statement.text.empty())
+            m_statement.text += " UNION ";
+        m_statement.text += part;
+    }
+
+    LookupStatement Finish()
+    {
+        m_statement.text += kLookupOrder;
+        return std::move(m_statement);
+    }
+
+private:
+    CStringA m_columns;
+    int m_job;
+    LookupStatement m_statement;
+};
+
+class LookupSubjectQueryImpl : public LookupSubjectQuery {
+public:
+    LookupSubjectQueryImpl(bool idText, bool lastName, bool firstName)
+        : m_idText(idText), m_lastName(lastName), m_firstName(firstName)
+    {
+    }
+
+    bool HasIdText() override { return m_idText; }
+    bool HasLastName() override { return m_lastName; }
+    bool HasFirstName() override { return m_firstName; }
+
+    LookupSubjectMatch Next() override
+    {
+        if (m_position >= m_matches.size())
+            return LookupSubjectMatch();
+        return m_matches[m_position++];
+    }
+
+    // Takes every row at once: the statement is shared through the statement cache, and its
+    // next execution (another lookup with the same fields) would end a result still held.
+    void ReadRows(sql::Result& result)
+    {
+        const auto text = [&result](unsigned column) {
+            sql::Value value;
+            return result.GetColumn(column, value) ? value.ToQString() : QString();
+        };
+        while (result.Next()) {
+            LookupSubjectMatch match;
+            sql::Value rank;
+            match.rank = result.GetColumn(0, rank) ? rank.ToInt() : LookupSubjectMatch::RankNone;
+            if (match.rank == LookupSubjectMatch::RankNone)
+                continue;
+            match.subject = text(1).toStdU16String();
+            match.job = text(2).toStdU16String();
+            match.folder = text(3).toStdU16String();
+            match.key = text(4);
+            match.idText = text(5);
+            match.lastName = text(6);
+            match.firstName = text(7);
+            match.folderName = text(8);
+            m_matches.push_back(std::move(match));
+        }
+    }
+
+private:
+    bool m_idText;
+    bool m_lastName;
+    bool m_firstName;
+    std::vector<LookupSubjectMatch> m_matches;
+    std::size_t m_position = 0;
+};
+
+} // namespace
 
 QSharedPointer<LookupSubjectQuery> CTheDocumentSQL::CreateLookupSubjectQuery(const CStringW& text)
 {
-    THROW_HR(E_NOTIMPL);
+    // The column of a recognised field: only fields stored for every job are columns of
+    // SubjectDetails; an extras-stored field takes no part.
+    const CDetailsFields& fields = GetDetailFieldSets().ItemFields;
+    const auto columnOf = [&](const CObjectID& id) -> CStringA {
+        if (id.IsEmpty() || !fields.HasId(id))
+            return CStringA();
+        const CDetailsField& field = fields.GetById(id);
+        if (field.Scope != DetailScopeAllJobs)
+            return CStringA();
+        return "d." + Connection()->QuoteIdentifier(field.Name.toStdU16String());
+    };
+    const CStringA idColumn = columnOf(GetIdFieldId(fields));
+    const CStringA lastColumn = columnOf(GetLastNameFieldId(fields));
+    const CStringA firstColumn = columnOf(GetFirstNameFieldId(fields));
+
+    const auto query = QSharedPointer<LookupSubjectQueryImpl>::create(!idColumn.empty(), !lastColumn.empty(),
+                                                                      !firstColumn.empty());
+    const QString search = QString::fromStdU16String(text);
+    if (search.size() < kMinimumTextLength)
+        return query;
+
+    const auto orNull = [](const CStringA& column) { return column.empty() ? CStringA("NULL") : column; };
+    const CStringA columns = CStringA(kLookupIdColumns) + "," + orNull(idColumn) + "," + orNull(lastColumn) + "," +
+                             orNull(firstColumn) + "," + kLookupFolderColumn;
+
+    LookupStatementBuilder builder(columns, GetJobId());
+    builder.AddPart(LookupSubjectMatch::RankKey, {{"s.SubjectKey", search}}, "s.SubjectKey", "NULL");
+    const QStringList words = search.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.size() == 2 && !lastColumn.empty() && !firstColumn.empty()) {
+        builder.AddPart(LookupSubjectMatch::RankLastFirst, {{lastColumn, words[0]}, {firstColumn, words[1]}},
+                        lastColumn, firstColumn);
+        builder.AddPart(LookupSubjectMatch::RankFirstLast, {{firstColumn, words[0]}, {lastColumn, words[1]}},
+                        firstColumn, lastColumn);
+    }
+    if (!idColumn.empty())
+        builder.AddPart(LookupSubjectMatch::RankIdText, {{idColumn, search}}, idColumn, "NULL");
+    if (!lastColumn.empty())
+        builder.AddPart(LookupSubjectMatch::RankLastName, {{lastColumn, search}}, lastColumn, "NULL");
+    if (!firstColumn.empty())
+        builder.AddPart(LookupSubjectMatch::RankFirstName, {{firstColumn, search}}, firstColumn, "NULL");
+    builder.AddPart(LookupSubjectMatch::RankFolderName, {{"f.Name", search}}, "f.Name", "NULL");
+    const LookupStatement statement = builder.Finish();
+
+    const std::shared_ptr<sql::PreparedStmt> prepared =
+        Statements().Prepare(statement.text, int(statement.parameters.size()));
+    prepared->ClearBindings();
+    for (std::size_t i = 0; i < statement.parameters.size(); ++i)
+        prepared->Bind(unsigned(i), statement.parameters[i]);
+    const std::unique_ptr<sql::Result> result = prepared->Execute();
+    if (result && result->HasResultSet() && result->GetColumnCount() >= kLookupColumnCount)
+        query->ReadRows(*result);
+    return query;
 }

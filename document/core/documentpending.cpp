@@ -159,15 +159,6 @@ int CTheDocumentPending::GetImageRetouchCount(const CObjectID&) { NOT_AVAILABLE(
 // Detail fields and tag sets
 
 const CDetailsSetup& CTheDocumentPending::GetDetailFieldSets() { NOT_AVAILABLE("GetDetailFieldSets"); }
-void CTheDocumentPending::SetFileDetailFields(const CDetailsFields&) { NOT_AVAILABLE("SetFileDetailFields"); }
-void CTheDocumentPending::SetFolderDetailFields(const CDetailsFields&) { NOT_AVAILABLE("SetFolderDetailFields"); }
-void CTheDocumentPending::SetItemDetailFields(const CDetailsFields&) { NOT_AVAILABLE("SetItemDetailFields"); }
-void CTheDocumentPending::SetFamilyDetailFields(const CDetailsFields&) { NOT_AVAILABLE("SetFamilyDetailFields"); }
-void CTheDocumentPending::SetImageDetailFields(const CDetailsFields&) { NOT_AVAILABLE("SetImageDetailFields"); }
-void CTheDocumentPending::SetFolderTagSet(const CDetailsTagSet&) { NOT_AVAILABLE("SetFolderTagSet"); }
-void CTheDocumentPending::SetItemTagSet(const CDetailsTagSet&) { NOT_AVAILABLE("SetItemTagSet"); }
-void CTheDocumentPending::SetFamilyTagSet(const CDetailsTagSet&) { NOT_AVAILABLE("SetFamilyTagSet"); }
-void CTheDocumentPending::SetImageTagSet(const CDetailsTagSet&) { NOT_AVAILABLE("SetImageTagSet"); }
 void CTheDocumentPending::SetDetailFieldSets(QWidget*) { NOT_AVAILABLE("SetDetailFieldSets"); }
 
 // Image detail values
@@ -190,14 +181,6 @@ bool CTheDocumentPending::HasFolderImage(const CObjectID&) { NOT_AVAILABLE("HasF
 CObjectID CTheDocumentPending::GetFolderImage(const CObjectID&) { NOT_AVAILABLE("GetFolderImage"); }
 bool CTheDocumentPending::IsFolderImage(const CObjectID&) { NOT_AVAILABLE("IsFolderImage"); }
 CObjectID CTheDocumentPending::GetFolderOfFolderImage(const CObjectID&) { NOT_AVAILABLE("GetFolderOfFolderImage"); }
-
-// Job detail values and tags
-
-CDetailsValues CTheDocumentPending::GetJobDetailValues() { NOT_AVAILABLE("GetJobDetailValues"); }
-void CTheDocumentPending::SetJobDetailValues(const CDetailsValues&) { NOT_AVAILABLE("SetJobDetailValues"); }
-void CTheDocumentPending::SetJobDetailValue(const CObjectID&, const VARIANT&) { NOT_AVAILABLE("SetJobDetailValue"); }
-std::set<CStringW> CTheDocumentPending::GetJobTags() { NOT_AVAILABLE("GetJobTags"); }
-void CTheDocumentPending::SetJobTags(const std::set<CStringW>&) { NOT_AVAILABLE("SetJobTags"); }
 
 // Folders
 

@@ -136,15 +136,6 @@ public:
 
     // Detail fields and tag sets
     const CDetailsSetup& GetDetailFieldSets() override;
-    void SetFileDetailFields(const CDetailsFields& fields) override;
-    void SetFolderDetailFields(const CDetailsFields& fields) override;
-    void SetItemDetailFields(const CDetailsFields& fields) override;
-    void SetFamilyDetailFields(const CDetailsFields& fields) override;
-    void SetImageDetailFields(const CDetailsFields& fields) override;
-    void SetFolderTagSet(const CDetailsTagSet& tags) override;
-    void SetItemTagSet(const CDetailsTagSet& tags) override;
-    void SetFamilyTagSet(const CDetailsTagSet& tags) override;
-    void SetImageTagSet(const CDetailsTagSet& tags) override;
     void SetDetailFieldSets(QWidget* parent) override;
 
     // Image detail values
@@ -165,13 +156,6 @@ public:
     CObjectID GetFolderImage(const CObjectID& folder) override;
     bool IsFolderImage(const CObjectID& image) override;
     CObjectID GetFolderOfFolderImage(const CObjectID& image) override;
-
-    // Job detail values and tags
-    CDetailsValues GetJobDetailValues() override;
-    void SetJobDetailValues(const CDetailsValues& values) override;
-    void SetJobDetailValue(const CObjectID& field, const VARIANT& value) override;
-    std::set<CStringW> GetJobTags() override;
-    void SetJobTags(const std::set<CStringW>& tags) override;
 
     // Folders
     CObjectID AddFolder(const CObjectID& parent, const CStringW& name, const CDetailsValues& values) override;

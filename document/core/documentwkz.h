@@ -306,6 +306,22 @@ public:
     // The detail setup of a new job: lists shared, tag sets copied, every field given an id.
     void SetDetailsSetup(const CDetailsSetup& setup);
     const CDetailsSetup& GetDetailFieldSets() override;
+    // The detail setup and the job's own values and tags (documentdetailswkz.cpp). The
+    // setup setters leave the modified flag alone: the edit that calls them marks it.
+    void SetFileDetailFields(const CDetailsFields& fields) override;
+    void SetFolderDetailFields(const CDetailsFields& fields) override;
+    void SetItemDetailFields(const CDetailsFields& fields) override;
+    void SetFamilyDetailFields(const CDetailsFields& fields) override;
+    void SetImageDetailFields(const CDetailsFields& fields) override;
+    void SetFolderTagSet(const CDetailsTagSet& tags) override;
+    void SetItemTagSet(const CDetailsTagSet& tags) override;
+    void SetFamilyTagSet(const CDetailsTagSet& tags) override;
+    void SetImageTagSet(const CDetailsTagSet& tags) override;
+    CDetailsValues GetJobDetailValues() override;
+    void SetJobDetailValues(const CDetailsValues& values) override;
+    void SetJobDetailValue(const CObjectID& field, const VARIANT& value) override;
+    std::set<CStringW> GetJobTags() override;
+    void SetJobTags(const std::set<CStringW>& tags) override;
     // The people of the job, for the store's own code.
     CWkzPeople& GetPeople() { return m_people; }
 

@@ -5,38 +5,26 @@
 // its detail values, then those of its folders upwards, its family and the job, and last
 // the job's own fields.
 
-#include "document/details/details.h"
-#include "foundation/infosource.h"
-#include "foundation/objectid.h"
+#include "document/core/objectinfosource.h"
 
-class CTheDocument;
-
-class CItemInfoSource : public CInfoSource {
+class CItemInfoSource : public CObjectInfoSource {
 public:
     // The subject's primary image serves as its image.
     CItemInfoSource(CTheDocument* document, const CObjectID& item);
     CItemInfoSource(CTheDocument* document, const CObjectID& item, const CObjectID& image);
 
-    bool GetValue(const CStringW* object, const CStringW& field, int flags, VARIANT& value, int mode) override;
+protected:
+    void Load() override;
+    // "folder" and "family" ask the folder's or family's own source for a field their
+    // values lack; "file" the job's values.
+    bool GetObjectValue(const CStringW& object, const CStringW& field, int flags, VARIANT& value,
+                        int mode) override;
+    CStringW ComputedText(const CStringW& field) override;
+    // "name" (a detail field of that name first), and in mode 0 the key, stamp and height
+    // fields.
+    bool GetOwnValue(const CStringW& field, int flags, VARIANT& value, int mode) override;
 
 private:
-    // Fills the ids and pairs once, at the first lookup.
-    void Load();
-    // The text of a computed field; empty when the field is none or its condition fails.
-    CStringW ComputedText(const CStringW& field);
-    // Mode 0 answers of the name, key, stamp and height fields; nothing for other fields.
-    bool AnswerItemText(const CStringW& field, VARIANT& value);
-    bool LookupChain(const CStringW& field, int flags, VARIANT& value, int mode);
-
-    CObjectID m_item;
-    CObjectID m_image;
-    CObjectID m_folder;
     CObjectID m_family;
-    CDetailsFieldsValues m_itemPair;
-    CDetailsFieldsValues m_folderPair;
-    CDetailsFieldsValues m_familyPair;
-    CDetailsFieldsValues m_jobPair;
-    bool m_hasFolderPair = false;
-    bool m_hasFamilyPair = false;
-    bool m_loaded = false;
+    bool m_hasFamilyPair = false; // the family's values are the later pair
 };

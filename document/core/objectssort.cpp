@@ -1,11 +1,41 @@
 #include "document/core/objectssort.h"
 
+#include "document/details/detailsfields.h"
 #include "foundation/archive.h"
+#include "foundation/localehelpers.h"
+
+#include <QCollator>
+#include <QString>
+
+#include <optional>
 
 namespace {
 
 const WORD kSortSchema = 0x0100;
 const WORD kKeySchema = 0x0100;
+
+const char16_t* const kPseudoNames[] = {PseudoField::Label,  PseudoField::ImageTag,
+                                        PseudoField::ImageNumber, PseudoField::Height,
+                                        PseudoField::RelativeHeight, PseudoField::Sort};
+
+bool IsAsciiDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// Building a collator is costly; one is kept per thread for the current user locale.
+QCollator& UserCollator()
+{
+    thread_local std::optional<QLocale> locale;
+    thread_local QCollator collator;
+    const QLocale current = UserLocale();
+    if (!locale || *locale != current) {
+        locale = current;
+        collator = QCollator(current);
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+    }
+    return collator;
+}
 
 } // namespace
 
@@ -54,4 +84,75 @@ Archive& operator>>(Archive& ar, CObjectsSort& sort)
         }
     }
     return ar;
+}
+
+CObjectsComparer::~CObjectsComparer() = default;
+
+CPreparedSortKeys PrepareSortKeys(const CObjectsSort& sort, const CDetailsFields& ownFields,
+                                  const CDetailsFields& folderFields)
+{
+    CPreparedSortKeys prepared;
+    for (int i = 0; i < CObjectsSort::KeyCount; ++i) {
+        const CObjectsSort::Key& key = sort.Keys[i];
+        CPreparedSortKey& out = prepared[std::size_t(i)];
+        const QString name = QString::fromStdU16String(key.Name);
+        if (key.Kind == 1) {
+            if (ownFields.HasName(name)) {
+                const CDetailsField& field = ownFields.GetByName(name);
+                out.Field = field.Id;
+                out.Type = field.Type;
+            } else {
+                for (const char16_t* pseudo : kPseudoNames) {
+                    if (key.Name == pseudo)
+                        out.Pseudo = key.Name;
+                }
+            }
+        } else if (key.Kind == 2 && folderFields.HasName(name)) {
+            const CDetailsField& field = folderFields.GetByName(name);
+            out.Field = field.Id;
+            out.Type = field.Type;
+        }
+    }
+    return prepared;
+}
+
+void ShellSort(QList<CObjectID>& ids, const std::function<int(const CObjectID&, const CObjectID&)>& compare)
+{
+    const int count = ids.size();
+    for (int gap = count / 2; gap > 0; gap /= 2) {
+        for (int i = 0; i < count - gap; ++i) {
+            for (int j = i; j >= 0; j -= gap) {
+                if (compare(ids[j], ids[j + gap]) <= 0)
+                    break;
+                ids.swapItemsAt(j, j + gap);
+            }
+        }
+    }
+}
+
+CStringW MakeSortKey(const CStringW& a, const CStringW& b, const CStringW& c)
+{
+    CStringW number;
+    if (a.empty()) {
+        number = u"_";
+    } else if (!IsAsciiDigit(a.front())) {
+        number = u"?";
+    } else {
+        quint64 value = 0;
+        for (std::size_t i = 0; i < a.size() && IsAsciiDigit(a[i]); ++i) {
+            value = value * 10 + quint64(a[i] - u'0');
+            if (value > 0x7FFFFFFF) {
+                value = 0;
+                break;
+            }
+        }
+        number = QStringLiteral("%1").arg(value, 10).toStdU16String();
+    }
+    return number + u'/' + a + u'/' + b + u'/' + c;
+}
+
+int CollateNoCase(const CStringW& a, const CStringW& b)
+{
+    const int order = UserCollator().compare(QString::fromStdU16String(a), QString::fromStdU16String(b));
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }

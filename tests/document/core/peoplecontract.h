@@ -8,9 +8,15 @@
 //
 // A maker is default-constructible; while it lives it holds a document with an empty job
 // open in its store, and it answers:
+//   static std::string Missing();  // why the store cannot run here; empty when it can
 //   CTheDocument& Document();
-//   void SetItemFields(const CDetailsFields&);    // the job's subject field list
-//   void SetFamilyFields(const CDetailsFields&);  // the job's family field list
+//   CObjectID FieldId(const char* name);  // a text field the job has from the start:
+//                                         // "room" of folders, "grade" of subjects,
+//                                         // "phone" of families
+//   // Replace the job's subject or family field list and answer it with the ids the
+//   // store gave the fields (a database numbers them itself).
+//   CDetailsFields SetItemFields(const CDetailsFields&);
+//   CDetailsFields SetFamilyFields(const CDetailsFields&);
 //
 // The suite checks answers and the exact events with their order: the specific event
 // first, then its group events. It uses only behaviour both stores share.
@@ -35,6 +41,7 @@
 
 #include <memory>
 #include <set>
+#include <string>
 
 namespace peopletest {
 
@@ -59,8 +66,18 @@ inline QStringList Texts(const QList<CObjectID>& ids)
 // The people events a document sends, as "Class(id,id,...)" texts in the order they came.
 class PeopleEventLog : public EventSink {
 public:
-    explicit PeopleEventLog(CTheDocument& document) : m_document(document) { document.Subscribe(this); }
-    ~PeopleEventLog() override { m_document.Unsubscribe(this); }
+    PeopleEventLog() = default;
+    explicit PeopleEventLog(CTheDocument& document) { Attach(document); }
+    ~PeopleEventLog() override
+    {
+        if (m_document)
+            m_document->Unsubscribe(this);
+    }
+    void Attach(CTheDocument& document)
+    {
+        m_document = &document;
+        document.Subscribe(this);
+    }
 
     long OnEvent(EventSource*, Event& event) override
     {
@@ -78,7 +95,7 @@ public:
 
 private:
     static QString Describe(const Event& event);
-    CTheDocument& m_document;
+    CTheDocument* m_document = nullptr;
 };
 
 inline QString Ev(const char* name, std::initializer_list<CObjectID> ids = {})
@@ -164,6 +181,16 @@ struct ItemFields {
         fields.Add(CDetailsField(middle, QStringLiteral("Middle Name"), DetailTypeText, DetailSpecialMiddleName));
         return fields;
     }
+    // Makes them the job's subject fields, with the ids the store gave them.
+    template <class Maker>
+    void GiveTo(Maker& maker)
+    {
+        const CDetailsFields given = maker.SetItemFields(List());
+        id = given.GetAt(0).Id;
+        first = given.GetAt(1).Id;
+        last = given.GetAt(2).Id;
+        middle = given.GetAt(3).Id;
+    }
 };
 
 inline VARIANT Text(const char* text)
@@ -174,14 +201,22 @@ inline VARIANT Text(const char* text)
 template <class Maker>
 class PeopleContract : public ::testing::Test {
 protected:
-    PeopleContract() : m_maker(std::make_unique<Maker>()), log(m_maker->Document()) {}
+    void SetUp() override
+    {
+        const std::string missing = Maker::Missing();
+        if (!missing.empty())
+            GTEST_SKIP() << missing;
+        m_maker = std::make_unique<Maker>();
+        log.Attach(m_maker->Document());
+    }
 
     CTheDocument& Document() { return m_maker->Document(); }
     CTheDocumentImpl& Store() { return m_maker->Document().Impl(); }
     Maker& MakerRef() { return *m_maker; }
+    CObjectID FieldId(const char* name) { return m_maker->FieldId(name); }
 
     std::unique_ptr<Maker> m_maker;
-    PeopleEventLog log;
+    PeopleEventLog log; // detached before the maker's document goes
 };
 
 TYPED_TEST_SUITE_P(PeopleContract);
@@ -191,15 +226,16 @@ TYPED_TEST_SUITE_P(PeopleContract);
 TYPED_TEST_P(PeopleContract, AddFolderSendsAddThenFolderEventAndIsFoundByKeyAndGid)
 {
     CTheDocumentImpl& store = this->Store();
+    const CObjectID room = this->FieldId("room");
     CDetailsValues values;
-    values.SetValue(CObjectID(u"room"), Text("12"));
+    values.SetValue(room, Text("12"));
     const CObjectID folder = store.AddFolder(CObjectID(), W("Class 1"), values);
     ASSERT_FALSE(folder.IsEmpty());
     EXPECT_EQ(this->log.Take(), QStringList({Ev("AddFolderEvent", {folder}), Ev("FolderEvent")}));
 
     EXPECT_TRUE(store.FolderExists(folder));
     EXPECT_EQ(store.GetFolderName(folder), W("Class 1"));
-    EXPECT_EQ(VariantToQString(store.GetFolderDetailValue(folder, CObjectID(u"room"))), QStringLiteral("12"));
+    EXPECT_EQ(VariantToQString(store.GetFolderDetailValue(folder, room)), QStringLiteral("12"));
     const CStringW key = store.GetFolderKey(folder);
     EXPECT_EQ(key.size(), 8u);
     EXPECT_EQ(store.FindFolderByKey(QString::fromStdU16String(key).toLower().toStdU16String()), folder);
@@ -279,7 +315,7 @@ TYPED_TEST_P(PeopleContract, FolderChangesSendTheirEventsAndEqualValuesSendNothi
 {
     CTheDocumentImpl& store = this->Store();
     const CObjectID f = store.AddFolder(CObjectID(), W("A"), CDetailsValues());
-    const CObjectID room(u"room");
+    const CObjectID room = this->FieldId("room");
     this->log.Take();
 
     store.RenameFolder(f, W("B"));
@@ -331,8 +367,9 @@ TYPED_TEST_P(PeopleContract, AddedSubjectHasItsFolderLabelValuesAndKey)
     CTheDocumentImpl& store = this->Store();
     const CObjectID f = store.AddFolder(CObjectID(), W("A"), CDetailsValues());
     this->log.Take();
+    const CObjectID grade = this->FieldId("grade");
     CDetailsValues values;
-    values.SetValue(CObjectID(u"grade"), Text("3"));
+    values.SetValue(grade, Text("3"));
     const CObjectID item = store.AddItemWithValues(f, W("Ann"), values);
     EXPECT_EQ(this->log.Take(),
               QStringList({Ev("AddItemEvent", {item}), Ev("ItemEvent"), Ev("FolderEvent")}));
@@ -342,7 +379,7 @@ TYPED_TEST_P(PeopleContract, AddedSubjectHasItsFolderLabelValuesAndKey)
     EXPECT_TRUE(store.HasItemFolder(item));
     EXPECT_EQ(Texts(store.GetItemsWithFolder(f)), QStringList({Q(item)}));
     EXPECT_TRUE(store.GetFolderItems(f).contains(item));
-    EXPECT_EQ(VariantToQString(store.GetItemDetailValue(item, CObjectID(u"grade"))), QStringLiteral("3"));
+    EXPECT_EQ(VariantToQString(store.GetItemDetailValue(item, grade)), QStringLiteral("3"));
     const CStringW key = store.GetItemKey(item);
     EXPECT_EQ(key.size(), 8u);
     EXPECT_EQ(store.FindItemByKey(QString::fromStdU16String(key).toLower().toStdU16String()), item);
@@ -421,7 +458,7 @@ TYPED_TEST_P(PeopleContract, SubjectChangesSendChangeThenItemEventAndEqualValues
 {
     CTheDocumentImpl& store = this->Store();
     const CObjectID item = store.AddItemWithValues(CObjectID(), W("Ann"), CDetailsValues());
-    const CObjectID grade(u"grade");
+    const CObjectID grade = this->FieldId("grade");
     this->log.Take();
 
     store.SetItemDetailValue(item, grade, Text("3"));
@@ -450,8 +487,8 @@ TYPED_TEST_P(PeopleContract, SubjectChangesSendChangeThenItemEventAndEqualValues
 
 TYPED_TEST_P(PeopleContract, IdentifyingTextFindsCurrentSubjectsOnly)
 {
-    const ItemFields fields;
-    this->MakerRef().SetItemFields(fields.List());
+    ItemFields fields;
+    fields.GiveTo(this->MakerRef());
     CTheDocumentImpl& store = this->Store();
     CDetailsValues values;
     values.SetValue(fields.id, Text("S-100"));
@@ -473,8 +510,8 @@ TYPED_TEST_P(PeopleContract, IdentifyingTextFindsCurrentSubjectsOnly)
 
 TYPED_TEST_P(PeopleContract, SortNameJoinsTheNamePartsWithoutBlanksDotsAndDashes)
 {
-    const ItemFields fields;
-    this->MakerRef().SetItemFields(fields.List());
+    ItemFields fields;
+    fields.GiveTo(this->MakerRef());
     CTheDocumentImpl& store = this->Store();
     CDetailsValues values;
     values.SetValue(fields.last, Text("Smith"));
@@ -558,13 +595,14 @@ TYPED_TEST_P(PeopleContract, AddAndMoveFamilySendTheirEvents)
     CTheDocumentImpl& store = this->Store();
     const CObjectID set = store.AddFamilySet(W("2024"));
     this->log.Take();
+    const CObjectID phone = this->FieldId("phone");
     CDetailsValues values;
-    values.SetValue(CObjectID(u"phone"), Text("555"));
+    values.SetValue(phone, Text("555"));
     const CObjectID family = store.AddFamily(CObjectID(), CObjectID(), W("Smith"), values);
     EXPECT_EQ(this->log.Take(), QStringList({Ev("AddFamilyEvent", {family}), Ev("FamilyEvent")}));
     EXPECT_TRUE(store.FamilyExists(family));
     EXPECT_EQ(store.GetFamilyName(family), W("Smith"));
-    EXPECT_EQ(VariantToQString(store.GetFamilyDetailValue(family, CObjectID(u"phone"))), QStringLiteral("555"));
+    EXPECT_EQ(VariantToQString(store.GetFamilyDetailValue(family, phone)), QStringLiteral("555"));
     EXPECT_EQ(store.GetFamilyKey(family).size(), 8u);
     EXPECT_EQ(store.FindFamilyByGID(store.GetFamilyGID(family)), family);
     EXPECT_FALSE(store.GetFamilyRecord(family).Created.Unstamped);
@@ -583,7 +621,7 @@ TYPED_TEST_P(PeopleContract, FamilyChangesSendTheirEvents)
 {
     CTheDocumentImpl& store = this->Store();
     const CObjectID family = store.AddFamily(CObjectID(), CObjectID(), W("Smith"), CDetailsValues());
-    const CObjectID phone(u"phone");
+    const CObjectID phone = this->FieldId("phone");
     this->log.Take();
 
     store.RenameFamily(family, W("Smyth"));
@@ -718,10 +756,10 @@ TYPED_TEST_P(PeopleContract, InsertFamilyOfATakenIdKeepsBothFamilies)
 
 TYPED_TEST_P(PeopleContract, FamiliesAreFoundByIdentifyingTextWithoutCase)
 {
-    const CObjectID idField(u"fam-id");
     CDetailsFields fields;
-    fields.Add(CDetailsField(idField, QStringLiteral("Family ID"), DetailTypeText, DetailSpecialUnique));
-    this->MakerRef().SetFamilyFields(fields);
+    fields.Add(
+        CDetailsField(CObjectID(u"fam-id"), QStringLiteral("Family ID"), DetailTypeText, DetailSpecialUnique));
+    const CObjectID idField = this->MakerRef().SetFamilyFields(fields).GetAt(0).Id;
     CTheDocumentImpl& store = this->Store();
     CDetailsValues values;
     values.SetValue(idField, Text("F-1"));

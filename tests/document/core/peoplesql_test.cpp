@@ -10,7 +10,10 @@
 
 #include <QStringList>
 
+#include <functional>
+#include <set>
 #include <string>
+#include <utility>
 
 using sqljobtest::EventNames;
 using sqljobtest::SqlJobTest;
@@ -325,6 +328,8 @@ TEST_F(SqlFoldersTest, TheTreeMovesAndARemovedFolderLeavesItsSubfoldersToItsPare
     store.RemoveFolder(b);
     EXPECT_EQ(TakeEvents(), QStringList({Name(typeid(RemoveFolderEvent)), Name(typeid(FolderEvent))}));
     EXPECT_EQ(Single("SELECT COUNT(*) FROM OrderItems"), "0");
+    // The other workstation read the whole tree before: it sees the removal after a refresh.
+    m_other->Refresh();
     for (CTheDocumentImpl* reader : {&store, &Other()}) {
         EXPECT_FALSE(reader->FolderExists(b));
         EXPECT_EQ(reader->GetParentFolder(c), a);
@@ -462,6 +467,119 @@ TEST_F(SqlFoldersTest, KeysNamesAndFlagsAreWrittenAndOtherWorkstationsAreSeenAft
     sqlStore.ResetPeopleCaches();
     EXPECT_EQ(store.GetFolderName(f), CStringW(u"C"));
     EXPECT_EQ(Texts(store.GetTopFolders()), QStringList({f.toQString(), g.toQString()}));
+}
+
+TEST_F(SqlFoldersTest, ANewColumnFieldIsReadAndWrittenByStatementsMadeAfterIt)
+{
+    CTheDocumentImpl& store = Store();
+    CDetailsValues values;
+    values.SetValue(kRoom, VariantFromQString(QStringLiteral("1")));
+    const CObjectID f = Other().AddFolder(CObjectID(), u"F", values);
+    EXPECT_EQ(store.GetFolderName(f), CStringW(u"F"));
+    store.SetFolderDetailValues(f, values);
+
+    // A second field of all jobs: its column stands before the record's own columns.
+    const CObjectID wing(u"4");
+    m_db->Exec("INSERT INTO Fields (FieldSet,Name,Type) VALUES (2,'Wing',0)");
+    m_db->Exec("ALTER TABLE FolderDetails ADD COLUMN Wing VARCHAR(255) NULL");
+    m_setup.FolderFields.Add(CDetailsField(wing, QStringLiteral("Wing"), DetailTypeText, DetailSpecialNone,
+                                           DetailScopeAllJobs));
+    values.SetValue(wing, VariantFromQString(QStringLiteral("east")));
+    const CObjectID g = Other().AddFolder(CObjectID(), u"G", values);
+    EXPECT_EQ(store.GetFolderName(g), CStringW(u"G"));
+    EXPECT_EQ(VariantToQString(store.GetFolderDetailValue(g, wing)), QStringLiteral("east"));
+    EXPECT_EQ(VariantToQString(store.GetFolderDetailValue(g, kRoom)), QStringLiteral("1"));
+
+    values.SetValue(wing, VariantFromQString(QStringLiteral("west")));
+    store.SetFolderDetailValues(f, values);
+    EXPECT_EQ(Single(("SELECT CONCAT(Room,'/',Wing) FROM FolderDetails WHERE FolderID=" + f.toQString().toStdString())
+                         .c_str()),
+              "1/west");
+}
+
+// The statements a connection ran for the work, from the server's own counter (a prepared
+// statement counts when it runs).
+int StatementsOf(sql::Server& connection, const std::function<void()>& work)
+{
+    const auto count = [&connection] {
+        const std::unique_ptr<sql::Result> result =
+            connection.Query("SHOW SESSION STATUS LIKE 'Questions'");
+        int sum = 0;
+        sql::Value value;
+        while (result->Next())
+            if (result->GetColumn(1, value))
+                sum += value.ToQString().toInt();
+        return sum;
+    };
+    // Reading the counters may count itself.
+    const int first = count();
+    const int idle = count() - first;
+    const int before = count();
+    work();
+    return count() - before - idle;
+}
+
+TEST_F(SqlFoldersTest, WalkingEveryFolderRunsAsManyStatementsForAHundredAsForFifty)
+{
+    const std::string job = std::to_string(SqlJobTest::Store(*m_document).GetJobId());
+    // Fifty more folders under the first one, each with a room, a motto and a tag.
+    const auto addFifty = [&] {
+        m_db->Exec(("INSERT INTO Folders (JobID,Name) SELECT " + job + ",CONCAT('F',seq) FROM seq_1_to_50").c_str());
+        const std::string top = Single(("SELECT MIN(FolderID) FROM Folders WHERE JobID=" + job).c_str());
+        m_db->Exec(("UPDATE Folders SET ParentID=" + top + " WHERE JobID=" + job + " AND FolderID<>" + top).c_str());
+        const std::string all = " FROM Folders WHERE JobID=" + job;
+        m_db->Exec(("INSERT IGNORE INTO FolderTags (FolderID,Tag) SELECT FolderID,'t'" + all).c_str());
+        m_db->Exec(("INSERT IGNORE INTO FolderDetails (FolderID,Room) SELECT FolderID,'r'" + all).c_str());
+        m_db->Exec(
+            ("INSERT IGNORE INTO FolderExtras (FolderID,FieldID,TextValue) SELECT FolderID,2,'m'" + all).c_str());
+        return CObjectID(QString::fromStdString(top));
+    };
+    // Opens the job afresh and reads every folder as the folder lists do.
+    const auto walk = [&](const CObjectID& top) {
+        const std::shared_ptr<sql::MySql> connection = m_db->Connect();
+        const std::unique_ptr<CTheDocument> document = Open(connection);
+        CTheDocumentImpl& store = document->Impl();
+        int folders = 0;
+        const int statements = StatementsOf(*connection, [&] {
+            for (const CObjectID& folder : store.GetFolders()) {
+                const CFolderRecord record = store.GetFolderRecord(folder);
+                EXPECT_EQ(VariantToQString(record.Values.GetValue(kRoom)), QStringLiteral("r"));
+                EXPECT_EQ(VariantToQString(record.Values.GetValue(kMotto)), QStringLiteral("m"));
+                EXPECT_EQ(store.GetParentFolder(folder), folder == top ? CObjectID() : top);
+                EXPECT_EQ(store.GetFolderTags(folder), std::set<CStringW>{u"t"});
+                ++folders;
+            }
+        });
+        EXPECT_EQ(store.GetChildFolders(top).size(), folders - 1);
+        return std::make_pair(folders, statements);
+    };
+
+    const CObjectID top = addFifty();
+    const auto fifty = walk(top);
+    addFifty();
+    const auto hundred = walk(top);
+    EXPECT_EQ(fifty.first, 50);
+    EXPECT_EQ(hundred.first, 100);
+    EXPECT_GT(fifty.second, 0);
+    EXPECT_EQ(hundred.second, fifty.second);
+}
+
+TEST_F(SqlFoldersTest, AFolderAddedElsewhereAfterTheJobWasReadIsReadAlone)
+{
+    const CObjectID f = Other().AddFolder(CObjectID(), u"F", CDetailsValues());
+    CTheDocumentImpl& store = Store();
+    EXPECT_EQ(store.GetFolderName(f), CStringW(u"F"));
+    EXPECT_TRUE(store.GetFolderTags(f).empty());
+    EXPECT_EQ(store.GetParentFolder(f), CObjectID());
+
+    CDetailsValues values;
+    values.SetValue(kMotto, VariantFromQString(QStringLiteral("late")));
+    const CObjectID g = Other().AddFolder(f, u"G", values);
+    Other().SetFolderTags(g, {u"new"});
+    EXPECT_EQ(store.GetFolderName(g), CStringW(u"G"));
+    EXPECT_EQ(VariantToQString(store.GetFolderDetailValue(g, kMotto)), QStringLiteral("late"));
+    EXPECT_EQ(store.GetParentFolder(g), f);
+    EXPECT_EQ(store.GetFolderTags(g), std::set<CStringW>{u"new"});
 }
 
 } // namespace

@@ -39,21 +39,27 @@ public:
         CTheDocument::SetStoreFactory(CTheDocument::StoreJobFile, std::move(m_previousFactory));
     }
 
+    static std::string Missing() { return std::string(); }
+
     CTheDocument& Document() { return *m_document; }
     CTheDocumentWKZ& Store() { return *qobject_cast<CTheDocumentWKZ*>(&m_document->Impl()); }
     CStringW Path() const { return m_dir.filePath(QStringLiteral("people.wkz")).toStdU16String(); }
 
-    void SetItemFields(const CDetailsFields& fields)
+    // A job file keeps values of any field id, listed or not.
+    CObjectID FieldId(const char* name) { return CObjectID(QString::fromLatin1(name)); }
+    CDetailsFields SetItemFields(const CDetailsFields& fields)
     {
         CDetailsSetup setup = Store().GetPeople().setup;
         setup.ItemFields = fields;
         Store().SetDetailsSetup(setup);
+        return fields;
     }
-    void SetFamilyFields(const CDetailsFields& fields)
+    CDetailsFields SetFamilyFields(const CDetailsFields& fields)
     {
         CDetailsSetup setup = Store().GetPeople().setup;
         setup.FamilyFields = fields;
         Store().SetDetailsSetup(setup);
+        return fields;
     }
 
 private:

@@ -1,0 +1,111 @@
+// Whether a subject counts as having ordered, by the has-ordered options of the program.
+
+#include "document/core/document.h"
+
+#include "document/orders/order.h"
+#include "document/orders/ordercode.h"
+#include "platform/profile.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <set>
+
+namespace {
+
+const QString kSettingsSection = QStringLiteral("Settings");
+
+struct HasOrderedOptions {
+    bool preOrders = false;
+    bool portraitPacks = true;
+    bool composites = false;
+    bool groups = false;
+    QString ignoredPacks;
+};
+
+// The options live in the application settings until the options object of the program
+// hands them over; each test reads them as they stand.
+HasOrderedOptions ReadHasOrderedOptions()
+{
+    HasOrderedOptions options;
+    options.preOrders = GetProfileInt(kSettingsSection, QStringLiteral("HasOrderedOrder"), 0) != 0;
+    options.portraitPacks = GetProfileInt(kSettingsSection, QStringLiteral("HasOrderedOrderPack"), 1) != 0;
+    options.composites = GetProfileInt(kSettingsSection, QStringLiteral("HasOrderedOrderComposite"), 0) != 0;
+    options.groups = GetProfileInt(kSettingsSection, QStringLiteral("HasOrderedOrderGroup"), 0) != 0;
+    options.ignoredPacks = GetProfileString(kSettingsSection, QStringLiteral("HasOrderedOrderPackIgnore"), QString());
+    return options;
+}
+
+// The ";"-separated pack codes that do not count, case-folded; parsed again only when the
+// option text changes.
+const std::set<QString>& IgnoredPacks(const QString& text)
+{
+    static QString parsedText;
+    static std::set<QString> parsed;
+    static bool hasParsed = false;
+    if (!hasParsed || text != parsedText) {
+        parsed.clear();
+        for (const QString& part : text.split(QLatin1Char(';'))) {
+            const QString code = part.trimmed();
+            if (!code.isEmpty())
+                parsed.insert(code.toCaseFolded());
+        }
+        parsedText = text;
+        hasParsed = true;
+    }
+    return parsed;
+}
+
+bool HasItemOfKind(const COrderCode& code, int kind)
+{
+    for (const COrderCodeLine& line : code.lines) {
+        for (const COrderCodeItem& item : line.items) {
+            if (item.kind == kind)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool HasCountedPortraitPack(const COrderCode& code, const std::set<QString>& ignored)
+{
+    for (const COrderCodeLine& line : code.lines) {
+        for (const COrderCodeItem& item : line.items) {
+            if (item.kind == OrderItemPortrait && !ignored.count(QString::fromStdU16String(item.code).toCaseFolded()))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool CTheDocument::HasItemOrdered(const CObjectID& item)
+{
+    const COrderObject subject(COrderObject::Subject, item);
+    const bool sqlJob = IsSqlJob();
+    if (sqlJob && !GetObjectOrderItems(subject, {0, 1}, {}).isEmpty())
+        return true;
+
+    const HasOrderedOptions options = ReadHasOrderedOptions();
+    if (!options.preOrders)
+        return false;
+    const std::set<QString>& ignored = IgnoredPacks(options.ignoredPacks);
+    const CPreOrders preOrders = GetPreOrders(subject);
+    for (const CPreOrder& customerOrders : preOrders) {
+        for (const COrderCode& code : customerOrders) {
+            if (sqlJob) {
+                for (const COrderCodeLine& line : code.lines) {
+                    if (!line.packageCode.empty())
+                        return true;
+                }
+            }
+            if (options.portraitPacks && HasCountedPortraitPack(code, ignored))
+                return true;
+            if ((options.composites && HasItemOfKind(code, OrderItemComposite))
+                || (options.groups && HasItemOfKind(code, OrderItemGroup)))
+                return true;
+        }
+    }
+    return false;
+}
