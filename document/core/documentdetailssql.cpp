@@ -65,9 +65,6 @@ constexpr const char* kUpsertJobExtra =
     "ON DUPLICATE KEY UPDATE TextValue=VALUES(TextValue),IntegerValue=VALUES(IntegerValue),"
     "FloatValue=VALUES(FloatValue),DateValue=VALUES(DateValue),BlobValue=VALUES(BlobValue)";
 constexpr const char* kDeleteJobExtra = "DELETE FROM JobExtras WHERE JobID=? AND FieldID=?";
-constexpr const char* kDeleteJobTags = "DELETE FROM JobTags WHERE JobID=?";
-constexpr const char* kUpsertJobTag =
-    "INSERT INTO JobTags (JobID,Tag) VALUES (?,?) ON DUPLICATE KEY UPDATE Tag=VALUES(Tag)";
 
 constexpr int kLastFieldType = DetailTypeGraphic;
 constexpr int kLastSpecialKind = DetailSpecialSort;
@@ -634,28 +631,7 @@ void CTheDocumentSQL::SetJobTags(const std::set<CStringW>& tags)
     // The caller may hand over the cached set itself.
     const std::set<CStringW> given = tags;
     const int job = GetJobId();
-    RunInTransaction(*Connection(), [&] {
-        if (given.empty()) {
-            const std::shared_ptr<sql::PreparedStmt> remove = Statements().Prepare(kDeleteJobTags, 1);
-            remove->Bind(0, Int32(job));
-            remove->Execute();
-            return;
-        }
-        const std::shared_ptr<sql::PreparedStmt> upsert = Statements().Prepare(kUpsertJobTag, 2);
-        for (const CStringW& tag : given) {
-            upsert->Bind(0, Int32(job));
-            upsert->Bind(1, sql::Value(tag));
-            upsert->Execute();
-        }
-        // The kept tags are bound, never written into the statement.
-        const CStringA sql =
-            "DELETE FROM JobTags WHERE JobID=? AND Tag NOT IN (?:" + std::to_string(given.size()) + ")";
-        const std::shared_ptr<sql::PreparedStmt> remove = Statements().Prepare(sql, int(given.size()) + 1);
-        remove->Bind(0, Int32(job));
-        unsigned index = 1;
-        for (const CStringW& tag : given)
-            remove->Bind(index++, sql::Value(tag));
-        remove->Execute();
-    });
+    RunInTransaction(*Connection(),
+                     [&] { ReplaceObjectTags(Statements(), "JobTags", "JobID", Int32(job), given); });
     Details().jobDetails.tags = given;
 }

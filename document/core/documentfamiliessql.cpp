@@ -78,9 +78,6 @@ constexpr const char* kUpsertExtra =
     "ON DUPLICATE KEY UPDATE TextValue=VALUES(TextValue),IntegerValue=VALUES(IntegerValue),"
     "FloatValue=VALUES(FloatValue),DateValue=VALUES(DateValue),BlobValue=VALUES(BlobValue)";
 constexpr const char* kDeleteExtra = "DELETE FROM FamilyExtras WHERE FamilyID=? AND FieldID=?";
-constexpr const char* kUpsertTag =
-    "INSERT INTO FamilyTags (FamilyID,Tag) VALUES (?,?) ON DUPLICATE KEY UPDATE Tag=VALUES(Tag)";
-constexpr const char* kDeleteAllTags = "DELETE FROM FamilyTags WHERE FamilyID=?";
 
 // Family sets
 constexpr const char* kSelectSets = "SELECT FamilySetID,FamilySetKey,Name FROM FamilySets WHERE JobID=?";
@@ -336,7 +333,6 @@ struct CTheDocumentSQL::FamilyCache {
     static CObjectID EntryQuery(CTheDocumentSQL& store, FamilyEntryIndex& of, CIdLinkIndex& lists,
                                 const CObjectID& family, const char* sql);
     static void ForgetIdText(FamilyCache& cache, const CObjectID& family);
-    static std::vector<MatchEntryState> MatchStates(CTheDocumentSQL& store, const QList<CObjectID>& images);
 };
 
 CTheDocumentSQL::FamilyCache& CTheDocumentSQL::Families()
@@ -889,29 +885,8 @@ void CTheDocumentSQL::SetFamilyTags(const CObjectID& family, const std::set<CStr
 {
     if (family.IsEmpty())
         return;
-    RunInTransaction(*Connection(), [&] {
-        if (tags.empty()) {
-            const std::shared_ptr<sql::PreparedStmt> statement = Statements().Prepare(kDeleteAllTags, 1);
-            statement->Bind(0, IdValue(family));
-            statement->Execute();
-            return;
-        }
-        const std::shared_ptr<sql::PreparedStmt> upsert = Statements().Prepare(kUpsertTag, 2);
-        for (const CStringW& tag : tags) {
-            upsert->Bind(0, IdValue(family));
-            upsert->Bind(1, sql::Value(tag));
-            upsert->Execute();
-        }
-        // The kept tags are bound, never written into the statement.
-        const CStringA sql =
-            "DELETE FROM FamilyTags WHERE FamilyID=? AND Tag NOT IN (?:" + std::to_string(tags.size()) + ")";
-        const std::shared_ptr<sql::PreparedStmt> remove = Statements().Prepare(sql, int(tags.size()) + 1);
-        remove->Bind(0, IdValue(family));
-        unsigned index = 1;
-        for (const CStringW& tag : tags)
-            remove->Bind(index++, sql::Value(tag));
-        remove->Execute();
-    });
+    RunInTransaction(*Connection(),
+                     [&] { ReplaceObjectTags(Statements(), "FamilyTags", "FamilyID", IdValue(family), tags); });
     Families().tags.Set(family, tags);
     FireEvent(FamilyTagsEvent(family));
     FireEvent(FamilyEvent());
@@ -1546,34 +1521,19 @@ bool CTheDocumentSQL::IsItemInFamily(const CObjectID& item)
 
 // Matches and poses
 
-std::vector<MatchEntryState> CTheDocumentSQL::FamilyCache::MatchStates(CTheDocumentSQL& store,
-                                                                        const QList<CObjectID>& images)
-{
-    std::vector<MatchEntryState> states;
-    states.reserve(std::size_t(images.size()));
-    for (const CObjectID& image : images) {
-        const MatchEntry entry = store.GetMatchEntry(image);
-        states.push_back({entry.HasImage(), entry.IsPrimary()});
-    }
-    return states;
-}
-
 bool CTheDocumentSQL::IsFamilyPhotographed(const CObjectID& family)
 {
-    const std::vector<MatchEntryState> states = FamilyCache::MatchStates(*this, GetFamilyMatches(family));
-    return std::any_of(states.begin(), states.end(), [](const MatchEntryState& state) { return state.hasImage; });
+    return AnyMatchHasImage(GetFamilyMatches(family));
 }
 
 MatchStatus CTheDocumentSQL::GetFamilyMatchStatus(const CObjectID& family)
 {
-    return WalkMatchStatus(FamilyCache::MatchStates(*this, GetFamilyMatches(family)));
+    return GetMatchStatusOf(GetFamilyMatches(family));
 }
 
 CObjectID CTheDocumentSQL::GetFamilyPrimaryImage(const CObjectID& family)
 {
-    const QList<CObjectID> images = GetFamilyMatches(family);
-    const int index = PrimaryEntryIndex(FamilyCache::MatchStates(*this, images), IsPrimaryImageFirst());
-    return index < 0 ? CObjectID() : images.at(index);
+    return GetPrimaryImageOf(GetFamilyMatches(family));
 }
 
 QList<CObjectID> CTheDocumentSQL::GetFamilyMatchedImages(const CObjectID& family)

@@ -79,9 +79,6 @@ constexpr const char* kUpsertExtra =
     "ON DUPLICATE KEY UPDATE TextValue=VALUES(TextValue),IntegerValue=VALUES(IntegerValue),"
     "FloatValue=VALUES(FloatValue),DateValue=VALUES(DateValue),BlobValue=VALUES(BlobValue)";
 constexpr const char* kDeleteExtra = "DELETE FROM FolderExtras WHERE FolderID=? AND FieldID=?";
-constexpr const char* kUpsertTag =
-    "INSERT INTO FolderTags (FolderID,Tag) VALUES (?,?) ON DUPLICATE KEY UPDATE Tag=VALUES(Tag)";
-constexpr const char* kDeleteAllTags = "DELETE FROM FolderTags WHERE FolderID=?";
 
 sql::Value JobValue(int job)
 {
@@ -345,17 +342,6 @@ struct CTheDocumentSQL::FolderCache {
         statement->Execute();
     }
 
-    // The match entries of a folder in match order, with their images.
-    static std::vector<MatchEntryState> MatchStates(CTheDocumentSQL& store, const QList<CObjectID>& images)
-    {
-        std::vector<MatchEntryState> states;
-        states.reserve(std::size_t(images.size()));
-        for (const CObjectID& image : images) {
-            const MatchEntry entry = store.GetMatchEntry(image);
-            states.push_back({entry.HasImage(), entry.IsPrimary()});
-        }
-        return states;
-    }
 };
 
 CTheDocumentSQL::FolderCache& CTheDocumentSQL::Folders()
@@ -851,29 +837,8 @@ void CTheDocumentSQL::SetFolderTags(const CObjectID& folder, const std::set<CStr
 {
     if (folder.IsEmpty())
         return;
-    RunInTransaction(*Connection(), [&] {
-        if (tags.empty()) {
-            const std::shared_ptr<sql::PreparedStmt> statement = Statements().Prepare(kDeleteAllTags, 1);
-            statement->Bind(0, IdValue(folder));
-            statement->Execute();
-            return;
-        }
-        const std::shared_ptr<sql::PreparedStmt> upsert = Statements().Prepare(kUpsertTag, 2);
-        for (const CStringW& tag : tags) {
-            upsert->Bind(0, IdValue(folder));
-            upsert->Bind(1, sql::Value(tag));
-            upsert->Execute();
-        }
-        // The kept tags are bound, never written into the statement.
-        const CStringA sql =
-            "DELETE FROM FolderTags WHERE FolderID=? AND Tag NOT IN (?:" + std::to_string(tags.size()) + ")";
-        const std::shared_ptr<sql::PreparedStmt> remove = Statements().Prepare(sql, int(tags.size()) + 1);
-        remove->Bind(0, IdValue(folder));
-        unsigned index = 1;
-        for (const CStringW& tag : tags)
-            remove->Bind(index++, sql::Value(tag));
-        remove->Execute();
-    });
+    RunInTransaction(*Connection(),
+                     [&] { ReplaceObjectTags(Statements(), "FolderTags", "FolderID", IdValue(folder), tags); });
     Folders().tags.Set(folder, tags);
     FireEvent(FolderTagsEvent(folder));
     FireEvent(FolderEvent());
@@ -915,22 +880,17 @@ DWORD CTheDocumentSQL::GetFolderPresentOnline(const CObjectID& folder)
 
 bool CTheDocumentSQL::IsFolderPhotographed(const CObjectID& folder)
 {
-    for (const MatchEntryState& state : FolderCache::MatchStates(*this, GetFolderMatches(folder)))
-        if (state.hasImage)
-            return true;
-    return false;
+    return AnyMatchHasImage(GetFolderMatches(folder));
 }
 
 MatchStatus CTheDocumentSQL::GetFolderMatchStatus(const CObjectID& folder)
 {
-    return WalkMatchStatus(FolderCache::MatchStates(*this, GetFolderMatches(folder)));
+    return GetMatchStatusOf(GetFolderMatches(folder));
 }
 
 CObjectID CTheDocumentSQL::GetFolderPrimaryImage(const CObjectID& folder)
 {
-    const QList<CObjectID> images = GetFolderMatches(folder);
-    const int index = PrimaryEntryIndex(FolderCache::MatchStates(*this, images), IsPrimaryImageFirst());
-    return index < 0 ? CObjectID() : images.at(index);
+    return GetPrimaryImageOf(GetFolderMatches(folder));
 }
 
 QList<CObjectID> CTheDocumentSQL::GetFolderMatchedImages(const CObjectID& folder)

@@ -198,3 +198,37 @@ void CTheDocumentSQL::DropObjectMatches(MatchType type, const CObjectID& object)
     index->RemoveKey(object);
     cache.lists.erase(MatchObjectRef{type, object});
 }
+
+namespace {
+
+std::vector<MatchEntryState> MatchStatesOf(CTheDocumentSQL& store, const QList<CObjectID>& images)
+{
+    std::vector<MatchEntryState> states;
+    states.reserve(std::size_t(images.size()));
+    for (const CObjectID& image : images) {
+        const MatchEntry entry = store.GetMatchEntry(image);
+        states.push_back({entry.HasImage(), entry.IsPrimary()});
+    }
+    return states;
+}
+
+} // namespace
+
+bool CTheDocumentSQL::AnyMatchHasImage(const QList<CObjectID>& images)
+{
+    for (const CObjectID& image : images)
+        if (GetMatchEntry(image).HasImage())
+            return true;
+    return false;
+}
+
+MatchStatus CTheDocumentSQL::GetMatchStatusOf(const QList<CObjectID>& images)
+{
+    return WalkMatchStatus(MatchStatesOf(*this, images));
+}
+
+CObjectID CTheDocumentSQL::GetPrimaryImageOf(const QList<CObjectID>& images)
+{
+    const int index = PrimaryEntryIndex(MatchStatesOf(*this, images), IsPrimaryImageFirst());
+    return index < 0 ? CObjectID() : images.at(index);
+}

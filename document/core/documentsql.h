@@ -464,6 +464,11 @@ public:
     // Matches of the job's images (documentmatchsql.cpp): the cached match entry of an image
     // (an empty entry when it has none).
     MatchEntry GetMatchEntry(const CObjectID& image);
+    // The answers about an object drawn from its matched images, in match order: whether
+    // one holds an image, the match status, and the primary image.
+    bool AnyMatchHasImage(const QList<CObjectID>& images);
+    MatchStatus GetMatchStatusOf(const QList<CObjectID>& images);
+    CObjectID GetPrimaryImageOf(const QList<CObjectID>& images);
 
     // What every statement of the store goes through.
     CStatementCache& Statements() { return *m_statements; }

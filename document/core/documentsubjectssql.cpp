@@ -413,17 +413,6 @@ struct CTheDocumentSQL::SubjectCache {
         return store.Subjects().folderSets;
     }
 
-    // The match entries of a subject in table order, with their images.
-    static std::vector<MatchEntryState> MatchStates(CTheDocumentSQL& store, const QList<CObjectID>& images)
-    {
-        std::vector<MatchEntryState> states;
-        states.reserve(std::size_t(images.size()));
-        for (const CObjectID& image : images) {
-            const MatchEntry entry = store.GetMatchEntry(image);
-            states.push_back({entry.HasImage(), entry.IsPrimary()});
-        }
-        return states;
-    }
 };
 
 CTheDocumentSQL::SubjectCache& CTheDocumentSQL::Subjects()
@@ -1355,22 +1344,17 @@ void CTheDocumentSQL::DropFolderFromItemCaches(const CObjectID& folder)
 
 bool CTheDocumentSQL::IsItemPhotographed(const CObjectID& item)
 {
-    for (const MatchEntryState& state : SubjectCache::MatchStates(*this, GetItemMatches(item)))
-        if (state.hasImage)
-            return true;
-    return false;
+    return AnyMatchHasImage(GetItemMatches(item));
 }
 
 MatchStatus CTheDocumentSQL::GetItemMatchStatus(const CObjectID& item)
 {
-    return WalkMatchStatus(SubjectCache::MatchStates(*this, GetItemMatches(item)));
+    return GetMatchStatusOf(GetItemMatches(item));
 }
 
 CObjectID CTheDocumentSQL::GetItemPrimaryImage(const CObjectID& item)
 {
-    const QList<CObjectID> images = GetItemMatches(item);
-    const int index = PrimaryEntryIndex(SubjectCache::MatchStates(*this, images), IsPrimaryImageFirst());
-    return index < 0 ? CObjectID() : images.at(index);
+    return GetPrimaryImageOf(GetItemMatches(item));
 }
 
 QList<CObjectID> CTheDocumentSQL::GetItemMatchedImages(const CObjectID& item)

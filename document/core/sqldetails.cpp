@@ -3,6 +3,7 @@
 #include "document/details/details.h"
 #include "foundation/base64.h"
 #include "platform/variant.h"
+#include "sql/statementcache.h"
 #include "sql/value.h"
 
 #include <QUuid>
@@ -111,4 +112,33 @@ CStringA NewObjectGid()
     CStringA gid = ToBase64UrlId(reinterpret_cast<const unsigned char*>(bytes.constData()));
     std::replace(gid.begin(), gid.end(), '/', '-');
     return gid;
+}
+
+void ReplaceObjectTags(sql::StatementCache& statements, const char* table, const char* idColumn,
+                       const sql::Value& owner, const std::set<CStringW>& tags)
+{
+    const CStringA where = CStringA(" WHERE ") + idColumn + "=?";
+    if (tags.empty()) {
+        const std::shared_ptr<sql::PreparedStmt> remove = statements.Prepare("DELETE FROM " + CStringA(table) + where, 1);
+        remove->Bind(0, owner);
+        remove->Execute();
+        return;
+    }
+    const std::shared_ptr<sql::PreparedStmt> upsert =
+        statements.Prepare("INSERT INTO " + CStringA(table) + " (" + idColumn +
+                               ",Tag) VALUES (?,?) ON DUPLICATE KEY UPDATE Tag=VALUES(Tag)",
+                           2);
+    for (const CStringW& tag : tags) {
+        upsert->Bind(0, owner);
+        upsert->Bind(1, sql::Value(tag));
+        upsert->Execute();
+    }
+    const std::shared_ptr<sql::PreparedStmt> remove = statements.Prepare(
+        "DELETE FROM " + CStringA(table) + where + " AND Tag NOT IN (?:" + std::to_string(tags.size()) + ")",
+        int(tags.size()) + 1);
+    remove->Bind(0, owner);
+    unsigned index = 1;
+    for (const CStringW& tag : tags)
+        remove->Bind(index++, sql::Value(tag));
+    remove->Execute();
 }

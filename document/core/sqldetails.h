@@ -13,6 +13,8 @@
 
 #include <QList>
 
+#include <set>
+
 #include <vector>
 
 // The fields of a list split for one object's values: column fields and extra fields, each
@@ -54,6 +56,16 @@ VARIANT ReadDetailExtraValue(sql::Result& row, unsigned firstColumn);
 // Whether an extra value is left out of an insert: empty, NULL, or a text of nothing but
 // blanks, tabs and line ends.
 bool IsBlankDetailValue(const VARIANT& value);
+
+namespace sql {
+class StatementCache;
+}
+
+// Makes the tags of one object (the rows of `table` whose `idColumn` is the owner) exactly
+// the set: every tag upserted, the others deleted. The tags are bound, never written into a
+// statement. Runs in the caller's transaction.
+void ReplaceObjectTags(sql::StatementCache& statements, const char* table, const char* idColumn,
+                       const sql::Value& owner, const std::set<CStringW>& tags);
 
 // Every id of column 0 of the result, in row order.
 QList<CObjectID> ReadIdColumn(sql::Result* result);
