@@ -158,7 +158,6 @@ int CTheDocumentPending::GetImageRetouchCount(const CObjectID&) { NOT_AVAILABLE(
 
 // Detail fields and tag sets
 
-const CDetailsSetup& CTheDocumentPending::GetDetailFieldSets() { NOT_AVAILABLE("GetDetailFieldSets"); }
 void CTheDocumentPending::SetDetailFieldSets(QWidget*) { NOT_AVAILABLE("SetDetailFieldSets"); }
 
 // Image detail values
@@ -184,175 +183,18 @@ CObjectID CTheDocumentPending::GetFolderOfFolderImage(const CObjectID&) { NOT_AV
 
 // Folders
 
-CObjectID CTheDocumentPending::AddFolder(const CObjectID&, const CStringW&, const CDetailsValues&) { NOT_AVAILABLE("AddFolder"); }
-void CTheDocumentPending::RemoveFolder(const CObjectID&) { NOT_AVAILABLE("RemoveFolder"); }
-void CTheDocumentPending::MoveFolder(const CObjectID&, const CObjectID&) { NOT_AVAILABLE("MoveFolder"); }
-bool CTheDocumentPending::CanChangeFolders() { NOT_AVAILABLE("CanChangeFolders"); }
-bool CTheDocumentPending::CanMoveFolder(const CObjectID&, const CObjectID&) { NOT_AVAILABLE("CanMoveFolder"); }
-QList<CObjectID> CTheDocumentPending::GetFolders() { NOT_AVAILABLE("GetFolders"); }
-bool CTheDocumentPending::FolderExists(const CObjectID&) { NOT_AVAILABLE("FolderExists"); }
-QList<CObjectID> CTheDocumentPending::GetChildFolders(const CObjectID&) { NOT_AVAILABLE("GetChildFolders"); }
-CObjectID CTheDocumentPending::GetParentFolder(const CObjectID&) { NOT_AVAILABLE("GetParentFolder"); }
-QList<CObjectID> CTheDocumentPending::GetTopFolders() { NOT_AVAILABLE("GetTopFolders"); }
-CFolderRecord CTheDocumentPending::GetFolderRecord(const CObjectID&) { NOT_AVAILABLE("GetFolderRecord"); }
-CStringA CTheDocumentPending::GetFolderGID(const CObjectID&) { NOT_AVAILABLE("GetFolderGID"); }
-CObjectID CTheDocumentPending::FindFolderByGID(const CStringA&) { NOT_AVAILABLE("FindFolderByGID"); }
-CStringW CTheDocumentPending::GetOrCreateFolderKey(const CObjectID&) { NOT_AVAILABLE("GetOrCreateFolderKey"); }
-CStringW CTheDocumentPending::RenewFolderKey(const CObjectID&) { NOT_AVAILABLE("RenewFolderKey"); }
-CStringW CTheDocumentPending::GetFolderKey(const CObjectID&) { NOT_AVAILABLE("GetFolderKey"); }
-CObjectID CTheDocumentPending::FindFolderByKey(const CStringW&) { NOT_AVAILABLE("FindFolderByKey"); }
-CStringW CTheDocumentPending::GetFolderName(const CObjectID&) { NOT_AVAILABLE("GetFolderName"); }
-CDetailsValues CTheDocumentPending::GetFolderDetailValues(const CObjectID&) { NOT_AVAILABLE("GetFolderDetailValues"); }
-VARIANT CTheDocumentPending::GetFolderDetailValue(const CObjectID&, const CObjectID&) { NOT_AVAILABLE("GetFolderDetailValue"); }
-void CTheDocumentPending::RenameFolder(const CObjectID&, const CStringW&) { NOT_AVAILABLE("RenameFolder"); }
-void CTheDocumentPending::SetFolderKey(const CObjectID&, const CStringW&) { NOT_AVAILABLE("SetFolderKey"); }
-void CTheDocumentPending::SetFolderDetailValues(const CObjectID&, const CDetailsValues&) { NOT_AVAILABLE("SetFolderDetailValues"); }
-void CTheDocumentPending::SetFolderDetailValue(const CObjectID&, const CObjectID&, const VARIANT&) { NOT_AVAILABLE("SetFolderDetailValue"); }
-std::set<CStringW> CTheDocumentPending::GetFolderTags(const CObjectID&) { NOT_AVAILABLE("GetFolderTags"); }
-void CTheDocumentPending::SetFolderTags(const CObjectID&, const std::set<CStringW>&) { NOT_AVAILABLE("SetFolderTags"); }
-void CTheDocumentPending::SetFolderExcludeOnline(const CObjectID&, DWORD) { NOT_AVAILABLE("SetFolderExcludeOnline"); }
-DWORD CTheDocumentPending::GetFolderExcludeOnline(const CObjectID&) { NOT_AVAILABLE("GetFolderExcludeOnline"); }
-void CTheDocumentPending::SetFolderPresentOnline(const CObjectID&, DWORD) { NOT_AVAILABLE("SetFolderPresentOnline"); }
-DWORD CTheDocumentPending::GetFolderPresentOnline(const CObjectID&) { NOT_AVAILABLE("GetFolderPresentOnline"); }
-bool CTheDocumentPending::IsFolderPhotographed(const CObjectID&) { NOT_AVAILABLE("IsFolderPhotographed"); }
-MatchStatus CTheDocumentPending::GetFolderMatchStatus(const CObjectID&) { NOT_AVAILABLE("GetFolderMatchStatus"); }
-CObjectID CTheDocumentPending::GetFolderPrimaryImage(const CObjectID&) { NOT_AVAILABLE("GetFolderPrimaryImage"); }
-QList<CObjectID> CTheDocumentPending::GetFolderMatchedImages(const CObjectID&) { NOT_AVAILABLE("GetFolderMatchedImages"); }
-void CTheDocumentPending::ClearFolderPrimaryImage(const CObjectID&) { NOT_AVAILABLE("ClearFolderPrimaryImage"); }
 CPoseSet CTheDocumentPending::GetFolderImagePoses(const CObjectID&) { NOT_AVAILABLE("GetFolderImagePoses"); }
 CObjectID CTheDocumentPending::GetFolderImageWithPose(const CObjectID&, const CStringW&) { NOT_AVAILABLE("GetFolderImageWithPose"); }
 
 // Subjects
 
-CObjectID CTheDocumentPending::AddItemWithFlags(const CObjectID&, bool) { NOT_AVAILABLE("AddItemWithFlags"); }
-CObjectID CTheDocumentPending::AddItemWithId(const CObjectID&, const VARIANT&, const CStringW&) { NOT_AVAILABLE("AddItemWithId"); }
-CObjectID CTheDocumentPending::AddItemWithValues(const CObjectID&, const CStringW&, const CDetailsValues&) { NOT_AVAILABLE("AddItemWithValues"); }
-void CTheDocumentPending::AddItemToFolder(const CObjectID&, const CObjectID&) { NOT_AVAILABLE("AddItemToFolder"); }
-bool CTheDocumentPending::IsItemInFolder(const CObjectID&, const CObjectID&) { NOT_AVAILABLE("IsItemInFolder"); }
-void CTheDocumentPending::RemoveItemFromFolder(const CObjectID&, const CObjectID&) { NOT_AVAILABLE("RemoveItemFromFolder"); }
-QList<CObjectID> CTheDocumentPending::GetItemFolders(const CObjectID&) { NOT_AVAILABLE("GetItemFolders"); }
-void CTheDocumentPending::AddItemRelationship(const CObjectID&, const CObjectID&) { NOT_AVAILABLE("AddItemRelationship"); }
-void CTheDocumentPending::SetItemRelationship(const CObjectID&, const CObjectID&, const CStringW&) { NOT_AVAILABLE("SetItemRelationship"); }
-bool CTheDocumentPending::HasItemRelationship(const CObjectID&, const CObjectID&) { NOT_AVAILABLE("HasItemRelationship"); }
-CStringW CTheDocumentPending::GetItemRelationship(const CObjectID&, const CObjectID&) { NOT_AVAILABLE("GetItemRelationship"); }
-void CTheDocumentPending::RemoveItemRelationship(const CObjectID&, const CObjectID&) { NOT_AVAILABLE("RemoveItemRelationship"); }
-void CTheDocumentPending::RemoveItemRelationships(const CObjectID&) { NOT_AVAILABLE("RemoveItemRelationships"); }
-QList<CObjectID> CTheDocumentPending::GetItemRelationshipFolders(const CObjectID&) { NOT_AVAILABLE("GetItemRelationshipFolders"); }
-void CTheDocumentPending::RemoveItem(const CObjectID&) { NOT_AVAILABLE("RemoveItem"); }
-QList<CObjectID> CTheDocumentPending::GetItems() { NOT_AVAILABLE("GetItems"); }
-QList<CObjectID> CTheDocumentPending::GetFolderItems(const CObjectID&) { NOT_AVAILABLE("GetFolderItems"); }
-QList<CObjectID> CTheDocumentPending::GetItemsWithFolder(const CObjectID&) { NOT_AVAILABLE("GetItemsWithFolder"); }
-QList<CObjectID> CTheDocumentPending::GetFolderRelatedItems(const CObjectID&) { NOT_AVAILABLE("GetFolderRelatedItems"); }
-QList<CObjectID> CTheDocumentPending::GetItemsWithoutFolder() { NOT_AVAILABLE("GetItemsWithoutFolder"); }
-bool CTheDocumentPending::ItemExists(const CObjectID&) { NOT_AVAILABLE("ItemExists"); }
-void CTheDocumentPending::SetItemFlags(const CObjectID&, bool) { NOT_AVAILABLE("SetItemFlags"); }
-bool CTheDocumentPending::GetItemFlags(const CObjectID&) { NOT_AVAILABLE("GetItemFlags"); }
-CSubjectRecord CTheDocumentPending::GetItemRecord(const CObjectID&) { NOT_AVAILABLE("GetItemRecord"); }
-CStringA CTheDocumentPending::GetItemGID(const CObjectID&) { NOT_AVAILABLE("GetItemGID"); }
-CObjectID CTheDocumentPending::FindItemByGID(const CStringA&) { NOT_AVAILABLE("FindItemByGID"); }
-CStringW CTheDocumentPending::RenewItemKey(const CObjectID&) { NOT_AVAILABLE("RenewItemKey"); }
-CStringW CTheDocumentPending::GetItemKey(const CObjectID&) { NOT_AVAILABLE("GetItemKey"); }
-CObjectID CTheDocumentPending::FindItemByKey(const CStringW&) { NOT_AVAILABLE("FindItemByKey"); }
-CStringW CTheDocumentPending::GetItemLabel(const CObjectID&) { NOT_AVAILABLE("GetItemLabel"); }
-QList<CObjectID> CTheDocumentPending::FindItemsInFolderByText(const CObjectID&, const CStringW&) { NOT_AVAILABLE("FindItemsInFolderByText"); }
-QList<CObjectID> CTheDocumentPending::FindItemsByLabel(const CStringW&) { NOT_AVAILABLE("FindItemsByLabel"); }
-CDetailsValues CTheDocumentPending::GetItemDetailValues(const CObjectID&) { NOT_AVAILABLE("GetItemDetailValues"); }
-VARIANT CTheDocumentPending::GetItemDetailValue(const CObjectID&, const CObjectID&) { NOT_AVAILABLE("GetItemDetailValue"); }
-void CTheDocumentPending::SetItemKey(const CObjectID&, const CStringW&) { NOT_AVAILABLE("SetItemKey"); }
-void CTheDocumentPending::SetItemLabel(const CObjectID&, const CStringW&) { NOT_AVAILABLE("SetItemLabel"); }
-void CTheDocumentPending::SetItemDetailValues(const CObjectID&, const CDetailsValues&) { NOT_AVAILABLE("SetItemDetailValues"); }
-void CTheDocumentPending::SetItemDetailValue(const CObjectID&, const CObjectID&, const VARIANT&) { NOT_AVAILABLE("SetItemDetailValue"); }
-CStringW CTheDocumentPending::GetItemLastName(const CObjectID&) { NOT_AVAILABLE("GetItemLastName"); }
-CStringW CTheDocumentPending::GetItemFirstName(const CObjectID&) { NOT_AVAILABLE("GetItemFirstName"); }
-CStringW CTheDocumentPending::GetItemMiddleName(const CObjectID&) { NOT_AVAILABLE("GetItemMiddleName"); }
-CStringW CTheDocumentPending::GetItemSortName(const CObjectID&) { NOT_AVAILABLE("GetItemSortName"); }
-QList<CObjectID> CTheDocumentPending::GetItemFolderSet(const CObjectID&) { NOT_AVAILABLE("GetItemFolderSet"); }
-QList<CObjectID> CTheDocumentPending::GetItemRelationships(const CObjectID&) { NOT_AVAILABLE("GetItemRelationships"); }
-void CTheDocumentPending::SetItemFolder(const CObjectID&, const CObjectID&) { NOT_AVAILABLE("SetItemFolder"); }
-CObjectID CTheDocumentPending::GetItemFolder(const CObjectID&) { NOT_AVAILABLE("GetItemFolder"); }
-bool CTheDocumentPending::HasItemFolder(const CObjectID&) { NOT_AVAILABLE("HasItemFolder"); }
-bool CTheDocumentPending::IsItemPhotographed(const CObjectID&) { NOT_AVAILABLE("IsItemPhotographed"); }
-MatchStatus CTheDocumentPending::GetItemMatchStatus(const CObjectID&) { NOT_AVAILABLE("GetItemMatchStatus"); }
-CObjectID CTheDocumentPending::GetItemPrimaryImage(const CObjectID&) { NOT_AVAILABLE("GetItemPrimaryImage"); }
-QList<CObjectID> CTheDocumentPending::GetItemMatchedImages(const CObjectID&) { NOT_AVAILABLE("GetItemMatchedImages"); }
-void CTheDocumentPending::ClearItemPrimaryImage(const CObjectID&) { NOT_AVAILABLE("ClearItemPrimaryImage"); }
-QList<CObjectID> CTheDocumentPending::FindItemByIdText(const CStringW&) { NOT_AVAILABLE("FindItemByIdText"); }
-UnphotographedItems CTheDocumentPending::GetUnphotographedItems(const QList<CObjectID>&, const QList<CObjectID>&, const QList<CObjectID>&, const QList<CObjectID>&) { NOT_AVAILABLE("GetUnphotographedItems"); }
 CPoseSet CTheDocumentPending::GetItemImagePoses(const CObjectID&) { NOT_AVAILABLE("GetItemImagePoses"); }
 CObjectID CTheDocumentPending::GetItemImageWithPose(const CObjectID&, const CStringW&) { NOT_AVAILABLE("GetItemImageWithPose"); }
-HeightSettings CTheDocumentPending::GetHeightSettings() { NOT_AVAILABLE("GetHeightSettings"); }
-void CTheDocumentPending::SetHeightSettings(const HeightSettings&) { NOT_AVAILABLE("SetHeightSettings"); }
-bool CTheDocumentPending::SetItemHeight(const CObjectID&, const CStringW&) { NOT_AVAILABLE("SetItemHeight"); }
-CStringW CTheDocumentPending::GetItemHeight(const CObjectID&) { NOT_AVAILABLE("GetItemHeight"); }
-QSharedPointer<LookupSubjectQuery> CTheDocumentPending::CreateLookupSubjectQuery(const CStringW&) { NOT_AVAILABLE("CreateLookupSubjectQuery"); }
 
 // Family sets
 
-QList<CObjectID> CTheDocumentPending::GetFamilySets() { NOT_AVAILABLE("GetFamilySets"); }
-CObjectID CTheDocumentPending::AddFamilySet(const CStringW&) { NOT_AVAILABLE("AddFamilySet"); }
-void CTheDocumentPending::RemoveFamilySet(const CObjectID&) { NOT_AVAILABLE("RemoveFamilySet"); }
-void CTheDocumentPending::RenameFamilySet(const CObjectID&, const CStringW&) { NOT_AVAILABLE("RenameFamilySet"); }
-CStringW CTheDocumentPending::GetFamilySetName(const CObjectID&) { NOT_AVAILABLE("GetFamilySetName"); }
-CFamilySetRecord CTheDocumentPending::GetFamilySet(const CObjectID&) { NOT_AVAILABLE("GetFamilySet"); }
-CStringW CTheDocumentPending::RenewFamilySetKey(const CObjectID&) { NOT_AVAILABLE("RenewFamilySetKey"); }
-CStringW CTheDocumentPending::GetFamilySetKey(const CObjectID&) { NOT_AVAILABLE("GetFamilySetKey"); }
-CObjectID CTheDocumentPending::FindFamilySetByKey(const CStringW&) { NOT_AVAILABLE("FindFamilySetByKey"); }
-
 // Families
 
-CObjectID CTheDocumentPending::AddFamily(const CObjectID&, const CObjectID&, const CStringW&, const CDetailsValues&) { NOT_AVAILABLE("AddFamily"); }
-void CTheDocumentPending::RemoveFamily(const CObjectID&) { NOT_AVAILABLE("RemoveFamily"); }
-void CTheDocumentPending::MoveFamily(const CObjectID&, const CObjectID&) { NOT_AVAILABLE("MoveFamily"); }
-bool CTheDocumentPending::CanChangeFamilies() { NOT_AVAILABLE("CanChangeFamilies"); }
-bool CTheDocumentPending::CanChangeFamily(const CObjectID&) { NOT_AVAILABLE("CanChangeFamily"); }
-void CTheDocumentPending::AddFamilyToFolder(const CObjectID&, const CObjectID&) { NOT_AVAILABLE("AddFamilyToFolder"); }
-bool CTheDocumentPending::IsFamilyInFolder(const CObjectID&, const CObjectID&) { NOT_AVAILABLE("IsFamilyInFolder"); }
-void CTheDocumentPending::RemoveFamilyFromFolder(const CObjectID&, const CObjectID&) { NOT_AVAILABLE("RemoveFamilyFromFolder"); }
-QList<CObjectID> CTheDocumentPending::GetFamilyFolders(const CObjectID&) { NOT_AVAILABLE("GetFamilyFolders"); }
-QList<CObjectID> CTheDocumentPending::GetFamilies() { NOT_AVAILABLE("GetFamilies"); }
-QList<CObjectID> CTheDocumentPending::GetFamiliesInSet(const CObjectID&) { NOT_AVAILABLE("GetFamiliesInSet"); }
-QList<CObjectID> CTheDocumentPending::GetFamiliesWithFolder(const CObjectID&) { NOT_AVAILABLE("GetFamiliesWithFolder"); }
-QList<CObjectID> CTheDocumentPending::GetFamiliesWithoutFolder() { NOT_AVAILABLE("GetFamiliesWithoutFolder"); }
-bool CTheDocumentPending::FamilyExists(const CObjectID&) { NOT_AVAILABLE("FamilyExists"); }
-CObjectID CTheDocumentPending::GetFamilySetOfFamily(const CObjectID&) { NOT_AVAILABLE("GetFamilySetOfFamily"); }
-CFamilyRecord CTheDocumentPending::GetFamilyRecord(const CObjectID&) { NOT_AVAILABLE("GetFamilyRecord"); }
-CStringA CTheDocumentPending::GetFamilyGID(const CObjectID&) { NOT_AVAILABLE("GetFamilyGID"); }
-CObjectID CTheDocumentPending::FindFamilyByGID(const CStringA&) { NOT_AVAILABLE("FindFamilyByGID"); }
-CStringW CTheDocumentPending::GetOrCreateFamilyKey(const CObjectID&) { NOT_AVAILABLE("GetOrCreateFamilyKey"); }
-CStringW CTheDocumentPending::RenewFamilyKey(const CObjectID&) { NOT_AVAILABLE("RenewFamilyKey"); }
-CStringW CTheDocumentPending::GetFamilyKey(const CObjectID&) { NOT_AVAILABLE("GetFamilyKey"); }
-CObjectID CTheDocumentPending::FindFamilyByKey(const CStringW&) { NOT_AVAILABLE("FindFamilyByKey"); }
-CStringW CTheDocumentPending::GetFamilyLabel(const CObjectID&) { NOT_AVAILABLE("GetFamilyLabel"); }
-QList<CObjectID> CTheDocumentPending::FindFamiliesByLabelInFolder(const CObjectID&, const CStringW&) { NOT_AVAILABLE("FindFamiliesByLabelInFolder"); }
-QList<CObjectID> CTheDocumentPending::FindFamiliesByLabel(const CStringW&) { NOT_AVAILABLE("FindFamiliesByLabel"); }
-CStringW CTheDocumentPending::GetFamilyName(const CObjectID&) { NOT_AVAILABLE("GetFamilyName"); }
-CDetailsValues CTheDocumentPending::GetFamilyDetailValues(const CObjectID&) { NOT_AVAILABLE("GetFamilyDetailValues"); }
-VARIANT CTheDocumentPending::GetFamilyDetailValue(const CObjectID&, const CObjectID&) { NOT_AVAILABLE("GetFamilyDetailValue"); }
-void CTheDocumentPending::RenameFamily(const CObjectID&, const CStringW&) { NOT_AVAILABLE("RenameFamily"); }
-void CTheDocumentPending::SetFamilyKey(const CObjectID&, const CStringW&) { NOT_AVAILABLE("SetFamilyKey"); }
-void CTheDocumentPending::SetFamilyLabel(const CObjectID&, const CStringW&) { NOT_AVAILABLE("SetFamilyLabel"); }
-void CTheDocumentPending::SetFamilyDetailValues(const CObjectID&, const CDetailsValues&) { NOT_AVAILABLE("SetFamilyDetailValues"); }
-void CTheDocumentPending::SetFamilyDetailValue(const CObjectID&, const CObjectID&, const VARIANT&) { NOT_AVAILABLE("SetFamilyDetailValue"); }
-std::set<CStringW> CTheDocumentPending::GetFamilyTags(const CObjectID&) { NOT_AVAILABLE("GetFamilyTags"); }
-void CTheDocumentPending::SetFamilyTags(const CObjectID&, const std::set<CStringW>&) { NOT_AVAILABLE("SetFamilyTags"); }
-QList<CObjectID> CTheDocumentPending::GetFamilyItems(const CObjectID&) { NOT_AVAILABLE("GetFamilyItems"); }
-void CTheDocumentPending::AddFamilyItem(const CObjectID&, const CObjectID&) { NOT_AVAILABLE("AddFamilyItem"); }
-void CTheDocumentPending::RemoveFamilyItem(const CObjectID&, const CObjectID&) { NOT_AVAILABLE("RemoveFamilyItem"); }
-CFamilyMemberInfo CTheDocumentPending::GetFamilyMemberInfo(const CObjectID&, const CObjectID&) { NOT_AVAILABLE("GetFamilyMemberInfo"); }
-void CTheDocumentPending::SetFamilyMemberInfo(const CObjectID&, const CObjectID&, const CFamilyMemberInfo&) { NOT_AVAILABLE("SetFamilyMemberInfo"); }
-QList<CObjectID> CTheDocumentPending::GetItemFamilies(const CObjectID&) { NOT_AVAILABLE("GetItemFamilies"); }
-QList<CObjectID> CTheDocumentPending::GetItemFamiliesInSet(const CObjectID&, const CObjectID&) { NOT_AVAILABLE("GetItemFamiliesInSet"); }
-CObjectID CTheDocumentPending::GetItemFamily(const CObjectID&) { NOT_AVAILABLE("GetItemFamily"); }
-bool CTheDocumentPending::IsItemInFamily(const CObjectID&) { NOT_AVAILABLE("IsItemInFamily"); }
-void CTheDocumentPending::SetFamilyFolder(const CObjectID&, const CObjectID&) { NOT_AVAILABLE("SetFamilyFolder"); }
-CObjectID CTheDocumentPending::GetFamilyFolder(const CObjectID&) { NOT_AVAILABLE("GetFamilyFolder"); }
-bool CTheDocumentPending::HasFamilyFolder(const CObjectID&) { NOT_AVAILABLE("HasFamilyFolder"); }
-bool CTheDocumentPending::IsFamilyPhotographed(const CObjectID&) { NOT_AVAILABLE("IsFamilyPhotographed"); }
-MatchStatus CTheDocumentPending::GetFamilyMatchStatus(const CObjectID&) { NOT_AVAILABLE("GetFamilyMatchStatus"); }
-CObjectID CTheDocumentPending::GetFamilyPrimaryImage(const CObjectID&) { NOT_AVAILABLE("GetFamilyPrimaryImage"); }
-QList<CObjectID> CTheDocumentPending::GetFamilyMatchedImages(const CObjectID&) { NOT_AVAILABLE("GetFamilyMatchedImages"); }
-void CTheDocumentPending::ClearFamilyPrimaryImage(const CObjectID&) { NOT_AVAILABLE("ClearFamilyPrimaryImage"); }
-QList<CObjectID> CTheDocumentPending::FindFamiliesByIdText(const CStringW&) { NOT_AVAILABLE("FindFamiliesByIdText"); }
 CPoseSet CTheDocumentPending::GetFamilyImagePoses(const CObjectID&) { NOT_AVAILABLE("GetFamilyImagePoses"); }
 CObjectID CTheDocumentPending::GetFamilyImageWithPose(const CObjectID&, const CStringW&) { NOT_AVAILABLE("GetFamilyImageWithPose"); }
 
@@ -509,11 +351,8 @@ bool CTheDocumentPending::SlideMatchesRight(const CObjectID&) { NOT_AVAILABLE("S
 bool CTheDocumentPending::HasImageMatchEntry(const CObjectID&) { NOT_AVAILABLE("HasImageMatchEntry"); }
 CObjectID CTheDocumentPending::GetImageMatchEntry(const CObjectID&) { NOT_AVAILABLE("GetImageMatchEntry"); }
 bool CTheDocumentPending::ItemHasMatches(const CObjectID&) { NOT_AVAILABLE("ItemHasMatches"); }
-QList<CObjectID> CTheDocumentPending::GetItemMatches(const CObjectID&) { NOT_AVAILABLE("GetItemMatches"); }
 bool CTheDocumentPending::FamilyHasMatches(const CObjectID&) { NOT_AVAILABLE("FamilyHasMatches"); }
-QList<CObjectID> CTheDocumentPending::GetFamilyMatches(const CObjectID&) { NOT_AVAILABLE("GetFamilyMatches"); }
 bool CTheDocumentPending::FolderHasMatches(const CObjectID&) { NOT_AVAILABLE("FolderHasMatches"); }
-QList<CObjectID> CTheDocumentPending::GetFolderMatches(const CObjectID&) { NOT_AVAILABLE("GetFolderMatches"); }
 
 // Group pages
 
@@ -570,13 +409,11 @@ bool CTheDocumentPending::SetColorProfileFromStream(ColorProfileStreamIn&, int) 
 
 // Caches
 
-void CTheDocumentPending::ReleaseCachedDraftBitmaps() { NOT_AVAILABLE("ReleaseCachedDraftBitmaps"); }
 void CTheDocumentPending::ClearGraphicCaches() { NOT_AVAILABLE("ClearGraphicCaches"); }
 
 // Whole-record inserts of the merge and the import
 
 CObjectID CTheDocumentPending::InsertImage(CTheDocumentImpl&, const CImageRecord&) { NOT_AVAILABLE("InsertImage"); }
-CObjectID CTheDocumentPending::InsertFolder(const CFolderRecord&, const CObjectID&) { NOT_AVAILABLE("InsertFolder"); }
 CObjectID CTheDocumentPending::InsertItem(const CSubjectRecord&, const CObjectID&) { NOT_AVAILABLE("InsertItem"); }
 CObjectID CTheDocumentPending::InsertFamilySet(const CFamilySetRecord&) { NOT_AVAILABLE("InsertFamilySet"); }
 CObjectID CTheDocumentPending::InsertFamily(const CFamilyRecord&, const CObjectID&, const CObjectID&) { NOT_AVAILABLE("InsertFamily"); }

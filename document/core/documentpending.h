@@ -135,7 +135,6 @@ public:
     int GetImageRetouchCount(const CObjectID& image) override;
 
     // Detail fields and tag sets
-    const CDetailsSetup& GetDetailFieldSets() override;
     void SetDetailFieldSets(QWidget* parent) override;
 
     // Image detail values
@@ -158,172 +157,14 @@ public:
     CObjectID GetFolderOfFolderImage(const CObjectID& image) override;
 
     // Folders
-    CObjectID AddFolder(const CObjectID& parent, const CStringW& name, const CDetailsValues& values) override;
-    void RemoveFolder(const CObjectID& folder) override;
-    void MoveFolder(const CObjectID& folder, const CObjectID& parent) override;
-    bool CanChangeFolders() override;
-    bool CanMoveFolder(const CObjectID& folder, const CObjectID& parent) override;
-    QList<CObjectID> GetFolders() override;
-    bool FolderExists(const CObjectID& folder) override;
-    QList<CObjectID> GetChildFolders(const CObjectID& parent) override;
-    CObjectID GetParentFolder(const CObjectID& folder) override;
-    QList<CObjectID> GetTopFolders() override;
-    CFolderRecord GetFolderRecord(const CObjectID& folder) override;
-    CStringA GetFolderGID(const CObjectID& folder) override;
-    CObjectID FindFolderByGID(const CStringA& gid) override;
-    CStringW GetOrCreateFolderKey(const CObjectID& folder) override;
-    CStringW RenewFolderKey(const CObjectID& folder) override;
-    CStringW GetFolderKey(const CObjectID& folder) override;
-    CObjectID FindFolderByKey(const CStringW& key) override;
-    CStringW GetFolderName(const CObjectID& folder) override;
-    CDetailsValues GetFolderDetailValues(const CObjectID& folder) override;
-    VARIANT GetFolderDetailValue(const CObjectID& folder, const CObjectID& field) override;
-    void RenameFolder(const CObjectID& folder, const CStringW& name) override;
-    void SetFolderKey(const CObjectID& folder, const CStringW& key) override;
-    void SetFolderDetailValues(const CObjectID& folder, const CDetailsValues& values) override;
-    void SetFolderDetailValue(const CObjectID& folder, const CObjectID& field, const VARIANT& value) override;
-    std::set<CStringW> GetFolderTags(const CObjectID& folder) override;
-    void SetFolderTags(const CObjectID& folder, const std::set<CStringW>& tags) override;
-    void SetFolderExcludeOnline(const CObjectID& folder, DWORD flags) override;
-    DWORD GetFolderExcludeOnline(const CObjectID& folder) override;
-    void SetFolderPresentOnline(const CObjectID& folder, DWORD flags) override;
-    DWORD GetFolderPresentOnline(const CObjectID& folder) override;
-    bool IsFolderPhotographed(const CObjectID& folder) override;
-    MatchStatus GetFolderMatchStatus(const CObjectID& folder) override;
-    CObjectID GetFolderPrimaryImage(const CObjectID& folder) override;
-    QList<CObjectID> GetFolderMatchedImages(const CObjectID& folder) override;
-    void ClearFolderPrimaryImage(const CObjectID& folder) override;
     CPoseSet GetFolderImagePoses(const CObjectID& folder) override;
     CObjectID GetFolderImageWithPose(const CObjectID& folder, const CStringW& pose) override;
 
     // Subjects
-    CObjectID AddItemWithFlags(const CObjectID& folder, bool flags) override;
-    CObjectID AddItemWithId(const CObjectID& folder, const VARIANT& idValue, const CStringW& label) override;
-    CObjectID AddItemWithValues(const CObjectID& folder, const CStringW& label, const CDetailsValues& values) override;
-    void AddItemToFolder(const CObjectID& item, const CObjectID& folder) override;
-    bool IsItemInFolder(const CObjectID& item, const CObjectID& folder) override;
-    void RemoveItemFromFolder(const CObjectID& item, const CObjectID& folder) override;
-    QList<CObjectID> GetItemFolders(const CObjectID& item) override;
-    void AddItemRelationship(const CObjectID& item, const CObjectID& folder) override;
-    void SetItemRelationship(const CObjectID& item, const CObjectID& folder, const CStringW& text) override;
-    bool HasItemRelationship(const CObjectID& item, const CObjectID& folder) override;
-    CStringW GetItemRelationship(const CObjectID& item, const CObjectID& folder) override;
-    void RemoveItemRelationship(const CObjectID& item, const CObjectID& folder) override;
-    void RemoveItemRelationships(const CObjectID& item) override;
-    QList<CObjectID> GetItemRelationshipFolders(const CObjectID& item) override;
-    void RemoveItem(const CObjectID& item) override;
-    QList<CObjectID> GetItems() override;
-    QList<CObjectID> GetFolderItems(const CObjectID& folder) override;
-    QList<CObjectID> GetItemsWithFolder(const CObjectID& folder) override;
-    QList<CObjectID> GetFolderRelatedItems(const CObjectID& folder) override;
-    QList<CObjectID> GetItemsWithoutFolder() override;
-    bool ItemExists(const CObjectID& item) override;
-    void SetItemFlags(const CObjectID& item, bool flags) override;
-    bool GetItemFlags(const CObjectID& item) override;
-    CSubjectRecord GetItemRecord(const CObjectID& item) override;
-    CStringA GetItemGID(const CObjectID& item) override;
-    CObjectID FindItemByGID(const CStringA& gid) override;
-    CStringW RenewItemKey(const CObjectID& item) override;
-    CStringW GetItemKey(const CObjectID& item) override;
-    CObjectID FindItemByKey(const CStringW& key) override;
-    CStringW GetItemLabel(const CObjectID& item) override;
-    QList<CObjectID> FindItemsInFolderByText(const CObjectID& folder, const CStringW& text) override;
-    QList<CObjectID> FindItemsByLabel(const CStringW& label) override;
-    CDetailsValues GetItemDetailValues(const CObjectID& item) override;
-    VARIANT GetItemDetailValue(const CObjectID& item, const CObjectID& field) override;
-    void SetItemKey(const CObjectID& item, const CStringW& key) override;
-    void SetItemLabel(const CObjectID& item, const CStringW& label) override;
-    void SetItemDetailValues(const CObjectID& item, const CDetailsValues& values) override;
-    void SetItemDetailValue(const CObjectID& item, const CObjectID& field, const VARIANT& value) override;
-    CStringW GetItemLastName(const CObjectID& item) override;
-    CStringW GetItemFirstName(const CObjectID& item) override;
-    CStringW GetItemMiddleName(const CObjectID& item) override;
-    CStringW GetItemSortName(const CObjectID& item) override;
-    QList<CObjectID> GetItemFolderSet(const CObjectID& item) override;
-    QList<CObjectID> GetItemRelationships(const CObjectID& item) override;
-    void SetItemFolder(const CObjectID& item, const CObjectID& folder) override;
-    CObjectID GetItemFolder(const CObjectID& item) override;
-    bool HasItemFolder(const CObjectID& item) override;
-    bool IsItemPhotographed(const CObjectID& item) override;
-    MatchStatus GetItemMatchStatus(const CObjectID& item) override;
-    CObjectID GetItemPrimaryImage(const CObjectID& item) override;
-    QList<CObjectID> GetItemMatchedImages(const CObjectID& item) override;
-    void ClearItemPrimaryImage(const CObjectID& item) override;
-    QList<CObjectID> FindItemByIdText(const CStringW& text) override;
-    UnphotographedItems GetUnphotographedItems(const QList<CObjectID>& includeFolders, const QList<CObjectID>& excludeFolders, const QList<CObjectID>& includeItems, const QList<CObjectID>& excludeItems) override;
     CPoseSet GetItemImagePoses(const CObjectID& item) override;
     CObjectID GetItemImageWithPose(const CObjectID& item, const CStringW& pose) override;
-    HeightSettings GetHeightSettings() override;
-    void SetHeightSettings(const HeightSettings& settings) override;
-    bool SetItemHeight(const CObjectID& item, const CStringW& height) override;
-    CStringW GetItemHeight(const CObjectID& item) override;
-    QSharedPointer<LookupSubjectQuery> CreateLookupSubjectQuery(const CStringW& text) override;
-
-    // Family sets
-    QList<CObjectID> GetFamilySets() override;
-    CObjectID AddFamilySet(const CStringW& name) override;
-    void RemoveFamilySet(const CObjectID& set) override;
-    void RenameFamilySet(const CObjectID& set, const CStringW& name) override;
-    CStringW GetFamilySetName(const CObjectID& set) override;
-    CFamilySetRecord GetFamilySet(const CObjectID& set) override;
-    CStringW RenewFamilySetKey(const CObjectID& set) override;
-    CStringW GetFamilySetKey(const CObjectID& set) override;
-    CObjectID FindFamilySetByKey(const CStringW& key) override;
 
     // Families
-    CObjectID AddFamily(const CObjectID& set, const CObjectID& folder, const CStringW& name, const CDetailsValues& values) override;
-    void RemoveFamily(const CObjectID& family) override;
-    void MoveFamily(const CObjectID& family, const CObjectID& set) override;
-    bool CanChangeFamilies() override;
-    bool CanChangeFamily(const CObjectID& family) override;
-    void AddFamilyToFolder(const CObjectID& family, const CObjectID& folder) override;
-    bool IsFamilyInFolder(const CObjectID& family, const CObjectID& folder) override;
-    void RemoveFamilyFromFolder(const CObjectID& family, const CObjectID& folder) override;
-    QList<CObjectID> GetFamilyFolders(const CObjectID& family) override;
-    QList<CObjectID> GetFamilies() override;
-    QList<CObjectID> GetFamiliesInSet(const CObjectID& set) override;
-    QList<CObjectID> GetFamiliesWithFolder(const CObjectID& folder) override;
-    QList<CObjectID> GetFamiliesWithoutFolder() override;
-    bool FamilyExists(const CObjectID& family) override;
-    CObjectID GetFamilySetOfFamily(const CObjectID& family) override;
-    CFamilyRecord GetFamilyRecord(const CObjectID& family) override;
-    CStringA GetFamilyGID(const CObjectID& family) override;
-    CObjectID FindFamilyByGID(const CStringA& gid) override;
-    CStringW GetOrCreateFamilyKey(const CObjectID& family) override;
-    CStringW RenewFamilyKey(const CObjectID& family) override;
-    CStringW GetFamilyKey(const CObjectID& family) override;
-    CObjectID FindFamilyByKey(const CStringW& key) override;
-    CStringW GetFamilyLabel(const CObjectID& family) override;
-    QList<CObjectID> FindFamiliesByLabelInFolder(const CObjectID& folder, const CStringW& label) override;
-    QList<CObjectID> FindFamiliesByLabel(const CStringW& label) override;
-    CStringW GetFamilyName(const CObjectID& family) override;
-    CDetailsValues GetFamilyDetailValues(const CObjectID& family) override;
-    VARIANT GetFamilyDetailValue(const CObjectID& family, const CObjectID& field) override;
-    void RenameFamily(const CObjectID& family, const CStringW& name) override;
-    void SetFamilyKey(const CObjectID& family, const CStringW& key) override;
-    void SetFamilyLabel(const CObjectID& family, const CStringW& label) override;
-    void SetFamilyDetailValues(const CObjectID& family, const CDetailsValues& values) override;
-    void SetFamilyDetailValue(const CObjectID& family, const CObjectID& field, const VARIANT& value) override;
-    std::set<CStringW> GetFamilyTags(const CObjectID& family) override;
-    void SetFamilyTags(const CObjectID& family, const std::set<CStringW>& tags) override;
-    QList<CObjectID> GetFamilyItems(const CObjectID& family) override;
-    void AddFamilyItem(const CObjectID& family, const CObjectID& item) override;
-    void RemoveFamilyItem(const CObjectID& family, const CObjectID& item) override;
-    CFamilyMemberInfo GetFamilyMemberInfo(const CObjectID& family, const CObjectID& item) override;
-    void SetFamilyMemberInfo(const CObjectID& family, const CObjectID& item, const CFamilyMemberInfo& info) override;
-    QList<CObjectID> GetItemFamilies(const CObjectID& item) override;
-    QList<CObjectID> GetItemFamiliesInSet(const CObjectID& item, const CObjectID& set) override;
-    CObjectID GetItemFamily(const CObjectID& item) override;
-    bool IsItemInFamily(const CObjectID& item) override;
-    void SetFamilyFolder(const CObjectID& family, const CObjectID& folder) override;
-    CObjectID GetFamilyFolder(const CObjectID& family) override;
-    bool HasFamilyFolder(const CObjectID& family) override;
-    bool IsFamilyPhotographed(const CObjectID& family) override;
-    MatchStatus GetFamilyMatchStatus(const CObjectID& family) override;
-    CObjectID GetFamilyPrimaryImage(const CObjectID& family) override;
-    QList<CObjectID> GetFamilyMatchedImages(const CObjectID& family) override;
-    void ClearFamilyPrimaryImage(const CObjectID& family) override;
-    QList<CObjectID> FindFamiliesByIdText(const CStringW& text) override;
     CPoseSet GetFamilyImagePoses(const CObjectID& family) override;
     CObjectID GetFamilyImageWithPose(const CObjectID& family, const CStringW& pose) override;
 
@@ -471,11 +312,8 @@ public:
     bool HasImageMatchEntry(const CObjectID& image) override;
     CObjectID GetImageMatchEntry(const CObjectID& image) override;
     bool ItemHasMatches(const CObjectID& item) override;
-    QList<CObjectID> GetItemMatches(const CObjectID& item) override;
     bool FamilyHasMatches(const CObjectID& family) override;
-    QList<CObjectID> GetFamilyMatches(const CObjectID& family) override;
     bool FolderHasMatches(const CObjectID& folder) override;
-    QList<CObjectID> GetFolderMatches(const CObjectID& folder) override;
 
     // Group pages
     QList<CObjectID> GetGroups() override;
@@ -526,12 +364,10 @@ public:
     bool SetColorProfileFromStream(ColorProfileStreamIn& source, int imageType) override;
 
     // Caches
-    void ReleaseCachedDraftBitmaps() override;
     void ClearGraphicCaches() override;
 
     // Whole-record inserts of the merge and the import
     CObjectID InsertImage(CTheDocumentImpl& source, const CImageRecord& record) override;
-    CObjectID InsertFolder(const CFolderRecord& record, const CObjectID& parent) override;
     CObjectID InsertItem(const CSubjectRecord& record, const CObjectID& folder) override;
     CObjectID InsertFamilySet(const CFamilySetRecord& record) override;
     CObjectID InsertFamily(const CFamilyRecord& record, const CObjectID& set, const CObjectID& folder) override;
