@@ -208,6 +208,8 @@ void CDocumentMerge::MergeFrom(CTheDocument& target, CTheDocument& source, bool 
         target.SetItemDetailFields(itemFields);
     if (familiesAdded)
         target.SetFamilyDetailFields(familyFields);
+    if (foldersAdded || itemsAdded || familiesAdded)
+        target.FireEvent(DetailFieldsChangedEvent());
 
     CDocumentMerge(target, source, data).MergeDocument();
 }

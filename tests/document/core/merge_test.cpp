@@ -248,6 +248,7 @@ public:
         NAME_OF(AddItemEvent)
         NAME_OF(AddFamilyEvent)
         NAME_OF(AddFamilySetEvent)
+        NAME_OF(DetailFieldsChangedEvent)
 #undef NAME_OF
         return 0;
     }
@@ -1113,7 +1114,9 @@ TEST_F(MergeSqlTest, MergingIntoAnSqlJobAddsTheFieldsItLacks)
         CObjectID(), u"Ann", Values(source->GetItemDetailFields(), {{"Shoe size", "38"}, {"Nick", "Annie"}}));
     std::unique_ptr<CTheDocument> target = NewSqlJob("Target");
     try {
+        MergeEventLog events(*target);
         MergeWholeJob(*target, *source);
+        EXPECT_EQ(events.Count("DetailFieldsChangedEvent"), 1);
         const CDetailsFields fields = target->GetItemDetailFields();
         ASSERT_TRUE(fields.HasName(QStringLiteral("Shoe size"))) << "an SQL job stores the fields it lacks";
         const QList<CObjectID> items = target->GetItems();
