@@ -6,30 +6,10 @@
 #include "foundation/archive.h"
 #include "foundation/myexception.h"
 
-#include <cstring>
 
 #include "foundation/systemhelpers.h"
 #include "foundation/texthelpers.h"
 
-bool DetailValuesEqual(const VARIANT& a, const VARIANT& b)
-{
-    if (a.vt != b.vt)
-        return false;
-    if (a.vt == VT_EMPTY || a.vt == VT_NULL)
-        return true;
-    try {
-        ArchiveMemory left(64);
-        ArchiveMemory right(64);
-        left << a;
-        right << b;
-        return left.GetSize() == right.GetSize()
-            && std::memcmp(left.GetBuffer(), right.GetBuffer(), left.GetSize()) == 0;
-    } catch (const Archive::Exception&) {
-        // A value without a stored form (by reference, an interface) is never taken as
-        // equal, so setting it always goes through.
-        return false;
-    }
-}
 
 void StampIfAbsent(CreatedStamp& stamp)
 {

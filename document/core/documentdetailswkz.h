@@ -263,8 +263,6 @@ constexpr const char* OnlineFlagsNotKeptText =
     "The online settings of folders are kept only in jobs held in the database. "
     "This job file will not keep them when it is saved.";
 
-// Two detail values are equal when they have one type and one stored form.
-bool DetailValuesEqual(const VARIANT& a, const VARIANT& b);
 // Stamps a record that has no stamp with the current UTC time in whole seconds, as the
 // job file holds it, and the user at the computer.
 void StampIfAbsent(CreatedStamp& stamp);

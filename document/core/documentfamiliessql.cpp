@@ -30,9 +30,6 @@
 #include <utility>
 #include <vector>
 
-// Defined with the job file's detail values (documentdetailswkz.h, whose own index class
-// would clash with the SQL indexes here).
-bool DetailValuesEqual(const VARIANT& a, const VARIANT& b);
 
 namespace {
 

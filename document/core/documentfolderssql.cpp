@@ -27,9 +27,6 @@
 #include <utility>
 #include <vector>
 
-// Two detail values are equal when they have one type and one stored form. Declared here
-// because its header's job-file index class clashes with the SQL indexes by name.
-bool DetailValuesEqual(const VARIANT& a, const VARIANT& b);
 
 namespace {
 

@@ -3,6 +3,8 @@
 #include "document/details/internalerror.h"
 #include "foundation/archive.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr WORD kValuesSchema = 0x0100;
@@ -132,4 +134,24 @@ Archive& operator>>(Archive& ar, CDetailsValues& values)
         values.SetValue(id, value);
     }
     return ar;
+}
+
+bool DetailValuesEqual(const VARIANT& a, const VARIANT& b)
+{
+    if (a.vt != b.vt)
+        return false;
+    if (a.vt == VT_EMPTY || a.vt == VT_NULL)
+        return true;
+    try {
+        ArchiveMemory left(64);
+        ArchiveMemory right(64);
+        left << a;
+        right << b;
+        return left.GetSize() == right.GetSize()
+            && std::memcmp(left.GetBuffer(), right.GetBuffer(), left.GetSize()) == 0;
+    } catch (const Archive::Exception&) {
+        // A value without a stored form (by reference, an interface) is never taken as
+        // equal, so setting it always goes through.
+        return false;
+    }
 }

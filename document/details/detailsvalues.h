@@ -63,3 +63,6 @@ private:
 Archive& operator<<(Archive& ar, const CDetailsValues& values);
 // Major version 1 only (else Archive::BadSchema); entries go through SetValue.
 Archive& operator>>(Archive& ar, CDetailsValues& values);
+
+// Two detail values are equal when they have one type and one stored form.
+bool DetailValuesEqual(const VARIANT& a, const VARIANT& b);
