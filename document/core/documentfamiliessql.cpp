@@ -58,9 +58,6 @@ constexpr const char* kSelectJobTags =
 constexpr const char* kInsertFamily =
     "INSERT INTO Families (JobID,FamilyGID,FamilyKey,FamilySetID,FolderID,Name,CreatedAt,CreatedBy) VALUES "
     "(?,?,?,?,?,?,?,?)";
-constexpr const char* kInsertExtraAfterFamily =
-    "INSERT INTO FamilyExtras (FamilyID,FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue) VALUES "
-    "(LAST_INSERT_ID(),?:6)";
 constexpr const char* kInsertLabelAfterFamily = "INSERT INTO FamilyLabels (FamilyID,Label) VALUES (LAST_INSERT_ID(),?)";
 constexpr const char* kSelectLastId = "SELECT LAST_INSERT_ID()";
 constexpr const char* kSelectInsertedKey = "SELECT FamilyKey FROM Families WHERE FamilyID=LAST_INSERT_ID()";
@@ -117,16 +114,6 @@ constexpr const char* kSetResponsible =
     "UPDATE FamilyMembers SET Responsibility=IF(SubjectID=?,1,NULL) WHERE FamilyID=?";
 constexpr const char* kClearResponsible =
     "UPDATE FamilyMembers SET Responsibility=NULL WHERE FamilyID=? AND SubjectID=?";
-
-sql::Value IdValue(const CObjectID& id)
-{
-    return sql::Value::TextOrNull(id.text());
-}
-
-sql::Value JobValue(int job)
-{
-    return sql::Value(std::int32_t(job));
-}
 
 CObjectID ReadId(sql::Result& row, unsigned column)
 {
@@ -468,34 +455,7 @@ CObjectID CTheDocumentSQL::InsertFamily(const CFamilyRecord& record, const CObje
         insert->Bind(7, stamp.CreatedBy.isEmpty() ? sql::Value() : sql::Value(stamp.CreatedBy));
         insert->Execute();
 
-        if (split.GetColumnCount() > 0) {
-            CStringA sql = "INSERT INTO FamilyDetails (FamilyID";
-            for (int i = 0; i < split.GetColumnCount(); ++i)
-                sql += "," + connection.QuoteIdentifier(split.GetColumnField(i).Name.toStdU16String());
-            sql += ") VALUES (LAST_INSERT_ID()";
-            for (int i = 0; i < split.GetColumnCount(); ++i)
-                sql += ",?";
-            sql += ")";
-            const std::unique_ptr<sql::PreparedStmt> details = connection.Prepare(sql, split.GetColumnCount());
-            for (int i = 0; i < split.GetColumnCount(); ++i)
-                details->Bind(unsigned(i), DetailBindValue(split.GetColumnField(i), split.GetColumnValue(i)));
-            details->Execute();
-        }
-        if (split.GetExtraCount() > 0) {
-            // Prepared on the server itself, which does not know the "?:N" shorthand.
-            const std::unique_ptr<sql::PreparedStmt> extras =
-                connection.Prepare(sql::ExpandParameterShorthand(kInsertExtraAfterFamily), 6);
-            for (int i = 0; i < split.GetExtraCount(); ++i) {
-                const CDetailsField& field = split.GetExtraField(i);
-                const VARIANT value = split.GetExtraValue(i);
-                if (value.vt == VT_EMPTY)
-                    continue;
-                extras->ClearBindings();
-                extras->Bind(0, IdValue(field.Id));
-                extras->Bind(1 + unsigned(DetailExtraColumnOf(field.Type)), DetailBindValue(field, value));
-                extras->Execute();
-            }
-        }
+        InsertNewObjectDetails(connection, "Family", split, false);
         if (!record.Label.empty()) {
             const std::unique_ptr<sql::PreparedStmt> label = connection.Prepare(kInsertLabelAfterFamily, 1);
             label->Bind(0, sql::Value(record.Label));
@@ -1545,20 +1505,12 @@ void CTheDocumentSQL::ClearFamilyPrimaryImage(const CObjectID&)
 
 CPoseSet CTheDocumentSQL::GetFamilyImagePoses(const CObjectID& family)
 {
-    CPoseSet poses;
-    for (const CObjectID& image : GetFamilyMatchedImages(family)) {
-        const CPoseSet imagePoses = GetImagePoses(image);
-        poses.insert(imagePoses.begin(), imagePoses.end());
-    }
-    return poses;
+    return GetPosesOfImages(GetFamilyMatchedImages(family));
 }
 
 CObjectID CTheDocumentSQL::GetFamilyImageWithPose(const CObjectID& family, const CStringW& pose)
 {
-    for (const CObjectID& image : GetFamilyMatchedImages(family))
-        if (GetImagePoses(image).count(pose))
-            return image;
-    return CObjectID();
+    return GetImageWithPose(GetFamilyMatchedImages(family), pose);
 }
 
 // What the other topics' changes mean for the family caches

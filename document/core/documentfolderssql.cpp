@@ -57,9 +57,6 @@ constexpr const char* kSelectJobTags =
 constexpr const char* kInsertFolder =
     "INSERT INTO Folders (JobID,FolderGID,FolderKey,ParentID,Name,ExcludeOnline,PresentOnline,CreatedAt,CreatedBy) "
     "VALUES (?,?,?,?,?,?,?,?,?)";
-constexpr const char* kInsertExtraAfterFolder =
-    "INSERT INTO FolderExtras (FolderID,FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue) VALUES "
-    "(LAST_INSERT_ID(),?:6)";
 constexpr const char* kSelectLastId = "SELECT LAST_INSERT_ID()";
 constexpr const char* kSelectInsertedKey = "SELECT FolderKey FROM Folders WHERE FolderID=LAST_INSERT_ID()";
 constexpr const char* kDeleteOrderItems = "DELETE FROM OrderItems WHERE FolderID=?";
@@ -76,16 +73,6 @@ constexpr const char* kUpsertExtra =
     "ON DUPLICATE KEY UPDATE TextValue=VALUES(TextValue),IntegerValue=VALUES(IntegerValue),"
     "FloatValue=VALUES(FloatValue),DateValue=VALUES(DateValue),BlobValue=VALUES(BlobValue)";
 constexpr const char* kDeleteExtra = "DELETE FROM FolderExtras WHERE FolderID=? AND FieldID=?";
-
-sql::Value JobValue(int job)
-{
-    return sql::Value(std::int32_t(job));
-}
-
-sql::Value IdValue(const CObjectID& id)
-{
-    return sql::Value::TextOrNull(id.text());
-}
 
 // The ids of the column fields of a split, in split order.
 std::vector<CObjectID> ColumnIds(const CFieldStorageSplit& split)
@@ -415,34 +402,7 @@ CObjectID CTheDocumentSQL::InsertFolder(const CFolderRecord& record, const CObje
         insert->Bind(8, stamp.CreatedBy.isEmpty() ? sql::Value() : sql::Value(stamp.CreatedBy));
         insert->Execute();
 
-        if (split.GetColumnCount() > 0) {
-            CStringA sql = "INSERT INTO FolderDetails (FolderID";
-            for (int i = 0; i < split.GetColumnCount(); ++i)
-                sql += "," + connection.QuoteIdentifier(split.GetColumnField(i).Name.toStdU16String());
-            sql += ") VALUES (LAST_INSERT_ID()";
-            for (int i = 0; i < split.GetColumnCount(); ++i)
-                sql += ",?";
-            sql += ")";
-            const std::unique_ptr<sql::PreparedStmt> details = connection.Prepare(sql, split.GetColumnCount());
-            for (int i = 0; i < split.GetColumnCount(); ++i)
-                details->Bind(unsigned(i), DetailBindValue(split.GetColumnField(i), split.GetColumnValue(i)));
-            details->Execute();
-        }
-        if (split.GetExtraCount() > 0) {
-            // Prepared on the server itself, which does not know the "?:N" shorthand.
-            const std::unique_ptr<sql::PreparedStmt> extras =
-                connection.Prepare(sql::ExpandParameterShorthand(kInsertExtraAfterFolder), 6);
-            for (int i = 0; i < split.GetExtraCount(); ++i) {
-                const CDetailsField& field = split.GetExtraField(i);
-                const VARIANT value = split.GetExtraValue(i);
-                if (value.vt == VT_EMPTY)
-                    continue;
-                extras->ClearBindings();
-                extras->Bind(0, IdValue(field.Id));
-                extras->Bind(1 + unsigned(DetailExtraColumnOf(field.Type)), DetailBindValue(field, value));
-                extras->Execute();
-            }
-        }
+        InsertNewObjectDetails(connection, "Folder", split, false);
     });
 
     const CObjectID id(
@@ -902,18 +862,10 @@ void CTheDocumentSQL::ClearFolderPrimaryImage(const CObjectID&)
 
 CPoseSet CTheDocumentSQL::GetFolderImagePoses(const CObjectID& folder)
 {
-    CPoseSet poses;
-    for (const CObjectID& image : GetFolderMatchedImages(folder)) {
-        const CPoseSet own = GetImagePoses(image);
-        poses.insert(own.begin(), own.end());
-    }
-    return poses;
+    return GetPosesOfImages(GetFolderMatchedImages(folder));
 }
 
 CObjectID CTheDocumentSQL::GetFolderImageWithPose(const CObjectID& folder, const CStringW& pose)
 {
-    for (const CObjectID& image : GetFolderMatchedImages(folder))
-        if (GetImagePoses(image).count(pose) != 0)
-            return image;
-    return CObjectID();
+    return GetImageWithPose(GetFolderMatchedImages(folder), pose);
 }

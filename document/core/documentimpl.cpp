@@ -3,6 +3,7 @@
 #include "document/core/document.h"
 #include "document/core/documentevents.h"
 #include "document/core/jobinfo.h"
+#include "document/core/peopletypes.h"
 #include "document/images/imagetypes.h"
 #include "document/orders/ordercode.h"
 #include "document/resources/graphics.h"
@@ -194,4 +195,22 @@ bool CTheDocumentImpl::UnfreezeFile(int)
         return false;
     FireEvent(FileUnfreezeEvent());
     return true;
+}
+
+CPoseSet CTheDocumentImpl::GetPosesOfImages(const QList<CObjectID>& images)
+{
+    CPoseSet poses;
+    for (const CObjectID& image : images) {
+        const CPoseSet own = GetImagePoses(image);
+        poses.insert(own.begin(), own.end());
+    }
+    return poses;
+}
+
+CObjectID CTheDocumentImpl::GetImageWithPose(const QList<CObjectID>& images, const CStringW& pose)
+{
+    for (const CObjectID& image : images)
+        if (GetImagePoses(image).count(pose) != 0)
+            return image;
+    return CObjectID();
 }

@@ -123,6 +123,10 @@ public:
     ChromaKey GetDraftChromaKey(const CObjectID& image);
     // The cache of decoded graphics for full or for reduced pictures, made on first use.
     CGraphicValueCache& GetGraphicCache(bool full);
+    // The poses of an object's matched images together, and the first of those images that
+    // carries the pose (empty when none does).
+    CPoseSet GetPosesOfImages(const QList<CObjectID>& images);
+    CObjectID GetImageWithPose(const QList<CObjectID>& images, const CStringW& pose);
 
     // Information fields of the job
     virtual bool GetDateTimeInfo(const CStringW& field, VARIANT& value, int mode);

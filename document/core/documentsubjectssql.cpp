@@ -56,9 +56,6 @@ constexpr const char* kRecordTables =
     "LEFT JOIN SubjectLabels ON (Subjects.SubjectID=SubjectLabels.SubjectID)";
 constexpr const char* kInsertSubject =
     "INSERT INTO Subjects (SubjectGID,SubjectKey,JobID,FolderID,CreatedAt,CreatedBy) VALUES (?,?,?,?,?,?)";
-constexpr const char* kInsertExtraAfterSubject =
-    "INSERT INTO SubjectExtras (SubjectID,FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue) "
-    "VALUES (LAST_INSERT_ID(),?:6)";
 constexpr const char* kInsertLabelAfterSubject =
     "INSERT INTO SubjectLabels (SubjectID,Label) VALUES (LAST_INSERT_ID(),?)";
 constexpr const char* kSelectLastId = "SELECT LAST_INSERT_ID()";
@@ -116,11 +113,6 @@ constexpr const char* kSelectItemRelations =
     "SELECT FolderID,Relationship FROM SubjectFolders WHERE SubjectID=? AND Type=-1";
 constexpr const char* kSelectFolderRelations =
     "SELECT SubjectID,Relationship FROM SubjectFolders WHERE FolderID=? AND Type=-1";
-
-sql::Value IdValue(const CObjectID& id)
-{
-    return sql::Value::TextOrNull(id.text());
-}
 
 CObjectID ReadId(sql::Result& row, unsigned column)
 {
@@ -500,34 +492,7 @@ CObjectID CTheDocumentSQL::InsertItem(const CSubjectRecord& record, const CObjec
         insert->Bind(5, stamp.CreatedBy.isEmpty() ? sql::Value() : sql::Value(stamp.CreatedBy));
         insert->Execute();
 
-        if (split.GetColumnCount() > 0) {
-            CStringA sql = "INSERT INTO SubjectDetails (SubjectID";
-            for (int i = 0; i < split.GetColumnCount(); ++i)
-                sql += "," + connection.QuoteIdentifier(split.GetColumnField(i).Name.toStdU16String());
-            sql += ") VALUES (LAST_INSERT_ID()";
-            for (int i = 0; i < split.GetColumnCount(); ++i)
-                sql += ",?";
-            sql += ")";
-            const std::unique_ptr<sql::PreparedStmt> details = connection.Prepare(sql, split.GetColumnCount());
-            for (int i = 0; i < split.GetColumnCount(); ++i)
-                details->Bind(unsigned(i), DetailBindValue(split.GetColumnField(i), split.GetColumnValue(i)));
-            details->Execute();
-        }
-        if (split.GetExtraCount() > 0) {
-            // Prepared on the server itself, which does not know the "?:N" shorthand.
-            const std::unique_ptr<sql::PreparedStmt> extras =
-                connection.Prepare(sql::ExpandParameterShorthand(kInsertExtraAfterSubject), 6);
-            for (int i = 0; i < split.GetExtraCount(); ++i) {
-                const VARIANT value = split.GetExtraValue(i);
-                if (IsBlankDetailValue(value))
-                    continue;
-                const CDetailsField& field = split.GetExtraField(i);
-                extras->ClearBindings();
-                extras->Bind(0, IdValue(field.Id));
-                extras->Bind(1 + unsigned(DetailExtraColumnOf(field.Type)), DetailBindValue(field, value));
-                extras->Execute();
-            }
-        }
+        InsertNewObjectDetails(connection, "Subject", split, true);
         if (!record.Label.empty()) {
             const std::shared_ptr<sql::PreparedStmt> label = Statements().Prepare(kInsertLabelAfterSubject, 1);
             label->Bind(0, sql::Value(record.Label));
@@ -1401,20 +1366,10 @@ UnphotographedItems CTheDocumentSQL::GetUnphotographedItems(const QList<CObjectI
 
 CPoseSet CTheDocumentSQL::GetItemImagePoses(const CObjectID& item)
 {
-    CPoseSet poses;
-    for (const CObjectID& image : GetItemMatchedImages(item)) {
-        const CPoseSet imagePoses = GetImagePoses(image);
-        poses.insert(imagePoses.begin(), imagePoses.end());
-    }
-    return poses;
+    return GetPosesOfImages(GetItemMatchedImages(item));
 }
 
 CObjectID CTheDocumentSQL::GetItemImageWithPose(const CObjectID& item, const CStringW& pose)
 {
-    for (const CObjectID& image : GetItemMatchedImages(item)) {
-        const CPoseSet imagePoses = GetImagePoses(image);
-        if (imagePoses.count(pose) != 0)
-            return image;
-    }
-    return CObjectID();
+    return GetImageWithPose(GetItemMatchedImages(item), pose);
 }

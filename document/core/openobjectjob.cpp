@@ -44,15 +44,15 @@ int JobOf(CTheDocumentSQL& store, const char* sql, const sql::Value& key)
     return job.IsNull() ? 0 : job.ToInt();
 }
 
-sql::Value IdValue(const CObjectID& id)
+sql::Value NumericIdValue(const CObjectID& id)
 {
     return sql::Value(std::int32_t(QString::fromStdU16String(id.text()).toInt()));
 }
 
 } // namespace
 
-int CTheDocumentSQL::GetJobOfImage(const CObjectID& image) { return JobOf(*this, kJobOfImage, IdValue(image)); }
-int CTheDocumentSQL::GetJobOfSubject(const CObjectID& subject) { return JobOf(*this, kJobOfSubject, IdValue(subject)); }
+int CTheDocumentSQL::GetJobOfImage(const CObjectID& image) { return JobOf(*this, kJobOfImage, NumericIdValue(image)); }
+int CTheDocumentSQL::GetJobOfSubject(const CObjectID& subject) { return JobOf(*this, kJobOfSubject, NumericIdValue(subject)); }
 int CTheDocumentSQL::GetJobOfOrder(const CStringW& orderKey) { return JobOf(*this, kJobOfOrder, sql::Value(orderKey)); }
 
 bool CTheDocumentSQL::SelectJob(int jobId)

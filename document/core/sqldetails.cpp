@@ -142,3 +142,50 @@ void ReplaceObjectTags(sql::StatementCache& statements, const char* table, const
         remove->Bind(index++, sql::Value(tag));
     remove->Execute();
 }
+
+void InsertNewObjectDetails(sql::Server& connection, const char* kind, const CFieldStorageSplit& split,
+                            bool skipBlank)
+{
+    const CStringA table(kind);
+    if (split.GetColumnCount() > 0) {
+        CStringA sql = "INSERT INTO " + table + "Details (" + table + "ID";
+        for (int i = 0; i < split.GetColumnCount(); ++i)
+            sql += "," + connection.QuoteIdentifier(split.GetColumnField(i).Name.toStdU16String());
+        sql += ") VALUES (LAST_INSERT_ID()";
+        for (int i = 0; i < split.GetColumnCount(); ++i)
+            sql += ",?";
+        sql += ")";
+        const std::unique_ptr<sql::PreparedStmt> details = connection.Prepare(sql, split.GetColumnCount());
+        for (int i = 0; i < split.GetColumnCount(); ++i)
+            details->Bind(unsigned(i), DetailBindValue(split.GetColumnField(i), split.GetColumnValue(i)));
+        details->Execute();
+    }
+    if (split.GetExtraCount() == 0)
+        return;
+    // Prepared on the server itself, which does not know the "?:N" shorthand.
+    const std::unique_ptr<sql::PreparedStmt> extras = connection.Prepare(
+        sql::ExpandParameterShorthand("INSERT INTO " + table + "Extras (" + table +
+                                      "ID,FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue) VALUES "
+                                      "(LAST_INSERT_ID(),?:6)"),
+        6);
+    for (int i = 0; i < split.GetExtraCount(); ++i) {
+        const VARIANT value = split.GetExtraValue(i);
+        if (value.vt == VT_EMPTY || (skipBlank && IsBlankDetailValue(value)))
+            continue;
+        const CDetailsField& field = split.GetExtraField(i);
+        extras->ClearBindings();
+        extras->Bind(0, IdValue(field.Id));
+        extras->Bind(1 + unsigned(DetailExtraColumnOf(field.Type)), DetailBindValue(field, value));
+        extras->Execute();
+    }
+}
+
+sql::Value IdValue(const CObjectID& id)
+{
+    return sql::Value::TextOrNull(id.text());
+}
+
+sql::Value JobValue(int job)
+{
+    return sql::Value(std::int32_t(job));
+}

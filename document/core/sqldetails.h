@@ -67,6 +67,18 @@ class StatementCache;
 void ReplaceObjectTags(sql::StatementCache& statements, const char* table, const char* idColumn,
                        const sql::Value& owner, const std::set<CStringW>& tags);
 
+// Writes the detail values of the object the connection inserted last: one row of the kind's
+// details table ("<kind>Details", keyed "<kind>ID") for the column fields of the split, one
+// row of "<kind>Extras" per extra field with a value. With skipBlank, extra values of
+// nothing but blanks are left out as well as empty ones.
+void InsertNewObjectDetails(sql::Server& connection, const char* kind, const CFieldStorageSplit& split,
+                            bool skipBlank);
+
+// An object or field id as it is bound: its text, NULL for the empty id. A job id is bound
+// as a 32-bit integer.
+sql::Value IdValue(const CObjectID& id);
+sql::Value JobValue(int job);
+
 // Every id of column 0 of the result, in row order.
 QList<CObjectID> ReadIdColumn(sql::Result* result);
 
