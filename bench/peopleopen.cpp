@@ -7,7 +7,7 @@
 // Com_stmt_execute (prepared statements run) and Questions (every statement).
 
 #include "document/core/document.h"
-#include "document/core/documentimpl.h"
+#include "document/store/documentimpl.h"
 #include "document/core/documentsql.h"
 #include "document/core/documentwkz.h"
 #include "document/details/details.h"

@@ -1,6 +1,6 @@
 // Shrinking a 24-megapixel picture to a 1 MiB budget, as the stores do for drafts.
 
-#include "document/core/documentruntime.h"
+#include "document/store/documentruntime.h"
 #include "imaging/ovuimage.h"
 #include "platform/storage/bytestreams.h"
 

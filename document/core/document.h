@@ -9,9 +9,9 @@
 // Besides the application's one main document, a few operations build a short-lived second
 // document to read another job; nobody listens to it, so its store's events go nowhere.
 
-#include "document/core/colorprofilestream.h"
-#include "document/core/documentimpl.h"
-#include "document/core/documentsignals.h"
+#include "document/store/colorprofilestream.h"
+#include "document/store/documentimpl.h"
+#include "document/store/documentsignals.h"
 #include "document/core/objectssort.h"
 #include "foundation/infosource.h"
 #include "foundation/objectidset.h"

@@ -13,7 +13,7 @@
 #include "document/core/documentsql.h"
 
 #include "document/core/documentdetailswkz.h"
-#include "document/core/documentevents.h"
+#include "document/store/documentevents.h"
 #include "document/details/details.h"
 #include "sql/sql.h"
 #include "sql/value.h"

@@ -1,7 +1,7 @@
 #include "document/core/documentdetailswkz.h"
 
-#include "document/core/documentevents.h"
-#include "document/core/documentimpl.h"
+#include "document/store/documentevents.h"
+#include "document/store/documentimpl.h"
 #include "document/core/documentwkz.h"
 #include "foundation/archive.h"
 #include "foundation/myexception.h"

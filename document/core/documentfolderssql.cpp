@@ -9,11 +9,11 @@
 
 #include "document/core/documentsql.h"
 
-#include "document/core/documentruntime.h"
-#include "document/core/matchtypes.h"
-#include "document/core/peopleevents.h"
-#include "document/core/peopletypes.h"
-#include "document/core/sqlpeopleindex.h"
+#include "document/store/documentruntime.h"
+#include "document/store/matchtypes.h"
+#include "document/store/peopleevents.h"
+#include "document/store/peopletypes.h"
+#include "document/people/sqlpeopleindex.h"
 #include "document/details/details.h"
 #include "document/people/folderslist.h"
 #include "foundation/myexception.h"

@@ -3,9 +3,9 @@
 
 #include "document/core/documentdetailswkz.h"
 #include "document/core/documentwkz.h"
-#include "document/core/documentimpl.h"
-#include "document/core/documentruntime.h"
-#include "document/core/peopleevents.h"
+#include "document/store/documentimpl.h"
+#include "document/store/documentruntime.h"
+#include "document/store/peopleevents.h"
 #include "foundation/myexception.h"
 #include "platform/prompt.h"
 

@@ -2,9 +2,9 @@
 
 // The operations the document forwards unchanged to its store, in the store's order.
 
-#include "document/core/jobinfo.h"
-#include "document/core/matchtypes.h"
-#include "document/core/peopletypes.h"
+#include "document/store/jobinfo.h"
+#include "document/store/matchtypes.h"
+#include "document/store/peopletypes.h"
 #include "document/details/details.h"
 #include "document/groups/group.h"
 #include "document/groups/groupnames.h"

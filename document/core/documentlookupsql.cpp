@@ -4,7 +4,7 @@
 
 #include "document/core/documentsql.h"
 
-#include "document/core/peopletypes.h"
+#include "document/store/peopletypes.h"
 #include "document/details/details.h"
 #include "sql/sql.h"
 #include "sql/value.h"

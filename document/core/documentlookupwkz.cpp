@@ -3,7 +3,7 @@
 
 #include "document/core/documentwkz.h"
 
-#include "document/core/peopletypes.h"
+#include "document/store/peopletypes.h"
 #include "document/details/details.h"
 
 #include <QStringList>

@@ -5,8 +5,8 @@
 
 #include "document/core/documentsql.h"
 
-#include "document/core/matchtypes.h"
-#include "document/core/sqlpeopleindex.h"
+#include "document/store/matchtypes.h"
+#include "document/people/sqlpeopleindex.h"
 #include "sql/sql.h"
 #include "sql/value.h"
 

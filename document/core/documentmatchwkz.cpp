@@ -4,8 +4,8 @@
 // the individual images.
 
 #include "document/core/documentwkz.h"
-#include "document/core/matchevents.h"
-#include "document/core/matchtypes.h"
+#include "document/store/matchevents.h"
+#include "document/store/matchtypes.h"
 #include "document/details/details.h"
 #include "foundation/archive.h"
 #include "foundation/myexception.h"

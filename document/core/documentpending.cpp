@@ -1,8 +1,10 @@
 #include "document/core/documentpending.h"
 
-#include "document/core/jobinfo.h"
-#include "document/core/matchtypes.h"
-#include "document/core/peopletypes.h"
+#include "document/core/document.h"
+
+#include "document/store/jobinfo.h"
+#include "document/store/matchtypes.h"
+#include "document/store/peopletypes.h"
 #include "document/details/details.h"
 #include "document/groups/group.h"
 #include "document/groups/groupnames.h"

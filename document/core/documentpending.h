@@ -8,7 +8,7 @@
 // The operations that every store implements itself (the job lifecycle and identity, the
 // job settings, the notes and the templates folder) stay pure.
 
-#include "document/core/documentimpl.h"
+#include "document/store/documentimpl.h"
 
 class CTheDocumentPending : public CTheDocumentImpl {
 public:

@@ -2,7 +2,7 @@
 
 #include "document/core/auxiliary.h"
 #include "document/core/document.h"
-#include "document/core/documentevents.h"
+#include "document/store/documentevents.h"
 #include "document/core/documentfile.h"
 #include "document/core/documentinfo.h"
 #include "document/core/sqljobpath.h"

@@ -16,9 +16,9 @@
 
 #include "document/core/documentpending.h"
 #include "document/core/imagecache.h"
-#include "document/core/jobinfo.h"
-#include "document/core/matchtable.h"
-#include "document/core/sqldetails.h"
+#include "document/store/jobinfo.h"
+#include "document/match/matchtable.h"
+#include "document/details/sqldetails.h"
 #include "document/details/details.h"
 #include "document/people/familieslist.h"
 #include "document/people/itemslist.h"

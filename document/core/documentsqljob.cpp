@@ -4,10 +4,10 @@
 #include "document/core/documentsql.h"
 
 #include "document/core/auxiliary.h"
-#include "document/core/documentevents.h"
+#include "document/store/documentevents.h"
 #include "document/core/documentfile.h"
-#include "document/core/documentguards.h"
-#include "document/core/documentruntime.h"
+#include "document/store/documentguards.h"
+#include "document/store/documentruntime.h"
 #include "document/core/sqljobpath.h"
 #include "foundation/base64.h"
 #include "foundation/myexception.h"

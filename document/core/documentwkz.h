@@ -13,9 +13,9 @@
 #include "document/core/documentdetailswkz.h"
 #include "document/core/documentpending.h"
 #include "document/core/imagecache.h"
-#include "document/core/jobinfo.h"
-#include "document/core/matchtable.h"
-#include "document/core/peopletypes.h"
+#include "document/store/jobinfo.h"
+#include "document/match/matchtable.h"
+#include "document/store/peopletypes.h"
 #include "document/resources/aspectratios.h"
 #include "platform/storage/storageapi.h"
 

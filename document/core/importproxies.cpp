@@ -1,7 +1,7 @@
 #include "document/core/importproxies.h"
 
 #include "document/core/document.h"
-#include "document/core/peopletypes.h"
+#include "document/store/peopletypes.h"
 #include "document/details/details.h"
 #include "platform/oledatetime.h"
 #include "platform/variant.h"

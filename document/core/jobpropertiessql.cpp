@@ -4,7 +4,7 @@
 #include "document/core/documentsql.h"
 
 #include "document/core/auxiliary.h"
-#include "document/core/documentevents.h"
+#include "document/store/documentevents.h"
 #include "document/core/sqljobdlg.h"
 #include "foundation/pathhelpers.h"
 #include "platform/prompt.h"

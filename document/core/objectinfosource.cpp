@@ -2,7 +2,7 @@
 
 #include "document/core/document.h"
 #include "document/core/documentinfo.h"
-#include "document/core/peopletypes.h"
+#include "document/store/peopletypes.h"
 #include "document/people/createdstamp.h"
 #include "foundation/localehelpers.h"
 #include "foundation/pathhelpers.h"

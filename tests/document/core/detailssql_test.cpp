@@ -3,7 +3,7 @@
 // definitions, tag sets in AsTags, job values in JobDetails columns and JobExtras rows, job
 // tags, and what another workstation sees.
 
-#include "document/core/documentevents.h"
+#include "document/store/documentevents.h"
 #include "document/details/details.h"
 #include "platform/oledatetime.h"
 #include "platform/variant.h"

@@ -4,7 +4,7 @@
 
 #include "documentwkz_testing.h"
 
-#include "document/core/documentevents.h"
+#include "document/store/documentevents.h"
 #include "document/details/details.h"
 #include "platform/variant.h"
 

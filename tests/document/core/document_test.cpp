@@ -3,9 +3,9 @@
 
 #include "storefixture.h"
 
-#include "document/core/documentevents.h"
-#include "document/core/matchtypes.h"
-#include "document/core/peopletypes.h"
+#include "document/store/documentevents.h"
+#include "document/store/matchtypes.h"
+#include "document/store/peopletypes.h"
 #include "document/orders/order.h"
 
 namespace {

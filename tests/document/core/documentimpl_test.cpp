@@ -4,8 +4,8 @@
 
 #include "storefixture.h"
 
-#include "document/core/documentevents.h"
-#include "document/core/jobinfo.h"
+#include "document/store/documentevents.h"
+#include "document/store/jobinfo.h"
 #include "foundation/localehelpers.h"
 #include "platform/oledatetime.h"
 

@@ -1,6 +1,6 @@
-#include "document/core/documentruntime.h"
+#include "document/store/documentruntime.h"
 
-#include "document/core/peopletypes.h"
+#include "document/store/peopletypes.h"
 #include "foundation/myexception.h"
 #include "imaging/bitmapsources.h"
 #include "imaging/ovuimage.h"

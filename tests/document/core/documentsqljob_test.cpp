@@ -1,5 +1,5 @@
 #include "document/core/auxiliary.h"
-#include "document/core/documentevents.h"
+#include "document/store/documentevents.h"
 #include "document/core/documentsql.h"
 #include "document/core/sqljobdlg.h"
 #include "foundation/base64.h"

@@ -1,4 +1,4 @@
-#include "document/core/documentevents.h"
+#include "document/store/documentevents.h"
 #include "document/core/sqljobdlg.h"
 #include "platform/prompt.h"
 #include "platform/variant.h"

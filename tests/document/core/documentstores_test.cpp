@@ -3,7 +3,7 @@
 
 #include "storefixture.h"
 
-#include "document/core/documentevents.h"
+#include "document/store/documentevents.h"
 #include "foundation/myexception.h"
 
 #include <QWeakPointer>

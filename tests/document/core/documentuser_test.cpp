@@ -3,7 +3,7 @@
 
 #include "storefixture.h"
 
-#include "document/core/documentevents.h"
+#include "document/store/documentevents.h"
 #include "document/core/documentuser.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 
 #include "documentwkz_testing.h"
 
-#include "document/core/documentevents.h"
-#include "document/core/jobinfo.h"
+#include "document/store/documentevents.h"
+#include "document/store/jobinfo.h"
 #include "foundation/myexception.h"
 #include "platform/prompt.h"
 #include "platform/variant.h"

@@ -1,6 +1,6 @@
 #include "documentwkz_testing.h"
 
-#include "document/core/documentevents.h"
+#include "document/store/documentevents.h"
 #include "foundation/archive.h"
 
 #include <QFile>

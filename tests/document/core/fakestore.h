@@ -9,11 +9,12 @@
 // objects passed by reference as their address, so a test sees that the very object it
 // handed to the document reached the store.
 
-#include "document/core/colorprofilestream.h"
-#include "document/core/documentimpl.h"
-#include "document/core/jobinfo.h"
-#include "document/core/matchtypes.h"
-#include "document/core/peopletypes.h"
+#include "document/store/colorprofilestream.h"
+#include "document/core/document.h"
+#include "document/store/documentimpl.h"
+#include "document/store/jobinfo.h"
+#include "document/store/matchtypes.h"
+#include "document/store/peopletypes.h"
 #include "document/details/details.h"
 #include "document/groups/group.h"
 #include "document/groups/groupnames.h"

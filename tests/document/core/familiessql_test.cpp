@@ -2,9 +2,9 @@
 // what reaches the tables, what another workstation reads back, the events, the caches a
 // failed write leaves alone, and the statements a walk over a whole job costs.
 
-#include "document/core/matchtypes.h"
-#include "document/core/peopleevents.h"
-#include "document/core/peopletypes.h"
+#include "document/store/matchtypes.h"
+#include "document/store/peopleevents.h"
+#include "document/store/peopletypes.h"
 #include "document/details/details.h"
 #include "document/people/createdstamp.h"
 #include "document/people/familieslist.h"

@@ -4,7 +4,7 @@
 
 #include "document/core/documentfile.h"
 #include "document/core/documentwkz.h"
-#include "document/core/peopletypes.h"
+#include "document/store/peopletypes.h"
 #include "document/details/details.h"
 #include "platform/profile.h"
 #include "platform/variant.h"

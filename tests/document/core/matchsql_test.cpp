@@ -2,9 +2,9 @@
 // belong to the open job through its subjects, families and folders, the answers about a
 // folder's images drawn from them, and what a removed object and a refresh do to them.
 
-#include "document/core/matchtable.h"
-#include "document/core/matchtypes.h"
-#include "document/core/peopletypes.h"
+#include "document/match/matchtable.h"
+#include "document/store/matchtypes.h"
+#include "document/store/peopletypes.h"
 #include "sqljobfixture.h"
 
 #include <QStringList>

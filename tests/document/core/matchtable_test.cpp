@@ -1,8 +1,8 @@
 // The match table: its indexes, positions and stored form, and the rules by which an
 // object's entries answer its match status and primary image.
 
-#include "document/core/matchtable.h"
-#include "document/core/matchtypes.h"
+#include "document/match/matchtable.h"
+#include "document/store/matchtypes.h"
 #include "foundation/archive.h"
 #include "foundation/myexception.h"
 #include "support/testsupport.h"

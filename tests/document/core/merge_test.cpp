@@ -4,12 +4,12 @@
 // their dialog, the merge commands, and the same merges between a job file and an SQL job.
 
 #include "document/core/document.h"
-#include "document/core/documentevents.h"
+#include "document/store/documentevents.h"
 #include "document/core/documentmerge.h"
 #include "document/core/documentwkz.h"
 #include "document/core/mergesettings.h"
 #include "document/core/mergesetupdlg.h"
-#include "document/core/peopleevents.h"
+#include "document/store/peopleevents.h"
 #include "document/details/details.h"
 #include "document/details/detailsmerge.h"
 #include "document/people/familieslist.h"

@@ -22,11 +22,11 @@
 // first, then its group events. It uses only behaviour both stores share.
 
 #include "document/core/document.h"
-#include "document/core/documentimpl.h"
-#include "document/core/matchevents.h"
-#include "document/core/matchtypes.h"
-#include "document/core/peopletypes.h"
-#include "document/core/peopleevents.h"
+#include "document/store/documentimpl.h"
+#include "document/store/matchevents.h"
+#include "document/store/matchtypes.h"
+#include "document/store/peopletypes.h"
+#include "document/store/peopleevents.h"
 #include "document/details/details.h"
 #include "document/people/familieslist.h"
 #include "document/people/folderslist.h"

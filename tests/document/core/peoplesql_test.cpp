@@ -2,7 +2,7 @@
 // replace and upsert statements rely on, and what goes with a deleted folder, subject,
 // family, family set or job.
 
-#include "document/core/peopleevents.h"
+#include "document/store/peopleevents.h"
 #include "document/details/details.h"
 #include "document/people/folderslist.h"
 #include "platform/variant.h"

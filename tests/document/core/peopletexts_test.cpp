@@ -11,7 +11,7 @@
 #include "document/core/importedfields.h"
 #include "document/core/iteminfosource.h"
 #include "document/core/objectssort.h"
-#include "document/core/peopletypes.h"
+#include "document/store/peopletypes.h"
 #include "document/details/details.h"
 #include "document/orders/ordercode.h"
 #include "foundation/localehelpers.h"

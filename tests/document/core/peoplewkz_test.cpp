@@ -6,10 +6,10 @@
 
 #include "document/core/documentfile.h"
 #include "document/core/documentwkz.h"
-#include "document/core/matchtable.h"
+#include "document/match/matchtable.h"
 #include "platform/storage/storageapi.h"
 #include "platform/profile.h"
-#include "document/core/peopletypes.h"
+#include "document/store/peopletypes.h"
 #include "foundation/myexception.h"
 #include "platform/prompt.h"
 

@@ -1,6 +1,6 @@
 #include "document/core/openobjectjob.h"
 
-#include "document/core/documentevents.h"
+#include "document/store/documentevents.h"
 #include "document/core/finddlg.h"
 #include "platform/prompt.h"
 #include "sql/connection.h"

@@ -2,9 +2,9 @@
 // against a second workstation that reads the database afresh), the events, failed writes,
 // and the number of statements a walk over a whole job costs.
 
-#include "document/core/matchtypes.h"
-#include "document/core/peopleevents.h"
-#include "document/core/peopletypes.h"
+#include "document/store/matchtypes.h"
+#include "document/store/peopleevents.h"
+#include "document/store/peopletypes.h"
 #include "document/details/details.h"
 #include "document/people/itemslist.h"
 #include "foundation/systemhelpers.h"

@@ -1,6 +1,6 @@
 // Small values of the document core: "SQL:" paths and the order of pose names.
 
-#include "document/core/peopletypes.h"
+#include "document/store/peopletypes.h"
 #include "document/core/sqljobpath.h"
 
 #include <gtest/gtest.h>

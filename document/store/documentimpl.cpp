@@ -1,9 +1,9 @@
-#include "document/core/documentimpl.h"
+#include "document/store/documentimpl.h"
 
-#include "document/core/document.h"
-#include "document/core/documentevents.h"
-#include "document/core/jobinfo.h"
-#include "document/core/peopletypes.h"
+#include "document/store/documentsignals.h"
+#include "document/store/documentevents.h"
+#include "document/store/jobinfo.h"
+#include "document/store/peopletypes.h"
 #include "document/images/imagetypes.h"
 #include "document/orders/ordercode.h"
 #include "document/resources/graphics.h"
@@ -51,14 +51,17 @@ void SetText(VARIANT& value, const QString& text)
 
 } // namespace
 
-CTheDocumentImpl::CTheDocumentImpl(CTheDocument* owner) : m_owner(owner) {}
+CTheDocumentImpl::CTheDocumentImpl(CTheDocument* owner, TheDocumentSignals* events)
+    : m_owner(owner), m_events(events)
+{
+}
 
 CTheDocumentImpl::~CTheDocumentImpl() = default;
 
 void CTheDocumentImpl::FireEvent(Event& event)
 {
-    if (m_owner)
-        m_owner->FireEvent(event);
+    if (m_events)
+        m_events->FireEvent(event);
 }
 
 ChromaKey CTheDocumentImpl::GetDraftChromaKey(const CObjectID& image)

@@ -1,6 +1,6 @@
-#include "document/core/matchtable.h"
+#include "document/match/matchtable.h"
 
-#include "document/core/matchtypes.h"
+#include "document/store/matchtypes.h"
 #include "foundation/archive.h"
 #include "foundation/myexception.h"
 

@@ -1,4 +1,4 @@
-#include "document/core/documentguards.h"
+#include "document/store/documentguards.h"
 
 #include <QCoreApplication>
 #include <QCursor>

@@ -1,6 +1,6 @@
-#include "document/core/documentsignals.h"
+#include "document/store/documentsignals.h"
 
-#include "document/core/documentimpl.h"
+#include "document/store/documentimpl.h"
 
 #include <QMetaMethod>
 

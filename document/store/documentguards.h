@@ -2,7 +2,7 @@
 
 // Scope guards the stores wrap their long operations in.
 
-#include "document/core/documentimpl.h"
+#include "document/store/documentimpl.h"
 
 // Keeps the store frozen for the scope, so listeners hand over pending edits first and see
 // one freeze and one unfreeze.

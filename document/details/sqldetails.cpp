@@ -1,4 +1,4 @@
-#include "document/core/sqldetails.h"
+#include "document/details/sqldetails.h"
 
 #include "document/details/details.h"
 #include "foundation/base64.h"

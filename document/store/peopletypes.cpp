@@ -1,4 +1,4 @@
-#include "document/core/peopletypes.h"
+#include "document/store/peopletypes.h"
 
 #include <QString>
 

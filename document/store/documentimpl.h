@@ -19,6 +19,7 @@
 #include <QPair>
 #include <QSharedPointer>
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <set>
@@ -38,6 +39,7 @@ using ImagePtr = std::shared_ptr<IImage>;
 } // namespace ovuImage
 
 class CTheDocument;
+class TheDocumentSignals;
 class CDesigns;
 class ColorProfileStreamIn;
 class ColorProfileStreamOut;
@@ -103,8 +105,12 @@ class CTheDocumentImpl : public QObject {
     Q_OBJECT
 
 public:
-    // The owner may be null: such a store fires no events.
-    explicit CTheDocumentImpl(CTheDocument* owner);
+    // The owner may be null: such a store fires no events. The owner is the document, whose
+    // event side is all the store itself needs; the conversion happens where the document's
+    // type is known.
+    template <class Owner>
+    explicit CTheDocumentImpl(Owner* owner) : CTheDocumentImpl(owner, owner) {}
+    explicit CTheDocumentImpl(std::nullptr_t) : CTheDocumentImpl(nullptr, nullptr) {}
     ~CTheDocumentImpl() override;
     CTheDocumentImpl(const CTheDocumentImpl&) = delete;
     CTheDocumentImpl& operator=(const CTheDocumentImpl&) = delete;
@@ -112,7 +118,11 @@ public:
     CTheDocument* GetOwner() const { return m_owner; }
     // The document calls it when it drops the store: a store kept alive elsewhere then no
     // longer reaches the document's sinks.
-    void DetachOwner() { m_owner = nullptr; }
+    void DetachOwner()
+    {
+        m_owner = nullptr;
+        m_events = nullptr;
+    }
     // Sends the event through the owning document; nothing without an owner.
     void FireEvent(Event& event);
     void FireEvent(Event&& event) { FireEvent(static_cast<Event&>(event)); }
@@ -796,7 +806,10 @@ signals:
     void icmChanged();
 
 private:
+    CTheDocumentImpl(CTheDocument* owner, TheDocumentSignals* events);
+
     CTheDocument* m_owner = nullptr;
+    TheDocumentSignals* m_events = nullptr;
     int m_freezeDepth = 0;
     CDraftChromaKeyProvider* m_draftChromaKeyProvider = nullptr;
     std::unique_ptr<CGraphicValueCache> m_graphicCaches[2];
