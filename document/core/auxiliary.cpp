@@ -1,6 +1,7 @@
 #include "document/core/auxiliary.h"
 
 #include "foundation/pathhelpers.h"
+#include "sql/rows.h"
 #include "sql/sqlite.h"
 
 #include <QDir>
@@ -50,7 +51,7 @@ constexpr const char* kAuxiliaryTables[] = {"ImageSizes", "Images", "Backgrounds
 constexpr int kIndividualImages = -2;
 constexpr int kGroupImages = -1;
 
-QString Q(const CStringW& text) { return QString::fromStdU16String(text); }
+using sql::AsQString;
 
 CStringW CurrentDatabaseName(sql::Server& connection)
 {
@@ -75,7 +76,7 @@ CStringA MysqlAuxiliary::Rewrite(const CStringA& sql) const
     for (std::size_t at = text.find("Ext"); at != std::string::npos; at = text.find("Ext", at))
         text.erase(at, 3);
 
-    const QByteArray quoted = Q(m_databaseName).toUtf8().replace('`', "``");
+    const QByteArray quoted = AsQString(m_databaseName).toUtf8().replace('`', "``");
     const std::string prefix = "`" + quoted.toStdString() + "`.";
     // One pass, so that a database name holding a table's name is never qualified again.
     std::string result;
@@ -130,7 +131,7 @@ std::unique_ptr<SqliteAuxiliary> OpenSqliteAuxiliary(const CStringW& path, bool 
     }
     if (std::shared_ptr<sql::Sqlite> database = sql::Sqlite::Open(path, false))
         return std::make_unique<SqliteAuxiliary>(std::move(database));
-    if (!create || QFileInfo::exists(Q(path)))
+    if (!create || QFileInfo::exists(AsQString(path)))
         return nullptr;
     std::shared_ptr<sql::Sqlite> database = sql::Sqlite::Create(path);
     if (!database)
@@ -162,7 +163,7 @@ bool CTheDocumentSQL::CreateAuxiliary(const CStringW& name, const CStringW& path
         auxiliary = std::make_unique<MysqlAuxiliary>(
             Connection(), GetAuxiliaryDatabaseName(CurrentDatabaseName(*Connection())));
     } else {
-        const QString file = Q(path);
+        const QString file = AsQString(path);
         CreateDirectoryPath(QFileInfo(file).absolutePath());
         if (QFileInfo::exists(file))
             QFile::remove(file);
@@ -198,13 +199,10 @@ void CTheDocumentSQL::WriteImageSizes(Auxiliary& auxiliary, int imageType, int s
     const std::unique_ptr<sql::Result> rows = read->Execute();
 
     const std::unique_ptr<sql::PreparedStmt> insert = auxiliary.Prepare(perJob ? kInsertSizePerJob : kInsertSizeShared);
-    sql::Value value;
     while (rows->Next()) {
         ImageSize size;
-        rows->GetColumn(0, value);
-        size.size = value.ToInt();
-        rows->GetColumn(1, value);
-        size.quality = value.ToInt();
+        size.size = sql::ReadInt(*rows, 0);
+        size.quality = sql::ReadInt(*rows, 1);
         unsigned index = 0;
         if (!perJob)
             insert->Bind(index++, sql::Value(std::int32_t(m_jobId)));
@@ -229,7 +227,6 @@ bool CTheDocumentSQL::LoadAuxiliary(const CStringW& name, const CStringW& path)
     }
     const bool perJob = auxiliary->IsPerJob();
     const std::unique_ptr<sql::PreparedStmt> select = auxiliary->Prepare(perJob ? kSelectSizesPerJob : kSelectSizesShared);
-    sql::Value value;
     for (const int imageType : {kIndividualImages, kGroupImages}) {
         select->Bind(0, sql::Value(std::int32_t(imageType)));
         if (!perJob)
@@ -237,14 +234,8 @@ bool CTheDocumentSQL::LoadAuxiliary(const CStringW& name, const CStringW& path)
         const std::unique_ptr<sql::Result> rows = select->Execute();
         std::vector<ImageSize>& sizes = m_imageSizes[imageType];
         sizes.clear();
-        while (rows->Next()) {
-            ImageSize size;
-            rows->GetColumn(0, value);
-            size.size = value.ToInt();
-            rows->GetColumn(1, value);
-            size.quality = value.ToInt();
-            sizes.push_back(size);
-        }
+        while (rows->Next())
+            sizes.push_back(ImageSize{sql::ReadInt(*rows, 0), sql::ReadInt(*rows, 1)});
     }
     m_auxiliaryName = name;
     m_auxiliaryPath = path;

@@ -11,18 +11,24 @@
 // 100 ms after the last change, then every 10 ms until nothing is left; closing, freezing,
 // refreshing and destroying the store write what is still queued.
 //
-// A topic's store code is defined in the topic's own file (documentsql*.cpp, auxiliary.cpp,
-// jobpathssql.cpp, jobpropertiessql.cpp, openobjectjob.cpp).
+// The store is a shell over topic parts, each made over the store's context
+// (document/store/sqlstorecontext.h): details (CDetailsSql), people (CPeopleSql) and matches
+// (CMatchSql); the operations of those topics are forwarded to their parts
+// (documentsqlparts.cpp). What is the store's own is defined here and in documentsqljob.cpp,
+// documentnotessql.cpp, jobpathssql.cpp, auxiliary.cpp, jobpropertiessql.cpp and
+// openobjectjob.cpp.
 
 #include "document/core/documentpending.h"
 #include "document/core/imagecache.h"
-#include "document/store/jobinfo.h"
+#include "document/details/detailssql.h"
 #include "document/match/matchtable.h"
-#include "document/details/sqldetails.h"
-#include "document/details/details.h"
-#include "document/people/familieslist.h"
-#include "document/people/itemslist.h"
 #include "document/orders/offer.h"
+#include "document/people/familieslist.h"
+#include "document/people/folderslist.h"
+#include "document/people/itemslist.h"
+#include "document/store/jobinfo.h"
+#include "document/store/sqlstorecontext.h"
+#include "sql/scope.h"
 #include "sql/statementcache.h"
 
 #include <QStringList>
@@ -38,15 +44,13 @@ namespace sql {
 class Server;
 }
 
+class CMatchSql;
+class CPeopleSql;
 struct CSqlJobChoice;
 
-// The condition that selects the rows of a scoped settings table (`Paths`, `ImageSizes`,
-// `Offers` ...) that apply to a job of that season, workspace, account and job id (0 for
-// none): each scope column NULL or the job's, and `JobID` NULL or the job's.
-CStringA BuildScopeCondition(int season, int workspace, int account, int job);
-// The condition that addresses one scoped row exactly; the caller binds the ids of the set
-// flags in the same order.
-CStringA BuildScopeKeyCondition(bool season, bool workspace, bool account, bool job);
+// The scope conditions of the settings tables (sql/scope.h), as the store's code names them.
+using sql::BuildScopeCondition;
+using sql::BuildScopeKeyCondition;
 // The draft size of an image type when the application has none: 512 KB for group images
 // (-1), 64 KB for every other type.
 int GetDefaultDraftImageSize(int imageType);
@@ -71,7 +75,7 @@ public:
         bool operator==(const ImageSize& other) const { return size == other.size && quality == other.quality; }
     };
     // One queued write of the deferred flush; raises the database's error when it fails.
-    using DeferredWrite = std::function<void()>;
+    using DeferredWrite = CSqlStoreContext::DeferredWrite;
 
     // The open flags that the store tests.
     enum OpenFlags : int {
@@ -223,8 +227,30 @@ public:
     // One pass of the flush as its timer runs it: nothing before the time is due.
     static void RunDeferredFlush();
 
-    // Folders (documentfolderssql.cpp). Read through caches that the store's own writes keep
-    // in step; changes of other workstations are seen after ResetPeopleCaches.
+    // The topics of the parts, forwarded (documentsqlparts.cpp): details to CDetailsSql,
+    // subjects, families and folders to CPeopleSql, the answers drawn from their matches
+    // to CMatchSql.
+
+    // Detail fields and tag sets
+    const CDetailsSetup& GetDetailFieldSets() override;
+    void SetFileDetailFields(const CDetailsFields& fields) override;
+    void SetFolderDetailFields(const CDetailsFields& fields) override;
+    void SetItemDetailFields(const CDetailsFields& fields) override;
+    void SetFamilyDetailFields(const CDetailsFields& fields) override;
+    void SetImageDetailFields(const CDetailsFields& fields) override;
+    void SetFolderTagSet(const CDetailsTagSet& tags) override;
+    void SetItemTagSet(const CDetailsTagSet& tags) override;
+    void SetFamilyTagSet(const CDetailsTagSet& tags) override;
+    void SetImageTagSet(const CDetailsTagSet& tags) override;
+
+    // Job detail values and tags
+    CDetailsValues GetJobDetailValues() override;
+    void SetJobDetailValues(const CDetailsValues& values) override;
+    void SetJobDetailValue(const CObjectID& field, const VARIANT& value) override;
+    std::set<CStringW> GetJobTags() override;
+    void SetJobTags(const std::set<CStringW>& tags) override;
+
+    // Folders
     CObjectID AddFolder(const CObjectID& parent, const CStringW& name, const CDetailsValues& values) override;
     void RemoveFolder(const CObjectID& folder) override;
     void MoveFolder(const CObjectID& folder, const CObjectID& parent) override;
@@ -255,7 +281,6 @@ public:
     DWORD GetFolderExcludeOnline(const CObjectID& folder) override;
     void SetFolderPresentOnline(const CObjectID& folder, DWORD flags) override;
     DWORD GetFolderPresentOnline(const CObjectID& folder) override;
-    CObjectID InsertFolder(const CFolderRecord& record, const CObjectID& parent) override;
     bool IsFolderPhotographed(const CObjectID& folder) override;
     MatchStatus GetFolderMatchStatus(const CObjectID& folder) override;
     CObjectID GetFolderPrimaryImage(const CObjectID& folder) override;
@@ -263,58 +288,8 @@ public:
     void ClearFolderPrimaryImage(const CObjectID& folder) override;
     CPoseSet GetFolderImagePoses(const CObjectID& folder) override;
     CObjectID GetFolderImageWithPose(const CObjectID& folder, const CStringW& pose) override;
-    bool ItemHasMatches(const CObjectID& item) override;
-    QList<CObjectID> GetItemMatches(const CObjectID& item) override;
-    bool FamilyHasMatches(const CObjectID& family) override;
-    QList<CObjectID> GetFamilyMatches(const CObjectID& family) override;
-    bool FolderHasMatches(const CObjectID& folder) override;
-    QList<CObjectID> GetFolderMatches(const CObjectID& folder) override;
-    // The first folder of any job with the key; empty when none.
-    CObjectID FindFolderByKeyInAnyJob(const CStringW& key);
-    // The job of the folder; 0 when there is no such folder.
-    int GetJobOfFolder(const CObjectID& folder);
-    // Forgets the people read so far (ResetCaches calls it).
-    void ResetPeopleCaches();
 
-    // Detail fields and tag sets (documentdetailssql.cpp): the definitions of the Fields
-    // table that apply to the job, merged per field set; the job's own values and tags.
-    enum FieldSetCode { FieldSetJob = 1, FieldSetFolders = 2, FieldSetSubjects = 3, FieldSetImages = 4, FieldSetFamilies = 5 };
-    const CDetailsSetup& GetDetailFieldSets() override;
-    void SetFileDetailFields(const CDetailsFields& fields) override;
-    void SetFolderDetailFields(const CDetailsFields& fields) override;
-    void SetItemDetailFields(const CDetailsFields& fields) override;
-    void SetFamilyDetailFields(const CDetailsFields& fields) override;
-    void SetImageDetailFields(const CDetailsFields& fields) override;
-    void SetFolderTagSet(const CDetailsTagSet& tags) override;
-    void SetItemTagSet(const CDetailsTagSet& tags) override;
-    void SetFamilyTagSet(const CDetailsTagSet& tags) override;
-    void SetImageTagSet(const CDetailsTagSet& tags) override;
-    CDetailsValues GetJobDetailValues() override;
-    void SetJobDetailValues(const CDetailsValues& values) override;
-    void SetJobDetailValue(const CObjectID& field, const VARIANT& value) override;
-    std::set<CStringW> GetJobTags() override;
-    void SetJobTags(const std::set<CStringW>& tags) override;
-    void LoadDetailFields(CDetailsFields& fields, CDetailsTagSet* tags, int fieldSet, int season, int workspace,
-                          int account, int job);
-    void SaveDetailFields(const CDetailsFields& fields, int fieldSet, int season, int workspace, int account,
-                          int job);
-    void SaveTagSet(const CDetailsTagSet& tags, int fieldSet, int season, int workspace, int account, int job);
-    const CDetailsSetup& GetDetailsSetup();
-    // The definitions and tags made for all jobs, read once per process.
-    const CDetailsSetup& GetGlobalDetailsSetup();
-    CFieldStorageSplit SplitItemFields(const CDetailsValues& values, bool all);
-    CFieldStorageSplit SplitFamilyFields(const CDetailsValues& values, bool all);
-    CFieldStorageSplit SplitFolderFields(const CDetailsValues& values, bool all);
-    CFieldStorageSplit SplitImageFields(const CDetailsValues& values, bool all);
-    // The job's own detail values and tags, read once after each reset.
-    struct JobDetails {
-        CDetailsValues values;
-        CDetailsFieldsValues fieldsValues; // left empty by this store
-        std::set<CStringW> tags;
-    };
-    const JobDetails& GetJobDetails();
-
-    // Subjects (documentsubjectssql.cpp, documentsubjectfolderssql.cpp)
+    // Subjects
     CObjectID AddItemWithFlags(const CObjectID& folder, bool flags) override;
     CObjectID AddItemWithId(const CObjectID& folder, const VARIANT& idValue, const CStringW& label) override;
     CObjectID AddItemWithValues(const CObjectID& folder, const CStringW& label, const CDetailsValues& values) override;
@@ -376,18 +351,8 @@ public:
     bool SetItemHeight(const CObjectID& item, const CStringW& height) override;
     CStringW GetItemHeight(const CObjectID& item) override;
     QSharedPointer<LookupSubjectQuery> CreateLookupSubjectQuery(const CStringW& text) override;
-    // The first subject of any job with the key; empty when none.
-    CObjectID FindItemByKeyInAnyJob(const CStringW& key);
-    // The job of the subject; 0 when there is no such subject.
-    int GetJobOfItem(const CObjectID& item);
-    CObjectID InsertItem(const CSubjectRecord& record, const CObjectID& folder);
-    // Drop the cached sort name of one subject (and mark the identifying texts stale), or of all.
-    void InvalidateItemTextCache(const CObjectID& item);
-    void InvalidateItemTextCaches();
-    // Drops the sort names and the index of subjects by identifying text.
-    void DropItemTextCaches();
 
-    // Family sets and families (documentfamiliessql.cpp, documentfamilysetssql.cpp)
+    // Family sets
     QList<CObjectID> GetFamilySets() override;
     CObjectID AddFamilySet(const CStringW& name) override;
     void RemoveFamilySet(const CObjectID& set) override;
@@ -397,6 +362,8 @@ public:
     CStringW RenewFamilySetKey(const CObjectID& set) override;
     CStringW GetFamilySetKey(const CObjectID& set) override;
     CObjectID FindFamilySetByKey(const CStringW& key) override;
+
+    // Families
     CObjectID AddFamily(const CObjectID& set, const CObjectID& folder, const CStringW& name, const CDetailsValues& values) override;
     void RemoveFamily(const CObjectID& family) override;
     void MoveFamily(const CObjectID& family, const CObjectID& set) override;
@@ -452,76 +419,68 @@ public:
     QList<CObjectID> FindFamiliesByIdText(const CStringW& text) override;
     CPoseSet GetFamilyImagePoses(const CObjectID& family) override;
     CObjectID GetFamilyImageWithPose(const CObjectID& family, const CStringW& pose) override;
-    CObjectID InsertFamily(const CFamilyRecord& record, const CObjectID& set, const CObjectID& folder);
-    CObjectID InsertFamilySet(const CFamilySetRecord& record);
-    // The first family of any job with the key; empty when none.
+
+    // Matches of subjects, families and folders
+    bool ItemHasMatches(const CObjectID& item) override;
+    QList<CObjectID> GetItemMatches(const CObjectID& item) override;
+    bool FamilyHasMatches(const CObjectID& family) override;
+    QList<CObjectID> GetFamilyMatches(const CObjectID& family) override;
+    bool FolderHasMatches(const CObjectID& folder) override;
+    QList<CObjectID> GetFolderMatches(const CObjectID& folder) override;
+
+    // Whole-record inserts of the merge and the import
+    CObjectID InsertFolder(const CFolderRecord& record, const CObjectID& parent) override;
+    CObjectID InsertItem(const CSubjectRecord& record, const CObjectID& folder) override;
+    CObjectID InsertFamilySet(const CFamilySetRecord& record) override;
+    CObjectID InsertFamily(const CFamilyRecord& record, const CObjectID& set, const CObjectID& folder) override;
+
+    // The store's own operations of the parts' topics
+    // The field sets of `Fields` and `AsTags`.
+    enum FieldSetCode {
+        FieldSetJob = CDetailsSql::FieldSetJob,
+        FieldSetFolders = CDetailsSql::FieldSetFolders,
+        FieldSetSubjects = CDetailsSql::FieldSetSubjects,
+        FieldSetImages = CDetailsSql::FieldSetImages,
+        FieldSetFamilies = CDetailsSql::FieldSetFamilies,
+    };
+    void LoadDetailFields(CDetailsFields& fields, CDetailsTagSet* tags, int fieldSet, int season, int workspace,
+                          int account, int job);
+    void SaveDetailFields(const CDetailsFields& fields, int fieldSet, int season, int workspace, int account,
+                          int job);
+    void SaveTagSet(const CDetailsTagSet& tags, int fieldSet, int season, int workspace, int account, int job);
+    // The definitions and tags made for all jobs, read once per process.
+    const CDetailsSetup& GetGlobalDetailsSetup();
+    CFieldStorageSplit SplitItemFields(const CDetailsValues& values, bool all);
+    CFieldStorageSplit SplitFamilyFields(const CDetailsValues& values, bool all);
+    CFieldStorageSplit SplitFolderFields(const CDetailsValues& values, bool all);
+    CFieldStorageSplit SplitImageFields(const CDetailsValues& values, bool all);
+    // The first subject, family or folder of any job with the key; empty when none.
+    CObjectID FindItemByKeyInAnyJob(const CStringW& key);
     CObjectID FindFamilyByKeyInAnyJob(const CStringW& key);
-    // The job of the family; 0 when there is no such family.
+    CObjectID FindFolderByKeyInAnyJob(const CStringW& key);
+    // The job of the subject, family or folder; 0 when there is no such object.
+    int GetJobOfItem(const CObjectID& item);
     int GetJobOfFamily(const CObjectID& family);
+    int GetJobOfFolder(const CObjectID& folder);
+    // Forgets the people, matches and details read so far (ResetCaches calls it).
+    void ResetPeopleCaches();
     // Empties the index of families by identifying text and marks it stale.
     void ResetFamilyIdIndex();
-
-    // Matches of the job's images (documentmatchsql.cpp): the cached match entry of an image
-    // (an empty entry when it has none).
+    // The cached match entry of an image (an empty entry when it has none).
     MatchEntry GetMatchEntry(const CObjectID& image);
-    // The answers about an object drawn from its matched images, in match order: whether
-    // one holds an image, the match status, and the primary image.
-    bool AnyMatchHasImage(const QList<CObjectID>& images);
-    MatchStatus GetMatchStatusOf(const QList<CObjectID>& images);
-    CObjectID GetPrimaryImageOf(const QList<CObjectID>& images);
-
     // What every statement of the store goes through.
     CStatementCache& Statements() { return *m_statements; }
     const std::shared_ptr<sql::Server>& Connection() const { return m_statements->GetConnection(); }
 
 private:
+    class PartContext;
+
     // Writes all queued match changes; true when none remains.
     bool WritePendingMatchChanges();
     // Writes the queued changes of one image; true when none remains.
     bool WritePendingImageChanges();
     void DropPendingChanges();
     void CreateJobRows(const CStringW& name, const NewJobParameters* parameters);
-
-    // What one topic's caches must learn of another topic's changes; each is defined in
-    // the file of the caches it changes.
-    // documentfamiliessql.cpp: a removed subject leaves the member lists, the subject ->
-    // families index and the member information; a new subject has no family.
-    void DropItemFromFamilyCaches(const CObjectID& item);
-    void NoteNewItemForFamilies(const CObjectID& item);
-    // documentsubjectssql.cpp / documentfamiliessql.cpp: a removed folder leaves the
-    // subjects' and the families' folder caches.
-    void DropFolderFromItemCaches(const CObjectID& folder);
-    void DropFolderFromFamilyCaches(const CObjectID& folder);
-    // documentmatchsql.cpp: a removed subject, family or folder leaves the match lists.
-    void DropObjectMatches(MatchType type, const CObjectID& object);
-
-    // Details (documentdetailssql.cpp)
-    struct DetailsCache;
-    DetailsCache& Details();
-    std::shared_ptr<DetailsCache> m_detailsCache;
-
-    // Subjects (documentsubjectssql.cpp, documentsubjectfolderssql.cpp)
-    struct SubjectCache;
-    SubjectCache& Subjects();
-    CSubjectRecord& GetCachedItemRecord(const CObjectID& item);
-    std::shared_ptr<SubjectCache> m_subjectCache;
-
-    // Family sets and families (documentfamiliessql.cpp, documentfamilysetssql.cpp)
-    struct FamilyCache;
-    FamilyCache& Families();
-    CFamilyRecord& GetCachedFamilyRecord(const CObjectID& family);
-    std::shared_ptr<FamilyCache> m_familyCache;
-
-    // Matches (documentmatchsql.cpp)
-    struct MatchCache;
-    MatchCache& Matches();
-    std::shared_ptr<MatchCache> m_matchCache;
-
-    // Folders (documentfolderssql.cpp)
-    struct FolderCache;
-    FolderCache& Folders();
-    CFolderRecord& GetCachedFolderRecord(const CObjectID& folder);
-    std::shared_ptr<FolderCache> m_folderCache;
 
     std::unique_ptr<CStatementCache> m_statements;
     int m_jobId = 0;
@@ -559,6 +518,12 @@ private:
     bool m_deferImageChanges = true;
     std::map<CObjectID, std::vector<DeferredWrite>> m_pendingImageChanges;
     std::vector<DeferredWrite> m_pendingMatchChanges;
+
+    // The topic parts over the store's context; made last, gone first.
+    std::unique_ptr<PartContext> m_context;
+    std::unique_ptr<CDetailsSql> m_details;
+    std::unique_ptr<CPeopleSql> m_people;
+    std::unique_ptr<CMatchSql> m_match;
 };
 
 // Makes opening an "SQL:" path build an SQL store on the GUI thread's connection in every
