@@ -54,9 +54,9 @@ bool CTheDocumentSQL::CanChangeFolders()
 bool CTheDocumentSQL::CanMoveFolder(const CObjectID& folder, const CObjectID& parent)
 { return m_people->CanMoveFolder(folder, parent); }
 QList<CObjectID> CTheDocumentSQL::GetFolders()
-{ return m_people->GetFolders(); }
+{ return m_people->GetIds(CPeopleSql::Kind::Folder); }
 bool CTheDocumentSQL::FolderExists(const CObjectID& folder)
-{ return m_people->FolderExists(folder); }
+{ return m_people->Exists(CPeopleSql::Kind::Folder, folder); }
 QList<CObjectID> CTheDocumentSQL::GetChildFolders(const CObjectID& parent)
 { return m_people->GetChildFolders(parent); }
 CObjectID CTheDocumentSQL::GetParentFolder(const CObjectID& folder)
@@ -66,31 +66,31 @@ QList<CObjectID> CTheDocumentSQL::GetTopFolders()
 CFolderRecord CTheDocumentSQL::GetFolderRecord(const CObjectID& folder)
 { return m_people->GetFolderRecord(folder); }
 CStringA CTheDocumentSQL::GetFolderGID(const CObjectID& folder)
-{ return m_people->GetFolderGID(folder); }
+{ return m_people->GetGid(CPeopleSql::Kind::Folder, folder); }
 CObjectID CTheDocumentSQL::FindFolderByGID(const CStringA& gid)
-{ return m_people->FindFolderByGID(gid); }
+{ return m_people->FindByGid(CPeopleSql::Kind::Folder, gid); }
 CStringW CTheDocumentSQL::GetOrCreateFolderKey(const CObjectID& folder)
-{ return m_people->GetOrCreateFolderKey(folder); }
+{ return m_people->GetKey(CPeopleSql::Kind::Folder, folder); }
 CStringW CTheDocumentSQL::RenewFolderKey(const CObjectID& folder)
-{ return m_people->RenewFolderKey(folder); }
+{ return m_people->RenewKey(CPeopleSql::Kind::Folder, folder); }
 CStringW CTheDocumentSQL::GetFolderKey(const CObjectID& folder)
-{ return m_people->GetFolderKey(folder); }
+{ return m_people->GetKey(CPeopleSql::Kind::Folder, folder); }
 CObjectID CTheDocumentSQL::FindFolderByKey(const CStringW& key)
-{ return m_people->FindFolderByKey(key); }
+{ return m_people->FindByKey(CPeopleSql::Kind::Folder, key); }
 CStringW CTheDocumentSQL::GetFolderName(const CObjectID& folder)
 { return m_people->GetFolderName(folder); }
 CDetailsValues CTheDocumentSQL::GetFolderDetailValues(const CObjectID& folder)
-{ return m_people->GetFolderDetailValues(folder); }
+{ return m_people->GetDetailValues(CPeopleSql::Kind::Folder, folder); }
 VARIANT CTheDocumentSQL::GetFolderDetailValue(const CObjectID& folder, const CObjectID& field)
-{ return m_people->GetFolderDetailValue(folder, field); }
+{ return m_people->GetDetailValue(CPeopleSql::Kind::Folder, folder, field); }
 void CTheDocumentSQL::RenameFolder(const CObjectID& folder, const CStringW& name)
 { m_people->RenameFolder(folder, name); }
 void CTheDocumentSQL::SetFolderKey(const CObjectID& folder, const CStringW& key)
-{ m_people->SetFolderKey(folder, key); }
+{ m_people->SetKey(CPeopleSql::Kind::Folder, folder, key); }
 void CTheDocumentSQL::SetFolderDetailValues(const CObjectID& folder, const CDetailsValues& values)
-{ m_people->SetFolderDetailValues(folder, values); }
+{ m_people->SetDetailValues(CPeopleSql::Kind::Folder, folder, values); }
 void CTheDocumentSQL::SetFolderDetailValue(const CObjectID& folder, const CObjectID& field, const VARIANT& value)
-{ m_people->SetFolderDetailValue(folder, field, value); }
+{ m_people->SetDetailValue(CPeopleSql::Kind::Folder, folder, field, value); }
 std::set<CStringW> CTheDocumentSQL::GetFolderTags(const CObjectID& folder)
 { return m_people->GetFolderTags(folder); }
 void CTheDocumentSQL::SetFolderTags(const CObjectID& folder, const std::set<CStringW>& tags)
@@ -151,7 +151,7 @@ QList<CObjectID> CTheDocumentSQL::GetItemRelationshipFolders(const CObjectID& it
 void CTheDocumentSQL::RemoveItem(const CObjectID& item)
 { m_people->RemoveItem(item); }
 QList<CObjectID> CTheDocumentSQL::GetItems()
-{ return m_people->GetItems(); }
+{ return m_people->GetIds(CPeopleSql::Kind::Subject); }
 QList<CObjectID> CTheDocumentSQL::GetFolderItems(const CObjectID& folder)
 { return m_people->GetFolderItems(folder); }
 QList<CObjectID> CTheDocumentSQL::GetItemsWithFolder(const CObjectID& folder)
@@ -161,7 +161,7 @@ QList<CObjectID> CTheDocumentSQL::GetFolderRelatedItems(const CObjectID& folder)
 QList<CObjectID> CTheDocumentSQL::GetItemsWithoutFolder()
 { return m_people->GetItemsWithoutFolder(); }
 bool CTheDocumentSQL::ItemExists(const CObjectID& item)
-{ return m_people->ItemExists(item); }
+{ return m_people->Exists(CPeopleSql::Kind::Subject, item); }
 void CTheDocumentSQL::SetItemFlags(const CObjectID& item, bool flags)
 { m_people->SetItemFlags(item, flags); }
 bool CTheDocumentSQL::GetItemFlags(const CObjectID& item)
@@ -169,15 +169,15 @@ bool CTheDocumentSQL::GetItemFlags(const CObjectID& item)
 CSubjectRecord CTheDocumentSQL::GetItemRecord(const CObjectID& item)
 { return m_people->GetItemRecord(item); }
 CStringA CTheDocumentSQL::GetItemGID(const CObjectID& item)
-{ return m_people->GetItemGID(item); }
+{ return m_people->GetGid(CPeopleSql::Kind::Subject, item); }
 CObjectID CTheDocumentSQL::FindItemByGID(const CStringA& gid)
-{ return m_people->FindItemByGID(gid); }
+{ return m_people->FindByGid(CPeopleSql::Kind::Subject, gid); }
 CStringW CTheDocumentSQL::RenewItemKey(const CObjectID& item)
-{ return m_people->RenewItemKey(item); }
+{ return m_people->RenewKey(CPeopleSql::Kind::Subject, item); }
 CStringW CTheDocumentSQL::GetItemKey(const CObjectID& item)
-{ return m_people->GetItemKey(item); }
+{ return m_people->GetKey(CPeopleSql::Kind::Subject, item); }
 CObjectID CTheDocumentSQL::FindItemByKey(const CStringW& key)
-{ return m_people->FindItemByKey(key); }
+{ return m_people->FindByKey(CPeopleSql::Kind::Subject, key); }
 CStringW CTheDocumentSQL::GetItemLabel(const CObjectID& item)
 { return m_people->GetItemLabel(item); }
 QList<CObjectID> CTheDocumentSQL::FindItemsInFolderByText(const CObjectID& folder, const CStringW& text)
@@ -185,17 +185,17 @@ QList<CObjectID> CTheDocumentSQL::FindItemsInFolderByText(const CObjectID& folde
 QList<CObjectID> CTheDocumentSQL::FindItemsByLabel(const CStringW& label)
 { return m_people->FindItemsByLabel(label); }
 CDetailsValues CTheDocumentSQL::GetItemDetailValues(const CObjectID& item)
-{ return m_people->GetItemDetailValues(item); }
+{ return m_people->GetDetailValues(CPeopleSql::Kind::Subject, item); }
 VARIANT CTheDocumentSQL::GetItemDetailValue(const CObjectID& item, const CObjectID& field)
-{ return m_people->GetItemDetailValue(item, field); }
+{ return m_people->GetDetailValue(CPeopleSql::Kind::Subject, item, field); }
 void CTheDocumentSQL::SetItemKey(const CObjectID& item, const CStringW& key)
-{ m_people->SetItemKey(item, key); }
+{ m_people->SetKey(CPeopleSql::Kind::Subject, item, key); }
 void CTheDocumentSQL::SetItemLabel(const CObjectID& item, const CStringW& label)
 { m_people->SetItemLabel(item, label); }
 void CTheDocumentSQL::SetItemDetailValues(const CObjectID& item, const CDetailsValues& values)
-{ m_people->SetItemDetailValues(item, values); }
+{ m_people->SetDetailValues(CPeopleSql::Kind::Subject, item, values); }
 void CTheDocumentSQL::SetItemDetailValue(const CObjectID& item, const CObjectID& field, const VARIANT& value)
-{ m_people->SetItemDetailValue(item, field, value); }
+{ m_people->SetDetailValue(CPeopleSql::Kind::Subject, item, field, value); }
 CStringW CTheDocumentSQL::GetItemLastName(const CObjectID& item)
 { return m_people->GetItemLastName(item); }
 CStringW CTheDocumentSQL::GetItemFirstName(const CObjectID& item)
@@ -285,7 +285,7 @@ void CTheDocumentSQL::RemoveFamilyFromFolder(const CObjectID& family, const CObj
 QList<CObjectID> CTheDocumentSQL::GetFamilyFolders(const CObjectID& family)
 { return m_people->GetFamilyFolders(family); }
 QList<CObjectID> CTheDocumentSQL::GetFamilies()
-{ return m_people->GetFamilies(); }
+{ return m_people->GetIds(CPeopleSql::Kind::Family); }
 QList<CObjectID> CTheDocumentSQL::GetFamiliesInSet(const CObjectID& set)
 { return m_people->GetFamiliesInSet(set); }
 QList<CObjectID> CTheDocumentSQL::GetFamiliesWithFolder(const CObjectID& folder)
@@ -293,23 +293,23 @@ QList<CObjectID> CTheDocumentSQL::GetFamiliesWithFolder(const CObjectID& folder)
 QList<CObjectID> CTheDocumentSQL::GetFamiliesWithoutFolder()
 { return m_people->GetFamiliesWithoutFolder(); }
 bool CTheDocumentSQL::FamilyExists(const CObjectID& family)
-{ return m_people->FamilyExists(family); }
+{ return m_people->Exists(CPeopleSql::Kind::Family, family); }
 CObjectID CTheDocumentSQL::GetFamilySetOfFamily(const CObjectID& family)
 { return m_people->GetFamilySetOfFamily(family); }
 CFamilyRecord CTheDocumentSQL::GetFamilyRecord(const CObjectID& family)
 { return m_people->GetFamilyRecord(family); }
 CStringA CTheDocumentSQL::GetFamilyGID(const CObjectID& family)
-{ return m_people->GetFamilyGID(family); }
+{ return m_people->GetGid(CPeopleSql::Kind::Family, family); }
 CObjectID CTheDocumentSQL::FindFamilyByGID(const CStringA& gid)
-{ return m_people->FindFamilyByGID(gid); }
+{ return m_people->FindByGid(CPeopleSql::Kind::Family, gid); }
 CStringW CTheDocumentSQL::GetOrCreateFamilyKey(const CObjectID& family)
-{ return m_people->GetOrCreateFamilyKey(family); }
+{ return m_people->GetKey(CPeopleSql::Kind::Family, family); }
 CStringW CTheDocumentSQL::RenewFamilyKey(const CObjectID& family)
-{ return m_people->RenewFamilyKey(family); }
+{ return m_people->RenewKey(CPeopleSql::Kind::Family, family); }
 CStringW CTheDocumentSQL::GetFamilyKey(const CObjectID& family)
-{ return m_people->GetFamilyKey(family); }
+{ return m_people->GetKey(CPeopleSql::Kind::Family, family); }
 CObjectID CTheDocumentSQL::FindFamilyByKey(const CStringW& key)
-{ return m_people->FindFamilyByKey(key); }
+{ return m_people->FindByKey(CPeopleSql::Kind::Family, key); }
 CStringW CTheDocumentSQL::GetFamilyLabel(const CObjectID& family)
 { return m_people->GetFamilyLabel(family); }
 QList<CObjectID> CTheDocumentSQL::FindFamiliesByLabelInFolder(const CObjectID& folder, const CStringW& label)
@@ -319,19 +319,19 @@ QList<CObjectID> CTheDocumentSQL::FindFamiliesByLabel(const CStringW& label)
 CStringW CTheDocumentSQL::GetFamilyName(const CObjectID& family)
 { return m_people->GetFamilyName(family); }
 CDetailsValues CTheDocumentSQL::GetFamilyDetailValues(const CObjectID& family)
-{ return m_people->GetFamilyDetailValues(family); }
+{ return m_people->GetDetailValues(CPeopleSql::Kind::Family, family); }
 VARIANT CTheDocumentSQL::GetFamilyDetailValue(const CObjectID& family, const CObjectID& field)
-{ return m_people->GetFamilyDetailValue(family, field); }
+{ return m_people->GetDetailValue(CPeopleSql::Kind::Family, family, field); }
 void CTheDocumentSQL::RenameFamily(const CObjectID& family, const CStringW& name)
 { m_people->RenameFamily(family, name); }
 void CTheDocumentSQL::SetFamilyKey(const CObjectID& family, const CStringW& key)
-{ m_people->SetFamilyKey(family, key); }
+{ m_people->SetKey(CPeopleSql::Kind::Family, family, key); }
 void CTheDocumentSQL::SetFamilyLabel(const CObjectID& family, const CStringW& label)
 { m_people->SetFamilyLabel(family, label); }
 void CTheDocumentSQL::SetFamilyDetailValues(const CObjectID& family, const CDetailsValues& values)
-{ m_people->SetFamilyDetailValues(family, values); }
+{ m_people->SetDetailValues(CPeopleSql::Kind::Family, family, values); }
 void CTheDocumentSQL::SetFamilyDetailValue(const CObjectID& family, const CObjectID& field, const VARIANT& value)
-{ m_people->SetFamilyDetailValue(family, field, value); }
+{ m_people->SetDetailValue(CPeopleSql::Kind::Family, family, field, value); }
 std::set<CStringW> CTheDocumentSQL::GetFamilyTags(const CObjectID& family)
 { return m_people->GetFamilyTags(family); }
 void CTheDocumentSQL::SetFamilyTags(const CObjectID& family, const std::set<CStringW>& tags)
@@ -427,17 +427,17 @@ CFieldStorageSplit CTheDocumentSQL::SplitFolderFields(const CDetailsValues& valu
 CFieldStorageSplit CTheDocumentSQL::SplitImageFields(const CDetailsValues& values, bool all)
 { return m_details->SplitFields(CDetailsSql::FieldSetImages, values, all); }
 CObjectID CTheDocumentSQL::FindItemByKeyInAnyJob(const CStringW& key)
-{ return m_people->FindItemByKeyInAnyJob(key); }
+{ return m_people->FindByKeyInAnyJob(CPeopleSql::Kind::Subject, key); }
 CObjectID CTheDocumentSQL::FindFamilyByKeyInAnyJob(const CStringW& key)
-{ return m_people->FindFamilyByKeyInAnyJob(key); }
+{ return m_people->FindByKeyInAnyJob(CPeopleSql::Kind::Family, key); }
 CObjectID CTheDocumentSQL::FindFolderByKeyInAnyJob(const CStringW& key)
-{ return m_people->FindFolderByKeyInAnyJob(key); }
+{ return m_people->FindByKeyInAnyJob(CPeopleSql::Kind::Folder, key); }
 int CTheDocumentSQL::GetJobOfItem(const CObjectID& item)
-{ return m_people->GetJobOfItem(item); }
+{ return m_people->GetJobOf(CPeopleSql::Kind::Subject, item); }
 int CTheDocumentSQL::GetJobOfFamily(const CObjectID& family)
-{ return m_people->GetJobOfFamily(family); }
+{ return m_people->GetJobOf(CPeopleSql::Kind::Family, family); }
 int CTheDocumentSQL::GetJobOfFolder(const CObjectID& folder)
-{ return m_people->GetJobOfFolder(folder); }
+{ return m_people->GetJobOf(CPeopleSql::Kind::Folder, folder); }
 
 void CTheDocumentSQL::ResetPeopleCaches()
 {

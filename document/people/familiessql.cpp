@@ -262,16 +262,14 @@ CObjectID CPeopleSql::AddFamily(const CObjectID& set, const CObjectID& folder, c
 
 CObjectID CPeopleSql::InsertFamily(const CFamilyRecord& record, const CObjectID& set, const CObjectID& folder)
 {
-    const CreatedStamp stamp = StampForInsert(record.Created);
-    const CStringA gid = GidForInsert(record);
-    const CStringW key = KeyForInsert(record.Key);
+    const NewRow row = NewRowFor(record);
     const CFieldStorageSplit split(FieldSets().FamilyFields, record.Values, false);
 
     sql::Server& connection = m_context.Connection();
     sql::InTransaction(connection, [&] {
         sql::RunOnce(connection, kInsertFamily,
-                     {sql::JobValue(JobId()), sql::Value::TextOrNull(gid), sql::Value(key), sql::IdValue(set),
-                      sql::IdValue(folder), sql::Value(record.Name), StampTime(stamp), StampCreator(stamp)});
+                     {sql::JobValue(JobId()), sql::Value::TextOrNull(row.gid), sql::Value(row.key), sql::IdValue(set),
+                      sql::IdValue(folder), sql::Value(record.Name), StampTime(row.stamp), StampCreator(row.stamp)});
         InsertNewObjectDetails(connection, kFamilies.kind, split, false);
         if (!record.Label.empty())
             sql::RunOnce(connection, kInsertLabelAfterFamily, {sql::Value(record.Label)});
@@ -279,14 +277,7 @@ CObjectID CPeopleSql::InsertFamily(const CFamilyRecord& record, const CObjectID&
     const auto [id, storedKey] = ReadInserted(m_context, kSelectLastId, kSelectInsertedKey);
 
     FamilyCache& cache = Families();
-    cache.ids.Add(id);
-    CFamilyRecord cached = record;
-    cached.Id = id;
-    cached.Key = storedKey;
-    cached.Gid = gid;
-    cached.Created = stamp;
-    cached.Tags.clear();
-    cache.records[id] = cached;
+    NoteInserted(cache, record, id, storedKey, row).Tags.clear();
     cache.tags.Set(id, {});
     if (!record.Label.empty() && cache.labels.Has(record.Label))
         cache.labels.AddLink(record.Label, id);
@@ -313,8 +304,7 @@ void CPeopleSql::RemoveFamily(const CObjectID& family)
     DeleteObject(m_context, kDeleteOrderItems, kDeleteFamily, family);
 
     FamilyCache& cache = Families();
-    cache.ids.Remove(family);
-    cache.records.erase(family);
+    ForgetRemoved(cache, family);
     cache.labels.RemoveValue(family);
     cache.tags.Remove(family);
     ForgetIdText(cache.idTexts, family);
@@ -332,62 +322,24 @@ void CPeopleSql::RemoveFamily(const CObjectID& family)
     Fire(FamilyEvent());
 }
 
-QList<CObjectID> CPeopleSql::GetFamilies()
+// What the keyed operations see of families
+
+KindView<CFamilyRecord> CPeopleSql::FamilyView()
 {
-    return Ids(m_context, kFamilies, Families().ids);
+    return {kFamilies, Families(), &CDetailsSetup::FamilyFields, &CPeopleSql::GetCachedFamilyRecord,
+            &CPeopleSql::FamilyValuesChanged};
 }
 
-bool CPeopleSql::FamilyExists(const CObjectID& family)
+// Identifying texts follow the values.
+void CPeopleSql::FamilyValuesChanged(const CObjectID& family)
 {
-    GetFamilies();
-    return Families().ids.Contains(family);
+    Families().idTextsStale = true;
+    Fire(ChangeFamilyEvent(family));
 }
 
 CFamilyRecord CPeopleSql::GetFamilyRecord(const CObjectID& family)
 {
     return GetCachedFamilyRecord(family);
-}
-
-CStringA CPeopleSql::GetFamilyGID(const CObjectID& family)
-{
-    return GetObjectGid(GetCachedFamilyRecord(family));
-}
-
-CObjectID CPeopleSql::FindFamilyByGID(const CStringA& gid)
-{
-    return FindByGid(m_context, kFamilies, gid);
-}
-
-CStringW CPeopleSql::GetOrCreateFamilyKey(const CObjectID& family)
-{
-    return GetFamilyKey(family);
-}
-
-CStringW CPeopleSql::RenewFamilyKey(const CObjectID& family)
-{
-    const CStringW key = MakeRandomKey();
-    WriteKey(m_context, kFamilies, Families().records, family, key);
-    return key;
-}
-
-CStringW CPeopleSql::GetFamilyKey(const CObjectID& family)
-{
-    return GetCachedFamilyRecord(family).Key;
-}
-
-CObjectID CPeopleSql::FindFamilyByKey(const CStringW& key)
-{
-    return FindByKey(m_context, kFamilies, key);
-}
-
-CObjectID CPeopleSql::FindFamilyByKeyInAnyJob(const CStringW& key)
-{
-    return FindByKeyInAnyJob(m_context, kFamilies, key);
-}
-
-int CPeopleSql::GetJobOfFamily(const CObjectID& family)
-{
-    return JobOf(m_context, kFamilies, family);
 }
 
 CStringW CPeopleSql::GetFamilyLabel(const CObjectID& family)
@@ -421,16 +373,6 @@ CStringW CPeopleSql::GetFamilyName(const CObjectID& family)
     return GetCachedFamilyRecord(family).Name;
 }
 
-CDetailsValues CPeopleSql::GetFamilyDetailValues(const CObjectID& family)
-{
-    return GetCachedFamilyRecord(family).Values;
-}
-
-VARIANT CPeopleSql::GetFamilyDetailValue(const CObjectID& family, const CObjectID& field)
-{
-    return GetCachedFamilyRecord(family).Values.GetValue(field);
-}
-
 void CPeopleSql::RenameFamily(const CObjectID& family, const CStringW& name)
 {
     sql::Run(m_context.Statements(), kRename, {sql::Value(name), sql::IdValue(family)});
@@ -442,44 +384,12 @@ void CPeopleSql::RenameFamily(const CObjectID& family, const CStringW& name)
     Fire(FamilyEvent());
 }
 
-void CPeopleSql::SetFamilyKey(const CObjectID& family, const CStringW& key)
-{
-    // Stored, so that giving keyless families a key works as in a job file.
-    WriteKey(m_context, kFamilies, Families().records, family, key);
-    Fire(ChangeFamilyEvent(family));
-    Fire(FamilyEvent());
-}
-
 void CPeopleSql::SetFamilyLabel(const CObjectID& family, const CStringW& label)
 {
     WriteLabel(m_context, kDeleteLabels, kInsertLabel, family, label);
     FamilyCache& cache = Families();
     NoteLabel(cache.labels, cache.records, family, label);
-    Fire(ChangeFamilyEvent(family));
-    Fire(FamilyEvent());
-}
-
-void CPeopleSql::SetFamilyDetailValues(const CObjectID& family, const CDetailsValues& values)
-{
-    GetCachedFamilyRecord(family);
-    const CFieldStorageSplit split(FieldSets().FamilyFields, values, true);
-    WriteDetailValues(m_context, kFamilies, Families().detailsStatement, split, family);
-    GetCachedFamilyRecord(family).Values = values;
-    Families().idTextsStale = true;
-    Fire(ChangeFamilyEvent(family));
-}
-
-void CPeopleSql::SetFamilyDetailValue(const CObjectID& family, const CObjectID& fieldId, const VARIANT& value)
-{
-    const CDetailsFields& fields = FieldSets().FamilyFields;
-    if (!fields.HasId(fieldId))
-        return;
-    if (DetailValuesEqual(GetCachedFamilyRecord(family).Values.GetValue(fieldId), value))
-        return;
-    WriteDetailValue(m_context, kFamilies, Families().fieldStatements, fields.GetById(fieldId), family, value);
-    NoteDetailValue(GetCachedFamilyRecord(family).Values, fieldId, value);
-    Families().idTextsStale = true;
-    Fire(ChangeFamilyEvent(family));
+    FireChanged(Kind::Family, family);
 }
 
 // Tags
@@ -488,7 +398,7 @@ void CPeopleSql::FamilyCache::LoadAllTags(CPeopleSql& people)
 {
     FamilyCache& cache = people.Families();
     std::map<CObjectID, std::set<CStringW>> read;
-    for (const CObjectID& family : people.GetFamilies())
+    for (const CObjectID& family : people.GetIds(Kind::Family))
         read[family];
     const std::unique_ptr<sql::Result> rows =
         sql::Run(people.m_context.Statements(), kSelectJobTags, {sql::JobValue(people.JobId())});
@@ -506,14 +416,9 @@ void CPeopleSql::FamilyCache::LoadAllTags(CPeopleSql& people)
 
 std::set<CStringW> CPeopleSql::GetFamilyTags(const CObjectID& family)
 {
-    if (family.IsEmpty())
-        return {};
     FamilyCache& cache = Families();
-    if (!cache.tags.Has(family) && !cache.tagsBulkLoaded)
-        FamilyCache::LoadAllTags(*this);
-    if (!cache.tags.Has(family))
-        cache.tags.Set(family, ReadTags(m_context, kSelectTags, family));
-    return cache.tags.Get(family);
+    return CachedTags(m_context, cache.tags, cache.tagsBulkLoaded, [this] { FamilyCache::LoadAllTags(*this); },
+                      kSelectTags, family);
 }
 
 void CPeopleSql::SetFamilyTags(const CObjectID& family, const std::set<CStringW>& tags)
@@ -533,7 +438,7 @@ QList<CObjectID> CPeopleSql::FindFamiliesByIdText(const CStringW& text)
     FamilyCache& cache = Families();
     if (cache.idTextsStale) {
         const CDetailsFields& fields = FieldSets().FamilyFields;
-        cache.idTexts = BuildIdTexts(fields, GetFamilies(), [this](const CObjectID& family) -> const CDetailsValues& {
+        cache.idTexts = BuildIdTexts(fields, GetIds(Kind::Family), [this](const CObjectID& family) -> const CDetailsValues& {
             return GetCachedFamilyRecord(family).Values;
         });
         cache.idTextsStale = false;
@@ -912,7 +817,7 @@ void CPeopleSql::FamilyCache::LoadAllMembers(CPeopleSql& people)
 
     // Lists the cache already holds are its own, kept in step by this store.
     std::set<CObjectID> freshFamilies;
-    for (const CObjectID& family : people.GetFamilies())
+    for (const CObjectID& family : people.GetIds(Kind::Family))
         if (!cache.members.Has(family))
             freshFamilies.insert(family);
     std::set<CObjectID> freshSubjects;

@@ -207,29 +207,21 @@ CObjectID CPeopleSql::AddFolder(const CObjectID& parent, const CStringW& name, c
 
 CObjectID CPeopleSql::InsertFolder(const CFolderRecord& record, const CObjectID& parent)
 {
-    const CreatedStamp stamp = StampForInsert(record.Created);
-    const CStringA gid = GidForInsert(record);
-    const CStringW key = KeyForInsert(record.Key);
+    const NewRow row = NewRowFor(record);
     const CFieldStorageSplit split(FieldSets().FolderFields, record.Values, false);
 
     sql::Server& connection = m_context.Connection();
     sql::InTransaction(connection, [&] {
         sql::RunOnce(connection, kInsertFolder,
-                     {sql::JobValue(JobId()), sql::Value::TextOrNull(gid), sql::Value(key), sql::IdValue(parent),
+                     {sql::JobValue(JobId()), sql::Value::TextOrNull(row.gid), sql::Value(row.key), sql::IdValue(parent),
                       sql::Value(record.Name), sql::Value(std::uint32_t(record.ExcludeOnline)),
-                      sql::Value(std::uint32_t(record.PresentOnline)), StampTime(stamp), StampCreator(stamp)});
+                      sql::Value(std::uint32_t(record.PresentOnline)), StampTime(row.stamp), StampCreator(row.stamp)});
         InsertNewObjectDetails(connection, kFolders.kind, split, false);
     });
     const auto [id, storedKey] = ReadInserted(m_context, kSelectLastId, kSelectInsertedKey);
 
     FolderCache& cache = Folders();
-    cache.ids.Add(id);
-    CFolderRecord cached = record;
-    cached.Id = id;
-    cached.Key = storedKey;
-    cached.Gid = gid;
-    cached.Created = stamp;
-    cache.records[id] = cached;
+    NoteInserted(cache, record, id, storedKey, row);
     cache.parents[id] = parent;
     if (cache.children.Has(parent))
         cache.children.AddLink(parent, id);
@@ -252,8 +244,7 @@ void CPeopleSql::RemoveFolder(const CObjectID& folder)
     });
 
     FolderCache& cache = Folders();
-    cache.ids.Remove(folder);
-    cache.records.erase(folder);
+    ForgetRemoved(cache, folder);
     cache.tags.Remove(folder);
     // Every subfolder now hangs under the removed folder's parent. The parent's list stays
     // complete only when the removed folder's own list was.
@@ -317,17 +308,6 @@ bool CPeopleSql::CanMoveFolder(const CObjectID& folder, const CObjectID& parent)
     return GetParentFolder(folder) != parent;
 }
 
-QList<CObjectID> CPeopleSql::GetFolders()
-{
-    return Ids(m_context, kFolders, Folders().ids);
-}
-
-bool CPeopleSql::FolderExists(const CObjectID& folder)
-{
-    GetFolders();
-    return Folders().ids.Contains(folder);
-}
-
 QList<CObjectID> CPeopleSql::GetChildFolders(const CObjectID& parent)
 {
     FolderCache& cache = Folders();
@@ -366,66 +346,27 @@ QList<CObjectID> CPeopleSql::GetTopFolders()
     return GetChildFolders(CObjectID());
 }
 
+// What the keyed operations see of folders
+
+KindView<CFolderRecord> CPeopleSql::FolderView()
+{
+    return {kFolders, Folders(), &CDetailsSetup::FolderFields, &CPeopleSql::GetCachedFolderRecord,
+            &CPeopleSql::FolderValuesChanged};
+}
+
+void CPeopleSql::FolderValuesChanged(const CObjectID& folder)
+{
+    Fire(FolderChangedEvent(folder));
+}
+
 CFolderRecord CPeopleSql::GetFolderRecord(const CObjectID& folder)
 {
     return GetCachedFolderRecord(folder);
 }
 
-CStringA CPeopleSql::GetFolderGID(const CObjectID& folder)
-{
-    return GetObjectGid(GetCachedFolderRecord(folder));
-}
-
-CObjectID CPeopleSql::FindFolderByGID(const CStringA& gid)
-{
-    return FindByGid(m_context, kFolders, gid);
-}
-
-CStringW CPeopleSql::GetOrCreateFolderKey(const CObjectID& folder)
-{
-    return GetFolderKey(folder);
-}
-
-CStringW CPeopleSql::RenewFolderKey(const CObjectID& folder)
-{
-    const CStringW key = MakeRandomKey();
-    WriteKey(m_context, kFolders, Folders().records, folder, key);
-    return key;
-}
-
-CStringW CPeopleSql::GetFolderKey(const CObjectID& folder)
-{
-    return GetCachedFolderRecord(folder).Key;
-}
-
-CObjectID CPeopleSql::FindFolderByKey(const CStringW& key)
-{
-    return FindByKey(m_context, kFolders, key);
-}
-
-CObjectID CPeopleSql::FindFolderByKeyInAnyJob(const CStringW& key)
-{
-    return FindByKeyInAnyJob(m_context, kFolders, key);
-}
-
-int CPeopleSql::GetJobOfFolder(const CObjectID& folder)
-{
-    return JobOf(m_context, kFolders, folder);
-}
-
 CStringW CPeopleSql::GetFolderName(const CObjectID& folder)
 {
     return GetCachedFolderRecord(folder).Name;
-}
-
-CDetailsValues CPeopleSql::GetFolderDetailValues(const CObjectID& folder)
-{
-    return GetCachedFolderRecord(folder).Values;
-}
-
-VARIANT CPeopleSql::GetFolderDetailValue(const CObjectID& folder, const CObjectID& field)
-{
-    return GetCachedFolderRecord(folder).Values.GetValue(field);
 }
 
 void CPeopleSql::RenameFolder(const CObjectID& folder, const CStringW& name)
@@ -436,46 +377,11 @@ void CPeopleSql::RenameFolder(const CObjectID& folder, const CStringW& name)
     Fire(FolderEvent());
 }
 
-void CPeopleSql::SetFolderKey(const CObjectID& folder, const CStringW& key)
-{
-    // Stored, so that giving keyless folders a key works as in a job file.
-    sql::Run(m_context.Statements(), kSetKey, {sql::Value(key), sql::IdValue(folder)});
-    GetCachedFolderRecord(folder).Key = key;
-    Fire(ChangeFolderEvent(folder));
-    Fire(FolderEvent());
-}
-
-void CPeopleSql::SetFolderDetailValues(const CObjectID& folder, const CDetailsValues& values)
-{
-    GetCachedFolderRecord(folder);
-    const CFieldStorageSplit split(FieldSets().FolderFields, values, true);
-    WriteDetailValues(m_context, kFolders, Folders().detailsStatement, split, folder);
-    GetCachedFolderRecord(folder).Values = values;
-    Fire(FolderChangedEvent(folder));
-}
-
-void CPeopleSql::SetFolderDetailValue(const CObjectID& folder, const CObjectID& fieldId, const VARIANT& value)
-{
-    const CDetailsFields& fields = FieldSets().FolderFields;
-    if (!fields.HasId(fieldId))
-        return;
-    if (DetailValuesEqual(GetCachedFolderRecord(folder).Values.GetValue(fieldId), value))
-        return;
-    WriteDetailValue(m_context, kFolders, Folders().fieldStatements, fields.GetById(fieldId), folder, value);
-    NoteDetailValue(GetCachedFolderRecord(folder).Values, fieldId, value);
-    Fire(FolderChangedEvent(folder));
-}
-
 std::set<CStringW> CPeopleSql::GetFolderTags(const CObjectID& folder)
 {
-    if (folder.IsEmpty())
-        return {};
     FolderCache& cache = Folders();
-    if (!cache.tags.Has(folder) && !cache.tagsLoaded)
-        FolderCache::LoadJobTags(*this);
-    if (!cache.tags.Has(folder))
-        cache.tags.Set(folder, ReadTags(m_context, kSelectTags, folder));
-    return cache.tags.Get(folder);
+    return CachedTags(m_context, cache.tags, cache.tagsLoaded, [this] { FolderCache::LoadJobTags(*this); }, kSelectTags,
+                      folder);
 }
 
 void CPeopleSql::SetFolderTags(const CObjectID& folder, const std::set<CStringW>& tags)

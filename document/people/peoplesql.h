@@ -10,9 +10,10 @@
 // first miss, so that walking every object costs the same few statements however many the
 // job holds; a miss after that (a row another workstation added since) reads the one row.
 //
-// The operations carry the names of the store interface; their bodies live in
-// subjectssql.cpp, familiessql.cpp, folderssql.cpp and lookupsql.cpp, what the three kinds
-// do alike in peoplesqlkind.h.
+// The operations carry the names of the store interface, except those all three kinds
+// answer alike, which take the kind (peoplesql.cpp). Their bodies live in subjectssql.cpp,
+// familiessql.cpp, folderssql.cpp and lookupsql.cpp, the SQL the kinds share in
+// peoplesqlkind.h.
 
 #include "document/people/familieslist.h"
 #include "document/people/folderslist.h"
@@ -27,6 +28,11 @@
 
 class CSqlStoreContext;
 class Event;
+
+namespace peoplesql {
+template <class Record>
+struct KindView;
+} // namespace peoplesql
 
 class CPeopleSql {
 public:
@@ -43,6 +49,27 @@ public:
     // What follows the families' fields: the index by identifying text is made again.
     void ResetFamilyIdIndex();
 
+    // What subjects, families and folders answer alike, keyed by their kind (peoplesql.cpp):
+    // the job's ids, global ids, keys, the job of an object and detail values.
+    enum class Kind { Subject, Family, Folder };
+    QList<CObjectID> GetIds(Kind kind);
+    bool Exists(Kind kind, const CObjectID& id);
+    CStringA GetGid(Kind kind, const CObjectID& id);
+    CObjectID FindByGid(Kind kind, const CStringA& gid);
+    CStringW GetKey(Kind kind, const CObjectID& id);
+    CStringW RenewKey(Kind kind, const CObjectID& id);
+    // Stored, so that giving keyless objects a key works as in a job file.
+    void SetKey(Kind kind, const CObjectID& id, const CStringW& key);
+    CObjectID FindByKey(Kind kind, const CStringW& key);
+    // The first object of the kind in any job with the key; empty when none.
+    CObjectID FindByKeyInAnyJob(Kind kind, const CStringW& key);
+    // The job of the object; 0 when there is no such object.
+    int GetJobOf(Kind kind, const CObjectID& id);
+    CDetailsValues GetDetailValues(Kind kind, const CObjectID& id);
+    VARIANT GetDetailValue(Kind kind, const CObjectID& id, const CObjectID& field);
+    void SetDetailValues(Kind kind, const CObjectID& id, const CDetailsValues& values);
+    void SetDetailValue(Kind kind, const CObjectID& id, const CObjectID& field, const VARIANT& value);
+
     // Folders (folderssql.cpp)
     CObjectID AddFolder(const CObjectID& parent, const CStringW& name, const CDetailsValues& values);
     CObjectID InsertFolder(const CFolderRecord& record, const CObjectID& parent);
@@ -50,29 +77,12 @@ public:
     void MoveFolder(const CObjectID& folder, const CObjectID& parent);
     bool CanChangeFolders();
     bool CanMoveFolder(const CObjectID& folder, const CObjectID& parent);
-    QList<CObjectID> GetFolders();
-    bool FolderExists(const CObjectID& folder);
     QList<CObjectID> GetChildFolders(const CObjectID& parent);
     CObjectID GetParentFolder(const CObjectID& folder);
     QList<CObjectID> GetTopFolders();
     CFolderRecord GetFolderRecord(const CObjectID& folder);
-    CStringA GetFolderGID(const CObjectID& folder);
-    CObjectID FindFolderByGID(const CStringA& gid);
-    CStringW GetOrCreateFolderKey(const CObjectID& folder);
-    CStringW RenewFolderKey(const CObjectID& folder);
-    CStringW GetFolderKey(const CObjectID& folder);
-    CObjectID FindFolderByKey(const CStringW& key);
-    // The first folder of any job with the key; empty when none.
-    CObjectID FindFolderByKeyInAnyJob(const CStringW& key);
-    // The job of the folder; 0 when there is no such folder.
-    int GetJobOfFolder(const CObjectID& folder);
     CStringW GetFolderName(const CObjectID& folder);
-    CDetailsValues GetFolderDetailValues(const CObjectID& folder);
-    VARIANT GetFolderDetailValue(const CObjectID& folder, const CObjectID& field);
     void RenameFolder(const CObjectID& folder, const CStringW& name);
-    void SetFolderKey(const CObjectID& folder, const CStringW& key);
-    void SetFolderDetailValues(const CObjectID& folder, const CDetailsValues& values);
-    void SetFolderDetailValue(const CObjectID& folder, const CObjectID& field, const VARIANT& value);
     std::set<CStringW> GetFolderTags(const CObjectID& folder);
     void SetFolderTags(const CObjectID& folder, const std::set<CStringW>& tags);
     void SetFolderExcludeOnline(const CObjectID& folder, DWORD flags);
@@ -86,29 +96,13 @@ public:
     CObjectID AddItemWithValues(const CObjectID& folder, const CStringW& label, const CDetailsValues& values);
     CObjectID InsertItem(const CSubjectRecord& record, const CObjectID& folder);
     void RemoveItem(const CObjectID& item);
-    QList<CObjectID> GetItems();
-    bool ItemExists(const CObjectID& item);
     void SetItemFlags(const CObjectID& item, bool flags);
     bool GetItemFlags(const CObjectID& item);
     CSubjectRecord GetItemRecord(const CObjectID& item);
-    CStringA GetItemGID(const CObjectID& item);
-    CObjectID FindItemByGID(const CStringA& gid);
-    CStringW RenewItemKey(const CObjectID& item);
-    CStringW GetItemKey(const CObjectID& item);
-    CObjectID FindItemByKey(const CStringW& key);
-    // The first subject of any job with the key; empty when none.
-    CObjectID FindItemByKeyInAnyJob(const CStringW& key);
-    // The job of the subject; 0 when there is no such subject.
-    int GetJobOfItem(const CObjectID& item);
-    void SetItemKey(const CObjectID& item, const CStringW& key);
     CStringW GetItemLabel(const CObjectID& item);
     QList<CObjectID> FindItemsByLabel(const CStringW& label);
     void SetItemLabel(const CObjectID& item, const CStringW& label);
     QList<CObjectID> FindItemsInFolderByText(const CObjectID& folder, const CStringW& text);
-    CDetailsValues GetItemDetailValues(const CObjectID& item);
-    VARIANT GetItemDetailValue(const CObjectID& item, const CObjectID& field);
-    void SetItemDetailValues(const CObjectID& item, const CDetailsValues& values);
-    void SetItemDetailValue(const CObjectID& item, const CObjectID& field, const VARIANT& value);
     CStringW GetItemLastName(const CObjectID& item);
     CStringW GetItemFirstName(const CObjectID& item);
     CStringW GetItemMiddleName(const CObjectID& item);
@@ -163,32 +157,15 @@ public:
     void MoveFamily(const CObjectID& family, const CObjectID& set);
     bool CanChangeFamilies();
     bool CanChangeFamily(const CObjectID& family);
-    QList<CObjectID> GetFamilies();
-    bool FamilyExists(const CObjectID& family);
     QList<CObjectID> GetFamiliesInSet(const CObjectID& set);
     CObjectID GetFamilySetOfFamily(const CObjectID& family);
     CFamilyRecord GetFamilyRecord(const CObjectID& family);
-    CStringA GetFamilyGID(const CObjectID& family);
-    CObjectID FindFamilyByGID(const CStringA& gid);
-    CStringW GetOrCreateFamilyKey(const CObjectID& family);
-    CStringW RenewFamilyKey(const CObjectID& family);
-    CStringW GetFamilyKey(const CObjectID& family);
-    CObjectID FindFamilyByKey(const CStringW& key);
-    // The first family of any job with the key; empty when none.
-    CObjectID FindFamilyByKeyInAnyJob(const CStringW& key);
-    // The job of the family; 0 when there is no such family.
-    int GetJobOfFamily(const CObjectID& family);
     CStringW GetFamilyLabel(const CObjectID& family);
     QList<CObjectID> FindFamiliesByLabelInFolder(const CObjectID& folder, const CStringW& label);
     QList<CObjectID> FindFamiliesByLabel(const CStringW& label);
     CStringW GetFamilyName(const CObjectID& family);
-    CDetailsValues GetFamilyDetailValues(const CObjectID& family);
-    VARIANT GetFamilyDetailValue(const CObjectID& family, const CObjectID& field);
     void RenameFamily(const CObjectID& family, const CStringW& name);
-    void SetFamilyKey(const CObjectID& family, const CStringW& key);
     void SetFamilyLabel(const CObjectID& family, const CStringW& label);
-    void SetFamilyDetailValues(const CObjectID& family, const CDetailsValues& values);
-    void SetFamilyDetailValue(const CObjectID& family, const CObjectID& field, const VARIANT& value);
     std::set<CStringW> GetFamilyTags(const CObjectID& family);
     void SetFamilyTags(const CObjectID& family, const std::set<CStringW>& tags);
     QList<CObjectID> FindFamiliesByIdText(const CStringW& text);
@@ -224,6 +201,18 @@ private:
     CSubjectRecord& GetCachedItemRecord(const CObjectID& item);
     CFamilyRecord& GetCachedFamilyRecord(const CObjectID& family);
     CFolderRecord& GetCachedFolderRecord(const CObjectID& folder);
+    // Each kind as the keyed operations see it (in the kind's file), and the keyed dispatch.
+    peoplesql::KindView<CSubjectRecord> SubjectView();
+    peoplesql::KindView<CFamilyRecord> FamilyView();
+    peoplesql::KindView<CFolderRecord> FolderView();
+    template <class Visit>
+    auto WithKind(Kind kind, Visit visit);
+    // What follows a change of an object: its change events; and after its detail values
+    // changed, what the kind's caches and events make of it.
+    void FireChanged(Kind kind, const CObjectID& id);
+    void ItemValuesChanged(const CObjectID& item);
+    void FamilyValuesChanged(const CObjectID& family);
+    void FolderValuesChanged(const CObjectID& folder);
 
     // What one kind's caches must learn of another kind's changes; each is defined in the
     // file of the caches it changes. A removed subject leaves the member lists, the subject

@@ -8,6 +8,7 @@
 #include "document/details/details.h"
 #include "document/details/sqldetails.h"
 #include "document/people/createdstamp.h"
+#include "document/people/peoplesql.h"
 #include "document/people/sqlpeopleindex.h"
 #include "document/store/sqlstorecontext.h"
 #include "sql/rows.h"
@@ -51,6 +52,18 @@ struct KindCache {
     std::map<CObjectID, sql::HeldStatement> fieldStatements;
 };
 
+// One kind as the part's keyed operations see it: its statements, the common part of its
+// cache, its field list in the setup, its cached records (read when missing) and what its
+// caches and events make of changed detail values.
+template <class Record>
+struct KindView {
+    const KindText& text;
+    KindCache<Record>& cache;
+    CDetailsFields CDetailsSetup::*fields;
+    Record& (CPeopleSql::*record)(const CObjectID&);
+    void (CPeopleSql::*valuesChanged)(const CObjectID&);
+};
+
 // The cache of the open job: a new one when there is none or it was filled for another job.
 template <class Cache>
 Cache& CacheOfJob(std::shared_ptr<Cache>& cache, int job)
@@ -82,13 +95,38 @@ void WriteKey(CSqlStoreContext& context, const KindText& kind, std::map<CObjectI
 // A new object's stamp, global id and key: the record's own, else made now (the stamp in
 // whole seconds, as the database keeps them, so the cached stamp is the stored one).
 CreatedStamp StampForInsert(const CreatedStamp& stamp);
+CStringW KeyForInsert(const CStringW& key);
+struct NewRow {
+    CreatedStamp stamp;
+    CStringA gid;
+    CStringW key;
+};
 template <class Record>
-CStringA GidForInsert(Record record)
+NewRow NewRowFor(Record record)
 {
     const CStringA gid = GetObjectGid(record);
-    return gid.empty() ? NewObjectGid() : gid;
+    return {StampForInsert(record.Created), gid.empty() ? NewObjectGid() : gid, KeyForInsert(record.Key)};
 }
-CStringW KeyForInsert(const CStringW& key);
+// The new object in the cache: its id listed and its record as the database holds it.
+template <class Record>
+Record& NoteInserted(KindCache<Record>& cache, const Record& record, const CObjectID& id, const CStringW& storedKey,
+                     const NewRow& row)
+{
+    cache.ids.Add(id);
+    Record& cached = cache.records[id] = record;
+    cached.Id = id;
+    cached.Key = storedKey;
+    cached.Gid = row.gid;
+    cached.Created = row.stamp;
+    return cached;
+}
+// A removed object leaves the list of ids and the records.
+template <class Record>
+void ForgetRemoved(KindCache<Record>& cache, const CObjectID& id)
+{
+    cache.ids.Remove(id);
+    cache.records.erase(id);
+}
 // The stamp as the insert binds it: NULL for a null time or no creator.
 sql::Value StampTime(const CreatedStamp& stamp);
 sql::Value StampCreator(const CreatedStamp& stamp);
@@ -218,6 +256,20 @@ QList<CObjectID> FindByLabel(CSqlStoreContext& context, const sql::Statement& se
 
 // The tags of one object (the tag column first).
 std::set<CStringW> ReadTags(CSqlStoreContext& context, const sql::Statement& select, const CObjectID& id);
+// The object's tags from the index: the whole job's read first (loadAll) while they are not,
+// then the one object's when the index still has none; none for the empty id.
+template <class LoadAll>
+std::set<CStringW> CachedTags(CSqlStoreContext& context, CTagsIndex& tags, bool allLoaded, LoadAll loadAll,
+                              const sql::Statement& select, const CObjectID& id)
+{
+    if (id.IsEmpty())
+        return {};
+    if (!tags.Has(id) && !allLoaded)
+        loadAll();
+    if (!tags.Has(id))
+        tags.Set(id, ReadTags(context, select, id));
+    return tags.Get(id);
+}
 // Makes the object's tag rows exactly the set, in one transaction.
 void WriteTags(CSqlStoreContext& context, const char* table, const char* idColumn, const CObjectID& id,
                const std::set<CStringW>& tags);

@@ -366,9 +366,7 @@ CObjectID CPeopleSql::AddItemWithValues(const CObjectID& folder, const CStringW&
 
 CObjectID CPeopleSql::InsertItem(const CSubjectRecord& record, const CObjectID& folder)
 {
-    const CreatedStamp stamp = StampForInsert(record.Created);
-    const CStringA gid = GidForInsert(record);
-    const CStringW key = KeyForInsert(record.Key);
+    const NewRow row = NewRowFor(record);
     const CFieldStorageSplit split(FieldSets().ItemFields, record.Values, false);
 
     CObjectID id;
@@ -377,8 +375,8 @@ CObjectID CPeopleSql::InsertItem(const CSubjectRecord& record, const CObjectID& 
     sql::StatementCache& statements = m_context.Statements();
     sql::InTransaction(connection, [&] {
         sql::RunOnce(connection, kInsertSubject,
-                     {sql::Value(gid), sql::Value(key), sql::JobValue(JobId()), sql::IdValue(folder),
-                      StampTime(stamp), StampCreator(stamp)});
+                     {sql::Value(row.gid), sql::Value(row.key), sql::JobValue(JobId()), sql::IdValue(folder),
+                      StampTime(row.stamp), StampCreator(row.stamp)});
         InsertNewObjectDetails(connection, kSubjects.kind, split, true);
         if (!record.Label.empty())
             sql::Run(statements, kInsertLabelAfterSubject, {sql::Value(record.Label)});
@@ -387,13 +385,7 @@ CObjectID CPeopleSql::InsertItem(const CSubjectRecord& record, const CObjectID& 
     });
 
     SubjectCache& cache = Subjects();
-    cache.ids.Add(id);
-    CSubjectRecord added = record;
-    added.Id = id;
-    added.Key = storedKey;
-    added.Gid = gid;
-    added.Created = stamp;
-    cache.records[id] = added;
+    NoteInserted(cache, record, id, storedKey, row);
 
     cache.homeFolders.Set(id, folder.text());
     if (cache.homeSubjects.Has(folder))
@@ -422,8 +414,7 @@ void CPeopleSql::RemoveItem(const CObjectID& item)
     DeleteObject(m_context, kDeleteOrderItems, kDeleteSubject, item);
 
     SubjectCache& cache = Subjects();
-    cache.ids.Remove(item);
-    cache.records.erase(item);
+    ForgetRemoved(cache, item);
     cache.homeFolders.Remove(item);
     cache.homeSubjects.RemoveValue(item);
     cache.folderSets.RemoveKey(item);
@@ -442,79 +433,37 @@ void CPeopleSql::RemoveItem(const CObjectID& item)
     Fire(FolderEvent());
 }
 
-QList<CObjectID> CPeopleSql::GetItems()
+// What the keyed operations see of subjects
+
+KindView<CSubjectRecord> CPeopleSql::SubjectView()
 {
-    return Ids(m_context, kSubjects, Subjects().ids);
+    return {kSubjects, Subjects(), &CDetailsSetup::ItemFields, &CPeopleSql::GetCachedItemRecord,
+            &CPeopleSql::ItemValuesChanged};
 }
 
-bool CPeopleSql::ItemExists(const CObjectID& item)
+// Sort names and identifying texts follow the values.
+void CPeopleSql::ItemValuesChanged(const CObjectID& item)
 {
-    GetItems();
-    return Subjects().ids.Contains(item);
+    InvalidateItemTextCache(item);
+    FireChanged(Kind::Subject, item);
 }
 
-// Flags, global ids and keys
+// Flags and records
 
 void CPeopleSql::SetItemFlags(const CObjectID& item, bool)
 {
     // The job database has no column for the flag.
-    Fire(ChangeItemEvent(item));
-    Fire(ItemEvent());
+    FireChanged(Kind::Subject, item);
 }
 
 bool CPeopleSql::GetItemFlags(const CObjectID& item)
 {
-    return ItemExists(item) && GetCachedItemRecord(item).Flags;
+    return Exists(Kind::Subject, item) && GetCachedItemRecord(item).Flags;
 }
 
 CSubjectRecord CPeopleSql::GetItemRecord(const CObjectID& item)
 {
     return GetCachedItemRecord(item);
-}
-
-CStringA CPeopleSql::GetItemGID(const CObjectID& item)
-{
-    return GetObjectGid(GetCachedItemRecord(item));
-}
-
-CObjectID CPeopleSql::FindItemByGID(const CStringA& gid)
-{
-    return FindByGid(m_context, kSubjects, gid);
-}
-
-CStringW CPeopleSql::RenewItemKey(const CObjectID& item)
-{
-    const CStringW key = MakeRandomKey();
-    WriteKey(m_context, kSubjects, Subjects().records, item, key);
-    return key;
-}
-
-CStringW CPeopleSql::GetItemKey(const CObjectID& item)
-{
-    return GetCachedItemRecord(item).Key;
-}
-
-CObjectID CPeopleSql::FindItemByKey(const CStringW& key)
-{
-    return FindByKey(m_context, kSubjects, key);
-}
-
-CObjectID CPeopleSql::FindItemByKeyInAnyJob(const CStringW& key)
-{
-    return FindByKeyInAnyJob(m_context, kSubjects, key);
-}
-
-int CPeopleSql::GetJobOfItem(const CObjectID& item)
-{
-    return JobOf(m_context, kSubjects, item);
-}
-
-void CPeopleSql::SetItemKey(const CObjectID& item, const CStringW& key)
-{
-    // Stored, so that giving keyless subjects a key works as in a job file.
-    WriteKey(m_context, kSubjects, Subjects().records, item, key);
-    Fire(ChangeItemEvent(item));
-    Fire(ItemEvent());
 }
 
 // Labels
@@ -536,45 +485,7 @@ void CPeopleSql::SetItemLabel(const CObjectID& item, const CStringW& label)
     WriteLabel(m_context, kDeleteLabel, kInsertLabel, item, label);
     SubjectCache& cache = Subjects();
     NoteLabel(cache.labels, cache.records, item, label);
-    Fire(ChangeItemEvent(item));
-    Fire(ItemEvent());
-}
-
-// Detail values
-
-CDetailsValues CPeopleSql::GetItemDetailValues(const CObjectID& item)
-{
-    return GetCachedItemRecord(item).Values;
-}
-
-VARIANT CPeopleSql::GetItemDetailValue(const CObjectID& item, const CObjectID& field)
-{
-    return GetCachedItemRecord(item).Values.GetValue(field);
-}
-
-void CPeopleSql::SetItemDetailValues(const CObjectID& item, const CDetailsValues& values)
-{
-    GetCachedItemRecord(item);
-    const CFieldStorageSplit split(FieldSets().ItemFields, values, true);
-    WriteDetailValues(m_context, kSubjects, Subjects().detailsStatement, split, item);
-    GetCachedItemRecord(item).Values = values;
-    InvalidateItemTextCache(item);
-    Fire(ChangeItemEvent(item));
-    Fire(ItemEvent());
-}
-
-void CPeopleSql::SetItemDetailValue(const CObjectID& item, const CObjectID& fieldId, const VARIANT& value)
-{
-    const CDetailsFields& fields = FieldSets().ItemFields;
-    if (!fields.HasId(fieldId))
-        return;
-    if (DetailValuesEqual(GetCachedItemRecord(item).Values.GetValue(fieldId), value))
-        return;
-    WriteDetailValue(m_context, kSubjects, Subjects().fieldStatements, fields.GetById(fieldId), item, value);
-    NoteDetailValue(GetCachedItemRecord(item).Values, fieldId, value);
-    InvalidateItemTextCache(item);
-    Fire(ChangeItemEvent(item));
-    Fire(ItemEvent());
+    FireChanged(Kind::Subject, item);
 }
 
 // Names and texts
@@ -617,7 +528,7 @@ QList<CObjectID> CPeopleSql::FindItemByIdText(const CStringW& text)
 {
     if (Subjects().idTextsStale) {
         const CDetailsFields& fields = FieldSets().ItemFields;
-        IdTexts built = BuildIdTexts(fields, GetItems(), [this](const CObjectID& item) -> const CDetailsValues& {
+        IdTexts built = BuildIdTexts(fields, GetIds(Kind::Subject), [this](const CObjectID& item) -> const CDetailsValues& {
             return GetCachedItemRecord(item).Values;
         });
         SubjectCache& filled = Subjects();
@@ -694,7 +605,7 @@ bool CPeopleSql::SetItemHeight(const CObjectID& item, const CStringW& height)
     const CObjectID field = GetHeightFieldId(FieldSets().ItemFields);
     if (field.IsEmpty())
         return false;
-    SetItemDetailValue(item, field, VariantFromQString(QString::fromStdU16String(height)));
+    SetDetailValue(Kind::Subject, item, field, VariantFromQString(QString::fromStdU16String(height)));
     return true;
 }
 
@@ -703,7 +614,7 @@ CStringW CPeopleSql::GetItemHeight(const CObjectID& item)
     const CObjectID field = GetHeightFieldId(FieldSets().ItemFields);
     if (field.IsEmpty())
         return CStringW();
-    return VariantToQString(GetItemDetailValue(item, field)).toStdU16String();
+    return VariantToQString(GetDetailValue(Kind::Subject, item, field)).toStdU16String();
 }
 
 // Home folders and further folders. The home folder is never a `SubjectFolders` row, but
