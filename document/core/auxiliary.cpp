@@ -3,6 +3,7 @@
 #include "foundation/pathhelpers.h"
 #include "sql/rows.h"
 #include "sql/sqlite.h"
+#include "sql/statement.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,17 +30,18 @@ const char* const kAuxiliaryFileSchema =
 
 namespace {
 
-// Preview sizes in the auxiliary database: per job (the file) or shared (the companion).
-constexpr const char* kDeleteSizesPerJob = "DELETE FROM ImageSizes WHERE Type=?";
-constexpr const char* kDeleteSizesShared = "DELETE FROM ImageSizes WHERE Type=? AND JobID=?";
-constexpr const char* kInsertSizePerJob = "INSERT INTO ImageSizes (      Type,Size,Quality) VALUES (  ?,?,?)";
-constexpr const char* kInsertSizeShared = "INSERT INTO ImageSizes (JobID,Type,Size,Quality) VALUES (?,?,?,?)";
-constexpr const char* kSelectSizesPerJob = "SELECT Size,Quality FROM ImageSizes WHERE Type=?             ORDER By Size";
-constexpr const char* kSelectSizesShared = "SELECT Size,Quality FROM ImageSizes WHERE Type=? AND JobID=? ORDER By Size";
+// Preview sizes in the auxiliary database: per job (the file) or shared (the companion),
+// where every statement takes the job after the type.
+constexpr sql::Statement kDeleteSizesPerJob = "DELETE FROM ImageSizes WHERE Type=?";
+constexpr sql::Statement kDeleteSizesShared = "DELETE FROM ImageSizes WHERE Type=? AND JobID=?";
+constexpr sql::Statement kInsertSizePerJob = "INSERT INTO ImageSizes (      Type,Size,Quality) VALUES (  ?,?,?)";
+constexpr sql::Statement kInsertSizeShared = "INSERT INTO ImageSizes (JobID,Type,Size,Quality) VALUES (?,?,?,?)";
+constexpr sql::Statement kSelectSizesPerJob = "SELECT Size,Quality FROM ImageSizes WHERE Type=?             ORDER By Size";
+constexpr sql::Statement kSelectSizesShared = "SELECT Size,Quality FROM ImageSizes WHERE Type=? AND JobID=? ORDER By Size";
 
 // The sizes of a sub-sample, or of the type's default sub-sample, in the job database.
-constexpr const char* kSubSampleSizes = "SELECT Size,Quality FROM SubSampleSizes WHERE SubSampleID=? ORDER BY Size";
-constexpr const char* kDefaultSubSampleSizes =
+constexpr sql::Statement kSubSampleSizes = "SELECT Size,Quality FROM SubSampleSizes WHERE SubSampleID=? ORDER BY Size";
+constexpr sql::Statement kDefaultSubSampleSizes =
     "SELECT Size,Quality FROM SubSampleSizes WHERE SubSampleID=(SELECT SubSampleID FROM SubSamples "
     "WHERE Type=? ORDER BY IsDefault DESC,SubSampleID LIMIT 1) ORDER BY Size";
 
@@ -52,6 +54,19 @@ constexpr int kIndividualImages = -2;
 constexpr int kGroupImages = -1;
 
 using sql::AsQString;
+
+sql::Value Int32(int value)
+{
+    return sql::Value(std::int32_t(value));
+}
+
+// Prepares the statement on the auxiliary database and runs it with the values.
+std::unique_ptr<sql::Result> RunOn(CTheDocumentSQL::Auxiliary& auxiliary, const sql::Statement& statement,
+                                   const sql::Params& values)
+{
+    const std::unique_ptr<sql::PreparedStmt> prepared = auxiliary.Prepare(statement.Text());
+    return sql::Execute(*prepared, statement, values);
+}
 
 CStringW CurrentDatabaseName(sql::Server& connection)
 {
@@ -185,31 +200,24 @@ void CTheDocumentSQL::WriteImageSizes(Auxiliary& auxiliary, int imageType, int s
     sizes.clear();
     const bool perJob = auxiliary.IsPerJob();
 
-    {
-        const std::unique_ptr<sql::PreparedStmt> remove = auxiliary.Prepare(perJob ? kDeleteSizesPerJob : kDeleteSizesShared);
-        remove->Bind(0, sql::Value(std::int16_t(imageType)));
-        if (!perJob)
-            remove->Bind(1, sql::Value(std::int32_t(m_jobId)));
-        remove->Execute();
-    }
+    const sql::Value job = Int32(m_jobId);
+    if (perJob)
+        RunOn(auxiliary, kDeleteSizesPerJob, {sql::Value(std::int16_t(imageType))});
+    else
+        RunOn(auxiliary, kDeleteSizesShared, {sql::Value(std::int16_t(imageType)), job});
 
-    const std::unique_ptr<sql::PreparedStmt> read =
-        Connection()->Prepare(subSample ? kSubSampleSizes : kDefaultSubSampleSizes, 1);
-    read->Bind(0, sql::Value(std::int32_t(subSample ? subSample : imageType)));
-    const std::unique_ptr<sql::Result> rows = read->Execute();
+    const sql::Statement& select = subSample ? kSubSampleSizes : kDefaultSubSampleSizes;
+    const std::unique_ptr<sql::PreparedStmt> read = Connection()->Prepare(select.Text(), select.ParamCount());
+    const std::unique_ptr<sql::Result> rows = sql::Execute(*read, select, {Int32(subSample ? subSample : imageType)});
 
-    const std::unique_ptr<sql::PreparedStmt> insert = auxiliary.Prepare(perJob ? kInsertSizePerJob : kInsertSizeShared);
+    const sql::Statement& insertText = perJob ? kInsertSizePerJob : kInsertSizeShared;
+    const std::unique_ptr<sql::PreparedStmt> insert = auxiliary.Prepare(insertText.Text());
     while (rows->Next()) {
-        ImageSize size;
-        size.size = sql::ReadInt(*rows, 0);
-        size.quality = sql::ReadInt(*rows, 1);
-        unsigned index = 0;
+        const ImageSize size{sql::ReadInt(*rows, 0), sql::ReadInt(*rows, 1)};
+        sql::Params values{Int32(imageType), Int32(size.size), Int32(size.quality)};
         if (!perJob)
-            insert->Bind(index++, sql::Value(std::int32_t(m_jobId)));
-        insert->Bind(index++, sql::Value(std::int32_t(imageType)));
-        insert->Bind(index++, sql::Value(std::int32_t(size.size)));
-        insert->Bind(index++, sql::Value(std::int32_t(size.quality)));
-        insert->Execute();
+            values.insert(values.begin(), job);
+        sql::Execute(*insert, insertText, values);
         sizes.push_back(size);
     }
 }
@@ -226,12 +234,12 @@ bool CTheDocumentSQL::LoadAuxiliary(const CStringW& name, const CStringW& path)
             return false;
     }
     const bool perJob = auxiliary->IsPerJob();
-    const std::unique_ptr<sql::PreparedStmt> select = auxiliary->Prepare(perJob ? kSelectSizesPerJob : kSelectSizesShared);
+    const sql::Statement& selectText = perJob ? kSelectSizesPerJob : kSelectSizesShared;
+    const std::unique_ptr<sql::PreparedStmt> select = auxiliary->Prepare(selectText.Text());
     for (const int imageType : {kIndividualImages, kGroupImages}) {
-        select->Bind(0, sql::Value(std::int32_t(imageType)));
-        if (!perJob)
-            select->Bind(1, sql::Value(std::int32_t(m_jobId)));
-        const std::unique_ptr<sql::Result> rows = select->Execute();
+        const std::unique_ptr<sql::Result> rows =
+            sql::Execute(*select, selectText,
+                         perJob ? sql::Params{Int32(imageType)} : sql::Params{Int32(imageType), Int32(m_jobId)});
         std::vector<ImageSize>& sizes = m_imageSizes[imageType];
         sizes.clear();
         while (rows->Next())
