@@ -5,12 +5,11 @@
 #include "document/core/documentmerge.h"
 
 #include "document/core/document.h"
+#include "document/store/documentdialogs.h"
 #include "document/store/documentevents.h"
 #include "document/core/documentfile.h"
 #include "document/store/documentguards.h"
-#include "document/core/mergesetupdlg.h"
 #include "document/store/peopleevents.h"
-#include "document/core/sqljobdlg.h"
 #include "document/core/sqljobpath.h"
 #include "document/details/details.h"
 #include "document/details/detailsmerge.h"
@@ -409,8 +408,9 @@ void CDocumentMerge::OnFileMergeSqlJob(CTheDocument& document, QWidget* parent)
 {
     RunCommand([&] {
         CStringW path;
-        if (!ChooseSqlJobToMerge(parent, QStringLiteral("Merge job"), path,
-                                 [](QWidget* owner) { RunFileMergeSetup(owner); }))
+        if (!GetDocumentDialogs().ChooseSqlJobToMerge(parent, QStringLiteral("Merge job"), path, [](QWidget* owner) {
+                GetDocumentDialogs().EditMergeSettings(owner);
+            }))
             return;
         if (document.HasStore() && document.GetStoreType() == CTheDocument::StoreSql && document.IsOpen() &&
             SamePathNoCase(document.GetPathName(), path))

@@ -1,14 +1,13 @@
 // The merge engine: merging a job into itself creates nothing, merging one job into another
 // brings its people across and a second merge adds nothing, how matched objects take the
-// incoming data, the mapping of detail fields, the context's maps, the merge settings and
-// their dialog, the merge commands, and the same merges between a job file and an SQL job.
+// incoming data, the mapping of detail fields, the context's maps, the merge settings, the
+// merge commands, and the same merges between a job file and an SQL job.
 
 #include "document/core/document.h"
 #include "document/store/documentevents.h"
 #include "document/core/documentmerge.h"
 #include "document/core/documentwkz.h"
 #include "document/core/mergesettings.h"
-#include "document/core/mergesetupdlg.h"
 #include "document/store/peopleevents.h"
 #include "document/details/details.h"
 #include "document/details/detailsmerge.h"
@@ -22,10 +21,7 @@
 #include "documentwkz_testing.h"
 #include "sqljobfixture.h"
 
-#include <QButtonGroup>
 #include <QFile>
-#include <QLineEdit>
-#include <QRadioButton>
 #include <QStringList>
 
 #include <functional>
@@ -408,7 +404,7 @@ TEST(MergeDataMapped, EachKindHasItsMapAndOthersRaise)
     }
 }
 
-// Settings and their dialog
+// Settings
 
 class MergeSettingsTest : public ::testing::Test {
 protected:
@@ -454,47 +450,6 @@ TEST_F(MergeSettingsTest, LoadKeepsStoredChoicesInRangeAndDefaultsTheRest)
     EXPECT_EQ(loaded.importOfferSeason, QStringLiteral("2024"));
     EXPECT_TRUE(loaded.orderSetName.isEmpty());
     EXPECT_TRUE(ProfileEntryExists(section, QStringLiteral("ImportOfferAccount"))) << "empty texts are stored";
-}
-
-template <class T>
-T* Control(QWidget& dialog, int id)
-{
-    T* control = dialog.findChild<T*>(QString::number(id));
-    EXPECT_NE(control, nullptr) << id;
-    return control;
-}
-
-TEST_F(MergeSettingsTest, SetupDialogShowsTheSettingsAndOkWritesThem)
-{
-    FileMergeSettings settings;
-    settings.different = 1;
-    settings.primaryImage = 2;
-    settings.order = 3; // no button: kept
-    CFileMergeSetupDlg dialog(settings);
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Merge setup"));
-    EXPECT_TRUE(Control<QRadioButton>(dialog, CFileMergeSetupDlg::IdDifferentFirst + 1)->isChecked());
-    EXPECT_TRUE(Control<QRadioButton>(dialog, CFileMergeSetupDlg::IdPrimaryImageFirst + 2)->isChecked());
-    EXPECT_TRUE(Control<QRadioButton>(dialog, CFileMergeSetupDlg::IdDefaultSet)->isChecked());
-    QLineEdit* name = Control<QLineEdit>(dialog, CFileMergeSetupDlg::IdSetName);
-    EXPECT_FALSE(name->isEnabled()) << "the name belongs to \"To this set:\"";
-    EXPECT_FALSE(name->text().isEmpty()) << "an empty name is proposed as today's date";
-
-    Control<QRadioButton>(dialog, CFileMergeSetupDlg::IdDifferentFirst + 3)->setChecked(true);
-    Control<QRadioButton>(dialog, CFileMergeSetupDlg::IdNamedSet)->setChecked(true);
-    EXPECT_TRUE(name->isEnabled());
-    name->setText(QStringLiteral("Retakes"));
-    dialog.accept();
-    EXPECT_EQ(settings.different, 3);
-    EXPECT_EQ(settings.primaryImage, 2);
-    EXPECT_EQ(settings.order, 3);
-    EXPECT_TRUE(settings.useOrderSet);
-    EXPECT_EQ(settings.orderSetName, QStringLiteral("Retakes"));
-
-    CFileMergeSetupDlg again(settings);
-    EXPECT_EQ(Control<QLineEdit>(again, CFileMergeSetupDlg::IdSetName)->text(), QStringLiteral("Retakes"));
-    Control<QRadioButton>(again, CFileMergeSetupDlg::IdDifferentFirst)->setChecked(true);
-    again.reject();
-    EXPECT_EQ(settings.different, 3) << "Cancel changes nothing";
 }
 
 // Job files

@@ -6,6 +6,7 @@
 // The job list fills while the user types: the query's rows are added one per turn of the
 // event loop, and every new keystroke replaces the rows still pending.
 
+#include "document/store/documentdialogs.h"
 #include "platform/wintypes.h"
 
 #include <QDialog>
@@ -13,7 +14,6 @@
 #include <QString>
 
 #include <functional>
-#include <map>
 #include <memory>
 
 class CPickList;
@@ -22,31 +22,12 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class VARIANT;
 
 namespace sql {
 class PreparedStmt;
 class Result;
 class Server;
 } // namespace sql
-
-using NewJobParameters = std::map<CStringW, VARIANT>;
-
-// What the dialog answers after OK. A list left without a current entry gives -1 in the
-// properties form (leave unchanged) and 0 otherwise.
-struct CSqlJobChoice {
-    unsigned jobId = 0;
-    CStringW name;
-    CStringW key;
-    int season = 0;
-    int workspace = 0;
-    int account = 0;
-    int subSample = 0;
-    int offer = 0;
-    bool auxiliary = false;
-    CStringW auxiliaryName;
-    CStringW auxiliaryFolder;
-};
 
 class CSqlJobSelectDlg : public QDialog {
     Q_OBJECT

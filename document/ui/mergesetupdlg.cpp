@@ -1,4 +1,4 @@
-#include "document/core/mergesetupdlg.h"
+#include "document/ui/mergesetupdlg.h"
 
 #include "document/core/mergesettings.h"
 #include "foundation/localehelpers.h"

@@ -1,10 +1,10 @@
-#include "document/core/sqljobdlg.h"
+#include "document/ui/sqljobdlg.h"
 
 #include "controls/picklist.h"
 #include "platform/prompt.h"
 #include "platform/variant.h"
 #include "sql/connection.h"
-#include "sqljobfixture.h"
+#include "../core/sqljobfixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,8 +1,7 @@
-#include "document/core/sqljobdlg.h"
+#include "document/ui/sqljobdlg.h"
 
 #include "controls/picklist.h"
 #include "document/core/auxiliary.h"
-#include "document/core/documentsql.h"
 #include "document/core/sqljobpath.h"
 #include "foundation/myexception.h"
 #include "foundation/pathhelpers.h"

@@ -1,7 +1,7 @@
-#include "document/core/finddlg.h"
+#include "document/ui/finddlg.h"
 
 #include "controls/picklist.h"
-#include "sqljobfixture.h"
+#include "../core/sqljobfixture.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "document/core/jobnotesdlg.h"
+#include "document/ui/jobnotesdlg.h"
 
 #include <QFontMetrics>
 #include <QPlainTextEdit>

@@ -1,4 +1,4 @@
-#include "document/core/finddlg.h"
+#include "document/ui/finddlg.h"
 
 #include "controls/picklist.h"
 #include "foundation/myexception.h"
