@@ -1,6 +1,6 @@
 #include "document/ui/mergesetupdlg.h"
 
-#include "document/core/mergesettings.h"
+#include "document/merge/mergesettings.h"
 #include "foundation/localehelpers.h"
 #include "platform/oledatetime.h"
 

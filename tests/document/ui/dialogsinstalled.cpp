@@ -1,5 +1,7 @@
-// The tests of this folder run with the Qt dialogs installed, as the program runs.
+// The tests of this folder run with the dialogs and the merge engine installed, as the
+// program runs.
 
+#include "document/merge/documentmerge.h"
 #include "document/ui/qtdocumentdialogs.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +10,16 @@ namespace {
 
 class DialogsInstalled : public ::testing::Environment {
 public:
-    void SetUp() override { InstallDocumentDialogs(); }
-    void TearDown() override { SetDocumentDialogs(nullptr); }
+    void SetUp() override
+    {
+        InstallMergeEngine();
+        InstallDocumentDialogs();
+    }
+    void TearDown() override
+    {
+        SetDocumentDialogs(nullptr);
+        SetMergeEngine(nullptr);
+    }
 };
 
 const ::testing::Environment* const kDialogsInstalled = ::testing::AddGlobalTestEnvironment(new DialogsInstalled);

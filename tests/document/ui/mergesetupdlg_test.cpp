@@ -1,6 +1,6 @@
 // The "Merge setup" dialog over a set of merge settings.
 
-#include "document/core/mergesettings.h"
+#include "document/merge/mergesettings.h"
 #include "document/ui/mergesetupdlg.h"
 #include "platform/profile.h"
 

@@ -2,7 +2,7 @@
 // translate their folder references through the folder map, families their members through
 // the subject map.
 
-#include "document/core/documentmerge.h"
+#include "document/merge/documentmerge.h"
 
 #include "document/core/document.h"
 #include "document/details/details.h"

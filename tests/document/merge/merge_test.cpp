@@ -1,25 +1,27 @@
 // The merge engine: merging a job into itself creates nothing, merging one job into another
 // brings its people across and a second merge adds nothing, how matched objects take the
 // incoming data, the mapping of detail fields, the context's maps, the merge settings, the
-// merge commands, and the same merges between a job file and an SQL job.
+// merge commands, the document's way to the engine, and the same merges between a job file
+// and an SQL job.
+
+#include "../core/documentwkz_testing.h"
+#include "../core/sqljobfixture.h"
 
 #include "document/core/document.h"
-#include "document/store/documentevents.h"
-#include "document/core/documentmerge.h"
 #include "document/core/documentwkz.h"
-#include "document/core/mergesettings.h"
-#include "document/store/peopleevents.h"
 #include "document/details/details.h"
 #include "document/details/detailsmerge.h"
+#include "document/merge/documentmerge.h"
+#include "document/merge/mergesettings.h"
 #include "document/people/familieslist.h"
 #include "document/people/folderslist.h"
 #include "document/people/itemslist.h"
+#include "document/store/documentevents.h"
+#include "document/store/peopleevents.h"
 #include "foundation/myexception.h"
 #include "platform/profile.h"
 #include "platform/prompt.h"
 #include "platform/variant.h"
-#include "documentwkz_testing.h"
-#include "sqljobfixture.h"
 
 #include <QFile>
 #include <QStringList>
@@ -873,6 +875,34 @@ TEST_F(MergeJobFilesTest, MergeJobFileCommandMergesTheChosenFilesAndSkipsTheOpen
     Cancel();
     CDocumentMerge::OnFileMergeJobFile(*target, nullptr);
     EXPECT_TRUE(prompts.unanswered().empty());
+}
+
+TEST_F(MergeJobFilesTest, TheDocumentMergesThroughTheInstalledEngine)
+{
+    ScriptedPrompts prompts; // a failure would show an error box, which has no answer
+    MakePeopleJob(QStringLiteral("a.wkz"), QStringLiteral("A "));
+    std::unique_ptr<CTheDocument> target = NewJob(QStringLiteral("b.wkz"));
+    ASSERT_TRUE(target->SaveFile());
+    const CStringW file = path(QStringLiteral("a.wkz")).toStdU16String();
+
+    MergeEngine* const previous = SetMergeEngine(nullptr);
+    EXPECT_THROW(target->MergeFile(file, false, false, false, false, false), std::logic_error);
+    InstallMergeEngine();
+    EXPECT_TRUE(target->MergeFile(file, false, false, false, false, false));
+    EXPECT_EQ(target->GetItems().size(), 3);
+
+    Choose(path(QStringLiteral("a.wkz")));
+    EXPECT_TRUE(target->OnCommand(32842, nullptr));
+    ASSERT_FALSE(m_requests.empty());
+    EXPECT_EQ(m_requests.back().title, QStringLiteral("Merge file"));
+    EXPECT_EQ(target->GetItems().size(), 3) << "a second merge matches what the first brought";
+
+    std::unique_ptr<CTheDocument> source = OpenJob(QStringLiteral("a.wkz"));
+    MergeData copy(MergeData::ModeCopy, false, false, MergeData::PartAll, FileMergeSettings());
+    target->MergeDocument(*source, copy);
+    EXPECT_EQ(target->GetItems().size(), 6) << "a copy never matches";
+    EXPECT_TRUE(prompts.unanswered().empty());
+    SetMergeEngine(previous);
 }
 
 // Between a job file and an SQL job

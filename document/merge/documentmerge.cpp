@@ -1,21 +1,21 @@
 // The merge engine: the order of the steps, the mapping of detail fields, the job's own
-// details, and the merge commands. The folder, subject and family steps are in
-// mergepeople.cpp.
+// details, the merge commands, and the engine as the document reaches it. The folder,
+// subject and family steps are in mergepeople.cpp.
 
-#include "document/core/documentmerge.h"
+#include "document/merge/documentmerge.h"
 
 #include "document/core/document.h"
-#include "document/store/documentdialogs.h"
-#include "document/store/documentevents.h"
 #include "document/core/documentfile.h"
-#include "document/store/documentguards.h"
-#include "document/store/peopleevents.h"
 #include "document/core/sqljobpath.h"
 #include "document/details/details.h"
 #include "document/details/detailsmerge.h"
 #include "document/images/imagetypes.h"
 #include "document/resources/aspectratios.h"
 #include "document/resources/graphics.h"
+#include "document/store/documentdialogs.h"
+#include "document/store/documentevents.h"
+#include "document/store/documentguards.h"
+#include "document/store/peopleevents.h"
 #include "foundation/myexception.h"
 #include "platform/variant.h"
 
@@ -421,83 +421,54 @@ void CDocumentMerge::OnFileMergeSqlJob(CTheDocument& document, QWidget* parent)
     });
 }
 
-// The document's own names for the merge
+// The engine as the document reaches it
 
-bool CTheDocument::MergeFile(const CStringW& path, bool copy, bool newKeys, bool matchImageKeys, bool takeOffer,
-                             bool takeAspectRatios)
-{
-    return CDocumentMerge::MergeFile(*this, path, copy, newKeys, matchImageKeys, takeOffer, takeAspectRatios);
-}
+namespace {
 
-void CTheDocument::CopyFrom(CTheDocument& source, bool newKeys, bool matchImageKeys, bool takeOffer,
-                            bool takeAspectRatios, int parts)
-{
-    CDocumentMerge::CopyFrom(*this, source, newKeys, matchImageKeys, takeOffer, takeAspectRatios, parts);
-}
+class Engine : public MergeEngine {
+public:
+    bool MergeFile(CTheDocument& target, const CStringW& path, bool copy, bool newKeys, bool matchImageKeys,
+                   bool takeOffer, bool takeAspectRatios) override
+    {
+        return CDocumentMerge::MergeFile(target, path, copy, newKeys, matchImageKeys, takeOffer, takeAspectRatios);
+    }
+    void CopyFrom(CTheDocument& target, CTheDocument& source, bool newKeys, bool matchImageKeys, bool takeOffer,
+                  bool takeAspectRatios, int parts) override
+    {
+        CDocumentMerge::CopyFrom(target, source, newKeys, matchImageKeys, takeOffer, takeAspectRatios, parts);
+    }
+    void MergeFrom(CTheDocument& target, CTheDocument& source, bool newKeys, bool matchImageKeys, bool takeOffer,
+                   bool takeAspectRatios) override
+    {
+        CDocumentMerge::MergeFrom(target, source, newKeys, matchImageKeys, takeOffer, takeAspectRatios);
+    }
+    bool MapDetailFields(const CTheDocument& target, const CDetailsFields& source, CDetailsFields& working,
+                         std::map<CObjectID, QString>& map) override
+    {
+        return CDocumentMerge::MapDetailFields(target, source, working, map);
+    }
+    std::unique_ptr<MergeSteps> Steps(CTheDocument& target, CTheDocument& source, MergeData& data) override
+    {
+        return std::make_unique<CDocumentMerge>(target, source, data);
+    }
+    void OnFileMerge(CTheDocument& document, QWidget* parent) override
+    {
+        CDocumentMerge::OnFileMerge(document, parent);
+    }
+    void OnFileMergeJobFile(CTheDocument& document, QWidget* parent) override
+    {
+        CDocumentMerge::OnFileMergeJobFile(document, parent);
+    }
+    void OnFileMergeSqlJob(CTheDocument& document, QWidget* parent) override
+    {
+        CDocumentMerge::OnFileMergeSqlJob(document, parent);
+    }
+};
 
-void CTheDocument::MergeFrom(CTheDocument& source, bool newKeys, bool matchImageKeys, bool takeOffer,
-                             bool takeAspectRatios)
-{
-    CDocumentMerge::MergeFrom(*this, source, newKeys, matchImageKeys, takeOffer, takeAspectRatios);
-}
+} // namespace
 
-void CTheDocument::MergeDocument(CTheDocument& source, MergeData& context)
+void InstallMergeEngine()
 {
-    CDocumentMerge(*this, source, context).MergeDocument();
-}
-
-void CTheDocument::MergeJobDetails(CTheDocument& source, MergeData& context)
-{
-    CDocumentMerge(*this, source, context).MergeJobDetails();
-}
-
-bool CTheDocument::MapDetailFields(const CDetailsFields& source, CDetailsFields& working,
-                                   std::map<CObjectID, QString>& map) const
-{
-    return CDocumentMerge::MapDetailFields(*this, source, working, map);
-}
-
-void CTheDocument::MergeFolders(CTheDocument& source, MergeData& context)
-{
-    CDocumentMerge(*this, source, context).MergeFolders();
-}
-
-CObjectID CTheDocument::MergeFolder(CTheDocument& source, const CObjectID& folder, MergeData& context)
-{
-    return CDocumentMerge(*this, source, context).MergeFolder(folder);
-}
-
-void CTheDocument::MergeItems(CTheDocument& source, MergeData& context)
-{
-    CDocumentMerge(*this, source, context).MergeItems();
-}
-
-CObjectID CTheDocument::MergeItem(CTheDocument& source, const CObjectID& item, MergeData& context)
-{
-    return CDocumentMerge(*this, source, context).MergeItem(item);
-}
-
-void CTheDocument::MergeFamilySets(CTheDocument& source, MergeData& context)
-{
-    CDocumentMerge(*this, source, context).MergeFamilySets();
-}
-
-CObjectID CTheDocument::MergeFamilySet(CTheDocument& source, const CObjectID& set, MergeData& context)
-{
-    return CDocumentMerge(*this, source, context).MergeFamilySet(set);
-}
-
-void CTheDocument::MergeFamilies(CTheDocument& source, MergeData& context)
-{
-    CDocumentMerge(*this, source, context).MergeFamilies();
-}
-
-void CTheDocument::MergeFamiliesOfSet(CTheDocument& source, const CObjectID& set, MergeData& context)
-{
-    CDocumentMerge(*this, source, context).MergeFamiliesOfSet(set);
-}
-
-CObjectID CTheDocument::MergeFamily(CTheDocument& source, const CObjectID& family, MergeData& context)
-{
-    return CDocumentMerge(*this, source, context).MergeFamily(family);
+    static Engine engine;
+    SetMergeEngine(&engine);
 }

@@ -5,7 +5,7 @@
 // object, which target object every source object became. Each step fills the map of its
 // kind; later steps translate their references through the maps of earlier ones.
 
-#include "document/core/mergesettings.h"
+#include "document/merge/mergesettings.h"
 #include "document/orders/orderobject.h"
 #include "document/people/recordindex.h"
 #include "foundation/objectid.h"

@@ -9,8 +9,12 @@
 //
 // Every step goes through the document operations of both documents, so a merge works
 // between any two stores. A step that raises ends the merge; what it did before stays.
+//
+// The document reaches the engine through MergeEngine (document/core/mergeengine.h), which
+// InstallMergeEngine installs.
 
-#include "document/core/mergedata.h"
+#include "document/core/mergeengine.h"
+#include "document/merge/mergedata.h"
 #include "platform/wintypes.h"
 
 #include <functional>
@@ -21,7 +25,7 @@ class CTheDocument;
 class QWidget;
 class VARIANT;
 
-class CDocumentMerge {
+class CDocumentMerge : public MergeSteps {
 public:
     // The steps of one merge of `source` into `target`, sharing `data`.
     CDocumentMerge(CTheDocument& target, CTheDocument& source, MergeData& data);
@@ -44,17 +48,17 @@ public:
                                 CDetailsFields& working, MergeData::FieldMap& map);
 
     // The object steps, in their order.
-    void MergeDocument();
-    void MergeJobDetails();
-    void MergeFolders();
-    CObjectID MergeFolder(const CObjectID& folder);
-    void MergeItems();
-    CObjectID MergeItem(const CObjectID& item);
-    void MergeFamilySets();
-    CObjectID MergeFamilySet(const CObjectID& set);
-    void MergeFamilies();
-    void MergeFamiliesOfSet(const CObjectID& set);
-    CObjectID MergeFamily(const CObjectID& family);
+    void MergeDocument() override;
+    void MergeJobDetails() override;
+    void MergeFolders() override;
+    CObjectID MergeFolder(const CObjectID& folder) override;
+    void MergeItems() override;
+    CObjectID MergeItem(const CObjectID& item) override;
+    void MergeFamilySets() override;
+    CObjectID MergeFamilySet(const CObjectID& set) override;
+    void MergeFamilies() override;
+    void MergeFamiliesOfSet(const CObjectID& set) override;
+    CObjectID MergeFamily(const CObjectID& family) override;
 
     // The commands 32828 "&Merge ...", 32842 "&WKZ file ..." and 32843 "&SQL job ..." under
     // "Merge". They report a failure through the standard handler chain.
@@ -88,3 +92,6 @@ private:
     // Folders whose parents are being merged, so that a looping tree ends.
     std::set<CObjectID> m_foldersInProgress;
 };
+
+// Installs this engine as the document's merge engine for the whole program.
+void InstallMergeEngine();

@@ -1,4 +1,4 @@
-#include "document/core/mergesettings.h"
+#include "document/merge/mergesettings.h"
 
 #include "platform/profile.h"
 
