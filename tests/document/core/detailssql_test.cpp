@@ -702,7 +702,7 @@ TEST_F(DetailsSqlTest, AFailedTagWriteRollsBackAndKeepsTheCachedTags)
     CTheDocumentSQL& store = Sql();
     store.SetJobTags({u"one"});
     // Longer than a tag may be: refused after "a" was inserted.
-    EXPECT_ANY_THROW(store.SetJobTags({u"a", CStringW(300, u'x')}));
+    EXPECT_ANY_THROW(store.SetJobTags({u"a", CStringW(600, u'x')}));
     EXPECT_EQ(Single("SELECT GROUP_CONCAT(Tag) FROM JobTags WHERE JobID=" + Job()), "one");
     EXPECT_EQ(store.GetJobTags(), std::set<CStringW>({u"one"}));
 }
