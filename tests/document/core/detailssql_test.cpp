@@ -483,8 +483,8 @@ protected:
         DetailsSqlTest::SetUp();
         if (!m_db)
             return;
-        m_db->Exec("ALTER TABLE JobDetails ADD COLUMN `Photo``grapher` VARCHAR(255) NULL, ADD COLUMN Shot DATETIME "
-                   "NULL");
+        sqljobtest::AddSiteDetailColumn(*m_db, "JobDetails", QStringLiteral("Photo`grapher"));
+        sqljobtest::AddSiteDetailColumn(*m_db, "JobDetails", QStringLiteral("Shot"), "DATETIME");
         m_photographer = AddField("NULL,NULL,NULL,NULL", 1, 1, "Photo`grapher");
         m_shot = AddField("NULL,NULL,NULL,NULL", 1, 2, "Shot", DetailTypeDate);
         m_motto = AddField(OwnScope(), 1, 1, "Motto");
