@@ -70,7 +70,7 @@ protected:
                                        },
                                        &StoreWithMatches::staticMetaObject, [] { return true; }});
         m_db->Exec("INSERT INTO Jobs (JobKey,Name) VALUES ('KEYAAAA2','School A'),('KEYBBBB3','School B')");
-        m_db->Exec("INSERT INTO Images (JobID,Name) VALUES (1,'a1'),(2,'b1'),(2,'b2')");
+        m_db->Exec("INSERT INTO Images (JobID,Type,Number,Name) VALUES (1,-2,1,'a1'),(2,-2,1,'b1'),(2,-2,2,'b2')");
         m_db->Exec("INSERT INTO Subjects (JobID,SubjectKey) VALUES (1,'SUBJ0001'),(2,'SUBJ0002'),(2,'SUBJ0003')");
         m_db->Exec("INSERT INTO Orders (JobID,OrderKey) VALUES (2,'ORDER002')");
         m_document = std::make_unique<CTheDocument>(CTheDocument::StoreSql);

@@ -922,11 +922,12 @@ protected:
         InstallJobFileStore();
         m_db->Exec("INSERT INTO Fields (FieldSet,Name,Type,Special) VALUES (1,'Season',0,0),(2,'Code',0,6),"
                    "(2,'Room',0,0),(3,'LastName',0,3),(3,'StudentID',0,6),(3,'Nick',0,0),(5,'Motto',0,0)");
-        m_db->Exec("ALTER TABLE FolderDetails ADD COLUMN IF NOT EXISTS Code VARCHAR(255) NULL, "
-                   "ADD COLUMN IF NOT EXISTS Room VARCHAR(255) NULL");
-        m_db->Exec("ALTER TABLE SubjectDetails ADD COLUMN IF NOT EXISTS Nick VARCHAR(255) NULL");
-        m_db->Exec("ALTER TABLE FamilyDetails ADD COLUMN IF NOT EXISTS Motto VARCHAR(255) NULL");
-        m_db->Exec("ALTER TABLE JobDetails ADD COLUMN IF NOT EXISTS Season VARCHAR(255) NULL");
+        const std::pair<const char*, const char*> columns[] = {
+            {"FolderDetails", "Code"},       {"FolderDetails", "Room"},  {"SubjectDetails", "LastName"},
+            {"SubjectDetails", "StudentID"}, {"SubjectDetails", "Nick"}, {"FamilyDetails", "Motto"},
+            {"JobDetails", "Season"}};
+        for (const auto& column : columns)
+            sqljobtest::AddSiteDetailColumn(*m_db, column.first, QString::fromLatin1(column.second));
     }
     void TearDown() override
     {

@@ -29,9 +29,11 @@ protected:
         m_db->Exec("INSERT INTO Jobs (JobKey,Name) VALUES ('KEYAAAA2','School A'),('KEYBBBB3','Old school')");
         m_db->Exec("UPDATE Jobs SET IsActive=0 WHERE JobID=2");
         m_db->Exec("INSERT INTO Folders (JobID,Name) VALUES (1,'Class 1'),(2,'Class 9')");
-        m_db->Exec("INSERT INTO Images (JobID,Name) VALUES (1,'IMG_0001'),(1,'IMG_0002'),(2,'IMG_0003'),"
-                   "(1,'50%_off'),(1,'50abc'),(1,'O''Brien\\\\x')");
+        m_db->Exec("INSERT INTO Images (JobID,Type,Number,Name) VALUES (1,-2,1,'IMG_0001'),(1,-2,2,'IMG_0002'),"
+                   "(2,-2,1,'IMG_0003'),(1,-2,3,'50%_off'),(1,-2,4,'50abc'),(1,-2,5,'O''Brien\\\\x')");
         m_db->Exec("INSERT INTO Subjects (JobID,FolderID,SubjectKey) VALUES (1,1,'SK000002'),(1,1,NULL),(2,2,'SK000009')");
+        for (const char* name : {"LastName", "FirstName", "StudentID"})
+            sqljobtest::AddSiteDetailColumn(*m_db, "SubjectDetails", QString::fromLatin1(name));
         m_db->Exec("INSERT INTO SubjectDetails (SubjectID,LastName,FirstName,StudentID) VALUES "
                    "(1,'Smith','Anna','S-100'),(2,'Smythe','Ben','S-200'),(3,'Smith','Old','S-300')");
     }
