@@ -3,9 +3,10 @@
 // in the same run; then 200 such files on 8 threads beside `xargs -P8 djpeg -scale 1/8`.
 //
 // Counters: x_reference is the time over the reference's time in this run; peak_MiB is how
-// far a load raises the process's peak resident memory (reset through clear_refs before
-// it), and for djpeg the peak of the djpeg process itself; cpu_ms is processor time per
-// picture.
+// far a load (eight at once on 8 threads) raises the process's peak resident memory, reset
+// through clear_refs before it; the stream cases count the file's bytes they hold as the
+// stream. For djpeg it is the peak of the djpeg process itself. cpu_ms is processor time
+// per picture. The whole-picture cases show what a load costs without a budget.
 
 #include "document/core/documentruntime.h"
 #include "imaging/ovuimage.h"
@@ -228,7 +229,7 @@ ovuImage::ImagePtr FromStream(const QString& path)
     return LoadImageFromStream(&stream, kBudget, 3, 24);
 }
 
-// The path before: the whole picture, then ShrinkBitmap.
+// The stores' path until now: the whole picture, then ShrinkBitmap.
 ovuImage::ImagePtr WholeThenShrink(const QString& path)
 {
     QFile file(path);
@@ -297,8 +298,8 @@ void OneFile(benchmark::State& state, ovuImage::ImagePtr (*load)(const QString&)
         state.SkipWithError("the picture did not load");
         return;
     }
-    // Untimed rounds first: the allocator and Qt's worker threads settle after the
-    // reference's runs.
+    // Untimed rounds first, so that no timed one pays for starting up (Qt's worker threads,
+    // the allocator's pools).
     for (int i = 0; i < 3; ++i)
         load(path);
     const double cpuBefore = ProcessCpuSeconds();
@@ -325,7 +326,7 @@ void BM_LoadImageFromStream_1MiB(benchmark::State& state)
     OneFile(state, FromStream);
 }
 
-void BM_Before_WholePictureThenShrinkBitmap(benchmark::State& state)
+void BM_WholePictureThenShrinkBitmap(benchmark::State& state)
 {
     OneFile(state, WholeThenShrink);
 }
@@ -438,7 +439,7 @@ BENCHMARK(BM_Reference_Djpeg_Scale8)->Unit(benchmark::kMillisecond)->UseRealTime
 BENCHMARK(BM_LoadImageFromStream_1MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_LoadImageFromFile_1MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_Engine_LoadFileScaled)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
-BENCHMARK(BM_Before_WholePictureThenShrinkBitmap)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_WholePictureThenShrinkBitmap)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_LoadImageFromStream_Whole)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_LoadImageFromFile_Whole)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_Reference_Xargs_P8_Djpeg_Scale8_200Files)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
