@@ -21,13 +21,12 @@
 #include "document/core/documentpending.h"
 #include "document/core/imagecache.h"
 #include "document/details/detailssql.h"
-#include "document/match/matchtable.h"
+#include "document/match/matchsql.h"
 #include "document/orders/offer.h"
-#include "document/people/familieslist.h"
-#include "document/people/folderslist.h"
-#include "document/people/itemslist.h"
+#include "document/people/peoplesql.h"
 #include "document/store/jobinfo.h"
 #include "document/store/sqlstorecontext.h"
+#include "document/store/storeops.h"
 #include "sql/scope.h"
 #include "sql/statementcache.h"
 
@@ -44,8 +43,6 @@ namespace sql {
 class Server;
 }
 
-class CMatchSql;
-class CPeopleSql;
 struct CSqlJobChoice;
 
 // The scope conditions of the settings tables (sql/scope.h), as the store's code names them.
@@ -227,209 +224,26 @@ public:
     // One pass of the flush as its timer runs it: nothing before the time is due.
     static void RunDeferredFlush();
 
-    // The topics of the parts, forwarded (documentsqlparts.cpp): details to CDetailsSql,
-    // subjects, families and folders to CPeopleSql, the answers drawn from their matches
-    // to CMatchSql.
-
-    // Detail fields and tag sets
-    const CDetailsSetup& GetDetailFieldSets() override;
-    void SetFileDetailFields(const CDetailsFields& fields) override;
-    void SetFolderDetailFields(const CDetailsFields& fields) override;
-    void SetItemDetailFields(const CDetailsFields& fields) override;
-    void SetFamilyDetailFields(const CDetailsFields& fields) override;
-    void SetImageDetailFields(const CDetailsFields& fields) override;
-    void SetFolderTagSet(const CDetailsTagSet& tags) override;
-    void SetItemTagSet(const CDetailsTagSet& tags) override;
-    void SetFamilyTagSet(const CDetailsTagSet& tags) override;
-    void SetImageTagSet(const CDetailsTagSet& tags) override;
-
-    // Job detail values and tags
-    CDetailsValues GetJobDetailValues() override;
-    void SetJobDetailValues(const CDetailsValues& values) override;
-    void SetJobDetailValue(const CObjectID& field, const VARIANT& value) override;
-    std::set<CStringW> GetJobTags() override;
-    void SetJobTags(const std::set<CStringW>& tags) override;
-
-    // Folders
-    CObjectID AddFolder(const CObjectID& parent, const CStringW& name, const CDetailsValues& values) override;
-    void RemoveFolder(const CObjectID& folder) override;
-    void MoveFolder(const CObjectID& folder, const CObjectID& parent) override;
-    bool CanChangeFolders() override;
-    bool CanMoveFolder(const CObjectID& folder, const CObjectID& parent) override;
-    QList<CObjectID> GetFolders() override;
-    bool FolderExists(const CObjectID& folder) override;
-    QList<CObjectID> GetChildFolders(const CObjectID& parent) override;
-    CObjectID GetParentFolder(const CObjectID& folder) override;
-    QList<CObjectID> GetTopFolders() override;
-    CFolderRecord GetFolderRecord(const CObjectID& folder) override;
-    CStringA GetFolderGID(const CObjectID& folder) override;
-    CObjectID FindFolderByGID(const CStringA& gid) override;
-    CStringW GetOrCreateFolderKey(const CObjectID& folder) override;
-    CStringW RenewFolderKey(const CObjectID& folder) override;
-    CStringW GetFolderKey(const CObjectID& folder) override;
-    CObjectID FindFolderByKey(const CStringW& key) override;
-    CStringW GetFolderName(const CObjectID& folder) override;
-    CDetailsValues GetFolderDetailValues(const CObjectID& folder) override;
-    VARIANT GetFolderDetailValue(const CObjectID& folder, const CObjectID& field) override;
-    void RenameFolder(const CObjectID& folder, const CStringW& name) override;
-    void SetFolderKey(const CObjectID& folder, const CStringW& key) override;
-    void SetFolderDetailValues(const CObjectID& folder, const CDetailsValues& values) override;
-    void SetFolderDetailValue(const CObjectID& folder, const CObjectID& field, const VARIANT& value) override;
-    std::set<CStringW> GetFolderTags(const CObjectID& folder) override;
-    void SetFolderTags(const CObjectID& folder, const std::set<CStringW>& tags) override;
-    void SetFolderExcludeOnline(const CObjectID& folder, DWORD flags) override;
-    DWORD GetFolderExcludeOnline(const CObjectID& folder) override;
-    void SetFolderPresentOnline(const CObjectID& folder, DWORD flags) override;
-    DWORD GetFolderPresentOnline(const CObjectID& folder) override;
-    bool IsFolderPhotographed(const CObjectID& folder) override;
-    MatchStatus GetFolderMatchStatus(const CObjectID& folder) override;
-    CObjectID GetFolderPrimaryImage(const CObjectID& folder) override;
-    QList<CObjectID> GetFolderMatchedImages(const CObjectID& folder) override;
-    void ClearFolderPrimaryImage(const CObjectID& folder) override;
-    CPoseSet GetFolderImagePoses(const CObjectID& folder) override;
-    CObjectID GetFolderImageWithPose(const CObjectID& folder, const CStringW& pose) override;
-
-    // Subjects
-    CObjectID AddItemWithFlags(const CObjectID& folder, bool flags) override;
-    CObjectID AddItemWithId(const CObjectID& folder, const VARIANT& idValue, const CStringW& label) override;
-    CObjectID AddItemWithValues(const CObjectID& folder, const CStringW& label, const CDetailsValues& values) override;
-    void AddItemToFolder(const CObjectID& item, const CObjectID& folder) override;
-    bool IsItemInFolder(const CObjectID& item, const CObjectID& folder) override;
-    void RemoveItemFromFolder(const CObjectID& item, const CObjectID& folder) override;
-    QList<CObjectID> GetItemFolders(const CObjectID& item) override;
-    void AddItemRelationship(const CObjectID& item, const CObjectID& folder) override;
-    void SetItemRelationship(const CObjectID& item, const CObjectID& folder, const CStringW& text) override;
-    bool HasItemRelationship(const CObjectID& item, const CObjectID& folder) override;
-    CStringW GetItemRelationship(const CObjectID& item, const CObjectID& folder) override;
-    void RemoveItemRelationship(const CObjectID& item, const CObjectID& folder) override;
-    void RemoveItemRelationships(const CObjectID& item) override;
-    QList<CObjectID> GetItemRelationshipFolders(const CObjectID& item) override;
-    void RemoveItem(const CObjectID& item) override;
-    QList<CObjectID> GetItems() override;
-    QList<CObjectID> GetFolderItems(const CObjectID& folder) override;
-    QList<CObjectID> GetItemsWithFolder(const CObjectID& folder) override;
-    QList<CObjectID> GetFolderRelatedItems(const CObjectID& folder) override;
-    QList<CObjectID> GetItemsWithoutFolder() override;
-    bool ItemExists(const CObjectID& item) override;
-    void SetItemFlags(const CObjectID& item, bool flags) override;
-    bool GetItemFlags(const CObjectID& item) override;
-    CSubjectRecord GetItemRecord(const CObjectID& item) override;
-    CStringA GetItemGID(const CObjectID& item) override;
-    CObjectID FindItemByGID(const CStringA& gid) override;
-    CStringW RenewItemKey(const CObjectID& item) override;
-    CStringW GetItemKey(const CObjectID& item) override;
-    CObjectID FindItemByKey(const CStringW& key) override;
-    CStringW GetItemLabel(const CObjectID& item) override;
-    QList<CObjectID> FindItemsInFolderByText(const CObjectID& folder, const CStringW& text) override;
-    QList<CObjectID> FindItemsByLabel(const CStringW& label) override;
-    CDetailsValues GetItemDetailValues(const CObjectID& item) override;
-    VARIANT GetItemDetailValue(const CObjectID& item, const CObjectID& field) override;
-    void SetItemKey(const CObjectID& item, const CStringW& key) override;
-    void SetItemLabel(const CObjectID& item, const CStringW& label) override;
-    void SetItemDetailValues(const CObjectID& item, const CDetailsValues& values) override;
-    void SetItemDetailValue(const CObjectID& item, const CObjectID& field, const VARIANT& value) override;
-    CStringW GetItemLastName(const CObjectID& item) override;
-    CStringW GetItemFirstName(const CObjectID& item) override;
-    CStringW GetItemMiddleName(const CObjectID& item) override;
-    CStringW GetItemSortName(const CObjectID& item) override;
-    QList<CObjectID> GetItemFolderSet(const CObjectID& item) override;
-    QList<CObjectID> GetItemRelationships(const CObjectID& item) override;
-    void SetItemFolder(const CObjectID& item, const CObjectID& folder) override;
-    CObjectID GetItemFolder(const CObjectID& item) override;
-    bool HasItemFolder(const CObjectID& item) override;
-    bool IsItemPhotographed(const CObjectID& item) override;
-    MatchStatus GetItemMatchStatus(const CObjectID& item) override;
-    CObjectID GetItemPrimaryImage(const CObjectID& item) override;
-    QList<CObjectID> GetItemMatchedImages(const CObjectID& item) override;
-    void ClearItemPrimaryImage(const CObjectID& item) override;
-    QList<CObjectID> FindItemByIdText(const CStringW& text) override;
-    UnphotographedItems GetUnphotographedItems(const QList<CObjectID>& includeFolders, const QList<CObjectID>& excludeFolders, const QList<CObjectID>& includeItems, const QList<CObjectID>& excludeItems) override;
-    CPoseSet GetItemImagePoses(const CObjectID& item) override;
-    CObjectID GetItemImageWithPose(const CObjectID& item, const CStringW& pose) override;
-    HeightSettings GetHeightSettings() override;
-    void SetHeightSettings(const HeightSettings& settings) override;
-    bool SetItemHeight(const CObjectID& item, const CStringW& height) override;
-    CStringW GetItemHeight(const CObjectID& item) override;
-    QSharedPointer<LookupSubjectQuery> CreateLookupSubjectQuery(const CStringW& text) override;
-
-    // Family sets
-    QList<CObjectID> GetFamilySets() override;
-    CObjectID AddFamilySet(const CStringW& name) override;
-    void RemoveFamilySet(const CObjectID& set) override;
-    void RenameFamilySet(const CObjectID& set, const CStringW& name) override;
-    CStringW GetFamilySetName(const CObjectID& set) override;
-    CFamilySetRecord GetFamilySet(const CObjectID& set) override;
-    CStringW RenewFamilySetKey(const CObjectID& set) override;
-    CStringW GetFamilySetKey(const CObjectID& set) override;
-    CObjectID FindFamilySetByKey(const CStringW& key) override;
-
-    // Families
-    CObjectID AddFamily(const CObjectID& set, const CObjectID& folder, const CStringW& name, const CDetailsValues& values) override;
-    void RemoveFamily(const CObjectID& family) override;
-    void MoveFamily(const CObjectID& family, const CObjectID& set) override;
-    bool CanChangeFamilies() override;
-    bool CanChangeFamily(const CObjectID& family) override;
-    void AddFamilyToFolder(const CObjectID& family, const CObjectID& folder) override;
-    bool IsFamilyInFolder(const CObjectID& family, const CObjectID& folder) override;
-    void RemoveFamilyFromFolder(const CObjectID& family, const CObjectID& folder) override;
-    QList<CObjectID> GetFamilyFolders(const CObjectID& family) override;
-    QList<CObjectID> GetFamilies() override;
-    QList<CObjectID> GetFamiliesInSet(const CObjectID& set) override;
-    QList<CObjectID> GetFamiliesWithFolder(const CObjectID& folder) override;
-    QList<CObjectID> GetFamiliesWithoutFolder() override;
-    bool FamilyExists(const CObjectID& family) override;
-    CObjectID GetFamilySetOfFamily(const CObjectID& family) override;
-    CFamilyRecord GetFamilyRecord(const CObjectID& family) override;
-    CStringA GetFamilyGID(const CObjectID& family) override;
-    CObjectID FindFamilyByGID(const CStringA& gid) override;
-    CStringW GetOrCreateFamilyKey(const CObjectID& family) override;
-    CStringW RenewFamilyKey(const CObjectID& family) override;
-    CStringW GetFamilyKey(const CObjectID& family) override;
-    CObjectID FindFamilyByKey(const CStringW& key) override;
-    CStringW GetFamilyLabel(const CObjectID& family) override;
-    QList<CObjectID> FindFamiliesByLabelInFolder(const CObjectID& folder, const CStringW& label) override;
-    QList<CObjectID> FindFamiliesByLabel(const CStringW& label) override;
-    CStringW GetFamilyName(const CObjectID& family) override;
-    CDetailsValues GetFamilyDetailValues(const CObjectID& family) override;
-    VARIANT GetFamilyDetailValue(const CObjectID& family, const CObjectID& field) override;
-    void RenameFamily(const CObjectID& family, const CStringW& name) override;
-    void SetFamilyKey(const CObjectID& family, const CStringW& key) override;
-    void SetFamilyLabel(const CObjectID& family, const CStringW& label) override;
-    void SetFamilyDetailValues(const CObjectID& family, const CDetailsValues& values) override;
-    void SetFamilyDetailValue(const CObjectID& family, const CObjectID& field, const VARIANT& value) override;
-    std::set<CStringW> GetFamilyTags(const CObjectID& family) override;
-    void SetFamilyTags(const CObjectID& family, const std::set<CStringW>& tags) override;
-    QList<CObjectID> GetFamilyItems(const CObjectID& family) override;
-    void AddFamilyItem(const CObjectID& family, const CObjectID& item) override;
-    void RemoveFamilyItem(const CObjectID& family, const CObjectID& item) override;
-    CFamilyMemberInfo GetFamilyMemberInfo(const CObjectID& family, const CObjectID& item) override;
-    void SetFamilyMemberInfo(const CObjectID& family, const CObjectID& item, const CFamilyMemberInfo& info) override;
-    QList<CObjectID> GetItemFamilies(const CObjectID& item) override;
-    QList<CObjectID> GetItemFamiliesInSet(const CObjectID& item, const CObjectID& set) override;
-    CObjectID GetItemFamily(const CObjectID& item) override;
-    bool IsItemInFamily(const CObjectID& item) override;
-    void SetFamilyFolder(const CObjectID& family, const CObjectID& folder) override;
-    CObjectID GetFamilyFolder(const CObjectID& family) override;
-    bool HasFamilyFolder(const CObjectID& family) override;
-    bool IsFamilyPhotographed(const CObjectID& family) override;
-    MatchStatus GetFamilyMatchStatus(const CObjectID& family) override;
-    CObjectID GetFamilyPrimaryImage(const CObjectID& family) override;
-    QList<CObjectID> GetFamilyMatchedImages(const CObjectID& family) override;
-    void ClearFamilyPrimaryImage(const CObjectID& family) override;
-    QList<CObjectID> FindFamiliesByIdText(const CStringW& text) override;
-    CPoseSet GetFamilyImagePoses(const CObjectID& family) override;
-    CObjectID GetFamilyImageWithPose(const CObjectID& family, const CStringW& pose) override;
-
-    // Matches of subjects, families and folders
+    // The topics of the parts: details (CDetailsSql), subjects, families and folders
+    // (CPeopleSql) and the answers drawn from their matches (CMatchSql). Each operation of
+    // their tables goes to the part that has it; of the tables with operations no part answers
+    // yet, only those the stores answer go, and the rest that the parts answer are forwarded
+    // in documentsqlparts.cpp.
+#define STORE_OP(...) STORE_FORWARD_ALL_TO(*m_parts, __VA_ARGS__)
+#include "document/store/ops/jobdetails.def"
+#include "document/store/ops/folders.def"
+#include "document/store/ops/subjects.def"
+#include "document/store/ops/familysets.def"
+#include "document/store/ops/families.def"
+#undef STORE_OP
+#define STORE_OP(...) STORE_FORWARD_TO(*m_parts, __VA_ARGS__)
+#include "document/store/ops/detailfields.def"
+#include "document/store/ops/match.def"
+#include "document/store/ops/inserts.def"
+#undef STORE_OP
     bool ItemHasMatches(const CObjectID& item) override;
-    QList<CObjectID> GetItemMatches(const CObjectID& item) override;
     bool FamilyHasMatches(const CObjectID& family) override;
-    QList<CObjectID> GetFamilyMatches(const CObjectID& family) override;
     bool FolderHasMatches(const CObjectID& folder) override;
-    QList<CObjectID> GetFolderMatches(const CObjectID& folder) override;
-
-    // Whole-record inserts of the merge and the import
-    CObjectID InsertFolder(const CFolderRecord& record, const CObjectID& parent) override;
     CObjectID InsertItem(const CSubjectRecord& record, const CObjectID& folder) override;
     CObjectID InsertFamilySet(const CFamilySetRecord& record) override;
     CObjectID InsertFamily(const CFamilyRecord& record, const CObjectID& set, const CObjectID& folder) override;
@@ -519,11 +333,13 @@ private:
     std::map<CObjectID, std::vector<DeferredWrite>> m_pendingImageChanges;
     std::vector<DeferredWrite> m_pendingMatchChanges;
 
-    // The topic parts over the store's context; made last, gone first.
+    // The topic parts over the store's context, as one object, so that one forwarding of a
+    // table reaches whichever part has each of its operations; made last, gone first.
+    struct Parts : CDetailsSql, CPeopleSql, CMatchSql {
+        explicit Parts(CSqlStoreContext& context) : CDetailsSql(context), CPeopleSql(context), CMatchSql(context) {}
+    };
     std::unique_ptr<PartContext> m_context;
-    std::unique_ptr<CDetailsSql> m_details;
-    std::unique_ptr<CPeopleSql> m_people;
-    std::unique_ptr<CMatchSql> m_match;
+    std::unique_ptr<Parts> m_parts;
 };
 
 // Makes opening an "SQL:" path build an SQL store on the GUI thread's connection in every

@@ -93,6 +93,18 @@ public:
     // The store's field list of the field set split for the values.
     CFieldStorageSplit SplitFields(int fieldSet, const CDetailsValues& values, bool all);
 
+    // The operations of the store interface, each on its field set.
+    const CDetailsSetup& GetDetailFieldSets() { return GetDetailsSetup(); }
+    void SetFileDetailFields(const CDetailsFields& fields) { SetDetailFields(FieldSetJob, fields); }
+    void SetFolderDetailFields(const CDetailsFields& fields) { SetDetailFields(FieldSetFolders, fields); }
+    void SetItemDetailFields(const CDetailsFields& fields) { SetDetailFields(FieldSetSubjects, fields); }
+    void SetFamilyDetailFields(const CDetailsFields& fields) { SetDetailFields(FieldSetFamilies, fields); }
+    void SetImageDetailFields(const CDetailsFields& fields) { SetDetailFields(FieldSetImages, fields); }
+    void SetFolderTagSet(const CDetailsTagSet& tags) { SetTagSet(FieldSetFolders, tags); }
+    void SetItemTagSet(const CDetailsTagSet& tags) { SetTagSet(FieldSetSubjects, tags); }
+    void SetFamilyTagSet(const CDetailsTagSet& tags) { SetTagSet(FieldSetFamilies, tags); }
+    void SetImageTagSet(const CDetailsTagSet& tags) { SetTagSet(FieldSetImages, tags); }
+
     // The job's own values and tags.
     const JobDetails& GetJobDetails();
     CDetailsValues GetJobDetailValues();

@@ -52,6 +52,62 @@ public:
                                                const QList<CObjectID>& includeItems,
                                                const QList<CObjectID>& excludeItems);
 
+    // The answers under the names of the store interface.
+    bool IsItemPhotographed(const CObjectID& item) { return IsObjectPhotographed(MatchType::Item, item); }
+    bool IsFamilyPhotographed(const CObjectID& family) { return IsObjectPhotographed(MatchType::Family, family); }
+    bool IsFolderPhotographed(const CObjectID& folder) { return IsObjectPhotographed(MatchType::Folder, folder); }
+    MatchStatus GetItemMatchStatus(const CObjectID& item) { return GetObjectMatchStatus(MatchType::Item, item); }
+    MatchStatus GetFamilyMatchStatus(const CObjectID& family)
+    {
+        return GetObjectMatchStatus(MatchType::Family, family);
+    }
+    MatchStatus GetFolderMatchStatus(const CObjectID& folder)
+    {
+        return GetObjectMatchStatus(MatchType::Folder, folder);
+    }
+    CObjectID GetItemPrimaryImage(const CObjectID& item) { return GetObjectPrimaryImage(MatchType::Item, item); }
+    CObjectID GetFamilyPrimaryImage(const CObjectID& family)
+    {
+        return GetObjectPrimaryImage(MatchType::Family, family);
+    }
+    CObjectID GetFolderPrimaryImage(const CObjectID& folder)
+    {
+        return GetObjectPrimaryImage(MatchType::Folder, folder);
+    }
+    QList<CObjectID> GetItemMatchedImages(const CObjectID& item) { return GetObjectMatches(MatchType::Item, item); }
+    QList<CObjectID> GetFamilyMatchedImages(const CObjectID& family)
+    {
+        return GetObjectMatches(MatchType::Family, family);
+    }
+    QList<CObjectID> GetFolderMatchedImages(const CObjectID& folder)
+    {
+        return GetObjectMatches(MatchType::Folder, folder);
+    }
+    void ClearItemPrimaryImage(const CObjectID&) {}
+    void ClearFamilyPrimaryImage(const CObjectID&) {}
+    void ClearFolderPrimaryImage(const CObjectID&) {}
+    CPoseSet GetItemImagePoses(const CObjectID& item) { return GetObjectImagePoses(MatchType::Item, item); }
+    CPoseSet GetFamilyImagePoses(const CObjectID& family) { return GetObjectImagePoses(MatchType::Family, family); }
+    CPoseSet GetFolderImagePoses(const CObjectID& folder) { return GetObjectImagePoses(MatchType::Folder, folder); }
+    CObjectID GetItemImageWithPose(const CObjectID& item, const CStringW& pose)
+    {
+        return GetObjectImageWithPose(MatchType::Item, item, pose);
+    }
+    CObjectID GetFamilyImageWithPose(const CObjectID& family, const CStringW& pose)
+    {
+        return GetObjectImageWithPose(MatchType::Family, family, pose);
+    }
+    CObjectID GetFolderImageWithPose(const CObjectID& folder, const CStringW& pose)
+    {
+        return GetObjectImageWithPose(MatchType::Folder, folder, pose);
+    }
+    QList<CObjectID> GetItemMatches(const CObjectID& item) { return GetObjectMatches(MatchType::Item, item); }
+    QList<CObjectID> GetFamilyMatches(const CObjectID& family) { return GetObjectMatches(MatchType::Family, family); }
+    QList<CObjectID> GetFolderMatches(const CObjectID& folder) { return GetObjectMatches(MatchType::Folder, folder); }
+    bool ItemHasMatches(const CObjectID& item) { return ObjectHasMatches(MatchType::Item, item); }
+    bool FamilyHasMatches(const CObjectID& family) { return ObjectHasMatches(MatchType::Family, family); }
+    bool FolderHasMatches(const CObjectID& folder) { return ObjectHasMatches(MatchType::Folder, folder); }
+
     // The database dropped the match rows of a removed subject, family or folder with it:
     // its images stay, unmatched, and keep no flag.
     void DropObjectMatches(MatchType type, const CObjectID& object);

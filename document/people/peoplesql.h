@@ -69,6 +69,72 @@ public:
     VARIANT GetDetailValue(Kind kind, const CObjectID& id, const CObjectID& field);
     void SetDetailValues(Kind kind, const CObjectID& id, const CDetailsValues& values);
     void SetDetailValue(Kind kind, const CObjectID& id, const CObjectID& field, const VARIANT& value);
+    // The keyed operations under the names of the store interface.
+    QList<CObjectID> GetItems() { return GetIds(Kind::Subject); }
+    QList<CObjectID> GetFamilies() { return GetIds(Kind::Family); }
+    QList<CObjectID> GetFolders() { return GetIds(Kind::Folder); }
+    bool ItemExists(const CObjectID& item) { return Exists(Kind::Subject, item); }
+    bool FamilyExists(const CObjectID& family) { return Exists(Kind::Family, family); }
+    bool FolderExists(const CObjectID& folder) { return Exists(Kind::Folder, folder); }
+    CStringA GetItemGID(const CObjectID& item) { return GetGid(Kind::Subject, item); }
+    CStringA GetFamilyGID(const CObjectID& family) { return GetGid(Kind::Family, family); }
+    CStringA GetFolderGID(const CObjectID& folder) { return GetGid(Kind::Folder, folder); }
+    CObjectID FindItemByGID(const CStringA& gid) { return FindByGid(Kind::Subject, gid); }
+    CObjectID FindFamilyByGID(const CStringA& gid) { return FindByGid(Kind::Family, gid); }
+    CObjectID FindFolderByGID(const CStringA& gid) { return FindByGid(Kind::Folder, gid); }
+    CStringW GetItemKey(const CObjectID& item) { return GetKey(Kind::Subject, item); }
+    CStringW GetFamilyKey(const CObjectID& family) { return GetKey(Kind::Family, family); }
+    CStringW GetFolderKey(const CObjectID& folder) { return GetKey(Kind::Folder, folder); }
+    CStringW GetOrCreateFamilyKey(const CObjectID& family) { return GetKey(Kind::Family, family); }
+    CStringW GetOrCreateFolderKey(const CObjectID& folder) { return GetKey(Kind::Folder, folder); }
+    CStringW RenewItemKey(const CObjectID& item) { return RenewKey(Kind::Subject, item); }
+    CStringW RenewFamilyKey(const CObjectID& family) { return RenewKey(Kind::Family, family); }
+    CStringW RenewFolderKey(const CObjectID& folder) { return RenewKey(Kind::Folder, folder); }
+    void SetItemKey(const CObjectID& item, const CStringW& key) { SetKey(Kind::Subject, item, key); }
+    void SetFamilyKey(const CObjectID& family, const CStringW& key) { SetKey(Kind::Family, family, key); }
+    void SetFolderKey(const CObjectID& folder, const CStringW& key) { SetKey(Kind::Folder, folder, key); }
+    CObjectID FindItemByKey(const CStringW& key) { return FindByKey(Kind::Subject, key); }
+    CObjectID FindFamilyByKey(const CStringW& key) { return FindByKey(Kind::Family, key); }
+    CObjectID FindFolderByKey(const CStringW& key) { return FindByKey(Kind::Folder, key); }
+    CDetailsValues GetItemDetailValues(const CObjectID& item) { return GetDetailValues(Kind::Subject, item); }
+    CDetailsValues GetFamilyDetailValues(const CObjectID& family) { return GetDetailValues(Kind::Family, family); }
+    CDetailsValues GetFolderDetailValues(const CObjectID& folder) { return GetDetailValues(Kind::Folder, folder); }
+    VARIANT GetItemDetailValue(const CObjectID& item, const CObjectID& field)
+    {
+        return GetDetailValue(Kind::Subject, item, field);
+    }
+    VARIANT GetFamilyDetailValue(const CObjectID& family, const CObjectID& field)
+    {
+        return GetDetailValue(Kind::Family, family, field);
+    }
+    VARIANT GetFolderDetailValue(const CObjectID& folder, const CObjectID& field)
+    {
+        return GetDetailValue(Kind::Folder, folder, field);
+    }
+    void SetItemDetailValues(const CObjectID& item, const CDetailsValues& values)
+    {
+        SetDetailValues(Kind::Subject, item, values);
+    }
+    void SetFamilyDetailValues(const CObjectID& family, const CDetailsValues& values)
+    {
+        SetDetailValues(Kind::Family, family, values);
+    }
+    void SetFolderDetailValues(const CObjectID& folder, const CDetailsValues& values)
+    {
+        SetDetailValues(Kind::Folder, folder, values);
+    }
+    void SetItemDetailValue(const CObjectID& item, const CObjectID& field, const VARIANT& value)
+    {
+        SetDetailValue(Kind::Subject, item, field, value);
+    }
+    void SetFamilyDetailValue(const CObjectID& family, const CObjectID& field, const VARIANT& value)
+    {
+        SetDetailValue(Kind::Family, family, field, value);
+    }
+    void SetFolderDetailValue(const CObjectID& folder, const CObjectID& field, const VARIANT& value)
+    {
+        SetDetailValue(Kind::Folder, folder, field, value);
+    }
 
     // Folders (folderssql.cpp)
     CObjectID AddFolder(const CObjectID& parent, const CStringW& name, const CDetailsValues& values);
