@@ -12,11 +12,11 @@
 // refreshing and destroying the store write what is still queued.
 //
 // The store is a shell over topic parts, each made over the store's context
-// (document/store/sqlstorecontext.h): details (CDetailsSql), people (CPeopleSql) and matches
-// (CMatchSql); the operations of those topics are forwarded to their parts
-// (documentsqlparts.cpp). What is the store's own is defined here and in documentsqljob.cpp,
-// documentnotessql.cpp, jobpathssql.cpp, auxiliary.cpp, jobpropertiessql.cpp and
-// openobjectjob.cpp.
+// (document/store/sqlstorecontext.h), which the store implements: details (CDetailsSql),
+// people (CPeopleSql) and matches (CMatchSql). The operations of those topics are forwarded
+// to the parts from the operation tables (below, and documentsqlparts.cpp). What is the
+// store's own is defined here and in documentsqljob.cpp, documentnotessql.cpp,
+// jobpathssql.cpp, auxiliary.cpp, jobpropertiessql.cpp and openobjectjob.cpp.
 
 #include "document/core/documentpending.h"
 #include "document/core/imagecache.h"
@@ -225,10 +225,10 @@ public:
     static void RunDeferredFlush();
 
     // The topics of the parts: details (CDetailsSql), subjects, families and folders
-    // (CPeopleSql) and the answers drawn from their matches (CMatchSql). Each operation of
-    // their tables goes to the part that has it; of the tables with operations no part answers
-    // yet, only those the stores answer go, and the rest that the parts answer are forwarded
-    // in documentsqlparts.cpp.
+    // (CPeopleSql) and the answers drawn from their matches (CMatchSql). Every operation of
+    // the first tables goes to the part that has it; of the other tables, whose pending
+    // operations no part answers, those the stores answer, and below them the pending ones
+    // the parts answer all the same (documentsqlparts.cpp).
 #define STORE_OP(...) STORE_FORWARD_ALL_TO(*m_parts, __VA_ARGS__)
 #include "document/store/ops/jobdetails.def"
 #include "document/store/ops/folders.def"
@@ -248,7 +248,7 @@ public:
     CObjectID InsertFamilySet(const CFamilySetRecord& record) override;
     CObjectID InsertFamily(const CFamilyRecord& record, const CObjectID& set, const CObjectID& folder) override;
 
-    // The store's own operations of the parts' topics
+    // The store's own operations of the parts' topics (documentsqlparts.cpp)
     // The field sets of `Fields` and `AsTags`.
     enum FieldSetCode {
         FieldSetJob = CDetailsSql::FieldSetJob,
@@ -282,6 +282,7 @@ public:
     void ResetFamilyIdIndex();
     // The cached match entry of an image (an empty entry when it has none).
     MatchEntry GetMatchEntry(const CObjectID& image);
+
     // What every statement of the store goes through.
     CStatementCache& Statements() { return *m_statements; }
     const std::shared_ptr<sql::Server>& Connection() const { return m_statements->GetConnection(); }
