@@ -133,6 +133,11 @@ CStringW GetAuxiliaryDatabaseName(const CStringW& databaseName)
     return databaseName + u"_aux";
 }
 
+std::unique_ptr<MysqlAuxiliary> OpenCompanionAuxiliary(const std::shared_ptr<sql::Server>& connection)
+{
+    return std::make_unique<MysqlAuxiliary>(connection, GetAuxiliaryDatabaseName(CurrentDatabaseName(*connection)));
+}
+
 CStringW GetAuxiliaryExtension()
 {
     return u".auxiliary";
@@ -166,8 +171,7 @@ std::unique_ptr<CTheDocumentSQL::Auxiliary> CTheDocumentSQL::OpenAuxiliary(bool 
     if (!m_auxiliaryConfigured)
         return nullptr;
     if (m_auxiliaryName.empty())
-        return std::make_unique<MysqlAuxiliary>(
-            Connection(), GetAuxiliaryDatabaseName(CurrentDatabaseName(*Connection())));
+        return OpenCompanionAuxiliary(Connection());
     return OpenSqliteAuxiliary(m_auxiliaryPath, writable, create);
 }
 
@@ -175,8 +179,7 @@ bool CTheDocumentSQL::CreateAuxiliary(const CStringW& name, const CStringW& path
 {
     std::unique_ptr<Auxiliary> auxiliary;
     if (name.empty()) {
-        auxiliary = std::make_unique<MysqlAuxiliary>(
-            Connection(), GetAuxiliaryDatabaseName(CurrentDatabaseName(*Connection())));
+        auxiliary = OpenCompanionAuxiliary(Connection());
     } else {
         const QString file = AsQString(path);
         CreateDirectoryPath(QFileInfo(file).absolutePath());
@@ -226,8 +229,7 @@ bool CTheDocumentSQL::LoadAuxiliary(const CStringW& name, const CStringW& path)
 {
     std::unique_ptr<Auxiliary> auxiliary;
     if (name.empty()) {
-        auxiliary = std::make_unique<MysqlAuxiliary>(
-            Connection(), GetAuxiliaryDatabaseName(CurrentDatabaseName(*Connection())));
+        auxiliary = OpenCompanionAuxiliary(Connection());
     } else {
         auxiliary = OpenSqliteAuxiliary(path, false, false);
         if (!auxiliary)

@@ -363,10 +363,8 @@ bool CTheDocumentSQL::DeleteJob()
         for (const sql::Statement& statement : kDeleteJob)
             sql::RunOnce(*Connection(), statement, {jobId});
         if (auxiliaryName.empty()) {
-            const std::unique_ptr<sql::Result> database = Connection()->Query("SELECT DATABASE()");
-            MysqlAuxiliary companion(Connection(),
-                                     GetAuxiliaryDatabaseName(sql::Result::GetSingleValue(database.get()).ToCString()));
-            const std::unique_ptr<sql::PreparedStmt> statement = companion.Prepare(kDeleteCompanionSizes.Text());
+            const std::unique_ptr<sql::PreparedStmt> statement =
+                OpenCompanionAuxiliary(Connection())->Prepare(kDeleteCompanionSizes.Text());
             sql::Execute(*statement, kDeleteCompanionSizes, {jobId});
         }
     });
