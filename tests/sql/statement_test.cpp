@@ -43,7 +43,7 @@ public:
         prepared.push_back(sql + " #" + std::to_string(count));
         return std::make_unique<Stmt>(*this);
     }
-    bool IsOwnStatement(const sql::PreparedStmt&) const override { return true; }
+    bool IsOwnStatement(const sql::PreparedStmt&) const override { return ownStatements; }
     std::int64_t GetAffectedRows() override { return 0; }
     std::uint64_t GetLastInsertId() override { return 0; }
     CStringA QuoteIdentifier(const CStringW&) const override { return "``"; }
@@ -51,6 +51,8 @@ public:
     std::vector<std::string> prepared;
     std::vector<std::string> bound;
     int runs = 0;
+    // False once the session was re-established: every statement made before is dead.
+    bool ownStatements = true;
 };
 
 struct CountCase {
@@ -113,4 +115,18 @@ TEST(StatementRun, RunOnceExpandsTheShorthandOnTheConnection)
     sql::RunOnce(log, "INSERT INTO t (a,b) VALUES (?:2)", {sql::Value("x"), sql::Value("y")});
     EXPECT_EQ(log.prepared, (std::vector<std::string>{"INSERT INTO t (a,b) VALUES (?,?) #2"}));
     EXPECT_EQ(log.runs, 1);
+}
+
+TEST(HeldStatement, IsPreparedAgainOnlyForAnotherTextOrANewSession)
+{
+    BindingLog log;
+    sql::HeldStatement held;
+    sql::PreparedStmt* first = &held.Get(log, "UPDATE t SET `a`=? WHERE id=?", 2);
+    EXPECT_EQ(&held.Get(log, "UPDATE t SET `a`=? WHERE id=?", 2), first);
+    held.Get(log, "UPDATE t SET `a`=?,`b`=? WHERE id=?", 3);
+    log.ownStatements = false;
+    held.Get(log, "UPDATE t SET `a`=?,`b`=? WHERE id=?", 3);
+    EXPECT_EQ(log.prepared, (std::vector<std::string>{"UPDATE t SET `a`=? WHERE id=? #2",
+                                                      "UPDATE t SET `a`=?,`b`=? WHERE id=? #3",
+                                                      "UPDATE t SET `a`=?,`b`=? WHERE id=? #3"}));
 }
