@@ -32,7 +32,9 @@ function(quillmar_tests name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} testsupport GTest::gtest GTest::gmock)
   target_precompile_headers(${name} PRIVATE ${QUILLMAR_PCH} <gtest/gtest.h>)
+  # A case of a parameterised suite is named by its name generator (tests/support/printers.h);
+  # pretty values would append the printed case to every name.
   gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
+    DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUILLMAR_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
