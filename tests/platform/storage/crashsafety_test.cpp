@@ -1,6 +1,8 @@
-// A save killed at any moment leaves either the previous or the new complete file.
+// A save killed at any moment leaves either the previous or the new complete file, whether
+// its changes stayed in memory or spilled to a scratch file.
 
 #include "platform/storage/storageapi.h"
+#include "platform/storage/streampages.h"
 
 #include "storagetesting.h"
 
@@ -68,9 +70,31 @@ int generationOf(const QString& path)
     return ok && contents == generation(g) ? g : -1;
 }
 
+struct Budget {
+    const char* name;
+    quint64 bytes;
+};
+
+void PrintTo(const Budget& budget, std::ostream* out)
+{
+    *out << budget.name;
+}
+
+class CrashSafety : public ::testing::TestWithParam<Budget> {
+protected:
+    void SetUp() override
+    {
+        m_budget = cfb::pageBudget();
+        cfb::setPageBudget(GetParam().bytes);
+    }
+    void TearDown() override { cfb::setPageBudget(m_budget); }
+
+    quint64 m_budget = 0;
+};
+
 } // namespace
 
-TEST(CrashSafety, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFile)
+TEST_P(CrashSafety, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFile)
 {
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/job.wkz");
@@ -134,3 +158,8 @@ TEST(CrashSafety, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFile)
     ASSERT_EQ(save(path, 1), S_OK);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"job.wkz"});
 }
+
+// A generation is about 200 KB: it fits the usual budget and spills from a small one.
+INSTANTIATE_TEST_SUITE_P(Budgets, CrashSafety,
+                         ::testing::Values(Budget{"InMemory", cfb::pageBudget()}, Budget{"Spilling", 16 * 1024}),
+                         [](const ::testing::TestParamInfo<Budget>& info) { return std::string(info.param.name); });
