@@ -654,6 +654,31 @@ HRESULT StreamData::write(const std::shared_ptr<PageCache>& cache, quint64 posit
     while (count > 0) {
         const quint64 index = position / PageSize;
         const quint32 within = quint32(position % PageSize);
+        if (within == 0 && count >= PageSize && cache->spills()) {
+            // Whole pages go from the caller's bytes to the scratch file in one write:
+            // nothing to hold, nothing to copy twice.
+            const quint64 pages = count / PageSize;
+            std::shared_ptr<SpillFile> file;
+            HRESULT hr = cache->scratch(&file);
+            if (FAILED(hr))
+                return hr;
+            const quint64 offset = file->allocate(pages * PageSize);
+            hr = file->write(offset, in, size_t(pages * PageSize));
+            if (FAILED(hr)) {
+                file->release(offset, pages * PageSize);
+                return hr;
+            }
+            if (m_pages.size() < index + pages)
+                m_pages.resize(size_t(index + pages));
+            for (quint64 k = 0; k < pages; ++k)
+                m_pages[size_t(index + k)] =
+                    std::make_shared<Page>(cache, file, offset + k * PageSize, PageSize, PageSize);
+            in += pages * PageSize;
+            position += pages * PageSize;
+            count -= size_t(pages * PageSize);
+            *done += size_t(pages * PageSize);
+            continue;
+        }
         const size_t piece = size_t(std::min<quint64>(count, PageSize - within));
         Page* page = nullptr;
         const bool whole = within == 0 && (piece == PageSize || position + piece == m_size);

@@ -169,6 +169,12 @@ void SpillFile::release(quint64 offset, quint64 bytes)
     m_freeByLength.emplace(bytes, offset);
 }
 
+HRESULT SpillFile::write(quint64 offset, const void* data, size_t count)
+{
+    std::vector<iovec> vector{{const_cast<void*>(data), count}};
+    return pwritevAll(m_fd, vector, offset);
+}
+
 // ---------------------------------------------------------------------------------------
 // PageCache
 
@@ -297,6 +303,12 @@ Page::Page(std::shared_ptr<PageCache> cache, QByteArray bytes)
 {
     m_cache->link(this);
     account();
+}
+
+Page::Page(std::shared_ptr<PageCache> cache, std::shared_ptr<SpillFile> spill, quint64 offset, quint32 length,
+           quint64 room)
+    : m_cache(std::move(cache)), m_length(length), m_spill(std::move(spill)), m_offset(offset), m_room(room)
+{
 }
 
 Page::~Page()

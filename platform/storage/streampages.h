@@ -44,6 +44,7 @@ public:
     // `bytes` is a multiple of the sector size.
     quint64 allocate(quint64 bytes);
     void release(quint64 offset, quint64 bytes);
+    HRESULT write(quint64 offset, const void* data, size_t count);
 
     // The file was renamed over the job: from now on it is only read.
     void becameFile() { m_isFile = true; }
@@ -77,6 +78,8 @@ public:
     HRESULT makeRoom(quint64 bytes);
     // The scratch file, made when there is none yet.
     HRESULT scratch(std::shared_ptr<SpillFile>* file);
+    // Pages may go to the scratch file now.
+    bool spills() const { return m_maker && !m_frozen; }
     // While frozen (a commit appends to the scratch file) nothing spills and spilled
     // pages are read where they lie.
     void setFrozen(bool frozen) { m_frozen = frozen; }
@@ -107,6 +110,9 @@ private:
 class Page {
 public:
     Page(std::shared_ptr<PageCache> cache, QByteArray bytes);
+    // One written straight to `room` bytes at `offset` of a scratch file.
+    Page(std::shared_ptr<PageCache> cache, std::shared_ptr<SpillFile> spill, quint64 offset, quint32 length,
+         quint64 room);
     ~Page();
     Page(const Page&) = delete;
     Page& operator=(const Page&) = delete;
