@@ -9,6 +9,7 @@
 #include "ratioreporter.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -48,7 +49,7 @@ const char* streamBytes(int i)
 
 QTemporaryDir& folder()
 {
-    static QTemporaryDir dir(QStringLiteral("bench-compoundfile"));
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/bench-compoundfile-XXXXXX"));
     return dir;
 }
 
