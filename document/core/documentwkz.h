@@ -1,22 +1,26 @@
 #pragma once
 
 // The job-file store: a job kept in one WKZ job file, a compound file. The store holds the
-// whole job in memory while it is open: each topic loads its streams into members of the
-// store when the job is opened and writes them back when it is saved. The file is open
-// transacted with write sharing denied, so everything written between two saves reaches
-// the disk only at the save's commit; elements of the file that no topic writes are never
-// touched and survive save, save as, copy and compact as they are.
+// whole job in memory while it is open: each topic loads its streams when the job is
+// opened and writes them back when it is saved. The file is open transacted with write
+// sharing denied, so everything written between two saves reaches the disk only at the
+// save's commit; elements of the file that no topic writes are never touched and survive
+// save, save as, copy and compact as they are.
 //
-// A topic's loader, saver and reset are members of this class defined in the topic's own
-// store file; the container calls them in a fixed order.
+// The store is the container: the header, the attributes and the other root streams, and
+// the fixed order in which the topics are loaded, saved and reset. Each topic's own code is
+// a part in the topic's room, working over the store context (CWkzStoreContext) the store
+// owns; the store forwards each operation of a topic to its part.
 
-#include "document/core/documentdetailswkz.h"
 #include "document/core/documentpending.h"
 #include "document/core/imagecache.h"
-#include "document/store/jobinfo.h"
-#include "document/match/matchtable.h"
-#include "document/store/peopletypes.h"
+#include "document/details/detailswkz.h"
+#include "document/match/matchwkz.h"
+#include "document/people/peoplewkz.h"
 #include "document/resources/aspectratios.h"
+#include "document/store/jobinfo.h"
+#include "document/store/peopletypes.h"
+#include "document/store/wkzstorecontext.h"
 #include "platform/storage/storageapi.h"
 
 #include <QByteArray>
@@ -27,17 +31,6 @@
 #include <mutex>
 
 class Archive;
-
-// The modified flag of a document kept in a file: false when built, set by every change,
-// cleared when the document is saved.
-class CDirty {
-public:
-    bool IsDirty() const { return m_dirty; }
-    void SetDirty(bool dirty = true) { m_dirty = dirty; }
-
-private:
-    bool m_dirty = false;
-};
 
 // Texts the job-file store reports and asks with.
 namespace JobFileText {
@@ -66,14 +59,7 @@ inline QString Offer() { return QStringLiteral("@Offer"); }
 inline QString Notes() { return QStringLiteral("@Notes"); }
 } // namespace JobFileStream
 
-// Whether the storage holds a stream or a sub-storage of the name (tried by opening it for
-// reading); a null storage raises E_POINTER.
-bool StorageHasStream(IStorage* storage, const QString& name);
-bool StorageHasSubStorage(IStorage* storage, const QString& name);
-// Removes an element; S_FALSE for a null storage.
-HRESULT DestroyStorageElement(IStorage* storage, const QString& name);
-
-class CTheDocumentWKZ : public CTheDocumentPending, public CDirty {
+class CTheDocumentWKZ : public CTheDocumentPending {
     Q_OBJECT
 
 public:
@@ -132,7 +118,10 @@ public:
     // Subjects: the height indicators of "@HeightSettings"
     HeightSettings GetHeightSettings() override;
 
-    // Folders (documentfolderswkz.cpp)
+    // Folders, subjects, family sets, families and the subject lookup: the people part's,
+    // but for the answers about matches, which the match part gives
+    // (documentwkzforward.cpp)
+    // Folders
     CObjectID AddFolder(const CObjectID& parent, const CStringW& name, const CDetailsValues& values) override;
     void RemoveFolder(const CObjectID& folder) override;
     void MoveFolder(const CObjectID& folder, const CObjectID& parent) override;
@@ -170,7 +159,7 @@ public:
     void ClearFolderPrimaryImage(const CObjectID& folder) override;
     CObjectID InsertFolder(const CFolderRecord& record, const CObjectID& parent) override;
 
-    // Subjects (documentitemswkz.cpp)
+    // Subjects
     CObjectID AddItemWithFlags(const CObjectID& folder, bool flags) override;
     CObjectID AddItemWithId(const CObjectID& folder, const VARIANT& idValue, const CStringW& label) override;
     CObjectID AddItemWithValues(const CObjectID& folder, const CStringW& label, const CDetailsValues& values) override;
@@ -233,7 +222,7 @@ public:
     CStringW GetItemHeight(const CObjectID& item) override;
     CObjectID InsertItem(const CSubjectRecord& record, const CObjectID& folder) override;
 
-    // Family sets (documentfamilieswkz.cpp)
+    // Family sets
     QList<CObjectID> GetFamilySets() override;
     CObjectID AddFamilySet(const CStringW& name) override;
     void RemoveFamilySet(const CObjectID& set) override;
@@ -245,7 +234,7 @@ public:
     CObjectID FindFamilySetByKey(const CStringW& key) override;
     CObjectID InsertFamilySet(const CFamilySetRecord& record) override;
 
-    // Families (documentfamilieswkz.cpp)
+    // Families
     CObjectID AddFamily(const CObjectID& set, const CObjectID& folder, const CStringW& name, const CDetailsValues& values) override;
     void RemoveFamily(const CObjectID& family) override;
     void MoveFamily(const CObjectID& family, const CObjectID& set) override;
@@ -300,14 +289,13 @@ public:
     void ClearFamilyPrimaryImage(const CObjectID& family) override;
     QList<CObjectID> FindFamiliesByIdText(const CStringW& text) override;
     CObjectID InsertFamily(const CFamilyRecord& record, const CObjectID& set, const CObjectID& folder) override;
-    // Subject lookup (documentlookupwkz.cpp)
+    // Subject lookup
     QSharedPointer<LookupSubjectQuery> CreateLookupSubjectQuery(const CStringW& text) override;
 
     // The detail setup of a new job: lists shared, tag sets copied, every field given an id.
-    void SetDetailsSetup(const CDetailsSetup& setup);
+    void SetDetailsSetup(const CDetailsSetup& setup) { m_details.SetDetailsSetup(setup); }
+    // The detail setup and the job's own values and tags: the details part's.
     const CDetailsSetup& GetDetailFieldSets() override;
-    // The detail setup and the job's own values and tags (documentdetailswkz.cpp). The
-    // setup setters leave the modified flag alone: the edit that calls them marks it.
     void SetFileDetailFields(const CDetailsFields& fields) override;
     void SetFolderDetailFields(const CDetailsFields& fields) override;
     void SetItemDetailFields(const CDetailsFields& fields) override;
@@ -322,22 +310,18 @@ public:
     void SetJobDetailValue(const CObjectID& field, const VARIANT& value) override;
     std::set<CStringW> GetJobTags() override;
     void SetJobTags(const std::set<CStringW>& tags) override;
-    // The people of the job, for the store's own code.
-    CWkzPeople& GetPeople() { return m_people; }
 
-    // Match table (documentmatchwkz.cpp): the entries of subjects, families and folders and
-    // their primary marks.
+    // Match table: the match part's entries of subjects, families and folders and their
+    // primary marks.
     void SetMatchPrimary(const CObjectID& entry, bool primary) override;
     QList<CObjectID> GetItemMatches(const CObjectID& item) override;
     QList<CObjectID> GetFamilyMatches(const CObjectID& family) override;
     QList<CObjectID> GetFolderMatches(const CObjectID& folder) override;
-    // The table, for the store's own code; its changes go through the store's operations.
-    CMatchTable& GetMatchTable() { return m_matchTable; }
-    // The keys of the object's entries in the order of the table's object index.
-    QList<CObjectID> GetObjectMatches(const MatchObjectRef& object);
-    // Empties the table and gives every individual image an unmatched entry of its own,
-    // in image order; marks the job modified.
-    void BuildDefaultMatchTable();
+
+    // The parts, for the store's own code; their changes go through the store's operations.
+    CDetailsWkz& GetDetails() { return m_details; }
+    CPeopleWkz& GetPeople() { return m_people; }
+    CMatchTable& GetMatchTable() { return m_match.GetTable(); }
 
     // Aspect ratios: one list, answered for every image type
     CAspectRatioList& GetAspectRatios(int imageType) override;
@@ -369,14 +353,16 @@ public:
     // The size budget of pictures stored in the file, 0 for their full size.
     DWORD GetFinalBitmapBudget() const { return m_finalBitmapBudget; }
 
-    // What the topic loaders and savers work with.
-    const StoragePtr& GetRootStorage() const { return m_root; }
-    // The named sub-storage or stream of the parent, opened for reading on a read-only job
-    // and for writing otherwise; a missing element is created when asked and the job is not
-    // read-only. Raises CMyException for a missing element that is not created, for any
-    // other failure, and E_POINTER for a null parent.
-    StoragePtr OpenStorage(const StoragePtr& parent, const QString& name, bool create);
-    StreamPtr OpenStream(const StoragePtr& parent, const QString& name, bool create);
+    // What the topic loaders and savers work with: the context's root storage and helpers.
+    const StoragePtr& GetRootStorage() const { return m_context.GetRootStorage(); }
+    StoragePtr OpenStorage(const StoragePtr& parent, const QString& name, bool create)
+    {
+        return m_context.OpenStorage(parent, name, create);
+    }
+    StreamPtr OpenStream(const StoragePtr& parent, const QString& name, bool create)
+    {
+        return m_context.OpenStream(parent, name, create);
+    }
     // Held by the image code around every access to the image storages.
     std::recursive_mutex& GetImageLock() { return m_imageLock; }
     DocumentImageCache& GetImageCache() { return m_imageCache; }
@@ -386,7 +372,7 @@ private:
     void LoadJobFile();
     void SaveJobFile();
     void ResetJobFile();
-    void ReleaseRoot() { m_root.reset(); }
+    void ReleaseRoot() { m_context.SetRootStorage(nullptr); }
     void ReadHeader();
     void WriteHeader();
     void ReadAttributes();
@@ -426,8 +412,6 @@ private:
     void LoadDetails();
     void SaveDetails();
     void ResetDetails();
-    void LoadMatchTable();
-    void SaveMatchTable();
     void LoadCustomers();
     void SaveCustomers();
     void ResetCustomers();
@@ -460,26 +444,9 @@ private:
     void RebuildGraphicReferences();
     void PurgeUnusedGraphics();
 
-    // The individual images as the match table sees them: their count, and the image of a
-    // number among them (empty when the number is out of range).
-    int GetIndividualImageCount();
-    CObjectID GetIndividualImageByNumber(int number);
-
-    // The answers about an object's matches that subjects, families and folders share.
-    bool IsObjectPhotographed(const MatchObjectRef& object);
-    MatchStatus GetObjectMatchStatus(const MatchObjectRef& object);
-    CObjectID GetObjectPrimaryImage(const MatchObjectRef& object);
-    QList<CObjectID> GetObjectMatchedImages(const MatchObjectRef& object);
-    void ClearObjectPrimaryImage(const MatchObjectRef& object);
-    std::vector<MatchEntryState> GetObjectMatchStates(const QList<CObjectID>& entries);
-    // Sends MatchChangedEvent for the entry, then marks the job modified.
-    void MatchChanged(const CObjectID& entry);
-
-    StoragePtr m_root;
     CStringW m_path;          // empty while untitled
     CStringW m_temporaryPath; // the file of an untitled job
     bool m_open = false;
-    bool m_readOnly = false;
     GUID m_gid;
     CStringW m_key;
     DWORD m_fileGeneration = 0;
@@ -518,10 +485,12 @@ private:
     CStringW m_notes;
     bool m_notesChanged = false;
 
-    // "@Details": the people of the job.
-    CWkzPeople m_people{*this, [this] { SetDirty(); }};
-    // "@Details/@Match/@Table"
-    CMatchTable m_matchTable;
+    // What the parts share of the store, then the parts: the detail setup and the people of
+    // "@Details", and the match table of "@Details/@Match".
+    CWkzStoreContext m_context{*this};
+    CDetailsWkz m_details{m_context};
+    CPeopleWkz m_people{m_context, m_details};
+    CMatchWkz m_match{m_context};
 
     std::recursive_mutex m_imageLock;
     DocumentImageCache m_imageCache;
