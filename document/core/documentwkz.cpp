@@ -604,22 +604,16 @@ bool CTheDocumentWKZ::IsPrimaryImageFirst() { return m_primaryImageFirst; }
 
 CStringW CTheDocumentWKZ::GetPathName() { return m_open ? m_path : CStringW(); }
 
-CStringW CTheDocumentWKZ::GetJobName()
-{
-    if (!m_open)
-        return CStringW();
-    if (m_path.empty())
-        return W(QString::fromLatin1(JobFileText::Untitled));
-    return GetPathFileTitle(m_path);
-}
+CStringW CTheDocumentWKZ::GetJobName() { return NameOfJob(&GetPathFileTitle); }
+CStringW CTheDocumentWKZ::GetTitle() { return NameOfJob(&GetPathFileName); }
 
-CStringW CTheDocumentWKZ::GetTitle()
+CStringW CTheDocumentWKZ::NameOfJob(CStringW (*nameOfPath)(const CStringW&)) const
 {
     if (!m_open)
         return CStringW();
     if (m_path.empty())
         return W(QString::fromLatin1(JobFileText::Untitled));
-    return GetPathFileName(m_path);
+    return nameOfPath(m_path);
 }
 
 // Images: the settings the job file keeps for them
@@ -772,24 +766,9 @@ void CTheDocumentWKZ::ResetJobFile()
 
 // "@Details": the detail setup and the people, then the match table inside it.
 
-void CTheDocumentWKZ::LoadDetails()
-{
-    m_people.Load();
-    m_match.Load();
-}
-
-void CTheDocumentWKZ::SaveDetails()
-{
-    m_people.Save();
-    m_match.Save();
-}
-
-void CTheDocumentWKZ::ResetDetails()
-{
-    m_details.Reset();
-    m_people.Reset();
-    m_match.Reset();
-}
+void CTheDocumentWKZ::LoadDetails() { m_people.Load(); m_match.Load(); }
+void CTheDocumentWKZ::SaveDetails() { m_people.Save(); m_match.Save(); }
+void CTheDocumentWKZ::ResetDetails() { m_details.Reset(); m_people.Reset(); m_match.Reset(); }
 
 // "@Header" (major 1 / major 2):
 //   magic "@wkz@\0" | u16 schema | (major 2: 4 opaque bytes) | GID 16 bytes | 2 opaque bytes |

@@ -384,6 +384,8 @@ private:
     HRESULT OpenWritableJobFile(const QString& path, StoragePtr* storage);
     QString MakeTemporaryFile();
     void ThrowSaveFailure(HRESULT hr);
+    // The open job's name as the function makes it of the path; "<untitled>" while untitled.
+    CStringW NameOfJob(CStringW (*nameOfPath)(const CStringW&)) const;
     void ApplyNewJobParameters(int flags, const NewJobParameters* parameters);
 
     // Records of other topics that the root streams carry: the aspect-ratio settings at the

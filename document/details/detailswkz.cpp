@@ -22,10 +22,9 @@ void ReplaceFields(CDetailsFields& list, const CDetailsFields& fields)
     CDetailsWkz::EnsureFieldIds(list);
 }
 
-// Job tags are read back with the field splitter, which takes a tag opening with a double
-// quote as a quoted field and ends every other tag at a tab. Only such tags are written
-// quoted (inner quotes doubled), so every other tag is stored exactly as before.
-CStringW JoinJobTags(const std::set<CStringW>& tags)
+// Tags joined by tabs in set order, each as quote writes it.
+template <class Quote>
+CStringW JoinTabbed(const std::set<CStringW>& tags, Quote quote)
 {
     CStringW text;
     bool first = true;
@@ -33,34 +32,34 @@ CStringW JoinJobTags(const std::set<CStringW>& tags)
         if (!first)
             text += u'\t';
         first = false;
-        if (tag.empty() || (tag[0] != u'"' && tag.find(u'\t') == CStringW::npos)) {
-            text += tag;
-            continue;
-        }
-        text += u'"';
-        for (const char16_t c : tag) {
-            if (c == u'"')
-                text += u'"';
-            text += c;
-        }
-        text += u'"';
+        quote(text, tag);
     }
     return text;
+}
+
+// Job tags are read back with the field splitter, which takes a tag opening with a double
+// quote as a quoted field and ends every other tag at a tab. Only such tags are written
+// quoted (inner quotes doubled), so every other tag is stored exactly as before.
+void AppendJobTag(CStringW& text, const CStringW& tag)
+{
+    if (tag.empty() || (tag[0] != u'"' && tag.find(u'\t') == CStringW::npos)) {
+        text += tag;
+        return;
+    }
+    text += u'"';
+    for (const char16_t c : tag) {
+        if (c == u'"')
+            text += u'"';
+        text += c;
+    }
+    text += u'"';
 }
 
 } // namespace
 
 CStringW JoinTags(const std::set<CStringW>& tags)
 {
-    CStringW text;
-    bool first = true;
-    for (const CStringW& tag : tags) {
-        if (!first)
-            text += u'\t';
-        text += tag;
-        first = false;
-    }
-    return text;
+    return JoinTabbed(tags, [](CStringW& text, const CStringW& tag) { text += tag; });
 }
 
 std::set<CStringW> SplitTags(const CStringW& text)
@@ -191,7 +190,7 @@ void CDetailsWkz::SetJobDetailValue(const CObjectID& field, const VARIANT& value
 
 void CDetailsWkz::SetJobTags(const std::set<CStringW>& tags)
 {
-    jobTags = JoinJobTags(tags);
+    jobTags = JoinTabbed(tags, AppendJobTag);
     m_context.SetDirty();
 }
 

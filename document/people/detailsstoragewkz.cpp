@@ -18,31 +18,48 @@ void ReadSchemaMajor1(Archive& ar)
         THROW_BAD_SCHEMA();
 }
 
-// A link stream: u16 schema 0x0100 | the table record (which opens with its own schema).
-template <class Table>
-void LoadLinks(const StoragePtr& storage, const QString& name, Table& table,
-               const std::function<StreamPtr(const QString&)>& open)
+using OpenStreamNamed = std::function<StreamPtr(const QString&)>;
+
+// A list or link stream: u16 schema 0x0100 | the record (a list or table record opens with
+// its own schema). A missing stream leaves the record as it is.
+template <class Record>
+void LoadRecord(const StoragePtr& storage, const QString& name, Record& record, const OpenStreamNamed& open)
 {
     if (!StorageHasStream(storage.get(), name))
         return;
     ArchiveStream ar(open(name));
     ReadSchemaMajor1(ar);
-    ar >> table;
+    ar >> record;
+}
+
+template <class Record>
+void SaveRecord(const QString& name, const Record& record, const OpenStreamNamed& open)
+{
+    ArchiveStream ar(open(name));
+    ar.Seek(0, 0);
+    ar.WriteSchema(kSchema1);
+    ar << record;
+    ar.Truncate();
 }
 
 // Nothing is created for an empty table; an existing stream is rewritten, so an emptied
 // table does not leave its old links behind.
 template <class Table>
 void SaveLinks(const StoragePtr& storage, const QString& name, const Table& table, bool empty,
-               const std::function<StreamPtr(const QString&)>& open)
+               const OpenStreamNamed& open)
 {
     if (empty && !StorageHasStream(storage.get(), name))
         return;
-    ArchiveStream ar(open(name));
-    ar.Seek(0, 0);
-    ar.WriteSchema(kSchema1);
-    ar << table;
-    ar.Truncate();
+    SaveRecord(name, table, open);
+}
+
+// Drops the links of every linked object that the lists do not hold.
+template <class Holds, class Drop>
+void DropLinksOfMissing(const QList<CObjectID>& linked, Holds holds, Drop drop)
+{
+    for (const CObjectID& id : linked)
+        if (!holds(id))
+            drop(id);
 }
 
 } // namespace
@@ -77,22 +94,18 @@ void CDetailsStorageWKZ::Load(CPeopleWkz& people)
         }
         const StoragePtr folders = OpenStorage(storage, N::Folders(), false);
         const auto open = [&](const QString& name) { return OpenStream(folders, name, false); };
-        if (StorageHasStream(folders.get(), N::List())) {
-            ArchiveStream ar(open(N::List()));
-            ReadSchemaMajor1(ar);
-            ar >> people.folders;
-        }
+        LoadRecord(folders, N::List(), people.folders, open);
         if (people.folders.GetCount() != 0) {
-            LoadLinks(folders, N::Links(), people.folderParents, open);
-            LoadLinks(folders, N::LinksImagesFolder(), people.imageFolders, open);
-            LoadLinks(folders, N::LinksFolderImage(), people.folderImages, open);
-            LoadLinks(folders, N::LinksSubjects(), people.itemFolders, open);
-            LoadLinks(folders, N::LinksSubjectsHome(), people.itemHome, open);
-            LoadLinks(folders, N::LinksSubjectsRelationships(), people.relationships, open);
-            LoadLinks(folders, N::LinksFamilies(), people.familyFolders, open);
-            LoadLinks(folders, N::LinksFamiliesHome(), people.familyHome, open);
-            LoadLinks(folders, N::LinksGroups(), people.groupFolders, open);
-            LoadLinks(folders, N::LinksComposites(), people.compositeFolders, open);
+            LoadRecord(folders, N::Links(), people.folderParents, open);
+            LoadRecord(folders, N::LinksImagesFolder(), people.imageFolders, open);
+            LoadRecord(folders, N::LinksFolderImage(), people.folderImages, open);
+            LoadRecord(folders, N::LinksSubjects(), people.itemFolders, open);
+            LoadRecord(folders, N::LinksSubjectsHome(), people.itemHome, open);
+            LoadRecord(folders, N::LinksSubjectsRelationships(), people.relationships, open);
+            LoadRecord(folders, N::LinksFamilies(), people.familyFolders, open);
+            LoadRecord(folders, N::LinksFamiliesHome(), people.familyHome, open);
+            LoadRecord(folders, N::LinksGroups(), people.groupFolders, open);
+            LoadRecord(folders, N::LinksComposites(), people.compositeFolders, open);
         }
         for (const CObjectID& folder : people.GetFolders())
             if (!people.folderParents.HasParent(folder))
@@ -115,63 +128,43 @@ void CDetailsStorageWKZ::Load(CPeopleWkz& people)
 
     if (StorageHasSubStorage(storage.get(), N::Subjects())) {
         const StoragePtr subjects = OpenStorage(storage, N::Subjects(), false);
-        if (StorageHasStream(subjects.get(), N::List())) {
-            ArchiveStream ar(OpenStream(subjects, N::List(), false));
-            ReadSchemaMajor1(ar);
-            ar >> people.items;
-        }
+        const auto open = [&](const QString& name) { return OpenStream(subjects, name, false); };
+        LoadRecord(subjects, N::List(), people.items, open);
     }
-    QList<CObjectID> linked = people.itemFolders.GetAllLefts();
-    linked += people.itemHome.GetAllChildren();
-    linked += people.relationships.GetItemPerLink();
-    for (const CObjectID& item : linked) {
-        if (people.items.ItemExists(item))
-            continue;
-        people.itemFolders.RemoveLeft(item);
-        people.itemHome.RemoveChild(item);
-        people.relationships.RemoveItem(item);
-    }
+    DropLinksOfMissing(people.itemFolders.GetAllLefts() + people.itemHome.GetAllChildren() +
+                           people.relationships.GetItemPerLink(),
+                       [&](const CObjectID& item) { return people.items.ItemExists(item); },
+                       [&](const CObjectID& item) {
+                           people.itemFolders.RemoveLeft(item);
+                           people.itemHome.RemoveChild(item);
+                           people.relationships.RemoveItem(item);
+                       });
 
     if (StorageHasSubStorage(storage.get(), N::Families())) {
         const StoragePtr families = OpenStorage(storage, N::Families(), false);
         const auto open = [&](const QString& name) { return OpenStream(families, name, false); };
-        if (StorageHasStream(families.get(), N::Sets())) {
-            ArchiveStream ar(open(N::Sets()));
-            ReadSchemaMajor1(ar);
-            ar >> people.familySets;
-        }
-        if (StorageHasStream(families.get(), N::List())) {
-            {
-                ArchiveStream ar(open(N::List()));
-                ReadSchemaMajor1(ar);
-                ar >> people.families;
-            }
-            if (people.families.GetCount() != 0) {
-                LoadLinks(families, N::LinksFamilySet(), people.familySet, open);
-                LoadLinks(families, N::LinksSubjects(), people.familyMembers, open);
-                for (const CObjectID& family : people.GetFamilies())
-                    if (!people.familySet.HasParent(family))
-                        people.familySet.SetParent(family, CObjectID());
-                if (StorageHasStream(families.get(), N::MemberAttributes())) {
-                    ArchiveStream ar(open(N::MemberAttributes()));
-                    ReadSchemaMajor1(ar);
-                    ar >> people.memberInfo;
-                }
-            }
+        LoadRecord(families, N::Sets(), people.familySets, open);
+        // The people are reset: without a list the families stay empty.
+        LoadRecord(families, N::List(), people.families, open);
+        if (people.families.GetCount() != 0) {
+            LoadRecord(families, N::LinksFamilySet(), people.familySet, open);
+            LoadRecord(families, N::LinksSubjects(), people.familyMembers, open);
+            for (const CObjectID& family : people.GetFamilies())
+                if (!people.familySet.HasParent(family))
+                    people.familySet.SetParent(family, CObjectID());
+            LoadRecord(families, N::MemberAttributes(), people.memberInfo, open);
         }
         for (const CObjectID& family : people.GetFamilies())
             for (const CObjectID& item : people.familyMembers.GetRights(family))
                 if (!people.items.ItemExists(item))
                     people.familyMembers.RemoveLeft(item);
     }
-    linked = people.familyFolders.GetAllLefts();
-    linked += people.familyHome.GetAllChildren();
-    for (const CObjectID& family : linked) {
-        if (people.families.Contains(family))
-            continue;
-        people.familyFolders.RemoveLeft(family);
-        people.familyHome.RemoveChild(family);
-    }
+    DropLinksOfMissing(people.familyFolders.GetAllLefts() + people.familyHome.GetAllChildren(),
+                       [&](const CObjectID& family) { return people.families.Contains(family); },
+                       [&](const CObjectID& family) {
+                           people.familyFolders.RemoveLeft(family);
+                           people.familyHome.RemoveChild(family);
+                       });
     people.DropItemTextCaches();
     people.ResetFamilyIdIndex();
     people.items.SetChanged(false);
@@ -196,13 +189,7 @@ void CDetailsStorageWKZ::Save(CPeopleWkz& people)
         ar.Truncate();
     }
     const auto openFolders = [&](const QString& name) { return OpenStream(folders, name, true); };
-    {
-        ArchiveStream ar(openFolders(N::List()));
-        ar.Seek(0, 0);
-        ar.WriteSchema(kSchema1);
-        ar << people.folders;
-        ar.Truncate();
-    }
+    SaveRecord(N::List(), people.folders, openFolders);
     SaveLinks(folders, N::Links(), people.folderParents, people.folderParents.ChildToParent().empty(), openFolders);
     SaveLinks(folders, N::LinksImagesFolder(), people.imageFolders, people.imageFolders.ChildToParent().empty(), openFolders);
     SaveLinks(folders, N::LinksFolderImage(), people.folderImages, people.folderImages.LeftToRight().empty(), openFolders);
@@ -244,31 +231,13 @@ void CDetailsStorageWKZ::Save(CPeopleWkz& people)
 
     const StoragePtr families = OpenStorage(storage, N::Families(), true);
     const auto openFamilies = [&](const QString& name) { return OpenStream(families, name, true); };
-    {
-        ArchiveStream ar(openFamilies(N::Sets()));
-        ar.Seek(0, 0);
-        ar.WriteSchema(kSchema1);
-        ar << people.familySets;
-        ar.Truncate();
-    }
-    {
-        ArchiveStream ar(openFamilies(N::List()));
-        ar.Seek(0, 0);
-        ar.WriteSchema(kSchema1);
-        ar << people.families;
-        ar.Truncate();
-    }
+    SaveRecord(N::Sets(), people.familySets, openFamilies);
+    SaveRecord(N::List(), people.families, openFamilies);
     CObjectLinksOneMany inSets;
     for (const auto& link : people.familySet.ChildToParent())
         if (!link.second.IsEmpty())
             inSets.SetParent(link.first, link.second);
     SaveLinks(families, N::LinksFamilySet(), inSets, inSets.ChildToParent().empty(), openFamilies);
     SaveLinks(families, N::LinksSubjects(), people.familyMembers, people.familyMembers.LeftToRight().empty(), openFamilies);
-    {
-        ArchiveStream ar(openFamilies(N::MemberAttributes()));
-        ar.Seek(0, 0);
-        ar.WriteSchema(kSchema1);
-        ar << people.memberInfo;
-        ar.Truncate();
-    }
+    SaveRecord(N::MemberAttributes(), people.memberInfo, openFamilies);
 }

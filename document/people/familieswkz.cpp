@@ -116,9 +116,7 @@ CObjectID CPeopleWkz::InsertFamily(const CFamilyRecord& record, const CObjectID&
     familySet.SetParent(added.Id, set);
     familyHome.SetParent(added.Id, folder);
     m_familyIdIndex.Invalidate();
-    Fire<AddFamilyEvent>(added.Id);
-    Fire<FamilyEvent>();
-    Changed();
+    ObjectChanged<AddFamilyEvent, FamilyEvent>(added.Id);
     return added.Id;
 }
 
@@ -131,9 +129,7 @@ void CPeopleWkz::RemoveFamily(const CObjectID& family)
     familyFolders.RemoveLeft(family);
     familyHome.RemoveChild(family);
     m_familyIdIndex.Remove(family);
-    Fire<RemoveFamilyEvent>(family);
-    Fire<FamilyEvent>();
-    Changed();
+    ObjectChanged<RemoveFamilyEvent, FamilyEvent>(family);
 }
 
 void CPeopleWkz::MoveFamily(const CObjectID& family, const CObjectID& set)
@@ -142,9 +138,7 @@ void CPeopleWkz::MoveFamily(const CObjectID& family, const CObjectID& set)
     if (previous == set)
         return;
     familySet.SetParent(family, set);
-    Fire<MoveFamilyEvent>(family, previous, set);
-    Fire<FamilyEvent>();
-    Changed();
+    ObjectChanged<MoveFamilyEvent, FamilyEvent>(family, previous, set);
 }
 
 void CPeopleWkz::AddFamilyToFolder(const CObjectID& family, const CObjectID& folder)
@@ -152,11 +146,7 @@ void CPeopleWkz::AddFamilyToFolder(const CObjectID& family, const CObjectID& fol
     if (folder.IsEmpty())
         return;
     familyFolders.Add(family, folder);
-    Fire<FamilyAddFolderEvent>(family, folder);
-    Fire<FamilyFolderEvent>(family, folder);
-    Fire<FamilyEvent>();
-    Fire<FolderEvent>();
-    Changed();
+    FolderLinkChanged<FamilyAddFolderEvent, FamilyFolderEvent, FamilyEvent>(family, folder);
 }
 
 bool CPeopleWkz::IsFamilyInFolder(const CObjectID& family, const CObjectID& folder) const
@@ -171,11 +161,7 @@ void CPeopleWkz::RemoveFamilyFromFolder(const CObjectID& family, const CObjectID
     familyFolders.Remove(family, folder);
     if (familyHome.HasParent(family) && familyHome.GetParent(family) == folder)
         familyHome.RemoveChild(family);
-    Fire<FamilyRemoveFolderEvent>(family, folder);
-    Fire<FamilyFolderEvent>(family, folder);
-    Fire<FamilyEvent>();
-    Fire<FolderEvent>();
-    Changed();
+    FolderLinkChanged<FamilyRemoveFolderEvent, FamilyFolderEvent, FamilyEvent>(family, folder);
 }
 
 QList<CObjectID> CPeopleWkz::GetFamilyFolders(const CObjectID& family) const
@@ -305,25 +291,19 @@ VARIANT CPeopleWkz::GetFamilyDetailValue(const CObjectID& family, const CObjectI
 void CPeopleWkz::RenameFamily(const CObjectID& family, const CStringW& name)
 {
     families.SetName(family, name);
-    Fire<RenameFamilyEvent>(family);
-    Fire<FamilyEvent>();
-    Changed();
+    ObjectChanged<RenameFamilyEvent, FamilyEvent>(family);
 }
 
 void CPeopleWkz::SetFamilyKey(const CObjectID& family, const CStringW& key)
 {
     families.SetKey(family, key);
-    Fire<ChangeFamilyEvent>(family);
-    Fire<FamilyEvent>();
-    Changed();
+    ObjectChanged<ChangeFamilyEvent, FamilyEvent>(family);
 }
 
 void CPeopleWkz::SetFamilyLabel(const CObjectID& family, const CStringW& label)
 {
     families.SetLabel(family, label);
-    Fire<ChangeFamilyEvent>(family);
-    Fire<FamilyEvent>();
-    Changed();
+    ObjectChanged<ChangeFamilyEvent, FamilyEvent>(family);
 }
 
 void CPeopleWkz::SetFamilyDetailValues(const CObjectID& family, const CDetailsValues& values)
@@ -353,9 +333,7 @@ std::set<CStringW> CPeopleWkz::GetFamilyTags(const CObjectID& family) const
 void CPeopleWkz::SetFamilyTags(const CObjectID& family, const std::set<CStringW>& tags)
 {
     families.GetFamily(family).Tags = JoinTags(tags);
-    Fire<FamilyTagsEvent>(family);
-    Fire<FamilyEvent>();
-    Changed();
+    ObjectChanged<FamilyTagsEvent, FamilyEvent>(family);
 }
 
 QList<CObjectID> CPeopleWkz::GetFamilyItems(const CObjectID& family) const
@@ -366,17 +344,13 @@ QList<CObjectID> CPeopleWkz::GetFamilyItems(const CObjectID& family) const
 void CPeopleWkz::AddFamilyItem(const CObjectID& family, const CObjectID& item)
 {
     familyMembers.Add(item, family);
-    Fire<FamilyItemsEvent>(family);
-    Fire<FamilyEvent>();
-    Changed();
+    ObjectChanged<FamilyItemsEvent, FamilyEvent>(family);
 }
 
 void CPeopleWkz::RemoveFamilyItem(const CObjectID& family, const CObjectID& item)
 {
     familyMembers.Remove(item, family);
-    Fire<FamilyItemsEvent>(family);
-    Fire<FamilyEvent>();
-    Changed();
+    ObjectChanged<FamilyItemsEvent, FamilyEvent>(family);
 }
 
 CFamilyMemberInfo CPeopleWkz::GetFamilyMemberInfo(const CObjectID& family, const CObjectID& item)
@@ -397,9 +371,7 @@ void CPeopleWkz::SetFamilyMemberInfo(const CObjectID& family, const CObjectID& i
             memberInfo.Set(family, member, other);
         }
     }
-    Fire<FamilyItemsEvent>(family);
-    Fire<FamilyEvent>();
-    Changed();
+    ObjectChanged<FamilyItemsEvent, FamilyEvent>(family);
 }
 
 QList<CObjectID> CPeopleWkz::GetItemFamilies(const CObjectID& item) const

@@ -29,9 +29,7 @@ CObjectID CPeopleWkz::InsertFolder(const CFolderRecord& record, const CObjectID&
     StampIfAbsent(added.Created);
     folders.Add(added);
     folderParents.SetParent(added.Id, parent);
-    Fire<AddFolderEvent>(added.Id);
-    Fire<FolderEvent>();
-    Changed();
+    ObjectChanged<AddFolderEvent, FolderEvent>(added.Id);
     return added.Id;
 }
 
@@ -53,9 +51,7 @@ void CPeopleWkz::RemoveFolder(const CObjectID& folder)
     familyHome.RemoveParent(folder);
     groupFolders.RemoveParent(folder);
     compositeFolders.RemoveParent(folder);
-    Fire<RemoveFolderEvent>(folder);
-    Fire<FolderEvent>();
-    Changed();
+    ObjectChanged<RemoveFolderEvent, FolderEvent>(folder);
 }
 
 void CPeopleWkz::MoveFolder(const CObjectID& folder, const CObjectID& parent)
@@ -67,9 +63,7 @@ void CPeopleWkz::MoveFolder(const CObjectID& folder, const CObjectID& parent)
     if (!CanMoveFolder(folder, parent))
         THROW_HR(E_INVALIDARG);
     folderParents.SetParent(folder, parent);
-    Fire<MoveFolderEvent>(folder, previous, parent);
-    Fire<FolderEvent>();
-    Changed();
+    ObjectChanged<MoveFolderEvent, FolderEvent>(folder, previous, parent);
 }
 
 bool CPeopleWkz::CanMoveFolder(const CObjectID& folder, const CObjectID& parent) const
@@ -171,17 +165,13 @@ VARIANT CPeopleWkz::GetFolderDetailValue(const CObjectID& folder, const CObjectI
 void CPeopleWkz::RenameFolder(const CObjectID& folder, const CStringW& name)
 {
     folders.SetName(folder, name);
-    Fire<RenameFolderEvent>(folder);
-    Fire<FolderEvent>();
-    Changed();
+    ObjectChanged<RenameFolderEvent, FolderEvent>(folder);
 }
 
 void CPeopleWkz::SetFolderKey(const CObjectID& folder, const CStringW& key)
 {
     folders.SetKey(folder, key);
-    Fire<ChangeFolderEvent>(folder);
-    Fire<FolderEvent>();
-    Changed();
+    ObjectChanged<ChangeFolderEvent, FolderEvent>(folder);
 }
 
 void CPeopleWkz::SetFolderDetailValues(const CObjectID& folder, const CDetailsValues& values)
@@ -209,18 +199,12 @@ std::set<CStringW> CPeopleWkz::GetFolderTags(const CObjectID& folder) const
 void CPeopleWkz::SetFolderTags(const CObjectID& folder, const std::set<CStringW>& tags)
 {
     folders.GetFolder(folder).Tags = JoinTags(tags);
-    Fire<FolderTagsEvent>(folder);
-    Fire<FolderEvent>();
-    Changed();
+    ObjectChanged<FolderTagsEvent, FolderEvent>(folder);
 }
 
 void CPeopleWkz::SetFolderExcludeOnline(const CObjectID& folder, DWORD flags)
 {
-    folders.GetFolder(folder).ExcludeOnline = flags;
-    TellOnlineFlagsNotKept(flags);
-    Fire<FolderChangedEvent>(folder);
-    Fire<FolderEvent>();
-    Changed();
+    SetFolderOnlineFlags(folder, &CFolderRecord::ExcludeOnline, flags);
 }
 
 DWORD CPeopleWkz::GetFolderExcludeOnline(const CObjectID& folder) const
@@ -230,11 +214,7 @@ DWORD CPeopleWkz::GetFolderExcludeOnline(const CObjectID& folder) const
 
 void CPeopleWkz::SetFolderPresentOnline(const CObjectID& folder, DWORD flags)
 {
-    folders.GetFolder(folder).PresentOnline = flags;
-    TellOnlineFlagsNotKept(flags);
-    Fire<FolderChangedEvent>(folder);
-    Fire<FolderEvent>();
-    Changed();
+    SetFolderOnlineFlags(folder, &CFolderRecord::PresentOnline, flags);
 }
 
 DWORD CPeopleWkz::GetFolderPresentOnline(const CObjectID& folder) const
@@ -242,10 +222,12 @@ DWORD CPeopleWkz::GetFolderPresentOnline(const CObjectID& folder) const
     return folders.GetFolder(folder).PresentOnline;
 }
 
-void CPeopleWkz::TellOnlineFlagsNotKept(DWORD flags)
+void CPeopleWkz::SetFolderOnlineFlags(const CObjectID& folder, DWORD CFolderRecord::*member, DWORD flags)
 {
-    if (flags == 0 || m_onlineFlagsToldOf)
-        return;
-    m_onlineFlagsToldOf = true;
-    AfxMessageBox(QString::fromLatin1(OnlineFlagsNotKeptText), MB_OK | MB_ICONINFORMATION);
+    folders.GetFolder(folder).*member = flags;
+    if (flags != 0 && !m_onlineFlagsToldOf) {
+        m_onlineFlagsToldOf = true;
+        AfxMessageBox(QString::fromLatin1(OnlineFlagsNotKeptText), MB_OK | MB_ICONINFORMATION);
+    }
+    ObjectChanged<FolderChangedEvent, FolderEvent>(folder);
 }

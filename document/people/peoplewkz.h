@@ -11,6 +11,7 @@
 #include "document/people/familieslist.h"
 #include "document/people/folderslist.h"
 #include "document/people/itemslist.h"
+#include "document/store/peopleevents.h"
 #include "foundation/itemrelationships.h"
 #include "foundation/objectlinksmanymany.h"
 #include "foundation/objectlinksonemany.h"
@@ -256,13 +257,34 @@ private:
     }
     void FireEvent(Event& event);
     void Changed();
+    // Sends the event of a change to one object, then the list event of its kind, and marks
+    // the job modified.
+    template <class Change, class List, class... Args>
+    void ObjectChanged(Args&&... args)
+    {
+        Fire<Change>(std::forward<Args>(args)...);
+        Fire<List>();
+        Changed();
+    }
+    // Sends the events of a change to a subject's or family's link with a folder: the
+    // change's own, the link's, the kind's list event and the folders' list event; then
+    // marks the job modified.
+    template <class Change, class Link, class List>
+    void FolderLinkChanged(const CObjectID& object, const CObjectID& folder)
+    {
+        Fire<Change>(object, folder);
+        Fire<Link>(object, folder);
+        Fire<List>();
+        Fire<FolderEvent>();
+        Changed();
+    }
     const CDetailsSetup& Setup() const { return m_details.setup; }
     // Raises E_INVALIDARG for a family id the job does not hold.
     void CheckFamily(const CObjectID& family) const;
     void DropItemText(const CObjectID& item);
-    // A job file has no place for the online flags of folders; the user is told once per
-    // job rather than finding them gone after the next open.
-    void TellOnlineFlagsNotKept(DWORD flags);
+    // Sets one of a folder's online flag sets. A job file has no place for them: the user is
+    // told once per job rather than finding them gone after the next open.
+    void SetFolderOnlineFlags(const CObjectID& folder, DWORD CFolderRecord::*member, DWORD flags);
 
     CWkzStoreContext& m_context;
     CDetailsWkz& m_details;

@@ -65,11 +65,7 @@ void CPeopleWkz::AddItemToFolder(const CObjectID& item, const CObjectID& folder)
     if (folder.IsEmpty())
         return;
     itemFolders.Add(item, folder);
-    Fire<ItemAddFolderEvent>(item, folder);
-    Fire<ItemFolderEvent>(item, folder);
-    Fire<ItemEvent>();
-    Fire<FolderEvent>();
-    Changed();
+    FolderLinkChanged<ItemAddFolderEvent, ItemFolderEvent, ItemEvent>(item, folder);
 }
 
 bool CPeopleWkz::IsItemInFolder(const CObjectID& item, const CObjectID& folder) const
@@ -84,11 +80,7 @@ void CPeopleWkz::RemoveItemFromFolder(const CObjectID& item, const CObjectID& fo
     itemFolders.Remove(item, folder);
     if (itemHome.HasParent(item) && itemHome.GetParent(item) == folder)
         itemHome.RemoveChild(item);
-    Fire<ItemRemoveFolderEvent>(item, folder);
-    Fire<ItemFolderEvent>(item, folder);
-    Fire<ItemEvent>();
-    Fire<FolderEvent>();
-    Changed();
+    FolderLinkChanged<ItemRemoveFolderEvent, ItemFolderEvent, ItemEvent>(item, folder);
 }
 
 QList<CObjectID> CPeopleWkz::GetItemFolders(const CObjectID& item) const
@@ -99,21 +91,13 @@ QList<CObjectID> CPeopleWkz::GetItemFolders(const CObjectID& item) const
 void CPeopleWkz::AddItemRelationship(const CObjectID& item, const CObjectID& folder)
 {
     relationships.Set(item, folder);
-    Fire<ItemAddRelationshipEvent>(item, folder);
-    Fire<ItemRelationshipEvent>(item, folder);
-    Fire<ItemEvent>();
-    Fire<FolderEvent>();
-    Changed();
+    FolderLinkChanged<ItemAddRelationshipEvent, ItemRelationshipEvent, ItemEvent>(item, folder);
 }
 
 void CPeopleWkz::SetItemRelationship(const CObjectID& item, const CObjectID& folder, const CStringW& text)
 {
     relationships.Set(item, folder, text);
-    Fire<ItemSetRelationshipEvent>(item, folder);
-    Fire<ItemRelationshipEvent>(item, folder);
-    Fire<ItemEvent>();
-    Fire<FolderEvent>();
-    Changed();
+    FolderLinkChanged<ItemSetRelationshipEvent, ItemRelationshipEvent, ItemEvent>(item, folder);
 }
 
 bool CPeopleWkz::HasItemRelationship(const CObjectID& item, const CObjectID& folder) const
@@ -129,21 +113,13 @@ CStringW CPeopleWkz::GetItemRelationship(const CObjectID& item, const CObjectID&
 void CPeopleWkz::RemoveItemRelationship(const CObjectID& item, const CObjectID& folder)
 {
     relationships.Remove(item, folder);
-    Fire<ItemRemoveRelationshipEvent>(item, folder);
-    Fire<ItemFolderEvent>(item, folder);
-    Fire<ItemEvent>();
-    Fire<FolderEvent>();
-    Changed();
+    FolderLinkChanged<ItemRemoveRelationshipEvent, ItemFolderEvent, ItemEvent>(item, folder);
 }
 
 void CPeopleWkz::RemoveItemRelationships(const CObjectID& item)
 {
     relationships.RemoveItem(item);
-    Fire<ItemRemoveRelationshipEvent>(item, CObjectID());
-    Fire<ItemFolderEvent>(item, CObjectID());
-    Fire<ItemEvent>();
-    Fire<FolderEvent>();
-    Changed();
+    FolderLinkChanged<ItemRemoveRelationshipEvent, ItemFolderEvent, ItemEvent>(item, CObjectID());
 }
 
 QList<CObjectID> CPeopleWkz::GetItemRelationshipFolders(const CObjectID& item) const
@@ -210,9 +186,7 @@ bool CPeopleWkz::ItemExists(const CObjectID& item) const
 void CPeopleWkz::SetItemFlags(const CObjectID& item, bool flags)
 {
     items.SetFlags(item, flags);
-    Fire<ChangeItemEvent>(item);
-    Fire<ItemEvent>();
-    Changed();
+    ObjectChanged<ChangeItemEvent, ItemEvent>(item);
 }
 
 bool CPeopleWkz::GetItemFlags(const CObjectID& item) const
@@ -296,26 +270,20 @@ VARIANT CPeopleWkz::GetItemDetailValue(const CObjectID& item, const CObjectID& f
 void CPeopleWkz::SetItemKey(const CObjectID& item, const CStringW& key)
 {
     items.SetKey(item, key);
-    Fire<ChangeItemEvent>(item);
-    Fire<ItemEvent>();
-    Changed();
+    ObjectChanged<ChangeItemEvent, ItemEvent>(item);
 }
 
 void CPeopleWkz::SetItemLabel(const CObjectID& item, const CStringW& label)
 {
     items.SetLabel(item, label);
-    Fire<ChangeItemEvent>(item);
-    Fire<ItemEvent>();
-    Changed();
+    ObjectChanged<ChangeItemEvent, ItemEvent>(item);
 }
 
 void CPeopleWkz::SetItemDetailValues(const CObjectID& item, const CDetailsValues& values)
 {
     items.SetDetailValues(item, values);
     DropItemText(item);
-    Fire<ChangeItemEvent>(item);
-    Fire<ItemEvent>();
-    Changed();
+    ObjectChanged<ChangeItemEvent, ItemEvent>(item);
 }
 
 void CPeopleWkz::SetItemDetailValue(const CObjectID& item, const CObjectID& field, const VARIANT& value)
@@ -324,9 +292,7 @@ void CPeopleWkz::SetItemDetailValue(const CObjectID& item, const CObjectID& fiel
         return;
     items.SetDetailValue(item, field, value);
     DropItemText(item);
-    Fire<ChangeItemEvent>(item);
-    Fire<ItemEvent>();
-    Changed();
+    ObjectChanged<ChangeItemEvent, ItemEvent>(item);
 }
 
 CStringW CPeopleWkz::GetItemLastName(const CObjectID& item) const

@@ -33,28 +33,34 @@ HRESULT DestroyStorageElement(IStorage* storage, const QString& name)
     return storage ? storage->DestroyElement(name) : S_FALSE;
 }
 
-StoragePtr OpenJobStorage(const StoragePtr& parent, const QString& name, bool create, bool readOnly)
+namespace {
+
+// Opens the element, and creates it when it is missing, asked for and not read-only.
+template <class Ptr>
+Ptr OpenOrCreate(const StoragePtr& parent, const QString& name, bool create, bool readOnly,
+                 HRESULT (IStorage::*open)(const QString&, DWORD, Ptr*),
+                 HRESULT (IStorage::*make)(const QString&, DWORD, Ptr*))
 {
     if (!parent)
         THROW_HR(E_POINTER);
-    StoragePtr storage;
-    HRESULT hr = parent->OpenStorage(name, readOnly ? kOpenRead : kOpenWrite, &storage);
+    Ptr element;
+    HRESULT hr = (parent.get()->*open)(name, readOnly ? kOpenRead : kOpenWrite, &element);
     if (hr == STG_E_FILENOTFOUND && create && !readOnly)
-        hr = parent->CreateStorage(name, kCreate, &storage);
+        hr = (parent.get()->*make)(name, kCreate, &element);
     CHECK_HR(hr);
-    return storage;
+    return element;
+}
+
+} // namespace
+
+StoragePtr OpenJobStorage(const StoragePtr& parent, const QString& name, bool create, bool readOnly)
+{
+    return OpenOrCreate<StoragePtr>(parent, name, create, readOnly, &IStorage::OpenStorage, &IStorage::CreateStorage);
 }
 
 StreamPtr OpenJobStream(const StoragePtr& parent, const QString& name, bool create, bool readOnly)
 {
-    if (!parent)
-        THROW_HR(E_POINTER);
-    StreamPtr stream;
-    HRESULT hr = parent->OpenStream(name, readOnly ? kOpenRead : kOpenWrite, &stream);
-    if (hr == STG_E_FILENOTFOUND && create && !readOnly)
-        hr = parent->CreateStream(name, kCreate, &stream);
-    CHECK_HR(hr);
-    return stream;
+    return OpenOrCreate<StreamPtr>(parent, name, create, readOnly, &IStorage::OpenStream, &IStorage::CreateStream);
 }
 
 StreamPtr CreateJobStream(const StoragePtr& parent, const QString& name)
