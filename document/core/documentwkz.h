@@ -118,9 +118,9 @@ public:
     // Subjects: the height indicators of "@HeightSettings"
     HeightSettings GetHeightSettings() override;
 
-    // Folders, subjects, family sets, families and the subject lookup: the people part's,
-    // but for the answers about matches, which the match part gives
-    // (documentwkzforward.cpp)
+    // Folders, subjects, family sets, families and the subject lookup (documentwkzforward.cpp):
+    // the people part answers them, but for the answers about matches, which are the shared
+    // match answers over the match part.
     // Folders
     CObjectID AddFolder(const CObjectID& parent, const CStringW& name, const CDetailsValues& values) override;
     void RemoveFolder(const CObjectID& folder) override;
