@@ -1,6 +1,8 @@
 #include "document/core/document.h"
 #include "document/core/documentsql.h"
 #include "document/core/documentwkz.h"
+#include "document/merge/documentmerge.h"
+#include "document/ui/qtdocumentdialogs.h"
 #include "foundation/myexception.h"
 #include "platform/prompt.h"
 
@@ -17,6 +19,8 @@ int main(int argc, char* argv[])
     SetPromptService(&prompts);
     InstallJobFileStore();
     InstallSqlStore();
+    InstallMergeEngine();
+    InstallDocumentDialogs();
 
     // The one document of the program; until the shell exists it holds a job file named on
     // the command line, or a new untitled one.

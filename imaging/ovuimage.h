@@ -13,6 +13,9 @@
 
 #include "platform/hresult.h"
 
+#include <QSize>
+
+#include <functional>
 #include <memory>
 
 class QByteArray;
@@ -58,6 +61,10 @@ enum : LONG { PROCESS_RASTER = 1 };
 class IBitmapProcess;
 class IImage;
 using ImagePtr = std::shared_ptr<IImage>;
+
+// Told the full size of a picture file, answers the size its caller will resample it to
+// (no smaller than the full size in either side when it keeps the picture whole).
+using SizeChooser = std::function<QSize(const QSize& full)>;
 
 class IImage {
 public:
@@ -127,6 +134,16 @@ public:
     // file's proportions (JPEG files are decoded at the smaller scale directly). A file
     // smaller than that loads at its own size.
     virtual HRESULT LoadFileScaled(const QString& path, LONG maxWidth, LONG maxHeight) = 0;
+
+    // LoadFromStream (reserved 0) and LoadFile for a caller that reduces the picture next.
+    // The chooser is asked once, with the picture's full size, before the pixels are
+    // decoded where the format allows: a JPEG file is decoded at the smallest of the scales
+    // 1/8, 1/4 and 1/2 whose size still covers the answer (both sides at least as long),
+    // whole when none does; any other picture loads whole. The picture keeps the decoded
+    // size and holds the pixels a whole load resampled to it would hold, up to resampling.
+    // Failures as in LoadFromStream and LoadFile; the chooser may have been asked by then.
+    virtual HRESULT LoadFromStreamReduced(IStream* stream, const SizeChooser& chooser) = 0;
+    virtual HRESULT LoadFileReduced(const QString& path, const SizeChooser& chooser) = 0;
 };
 
 // Adjustments given as a VARIANT: VT_ARRAY | VT_UI1, 256 x 4 bytes with lower bounds 0,

@@ -1,5 +1,6 @@
 #include "imaging/picture.h"
 
+#include "imaging/jpegdecoder.h"
 #include "imaging/keying.h"
 #include "platform/safearray.h"
 #include "platform/storage/storageapi.h"
@@ -8,6 +9,7 @@
 #include <QBuffer>
 #include <QColorSpace>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
@@ -15,6 +17,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -24,8 +27,7 @@ namespace ovuImage {
 namespace {
 
 constexpr int kDotsPerMeter = 3780; // 96 dpi
-// Larger pictures are refused before decoding: 1 GiB of 32-bit pixels.
-constexpr qint64 kMaxPixels = qint64(1) << 28;
+constexpr ULONG kReadChunk = 65536;
 
 const HRESULT E_NOT_FOUND = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
 const HRESULT E_PATH_NOT_FOUND = HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
@@ -123,7 +125,7 @@ QImage Decode(QImageReader& reader, QImageReader::ImageReaderError* error)
 {
     reader.setAutoTransform(false);
     const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > kMaxPixels) {
+    if (size.isValid() && qint64(size.width()) * size.height() > kMaxPicturePixels) {
         *error = QImageReader::InvalidDataError;
         return QImage();
     }
@@ -132,40 +134,173 @@ QImage Decode(QImageReader& reader, QImageReader::ImageReaderError* error)
     return image;
 }
 
+// The bytes of a JPEG file in a stream: the head already read from it, then the rest.
+class StreamBytes final : public JpegBytes {
+public:
+    StreamBytes(IStream* stream, const QByteArray& head) : m_stream(stream), m_head(head) {}
+
+    qint64 Read(char* buffer, qint64 size) override
+    {
+        if (m_headUsed < m_head.size()) {
+            const int n = int(std::min<qint64>(size, m_head.size() - m_headUsed));
+            std::copy_n(m_head.constData() + m_headUsed, n, buffer);
+            m_headUsed += n;
+            return n;
+        }
+        ULONG got = 0;
+        m_error = m_stream->Read(buffer, ULONG(std::min<qint64>(size, kReadChunk)), &got);
+        return FAILED(m_error) ? -1 : qint64(got);
+    }
+
+    HRESULT Error() const { return m_error; }
+
+private:
+    IStream* m_stream;
+    QByteArray m_head;
+    int m_headUsed = 0;
+    HRESULT m_error = S_OK;
+};
+
+class FileBytes final : public JpegBytes {
+public:
+    explicit FileBytes(QFile& file) : m_file(file) {}
+    qint64 Read(char* buffer, qint64 size) override { return m_file.read(buffer, size); }
+
+private:
+    QFile& m_file;
+};
+
+HRESULT JpegFailure(JpegOutcome outcome)
+{
+    return outcome == JpegOutcome::OutOfMemory ? E_OUTOFMEMORY : E_BAD_DATA;
+}
+
+// Appends everything from the stream's position to its end.
+HRESULT ReadRest(IStream* stream, QByteArray* bytes)
+{
+    // Known lengths are reserved at once: growing by chunks would copy the bytes again.
+    ULONGLONG here = 0, end = 0;
+    if (SUCCEEDED(stream->Seek(0, STREAM_SEEK_CUR, &here)) && SUCCEEDED(stream->Seek(0, STREAM_SEEK_END, &end))) {
+        if (FAILED(stream->Seek(LONGLONG(here), STREAM_SEEK_SET, nullptr)))
+            return E_FAIL;
+        // One chunk more: the read that finds the end needs room too.
+        const ULONGLONG wanted = ULONGLONG(bytes->size()) + (end > here ? end - here : 0) + kReadChunk;
+        if (wanted < ULONGLONG(INT_MAX))
+            bytes->reserve(int(wanted));
+    }
+    for (;;) {
+        const int old = bytes->size();
+        if (old > INT_MAX - int(kReadChunk))
+            return E_OUTOFMEMORY;
+        bytes->resize(old + int(kReadChunk));
+        ULONG got = 0;
+        const HRESULT hr = stream->Read(bytes->data() + old, kReadChunk, &got);
+        bytes->resize(old + int(FAILED(hr) ? 0 : got));
+        if (FAILED(hr))
+            return hr;
+        if (got == 0)
+            return S_OK;
+    }
+}
+
+// The pixels of a picture file in memory, through Qt's readers.
+HRESULT DecodeBytes(QByteArray& bytes, QImage* pixels)
+{
+    if (bytes.isEmpty())
+        return E_BAD_DATA;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    QImageReader::ImageReaderError error = QImageReader::UnknownError;
+    *pixels = Decode(reader, &error);
+    return pixels->isNull() ? E_BAD_DATA : S_OK;
+}
+
+// The pixels of a picture file. JPEG files go to the engine's decoder, reduced as the
+// chooser asks; other files to Qt's readers, which load them whole or, with `qtScales`,
+// scale them to the chooser's answer themselves.
+HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales, QImage* pixels)
+{
+    if (path.isEmpty())
+        return E_INVALIDARG;
+    if (!QFileInfo(path).isFile())
+        return FileReadError(path, QImageReader::FileNotFoundError);
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return FileReadError(path, QImageReader::DeviceError);
+        if (IsJpegStart(file.peek(3))) {
+            FileBytes bytes(file);
+            const JpegOutcome outcome = DecodeJpeg(bytes, chooser, pixels);
+            if (outcome == JpegOutcome::Decoded)
+                return S_OK;
+            if (outcome == JpegOutcome::ReadFailed)
+                return FileReadError(path, QImageReader::DeviceError);
+            if (outcome != JpegOutcome::Unsupported)
+                return JpegFailure(outcome);
+        }
+    }
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    const QSize size = reader.size();
+    bool asked = false;
+    if (chooser && size.isValid()) {
+        const QSize wanted = (*chooser)(size);
+        asked = true;
+        if (qtScales && wanted != size)
+            reader.setScaledSize(wanted.expandedTo(QSize(1, 1)));
+    }
+    QImageReader::ImageReaderError error = QImageReader::UnknownError;
+    *pixels = Decode(reader, &error);
+    if (pixels->isNull())
+        return FileReadError(path, error);
+    if (chooser && !asked)
+        (*chooser)(pixels->size());
+    return S_OK;
+}
+
 } // namespace
 
-QImage CanonicalPixels(const QImage& image)
+QImage CanonicalPixels(QImage image)
 {
     if (image.isNull())
         return QImage();
-    QImage out;
+    QImage::Format format = QImage::Format_RGB32;
     if (image.hasAlphaChannel())
-        out = image.format() == QImage::Format_ARGB32 ? image : image.convertToFormat(QImage::Format_ARGB32);
+        format = QImage::Format_ARGB32;
     else if (IsGreyFormat(image.format()) && image.isGrayscale())
-        out = image.format() == QImage::Format_Grayscale8 ? image : image.convertToFormat(QImage::Format_Grayscale8);
-    else
-        out = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
-    if (!out.textKeys().isEmpty())
-        out = QImage(out.constBits(), out.width(), out.height(), out.bytesPerLine(), out.format()).copy();
-    if (out.colorSpace().isValid())
-        out.setColorSpace(QColorSpace());
-    if (out.dotsPerMeterX() != kDotsPerMeter)
-        out.setDotsPerMeterX(kDotsPerMeter);
-    if (out.dotsPerMeterY() != kDotsPerMeter)
-        out.setDotsPerMeterY(kDotsPerMeter);
-    return out;
+        format = QImage::Format_Grayscale8;
+    if (image.format() != format)
+        image.convertTo(format);
+    if (!image.textKeys().isEmpty()) {
+        // QImage cannot drop its texts: a bare image is laid over the same pixels and keeps
+        // their owner alive, so the pixels are not copied.
+        uchar* bits = image.bits();
+        const int width = image.width(), height = image.height(), bytesPerLine = image.bytesPerLine();
+        auto* owner = new QImage(std::move(image));
+        image = QImage(bits, width, height, bytesPerLine, owner->format(),
+                       [](void* p) { delete static_cast<QImage*>(p); }, owner);
+    }
+    if (image.colorSpace().isValid())
+        image.setColorSpace(QColorSpace());
+    if (image.dotsPerMeterX() != kDotsPerMeter)
+        image.setDotsPerMeterX(kDotsPerMeter);
+    if (image.dotsPerMeterY() != kDotsPerMeter)
+        image.setDotsPerMeterY(kDotsPerMeter);
+    return image;
 }
 
-void Picture::Assign(const QImage& pixels, const QImage& matte)
+void Picture::Assign(QImage pixels, QImage matte)
 {
-    m_pixels = CanonicalPixels(pixels);
+    m_pixels = CanonicalPixels(std::move(pixels));
     m_matte = QImage();
     if (!matte.isNull() && !m_pixels.isNull()) {
-        QImage m = matte.format() == QImage::Format_Grayscale8 ? matte : matte.convertToFormat(QImage::Format_Grayscale8);
-        if (m.size() != m_pixels.size())
-            m = m.scaled(m_pixels.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                    .convertToFormat(QImage::Format_Grayscale8);
-        m_matte = CanonicalPixels(m);
+        if (matte.format() != QImage::Format_Grayscale8)
+            matte.convertTo(QImage::Format_Grayscale8);
+        if (matte.size() != m_pixels.size())
+            matte = matte.scaled(m_pixels.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                        .convertToFormat(QImage::Format_Grayscale8);
+        m_matte = CanonicalPixels(std::move(matte));
     }
 }
 
@@ -200,7 +335,7 @@ HRESULT Picture::CopyFrom(IImage* source)
 
 HRESULT Picture::Resize(LONG width, LONG height, LONG bitsPerPixel, bool smooth)
 {
-    if (width <= 0 || height <= 0 || qint64(width) * height > kMaxPixels)
+    if (width <= 0 || height <= 0 || qint64(width) * height > kMaxPicturePixels)
         return E_INVALIDARG;
     if (bitsPerPixel != 8 && bitsPerPixel != 24 && bitsPerPixel != 32)
         return E_INVALIDARG;
@@ -224,7 +359,7 @@ HRESULT Picture::Resize(LONG width, LONG height, LONG bitsPerPixel, bool smooth)
         } else if (pixels.format() == QImage::Format_Grayscale8) {
             pixels = pixels.convertToFormat(QImage::Format_RGB32);
         }
-        Assign(pixels, matte);
+        Assign(std::move(pixels), std::move(matte));
         return S_OK;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
@@ -241,37 +376,55 @@ HRESULT Picture::ResampleAlt(LONG width, LONG height, LONG bitsPerPixel)
     return Resize(width, height, bitsPerPixel, false);
 }
 
-HRESULT Picture::Load(const QString& path, LONG maxWidth, LONG maxHeight)
+HRESULT Picture::Load(const QString& path, const SizeChooser* chooser)
 {
-    if (path.isEmpty())
-        return E_INVALIDARG;
-    if (!QFileInfo(path).isFile())
-        return FileReadError(path, QImageReader::FileNotFoundError);
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    if (maxWidth > 0 && maxHeight > 0) {
-        const QSize size = reader.size();
-        if (size.isValid() && (size.width() > maxWidth || size.height() > maxHeight))
-            reader.setScaledSize(size.scaled(maxWidth, maxHeight, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    try {
+        QImage pixels;
+        const HRESULT hr = ReadFile(path, chooser, false, &pixels);
+        if (FAILED(hr))
+            return hr;
+        Assign(std::move(pixels), QImage());
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
     }
-    QImageReader::ImageReaderError error = QImageReader::UnknownError;
-    const QImage image = Decode(reader, &error);
-    if (image.isNull())
-        return FileReadError(path, error);
-    Assign(image, QImage());
-    return S_OK;
 }
 
 HRESULT Picture::LoadFile(const QString& path, LONG /*flags*/)
 {
-    return Load(path, 0, 0);
+    return Load(path, nullptr);
+}
+
+HRESULT Picture::LoadFileReduced(const QString& path, const SizeChooser& chooser)
+{
+    return Load(path, &chooser);
 }
 
 HRESULT Picture::LoadFileScaled(const QString& path, LONG maxWidth, LONG maxHeight)
 {
     if (maxWidth <= 0 || maxHeight <= 0)
         return E_INVALIDARG;
-    return Load(path, maxWidth, maxHeight);
+    try {
+        QSize box;
+        const SizeChooser fit = [&](const QSize& full) {
+            box = full.width() > maxWidth || full.height() > maxHeight
+                      ? full.scaled(maxWidth, maxHeight, Qt::KeepAspectRatio).expandedTo(QSize(1, 1))
+                      : full;
+            return box;
+        };
+        QImage pixels;
+        const HRESULT hr = ReadFile(path, &fit, true, &pixels);
+        if (FAILED(hr))
+            return hr;
+        if (box.isValid() && pixels.size() != box)
+            pixels = pixels.scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (pixels.isNull())
+            return E_OUTOFMEMORY;
+        Assign(std::move(pixels), QImage());
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
 }
 
 HRESULT Picture::SaveFile(const QString& path, LONG fileType, LONG bitsPerPixel, LONG quality)
@@ -555,11 +708,23 @@ HRESULT Picture::Initialize(LONG reserved)
 
 HRESULT Picture::LoadFromStream(IStream* stream, LONG reserved)
 {
+    if (stream && reserved != 0)
+        return E_INVALIDARG;
+    return LoadStream(stream, nullptr);
+}
+
+HRESULT Picture::LoadFromStreamReduced(IStream* stream, const SizeChooser& chooser)
+{
+    return LoadStream(stream, &chooser);
+}
+
+HRESULT Picture::LoadStream(IStream* stream, const SizeChooser* chooser)
+{
     if (!stream)
         return E_POINTER;
-    if (reserved != 0)
-        return E_INVALIDARG;
     try {
+        ULONGLONG start = 0;
+        const bool seekable = SUCCEEDED(stream->Seek(0, STREAM_SEEK_CUR, &start));
         QByteArray head(4, '\0');
         ULONG got = 0;
         HRESULT hr = stream->Read(head.data(), 4, &got);
@@ -568,31 +733,41 @@ HRESULT Picture::LoadFromStream(IStream* stream, LONG reserved)
         head.truncate(int(got));
         QImage pixels, matte;
         if (IsPictureFormMagic(head)) {
-            hr = ReadPictureFormAfterMagic(stream, &pixels, &matte);
-            if (FAILED(hr))
+            if (FAILED(hr = ReadPictureFormAfterMagic(stream, &pixels, &matte)))
                 return hr;
-        } else {
-            // The bytes of a picture file: everything that is left.
-            QByteArray bytes = head;
-            char chunk[65536];
-            do {
-                got = 0;
-                hr = stream->Read(chunk, sizeof chunk, &got);
-                if (FAILED(hr))
-                    return hr;
-                bytes.append(chunk, int(got));
-            } while (got > 0);
-            if (bytes.isEmpty())
-                return E_BAD_DATA;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::ReadOnly);
-            QImageReader reader(&buffer);
-            QImageReader::ImageReaderError error = QImageReader::UnknownError;
-            pixels = Decode(reader, &error);
-            if (pixels.isNull())
-                return E_BAD_DATA;
+            if (chooser)
+                (*chooser)(pixels.size());
+            Assign(std::move(pixels), std::move(matte));
+            return S_OK;
         }
-        Assign(pixels, matte);
+        if (IsJpegStart(head)) {
+            // Decoded from the stream as it is read: the file's bytes are never held whole.
+            StreamBytes bytes(stream, head);
+            const JpegOutcome outcome = DecodeJpeg(bytes, chooser, &pixels);
+            if (outcome == JpegOutcome::Decoded) {
+                // The picture file is the rest of the stream, as for the other formats.
+                stream->Seek(0, STREAM_SEEK_END, nullptr);
+                Assign(std::move(pixels), QImage());
+                return S_OK;
+            }
+            if (outcome == JpegOutcome::ReadFailed)
+                return bytes.Error();
+            if (outcome != JpegOutcome::Unsupported)
+                return JpegFailure(outcome);
+            if (!seekable || FAILED(stream->Seek(LONGLONG(start), STREAM_SEEK_SET, nullptr)))
+                return E_BAD_DATA;
+            head.clear();
+        }
+        // The bytes of any other picture file: everything that is left.
+        QByteArray bytes = head;
+        if (FAILED(hr = ReadRest(stream, &bytes)))
+            return hr;
+        if (FAILED(hr = DecodeBytes(bytes, &pixels)))
+            return hr;
+        bytes = QByteArray();
+        if (chooser)
+            (*chooser)(pixels.size());
+        Assign(std::move(pixels), QImage());
         return S_OK;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;

@@ -9,9 +9,13 @@
 
 namespace ovuImage {
 
+// Larger pictures are refused before decoding: 1 GiB of 32-bit pixels.
+inline constexpr qint64 kMaxPicturePixels = qint64(1) << 28;
+
 // Pixels as a picture keeps them: Format_RGB32, Format_ARGB32 or Format_Grayscale8, at
-// 96 dpi, without texts or colour space, so that equal pixels are equal pictures.
-QImage CanonicalPixels(const QImage& image);
+// 96 dpi, without texts or colour space, so that equal pixels are equal pictures. An image
+// handed over alone (moved in) is changed in place: its pixels are not copied.
+QImage CanonicalPixels(QImage image);
 
 // The engine's own picture form (see pictureform.cpp).
 QByteArray WritePictureForm(const QImage& pixels, const QImage& matte);
@@ -44,6 +48,8 @@ public:
     HRESULT LoadFromStream(IStream* stream, LONG reserved) override;
     HRESULT SaveToStream(IStream* stream, LONG reserved) override;
     HRESULT LoadFileScaled(const QString& path, LONG maxWidth, LONG maxHeight) override;
+    HRESULT LoadFromStreamReduced(IStream* stream, const SizeChooser& chooser) override;
+    HRESULT LoadFileReduced(const QString& path, const SizeChooser& chooser) override;
 
     HRESULT Adjust(const VARIANT& adjustment) override;
     HRESULT RotateFill(float turns, LONG reserved, COLORREF fill) override;
@@ -54,8 +60,9 @@ public:
 private:
     HRESULT Resize(LONG width, LONG height, LONG bitsPerPixel, bool smooth);
     HRESULT Turn(float turns, QRgb fill);
-    HRESULT Load(const QString& path, LONG maxWidth, LONG maxHeight);
-    void Assign(const QImage& pixels, const QImage& matte);
+    HRESULT Load(const QString& path, const SizeChooser* chooser);
+    HRESULT LoadStream(IStream* stream, const SizeChooser* chooser);
+    void Assign(QImage pixels, QImage matte);
 
     QImage m_pixels;
     QImage m_matte; // Format_Grayscale8 of the pixels' size, or null

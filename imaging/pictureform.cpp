@@ -15,7 +15,6 @@ constexpr char kMagic[4] = {'O', 'V', 'I', 'M'};
 constexpr quint16 kVersion = 1;
 enum : quint16 { KIND_EMPTY = 0, KIND_COLOUR = 1, KIND_ALPHA = 2, KIND_GREY = 3 };
 constexpr quint32 kMaxSide = 65536;
-constexpr qint64 kMaxPixels = qint64(1) << 28;
 constexpr quint32 kMaxBytes = quint32(1) << 30;
 
 const HRESULT E_BAD_DATA = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
@@ -151,7 +150,7 @@ HRESULT ReadPictureFormAfterMagic(IStream* stream, QImage* pixels, QImage* matte
     const quint32 height = qFromLittleEndian<quint32>(p + 8);
     const quint32 pixelBytes = qFromLittleEndian<quint32>(p + 12);
     if (version != kVersion || kind > KIND_GREY || width > kMaxSide || height > kMaxSide ||
-        qint64(width) * height > kMaxPixels || pixelBytes > kMaxBytes)
+        qint64(width) * height > kMaxPicturePixels || pixelBytes > kMaxBytes)
         return E_BAD_DATA;
     if ((kind == KIND_EMPTY) != (width == 0 || height == 0) || (kind == KIND_EMPTY) != (pixelBytes == 0))
         return E_BAD_DATA;

@@ -8,6 +8,7 @@ packages=(
   qtbase5-dev qtbase5-dev-tools libqt5svg5-dev qt5-image-formats-plugins
   libsqlite3-dev libmariadb-dev mariadb-server mariadb-client
   zlib1g-dev librapidxml-dev liblcms2-dev
+  libjpeg62-turbo-dev libjpeg-turbo-progs
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-olefile libgsf-bin
   fonts-liberation2 fonts-dejavu-core poppler-utils

@@ -22,6 +22,11 @@ namespace {
 constexpr unsigned long kClientFlags = 0x80000400UL;
 constexpr const char* kInitWaitTimeout = "set @@session.wait_timeout=2147483";
 constexpr const char* kInitSqlMode = "set @@session.sql_mode='STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION'";
+// Texts travel in four-byte UTF-8: "utf8" is the three-byte form, which cannot carry a
+// character outside the Basic Multilingual Plane. Texts of the statement and its parameters
+// compare as the job tables' texts do, so that no comparison mixes two collations.
+constexpr const char* kCharacterSet = "utf8mb4";
+constexpr const char* kInitCollation = "set @@session.collation_connection='utf8mb4_unicode_520_ci'";
 constexpr unsigned long kMaxAllowedPacket = 32UL * 1024 * 1024;
 constexpr unsigned kBinaryCharset = 63;
 constexpr int kMaxIdentifierLength = 64;
@@ -802,9 +807,10 @@ MYSQL* OpenHandle(const MySqlParams& params, QString* failureMessage)
     // word; sessions are re-opened by MySql instead, only where nothing is lost by it.
     const my_bool reconnect = 0;
     mysql_options(handle, MYSQL_OPT_RECONNECT, &reconnect);
-    mysql_options(handle, MYSQL_SET_CHARSET_NAME, "utf8");
+    mysql_options(handle, MYSQL_SET_CHARSET_NAME, kCharacterSet);
     mysql_options(handle, MYSQL_INIT_COMMAND, kInitWaitTimeout);
     mysql_options(handle, MYSQL_INIT_COMMAND, kInitSqlMode);
+    mysql_options(handle, MYSQL_INIT_COMMAND, kInitCollation);
     mysql_optionsv(handle, MYSQL_OPT_MAX_ALLOWED_PACKET, &kMaxAllowedPacket);
 
     const CStringA host = ToUtf8(params.host);

@@ -174,8 +174,11 @@ public:
             *destination = Value(sqlite3_column_double(stmt, column));
             return true;
         case SQLITE_TEXT: {
+            // By its length, after the text call that fixes its form: a text may hold a
+            // zero character, which the bindings store.
             const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-            *destination = Value::FromText(QByteArray(text ? text : ""), CP_UTF8);
+            const int size = sqlite3_column_bytes(stmt, column);
+            *destination = Value::FromText(QByteArray(text ? text : "", text ? size : 0), CP_UTF8);
             return true;
         }
         case SQLITE_BLOB: {

@@ -21,12 +21,6 @@ namespace sql {
 
 namespace {
 
-QByteArray upToZero(const QByteArray& bytes)
-{
-    const int zero = bytes.indexOf('\0');
-    return zero < 0 ? bytes : bytes.left(zero);
-}
-
 // The C run time's atol on a 32-bit long: leading blanks and a sign, digits, saturating.
 std::int32_t atol32(const QByteArray& text)
 {
@@ -75,8 +69,9 @@ QTextCodec* codecFor(int codePage)
 
 QString DecodeCodePage(const QByteArray& bytes, int codePage)
 {
+    // With the length: Qt's fromUtf8 of a byte array stops at a zero byte.
     if (codePage == CP_UTF8)
-        return QString::fromUtf8(bytes);
+        return QString::fromUtf8(bytes.constData(), bytes.size());
     if (codePage == CP_ANSI)
         return ansi::toUnicode(bytes);
     return codecFor(codePage)->toUnicode(bytes);
@@ -293,10 +288,12 @@ CStringA Value::ToAnsiText() const
     return CStringA();
 }
 
+// A text comes out whole, a zero character included: the back ends store and read every
+// byte of it, so cutting it here would read back less than was written.
 CStringW Value::ToCString() const
 {
     if (m_type == Text)
-        return DecodeCodePage(upToZero(m_text.bytes), m_text.codePage).toStdU16String();
+        return DecodeCodePage(m_text.bytes, m_text.codePage).toStdU16String();
     return ansi::toUnicode(ToAnsiText()).toStdU16String();
 }
 
@@ -309,11 +306,8 @@ std::string Value::ToStdString() const
 
 QString Value::ToQString() const
 {
-    if (m_type == Text) {
-        if (m_text.codePage == CP_UTF8)
-            return QString::fromUtf8(m_text.bytes);
-        return DecodeCodePage(upToZero(m_text.bytes), m_text.codePage);
-    }
+    if (m_type == Text)
+        return DecodeCodePage(m_text.bytes, m_text.codePage);
     return ansi::toUnicode(ToAnsiText());
 }
 

@@ -1,9 +1,8 @@
 #include "document/core/document.h"
 
-#include "document/core/documentmerge.h"
-
 #include "document/core/documentinfo.h"
 #include "document/core/jobnotes.h"
+#include "document/core/mergeengine.h"
 
 #include "document/store/documentevents.h"
 #include "document/store/documentruntime.h"
@@ -552,13 +551,13 @@ bool CTheDocument::OnCommand(int id, QWidget* parent)
         EditJobNotes(*this, parent);
         return true;
     case 32828:
-        CDocumentMerge::OnFileMerge(*this, parent);
+        GetMergeEngine().OnFileMerge(*this, parent);
         return true;
     case 32842:
-        CDocumentMerge::OnFileMergeJobFile(*this, parent);
+        GetMergeEngine().OnFileMergeJobFile(*this, parent);
         return true;
     case 32843:
-        CDocumentMerge::OnFileMergeSqlJob(*this, parent);
+        GetMergeEngine().OnFileMergeSqlJob(*this, parent);
         return true;
     default:
         return false;

@@ -1,13 +1,13 @@
 #include "document/core/jobnotes.h"
 
 #include "document/core/document.h"
-#include "document/core/jobnotesdlg.h"
+#include "document/store/documentdialogs.h"
 
 bool EditJobNotes(CTheDocument& document, QWidget* parent)
 {
-    CNotesDlg dialog(QString::fromStdU16String(document.GetJobNotes()), true, parent);
-    if (dialog.exec() != QDialog::Accepted)
+    QString notes = QString::fromStdU16String(document.GetJobNotes());
+    if (!GetDocumentDialogs().EditJobNotes(parent, notes))
         return false;
-    document.SetJobNotes(dialog.GetText().toStdU16String());
+    document.SetJobNotes(notes.toStdU16String());
     return true;
 }

@@ -4,8 +4,8 @@
 #include "document/core/documentsql.h"
 
 #include "document/core/auxiliary.h"
+#include "document/store/documentdialogs.h"
 #include "document/store/documentevents.h"
-#include "document/core/sqljobdlg.h"
 #include "foundation/pathhelpers.h"
 #include "platform/prompt.h"
 
@@ -45,12 +45,20 @@ bool MoveFile(const QString& from, const QString& to)
 
 void CTheDocumentSQL::EditProperties(QWidget* parent)
 {
-    CSqlJobSelectDlg dialog(parent, QString::fromLatin1(kFileProperties), Q(m_jobName), Connection(),
-                            CSqlJobSelectDlg::Properties, 0, unsigned(m_jobId), m_seasonId, m_workspaceId,
-                            m_accountId, m_offerId, Q(m_auxiliaryName), GetPathFolder(Q(m_auxiliaryPath)));
-    if (RunSqlJobDialog(dialog) != QDialog::Accepted)
+    CSqlJobProperties job;
+    job.jobId = unsigned(m_jobId);
+    job.name = m_jobName;
+    job.season = m_seasonId;
+    job.workspace = m_workspaceId;
+    job.account = m_accountId;
+    job.offer = m_offerId;
+    job.auxiliaryName = m_auxiliaryName;
+    job.auxiliaryFolder = GetPathFolder(m_auxiliaryPath);
+    CSqlJobChoice choice;
+    if (!GetDocumentDialogs().EditSqlJobProperties(parent, QString::fromLatin1(kFileProperties), job, Connection(),
+                                                   choice))
         return;
-    ApplyProperties(dialog.Choice(), parent ? parent->window() : nullptr);
+    ApplyProperties(choice, parent ? parent->window() : nullptr);
 }
 
 void CTheDocumentSQL::ApplyProperties(const CSqlJobChoice& choice, QWidget* window)

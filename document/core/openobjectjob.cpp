@@ -4,7 +4,7 @@
 #include "document/core/openobjectjob.h"
 
 #include "document/core/documentsql.h"
-#include "document/core/finddlg.h"
+#include "document/store/documentdialogs.h"
 #include "platform/prompt.h"
 #include "sql/connection.h"
 
@@ -83,20 +83,20 @@ bool CTheDocumentSQL::LookupImage()
 {
     if (!sql::ConnectSqlServer(MainWindow()))
         return false;
-    CSqlFindImageDlg dialog(MainWindow(), Connection());
-    if (RunSqlFindDialog(dialog) != QDialog::Accepted)
+    int image = 0;
+    if (!GetDocumentDialogs().FindImage(MainWindow(), Connection(), image))
         return false;
-    return GoToImage(CObjectID(QString::number(dialog.GetResult())));
+    return GoToImage(CObjectID(QString::number(image)));
 }
 
 bool CTheDocumentSQL::LookupSubject()
 {
     if (!sql::ConnectSqlServer(MainWindow()))
         return false;
-    CSqlFindItemDlg dialog(MainWindow(), Connection());
-    if (RunSqlFindDialog(dialog) != QDialog::Accepted)
+    int subject = 0;
+    if (!GetDocumentDialogs().FindSubject(MainWindow(), Connection(), subject))
         return false;
-    return GoToSubject(CObjectID(QString::number(dialog.GetResult())));
+    return GoToSubject(CObjectID(QString::number(subject)));
 }
 
 bool CTheDocumentSQL::GoToImage(const CObjectID& image)

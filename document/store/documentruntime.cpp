@@ -58,6 +58,21 @@ std::int32_t Wrap32(qint64 value)
     return std::int32_t(std::uint32_t(std::uint64_t(value)));
 }
 
+// A new, initialised picture of the engine.
+ovuImage::ImagePtr NewPicture(std::shared_ptr<ovuImage::IImageExtended>* ext)
+{
+    ovuImage::ImagePtr picture;
+    HRESULT hr = ovuImage::CreateImage(&picture);
+    if (FAILED(hr))
+        THROW_HR(hr);
+    hr = ovuImage::QueryInterface(picture, ext);
+    if (FAILED(hr))
+        THROW_HR(hr);
+    if (FAILED(hr = (*ext)->Initialize(0)))
+        ThrowComError(hr, ovuImage::IID_IImageExtended);
+    return picture;
+}
+
 ovuImage::ImagePtr NewCopyOf(const ovuImage::ImagePtr& picture)
 {
     ovuImage::ImagePtr copy;
@@ -72,6 +87,72 @@ ovuImage::ImagePtr NewCopyOf(const ovuImage::ImagePtr& picture)
     if (FAILED(hr = copy->CopyFrom(picture.get())))
         ThrowComError(hr, ovuImage::IID_IImage);
     return copy;
+}
+
+// The size ShrinkBitmap gives a picture of width x height, and whether that reduces it.
+struct Reduction {
+    LONG width = 0;
+    LONG height = 0;
+    bool reduce = false;
+};
+
+Reduction ReductionFor(LONG w, LONG h, DWORD budget, int bytesPerPixel)
+{
+    Reduction r{w, h, false};
+    if (budget == 0)
+        return r;
+    const std::int32_t product = Wrap32(qint64(w) * h * bytesPerPixel);
+    // An empty picture (or a product past 32 bits) has nothing to reduce.
+    if (product > 0) {
+        const double factor = std::sqrt(double(budget) / double(product));
+        if (factor < 1) {
+            r.width = LONG(w * factor);
+            r.height = LONG(h * factor);
+            if (r.width == r.height && w != h) {
+                if (w > h)
+                    ++r.width;
+                else
+                    ++r.height;
+            }
+        }
+    }
+    r.reduce = r.width < w && r.height < h;
+    return r;
+}
+
+HRESULT Reduce(const ovuImage::ImagePtr& picture, const Reduction& r, int depth)
+{
+    return GetResizeDraftOnly() ? picture->ResampleAlt(r.width, r.height, depth)
+                                : picture->Resample(r.width, r.height, depth);
+}
+
+// False when the stream can tell its length and holds nothing from its position on.
+bool HasBytes(IStream* stream)
+{
+    ULONGLONG position = 0, size = 0;
+    if (SUCCEEDED(stream->Seek(0, STREAM_SEEK_CUR, &position)) && SUCCEEDED(stream->Seek(0, STREAM_SEEK_END, &size))) {
+        stream->Seek(LONGLONG(position), STREAM_SEEK_SET, nullptr);
+        if (size == 0)
+            return false;
+    }
+    return true;
+}
+
+template <class Load>
+ovuImage::ImagePtr LoadReduced(DWORD budget, int bytesPerPixel, int depth, Load&& load)
+{
+    std::shared_ptr<ovuImage::IImageExtended> ext;
+    ovuImage::ImagePtr picture = NewPicture(&ext);
+    Reduction reduction;
+    const ovuImage::SizeChooser chooser = [&](const QSize& full) {
+        reduction = ReductionFor(full.width(), full.height(), budget, bytesPerPixel);
+        return QSize(reduction.width, reduction.height);
+    };
+    if (FAILED(load(*ext, chooser)))
+        return nullptr;
+    if (reduction.reduce && FAILED(Reduce(picture, reduction, depth)))
+        return nullptr;
+    return picture;
 }
 
 class TemporaryFileRemover {
@@ -142,32 +223,13 @@ ovuImage::ImagePtr ShrinkBitmap(const ovuImage::ImagePtr& picture, DWORD budget,
         LONG w = 0, h = 0;
         if (FAILED(picture->GetWidth(&w)) || FAILED(picture->GetHeight(&h)))
             return nullptr;
-        const std::int32_t product = Wrap32(qint64(w) * h * bytesPerPixel);
-        LONG newWidth = w, newHeight = h;
-        // An empty picture (or a product past 32 bits) has nothing to reduce.
-        if (product > 0) {
-            const double factor = std::sqrt(double(budget) / double(product));
-            if (factor < 1) {
-                newWidth = LONG(w * factor);
-                newHeight = LONG(h * factor);
-                if (newWidth == newHeight && w != h) {
-                    if (w > h)
-                        ++newWidth;
-                    else
-                        ++newHeight;
-                }
-            }
-        }
-        const bool reduce = newWidth < w && newHeight < h;
+        const Reduction reduction = ReductionFor(w, h, budget, bytesPerPixel);
+        const bool reduce = reduction.reduce;
         if (!reduce && !alwaysCopy)
             return picture;
         ovuImage::ImagePtr copy = NewCopyOf(picture);
-        if (reduce) {
-            const HRESULT hr = GetResizeDraftOnly() ? copy->ResampleAlt(newWidth, newHeight, depth)
-                                                    : copy->Resample(newWidth, newHeight, depth);
-            if (FAILED(hr))
-                return nullptr;
-        }
+        if (reduce && FAILED(Reduce(copy, reduction, depth)))
+            return nullptr;
         return copy;
     } catch (const CMyException&) {
         return nullptr; // shrinking is best effort: the caller goes on without the picture
@@ -188,27 +250,31 @@ ovuImage::ImagePtr ShrinkBitmapGray8(const ovuImage::ImagePtr& picture, DWORD bu
 
 ovuImage::ImagePtr LoadImageFromStream(IStream* stream)
 {
-    if (!stream)
+    if (!stream || !HasBytes(stream))
         return nullptr;
-    ULONGLONG position = 0, size = 0;
-    if (SUCCEEDED(stream->Seek(0, STREAM_SEEK_CUR, &position)) && SUCCEEDED(stream->Seek(0, STREAM_SEEK_END, &size))) {
-        stream->Seek(LONGLONG(position), STREAM_SEEK_SET, nullptr);
-        if (size == 0)
-            return nullptr;
-    }
-    ovuImage::ImagePtr picture;
-    HRESULT hr = ovuImage::CreateImage(&picture);
-    if (FAILED(hr))
-        THROW_HR(hr);
     std::shared_ptr<ovuImage::IImageExtended> ext;
-    hr = ovuImage::QueryInterface(picture, &ext);
-    if (FAILED(hr))
-        THROW_HR(hr);
-    if (FAILED(hr = ext->Initialize(0)))
-        ThrowComError(hr, ovuImage::IID_IImageExtended);
+    ovuImage::ImagePtr picture = NewPicture(&ext);
     if (FAILED(ext->LoadFromStream(stream, 0)))
         return nullptr;
     return picture;
+}
+
+ovuImage::ImagePtr LoadImageFromStream(IStream* stream, DWORD budget, int bytesPerPixel, int depth)
+{
+    if (!stream || !HasBytes(stream))
+        return nullptr;
+    return LoadReduced(budget, bytesPerPixel, depth, [stream](ovuImage::IImageExtended& picture, const auto& chooser) {
+        return picture.LoadFromStreamReduced(stream, chooser);
+    });
+}
+
+ovuImage::ImagePtr LoadImageFromFile(const QString& path, DWORD budget, int bytesPerPixel, int depth)
+{
+    if (path.isEmpty())
+        return nullptr;
+    return LoadReduced(budget, bytesPerPixel, depth, [&path](ovuImage::IImageExtended& picture, const auto& chooser) {
+        return picture.LoadFileReduced(path, chooser);
+    });
 }
 
 bool WriteImageToSink(const ovuImage::ImagePtr& picture, IStream* stream, int quality)

@@ -8,6 +8,7 @@
 #include <memory>
 
 class IStream;
+class QString;
 struct HeightSettings;
 
 namespace ovuImage {
@@ -44,6 +45,17 @@ ovuImage::ImagePtr ShrinkBitmapGray8(const ovuImage::ImagePtr& picture, DWORD bu
 // a stream without bytes or with bytes that do not load. Raises CMyException when no
 // picture object can be made, `_com_error` when it cannot be initialised.
 ovuImage::ImagePtr LoadImageFromStream(IStream* stream);
+
+// A picture read from a stream (as LoadImageFromStream) or a picture file and reduced to a
+// byte budget: the picture ShrinkBitmap(whole picture, budget, bytesPerPixel, depth) would
+// give, same size and, up to resampling, same pixels. A JPEG file is decoded at a reduced
+// scale where that still covers the reduced size, so its pixels are never all decoded; the
+// rest of the way is resampled as ShrinkBitmap resamples. A budget of 0, or one the whole
+// picture fits, gives the whole picture. Null for a stream without bytes, for a file or
+// bytes that do not load and for a reduction that fails; raises as LoadImageFromStream
+// when no picture object can be made.
+ovuImage::ImagePtr LoadImageFromStream(IStream* stream, DWORD budget, int bytesPerPixel, int depth);
+ovuImage::ImagePtr LoadImageFromFile(const QString& path, DWORD budget, int bytesPerPixel, int depth);
 
 // Writes the picture as a picture file into the stream at its position: PNG when quality is
 // 0 or the picture has transparency, else JPEG of that quality (1 to 100). False for a

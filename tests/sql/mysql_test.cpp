@@ -94,6 +94,29 @@ TEST_F(MySqlTest, TextsAndBlobsKeepTheirLengthsBesideOtherParameters)
     EXPECT_EQ(row[2].ToQString(), QStringLiteral("a longer note than the name"));
 }
 
+// Characters outside the Basic Multilingual Plane and a zero character travel whole both
+// ways, as a parameter and in a result of either kind.
+TEST_F(MySqlTest, EveryCharacterOfATextComesBack)
+{
+    const CStringW text(u"a\0b \U0001F600 \U00020000 \u00FC", 11);
+    auto insert = m_c->Prepare("INSERT INTO Settings (KeyName,TextValue) VALUES (?,?)", 2);
+    insert->Bind(0, Value(text));
+    insert->Bind(1, Value(text));
+    insert->Execute();
+    const CStringA select =
+        "SELECT KeyName,TextValue,CHAR_LENGTH(TextValue) FROM Settings WHERE TextValue IS NOT NULL";
+    for (const auto& row : {PreparedRow(select), QueryRow(select)}) {
+        ASSERT_EQ(row.size(), 3u);
+        EXPECT_EQ(row[0].ToCString(), text);
+        EXPECT_EQ(row[1].ToCString(), text);
+        EXPECT_EQ(row[1].ToQString(), QString::fromStdU16String(text));
+        EXPECT_EQ(row[2].ToInt(), 9);
+    }
+    auto echo = m_c->Prepare("SELECT ?");
+    echo->Bind(0, Value(text));
+    EXPECT_EQ(Row(echo->Execute())[0].ToCString(), text);
+}
+
 TEST_F(MySqlTest, BindingAnIndexAgainKeepsTheLaterValue)
 {
     auto select = m_c->Prepare("SELECT ?,?");
@@ -290,10 +313,13 @@ TEST_F(MySqlTest, StatementErrorsCarryTheServersText)
 
 TEST_F(MySqlTest, SessionHasTheProgramsOptions)
 {
-    const auto row = QueryRow("SELECT @@session.wait_timeout, @@session.sql_mode, @@character_set_client");
+    const auto row = QueryRow("SELECT @@session.wait_timeout, @@session.sql_mode, @@character_set_client, "
+                              "@@character_set_connection, @@character_set_results, @@collation_connection");
     EXPECT_EQ(row[0].ToInt(), 2147483);
     EXPECT_EQ(row[1].ToQString(), QStringLiteral("STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION"));
-    EXPECT_TRUE(row[2].ToQString().startsWith(QStringLiteral("utf8"))) << row[2].ToQString().toStdString();
+    for (int i : {2, 3, 4})
+        EXPECT_EQ(row[std::size_t(i)].ToQString(), QStringLiteral("utf8mb4")) << i;
+    EXPECT_EQ(row[5].ToQString(), QStringLiteral("utf8mb4_unicode_520_ci"));
     EXPECT_EQ(m_c->GetDatabaseName(), m_db->Name().toStdU16String());
 }
 

@@ -75,6 +75,14 @@ TEST_F(SqliteTest, ValuesComeBackAsTheyWent)
     auto row = Row("SELECT a,b,c FROM t");
     EXPECT_EQ(row[0].GetType(), Value::Text);
     EXPECT_EQ(row[0].ToCString(), CStringW(u"Ærø – 中"));
+    // A zero character and what follows it come back too.
+    auto zero = m_db->Prepare("SELECT ?");
+    zero->Bind(0, Value(CStringW(u"a\0b\U0001F600", 5)));
+    auto echoed = zero->Execute();
+    ASSERT_TRUE(echoed->Next());
+    Value back;
+    echoed->GetColumn(0, &back);
+    EXPECT_EQ(back.ToCString(), CStringW(u"a\0b\U0001F600", 5));
     EXPECT_EQ(row[1].BlobMember(), QByteArray("\0\1\2", 3));
     // A 64-bit integer is not cut to its low 32 bits.
     EXPECT_EQ(row[2].GetType(), Value::Int64);

@@ -85,6 +85,22 @@ TEST(SqlValue, TextOutsideAsciiSurvivesEveryConversion)
     EXPECT_EQ(ansi.GetTextAs(sql::CP_UTF8), QByteArray("caf\xc3\xa9"));
 }
 
+// A zero character is part of a text: every conversion keeps what follows it.
+TEST(SqlValue, TextsKeepAZeroCharacter)
+{
+    const CStringW wide(u"a\0b\U0001F600", 5);
+    const Value utf8(wide);
+    EXPECT_EQ(utf8.TextMember().bytes, QByteArray("a\0b\xF0\x9F\x98\x80", 7));
+    EXPECT_EQ(utf8.ToCString(), wide);
+    EXPECT_EQ(utf8.ToQString(), QString::fromStdU16String(wide));
+    EXPECT_EQ(utf8.GetTextAs(sql::CP_UTF8).size(), 7);
+
+    const Value ansi(std::string("caf\xe9\0x", 6));
+    EXPECT_EQ(ansi.ToCString(), CStringW(u"caf\u00E9\0x", 6));
+    EXPECT_EQ(ansi.ToQString(), QString::fromStdU16String(CStringW(u"caf\u00E9\0x", 6)));
+    EXPECT_EQ(ansi.GetTextAs(sql::CP_UTF8), QByteArray("caf\xc3\xa9\0x", 7));
+}
+
 TEST(SqlValue, AnsiTextOfEachType)
 {
     struct Case {

@@ -483,8 +483,8 @@ protected:
         DetailsSqlTest::SetUp();
         if (!m_db)
             return;
-        m_db->Exec("ALTER TABLE JobDetails ADD COLUMN `Photo``grapher` VARCHAR(255) NULL, ADD COLUMN Shot DATETIME "
-                   "NULL");
+        sqljobtest::AddSiteDetailColumn(*m_db, "JobDetails", QStringLiteral("Photo`grapher"));
+        sqljobtest::AddSiteDetailColumn(*m_db, "JobDetails", QStringLiteral("Shot"), "DATETIME");
         m_photographer = AddField("NULL,NULL,NULL,NULL", 1, 1, "Photo`grapher");
         m_shot = AddField("NULL,NULL,NULL,NULL", 1, 2, "Shot", DetailTypeDate);
         m_motto = AddField(OwnScope(), 1, 1, "Motto");
@@ -702,7 +702,7 @@ TEST_F(DetailsSqlTest, AFailedTagWriteRollsBackAndKeepsTheCachedTags)
     CTheDocumentSQL& store = Sql();
     store.SetJobTags({u"one"});
     // Longer than a tag may be: refused after "a" was inserted.
-    EXPECT_ANY_THROW(store.SetJobTags({u"a", CStringW(300, u'x')}));
+    EXPECT_ANY_THROW(store.SetJobTags({u"a", CStringW(600, u'x')}));
     EXPECT_EQ(Single("SELECT GROUP_CONCAT(Tag) FROM JobTags WHERE JobID=" + Job()), "one");
     EXPECT_EQ(store.GetJobTags(), std::set<CStringW>({u"one"}));
 }

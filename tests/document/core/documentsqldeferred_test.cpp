@@ -131,7 +131,8 @@ TEST_F(SqlJobTest, TwoWorkstationsSeeEachOthersChangesAndNoDeferredWriteIsLost)
     ASSERT_TRUE(first->NewFile(&path, 0, &parameters, false));
     const int job = Store(*first).GetJobId();
     for (int i = 0; i < 20; ++i)
-        m_db->Exec("INSERT INTO Images (JobID,Name) VALUES (" + std::to_string(job) + ",'old')");
+        m_db->Exec("INSERT INTO Images (JobID,Type,Number,Name) VALUES (" + std::to_string(job) + ",-2," +
+                   std::to_string(i + 1) + ",'old')");
 
     auto second = MakeDocument(m_db->Connect());
     ASSERT_TRUE(second->OpenFile(u"SQL::" + first->GetJobKey(), 9));

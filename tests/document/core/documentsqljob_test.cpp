@@ -1,7 +1,6 @@
 #include "document/core/auxiliary.h"
 #include "document/store/documentevents.h"
 #include "document/core/documentsql.h"
-#include "document/core/sqljobdlg.h"
 #include "foundation/base64.h"
 #include "foundation/myexception.h"
 #include "platform/prompt.h"

@@ -1,63 +1,14 @@
-#include "document/store/documentevents.h"
-#include "document/core/sqljobdlg.h"
-#include "platform/prompt.h"
-#include "platform/variant.h"
-#include "sqljobfixture.h"
+#include "jobpropertiesfixture.h"
 
+#include "platform/prompt.h"
+
+#include <QDir>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QWidget>
 
-using sqljobtest::EventNames;
-using sqljobtest::SqlJobTest;
+using jobpropertiestest::JobPropertiesTest;
 
 namespace {
-
-class JobPropertiesTest : public SqlJobTest {
-protected:
-    void SetUp() override
-    {
-        SqlJobTest::SetUp();
-        if (!m_db)
-            return;
-        m_db->Exec("INSERT INTO Seasons (SeasonKey,Description) VALUES ('s1','Spring'),('s2','Autumn')");
-        m_db->Exec("INSERT INTO Workspaces (WorkspaceKey,Description) VALUES ('w1','Studio')");
-        m_db->Exec("INSERT INTO Offers (OfferKey,Description) VALUES ('o1','Standard')");
-        m_db->Exec("INSERT INTO SubSamples (Type,Description,IsDefault) VALUES (-2,'small',1),(-2,'large',0)");
-        m_db->Exec("INSERT INTO SubSampleSizes (SubSampleID,Size,Quality) VALUES (1,320,80),(2,1280,90)");
-        m_db->Exec("INSERT INTO Paths (Type,Path) VALUES (0,'" + m_dir.path().toStdString() + "')");
-        NewJobParameters parameters;
-        parameters[u"Season"] = VariantFromI4(1);
-        parameters[u"Offer"] = VariantFromI4(1);
-        m_document = MakeDocument();
-        CStringW path = u"SQL:Original";
-        ASSERT_TRUE(m_document->NewFile(&path, 0, &parameters, false));
-        m_document->Subscribe(&m_events);
-    }
-    void TearDown() override
-    {
-        m_document.reset();
-        SqlJobTest::TearDown();
-    }
-
-    // What the properties form answers when the user changes nothing.
-    CSqlJobChoice Unchanged()
-    {
-        CTheDocumentSQL& store = Store(*m_document);
-        CSqlJobChoice choice;
-        choice.name = store.GetJobName();
-        choice.season = choice.workspace = choice.account = choice.subSample = choice.offer = -1;
-        choice.auxiliary = !store.GetAuxiliaryName().empty();
-        choice.auxiliaryName = store.GetAuxiliaryName();
-        return choice;
-    }
-
-    std::string Row() { return Single("SELECT CONCAT_WS(',',Name,IFNULL(SeasonID,'-'),IFNULL(WorkspaceID,'-'),"
-                                      "IFNULL(OfferID,'-'),IFNULL(Auxiliary,'-')) FROM Jobs"); }
-
-    std::unique_ptr<CTheDocument> m_document;
-    EventNames m_events;
-};
 
 TEST_F(JobPropertiesTest, ChangedValuesAreWrittenAndAnnouncedOnce)
 {
@@ -116,30 +67,6 @@ TEST_F(JobPropertiesTest, TheAuxiliaryMovesBetweenTheServerAndAFile)
     EXPECT_TRUE(store.GetAuxiliaryName().empty());
     // A move alone is no change of the job's row.
     EXPECT_EQ(m_events.Count<PropertiesChangeEvent>(), 2);
-}
-
-TEST_F(JobPropertiesTest, TheDialogRunsInItsPropertiesFormAndCancelChangesNothing)
-{
-    SqlJobDialogRunner previous = SetSqlJobDialogRunner([](CSqlJobSelectDlg& dialog) {
-        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("File Properties"));
-        EXPECT_EQ(dialog.JobEdit()->text(), QStringLiteral("Original"));
-        return int(QDialog::Rejected);
-    });
-    m_document->EditProperties(nullptr);
-    EXPECT_EQ(Row(), "Original,1,-,1,-");
-    EXPECT_EQ(m_events.Count<PropertiesChangeEvent>(), 0);
-
-    SetSqlJobDialogRunner([](CSqlJobSelectDlg& dialog) {
-        dialog.JobEdit()->setText(QStringLiteral("Edited"));
-        dialog.accept();
-        return dialog.result();
-    });
-    QWidget window;
-    m_document->EditProperties(&window);
-    EXPECT_EQ(Row(), "Edited,1,-,1,-");
-    EXPECT_EQ(window.windowTitle(), ApplicationTitle() + QStringLiteral(" - Edited"));
-    EXPECT_EQ(m_events.Count<PropertiesChangeEvent>(), 1);
-    SetSqlJobDialogRunner(previous);
 }
 
 } // namespace

@@ -151,7 +151,8 @@ protected:
                                        &CTheDocumentSQL::staticMetaObject, [] { return true; }});
         m_db->Exec("INSERT INTO Fields (FieldSet,Name,Type) VALUES (5,'Motto',0),(5,'Since',3),(5,'Phone',0),"
                    "(5,'Day',3),(5,'Code',0)");
-        m_db->Exec("ALTER TABLE FamilyDetails ADD COLUMN Motto VARCHAR(255) NULL, ADD COLUMN Since DATETIME NULL");
+        sqljobtest::AddSiteDetailColumn(*m_db, "FamilyDetails", QStringLiteral("Motto"));
+        sqljobtest::AddSiteDetailColumn(*m_db, "FamilyDetails", QStringLiteral("Since"), "DATETIME");
         m_setup.FamilyFields.Add(
             CDetailsField(kMotto, QStringLiteral("Motto"), DetailTypeText, DetailSpecialNone, DetailScopeAllJobs));
         m_setup.FamilyFields.Add(
@@ -332,7 +333,10 @@ TEST_F(SqlFamiliesTest, RemovingAFamilyDeletesItsOrderItemsAndEveryCachedLinkOfI
     Store().AddFamilyItem(family, subject);
     Store().SetFamilyLabel(family, u"SM");
     Store().SetFamilyTags(family, {u"t"});
-    m_db->Exec(("INSERT INTO OrderItems (FamilyID) VALUES (" + S(family) + "),(" + S(kept) + ")").c_str());
+    const std::string order = sqljobtest::AddOrderRow(*m_db, m_job);
+    m_db->Exec(("INSERT INTO OrderItems (OrderID,FamilyID) VALUES (" + order + "," + S(family) + "),(" + order + "," +
+                S(kept) + ")")
+                   .c_str());
     // Every cache of the family is filled before it goes.
     EXPECT_EQ(Store().FindFamiliesByLabel(u"sm").size(), 1);
     EXPECT_EQ(Store().FindFamiliesByIdText(u"f-1").size(), 1);
@@ -788,6 +792,7 @@ TEST_F(SqlFamiliesTest, MatchAnswersAndPosesComeFromTheFamilysImagesInMatchOrder
     const CObjectID family = Store().AddFamily(CObjectID(), CObjectID(), u"Smith", CDetailsValues());
     const CObjectID plain = Store().AddFamily(CObjectID(), CObjectID(), u"Roe", CDetailsValues());
     const CObjectID bare = Store().AddFamily(CObjectID(), CObjectID(), u"Doe", CDetailsValues());
+    sqljobtest::AddImageRows(*m_db, m_job, {1, 2, 3, 4, 5});
     m_db->Exec(("INSERT INTO ImageMatches (ImageID,IsPrimary,FamilyID) VALUES (1,0," + S(family) + "),(2,1," +
                 S(family) + "),(3,0," + S(family) + "),(4,0," + S(plain) + "),(5,0," + S(plain) + ")")
                    .c_str());

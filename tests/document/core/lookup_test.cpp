@@ -123,6 +123,9 @@ public:
         m_host.Start();
         if (!m_host.HasServer())
             return;
+        const CDetailsFields columns = LookupFields();
+        for (int i = 0; i < columns.GetCount(); ++i)
+            sqljobtest::AddSiteDetailColumn(*m_host.m_db, "SubjectDetails", columns.GetAt(i).Name);
         const auto makeStore = [this](CTheDocument* owner) {
             return QSharedPointer<CTheDocumentImpl>(
                 new sqljobtest::FieldedSqlStore(m_host.m_nextConnection, owner, m_setup));
@@ -509,7 +512,8 @@ TEST_F(SqlLookupTest, AnOpenJobIsSearchedAloneAndAStoreWithoutJobSearchesEveryJo
 TEST_F(SqlLookupTest, FieldNamesBecomeQuotedColumnNames)
 {
     // A name with a back-quote and a "%2" in it is still one column.
-    m_job.Host().m_db->Exec("ALTER TABLE SubjectDetails ADD COLUMN `Pupil ``No`` %2` VARCHAR(64) NULL");
+    sqljobtest::AddSiteDetailColumn(*m_job.Host().m_db, "SubjectDetails", QStringLiteral("Pupil `No` %2"),
+                                    "VARCHAR(64)");
     CDetailsFields fields = LookupFields();
     fields.RemoveById(kIdField);
     fields.Add(CDetailsField(kIdField, QStringLiteral("Pupil `No` %2"), DetailTypeText, DetailSpecialUnique,

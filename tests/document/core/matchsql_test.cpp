@@ -92,6 +92,7 @@ protected:
 
     void Match(int image, const char* column, const std::string& object, int locked = 0, int primary = 0)
     {
+        sqljobtest::AddImageRows(*m_db, m_job, {image});
         m_db->Exec(("INSERT INTO ImageMatches (ImageID,IsLocked,IsPrimary," + std::string(column) + ") VALUES (" +
                     std::to_string(image) + "," + std::to_string(locked) + "," + std::to_string(primary) + "," +
                     object + ")")
@@ -147,6 +148,7 @@ TEST_F(SqlMatchesTest, TheOpenJobsMatchesAreReadInOneStatementAndListedByImageId
     Match(9, "FolderID", m_d1);
     Match(10, "FolderID", m_d1);
     Match(20, "SubjectID", m_s1, 1);
+    sqljobtest::AddImageRows(*m_db, m_job, {21, 60});
     m_db->Exec(("INSERT INTO ImageMatches (ImageID,SubjectID,FamilyID) VALUES (21," + m_s1 + "," + m_f1 + ")").c_str());
     Match(30, "FamilyID", m_f1, 0, 1);
     Match(50, "FolderID", m_otherFolder);
@@ -287,6 +289,7 @@ TEST_F(SqlMatchesTest, AMatchGoesWithItsSubjectFamilyFolderOrJob)
     Match(2, "FamilyID", m_f1);
     Match(3, "FolderID", m_d2);
     Match(4, "FolderID", m_otherFolder);
+    sqljobtest::AddImageRows(*m_db, m_job, {5});
     m_db->Exec("INSERT INTO ImageMatches (ImageID,Miscellaneous) VALUES (5,'Staff')");
     struct Case {
         std::string remove;

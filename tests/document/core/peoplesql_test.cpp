@@ -139,7 +139,7 @@ TEST_F(PeopleTablesTest, ADeletedSubjectFamilyOrSetTakesWhatBelongsToIt)
     LinkEverythingToFolder2();
     m_db->Exec("INSERT INTO FamilyMembers (FamilyID,SubjectID,SortOrder,Responsibility) VALUES (1,1,'1',1)");
     m_db->Exec("INSERT INTO SubjectLabels (SubjectID,Label) VALUES (1,'L')");
-    m_db->Exec("INSERT INTO SubjectDetails (SubjectID,LastName) VALUES (1,'Doe')");
+    m_db->Exec("INSERT INTO SubjectDetails (SubjectID) VALUES (1)");
     m_db->Exec("INSERT INTO SubjectExtras (SubjectID,FieldID,TextValue) VALUES (1,2,'Al')");
     m_db->Exec("INSERT INTO FamilyLabels (FamilyID,Label) VALUES (1,'F')");
     m_db->Exec("INSERT INTO FamilyTags (FamilyID,Tag) VALUES (1,'t')");
@@ -200,7 +200,7 @@ protected:
                                        },
                                        &CTheDocumentSQL::staticMetaObject, [] { return true; }});
         m_db->Exec("INSERT INTO Fields (FieldSet,Name,Type) VALUES (2,'Room',0),(2,'Motto',0),(2,'Day',3)");
-        m_db->Exec("ALTER TABLE FolderDetails ADD COLUMN Room VARCHAR(255) NULL");
+        sqljobtest::AddSiteDetailColumn(*m_db, "FolderDetails", QStringLiteral("Room"));
         m_setup.FolderFields.Add(CDetailsField(kRoom, QStringLiteral("Room"), DetailTypeText, DetailSpecialNone,
                                                DetailScopeAllJobs));
         m_setup.FolderFields.Add(CDetailsField(kMotto, QStringLiteral("Motto")));
@@ -312,7 +312,10 @@ TEST_F(SqlFoldersTest, TheTreeMovesAndARemovedFolderLeavesItsSubfoldersToItsPare
     const CObjectID b = store.AddFolder(a, u"B", CDetailsValues());
     const CObjectID c = store.AddFolder(b, u"C", CDetailsValues());
     const CObjectID d = store.AddFolder(CObjectID(), u"D", CDetailsValues());
-    m_db->Exec(("INSERT INTO OrderItems (FolderID) VALUES (" + b.toQString().toStdString() + ")").c_str());
+    const std::string job = std::to_string(SqlJobTest::Store(*m_document).GetJobId());
+    const std::string order = sqljobtest::AddOrderRow(*m_db, job);
+    m_db->Exec(("INSERT INTO OrderItems (OrderID,FolderID) VALUES (" + order + "," + b.toQString().toStdString() + ")")
+                   .c_str());
     TakeEvents();
 
     EXPECT_ANY_THROW(store.MoveFolder(a, c));
@@ -413,7 +416,7 @@ TEST_F(SqlFoldersTest, AFailedWriteLeavesCacheAndEventsAsTheDatabase)
 
 TEST_F(SqlFoldersTest, AFieldNameBecomesAQuotedCheckedColumnName)
 {
-    m_db->Exec("ALTER TABLE FolderDetails ADD COLUMN `Ro``om; DROP TABLE Jobs` VARCHAR(255) NULL");
+    sqljobtest::AddSiteDetailColumn(*m_db, "FolderDetails", QStringLiteral("Ro`om; DROP TABLE Jobs"));
     const CObjectID odd(u"4");
     m_db->Exec("INSERT INTO Fields (FieldSet,Name,Type) VALUES (2,'odd',0)");
     m_setup.FolderFields.Add(CDetailsField(odd, QStringLiteral("Ro`om; DROP TABLE Jobs"), DetailTypeText,
@@ -481,7 +484,7 @@ TEST_F(SqlFoldersTest, ANewColumnFieldIsReadAndWrittenByStatementsMadeAfterIt)
     // A second field of all jobs: its column stands before the record's own columns.
     const CObjectID wing(u"4");
     m_db->Exec("INSERT INTO Fields (FieldSet,Name,Type) VALUES (2,'Wing',0)");
-    m_db->Exec("ALTER TABLE FolderDetails ADD COLUMN Wing VARCHAR(255) NULL");
+    sqljobtest::AddSiteDetailColumn(*m_db, "FolderDetails", QStringLiteral("Wing"));
     m_setup.FolderFields.Add(CDetailsField(wing, QStringLiteral("Wing"), DetailTypeText, DetailSpecialNone,
                                            DetailScopeAllJobs));
     values.SetValue(wing, VariantFromQString(QStringLiteral("east")));

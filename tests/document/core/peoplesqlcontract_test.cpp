@@ -27,8 +27,6 @@ public:
     {
         m_profile = std::make_unique<ProfileFileOverride>(m_dir.filePath(QStringLiteral("profile.ini")));
         m_db = std::make_unique<sqltest::TestDatabase>(QStringLiteral("people"));
-        for (const char* table : sqljobtest::kStandInTables)
-            m_db->Exec(table);
         m_connection = m_db->Connect();
         m_previousFactory = CTheDocument::SetStoreFactory(
             CTheDocument::StoreSql, {[this](CTheDocument* owner) {

@@ -1,8 +1,8 @@
 #pragma once
 
-// The fixture of the SQL store tests: a fresh job database on the private server, the tables
-// of other subsystems that the job statements name (as far as they use them), documents whose
-// SQL store runs on a connection of the test's own, and a profile of its own.
+// The fixture of the SQL store tests: a fresh job database on the private server, made from
+// the program's schema and nothing else, documents whose SQL store runs on a connection of
+// the test's own, and a profile of its own.
 
 #include "document/core/document.h"
 #include "document/core/documentsql.h"
@@ -21,21 +21,38 @@
 
 namespace sqljobtest {
 
-// Stand-ins for tables that other parts of the schema bring; created only where missing.
-inline const char* const kStandInTables[] = {
-    "CREATE TABLE IF NOT EXISTS Images (ImageID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, JobID INT NOT NULL, "
-    "Name VARCHAR(255) NULL, ImageKey VARCHAR(32) NULL, FOREIGN KEY (JobID) REFERENCES Jobs (JobID) ON DELETE "
-    "CASCADE) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4",
-    "CREATE TABLE IF NOT EXISTS Orders (OrderID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, JobID INT NOT NULL, "
-    "OrderKey VARCHAR(32) NULL) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4",
-    "CREATE TABLE IF NOT EXISTS OrderItems (OrderItemID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, OrderID INT NULL, "
-    "SubjectID INT NULL, FamilyID INT NULL, FolderID INT NULL) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4",
-    "CREATE TABLE IF NOT EXISTS PreOrders (PreOrderID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, SubjectID INT NULL, "
-    "FamilyID INT NULL, FolderID INT NULL) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4",
-    // Subject fields that the tests name as columns (the field-definition code adds such columns).
-    "ALTER TABLE SubjectDetails ADD COLUMN IF NOT EXISTS LastName VARCHAR(255) NULL, ADD COLUMN IF NOT EXISTS "
-    "FirstName VARCHAR(255) NULL, ADD COLUMN IF NOT EXISTS StudentID VARCHAR(255) NULL",
-};
+// What a site administrator does to give one kind of object a detail field for all jobs:
+// a column of that kind's details table. The program reads and writes such columns but
+// never makes them, and the schema holds none. `type` is the column's SQL type.
+inline void AddSiteDetailColumn(sqltest::TestDatabase& db, const char* detailsTable, const QString& name,
+                                const char* type = "VARCHAR(255)")
+{
+    static const char* const kDetailsTables[] = {"JobDetails", "FolderDetails", "SubjectDetails", "FamilyDetails",
+                                                 "ImageDetails"};
+    bool known = false;
+    for (const char* table : kDetailsTables)
+        known = known || std::string(table) == detailsTable;
+    ASSERT_TRUE(known) << detailsTable << " is not a details table";
+    db.Exec(CStringA("ALTER TABLE ") + detailsTable + " ADD COLUMN " +
+            db.Admin().QuoteIdentifier(name.toStdU16String()) + " " + type + " NULL");
+}
+
+// Rows that a test's matches and order items hang on: individual images of the job,
+// numbered by their ids (an id the job has already is left as it is), and an order of the
+// job, whose id is answered.
+inline void AddImageRows(sqltest::TestDatabase& db, const std::string& job, std::initializer_list<int> ids)
+{
+    for (int id : ids)
+        db.Exec("INSERT IGNORE INTO Images (ImageID,JobID,Type,Number) VALUES (" + std::to_string(id) + "," + job +
+                ",-2," + std::to_string(id) + ")");
+}
+
+inline std::string AddOrderRow(sqltest::TestDatabase& db, const std::string& job)
+{
+    db.Exec("INSERT INTO Orders (OrderKey,JobID) VALUES (RandomUserKey()," + job + ")");
+    const std::unique_ptr<sql::Result> id = db.Admin().Query("SELECT LAST_INSERT_ID()");
+    return sql::Result::GetSingleValue(id.get()).ToQString().toStdString();
+}
 
 // An SQL store whose detail-field setup is the test's own instead of the Fields table's.
 class FieldedSqlStore : public CTheDocumentSQL {
@@ -77,8 +94,6 @@ protected:
             GTEST_SKIP() << sqltest::NoServerMessage();
         m_profile = std::make_unique<ProfileFileOverride>(m_dir.filePath(QStringLiteral("profile.ini")));
         m_db = std::make_unique<sqltest::TestDatabase>(QStringLiteral("sqljob"));
-        for (const char* table : kStandInTables)
-            m_db->Exec(table);
         m_connection = m_db->Connect();
         m_previousFactory = CTheDocument::SetStoreFactory(
             CTheDocument::StoreSql,

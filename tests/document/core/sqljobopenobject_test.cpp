@@ -1,95 +1,12 @@
-#include "document/core/openobjectjob.h"
+#include "openobjectfixture.h"
 
-#include "document/store/documentevents.h"
-#include "document/core/finddlg.h"
 #include "platform/prompt.h"
-#include "sql/connection.h"
-#include "sqljobfixture.h"
 
-#include <QLineEdit>
 #include <QMainWindow>
-#include <QTest>
 
-#include <map>
-
-using sqljobtest::SqlJobTest;
+using openobjecttest::OpenObjectJobTest;
 
 namespace {
-
-// The SQL store with the match table and the subjects' primary images answered from maps,
-// as those topics answer them.
-class StoreWithMatches : public CTheDocumentSQL {
-public:
-    using CTheDocumentSQL::CTheDocumentSQL;
-    std::map<CStringW, CStringW> matchedSubjects; // image to subject
-    std::map<CStringW, CStringW> primaryImages;   // subject to image
-
-    bool HasImageMatchEntry(const CObjectID& image) override { return matchedSubjects.count(image.text()) != 0; }
-    CObjectID GetImageMatchEntry(const CObjectID& image) override { return image; }
-    bool IsMatchedToItem(const CObjectID& entry) override { return !matchedSubjects[entry.text()].empty(); }
-    CObjectID GetMatchItem(const CObjectID& entry) override { return CObjectID(matchedSubjects[entry.text()]); }
-    CObjectID GetItemPrimaryImage(const CObjectID& item) override
-    {
-        const auto found = primaryImages.find(item.text());
-        return found == primaryImages.end() ? CObjectID() : CObjectID(found->second);
-    }
-};
-
-// Records the selection events with their ids and modes, and the opens.
-class Selections : public EventSink {
-public:
-    long OnEvent(EventSource*, Event& event) override
-    {
-        if (auto* image = EventCast<ImageSelectEvent>(event))
-            seen.push_back("image " + QString::fromStdU16String(image->id.text()).toStdString() + "/" +
-                           std::to_string(image->mode));
-        else if (auto* item = EventCast<ItemSelectEvent>(event))
-            seen.push_back("subject " + QString::fromStdU16String(item->id.text()).toStdString() + "/" +
-                           std::to_string(item->mode));
-        else if (auto* order = EventCast<OrderSelectEvent>(event))
-            seen.push_back("order " + QString::fromStdU16String(order->id.text()).toStdString() + "/" +
-                           std::to_string(order->mode));
-        else if (IsEvent<FileOpenEvent>(event))
-            seen.push_back("open");
-        return 0;
-    }
-    std::vector<std::string> seen;
-};
-
-class OpenObjectJobTest : public SqlJobTest {
-protected:
-    void SetUp() override
-    {
-        SqlJobTest::SetUp();
-        if (!m_db)
-            return;
-        CTheDocument::SetStoreFactory(CTheDocument::StoreSql,
-                                      {[this](CTheDocument* owner) {
-                                           auto* store = new StoreWithMatches(m_connection, owner);
-                                           m_store = store;
-                                           return QSharedPointer<CTheDocumentImpl>(store);
-                                       },
-                                       &StoreWithMatches::staticMetaObject, [] { return true; }});
-        m_db->Exec("INSERT INTO Jobs (JobKey,Name) VALUES ('KEYAAAA2','School A'),('KEYBBBB3','School B')");
-        m_db->Exec("INSERT INTO Images (JobID,Name) VALUES (1,'a1'),(2,'b1'),(2,'b2')");
-        m_db->Exec("INSERT INTO Subjects (JobID,SubjectKey) VALUES (1,'SUBJ0001'),(2,'SUBJ0002'),(2,'SUBJ0003')");
-        m_db->Exec("INSERT INTO Orders (JobID,OrderKey) VALUES (2,'ORDER002')");
-        m_document = std::make_unique<CTheDocument>(CTheDocument::StoreSql);
-        ASSERT_TRUE(m_document->OpenFile(u"SQL::KEYAAAA2", 9));
-        m_store->matchedSubjects[u"2"] = u"2";
-        m_store->primaryImages[u"2"] = u"3";
-        m_document->Subscribe(&m_seen);
-    }
-    void TearDown() override
-    {
-        m_document.reset();
-        SqlJobTest::TearDown();
-    }
-
-    StoreWithMatches* m_store = nullptr;
-    std::unique_ptr<CTheDocument> m_document;
-    Selections m_seen;
-};
 
 TEST_F(OpenObjectJobTest, AnImageOfAnotherJobOpensItsJobAndSelectsItsSubject)
 {
@@ -128,30 +45,6 @@ TEST_F(OpenObjectJobTest, AnUnknownObjectChangesNothing)
     EXPECT_TRUE(m_seen.seen.empty());
     EXPECT_EQ(m_document->GetJobName(), CStringW(u"School A"));
     EXPECT_TRUE(m_document->IsOpen());
-}
-
-TEST_F(OpenObjectJobTest, TheLookupShowsTheFindDialogOnTheStoresConnection)
-{
-    std::shared_ptr<sql::MySql> previous = sql::GetMySqlServer();
-    sql::GetMySqlServer() = m_connection;
-    EXPECT_TRUE(m_document->CanLookupImage());
-    EXPECT_TRUE(m_document->CanLookupSubject());
-
-    SqlFindDialogRunner runner = SetSqlFindDialogRunner([](CSqlFindDlg&) { return int(QDialog::Rejected); });
-    EXPECT_FALSE(m_document->LookupImage());
-    EXPECT_TRUE(m_seen.seen.empty());
-
-    SetSqlFindDialogRunner([](CSqlFindDlg& dialog) {
-        auto& find = dynamic_cast<CSqlFindImageDlg&>(dialog);
-        QTest::keyClicks(find.NameEdit(), QStringLiteral("b2"));
-        EXPECT_TRUE(QTest::qWaitFor([&find] { return !find.IsFilling(); }, 5000));
-        find.accept();
-        return find.result();
-    });
-    EXPECT_TRUE(m_document->LookupImage());
-    EXPECT_EQ(m_seen.seen, (std::vector<std::string>{"open", "image 3/1"}));
-    SetSqlFindDialogRunner(runner);
-    sql::GetMySqlServer() = previous;
 }
 
 } // namespace

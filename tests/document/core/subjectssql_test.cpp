@@ -77,7 +77,9 @@ protected:
         // The extras rows name their field in the Fields table.
         m_db->Exec("INSERT INTO Fields (FieldSet,Name,Type) VALUES (3,'LastName',0),(3,'FirstName',0),"
                    "(3,'Nick',0),(3,'Born',3),(3,'Grade',1),(3,'Height',0),(3,'Shot',3),(3,'StudentID',0)");
-        m_db->Exec("ALTER TABLE SubjectDetails ADD COLUMN Shot DATETIME NULL");
+        for (const char* name : {"LastName", "FirstName", "StudentID"})
+            sqljobtest::AddSiteDetailColumn(*m_db, "SubjectDetails", QString::fromLatin1(name));
+        sqljobtest::AddSiteDetailColumn(*m_db, "SubjectDetails", QStringLiteral("Shot"), "DATETIME");
         CDetailsFields& fields = m_setup.ItemFields;
         fields.Add(CDetailsField(kLast, QStringLiteral("LastName"), DetailTypeText, DetailSpecialLastName,
                                  DetailScopeAllJobs));
@@ -351,7 +353,10 @@ TEST_F(SqlSubjectsTest, AFailedWriteLeavesCacheAndDatabaseAlikeAndAnnouncesNothi
     const CObjectID subject = store.AddItemWithValues(CObjectID(), u"Keep", before);
     const HeightSettings heights{u'A', u"120", u'B', u"150"};
     store.SetHeightSettings(heights);
-    m_db->Exec(("INSERT INTO OrderItems (SubjectID) VALUES (" + subject.toQString().toStdString() + ")").c_str());
+    const std::string order = sqljobtest::AddOrderRow(*m_db, std::to_string(Sql().GetJobId()));
+    m_db->Exec(("INSERT INTO OrderItems (OrderID,SubjectID) VALUES (" + order + "," +
+                subject.toQString().toStdString() + ")")
+                   .c_str());
     EXPECT_EQ(Texts(store.FindItemsByLabel(u"keep")), QStringList({subject.toQString()}));
     TakeEvents();
     // The grade is written after the nick name: a failure there must take the nick name back too.
@@ -508,8 +513,9 @@ TEST_F(SqlSubjectsTest, ARemovedSubjectTakesItsOrderItemsAndLeavesEveryList)
     const CObjectID stays = store.AddItemWithValues(home, u"Gone", CDetailsValues());
     store.AddItemToFolder(subject, further);
     store.SetItemRelationship(subject, related, u"Teacher");
-    m_db->Exec(("INSERT INTO OrderItems (SubjectID) VALUES (" + subject.toQString().toStdString() + "),(" +
-                stays.toQString().toStdString() + ")")
+    const std::string order = sqljobtest::AddOrderRow(*m_db, std::to_string(Sql().GetJobId()));
+    m_db->Exec(("INSERT INTO OrderItems (OrderID,SubjectID) VALUES (" + order + "," +
+                subject.toQString().toStdString() + "),(" + order + "," + stays.toQString().toStdString() + ")")
                    .c_str());
     // Every list that names the subject is loaded first.
     for (const CObjectID& folder : {home, further, related}) {
@@ -772,6 +778,7 @@ TEST_F(SqlSubjectFoldersTest, MatchAnswersComeFromTheImagesMatchedToTheSubject)
     store.AddItemToFolder(c, g);
     const std::string sa = a.toQString().toStdString();
     const std::string sb = b.toQString().toStdString();
+    sqljobtest::AddImageRows(*m_db, std::to_string(Sql().GetJobId()), {11, 12, 13, 21, 22});
     m_db->Exec(("INSERT INTO ImageMatches (ImageID,IsPrimary,SubjectID) VALUES (11,0," + sa + "),(12,1," + sa +
                 "),(13,0," + sa + "),(21,0," + sb + "),(22,0," + sb + ")")
                    .c_str());

@@ -1,0 +1,447 @@
+// A 24-megapixel JPEG file made into a picture within a 1 MiB budget through the document's
+// path, read from the file on disk every time, beside `djpeg -scale 1/8` on the same file
+// in the same run; then 200 such files on 8 threads beside `xargs -P8 djpeg -scale 1/8`.
+//
+// Counters: x_reference is the time over the reference's time in this run; peak_MiB is how
+// far a load (eight at once on 8 threads) raises the process's peak resident memory, reset
+// through clear_refs before it; the stream cases count the file's bytes they hold as the
+// stream. For djpeg it is the peak of the djpeg process itself. cpu_ms is processor time
+// per picture. The whole-picture cases show what a load costs without a budget.
+
+#include "document/core/documentruntime.h"
+#include "imaging/ovuimage.h"
+#include "platform/storage/bytestreams.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+constexpr DWORD kBudget = 1048576;
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+constexpr int kManyFiles = 200;
+constexpr int kThreads = 8;
+constexpr double kMiB = 1048576.0;
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+// 6000 x 4000 like a camera's picture: soft shapes and gradients, with grain in every pixel
+// so that the file is as costly to decode as a photograph (about 10 MB at quality 92).
+QImage PhotoLike()
+{
+    QImage small(600, 400, QImage::Format_RGB32);
+    for (int y = 0; y < small.height(); ++y)
+        for (int x = 0; x < small.width(); ++x)
+            small.setPixel(x, y, qRgb((x * 7 + y * 3) & 0xFF, (x * y / 97) & 0xFF, ((x ^ y) * 3) & 0xFF));
+    QImage image = small.scaled(kWidth, kHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int grain = int(seed >> 27) - 16;
+            const QRgb p = line[x];
+            line[x] = qRgb(qBound(0, qRed(p) + grain, 255), qBound(0, qGreen(p) + grain / 2, 255),
+                           qBound(0, qBlue(p) - grain, 255));
+        }
+    }
+    return image;
+}
+
+struct Files {
+    QTemporaryDir dir;
+    QString one;
+    QStringList many;
+    QString list; // the many paths, each ended by a NUL, for xargs -0
+    bool ok = false;
+};
+
+bool MakeFiles(Files& f)
+{
+    f.one = f.dir.filePath(QStringLiteral("photo.jpg"));
+    QImageWriter writer(f.one, "jpg");
+    writer.setQuality(92);
+    if (!f.dir.isValid() || !writer.write(PhotoLike()))
+        return false;
+    QByteArray list;
+    for (int i = 0; i < kManyFiles; ++i) {
+        const QString path = f.dir.filePath(QStringLiteral("photo%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+        if (!QFile::copy(f.one, path))
+            return false;
+        f.many << path;
+        list += path.toLocal8Bit() + '\0';
+    }
+    f.list = f.dir.filePath(QStringLiteral("list"));
+    QFile listFile(f.list);
+    if (!listFile.open(QIODevice::WriteOnly) || listFile.write(list) != list.size())
+        return false;
+    listFile.close();
+    // Written back now, so that the disk is quiet while anything is timed.
+    sync();
+    return true;
+}
+
+const Files& TheFiles()
+{
+    static Files files;
+    static const bool made = files.ok = MakeFiles(files);
+    (void)made;
+    return files;
+}
+
+// Resident memory of this process (VmRSS) and its peak (VmHWM), in KiB.
+long StatusKiB(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::size_t length = std::strlen(key);
+    while (std::getline(status, line))
+        if (line.compare(0, length, key) == 0)
+            return std::stol(line.substr(length + 1));
+    return -1;
+}
+
+// How far the work raises the peak resident memory of this process, in MiB.
+template <class Work>
+double PeakRise(Work&& work)
+{
+    malloc_trim(0); // memory freed earlier leaves the count before the work starts
+    std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
+    const long before = StatusKiB("VmRSS");
+    work();
+    const long peak = StatusKiB("VmHWM");
+    return before < 0 || peak < 0 ? -1 : (peak - before) / 1024.0;
+}
+
+double CpuSeconds(const rusage& u)
+{
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double ProcessCpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return CpuSeconds(u);
+}
+
+struct Child {
+    bool ok = false;
+    rusage usage{};
+};
+
+// Runs a program with its output thrown away (and its input from a file when given).
+Child Run(const std::vector<std::string>& args, const QString& input = QString())
+{
+    Child child;
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const QByteArray inputPath = input.toLocal8Bit();
+    if (!input.isEmpty())
+        posix_spawn_file_actions_addopen(&actions, 0, inputPath.constData(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return child;
+    int status = 0;
+    if (wait4(pid, &status, 0, &child.usage) == pid)
+        child.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return child;
+}
+
+const std::vector<std::string> kDjpeg = {"djpeg", "-scale", "1/8"};
+
+// The peak resident memory of one run of the program, in MiB, as /usr/bin/time sees it. A
+// program started from here directly would count this process's memory as its own: it
+// runs in this process's memory until it replaces it.
+double PeakOfRun(const std::vector<std::string>& args)
+{
+    const std::string report = QDir(TheFiles().dir.path()).filePath(QStringLiteral("time")).toStdString();
+    std::vector<std::string> timed = {"/usr/bin/time", "-f", "%M", "-o", report};
+    timed.insert(timed.end(), args.begin(), args.end());
+    if (!Run(timed).ok)
+        return -1;
+    std::ifstream in(report);
+    long kib = -1;
+    in >> kib;
+    return kib < 0 ? -1 : kib / 1024.0;
+}
+
+// Seconds per run of each reference, as measured earlier in this run.
+double oneFileReference = 0;
+double manyFilesReference = 0;
+
+void Report(benchmark::State& state, double seconds, double reference)
+{
+    if (reference > 0)
+        state.counters["x_reference"] = seconds / reference;
+}
+
+// The document's budget path from the file, or from the file's bytes as a stream.
+ovuImage::ImagePtr FromFile(const QString& path)
+{
+    return LoadImageFromFile(path, kBudget, 3, 24);
+}
+
+ovuImage::ImagePtr FromStream(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    QByteArray bytes = file.readAll();
+    CBytes_IStream stream(&bytes);
+    return LoadImageFromStream(&stream, kBudget, 3, 24);
+}
+
+// The stores' path until now: the whole picture, then ShrinkBitmap.
+ovuImage::ImagePtr WholeThenShrink(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    QByteArray bytes = file.readAll();
+    CBytes_IStream stream(&bytes);
+    return ShrinkBitmapRgb24(LoadImageFromStream(&stream), kBudget, false);
+}
+
+ovuImage::ImagePtr EngineScaled(const QString& path)
+{
+    ovuImage::ImagePtr picture;
+    std::shared_ptr<ovuImage::IImageExtended> ext;
+    if (FAILED(ovuImage::CreateImage(&picture)) || FAILED(ovuImage::QueryInterface(picture, &ext)) ||
+        FAILED(ext->LoadFileScaled(path, 724, 724)))
+        return nullptr;
+    return picture;
+}
+
+QSize SizeOf(const ovuImage::ImagePtr& picture)
+{
+    LONG w = 0, h = 0;
+    if (picture) {
+        picture->GetWidth(&w);
+        picture->GetHeight(&h);
+    }
+    return QSize(w, h);
+}
+
+void BM_Reference_Djpeg_Scale8(benchmark::State& state)
+{
+    if (!TheFiles().ok) {
+        state.SkipWithError("no files");
+        return;
+    }
+    std::vector<std::string> args = kDjpeg;
+    args.push_back(TheFiles().one.toStdString());
+    const double peak = PeakOfRun(args);
+    double cpu = 0;
+    const Clock::time_point start = Clock::now();
+    for (auto _ : state) {
+        const Child child = Run(args);
+        if (!child.ok) {
+            state.SkipWithError("djpeg failed");
+            return;
+        }
+        cpu += CpuSeconds(child.usage);
+    }
+    oneFileReference = Seconds(Clock::now() - start) / double(state.iterations());
+    state.counters["cpu_ms"] = 1000 * cpu / double(state.iterations());
+    state.counters["peak_MiB"] = peak;
+    state.counters["file_MiB"] = QFile(TheFiles().one).size() / kMiB;
+}
+
+void OneFile(benchmark::State& state, ovuImage::ImagePtr (*load)(const QString&))
+{
+    if (!TheFiles().ok) {
+        state.SkipWithError("no files");
+        return;
+    }
+    const QString path = TheFiles().one;
+    QSize size;
+    const double peak = PeakRise([&] { size = SizeOf(load(path)); });
+    if (size.isEmpty()) {
+        state.SkipWithError("the picture did not load");
+        return;
+    }
+    // Untimed rounds first, so that no timed one pays for starting up (Qt's worker threads,
+    // the allocator's pools).
+    for (int i = 0; i < 3; ++i)
+        load(path);
+    const double cpuBefore = ProcessCpuSeconds();
+    const Clock::time_point start = Clock::now();
+    for (auto _ : state) {
+        ovuImage::ImagePtr picture = load(path);
+        benchmark::DoNotOptimize(picture);
+    }
+    const double seconds = Seconds(Clock::now() - start) / double(state.iterations());
+    Report(state, seconds, oneFileReference);
+    state.counters["cpu_ms"] = 1000 * (ProcessCpuSeconds() - cpuBefore) / double(state.iterations());
+    state.counters["peak_MiB"] = peak;
+    state.counters["width"] = size.width();
+    state.counters["height"] = size.height();
+}
+
+void BM_LoadImageFromFile_1MiB(benchmark::State& state)
+{
+    OneFile(state, FromFile);
+}
+
+void BM_LoadImageFromStream_1MiB(benchmark::State& state)
+{
+    OneFile(state, FromStream);
+}
+
+void BM_WholePictureThenShrinkBitmap(benchmark::State& state)
+{
+    OneFile(state, WholeThenShrink);
+}
+
+void BM_Engine_LoadFileScaled(benchmark::State& state)
+{
+    OneFile(state, EngineScaled);
+}
+
+// The whole picture from a stream: its peak against the decoded picture's bytes.
+void BM_LoadImageFromStream_Whole(benchmark::State& state)
+{
+    OneFile(state, [](const QString& path) -> ovuImage::ImagePtr {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return nullptr;
+        QByteArray bytes = file.readAll();
+        CBytes_IStream stream(&bytes);
+        return LoadImageFromStream(&stream);
+    });
+    const double decoded = double(kWidth) * kHeight * 4 / kMiB;
+    state.counters["decoded_MiB"] = decoded;
+    state.counters["peak_over_decoded"] = state.counters["peak_MiB"] / decoded;
+}
+
+void BM_LoadImageFromFile_Whole(benchmark::State& state)
+{
+    OneFile(state, [](const QString& path) { return LoadImageFromFile(path, 0, 3, 24); });
+    const double decoded = double(kWidth) * kHeight * 4 / kMiB;
+    state.counters["decoded_MiB"] = decoded;
+    state.counters["peak_over_decoded"] = state.counters["peak_MiB"] / decoded;
+}
+
+void BM_Reference_Xargs_P8_Djpeg_Scale8_200Files(benchmark::State& state)
+{
+    if (!TheFiles().ok) {
+        state.SkipWithError("no files");
+        return;
+    }
+    std::vector<std::string> args = {"xargs", "-0", "-n1", "-P" + std::to_string(kThreads)};
+    args.insert(args.end(), kDjpeg.begin(), kDjpeg.end());
+    double cpu = 0;
+    const Clock::time_point start = Clock::now();
+    for (auto _ : state) {
+        const Child child = Run(args, TheFiles().list);
+        if (!child.ok) {
+            state.SkipWithError("xargs djpeg failed");
+            return;
+        }
+        cpu += CpuSeconds(child.usage);
+    }
+    manyFilesReference = Seconds(Clock::now() - start) / double(state.iterations());
+    state.counters["cpu_ms"] = 1000 * cpu / double(state.iterations()) / kManyFiles;
+}
+
+void ManyFiles(benchmark::State& state, ovuImage::ImagePtr (*load)(const QString&))
+{
+    if (!TheFiles().ok) {
+        state.SkipWithError("no files");
+        return;
+    }
+    const QStringList& paths = TheFiles().many;
+    std::atomic<int> failures{0};
+    auto runAll = [&] {
+        std::atomic<int> next{0};
+        std::vector<std::thread> workers;
+        for (int t = 0; t < kThreads; ++t)
+            workers.emplace_back([&] {
+                for (int i = next++; i < paths.size(); i = next++)
+                    if (SizeOf(load(paths[i])) != QSize(724, 482))
+                        ++failures;
+            });
+        for (std::thread& w : workers)
+            w.join();
+    };
+    double peak = 0, cpu = 0;
+    const Clock::time_point start = Clock::now();
+    for (auto _ : state) {
+        const double cpuBefore = ProcessCpuSeconds();
+        // The first round also gives the peak of eight loads at once.
+        if (peak == 0)
+            peak = PeakRise(runAll);
+        else
+            runAll();
+        cpu += ProcessCpuSeconds() - cpuBefore;
+    }
+    if (failures) {
+        state.SkipWithError("pictures did not load");
+        return;
+    }
+    const double seconds = Seconds(Clock::now() - start) / double(state.iterations());
+    Report(state, seconds, manyFilesReference);
+    state.counters["cpu_ms"] = 1000 * cpu / double(state.iterations()) / kManyFiles;
+    state.counters["peak_MiB"] = peak;
+}
+
+void BM_LoadImageFromFile_1MiB_200Files_8Threads(benchmark::State& state)
+{
+    ManyFiles(state, FromFile);
+}
+
+void BM_LoadImageFromStream_1MiB_200Files_8Threads(benchmark::State& state)
+{
+    ManyFiles(state, FromStream);
+}
+
+} // namespace
+
+BENCHMARK(BM_Reference_Djpeg_Scale8)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_LoadImageFromStream_1MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_LoadImageFromFile_1MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_Engine_LoadFileScaled)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_WholePictureThenShrinkBitmap)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_LoadImageFromStream_Whole)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_LoadImageFromFile_Whole)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_Reference_Xargs_P8_Djpeg_Scale8_200Files)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_LoadImageFromFile_1MiB_200Files_8Threads)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_LoadImageFromStream_1MiB_200Files_8Threads)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

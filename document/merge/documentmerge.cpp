@@ -1,0 +1,474 @@
+// The merge engine: the order of the steps, the mapping of detail fields, the job's own
+// details, the merge commands, and the engine as the document reaches it. The folder,
+// subject and family steps are in mergepeople.cpp.
+
+#include "document/merge/documentmerge.h"
+
+#include "document/core/document.h"
+#include "document/core/documentfile.h"
+#include "document/core/sqljobpath.h"
+#include "document/details/details.h"
+#include "document/details/detailsmerge.h"
+#include "document/images/imagetypes.h"
+#include "document/resources/aspectratios.h"
+#include "document/resources/graphics.h"
+#include "document/store/documentdialogs.h"
+#include "document/store/documentevents.h"
+#include "document/store/documentguards.h"
+#include "document/store/peopleevents.h"
+#include "foundation/myexception.h"
+#include "platform/variant.h"
+
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace {
+
+// Read-only, and without the program's default colour spaces.
+constexpr int kOpenMergeSource = 7;
+
+// The aspect-ratio settings of both image types, individual first.
+void CopyAspectRatios(CTheDocument& target, CTheDocument& source)
+{
+    for (const int imageType : {ImageTypeIndividual, ImageTypeGroup})
+        target.SetAspectRatios(imageType, source.GetAspectRatios(imageType));
+}
+
+// The job's tags by the merge mode: 0 keeps them, 1 takes the source's, 2 takes the
+// source's only when the job has none, 3 unites both.
+bool MergeTags(int mode, std::set<CStringW>& target, const std::set<CStringW>& source)
+{
+    std::set<CStringW> merged = target;
+    if (mode == DetailsMergeReplace || (mode == DetailsMergeIfBlank && merged.empty()))
+        merged = source;
+    else if (mode == DetailsMergeUpdate)
+        merged.insert(source.begin(), source.end());
+    if (merged == target)
+        return false;
+    target = std::move(merged);
+    return true;
+}
+
+bool SamePathNoCase(const CStringW& a, const CStringW& b)
+{
+    return QString::fromStdU16String(a).compare(QString::fromStdU16String(b), Qt::CaseInsensitive) == 0;
+}
+
+// MergeBeginEvent now, and MergeEndEvent however the merge ends.
+class MergeBracket {
+public:
+    explicit MergeBracket(CTheDocument& document) : m_document(document)
+    {
+        m_document.FireEvent(MergeBeginEvent());
+    }
+    ~MergeBracket()
+    {
+        try {
+            m_document.FireEvent(MergeEndEvent());
+        } catch (...) {
+            // A sink failing here would hide the merge's own outcome; the merge has ended.
+        }
+    }
+    MergeBracket(const MergeBracket&) = delete;
+    MergeBracket& operator=(const MergeBracket&) = delete;
+
+private:
+    CTheDocument& m_document;
+};
+
+} // namespace
+
+// The context
+
+MergeData::MergeData(int mergeMode, bool freshKeys, bool keepImageKeys, int mergeParts,
+                     const FileMergeSettings& mergeSettings)
+    : mode(mergeMode)
+    , newKeys(freshKeys ? 1 : 0)
+    , matchImageKeys(keepImageKeys ? 1 : 0)
+    , parts(mergeParts)
+    , settings(mergeSettings)
+{
+}
+
+COrderObject MergeData::mapped(const COrderObject& object)
+{
+    IdMap* map = nullptr;
+    switch (object.kind) {
+    case COrderObject::Folder:
+        map = &folders;
+        break;
+    case COrderObject::Subject:
+        map = &items;
+        break;
+    case COrderObject::Family:
+        map = &families;
+        break;
+    case COrderObject::Ticket:
+        map = &tickets;
+        break;
+    case COrderObject::Image:
+        map = &images;
+        break;
+    case COrderObject::Customer:
+        map = &customers;
+        break;
+    case OrderSetKind:
+        map = &orderSets;
+        break;
+    default:
+        throw std::invalid_argument("Invalid object type in merge data::mapped()");
+    }
+    return COrderObject(object.kind, (*map)[object.key]);
+}
+
+// The engine
+
+CDocumentMerge::CDocumentMerge(CTheDocument& target, CTheDocument& source, MergeData& data)
+    : m_target(target), m_source(source), m_data(data)
+{
+}
+
+bool CDocumentMerge::MergeFile(CTheDocument& target, const CStringW& path, bool copy, bool newKeys,
+                               bool matchImageKeys, bool takeOffer, bool takeAspectRatios)
+{
+    if (!target.HasStore() || !target.IsOpen())
+        return false;
+    CTheDocument source(IsSqlJobPath(path) ? CTheDocument::StoreSql : CTheDocument::StoreJobFile);
+    if (!source.HasStore() || !source.OpenFile(path, kOpenMergeSource))
+        return false;
+    FrozenSection frozen(target.Impl());
+    WaitCursor wait;
+    if (copy)
+        CopyFrom(target, source, newKeys, matchImageKeys, takeOffer, takeAspectRatios, MergeData::PartAll);
+    else
+        MergeFrom(target, source, newKeys, matchImageKeys, takeOffer, takeAspectRatios);
+    return true;
+}
+
+void CDocumentMerge::CopyFrom(CTheDocument& target, CTheDocument& source, bool newKeys,
+                              bool matchImageKeys, bool takeOffer, bool takeAspectRatios, int parts)
+{
+    (void)takeOffer; // the offer and the products come with the order store
+    MergeBracket bracket(target);
+    MergeData data(MergeData::ModeCopy, newKeys, matchImageKeys, parts, GetFileMergeSettings());
+    if (takeAspectRatios)
+        CopyAspectRatios(target, source);
+
+    // A new job takes the source's lists, extended where it had fields of its own, and the
+    // source's tag sets.
+    CDetailsFields jobFields = target.GetFileDetailFields();
+    MapDetailFields(target, source.GetFileDetailFields(), jobFields, data.jobFields);
+    target.SetFileDetailFields(jobFields);
+
+    CDetailsFields folderFields = target.GetFolderDetailFields();
+    MapDetailFields(target, source.GetFolderDetailFields(), folderFields, data.folderFields);
+    target.SetFolderDetailFields(folderFields);
+    target.SetFolderTagSet(source.GetFolderTagSet());
+
+    CDetailsFields itemFields = target.GetItemDetailFields();
+    MapDetailFields(target, source.GetItemDetailFields(), itemFields, data.itemFields);
+    target.SetItemDetailFields(itemFields);
+    target.SetItemTagSet(source.GetItemTagSet());
+
+    CDetailsFields familyFields = target.GetFamilyDetailFields();
+    MapDetailFields(target, source.GetFamilyDetailFields(), familyFields, data.familyFields);
+    target.SetFamilyDetailFields(familyFields);
+    target.SetFamilyTagSet(source.GetFamilyTagSet());
+
+    // The packages, then with takeOffer the offer and the products, are taken over here
+    // once the order store exists.
+    CDocumentMerge(target, source, data).MergeDocument();
+    // The colour profiles of both image types follow here once the image store exists.
+}
+
+void CDocumentMerge::MergeFrom(CTheDocument& target, CTheDocument& source, bool newKeys,
+                               bool matchImageKeys, bool takeOffer, bool takeAspectRatios)
+{
+    (void)takeOffer; // the offer and the products come with the order store
+    MergeBracket bracket(target);
+    MergeData data(MergeData::ModeMerge, newKeys, matchImageKeys, MergeData::PartAll, GetFileMergeSettings());
+    if (takeAspectRatios)
+        CopyAspectRatios(target, source);
+
+    // The job list is mapped only; the others are stored when the mapping extended them,
+    // which only an SQL job does.
+    CDetailsFields jobFields = target.GetFileDetailFields();
+    CDetailsFields folderFields = target.GetFolderDetailFields();
+    CDetailsFields itemFields = target.GetItemDetailFields();
+    CDetailsFields familyFields = target.GetFamilyDetailFields();
+    MapDetailFields(target, source.GetFileDetailFields(), jobFields, data.jobFields);
+    const bool foldersAdded = MapDetailFields(target, source.GetFolderDetailFields(), folderFields, data.folderFields);
+    const bool itemsAdded = MapDetailFields(target, source.GetItemDetailFields(), itemFields, data.itemFields);
+    const bool familiesAdded = MapDetailFields(target, source.GetFamilyDetailFields(), familyFields, data.familyFields);
+    if (foldersAdded)
+        target.SetFolderDetailFields(folderFields);
+    if (itemsAdded)
+        target.SetItemDetailFields(itemFields);
+    if (familiesAdded)
+        target.SetFamilyDetailFields(familyFields);
+    if (foldersAdded || itemsAdded || familiesAdded)
+        target.FireEvent(DetailFieldsChangedEvent());
+
+    CDocumentMerge(target, source, data).MergeDocument();
+}
+
+bool CDocumentMerge::MapDetailFields(const CTheDocument& target, const CDetailsFields& source,
+                                     CDetailsFields& working, MergeData::FieldMap& map)
+{
+    const bool sqlTarget = target.GetStoreType() == CTheDocument::StoreSql;
+    bool added = false;
+    for (int i = 0; i < source.GetCount(); ++i) {
+        const CDetailsField& field = source.GetAt(i);
+        if (working.HasName(field.Name)) {
+            map[field.Id] = field.Name;
+        } else if (sqlTarget) {
+            if (working.HasId(field.Id)) {
+                map[field.Id] = working.GetById(field.Id).Name;
+            } else {
+                CDetailsField copy = field;
+                if (working.HasSpecialField(copy.Special))
+                    copy.Special = DetailSpecialNone;
+                working.Add(copy);
+                map[field.Id] = field.Name;
+                added = true;
+            }
+        } else if (working.HasSpecialField(field.Special)) {
+            map[field.Id] = working.GetBySpecial(field.Special).Name;
+        } else {
+            // A job file keeps its lists through a merge: the copy lives in the working
+            // list only, which a copy into a new job stores.
+            CDetailsField copy = field;
+            copy.Id = CObjectID();
+            working.Add(copy);
+            map[field.Id] = field.Name;
+        }
+    }
+    return added;
+}
+
+void CDocumentMerge::MergeDocument()
+{
+    // The pre-order sets are mapped first, once the order store exists.
+    MergeJobDetails();
+    // The customers are merged here once the customer store exists.
+
+    m_target.FireEvent(FolderMultipleBeginEvent());
+    MergeFolders();
+    m_target.FireEvent(FolderMultipleEndEvent());
+
+    m_target.FireEvent(ItemMultipleBeginEvent());
+    MergeItems();
+    m_target.FireEvent(ItemMultipleEndEvent());
+
+    m_target.FireEvent(FamilyMultipleBeginEvent());
+    MergeFamilySets();
+    MergeFamilies();
+    m_target.FireEvent(FamilyMultipleEndEvent());
+
+    // With MergeData::PartImages the images and their matches follow once the image store
+    // exists (bracketed by the match and image multiple events and the image import's start
+    // and stop), then the group pages, then with MergeData::PartPreOrders the orders.
+}
+
+void CDocumentMerge::MergeJobDetails()
+{
+    const CDetailsValues sourceValues = m_source.GetJobDetailValues();
+    const CDetailsFields targetFields = m_target.GetFileDetailFields();
+    const CDetailsValues incoming = CarryValues(
+        m_data.jobFields, m_source.GetFileDetailFields(), targetFields,
+        [&](const CObjectID& field) { return sourceValues.GetValue(field); });
+    CDetailsValues values = m_target.GetJobDetailValues();
+    if (MergeDetailsValues(m_data.settings.different, targetFields, values, incoming))
+        m_target.SetJobDetailValues(values);
+
+    std::set<CStringW> tags = m_target.GetJobTags();
+    if (MergeTags(m_data.settings.different, tags, m_source.GetJobTags()))
+        m_target.SetJobTags(tags);
+}
+
+// Shared by the steps
+
+bool CDocumentMerge::SameStoreKind() const
+{
+    const int kind = m_target.GetStoreType();
+    return kind != CTheDocument::StoreNone && kind == m_source.GetStoreType();
+}
+
+CDetailsValues CDocumentMerge::CarryValues(const MergeData::FieldMap& map, const CDetailsFields& sourceFields,
+                                           const CDetailsFields& targetFields, const ValueReader& read)
+{
+    CDetailsValues values;
+    for (const auto& [sourceField, name] : map) {
+        if (!targetFields.HasName(name))
+            continue;
+        const CObjectID& targetField = targetFields.GetByName(name).Id;
+        const VARIANT value = read(sourceField);
+        if (sourceFields.GetById(sourceField).Type == DetailTypeGraphic) {
+            // The value names a graphic of the source job; the target gets a copy of its own.
+            VARIANT copied;
+            if (CopyGraphic(value, copied))
+                values.SetValue(targetField, copied);
+        } else if (value.vt != VT_EMPTY) {
+            values.SetValue(targetField, value);
+        }
+    }
+    return values;
+}
+
+bool CDocumentMerge::CopyGraphic(const VARIANT& value, VARIANT& copied)
+{
+    if (value.vt == VT_EMPTY || value.vt == VT_NULL)
+        return false;
+    QString text;
+    if (value.vt == VT_BSTR) {
+        text = BstrToQString(value.bstrVal);
+    } else {
+        VARIANT converted;
+        CHECK_HR(VariantChangeType(&converted, &value, 0, VT_BSTR));
+        text = BstrToQString(converted.bstrVal);
+    }
+    if (text.isEmpty())
+        return false;
+    const CObjectID graphic(text);
+    const CStringW name = m_source.GetGraphicName(graphic);
+    const CGraphicNamedValue found = m_source.GetGraphic(graphic.text(), true);
+    if (found.value.kind == CGraphicValue::Empty)
+        return false;
+    copied = VariantFromQString(m_target.AddGraphic(found.value, name).toQString());
+    return true;
+}
+
+CObjectID CDocumentMerge::MappedFolder(const CObjectID& folder)
+{
+    return folder.IsEmpty() ? CObjectID() : m_data.folders[folder];
+}
+
+bool CDocumentMerge::TakesOwnFolder(const CObjectID& current, const CObjectID& mapped) const
+{
+    if (mapped == current)
+        return false;
+    switch (m_data.settings.different) {
+    case DetailsMergeLeave:
+        return current.IsEmpty();
+    case DetailsMergeReplace:
+        return true;
+    case DetailsMergeIfBlank:
+        return current.IsEmpty() && !mapped.IsEmpty();
+    case DetailsMergeUpdate:
+        return !mapped.IsEmpty();
+    default:
+        return false;
+    }
+}
+
+// The commands
+
+void CDocumentMerge::OnFileMerge(CTheDocument& document, QWidget* parent)
+{
+    if (document.GetStoreType() == CTheDocument::StoreJobFile) {
+        OnFileMergeJobFile(document, parent);
+        return;
+    }
+    switch (document.GetDefaultStoreType()) {
+    case CTheDocument::StoreSql:
+        OnFileMergeSqlJob(document, parent);
+        break;
+    case CTheDocument::StoreJobFile:
+        OnFileMergeJobFile(document, parent);
+        break;
+    default:
+        break;
+    }
+}
+
+void CDocumentMerge::OnFileMergeJobFile(CTheDocument& document, QWidget* parent)
+{
+    RunCommand([&] {
+        // A job file comes into an SQL job through the import of job files.
+        if (document.HasStore() && document.IsOpen() && document.GetStoreType() == CTheDocument::StoreSql) {
+            document.OnCommand(32844, parent);
+            return;
+        }
+        QStringList paths;
+        if (!RunJobFilesDialog(parent, QStringLiteral("Merge file"), paths, MakeJobFileDialog(false)))
+            return;
+        WaitCursor wait;
+        for (const QString& chosen : paths) {
+            const CStringW path = chosen.toStdU16String();
+            if (document.HasStore() && document.IsOpen() && SamePathNoCase(document.GetPathName(), path))
+                continue;
+            MergeFile(document, path, false, false, false, false, false);
+        }
+        // The pending pre-orders are processed here once the order store exists.
+    });
+}
+
+void CDocumentMerge::OnFileMergeSqlJob(CTheDocument& document, QWidget* parent)
+{
+    RunCommand([&] {
+        CStringW path;
+        if (!GetDocumentDialogs().ChooseSqlJobToMerge(parent, QStringLiteral("Merge job"), path, [](QWidget* owner) {
+                GetDocumentDialogs().EditMergeSettings(owner);
+            }))
+            return;
+        if (document.HasStore() && document.GetStoreType() == CTheDocument::StoreSql && document.IsOpen() &&
+            SamePathNoCase(document.GetPathName(), path))
+            return;
+        WaitCursor wait;
+        MergeFile(document, path, false, true, false, false, false);
+        // The pending pre-orders are processed here once the order store exists.
+    });
+}
+
+// The engine as the document reaches it
+
+namespace {
+
+class Engine : public MergeEngine {
+public:
+    bool MergeFile(CTheDocument& target, const CStringW& path, bool copy, bool newKeys, bool matchImageKeys,
+                   bool takeOffer, bool takeAspectRatios) override
+    {
+        return CDocumentMerge::MergeFile(target, path, copy, newKeys, matchImageKeys, takeOffer, takeAspectRatios);
+    }
+    void CopyFrom(CTheDocument& target, CTheDocument& source, bool newKeys, bool matchImageKeys, bool takeOffer,
+                  bool takeAspectRatios, int parts) override
+    {
+        CDocumentMerge::CopyFrom(target, source, newKeys, matchImageKeys, takeOffer, takeAspectRatios, parts);
+    }
+    void MergeFrom(CTheDocument& target, CTheDocument& source, bool newKeys, bool matchImageKeys, bool takeOffer,
+                   bool takeAspectRatios) override
+    {
+        CDocumentMerge::MergeFrom(target, source, newKeys, matchImageKeys, takeOffer, takeAspectRatios);
+    }
+    bool MapDetailFields(const CTheDocument& target, const CDetailsFields& source, CDetailsFields& working,
+                         std::map<CObjectID, QString>& map) override
+    {
+        return CDocumentMerge::MapDetailFields(target, source, working, map);
+    }
+    std::unique_ptr<MergeSteps> Steps(CTheDocument& target, CTheDocument& source, MergeData& data) override
+    {
+        return std::make_unique<CDocumentMerge>(target, source, data);
+    }
+    void OnFileMerge(CTheDocument& document, QWidget* parent) override
+    {
+        CDocumentMerge::OnFileMerge(document, parent);
+    }
+    void OnFileMergeJobFile(CTheDocument& document, QWidget* parent) override
+    {
+        CDocumentMerge::OnFileMergeJobFile(document, parent);
+    }
+    void OnFileMergeSqlJob(CTheDocument& document, QWidget* parent) override
+    {
+        CDocumentMerge::OnFileMergeSqlJob(document, parent);
+    }
+};
+
+} // namespace
+
+void InstallMergeEngine()
+{
+    static Engine engine;
+    SetMergeEngine(&engine);
+}

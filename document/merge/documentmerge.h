@@ -1,0 +1,97 @@
+#pragma once
+
+// The merge engine: copies another job (the source, open in a second document) into the
+// job open in a document (the target). A copy into an empty job adds every source object;
+// a merge into an existing job matches source objects with the target's and adds only the
+// unmatched ones, updating the matched ones by the merge settings. Both run one set of
+// steps in a fixed order, with the target store frozen, and fire MergeBeginEvent and
+// MergeEndEvent around the whole.
+//
+// Every step goes through the document operations of both documents, so a merge works
+// between any two stores. A step that raises ends the merge; what it did before stays.
+//
+// The document reaches the engine through MergeEngine (document/core/mergeengine.h), which
+// InstallMergeEngine installs.
+
+#include "document/core/mergeengine.h"
+#include "document/merge/mergedata.h"
+#include "platform/wintypes.h"
+
+#include <functional>
+
+class CDetailsFields;
+class CDetailsValues;
+class CTheDocument;
+class QWidget;
+class VARIANT;
+
+class CDocumentMerge : public MergeSteps {
+public:
+    // The steps of one merge of `source` into `target`, sharing `data`.
+    CDocumentMerge(CTheDocument& target, CTheDocument& source, MergeData& data);
+
+    // Merges (or with `copy` copies, all parts) the job at the path, a job file or an "SQL:"
+    // path, into the open job. False when no job is open or the source does not open.
+    static bool MergeFile(CTheDocument& target, const CStringW& path, bool copy, bool newKeys,
+                          bool matchImageKeys, bool takeOffer, bool takeAspectRatios);
+    // Copies the source into the target's job, a new one (mode 0): the target takes the
+    // source's field lists, tag sets and the chosen parts.
+    static void CopyFrom(CTheDocument& target, CTheDocument& source, bool newKeys,
+                         bool matchImageKeys, bool takeOffer, bool takeAspectRatios, int parts);
+    // Merges the source into the target's job (mode 1, all parts).
+    static void MergeFrom(CTheDocument& target, CTheDocument& source, bool newKeys,
+                          bool matchImageKeys, bool takeOffer, bool takeAspectRatios);
+    // Maps each field of the source list to the name of the target field that takes its
+    // values, adding fields to the working copy of the target's list where none fits. True
+    // when fields were added that the target must store (an SQL target only).
+    static bool MapDetailFields(const CTheDocument& target, const CDetailsFields& source,
+                                CDetailsFields& working, MergeData::FieldMap& map);
+
+    // The object steps, in their order.
+    void MergeDocument() override;
+    void MergeJobDetails() override;
+    void MergeFolders() override;
+    CObjectID MergeFolder(const CObjectID& folder) override;
+    void MergeItems() override;
+    CObjectID MergeItem(const CObjectID& item) override;
+    void MergeFamilySets() override;
+    CObjectID MergeFamilySet(const CObjectID& set) override;
+    void MergeFamilies() override;
+    void MergeFamiliesOfSet(const CObjectID& set) override;
+    CObjectID MergeFamily(const CObjectID& family) override;
+
+    // The commands 32828 "&Merge ...", 32842 "&WKZ file ..." and 32843 "&SQL job ..." under
+    // "Merge". They report a failure through the standard handler chain.
+    static void OnFileMerge(CTheDocument& document, QWidget* parent);
+    static void OnFileMergeJobFile(CTheDocument& document, QWidget* parent);
+    static void OnFileMergeSqlJob(CTheDocument& document, QWidget* parent);
+
+private:
+    bool SameStoreKind() const;
+    // The values of a source object for the target's fields, through the field map; `read`
+    // gives the source object's value of a source field.
+    using ValueReader = std::function<VARIANT(const CObjectID& sourceField)>;
+    CDetailsValues CarryValues(const MergeData::FieldMap& map, const CDetailsFields& sourceFields,
+                               const CDetailsFields& targetFields, const ValueReader& read);
+    // The target's copy of the source graphic a graphic field's value names; false when the
+    // value names no graphic the source has.
+    bool CopyGraphic(const VARIANT& value, VARIANT& copied);
+    // The target folder of a source folder through the folder map (a missing id is entered
+    // with the empty id).
+    CObjectID MappedFolder(const CObjectID& folder);
+    // Whether the own folder of a matched object moves to `mapped` by "Different".
+    bool TakesOwnFolder(const CObjectID& current, const CObjectID& mapped) const;
+    // The memberships other than the own folder (and a subject's relationships), through
+    // the folder map, that the target object lacks.
+    void CarryItemFolders(const CObjectID& item, const CObjectID& target);
+    void CarryFamilyFolders(const CObjectID& family, const CObjectID& target);
+
+    CTheDocument& m_target;
+    CTheDocument& m_source;
+    MergeData& m_data;
+    // Folders whose parents are being merged, so that a looping tree ends.
+    std::set<CObjectID> m_foldersInProgress;
+};
+
+// Installs this engine as the document's merge engine for the whole program.
+void InstallMergeEngine();

@@ -1,0 +1,436 @@
+// The folder, subject and family steps of a merge. Folders come first; subjects and families
+// translate their folder references through the folder map, families their members through
+// the subject map.
+
+#include "document/merge/documentmerge.h"
+
+#include "document/core/document.h"
+#include "document/details/details.h"
+#include "document/details/detailsmerge.h"
+#include "document/people/familieslist.h"
+#include "document/people/folderslist.h"
+#include "document/people/itemslist.h"
+#include "platform/variant.h"
+
+namespace {
+
+// The target id a source id maps to; empty when the map holds none (or holds the empty id).
+CObjectID Find(const MergeData::IdMap& map, const CObjectID& id)
+{
+    const auto found = map.find(id);
+    return found == map.end() ? CObjectID() : found->second;
+}
+
+// A folder's identity: the text of its job's ID field, else its name.
+CStringW FolderIdentity(CTheDocument& document, const CDetailsFields& fields, const CObjectID& folder)
+{
+    const QString text = GetDetailsIdText(fields, document.GetFolderDetailValues(folder));
+    return text.isEmpty() ? document.GetFolderName(folder) : text.toStdU16String();
+}
+
+} // namespace
+
+// Folders
+
+void CDocumentMerge::MergeFolders()
+{
+    const QList<CObjectID> sourceFolders = m_source.GetFolders();
+    const CDetailsFields sourceFields = m_source.GetFolderDetailFields();
+    for (const CObjectID& folder : sourceFolders) {
+        const CStringW text = FolderIdentity(m_source, sourceFields, folder);
+        if (!text.empty())
+            m_data.sourceFolderTexts[folder] = text;
+    }
+    const CDetailsFields targetFields = m_target.GetFolderDetailFields();
+    for (const CObjectID& folder : m_target.GetFolders()) {
+        const CStringW text = FolderIdentity(m_target, targetFields, folder);
+        if (!text.empty())
+            m_data.targetFolderTexts[text] = folder;
+    }
+    for (const CObjectID& folder : sourceFolders)
+        MergeFolder(folder);
+}
+
+CObjectID CDocumentMerge::MergeFolder(const CObjectID& folder)
+{
+    const auto known = m_data.folders.find(folder);
+    if (known != m_data.folders.end())
+        return known->second;
+    const bool sameKind = SameStoreKind();
+
+    if (!m_source.FolderExists(folder)) {
+        // A reference to a folder the source no longer has.
+        CObjectID target;
+        if (sameKind && m_target.FolderExists(folder)) {
+            target = folder;
+        } else {
+            CFolderRecord record;
+            record.Id = folder;
+            target = m_target.InsertFolder(record, CObjectID());
+            m_data.newFolders.insert(target);
+        }
+        m_data.folders[folder] = target;
+        return target;
+    }
+
+    // The parent first. A tree that loops (a damaged job) is cut where it comes back.
+    CObjectID parent;
+    const CObjectID sourceParent = m_source.GetParentFolder(folder);
+    m_foldersInProgress.insert(folder);
+    if (!sourceParent.IsEmpty() && m_foldersInProgress.count(sourceParent) == 0)
+        parent = MergeFolder(sourceParent);
+    m_foldersInProgress.erase(folder);
+
+    CObjectID target;
+    if (m_data.MatchExisting()) {
+        if (sameKind && m_target.FolderExists(folder))
+            target = folder;
+        if (target.IsEmpty()) {
+            const CStringA gid = m_source.GetFolderGID(folder);
+            if (!gid.empty())
+                target = m_target.FindFolderByGID(gid);
+        }
+        if (target.IsEmpty()) {
+            const CStringW key = m_source.GetFolderKey(folder);
+            if (!key.empty())
+                target = m_target.FindFolderByKey(key);
+        }
+        if (target.IsEmpty()) {
+            const auto text = m_data.sourceFolderTexts.find(folder);
+            if (text != m_data.sourceFolderTexts.end()) {
+                const auto match = m_data.targetFolderTexts.find(text->second);
+                if (match != m_data.targetFolderTexts.end())
+                    target = match->second;
+            }
+        }
+    }
+
+    const CDetailsFields sourceFields = m_source.GetFolderDetailFields();
+    const CDetailsFields targetFields = m_target.GetFolderDetailFields();
+    if (target.IsEmpty()) {
+        CFolderRecord record = m_source.GetFolderRecord(folder);
+        const CDetailsValues sourceValues = record.Values;
+        record.Values = CarryValues(m_data.folderFields, sourceFields, targetFields,
+                                    [&](const CObjectID& field) { return sourceValues.GetValue(field); });
+        if (m_data.FreshKeys())
+            record.Key.clear();
+        target = m_target.InsertFolder(record, parent);
+        m_data.folders[folder] = target;
+        m_data.newFolders.insert(target);
+        m_target.SetFolderTags(target, m_source.GetFolderTags(folder));
+        // With MergeData::PartPreOrders the folder's pre-orders follow once the order store exists.
+        return target;
+    }
+
+    // An existing folder keeps its parent.
+    const CDetailsValues incoming =
+        CarryValues(m_data.folderFields, sourceFields, targetFields,
+                    [&](const CObjectID& field) { return m_source.GetFolderDetailValue(folder, field); });
+    CDetailsValues values = m_target.GetFolderDetailValues(target);
+    if (MergeDetailsValues(m_data.settings.different, targetFields, values, incoming))
+        m_target.SetFolderDetailValues(target, values);
+    std::set<CStringW> tags = m_target.GetFolderTags(target);
+    const std::set<CStringW> sourceTags = m_source.GetFolderTags(folder);
+    tags.insert(sourceTags.begin(), sourceTags.end());
+    m_target.SetFolderTags(target, tags);
+    m_data.folders[folder] = target;
+    // With MergeData::PartPreOrders the folder's pre-orders follow once the order store exists.
+    return target;
+}
+
+// Subjects
+
+void CDocumentMerge::MergeItems()
+{
+    for (const CObjectID& item : m_source.GetItems())
+        MergeItem(item);
+}
+
+CObjectID CDocumentMerge::MergeItem(const CObjectID& item)
+{
+    const auto known = m_data.items.find(item);
+    if (known != m_data.items.end())
+        return known->second;
+    const bool sameKind = SameStoreKind();
+
+    if (!m_source.ItemExists(item)) {
+        CObjectID target;
+        if (sameKind && m_target.ItemExists(item)) {
+            target = item;
+        } else {
+            CSubjectRecord record;
+            record.Id = item;
+            target = m_target.InsertItem(record, CObjectID());
+            m_data.newItems.insert(target);
+        }
+        m_data.items[item] = target;
+        return target;
+    }
+
+    CObjectID target;
+    if (m_data.MatchExisting()) {
+        if (sameKind && m_target.ItemExists(item))
+            target = item;
+        if (target.IsEmpty()) {
+            const CStringA gid = m_source.GetItemGID(item);
+            if (!gid.empty())
+                target = m_target.FindItemByGID(gid);
+        }
+        if (target.IsEmpty()) {
+            const CStringW key = m_source.GetItemKey(item);
+            if (!key.empty())
+                target = m_target.FindItemByKey(key);
+        }
+        if (target.IsEmpty()) {
+            const QString idText = GetDetailsIdText(m_source.GetItemDetailFields(), m_source.GetItemDetailValues(item));
+            if (!idText.isEmpty()) {
+                // Only a text that names one subject is a match.
+                const QList<CObjectID> found = m_target.FindItemByIdText(idText.toStdU16String());
+                if (found.size() == 1)
+                    target = found.front();
+            }
+        }
+    }
+
+    const CDetailsFields sourceFields = m_source.GetItemDetailFields();
+    const CDetailsFields targetFields = m_target.GetItemDetailFields();
+    if (target.IsEmpty()) {
+        const CObjectID ownFolder = m_source.GetItemFolder(item);
+        const CObjectID folder =
+            !ownFolder.IsEmpty() && m_source.FolderExists(ownFolder) ? MappedFolder(ownFolder) : CObjectID();
+        CSubjectRecord record = m_source.GetItemRecord(item);
+        const CDetailsValues sourceValues = record.Values;
+        record.Values = CarryValues(m_data.itemFields, sourceFields, targetFields,
+                                    [&](const CObjectID& field) { return sourceValues.GetValue(field); });
+        if (m_data.FreshKeys())
+            record.Key.clear();
+        target = m_target.InsertItem(record, folder);
+        m_data.items[item] = target;
+        m_data.newItems.insert(target);
+        CarryItemFolders(item, target);
+        // With MergeData::PartPreOrders the subject's pre-orders follow once the order store exists.
+        return target;
+    }
+
+    const CDetailsValues incoming =
+        CarryValues(m_data.itemFields, sourceFields, targetFields,
+                    [&](const CObjectID& field) { return m_source.GetItemDetailValue(item, field); });
+    CDetailsValues values = m_target.GetItemDetailValues(target);
+    if (MergeDetailsValues(m_data.settings.different, targetFields, values, incoming))
+        m_target.SetItemDetailValues(target, values);
+    CStringW label = m_target.GetItemLabel(target);
+    if (MergeDetailsText(m_data.settings.different, label, m_source.GetItemLabel(item)))
+        m_target.SetItemLabel(target, label);
+    const CObjectID folder = MappedFolder(m_source.GetItemFolder(item));
+    if (TakesOwnFolder(m_target.GetItemFolder(target), folder))
+        m_target.SetItemFolder(target, folder);
+    CarryItemFolders(item, target);
+    m_data.items[item] = target;
+    // With MergeData::PartPreOrders the subject's pre-orders and its retouch mark follow
+    // once the order store exists.
+    return target;
+}
+
+void CDocumentMerge::CarryItemFolders(const CObjectID& item, const CObjectID& target)
+{
+    // The own folder is carried on its own, never as a membership.
+    const CObjectID ownFolder = m_source.GetItemFolder(item);
+    for (const CObjectID& folder : m_source.GetItemFolders(item)) {
+        if (folder == ownFolder)
+            continue;
+        const CObjectID mapped = Find(m_data.folders, folder);
+        if (!mapped.IsEmpty() && !m_target.IsItemInFolder(target, mapped))
+            m_target.AddItemToFolder(target, mapped);
+    }
+    for (const CObjectID& folder : m_source.GetItemRelationships(item)) {
+        const CObjectID mapped = Find(m_data.folders, folder);
+        if (mapped.IsEmpty())
+            continue;
+        const CStringW text = m_source.GetItemRelationship(item, folder);
+        if (!m_target.HasItemRelationship(target, mapped) || m_target.GetItemRelationship(target, mapped) != text)
+            m_target.SetItemRelationship(target, mapped, text);
+    }
+}
+
+// Family sets
+
+void CDocumentMerge::MergeFamilySets()
+{
+    const QList<CObjectID> sourceSets = m_source.GetFamilySets();
+    for (const CObjectID& set : sourceSets) {
+        const CStringW name = m_source.GetFamilySetName(set);
+        if (!name.empty())
+            m_data.sourceSetNames[set] = name;
+    }
+    for (const CObjectID& set : m_target.GetFamilySets()) {
+        const CStringW name = m_target.GetFamilySetName(set);
+        if (!name.empty())
+            m_data.targetSetNames[name] = set;
+    }
+    for (const CObjectID& set : sourceSets)
+        MergeFamilySet(set);
+}
+
+CObjectID CDocumentMerge::MergeFamilySet(const CObjectID& set)
+{
+    CFamilySetRecord record = m_source.GetFamilySet(set);
+    CObjectID target;
+    // A set without a key has nothing to be found by: the key index of a job file holds
+    // the sets without keys too.
+    if (!m_data.FreshKeys() && !record.Key.empty())
+        target = m_target.FindFamilySetByKey(record.Key);
+    if (target.IsEmpty()) {
+        const auto name = m_data.sourceSetNames.find(set);
+        if (name != m_data.sourceSetNames.end()) {
+            const auto match = m_data.targetSetNames.find(name->second);
+            if (match != m_data.targetSetNames.end())
+                target = match->second;
+        }
+    }
+    if (m_data.FreshKeys())
+        record.Key.clear();
+    if (target.IsEmpty()) {
+        target = m_target.InsertFamilySet(record);
+        m_data.newFamilySets.insert(target);
+    }
+    m_data.familySets[set] = target;
+    return target;
+}
+
+// Families
+
+void CDocumentMerge::MergeFamilies()
+{
+    MergeFamiliesOfSet(CObjectID());
+    // The walk works on a copy: a family whose set is gone enters that set into the map.
+    const MergeData::IdMap sets = m_data.familySets;
+    for (const auto& entry : sets)
+        MergeFamiliesOfSet(entry.first);
+}
+
+void CDocumentMerge::MergeFamiliesOfSet(const CObjectID& set)
+{
+    for (const CObjectID& family : m_source.GetFamiliesInSet(set))
+        MergeFamily(family);
+}
+
+CObjectID CDocumentMerge::MergeFamily(const CObjectID& family)
+{
+    const auto known = m_data.families.find(family);
+    if (known != m_data.families.end())
+        return known->second;
+    const bool sameKind = SameStoreKind();
+
+    if (!m_source.FamilyExists(family)) {
+        CObjectID target;
+        if (sameKind && m_target.FamilyExists(family)) {
+            target = family;
+        } else {
+            CFamilyRecord record;
+            record.Id = family;
+            target = m_target.InsertFamily(record, CObjectID(), CObjectID());
+            m_data.newFamilies.insert(target);
+        }
+        m_data.families[family] = target;
+        return target;
+    }
+
+    const CObjectID sourceSet = m_source.GetFamilySetOfFamily(family);
+    const CObjectID set = sourceSet.IsEmpty() ? CObjectID() : m_data.familySets[sourceSet];
+    const QList<CObjectID> sourceMembers = m_source.GetFamilyItems(family);
+    std::set<CObjectID> members;
+    for (const CObjectID& member : sourceMembers) {
+        // A member the subject step did not map is a link to a subject the source lacks.
+        const CObjectID mapped = Find(m_data.items, member);
+        if (!mapped.IsEmpty())
+            members.insert(mapped);
+    }
+
+    CObjectID target;
+    if (m_data.MatchExisting()) {
+        if (sameKind && m_target.FamilyExists(family))
+            target = family;
+        if (target.IsEmpty()) {
+            const CStringA gid = m_source.GetFamilyGID(family);
+            if (!gid.empty())
+                target = m_target.FindFamilyByGID(gid);
+        }
+        if (target.IsEmpty()) {
+            const CStringW key = m_source.GetFamilyKey(family);
+            if (!key.empty())
+                target = m_target.FindFamilyByKey(key);
+        }
+    }
+
+    const CDetailsFields sourceFields = m_source.GetFamilyDetailFields();
+    const CDetailsFields targetFields = m_target.GetFamilyDetailFields();
+    if (target.IsEmpty()) {
+        const CObjectID ownFolder = m_source.GetFamilyFolder(family);
+        const CObjectID folder =
+            !ownFolder.IsEmpty() && m_source.FolderExists(ownFolder) ? MappedFolder(ownFolder) : CObjectID();
+        CFamilyRecord record = m_source.GetFamilyRecord(family);
+        const CDetailsValues sourceValues = record.Values;
+        record.Values = CarryValues(m_data.familyFields, sourceFields, targetFields,
+                                    [&](const CObjectID& field) { return sourceValues.GetValue(field); });
+        if (m_data.FreshKeys())
+            record.Key.clear();
+        target = m_target.InsertFamily(record, set, folder);
+        m_data.families[family] = target;
+        m_data.newFamilies.insert(target);
+        CarryFamilyFolders(family, target);
+        m_target.SetFamilyTags(target, m_source.GetFamilyTags(family));
+        for (const CObjectID& member : members)
+            m_target.AddFamilyItem(target, member);
+        for (const CObjectID& member : sourceMembers) {
+            const CFamilyMemberInfo info = m_source.GetFamilyMemberInfo(family, member);
+            const CObjectID mapped = Find(m_data.items, member);
+            if ((!info.SortOrder.empty() || info.Responsible) && !mapped.IsEmpty())
+                m_target.SetFamilyMemberInfo(target, mapped, info);
+        }
+        // With MergeData::PartPreOrders the family's pre-orders follow once the order store exists.
+        return target;
+    }
+
+    const CDetailsValues incoming =
+        CarryValues(m_data.familyFields, sourceFields, targetFields,
+                    [&](const CObjectID& field) { return m_source.GetFamilyDetailValue(family, field); });
+    CDetailsValues values = m_target.GetFamilyDetailValues(target);
+    if (MergeDetailsValues(m_data.settings.different, targetFields, values, incoming))
+        m_target.SetFamilyDetailValues(target, values);
+    CStringW label = m_target.GetFamilyLabel(target);
+    if (MergeDetailsText(m_data.settings.different, label, m_source.GetFamilyLabel(family)))
+        m_target.SetFamilyLabel(target, label);
+    const CObjectID folder = MappedFolder(m_source.GetFamilyFolder(family));
+    if (TakesOwnFolder(m_target.GetFamilyFolder(target), folder))
+        m_target.SetFamilyFolder(target, folder);
+    CarryFamilyFolders(family, target);
+    m_data.families[family] = target;
+    // With MergeData::PartPreOrders the family's pre-orders and its retouch mark follow
+    // once the order store exists.
+    std::set<CStringW> tags = m_target.GetFamilyTags(target);
+    const std::set<CStringW> sourceTags = m_source.GetFamilyTags(family);
+    tags.insert(sourceTags.begin(), sourceTags.end());
+    m_target.SetFamilyTags(target, tags);
+    // Members are only added; member attributes stay the target's.
+    QList<CObjectID> current = m_target.GetFamilyItems(target);
+    for (const CObjectID& member : sourceMembers) {
+        const CObjectID mapped = Find(m_data.items, member);
+        if (!mapped.IsEmpty() && !current.contains(mapped)) {
+            m_target.AddFamilyItem(target, mapped);
+            current.append(mapped);
+        }
+    }
+    return target;
+}
+
+void CDocumentMerge::CarryFamilyFolders(const CObjectID& family, const CObjectID& target)
+{
+    const CObjectID ownFolder = m_source.GetFamilyFolder(family);
+    for (const CObjectID& folder : m_source.GetFamilyFolders(family)) {
+        if (folder == ownFolder)
+            continue;
+        const CObjectID mapped = Find(m_data.folders, folder);
+        if (!mapped.IsEmpty() && !m_target.IsFamilyInFolder(target, mapped))
+            m_target.AddFamilyToFolder(target, mapped);
+    }
+}

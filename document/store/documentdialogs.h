@@ -1,0 +1,85 @@
+#pragma once
+
+// The dialogs that the document and its stores show. The document builds no dialog of its
+// own: it asks the installed DocumentDialogs, as it asks the prompt service for a message
+// box, so that the dialogs can sit in a library above the document (document/ui). The
+// program installs them at start-up; tests that drive a dialog install them too.
+//
+// Each use takes the window the dialog belongs to (null: none) and answers false when the
+// user cancels; on OK it fills the out parameters.
+
+#include "document/store/jobinfo.h"
+#include "platform/wintypes.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace sql {
+class Server;
+} // namespace sql
+
+// What the SQL job dialog answers after OK. A list left without a current entry gives -1 in
+// the properties form (leave unchanged) and 0 otherwise.
+struct CSqlJobChoice {
+    unsigned jobId = 0;
+    CStringW name;
+    CStringW key;
+    int season = 0;
+    int workspace = 0;
+    int account = 0;
+    int subSample = 0;
+    int offer = 0;
+    bool auxiliary = false;
+    CStringW auxiliaryName;
+    CStringW auxiliaryFolder;
+};
+
+// The open SQL job as its properties form starts with it.
+struct CSqlJobProperties {
+    unsigned jobId = 0;
+    CStringW name;
+    int season = 0;
+    int workspace = 0;
+    int account = 0;
+    int offer = 0;
+    CStringW auxiliaryName;
+    CStringW auxiliaryFolder;
+};
+
+class DocumentDialogs {
+public:
+    virtual ~DocumentDialogs();
+
+    // The job chooser of the file commands: connects to the server, then lets the user name
+    // a new job (isNew) or pick an existing one; `path` becomes its "SQL:" path (with the key
+    // when opening). With parameters, a new job's scope, sub-sample, offer and auxiliary
+    // file are stored in them.
+    virtual bool ChooseSqlJob(QWidget* parent, const QString& title, bool isNew, CStringW& path,
+                              NewJobParameters* parameters) = 0;
+    // The job to merge into the open one, as its "SQL:" path with the key; the dialog's
+    // "Setup" button calls `setup` with the dialog.
+    virtual bool ChooseSqlJobToMerge(QWidget* parent, const QString& title, CStringW& path,
+                                     std::function<void(QWidget*)> setup) = 0;
+    // The properties form of the job dialog for the open job, on the store's connection.
+    virtual bool EditSqlJobProperties(QWidget* parent, const QString& title, const CSqlJobProperties& job,
+                                      std::shared_ptr<sql::Server> connection, CSqlJobChoice& choice) = 0;
+    // The searches of the whole job database: `image` or `subject` becomes the id chosen.
+    virtual bool FindImage(QWidget* parent, std::shared_ptr<sql::Server> connection, int& image) = 0;
+    virtual bool FindSubject(QWidget* parent, std::shared_ptr<sql::Server> connection, int& subject) = 0;
+    // "Merge setup" over the program's merge settings.
+    virtual bool EditMergeSettings(QWidget* parent) = 0;
+    // The job's notes for editing; on OK `notes` becomes the text as edited, line breaks as
+    // CR LF.
+    virtual bool EditJobNotes(QWidget* parent, QString& notes) = 0;
+};
+
+// Installs the dialogs for the whole program and answers the ones they replace (null: none).
+// The dialogs are not owned.
+DocumentDialogs* SetDocumentDialogs(DocumentDialogs* dialogs);
+// The installed dialogs. Raises std::logic_error when none are installed: a dialog asked for
+// where nobody installed any is a fault of the program, not something to answer quietly.
+DocumentDialogs& GetDocumentDialogs();

@@ -1,0 +1,86 @@
+#pragma once
+
+// The store operations are listed once, in the tables of document/store/ops/: one .def file
+// per topic group of the store interface, and all.def naming them in the interface's order,
+// which is the order of the virtual table. Each line describes one operation:
+//
+//     STORE_OP(kind, ret, name, params, args)
+//
+//   kind    who answers the operation:
+//             PURE     the stores; pure in the interface
+//             PENDING  nobody yet, its topic is not built: pure in the interface, and
+//                      CTheDocumentPending fails it with E_NOTIMPL naming it
+//             DEFAULT  the interface's own body (documentimpl.cpp), which a store may replace
+//           with _WRAPPED appended (PURE_WRAPPED, ...): the document does more than forward
+//           it, in a member of its own written by hand (document.h, document.cpp); without it
+//           the document's forwarder is made from the table
+//   ret     the result type; one whose spelling has a comma (std::map<A, B>) gets a name in
+//           documentimpl.h first, since a macro argument cannot hold the comma
+//   name    the operation
+//   params  the parameters with their names, in parentheses; no default arguments, since the
+//           same list also heads the definitions
+//   args    the parameter names in parentheses, as they are passed on
+//
+// The tables are expanded by defining STORE_OP, including them and undefining it again;
+// they have no include guard. Expanded today into: the interface (documentimpl.h), the
+// document's forwarders (document.h, documentforward.cpp), the pending stubs
+// (documentpending.h/.cpp) and the test stores (tests/document/core/fakestore.h).
+//
+// Adding an operation is one line in its group's table; a kind other than PENDING or
+// DEFAULT also needs the stores' code (or a topic part forwarded to, below), DEFAULT its
+// body in documentimpl.cpp, and _WRAPPED the document's own member.
+//
+// Forwarding to a topic part: in a store shell's class body,
+//
+//     #define STORE_OP(...) STORE_FORWARD_TO(*m_people, __VA_ARGS__)
+//     #include "document/store/ops/folders.def"
+//     #include "document/store/ops/subjects.def"
+//     #undef STORE_OP
+//
+// overrides each operation of those tables that the stores answer (PURE, PURE_WRAPPED) with
+// the same operation of the part, `(*m_people).AddFolder(parent, name, values)`; pending and
+// default operations stay as they are. STORE_FORWARD_ALL_TO forwards every operation of the
+// tables, pending and default ones included. The part is any expression naming an object.
+// STORE_OVERRIDE only declares the overrides of the operations the stores answer, for a
+// shell that still defines them itself.
+
+// STORE_OP_IF(kind, QUESTION, code...) gives the code when the answer for the kind is yes,
+// STORE_OP_UNLESS when it is no.
+//   ABSTRACT  pure in the interface
+//   STUB      failed by CTheDocumentPending
+//   STORE     answered by the stores
+//   FORWARD   forwarded plainly by the document
+//                                       ABSTRACT STUB STORE FORWARD
+#define STORE_OP_KIND_PURE                 (1,     0,    1,    1)
+#define STORE_OP_KIND_PENDING              (1,     1,    0,    1)
+#define STORE_OP_KIND_DEFAULT              (0,     0,    0,    1)
+#define STORE_OP_KIND_PURE_WRAPPED         (1,     0,    1,    0)
+#define STORE_OP_KIND_PENDING_WRAPPED      (1,     1,    0,    0)
+#define STORE_OP_KIND_DEFAULT_WRAPPED      (0,     0,    0,    0)
+
+#define STORE_OP_IF(kind, question, ...)                                                     \
+    STORE_OP_IF_BIT(STORE_OP_ANSWER(kind, question), __VA_ARGS__)
+#define STORE_OP_UNLESS(kind, question, ...)                                                 \
+    STORE_OP_IF_BIT(STORE_OP_CAT(STORE_OP_NOT_, STORE_OP_ANSWER(kind, question)), __VA_ARGS__)
+
+#define STORE_OP_ANSWER(kind, question)                                                      \
+    STORE_OP_APPLY(STORE_OP_ANSWER_##question, STORE_OP_KIND_##kind)
+#define STORE_OP_ANSWER_ABSTRACT(abstract, stub, store, forward) abstract
+#define STORE_OP_ANSWER_STUB(abstract, stub, store, forward) stub
+#define STORE_OP_ANSWER_STORE(abstract, stub, store, forward) store
+#define STORE_OP_ANSWER_FORWARD(abstract, stub, store, forward) forward
+#define STORE_OP_APPLY(macro, arguments) macro arguments
+#define STORE_OP_IF_BIT(bit, ...) STORE_OP_CAT(STORE_OP_IF_BIT_, bit)(__VA_ARGS__)
+#define STORE_OP_IF_BIT_1(...) __VA_ARGS__
+#define STORE_OP_IF_BIT_0(...)
+#define STORE_OP_NOT_0 1
+#define STORE_OP_NOT_1 0
+#define STORE_OP_CAT(a, b) STORE_OP_CAT_(a, b)
+#define STORE_OP_CAT_(a, b) a##b
+
+#define STORE_FORWARD_TO(part, kind, ret, name, params, args)                                \
+    STORE_OP_IF(kind, STORE, STORE_FORWARD_ALL_TO(part, kind, ret, name, params, args))
+#define STORE_FORWARD_ALL_TO(part, kind, ret, name, params, args)                            \
+    ret name params override { return (part).name args; }
+#define STORE_OVERRIDE(kind, ret, name, params, args)                                        \
+    STORE_OP_IF(kind, STORE, ret name params override;)

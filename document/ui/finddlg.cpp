@@ -1,0 +1,375 @@
+#include "document/ui/finddlg.h"
+
+#include "controls/picklist.h"
+#include "foundation/myexception.h"
+#include "sql/sql.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+constexpr const char* kFindImage =
+    "SELECT ImageID,Images.Name,Jobs.Name FROM Images LEFT JOIN Jobs ON Images.JobID=Jobs.JobID "
+    "WHERE Images.Name LIKE ? AND Jobs.IsActive!=0 ORDER BY Images.Name";
+
+// The subject searches, with the detail columns of the general subject fields put in for
+// "{id}", "{lastname}" and "{firstname}".
+constexpr const char* kFindSubjectByName =
+    "SELECT 1,SubjectID,SubjectKey,{lastname},{firstname},{id},Folders.Name,Jobs.Name FROM SubjectDetails AS "
+    "details LEFT JOIN Subjects USING(SubjectID) LEFT JOIN Folders ON Subjects.FolderID=Folders.FolderID LEFT JOIN "
+    "Jobs ON Subjects.JobID=Jobs.JobID WHERE {lastname} LIKE ? AND Jobs.IsActive!=0 ORDER BY {lastname},{firstname}";
+constexpr const char* kFindSubjectById =
+    "SELECT 2,SubjectID,SubjectKey,{id},{firstname},{lastname},Folders.Name,Jobs.Name FROM SubjectDetails AS "
+    "details LEFT JOIN Subjects USING(SubjectID) LEFT JOIN Folders ON Subjects.FolderID=Folders.FolderID LEFT JOIN "
+    "Jobs ON Subjects.JobID=Jobs.JobID WHERE {id} LIKE ? AND Jobs.IsActive!=0 ORDER BY {id}";
+constexpr const char* kFindSubjectByKey =
+    "SELECT 3,SubjectID,SubjectKey,{lastname},{firstname},{id},Folders.Name,Jobs.Name FROM Subjects LEFT JOIN "
+    "SubjectDetails AS details USING(SubjectID) LEFT JOIN Folders ON Subjects.FolderID=Folders.FolderID LEFT JOIN "
+    "Jobs ON Subjects.JobID=Jobs.JobID WHERE SubjectKey LIKE ? AND Jobs.IsActive!=0 ORDER BY {lastname},{firstname}";
+
+// The general subject field of a special kind.
+constexpr const char* kSubjectField =
+    "SELECT Name FROM Fields WHERE SeasonID IS NULL AND WorkspaceID IS NULL AND AccountID IS NULL AND JobID IS NULL "
+    "AND Type=0 AND SPECIAL=?";
+constexpr int kSpecialId = 6;
+constexpr int kSpecialLastName = 3;
+constexpr int kSpecialFirstName = 2;
+// Longer names are no column of the details tables.
+constexpr int kMaxColumnName = 64;
+
+QString Q(const CStringW& text) { return QString::fromStdU16String(text); }
+
+SqlFindDialogRunner& InstalledRunner()
+{
+    static SqlFindDialogRunner runner;
+    return runner;
+}
+
+QString TextColumn(sql::Result& row, unsigned column)
+{
+    sql::Value value;
+    return row.GetColumn(column, value) ? value.ToQString() : QString();
+}
+
+bool HasColumn(sql::Result& row, unsigned column)
+{
+    return row.GetColumn(column, nullptr);
+}
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+// "details.`name`" with back-quotes doubled, in UTF-8 as the connection reads statements.
+std::string DetailsColumn(const CStringW& name)
+{
+    if (name.empty() || name.size() > std::size_t(kMaxColumnName))
+        return "''";
+    QByteArray quoted = Q(name).toUtf8();
+    quoted.replace('`', "``");
+    return "details.`" + quoted.toStdString() + "`";
+}
+
+} // namespace
+
+CStringW MakeLikePrefix(const CStringW& text)
+{
+    CStringW pattern;
+    pattern.reserve(text.size() + 1);
+    for (const char16_t c : text) {
+        if (c == u'\\' || c == u'%' || c == u'_')
+            pattern += u'\\';
+        pattern += c;
+    }
+    return pattern + u"%";
+}
+
+// What both dialogs share
+
+CSqlFindDlg::CSqlFindDlg(QWidget* parent, std::shared_ptr<sql::Server> connection)
+    : QDialog(parent), m_connection(std::move(connection))
+{
+    m_list = new CPickList(this);
+    m_list->setProperty("controlId", 0);
+    connect(m_list, &CPickList::currentChanged, this, [this] { UpdateOk(); });
+    connect(m_list, &CPickList::picked, this, [this] { accept(); });
+}
+
+CSqlFindDlg::~CSqlFindDlg() = default;
+
+void CSqlFindDlg::SetLineHeight()
+{
+    m_list->SetItemHeight(fontMetrics().height() * 9 / 8);
+}
+
+void CSqlFindDlg::StartQuery(std::unique_ptr<sql::PreparedStmt> statement)
+{
+    DropQuery();
+    m_pending = statement->Execute();
+    m_statement = std::move(statement);
+    QMetaObject::invokeMethod(this, [this] { AddNextRow(); }, Qt::QueuedConnection);
+}
+
+void CSqlFindDlg::DropQuery()
+{
+    m_pending.reset();
+    m_statement.reset();
+}
+
+void CSqlFindDlg::AddNextRow()
+{
+    if (m_pending) {
+        if (m_pending->Next()) {
+            const std::pair<QString, int> entry = EntryOf(*m_pending);
+            const int index = m_list->AddItem(entry.first, 0, false);
+            m_list->SetItemData(index, entry.second);
+            QMetaObject::invokeMethod(this, [this] { AddNextRow(); }, Qt::QueuedConnection);
+        } else {
+            DropQuery();
+            if (m_list->GetCount() == 1)
+                m_list->SetCurSel(0);
+        }
+    }
+    UpdateOk();
+}
+
+void CSqlFindDlg::UpdateOk()
+{
+    m_ok->setEnabled(m_list->GetCurSel() >= 0);
+}
+
+void CSqlFindDlg::WatchKeys(QLineEdit* edit)
+{
+    edit->installEventFilter(this);
+}
+
+bool CSqlFindDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(watched)) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Up:
+            m_list->SelectPrevItem();
+            break;
+        case Qt::Key_Down:
+            m_list->SelectNextItem();
+            break;
+        case Qt::Key_PageUp:
+            m_list->PageUp();
+            break;
+        case Qt::Key_PageDown:
+            m_list->PageDown();
+            break;
+        default:
+            return QDialog::eventFilter(watched, event);
+        }
+        UpdateOk();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CSqlFindDlg::accept()
+{
+    const int current = m_list->GetCurSel();
+    if (current < 0) {
+        reject();
+        return;
+    }
+    bool converted = false;
+    const int id = m_list->GetItemData(current).toInt(&converted);
+    if (!converted)
+        THROW_HR(DISP_E_TYPEMISMATCH);
+    m_result = id;
+    QDialog::accept();
+}
+
+// Find image
+
+CSqlFindImageDlg::CSqlFindImageDlg(QWidget* parent, std::shared_ptr<sql::Server> connection)
+    : CSqlFindDlg(parent, std::move(connection))
+{
+    setWindowTitle(QStringLiteral("Find image"));
+    m_name = new QLineEdit(this);
+    m_name->setProperty("controlId", 4013);
+    m_list->setProperty("controlId", 4015);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    m_ok = buttons->button(QDialogButtonBox::Ok);
+    auto* layout = new QGridLayout(this);
+    auto* label = new QLabel(QStringLiteral("&Name"), this);
+    label->setBuddy(m_name);
+    layout->addWidget(label, 0, 0);
+    layout->addWidget(m_name, 0, 1);
+    layout->addWidget(m_list, 1, 0, 1, 2);
+    layout->addWidget(buttons, 2, 0, 1, 2);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CSqlFindDlg::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_name, &QLineEdit::textChanged, this, [this] { OnNameChanged(); });
+    WatchKeys(m_name);
+    m_name->setFocus();
+    SetLineHeight();
+    UpdateOk();
+}
+
+void CSqlFindImageDlg::OnNameChanged()
+{
+    m_list->RemoveAllItems();
+    if (m_name->text().isEmpty()) {
+        DropQuery();
+        UpdateOk();
+        return;
+    }
+    std::unique_ptr<sql::PreparedStmt> statement = m_connection->Prepare(kFindImage, 1);
+    statement->Bind(0, sql::Value(MakeLikePrefix(m_name->text().toStdU16String())));
+    StartQuery(std::move(statement));
+    UpdateOk();
+}
+
+std::pair<QString, int> CSqlFindImageDlg::EntryOf(sql::Result& row)
+{
+    sql::Value id;
+    row.GetColumn(0, id);
+    return {TextColumn(row, 1) + QStringLiteral(", ") + TextColumn(row, 2), id.ToInt()};
+}
+
+// Find subject
+
+CSqlFindItemDlg::CSqlFindItemDlg(QWidget* parent, std::shared_ptr<sql::Server> connection)
+    : CSqlFindDlg(parent, std::move(connection))
+{
+    setWindowTitle(QStringLiteral("Find subject"));
+    m_name = new QLineEdit(this);
+    m_id = new QLineEdit(this);
+    m_key = new QLineEdit(this);
+    m_name->setProperty("controlId", 4011);
+    m_id->setProperty("controlId", 4010);
+    m_key->setProperty("controlId", 4013);
+    m_list->setProperty("controlId", 4012);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    m_ok = buttons->button(QDialogButtonBox::Ok);
+    auto* layout = new QGridLayout(this);
+    int row = 0;
+    for (const auto& entry : {std::make_pair("&Name", m_name), std::make_pair("&ID", m_id),
+                              std::make_pair("&Key", m_key)}) {
+        auto* label = new QLabel(QString::fromLatin1(entry.first), this);
+        label->setBuddy(entry.second);
+        layout->addWidget(label, row, 0);
+        layout->addWidget(entry.second, row++, 1);
+        WatchKeys(entry.second);
+    }
+    layout->addWidget(m_list, row++, 0, 1, 2);
+    layout->addWidget(buttons, row, 0, 1, 2);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CSqlFindDlg::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    ReadFieldColumns();
+    m_name->setEnabled(!m_lastNameColumn.empty());
+    m_id->setEnabled(!m_idColumn.empty());
+    if (m_name->isEnabled())
+        m_name->setFocus();
+    else if (m_id->isEnabled())
+        m_id->setFocus();
+    else
+        m_key->setFocus();
+    SetLineHeight();
+    UpdateOk();
+
+    connect(m_name, &QLineEdit::textChanged, this, [this] { Search(ByName, m_name); });
+    connect(m_id, &QLineEdit::textChanged, this, [this] { Search(ById, m_id); });
+    connect(m_key, &QLineEdit::textChanged, this, [this] { Search(ByKey, m_key); });
+}
+
+void CSqlFindItemDlg::ReadFieldColumns()
+{
+    try {
+        const std::unique_ptr<sql::PreparedStmt> statement = m_connection->Prepare(kSubjectField, 1);
+        for (const auto& field : {std::make_pair(kSpecialId, &m_idColumn),
+                                  std::make_pair(kSpecialLastName, &m_lastNameColumn),
+                                  std::make_pair(kSpecialFirstName, &m_firstNameColumn)}) {
+            statement->Bind(0, sql::Value(std::int32_t(field.first)));
+            const std::unique_ptr<sql::Result> result = statement->Execute();
+            *field.second = sql::Result::GetSingleValue(result.get()).ToCString();
+        }
+    } catch (...) {
+        // The dialog still opens, with the edits of the fields not found disabled.
+        ReportCurrentException();
+    }
+}
+
+CStringA CSqlFindItemDlg::Placeholders(const char* text) const
+{
+    std::string sql = text;
+    ReplaceAll(sql, "{id}", DetailsColumn(m_idColumn));
+    ReplaceAll(sql, "{lastname}", DetailsColumn(m_lastNameColumn));
+    ReplaceAll(sql, "{firstname}", DetailsColumn(m_firstNameColumn));
+    return sql;
+}
+
+void CSqlFindItemDlg::Search(Kind kind, QLineEdit* changed)
+{
+    if (m_clearing)
+        return;
+    {
+        // Emptying the other edit is no search of its own.
+        m_clearing = true;
+        if (kind == ById)
+            m_name->clear();
+        else
+            m_id->clear();
+        m_clearing = false;
+    }
+    m_list->RemoveAllItems();
+    if (changed->text().isEmpty()) {
+        DropQuery();
+        UpdateOk();
+        return;
+    }
+    const char* text = kind == ByName ? kFindSubjectByName : kind == ById ? kFindSubjectById : kFindSubjectByKey;
+    std::unique_ptr<sql::PreparedStmt> statement = m_connection->Prepare(Placeholders(text), 1);
+    statement->Bind(0, sql::Value(MakeLikePrefix(changed->text().toStdU16String())));
+    StartQuery(std::move(statement));
+    UpdateOk();
+}
+
+std::pair<QString, int> CSqlFindItemDlg::EntryOf(sql::Result& row)
+{
+    sql::Value value;
+    row.GetColumn(0, value);
+    const int kind = value.ToInt();
+    row.GetColumn(1, value);
+    const int subject = value.ToInt();
+    const bool hasKey = HasColumn(row, 2);
+    const QString key = TextColumn(row, 2);
+
+    QString text;
+    if (kind == ByKey && hasKey)
+        text = key + QStringLiteral(": ");
+    text += TextColumn(row, 3) + QStringLiteral(", ") + TextColumn(row, 4) + QStringLiteral(", ") +
+            TextColumn(row, 5);
+    text += QStringLiteral(" (") + TextColumn(row, 6) + QStringLiteral(") ") + TextColumn(row, 7);
+    if (kind != ByKey && hasKey)
+        text += QStringLiteral("  ") + key;
+    return {text, subject};
+}
+
+// Running
+
+SqlFindDialogRunner SetSqlFindDialogRunner(SqlFindDialogRunner runner)
+{
+    SqlFindDialogRunner previous = std::move(InstalledRunner());
+    InstalledRunner() = std::move(runner);
+    return previous;
+}
+
+int RunSqlFindDialog(CSqlFindDlg& dialog)
+{
+    if (InstalledRunner())
+        return InstalledRunner()(dialog);
+    return dialog.exec();
+}

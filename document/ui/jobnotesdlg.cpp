@@ -1,0 +1,74 @@
+#include "document/ui/jobnotesdlg.h"
+
+#include <QFontMetrics>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+
+namespace {
+
+// Dialog units of the dialog's font: a quarter of the average character width across,
+// an eighth of the character height down.
+struct DialogUnits {
+    explicit DialogUnits(const QFont& font)
+    {
+        const QFontMetrics metrics(font);
+        baseX = metrics.averageCharWidth();
+        baseY = metrics.height();
+    }
+    int x(int units) const { return baseX * units / 4; }
+    int y(int units) const { return baseY * units / 8; }
+    QRect rect(int left, int top, int width, int height) const
+    {
+        return QRect(x(left), y(top), x(width), y(height));
+    }
+
+    int baseX = 0;
+    int baseY = 0;
+};
+
+} // namespace
+
+CNotesDlg::CNotesDlg(const QString& text, bool editable, QWidget* parent)
+    : QDialog(parent), m_text(text), m_editable(editable)
+{
+    setWindowTitle(QStringLiteral("Dialog"));
+    const DialogUnits units(font());
+    setFixedSize(units.x(264), units.y(183));
+
+    m_edit = new QPlainTextEdit(this);
+    m_edit->setGeometry(units.rect(7, 7, 250, 148));
+    m_edit->setTabChangesFocus(true);
+
+    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_ok->setGeometry(units.rect(152, 162, 50, 14));
+    m_ok->setDefault(true);
+    connect(m_ok, &QPushButton::clicked, this, &CNotesDlg::accept);
+
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel->setGeometry(units.rect(207, 162, 50, 14));
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    OnInitDialog();
+}
+
+void CNotesDlg::OnInitDialog()
+{
+    QString shown = m_text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    m_edit->setPlainText(shown);
+    m_edit->moveCursor(QTextCursor::End);
+    m_edit->setFocus();
+    if (!m_editable) {
+        m_ok->hide();
+        m_edit->setReadOnly(true);
+        m_cancel->setDefault(true);
+    }
+}
+
+void CNotesDlg::accept()
+{
+    m_text = m_edit->toPlainText();
+    m_text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    QDialog::accept();
+}

@@ -1,0 +1,74 @@
+#include "document/ui/qtdocumentdialogs.h"
+
+#include "document/ui/finddlg.h"
+#include "document/ui/jobnotesdlg.h"
+#include "document/ui/mergesetupdlg.h"
+#include "document/ui/sqljobdlg.h"
+
+namespace {
+
+QString Q(const CStringW& text) { return QString::fromStdU16String(text); }
+
+} // namespace
+
+bool QtDocumentDialogs::ChooseSqlJob(QWidget* parent, const QString& title, bool isNew, CStringW& path,
+                                     NewJobParameters* parameters)
+{
+    return ::ChooseSqlJob(parent, title, isNew, path, parameters);
+}
+
+bool QtDocumentDialogs::ChooseSqlJobToMerge(QWidget* parent, const QString& title, CStringW& path,
+                                            std::function<void(QWidget*)> setup)
+{
+    return ::ChooseSqlJobToMerge(parent, title, path, std::move(setup));
+}
+
+bool QtDocumentDialogs::EditSqlJobProperties(QWidget* parent, const QString& title, const CSqlJobProperties& job,
+                                             std::shared_ptr<sql::Server> connection, CSqlJobChoice& choice)
+{
+    CSqlJobSelectDlg dialog(parent, title, Q(job.name), std::move(connection), CSqlJobSelectDlg::Properties, 0,
+                            job.jobId, job.season, job.workspace, job.account, job.offer, Q(job.auxiliaryName),
+                            Q(job.auxiliaryFolder));
+    if (RunSqlJobDialog(dialog) != QDialog::Accepted)
+        return false;
+    choice = dialog.Choice();
+    return true;
+}
+
+bool QtDocumentDialogs::FindImage(QWidget* parent, std::shared_ptr<sql::Server> connection, int& image)
+{
+    CSqlFindImageDlg dialog(parent, std::move(connection));
+    if (RunSqlFindDialog(dialog) != QDialog::Accepted)
+        return false;
+    image = dialog.GetResult();
+    return true;
+}
+
+bool QtDocumentDialogs::FindSubject(QWidget* parent, std::shared_ptr<sql::Server> connection, int& subject)
+{
+    CSqlFindItemDlg dialog(parent, std::move(connection));
+    if (RunSqlFindDialog(dialog) != QDialog::Accepted)
+        return false;
+    subject = dialog.GetResult();
+    return true;
+}
+
+bool QtDocumentDialogs::EditMergeSettings(QWidget* parent)
+{
+    return RunFileMergeSetup(parent);
+}
+
+bool QtDocumentDialogs::EditJobNotes(QWidget* parent, QString& notes)
+{
+    CNotesDlg dialog(notes, true, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    notes = dialog.GetText();
+    return true;
+}
+
+void InstallDocumentDialogs()
+{
+    static QtDocumentDialogs dialogs;
+    SetDocumentDialogs(&dialogs);
+}

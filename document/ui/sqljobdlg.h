@@ -1,0 +1,149 @@
+#pragma once
+
+// The dialog in which the user names a new SQL job, picks an existing one, or edits the
+// name and scope of the open one, and the two job choosers of the file commands.
+//
+// The job list fills while the user types: the query's rows are added one per turn of the
+// event loop, and every new keystroke replaces the rows still pending.
+
+#include "document/store/documentdialogs.h"
+#include "platform/wintypes.h"
+
+#include <QDialog>
+#include <QMap>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class CPickList;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace sql {
+class PreparedStmt;
+class Result;
+class Server;
+} // namespace sql
+
+class CSqlJobSelectDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    enum Mode { NewJob = 0, OpenJob = 1, Properties = 2 };
+    // Flag bit 0: the new job takes no offer.
+    static constexpr int NoOffer = 1;
+
+    // Control ids, kept as each control's "controlId" property.
+    enum ControlId {
+        IdJob = 4000, IdJobList = 4001, IdSeason = 4002, IdWorkspace = 4003, IdAccount = 4004,
+        IdOffer = 4005, IdAuxiliary = 4006, IdFilename = 4007, IdPath = 4008, IdSubSample = 4009,
+        IdSetup = 4080, IdSetupText = 4081,
+    };
+
+    CSqlJobSelectDlg(QWidget* parent, const QString& title, const QString& jobName,
+                     std::shared_ptr<sql::Server> connection, int mode, int flags, unsigned jobId,
+                     int season, int workspace, int account, int offer, const QString& auxiliaryName,
+                     const QString& auxiliaryFolder);
+    ~CSqlJobSelectDlg() override;
+
+    // A button "Setup" that calls the action with the dialog, and its text beside it.
+    void SetSetupAction(std::function<void(QWidget*)> action, const QString& text);
+
+    const CSqlJobChoice& Choice() const { return m_choice; }
+
+    // The controls, for the code that drives the dialog.
+    QLineEdit* JobEdit() const { return m_job; }
+    CPickList* JobList() const { return m_jobs; }
+    QComboBox* SeasonList() const { return m_season; }
+    QComboBox* WorkspaceList() const { return m_workspace; }
+    QComboBox* AccountList() const { return m_account; }
+    QComboBox* SubSampleList() const { return m_subSample; }
+    QComboBox* OfferList() const { return m_offer; }
+    QCheckBox* AuxiliaryCheck() const { return m_auxiliary; }
+    QLineEdit* FilenameEdit() const { return m_filename; }
+    QComboBox* PathBox() const { return m_path; }
+    QPushButton* OkButton() const { return m_ok; }
+    QPushButton* SetupButton() const { return m_setup; }
+    QLabel* SetupText() const { return m_setupText; }
+    // True while rows of the job query wait to be added.
+    bool IsFilling() const { return m_pending != nullptr; }
+
+public slots:
+    void accept() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildControls();
+    void Open();
+    void FillScopeList(QComboBox* list, const char* sql, int start);
+    int ScopeFilterId(QComboBox* list, int initial) const;
+    void FillSubSamples();
+    void FillOffers();
+    void FillPaths();
+    void RefreshJobs();
+    void AddNextJob();
+    void OnJobTextChanged();
+    void OnJobChosen();
+    void OnScopeChanged();
+    void OnAuxiliaryClicked();
+    void UpdateOk();
+    bool IsAuxiliaryChanged() const;
+    bool IsAuxiliaryValid() const;
+    int CurrentId(QComboBox* list) const;
+
+    std::shared_ptr<sql::Server> m_connection;
+    int m_mode;
+    int m_flags;
+    QString m_title;
+    QString m_initialName;
+    int m_initialSeason;
+    int m_initialWorkspace;
+    int m_initialAccount;
+    int m_initialOffer;
+    QString m_initialAuxiliaryName;
+    QString m_initialAuxiliaryFolder;
+    std::function<void(QWidget*)> m_setupAction;
+    bool m_choosing = false;       // the program sets the current job entry
+    bool m_filenameEdited = false; // the user typed a file name of their own
+
+    std::unique_ptr<sql::PreparedStmt> m_pendingStatement;
+    std::unique_ptr<sql::Result> m_pending;
+    QMap<unsigned, QPair<CStringW, CStringW>> m_listed; // JobID to Name and JobKey
+    CSqlJobChoice m_choice;
+
+    QLineEdit* m_job = nullptr;
+    CPickList* m_jobs = nullptr;
+    QComboBox* m_season = nullptr;
+    QComboBox* m_workspace = nullptr;
+    QComboBox* m_account = nullptr;
+    QComboBox* m_subSample = nullptr;
+    QComboBox* m_offer = nullptr;
+    QCheckBox* m_auxiliary = nullptr;
+    QLineEdit* m_filename = nullptr;
+    QComboBox* m_path = nullptr;
+    QPushButton* m_setup = nullptr;
+    QLabel* m_setupText = nullptr;
+    QPushButton* m_ok = nullptr;
+};
+
+// How the choosers run the dialog: the program's runs it modally; tests install one that
+// drives it. Answers the previous runner.
+using SqlJobDialogRunner = std::function<int(CSqlJobSelectDlg& dialog)>;
+SqlJobDialogRunner SetSqlJobDialogRunner(SqlJobDialogRunner runner);
+int RunSqlJobDialog(CSqlJobSelectDlg& dialog);
+
+// The job chooser of the file commands: connects to the server (false when that fails or is
+// cancelled), shows the dialog in its new-job or open form and answers the "SQL:" path (with
+// the key when opening). With parameters, a new job's scope, sub-sample, offer and
+// auxiliary file are stored in them.
+bool ChooseSqlJob(QWidget* parent, const QString& title, bool isNew, CStringW& path,
+                  NewJobParameters* parameters);
+// The chooser of the job to merge, with the caller's merge settings behind "Setup".
+bool ChooseSqlJobToMerge(QWidget* parent, const QString& title, CStringW& path,
+                         std::function<void(QWidget*)> setup);

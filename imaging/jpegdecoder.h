@@ -1,0 +1,39 @@
+#pragma once
+
+// JPEG files decoded by libjpeg-turbo straight into the pixels a picture keeps, whole or at
+// a reduced DCT scale (private to the imaging library).
+
+#include "imaging/ovuimage.h"
+
+#include <QImage>
+
+namespace ovuImage {
+
+// Where the bytes of a JPEG file come from.
+class JpegBytes {
+public:
+    virtual ~JpegBytes() = default;
+    // Bytes put into the buffer (at most size); 0 at the end of the file, -1 on a failure.
+    virtual qint64 Read(char* buffer, qint64 size) = 0;
+};
+
+enum class JpegOutcome {
+    Decoded,
+    // A colour space the decoder leaves to Qt's reader; the bytes read so far are spent.
+    Unsupported,
+    Damaged, // not a JPEG file, a fatal error in it, or a picture past the engine's limit
+    ReadFailed,
+    OutOfMemory,
+};
+
+// True when the bytes open like a JPEG file (start of image, then a marker).
+bool IsJpegStart(const QByteArray& head);
+
+// Decodes the file into Format_RGB32 (colour and CMYK files) or Format_Grayscale8 pixels,
+// the same pixels Qt's reader gives at the same scale. With a chooser, it is told the full
+// size once and the file is decoded at the smallest of the scales 1/8, 1/4, 1/2 and 1
+// whose size still covers its answer. Metadata of the file (texts, colour profile,
+// density, orientation) is not read.
+JpegOutcome DecodeJpeg(JpegBytes& bytes, const SizeChooser* chooser, QImage* pixels);
+
+} // namespace ovuImage

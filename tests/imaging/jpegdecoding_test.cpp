@@ -1,0 +1,354 @@
+#include "picturehelpers.h"
+
+#include "imaging/picture.h"
+
+#include <QColorSpace>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+#include <vector>
+
+#include <jpeglib.h>
+
+using namespace ovuImage;
+using namespace picturetest;
+
+namespace {
+
+// Smooth shades with a few sharp edges, as photographs have.
+QImage Scene(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool edge = (x / 37 + y / 29) % 5 == 0;
+            image.setPixel(x, y, qRgb(x * 255 / width, edge ? 230 : y * 200 / height, (x + y) % 256));
+        }
+    return image;
+}
+
+// A CMYK or YCCK JPEG file as print workflows write them (Adobe's inverted CMYK), made
+// with libjpeg itself: Qt writes no such files.
+QByteArray FourChannelJpeg(const QImage& image, J_COLOR_SPACE stored)
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = JDIMENSION(image.width());
+    info.image_height = JDIMENSION(image.height());
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_colorspace(&info, stored);
+    jpeg_set_quality(&info, 90, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(std::size_t(image.width()) * 4);
+    while (info.next_scanline < info.image_height) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(int(info.next_scanline)));
+        for (int x = 0; x < image.width(); ++x) {
+            // Inverted: 255 is no ink. K takes the darkest part.
+            const int k = std::max({qRed(line[x]), qGreen(line[x]), qBlue(line[x]), 1});
+            row[std::size_t(x) * 4 + 0] = JSAMPLE(qRed(line[x]) * 255 / k);
+            row[std::size_t(x) * 4 + 1] = JSAMPLE(qGreen(line[x]) * 255 / k);
+            row[std::size_t(x) * 4 + 2] = JSAMPLE(qBlue(line[x]) * 255 / k);
+            row[std::size_t(x) * 4 + 3] = JSAMPLE(k);
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    QByteArray bytes(reinterpret_cast<const char*>(out), int(size));
+    std::free(out);
+    return bytes;
+}
+
+QByteArray QtJpeg(const QImage& image, int quality, bool progressive)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(quality);
+    writer.setProgressiveScanWrite(progressive);
+    EXPECT_TRUE(writer.write(image));
+    return bytes;
+}
+
+QByteArray Form(const ImagePtr& picture)
+{
+    QByteArray bytes;
+    CBytes_IStream stream(&bytes);
+    EXPECT_EQ(As<IImageExtended>(picture)->SaveToStream(&stream, 0), S_OK);
+    return bytes;
+}
+
+// What Qt's reader makes of the bytes, as an engine picture.
+ImagePtr ReadByQt(QByteArray bytes, const QSize& scaledSize = QSize())
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
+    if (scaledSize.isValid())
+        reader.setScaledSize(scaledSize);
+    const QImage image = reader.read();
+    EXPECT_FALSE(image.isNull()) << reader.errorString().toStdString();
+    return Make(image);
+}
+
+ImagePtr NewPicture()
+{
+    ImagePtr picture;
+    EXPECT_EQ(CreateImage(&picture), S_OK);
+    return picture;
+}
+
+class JpegFiles : public ::testing::Test {
+protected:
+    QString Write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    QTemporaryDir m_dir;
+};
+
+struct WholeCase {
+    const char* name;
+    QByteArray (*make)();
+};
+
+void PrintTo(const WholeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class WholeJpegTest : public JpegFiles, public ::testing::WithParamInterface<WholeCase> {};
+
+} // namespace
+
+TEST_P(WholeJpegTest, DecodesAsQtsReaderDecodes)
+{
+    // Equal pixels make equal picture forms: what the engine keeps of a JPEG file is what
+    // it kept when Qt's reader decoded it.
+    const QByteArray jpeg = GetParam().make();
+    const QByteArray expected = Form(ReadByQt(jpeg));
+
+    ImagePtr fromFile = NewPicture();
+    ASSERT_EQ(fromFile->LoadFile(Write("in.jpg", jpeg), 0), S_OK);
+    EXPECT_EQ(Form(fromFile), expected);
+
+    QByteArray bytes = jpeg;
+    CBytes_IStream stream(&bytes);
+    ImagePtr fromStream = NewPicture();
+    ASSERT_EQ(As<IImageExtended>(fromStream)->LoadFromStream(&stream, 0), S_OK);
+    EXPECT_EQ(Form(fromStream), expected);
+    ULONGLONG position = 0;
+    stream.Seek(0, STREAM_SEEK_CUR, &position);
+    EXPECT_EQ(position, ULONGLONG(jpeg.size())) << "the picture file is the rest of the stream";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, WholeJpegTest,
+    ::testing::Values(WholeCase{"Colour", [] { return QtJpeg(Scene(160, 120), 90, false); }},
+                      WholeCase{"ColourOddSize", [] { return QtJpeg(Scene(203, 101), 75, false); }},
+                      WholeCase{"Progressive", [] { return QtJpeg(Scene(160, 120), 60, true); }},
+                      WholeCase{"Grey",
+                                [] {
+                                    return QtJpeg(Scene(150, 90).convertToFormat(QImage::Format_Grayscale8), 90,
+                                                  false);
+                                }},
+                      WholeCase{"Cmyk", [] { return FourChannelJpeg(Scene(90, 70), JCS_CMYK); }},
+                      WholeCase{"Ycck", [] { return FourChannelJpeg(Scene(90, 70), JCS_YCCK); }}),
+    [](const ::testing::TestParamInfo<WholeCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct ScaleCase {
+    QSize wanted;
+    QSize decoded;
+};
+
+void PrintTo(const ScaleCase& c, std::ostream* os)
+{
+    *os << "wanted " << c.wanted.width() << "x" << c.wanted.height() << ", decoded " << c.decoded.width() << "x"
+        << c.decoded.height();
+}
+
+class ReducedScaleTest : public JpegFiles, public ::testing::WithParamInterface<ScaleCase> {};
+
+} // namespace
+
+TEST_P(ReducedScaleTest, DecodesAtTheSmallestScaleThatCoversTheAnswer)
+{
+    // 803 x 601: each scale rounds its sides up (1/8 gives 101 x 76).
+    const QByteArray jpeg = QtJpeg(Scene(803, 601), 85, false);
+    const QString path = Write("odd.jpg", jpeg);
+    QList<QSize> asked;
+    const SizeChooser chooser = [&](const QSize& full) {
+        asked << full;
+        return GetParam().wanted;
+    };
+
+    ImagePtr fromFile = NewPicture();
+    ASSERT_EQ(As<IImageExtended>(fromFile)->LoadFileReduced(path, chooser), S_OK);
+    EXPECT_EQ(SizeOf(fromFile), GetParam().decoded);
+
+    QByteArray bytes = jpeg;
+    CBytes_IStream stream(&bytes);
+    ImagePtr fromStream = NewPicture();
+    ASSERT_EQ(As<IImageExtended>(fromStream)->LoadFromStreamReduced(&stream, chooser), S_OK);
+    EXPECT_EQ(SizeOf(fromStream), GetParam().decoded);
+    EXPECT_EQ(Form(fromStream), Form(fromFile));
+
+    EXPECT_EQ(asked, (QList<QSize>{QSize(803, 601), QSize(803, 601)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ReducedScaleTest,
+                         ::testing::Values(ScaleCase{QSize(0, 0), QSize(101, 76)},
+                                           ScaleCase{QSize(100, 75), QSize(101, 76)},
+                                           ScaleCase{QSize(101, 76), QSize(101, 76)},
+                                           ScaleCase{QSize(102, 76), QSize(201, 151)},
+                                           ScaleCase{QSize(101, 77), QSize(201, 151)},
+                                           ScaleCase{QSize(201, 151), QSize(201, 151)},
+                                           ScaleCase{QSize(300, 10), QSize(402, 301)},
+                                           ScaleCase{QSize(402, 301), QSize(402, 301)},
+                                           ScaleCase{QSize(403, 301), QSize(803, 601)},
+                                           ScaleCase{QSize(803, 601), QSize(803, 601)},
+                                           ScaleCase{QSize(5000, 5000), QSize(803, 601)}));
+
+TEST_F(JpegFiles, ReducedPixelsAreThoseQtsReaderDecodesAtTheSameScale)
+{
+    // At sides that are multiples of 8, Qt's reader decodes a scaled size of 1/8, 1/4 or 1/2
+    // at that very DCT scale, so the pixels must be equal.
+    for (const bool grey : {false, true}) {
+        QImage scene = Scene(800, 600);
+        if (grey)
+            scene = scene.convertToFormat(QImage::Format_Grayscale8);
+        const QByteArray jpeg = QtJpeg(scene, 90, false);
+        for (const QSize& size : {QSize(100, 75), QSize(200, 150), QSize(400, 300)}) {
+            QByteArray bytes = jpeg;
+            CBytes_IStream stream(&bytes);
+            ImagePtr picture = NewPicture();
+            ASSERT_EQ(As<IImageExtended>(picture)->LoadFromStreamReduced(&stream, [&](const QSize&) { return size; }),
+                      S_OK);
+            EXPECT_EQ(Form(picture), Form(ReadByQt(jpeg, size))) << (grey ? "grey " : "colour ") << size.width();
+        }
+    }
+}
+
+TEST_F(JpegFiles, OtherPicturesLoadWholeAndTellTheirFullSize)
+{
+    const QImage image = Pattern(300, 200);
+    const QByteArray png = Encode(image);
+    ImagePtr whole = Make(image);
+    QByteArray form = Form(whole);
+    int asked = 0;
+    const SizeChooser chooser = [&](const QSize& full) {
+        ++asked;
+        EXPECT_EQ(full, QSize(300, 200));
+        return QSize(10, 10);
+    };
+
+    for (QByteArray bytes : {png, form}) {
+        CBytes_IStream stream(&bytes);
+        ImagePtr picture = NewPicture();
+        ASSERT_EQ(As<IImageExtended>(picture)->LoadFromStreamReduced(&stream, chooser), S_OK);
+        EXPECT_EQ(Form(picture), form);
+    }
+    ImagePtr fromFile = NewPicture();
+    ASSERT_EQ(As<IImageExtended>(fromFile)->LoadFileReduced(Write("in.png", png), chooser), S_OK);
+    EXPECT_EQ(Form(fromFile), form);
+    EXPECT_EQ(asked, 3);
+}
+
+namespace {
+
+// A stream that fails every read after the first `good` bytes.
+class FailingStream final : public CBytes_IStream {
+public:
+    FailingStream(QByteArray* bytes, ULONG good) : CBytes_IStream(bytes), m_good(good) {}
+    HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) override
+    {
+        if (m_read >= m_good) {
+            if (pcbRead)
+                *pcbRead = 0;
+            return STG_E_READFAULT;
+        }
+        ULONG got = 0;
+        const HRESULT hr = CBytes_IStream::Read(pv, std::min(cb, m_good - m_read), &got);
+        m_read += got;
+        if (pcbRead)
+            *pcbRead = got;
+        return hr;
+    }
+
+private:
+    ULONG m_good;
+    ULONG m_read = 0;
+};
+
+} // namespace
+
+TEST_F(JpegFiles, CutShortFilesDecodeAsFarAsTheyGoAndDamagedOnesFail)
+{
+    const QByteArray jpeg = QtJpeg(Scene(320, 240), 90, false);
+    const QByteArray cut = jpeg.left(jpeg.size() * 3 / 5);
+    ImagePtr picture = NewPicture();
+    ASSERT_EQ(picture->LoadFile(Write("cut.jpg", cut), 0), S_OK);
+    EXPECT_EQ(Form(picture), Form(ReadByQt(cut)));
+
+    const QByteArray damaged = QByteArray("\xFF\xD8\xFF", 3) + QByteArray(500, 'x');
+    ImagePtr kept = Make(Pattern(5, 4));
+    EXPECT_EQ(kept->LoadFile(Write("damaged.jpg", damaged), 0), HRESULT_FROM_WIN32(ERROR_INVALID_DATA));
+    QByteArray bytes = damaged;
+    CBytes_IStream stream(&bytes);
+    EXPECT_EQ(As<IImageExtended>(kept)->LoadFromStream(&stream, 0), HRESULT_FROM_WIN32(ERROR_INVALID_DATA));
+    EXPECT_EQ(SizeOf(kept), QSize(5, 4));
+
+    // A stream that fails while the pixels are read gives its failure.
+    bytes = jpeg;
+    FailingStream failing(&bytes, ULONG(jpeg.size() / 2));
+    EXPECT_EQ(As<IImageExtended>(kept)->LoadFromStream(&failing, 0), STG_E_READFAULT);
+    EXPECT_EQ(SizeOf(kept), QSize(5, 4));
+}
+
+TEST(CanonicalPixels, TakesOverAnImageWithoutCopyingItsPixels)
+{
+    QImage image = Pattern(64, 48);
+    image.setText(QStringLiteral("Software"), QStringLiteral("camera"));
+    image.setDotsPerMeterX(2835);
+    image.setDotsPerMeterY(2835);
+    image.setColorSpace(QColorSpace::SRgb);
+    const QImage kept = image;
+    image.detach(); // the caller's copy stays apart from the one handed over
+    const uchar* bits = image.constBits();
+
+    const QImage canonical = CanonicalPixels(std::move(image));
+    EXPECT_EQ(canonical.constBits(), bits);
+    EXPECT_TRUE(canonical.textKeys().isEmpty());
+    EXPECT_EQ(canonical.dotsPerMeterX(), 3780);
+    EXPECT_EQ(canonical.dotsPerMeterY(), 3780);
+    EXPECT_FALSE(canonical.colorSpace().isValid());
+    EXPECT_EQ(canonical, kept);
+
+    // An image the caller still holds is left as it was.
+    EXPECT_EQ(CanonicalPixels(kept), canonical);
+    EXPECT_EQ(kept.text(QStringLiteral("Software")), QStringLiteral("camera"));
+    EXPECT_EQ(kept.dotsPerMeterX(), 2835);
+}
