@@ -272,12 +272,17 @@ bool CTheDocumentWKZ::NewFile(const CStringW* path, int flags, const NewJobParam
         throw;
     }
 
+    JobReady(FileNewEvent(), previousTemplatesFolder);
+    return true;
+}
+
+void CTheDocumentWKZ::JobReady(Event&& event, const CStringW& previousTemplatesFolder)
+{
     m_context.SetDirty(false);
-    FireEvent(FileNewEvent());
+    FireEvent(event);
     FireEvent(QueuesSelectedEvent(CStringW()));
     if (m_templatesFolder != previousTemplatesFolder)
         FireEvent(TemplateFolderEvent(m_templatesFolder));
-    return true;
 }
 
 void CTheDocumentWKZ::ApplyNewJobParameters(int flags, const NewJobParameters* parameters)
@@ -353,11 +358,7 @@ bool CTheDocumentWKZ::OpenFile(const CStringW& path, int flags)
 
     m_open = true;
     m_path = path;
-    m_context.SetDirty(false);
-    FireEvent(FileOpenEvent());
-    FireEvent(QueuesSelectedEvent(CStringW()));
-    if (m_templatesFolder != previousTemplatesFolder)
-        FireEvent(TemplateFolderEvent(m_templatesFolder));
+    JobReady(FileOpenEvent(), previousTemplatesFolder);
     return true;
 }
 
@@ -627,17 +628,6 @@ void CTheDocumentWKZ::ResetBitmapCache(CDraftChromaKeyProvider* provider)
     m_imageCache.Clear();
 }
 
-// Subjects
-
-HeightSettings CTheDocumentWKZ::GetHeightSettings() { return m_heightSettings; }
-
-void CTheDocumentWKZ::SetHeightSettings(const HeightSettings& settings)
-{
-    m_heightSettings = settings;
-    FireEvent(HeightSettingsChangeEvent());
-    m_context.SetDirty();
-}
-
 // Templates folder
 
 void CTheDocumentWKZ::SetTemplatesFolder(const CStringW& folder)
@@ -678,8 +668,7 @@ void CTheDocumentWKZ::LoadJobFile()
         LoadAspectRatios();
         if (StorageHasStream(GetRootStorage().get(), JobFileStream::ImageViews()))
             ReadImageViews();
-        if (StorageHasStream(GetRootStorage().get(), JobFileStream::HeightSettings()))
-            ReadHeightSettings();
+        m_peopleTopic.LoadHeightSettings();
         LoadProducts();
         LoadOffer();
 
@@ -710,7 +699,7 @@ void CTheDocumentWKZ::SaveJobFile()
     WriteAttributes();
     SaveAspectRatios();
     WriteImageViews();
-    WriteHeightSettings();
+    m_peopleTopic.SaveHeightSettings();
     SaveProducts();
     SaveOffer();
 
@@ -758,7 +747,6 @@ void CTheDocumentWKZ::ResetJobFile()
         m_temporaryPath.clear();
     }
     m_imageViews.clear();
-    m_heightSettings = HeightSettings();
     ResetProducts();
     ResetOffer();
     m_context.SetDirty(false);
@@ -766,9 +754,9 @@ void CTheDocumentWKZ::ResetJobFile()
 
 // "@Details": the detail setup and the people, then the match table inside it.
 
-void CTheDocumentWKZ::LoadDetails() { m_people.Load(); m_match.Load(); }
-void CTheDocumentWKZ::SaveDetails() { m_people.Save(); m_match.Save(); }
-void CTheDocumentWKZ::ResetDetails() { m_details.Reset(); m_people.Reset(); m_match.Reset(); }
+void CTheDocumentWKZ::LoadDetails() { m_peopleTopic.Load(); m_match.Load(); }
+void CTheDocumentWKZ::SaveDetails() { m_peopleTopic.Save(); m_match.Save(); }
+void CTheDocumentWKZ::ResetDetails() { m_details.Reset(); m_peopleTopic.Reset(); m_match.Reset(); }
 
 // "@Header" (major 1 / major 2):
 //   magic "@wkz@\0" | u16 schema | (major 2: 4 opaque bytes) | GID 16 bytes | 2 opaque bytes |
@@ -890,30 +878,6 @@ void CTheDocumentWKZ::WriteImageViews()
     ar << DWORD(m_imageViews.size());
     for (const auto& [code, id] : m_imageViews)
         ar << code << id;
-}
-
-// "@HeightSettings": u16 schema 0x0100 | u16 code 1 | height 1 | u16 code 2 | height 2
-void CTheDocumentWKZ::ReadHeightSettings()
-{
-    ArchiveStream ar(OpenStream(GetRootStorage(), JobFileStream::HeightSettings(), false));
-    if ((ar.ReadSchema() >> 8) != 1)
-        THROW_BAD_SCHEMA();
-    WORD code1 = 0;
-    WORD code2 = 0;
-    HeightSettings settings;
-    ar >> code1 >> settings.IndicatorHeight1 >> code2 >> settings.IndicatorHeight2;
-    settings.IndicatorCode1 = WCHAR(code1);
-    settings.IndicatorCode2 = WCHAR(code2);
-    m_heightSettings = settings;
-}
-
-void CTheDocumentWKZ::WriteHeightSettings()
-{
-    ArchiveStream ar(OpenStream(GetRootStorage(), JobFileStream::HeightSettings(), true));
-    ar.Seek(0, 0);
-    ar.WriteSchema(kSchema1);
-    ar << WORD(m_heightSettings.IndicatorCode1) << m_heightSettings.IndicatorHeight1
-       << WORD(m_heightSettings.IndicatorCode2) << m_heightSettings.IndicatorHeight2;
 }
 
 // The facade's store of kind 2

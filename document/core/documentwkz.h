@@ -15,11 +15,13 @@
 #include "document/core/documentpending.h"
 #include "document/core/imagecache.h"
 #include "document/details/detailswkz.h"
+#include "document/match/matchanswers.h"
 #include "document/match/matchwkz.h"
 #include "document/people/peoplewkz.h"
 #include "document/resources/aspectratios.h"
 #include "document/store/jobinfo.h"
 #include "document/store/peopletypes.h"
+#include "document/store/storeops.h"
 #include "document/store/wkzstorecontext.h"
 #include "platform/storage/storageapi.h"
 
@@ -53,11 +55,21 @@ inline QString Header() { return QStringLiteral("@Header"); }
 inline QString Attributes() { return QStringLiteral("@Attributes"); }
 inline QString AspectRatios() { return QStringLiteral("@AspectRatios"); }
 inline QString ImageViews() { return QStringLiteral("@ImageViews"); }
-inline QString HeightSettings() { return QStringLiteral("@HeightSettings"); }
 inline QString Products() { return QStringLiteral("@Products"); }
 inline QString Offer() { return QStringLiteral("@Offer"); }
 inline QString Notes() { return QStringLiteral("@Notes"); }
 } // namespace JobFileStream
+
+// What the people tables of the store interface are forwarded to: the people part, and the
+// answers about the matches of its subjects, families and folders, which the shared match
+// answers give over the match part.
+class CWkzPeopleTopic : public CPeopleWkz, public CMatchKindAnswers {
+public:
+    CWkzPeopleTopic(CWkzStoreContext& context, CDetailsWkz& details, CMatchWkz& match)
+        : CPeopleWkz(context, details), CMatchKindAnswers(match, context.GetStore())
+    {
+    }
+};
 
 class CTheDocumentWKZ : public CTheDocumentPending {
     Q_OBJECT
@@ -80,263 +92,73 @@ public:
     explicit CTheDocumentWKZ(CTheDocument* owner);
     ~CTheDocumentWKZ() override;
 
-    // Job lifecycle and identity
-    bool NewFile(const CStringW* path, int flags, const NewJobParameters* parameters,
-                 bool applyDesigns) override;
-    bool OpenFile(const CStringW& path, int flags) override;
-    bool ReopenFile(int flags) override;
+    // The job's lifecycle and identity, its settings, notes and caches: what every store
+    // answers itself (documentwkz.cpp, jobnoteswkz.cpp), and the lifecycle operations with
+    // a default answer that a job file answers its own way.
+#define STORE_OP(...) STORE_OVERRIDE(__VA_ARGS__)
+#include "document/store/ops/lifecycle.def"
+#include "document/store/ops/settings.def"
+#include "document/store/ops/notes.def"
+#include "document/store/ops/caches.def"
+#undef STORE_OP
     bool SaveFile() override;
     bool SaveFileAs() override;
     bool CloseFile() override;
     bool CompactFile() override;
     bool DeleteJob() override;
     bool SaveCopyAs(const CStringW& path) override;
-    bool SaveModified() override;
-    bool IsOpen() override;
-    bool IsUntitled() override;
-    bool IsReadOnly() override;
-    bool IsRemoteJob() override;
-    bool IsBusy() override;
-    bool IsModified() override;
-    CStringW GetOrCreateJobKey() override;
-    CStringW RenewJobKey() override;
-    CStringW GetJobKey() override;
-    CStringA GetJobGID() override;
-
-    // Job settings and capabilities
-    bool HasIndexedImages(int imageType) override;
-    bool IsPrimaryImageFirst() override;
-    CStringW GetPathName() override;
-    CStringW GetJobName() override;
-    CStringW GetTitle() override;
 
     // Images: the settings the job file keeps for them
     int GetDraftImageSize(int imageType) override;
     bool GetPrimaryImageFirst() override;
     void ResetBitmapCache(CDraftChromaKeyProvider* provider) override;
 
-    // Subjects: the height indicators of "@HeightSettings"
-    HeightSettings GetHeightSettings() override;
-
-    // Folders, subjects, family sets, families and the subject lookup (documentwkzforward.cpp):
-    // the people part answers them, but for the answers about matches, which are the shared
-    // match answers over the match part.
-    // Folders
-    CObjectID AddFolder(const CObjectID& parent, const CStringW& name, const CDetailsValues& values) override;
-    void RemoveFolder(const CObjectID& folder) override;
-    void MoveFolder(const CObjectID& folder, const CObjectID& parent) override;
-    bool CanChangeFolders() override;
-    bool CanMoveFolder(const CObjectID& folder, const CObjectID& parent) override;
-    QList<CObjectID> GetFolders() override;
-    bool FolderExists(const CObjectID& folder) override;
-    QList<CObjectID> GetChildFolders(const CObjectID& parent) override;
-    CObjectID GetParentFolder(const CObjectID& folder) override;
-    QList<CObjectID> GetTopFolders() override;
-    CFolderRecord GetFolderRecord(const CObjectID& folder) override;
-    CStringA GetFolderGID(const CObjectID& folder) override;
-    CObjectID FindFolderByGID(const CStringA& gid) override;
-    CStringW GetOrCreateFolderKey(const CObjectID& folder) override;
-    CStringW RenewFolderKey(const CObjectID& folder) override;
-    CStringW GetFolderKey(const CObjectID& folder) override;
-    CObjectID FindFolderByKey(const CStringW& key) override;
-    CStringW GetFolderName(const CObjectID& folder) override;
-    CDetailsValues GetFolderDetailValues(const CObjectID& folder) override;
-    VARIANT GetFolderDetailValue(const CObjectID& folder, const CObjectID& field) override;
-    void RenameFolder(const CObjectID& folder, const CStringW& name) override;
-    void SetFolderKey(const CObjectID& folder, const CStringW& key) override;
-    void SetFolderDetailValues(const CObjectID& folder, const CDetailsValues& values) override;
-    void SetFolderDetailValue(const CObjectID& folder, const CObjectID& field, const VARIANT& value) override;
-    std::set<CStringW> GetFolderTags(const CObjectID& folder) override;
-    void SetFolderTags(const CObjectID& folder, const std::set<CStringW>& tags) override;
-    void SetFolderExcludeOnline(const CObjectID& folder, DWORD flags) override;
-    DWORD GetFolderExcludeOnline(const CObjectID& folder) override;
-    void SetFolderPresentOnline(const CObjectID& folder, DWORD flags) override;
-    DWORD GetFolderPresentOnline(const CObjectID& folder) override;
-    bool IsFolderPhotographed(const CObjectID& folder) override;
-    MatchStatus GetFolderMatchStatus(const CObjectID& folder) override;
-    CObjectID GetFolderPrimaryImage(const CObjectID& folder) override;
-    QList<CObjectID> GetFolderMatchedImages(const CObjectID& folder) override;
-    void ClearFolderPrimaryImage(const CObjectID& folder) override;
-    CObjectID InsertFolder(const CFolderRecord& record, const CObjectID& parent) override;
-
-    // Subjects
-    CObjectID AddItemWithFlags(const CObjectID& folder, bool flags) override;
-    CObjectID AddItemWithId(const CObjectID& folder, const VARIANT& idValue, const CStringW& label) override;
-    CObjectID AddItemWithValues(const CObjectID& folder, const CStringW& label, const CDetailsValues& values) override;
-    void AddItemToFolder(const CObjectID& item, const CObjectID& folder) override;
-    bool IsItemInFolder(const CObjectID& item, const CObjectID& folder) override;
-    void RemoveItemFromFolder(const CObjectID& item, const CObjectID& folder) override;
-    QList<CObjectID> GetItemFolders(const CObjectID& item) override;
-    void AddItemRelationship(const CObjectID& item, const CObjectID& folder) override;
-    void SetItemRelationship(const CObjectID& item, const CObjectID& folder, const CStringW& text) override;
-    bool HasItemRelationship(const CObjectID& item, const CObjectID& folder) override;
-    CStringW GetItemRelationship(const CObjectID& item, const CObjectID& folder) override;
-    void RemoveItemRelationship(const CObjectID& item, const CObjectID& folder) override;
-    void RemoveItemRelationships(const CObjectID& item) override;
-    QList<CObjectID> GetItemRelationshipFolders(const CObjectID& item) override;
-    void RemoveItem(const CObjectID& item) override;
-    QList<CObjectID> GetItems() override;
-    QList<CObjectID> GetFolderItems(const CObjectID& folder) override;
-    QList<CObjectID> GetItemsWithFolder(const CObjectID& folder) override;
-    QList<CObjectID> GetFolderRelatedItems(const CObjectID& folder) override;
-    QList<CObjectID> GetItemsWithoutFolder() override;
-    bool ItemExists(const CObjectID& item) override;
-    void SetItemFlags(const CObjectID& item, bool flags) override;
-    bool GetItemFlags(const CObjectID& item) override;
-    CSubjectRecord GetItemRecord(const CObjectID& item) override;
-    CStringA GetItemGID(const CObjectID& item) override;
-    CObjectID FindItemByGID(const CStringA& gid) override;
-    CStringW RenewItemKey(const CObjectID& item) override;
-    CStringW GetItemKey(const CObjectID& item) override;
-    CObjectID FindItemByKey(const CStringW& key) override;
-    CStringW GetItemLabel(const CObjectID& item) override;
-    QList<CObjectID> FindItemsInFolderByText(const CObjectID& folder, const CStringW& text) override;
-    QList<CObjectID> FindItemsByLabel(const CStringW& label) override;
-    CDetailsValues GetItemDetailValues(const CObjectID& item) override;
-    VARIANT GetItemDetailValue(const CObjectID& item, const CObjectID& field) override;
-    void SetItemKey(const CObjectID& item, const CStringW& key) override;
-    void SetItemLabel(const CObjectID& item, const CStringW& label) override;
-    void SetItemDetailValues(const CObjectID& item, const CDetailsValues& values) override;
-    void SetItemDetailValue(const CObjectID& item, const CObjectID& field, const VARIANT& value) override;
-    CStringW GetItemLastName(const CObjectID& item) override;
-    CStringW GetItemFirstName(const CObjectID& item) override;
-    CStringW GetItemMiddleName(const CObjectID& item) override;
-    CStringW GetItemSortName(const CObjectID& item) override;
-    QList<CObjectID> GetItemFolderSet(const CObjectID& item) override;
-    QList<CObjectID> GetItemRelationships(const CObjectID& item) override;
-    void SetItemFolder(const CObjectID& item, const CObjectID& folder) override;
-    CObjectID GetItemFolder(const CObjectID& item) override;
-    bool HasItemFolder(const CObjectID& item) override;
-    bool IsItemPhotographed(const CObjectID& item) override;
-    MatchStatus GetItemMatchStatus(const CObjectID& item) override;
-    CObjectID GetItemPrimaryImage(const CObjectID& item) override;
-    QList<CObjectID> GetItemMatchedImages(const CObjectID& item) override;
-    void ClearItemPrimaryImage(const CObjectID& item) override;
-    UnphotographedItems GetUnphotographedItems(const QList<CObjectID>& includeFolders,
-                                               const QList<CObjectID>& excludeFolders,
-                                               const QList<CObjectID>& includeItems,
-                                               const QList<CObjectID>& excludeItems) override;
-    QList<CObjectID> FindItemByIdText(const CStringW& text) override;
-    void SetHeightSettings(const HeightSettings& settings) override;
-    bool SetItemHeight(const CObjectID& item, const CStringW& height) override;
-    CStringW GetItemHeight(const CObjectID& item) override;
-    CObjectID InsertItem(const CSubjectRecord& record, const CObjectID& folder) override;
-
-    // Family sets
-    QList<CObjectID> GetFamilySets() override;
-    CObjectID AddFamilySet(const CStringW& name) override;
-    void RemoveFamilySet(const CObjectID& set) override;
-    void RenameFamilySet(const CObjectID& set, const CStringW& name) override;
-    CStringW GetFamilySetName(const CObjectID& set) override;
-    CFamilySetRecord GetFamilySet(const CObjectID& set) override;
-    CStringW RenewFamilySetKey(const CObjectID& set) override;
-    CStringW GetFamilySetKey(const CObjectID& set) override;
-    CObjectID FindFamilySetByKey(const CStringW& key) override;
-    CObjectID InsertFamilySet(const CFamilySetRecord& record) override;
-
-    // Families
-    CObjectID AddFamily(const CObjectID& set, const CObjectID& folder, const CStringW& name, const CDetailsValues& values) override;
-    void RemoveFamily(const CObjectID& family) override;
-    void MoveFamily(const CObjectID& family, const CObjectID& set) override;
-    bool CanChangeFamilies() override;
-    bool CanChangeFamily(const CObjectID& family) override;
-    void AddFamilyToFolder(const CObjectID& family, const CObjectID& folder) override;
-    bool IsFamilyInFolder(const CObjectID& family, const CObjectID& folder) override;
-    void RemoveFamilyFromFolder(const CObjectID& family, const CObjectID& folder) override;
-    QList<CObjectID> GetFamilyFolders(const CObjectID& family) override;
-    QList<CObjectID> GetFamilies() override;
-    QList<CObjectID> GetFamiliesInSet(const CObjectID& set) override;
-    QList<CObjectID> GetFamiliesWithFolder(const CObjectID& folder) override;
-    QList<CObjectID> GetFamiliesWithoutFolder() override;
-    bool FamilyExists(const CObjectID& family) override;
-    CObjectID GetFamilySetOfFamily(const CObjectID& family) override;
-    CFamilyRecord GetFamilyRecord(const CObjectID& family) override;
-    CStringA GetFamilyGID(const CObjectID& family) override;
-    CObjectID FindFamilyByGID(const CStringA& gid) override;
-    CStringW GetOrCreateFamilyKey(const CObjectID& family) override;
-    CStringW RenewFamilyKey(const CObjectID& family) override;
-    CStringW GetFamilyKey(const CObjectID& family) override;
-    CObjectID FindFamilyByKey(const CStringW& key) override;
-    CStringW GetFamilyLabel(const CObjectID& family) override;
-    QList<CObjectID> FindFamiliesByLabelInFolder(const CObjectID& folder, const CStringW& label) override;
-    QList<CObjectID> FindFamiliesByLabel(const CStringW& label) override;
-    CStringW GetFamilyName(const CObjectID& family) override;
-    CDetailsValues GetFamilyDetailValues(const CObjectID& family) override;
-    VARIANT GetFamilyDetailValue(const CObjectID& family, const CObjectID& field) override;
-    void RenameFamily(const CObjectID& family, const CStringW& name) override;
-    void SetFamilyKey(const CObjectID& family, const CStringW& key) override;
-    void SetFamilyLabel(const CObjectID& family, const CStringW& label) override;
-    void SetFamilyDetailValues(const CObjectID& family, const CDetailsValues& values) override;
-    void SetFamilyDetailValue(const CObjectID& family, const CObjectID& field, const VARIANT& value) override;
-    std::set<CStringW> GetFamilyTags(const CObjectID& family) override;
-    void SetFamilyTags(const CObjectID& family, const std::set<CStringW>& tags) override;
-    QList<CObjectID> GetFamilyItems(const CObjectID& family) override;
-    void AddFamilyItem(const CObjectID& family, const CObjectID& item) override;
-    void RemoveFamilyItem(const CObjectID& family, const CObjectID& item) override;
-    CFamilyMemberInfo GetFamilyMemberInfo(const CObjectID& family, const CObjectID& item) override;
-    void SetFamilyMemberInfo(const CObjectID& family, const CObjectID& item, const CFamilyMemberInfo& info) override;
-    QList<CObjectID> GetItemFamilies(const CObjectID& item) override;
-    QList<CObjectID> GetItemFamiliesInSet(const CObjectID& item, const CObjectID& set) override;
-    CObjectID GetItemFamily(const CObjectID& item) override;
-    bool IsItemInFamily(const CObjectID& item) override;
-    void SetFamilyFolder(const CObjectID& family, const CObjectID& folder) override;
-    CObjectID GetFamilyFolder(const CObjectID& family) override;
-    bool HasFamilyFolder(const CObjectID& family) override;
-    bool IsFamilyPhotographed(const CObjectID& family) override;
-    MatchStatus GetFamilyMatchStatus(const CObjectID& family) override;
-    CObjectID GetFamilyPrimaryImage(const CObjectID& family) override;
-    QList<CObjectID> GetFamilyMatchedImages(const CObjectID& family) override;
-    void ClearFamilyPrimaryImage(const CObjectID& family) override;
-    QList<CObjectID> FindFamiliesByIdText(const CStringW& text) override;
-    CObjectID InsertFamily(const CFamilyRecord& record, const CObjectID& set, const CObjectID& folder) override;
-    // Subject lookup
-    QSharedPointer<LookupSubjectQuery> CreateLookupSubjectQuery(const CStringW& text) override;
+    // Folders, subjects, family sets and families, and the whole-record inserts of folders:
+    // the people topic's. Detail fields, tag sets and the job's own values and tags: the
+    // details part's. The entries of the match table by object: the match part's.
+#define STORE_OP(...) STORE_FORWARD_TO(m_peopleTopic, __VA_ARGS__)
+#include "document/store/ops/folders.def"
+#include "document/store/ops/subjects.def"
+#include "document/store/ops/familysets.def"
+#include "document/store/ops/families.def"
+#include "document/store/ops/inserts.def"
+#undef STORE_OP
+#define STORE_OP(...) STORE_FORWARD_TO(m_details, __VA_ARGS__)
+#include "document/store/ops/detailfields.def"
+#include "document/store/ops/jobdetails.def"
+#undef STORE_OP
+#define STORE_OP(...) STORE_FORWARD_TO(m_match, __VA_ARGS__)
+#include "document/store/ops/match.def"
+#undef STORE_OP
+    // Operations pending for the SQL store that the job file answers.
+    CObjectID InsertItem(const CSubjectRecord& record, const CObjectID& folder) override
+    {
+        return m_peopleTopic.InsertItem(record, folder);
+    }
+    CObjectID InsertFamilySet(const CFamilySetRecord& record) override
+    {
+        return m_peopleTopic.InsertFamilySet(record);
+    }
+    CObjectID InsertFamily(const CFamilyRecord& record, const CObjectID& set, const CObjectID& folder) override
+    {
+        return m_peopleTopic.InsertFamily(record, set, folder);
+    }
+    void SetMatchPrimary(const CObjectID& entry, bool primary) override { m_match.SetMatchPrimary(entry, primary); }
 
     // The detail setup of a new job: lists shared, tag sets copied, every field given an id.
     void SetDetailsSetup(const CDetailsSetup& setup) { m_details.SetDetailsSetup(setup); }
-    // The detail setup and the job's own values and tags: the details part's.
-    const CDetailsSetup& GetDetailFieldSets() override;
-    void SetFileDetailFields(const CDetailsFields& fields) override;
-    void SetFolderDetailFields(const CDetailsFields& fields) override;
-    void SetItemDetailFields(const CDetailsFields& fields) override;
-    void SetFamilyDetailFields(const CDetailsFields& fields) override;
-    void SetImageDetailFields(const CDetailsFields& fields) override;
-    void SetFolderTagSet(const CDetailsTagSet& tags) override;
-    void SetItemTagSet(const CDetailsTagSet& tags) override;
-    void SetFamilyTagSet(const CDetailsTagSet& tags) override;
-    void SetImageTagSet(const CDetailsTagSet& tags) override;
-    CDetailsValues GetJobDetailValues() override;
-    void SetJobDetailValues(const CDetailsValues& values) override;
-    void SetJobDetailValue(const CObjectID& field, const VARIANT& value) override;
-    std::set<CStringW> GetJobTags() override;
-    void SetJobTags(const std::set<CStringW>& tags) override;
-
-    // Match table: the match part's entries of subjects, families and folders and their
-    // primary marks.
-    void SetMatchPrimary(const CObjectID& entry, bool primary) override;
-    QList<CObjectID> GetItemMatches(const CObjectID& item) override;
-    QList<CObjectID> GetFamilyMatches(const CObjectID& family) override;
-    QList<CObjectID> GetFolderMatches(const CObjectID& folder) override;
-
     // The parts, for the store's own code; their changes go through the store's operations.
     CDetailsWkz& GetDetails() { return m_details; }
-    CPeopleWkz& GetPeople() { return m_people; }
+    CPeopleWkz& GetPeople() { return m_peopleTopic; }
     CMatchTable& GetMatchTable() { return m_match.GetTable(); }
 
     // Aspect ratios: one list, answered for every image type
     CAspectRatioList& GetAspectRatios(int imageType) override;
     void SetAspectRatios(int imageType, const CAspectRatioList& list) override;
 
-    // Notes
-    CStringW GetJobNotes() override;
-    void SetJobNotes(const CStringW& notes) override;
-
     // Templates folder
     void SetTemplatesFolder(const CStringW& folder) override;
     const CStringW& GetTemplatesFolderRef() override;
-
-    // Caches
-    void ReleaseCachedDraftBitmaps() override;
 
     // Job attributes
     int GetFileGeneration() override;
@@ -379,14 +201,15 @@ private:
     void WriteAttributes();
     void ReadImageViews();
     void WriteImageViews();
-    void ReadHeightSettings();
-    void WriteHeightSettings();
     HRESULT OpenWritableJobFile(const QString& path, StoragePtr* storage);
     QString MakeTemporaryFile();
     void ThrowSaveFailure(HRESULT hr);
     // The open job's name as the function makes it of the path; "<untitled>" while untitled.
     CStringW NameOfJob(CStringW (*nameOfPath)(const CStringW&)) const;
     void ApplyNewJobParameters(int flags, const NewJobParameters* parameters);
+    // A new or opened job is unmodified; sends the event, the queue selection and, when the
+    // job changed it, the templates folder.
+    void JobReady(Event&& event, const CStringW& previousTemplatesFolder);
 
     // Records of other topics that the root streams carry: the aspect-ratio settings at the
     // end of "@Attributes" and in "@AspectRatios", the products and the offer.
@@ -480,8 +303,6 @@ private:
     };
     std::map<CStringW, CObjectID, NoCaseLess> m_imageViews;
 
-    // "@HeightSettings"
-    HeightSettings m_heightSettings;
 
     // "@Notes"
     CStringW m_notes;
@@ -491,8 +312,8 @@ private:
     // "@Details", and the match table of "@Details/@Match".
     CWkzStoreContext m_context{*this};
     CDetailsWkz m_details{m_context};
-    CPeopleWkz m_people{m_context, m_details};
     CMatchWkz m_match{m_context};
+    CWkzPeopleTopic m_peopleTopic{m_context, m_details, m_match};
 
     std::recursive_mutex m_imageLock;
     DocumentImageCache m_imageCache;

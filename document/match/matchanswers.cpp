@@ -119,3 +119,11 @@ UnphotographedItems FindUnphotographedItems(CTheDocumentImpl& store, const QList
 }
 
 } // namespace MatchAnswers
+
+UnphotographedItems CMatchKindAnswers::GetUnphotographedItems(const QList<CObjectID>& includeFolders,
+                                                              const QList<CObjectID>& excludeFolders,
+                                                              const QList<CObjectID>& includeItems,
+                                                              const QList<CObjectID>& excludeItems)
+{
+    return MatchAnswers::FindUnphotographedItems(m_store, includeFolders, excludeFolders, includeItems, excludeItems);
+}

@@ -4,13 +4,14 @@
 // same way, keyed by the object (its kind and id), and the unphotographed subjects of a
 // selection. A store's match part gives the answers what they read through
 // CMatchAnswerSource; the unphotographed subjects are read through the store interface.
+// CMatchKindAnswers gives them under the names the store interface has for each kind.
 
 #include "document/match/matchtable.h"
+#include "document/store/matchtypes.h"
 
 #include <QList>
 
 class CTheDocumentImpl;
-struct MatchStatus;
 struct UnphotographedItems;
 
 // What a store's match part tells the answers.
@@ -27,6 +28,9 @@ public:
     virtual CObjectID GetImageByNumber(LONG number) = 0;
     // Whether the first primary entry names the primary image, else the last.
     virtual bool IsPrimaryImageFirst() = 0;
+    // Clears the primary mark of the object's entries; a store whose marks change only
+    // through the match table leaves them.
+    virtual void ClearPrimaryImage(const MatchObjectRef& object) = 0;
 };
 
 namespace MatchAnswers {
@@ -51,3 +55,49 @@ UnphotographedItems FindUnphotographedItems(CTheDocumentImpl& store, const QList
                                             const QList<CObjectID>& excludeItems);
 
 } // namespace MatchAnswers
+
+// The answers of one kind of object under the store interface's names (IsItemPhotographed,
+// GetFamilyMatchStatus, ClearFolderPrimaryImage, ...).
+#define MATCH_KIND_ANSWERS(Kind)                                                                 \
+    bool Is##Kind##Photographed(const CObjectID& id)                                             \
+    {                                                                                            \
+        return MatchAnswers::IsPhotographed(m_source, {MatchType::Kind, id});                    \
+    }                                                                                            \
+    MatchStatus Get##Kind##MatchStatus(const CObjectID& id)                                      \
+    {                                                                                            \
+        return MatchAnswers::GetMatchStatus(m_source, {MatchType::Kind, id});                    \
+    }                                                                                            \
+    CObjectID Get##Kind##PrimaryImage(const CObjectID& id)                                       \
+    {                                                                                            \
+        return MatchAnswers::GetPrimaryImage(m_source, {MatchType::Kind, id});                   \
+    }                                                                                            \
+    QList<CObjectID> Get##Kind##MatchedImages(const CObjectID& id)                               \
+    {                                                                                            \
+        return MatchAnswers::GetMatchedImages(m_source, {MatchType::Kind, id});                  \
+    }                                                                                            \
+    void Clear##Kind##PrimaryImage(const CObjectID& id)                                          \
+    {                                                                                            \
+        m_source.ClearPrimaryImage({MatchType::Kind, id});                                       \
+    }
+
+// The answers about the matches of subjects, families and folders and the unphotographed
+// subjects, under the names the store interface gives them, over a store's match part and
+// the store itself. A store forwards these operations of its people tables here.
+class CMatchKindAnswers {
+public:
+    CMatchKindAnswers(CMatchAnswerSource& source, CTheDocumentImpl& store) : m_source(source), m_store(store) {}
+
+    MATCH_KIND_ANSWERS(Item)
+    MATCH_KIND_ANSWERS(Family)
+    MATCH_KIND_ANSWERS(Folder)
+    UnphotographedItems GetUnphotographedItems(const QList<CObjectID>& includeFolders,
+                                               const QList<CObjectID>& excludeFolders,
+                                               const QList<CObjectID>& includeItems,
+                                               const QList<CObjectID>& excludeItems);
+
+private:
+    CMatchAnswerSource& m_source;
+    CTheDocumentImpl& m_store;
+};
+
+#undef MATCH_KIND_ANSWERS

@@ -34,14 +34,13 @@ public:
     QList<CObjectID> GetFolderMatches(const CObjectID& folder) const;
     // Of the entries of one object at most one is primary: marking one clears the others.
     void SetMatchPrimary(const CObjectID& entry, bool primary);
-    // Clears the primary mark of every entry of the object.
-    void ClearPrimaryImage(const MatchObjectRef& object);
 
-    // What the shared answers read.
+    // What the shared answers read, and the clearing of an object's primary marks.
     QList<CObjectID> GetObjectEntries(const MatchObjectRef& object) override;
     MatchEntry GetEntry(const CObjectID& key) override;
     CObjectID GetImageByNumber(LONG number) override;
     bool IsPrimaryImageFirst() override;
+    void ClearPrimaryImage(const MatchObjectRef& object) override;
 
 private:
     // Sends MatchChangedEvent for the entry, then marks the job modified.

@@ -73,6 +73,7 @@ void CPeopleWkz::Reset()
     DropItemTextCaches();
     m_familyIdIndex.Invalidate();
     m_onlineFlagsToldOf = false;
+    m_heightSettings = HeightSettings();
 }
 
 void CPeopleWkz::Load()

@@ -12,6 +12,7 @@
 #include "document/people/folderslist.h"
 #include "document/people/itemslist.h"
 #include "document/store/peopleevents.h"
+#include "document/store/peopletypes.h"
 #include "foundation/itemrelationships.h"
 #include "foundation/objectlinksmanymany.h"
 #include "foundation/objectlinksonemany.h"
@@ -153,6 +154,12 @@ public:
     QList<CObjectID> FindItemByIdText(const CStringW& text);
     bool SetItemHeight(const CObjectID& item, const CStringW& height);
     CStringW GetItemHeight(const CObjectID& item) const;
+    // The job's height indicators, kept in the root stream "@HeightSettings", which the
+    // store reads and writes among its root streams.
+    HeightSettings GetHeightSettings() const { return m_heightSettings; }
+    void SetHeightSettings(const HeightSettings& settings);
+    void LoadHeightSettings();
+    void SaveHeightSettings();
     // Every subject is tested in memory, in list order, and answered once, under the first
     // attribute that starts with the text.
     QSharedPointer<LookupSubjectQuery> CreateLookupSubjectQuery(const CStringW& text) const;
@@ -292,6 +299,7 @@ private:
     CIdentifyingTextIndex m_itemIdIndex;
     CIdentifyingTextIndex m_familyIdIndex;
     bool m_onlineFlagsToldOf = false;
+    HeightSettings m_heightSettings;
 };
 
 // The notice given when online flags are set on a folder of a job file.

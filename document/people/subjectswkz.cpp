@@ -5,7 +5,16 @@
 
 #include "document/store/documentruntime.h"
 #include "document/store/peopleevents.h"
+#include "document/store/wkzstorecontext.h"
+#include "foundation/archive.h"
 #include "foundation/myexception.h"
+
+namespace {
+
+QString HeightSettingsStream() { return QStringLiteral("@HeightSettings"); }
+constexpr WORD kHeightSettingsSchema = 0x0100;
+
+} // namespace
 
 CObjectID CPeopleWkz::AddItemWithFlags(const CObjectID& folder, bool flags)
 {
@@ -369,4 +378,41 @@ CStringW CPeopleWkz::GetItemHeight(const CObjectID& item) const
     if (field.IsEmpty())
         return CStringW();
     return VariantToQString(GetItemDetailValue(item, field)).toStdU16String();
+}
+
+// The job's height indicators
+
+void CPeopleWkz::SetHeightSettings(const HeightSettings& settings)
+{
+    m_heightSettings = settings;
+    Fire<HeightSettingsChangeEvent>();
+    Changed();
+}
+
+// "@HeightSettings" of the root storage: u16 schema 0x0100 | u16 code 1 | height 1 |
+// u16 code 2 | height 2. Written over the old stream without cutting it.
+void CPeopleWkz::LoadHeightSettings()
+{
+    const StoragePtr& root = m_context.GetRootStorage();
+    if (!StorageHasStream(root.get(), HeightSettingsStream()))
+        return;
+    ArchiveStream ar(m_context.OpenStream(root, HeightSettingsStream(), false));
+    if ((ar.ReadSchema() >> 8) != 1)
+        THROW_BAD_SCHEMA();
+    WORD code1 = 0;
+    WORD code2 = 0;
+    HeightSettings settings;
+    ar >> code1 >> settings.IndicatorHeight1 >> code2 >> settings.IndicatorHeight2;
+    settings.IndicatorCode1 = WCHAR(code1);
+    settings.IndicatorCode2 = WCHAR(code2);
+    m_heightSettings = settings;
+}
+
+void CPeopleWkz::SaveHeightSettings()
+{
+    ArchiveStream ar(m_context.OpenStream(m_context.GetRootStorage(), HeightSettingsStream(), true));
+    ar.Seek(0, 0);
+    ar.WriteSchema(kHeightSettingsSchema);
+    ar << WORD(m_heightSettings.IndicatorCode1) << m_heightSettings.IndicatorHeight1
+       << WORD(m_heightSettings.IndicatorCode2) << m_heightSettings.IndicatorHeight2;
 }

@@ -50,6 +50,7 @@ public:
         return found == m_images.end() ? CObjectID() : found->second;
     }
     bool IsPrimaryImageFirst() override { return primaryFirst; }
+    void ClearPrimaryImage(const MatchObjectRef&) override {}
 
     bool primaryFirst = true;
 
