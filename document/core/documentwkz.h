@@ -61,8 +61,8 @@ inline QString Notes() { return QStringLiteral("@Notes"); }
 } // namespace JobFileStream
 
 // What the people tables of the store interface are forwarded to: the people part, and the
-// answers about the matches of its subjects, families and folders, which the shared match
-// answers give over the match part.
+// answers about the matches of its subjects, families and folders and about unphotographed
+// subjects, which the shared match answers give over the match part.
 class CWkzPeopleTopic : public CPeopleWkz, public CMatchKindAnswers {
 public:
     CWkzPeopleTopic(CWkzStoreContext& context, CDetailsWkz& details, CMatchWkz& match)
@@ -139,11 +139,15 @@ public:
     {
         return m_peopleTopic.InsertFamilySet(record);
     }
-    CObjectID InsertFamily(const CFamilyRecord& record, const CObjectID& set, const CObjectID& folder) override
+    CObjectID InsertFamily(const CFamilyRecord& record, const CObjectID& set,
+                           const CObjectID& folder) override
     {
         return m_peopleTopic.InsertFamily(record, set, folder);
     }
-    void SetMatchPrimary(const CObjectID& entry, bool primary) override { m_match.SetMatchPrimary(entry, primary); }
+    void SetMatchPrimary(const CObjectID& entry, bool primary) override
+    {
+        m_match.SetMatchPrimary(entry, primary);
+    }
 
     // The detail setup of a new job: lists shared, tag sets copied, every field given an id.
     void SetDetailsSetup(const CDetailsSetup& setup) { m_details.SetDetailsSetup(setup); }
