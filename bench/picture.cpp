@@ -8,7 +8,7 @@
 // stream. For djpeg it is the peak of the djpeg process itself. cpu_ms is processor time
 // per picture. The whole-picture cases show what a load costs without a budget.
 
-#include "document/core/documentruntime.h"
+#include "document/store/documentruntime.h"
 #include "imaging/ovuimage.h"
 #include "platform/storage/bytestreams.h"
 

@@ -1,4 +1,4 @@
-#include "document/core/documentruntime.h"
+#include "document/store/documentruntime.h"
 
 #include "imaging/bitmapsources.h"
 #include "imaging/ovuimage.h"
