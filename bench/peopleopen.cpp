@@ -4,7 +4,9 @@
 //
 // For the SQL job the counters give the statements the open and the walk ran on the store's
 // connection, from the server's session status: Com_select (plain SELECTs),
-// Com_stmt_execute (prepared statements run) and Questions (every statement).
+// Com_stmt_execute (prepared statements run) and Questions (every statement). Both give
+// ReadCalls, the read system calls of the process per open (from /proc/self/io), and the
+// job file its size (FileKiB). The run ends with the job file against the SQL job.
 
 #include "document/core/document.h"
 #include "document/store/documentimpl.h"
@@ -17,12 +19,16 @@
 #include "sql/value.h"
 #include "sqltest/testdatabase.h"
 
+#include "ratioreporter.h"
+
 #include <QApplication>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -34,6 +40,18 @@ constexpr int kSubjects = 5000;
 constexpr int kFamilySets = 10;
 constexpr int kFamilies = 1500;
 constexpr int kMembersPerFamily = 3;
+
+// Read system calls of the process so far.
+double ReadCalls()
+{
+    std::ifstream io("/proc/self/io");
+    std::string word;
+    double value = 0;
+    while (io >> word >> value)
+        if (word == "syscr:")
+            return value;
+    return 0;
+}
 
 // Reads everything the subject, family and folder lists show; answers a checksum so that
 // nothing is optimised away.
@@ -241,6 +259,7 @@ void OpenSqlJob(benchmark::State& state)
     }
     SqlJob& job = TheSqlJob();
     std::map<std::string, double> statements;
+    const double readsBefore = ReadCalls();
     for (auto _ : state) {
         const std::map<std::string, double> before = SessionCounters(*job.connection);
         CTheDocument document(CTheDocument::StoreSql);
@@ -256,11 +275,13 @@ void OpenSqlJob(benchmark::State& state)
     }
     for (const auto& counter : statements)
         state.counters[counter.first] = counter.second;
+    state.counters["ReadCalls"] = (ReadCalls() - readsBefore) / double(state.iterations());
 }
 
 void OpenJobFile(benchmark::State& state)
 {
     const CStringW& path = TheJobFile();
+    const double readsBefore = ReadCalls();
     for (auto _ : state) {
         CTheDocument document(CTheDocument::StoreJobFile);
         if (!document.OpenFile(path, 1)) {
@@ -270,6 +291,8 @@ void OpenJobFile(benchmark::State& state)
         benchmark::DoNotOptimize(Walk(document.Impl()));
         document.CloseFile();
     }
+    state.counters["ReadCalls"] = (ReadCalls() - readsBefore) / double(state.iterations());
+    state.counters["FileKiB"] = double(QFileInfo(QString::fromStdU16String(path)).size()) / 1024;
 }
 
 BENCHMARK(OpenSqlJob)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -285,7 +308,8 @@ int main(int argc, char** argv)
     ProfileFileOverride profile(settings.filePath(QStringLiteral("profile.ini")));
     InstallJobFileStore();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    benchratio::RatioReporter reporter({std::make_pair(std::string("OpenJobFile"), std::string("OpenSqlJob"))});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

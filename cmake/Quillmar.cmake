@@ -2,22 +2,50 @@
 # does not mean editing a shared list.
 set(QUILLMAR_PCH <QString> <QByteArray> <QList> <QVector> <QMap> <QHash> <memory> <string> <vector> <map> <stdexcept> <cstdint>)
 
+# A library hands its dependants its own folder only, not the whole source tree: the build
+# tree holds, per library, an include folder with one link named like the source folder
+# ("include/document_people/document/people" -> document/people), so "folder/header.h"
+# reaches exactly the libraries a target links, and a missing link fails at compile time.
+# Which folder may use which is docs/layers.md's business (tests/layers checks it).
+set(QUILLMAR_HEADER_LINKS ${CMAKE_BINARY_DIR}/include)
+
+# The files listed as exceptions in docs/layers.md include headers of libraries their own
+# does not link; a library holding one sees the whole source tree privately until it goes.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/layers.md)
+file(READ ${CMAKE_SOURCE_DIR}/docs/layers.md layers_text)
+string(REGEX MATCH "```layer-exceptions\n[^`]*```" layers_text "${layers_text}")
+string(REGEX MATCHALL "\n[^#\n][^\n]* ->" QUILLMAR_LAYER_EXCEPTION_FILES "${layers_text}")
+list(TRANSFORM QUILLMAR_LAYER_EXCEPTION_FILES REPLACE "^\n *| *->$" "")
+unset(layers_text)
+
 function(quillmar_library name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(headers ${QUILLMAR_HEADER_LINKS}/${name})
+  get_filename_component(parent ${headers}/${folder} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${headers}/${folder} SYMBOLIC)
+
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
   if(NOT sources)
     # A folder whose code is still to come links as nothing.
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_include_directories(${name} INTERFACE ${headers})
     target_link_libraries(${name} INTERFACE ${ARG_LIBS})
     return()
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_include_directories(${name} PUBLIC ${headers})
+  foreach(file ${QUILLMAR_LAYER_EXCEPTION_FILES})
+    if(file MATCHES "^${folder}/")
+      target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+      break()
+    endif()
+  endforeach()
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   target_precompile_headers(${name} PRIVATE ${QUILLMAR_PCH})
 endfunction()
@@ -32,7 +60,9 @@ function(quillmar_tests name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} testsupport GTest::gtest GTest::gmock)
   target_precompile_headers(${name} PRIVATE ${QUILLMAR_PCH} <gtest/gtest.h>)
+  # A case of a parameterised suite is named by its name generator (tests/support/printers.h);
+  # pretty values would append the printed case to every name.
   gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
+    DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUILLMAR_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()

@@ -2,6 +2,7 @@
 
 #include "document/core/document.h"
 #include "document/store/documentevents.h"
+#include "document/store/peopleevents.h"
 #include "document/core/documentfile.h"
 #include "document/store/documentguards.h"
 #include "document/store/documentruntime.h"
@@ -141,27 +142,6 @@ bool SameFile(const QString& a, const QString& b)
 
 } // namespace
 
-bool StorageHasStream(IStorage* storage, const QString& name)
-{
-    if (!storage)
-        THROW_HR(E_POINTER);
-    StreamPtr stream;
-    return SUCCEEDED(storage->OpenStream(name, kExclusiveRead, &stream));
-}
-
-bool StorageHasSubStorage(IStorage* storage, const QString& name)
-{
-    if (!storage)
-        THROW_HR(E_POINTER);
-    StoragePtr child;
-    return SUCCEEDED(storage->OpenStorage(name, kExclusiveRead, &child));
-}
-
-HRESULT DestroyStorageElement(IStorage* storage, const QString& name)
-{
-    return storage ? storage->DestroyElement(name) : S_FALSE;
-}
-
 bool CTheDocumentWKZ::NoCaseLess::operator()(const CStringW& a, const CStringW& b) const
 {
     return Q(a).compare(Q(b), Qt::CaseInsensitive) < 0;
@@ -260,7 +240,7 @@ bool CTheDocumentWKZ::NewFile(const CStringW* path, int flags, const NewJobParam
             fileSystem.deleteFile(file);
         throw CMyException(hr, FailureText(JobFileText::CannotCreate, hr));
     }
-    m_root = root;
+    m_context.SetRootStorage(root);
 
     try {
         m_workspaceCode.clear();
@@ -278,7 +258,7 @@ bool CTheDocumentWKZ::NewFile(const CStringW* path, int flags, const NewJobParam
         m_headerReserved2 = 0;
         m_fileGeneration = 1;
         m_open = true;
-        m_readOnly = false;
+        m_context.SetReadOnly(false);
         if (named)
             m_path = W(file);
         else
@@ -292,12 +272,17 @@ bool CTheDocumentWKZ::NewFile(const CStringW* path, int flags, const NewJobParam
         throw;
     }
 
-    SetDirty(false);
-    FireEvent(FileNewEvent());
+    JobReady(FileNewEvent(), previousTemplatesFolder);
+    return true;
+}
+
+void CTheDocumentWKZ::JobReady(Event&& event, const CStringW& previousTemplatesFolder)
+{
+    m_context.SetDirty(false);
+    FireEvent(event);
     FireEvent(QueuesSelectedEvent(CStringW()));
     if (m_templatesFolder != previousTemplatesFolder)
         FireEvent(TemplateFolderEvent(m_templatesFolder));
-    return true;
 }
 
 void CTheDocumentWKZ::ApplyNewJobParameters(int flags, const NewJobParameters* parameters)
@@ -350,8 +335,8 @@ bool CTheDocumentWKZ::OpenFile(const CStringW& path, int flags)
             throw CMyException(hr, JobFileText::InUse);
         throw CMyException(hr, FailureText(JobFileText::CannotOpen, hr));
     }
-    m_root = root;
-    m_readOnly = readOnly;
+    m_context.SetRootStorage(root);
+    m_context.SetReadOnly(readOnly);
 
     const WaitCursor waitCursor;
     const CStringW previousTemplatesFolder = m_templatesFolder;
@@ -373,11 +358,7 @@ bool CTheDocumentWKZ::OpenFile(const CStringW& path, int flags)
 
     m_open = true;
     m_path = path;
-    SetDirty(false);
-    FireEvent(FileOpenEvent());
-    FireEvent(QueuesSelectedEvent(CStringW()));
-    if (m_templatesFolder != previousTemplatesFolder)
-        FireEvent(TemplateFolderEvent(m_templatesFolder));
+    JobReady(FileOpenEvent(), previousTemplatesFolder);
     return true;
 }
 
@@ -395,7 +376,7 @@ bool CTheDocumentWKZ::SaveFile()
 {
     if (IsBusy() || !m_open)
         return false;
-    if (m_readOnly)
+    if (m_context.IsReadOnly())
         return true;
     if (m_path.empty() && !GetFileOnNewOption())
         return SaveFileAs();
@@ -404,7 +385,7 @@ bool CTheDocumentWKZ::SaveFile()
     FireEvent(FileSavingEvent());
     const WaitCursor waitCursor;
     SaveJobFile();
-    SetDirty(false);
+    m_context.SetDirty(false);
     FireEvent(FileSavedEvent());
     return true;
 }
@@ -450,14 +431,18 @@ bool CTheDocumentWKZ::SaveFileAs()
             m_temporaryPath.clear();
             m_path = W(chosen); // the job lives there now, whatever the reopen gives
             hr = OpenWritableJobFile(chosen, &root);
-        } else if (FAILED(OpenWritableJobFile(temporary, &m_root))) {
-            m_root.reset();
+        } else {
+            // The job stays in the temporary file: it is opened again when it can be.
+            StoragePtr temporaryRoot;
+            if (SUCCEEDED(OpenWritableJobFile(temporary, &temporaryRoot)))
+                m_context.SetRootStorage(temporaryRoot);
         }
     } else {
         StoragePtr target;
         hr = fileSystem.createStorage(chosen, kNewFile, &target);
         if (SUCCEEDED(hr)) {
-            hr = m_root ? m_root->CopyTo(target.get()) : E_POINTER;
+            const StoragePtr& current = GetRootStorage();
+            hr = current ? current->CopyTo(target.get()) : E_POINTER;
             if (SUCCEEDED(hr))
                 hr = target->Commit(STGC_DEFAULT);
             target.reset();
@@ -472,12 +457,12 @@ bool CTheDocumentWKZ::SaveFileAs()
     if (FAILED(hr))
         ThrowSaveFailure(hr);
 
-    m_root = root;
+    m_context.SetRootStorage(root);
     m_path = W(chosen);
-    m_readOnly = false;
+    m_context.SetReadOnly(false);
     if (!untitled)
         SaveJobFile();
-    SetDirty(false);
+    m_context.SetDirty(false);
     FireEvent(FileSavingAsEvent());
     return true;
 }
@@ -487,7 +472,7 @@ bool CTheDocumentWKZ::CloseFile()
     if (!m_open)
         return true;
     const FrozenSection frozen(*this);
-    if (GetFileOnNewOption() && IsDirty() && !SaveFile())
+    if (GetFileOnNewOption() && m_context.IsDirty() && !SaveFile())
         return false;
     FireEvent(FileClosingEvent());
     emit fileClosing();
@@ -504,7 +489,7 @@ bool CTheDocumentWKZ::SaveModified()
     if (IsBusy())
         return false;
     const FrozenSection frozen(*this);
-    if (!IsDirty() || GetFileOnNewOption())
+    if (!m_context.IsDirty() || GetFileOnNewOption())
         return true;
     switch (AfxMessageBox(QString::fromLatin1(JobFileText::SaveNow), MB_YESNOCANCEL)) {
     case IDYES:
@@ -550,7 +535,7 @@ bool CTheDocumentWKZ::CompactFile()
 bool CTheDocumentWKZ::DeleteJob()
 {
     const CStringW path = m_path;
-    SetDirty(false);
+    m_context.SetDirty(false);
     if (!CloseFile())
         return false;
     if (path.empty())
@@ -561,12 +546,13 @@ bool CTheDocumentWKZ::DeleteJob()
 
 bool CTheDocumentWKZ::SaveCopyAs(const CStringW& path)
 {
-    if (!m_root)
+    const StoragePtr& root = GetRootStorage();
+    if (!root)
         THROW_HR(E_POINTER);
     FileSystem& fileSystem = InstalledFileSystem();
     StoragePtr target;
     CHECK_HR(fileSystem.createStorage(Q(path), kNewFile, &target));
-    HRESULT hr = m_root->CopyTo(target.get());
+    HRESULT hr = root->CopyTo(target.get());
     if (SUCCEEDED(hr))
         hr = target->Commit(STGC_DEFAULT);
     target.reset();
@@ -579,16 +565,16 @@ bool CTheDocumentWKZ::SaveCopyAs(const CStringW& path)
 
 bool CTheDocumentWKZ::IsOpen() { return m_open; }
 bool CTheDocumentWKZ::IsUntitled() { return m_path.empty(); }
-bool CTheDocumentWKZ::IsReadOnly() { return m_readOnly; }
+bool CTheDocumentWKZ::IsReadOnly() { return m_context.IsReadOnly(); }
 bool CTheDocumentWKZ::IsRemoteJob() { return false; }
 bool CTheDocumentWKZ::IsBusy() { return false; }
-bool CTheDocumentWKZ::IsModified() { return IsDirty(); }
+bool CTheDocumentWKZ::IsModified() { return m_context.IsDirty(); }
 
 CStringW CTheDocumentWKZ::GetOrCreateJobKey()
 {
     if (m_key.empty()) {
         m_key = MakeRandomKey();
-        SetDirty();
+        m_context.SetDirty();
     }
     return m_key;
 }
@@ -596,7 +582,7 @@ CStringW CTheDocumentWKZ::GetOrCreateJobKey()
 CStringW CTheDocumentWKZ::RenewJobKey()
 {
     m_key = MakeRandomKey();
-    SetDirty();
+    m_context.SetDirty();
     return m_key;
 }
 
@@ -619,22 +605,16 @@ bool CTheDocumentWKZ::IsPrimaryImageFirst() { return m_primaryImageFirst; }
 
 CStringW CTheDocumentWKZ::GetPathName() { return m_open ? m_path : CStringW(); }
 
-CStringW CTheDocumentWKZ::GetJobName()
-{
-    if (!m_open)
-        return CStringW();
-    if (m_path.empty())
-        return W(QString::fromLatin1(JobFileText::Untitled));
-    return GetPathFileTitle(m_path);
-}
+CStringW CTheDocumentWKZ::GetJobName() { return NameOfJob(&GetPathFileTitle); }
+CStringW CTheDocumentWKZ::GetTitle() { return NameOfJob(&GetPathFileName); }
 
-CStringW CTheDocumentWKZ::GetTitle()
+CStringW CTheDocumentWKZ::NameOfJob(CStringW (*nameOfPath)(const CStringW&)) const
 {
     if (!m_open)
         return CStringW();
     if (m_path.empty())
         return W(QString::fromLatin1(JobFileText::Untitled));
-    return GetPathFileName(m_path);
+    return nameOfPath(m_path);
 }
 
 // Images: the settings the job file keeps for them
@@ -648,10 +628,6 @@ void CTheDocumentWKZ::ResetBitmapCache(CDraftChromaKeyProvider* provider)
     m_imageCache.Clear();
 }
 
-// Subjects
-
-HeightSettings CTheDocumentWKZ::GetHeightSettings() { return m_heightSettings; }
-
 // Templates folder
 
 void CTheDocumentWKZ::SetTemplatesFolder(const CStringW& folder)
@@ -659,7 +635,7 @@ void CTheDocumentWKZ::SetTemplatesFolder(const CStringW& folder)
     if (folder == m_templatesFolder)
         return;
     m_templatesFolder = folder;
-    SetDirty(); // the folder is kept in "@Attributes"
+    m_context.SetDirty(); // the folder is kept in "@Attributes"
     FireEvent(TemplateFolderEvent(folder));
 }
 
@@ -679,49 +655,20 @@ CStringW CTheDocumentWKZ::GetTemplatesFolder() { return m_templatesFolder; }
 CStringW CTheDocumentWKZ::GetCompositeGroupsTemplatesFolder() { return m_compositeGroupsTemplatesFolder; }
 CStringW CTheDocumentWKZ::GetTraditionalGroupsTemplatesFolder() { return m_traditionalGroupsTemplatesFolder; }
 
-// Storage helpers of the topics
-
-StoragePtr CTheDocumentWKZ::OpenStorage(const StoragePtr& parent, const QString& name, bool create)
-{
-    if (!parent)
-        THROW_HR(E_POINTER);
-    StoragePtr storage;
-    HRESULT hr = parent->OpenStorage(name, m_readOnly ? kExclusiveRead : STGM_SHARE_EXCLUSIVE | STGM_READWRITE,
-                                     &storage);
-    if (hr == STG_E_FILENOTFOUND && create && !m_readOnly)
-        hr = parent->CreateStorage(name, kNewFile, &storage);
-    CHECK_HR(hr);
-    return storage;
-}
-
-StreamPtr CTheDocumentWKZ::OpenStream(const StoragePtr& parent, const QString& name, bool create)
-{
-    if (!parent)
-        THROW_HR(E_POINTER);
-    StreamPtr stream;
-    HRESULT hr = parent->OpenStream(name, m_readOnly ? kExclusiveRead : STGM_SHARE_EXCLUSIVE | STGM_READWRITE,
-                                    &stream);
-    if (hr == STG_E_FILENOTFOUND && create && !m_readOnly)
-        hr = parent->CreateStream(name, kNewFile, &stream);
-    CHECK_HR(hr);
-    return stream;
-}
-
 // The container: load, save and reset
 
 void CTheDocumentWKZ::LoadJobFile()
 {
     try {
-        if (!StorageHasStream(m_root.get(), JobFileStream::Header()))
+        if (!StorageHasStream(GetRootStorage().get(), JobFileStream::Header()))
             throw CMyException(E_FILE_INVALID, JobFileText::Invalid);
         ReadHeader();
-        if (StorageHasStream(m_root.get(), JobFileStream::Attributes()))
+        if (StorageHasStream(GetRootStorage().get(), JobFileStream::Attributes()))
             ReadAttributes();
         LoadAspectRatios();
-        if (StorageHasStream(m_root.get(), JobFileStream::ImageViews()))
+        if (StorageHasStream(GetRootStorage().get(), JobFileStream::ImageViews()))
             ReadImageViews();
-        if (StorageHasStream(m_root.get(), JobFileStream::HeightSettings()))
-            ReadHeightSettings();
+        m_peopleTopic.LoadHeightSettings();
         LoadProducts();
         LoadOffer();
 
@@ -752,7 +699,7 @@ void CTheDocumentWKZ::SaveJobFile()
     WriteAttributes();
     SaveAspectRatios();
     WriteImageViews();
-    WriteHeightSettings();
+    m_peopleTopic.SaveHeightSettings();
     SaveProducts();
     SaveOffer();
 
@@ -770,7 +717,7 @@ void CTheDocumentWKZ::SaveJobFile()
     SaveGroups();
     SaveColorProfiles();
 
-    CHECK_HR(m_root->Commit(STGC_DEFAULT));
+    CHECK_HR(GetRootStorage()->Commit(STGC_DEFAULT));
 }
 
 void CTheDocumentWKZ::ResetJobFile()
@@ -792,7 +739,7 @@ void CTheDocumentWKZ::ResetJobFile()
     m_primaryImageFirst = false;
     m_monitorMismatched = false;
     m_open = false;
-    m_readOnly = false;
+    m_context.SetReadOnly(false);
     m_path.clear();
     if (!m_temporaryPath.empty()) {
         // A temporary file left behind holds nothing anyone can open as a job.
@@ -800,18 +747,23 @@ void CTheDocumentWKZ::ResetJobFile()
         m_temporaryPath.clear();
     }
     m_imageViews.clear();
-    m_heightSettings = HeightSettings();
     ResetProducts();
     ResetOffer();
-    SetDirty(false);
+    m_context.SetDirty(false);
 }
+
+// "@Details": the detail setup and the people, then the match table inside it.
+
+void CTheDocumentWKZ::LoadDetails() { m_peopleTopic.Load(); m_match.Load(); }
+void CTheDocumentWKZ::SaveDetails() { m_peopleTopic.Save(); m_match.Save(); }
+void CTheDocumentWKZ::ResetDetails() { m_details.Reset(); m_peopleTopic.Reset(); m_match.Reset(); }
 
 // "@Header" (major 1 / major 2):
 //   magic "@wkz@\0" | u16 schema | (major 2: 4 opaque bytes) | GID 16 bytes | 2 opaque bytes |
 //   key (string) | u32 file generation
 void CTheDocumentWKZ::ReadHeader()
 {
-    ArchiveStream ar(OpenStream(m_root, JobFileStream::Header(), false));
+    ArchiveStream ar(OpenStream(GetRootStorage(), JobFileStream::Header(), false));
     BYTE magic[sizeof(kHeaderMagic)];
     if (ar.Read(magic, sizeof(magic)) != sizeof(magic) || std::memcmp(magic, kHeaderMagic, sizeof(magic)) != 0)
         throw CMyException(E_FILE_INVALID, JobFileText::Invalid);
@@ -840,7 +792,7 @@ void CTheDocumentWKZ::ReadHeader()
 
 void CTheDocumentWKZ::WriteHeader()
 {
-    ArchiveStream ar(OpenStream(m_root, JobFileStream::Header(), true));
+    ArchiveStream ar(OpenStream(GetRootStorage(), JobFileStream::Header(), true));
     ar.Seek(0, 0);
     ar.Write(kHeaderMagic, sizeof(kHeaderMagic));
     ar.WriteSchema(m_headerSchema);
@@ -858,7 +810,7 @@ void CTheDocumentWKZ::WriteHeader()
 //   u32 final bitmap budget | u32 draft size | the aspect-ratio settings
 void CTheDocumentWKZ::ReadAttributes()
 {
-    ArchiveStream ar(OpenStream(m_root, JobFileStream::Attributes(), false));
+    ArchiveStream ar(OpenStream(GetRootStorage(), JobFileStream::Attributes(), false));
     const WORD schema = ar.ReadSchema();
     const int major = schema >> 8;
     if (major < 1 || major > 3)
@@ -890,7 +842,7 @@ void CTheDocumentWKZ::WriteAttributes()
         major = 2;
     const WORD schema = WORD(major << 8) | (m_primaryImageFirst ? 1 : 0) | (m_monitorMismatched ? 2 : 0);
 
-    ArchiveStream ar(OpenStream(m_root, JobFileStream::Attributes(), true));
+    ArchiveStream ar(OpenStream(GetRootStorage(), JobFileStream::Attributes(), true));
     ar.Seek(0, 0);
     ar.WriteSchema(schema);
     if (major >= 2)
@@ -905,7 +857,7 @@ void CTheDocumentWKZ::WriteAttributes()
 // "@ImageViews": u16 schema 0x0100 | u32 count | count x (code string, CObjectID)
 void CTheDocumentWKZ::ReadImageViews()
 {
-    ArchiveStream ar(OpenStream(m_root, JobFileStream::ImageViews(), false));
+    ArchiveStream ar(OpenStream(GetRootStorage(), JobFileStream::ImageViews(), false));
     if ((ar.ReadSchema() >> 8) != 1)
         THROW_BAD_SCHEMA();
     DWORD count = 0;
@@ -920,36 +872,12 @@ void CTheDocumentWKZ::ReadImageViews()
 
 void CTheDocumentWKZ::WriteImageViews()
 {
-    ArchiveStream ar(OpenStream(m_root, JobFileStream::ImageViews(), true));
+    ArchiveStream ar(OpenStream(GetRootStorage(), JobFileStream::ImageViews(), true));
     ar.Seek(0, 0);
     ar.WriteSchema(kSchema1);
     ar << DWORD(m_imageViews.size());
     for (const auto& [code, id] : m_imageViews)
         ar << code << id;
-}
-
-// "@HeightSettings": u16 schema 0x0100 | u16 code 1 | height 1 | u16 code 2 | height 2
-void CTheDocumentWKZ::ReadHeightSettings()
-{
-    ArchiveStream ar(OpenStream(m_root, JobFileStream::HeightSettings(), false));
-    if ((ar.ReadSchema() >> 8) != 1)
-        THROW_BAD_SCHEMA();
-    WORD code1 = 0;
-    WORD code2 = 0;
-    HeightSettings settings;
-    ar >> code1 >> settings.IndicatorHeight1 >> code2 >> settings.IndicatorHeight2;
-    settings.IndicatorCode1 = WCHAR(code1);
-    settings.IndicatorCode2 = WCHAR(code2);
-    m_heightSettings = settings;
-}
-
-void CTheDocumentWKZ::WriteHeightSettings()
-{
-    ArchiveStream ar(OpenStream(m_root, JobFileStream::HeightSettings(), true));
-    ar.Seek(0, 0);
-    ar.WriteSchema(kSchema1);
-    ar << WORD(m_heightSettings.IndicatorCode1) << m_heightSettings.IndicatorHeight1
-       << WORD(m_heightSettings.IndicatorCode2) << m_heightSettings.IndicatorHeight2;
 }
 
 // The facade's store of kind 2

@@ -29,7 +29,7 @@ void CTheDocumentWKZ::SetAspectRatios(int imageType, const CAspectRatioList& lis
         return;
     m_aspectRatios = list;
     FireEvent(AspectRatiosChangeEvent());
-    SetDirty();
+    m_context.SetDirty();
 }
 
 // A list that fails to read leaves the one held before; the open fails anyway.
@@ -45,9 +45,9 @@ void CTheDocumentWKZ::WriteAttributesAspectRatios(Archive& ar) { ar << m_aspectR
 // "@AspectRatios": u16 schema 0x0100 | the list
 void CTheDocumentWKZ::LoadAspectRatios()
 {
-    if (!StorageHasStream(m_root.get(), JobFileStream::AspectRatios()))
+    if (!StorageHasStream(GetRootStorage().get(), JobFileStream::AspectRatios()))
         return;
-    ArchiveStream ar(OpenStream(m_root, JobFileStream::AspectRatios(), false));
+    ArchiveStream ar(OpenStream(GetRootStorage(), JobFileStream::AspectRatios(), false));
     if ((ar.ReadSchema() >> 8) != 1)
         THROW_BAD_SCHEMA();
     CAspectRatioList list;
@@ -58,7 +58,7 @@ void CTheDocumentWKZ::LoadAspectRatios()
 // Like the other root streams but "@Attributes", not cut: readers stop at the list's end.
 void CTheDocumentWKZ::SaveAspectRatios()
 {
-    ArchiveStream ar(OpenStream(m_root, JobFileStream::AspectRatios(), true));
+    ArchiveStream ar(OpenStream(GetRootStorage(), JobFileStream::AspectRatios(), true));
     ar.Seek(0, 0);
     ar.WriteSchema(kAspectRatiosSchema);
     ar << m_aspectRatios;
@@ -87,14 +87,13 @@ void CTheDocumentWKZ::SetUpNewJob(bool, bool empty)
 void CTheDocumentWKZ::ApplyDefaultColorSpaces(bool) {}
 void CTheDocumentWKZ::SetUpDesigns() {}
 
-// Images ("@Images-Individual", "@Images-Group")
+// Images ("@Images-Individual", "@Images-Group"). The image lists are not read yet, and
+// nothing installs the context's image hooks: the job holds no individual image as far as
+// the other parts know, so every number is out of range. The match table keeps the
+// numbers it was given.
 void CTheDocumentWKZ::LoadImages() {}
 void CTheDocumentWKZ::SaveImages() {}
 void CTheDocumentWKZ::ResetImages() {}
-// The image lists are not read yet: the job holds no individual image as far as the store
-// knows, so every number is out of range. The match table keeps the numbers it was given.
-int CTheDocumentWKZ::GetIndividualImageCount() { return 0; }
-CObjectID CTheDocumentWKZ::GetIndividualImageByNumber(int) { return CObjectID(); }
 
 // Online-ordering customers ("@Customers2")
 void CTheDocumentWKZ::LoadCustomers() {}

@@ -14,7 +14,7 @@ void CTheDocumentWKZ::SetJobNotes(const CStringW& notes)
 {
     m_notes = notes;
     m_notesChanged = true;
-    SetDirty();
+    m_context.SetDirty();
 }
 
 // "@Notes": u16 schema 0x0100 | the text
@@ -22,9 +22,9 @@ void CTheDocumentWKZ::LoadNotes()
 {
     m_notes.clear();
     m_notesChanged = false;
-    if (!StorageHasStream(m_root.get(), JobFileStream::Notes()))
+    if (!StorageHasStream(GetRootStorage().get(), JobFileStream::Notes()))
         return;
-    ArchiveStream ar(OpenStream(m_root, JobFileStream::Notes(), false));
+    ArchiveStream ar(OpenStream(GetRootStorage(), JobFileStream::Notes(), false));
     if ((ar.ReadSchema() >> 8) != 1)
         THROW_BAD_SCHEMA();
     ar >> m_notes;
@@ -34,7 +34,7 @@ void CTheDocumentWKZ::SaveNotes()
 {
     if (!m_notesChanged)
         return;
-    ArchiveStream ar(OpenStream(m_root, JobFileStream::Notes(), true));
+    ArchiveStream ar(OpenStream(GetRootStorage(), JobFileStream::Notes(), true));
     ar.Seek(0, 0);
     ar.WriteSchema(0x0100);
     ar << m_notes;

@@ -85,14 +85,21 @@ bool fitsUnder(const Node& parent, const Node& subtree)
     return parent.depth() + subtree.height() < cfb::MaxDepth;
 }
 
+// A whole file in memory; the header's room comes first.
 class MemorySink : public cfb::Sink {
 public:
-    explicit MemorySink(QByteArray* out) : m_out(out) {}
+    explicit MemorySink(QByteArray* out) : m_out(out) { m_out->fill('\0', int(cfb::HeaderSize)); }
+    quint64 start() const override { return cfb::HeaderSize; }
     HRESULT write(const void* data, size_t count) override
     {
         if (quint64(m_out->size()) + count > cfb::MaxStreamSize)
             return STG_E_MEDIUMFULL;
         m_out->append(static_cast<const char*>(data), int(count));
+        return S_OK;
+    }
+    HRESULT writeHeader(const void* header) override
+    {
+        std::memcpy(m_out->data(), header, cfb::HeaderSize);
         return S_OK;
     }
 
@@ -110,6 +117,8 @@ public:
     bool transacted = false;
     bool dirty = false;
     bool closed = false;
+    // Where changed stream bytes are held; over a file they spill to a scratch file.
+    std::shared_ptr<cfb::PageCache> cache;
     // Over a file:
     QByteArray path;
     struct stat status = {};
@@ -159,13 +168,22 @@ HRESULT Document::commit()
         if (FAILED(hr))
             return hr;
     } else {
+        // The scratch file, with the pages spilled so far, is completed as the new file.
+        std::shared_ptr<cfb::SpillFile> scratch;
+        HRESULT hr = cache->scratch(&scratch);
+        if (FAILED(hr))
+            return hr;
         cfb::OpenedFile file;
         cfb::Replacement how;
         how.previous = &status;
-        HRESULT hr = cfb::replaceFile(
-            path, how, share, [this](cfb::Sink& sink) { return cfb::writeCompoundFile(*root, sink); }, &file);
+        cache->setFrozen(true);
+        hr = cfb::replaceFile(
+            path, how, share, *scratch,
+            [&](cfb::Sink& sink) { return cfb::writeCompoundFile(*root, sink, scratch.get()); }, &file);
+        cache->setFrozen(false);
         if (FAILED(hr))
             return hr;
+        cache->retire();
         // The new file holds the locks now; the old one's go with its lock object.
         lock = std::move(file.lock);
         status = file.status;
@@ -209,6 +227,7 @@ void Document::close()
     }
     closed = true;
     root->markReverted();
+    cache->close();
     lock.reset();
     image.reset();
     bytes.reset();
@@ -256,14 +275,14 @@ public:
             return STG_E_ACCESSDENIED;
         if (m_position > cfb::MaxStreamSize)
             return STG_E_MEDIUMFULL;
-        hr = m_node->data.write(m_position, pv, cb);
-        if (FAILED(hr))
-            return hr;
-        m_position += cb;
-        m_doc->dirty = true;
+        size_t done = 0;
+        hr = m_node->data.write(m_doc->cache, m_position, pv, cb, &done);
+        m_position += done;
+        if (done)
+            m_doc->dirty = true;
         if (pcbWritten)
-            *pcbWritten = cb;
-        return S_OK;
+            *pcbWritten = ULONG(done);
+        return hr;
     }
 
     HRESULT Seek(LONGLONG move, DWORD origin, ULONGLONG* newPosition) override
@@ -301,7 +320,7 @@ public:
             return hr;
         if (!canWrite())
             return STG_E_ACCESSDENIED;
-        hr = m_node->data.resize(newSize);
+        hr = m_node->data.resize(m_doc->cache, newSize);
         if (SUCCEEDED(hr))
             m_doc->dirty = true;
         return hr;
@@ -766,6 +785,14 @@ HRESULT openDocument(const std::shared_ptr<Document>& doc, const std::shared_ptr
     doc->root = root;
     doc->writable = wantsWrite(doc->mode);
     doc->transacted = (doc->mode & STGM_TRANSACTED) != 0;
+    cfb::PageCache::SpillMaker spill;
+    if (!doc->bytes) {
+        // Owner-only: it holds the job's data before the job's own permissions apply.
+        spill = [path = doc->path](std::shared_ptr<cfb::SpillFile>* file) {
+            return cfb::createScratch(path, 0600, file);
+        };
+    }
+    doc->cache = std::make_shared<cfb::PageCache>(cfb::pageBudget(), std::move(spill));
     *storage = std::make_shared<StorageObject>(doc, nullptr, doc->mode);
     return S_OK;
 }
@@ -819,6 +846,9 @@ HRESULT StgCreateDocfile(const QString& path, DWORD mode, StoragePtr* storage)
     }
     QByteArray empty;
     hr = emptyFile(&empty);
+    std::shared_ptr<cfb::SpillFile> made;
+    if (SUCCEEDED(hr))
+        hr = cfb::createScratch(real, 0666, &made);
     cfb::OpenedFile file;
     // Not synced: until the first commit there is nothing in it to lose.
     cfb::Replacement how;
@@ -827,8 +857,15 @@ HRESULT StgCreateDocfile(const QString& path, DWORD mode, StoragePtr* storage)
     how.synced = false;
     if (SUCCEEDED(hr))
         hr = cfb::replaceFile(
-            real, how, doc->share,
-            [&empty](cfb::Sink& sink) { return sink.write(empty.constData(), size_t(empty.size())); }, &file);
+            real, how, doc->share, *made,
+            [&empty](cfb::Sink& sink) {
+                // The empty file in memory holds its header's room first.
+                const HRESULT written = sink.write(empty.constData() + cfb::HeaderSize,
+                                                   size_t(empty.size()) - cfb::HeaderSize);
+                return FAILED(written) ? written : sink.writeHeader(empty.constData());
+            },
+            &file);
+    made.reset();
     oldClaim.reset();
     if (oldFd >= 0)
         ::close(oldFd);
@@ -861,6 +898,8 @@ HRESULT StgOpenStorage(const QString& path, DWORD mode, StoragePtr* storage)
     hr = cfb::openShared(path, doc->share, &file);
     if (FAILED(hr))
         return hr;
+    if (doc->share.write && doc->share.denyWrite)
+        cfb::removeStaleTemporaries(file.path);
     doc->path = file.path;
     doc->status = file.status;
     doc->lock = std::move(file.lock);

@@ -90,9 +90,9 @@ QByteArray tempPrefix(const QByteArray& path)
     return '.' + path.mid(path.lastIndexOf('/') + 1).left(MaxTempBase) + ".~";
 }
 
-// Removes what commits killed half-way left behind. Only a writer that denies writing may
-// do it: nobody else can be committing this file meanwhile. Names cut short could belong
-// to another file, so those are left alone.
+} // namespace
+
+// Names cut short could belong to another file, so those are left alone.
 void removeStaleTemporaries(const QByteArray& path)
 {
     if (path.size() - path.lastIndexOf('/') - 1 > MaxTempBase)
@@ -109,11 +109,24 @@ void removeStaleTemporaries(const QByteArray& path)
         bool hex = true;
         for (char c : name.mid(prefix.size()))
             hex = hex && std::isxdigit(static_cast<unsigned char>(c));
-        if (hex)
+        if (!hex)
+            continue;
+        // One that someone holds is in use.
+        const int fd = ::openat(::dirfd(dir), name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            // Another user's scratch file: nobody else can be writing the file now.
+            if (errno == EACCES)
+                ::unlinkat(::dirfd(dir), name.constData(), 0);
+            continue;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)
             ::unlinkat(::dirfd(dir), name.constData(), 0);
+        ::close(fd);
     }
     ::closedir(dir);
 }
+
+namespace {
 
 HRESULT missingPathCode(const QByteArray& path)
 {
@@ -122,11 +135,13 @@ HRESULT missingPathCode(const QByteArray& path)
     return ::stat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode) ? STG_E_FILENOTFOUND : STG_E_PATHNOTFOUND;
 }
 
-// Appends to a file from its start, in large writes, copying runs of other files inside
+// Appends to a file from an offset, in large writes, copying runs of other files inside
 // the kernel where it can.
 class FileSink : public Sink {
 public:
-    explicit FileSink(int fd) : m_fd(fd) { m_buffer.reserve(BufferSize); }
+    FileSink(int fd, quint64 start) : m_fd(fd), m_start(start), m_offset(start) { m_buffer.reserve(BufferSize); }
+
+    quint64 start() const override { return m_start; }
 
     // Small pieces are gathered; large ones go straight to the file.
     HRESULT write(const void* data, size_t count) override
@@ -154,7 +169,8 @@ public:
             return hr;
         loff_t in = loff_t(offset);
         while (length > 0) {
-            const ssize_t n = ::copy_file_range(from.fd(), &in, m_fd, nullptr, size_t(length), 0);
+            loff_t out = loff_t(m_offset);
+            const ssize_t n = ::copy_file_range(from.fd(), &in, m_fd, &out, size_t(length), 0);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
@@ -164,9 +180,22 @@ public:
                 m_kernelCopy = false;
                 return Sink::copy(from, quint64(in), length);
             }
+            m_offset += quint64(n);
             length -= quint64(n);
         }
         return S_OK;
+    }
+
+    HRESULT writeHeader(const void* header) override
+    {
+        const HRESULT hr = flush();
+        if (FAILED(hr))
+            return hr;
+        const quint64 end = m_offset;
+        m_offset = 0;
+        const HRESULT written = writeAll(static_cast<const char*>(header), HeaderSize);
+        m_offset = end;
+        return written;
     }
 
     HRESULT flush()
@@ -183,18 +212,21 @@ private:
     HRESULT writeAll(const char* p, size_t count)
     {
         while (count > 0) {
-            const ssize_t n = ::write(m_fd, p, count);
+            const ssize_t n = ::pwrite(m_fd, p, count, off_t(m_offset));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
                 return hresultFromErrno(n < 0 ? errno : ENOSPC, STG_E_WRITEFAULT);
             p += n;
+            m_offset += quint64(n);
             count -= size_t(n);
         }
         return S_OK;
     }
 
     int m_fd;
+    quint64 m_start;
+    quint64 m_offset;
     std::vector<char> m_buffer;
     bool m_kernelCopy = true;
 };
@@ -374,42 +406,59 @@ HRESULT openShared(const QString& path, const ShareMode& mode, OpenedFile* file)
     return STG_E_LOCKVIOLATION;
 }
 
-HRESULT replaceFile(const QByteArray& path, const Replacement& how, const ShareMode& mode,
+HRESULT createScratch(const QByteArray& path, mode_t mode, std::shared_ptr<SpillFile>* file)
+{
+    const QByteArray base = folderOf(path) + '/' + tempPrefix(path);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QByteArray name = base + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return errno == ENOENT ? STG_E_PATHNOTFOUND : hresultFromErrno(errno, STG_E_WRITEFAULT);
+        }
+        // Held while in use, so that sweeps leave it alone; a file system without flock
+        // has only the rule that sweepers deny writing.
+        (void)::flock(fd, LOCK_EX | LOCK_NB);
+        *file = std::make_shared<SpillFile>(fd, name);
+        return S_OK;
+    }
+    return STG_E_WRITEFAULT;
+}
+
+HRESULT replaceFile(const QByteArray& path, const Replacement& how, const ShareMode& mode, SpillFile& scratch,
                     const std::function<HRESULT(Sink&)>& fill, OpenedFile* file)
 {
-    const QByteArray folder = folderOf(path);
-    const QByteArray prefix = tempPrefix(path);
-    QByteArray temp;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
-        temp = folder + '/' + prefix + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
-        fd = ::open(temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return errno == ENOENT ? STG_E_PATHNOTFOUND : hresultFromErrno(errno, STG_E_WRITEFAULT);
-    }
-    if (fd < 0)
-        return STG_E_WRITEFAULT;
-    auto discard = [&](HRESULT hr) {
-        ::unlink(temp.constData());
-        ::close(fd);
+    const int fd = scratch.fd();
+    // Whatever lies past the room handed out is left over from a failed commit.
+    auto restore = [&](HRESULT hr) {
+        (void)::ftruncate(fd, off_t(scratch.end()));
         return hr;
     };
-
-    FileSink sink(fd);
+    if (::ftruncate(fd, off_t(scratch.end())) != 0)
+        return hresultFromErrno(errno, STG_E_WRITEFAULT);
+    FileSink sink(fd, scratch.end());
     HRESULT hr = fill(sink);
     if (SUCCEEDED(hr))
         hr = sink.flush();
     if (FAILED(hr))
-        return discard(hr);
+        return restore(hr);
     if (how.previous) {
         // Owner and group can only be kept where the user may give them away.
         (void)::fchown(fd, how.previous->st_uid, how.previous->st_gid);
         ::fchmod(fd, how.previous->st_mode & 07777);
     }
     if (how.synced && ::fsync(fd) != 0)
-        return discard(hresultFromErrno(errno, STG_E_WRITEFAULT));
+        return restore(hresultFromErrno(errno, STG_E_WRITEFAULT));
 
+    // The image of the new file reads through a descriptor of its own.
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0)
+        return restore(hresultFromErrno(errno, STG_E_TOOMANYOPENFILES));
+    // Once it is the file, openers take this flock as their gate.
+    ::flock(fd, LOCK_UN);
     std::unique_ptr<ShareLock> lock = ShareLock::take(fd, mode);
+    const QByteArray temp = scratch.path();
     int renamed = how.failIfExists
         ? ::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, path.constData(), RENAME_NOREPLACE)
         : ::rename(temp.constData(), path.constData());
@@ -422,16 +471,19 @@ HRESULT replaceFile(const QByteArray& path, const Replacement& how, const ShareM
     if (renamed != 0) {
         const int error = errno;
         lock.reset();
-        return discard(hresultFromErrno(error, STG_E_WRITEFAULT));
+        ::close(own);
+        (void)::flock(fd, LOCK_EX | LOCK_NB);
+        return restore(hresultFromErrno(error, STG_E_WRITEFAULT));
     }
+    scratch.becameFile();
     if (how.synced)
-        syncFolder(folder);
+        syncFolder(folderOf(path));
     if (mode.write && mode.denyWrite)
         removeStaleTemporaries(path);
 
     struct stat st;
     ::fstat(fd, &st);
-    file->fd = fd;
+    file->fd = own;
     file->path = path;
     file->status = st;
     file->lock = std::move(lock);

@@ -9,12 +9,17 @@
 // under a short exclusive flock of the whole file, that nobody holds a byte it conflicts
 // with. They work between processes and between two opens in one process alike.
 //
-// A commit never writes into the open file. It writes a new file in the same folder,
-// syncs it, takes the same locks on it, renames it over the old path and syncs the
-// folder, then drops the locks on the old file. Someone opening the path meanwhile finds
-// the locks on whichever file they got; an opener who locked the old file just as it was
-// replaced notices that the path no longer leads to it and opens again. A commit that
-// denies writing to others also removes what killed commits of the file left behind.
+// A commit never writes into the open file. It completes a new file in the same folder
+// (the document's scratch file, which may already hold spilled pages), syncs it, takes
+// the same locks on it, renames it over the old path and syncs the folder, then drops the
+// locks on the old file. Someone opening the path meanwhile finds the locks on whichever
+// file they got; an opener who locked the old file just as it was replaced notices that
+// the path no longer leads to it and opens again.
+//
+// Scratch files and commits' new files are ".<name>.~<random hex>" beside the file, held
+// under an exclusive flock while in use. A writer that denies writing to others removes
+// the ones nobody holds (left by killed processes) when it opens the file and when it
+// commits: nobody else can be writing the file meanwhile.
 
 #include "platform/storage/compoundformat.h"
 
@@ -73,10 +78,17 @@ struct Replacement {
     bool synced = true;                     // the new file and the folder reach the disk first
 };
 
-// Writes a new file in the folder of `path` with `fill`, claims `mode` on it and renames
-// it over `path`.
-HRESULT replaceFile(const QByteArray& path, const Replacement& how, const ShareMode& mode,
+// Makes a new scratch file beside `path` with the permission bits `mode` (the umask
+// applies).
+HRESULT createScratch(const QByteArray& path, mode_t mode, std::shared_ptr<SpillFile>* file);
+
+// Appends to `scratch` from its end with `fill`, claims `mode` on it and renames it over
+// `path`. On failure the scratch file is as it was.
+HRESULT replaceFile(const QByteArray& path, const Replacement& how, const ShareMode& mode, SpillFile& scratch,
                     const std::function<HRESULT(Sink&)>& fill, OpenedFile* file);
+
+// Removes the scratch and new files of `path` that nobody holds.
+void removeStaleTemporaries(const QByteArray& path);
 
 // The path with links resolved; for a file still to be made, its folder's.
 HRESULT resolvePath(const QString& path, bool mustExist, QByteArray* real);

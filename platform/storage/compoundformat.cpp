@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <unordered_set>
 
 #include <unistd.h>
 
@@ -79,15 +81,53 @@ void writeGuid(unsigned char* p, const GUID& g)
     std::memcpy(p + 8, g.Data4, 8);
 }
 
+// Small reads (a record's fields, a mini stream's sectors) are served from whole blocks
+// read once, so that reading a job costs system calls by its size, not by its records;
+// large reads go to the file directly. The file never changes under an open image: a
+// commit writes a new one.
 class FileBacking : public Backing {
 public:
     FileBacking(int fd, quint64 size) : m_fd(fd), m_size(size) {}
     ~FileBacking() override { ::close(m_fd); }
     quint64 size() const override { return m_size; }
     int fd() const override { return m_fd; }
+
     HRESULT readAt(quint64 offset, void* buffer, size_t count) const override
     {
+        if (count >= BlockSize)
+            return readFile(offset, static_cast<char*>(buffer), count);
+        std::lock_guard<std::mutex> guard(m_mutex);
         char* out = static_cast<char*>(buffer);
+        while (count > 0) {
+            const Block* block = nullptr;
+            const HRESULT hr = blockAt(offset / BlockSize, &block);
+            if (FAILED(hr))
+                return hr;
+            const size_t within = size_t(offset % BlockSize);
+            if (within >= block->length)
+                return STG_E_READFAULT;
+            const size_t piece = std::min(count, block->length - within);
+            std::memcpy(out, block->bytes.get() + within, piece);
+            out += piece;
+            offset += piece;
+            count -= piece;
+        }
+        return S_OK;
+    }
+
+private:
+    static constexpr size_t BlockSize = 64 * 1024;
+    static constexpr size_t MaxBlocks = 64;
+
+    struct Block {
+        quint64 index = 0;
+        std::unique_ptr<char[]> bytes;
+        size_t length = 0;
+        quint64 used = 0;
+    };
+
+    HRESULT readFile(quint64 offset, char* out, size_t count) const
+    {
         while (count > 0) {
             const ssize_t got = ::pread(m_fd, out, count, off_t(offset));
             if (got < 0 && errno == EINTR)
@@ -101,9 +141,55 @@ public:
         return S_OK;
     }
 
-private:
+    HRESULT blockAt(quint64 index, const Block** found) const
+    {
+        ++m_clock;
+        if (m_last < m_blocks.size() && m_blocks[m_last].index == index) {
+            m_blocks[m_last].used = m_clock;
+            *found = &m_blocks[m_last];
+            return S_OK;
+        }
+        size_t slot = 0;
+        for (size_t i = 0; i < m_blocks.size(); ++i) {
+            if (m_blocks[i].index == index) {
+                m_last = i;
+                m_blocks[i].used = m_clock;
+                *found = &m_blocks[i];
+                return S_OK;
+            }
+            if (m_blocks[i].used < m_blocks[slot].used)
+                slot = i;
+        }
+        if (m_blocks.size() < MaxBlocks) {
+            slot = m_blocks.size();
+            m_blocks.emplace_back();
+            m_blocks[slot].bytes.reset(new (std::nothrow) char[BlockSize]);
+            if (!m_blocks[slot].bytes) {
+                m_blocks.pop_back();
+                return STG_E_INSUFFICIENTMEMORY;
+            }
+        }
+        Block& block = m_blocks[slot];
+        const quint64 offset = index * BlockSize;
+        block.length = offset < m_size ? size_t(std::min<quint64>(BlockSize, m_size - offset)) : 0;
+        // Forgotten first, so that a failed read leaves no block behind.
+        block.index = ~quint64(0);
+        const HRESULT hr = readFile(offset, block.bytes.get(), block.length);
+        if (FAILED(hr))
+            return hr;
+        block.index = index;
+        block.used = m_clock;
+        m_last = slot;
+        *found = &block;
+        return S_OK;
+    }
+
     int m_fd;
     quint64 m_size;
+    mutable std::mutex m_mutex;
+    mutable std::vector<Block> m_blocks;
+    mutable size_t m_last = 0;
+    mutable quint64 m_clock = 0;
 };
 
 class MemoryBacking : public Backing {
@@ -165,6 +251,12 @@ HRESULT Image::readSectors(const std::vector<quint32>& sectors, QByteArray* byte
     } catch (const std::bad_alloc&) {
         return STG_E_INSUFFICIENTMEMORY;
     }
+    return readSectors(sectors, bytes->data());
+}
+
+HRESULT Image::readSectors(const std::vector<quint32>& sectors, char* out) const
+{
+    const quint64 sectorSize = 1ull << m_sectorShift;
     size_t i = 0;
     while (i < sectors.size()) {
         size_t run = 1;
@@ -173,7 +265,7 @@ HRESULT Image::readSectors(const std::vector<quint32>& sectors, QByteArray* byte
         const quint64 offset = sectorOffset(sectors[i]);
         if (offset + run * sectorSize > m_fileSize)
             return STG_E_DOCFILECORRUPT;
-        const HRESULT hr = m_backing->readAt(offset, bytes->data() + i * sectorSize, size_t(run * sectorSize));
+        const HRESULT hr = m_backing->readAt(offset, out + i * sectorSize, size_t(run * sectorSize));
         if (FAILED(hr))
             return hr;
         i += run;
@@ -237,13 +329,20 @@ HRESULT Image::load(std::shared_ptr<Backing> backing, std::shared_ptr<const Imag
     for (quint32 sector : fatSectors)
         if (sector >= img->m_sectorCount)
             return STG_E_DOCFILECORRUPT;
-    QByteArray table;
-    hr = img->readSectors(fatSectors, &table);
+    // Read straight into the table: it is the largest thing a reader holds.
+    if (fatSectors.size() * sectorSize > MaxStreamSize)
+        return STG_E_INSUFFICIENTMEMORY;
+    try {
+        img->m_fat.resize(size_t(fatSectors.size() * (sectorSize / 4)));
+    } catch (const std::bad_alloc&) {
+        return STG_E_INSUFFICIENTMEMORY;
+    }
+    hr = img->readSectors(fatSectors, reinterpret_cast<char*>(img->m_fat.data()));
     if (FAILED(hr))
         return hr;
-    img->m_fat.resize(size_t(table.size()) / 4);
-    for (size_t i = 0; i < img->m_fat.size(); ++i)
-        img->m_fat[i] = u32(table.constData() + 4 * i);
+    for (quint32& entry : img->m_fat)
+        entry = qFromLittleEndian(entry);
+    QByteArray table;
 
     // The directory.
     std::vector<quint32> sectors;
@@ -385,7 +484,10 @@ HRESULT FileRun::extents(const std::vector<Extent>** extents) const
 // ---------------------------------------------------------------------------------------
 // Stream data
 
-StreamData::StreamData(std::shared_ptr<const FileRun> run) : m_run(std::move(run)), m_size(m_run->size()) {}
+StreamData::StreamData(std::shared_ptr<const FileRun> run)
+    : m_run(std::move(run)), m_runValid(m_run->size()), m_size(m_run->size())
+{
+}
 
 HRESULT StreamData::check() const
 {
@@ -395,104 +497,251 @@ HRESULT StreamData::check() const
     return m_run->extents(&extents);
 }
 
+HRESULT StreamData::readUnpaged(quint64 position, char* out, size_t count) const
+{
+    if (position < m_runValid) {
+        const std::vector<Extent>* extents = nullptr;
+        HRESULT hr = m_run->extents(&extents);
+        if (FAILED(hr))
+            return hr;
+        auto it = std::upper_bound(extents->begin(), extents->end(), position,
+                                   [](quint64 pos, const Extent& e) { return pos < e.position; });
+        size_t fromRun = size_t(std::min<quint64>(count, m_runValid - position));
+        count -= fromRun;
+        while (fromRun > 0) {
+            if (it == extents->begin())
+                return STG_E_READFAULT;
+            const Extent& e = *(it - 1);
+            const quint64 within = position - e.position;
+            if (within >= e.length)
+                return STG_E_READFAULT;
+            const size_t piece = size_t(std::min<quint64>(fromRun, e.length - within));
+            hr = m_run->image().backing().readAt(e.offset + within, out, piece);
+            if (FAILED(hr))
+                return hr;
+            out += piece;
+            position += piece;
+            fromRun -= piece;
+            ++it;
+        }
+    }
+    std::memset(out, 0, count);
+    return S_OK;
+}
+
 HRESULT StreamData::read(quint64 position, void* buffer, size_t count) const
 {
     if (position > m_size || count > m_size - position)
         return STG_E_READFAULT;
-    if (!m_run) {
-        std::memcpy(buffer, m_bytes.constData() + position, count);
-        return S_OK;
-    }
-    const std::vector<Extent>* extents = nullptr;
-    HRESULT hr = m_run->extents(&extents);
-    if (FAILED(hr))
-        return hr;
-    auto it = std::upper_bound(extents->begin(), extents->end(), position,
-                               [](quint64 pos, const Extent& e) { return pos < e.position; });
     char* out = static_cast<char*>(buffer);
     while (count > 0) {
-        if (it == extents->begin())
-            return STG_E_READFAULT;
-        const Extent& e = *(it - 1);
-        const quint64 within = position - e.position;
-        if (within >= e.length)
-            return STG_E_READFAULT;
-        const size_t piece = size_t(std::min<quint64>(count, e.length - within));
-        hr = m_run->image().backing().readAt(e.offset + within, out, piece);
+        quint64 index = position / PageSize;
+        const quint32 within = quint32(position % PageSize);
+        size_t piece = size_t(std::min<quint64>(count, PageSize - within));
+        HRESULT hr;
+        if (const Page* p = page(index)) {
+            hr = p->read(within, out, piece);
+        } else {
+            // Neighbours without pages are read in one go.
+            while (piece < count && !page(++index))
+                piece = size_t(std::min<quint64>(count, piece + PageSize));
+            hr = readUnpaged(position, out, piece);
+        }
         if (FAILED(hr))
             return hr;
         out += piece;
         position += piece;
         count -= piece;
-        ++it;
     }
     return S_OK;
 }
 
-HRESULT StreamData::loadIntoMemory()
+HRESULT StreamData::writeTo(Sink& sink, quint64 position, quint64 length) const
 {
-    if (!m_run)
-        return S_OK;
-    if (m_size > MaxStreamSize)
-        return STG_E_MEDIUMFULL;  // read from its file, but too large to change in memory
-    QByteArray bytes;
-    try {
-        bytes.resize(int(m_size));
-    } catch (const std::bad_alloc&) {
-        return STG_E_INSUFFICIENTMEMORY;
-    }
-    const HRESULT hr = read(0, bytes.data(), size_t(m_size));
-    if (FAILED(hr))
-        return hr;
-    m_bytes = bytes;
-    m_run.reset();
-    return S_OK;
-}
-
-HRESULT StreamData::write(quint64 position, const void* buffer, size_t count)
-{
-    if (position + count > MaxStreamSize)
-        return STG_E_MEDIUMFULL;
-    HRESULT hr = loadIntoMemory();
-    if (FAILED(hr))
-        return hr;
-    if (position + count > m_size) {
-        // Only a gap before the written bytes needs zeros.
-        hr = resize(position);
+    static const char zeros[4096] = {};
+    std::vector<char> buffer;
+    while (length > 0) {
+        quint64 index = position / PageSize;
+        const quint32 within = quint32(position % PageSize);
+        quint64 piece = std::min<quint64>(length, PageSize - within);
+        HRESULT hr = S_OK;
+        if (const Page* p = page(index)) {
+            buffer.resize(size_t(piece));
+            hr = p->read(within, buffer.data(), size_t(piece));
+            if (SUCCEEDED(hr))
+                hr = sink.write(buffer.data(), size_t(piece));
+        } else {
+            while (piece < length && !page(++index))
+                piece = std::min<quint64>(length, piece + PageSize);
+            // The run's bytes are copied from file to file; past them come zeros.
+            quint64 fromRun = position < m_runValid ? std::min(piece, m_runValid - position) : 0;
+            if (fromRun > 0) {
+                const std::vector<Extent>* extents = nullptr;
+                hr = m_run->extents(&extents);
+                auto it = SUCCEEDED(hr) ? std::upper_bound(extents->begin(), extents->end(), position,
+                                                           [](quint64 pos, const Extent& e) { return pos < e.position; })
+                                        : std::vector<Extent>::const_iterator();
+                quint64 at = position;
+                while (SUCCEEDED(hr) && fromRun > 0) {
+                    if (it == extents->begin())
+                        return STG_E_READFAULT;
+                    const Extent& e = *(it - 1);
+                    const quint64 inExtent = at - e.position;
+                    if (inExtent >= e.length)
+                        return STG_E_READFAULT;
+                    const quint64 part = std::min(fromRun, e.length - inExtent);
+                    hr = sink.copy(m_run->image().backing(), e.offset + inExtent, part);
+                    at += part;
+                    fromRun -= part;
+                    ++it;
+                }
+                fromRun = at - position;
+            }
+            for (quint64 rest = piece - fromRun; SUCCEEDED(hr) && rest > 0;) {
+                const size_t part = size_t(std::min<quint64>(rest, sizeof zeros));
+                hr = sink.write(zeros, part);
+                rest -= part;
+            }
+        }
         if (FAILED(hr))
             return hr;
+        position += piece;
+        length -= piece;
+    }
+    return S_OK;
+}
+
+// A page of the stream to change: made from the bytes it covers, copied when another
+// stream shares it, loaded back when spilled.
+HRESULT StreamData::writablePage(const std::shared_ptr<PageCache>& cache, quint64 index, bool whole, Page** page)
+{
+    if (index >= m_pages.size())
+        m_pages.resize(size_t(index) + 1);
+    std::shared_ptr<Page>& slot = m_pages[size_t(index)];
+    if (!slot || slot.use_count() > 1) {
+        const quint32 length = quint32(std::min<quint64>(PageSize, m_size - index * PageSize));
+        HRESULT hr = cache->makeRoom(length);
+        if (FAILED(hr))
+            return hr;
+        QByteArray bytes;
         try {
-            m_bytes.resize(int(position + count));
+            bytes.resize(int(length));
         } catch (const std::bad_alloc&) {
             return STG_E_INSUFFICIENTMEMORY;
         }
-        m_size = position + count;
+        if (!whole)
+            hr = slot ? slot->read(0, bytes.data(), length) : readUnpaged(index * PageSize, bytes.data(), length);
+        if (FAILED(hr))
+            return hr;
+        slot = std::make_shared<Page>(cache, std::move(bytes));
     }
-    if (count) {
-        m_bytes.detach();
-        std::memcpy(m_bytes.data() + position, buffer, count);
+    *page = slot.get();
+    return S_OK;
+}
+
+HRESULT StreamData::write(const std::shared_ptr<PageCache>& cache, quint64 position, const void* buffer,
+                          size_t count, size_t* done)
+{
+    *done = 0;
+    if (position > MaxStreamSize || count > MaxStreamSize - position)
+        return STG_E_MEDIUMFULL;
+    if (position + count > m_size) {
+        const HRESULT hr = resize(cache, position + count);
+        if (FAILED(hr))
+            return hr;
+    }
+    const char* in = static_cast<const char*>(buffer);
+    while (count > 0) {
+        const quint64 index = position / PageSize;
+        const quint32 within = quint32(position % PageSize);
+        if (within == 0 && count >= PageSize && cache->spills()) {
+            // Whole pages go from the caller's bytes to the scratch file in one write:
+            // nothing to hold, nothing to copy twice.
+            const quint64 pages = count / PageSize;
+            std::shared_ptr<SpillFile> file;
+            HRESULT hr = cache->scratch(&file);
+            if (FAILED(hr))
+                return hr;
+            const quint64 offset = file->allocate(pages * PageSize);
+            hr = file->write(offset, in, size_t(pages * PageSize));
+            if (FAILED(hr)) {
+                file->release(offset, pages * PageSize);
+                return hr;
+            }
+            if (m_pages.size() < index + pages)
+                m_pages.resize(size_t(index + pages));
+            for (quint64 k = 0; k < pages; ++k)
+                m_pages[size_t(index + k)] =
+                    std::make_shared<Page>(cache, file, offset + k * PageSize, PageSize, PageSize);
+            in += pages * PageSize;
+            position += pages * PageSize;
+            count -= size_t(pages * PageSize);
+            *done += size_t(pages * PageSize);
+            continue;
+        }
+        const size_t piece = size_t(std::min<quint64>(count, PageSize - within));
+        Page* page = nullptr;
+        const bool whole = within == 0 && (piece == PageSize || position + piece == m_size);
+        HRESULT hr = writablePage(cache, index, whole, &page);
+        QByteArray* bytes = nullptr;
+        if (SUCCEEDED(hr))
+            hr = page->edit(&bytes);
+        if (FAILED(hr))
+            return hr;
+        std::memcpy(bytes->data() + within, in, piece);
+        page->changed();
+        in += piece;
+        position += piece;
+        count -= piece;
+        *done += piece;
     }
     return S_OK;
 }
 
-HRESULT StreamData::resize(quint64 size)
+HRESULT StreamData::resize(const std::shared_ptr<PageCache>& cache, quint64 size)
 {
     if (size > MaxStreamSize)
         return STG_E_MEDIUMFULL;
-    if (m_run && size <= m_size) {
-        m_size = size;  // a file's run stays; only its first bytes count
+    if (size < m_size) {
+        const quint64 pages = (size + PageSize - 1) / PageSize;
+        if (m_pages.size() > pages)
+            m_pages.resize(size_t(pages));
+        const quint32 tail = quint32(size % PageSize);
+        if (tail && pages <= m_pages.size() && m_pages[size_t(pages - 1)]) {
+            std::shared_ptr<Page>& last = m_pages[size_t(pages - 1)];
+            if (last.use_count() > 1) {
+                QByteArray head(int(tail), Qt::Uninitialized);
+                const HRESULT hr = last->read(0, head.data(), tail);
+                if (FAILED(hr))
+                    return hr;
+                last = std::make_shared<Page>(cache, std::move(head));
+            } else {
+                last->truncate(tail);
+            }
+        }
+        m_runValid = std::min(m_runValid, size);
+        m_size = size;
         return S_OK;
     }
-    HRESULT hr = loadIntoMemory();
-    if (FAILED(hr))
-        return hr;
-    try {
-        const int oldSize = m_bytes.size();
-        m_bytes.resize(int(size));
-        if (int(size) > oldSize)
-            std::memset(m_bytes.data() + oldSize, 0, size_t(size) - size_t(oldSize));
-    } catch (const std::bad_alloc&) {
-        return STG_E_INSUFFICIENTMEMORY;
+    if (size > m_size && m_size % PageSize != 0 && page(m_size / PageSize)) {
+        // The last page grows to cover the new bytes of its range, as zeros.
+        const quint64 index = m_size / PageSize;
+        const int grown = int(std::min<quint64>(PageSize, size - index * PageSize));
+        Page* last = nullptr;
+        HRESULT hr = writablePage(cache, index, false, &last);
+        QByteArray* bytes = nullptr;
+        if (SUCCEEDED(hr))
+            hr = last->edit(&bytes);
+        if (FAILED(hr))
+            return hr;
+        const int old = bytes->size();
+        try {
+            bytes->resize(grown);
+        } catch (const std::bad_alloc&) {
+            return STG_E_INSUFFICIENTMEMORY;
+        }
+        std::memset(bytes->data() + old, 0, size_t(grown - old));
+        last->changed();
     }
     m_size = size;
     return S_OK;
@@ -730,12 +979,20 @@ void putName(unsigned char* e, const QString& name)
     qToLittleEndian<quint16>(quint16((units + 1) * 2), e + DeNameLength);
 }
 
-void putTable(QByteArray& out, const std::vector<quint32>& table)
+// Table entries as little-endian words, in pieces.
+HRESULT writeTable(Sink& sink, const std::vector<quint32>& table)
 {
-    std::vector<unsigned char> bytes(table.size() * 4);
-    for (size_t i = 0; i < table.size(); ++i)
-        qToLittleEndian<quint32>(table[i], bytes.data() + 4 * i);
-    out.append(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()));
+    unsigned char bytes[4096];
+    for (size_t at = 0; at < table.size();) {
+        const size_t n = std::min<size_t>(table.size() - at, sizeof bytes / 4);
+        for (size_t k = 0; k < n; ++k)
+            qToLittleEndian<quint32>(table[at + k], bytes + 4 * k);
+        const HRESULT hr = sink.write(bytes, n * 4);
+        if (FAILED(hr))
+            return hr;
+        at += n;
+    }
+    return S_OK;
 }
 
 HRESULT writePadding(Sink& sink, quint64 written, quint64 unit)
@@ -745,35 +1002,30 @@ HRESULT writePadding(Sink& sink, quint64 written, quint64 unit)
     return rest ? sink.write(zeros, size_t(rest)) : S_OK;
 }
 
-HRESULT writeStream(Sink& sink, const StreamData& data)
-{
-    if (!data.run())
-        return sink.write(data.bytes().constData(), size_t(data.size()));
-    const std::vector<Extent>* extents = nullptr;
-    HRESULT hr = data.run()->extents(&extents);
-    if (FAILED(hr))
-        return hr;
-    for (const Extent& e : *extents) {
-        if (e.position >= data.size())
-            break;
-        hr = sink.copy(data.run()->image().backing(), e.offset, std::min(e.length, data.size() - e.position));
-        if (FAILED(hr))
-            return hr;
-    }
-    return S_OK;
-}
+// A stretch of a regular stream: appended to the file, or a spilled page where it lies.
+struct Segment {
+    quint64 position;
+    quint64 length;
+    quint64 firstSector;
+    bool appended;
+};
 
 } // namespace
 
-HRESULT writeCompoundFile(const Node& root, Sink& sink)
+HRESULT writeCompoundFile(const Node& root, Sink& sink, const SpillFile* inPlace)
 {
     const Directory dir(root);
     const size_t count = dir.nodes.size();
+    if (sink.start() < HeaderSize || sink.start() % WriteSectorSize != 0)
+        return E_UNEXPECTED;
+    // Sectors before the sink's start: spilled pages, some of them taken in place.
+    const quint64 existing = sink.start() / WriteSectorSize - 1;
 
-    // Where every stream goes: big ones in runs of sectors, small ones in the mini stream.
+    // Where every stream goes: big ones in sectors, small ones in the mini stream.
     std::vector<quint32> start(count, EndOfChain);
-    std::vector<quint32> sectorsOf(count, 0);
-    quint64 sectors = 0;
+    std::vector<std::vector<Segment>> segments(count);
+    std::unordered_set<const Page*> taken;
+    quint64 sectors = existing;
     quint64 miniSectors = 0;
     for (size_t i = 1; i < count; ++i) {
         const Node* n = dir.nodes[i];
@@ -785,13 +1037,31 @@ HRESULT writeCompoundFile(const Node& root, Sink& sink)
         if (size > 0xFFFFFFFFull)
             return STG_E_MEDIUMFULL;
         if (size >= MiniStreamCutoff) {
-            start[i] = quint32(sectors);
-            sectorsOf[i] = quint32(ceilDiv(size, WriteSectorSize));
-            sectors += sectorsOf[i];
+            std::vector<Segment>& parts = segments[i];
+            auto append = [&](quint64 position, quint64 length) {
+                if (!parts.empty() && parts.back().appended) {
+                    parts.back().length += length;
+                } else {
+                    parts.push_back({position, length, sectors, true});
+                }
+                sectors += ceilDiv(length, WriteSectorSize);
+            };
+            for (quint64 position = 0; position < size; position += PageSize) {
+                const quint64 length = std::min<quint64>(PageSize, size - position);
+                const Page* page = n->data.page(position / PageSize);
+                // A page shared by two streams lies in place for one of them only.
+                if (inPlace && page && page->spillFile() == inPlace
+                    && page->spillOffset() + ceilDiv(length, WriteSectorSize) * WriteSectorSize <= sink.start()
+                    && taken.insert(page).second) {
+                    parts.push_back({position, length, page->spillOffset() / WriteSectorSize - 1, false});
+                } else {
+                    append(position, length);
+                }
+            }
+            start[i] = quint32(parts.front().firstSector);
         } else if (size > 0) {
             start[i] = quint32(miniSectors);
-            sectorsOf[i] = quint32(ceilDiv(size, MiniSectorSize));
-            miniSectors += sectorsOf[i];
+            miniSectors += ceilDiv(size, MiniSectorSize);
         }
         if (sectors > MaxRegSect || miniSectors > MaxRegSect)
             return STG_E_MEDIUMFULL;
@@ -819,8 +1089,8 @@ HRESULT writeCompoundFile(const Node& root, Sink& sink)
     const quint64 fatStart = sectors;
     const quint64 difatStart = fatStart + fatSectors;
     const quint64 total = difatStart + difatSectors;
-    // The tables and the mini stream are built in memory before they are written.
-    const quint64 inMemory = (miniStreamSectors + miniFatSectors + dirSectors + fatSectors) * WriteSectorSize;
+    // The tables are built in memory before they are written.
+    const quint64 inMemory = (miniFatSectors + dirSectors + fatSectors) * WriteSectorSize;
     if (total > MaxRegSect || inMemory > MaxStreamSize)
         return STG_E_MEDIUMFULL;
 
@@ -837,9 +1107,21 @@ HRESULT writeCompoundFile(const Node& root, Sink& sink)
             table[size_t(first + k)] = k + 1 < n ? quint32(first + k + 1) : EndOfChain;
     };
     for (size_t i = 1; i < count; ++i) {
-        if (dir.nodes[i]->storage || sectorsOf[i] == 0)
+        const Node* n = dir.nodes[i];
+        if (n->storage || n->data.size() == 0)
             continue;
-        chainRun(dir.nodes[i]->data.size() >= MiniStreamCutoff ? fat : miniFat, start[i], sectorsOf[i]);
+        if (n->data.size() < MiniStreamCutoff) {
+            chainRun(miniFat, start[i], ceilDiv(n->data.size(), MiniSectorSize));
+            continue;
+        }
+        quint32* link = nullptr;
+        for (const Segment& part : segments[i]) {
+            const quint64 length = ceilDiv(part.length, WriteSectorSize);
+            if (link)
+                *link = quint32(part.firstSector);
+            chainRun(fat, part.firstSector, length);
+            link = &fat[size_t(part.firstSector + length - 1)];
+        }
     }
     chainRun(fat, miniStreamStart, miniStreamSectors);
     chainRun(fat, miniFatStart, miniFatSectors);
@@ -849,62 +1131,51 @@ HRESULT writeCompoundFile(const Node& root, Sink& sink)
     for (quint64 k = 0; k < difatSectors; ++k)
         fat[size_t(difatStart + k)] = DifSect;
 
-    // Header.
-    unsigned char h[HeaderSize] = {};
-    std::memcpy(h, Signature, sizeof Signature);
-    qToLittleEndian<quint16>(0x003E, h + HdrMinorVersion);
-    qToLittleEndian<quint16>(3, h + HdrMajorVersion);
-    qToLittleEndian<quint16>(0xFFFE, h + HdrByteOrder);
-    qToLittleEndian<quint16>(WriteSectorShift, h + HdrSectorShift);
-    qToLittleEndian<quint16>(6, h + HdrMiniSectorShift);
-    qToLittleEndian<quint32>(0, h + HdrDirSectorCount);
-    qToLittleEndian<quint32>(quint32(fatSectors), h + HdrFatSectorCount);
-    qToLittleEndian<quint32>(quint32(dirStart), h + HdrFirstDirSector);
-    qToLittleEndian<quint32>(quint32(MiniStreamCutoff), h + HdrMiniStreamCutoff);
-    qToLittleEndian<quint32>(miniFatSectors ? quint32(miniFatStart) : EndOfChain, h + HdrFirstMiniFatSector);
-    qToLittleEndian<quint32>(quint32(miniFatSectors), h + HdrMiniFatSectorCount);
-    qToLittleEndian<quint32>(difatSectors ? quint32(difatStart) : EndOfChain, h + HdrFirstDifatSector);
-    qToLittleEndian<quint32>(quint32(difatSectors), h + HdrDifatSectorCount);
-    for (int i = 0; i < HeaderDifatEntries; ++i)
-        qToLittleEndian<quint32>(quint64(i) < fatSectors ? quint32(fatStart + i) : FreeSect, h + HdrDifat + 4 * i);
-    HRESULT hr = sink.write(h, HeaderSize);
-    if (FAILED(hr))
-        return hr;
-
     // Stream data, then the mini stream.
+    HRESULT hr = S_OK;
     for (size_t i = 1; i < count; ++i) {
         const Node* n = dir.nodes[i];
-        if (n->storage || n->data.size() < MiniStreamCutoff)
-            continue;
-        hr = writeStream(sink, n->data);
-        if (SUCCEEDED(hr))
-            hr = writePadding(sink, n->data.size(), WriteSectorSize);
-        if (FAILED(hr))
-            return hr;
+        for (const Segment& part : segments[i]) {
+            if (!part.appended)
+                continue;
+            hr = n->data.writeTo(sink, part.position, part.length);
+            if (SUCCEEDED(hr))
+                hr = writePadding(sink, part.length, WriteSectorSize);
+            if (FAILED(hr))
+                return hr;
+        }
     }
     if (miniStreamSectors) {
+        // Gathered in pieces: small streams follow each other in directory order.
+        constexpr int Piece = 1 << 20;
         QByteArray mini;
-        try {
-            mini.fill('\0', int(miniStreamSectors * WriteSectorSize));
-        } catch (const std::bad_alloc&) {
-            return STG_E_INSUFFICIENTMEMORY;
-        }
         for (size_t i = 1; i < count; ++i) {
             const Node* n = dir.nodes[i];
-            if (n->storage || n->data.size() == 0 || n->data.size() >= MiniStreamCutoff)
+            const quint64 size = n->storage ? 0 : n->data.size();
+            if (size == 0 || size >= MiniStreamCutoff)
                 continue;
-            hr = n->data.read(0, mini.data() + quint64(start[i]) * MiniSectorSize, size_t(n->data.size()));
+            const int at = mini.size();
+            mini.resize(at + int(ceilDiv(size, MiniSectorSize) * MiniSectorSize));
+            std::memset(mini.data() + at + size, 0, size_t(mini.size() - at - int(size)));
+            hr = n->data.read(0, mini.data() + at, size_t(size));
+            if (SUCCEEDED(hr) && mini.size() >= Piece) {
+                hr = sink.write(mini.constData(), size_t(mini.size()));
+                mini.clear();
+            }
             if (FAILED(hr))
                 return hr;
         }
         hr = sink.write(mini.constData(), size_t(mini.size()));
+        if (SUCCEEDED(hr))
+            hr = writePadding(sink, miniSectors * MiniSectorSize, WriteSectorSize);
         if (FAILED(hr))
             return hr;
     }
 
     // Tables and the directory.
-    QByteArray tail;
-    putTable(tail, miniFat);
+    hr = writeTable(sink, miniFat);
+    if (FAILED(hr))
+        return hr;
     std::vector<unsigned char> entries(size_t(dirSectors * WriteSectorSize), 0);
     for (quint64 i = 0; i < dirSectors * (WriteSectorSize / DirEntrySize); ++i) {
         unsigned char* e = entries.data() + i * DirEntrySize;
@@ -935,19 +1206,41 @@ HRESULT writeCompoundFile(const Node& root, Sink& sink)
             qToLittleEndian<quint64>(n->storage ? 0 : n->data.size(), e + DeSize);
         }
     }
-    tail.append(reinterpret_cast<const char*>(entries.data()), int(entries.size()));
-    putTable(tail, fat);
-    for (quint64 d = 0; d < difatSectors; ++d) {
-        std::vector<quint32> entries(EntriesPerSector, FreeSect);
+    hr = sink.write(entries.data(), entries.size());
+    if (SUCCEEDED(hr))
+        hr = writeTable(sink, fat);
+    for (quint64 d = 0; SUCCEEDED(hr) && d < difatSectors; ++d) {
+        std::vector<quint32> difat(EntriesPerSector, FreeSect);
         for (quint32 k = 0; k + 1 < EntriesPerSector; ++k) {
             const quint64 index = HeaderDifatEntries + d * (EntriesPerSector - 1) + k;
             if (index < fatSectors)
-                entries[k] = quint32(fatStart + index);
+                difat[k] = quint32(fatStart + index);
         }
-        entries[EntriesPerSector - 1] = d + 1 < difatSectors ? quint32(difatStart + d + 1) : EndOfChain;
-        putTable(tail, entries);
+        difat[EntriesPerSector - 1] = d + 1 < difatSectors ? quint32(difatStart + d + 1) : EndOfChain;
+        hr = writeTable(sink, difat);
     }
-    return sink.write(tail.constData(), size_t(tail.size()));
+    if (FAILED(hr))
+        return hr;
+
+    // The header last: until it is there, the file is no compound file at all.
+    unsigned char h[HeaderSize] = {};
+    std::memcpy(h, Signature, sizeof Signature);
+    qToLittleEndian<quint16>(0x003E, h + HdrMinorVersion);
+    qToLittleEndian<quint16>(3, h + HdrMajorVersion);
+    qToLittleEndian<quint16>(0xFFFE, h + HdrByteOrder);
+    qToLittleEndian<quint16>(WriteSectorShift, h + HdrSectorShift);
+    qToLittleEndian<quint16>(6, h + HdrMiniSectorShift);
+    qToLittleEndian<quint32>(0, h + HdrDirSectorCount);
+    qToLittleEndian<quint32>(quint32(fatSectors), h + HdrFatSectorCount);
+    qToLittleEndian<quint32>(quint32(dirStart), h + HdrFirstDirSector);
+    qToLittleEndian<quint32>(quint32(MiniStreamCutoff), h + HdrMiniStreamCutoff);
+    qToLittleEndian<quint32>(miniFatSectors ? quint32(miniFatStart) : EndOfChain, h + HdrFirstMiniFatSector);
+    qToLittleEndian<quint32>(quint32(miniFatSectors), h + HdrMiniFatSectorCount);
+    qToLittleEndian<quint32>(difatSectors ? quint32(difatStart) : EndOfChain, h + HdrFirstDifatSector);
+    qToLittleEndian<quint32>(quint32(difatSectors), h + HdrDifatSectorCount);
+    for (int i = 0; i < HeaderDifatEntries; ++i)
+        qToLittleEndian<quint32>(quint64(i) < fatSectors ? quint32(fatStart + i) : FreeSect, h + HdrDifat + 4 * i);
+    return sink.writeHeader(h);
 }
 
 HRESULT attachTree(Node& root, const std::shared_ptr<const Image>& image)

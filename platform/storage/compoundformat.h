@@ -5,6 +5,7 @@
 // Internal to platform/storage; callers use storageapi.h.
 
 #include "platform/hresult.h"
+#include "platform/storage/streampages.h"
 
 #include <QByteArray>
 #include <QString>
@@ -29,7 +30,7 @@ constexpr quint64 MiniStreamCutoff = 4096;
 constexpr int MaxNameLength = 31;
 // Storages nest at most this deep; deeper trees are refused when read and when made.
 constexpr int MaxDepth = 1024;
-// Stream contents held in memory stay within what one QByteArray can hold.
+// Streams, and the tables a writer builds in memory, stay within what one QByteArray can hold.
 constexpr quint64 MaxStreamSize = 0x7FFF0000;
 
 enum EntryType : quint8 { TypeUnused = 0, TypeStorage = 1, TypeStream = 2, TypeRoot = 5 };
@@ -90,6 +91,7 @@ private:
     Image() = default;
     HRESULT chain(quint32 start, quint64 minSectors, std::vector<quint32>* sectors) const;
     HRESULT readSectors(const std::vector<quint32>& sectors, QByteArray* bytes) const;
+    HRESULT readSectors(const std::vector<quint32>& sectors, char* out) const;
     quint64 sectorOffset(quint32 sector) const { return (quint64(sector) + 1) << m_sectorShift; }
 
     std::shared_ptr<Backing> m_backing;
@@ -121,7 +123,10 @@ private:
     mutable std::vector<Extent> m_extents;
 };
 
-// The bytes of a stream: in memory, or the first `size` bytes of a run of a file.
+class Sink;
+
+// The bytes of a stream: the first bytes of a run of a file, overlaid by pages of changed
+// bytes. Bytes past the run's valid part and in no page are zeros.
 class StreamData {
 public:
     StreamData() = default;
@@ -129,19 +134,31 @@ public:
 
     quint64 size() const { return m_size; }
     const FileRun* run() const { return m_run.get(); }
-    const QByteArray& bytes() const { return m_bytes; }
+    // The page holding the stream's bytes from index * PageSize on, or null.
+    const Page* page(quint64 index) const
+    {
+        return index < m_pages.size() ? m_pages[size_t(index)].get() : nullptr;
+    }
     // Checks that the bytes can be read (a file's chain is intact).
     HRESULT check() const;
     HRESULT read(quint64 position, void* buffer, size_t count) const;
-    HRESULT write(quint64 position, const void* buffer, size_t count);
-    HRESULT resize(quint64 size);
+    // Appends the bytes from `position` on to the sink.
+    HRESULT writeTo(Sink& sink, quint64 position, quint64 length) const;
+    // Changed bytes take pages counted in `cache`; `done` tells how many were written.
+    HRESULT write(const std::shared_ptr<PageCache>& cache, quint64 position, const void* buffer, size_t count,
+                  size_t* done);
+    HRESULT resize(const std::shared_ptr<PageCache>& cache, quint64 size);
 
 private:
-    HRESULT loadIntoMemory();
+    // The bytes no page holds: the run's, then zeros.
+    HRESULT readUnpaged(quint64 position, char* out, size_t count) const;
+    // `whole`: the caller overwrites all of it, so a new page need not be filled first.
+    HRESULT writablePage(const std::shared_ptr<PageCache>& cache, quint64 index, bool whole, Page** page);
 
-    QByteArray m_bytes;
     std::shared_ptr<const FileRun> m_run;
+    quint64 m_runValid = 0;  // the run's bytes that count: a shrink cuts them for good
     quint64 m_size = 0;
+    std::vector<std::shared_ptr<Page>> m_pages;
 };
 
 // The key elements are found by: names compare by length first, then by their
@@ -177,18 +194,25 @@ quint64 fileTimeNow();
 // The element tree of a parsed file; STG_E_DOCFILECORRUPT for a broken directory.
 HRESULT buildTree(const std::shared_ptr<const Image>& image, std::shared_ptr<Node>* root);
 
-// Where written bytes go, strictly in order.
+// Where written bytes go, in order after a start, with room for the header before it.
 class Sink {
 public:
     virtual ~Sink() = default;
+    // Where appended bytes begin: a whole number of sectors, the header's included.
+    virtual quint64 start() const = 0;
     virtual HRESULT write(const void* data, size_t count) = 0;
     // Appends `length` bytes from `offset` of another file.
     virtual HRESULT copy(const Backing& from, quint64 offset, quint64 length);
+    // The file's first 512 bytes, written last.
+    virtual HRESULT writeHeader(const void* header) = 0;
 };
 
-// Writes the tree as a version 3 file: stream data first, then the mini stream, the mini
-// allocation table, the directory and the allocation table, each stream in one run.
-HRESULT writeCompoundFile(const Node& root, Sink& sink);
+// Writes the tree as a version 3 file: stream data, then the mini stream, the mini
+// allocation table, the directory and the allocation table. Pages of regular streams
+// spilled to `inPlace` (the file the sink appends to) become their streams' sectors
+// where they lie; the rest is appended, each stream's appended bytes in one run. Sectors
+// before the sink's start that no stream takes are marked free.
+HRESULT writeCompoundFile(const Node& root, Sink& sink, const SpillFile* inPlace = nullptr);
 
 // After a file was written from `root` and loaded as `image`, makes every stream of the
 // tree read from it (dropping the bytes held in memory).

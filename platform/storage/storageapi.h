@@ -12,11 +12,17 @@
 // - Sub-elements are opened and created with STGM_SHARE_EXCLUSIVE (anything else gives
 //   STG_E_INVALIDFLAG); an element that is already open cannot be opened again
 //   (STG_E_ACCESSDENIED). Only a root storage can be transacted.
-// - Changes live in memory. A transacted root writes them at Commit; a direct root at
-//   Commit and when it is released (where a failure can only be logged, so commit to
-//   learn of it). Revert of a transacted root drops them.
-// - A file is never rewritten in place: Commit writes the complete new file beside the
-//   old one, syncs it and renames it over the old, so a crash leaves one or the other.
+// - Changes live in memory up to a fixed budget per root; beyond it they spill to an
+//   owner-only scratch file with a hidden name beside the file. A transacted root writes
+//   them at Commit; a direct root at Commit and when it is released (where a failure can
+//   only be logged, so commit to learn of it). Revert of a transacted root drops them.
+//   A Write the scratch file cannot take fails (STG_E_MEDIUMFULL and the like).
+// - A file is never rewritten in place: Commit completes the new file beside the old one
+//   (the scratch file, its spilled changes already in place), syncs it and renames it
+//   over the old, so a crash leaves one or the other. The scratch file goes when the root
+//   is released; one left by a killed process goes when the file is next opened for
+//   writing with STGM_SHARE_DENY_WRITE or STGM_SHARE_EXCLUSIVE, or committed.
+// - Reading small pieces reads the file in large blocks, held while the root is open.
 // - Share modes between openers (in this process or any other) follow STGM_SHARE_*:
 //   a conflict gives STG_E_LOCKVIOLATION; a file or folder the user may not write gives
 //   STG_E_ACCESSDENIED to an open for writing.

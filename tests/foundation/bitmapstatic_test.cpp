@@ -1,5 +1,6 @@
 #include "foundation/bitmapstatic.h"
 
+#include "support/printers.h"
 #include <QDialog>
 #include <QPalette>
 #include <QTemporaryDir>
@@ -42,7 +43,8 @@ TEST_P(MapTo3DColorsTest, MapsTheThreeGreysOnly)
 
 INSTANTIATE_TEST_SUITE_P(Formats, MapTo3DColorsTest,
                          ::testing::Values(QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_RGB888,
-                                           QImage::Format_Indexed8));
+                                           QImage::Format_Indexed8),
+                         testsupport::EnumKeyName());
 
 TEST(MapTo3DColorsTest, KeepsTransparency)
 {

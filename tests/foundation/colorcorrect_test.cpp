@@ -83,6 +83,8 @@ struct RecordCase {
     const char* bytes;
 };
 
+void PrintTo(const RecordCase& c, std::ostream* out) { *out << c.name; }
+
 class ColorCorrectRecord : public testing::TestWithParam<RecordCase> {};
 
 TEST_P(ColorCorrectRecord, WritesFactorsAndReadsThemBack)
@@ -236,6 +238,8 @@ struct CurveCase {
     int level;
     int expected;
 };
+
+void PrintTo(const CurveCase& c, std::ostream* out) { *out << c.name; }
 
 class LevelsCurveCases : public testing::TestWithParam<CurveCase> {};
 

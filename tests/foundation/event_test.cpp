@@ -221,6 +221,8 @@ struct Failure {
     std::function<void()> raise;
 };
 
+void PrintTo(const Failure& c, std::ostream* out) { *out << c.label; }
+
 class FailingSink : public ::testing::TestWithParam<Failure> {};
 
 TEST_P(FailingSink, DoesNotStopTheDeliveryToTheOthers)

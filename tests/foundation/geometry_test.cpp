@@ -1,6 +1,7 @@
 #include "foundation/geometry.h"
 
 #include "platform/profile.h"
+#include "support/printers.h"
 
 #include <QTemporaryDir>
 
@@ -13,6 +14,11 @@ struct FitCase {
     int w, h;
     QRect fit, fill;
 };
+
+void PrintTo(const FitCase& c, std::ostream* out)
+{
+    *out << ::testing::PrintToString(c.rect) << " for " << c.w << 'x' << c.h;
+}
 
 class ScaleTest : public ::testing::TestWithParam<FitCase> {};
 
@@ -29,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FitCase{QRect(10, 20, 100, 100), 0, 50, QRect(10, 20, 100, 100), QRect(10, 20, 100, 100)},
                       // An odd remainder: the extra pixel goes to the left.
                       FitCase{QRect(0, 0, 101, 50), 2, 1, QRect(1, 0, 100, 50), QRect(0, -1, 101, 51)},
-                      FitCase{QRect(5, 5, 30, 90), 3, 4, QRect(5, 30, 30, 40), QRect(-14, 5, 68, 90)}));
+                      FitCase{QRect(5, 5, 30, 90), 3, 4, QRect(5, 30, 30, 40), QRect(-14, 5, 68, 90)}),
+    testsupport::PrintedName());
 
 TEST(CenterScaledSizeTest, RoundsHalfUp)
 {
@@ -101,6 +108,14 @@ struct GridCase {
     int keptAcross, keptDown;
 };
 
+void PrintTo(const GridCase& c, std::ostream* out)
+{
+    *out << c.across << " across " << c.down << " down" << (c.arrange ? " arranged" : "");
+    if (c.locked)
+        *out << " locked " << c.lockedX << 'x' << c.lockedY;
+    *out << " in " << ::testing::PrintToString(c.client) << " largest " << c.largestAcross << 'x' << c.largestDown;
+}
+
 class GetGridTest : public ::testing::TestWithParam<GridCase> {};
 
 TEST_P(GetGridTest, CountsCells)
@@ -125,6 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GridCase{true, true, 3, 2, 150, 100, QRect(0, 0, 800, 650), 4, 4, QSize(4, 4), 4, 4},
                       GridCase{true, true, 3, 2, 900, 900, QRect(0, 0, 800, 650), 4, 4, QSize(1, 1), 1, 1},
                       GridCase{true, false, 0, -3, 0, 0, QRect(0, 0, 800, 600), 4, 4, QSize(1, 1), 1, 1},
-                      GridCase{false, false, 3, 2, 0, 0, QRect(0, 0, 800, 600), 10, 10, QSize(1, 1), 3, 2}));
+                      GridCase{false, false, 3, 2, 0, 0, QRect(0, 0, 800, 600), 10, 10, QSize(1, 1), 3, 2}),
+    testsupport::PrintedName());
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "foundation/icc.h"
+#include "support/printers.h"
 
 #include <QByteArray>
 #include <QtEndian>
@@ -249,6 +250,8 @@ struct DamageCase {
     std::function<void(QByteArray&)> damage;
 };
 
+void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.what; }
+
 class DamagedTableTest : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(DamagedTableTest, EndsTheWalk)
@@ -269,7 +272,8 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"size below 8", [](QByteArray& p) { put32(p, 140, 7); }},
         DamageCase{"offset at the profile size", [](QByteArray& p) { put32(p, 136, quint32(p.size())); }},
         DamageCase{"size past the profile end", [](QByteArray& p) { put32(p, 140, quint32(p.size())); }},
-        DamageCase{"huge size wrapping", [](QByteArray& p) { put32(p, 140, 0xFFFFFFF8u); }}));
+        DamageCase{"huge size wrapping", [](QByteArray& p) { put32(p, 140, 0xFFFFFFF8u); }}),
+    testsupport::CaseNameFromField(&DamageCase::what));
 
 TEST(ReadProfileTagsTest, TagCountPastTheDataIsTheSourcesFailure)
 {
@@ -390,6 +394,8 @@ struct TextDamage {
     int result;
 };
 
+void PrintTo(const TextDamage& c, std::ostream* out) { *out << c.what; }
+
 class ReadTextTagFailureTest : public ::testing::TestWithParam<TextDamage> {};
 
 TEST_P(ReadTextTagFailureTest, Fails)
@@ -426,7 +432,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextDamage{"script text cut off", [] { return sampleDesc().left(12 + 4 + 8 + 6 + 3 + 1); }, kDamaged},
         TextDamage{"script header cut off", [] { return sampleDesc().left(12 + 4 + 8 + 6 + 2); }, kDamaged},
         TextDamage{"mluc", [] { return QByteArray("mluc\0\0\0\0\0\0\0\0", 12); }, kUnsupportedType},
-        TextDamage{"curv", [] { return QByteArray("curv\0\0\0\0\0\0\0\0", 12); }, kUnsupportedType}));
+        TextDamage{"curv", [] { return QByteArray("curv\0\0\0\0\0\0\0\0", 12); }, kUnsupportedType}),
+    testsupport::CaseNameFromField(&TextDamage::what));
 
 TEST(DecodeUnicodeTextTest, ReadsByteOrderMarksAndBigEndianText)
 {

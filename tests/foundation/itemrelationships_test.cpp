@@ -34,6 +34,8 @@ struct FormCase {
     const char* bytes;
 };
 
+void PrintTo(const FormCase& c, std::ostream* out) { *out << c.name; }
+
 class RelationshipsForm : public ::testing::TestWithParam<FormCase> {};
 
 TEST_P(RelationshipsForm, IsWrittenAndReadBackByteForByte)
@@ -85,6 +87,8 @@ struct BadInput {
     const char* bytes;
     bool badSchema; // else end of file
 };
+
+void PrintTo(const BadInput& c, std::ostream* out) { *out << c.name; }
 
 class RelationshipsBadInput : public ::testing::TestWithParam<BadInput> {};
 

@@ -2,6 +2,7 @@
 
 #include "platform/olecurrency.h"
 #include "platform/oledatetime.h"
+#include "support/printers.h"
 
 #include <QLineEdit>
 
@@ -51,6 +52,11 @@ struct DateCase {
     int year, month, day; // 0: invalid
 };
 
+void PrintTo(const DateCase& c, std::ostream* out)
+{
+    *out << testsupport::Quoted(c.text) << " order " << c.order << " in " << c.currentYear;
+}
+
 class ParseLocaleDateTest : public ::testing::TestWithParam<DateCase> {};
 
 TEST_P(ParseLocaleDateTest, ReadsUpToThreeGroupsOfDigits)
@@ -82,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"1..2026", 123, 2026, 0, 0, 0}, DateCase{"31/02/2025", 123, 2026, 0, 0, 0},
                       // A four-digit year field is taken as it stands.
                       DateCase{"1/1/0099", 123, 2026, 0, 0, 0}, DateCase{"", 123, 2026, 0, 0, 0},
-                      DateCase{"abc", 213, 2026, 0, 0, 0}));
+                      DateCase{"abc", 213, 2026, 0, 0, 0}),
+    testsupport::PrintedName());
 
 TEST(FormatDateTest, ShortDatesAndTimesInTheUsersFormat)
 {
@@ -133,6 +140,8 @@ struct NumberTextCase {
     const char* text;
 };
 
+void PrintTo(const NumberTextCase& c, std::ostream* out) { *out << "currency " << c.value; }
+
 class CurrencyNumberTextTest : public ::testing::TestWithParam<NumberTextCase> {};
 
 TEST_P(CurrencyNumberTextTest, WholeUnitsAndFourDecimals)
@@ -144,13 +153,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, CurrencyNumberTextTest,
                          ::testing::Values(NumberTextCase{125000, "12.5000"}, NumberTextCase{-5000, "-0.5000"},
                                            NumberTextCase{30000, "3"}, NumberTextCase{-122500, "-12.2500"},
                                            NumberTextCase{1, "0.0001"}, NumberTextCase{0, "0"},
-                                           NumberTextCase{-30000, "-3"}));
+                                           NumberTextCase{-30000, "-3"}),
+                         testsupport::PrintedName());
 
 struct FormatCurrencyCase {
     QLocale locale;
     const char* number;
     const char16_t* shown;
 };
+
+void PrintTo(const FormatCurrencyCase& c, std::ostream* out)
+{
+    *out << c.locale.name().toStdString() << ' ' << testsupport::Quoted(c.number);
+}
 
 class FormatCurrencyNumberTest : public ::testing::TestWithParam<FormatCurrencyCase> {};
 
@@ -172,7 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCurrencyCase{deDE, "-1234.5", u"-1.234,50\u00a0\u20ac"},
                       FormatCurrencyCase{jaJP, "1234.5000", u"\uffe51,235"},
                       FormatCurrencyCase{enUS, "12,5", u""}, FormatCurrencyCase{enUS, "", u""},
-                      FormatCurrencyCase{enUS, "1.23456", u""}, FormatCurrencyCase{enUS, "-", u""}));
+                      FormatCurrencyCase{enUS, "1.23456", u""}, FormatCurrencyCase{enUS, "-", u""}),
+    testsupport::PrintedName());
 
 TEST(FormatCurrencyTest, NullAndInvalidShowNothing)
 {
@@ -193,6 +209,11 @@ struct ParseCurrencyCase {
     COleCurrency::CurrencyStatus status;
     qint64 value;
 };
+
+void PrintTo(const ParseCurrencyCase& c, std::ostream* out)
+{
+    *out << c.locale.name().toStdString() << ' ' << testsupport::Quoted(c.text);
+}
 
 class ParseCurrencyTest : public ::testing::TestWithParam<ParseCurrencyCase> {};
 
@@ -226,7 +247,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCurrencyCase{deDE, u"1.234,50 \u20ac", COleCurrency::valid, 12345000},
                       ParseCurrencyCase{deDE, u"12,5", COleCurrency::valid, 125000},
                       ParseCurrencyCase{deDE, u"-0,5\u00a0\u20ac", COleCurrency::valid, -5000},
-                      ParseCurrencyCase{jaJP, u"\uffe51,235", COleCurrency::valid, 12350000}));
+                      ParseCurrencyCase{jaJP, u"\uffe51,235", COleCurrency::valid, 12350000}),
+    testsupport::PrintedName());
 
 TEST(ParseCurrencyTest, ReadsBackWhatFormatCurrencyShows)
 {

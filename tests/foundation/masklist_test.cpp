@@ -43,6 +43,8 @@ struct FormCase {
     const char* bytes;
 };
 
+void PrintTo(const FormCase& c, std::ostream* out) { *out << c.name; }
+
 class MaskListForm : public ::testing::TestWithParam<FormCase> {};
 
 TEST_P(MaskListForm, IsWrittenAndReadBackByteForByte)
@@ -105,6 +107,8 @@ struct BadInput {
     const char* bytes;
     bool badSchema;
 };
+
+void PrintTo(const BadInput& c, std::ostream* out) { *out << c.name; }
 
 class MaskListBadInput : public ::testing::TestWithParam<BadInput> {};
 

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 
+#include "support/printers.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,12 @@ struct ComposeCase {
     int line;
     const char* text;
 };
+
+void PrintTo(const ComposeCase& c, std::ostream* out)
+{
+    *out << "0x" << std::hex << std::uppercase << c.code << std::dec << ' ' << (c.name ? c.name : "unnamed") << ' '
+         << c.path << '(' << c.line << ')';
+}
 
 class ComposedText : public ::testing::TestWithParam<ComposeCase> {};
 
@@ -57,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A path without separator is used whole; either separator ends a folder.
         ComposeCase{0x80040202u, "E_CANNOT_FIND_IMAGE_FILE", "plain.cpp", 9, "E_CANNOT_FIND_IMAGE_FILE plain.cpp(9)"},
         ComposeCase{0x80040203u, "N", "dir/sub\\mixed.cpp", 10, "N mixed.cpp(10)"},
-        ComposeCase{0x80040203u, "N", "", 11, "N (11)"}));
+        ComposeCase{0x80040203u, "N", "", 11, "N (11)"}),
+    testsupport::PrintedName());
 
 TEST(CMyException, TextConstructorsEncodeInTheAnsiCodePage)
 {
@@ -155,6 +163,8 @@ struct ReportCase {
     QString text;
     QString caption; // empty: the application's title
 };
+
+void PrintTo(const ReportCase& c, std::ostream* out) { *out << c.label; }
 
 class StandardHandlerChain : public ::testing::TestWithParam<ReportCase> {};
 
@@ -294,6 +304,8 @@ struct CaughtCase {
     HRESULT comResult;
     const char* threadDescription; // nullptr: no error information left on the thread
 };
+
+void PrintTo(const CaughtCase& c, std::ostream* out) { *out << c.label; }
 
 class CaughtException : public ::testing::TestWithParam<CaughtCase> {};
 

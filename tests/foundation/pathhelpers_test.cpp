@@ -2,6 +2,7 @@
 
 #include "platform/profile.h"
 #include "platform/random.h"
+#include "support/printers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,6 +30,8 @@ struct SplitCase {
     const char* extension;
     const char* folder;
 };
+
+void PrintTo(const SplitCase& c, std::ostream* out) { *out << testsupport::Quoted(c.path); }
 
 class PathSplitTest : public ::testing::TestWithParam<SplitCase> {};
 
@@ -60,13 +63,19 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"/file.txt", "file.txt", "file", "txt", "/"},
                       SplitCase{"\\file.txt", "file.txt", "file", "txt", ""},
                       SplitCase{".profile", ".profile", ".profile", "profile", ""},
-                      SplitCase{"", "", "", "", ""}));
+                      SplitCase{"", "", "", "", ""}),
+    testsupport::PrintedName());
 
 struct CombineCase {
     const char* folder;
     const char* name;
     const char* combined;
 };
+
+void PrintTo(const CombineCase& c, std::ostream* out)
+{
+    *out << testsupport::Quoted(c.folder) << " + " << testsupport::Quoted(c.name);
+}
 
 class CombinePathTest : public ::testing::TestWithParam<CombineCase> {};
 
@@ -83,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CombinePathTest,
                                            CombineCase{"/home/ann/", "b.jpg", "/home/ann/b.jpg"},
                                            CombineCase{"/home/ann", "/b.jpg", "/home/ann/b.jpg"},
                                            CombineCase{"/home/ann/", "/b.jpg", "/home/ann/b.jpg"},
-                                           CombineCase{"", "b", "b"}, CombineCase{"a", "", "a"}));
+                                           CombineCase{"", "b", "b"}, CombineCase{"a", "", "a"}),
+                         testsupport::PrintedName());
 
 TEST(PathTextTest, TrailingSeparators)
 {
@@ -116,6 +126,8 @@ struct ResolveCase {
     const char* resolved; // under the folder "/jobs/j1"; empty: refused
 };
 
+void PrintTo(const ResolveCase& c, std::ostream* out) { *out << testsupport::Quoted(c.path); }
+
 class ResolvePathInFolderTest : public ::testing::TestWithParam<ResolveCase> {};
 
 TEST_P(ResolvePathInFolderTest, NeverLeavesTheFolder)
@@ -133,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ResolveCase{"..\\..\\etc\\passwd", ""}, ResolveCase{"/etc/passwd", ""},
                       ResolveCase{"\\\\server\\share\\a.jpg", ""}, ResolveCase{"C:\\a.jpg", ""},
                       ResolveCase{"C:a.jpg", ""}, ResolveCase{"\\a.jpg", ""}, ResolveCase{"", ""},
-                      ResolveCase{"img/..", "/jobs/j1"}));
+                      ResolveCase{"img/..", "/jobs/j1"}),
+    testsupport::PrintedName());
 
 class FileSystemTest : public ::testing::Test {
 protected:

@@ -2,6 +2,7 @@
 
 #include "foundation/myexception.h"
 #include "platform/random.h"
+#include "support/printers.h"
 
 #include <QByteArray>
 #include <QSysInfo>
@@ -36,6 +37,11 @@ struct RandomIntCase {
     int expected;
 };
 
+void PrintTo(const RandomIntCase& c, std::ostream* out)
+{
+    *out << c.drawn << " of " << c.n << (c.fromOne ? " from one" : "");
+}
+
 class RandomIntTest : public ::testing::TestWithParam<RandomIntCase> {};
 
 TEST_P(RandomIntTest, ScalesTheDrawnMagnitude)
@@ -56,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RandomIntTest,
                                            RandomIntCase{1073741824, 6, false, 3},
                                            RandomIntCase{0, 6, true, 1}, RandomIntCase{INT32_MAX, 6, true, 6},
                                            RandomIntCase{178956970, 6, false, 0},
-                                           RandomIntCase{178956971, 6, false, 1}));
+                                           RandomIntCase{178956971, 6, false, 1}),
+                         testsupport::PrintedName());
 
 TEST(RandomIntTest, DieRollsCoverOneToSixOnly)
 {

@@ -1,4 +1,5 @@
 #include "foundation/texthelpers.h"
+#include "support/printers.h"
 
 #include <cerrno>
 #include <clocale>
@@ -14,6 +15,8 @@ struct EscapeCase {
     const char16_t* escaped;
 };
 
+void PrintTo(const EscapeCase& c, std::ostream* out) { *out << testsupport::Quoted(c.text); }
+
 class XmlEscapeTest : public ::testing::TestWithParam<EscapeCase> {};
 
 TEST_P(XmlEscapeTest, EscapesForCharacterDataAndAttributes)
@@ -28,7 +31,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EscapeCase{u"1\r\n2", u"1&#xD;&#xA;2"},
                       EscapeCase{u"\"it's\" & <x>", u"&quot;it&apos;s&quot; &amp; &lt;x&gt;"},
                       EscapeCase{u"\u001f\u0001", u""}, EscapeCase{u"caf\u00e9 \u20ac", u"caf\u00e9 \u20ac"},
-                      EscapeCase{u"", u""}));
+                      EscapeCase{u"", u""}),
+    testsupport::PrintedName());
 
 TEST(XmlUnescapeTest, TurnsOnlyTheFiveNamedEntitiesBack)
 {
@@ -64,6 +68,8 @@ struct DecodeCase {
     std::vector<std::pair<const char*, const char*>> entries;
 };
 
+void PrintTo(const DecodeCase& c, std::ostream* out) { *out << testsupport::Quoted(c.text); }
+
 class DecodeKeyValueListTest : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodeKeyValueListTest, Decodes)
@@ -83,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"k=first,k=second", {{"k", "second"}}},
         DecodeCase{"no equals sign here", {}},
         DecodeCase{",,a=,=b", {{"a", ""}, {"", "b"}}},
-        DecodeCase{"", {}}));
+        DecodeCase{"", {}}),
+    testsupport::PrintedName());
 
 struct TokenCase {
     const char16_t* source;
@@ -91,6 +98,14 @@ struct TokenCase {
     const char16_t* field;
     const char16_t* rest;
 };
+
+void PrintTo(const TokenCase& c, std::ostream* out)
+{
+    const std::string delimiter = c.delimiter == u'|'    ? "bar"
+                                  : c.delimiter == u'\t' ? "tab"
+                                                         : testsupport::Quoted(std::u16string(1, c.delimiter));
+    *out << testsupport::Quoted(c.source) << " at " << delimiter;
+}
 
 class ExtractTokenTest : public ::testing::TestWithParam<TokenCase> {};
 
@@ -114,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TokenCase{u"\"ab\"c|d", u'|', u"ab", u""},
                       // A lone opening quote: all that follows.
                       TokenCase{u"\"abc", u'|', u"abc", u""},
-                      TokenCase{u"\"a|b\"|c", u'|', u"a|b", u"c"}));
+                      TokenCase{u"\"a|b\"|c", u'|', u"a|b", u"c"}),
+    testsupport::PrintedName());
 
 TEST(ExtractTokenTest, SplitsALineUntilNothingIsLeft)
 {
@@ -181,6 +197,11 @@ struct NumberCase {
     int error; // errno after the call
 };
 
+void PrintTo(const NumberCase& c, std::ostream* out)
+{
+    *out << testsupport::Quoted(c.text) << (std::string(c.localePoint) == "," ? " with comma" : " with point");
+}
+
 class ParseDoubleTest : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(ParseDoubleTest, ReadsAPointWhateverTheLocale)
@@ -204,7 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Passes the character filter but is no number.
                       NumberCase{"1e", ".", 0, ERANGE}, NumberCase{"+-1", ".", 0, ERANGE},
                       NumberCase{"1-2", ".", 0, ERANGE}, NumberCase{".", ".", 0, ERANGE},
-                      NumberCase{"0x10", ".", 0, ERANGE}, NumberCase{"inf", ".", 0, ERANGE}));
+                      NumberCase{"0x10", ".", 0, ERANGE}, NumberCase{"inf", ".", 0, ERANGE}),
+    testsupport::PrintedName());
 
 // Sets the C runtime's numeric locale for the life of the object.
 class NumericLocale {
@@ -250,6 +272,8 @@ struct FormatCase {
     const char* text;
 };
 
+void PrintTo(const FormatCase& c, std::ostream* out) { *out << "double " << c.value; }
+
 class FormatDoubleTest : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(FormatDoubleTest, FormatsSevenSignificantDigits)
@@ -261,7 +285,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FormatDoubleTest,
                          ::testing::Values(FormatCase{100, "100.0"}, FormatCase{0.5, "0.5"}, FormatCase{12, "12.0"},
                                            FormatCase{0, "0.0"}, FormatCase{-3.25, "-3.25"},
                                            FormatCase{1.0 / 3, "0.3333333"}, FormatCase{1234567.8, "1234568.0"},
-                                           FormatCase{12345678, "1.234568e+07"}, FormatCase{0.00001, "1e-05"}));
+                                           FormatCase{12345678, "1.234568e+07"}, FormatCase{0.00001, "1e-05"}),
+                         testsupport::PrintedName());
 
 TEST(FormatDoubleTest, ReadsBackThroughParseDouble)
 {

@@ -1,6 +1,7 @@
 #include "picturehelpers.h"
 
 #include "imaging/keying.h"
+#include "support/printers.h"
 
 #include <QTemporaryDir>
 
@@ -96,6 +97,8 @@ struct ProfileCase {
     double outer;
 };
 
+void PrintTo(const ProfileCase& c, std::ostream* out) { *out << testsupport::Quoted(c.text); }
+
 class ProfileParseTest : public ::testing::TestWithParam<ProfileCase> {};
 
 TEST_P(ProfileParseTest, ReadsTheProfileText)
@@ -120,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ProfileCase{" bg=102030  spill=2 inner=0 outer=0 ", true, qRgb(16, 32, 48), 0, 0},
                       ProfileCase{"inner=0.1", false, 0, 0, 0}, ProfileCase{"bg=12345", false, 0, 0, 0},
                       ProfileCase{"bg=00FF00 inner=0.3 outer=0.2", false, 0, 0, 0},
-                      ProfileCase{"bg=00FF00 inner=abc", false, 0, 0, 0}, ProfileCase{"bg", false, 0, 0, 0}));
+                      ProfileCase{"bg=00FF00 inner=abc", false, 0, 0, 0}, ProfileCase{"bg", false, 0, 0, 0}),
+    testsupport::PrintedName());
 
 TEST(Keying, RegionTextsFollowTheSamplesRules)
 {

@@ -3,6 +3,7 @@
 #include "foundation/comerror.h"
 #include "platform/safearray.h"
 #include "platform/variant.h"
+#include "support/printers.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -141,6 +142,11 @@ struct ResampleCase {
     HRESULT expected;
 };
 
+void PrintTo(const ResampleCase& c, std::ostream* out)
+{
+    *out << c.width << " by " << c.height << ", " << c.bits << " bits";
+}
+
 class ResampleTest : public ::testing::TestWithParam<ResampleCase> {};
 
 TEST_P(ResampleTest, BothResamplersGiveTheAskedSize)
@@ -165,7 +171,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ResampleTest,
                                            ResampleCase{1, 1, 24, S_OK}, ResampleCase{30, 20, 8, S_OK},
                                            ResampleCase{30, 20, 32, S_OK}, ResampleCase{0, 20, 24, E_INVALIDARG},
                                            ResampleCase{30, -1, 24, E_INVALIDARG},
-                                           ResampleCase{30, 20, 16, E_INVALIDARG}));
+                                           ResampleCase{30, 20, 16, E_INVALIDARG}),
+                         testsupport::PrintedName());
 
 TEST(Picture, ResamplingAveragesWhereTheAlternativePicksPixels)
 {

@@ -1,10 +1,12 @@
 #include "platform/hresult.h"
 
+#include "support/printers.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 
 
 namespace {
@@ -13,6 +15,8 @@ struct MessageCase {
     std::uint32_t code;
     const char* text; // nullptr: no text
 };
+
+void PrintTo(const MessageCase& c, std::ostream* out) { *out << "0x" << std::hex << std::uppercase << c.code; }
 
 class HResultMessageTest : public ::testing::TestWithParam<MessageCase> {};
 
@@ -66,12 +70,15 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{0x80040154u, "Class not registered"},
         MessageCase{0x80040150u, nullptr},
         MessageCase{0x8123ABCDu, nullptr},
-        MessageCase{0x8007FFFFu, nullptr}));
+        MessageCase{0x8007FFFFu, nullptr}),
+    testsupport::PrintedName());
 
 struct ErrnoCase {
     int error;
     long win32;
 };
+
+void PrintTo(const ErrnoCase& c, std::ostream* out) { *out << strerrorname_np(c.error); }
 
 class HResultFromErrnoTest : public ::testing::TestWithParam<ErrnoCase> {};
 
@@ -87,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(Errors, HResultFromErrnoTest,
                                            ErrnoCase{ENOMEM, 8}, ErrnoCase{EEXIST, 80},
                                            ErrnoCase{EINVAL, 87}, ErrnoCase{ENOSPC, 112},
                                            ErrnoCase{ENAMETOOLONG, 206}, ErrnoCase{EROFS, 19},
-                                           ErrnoCase{ENOTEMPTY, 145}, ErrnoCase{EIO, 1117}));
+                                           ErrnoCase{ENOTEMPTY, 145}, ErrnoCase{EIO, 1117}),
+                         testsupport::PrintedName());
 
 TEST(HResultFromErrno, AnErrorWithoutWin32CounterpartIsStillAFailure)
 {

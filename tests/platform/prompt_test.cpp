@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include "support/printers.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +111,8 @@ struct ClickCase {
     int answer;
 };
 
+void PrintTo(const ClickCase& c, std::ostream* out) { *out << c.button << " of style 0x" << std::hex << c.style; }
+
 class QMessageBoxPromptsClick : public ::testing::TestWithParam<ClickCase> {};
 
 TEST_P(QMessageBoxPromptsClick, AnswersTheIdOfTheButtonClicked)
@@ -136,13 +139,19 @@ INSTANTIATE_TEST_SUITE_P(
                       ClickCase{MB_YESNOCANCEL, "Yes", IDYES}, ClickCase{MB_YESNOCANCEL, "No", IDNO},
                       ClickCase{MB_YESNO, "No", IDNO}, ClickCase{MB_RETRYCANCEL, "Retry", IDRETRY},
                       ClickCase{MB_CANCELTRYCONTINUE, "Try Again", IDTRYAGAIN},
-                      ClickCase{MB_CANCELTRYCONTINUE, "Continue", IDCONTINUE}));
+                      ClickCase{MB_CANCELTRYCONTINUE, "Continue", IDCONTINUE}),
+    testsupport::PrintedName());
 
 struct KeyCase {
     UINT style;
     Qt::Key key;
     int answer;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* out)
+{
+    *out << testsupport::EnumKey(c.key) << " on style 0x" << std::hex << c.style;
+}
 
 class QMessageBoxPromptsKey : public ::testing::TestWithParam<KeyCase> {};
 
@@ -163,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, QMessageBoxPromptsKey,
                                            KeyCase{MB_YESNOCANCEL | MB_DEFBUTTON3, Qt::Key_Return, IDCANCEL},
                                            KeyCase{MB_YESNOCANCEL, Qt::Key_Escape, IDCANCEL},
                                            KeyCase{MB_OKCANCEL, Qt::Key_Escape, IDCANCEL},
-                                           KeyCase{MB_OK, Qt::Key_Escape, IDOK}));
+                                           KeyCase{MB_OK, Qt::Key_Escape, IDOK}),
+                         testsupport::PrintedName());
 
 TEST(QMessageBoxPrompts, ShowsTextCaptionIconAndStaysOnTop)
 {

@@ -3,6 +3,8 @@
 #include "platform/safearray.h"
 #include "platform/variant.h"
 
+#include "support/printers.h"
+
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -168,6 +170,8 @@ struct ChangeCase {
     const char* expected; // describe() of the result when hr is S_OK
 };
 
+void PrintTo(const ChangeCase& c, std::ostream* out) { *out << c.name; }
+
 class VariantChangeTypeCases : public ::testing::TestWithParam<ChangeCase> {};
 
 TEST_P(VariantChangeTypeCases, Converts)
@@ -239,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                        static LONG referred = 9;
                        return typed(VT_I4 | VT_BYREF, [](VARIANT& v) { v.plVal = &referred; });
                    }, VT_BSTR, 0, S_OK, "BSTR '9'"}),
-    [](const ::testing::TestParamInfo<ChangeCase>& info) { return "case" + std::to_string(info.index); });
+    testsupport::CaseNameFromField(&ChangeCase::name));
 
 TEST(Variant, ChangesTypeInPlace)
 {

@@ -3,6 +3,7 @@
 #include "platform/variant.h"
 #include "sql/sqlite.h"
 #include "sqljobfixture.h"
+#include "support/printers.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,8 @@ struct RewriteCase {
     const char* statement;
     const char* rewritten;
 };
+
+void PrintTo(const RewriteCase& c, std::ostream* out) { *out << testsupport::Quoted(c.statement); }
 
 class CompanionRewriteTest : public ::testing::TestWithParam<RewriteCase> {};
 
@@ -36,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{"DELETE FROM ImageSizes WHERE Type=? AND JobID=?",
                     "DELETE FROM `studio_aux`.ImageSizes WHERE Type=? AND JobID=?"},
         RewriteCase{"SELECT Bitmap FROM Graphics g JOIN Masks m ON g.ExtGraphicID=m.ExtMaskID",
-                    "SELECT Bitmap FROM `studio_aux`.Graphics g JOIN `studio_aux`.Masks m ON g.GraphicID=m.MaskID"}));
+                    "SELECT Bitmap FROM `studio_aux`.Graphics g JOIN `studio_aux`.Masks m ON g.GraphicID=m.MaskID"}),
+    testsupport::PrintedName());
 
 TEST(CompanionDatabase, IsNamedAfterTheJobDatabaseAndQuotedWhole)
 {

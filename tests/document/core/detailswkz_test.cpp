@@ -268,14 +268,14 @@ TEST_F(DetailsJobFile, JobTagsAreStoredJoinedByTabsInSetOrder)
 {
     DetailEventLog log(document);
     store().SetJobTags({W("B"), W("A")});
-    EXPECT_EQ(store().GetPeople().jobTags, W("A\tB"));
+    EXPECT_EQ(store().GetDetails().jobTags, W("A\tB"));
     EXPECT_EQ(store().GetJobTags(), (std::set<CStringW>{W("A"), W("B")}));
     EXPECT_TRUE(document.IsModified());
     EXPECT_TRUE(log.names.isEmpty());
 
     ASSERT_TRUE(document.SaveFile());
     store().SetJobTags({});
-    EXPECT_EQ(store().GetPeople().jobTags, CStringW());
+    EXPECT_EQ(store().GetDetails().jobTags, CStringW());
     EXPECT_TRUE(store().GetJobTags().empty());
     EXPECT_TRUE(document.IsModified());
 }
@@ -299,7 +299,7 @@ TEST_F(DetailsJobFile, EveryJobTagComesBackAsItWasSet)
     for (const Case& c : cases) {
         SCOPED_TRACE(QString::fromStdU16String(c.stored).toStdString());
         store().SetJobTags(c.tags);
-        EXPECT_EQ(store().GetPeople().jobTags, c.stored);
+        EXPECT_EQ(store().GetDetails().jobTags, c.stored);
         EXPECT_EQ(store().GetJobTags(), c.tags);
     }
 }

@@ -6,6 +6,7 @@
 #include "imaging/ovuimage.h"
 #include "platform/random.h"
 #include "platform/storage/bytestreams.h"
+#include "support/printers.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -91,6 +92,8 @@ struct HeightCase {
     int expected;
 };
 
+void PrintTo(const HeightCase& c, std::ostream* out) { *out << testsupport::Quoted(c.text) << " is " << c.expected; }
+
 class ParseHeightTest : public ::testing::TestWithParam<HeightCase> {};
 
 TEST_P(ParseHeightTest, ReadsFeetAndInchesOrCentimetres)
@@ -104,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HeightCase{u"5'7\"", 170}, HeightCase{u"5-7", 170}, HeightCase{u"5'", 152},
                       HeightCase{u"5' 11", 180}, HeightCase{u"5''11", 180}, HeightCase{u"about 5'11", 180},
                       HeightCase{u"170", 170}, HeightCase{u" 172cm", 172}, HeightCase{u"-12", -12},
-                      HeightCase{u"tall", 0}, HeightCase{u"", 0}, HeightCase{u"99999999999", INT_MAX}));
+                      HeightCase{u"tall", 0}, HeightCase{u"", 0}, HeightCase{u"99999999999", INT_MAX}),
+    testsupport::PrintedName());
 
 TEST(HeightFromText, InterpolatesOneCharacterBetweenTheIndicators)
 {
@@ -148,6 +152,11 @@ struct ShrinkCase {
     QSize expected;
 };
 
+void PrintTo(const ShrinkCase& c, std::ostream* out)
+{
+    *out << c.width << 'x' << c.height << " budget " << c.budget << (c.grey ? " grey" : "");
+}
+
 class ShrinkSizeTest : public ::testing::TestWithParam<ShrinkCase> {};
 
 TEST_P(ShrinkSizeTest, KeepsProportionsWithinTheBudget)
@@ -164,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ShrinkSizeTest,
                                            ShrinkCase{2, 3, 6, false, QSize(1, 2)},
                                            ShrinkCase{100, 100, 3000, false, QSize(31, 31)}, // squares stay square
                                            ShrinkCase{200, 100, 5000, true, QSize(100, 50)},
-                                           ShrinkCase{200, 100, 60000, false, QSize(200, 100)}));
+                                           ShrinkCase{200, 100, 60000, false, QSize(200, 100)}),
+                         testsupport::PrintedName());
 
 TEST(ShrinkBitmap, ReturnsThePictureItselfUnlessACopyIsAsked)
 {

@@ -1,6 +1,7 @@
 #include "document/core/documentsql.h"
 #include "platform/variant.h"
 #include "sqljobfixture.h"
+#include "support/printers.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,11 @@ struct ScopeCase {
     int season, workspace, account, job;
     const char* text;
 };
+
+void PrintTo(const ScopeCase& c, std::ostream* out)
+{
+    *out << "season " << c.season << ", workspace " << c.workspace << ", account " << c.account << ", job " << c.job;
+}
 
 class ScopeConditionTest : public ::testing::TestWithParam<ScopeCase> {};
 
@@ -49,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "WorkspaceID IS NULL AND AccountID=3) OR (SeasonID IS NULL AND WorkspaceID=2 AND AccountID=3) OR "
                   "(SeasonID=1 AND WorkspaceID IS NULL AND AccountID IS NULL) OR (SeasonID IS NULL AND WorkspaceID=2 "
                   "AND AccountID IS NULL) OR (SeasonID IS NULL AND WorkspaceID IS NULL AND AccountID=3)) AND JobID IS "
-                  "NULL"}));
+                  "NULL"}),
+    testsupport::PrintedName());
 
 TEST(ScopeKeyCondition, AddressesOneRowByTheFlags)
 {

@@ -7,6 +7,7 @@
 #include "platform/variant.h"
 #include "sql/sqlite.h"
 #include "sqljobfixture.h"
+#include "support/printers.h"
 
 #include <QDir>
 #include <QFile>
@@ -273,6 +274,11 @@ struct MonitorCase {
     bool expected;
 };
 
+void PrintTo(const MonitorCase& c, std::ostream* out)
+{
+    *out << (c.row ? "with job row" : "without job row") << ", option " << c.option;
+}
+
 class MonitorMismatchedTest : public SqlJobLifecycleTest, public ::testing::WithParamInterface<MonitorCase> {};
 
 TEST_P(MonitorMismatchedTest, TheJobSettingOverridesTheOption)
@@ -292,7 +298,8 @@ INSTANTIATE_TEST_SUITE_P(
     Settings, MonitorMismatchedTest,
     ::testing::Values(MonitorCase{nullptr, 1, true}, MonitorCase{nullptr, 0, false},
                       MonitorCase{"INSERT INTO JobSettings (JobID,KeyName,IntegerValue) VALUES (1,'MonitorMismatched',0)", 1, false},
-                      MonitorCase{"INSERT INTO JobSettings (JobID,KeyName,IntegerValue) VALUES (1,'MonitorMismatched',1)", 0, true}));
+                      MonitorCase{"INSERT INTO JobSettings (JobID,KeyName,IntegerValue) VALUES (1,'MonitorMismatched',1)", 0, true}),
+    testsupport::PrintedName());
 
 TEST_F(SqlJobLifecycleTest, DeleteRemovesTheJobsRowsAndItsAuxiliaryFileAfterTheCommit)
 {
@@ -424,6 +431,8 @@ struct GidCase {
     const char* digestOf; // the text whose digest id is expected; none: the stored text itself
 };
 
+void PrintTo(const GidCase& c, std::ostream* out) { *out << "stored " << c.stored; }
+
 class JobGidTest : public SqlJobLifecycleTest, public ::testing::WithParamInterface<GidCase> {};
 
 TEST_P(JobGidTest, EveryJobAnswersA22CharacterId)
@@ -438,6 +447,7 @@ TEST_P(JobGidTest, EveryJobAnswersA22CharacterId)
 
 INSTANTIATE_TEST_SUITE_P(Stored, JobGidTest,
                          ::testing::Values(GidCase{"'abcdefghijklmnopqrstuv'", nullptr}, GidCase{"'short'", "short"},
-                                           GidCase{"NULL", ""}));
+                                           GidCase{"NULL", ""}),
+                         testsupport::PrintedName());
 
 } // namespace

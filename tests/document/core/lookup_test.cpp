@@ -74,7 +74,7 @@ public:
     void SetItemFields(const CDetailsFields& fields)
     {
         CTheDocumentWKZ& store = *qobject_cast<CTheDocumentWKZ*>(&m_document->Impl());
-        CDetailsSetup setup = store.GetPeople().setup;
+        CDetailsSetup setup = store.GetDetails().setup;
         setup.ItemFields = fields;
         store.SetDetailsSetup(setup);
     }

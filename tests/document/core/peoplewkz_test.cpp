@@ -49,14 +49,14 @@ public:
     CObjectID FieldId(const char* name) { return CObjectID(QString::fromLatin1(name)); }
     CDetailsFields SetItemFields(const CDetailsFields& fields)
     {
-        CDetailsSetup setup = Store().GetPeople().setup;
+        CDetailsSetup setup = Store().GetDetails().setup;
         setup.ItemFields = fields;
         Store().SetDetailsSetup(setup);
         return fields;
     }
     CDetailsFields SetFamilyFields(const CDetailsFields& fields)
     {
-        CDetailsSetup setup = Store().GetPeople().setup;
+        CDetailsSetup setup = Store().GetDetails().setup;
         setup.FamilyFields = fields;
         Store().SetDetailsSetup(setup);
         return fields;

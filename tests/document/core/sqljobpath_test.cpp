@@ -1,5 +1,7 @@
 #include "document/core/sqljobpath.h"
 
+#include "support/printers.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -9,6 +11,8 @@ struct SplitCase {
     const char16_t* name;
     const char16_t* key;
 };
+
+void PrintTo(const SplitCase& c, std::ostream* out) { *out << testsupport::Quoted(c.path); }
 
 class SplitSqlJobPathTest : public ::testing::TestWithParam<SplitCase> {};
 
@@ -29,7 +33,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, SplitSqlJobPathTest,
                                            SplitCase{u"sql:Spring", u"sql:Spring", u""},
                                            SplitCase{u"Spring", u"Spring", u""},
                                            SplitCase{u"SQL:A:B:C:K7P2M9QX", u"A:B:C", u"K7P2M9QX"},
-                                           SplitCase{u"SQL:", u"", u""}));
+                                           SplitCase{u"SQL:", u"", u""}),
+                         testsupport::PrintedName());
 
 TEST(SqlJobPath, TheTestIsCaseSensitive)
 {

@@ -2,6 +2,7 @@
 
 #include "foundation/base64.h"
 #include "foundation/systemhelpers.h"
+#include "support/printers.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,11 @@ struct GidCase {
     const char* expected; // null: the digest id of the id's text
 };
 
+void PrintTo(const GidCase& c, std::ostream* out)
+{
+    *out << "stored " << testsupport::Quoted(c.stored) << " id " << testsupport::Quoted(c.id);
+}
+
 class ObjectGid : public ::testing::TestWithParam<GidCase> {};
 
 TEST_P(ObjectGid, FollowsTheRule)
@@ -46,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ObjectGid,
                                            GidCase{"", u"", ""},
                                            GidCase{"", u"abcdefghijklmnopqrstuv", "abcdefghijklmnopqrstuv"},
                                            GidCase{"", u"abcdefghijklmnopqrstu", nullptr},
-                                           GidCase{"", u"12345", nullptr}));
+                                           GidCase{"", u"12345", nullptr}),
+                         testsupport::PrintedName());
 
 TEST(ObjectGid, ADigestIdIsTwentyTwoUrlSafeCharacters)
 {

@@ -61,6 +61,8 @@ struct WriteCase {
     std::string bytes;
 };
 
+void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.name; }
+
 class FamilyRecordWrite : public ::testing::TestWithParam<WriteCase> {};
 
 TEST_P(FamilyRecordWrite, UsesTheLowestSchemaThatHoldsTheRecord)
@@ -94,6 +96,8 @@ struct ReadCase {
     std::string stored;
     std::string rewritten;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
 
 class FamilyRecordRead : public ::testing::TestWithParam<ReadCase> {};
 

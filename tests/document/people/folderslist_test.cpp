@@ -4,6 +4,7 @@
 #include "foundation/myexception.h"
 
 #include "archivetest.h"
+#include "support/printers.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,8 @@ struct FlagsCase {
     const char* text;
 };
 
+void PrintTo(const FlagsCase& c, std::ostream* out) { *out << "0x" << std::hex << std::uppercase << c.flags; }
+
 class ExcludeOnlineText : public ::testing::TestWithParam<FlagsCase> {};
 
 TEST_P(ExcludeOnlineText, NamesTheSetBits)
@@ -72,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExcludeOnlineText,
                                            FlagsCase{0x15, "-I/Subject -I/Folder -Images"},
                                            FlagsCase{0xE9, "-I/Subject"}, FlagsCase{0x10, "-Images"},
                                            FlagsCase{0x114, "-I/Folder -Images *"},
-                                           FlagsCase{0xFFFFFE00, ""}));
+                                           FlagsCase{0xFFFFFE00, ""}),
+                         testsupport::PrintedName());
 
 class PresentOnlineText : public ::testing::TestWithParam<FlagsCase> {};
 
@@ -83,7 +87,8 @@ TEST_P(PresentOnlineText, NamesTheSetBits)
 
 INSTANTIATE_TEST_SUITE_P(Cases, PresentOnlineText,
                          ::testing::Values(FlagsCase{0, ""}, FlagsCase{1, "+Self"}, FlagsCase{2, "+Contents"},
-                                           FlagsCase{3, "+Self +Contents"}, FlagsCase{0xFC, ""}));
+                                           FlagsCase{3, "+Self +Contents"}, FlagsCase{0xFC, ""}),
+                         testsupport::PrintedName());
 
 // ---- the folder record -------------------------------------------------------------------
 
@@ -92,6 +97,8 @@ struct WriteCase {
     std::function<void(CFolderRecord&)> build;
     std::string bytes;
 };
+
+void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.name; }
 
 class FolderRecordWrite : public ::testing::TestWithParam<WriteCase> {};
 
@@ -128,6 +135,8 @@ struct ReadCase {
     std::string stored;
     std::string rewritten;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
 
 class FolderRecordRead : public ::testing::TestWithParam<ReadCase> {};
 

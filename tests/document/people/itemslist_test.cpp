@@ -63,6 +63,8 @@ struct WriteCase {
     std::string bytes;
 };
 
+void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.name; }
+
 class SubjectRecordWrite : public ::testing::TestWithParam<WriteCase> {};
 
 TEST_P(SubjectRecordWrite, UsesTheLowestSchemaThatHoldsTheRecord)
@@ -116,6 +118,8 @@ struct ReadCase {
     std::string stored;
     std::string rewritten;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
 
 class SubjectRecordRead : public ::testing::TestWithParam<ReadCase> {};
 

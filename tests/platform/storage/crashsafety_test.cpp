@@ -1,6 +1,8 @@
-// A save killed at any moment leaves either the previous or the new complete file.
+// A save killed at any moment leaves either the previous or the new complete file, however
+// much of it had spilled to a scratch file.
 
 #include "platform/storage/storageapi.h"
+#include "platform/storage/streampages.h"
 
 #include "storagetesting.h"
 
@@ -21,11 +23,12 @@ using namespace storagetesting;
 namespace {
 
 // What the file holds after generation g was saved: a mix of mini and regular streams,
-// and a storage whose number of streams changes.
+// one of more than a page, and a storage whose number of streams changes.
 Contents generation(int g)
 {
     Contents contents;
     contents["Generation"] = QByteArray::number(g);
+    contents["Pages"] = pattern(g * 100 + 99, 70000 + g % 1000);
     for (int i = 0; i < 12; ++i)
         contents[QStringLiteral("S%1").arg(i)] = pattern(g * 100 + i, (g * 37 + i * 1013) % 12000);
     contents["Images/"] = QByteArray();
@@ -68,9 +71,31 @@ int generationOf(const QString& path)
     return ok && contents == generation(g) ? g : -1;
 }
 
+struct Budget {
+    const char* name;
+    quint64 bytes;
+};
+
+void PrintTo(const Budget& budget, std::ostream* out)
+{
+    *out << budget.name;
+}
+
+class CrashSafety : public ::testing::TestWithParam<Budget> {
+protected:
+    void SetUp() override
+    {
+        m_budget = cfb::pageBudget();
+        cfb::setPageBudget(GetParam().bytes);
+    }
+    void TearDown() override { cfb::setPageBudget(m_budget); }
+
+    quint64 m_budget = 0;
+};
+
 } // namespace
 
-TEST(CrashSafety, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFile)
+TEST_P(CrashSafety, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFile)
 {
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/job.wkz");
@@ -134,3 +159,9 @@ TEST(CrashSafety, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFile)
     ASSERT_EQ(save(path, 1), S_OK);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"job.wkz"});
 }
+
+// A generation is about 300 KB: its whole pages go to the scratch file either way, the
+// rest stays in memory under the usual budget and spills from a small one.
+INSTANTIATE_TEST_SUITE_P(Budgets, CrashSafety,
+                         ::testing::Values(Budget{"UsualBudget", cfb::pageBudget()}, Budget{"SmallBudget", 16 * 1024}),
+                         [](const ::testing::TestParamInfo<Budget>& info) { return std::string(info.param.name); });

@@ -1,8 +1,8 @@
 // The people of a job file in its "@Details" storage: what a save writes, what a load
 // reads back, and what a load repairs.
 
-#include "document/core/documentdetailswkz.h"
 #include "document/core/documentwkz.h"
+#include "document/people/detailsstoragewkz.h"
 #include "foundation/archive.h"
 #include "platform/prompt.h"
 #include "platform/storage/bytestreams.h"
@@ -67,10 +67,19 @@ bool HasStream(IStorage* storage, const QStringList& path)
     return SUCCEEDED(at->OpenStream(path.last(), STGM_SHARE_EXCLUSIVE | STGM_READ, &stream));
 }
 
-// People with a store that has no document: it fires nothing.
+// The details and people parts over a context of their own, with a store that has no
+// document: it fires nothing.
+struct PeopleParts {
+    PeopleParts() : store(nullptr), context(store), details(context), people(context, details) {}
+
+    CTheDocumentWKZ store;
+    CWkzStoreContext context;
+    CDetailsWkz details;
+    CPeopleWkz people;
+};
+
 class PeopleStorageTest : public ::testing::Test {
 protected:
-    PeopleStorageTest() : store(nullptr), people(store, [this] { ++changes; }) {}
 
     StoragePtr NewMemoryFile()
     {
@@ -82,9 +91,9 @@ protected:
         return root;
     }
 
-    CTheDocumentWKZ store;
-    CWkzPeople people;
-    int changes = 0;
+    PeopleParts parts;
+    CDetailsWkz& details = parts.details;
+    CPeopleWkz& people = parts.people;
     std::unique_ptr<QByteArray> m_bytes;
 };
 
@@ -95,14 +104,14 @@ TEST_F(PeopleStorageTest, SavedPeopleReadBackWithEveryKeyLabelStampValueLinkAndR
     CDetailsSetup setup;
     setup.ItemFields.Add(CDetailsField(CObjectID(), QStringLiteral("Student ID"), DetailTypeText, DetailSpecialUnique));
     setup.FamilyFields.Add(CDetailsField(CObjectID(u"fam"), QStringLiteral("Family ID")));
-    people.SetDetailsSetup(setup);
-    const CObjectID idField = people.setup.ItemFields.GetAt(0).Id;
+    details.SetDetailsSetup(setup);
+    const CObjectID idField = details.setup.ItemFields.GetAt(0).Id;
     ASSERT_EQ(idField.GetLength(), 22) << "a field without an id gets one";
 
     CDetailsValues jobValues;
     jobValues.SetValue(CObjectID(u"season"), VariantFromQString(QStringLiteral("Spring")));
-    people.jobValues = jobValues;
-    people.jobTags = W("a\tb");
+    details.jobValues = jobValues;
+    details.jobTags = W("a\tb");
 
     const CObjectID school = people.AddFolder(CObjectID(), W("School"), CDetailsValues());
     const CObjectID cls = people.AddFolder(school, W("Class 1"), CDetailsValues());
@@ -135,8 +144,8 @@ TEST_F(PeopleStorageTest, SavedPeopleReadBackWithEveryKeyLabelStampValueLinkAndR
         ASSERT_TRUE(SUCCEEDED(root->Commit(0)));
     }
 
-    CTheDocumentWKZ otherStore(nullptr);
-    CWkzPeople read(otherStore, {});
+    PeopleParts other;
+    CPeopleWkz& read = other.people;
     int listSize = 0;
     {
         StoragePtr root;
@@ -149,10 +158,10 @@ TEST_F(PeopleStorageTest, SavedPeopleReadBackWithEveryKeyLabelStampValueLinkAndR
         listSize = StreamBytes(root.get(), {"@Details", "@Subjects", "@List"}).size();
     }
 
-    EXPECT_EQ(read.setup.ItemFields.GetAt(0).Id, idField);
-    EXPECT_EQ(read.setup.FamilyFields.GetCount(), 1);
-    EXPECT_EQ(VariantToQString(read.jobValues.GetValue(CObjectID(u"season"))), QStringLiteral("Spring"));
-    EXPECT_EQ(read.jobTags, W("a\tb"));
+    EXPECT_EQ(other.details.setup.ItemFields.GetAt(0).Id, idField);
+    EXPECT_EQ(other.details.setup.FamilyFields.GetCount(), 1);
+    EXPECT_EQ(VariantToQString(other.details.jobValues.GetValue(CObjectID(u"season"))), QStringLiteral("Spring"));
+    EXPECT_EQ(other.details.jobTags, W("a\tb"));
 
     EXPECT_EQ(Texts(read.GetFolders()), Texts(people.GetFolders()));
     EXPECT_EQ(Texts(read.GetChildFolders(CObjectID())), QStringList({school.toQString()}));
@@ -254,8 +263,8 @@ TEST_F(PeopleStorageTest, ACyclicFolderTreeIsRepairedOnLoadAndWalksEnd)
 
     const StoragePtr root = NewMemoryFile();
     CDetailsStorageWKZ(root, false).Save(people);
-    CTheDocumentWKZ otherStore(nullptr);
-    CWkzPeople read(otherStore, {});
+    PeopleParts other;
+    CPeopleWkz& read = other.people;
     CDetailsStorageWKZ(root, false).Load(read);
     for (const CObjectID& folder : {a, b, c}) {
         int depth = 0;
@@ -278,8 +287,8 @@ TEST_F(PeopleStorageTest, LoadDropsLinksOfSubjectsFoldersAndFamiliesTheJobDoesNo
 
     const StoragePtr root = NewMemoryFile();
     CDetailsStorageWKZ(root, false).Save(people);
-    CTheDocumentWKZ otherStore(nullptr);
-    CWkzPeople read(otherStore, {});
+    PeopleParts other;
+    CPeopleWkz& read = other.people;
     CDetailsStorageWKZ(root, false).Load(read);
     EXPECT_EQ(Texts(read.GetItemsWithFolder(f)), QStringList({item.toQString()}));
     EXPECT_EQ(Texts(read.GetFolderItems(f)), QStringList({item.toQString()}));
@@ -304,19 +313,19 @@ TEST_F(PeopleStorageTest, AttributesSchemaFollowsWhatTheSetupHolds)
     for (const Case& test : cases) {
         CDetailsSetup setup;
         test.change(setup);
-        people.SetDetailsSetup(setup);
+        details.SetDetailsSetup(setup);
         const StoragePtr root = NewMemoryFile();
         CDetailsStorageWKZ(root, false).Save(people);
         const QByteArray bytes = StreamBytes(root.get(), {"@Details", "@Attributes"});
         ASSERT_GE(bytes.size(), 2) << test.name;
         EXPECT_EQ(bytes[1], test.schema) << test.name;
 
-        CTheDocumentWKZ otherStore(nullptr);
-        CWkzPeople read(otherStore, {});
+        PeopleParts other;
+        CPeopleWkz& read = other.people;
         CDetailsStorageWKZ(root, false).Load(read);
-        EXPECT_TRUE(read.setup.ImageTags == people.setup.ImageTags) << test.name;
-        EXPECT_TRUE(read.setup.FamilyTags == people.setup.FamilyTags) << test.name;
-        EXPECT_EQ(read.setup.FamilyFields.GetCount(), people.setup.FamilyFields.GetCount()) << test.name;
+        EXPECT_TRUE(other.details.setup.ImageTags == details.setup.ImageTags) << test.name;
+        EXPECT_TRUE(other.details.setup.FamilyTags == details.setup.FamilyTags) << test.name;
+        EXPECT_EQ(other.details.setup.FamilyFields.GetCount(), details.setup.FamilyFields.GetCount()) << test.name;
     }
 }
 
@@ -340,11 +349,12 @@ TEST_F(PeopleStorageTest, EmptyLinkTablesCreateNoStreamButRewriteOneThatExists)
 TEST_F(PeopleStorageTest, AJobFileWithoutDetailsLoadsEmpty)
 {
     const StoragePtr root = NewMemoryFile();
-    CWkzPeople read(store, {});
+    PeopleParts other;
+    CPeopleWkz& read = other.people;
     CDetailsStorageWKZ(root, false).Load(read);
     EXPECT_TRUE(read.GetFolders().isEmpty());
     EXPECT_TRUE(read.GetItems().isEmpty());
-    EXPECT_EQ(read.setup.ItemFields.GetCount(), 0);
+    EXPECT_EQ(other.details.setup.ItemFields.GetCount(), 0);
 }
 
 TEST_F(PeopleStorageTest, AStreamOfAnotherMajorVersionIsRefused)
@@ -363,8 +373,8 @@ TEST_F(PeopleStorageTest, AStreamOfAnotherMajorVersionIsRefused)
     links.reset();
     folders.reset();
     details.reset();
-    CTheDocumentWKZ otherStore(nullptr);
-    CWkzPeople read(otherStore, {});
+    PeopleParts other;
+    CPeopleWkz& read = other.people;
     EXPECT_THROW(CDetailsStorageWKZ(root, false).Load(read), Archive::BadSchema);
 }
 

@@ -1,10 +1,9 @@
 // The subject lookup of the job file: every subject is tested in memory, in list order, and
 // answered once, under the first attribute that starts with the search text.
 
-#include "document/core/documentwkz.h"
+#include "document/people/peoplewkz.h"
 
 #include "document/store/peopletypes.h"
-#include "document/details/details.h"
 
 #include <QStringList>
 
@@ -106,20 +105,19 @@ private:
 
 } // namespace
 
-QSharedPointer<LookupSubjectQuery> CTheDocumentWKZ::CreateLookupSubjectQuery(const CStringW& text)
+QSharedPointer<LookupSubjectQuery> CPeopleWkz::CreateLookupSubjectQuery(const CStringW& text) const
 {
-    CWkzPeople& people = GetPeople();
-    const auto query = QSharedPointer<LookupSubjectQueryImpl>::create(people.setup.ItemFields);
+    const auto query = QSharedPointer<LookupSubjectQueryImpl>::create(Setup().ItemFields);
     const QString search = QString::fromStdU16String(text);
     if (search.size() < kMinimumTextLength)
         return query;
 
     const QStringList words = search.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    for (auto cursor = people.items.Begin(CItemsList::WalkListOrder); cursor.IsValid(); people.items.Next(cursor)) {
-        const CSubjectRecord& record = people.items.GetAt(cursor);
-        const CObjectID home = people.itemHome.GetParent(record.Id);
-        const QString folderName = !home.IsEmpty() && people.folders.Contains(home)
-                                       ? QString::fromStdU16String(people.folders.GetFolder(home).Name)
+    for (auto cursor = items.Begin(CItemsList::WalkListOrder); cursor.IsValid(); items.Next(cursor)) {
+        const CSubjectRecord& record = items.GetAt(cursor);
+        const CObjectID home = itemHome.GetParent(record.Id);
+        const QString folderName = !home.IsEmpty() && folders.Contains(home)
+                                       ? QString::fromStdU16String(folders.GetFolder(home).Name)
                                        : QString();
         const int rank = query->RankOf(record, folderName, search, words);
         if (rank != LookupSubjectMatch::RankNone)

@@ -199,6 +199,8 @@ struct StoredCase {
     const char* bytes;
 };
 
+void PrintTo(const StoredCase& c, std::ostream* out) { *out << c.name; }
+
 class MatchTableStored : public ::testing::TestWithParam<StoredCase> {};
 
 TEST_P(MatchTableStored, WritesTheBytesAndReadsThemBack)
@@ -322,6 +324,8 @@ struct StatusCase {
     int primaryFirst;
     int primaryLast;
 };
+
+void PrintTo(const StatusCase& c, std::ostream* out) { *out << c.name; }
 
 class MatchEntryRules : public ::testing::TestWithParam<StatusCase> {};
 

@@ -1,0 +1,75 @@
+#pragma once
+
+// The console report, then each case against its reference in the same run: the time
+// ratio, and the ratio of every counter both report (medians when runs are repeated).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace benchratio {
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    // Pairs of benchmark-name prefixes: a case and its reference; the rest of the names
+    // (arguments) must match.
+    explicit RatioReporter(std::vector<std::pair<std::string, std::string>> pairs) : m_pairs(std::move(pairs)) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred || (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median"))
+                continue;
+            Measure& m = m_measures[run.run_name.str()];
+            m.time = run.GetAdjustedRealTime();
+            for (const auto& [name, counter] : run.counters)
+                m.counters[name] = double(counter);
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        auto& out = GetOutputStream();
+        out << "\nAgainst the reference of the same run:\n";
+        for (const auto& [name, measure] : m_measures) {
+            for (const auto& [kind, referenceKind] : m_pairs) {
+                if (name.compare(0, kind.size(), kind) != 0)
+                    continue;
+                const std::string reference = referenceKind + name.substr(kind.size());
+                const auto found = m_measures.find(reference);
+                if (found == m_measures.end() || found->second.time <= 0)
+                    continue;
+                const Measure& ref = found->second;
+                char line[512];
+                std::snprintf(line, sizeof line, "%s: %.1f vs %.1f (%s) = %.2f x", name.c_str(), measure.time,
+                              ref.time, referenceKind.c_str(), measure.time / ref.time);
+                out << line;
+                for (const auto& [counter, value] : measure.counters) {
+                    const auto other = ref.counters.find(counter);
+                    if (other == ref.counters.end())
+                        continue;
+                    std::snprintf(line, sizeof line, "; %s %.4g vs %.4g", counter.c_str(), value, other->second);
+                    out << line;
+                }
+                out << '\n';
+            }
+        }
+    }
+
+private:
+    struct Measure {
+        double time = 0;
+        std::map<std::string, double> counters;
+    };
+    std::vector<std::pair<std::string, std::string>> m_pairs;
+    std::map<std::string, Measure> m_measures;
+};
+
+} // namespace benchratio

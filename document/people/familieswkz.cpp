@@ -1,0 +1,428 @@
+// Families and family sets in the job file: the family list, the set table, the set of
+// each family, the members with their attributes and the families' folder links.
+
+#include "document/people/peoplewkz.h"
+
+#include "document/store/documentruntime.h"
+#include "document/store/peopleevents.h"
+#include "foundation/myexception.h"
+
+#include <algorithm>
+
+void CPeopleWkz::CheckFamily(const CObjectID& family) const
+{
+    families.GetFamily(family);
+}
+
+// Family sets
+
+QList<CObjectID> CPeopleWkz::GetFamilySets() const
+{
+    return familySets.GetIds();
+}
+
+CObjectID CPeopleWkz::AddFamilySet(const CStringW& name)
+{
+    CFamilySetRecord record;
+    record.Id = NewGuidId();
+    record.Key = MakeRandomKey();
+    record.Name = name;
+    return InsertFamilySet(record);
+}
+
+CObjectID CPeopleWkz::InsertFamilySet(const CFamilySetRecord& record)
+{
+    CFamilySetRecord added = record;
+    // The table would overwrite a set under a taken id: the newcomer gets a fresh one.
+    if (added.Id.IsEmpty() || familySets.FindForUpdate(added.Id))
+        added.Id = NewGuidId();
+    familySets.Insert(added);
+    Fire<AddFamilySetEvent>(added.Id);
+    Changed();
+    return added.Id;
+}
+
+void CPeopleWkz::RemoveFamilySet(const CObjectID& set)
+{
+    familySets.Remove(set);
+    // Families of the removed set would keep a set that no longer exists.
+    if (!set.IsEmpty())
+        for (const CObjectID& family : familySet.GetChildren(set))
+            familySet.SetParent(family, CObjectID());
+    Fire<RemoveFamilySetEvent>(set);
+    Changed();
+}
+
+void CPeopleWkz::RenameFamilySet(const CObjectID& set, const CStringW& name)
+{
+    if (CFamilySetRecord* record = familySets.FindForUpdate(set))
+        record->Name = name;
+    Fire<RenameFamilySetEvent>(set);
+    Changed();
+}
+
+CStringW CPeopleWkz::GetFamilySetName(const CObjectID& set) const
+{
+    return familySets.Find(set).Name;
+}
+
+CFamilySetRecord CPeopleWkz::GetFamilySet(const CObjectID& set) const
+{
+    return familySets.Find(set);
+}
+
+CStringW CPeopleWkz::RenewFamilySetKey(const CObjectID& set)
+{
+    const CStringW key = MakeRandomKey();
+    if (CFamilySetRecord* record = familySets.FindForUpdate(set))
+        record->Key = key;
+    Changed();
+    return key;
+}
+
+CStringW CPeopleWkz::GetFamilySetKey(const CObjectID& set) const
+{
+    return familySets.Find(set).Key;
+}
+
+CObjectID CPeopleWkz::FindFamilySetByKey(const CStringW& key) const
+{
+    return familySets.FindByKey(key);
+}
+
+// Families
+
+CObjectID CPeopleWkz::AddFamily(const CObjectID& set, const CObjectID& folder, const CStringW& name,
+                                const CDetailsValues& values)
+{
+    CFamilyRecord record;
+    record.Id = NewGuidId();
+    record.Key = MakeRandomKey();
+    record.Name = name;
+    record.Values = values;
+    return InsertFamily(record, set, folder);
+}
+
+CObjectID CPeopleWkz::InsertFamily(const CFamilyRecord& record, const CObjectID& set, const CObjectID& folder)
+{
+    CFamilyRecord added = record;
+    // A taken id would leave two families under one id: the newcomer gets a fresh one.
+    if (added.Id.IsEmpty() || families.Contains(added.Id)) {
+        added.Id = NewGuidId();
+        added.Gid.clear();
+    }
+    StampIfAbsent(added.Created);
+    families.Add(added);
+    familySet.SetParent(added.Id, set);
+    familyHome.SetParent(added.Id, folder);
+    m_familyIdIndex.Invalidate();
+    ObjectChanged<AddFamilyEvent, FamilyEvent>(added.Id);
+    return added.Id;
+}
+
+void CPeopleWkz::RemoveFamily(const CObjectID& family)
+{
+    families.Remove(family); // an unknown family raises before anything changes
+    familySet.RemoveChild(family);
+    familyMembers.RemoveRight(family);
+    memberInfo.RemoveFamily(family);
+    familyFolders.RemoveLeft(family);
+    familyHome.RemoveChild(family);
+    m_familyIdIndex.Remove(family);
+    ObjectChanged<RemoveFamilyEvent, FamilyEvent>(family);
+}
+
+void CPeopleWkz::MoveFamily(const CObjectID& family, const CObjectID& set)
+{
+    const CObjectID previous = familySet.GetParent(family);
+    if (previous == set)
+        return;
+    familySet.SetParent(family, set);
+    ObjectChanged<MoveFamilyEvent, FamilyEvent>(family, previous, set);
+}
+
+void CPeopleWkz::AddFamilyToFolder(const CObjectID& family, const CObjectID& folder)
+{
+    if (folder.IsEmpty())
+        return;
+    familyFolders.Add(family, folder);
+    FolderLinkChanged<FamilyAddFolderEvent, FamilyFolderEvent, FamilyEvent>(family, folder);
+}
+
+bool CPeopleWkz::IsFamilyInFolder(const CObjectID& family, const CObjectID& folder) const
+{
+    return familyFolders.Contains(family, folder);
+}
+
+void CPeopleWkz::RemoveFamilyFromFolder(const CObjectID& family, const CObjectID& folder)
+{
+    if (folder.IsEmpty())
+        return;
+    familyFolders.Remove(family, folder);
+    if (familyHome.HasParent(family) && familyHome.GetParent(family) == folder)
+        familyHome.RemoveChild(family);
+    FolderLinkChanged<FamilyRemoveFolderEvent, FamilyFolderEvent, FamilyEvent>(family, folder);
+}
+
+QList<CObjectID> CPeopleWkz::GetFamilyFolders(const CObjectID& family) const
+{
+    return familyFolders.GetLefts(family);
+}
+
+QList<CObjectID> CPeopleWkz::GetFamilies() const
+{
+    QList<CObjectID> ids;
+    for (auto p = families.Begin(ListOrderInsertion); p.IsValid(); p = families.Next(p))
+        ids.append(families.Get(p).Id);
+    return ids;
+}
+
+QList<CObjectID> CPeopleWkz::GetFamiliesInSet(const CObjectID& set) const
+{
+    QList<CObjectID> ids = familySet.GetChildren(set);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+QList<CObjectID> CPeopleWkz::GetFamiliesWithFolder(const CObjectID& folder) const
+{
+    QList<CObjectID> ids = familyHome.GetChildren(folder);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+QList<CObjectID> CPeopleWkz::GetFamiliesWithoutFolder() const
+{
+    QList<CObjectID> ids;
+    for (const CObjectID& family : GetFamilies())
+        if (GetFamilyFolder(family).IsEmpty())
+            ids.append(family);
+    return ids;
+}
+
+bool CPeopleWkz::FamilyExists(const CObjectID& family) const
+{
+    return families.Contains(family);
+}
+
+CObjectID CPeopleWkz::GetFamilySetOfFamily(const CObjectID& family) const
+{
+    return familySet.GetParent(family);
+}
+
+CFamilyRecord CPeopleWkz::GetFamilyRecord(const CObjectID& family) const
+{
+    return families.GetFamily(family);
+}
+
+CStringA CPeopleWkz::GetFamilyGID(const CObjectID& family)
+{
+    return GetObjectGid(families.GetFamily(family));
+}
+
+CObjectID CPeopleWkz::FindFamilyByGID(const CStringA& gid) const
+{
+    return families.FindByGID(gid);
+}
+
+CStringW CPeopleWkz::GetOrCreateFamilyKey(const CObjectID& family)
+{
+    const CStringW key = families.GetFamily(family).Key;
+    if (!key.empty())
+        return key;
+    return RenewFamilyKey(family);
+}
+
+CStringW CPeopleWkz::RenewFamilyKey(const CObjectID& family)
+{
+    CheckFamily(family);
+    const CStringW key = MakeRandomKey();
+    families.SetKey(family, key);
+    Fire<ChangeFamilyEvent>(family);
+    Changed();
+    return key;
+}
+
+CStringW CPeopleWkz::GetFamilyKey(const CObjectID& family) const
+{
+    return families.GetFamily(family).Key;
+}
+
+CObjectID CPeopleWkz::FindFamilyByKey(const CStringW& key) const
+{
+    return families.FindByKey(key);
+}
+
+CStringW CPeopleWkz::GetFamilyLabel(const CObjectID& family) const
+{
+    return families.GetFamily(family).Label;
+}
+
+QList<CObjectID> CPeopleWkz::FindFamiliesByLabelInFolder(const CObjectID& folder, const CStringW& label) const
+{
+    const QList<CObjectID> labelled = FindFamiliesByLabel(label);
+    QList<CObjectID> inFolder;
+    for (const CObjectID& family : labelled)
+        if (GetFamilyFolder(family) == folder)
+            inFolder.append(family);
+    return inFolder.isEmpty() ? labelled : inFolder;
+}
+
+QList<CObjectID> CPeopleWkz::FindFamiliesByLabel(const CStringW& label) const
+{
+    return families.FindByLabel(label);
+}
+
+CStringW CPeopleWkz::GetFamilyName(const CObjectID& family) const
+{
+    return families.GetFamily(family).Name;
+}
+
+CDetailsValues CPeopleWkz::GetFamilyDetailValues(const CObjectID& family) const
+{
+    return families.GetFamily(family).Values;
+}
+
+VARIANT CPeopleWkz::GetFamilyDetailValue(const CObjectID& family, const CObjectID& field) const
+{
+    return families.GetFamily(family).Values.GetValue(field);
+}
+
+void CPeopleWkz::RenameFamily(const CObjectID& family, const CStringW& name)
+{
+    families.SetName(family, name);
+    ObjectChanged<RenameFamilyEvent, FamilyEvent>(family);
+}
+
+void CPeopleWkz::SetFamilyKey(const CObjectID& family, const CStringW& key)
+{
+    families.SetKey(family, key);
+    ObjectChanged<ChangeFamilyEvent, FamilyEvent>(family);
+}
+
+void CPeopleWkz::SetFamilyLabel(const CObjectID& family, const CStringW& label)
+{
+    families.SetLabel(family, label);
+    ObjectChanged<ChangeFamilyEvent, FamilyEvent>(family);
+}
+
+void CPeopleWkz::SetFamilyDetailValues(const CObjectID& family, const CDetailsValues& values)
+{
+    families.GetFamily(family).Values = values;
+    m_familyIdIndex.Invalidate();
+    Fire<ChangeFamilyEvent>(family);
+    Changed();
+}
+
+void CPeopleWkz::SetFamilyDetailValue(const CObjectID& family, const CObjectID& field, const VARIANT& value)
+{
+    CFamilyRecord& record = families.GetFamily(family);
+    if (DetailValuesEqual(record.Values.GetValue(field), value))
+        return;
+    record.Values.SetValue(field, value);
+    m_familyIdIndex.Invalidate();
+    Fire<ChangeFamilyEvent>(family);
+    Changed();
+}
+
+std::set<CStringW> CPeopleWkz::GetFamilyTags(const CObjectID& family) const
+{
+    return SplitTags(families.GetFamily(family).Tags);
+}
+
+void CPeopleWkz::SetFamilyTags(const CObjectID& family, const std::set<CStringW>& tags)
+{
+    families.GetFamily(family).Tags = JoinTags(tags);
+    ObjectChanged<FamilyTagsEvent, FamilyEvent>(family);
+}
+
+QList<CObjectID> CPeopleWkz::GetFamilyItems(const CObjectID& family) const
+{
+    return familyMembers.GetRights(family);
+}
+
+void CPeopleWkz::AddFamilyItem(const CObjectID& family, const CObjectID& item)
+{
+    familyMembers.Add(item, family);
+    ObjectChanged<FamilyItemsEvent, FamilyEvent>(family);
+}
+
+void CPeopleWkz::RemoveFamilyItem(const CObjectID& family, const CObjectID& item)
+{
+    familyMembers.Remove(item, family);
+    ObjectChanged<FamilyItemsEvent, FamilyEvent>(family);
+}
+
+CFamilyMemberInfo CPeopleWkz::GetFamilyMemberInfo(const CObjectID& family, const CObjectID& item)
+{
+    return memberInfo.Get(family, item);
+}
+
+void CPeopleWkz::SetFamilyMemberInfo(const CObjectID& family, const CObjectID& item,
+                                     const CFamilyMemberInfo& info)
+{
+    memberInfo.Set(family, item, info);
+    if (info.Responsible) {
+        for (const CObjectID& member : GetFamilyItems(family)) {
+            if (member == item)
+                continue;
+            CFamilyMemberInfo other = memberInfo.Get(family, member);
+            other.Responsible = false;
+            memberInfo.Set(family, member, other);
+        }
+    }
+    ObjectChanged<FamilyItemsEvent, FamilyEvent>(family);
+}
+
+QList<CObjectID> CPeopleWkz::GetItemFamilies(const CObjectID& item) const
+{
+    return familyMembers.GetLefts(item);
+}
+
+QList<CObjectID> CPeopleWkz::GetItemFamiliesInSet(const CObjectID& item, const CObjectID& set) const
+{
+    std::vector<std::pair<CStringW, CObjectID>> named;
+    for (const CObjectID& family : GetItemFamilies(item))
+        if (families.Contains(family) && familySet.GetParent(family) == set)
+            named.emplace_back(families.GetFamily(family).Name + family.text(), family);
+    std::sort(named.begin(), named.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<CObjectID> ids;
+    for (const auto& entry : named)
+        ids.append(entry.second);
+    return ids;
+}
+
+CObjectID CPeopleWkz::GetItemFamily(const CObjectID& item) const
+{
+    const QList<CObjectID> inNoSet = GetItemFamiliesInSet(item, CObjectID());
+    return inNoSet.isEmpty() ? CObjectID() : inNoSet.first();
+}
+
+void CPeopleWkz::SetFamilyFolder(const CObjectID& family, const CObjectID& folder)
+{
+    if (folder.IsEmpty())
+        familyHome.RemoveChild(family);
+    else
+        familyHome.SetParent(family, folder);
+    Fire<FamilyFolderEvent>(family, folder);
+    Changed();
+}
+
+CObjectID CPeopleWkz::GetFamilyFolder(const CObjectID& family) const
+{
+    return familyHome.GetParent(family);
+}
+
+QList<CObjectID> CPeopleWkz::FindFamiliesByIdText(const CStringW& text)
+{
+    if (m_familyIdIndex.NeedsRebuild()) {
+        for (const CObjectID& family : GetFamilies()) {
+            const QString idText = GetDetailsIdText(Setup().FamilyFields, families.GetFamily(family).Values);
+            if (!idText.isEmpty())
+                m_familyIdIndex.Enter(idText.toStdU16String(), family);
+        }
+        m_familyIdIndex.Built();
+    }
+    return m_familyIdIndex.Find(text);
+}

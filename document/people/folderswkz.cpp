@@ -1,0 +1,233 @@
+// Folders in the job file: the folder list, the tree links and every link that names a
+// folder.
+
+#include "document/people/peoplewkz.h"
+
+#include "document/store/documentruntime.h"
+#include "document/store/peopleevents.h"
+#include "foundation/myexception.h"
+#include "platform/prompt.h"
+
+CObjectID CPeopleWkz::AddFolder(const CObjectID& parent, const CStringW& name, const CDetailsValues& values)
+{
+    CFolderRecord record;
+    record.Id = NewGuidId();
+    record.Key = MakeRandomKey();
+    record.Name = name;
+    record.Values = values;
+    return InsertFolder(record, parent);
+}
+
+CObjectID CPeopleWkz::InsertFolder(const CFolderRecord& record, const CObjectID& parent)
+{
+    CFolderRecord added = record;
+    // A taken id would leave two folders under one id: the newcomer gets a fresh one.
+    if (added.Id.IsEmpty() || folders.Contains(added.Id)) {
+        added.Id = NewGuidId();
+        added.Gid.clear();
+    }
+    StampIfAbsent(added.Created);
+    folders.Add(added);
+    folderParents.SetParent(added.Id, parent);
+    ObjectChanged<AddFolderEvent, FolderEvent>(added.Id);
+    return added.Id;
+}
+
+void CPeopleWkz::RemoveFolder(const CObjectID& folder)
+{
+    folders.GetFolder(folder); // an unknown folder raises before anything changes
+    // The subfolders take the removed folder's place, so the tree keeps them.
+    const CObjectID parent = folderParents.GetParent(folder);
+    for (const CObjectID& child : folderParents.GetChildren(folder))
+        folderParents.SetParent(child, parent);
+    folderParents.RemoveChild(folder);
+    folders.Remove(folder);
+    imageFolders.RemoveParent(folder);
+    folderImages.RemoveLeft(folder);
+    itemFolders.RemoveRight(folder);
+    itemHome.RemoveParent(folder);
+    relationships.RemoveFolder(folder);
+    familyFolders.RemoveRight(folder);
+    familyHome.RemoveParent(folder);
+    groupFolders.RemoveParent(folder);
+    compositeFolders.RemoveParent(folder);
+    ObjectChanged<RemoveFolderEvent, FolderEvent>(folder);
+}
+
+void CPeopleWkz::MoveFolder(const CObjectID& folder, const CObjectID& parent)
+{
+    const CObjectID previous = folderParents.GetParent(folder);
+    if (previous == parent)
+        return;
+    // Under itself or below itself the folder would leave the tree in a cycle.
+    if (!CanMoveFolder(folder, parent))
+        THROW_HR(E_INVALIDARG);
+    folderParents.SetParent(folder, parent);
+    ObjectChanged<MoveFolderEvent, FolderEvent>(folder, previous, parent);
+}
+
+bool CPeopleWkz::CanMoveFolder(const CObjectID& folder, const CObjectID& parent) const
+{
+    if (folder == parent)
+        return false;
+    // Bounded by the number of folders seen, so a damaged tree cannot hold the walk.
+    std::set<CObjectID> seen;
+    for (CObjectID p = GetParentFolder(parent); !p.IsEmpty(); p = GetParentFolder(p)) {
+        if (p == folder)
+            return false;
+        if (!seen.insert(p).second)
+            break;
+    }
+    return GetParentFolder(folder) != parent;
+}
+
+QList<CObjectID> CPeopleWkz::GetFolders() const
+{
+    QList<CObjectID> ids;
+    for (auto p = folders.Begin(ListOrderInsertion); p.IsValid(); p = folders.Next(p))
+        ids.append(folders.Get(p).Id);
+    return ids;
+}
+
+bool CPeopleWkz::FolderExists(const CObjectID& folder) const
+{
+    return folders.Contains(folder);
+}
+
+QList<CObjectID> CPeopleWkz::GetChildFolders(const CObjectID& parent) const
+{
+    return folderParents.GetChildren(parent);
+}
+
+CObjectID CPeopleWkz::GetParentFolder(const CObjectID& folder) const
+{
+    return folderParents.GetParent(folder);
+}
+
+CFolderRecord CPeopleWkz::GetFolderRecord(const CObjectID& folder) const
+{
+    return folders.GetFolder(folder);
+}
+
+CStringA CPeopleWkz::GetFolderGID(const CObjectID& folder)
+{
+    return GetObjectGid(folders.GetFolder(folder));
+}
+
+CObjectID CPeopleWkz::FindFolderByGID(const CStringA& gid) const
+{
+    return folders.FindByGID(gid);
+}
+
+CStringW CPeopleWkz::GetOrCreateFolderKey(const CObjectID& folder)
+{
+    const CStringW key = folders.GetFolder(folder).Key;
+    if (!key.empty())
+        return key;
+    return RenewFolderKey(folder);
+}
+
+CStringW CPeopleWkz::RenewFolderKey(const CObjectID& folder)
+{
+    folders.GetFolder(folder);
+    const CStringW key = MakeRandomKey();
+    folders.SetKey(folder, key);
+    Fire<FolderChangedEvent>(folder);
+    Changed();
+    return key;
+}
+
+CStringW CPeopleWkz::GetFolderKey(const CObjectID& folder) const
+{
+    return folders.GetFolder(folder).Key;
+}
+
+CObjectID CPeopleWkz::FindFolderByKey(const CStringW& key) const
+{
+    return folders.FindByKey(key);
+}
+
+CStringW CPeopleWkz::GetFolderName(const CObjectID& folder) const
+{
+    return folders.GetFolder(folder).Name;
+}
+
+CDetailsValues CPeopleWkz::GetFolderDetailValues(const CObjectID& folder) const
+{
+    return folders.GetFolder(folder).Values;
+}
+
+VARIANT CPeopleWkz::GetFolderDetailValue(const CObjectID& folder, const CObjectID& field) const
+{
+    return folders.GetFolder(folder).Values.GetValue(field);
+}
+
+void CPeopleWkz::RenameFolder(const CObjectID& folder, const CStringW& name)
+{
+    folders.SetName(folder, name);
+    ObjectChanged<RenameFolderEvent, FolderEvent>(folder);
+}
+
+void CPeopleWkz::SetFolderKey(const CObjectID& folder, const CStringW& key)
+{
+    folders.SetKey(folder, key);
+    ObjectChanged<ChangeFolderEvent, FolderEvent>(folder);
+}
+
+void CPeopleWkz::SetFolderDetailValues(const CObjectID& folder, const CDetailsValues& values)
+{
+    folders.GetFolder(folder).Values = values;
+    Fire<FolderChangedEvent>(folder);
+    Changed();
+}
+
+void CPeopleWkz::SetFolderDetailValue(const CObjectID& folder, const CObjectID& field, const VARIANT& value)
+{
+    CFolderRecord& record = folders.GetFolder(folder);
+    if (DetailValuesEqual(record.Values.GetValue(field), value))
+        return;
+    record.Values.SetValue(field, value);
+    Fire<FolderChangedEvent>(folder);
+    Changed();
+}
+
+std::set<CStringW> CPeopleWkz::GetFolderTags(const CObjectID& folder) const
+{
+    return SplitTags(folders.GetFolder(folder).Tags);
+}
+
+void CPeopleWkz::SetFolderTags(const CObjectID& folder, const std::set<CStringW>& tags)
+{
+    folders.GetFolder(folder).Tags = JoinTags(tags);
+    ObjectChanged<FolderTagsEvent, FolderEvent>(folder);
+}
+
+void CPeopleWkz::SetFolderExcludeOnline(const CObjectID& folder, DWORD flags)
+{
+    SetFolderOnlineFlags(folder, &CFolderRecord::ExcludeOnline, flags);
+}
+
+DWORD CPeopleWkz::GetFolderExcludeOnline(const CObjectID& folder) const
+{
+    return folders.GetFolder(folder).ExcludeOnline;
+}
+
+void CPeopleWkz::SetFolderPresentOnline(const CObjectID& folder, DWORD flags)
+{
+    SetFolderOnlineFlags(folder, &CFolderRecord::PresentOnline, flags);
+}
+
+DWORD CPeopleWkz::GetFolderPresentOnline(const CObjectID& folder) const
+{
+    return folders.GetFolder(folder).PresentOnline;
+}
+
+void CPeopleWkz::SetFolderOnlineFlags(const CObjectID& folder, DWORD CFolderRecord::*member, DWORD flags)
+{
+    folders.GetFolder(folder).*member = flags;
+    if (flags != 0 && !m_onlineFlagsToldOf) {
+        m_onlineFlagsToldOf = true;
+        AfxMessageBox(QString::fromLatin1(OnlineFlagsNotKeptText), MB_OK | MB_ICONINFORMATION);
+    }
+    ObjectChanged<FolderChangedEvent, FolderEvent>(folder);
+}

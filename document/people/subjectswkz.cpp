@@ -1,0 +1,418 @@
+// Subjects in the job file: the subject list, the membership, own-folder and relationship
+// tables, and the sort-name and identifying-text caches.
+
+#include "document/people/peoplewkz.h"
+
+#include "document/store/documentruntime.h"
+#include "document/store/peopleevents.h"
+#include "document/store/wkzstorecontext.h"
+#include "foundation/archive.h"
+#include "foundation/myexception.h"
+
+namespace {
+
+QString HeightSettingsStream() { return QStringLiteral("@HeightSettings"); }
+constexpr WORD kHeightSettingsSchema = 0x0100;
+
+} // namespace
+
+CObjectID CPeopleWkz::AddItemWithFlags(const CObjectID& folder, bool flags)
+{
+    CSubjectRecord record;
+    record.Id = NewGuidId();
+    record.Key = MakeRandomKey();
+    record.Flags = flags;
+    return InsertItem(record, folder);
+}
+
+CObjectID CPeopleWkz::AddItemWithId(const CObjectID& folder, const VARIANT& idValue, const CStringW& label)
+{
+    const CObjectID field = GetIdFieldId(Setup().ItemFields);
+    if (field.IsEmpty())
+        return CObjectID();
+    CDetailsValues values;
+    values.SetValue(field, idValue);
+    return AddItemWithValues(folder, label, values);
+}
+
+CObjectID CPeopleWkz::AddItemWithValues(const CObjectID& folder, const CStringW& label,
+                                        const CDetailsValues& values)
+{
+    CSubjectRecord record;
+    record.Id = NewGuidId();
+    record.Key = MakeRandomKey();
+    record.Label = label;
+    record.Values = values;
+    return InsertItem(record, folder);
+}
+
+CObjectID CPeopleWkz::InsertItem(const CSubjectRecord& record, const CObjectID& folder)
+{
+    CSubjectRecord added = record;
+    // A taken id would leave two subjects under one id: the newcomer gets a fresh one.
+    if (added.Id.IsEmpty() || items.ItemExists(added.Id)) {
+        added.Id = NewGuidId();
+        added.Gid.clear();
+    }
+    StampIfAbsent(added.Created);
+    items.AddItem(added);
+    DropItemText(added.Id);
+    if (!folder.IsEmpty()) {
+        itemFolders.Add(added.Id, folder);
+        itemHome.SetParent(added.Id, folder);
+    }
+    Fire<AddItemEvent>(added.Id);
+    Fire<ItemEvent>();
+    if (!folder.IsEmpty())
+        Fire<FolderEvent>();
+    Changed();
+    return added.Id;
+}
+
+void CPeopleWkz::AddItemToFolder(const CObjectID& item, const CObjectID& folder)
+{
+    if (folder.IsEmpty())
+        return;
+    itemFolders.Add(item, folder);
+    FolderLinkChanged<ItemAddFolderEvent, ItemFolderEvent, ItemEvent>(item, folder);
+}
+
+bool CPeopleWkz::IsItemInFolder(const CObjectID& item, const CObjectID& folder) const
+{
+    return itemFolders.Contains(item, folder);
+}
+
+void CPeopleWkz::RemoveItemFromFolder(const CObjectID& item, const CObjectID& folder)
+{
+    if (folder.IsEmpty())
+        return;
+    itemFolders.Remove(item, folder);
+    if (itemHome.HasParent(item) && itemHome.GetParent(item) == folder)
+        itemHome.RemoveChild(item);
+    FolderLinkChanged<ItemRemoveFolderEvent, ItemFolderEvent, ItemEvent>(item, folder);
+}
+
+QList<CObjectID> CPeopleWkz::GetItemFolders(const CObjectID& item) const
+{
+    return itemFolders.GetLefts(item);
+}
+
+void CPeopleWkz::AddItemRelationship(const CObjectID& item, const CObjectID& folder)
+{
+    relationships.Set(item, folder);
+    FolderLinkChanged<ItemAddRelationshipEvent, ItemRelationshipEvent, ItemEvent>(item, folder);
+}
+
+void CPeopleWkz::SetItemRelationship(const CObjectID& item, const CObjectID& folder, const CStringW& text)
+{
+    relationships.Set(item, folder, text);
+    FolderLinkChanged<ItemSetRelationshipEvent, ItemRelationshipEvent, ItemEvent>(item, folder);
+}
+
+bool CPeopleWkz::HasItemRelationship(const CObjectID& item, const CObjectID& folder) const
+{
+    return relationships.Has(item, folder);
+}
+
+CStringW CPeopleWkz::GetItemRelationship(const CObjectID& item, const CObjectID& folder) const
+{
+    return relationships.Has(item, folder) ? relationships.GetText(item, folder) : CStringW();
+}
+
+void CPeopleWkz::RemoveItemRelationship(const CObjectID& item, const CObjectID& folder)
+{
+    relationships.Remove(item, folder);
+    FolderLinkChanged<ItemRemoveRelationshipEvent, ItemFolderEvent, ItemEvent>(item, folder);
+}
+
+void CPeopleWkz::RemoveItemRelationships(const CObjectID& item)
+{
+    relationships.RemoveItem(item);
+    FolderLinkChanged<ItemRemoveRelationshipEvent, ItemFolderEvent, ItemEvent>(item, CObjectID());
+}
+
+QList<CObjectID> CPeopleWkz::GetItemRelationshipFolders(const CObjectID& item) const
+{
+    return relationships.GetFolders(item);
+}
+
+void CPeopleWkz::RemoveItem(const CObjectID& item)
+{
+    items.RemoveItem(item); // an unknown subject raises before anything changes
+    itemFolders.RemoveLeft(item);
+    itemHome.RemoveChild(item);
+    relationships.RemoveItem(item);
+    familyMembers.RemoveLeft(item);
+    memberInfo.RemoveSubject(item);
+    // A removed subject must not be found by its identifying text any more.
+    m_itemIdIndex.Remove(item);
+    m_sortNames.erase(item);
+    Fire<RemoveItemEvent>(item);
+    Fire<ItemEvent>();
+    Fire<FolderEvent>();
+    Changed();
+}
+
+QList<CObjectID> CPeopleWkz::GetItems() const
+{
+    QList<CObjectID> ids;
+    for (auto c = items.Begin(CItemsList::WalkListOrder); c.IsValid(); items.Next(c))
+        ids.append(items.GetId(c));
+    return ids;
+}
+
+QList<CObjectID> CPeopleWkz::GetFolderItems(const CObjectID& folder) const
+{
+    return itemFolders.GetRights(folder);
+}
+
+QList<CObjectID> CPeopleWkz::GetItemsWithFolder(const CObjectID& folder) const
+{
+    if (folder.IsEmpty())
+        return {};
+    return itemHome.GetChildren(folder);
+}
+
+QList<CObjectID> CPeopleWkz::GetFolderRelatedItems(const CObjectID& folder) const
+{
+    return relationships.GetItems(folder);
+}
+
+QList<CObjectID> CPeopleWkz::GetItemsWithoutFolder() const
+{
+    QList<CObjectID> ids;
+    for (const CObjectID& item : GetItems())
+        if (GetItemFolder(item).IsEmpty())
+            ids.append(item);
+    return ids;
+}
+
+bool CPeopleWkz::ItemExists(const CObjectID& item) const
+{
+    return items.ItemExists(item);
+}
+
+void CPeopleWkz::SetItemFlags(const CObjectID& item, bool flags)
+{
+    items.SetFlags(item, flags);
+    ObjectChanged<ChangeItemEvent, ItemEvent>(item);
+}
+
+bool CPeopleWkz::GetItemFlags(const CObjectID& item) const
+{
+    return items.ItemExists(item) && items.GetItem(item).Flags;
+}
+
+CSubjectRecord CPeopleWkz::GetItemRecord(const CObjectID& item) const
+{
+    return items.GetItem(item);
+}
+
+CStringA CPeopleWkz::GetItemGID(const CObjectID& item)
+{
+    return GetObjectGid(items.GetItem(item));
+}
+
+CObjectID CPeopleWkz::FindItemByGID(const CStringA& gid) const
+{
+    return items.FindByGid(gid);
+}
+
+CStringW CPeopleWkz::RenewItemKey(const CObjectID& item)
+{
+    items.GetItem(item);
+    const CStringW key = MakeRandomKey();
+    items.SetKey(item, key);
+    Fire<ChangeItemEvent>(item);
+    Changed();
+    return key;
+}
+
+CStringW CPeopleWkz::GetItemKey(const CObjectID& item) const
+{
+    return items.GetItem(item).Key;
+}
+
+CObjectID CPeopleWkz::FindItemByKey(const CStringW& key) const
+{
+    return items.FindByKey(key);
+}
+
+CStringW CPeopleWkz::GetItemLabel(const CObjectID& item) const
+{
+    return items.GetItem(item).Label;
+}
+
+QList<CObjectID> CPeopleWkz::FindItemsInFolderByText(const CObjectID& folder, const CStringW& text) const
+{
+    QList<CObjectID> found;
+    const NoCaseLess less;
+    for (const CObjectID& item : GetFolderRelatedItems(folder)) {
+        const CStringW relation = GetItemRelationship(item, folder);
+        if (!less(relation, text) && !less(text, relation))
+            found.append(item);
+    }
+    if (!found.isEmpty())
+        return found;
+    const QList<CObjectID> labelled = FindItemsByLabel(text);
+    for (const CObjectID& item : labelled)
+        if (GetItemFolder(item) == folder)
+            found.append(item);
+    return found.isEmpty() ? labelled : found;
+}
+
+QList<CObjectID> CPeopleWkz::FindItemsByLabel(const CStringW& label) const
+{
+    return items.FindByLabel(label);
+}
+
+CDetailsValues CPeopleWkz::GetItemDetailValues(const CObjectID& item) const
+{
+    return items.GetItem(item).Values;
+}
+
+VARIANT CPeopleWkz::GetItemDetailValue(const CObjectID& item, const CObjectID& field) const
+{
+    return items.GetItem(item).Values.GetValue(field);
+}
+
+void CPeopleWkz::SetItemKey(const CObjectID& item, const CStringW& key)
+{
+    items.SetKey(item, key);
+    ObjectChanged<ChangeItemEvent, ItemEvent>(item);
+}
+
+void CPeopleWkz::SetItemLabel(const CObjectID& item, const CStringW& label)
+{
+    items.SetLabel(item, label);
+    ObjectChanged<ChangeItemEvent, ItemEvent>(item);
+}
+
+void CPeopleWkz::SetItemDetailValues(const CObjectID& item, const CDetailsValues& values)
+{
+    items.SetDetailValues(item, values);
+    DropItemText(item);
+    ObjectChanged<ChangeItemEvent, ItemEvent>(item);
+}
+
+void CPeopleWkz::SetItemDetailValue(const CObjectID& item, const CObjectID& field, const VARIANT& value)
+{
+    if (DetailValuesEqual(items.GetItem(item).Values.GetValue(field), value))
+        return;
+    items.SetDetailValue(item, field, value);
+    DropItemText(item);
+    ObjectChanged<ChangeItemEvent, ItemEvent>(item);
+}
+
+CStringW CPeopleWkz::GetItemLastName(const CObjectID& item) const
+{
+    return GetDetailsLastName(Setup().ItemFields, items.GetItem(item).Values).toStdU16String();
+}
+
+CStringW CPeopleWkz::GetItemFirstName(const CObjectID& item) const
+{
+    return GetDetailsFirstName(Setup().ItemFields, items.GetItem(item).Values).toStdU16String();
+}
+
+CStringW CPeopleWkz::GetItemMiddleName(const CObjectID& item) const
+{
+    return GetDetailsMiddleName(Setup().ItemFields, items.GetItem(item).Values).toStdU16String();
+}
+
+CStringW CPeopleWkz::GetItemSortName(const CObjectID& item)
+{
+    const auto cached = m_sortNames.find(item);
+    if (cached != m_sortNames.end())
+        return cached->second;
+    const CStringW middle = GetItemMiddleName(item);
+    const CStringW first = GetItemFirstName(item);
+    const CStringW last = GetItemLastName(item);
+    CStringW sortName;
+    for (char16_t c : last + u'\t' + first + u'\t' + middle)
+        if (c != u' ' && c != u'.' && c != u'-')
+            sortName += c;
+    m_sortNames[item] = sortName;
+    return sortName;
+}
+
+void CPeopleWkz::SetItemFolder(const CObjectID& item, const CObjectID& folder)
+{
+    if (folder.IsEmpty())
+        itemHome.RemoveChild(item);
+    else
+        itemHome.SetParent(item, folder);
+    Fire<ItemFolderEvent>(item, folder);
+    Changed();
+}
+
+CObjectID CPeopleWkz::GetItemFolder(const CObjectID& item) const
+{
+    return itemHome.GetParent(item);
+}
+
+QList<CObjectID> CPeopleWkz::FindItemByIdText(const CStringW& text)
+{
+    if (m_itemIdIndex.NeedsRebuild()) {
+        for (const CObjectID& item : GetItems()) {
+            const QString idText = GetDetailsIdText(Setup().ItemFields, items.GetItem(item).Values);
+            if (!idText.isEmpty())
+                m_itemIdIndex.Enter(idText.toStdU16String(), item);
+        }
+        m_itemIdIndex.Built();
+    }
+    return m_itemIdIndex.Find(text);
+}
+
+bool CPeopleWkz::SetItemHeight(const CObjectID& item, const CStringW& height)
+{
+    const CObjectID field = GetHeightFieldId(Setup().ItemFields);
+    if (field.IsEmpty())
+        return false;
+    SetItemDetailValue(item, field, VariantFromQString(QString::fromStdU16String(height)));
+    return true;
+}
+
+CStringW CPeopleWkz::GetItemHeight(const CObjectID& item) const
+{
+    const CObjectID field = GetHeightFieldId(Setup().ItemFields);
+    if (field.IsEmpty())
+        return CStringW();
+    return VariantToQString(GetItemDetailValue(item, field)).toStdU16String();
+}
+
+// The job's height indicators
+
+void CPeopleWkz::SetHeightSettings(const HeightSettings& settings)
+{
+    m_heightSettings = settings;
+    Fire<HeightSettingsChangeEvent>();
+    Changed();
+}
+
+// "@HeightSettings" of the root storage: u16 schema 0x0100 | u16 code 1 | height 1 |
+// u16 code 2 | height 2. Written over the old stream without cutting it.
+void CPeopleWkz::LoadHeightSettings()
+{
+    const StoragePtr& root = m_context.GetRootStorage();
+    if (!StorageHasStream(root.get(), HeightSettingsStream()))
+        return;
+    ArchiveStream ar(m_context.OpenStream(root, HeightSettingsStream(), false));
+    if ((ar.ReadSchema() >> 8) != 1)
+        THROW_BAD_SCHEMA();
+    WORD code1 = 0;
+    WORD code2 = 0;
+    HeightSettings settings;
+    ar >> code1 >> settings.IndicatorHeight1 >> code2 >> settings.IndicatorHeight2;
+    settings.IndicatorCode1 = WCHAR(code1);
+    settings.IndicatorCode2 = WCHAR(code2);
+    m_heightSettings = settings;
+}
+
+void CPeopleWkz::SaveHeightSettings()
+{
+    ArchiveStream ar(m_context.OpenStream(m_context.GetRootStorage(), HeightSettingsStream(), true));
+    ar.Seek(0, 0);
+    ar.WriteSchema(kHeightSettingsSchema);
+    ar << WORD(m_heightSettings.IndicatorCode1) << m_heightSettings.IndicatorHeight1
+       << WORD(m_heightSettings.IndicatorCode2) << m_heightSettings.IndicatorHeight2;
+}
