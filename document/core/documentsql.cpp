@@ -121,11 +121,11 @@ public:
             m_store.FireEvent(DetailFoldersFieldsChangedEvent());
             break;
         case CDetailsSql::FieldSetSubjects:
-            m_store.m_parts->DropItemTextCaches();
+            m_store.m_people->DropItemTextCaches();
             m_store.FireEvent(DetailItemsFieldsChangedEvent());
             break;
         case CDetailsSql::FieldSetFamilies:
-            m_store.m_parts->ResetFamilyIdIndex();
+            m_store.m_people->ResetFamilyIdIndex();
             m_store.FireEvent(DetailFamiliesFieldsChangedEvent());
             break;
         case CDetailsSql::FieldSetImages:
@@ -138,18 +138,18 @@ public:
     void DetailTagSetChanged(int fieldSet) override
     {
         if (fieldSet == CDetailsSql::FieldSetSubjects)
-            m_store.m_parts->DropItemTextCaches();
+            m_store.m_people->DropItemTextCaches();
     }
     void JobDetailValuesChanged() override { m_store.FireEvent(ChangeFileEvent()); }
 
-    void SubjectRemoved(const CObjectID& item) override { m_store.m_parts->DropObjectMatches(MatchType::Item, item); }
+    void SubjectRemoved(const CObjectID& item) override { m_store.m_match->DropObjectMatches(MatchType::Item, item); }
     void FamilyRemoved(const CObjectID& family) override
     {
-        m_store.m_parts->DropObjectMatches(MatchType::Family, family);
+        m_store.m_match->DropObjectMatches(MatchType::Family, family);
     }
     void FolderRemoved(const CObjectID& folder) override
     {
-        m_store.m_parts->DropObjectMatches(MatchType::Folder, folder);
+        m_store.m_match->DropObjectMatches(MatchType::Folder, folder);
     }
 
 private:
@@ -165,7 +165,9 @@ CTheDocumentSQL::CTheDocumentSQL(std::shared_ptr<sql::Server> connection, CTheDo
       m_monitorMismatched(GetMonitorMismatchedOption()),
       m_imageCache(DocumentImageCache::ImageEntryLimit),
       m_context(std::make_unique<PartContext>(*this)),
-      m_parts(std::make_unique<Parts>(*m_context))
+      m_details(std::make_unique<CDetailsSql>(*m_context)),
+      m_match(std::make_unique<CMatchSql>(*m_context)),
+      m_people(std::make_unique<CSqlPeopleTopic>(*m_context, *m_match))
 {
 }
 

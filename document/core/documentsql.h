@@ -45,6 +45,17 @@ class Server;
 
 struct CSqlJobChoice;
 
+// What the people tables of the store interface are forwarded to: the people part, and the
+// answers about the matches of its subjects, families and folders and about unphotographed
+// subjects, which the shared match answers give over the match part.
+class CSqlPeopleTopic : public CPeopleSql, public CMatchKindAnswers {
+public:
+    CSqlPeopleTopic(CSqlStoreContext& context, CMatchSql& match)
+        : CPeopleSql(context), CMatchKindAnswers(match, context.Store())
+    {
+    }
+};
+
 // The scope conditions of the settings tables (sql/scope.h), as the store's code names them.
 using sql::BuildScopeCondition;
 using sql::BuildScopeKeyCondition;
@@ -224,23 +235,30 @@ public:
     // One pass of the flush as its timer runs it: nothing before the time is due.
     static void RunDeferredFlush();
 
-    // The topics of the parts: details (CDetailsSql), subjects, families and folders
-    // (CPeopleSql) and the answers drawn from their matches (CMatchSql). Every operation of
-    // the first tables goes to the part that has it; of the other tables, whose pending
-    // operations no part answers, those the stores answer, and below them the pending ones
-    // the parts answer all the same (documentsqlparts.cpp).
-#define STORE_OP(...) STORE_FORWARD_ALL_TO(*m_parts, __VA_ARGS__)
-#include "document/store/ops/jobdetails.def"
+    // The topics of the parts: details (CDetailsSql), subjects, families and folders with
+    // the answers about their matches (CSqlPeopleTopic), and matches (CMatchSql). Each
+    // operation of a table that the stores answer goes to the part; the pending ones the
+    // parts answer all the same are forwarded below (documentsqlparts.cpp).
+#define STORE_OP(...) STORE_FORWARD_TO(*m_people, __VA_ARGS__)
 #include "document/store/ops/folders.def"
 #include "document/store/ops/subjects.def"
 #include "document/store/ops/familysets.def"
 #include "document/store/ops/families.def"
-#undef STORE_OP
-#define STORE_OP(...) STORE_FORWARD_TO(*m_parts, __VA_ARGS__)
-#include "document/store/ops/detailfields.def"
-#include "document/store/ops/match.def"
 #include "document/store/ops/inserts.def"
 #undef STORE_OP
+#define STORE_OP(...) STORE_FORWARD_TO(*m_details, __VA_ARGS__)
+#include "document/store/ops/detailfields.def"
+#include "document/store/ops/jobdetails.def"
+#undef STORE_OP
+#define STORE_OP(...) STORE_FORWARD_TO(*m_match, __VA_ARGS__)
+#include "document/store/ops/match.def"
+#undef STORE_OP
+    CPoseSet GetFolderImagePoses(const CObjectID& folder) override;
+    CObjectID GetFolderImageWithPose(const CObjectID& folder, const CStringW& pose) override;
+    CPoseSet GetItemImagePoses(const CObjectID& item) override;
+    CObjectID GetItemImageWithPose(const CObjectID& item, const CStringW& pose) override;
+    CPoseSet GetFamilyImagePoses(const CObjectID& family) override;
+    CObjectID GetFamilyImageWithPose(const CObjectID& family, const CStringW& pose) override;
     bool ItemHasMatches(const CObjectID& item) override;
     bool FamilyHasMatches(const CObjectID& family) override;
     bool FolderHasMatches(const CObjectID& folder) override;
@@ -334,13 +352,11 @@ private:
     std::map<CObjectID, std::vector<DeferredWrite>> m_pendingImageChanges;
     std::vector<DeferredWrite> m_pendingMatchChanges;
 
-    // The topic parts over the store's context, as one object, so that one forwarding of a
-    // table reaches whichever part has each of its operations; made last, gone first.
-    struct Parts : CDetailsSql, CPeopleSql, CMatchSql {
-        explicit Parts(CSqlStoreContext& context) : CDetailsSql(context), CPeopleSql(context), CMatchSql(context) {}
-    };
+    // The topic parts over the store's context; made last, gone first.
     std::unique_ptr<PartContext> m_context;
-    std::unique_ptr<Parts> m_parts;
+    std::unique_ptr<CDetailsSql> m_details;
+    std::unique_ptr<CMatchSql> m_match;
+    std::unique_ptr<CSqlPeopleTopic> m_people;
 };
 
 // Makes opening an "SQL:" path build an SQL store on the GUI thread's connection in every

@@ -133,18 +133,17 @@ CMatchSql::Cache& CMatchSql::Loaded()
     return cache;
 }
 
-const QList<CObjectID>& CMatchSql::ObjectMatches(MatchType type, const CObjectID& object)
+const QList<CObjectID>& CMatchSql::ObjectMatches(const MatchObjectRef& object)
 {
     Cache& cache = Loaded();
-    const MatchObjectRef ref{type, object};
-    const auto found = cache.lists.find(ref);
+    const auto found = cache.lists.find(object);
     if (found != cache.lists.end())
         return found->second;
     QList<CObjectID> images;
-    if (const CIdLinkIndex* index = cache.IndexOf(type))
-        for (const CObjectID& image : index->Get(object))
+    if (const CIdLinkIndex* index = cache.IndexOf(object.type))
+        for (const CObjectID& image : index->Get(object.objectId))
             images.append(image);
-    return cache.lists.emplace(ref, images).first->second;
+    return cache.lists.emplace(object, images).first->second;
 }
 
 MatchEntry CMatchSql::GetMatchEntry(const CObjectID& image)
@@ -152,14 +151,9 @@ MatchEntry CMatchSql::GetMatchEntry(const CObjectID& image)
     return Loaded().entries.emplace(image, MatchEntry()).first->second;
 }
 
-QList<CObjectID> CMatchSql::GetObjectMatches(MatchType type, const CObjectID& object)
+QList<CObjectID> CMatchSql::GetObjectMatches(const MatchObjectRef& object)
 {
-    return ObjectMatches(type, object);
-}
-
-bool CMatchSql::ObjectHasMatches(MatchType type, const CObjectID& object)
-{
-    return !ObjectMatches(type, object).isEmpty();
+    return ObjectMatches(object);
 }
 
 void CMatchSql::DropObjectMatches(MatchType type, const CObjectID& object)
@@ -178,79 +172,17 @@ void CMatchSql::DropObjectMatches(MatchType type, const CObjectID& object)
 
 // Answers about an object's images
 
-std::vector<MatchEntryState> CMatchSql::MatchStatesOf(const QList<CObjectID>& images)
+bool CMatchSql::IsPrimaryImageFirst()
 {
-    std::vector<MatchEntryState> states;
-    states.reserve(std::size_t(images.size()));
-    for (const CObjectID& image : images) {
-        const MatchEntry entry = GetMatchEntry(image);
-        states.push_back({entry.HasImage(), entry.IsPrimary()});
-    }
-    return states;
+    return m_context.Store().IsPrimaryImageFirst();
 }
 
-bool CMatchSql::IsObjectPhotographed(MatchType type, const CObjectID& object)
+CPoseSet CMatchSql::GetObjectImagePoses(const MatchObjectRef& object)
 {
-    for (const CObjectID& image : GetObjectMatches(type, object))
-        if (GetMatchEntry(image).HasImage())
-            return true;
-    return false;
+    return m_context.Store().GetPosesOfImages(MatchAnswers::GetMatchedImages(*this, object));
 }
 
-MatchStatus CMatchSql::GetObjectMatchStatus(MatchType type, const CObjectID& object)
+CObjectID CMatchSql::GetObjectImageWithPose(const MatchObjectRef& object, const CStringW& pose)
 {
-    return WalkMatchStatus(MatchStatesOf(GetObjectMatches(type, object)));
-}
-
-CObjectID CMatchSql::GetObjectPrimaryImage(MatchType type, const CObjectID& object)
-{
-    const QList<CObjectID> images = GetObjectMatches(type, object);
-    const int index = PrimaryEntryIndex(MatchStatesOf(images), m_context.Store().IsPrimaryImageFirst());
-    return index < 0 ? CObjectID() : images.at(index);
-}
-
-QList<CObjectID> CMatchSql::GetObjectMatchedImages(MatchType type, const CObjectID& object)
-{
-    return GetObjectMatches(type, object);
-}
-
-CPoseSet CMatchSql::GetObjectImagePoses(MatchType type, const CObjectID& object)
-{
-    return m_context.Store().GetPosesOfImages(GetObjectMatchedImages(type, object));
-}
-
-CObjectID CMatchSql::GetObjectImageWithPose(MatchType type, const CObjectID& object, const CStringW& pose)
-{
-    return m_context.Store().GetImageWithPose(GetObjectMatchedImages(type, object), pose);
-}
-
-UnphotographedItems CMatchSql::GetUnphotographedItems(const QList<CObjectID>& includeFolders,
-                                                      const QList<CObjectID>& excludeFolders,
-                                                      const QList<CObjectID>& includeItems,
-                                                      const QList<CObjectID>& excludeItems)
-{
-    CTheDocumentImpl& store = m_context.Store();
-    UnphotographedItems result;
-    std::set<CObjectID>& selected = result.Items;
-    for (const CObjectID& folder : includeFolders) {
-        if (folder.IsEmpty()) {
-            for (const CObjectID& item : store.GetItems())
-                selected.insert(item);
-        } else if (store.FolderExists(folder)) {
-            for (const CObjectID& item : store.GetFolderItems(folder))
-                selected.insert(item);
-        }
-    }
-    for (const CObjectID& item : includeItems)
-        if (store.ItemExists(item))
-            selected.insert(item);
-    for (const CObjectID& folder : excludeFolders)
-        for (const CObjectID& item : store.GetFolderItems(folder))
-            selected.erase(item);
-    for (const CObjectID& item : excludeItems)
-        selected.erase(item);
-    for (const CObjectID& item : selected)
-        if (!IsObjectPhotographed(MatchType::Item, item))
-            result.Unphotographed.insert(item);
-    return result;
+    return m_context.Store().GetImageWithPose(MatchAnswers::GetMatchedImages(*this, object), pose);
 }
