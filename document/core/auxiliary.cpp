@@ -1,7 +1,9 @@
 #include "document/core/auxiliary.h"
 
 #include "foundation/pathhelpers.h"
+#include "sql/rows.h"
 #include "sql/sqlite.h"
+#include "sql/statement.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,17 +30,18 @@ const char* const kAuxiliaryFileSchema =
 
 namespace {
 
-// Preview sizes in the auxiliary database: per job (the file) or shared (the companion).
-constexpr const char* kDeleteSizesPerJob = "DELETE FROM ImageSizes WHERE Type=?";
-constexpr const char* kDeleteSizesShared = "DELETE FROM ImageSizes WHERE Type=? AND JobID=?";
-constexpr const char* kInsertSizePerJob = "INSERT INTO ImageSizes (      Type,Size,Quality) VALUES (  ?,?,?)";
-constexpr const char* kInsertSizeShared = "INSERT INTO ImageSizes (JobID,Type,Size,Quality) VALUES (?,?,?,?)";
-constexpr const char* kSelectSizesPerJob = "SELECT Size,Quality FROM ImageSizes WHERE Type=?             ORDER By Size";
-constexpr const char* kSelectSizesShared = "SELECT Size,Quality FROM ImageSizes WHERE Type=? AND JobID=? ORDER By Size";
+// Preview sizes in the auxiliary database: per job (the file) or shared (the companion),
+// where every statement takes the job after the type.
+constexpr sql::Statement kDeleteSizesPerJob = "DELETE FROM ImageSizes WHERE Type=?";
+constexpr sql::Statement kDeleteSizesShared = "DELETE FROM ImageSizes WHERE Type=? AND JobID=?";
+constexpr sql::Statement kInsertSizePerJob = "INSERT INTO ImageSizes (      Type,Size,Quality) VALUES (  ?,?,?)";
+constexpr sql::Statement kInsertSizeShared = "INSERT INTO ImageSizes (JobID,Type,Size,Quality) VALUES (?,?,?,?)";
+constexpr sql::Statement kSelectSizesPerJob = "SELECT Size,Quality FROM ImageSizes WHERE Type=?             ORDER By Size";
+constexpr sql::Statement kSelectSizesShared = "SELECT Size,Quality FROM ImageSizes WHERE Type=? AND JobID=? ORDER By Size";
 
 // The sizes of a sub-sample, or of the type's default sub-sample, in the job database.
-constexpr const char* kSubSampleSizes = "SELECT Size,Quality FROM SubSampleSizes WHERE SubSampleID=? ORDER BY Size";
-constexpr const char* kDefaultSubSampleSizes =
+constexpr sql::Statement kSubSampleSizes = "SELECT Size,Quality FROM SubSampleSizes WHERE SubSampleID=? ORDER BY Size";
+constexpr sql::Statement kDefaultSubSampleSizes =
     "SELECT Size,Quality FROM SubSampleSizes WHERE SubSampleID=(SELECT SubSampleID FROM SubSamples "
     "WHERE Type=? ORDER BY IsDefault DESC,SubSampleID LIMIT 1) ORDER BY Size";
 
@@ -50,7 +53,20 @@ constexpr const char* kAuxiliaryTables[] = {"ImageSizes", "Images", "Backgrounds
 constexpr int kIndividualImages = -2;
 constexpr int kGroupImages = -1;
 
-QString Q(const CStringW& text) { return QString::fromStdU16String(text); }
+using sql::AsQString;
+
+sql::Value Int32(int value)
+{
+    return sql::Value(std::int32_t(value));
+}
+
+// Prepares the statement on the auxiliary database and runs it with the values.
+std::unique_ptr<sql::Result> RunOn(CTheDocumentSQL::Auxiliary& auxiliary, const sql::Statement& statement,
+                                   const sql::Params& values)
+{
+    const std::unique_ptr<sql::PreparedStmt> prepared = auxiliary.Prepare(statement.Text());
+    return sql::Execute(*prepared, statement, values);
+}
 
 CStringW CurrentDatabaseName(sql::Server& connection)
 {
@@ -75,7 +91,7 @@ CStringA MysqlAuxiliary::Rewrite(const CStringA& sql) const
     for (std::size_t at = text.find("Ext"); at != std::string::npos; at = text.find("Ext", at))
         text.erase(at, 3);
 
-    const QByteArray quoted = Q(m_databaseName).toUtf8().replace('`', "``");
+    const QByteArray quoted = AsQString(m_databaseName).toUtf8().replace('`', "``");
     const std::string prefix = "`" + quoted.toStdString() + "`.";
     // One pass, so that a database name holding a table's name is never qualified again.
     std::string result;
@@ -117,6 +133,11 @@ CStringW GetAuxiliaryDatabaseName(const CStringW& databaseName)
     return databaseName + u"_aux";
 }
 
+std::unique_ptr<MysqlAuxiliary> OpenCompanionAuxiliary(const std::shared_ptr<sql::Server>& connection)
+{
+    return std::make_unique<MysqlAuxiliary>(connection, GetAuxiliaryDatabaseName(CurrentDatabaseName(*connection)));
+}
+
 CStringW GetAuxiliaryExtension()
 {
     return u".auxiliary";
@@ -130,7 +151,7 @@ std::unique_ptr<SqliteAuxiliary> OpenSqliteAuxiliary(const CStringW& path, bool 
     }
     if (std::shared_ptr<sql::Sqlite> database = sql::Sqlite::Open(path, false))
         return std::make_unique<SqliteAuxiliary>(std::move(database));
-    if (!create || QFileInfo::exists(Q(path)))
+    if (!create || QFileInfo::exists(AsQString(path)))
         return nullptr;
     std::shared_ptr<sql::Sqlite> database = sql::Sqlite::Create(path);
     if (!database)
@@ -150,8 +171,7 @@ std::unique_ptr<CTheDocumentSQL::Auxiliary> CTheDocumentSQL::OpenAuxiliary(bool 
     if (!m_auxiliaryConfigured)
         return nullptr;
     if (m_auxiliaryName.empty())
-        return std::make_unique<MysqlAuxiliary>(
-            Connection(), GetAuxiliaryDatabaseName(CurrentDatabaseName(*Connection())));
+        return OpenCompanionAuxiliary(Connection());
     return OpenSqliteAuxiliary(m_auxiliaryPath, writable, create);
 }
 
@@ -159,10 +179,9 @@ bool CTheDocumentSQL::CreateAuxiliary(const CStringW& name, const CStringW& path
 {
     std::unique_ptr<Auxiliary> auxiliary;
     if (name.empty()) {
-        auxiliary = std::make_unique<MysqlAuxiliary>(
-            Connection(), GetAuxiliaryDatabaseName(CurrentDatabaseName(*Connection())));
+        auxiliary = OpenCompanionAuxiliary(Connection());
     } else {
-        const QString file = Q(path);
+        const QString file = AsQString(path);
         CreateDirectoryPath(QFileInfo(file).absolutePath());
         if (QFileInfo::exists(file))
             QFile::remove(file);
@@ -184,34 +203,24 @@ void CTheDocumentSQL::WriteImageSizes(Auxiliary& auxiliary, int imageType, int s
     sizes.clear();
     const bool perJob = auxiliary.IsPerJob();
 
-    {
-        const std::unique_ptr<sql::PreparedStmt> remove = auxiliary.Prepare(perJob ? kDeleteSizesPerJob : kDeleteSizesShared);
-        remove->Bind(0, sql::Value(std::int16_t(imageType)));
-        if (!perJob)
-            remove->Bind(1, sql::Value(std::int32_t(m_jobId)));
-        remove->Execute();
-    }
+    const sql::Value job = Int32(m_jobId);
+    if (perJob)
+        RunOn(auxiliary, kDeleteSizesPerJob, {sql::Value(std::int16_t(imageType))});
+    else
+        RunOn(auxiliary, kDeleteSizesShared, {sql::Value(std::int16_t(imageType)), job});
 
-    const std::unique_ptr<sql::PreparedStmt> read =
-        Connection()->Prepare(subSample ? kSubSampleSizes : kDefaultSubSampleSizes, 1);
-    read->Bind(0, sql::Value(std::int32_t(subSample ? subSample : imageType)));
-    const std::unique_ptr<sql::Result> rows = read->Execute();
+    const sql::Statement& select = subSample ? kSubSampleSizes : kDefaultSubSampleSizes;
+    const std::unique_ptr<sql::PreparedStmt> read = Connection()->Prepare(select.Text(), select.ParamCount());
+    const std::unique_ptr<sql::Result> rows = sql::Execute(*read, select, {Int32(subSample ? subSample : imageType)});
 
-    const std::unique_ptr<sql::PreparedStmt> insert = auxiliary.Prepare(perJob ? kInsertSizePerJob : kInsertSizeShared);
-    sql::Value value;
+    const sql::Statement& insertText = perJob ? kInsertSizePerJob : kInsertSizeShared;
+    const std::unique_ptr<sql::PreparedStmt> insert = auxiliary.Prepare(insertText.Text());
     while (rows->Next()) {
-        ImageSize size;
-        rows->GetColumn(0, value);
-        size.size = value.ToInt();
-        rows->GetColumn(1, value);
-        size.quality = value.ToInt();
-        unsigned index = 0;
+        const ImageSize size{sql::ReadInt(*rows, 0), sql::ReadInt(*rows, 1)};
+        sql::Params values{Int32(imageType), Int32(size.size), Int32(size.quality)};
         if (!perJob)
-            insert->Bind(index++, sql::Value(std::int32_t(m_jobId)));
-        insert->Bind(index++, sql::Value(std::int32_t(imageType)));
-        insert->Bind(index++, sql::Value(std::int32_t(size.size)));
-        insert->Bind(index++, sql::Value(std::int32_t(size.quality)));
-        insert->Execute();
+            values.insert(values.begin(), job);
+        sql::Execute(*insert, insertText, values);
         sizes.push_back(size);
     }
 }
@@ -220,31 +229,23 @@ bool CTheDocumentSQL::LoadAuxiliary(const CStringW& name, const CStringW& path)
 {
     std::unique_ptr<Auxiliary> auxiliary;
     if (name.empty()) {
-        auxiliary = std::make_unique<MysqlAuxiliary>(
-            Connection(), GetAuxiliaryDatabaseName(CurrentDatabaseName(*Connection())));
+        auxiliary = OpenCompanionAuxiliary(Connection());
     } else {
         auxiliary = OpenSqliteAuxiliary(path, false, false);
         if (!auxiliary)
             return false;
     }
     const bool perJob = auxiliary->IsPerJob();
-    const std::unique_ptr<sql::PreparedStmt> select = auxiliary->Prepare(perJob ? kSelectSizesPerJob : kSelectSizesShared);
-    sql::Value value;
+    const sql::Statement& selectText = perJob ? kSelectSizesPerJob : kSelectSizesShared;
+    const std::unique_ptr<sql::PreparedStmt> select = auxiliary->Prepare(selectText.Text());
     for (const int imageType : {kIndividualImages, kGroupImages}) {
-        select->Bind(0, sql::Value(std::int32_t(imageType)));
-        if (!perJob)
-            select->Bind(1, sql::Value(std::int32_t(m_jobId)));
-        const std::unique_ptr<sql::Result> rows = select->Execute();
+        const std::unique_ptr<sql::Result> rows =
+            sql::Execute(*select, selectText,
+                         perJob ? sql::Params{Int32(imageType)} : sql::Params{Int32(imageType), Int32(m_jobId)});
         std::vector<ImageSize>& sizes = m_imageSizes[imageType];
         sizes.clear();
-        while (rows->Next()) {
-            ImageSize size;
-            rows->GetColumn(0, value);
-            size.size = value.ToInt();
-            rows->GetColumn(1, value);
-            size.quality = value.ToInt();
-            sizes.push_back(size);
-        }
+        while (rows->Next())
+            sizes.push_back(ImageSize{sql::ReadInt(*rows, 0), sql::ReadInt(*rows, 1)});
     }
     m_auxiliaryName = name;
     m_auxiliaryPath = path;

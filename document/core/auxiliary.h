@@ -52,6 +52,8 @@ private:
 
 // The companion database of a job database: the name followed by "_aux".
 CStringW GetAuxiliaryDatabaseName(const CStringW& databaseName);
+// The companion of the connection's current database.
+std::unique_ptr<MysqlAuxiliary> OpenCompanionAuxiliary(const std::shared_ptr<sql::Server>& connection);
 // ".auxiliary"
 CStringW GetAuxiliaryExtension();
 // The file at the path: read-only, or writable (made with its schema when it does not

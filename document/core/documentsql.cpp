@@ -2,17 +2,18 @@
 
 #include "document/core/auxiliary.h"
 #include "document/core/document.h"
-#include "document/store/documentevents.h"
 #include "document/core/documentfile.h"
 #include "document/core/documentinfo.h"
 #include "document/core/sqljobpath.h"
 #include "document/resources/graphics.h"
+#include "document/store/documentevents.h"
 #include "foundation/myexception.h"
 #include "foundation/pathhelpers.h"
 #include "platform/clock.h"
 #include "platform/variant.h"
 #include "sql/connection.h"
 #include "sql/mysql.h"
+#include "sql/rows.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -36,18 +37,12 @@ constexpr const char* kAuxiliaryPathsTail = ") ORDER BY AccountID DESC,SeasonID 
 constexpr qint64 kFirstFlushDelayMs = 100;
 constexpr qint64 kNextFlushDelayMs = 10;
 
-QString Q(const CStringW& text) { return QString::fromStdU16String(text); }
-CStringW W(const QString& text) { return text.toStdU16String(); }
-
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
-{
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-}
+using sql::AsCString;
+using sql::AsQString;
 
 bool SameNoCase(const CStringW& a, const char* b)
 {
-    return Q(a).compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+    return AsQString(a).compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
 
 // The set of stores with queued writes and the one timer that writes them. The timer runs
@@ -87,62 +82,79 @@ void StopFlushTimer()
 
 } // namespace
 
-// Scope conditions
-
-CStringA BuildScopeCondition(int season, int workspace, int account, int job)
-{
-    std::string text = "(";
-    if (season && workspace && account)
-        text += "(=S & =W & =A) | (!S & !W & !A) | (=S & =W & !A) | (=S & !W & =A) | (!S & =W & =A) | "
-                "(=S & !W & !A) | (!S & =W & !A) | (!S & !W & =A)";
-    else if (season && workspace)
-        text += "((=S & =W) | (!S & !W) | (=S & !W) | (!S & =W)) & !A";
-    else if (season && account)
-        text += "((=S & =A) | (!S & !A) | (=S & !A) | (!S & =A)) & !W";
-    else if (workspace && account)
-        text += "((=W & =A) | (!W & !A) | (=W & !A) | (!W & =A)) & !S";
-    else if (season)
-        text += "(=S | !S) & !W & !A";
-    else if (workspace)
-        text += "!S & (=W | !W) & !A";
-    else if (account)
-        text += "!S & (=A | !A) & !W";
-    else
-        text += "!S & !W & !A";
-    text += ") & !J";
-    if (job)
-        text += " | =J";
-
-    ReplaceAll(text, "=S", "SeasonID=" + std::to_string(season));
-    ReplaceAll(text, "=W", "WorkspaceID=" + std::to_string(workspace));
-    ReplaceAll(text, "=A", "AccountID=" + std::to_string(account));
-    ReplaceAll(text, "=J", "JobID=" + std::to_string(job));
-    ReplaceAll(text, "!S", "SeasonID IS NULL");
-    ReplaceAll(text, "!W", "WorkspaceID IS NULL");
-    ReplaceAll(text, "!A", "AccountID IS NULL");
-    ReplaceAll(text, "!J", "JobID IS NULL");
-    ReplaceAll(text, "&", "AND");
-    ReplaceAll(text, "|", "OR");
-    return text;
-}
-
-CStringA BuildScopeKeyCondition(bool season, bool workspace, bool account, bool job)
-{
-    CStringA text = "SeasonID";
-    text += season ? "=?" : " IS NULL";
-    text += " AND WorkspaceID";
-    text += workspace ? "=?" : " IS NULL";
-    text += " AND AccountID";
-    text += account ? "=?" : " IS NULL";
-    if (job)
-        text += " AND JobID=?";
-    return text;
-}
-
 int GetDefaultDraftImageSize(int imageType)
 {
     return imageType == -1 ? 0x80000 : 0x10000;
 }
+
+// The context of the parts: the store's statements, job and events, and what one topic
+// tells the others.
+
+class CTheDocumentSQL::PartContext final : public CSqlStoreContext {
+public:
+    explicit PartContext(CTheDocumentSQL& store) : m_store(store) {}
+
+    sql::StatementCache& Statements() override { return m_store.Statements(); }
+    sql::Server& Connection() override { return *m_store.Connection(); }
+    int GetJobId() const override { return m_store.GetJobId(); }
+    int GetSeasonId() const override { return m_store.GetSeasonId(); }
+    int GetWorkspaceId() const override { return m_store.GetWorkspaceId(); }
+    int GetAccountId() const override { return m_store.GetAccountId(); }
+    const CDetailsSetup& GetDetailFieldSets() override { return m_store.GetDetailFieldSets(); }
+    CTheDocumentImpl& Store() override { return m_store; }
+    void FireEvent(Event& event) override { m_store.FireEvent(event); }
+    void QueueMatchChange(DeferredWrite write) override { m_store.QueueMatchChange(std::move(write)); }
+    void QueueImageChange(const CObjectID& image, DeferredWrite write) override
+    {
+        m_store.QueueImageChange(image, std::move(write));
+    }
+    bool IsDeferringImageChanges() const override { return m_store.IsDeferringImageChanges(); }
+
+    // Sort names and identifying texts follow the fields and tags of their kind.
+    void DetailFieldsChanged(int fieldSet) override
+    {
+        switch (fieldSet) {
+        case CDetailsSql::FieldSetJob:
+            m_store.FireEvent(DetailFileFieldsChangedEvent());
+            break;
+        case CDetailsSql::FieldSetFolders:
+            m_store.FireEvent(DetailFoldersFieldsChangedEvent());
+            break;
+        case CDetailsSql::FieldSetSubjects:
+            m_store.m_parts->DropItemTextCaches();
+            m_store.FireEvent(DetailItemsFieldsChangedEvent());
+            break;
+        case CDetailsSql::FieldSetFamilies:
+            m_store.m_parts->ResetFamilyIdIndex();
+            m_store.FireEvent(DetailFamiliesFieldsChangedEvent());
+            break;
+        case CDetailsSql::FieldSetImages:
+            m_store.FireEvent(DetailImagesFieldsChangedEvent());
+            break;
+        default:
+            break;
+        }
+    }
+    void DetailTagSetChanged(int fieldSet) override
+    {
+        if (fieldSet == CDetailsSql::FieldSetSubjects)
+            m_store.m_parts->DropItemTextCaches();
+    }
+    void JobDetailValuesChanged() override { m_store.FireEvent(ChangeFileEvent()); }
+
+    void SubjectRemoved(const CObjectID& item) override { m_store.m_parts->DropObjectMatches(MatchType::Item, item); }
+    void FamilyRemoved(const CObjectID& family) override
+    {
+        m_store.m_parts->DropObjectMatches(MatchType::Family, family);
+    }
+    void FolderRemoved(const CObjectID& folder) override
+    {
+        m_store.m_parts->DropObjectMatches(MatchType::Folder, folder);
+    }
+
+private:
+    CTheDocumentSQL& m_store;
+};
 
 // Construction and destruction
 
@@ -151,7 +163,9 @@ CTheDocumentSQL::CTheDocumentSQL(std::shared_ptr<sql::Server> connection, CTheDo
       m_statements(std::make_unique<CStatementCache>(std::move(connection))),
       m_primaryImageFirst(GetPrimaryIsFirstOption()),
       m_monitorMismatched(GetMonitorMismatchedOption()),
-      m_imageCache(DocumentImageCache::ImageEntryLimit)
+      m_imageCache(DocumentImageCache::ImageEntryLimit),
+      m_context(std::make_unique<PartContext>(*this)),
+      m_parts(std::make_unique<Parts>(*m_context))
 {
 }
 
@@ -178,16 +192,13 @@ CStringW CTheDocumentSQL::LookupCodeDescription(const char* kind, int id, CodeTe
     if (text.stale) {
         const CStringA sql = CStringA(kLookupCodeHead) + kind + kLookupCodeWhere + kind + kLookupCodeTail;
         const std::shared_ptr<sql::PreparedStmt> statement = m_statements->Prepare(sql, 1);
-        statement->Bind(0, sql::Value(std::int32_t(id)));
+        statement->Bind(0, sql::JobValue(id));
         const std::unique_ptr<sql::Result> result = statement->Execute();
         text.code.clear();
         text.description.clear();
         if (result->Next()) {
-            sql::Value value;
-            result->GetColumn(0, value);
-            text.code = value.ToCString();
-            result->GetColumn(1, value);
-            text.description = value.ToCString();
+            text.code = sql::ReadText(*result, 0);
+            text.description = sql::ReadText(*result, 1);
         }
         text.stale = false;
     }
@@ -222,14 +233,12 @@ CStringW CTheDocumentSQL::FindFileInPaths(const CStringW& fileName)
                          BuildScopeCondition(m_seasonId, m_workspaceId, m_accountId, 0) + kAuxiliaryPathsTail;
     const std::unique_ptr<sql::PreparedStmt> statement = Connection()->Prepare(sql, -1);
     const std::unique_ptr<sql::Result> result = statement->Execute();
-    sql::Value value;
     while (result->Next()) {
-        result->GetColumn(0, value);
-        CStringW folder = ExpandJobPath(value.ToCString()).second;
+        CStringW folder = ExpandJobPath(sql::ReadText(*result, 0)).second;
         if (!folder.empty())
             folder = AddTrailingBackslash(folder);
         const CStringW full = folder + fileName;
-        if (QFileInfo::exists(Q(full)))
+        if (QFileInfo::exists(AsQString(full)))
             return full;
     }
     return CStringW();
@@ -238,9 +247,9 @@ CStringW CTheDocumentSQL::FindFileInPaths(const CStringW& fileName)
 std::pair<bool, CStringW> CTheDocumentSQL::ExpandJobPath(const CStringW& text)
 {
     bool complete = true;
-    QString result = Q(text);
+    QString result = AsQString(text);
     if (result.contains(QLatin1String("@+"))) {
-        const QString safeName = Q(GetFileSafeJobName());
+        const QString safeName = AsQString(GetFileSafeJobName());
         result.replace(QLatin1String("@+"), safeName);
         complete = !safeName.isEmpty();
     }
@@ -255,11 +264,11 @@ std::pair<bool, CStringW> CTheDocumentSQL::ExpandJobPath(const CStringW& text)
         const QString name = result.mid(at + 2, end - at - 2);
         QString value;
         if (name.compare(QLatin1String("jobname"), Qt::CaseInsensitive) == 0) {
-            value = Q(GetFileSafeJobName());
+            value = AsQString(GetFileSafeJobName());
         } else {
             VARIANT answer;
             try {
-                if (GetStoreInfoValue(*this, nullptr, W(name), 0, answer, 0))
+                if (GetStoreInfoValue(*this, nullptr, AsCString(name), 0, answer, 0))
                     value = VariantToQString(answer);
             } catch (const CMyException& error) {
                 // The job's detail values are not available in this build: the field is
@@ -273,7 +282,7 @@ std::pair<bool, CStringW> CTheDocumentSQL::ExpandJobPath(const CStringW& text)
         result.replace(at, end - at + 1, value);
         at = result.indexOf(QLatin1String("@<"), at + value.size());
     }
-    return {complete, W(result)};
+    return {complete, AsCString(result)};
 }
 
 CStringW CTheDocumentSQL::GetFileSafeJobName()
@@ -313,7 +322,7 @@ bool CTheDocumentSQL::GetFileInfo(const CStringW& field, VARIANT& value, int mod
         };
         for (const ScopeField& scope : fields) {
             if (SameNoCase(field, scope.name)) {
-                value = VariantFromQString(Q((this->*scope.text)(scope.description)));
+                value = VariantFromQString(AsQString((this->*scope.text)(scope.description)));
                 return true;
             }
         }

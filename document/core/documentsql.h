@@ -11,18 +11,23 @@
 // 100 ms after the last change, then every 10 ms until nothing is left; closing, freezing,
 // refreshing and destroying the store write what is still queued.
 //
-// A topic's store code is defined in the topic's own file (documentsql*.cpp, auxiliary.cpp,
-// jobpathssql.cpp, jobpropertiessql.cpp, openobjectjob.cpp).
+// The store is a shell over topic parts, each made over the store's context
+// (document/store/sqlstorecontext.h), which the store implements: details (CDetailsSql),
+// people (CPeopleSql) and matches (CMatchSql). The operations of those topics are forwarded
+// to the parts from the operation tables (below, and documentsqlparts.cpp). What is the
+// store's own is defined here and in documentsqljob.cpp, documentnotessql.cpp,
+// jobpathssql.cpp, auxiliary.cpp, jobpropertiessql.cpp and openobjectjob.cpp.
 
 #include "document/core/documentpending.h"
 #include "document/core/imagecache.h"
-#include "document/store/jobinfo.h"
-#include "document/match/matchtable.h"
-#include "document/details/sqldetails.h"
-#include "document/details/details.h"
-#include "document/people/familieslist.h"
-#include "document/people/itemslist.h"
+#include "document/details/detailssql.h"
+#include "document/match/matchsql.h"
 #include "document/orders/offer.h"
+#include "document/people/peoplesql.h"
+#include "document/store/jobinfo.h"
+#include "document/store/sqlstorecontext.h"
+#include "document/store/storeops.h"
+#include "sql/scope.h"
 #include "sql/statementcache.h"
 
 #include <QStringList>
@@ -40,13 +45,9 @@ class Server;
 
 struct CSqlJobChoice;
 
-// The condition that selects the rows of a scoped settings table (`Paths`, `ImageSizes`,
-// `Offers` ...) that apply to a job of that season, workspace, account and job id (0 for
-// none): each scope column NULL or the job's, and `JobID` NULL or the job's.
-CStringA BuildScopeCondition(int season, int workspace, int account, int job);
-// The condition that addresses one scoped row exactly; the caller binds the ids of the set
-// flags in the same order.
-CStringA BuildScopeKeyCondition(bool season, bool workspace, bool account, bool job);
+// The scope conditions of the settings tables (sql/scope.h), as the store's code names them.
+using sql::BuildScopeCondition;
+using sql::BuildScopeKeyCondition;
 // The draft size of an image type when the application has none: 512 KB for group images
 // (-1), 64 KB for every other type.
 int GetDefaultDraftImageSize(int imageType);
@@ -71,7 +72,7 @@ public:
         bool operator==(const ImageSize& other) const { return size == other.size && quality == other.quality; }
     };
     // One queued write of the deferred flush; raises the database's error when it fails.
-    using DeferredWrite = std::function<void()>;
+    using DeferredWrite = CSqlStoreContext::DeferredWrite;
 
     // The open flags that the store tests.
     enum OpenFlags : int {
@@ -223,305 +224,78 @@ public:
     // One pass of the flush as its timer runs it: nothing before the time is due.
     static void RunDeferredFlush();
 
-    // Folders (documentfolderssql.cpp). Read through caches that the store's own writes keep
-    // in step; changes of other workstations are seen after ResetPeopleCaches.
-    CObjectID AddFolder(const CObjectID& parent, const CStringW& name, const CDetailsValues& values) override;
-    void RemoveFolder(const CObjectID& folder) override;
-    void MoveFolder(const CObjectID& folder, const CObjectID& parent) override;
-    bool CanChangeFolders() override;
-    bool CanMoveFolder(const CObjectID& folder, const CObjectID& parent) override;
-    QList<CObjectID> GetFolders() override;
-    bool FolderExists(const CObjectID& folder) override;
-    QList<CObjectID> GetChildFolders(const CObjectID& parent) override;
-    CObjectID GetParentFolder(const CObjectID& folder) override;
-    QList<CObjectID> GetTopFolders() override;
-    CFolderRecord GetFolderRecord(const CObjectID& folder) override;
-    CStringA GetFolderGID(const CObjectID& folder) override;
-    CObjectID FindFolderByGID(const CStringA& gid) override;
-    CStringW GetOrCreateFolderKey(const CObjectID& folder) override;
-    CStringW RenewFolderKey(const CObjectID& folder) override;
-    CStringW GetFolderKey(const CObjectID& folder) override;
-    CObjectID FindFolderByKey(const CStringW& key) override;
-    CStringW GetFolderName(const CObjectID& folder) override;
-    CDetailsValues GetFolderDetailValues(const CObjectID& folder) override;
-    VARIANT GetFolderDetailValue(const CObjectID& folder, const CObjectID& field) override;
-    void RenameFolder(const CObjectID& folder, const CStringW& name) override;
-    void SetFolderKey(const CObjectID& folder, const CStringW& key) override;
-    void SetFolderDetailValues(const CObjectID& folder, const CDetailsValues& values) override;
-    void SetFolderDetailValue(const CObjectID& folder, const CObjectID& field, const VARIANT& value) override;
-    std::set<CStringW> GetFolderTags(const CObjectID& folder) override;
-    void SetFolderTags(const CObjectID& folder, const std::set<CStringW>& tags) override;
-    void SetFolderExcludeOnline(const CObjectID& folder, DWORD flags) override;
-    DWORD GetFolderExcludeOnline(const CObjectID& folder) override;
-    void SetFolderPresentOnline(const CObjectID& folder, DWORD flags) override;
-    DWORD GetFolderPresentOnline(const CObjectID& folder) override;
-    CObjectID InsertFolder(const CFolderRecord& record, const CObjectID& parent) override;
-    bool IsFolderPhotographed(const CObjectID& folder) override;
-    MatchStatus GetFolderMatchStatus(const CObjectID& folder) override;
-    CObjectID GetFolderPrimaryImage(const CObjectID& folder) override;
-    QList<CObjectID> GetFolderMatchedImages(const CObjectID& folder) override;
-    void ClearFolderPrimaryImage(const CObjectID& folder) override;
-    CPoseSet GetFolderImagePoses(const CObjectID& folder) override;
-    CObjectID GetFolderImageWithPose(const CObjectID& folder, const CStringW& pose) override;
+    // The topics of the parts: details (CDetailsSql), subjects, families and folders
+    // (CPeopleSql) and the answers drawn from their matches (CMatchSql). Every operation of
+    // the first tables goes to the part that has it; of the other tables, whose pending
+    // operations no part answers, those the stores answer, and below them the pending ones
+    // the parts answer all the same (documentsqlparts.cpp).
+#define STORE_OP(...) STORE_FORWARD_ALL_TO(*m_parts, __VA_ARGS__)
+#include "document/store/ops/jobdetails.def"
+#include "document/store/ops/folders.def"
+#include "document/store/ops/subjects.def"
+#include "document/store/ops/familysets.def"
+#include "document/store/ops/families.def"
+#undef STORE_OP
+#define STORE_OP(...) STORE_FORWARD_TO(*m_parts, __VA_ARGS__)
+#include "document/store/ops/detailfields.def"
+#include "document/store/ops/match.def"
+#include "document/store/ops/inserts.def"
+#undef STORE_OP
     bool ItemHasMatches(const CObjectID& item) override;
-    QList<CObjectID> GetItemMatches(const CObjectID& item) override;
     bool FamilyHasMatches(const CObjectID& family) override;
-    QList<CObjectID> GetFamilyMatches(const CObjectID& family) override;
     bool FolderHasMatches(const CObjectID& folder) override;
-    QList<CObjectID> GetFolderMatches(const CObjectID& folder) override;
-    // The first folder of any job with the key; empty when none.
-    CObjectID FindFolderByKeyInAnyJob(const CStringW& key);
-    // The job of the folder; 0 when there is no such folder.
-    int GetJobOfFolder(const CObjectID& folder);
-    // Forgets the people read so far (ResetCaches calls it).
-    void ResetPeopleCaches();
+    CObjectID InsertItem(const CSubjectRecord& record, const CObjectID& folder) override;
+    CObjectID InsertFamilySet(const CFamilySetRecord& record) override;
+    CObjectID InsertFamily(const CFamilyRecord& record, const CObjectID& set, const CObjectID& folder) override;
 
-    // Detail fields and tag sets (documentdetailssql.cpp): the definitions of the Fields
-    // table that apply to the job, merged per field set; the job's own values and tags.
-    enum FieldSetCode { FieldSetJob = 1, FieldSetFolders = 2, FieldSetSubjects = 3, FieldSetImages = 4, FieldSetFamilies = 5 };
-    const CDetailsSetup& GetDetailFieldSets() override;
-    void SetFileDetailFields(const CDetailsFields& fields) override;
-    void SetFolderDetailFields(const CDetailsFields& fields) override;
-    void SetItemDetailFields(const CDetailsFields& fields) override;
-    void SetFamilyDetailFields(const CDetailsFields& fields) override;
-    void SetImageDetailFields(const CDetailsFields& fields) override;
-    void SetFolderTagSet(const CDetailsTagSet& tags) override;
-    void SetItemTagSet(const CDetailsTagSet& tags) override;
-    void SetFamilyTagSet(const CDetailsTagSet& tags) override;
-    void SetImageTagSet(const CDetailsTagSet& tags) override;
-    CDetailsValues GetJobDetailValues() override;
-    void SetJobDetailValues(const CDetailsValues& values) override;
-    void SetJobDetailValue(const CObjectID& field, const VARIANT& value) override;
-    std::set<CStringW> GetJobTags() override;
-    void SetJobTags(const std::set<CStringW>& tags) override;
+    // The store's own operations of the parts' topics (documentsqlparts.cpp)
+    // The field sets of `Fields` and `AsTags`.
+    enum FieldSetCode {
+        FieldSetJob = CDetailsSql::FieldSetJob,
+        FieldSetFolders = CDetailsSql::FieldSetFolders,
+        FieldSetSubjects = CDetailsSql::FieldSetSubjects,
+        FieldSetImages = CDetailsSql::FieldSetImages,
+        FieldSetFamilies = CDetailsSql::FieldSetFamilies,
+    };
     void LoadDetailFields(CDetailsFields& fields, CDetailsTagSet* tags, int fieldSet, int season, int workspace,
                           int account, int job);
     void SaveDetailFields(const CDetailsFields& fields, int fieldSet, int season, int workspace, int account,
                           int job);
     void SaveTagSet(const CDetailsTagSet& tags, int fieldSet, int season, int workspace, int account, int job);
-    const CDetailsSetup& GetDetailsSetup();
     // The definitions and tags made for all jobs, read once per process.
     const CDetailsSetup& GetGlobalDetailsSetup();
     CFieldStorageSplit SplitItemFields(const CDetailsValues& values, bool all);
     CFieldStorageSplit SplitFamilyFields(const CDetailsValues& values, bool all);
     CFieldStorageSplit SplitFolderFields(const CDetailsValues& values, bool all);
     CFieldStorageSplit SplitImageFields(const CDetailsValues& values, bool all);
-    // The job's own detail values and tags, read once after each reset.
-    struct JobDetails {
-        CDetailsValues values;
-        CDetailsFieldsValues fieldsValues; // left empty by this store
-        std::set<CStringW> tags;
-    };
-    const JobDetails& GetJobDetails();
-
-    // Subjects (documentsubjectssql.cpp, documentsubjectfolderssql.cpp)
-    CObjectID AddItemWithFlags(const CObjectID& folder, bool flags) override;
-    CObjectID AddItemWithId(const CObjectID& folder, const VARIANT& idValue, const CStringW& label) override;
-    CObjectID AddItemWithValues(const CObjectID& folder, const CStringW& label, const CDetailsValues& values) override;
-    void AddItemToFolder(const CObjectID& item, const CObjectID& folder) override;
-    bool IsItemInFolder(const CObjectID& item, const CObjectID& folder) override;
-    void RemoveItemFromFolder(const CObjectID& item, const CObjectID& folder) override;
-    QList<CObjectID> GetItemFolders(const CObjectID& item) override;
-    void AddItemRelationship(const CObjectID& item, const CObjectID& folder) override;
-    void SetItemRelationship(const CObjectID& item, const CObjectID& folder, const CStringW& text) override;
-    bool HasItemRelationship(const CObjectID& item, const CObjectID& folder) override;
-    CStringW GetItemRelationship(const CObjectID& item, const CObjectID& folder) override;
-    void RemoveItemRelationship(const CObjectID& item, const CObjectID& folder) override;
-    void RemoveItemRelationships(const CObjectID& item) override;
-    QList<CObjectID> GetItemRelationshipFolders(const CObjectID& item) override;
-    void RemoveItem(const CObjectID& item) override;
-    QList<CObjectID> GetItems() override;
-    QList<CObjectID> GetFolderItems(const CObjectID& folder) override;
-    QList<CObjectID> GetItemsWithFolder(const CObjectID& folder) override;
-    QList<CObjectID> GetFolderRelatedItems(const CObjectID& folder) override;
-    QList<CObjectID> GetItemsWithoutFolder() override;
-    bool ItemExists(const CObjectID& item) override;
-    void SetItemFlags(const CObjectID& item, bool flags) override;
-    bool GetItemFlags(const CObjectID& item) override;
-    CSubjectRecord GetItemRecord(const CObjectID& item) override;
-    CStringA GetItemGID(const CObjectID& item) override;
-    CObjectID FindItemByGID(const CStringA& gid) override;
-    CStringW RenewItemKey(const CObjectID& item) override;
-    CStringW GetItemKey(const CObjectID& item) override;
-    CObjectID FindItemByKey(const CStringW& key) override;
-    CStringW GetItemLabel(const CObjectID& item) override;
-    QList<CObjectID> FindItemsInFolderByText(const CObjectID& folder, const CStringW& text) override;
-    QList<CObjectID> FindItemsByLabel(const CStringW& label) override;
-    CDetailsValues GetItemDetailValues(const CObjectID& item) override;
-    VARIANT GetItemDetailValue(const CObjectID& item, const CObjectID& field) override;
-    void SetItemKey(const CObjectID& item, const CStringW& key) override;
-    void SetItemLabel(const CObjectID& item, const CStringW& label) override;
-    void SetItemDetailValues(const CObjectID& item, const CDetailsValues& values) override;
-    void SetItemDetailValue(const CObjectID& item, const CObjectID& field, const VARIANT& value) override;
-    CStringW GetItemLastName(const CObjectID& item) override;
-    CStringW GetItemFirstName(const CObjectID& item) override;
-    CStringW GetItemMiddleName(const CObjectID& item) override;
-    CStringW GetItemSortName(const CObjectID& item) override;
-    QList<CObjectID> GetItemFolderSet(const CObjectID& item) override;
-    QList<CObjectID> GetItemRelationships(const CObjectID& item) override;
-    void SetItemFolder(const CObjectID& item, const CObjectID& folder) override;
-    CObjectID GetItemFolder(const CObjectID& item) override;
-    bool HasItemFolder(const CObjectID& item) override;
-    bool IsItemPhotographed(const CObjectID& item) override;
-    MatchStatus GetItemMatchStatus(const CObjectID& item) override;
-    CObjectID GetItemPrimaryImage(const CObjectID& item) override;
-    QList<CObjectID> GetItemMatchedImages(const CObjectID& item) override;
-    void ClearItemPrimaryImage(const CObjectID& item) override;
-    QList<CObjectID> FindItemByIdText(const CStringW& text) override;
-    UnphotographedItems GetUnphotographedItems(const QList<CObjectID>& includeFolders, const QList<CObjectID>& excludeFolders, const QList<CObjectID>& includeItems, const QList<CObjectID>& excludeItems) override;
-    CPoseSet GetItemImagePoses(const CObjectID& item) override;
-    CObjectID GetItemImageWithPose(const CObjectID& item, const CStringW& pose) override;
-    HeightSettings GetHeightSettings() override;
-    void SetHeightSettings(const HeightSettings& settings) override;
-    bool SetItemHeight(const CObjectID& item, const CStringW& height) override;
-    CStringW GetItemHeight(const CObjectID& item) override;
-    QSharedPointer<LookupSubjectQuery> CreateLookupSubjectQuery(const CStringW& text) override;
-    // The first subject of any job with the key; empty when none.
+    // The first subject, family or folder of any job with the key; empty when none.
     CObjectID FindItemByKeyInAnyJob(const CStringW& key);
-    // The job of the subject; 0 when there is no such subject.
-    int GetJobOfItem(const CObjectID& item);
-    CObjectID InsertItem(const CSubjectRecord& record, const CObjectID& folder);
-    // Drop the cached sort name of one subject (and mark the identifying texts stale), or of all.
-    void InvalidateItemTextCache(const CObjectID& item);
-    void InvalidateItemTextCaches();
-    // Drops the sort names and the index of subjects by identifying text.
-    void DropItemTextCaches();
-
-    // Family sets and families (documentfamiliessql.cpp, documentfamilysetssql.cpp)
-    QList<CObjectID> GetFamilySets() override;
-    CObjectID AddFamilySet(const CStringW& name) override;
-    void RemoveFamilySet(const CObjectID& set) override;
-    void RenameFamilySet(const CObjectID& set, const CStringW& name) override;
-    CStringW GetFamilySetName(const CObjectID& set) override;
-    CFamilySetRecord GetFamilySet(const CObjectID& set) override;
-    CStringW RenewFamilySetKey(const CObjectID& set) override;
-    CStringW GetFamilySetKey(const CObjectID& set) override;
-    CObjectID FindFamilySetByKey(const CStringW& key) override;
-    CObjectID AddFamily(const CObjectID& set, const CObjectID& folder, const CStringW& name, const CDetailsValues& values) override;
-    void RemoveFamily(const CObjectID& family) override;
-    void MoveFamily(const CObjectID& family, const CObjectID& set) override;
-    bool CanChangeFamilies() override;
-    bool CanChangeFamily(const CObjectID& family) override;
-    void AddFamilyToFolder(const CObjectID& family, const CObjectID& folder) override;
-    bool IsFamilyInFolder(const CObjectID& family, const CObjectID& folder) override;
-    void RemoveFamilyFromFolder(const CObjectID& family, const CObjectID& folder) override;
-    QList<CObjectID> GetFamilyFolders(const CObjectID& family) override;
-    QList<CObjectID> GetFamilies() override;
-    QList<CObjectID> GetFamiliesInSet(const CObjectID& set) override;
-    QList<CObjectID> GetFamiliesWithFolder(const CObjectID& folder) override;
-    QList<CObjectID> GetFamiliesWithoutFolder() override;
-    bool FamilyExists(const CObjectID& family) override;
-    CObjectID GetFamilySetOfFamily(const CObjectID& family) override;
-    CFamilyRecord GetFamilyRecord(const CObjectID& family) override;
-    CStringA GetFamilyGID(const CObjectID& family) override;
-    CObjectID FindFamilyByGID(const CStringA& gid) override;
-    CStringW GetOrCreateFamilyKey(const CObjectID& family) override;
-    CStringW RenewFamilyKey(const CObjectID& family) override;
-    CStringW GetFamilyKey(const CObjectID& family) override;
-    CObjectID FindFamilyByKey(const CStringW& key) override;
-    CStringW GetFamilyLabel(const CObjectID& family) override;
-    QList<CObjectID> FindFamiliesByLabelInFolder(const CObjectID& folder, const CStringW& label) override;
-    QList<CObjectID> FindFamiliesByLabel(const CStringW& label) override;
-    CStringW GetFamilyName(const CObjectID& family) override;
-    CDetailsValues GetFamilyDetailValues(const CObjectID& family) override;
-    VARIANT GetFamilyDetailValue(const CObjectID& family, const CObjectID& field) override;
-    void RenameFamily(const CObjectID& family, const CStringW& name) override;
-    void SetFamilyKey(const CObjectID& family, const CStringW& key) override;
-    void SetFamilyLabel(const CObjectID& family, const CStringW& label) override;
-    void SetFamilyDetailValues(const CObjectID& family, const CDetailsValues& values) override;
-    void SetFamilyDetailValue(const CObjectID& family, const CObjectID& field, const VARIANT& value) override;
-    std::set<CStringW> GetFamilyTags(const CObjectID& family) override;
-    void SetFamilyTags(const CObjectID& family, const std::set<CStringW>& tags) override;
-    QList<CObjectID> GetFamilyItems(const CObjectID& family) override;
-    void AddFamilyItem(const CObjectID& family, const CObjectID& item) override;
-    void RemoveFamilyItem(const CObjectID& family, const CObjectID& item) override;
-    CFamilyMemberInfo GetFamilyMemberInfo(const CObjectID& family, const CObjectID& item) override;
-    void SetFamilyMemberInfo(const CObjectID& family, const CObjectID& item, const CFamilyMemberInfo& info) override;
-    QList<CObjectID> GetItemFamilies(const CObjectID& item) override;
-    QList<CObjectID> GetItemFamiliesInSet(const CObjectID& item, const CObjectID& set) override;
-    CObjectID GetItemFamily(const CObjectID& item) override;
-    bool IsItemInFamily(const CObjectID& item) override;
-    void SetFamilyFolder(const CObjectID& family, const CObjectID& folder) override;
-    CObjectID GetFamilyFolder(const CObjectID& family) override;
-    bool HasFamilyFolder(const CObjectID& family) override;
-    bool IsFamilyPhotographed(const CObjectID& family) override;
-    MatchStatus GetFamilyMatchStatus(const CObjectID& family) override;
-    CObjectID GetFamilyPrimaryImage(const CObjectID& family) override;
-    QList<CObjectID> GetFamilyMatchedImages(const CObjectID& family) override;
-    void ClearFamilyPrimaryImage(const CObjectID& family) override;
-    QList<CObjectID> FindFamiliesByIdText(const CStringW& text) override;
-    CPoseSet GetFamilyImagePoses(const CObjectID& family) override;
-    CObjectID GetFamilyImageWithPose(const CObjectID& family, const CStringW& pose) override;
-    CObjectID InsertFamily(const CFamilyRecord& record, const CObjectID& set, const CObjectID& folder);
-    CObjectID InsertFamilySet(const CFamilySetRecord& record);
-    // The first family of any job with the key; empty when none.
     CObjectID FindFamilyByKeyInAnyJob(const CStringW& key);
-    // The job of the family; 0 when there is no such family.
+    CObjectID FindFolderByKeyInAnyJob(const CStringW& key);
+    // The job of the subject, family or folder; 0 when there is no such object.
+    int GetJobOfItem(const CObjectID& item);
     int GetJobOfFamily(const CObjectID& family);
+    int GetJobOfFolder(const CObjectID& folder);
+    // Forgets the people, matches and details read so far (ResetCaches calls it).
+    void ResetPeopleCaches();
     // Empties the index of families by identifying text and marks it stale.
     void ResetFamilyIdIndex();
-
-    // Matches of the job's images (documentmatchsql.cpp): the cached match entry of an image
-    // (an empty entry when it has none).
+    // The cached match entry of an image (an empty entry when it has none).
     MatchEntry GetMatchEntry(const CObjectID& image);
-    // The answers about an object drawn from its matched images, in match order: whether
-    // one holds an image, the match status, and the primary image.
-    bool AnyMatchHasImage(const QList<CObjectID>& images);
-    MatchStatus GetMatchStatusOf(const QList<CObjectID>& images);
-    CObjectID GetPrimaryImageOf(const QList<CObjectID>& images);
 
     // What every statement of the store goes through.
     CStatementCache& Statements() { return *m_statements; }
     const std::shared_ptr<sql::Server>& Connection() const { return m_statements->GetConnection(); }
 
 private:
+    class PartContext;
+
     // Writes all queued match changes; true when none remains.
     bool WritePendingMatchChanges();
     // Writes the queued changes of one image; true when none remains.
     bool WritePendingImageChanges();
     void DropPendingChanges();
     void CreateJobRows(const CStringW& name, const NewJobParameters* parameters);
-
-    // What one topic's caches must learn of another topic's changes; each is defined in
-    // the file of the caches it changes.
-    // documentfamiliessql.cpp: a removed subject leaves the member lists, the subject ->
-    // families index and the member information; a new subject has no family.
-    void DropItemFromFamilyCaches(const CObjectID& item);
-    void NoteNewItemForFamilies(const CObjectID& item);
-    // documentsubjectssql.cpp / documentfamiliessql.cpp: a removed folder leaves the
-    // subjects' and the families' folder caches.
-    void DropFolderFromItemCaches(const CObjectID& folder);
-    void DropFolderFromFamilyCaches(const CObjectID& folder);
-    // documentmatchsql.cpp: a removed subject, family or folder leaves the match lists.
-    void DropObjectMatches(MatchType type, const CObjectID& object);
-
-    // Details (documentdetailssql.cpp)
-    struct DetailsCache;
-    DetailsCache& Details();
-    std::shared_ptr<DetailsCache> m_detailsCache;
-
-    // Subjects (documentsubjectssql.cpp, documentsubjectfolderssql.cpp)
-    struct SubjectCache;
-    SubjectCache& Subjects();
-    CSubjectRecord& GetCachedItemRecord(const CObjectID& item);
-    std::shared_ptr<SubjectCache> m_subjectCache;
-
-    // Family sets and families (documentfamiliessql.cpp, documentfamilysetssql.cpp)
-    struct FamilyCache;
-    FamilyCache& Families();
-    CFamilyRecord& GetCachedFamilyRecord(const CObjectID& family);
-    std::shared_ptr<FamilyCache> m_familyCache;
-
-    // Matches (documentmatchsql.cpp)
-    struct MatchCache;
-    MatchCache& Matches();
-    std::shared_ptr<MatchCache> m_matchCache;
-
-    // Folders (documentfolderssql.cpp)
-    struct FolderCache;
-    FolderCache& Folders();
-    CFolderRecord& GetCachedFolderRecord(const CObjectID& folder);
-    std::shared_ptr<FolderCache> m_folderCache;
 
     std::unique_ptr<CStatementCache> m_statements;
     int m_jobId = 0;
@@ -559,6 +333,14 @@ private:
     bool m_deferImageChanges = true;
     std::map<CObjectID, std::vector<DeferredWrite>> m_pendingImageChanges;
     std::vector<DeferredWrite> m_pendingMatchChanges;
+
+    // The topic parts over the store's context, as one object, so that one forwarding of a
+    // table reaches whichever part has each of its operations; made last, gone first.
+    struct Parts : CDetailsSql, CPeopleSql, CMatchSql {
+        explicit Parts(CSqlStoreContext& context) : CDetailsSql(context), CPeopleSql(context), CMatchSql(context) {}
+    };
+    std::unique_ptr<PartContext> m_context;
+    std::unique_ptr<Parts> m_parts;
 };
 
 // Makes opening an "SQL:" path build an SQL store on the GUI thread's connection in every

@@ -16,13 +16,16 @@
 #include "platform/guid.h"
 #include "platform/prompt.h"
 #include "platform/variant.h"
+#include "sql/rows.h"
+#include "sql/statement.h"
+#include "sql/transaction.h"
 
 #include <QFile>
 
 namespace {
 
 // A new job: its row, then the scope's defaults copied to it. The new id is bound.
-constexpr const char* kInsertJob =
+constexpr sql::Statement kInsertJob =
     "INSERT INTO Jobs (JobKey,JobGID,Name,SeasonID,WorkspaceID,AccountID,OfferID,Auxiliary,IsPrePaid,"
     "IsPrimaryImageFirst,IsActive) VALUES(?:11)";
 constexpr const char* kCopyImageTrimHead =
@@ -35,26 +38,26 @@ constexpr const char* kCopyTagsHead =
     "INSERT IGNORE INTO AsTags (JobID,Type,Code,CodeMatching,CodeSorting,CodeFriendly) SELECT ?,Type,Code,"
     "CodeMatching,CodeSorting,CodeFriendly FROM AsTags WHERE (";
 constexpr const char* kCopyTagsTail = ") ORDER BY SeasonID DESC,WorkspaceID DESC";
-constexpr const char* kInsertMonitorMismatched =
+constexpr sql::Statement kInsertMonitorMismatched =
     "INSERT INTO JobSettings (JobID,KeyName,IntegerValue) VALUES (?,'MonitorMismatched',1)";
 
 // Opening: one row per setting of the job, or one row with NULL settings.
-constexpr const char* kOpenJob =
+constexpr sql::Statement kOpenJob =
     "SELECT Name,SeasonID,WorkspaceID,AccountID,OfferID,Auxiliary,IsPrePaid,IsPrimaryImageFirst,KeyName,"
     "TextValue,IntegerValue,FloatValue,DateValue,BlobValue FROM Jobs LEFT JOIN JobSettings USING (JobID) "
     "WHERE JobID=?";
 constexpr const char* kMonitorMismatchedKey = "MonitorMismatched";
 
 // Identity.
-constexpr const char* kSelectJobKey = "SELECT JobKey FROM Jobs WHERE JobID=?";
-constexpr const char* kSelectJobGid = "SELECT JobGID FROM Jobs WHERE JobID=?";
-constexpr const char* kSelectJobPath = "SELECT Name,JobKey FROM Jobs WHERE JobID=?";
-constexpr const char* kFindJobByKey = "SELECT JobID,Name FROM Jobs WHERE JobKey=?";
-constexpr const char* kRenewJobKey = "UPDATE Jobs SET JobKey=RandomUserKey() WHERE JobID=?";
-constexpr const char* kSetJobActive = "UPDATE Jobs SET IsActive=? WHERE JobID=?";
+constexpr sql::Statement kSelectJobKey = "SELECT JobKey FROM Jobs WHERE JobID=?";
+constexpr sql::Statement kSelectJobGid = "SELECT JobGID FROM Jobs WHERE JobID=?";
+constexpr sql::Statement kSelectJobPath = "SELECT Name,JobKey FROM Jobs WHERE JobID=?";
+constexpr sql::Statement kFindJobByKey = "SELECT JobID,Name FROM Jobs WHERE JobKey=?";
+constexpr sql::Statement kRenewJobKey = "UPDATE Jobs SET JobKey=RandomUserKey() WHERE JobID=?";
+constexpr sql::Statement kSetJobActive = "UPDATE Jobs SET IsActive=? WHERE JobID=?";
 
 // Deleting, in this order, in one transaction.
-constexpr const char* kDeleteJob[] = {
+constexpr sql::Statement kDeleteJob[] = {
     "DELETE FROM Orders WHERE JobID=?",
     "DELETE PreOrders from PreOrders INNER JOIN Subjects s USING (SubjectID) WHERE s.JobID=?",
     "DELETE PreOrders from PreOrders INNER JOIN Families f USING (FamilyID) WHERE f.JobID=?",
@@ -63,7 +66,7 @@ constexpr const char* kDeleteJob[] = {
     "DELETE FROM Jobs WHERE JobID=?",
 };
 // The job's rows in the companion database (written against the file's schema).
-constexpr const char* kDeleteCompanionSizes = "DELETE FROM ImageSizes WHERE JobID=?";
+constexpr sql::Statement kDeleteCompanionSizes = "DELETE FROM ImageSizes WHERE JobID=?";
 
 constexpr const char* kCannotCreateAuxiliary = "Cannot create auxiliary file: ";
 constexpr const char* kCannotFindAuxiliary = "Cannot find auxiliary file: ";
@@ -73,14 +76,14 @@ constexpr const char* kContinueWithout = "\n\nDo you want to continue without it
 constexpr int kIndividualImages = -2;
 constexpr int kGroupImages = -1;
 
-QString Q(const CStringW& text) { return QString::fromStdU16String(text); }
+using sql::AsQString;
 
 const VARIANT* FindParameter(const NewJobParameters* parameters, const char* name)
 {
     if (!parameters)
         return nullptr;
     for (const auto& entry : *parameters) {
-        if (Q(entry.first).compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+        if (AsQString(entry.first).compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
             return &entry.second;
     }
     return nullptr;
@@ -109,42 +112,6 @@ CStringW TextParameter(const NewJobParameters* parameters, const char* name)
 {
     const VARIANT* value = FindParameter(parameters, name);
     return value ? VariantToQString(Converted(*value, VT_BSTR)).toStdU16String() : CStringW();
-}
-
-sql::Value IdOrNull(int id)
-{
-    return id ? sql::Value(std::uint32_t(id)) : sql::Value();
-}
-
-int IntColumn(sql::Result& result, unsigned column)
-{
-    sql::Value value;
-    return result.GetColumn(column, value) ? value.ToInt() : 0;
-}
-
-CStringW TextColumn(sql::Result& result, unsigned column)
-{
-    sql::Value value;
-    return result.GetColumn(column, value) ? value.ToCString() : CStringW();
-}
-
-// Runs the work inside a transaction of the connection: committed when it returns, rolled
-// back when it raises (and the failure raised again).
-template <class Work>
-void InTransaction(sql::Server& connection, Work&& work)
-{
-    connection.Begin();
-    try {
-        work();
-        connection.Commit();
-    } catch (...) {
-        try {
-            connection.Rollback();
-        } catch (...) {
-            // The first failure is the one to report; a lost session has rolled back anyway.
-        }
-        throw;
-    }
 }
 
 } // namespace
@@ -191,7 +158,7 @@ void CTheDocumentSQL::CreateJobRows(const CStringW& name, const NewJobParameters
         key = MakeRandomKey();
     CStringA gid;
     if (FindParameter(parameters, "GlobalID")) {
-        gid = ansi::fromUnicode(Q(TextParameter(parameters, "GlobalID"))).toStdString();
+        gid = ansi::fromUnicode(AsQString(TextParameter(parameters, "GlobalID"))).toStdString();
     } else {
         GUID guid;
         CHECK_HR(CoCreateGuid(&guid));
@@ -209,30 +176,22 @@ void CTheDocumentSQL::CreateJobRows(const CStringW& name, const NewJobParameters
     CStringW auxiliaryPath;
     sql::Server& connection = *Connection();
     try {
-        InTransaction(connection, [&] {
-            const std::shared_ptr<sql::PreparedStmt> insert = m_statements->Prepare(kInsertJob);
-            insert->Bind(0, sql::Value(key));
-            insert->Bind(1, sql::Value::TextOrNull(gid));
-            insert->Bind(2, sql::Value(name));
-            insert->Bind(3, IdOrNull(season));
-            insert->Bind(4, IdOrNull(workspace));
-            insert->Bind(5, IdOrNull(account));
-            insert->Bind(6, IdOrNull(offer));
-            insert->Bind(7, sql::Value::TextOrNull(auxiliaryName));
-            insert->Bind(8, sql::Value(std::int16_t(1)));
-            insert->Bind(9, sql::Value(std::int16_t(m_primaryImageFirst ? 1 : 0)));
-            insert->Bind(10, sql::Value(std::int16_t(active ? 1 : 0)));
-            insert->Execute();
+        sql::InTransaction(connection, [&] {
+            sql::Run(*m_statements, kInsertJob,
+                     {sql::Value(key), sql::Value::TextOrNull(gid), sql::Value(name), sql::IdOrNull(season),
+                      sql::IdOrNull(workspace), sql::IdOrNull(account), sql::IdOrNull(offer),
+                      sql::Value::TextOrNull(auxiliaryName), sql::Value(std::int16_t(1)),
+                      sql::Value(std::int16_t(m_primaryImageFirst ? 1 : 0)), sql::Value(std::int16_t(active ? 1 : 0))});
 
             m_jobName = name;
-            m_jobId = int(std::stol(Q(m_statements->GetLastInsertId()).toStdString()));
+            m_jobId = int(std::stol(AsQString(m_statements->GetLastInsertId()).toStdString()));
             m_seasonId = season;
             m_workspaceId = workspace;
             m_accountId = account;
             m_offerId = offer;
             m_offer = COffer();
             m_offerStale = true;
-            const sql::Value jobId = sql::Value(std::int32_t(m_jobId));
+            const sql::Value jobId = sql::JobValue(m_jobId);
 
             const CStringA scope = BuildScopeCondition(season, workspace, 0, 0);
             for (const int imageType : {kIndividualImages, kGroupImages}) {
@@ -249,11 +208,8 @@ void CTheDocumentSQL::CreateJobRows(const CStringW& name, const NewJobParameters
             tags->Bind(0, jobId);
             tags->Execute();
 
-            if (m_monitorMismatched) {
-                const std::shared_ptr<sql::PreparedStmt> setting = m_statements->Prepare(kInsertMonitorMismatched, 1);
-                setting->Bind(0, jobId);
-                setting->Execute();
-            }
+            if (m_monitorMismatched)
+                sql::Run(*m_statements, kInsertMonitorMismatched, {jobId});
 
             if (auxiliaryName.empty()) {
                 CreateAuxiliary(CStringW(), CStringW(), subSample);
@@ -264,12 +220,12 @@ void CTheDocumentSQL::CreateJobRows(const CStringW& name, const NewJobParameters
                 auxiliaryPath = folder + auxiliaryName + GetAuxiliaryExtension();
                 if (!CreateAuxiliary(auxiliaryName, auxiliaryPath, subSample))
                     throw CMyException(E_CANNOT_CREATE_AUXILIARY,
-                                       QString::fromLatin1(kCannotCreateAuxiliary) + Q(auxiliaryPath));
+                                       QString::fromLatin1(kCannotCreateAuxiliary) + AsQString(auxiliaryPath));
             }
         });
     } catch (...) {
         if (m_auxiliaryConfigured && !auxiliaryPath.empty())
-            QFile::remove(Q(auxiliaryPath));
+            QFile::remove(AsQString(auxiliaryPath));
         m_jobId = 0;
         m_jobName.clear();
         m_seasonId = m_workspaceId = m_accountId = m_offerId = 0;
@@ -293,29 +249,27 @@ bool CTheDocumentSQL::OpenJob(int jobId, int flags)
     if (m_open)
         CloseFile();
 
-    const std::shared_ptr<sql::PreparedStmt> statement = m_statements->Prepare(kOpenJob, 1);
-    statement->Bind(0, sql::Value(std::int32_t(jobId)));
-    const std::unique_ptr<sql::Result> result = statement->Execute();
+    const std::unique_ptr<sql::Result> result = sql::Run(*m_statements, kOpenJob, {sql::JobValue(jobId)});
     if (!result->Next())
         return false;
 
     ResetCaches();
-    m_jobName = TextColumn(*result, 0);
+    m_jobName = sql::ReadText(*result, 0);
     m_jobId = jobId;
-    m_seasonId = IntColumn(*result, 1);
-    m_workspaceId = IntColumn(*result, 2);
-    m_accountId = IntColumn(*result, 3);
-    m_offerId = IntColumn(*result, 4);
-    const CStringW auxiliaryName = TextColumn(*result, 5);
+    m_seasonId = sql::ReadInt(*result, 1);
+    m_workspaceId = sql::ReadInt(*result, 2);
+    m_accountId = sql::ReadInt(*result, 3);
+    m_offerId = sql::ReadInt(*result, 4);
+    const CStringW auxiliaryName = sql::ReadText(*result, 5);
     m_offer = COffer();
     m_offerStale = true;
-    m_paymentAssumed = IntColumn(*result, 6) != 0;
-    m_primaryImageFirst = IntColumn(*result, 7) != 0;
+    m_paymentAssumed = sql::ReadInt(*result, 6) != 0;
+    m_primaryImageFirst = sql::ReadInt(*result, 7) != 0;
     m_monitorMismatched = GetMonitorMismatchedOption();
     do {
         sql::Value keyName;
         if (result->GetColumn(8, keyName) && keyName.ToStdString() == kMonitorMismatchedKey)
-            m_monitorMismatched = IntColumn(*result, 10) != 0;
+            m_monitorMismatched = sql::ReadInt(*result, 10) != 0;
     } while (result->Next());
 
     if (!(flags & OpenNoAuxiliary)) {
@@ -330,7 +284,7 @@ bool CTheDocumentSQL::OpenJob(int jobId, int flags)
             else if (!LoadAuxiliary(auxiliaryName, found))
                 question = kCannotOpenAuxiliary;
             if (question &&
-                AfxMessageBox(QString::fromLatin1(question) + Q(fileName) + QString::fromLatin1(kContinueWithout),
+                AfxMessageBox(QString::fromLatin1(question) + AsQString(fileName) + QString::fromLatin1(kContinueWithout),
                               MB_YESNO) != IDYES)
                 return false;
         }
@@ -404,34 +358,25 @@ bool CTheDocumentSQL::DeleteJob()
     const CStringW auxiliaryPath = m_auxiliaryPath;
     CloseFile();
 
-    const sql::Value jobId = sql::Value(std::int32_t(m_jobId));
-    InTransaction(*Connection(), [&] {
-        for (const char* text : kDeleteJob) {
-            const std::unique_ptr<sql::PreparedStmt> statement = Connection()->Prepare(text, 1);
-            statement->Bind(0, jobId);
-            statement->Execute();
-        }
+    const sql::Value jobId = sql::JobValue(m_jobId);
+    sql::InTransaction(*Connection(), [&] {
+        for (const sql::Statement& statement : kDeleteJob)
+            sql::RunOnce(*Connection(), statement, {jobId});
         if (auxiliaryName.empty()) {
-            const std::unique_ptr<sql::Result> database = Connection()->Query("SELECT DATABASE()");
-            MysqlAuxiliary companion(Connection(),
-                                     GetAuxiliaryDatabaseName(sql::Result::GetSingleValue(database.get()).ToCString()));
-            const std::unique_ptr<sql::PreparedStmt> statement = companion.Prepare(kDeleteCompanionSizes);
-            statement->Bind(0, jobId);
-            statement->Execute();
+            const std::unique_ptr<sql::PreparedStmt> statement =
+                OpenCompanionAuxiliary(Connection())->Prepare(kDeleteCompanionSizes.Text());
+            sql::Execute(*statement, kDeleteCompanionSizes, {jobId});
         }
     });
     // Only a committed delete takes the file with it; a failing removal leaves a stray file.
     if (!auxiliaryPath.empty())
-        QFile::remove(Q(auxiliaryPath));
+        QFile::remove(AsQString(auxiliaryPath));
     return true;
 }
 
 void CTheDocumentSQL::SetJobActive(bool active)
 {
-    const std::unique_ptr<sql::PreparedStmt> statement = Connection()->Prepare(kSetJobActive, 2);
-    statement->Bind(0, sql::Value(std::int16_t(active ? 1 : 0)));
-    statement->Bind(1, sql::Value(std::int32_t(m_jobId)));
-    statement->Execute();
+    sql::RunOnce(*Connection(), kSetJobActive, {sql::Value(std::int16_t(active ? 1 : 0)), sql::JobValue(m_jobId)});
 }
 
 void CTheDocumentSQL::ResetCaches()
@@ -469,47 +414,37 @@ bool CTheDocumentSQL::IsModified() { return false; }
 
 CStringW CTheDocumentSQL::GetJobKey()
 {
-    const std::shared_ptr<sql::PreparedStmt> statement = m_statements->Prepare(kSelectJobKey, 1);
-    statement->Bind(0, sql::Value(std::int32_t(m_jobId)));
-    const std::unique_ptr<sql::Result> result = statement->Execute();
-    return result->Next() ? TextColumn(*result, 0) : CStringW();
+    const std::unique_ptr<sql::Result> result = sql::Run(*m_statements, kSelectJobKey, {sql::JobValue(m_jobId)});
+    return result->Next() ? sql::ReadText(*result, 0) : CStringW();
 }
 
 CStringW CTheDocumentSQL::GetOrCreateJobKey() { return GetJobKey(); }
 
 CStringW CTheDocumentSQL::RenewJobKey()
 {
-    const std::shared_ptr<sql::PreparedStmt> statement = m_statements->Prepare(kRenewJobKey, 1);
-    statement->Bind(0, sql::Value(std::int32_t(m_jobId)));
-    statement->Execute();
+    sql::Run(*m_statements, kRenewJobKey, {sql::JobValue(m_jobId)});
     return GetJobKey();
 }
 
 CStringA CTheDocumentSQL::GetJobGID()
 {
-    const std::shared_ptr<sql::PreparedStmt> statement = m_statements->Prepare(kSelectJobGid, 1);
-    statement->Bind(0, sql::Value(std::int32_t(m_jobId)));
-    const std::unique_ptr<sql::Result> result = statement->Execute();
-    return GidFromText(result->Next() ? TextColumn(*result, 0) : CStringW());
+    const std::unique_ptr<sql::Result> result = sql::Run(*m_statements, kSelectJobGid, {sql::JobValue(m_jobId)});
+    return GidFromText(result->Next() ? sql::ReadText(*result, 0) : CStringW());
 }
 
 CStringW CTheDocumentSQL::GetJobPath(int jobId)
 {
-    const std::shared_ptr<sql::PreparedStmt> statement = m_statements->Prepare(kSelectJobPath, 1);
-    statement->Bind(0, sql::Value(std::int32_t(jobId)));
-    const std::unique_ptr<sql::Result> result = statement->Execute();
+    const std::unique_ptr<sql::Result> result = sql::Run(*m_statements, kSelectJobPath, {sql::JobValue(jobId)});
     if (!result->Next())
         return CStringW();
-    return MakeSqlJobPath(TextColumn(*result, 0), TextColumn(*result, 1));
+    return MakeSqlJobPath(sql::ReadText(*result, 0), sql::ReadText(*result, 1));
 }
 
 std::pair<CStringW, int> CTheDocumentSQL::FindJobByKey(const CStringW& key)
 {
-    const std::shared_ptr<sql::PreparedStmt> statement = m_statements->Prepare(kFindJobByKey, 1);
-    statement->Bind(0, sql::Value(key));
-    const std::unique_ptr<sql::Result> result = statement->Execute();
+    const std::unique_ptr<sql::Result> result = sql::Run(*m_statements, kFindJobByKey, {sql::Value(key)});
     if (!result->Next())
         return {CStringW(), 0};
-    const int jobId = IntColumn(*result, 0);
-    return {MakeSqlJobPath(TextColumn(*result, 1), key), jobId};
+    const int jobId = sql::ReadInt(*result, 0);
+    return {MakeSqlJobPath(sql::ReadText(*result, 1), key), jobId};
 }

@@ -4,6 +4,7 @@
 
 #include "document/core/jobpaths.h"
 #include "foundation/pathhelpers.h"
+#include "sql/rows.h"
 
 #include <QFileInfo>
 
@@ -41,12 +42,9 @@ void CTheDocumentSQL::LoadJobFolders(bool loadTemplates)
 
     QStringList images, graphics, backgrounds, templates;
     const QString safeName = QString::fromStdU16String(GetFileSafeJobName());
-    sql::Value value;
     while (result->Next()) {
-        result->GetColumn(0, value);
-        const int type = value.ToInt();
-        result->GetColumn(1, value);
-        QString text = value.ToQString();
+        const int type = sql::ReadInt(*result, 0);
+        QString text = sql::ReadQString(*result, 1);
         if (text.isEmpty())
             continue;
         const bool jobNameMark = text.contains(QLatin1String("@+")) || text.contains(QLatin1String("@<jobname>"));

@@ -3,6 +3,8 @@
 #include "document/details/details.h"
 #include "foundation/base64.h"
 #include "platform/variant.h"
+#include "sql/rows.h"
+#include "sql/statement.h"
 #include "sql/statementcache.h"
 #include "sql/value.h"
 
@@ -96,16 +98,6 @@ bool IsBlankDetailValue(const VARIANT& value)
                        [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; });
 }
 
-QList<CObjectID> ReadIdColumn(sql::Result* result)
-{
-    QList<CObjectID> ids;
-    sql::Value value;
-    while (result && result->Next())
-        if (result->GetColumn(0, value))
-            ids.append(CObjectID(value.ToCString()));
-    return ids;
-}
-
 CStringA NewObjectGid()
 {
     const QByteArray bytes = QUuid::createUuid().toRfc4122();
@@ -174,18 +166,84 @@ void InsertNewObjectDetails(sql::Server& connection, const char* kind, const CFi
             continue;
         const CDetailsField& field = split.GetExtraField(i);
         extras->ClearBindings();
-        extras->Bind(0, IdValue(field.Id));
+        extras->Bind(0, sql::IdValue(field.Id));
         extras->Bind(1 + unsigned(DetailExtraColumnOf(field.Type)), DetailBindValue(field, value));
         extras->Execute();
     }
 }
 
-sql::Value IdValue(const CObjectID& id)
+CStringA DetailColumnNames(const sql::Server& connection, const char* prefix, const CFieldStorageSplit& split)
 {
-    return sql::Value::TextOrNull(id.text());
+    CStringA names;
+    for (int i = 0; i < split.GetColumnCount(); ++i)
+        names += (i ? "," : "") + CStringA(prefix) +
+                 connection.QuoteIdentifier(split.GetColumnField(i).Name.toStdU16String());
+    return names;
 }
 
-sql::Value JobValue(int job)
+namespace {
+
+CStringA UpsertText(const sql::Server& connection, const char* kind, const std::vector<const CDetailsField*>& fields)
 {
-    return sql::Value(std::int32_t(job));
+    CStringA sql = "INSERT INTO " + CStringA(kind) + "Details SET " + kind + "ID=?";
+    CStringA update;
+    for (const CDetailsField* field : fields) {
+        const CStringA q = connection.QuoteIdentifier(field->Name.toStdU16String());
+        sql += "," + q + "=?";
+        update += (update.empty() ? "" : ",") + q + "=VALUES(" + q + ")";
+    }
+    return sql + " ON DUPLICATE KEY UPDATE " + update;
+}
+
+} // namespace
+
+CStringA DetailsUpsertText(const sql::Server& connection, const char* kind, const CFieldStorageSplit& split)
+{
+    std::vector<const CDetailsField*> fields;
+    for (int i = 0; i < split.GetColumnCount(); ++i)
+        fields.push_back(&split.GetColumnField(i));
+    return UpsertText(connection, kind, fields);
+}
+
+CStringA DetailsUpsertText(const sql::Server& connection, const char* kind, const CDetailsField& field)
+{
+    return UpsertText(connection, kind, {&field});
+}
+
+void ReadDetailColumns(sql::Result& row, unsigned first, const CFieldStorageSplit& split, CDetailsValues& values)
+{
+    sql::Value value;
+    for (int i = 0; i < split.GetColumnCount(); ++i) {
+        if (row.GetColumn(first + unsigned(i), value)) {
+            VARIANT read;
+            value.ToVariant(&read);
+            values.SetValue(split.GetColumnField(i).Id, read);
+        }
+    }
+}
+
+void ReadDetailExtraRow(sql::Result& row, unsigned fieldColumn, const CDetailsFields& fields,
+                        CDetailsValues& values)
+{
+    const CObjectID field = sql::ReadId(row, fieldColumn);
+    if (field.IsEmpty() || !fields.HasId(field) || fields.GetById(field).Scope == DetailScopeAllJobs)
+        return;
+    const VARIANT value = ReadDetailExtraValue(row, fieldColumn + 1);
+    if (value.vt != VT_EMPTY)
+        values.SetValue(field, value);
+}
+
+void WriteDetailExtra(sql::StatementCache& statements, const sql::Statement& upsert, const sql::Statement& remove,
+                      const CObjectID& owner, const CDetailsField& field, const VARIANT& value)
+{
+    if (value.vt == VT_EMPTY) {
+        sql::Run(statements, remove, {sql::IdValue(owner), sql::IdValue(field.Id)});
+        return;
+    }
+    // The value goes to the column of its type; the other value columns are NULL.
+    sql::Params values(std::size_t(upsert.ParamCount()));
+    values.at(0) = sql::IdValue(owner);
+    values.at(1) = sql::IdValue(field.Id);
+    values.at(2 + std::size_t(DetailExtraColumnOf(field.Type))) = DetailBindValue(field, value);
+    sql::Run(statements, upsert, values);
 }

@@ -3,18 +3,15 @@
 // What every SQL store of detail values shares: the split of a field list into column fields
 // (defined for all jobs: a column of the kind's details table, named like the field) and
 // extra fields (every other scope: one row of the kind's extras table per object and field),
-// the value column of an extras row, the binding and reading of values, and the small
-// statement helpers of the people tables.
+// the value column of an extras row, the binding, reading and writing of values, and the
+// small statement helpers of the people tables.
 
 #include "document/details/detailsfields.h"
 #include "document/details/detailsvalues.h"
 #include "foundation/objectid.h"
 #include "sql/sql.h"
 
-#include <QList>
-
 #include <set>
-
 #include <vector>
 
 // The fields of a list split for one object's values: column fields and extra fields, each
@@ -58,8 +55,31 @@ VARIANT ReadDetailExtraValue(sql::Result& row, unsigned firstColumn);
 bool IsBlankDetailValue(const VARIANT& value);
 
 namespace sql {
+class Statement;
 class StatementCache;
-}
+} // namespace sql
+
+// The quoted names of the split's column fields, comma-separated, each after the prefix
+// (a table name and "." for a joined SELECT, or nothing).
+CStringA DetailColumnNames(const sql::Server& connection, const char* prefix, const CFieldStorageSplit& split);
+// "INSERT INTO <kind>Details SET <kind>ID=?,`a`=?... ON DUPLICATE KEY UPDATE `a`=VALUES(`a`)...":
+// the owner's row written with the split's column fields (bound after the owner, in split
+// order), or with the one field.
+CStringA DetailsUpsertText(const sql::Server& connection, const char* kind, const CFieldStorageSplit& split);
+CStringA DetailsUpsertText(const sql::Server& connection, const char* kind, const CDetailsField& field);
+
+// The values of the split's column fields, read from the row's columns from first on in
+// split order; NULL cells leave a field without value.
+void ReadDetailColumns(sql::Result& row, unsigned first, const CFieldStorageSplit& split, CDetailsValues& values);
+// An extras row read from its field column on (the value columns follow): its value when
+// the field is one of the list's extra-stored fields and the row holds a value.
+void ReadDetailExtraRow(sql::Result& row, unsigned fieldColumn, const CDetailsFields& fields,
+                        CDetailsValues& values);
+// The extras row of an owner's extra-stored field: the value in its type's column through
+// the kind's upsert ("... VALUES (?:7) ON DUPLICATE KEY UPDATE ..."), or no row (the kind's
+// delete, owner and field bound) for an empty value.
+void WriteDetailExtra(sql::StatementCache& statements, const sql::Statement& upsert, const sql::Statement& remove,
+                      const CObjectID& owner, const CDetailsField& field, const VARIANT& value);
 
 // Makes the tags of one object (the rows of `table` whose `idColumn` is the owner) exactly
 // the set: every tag upserted, the others deleted. The tags are bound, never written into a
@@ -74,28 +94,5 @@ void ReplaceObjectTags(sql::StatementCache& statements, const char* table, const
 void InsertNewObjectDetails(sql::Server& connection, const char* kind, const CFieldStorageSplit& split,
                             bool skipBlank);
 
-// An object or field id as it is bound: its text, NULL for the empty id. A job id is bound
-// as a 32-bit integer.
-sql::Value IdValue(const CObjectID& id);
-sql::Value JobValue(int job);
-
-// Every id of column 0 of the result, in row order.
-QList<CObjectID> ReadIdColumn(sql::Result* result);
-
 // A new global id: 22 characters of URL-safe base64 over a fresh GUID, "/" written as "-".
 CStringA NewObjectGid();
-
-// Runs the work in one transaction on the connection: committed when it returns, rolled
-// back and thrown on when it raises.
-template <class Work>
-void RunInTransaction(sql::Server& connection, Work&& work)
-{
-    connection.Begin();
-    try {
-        work();
-        connection.Commit();
-    } catch (...) {
-        connection.Rollback();
-        throw;
-    }
-}

@@ -1,17 +1,20 @@
 #pragma once
 
-// The read-through indexes of the SQL store's subject, family and folder caches. An entry
-// of a key means "loaded": an index answers only for keys it has, and the caller reads the
-// database for the others. Each index keeps its reverse side in step, so dropping an object
-// leaves no link to it behind.
+// The read-through indexes of the SQL store's subject, family, folder and match caches. An
+// entry of a key means "loaded": an index answers only for keys it has, and the caller
+// reads the database for the others. Each index keeps its reverse side in step, so
+// dropping an object leaves no link to it behind.
 
 #include "foundation/objectid.h"
 #include "platform/wintypes.h"
 
+#include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <map>
 #include <set>
+#include <vector>
 
 // Texts compared without case, as labels and identifying texts are.
 struct NoCaseTextLess {
@@ -22,26 +25,29 @@ struct NoCaseTextLess {
     }
 };
 
-// Object id -> one text (an empty text: known to have none), with the ids of each text.
-class CIdTextIndex {
+// Object id -> one value (an empty value: known to have none), with the ids of each value:
+// `CIdTextIndex` keeps a text, `CIdEntryIndex` another object's id, `CTagsIndex` a whole
+// set of tags (exact text order).
+template <class Value>
+class CValueIndex {
 public:
-    bool Has(const CObjectID& id) const { return m_texts.count(id) != 0; }
-    // The id's text; empty when the id has no entry.
-    CStringW Get(const CObjectID& id) const
+    bool Has(const CObjectID& id) const { return m_values.count(id) != 0; }
+    // The id's value; empty when the id has no entry.
+    Value Get(const CObjectID& id) const
     {
-        const auto found = m_texts.find(id);
-        return found == m_texts.end() ? CStringW() : found->second;
+        const auto found = m_values.find(id);
+        return found == m_values.end() ? Value() : found->second;
     }
-    void Set(const CObjectID& id, const CStringW& text)
+    void Set(const CObjectID& id, const Value& value)
     {
         Remove(id);
-        m_texts[id] = text;
-        m_ids[text].insert(id);
+        m_values[id] = value;
+        m_ids[value].insert(id);
     }
     void Remove(const CObjectID& id)
     {
-        const auto found = m_texts.find(id);
-        if (found == m_texts.end())
+        const auto found = m_values.find(id);
+        if (found == m_values.end())
             return;
         const auto reverse = m_ids.find(found->second);
         if (reverse != m_ids.end()) {
@@ -49,23 +55,64 @@ public:
             if (reverse->second.empty())
                 m_ids.erase(reverse);
         }
-        m_texts.erase(found);
+        m_values.erase(found);
     }
-    // The ids entered with the text.
-    std::set<CObjectID> IdsOf(const CStringW& text) const
+    // The ids entered with the value.
+    std::set<CObjectID> IdsOf(const Value& value) const
     {
-        const auto found = m_ids.find(text);
+        const auto found = m_ids.find(value);
         return found == m_ids.end() ? std::set<CObjectID>() : found->second;
     }
     void Clear()
     {
-        m_texts.clear();
+        m_values.clear();
         m_ids.clear();
     }
 
 private:
-    std::map<CObjectID, CStringW> m_texts;
-    std::map<CStringW, std::set<CObjectID>> m_ids;
+    std::map<CObjectID, Value> m_values;
+    std::map<Value, std::set<CObjectID>> m_ids;
+};
+
+using CIdTextIndex = CValueIndex<CStringW>;
+using CIdEntryIndex = CValueIndex<CObjectID>;
+using CTagsIndex = CValueIndex<std::set<CStringW>>;
+
+// The ids of one kind of the job, read whole on first use and handed out sorted; the
+// store's own adds and removes keep a loaded list in step.
+class CIdList {
+public:
+    bool IsLoaded() const { return m_loaded; }
+    void Load(const QList<CObjectID>& ids)
+    {
+        m_ids.assign(ids.begin(), ids.end());
+        m_loaded = true;
+        m_sorted = false;
+    }
+    // The ids in order, each once.
+    const std::vector<CObjectID>& Sorted()
+    {
+        if (!m_sorted) {
+            std::sort(m_ids.begin(), m_ids.end());
+            m_ids.erase(std::unique(m_ids.begin(), m_ids.end()), m_ids.end());
+            m_sorted = true;
+        }
+        return m_ids;
+    }
+    bool Contains(const CObjectID& id) { return std::binary_search(Sorted().begin(), Sorted().end(), id); }
+    void Add(const CObjectID& id)
+    {
+        if (!m_loaded)
+            return;
+        m_ids.push_back(id);
+        m_sorted = false;
+    }
+    void Remove(const CObjectID& id) { m_ids.erase(std::remove(m_ids.begin(), m_ids.end(), id), m_ids.end()); }
+
+private:
+    std::vector<CObjectID> m_ids;
+    bool m_loaded = false;
+    bool m_sorted = false;
 };
 
 // Key -> set of ids, with id -> set of keys. The key order decides what counts as one key:
@@ -146,53 +193,6 @@ private:
 
 using CIdLinkIndex = CLinkIndex<CObjectID>;
 using CLabelIndex = CLinkIndex<CStringW, NoCaseTextLess>;
-
-// Object id -> its set of tags (exact text order), with the ids that hold each whole set.
-class CTagsIndex {
-public:
-    using Tags = std::set<CStringW>;
-
-    bool Has(const CObjectID& id) const { return m_tags.count(id) != 0; }
-    Tags Get(const CObjectID& id) const
-    {
-        const auto found = m_tags.find(id);
-        return found == m_tags.end() ? Tags() : found->second;
-    }
-    void Set(const CObjectID& id, const Tags& tags)
-    {
-        Remove(id);
-        m_tags[id] = tags;
-        m_ids[tags].insert(id);
-    }
-    void Remove(const CObjectID& id)
-    {
-        const auto found = m_tags.find(id);
-        if (found == m_tags.end())
-            return;
-        const auto reverse = m_ids.find(found->second);
-        if (reverse != m_ids.end()) {
-            reverse->second.erase(id);
-            if (reverse->second.empty())
-                m_ids.erase(reverse);
-        }
-        m_tags.erase(found);
-    }
-    // The ids whose tags are exactly the set.
-    std::set<CObjectID> IdsWith(const Tags& tags) const
-    {
-        const auto found = m_ids.find(tags);
-        return found == m_ids.end() ? std::set<CObjectID>() : found->second;
-    }
-    void Clear()
-    {
-        m_tags.clear();
-        m_ids.clear();
-    }
-
-private:
-    std::map<CObjectID, Tags> m_tags;
-    std::map<Tags, std::set<CObjectID>> m_ids;
-};
 
 // Relationships seen from one side: key id -> (other id -> relationship text), with
 // other id -> key ids. An empty text is a relationship without text.

@@ -9,7 +9,7 @@
 #include "document/people/createdstamp.h"
 #include "document/people/familieslist.h"
 #include "platform/variant.h"
-#include "sqljobfixture.h"
+#include "../core/sqljobfixture.h"
 
 #include <QStringList>
 

@@ -5,7 +5,7 @@
 #include "document/match/matchtable.h"
 #include "document/store/matchtypes.h"
 #include "document/store/peopletypes.h"
-#include "sqljobfixture.h"
+#include "../core/sqljobfixture.h"
 
 #include <QStringList>
 

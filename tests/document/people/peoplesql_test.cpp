@@ -6,7 +6,7 @@
 #include "document/details/details.h"
 #include "document/people/folderslist.h"
 #include "platform/variant.h"
-#include "sqljobfixture.h"
+#include "../core/sqljobfixture.h"
 
 #include <QStringList>
 

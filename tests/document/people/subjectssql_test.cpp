@@ -9,7 +9,7 @@
 #include "document/people/itemslist.h"
 #include "foundation/systemhelpers.h"
 #include "platform/variant.h"
-#include "sqljobfixture.h"
+#include "../core/sqljobfixture.h"
 
 #include <QStringList>
 

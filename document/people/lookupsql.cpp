@@ -2,12 +2,11 @@
 // a prefix match on its column. The search text only ever travels as bound LIKE patterns,
 // with the pattern characters escaped, so "%", "_", "\" and quotes in it match themselves.
 
-#include "document/core/documentsql.h"
+#include "document/people/peoplesql.h"
 
-#include "document/store/peopletypes.h"
-#include "document/details/details.h"
-#include "sql/sql.h"
-#include "sql/value.h"
+#include "document/store/sqlstorecontext.h"
+#include "sql/rows.h"
+#include "sql/statementcache.h"
 
 #include <QStringList>
 
@@ -112,14 +111,10 @@ public:
     // next execution (another lookup with the same fields) would end a result still held.
     void ReadRows(sql::Result& result)
     {
-        const auto text = [&result](unsigned column) {
-            sql::Value value;
-            return result.GetColumn(column, value) ? value.ToQString() : QString();
-        };
+        const auto text = [&result](unsigned column) { return sql::ReadQString(result, column); };
         while (result.Next()) {
             LookupSubjectMatch match;
-            sql::Value rank;
-            match.rank = result.GetColumn(0, rank) ? rank.ToInt() : LookupSubjectMatch::RankNone;
+            match.rank = sql::ReadInt(result, 0);
             if (match.rank == LookupSubjectMatch::RankNone)
                 continue;
             match.subject = text(1).toStdU16String();
@@ -144,18 +139,18 @@ private:
 
 } // namespace
 
-QSharedPointer<LookupSubjectQuery> CTheDocumentSQL::CreateLookupSubjectQuery(const CStringW& text)
+QSharedPointer<LookupSubjectQuery> CPeopleSql::CreateLookupSubjectQuery(const CStringW& text)
 {
     // The column of a recognised field: only fields stored for every job are columns of
     // SubjectDetails; an extras-stored field takes no part.
-    const CDetailsFields& fields = GetDetailFieldSets().ItemFields;
+    const CDetailsFields& fields = FieldSets().ItemFields;
     const auto columnOf = [&](const CObjectID& id) -> CStringA {
         if (id.IsEmpty() || !fields.HasId(id))
             return CStringA();
         const CDetailsField& field = fields.GetById(id);
         if (field.Scope != DetailScopeAllJobs)
             return CStringA();
-        return "d." + Connection()->QuoteIdentifier(field.Name.toStdU16String());
+        return "d." + m_context.Connection().QuoteIdentifier(field.Name.toStdU16String());
     };
     const CStringA idColumn = columnOf(GetIdFieldId(fields));
     const CStringA lastColumn = columnOf(GetLastNameFieldId(fields));
@@ -171,7 +166,7 @@ QSharedPointer<LookupSubjectQuery> CTheDocumentSQL::CreateLookupSubjectQuery(con
     const CStringA columns = CStringA(kLookupIdColumns) + "," + orNull(idColumn) + "," + orNull(lastColumn) + "," +
                              orNull(firstColumn) + "," + kLookupFolderColumn;
 
-    LookupStatementBuilder builder(columns, GetJobId());
+    LookupStatementBuilder builder(columns, JobId());
     builder.AddPart(LookupSubjectMatch::RankKey, {{"s.SubjectKey", search}}, "s.SubjectKey", "NULL");
     const QStringList words = search.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.size() == 2 && !lastColumn.empty() && !firstColumn.empty()) {
@@ -190,7 +185,7 @@ QSharedPointer<LookupSubjectQuery> CTheDocumentSQL::CreateLookupSubjectQuery(con
     const LookupStatement statement = builder.Finish();
 
     const std::shared_ptr<sql::PreparedStmt> prepared =
-        Statements().Prepare(statement.text, int(statement.parameters.size()));
+        m_context.Statements().Prepare(statement.text, int(statement.parameters.size()));
     prepared->ClearBindings();
     for (std::size_t i = 0; i < statement.parameters.size(); ++i)
         prepared->Bind(unsigned(i), statement.parameters[i]);

@@ -7,7 +7,7 @@
 #include "document/details/details.h"
 #include "platform/oledatetime.h"
 #include "platform/variant.h"
-#include "sqljobfixture.h"
+#include "../core/sqljobfixture.h"
 #include "support/testsupport.h"
 
 #include <QStringList>

@@ -1,0 +1,493 @@
+#include "document/details/detailssql.h"
+
+#include "sql/rows.h"
+#include "sql/scope.h"
+#include "sql/statement.h"
+#include "sql/statementcache.h"
+#include "sql/transaction.h"
+#include "sql/value.h"
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+constexpr const char* kSelectFieldsHead =
+    "SELECT FieldID,JobID,Name,Type,Special,SeasonID,WorkspaceID,AccountID,Value FROM Fields WHERE (";
+// NULL sorts first: all jobs, then workspace, season and season with workspace, those again
+// with an account, and the job's own rows last, so later rows take precedence.
+constexpr const char* kSelectFieldsTail = ") AND FieldSet=? ORDER BY JobID,AccountID,SeasonID,WorkspaceID,Sequence";
+constexpr const char* kUnmarkFieldsHead = "UPDATE Fields SET Sequence=NULL WHERE (";
+constexpr const char* kUnmarkFieldsTail = ") AND FieldSet=?";
+constexpr const char* kDeleteUnmarkedHead = "DELETE FROM Fields WHERE ";
+constexpr const char* kDeleteUnmarkedTail = " AND FieldSet=? AND Sequence IS NULL";
+// Only the job's own row: a definition shared by a season, workspace or account is never
+// rewritten from one job's list.
+constexpr sql::Statement kUpdateField = "UPDATE Fields SET Sequence=?,Name=?,Type=?,Special=? WHERE FieldID=? AND JobID=?";
+constexpr sql::Statement kInsertField =
+    "INSERT INTO Fields (SeasonID,WorkspaceID,AccountID,JobID,FieldSet,Sequence,Name,Type,Special) VALUES (?:9)";
+
+// The tag set made for all jobs has no job (the job column refers to Jobs) and no scope.
+constexpr sql::Statement kSelectTagSet =
+    "SELECT Code,CodeMatching,CodeSorting,CodeFriendly FROM AsTags WHERE JobID=? AND Type=?";
+constexpr sql::Statement kSelectAllJobsTagSet =
+    "SELECT Code,CodeMatching,CodeSorting,CodeFriendly FROM AsTags WHERE JobID IS NULL AND SeasonID IS NULL "
+    "AND WorkspaceID IS NULL AND AccountID IS NULL AND Type=?";
+constexpr sql::Statement kDeleteAllJobsTagSet =
+    "DELETE FROM AsTags WHERE JobID IS NULL AND SeasonID IS NULL AND WorkspaceID IS NULL AND AccountID IS NULL "
+    "AND Type=?";
+constexpr sql::Statement kDeleteTagSet = "DELETE FROM AsTags  WHERE JobID=? AND Type=?";
+constexpr sql::Statement kUpsertTagSet =
+    "INSERT INTO AsTags (JobID,Type,Code,CodeMatching,CodeSorting,CodeFriendly) VALUES(?:6) ON DUPLICATE KEY "
+    "UPDATE Code=VALUES(Code),CodeMatching=VALUES(CodeMatching),CodeSorting=VALUES(CodeSorting),"
+    "CodeFriendly=VALUES(CodeFriendly)";
+constexpr sql::Statement kInsertAllJobsTagSet =
+    "INSERT INTO AsTags (JobID,Type,Code,CodeMatching,CodeSorting,CodeFriendly) VALUES(NULL,?:5)";
+
+// The job's own values and tags.
+constexpr const char* kSelectJobDetailsTail = " FROM JobDetails WHERE JobID=?";
+constexpr sql::Statement kSelectJobExtras =
+    "SELECT FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue FROM JobExtras WHERE JobID=?";
+constexpr sql::Statement kSelectJobTags = "SELECT Tag FROM JobTags WHERE JobID=?";
+constexpr sql::Statement kUpsertJobExtra =
+    "INSERT INTO JobExtras (JobID,FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue) VALUES (?:7) "
+    "ON DUPLICATE KEY UPDATE TextValue=VALUES(TextValue),IntegerValue=VALUES(IntegerValue),"
+    "FloatValue=VALUES(FloatValue),DateValue=VALUES(DateValue),BlobValue=VALUES(BlobValue)";
+constexpr sql::Statement kDeleteJobExtra = "DELETE FROM JobExtras WHERE JobID=? AND FieldID=?";
+
+constexpr int kLastFieldType = DetailTypeGraphic;
+constexpr int kLastSpecialKind = DetailSpecialSort;
+
+sql::Value Int16(int value)
+{
+    return sql::Value(std::int16_t(value));
+}
+
+sql::Value Int32(int value)
+{
+    return sql::Value(std::int32_t(value));
+}
+
+// Special kind 0 is stored as NULL.
+sql::Value SpecialValue(LONG special)
+{
+    return special ? Int16(int(special)) : sql::Value();
+}
+
+// A definition read from Fields has a row id; any other id (a job file's GUID text, say)
+// names no row here, and reading it as a number could hit an unrelated row.
+bool IsFieldRowId(const CObjectID& id)
+{
+    const CStringW& text = id.text();
+    return !text.empty() && text.size() <= 10 &&
+           std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+}
+
+bool IsEmptyDetailValue(const VARIANT& value)
+{
+    return value.vt == VT_EMPTY || value.vt == VT_NULL;
+}
+
+// Tags 1 to 4 as AsTags keeps them: a tag that uses the default is NULL.
+sql::Value StoredTag(const CDetailsTag& tag)
+{
+    return tag.flag ? sql::Value() : sql::Value(tag.text);
+}
+
+// Reads one AsTags row into the tag set; NULL columns leave their tags as they were.
+void ReadTagSet(sql::Result& row, CDetailsTagSet& tags)
+{
+    sql::Value value;
+    if (row.GetColumn(0, value)) {
+        tags[CDetailsTagSet::SlotIdentifying] = CDetailsTag(value.ToQString());
+        tags[CDetailsTagSet::SlotUnique] = CDetailsTag(value.ToQString());
+    }
+    const int tagSlots[] = {CDetailsTagSet::SlotMatchTable, CDetailsTagSet::SlotSort, CDetailsTagSet::SlotFriendly};
+    for (unsigned column = 1; column <= 3; ++column)
+        if (row.GetColumn(column, value))
+            tags[tagSlots[column - 1]] = CDetailsTag(value.ToQString());
+}
+
+// Where each field set keeps its list and tag set in a setup; the job's fields have no tags.
+struct FieldSetPlace {
+    int fieldSet;
+    CDetailsFields CDetailsSetup::*fields;
+    CDetailsTagSet CDetailsSetup::*tags;
+};
+
+constexpr FieldSetPlace kFieldSets[] = {
+    {CDetailsSql::FieldSetJob, &CDetailsSetup::FileFields, nullptr},
+    {CDetailsSql::FieldSetFolders, &CDetailsSetup::FolderFields, &CDetailsSetup::FolderTags},
+    {CDetailsSql::FieldSetSubjects, &CDetailsSetup::ItemFields, &CDetailsSetup::ItemTags},
+    {CDetailsSql::FieldSetFamilies, &CDetailsSetup::FamilyFields, &CDetailsSetup::FamilyTags},
+    {CDetailsSql::FieldSetImages, &CDetailsSetup::ImageFields, &CDetailsSetup::ImageTags},
+};
+
+const FieldSetPlace& PlaceOf(int fieldSet)
+{
+    for (const FieldSetPlace& place : kFieldSets)
+        if (place.fieldSet == fieldSet)
+            return place;
+    throw std::invalid_argument("no field set " + std::to_string(fieldSet));
+}
+
+} // namespace
+
+CDetailsSqlContext::~CDetailsSqlContext() = default;
+
+struct CDetailsSql::Cache {
+    // The job the caches were filled for; another job's caches are never answered.
+    int job = 0;
+    CDetailsSetup setup;
+    bool setupStale = true;
+    JobDetails jobDetails;
+    bool jobDetailsStale = true;
+    // The JobDetails inserts, whose texts follow the column fields: the full row and one
+    // column per field id.
+    sql::HeldStatement rowInsert;
+    std::map<CObjectID, sql::HeldStatement> columnInserts;
+};
+
+CDetailsSql::CDetailsSql(CDetailsSqlContext& context) : m_context(context) {}
+
+CDetailsSql::~CDetailsSql() = default;
+
+CDetailsSql::Cache& CDetailsSql::Cached()
+{
+    if (!m_cache || m_cache->job != m_context.GetJobId()) {
+        m_cache = std::make_unique<Cache>();
+        m_cache->job = m_context.GetJobId();
+    }
+    return *m_cache;
+}
+
+void CDetailsSql::Reset()
+{
+    m_cache.reset();
+}
+
+// Field definitions and tag sets
+
+void CDetailsSql::LoadDetailFields(CDetailsFields& fields, CDetailsTagSet* tags, int fieldSet, int season,
+                                   int workspace, int account, int job)
+{
+    // Filled aside, so a failed read leaves the caller's list and tags as they were.
+    CDetailsFields loaded;
+    {
+        const CStringA sql =
+            kSelectFieldsHead + sql::BuildScopeCondition(season, workspace, account, job) + kSelectFieldsTail;
+        const std::shared_ptr<sql::PreparedStmt> statement = m_context.Statements().Prepare(sql, 1);
+        statement->Bind(0, Int16(fieldSet));
+        const std::unique_ptr<sql::Result> rows = statement->Execute();
+        sql::Value value;
+        while (rows && rows->Next()) {
+            const QString name = rows->GetColumn(2, value) ? value.ToQString() : QString();
+            if (loaded.HasName(name)) {
+                const CObjectID overridden = loaded.GetByName(name).Id;
+                loaded.RemoveById(overridden);
+            }
+            LONG scope = DetailScopeAllJobs;
+            if (rows->GetColumn(1, nullptr))
+                scope = DetailScopeJob;
+            else if (rows->GetColumn(5, nullptr) || rows->GetColumn(6, nullptr) || rows->GetColumn(7, nullptr))
+                scope = DetailScopeSeason;
+            int type = rows->GetColumn(3, value) ? value.ToInt() : 0;
+            if (type < 0 || type > kLastFieldType)
+                type = DetailTypeText;
+            int special = rows->GetColumn(4, value) ? value.ToInt() : 0;
+            if (special < 0 || special > kLastSpecialKind || loaded.HasSpecialField(special))
+                special = DetailSpecialNone;
+            CDetailsField field(sql::ReadId(*rows, 0), name, type, special, scope);
+            field.Value = rows->GetColumn(8, value) ? value.ToQString() : QString();
+            loaded.Add(field);
+        }
+    }
+
+    CDetailsTagSet readTags;
+    if (tags) {
+        readTags = *tags;
+        const std::unique_ptr<sql::Result> rows =
+            job ? sql::Run(m_context.Statements(), kSelectTagSet, {sql::JobValue(job), Int16(fieldSet)})
+                : sql::Run(m_context.Statements(), kSelectAllJobsTagSet, {Int16(fieldSet)});
+        if (rows && rows->Next())
+            ReadTagSet(*rows, readTags);
+        sql::Drain(rows.get());
+    }
+
+    fields = loaded;
+    if (tags)
+        *tags = readTags;
+}
+
+void CDetailsSql::SaveDetailFields(const CDetailsFields& fields, int fieldSet, int season, int workspace,
+                                   int account, int job)
+{
+    if (season || workspace || account)
+        throw std::invalid_argument("CTheDocumentSQL::SaveDetailFields() - season, workspace or account specified");
+    if (!job)
+        throw std::invalid_argument("CTheDocumentSQL::SaveDetailFields() - job not specified");
+
+    sql::StatementCache& statements = m_context.Statements();
+    const CStringA key = sql::BuildScopeKeyCondition(false, false, false, true);
+    sql::InTransaction(m_context.Connection(), [&] {
+        // Every definition of the job is unseen until the list names it again.
+        const std::shared_ptr<sql::PreparedStmt> unmark = statements.Prepare(kUnmarkFieldsHead + key + kUnmarkFieldsTail, 2);
+        unmark->Bind(0, sql::JobValue(job));
+        unmark->Bind(1, Int16(fieldSet));
+        unmark->Execute();
+
+        int sequence = 0;
+        for (int i = 0; i < fields.GetCount(); ++i) {
+            const CDetailsField& field = fields.GetAt(i);
+            if (field.Scope == DetailScopeAllJobs)
+                continue;
+            ++sequence;
+            if (IsFieldRowId(field.Id))
+                sql::Run(statements, kUpdateField,
+                         {Int32(sequence), sql::Value(field.Name), Int16(int(field.Type)),
+                          SpecialValue(field.Special), sql::Value(field.Id.text()), sql::JobValue(job)});
+            else
+                sql::Run(statements, kInsertField,
+                         {sql::Value(), sql::Value(), sql::Value(), sql::JobValue(job), Int16(fieldSet),
+                          Int32(sequence), sql::Value(field.Name), Int16(int(field.Type)),
+                          SpecialValue(field.Special)});
+        }
+
+        const std::shared_ptr<sql::PreparedStmt> remove = statements.Prepare(kDeleteUnmarkedHead + key + kDeleteUnmarkedTail, 2);
+        remove->Bind(0, sql::JobValue(job));
+        remove->Bind(1, Int16(fieldSet));
+        remove->Execute();
+    });
+}
+
+void CDetailsSql::SaveTagSet(const CDetailsTagSet& tags, int fieldSet, int season, int workspace, int account, int job)
+{
+    if (season || workspace || account)
+        throw std::invalid_argument("CTheDocumentSQL::SaveTagSet() - season, workspace or account specified");
+    const bool isDefault = tags == CDetailsTagSet();
+    // The four stored tags after the given values.
+    const auto withTags = [&tags](sql::Params values) {
+        for (int slot = CDetailsTagSet::SlotUnique; slot <= CDetailsTagSet::SlotFriendly; ++slot)
+            values.push_back(StoredTag(tags[slot]));
+        return values;
+    };
+    sql::StatementCache& statements = m_context.Statements();
+
+    if (job) {
+        if (isDefault)
+            sql::Run(statements, kDeleteTagSet, {sql::JobValue(job), Int16(fieldSet)});
+        else
+            sql::Run(statements, kUpsertTagSet, withTags({sql::JobValue(job), Int16(fieldSet)}));
+        return;
+    }
+
+    // The unique key does not hold for a NULL job: the row is replaced, not upserted.
+    sql::InTransaction(m_context.Connection(), [&] {
+        sql::Run(statements, kDeleteAllJobsTagSet, {Int16(fieldSet)});
+        if (!isDefault)
+            sql::Run(statements, kInsertAllJobsTagSet, withTags({Int16(fieldSet)}));
+    });
+}
+
+const CDetailsSetup& CDetailsSql::GetDetailsSetup()
+{
+    if (Cached().setupStale) {
+        CDetailsSetup setup;
+        const int season = m_context.GetSeasonId();
+        const int workspace = m_context.GetWorkspaceId();
+        const int account = m_context.GetAccountId();
+        const int job = m_context.GetJobId();
+        for (const FieldSetPlace& place : kFieldSets)
+            LoadDetailFields(setup.*place.fields, place.tags ? &(setup.*place.tags) : nullptr, place.fieldSet, season,
+                             workspace, account, job);
+        Cache& cache = Cached();
+        cache.setup = setup;
+        cache.setupStale = false;
+    }
+    return Cached().setup;
+}
+
+const CDetailsSetup& CDetailsSql::GetGlobalDetailsSetup()
+{
+    // Read on the first call of the process; a failed read is tried again on the next call.
+    static const CDetailsSetup global = [this] {
+        CDetailsSetup setup;
+        for (const FieldSetPlace& place : kFieldSets)
+            LoadDetailFields(setup.*place.fields, place.tags ? &(setup.*place.tags) : nullptr, place.fieldSet, 0, 0,
+                             0, 0);
+        return setup;
+    }();
+    return global;
+}
+
+void CDetailsSql::SetDetailFields(int fieldSet, const CDetailsFields& fields)
+{
+    const FieldSetPlace& place = PlaceOf(fieldSet);
+    CDetailsSetup& setup = Cached().setup;
+    SaveDetailFields(fields, fieldSet, 0, 0, 0, m_context.GetJobId());
+    LoadDetailFields(setup.*place.fields, place.tags ? &(setup.*place.tags) : nullptr, fieldSet,
+                     m_context.GetSeasonId(), m_context.GetWorkspaceId(), m_context.GetAccountId(),
+                     m_context.GetJobId());
+    m_context.DetailFieldsChanged(fieldSet);
+}
+
+// The tag set reaches the setup only after it was written, so a failed write leaves the
+// setup as the database has it.
+void CDetailsSql::SetTagSet(int fieldSet, const CDetailsTagSet& tags)
+{
+    const FieldSetPlace& place = PlaceOf(fieldSet);
+    if (!place.tags)
+        throw std::invalid_argument("no tag set in field set " + std::to_string(fieldSet));
+    GetDetailsSetup();
+    SaveTagSet(tags, fieldSet, 0, 0, 0, m_context.GetJobId());
+    Cached().setup.*place.tags = tags;
+    m_context.DetailTagSetChanged(fieldSet);
+}
+
+CFieldStorageSplit CDetailsSql::SplitFields(int fieldSet, const CDetailsValues& values, bool all)
+{
+    return CFieldStorageSplit(m_context.GetDetailFieldSets().*PlaceOf(fieldSet).fields, values, all);
+}
+
+// The job's own values and tags
+
+const CDetailsSql::JobDetails& CDetailsSql::GetJobDetails()
+{
+    if (!Cached().jobDetailsStale)
+        return Cached().jobDetails;
+
+    JobDetails loaded;
+    const CDetailsFields fields = m_context.GetDetailFieldSets().FileFields;
+    const CDetailsValues none;
+    const CFieldStorageSplit split(fields, none, true);
+    const int job = m_context.GetJobId();
+    sql::StatementCache& statements = m_context.Statements();
+
+    if (split.GetColumnCount() > 0) {
+        const CStringA sql = "SELECT " + DetailColumnNames(m_context.Connection(), "", split) + kSelectJobDetailsTail;
+        const std::shared_ptr<sql::PreparedStmt> statement = statements.Prepare(sql, 1);
+        statement->Bind(0, sql::JobValue(job));
+        const std::unique_ptr<sql::Result> row = statement->Execute();
+        if (row && row->Next())
+            ReadDetailColumns(*row, 0, split, loaded.values);
+        sql::Drain(row.get());
+    }
+
+    {
+        const std::unique_ptr<sql::Result> rows = sql::Run(statements, kSelectJobExtras, {sql::JobValue(job)});
+        while (rows && rows->Next())
+            ReadDetailExtraRow(*rows, 0, fields, loaded.values);
+    }
+
+    {
+        const std::unique_ptr<sql::Result> rows = sql::Run(statements, kSelectJobTags, {sql::JobValue(job)});
+        sql::Value value;
+        while (rows && rows->Next())
+            if (rows->GetColumn(0, value))
+                loaded.tags.insert(value.ToCString());
+    }
+
+    Cache& cache = Cached();
+    cache.jobDetails = loaded;
+    cache.jobDetailsStale = false;
+    return cache.jobDetails;
+}
+
+CDetailsValues CDetailsSql::GetJobDetailValues()
+{
+    return GetJobDetails().values;
+}
+
+std::set<CStringW> CDetailsSql::GetJobTags()
+{
+    return GetJobDetails().tags;
+}
+
+void CDetailsSql::SetJobDetailValue(const CObjectID& fieldId, const VARIANT& value)
+{
+    if (DetailValuesEqual(GetJobDetails().values.GetValue(fieldId), value))
+        return;
+    const CDetailsFields fields = m_context.GetDetailFieldSets().FileFields;
+    if (!fields.HasId(fieldId))
+        return;
+    const CDetailsField& field = fields.GetById(fieldId);
+    const bool empty = IsEmptyDetailValue(value);
+    const sql::Value job = sql::JobValue(m_context.GetJobId());
+    sql::Server& connection = m_context.Connection();
+
+    if (field.Scope == DetailScopeAllJobs) {
+        sql::PreparedStmt& insert =
+            Cached().columnInserts[fieldId].Get(connection, DetailsUpsertText(connection, "Job", field), 2);
+        insert.Bind(0, job);
+        insert.Bind(1, empty ? sql::Value() : DetailBindValue(field, value));
+        insert.Execute();
+    } else if (empty) {
+        sql::Run(m_context.Statements(), kDeleteJobExtra, {job, sql::Value(fieldId.text())});
+    } else {
+        sql::Params values(std::size_t(kUpsertJobExtra.ParamCount()));
+        values.at(0) = job;
+        values.at(1) = sql::Value(fieldId.text());
+        values.at(2 + std::size_t(DetailExtraColumnOf(field.Type))) = DetailBindValue(field, value);
+        sql::Run(m_context.Statements(), kUpsertJobExtra, values);
+    }
+
+    CDetailsValues& cached = Cached().jobDetails.values;
+    if (empty)
+        cached.RemoveValue(fieldId);
+    else
+        cached.SetValue(fieldId, value);
+}
+
+void CDetailsSql::SetJobDetailValues(const CDetailsValues& values)
+{
+    const CDetailsFields fields = m_context.GetDetailFieldSets().FileFields;
+    const CDetailsValues before = GetJobDetails().values;
+    const CDetailsValues given = values;
+    const CFieldStorageSplit split(fields, given, true);
+    sql::Server& connection = m_context.Connection();
+
+    const auto write = [&] {
+        if (split.GetColumnCount() > 0) {
+            sql::PreparedStmt& insert = Cached().rowInsert.Get(connection, DetailsUpsertText(connection, "Job", split),
+                                                               split.GetColumnCount() + 1);
+            insert.Bind(0, sql::JobValue(m_context.GetJobId()));
+            for (int i = 0; i < split.GetColumnCount(); ++i) {
+                const VARIANT& value = split.GetColumnValue(i);
+                insert.Bind(unsigned(i) + 1, IsEmptyDetailValue(value)
+                                                 ? sql::Value()
+                                                 : DetailBindValue(split.GetColumnField(i), value));
+            }
+            insert.Execute();
+        }
+        for (int i = 0; i < split.GetExtraCount(); ++i)
+            SetJobDetailValue(split.GetExtraField(i).Id, split.GetExtraValue(i));
+    };
+
+    try {
+        if (split.GetExtraCount() > 0)
+            sql::InTransaction(connection, write);
+        else
+            write();
+    } catch (...) {
+        // The rolled-back values leave the cache too.
+        Cached().jobDetails.values = before;
+        throw;
+    }
+
+    Cached().jobDetails.values = given;
+    m_context.JobDetailValuesChanged();
+}
+
+void CDetailsSql::SetJobTags(const std::set<CStringW>& tags)
+{
+    GetJobDetails();
+    // The caller may hand over the cached set itself.
+    const std::set<CStringW> given = tags;
+    const int job = m_context.GetJobId();
+    sql::InTransaction(m_context.Connection(), [&] {
+        ReplaceObjectTags(m_context.Statements(), "JobTags", "JobID", sql::JobValue(job), given);
+    });
+    Cached().jobDetails.tags = given;
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+// The SQL part of details: detail fields, tag sets and the job's own values and tags in the
+// job database.
+//
+// Definitions live in `Fields`, one row per definition, made for all jobs, for a season,
+// workspace or account, or for one job; the rows that apply to the job are merged per field
+// set into the job's setup, later rows of a name replacing earlier ones. A field made for
+// all jobs is a column of the kind's details table, every other field rows of its extras
+// table. Tag sets live in `AsTags`, one row per job and field set. The job's values are
+// `JobDetails` (columns) and `JobExtras` (rows), its tags `JobTags`.
+//
+// The setup and the job's values and tags are read once after each reset; the part's own
+// writes reach the database first and the cached copies only after they succeeded.
+
+#include "document/details/details.h"
+#include "document/details/detailsvalues.h"
+#include "document/details/sqldetails.h"
+
+#include <memory>
+#include <set>
+
+namespace sql {
+class Server;
+class StatementCache;
+} // namespace sql
+
+// What the SQL code of a topic needs of its store as far as details go: the statements and
+// the connection, the open job and its scope, the field sets as the store answers them (a
+// store may answer its own), and the store's say after the details changed. The store
+// context of the other topics extends it.
+class CDetailsSqlContext {
+public:
+    virtual ~CDetailsSqlContext();
+
+    virtual sql::StatementCache& Statements() = 0;
+    virtual sql::Server& Connection() = 0;
+    // The open job (0: none) and its scope.
+    virtual int GetJobId() const = 0;
+    virtual int GetSeasonId() const = 0;
+    virtual int GetWorkspaceId() const = 0;
+    virtual int GetAccountId() const = 0;
+    virtual const CDetailsSetup& GetDetailFieldSets() = 0;
+
+    // After the job's definitions of a field set were saved and read again; after the tag
+    // set of a field set was saved; after the job's values were written together.
+    virtual void DetailFieldsChanged(int fieldSet) = 0;
+    virtual void DetailTagSetChanged(int fieldSet) = 0;
+    virtual void JobDetailValuesChanged() = 0;
+};
+
+class CDetailsSql {
+public:
+    // The field sets of `Fields` and `AsTags`.
+    enum FieldSetCode { FieldSetJob = 1, FieldSetFolders = 2, FieldSetSubjects = 3, FieldSetImages = 4, FieldSetFamilies = 5 };
+
+    // The job's own detail values and tags, read once after each reset.
+    struct JobDetails {
+        CDetailsValues values;
+        CDetailsFieldsValues fieldsValues; // left empty by this store
+        std::set<CStringW> tags;
+    };
+
+    explicit CDetailsSql(CDetailsSqlContext& context);
+    ~CDetailsSql();
+    CDetailsSql(const CDetailsSql&) = delete;
+    CDetailsSql& operator=(const CDetailsSql&) = delete;
+
+    // Forgets everything read: the next use reads again.
+    void Reset();
+
+    // The definitions of the field set that apply to that scope (0: none), and its tag set
+    // when tags is given; on failure the caller's list and tags stay as they were.
+    void LoadDetailFields(CDetailsFields& fields, CDetailsTagSet* tags, int fieldSet, int season, int workspace,
+                          int account, int job);
+    // Makes the job's own definitions of the field set the list's (the fields made for all
+    // jobs are left alone); only a job's list is saved: raises std::invalid_argument for a
+    // scope or no job.
+    void SaveDetailFields(const CDetailsFields& fields, int fieldSet, int season, int workspace, int account,
+                          int job);
+    // The tag set of the job, or with job 0 the one made for all jobs; the default set is
+    // no row.
+    void SaveTagSet(const CDetailsTagSet& tags, int fieldSet, int season, int workspace, int account, int job);
+    // The setup of the open job, read once after each reset.
+    const CDetailsSetup& GetDetailsSetup();
+    // The definitions and tags made for all jobs, read once per process.
+    const CDetailsSetup& GetGlobalDetailsSetup();
+    // Saves the job's own definitions of the field set, then reads its list (and tag set)
+    // again; the setup changes only when the save succeeded.
+    void SetDetailFields(int fieldSet, const CDetailsFields& fields);
+    // The field set's tag set of the job; the setup takes it after it was written.
+    void SetTagSet(int fieldSet, const CDetailsTagSet& tags);
+    // The store's field list of the field set split for the values.
+    CFieldStorageSplit SplitFields(int fieldSet, const CDetailsValues& values, bool all);
+
+    // The operations of the store interface, each on its field set.
+    const CDetailsSetup& GetDetailFieldSets() { return GetDetailsSetup(); }
+    void SetFileDetailFields(const CDetailsFields& fields) { SetDetailFields(FieldSetJob, fields); }
+    void SetFolderDetailFields(const CDetailsFields& fields) { SetDetailFields(FieldSetFolders, fields); }
+    void SetItemDetailFields(const CDetailsFields& fields) { SetDetailFields(FieldSetSubjects, fields); }
+    void SetFamilyDetailFields(const CDetailsFields& fields) { SetDetailFields(FieldSetFamilies, fields); }
+    void SetImageDetailFields(const CDetailsFields& fields) { SetDetailFields(FieldSetImages, fields); }
+    void SetFolderTagSet(const CDetailsTagSet& tags) { SetTagSet(FieldSetFolders, tags); }
+    void SetItemTagSet(const CDetailsTagSet& tags) { SetTagSet(FieldSetSubjects, tags); }
+    void SetFamilyTagSet(const CDetailsTagSet& tags) { SetTagSet(FieldSetFamilies, tags); }
+    void SetImageTagSet(const CDetailsTagSet& tags) { SetTagSet(FieldSetImages, tags); }
+
+    // The job's own values and tags.
+    const JobDetails& GetJobDetails();
+    CDetailsValues GetJobDetailValues();
+    void SetJobDetailValues(const CDetailsValues& values);
+    void SetJobDetailValue(const CObjectID& field, const VARIANT& value);
+    std::set<CStringW> GetJobTags();
+    void SetJobTags(const std::set<CStringW>& tags);
+
+private:
+    struct Cache;
+    Cache& Cached();
+
+    CDetailsSqlContext& m_context;
+    std::unique_ptr<Cache> m_cache;
+};

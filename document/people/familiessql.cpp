@@ -1,0 +1,1011 @@
+// Families and family sets in the SQL job: the rows of `Families` with their detail values
+// (`FamilyDetails` columns for fields of all jobs, `FamilyExtras` rows for the others),
+// labels and tags, the sets of `FamilySets`, the further folders of `FamilyFolders` and the
+// members of `FamilyMembers`.
+
+#include "document/people/peoplesql.h"
+
+#include "document/people/peoplesqlkind.h"
+#include "document/store/documentruntime.h"
+#include "document/store/peopleevents.h"
+#include "sql/statementcache.h"
+#include "sql/transaction.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+using namespace peoplesql;
+
+namespace {
+
+// Families
+constexpr sql::Statement kSelectFamilies = "SELECT FamilyID FROM Families WHERE JobID=?";
+constexpr sql::Statement kFindByGid = "SELECT FamilyID FROM Families WHERE JobID=? AND FamilyGID=?";
+constexpr sql::Statement kFindByKey = "SELECT FamilyID FROM Families WHERE JobID=? AND FamilyKey=?";
+constexpr sql::Statement kFindByKeyInAnyJob = "SELECT FamilyID FROM Families WHERE FamilyKey=?";
+constexpr sql::Statement kSelectJob = "SELECT JobID FROM Families WHERE FamilyID=?";
+// The record's columns after the column fields; the job's records add the id after them.
+constexpr const char* kRecordColumns =
+    "Families.CreatedAt,Families.CreatedBy,Families.FamilyGID,Families.FamilyKey,Families.Name,FamilyLabels.Label";
+constexpr const char* kRecordTables =
+    " FROM Families LEFT JOIN FamilyDetails USING (FamilyID) LEFT JOIN FamilyLabels ON "
+    "(Families.FamilyID=FamilyLabels.FamilyID)";
+constexpr const char* kOneRecord = " WHERE Families.FamilyID=?";
+constexpr const char* kJobRecords = ",Families.FamilyID";
+constexpr const char* kJobRecordsWhere = " WHERE Families.JobID=?";
+constexpr sql::Statement kSelectExtras =
+    "SELECT FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue FROM FamilyExtras WHERE FamilyID=?";
+constexpr sql::Statement kSelectJobExtras =
+    "SELECT FamilyExtras.FamilyID,FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue FROM FamilyExtras "
+    "JOIN Families USING (FamilyID) WHERE Families.JobID=?";
+constexpr sql::Statement kFindByLabel =
+    "SELECT Labels.FamilyID FROM Families LEFT JOIN FamilyLabels AS Labels USING (FamilyID) WHERE Families.JobID=? "
+    "AND Labels.Label=?";
+constexpr sql::Statement kSelectTags = "SELECT Tag FROM FamilyTags WHERE FamilyID=?";
+constexpr sql::Statement kSelectJobTags =
+    "SELECT FamilyTags.FamilyID,Tag FROM FamilyTags JOIN Families USING (FamilyID) WHERE Families.JobID=?";
+constexpr sql::Statement kInsertFamily =
+    "INSERT INTO Families (JobID,FamilyGID,FamilyKey,FamilySetID,FolderID,Name,CreatedAt,CreatedBy) VALUES "
+    "(?,?,?,?,?,?,?,?)";
+constexpr sql::Statement kInsertLabelAfterFamily =
+    "INSERT INTO FamilyLabels (FamilyID,Label) VALUES (LAST_INSERT_ID(),?)";
+constexpr sql::Statement kSelectLastId = "SELECT LAST_INSERT_ID()";
+constexpr sql::Statement kSelectInsertedKey = "SELECT FamilyKey FROM Families WHERE FamilyID=LAST_INSERT_ID()";
+constexpr sql::Statement kDeleteOrderItems = "DELETE FROM OrderItems WHERE FamilyID=?";
+constexpr sql::Statement kDeleteFamily = "DELETE FROM Families WHERE FamilyID=?";
+constexpr sql::Statement kSetKey = "UPDATE Families SET FamilyKey=? WHERE FamilyID=?";
+constexpr sql::Statement kRename = "UPDATE Families SET Name=? WHERE FamilyID=?";
+constexpr sql::Statement kDeleteLabels = "DELETE FROM FamilyLabels WHERE FamilyID=?";
+constexpr sql::Statement kInsertLabel = "INSERT INTO FamilyLabels (FamilyID,Label) VALUES (?,?)";
+constexpr sql::Statement kUpsertExtra =
+    "INSERT INTO FamilyExtras (FamilyID,FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue) VALUES (?:7) "
+    "ON DUPLICATE KEY UPDATE TextValue=VALUES(TextValue),IntegerValue=VALUES(IntegerValue),"
+    "FloatValue=VALUES(FloatValue),DateValue=VALUES(DateValue),BlobValue=VALUES(BlobValue)";
+constexpr sql::Statement kDeleteExtra = "DELETE FROM FamilyExtras WHERE FamilyID=? AND FieldID=?";
+
+// Family sets
+constexpr sql::Statement kSelectSets = "SELECT FamilySetID,FamilySetKey,Name FROM FamilySets WHERE JobID=?";
+constexpr sql::Statement kInsertSet = "INSERT INTO FamilySets (JobID,FamilySetKey,Name) VALUES (?,?,?)";
+constexpr sql::Statement kSelectInsertedSetKey =
+    "SELECT FamilySetKey FROM FamilySets WHERE FamilySetID=LAST_INSERT_ID()";
+constexpr sql::Statement kDeleteSet = "DELETE FROM FamilySets WHERE FamilySetID=?";
+constexpr sql::Statement kRenameSet = "UPDATE FamilySets SET Name=? WHERE FamilySetID=?";
+constexpr sql::Statement kSetSetKey = "UPDATE FamilySets SET FamilySetKey=? WHERE FamilySetID=?";
+constexpr sql::Statement kFindSetByKey = "SELECT FamilySetID FROM FamilySets WHERE JobID=? AND FamilySetKey=?";
+
+// The set and home folder of each family
+constexpr sql::Statement kSelectJobLinks = "SELECT FamilyID,FamilySetID,FolderID FROM Families WHERE JobID=?";
+constexpr sql::Statement kSelectSetOfFamily = "SELECT FamilySetID FROM Families WHERE FamilyID=?";
+constexpr sql::Statement kSelectFamiliesWithoutSet =
+    "SELECT FamilyID FROM Families WHERE JobID=? AND FamilySetID IS NULL";
+constexpr sql::Statement kSelectFamiliesInSet = "SELECT FamilyID FROM Families WHERE JobID=? AND FamilySetID=?";
+constexpr sql::Statement kMoveFamily = "UPDATE Families SET FamilySetID=? WHERE FamilyID=?";
+constexpr sql::Statement kSelectHomeFolder = "SELECT FolderID FROM Families WHERE FamilyID=?";
+constexpr sql::Statement kSelectFamiliesWithoutFolder =
+    "SELECT FamilyID FROM Families WHERE JobID=? AND FolderID IS NULL";
+constexpr sql::Statement kSelectFamiliesWithFolder = "SELECT FamilyID FROM Families WHERE JobID=? AND FolderID=?";
+constexpr sql::Statement kSetHomeFolder = "UPDATE Families SET FolderID=? WHERE FamilyID=?";
+constexpr sql::Statement kClearHomeFolder = "UPDATE Families SET FolderID=NULL WHERE FamilyID=?";
+
+// Further folders
+constexpr sql::Statement kAddFurtherFolder =
+    "INSERT IGNORE INTO FamilyFolders (FamilyID,FolderID,Type) VALUES (?,?,0)";
+constexpr sql::Statement kSelectFurtherFolders = "SELECT FolderID FROM FamilyFolders WHERE FamilyID=? AND Type>=0";
+constexpr sql::Statement kRemoveFurtherFolder =
+    "DELETE FROM FamilyFolders WHERE FamilyID=? AND FolderID=? AND Type>=0";
+
+// Members
+constexpr sql::Statement kSelectMembers =
+    "SELECT SubjectID,SortOrder,Responsibility FROM FamilyMembers WHERE FamilyID=? AND SubjectID IS NOT NULL";
+constexpr sql::Statement kSelectJobMembers =
+    "SELECT FamilyMembers.FamilyID,SubjectID,SortOrder,Responsibility FROM FamilyMembers JOIN Families USING "
+    "(FamilyID) WHERE Families.JobID=? AND SubjectID IS NOT NULL";
+constexpr sql::Statement kSelectJobSubjects = "SELECT SubjectID FROM Subjects WHERE JobID=?";
+constexpr sql::Statement kSelectItemFamilies = "SELECT FamilyID FROM FamilyMembers WHERE SubjectID=?";
+constexpr sql::Statement kAddMember = "INSERT IGNORE INTO FamilyMembers (FamilyID,SubjectID) VALUES (?,?)";
+constexpr sql::Statement kRemoveMember = "DELETE FROM FamilyMembers WHERE FamilyID=? AND SubjectID=?";
+constexpr sql::Statement kSetSortOrder = "UPDATE FamilyMembers SET SortOrder=? WHERE FamilyID=? AND SubjectID=?";
+constexpr sql::Statement kSetResponsible =
+    "UPDATE FamilyMembers SET Responsibility=IF(SubjectID=?,1,NULL) WHERE FamilyID=?";
+constexpr sql::Statement kClearResponsible =
+    "UPDATE FamilyMembers SET Responsibility=NULL WHERE FamilyID=? AND SubjectID=?";
+
+constexpr KindText kFamilies{"Family",   kSelectFamilies, kFindByGid,    kFindByKey,       kFindByKeyInAnyJob,
+                             kSelectJob, kSetKey,         kSelectExtras, kSelectJobExtras, kUpsertExtra,
+                             kDeleteExtra};
+
+// A family's record from a row of the record select: the name and label follow the common
+// columns.
+void ReadFamilyRow(sql::Result& row, const CFieldStorageSplit& split, CFamilyRecord& record)
+{
+    const unsigned name = ReadRecordStart(row, 0, split, record);
+    sql::Value value;
+    if (row.GetColumn(name, value))
+        record.Name = value.ToCString();
+    if (row.GetColumn(name + 1, value))
+        record.Label = value.ToCString();
+}
+
+// A member's attributes from the sort order and responsibility columns.
+CFamilyMemberInfo ReadMemberInfo(sql::Result& row, unsigned sortOrderColumn)
+{
+    CFamilyMemberInfo info;
+    info.SortOrder = sql::ReadText(row, sortOrderColumn);
+    info.Responsible = sql::ReadInt(row, sortOrderColumn + 1) != 0;
+    return info;
+}
+
+} // namespace
+
+struct CPeopleSql::FamilyCache : KindCache<CFamilyRecord> {
+    using MemberInfos = std::map<CObjectID, CFamilyMemberInfo>;
+
+    CLabelIndex labels;
+    CTagsIndex tags;
+    bool tagsBulkLoaded = false;
+    IdTexts idTexts;
+    bool idTextsStale = true;
+
+    // Family sets
+    std::map<CObjectID, CFamilySetRecord> sets;
+    bool setsLoaded = false;
+
+    // Set and home folder of each family; the empty key stands for none.
+    CIdEntryIndex setOfFamily;
+    CIdLinkIndex familiesOfSet;
+    CIdEntryIndex homeFolder;
+    CIdLinkIndex familiesOfFolder;
+    bool linksBulkLoaded = false;
+    // family -> its further folders
+    CIdLinkIndex foldersOfFamily;
+
+    // Members: family -> subjects, subject -> families, and each member's attributes; a
+    // family has member information exactly when its member list is loaded.
+    CIdLinkIndex members;
+    CIdLinkIndex familiesOfItem;
+    std::map<CObjectID, MemberInfos> memberInfo;
+    bool membersBulkLoaded = false;
+
+    static void LoadAllRecords(CPeopleSql& people);
+    static void LoadAllTags(CPeopleSql& people);
+    static void LoadAllLinks(CPeopleSql& people);
+    static void LoadAllMembers(CPeopleSql& people);
+    static const std::map<CObjectID, CFamilySetRecord>& GetCachedFamilySets(CPeopleSql& people);
+    // Files the (family, key) rows of a whole-job read: families without an entry take the
+    // row's key, and every key of the rows (and the empty key) not loaded yet is loaded with
+    // all families entered under it.
+    static void FillLinks(CIdEntryIndex& of, CIdLinkIndex& lists,
+                          const std::vector<std::pair<CObjectID, CObjectID>>& rows);
+    // Answers a list query of a key from the lists; runs the statement when the key is not
+    // loaded, filing every row's family under the key.
+    static QList<CObjectID> ListQuery(CPeopleSql& people, CIdEntryIndex& of, CIdLinkIndex& lists,
+                                      const CObjectID& key, const sql::Statement& withoutKey,
+                                      const sql::Statement& withKey);
+    // The entry of a family in the index; read with the statement when it has none.
+    static CObjectID EntryQuery(CPeopleSql& people, CIdEntryIndex& of, CIdLinkIndex& lists, const CObjectID& family,
+                                const sql::Statement& select);
+};
+
+CPeopleSql::FamilyCache& CPeopleSql::Families()
+{
+    return CacheOfJob(m_families, JobId());
+}
+
+// Records
+
+void CPeopleSql::FamilyCache::LoadAllRecords(CPeopleSql& people)
+{
+    FamilyCache& cache = people.Families();
+    const CDetailsFields& fields = people.FieldSets().FamilyFields;
+    const CDetailsValues none;
+    const CFieldStorageSplit split(fields, none, true);
+    const unsigned n = unsigned(split.GetColumnCount());
+    const CStringA select = RecordSelect(people.m_context.Connection(), kFamilies.kind, split, kRecordColumns) +
+                            kJobRecords + kRecordTables + kJobRecordsWhere;
+
+    std::vector<std::pair<CStringW, CObjectID>> labelled;
+    std::set<CObjectID> seen;
+    const std::map<CObjectID, CFamilyRecord> fresh = ReadJobRecords(
+        people.m_context, kFamilies, select, n + 6, fields, cache.records,
+        [&](sql::Result& row, const CObjectID& family, CFamilyRecord* record) {
+            seen.insert(family);
+            const CStringW label = sql::ReadText(row, n + 5);
+            if (!label.empty())
+                labelled.emplace_back(label, family);
+            if (record)
+                ReadFamilyRow(row, split, *record);
+        });
+
+    cache.records.insert(fresh.begin(), fresh.end());
+    for (const auto& entry : labelled)
+        cache.labels.AddLink(entry.first, entry.second);
+    if (!cache.ids.IsLoaded())
+        cache.ids.Load(ToList(seen));
+    cache.recordsLoaded = true;
+}
+
+CFamilyRecord& CPeopleSql::GetCachedFamilyRecord(const CObjectID& family)
+{
+    FamilyCache& cache = Families();
+    auto found = cache.records.find(family);
+    if (found != cache.records.end())
+        return found->second;
+    if (!cache.recordsLoaded) {
+        FamilyCache::LoadAllRecords(*this);
+        found = cache.records.find(family);
+        if (found != cache.records.end())
+            return found->second;
+    }
+
+    const CDetailsFields& fields = FieldSets().FamilyFields;
+    const CDetailsValues none;
+    const CFieldStorageSplit split(fields, none, true);
+    const CStringA select =
+        RecordSelect(m_context.Connection(), kFamilies.kind, split, kRecordColumns) + kRecordTables + kOneRecord;
+    const CFamilyRecord record = ReadOneRecord<CFamilyRecord>(
+        m_context, kFamilies, cache.recordStatement, select, fields, family,
+        [&](sql::Result& row, CFamilyRecord& read) { ReadFamilyRow(row, split, read); });
+    return cache.records.emplace(family, record).first->second;
+}
+
+CObjectID CPeopleSql::AddFamily(const CObjectID& set, const CObjectID& folder, const CStringW& name,
+                                const CDetailsValues& values)
+{
+    CFamilyRecord record;
+    record.Name = name;
+    record.Values = values;
+    return InsertFamily(record, set, folder);
+}
+
+CObjectID CPeopleSql::InsertFamily(const CFamilyRecord& record, const CObjectID& set, const CObjectID& folder)
+{
+    const NewRow row = NewRowFor(record);
+    const CFieldStorageSplit split(FieldSets().FamilyFields, record.Values, false);
+
+    sql::Server& connection = m_context.Connection();
+    sql::InTransaction(connection, [&] {
+        sql::RunOnce(connection, kInsertFamily,
+                     {sql::JobValue(JobId()), sql::Value::TextOrNull(row.gid), sql::Value(row.key), sql::IdValue(set),
+                      sql::IdValue(folder), sql::Value(record.Name), StampTime(row.stamp), StampCreator(row.stamp)});
+        InsertNewObjectDetails(connection, kFamilies.kind, split, false);
+        if (!record.Label.empty())
+            sql::RunOnce(connection, kInsertLabelAfterFamily, {sql::Value(record.Label)});
+    });
+    const auto [id, storedKey] = ReadInserted(m_context, kSelectLastId, kSelectInsertedKey);
+
+    FamilyCache& cache = Families();
+    NoteInserted(cache, record, id, storedKey, row).Tags.clear();
+    cache.tags.Set(id, {});
+    if (!record.Label.empty() && cache.labels.Has(record.Label))
+        cache.labels.AddLink(record.Label, id);
+    cache.idTextsStale = true;
+    cache.setOfFamily.Set(id, set);
+    if (cache.familiesOfSet.Has(set))
+        cache.familiesOfSet.AddLink(set, id);
+    cache.homeFolder.Set(id, folder);
+    if (cache.familiesOfFolder.Has(folder))
+        cache.familiesOfFolder.AddLink(folder, id);
+    cache.foldersOfFamily.MarkLoaded(id);
+    cache.members.MarkLoaded(id);
+    cache.memberInfo[id];
+
+    Fire(AddFamilyEvent(id));
+    Fire(FamilyEvent());
+    if (!folder.IsEmpty())
+        Fire(FolderEvent());
+    return id;
+}
+
+void CPeopleSql::RemoveFamily(const CObjectID& family)
+{
+    DeleteObject(m_context, kDeleteOrderItems, kDeleteFamily, family);
+
+    FamilyCache& cache = Families();
+    ForgetRemoved(cache, family);
+    cache.labels.RemoveValue(family);
+    cache.tags.Remove(family);
+    ForgetIdText(cache.idTexts, family);
+    cache.setOfFamily.Remove(family);
+    cache.familiesOfSet.RemoveValue(family);
+    cache.homeFolder.Remove(family);
+    cache.familiesOfFolder.RemoveValue(family);
+    cache.foldersOfFamily.RemoveKey(family);
+    cache.members.RemoveKey(family);
+    cache.familiesOfItem.RemoveValue(family);
+    cache.memberInfo.erase(family);
+    m_context.FamilyRemoved(family);
+
+    Fire(RemoveFamilyEvent(family));
+    Fire(FamilyEvent());
+}
+
+// What the keyed operations see of families
+
+KindView<CFamilyRecord> CPeopleSql::FamilyView()
+{
+    return {kFamilies, Families(), &CDetailsSetup::FamilyFields, &CPeopleSql::GetCachedFamilyRecord,
+            &CPeopleSql::FamilyValuesChanged};
+}
+
+// Identifying texts follow the values.
+void CPeopleSql::FamilyValuesChanged(const CObjectID& family)
+{
+    Families().idTextsStale = true;
+    Fire(ChangeFamilyEvent(family));
+}
+
+CFamilyRecord CPeopleSql::GetFamilyRecord(const CObjectID& family)
+{
+    return GetCachedFamilyRecord(family);
+}
+
+CStringW CPeopleSql::GetFamilyLabel(const CObjectID& family)
+{
+    return GetCachedFamilyRecord(family).Label;
+}
+
+QList<CObjectID> CPeopleSql::FindFamiliesByLabelInFolder(const CObjectID& folder, const CStringW& label)
+{
+    const QList<CObjectID> labelled = FindFamiliesByLabel(label);
+    QList<CObjectID> inFolder;
+    for (const CObjectID& family : labelled)
+        if (GetFamilyFolder(family) == folder)
+            inFolder.append(family);
+    return inFolder.isEmpty() ? labelled : inFolder;
+}
+
+QList<CObjectID> CPeopleSql::FindFamiliesByLabel(const CStringW& label)
+{
+    if (label.empty())
+        return {};
+    FamilyCache& cache = Families();
+    // The whole job's records bring every label with them.
+    if (!cache.labels.Has(label) && !cache.recordsLoaded)
+        FamilyCache::LoadAllRecords(*this);
+    return FindByLabel(m_context, kFindByLabel, cache.labels, label);
+}
+
+CStringW CPeopleSql::GetFamilyName(const CObjectID& family)
+{
+    return GetCachedFamilyRecord(family).Name;
+}
+
+void CPeopleSql::RenameFamily(const CObjectID& family, const CStringW& name)
+{
+    sql::Run(m_context.Statements(), kRename, {sql::Value(name), sql::IdValue(family)});
+    FamilyCache& cache = Families();
+    const auto found = cache.records.find(family);
+    if (found != cache.records.end())
+        found->second.Name = name;
+    Fire(RenameFamilyEvent(family));
+    Fire(FamilyEvent());
+}
+
+void CPeopleSql::SetFamilyLabel(const CObjectID& family, const CStringW& label)
+{
+    WriteLabel(m_context, kDeleteLabels, kInsertLabel, family, label);
+    FamilyCache& cache = Families();
+    NoteLabel(cache.labels, cache.records, family, label);
+    FireChanged(Kind::Family, family);
+}
+
+// Tags
+
+void CPeopleSql::FamilyCache::LoadAllTags(CPeopleSql& people)
+{
+    FamilyCache& cache = people.Families();
+    std::map<CObjectID, std::set<CStringW>> read;
+    for (const CObjectID& family : people.GetIds(Kind::Family))
+        read[family];
+    const std::unique_ptr<sql::Result> rows =
+        sql::Run(people.m_context.Statements(), kSelectJobTags, {sql::JobValue(people.JobId())});
+    sql::Value value;
+    while (rows && rows->Next()) {
+        const CObjectID family = sql::ReadId(*rows, 0);
+        if (!family.IsEmpty() && rows->GetColumn(1, value))
+            read[family].insert(value.ToCString());
+    }
+    for (const auto& entry : read)
+        if (!cache.tags.Has(entry.first))
+            cache.tags.Set(entry.first, entry.second);
+    cache.tagsBulkLoaded = true;
+}
+
+std::set<CStringW> CPeopleSql::GetFamilyTags(const CObjectID& family)
+{
+    FamilyCache& cache = Families();
+    return CachedTags(m_context, cache.tags, cache.tagsBulkLoaded, [this] { FamilyCache::LoadAllTags(*this); },
+                      kSelectTags, family);
+}
+
+void CPeopleSql::SetFamilyTags(const CObjectID& family, const std::set<CStringW>& tags)
+{
+    if (family.IsEmpty())
+        return;
+    WriteTags(m_context, "FamilyTags", "FamilyID", family, tags);
+    Families().tags.Set(family, tags);
+    Fire(FamilyTagsEvent(family));
+    Fire(FamilyEvent());
+}
+
+// Identifying texts
+
+QList<CObjectID> CPeopleSql::FindFamiliesByIdText(const CStringW& text)
+{
+    FamilyCache& cache = Families();
+    if (cache.idTextsStale) {
+        const CDetailsFields& fields = FieldSets().FamilyFields;
+        cache.idTexts = BuildIdTexts(fields, GetIds(Kind::Family), [this](const CObjectID& family) -> const CDetailsValues& {
+            return GetCachedFamilyRecord(family).Values;
+        });
+        cache.idTextsStale = false;
+    }
+    return FindIdText(cache.idTexts, text);
+}
+
+void CPeopleSql::ResetFamilyIdIndex()
+{
+    FamilyCache& cache = Families();
+    cache.idTexts.clear();
+    cache.idTextsStale = true;
+}
+
+// Family sets
+
+const std::map<CObjectID, CFamilySetRecord>& CPeopleSql::FamilyCache::GetCachedFamilySets(CPeopleSql& people)
+{
+    FamilyCache& cache = people.Families();
+    if (!cache.setsLoaded) {
+        std::map<CObjectID, CFamilySetRecord> sets;
+        const std::unique_ptr<sql::Result> rows =
+            sql::Run(people.m_context.Statements(), kSelectSets, {sql::JobValue(people.JobId())});
+        while (rows && rows->Next()) {
+            CFamilySetRecord record;
+            record.Id = sql::ReadId(*rows, 0);
+            record.Key = sql::ReadText(*rows, 1);
+            record.Name = sql::ReadText(*rows, 2);
+            sets.emplace(record.Id, record);
+        }
+        cache.sets = std::move(sets);
+        cache.setsLoaded = true;
+    }
+    return cache.sets;
+}
+
+QList<CObjectID> CPeopleSql::GetFamilySets()
+{
+    QList<CObjectID> ids;
+    for (const auto& entry : FamilyCache::GetCachedFamilySets(*this))
+        if (!entry.first.IsEmpty())
+            ids.append(entry.first);
+    return ids;
+}
+
+CObjectID CPeopleSql::AddFamilySet(const CStringW& name)
+{
+    CFamilySetRecord record;
+    record.Name = name;
+    return InsertFamilySet(record);
+}
+
+CObjectID CPeopleSql::InsertFamilySet(const CFamilySetRecord& record)
+{
+    sql::RunOnce(m_context.Connection(), kInsertSet,
+                 {sql::JobValue(JobId()), sql::Value(KeyForInsert(record.Key)), sql::Value(record.Name)});
+    const CObjectID id(m_context.Statements().GetLastInsertId());
+    const CStringW storedKey = sql::RunForValue(m_context.Statements(), kSelectInsertedSetKey).ToCString();
+
+    FamilyCache& cache = Families();
+    if (cache.setsLoaded) {
+        // What the database holds, as another workstation reads it: the further text and
+        // number have no column.
+        CFamilySetRecord cached;
+        cached.Id = id;
+        cached.Key = storedKey;
+        cached.Name = record.Name;
+        cache.sets[id] = cached;
+    }
+    // A new set has no families.
+    cache.familiesOfSet.MarkLoaded(id);
+    Fire(AddFamilySetEvent(id));
+    return id;
+}
+
+void CPeopleSql::RemoveFamilySet(const CObjectID& set)
+{
+    sql::Run(m_context.Statements(), kDeleteSet, {sql::IdValue(set)});
+
+    FamilyCache& cache = Families();
+    if (cache.setsLoaded)
+        cache.sets.erase(set);
+    // What became of the set's families is the database's business: their sets, and the
+    // list of families without a set, are read again.
+    cache.familiesOfSet.RemoveKey(set);
+    cache.familiesOfSet.RemoveKey(CObjectID());
+    for (const CObjectID& family : cache.setOfFamily.IdsOf(set))
+        cache.setOfFamily.Remove(family);
+    Fire(RemoveFamilySetEvent(set));
+}
+
+void CPeopleSql::RenameFamilySet(const CObjectID& set, const CStringW& name)
+{
+    sql::Run(m_context.Statements(), kRenameSet, {sql::Value(name), sql::IdValue(set)});
+    FamilyCache& cache = Families();
+    const auto found = cache.sets.find(set);
+    if (found != cache.sets.end())
+        found->second.Name = name;
+    Fire(RenameFamilySetEvent(set));
+}
+
+CStringW CPeopleSql::GetFamilySetName(const CObjectID& set)
+{
+    return GetFamilySet(set).Name;
+}
+
+CFamilySetRecord CPeopleSql::GetFamilySet(const CObjectID& set)
+{
+    const auto& sets = FamilyCache::GetCachedFamilySets(*this);
+    const auto found = sets.find(set);
+    return found == sets.end() ? CFamilySetRecord() : found->second;
+}
+
+CStringW CPeopleSql::RenewFamilySetKey(const CObjectID& set)
+{
+    const CStringW key = MakeRandomKey();
+    sql::Run(m_context.Statements(), kSetSetKey, {sql::Value(key), sql::IdValue(set)});
+    FamilyCache& cache = Families();
+    const auto found = cache.sets.find(set);
+    if (found != cache.sets.end())
+        found->second.Key = key;
+    return key;
+}
+
+CStringW CPeopleSql::GetFamilySetKey(const CObjectID& set)
+{
+    return GetFamilySet(set).Key;
+}
+
+CObjectID CPeopleSql::FindFamilySetByKey(const CStringW& key)
+{
+    return sql::ReadSingleId(
+        sql::Run(m_context.Statements(), kFindSetByKey, {sql::JobValue(JobId()), sql::Value(key)}).get());
+}
+
+// The set and home folder of each family
+
+void CPeopleSql::FamilyCache::FillLinks(CIdEntryIndex& of, CIdLinkIndex& lists,
+                                        const std::vector<std::pair<CObjectID, CObjectID>>& rows)
+{
+    std::set<CObjectID> keys{CObjectID()};
+    for (const auto& row : rows)
+        keys.insert(row.second);
+    std::set<CObjectID> loaded;
+    for (const CObjectID& key : keys)
+        if (lists.Has(key))
+            loaded.insert(key);
+    // An entry the cache already holds is the cache's own, kept in step by this store.
+    for (const auto& row : rows) {
+        if (of.Has(row.first))
+            continue;
+        of.Set(row.first, row.second);
+        if (loaded.count(row.second))
+            lists.AddLink(row.second, row.first);
+    }
+    for (const CObjectID& key : keys) {
+        if (loaded.count(key))
+            continue;
+        lists.MarkLoaded(key);
+        for (const CObjectID& family : of.IdsOf(key))
+            lists.AddLink(key, family);
+    }
+}
+
+void CPeopleSql::FamilyCache::LoadAllLinks(CPeopleSql& people)
+{
+    FamilyCache& cache = people.Families();
+    std::vector<std::pair<CObjectID, CObjectID>> sets;
+    std::vector<std::pair<CObjectID, CObjectID>> folders;
+    const std::unique_ptr<sql::Result> rows =
+        sql::Run(people.m_context.Statements(), kSelectJobLinks, {sql::JobValue(people.JobId())});
+    while (rows && rows->Next()) {
+        const CObjectID family = sql::ReadId(*rows, 0);
+        if (family.IsEmpty())
+            continue;
+        sets.emplace_back(family, sql::ReadId(*rows, 1));
+        folders.emplace_back(family, sql::ReadId(*rows, 2));
+    }
+    FillLinks(cache.setOfFamily, cache.familiesOfSet, sets);
+    FillLinks(cache.homeFolder, cache.familiesOfFolder, folders);
+    cache.linksBulkLoaded = true;
+}
+
+QList<CObjectID> CPeopleSql::FamilyCache::ListQuery(CPeopleSql& people, CIdEntryIndex& of, CIdLinkIndex& lists,
+                                                    const CObjectID& key, const sql::Statement& withoutKey,
+                                                    const sql::Statement& withKey)
+{
+    if (!lists.Has(key) && !people.Families().linksBulkLoaded)
+        LoadAllLinks(people);
+    if (!lists.Has(key)) {
+        const sql::Value job = sql::JobValue(people.JobId());
+        sql::StatementCache& statements = people.m_context.Statements();
+        const QList<CObjectID> ids = sql::ReadIdColumn(
+            (key.IsEmpty() ? sql::Run(statements, withoutKey, {job})
+                           : sql::Run(statements, withKey, {job, sql::IdValue(key)}))
+                .get());
+        lists.MarkLoaded(key);
+        for (const CObjectID& family : ids) {
+            // A family read under another key before leaves that key's list.
+            if (of.Has(family)) {
+                const CObjectID previous = of.Get(family);
+                if (previous != key)
+                    lists.RemoveLink(previous, family);
+            }
+            of.Set(family, key);
+            lists.AddLink(key, family);
+        }
+    }
+    return ToList(lists.Get(key));
+}
+
+CObjectID CPeopleSql::FamilyCache::EntryQuery(CPeopleSql& people, CIdEntryIndex& of, CIdLinkIndex& lists,
+                                              const CObjectID& family, const sql::Statement& select)
+{
+    if (!of.Has(family) && !people.Families().linksBulkLoaded)
+        LoadAllLinks(people);
+    if (!of.Has(family)) {
+        const CObjectID key =
+            sql::ReadSingleId(sql::Run(people.m_context.Statements(), select, {sql::IdValue(family)}).get());
+        of.Set(family, key);
+        if (lists.Has(key))
+            lists.AddLink(key, family);
+    }
+    return of.Get(family);
+}
+
+QList<CObjectID> CPeopleSql::GetFamiliesInSet(const CObjectID& set)
+{
+    FamilyCache& cache = Families();
+    return FamilyCache::ListQuery(*this, cache.setOfFamily, cache.familiesOfSet, set, kSelectFamiliesWithoutSet,
+                                  kSelectFamiliesInSet);
+}
+
+CObjectID CPeopleSql::GetFamilySetOfFamily(const CObjectID& family)
+{
+    FamilyCache& cache = Families();
+    return FamilyCache::EntryQuery(*this, cache.setOfFamily, cache.familiesOfSet, family, kSelectSetOfFamily);
+}
+
+void CPeopleSql::MoveFamily(const CObjectID& family, const CObjectID& set)
+{
+    const CObjectID previous = GetFamilySetOfFamily(family);
+    if (previous == set)
+        return;
+    sql::Run(m_context.Statements(), kMoveFamily, {sql::IdValue(set), sql::IdValue(family)});
+
+    FamilyCache& cache = Families();
+    cache.setOfFamily.Set(family, set);
+    cache.familiesOfSet.RemoveLink(previous, family);
+    if (cache.familiesOfSet.Has(set))
+        cache.familiesOfSet.AddLink(set, family);
+    Fire(MoveFamilyEvent(family, previous, set));
+    Fire(FamilyEvent());
+}
+
+bool CPeopleSql::CanChangeFamilies()
+{
+    return true;
+}
+
+bool CPeopleSql::CanChangeFamily(const CObjectID&)
+{
+    return true;
+}
+
+QList<CObjectID> CPeopleSql::GetFamiliesWithFolder(const CObjectID& folder)
+{
+    FamilyCache& cache = Families();
+    return FamilyCache::ListQuery(*this, cache.homeFolder, cache.familiesOfFolder, folder,
+                                  kSelectFamiliesWithoutFolder, kSelectFamiliesWithFolder);
+}
+
+QList<CObjectID> CPeopleSql::GetFamiliesWithoutFolder()
+{
+    return GetFamiliesWithFolder(CObjectID());
+}
+
+CObjectID CPeopleSql::GetFamilyFolder(const CObjectID& family)
+{
+    FamilyCache& cache = Families();
+    return FamilyCache::EntryQuery(*this, cache.homeFolder, cache.familiesOfFolder, family, kSelectHomeFolder);
+}
+
+bool CPeopleSql::HasFamilyFolder(const CObjectID& family)
+{
+    return !GetFamilyFolder(family).IsEmpty();
+}
+
+void CPeopleSql::SetFamilyFolder(const CObjectID& family, const CObjectID& folder)
+{
+    if (folder.IsEmpty())
+        sql::Run(m_context.Statements(), kClearHomeFolder, {sql::IdValue(family)});
+    else
+        sql::Run(m_context.Statements(), kSetHomeFolder, {sql::IdValue(folder), sql::IdValue(family)});
+
+    // The home folder is no row of FamilyFolders, so it does not join the further folders.
+    FamilyCache& cache = Families();
+    cache.familiesOfFolder.RemoveValue(family);
+    cache.homeFolder.Set(family, folder);
+    if (cache.familiesOfFolder.Has(folder))
+        cache.familiesOfFolder.AddLink(folder, family);
+    Fire(FamilyFolderEvent(family, folder));
+}
+
+// Further folders
+
+void CPeopleSql::AddFamilyToFolder(const CObjectID& family, const CObjectID& folder)
+{
+    if (folder.IsEmpty())
+        return;
+    sql::Run(m_context.Statements(), kAddFurtherFolder, {sql::IdValue(family), sql::IdValue(folder)});
+    FamilyCache& cache = Families();
+    if (cache.foldersOfFamily.Has(family))
+        cache.foldersOfFamily.AddLink(family, folder);
+    Fire(FamilyAddFolderEvent(family, folder));
+    Fire(FamilyFolderEvent(family, folder));
+    Fire(FamilyEvent());
+    Fire(FolderEvent());
+}
+
+QList<CObjectID> CPeopleSql::GetFamilyFolders(const CObjectID& family)
+{
+    FamilyCache& cache = Families();
+    if (!cache.foldersOfFamily.Has(family)) {
+        const QList<CObjectID> folders = sql::ReadIdColumn(
+            sql::Run(m_context.Statements(), kSelectFurtherFolders, {sql::IdValue(family)}).get());
+        cache.foldersOfFamily.MarkLoaded(family);
+        for (const CObjectID& folder : folders)
+            cache.foldersOfFamily.AddLink(family, folder);
+    }
+    return ToList(cache.foldersOfFamily.Get(family));
+}
+
+bool CPeopleSql::IsFamilyInFolder(const CObjectID& family, const CObjectID& folder)
+{
+    return GetFamilyFolders(family).contains(folder);
+}
+
+void CPeopleSql::RemoveFamilyFromFolder(const CObjectID& family, const CObjectID& folder)
+{
+    // No folder is no membership, as adding to no folder is none.
+    if (folder.IsEmpty())
+        return;
+    sql::Run(m_context.Statements(), kRemoveFurtherFolder, {sql::IdValue(family), sql::IdValue(folder)});
+    Families().foldersOfFamily.RemoveLink(family, folder);
+    Fire(FamilyRemoveFolderEvent(family, folder));
+    Fire(FamilyFolderEvent(family, folder));
+    Fire(FamilyEvent());
+    Fire(FolderEvent());
+    if (GetFamilyFolder(family) == folder)
+        SetFamilyFolder(family, CObjectID());
+}
+
+// Members
+
+void CPeopleSql::FamilyCache::LoadAllMembers(CPeopleSql& people)
+{
+    FamilyCache& cache = people.Families();
+    struct Row {
+        CObjectID family;
+        CObjectID subject;
+        CFamilyMemberInfo info;
+    };
+    const sql::Value job = sql::JobValue(people.JobId());
+    std::vector<Row> rows;
+    {
+        const std::unique_ptr<sql::Result> result = sql::Run(people.m_context.Statements(), kSelectJobMembers, {job});
+        while (result && result->Next()) {
+            const Row row{sql::ReadId(*result, 0), sql::ReadId(*result, 1), ReadMemberInfo(*result, 2)};
+            if (!row.family.IsEmpty() && !row.subject.IsEmpty())
+                rows.push_back(row);
+        }
+    }
+    const QList<CObjectID> subjects =
+        sql::ReadIdColumn(sql::Run(people.m_context.Statements(), kSelectJobSubjects, {job}).get());
+
+    // Lists the cache already holds are its own, kept in step by this store.
+    std::set<CObjectID> freshFamilies;
+    for (const CObjectID& family : people.GetIds(Kind::Family))
+        if (!cache.members.Has(family))
+            freshFamilies.insert(family);
+    std::set<CObjectID> freshSubjects;
+    for (const CObjectID& subject : subjects)
+        if (!cache.familiesOfItem.Has(subject))
+            freshSubjects.insert(subject);
+    for (const Row& row : rows) {
+        if (!cache.members.Has(row.family))
+            freshFamilies.insert(row.family);
+        if (!cache.familiesOfItem.Has(row.subject))
+            freshSubjects.insert(row.subject);
+    }
+    for (const CObjectID& family : freshFamilies) {
+        cache.members.MarkLoaded(family);
+        cache.memberInfo[family];
+    }
+    for (const CObjectID& subject : freshSubjects)
+        cache.familiesOfItem.MarkLoaded(subject);
+    for (const Row& row : rows) {
+        if (freshFamilies.count(row.family)) {
+            cache.members.AddLink(row.family, row.subject);
+            cache.memberInfo[row.family][row.subject] = row.info;
+        }
+        if (freshSubjects.count(row.subject))
+            cache.familiesOfItem.AddLink(row.subject, row.family);
+    }
+    cache.membersBulkLoaded = true;
+}
+
+QList<CObjectID> CPeopleSql::GetFamilyItems(const CObjectID& family)
+{
+    FamilyCache& cache = Families();
+    if (!cache.members.Has(family) && !cache.membersBulkLoaded)
+        FamilyCache::LoadAllMembers(*this);
+    if (!cache.members.Has(family)) {
+        const std::unique_ptr<sql::Result> rows =
+            sql::Run(m_context.Statements(), kSelectMembers, {sql::IdValue(family)});
+        FamilyCache::MemberInfos infos;
+        while (rows && rows->Next()) {
+            const CObjectID subject = sql::ReadId(*rows, 0);
+            if (!subject.IsEmpty())
+                infos[subject] = ReadMemberInfo(*rows, 1);
+        }
+        cache.members.MarkLoaded(family);
+        for (const auto& entry : infos)
+            cache.members.AddLink(family, entry.first);
+        cache.memberInfo[family] = infos;
+    }
+    return ToList(cache.members.Get(family));
+}
+
+void CPeopleSql::AddFamilyItem(const CObjectID& family, const CObjectID& item)
+{
+    sql::Run(m_context.Statements(), kAddMember, {sql::IdValue(family), sql::IdValue(item)});
+    FamilyCache& cache = Families();
+    if (cache.members.Has(family)) {
+        cache.members.AddLink(family, item);
+        // A member that was one already keeps its attributes.
+        cache.memberInfo[family].emplace(item, CFamilyMemberInfo());
+    }
+    if (cache.familiesOfItem.Has(item))
+        cache.familiesOfItem.AddLink(item, family);
+    Fire(FamilyItemsEvent(family));
+    Fire(FamilyEvent());
+}
+
+void CPeopleSql::RemoveFamilyItem(const CObjectID& family, const CObjectID& item)
+{
+    sql::Run(m_context.Statements(), kRemoveMember, {sql::IdValue(family), sql::IdValue(item)});
+    FamilyCache& cache = Families();
+    cache.members.RemoveLink(family, item);
+    cache.familiesOfItem.RemoveLink(item, family);
+    const auto infos = cache.memberInfo.find(family);
+    if (infos != cache.memberInfo.end())
+        infos->second.erase(item);
+    Fire(FamilyItemsEvent(family));
+    Fire(FamilyEvent());
+}
+
+CFamilyMemberInfo CPeopleSql::GetFamilyMemberInfo(const CObjectID& family, const CObjectID& item)
+{
+    FamilyCache& cache = Families();
+    if (!cache.memberInfo.count(family))
+        GetFamilyItems(family);
+    const FamilyCache::MemberInfos& infos = cache.memberInfo[family];
+    const auto found = infos.find(item);
+    return found == infos.end() ? CFamilyMemberInfo() : found->second;
+}
+
+void CPeopleSql::SetFamilyMemberInfo(const CObjectID& family, const CObjectID& item, const CFamilyMemberInfo& info)
+{
+    sql::StatementCache& statements = m_context.Statements();
+    sql::InTransaction(m_context.Connection(), [&] {
+        sql::Run(statements, kSetSortOrder,
+                 {sql::Value::TextOrNull(info.SortOrder), sql::IdValue(family), sql::IdValue(item)});
+        if (info.Responsible)
+            sql::Run(statements, kSetResponsible, {sql::IdValue(item), sql::IdValue(family)});
+        else
+            // A cleared flag is stored too, or the member would be responsible again after
+            // the next reset.
+            sql::Run(statements, kClearResponsible, {sql::IdValue(family), sql::IdValue(item)});
+    });
+
+    // Only members have rows, so only members have attributes.
+    FamilyCache& cache = Families();
+    const auto infos = cache.memberInfo.find(family);
+    if (infos != cache.memberInfo.end()) {
+        const auto member = infos->second.find(item);
+        if (member != infos->second.end())
+            member->second = info;
+        if (info.Responsible)
+            for (auto& entry : infos->second)
+                entry.second.Responsible = entry.first == item;
+    }
+    Fire(FamilyItemsEvent(family));
+    Fire(FamilyEvent());
+}
+
+QList<CObjectID> CPeopleSql::GetItemFamilies(const CObjectID& item)
+{
+    FamilyCache& cache = Families();
+    if (!cache.familiesOfItem.Has(item) && !cache.membersBulkLoaded)
+        FamilyCache::LoadAllMembers(*this);
+    if (!cache.familiesOfItem.Has(item)) {
+        const QList<CObjectID> families =
+            sql::ReadIdColumn(sql::Run(m_context.Statements(), kSelectItemFamilies, {sql::IdValue(item)}).get());
+        cache.familiesOfItem.MarkLoaded(item);
+        for (const CObjectID& family : families)
+            cache.familiesOfItem.AddLink(item, family);
+    }
+    return ToList(cache.familiesOfItem.Get(item));
+}
+
+QList<CObjectID> CPeopleSql::GetItemFamiliesInSet(const CObjectID& item, const CObjectID& set)
+{
+    std::vector<std::pair<CStringW, CObjectID>> named;
+    for (const CObjectID& family : GetItemFamilies(item))
+        if (GetFamilySetOfFamily(family) == set)
+            named.emplace_back(GetFamilyName(family) + family.text(), family);
+    std::sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<CObjectID> ids;
+    for (const auto& entry : named)
+        ids.append(entry.second);
+    return ids;
+}
+
+CObjectID CPeopleSql::GetItemFamily(const CObjectID& item)
+{
+    const QList<CObjectID> families = GetItemFamiliesInSet(item, CObjectID());
+    return families.isEmpty() ? CObjectID() : families.first();
+}
+
+bool CPeopleSql::IsItemInFamily(const CObjectID& item)
+{
+    return !GetItemFamiliesInSet(item, CObjectID()).isEmpty();
+}
+
+// What the other kinds' changes mean for the family caches
+
+void CPeopleSql::DropItemFromFamilyCaches(const CObjectID& item)
+{
+    FamilyCache& cache = Families();
+    cache.members.RemoveValue(item);
+    cache.familiesOfItem.RemoveKey(item);
+    for (auto& infos : cache.memberInfo)
+        infos.second.erase(item);
+}
+
+void CPeopleSql::NoteNewItemForFamilies(const CObjectID& item)
+{
+    Families().familiesOfItem.MarkLoaded(item);
+}
+
+void CPeopleSql::DropFolderFromFamilyCaches(const CObjectID& folder)
+{
+    if (folder.IsEmpty())
+        return;
+    // The database leaves the folder's families without a home folder.
+    FamilyCache& cache = Families();
+    std::set<CObjectID> homed = cache.homeFolder.IdsOf(folder);
+    const std::set<CObjectID> listed = cache.familiesOfFolder.Get(folder);
+    homed.insert(listed.begin(), listed.end());
+    cache.familiesOfFolder.RemoveKey(folder);
+    const bool withoutLoaded = cache.familiesOfFolder.Has(CObjectID());
+    for (const CObjectID& family : homed) {
+        cache.homeFolder.Set(family, CObjectID());
+        if (withoutLoaded)
+            cache.familiesOfFolder.AddLink(CObjectID(), family);
+    }
+    cache.foldersOfFamily.RemoveValue(folder);
+}

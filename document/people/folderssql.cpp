@@ -1,0 +1,421 @@
+// Folders in the SQL job: the rows of `Folders` with their detail values (`FolderDetails`
+// columns for fields of all jobs, `FolderExtras` rows for the others), their tree and
+// `FolderTags`.
+
+#include "document/people/peoplesql.h"
+
+#include "document/people/peoplesqlkind.h"
+#include "document/store/documentruntime.h"
+#include "document/store/peopleevents.h"
+#include "foundation/myexception.h"
+#include "sql/statementcache.h"
+#include "sql/transaction.h"
+
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+using namespace peoplesql;
+
+namespace {
+
+constexpr sql::Statement kSelectFolders = "SELECT FolderID FROM Folders WHERE JobID=?";
+constexpr sql::Statement kSelectTopFolders = "SELECT FolderID FROM Folders WHERE JobID=? AND ParentID IS NULL";
+constexpr sql::Statement kSelectChildFolders = "SELECT FolderID FROM Folders WHERE ParentID=?";
+constexpr sql::Statement kSelectParent = "SELECT ParentID FROM Folders WHERE FolderID=?";
+constexpr sql::Statement kSelectJobTree = "SELECT FolderID,ParentID FROM Folders WHERE JobID=?";
+constexpr sql::Statement kFindByGid = "SELECT FolderID FROM Folders WHERE JobID=? AND FolderGID=?";
+constexpr sql::Statement kFindByKey = "SELECT FolderID FROM Folders WHERE JobID=? AND FolderKey=?";
+constexpr sql::Statement kFindByKeyInAnyJob = "SELECT FolderID FROM Folders WHERE FolderKey=?";
+constexpr sql::Statement kSelectJob = "SELECT JobID FROM Folders WHERE FolderID=?";
+// The record's columns after the column fields; the job's records add the id after them.
+constexpr const char* kRecordColumns =
+    "CreatedAt,CreatedBy,Folders.FolderGID,Folders.FolderKey,Folders.Name,Folders.ExcludeOnline,"
+    "Folders.PresentOnline";
+constexpr const char* kRecordTables = " FROM Folders LEFT JOIN FolderDetails USING (FolderID)";
+constexpr const char* kOneRecord = " WHERE Folders.FolderID=?";
+constexpr const char* kJobRecords = ",Folders.FolderID";
+constexpr const char* kJobRecordsWhere = " WHERE Folders.JobID=?";
+constexpr sql::Statement kSelectExtras =
+    "SELECT FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue FROM FolderExtras WHERE FolderID=?";
+constexpr sql::Statement kSelectJobExtras =
+    "SELECT FolderExtras.FolderID,FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue "
+    "FROM FolderExtras JOIN Folders USING (FolderID) WHERE Folders.JobID=?";
+constexpr sql::Statement kSelectTags = "SELECT Tag FROM FolderTags WHERE FolderID=?";
+// Every folder of the job, with a NULL tag for one without tags.
+constexpr sql::Statement kSelectJobTags =
+    "SELECT Folders.FolderID,FolderTags.Tag FROM Folders LEFT JOIN FolderTags USING (FolderID) "
+    "WHERE Folders.JobID=?";
+constexpr sql::Statement kInsertFolder =
+    "INSERT INTO Folders (JobID,FolderGID,FolderKey,ParentID,Name,ExcludeOnline,PresentOnline,CreatedAt,CreatedBy) "
+    "VALUES (?,?,?,?,?,?,?,?,?)";
+constexpr sql::Statement kSelectLastId = "SELECT LAST_INSERT_ID()";
+constexpr sql::Statement kSelectInsertedKey = "SELECT FolderKey FROM Folders WHERE FolderID=LAST_INSERT_ID()";
+constexpr sql::Statement kDeleteOrderItems = "DELETE FROM OrderItems WHERE FolderID=?";
+// The subfolders of a removed folder take its place in the tree.
+constexpr sql::Statement kLiftSubfolders = "UPDATE Folders SET ParentID=? WHERE ParentID=?";
+constexpr sql::Statement kDeleteFolder = "DELETE FROM Folders WHERE FolderID=?";
+constexpr sql::Statement kMoveFolder = "UPDATE Folders SET ParentID=? WHERE FolderID=?";
+constexpr sql::Statement kSetKey = "UPDATE Folders SET FolderKey=? WHERE FolderID=?";
+constexpr sql::Statement kRename = "UPDATE Folders SET Name=? WHERE FolderID=?";
+constexpr sql::Statement kSetExcludeOnline = "UPDATE Folders SET ExcludeOnline=? WHERE FolderID=?";
+constexpr sql::Statement kSetPresentOnline = "UPDATE Folders SET PresentOnline=? WHERE FolderID=?";
+constexpr sql::Statement kUpsertExtra =
+    "INSERT INTO FolderExtras (FolderID,FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue) VALUES (?:7) "
+    "ON DUPLICATE KEY UPDATE TextValue=VALUES(TextValue),IntegerValue=VALUES(IntegerValue),"
+    "FloatValue=VALUES(FloatValue),DateValue=VALUES(DateValue),BlobValue=VALUES(BlobValue)";
+constexpr sql::Statement kDeleteExtra = "DELETE FROM FolderExtras WHERE FolderID=? AND FieldID=?";
+
+constexpr KindText kFolders{"Folder",   kSelectFolders, kFindByGid,    kFindByKey,       kFindByKeyInAnyJob,
+                            kSelectJob, kSetKey,        kSelectExtras, kSelectJobExtras, kUpsertExtra,
+                            kDeleteExtra};
+
+// A folder's record from a row of the record select: the name and the two flag words follow
+// the common columns.
+void ReadFolderRow(sql::Result& row, const CFieldStorageSplit& split, CFolderRecord& record)
+{
+    const unsigned name = ReadRecordStart(row, 0, split, record);
+    record.Name = sql::ReadText(row, name);
+    record.ExcludeOnline = DWORD(sql::ReadInt(row, name + 1));
+    record.PresentOnline = DWORD(sql::ReadInt(row, name + 2));
+}
+
+} // namespace
+
+struct CPeopleSql::FolderCache : KindCache<CFolderRecord> {
+    // folder -> parent (empty: top level)
+    std::map<CObjectID, CObjectID> parents;
+    // parent (empty: the top level) -> children; an entry is a complete list
+    CIdLinkIndex children;
+    bool treeLoaded = false;
+
+    CTagsIndex tags;
+    bool tagsLoaded = false;
+
+    // Every folder record of the job at once; records already cached stay as they are.
+    static void LoadJobRecords(CPeopleSql& people)
+    {
+        const CDetailsFields& fields = people.FieldSets().FolderFields;
+        const CDetailsValues none;
+        const CFieldStorageSplit split(fields, none, true);
+        const CStringA select = RecordSelect(people.m_context.Connection(), kFolders.kind, split, kRecordColumns) +
+                                kJobRecords + kRecordTables + kJobRecordsWhere;
+        FolderCache& cache = people.Folders();
+        std::map<CObjectID, CFolderRecord> loaded =
+            ReadJobRecords(people.m_context, kFolders, select, unsigned(split.GetColumnCount()) + 7, fields,
+                           cache.records, [&](sql::Result& row, const CObjectID&, CFolderRecord* record) {
+                               if (record)
+                                   ReadFolderRow(row, split, *record);
+                           });
+        for (auto& entry : loaded)
+            cache.records.emplace(entry.first, std::move(entry.second));
+        cache.recordsLoaded = true;
+    }
+
+    // One folder's record as the single-row statements read it.
+    static CFolderRecord ReadRecord(CPeopleSql& people, const CObjectID& folder)
+    {
+        const CDetailsFields& fields = people.FieldSets().FolderFields;
+        const CDetailsValues none;
+        const CFieldStorageSplit split(fields, none, true);
+        const CStringA select = RecordSelect(people.m_context.Connection(), kFolders.kind, split, kRecordColumns) +
+                                kRecordTables + kOneRecord;
+        return ReadOneRecord<CFolderRecord>(people.m_context, kFolders, people.Folders().recordStatement, select,
+                                            fields, folder, [&](sql::Result& row, CFolderRecord& record) {
+                                                ReadFolderRow(row, split, record);
+                                            });
+    }
+
+    // The whole tree of the job: every folder's parent and every complete child list.
+    static void LoadJobTree(CPeopleSql& people)
+    {
+        const std::unique_ptr<sql::Result> rows =
+            sql::Run(people.m_context.Statements(), kSelectJobTree, {sql::JobValue(people.JobId())});
+        std::vector<std::pair<CObjectID, CObjectID>> links;
+        while (rows && rows->Next()) {
+            const CObjectID folder = sql::ReadId(*rows, 0);
+            if (!folder.IsEmpty())
+                links.emplace_back(folder, sql::ReadId(*rows, 1));
+        }
+        FolderCache& cache = people.Folders();
+        cache.parents.clear();
+        cache.children.Clear();
+        cache.children.MarkLoaded(CObjectID());
+        for (const auto& link : links) {
+            cache.parents[link.first] = link.second;
+            cache.children.MarkLoaded(link.first);
+        }
+        for (const auto& link : links)
+            cache.children.AddLink(link.second, link.first);
+        cache.treeLoaded = true;
+    }
+
+    // The tags of every folder of the job; a folder without tags gets an empty set.
+    static void LoadJobTags(CPeopleSql& people)
+    {
+        const std::unique_ptr<sql::Result> rows =
+            sql::Run(people.m_context.Statements(), kSelectJobTags, {sql::JobValue(people.JobId())});
+        std::map<CObjectID, std::set<CStringW>> loaded;
+        sql::Value value;
+        while (rows && rows->Next()) {
+            const CObjectID folder = sql::ReadId(*rows, 0);
+            if (folder.IsEmpty())
+                continue;
+            std::set<CStringW>& tags = loaded[folder];
+            if (rows->GetColumn(1, value))
+                tags.insert(value.ToCString());
+        }
+        FolderCache& cache = people.Folders();
+        for (const auto& entry : loaded)
+            if (!cache.tags.Has(entry.first))
+                cache.tags.Set(entry.first, entry.second);
+        cache.tagsLoaded = true;
+    }
+};
+
+CPeopleSql::FolderCache& CPeopleSql::Folders()
+{
+    return CacheOfJob(m_folders, JobId());
+}
+
+CFolderRecord& CPeopleSql::GetCachedFolderRecord(const CObjectID& folder)
+{
+    {
+        FolderCache& cache = Folders();
+        const auto found = cache.records.find(folder);
+        if (found != cache.records.end())
+            return found->second;
+        if (!cache.recordsLoaded && !folder.IsEmpty()) {
+            FolderCache::LoadJobRecords(*this);
+            const auto loaded = cache.records.find(folder);
+            if (loaded != cache.records.end())
+                return loaded->second;
+        }
+    }
+    CFolderRecord record = FolderCache::ReadRecord(*this, folder);
+    return Folders().records.emplace(folder, std::move(record)).first->second;
+}
+
+CObjectID CPeopleSql::AddFolder(const CObjectID& parent, const CStringW& name, const CDetailsValues& values)
+{
+    CFolderRecord record;
+    record.Name = name;
+    record.Values = values;
+    return InsertFolder(record, parent);
+}
+
+CObjectID CPeopleSql::InsertFolder(const CFolderRecord& record, const CObjectID& parent)
+{
+    const NewRow row = NewRowFor(record);
+    const CFieldStorageSplit split(FieldSets().FolderFields, record.Values, false);
+
+    sql::Server& connection = m_context.Connection();
+    sql::InTransaction(connection, [&] {
+        sql::RunOnce(connection, kInsertFolder,
+                     {sql::JobValue(JobId()), sql::Value::TextOrNull(row.gid), sql::Value(row.key), sql::IdValue(parent),
+                      sql::Value(record.Name), sql::Value(std::uint32_t(record.ExcludeOnline)),
+                      sql::Value(std::uint32_t(record.PresentOnline)), StampTime(row.stamp), StampCreator(row.stamp)});
+        InsertNewObjectDetails(connection, kFolders.kind, split, false);
+    });
+    const auto [id, storedKey] = ReadInserted(m_context, kSelectLastId, kSelectInsertedKey);
+
+    FolderCache& cache = Folders();
+    NoteInserted(cache, record, id, storedKey, row);
+    cache.parents[id] = parent;
+    if (cache.children.Has(parent))
+        cache.children.AddLink(parent, id);
+    cache.children.MarkLoaded(id);
+    // The record's tags are not written: the new folder has none.
+    cache.tags.Set(id, {});
+    Fire(AddFolderEvent(id));
+    Fire(FolderEvent());
+    return id;
+}
+
+void CPeopleSql::RemoveFolder(const CObjectID& folder)
+{
+    const CObjectID parent = GetParentFolder(folder);
+    sql::StatementCache& statements = m_context.Statements();
+    sql::InTransaction(m_context.Connection(), [&] {
+        sql::Run(statements, kDeleteOrderItems, {sql::IdValue(folder)});
+        sql::Run(statements, kLiftSubfolders, {sql::IdValue(parent), sql::IdValue(folder)});
+        sql::Run(statements, kDeleteFolder, {sql::IdValue(folder)});
+    });
+
+    FolderCache& cache = Folders();
+    ForgetRemoved(cache, folder);
+    cache.tags.Remove(folder);
+    // Every subfolder now hangs under the removed folder's parent. The parent's list stays
+    // complete only when the removed folder's own list was.
+    for (auto& entry : cache.parents)
+        if (entry.second == folder)
+            entry.second = parent;
+    if (cache.children.Has(folder)) {
+        if (cache.children.Has(parent))
+            for (const CObjectID& child : cache.children.Get(folder))
+                cache.children.AddLink(parent, child);
+    } else {
+        cache.children.RemoveKey(parent);
+    }
+    cache.children.RemoveKey(folder);
+    cache.children.RemoveValue(folder);
+    cache.parents.erase(folder);
+
+    DropFolderFromItemCaches(folder);
+    DropFolderFromFamilyCaches(folder);
+    m_context.FolderRemoved(folder);
+    Fire(RemoveFolderEvent(folder));
+    Fire(FolderEvent());
+}
+
+void CPeopleSql::MoveFolder(const CObjectID& folder, const CObjectID& parent)
+{
+    const CObjectID previous = GetParentFolder(folder);
+    if (previous == parent)
+        return;
+    // Under itself or below itself the folder would leave the tree in a cycle.
+    if (!CanMoveFolder(folder, parent))
+        THROW_HR(E_INVALIDARG);
+    sql::Run(m_context.Statements(), kMoveFolder, {sql::IdValue(parent), sql::IdValue(folder)});
+
+    FolderCache& cache = Folders();
+    cache.parents[folder] = parent;
+    cache.children.RemoveLink(previous, folder);
+    if (cache.children.Has(parent))
+        cache.children.AddLink(parent, folder);
+    Fire(MoveFolderEvent(folder, previous, parent));
+    Fire(FolderEvent());
+}
+
+bool CPeopleSql::CanChangeFolders()
+{
+    return true;
+}
+
+bool CPeopleSql::CanMoveFolder(const CObjectID& folder, const CObjectID& parent)
+{
+    if (folder == parent)
+        return false;
+    // Bounded by the folders seen, so a damaged tree cannot hold the walk.
+    std::set<CObjectID> seen;
+    for (CObjectID p = GetParentFolder(parent); !p.IsEmpty(); p = GetParentFolder(p)) {
+        if (p == folder)
+            return false;
+        if (!seen.insert(p).second)
+            break;
+    }
+    return GetParentFolder(folder) != parent;
+}
+
+QList<CObjectID> CPeopleSql::GetChildFolders(const CObjectID& parent)
+{
+    FolderCache& cache = Folders();
+    if (!cache.children.Has(parent) && !cache.treeLoaded)
+        FolderCache::LoadJobTree(*this);
+    if (!cache.children.Has(parent)) {
+        const QList<CObjectID> ids = sql::ReadIdColumn(
+            (parent.IsEmpty() ? sql::Run(m_context.Statements(), kSelectTopFolders, {sql::JobValue(JobId())})
+                              : sql::Run(m_context.Statements(), kSelectChildFolders, {sql::IdValue(parent)}))
+                .get());
+        cache.children.MarkLoaded(parent);
+        for (const CObjectID& child : ids) {
+            cache.children.AddLink(parent, child);
+            cache.parents[child] = parent;
+        }
+    }
+    return ToList(cache.children.Get(parent));
+}
+
+CObjectID CPeopleSql::GetParentFolder(const CObjectID& folder)
+{
+    FolderCache& cache = Folders();
+    if (!cache.parents.count(folder) && !cache.treeLoaded && !folder.IsEmpty())
+        FolderCache::LoadJobTree(*this);
+    auto found = cache.parents.find(folder);
+    if (found == cache.parents.end())
+        found = cache.parents
+                    .emplace(folder, sql::ReadSingleId(
+                                         sql::Run(m_context.Statements(), kSelectParent, {sql::IdValue(folder)}).get()))
+                    .first;
+    return found->second;
+}
+
+QList<CObjectID> CPeopleSql::GetTopFolders()
+{
+    return GetChildFolders(CObjectID());
+}
+
+// What the keyed operations see of folders
+
+KindView<CFolderRecord> CPeopleSql::FolderView()
+{
+    return {kFolders, Folders(), &CDetailsSetup::FolderFields, &CPeopleSql::GetCachedFolderRecord,
+            &CPeopleSql::FolderValuesChanged};
+}
+
+void CPeopleSql::FolderValuesChanged(const CObjectID& folder)
+{
+    Fire(FolderChangedEvent(folder));
+}
+
+CFolderRecord CPeopleSql::GetFolderRecord(const CObjectID& folder)
+{
+    return GetCachedFolderRecord(folder);
+}
+
+CStringW CPeopleSql::GetFolderName(const CObjectID& folder)
+{
+    return GetCachedFolderRecord(folder).Name;
+}
+
+void CPeopleSql::RenameFolder(const CObjectID& folder, const CStringW& name)
+{
+    sql::Run(m_context.Statements(), kRename, {sql::Value(name), sql::IdValue(folder)});
+    GetCachedFolderRecord(folder).Name = name;
+    Fire(RenameFolderEvent(folder));
+    Fire(FolderEvent());
+}
+
+std::set<CStringW> CPeopleSql::GetFolderTags(const CObjectID& folder)
+{
+    FolderCache& cache = Folders();
+    return CachedTags(m_context, cache.tags, cache.tagsLoaded, [this] { FolderCache::LoadJobTags(*this); }, kSelectTags,
+                      folder);
+}
+
+void CPeopleSql::SetFolderTags(const CObjectID& folder, const std::set<CStringW>& tags)
+{
+    if (folder.IsEmpty())
+        return;
+    WriteTags(m_context, "FolderTags", "FolderID", folder, tags);
+    Folders().tags.Set(folder, tags);
+    Fire(FolderTagsEvent(folder));
+    Fire(FolderEvent());
+}
+
+void CPeopleSql::SetFolderExcludeOnline(const CObjectID& folder, DWORD flags)
+{
+    sql::Run(m_context.Statements(), kSetExcludeOnline, {sql::Value(std::uint32_t(flags)), sql::IdValue(folder)});
+    GetCachedFolderRecord(folder).ExcludeOnline = flags;
+    Fire(FolderChangedEvent(folder));
+    Fire(FolderEvent());
+}
+
+DWORD CPeopleSql::GetFolderExcludeOnline(const CObjectID& folder)
+{
+    return GetCachedFolderRecord(folder).ExcludeOnline;
+}
+
+void CPeopleSql::SetFolderPresentOnline(const CObjectID& folder, DWORD flags)
+{
+    sql::Run(m_context.Statements(), kSetPresentOnline, {sql::Value(std::uint32_t(flags)), sql::IdValue(folder)});
+    GetCachedFolderRecord(folder).PresentOnline = flags;
+    Fire(FolderChangedEvent(folder));
+    Fire(FolderEvent());
+}
+
+DWORD CPeopleSql::GetFolderPresentOnline(const CObjectID& folder)
+{
+    return GetCachedFolderRecord(folder).PresentOnline;
+}

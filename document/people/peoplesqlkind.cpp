@@ -1,0 +1,199 @@
+#include "document/people/peoplesqlkind.h"
+
+#include "document/store/documentruntime.h"
+#include "foundation/systemhelpers.h"
+#include "sql/statementcache.h"
+#include "sql/transaction.h"
+
+namespace peoplesql {
+
+QList<CObjectID> Ids(CSqlStoreContext& context, const KindText& kind, CIdList& ids)
+{
+    if (!ids.IsLoaded())
+        ids.Load(sql::ReadIdColumn(
+            sql::Run(context.Statements(), kind.selectIds, {sql::JobValue(context.GetJobId())}).get()));
+    const std::vector<CObjectID>& sorted = ids.Sorted();
+    return QList<CObjectID>(sorted.begin(), sorted.end());
+}
+
+CObjectID FindByGid(CSqlStoreContext& context, const KindText& kind, const CStringA& gid)
+{
+    return sql::ReadSingleId(
+        sql::Run(context.Statements(), kind.findByGid, {sql::JobValue(context.GetJobId()), sql::Value::TextOrNull(gid)})
+            .get());
+}
+
+CObjectID FindByKey(CSqlStoreContext& context, const KindText& kind, const CStringW& key)
+{
+    return sql::ReadSingleId(
+        sql::Run(context.Statements(), kind.findByKey, {sql::JobValue(context.GetJobId()), sql::Value(key)}).get());
+}
+
+CObjectID FindByKeyInAnyJob(CSqlStoreContext& context, const KindText& kind, const CStringW& key)
+{
+    return sql::ReadSingleId(sql::Run(context.Statements(), kind.findByKeyInAnyJob, {sql::Value(key)}).get());
+}
+
+int JobOf(CSqlStoreContext& context, const KindText& kind, const CObjectID& id)
+{
+    const sql::Value job = sql::RunForValue(context.Statements(), kind.selectJob, {sql::IdValue(id)});
+    return job.IsNull() ? 0 : job.ToInt();
+}
+
+CreatedStamp StampForInsert(const CreatedStamp& stamp)
+{
+    CreatedStamp stamped = stamp;
+    if (stamped.Unstamped) {
+        QDateTime now = QDateTime::currentDateTimeUtc();
+        now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+        stamped.Stamp(now, GetUserAtComputer());
+    }
+    return stamped;
+}
+
+CStringW KeyForInsert(const CStringW& key)
+{
+    return key.empty() ? MakeRandomKey() : key;
+}
+
+sql::Value StampTime(const CreatedStamp& stamp)
+{
+    return stamp.CreatedAt.isNull() ? sql::Value() : sql::Value(stamp.CreatedAt);
+}
+
+sql::Value StampCreator(const CreatedStamp& stamp)
+{
+    return stamp.CreatedBy.isEmpty() ? sql::Value() : sql::Value(stamp.CreatedBy);
+}
+
+CStringA RecordSelect(sql::Server& connection, const char* kind, const CFieldStorageSplit& split,
+                      const char* columns)
+{
+    const CStringA details = DetailColumnNames(connection, (CStringA(kind) + "Details.").c_str(), split);
+    return "SELECT " + details + (details.empty() ? "" : ",") + columns;
+}
+
+void DeleteObject(CSqlStoreContext& context, const sql::Statement& deleteOrderItems, const sql::Statement& deleteRow,
+                  const CObjectID& id)
+{
+    sql::InTransaction(context.Connection(), [&] {
+        sql::Run(context.Statements(), deleteOrderItems, {sql::IdValue(id)});
+        sql::Run(context.Statements(), deleteRow, {sql::IdValue(id)});
+    });
+}
+
+std::pair<CObjectID, CStringW> ReadInserted(CSqlStoreContext& context, const sql::Statement& selectLastId,
+                                            const sql::Statement& selectInsertedKey)
+{
+    const CObjectID id(sql::RunForValue(context.Statements(), selectLastId).ToCString());
+    return {id, sql::RunForValue(context.Statements(), selectInsertedKey).ToCString()};
+}
+
+void WriteDetailValues(CSqlStoreContext& context, const KindText& kind, sql::HeldStatement& held,
+                       const CFieldStorageSplit& split, const CObjectID& id)
+{
+    sql::Server& connection = context.Connection();
+    const auto write = [&] {
+        if (split.GetColumnCount() > 0) {
+            sql::PreparedStmt& statement =
+                held.Get(connection, DetailsUpsertText(connection, kind.kind, split), split.GetColumnCount() + 1);
+            statement.Bind(0, sql::IdValue(id));
+            for (int i = 0; i < split.GetColumnCount(); ++i)
+                statement.Bind(unsigned(i + 1), DetailBindValue(split.GetColumnField(i), split.GetColumnValue(i)));
+            statement.Execute();
+        }
+        for (int i = 0; i < split.GetExtraCount(); ++i)
+            WriteDetailExtra(context.Statements(), kind.upsertExtra, kind.deleteExtra, id, split.GetExtraField(i),
+                             split.GetExtraValue(i));
+    };
+    if (split.GetExtraCount() == 0)
+        write();
+    else
+        sql::InTransaction(connection, write);
+}
+
+void WriteDetailValue(CSqlStoreContext& context, const KindText& kind,
+                      std::map<CObjectID, sql::HeldStatement>& held, const CDetailsField& field, const CObjectID& id,
+                      const VARIANT& value)
+{
+    if (field.Scope != DetailScopeAllJobs) {
+        WriteDetailExtra(context.Statements(), kind.upsertExtra, kind.deleteExtra, id, field, value);
+        return;
+    }
+    sql::Server& connection = context.Connection();
+    sql::PreparedStmt& statement = held[field.Id].Get(connection, DetailsUpsertText(connection, kind.kind, field), 2);
+    statement.Bind(0, sql::IdValue(id));
+    statement.Bind(1, DetailBindValue(field, value));
+    statement.Execute();
+}
+
+void NoteDetailValue(CDetailsValues& values, const CObjectID& field, const VARIANT& value)
+{
+    if (value.vt == VT_EMPTY)
+        values.RemoveValue(field);
+    else
+        values.SetValue(field, value);
+}
+
+void WriteLabel(CSqlStoreContext& context, const sql::Statement& remove, const sql::Statement& insert,
+                const CObjectID& id, const CStringW& label)
+{
+    sql::InTransaction(context.Connection(), [&] {
+        sql::Run(context.Statements(), remove, {sql::IdValue(id)});
+        if (!label.empty())
+            sql::Run(context.Statements(), insert, {sql::IdValue(id), sql::Value(label)});
+    });
+}
+
+QList<CObjectID> FindByLabel(CSqlStoreContext& context, const sql::Statement& select, CLabelIndex& labels,
+                             const CStringW& label)
+{
+    if (!labels.Has(label)) {
+        const QList<CObjectID> ids = sql::ReadIdColumn(
+            sql::Run(context.Statements(), select, {sql::JobValue(context.GetJobId()), sql::Value(label)}).get());
+        labels.MarkLoaded(label);
+        for (const CObjectID& id : ids)
+            labels.AddLink(label, id);
+    }
+    return ToList(labels.Get(label));
+}
+
+std::set<CStringW> ReadTags(CSqlStoreContext& context, const sql::Statement& select, const CObjectID& id)
+{
+    const std::unique_ptr<sql::Result> rows = sql::Run(context.Statements(), select, {sql::IdValue(id)});
+    std::set<CStringW> tags;
+    sql::Value value;
+    while (rows && rows->Next())
+        if (rows->GetColumn(0, value))
+            tags.insert(value.ToCString());
+    return tags;
+}
+
+void WriteTags(CSqlStoreContext& context, const char* table, const char* idColumn, const CObjectID& id,
+               const std::set<CStringW>& tags)
+{
+    sql::InTransaction(context.Connection(),
+                       [&] { ReplaceObjectTags(context.Statements(), table, idColumn, sql::IdValue(id), tags); });
+}
+
+QList<CObjectID> FindIdText(const IdTexts& texts, const CStringW& text)
+{
+    QList<CObjectID> found;
+    const auto range = texts.equal_range(text);
+    for (auto entry = range.first; entry != range.second; ++entry)
+        found.append(entry->second);
+    return found;
+}
+
+void ForgetIdText(IdTexts& texts, const CObjectID& id)
+{
+    for (auto entry = texts.begin(); entry != texts.end();)
+        entry = entry->second == id ? texts.erase(entry) : std::next(entry);
+}
+
+QList<CObjectID> ToList(const std::set<CObjectID>& ids)
+{
+    return QList<CObjectID>(ids.begin(), ids.end());
+}
+
+} // namespace peoplesql

@@ -1,0 +1,296 @@
+#pragma once
+
+// What the SQL part does alike for subjects, families and folders, over the statements of
+// each kind: its ids, finding by global id and key, the job of an object, keys, records
+// read whole for the job or one by one, detail values (the kind's details columns and
+// extras rows), labels and tags. Included by the people parts' files only.
+
+#include "document/details/details.h"
+#include "document/details/sqldetails.h"
+#include "document/people/createdstamp.h"
+#include "document/people/peoplesql.h"
+#include "document/people/sqlpeopleindex.h"
+#include "document/store/sqlstorecontext.h"
+#include "sql/rows.h"
+#include "sql/statement.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+
+namespace peoplesql {
+
+// The statements one kind keeps at the top of its file, and the name that makes its
+// tables: "<kind>Details" and "<kind>Extras", keyed "<kind>ID".
+struct KindText {
+    const char* kind;
+    sql::Statement selectIds;         // the job's ids (job)
+    sql::Statement findByGid;         // (job, global id)
+    sql::Statement findByKey;         // (job, key)
+    sql::Statement findByKeyInAnyJob; // (key)
+    sql::Statement selectJob;         // the object's job (id)
+    sql::Statement setKey;            // (key, id)
+    sql::Statement selectExtras;      // one object's extras rows from the field column on (id)
+    sql::Statement selectJobExtras;   // the job's extras rows: the id, then as above (job)
+    sql::Statement upsertExtra;       // (id, field, the five value columns)
+    sql::Statement deleteExtra;       // (id, field)
+};
+
+// The parts of a kind's cache that the three kinds keep alike.
+template <class Record>
+struct KindCache {
+    // The job the caches were filled for; another job's caches are never answered.
+    int job = 0;
+    CIdList ids;
+    std::map<CObjectID, Record> records;
+    bool recordsLoaded = false; // the whole job was read once
+    // The statements whose texts follow the column fields: one object's record, its
+    // details row, and one column per field id.
+    sql::HeldStatement recordStatement;
+    sql::HeldStatement detailsStatement;
+    std::map<CObjectID, sql::HeldStatement> fieldStatements;
+};
+
+// One kind as the part's keyed operations see it: its statements, the common part of its
+// cache, its field list in the setup, its cached records (read when missing) and what its
+// caches and events make of changed detail values.
+template <class Record>
+struct KindView {
+    const KindText& text;
+    KindCache<Record>& cache;
+    CDetailsFields CDetailsSetup::*fields;
+    Record& (CPeopleSql::*record)(const CObjectID&);
+    void (CPeopleSql::*valuesChanged)(const CObjectID&);
+};
+
+// The cache of the open job: a new one when there is none or it was filled for another job.
+template <class Cache>
+Cache& CacheOfJob(std::shared_ptr<Cache>& cache, int job)
+{
+    if (!cache || cache->job != job) {
+        cache = std::make_shared<Cache>();
+        cache->job = job;
+    }
+    return *cache;
+}
+
+// The job's ids of the kind, read on first use.
+QList<CObjectID> Ids(CSqlStoreContext& context, const KindText& kind, CIdList& ids);
+CObjectID FindByGid(CSqlStoreContext& context, const KindText& kind, const CStringA& gid);
+CObjectID FindByKey(CSqlStoreContext& context, const KindText& kind, const CStringW& key);
+CObjectID FindByKeyInAnyJob(CSqlStoreContext& context, const KindText& kind, const CStringW& key);
+int JobOf(CSqlStoreContext& context, const KindText& kind, const CObjectID& id);
+// Stores the key; a cached record takes it.
+template <class Record>
+void WriteKey(CSqlStoreContext& context, const KindText& kind, std::map<CObjectID, Record>& records,
+              const CObjectID& id, const CStringW& key)
+{
+    sql::Run(context.Statements(), kind.setKey, {sql::Value(key), sql::IdValue(id)});
+    const auto found = records.find(id);
+    if (found != records.end())
+        found->second.Key = key;
+}
+
+// A new object's stamp, global id and key: the record's own, else made now (the stamp in
+// whole seconds, as the database keeps them, so the cached stamp is the stored one).
+CreatedStamp StampForInsert(const CreatedStamp& stamp);
+CStringW KeyForInsert(const CStringW& key);
+struct NewRow {
+    CreatedStamp stamp;
+    CStringA gid;
+    CStringW key;
+};
+template <class Record>
+NewRow NewRowFor(Record record)
+{
+    const CStringA gid = GetObjectGid(record);
+    return {StampForInsert(record.Created), gid.empty() ? NewObjectGid() : gid, KeyForInsert(record.Key)};
+}
+// The new object in the cache: its id listed and its record as the database holds it.
+template <class Record>
+Record& NoteInserted(KindCache<Record>& cache, const Record& record, const CObjectID& id, const CStringW& storedKey,
+                     const NewRow& row)
+{
+    cache.ids.Add(id);
+    Record& cached = cache.records[id] = record;
+    cached.Id = id;
+    cached.Key = storedKey;
+    cached.Gid = row.gid;
+    cached.Created = row.stamp;
+    return cached;
+}
+// A removed object leaves the list of ids and the records.
+template <class Record>
+void ForgetRemoved(KindCache<Record>& cache, const CObjectID& id)
+{
+    cache.ids.Remove(id);
+    cache.records.erase(id);
+}
+// The stamp as the insert binds it: NULL for a null time or no creator.
+sql::Value StampTime(const CreatedStamp& stamp);
+sql::Value StampCreator(const CreatedStamp& stamp);
+
+// "SELECT <kind>Details.`a`,...,<columns>": the split's column fields, then the record's
+// own columns.
+CStringA RecordSelect(sql::Server& connection, const char* kind, const CFieldStorageSplit& split,
+                      const char* columns);
+// The columns every kind's record starts with, from first on: the column fields' values,
+// the stamp, the global id and the key. Answers the column after them.
+template <class Record>
+unsigned ReadRecordStart(sql::Result& row, unsigned first, const CFieldStorageSplit& split, Record& record)
+{
+    ReadDetailColumns(row, first, split, record.Values);
+    const unsigned n = first + unsigned(split.GetColumnCount());
+    sql::Value value;
+    const QDateTime at = row.GetColumn(n, value) ? value.ToDateTime() : QDateTime();
+    const QString by = row.GetColumn(n + 1, value) ? value.ToQString() : QString();
+    record.Created.Stamp(at, by);
+    if (row.GetColumn(n + 2, value))
+        record.Gid = value.ToStdString();
+    if (row.GetColumn(n + 3, value))
+        record.Key = value.ToCString();
+    return n + 4;
+}
+
+// Every record of the job the cache does not hold, with its extras: the select (its id the
+// column idColumn, the job bound) prepared for this one read, then the kind's job extras.
+// Each row with an id goes to onRow, with the record to fill when the row is the first of
+// a record not cached; a record that comes once per label counts its first row.
+template <class Record, class OnRow>
+std::map<CObjectID, Record> ReadJobRecords(CSqlStoreContext& context, const KindText& kind, const CStringA& select,
+                                           unsigned idColumn, const CDetailsFields& fields,
+                                           const std::map<CObjectID, Record>& cached, OnRow onRow)
+{
+    std::map<CObjectID, Record> fresh;
+    std::set<CObjectID> seen;
+    {
+        const std::unique_ptr<sql::PreparedStmt> statement = context.Connection().Prepare(select, 1);
+        statement->Bind(0, sql::JobValue(context.GetJobId()));
+        const std::unique_ptr<sql::Result> rows = statement->Execute();
+        while (rows && rows->Next()) {
+            const CObjectID id = sql::ReadId(*rows, idColumn);
+            if (id.IsEmpty())
+                continue;
+            Record* record = nullptr;
+            if (seen.insert(id).second && !cached.count(id)) {
+                record = &fresh[id];
+                record->Id = id;
+            }
+            onRow(*rows, id, record);
+        }
+    }
+    if (!fresh.empty()) {
+        const std::unique_ptr<sql::Result> rows =
+            sql::Run(context.Statements(), kind.selectJobExtras, {sql::JobValue(context.GetJobId())});
+        while (rows && rows->Next()) {
+            const auto found = fresh.find(sql::ReadId(*rows, 0));
+            if (found != fresh.end())
+                ReadDetailExtraRow(*rows, 1, fields, found->second.Values);
+        }
+    }
+    return fresh;
+}
+
+// One object's record: its row through the held select (the id bound; a record holding
+// only its id when there is no row), read by readRow, then its extras.
+template <class Record, class ReadRow>
+Record ReadOneRecord(CSqlStoreContext& context, const KindText& kind, sql::HeldStatement& held,
+                     const CStringA& select, const CDetailsFields& fields, const CObjectID& id, ReadRow readRow)
+{
+    Record record;
+    record.Id = id;
+    sql::PreparedStmt& statement = held.Get(context.Connection(), select, 1);
+    statement.Bind(0, sql::IdValue(id));
+    std::unique_ptr<sql::Result> row = statement.Execute();
+    if (!row || !row->Next())
+        return record;
+    readRow(*row, record);
+    sql::Drain(row.get());
+    row.reset();
+
+    const std::unique_ptr<sql::Result> extras = sql::Run(context.Statements(), kind.selectExtras, {sql::IdValue(id)});
+    while (extras && extras->Next())
+        ReadDetailExtraRow(*extras, 0, fields, record.Values);
+    return record;
+}
+
+// Deletes the object's order items and its row in one transaction; the database drops what
+// hangs on the row.
+void DeleteObject(CSqlStoreContext& context, const sql::Statement& deleteOrderItems, const sql::Statement& deleteRow,
+                  const CObjectID& id);
+// The id and the stored key of the row the connection inserted last.
+std::pair<CObjectID, CStringW> ReadInserted(CSqlStoreContext& context, const sql::Statement& selectLastId,
+                                            const sql::Statement& selectInsertedKey);
+
+// Writes the object's values of the split's fields: its details row for the column fields,
+// then its extras rows, in one transaction when there are extras. Nothing is cached here,
+// so that nothing is cached or announced before the commit.
+void WriteDetailValues(CSqlStoreContext& context, const KindText& kind, sql::HeldStatement& held,
+                       const CFieldStorageSplit& split, const CObjectID& id);
+// Writes one value: the field's column of the details row, or its extras row.
+void WriteDetailValue(CSqlStoreContext& context, const KindText& kind,
+                      std::map<CObjectID, sql::HeldStatement>& held, const CDetailsField& field, const CObjectID& id,
+                      const VARIANT& value);
+// The values after one field was written: an empty value leaves them.
+void NoteDetailValue(CDetailsValues& values, const CObjectID& field, const VARIANT& value);
+
+// Replaces the object's label (delete, then insert unless empty) in one transaction, so that
+// a failed insert does not leave the object without its label.
+void WriteLabel(CSqlStoreContext& context, const sql::Statement& remove, const sql::Statement& insert,
+                const CObjectID& id, const CStringW& label);
+// The label index and a cached record after the object's label changed.
+template <class Record>
+void NoteLabel(CLabelIndex& labels, std::map<CObjectID, Record>& records, const CObjectID& id, const CStringW& label)
+{
+    const auto found = records.find(id);
+    if (found != records.end())
+        found->second.Label = label;
+    labels.RemoveValue(id);
+    if (!label.empty() && labels.Has(label))
+        labels.AddLink(label, id);
+}
+// The ids with the label, read into the index when it has none for the label.
+QList<CObjectID> FindByLabel(CSqlStoreContext& context, const sql::Statement& select, CLabelIndex& labels,
+                             const CStringW& label);
+
+// The tags of one object (the tag column first).
+std::set<CStringW> ReadTags(CSqlStoreContext& context, const sql::Statement& select, const CObjectID& id);
+// The object's tags from the index: the whole job's read first (loadAll) while they are not,
+// then the one object's when the index still has none; none for the empty id.
+template <class LoadAll>
+std::set<CStringW> CachedTags(CSqlStoreContext& context, CTagsIndex& tags, bool allLoaded, LoadAll loadAll,
+                              const sql::Statement& select, const CObjectID& id)
+{
+    if (id.IsEmpty())
+        return {};
+    if (!tags.Has(id) && !allLoaded)
+        loadAll();
+    if (!tags.Has(id))
+        tags.Set(id, ReadTags(context, select, id));
+    return tags.Get(id);
+}
+// Makes the object's tag rows exactly the set, in one transaction.
+void WriteTags(CSqlStoreContext& context, const char* table, const char* idColumn, const CObjectID& id,
+               const std::set<CStringW>& tags);
+
+// Identifying text -> ids, compared without case, in the order they were entered.
+using IdTexts = std::multimap<CStringW, CObjectID, NoCaseTextLess>;
+// The index over the ids' identifying texts; valuesOf gives an id's detail values.
+template <class ValuesOf>
+IdTexts BuildIdTexts(const CDetailsFields& fields, const QList<CObjectID>& ids, ValuesOf valuesOf)
+{
+    IdTexts texts;
+    for (const CObjectID& id : ids) {
+        const QString text = GetDetailsIdText(fields, valuesOf(id));
+        if (!text.isEmpty())
+            texts.emplace(text.toStdU16String(), id);
+    }
+    return texts;
+}
+QList<CObjectID> FindIdText(const IdTexts& texts, const CStringW& text);
+void ForgetIdText(IdTexts& texts, const CObjectID& id);
+
+QList<CObjectID> ToList(const std::set<CObjectID>& ids);
+
+} // namespace peoplesql

@@ -1,0 +1,874 @@
+// Subjects in the SQL job: the rows of `Subjects` with their labels, detail values
+// (`SubjectDetails` columns for fields of all jobs, `SubjectExtras` rows for the others),
+// home folders, further folders and relationships (`SubjectFolders`), and the job's height
+// indicators.
+
+#include "document/people/peoplesql.h"
+
+#include "document/people/peoplesqlkind.h"
+#include "document/store/documentruntime.h"
+#include "document/store/peopleevents.h"
+#include "platform/variant.h"
+#include "sql/statementcache.h"
+#include "sql/transaction.h"
+
+#include <map>
+#include <set>
+#include <tuple>
+#include <vector>
+
+using namespace peoplesql;
+
+namespace {
+
+// Subjects
+constexpr sql::Statement kSelectSubjects = "SELECT SubjectID FROM Subjects WHERE JobID=?";
+constexpr sql::Statement kFindByGid = "SELECT SubjectID FROM Subjects WHERE JobID=? AND SubjectGID=?";
+constexpr sql::Statement kFindByKey = "SELECT SubjectID FROM Subjects WHERE JobID=? AND SubjectKey=?";
+constexpr sql::Statement kFindByKeyInAnyJob = "SELECT SubjectID FROM Subjects WHERE SubjectKey=?";
+constexpr sql::Statement kSelectJob = "SELECT JobID FROM Subjects WHERE SubjectID=?";
+constexpr sql::Statement kSetKey = "UPDATE Subjects SET SubjectKey=? WHERE SubjectID=?";
+constexpr sql::Statement kSelectByLabel =
+    "SELECT Labels.SubjectID FROM Subjects LEFT JOIN SubjectLabels AS Labels USING (SubjectID) "
+    "WHERE Subjects.JobID=? AND Labels.Label=?";
+constexpr sql::Statement kDeleteLabel = "DELETE FROM SubjectLabels WHERE SubjectID=?";
+constexpr sql::Statement kInsertLabel = "INSERT INTO SubjectLabels (SubjectID,Label) VALUES (?,?)";
+constexpr sql::Statement kSelectExtras =
+    "SELECT FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue FROM SubjectExtras WHERE SubjectID=?";
+constexpr sql::Statement kSelectJobExtras =
+    "SELECT SubjectExtras.SubjectID,FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue "
+    "FROM SubjectExtras JOIN Subjects USING (SubjectID) WHERE Subjects.JobID=?";
+// The record's columns after the column fields; the job's records add the id at the end.
+constexpr const char* kRecordColumns =
+    "CreatedAt,CreatedBy,Subjects.SubjectGID,Subjects.SubjectKey,SubjectLabels.Label";
+constexpr const char* kRecordTables =
+    " FROM Subjects LEFT JOIN SubjectDetails USING (SubjectID) "
+    "LEFT JOIN SubjectLabels ON (Subjects.SubjectID=SubjectLabels.SubjectID)";
+constexpr const char* kOneRecord = " WHERE Subjects.SubjectID=?";
+constexpr const char* kJobRecords = ",Subjects.SubjectID";
+constexpr const char* kJobRecordsWhere = " WHERE Subjects.JobID=?";
+constexpr sql::Statement kInsertSubject =
+    "INSERT INTO Subjects (SubjectGID,SubjectKey,JobID,FolderID,CreatedAt,CreatedBy) VALUES (?,?,?,?,?,?)";
+constexpr sql::Statement kInsertLabelAfterSubject =
+    "INSERT INTO SubjectLabels (SubjectID,Label) VALUES (LAST_INSERT_ID(),?)";
+constexpr sql::Statement kSelectLastId = "SELECT LAST_INSERT_ID()";
+constexpr sql::Statement kSelectInsertedKey = "SELECT SubjectKey FROM Subjects WHERE SubjectID=LAST_INSERT_ID()";
+constexpr sql::Statement kDeleteOrderItems = "DELETE FROM OrderItems WHERE SubjectID=?";
+constexpr sql::Statement kDeleteSubject = "DELETE FROM Subjects WHERE SubjectID=?";
+constexpr sql::Statement kUpsertExtra =
+    "INSERT INTO SubjectExtras (SubjectID,FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue) "
+    "VALUES (?:7) ON DUPLICATE KEY UPDATE TextValue=VALUES(TextValue),IntegerValue=VALUES(IntegerValue),"
+    "FloatValue=VALUES(FloatValue),DateValue=VALUES(DateValue),BlobValue=VALUES(BlobValue)";
+constexpr sql::Statement kDeleteExtra = "DELETE FROM SubjectExtras WHERE SubjectID=? AND FieldID=?";
+
+// Height indicators
+constexpr sql::Statement kSelectHeights =
+    "SELECT (SELECT TextValue FROM JobSettings WHERE JobID=? AND KeyName='IndicatorCode1'),"
+    "(SELECT TextValue FROM JobSettings WHERE JobID=? AND KeyName='IndicatorHeight1'),"
+    "(SELECT TextValue FROM JobSettings WHERE JobID=? AND KeyName='IndicatorCode2'),"
+    "(SELECT TextValue FROM JobSettings WHERE JobID=? AND KeyName='IndicatorHeight2')";
+constexpr sql::Statement kDeleteSetting = "DELETE FROM JobSettings WHERE JobID=? AND KeyName=?";
+constexpr sql::Statement kUpsertSetting =
+    "INSERT INTO JobSettings (JobID,KeyName,TextValue) VALUES (?,?,?) ON DUPLICATE KEY UPDATE "
+    "TextValue=VALUES(TextValue)";
+constexpr const char* kIndicatorCode1 = "IndicatorCode1";
+constexpr const char* kIndicatorHeight1 = "IndicatorHeight1";
+constexpr const char* kIndicatorCode2 = "IndicatorCode2";
+constexpr const char* kIndicatorHeight2 = "IndicatorHeight2";
+
+// Folders and relationships
+constexpr sql::Statement kSelectHome = "SELECT FolderID FROM Subjects WHERE SubjectID=?";
+constexpr sql::Statement kSelectJobHomes = "SELECT SubjectID,FolderID FROM Subjects WHERE JobID=?";
+constexpr sql::Statement kSetHome = "UPDATE Subjects SET FolderID=? WHERE SubjectID=?";
+constexpr sql::Statement kClearHome = "UPDATE Subjects SET FolderID=NULL WHERE SubjectID=?";
+constexpr sql::Statement kSelectWithFolder = "SELECT SubjectID FROM Subjects WHERE JobID=? AND FolderID=?";
+constexpr sql::Statement kSelectWithoutFolder = "SELECT SubjectID FROM Subjects WHERE JobID=? AND FolderID IS NULL";
+constexpr sql::Statement kInsertFurther = "INSERT IGNORE INTO SubjectFolders (SubjectID,FolderID,Type) VALUES (?,?,0)";
+constexpr sql::Statement kDeleteFurther = "DELETE FROM SubjectFolders WHERE SubjectID=? AND FolderID=? AND Type>=0";
+constexpr sql::Statement kSelectFurther = "SELECT FolderID FROM SubjectFolders WHERE SubjectID=? AND Type>=0";
+constexpr sql::Statement kCountFurther =
+    "SELECT COUNT(*) FROM SubjectFolders WHERE SubjectID=? AND FolderID=? AND Type>=0";
+// Every subject of the job with its home folder and each further folder, one row per pair.
+constexpr sql::Statement kSelectJobFolderSets =
+    "SELECT Subjects.SubjectID,Subjects.FolderID,SubjectFolders.FolderID FROM Subjects "
+    "LEFT JOIN SubjectFolders ON (SubjectFolders.SubjectID=Subjects.SubjectID AND SubjectFolders.Type>=0) "
+    "WHERE Subjects.JobID=?";
+constexpr sql::Statement kSelectFolderMembers =
+    "(SELECT SubjectID FROM Subjects WHERE FolderID=?) UNION "
+    "(SELECT SubjectID FROM SubjectFolders WHERE FolderID=? AND Type>=0)";
+constexpr sql::Statement kAddRelation = "REPLACE INTO SubjectFolders (SubjectID,FolderID,Type) VALUES (?,?,-1)";
+constexpr sql::Statement kSetRelation =
+    "REPLACE INTO SubjectFolders (SubjectID,FolderID,Type,Relationship) VALUES (?,?,-1,?)";
+constexpr sql::Statement kDeleteRelation = "DELETE FROM SubjectFolders WHERE SubjectID=? AND FolderID=? AND Type=-1";
+constexpr sql::Statement kDeleteRelations = "DELETE FROM SubjectFolders WHERE SubjectID=? AND Type=-1";
+constexpr sql::Statement kSelectRelationFolders = "SELECT FolderID FROM SubjectFolders WHERE SubjectID=? AND Type=-1";
+constexpr sql::Statement kSelectItemRelations =
+    "SELECT FolderID,Relationship FROM SubjectFolders WHERE SubjectID=? AND Type=-1";
+constexpr sql::Statement kSelectFolderRelations =
+    "SELECT SubjectID,Relationship FROM SubjectFolders WHERE FolderID=? AND Type=-1";
+
+constexpr KindText kSubjects{"Subject",    kSelectSubjects, kFindByGid,       kFindByKey,   kFindByKeyInAnyJob,
+                             kSelectJob,   kSetKey,         kSelectExtras,    kSelectJobExtras, kUpsertExtra,
+                             kDeleteExtra};
+
+bool SameTextNoCase(const CStringW& a, const CStringW& b)
+{
+    const NoCaseTextLess less;
+    return !less(a, b) && !less(b, a);
+}
+
+// A subject's record from a row of the record select: the label follows the common columns.
+void ReadSubjectRow(sql::Result& row, const CFieldStorageSplit& split, CSubjectRecord& record)
+{
+    const unsigned label = ReadRecordStart(row, 0, split, record);
+    sql::Value value;
+    if (row.GetColumn(label, value))
+        record.Label = value.ToCString();
+}
+
+// The relations of one side (key -> other, text) read into the index when it has none of
+// the key.
+void ReadRelations(CSqlStoreContext& context, const sql::Statement& select, CRelationIndex& index,
+                   const CObjectID& key)
+{
+    if (index.Has(key))
+        return;
+    std::vector<std::pair<CObjectID, CStringW>> rows;
+    const std::unique_ptr<sql::Result> result = sql::Run(context.Statements(), select, {sql::IdValue(key)});
+    while (result && result->Next())
+        rows.emplace_back(sql::ReadId(*result, 0), sql::ReadText(*result, 1));
+    index.MarkLoaded(key);
+    for (const auto& row : rows)
+        index.Set(key, row.first, row.second);
+}
+
+} // namespace
+
+struct CPeopleSql::SubjectCache : KindCache<CSubjectRecord> {
+    CLabelIndex labels;
+    std::map<CObjectID, CStringW> sortNames;
+    IdTexts idTexts;
+    bool idTextsStale = true;
+
+    HeightSettings heights;
+    bool heightsStale = true;
+
+    // subject -> home folder id (empty: known to have none)
+    CIdTextIndex homeFolders;
+    bool homesLoaded = false;
+    // folder (empty: none) -> the subjects at home there
+    CIdLinkIndex homeSubjects;
+    // subject -> its home folder and further folders
+    CIdLinkIndex folderSets;
+    bool folderSetsLoaded = false;
+    // folder -> the subjects that have it as home or further folder
+    CIdLinkIndex folderMembers;
+    CRelationIndex relationsBySubject;
+    CRelationIndex relationsByFolder;
+
+    // Every record of the job, with its extras: two statements. Records already cached are
+    // kept, since they may hold what only the cache has (the flags of a new subject).
+    static void LoadJobRecords(CPeopleSql& people)
+    {
+        const CDetailsFields& fields = people.FieldSets().ItemFields;
+        const CDetailsValues none;
+        const CFieldStorageSplit split(fields, none, true);
+        sql::Server& connection = people.m_context.Connection();
+        const CStringA select =
+            RecordSelect(connection, kSubjects.kind, split, kRecordColumns) + kJobRecords + kRecordTables + kJobRecordsWhere;
+        SubjectCache& cache = people.Subjects();
+        std::map<CObjectID, CSubjectRecord> read = ReadJobRecords(
+            people.m_context, kSubjects, select, unsigned(split.GetColumnCount()) + 5, fields, cache.records,
+            [&](sql::Result& row, const CObjectID&, CSubjectRecord* record) {
+                if (record)
+                    ReadSubjectRow(row, split, *record);
+            });
+        SubjectCache& filled = people.Subjects();
+        for (auto& entry : read)
+            filled.records.emplace(entry.first, std::move(entry.second));
+        filled.recordsLoaded = true;
+    }
+
+    // One subject's record: the joined row and the extras.
+    static CSubjectRecord ReadRecord(CPeopleSql& people, const CObjectID& item)
+    {
+        const CDetailsFields& fields = people.FieldSets().ItemFields;
+        const CDetailsValues none;
+        const CFieldStorageSplit split(fields, none, true);
+        const CStringA select =
+            RecordSelect(people.m_context.Connection(), kSubjects.kind, split, kRecordColumns) + kRecordTables + kOneRecord;
+        return ReadOneRecord<CSubjectRecord>(people.m_context, kSubjects, people.Subjects().recordStatement, select,
+                                             fields, item,
+                                             [&](sql::Result& row, CSubjectRecord& record) {
+                                                 ReadSubjectRow(row, split, record);
+                                             });
+    }
+
+    // The home folder of every subject of the job that has no entry yet.
+    static void LoadJobHomes(CPeopleSql& people)
+    {
+        const std::unique_ptr<sql::Result> rows =
+            sql::Run(people.m_context.Statements(), kSelectJobHomes, {sql::JobValue(people.JobId())});
+        std::map<CObjectID, CObjectID> read;
+        while (rows && rows->Next())
+            read[sql::ReadId(*rows, 0)] = sql::ReadId(*rows, 1);
+        SubjectCache& cache = people.Subjects();
+        for (const auto& home : read)
+            if (!cache.homeFolders.Has(home.first))
+                cache.homeFolders.Set(home.first, home.second.text());
+        cache.homesLoaded = true;
+    }
+
+    // The folder set of every subject of the job that has none yet; the folders' member
+    // lists come out whole as well.
+    static void LoadJobFolderSets(CPeopleSql& people)
+    {
+        const std::unique_ptr<sql::Result> rows =
+            sql::Run(people.m_context.Statements(), kSelectJobFolderSets, {sql::JobValue(people.JobId())});
+        std::map<CObjectID, CObjectID> homes;
+        std::map<CObjectID, std::set<CObjectID>> further;
+        while (rows && rows->Next()) {
+            const CObjectID item = sql::ReadId(*rows, 0);
+            homes[item] = sql::ReadId(*rows, 1);
+            std::set<CObjectID>& folders = further[item];
+            const CObjectID folder = sql::ReadId(*rows, 2);
+            if (!folder.IsEmpty())
+                folders.insert(folder);
+        }
+
+        SubjectCache& cache = people.Subjects();
+        std::map<CObjectID, std::set<CObjectID>> members;
+        for (const auto& home : homes) {
+            const CObjectID& item = home.first;
+            if (!cache.homeFolders.Has(item))
+                cache.homeFolders.Set(item, home.second.text());
+            std::set<CObjectID> set = further[item];
+            const CObjectID homeFolder(cache.homeFolders.Get(item));
+            if (!homeFolder.IsEmpty())
+                set.insert(homeFolder);
+            for (const CObjectID& folder : set)
+                members[folder].insert(item);
+            if (cache.folderSets.Has(item))
+                continue;
+            cache.folderSets.MarkLoaded(item);
+            for (const CObjectID& folder : set)
+                cache.folderSets.AddLink(item, folder);
+        }
+        for (const auto& folder : members) {
+            if (cache.folderMembers.Has(folder.first))
+                continue;
+            for (const CObjectID& member : folder.second)
+                cache.folderMembers.AddLink(folder.first, member);
+        }
+        cache.homesLoaded = true;
+        cache.folderSetsLoaded = true;
+    }
+
+    // One subject's folder set: its home folder and its further folders.
+    static void FillFolderSet(CPeopleSql& people, const CObjectID& item)
+    {
+        const CObjectID home = people.GetItemFolder(item);
+        const QList<CObjectID> further = sql::ReadIdColumn(
+            sql::Run(people.m_context.Statements(), kSelectFurther, {sql::IdValue(item)}).get());
+        SubjectCache& cache = people.Subjects();
+        cache.folderSets.MarkLoaded(item);
+        if (!home.IsEmpty())
+            cache.folderSets.AddLink(item, home);
+        for (const CObjectID& folder : further)
+            cache.folderSets.AddLink(item, folder);
+    }
+
+    static const CIdLinkIndex& FolderSets(CPeopleSql& people, const CObjectID& item)
+    {
+        SubjectCache& cache = people.Subjects();
+        if (!cache.folderSets.Has(item)) {
+            if (!cache.folderSetsLoaded)
+                LoadJobFolderSets(people);
+            if (!cache.folderSets.Has(item))
+                FillFolderSet(people, item);
+        }
+        return people.Subjects().folderSets;
+    }
+
+    // What a subject's change of folder or relation means for the lists that are loaded.
+    void LinkFolder(const CObjectID& item, const CObjectID& folder)
+    {
+        if (folderSets.Has(item))
+            folderSets.AddLink(item, folder);
+        if (folderMembers.Has(folder))
+            folderMembers.AddLink(folder, item);
+    }
+    void UnlinkFolder(const CObjectID& item, const CObjectID& folder)
+    {
+        if (folderSets.Has(item))
+            folderSets.RemoveLink(item, folder);
+        if (folderMembers.Has(folder))
+            folderMembers.RemoveLink(folder, item);
+    }
+    void SetRelation(const CObjectID& item, const CObjectID& folder, const CStringW& text)
+    {
+        if (relationsBySubject.Has(item))
+            relationsBySubject.Set(item, folder, text);
+        if (relationsByFolder.Has(folder))
+            relationsByFolder.Set(folder, item, text);
+    }
+};
+
+CPeopleSql::SubjectCache& CPeopleSql::Subjects()
+{
+    return CacheOfJob(m_subjects, JobId());
+}
+
+CSubjectRecord& CPeopleSql::GetCachedItemRecord(const CObjectID& item)
+{
+    SubjectCache& cache = Subjects();
+    auto found = cache.records.find(item);
+    if (found != cache.records.end())
+        return found->second;
+    if (!cache.recordsLoaded) {
+        SubjectCache::LoadJobRecords(*this);
+        found = cache.records.find(item);
+        if (found != cache.records.end())
+            return found->second;
+    }
+    // A subject the job did not have when it was read: read alone (a record holding only
+    // its id when there is no such subject).
+    CSubjectRecord record = SubjectCache::ReadRecord(*this, item);
+    return Subjects().records.emplace(item, std::move(record)).first->second;
+}
+
+// Adding and removing subjects
+
+CObjectID CPeopleSql::AddItemWithFlags(const CObjectID& folder, bool flags)
+{
+    CSubjectRecord record;
+    record.Flags = flags;
+    return InsertItem(record, folder);
+}
+
+CObjectID CPeopleSql::AddItemWithId(const CObjectID& folder, const VARIANT& idValue, const CStringW& label)
+{
+    const CObjectID field = GetIdFieldId(FieldSets().ItemFields);
+    if (field.IsEmpty())
+        return CObjectID();
+    CDetailsValues values;
+    values.SetValue(field, idValue);
+    return AddItemWithValues(folder, label, values);
+}
+
+CObjectID CPeopleSql::AddItemWithValues(const CObjectID& folder, const CStringW& label, const CDetailsValues& values)
+{
+    CSubjectRecord record;
+    record.Label = label;
+    record.Values = values;
+    return InsertItem(record, folder);
+}
+
+CObjectID CPeopleSql::InsertItem(const CSubjectRecord& record, const CObjectID& folder)
+{
+    const NewRow row = NewRowFor(record);
+    const CFieldStorageSplit split(FieldSets().ItemFields, record.Values, false);
+
+    CObjectID id;
+    CStringW storedKey;
+    sql::Server& connection = m_context.Connection();
+    sql::StatementCache& statements = m_context.Statements();
+    sql::InTransaction(connection, [&] {
+        sql::RunOnce(connection, kInsertSubject,
+                     {sql::Value(row.gid), sql::Value(row.key), sql::JobValue(JobId()), sql::IdValue(folder),
+                      StampTime(row.stamp), StampCreator(row.stamp)});
+        InsertNewObjectDetails(connection, kSubjects.kind, split, true);
+        if (!record.Label.empty())
+            sql::Run(statements, kInsertLabelAfterSubject, {sql::Value(record.Label)});
+        // Read inside the transaction, so that a failure here leaves no subject behind.
+        std::tie(id, storedKey) = ReadInserted(m_context, kSelectLastId, kSelectInsertedKey);
+    });
+
+    SubjectCache& cache = Subjects();
+    NoteInserted(cache, record, id, storedKey, row);
+
+    cache.homeFolders.Set(id, folder.text());
+    if (cache.homeSubjects.Has(folder))
+        cache.homeSubjects.AddLink(folder, id);
+    cache.folderSets.MarkLoaded(id);
+    if (!folder.IsEmpty()) {
+        cache.folderSets.AddLink(id, folder);
+        if (cache.folderMembers.Has(folder))
+            cache.folderMembers.AddLink(folder, id);
+    }
+    cache.relationsBySubject.MarkLoaded(id);
+    if (!record.Label.empty() && cache.labels.Has(record.Label))
+        cache.labels.AddLink(record.Label, id);
+    NoteNewItemForFamilies(id);
+    InvalidateItemTextCache(id);
+
+    Fire(AddItemEvent(id));
+    Fire(ItemEvent());
+    if (!folder.IsEmpty())
+        Fire(FolderEvent());
+    return id;
+}
+
+void CPeopleSql::RemoveItem(const CObjectID& item)
+{
+    DeleteObject(m_context, kDeleteOrderItems, kDeleteSubject, item);
+
+    SubjectCache& cache = Subjects();
+    ForgetRemoved(cache, item);
+    cache.homeFolders.Remove(item);
+    cache.homeSubjects.RemoveValue(item);
+    cache.folderSets.RemoveKey(item);
+    cache.folderMembers.RemoveValue(item);
+    cache.relationsBySubject.RemoveKey(item);
+    cache.relationsByFolder.RemoveOther(item);
+    // A removed subject is found by none of its texts any more.
+    cache.labels.RemoveValue(item);
+    cache.sortNames.erase(item);
+    ForgetIdText(cache.idTexts, item);
+    DropItemFromFamilyCaches(item);
+    m_context.SubjectRemoved(item);
+
+    Fire(RemoveItemEvent(item));
+    Fire(ItemEvent());
+    Fire(FolderEvent());
+}
+
+// What the keyed operations see of subjects
+
+KindView<CSubjectRecord> CPeopleSql::SubjectView()
+{
+    return {kSubjects, Subjects(), &CDetailsSetup::ItemFields, &CPeopleSql::GetCachedItemRecord,
+            &CPeopleSql::ItemValuesChanged};
+}
+
+// Sort names and identifying texts follow the values.
+void CPeopleSql::ItemValuesChanged(const CObjectID& item)
+{
+    InvalidateItemTextCache(item);
+    FireChanged(Kind::Subject, item);
+}
+
+// Flags and records
+
+void CPeopleSql::SetItemFlags(const CObjectID& item, bool)
+{
+    // The job database has no column for the flag.
+    FireChanged(Kind::Subject, item);
+}
+
+bool CPeopleSql::GetItemFlags(const CObjectID& item)
+{
+    return Exists(Kind::Subject, item) && GetCachedItemRecord(item).Flags;
+}
+
+CSubjectRecord CPeopleSql::GetItemRecord(const CObjectID& item)
+{
+    return GetCachedItemRecord(item);
+}
+
+// Labels
+
+CStringW CPeopleSql::GetItemLabel(const CObjectID& item)
+{
+    return GetCachedItemRecord(item).Label;
+}
+
+QList<CObjectID> CPeopleSql::FindItemsByLabel(const CStringW& label)
+{
+    if (label.empty())
+        return {};
+    return FindByLabel(m_context, kSelectByLabel, Subjects().labels, label);
+}
+
+void CPeopleSql::SetItemLabel(const CObjectID& item, const CStringW& label)
+{
+    WriteLabel(m_context, kDeleteLabel, kInsertLabel, item, label);
+    SubjectCache& cache = Subjects();
+    NoteLabel(cache.labels, cache.records, item, label);
+    FireChanged(Kind::Subject, item);
+}
+
+// Names and texts
+
+CStringW CPeopleSql::GetItemLastName(const CObjectID& item)
+{
+    return GetDetailsLastName(FieldSets().ItemFields, GetCachedItemRecord(item).Values).toStdU16String();
+}
+
+CStringW CPeopleSql::GetItemFirstName(const CObjectID& item)
+{
+    return GetDetailsFirstName(FieldSets().ItemFields, GetCachedItemRecord(item).Values).toStdU16String();
+}
+
+CStringW CPeopleSql::GetItemMiddleName(const CObjectID& item)
+{
+    return GetDetailsMiddleName(FieldSets().ItemFields, GetCachedItemRecord(item).Values).toStdU16String();
+}
+
+CStringW CPeopleSql::GetItemSortName(const CObjectID& item)
+{
+    {
+        const SubjectCache& cache = Subjects();
+        const auto cached = cache.sortNames.find(item);
+        if (cached != cache.sortNames.end())
+            return cached->second;
+    }
+    const CStringW last = GetItemLastName(item);
+    const CStringW first = GetItemFirstName(item);
+    const CStringW middle = GetItemMiddleName(item);
+    CStringW sortName;
+    for (char16_t c : last + u'\t' + first + u'\t' + middle)
+        if (c != u' ' && c != u'.' && c != u'-')
+            sortName += c;
+    Subjects().sortNames[item] = sortName;
+    return sortName;
+}
+
+QList<CObjectID> CPeopleSql::FindItemByIdText(const CStringW& text)
+{
+    if (Subjects().idTextsStale) {
+        const CDetailsFields& fields = FieldSets().ItemFields;
+        IdTexts built = BuildIdTexts(fields, GetIds(Kind::Subject), [this](const CObjectID& item) -> const CDetailsValues& {
+            return GetCachedItemRecord(item).Values;
+        });
+        SubjectCache& filled = Subjects();
+        filled.idTexts = std::move(built);
+        filled.idTextsStale = false;
+    }
+    return FindIdText(Subjects().idTexts, text);
+}
+
+void CPeopleSql::InvalidateItemTextCache(const CObjectID& item)
+{
+    SubjectCache& cache = Subjects();
+    cache.sortNames.erase(item);
+    cache.idTexts.clear();
+    cache.idTextsStale = true;
+}
+
+void CPeopleSql::DropItemTextCaches()
+{
+    SubjectCache& cache = Subjects();
+    cache.sortNames.clear();
+    cache.idTexts.clear();
+    cache.idTextsStale = true;
+}
+
+// Height indicators
+
+HeightSettings CPeopleSql::GetHeightSettings()
+{
+    if (Subjects().heightsStale) {
+        const sql::Value job = sql::JobValue(JobId());
+        const std::unique_ptr<sql::Result> row =
+            sql::Run(m_context.Statements(), kSelectHeights, {job, job, job, job});
+        HeightSettings read;
+        if (row && row->Next()) {
+            const CStringW code1 = sql::ReadText(*row, 0);
+            const CStringW code2 = sql::ReadText(*row, 2);
+            read.IndicatorCode1 = code1.empty() ? WCHAR(0) : WCHAR(code1[0]);
+            read.IndicatorHeight1 = sql::ReadText(*row, 1);
+            read.IndicatorCode2 = code2.empty() ? WCHAR(0) : WCHAR(code2[0]);
+            read.IndicatorHeight2 = sql::ReadText(*row, 3);
+        }
+        SubjectCache& filled = Subjects();
+        filled.heights = read;
+        filled.heightsStale = false;
+    }
+    return Subjects().heights;
+}
+
+void CPeopleSql::SetHeightSettings(const HeightSettings& settings)
+{
+    const std::pair<const char*, CStringW> values[] = {
+        {kIndicatorCode1, settings.IndicatorCode1 ? CStringW(1, settings.IndicatorCode1) : CStringW()},
+        {kIndicatorHeight1, settings.IndicatorHeight1},
+        {kIndicatorCode2, settings.IndicatorCode2 ? CStringW(1, settings.IndicatorCode2) : CStringW()},
+        {kIndicatorHeight2, settings.IndicatorHeight2},
+    };
+    // One transaction, so that the four values are never left half written.
+    sql::InTransaction(m_context.Connection(), [&] {
+        const sql::Value job = sql::JobValue(JobId());
+        for (const auto& value : values) {
+            if (value.second.empty())
+                sql::Run(m_context.Statements(), kDeleteSetting, {job, sql::Value(value.first)});
+            else
+                sql::Run(m_context.Statements(), kUpsertSetting, {job, sql::Value(value.first), sql::Value(value.second)});
+        }
+    });
+    Subjects().heightsStale = true;
+    Fire(HeightSettingsChangeEvent());
+}
+
+bool CPeopleSql::SetItemHeight(const CObjectID& item, const CStringW& height)
+{
+    const CObjectID field = GetHeightFieldId(FieldSets().ItemFields);
+    if (field.IsEmpty())
+        return false;
+    SetDetailValue(Kind::Subject, item, field, VariantFromQString(QString::fromStdU16String(height)));
+    return true;
+}
+
+CStringW CPeopleSql::GetItemHeight(const CObjectID& item)
+{
+    const CObjectID field = GetHeightFieldId(FieldSets().ItemFields);
+    if (field.IsEmpty())
+        return CStringW();
+    return VariantToQString(GetDetailValue(Kind::Subject, item, field)).toStdU16String();
+}
+
+// Home folders and further folders. The home folder is never a `SubjectFolders` row, but
+// counts as one of the subject's folders: it is in its folder set and the folder's members.
+
+CObjectID CPeopleSql::GetItemFolder(const CObjectID& item)
+{
+    SubjectCache& cache = Subjects();
+    if (!cache.homeFolders.Has(item) && !cache.homesLoaded)
+        SubjectCache::LoadJobHomes(*this);
+    if (cache.homeFolders.Has(item))
+        return CObjectID(cache.homeFolders.Get(item));
+    const CObjectID folder(sql::RunForValue(m_context.Statements(), kSelectHome, {sql::IdValue(item)}).ToCString());
+    Subjects().homeFolders.Set(item, folder.text());
+    return folder;
+}
+
+bool CPeopleSql::HasItemFolder(const CObjectID& item)
+{
+    return !GetItemFolder(item).IsEmpty();
+}
+
+void CPeopleSql::SetItemFolder(const CObjectID& item, const CObjectID& folder)
+{
+    const CObjectID previous = GetItemFolder(item);
+    SubjectCache& cache = Subjects();
+    // The previous home folder stays in the subject's folder set only while it is also one of
+    // its further folders; asked only when a loaded list would show it.
+    const bool previousListed = !previous.IsEmpty() && previous != folder &&
+                                (cache.folderSets.Has(item) || cache.folderMembers.Has(previous));
+    bool previousStays = false;
+    if (previousListed)
+        previousStays = sql::RunForValue(m_context.Statements(), kCountFurther,
+                                         {sql::IdValue(item), sql::IdValue(previous)})
+                            .ToInt() > 0;
+    if (folder.IsEmpty())
+        sql::Run(m_context.Statements(), kClearHome, {sql::IdValue(item)});
+    else
+        sql::Run(m_context.Statements(), kSetHome, {sql::IdValue(folder), sql::IdValue(item)});
+
+    SubjectCache& after = Subjects();
+    after.homeSubjects.RemoveValue(item);
+    after.homeFolders.Set(item, folder.text());
+    if (after.homeSubjects.Has(folder))
+        after.homeSubjects.AddLink(folder, item);
+    if (previousListed && !previousStays)
+        after.UnlinkFolder(item, previous);
+    if (!folder.IsEmpty())
+        after.LinkFolder(item, folder);
+    Fire(ItemFolderEvent(item, folder));
+}
+
+QList<CObjectID> CPeopleSql::GetItemsWithFolder(const CObjectID& folder)
+{
+    SubjectCache& cache = Subjects();
+    if (!cache.homeSubjects.Has(folder)) {
+        const sql::Value job = sql::JobValue(JobId());
+        const QList<CObjectID> ids = sql::ReadIdColumn(
+            (folder.IsEmpty() ? sql::Run(m_context.Statements(), kSelectWithoutFolder, {job})
+                              : sql::Run(m_context.Statements(), kSelectWithFolder, {job, sql::IdValue(folder)}))
+                .get());
+        SubjectCache& filled = Subjects();
+        filled.homeSubjects.MarkLoaded(folder);
+        for (const CObjectID& id : ids) {
+            // A subject is at home in one folder only.
+            filled.homeSubjects.RemoveValue(id);
+            filled.homeSubjects.AddLink(folder, id);
+            filled.homeFolders.Set(id, folder.text());
+        }
+    }
+    return ToList(Subjects().homeSubjects.Get(folder));
+}
+
+QList<CObjectID> CPeopleSql::GetItemsWithoutFolder()
+{
+    return GetItemsWithFolder(CObjectID());
+}
+
+void CPeopleSql::AddItemToFolder(const CObjectID& item, const CObjectID& folder)
+{
+    if (folder.IsEmpty())
+        return;
+    sql::Run(m_context.Statements(), kInsertFurther, {sql::IdValue(item), sql::IdValue(folder)});
+    Subjects().LinkFolder(item, folder);
+    Fire(ItemAddFolderEvent(item, folder));
+    Fire(ItemFolderEvent(item, folder));
+    Fire(ItemEvent());
+    Fire(FolderEvent());
+}
+
+bool CPeopleSql::IsItemInFolder(const CObjectID& item, const CObjectID& folder)
+{
+    return SubjectCache::FolderSets(*this, item).Get(item).count(folder) != 0;
+}
+
+void CPeopleSql::RemoveItemFromFolder(const CObjectID& item, const CObjectID& folder)
+{
+    SubjectCache& cache = Subjects();
+    // The home folder is no membership row: it stays in the subject's set and the folder's
+    // members.
+    const bool listed = cache.folderSets.Has(item) || cache.folderMembers.Has(folder);
+    const bool home = listed && !folder.IsEmpty() && GetItemFolder(item) == folder;
+    sql::Run(m_context.Statements(), kDeleteFurther, {sql::IdValue(item), sql::IdValue(folder)});
+    if (!home)
+        Subjects().UnlinkFolder(item, folder);
+    Fire(ItemRemoveFolderEvent(item, folder));
+    Fire(ItemFolderEvent(item, folder));
+    Fire(ItemEvent());
+    Fire(FolderEvent());
+}
+
+QList<CObjectID> CPeopleSql::GetItemFolders(const CObjectID& item)
+{
+    return sql::ReadIdColumn(sql::Run(m_context.Statements(), kSelectFurther, {sql::IdValue(item)}).get());
+}
+
+QList<CObjectID> CPeopleSql::GetItemFolderSet(const CObjectID& item)
+{
+    return ToList(SubjectCache::FolderSets(*this, item).Get(item));
+}
+
+QList<CObjectID> CPeopleSql::GetFolderItems(const CObjectID& folder)
+{
+    SubjectCache& cache = Subjects();
+    if (!cache.folderMembers.Has(folder)) {
+        const QList<CObjectID> ids = sql::ReadIdColumn(
+            sql::Run(m_context.Statements(), kSelectFolderMembers, {sql::IdValue(folder), sql::IdValue(folder)})
+                .get());
+        SubjectCache& filled = Subjects();
+        filled.folderMembers.MarkLoaded(folder);
+        for (const CObjectID& id : ids)
+            filled.folderMembers.AddLink(folder, id);
+    }
+    return ToList(Subjects().folderMembers.Get(folder));
+}
+
+// Relationships: a subject related to a folder with a text, independent of its folders.
+
+void CPeopleSql::AddItemRelationship(const CObjectID& item, const CObjectID& folder)
+{
+    sql::Run(m_context.Statements(), kAddRelation, {sql::IdValue(item), sql::IdValue(folder)});
+    Subjects().SetRelation(item, folder, CStringW());
+    Fire(ItemAddRelationshipEvent(item, folder));
+    Fire(ItemRelationshipEvent(item, folder));
+    Fire(ItemEvent());
+    Fire(FolderEvent());
+}
+
+void CPeopleSql::SetItemRelationship(const CObjectID& item, const CObjectID& folder, const CStringW& text)
+{
+    sql::Run(m_context.Statements(), kSetRelation, {sql::IdValue(item), sql::IdValue(folder), sql::Value(text)});
+    Subjects().SetRelation(item, folder, text);
+    Fire(ItemSetRelationshipEvent(item, folder));
+    Fire(ItemRelationshipEvent(item, folder));
+    Fire(ItemEvent());
+    Fire(FolderEvent());
+}
+
+bool CPeopleSql::HasItemRelationship(const CObjectID& item, const CObjectID& folder)
+{
+    SubjectCache& cache = Subjects();
+    if (!cache.relationsByFolder.Has(folder) && cache.relationsBySubject.Has(item))
+        return cache.relationsBySubject.Find(item, folder);
+    GetFolderRelatedItems(folder);
+    return Subjects().relationsByFolder.Find(folder, item);
+}
+
+CStringW CPeopleSql::GetItemRelationship(const CObjectID& item, const CObjectID& folder)
+{
+    CStringW text;
+    SubjectCache& cache = Subjects();
+    if (!cache.relationsByFolder.Has(folder) && cache.relationsBySubject.Has(item)) {
+        cache.relationsBySubject.Find(item, folder, &text);
+        return text;
+    }
+    GetFolderRelatedItems(folder);
+    Subjects().relationsByFolder.Find(folder, item, &text);
+    return text;
+}
+
+void CPeopleSql::RemoveItemRelationship(const CObjectID& item, const CObjectID& folder)
+{
+    sql::Run(m_context.Statements(), kDeleteRelation, {sql::IdValue(item), sql::IdValue(folder)});
+    SubjectCache& cache = Subjects();
+    cache.relationsBySubject.Remove(item, folder);
+    cache.relationsByFolder.Remove(folder, item);
+    Fire(ItemRemoveRelationshipEvent(item, folder));
+    Fire(ItemFolderEvent(item, folder));
+    Fire(ItemEvent());
+    Fire(FolderEvent());
+}
+
+void CPeopleSql::RemoveItemRelationships(const CObjectID& item)
+{
+    sql::Run(m_context.Statements(), kDeleteRelations, {sql::IdValue(item)});
+    SubjectCache& cache = Subjects();
+    cache.relationsBySubject.RemoveKey(item);
+    cache.relationsByFolder.RemoveOther(item);
+    Fire(ItemRemoveRelationshipEvent(item, CObjectID()));
+    Fire(ItemFolderEvent(item, CObjectID()));
+    Fire(ItemEvent());
+    Fire(FolderEvent());
+}
+
+QList<CObjectID> CPeopleSql::GetItemRelationshipFolders(const CObjectID& item)
+{
+    return sql::ReadIdColumn(sql::Run(m_context.Statements(), kSelectRelationFolders, {sql::IdValue(item)}).get());
+}
+
+QList<CObjectID> CPeopleSql::GetItemRelationships(const CObjectID& item)
+{
+    ReadRelations(m_context, kSelectItemRelations, Subjects().relationsBySubject, item);
+    return ToList(Subjects().relationsBySubject.GetOthers(item));
+}
+
+QList<CObjectID> CPeopleSql::GetFolderRelatedItems(const CObjectID& folder)
+{
+    ReadRelations(m_context, kSelectFolderRelations, Subjects().relationsByFolder, folder);
+    return ToList(Subjects().relationsByFolder.GetOthers(folder));
+}
+
+// Order-item identification: related subjects by their relationship text first, then
+// subjects of that label at home in the folder, then any subject of that label.
+QList<CObjectID> CPeopleSql::FindItemsInFolderByText(const CObjectID& folder, const CStringW& text)
+{
+    QList<CObjectID> found;
+    for (const CObjectID& item : GetFolderRelatedItems(folder))
+        if (SameTextNoCase(GetItemRelationship(item, folder), text))
+            found.append(item);
+    if (!found.isEmpty())
+        return found;
+    const QList<CObjectID> labelled = FindItemsByLabel(text);
+    for (const CObjectID& item : labelled)
+        if (GetItemFolder(item) == folder)
+            found.append(item);
+    return found.isEmpty() ? labelled : found;
+}
+
+void CPeopleSql::DropFolderFromItemCaches(const CObjectID& folder)
+{
+    if (folder.IsEmpty())
+        return;
+    SubjectCache& cache = Subjects();
+    // Its subjects are left without a home folder; read again (for the whole job at once)
+    // on next use, as is the list of subjects without one.
+    const std::set<CObjectID> homeless = cache.homeFolders.IdsOf(folder.text());
+    for (const CObjectID& item : homeless)
+        cache.homeFolders.Remove(item);
+    if (!homeless.empty())
+        cache.homesLoaded = false;
+    cache.homeSubjects.RemoveKey(folder);
+    cache.homeSubjects.RemoveKey(CObjectID());
+    cache.folderSets.RemoveValue(folder);
+    cache.folderMembers.RemoveKey(folder);
+    cache.relationsBySubject.RemoveOther(folder);
+    cache.relationsByFolder.RemoveKey(folder);
+}

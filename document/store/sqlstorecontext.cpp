@@ -1,0 +1,3 @@
+#include "document/store/sqlstorecontext.h"
+
+CSqlStoreContext::~CSqlStoreContext() = default;

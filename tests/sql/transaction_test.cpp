@@ -1,0 +1,126 @@
+#include "sql/transaction.h"
+
+#include "sqltest/testdatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A connection that writes down the transaction calls and fails the ones it is told to.
+class TransactionLog : public sql::Server {
+public:
+    bool IsSqlite() const override { return false; }
+    void Begin() override { Call("begin", failBegin); }
+    void Commit() override { Call("commit", failCommit); }
+    void Rollback() override { Call("rollback", failRollback); }
+    std::unique_ptr<sql::Result> Query(const CStringA&) override { return nullptr; }
+    std::unique_ptr<sql::PreparedStmt> Prepare(const CStringA&, int) override { return nullptr; }
+    bool IsOwnStatement(const sql::PreparedStmt&) const override { return false; }
+    std::int64_t GetAffectedRows() override { return 0; }
+    std::uint64_t GetLastInsertId() override { return 0; }
+    CStringA QuoteIdentifier(const CStringW&) const override { return "``"; }
+
+    std::vector<std::string> calls;
+    bool failBegin = false;
+    bool failCommit = false;
+    bool failRollback = false;
+
+private:
+    void Call(const char* name, bool fail)
+    {
+        calls.push_back(name);
+        if (fail)
+            throw std::runtime_error(std::string(name) + " failed");
+    }
+};
+
+struct GuardCase {
+    const char* name;
+    bool workFails;
+    bool failCommit;
+    bool failRollback;
+    std::vector<std::string> calls;
+    const char* raised; // nullptr: nothing raised
+};
+
+void PrintTo(const GuardCase& c, std::ostream* out) { *out << c.name; }
+
+class TransactionGuard : public ::testing::TestWithParam<GuardCase> {};
+
+} // namespace
+
+TEST_P(TransactionGuard, CommitsOrRollsBackAndTheFirstFailureWins)
+{
+    const GuardCase& c = GetParam();
+    TransactionLog connection;
+    connection.failCommit = c.failCommit;
+    connection.failRollback = c.failRollback;
+    std::string raised;
+    try {
+        sql::InTransaction(connection, [&] {
+            connection.calls.push_back("work");
+            if (c.workFails)
+                throw std::runtime_error("work failed");
+        });
+    } catch (const std::runtime_error& error) {
+        raised = error.what();
+    }
+    EXPECT_EQ(connection.calls, c.calls);
+    EXPECT_EQ(raised, c.raised ? c.raised : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TransactionGuard,
+    ::testing::Values(
+        GuardCase{"WorkDone", false, false, false, {"begin", "work", "commit"}, nullptr},
+        GuardCase{"WorkFails", true, false, false, {"begin", "work", "rollback"}, "work failed"},
+        GuardCase{"WorkAndRollbackFail", true, false, true, {"begin", "work", "rollback"}, "work failed"},
+        GuardCase{"CommitFails", false, true, false, {"begin", "work", "commit", "rollback"}, "commit failed"},
+        GuardCase{"CommitAndRollbackFail", false, true, true, {"begin", "work", "commit", "rollback"},
+                  "commit failed"}),
+    [](const ::testing::TestParamInfo<GuardCase>& info) { return std::string(info.param.name); });
+
+TEST(TransactionGuardScope, AGuardLeftWithoutCommitRollsBack)
+{
+    TransactionLog connection;
+    {
+        sql::Transaction transaction(connection);
+    }
+    EXPECT_EQ(connection.calls, (std::vector<std::string>{"begin", "rollback"}));
+}
+
+TEST(TransactionGuardScope, ABeginThatFailsLeavesNothingToRollBack)
+{
+    TransactionLog connection;
+    connection.failBegin = true;
+    bool ran = false;
+    EXPECT_THROW(sql::InTransaction(connection, [&] { ran = true; }), std::runtime_error);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(connection.calls, (std::vector<std::string>{"begin"}));
+}
+
+// On the server: a session lost inside the work fails the work, the guard's rollback
+// leaves the connection usable, and nothing of the work stays.
+TEST(TransactionGuardOnServer, ALostSessionRaisesTheWorksFailureAndFreesTheConnection)
+{
+    QUILLMAR_REQUIRE_MYSQL();
+    sqltest::TestDatabase db(QStringLiteral("tx"));
+    const std::shared_ptr<sql::MySql> connection = db.Connect();
+    ASSERT_TRUE(connection);
+    connection->Query("CREATE TABLE tx (a INT)");
+
+    EXPECT_THROW(sql::InTransaction(*connection,
+                                    [&] {
+                                        connection->Query("INSERT INTO tx VALUES (1)");
+                                        db.Exec("KILL CONNECTION " + std::to_string(connection->GetThreadId()));
+                                        connection->Query("INSERT INTO tx VALUES (2)");
+                                    }),
+                 sql::MySql::Error);
+    EXPECT_FALSE(connection->InTransaction());
+    sql::InTransaction(*connection, [&] { connection->Query("INSERT INTO tx VALUES (4)"); });
+    EXPECT_EQ(sql::Result::GetSingleValue(connection->Query("SELECT SUM(a) FROM tx").get()).ToInt(), 4);
+}
