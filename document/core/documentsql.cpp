@@ -100,7 +100,6 @@ public:
     int GetSeasonId() const override { return m_store.GetSeasonId(); }
     int GetWorkspaceId() const override { return m_store.GetWorkspaceId(); }
     int GetAccountId() const override { return m_store.GetAccountId(); }
-    const CDetailsSetup& GetDetailFieldSets() override { return m_store.GetDetailFieldSets(); }
     CTheDocumentImpl& Store() override { return m_store; }
     void FireEvent(Event& event) override { m_store.FireEvent(event); }
     void QueueMatchChange(DeferredWrite write) override { m_store.QueueMatchChange(std::move(write)); }
@@ -113,34 +112,16 @@ public:
     // Sort names and identifying texts follow the fields and tags of their kind.
     void DetailFieldsChanged(int fieldSet) override
     {
-        switch (fieldSet) {
-        case CDetailsSql::FieldSetJob:
-            m_store.FireEvent(DetailFileFieldsChangedEvent());
-            break;
-        case CDetailsSql::FieldSetFolders:
-            m_store.FireEvent(DetailFoldersFieldsChangedEvent());
-            break;
-        case CDetailsSql::FieldSetSubjects:
+        if (fieldSet == CDetailsSql::FieldSetSubjects)
             m_store.m_people->DropItemTextCaches();
-            m_store.FireEvent(DetailItemsFieldsChangedEvent());
-            break;
-        case CDetailsSql::FieldSetFamilies:
+        else if (fieldSet == CDetailsSql::FieldSetFamilies)
             m_store.m_people->ResetFamilyIdIndex();
-            m_store.FireEvent(DetailFamiliesFieldsChangedEvent());
-            break;
-        case CDetailsSql::FieldSetImages:
-            m_store.FireEvent(DetailImagesFieldsChangedEvent());
-            break;
-        default:
-            break;
-        }
     }
     void DetailTagSetChanged(int fieldSet) override
     {
         if (fieldSet == CDetailsSql::FieldSetSubjects)
             m_store.m_people->DropItemTextCaches();
     }
-    void JobDetailValuesChanged() override { m_store.FireEvent(ChangeFileEvent()); }
 
     void SubjectRemoved(const CObjectID& item) override { m_store.m_match->DropObjectMatches(MatchType::Item, item); }
     void FamilyRemoved(const CObjectID& family) override

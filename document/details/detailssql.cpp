@@ -1,5 +1,9 @@
 #include "document/details/detailssql.h"
 
+#include "document/store/documentevents.h"
+#include "document/store/documentimpl.h"
+#include "document/store/sqlstorecontext.h"
+
 #include "sql/rows.h"
 #include "sql/scope.h"
 #include "sql/statement.h"
@@ -135,8 +139,6 @@ const FieldSetPlace& PlaceOf(int fieldSet)
 
 } // namespace
 
-CDetailsSqlContext::~CDetailsSqlContext() = default;
-
 struct CDetailsSql::Cache {
     // The job the caches were filled for; another job's caches are never answered.
     int job = 0;
@@ -150,7 +152,7 @@ struct CDetailsSql::Cache {
     std::map<CObjectID, sql::HeldStatement> columnInserts;
 };
 
-CDetailsSql::CDetailsSql(CDetailsSqlContext& context) : m_context(context) {}
+CDetailsSql::CDetailsSql(CSqlStoreContext& context) : m_context(context) {}
 
 CDetailsSql::~CDetailsSql() = default;
 
@@ -166,6 +168,11 @@ CDetailsSql::Cache& CDetailsSql::Cached()
 void CDetailsSql::Reset()
 {
     m_cache.reset();
+}
+
+const CDetailsSetup& CDetailsSql::StoreFieldSets()
+{
+    return m_context.Store().GetDetailFieldSets();
 }
 
 // Field definitions and tag sets
@@ -331,6 +338,25 @@ void CDetailsSql::SetDetailFields(int fieldSet, const CDetailsFields& fields)
                      m_context.GetSeasonId(), m_context.GetWorkspaceId(), m_context.GetAccountId(),
                      m_context.GetJobId());
     m_context.DetailFieldsChanged(fieldSet);
+    switch (fieldSet) {
+    case FieldSetJob:
+        m_context.FireEvent(DetailFileFieldsChangedEvent());
+        break;
+    case FieldSetFolders:
+        m_context.FireEvent(DetailFoldersFieldsChangedEvent());
+        break;
+    case FieldSetSubjects:
+        m_context.FireEvent(DetailItemsFieldsChangedEvent());
+        break;
+    case FieldSetFamilies:
+        m_context.FireEvent(DetailFamiliesFieldsChangedEvent());
+        break;
+    case FieldSetImages:
+        m_context.FireEvent(DetailImagesFieldsChangedEvent());
+        break;
+    default:
+        break;
+    }
 }
 
 // The tag set reaches the setup only after it was written, so a failed write leaves the
@@ -348,7 +374,7 @@ void CDetailsSql::SetTagSet(int fieldSet, const CDetailsTagSet& tags)
 
 CFieldStorageSplit CDetailsSql::SplitFields(int fieldSet, const CDetailsValues& values, bool all)
 {
-    return CFieldStorageSplit(m_context.GetDetailFieldSets().*PlaceOf(fieldSet).fields, values, all);
+    return CFieldStorageSplit(StoreFieldSets().*PlaceOf(fieldSet).fields, values, all);
 }
 
 // The job's own values and tags
@@ -359,7 +385,7 @@ const CDetailsSql::JobDetails& CDetailsSql::GetJobDetails()
         return Cached().jobDetails;
 
     JobDetails loaded;
-    const CDetailsFields fields = m_context.GetDetailFieldSets().FileFields;
+    const CDetailsFields fields = StoreFieldSets().FileFields;
     const CDetailsValues none;
     const CFieldStorageSplit split(fields, none, true);
     const int job = m_context.GetJobId();
@@ -409,7 +435,7 @@ void CDetailsSql::SetJobDetailValue(const CObjectID& fieldId, const VARIANT& val
 {
     if (DetailValuesEqual(GetJobDetails().values.GetValue(fieldId), value))
         return;
-    const CDetailsFields fields = m_context.GetDetailFieldSets().FileFields;
+    const CDetailsFields fields = StoreFieldSets().FileFields;
     if (!fields.HasId(fieldId))
         return;
     const CDetailsField& field = fields.GetById(fieldId);
@@ -442,7 +468,7 @@ void CDetailsSql::SetJobDetailValue(const CObjectID& fieldId, const VARIANT& val
 
 void CDetailsSql::SetJobDetailValues(const CDetailsValues& values)
 {
-    const CDetailsFields fields = m_context.GetDetailFieldSets().FileFields;
+    const CDetailsFields fields = StoreFieldSets().FileFields;
     const CDetailsValues before = GetJobDetails().values;
     const CDetailsValues given = values;
     const CFieldStorageSplit split(fields, given, true);
@@ -477,7 +503,7 @@ void CDetailsSql::SetJobDetailValues(const CDetailsValues& values)
     }
 
     Cached().jobDetails.values = given;
-    m_context.JobDetailValuesChanged();
+    m_context.FireEvent(ChangeFileEvent());
 }
 
 void CDetailsSql::SetJobTags(const std::set<CStringW>& tags)

@@ -11,7 +11,8 @@
 // `JobDetails` (columns) and `JobExtras` (rows), its tags `JobTags`.
 //
 // The setup and the job's values and tags are read once after each reset; the part's own
-// writes reach the database first and the cached copies only after they succeeded.
+// writes reach the database first and the cached copies only after they succeeded. The
+// part works over the SQL store's context (document/store/sqlstorecontext.h).
 
 #include "document/details/details.h"
 #include "document/details/detailsvalues.h"
@@ -20,34 +21,7 @@
 #include <memory>
 #include <set>
 
-namespace sql {
-class Server;
-class StatementCache;
-} // namespace sql
-
-// What the SQL code of a topic needs of its store as far as details go: the statements and
-// the connection, the open job and its scope, the field sets as the store answers them (a
-// store may answer its own), and the store's say after the details changed. The store
-// context of the other topics extends it.
-class CDetailsSqlContext {
-public:
-    virtual ~CDetailsSqlContext();
-
-    virtual sql::StatementCache& Statements() = 0;
-    virtual sql::Server& Connection() = 0;
-    // The open job (0: none) and its scope.
-    virtual int GetJobId() const = 0;
-    virtual int GetSeasonId() const = 0;
-    virtual int GetWorkspaceId() const = 0;
-    virtual int GetAccountId() const = 0;
-    virtual const CDetailsSetup& GetDetailFieldSets() = 0;
-
-    // After the job's definitions of a field set were saved and read again; after the tag
-    // set of a field set was saved; after the job's values were written together.
-    virtual void DetailFieldsChanged(int fieldSet) = 0;
-    virtual void DetailTagSetChanged(int fieldSet) = 0;
-    virtual void JobDetailValuesChanged() = 0;
-};
+class CSqlStoreContext;
 
 class CDetailsSql {
 public:
@@ -61,7 +35,7 @@ public:
         std::set<CStringW> tags;
     };
 
-    explicit CDetailsSql(CDetailsSqlContext& context);
+    explicit CDetailsSql(CSqlStoreContext& context);
     ~CDetailsSql();
     CDetailsSql(const CDetailsSql&) = delete;
     CDetailsSql& operator=(const CDetailsSql&) = delete;
@@ -117,6 +91,9 @@ private:
     struct Cache;
     Cache& Cached();
 
-    CDetailsSqlContext& m_context;
+    // The store's field sets: its own answer, which a store may give its own way.
+    const CDetailsSetup& StoreFieldSets();
+
+    CSqlStoreContext& m_context;
     std::unique_ptr<Cache> m_cache;
 };

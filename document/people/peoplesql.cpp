@@ -5,6 +5,7 @@
 #include "document/people/peoplesql.h"
 
 #include "document/people/peoplesqlkind.h"
+#include "document/store/documentimpl.h"
 #include "document/store/documentruntime.h"
 #include "document/store/peopleevents.h"
 #include "foundation/event.h"
@@ -22,9 +23,10 @@ void CPeopleSql::Reset()
     m_families.reset();
 }
 
+// The store's own answer, which a store may give its own way.
 const CDetailsSetup& CPeopleSql::FieldSets()
 {
-    return m_context.GetDetailFieldSets();
+    return m_context.Store().GetDetailFieldSets();
 }
 
 int CPeopleSql::JobId() const

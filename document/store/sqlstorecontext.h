@@ -2,29 +2,42 @@
 
 // What a topic's SQL code needs of the SQL store it is a part of. The store shell
 // (CTheDocumentSQL) implements it and owns the topic parts, each made over it:
-//   - from CDetailsSqlContext: the statement cache and the connection, the open job and its
-//     scope, the field sets as the store answers them, and what follows a details change;
-//   - the store itself, for asking another topic through the store interface;
+//   - the statement cache and the connection every statement goes through;
+//   - the open job and its scope;
+//   - the store itself, for asking another topic through the store interface (the field
+//     sets, for one, are the store's answer, which a store may give its own way);
 //   - event firing through the owning document;
 //   - the queues of deferred writes;
-//   - what one topic must tell the others: a removed subject, family or folder took its
-//     match rows with it.
+//   - what one topic must tell the others: after a removed subject, family or folder the
+//     match lists, after changed detail fields or tag sets the texts made from values.
 // A part keeps its caches for the job it filled them for and never answers another job's.
 
-#include "document/details/detailssql.h"
 #include "foundation/objectid.h"
 
 #include <functional>
 
+namespace sql {
+class Server;
+class StatementCache;
+} // namespace sql
+
 class CTheDocumentImpl;
 class Event;
 
-class CSqlStoreContext : public CDetailsSqlContext {
+class CSqlStoreContext {
 public:
     // One queued write of the deferred flush; raises the database's error when it fails.
     using DeferredWrite = std::function<void()>;
 
-    ~CSqlStoreContext() override;
+    virtual ~CSqlStoreContext();
+
+    virtual sql::StatementCache& Statements() = 0;
+    virtual sql::Server& Connection() = 0;
+    // The open job (0: none) and its scope.
+    virtual int GetJobId() const = 0;
+    virtual int GetSeasonId() const = 0;
+    virtual int GetWorkspaceId() const = 0;
+    virtual int GetAccountId() const = 0;
 
     // The store as the rest of the program sees it.
     virtual CTheDocumentImpl& Store() = 0;
@@ -44,4 +57,8 @@ public:
     virtual void SubjectRemoved(const CObjectID& item) = 0;
     virtual void FamilyRemoved(const CObjectID& family) = 0;
     virtual void FolderRemoved(const CObjectID& folder) = 0;
+    // After the job's definitions, or the tag set, of a field set (the details' field set
+    // codes) were written: texts made from detail values of that kind are made again.
+    virtual void DetailFieldsChanged(int fieldSet) = 0;
+    virtual void DetailTagSetChanged(int fieldSet) = 0;
 };
