@@ -114,19 +114,26 @@ void ReadTagSet(sql::Result& row, CDetailsTagSet& tags)
             tags[tagSlots[column - 1]] = CDetailsTag(value.ToQString());
 }
 
-// Where each field set keeps its list and tag set in a setup; the job's fields have no tags.
+// Where each field set keeps its list and tag set in a setup (the job's fields have no
+// tags), and the event that announces new definitions of its fields.
 struct FieldSetPlace {
     int fieldSet;
     CDetailsFields CDetailsSetup::*fields;
     CDetailsTagSet CDetailsSetup::*tags;
+    void (*announce)(CSqlStoreContext& context);
 };
 
 constexpr FieldSetPlace kFieldSets[] = {
-    {CDetailsSql::FieldSetJob, &CDetailsSetup::FileFields, nullptr},
-    {CDetailsSql::FieldSetFolders, &CDetailsSetup::FolderFields, &CDetailsSetup::FolderTags},
-    {CDetailsSql::FieldSetSubjects, &CDetailsSetup::ItemFields, &CDetailsSetup::ItemTags},
-    {CDetailsSql::FieldSetFamilies, &CDetailsSetup::FamilyFields, &CDetailsSetup::FamilyTags},
-    {CDetailsSql::FieldSetImages, &CDetailsSetup::ImageFields, &CDetailsSetup::ImageTags},
+    {CDetailsSql::FieldSetJob, &CDetailsSetup::FileFields, nullptr,
+     [](CSqlStoreContext& context) { context.FireEvent(DetailFileFieldsChangedEvent()); }},
+    {CDetailsSql::FieldSetFolders, &CDetailsSetup::FolderFields, &CDetailsSetup::FolderTags,
+     [](CSqlStoreContext& context) { context.FireEvent(DetailFoldersFieldsChangedEvent()); }},
+    {CDetailsSql::FieldSetSubjects, &CDetailsSetup::ItemFields, &CDetailsSetup::ItemTags,
+     [](CSqlStoreContext& context) { context.FireEvent(DetailItemsFieldsChangedEvent()); }},
+    {CDetailsSql::FieldSetFamilies, &CDetailsSetup::FamilyFields, &CDetailsSetup::FamilyTags,
+     [](CSqlStoreContext& context) { context.FireEvent(DetailFamiliesFieldsChangedEvent()); }},
+    {CDetailsSql::FieldSetImages, &CDetailsSetup::ImageFields, &CDetailsSetup::ImageTags,
+     [](CSqlStoreContext& context) { context.FireEvent(DetailImagesFieldsChangedEvent()); }},
 };
 
 const FieldSetPlace& PlaceOf(int fieldSet)
@@ -338,25 +345,7 @@ void CDetailsSql::SetDetailFields(int fieldSet, const CDetailsFields& fields)
                      m_context.GetSeasonId(), m_context.GetWorkspaceId(), m_context.GetAccountId(),
                      m_context.GetJobId());
     m_context.DetailFieldsChanged(fieldSet);
-    switch (fieldSet) {
-    case FieldSetJob:
-        m_context.FireEvent(DetailFileFieldsChangedEvent());
-        break;
-    case FieldSetFolders:
-        m_context.FireEvent(DetailFoldersFieldsChangedEvent());
-        break;
-    case FieldSetSubjects:
-        m_context.FireEvent(DetailItemsFieldsChangedEvent());
-        break;
-    case FieldSetFamilies:
-        m_context.FireEvent(DetailFamiliesFieldsChangedEvent());
-        break;
-    case FieldSetImages:
-        m_context.FireEvent(DetailImagesFieldsChangedEvent());
-        break;
-    default:
-        break;
-    }
+    place.announce(m_context);
 }
 
 // The tag set reaches the setup only after it was written, so a failed write leaves the
