@@ -54,12 +54,6 @@ class DocumentDialogs {
 public:
     virtual ~DocumentDialogs();
 
-    // The job chooser of the file commands: connects to the server, then lets the user name
-    // a new job (isNew) or pick an existing one; `path` becomes its "SQL:" path (with the key
-    // when opening). With parameters, a new job's scope, sub-sample, offer and auxiliary
-    // file are stored in them.
-    virtual bool ChooseSqlJob(QWidget* parent, const QString& title, bool isNew, CStringW& path,
-                              NewJobParameters* parameters) = 0;
     // The job to merge into the open one, as its "SQL:" path with the key; the dialog's
     // "Setup" button calls `setup` with the dialog.
     virtual bool ChooseSqlJobToMerge(QWidget* parent, const QString& title, CStringW& path,

@@ -11,12 +11,6 @@ QString Q(const CStringW& text) { return QString::fromStdU16String(text); }
 
 } // namespace
 
-bool QtDocumentDialogs::ChooseSqlJob(QWidget* parent, const QString& title, bool isNew, CStringW& path,
-                                     NewJobParameters* parameters)
-{
-    return ::ChooseSqlJob(parent, title, isNew, path, parameters);
-}
-
 bool QtDocumentDialogs::ChooseSqlJobToMerge(QWidget* parent, const QString& title, CStringW& path,
                                             std::function<void(QWidget*)> setup)
 {

@@ -8,8 +8,6 @@
 
 class QtDocumentDialogs : public DocumentDialogs {
 public:
-    bool ChooseSqlJob(QWidget* parent, const QString& title, bool isNew, CStringW& path,
-                      NewJobParameters* parameters) override;
     bool ChooseSqlJobToMerge(QWidget* parent, const QString& title, CStringW& path,
                              std::function<void(QWidget*)> setup) override;
     bool EditSqlJobProperties(QWidget* parent, const QString& title, const CSqlJobProperties& job,

@@ -332,6 +332,21 @@ HRESULT hresultFromErrno(int error, HRESULT otherwise)
     }
 }
 
+HRESULT readFullyAt(int fd, char* out, size_t count, quint64 offset)
+{
+    while (count > 0) {
+        const ssize_t got = ::pread(fd, out, count, off_t(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return STG_E_READFAULT;
+        out += got;
+        offset += quint64(got);
+        count -= size_t(got);
+    }
+    return S_OK;
+}
+
 HRESULT resolvePath(const QString& path, bool mustExist, QByteArray* real)
 {
     const QByteArray native = QFile::encodeName(path);

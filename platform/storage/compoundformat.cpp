@@ -1,5 +1,7 @@
 #include "platform/storage/compoundformat.h"
 
+#include "platform/storage/compoundfileio.h"
+
 #include <QDateTime>
 #include <QtEndian>
 
@@ -126,20 +128,7 @@ private:
         quint64 used = 0;
     };
 
-    HRESULT readFile(quint64 offset, char* out, size_t count) const
-    {
-        while (count > 0) {
-            const ssize_t got = ::pread(m_fd, out, count, off_t(offset));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                return STG_E_READFAULT;
-            out += got;
-            offset += quint64(got);
-            count -= size_t(got);
-        }
-        return S_OK;
-    }
+    HRESULT readFile(quint64 offset, char* out, size_t count) const { return readFullyAt(m_fd, out, count, offset); }
 
     HRESULT blockAt(quint64 index, const Block** found) const
     {

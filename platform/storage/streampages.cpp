@@ -27,21 +27,6 @@ quint64 roundToSector(quint64 bytes)
     return (bytes + SpillSectorSize - 1) / SpillSectorSize * SpillSectorSize;
 }
 
-HRESULT preadAll(int fd, char* out, size_t count, quint64 offset)
-{
-    while (count > 0) {
-        const ssize_t got = ::pread(fd, out, count, off_t(offset));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return STG_E_READFAULT;
-        out += got;
-        offset += quint64(got);
-        count -= size_t(got);
-    }
-    return S_OK;
-}
-
 // Writes the vectors in full at `offset`.
 HRESULT pwritevAll(int fd, std::vector<iovec>& vectors, quint64 offset)
 {
@@ -346,7 +331,7 @@ HRESULT Page::load() const
     } catch (const std::bad_alloc&) {
         return STG_E_INSUFFICIENTMEMORY;
     }
-    hr = preadAll(m_spill->fd(), bytes.data(), m_length, m_offset);
+    hr = readFullyAt(m_spill->fd(), bytes.data(), m_length, m_offset);
     if (FAILED(hr))
         return hr;
     m_bytes = bytes;
@@ -360,7 +345,7 @@ HRESULT Page::read(quint32 at, void* out, size_t count) const
     if (m_bytes.isEmpty()) {
         // Read back whole unless a commit is writing the scratch file.
         if (m_cache->frozen())
-            return preadAll(m_spill->fd(), static_cast<char*>(out), count, m_offset + at);
+            return readFullyAt(m_spill->fd(), static_cast<char*>(out), count, m_offset + at);
         const HRESULT hr = load();
         if (FAILED(hr))
             return hr;

@@ -32,16 +32,7 @@ protected:
         ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
     }
 
-    Contents contents(const QString& file)
-    {
-        StoragePtr root;
-        Contents result;
-        EXPECT_EQ(StgOpenStorage(file, STGM_READ | STGM_SHARE_DENY_NONE, &root), S_OK);
-        if (root) {
-            EXPECT_EQ(contentsOf(root.get(), &result), S_OK);
-        }
-        return result;
-    }
+    Contents contents(const QString& file) { return contentsOfFile(file); }
 
     QTemporaryDir m_dir;
 };

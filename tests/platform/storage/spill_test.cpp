@@ -119,16 +119,7 @@ protected:
     }
     void TearDown() override { cfb::setPageBudget(m_budget); }
 
-    Contents contents(const QString& file)
-    {
-        StoragePtr root;
-        Contents result;
-        EXPECT_EQ(StgOpenStorage(file, STGM_READ | STGM_SHARE_DENY_NONE, &root), S_OK);
-        if (root) {
-            EXPECT_EQ(contentsOf(root.get(), &result), S_OK);
-        }
-        return result;
-    }
+    Contents contents(const QString& file) { return contentsOfFile(file); }
 
     QTemporaryDir m_dir;
     QString m_path;

@@ -86,6 +86,17 @@ HRESULT contentsOf(IStorage* storage, Contents* contents, const QString& prefix)
     return S_OK;
 }
 
+Contents contentsOfFile(const QString& file)
+{
+    StoragePtr root;
+    Contents result;
+    EXPECT_EQ(StgOpenStorage(file, STGM_READ | STGM_SHARE_DENY_NONE, &root), S_OK);
+    if (root) {
+        EXPECT_EQ(contentsOf(root.get(), &result), S_OK);
+    }
+    return result;
+}
+
 QByteArray fileBytes(const QString& path)
 {
     QFile file(path);

@@ -28,6 +28,9 @@ QByteArray readStream(IStorage* storage, const QString& name, HRESULT* result = 
 // Every stream below the storage by its path ("a/b/c"), storages as paths ending in "/".
 using Contents = std::map<QString, QByteArray>;
 HRESULT contentsOf(IStorage* storage, Contents* contents, const QString& prefix = QString());
+// The contents of a compound file opened for reading; fails the calling test when it
+// cannot be opened or walked.
+Contents contentsOfFile(const QString& file);
 
 QByteArray fileBytes(const QString& path);
 void writeFileBytes(const QString& path, const QByteArray& bytes);
