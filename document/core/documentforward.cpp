@@ -19,7 +19,7 @@
 #include "document/people/folderslist.h"
 #include "document/people/itemslist.h"
 #include "document/resources/aspectratios.h"
-#include "document/resources/graphics.h"
+#include "document/store/graphictypes.h"
 #include "foundation/colorcorrect.h"
 #include "platform/olecurrency.h"
 #include "platform/variant.h"

@@ -3,7 +3,7 @@
 #include "document/core/document.h"
 
 #include "document/orders/order.h"
-#include "document/orders/ordercode.h"
+#include "document/store/ordercode.h"
 #include "platform/profile.h"
 
 #include <QString>

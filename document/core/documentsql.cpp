@@ -5,7 +5,7 @@
 #include "document/core/documentfile.h"
 #include "document/core/documentinfo.h"
 #include "document/core/sqljobpath.h"
-#include "document/resources/graphics.h"
+#include "document/store/graphictypes.h"
 #include "document/store/documentevents.h"
 #include "foundation/myexception.h"
 #include "foundation/pathhelpers.h"

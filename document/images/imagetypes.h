@@ -1,10 +1,10 @@
 #pragma once
 
-// Values of one image that the stores take in and hand out: crop and scale, marks, chroma
-// key, processing settings, the description of a picture to add, and the provider of the
-// chroma key of drafts.
+// Values of one image that the stores take in and hand out: crop and scale, marks,
+// processing settings and the description of a picture to add.
 
 #include "document/people/createdstamp.h"
+#include "document/store/chromakey.h"
 #include "foundation/objectid.h"
 #include "imaging/ovuimage.h"
 #include "platform/wintypes.h"
@@ -46,25 +46,6 @@ struct CImageMarks {
     CImageMark Navel;
 };
 
-// One region sample of the chroma-key engine: five integers whose meaning belongs to the
-// engine; the program stores and copies them unchanged.
-using ChromaKeySample = std::array<LONG, 5>;
-
-// The chroma-key settings of an image (and of a background).
-struct ChromaKey {
-    DWORD Kind = 0; // 0 colour-parameter key, 1 profile key
-    bool IsOn = false;
-    DWORD ColourWord = 0;
-    WORD Param1 = 0;
-    WORD Param2 = 10;
-    WORD Param3 = 3;
-    float Level1 = 0.05f;
-    float Level2 = 0.2f;
-    CStringA Profile;
-    QList<ChromaKeySample> Opaque;
-    QList<ChromaKeySample> Garbage;
-};
-
 // Sharpening of a picture as the import setups choose it.
 struct CSharpenValues {
     bool On = false;
@@ -80,11 +61,4 @@ struct CNewImageInfo {
     CStringW GlobalId; // known global id, read by the job-file store only
     CStringW Key;      // empty: a new random key
     CreatedStamp Created;
-};
-
-// Answers the chroma key to show on a draft whose own chroma key is off.
-class CDraftChromaKeyProvider {
-public:
-    virtual ~CDraftChromaKeyProvider() = default;
-    virtual ChromaKey GetDraftChromaKey(const CObjectID& image) = 0;
 };

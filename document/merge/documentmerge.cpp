@@ -11,7 +11,7 @@
 #include "document/details/detailsmerge.h"
 #include "document/images/imagetypes.h"
 #include "document/resources/aspectratios.h"
-#include "document/resources/graphics.h"
+#include "document/store/graphictypes.h"
 #include "document/store/documentdialogs.h"
 #include "document/store/documentevents.h"
 #include "document/store/documentguards.h"

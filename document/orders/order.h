@@ -4,7 +4,7 @@
 // items, the order item with its components, the identification of a downloaded item, the
 // retouch request, and pre-orders.
 
-#include "document/orders/ordercode.h"
+#include "document/store/ordercode.h"
 #include "document/orders/orderobject.h"
 #include "foundation/objectid.h"
 #include "platform/oledatetime.h"

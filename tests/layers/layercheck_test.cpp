@@ -45,7 +45,7 @@ const char* const kRules = "# bottom first\n"
 const QSet<QString> kTreeFiles{
     "platform/variant.h",         "platform/storage/storageapi.h", "foundation/archive.h",
     "document/store/documentimpl.h", "document/people/itemslist.h",   "document/images/imagetypes.h",
-    "document/orders/ordercode.h",   "document/core/document.h",      "app/main.h",
+    "document/store/ordercode.h",   "document/core/document.h",      "app/main.h",
 };
 
 struct IncludeCase {

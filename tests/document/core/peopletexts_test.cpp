@@ -13,7 +13,7 @@
 #include "document/core/objectssort.h"
 #include "document/store/peopletypes.h"
 #include "document/details/details.h"
-#include "document/orders/ordercode.h"
+#include "document/store/ordercode.h"
 #include "foundation/localehelpers.h"
 #include "platform/profile.h"
 #include "platform/variant.h"
