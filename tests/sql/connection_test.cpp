@@ -194,8 +194,10 @@ TEST(SchemaCheck, AnswersByVersionAndCompatibility)
     EXPECT_EQ(sql::CheckSchemaVersion(c), 2);
     db.Exec("DELETE FROM Settings");
     EXPECT_EQ(sql::CheckSchemaVersion(c), 1);
-    db.Exec("DROP TABLE Settings");
-    EXPECT_EQ(sql::CheckSchemaVersion(c), -1);
+    // The server's own database is no job database.
+    const std::shared_ptr<sql::MySql> other = sqltest::Connect(QStringLiteral("mysql"));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(sql::CheckSchemaVersion(*other), -1);
 }
 
 TEST_F(ConnectTest, TheDialogReachesThePrivateServer)
@@ -266,12 +268,14 @@ TEST_F(ConnectTest, ADatabaseOfAnotherSchemaIsRefused)
         {"UPDATE Settings SET IntegerValue=2460222 WHERE KeyName='SchemaCompatibility'",
          "This application is older than the database and is not compatible. You need to run a more recent "
          "version."},
-        {"DROP TABLE Settings", "Can't get information from the database."},
+        // The server's own database: no job database at all.
+        {nullptr, "Can't get information from the database."},
     };
     for (const Case& c : cases) {
         sqltest::TestDatabase db("refused");
-        db.Exec(c.change);
-        PointAt(db.Name());
+        if (c.change)
+            db.Exec(c.change);
+        PointAt(c.change ? db.Name() : QStringLiteral("mysql"));
         ScriptedPrompts prompts;
         prompts.answer(IDOK);
         DialogScript script;

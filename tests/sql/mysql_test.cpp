@@ -59,35 +59,38 @@ protected:
 
 TEST_F(MySqlTest, ExpectedCountFillsUnboundParametersWithNull)
 {
-    m_c->Query("CREATE TABLE p (a INT, b INT, c INT, d INT, e INT)");
-    auto insert = m_c->Prepare("INSERT INTO p VALUES (?,?,?,?,?)", 5);
-    insert->Bind(3, Value(9));
+    auto insert = m_c->Prepare("INSERT INTO Settings (KeyName,TextValue,IntegerValue,FloatValue,DateValue) "
+                               "VALUES (?,?,?,?,?)",
+                               5);
+    insert->Bind(0, Value("sized"));
+    insert->Bind(2, Value(9));
     insert->Execute();
-    const auto row = QueryRow("SELECT a,b,c,d,e FROM p");
-    ASSERT_EQ(row.size(), 5u);
-    for (int i : {0, 1, 2, 4})
+    const auto row = QueryRow("SELECT TextValue,IntegerValue,FloatValue,DateValue FROM Settings WHERE KeyName='sized'");
+    ASSERT_EQ(row.size(), 4u);
+    for (int i : {0, 2, 3})
         EXPECT_TRUE(row[std::size_t(i)].IsNull()) << i;
-    EXPECT_EQ(row[3].ToInt(), 9);
+    EXPECT_EQ(row[1].ToInt(), 9);
 
     // Without a count, placeholders after the last binding are NULL too.
-    auto unsized = m_c->Prepare("INSERT INTO p VALUES (?,?,?,?,?)");
-    unsized->Bind(0, Value(1));
+    auto unsized = m_c->Prepare("INSERT INTO Settings (KeyName,IntegerValue,DateValue) VALUES (?,?,?)");
+    unsized->Bind(0, Value("unsized"));
+    unsized->Bind(1, Value(1));
     unsized->Execute();
-    EXPECT_TRUE(QueryRow("SELECT e FROM p WHERE a=1")[0].IsNull());
+    EXPECT_TRUE(QueryRow("SELECT DateValue FROM Settings WHERE KeyName='unsized'")[0].IsNull());
+    EXPECT_EQ(QueryRow("SELECT IntegerValue FROM Settings WHERE KeyName='unsized'")[0].ToInt(), 1);
 }
 
 TEST_F(MySqlTest, TextsAndBlobsKeepTheirLengthsBesideOtherParameters)
 {
     // Several parameters of variable length in one statement: each must reach the server
     // whole, however the bindings are laid out in memory.
-    m_c->Query("CREATE TABLE t (id INT, name VARCHAR(40), data BLOB, note VARCHAR(40))");
-    auto insert = m_c->Prepare("INSERT INTO t VALUES (?,?,?,?)");
+    auto insert = m_c->Prepare("INSERT INTO Settings (IntegerValue,TextValue,BlobValue,KeyName) VALUES (?,?,?,?)");
     insert->Bind(0, Value(7));
     insert->Bind(1, Value(QStringLiteral("Gr\u00FC\u00DFe")));
     insert->Bind(2, Value::FromBlob(QByteArray("\x00\x01\x02\x03\x04", 5)));
     insert->Bind(3, Value(QStringLiteral("a longer note than the name")));
     insert->Execute();
-    const auto row = QueryRow("SELECT name, data, note FROM t WHERE id=7");
+    const auto row = QueryRow("SELECT TextValue, BlobValue, KeyName FROM Settings WHERE IntegerValue=7");
     ASSERT_EQ(row.size(), 3u);
     EXPECT_EQ(row[0].ToQString(), QStringLiteral("Gr\u00FC\u00DFe"));
     EXPECT_EQ(row[1].BlobMember(), QByteArray("\x00\x01\x02\x03\x04", 5));
@@ -149,59 +152,103 @@ TEST_F(MySqlTest, ColumnAccessChecksItsIndexAndNulls)
     }
 }
 
-// Each value type goes into a column of its kind and comes back, through a prepared
-// statement and through a plain query.
+// Each value type goes into a column of the job schema that the program binds it to and
+// comes back, read through a prepared statement and through a plain query. A type that no
+// schema column has comes back from an expression of that type, bound and as a literal.
 TEST_F(MySqlTest, EveryValueTypeRoundTrips)
 {
+    m_c->Query("INSERT INTO Jobs (JobID,JobKey,Name) VALUES (1,'KEYAAAA2','Types')");
+    m_c->Query("INSERT INTO Images (ImageID,JobID,Type,Number) VALUES (1,1,-2,1)");
     struct Case {
         const char* column;
+        const char* insert; // binds the value; none: the select binds it, or is a literal
+        const char* select;
         Value value;
         Value::Type back;
         const char* text; // ToQString of what comes back
     };
     const Case cases[] = {
-        {"TINYINT", Value::FromInt8(-5), Value::Int16, "-5"},
-        {"TINYINT UNSIGNED", Value::FromUInt8(200), Value::Int16, "200"},
-        {"TINYINT", Value::FromBool(true), Value::Int16, "1"},
-        {"SMALLINT", Value(std::int16_t(-30000)), Value::Int16, "-30000"},
-        {"SMALLINT UNSIGNED", Value::FromUInt16(60000), Value::UInt16, "60000"},
-        {"MEDIUMINT", Value(-8000000), Value::Int32, "-8000000"},
-        {"INT", Value(-2000000000), Value::Int32, "-2000000000"},
-        {"INT UNSIGNED", Value(4000000000u), Value::UInt32, "4000000000"},
-        {"BIGINT", Value(std::int64_t(-5000000000)), Value::Int64, "-5000000000"},
-        {"BIGINT UNSIGNED", Value(std::uint64_t(18000000000000000000ull)), Value::UInt64, "18000000000000000000"},
-        {"FLOAT", Value(1.5f), Value::Float, "1.5"},
-        {"DOUBLE", Value(-2.25e-10), Value::Double, "-2.25e-10"},
-        {"VARCHAR(40)", Value(CStringW(u"Grüße – 中")), Value::Text, "Grüße – 中"},
-        {"VARCHAR(40)", Value(CStringA("caf\xe9")), Value::Text, "café"},
-        {"TEXT", Value(QStringLiteral("long")), Value::Text, "long"},
-        {"DATETIME", Value(QDateTime(QDate(2024, 3, 4), QTime(10, 20, 30), Qt::UTC)), Value::DateTime,
-         "2024-03-04T10:20:30Z"},
-        {"TIMESTAMP NULL", Value(QDateTime(QDate(2021, 12, 31), QTime(23, 59, 58), Qt::UTC)), Value::DateTime,
-         "2021-12-31T23:59:58Z"},
-        {"DATE", Value(QDate(1999, 12, 31)), Value::Date, "1999-12-31"},
-        {"TIME", Value(QTime(7, 8, 9)), Value::Time, "07:08:09"},
-        {"DECIMAL(12,4)", Value::FromCurrency(-123456), Value::Decimal, "-12.3456"},
-        {"DECIMAL(30,3)", Value::FromCurrency(922337203685477LL * 10000), Value::Decimal,
-         "922337203685477.000"},
-        {"BLOB", Value::FromBlob(QByteArray("\0\xff\x01", 3)), Value::Blob, ""},
-        {"VARBINARY(10)", Value::FromBlob(QByteArray("ab")), Value::Blob, ""},
-        {"INT", Value(), Value::Null, ""},
+        {"TINYINT", "INSERT INTO Seasons (SeasonKey,IsDefault) VALUES ('i8',?)",
+         "SELECT IsDefault FROM Seasons WHERE SeasonKey='i8'", Value::FromInt8(-5), Value::Int16, "-5"},
+        {"TINYINT flag", "INSERT INTO Seasons (SeasonKey,IsActive) VALUES ('bool',?)",
+         "SELECT IsActive FROM Seasons WHERE SeasonKey='bool'", Value::FromBool(true), Value::Int16, "1"},
+        {"SMALLINT from unsigned 8 bits", "INSERT INTO SubSamples (Type,Description) VALUES (?,'u8')",
+         "SELECT Type FROM SubSamples WHERE Description='u8'", Value::FromUInt8(200), Value::Int16, "200"},
+        {"SMALLINT", "INSERT INTO SubSamples (Type,Description) VALUES (?,'i16')",
+         "SELECT Type FROM SubSamples WHERE Description='i16'", Value(std::int16_t(-30000)), Value::Int16, "-30000"},
+        {"SMALLINT UNSIGNED", "INSERT INTO ImageMasks (ImageID,White) VALUES (1,?)",
+         "SELECT White FROM ImageMasks WHERE ImageID=1", Value::FromUInt16(60000), Value::UInt16, "60000"},
+        {"INT", "INSERT INTO Settings (KeyName,IntegerValue) VALUES ('i32',?)",
+         "SELECT IntegerValue FROM Settings WHERE KeyName='i32'", Value(-2000000000), Value::Int32, "-2000000000"},
+        {"INT UNSIGNED", "INSERT INTO Folders (JobID,Name,PresentOnline) VALUES (1,'u32',?)",
+         "SELECT PresentOnline FROM Folders WHERE Name='u32'", Value(4000000000u), Value::UInt32, "4000000000"},
+        {"DECIMAL from 64 bits", "INSERT INTO Orders (OrderKey,JobID,ProductsCost) VALUES ('i64',1,?)",
+         "SELECT ProductsCost FROM Orders WHERE OrderKey='i64'", Value(std::int64_t(-5000000000)), Value::Decimal,
+         "-5000000000.0000"},
+        {"BIGINT", nullptr, "SELECT CAST(? AS SIGNED)", Value(std::int64_t(-5000000000)), Value::Int64, "-5000000000"},
+        {"BIGINT literal", nullptr, "SELECT CAST(-5000000000 AS SIGNED)", Value(), Value::Int64, "-5000000000"},
+        {"BIGINT UNSIGNED", nullptr, "SELECT CAST(? AS UNSIGNED)", Value(std::uint64_t(18000000000000000000ull)),
+         Value::UInt64, "18000000000000000000"},
+        {"BIGINT UNSIGNED literal", nullptr, "SELECT CAST(18000000000000000000 AS UNSIGNED)", Value(), Value::UInt64,
+         "18000000000000000000"},
+        {"DOUBLE from FLOAT", "INSERT INTO Settings (KeyName,FloatValue) VALUES ('f',?)",
+         "SELECT FloatValue FROM Settings WHERE KeyName='f'", Value(1.5f), Value::Double, "1.5"},
+        {"FLOAT", nullptr, "SELECT CAST(? AS FLOAT)", Value(1.5f), Value::Float, "1.5"},
+        {"FLOAT literal", nullptr, "SELECT CAST(-0.25 AS FLOAT)", Value(), Value::Float, "-0.25"},
+        {"DOUBLE", "INSERT INTO Settings (KeyName,FloatValue) VALUES ('d',?)",
+         "SELECT FloatValue FROM Settings WHERE KeyName='d'", Value(-2.25e-10), Value::Double, "-2.25e-10"},
+        {"VARCHAR", "INSERT INTO Jobs (JobKey,Name) VALUES ('KEYBBBB3',?)",
+         "SELECT Name FROM Jobs WHERE JobKey='KEYBBBB3'", Value(CStringW(u"Grüße – 中")), Value::Text, "Grüße – 中"},
+        {"VARCHAR from ANSI", "INSERT INTO Jobs (JobKey,Name) VALUES ('KEYCCCC4',?)",
+         "SELECT Name FROM Jobs WHERE JobKey='KEYCCCC4'", Value(CStringA("caf\xe9")), Value::Text, "café"},
+        {"CHAR", "INSERT INTO Offers (Description,Currency) VALUES ('char',?)",
+         "SELECT Currency FROM Offers WHERE Description='char'", Value("EUR"), Value::Text, "EUR"},
+        {"TEXT", "INSERT INTO Fields (FieldSet,Name,Type,Value) VALUES (3,'text',0,?)",
+         "SELECT Value FROM Fields WHERE Name='text'", Value(QStringLiteral("long")), Value::Text, "long"},
+        {"MEDIUMTEXT", "INSERT INTO Settings (KeyName,TextValue) VALUES ('text',?)",
+         "SELECT TextValue FROM Settings WHERE KeyName='text'", Value(QStringLiteral("longer")), Value::Text, "longer"},
+        {"DATETIME", "INSERT INTO Settings (KeyName,DateValue) VALUES ('dt',?)",
+         "SELECT DateValue FROM Settings WHERE KeyName='dt'",
+         Value(QDateTime(QDate(2024, 3, 4), QTime(10, 20, 30), Qt::UTC)), Value::DateTime, "2024-03-04T10:20:30Z"},
+        {"DATE", "INSERT INTO Orders (OrderKey,JobID,OrderDate) VALUES ('date',1,?)",
+         "SELECT OrderDate FROM Orders WHERE OrderKey='date'", Value(QDate(1999, 12, 31)), Value::Date, "1999-12-31"},
+        {"TIME", nullptr, "SELECT CAST(? AS TIME)", Value(QTime(7, 8, 9)), Value::Time, "07:08:09"},
+        {"TIME literal", nullptr, "SELECT CAST('23:59:58' AS TIME)", Value(), Value::Time, "23:59:58"},
+        {"DECIMAL(15,4)", "INSERT INTO Orders (OrderKey,JobID,ProductsCost) VALUES ('cy',1,?)",
+         "SELECT ProductsCost FROM Orders WHERE OrderKey='cy'", Value::FromCurrency(-123456), Value::Decimal,
+         "-12.3456"},
+        {"DECIMAL(30,3)", nullptr, "SELECT CAST(? AS DECIMAL(30,3))", Value::FromCurrency(922337203685477LL * 10000),
+         Value::Decimal, "922337203685477.000"},
+        {"LONGBLOB", "INSERT INTO Settings (KeyName,BlobValue) VALUES ('blob',?)",
+         "SELECT BlobValue FROM Settings WHERE KeyName='blob'", Value::FromBlob(QByteArray("\0\xff\x01", 3)),
+         Value::Blob, ""},
+        {"VARBINARY", nullptr, "SELECT CAST(? AS BINARY)", Value::FromBlob(QByteArray("ab")), Value::Blob, ""},
+        {"NULL", "INSERT INTO Settings (KeyName,IntegerValue) VALUES ('null',?)",
+         "SELECT IntegerValue FROM Settings WHERE KeyName='null'", Value(), Value::Null, ""},
     };
-    int n = 0;
     for (const Case& c : cases) {
-        const CStringA table = "v" + std::to_string(n++);
-        m_c->Query("CREATE TABLE " + table + " (x " + c.column + ")");
-        auto insert = m_c->Prepare("INSERT INTO " + table + " VALUES (?)");
-        insert->Bind(0, c.value);
-        insert->Execute();
+        SCOPED_TRACE(c.column);
+        const bool bindsInSelect = !c.insert && !c.value.IsNull();
+        if (c.insert) {
+            auto insert = m_c->Prepare(c.insert);
+            insert->Bind(0, c.value);
+            insert->Execute();
+        }
         for (bool prepared : {true, false}) {
-            const CStringA select = "SELECT x FROM " + table;
-            const Value back = (prepared ? PreparedRow(select) : QueryRow(select)).at(0);
-            SCOPED_TRACE(std::string(c.column) + (prepared ? " prepared" : " query"));
+            if (bindsInSelect && !prepared)
+                continue;
+            SCOPED_TRACE(prepared ? "prepared" : "query");
+            Value back;
+            if (bindsInSelect) {
+                auto select = m_c->Prepare(c.select);
+                select->Bind(0, c.value);
+                back = Row(select->Execute()).at(0);
+            } else {
+                back = (prepared ? PreparedRow(c.select) : QueryRow(c.select)).at(0);
+            }
             EXPECT_EQ(back.GetType(), c.back);
             if (c.back == Value::Blob) {
-                EXPECT_EQ(back.BlobMember(), c.value.BlobMember());
+                EXPECT_EQ(back.BlobMember(), c.value.IsNull() ? QByteArray() : c.value.BlobMember());
             } else {
                 EXPECT_EQ(back.ToQString(), QString::fromUtf8(c.text));
             }
@@ -212,18 +259,58 @@ TEST_F(MySqlTest, EveryValueTypeRoundTrips)
     }
 }
 
+// Columns whose type the site chooses: the detail columns a site administrator adds to a
+// details table for all jobs, which the program reads whatever their type. The types the
+// schema itself never uses arrive there.
+TEST_F(MySqlTest, SiteDetailColumnsOfTypesOutsideTheSchemaAreRead)
+{
+    m_c->Query("INSERT INTO Jobs (JobID,JobKey,Name) VALUES (1,'KEYAAAA2','Site')");
+    m_c->Query("INSERT INTO Subjects (SubjectID,JobID) VALUES (1,1)");
+    struct Case {
+        const char* type;
+        Value value;
+        Value::Type back;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"TINYINT UNSIGNED", Value::FromUInt8(200), Value::Int16, "200"},
+        {"MEDIUMINT", Value(-8000000), Value::Int32, "-8000000"},
+        {"TIMESTAMP NULL", Value(QDateTime(QDate(2021, 12, 31), QTime(23, 59, 58), Qt::UTC)), Value::DateTime,
+         "2021-12-31T23:59:58Z"},
+        {"TIME", Value(QTime(7, 8, 9)), Value::Time, "07:08:09"},
+        {"FLOAT", Value(1.5f), Value::Float, "1.5"},
+    };
+    m_c->Query("INSERT INTO SubjectDetails (SubjectID) VALUES (1)");
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const CStringA column = m_c->QuoteIdentifier(u"Site " + CStringW(1, char16_t(u'A' + n++)));
+        m_c->Query("ALTER TABLE SubjectDetails ADD COLUMN " + column + " " + c.type);
+        auto update = m_c->Prepare("UPDATE SubjectDetails SET " + column + "=? WHERE SubjectID=1");
+        update->Bind(0, c.value);
+        update->Execute();
+        const CStringA select = "SELECT " + column + " FROM SubjectDetails WHERE SubjectID=1";
+        for (bool prepared : {true, false}) {
+            const Value back = (prepared ? PreparedRow(select) : QueryRow(select)).at(0);
+            EXPECT_EQ(back.GetType(), c.back) << prepared;
+            EXPECT_EQ(back.ToQString(), QString::fromUtf8(c.text)) << prepared;
+        }
+    }
+}
+
+// A result column of a type the driver does not know (a geometry here) is refused by a
+// prepared statement and left unconverted by a plain query.
 TEST_F(MySqlTest, ColumnsOfUnknownTypesAreRefusedOrLeftUnconverted)
 {
-    m_c->Query("CREATE TABLE bits (b BIT(3))");
-    m_c->Query("INSERT INTO bits VALUES (b'101')");
-    auto bits = m_c->Prepare("SELECT b FROM bits");
+    const CStringA select = "SELECT ST_GeomFromText('POINT(1 1)')";
+    auto shape = m_c->Prepare(select);
     try {
-        bits->Execute();
-        FAIL() << "a bit column was bound";
+        shape->Execute();
+        FAIL() << "a geometry column was bound";
     } catch (const CMyException& error) {
         EXPECT_EQ(error.code, E_FAIL);
     }
-    auto result = m_c->Query("SELECT b FROM bits");
+    auto result = m_c->Query(select);
     ASSERT_TRUE(result->Next());
     Value value(1);
     EXPECT_FALSE(result->GetColumn(0, &value));
@@ -241,12 +328,12 @@ TEST_F(MySqlTest, DecimalsAreReadExactly)
 
 TEST_F(MySqlTest, CountsAndIdsKeepAll64Bits)
 {
-    m_c->Query("CREATE TABLE big (id BIGINT PRIMARY KEY AUTO_INCREMENT, n INT) AUTO_INCREMENT=5000000000");
-    m_c->Query("INSERT INTO big (n) VALUES (1)");
+    m_c->Query("UPDATE Settings SET TextValue=LAST_INSERT_ID(5000000000) WHERE KeyName='SchemaVersion'");
     EXPECT_EQ(m_c->GetLastInsertId(), 5000000000u);
-    EXPECT_EQ(PreparedRow("SELECT id FROM big")[0].ToInt64(), 5000000000);
-    EXPECT_EQ(QueryRow("SELECT id FROM big")[0].ToInt64(), 5000000000);
-    EXPECT_EQ(PreparedRow("SELECT COUNT(*) FROM big")[0].ToInt(), 1);
+    EXPECT_EQ(PreparedRow("SELECT LAST_INSERT_ID()")[0].ToInt64(), 5000000000);
+    EXPECT_EQ(QueryRow("SELECT LAST_INSERT_ID()")[0].ToInt64(), 5000000000);
+    EXPECT_EQ(PreparedRow("SELECT COUNT(*) FROM Settings")[0].ToInt(), 2);
+    EXPECT_EQ(PreparedRow("SELECT COUNT(*) FROM Settings")[0].GetType(), Value::Int64);
 }
 
 TEST_F(MySqlTest, DecimalParametersAreRefused)
@@ -263,17 +350,19 @@ TEST_F(MySqlTest, DecimalParametersAreRefused)
 
 TEST_F(MySqlTest, ReferencesAreReadAtEachExecution)
 {
-    m_c->Query("CREATE TABLE r (a INT, b VARCHAR(10))");
-    auto insert = m_c->Prepare("INSERT INTO r VALUES (?,?)", 2);
+    auto insert = m_c->Prepare("INSERT INTO Settings (IntegerValue,KeyName) VALUES (?,?)", 2);
     std::int32_t number = 0;
     sql::CodePagedText text{sql::CP_UTF8, {}};
     insert->BindRef(0, sql::ValueRef(Value::Int32, &number));
     insert->BindRef(1, sql::ValueRef(Value::Text, &text));
     for (number = 1; number <= 3; ++number) {
-        text.bytes = QByteArray::number(number * 10);
+        text.bytes = "ref" + QByteArray::number(number * 10);
         insert->Execute();
     }
-    EXPECT_EQ(QueryRow("SELECT SUM(a), GROUP_CONCAT(b ORDER BY a) FROM r")[1].ToQString(), QStringLiteral("10,20,30"));
+    const auto row = QueryRow("SELECT SUM(IntegerValue), GROUP_CONCAT(KeyName ORDER BY IntegerValue) FROM Settings "
+                              "WHERE KeyName LIKE 'ref%'");
+    EXPECT_EQ(row[0].ToInt(), 6);
+    EXPECT_EQ(row[1].ToQString(), QStringLiteral("ref10,ref20,ref30"));
 }
 
 TEST_F(MySqlTest, StatementErrorsCarryTheServersText)
@@ -295,19 +384,18 @@ TEST_F(MySqlTest, StatementErrorsCarryTheServersText)
         EXPECT_TRUE(QString::fromUtf8(error.what()).endsWith(
             QStringLiteral("; Cause: Statement \"SELECT nothing FROM nowhere\" ")));
     }
-    m_c->Query("CREATE TABLE u (a INT PRIMARY KEY)");
-    auto insert = m_c->Prepare("INSERT INTO u VALUES (?)");
-    insert->Bind(0, Value(1));
+    auto insert = m_c->Prepare("INSERT INTO Settings (KeyName) VALUES (?)");
+    insert->Bind(0, Value("Twice"));
     insert->Execute();
     try {
         insert->Execute();
         FAIL();
     } catch (const MySql::Error& error) {
         EXPECT_EQ(error.GetNumber(), 1062);
-        EXPECT_STREQ(error.what(), "MySQL Error (1062): Duplicate entry '1' for key 'PRIMARY'");
+        EXPECT_STREQ(error.what(), "MySQL Error (1062): Duplicate entry 'Twice' for key 'PRIMARY'");
     }
     // The statement is usable again after its failure.
-    insert->Bind(0, Value(2));
+    insert->Bind(0, Value("Once"));
     EXPECT_EQ(insert->Execute()->GetAffectedRows(), 1);
 }
 
@@ -325,9 +413,8 @@ TEST_F(MySqlTest, SessionHasTheProgramsOptions)
 
 TEST_F(MySqlTest, AResultOutlivesItsStatementAndStopsWhenTheStatementRunsAgain)
 {
-    m_c->Query("CREATE TABLE s (a INT)");
-    m_c->Query("INSERT INTO s VALUES (1),(2),(3)");
-    auto select = m_c->Prepare("SELECT a FROM s WHERE a >= ? ORDER BY a");
+    // The server's sequence of 1 to 3.
+    auto select = m_c->Prepare("SELECT seq FROM seq_1_to_3 WHERE seq >= ? ORDER BY seq");
     select->Bind(0, Value(2));
     auto first = select->Execute();
     select->Bind(0, Value(3));
@@ -366,25 +453,24 @@ TEST_F(MySqlTest, ALostSessionFailsItsStatementAndTheNextOpensANewOne)
 
 TEST_F(MySqlTest, ALostSessionInATransactionFailsUntilRolledBack)
 {
-    m_c->Query("CREATE TABLE tx (a INT)");
     m_c->Begin();
     EXPECT_TRUE(m_c->InTransaction());
-    m_c->Query("INSERT INTO tx VALUES (1)");
+    m_c->Query("INSERT INTO Settings (KeyName,IntegerValue) VALUES ('tx1',1)");
     KillSession(*m_c);
 
-    EXPECT_THROW(m_c->Query("INSERT INTO tx VALUES (2)"), MySql::Error);
+    EXPECT_THROW(m_c->Query("INSERT INTO Settings (KeyName,IntegerValue) VALUES ('tx2',2)"), MySql::Error);
     // Still inside the lost transaction: nothing runs on a new session.
-    EXPECT_THROW(m_c->Query("INSERT INTO tx VALUES (3)"), MySql::Error);
+    EXPECT_THROW(m_c->Query("INSERT INTO Settings (KeyName,IntegerValue) VALUES ('tx3',3)"), MySql::Error);
     EXPECT_THROW(m_c->Prepare("SELECT 1"), MySql::Error);
     EXPECT_THROW(m_c->Commit(), MySql::Error);
     EXPECT_NO_THROW(m_c->Rollback());
     EXPECT_FALSE(m_c->InTransaction());
 
-    EXPECT_EQ(QueryRow("SELECT COUNT(*) FROM tx")[0].ToInt(), 0);
+    EXPECT_EQ(QueryRow("SELECT COUNT(*) FROM Settings WHERE KeyName LIKE 'tx%'")[0].ToInt(), 0);
     m_c->Begin();
-    m_c->Query("INSERT INTO tx VALUES (4)");
+    m_c->Query("INSERT INTO Settings (KeyName,IntegerValue) VALUES ('tx4',4)");
     m_c->Commit();
-    EXPECT_EQ(QueryRow("SELECT SUM(a) FROM tx")[0].ToInt(), 4);
+    EXPECT_EQ(QueryRow("SELECT SUM(IntegerValue) FROM Settings WHERE KeyName LIKE 'tx%'")[0].ToInt(), 4);
 }
 
 TEST_F(MySqlTest, FailedConnectsSayWhy)

@@ -202,7 +202,12 @@ TEST(JobSchema, TheToolCreatesAJobDatabase)
     const QString name = QStringLiteral("qt_%1_tool").arg(QCoreApplication::applicationPid());
     auto admin = sqltest::Connect(QString());
     ASSERT_TRUE(admin);
-    admin->Query("DROP DATABASE IF EXISTS `" + name.toStdString() + "`");
+    // The tool makes the companion database too.
+    const auto drop = [&] {
+        for (const QString& made : {name, name + QStringLiteral("_aux")})
+            admin->Query("DROP DATABASE IF EXISTS `" + made.toStdString() + "`");
+    };
+    drop();
 
     QProcess tool;
     tool.start(QStringLiteral(QUILLMAR_CREATE_JOBDB),
@@ -231,5 +236,9 @@ TEST(JobSchema, TheToolCreatesAJobDatabase)
     ASSERT_TRUE(again.waitForFinished(60000));
     EXPECT_NE(again.exitCode(), 0);
     EXPECT_TRUE(again.readAllStandardError().contains("1007")); // database exists
-    admin->Query("DROP DATABASE `" + name.toStdString() + "`");
+    EXPECT_EQ(sql::Result::GetSingleValue(created->Query("SELECT COUNT(*) FROM `" + name.toStdString() +
+                                                         "_aux`.ImageSizes").get())
+                  .ToInt(),
+              0);
+    drop();
 }

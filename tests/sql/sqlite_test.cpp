@@ -1,5 +1,6 @@
 #include "sql/sqlite.h"
 
+#include "document/core/auxiliary.h"
 #include "foundation/myexception.h"
 #include "platform/prompt.h"
 
@@ -12,14 +13,24 @@ using sql::Value;
 
 namespace {
 
+// The program's one SQLite database is a job's auxiliary file; the tests run on a new one
+// made as the program makes it. Its Graphics table has three columns without a type
+// affinity (Bitmap, Vector, Mask), which keep every value as it was bound.
 class SqliteTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        m_db = Sqlite::Create(Path("aux.auxiliary"));
-        ASSERT_TRUE(m_db);
-        m_db->Query("CREATE TABLE t (id INTEGER PRIMARY KEY, a, b, c)");
+        m_file = OpenSqliteAuxiliary(Path("aux.auxiliary"), true, true);
+        ASSERT_TRUE(m_file);
+        m_db = &m_file->Database();
+    }
+
+    // Closes the file.
+    void Close()
+    {
+        m_db = nullptr;
+        m_file.reset();
     }
 
     CStringW Path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)).toStdU16String(); }
@@ -41,7 +52,8 @@ protected:
 
     ScriptedPrompts m_prompts;
     QTemporaryDir m_dir;
-    std::unique_ptr<Sqlite> m_db;
+    std::unique_ptr<SqliteAuxiliary> m_file;
+    Sqlite* m_db = nullptr;
 };
 
 } // namespace
@@ -55,10 +67,10 @@ TEST_F(SqliteTest, CreatingInAMissingFolderGivesNothingAndAsksNothing)
 
 TEST_F(SqliteTest, UnboundPlaceholdersAreNull)
 {
-    auto insert = m_db->Prepare("INSERT INTO t (a,b,c) VALUES (?,?,?)", 3);
+    auto insert = m_db->Prepare("INSERT INTO Graphics (ExtGraphicID,Filename,Bitmap,Vector,Mask) VALUES (1,'g',?,?,?)", 3);
     insert->Bind(1, Value(7));
     insert->Execute();
-    const auto row = Row("SELECT a,b,c FROM t");
+    const auto row = Row("SELECT Bitmap,Vector,Mask FROM Graphics");
     ASSERT_EQ(row.size(), 3u);
     EXPECT_TRUE(row[0].IsNull());
     EXPECT_EQ(row[1].ToInt(), 7);
@@ -67,12 +79,12 @@ TEST_F(SqliteTest, UnboundPlaceholdersAreNull)
 
 TEST_F(SqliteTest, ValuesComeBackAsTheyWent)
 {
-    auto insert = m_db->Prepare("INSERT INTO t (a,b,c) VALUES (?,?,?)");
+    auto insert = m_db->Prepare("INSERT INTO Graphics (ExtGraphicID,Filename,Bitmap,Vector,Mask) VALUES (1,'g',?,?,?)");
     insert->Bind(0, Value(CStringW(u"Ærø – 中")));
     insert->Bind(1, Value::FromBlob(QByteArray("\0\1\2", 3)));
     insert->Bind(2, Value(std::int64_t(5000000000)));
     insert->Execute();
-    auto row = Row("SELECT a,b,c FROM t");
+    auto row = Row("SELECT Bitmap,Vector,Mask FROM Graphics");
     EXPECT_EQ(row[0].GetType(), Value::Text);
     EXPECT_EQ(row[0].ToCString(), CStringW(u"Ærø – 中"));
     // A zero character and what follows it come back too.
@@ -88,13 +100,13 @@ TEST_F(SqliteTest, ValuesComeBackAsTheyWent)
     EXPECT_EQ(row[2].GetType(), Value::Int64);
     EXPECT_EQ(row[2].ToInt64(), 5000000000);
 
-    m_db->Query("DELETE FROM t");
+    m_db->Query("DELETE FROM Graphics");
     insert->ClearBindings();
     insert->Bind(0, Value(Value(QDateTime(QDate(2024, 3, 4), QTime(10, 20, 30), Qt::UTC))));
     insert->Bind(1, Value::FromCurrency(-12345));
     insert->Bind(2, Value(2.5));
     insert->Execute();
-    row = Row("SELECT a,b,c FROM t");
+    row = Row("SELECT Bitmap,Vector,Mask FROM Graphics");
     EXPECT_EQ(row[0].ToQString(), QStringLiteral("2024-03-04T10:20:30Z"));
     EXPECT_EQ(row[1].ToQString(), QStringLiteral("-1.2345"));
     EXPECT_EQ(row[2].GetType(), Value::Double);
@@ -103,18 +115,18 @@ TEST_F(SqliteTest, ValuesComeBackAsTheyWent)
 
 TEST_F(SqliteTest, DecimalParametersBindNull)
 {
-    auto insert = m_db->Prepare("INSERT INTO t (a) VALUES (?)");
+    auto insert = m_db->Prepare("INSERT INTO Graphics (ExtGraphicID,Filename,Bitmap) VALUES (1,'g',?)");
     DECIMAL d;
     VarDecFromStr(QStringLiteral("1.5"), &d);
     insert->Bind(0, Value(d));
     insert->Execute();
-    EXPECT_TRUE(Row("SELECT a FROM t")[0].IsNull());
+    EXPECT_TRUE(Row("SELECT Bitmap FROM Graphics")[0].IsNull());
 }
 
 TEST_F(SqliteTest, NullCellAnswersTrueWithNull)
 {
-    m_db->Query("INSERT INTO t (a) VALUES (NULL)");
-    auto result = m_db->Prepare("SELECT a FROM t")->Execute();
+    m_db->Query("INSERT INTO Graphics (ExtGraphicID,Filename,Bitmap) VALUES (1,'g',NULL)");
+    auto result = m_db->Prepare("SELECT Bitmap FROM Graphics")->Execute();
     ASSERT_TRUE(result->Next());
     Value value(3);
     EXPECT_TRUE(result->GetColumn(0, &value));
@@ -125,7 +137,7 @@ TEST_F(SqliteTest, NullCellAnswersTrueWithNull)
 
 TEST_F(SqliteTest, ReferencesAreReadAtEachExecution)
 {
-    auto insert = m_db->Prepare("INSERT INTO t (a,b) VALUES (?,?)");
+    auto insert = m_db->Prepare("INSERT INTO Graphics (ExtGraphicID,Filename,Bitmap) VALUES (?,'g',?)");
     std::int32_t number = 0;
     QByteArray blob;
     insert->BindRef(0, sql::ValueRef(Value::Int32, &number));
@@ -134,7 +146,7 @@ TEST_F(SqliteTest, ReferencesAreReadAtEachExecution)
         blob = QByteArray(number, 'x');
         insert->Execute();
     }
-    auto result = m_db->Prepare("SELECT a,length(b) FROM t ORDER BY a")->Execute();
+    auto result = m_db->Prepare("SELECT ExtGraphicID,length(Bitmap) FROM Graphics ORDER BY ExtGraphicID")->Execute();
     int rows = 0;
     while (result->Next()) {
         Value a, length;
@@ -148,9 +160,9 @@ TEST_F(SqliteTest, ReferencesAreReadAtEachExecution)
 
 TEST_F(SqliteTest, AffectedRowsArriveWithTheResult)
 {
-    m_db->Query("INSERT INTO t (a) VALUES (1),(1),(2)");
+    m_db->Query("INSERT INTO Graphics (ExtGraphicID,Filename) VALUES (1,'a'),(1,'b'),(2,'c')");
     EXPECT_EQ(m_db->GetAffectedRows(), -1);
-    auto update = m_db->Prepare("UPDATE t SET b=5 WHERE a=1")->Execute();
+    auto update = m_db->Prepare("UPDATE Graphics SET Mask=5 WHERE ExtGraphicID=1")->Execute();
     EXPECT_FALSE(update->HasResultSet());
     EXPECT_EQ(update->GetAffectedRows(), 2);
     EXPECT_EQ(m_db->GetLastInsertId(), 3u);
@@ -158,10 +170,10 @@ TEST_F(SqliteTest, AffectedRowsArriveWithTheResult)
 
 TEST_F(SqliteTest, AFailedStepIsReportedAgainByTheNextExecutionOnly)
 {
-    m_db->Query("CREATE UNIQUE INDEX t_a ON t (a)");
-    m_db->Query("INSERT INTO t (a) VALUES (1)");
-    auto insert = m_db->Prepare("INSERT INTO t (a) VALUES (?)");
-    insert->Bind(0, Value(1));
+    // One preview size per image type and size.
+    m_db->Query("INSERT INTO ImageSizes (Type,Size,Quality) VALUES (-2,640,80)");
+    auto insert = m_db->Prepare("INSERT INTO ImageSizes (Type,Size,Quality) VALUES (-2,?,85)");
+    insert->Bind(0, Value(640));
     m_prompts.answer({IDOK, IDOK});
     try {
         insert->Execute();
@@ -170,22 +182,22 @@ TEST_F(SqliteTest, AFailedStepIsReportedAgainByTheNextExecutionOnly)
         EXPECT_EQ(error.GetCode(), 19); // SQLITE_CONSTRAINT
         EXPECT_EQ(std::string(error.what()).rfind("Sqlite Error (19): UNIQUE constraint failed", 0), 0u) << error.what();
     }
-    insert->Bind(0, Value(2));
+    insert->Bind(0, Value(1280));
     EXPECT_THROW(insert->Execute(), Sqlite::Error);
     ASSERT_EQ(m_prompts.asked().size(), 2u);
     EXPECT_EQ(m_prompts.asked()[0].style & MB_TYPEMASK, MB_OK);
     EXPECT_NO_THROW(insert->Execute());
-    EXPECT_EQ(Row("SELECT COUNT(*) FROM t")[0].ToInt(), 2);
+    EXPECT_EQ(Row("SELECT COUNT(*) FROM ImageSizes")[0].ToInt(), 2);
 }
 
 TEST_F(SqliteTest, ReadOnlyFileRefusesInsertsAfterAMessage)
 {
-    m_db.reset();
+    Close();
     auto readOnly = Sqlite::Open(Path("aux.auxiliary"), true);
     ASSERT_TRUE(readOnly);
     m_prompts.answer(IDOK);
     try {
-        readOnly->Query("INSERT INTO t (a) VALUES (1)");
+        readOnly->Query("INSERT INTO ImageSizes (Type,Size,Quality) VALUES (-2,640,80)");
         FAIL() << "a read-only file took an insert";
     } catch (const Sqlite::Error& error) {
         EXPECT_EQ(error.GetCode(), 8);
@@ -209,20 +221,20 @@ TEST_F(SqliteTest, SyntaxErrorsCarryTheMessage)
 TEST_F(SqliteTest, TransactionsBeginWithBegin)
 {
     m_db->Begin();
-    m_db->Query("INSERT INTO t (a) VALUES (1)");
+    m_db->Query("INSERT INTO ImageSizes (Type,Size,Quality) VALUES (-2,640,80)");
     m_db->Rollback();
-    EXPECT_EQ(Row("SELECT COUNT(*) FROM t")[0].ToInt(), 0);
+    EXPECT_EQ(Row("SELECT COUNT(*) FROM ImageSizes")[0].ToInt(), 0);
     m_db->Begin();
-    m_db->Query("INSERT INTO t (a) VALUES (1)");
+    m_db->Query("INSERT INTO ImageSizes (Type,Size,Quality) VALUES (-2,640,80)");
     m_db->Commit();
-    EXPECT_EQ(Row("SELECT COUNT(*) FROM t")[0].ToInt(), 1);
+    EXPECT_EQ(Row("SELECT COUNT(*) FROM ImageSizes")[0].ToInt(), 1);
     EXPECT_TRUE(m_prompts.asked().empty());
 }
 
 TEST_F(SqliteTest, QueryResultsCanBeReadToTheEnd)
 {
-    m_db->Query("INSERT INTO t (a) VALUES (1),(2),(3)");
-    auto result = m_db->Query("SELECT a FROM t ORDER BY a");
+    m_db->Query("INSERT INTO ImageSizes (Type,Size,Quality) VALUES (-2,1,80),(-2,2,80),(-2,3,80)");
+    auto result = m_db->Query("SELECT Size FROM ImageSizes ORDER BY Size");
     int sum = 0;
     while (result->Next()) {
         Value a;
@@ -237,8 +249,8 @@ TEST_F(SqliteTest, QueryResultsCanBeReadToTheEnd)
 
 TEST_F(SqliteTest, AnOlderResultStopsWhenItsStatementRunsAgain)
 {
-    m_db->Query("INSERT INTO t (a) VALUES (1),(2),(3)");
-    auto select = m_db->Prepare("SELECT a FROM t WHERE a >= ? ORDER BY a");
+    m_db->Query("INSERT INTO ImageSizes (Type,Size,Quality) VALUES (-2,1,80),(-2,2,80),(-2,3,80)");
+    auto select = m_db->Prepare("SELECT Size FROM ImageSizes WHERE Size >= ? ORDER BY Size");
     select->Bind(0, Value(1));
     auto first = select->Execute();
     ASSERT_TRUE(first->Next());
@@ -258,6 +270,8 @@ TEST_F(SqliteTest, QuotedIdentifiersDoubleBackQuotes)
     EXPECT_EQ(m_db->QuoteIdentifier(u"a`b"), "`a``b`");
     EXPECT_EQ(m_db->QuoteIdentifier(u""), "``");
     EXPECT_EQ(m_db->QuoteIdentifier(u"Größe"), "`Gr\xc3\xb6\xc3\x9f" "e`");
-    m_db->Query("CREATE TABLE " + m_db->QuoteIdentifier(u"we`ird") + " (x)");
+    // Quoted names reach the file's tables and name a result column.
+    EXPECT_EQ(Row("SELECT COUNT(*) FROM " + m_db->QuoteIdentifier(u"ImageSizes"))[0].ToInt(), 0);
+    EXPECT_EQ(Row("SELECT 1 AS " + m_db->QuoteIdentifier(u"we`ird"))[0].ToInt(), 1);
     EXPECT_TRUE(m_db->IsSqlite());
 }

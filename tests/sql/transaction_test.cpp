@@ -111,16 +111,15 @@ TEST(TransactionGuardOnServer, ALostSessionRaisesTheWorksFailureAndFreesTheConne
     sqltest::TestDatabase db(QStringLiteral("tx"));
     const std::shared_ptr<sql::MySql> connection = db.Connect();
     ASSERT_TRUE(connection);
-    connection->Query("CREATE TABLE tx (a INT)");
 
     EXPECT_THROW(sql::InTransaction(*connection,
                                     [&] {
-                                        connection->Query("INSERT INTO tx VALUES (1)");
+                                        connection->Query("INSERT INTO Settings (KeyName,IntegerValue) VALUES ('tx1',1)");
                                         db.Exec("KILL CONNECTION " + std::to_string(connection->GetThreadId()));
-                                        connection->Query("INSERT INTO tx VALUES (2)");
+                                        connection->Query("INSERT INTO Settings (KeyName,IntegerValue) VALUES ('tx2',2)");
                                     }),
                  sql::MySql::Error);
     EXPECT_FALSE(connection->InTransaction());
-    sql::InTransaction(*connection, [&] { connection->Query("INSERT INTO tx VALUES (4)"); });
-    EXPECT_EQ(sql::Result::GetSingleValue(connection->Query("SELECT SUM(a) FROM tx").get()).ToInt(), 4);
+    sql::InTransaction(*connection, [&] { connection->Query("INSERT INTO Settings (KeyName,IntegerValue) VALUES ('tx4',4)"); });
+    EXPECT_EQ(sql::Result::GetSingleValue(connection->Query("SELECT SUM(IntegerValue) FROM Settings WHERE KeyName LIKE 'tx%'").get()).ToInt(), 4);
 }

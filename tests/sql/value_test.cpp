@@ -291,14 +291,13 @@ TEST(SqlValue, SingleValueOfAResult)
     ScriptedPrompts prompts;
     auto db = sql::Sqlite::Create(u":memory:");
     ASSERT_TRUE(db);
-    db->Query("CREATE TABLE t (a INTEGER)");
-    db->Query("INSERT INTO t VALUES (5),(6)");
-    auto two = db->Query("SELECT a FROM t ORDER BY a");
+    const CStringA twoRows = "SELECT 5 AS a UNION ALL SELECT 6 ORDER BY a";
+    auto two = db->Query(twoRows);
     EXPECT_TRUE(sql::Result::GetSingleValue(two.get(), true).IsNull());
-    auto again = db->Query("SELECT a FROM t ORDER BY a");
+    auto again = db->Query(twoRows);
     EXPECT_EQ(sql::Result::GetSingleValue(again.get(), false).ToInt(), 5);
-    auto none = db->Query("SELECT a FROM t WHERE a > 10");
+    auto none = db->Query("SELECT 5 WHERE 0");
     EXPECT_TRUE(sql::Result::GetSingleValue(none.get(), false).IsNull());
-    auto one = db->Query("SELECT a FROM t WHERE a = 6");
+    auto one = db->Query("SELECT 6");
     EXPECT_EQ(sql::Result::GetSingleValue(one.get(), true).ToInt(), 6);
 }
