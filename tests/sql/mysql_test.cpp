@@ -275,7 +275,7 @@ TEST_F(MySqlTest, SiteDetailColumnsOfTypesOutsideTheSchemaAreRead)
     const Case cases[] = {
         {"TINYINT UNSIGNED", Value::FromUInt8(200), Value::Int16, "200"},
         {"MEDIUMINT", Value(-8000000), Value::Int32, "-8000000"},
-        {"TIMESTAMP NULL", Value(QDateTime(QDate(2021, 12, 31), QTime(23, 59, 58), Qt::UTC)), Value::DateTime,
+        {"TIMESTAMP", Value(QDateTime(QDate(2021, 12, 31), QTime(23, 59, 58), Qt::UTC)), Value::DateTime,
          "2021-12-31T23:59:58Z"},
         {"TIME", Value(QTime(7, 8, 9)), Value::Time, "07:08:09"},
         {"FLOAT", Value(1.5f), Value::Float, "1.5"},
@@ -284,8 +284,9 @@ TEST_F(MySqlTest, SiteDetailColumnsOfTypesOutsideTheSchemaAreRead)
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        const CStringA column = m_c->QuoteIdentifier(u"Site " + CStringW(1, char16_t(u'A' + n++)));
-        m_c->Query("ALTER TABLE SubjectDetails ADD COLUMN " + column + " " + c.type);
+        const QString name = QStringLiteral("Site ") + QChar(u'A' + n++);
+        sqltest::AddSiteDetailColumn(*m_db, "SubjectDetails", name, c.type);
+        const CStringA column = m_c->QuoteIdentifier(name.toStdU16String());
         auto update = m_c->Prepare("UPDATE SubjectDetails SET " + column + "=? WHERE SubjectID=1");
         update->Bind(0, c.value);
         update->Execute();

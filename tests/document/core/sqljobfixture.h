@@ -21,21 +21,7 @@
 
 namespace sqljobtest {
 
-// What a site administrator does to give one kind of object a detail field for all jobs:
-// a column of that kind's details table. The program reads and writes such columns but
-// never makes them, and the schema holds none. `type` is the column's SQL type.
-inline void AddSiteDetailColumn(sqltest::TestDatabase& db, const char* detailsTable, const QString& name,
-                                const char* type = "VARCHAR(255)")
-{
-    static const char* const kDetailsTables[] = {"JobDetails", "FolderDetails", "SubjectDetails", "FamilyDetails",
-                                                 "ImageDetails"};
-    bool known = false;
-    for (const char* table : kDetailsTables)
-        known = known || std::string(table) == detailsTable;
-    ASSERT_TRUE(known) << detailsTable << " is not a details table";
-    db.Exec(CStringA("ALTER TABLE ") + detailsTable + " ADD COLUMN " +
-            db.Admin().QuoteIdentifier(name.toStdU16String()) + " " + type + " NULL");
-}
+using sqltest::AddSiteDetailColumn;
 
 // Rows that a test's matches and order items hang on: individual images of the job,
 // numbered by their ids (an id the job has already is left as it is), and an order of the

@@ -25,6 +25,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace sqltest {
 
@@ -78,5 +79,21 @@ private:
     QString m_name;
     std::shared_ptr<sql::MySql> m_admin;
 };
+
+// What a site administrator does to give one kind of object a detail field for all jobs:
+// a column of that kind's details table. The program reads and writes such columns but
+// never makes them, and the schema holds none. `type` is the column's SQL type.
+inline void AddSiteDetailColumn(TestDatabase& db, const char* detailsTable, const QString& name,
+                                const char* type = "VARCHAR(255)")
+{
+    static const char* const kDetailsTables[] = {"JobDetails", "FolderDetails", "SubjectDetails", "FamilyDetails",
+                                                 "ImageDetails"};
+    bool known = false;
+    for (const char* table : kDetailsTables)
+        known = known || std::string(table) == detailsTable;
+    ASSERT_TRUE(known) << detailsTable << " is not a details table";
+    db.Exec(CStringA("ALTER TABLE ") + detailsTable + " ADD COLUMN " +
+            db.Admin().QuoteIdentifier(name.toStdU16String()) + " " + type + " NULL");
+}
 
 } // namespace sqltest
