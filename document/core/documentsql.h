@@ -14,7 +14,8 @@
 // The store is a shell over topic parts, each made over the store's context
 // (document/store/sqlstorecontext.h), which the store implements: details (CDetailsSql),
 // people (CPeopleSql) and matches (CMatchSql). The operations of those topics are forwarded
-// to the parts from the operation tables (below, and documentsqlparts.cpp). What is the
+// to the parts from the operation tables (below); documentsqlparts.cpp forwards the store's
+// own operations of those topics, which the interface lacks. The rest of what is the
 // store's own is defined here and in documentsqljob.cpp, documentnotessql.cpp,
 // jobpathssql.cpp, auxiliary.cpp, jobpropertiessql.cpp and openobjectjob.cpp.
 
@@ -237,8 +238,7 @@ public:
 
     // The topics of the parts: details (CDetailsSql), subjects, families and folders with
     // the answers about their matches (CSqlPeopleTopic), and matches (CMatchSql). Each
-    // operation of a table that the stores answer goes to the part; the pending ones the
-    // parts answer all the same are forwarded below (documentsqlparts.cpp).
+    // operation of a table that the stores answer goes to the part.
 #define STORE_OP(...) STORE_FORWARD_TO(*m_people, __VA_ARGS__)
 #include "document/store/ops/folders.def"
 #include "document/store/ops/subjects.def"
@@ -253,18 +253,6 @@ public:
 #define STORE_OP(...) STORE_FORWARD_TO(*m_match, __VA_ARGS__)
 #include "document/store/ops/match.def"
 #undef STORE_OP
-    CPoseSet GetFolderImagePoses(const CObjectID& folder) override;
-    CObjectID GetFolderImageWithPose(const CObjectID& folder, const CStringW& pose) override;
-    CPoseSet GetItemImagePoses(const CObjectID& item) override;
-    CObjectID GetItemImageWithPose(const CObjectID& item, const CStringW& pose) override;
-    CPoseSet GetFamilyImagePoses(const CObjectID& family) override;
-    CObjectID GetFamilyImageWithPose(const CObjectID& family, const CStringW& pose) override;
-    bool ItemHasMatches(const CObjectID& item) override;
-    bool FamilyHasMatches(const CObjectID& family) override;
-    bool FolderHasMatches(const CObjectID& folder) override;
-    CObjectID InsertItem(const CSubjectRecord& record, const CObjectID& folder) override;
-    CObjectID InsertFamilySet(const CFamilySetRecord& record) override;
-    CObjectID InsertFamily(const CFamilyRecord& record, const CObjectID& set, const CObjectID& folder) override;
 
     // The store's own operations of the parts' topics (documentsqlparts.cpp)
     // The field sets of `Fields` and `AsTags`.

@@ -1,48 +1,7 @@
 // What the store forwards to its parts beside the tables' forwarding in documentsql.h: the
-// operations still pending for the job file that the parts answer, and the store's own
-// operations of the parts' topics.
+// store's own operations of the parts' topics, which the store interface does not have.
 
 #include "document/core/documentsql.h"
-
-// Pending in the tables, answered here
-
-CPoseSet CTheDocumentSQL::GetFolderImagePoses(const CObjectID& folder) { return m_match->GetFolderImagePoses(folder); }
-CPoseSet CTheDocumentSQL::GetItemImagePoses(const CObjectID& item) { return m_match->GetItemImagePoses(item); }
-CPoseSet CTheDocumentSQL::GetFamilyImagePoses(const CObjectID& family) { return m_match->GetFamilyImagePoses(family); }
-
-CObjectID CTheDocumentSQL::GetFolderImageWithPose(const CObjectID& folder, const CStringW& pose)
-{
-    return m_match->GetFolderImageWithPose(folder, pose);
-}
-
-CObjectID CTheDocumentSQL::GetItemImageWithPose(const CObjectID& item, const CStringW& pose)
-{
-    return m_match->GetItemImageWithPose(item, pose);
-}
-
-CObjectID CTheDocumentSQL::GetFamilyImageWithPose(const CObjectID& family, const CStringW& pose)
-{
-    return m_match->GetFamilyImageWithPose(family, pose);
-}
-
-bool CTheDocumentSQL::ItemHasMatches(const CObjectID& item) { return m_match->ItemHasMatches(item); }
-bool CTheDocumentSQL::FamilyHasMatches(const CObjectID& family) { return m_match->FamilyHasMatches(family); }
-bool CTheDocumentSQL::FolderHasMatches(const CObjectID& folder) { return m_match->FolderHasMatches(folder); }
-
-CObjectID CTheDocumentSQL::InsertItem(const CSubjectRecord& record, const CObjectID& folder)
-{
-    return m_people->InsertItem(record, folder);
-}
-
-CObjectID CTheDocumentSQL::InsertFamilySet(const CFamilySetRecord& record)
-{
-    return m_people->InsertFamilySet(record);
-}
-
-CObjectID CTheDocumentSQL::InsertFamily(const CFamilyRecord& record, const CObjectID& set, const CObjectID& folder)
-{
-    return m_people->InsertFamily(record, set, folder);
-}
 
 // The store's own operations of the parts' topics
 

@@ -113,8 +113,8 @@ public:
     bool GetPrimaryImageFirst() override;
     void ResetBitmapCache(CDraftChromaKeyProvider* provider) override;
 
-    // Folders, subjects, family sets and families, and the whole-record inserts of folders:
-    // the people topic's. Detail fields, tag sets and the job's own values and tags: the
+    // Folders, subjects, family sets and families, and their whole-record inserts: the
+    // people topic's. Detail fields, tag sets and the job's own values and tags: the
     // details part's. The entries of the match table by object: the match part's.
 #define STORE_OP(...) STORE_FORWARD_TO(m_peopleTopic, __VA_ARGS__)
 #include "document/store/ops/folders.def"
@@ -130,20 +130,7 @@ public:
 #define STORE_OP(...) STORE_FORWARD_TO(m_match, __VA_ARGS__)
 #include "document/store/ops/match.def"
 #undef STORE_OP
-    // Operations pending for the SQL store that the job file answers.
-    CObjectID InsertItem(const CSubjectRecord& record, const CObjectID& folder) override
-    {
-        return m_peopleTopic.InsertItem(record, folder);
-    }
-    CObjectID InsertFamilySet(const CFamilySetRecord& record) override
-    {
-        return m_peopleTopic.InsertFamilySet(record);
-    }
-    CObjectID InsertFamily(const CFamilyRecord& record, const CObjectID& set,
-                           const CObjectID& folder) override
-    {
-        return m_peopleTopic.InsertFamily(record, set, folder);
-    }
+    // An operation pending for the SQL store that the job file answers.
     void SetMatchPrimary(const CObjectID& entry, bool primary) override
     {
         m_match.SetMatchPrimary(entry, primary);

@@ -13,8 +13,11 @@ void CreatedStamp::Stamp(const QDateTime& at, const QString& by)
 
 void CreatedStamp::StampIfAbsent()
 {
-    if (Unstamped)
-        Stamp(QDateTime::currentDateTimeUtc(), GetUserAtComputer());
+    if (!Unstamped)
+        return;
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    Stamp(now, GetUserAtComputer());
 }
 
 // u8 1 | CreatedAt as ISO text | CreatedBy

@@ -19,7 +19,10 @@ struct CreatedStamp {
 
     // Makes the stamp present with the given time and creator.
     void Stamp(const QDateTime& at, const QString& by);
-    // Stamps an unstamped record with the current UTC time and the user at the computer.
+    // Stamps an unstamped record with the current UTC time in whole seconds and the user at
+    // the computer. Both stores keep the time without a fraction (the job file's text, the
+    // database's column), so the stamp held in memory is the one stored; a present stamp,
+    // even one without a time, stays.
     void StampIfAbsent();
 };
 

@@ -5,6 +5,7 @@
 
 #include "document/people/peoplesql.h"
 
+#include "document/people/peopleanswers.h"
 #include "document/people/peoplesqlkind.h"
 #include "document/store/documentruntime.h"
 #include "document/store/peopleevents.h"
@@ -349,12 +350,7 @@ CStringW CPeopleSql::GetFamilyLabel(const CObjectID& family)
 
 QList<CObjectID> CPeopleSql::FindFamiliesByLabelInFolder(const CObjectID& folder, const CStringW& label)
 {
-    const QList<CObjectID> labelled = FindFamiliesByLabel(label);
-    QList<CObjectID> inFolder;
-    for (const CObjectID& family : labelled)
-        if (GetFamilyFolder(family) == folder)
-            inFolder.append(family);
-    return inFolder.isEmpty() ? labelled : inFolder;
+    return PeopleAnswers::FindFamiliesByLabelInFolder(*this, folder, label);
 }
 
 QList<CObjectID> CPeopleSql::FindFamiliesByLabel(const CStringW& label)

@@ -3,6 +3,7 @@
 
 #include "document/people/peoplewkz.h"
 
+#include "document/people/peopleanswers.h"
 #include "document/store/documentruntime.h"
 #include "document/store/peopleevents.h"
 #include "foundation/myexception.h"
@@ -111,7 +112,7 @@ CObjectID CPeopleWkz::InsertFamily(const CFamilyRecord& record, const CObjectID&
         added.Id = NewGuidId();
         added.Gid.clear();
     }
-    StampIfAbsent(added.Created);
+    added.Created.StampIfAbsent();
     families.Add(added);
     familySet.SetParent(added.Id, set);
     familyHome.SetParent(added.Id, folder);
@@ -260,12 +261,7 @@ CStringW CPeopleWkz::GetFamilyLabel(const CObjectID& family) const
 
 QList<CObjectID> CPeopleWkz::FindFamiliesByLabelInFolder(const CObjectID& folder, const CStringW& label) const
 {
-    const QList<CObjectID> labelled = FindFamiliesByLabel(label);
-    QList<CObjectID> inFolder;
-    for (const CObjectID& family : labelled)
-        if (GetFamilyFolder(family) == folder)
-            inFolder.append(family);
-    return inFolder.isEmpty() ? labelled : inFolder;
+    return PeopleAnswers::FindFamiliesByLabelInFolder(*this, folder, label);
 }
 
 QList<CObjectID> CPeopleWkz::FindFamiliesByLabel(const CStringW& label) const

@@ -4,6 +4,7 @@
 
 #include "document/people/peoplesql.h"
 
+#include "document/people/peopleanswers.h"
 #include "document/people/peoplesqlkind.h"
 #include "document/store/documentruntime.h"
 #include "document/store/peopleevents.h"
@@ -295,17 +296,7 @@ bool CPeopleSql::CanChangeFolders()
 
 bool CPeopleSql::CanMoveFolder(const CObjectID& folder, const CObjectID& parent)
 {
-    if (folder == parent)
-        return false;
-    // Bounded by the folders seen, so a damaged tree cannot hold the walk.
-    std::set<CObjectID> seen;
-    for (CObjectID p = GetParentFolder(parent); !p.IsEmpty(); p = GetParentFolder(p)) {
-        if (p == folder)
-            return false;
-        if (!seen.insert(p).second)
-            break;
-    }
-    return GetParentFolder(folder) != parent;
+    return PeopleAnswers::CanMoveFolder(*this, folder, parent);
 }
 
 QList<CObjectID> CPeopleSql::GetChildFolders(const CObjectID& parent)

@@ -3,6 +3,7 @@
 
 #include "document/people/peoplewkz.h"
 
+#include "document/people/peopleanswers.h"
 #include "document/store/documentruntime.h"
 #include "document/store/peopleevents.h"
 #include "foundation/myexception.h"
@@ -26,7 +27,7 @@ CObjectID CPeopleWkz::InsertFolder(const CFolderRecord& record, const CObjectID&
         added.Id = NewGuidId();
         added.Gid.clear();
     }
-    StampIfAbsent(added.Created);
+    added.Created.StampIfAbsent();
     folders.Add(added);
     folderParents.SetParent(added.Id, parent);
     ObjectChanged<AddFolderEvent, FolderEvent>(added.Id);
@@ -68,17 +69,7 @@ void CPeopleWkz::MoveFolder(const CObjectID& folder, const CObjectID& parent)
 
 bool CPeopleWkz::CanMoveFolder(const CObjectID& folder, const CObjectID& parent) const
 {
-    if (folder == parent)
-        return false;
-    // Bounded by the number of folders seen, so a damaged tree cannot hold the walk.
-    std::set<CObjectID> seen;
-    for (CObjectID p = GetParentFolder(parent); !p.IsEmpty(); p = GetParentFolder(p)) {
-        if (p == folder)
-            return false;
-        if (!seen.insert(p).second)
-            break;
-    }
-    return GetParentFolder(folder) != parent;
+    return PeopleAnswers::CanMoveFolder(*this, folder, parent);
 }
 
 QList<CObjectID> CPeopleWkz::GetFolders() const

@@ -13,7 +13,7 @@
 // The operations carry the names of the store interface, except those all three kinds
 // answer alike, which take the kind (peoplesql.cpp). Their bodies live in subjectssql.cpp,
 // familiessql.cpp, folderssql.cpp and lookupsql.cpp, the SQL the kinds share in
-// peoplesqlkind.h.
+// peoplesqlkind.h, and what the job file answers alike in peopleanswers.h.
 
 #include "document/people/familieslist.h"
 #include "document/people/folderslist.h"

@@ -1,7 +1,6 @@
 #include "document/people/peoplesqlkind.h"
 
 #include "document/store/documentruntime.h"
-#include "foundation/systemhelpers.h"
 #include "sql/statementcache.h"
 #include "sql/transaction.h"
 
@@ -38,17 +37,6 @@ int JobOf(CSqlStoreContext& context, const KindText& kind, const CObjectID& id)
 {
     const sql::Value job = sql::RunForValue(context.Statements(), kind.selectJob, {sql::IdValue(id)});
     return job.IsNull() ? 0 : job.ToInt();
-}
-
-CreatedStamp StampForInsert(const CreatedStamp& stamp)
-{
-    CreatedStamp stamped = stamp;
-    if (stamped.Unstamped) {
-        QDateTime now = QDateTime::currentDateTimeUtc();
-        now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
-        stamped.Stamp(now, GetUserAtComputer());
-    }
-    return stamped;
 }
 
 CStringW KeyForInsert(const CStringW& key)

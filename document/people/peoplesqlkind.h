@@ -92,9 +92,7 @@ void WriteKey(CSqlStoreContext& context, const KindText& kind, std::map<CObjectI
         found->second.Key = key;
 }
 
-// A new object's stamp, global id and key: the record's own, else made now (the stamp in
-// whole seconds, as the database keeps them, so the cached stamp is the stored one).
-CreatedStamp StampForInsert(const CreatedStamp& stamp);
+// A new object's stamp, global id and key: the record's own, else made now.
 CStringW KeyForInsert(const CStringW& key);
 struct NewRow {
     CreatedStamp stamp;
@@ -104,8 +102,9 @@ struct NewRow {
 template <class Record>
 NewRow NewRowFor(Record record)
 {
+    record.Created.StampIfAbsent();
     const CStringA gid = GetObjectGid(record);
-    return {StampForInsert(record.Created), gid.empty() ? NewObjectGid() : gid, KeyForInsert(record.Key)};
+    return {record.Created, gid.empty() ? NewObjectGid() : gid, KeyForInsert(record.Key)};
 }
 // The new object in the cache: its id listed and its record as the database holds it.
 template <class Record>

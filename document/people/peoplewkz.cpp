@@ -2,16 +2,6 @@
 
 #include "document/people/detailsstoragewkz.h"
 #include "document/store/wkzstorecontext.h"
-#include "foundation/systemhelpers.h"
-
-void StampIfAbsent(CreatedStamp& stamp)
-{
-    if (!stamp.Unstamped)
-        return;
-    QDateTime now = QDateTime::currentDateTimeUtc();
-    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
-    stamp.Stamp(now, GetUserAtComputer());
-}
 
 // Identifying-text index
 

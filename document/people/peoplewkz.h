@@ -3,9 +3,9 @@
 // The job-file part of the people: the folder, subject and family lists with every link
 // table that joins them, the caches built over them, and the store operations of the
 // folders, subjects, family sets and families and of the subject lookup (their bodies live
-// in folderswkz.cpp, subjectswkz.cpp, familieswkz.cpp and lookupwkz.cpp). The detail setup
-// the people are read with is the details part's; CDetailsStorageWKZ reads and writes both
-// as the "@Details" storage.
+// in folderswkz.cpp, subjectswkz.cpp, familieswkz.cpp and lookupwkz.cpp; what the SQL part
+// answers alike in peopleanswers.h). The detail setup the people are read with is the
+// details part's; CDetailsStorageWKZ reads and writes both as the "@Details" storage.
 
 #include "document/details/detailswkz.h"
 #include "document/people/familieslist.h"
@@ -306,7 +306,3 @@ private:
 constexpr const char* OnlineFlagsNotKeptText =
     "The online settings of folders are kept only in jobs held in the database. "
     "This job file will not keep them when it is saved.";
-
-// Stamps a record that has no stamp with the current UTC time in whole seconds, as the
-// job file holds it, and the user at the computer.
-void StampIfAbsent(CreatedStamp& stamp);

@@ -5,6 +5,7 @@
 
 #include "document/people/peoplesql.h"
 
+#include "document/people/peopleanswers.h"
 #include "document/people/peoplesqlkind.h"
 #include "document/store/documentruntime.h"
 #include "document/store/peopleevents.h"
@@ -110,12 +111,6 @@ constexpr sql::Statement kSelectFolderRelations =
 constexpr KindText kSubjects{"Subject",    kSelectSubjects, kFindByGid,       kFindByKey,   kFindByKeyInAnyJob,
                              kSelectJob,   kSetKey,         kSelectExtras,    kSelectJobExtras, kUpsertExtra,
                              kDeleteExtra};
-
-bool SameTextNoCase(const CStringW& a, const CStringW& b)
-{
-    const NoCaseTextLess less;
-    return !less(a, b) && !less(b, a);
-}
 
 // A subject's record from a row of the record select: the label follows the common columns.
 void ReadSubjectRow(sql::Result& row, const CFieldStorageSplit& split, CSubjectRecord& record)
@@ -348,20 +343,12 @@ CObjectID CPeopleSql::AddItemWithFlags(const CObjectID& folder, bool flags)
 
 CObjectID CPeopleSql::AddItemWithId(const CObjectID& folder, const VARIANT& idValue, const CStringW& label)
 {
-    const CObjectID field = GetIdFieldId(FieldSets().ItemFields);
-    if (field.IsEmpty())
-        return CObjectID();
-    CDetailsValues values;
-    values.SetValue(field, idValue);
-    return AddItemWithValues(folder, label, values);
+    return PeopleAnswers::AddItemWithId(*this, FieldSets().ItemFields, folder, idValue, label);
 }
 
 CObjectID CPeopleSql::AddItemWithValues(const CObjectID& folder, const CStringW& label, const CDetailsValues& values)
 {
-    CSubjectRecord record;
-    record.Label = label;
-    record.Values = values;
-    return InsertItem(record, folder);
+    return PeopleAnswers::AddItemWithValues(*this, folder, label, values);
 }
 
 CObjectID CPeopleSql::InsertItem(const CSubjectRecord& record, const CObjectID& folder)
@@ -513,13 +500,8 @@ CStringW CPeopleSql::GetItemSortName(const CObjectID& item)
         if (cached != cache.sortNames.end())
             return cached->second;
     }
-    const CStringW last = GetItemLastName(item);
-    const CStringW first = GetItemFirstName(item);
-    const CStringW middle = GetItemMiddleName(item);
-    CStringW sortName;
-    for (char16_t c : last + u'\t' + first + u'\t' + middle)
-        if (c != u' ' && c != u'.' && c != u'-')
-            sortName += c;
+    const CStringW sortName =
+        PeopleAnswers::ItemSortName(GetItemLastName(item), GetItemFirstName(item), GetItemMiddleName(item));
     Subjects().sortNames[item] = sortName;
     return sortName;
 }
@@ -836,21 +818,9 @@ QList<CObjectID> CPeopleSql::GetFolderRelatedItems(const CObjectID& folder)
     return ToList(Subjects().relationsByFolder.GetOthers(folder));
 }
 
-// Order-item identification: related subjects by their relationship text first, then
-// subjects of that label at home in the folder, then any subject of that label.
 QList<CObjectID> CPeopleSql::FindItemsInFolderByText(const CObjectID& folder, const CStringW& text)
 {
-    QList<CObjectID> found;
-    for (const CObjectID& item : GetFolderRelatedItems(folder))
-        if (SameTextNoCase(GetItemRelationship(item, folder), text))
-            found.append(item);
-    if (!found.isEmpty())
-        return found;
-    const QList<CObjectID> labelled = FindItemsByLabel(text);
-    for (const CObjectID& item : labelled)
-        if (GetItemFolder(item) == folder)
-            found.append(item);
-    return found.isEmpty() ? labelled : found;
+    return PeopleAnswers::FindItemsInFolderByText(*this, folder, text);
 }
 
 void CPeopleSql::DropFolderFromItemCaches(const CObjectID& folder)

@@ -3,6 +3,7 @@
 
 #include "document/people/peoplewkz.h"
 
+#include "document/people/peopleanswers.h"
 #include "document/store/documentruntime.h"
 #include "document/store/peopleevents.h"
 #include "document/store/wkzstorecontext.h"
@@ -27,23 +28,13 @@ CObjectID CPeopleWkz::AddItemWithFlags(const CObjectID& folder, bool flags)
 
 CObjectID CPeopleWkz::AddItemWithId(const CObjectID& folder, const VARIANT& idValue, const CStringW& label)
 {
-    const CObjectID field = GetIdFieldId(Setup().ItemFields);
-    if (field.IsEmpty())
-        return CObjectID();
-    CDetailsValues values;
-    values.SetValue(field, idValue);
-    return AddItemWithValues(folder, label, values);
+    return PeopleAnswers::AddItemWithId(*this, Setup().ItemFields, folder, idValue, label);
 }
 
 CObjectID CPeopleWkz::AddItemWithValues(const CObjectID& folder, const CStringW& label,
                                         const CDetailsValues& values)
 {
-    CSubjectRecord record;
-    record.Id = NewGuidId();
-    record.Key = MakeRandomKey();
-    record.Label = label;
-    record.Values = values;
-    return InsertItem(record, folder);
+    return PeopleAnswers::AddItemWithValues(*this, folder, label, values);
 }
 
 CObjectID CPeopleWkz::InsertItem(const CSubjectRecord& record, const CObjectID& folder)
@@ -54,7 +45,7 @@ CObjectID CPeopleWkz::InsertItem(const CSubjectRecord& record, const CObjectID& 
         added.Id = NewGuidId();
         added.Gid.clear();
     }
-    StampIfAbsent(added.Created);
+    added.Created.StampIfAbsent();
     items.AddItem(added);
     DropItemText(added.Id);
     if (!folder.IsEmpty()) {
@@ -245,20 +236,7 @@ CStringW CPeopleWkz::GetItemLabel(const CObjectID& item) const
 
 QList<CObjectID> CPeopleWkz::FindItemsInFolderByText(const CObjectID& folder, const CStringW& text) const
 {
-    QList<CObjectID> found;
-    const NoCaseLess less;
-    for (const CObjectID& item : GetFolderRelatedItems(folder)) {
-        const CStringW relation = GetItemRelationship(item, folder);
-        if (!less(relation, text) && !less(text, relation))
-            found.append(item);
-    }
-    if (!found.isEmpty())
-        return found;
-    const QList<CObjectID> labelled = FindItemsByLabel(text);
-    for (const CObjectID& item : labelled)
-        if (GetItemFolder(item) == folder)
-            found.append(item);
-    return found.isEmpty() ? labelled : found;
+    return PeopleAnswers::FindItemsInFolderByText(*this, folder, text);
 }
 
 QList<CObjectID> CPeopleWkz::FindItemsByLabel(const CStringW& label) const
@@ -324,13 +302,8 @@ CStringW CPeopleWkz::GetItemSortName(const CObjectID& item)
     const auto cached = m_sortNames.find(item);
     if (cached != m_sortNames.end())
         return cached->second;
-    const CStringW middle = GetItemMiddleName(item);
-    const CStringW first = GetItemFirstName(item);
-    const CStringW last = GetItemLastName(item);
-    CStringW sortName;
-    for (char16_t c : last + u'\t' + first + u'\t' + middle)
-        if (c != u' ' && c != u'.' && c != u'-')
-            sortName += c;
+    const CStringW sortName =
+        PeopleAnswers::ItemSortName(GetItemLastName(item), GetItemFirstName(item), GetItemMiddleName(item));
     m_sortNames[item] = sortName;
     return sortName;
 }

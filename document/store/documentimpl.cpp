@@ -217,3 +217,40 @@ CObjectID CTheDocumentImpl::GetImageWithPose(const QList<CObjectID>& images, con
             return image;
     return CObjectID();
 }
+
+// The matches and poses of subjects, families and folders: answered alike by every store
+// over its match entries of the object and its matched images.
+
+bool CTheDocumentImpl::ItemHasMatches(const CObjectID& item) { return !GetItemMatches(item).isEmpty(); }
+bool CTheDocumentImpl::FamilyHasMatches(const CObjectID& family) { return !GetFamilyMatches(family).isEmpty(); }
+bool CTheDocumentImpl::FolderHasMatches(const CObjectID& folder) { return !GetFolderMatches(folder).isEmpty(); }
+
+CPoseSet CTheDocumentImpl::GetItemImagePoses(const CObjectID& item)
+{
+    return GetPosesOfImages(GetItemMatchedImages(item));
+}
+
+CPoseSet CTheDocumentImpl::GetFamilyImagePoses(const CObjectID& family)
+{
+    return GetPosesOfImages(GetFamilyMatchedImages(family));
+}
+
+CPoseSet CTheDocumentImpl::GetFolderImagePoses(const CObjectID& folder)
+{
+    return GetPosesOfImages(GetFolderMatchedImages(folder));
+}
+
+CObjectID CTheDocumentImpl::GetItemImageWithPose(const CObjectID& item, const CStringW& pose)
+{
+    return GetImageWithPose(GetItemMatchedImages(item), pose);
+}
+
+CObjectID CTheDocumentImpl::GetFamilyImageWithPose(const CObjectID& family, const CStringW& pose)
+{
+    return GetImageWithPose(GetFamilyMatchedImages(family), pose);
+}
+
+CObjectID CTheDocumentImpl::GetFolderImageWithPose(const CObjectID& folder, const CStringW& pose)
+{
+    return GetImageWithPose(GetFolderMatchedImages(folder), pose);
+}

@@ -143,8 +143,9 @@ public:
     ChromaKey GetDraftChromaKey(const CObjectID& image);
     // The cache of decoded graphics for full or for reduced pictures, made on first use.
     CGraphicValueCache& GetGraphicCache(bool full);
-    // The poses of an object's matched images together, and the first of those images that
-    // carries the pose (empty when none does).
+    // The poses of images together, and the first of the images that carries the pose (empty
+    // when none does): what the poses of a subject's, family's or folder's matched images are
+    // answered with.
     CPoseSet GetPosesOfImages(const QList<CObjectID>& images);
     CObjectID GetImageWithPose(const QList<CObjectID>& images, const CStringW& pose);
 

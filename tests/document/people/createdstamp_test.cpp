@@ -18,6 +18,7 @@ TEST(CreatedStamp, StampsOnlyAnAbsentStampWithUtcNowAndTheUser)
     EXPECT_EQ(stamp.CreatedAt.timeSpec(), Qt::UTC);
     EXPECT_GE(stamp.CreatedAt, before);
     EXPECT_LE(stamp.CreatedAt, QDateTime::currentDateTimeUtc().addSecs(1));
+    EXPECT_EQ(stamp.CreatedAt.time().msec(), 0) << "whole seconds, as both stores keep the time";
     EXPECT_EQ(stamp.CreatedBy, GetUserAtComputer());
 
     CreatedStamp given;
