@@ -12,7 +12,8 @@
 #include "document/store/colorprofilestream.h"
 #include "document/store/documentimpl.h"
 #include "document/store/documentsignals.h"
-#include "document/core/objectssort.h"
+#include "document/people/objectssort.h"
+#include "document/people/peoplehost.h"
 #include "foundation/infosource.h"
 #include "foundation/objectidset.h"
 #include "document/images/imagetypes.h"
@@ -32,18 +33,10 @@ class QMetaObject;
 class QWidget;
 struct MergeData;
 
-class CTheDocument : public TheDocumentSignals, public CInfoSource {
+class CTheDocument : public TheDocumentSignals, public CInfoSource, public CPeopleHost {
     Q_OBJECT
 
 public:
-    // What the sort text of a subject is made of: its sort value; the value or else its
-    // display name; value, display name and key.
-    enum ItemSortTextMode : int { SortTextValue = 0, SortTextValueOrName = 1, SortTextFull = 256 };
-    // Subject id -> initials code ("JS", "JS1", ...).
-    using ItemInitialsCodes = std::map<CObjectID, CStringW>;
-    // A field id and the value a "name%value" text gives it.
-    using FieldValueText = std::pair<CObjectID, VARIANT>;
-
     // Kinds of store; 0 is none.
     enum StoreKind : int { StoreNone = 0, StoreSql = 1, StoreJobFile = 2 };
 
@@ -109,7 +102,7 @@ public:
 
     bool HasStore() const { return !GetImpl().isNull(); }
     // The current store; raises E_UNEXPECTED when there is none.
-    CTheDocumentImpl& Impl() const;
+    CTheDocumentImpl& Impl() const override;
 
     // True while the busy object reports work or the store is busy.
     bool IsBusy();
@@ -187,9 +180,9 @@ public:
     CObjectID AddPreOrderItem(const COrderObject& object, const COrderCode& code,
                               const CStringW& customerKey, const CObjectID& set);
 
-    // Texts, sorting and value texts of subjects, families and folders, worked out from the
-    // store operations alone, so they are the same over both stores. The texts are empty
-    // for an id that is not in the job.
+    // Texts, sorting and value texts of subjects, families and folders: the people room's
+    // (document/people/peopletexts.h, peoplesort.h) for the document's store. The texts
+    // are empty for an id that is not in the job.
     CStringW GetItemDisplayName(const CObjectID& item);
     // The context is the image the text is shown beside (its id as text).
     CStringW GetItemListText(const CObjectID& item, const CStringW& context);
@@ -254,6 +247,11 @@ public:
     CObjectID MergeFamily(CTheDocument& source, const CObjectID& family, MergeData& context);
 
 private:
+    // What the people texts ask of the document (documentpeopletexts.cpp).
+    CTheDocument* GetSourceDocument() override { return this; }
+    CStringW GetOrderFieldText(int kind, const CObjectID& object, const CStringW& field) override;
+    double GetImageHeadHeight(const CObjectID& image) override;
+
     QSharedPointer<CTheDocumentImpl> BuildStore(int kind);
 
     int m_defaultStoreKind = StoreNone;

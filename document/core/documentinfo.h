@@ -1,31 +1,12 @@
 #pragma once
 
-// The fields that belong to the open job as a whole, as the store behind the document
-// answers them: today's date and a time of day, the job's file name, name and path, and the
-// job's own detail values. Every other info source ends its value chain here.
+// The document's own fields for field substitution: the job's fields as its current store
+// answers them (document/people/storeinfo.h).
 
-#include "foundation/infosource.h"
+#include "document/people/storeinfo.h"
 
-class CDetailsFieldsValues;
 class CTheDocument;
-class CTheDocumentImpl;
-class VARIANT;
 
-// The store's answer to a reference (the document's info source): the object "" or "*"
-// names the date and time fields, "file" the file fields; without object the date and
-// time fields, the file fields and then the job's detail values answer, in that order.
-bool GetStoreInfoValue(CTheDocumentImpl& store, const CStringW* object, const CStringW& field, int flags,
-                       VARIANT& value, int mode);
-
-// A field of a fields-and-values pair. Mode 0: the field's display value, the name taken
-// literally whenever flags are not 0; true when the pair has the field (a field without a
-// value leaves value untouched). Other modes answer false.
-bool LookupStoreFieldValue(CTheDocumentImpl& store, const CDetailsFieldsValues& pair, const CStringW& field,
-                           int flags, VARIANT& value, int mode);
-
-// The same through the document's current store; false while it has none.
+// GetStoreInfoValue through the document's current store; false while it has none.
 bool GetDocumentInfoValue(CTheDocument& document, const CStringW* object, const CStringW& field, int flags,
                           VARIANT& value, int mode);
-bool LookupDocumentFieldValue(CTheDocument& document, const CDetailsFieldsValues& pair, const CStringW& field,
-                              int flags, VARIANT& value, int mode);
-

@@ -1,4 +1,4 @@
-#include "document/core/objectssort.h"
+#include "document/people/objectssort.h"
 
 #include "document/details/detailsfields.h"
 #include "foundation/archive.h"

@@ -5,13 +5,13 @@
 // its detail values, then those of its folders upwards, its family and the job, and last
 // the job's own fields.
 
-#include "document/core/objectinfosource.h"
+#include "document/people/objectinfosource.h"
 
 class CItemInfoSource : public CObjectInfoSource {
 public:
     // The subject's primary image serves as its image.
-    CItemInfoSource(CTheDocument* document, const CObjectID& item);
-    CItemInfoSource(CTheDocument* document, const CObjectID& item, const CObjectID& image);
+    CItemInfoSource(CPeopleHost* host, const CObjectID& item);
+    CItemInfoSource(CPeopleHost* host, const CObjectID& item, const CObjectID& image);
 
 protected:
     void Load() override;

@@ -5,15 +5,15 @@
 // folder upwards and of the job, and last the job's own fields. Family labels, captions
 // and the family texts of sheets, reports and exports expand through it.
 
-#include "document/core/objectinfosource.h"
+#include "document/people/objectinfosource.h"
 
 #include <QString>
 
 class CFamilyInfoSource : public CObjectInfoSource {
 public:
     // The family's primary image serves as its image.
-    CFamilyInfoSource(CTheDocument* document, const CObjectID& family);
-    CFamilyInfoSource(CTheDocument* document, const CObjectID& family, const CObjectID& image);
+    CFamilyInfoSource(CPeopleHost* host, const CObjectID& family);
+    CFamilyInfoSource(CPeopleHost* host, const CObjectID& family, const CObjectID& image);
 
 protected:
     void Load() override;

@@ -1,9 +1,9 @@
 #include "document/core/documentinfo.h"
-#include "document/core/iteminfosource.h"
+#include "document/people/iteminfosource.h"
 #include "foundation/localehelpers.h"
 #include "platform/olecurrency.h"
 #include "platform/oledatetime.h"
-#include "infostore.h"
+#include "../core/infostore.h"
 
 #include <gtest/gtest.h>
 

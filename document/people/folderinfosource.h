@@ -5,13 +5,13 @@
 // its ancestors and of the job, and last the job's own fields. Folder captions and the
 // folder texts of sheets, reports, populate and exports expand through it.
 
-#include "document/core/objectinfosource.h"
+#include "document/people/objectinfosource.h"
 
 class CFolderInfoSource : public CObjectInfoSource {
 public:
     // The folder's primary image serves as its image.
-    CFolderInfoSource(CTheDocument* document, const CObjectID& folder);
-    CFolderInfoSource(CTheDocument* document, const CObjectID& folder, const CObjectID& image);
+    CFolderInfoSource(CPeopleHost* host, const CObjectID& folder);
+    CFolderInfoSource(CPeopleHost* host, const CObjectID& folder, const CObjectID& image);
 
 protected:
     // The folder is not tested: an id the store does not hold fails there as the store

@@ -1,0 +1,301 @@
+// The texts by which subjects, families and folders are shown and sorted, the "name%value"
+// texts that set one of their values, and the family made from a choice of subjects.
+
+#include "document/people/peopletexts.h"
+
+#include "document/details/details.h"
+#include "document/people/familyinfosource.h"
+#include "document/people/folderinfosource.h"
+#include "document/people/iteminfosource.h"
+#include "document/people/objectssort.h"
+#include "document/store/documentimpl.h"
+#include "platform/variant.h"
+
+#include <QString>
+
+#include <functional>
+#include <set>
+
+namespace {
+
+// The template of the display text when a kind's tag set has none: the name, then the
+// display text of every field's value, joined by ", ".
+const QString kDefaultDisplayTemplate = QStringLiteral("@<>[, ]");
+const int kMaxFamilyNameLength = 255;
+
+QString Q(const CStringW& text)
+{
+    return QString::fromStdU16String(text);
+}
+
+CStringW W(const QString& text)
+{
+    return text.toStdU16String();
+}
+
+bool IsBlank(char16_t c)
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
+// The whole number the text begins with, as the C library reads one: blanks, a sign and
+// the digits; 0 when there are none.
+long long LeadingNumber(const CStringW& text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && IsBlank(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        negative = text[i++] == u'-';
+    long long value = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        if (value < 0x100000000LL)
+            value = value * 10 + (text[i] - u'0');
+    }
+    return negative ? -value : value;
+}
+
+// Reads name "%" value. The name is a field of the list (without regard to case) or its
+// 1-based position; with allowHeight, the name "height" that no field has names the height.
+people::FieldValueText ParseValueText(const CStringW& text, const CDetailsFields& fields, bool allowHeight)
+{
+    const std::size_t percent = text.find(u'%');
+    const CStringW name = text.substr(0, percent);
+    const CStringW valueText = percent == CStringW::npos ? CStringW() : text.substr(percent + 1);
+    if (name.empty())
+        return {};
+
+    CObjectID field;
+    if (fields.HasName(Q(name))) {
+        field = fields.GetByName(Q(name)).Id;
+    } else if (allowHeight && Q(name).compare(QLatin1String("height"), Qt::CaseInsensitive) == 0) {
+        field = CObjectID(PseudoField::Height);
+    } else {
+        const long long position = LeadingNumber(name);
+        if (position < 1 || position > fields.GetCount())
+            return {};
+        field = fields.GetAt(int(position - 1)).Id;
+    }
+    return {field, VariantFromQString(Q(valueText))};
+}
+
+// The sort value: the sort template expanded through the object's source, or without a
+// template the display text of the list's sort field.
+CStringW SortValue(const QString& sortTemplate, CInfoSource& source, const CDetailsFields& fields,
+                   const CDetailsValues& values)
+{
+    if (!sortTemplate.isEmpty())
+        return source.ExpandFields(W(sortTemplate));
+    const CObjectID sortField = GetSortFieldId(fields);
+    if (sortField.IsEmpty())
+        return CStringW();
+    return W(VariantToDisplayText(values.GetValue(sortField)));
+}
+
+// The sort text of a family or folder: with key the value, display text and key; without,
+// the value (or the display text when there is none) alone.
+CStringW SortTextOf(const CStringW& value, const std::function<CStringW()>& display, bool withKey,
+                    const std::function<CStringW()>& key)
+{
+    if (withKey)
+        return MakeSortKey(value, display(), key());
+    return MakeSortKey(value.empty() ? display() : value, CStringW(), CStringW());
+}
+
+} // namespace
+
+namespace people {
+
+// Subjects
+
+CStringW GetItemDisplayName(CPeopleHost& host, const CObjectID& item)
+{
+    CTheDocumentImpl& store = host.Impl();
+    if (!store.ItemExists(item))
+        return CStringW();
+    const CDetailsSetup& setup = store.GetDetailFieldSets();
+    const QString labelTemplate = setup.ItemTags[CDetailsTagSet::SlotUnique].text;
+    if (!labelTemplate.isEmpty())
+        return CItemInfoSource(&host, item).ExpandFields(W(labelTemplate));
+    return W(ExpandFieldTemplate(kDefaultDisplayTemplate, setup.ItemFields, store.GetItemDetailValues(item),
+                                 QString(), Q(store.GetItemKey(item))));
+}
+
+CStringW GetItemListText(CPeopleHost& host, const CObjectID& item, const CStringW& context)
+{
+    CTheDocumentImpl& store = host.Impl();
+    if (!store.ItemExists(item))
+        return CStringW();
+    const QString listTemplate = store.GetDetailFieldSets().ItemTags[CDetailsTagSet::SlotMatchTable].text;
+    if (listTemplate.isEmpty())
+        return GetItemDisplayName(host, item);
+    return CItemInfoSource(&host, item, CObjectID(context)).ExpandFields(W(listTemplate));
+}
+
+CStringW GetItemSortText(CPeopleHost& host, const CObjectID& item, int mode)
+{
+    CTheDocumentImpl& store = host.Impl();
+    if (!store.ItemExists(item))
+        return CStringW();
+    CItemInfoSource source(&host, item);
+    const CDetailsSetup& setup = store.GetDetailFieldSets();
+    const CStringW value = SortValue(setup.ItemTags[CDetailsTagSet::SlotSort].text, source, setup.ItemFields,
+                                     store.GetItemDetailValues(item));
+    if ((mode & 0xFF) != 0)
+        return MakeSortKey(value.empty() ? GetItemDisplayName(host, item) : value, CStringW(), CStringW());
+    if ((mode & CPeopleHost::SortTextFull) != 0)
+        return MakeSortKey(value, GetItemDisplayName(host, item), store.GetItemKey(item));
+    return MakeSortKey(value, CStringW(), CStringW());
+}
+
+CStringW GetItemUniqueId(CTheDocumentImpl& store, const CObjectID& item)
+{
+    return W(GetDetailsIdText(store.GetDetailFieldSets().ItemFields, store.GetItemDetailValues(item)));
+}
+
+bool HasItemIdField(CTheDocumentImpl& store)
+{
+    return !GetIdFieldId(store.GetDetailFieldSets().ItemFields).IsEmpty();
+}
+
+FieldValueText ParseItemValueText(CTheDocumentImpl& store, const CStringW& text)
+{
+    return ParseValueText(text, store.GetDetailFieldSets().ItemFields, true);
+}
+
+void SetItemValueFromText(CTheDocumentImpl& store, const CObjectID& item, const CStringW& text)
+{
+    const FieldValueText parsed = ParseItemValueText(store, text);
+    if (parsed.first.IsEmpty())
+        return; // no such field: nothing to change, and the store is not asked
+    if (parsed.first == CObjectID(PseudoField::Height))
+        store.SetItemHeight(item, W(VariantToDisplayText(parsed.second)));
+    else
+        store.SetItemDetailValue(item, parsed.first, parsed.second);
+}
+
+// Families
+
+CObjectID AddFamilyFromItems(CTheDocumentImpl& store, const CObjectID& set, const CObjectID& folder,
+                             const QList<CObjectID>& items, const CDetailsValues& values)
+{
+    std::set<CStringW> lastNames;
+    for (const CObjectID& item : items)
+        lastNames.insert(store.GetItemLastName(item));
+    QString name;
+    for (const CStringW& lastName : lastNames) {
+        if (lastName.empty())
+            continue;
+        if (!name.isEmpty())
+            name += QLatin1String(", ");
+        name += Q(lastName);
+    }
+    const CObjectID family = store.AddFamily(set, folder, W(name.left(kMaxFamilyNameLength)), values);
+    for (const CObjectID& item : items)
+        store.AddFamilyItem(family, item);
+    return family;
+}
+
+CStringW GetFamilyDisplayName(CPeopleHost& host, const CObjectID& family)
+{
+    CTheDocumentImpl& store = host.Impl();
+    if (!store.FamilyExists(family))
+        return CStringW();
+    const CDetailsSetup& setup = store.GetDetailFieldSets();
+    const QString labelTemplate = setup.FamilyTags[CDetailsTagSet::SlotUnique].text;
+    if (!labelTemplate.isEmpty())
+        return CFamilyInfoSource(&host, family).ExpandFields(W(labelTemplate));
+    return W(ExpandFieldTemplate(kDefaultDisplayTemplate, setup.FamilyFields, store.GetFamilyDetailValues(family),
+                                 Q(store.GetFamilyName(family)), Q(store.GetFamilyKey(family))));
+}
+
+CStringW GetFamilyListText(CPeopleHost& host, const CObjectID& family, const CObjectID& image)
+{
+    CTheDocumentImpl& store = host.Impl();
+    if (!store.FamilyExists(family))
+        return CStringW();
+    const QString listTemplate = store.GetDetailFieldSets().FamilyTags[CDetailsTagSet::SlotMatchTable].text;
+    if (listTemplate.isEmpty())
+        return GetFamilyDisplayName(host, family);
+    return CFamilyInfoSource(&host, family, image).ExpandFields(W(listTemplate));
+}
+
+CStringW GetFamilySortText(CPeopleHost& host, const CObjectID& family, bool withKey)
+{
+    CTheDocumentImpl& store = host.Impl();
+    if (!store.FamilyExists(family))
+        return CStringW();
+    CFamilyInfoSource source(&host, family);
+    const CDetailsSetup& setup = store.GetDetailFieldSets();
+    const CStringW value = SortValue(setup.FamilyTags[CDetailsTagSet::SlotSort].text, source, setup.FamilyFields,
+                                     store.GetFamilyDetailValues(family));
+    return SortTextOf(
+            value, [&] { return GetFamilyDisplayName(host, family); }, withKey,
+            [&] { return store.GetFamilyKey(family); });
+}
+
+FieldValueText ParseFamilyValueText(CTheDocumentImpl& store, const CStringW& text)
+{
+    return ParseValueText(text, store.GetDetailFieldSets().FamilyFields, false);
+}
+
+void SetFamilyValueFromText(CTheDocumentImpl& store, const CObjectID& family, const CStringW& text)
+{
+    const FieldValueText parsed = ParseFamilyValueText(store, text);
+    if (!parsed.first.IsEmpty())
+        store.SetFamilyDetailValue(family, parsed.first, parsed.second);
+}
+
+// Folders
+
+CStringW GetFolderDisplayName(CTheDocumentImpl& store, const CObjectID& folder)
+{
+    if (!store.FolderExists(folder))
+        return CStringW();
+    const CDetailsSetup& setup = store.GetDetailFieldSets();
+    const QString labelTemplate = setup.FolderTags[CDetailsTagSet::SlotUnique].text;
+    if (labelTemplate.isEmpty())
+        return store.GetFolderName(folder);
+    return W(ExpandFieldTemplate(labelTemplate, setup.FolderFields, store.GetFolderDetailValues(folder),
+                                 Q(store.GetFolderName(folder)), Q(store.GetFolderKey(folder))));
+}
+
+CStringW GetFolderListText(CPeopleHost& host, const CObjectID& folder, const CObjectID& image)
+{
+    CTheDocumentImpl& store = host.Impl();
+    if (!store.FolderExists(folder))
+        return CStringW();
+    const QString listTemplate = store.GetDetailFieldSets().FolderTags[CDetailsTagSet::SlotMatchTable].text;
+    if (listTemplate.isEmpty())
+        return GetFolderDisplayName(store, folder);
+    return CFolderInfoSource(&host, folder, image).ExpandFields(W(listTemplate));
+}
+
+CStringW GetFolderSortText(CPeopleHost& host, const CObjectID& folder, bool withKey)
+{
+    CTheDocumentImpl& store = host.Impl();
+    if (!store.FolderExists(folder))
+        return CStringW();
+    CFolderInfoSource source(&host, folder);
+    const CDetailsSetup& setup = store.GetDetailFieldSets();
+    const CStringW value = SortValue(setup.FolderTags[CDetailsTagSet::SlotSort].text, source, setup.FolderFields,
+                                     store.GetFolderDetailValues(folder));
+    return SortTextOf(
+            value, [&] { return GetFolderDisplayName(store, folder); }, withKey,
+            [&] { return store.GetFolderKey(folder); });
+}
+
+FieldValueText ParseFolderValueText(CTheDocumentImpl& store, const CStringW& text)
+{
+    return ParseValueText(text, store.GetDetailFieldSets().FolderFields, false);
+}
+
+void SetFolderValueFromText(CTheDocumentImpl& store, const CObjectID& folder, const CStringW& text)
+{
+    const FieldValueText parsed = ParseFolderValueText(store, text);
+    if (!parsed.first.IsEmpty())
+        store.SetFolderDetailValue(folder, parsed.first, parsed.second);
+}
+
+} // namespace people

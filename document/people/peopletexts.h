@@ -1,0 +1,47 @@
+#pragma once
+
+// The texts by which subjects, families and folders are shown and sorted, the "name%value"
+// texts that set one of their values, and the family made from a choice of subjects. They
+// are worked out from the store operations alone, so they are the same over both stores;
+// the texts are empty for an id that is not in the job. The texts that expand a template
+// do so through the object's info source, hence the host.
+
+#include "document/people/peoplehost.h"
+
+#include <QList>
+
+class CDetailsValues;
+
+namespace people {
+
+using FieldValueText = CPeopleHost::FieldValueText;
+
+// Subjects. The list text's context is the image the text is shown beside (its id as text);
+// the sort text's mode is a CPeopleHost::ItemSortTextMode.
+CStringW GetItemDisplayName(CPeopleHost& host, const CObjectID& item);
+CStringW GetItemListText(CPeopleHost& host, const CObjectID& item, const CStringW& context);
+CStringW GetItemSortText(CPeopleHost& host, const CObjectID& item, int mode);
+CStringW GetItemUniqueId(CTheDocumentImpl& store, const CObjectID& item);
+bool HasItemIdField(CTheDocumentImpl& store);
+// "name%value": the field of that name or 1-based position; "height" names the height.
+FieldValueText ParseItemValueText(CTheDocumentImpl& store, const CStringW& text);
+void SetItemValueFromText(CTheDocumentImpl& store, const CObjectID& item, const CStringW& text);
+
+// Families. A new family from subjects is named after their last names and has them as
+// members.
+CObjectID AddFamilyFromItems(CTheDocumentImpl& store, const CObjectID& set, const CObjectID& folder,
+                             const QList<CObjectID>& items, const CDetailsValues& values);
+CStringW GetFamilyDisplayName(CPeopleHost& host, const CObjectID& family);
+CStringW GetFamilyListText(CPeopleHost& host, const CObjectID& family, const CObjectID& image);
+CStringW GetFamilySortText(CPeopleHost& host, const CObjectID& family, bool withKey);
+FieldValueText ParseFamilyValueText(CTheDocumentImpl& store, const CStringW& text);
+void SetFamilyValueFromText(CTheDocumentImpl& store, const CObjectID& family, const CStringW& text);
+
+// Folders
+CStringW GetFolderDisplayName(CTheDocumentImpl& store, const CObjectID& folder);
+CStringW GetFolderListText(CPeopleHost& host, const CObjectID& folder, const CObjectID& image);
+CStringW GetFolderSortText(CPeopleHost& host, const CObjectID& folder, bool withKey);
+FieldValueText ParseFolderValueText(CTheDocumentImpl& store, const CStringW& text);
+void SetFolderValueFromText(CTheDocumentImpl& store, const CObjectID& folder, const CStringW& text);
+
+} // namespace people
