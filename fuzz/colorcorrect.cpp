@@ -1,7 +1,7 @@
 // Record readers of colour corrections, look-up table objects and sort specifications
 // over arbitrary bytes: they may refuse the bytes, never misbehave on them.
 
-#include "document/core/objectssort.h"
+#include "document/people/objectssort.h"
 #include "foundation/archive.h"
 #include "foundation/colorcorrect.h"
 #include "imaging/lut.h"

@@ -491,15 +491,18 @@ TEST_F(MergeJobFilesTest, MergingAJobIntoACopyOfItselfCreatesNothing)
         std::unique_ptr<CTheDocument> source = OpenJob(QStringLiteral("a.wkz"));
         std::unique_ptr<CTheDocument> target = OpenJob(QStringLiteral("copy.wkz"));
         const QStringList before = Snapshot(*target).Lines();
-        MergeEventLog events(*target);
-        try {
-            way.run(*target, *source);
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << e.what();
+        {
+            // The log unsubscribes when it goes, so it goes before its document.
+            MergeEventLog events(*target);
+            try {
+                way.run(*target, *source);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+            }
+            EXPECT_EQ(Snapshot(*target).Lines(), before);
+            for (const char* added : {"AddFolderEvent", "AddItemEvent", "AddFamilyEvent", "AddFamilySetEvent"})
+                EXPECT_EQ(events.Count(added), 0) << added;
         }
-        EXPECT_EQ(Snapshot(*target).Lines(), before);
-        for (const char* added : {"AddFolderEvent", "AddItemEvent", "AddFamilyEvent", "AddFamilySetEvent"})
-            EXPECT_EQ(events.Count(added), 0) << added;
         source.reset();
         target.reset();
         QFile::remove(path(QStringLiteral("a.wkz")));
@@ -519,12 +522,15 @@ TEST_F(MergeJobFilesTest, MergingBringsEverythingAcrossOnceAndASecondMergeAddsNo
         try {
             way.run(*target, *source);
             EXPECT_EQ(Snapshot(*target).Lines(), expected);
-            MergeEventLog events(*target);
-            way.run(*target, *source);
-            EXPECT_EQ(Snapshot(*target).Lines(), expected) << "the second merge";
-            EXPECT_EQ(events.Count("AddItemEvent") + events.Count("AddFolderEvent") + events.Count("AddFamilyEvent") +
-                          events.Count("AddFamilySetEvent"),
-                      0);
+            {
+                // The log unsubscribes when it goes, so it goes before its document.
+                MergeEventLog events(*target);
+                way.run(*target, *source);
+                EXPECT_EQ(Snapshot(*target).Lines(), expected) << "the second merge";
+                EXPECT_EQ(events.Count("AddItemEvent") + events.Count("AddFolderEvent") +
+                              events.Count("AddFamilyEvent") + events.Count("AddFamilySetEvent"),
+                          0);
+            }
             ASSERT_TRUE(target->SaveFile());
             target.reset();
             target = OpenJob(QStringLiteral("b.wkz"));
