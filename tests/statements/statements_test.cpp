@@ -5,6 +5,7 @@
 // the database that refused it.
 
 #include "document/core/auxiliary.h"
+#include "platform/prompt.h"
 #include "sql/scope.h"
 #include "sql/sqlite.h"
 #include "sql/statement.h"
@@ -175,6 +176,9 @@ TEST_P(EveryStatement, PreparesAgainstTheProgramsSchema)
             break;
         }
         case Target::AuxiliaryFile: {
+            // The file's layer shows its errors before it raises them.
+            ScriptedPrompts prompts;
+            prompts.answer(IDOK);
             const QTemporaryDir folder;
             ASSERT_TRUE(folder.isValid());
             const std::unique_ptr<SqliteAuxiliary> file = OpenSqliteAuxiliary(
