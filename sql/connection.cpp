@@ -6,6 +6,7 @@
 #include "sql/mysql.h"
 #include "sql/passwordvault.h"
 #include "sql/sqlconnectdlg.h"
+#include "sql/statement.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -20,6 +21,10 @@ const char* const kSettingsSection = "Settings";
 const char* const kPasswordKey = "SQL\\Password";
 
 namespace {
+
+#define STATEMENT QUILLMAR_STATEMENT_CONSTANT
+#include "sql/connection.statements.def"
+#undef STATEMENT
 
 const QString kHostEntry = QStringLiteral("SQL\\Host");
 const QString kUserEntry = QStringLiteral("SQL\\Username");
@@ -138,9 +143,7 @@ HostAndPort ParseHostText(const QString& text)
 int CheckSchemaVersion(Server& connection)
 {
     try {
-        const std::unique_ptr<Result> result = connection.Query(
-            "SELECT 1,IntegerValue FROM Settings WHERE KeyName='SchemaVersion'"
-            "UNION SELECT 2,IntegerValue FROM Settings WHERE KeyName='SchemaCompatibility'");
+        const std::unique_ptr<Result> result = connection.Query(kSelectSchemaNumbers.Text());
         std::uint32_t version = 0;
         std::uint32_t compatibility = 0;
         while (result->Next()) {

@@ -2,8 +2,10 @@
 
 #include "sql/statementcache.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace sql {
 
@@ -33,12 +35,37 @@ Value RunForValue(StatementCache& cache, const Statement& statement, const Param
     return Result::GetSingleValue(result.get());
 }
 
-void RunOnce(Server& connection, const Statement& statement, const Params& values)
+std::unique_ptr<PreparedStmt> Prepare(Server& connection, const Statement& statement)
 {
     // The connection itself does not know the "?:N" shorthand.
-    const std::unique_ptr<PreparedStmt> prepared =
-        connection.Prepare(ExpandParameterShorthand(statement.Text()), statement.ParamCount());
-    Execute(*prepared, statement, values);
+    return connection.Prepare(ExpandParameterShorthand(statement.Text()), statement.ParamCount());
+}
+
+void RunOnce(Server& connection, const Statement& statement, const Params& values)
+{
+    Execute(*Prepare(connection, statement), statement, values);
+}
+
+CStringA FillHoles(const char* text, const std::vector<Hole>& holes)
+{
+    const std::string_view source(text);
+    CStringA filled;
+    filled.reserve(source.size());
+    std::size_t at = 0;
+    for (std::size_t open = source.find('{'); open != std::string_view::npos; open = source.find('{', at)) {
+        const std::size_t close = source.find('}', open);
+        if (close == std::string_view::npos)
+            break;
+        const std::string_view name = source.substr(open + 1, close - open - 1);
+        const auto hole = std::find_if(holes.begin(), holes.end(), [&](const Hole& h) { return name == h.name; });
+        if (hole == holes.end())
+            throw std::invalid_argument("nothing fills the hole {" + std::string(name) + "} of " + text);
+        filled.append(source.substr(at, open - at));
+        filled += hole->text;
+        at = close + 1;
+    }
+    filled.append(source.substr(at));
+    return filled;
 }
 
 PreparedStmt& HeldStatement::Get(Server& connection, const CStringA& text, int paramCount)

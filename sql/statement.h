@@ -7,6 +7,26 @@
 //
 //     constexpr sql::Statement kRename = "UPDATE Folders SET Name=? WHERE FolderID=?";
 //     sql::Run(statements, kRename, {sql::Value(name), sql::IdValue(folder)});
+//
+// A file's statements stand once in a table beside it ("<file>.statements.def"), a line
+// each, so that the statements test can prepare every one against a database made from
+// sql/schema/ alone:
+//
+//     STATEMENT(kRename, "UPDATE Folders SET Name=? WHERE FolderID=?")
+//
+// STATEMENT lines run on the job database, AUXILIARY_FILE_STATEMENT lines on a job's own
+// auxiliary file and COMPANION_STATEMENT lines on the companion database. The file makes
+// its constants from the table (a table sets no macro of its own):
+//
+//     namespace {
+//     #define STATEMENT QUILLMAR_STATEMENT_CONSTANT
+//     #include "document/people/folderssql.statements.def"
+//     #undef STATEMENT
+//     }
+//
+// What is known only at run time goes into holes, "{name}", filled by FillHoles: a scope
+// condition, a kind's tables, the columns of detail fields. The test fills a hole name the
+// same way in every statement, so a hole keeps its name's meaning wherever it is used.
 
 #include "sql/sql.h"
 
@@ -63,6 +83,18 @@ private:
     int m_params;
 };
 
+#define QUILLMAR_STATEMENT_CONSTANT(name, text) constexpr sql::Statement name = text;
+
+// What fills the hole "{name}" of a statement text.
+struct Hole {
+    const char* name;
+    CStringA text;
+};
+
+// The text with its holes filled, in one pass: a filled text is not searched for holes
+// again. Raises std::invalid_argument on a hole that none of these fills.
+CStringA FillHoles(const char* text, const std::vector<Hole>& holes);
+
 // The values of one run, in placeholder order.
 using Params = std::vector<Value>;
 
@@ -75,6 +107,8 @@ std::unique_ptr<Result> Execute(PreparedStmt& prepared, const Statement& stateme
 std::unique_ptr<Result> Run(StatementCache& cache, const Statement& statement, const Params& values = {});
 // Column 0 of the first row of a run through the cache (Null for no row).
 Value RunForValue(StatementCache& cache, const Statement& statement, const Params& values = {});
+// The statement prepared on the connection itself, outside any cache.
+std::unique_ptr<PreparedStmt> Prepare(Server& connection, const Statement& statement);
 // Prepares the statement on the connection itself, runs it once and keeps nothing: for
 // writes that need no result.
 void RunOnce(Server& connection, const Statement& statement, const Params& values = {});

@@ -30,22 +30,13 @@ const char* const kAuxiliaryFileSchema =
 
 namespace {
 
-// Preview sizes in the auxiliary database: per job (the file) or shared (the companion),
-// where every statement takes the job after the type.
-constexpr sql::Statement kDeleteSizesPerJob = "DELETE FROM ImageSizes WHERE Type=?";
-constexpr sql::Statement kDeleteSizesShared = "DELETE FROM ImageSizes WHERE Type=? AND JobID=?";
-constexpr sql::Statement kInsertSizePerJob = "INSERT INTO ImageSizes (      Type,Size,Quality) VALUES (  ?,?,?)";
-constexpr sql::Statement kInsertSizeShared = "INSERT INTO ImageSizes (JobID,Type,Size,Quality) VALUES (?,?,?,?)";
-constexpr sql::Statement kSelectSizesPerJob = "SELECT Size,Quality FROM ImageSizes WHERE Type=?             ORDER By Size";
-constexpr sql::Statement kSelectSizesShared = "SELECT Size,Quality FROM ImageSizes WHERE Type=? AND JobID=? ORDER By Size";
-
-// The sizes of a sub-sample, or of the type's default sub-sample, in the job database.
-constexpr sql::Statement kSubSampleSizes = "SELECT Size,Quality FROM SubSampleSizes WHERE SubSampleID=? ORDER BY Size";
-constexpr sql::Statement kDefaultSubSampleSizes =
-    "SELECT Size,Quality FROM SubSampleSizes WHERE SubSampleID=(SELECT SubSampleID FROM SubSamples "
-    "WHERE Type=? ORDER BY IsDefault DESC,SubSampleID LIMIT 1) ORDER BY Size";
-
-constexpr const char* kCurrentDatabase = "SELECT DATABASE()";
+#define AUXILIARY_FILE_STATEMENT QUILLMAR_STATEMENT_CONSTANT
+#define COMPANION_STATEMENT QUILLMAR_STATEMENT_CONSTANT
+#define STATEMENT QUILLMAR_STATEMENT_CONSTANT
+#include "document/core/auxiliary.statements.def"
+#undef AUXILIARY_FILE_STATEMENT
+#undef COMPANION_STATEMENT
+#undef STATEMENT
 
 // The tables of the auxiliary schema, the longer name first where one begins another.
 constexpr const char* kAuxiliaryTables[] = {"ImageSizes", "Images", "Backgrounds", "Masks", "Graphics"};
@@ -70,7 +61,7 @@ std::unique_ptr<sql::Result> RunOn(CTheDocumentSQL::Auxiliary& auxiliary, const 
 
 CStringW CurrentDatabaseName(sql::Server& connection)
 {
-    const std::unique_ptr<sql::Result> result = connection.Query(kCurrentDatabase);
+    const std::unique_ptr<sql::Result> result = connection.Query(kCurrentDatabase.Text());
     return sql::Result::GetSingleValue(result.get()).ToCString();
 }
 
@@ -210,7 +201,7 @@ void CTheDocumentSQL::WriteImageSizes(Auxiliary& auxiliary, int imageType, int s
         RunOn(auxiliary, kDeleteSizesShared, {sql::Value(std::int16_t(imageType)), job});
 
     const sql::Statement& select = subSample ? kSubSampleSizes : kDefaultSubSampleSizes;
-    const std::unique_ptr<sql::PreparedStmt> read = Connection()->Prepare(select.Text(), select.ParamCount());
+    const std::unique_ptr<sql::PreparedStmt> read = sql::Prepare(*Connection(), select);
     const std::unique_ptr<sql::Result> rows = sql::Execute(*read, select, {Int32(subSample ? subSample : imageType)});
 
     const sql::Statement& insertText = perJob ? kInsertSizePerJob : kInsertSizeShared;

@@ -7,8 +7,9 @@
 
 namespace {
 
-constexpr sql::Statement kSelectNotes = "SELECT Notes FROM Jobs WHERE JobID=? ";
-constexpr sql::Statement kUpdateNotes = "UPDATE Jobs SET Notes=? WHERE JobID=?";
+#define STATEMENT QUILLMAR_STATEMENT_CONSTANT
+#include "document/core/documentnotessql.statements.def"
+#undef STATEMENT
 
 } // namespace
 

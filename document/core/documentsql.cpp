@@ -14,24 +14,39 @@
 #include "sql/connection.h"
 #include "sql/mysql.h"
 #include "sql/rows.h"
+#include "sql/statement.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 
+#include <cstring>
 #include <set>
+#include <stdexcept>
 
 namespace {
 
-// The code lookups of the scope, "SELECT Code,Description FROM <kind>s WHERE <kind>ID=?".
-constexpr const char* kLookupCodeHead = "SELECT Code,Description FROM ";
-constexpr const char* kLookupCodeWhere = "s WHERE ";
-constexpr const char* kLookupCodeTail = "ID=?";
+#define STATEMENT QUILLMAR_STATEMENT_CONSTANT
+#include "document/core/documentsql.statements.def"
+#undef STATEMENT
 
-// The auxiliary folders of the job's scope, most specific first.
-constexpr const char* kAuxiliaryPathsHead = "SELECT Path FROM Paths WHERE Type=0 AND (";
-constexpr const char* kAuxiliaryPathsTail = ") ORDER BY AccountID DESC,SeasonID DESC,Sequence";
+// The code lookup of each kind of the scope.
+const sql::Statement& CodeLookup(const char* kind)
+{
+    static constexpr struct {
+        const char* kind;
+        sql::Statement lookup;
+    } kLookups[] = {{"Season", kLookupSeasonCode},
+                    {"Workspace", kLookupWorkspaceCode},
+                    {"Account", kLookupAccountCode},
+                    {"Offer", kLookupOfferCode}};
+    for (const auto& entry : kLookups) {
+        if (std::strcmp(entry.kind, kind) == 0)
+            return entry.lookup;
+    }
+    throw std::invalid_argument(std::string("no code lookup for ") + kind);
+}
 
 // The deferred flush: the first write 100 ms after the last change, then every 10 ms.
 constexpr qint64 kFirstFlushDelayMs = 100;
@@ -173,8 +188,7 @@ CTheDocumentSQL::~CTheDocumentSQL()
 CStringW CTheDocumentSQL::LookupCodeDescription(const char* kind, int id, CodeText& text, bool description)
 {
     if (text.stale) {
-        const CStringA sql = CStringA(kLookupCodeHead) + kind + kLookupCodeWhere + kind + kLookupCodeTail;
-        const std::shared_ptr<sql::PreparedStmt> statement = m_statements->Prepare(sql, 1);
+        const std::shared_ptr<sql::PreparedStmt> statement = sql::Prepare(*m_statements, CodeLookup(kind));
         statement->Bind(0, sql::JobValue(id));
         const std::unique_ptr<sql::Result> result = statement->Execute();
         text.code.clear();
@@ -212,8 +226,8 @@ CStringW CTheDocumentSQL::GetOfferText(bool description)
 
 CStringW CTheDocumentSQL::FindFileInPaths(const CStringW& fileName)
 {
-    const CStringA sql = CStringA(kAuxiliaryPathsHead) +
-                         BuildScopeCondition(m_seasonId, m_workspaceId, m_accountId, 0) + kAuxiliaryPathsTail;
+    const CStringA sql = sql::FillHoles(
+        kAuxiliaryPaths.Text(), {{"scope", BuildScopeCondition(m_seasonId, m_workspaceId, m_accountId, 0)}});
     const std::unique_ptr<sql::PreparedStmt> statement = Connection()->Prepare(sql, -1);
     const std::unique_ptr<sql::Result> result = statement->Execute();
     while (result->Next()) {

@@ -24,49 +24,18 @@
 
 namespace {
 
-// A new job: its row, then the scope's defaults copied to it. The new id is bound.
-constexpr sql::Statement kInsertJob =
-    "INSERT INTO Jobs (JobKey,JobGID,Name,SeasonID,WorkspaceID,AccountID,OfferID,Auxiliary,IsPrePaid,"
-    "IsPrimaryImageFirst,IsActive) VALUES(?:11)";
-constexpr const char* kCopyImageTrimHead =
-    "INSERT INTO ImageTrims (JobID,ImageType,IsOn,X,Y) SELECT ?,ImageType,IsOn,X,Y FROM ImageTrims WHERE (";
-constexpr const char* kCopyHeadGuideHead =
-    "INSERT INTO HeadGuides (JobID,ImageType,IsOn,X,Y,Top,Bottom,Center) SELECT ?,ImageType,IsOn,X,Y,Top,"
-    "Bottom,Center FROM HeadGuides WHERE (";
-constexpr const char* kCopyOneOfTypeTail = ") AND ImageType=? ORDER BY SeasonID DESC,WorkspaceID DESC LIMIT 1";
-constexpr const char* kCopyTagsHead =
-    "INSERT IGNORE INTO AsTags (JobID,Type,Code,CodeMatching,CodeSorting,CodeFriendly) SELECT ?,Type,Code,"
-    "CodeMatching,CodeSorting,CodeFriendly FROM AsTags WHERE (";
-constexpr const char* kCopyTagsTail = ") ORDER BY SeasonID DESC,WorkspaceID DESC";
-constexpr sql::Statement kInsertMonitorMismatched =
-    "INSERT INTO JobSettings (JobID,KeyName,IntegerValue) VALUES (?,'MonitorMismatched',1)";
+#define STATEMENT QUILLMAR_STATEMENT_CONSTANT
+#define COMPANION_STATEMENT QUILLMAR_STATEMENT_CONSTANT
+#include "document/core/documentsqljob.statements.def"
+#undef STATEMENT
+#undef COMPANION_STATEMENT
 
-// Opening: one row per setting of the job, or one row with NULL settings.
-constexpr sql::Statement kOpenJob =
-    "SELECT Name,SeasonID,WorkspaceID,AccountID,OfferID,Auxiliary,IsPrePaid,IsPrimaryImageFirst,KeyName,"
-    "TextValue,IntegerValue,FloatValue,DateValue,BlobValue FROM Jobs LEFT JOIN JobSettings USING (JobID) "
-    "WHERE JobID=?";
 constexpr const char* kMonitorMismatchedKey = "MonitorMismatched";
 
-// Identity.
-constexpr sql::Statement kSelectJobKey = "SELECT JobKey FROM Jobs WHERE JobID=?";
-constexpr sql::Statement kSelectJobGid = "SELECT JobGID FROM Jobs WHERE JobID=?";
-constexpr sql::Statement kSelectJobPath = "SELECT Name,JobKey FROM Jobs WHERE JobID=?";
-constexpr sql::Statement kFindJobByKey = "SELECT JobID,Name FROM Jobs WHERE JobKey=?";
-constexpr sql::Statement kRenewJobKey = "UPDATE Jobs SET JobKey=RandomUserKey() WHERE JobID=?";
-constexpr sql::Statement kSetJobActive = "UPDATE Jobs SET IsActive=? WHERE JobID=?";
-
 // Deleting, in this order, in one transaction.
-constexpr sql::Statement kDeleteJob[] = {
-    "DELETE FROM Orders WHERE JobID=?",
-    "DELETE PreOrders from PreOrders INNER JOIN Subjects s USING (SubjectID) WHERE s.JobID=?",
-    "DELETE PreOrders from PreOrders INNER JOIN Families f USING (FamilyID) WHERE f.JobID=?",
-    "DELETE PreOrders from PreOrders INNER JOIN Folders g USING (FolderID) WHERE g.JobID=?",
-    "UPDATE Jobs SET OfferID=NULL WHERE JobID=?",
-    "DELETE FROM Jobs WHERE JobID=?",
-};
-// The job's rows in the companion database (written against the file's schema).
-constexpr sql::Statement kDeleteCompanionSizes = "DELETE FROM ImageSizes WHERE JobID=?";
+constexpr sql::Statement kDeleteJob[] = {kDeleteJobOrders,          kDeleteJobSubjectPreOrders,
+                                         kDeleteJobFamilyPreOrders, kDeleteJobFolderPreOrders,
+                                         kClearJobOffer,            kDeleteJobRow};
 
 constexpr const char* kCannotCreateAuxiliary = "Cannot create auxiliary file: ";
 constexpr const char* kCannotFindAuxiliary = "Cannot find auxiliary file: ";
@@ -193,18 +162,18 @@ void CTheDocumentSQL::CreateJobRows(const CStringW& name, const NewJobParameters
             m_offerStale = true;
             const sql::Value jobId = sql::JobValue(m_jobId);
 
-            const CStringA scope = BuildScopeCondition(season, workspace, 0, 0);
+            const sql::Hole scope{"scope", BuildScopeCondition(season, workspace, 0, 0)};
             for (const int imageType : {kIndividualImages, kGroupImages}) {
-                for (const char* head : {kCopyImageTrimHead, kCopyHeadGuideHead}) {
+                for (const sql::Statement* copyOne : {&kCopyImageTrim, &kCopyHeadGuide}) {
                     const std::shared_ptr<sql::PreparedStmt> copy =
-                        m_statements->Prepare(CStringA(head) + scope + kCopyOneOfTypeTail, 2);
+                        m_statements->Prepare(sql::FillHoles(copyOne->Text(), {scope}), 2);
                     copy->Bind(0, jobId);
                     copy->Bind(1, sql::Value(std::int32_t(imageType)));
                     copy->Execute();
                 }
             }
             const std::shared_ptr<sql::PreparedStmt> tags =
-                m_statements->Prepare(CStringA(kCopyTagsHead) + scope + kCopyTagsTail, 1);
+                m_statements->Prepare(sql::FillHoles(kCopyTags.Text(), {scope}), 1);
             tags->Bind(0, jobId);
             tags->Execute();
 

@@ -5,13 +5,15 @@
 #include "document/core/jobpaths.h"
 #include "foundation/pathhelpers.h"
 #include "sql/rows.h"
+#include "sql/statement.h"
 
 #include <QFileInfo>
 
 namespace {
 
-constexpr const char* kJobFoldersHead = "SELECT Type,Path FROM Paths WHERE ";
-constexpr const char* kJobFoldersTail = " AND (Used=0 OR Used=1) ORDER BY Type,Sequence";
+#define STATEMENT QUILLMAR_STATEMENT_CONSTANT
+#include "document/core/jobpathssql.statements.def"
+#undef STATEMENT
 
 enum FolderType { ImageFolders = 1, GraphicFolders = 2, TemplateFolders = 3, BackgroundFolders = 4 };
 
@@ -35,8 +37,8 @@ void AppendIfExists(QStringList& list, const QString& folder)
 
 void CTheDocumentSQL::LoadJobFolders(bool loadTemplates)
 {
-    const CStringA sql = CStringA(kJobFoldersHead) + BuildScopeCondition(m_seasonId, m_workspaceId, m_accountId, 0) +
-                         kJobFoldersTail;
+    const CStringA sql = sql::FillHoles(
+        kJobFolders.Text(), {{"scope", BuildScopeCondition(m_seasonId, m_workspaceId, m_accountId, 0)}});
     const std::shared_ptr<sql::PreparedStmt> statement = m_statements->Prepare(sql);
     const std::unique_ptr<sql::Result> result = statement->Execute();
 

@@ -8,18 +8,16 @@
 #include "document/store/documentevents.h"
 #include "foundation/pathhelpers.h"
 #include "platform/prompt.h"
+#include "sql/statement.h"
 
 #include <QFile>
 #include <QWidget>
 
 namespace {
 
-constexpr const char* kUpdateName = "UPDATE Jobs SET Name=? WHERE JobID=?";
-constexpr const char* kUpdateSeason = "UPDATE Jobs SET SeasonID=? WHERE JobID=?";
-constexpr const char* kUpdateWorkspace = "UPDATE Jobs SET WorkspaceID=? WHERE JobID=?";
-constexpr const char* kUpdateAccount = "UPDATE Jobs SET AccountID=? WHERE JobID=?";
-constexpr const char* kUpdateOffer = "UPDATE Jobs SET OfferID=? WHERE JobID=?";
-constexpr const char* kUpdateAuxiliary = "UPDATE Jobs SET Auxiliary=? WHERE JobID=?";
+#define STATEMENT QUILLMAR_STATEMENT_CONSTANT
+#include "document/core/jobpropertiessql.statements.def"
+#undef STATEMENT
 
 constexpr const char* kFileProperties = "File Properties"; // 1395
 constexpr int kIndividualImages = -2;
@@ -66,14 +64,14 @@ void CTheDocumentSQL::ApplyProperties(const CSqlJobChoice& choice, QWidget* wind
     bool changed = false;
     const sql::Value jobId = sql::Value(std::int32_t(m_jobId));
 
-    auto update = [&](const char* text, const sql::Value& value) {
-        const std::shared_ptr<sql::PreparedStmt> statement = m_statements->Prepare(text, 2);
+    auto update = [&](const sql::Statement& text, const sql::Value& value) {
+        const std::shared_ptr<sql::PreparedStmt> statement = sql::Prepare(*m_statements, text);
         statement->Bind(0, value);
         statement->Bind(1, jobId);
         statement->Execute();
     };
     auto writeAuxiliaryName = [&] {
-        const std::shared_ptr<sql::PreparedStmt> statement = m_statements->Prepare(kUpdateAuxiliary);
+        const std::shared_ptr<sql::PreparedStmt> statement = sql::Prepare(*m_statements, kUpdateAuxiliary);
         statement->Bind(0, sql::Value::TextOrNull(m_auxiliaryName));
         statement->Bind(1, jobId);
         statement->Execute();
@@ -95,7 +93,7 @@ void CTheDocumentSQL::ApplyProperties(const CSqlJobChoice& choice, QWidget* wind
     struct ScopeUpdate {
         int chosen;
         int* member;
-        const char* sql;
+        const sql::Statement& sql;
     };
     for (const ScopeUpdate& scope : {ScopeUpdate{choice.season, &m_seasonId, kUpdateSeason},
                                      ScopeUpdate{choice.workspace, &m_workspaceId, kUpdateWorkspace},

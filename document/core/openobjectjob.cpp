@@ -7,15 +7,16 @@
 #include "document/store/documentdialogs.h"
 #include "platform/prompt.h"
 #include "sql/connection.h"
+#include "sql/statement.h"
 
 #include <QApplication>
 #include <QMainWindow>
 
 namespace {
 
-constexpr const char* kJobOfImage = "SELECT JobID FROM Images WHERE ImageID=?";
-constexpr const char* kJobOfSubject = "SELECT JobID FROM Subjects WHERE SubjectID=?";
-constexpr const char* kJobOfOrder = "SELECT JobID FROM Orders WHERE OrderKey=?";
+#define STATEMENT QUILLMAR_STATEMENT_CONSTANT
+#include "document/core/openobjectjob.statements.def"
+#undef STATEMENT
 
 // The flags of the file commands: designs loaded from the template folders.
 constexpr int kOpenFlags = 9;
@@ -35,9 +36,9 @@ QMainWindow* MainWindow()
     return nullptr;
 }
 
-int JobOf(CTheDocumentSQL& store, const char* sql, const sql::Value& key)
+int JobOf(CTheDocumentSQL& store, const sql::Statement& select, const sql::Value& key)
 {
-    const std::shared_ptr<sql::PreparedStmt> statement = store.Statements().Prepare(sql, 1);
+    const std::shared_ptr<sql::PreparedStmt> statement = sql::Prepare(store.Statements(), select);
     statement->Bind(0, key);
     const std::unique_ptr<sql::Result> result = statement->Execute();
     const sql::Value job = sql::Result::GetSingleValue(result.get());

@@ -18,48 +18,9 @@
 
 namespace {
 
-constexpr const char* kSelectFieldsHead =
-    "SELECT FieldID,JobID,Name,Type,Special,SeasonID,WorkspaceID,AccountID,Value FROM Fields WHERE (";
-// NULL sorts first: all jobs, then workspace, season and season with workspace, those again
-// with an account, and the job's own rows last, so later rows take precedence.
-constexpr const char* kSelectFieldsTail = ") AND FieldSet=? ORDER BY JobID,AccountID,SeasonID,WorkspaceID,Sequence";
-constexpr const char* kUnmarkFieldsHead = "UPDATE Fields SET Sequence=NULL WHERE (";
-constexpr const char* kUnmarkFieldsTail = ") AND FieldSet=?";
-constexpr const char* kDeleteUnmarkedHead = "DELETE FROM Fields WHERE ";
-constexpr const char* kDeleteUnmarkedTail = " AND FieldSet=? AND Sequence IS NULL";
-// Only the job's own row: a definition shared by a season, workspace or account is never
-// rewritten from one job's list.
-constexpr sql::Statement kUpdateField = "UPDATE Fields SET Sequence=?,Name=?,Type=?,Special=? WHERE FieldID=? AND JobID=?";
-constexpr sql::Statement kInsertField =
-    "INSERT INTO Fields (SeasonID,WorkspaceID,AccountID,JobID,FieldSet,Sequence,Name,Type,Special) VALUES (?:9)";
-
-// The tag set made for all jobs has no job (the job column refers to Jobs) and no scope.
-constexpr sql::Statement kSelectTagSet =
-    "SELECT Code,CodeMatching,CodeSorting,CodeFriendly FROM AsTags WHERE JobID=? AND Type=?";
-constexpr sql::Statement kSelectAllJobsTagSet =
-    "SELECT Code,CodeMatching,CodeSorting,CodeFriendly FROM AsTags WHERE JobID IS NULL AND SeasonID IS NULL "
-    "AND WorkspaceID IS NULL AND AccountID IS NULL AND Type=?";
-constexpr sql::Statement kDeleteAllJobsTagSet =
-    "DELETE FROM AsTags WHERE JobID IS NULL AND SeasonID IS NULL AND WorkspaceID IS NULL AND AccountID IS NULL "
-    "AND Type=?";
-constexpr sql::Statement kDeleteTagSet = "DELETE FROM AsTags  WHERE JobID=? AND Type=?";
-constexpr sql::Statement kUpsertTagSet =
-    "INSERT INTO AsTags (JobID,Type,Code,CodeMatching,CodeSorting,CodeFriendly) VALUES(?:6) ON DUPLICATE KEY "
-    "UPDATE Code=VALUES(Code),CodeMatching=VALUES(CodeMatching),CodeSorting=VALUES(CodeSorting),"
-    "CodeFriendly=VALUES(CodeFriendly)";
-constexpr sql::Statement kInsertAllJobsTagSet =
-    "INSERT INTO AsTags (JobID,Type,Code,CodeMatching,CodeSorting,CodeFriendly) VALUES(NULL,?:5)";
-
-// The job's own values and tags.
-constexpr const char* kSelectJobDetailsTail = " FROM JobDetails WHERE JobID=?";
-constexpr sql::Statement kSelectJobExtras =
-    "SELECT FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue FROM JobExtras WHERE JobID=?";
-constexpr sql::Statement kSelectJobTags = "SELECT Tag FROM JobTags WHERE JobID=?";
-constexpr sql::Statement kUpsertJobExtra =
-    "INSERT INTO JobExtras (JobID,FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue) VALUES (?:7) "
-    "ON DUPLICATE KEY UPDATE TextValue=VALUES(TextValue),IntegerValue=VALUES(IntegerValue),"
-    "FloatValue=VALUES(FloatValue),DateValue=VALUES(DateValue),BlobValue=VALUES(BlobValue)";
-constexpr sql::Statement kDeleteJobExtra = "DELETE FROM JobExtras WHERE JobID=? AND FieldID=?";
+#define STATEMENT QUILLMAR_STATEMENT_CONSTANT
+#include "document/details/detailssql.statements.def"
+#undef STATEMENT
 
 constexpr int kLastFieldType = DetailTypeGraphic;
 constexpr int kLastSpecialKind = DetailSpecialSort;
@@ -191,7 +152,8 @@ void CDetailsSql::LoadDetailFields(CDetailsFields& fields, CDetailsTagSet* tags,
     CDetailsFields loaded;
     {
         const CStringA sql =
-            kSelectFieldsHead + sql::BuildScopeCondition(season, workspace, account, job) + kSelectFieldsTail;
+            sql::FillHoles(kSelectFields.Text(),
+                           {{"scope", sql::BuildScopeCondition(season, workspace, account, job)}});
         const std::shared_ptr<sql::PreparedStmt> statement = m_context.Statements().Prepare(sql, 1);
         statement->Bind(0, Int16(fieldSet));
         const std::unique_ptr<sql::Result> rows = statement->Execute();
@@ -244,10 +206,11 @@ void CDetailsSql::SaveDetailFields(const CDetailsFields& fields, int fieldSet, i
         throw std::invalid_argument("CTheDocumentSQL::SaveDetailFields() - job not specified");
 
     sql::StatementCache& statements = m_context.Statements();
-    const CStringA key = sql::BuildScopeKeyCondition(false, false, false, true);
+    const sql::Hole key{"scopeKey", sql::BuildScopeKeyCondition(false, false, false, true)};
     sql::InTransaction(m_context.Connection(), [&] {
         // Every definition of the job is unseen until the list names it again.
-        const std::shared_ptr<sql::PreparedStmt> unmark = statements.Prepare(kUnmarkFieldsHead + key + kUnmarkFieldsTail, 2);
+        const std::shared_ptr<sql::PreparedStmt> unmark =
+            statements.Prepare(sql::FillHoles(kUnmarkFields.Text(), {key}), 2);
         unmark->Bind(0, sql::JobValue(job));
         unmark->Bind(1, Int16(fieldSet));
         unmark->Execute();
@@ -269,7 +232,8 @@ void CDetailsSql::SaveDetailFields(const CDetailsFields& fields, int fieldSet, i
                           SpecialValue(field.Special)});
         }
 
-        const std::shared_ptr<sql::PreparedStmt> remove = statements.Prepare(kDeleteUnmarkedHead + key + kDeleteUnmarkedTail, 2);
+        const std::shared_ptr<sql::PreparedStmt> remove =
+            statements.Prepare(sql::FillHoles(kDeleteUnmarked.Text(), {key}), 2);
         remove->Bind(0, sql::JobValue(job));
         remove->Bind(1, Int16(fieldSet));
         remove->Execute();
@@ -381,7 +345,8 @@ const CDetailsSql::JobDetails& CDetailsSql::GetJobDetails()
     sql::StatementCache& statements = m_context.Statements();
 
     if (split.GetColumnCount() > 0) {
-        const CStringA sql = "SELECT " + DetailColumnNames(m_context.Connection(), "", split) + kSelectJobDetailsTail;
+        const CStringA sql = sql::FillHoles(kSelectJobDetails.Text(),
+                                            {{"columns", DetailColumnNames(m_context.Connection(), "", split)}});
         const std::shared_ptr<sql::PreparedStmt> statement = statements.Prepare(sql, 1);
         statement->Bind(0, sql::JobValue(job));
         const std::unique_ptr<sql::Result> row = statement->Execute();

@@ -13,6 +13,14 @@
 #include <algorithm>
 #include <stdexcept>
 
+namespace {
+
+#define STATEMENT QUILLMAR_STATEMENT_CONSTANT
+#include "document/details/sqldetails.statements.def"
+#undef STATEMENT
+
+} // namespace
+
 CFieldStorageSplit::CFieldStorageSplit(const CDetailsFields& fields, const CDetailsValues& values, bool all)
     : m_fields(fields), m_values(values)
 {
@@ -109,24 +117,24 @@ CStringA NewObjectGid()
 void ReplaceObjectTags(sql::StatementCache& statements, const char* table, const char* idColumn,
                        const sql::Value& owner, const std::set<CStringW>& tags)
 {
-    const CStringA where = CStringA(" WHERE ") + idColumn + "=?";
+    const sql::Hole tagTable{"tagTable", table};
+    const sql::Hole ownerColumn{"owner", idColumn};
     if (tags.empty()) {
-        const std::shared_ptr<sql::PreparedStmt> remove = statements.Prepare("DELETE FROM " + CStringA(table) + where, 1);
+        const std::shared_ptr<sql::PreparedStmt> remove =
+            statements.Prepare(sql::FillHoles(kDeleteOwnerTags.Text(), {tagTable, ownerColumn}), 1);
         remove->Bind(0, owner);
         remove->Execute();
         return;
     }
     const std::shared_ptr<sql::PreparedStmt> upsert =
-        statements.Prepare("INSERT INTO " + CStringA(table) + " (" + idColumn +
-                               ",Tag) VALUES (?,?) ON DUPLICATE KEY UPDATE Tag=VALUES(Tag)",
-                           2);
+        statements.Prepare(sql::FillHoles(kUpsertOwnerTag.Text(), {tagTable, ownerColumn}), 2);
     for (const CStringW& tag : tags) {
         upsert->Bind(0, owner);
         upsert->Bind(1, sql::Value(tag));
         upsert->Execute();
     }
     const std::shared_ptr<sql::PreparedStmt> remove = statements.Prepare(
-        "DELETE FROM " + CStringA(table) + where + " AND Tag NOT IN (?:" + std::to_string(tags.size()) + ")",
+        sql::FillHoles(kDeleteOtherOwnerTags.Text(), {tagTable, ownerColumn, {"count", std::to_string(tags.size())}}),
         int(tags.size()) + 1);
     remove->Bind(0, owner);
     unsigned index = 1;
@@ -138,16 +146,17 @@ void ReplaceObjectTags(sql::StatementCache& statements, const char* table, const
 void InsertNewObjectDetails(sql::Server& connection, const char* kind, const CFieldStorageSplit& split,
                             bool skipBlank)
 {
-    const CStringA table(kind);
+    const sql::Hole kindHole{"kind", kind};
     if (split.GetColumnCount() > 0) {
-        CStringA sql = "INSERT INTO " + table + "Details (" + table + "ID";
-        for (int i = 0; i < split.GetColumnCount(); ++i)
-            sql += "," + connection.QuoteIdentifier(split.GetColumnField(i).Name.toStdU16String());
-        sql += ") VALUES (LAST_INSERT_ID()";
-        for (int i = 0; i < split.GetColumnCount(); ++i)
-            sql += ",?";
-        sql += ")";
-        const std::unique_ptr<sql::PreparedStmt> details = connection.Prepare(sql, split.GetColumnCount());
+        CStringA columns;
+        CStringA values;
+        for (int i = 0; i < split.GetColumnCount(); ++i) {
+            columns += "," + connection.QuoteIdentifier(split.GetColumnField(i).Name.toStdU16String());
+            values += ",?";
+        }
+        const std::unique_ptr<sql::PreparedStmt> details = connection.Prepare(
+            sql::FillHoles(kInsertNewDetails.Text(), {kindHole, {"moreColumns", columns}, {"moreValues", values}}),
+            split.GetColumnCount());
         for (int i = 0; i < split.GetColumnCount(); ++i)
             details->Bind(unsigned(i), DetailBindValue(split.GetColumnField(i), split.GetColumnValue(i)));
         details->Execute();
@@ -155,11 +164,9 @@ void InsertNewObjectDetails(sql::Server& connection, const char* kind, const CFi
     if (split.GetExtraCount() == 0)
         return;
     // Prepared on the server itself, which does not know the "?:N" shorthand.
-    const std::unique_ptr<sql::PreparedStmt> extras = connection.Prepare(
-        sql::ExpandParameterShorthand("INSERT INTO " + table + "Extras (" + table +
-                                      "ID,FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue) VALUES "
-                                      "(LAST_INSERT_ID(),?:6)"),
-        6);
+    const std::unique_ptr<sql::PreparedStmt> extras =
+        connection.Prepare(sql::ExpandParameterShorthand(sql::FillHoles(kInsertNewExtra.Text(), {kindHole})),
+                           kInsertNewExtra.ParamCount());
     for (int i = 0; i < split.GetExtraCount(); ++i) {
         const VARIANT value = split.GetExtraValue(i);
         if (value.vt == VT_EMPTY || (skipBlank && IsBlankDetailValue(value)))

@@ -10,19 +10,9 @@
 
 namespace {
 
-// The job's matched images, each once: a row counts as its subject's, else its family's,
-// else its folder's match, the same order in which an entry's type is read. Joined per kind
-// so that each part runs on that kind's index.
-constexpr sql::Statement kSelectJobMatches =
-    "SELECT m.ImageID,m.IsLocked,m.IsPrimary,m.SubjectID,m.FamilyID,m.FolderID,m.Miscellaneous "
-    "FROM ImageMatches AS m JOIN Subjects AS s ON s.SubjectID=m.SubjectID WHERE s.JobID=? "
-    "UNION ALL "
-    "SELECT m.ImageID,m.IsLocked,m.IsPrimary,m.SubjectID,m.FamilyID,m.FolderID,m.Miscellaneous "
-    "FROM ImageMatches AS m JOIN Families AS f ON f.FamilyID=m.FamilyID WHERE f.JobID=? AND m.SubjectID IS NULL "
-    "UNION ALL "
-    "SELECT m.ImageID,m.IsLocked,m.IsPrimary,m.SubjectID,m.FamilyID,m.FolderID,m.Miscellaneous "
-    "FROM ImageMatches AS m JOIN Folders AS d ON d.FolderID=m.FolderID WHERE d.JobID=? AND m.SubjectID IS NULL "
-    "AND m.FamilyID IS NULL";
+#define STATEMENT QUILLMAR_STATEMENT_CONSTANT
+#include "document/match/matchsql.statements.def"
+#undef STATEMENT
 
 // An image's entry without a match: it holds its image, and nothing else is kept of it.
 MatchEntry UnmatchedEntry(const CObjectID& image)

@@ -6,6 +6,7 @@
 
 #include "document/store/sqlstorecontext.h"
 #include "sql/rows.h"
+#include "sql/statement.h"
 #include "sql/statementcache.h"
 
 #include <QStringList>
@@ -14,20 +15,17 @@
 
 namespace {
 
-// The columns every part hands out after its rank: these, the identifying, last-name and
-// first-name columns, the folder name, then the part's two sort keys.
-constexpr const char* kLookupIdColumns = "s.SubjectID,s.JobID,s.FolderID,s.SubjectKey";
-constexpr const char* kLookupFolderColumn = "f.Name";
-constexpr const char* kLookupFrom =
-    " FROM Subjects AS s LEFT JOIN SubjectDetails AS d ON d.SubjectID=s.SubjectID"
-    " LEFT JOIN Folders AS f ON f.FolderID=s.FolderID WHERE ";
+#define STATEMENT QUILLMAR_STATEMENT_CONSTANT
+#include "document/people/lookupsql.statements.def"
+#undef STATEMENT
+
 constexpr const char* kJobFilter = "s.JobID=?";
 constexpr const char* kAllJobs = "TRUE";
 // The session's sql_mode keeps backslash escapes on, so '\\' is the one-character escape.
 constexpr const char* kLikePrefix = " LIKE ? ESCAPE '\\\\'";
 // By rank, then by the part's own sort keys, then in the order the subjects were made.
 constexpr const char* kLookupOrder = " ORDER BY 1,10,11,2";
-// The columns a match is read from: the rank and the eight above.
+// The columns a match is read from: the rank and the eight that follow it in a part.
 constexpr unsigned kLookupColumnCount = 9;
 
 constexpr int kMinimumTextLength = 2;
@@ -54,24 +52,30 @@ struct LookupStatement {
 // Builds the parts of the statement; each part repeats the job filter.
 class LookupStatementBuilder {
 public:
-    LookupStatementBuilder(CStringA columns, int job) : m_columns(std::move(columns)), m_job(job) {}
+    // The detail columns of the identifying, last-name and first-name fields ("NULL" for none).
+    LookupStatementBuilder(std::vector<sql::Hole> columns, int job) : m_columns(std::move(columns)), m_job(job) {}
 
     // One part: conditions are "<column> LIKE ?" prefix matches with their patterns.
     void AddPart(int rank, const std::vector<std::pair<CStringA, QString>>& conditions, const CStringA& sort1,
                  const CStringA& sort2)
     {
-        CStringA part = "(SELECT " + std::to_string(rank) + "," + m_columns + "," + sort1 + "," + sort2 + kLookupFrom;
+        CStringA where;
         if (m_job != 0) {
-            part += kJobFilter;
+            where += kJobFilter;
             m_statement.parameters.emplace_back(std::int32_t(m_job));
         } else {
-            part += kAllJobs;
+            where += kAllJobs;
         }
         for (const auto& condition : conditions) {
-            part += " AND " + condition.first + kLikePrefix;
+            where += " AND " + condition.first + kLikePrefix;
             m_statement.parameters.emplace_back(PrefixPattern(condition.second));
         }
-        part += ")";
+        const CStringA part = sql::FillHoles(kLookupPart.Text(), {{"rank", std::to_string(rank)},
+                                                                  m_columns[0],
+                                                                  m_columns[1],
+                                                                  m_columns[2],
+                                                                  {"sortKeys", sort1 + "," + sort2},
+                                                                  {"conditions", where}});
         if (!m_statement.text.empty())
             m_statement.text += " UNION ";
         m_statement.text += part;
@@ -84,7 +88,7 @@ public:
     }
 
 private:
-    CStringA m_columns;
+    std::vector<sql::Hole> m_columns;
     int m_job;
     LookupStatement m_statement;
 };
@@ -163,10 +167,8 @@ QSharedPointer<LookupSubjectQuery> CPeopleSql::CreateLookupSubjectQuery(const CS
         return query;
 
     const auto orNull = [](const CStringA& column) { return column.empty() ? CStringA("NULL") : column; };
-    const CStringA columns = CStringA(kLookupIdColumns) + "," + orNull(idColumn) + "," + orNull(lastColumn) + "," +
-                             orNull(firstColumn) + "," + kLookupFolderColumn;
-
-    LookupStatementBuilder builder(columns, JobId());
+    LookupStatementBuilder builder(
+        {{"id", orNull(idColumn)}, {"lastname", orNull(lastColumn)}, {"firstname", orNull(firstColumn)}}, JobId());
     builder.AddPart(LookupSubjectMatch::RankKey, {{"s.SubjectKey", search}}, "s.SubjectKey", "NULL");
     const QStringList words = search.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.size() == 2 && !lastColumn.empty() && !firstColumn.empty()) {

@@ -3,6 +3,7 @@
 #include "controls/picklist.h"
 #include "foundation/myexception.h"
 #include "sql/sql.h"
+#include "sql/statement.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -13,29 +14,10 @@
 
 namespace {
 
-constexpr const char* kFindImage =
-    "SELECT ImageID,Images.Name,Jobs.Name FROM Images LEFT JOIN Jobs ON Images.JobID=Jobs.JobID "
-    "WHERE Images.Name LIKE ? AND Jobs.IsActive!=0 ORDER BY Images.Name";
+#define STATEMENT QUILLMAR_STATEMENT_CONSTANT
+#include "document/ui/finddlg.statements.def"
+#undef STATEMENT
 
-// The subject searches, with the detail columns of the general subject fields put in for
-// "{id}", "{lastname}" and "{firstname}".
-constexpr const char* kFindSubjectByName =
-    "SELECT 1,SubjectID,SubjectKey,{lastname},{firstname},{id},Folders.Name,Jobs.Name FROM SubjectDetails AS "
-    "details LEFT JOIN Subjects USING(SubjectID) LEFT JOIN Folders ON Subjects.FolderID=Folders.FolderID LEFT JOIN "
-    "Jobs ON Subjects.JobID=Jobs.JobID WHERE {lastname} LIKE ? AND Jobs.IsActive!=0 ORDER BY {lastname},{firstname}";
-constexpr const char* kFindSubjectById =
-    "SELECT 2,SubjectID,SubjectKey,{id},{firstname},{lastname},Folders.Name,Jobs.Name FROM SubjectDetails AS "
-    "details LEFT JOIN Subjects USING(SubjectID) LEFT JOIN Folders ON Subjects.FolderID=Folders.FolderID LEFT JOIN "
-    "Jobs ON Subjects.JobID=Jobs.JobID WHERE {id} LIKE ? AND Jobs.IsActive!=0 ORDER BY {id}";
-constexpr const char* kFindSubjectByKey =
-    "SELECT 3,SubjectID,SubjectKey,{lastname},{firstname},{id},Folders.Name,Jobs.Name FROM Subjects LEFT JOIN "
-    "SubjectDetails AS details USING(SubjectID) LEFT JOIN Folders ON Subjects.FolderID=Folders.FolderID LEFT JOIN "
-    "Jobs ON Subjects.JobID=Jobs.JobID WHERE SubjectKey LIKE ? AND Jobs.IsActive!=0 ORDER BY {lastname},{firstname}";
-
-// The general subject field of a special kind.
-constexpr const char* kSubjectField =
-    "SELECT Name FROM Fields WHERE SeasonID IS NULL AND WorkspaceID IS NULL AND AccountID IS NULL AND JobID IS NULL "
-    "AND Type=0 AND SPECIAL=?";
 constexpr int kSpecialId = 6;
 constexpr int kSpecialLastName = 3;
 constexpr int kSpecialFirstName = 2;
@@ -59,12 +41,6 @@ QString TextColumn(sql::Result& row, unsigned column)
 bool HasColumn(sql::Result& row, unsigned column)
 {
     return row.GetColumn(column, nullptr);
-}
-
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
-{
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
 }
 
 // "details.`name`" with back-quotes doubled, in UTF-8 as the connection reads statements.
@@ -225,7 +201,7 @@ void CSqlFindImageDlg::OnNameChanged()
         UpdateOk();
         return;
     }
-    std::unique_ptr<sql::PreparedStmt> statement = m_connection->Prepare(kFindImage, 1);
+    std::unique_ptr<sql::PreparedStmt> statement = sql::Prepare(*m_connection, kFindImage);
     statement->Bind(0, sql::Value(MakeLikePrefix(m_name->text().toStdU16String())));
     StartQuery(std::move(statement));
     UpdateOk();
@@ -288,7 +264,7 @@ CSqlFindItemDlg::CSqlFindItemDlg(QWidget* parent, std::shared_ptr<sql::Server> c
 void CSqlFindItemDlg::ReadFieldColumns()
 {
     try {
-        const std::unique_ptr<sql::PreparedStmt> statement = m_connection->Prepare(kSubjectField, 1);
+        const std::unique_ptr<sql::PreparedStmt> statement = sql::Prepare(*m_connection, kSubjectField);
         for (const auto& field : {std::make_pair(kSpecialId, &m_idColumn),
                                   std::make_pair(kSpecialLastName, &m_lastNameColumn),
                                   std::make_pair(kSpecialFirstName, &m_firstNameColumn)}) {
@@ -304,11 +280,9 @@ void CSqlFindItemDlg::ReadFieldColumns()
 
 CStringA CSqlFindItemDlg::Placeholders(const char* text) const
 {
-    std::string sql = text;
-    ReplaceAll(sql, "{id}", DetailsColumn(m_idColumn));
-    ReplaceAll(sql, "{lastname}", DetailsColumn(m_lastNameColumn));
-    ReplaceAll(sql, "{firstname}", DetailsColumn(m_firstNameColumn));
-    return sql;
+    return sql::FillHoles(text, {{"id", DetailsColumn(m_idColumn)},
+                                 {"lastname", DetailsColumn(m_lastNameColumn)},
+                                 {"firstname", DetailsColumn(m_firstNameColumn)}});
 }
 
 void CSqlFindItemDlg::Search(Kind kind, QLineEdit* changed)
@@ -330,8 +304,10 @@ void CSqlFindItemDlg::Search(Kind kind, QLineEdit* changed)
         UpdateOk();
         return;
     }
-    const char* text = kind == ByName ? kFindSubjectByName : kind == ById ? kFindSubjectById : kFindSubjectByKey;
-    std::unique_ptr<sql::PreparedStmt> statement = m_connection->Prepare(Placeholders(text), 1);
+    const sql::Statement& search =
+        kind == ByName ? kFindSubjectByName : kind == ById ? kFindSubjectById : kFindSubjectByKey;
+    std::unique_ptr<sql::PreparedStmt> statement =
+        m_connection->Prepare(Placeholders(search.Text()), search.ParamCount());
     statement->Bind(0, sql::Value(MakeLikePrefix(changed->text().toStdU16String())));
     StartQuery(std::move(statement));
     UpdateOk();

@@ -9,6 +9,7 @@
 #include "platform/variant.h"
 #include "sql/connection.h"
 #include "sql/mysql.h"
+#include "sql/statement.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,21 +24,9 @@
 
 namespace {
 
-constexpr const char* kSeasons =
-    "SELECT SeasonID,Description,IsDefault FROM Seasons WHERE IsActive=TRUE ORDER BY Description,SeasonID";
-constexpr const char* kWorkspaces =
-    "SELECT WorkspaceID,Description,IsDefault FROM Workspaces WHERE IsActive=TRUE ORDER BY Description,WorkspaceID";
-constexpr const char* kAccounts =
-    "SELECT AccountID,Description,IsDefault FROM Accounts WHERE IsActive=TRUE ORDER BY Description,AccountID";
-constexpr const char* kSubSamples =
-    "SELECT SubSampleID,Description,IsDefault FROM SubSamples WHERE Type=? ORDER BY Description,SubSampleID";
-constexpr const char* kOffersHead = "SELECT OfferID,Description,IsDefault FROM Offers WHERE ";
-constexpr const char* kOffersTail = " AND IsActive!=0 ORDER BY Description,OfferID";
-constexpr const char* kPathsHead = "SELECT Path FROM Paths WHERE Type=0 AND (";
-constexpr const char* kPathsTail = ") ORDER BY AccountID DESC,SeasonID DESC,Sequence";
-constexpr const char* kJobsHead = "SELECT Name,JobID,JobKey FROM Jobs WHERE Name LIKE ?";
-constexpr const char* kJobsTail = " AND IsActive!=0 ORDER BY Name,JobID";
-constexpr const char* kCountJobsNamed = "SELECT COUNT(*) FROM Jobs WHERE Name=?";
+#define STATEMENT QUILLMAR_STATEMENT_CONSTANT
+#include "document/ui/sqljobdlg.statements.def"
+#undef STATEMENT
 
 constexpr const char* kNone = "[none]"; // 1360
 constexpr const char* kAny = "*";
@@ -213,9 +202,9 @@ void CSqlJobSelectDlg::Open()
         workspace = settings.lastOpenWorkspace;
         account = settings.lastOpenAccount;
     }
-    FillScopeList(m_season, kSeasons, season);
-    FillScopeList(m_workspace, kWorkspaces, workspace);
-    FillScopeList(m_account, kAccounts, account);
+    FillScopeList(m_season, kSeasons.Text(), season);
+    FillScopeList(m_workspace, kWorkspaces.Text(), workspace);
+    FillScopeList(m_account, kAccounts.Text(), account);
 
     {
         const QSignalBlocker blocker(m_job);
@@ -286,7 +275,7 @@ void CSqlJobSelectDlg::FillSubSamples()
 {
     const QSignalBlocker blocker(m_subSample);
     m_subSample->clear();
-    const std::unique_ptr<sql::PreparedStmt> statement = m_connection->Prepare(kSubSamples, 1);
+    const std::unique_ptr<sql::PreparedStmt> statement = sql::Prepare(*m_connection, kSubSamples);
     statement->Bind(0, sql::Value(std::int32_t(kIndividualImages)));
     const std::unique_ptr<sql::Result> rows = statement->Execute();
     int current = -1;
@@ -318,11 +307,10 @@ void CSqlJobSelectDlg::FillOffers()
     const int keep = m_offer->currentIndex() >= 0 ? m_offer->currentData().toInt() : m_initialOffer;
     m_offer->clear();
     m_offer->addItem(QString::fromLatin1(kNone), 0);
-    const CStringA sql = CStringA(kOffersHead) +
-                         BuildScopeCondition(ScopeFilterId(m_season, m_initialSeason),
-                                             ScopeFilterId(m_workspace, m_initialWorkspace),
-                                             ScopeFilterId(m_account, m_initialAccount), 0) +
-                         kOffersTail;
+    const CStringA sql =
+        sql::FillHoles(kOffers.Text(), {{"scope", BuildScopeCondition(ScopeFilterId(m_season, m_initialSeason),
+                                                                   ScopeFilterId(m_workspace, m_initialWorkspace),
+                                                                   ScopeFilterId(m_account, m_initialAccount), 0)}});
     const std::unique_ptr<sql::PreparedStmt> statement = m_connection->Prepare(sql, 0);
     const std::unique_ptr<sql::Result> rows = statement->Execute();
     int kept = -1, preferred = -1;
@@ -343,11 +331,10 @@ void CSqlJobSelectDlg::FillPaths()
     const QSignalBlocker blocker(m_path);
     const QString previous = m_path->currentText();
     m_path->clear();
-    const CStringA sql = CStringA(kPathsHead) +
-                         BuildScopeCondition(ScopeFilterId(m_season, m_initialSeason),
-                                             ScopeFilterId(m_workspace, m_initialWorkspace),
-                                             ScopeFilterId(m_account, m_initialAccount), 0) +
-                         kPathsTail;
+    const CStringA sql =
+        sql::FillHoles(kPaths.Text(), {{"scope", BuildScopeCondition(ScopeFilterId(m_season, m_initialSeason),
+                                                                   ScopeFilterId(m_workspace, m_initialWorkspace),
+                                                                   ScopeFilterId(m_account, m_initialAccount), 0)}});
     const std::unique_ptr<sql::PreparedStmt> statement = m_connection->Prepare(sql, 0);
     const std::unique_ptr<sql::Result> rows = statement->Execute();
     while (rows->Next())
@@ -373,7 +360,7 @@ void CSqlJobSelectDlg::FillPaths()
 
 void CSqlJobSelectDlg::RefreshJobs()
 {
-    CStringA sql = kJobsHead;
+    CStringA chosen;
     const struct {
         QComboBox* list;
         const char* column;
@@ -381,9 +368,9 @@ void CSqlJobSelectDlg::RefreshJobs()
     for (const auto& filter : filters) {
         const int id = CurrentId(filter.list);
         if (id > 0)
-            sql += " AND" + (filter.column + std::to_string(unsigned(id)));
+            chosen += " AND" + (filter.column + std::to_string(unsigned(id)));
     }
-    sql += kJobsTail;
+    const CStringA sql = sql::FillHoles(kJobs.Text(), {{"filters", chosen}});
 
     {
         const QSignalBlocker blocker(m_jobs);
@@ -559,7 +546,7 @@ void CSqlJobSelectDlg::accept()
     if (!IsAuxiliaryValid())
         return;
     if (m_mode == NewJob) {
-        const std::unique_ptr<sql::PreparedStmt> count = m_connection->Prepare(kCountJobsNamed, 1);
+        const std::unique_ptr<sql::PreparedStmt> count = sql::Prepare(*m_connection, kCountJobsNamed);
         count->Bind(0, sql::Value(W(m_job->text())));
         const std::unique_ptr<sql::Result> result = count->Execute();
         if (sql::Result::GetSingleValue(result.get()).ToInt() != 0 &&
