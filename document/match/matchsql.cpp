@@ -166,13 +166,3 @@ bool CMatchSql::IsPrimaryImageFirst()
 {
     return m_context.Store().IsPrimaryImageFirst();
 }
-
-CPoseSet CMatchSql::GetObjectImagePoses(const MatchObjectRef& object)
-{
-    return m_context.Store().GetPosesOfImages(MatchAnswers::GetMatchedImages(*this, object));
-}
-
-CObjectID CMatchSql::GetObjectImageWithPose(const MatchObjectRef& object, const CStringW& pose)
-{
-    return m_context.Store().GetImageWithPose(MatchAnswers::GetMatchedImages(*this, object), pose);
-}

@@ -34,29 +34,6 @@ public:
     QList<CObjectID> GetItemMatches(const CObjectID& item) { return GetObjectMatches({MatchType::Item, item}); }
     QList<CObjectID> GetFamilyMatches(const CObjectID& family) { return GetObjectMatches({MatchType::Family, family}); }
     QList<CObjectID> GetFolderMatches(const CObjectID& folder) { return GetObjectMatches({MatchType::Folder, folder}); }
-    bool ItemHasMatches(const CObjectID& item) { return !GetItemMatches(item).isEmpty(); }
-    bool FamilyHasMatches(const CObjectID& family) { return !GetFamilyMatches(family).isEmpty(); }
-    bool FolderHasMatches(const CObjectID& folder) { return !GetFolderMatches(folder).isEmpty(); }
-
-    // The poses of the object's matched images together, and the first of those images
-    // that carries the pose.
-    CPoseSet GetObjectImagePoses(const MatchObjectRef& object);
-    CObjectID GetObjectImageWithPose(const MatchObjectRef& object, const CStringW& pose);
-    CPoseSet GetItemImagePoses(const CObjectID& item) { return GetObjectImagePoses({MatchType::Item, item}); }
-    CPoseSet GetFamilyImagePoses(const CObjectID& family) { return GetObjectImagePoses({MatchType::Family, family}); }
-    CPoseSet GetFolderImagePoses(const CObjectID& folder) { return GetObjectImagePoses({MatchType::Folder, folder}); }
-    CObjectID GetItemImageWithPose(const CObjectID& item, const CStringW& pose)
-    {
-        return GetObjectImageWithPose({MatchType::Item, item}, pose);
-    }
-    CObjectID GetFamilyImageWithPose(const CObjectID& family, const CStringW& pose)
-    {
-        return GetObjectImageWithPose({MatchType::Family, family}, pose);
-    }
-    CObjectID GetFolderImageWithPose(const CObjectID& folder, const CStringW& pose)
-    {
-        return GetObjectImageWithPose({MatchType::Folder, folder}, pose);
-    }
 
     // The database dropped the match rows of a removed subject, family or folder with it:
     // its images stay, unmatched, and keep no flag.

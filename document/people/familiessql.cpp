@@ -21,98 +21,9 @@
 using namespace peoplesql;
 
 namespace {
-
-// Families
-constexpr sql::Statement kSelectFamilies = "SELECT FamilyID FROM Families WHERE JobID=?";
-constexpr sql::Statement kFindByGid = "SELECT FamilyID FROM Families WHERE JobID=? AND FamilyGID=?";
-constexpr sql::Statement kFindByKey = "SELECT FamilyID FROM Families WHERE JobID=? AND FamilyKey=?";
-constexpr sql::Statement kFindByKeyInAnyJob = "SELECT FamilyID FROM Families WHERE FamilyKey=?";
-constexpr sql::Statement kSelectJob = "SELECT JobID FROM Families WHERE FamilyID=?";
-// The record's columns after the column fields; the job's records add the id after them.
-constexpr const char* kRecordColumns =
-    "Families.CreatedAt,Families.CreatedBy,Families.FamilyGID,Families.FamilyKey,Families.Name,FamilyLabels.Label";
-constexpr const char* kRecordTables =
-    " FROM Families LEFT JOIN FamilyDetails USING (FamilyID) LEFT JOIN FamilyLabels ON "
-    "(Families.FamilyID=FamilyLabels.FamilyID)";
-constexpr const char* kOneRecord = " WHERE Families.FamilyID=?";
-constexpr const char* kJobRecords = ",Families.FamilyID";
-constexpr const char* kJobRecordsWhere = " WHERE Families.JobID=?";
-constexpr sql::Statement kSelectExtras =
-    "SELECT FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue FROM FamilyExtras WHERE FamilyID=?";
-constexpr sql::Statement kSelectJobExtras =
-    "SELECT FamilyExtras.FamilyID,FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue FROM FamilyExtras "
-    "JOIN Families USING (FamilyID) WHERE Families.JobID=?";
-constexpr sql::Statement kFindByLabel =
-    "SELECT Labels.FamilyID FROM Families LEFT JOIN FamilyLabels AS Labels USING (FamilyID) WHERE Families.JobID=? "
-    "AND Labels.Label=?";
-constexpr sql::Statement kSelectTags = "SELECT Tag FROM FamilyTags WHERE FamilyID=?";
-constexpr sql::Statement kSelectJobTags =
-    "SELECT FamilyTags.FamilyID,Tag FROM FamilyTags JOIN Families USING (FamilyID) WHERE Families.JobID=?";
-constexpr sql::Statement kInsertFamily =
-    "INSERT INTO Families (JobID,FamilyGID,FamilyKey,FamilySetID,FolderID,Name,CreatedAt,CreatedBy) VALUES "
-    "(?,?,?,?,?,?,?,?)";
-constexpr sql::Statement kInsertLabelAfterFamily =
-    "INSERT INTO FamilyLabels (FamilyID,Label) VALUES (LAST_INSERT_ID(),?)";
-constexpr sql::Statement kSelectLastId = "SELECT LAST_INSERT_ID()";
-constexpr sql::Statement kSelectInsertedKey = "SELECT FamilyKey FROM Families WHERE FamilyID=LAST_INSERT_ID()";
-constexpr sql::Statement kDeleteOrderItems = "DELETE FROM OrderItems WHERE FamilyID=?";
-constexpr sql::Statement kDeleteFamily = "DELETE FROM Families WHERE FamilyID=?";
-constexpr sql::Statement kSetKey = "UPDATE Families SET FamilyKey=? WHERE FamilyID=?";
-constexpr sql::Statement kRename = "UPDATE Families SET Name=? WHERE FamilyID=?";
-constexpr sql::Statement kDeleteLabels = "DELETE FROM FamilyLabels WHERE FamilyID=?";
-constexpr sql::Statement kInsertLabel = "INSERT INTO FamilyLabels (FamilyID,Label) VALUES (?,?)";
-constexpr sql::Statement kUpsertExtra =
-    "INSERT INTO FamilyExtras (FamilyID,FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue) VALUES (?:7) "
-    "ON DUPLICATE KEY UPDATE TextValue=VALUES(TextValue),IntegerValue=VALUES(IntegerValue),"
-    "FloatValue=VALUES(FloatValue),DateValue=VALUES(DateValue),BlobValue=VALUES(BlobValue)";
-constexpr sql::Statement kDeleteExtra = "DELETE FROM FamilyExtras WHERE FamilyID=? AND FieldID=?";
-
-// Family sets
-constexpr sql::Statement kSelectSets = "SELECT FamilySetID,FamilySetKey,Name FROM FamilySets WHERE JobID=?";
-constexpr sql::Statement kInsertSet = "INSERT INTO FamilySets (JobID,FamilySetKey,Name) VALUES (?,?,?)";
-constexpr sql::Statement kSelectInsertedSetKey =
-    "SELECT FamilySetKey FROM FamilySets WHERE FamilySetID=LAST_INSERT_ID()";
-constexpr sql::Statement kDeleteSet = "DELETE FROM FamilySets WHERE FamilySetID=?";
-constexpr sql::Statement kRenameSet = "UPDATE FamilySets SET Name=? WHERE FamilySetID=?";
-constexpr sql::Statement kSetSetKey = "UPDATE FamilySets SET FamilySetKey=? WHERE FamilySetID=?";
-constexpr sql::Statement kFindSetByKey = "SELECT FamilySetID FROM FamilySets WHERE JobID=? AND FamilySetKey=?";
-
-// The set and home folder of each family
-constexpr sql::Statement kSelectJobLinks = "SELECT FamilyID,FamilySetID,FolderID FROM Families WHERE JobID=?";
-constexpr sql::Statement kSelectSetOfFamily = "SELECT FamilySetID FROM Families WHERE FamilyID=?";
-constexpr sql::Statement kSelectFamiliesWithoutSet =
-    "SELECT FamilyID FROM Families WHERE JobID=? AND FamilySetID IS NULL";
-constexpr sql::Statement kSelectFamiliesInSet = "SELECT FamilyID FROM Families WHERE JobID=? AND FamilySetID=?";
-constexpr sql::Statement kMoveFamily = "UPDATE Families SET FamilySetID=? WHERE FamilyID=?";
-constexpr sql::Statement kSelectHomeFolder = "SELECT FolderID FROM Families WHERE FamilyID=?";
-constexpr sql::Statement kSelectFamiliesWithoutFolder =
-    "SELECT FamilyID FROM Families WHERE JobID=? AND FolderID IS NULL";
-constexpr sql::Statement kSelectFamiliesWithFolder = "SELECT FamilyID FROM Families WHERE JobID=? AND FolderID=?";
-constexpr sql::Statement kSetHomeFolder = "UPDATE Families SET FolderID=? WHERE FamilyID=?";
-constexpr sql::Statement kClearHomeFolder = "UPDATE Families SET FolderID=NULL WHERE FamilyID=?";
-
-// Further folders
-constexpr sql::Statement kAddFurtherFolder =
-    "INSERT IGNORE INTO FamilyFolders (FamilyID,FolderID,Type) VALUES (?,?,0)";
-constexpr sql::Statement kSelectFurtherFolders = "SELECT FolderID FROM FamilyFolders WHERE FamilyID=? AND Type>=0";
-constexpr sql::Statement kRemoveFurtherFolder =
-    "DELETE FROM FamilyFolders WHERE FamilyID=? AND FolderID=? AND Type>=0";
-
-// Members
-constexpr sql::Statement kSelectMembers =
-    "SELECT SubjectID,SortOrder,Responsibility FROM FamilyMembers WHERE FamilyID=? AND SubjectID IS NOT NULL";
-constexpr sql::Statement kSelectJobMembers =
-    "SELECT FamilyMembers.FamilyID,SubjectID,SortOrder,Responsibility FROM FamilyMembers JOIN Families USING "
-    "(FamilyID) WHERE Families.JobID=? AND SubjectID IS NOT NULL";
-constexpr sql::Statement kSelectJobSubjects = "SELECT SubjectID FROM Subjects WHERE JobID=?";
-constexpr sql::Statement kSelectItemFamilies = "SELECT FamilyID FROM FamilyMembers WHERE SubjectID=?";
-constexpr sql::Statement kAddMember = "INSERT IGNORE INTO FamilyMembers (FamilyID,SubjectID) VALUES (?,?)";
-constexpr sql::Statement kRemoveMember = "DELETE FROM FamilyMembers WHERE FamilyID=? AND SubjectID=?";
-constexpr sql::Statement kSetSortOrder = "UPDATE FamilyMembers SET SortOrder=? WHERE FamilyID=? AND SubjectID=?";
-constexpr sql::Statement kSetResponsible =
-    "UPDATE FamilyMembers SET Responsibility=IF(SubjectID=?,1,NULL) WHERE FamilyID=?";
-constexpr sql::Statement kClearResponsible =
-    "UPDATE FamilyMembers SET Responsibility=NULL WHERE FamilyID=? AND SubjectID=?";
+#define STATEMENT QUILLMAR_STATEMENT_CONSTANT
+#include "document/people/familiessql.statements.def"
+#undef STATEMENT
 
 constexpr KindText kFamilies{"Family",   kSelectFamilies, kFindByGid,    kFindByKey,       kFindByKeyInAnyJob,
                              kSelectJob, kSetKey,         kSelectExtras, kSelectJobExtras, kUpsertExtra,
@@ -204,8 +115,7 @@ void CPeopleSql::FamilyCache::LoadAllRecords(CPeopleSql& people)
     const CDetailsValues none;
     const CFieldStorageSplit split(fields, none, true);
     const unsigned n = unsigned(split.GetColumnCount());
-    const CStringA select = RecordSelect(people.m_context.Connection(), kFamilies.kind, split, kRecordColumns) +
-                            kJobRecords + kRecordTables + kJobRecordsWhere;
+    const CStringA select = RecordSelect(people.m_context.Connection(), kSelectJobRecords, kFamilies.kind, split);
 
     std::vector<std::pair<CStringW, CObjectID>> labelled;
     std::set<CObjectID> seen;
@@ -244,8 +154,7 @@ CFamilyRecord& CPeopleSql::GetCachedFamilyRecord(const CObjectID& family)
     const CDetailsFields& fields = FieldSets().FamilyFields;
     const CDetailsValues none;
     const CFieldStorageSplit split(fields, none, true);
-    const CStringA select =
-        RecordSelect(m_context.Connection(), kFamilies.kind, split, kRecordColumns) + kRecordTables + kOneRecord;
+    const CStringA select = RecordSelect(m_context.Connection(), kSelectRecord, kFamilies.kind, split);
     const CFamilyRecord record = ReadOneRecord<CFamilyRecord>(
         m_context, kFamilies, cache.recordStatement, select, fields, family,
         [&](sql::Result& row, CFamilyRecord& read) { ReadFamilyRow(row, split, read); });

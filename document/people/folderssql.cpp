@@ -20,53 +20,9 @@
 using namespace peoplesql;
 
 namespace {
-
-constexpr sql::Statement kSelectFolders = "SELECT FolderID FROM Folders WHERE JobID=?";
-constexpr sql::Statement kSelectTopFolders = "SELECT FolderID FROM Folders WHERE JobID=? AND ParentID IS NULL";
-constexpr sql::Statement kSelectChildFolders = "SELECT FolderID FROM Folders WHERE ParentID=?";
-constexpr sql::Statement kSelectParent = "SELECT ParentID FROM Folders WHERE FolderID=?";
-constexpr sql::Statement kSelectJobTree = "SELECT FolderID,ParentID FROM Folders WHERE JobID=?";
-constexpr sql::Statement kFindByGid = "SELECT FolderID FROM Folders WHERE JobID=? AND FolderGID=?";
-constexpr sql::Statement kFindByKey = "SELECT FolderID FROM Folders WHERE JobID=? AND FolderKey=?";
-constexpr sql::Statement kFindByKeyInAnyJob = "SELECT FolderID FROM Folders WHERE FolderKey=?";
-constexpr sql::Statement kSelectJob = "SELECT JobID FROM Folders WHERE FolderID=?";
-// The record's columns after the column fields; the job's records add the id after them.
-constexpr const char* kRecordColumns =
-    "CreatedAt,CreatedBy,Folders.FolderGID,Folders.FolderKey,Folders.Name,Folders.ExcludeOnline,"
-    "Folders.PresentOnline";
-constexpr const char* kRecordTables = " FROM Folders LEFT JOIN FolderDetails USING (FolderID)";
-constexpr const char* kOneRecord = " WHERE Folders.FolderID=?";
-constexpr const char* kJobRecords = ",Folders.FolderID";
-constexpr const char* kJobRecordsWhere = " WHERE Folders.JobID=?";
-constexpr sql::Statement kSelectExtras =
-    "SELECT FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue FROM FolderExtras WHERE FolderID=?";
-constexpr sql::Statement kSelectJobExtras =
-    "SELECT FolderExtras.FolderID,FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue "
-    "FROM FolderExtras JOIN Folders USING (FolderID) WHERE Folders.JobID=?";
-constexpr sql::Statement kSelectTags = "SELECT Tag FROM FolderTags WHERE FolderID=?";
-// Every folder of the job, with a NULL tag for one without tags.
-constexpr sql::Statement kSelectJobTags =
-    "SELECT Folders.FolderID,FolderTags.Tag FROM Folders LEFT JOIN FolderTags USING (FolderID) "
-    "WHERE Folders.JobID=?";
-constexpr sql::Statement kInsertFolder =
-    "INSERT INTO Folders (JobID,FolderGID,FolderKey,ParentID,Name,ExcludeOnline,PresentOnline,CreatedAt,CreatedBy) "
-    "VALUES (?,?,?,?,?,?,?,?,?)";
-constexpr sql::Statement kSelectLastId = "SELECT LAST_INSERT_ID()";
-constexpr sql::Statement kSelectInsertedKey = "SELECT FolderKey FROM Folders WHERE FolderID=LAST_INSERT_ID()";
-constexpr sql::Statement kDeleteOrderItems = "DELETE FROM OrderItems WHERE FolderID=?";
-// The subfolders of a removed folder take its place in the tree.
-constexpr sql::Statement kLiftSubfolders = "UPDATE Folders SET ParentID=? WHERE ParentID=?";
-constexpr sql::Statement kDeleteFolder = "DELETE FROM Folders WHERE FolderID=?";
-constexpr sql::Statement kMoveFolder = "UPDATE Folders SET ParentID=? WHERE FolderID=?";
-constexpr sql::Statement kSetKey = "UPDATE Folders SET FolderKey=? WHERE FolderID=?";
-constexpr sql::Statement kRename = "UPDATE Folders SET Name=? WHERE FolderID=?";
-constexpr sql::Statement kSetExcludeOnline = "UPDATE Folders SET ExcludeOnline=? WHERE FolderID=?";
-constexpr sql::Statement kSetPresentOnline = "UPDATE Folders SET PresentOnline=? WHERE FolderID=?";
-constexpr sql::Statement kUpsertExtra =
-    "INSERT INTO FolderExtras (FolderID,FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue) VALUES (?:7) "
-    "ON DUPLICATE KEY UPDATE TextValue=VALUES(TextValue),IntegerValue=VALUES(IntegerValue),"
-    "FloatValue=VALUES(FloatValue),DateValue=VALUES(DateValue),BlobValue=VALUES(BlobValue)";
-constexpr sql::Statement kDeleteExtra = "DELETE FROM FolderExtras WHERE FolderID=? AND FieldID=?";
+#define STATEMENT QUILLMAR_STATEMENT_CONSTANT
+#include "document/people/folderssql.statements.def"
+#undef STATEMENT
 
 constexpr KindText kFolders{"Folder",   kSelectFolders, kFindByGid,    kFindByKey,       kFindByKeyInAnyJob,
                             kSelectJob, kSetKey,        kSelectExtras, kSelectJobExtras, kUpsertExtra,
@@ -100,8 +56,7 @@ struct CPeopleSql::FolderCache : KindCache<CFolderRecord> {
         const CDetailsFields& fields = people.FieldSets().FolderFields;
         const CDetailsValues none;
         const CFieldStorageSplit split(fields, none, true);
-        const CStringA select = RecordSelect(people.m_context.Connection(), kFolders.kind, split, kRecordColumns) +
-                                kJobRecords + kRecordTables + kJobRecordsWhere;
+        const CStringA select = RecordSelect(people.m_context.Connection(), kSelectJobRecords, kFolders.kind, split);
         FolderCache& cache = people.Folders();
         std::map<CObjectID, CFolderRecord> loaded =
             ReadJobRecords(people.m_context, kFolders, select, unsigned(split.GetColumnCount()) + 7, fields,
@@ -120,8 +75,7 @@ struct CPeopleSql::FolderCache : KindCache<CFolderRecord> {
         const CDetailsFields& fields = people.FieldSets().FolderFields;
         const CDetailsValues none;
         const CFieldStorageSplit split(fields, none, true);
-        const CStringA select = RecordSelect(people.m_context.Connection(), kFolders.kind, split, kRecordColumns) +
-                                kRecordTables + kOneRecord;
+        const CStringA select = RecordSelect(people.m_context.Connection(), kSelectRecord, kFolders.kind, split);
         return ReadOneRecord<CFolderRecord>(people.m_context, kFolders, people.Folders().recordStatement, select,
                                             fields, folder, [&](sql::Result& row, CFolderRecord& record) {
                                                 ReadFolderRow(row, split, record);

@@ -54,11 +54,11 @@ sql::Value StampCreator(const CreatedStamp& stamp)
     return stamp.CreatedBy.isEmpty() ? sql::Value() : sql::Value(stamp.CreatedBy);
 }
 
-CStringA RecordSelect(sql::Server& connection, const char* kind, const CFieldStorageSplit& split,
-                      const char* columns)
+CStringA RecordSelect(sql::Server& connection, const sql::Statement& select, const char* kind,
+                      const CFieldStorageSplit& split)
 {
     const CStringA details = DetailColumnNames(connection, (CStringA(kind) + "Details.").c_str(), split);
-    return "SELECT " + details + (details.empty() ? "" : ",") + columns;
+    return sql::FillHoles(select.Text(), {{"detailColumns", details.empty() ? details : details + ","}});
 }
 
 void DeleteObject(CSqlStoreContext& context, const sql::Statement& deleteOrderItems, const sql::Statement& deleteRow,

@@ -130,10 +130,10 @@ void ForgetRemoved(KindCache<Record>& cache, const CObjectID& id)
 sql::Value StampTime(const CreatedStamp& stamp);
 sql::Value StampCreator(const CreatedStamp& stamp);
 
-// "SELECT <kind>Details.`a`,...,<columns>": the split's column fields, then the record's
-// own columns.
-CStringA RecordSelect(sql::Server& connection, const char* kind, const CFieldStorageSplit& split,
-                      const char* columns);
+// The kind's record select with the split's column fields ("<kind>Details.`a`,...,") in its
+// hole "{detailColumns}", before the record's own columns.
+CStringA RecordSelect(sql::Server& connection, const sql::Statement& select, const char* kind,
+                      const CFieldStorageSplit& split);
 // The columns every kind's record starts with, from first on: the column fields' values,
 // the stamp, the global id and the key. Answers the column after them.
 template <class Record>

@@ -21,92 +21,15 @@
 using namespace peoplesql;
 
 namespace {
+#define STATEMENT QUILLMAR_STATEMENT_CONSTANT
+#include "document/people/subjectssql.statements.def"
+#undef STATEMENT
 
-// Subjects
-constexpr sql::Statement kSelectSubjects = "SELECT SubjectID FROM Subjects WHERE JobID=?";
-constexpr sql::Statement kFindByGid = "SELECT SubjectID FROM Subjects WHERE JobID=? AND SubjectGID=?";
-constexpr sql::Statement kFindByKey = "SELECT SubjectID FROM Subjects WHERE JobID=? AND SubjectKey=?";
-constexpr sql::Statement kFindByKeyInAnyJob = "SELECT SubjectID FROM Subjects WHERE SubjectKey=?";
-constexpr sql::Statement kSelectJob = "SELECT JobID FROM Subjects WHERE SubjectID=?";
-constexpr sql::Statement kSetKey = "UPDATE Subjects SET SubjectKey=? WHERE SubjectID=?";
-constexpr sql::Statement kSelectByLabel =
-    "SELECT Labels.SubjectID FROM Subjects LEFT JOIN SubjectLabels AS Labels USING (SubjectID) "
-    "WHERE Subjects.JobID=? AND Labels.Label=?";
-constexpr sql::Statement kDeleteLabel = "DELETE FROM SubjectLabels WHERE SubjectID=?";
-constexpr sql::Statement kInsertLabel = "INSERT INTO SubjectLabels (SubjectID,Label) VALUES (?,?)";
-constexpr sql::Statement kSelectExtras =
-    "SELECT FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue FROM SubjectExtras WHERE SubjectID=?";
-constexpr sql::Statement kSelectJobExtras =
-    "SELECT SubjectExtras.SubjectID,FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue "
-    "FROM SubjectExtras JOIN Subjects USING (SubjectID) WHERE Subjects.JobID=?";
-// The record's columns after the column fields; the job's records add the id at the end.
-constexpr const char* kRecordColumns =
-    "CreatedAt,CreatedBy,Subjects.SubjectGID,Subjects.SubjectKey,SubjectLabels.Label";
-constexpr const char* kRecordTables =
-    " FROM Subjects LEFT JOIN SubjectDetails USING (SubjectID) "
-    "LEFT JOIN SubjectLabels ON (Subjects.SubjectID=SubjectLabels.SubjectID)";
-constexpr const char* kOneRecord = " WHERE Subjects.SubjectID=?";
-constexpr const char* kJobRecords = ",Subjects.SubjectID";
-constexpr const char* kJobRecordsWhere = " WHERE Subjects.JobID=?";
-constexpr sql::Statement kInsertSubject =
-    "INSERT INTO Subjects (SubjectGID,SubjectKey,JobID,FolderID,CreatedAt,CreatedBy) VALUES (?,?,?,?,?,?)";
-constexpr sql::Statement kInsertLabelAfterSubject =
-    "INSERT INTO SubjectLabels (SubjectID,Label) VALUES (LAST_INSERT_ID(),?)";
-constexpr sql::Statement kSelectLastId = "SELECT LAST_INSERT_ID()";
-constexpr sql::Statement kSelectInsertedKey = "SELECT SubjectKey FROM Subjects WHERE SubjectID=LAST_INSERT_ID()";
-constexpr sql::Statement kDeleteOrderItems = "DELETE FROM OrderItems WHERE SubjectID=?";
-constexpr sql::Statement kDeleteSubject = "DELETE FROM Subjects WHERE SubjectID=?";
-constexpr sql::Statement kUpsertExtra =
-    "INSERT INTO SubjectExtras (SubjectID,FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue) "
-    "VALUES (?:7) ON DUPLICATE KEY UPDATE TextValue=VALUES(TextValue),IntegerValue=VALUES(IntegerValue),"
-    "FloatValue=VALUES(FloatValue),DateValue=VALUES(DateValue),BlobValue=VALUES(BlobValue)";
-constexpr sql::Statement kDeleteExtra = "DELETE FROM SubjectExtras WHERE SubjectID=? AND FieldID=?";
-
-// Height indicators
-constexpr sql::Statement kSelectHeights =
-    "SELECT (SELECT TextValue FROM JobSettings WHERE JobID=? AND KeyName='IndicatorCode1'),"
-    "(SELECT TextValue FROM JobSettings WHERE JobID=? AND KeyName='IndicatorHeight1'),"
-    "(SELECT TextValue FROM JobSettings WHERE JobID=? AND KeyName='IndicatorCode2'),"
-    "(SELECT TextValue FROM JobSettings WHERE JobID=? AND KeyName='IndicatorHeight2')";
-constexpr sql::Statement kDeleteSetting = "DELETE FROM JobSettings WHERE JobID=? AND KeyName=?";
-constexpr sql::Statement kUpsertSetting =
-    "INSERT INTO JobSettings (JobID,KeyName,TextValue) VALUES (?,?,?) ON DUPLICATE KEY UPDATE "
-    "TextValue=VALUES(TextValue)";
+// The job settings of the height indicators.
 constexpr const char* kIndicatorCode1 = "IndicatorCode1";
 constexpr const char* kIndicatorHeight1 = "IndicatorHeight1";
 constexpr const char* kIndicatorCode2 = "IndicatorCode2";
 constexpr const char* kIndicatorHeight2 = "IndicatorHeight2";
-
-// Folders and relationships
-constexpr sql::Statement kSelectHome = "SELECT FolderID FROM Subjects WHERE SubjectID=?";
-constexpr sql::Statement kSelectJobHomes = "SELECT SubjectID,FolderID FROM Subjects WHERE JobID=?";
-constexpr sql::Statement kSetHome = "UPDATE Subjects SET FolderID=? WHERE SubjectID=?";
-constexpr sql::Statement kClearHome = "UPDATE Subjects SET FolderID=NULL WHERE SubjectID=?";
-constexpr sql::Statement kSelectWithFolder = "SELECT SubjectID FROM Subjects WHERE JobID=? AND FolderID=?";
-constexpr sql::Statement kSelectWithoutFolder = "SELECT SubjectID FROM Subjects WHERE JobID=? AND FolderID IS NULL";
-constexpr sql::Statement kInsertFurther = "INSERT IGNORE INTO SubjectFolders (SubjectID,FolderID,Type) VALUES (?,?,0)";
-constexpr sql::Statement kDeleteFurther = "DELETE FROM SubjectFolders WHERE SubjectID=? AND FolderID=? AND Type>=0";
-constexpr sql::Statement kSelectFurther = "SELECT FolderID FROM SubjectFolders WHERE SubjectID=? AND Type>=0";
-constexpr sql::Statement kCountFurther =
-    "SELECT COUNT(*) FROM SubjectFolders WHERE SubjectID=? AND FolderID=? AND Type>=0";
-// Every subject of the job with its home folder and each further folder, one row per pair.
-constexpr sql::Statement kSelectJobFolderSets =
-    "SELECT Subjects.SubjectID,Subjects.FolderID,SubjectFolders.FolderID FROM Subjects "
-    "LEFT JOIN SubjectFolders ON (SubjectFolders.SubjectID=Subjects.SubjectID AND SubjectFolders.Type>=0) "
-    "WHERE Subjects.JobID=?";
-constexpr sql::Statement kSelectFolderMembers =
-    "(SELECT SubjectID FROM Subjects WHERE FolderID=?) UNION "
-    "(SELECT SubjectID FROM SubjectFolders WHERE FolderID=? AND Type>=0)";
-constexpr sql::Statement kAddRelation = "REPLACE INTO SubjectFolders (SubjectID,FolderID,Type) VALUES (?,?,-1)";
-constexpr sql::Statement kSetRelation =
-    "REPLACE INTO SubjectFolders (SubjectID,FolderID,Type,Relationship) VALUES (?,?,-1,?)";
-constexpr sql::Statement kDeleteRelation = "DELETE FROM SubjectFolders WHERE SubjectID=? AND FolderID=? AND Type=-1";
-constexpr sql::Statement kDeleteRelations = "DELETE FROM SubjectFolders WHERE SubjectID=? AND Type=-1";
-constexpr sql::Statement kSelectRelationFolders = "SELECT FolderID FROM SubjectFolders WHERE SubjectID=? AND Type=-1";
-constexpr sql::Statement kSelectItemRelations =
-    "SELECT FolderID,Relationship FROM SubjectFolders WHERE SubjectID=? AND Type=-1";
-constexpr sql::Statement kSelectFolderRelations =
-    "SELECT SubjectID,Relationship FROM SubjectFolders WHERE FolderID=? AND Type=-1";
 
 constexpr KindText kSubjects{"Subject",    kSelectSubjects, kFindByGid,       kFindByKey,   kFindByKeyInAnyJob,
                              kSelectJob,   kSetKey,         kSelectExtras,    kSelectJobExtras, kUpsertExtra,
@@ -169,8 +92,7 @@ struct CPeopleSql::SubjectCache : KindCache<CSubjectRecord> {
         const CDetailsValues none;
         const CFieldStorageSplit split(fields, none, true);
         sql::Server& connection = people.m_context.Connection();
-        const CStringA select =
-            RecordSelect(connection, kSubjects.kind, split, kRecordColumns) + kJobRecords + kRecordTables + kJobRecordsWhere;
+        const CStringA select = RecordSelect(connection, kSelectJobRecords, kSubjects.kind, split);
         SubjectCache& cache = people.Subjects();
         std::map<CObjectID, CSubjectRecord> read = ReadJobRecords(
             people.m_context, kSubjects, select, unsigned(split.GetColumnCount()) + 5, fields, cache.records,
@@ -190,8 +112,7 @@ struct CPeopleSql::SubjectCache : KindCache<CSubjectRecord> {
         const CDetailsFields& fields = people.FieldSets().ItemFields;
         const CDetailsValues none;
         const CFieldStorageSplit split(fields, none, true);
-        const CStringA select =
-            RecordSelect(people.m_context.Connection(), kSubjects.kind, split, kRecordColumns) + kRecordTables + kOneRecord;
+        const CStringA select = RecordSelect(people.m_context.Connection(), kSelectRecord, kSubjects.kind, split);
         return ReadOneRecord<CSubjectRecord>(people.m_context, kSubjects, people.Subjects().recordStatement, select,
                                              fields, item,
                                              [&](sql::Result& row, CSubjectRecord& record) {

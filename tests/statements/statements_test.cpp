@@ -44,6 +44,9 @@ const Registered kRegistered[] = {
 #include "document/details/detailssql.statements.def"
 #include "document/details/sqldetails.statements.def"
 #include "document/people/lookupsql.statements.def"
+#include "document/people/subjectssql.statements.def"
+#include "document/people/familiessql.statements.def"
+#include "document/people/folderssql.statements.def"
 #include "document/match/matchsql.statements.def"
 #include "document/core/auxiliary.statements.def"
 #include "document/core/documentnotessql.statements.def"
@@ -88,6 +91,7 @@ const std::map<std::string, CStringA>& Fills()
         {"firstname", "NULL"},
         {"moreColumns", ""},
         {"moreValues", ""},
+        {"detailColumns", ""},
     };
     return fills;
 }
