@@ -6,7 +6,10 @@
 #include "foundation/archive.h"
 #include "foundation/myexception.h"
 
+#include <QList>
+
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -20,16 +23,45 @@ void ReadSchemaMajor1(Archive& ar)
 
 using OpenStreamNamed = std::function<StreamPtr(const QString&)>;
 
+// The whole stream from its start in one read; false when it cannot be had so.
+bool ReadWhole(IStream& stream, QByteArray& bytes)
+{
+    STATSTG stat;
+    if (FAILED(stream.Stat(&stat, STATFLAG_NONAME)) || stat.size > ULONGLONG(std::numeric_limits<int>::max()))
+        return false;
+    bytes.resize(int(stat.size));
+    ULONG read = 0;
+    return SUCCEEDED(stream.Read(bytes.data(), ULONG(bytes.size()), &read)) && read == ULONG(bytes.size());
+}
+
 // A list or link stream: u16 schema 0x0100 | the record (a list or table record opens with
 // its own schema). A missing stream leaves the record as it is.
+template <class Record>
+void ReadRecord(Archive& ar, Record& record)
+{
+    ReadSchemaMajor1(ar);
+    ar >> record;
+}
+
+// The records read a few bytes at a time, so the stream is read whole and they read from
+// memory. A stream that cannot be read whole is opened again and read as it comes, so a
+// damaged one fails, or not, where it always did.
 template <class Record>
 void LoadRecord(const StoragePtr& storage, const QString& name, Record& record, const OpenStreamNamed& open)
 {
     if (!StorageHasStream(storage.get(), name))
         return;
+    {
+        const StreamPtr stream = open(name);
+        QByteArray bytes;
+        if (stream && ReadWhole(*stream, bytes)) {
+            ArchiveMemory ar(bytes.data(), bytes.size());
+            ReadRecord(ar, record);
+            return;
+        }
+    }
     ArchiveStream ar(open(name));
-    ReadSchemaMajor1(ar);
-    ar >> record;
+    ReadRecord(ar, record);
 }
 
 template <class Record>
@@ -53,13 +85,22 @@ void SaveLinks(const StoragePtr& storage, const QString& name, const Table& tabl
     SaveRecord(name, table, open);
 }
 
-// Drops the links of every linked object that the lists do not hold.
-template <class Holds, class Drop>
-void DropLinksOfMissing(const QList<CObjectID>& linked, Holds holds, Drop drop)
+// The linked objects of a table that a list does not hold, once per link. A table gives
+// them in identifier order, so the list's probe walks its index instead of searching it.
+template <class Links, class Probe>
+void CollectMissing(const Links& links, Probe probe, QList<CObjectID>& missing)
 {
-    for (const CObjectID& id : linked)
-        if (!holds(id))
-            drop(id);
+    for (const auto& link : links)
+        if (!probe.Holds(link.first))
+            missing.append(link.first);
+}
+
+template <class Probe>
+void CollectMissing(const QList<CObjectID>& ids, Probe probe, QList<CObjectID>& missing)
+{
+    for (const CObjectID& id : ids)
+        if (!probe.Holds(id))
+            missing.append(id);
 }
 
 } // namespace
@@ -131,14 +172,15 @@ void CDetailsStorageWKZ::Load(CPeopleWkz& people)
         const auto open = [&](const QString& name) { return OpenStream(subjects, name, false); };
         LoadRecord(subjects, N::List(), people.items, open);
     }
-    DropLinksOfMissing(people.itemFolders.GetAllLefts() + people.itemHome.GetAllChildren() +
-                           people.relationships.GetItemPerLink(),
-                       [&](const CObjectID& item) { return people.items.ItemExists(item); },
-                       [&](const CObjectID& item) {
-                           people.itemFolders.RemoveLeft(item);
-                           people.itemHome.RemoveChild(item);
-                           people.relationships.RemoveItem(item);
-                       });
+    QList<CObjectID> missingItems;
+    CollectMissing(people.itemFolders.LeftToRight(), people.items.ProbeIds(), missingItems);
+    CollectMissing(people.itemHome.ChildToParent(), people.items.ProbeIds(), missingItems);
+    CollectMissing(people.relationships.GetItemPerLink(), people.items.ProbeIds(), missingItems);
+    for (const CObjectID& item : missingItems) {
+        people.itemFolders.RemoveLeft(item);
+        people.itemHome.RemoveChild(item);
+        people.relationships.RemoveItem(item);
+    }
 
     if (StorageHasSubStorage(storage.get(), N::Families())) {
         const StoragePtr families = OpenStorage(storage, N::Families(), false);
@@ -154,17 +196,26 @@ void CDetailsStorageWKZ::Load(CPeopleWkz& people)
                     people.familySet.SetParent(family, CObjectID());
             LoadRecord(families, N::MemberAttributes(), people.memberInfo, open);
         }
-        for (const CObjectID& family : people.GetFamilies())
-            for (const CObjectID& item : people.familyMembers.GetRights(family))
-                if (!people.items.ItemExists(item))
+        // A member the subjects lack leaves every family, when one of its families (by the
+        // exact id) is in the list.
+        QList<CObjectID> missingMembers;
+        CollectMissing(people.familyMembers.LeftToRight(), people.items.ProbeIds(), missingMembers);
+        for (const CObjectID& item : missingMembers) {
+            for (const CObjectID& family : people.familyMembers.GetLefts(item)) {
+                if (people.families.Contains(family) && people.families.GetFamily(family).Id == family) {
                     people.familyMembers.RemoveLeft(item);
+                    break;
+                }
+            }
+        }
     }
-    DropLinksOfMissing(people.familyFolders.GetAllLefts() + people.familyHome.GetAllChildren(),
-                       [&](const CObjectID& family) { return people.families.Contains(family); },
-                       [&](const CObjectID& family) {
-                           people.familyFolders.RemoveLeft(family);
-                           people.familyHome.RemoveChild(family);
-                       });
+    QList<CObjectID> missingFamilies;
+    CollectMissing(people.familyFolders.LeftToRight(), people.families.ProbeIds(), missingFamilies);
+    CollectMissing(people.familyHome.ChildToParent(), people.families.ProbeIds(), missingFamilies);
+    for (const CObjectID& family : missingFamilies) {
+        people.familyFolders.RemoveLeft(family);
+        people.familyHome.RemoveChild(family);
+    }
     people.DropItemTextCaches();
     people.ResetFamilyIdIndex();
     people.items.SetChanged(false);

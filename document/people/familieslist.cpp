@@ -102,9 +102,14 @@ void CFamiliesList::Clear()
 
 void CFamiliesList::Add(const CFamilyRecord& record)
 {
+    Add(CFamilyRecord(record));
+}
+
+void CFamiliesList::Add(CFamilyRecord&& record)
+{
     if (Contains(record.Id))
         THROW_HR(E_INVALIDARG);
-    m_nodes.push_back(Node{record, {}, {}});
+    m_nodes.push_back(Node{std::move(record), {}, {}});
     const NodeRef node = std::prev(m_nodes.end());
     GetObjectGid(node->record);
     m_index.Enter(node);
@@ -257,7 +262,7 @@ Archive& operator>>(Archive& ar, CFamiliesList& list)
         // Two families under one id would leave one unreachable; keep both.
         if (list.Contains(record.Id))
             record.Id = NewGuidId();
-        list.Add(record);
+        list.Add(std::move(record));
     }
     return ar;
 }

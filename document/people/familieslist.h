@@ -81,7 +81,12 @@ public:
     // holds is kept but not indexed. An id the list already holds raises CMyException
     // E_INVALIDARG: every family stays reachable by id.
     void Add(const CFamilyRecord& record);
+    // The same, taking the record over.
+    void Add(CFamilyRecord&& record);
     bool Contains(const CObjectID& id) const;
+    // Answers Contains for many ids at the cost of a walk when they come in identifier
+    // order; valid while the list is not changed.
+    OrderedIdProbe<Indexes::IdIndex> ProbeIds() const { return OrderedIdProbe<Indexes::IdIndex>(m_index.byId); }
     int GetCount() const { return int(m_nodes.size()); }
     // The record for reading and writing; change key and label only through the list.
     // An id not in the list raises E_INVALIDARG (so do Remove and the setters).

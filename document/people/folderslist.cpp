@@ -117,9 +117,14 @@ void CFoldersList::Clear()
 
 void CFoldersList::Add(const CFolderRecord& record)
 {
+    Add(CFolderRecord(record));
+}
+
+void CFoldersList::Add(CFolderRecord&& record)
+{
     if (Contains(record.Id))
         THROW_HR(E_INVALIDARG);
-    m_nodes.push_back(Node{record, {}});
+    m_nodes.push_back(Node{std::move(record), {}});
     const NodeRef node = std::prev(m_nodes.end());
     GetObjectGid(node->record);
     m_index.Enter(node);
@@ -241,7 +246,7 @@ Archive& operator>>(Archive& ar, CFoldersList& list)
         // Two folders under one id would leave one unreachable; keep both.
         if (list.Contains(record.Id))
             record.Id = NewGuidId();
-        list.Add(record);
+        list.Add(std::move(record));
     }
     return ar;
 }

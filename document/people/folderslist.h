@@ -95,6 +95,8 @@ public:
     // holds is kept but not indexed. An id the list already holds raises CMyException
     // E_INVALIDARG: every folder stays reachable by id.
     void Add(const CFolderRecord& record);
+    // The same, taking the record over.
+    void Add(CFolderRecord&& record);
     bool Contains(const CObjectID& id) const;
     int GetCount() const { return int(m_nodes.size()); }
     // The record for reading and writing; change the key only through the list. An id not

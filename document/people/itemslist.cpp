@@ -81,15 +81,27 @@ CItemsList::NodeRef CItemsList::Find(const CObjectID& id) const
 
 void CItemsList::AddItem(const CSubjectRecord& record)
 {
-    if (m_byId.count(record.Id) != 0)
+    AddItem(CSubjectRecord(record));
+}
+
+void CItemsList::AddItem(CSubjectRecord&& record)
+{
+    // The id's place is taken first: one search both refuses a held id and enters it.
+    const auto [idPlace, entered] = m_byId.try_emplace(record.Id, m_nodes.end());
+    if (!entered)
         THROW_HR(E_INVALIDARG);
 
-    m_nodes.push_back(Node{record, {}, {}, {}, {}, {}});
+    try {
+        m_nodes.push_back(Node{std::move(record), idPlace, {}, {}, {}, {}});
+    } catch (...) {
+        m_byId.erase(idPlace);
+        throw;
+    }
     const NodeRef node = std::prev(m_nodes.end());
+    idPlace->second = node;
     CSubjectRecord& added = node->record;
     GetObjectGid(added);
 
-    node->idEntry = EnterUnique(m_byId, added.Id, node);
     if (!added.Gid.empty())
         node->gidEntry = EnterUnique(m_byGid, added.Gid, node);
     if (!added.Key.empty())
@@ -300,7 +312,7 @@ Archive& operator>>(Archive& ar, CItemsList& list)
         // Two subjects under one id would leave one unreachable; keep both.
         if (list.ItemExists(record.Id))
             record.Id = NewGuidId();
-        list.AddItem(record);
+        list.AddItem(std::move(record));
     }
     return ar;
 }

@@ -76,11 +76,16 @@ public:
     // Appends a copy (its GID derived now when it has none) and indexes it. An id the list
     // already holds raises CMyException E_INVALIDARG: every record stays reachable by id.
     void AddItem(const CSubjectRecord& record);
+    // The same, taking the record over.
+    void AddItem(CSubjectRecord&& record);
     // The record for reading and writing in place; change its key, label and retouch mark
     // only through the list. An id not in the list raises E_INVALIDARG (so do the setters).
     CSubjectRecord& GetItem(const CObjectID& id);
     const CSubjectRecord& GetItem(const CObjectID& id) const;
     bool ItemExists(const CObjectID& id) const;
+    // Answers ItemExists for many ids at the cost of a walk when they come in identifier
+    // order; valid while the list is not changed.
+    OrderedIdProbe<IdIndex> ProbeIds() const { return OrderedIdProbe<IdIndex>(m_byId); }
     void RemoveItem(const CObjectID& id);
     // A key another subject holds (without regard to case) is kept but not indexed.
     void SetKey(const CObjectID& id, const CStringW& key);

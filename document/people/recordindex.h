@@ -9,15 +9,34 @@
 
 #include <QStringView>
 
+#include <iterator>
 #include <map>
 #include <optional>
 
-// Text order without regard to case, as the lists compare keys and labels.
+// Text order without regard to case, as the lists compare keys and labels: Qt's
+// case-insensitive order, which folds one unit at a time. The ASCII head of the two texts is
+// folded here; Qt compares from the first other unit on.
 struct NoCaseLess {
     bool operator()(const CStringW& a, const CStringW& b) const
     {
-        return QStringView(a.data(), qsizetype(a.size()))
-                   .compare(QStringView(b.data(), qsizetype(b.size())), Qt::CaseInsensitive)
+        const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+        std::size_t i = 0;
+        for (; i < n; ++i) {
+            const char16_t x = a[i];
+            const char16_t y = b[i];
+            if (x >= 0x80 || y >= 0x80)
+                break;
+            if (x != y) {
+                const char16_t fx = x >= u'A' && x <= u'Z' ? char16_t(x + 32) : x;
+                const char16_t fy = y >= u'A' && y <= u'Z' ? char16_t(y + 32) : y;
+                if (fx != fy)
+                    return fx < fy;
+            }
+        }
+        if (i == n)
+            return a.size() < b.size();
+        return QStringView(a.data() + i, qsizetype(a.size() - i))
+                   .compare(QStringView(b.data() + i, qsizetype(b.size() - i)), Qt::CaseInsensitive)
             < 0;
     }
 };
@@ -50,6 +69,36 @@ void LeaveIndex(Index& index, IndexEntry<Index>& entry)
         entry.reset();
     }
 }
+
+// Answers whether an id index holds ids asked mostly in identifier order, as link tables
+// hold them: an answer costs a step or two along the index rather than a search from its
+// root. Ids out of order, or far ahead, are searched for; any order answers as find does.
+template <class IdIndex>
+class OrderedIdProbe {
+public:
+    explicit OrderedIdProbe(const IdIndex& index) : m_index(&index), m_at(index.begin()) {}
+
+    bool Holds(const CObjectID& id)
+    {
+        if (m_at != m_index->begin() && id < std::prev(m_at)->first) {
+            m_at = m_index->lower_bound(id);
+        } else {
+            for (int steps = 0; m_at != m_index->end() && m_at->first < id; ++steps) {
+                if (steps == kMaxSteps) {
+                    m_at = m_index->lower_bound(id);
+                    break;
+                }
+                ++m_at;
+            }
+        }
+        return m_at != m_index->end() && !(id < m_at->first);
+    }
+
+private:
+    static constexpr int kMaxSteps = 8;
+    const IdIndex* m_index;
+    typename IdIndex::const_iterator m_at;
+};
 
 // The indexes a job-file list keeps of its records by id, name, global id and key. Each
 // node of the list holds `record` and `entries`; NodeRef is the list's iterator.
