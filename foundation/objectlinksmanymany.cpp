@@ -3,6 +3,7 @@
 #include "foundation/archive.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -131,7 +132,9 @@ Archive& operator<<(Archive& ar, const CObjectLinksManyMany& links)
     return ar;
 }
 
-// What was read before a failure stays in the table.
+// What was read before a failure stays in the table. The table is stored in left order, so
+// each link goes to the end of the left map: the hint puts it where a plain insert would (after
+// equivalent keys), and costs one comparison when the stored order is anything else.
 Archive& operator>>(Archive& ar, CObjectLinksManyMany& links)
 {
     links.Clear();
@@ -139,7 +142,8 @@ Archive& operator>>(Archive& ar, CObjectLinksManyMany& links)
     for (LONG i = 0; i < count; ++i) {
         CObjectID left, right;
         ar >> left >> right;
-        links.Insert(left, right);
+        links.m_leftToRight.emplace_hint(links.m_leftToRight.end(), left, right);
+        links.m_rightToLeft.emplace_hint(links.m_rightToLeft.end(), std::move(right), std::move(left));
     }
     return ar;
 }

@@ -40,6 +40,8 @@ public:
     const Map& RightToLeft() const { return m_rightToLeft; }
 
 private:
+    friend Archive& operator>>(Archive& ar, CObjectLinksManyMany& links);
+
     Map m_leftToRight;
     Map m_rightToLeft;
 };

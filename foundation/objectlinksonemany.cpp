@@ -3,6 +3,7 @@
 #include "foundation/archive.h"
 
 #include <algorithm>
+#include <utility>
 
 void CObjectLinksOneMany::EraseChildEntry(const CObjectID& child, const CObjectID& parent)
 {
@@ -135,6 +136,10 @@ Archive& operator<<(Archive& ar, const CObjectLinksOneMany& links)
     return ar;
 }
 
+// The table is stored in child order, so each child goes to the end of the child map: the
+// hint finds an equivalent child already there as a plain insert does, and costs one
+// comparison when the stored order is anything else. Parents come in any order; the hint
+// keeps a plain insert's place after equivalent keys.
 Archive& operator>>(Archive& ar, CObjectLinksOneMany& links)
 {
     links.Clear();
@@ -142,8 +147,8 @@ Archive& operator>>(Archive& ar, CObjectLinksOneMany& links)
     for (LONG i = 0; i < count; ++i) {
         CObjectID child, parent;
         ar >> child >> parent;
-        links.m_childToParent.insert_or_assign(child, parent);
-        links.m_parentToChildren.emplace(parent, child);
+        links.m_childToParent.insert_or_assign(links.m_childToParent.end(), child, parent);
+        links.m_parentToChildren.emplace_hint(links.m_parentToChildren.end(), std::move(parent), std::move(child));
     }
     return ar;
 }

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <utility>
+#include <vector>
 
 #include <QList>
 
@@ -398,6 +400,44 @@ TEST(ObjectLinksArchive, CountOfZeroOrLessReadsNoPairs)
         CObjectLinksOneOne oneOne;
         readInto(oneOne, bytes);
         EXPECT_TRUE(oneOne.LeftToRight().empty()) << count;
+    }
+}
+
+// Stored tables in and out of order, with equivalent numeric texts ("7", "07", " 7") and
+// repeated pairs: both maps hold exactly the nodes, in exactly the order, that entering
+// the pairs one by one as read gives.
+TEST(ObjectLinksArchive, ReadersEnterPairsAsReadWhateverTheStoredOrder)
+{
+    using Pairs = std::vector<std::pair<const char*, const char*>>;
+    const std::pair<const char*, Pairs> cases[] = {
+        {"in order", {{"1", "9"}, {"2", "8"}, {"2", "7"}, {"3", "7"}, {"a", "1"}}},
+        {"reversed", {{"b", "1"}, {"a", "2"}, {"3", "3"}, {"2", "3"}, {"1", "a"}}},
+        {"equivalent texts interleaved",
+         {{"7", "07"}, {"07", "7"}, {"7", " 7"}, {" 7", "7"}, {"+7", "07"}, {"6", "7"}, {"07", "x"}}},
+        {"equivalent texts after a larger key", {{"9", "5"}, {"7", "05"}, {"07", "5"}, {"8", "+5"}, {"7", "5"}}},
+        {"repeated pairs", {{"s", "f"}, {"s", "f"}, {"1", "f"}, {"s", "f"}}},
+    };
+    for (const auto& c : cases) {
+        QByteArray bytes = header(int(c.second.size()));
+        CObjectLinksManyMany::Map leftToRight, rightToLeft;
+        CObjectLinksOneMany::ChildMap childToParent;
+        CObjectLinksOneMany::ParentMap parentToChildren;
+        for (const auto& pair : c.second) {
+            bytes += id(pair.first) + id(pair.second);
+            const CObjectID a(QString::fromLatin1(pair.first)), b(QString::fromLatin1(pair.second));
+            leftToRight.emplace(a, b);
+            rightToLeft.emplace(b, a);
+            childToParent.insert_or_assign(a, b);
+            parentToChildren.emplace(b, a);
+        }
+        CObjectLinksManyMany manyMany;
+        readInto(manyMany, bytes);
+        EXPECT_EQ(manyMany.LeftToRight(), leftToRight) << c.first;
+        EXPECT_EQ(manyMany.RightToLeft(), rightToLeft) << c.first;
+        CObjectLinksOneMany oneMany;
+        readInto(oneMany, bytes);
+        EXPECT_EQ(oneMany.ChildToParent(), childToParent) << c.first;
+        EXPECT_EQ(oneMany.ParentToChildren(), parentToChildren) << c.first;
     }
 }
 
