@@ -14,6 +14,8 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -103,15 +105,72 @@ bool readBody(Archive& ar, QByteArray& out, qint64 n)
     return true;
 }
 
+// Texts up to this many bytes (identifiers, names, stamps) are read on the stack.
+constexpr DWORD kShortText = 256;
+
+// Reads the bytes of `units` units of out's type into out; false when the archive ends first.
+template <typename String>
+bool readUnits(Archive& ar, String& out, qint64 units)
+{
+    using Unit = typename String::value_type;
+    out.clear();
+    if (units * qint64(sizeof(Unit)) > kMaxBody)
+        return false;
+    qint64 done = 0;
+    while (done < units) {
+        const qint64 chunk = std::min<qint64>(units - done, kChunk / sizeof(Unit));
+        out.resize(std::size_t(done + chunk));
+        const DWORD bytes = DWORD(chunk * qint64(sizeof(Unit)));
+        if (ar.Read(reinterpret_cast<char*>(&out[0]) + done * qint64(sizeof(Unit)), bytes) < bytes)
+            return false;
+        done += chunk;
+    }
+    return true;
+}
+
+bool isAscii(const char* bytes, std::size_t n)
+{
+    unsigned char high = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        high |= static_cast<unsigned char>(bytes[i]);
+    return high < 0x80;
+}
+
+// True when the ANSI code page decodes every ASCII text to the same characters, so such a
+// text can be widened byte by byte. Learnt once per code page and thread: each byte alone
+// and every pair of bytes in a row decode as Latin-1 (a code page with shift sequences or
+// other ASCII letters fails).
+bool asciiDecodesAsItself()
+{
+    thread_local QTextCodec* learntFor = nullptr;
+    thread_local bool answer = false;
+    QTextCodec* const codec = ansi::codec();
+    if (codec == learntFor)
+        return answer;
+    answer = true;
+    for (int b = 0; b < 0x80 && answer; ++b) {
+        const char one = char(b);
+        answer = ansi::toUnicode(&one, 1) == QString(QChar(b));
+    }
+    if (answer) {
+        QByteArray pairs(2 * 0x80 * 0x80, Qt::Uninitialized);
+        for (int i = 0; i < pairs.size(); ++i)
+            pairs[i] = char(i % 2 == 0 ? i / 0x100 : (i / 2) % 0x80);
+        answer = ansi::toUnicode(pairs) == QString::fromLatin1(pairs);
+    }
+    learntFor = codec;
+    return answer;
+}
+
 // A text as it lies on the archive: 8-bit bytes, or UTF-16LE bytes after the marker.
 struct StoredText {
     bool unicode = false;
     QByteArray bytes;
 };
 
-// Reads either form of a text. A body cut short, a negative count or a second marker
-// raise EndOfFile: located when a file is given, plain otherwise.
-StoredText readStoredText(Archive& ar, const char* file, int line)
+// Reads either form of a text whose first count has been read. A body cut short, a negative
+// count or a second marker raise EndOfFile: located when a file is given, plain otherwise.
+StoredText readStoredText(Archive& ar, LONG count, const char* file, int line)
 {
     const auto fail = [&]() {
         if (file)
@@ -119,7 +178,6 @@ StoredText readStoredText(Archive& ar, const char* file, int line)
         throw Archive::EndOfFile();
     };
     StoredText text;
-    LONG count = ar.ReadCount();
     if (count == Archive::UnicodeMarker) {
         text.unicode = true;
         count = ar.ReadCount();
@@ -134,6 +192,11 @@ StoredText readStoredText(Archive& ar, const char* file, int line)
             fail();
     }
     return text;
+}
+
+StoredText readStoredText(Archive& ar, const char* file, int line)
+{
+    return readStoredText(ar, ar.ReadCount(), file, line);
 }
 
 QString utf16FromBytes(const QByteArray& bytes)
@@ -418,10 +481,42 @@ Archive& Archive::operator<<(const CStringW& text)
     return *this;
 }
 
+// Read straight into the text: UTF-16LE bodies unit for unit, 8-bit ASCII widened byte by
+// byte where the code page allows; only other 8-bit texts go through the code page.
 Archive& Archive::operator>>(CStringW& text)
 {
-    const QString decoded = decodeStoredText(readStoredText(*this, __FILE__, __LINE__));
-    text = decoded.toStdU16String();
+    LONG count = ReadCount();
+    if (count == UnicodeMarker) {
+        count = ReadCount();
+        CStringW units;
+        if (count < 0 || !readUnits(*this, units, count))
+            ARCHIVE_EOF();
+#if Q_BYTE_ORDER == Q_BIG_ENDIAN
+        for (char16_t& unit : units)
+            unit = char16_t(unit >> 8 | unit << 8);
+#endif
+        text = std::move(units);
+        return *this;
+    }
+    if (count < 0)
+        ARCHIVE_EOF();
+    const auto assign = [&text](const char* bytes, std::size_t n) {
+        if (isAscii(bytes, n) && asciiDecodesAsItself())
+            text.assign(bytes, bytes + n);
+        else
+            text = ansi::toUnicode(bytes, int(n)).toStdU16String();
+    };
+    if (DWORD(count) <= kShortText) {
+        char bytes[kShortText];
+        if (count > 0 && Read(bytes, DWORD(count)) < DWORD(count))
+            ARCHIVE_EOF();
+        assign(bytes, std::size_t(count));
+    } else {
+        std::string bytes;
+        if (!readUnits(*this, bytes, count))
+            ARCHIVE_EOF();
+        assign(bytes.data(), bytes.size());
+    }
     return *this;
 }
 
@@ -437,7 +532,16 @@ Archive& Archive::operator<<(const QString& text)
 
 Archive& Archive::operator>>(QString& text)
 {
-    text = decodeStoredText(readStoredText(*this, nullptr, 0));
+    const LONG count = ReadCount();
+    if (count >= 0 && DWORD(count) <= kShortText) {
+        // A short 8-bit text is decoded from the stack, without a byte array between.
+        char bytes[kShortText];
+        if (count > 0 && Read(bytes, DWORD(count)) < DWORD(count))
+            throw EndOfFile();
+        text = ansi::toUnicode(bytes, int(count));
+        return *this;
+    }
+    text = decodeStoredText(readStoredText(*this, count, nullptr, 0));
     return *this;
 }
 

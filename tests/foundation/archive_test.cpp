@@ -1,5 +1,6 @@
 #include "foundation/archive.h"
 
+#include "platform/ansi.h"
 #include "platform/hresult.h"
 #include "platform/safearray.h"
 #include "platform/storage/storageapi.h"
@@ -8,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTextCodec>
 
 #include <gtest/gtest.h>
 
@@ -313,6 +315,51 @@ TEST(ArchiveText, EightBitTextsKeepTheirBytesAndReadTheUtf16Form)
     EXPECT_EQ(back, raw);
     Reader(hex("FF FE FF 03 AC 20 E9 00 3A 26")).ar >> back;
     EXPECT_EQ(back, CStringA("\x80\xE9?", 3)); // U+263A has no ANSI form
+}
+
+// One-byte texts read into wide and Qt texts as the ANSI code page decodes their bytes,
+// short ones and ones longer than a short text, in code pages whose ASCII is their own and
+// in ones where ASCII bytes mean something else (a shift sequence of ISO-2022-JP).
+TEST(ArchiveText, OneByteTextsDecodeAsTheCodePageDoesInEitherForm)
+{
+    const QByteArray saved = ansi::codec()->name();
+    const QByteArray longAscii = QByteArray(300, 'k') + "Last4711";
+    const struct {
+        const char* codePage;
+        QByteArray bytes;
+    } cases[] = {
+        {"windows-1252", "Class 12"},
+        {"windows-1252", QByteArray("\x80x\xE9", 3)},
+        {"windows-1252", longAscii},
+        {"windows-1252", longAscii + "\xE9"},
+        {"windows-1250", QByteArray("\x8A\x9A\xB9", 3)},
+        {"Shift_JIS", "a\\b~c"},
+        {"Shift_JIS", QByteArray("a\x82\xA0z", 4)},
+        {"UTF-8", "Caf\xC3\xA9"},
+        {"ISO-2022-JP", "\x1B$B\x30\x21\x1B(B"},
+        {"ISO-2022-JP", longAscii + "\x1B$B\x30\x21\x1B(B"},
+        {"windows-1252", "\x1B$B\x30\x21\x1B(B"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(ansi::setCodecName(c.codePage)) << c.codePage;
+        const QString expected = ansi::toUnicode(c.bytes);
+        QByteArray stored;
+        {
+            ArchiveMemory ar(64);
+            ar.WriteCount(DWORD(c.bytes.size()));
+            stored = QByteArray(reinterpret_cast<const char*>(ar.GetBuffer()), int(ar.GetSize())) + c.bytes;
+        }
+        CStringW wide;
+        QString qt;
+        Reader rw(stored);
+        rw.ar >> wide;
+        Reader rq(stored);
+        rq.ar >> qt;
+        EXPECT_EQ(QString::fromStdU16String(wide), expected) << c.codePage << " " << hexText(c.bytes.right(12)).toStdString();
+        EXPECT_EQ(qt, expected) << c.codePage << " " << hexText(c.bytes.right(12)).toStdString();
+        EXPECT_TRUE(rw.atEnd() && rq.atEnd()) << c.codePage;
+    }
+    ASSERT_TRUE(ansi::setCodecName(saved));
 }
 
 TEST(ArchiveText, CutShortOrDamagedTextsRaiseEndOfFile)
