@@ -156,7 +156,7 @@ bool asciiDecodesAsItself()
         QByteArray pairs(2 * 0x80 * 0x80, Qt::Uninitialized);
         for (int i = 0; i < pairs.size(); ++i)
             pairs[i] = char(i % 2 == 0 ? i / 0x100 : (i / 2) % 0x80);
-        answer = ansi::toUnicode(pairs) == QString::fromLatin1(pairs);
+        answer = ansi::toUnicode(pairs) == QString::fromLatin1(pairs.constData(), pairs.size());
     }
     learntFor = codec;
     return answer;
