@@ -501,8 +501,9 @@ Archive& Archive::operator>>(CStringW& text)
     if (count < 0)
         ARCHIVE_EOF();
     const auto assign = [&text](const char* bytes, std::size_t n) {
+        // Built in one allocation; assign() of a range builds a temporary first.
         if (isAscii(bytes, n) && asciiDecodesAsItself())
-            text.assign(bytes, bytes + n);
+            text = CStringW(bytes, bytes + n);
         else
             text = ansi::toUnicode(bytes, int(n)).toStdU16String();
     };
