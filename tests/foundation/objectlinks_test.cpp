@@ -416,6 +416,8 @@ TEST(ObjectLinksArchive, ReadersEnterPairsAsReadWhateverTheStoredOrder)
          {{"7", "07"}, {"07", "7"}, {"7", " 7"}, {" 7", "7"}, {"+7", "07"}, {"6", "7"}, {"07", "x"}}},
         {"equivalent texts after a larger key", {{"9", "5"}, {"7", "05"}, {"07", "5"}, {"8", "+5"}, {"7", "5"}}},
         {"repeated pairs", {{"s", "f"}, {"s", "f"}, {"1", "f"}, {"s", "f"}}},
+        {"right sides cycling",
+         {{"1", "b"}, {"2", "a"}, {"3", "b"}, {"4", "a"}, {"5", "10"}, {"6", "9"}, {"7", "010"}, {"8", "a"}, {"9", "9"}}},
     };
     for (const auto& c : cases) {
         QByteArray bytes = header(int(c.second.size()));
