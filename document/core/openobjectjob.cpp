@@ -1,10 +1,9 @@
 // Opening the job that holds an image, subject or order of the job database, and announcing
 // the object as selected.
 
-#include "document/core/openobjectjob.h"
-
 #include "document/core/documentsql.h"
 #include "document/store/documentdialogs.h"
+#include "document/store/selectevents.h"
 #include "platform/prompt.h"
 #include "sql/connection.h"
 #include "sql/statement.h"
@@ -104,11 +103,11 @@ bool CTheDocumentSQL::GoToImage(const CObjectID& image)
 {
     if (!SelectJob(GetJobOfImage(image)))
         return false;
-    FireEvent(ImageSelectEvent(0, image, {}, kImageMode));
+    FireEvent(ImageSelectEvent(image, kImageMode));
     if (HasImageMatchEntry(image)) {
         const CObjectID entry = GetImageMatchEntry(image);
         if (IsMatchedToItem(entry))
-            FireEvent(ItemSelectEvent(0, GetMatchItem(entry), {}, kMatchedSubjectMode));
+            FireEvent(ItemSelectEvent(GetMatchItem(entry), kMatchedSubjectMode));
     }
     return true;
 }
@@ -117,10 +116,10 @@ bool CTheDocumentSQL::GoToSubject(const CObjectID& subject)
 {
     if (!SelectJob(GetJobOfSubject(subject)))
         return false;
-    FireEvent(ItemSelectEvent(0, subject, {}, kSubjectMode));
+    FireEvent(ItemSelectEvent(subject, kSubjectMode));
     const CObjectID primary = GetItemPrimaryImage(subject);
     if (!primary.IsEmpty())
-        FireEvent(ImageSelectEvent(0, primary, {}, kImageMode));
+        FireEvent(ImageSelectEvent(primary, kImageMode));
     return true;
 }
 

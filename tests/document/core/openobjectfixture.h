@@ -3,7 +3,7 @@
 // The fixture of the tests that open the job of an object found in the job database: two
 // jobs with images, subjects and an order, the first job open, and the selections seen.
 
-#include "document/core/openobjectjob.h"
+#include "document/store/selectevents.h"
 #include "document/store/documentevents.h"
 #include "sqljobfixture.h"
 

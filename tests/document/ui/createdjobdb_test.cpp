@@ -6,7 +6,7 @@
 #include "controls/picklist.h"
 #include "document/core/document.h"
 #include "document/core/documentsql.h"
-#include "document/core/openobjectjob.h"
+#include "document/store/selectevents.h"
 #include "document/details/detailsvalues.h"
 #include "document/store/documentdialogs.h"
 #include "document/store/documentevents.h"
