@@ -104,6 +104,21 @@ protected:
         return std::make_unique<CTheDocument>(CTheDocument::StoreSql);
     }
 
+    // A document on the test's own job of that name: the first call makes the job, later
+    // ones open it (on the connection given, as another workstation would).
+    std::unique_ptr<CTheDocument> OpenOwnJob(const CStringW& name, std::shared_ptr<sql::Server> connection = nullptr)
+    {
+        std::unique_ptr<CTheDocument> document = MakeDocument(std::move(connection));
+        if (m_ownJobKey.empty()) {
+            CStringW path = u"SQL:" + name;
+            EXPECT_TRUE(document->NewFile(&path, 0, nullptr, false));
+            m_ownJobKey = document->GetJobKey();
+        } else {
+            EXPECT_TRUE(document->OpenFile(u"SQL:" + name + u":" + m_ownJobKey, 0));
+        }
+        return document;
+    }
+
     static CTheDocumentSQL& Store(CTheDocument& document)
     {
         return *qobject_cast<CTheDocumentSQL*>(document.GetImpl().data());
@@ -122,6 +137,7 @@ protected:
     QString AuxiliaryDatabase() const { return m_db->Name() + QStringLiteral("_aux"); }
 
     QTemporaryDir m_dir;
+    CStringW m_ownJobKey;
     std::unique_ptr<ProfileFileOverride> m_profile;
     std::unique_ptr<sqltest::TestDatabase> m_db;
     std::shared_ptr<sql::MySql> m_connection;

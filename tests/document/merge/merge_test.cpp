@@ -961,58 +961,40 @@ protected:
     CTheDocument::StoreFactory m_previousJobFileFactory;
 };
 
-TEST_F(MergeSqlTest, JobFileIntoSqlJobBringsEverythingAcrossOnce)
+// Every pairing of the two stores: the target ends with both jobs' people once, and an SQL
+// target holds them in the database too.
+TEST_F(MergeSqlTest, EachStoreIntoEachBringsEverythingAcrossOnce)
 {
-    std::unique_ptr<CTheDocument> source = NewJobFile("a.wkz");
-    FillPeople(*source, QStringLiteral("A "));
-    std::unique_ptr<CTheDocument> target = NewSqlJob("Target");
-    FillPeople(*target, QStringLiteral("B "));
-    const QStringList expected = Union(Snapshot(*target).Lines(), Snapshot(*source).Lines());
-    for (const MergeWay& way : kMergeWays) {
-        SCOPED_TRACE(way.name);
-        try {
-            way.run(*target, *source);
-            EXPECT_EQ(Snapshot(*target).Lines(), expected);
-            target->Refresh();
-            EXPECT_EQ(Snapshot(*target).Lines(), expected) << "as read back from the database";
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << e.what();
-        }
-    }
-}
-
-TEST_F(MergeSqlTest, SqlJobIntoJobFileBringsEverythingAcrossOnce)
-{
-    std::unique_ptr<CTheDocument> source = NewSqlJob("Source");
-    FillPeople(*source, QStringLiteral("A "));
-    std::unique_ptr<CTheDocument> target = NewJobFile("b.wkz");
-    FillPeople(*target, QStringLiteral("B "));
-    const QStringList expected = Union(Snapshot(*target).Lines(), Snapshot(*source).Lines());
-    for (const MergeWay& way : kMergeWays) {
-        SCOPED_TRACE(way.name);
-        try {
-            way.run(*target, *source);
-            EXPECT_EQ(Snapshot(*target).Lines(), expected);
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << e.what();
-        }
-    }
-}
-
-TEST_F(MergeSqlTest, SqlJobIntoAnotherSqlJobBringsEverythingAcrossOnce)
-{
-    std::unique_ptr<CTheDocument> source = NewSqlJob("Source");
-    FillPeople(*source, QStringLiteral("A "));
-    std::unique_ptr<CTheDocument> target = NewSqlJob("Target");
-    FillPeople(*target, QStringLiteral("B "));
-    const QStringList expected = Union(Snapshot(*target).Lines(), Snapshot(*source).Lines());
-    for (const MergeWay& way : kMergeWays) {
-        SCOPED_TRACE(way.name);
-        try {
-            way.run(*target, *source);
-            EXPECT_EQ(Snapshot(*target).Lines(), expected);
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << e.what();
+    // Each case's jobs have names and files of their own: the cases share one database.
+    struct Case {
+        const char* name;
+        const char* sqlSource; // null: a job file
+        const char* sqlTarget;
+    };
+    const Case cases[] = {
+        {"job file into SQL job", nullptr, "Target 1"},
+        {"SQL job into job file", "Source 2", nullptr},
+        {"SQL job into another SQL job", "Source 3", "Target 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CTheDocument> source = c.sqlSource ? NewSqlJob(c.sqlSource) : NewJobFile("a.wkz");
+        FillPeople(*source, QStringLiteral("A "));
+        std::unique_ptr<CTheDocument> target = c.sqlTarget ? NewSqlJob(c.sqlTarget) : NewJobFile("b.wkz");
+        FillPeople(*target, QStringLiteral("B "));
+        const QStringList expected = Union(Snapshot(*target).Lines(), Snapshot(*source).Lines());
+        for (const MergeWay& way : kMergeWays) {
+            SCOPED_TRACE(way.name);
+            try {
+                way.run(*target, *source);
+                EXPECT_EQ(Snapshot(*target).Lines(), expected);
+                if (c.sqlTarget) {
+                    target->Refresh();
+                    EXPECT_EQ(Snapshot(*target).Lines(), expected) << "as read back from the database";
+                }
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+            }
         }
     }
 }

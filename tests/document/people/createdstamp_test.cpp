@@ -41,8 +41,8 @@ void PrintTo(const StampTextCase& c, std::ostream* out)
 class StampText : public ::testing::TestWithParam<StampTextCase> {};
 
 // The reader takes the writer's forms by hand and leaves the rest to Qt's parser: every text
-// reads as Qt's parser reads it, down to the time spec and offset, an invalid result giving
-// a null date-time.
+// reads as Qt's parser reads it, down to UTC or local time and the offset from UTC, an
+// invalid result giving a null date-time.
 TEST_P(StampText, ReadsAsQtParsesIt)
 {
     const QString text = QString::fromUtf8(GetParam().text);

@@ -177,15 +177,7 @@ protected:
     // A document on the test's job; the first call makes the job.
     std::unique_ptr<CTheDocument> Open(std::shared_ptr<sql::Server> connection = nullptr)
     {
-        std::unique_ptr<CTheDocument> document = MakeDocument(std::move(connection));
-        if (m_key.empty()) {
-            CStringW path = u"SQL:Families";
-            EXPECT_TRUE(document->NewFile(&path, 0, nullptr, false));
-            m_key = document->GetJobKey();
-        } else {
-            EXPECT_TRUE(document->OpenFile(u"SQL:Families:" + m_key, 0));
-        }
-        return document;
+        return OpenOwnJob(u"Families", std::move(connection));
     }
 
     // The same job as another workstation sees it.
@@ -224,7 +216,6 @@ protected:
 
     CDetailsSetup m_setup;
     std::map<CObjectID, CPoseSet> m_poses;
-    CStringW m_key;
     std::string m_job;
     FamilyEventLog m_events;
     std::unique_ptr<CTheDocument> m_document;

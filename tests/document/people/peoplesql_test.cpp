@@ -218,18 +218,10 @@ protected:
         SqlJobTest::TearDown();
     }
 
-    // A document on the first job; the first call makes the job.
+    // A document on the test's job; the first call makes the job.
     std::unique_ptr<CTheDocument> Open(std::shared_ptr<sql::Server> connection = nullptr)
     {
-        std::unique_ptr<CTheDocument> document = MakeDocument(std::move(connection));
-        if (m_key.empty()) {
-            CStringW path = u"SQL:Folders";
-            EXPECT_TRUE(document->NewFile(&path, 0, nullptr, false));
-            m_key = document->GetJobKey();
-        } else {
-            EXPECT_TRUE(document->OpenFile(u"SQL:Folders:" + m_key, 0));
-        }
-        return document;
+        return OpenOwnJob(u"Folders", std::move(connection));
     }
 
     // The same job as another workstation sees it.
@@ -262,7 +254,6 @@ protected:
     static QString Name(const std::type_info& type) { return QString::fromStdString(type.name()); }
 
     CDetailsSetup m_setup;
-    CStringW m_key;
     EventNames m_events;
     std::unique_ptr<CTheDocument> m_document;
     std::unique_ptr<CTheDocument> m_other;

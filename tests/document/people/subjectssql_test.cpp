@@ -107,15 +107,7 @@ protected:
     // A document on the test's job; the first call makes the job.
     std::unique_ptr<CTheDocument> Open(std::shared_ptr<sql::Server> connection = nullptr)
     {
-        std::unique_ptr<CTheDocument> document = MakeDocument(std::move(connection));
-        if (m_key.empty()) {
-            CStringW path = u"SQL:Subjects";
-            EXPECT_TRUE(document->NewFile(&path, 0, nullptr, false));
-            m_key = document->GetJobKey();
-        } else {
-            EXPECT_TRUE(document->OpenFile(u"SQL:Subjects:" + m_key, 0));
-        }
-        return document;
+        return OpenOwnJob(u"Subjects", std::move(connection));
     }
 
     // The job as another workstation sees it: read afresh from the database on each call.
@@ -191,7 +183,6 @@ protected:
     CDetailsSetup m_setup;
     std::map<CObjectID, CPoseSet> m_poses;
     int m_posesAsked = 0;
-    CStringW m_key;
     EventNames m_events;
     std::unique_ptr<CTheDocument> m_document;
     std::unique_ptr<CTheDocument> m_other;
