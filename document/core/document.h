@@ -29,6 +29,8 @@
 #include <optional>
 #include <utility>
 
+class Faces;
+class QByteArray;
 class QMetaObject;
 class QWidget;
 struct MergeData;
@@ -175,6 +177,10 @@ public:
     bool CloseFile();
     bool IsOpen();
     bool ImageExists(const CObjectID& image);
+    // The monitoring of mismatched faces stays off at the document: the getter answers false
+    // and the setter does nothing, whatever the store holds.
+    bool GetMonitorMismatched() { return false; }
+    void SetMonitorMismatched(bool) {}
     void AddOrder(const COrder& order);
     void SetOrderItemIdentified(const CStringW& itemKey, int status, const COrderObject& object);
     CObjectID AddPreOrderItem(const COrderObject& object, const COrderCode& code,
@@ -225,6 +231,39 @@ public:
 
     // The first of the image's file names: its file title, or with the flag its file name.
     CStringW GetImageFileName(const CObjectID& image, bool withExtension);
+
+    // Images, over the store's image operations (documentimages.cpp).
+    // Whether the draft is less high than wide.
+    bool IsImageLandscape(const CObjectID& image);
+    // The image tag set's code template expanded for the image, else its detail values.
+    CStringW GetImageDisplayName(const CObjectID& image);
+    // Select the individual image of the number, or the individual images of a file name, in
+    // every view; false or 0 when there is none.
+    bool SelectImageByNumber(int number);
+    int SelectImagesByFileName(const CStringW& text);
+    void RotateImageLeft(const CObjectID& image);
+    void RotateImage180(const CObjectID& image);
+    void RotateImageRight(const CObjectID& image);
+
+    // Matches by object, and the images of objects (documentmatch.cpp). The kinds of a
+    // reference are 1 folder, 2 subject, 3 miscellaneous, 4 family, 6 image; an operation that
+    // does not serve a kind throws std::invalid_argument naming itself.
+    CObjectRef GetMatchObject(const CObjectID& entry);
+    CObjectRef GetImageMatchObject(const CObjectID& image);
+    QList<CObjectID> GetMatchesForObject(const CObjectRef& object);
+    CObjectID GetObjectImage(const CObjectRef& object);
+    QList<CObjectID> GetObjectImages(const CObjectRef& object);
+    CObjectID GetImageForObject(const CObjectRef& object, const CStringW& pose);
+
+    // Face checks of matches: they change nothing. Without a face service given, one is
+    // acquired; without one, the answer is false.
+    QList<QByteArray> GetImageFaceTemplates(const CObjectID& image);
+    QList<QByteArray> GetMatchFaceTemplates(const CObjectID& entry);
+    static bool AreFacesDifferent(Faces& faces, const QList<QByteArray>& a, const QList<QByteArray>& b);
+    bool IsMatchEyesClosed(const CObjectID& entry);
+    bool HasObjectEyesClosed(const CObjectRef& object);
+    bool IsMatchMismatched(const CObjectID& entry, const std::shared_ptr<Faces>& faces);
+    bool IsObjectMismatched(const CObjectRef& object, const std::shared_ptr<Faces>& faces);
 
     // Merging another job into this one (documentmerge.h)
     bool MergeFile(const CStringW& path, bool copy, bool newKeys, bool matchImageKeys, bool takeOffer,

@@ -20,7 +20,7 @@
 // jobpathssql.cpp, auxiliary.cpp, jobpropertiessql.cpp and openobjectjob.cpp.
 
 #include "document/core/documentpending.h"
-#include "document/core/imagecache.h"
+#include "document/images/imagecache.h"
 #include "document/details/detailssql.h"
 #include "document/match/matchsql.h"
 #include "document/orders/offer.h"
@@ -131,6 +131,8 @@ public:
     CStringW GetTitle() override;
     bool IsSqlJob() override;
     bool SupportsOrderSets() override;
+    bool GetMonitorMismatched() override { return m_monitorMismatched; }
+    void SetMonitorMismatched(bool monitor) override;
 
     // Notes
     CStringW GetJobNotes() override;

@@ -5,6 +5,7 @@
 
 #include "document/core/auxiliary.h"
 #include "document/store/documentevents.h"
+#include "document/store/matchevents.h"
 #include "document/core/documentfile.h"
 #include "document/store/documentguards.h"
 #include "document/store/documentruntime.h"
@@ -297,6 +298,14 @@ bool CTheDocumentSQL::CloseFile()
     emit fileClosed();
     m_open = false;
     return true;
+}
+
+void CTheDocumentSQL::SetMonitorMismatched(bool monitor)
+{
+    sql::Run(*m_statements, kSetMonitorMismatched,
+             {sql::JobValue(m_jobId), sql::Value(CStringW(u"MonitorMismatched")), sql::Value(monitor ? 1 : 0)});
+    m_monitorMismatched = monitor;
+    FireEvent(MonitorMismatchedChanged());
 }
 
 void CTheDocumentSQL::FreezeFile(int kind)

@@ -2,6 +2,7 @@
 
 #include "document/core/document.h"
 #include "document/store/documentevents.h"
+#include "document/store/matchevents.h"
 #include "document/store/peopleevents.h"
 #include "document/core/documentfile.h"
 #include "document/store/documentguards.h"
@@ -621,6 +622,15 @@ CStringW CTheDocumentWKZ::NameOfJob(CStringW (*nameOfPath)(const CStringW&)) con
 
 int CTheDocumentWKZ::GetDraftImageSize(int) { return int(m_draftSize); }
 bool CTheDocumentWKZ::GetPrimaryImageFirst() { return m_primaryImageFirst; }
+
+void CTheDocumentWKZ::SetMonitorMismatched(bool monitor)
+{
+    if (monitor != m_monitorMismatched) {
+        m_monitorMismatched = monitor;
+        m_context.SetDirty();
+    }
+    FireEvent(MonitorMismatchedChanged());
+}
 
 void CTheDocumentWKZ::ResetBitmapCache(CDraftChromaKeyProvider* provider)
 {

@@ -13,7 +13,7 @@
 // owns; the store forwards each operation of a topic to its part.
 
 #include "document/core/documentpending.h"
-#include "document/core/imagecache.h"
+#include "document/images/imagecache.h"
 #include "document/details/detailswkz.h"
 #include "document/match/matchanswers.h"
 #include "document/match/matchwkz.h"
@@ -111,6 +111,9 @@ public:
     // Images: the settings the job file keeps for them
     int GetDraftImageSize(int imageType) override;
     bool GetPrimaryImageFirst() override;
+    // Whether mismatched faces are signalled: a job attribute.
+    bool GetMonitorMismatched() override { return m_monitorMismatched; }
+    void SetMonitorMismatched(bool monitor) override;
     void ResetBitmapCache(CDraftChromaKeyProvider* provider) override;
 
     // Folders, subjects, family sets and families, and their whole-record inserts: the

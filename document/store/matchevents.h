@@ -13,8 +13,49 @@ public:
     CObjectID key;
 };
 
+// An entry came into being; before: the entry it stands in front of, empty at the end.
+class MatchAddedEvent : public MatchEvent {
+public:
+    MatchAddedEvent(const CObjectID& entryKey, const CObjectID& before) : MatchEvent(entryKey), before(before) {}
+    CObjectID before;
+};
+
 // An entry's match, text, flags, image or poses changed.
 class MatchChangedEvent : public MatchEvent {
 public:
     using MatchEvent::MatchEvent;
+};
+
+// The entry left the table.
+class MatchRemovedEvent : public MatchEvent {
+public:
+    using MatchEvent::MatchEvent;
+};
+
+// A match-with operation set the entry's match; follows its changed or added event.
+class MatchedWithEvent : public MatchEvent {
+public:
+    using MatchEvent::MatchEvent;
+};
+
+// Sent before the entry's match is cleared, while it is still matched.
+class UnmatchingWithEvent : public MatchEvent {
+public:
+    using MatchEvent::MatchEvent;
+};
+
+// Around a shift of matches or images along the table.
+DECLARE_EVENT(MatchMovingEvent);
+DECLARE_EVENT(MatchMovedEvent);
+// Around the renumbering of the table and the match part of a merge.
+DECLARE_EVENT(MatchMultipleBeginEvent);
+DECLARE_EVENT(MatchMultipleEndEvent);
+DECLARE_EVENT(MatchTableLockEvent);
+DECLARE_EVENT(MonitorMismatchedChanged);
+
+// An image came into the table's list of images, under its image number.
+class MatchImageAddedEvent : public Event {
+public:
+    explicit MatchImageAddedEvent(int number) : number(number) {}
+    int number;
 };

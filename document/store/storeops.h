@@ -39,8 +39,10 @@
 //
 // overrides each operation of those tables that the stores answer (PURE, PURE_WRAPPED) with
 // the same operation of the part, `(*m_people).AddFolder(parent, name, values)`; pending and
-// default operations stay as they are. STORE_FORWARD_ALL_TO forwards every operation of the
-// tables, pending and default ones included. The part is any expression naming an object.
+// default operations stay as they are. STORE_FORWARD_ABSTRACT_TO forwards the pending
+// operations too, for a store that answers a topic before the other store does.
+// STORE_FORWARD_ALL_TO forwards every operation of the tables, pending and default ones
+// included. The part is any expression naming an object.
 // STORE_OVERRIDE only declares the overrides of the operations the stores answer, for a
 // shell that still defines them itself.
 
@@ -80,6 +82,8 @@
 
 #define STORE_FORWARD_TO(part, kind, ret, name, params, args)                                \
     STORE_OP_IF(kind, STORE, STORE_FORWARD_ALL_TO(part, kind, ret, name, params, args))
+#define STORE_FORWARD_ABSTRACT_TO(part, kind, ret, name, params, args)                       \
+    STORE_OP_IF(kind, ABSTRACT, STORE_FORWARD_ALL_TO(part, kind, ret, name, params, args))
 #define STORE_FORWARD_ALL_TO(part, kind, ret, name, params, args)                            \
     ret name params override { return (part).name args; }
 #define STORE_OVERRIDE(kind, ret, name, params, args)                                        \

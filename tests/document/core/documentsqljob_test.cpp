@@ -1,5 +1,6 @@
 #include "document/core/auxiliary.h"
 #include "document/store/documentevents.h"
+#include "document/store/matchevents.h"
 #include "document/core/documentsql.h"
 #include "foundation/base64.h"
 #include "foundation/myexception.h"
@@ -300,6 +301,32 @@ INSTANTIATE_TEST_SUITE_P(
                       MonitorCase{"INSERT INTO JobSettings (JobID,KeyName,IntegerValue) VALUES (1,'MonitorMismatched',0)", 1, false},
                       MonitorCase{"INSERT INTO JobSettings (JobID,KeyName,IntegerValue) VALUES (1,'MonitorMismatched',1)", 0, true}),
     testsupport::PrintedName());
+
+TEST_F(SqlJobLifecycleTest, SettingMonitorMismatchedKeepsOneRowAndAnnouncesItself)
+{
+    CTheDocument& document = NewJob(u"Monitor");
+    struct Sink : EventSink {
+        long OnEvent(EventSource*, Event& event) override
+        {
+            count += IsEvent<MonitorMismatchedChanged>(event) ? 1 : 0;
+            return 0;
+        }
+        int count = 0;
+    } sink;
+    document.Subscribe(&sink);
+    for (bool monitor : {true, false, false}) {
+        Store(document).SetMonitorMismatched(monitor);
+        EXPECT_EQ(Store(document).GetMonitorMismatched(), monitor);
+        EXPECT_EQ(Single("SELECT GROUP_CONCAT(IntegerValue) FROM JobSettings WHERE KeyName='MonitorMismatched'"),
+                  monitor ? "1" : "0");
+    }
+    document.Unsubscribe(&sink);
+    EXPECT_EQ(sink.count, 3);
+    const CStringW path = document.GetPathName();
+    auto reopened = MakeDocument();
+    ASSERT_TRUE(reopened->OpenFile(path, 9));
+    EXPECT_FALSE(Store(*reopened).GetMonitorMismatched());
+}
 
 TEST_F(SqlJobLifecycleTest, DeleteRemovesTheJobsRowsAndItsAuxiliaryFileAfterTheCommit)
 {

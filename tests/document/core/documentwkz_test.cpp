@@ -614,7 +614,31 @@ TEST_F(JobFileLifecycle, OperationsOfTopicsNotBuiltFailAsNotAvailable)
     ASSERT_TRUE(document.NewFile(&file, 0, nullptr, false));
     EXPECT_EQ(FailureOf([&] { document.GetImageCount(ImageTypeIndividual); }).first, E_NOTIMPL);
     EXPECT_EQ(FailureOf([&] { document.GetOrderSets(); }).first, E_NOTIMPL);
-    EXPECT_EQ(FailureOf([&] { Store(document).GetMonitorMismatched(); }).first, E_NOTIMPL);
+}
+
+TEST_F(JobFileLifecycle, MonitoringMismatchedFacesIsAJobAttributeKeptBySaving)
+{
+    const CStringW file = W(path("monitor.wkz"));
+    {
+        CTheDocument document(CTheDocument::StoreJobFile);
+        ASSERT_TRUE(document.NewFile(&file, 0, nullptr, false));
+        ASSERT_TRUE(document.SaveFile());
+        EventLog log(document);
+        Store(document).SetMonitorMismatched(true);
+        EXPECT_EQ(log.names, QStringList({"MonitorMismatchedChanged"}));
+        EXPECT_TRUE(document.IsModified());
+        ASSERT_TRUE(document.SaveFile());
+        // Setting the same value announces itself again but leaves the job unchanged.
+        log.names.clear();
+        Store(document).SetMonitorMismatched(true);
+        EXPECT_EQ(log.names, QStringList({"MonitorMismatchedChanged"}));
+        EXPECT_FALSE(document.IsModified());
+        // The document keeps its own monitoring off whatever the job holds.
+        EXPECT_FALSE(document.GetMonitorMismatched());
+    }
+    CTheDocument document(CTheDocument::StoreJobFile);
+    ASSERT_TRUE(document.OpenFile(file, 9));
+    EXPECT_TRUE(Store(document).GetMonitorMismatched());
 }
 
 class JobFileDialogs : public JobFileTest {};

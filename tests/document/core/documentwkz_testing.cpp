@@ -1,6 +1,7 @@
 #include "documentwkz_testing.h"
 
 #include "document/store/documentevents.h"
+#include "document/store/matchevents.h"
 #include "foundation/archive.h"
 
 #include <QFile>
@@ -45,6 +46,7 @@ QString EventName(const Event& event)
     NAME_OF(FileUnfreezeEvent)
     NAME_OF(QueuesSelectedEvent)
     NAME_OF(TemplateFolderEvent)
+    NAME_OF(MonitorMismatchedChanged)
 #undef NAME_OF
     return QStringLiteral("other");
 }

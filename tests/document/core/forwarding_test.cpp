@@ -215,9 +215,12 @@ TEST_F(ForwardingTest, EveryStoreOperationReachesTheStoreWithItsArgumentsAndAnsw
     ExpectForward("GetJobKey", &CTheDocument::GetJobKey);
     ExpectForward("GetJobGID", &CTheDocument::GetJobGID);
 
-    // Mismatch monitoring
-    ExpectForward("GetMonitorMismatched", &CTheDocument::GetMonitorMismatched);
-    ExpectForward("SetMonitorMismatched", &CTheDocument::SetMonitorMismatched, Bool(0));
+    // Mismatch monitoring stays off at the document and never reaches the store.
+    m_store.calls.clear();
+    m_store.SetAnswer("GetMonitorMismatched", true);
+    EXPECT_FALSE(m_document.GetMonitorMismatched());
+    m_document.SetMonitorMismatched(true);
+    EXPECT_TRUE(m_store.calls.empty());
 
     // Job settings and capabilities
     ExpectForward("HasIndexedImages", &CTheDocument::HasIndexedImages, Int(0));

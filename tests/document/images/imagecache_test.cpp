@@ -1,4 +1,4 @@
-#include "document/core/imagecache.h"
+#include "document/images/imagecache.h"
 
 #include "foundation/comerror.h"
 #include "imaging/bitmapsources.h"
