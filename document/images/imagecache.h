@@ -19,9 +19,6 @@ class IImage;
 using ImagePtr = std::shared_ptr<IImage>;
 } // namespace ovuImage
 
-// The samples of a chroma key as the keying engine takes them: " %i %i %i %i %i" per sample.
-CStringA FormatChromaKeySamples(const QList<ChromaKeySample>& samples);
-
 // Pictures by object id, least recently used out first. GUI thread only.
 //
 // Memory is an estimate per picture (EstimateImageMemory) summed over every picture the

@@ -4,8 +4,11 @@
 // again: a quarter-turn rotation, two mirror flags, a colour look-up table and sharpening.
 
 #include "document/images/imagetypes.h"
+#include "foundation/colorcorrect.h"
 #include "imaging/lut.h"
 #include "platform/wintypes.h"
+
+class CImageRecord;
 
 class CImageProcessing {
 public:
@@ -14,4 +17,20 @@ public:
     bool FlipHorizontal = false;
     CLUTEntry LUT;
     CSharpenValues Sharpen{false, 3, 100};
+
+    // A turn, a mirror, a look-up table object or sharpening switched on.
+    bool HasProcessing() const;
+    // Stores the settings in the record and marks it as holding them.
+    void CopyToImageRecord(CImageRecord& record) const;
+    // The record's settings, or the defaults when it holds none.
+    static CImageProcessing CopyFromImageRecord(const CImageRecord& record);
 };
+
+// What an image gets when the job file adds or replaces it: one record per process, which
+// the "Apply to new" commands of the correction and chroma-key panels change.
+struct NewImageDefaults {
+    CCropScale CropScale;
+    CColorCorrect ColorCorrection;
+    ChromaKey Chroma;
+};
+NewImageDefaults& GetNewImageDefaults();

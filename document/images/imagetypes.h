@@ -17,7 +17,8 @@
 constexpr int ImageTypeIndividual = -2;
 constexpr int ImageTypeGroup = -1;
 
-// Crop and scale of an image, or of one crop view of it.
+// Crop and scale of an image, or of one crop view of it. The scale lies in [0.15, 5] and
+// the offsets in [-1.5, 1.5].
 struct CCropScale {
     double CropX = 0;
     double CropY = 0;
@@ -25,6 +26,13 @@ struct CCropScale {
     bool HasTrim = false;
     LONG TrimX = 1;
     LONG TrimY = 1;
+
+    CCropScale() = default;
+    // Rounded to hundredths; values out of bounds are clamped to them unrounded.
+    CCropScale(double x, double y, double scale);
+    // Stores the values rounded to hundredths and answers true when all lie within the
+    // bounds; otherwise changes nothing. The trim stays.
+    bool Set(double x, double y, double scale);
 };
 
 // A change applied to the own crop of several images at once.

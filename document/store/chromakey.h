@@ -29,6 +29,22 @@ struct ChromaKey {
     QList<ChromaKeySample> Garbage;
 };
 
+class Archive;
+
+// Equal kind, on flag and sample lists, then for a profile key the profile, for any other
+// the colour parameters.
+bool operator==(const ChromaKey& a, const ChromaKey& b);
+inline bool operator!=(const ChromaKey& a, const ChromaKey& b) { return !(a == b); }
+// Whether an image record may leave the key out: a profile key without a profile, any other
+// key equal to the default in everything but the profile.
+bool IsDefaultChromaKey(const ChromaKey& key);
+// Schema 0x100 a colour-parameter key, 0x200 a profile key, 0x300 a key with samples.
+Archive& operator>>(Archive& ar, ChromaKey& key);
+Archive& operator<<(Archive& ar, const ChromaKey& key);
+// The samples as text, " %i %i %i %i %i" each, and back.
+CStringA FormatChromaKeySamples(const QList<ChromaKeySample>& samples);
+QList<ChromaKeySample> ParseChromaKeySamples(const CStringA& text);
+
 // Answers the chroma key to show on a draft whose own chroma key is off.
 class CDraftChromaKeyProvider {
 public:

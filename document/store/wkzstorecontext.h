@@ -42,6 +42,8 @@ StreamPtr OpenJobStream(const StoragePtr& parent, const QString& name, bool crea
 // A new stream replacing any element of the name.
 StreamPtr CreateJobStream(const StoragePtr& parent, const QString& name);
 
+class CImageMatchHooks;
+
 class CWkzStoreContext : public CDirty {
 public:
     // What one topic's part asks of another's that the store interface does not give. A hook
@@ -98,6 +100,9 @@ public:
     }
 
     Hooks hooks;
+    // The match table's side of the individual images: installed by the match part for its
+    // life; the image part tells it every change of the image numbers. Null: no table.
+    CImageMatchHooks* imageMatch = nullptr;
 
 private:
     CTheDocumentImpl& m_store;
