@@ -152,6 +152,7 @@ public:
     CDetailsWkz& GetDetails() { return m_details; }
     CPeopleWkz& GetPeople() { return m_peopleTopic; }
     CMatchTable& GetMatchTable() { return m_match.GetTable(); }
+    CImageListsWkz& GetImageLists() { return m_imageLists; }
 
     // Aspect ratios: one list, answered for every image type
     CAspectRatioList& GetAspectRatios(int imageType) override;
