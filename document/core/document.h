@@ -177,6 +177,9 @@ public:
     bool CloseFile();
     bool IsOpen();
     bool ImageExists(const CObjectID& image);
+    // Stores the key when it differs from the image's, recording the change for undo unless
+    // an undo or redo is replaying (documentimages.cpp).
+    void SetImageChromaKey(const CObjectID& image, const ChromaKey& key);
     // The monitoring of mismatched faces stays off at the document: the getter answers false
     // and the setter does nothing, whatever the store holds.
     bool GetMonitorMismatched() { return false; }
@@ -241,6 +244,8 @@ public:
     // every view; false or 0 when there is none.
     bool SelectImageByNumber(int number);
     int SelectImagesByFileName(const CStringW& text);
+    // Turn the orientation by a quarter turn to the left, a half turn, a quarter turn to the
+    // right.
     void RotateImageLeft(const CObjectID& image);
     void RotateImage180(const CObjectID& image);
     void RotateImageRight(const CObjectID& image);

@@ -13,6 +13,7 @@
 // owns; the store forwards each operation of a topic to its part.
 
 #include "document/core/documentpending.h"
+#include "document/images/documentimageattributeswkz.h"
 #include "document/images/imagecache.h"
 #include "document/details/detailswkz.h"
 #include "document/images/imagelistswkz.h"
@@ -121,6 +122,28 @@ public:
     // <<< image records part
 
     // >>> image attributes part (operations)
+    // Crop views, crop, colour, chroma key, rotation, marks and status of images, their
+    // detail values and retouches, and the switches of their masks and backgrounds: the
+    // image attributes part's. The mask and background links wait for the job's masks
+    // and backgrounds. The links between images and folders: the people part's.
+#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(m_imageAttributes, __VA_ARGS__)
+#include "document/store/ops/imageattributes.def"
+#include "document/store/ops/imagedetails.def"
+#include "document/store/ops/imageretouches.def"
+#undef STORE_OP
+    bool IsImageMaskOn(const CObjectID& image) override { return m_imageAttributes.IsImageMaskOn(image); }
+    void SetImageMaskOn(const CObjectID& image, bool on) override { m_imageAttributes.SetImageMaskOn(image, on); }
+    bool IsImageBackgroundOn(const CObjectID& image) override { return m_imageAttributes.IsImageBackgroundOn(image); }
+    void SetImageBackgroundOn(const CObjectID& image, bool on) override
+    {
+        m_imageAttributes.SetImageBackgroundOn(image, on);
+    }
+#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(m_peopleTopic, __VA_ARGS__)
+#include "document/store/ops/imagefolders.def"
+#undef STORE_OP
+    // The part, for the store's own code and for the answers of other tables that it gives
+    // (faces and file names).
+    CImageAttributesWkz& GetImageAttributes() { return m_imageAttributes; }
     // <<< image attributes part
 
     // Folders, subjects, family sets and families, and their whole-record inserts: the
@@ -317,6 +340,10 @@ private:
     // <<< image records part
 
     // >>> image attributes part (members)
+    CImageAttributesWkz m_imageAttributes{m_context, m_imageLists, m_imageCache, [this](int imageType) {
+        const CImageTrim& trim = GetAspectRatios(imageType).ImageTrim;
+        return ImageTrimSides{trim.IsOn, trim.X, trim.Y};
+    }};
     // <<< image attributes part
 
     std::recursive_mutex m_imageLock;

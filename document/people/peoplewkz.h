@@ -228,6 +228,21 @@ public:
     bool HasFamilyFolder(const CObjectID& family) const { return !GetFamilyFolder(family).IsEmpty(); }
     QList<CObjectID> FindFamiliesByIdText(const CStringW& text);
 
+    // Images and folders (imagefolderswkz.cpp), which only a job file keeps: the folder an
+    // image is assigned to, and the one image that represents a folder. The empty folder
+    // clears an assignment, the empty image a representation.
+    void SetImageFolder(const CObjectID& image, const CObjectID& folder);
+    bool HasImageFolder(const CObjectID& image) const { return !GetImageFolder(image).IsEmpty(); }
+    CObjectID GetImageFolder(const CObjectID& image) const;
+    // The images assigned to the folder, then the image that represents it.
+    QList<CObjectID> GetImagesAssignedToFolder(const CObjectID& folder) const;
+    // An image represents one folder at most: it leaves the one it represented.
+    void SetFolderImage(const CObjectID& folder, const CObjectID& image);
+    bool HasFolderImage(const CObjectID& folder) const { return !GetFolderImage(folder).IsEmpty(); }
+    CObjectID GetFolderImage(const CObjectID& folder) const;
+    bool IsFolderImage(const CObjectID& image) const { return !GetFolderOfFolderImage(image).IsEmpty(); }
+    CObjectID GetFolderOfFolderImage(const CObjectID& image) const;
+
     // The people lists and links, for the storage and for the store's own code.
     CFoldersList folders;
     CObjectLinksOneMany folderParents;   // folder -> parent, top level -> empty id

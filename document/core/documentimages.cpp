@@ -1,0 +1,93 @@
+#include "document/core/document.h"
+
+#include "document/details/details.h"
+#include "document/images/imageinfosource.h"
+#include "document/store/chromakey.h"
+#include "document/store/selectevents.h"
+
+#include <QSize>
+
+namespace {
+
+// Views follow a selection of this mode.
+constexpr int kSelectAndShow = 2;
+
+// Orientation steps of RotateImageOrientation, in quarter turns to the left.
+constexpr int kQuarterLeft = 1;
+constexpr int kHalfTurn = 2;
+constexpr int kQuarterRight = 3;
+
+// The display text when the image tag set has no label: every value, joined by ", ".
+const QString kDefaultDisplayTemplate = QStringLiteral("@<>[, ]");
+
+// A change recorded after an undo makes the undone steps unreachable: they are dropped.
+void RecordChromaKeyChange(CTheDocument::ChromaKeyUndoRing& ring, const CTheDocument::ChromaKeyChange& change)
+{
+    if (ring.current != ring.end) {
+        ring.end = ring.current;
+        ring.steps[std::size_t(ring.current)].clear();
+    }
+    ring.steps[std::size_t(ring.current)].append(change);
+}
+
+} // namespace
+
+void CTheDocument::SetImageChromaKey(const CObjectID& image, const ChromaKey& key)
+{
+    const ChromaKey before = GetImageChromaKey(image);
+    if (before == key)
+        return;
+    if (!IsChromaKeyUndoInProgress())
+        RecordChromaKeyChange(m_chromaKeyUndo, {image, before, key});
+    Impl().SetImageChromaKey(image, key);
+}
+
+bool CTheDocument::IsImageLandscape(const CObjectID& image)
+{
+    const QSize draft = GetBitmapSize(image, false);
+    return draft.height() < draft.width();
+}
+
+CStringW CTheDocument::GetImageDisplayName(const CObjectID& image)
+{
+    const QString label = GetImageTagSet()[CDetailsTagSet::SlotUnique].text;
+    if (!label.isEmpty())
+        return CImageInfoSource(this, image).ExpandFields(label.toStdU16String());
+    return ExpandFieldTemplate(kDefaultDisplayTemplate, GetImageDetailFields(), GetImageDetailValues(image))
+        .toStdU16String();
+}
+
+bool CTheDocument::SelectImageByNumber(int number)
+{
+    if (!IsValidImageNumber(number, ImageTypeIndividual))
+        return false;
+    const CObjectID image = GetImageByNumber(number, ImageTypeIndividual);
+    if (!ImageExists(image))
+        return false;
+    FireEvent(ImageSelectEvent(0, image, {}, kSelectAndShow));
+    return true;
+}
+
+int CTheDocument::SelectImagesByFileName(const CStringW& text)
+{
+    const QList<CObjectID> images = FindImageByFileName(text, ImageTypeIndividual);
+    if (images.isEmpty())
+        return 0;
+    FireEvent(ImageSelectEvent(1, CObjectID(), images, kSelectAndShow));
+    return images.size();
+}
+
+void CTheDocument::RotateImageLeft(const CObjectID& image)
+{
+    RotateImageOrientation(image, kQuarterLeft);
+}
+
+void CTheDocument::RotateImage180(const CObjectID& image)
+{
+    RotateImageOrientation(image, kHalfTurn);
+}
+
+void CTheDocument::RotateImageRight(const CObjectID& image)
+{
+    RotateImageOrientation(image, kQuarterRight);
+}

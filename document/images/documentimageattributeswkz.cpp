@@ -1,0 +1,462 @@
+#include "document/images/documentimageattributeswkz.h"
+
+#include "document/details/details.h"
+#include "document/images/imagecache.h"
+#include "document/images/imagecropscale.h"
+#include "document/store/imageevents.h"
+#include "document/store/wkzstorecontext.h"
+#include "foundation/pathhelpers.h"
+#include "platform/variant.h"
+
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+// The job file keeps one list per type and indexes it under the type key 0.
+constexpr int kTypeKey = 0;
+constexpr int kPreferenceShift = 4;
+// Fine rotation is in tenths of a degree.
+constexpr int kFullTurn = 360;
+constexpr int kRotationLimit = 900;
+
+// Stores fire their deferred events with the change already stored.
+constexpr bool kStored = false;
+
+} // namespace
+
+CImageAttributesWkz::CImageAttributesWkz(CWkzStoreContext& context, CImageListsWkz& lists, DocumentImageCache& cache,
+                                         ImageTrimOfType trim)
+    : m_context(context), m_lists(lists), m_cache(cache), m_trim(std::move(trim))
+{
+}
+
+void CImageAttributesWkz::ListChanged(const CObjectID& image)
+{
+    m_lists.GetListOf(image).SetChanged();
+}
+
+void CImageAttributesWkz::Modified()
+{
+    m_context.SetDirty();
+}
+
+void CImageAttributesWkz::FireEvent(Event& event)
+{
+    m_context.FireEvent(event);
+}
+
+// Crop views
+
+CObjectIDsByText CImageAttributesWkz::GetImageViewSets()
+{
+    const CImageViewSets& views = m_lists.GetViewSets();
+    return CObjectIDsByText(views.begin(), views.end());
+}
+
+CObjectID CImageAttributesWkz::AddImageViewSet(const CStringW& code)
+{
+    const CObjectID view = NewGuidId();
+    m_lists.GetViewSets()[code] = view;
+    Modified();
+    ImageViewsChangeEvent event;
+    FireEvent(event);
+    return view;
+}
+
+namespace {
+
+void EraseFirstView(CImageViewSets& views, const CObjectID& view)
+{
+    for (auto it = views.begin(); it != views.end(); ++it) {
+        if (it->second == view) {
+            views.erase(it);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void CImageAttributesWkz::RenameImageViewSet(const CObjectID& view, const CStringW& code)
+{
+    CImageViewSets& views = m_lists.GetViewSets();
+    EraseFirstView(views, view);
+    views[code] = view;
+    Modified();
+}
+
+void CImageAttributesWkz::RemoveImageViewSet(const CObjectID& view)
+{
+    EraseFirstView(m_lists.GetViewSets(), view);
+}
+
+// Crop and scale
+
+CCropScale CImageAttributesWkz::GetImageViewCropScale(const CObjectID& image, const CObjectID& view)
+{
+    const CImageRecord* record = m_lists.FindRecord(image);
+    if (!record)
+        return CCropScale();
+    if (!view.IsEmpty()) {
+        const auto found = record->CropViews.find(view);
+        return found == record->CropViews.end() ? CCropScale() : found->second;
+    }
+    CCropScale crop = record->Crop;
+    const ImageTrimSides trim = m_trim ? m_trim(m_lists.FindImageType(image)) : ImageTrimSides();
+    if (trim.IsOn) {
+        crop.HasTrim = true;
+        crop.TrimX = trim.X;
+        crop.TrimY = trim.Y;
+    }
+    return crop;
+}
+
+CCropScale CImageAttributesWkz::GetImageCropScale(const CObjectID& image, const CObjectID& view)
+{
+    return GetEffectiveCropScale(m_context.GetStore(), image, view);
+}
+
+void CImageAttributesWkz::StoreOwnCrop(const CObjectID& image, const CCropScale& crop)
+{
+    Record(image).Crop = crop;
+    ListChanged(image);
+    ImageCropScaleChangeEvent event(image, kStored, CStringW());
+    FireEvent(event);
+    Modified();
+}
+
+void CImageAttributesWkz::SetImageCropScale(const CObjectID& image, const CCropScale& crop, const CObjectID& view)
+{
+    if (view.IsEmpty()) {
+        StoreOwnCrop(image, crop);
+        return;
+    }
+    const CCropScale own = GetImageViewCropScale(image, CObjectID());
+    SetImageViewCropScale(image, view,
+                          CCropScale(crop.CropX - own.CropX, crop.CropY - own.CropY, crop.Scale / own.Scale));
+}
+
+void CImageAttributesWkz::SetImagesCropScale(const QList<CObjectID>& images, const CCropScaleChange& change)
+{
+    for (const CObjectID& image : images) {
+        CCropScale crop = Record(image).Crop;
+        crop.Set(crop.CropX + change.DeltaX, crop.CropY + change.DeltaY, crop.Scale * change.Factor);
+        StoreOwnCrop(image, crop);
+    }
+}
+
+void CImageAttributesWkz::SetImageViewCropScale(const CObjectID& image, const CObjectID& view, const CCropScale& crop)
+{
+    if (view.IsEmpty()) {
+        SetImageCropScale(image, crop, view);
+        return;
+    }
+    // A view's crop travels with the crop-view map, which the list's changed flag does not
+    // cover: the job is not marked modified.
+    Record(image).CropViews[view] = crop;
+    ImageViewChangeEvent viewEvent(image, kStored, view.text());
+    FireEvent(viewEvent);
+    ImageCropScaleChangeEvent cropEvent(image, kStored, view.text());
+    FireEvent(cropEvent);
+}
+
+void CImageAttributesWkz::SetImagesViewCropScale(const QList<CObjectID>& images, const CObjectID&,
+                                                 const CCropScaleChange& change)
+{
+    // Views are never moved in a batch: the own crop of each image is.
+    SetImagesCropScale(images, change);
+}
+
+// Colour, chroma key, rotation and marks
+
+CColorCorrect CImageAttributesWkz::GetImageColorCorrection(const CObjectID& image)
+{
+    return Record(image).ColorCorrection;
+}
+
+CImageProcessing CImageAttributesWkz::GetImageAdjustments(const CObjectID& image)
+{
+    return CImageProcessing::CopyFromImageRecord(Record(image));
+}
+
+ChromaKey CImageAttributesWkz::GetImageChromaKey(const CObjectID& image)
+{
+    return Record(image).Chroma;
+}
+
+int CImageAttributesWkz::GetImageRotation(const CObjectID& image)
+{
+    return int(Record(image).Rotation);
+}
+
+CImageMarks CImageAttributesWkz::GetImageMarks(const CObjectID& image)
+{
+    return Record(image).Marks;
+}
+
+void CImageAttributesWkz::SetImageColorCorrection(const CObjectID& image, const CColorCorrect& correction)
+{
+    Record(image).ColorCorrection = correction;
+    ListChanged(image);
+    m_cache.SetColorCorrection(image, correction);
+    ImageColorCorrectChangeEvent event(image, kStored);
+    FireEvent(event);
+    Modified();
+}
+
+void CImageAttributesWkz::SetImagesColorCorrection(const QList<CObjectID>& images, const CColorCorrect& change)
+{
+    for (const CObjectID& image : images) {
+        CColorCorrect& correction = Record(image).ColorCorrection;
+        correction.Set(correction.Red + change.Red, correction.Green + change.Green, correction.Blue + change.Blue,
+                       correction.Intensity + change.Intensity, correction.Contrast + change.Contrast,
+                       correction.Saturation + change.Saturation);
+        ListChanged(image);
+        m_cache.SetColorCorrection(image, correction);
+        ImageColorCorrectChangeEvent event(image, kStored);
+        FireEvent(event);
+        Modified();
+    }
+}
+
+void CImageAttributesWkz::SetImageChromaKey(const CObjectID& image, const ChromaKey& key)
+{
+    CImageRecord& record = Record(image);
+    if (record.Chroma == key)
+        return;
+    record.Chroma = key;
+    ListChanged(image);
+    m_cache.SetChromaKey(image, key);
+    ImageChromaKeyChangeEvent event(image, kStored);
+    FireEvent(event);
+    Modified();
+}
+
+void CImageAttributesWkz::SetImagesChromaKey(const QList<CObjectID>& images, const ChromaKey& key)
+{
+    for (const CObjectID& image : images)
+        SetImageChromaKey(image, key);
+}
+
+void CImageAttributesWkz::SetImageRotation(const CObjectID& image, int delta)
+{
+    CImageRecord& record = Record(image);
+    const LONG rotation = record.Rotation + delta;
+    if (std::labs(rotation) >= kRotationLimit)
+        return;
+    record.Rotation = rotation;
+    ListChanged(image);
+    m_cache.SetRotation(image, rotation);
+    ImageRotationChangeEvent event(image, kStored);
+    FireEvent(event);
+    Modified();
+}
+
+void CImageAttributesWkz::SetImagesRotation(const QList<CObjectID>& images, int delta)
+{
+    for (const CObjectID& image : images) {
+        CImageRecord& record = Record(image);
+        record.Rotation = (record.Rotation + delta) % kFullTurn;
+        ListChanged(image);
+        m_cache.SetRotation(image, record.Rotation);
+        ImageRotationChangeEvent event(image, kStored);
+        FireEvent(event);
+        Modified();
+    }
+}
+
+void CImageAttributesWkz::SetImageMarks(const CObjectID& image, const CImageMarks& marks)
+{
+    Record(image).Marks = marks;
+    ListChanged(image);
+    ImageMarksChangeEvent event(image, kStored);
+    FireEvent(event);
+    Modified();
+}
+
+// Status flags and preference
+
+void CImageAttributesWkz::SetFlags(const CObjectID& image, DWORD mask, DWORD bits, bool status)
+{
+    CImageRecord& record = Record(image);
+    const DWORD flags = (record.Flags & ~mask) | (bits & mask);
+    if (flags == record.Flags)
+        return;
+    record.Flags = flags;
+    ListChanged(image);
+    if (status) {
+        ImageStatusEvent event(image, int(record.Number));
+        FireEvent(event);
+    } else {
+        ImageChangedEvent event(image, int(record.Number));
+        FireEvent(event);
+    }
+    Modified();
+}
+
+bool CImageAttributesWkz::IsImageOff(const CObjectID& image)
+{
+    return (Record(image).Flags & ImageFlagOff) != 0;
+}
+
+void CImageAttributesWkz::SetImageOff(const CObjectID& image, bool off)
+{
+    SetFlags(image, ImageFlagOff, off ? DWORD(ImageFlagOff) : 0, true);
+}
+
+bool CImageAttributesWkz::IsImageTagged(const CObjectID& image)
+{
+    return (Record(image).Flags & ImageFlagTagged) != 0;
+}
+
+void CImageAttributesWkz::SetImageTagged(const CObjectID& image, bool tagged)
+{
+    SetFlags(image, ImageFlagTagged, tagged ? DWORD(ImageFlagTagged) : 0, true);
+}
+
+bool CImageAttributesWkz::IsImageInLab(const CObjectID& image)
+{
+    return (Record(image).Flags & ImageFlagInLab) != 0;
+}
+
+void CImageAttributesWkz::SetImageInLab(const CObjectID& image, bool inLab)
+{
+    SetFlags(image, ImageFlagInLab, inLab ? DWORD(ImageFlagInLab) : 0, true);
+}
+
+int CImageAttributesWkz::GetPreference(const CObjectID& image)
+{
+    return int((Record(image).Flags & ImageFlagPreference) >> kPreferenceShift);
+}
+
+void CImageAttributesWkz::SetPreference(const CObjectID& image, int preference)
+{
+    SetFlags(image, ImageFlagPreference, DWORD(preference) << kPreferenceShift, true);
+}
+
+bool CImageAttributesWkz::IsImageMaskOn(const CObjectID& image)
+{
+    return (Record(image).Flags & ImageFlagMaskOn) != 0;
+}
+
+void CImageAttributesWkz::SetImageMaskOn(const CObjectID& image, bool on)
+{
+    SetFlags(image, ImageFlagMaskOn, on ? DWORD(ImageFlagMaskOn) : 0, false);
+}
+
+bool CImageAttributesWkz::IsImageBackgroundOn(const CObjectID& image)
+{
+    return (Record(image).Flags & ImageFlagBackgroundOn) != 0;
+}
+
+void CImageAttributesWkz::SetImageBackgroundOn(const CObjectID& image, bool on)
+{
+    SetFlags(image, ImageFlagBackgroundOn, on ? DWORD(ImageFlagBackgroundOn) : 0, false);
+}
+
+// Detail values and extras: the values by field id are the record's Extras, the named
+// extras the values of its Details.
+
+CDetailsValues CImageAttributesWkz::GetImageDetailValues(const CObjectID& image)
+{
+    return Record(image).Extras;
+}
+
+VARIANT CImageAttributesWkz::GetImageDetailValue(const CObjectID& image, const CObjectID& field)
+{
+    return Record(image).Extras.GetValue(field);
+}
+
+void CImageAttributesWkz::SetImageDetailValues(const CObjectID& image, const CDetailsValues& values)
+{
+    CImageRecord& record = Record(image);
+    record.Extras = values;
+    ListChanged(image);
+    ImageChangedEvent event(image, int(record.Number));
+    FireEvent(event);
+    Modified();
+}
+
+void CImageAttributesWkz::SetImageExtras(const CObjectID& image, const CObjectID& field, const VARIANT& value)
+{
+    CImageRecord& record = Record(image);
+    if (DetailValuesEqual(record.Extras.GetValue(field), value))
+        return;
+    record.Extras.SetValue(field, value);
+    ListChanged(image);
+    ImageChangedEvent event(image, int(record.Number));
+    FireEvent(event);
+    Modified();
+}
+
+void CImageAttributesWkz::SetImageNamedExtras(const CObjectID& image, const CDetailsValues& extras)
+{
+    CImageRecord& record = Record(image);
+    record.Details.Values = extras;
+    ListChanged(image);
+    ImageChangedEvent event(image, int(record.Number));
+    FireEvent(event);
+    Modified();
+}
+
+CDetailsValues CImageAttributesWkz::GetImageExtras(const CObjectID& image)
+{
+    return Record(image).Details.Values;
+}
+
+// Faces and file names
+
+QList<CImageFace> CImageAttributesWkz::GetImageFaceRecords(const CObjectID& image, bool& faceControl)
+{
+    const CImageRecord& record = Record(image);
+    faceControl = record.FacesNotExamined;
+    return record.Faces;
+}
+
+void CImageAttributesWkz::SetImageFaces(const CObjectID& image, const QList<CImageFace>& faces)
+{
+    CImageRecord& record = Record(image);
+    record.Faces = faces;
+    record.FacesNotExamined = false;
+    ListChanged(image);
+    Modified();
+    ImageFaceChangeEvent event(image, kStored);
+    FireEvent(event);
+}
+
+bool CImageAttributesWkz::SetImageFileNames(const CObjectID& image, const CStringW& path, const CStringW* maskPath)
+{
+    if (!m_lists.FindRecord(image))
+        return false;
+    // The list indexes its records by file name: the record is replaced, not changed.
+    CImagesList& list = m_lists.GetListOf(image);
+    for (int position = 0; position < list.GetCountOfType(kTypeKey); ++position) {
+        const CImageRecord& current = list.GetImageOfType(position, kTypeKey);
+        if (current.Id != image)
+            continue;
+        CImageRecord record = current;
+        record.File = path;
+        if (maskPath)
+            record.MaskFile = *maskPath;
+        list.ReplaceAt(position, record, kTypeKey);
+        break;
+    }
+    Modified();
+    return true;
+}
+
+CImageFileNames CImageAttributesWkz::GetImageFileNames(const CObjectID& image, bool namesOnly)
+{
+    const CImageRecord* record = m_lists.FindRecord(image);
+    if (!record)
+        return CImageFileNames();
+    const bool linked = (record->Flags & ImageFlagLinked) != 0;
+    const auto name = [&](const CStringW& path) {
+        return linked && namesOnly ? GetPathFileName(path) : GetPathFileTitle(path);
+    };
+    CStringW mask;
+    if (!record->MaskFile.empty())
+        mask = linked ? name(record->MaskFile) : record->MaskFile;
+    return CImageFileNames(name(record->File), mask);
+}
