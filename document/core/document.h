@@ -265,6 +265,9 @@ public:
     bool IsMatchMismatched(const CObjectID& entry, const std::shared_ptr<Faces>& faces);
     bool IsObjectMismatched(const CObjectRef& object, const std::shared_ptr<Faces>& faces);
 
+    // >>> detail values in bulk
+    // <<< detail values in bulk
+
     // Merging another job into this one (documentmerge.h)
     bool MergeFile(const CStringW& path, bool copy, bool newKeys, bool matchImageKeys, bool takeOffer,
                    bool takeAspectRatios);
