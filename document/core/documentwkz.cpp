@@ -143,11 +143,6 @@ bool SameFile(const QString& a, const QString& b)
 
 } // namespace
 
-bool CTheDocumentWKZ::NoCaseLess::operator()(const CStringW& a, const CStringW& b) const
-{
-    return Q(a).compare(Q(b), Qt::CaseInsensitive) < 0;
-}
-
 // The file system
 
 CTheDocumentWKZ::FileSystem CTheDocumentWKZ::DefaultFileSystem()
@@ -756,7 +751,7 @@ void CTheDocumentWKZ::ResetJobFile()
         InstalledFileSystem().deleteFile(Q(m_temporaryPath));
         m_temporaryPath.clear();
     }
-    m_imageViews.clear();
+    m_imageLists.GetViewSets().clear();
     ResetProducts();
     ResetOffer();
     m_context.SetDirty(false);
@@ -876,7 +871,7 @@ void CTheDocumentWKZ::ReadImageViews()
         CStringW code;
         CObjectID id;
         ar >> code >> id;
-        m_imageViews[code] = id;
+        m_imageLists.GetViewSets()[code] = id;
     }
 }
 
@@ -885,8 +880,8 @@ void CTheDocumentWKZ::WriteImageViews()
     ArchiveStream ar(OpenStream(GetRootStorage(), JobFileStream::ImageViews(), true));
     ar.Seek(0, 0);
     ar.WriteSchema(kSchema1);
-    ar << DWORD(m_imageViews.size());
-    for (const auto& [code, id] : m_imageViews)
+    ar << DWORD(m_imageLists.GetViewSets().size());
+    for (const auto& [code, id] : m_imageLists.GetViewSets())
         ar << code << id;
 }
 

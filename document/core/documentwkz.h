@@ -15,6 +15,7 @@
 #include "document/core/documentpending.h"
 #include "document/images/imagecache.h"
 #include "document/details/detailswkz.h"
+#include "document/images/imagelistswkz.h"
 #include "document/match/matchanswers.h"
 #include "document/match/matchwkz.h"
 #include "document/people/peoplewkz.h"
@@ -116,6 +117,12 @@ public:
     void SetMonitorMismatched(bool monitor) override;
     void ResetBitmapCache(CDraftChromaKeyProvider* provider) override;
 
+    // >>> image records part (operations)
+    // <<< image records part
+
+    // >>> image attributes part (operations)
+    // <<< image attributes part
+
     // Folders, subjects, family sets and families, and their whole-record inserts: the
     // people topic's. Detail fields, tag sets and the job's own values and tags: the
     // details part's. The entries of the match table by object: the match part's.
@@ -145,6 +152,7 @@ public:
     CDetailsWkz& GetDetails() { return m_details; }
     CPeopleWkz& GetPeople() { return m_peopleTopic; }
     CMatchTable& GetMatchTable() { return m_match.GetTable(); }
+    CImageListsWkz& GetImageLists() { return m_imageLists; }
 
     // Aspect ratios: one list, answered for every image type
     CAspectRatioList& GetAspectRatios(int imageType) override;
@@ -291,12 +299,6 @@ private:
     // The tail of "@Attributes", replaced by "@AspectRatios" when the file has it.
     CAspectRatioList m_aspectRatios;
 
-    // "@ImageViews": crop views by code, codes compared without case.
-    struct NoCaseLess {
-        bool operator()(const CStringW& a, const CStringW& b) const;
-    };
-    std::map<CStringW, CObjectID, NoCaseLess> m_imageViews;
-
 
     // "@Notes"
     CStringW m_notes;
@@ -308,6 +310,14 @@ private:
     CDetailsWkz m_details{m_context};
     CMatchWkz m_match{m_context};
     CWkzPeopleTopic m_peopleTopic{m_context, m_details, m_match};
+    // The image lists and crop views ("@Images-*/@List", "@ImageViews"), shared by the image
+    // parts below.
+    CImageListsWkz m_imageLists;
+    // >>> image records part (members)
+    // <<< image records part
+
+    // >>> image attributes part (members)
+    // <<< image attributes part
 
     std::recursive_mutex m_imageLock;
     DocumentImageCache m_imageCache;

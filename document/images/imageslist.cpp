@@ -1,0 +1,288 @@
+#include "document/images/imageslist.h"
+
+#include "document/people/createdstamp.h"
+#include "foundation/myexception.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using RecordPtr = std::shared_ptr<CImageRecord>;
+
+struct NoCaseLess {
+    bool operator()(const CStringW& a, const CStringW& b) const
+    {
+        return QString::compare(QString::fromStdU16String(a), QString::fromStdU16String(b), Qt::CaseInsensitive) < 0;
+    }
+};
+
+using NameIndex = std::multimap<CStringW, CObjectID, NoCaseLess>;
+
+bool IsSeparator(char16_t c)
+{
+    return c == u'\\' || c == u'/' || c == u':';
+}
+
+// A linked image is named by the file name of its path; any other by the whole text.
+CStringW FileNameKey(const CImageRecord& record)
+{
+    if (!(record.Flags & ImageFlagLinked))
+        return record.File;
+    const auto separator = std::find_if(record.File.rbegin(), record.File.rend(), IsSeparator);
+    return CStringW(separator.base(), record.File.end());
+}
+
+// The file name without its extension; a leading dot is part of the name.
+CStringW TitleKey(const CImageRecord& record)
+{
+    if (!(record.Flags & ImageFlagLinked))
+        return record.File;
+    const CStringW name = FileNameKey(record);
+    const std::size_t dot = name.rfind(u'.');
+    return dot == CStringW::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+void EraseName(NameIndex& index, const CStringW& key, const CObjectID& id)
+{
+    const auto range = index.equal_range(key);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second == id) {
+            index.erase(it);
+            return;
+        }
+    }
+}
+
+CImageRecord& NotFound(int line)
+{
+    throw CMyException(E_INVALIDARG, "E_INVALIDARG", "imageslist", line);
+}
+
+} // namespace
+
+const CStringA& GetObjectGid(CImageRecord& record)
+{
+    record.Gid = DeriveObjectGid(record.Gid, record.Id);
+    return record.Gid;
+}
+
+// The records are shared between copies of the data; each index of a copy is its own.
+struct CImagesList::DATA {
+    std::map<int, std::vector<RecordPtr>> byPosition;
+    std::map<std::pair<int, LONG>, RecordPtr> byNumber;
+    std::map<CObjectID, std::pair<int, RecordPtr>> byId;
+    std::map<int, NameIndex> byFileName;
+    std::map<int, NameIndex> byTitle;
+    std::map<CStringW, RecordPtr> byKey;
+    std::map<CStringA, RecordPtr> byGid;
+};
+
+CImagesList::CImagesList() = default;
+CImagesList::CImagesList(const CImagesList& other) : m_data(other.m_data) {}
+CImagesList& CImagesList::operator=(const CImagesList& other)
+{
+    m_data = other.m_data;
+    m_changed = false;
+    return *this;
+}
+CImagesList::~CImagesList() = default;
+
+const CImagesList::DATA& CImagesList::Read() const
+{
+    if (!m_data)
+        m_data = std::make_shared<DATA>();
+    return *m_data;
+}
+
+CImagesList::DATA& CImagesList::Write()
+{
+    if (!m_data)
+        m_data = std::make_shared<DATA>();
+    else if (m_data.use_count() > 1)
+        m_data = std::make_shared<DATA>(*m_data);
+    return *m_data;
+}
+
+int CImagesList::GetCountOfType(int typeKey) const
+{
+    const DATA& data = Read();
+    const auto it = data.byPosition.find(typeKey);
+    return it == data.byPosition.end() ? 0 : int(it->second.size());
+}
+
+CImageRecord& CImagesList::GetImageOfType(int position, int typeKey) const
+{
+    const DATA& data = Read();
+    const auto it = data.byPosition.find(typeKey);
+    if (it == data.byPosition.end() || position < 0 || std::size_t(position) >= it->second.size())
+        throw std::out_of_range("image position out of range");
+    return *it->second[std::size_t(position)];
+}
+
+bool CImagesList::HasNumber(LONG number, int typeKey) const
+{
+    return Read().byNumber.count({typeKey, number}) != 0;
+}
+
+bool CImagesList::HasId(const CObjectID& id) const
+{
+    return Read().byId.count(id) != 0;
+}
+
+bool CImagesList::HasGid(const CStringA& gid) const
+{
+    return Read().byGid.count(gid) != 0;
+}
+
+bool CImagesList::HasKey(const CStringW& key) const
+{
+    return Read().byKey.count(key) != 0;
+}
+
+CImageRecord& CImagesList::FindByNumber(LONG number, int typeKey) const
+{
+    const DATA& data = Read();
+    const auto it = data.byNumber.find({typeKey, number});
+    return it == data.byNumber.end() ? NotFound(68) : *it->second;
+}
+
+CImageRecord& CImagesList::FindById(const CObjectID& id) const
+{
+    const DATA& data = Read();
+    const auto it = data.byId.find(id);
+    return it == data.byId.end() ? NotFound(83) : *it->second.second;
+}
+
+CImageRecord& CImagesList::FindByKey(const CStringW& key) const
+{
+    const DATA& data = Read();
+    const auto it = data.byKey.find(key);
+    return it == data.byKey.end() ? NotFound(98) : *it->second;
+}
+
+CImageRecord& CImagesList::FindByGid(const CStringA& gid) const
+{
+    const DATA& data = Read();
+    const auto it = data.byGid.find(gid);
+    return it == data.byGid.end() ? NotFound(113) : *it->second;
+}
+
+QList<CObjectID> CImagesList::FindByFileName(const CStringW& name, int typeKey) const
+{
+    const DATA& data = Read();
+    QList<CObjectID> ids;
+    for (const auto* indexes : {&data.byFileName, &data.byTitle}) {
+        const auto index = indexes->find(typeKey);
+        if (index == indexes->end())
+            continue;
+        const auto range = index->second.equal_range(name);
+        for (auto it = range.first; it != range.second; ++it)
+            ids.append(it->second);
+        if (!ids.isEmpty())
+            break;
+    }
+    return ids;
+}
+
+void CImagesList::Add(const CImageRecord& record, int typeKey)
+{
+    RecordPtr copy;
+    try {
+        copy = std::make_shared<CImageRecord>(record);
+    } catch (const std::bad_alloc&) {
+        throw CMyException(E_OUTOFMEMORY, "E_OUTOFMEMORY", "imageslist", 267);
+    }
+    DATA& data = Write();
+    std::vector<RecordPtr>& records = data.byPosition[typeKey];
+    const auto before = std::find_if(records.begin(), records.end(),
+                                     [&](const RecordPtr& other) { return other->Number >= copy->Number; });
+    records.insert(before, copy);
+    data.byNumber.emplace(std::make_pair(typeKey, copy->Number), copy);
+    data.byId.emplace(copy->Id, std::make_pair(typeKey, copy));
+    data.byFileName[typeKey].emplace(FileNameKey(*copy), copy->Id);
+    data.byTitle[typeKey].emplace(TitleKey(*copy), copy->Id);
+    if (!copy->Key.empty())
+        data.byKey.emplace(copy->Key, copy);
+    const CStringA gid = DeriveObjectGid(copy->Gid, copy->Id);
+    if (!gid.empty())
+        data.byGid.emplace(gid, copy);
+    m_changed = true;
+}
+
+void CImagesList::RemoveAt(int position, int typeKey)
+{
+    const RecordPtr record = [&] {
+        const DATA& data = Read();
+        const auto it = data.byPosition.find(typeKey);
+        if (it == data.byPosition.end() || position < 0 || std::size_t(position) >= it->second.size())
+            throw std::out_of_range("image position out of range");
+        return it->second[std::size_t(position)];
+    }();
+    DATA& data = Write();
+    // Only the entries that index this very record go: a later record of the same number or
+    // id was never indexed in its place.
+    const auto number = data.byNumber.find({typeKey, record->Number});
+    if (number != data.byNumber.end() && number->second == record)
+        data.byNumber.erase(number);
+    const auto id = data.byId.find(record->Id);
+    if (id != data.byId.end() && id->second.second == record)
+        data.byId.erase(id);
+    EraseName(data.byFileName[typeKey], FileNameKey(*record), record->Id);
+    EraseName(data.byTitle[typeKey], TitleKey(*record), record->Id);
+    if (!record->Key.empty()) {
+        const auto key = data.byKey.find(record->Key);
+        if (key != data.byKey.end() && key->second == record)
+            data.byKey.erase(key);
+    }
+    const CStringA gid = DeriveObjectGid(record->Gid, record->Id);
+    if (!gid.empty()) {
+        const auto entry = data.byGid.find(gid);
+        if (entry != data.byGid.end() && entry->second == record)
+            data.byGid.erase(entry);
+    }
+    std::vector<RecordPtr>& records = data.byPosition[typeKey];
+    records.erase(records.begin() + position);
+    m_changed = true;
+}
+
+void CImagesList::Remove(const CImageRecord& record, int typeKey)
+{
+    const DATA& data = Read();
+    const auto it = data.byPosition.find(typeKey);
+    if (it == data.byPosition.end())
+        throw std::out_of_range("image position out of range");
+    const auto found = std::find_if(it->second.begin(), it->second.end(),
+                                    [&](const RecordPtr& other) { return other->Number >= record.Number; });
+    RemoveAt(int(found - it->second.begin()), typeKey);
+}
+
+void CImagesList::RemoveById(const CObjectID& id)
+{
+    const DATA& data = Read();
+    const auto it = data.byId.find(id);
+    if (it == data.byId.end())
+        NotFound(405);
+    const int typeKey = it->second.first;
+    const RecordPtr record = it->second.second;
+    Remove(*record, typeKey);
+}
+
+void CImagesList::ReplaceAt(int position, const CImageRecord& record, int typeKey)
+{
+    // The record may be the one at the position itself.
+    const CImageRecord copy = record;
+    RemoveAt(position, typeKey);
+    Add(copy, typeKey);
+}
+
+void CImagesList::Clear()
+{
+    m_data.reset();
+    m_changed = true;
+}

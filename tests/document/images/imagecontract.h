@@ -1,0 +1,240 @@
+#pragma once
+
+// What the contract suites of the image operations share: the event log that describes
+// every image and match event with its payload, the pictures they add, and the makers of
+// the stores the suites run on. A suite is a typed suite over a maker:
+//
+//   INSTANTIATE_TYPED_TEST_SUITE_P(JobFile, ImageRecordsContract, ::testing::Types<imagetest::WkzImageStoreMaker>);
+//
+// A maker is default-constructible; while it lives it holds a document with a new, empty job
+// open in its store, and it answers:
+//   static std::string Missing();  // why the store cannot run here; empty when it can
+//   CTheDocument& Document();
+//   CStringW Folder();             // a folder of its own for picture files
+
+#include "document/core/document.h"
+#include "document/core/documentfile.h"
+#include "document/core/documentwkz.h"
+#include "document/store/documentimpl.h"
+#include "document/store/imageevents.h"
+#include "document/store/matchevents.h"
+#include "imaging/bitmapsources.h"
+#include "imaging/ovuimage.h"
+#include "platform/profile.h"
+#include "platform/storage/bytestreams.h"
+#include "support/testsupport.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace imagetest {
+
+inline CStringW W(const QString& text)
+{
+    return text.toStdU16String();
+}
+
+// The image and match events a document sends, as "Class(payload,...)" texts in order.
+// Numbers and flags are written as they come; ids as their texts.
+class ImageEventLog : public EventSink {
+public:
+    ImageEventLog() = default;
+    ~ImageEventLog() override
+    {
+        if (m_document)
+            m_document->Unsubscribe(this);
+    }
+    void Attach(CTheDocument& document)
+    {
+        m_document = &document;
+        document.Subscribe(this);
+    }
+
+    long OnEvent(EventSource*, Event& event) override
+    {
+        const QString text = Describe(event);
+        if (!text.isEmpty())
+            names << text;
+        return 0;
+    }
+    QStringList Take()
+    {
+        QStringList taken = names;
+        names.clear();
+        return taken;
+    }
+
+    // Events of other topics are left out.
+    static QString Describe(const Event& event)
+    {
+        const auto id = [](const CObjectID& value) { return value.toQString(); };
+        const auto text = [](const CStringW& value) { return QString::fromStdU16String(value); };
+        const auto join = [](const char* name, const QStringList& parts) {
+            return QString::fromLatin1(name) + QLatin1Char('(') + parts.join(QLatin1Char(',')) + QLatin1Char(')');
+        };
+#define IMAGE_EVENT(Class)                                                                   \
+    if (auto* e = EventCast<Class>(event))                                                   \
+        return join(#Class, {id(e->image), QString::number(e->number)});
+#define DEFERRED_EVENT(Class)                                                                \
+    if (auto* e = EventCast<Class>(event))                                                   \
+        return join(#Class, {id(e->image), QString::number(e->number), e->deferred ? "deferred" : "stored"});
+#define VIEW_EVENT(Class)                                                                    \
+    if (auto* e = EventCast<Class>(event))                                                   \
+        return join(#Class, {id(e->image), e->deferred ? "deferred" : "stored", text(e->view)});
+#define PLAIN_EVENT(Class)                                                                   \
+    if (IsEvent<Class>(event))                                                               \
+        return QStringLiteral(#Class);
+#define KEY_EVENT(Class)                                                                     \
+    if (auto* e = EventCast<Class>(event))                                                   \
+        return join(#Class, {id(e->key)});
+        if (auto* e = EventCast<ImageAddedEvent>(event))
+            return join("ImageAddedEvent", {id(e->image), QString::number(e->number), e->follow ? "follow" : "stay"});
+        IMAGE_EVENT(ImageChangedEvent)
+        IMAGE_EVENT(ImageRemovingEvent)
+        IMAGE_EVENT(ImageRemovedEvent)
+        IMAGE_EVENT(ImageReplacedEvent)
+        IMAGE_EVENT(ImageRetouchedEvent)
+        IMAGE_EVENT(ImageStatusEvent)
+        DEFERRED_EVENT(ImageChromaKeyChangeEvent)
+        DEFERRED_EVENT(ImageColorCorrectChangeEvent)
+        DEFERRED_EVENT(ImageFaceChangeEvent)
+        DEFERRED_EVENT(ImageMarksChangeEvent)
+        DEFERRED_EVENT(ImageRotationChangeEvent)
+        VIEW_EVENT(ImageCropScaleChangeEvent)
+        VIEW_EVENT(ImageViewChangeEvent)
+        PLAIN_EVENT(ImageViewsChangeEvent)
+        PLAIN_EVENT(ImageMultipleBeginEvent)
+        PLAIN_EVENT(ImageMultipleEndEvent)
+        PLAIN_EVENT(ImageImportStartEvent)
+        PLAIN_EVENT(ImageDraftSizeChanged)
+        if (auto* e = EventCast<ImageImportStopEvent>(event))
+            return join("ImageImportStopEvent", {e->completed ? "completed" : "stopped"});
+        if (auto* e = EventCast<ImageFolderEvent>(event))
+            return join("ImageFolderEvent", {id(e->image), id(e->folder)});
+        if (auto* e = EventCast<ImageForFolderEvent>(event))
+            return join("ImageForFolderEvent", {id(e->folder), id(e->image)});
+        if (auto* e = EventCast<MatchAddedEvent>(event))
+            return join("MatchAddedEvent", {id(e->key), id(e->before)});
+        KEY_EVENT(MatchChangedEvent)
+        KEY_EVENT(MatchRemovedEvent)
+        KEY_EVENT(MatchedWithEvent)
+        KEY_EVENT(UnmatchingWithEvent)
+        PLAIN_EVENT(MatchMovingEvent)
+        PLAIN_EVENT(MatchMovedEvent)
+        PLAIN_EVENT(MatchMultipleBeginEvent)
+        PLAIN_EVENT(MatchMultipleEndEvent)
+        PLAIN_EVENT(MatchTableLockEvent)
+        if (auto* e = EventCast<MatchImageAddedEvent>(event))
+            return join("MatchImageAddedEvent", {QString::number(e->number)});
+#undef IMAGE_EVENT
+#undef DEFERRED_EVENT
+#undef VIEW_EVENT
+#undef PLAIN_EVENT
+#undef KEY_EVENT
+        return QString();
+    }
+
+    QStringList names;
+
+private:
+    CTheDocument* m_document = nullptr;
+};
+
+// A picture of the size whose every pixel has the colour, as the imaging engine holds it.
+// It goes through a PNG file's bytes, as the import reads pictures.
+inline ovuImage::ImagePtr Picture(int width, int height, QColor colour = QColor(200, 120, 40))
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "png");
+    ovuImage::ImagePtr picture;
+    if (ovuImage::CreateImage(&picture) != S_OK)
+        throw std::runtime_error("no picture object");
+    auto extended = std::dynamic_pointer_cast<ovuImage::IImageExtended>(picture);
+    CBytes_IStream stream(&bytes);
+    if (!extended || extended->LoadFromStream(&stream, 0) != S_OK)
+        throw std::runtime_error("the picture does not load");
+    return picture;
+}
+
+// A document with a new job file open in a folder of its own.
+class WkzImageStoreMaker {
+public:
+    WkzImageStoreMaker()
+    {
+        m_profile = std::make_unique<ProfileFileOverride>(m_dir.filePath(QStringLiteral("profile.ini")));
+        SetFilesPathOption(m_dir.path());
+        m_previousFactory = CTheDocument::SetStoreFactory(CTheDocument::StoreJobFile, {});
+        InstallJobFileStore();
+        m_document = std::make_unique<CTheDocument>(CTheDocument::StoreJobFile);
+        const CStringW file = Path();
+        if (!m_document->NewFile(&file, 0, nullptr, false))
+            throw std::runtime_error("no new job file");
+    }
+    ~WkzImageStoreMaker()
+    {
+        m_document.reset();
+        CTheDocument::SetStoreFactory(CTheDocument::StoreJobFile, std::move(m_previousFactory));
+    }
+
+    static std::string Missing() { return std::string(); }
+
+    CTheDocument& Document() { return *m_document; }
+    CTheDocumentWKZ& Store() { return *qobject_cast<CTheDocumentWKZ*>(&m_document->Impl()); }
+    CStringW Path() const { return W(m_dir.filePath(QStringLiteral("images.wkz"))); }
+    CStringW Folder() const { return W(m_dir.path()); }
+
+    // A blank image (no picture) at the end of the type's images.
+    // TODO(lead): through AddImage once the job file adds images.
+    CObjectID AddBlankImage(int type)
+    {
+        CImagesList& list = Store().GetImageLists().GetImagesList(type);
+        CImageRecord record;
+        record.Id = CObjectID(QStringLiteral("img%1-%2").arg(-type).arg(list.GetCountOfType(0) + 1));
+        record.Number = list.GetCountOfType(0) + 1;
+        record.Flags = ImageFlagBlank | ImageFlagInLab;
+        list.Add(record, 0);
+        return record.Id;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<ProfileFileOverride> m_profile;
+    CTheDocument::StoreFactory m_previousFactory;
+    std::unique_ptr<CTheDocument> m_document;
+};
+
+// The fixture of a typed suite: the maker's document, and the log attached to it.
+template <class Maker>
+class ImageContractTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string missing = Maker::Missing();
+        if (!missing.empty())
+            GTEST_SKIP() << missing;
+        m_maker = std::make_unique<Maker>();
+        log.Attach(m_maker->Document());
+    }
+
+    CTheDocument& Document() { return m_maker->Document(); }
+    CTheDocumentImpl& Store() { return m_maker->Document().Impl(); }
+    Maker& MakerRef() { return *m_maker; }
+
+    std::unique_ptr<Maker> m_maker;
+    ImageEventLog log; // detached before the maker's document goes
+};
+
+} // namespace imagetest

@@ -1,0 +1,175 @@
+#include "document/images/imageslist.h"
+
+#include "foundation/myexception.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+CImageRecord Record(const char16_t* id, LONG number, const char16_t* file = u"", DWORD flags = 0,
+                    const char16_t* key = u"")
+{
+    CImageRecord record;
+    record.Id = CObjectID(CStringW(id));
+    record.Number = number;
+    record.File = file;
+    record.Flags = flags;
+    record.Key = key;
+    return record;
+}
+
+HRESULT FailureOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const CMyException& e) {
+        return e.code;
+    }
+    return S_OK;
+}
+
+QStringList Ids(const QList<CObjectID>& ids)
+{
+    QStringList texts;
+    for (const CObjectID& id : ids)
+        texts << id.toQString();
+    return texts;
+}
+
+QStringList Order(const CImagesList& list)
+{
+    QStringList texts;
+    for (int i = 0; i < list.GetCountOfType(0); ++i)
+        texts << list.GetImageOfType(i, 0).Id.toQString();
+    return texts;
+}
+
+TEST(ImagesList, AListWithoutDataAnswersEmptyAndRefusesLookups)
+{
+    const CImagesList list;
+    EXPECT_EQ(list.GetCountOfType(0), 0);
+    EXPECT_FALSE(list.HasNumber(1, 0));
+    EXPECT_FALSE(list.HasId(CObjectID(CStringW(u"a"))));
+    EXPECT_FALSE(list.HasGid("gid"));
+    EXPECT_FALSE(list.HasKey(u"key"));
+    EXPECT_EQ(FailureOf([&] { list.FindByNumber(1, 0); }), E_INVALIDARG);
+    EXPECT_EQ(FailureOf([&] { list.FindById(CObjectID(CStringW(u"a"))); }), E_INVALIDARG);
+    EXPECT_EQ(FailureOf([&] { list.FindByKey(u"key"); }), E_INVALIDARG);
+    EXPECT_EQ(FailureOf([&] { list.FindByGid("gid"); }), E_INVALIDARG);
+    EXPECT_TRUE(list.FindByFileName(u"x", 0).isEmpty());
+    EXPECT_THROW(list.GetImageOfType(0, 0), std::out_of_range);
+    EXPECT_FALSE(list.IsChanged());
+}
+
+TEST(ImagesList, RecordsStayInNumberOrderAndTheFirstOfANumberKeepsIt)
+{
+    CImagesList list;
+    list.Add(Record(u"c", 3), 0);
+    list.Add(Record(u"a", 1), 0);
+    list.Add(Record(u"b1", 2), 0);
+    list.Add(Record(u"b2", 2), 0);
+    EXPECT_TRUE(list.IsChanged());
+    EXPECT_EQ(Order(list), QStringList({"a", "b2", "b1", "c"}));
+    EXPECT_EQ(list.FindByNumber(2, 0).Id.toQString(), "b1");
+
+    // Removing the later one of a number leaves the number with the first.
+    list.RemoveById(CObjectID(CStringW(u"b2")));
+    EXPECT_EQ(Order(list), QStringList({"a", "b1", "c"}));
+    EXPECT_EQ(list.FindByNumber(2, 0).Id.toQString(), "b1");
+    list.RemoveAt(0, 0);
+    EXPECT_FALSE(list.HasNumber(1, 0));
+    EXPECT_FALSE(list.HasId(CObjectID(CStringW(u"a"))));
+    EXPECT_EQ(FailureOf([&] { list.RemoveById(CObjectID(CStringW(u"a"))); }), E_INVALIDARG);
+    EXPECT_THROW(list.RemoveAt(5, 0), std::out_of_range);
+}
+
+TEST(ImagesList, LinkedImagesAreFoundByFileNameThenByTitleWithoutCase)
+{
+    CImagesList list;
+    list.Add(Record(u"linked", 1, u"C:\\Photos\\A001.JPG", ImageFlagLinked), 0);
+    list.Add(Record(u"stored", 2, u"C:\\Photos\\A002.JPG"), 0);
+    list.Add(Record(u"dotted", 3, u"/photos/.hidden", ImageFlagLinked), 0);
+    EXPECT_EQ(Ids(list.FindByFileName(u"a001.jpg", 0)), QStringList({"linked"}));
+    EXPECT_EQ(Ids(list.FindByFileName(u"A001", 0)), QStringList({"linked"}));
+    EXPECT_TRUE(list.FindByFileName(u"A002.JPG", 0).isEmpty());
+    EXPECT_EQ(Ids(list.FindByFileName(u"c:\\photos\\a002.jpg", 0)), QStringList({"stored"}));
+    EXPECT_EQ(Ids(list.FindByFileName(u".hidden", 0)), QStringList({"dotted"}));
+    list.RemoveById(CObjectID(CStringW(u"linked")));
+    EXPECT_TRUE(list.FindByFileName(u"A001", 0).isEmpty());
+}
+
+TEST(ImagesList, KeysAndGlobalIdsIndexTheRecords)
+{
+    CImagesList list;
+    const CStringW id22 = u"ABCDEFGHIJKLMNOPQRSTUV";
+    list.Add(Record(id22.c_str(), 1, u"", 0, u"K7P2M9QX"), 0);
+    list.Add(Record(u"17", 2), 0);
+    EXPECT_EQ(list.FindByKey(u"K7P2M9QX").Number, 1);
+    EXPECT_FALSE(list.HasKey(u""));
+    EXPECT_EQ(list.FindByGid(CStringA("ABCDEFGHIJKLMNOPQRSTUV")).Number, 1);
+    // A short id gets the gid derived from its digest.
+    CImageRecord& numeric = list.FindById(CObjectID(CStringW(u"17")));
+    const CStringA gid = GetObjectGid(numeric);
+    EXPECT_EQ(gid.size(), 22u);
+    EXPECT_EQ(list.FindByGid(gid).Number, 2);
+}
+
+TEST(ImagesList, ACopySharesRecordsButChangesItsOwnIndexes)
+{
+    CImagesList list;
+    list.Add(Record(u"a", 1), 0);
+    list.SetChanged(false);
+    CImagesList copy = list;
+    EXPECT_FALSE(copy.IsChanged());
+
+    // A field changed in place is seen through both lists.
+    copy.FindById(CObjectID(CStringW(u"a"))).Rotation = 45;
+    EXPECT_EQ(list.FindById(CObjectID(CStringW(u"a"))).Rotation, 45);
+
+    // An added or removed record is not.
+    copy.Add(Record(u"b", 2), 0);
+    EXPECT_EQ(copy.GetCountOfType(0), 2);
+    EXPECT_EQ(list.GetCountOfType(0), 1);
+    copy.RemoveById(CObjectID(CStringW(u"a")));
+    EXPECT_TRUE(list.HasId(CObjectID(CStringW(u"a"))));
+    EXPECT_FALSE(list.IsChanged());
+
+    list.Clear();
+    EXPECT_TRUE(list.IsChanged());
+    EXPECT_EQ(list.GetCountOfType(0), 0);
+    EXPECT_EQ(copy.GetCountOfType(0), 1);
+}
+
+TEST(ImagesList, ReplacingAtAPositionMovesTheRecordToItsNewNumber)
+{
+    CImagesList list;
+    list.Add(Record(u"a", 1), 0);
+    list.Add(Record(u"b", 2), 0);
+    list.Add(Record(u"c", 3), 0);
+    CImageRecord moved = list.GetImageOfType(0, 0);
+    moved.Number = 4;
+    list.ReplaceAt(0, moved, 0);
+    EXPECT_EQ(Order(list), QStringList({"b", "c", "a"}));
+    EXPECT_FALSE(list.HasNumber(1, 0));
+    EXPECT_EQ(list.FindByNumber(4, 0).Id.toQString(), "a");
+    // Replacing a record by itself keeps it.
+    list.ReplaceAt(1, list.GetImageOfType(1, 0), 0);
+    EXPECT_EQ(Order(list), QStringList({"b", "c", "a"}));
+}
+
+TEST(ImagesList, TypeKeysKeepTheirRecordsApart)
+{
+    CImagesList list;
+    list.Add(Record(u"a", 1), 0);
+    list.Add(Record(u"g", 1), 7);
+    EXPECT_EQ(list.GetCountOfType(0), 1);
+    EXPECT_EQ(list.GetCountOfType(7), 1);
+    EXPECT_EQ(list.FindByNumber(1, 7).Id.toQString(), "g");
+    list.RemoveById(CObjectID(CStringW(u"g")));
+    EXPECT_EQ(list.GetCountOfType(7), 0);
+    EXPECT_TRUE(list.HasNumber(1, 0));
+}
+
+} // namespace
