@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -641,5 +642,167 @@ INSTANTIATE_TEST_SUITE_P(
                     EyeCase{"ClosedWithZeroScoreReadsOpen", {0, 0.0}, -0.0, {1, -0.0}},
                     EyeCase{"NotANumberReadsClosed", {1, kNaN}, kNaN, {0, -kNaN}}),
     testsupport::CaseNameFromField(&EyeCase::name));
+
+// ---- Lists ------------------------------------------------------------------------------
+
+QByteArray listBytes(const CImagesList& list, bool group)
+{
+    ArchiveMemory ar(256);
+    WriteImagesList(ar, list, group, 0);
+    return QByteArray(reinterpret_cast<const char*>(ar.GetBuffer()), int(ar.GetSize()));
+}
+
+struct ListCase {
+    const char* name;
+    bool group;
+    std::string bytes;
+};
+
+class ImagesListForm : public testing::TestWithParam<ListCase> {};
+
+// The two lists of a job file: the individual images, and the group images whose records
+// carry their group text.
+TEST_P(ImagesListForm, WritesTheRecordsAndReadsThemBack)
+{
+    CImageRecord record = baseRecord();
+    record.GroupText = u"G";
+    CImagesList list;
+    list.Add(record, 0);
+    const QByteArray bytes = listBytes(list, GetParam().group);
+    EXPECT_EQ(bytes, hex(GetParam().bytes.c_str()));
+
+    CImagesList read;
+    QByteArray input = bytes;
+    ArchiveMemory ar(input.data(), input.size());
+    ReadImagesList(ar, read, GetParam().group, 0);
+    EXPECT_EQ(ar.GetPosition(), input.size());
+    EXPECT_TRUE(read.IsChanged());
+    ASSERT_EQ(read.GetCountOfType(0), 1);
+    EXPECT_EQ(read.GetImageOfType(0, 0).GroupText, GetParam().group ? u"G" : u"");
+    EXPECT_EQ(read.FindById(u"7").Number, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ImagesListForm,
+    testing::Values(ListCase{"Individual", false,
+                             join({"00 01  00 00 00 00  00 00 00 00  01 00 00 00", "00 01", kHead, kNoFlags, kMaps})},
+                    ListCase{"Group", true,
+                             join({"00 01  00 00 00 00  00 00 00 00  01 00 00 00", "00 01", kHead, kNoFlags, "01 47",
+                                   kMaps})}),
+    testsupport::CaseNameFromField(&ListCase::name));
+
+TEST(ImagesList, RecordsGoInNumberOrderAndComeBackInIt)
+{
+    CImagesList list;
+    for (LONG number : {30, 10, 20}) {
+        CImageRecord record = baseRecord();
+        record.Id = CObjectID(QString::number(number));
+        record.Number = number;
+        list.Add(record, 0);
+    }
+    QByteArray bytes = listBytes(list, false);
+    CImagesList read;
+    ArchiveMemory ar(bytes.data(), bytes.size());
+    ReadImagesList(ar, read, false, 0);
+    ASSERT_EQ(read.GetCountOfType(0), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(read.GetImageOfType(i, 0).Number, 10 * (i + 1));
+}
+
+TEST(ImagesList, CountOfZeroOrLessIsAnEmptyListAndEmptiesTheTarget)
+{
+    for (const char* count : {"00 00 00 00", "FF FF FF FF", "00 00 00 80"}) {
+        CImagesList list;
+        list.Add(baseRecord(), 0);
+        list.SetChanged(false);
+        QByteArray bytes = hex(join({"00 01  00 00 00 00  00 00 00 00", count}).c_str());
+        ArchiveMemory ar(bytes.data(), bytes.size());
+        ReadImagesList(ar, list, false, 0);
+        EXPECT_EQ(list.GetCountOfType(0), 0) << count;
+        EXPECT_FALSE(list.HasId(u"7")) << count;
+        EXPECT_TRUE(list.IsChanged()) << count;
+    }
+}
+
+TEST(ImagesList, OtherMajorVersionIsBadSchemaAndLeavesTheList)
+{
+    CImagesList list;
+    list.Add(baseRecord(), 0);
+    QByteArray bytes = hex("00 02  00 00 00 00  00 00 00 00  00 00 00 00");
+    ArchiveMemory ar(bytes.data(), bytes.size());
+    EXPECT_THROW(ReadImagesList(ar, list, false, 0), Archive::BadSchema);
+    EXPECT_EQ(list.GetCountOfType(0), 1);
+}
+
+TEST(ImagesList, FailureKeepsTheRecordsReadBeforeIt)
+{
+    CImagesList list;
+    CImageRecord second = baseRecord();
+    second.Id = u"8";
+    second.Number = 6;
+    list.Add(baseRecord(), 0);
+    list.Add(second, 0);
+    QByteArray bytes = listBytes(list, false);
+    bytes.chop(1);
+    CImagesList read;
+    read.Add(fullRecord(), 0);
+    ArchiveMemory ar(bytes.data(), bytes.size());
+    EXPECT_THROW(ReadImagesList(ar, read, false, 0), Archive::EndOfFile);
+    ASSERT_EQ(read.GetCountOfType(0), 1);
+    EXPECT_EQ(read.GetImageOfType(0, 0).Id, CObjectID(u"7"));
+    EXPECT_TRUE(read.IsChanged());
+}
+
+// ---- Building a crop --------------------------------------------------------------------
+
+struct CropCase {
+    const char* name;
+    double x, y, scale;
+    double wantX, wantY, wantScale;
+};
+
+class CropScaleBuild : public testing::TestWithParam<CropCase> {};
+
+TEST_P(CropScaleBuild, RoundsToHundredthsOrClampsUnrounded)
+{
+    const CropCase& c = GetParam();
+    const CCropScale crop(c.x, c.y, c.scale);
+    EXPECT_DOUBLE_EQ(crop.CropX, c.wantX);
+    EXPECT_DOUBLE_EQ(crop.CropY, c.wantY);
+    EXPECT_DOUBLE_EQ(crop.Scale, c.wantScale);
+    EXPECT_FALSE(crop.HasTrim);
+    EXPECT_EQ(crop.TrimX, 1);
+    EXPECT_EQ(crop.TrimY, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CropScaleBuild,
+    testing::Values(CropCase{"HalvesAwayFromZero", 0.125, -0.125, 2.375, 0.13, -0.13, 2.38},
+                    CropCase{"BelowHalfDown", 0.114, -0.114, 1.004, 0.11, -0.11, 1.0},
+                    CropCase{"RoundedIntoBounds", 1.504, -1.504, 0.146, 1.5, -1.5, 0.15},
+                    CropCase{"ScaleOutClampsAllUnrounded", 0.126, -0.333, 0.1, 0.126, -0.333, 0.15},
+                    CropCase{"OffsetOutClampsAllUnrounded", 1.51, 0.126, 5.5, 1.5, 0.126, 5.0},
+                    CropCase{"LowOffsetOut", -7, 0, 1.234, -1.5, 0, 1.234}),
+    testsupport::CaseNameFromField(&CropCase::name));
+
+TEST(CropScaleSet, StoresRoundedValuesWithinBoundsAndKeepsTheTrim)
+{
+    CCropScale crop;
+    crop.HasTrim = true;
+    crop.TrimX = 3;
+    EXPECT_TRUE(crop.Set(0.125, -1.504, 4.996));
+    EXPECT_DOUBLE_EQ(crop.CropX, 0.13);
+    EXPECT_DOUBLE_EQ(crop.CropY, -1.5);
+    EXPECT_DOUBLE_EQ(crop.Scale, 5.0);
+    EXPECT_TRUE(crop.HasTrim);
+    EXPECT_EQ(crop.TrimX, 3);
+
+    for (const std::array<double, 3>& out : {std::array<double, 3>{1.51, 0, 1}, std::array<double, 3>{0, -1.6, 1},
+                                             std::array<double, 3>{0, 0, 0.14}, std::array<double, 3>{0, 0, 5.01}}) {
+        EXPECT_FALSE(crop.Set(out[0], out[1], out[2]));
+        EXPECT_DOUBLE_EQ(crop.CropX, 0.13) << "nothing changes";
+        EXPECT_DOUBLE_EQ(crop.Scale, 5.0);
+    }
+}
 
 } // namespace
