@@ -1,7 +1,9 @@
 #include "imaging/lut.h"
 
+#include "foundation/archive.h"
 #include "platform/guid.h"
 #include "platform/safearray.h"
+#include "platform/storage/bytestreams.h"
 #include "platform/storage/storageapi.h"
 #include "platform/variant.h"
 
@@ -218,6 +220,49 @@ HRESULT LoadLookupTableFromStream(IStream* stream, LookupTablePtr* table)
 }
 
 } // namespace ovuImage
+
+namespace {
+
+const BYTE kEntryMarker = '*';
+
+} // namespace
+
+Archive& operator>>(Archive& ar, CLUTEntry& entry)
+{
+    ar >> entry.ID >> entry.Description;
+    BYTE marker = 0;
+    ar >> marker;
+    if (marker != kEntryMarker)
+        THROW_BAD_SCHEMA();
+    // The u32 length and the bytes are the archive's byte block, read in bounded pieces so a
+    // damaged length cannot claim more memory than the data holds.
+    QByteArray form;
+    ar >> form;
+    if (form.isEmpty()) {
+        entry.LUT.reset();
+        return ar;
+    }
+    CBytes_IStream stream(&form);
+    ovuImage::LookupTablePtr table;
+    const HRESULT hr = ovuImage::LoadLookupTableFromStream(&stream, &table);
+    if (FAILED(hr))
+        THROW_ARCHIVE_HR(hr);
+    entry.LUT = std::move(table);
+    return ar;
+}
+
+Archive& operator<<(Archive& ar, const CLUTEntry& entry)
+{
+    ar << entry.ID << entry.Description << kEntryMarker;
+    QByteArray form;
+    if (entry.LUT) {
+        CBytes_IStream stream(&form);
+        // A table that cannot be saved is lost rather than the archive made unreadable.
+        if (FAILED(ovuImage::SaveLookupTableToStream(entry.LUT.get(), &stream)))
+            form.clear();
+    }
+    return ar << form;
+}
 
 namespace {
 

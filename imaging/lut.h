@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class Archive;
 class IStream;
 class VARIANT;
 
@@ -77,6 +78,13 @@ public:
     // table before its texts.
     ovuImage::LookupTablePtr LUT;
 };
+
+// The entry form: id | description | u8 '*' | u32 n | n bytes of the table's object form
+// (n is 0 without a table). The kind flag is not stored. The reader raises BadSchema for
+// another marker, EndOfFile for bytes running short and Exception with the engine's code
+// for an object form it refuses; the writer stores 0 for a table it cannot save.
+Archive& operator>>(Archive& ar, CLUTEntry& entry);
+Archive& operator<<(Archive& ar, const CLUTEntry& entry);
 
 // An ordered list of entries. Every list that exists is entered in one process-wide
 // registry of live lists (ordered by address), so that the exit step can release every

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 
 namespace {
 
@@ -80,17 +79,6 @@ ovuImage::ImagePtr NewCopy(const ovuImage::ImagePtr& source)
 }
 
 } // namespace
-
-CStringA FormatChromaKeySamples(const QList<ChromaKeySample>& samples)
-{
-    CStringA text;
-    for (const ChromaKeySample& s : samples) {
-        char piece[64];
-        std::snprintf(piece, sizeof piece, " %i %i %i %i %i", int(s[0]), int(s[1]), int(s[2]), int(s[3]), int(s[4]));
-        text += piece;
-    }
-    return text;
-}
 
 DocumentImageCache::DocumentImageCache(int entryLimit) : m_entryLimit(entryLimit) {}
 

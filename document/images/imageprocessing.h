@@ -8,7 +8,13 @@
 #include "imaging/lut.h"
 #include "platform/wintypes.h"
 
+class Archive;
 class CImageRecord;
+
+// The sharpening form: u8 0x2A | schema 0x0100 | u8 on | u16 kernel | u16 strength. The
+// reader raises BadSchema for another marker or major version.
+Archive& operator>>(Archive& ar, CSharpenValues& values);
+Archive& operator<<(Archive& ar, const CSharpenValues& values);
 
 class CImageProcessing {
 public:
@@ -20,9 +26,11 @@ public:
 
     // A turn, a mirror, a look-up table object or sharpening switched on.
     bool HasProcessing() const;
-    // Stores the settings in the record and marks it as holding them.
+    // Stores the settings in the record (the table entry and the sharpening in their archive
+    // forms) and marks it as holding them.
     void CopyToImageRecord(CImageRecord& record) const;
-    // The record's settings, or the defaults when it holds none.
+    // The record's settings, or the defaults when it holds none, whatever its blocks hold.
+    // The archive failures of reading the blocks pass to the caller.
     static CImageProcessing CopyFromImageRecord(const CImageRecord& record);
 };
 
@@ -33,4 +41,5 @@ struct NewImageDefaults {
     CColorCorrect ColorCorrection;
     ChromaKey Chroma;
 };
+// Made on first use, from any thread; lives until the process ends.
 NewImageDefaults& GetNewImageDefaults();

@@ -28,7 +28,8 @@ struct CCropScale {
     LONG TrimY = 1;
 
     CCropScale() = default;
-    // Rounded to hundredths; values out of bounds are clamped to them unrounded.
+    // Rounded to hundredths, half away from zero; when a rounded value lies out of its
+    // bounds, all three are stored unrounded and clamped into their bounds instead.
     CCropScale(double x, double y, double scale);
     // Stores the values rounded to hundredths and answers true when all lie within the
     // bounds; otherwise changes nothing. The trim stays.

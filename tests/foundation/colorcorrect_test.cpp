@@ -277,4 +277,40 @@ TEST(ColorCorrect, ConstructorClampsAndSetRefusesOutOfBounds)
     EXPECT_EQ(c, values(-40, 40, 0, -40, 20, 40));
 }
 
+// Each bound of each value, one step inside and one step outside.
+struct BoundCase {
+    const char* name;
+    std::array<LONG, 6> values; // red, green, blue, intensity, contrast, saturation
+    bool accepted;
+};
+
+class ColorCorrectSetBounds : public testing::TestWithParam<BoundCase> {};
+
+TEST_P(ColorCorrectSetBounds, AcceptsOnlyValuesWithinTheirBounds)
+{
+    const std::array<LONG, 6>& v = GetParam().values;
+    CColorCorrect c = values(1, 2, 3, 4, 5, 6);
+    EXPECT_EQ(c.Set(v[0], v[1], v[2], v[3], v[4], v[5]), GetParam().accepted);
+    EXPECT_EQ(c, GetParam().accepted ? values(v[0], v[1], v[2], v[3], v[4], v[5]) : values(1, 2, 3, 4, 5, 6));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ColorCorrectSetBounds,
+    testing::Values(BoundCase{"RedLow", {-40, 0, 0, 0, 0, 0}, true}, BoundCase{"RedBelow", {-41, 0, 0, 0, 0, 0}, false},
+                    BoundCase{"RedAbove", {41, 0, 0, 0, 0, 0}, false},
+                    BoundCase{"GreenHigh", {0, 40, 0, 0, 0, 0}, true},
+                    BoundCase{"GreenBelow", {0, -41, 0, 0, 0, 0}, false},
+                    BoundCase{"BlueAbove", {0, 0, 41, 0, 0, 0}, false},
+                    BoundCase{"BlueLow", {0, 0, -40, 0, 0, 0}, true},
+                    BoundCase{"IntensityHigh", {0, 0, 0, 40, 0, 0}, true},
+                    BoundCase{"IntensityBelow", {0, 0, 0, -41, 0, 0}, false},
+                    BoundCase{"ContrastLow", {0, 0, 0, 0, -20, 0}, true},
+                    BoundCase{"ContrastAbove", {0, 0, 0, 0, 21, 0}, false},
+                    BoundCase{"ContrastBelow", {0, 0, 0, 0, -21, 0}, false},
+                    BoundCase{"SaturationHigh", {0, 0, 0, 0, 0, 40}, true},
+                    BoundCase{"SaturationAbove", {0, 0, 0, 0, 0, 41}, false},
+                    BoundCase{"SaturationLow", {0, 0, 0, 0, 0, -20}, true},
+                    BoundCase{"SaturationBelow", {0, 0, 0, 0, 0, -21}, false}),
+    [](const testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.name); });
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "imaging/lut.h"
+#include "foundation/archive.h"
 #include "platform/safearray.h"
 #include "platform/storage/bytestreams.h"
 #include "platform/variant.h"
@@ -313,6 +314,104 @@ TEST(LUTList, FindComparesIdsExactly)
     const CLUTEntry none = list.Find(CObjectID(u"abc"));
     EXPECT_TRUE(none.ID.IsEmpty());
     EXPECT_FALSE(none.LUT);
+}
+
+// ---- The entry's archive form -----------------------------------------------------------
+
+QByteArray entryBytes(const CLUTEntry& entry)
+{
+    ArchiveMemory ar(64);
+    ar << entry;
+    return QByteArray(reinterpret_cast<const char*>(ar.GetBuffer()), int(ar.GetSize()));
+}
+
+CLUTEntry readEntry(QByteArray bytes, CLUTEntry entry = CLUTEntry())
+{
+    ArchiveMemory ar(bytes.data(), bytes.size());
+    ar >> entry;
+    EXPECT_EQ(ar.GetPosition(), bytes.size()) << "bytes left after the entry";
+    return entry;
+}
+
+TEST(LUTEntryForm, EntryWithoutTableIsIdDescriptionStarAndZero)
+{
+    CLUTEntry entry = entryWith(u"L1");
+    entry.Description = u"Warm";
+    EXPECT_EQ(entryBytes(entry), hex("00 01 02 4C 31  04 57 61 72 6D  2A  00 00 00 00"));
+
+    // Reading an entry without a table releases the one the target held.
+    const CLUTEntry read = readEntry(entryBytes(entry), entryWith(u"old", newTable()));
+    EXPECT_EQ(read.ID, CObjectID(u"L1"));
+    EXPECT_EQ(read.Description, u"Warm");
+    EXPECT_FALSE(read.LUT);
+}
+
+TEST(LUTEntryForm, TableTravelsAsItsObjectForm)
+{
+    LookupTablePtr table = newTable();
+    VARIANT custom = customTable();
+    ASSERT_EQ(table->SetTable(custom), S_OK);
+    VariantClear(&custom);
+    ASSERT_EQ(table->SetKind(2), S_OK);
+    CLUTEntry entry = entryWith(u"L2", table);
+    entry.Kind = true;
+
+    const QByteArray bytes = entryBytes(entry);
+    const QByteArray form = objectForm(table);
+    EXPECT_EQ(bytes, hex("00 01 02 4C 32  0B 64 65 73 63 72 69 70 74 69 6F 6E  2A  14 04 00 00") + form);
+
+    const CLUTEntry read = readEntry(bytes);
+    ASSERT_TRUE(read.LUT);
+    EXPECT_NE(read.LUT, table);
+    EXPECT_EQ(tableBytes(read.LUT), tableBytes(table));
+    LONG kind = 0;
+    read.LUT->GetKind(&kind);
+    EXPECT_EQ(kind, 2);
+    EXPECT_FALSE(read.Kind) << "the kind flag is not stored";
+}
+
+TEST(LUTEntryForm, MarkerOtherThanStarIsBadSchema)
+{
+    QByteArray bytes = hex("00 01 00  00  2B  00 00 00 00");
+    ArchiveMemory ar(bytes.data(), bytes.size());
+    CLUTEntry entry;
+    EXPECT_THROW(ar >> entry, Archive::BadSchema);
+}
+
+TEST(LUTEntryForm, EveryCutIsEndOfFile)
+{
+    const QByteArray whole = entryBytes(entryWith(u"L3", newTable()));
+    for (int length = 0; length < whole.size(); ++length) {
+        QByteArray cut = whole.left(length);
+        ArchiveMemory ar(cut.data(), cut.size());
+        CLUTEntry entry;
+        EXPECT_THROW(ar >> entry, Archive::EndOfFile) << "cut at " << length;
+    }
+}
+
+TEST(LUTEntryForm, ObjectFormTheEngineRefusesRaisesItsCode)
+{
+    const QByteArray form = objectForm(newTable());
+    QByteArray otherClass = form;
+    otherClass[0] = char(otherClass[0] ^ 1);
+    const QByteArray shortForm = form.left(100);
+    for (const QByteArray& object : {otherClass, shortForm}) {
+        QByteArray bytes = hex("00 01 00  00  2A");
+        const DWORD n = DWORD(object.size());
+        bytes.append(char(n & 0xFF)).append(char(n >> 8 & 0xFF)).append(char(n >> 16)).append(char(n >> 24));
+        bytes += object;
+        ArchiveMemory ar(bytes.data(), bytes.size());
+        CLUTEntry entry;
+        try {
+            ar >> entry;
+            ADD_FAILURE() << "no exception";
+        } catch (const Archive::EndOfFile& e) {
+            ADD_FAILURE() << "the bytes are all there: " << e.what();
+        } catch (const Archive::Exception& e) {
+            EXPECT_NE(std::string(e.what()).find("lut.cpp("), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(entry.LUT);
+    }
 }
 
 } // namespace

@@ -283,10 +283,3 @@ TEST_F(ImageCacheTest, RemoveAndClearGiveTheMemoryBack)
     EXPECT_EQ(m_cache.GetUsed(), 0u);
     EXPECT_EQ(m_cache.GetCount(), 0);
 }
-
-TEST(FormatChromaKeySamples, WritesABlankBeforeEveryNumber)
-{
-    EXPECT_EQ(FormatChromaKeySamples({ChromaKeySample{1, 2, 3, 4, 5}, ChromaKeySample{0, -1, 7, 8, 9}}),
-              CStringA(" 1 2 3 4 5 0 -1 7 8 9"));
-    EXPECT_EQ(FormatChromaKeySamples({}), CStringA());
-}
