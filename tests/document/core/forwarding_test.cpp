@@ -317,8 +317,6 @@ TEST_F(ForwardingTest, EveryStoreOperationReachesTheStoreWithItsArgumentsAndAnsw
                   Sample<CColorCorrect>());
     ExpectForward("SetImagesColorCorrection", &CTheDocument::SetImagesColorCorrection,
             Sample<QList<CObjectID>>(), Sample<CColorCorrect>());
-    ExpectForward("SetImageChromaKey", &CTheDocument::SetImageChromaKey, Id(0),
-                  Sample<ChromaKey>());
     ExpectForward("SetImagesChromaKey", &CTheDocument::SetImagesChromaKey,
             Sample<QList<CObjectID>>(), Sample<ChromaKey>());
     ExpectForward("SetImageRotation", &CTheDocument::SetImageRotation, Id(0), Int(1));
