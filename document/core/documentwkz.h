@@ -13,6 +13,7 @@
 // owns; the store forwards each operation of a topic to its part.
 
 #include "document/core/documentpending.h"
+#include "document/images/documentimageswkz.h"
 #include "document/images/imagecache.h"
 #include "document/details/detailswkz.h"
 #include "document/images/imagelistswkz.h"
@@ -118,6 +119,29 @@ public:
     void ResetBitmapCache(CDraftChromaKeyProvider* provider) override;
 
     // >>> image records part (operations)
+    // The image tables go to the image records part, but for the settings the shell keeps
+    // itself (above): a name listed here is skipped.
+#define WKZ_IMAGES_SHELL_GetDraftImageSize ~, 0,
+#define WKZ_IMAGES_SHELL_GetPrimaryImageFirst ~, 0,
+#define WKZ_IMAGES_SECOND(first, second, ...) second
+#define WKZ_IMAGES_PROBE(...) WKZ_IMAGES_SECOND(__VA_ARGS__, 1, )
+#define WKZ_IMAGES_FORWARDED(name) WKZ_IMAGES_PROBE(STORE_OP_CAT(WKZ_IMAGES_SHELL_, name))
+#define STORE_OP(kind, ret, name, params, args)                                              \
+    STORE_OP_IF_BIT(WKZ_IMAGES_FORWARDED(name), STORE_FORWARD_ABSTRACT_TO(m_images, kind, ret, name, params, args))
+#include "document/store/ops/images.def"
+#include "document/store/ops/imagefiles.def"
+#undef STORE_OP
+#undef WKZ_IMAGES_FORWARDED
+#undef WKZ_IMAGES_PROBE
+#undef WKZ_IMAGES_SECOND
+#undef WKZ_IMAGES_SHELL_GetPrimaryImageFirst
+#undef WKZ_IMAGES_SHELL_GetDraftImageSize
+    // The whole-record insert of an image: the rest of its table is the people topic's.
+    CObjectID InsertImage(CTheDocumentImpl& source, const CImageRecord& record) override
+    {
+        return m_images.InsertImage(source, record);
+    }
+    CImagesWkz& GetImages() { return m_images; }
     // <<< image records part
 
     // >>> image attributes part (operations)
@@ -314,6 +338,10 @@ private:
     // parts below.
     CImageListsWkz m_imageLists;
     // >>> image records part (members)
+    // The image records and their pictures ("@Images-*"); the lock and the cache below are
+    // only bound here, not used, while the members are built.
+    CImagesWkzJob MakeImagesJob();
+    CImagesWkz m_images{m_context, m_imageLists, m_imageCache, m_imageLock, MakeImagesJob()};
     // <<< image records part
 
     // >>> image attributes part (members)
