@@ -255,15 +255,23 @@ public:
     QList<CObjectID> GetObjectImages(const CObjectRef& object);
     CObjectID GetImageForObject(const CObjectRef& object, const CStringW& pose);
 
-    // Face checks of matches: they change nothing. Without a face service given, one is
-    // acquired; without one, the answer is false.
+    // Face checks of matches (documentmatch.cpp): they change nothing. Without a face
+    // service given, one is acquired; without one, the answer is false. Callers checking
+    // many entries pass one service in.
     QList<QByteArray> GetImageFaceTemplates(const CObjectID& image);
     QList<QByteArray> GetMatchFaceTemplates(const CObjectID& entry);
+    // No template of the shorter list reaches the same-person score with one of the other;
+    // two empty lists are alike, an empty and a non-empty one different.
     static bool AreFacesDifferent(Faces& faces, const QList<QByteArray>& a, const QList<QByteArray>& b);
     bool IsMatchEyesClosed(const CObjectID& entry);
     bool HasObjectEyesClosed(const CObjectRef& object);
-    bool IsMatchMismatched(const CObjectID& entry, const std::shared_ptr<Faces>& faces);
-    bool IsObjectMismatched(const CObjectRef& object, const std::shared_ptr<Faces>& faces);
+    // An image of a subject whose faces match none on another image of the subject.
+    bool IsMatchMismatched(const CObjectID& entry, QSharedPointer<Faces> faces = {});
+    // An image of the object whose faces differ from those of its primary image.
+    bool IsObjectMismatched(const CObjectRef& object, QSharedPointer<Faces> faces = {});
+
+    // >>> detail values in bulk
+    // <<< detail values in bulk
 
     // Merging another job into this one (documentmerge.h)
     bool MergeFile(const CStringW& path, bool copy, bool newKeys, bool matchImageKeys, bool takeOffer,

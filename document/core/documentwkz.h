@@ -161,14 +161,12 @@ public:
 #include "document/store/ops/detailfields.def"
 #include "document/store/ops/jobdetails.def"
 #undef STORE_OP
-#define STORE_OP(...) STORE_FORWARD_TO(m_match, __VA_ARGS__)
+    // The match table, the poses and the primary images: the match part's, here before the
+    // SQL store answers them.
+#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(m_match, __VA_ARGS__)
 #include "document/store/ops/match.def"
+#include "document/store/ops/imageposes.def"
 #undef STORE_OP
-    // An operation pending for the SQL store that the job file answers.
-    void SetMatchPrimary(const CObjectID& entry, bool primary) override
-    {
-        m_match.SetMatchPrimary(entry, primary);
-    }
 
     // The detail setup of a new job: lists shared, tag sets copied, every field given an id.
     void SetDetailsSetup(const CDetailsSetup& setup) { m_details.SetDetailsSetup(setup); }

@@ -1,6 +1,7 @@
 #include "document/match/matchwkz.h"
 
 #include "document/details/detailswkz.h"
+#include "document/match/matchoptions.h"
 #include "document/store/documentimpl.h"
 #include "document/store/matchevents.h"
 #include "document/store/wkzstorecontext.h"
@@ -10,8 +11,21 @@
 namespace {
 
 constexpr WORD kTableStreamSchema = 0x0100;
+// The store interface's image type of the individual images.
+constexpr int kIndividualImages = -2;
 
 } // namespace
+
+CMatchWkz::CMatchWkz(CWkzStoreContext& context) : m_context(context)
+{
+    m_context.imageMatch = this;
+}
+
+CMatchWkz::~CMatchWkz()
+{
+    if (m_context.imageMatch == this)
+        m_context.imageMatch = nullptr;
+}
 
 // "@Table" of "@Match" in "@Details": u16 schema 0x0100 | the table record. A job file
 // that has people but no table gets one entry for each of its individual images.
@@ -32,7 +46,7 @@ void CMatchWkz::Load()
             return;
         }
     }
-    BuildDefaultTable();
+    RebuildMatchTable();
 }
 
 void CMatchWkz::Save()
@@ -47,43 +61,302 @@ void CMatchWkz::Save()
     ar.Truncate();
 }
 
-void CMatchWkz::BuildDefaultTable()
+// Entries and their events
+
+CMatchWkz::Match CMatchWkz::MatchOf(const MatchEntry& entry)
 {
-    m_table.Clear();
-    const int count = m_context.GetIndividualImageCount();
-    for (int number = 1; number <= count; ++number) {
-        MatchEntry entry;
-        entry.key = NewGuidId();
-        entry.imageNumber = number;
-        m_table.Append(entry);
-    }
-    m_context.SetDirty();
+    return Match{entry.type, entry.objectId, entry.text};
 }
 
-QList<CObjectID> CMatchWkz::GetObjectMatches(const MatchObjectRef& object) const
+void CMatchWkz::SetMatch(MatchEntry& entry, const Match& match)
 {
-    return m_table.GetObjectKeys(object);
+    entry.type = match.type;
+    entry.objectId = match.objectId;
+    entry.text = match.text;
 }
 
-QList<CObjectID> CMatchWkz::GetItemMatches(const CObjectID& item) const
+MatchEntry CMatchWkz::NewEntry(LONG imageNumber, const Match& match)
 {
-    return GetObjectMatches({MatchType::Item, item});
-}
-
-QList<CObjectID> CMatchWkz::GetFamilyMatches(const CObjectID& family) const
-{
-    return GetObjectMatches({MatchType::Family, family});
-}
-
-QList<CObjectID> CMatchWkz::GetFolderMatches(const CObjectID& folder) const
-{
-    return GetObjectMatches({MatchType::Folder, folder});
+    MatchEntry entry;
+    entry.key = NewGuidId();
+    entry.imageNumber = imageNumber;
+    SetMatch(entry, match);
+    return entry;
 }
 
 void CMatchWkz::MatchChanged(const CObjectID& entry)
 {
     m_context.FireEvent(MatchChangedEvent(entry));
     m_context.SetDirty();
+}
+
+void CMatchWkz::MatchAdded(const CObjectID& entry, const CObjectID& before)
+{
+    m_context.FireEvent(MatchAddedEvent(entry, before));
+    m_context.SetDirty();
+}
+
+void CMatchWkz::MatchRemoved(const CObjectID& entry)
+{
+    m_context.FireEvent(MatchRemovedEvent(entry));
+    m_context.SetDirty();
+}
+
+// The table and its lock
+
+bool CMatchWkz::IsMatchTableLocked()
+{
+    return m_table.IsLocked();
+}
+
+void CMatchWkz::SetMatchTableLocked(bool locked)
+{
+    if (m_table.IsLocked() == locked)
+        return;
+    m_table.SetLocked(locked);
+    m_context.FireEvent(MatchTableLockEvent());
+    m_context.SetDirty();
+}
+
+QList<CObjectID> CMatchWkz::GetMatchEntries()
+{
+    QList<CObjectID> keys;
+    for (const MatchEntry& entry : m_table.GetEntries())
+        keys.append(entry.key);
+    return keys;
+}
+
+// Matching an image number
+
+void CMatchWkz::ClearMatch(int imageNumber)
+{
+    MatchImageNumberTo(imageNumber, Match());
+}
+
+void CMatchWkz::MatchToFolder(int imageNumber, const CObjectID& folder)
+{
+    MatchImageNumberTo(imageNumber, {MatchType::Folder, folder, CStringW()});
+}
+
+void CMatchWkz::MatchToItem(int imageNumber, const CObjectID& item)
+{
+    MatchImageNumberTo(imageNumber, {MatchType::Item, item, CStringW()});
+}
+
+void CMatchWkz::MatchToFamily(int imageNumber, const CObjectID& family)
+{
+    MatchImageNumberTo(imageNumber, {MatchType::Family, family, CStringW()});
+}
+
+void CMatchWkz::MatchToMiscellaneous(int imageNumber, const CStringW& text)
+{
+    MatchImageNumberTo(imageNumber, {MatchType::Miscellaneous, CObjectID(), text});
+}
+
+// An image without an entry takes the first of the blank entries just before the place
+// where its number belongs, or gets a new entry there.
+void CMatchWkz::MatchImageNumberTo(int imageNumber, const Match& match)
+{
+    Position p = m_table.LowerBoundByNumber(imageNumber);
+    if (p != m_table.End() && p->imageNumber == imageNumber) {
+        MatchEntry entry = *p;
+        SetMatch(entry, match);
+        entry.flags &= ~MatchFlag::Locked;
+        m_table.Assign(p, entry);
+        MatchChanged(entry.key);
+        return;
+    }
+    while (!IsFirst(p) && m_table.Prev(p)->IsBlank())
+        p = m_table.Prev(p);
+    if (p == m_table.End()) {
+        const MatchEntry entry = NewEntry(imageNumber, match);
+        m_table.Append(entry);
+        MatchAdded(entry.key, CObjectID());
+    } else if (p->IsBlank()) {
+        MatchEntry entry = NewEntry(imageNumber, match);
+        entry.key = p->key;
+        m_table.Assign(p, entry);
+        MatchChanged(entry.key);
+    } else {
+        const MatchEntry entry = NewEntry(imageNumber, match);
+        const CObjectID before = p->key;
+        m_table.InsertBefore(p, entry);
+        MatchAdded(entry.key, before);
+    }
+    m_context.SetDirty();
+}
+
+// Reading an entry
+
+bool CMatchWkz::HasMatchImage(const CObjectID& entry)
+{
+    return m_table.GetEntry(entry).HasImage();
+}
+
+bool CMatchWkz::IsMatched(const CObjectID& entry)
+{
+    return m_table.Contains(entry) && m_table.GetEntry(entry).IsMatched();
+}
+
+bool CMatchWkz::IsMatchedToFolder(const CObjectID& entry)
+{
+    return m_table.GetEntry(entry).type == MatchType::Folder;
+}
+
+bool CMatchWkz::IsMatchedToItem(const CObjectID& entry)
+{
+    return m_table.GetEntry(entry).type == MatchType::Item;
+}
+
+bool CMatchWkz::IsMatchedToFamily(const CObjectID& entry)
+{
+    return m_table.GetEntry(entry).type == MatchType::Family;
+}
+
+bool CMatchWkz::IsMatchedToMiscellaneous(const CObjectID& entry)
+{
+    return m_table.GetEntry(entry).type == MatchType::Miscellaneous;
+}
+
+bool CMatchWkz::IsMatchLocked(const CObjectID& entry)
+{
+    return m_table.GetEntry(entry).IsLocked();
+}
+
+bool CMatchWkz::IsMatchPrimary(const CObjectID& entry)
+{
+    return m_table.GetEntry(entry).IsPrimary();
+}
+
+int CMatchWkz::GetMatchImageNumber(const CObjectID& entry)
+{
+    const MatchEntry& found = m_table.GetEntry(entry);
+    return found.HasImage() ? int(found.imageNumber) : -1;
+}
+
+CObjectID CMatchWkz::GetMatchImage(const CObjectID& entry)
+{
+    const int number = GetMatchImageNumber(entry);
+    return number < 0 ? CObjectID() : GetImageByNumber(number);
+}
+
+namespace {
+
+CObjectID ObjectOfType(const MatchEntry& entry, MatchType type)
+{
+    if (entry.type != type)
+        THROW_HR(E_FAIL);
+    return entry.objectId;
+}
+
+} // namespace
+
+CObjectID CMatchWkz::GetMatchFolder(const CObjectID& entry)
+{
+    return ObjectOfType(m_table.GetEntry(entry), MatchType::Folder);
+}
+
+CObjectID CMatchWkz::GetMatchItem(const CObjectID& entry)
+{
+    return ObjectOfType(m_table.GetEntry(entry), MatchType::Item);
+}
+
+CObjectID CMatchWkz::GetMatchFamily(const CObjectID& entry)
+{
+    return ObjectOfType(m_table.GetEntry(entry), MatchType::Family);
+}
+
+void CMatchWkz::SetMatchText(const CObjectID& entry, const CStringW& text)
+{
+    m_table.GetEntry(entry).text = text;
+    MatchChanged(entry);
+}
+
+CStringW CMatchWkz::GetMatchText(const CObjectID& entry)
+{
+    return m_table.GetEntry(entry).text;
+}
+
+// Matching an entry
+
+void CMatchWkz::MatchWithFolder(const CObjectID& entry, const CObjectID& folder)
+{
+    MatchWith(entry, {MatchType::Folder, folder, CStringW()});
+}
+
+void CMatchWkz::MatchWithItem(const CObjectID& entry, const CObjectID& item)
+{
+    MatchWith(entry, {MatchType::Item, item, CStringW()});
+}
+
+void CMatchWkz::MatchWithFamily(const CObjectID& entry, const CObjectID& family)
+{
+    MatchWith(entry, {MatchType::Family, family, CStringW()});
+}
+
+void CMatchWkz::MatchWithMiscellaneous(const CObjectID& entry, const CStringW& text)
+{
+    MatchWith(entry, {MatchType::Miscellaneous, CObjectID(), text});
+}
+
+void CMatchWkz::MatchWith(const CObjectID& key, const Match& match)
+{
+    if (key.IsEmpty()) {
+        const MatchEntry entry = NewEntry(0, match);
+        m_table.Append(entry);
+        MatchAdded(entry.key, CObjectID());
+        m_context.FireEvent(MatchedWithEvent(entry.key));
+    } else if (m_table.GetEntry(key).IsMatched() && GetMatchTableSlideOption()) {
+        // Only the moves are told: the entry keeps its place and now shows the new match.
+        ShiftMatchesRight(m_table.Find(key), match);
+    } else {
+        MatchEntry entry = m_table.GetEntry(key);
+        SetMatch(entry, match);
+        m_table.Assign(key, entry);
+        MatchChanged(key);
+        m_context.FireEvent(MatchedWithEvent(key));
+    }
+    m_context.SetDirty();
+}
+
+void CMatchWkz::RemoveMatchImage(const CObjectID& key)
+{
+    MatchEntry entry = m_table.GetEntry(key);
+    entry.imageId.clear();
+    entry.imageNumber = 0;
+    entry.flags &= ~(MatchFlag::Locked | MatchFlag::Primary);
+    entry.poses.clear();
+    m_table.Assign(key, entry);
+    MatchChanged(key);
+}
+
+void CMatchWkz::RemoveMatchObject(const CObjectID& key)
+{
+    MatchEntry entry = m_table.GetEntry(key);
+    m_context.FireEvent(UnmatchingWithEvent(key));
+    SetMatch(entry, Match());
+    entry.flags &= ~(MatchFlag::Locked | MatchFlag::Primary);
+    entry.poses.clear();
+    m_table.Assign(key, entry);
+    MatchChanged(key);
+}
+
+void CMatchWkz::RemoveAllMatchObjects()
+{
+    for (const CObjectID& key : GetMatchEntries())
+        RemoveMatchObject(key);
+}
+
+void CMatchWkz::SetMatchLocked(const CObjectID& key, bool locked)
+{
+    MatchEntry& entry = m_table.GetEntry(key);
+    if (entry.IsLocked() == locked)
+        return;
+    if (locked)
+        entry.flags |= MatchFlag::Locked;
+    else
+        entry.flags &= ~MatchFlag::Locked;
+    MatchChanged(key);
 }
 
 void CMatchWkz::SetMatchPrimary(const CObjectID& entry, bool primary)
@@ -114,6 +387,212 @@ void CMatchWkz::ClearPrimaryImage(const MatchObjectRef& object)
 {
     for (const CObjectID& entry : GetObjectMatches(object))
         SetMatchPrimary(entry, false);
+}
+
+void CMatchWkz::RemoveBlankMatches()
+{
+    for (Position p = m_table.Begin(); p != m_table.End();) {
+        const Position next = m_table.Next(p);
+        if (p->IsBlank()) {
+            const CObjectID key = p->key;
+            m_table.Erase(p);
+            MatchRemoved(key);
+        }
+        p = next;
+    }
+}
+
+bool CMatchWkz::RemoveBlankMatch(const CObjectID& key)
+{
+    if (!m_table.GetEntry(key).IsBlank())
+        return false;
+    m_table.Erase(key);
+    MatchRemoved(key);
+    return true;
+}
+
+// Moves and slides. Only the match travels; images, flags and poses stay with their
+// entries. A locked entry neither moves nor lets a move pass it.
+
+void CMatchWkz::ShiftMatchesRight(Position p, Match carry)
+{
+    m_context.FireEvent(MatchMovingEvent());
+    Position q = p;
+    while (q != m_table.End() && q->IsMatched() && !q->IsLocked()) {
+        MatchEntry entry = *q;
+        const Match taken = MatchOf(entry);
+        SetMatch(entry, carry);
+        carry = taken;
+        m_table.Assign(q, entry);
+        MatchChanged(entry.key);
+        q = m_table.Next(q);
+    }
+    if (q == m_table.End()) {
+        const MatchEntry entry = NewEntry(0, carry);
+        m_table.Append(entry);
+        MatchAdded(entry.key, CObjectID());
+    } else if (!q->IsMatched()) {
+        MatchEntry entry = *q;
+        SetMatch(entry, carry);
+        m_table.Assign(q, entry);
+        MatchChanged(entry.key);
+    } else {
+        const MatchEntry entry = NewEntry(0, carry);
+        const CObjectID before = q->key;
+        m_table.InsertBefore(q, entry);
+        MatchAdded(entry.key, before);
+    }
+    m_context.FireEvent(MatchMovedEvent());
+    m_context.SetDirty();
+}
+
+void CMatchWkz::ShiftMatchesLeft(Position p, Match carry)
+{
+    m_context.FireEvent(MatchMovingEvent());
+    // End stands for "past the first entry" on this walk.
+    Position q = IsFirst(p) ? m_table.End() : m_table.Prev(p);
+    while (q != m_table.End() && q->IsMatched() && !q->IsLocked()) {
+        MatchEntry entry = *q;
+        const Match taken = MatchOf(entry);
+        SetMatch(entry, carry);
+        carry = taken;
+        m_table.Assign(q, entry);
+        MatchChanged(entry.key);
+        q = IsFirst(q) ? m_table.End() : m_table.Prev(q);
+    }
+    if (q != m_table.End() && !q->IsMatched()) {
+        MatchEntry entry = *q;
+        SetMatch(entry, carry);
+        m_table.Assign(q, entry);
+        MatchChanged(entry.key);
+    } else {
+        // In front of the first entry, or right after the locked one.
+        const Position before = q == m_table.End() ? m_table.Begin() : m_table.Next(q);
+        const MatchEntry entry = NewEntry(0, carry);
+        if (before == m_table.End()) {
+            m_table.Append(entry);
+            MatchAdded(entry.key, CObjectID());
+        } else {
+            const CObjectID beforeKey = before->key;
+            m_table.InsertBefore(before, entry);
+            MatchAdded(entry.key, beforeKey);
+        }
+    }
+    m_context.FireEvent(MatchMovedEvent());
+    m_context.SetDirty();
+}
+
+bool CMatchWkz::MoveRightAt(Position p)
+{
+    if (p == m_table.End() || p->IsLocked())
+        return false;
+    ShiftMatchesRight(p, Match());
+    return true;
+}
+
+bool CMatchWkz::MoveLeftAt(Position p)
+{
+    if (IsFirst(p) || m_table.Prev(p)->IsLocked())
+        return false;
+    ShiftMatchesLeft(p, Match());
+    return true;
+}
+
+CMatchWkz::Position CMatchWkz::SlideRightStart(const CObjectID& entry)
+{
+    Position s = m_table.Find(entry);
+    while (!IsFirst(s) && m_table.Prev(s)->IsMatched() && !m_table.Prev(s)->IsLocked())
+        s = m_table.Prev(s);
+    return s;
+}
+
+CMatchWkz::Position CMatchWkz::SlideLeftStart(const CObjectID& entry)
+{
+    Position s = m_table.Find(entry);
+    while (s != m_table.End() && s->IsMatched() && !s->IsLocked())
+        s = m_table.Next(s);
+    return s;
+}
+
+bool CMatchWkz::CanMoveLeftFromMatch(const CObjectID& entry)
+{
+    const Position p = m_table.Find(entry);
+    return !IsFirst(p) && !m_table.Prev(p)->IsLocked();
+}
+
+bool CMatchWkz::CanSlideMatchesLeft(const CObjectID& entry)
+{
+    const Position s = SlideLeftStart(entry);
+    return !IsFirst(s) && !m_table.Prev(s)->IsLocked();
+}
+
+bool CMatchWkz::CanMoveRightFromMatch(const CObjectID& entry)
+{
+    const Position p = m_table.Find(entry);
+    return p != m_table.End() && !p->IsLocked();
+}
+
+bool CMatchWkz::CanSlideMatchesRight(const CObjectID& entry)
+{
+    const Position s = SlideRightStart(entry);
+    return s != m_table.End() && !s->IsLocked();
+}
+
+bool CMatchWkz::MoveLeftFromMatch(const CObjectID& entry)
+{
+    return MoveLeftAt(m_table.Find(entry));
+}
+
+bool CMatchWkz::SlideMatchesLeft(const CObjectID& entry)
+{
+    return MoveLeftAt(SlideLeftStart(entry));
+}
+
+bool CMatchWkz::MoveRightFromMatch(const CObjectID& entry)
+{
+    return MoveRightAt(m_table.Find(entry));
+}
+
+bool CMatchWkz::SlideMatchesRight(const CObjectID& entry)
+{
+    return MoveRightAt(SlideRightStart(entry));
+}
+
+// Entries by image and by object
+
+bool CMatchWkz::HasImageMatchEntry(const CObjectID& image)
+{
+    return !GetImageMatchEntry(image).IsEmpty();
+}
+
+CObjectID CMatchWkz::GetImageMatchEntry(const CObjectID& image)
+{
+    CTheDocumentImpl& store = m_context.GetStore();
+    if (image.IsEmpty() || store.GetImageType(image) != kIndividualImages)
+        return CObjectID();
+    const int number = store.GetImageNumber(image);
+    const Position p = number > 0 ? m_table.FindByNumber(number) : m_table.End();
+    return p == m_table.End() ? CObjectID() : p->key;
+}
+
+QList<CObjectID> CMatchWkz::GetObjectMatches(const MatchObjectRef& object) const
+{
+    return m_table.GetObjectKeys(object);
+}
+
+QList<CObjectID> CMatchWkz::GetItemMatches(const CObjectID& item)
+{
+    return GetObjectMatches({MatchType::Item, item});
+}
+
+QList<CObjectID> CMatchWkz::GetFamilyMatches(const CObjectID& family)
+{
+    return GetObjectMatches({MatchType::Family, family});
+}
+
+QList<CObjectID> CMatchWkz::GetFolderMatches(const CObjectID& folder)
+{
+    return GetObjectMatches({MatchType::Folder, folder});
 }
 
 // What the shared answers read

@@ -1,0 +1,34 @@
+#include "faces/faces.h"
+
+#include "foundation/myexception.h"
+
+#include <utility>
+
+namespace {
+
+FacesServiceMaker& InstalledMaker()
+{
+    static FacesServiceMaker maker;
+    return maker;
+}
+
+} // namespace
+
+FacesServiceMaker SetFacesServiceMaker(FacesServiceMaker maker)
+{
+    return std::exchange(InstalledMaker(), std::move(maker));
+}
+
+FacesPtr AcquireFacesService(int)
+{
+    const FacesServiceMaker& maker = InstalledMaker();
+    if (!maker)
+        return FacesPtr();
+    try {
+        return maker();
+    } catch (...) {
+        // The callers go on without faces; the user learns why once, here.
+        ReportCurrentException();
+        return FacesPtr();
+    }
+}
