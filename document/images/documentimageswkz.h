@@ -150,6 +150,7 @@ private:
                          const CStringW& key, bool noFinal, const CImageProcessing& processing,
                          bool reduceDraft);
     ovuImage::ImagePtr LoadImageBitmap(const CObjectID& image, bool finalBitmap);
+    bool HasPictureStream(const CObjectID& image, int imageType, const QString& stream);
     ovuImage::ImagePtr RewriteImageBitmaps(const CObjectID& image, bool linked,
                                            const CImageProcessing& processing,
                                            const ovuImage::ImagePtr& bitmap);

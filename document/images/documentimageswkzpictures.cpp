@@ -328,6 +328,20 @@ ovuImage::ImagePtr CImagesWkz::LoadImageBitmap(const CObjectID& image, bool fina
     return picture;
 }
 
+// Whether the image's sub-storage holds the stream; every element is let go before the
+// answer, since a stream can be open only once.
+bool CImagesWkz::HasPictureStream(const CObjectID& image, int imageType, const QString& stream)
+{
+    const std::lock_guard<std::recursive_mutex> guard(m_lock);
+    const StoragePtr& root = m_context.GetRootStorage();
+    if (!StorageHasSubStorage(root.get(), ImageStorageName(imageType)))
+        return false;
+    const StoragePtr storage = OpenImageStorage(imageType, false);
+    const QString name = SubStorageName(image);
+    return StorageHasSubStorage(storage.get(), name) &&
+           StorageHasStream(m_context.OpenStorage(storage, name, false).get(), stream);
+}
+
 void CImagesWkz::RefreshCacheEntry(const CObjectID& image, const ovuImage::ImagePtr& draft)
 {
     if (!m_cache.Contains(image))
@@ -431,16 +445,10 @@ QImage CImagesWkz::GetThumbnailImage(const CObjectID& image, bool withProcessing
     const CImageRecord record = *found;
     const CImageProcessing processing = CImageProcessing::CopyFromImageRecord(record);
     const int type = m_lists.FindImageType(image);
-    {
-        const std::lock_guard<std::recursive_mutex> guard(m_lock);
-        const StoragePtr storage = OpenImageStorage(type, false);
-        const QString name = SubStorageName(image);
-        if (StorageHasSubStorage(storage.get(), name) &&
-            StorageHasStream(m_context.OpenStorage(storage, name, false).get(), DraftStreamName())) {
-            const QImage draft = BitmapToQImage(LoadImageBitmap(image, false));
-            if (!draft.isNull())
-                return withProcessing ? draft : ApplyOrientationToQImage(draft, processing, -1);
-        }
+    if (HasPictureStream(image, type, DraftStreamName())) {
+        const QImage draft = BitmapToQImage(LoadImageBitmap(image, false));
+        if (!draft.isNull())
+            return withProcessing ? draft : ApplyOrientationToQImage(draft, processing, -1);
     }
     const DWORD budget = m_job.draftBudget ? m_job.draftBudget(type) : 0;
     if (record.Flags & ImageFlagLinked) {
@@ -546,11 +554,13 @@ CStringW CImagesWkz::ResolveImageFileAnyExtension(const CStringW& path)
         return found;
     const QString text = Q(path);
     const QString own = GetPathExtension(text);
-    for (const char* extension : {"PNG", "JPG", "JPEG"}) {
+    // File names on Linux have a case: the extensions are tried as the converters write
+    // them, in lower case, then in upper case.
+    for (const char* extension : {"png", "jpg", "jpeg", "PNG", "JPG", "JPEG"}) {
         const QString other = QString::fromLatin1(extension);
         if (own.compare(other, Qt::CaseInsensitive) == 0 ||
             own.compare(QLatin1Char('.') + other, Qt::CaseInsensitive) == 0)
-            continue;
+            continue; // the path itself was tried
         const QString renamed = AddTrailingBackslash(GetPathFolder(text)) + GetPathFileTitle(text) + QLatin1Char('.') + other;
         const CStringW result = ResolveImageFile(W(GetPathFolder(text).isEmpty() ? GetPathFileTitle(text) + QLatin1Char('.') + other : renamed));
         if (!result.empty())
@@ -627,7 +637,7 @@ bool CImagesWkz::RefreshRenamedImage(const CObjectID& image)
     const QString stored = Q(record->File);
     QString best = Q(ResolveImageFile(record->File));
     QDateTime bestTime = best.isEmpty() ? QDateTime() : QFileInfo(best).lastModified();
-    for (const char* extension : {"PNG", "JPG", "JPEG"}) {
+    for (const char* extension : {"png", "jpg", "jpeg", "PNG", "JPG", "JPEG"}) {
         const QString folder = GetPathFolder(stored);
         const QString name = GetPathFileTitle(stored) + QLatin1Char('.') + QString::fromLatin1(extension);
         const QString found = Q(ResolveImageFile(W(folder.isEmpty() ? name : AddTrailingBackslash(folder) + name)));
