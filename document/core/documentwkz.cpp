@@ -5,6 +5,7 @@
 #include "document/store/matchevents.h"
 #include "document/store/peopleevents.h"
 #include "document/core/documentfile.h"
+#include "document/core/jobpaths.h"
 #include "document/store/documentguards.h"
 #include "document/store/documentruntime.h"
 #include "document/store/jobinfo.h"
@@ -14,6 +15,7 @@
 #include "foundation/myexception.h"
 #include "foundation/pathhelpers.h"
 #include "platform/guid.h"
+#include "platform/profile.h"
 #include "platform/prompt.h"
 #include "platform/variant.h"
 
@@ -615,6 +617,18 @@ CStringW CTheDocumentWKZ::NameOfJob(CStringW (*nameOfPath)(const CStringW&)) con
 
 // Images: the settings the job file keeps for them
 
+CImagesWkzJob CTheDocumentWKZ::MakeImagesJob()
+{
+    CImagesWkzJob job;
+    job.draftBudget = [this](int imageType) { return DWORD(GetDraftImageSize(imageType)); };
+    job.finalBudget = [this] { return m_finalBitmapBudget; };
+    job.indexedImages = [this](int imageType) { return HasIndexedImages(imageType); };
+    job.followImportedImages = [] { return GetProfileInt(QStringLiteral("Images Import"), QStringLiteral("FollowImages"), 0) != 0; };
+    job.jobPath = [this] { return m_open ? m_path : CStringW(); };
+    job.imageSearchPaths = [] { return ImageSearchPaths()[0] + ImageSearchPaths()[1]; };
+    return job;
+}
+
 int CTheDocumentWKZ::GetDraftImageSize(int) { return int(m_draftSize); }
 bool CTheDocumentWKZ::GetPrimaryImageFirst() { return m_primaryImageFirst; }
 
@@ -677,7 +691,7 @@ void CTheDocumentWKZ::LoadJobFile()
         LoadProducts();
         LoadOffer();
 
-        LoadImages();
+        m_images.LoadImageLists();
         LoadDetails();
         LoadCustomers();
         LoadNotes();
@@ -709,7 +723,7 @@ void CTheDocumentWKZ::SaveJobFile()
     SaveOffer();
 
     PurgeUnusedGraphics();
-    SaveImages();
+    m_images.SaveImageLists();
     SaveDetails();
     SaveCustomers();
     SaveNotes();
@@ -727,7 +741,7 @@ void CTheDocumentWKZ::SaveJobFile()
 
 void CTheDocumentWKZ::ResetJobFile()
 {
-    ResetImages();
+    m_images.ClearImageLists();
     ResetDetails();
     ResetCustomers();
     ResetNotes();

@@ -14,6 +14,7 @@
 
 #include "document/core/documentpending.h"
 #include "document/images/documentimageattributeswkz.h"
+#include "document/images/documentimageswkz.h"
 #include "document/images/imagecache.h"
 #include "document/details/detailswkz.h"
 #include "document/images/imagelistswkz.h"
@@ -119,6 +120,17 @@ public:
     void ResetBitmapCache(CDraftChromaKeyProvider* provider) override;
 
     // >>> image records part (operations)
+    // Records, numbers, pictures and files of images: the image records part's.
+#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(m_images, __VA_ARGS__)
+#include "document/store/ops/images.def"
+#include "document/store/ops/imagefiles.def"
+#undef STORE_OP
+    // The whole-record insert of an image: the rest of its table is the people topic's.
+    CObjectID InsertImage(CTheDocumentImpl& source, const CImageRecord& record) override
+    {
+        return m_images.InsertImage(source, record);
+    }
+    CImagesWkz& GetImages() { return m_images; }
     // <<< image records part
 
     // >>> image attributes part (operations)
@@ -335,6 +347,10 @@ private:
     // parts below.
     CImageListsWkz m_imageLists;
     // >>> image records part (members)
+    // The image records and their pictures ("@Images-*"); the lock and the cache below are
+    // only bound here, not used, while the members are built.
+    CImagesWkzJob MakeImagesJob();
+    CImagesWkz m_images{m_context, m_imageLists, m_imageCache, m_imageLock, MakeImagesJob()};
     // <<< image records part
 
     // >>> image attributes part (members)

@@ -14,6 +14,7 @@
 #include "platform/oledatetime.h"
 #include "platform/variant.h"
 
+#include <QImage>
 #include <QString>
 
 namespace {
@@ -136,6 +137,16 @@ bool CTheDocumentImpl::IsSqlJob() { return false; }
 bool CTheDocumentImpl::SupportsOrderSets() { return false; }
 
 // Images
+
+QList<CObjectID> CTheDocumentImpl::GetAllImages()
+{
+    return GetImagesOfType(-2) + GetImagesOfType(-1);
+}
+
+QImage CTheDocumentImpl::GetOriginalImage(const CObjectID& image, bool withProcessing)
+{
+    return GetOriginalImageScaled(image, 1.0, withProcessing);
+}
 
 void CTheDocumentImpl::ResetBitmapCache(CDraftChromaKeyProvider* provider)
 {

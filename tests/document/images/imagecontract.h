@@ -197,16 +197,9 @@ public:
     CStringW Folder() const { return W(m_dir.path()); }
 
     // A blank image (no picture) at the end of the type's images.
-    // TODO(lead): through AddImage once the job file adds images.
     CObjectID AddBlankImage(int type)
     {
-        CImagesList& list = Store().GetImageLists().GetImagesList(type);
-        CImageRecord record;
-        record.Id = CObjectID(QStringLiteral("img%1-%2").arg(-type).arg(list.GetCountOfType(0) + 1));
-        record.Number = list.GetCountOfType(0) + 1;
-        record.Flags = ImageFlagBlank | ImageFlagInLab;
-        list.Add(record, 0);
-        return record.Id;
+        return m_document->Impl().AddImage(type, -1, CNewImageInfo(), 0, nullptr);
     }
 
 private:

@@ -1,0 +1,193 @@
+#pragma once
+
+// The job file's image records: the two image storages of the root ("@Images-Individual",
+// "@Images-Group"), each with the "@List" of its records and one sub-storage "-<id>" per
+// image holding the image's final and draft pictures; adding, replacing, numbering and
+// removing images; the pictures handed out from the streams, from the bitmap cache and,
+// for a linked image, from its file beside the job.
+//
+// The records live in the shared image lists (CImageListsWkz); the pictures are written
+// into the job file's open transaction as the operations happen, the lists only at a save.
+// Every access to a picture stream or an image's sub-storage, and the writing of "@List",
+// holds the image lock: pictures may be read from the import's worker threads.
+
+#include "document/images/imagecache.h"
+#include "document/images/imagelistswkz.h"
+#include "document/images/imageprocessing.h"
+#include "document/store/documentimpl.h"
+#include "document/store/wkzstorecontext.h"
+
+#include <QImage>
+#include <QSize>
+#include <QStringList>
+
+#include <functional>
+#include <mutex>
+
+// What the part asks of the job it works in; the store shell answers.
+struct CImagesWkzJob {
+    // Byte budgets of 24-bit pictures: the draft of a type and the final picture; 0 keeps
+    // the picture whole.
+    std::function<DWORD(int imageType)> draftBudget;
+    std::function<DWORD()> finalBudget;
+    // Indexed images keep the numbers they were given and are never renumbered.
+    std::function<bool(int imageType)> indexedImages;
+    // The images-import option "Follow imported images", read when an image is added.
+    std::function<bool()> followImportedImages;
+    // The job file's path (empty while untitled) and the program's image search folders:
+    // where the files of linked images are looked for.
+    std::function<CStringW()> jobPath;
+    std::function<QStringList()> imageSearchPaths;
+};
+
+class CImagesWkz {
+public:
+    CImagesWkz(CWkzStoreContext& context, CImageListsWkz& lists, DocumentImageCache& cache,
+               std::recursive_mutex& lock, CImagesWkzJob job);
+    ~CImagesWkz();
+    CImagesWkz(const CImagesWkz&) = delete;
+    CImagesWkz& operator=(const CImagesWkz&) = delete;
+
+    // The image storages: the root load and save call them before the details storage,
+    // the reset when a job is closed or another opened.
+    void LoadImageLists();
+    void SaveImageLists();
+    void ClearImageLists();
+
+    // Images
+    int GetImageCount(int imageType);
+    CImageRecord GetImageRecord(const CObjectID& image);
+    CStringA GetImageGID(const CObjectID& image);
+    CObjectID FindImageByGID(const CStringA& gid);
+    CStringW GetOrCreateImageKey(const CObjectID& image);
+    CStringW RenewImageKey(const CObjectID& image);
+    CStringW GetImageKey(const CObjectID& image);
+    CObjectID FindImageByKey(const CStringW& key);
+    void ReplaceImageBitmaps(const CObjectID& image, const ovuImage::ImagePtr& finalBitmap);
+    // Not kept in a job file: the empty id.
+    CObjectID AddImageFile(const QString& path, const QString& name, const QImage& thumbnail,
+                           const QString& text, const CObjectID& folder);
+    CObjectID AddIndexedImage(int imageType, int number, const CNewImageInfo& info, int addFlags,
+                              const CImageProcessing* processing);
+    CObjectID AddImage(int imageType, int position, const CNewImageInfo& info, int addFlags,
+                       const CImageProcessing* processing);
+    CObjectID ReplaceImage(int imageType, int position, const CNewImageInfo& info, int addFlags,
+                           const CImageProcessing* processing);
+    // Copies an image of another open job file; the empty id for any other source.
+    CObjectID AddImageFromBitmap(int position, CTheDocumentImpl& source, const CObjectID& sourceImage,
+                                 bool renewKey);
+    void RemoveImages(const QList<CObjectID>& images);
+    void RemoveImage(const CObjectID& image);
+    CObjectID DuplicateImage(const CObjectID& image, bool copyAll);
+    bool IsImageDuplicate(const CObjectID& image);
+    QList<CObjectID> GetImagesOfType(int imageType);
+    bool ImageExists(const CObjectID& image);
+    bool IsValidImageNumber(int number, int imageType);
+    QImage GetThumbnailImage(const CObjectID& image, bool withProcessing);
+    QImage GetLargestCachedImage(const CObjectID& image, bool withProcessing);
+    QImage GetOriginalImageScaled(const CObjectID& image, double scale, bool withProcessing);
+    QList<CImageFace> GetImageFaceRecords(const CObjectID& image, bool& faceControl);
+    void SetImageFaces(const CObjectID& image, const QList<CImageFace>& faces);
+    ovuImage::ImagePtr GetDraftBitmap(const CObjectID& image, int kind);
+    ovuImage::ImagePtr GetCachedBitmap(const CObjectID& image, int kind);
+    HRESULT IsImageReadable(const CObjectID& image);
+    ovuImage::ImagePtr GetFinalBitmap(const CObjectID& image);
+    ovuImage::ImagePtr GetImageData(const CObjectID& image);
+    int GetImageType(const CObjectID& image);
+    QSize GetBitmapSize(const CObjectID& image, bool finalBitmap);
+    bool IsBlankImage(const CObjectID& image);
+    bool HasAlphaChannel(const CObjectID& image);
+    bool SetImageFileNames(const CObjectID& image, const CStringW& path, const CStringW* maskPath);
+    CImageFileNames GetImageFileNames(const CObjectID& image, bool namesOnly);
+    QList<CObjectID> FindImageByFileName(const CStringW& text, int imageType);
+    int GetImageNumber(const CObjectID& image);
+    CObjectID GetImageByNumber(int number, int imageType);
+
+    // The picture files of images
+    bool IsLinkedImage(const CObjectID& image);
+    CStringW GetImagePath(const CObjectID& image);
+    CStringW GetLinkedImageFile(const CObjectID& image);
+    bool RefreshImage(const CObjectID& image);
+    bool RefreshRenamedImage(const CObjectID& image);
+    void RotateImageOrientation(const CObjectID& image, int step);
+
+    // A whole record of another job, with its pictures.
+    CObjectID InsertImage(CTheDocumentImpl& source, const CImageRecord& record);
+
+    // The storage name of an image type's images.
+    static QString ImageStorageName(int imageType);
+    // The picture stream names inside an image's sub-storage.
+    static QString FinalStreamName();
+    static QString DraftStreamName();
+    // Where the intake puts its next image (0-based); removals lower it.
+    int GetImageImportPosition() const { return m_importPosition; }
+    void SetImageImportPosition(int position) { m_importPosition = position; }
+    // The file of a picture path as found beside the job; empty when none is found.
+    CStringW ResolveImageFile(const CStringW& path);
+    CStringW ResolveImageFileAnyExtension(const CStringW& path);
+
+private:
+    struct Stored {
+        CObjectID id;
+        CStringW key;
+        ovuImage::ImagePtr draft;
+    };
+
+    // Storage (documentimageswkz.cpp)
+    void LoadImageList(int imageType);
+    void SaveImageList(int imageType);
+    StoragePtr OpenImageStorage(int imageType, bool create);
+    StoragePtr OpenImageStorageOf(const StoragePtr& root, int imageType, bool create);
+
+    // Pictures (documentimageswkzpictures.cpp)
+    ovuImage::ImagePtr MakeDraft(const ovuImage::ImagePtr& bitmap, int imageType, bool reduce,
+                                 const CImageProcessing& processing);
+    ovuImage::ImagePtr MakeFinal(const ovuImage::ImagePtr& bitmap, const CImageProcessing& processing);
+    ovuImage::ImagePtr WriteNewImageBitmaps(const CObjectID& image, bool noFinal,
+                                            const CImageProcessing& processing,
+                                            const ovuImage::ImagePtr& bitmap, int imageType, bool reduceDraft);
+    Stored StoreNewImage(int imageType, const ovuImage::ImagePtr& bitmap, const CObjectID& image,
+                         const CStringW& key, bool noFinal, const CImageProcessing& processing,
+                         bool reduceDraft);
+    ovuImage::ImagePtr LoadImageBitmap(const CObjectID& image, bool finalBitmap);
+    bool HasPictureStream(const CObjectID& image, int imageType, const QString& stream);
+    ovuImage::ImagePtr RewriteImageBitmaps(const CObjectID& image, bool linked,
+                                           const CImageProcessing& processing,
+                                           const ovuImage::ImagePtr& bitmap);
+    void RewriteDraftBitmap(const CObjectID& image, const ovuImage::ImagePtr& draft, int imageType);
+    void CopyImageStorageFrom(CImagesWkz& source, const CObjectID& image);
+    void CopyImageStorage(const CObjectID& newImage, const CObjectID& image);
+    void RenameImageStorage(const CObjectID& oldImage, const CObjectID& newImage);
+    void DestroyImageStorage(const CObjectID& image);
+    std::pair<CStringW, CStringW> GetLinkedImagePaths(const CObjectID& image);
+    ovuImage::ImagePtr OpenLinkedImageFile(const CObjectID& image, bool withProcessing);
+    // The cache entry of the image, when it has one, takes the new draft.
+    void RefreshCacheEntry(const CObjectID& image, const ovuImage::ImagePtr& draft);
+    ChromaKey ChromaKeyOf(const CImageRecord& record);
+
+    // Records (documentimageswkz.cpp)
+    CImageRecord NewRecord(const Stored& stored, const CNewImageInfo& info, bool linked,
+                           const CImageProcessing& processing);
+    CObjectID InsertNewImageRecord(int imageType, int position, const Stored& stored,
+                                   const CNewImageInfo& info, bool linked, const CImageProcessing& processing);
+    CObjectID PutIndexedImage(int imageType, int number, const Stored& stored, const CNewImageInfo& info,
+                              bool linked, const CImageProcessing& processing);
+    CObjectID ReplaceImageAt(int imageType, int position, const Stored& stored, const CNewImageInfo& info,
+                             bool linked, const CImageProcessing& processing);
+    // Moves the numbers of the images at and behind the position up by one, last first.
+    void MakeRoomAt(int imageType, int position);
+    void RemoveImageRecord(const CObjectID& image);
+    int RenumberImages(int imageType, int position);
+    // A record whose indexed fields change: replaced in its list.
+    void ReplaceRecord(int imageType, const CImageRecord& record);
+    void Announce(const CObjectID& image, int number, int imageType);
+    CObjectID NewImageId(const CStringW& wanted);
+    bool Follow() const;
+
+    CWkzStoreContext& m_context;
+    CImageListsWkz& m_lists;
+    DocumentImageCache& m_cache;
+    std::recursive_mutex& m_lock;
+    CImagesWkzJob m_job;
+    int m_importPosition = 0;
+};

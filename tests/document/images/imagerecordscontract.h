@@ -1,0 +1,244 @@
+#pragma once
+
+// The contract of the image records operations: keys and global ids, counts and numbers,
+// adding, replacing, duplicating and removing images, their pictures and linked files. The
+// cases speak only through the store interface, so every store runs them; a maker as
+// imagecontract.h describes it. Events are compared as the image events alone (the match
+// events that go with them differ between the stores and are the match suites' concern).
+
+#include "imagecontract.h"
+
+#include "document/images/imagerecord.h"
+#include "foundation/myexception.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace imagetest {
+
+inline QStringList ImageEventsOnly(const QStringList& events)
+{
+    QStringList images;
+    for (const QString& event : events)
+        if (event.startsWith(QLatin1String("Image")))
+            images << event;
+    return images;
+}
+
+inline CNewImageInfo PictureInfo(int width, int height, const QString& path = QString())
+{
+    CNewImageInfo info;
+    info.Bitmap = Picture(width, height);
+    info.Path = W(path);
+    return info;
+}
+
+template <class Maker>
+class ImageRecordsContract : public ImageContractTest<Maker> {
+protected:
+    CObjectID Add(int position = -1, int type = ImageTypeIndividual, int width = 40, int height = 30)
+    {
+        return this->Store().AddImage(type, position, PictureInfo(width, height), 0, nullptr);
+    }
+    QString Id(const CObjectID& id) { return id.toQString(); }
+};
+
+TYPED_TEST_SUITE_P(ImageRecordsContract);
+
+TYPED_TEST_P(ImageRecordsContract, KeysAndGlobalIdsFindTheirImage)
+{
+    CTheDocumentImpl& store = this->Store();
+    const CObjectID image = this->Add();
+    const CStringW key = store.GetImageKey(image);
+    EXPECT_EQ(key.size(), 8u);
+    EXPECT_EQ(store.FindImageByKey(key), image);
+    const CStringA gid = store.GetImageGID(image);
+    EXPECT_EQ(gid.size(), 22u);
+    EXPECT_EQ(store.FindImageByGID(gid), image);
+    EXPECT_EQ(store.GetImageGID(image), gid);
+
+    this->log.Take();
+    const CStringW renewed = store.RenewImageKey(image);
+    EXPECT_NE(renewed, key);
+    EXPECT_EQ(store.FindImageByKey(renewed), image);
+    EXPECT_TRUE(store.FindImageByKey(key).IsEmpty());
+    EXPECT_EQ(ImageEventsOnly(this->log.Take()), QStringList{QStringLiteral("ImageChangedEvent(%1,1)").arg(this->Id(image))});
+}
+
+TYPED_TEST_P(ImageRecordsContract, AddingAtAPositionMovesTheImagesBehindIt)
+{
+    CTheDocumentImpl& store = this->Store();
+    const CObjectID a = this->Add();
+    const CObjectID b = this->Add();
+    const CObjectID c = this->Add();
+    EXPECT_EQ(store.GetImageCount(ImageTypeIndividual), 3);
+    EXPECT_EQ(store.GetImageCount(0), 3);
+    EXPECT_EQ(store.GetImageNumber(c), 3);
+
+    this->log.Take();
+    const CObjectID first = this->Add(0);
+    const QStringList events = ImageEventsOnly(this->log.Take());
+    ASSERT_FALSE(events.isEmpty());
+    EXPECT_TRUE(events.last().startsWith(QStringLiteral("ImageAddedEvent(%1,1,").arg(this->Id(first)))) << events.join(' ').toStdString();
+    EXPECT_EQ(store.GetImagesOfType(ImageTypeIndividual), (QList<CObjectID>{first, a, b, c}));
+    for (int number = 1; number <= 4; ++number)
+        EXPECT_EQ(store.GetImageNumber(store.GetImageByNumber(number, ImageTypeIndividual)), number);
+    EXPECT_TRUE(store.GetImageByNumber(5, ImageTypeIndividual).IsEmpty());
+    EXPECT_FALSE(store.IsValidImageNumber(5, ImageTypeIndividual));
+    EXPECT_TRUE(store.IsValidImageNumber(4, ImageTypeIndividual));
+    EXPECT_EQ(store.GetImageNumber(CObjectID(QStringLiteral("none"))), 0);
+    EXPECT_EQ(store.GetAllImages(), (QList<CObjectID>{first, a, b, c}));
+
+    const CObjectID group = this->Add(-1, ImageTypeGroup);
+    EXPECT_EQ(store.GetImageType(group), ImageTypeGroup);
+    EXPECT_EQ(store.GetImageNumber(group), 1);
+    EXPECT_EQ(store.GetAllImages().last(), group);
+}
+
+TYPED_TEST_P(ImageRecordsContract, RemovingAnImageRenumbersTheRest)
+{
+    CTheDocumentImpl& store = this->Store();
+    QList<CObjectID> images;
+    for (int i = 0; i < 4; ++i)
+        images << this->Add();
+    this->log.Take();
+    store.RemoveImages({images[1]});
+    const QStringList events = ImageEventsOnly(this->log.Take());
+    ASSERT_GE(events.size(), 2);
+    EXPECT_EQ(events[0], QStringLiteral("ImageRemovingEvent(%1,2)").arg(this->Id(images[1])));
+    EXPECT_EQ(events[1], QStringLiteral("ImageRemovedEvent(%1,2)").arg(this->Id(images[1])));
+    EXPECT_FALSE(store.ImageExists(images[1]));
+    EXPECT_EQ(store.GetImageNumber(images[2]), 2);
+    EXPECT_EQ(store.GetImageNumber(images[3]), 3);
+    EXPECT_TRUE(store.GetImageByNumber(4, ImageTypeIndividual).IsEmpty());
+
+    store.RemoveImage(images[0]);
+    EXPECT_EQ(store.GetImagesOfType(ImageTypeIndividual), (QList<CObjectID>{images[2], images[3]}));
+    EXPECT_EQ(store.GetImageNumber(images[2]), 1);
+}
+
+TYPED_TEST_P(ImageRecordsContract, ReplacingKeepsIdKeyAndNumber)
+{
+    CTheDocumentImpl& store = this->Store();
+    this->Add();
+    const CObjectID image = this->Add();
+    const CStringW key = store.GetImageKey(image);
+    this->log.Take();
+    const CObjectID replaced = store.ReplaceImage(ImageTypeIndividual, 1, PictureInfo(60, 20), 0, nullptr);
+    EXPECT_EQ(replaced, image);
+    EXPECT_EQ(store.GetImageKey(image), key);
+    EXPECT_EQ(store.GetImageNumber(image), 2);
+    EXPECT_EQ(store.GetBitmapSize(image, true), QSize(60, 20));
+    const QStringList events = ImageEventsOnly(this->log.Take());
+    ASSERT_FALSE(events.isEmpty());
+    EXPECT_EQ(events[0], QStringLiteral("ImageReplacedEvent(%1,2)").arg(this->Id(image)));
+}
+
+TYPED_TEST_P(ImageRecordsContract, DuplicateFollowsItsImageBetweenImportEvents)
+{
+    CTheDocumentImpl& store = this->Store();
+    const CObjectID a = this->Add();
+    const CObjectID b = this->Add();
+    this->log.Take();
+    const CObjectID copy = store.DuplicateImage(a, false);
+    ASSERT_FALSE(copy.IsEmpty());
+    const QStringList events = ImageEventsOnly(this->log.Take());
+    ASSERT_GE(events.size(), 3);
+    EXPECT_EQ(events.first(), QStringLiteral("ImageImportStartEvent"));
+    EXPECT_EQ(events.last(), QStringLiteral("ImageImportStopEvent(completed)"));
+    EXPECT_TRUE(events.filter(QStringLiteral("ImageAddedEvent(%1,2,").arg(this->Id(copy))).size() == 1)
+        << events.join(' ').toStdString();
+    EXPECT_EQ(store.GetImagesOfType(ImageTypeIndividual), (QList<CObjectID>{a, copy, b}));
+    EXPECT_TRUE(store.IsImageDuplicate(copy));
+    EXPECT_FALSE(store.IsImageDuplicate(a));
+    EXPECT_NE(store.GetImageKey(copy), store.GetImageKey(a));
+    EXPECT_EQ(store.IsLinkedImage(copy), store.IsLinkedImage(a));
+    EXPECT_EQ(store.GetBitmapSize(copy, true), QSize(40, 30));
+}
+
+TYPED_TEST_P(ImageRecordsContract, BlankImagesHaveNoPictures)
+{
+    CTheDocumentImpl& store = this->Store();
+    const CObjectID blank = store.AddImage(ImageTypeIndividual, -1, CNewImageInfo(), 0, nullptr);
+    ASSERT_FALSE(blank.IsEmpty());
+    EXPECT_TRUE(store.IsBlankImage(blank));
+    EXPECT_EQ(store.IsImageReadable(blank), 1);
+    EXPECT_EQ(store.GetDraftBitmap(blank, 0), nullptr);
+    EXPECT_EQ(store.GetFinalBitmap(blank), nullptr);
+    EXPECT_TRUE(store.GetThumbnailImage(blank, true).isNull());
+    EXPECT_EQ(store.GetBitmapSize(blank, true), QSize(0, 0));
+    this->log.Take();
+    EXPECT_TRUE(store.DuplicateImage(blank, true).IsEmpty());
+    EXPECT_TRUE(this->log.Take().isEmpty());
+}
+
+TYPED_TEST_P(ImageRecordsContract, FindsImagesByFileName)
+{
+    CTheDocumentImpl& store = this->Store();
+    const CObjectID a = store.AddImage(ImageTypeIndividual, -1, PictureInfo(10, 10, QStringLiteral("IMG_1.jpg")), 0, nullptr);
+    store.AddImage(ImageTypeIndividual, -1, PictureInfo(10, 10, QStringLiteral("IMG_2.jpg")), 0, nullptr);
+    EXPECT_EQ(store.FindImageByFileName(W(QStringLiteral("img_1.JPG")), ImageTypeIndividual), QList<CObjectID>{a});
+    EXPECT_TRUE(store.FindImageByFileName(W(QStringLiteral("IMG_1.jpg")), ImageTypeGroup).isEmpty());
+    EXPECT_EQ(store.GetImagePath(a), W(QStringLiteral("IMG_1.jpg")));
+}
+
+TYPED_TEST_P(ImageRecordsContract, PicturesComeBackAtTheirSizes)
+{
+    CTheDocumentImpl& store = this->Store();
+    const CObjectID image = this->Add(-1, ImageTypeIndividual, 400, 300);
+    EXPECT_EQ(store.IsImageReadable(image), S_OK);
+    EXPECT_EQ(store.GetBitmapSize(image, true), QSize(400, 300));
+    const ovuImage::ImagePtr final = store.GetFinalBitmap(image);
+    ASSERT_NE(final, nullptr);
+    EXPECT_EQ(BitmapToQImage(final).size(), QSize(400, 300));
+
+    const QSize draft = store.GetBitmapSize(image, false);
+    const qint64 budget = store.GetDraftImageSize(ImageTypeIndividual);
+    if (budget == 0 || budget >= 400 * 300 * 3) {
+        EXPECT_EQ(draft, QSize(400, 300));
+    } else {
+        EXPECT_LE(qint64(draft.width()) * draft.height() * 3, budget);
+        EXPECT_NEAR(double(draft.width()) / draft.height(), 4.0 / 3.0, 0.1);
+    }
+    ASSERT_NE(store.GetDraftBitmap(image, 0), nullptr);
+    EXPECT_EQ(store.GetThumbnailImage(image, true).size(), draft);
+    EXPECT_EQ(store.GetOriginalImage(image, true).size(), QSize(400, 300));
+    EXPECT_EQ(store.GetOriginalImageScaled(image, 0.5, true).size(), QSize(200, 150));
+    EXPECT_THROW(store.GetCachedBitmap(image, 5), CMyException);
+}
+
+TYPED_TEST_P(ImageRecordsContract, LinkedImagesReadTheirFile)
+{
+    CTheDocumentImpl& store = this->Store();
+    const QString file = QDir(QString::fromStdU16String(this->MakerRef().Folder())).filePath(QStringLiteral("linked.png"));
+    QImage pixels(64, 48, QImage::Format_RGB32);
+    pixels.fill(Qt::blue);
+    ASSERT_TRUE(pixels.save(file, "png"));
+    CNewImageInfo info = PictureInfo(64, 48, file);
+    const CObjectID image = store.AddImage(ImageTypeIndividual, -1, info, 1, nullptr);
+    EXPECT_TRUE(store.IsLinkedImage(image));
+    EXPECT_EQ(QFileInfo(QString::fromStdU16String(store.GetLinkedImageFile(image))).canonicalFilePath(),
+              QFileInfo(file).canonicalFilePath());
+    EXPECT_EQ(store.IsImageReadable(image), S_OK);
+    EXPECT_EQ(store.GetBitmapSize(image, true), QSize(64, 48));
+    EXPECT_FALSE(store.GetThumbnailImage(image, true).isNull());
+
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_EQ(store.IsImageReadable(image), E_CANNOT_FIND_IMAGE_FILE);
+    EXPECT_TRUE(store.GetLinkedImageFile(image).empty());
+    try {
+        store.GetFinalBitmap(image);
+        ADD_FAILURE() << "a missing linked file was read";
+    } catch (const CMyException& e) {
+        EXPECT_EQ(e.code, E_CANNOT_FIND_IMAGE_FILE);
+    }
+    EXPECT_TRUE(store.GetOriginalImage(image, true).isNull());
+}
+
+REGISTER_TYPED_TEST_SUITE_P(ImageRecordsContract, KeysAndGlobalIdsFindTheirImage,
+                            AddingAtAPositionMovesTheImagesBehindIt, RemovingAnImageRenumbersTheRest,
+                            ReplacingKeepsIdKeyAndNumber, DuplicateFollowsItsImageBetweenImportEvents,
+                            BlankImagesHaveNoPictures, FindsImagesByFileName, PicturesComeBackAtTheirSizes,
+                            LinkedImagesReadTheirFile);
+
+} // namespace imagetest

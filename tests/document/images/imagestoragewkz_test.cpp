@@ -1,0 +1,176 @@
+// The job file's image storages as other compound-file readers see them, and what reopening
+// a saved job gives back.
+
+#include "imagerecordscontract.h"
+
+#include "platform/storage/storageapi.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace imagetest {
+namespace {
+
+// "path<TAB>size<TAB>hex of the first 8 bytes" per stream, "path/" per storage, by Debian's
+// Python and olefile.
+const char* kListing = R"(
+import sys, olefile
+ole = olefile.OleFileIO(sys.argv[1])
+lines = []
+def walk(entry, parents):
+    for kid in entry.kids:
+        names = parents + [kid.name]
+        if kid.entry_type == olefile.STGTY_STORAGE:
+            lines.append("/".join(names) + "/")
+            walk(kid, names)
+        else:
+            data = ole.openstream(names).read()
+            lines.append("%s\t%d\t%s" % ("/".join(names), len(data), data[:8].hex()))
+walk(ole.root, [])
+print("\n".join(sorted(lines)))
+)";
+
+QStringList Listing(const CStringW& file)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QString::fromLatin1(kListing), QString::fromStdU16String(file)});
+    EXPECT_TRUE(python.waitForFinished(60000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    return QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Overwrites bytes of a stream of a closed job file at an offset.
+void Patch(const CStringW& file, const QStringList& path, int offset, const QByteArray& bytes)
+{
+    StoragePtr root;
+    ASSERT_EQ(StgOpenStorage(QString::fromStdU16String(file), STGM_SHARE_EXCLUSIVE | STGM_READWRITE, &root), S_OK);
+    StoragePtr at = root;
+    for (int i = 0; i + 1 < path.size(); ++i) {
+        StoragePtr child;
+        ASSERT_EQ(at->OpenStorage(path[i], STGM_SHARE_EXCLUSIVE | STGM_READWRITE, &child), S_OK);
+        at = child;
+    }
+    StreamPtr stream;
+    ASSERT_EQ(at->OpenStream(path.last(), STGM_SHARE_EXCLUSIVE | STGM_READWRITE, &stream), S_OK);
+    ASSERT_EQ(stream->Seek(offset, STREAM_SEEK_SET, nullptr), S_OK);
+    ASSERT_EQ(stream->Write(bytes.constData(), ULONG(bytes.size()), nullptr), S_OK);
+    stream.reset();
+    at.reset();
+    ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+}
+
+class ImageStorageWkz : public ImageContractTest<WkzImageStoreMaker> {
+protected:
+    void SaveAndClose()
+    {
+        ASSERT_TRUE(Document().SaveFile());
+        ASSERT_TRUE(Document().CloseFile());
+    }
+    void Reopen() { ASSERT_TRUE(Document().OpenFile(MakerRef().Path(), 0)); }
+    HRESULT OpenFailure(QString* text)
+    {
+        try {
+            Document().OpenFile(MakerRef().Path(), 0);
+        } catch (const CMyException& error) {
+            *text = QString::fromLocal8Bit(error.what());
+            return error.code;
+        }
+        ADD_FAILURE() << "the job opened";
+        return S_OK;
+    }
+    static QString Stream(const QString& storage, const CObjectID& image, const char* name)
+    {
+        return storage + QStringLiteral("/-") + image.toQString() + QLatin1Char('/') + QString::fromLatin1(name);
+    }
+};
+
+TEST_F(ImageStorageWkz, ANewJobSavedHoldsBothImageStorages)
+{
+    SaveAndClose();
+    const QStringList listing = Listing(MakerRef().Path());
+    for (const char* storage : {"@Images-Individual", "@Images-Group"})
+        EXPECT_TRUE(listing.contains(QString::fromLatin1(storage) + QStringLiteral("/@List\t16\t0001000100000000")))
+            << listing.join('\n').toStdString();
+}
+
+TEST_F(ImageStorageWkz, AJobWithImagesReopensAsItWasSaved)
+{
+    CTheDocumentImpl& store = Store();
+    const QString file = QDir(QString::fromStdU16String(MakerRef().Folder())).filePath(QStringLiteral("linked.png"));
+    QImage pixels(24, 12, QImage::Format_RGB32);
+    pixels.fill(Qt::gray);
+    ASSERT_TRUE(pixels.save(file, "png"));
+    const CObjectID stored = store.AddImage(ImageTypeIndividual, -1, PictureInfo(50, 40, QStringLiteral("a.jpg")), 0, nullptr);
+    const CObjectID linked = store.AddImage(ImageTypeIndividual, -1, PictureInfo(24, 12, file), 1, nullptr);
+    const CObjectID blank = store.AddImage(ImageTypeIndividual, -1, CNewImageInfo(), 0, nullptr);
+    const CObjectID group = store.AddImage(ImageTypeGroup, -1, PictureInfo(30, 20, QStringLiteral("g.jpg")), 0, nullptr);
+    const QList<CObjectID> images{stored, linked, blank, group};
+    QList<CImageRecord> before;
+    for (const CObjectID& image : images)
+        before << store.GetImageRecord(image);
+    SaveAndClose();
+
+    const QStringList listing = Listing(MakerRef().Path());
+    const QString individual = QStringLiteral("@Images-Individual");
+    const QString marker = QStringLiteral("3c6f76753e000001"); // "<ovu>\0", schema 0x0100
+    for (const auto& [image, storage] : {std::make_pair(stored, individual), std::make_pair(group, QStringLiteral("@Images-Group"))}) {
+        EXPECT_EQ(listing.filter(QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(Stream(storage, image, "@Bitmap-Final")) + QStringLiteral("\t\\d+\t") + marker)).size(), 1);
+        EXPECT_EQ(listing.filter(QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(Stream(storage, image, "@Bitmap-Draft")) + QStringLiteral("\t\\d+\t") + marker)).size(), 1);
+    }
+    EXPECT_EQ(listing.filter(Stream(individual, linked, "@Bitmap-Draft")).size(), 1);
+    EXPECT_TRUE(listing.filter(Stream(individual, linked, "@Bitmap-Final")).isEmpty());
+    EXPECT_TRUE(listing.filter(QStringLiteral("-") + blank.toQString()).isEmpty());
+
+    Reopen();
+    for (int i = 0; i < images.size(); ++i) {
+        const CImageRecord after = Store().GetImageRecord(images[i]);
+        EXPECT_EQ(after.Id, before[i].Id);
+        EXPECT_EQ(after.Key, before[i].Key);
+        EXPECT_EQ(after.Number, before[i].Number);
+        EXPECT_EQ(after.File, before[i].File);
+        EXPECT_EQ(after.Flags, before[i].Flags);
+    }
+    EXPECT_EQ(Store().GetImageType(group), ImageTypeGroup);
+    EXPECT_EQ(Store().GetBitmapSize(stored, true), QSize(50, 40));
+    EXPECT_EQ(Store().GetBitmapSize(linked, true), QSize(24, 12));
+    EXPECT_TRUE(Store().IsBlankImage(blank));
+}
+
+TEST_F(ImageStorageWkz, ListsOfANewerVersionRefuseTheFile)
+{
+    Store().AddImage(ImageTypeIndividual, -1, PictureInfo(8, 8), 0, nullptr);
+    SaveAndClose();
+    for (const int offset : {0, 2}) { // the store's schema word, then the list's own
+        Patch(MakerRef().Path(), {QStringLiteral("@Images-Individual"), QStringLiteral("@List")}, offset, QByteArray("\x00\x02", 2));
+        QString text;
+        EXPECT_EQ(OpenFailure(&text), E_FILE_INVALID) << offset;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Cannot open file as it was created in a more recent version"))) << text.toStdString();
+        Patch(MakerRef().Path(), {QStringLiteral("@Images-Individual"), QStringLiteral("@List")}, offset, QByteArray("\x00\x01", 2));
+    }
+    Reopen();
+    EXPECT_EQ(Store().GetImageCount(ImageTypeIndividual), 1);
+}
+
+// Opening reads no picture: a job whose pictures are all broken opens, and only reading
+// one of them fails.
+TEST_F(ImageStorageWkz, OpeningReadsNoPictureAndABadMarkerFailsItsRead)
+{
+    const CObjectID image = Store().AddImage(ImageTypeIndividual, -1, PictureInfo(8, 8), 0, nullptr);
+    SaveAndClose();
+    for (const char* name : {"@Bitmap-Final", "@Bitmap-Draft"})
+        Patch(MakerRef().Path(), {QStringLiteral("@Images-Individual"), QLatin1Char('-') + image.toQString(), QString::fromLatin1(name)}, 0, QByteArray("<ovx>", 5));
+    Reopen();
+    EXPECT_EQ(Store().GetImageNumber(image), 1);
+    for (const bool final : {true, false}) {
+        try {
+            final ? Store().GetImageData(image) : Store().GetDraftBitmap(image, 0);
+            ADD_FAILURE() << "a broken picture was read";
+        } catch (const CMyException& error) {
+            EXPECT_EQ(error.code, E_FAIL);
+        }
+    }
+}
+
+} // namespace
+} // namespace imagetest
