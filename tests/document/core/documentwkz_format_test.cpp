@@ -341,9 +341,7 @@ TEST_F(JobFileFormat, BrokenCompoundFilesAreRefusedWithoutACrash)
 TEST_F(JobFileFormat, ElementsOfOtherTopicsSurviveSaveSaveAsCopyAndCompact)
 {
     const Contents others = {
-        {QStringLiteral("@Images-Individual/@List"), hex("00 01 02 00 00 00")},
-        {QStringLiteral("@Images-Individual/00000001/@Bitmap"), QByteArray(3000, '\x11')},
-        {QStringLiteral("@Images-Group/@List"), hex("00 01 00 00 00 00")},
+        {QStringLiteral("@Masks/00000001/@Bitmap"), QByteArray(3000, '\x11')},
         {QStringLiteral("@Details/Items/@List"), QByteArray(70000, '\x22')},
         {QStringLiteral("@Customers2"), QByteArray("customers")},
         {QStringLiteral("@Graphics/@List"), QByteArray("graphics")},

@@ -354,10 +354,10 @@ TEST_F(JobFileLifecycle, SaveAsCopiesTheWholeFileAndMakesItCurrent)
         StoragePtr root;
         ASSERT_EQ(StgOpenStorage(path("original.wkz"), STGM_SHARE_EXCLUSIVE | STGM_READWRITE, &root), S_OK);
         StoragePtr extra;
-        ASSERT_EQ(root->CreateStorage(QStringLiteral("@Images-Individual"),
+        ASSERT_EQ(root->CreateStorage(QStringLiteral("@Orders2"),
                                       STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, &extra),
                   S_OK);
-        WriteStream(extra.get(), QStringLiteral("@List"), QByteArray("image list bytes"));
+        WriteStream(extra.get(), QStringLiteral("@Sets"), QByteArray("order set bytes"));
         extra.reset();
         ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
     }
@@ -373,8 +373,8 @@ TEST_F(JobFileLifecycle, SaveAsCopiesTheWholeFileAndMakesItCurrent)
     EXPECT_EQ(FileBytes(path("original.wkz")), originalBytes);
 
     const Contents copy = FileContents(path("copy.wkz"));
-    ASSERT_TRUE(copy.count(QStringLiteral("@Images-Individual/@List")));
-    EXPECT_EQ(copy.at(QStringLiteral("@Images-Individual/@List")), QByteArray("image list bytes"));
+    ASSERT_TRUE(copy.count(QStringLiteral("@Orders2/@Sets")));
+    EXPECT_EQ(copy.at(QStringLiteral("@Orders2/@Sets")), QByteArray("order set bytes"));
     ASSERT_TRUE(document.CloseFile());
     ASSERT_TRUE(document.OpenFile(W(path("copy.wkz")), 9));
     EXPECT_EQ(document.GetJobNotes(), u"changed in the copy");
@@ -612,7 +612,7 @@ TEST_F(JobFileLifecycle, OperationsOfTopicsNotBuiltFailAsNotAvailable)
     CTheDocument document(CTheDocument::StoreJobFile);
     const CStringW file = W(path("pending.wkz"));
     ASSERT_TRUE(document.NewFile(&file, 0, nullptr, false));
-    EXPECT_EQ(FailureOf([&] { document.GetImageCount(ImageTypeIndividual); }).first, E_NOTIMPL);
+    EXPECT_EQ(FailureOf([&] { document.GetImageMaskId(CObjectID(u"image")); }).first, E_NOTIMPL);
     EXPECT_EQ(FailureOf([&] { document.GetOrderSets(); }).first, E_NOTIMPL);
 }
 

@@ -36,7 +36,13 @@ class ImageAttributesContract : public ImageContractTest<Maker> {
 protected:
     using ImageContractTest<Maker>::MakerRef;
 
-    CObjectID AddImage() { return MakerRef().AddBlankImage(ImageTypeIndividual); }
+    // The events of the adding are not the attributes' and are dropped.
+    CObjectID AddImage()
+    {
+        const CObjectID image = MakerRef().AddBlankImage(ImageTypeIndividual);
+        this->log.Take();
+        return image;
+    }
 
     static QString Plain(const char* event, const CObjectID& image, int number)
     {

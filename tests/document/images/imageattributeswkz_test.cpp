@@ -34,14 +34,15 @@ protected:
 TEST_F(ImageAttributesJobFile, ChangesMarkTheJobModifiedButViewCropsAndRemovedViewsDoNot)
 {
     const CObjectID image = maker.AddBlankImage(ImageTypeIndividual);
+    log.Take();
     const CObjectID view = store.AddImageViewSet(u"Yearbook");
     Saved();
 
     store.SetImageViewCropScale(image, view, CCropScale(0.1, 0.2, 1.2));
     store.RemoveImageViewSet(view);
     EXPECT_FALSE(store.IsModified());
-    EXPECT_EQ(log.Take(), QStringList({"ImageViewChangeEvent(img2-1,stored," + view.toQString() + ")",
-                                       "ImageCropScaleChangeEvent(img2-1,stored," + view.toQString() + ")"}));
+    EXPECT_EQ(log.Take(), QStringList({"ImageViewChangeEvent(" + image.toQString() + ",stored," + view.toQString() + ")",
+                                       "ImageCropScaleChangeEvent(" + image.toQString() + ",stored," + view.toQString() + ")"}));
 
     // A flag that is already set changes nothing either.
     store.SetImageInLab(image, true);
@@ -69,6 +70,7 @@ TEST_F(ImageAttributesJobFile, TheOwnCropCarriesTheImageTrimOfTheTypeAndAnUnknow
 {
     const CObjectID image = maker.AddBlankImage(ImageTypeIndividual);
     const CObjectID group = maker.AddBlankImage(ImageTypeGroup);
+    log.Take();
     store.SetImageCropScale(image, CCropScale(0.1, 0.0, 1.1), CObjectID());
     EXPECT_FALSE(store.GetImageViewCropScale(image, CObjectID()).HasTrim);
 
@@ -91,6 +93,7 @@ TEST_F(ImageAttributesJobFile, TheOwnCropCarriesTheImageTrimOfTheTypeAndAnUnknow
 TEST_F(ImageAttributesJobFile, ColourCorrectionIsStoredAsGivenAndTheCachedPictureFollowsIt)
 {
     const CObjectID image = maker.AddBlankImage(ImageTypeIndividual);
+    log.Take();
     DocumentImageCache& cache = maker.Store().GetImageCache();
     cache.Put(image, Picture(4, 4, QColor(100, 100, 100)), CColorCorrect(), ChromaKey(), 0);
     const auto pixel = [&] { return BitmapToQImage(cache.GetImage(image, true)).pixel(1, 1); };
@@ -128,6 +131,7 @@ TEST_F(ImageAttributesJobFile, FileNamesAreTitlesOrForALinkedImageWithNamesOnlyF
     for (const FileNamesCase& c : cases) {
         SCOPED_TRACE(c.name);
         const CObjectID image = maker.AddBlankImage(ImageTypeIndividual);
+        log.Take();
         if (c.linked)
             Record(image).Flags |= ImageFlagLinked;
         const CStringW mask = c.mask;
@@ -144,6 +148,7 @@ TEST_F(ImageAttributesJobFile, FileNamesAreTitlesOrForALinkedImageWithNamesOnlyF
 TEST_F(ImageAttributesJobFile, NewFileNamesReplaceTheRecordSoTheListFindsItByThem)
 {
     const CObjectID image = maker.AddBlankImage(ImageTypeIndividual);
+    log.Take();
     Record(image).Flags |= ImageFlagLinked;
     const CStringW mask = u"/shots/m.png";
     part.SetImageFileNames(image, u"/shots/old.jpg", &mask);
@@ -160,6 +165,7 @@ TEST_F(ImageAttributesJobFile, NewFileNamesReplaceTheRecordSoTheListFindsItByThe
 TEST_F(ImageAttributesJobFile, StoredFacesClearTheFaceControlFlag)
 {
     const CObjectID image = maker.AddBlankImage(ImageTypeIndividual);
+    log.Take();
     bool control = false;
     EXPECT_TRUE(part.GetImageFaceRecords(image, control).isEmpty());
     EXPECT_TRUE(control);
@@ -169,7 +175,7 @@ TEST_F(ImageAttributesJobFile, StoredFacesClearTheFaceControlFlag)
     face.CaptureX = 0.4;
     face.TemplateValue = QByteArray("tpl");
     part.SetImageFaces(image, {face, face});
-    EXPECT_EQ(log.Take(), QStringList({"ImageFaceChangeEvent(img2-1,-1,stored)"}));
+    EXPECT_EQ(log.Take(), QStringList({"ImageFaceChangeEvent(" + image.toQString() + ",-1,stored)"}));
     EXPECT_TRUE(store.IsModified());
     const QList<CImageFace> faces = part.GetImageFaceRecords(image, control);
     EXPECT_FALSE(control);
@@ -180,14 +186,15 @@ TEST_F(ImageAttributesJobFile, StoredFacesClearTheFaceControlFlag)
 TEST_F(ImageAttributesJobFile, DetailValuesAnnounceEveryReplacementAndNamedExtrasAreKeptBesideThem)
 {
     const CObjectID image = maker.AddBlankImage(ImageTypeIndividual);
+    log.Take();
     const CDetailsValues values = store.GetImageDetailValues(image);
     store.SetImageDetailValues(image, values);
-    EXPECT_EQ(log.Take(), QStringList({"ImageChangedEvent(img2-1,1)"})) << "the same map still counts";
+    EXPECT_EQ(log.Take(), QStringList({"ImageChangedEvent(" + image.toQString() + ",1)"})) << "the same map still counts";
 
     CDetailsValues extras;
     extras.SetValue(CObjectID(u"Retoucher"), VariantFromQString(QStringLiteral("Ann")));
     store.SetImageNamedExtras(image, extras);
-    EXPECT_EQ(log.Take(), QStringList({"ImageChangedEvent(img2-1,1)"}));
+    EXPECT_EQ(log.Take(), QStringList({"ImageChangedEvent(" + image.toQString() + ",1)"}));
     EXPECT_TRUE(store.GetImageExtras(image).SharesDataWith(extras));
     EXPECT_TRUE(store.GetImageDetailValues(image).IsEmpty()) << "extras are not detail values";
 }
@@ -195,6 +202,7 @@ TEST_F(ImageAttributesJobFile, DetailValuesAnnounceEveryReplacementAndNamedExtra
 TEST_F(ImageAttributesJobFile, RetouchesAreNotKeptAndAdjustmentsDefaultWithoutProcessing)
 {
     const CObjectID image = maker.AddBlankImage(ImageTypeIndividual);
+    log.Take();
     Saved();
     store.AddImageRetouch(image);
     EXPECT_EQ(store.GetImageRetouchCount(image), 0);

@@ -99,6 +99,7 @@ TEST_F(MatchImages, EveryAddedImageGetsAnEntryAndIsFoundByIt)
 
     log.Name(e[0], QStringLiteral("E1"));
     log.Name(e[1], QStringLiteral("E2"));
+    log.Take();
     AddBlank();
     EXPECT_EQ(log.Take(), QStringList({"MatchAddedEvent(new,)", "MatchImageAddedEvent(3)"}));
 
