@@ -15,6 +15,7 @@
 #include "document/details/detailsbulk.h"
 #include "document/details/detailsbulksettings.h"
 #include "document/details/detailsimport.h"
+#include "platform/profile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -311,6 +312,13 @@ TYPED_TEST_P(DetailsBulkContract, ExportWritesTheRowsBytesAndTheImportReadsThemB
     EXPECT_EQ(Text(rows[1].Values.GetValue(f.code)), QStringLiteral("a_b"));
     EXPECT_EQ(rows[2].Folder, QStringLiteral("Class 1"));
     EXPECT_FALSE(rows[2].Values.HasValue(f.seat) && rows[2].Values.GetValue(f.seat).vt != VT_EMPTY);
+
+    WriteProfileInt(QStringLiteral("Export"), QStringLiteral("Utf8TextFiles"), 1);
+    ASSERT_TRUE(document.ExportItems(path, {zoe}));
+    WriteProfileInt(QStringLiteral("Export"), QStringLiteral("Utf8TextFiles"), 0);
+    QFile utf8(path);
+    ASSERT_TRUE(utf8.open(QIODevice::ReadOnly));
+    EXPECT_EQ(utf8.readAll(), QByteArray("\xEF\xBB\xBFZo\xC3\xAB M\xC3\xBCller,M\xC3\xBCller,,,,Class 1,,,/////\r\n"));
 
     setup.IncludeUnmatched = false;
     SetDetailsExportSetup(DetailsKindSubjects, setup);
