@@ -188,7 +188,7 @@ int main(int argc, char** argv)
     SetFilesPathOption(Folder().path());
     InstallJobFileStore();
     benchmark::Initialize(&argc, argv);
-    benchratio::RatioReporter reporter({{"ImportRead", "PythonCsvRead"}});
+    benchratio::RatioReporter reporter(std::vector<std::pair<std::string, std::string>>{{"ImportRead", "PythonCsvRead"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -1,9 +1,11 @@
 // Feeds arbitrary bytes to the details import reader as a file, under delimited (comma and
 // TAB) and fixed-width settings, and parses and classifies every line it gives. Nothing may
-// crash; every line given is non-empty, has no trailing white space, and numbers grow.
+// crash; every line given is non-empty, has no trailing white space, and numbers grow; the
+// columns of a delimited line are those ExtractToken cuts.
 
 #include "document/details/details.h"
 #include "document/details/detailsimport.h"
+#include "foundation/texthelpers.h"
 
 #include <QBuffer>
 
@@ -61,6 +63,16 @@ void ReadAll(const QByteArray& bytes, const DetailsImportSettings& settings)
         if (line.isEmpty() || line.back().isSpace() || number <= previous)
             abort();
         previous = number;
+        if (settings.FileType == 1) {
+            // The splitter by position cuts exactly what ExtractToken cuts.
+            const QChar separator = settings.FieldDelimitedTab ? QLatin1Char('\t') : settings.FieldDelimiter;
+            QStringList cut;
+            QString rest = line;
+            while (!rest.isEmpty())
+                cut << ExtractToken(rest, separator);
+            if (cut != SplitDelimitedLine(line, separator))
+                abort();
+        }
         const CDetailsImportRow row = ParseImportRow(settings, SubjectFields(), line);
         ClassifyImportRow(row, SubjectFields());
         SplitRowAndPosition(row.Folder);

@@ -98,6 +98,40 @@ bool MatchesAny(const QString& name, std::initializer_list<const char*> words)
 
 } // namespace
 
+// Found by position rather than by cutting copies of the rest of the line.
+QStringList SplitDelimitedLine(const QString& line, QChar separator)
+{
+    QStringList columns;
+    const QString close = QString(kQuote) + separator;
+    const int size = line.size();
+    int pos = 0;
+    while (pos < size) {
+        if (line[pos] == kQuote) {
+            const int c = line.indexOf(close, pos + 1);
+            QString field;
+            if (c >= 0) {
+                field = line.mid(pos + 1, c - pos - 1);
+                pos = c + 2;
+            } else {
+                const int last = line.lastIndexOf(kQuote);
+                field = last > pos ? line.mid(pos + 1, last - pos - 1) : line.mid(pos + 1);
+                pos = size;
+            }
+            field.replace(QLatin1String("\"\""), QLatin1String("\""));
+            columns << field;
+            continue;
+        }
+        const int c = line.indexOf(separator, pos);
+        if (c < 0) {
+            columns << line.mid(pos);
+            break;
+        }
+        columns << line.mid(pos, c - pos);
+        pos = c + 1;
+    }
+    return columns;
+}
+
 CDetailsImportRow ParseFixedImportRow(const DetailsImportSettings& setup, const CDetailsFields& fields,
                                       const QString& line)
 {
@@ -116,11 +150,7 @@ CDetailsImportRow ParseFixedImportRow(const DetailsImportSettings& setup, const 
 CDetailsImportRow ParseDelimitedImportRow(const DetailsImportSettings& setup, const CDetailsFields& fields,
                                           const QString& line)
 {
-    const QChar separator = Separator(setup);
-    QStringList columns;
-    QString rest = line;
-    while (!rest.isEmpty())
-        columns << ExtractToken(rest, separator);
+    const QStringList columns = SplitDelimitedLine(line, Separator(setup));
 
     CDetailsImportRow row;
     SetStandardTexts(setup, row, [&](const ImportColumn& column) { return Column(columns, column.No); });

@@ -9,6 +9,7 @@
 #include "document/details/detailsvalues.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTextStream>
 
 #include <utility>
@@ -38,6 +39,11 @@ struct CDetailsImportRow {
     QString GroupRowName;
     CDetailsValues Values;
 };
+
+// The columns of a delimited line as ExtractToken cuts them one after the other: a column
+// that starts with a quote runs to the next quote followed by the separator (else to the
+// last quote), doubled quotes in it become one; any other runs to the next separator.
+QStringList SplitDelimitedLine(const QString& line, QChar separator);
 
 CDetailsImportRow ParseFixedImportRow(const DetailsImportSettings& setup, const CDetailsFields& fields,
                                       const QString& line);
