@@ -13,6 +13,7 @@ packages=(
   python3-olefile libgsf-bin
   fonts-liberation2 fonts-dejavu-core poppler-utils
   qtkeychain-qt5-dev
+  xvfb xauth
 )
 
 missing=()

@@ -276,6 +276,23 @@ public:
     bool IsObjectMismatched(const CObjectRef& object, QSharedPointer<Faces> faces = {});
 
     // >>> detail values in bulk
+    // Populate and change case (documentdetailsbulk.cpp) take their kind's settings
+    // (detailsbulksettings.h), compute every new value first, then write object by object
+    // between the kind's multiple-begin and multiple-end events; an SQL job writes detail
+    // values in one transaction. A target the kind's fields do not have changes nothing.
+    void PopulateItemFields(const QList<CObjectID>& ids);
+    void PopulateFamilyFields(const QList<CObjectID>& ids);
+    void PopulateFolderFields(const QList<CObjectID>& ids);
+    void ChangeItemFieldCase(const QList<CObjectID>& ids);
+    void ChangeFamilyFieldCase(const QList<CObjectID>& ids);
+    void ChangeFolderFieldCase(const QList<CObjectID>& ids);
+    // The number of folders (1), subjects (2) or families (4) in the job.
+    int CountDetailsObjects(int kind);
+    // The details text export of the kind's setup (documentdetailsexport.cpp); false when the
+    // file cannot be written.
+    bool ExportItems(const QString& path, const QList<CObjectID>& ids);
+    bool ExportFamilies(const QString& path, const QList<CObjectID>& ids);
+    bool ExportFolders(const QString& path, const QList<CObjectID>& ids);
     // <<< detail values in bulk
 
     // Merging another job into this one (documentmerge.h)

@@ -1,0 +1,135 @@
+#include "document/details/detailsexport.h"
+
+#include <map>
+
+namespace {
+
+std::map<int, DetailsExportSetup>& SetupTable()
+{
+    static std::map<int, DetailsExportSetup> table;
+    return table;
+}
+
+// "+" above 0, then the number (a negative one carries its "-").
+QString Signed(long value)
+{
+    return (value > 0 ? QStringLiteral("+") : QString()) + QString::number(value);
+}
+
+// "+" above 0, a blank at 0, nothing below, then the number.
+QString Padded(long value)
+{
+    return (value > 0 ? QStringLiteral("+") : value == 0 ? QStringLiteral(" ") : QString()) + QString::number(value);
+}
+
+} // namespace
+
+DetailsExportSetup GetDetailsExportSetup(int kind)
+{
+    const auto found = SetupTable().find(kind);
+    return found == SetupTable().end() ? DetailsExportSetup() : found->second;
+}
+
+void SetDetailsExportSetup(int kind, const DetailsExportSetup& setup)
+{
+    SetupTable()[kind] = setup;
+}
+
+QString FormatExportCorrections(int format, QChar delimiter, const int* values)
+{
+    static const char kLetters[] = "ICRGBS";
+    if (!values) {
+        switch (format) {
+        case 1:
+        case 2:
+            return QString();
+        case 3:
+            return QString(5, delimiter);
+        default:
+            return QStringLiteral("/////");
+        }
+    }
+    QStringList parts;
+    QString joined;
+    for (int i = 0; i < 6; ++i) {
+        switch (format) {
+        case 1:
+            joined += QLatin1Char(kLetters[i]) + Signed(values[i]);
+            break;
+        case 2:
+            joined += Padded(values[i]);
+            break;
+        case 3:
+        case 4:
+            parts << Signed(values[i]);
+            break;
+        default:
+            parts << QLatin1Char(kLetters[i]) + Signed(values[i]);
+            break;
+        }
+    }
+    if (format == 1 || format == 2)
+        return joined;
+    return parts.join(format == 3 ? delimiter : QLatin1Char('/'));
+}
+
+QString FormatExportCropping(int format, QChar delimiter, const double* xyScale)
+{
+    if (!xyScale) {
+        switch (format) {
+        case 1:
+        case 2:
+            return QString();
+        case 3:
+            return QString(2, delimiter);
+        default:
+            return QStringLiteral("//");
+        }
+    }
+    const double X = xyScale[0];
+    const double Y = -xyScale[1];
+    const long x = long(X * 100);
+    const long y = long(Y * 100);
+    const long s = long(xyScale[2] * 100);
+    // The sign is decided on the double: a positive X below 0.01 writes "+0".
+    const QString sx = (X > 0 ? QStringLiteral("+") : QString()) + QString::number(x);
+    const QString sy = (Y > 0 ? QStringLiteral("+") : QString()) + QString::number(y);
+    const auto padded = [](double d, long v) {
+        return (d > 0 ? QStringLiteral("+") : v == 0 ? QStringLiteral(" ") : QString()) + QString::number(v);
+    };
+    switch (format) {
+    case 1:
+        return QStringLiteral("X") + sx + QStringLiteral("Y") + sy + QStringLiteral("S") + QString::number(s);
+    case 2:
+        return padded(X, x) + padded(Y, y) + QLatin1Char(' ') + QString::number(s);
+    case 3:
+        return sx + delimiter + sy + delimiter + QString::number(s);
+    case 4:
+        return sx + QLatin1Char('/') + sy + QLatin1Char('/') + QString::number(s);
+    default:
+        return QStringLiteral("X") + sx + QStringLiteral("/Y") + sy + QStringLiteral("/S") + QString::number(s);
+    }
+}
+
+void AppendExportCell(QString& line, bool firstCell, const DetailsExportSetup& setup, const DetailsExportColumn& column,
+                      QString cell, bool numeric, bool splitsColumns)
+{
+    cell.replace(QLatin1Char('\r'), QLatin1Char('_'));
+    if (setup.FileType == 1) {
+        const QChar separator = setup.Separator();
+        if (!setup.FieldDelimitedTab && !splitsColumns)
+            cell.replace(separator, QLatin1Char('_'));
+        if (!firstCell)
+            line += separator;
+        line += cell;
+        return;
+    }
+    const int width = column.Length;
+    if (width < 1)
+        return;
+    if (cell.size() > width)
+        cell.truncate(width);
+    else if (cell.size() < width)
+        cell = numeric ? cell.rightJustified(width, QLatin1Char(' ')) : cell.leftJustified(width, QLatin1Char(' '));
+    line += cell;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+// The details text export's setup per object kind and the texts of its cells: the colour
+// correction and crop forms of an image, and the rules that make a cell of a delimited or a
+// fixed-width line. The writer that walks the objects sits with the document.
+
+#include <QChar>
+#include <QList>
+#include <QString>
+
+struct DetailsExportColumn {
+    QString ID;   // a pseudo-field such as "{name}", or empty
+    QString Name; // a detail field's name; when not empty the column is that field's
+    int Length = 0;
+};
+
+struct DetailsExportSetup {
+    QString Path;
+    int FileType = 1; // 0 fixed width, 1 delimited
+    bool FieldDelimitedTab = false;
+    QChar FieldDelimiter = QLatin1Char(',');
+    QList<DetailsExportColumn> Columns;
+    int How = 0; // 0 a row per object, 1 a row per matched image
+    bool IncludeUnmatched = false;
+    QString SortField;
+    int ImageCorrectionsFormat = 0;
+    int ImageCroppingFormat = 0;
+
+    QChar Separator() const { return FieldDelimitedTab ? QLatin1Char('\t') : FieldDelimiter; }
+};
+
+// The program's export setup of a kind (1 folders, 2 subjects, 4 families); the defaults
+// when none was set.
+DetailsExportSetup GetDetailsExportSetup(int kind);
+void SetDetailsExportSetup(int kind, const DetailsExportSetup& setup);
+
+// The six correction values in the order intensity, contrast, red, green, blue, saturation,
+// in the format (0 to 4; other formats as 0). Without an image: the format's placeholder.
+QString FormatExportCorrections(int format, QChar delimiter, const int* values /* null: no image */);
+// X, Y and the scale of the default crop view in the format.
+QString FormatExportCropping(int format, QChar delimiter, const double* xyScale /* null: no image */);
+
+// One cell added to a line. A CR becomes "_"; in a delimited line with a separator other
+// than TAB, the separator in the cell becomes "_" unless splitsColumns (the format-3 texts
+// of corrections and cropping); the separator goes before every cell but the first. In a
+// fixed-width line the cell is padded to the column's length (numbers on the left) or cut.
+void AppendExportCell(QString& line, bool firstCell, const DetailsExportSetup& setup, const DetailsExportColumn& column,
+                      QString cell, bool numeric, bool splitsColumns);

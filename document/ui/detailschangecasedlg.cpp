@@ -1,0 +1,116 @@
+#include "document/ui/detailschangecasedlg.h"
+
+#include "document/core/document.h"
+#include "document/details/detailsbulksettings.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kNameField = QStringLiteral("{name}");
+constexpr int kNameValue = 1;
+
+} // namespace
+
+CDetailsChangeCaseDlg::CDetailsChangeCaseDlg(CTheDocument& document, int kind, QWidget* parent)
+    : QDialog(parent), m_kind(kind), m_offerName(kind == DetailsKindFolders || kind == DetailsKindFamilies)
+{
+    m_fields = kind == DetailsKindFolders    ? document.GetFolderDetailFields()
+               : kind == DetailsKindFamilies ? document.GetFamilyDetailFields()
+                                             : document.GetItemDetailFields();
+    setWindowTitle(QStringLiteral("Change %1 field case").arg(DetailsKindWord(kind)));
+
+    auto* layout = new QVBoxLayout(this);
+    auto* fieldBox = new QGroupBox(QStringLiteral("Change case in this field"), this);
+    auto* fieldLayout = new QVBoxLayout(fieldBox);
+    m_field = new QComboBox(fieldBox);
+    m_field->setObjectName(QString::number(IdField));
+    m_typeLabel = new QLabel(fieldBox);
+    m_typeLabel->setObjectName(QString::number(IdTypeLabel));
+    fieldLayout->addWidget(m_field);
+    fieldLayout->addWidget(m_typeLabel);
+    layout->addWidget(fieldBox);
+
+    auto* caseBox = new QGroupBox(QStringLiteral("To"), this);
+    auto* caseLayout = new QVBoxLayout(caseBox);
+    m_case = new QButtonGroup(this);
+    const char* const texts[] = {"all &uppercase", "all &lowercase", "&name (only first letter uppercase)"};
+    for (int i = 0; i < 3; ++i) {
+        auto* button = new QRadioButton(QString::fromLatin1(texts[i]), caseBox);
+        button->setObjectName(QString::number(IdUpper + i));
+        m_case->addButton(button, i);
+        caseLayout->addWidget(button);
+    }
+    layout->addWidget(caseBox);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    m_ok = buttons->button(QDialogButtonBox::Ok);
+    m_ok->setObjectName(QString::number(IdOk));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QString::number(IdCancel));
+    connect(buttons, &QDialogButtonBox::accepted, this, &CDetailsChangeCaseDlg::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    // The entries; the last one marked as selected becomes current.
+    const ChangeCaseSettings settings = GetChangeCaseSettings(kind);
+    int current = 0;
+    m_field->addItem(QStringLiteral("[undefined]"), 0);
+    if (m_offerName) {
+        m_field->addItem(QStringLiteral("[name]"), kNameValue);
+        if (settings.Field == kNameField)
+            current = m_field->count() - 1;
+    }
+    for (int i = 0; i < m_fields.GetCount(); ++i) {
+        const CDetailsField& field = m_fields.GetAt(i);
+        m_field->addItem(field.Name, m_field->count());
+        if (field.Name.compare(settings.Field, Qt::CaseInsensitive) == 0)
+            current = m_field->count() - 1;
+    }
+    m_field->setCurrentIndex(current);
+    if (QAbstractButton* button = m_case->button(settings.Type))
+        button->setChecked(true);
+
+    connect(m_field, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &CDetailsChangeCaseDlg::OnFieldChanged);
+    connect(m_case, &QButtonGroup::idClicked, this, &CDetailsChangeCaseDlg::UpdateOk);
+    OnFieldChanged();
+}
+
+int CDetailsChangeCaseDlg::CurrentFieldIndex() const
+{
+    const int value = m_field->currentData().toInt();
+    const int index = value - (m_offerName ? 2 : 1);
+    return index >= 0 && index < m_fields.GetCount() ? index : -1;
+}
+
+void CDetailsChangeCaseDlg::OnFieldChanged()
+{
+    const int index = CurrentFieldIndex();
+    m_typeLabel->setText(index < 0 ? QString() : DetailFieldTypeName(m_fields.GetAt(index).Type));
+    UpdateOk();
+}
+
+void CDetailsChangeCaseDlg::UpdateOk()
+{
+    const bool name = m_offerName && m_field->currentData().toInt() == kNameValue;
+    const int index = CurrentFieldIndex();
+    m_ok->setEnabled(name || (index >= 0 && m_fields.GetAt(index).Type == DetailTypeText));
+}
+
+void CDetailsChangeCaseDlg::accept()
+{
+    if (!m_ok->isEnabled())
+        return;
+    ChangeCaseSettings settings = GetChangeCaseSettings(m_kind);
+    const int index = CurrentFieldIndex();
+    settings.Field = index < 0 ? kNameField : CDetailsFields::NameKey(m_fields.GetAt(index).Name);
+    settings.Type = qMax(0, m_case->checkedId());
+    SetChangeCaseSettings(m_kind, settings);
+    QDialog::accept();
+}

@@ -1,0 +1,332 @@
+#include "document/ui/detailspopulatedlg.h"
+
+#include "document/core/document.h"
+#include "document/details/detailsbulk.h"
+#include "document/details/detailsbulksettings.h"
+#include "platform/prompt.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <climits>
+
+namespace {
+
+template <class T>
+T* Named(T* widget, int id)
+{
+    widget->setObjectName(QString::number(id));
+    return widget;
+}
+
+bool ChooseFolderByName(QWidget* parent, CTheDocument& document, CObjectID& folder)
+{
+    const QList<CObjectID> folders = document.SortFolders(CObjectIDSet(document.GetFolders()));
+    QStringList names;
+    int current = 0;
+    for (const CObjectID& id : folders) {
+        if (id == folder)
+            current = names.size();
+        names << QString::fromStdU16String(document.GetFolderName(id));
+    }
+    bool ok = false;
+    const QString chosen =
+        QInputDialog::getItem(parent, QStringLiteral("Select folder"), QStringLiteral("Folder:"), names, current, false, &ok);
+    if (!ok || names.isEmpty())
+        return false;
+    folder = folders.value(names.indexOf(chosen));
+    return true;
+}
+
+CDetailsPopulateDlg::FolderChooser& Chooser()
+{
+    static CDetailsPopulateDlg::FolderChooser chooser = ChooseFolderByName;
+    return chooser;
+}
+
+} // namespace
+
+CDetailsPopulateDlg::FolderChooser CDetailsPopulateDlg::SetFolderChooser(FolderChooser chooser)
+{
+    FolderChooser previous = Chooser();
+    Chooser() = chooser ? std::move(chooser) : FolderChooser(ChooseFolderByName);
+    return previous;
+}
+
+CDetailsPopulateDlg::CDetailsPopulateDlg(CTheDocument& document, int kind, const CObjectID& folder, QWidget* parent)
+    : QDialog(parent), m_document(document), m_kind(kind), m_folder(folder)
+{
+    if (kind == DetailsKindFolders)
+        m_targets << Target{QStringLiteral("[tag]"), QStringLiteral("{tag}"), DetailTypeText};
+    else if (kind == DetailsKindSubjects)
+        m_targets << Target{QStringLiteral("[label]"), QStringLiteral("{label}"), DetailTypeText};
+    const CDetailsFields fields = kind == DetailsKindFolders    ? document.GetFolderDetailFields()
+                                  : kind == DetailsKindFamilies ? document.GetFamilyDetailFields()
+                                                                : document.GetItemDetailFields();
+    for (int i = 0; i < fields.GetCount(); ++i) {
+        const CDetailsField& field = fields.GetAt(i);
+        m_targets << Target{field.Name, CDetailsFields::NameKey(field.Name), field.Type};
+    }
+    m_objectCount = document.CountDetailsObjects(kind == DetailsKindFolders || kind == DetailsKindFamilies
+                                                     ? kind
+                                                     : DetailsKindSubjects);
+
+    setWindowTitle(QStringLiteral("Populate %1 field").arg(DetailsKindWord(kind)));
+    auto* layout = new QVBoxLayout(this);
+
+    auto* targetBox = new QGroupBox(QStringLiteral("Populate this field"), this);
+    auto* targetLayout = new QVBoxLayout(targetBox);
+    m_target = Named(new QComboBox(targetBox), IdTarget);
+    m_typeLabel = Named(new QLabel(targetBox), IdTypeLabel);
+    targetLayout->addWidget(m_target);
+    targetLayout->addWidget(m_typeLabel);
+    layout->addWidget(targetBox);
+
+    auto* withBox = new QGroupBox(QStringLiteral("With"), this);
+    auto* with = new QGridLayout(withBox);
+    m_type = new QButtonGroup(this);
+    auto* sequential = Named(new QRadioButton(QStringLiteral("&Sequential number"), withBox), IdSequential);
+    auto* random = Named(new QRadioButton(QStringLiteral("&Random number/text"), withBox), IdRandom);
+    auto* fixed = Named(new QRadioButton(QStringLiteral("&Fixed text"), withBox), IdFixedText);
+    m_type->addButton(sequential, 0);
+    m_type->addButton(random, 1);
+    m_type->addButton(fixed, 2);
+
+    auto* startingAt = Named(new QLabel(QStringLiteral("starting at"), withBox), IdStartingAt);
+    m_startNumber = Named(new QLineEdit(withBox), IdStartNumber);
+    m_startNumber->setValidator(new QIntValidator(0, INT_MAX, m_startNumber));
+    m_leadingZeros = Named(new QCheckBox(QStringLiteral("with leading &zeros"), withBox), IdLeadingZeros);
+    m_random = new QButtonGroup(this);
+    auto* mixture = Named(new QRadioButton(QStringLiteral("&mixture of letters and numbers"), withBox), IdMixture);
+    auto* letters = Named(new QRadioButton(QStringLiteral("&letters only"), withBox), IdLetters);
+    auto* digits = Named(new QRadioButton(QStringLiteral("&numbers only"), withBox), IdDigits);
+    m_random->addButton(mixture, 0);
+    m_random->addButton(letters, 1);
+    m_random->addButton(digits, 2);
+    m_mixedCase = Named(new QCheckBox(QStringLiteral("use &both uppercase and lowercase letters"), withBox), IdMixedCase);
+    auto* lengthOf = Named(new QLabel(QStringLiteral("L&ength of"), withBox), IdLengthOf);
+    m_length = Named(new QLineEdit(withBox), IdLength);
+    m_length->setValidator(new QIntValidator(0, INT_MAX, m_length));
+    m_length->setAlignment(Qt::AlignHCenter);
+    m_length->setMaximumWidth(60);
+    lengthOf->setBuddy(m_length);
+    auto* characters = Named(new QLabel(QStringLiteral("characters"), withBox), IdCharacters);
+    auto* prefixWith = Named(new QLabel(QStringLiteral("&Prefix with"), withBox), IdPrefixWith);
+    m_prefix = Named(new QLineEdit(withBox), IdPrefix);
+    prefixWith->setBuddy(m_prefix);
+    auto* line = new QFrame(withBox);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    m_overwrite = Named(new QCheckBox(QStringLiteral("&Overwrite all existing values (use this option with care)"),
+                                      withBox),
+                        IdOverwrite);
+    m_fixed = Named(new QLineEdit(withBox), IdFixed);
+
+    int row = 0;
+    with->addWidget(sequential, row++, 0, 1, 3);
+    // The options of a choice stand indented below it.
+    const auto indented = [&](std::initializer_list<QWidget*> widgets) {
+        auto* line = new QHBoxLayout;
+        line->addSpacing(20);
+        for (QWidget* widget : widgets)
+            line->addWidget(widget);
+        line->addStretch();
+        with->addLayout(line, row++, 0, 1, 3);
+    };
+    m_startNumber->setMaximumWidth(90);
+    indented({startingAt, m_startNumber});
+    indented({m_leadingZeros});
+    with->addWidget(random, row++, 0, 1, 3);
+    for (QWidget* option : {static_cast<QWidget*>(mixture), static_cast<QWidget*>(letters),
+                            static_cast<QWidget*>(digits), static_cast<QWidget*>(m_mixedCase)})
+        indented({option});
+    auto* length = new QHBoxLayout;
+    length->addWidget(lengthOf);
+    length->addWidget(m_length);
+    length->addWidget(characters);
+    length->addStretch();
+    with->addLayout(length, row++, 0, 1, 3);
+    auto* prefix = new QHBoxLayout;
+    prefix->addWidget(prefixWith);
+    prefix->addWidget(m_prefix);
+    with->addLayout(prefix, row++, 0, 1, 3);
+    with->addWidget(line, row++, 0, 1, 3);
+    with->addWidget(fixed, row++, 0, 1, 3);
+    with->addWidget(m_fixed, row++, 0, 1, 3);
+    with->addWidget(m_overwrite, row++, 0, 1, 3);
+    layout->addWidget(withBox);
+
+    m_folderOnly = Named(new QCheckBox(QStringLiteral("For this folder onl&y"), this), IdFolderOnly);
+    m_folderName = Named(new QLabel(this), IdFolderName);
+    auto* select = Named(new QPushButton(QStringLiteral("Select"), this), IdSelect);
+    auto* folderRow = new QHBoxLayout;
+    folderRow->addWidget(m_folderOnly);
+    folderRow->addWidget(m_folderName, 1);
+    folderRow->addWidget(select);
+    layout->addLayout(folderRow);
+    m_selectedOnly = Named(new QCheckBox(QStringLiteral("Selected only"), this), IdSelectedOnly);
+    layout->addWidget(m_selectedOnly);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    m_ok = Named(buttons->button(QDialogButtonBox::Ok), IdOk);
+    Named(buttons->button(QDialogButtonBox::Cancel), IdCancel);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CDetailsPopulateDlg::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    // Values: the targets, the last one matching the stored field current.
+    const PopulateSettings settings = GetPopulateSettings(kind);
+    m_target->addItem(QStringLiteral("[undefined]"), 0);
+    int current = 0;
+    for (int i = 0; i < m_targets.size(); ++i) {
+        m_target->addItem(m_targets[i].display, i + 1);
+        if (m_targets[i].key.compare(settings.Field, Qt::CaseInsensitive) == 0)
+            current = i + 1;
+    }
+    m_target->setCurrentIndex(current);
+    if (QAbstractButton* button = m_type->button(settings.Type))
+        button->setChecked(true);
+    if (QAbstractButton* button = m_random->button(settings.Random))
+        button->setChecked(true);
+    m_startNumber->setText(QString::number(settings.StartNumber));
+    m_leadingZeros->setChecked(settings.LeadingZeros);
+    m_mixedCase->setChecked(settings.MixedCase);
+    m_length->setText(QString::number(settings.Length));
+    m_prefix->setText(settings.Prefix);
+    m_fixed->setText(settings.Fixed);
+    m_overwrite->setChecked(settings.Overwrite);
+    m_folderOnly->setChecked(settings.FolderOnly);
+    m_selectedOnly->setChecked(settings.SelectedOnly);
+    ShowFolder();
+
+    connect(m_target, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &CDetailsPopulateDlg::OnTargetChanged);
+    for (QButtonGroup* group : {m_type, m_random})
+        connect(group, &QButtonGroup::idClicked, this, &CDetailsPopulateDlg::UpdateStates);
+    connect(m_leadingZeros, &QCheckBox::clicked, this, &CDetailsPopulateDlg::UpdateStates);
+    // Folder only and selected only exclude each other.
+    connect(m_folderOnly, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            m_selectedOnly->setChecked(false);
+    });
+    connect(m_selectedOnly, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            m_folderOnly->setChecked(false);
+    });
+    connect(select, &QPushButton::clicked, this, &CDetailsPopulateDlg::OnSelect);
+    UpdateStates();
+    OnTargetChanged();
+}
+
+LONG CDetailsPopulateDlg::TargetType() const
+{
+    const int index = m_target->currentData().toInt() - 1;
+    return index >= 0 && index < m_targets.size() ? m_targets[index].type : -1;
+}
+
+void CDetailsPopulateDlg::OnTargetChanged()
+{
+    const LONG type = TargetType();
+    m_typeLabel->setText(type < 0 ? QString() : DetailFieldTypeName(type));
+    UpdateStates();
+}
+
+void CDetailsPopulateDlg::UpdateStates()
+{
+    const LONG t = TargetType();
+    const bool usable = t == DetailTypeText || t == DetailTypeInteger;
+    // A number target takes random digits only.
+    if (t == DetailTypeInteger && m_type->checkedId() == 1)
+        m_random->button(2)->setChecked(true);
+    const int type = m_type->checkedId();
+    const int random = m_random->checkedId();
+    const bool text = t == DetailTypeText;
+    const auto enable = [this](std::initializer_list<int> ids, bool on) {
+        for (int id : ids)
+            if (QWidget* w = findChild<QWidget*>(QString::number(id)))
+                w->setEnabled(on);
+    };
+    enable({IdSequential, IdRandom, IdOverwrite}, usable);
+    enable({IdStartingAt, IdStartNumber}, usable && type == 0);
+    enable({IdLeadingZeros}, text && type == 0);
+    enable({IdMixture, IdLetters}, text && type == 1);
+    enable({IdDigits}, usable && type == 1);
+    enable({IdMixedCase}, text && type == 1 && (random == 0 || random == 1));
+    enable({IdLengthOf, IdCharacters, IdLength},
+           (text && type == 0 && m_leadingZeros->isChecked()) || (usable && type == 1));
+    enable({IdPrefixWith, IdPrefix}, usable && (type == 0 || type == 1));
+    enable({IdFixed}, usable && type == 2);
+    enable({IdFixedText}, true);
+    m_ok->setEnabled(text || (t == DetailTypeInteger && type == 0) ||
+                     (t == DetailTypeInteger && type == 1 && random == 2));
+}
+
+void CDetailsPopulateDlg::ShowFolder()
+{
+    m_folderName->setText(m_folder.IsEmpty() ? QStringLiteral("[none]")
+                                             : QString::fromStdU16String(m_document.GetFolderName(m_folder)));
+}
+
+void CDetailsPopulateDlg::OnSelect()
+{
+    CObjectID folder = m_folder;
+    if (!Chooser()(this, m_document, folder))
+        return;
+    m_folder = folder;
+    ShowFolder();
+    m_folderOnly->setChecked(true);
+    m_selectedOnly->setChecked(false);
+    UpdateStates();
+}
+
+PopulateSettings CDetailsPopulateDlg::FromControls() const
+{
+    PopulateSettings settings = GetPopulateSettings(m_kind);
+    const int index = m_target->currentData().toInt() - 1;
+    settings.Field = index >= 0 && index < m_targets.size() ? m_targets[index].key : QString();
+    settings.Type = qMax(0, m_type->checkedId());
+    settings.LeadingZeros = m_leadingZeros->isChecked();
+    settings.StartNumber = m_startNumber->text().toInt();
+    settings.MixedCase = m_mixedCase->isChecked();
+    settings.Random = qMax(0, m_random->checkedId());
+    settings.Length = m_length->text().toInt();
+    settings.Prefix = m_prefix->text();
+    settings.Fixed = m_fixed->text();
+    settings.Overwrite = m_overwrite->isChecked();
+    settings.FolderOnly = m_folderOnly->isChecked();
+    settings.SelectedOnly = m_selectedOnly->isChecked();
+    return settings;
+}
+
+void CDetailsPopulateDlg::accept()
+{
+    if (!m_ok->isEnabled())
+        return;
+    const PopulateSettings settings = FromControls();
+    const std::pair<int, int> range = PopulateLengthRange(settings, TargetType(), m_objectCount);
+    bool number = false;
+    const int length = m_length->text().toInt(&number);
+    if (!number || length < range.first || length > range.second) {
+        PromptMessageBox(QStringLiteral("Please enter an integer between %1 and %2.")
+                             .arg(range.first == INT_MIN ? 0 : range.first)
+                             .arg(range.second),
+                         windowTitle(), MB_OK | MB_ICONEXCLAMATION);
+        m_length->setFocus();
+        m_length->selectAll();
+        return;
+    }
+    SetPopulateSettings(m_kind, settings);
+    QDialog::accept();
+}

@@ -1,0 +1,355 @@
+// The dialogs of the bulk details commands: change case, populate and the details import
+// setup, driven with QTest over a job file's detail fields. With QUILLMAR_SCREENSHOT_DIR set,
+// each dialog is also shown and saved there as a picture for a person to look at.
+
+#include "../core/documentwkz_testing.h"
+
+#include "document/details/detailsbulksettings.h"
+#include "document/ui/detailschangecasedlg.h"
+#include "document/ui/detailsimportsetupdlg.h"
+#include "document/ui/detailspopulatedlg.h"
+#include "platform/prompt.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace wkztest;
+
+namespace {
+
+template <class T>
+T* Control(QWidget& dialog, int id)
+{
+    T* control = dialog.findChild<T*>(QString::number(id));
+    EXPECT_NE(control, nullptr) << id;
+    return control;
+}
+
+template <class T>
+T* Named(QWidget& dialog, const QString& name)
+{
+    T* control = dialog.findChild<T*>(name);
+    EXPECT_NE(control, nullptr) << name.toStdString();
+    return control;
+}
+
+QStringList Entries(QComboBox* combo)
+{
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i)
+        texts << combo->itemText(i);
+    return texts;
+}
+
+void Pick(QComboBox* combo, const QString& text)
+{
+    const int index = combo->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    combo->setCurrentIndex(index);
+}
+
+void Click(QAbstractButton* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void Type(QLineEdit* edit, const QString& text)
+{
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+}
+
+void Screenshot(QDialog& dialog, const char* name)
+{
+    const QString dir = qEnvironmentVariable("QUILLMAR_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTest::qWait(50);
+    EXPECT_TRUE(dialog.grab().save(QDir(dir).filePath(QLatin1String(name) + QStringLiteral(".png"))));
+}
+
+class BulkDialogs : public JobFileTest {
+protected:
+    void SetUp() override
+    {
+        JobFileTest::SetUp();
+        const CStringW file = path(QStringLiteral("dialogs.wkz")).toStdU16String();
+        ASSERT_TRUE(document.NewFile(&file, 0, nullptr, false));
+        CDetailsSetup setup = Store(document).GetDetails().setup;
+        setup.ItemFields.Clear();
+        setup.ItemFields.Add(CDetailsField(CObjectID(QStringLiteral("i1")), QStringLiteral("Lastname")));
+        setup.ItemFields.Add(CDetailsField(CObjectID(QStringLiteral("i2")), QStringLiteral("Born"), DetailTypeDate));
+        setup.ItemFields.Add(CDetailsField(CObjectID(QStringLiteral("i3")), QStringLiteral("Seat"), DetailTypeInteger));
+        setup.FolderFields.Clear();
+        setup.FolderFields.Add(CDetailsField(CObjectID(QStringLiteral("d1")), QStringLiteral("Room")));
+        setup.FamilyFields.Clear();
+        setup.FamilyFields.Add(CDetailsField(CObjectID(QStringLiteral("m1")), QStringLiteral("Phone")));
+        Store(document).SetDetailsSetup(setup);
+        m_folder = document.AddFolder(CObjectID(), u"Class 4", CDetailsValues());
+        for (int kind : {DetailsKindFolders, DetailsKindSubjects, DetailsKindFamilies}) {
+            SetChangeCaseSettings(kind, ChangeCaseSettings());
+            SetPopulateSettings(kind, PopulateSettings());
+        }
+    }
+
+    CTheDocument document{CTheDocument::StoreJobFile};
+    CObjectID m_folder;
+};
+
+// Change case
+
+TEST_F(BulkDialogs, ChangeCaseOffersTheNameOnlyForFoldersAndFamilies)
+{
+    CDetailsChangeCaseDlg subjects(document, DetailsKindSubjects);
+    EXPECT_EQ(subjects.windowTitle(), QStringLiteral("Change subject field case"));
+    QComboBox* field = Control<QComboBox>(subjects, CDetailsChangeCaseDlg::IdField);
+    EXPECT_EQ(Entries(field), (QStringList{"[undefined]", "Lastname", "Born", "Seat"}));
+    EXPECT_EQ(field->itemData(1).toInt(), 1) << "the first field has value 1";
+    EXPECT_EQ(field->currentIndex(), 0) << "no stored record: [undefined]";
+    EXPECT_TRUE(Control<QRadioButton>(subjects, CDetailsChangeCaseDlg::IdUpper)->isChecked());
+    EXPECT_FALSE(Control<QPushButton>(subjects, CDetailsChangeCaseDlg::IdOk)->isEnabled());
+    Screenshot(subjects, "changecase-subjects");
+
+    ChangeCaseSettings stored;
+    stored.Field = QStringLiteral("{name}");
+    SetChangeCaseSettings(DetailsKindFolders, stored);
+    CDetailsChangeCaseDlg folders(document, DetailsKindFolders);
+    EXPECT_EQ(folders.windowTitle(), QStringLiteral("Change folder field case"));
+    QComboBox* folderField = Control<QComboBox>(folders, CDetailsChangeCaseDlg::IdField);
+    EXPECT_EQ(Entries(folderField), (QStringList{"[undefined]", "[name]", "Room"}));
+    EXPECT_EQ(folderField->currentText(), QStringLiteral("[name]"));
+    EXPECT_EQ(folderField->itemData(2).toInt(), 2);
+    EXPECT_TRUE(Control<QLabel>(folders, CDetailsChangeCaseDlg::IdTypeLabel)->text().isEmpty());
+    EXPECT_TRUE(Control<QPushButton>(folders, CDetailsChangeCaseDlg::IdOk)->isEnabled());
+}
+
+TEST_F(BulkDialogs, ChangeCaseTakesTextFieldsOnlyAndStoresTheNameKey)
+{
+    ChangeCaseSettings stored;
+    stored.Field = QStringLiteral("LASTNAME");
+    stored.Type = 1;
+    SetChangeCaseSettings(DetailsKindSubjects, stored);
+    CDetailsChangeCaseDlg dialog(document, DetailsKindSubjects);
+    QComboBox* field = Control<QComboBox>(dialog, CDetailsChangeCaseDlg::IdField);
+    QLabel* type = Control<QLabel>(dialog, CDetailsChangeCaseDlg::IdTypeLabel);
+    QPushButton* ok = Control<QPushButton>(dialog, CDetailsChangeCaseDlg::IdOk);
+    EXPECT_EQ(field->currentText(), QStringLiteral("Lastname"));
+    EXPECT_TRUE(Control<QRadioButton>(dialog, CDetailsChangeCaseDlg::IdUpper + 1)->isChecked());
+
+    Pick(field, QStringLiteral("Born"));
+    EXPECT_EQ(type->text(), QStringLiteral("date"));
+    EXPECT_FALSE(ok->isEnabled());
+    Pick(field, QStringLiteral("Lastname"));
+    EXPECT_EQ(type->text(), QStringLiteral("text"));
+    EXPECT_TRUE(ok->isEnabled());
+    Click(Control<QRadioButton>(dialog, CDetailsChangeCaseDlg::IdUpper + 2));
+    Screenshot(dialog, "changecase-lastname");
+    Click(ok);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(GetChangeCaseSettings(DetailsKindSubjects).Field, QStringLiteral("LASTNAME"));
+    EXPECT_EQ(GetChangeCaseSettings(DetailsKindSubjects).Type, 2);
+
+    CDetailsChangeCaseDlg again(document, DetailsKindSubjects);
+    Click(Control<QRadioButton>(again, CDetailsChangeCaseDlg::IdUpper));
+    Pick(Control<QComboBox>(again, CDetailsChangeCaseDlg::IdField), QStringLiteral("[undefined]"));
+    again.reject();
+    EXPECT_EQ(GetChangeCaseSettings(DetailsKindSubjects).Type, 2) << "Cancel leaves the record";
+}
+
+// Populate
+
+TEST_F(BulkDialogs, PopulateTargetsPerKindAndTheFirstStartDefaults)
+{
+    CDetailsPopulateDlg families(document, DetailsKindFamilies, CObjectID());
+    EXPECT_EQ(families.windowTitle(), QStringLiteral("Populate family field"));
+    EXPECT_EQ(Entries(Control<QComboBox>(families, CDetailsPopulateDlg::IdTarget)),
+              (QStringList{"[undefined]", "Phone"}));
+    CDetailsPopulateDlg folders(document, DetailsKindFolders, m_folder);
+    EXPECT_EQ(Entries(Control<QComboBox>(folders, CDetailsPopulateDlg::IdTarget)),
+              (QStringList{"[undefined]", "[tag]", "Room"}));
+    EXPECT_EQ(Control<QLabel>(folders, CDetailsPopulateDlg::IdFolderName)->text(), QStringLiteral("Class 4"));
+
+    PopulateSettings stored;
+    stored.Field = QStringLiteral("{label}");
+    SetPopulateSettings(DetailsKindSubjects, stored);
+    CDetailsPopulateDlg subjects(document, DetailsKindSubjects, CObjectID());
+    QComboBox* target = Control<QComboBox>(subjects, CDetailsPopulateDlg::IdTarget);
+    EXPECT_EQ(Entries(target), (QStringList{"[undefined]", "[label]", "Lastname", "Born", "Seat"}));
+    EXPECT_EQ(target->currentText(), QStringLiteral("[label]"));
+    EXPECT_TRUE(Control<QRadioButton>(subjects, CDetailsPopulateDlg::IdSequential)->isChecked());
+    EXPECT_EQ(Control<QLineEdit>(subjects, CDetailsPopulateDlg::IdStartNumber)->text(), QStringLiteral("0"));
+    EXPECT_TRUE(Control<QCheckBox>(subjects, CDetailsPopulateDlg::IdLeadingZeros)->isChecked());
+    EXPECT_EQ(Control<QLineEdit>(subjects, CDetailsPopulateDlg::IdLength)->text(), QStringLiteral("8"));
+    EXPECT_EQ(Control<QLabel>(subjects, CDetailsPopulateDlg::IdFolderName)->text(), QStringLiteral("[none]"));
+    Screenshot(subjects, "populate-subjects");
+}
+
+TEST_F(BulkDialogs, PopulateControlStatesFollowTheTargetAndTheChoices)
+{
+    CDetailsPopulateDlg dialog(document, DetailsKindSubjects, CObjectID());
+    QComboBox* target = Control<QComboBox>(dialog, CDetailsPopulateDlg::IdTarget);
+    QPushButton* ok = Control<QPushButton>(dialog, CDetailsPopulateDlg::IdOk);
+    QLineEdit* length = Control<QLineEdit>(dialog, CDetailsPopulateDlg::IdLength);
+    QCheckBox* zeros = Control<QCheckBox>(dialog, CDetailsPopulateDlg::IdLeadingZeros);
+    EXPECT_FALSE(ok->isEnabled()) << "[undefined]";
+
+    Pick(target, QStringLiteral("Lastname"));
+    EXPECT_EQ(Control<QLabel>(dialog, CDetailsPopulateDlg::IdTypeLabel)->text(), QStringLiteral("text"));
+    EXPECT_TRUE(ok->isEnabled());
+    Click(zeros);
+    EXPECT_FALSE(zeros->isChecked());
+    EXPECT_FALSE(length->isEnabled()) << "sequential without zeros has no length";
+    Click(zeros);
+    EXPECT_TRUE(length->isEnabled());
+
+    Pick(target, QStringLiteral("Seat"));
+    Click(Control<QRadioButton>(dialog, CDetailsPopulateDlg::IdRandom));
+    EXPECT_TRUE(Control<QRadioButton>(dialog, CDetailsPopulateDlg::IdDigits)->isChecked()) << "numbers take digits";
+    EXPECT_FALSE(Control<QRadioButton>(dialog, CDetailsPopulateDlg::IdMixture)->isEnabled());
+    EXPECT_FALSE(Control<QCheckBox>(dialog, CDetailsPopulateDlg::IdMixedCase)->isEnabled());
+    EXPECT_TRUE(ok->isEnabled());
+    Click(Control<QRadioButton>(dialog, CDetailsPopulateDlg::IdFixedText));
+    EXPECT_FALSE(ok->isEnabled()) << "an integer field takes no fixed text";
+    EXPECT_TRUE(Control<QLineEdit>(dialog, CDetailsPopulateDlg::IdFixed)->isEnabled());
+
+    Pick(target, QStringLiteral("Born"));
+    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_FALSE(Control<QRadioButton>(dialog, CDetailsPopulateDlg::IdSequential)->isEnabled());
+    EXPECT_TRUE(Control<QRadioButton>(dialog, CDetailsPopulateDlg::IdFixedText)->isEnabled());
+}
+
+TEST_F(BulkDialogs, PopulateRefusesALengthThatCannotHoldTheSubjects)
+{
+    for (int i = 0; i < 100; ++i)
+        document.AddItemWithFlags(m_folder, false);
+    ScriptedPrompts prompts;
+    CDetailsPopulateDlg dialog(document, DetailsKindSubjects, CObjectID());
+    Pick(Control<QComboBox>(dialog, CDetailsPopulateDlg::IdTarget), QStringLiteral("Lastname"));
+    Click(Control<QRadioButton>(dialog, CDetailsPopulateDlg::IdRandom));
+    Click(Control<QRadioButton>(dialog, CDetailsPopulateDlg::IdMixture));
+    QLineEdit* length = Control<QLineEdit>(dialog, CDetailsPopulateDlg::IdLength);
+    QPushButton* ok = Control<QPushButton>(dialog, CDetailsPopulateDlg::IdOk);
+    Type(length, QStringLiteral("3"));
+    prompts.answer(IDOK);
+    Click(ok);
+    ASSERT_EQ(prompts.asked().size(), 1u);
+    EXPECT_EQ(prompts.asked()[0].text, QStringLiteral("Please enter an integer between 4 and 32."));
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    Screenshot(dialog, "populate-random");
+    Type(length, QStringLiteral("4"));
+    Type(Control<QLineEdit>(dialog, CDetailsPopulateDlg::IdPrefix), QStringLiteral("S-"));
+    Click(ok);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const PopulateSettings stored = GetPopulateSettings(DetailsKindSubjects);
+    EXPECT_EQ(stored.Field, QStringLiteral("LASTNAME"));
+    EXPECT_EQ(stored.Type, 1);
+    EXPECT_EQ(stored.Random, 0);
+    EXPECT_EQ(stored.Length, 4);
+    EXPECT_EQ(stored.Prefix, QStringLiteral("S-"));
+
+    CDetailsPopulateDlg integer(document, DetailsKindSubjects, CObjectID());
+    Pick(Control<QComboBox>(integer, CDetailsPopulateDlg::IdTarget), QStringLiteral("Seat"));
+    Type(Control<QLineEdit>(integer, CDetailsPopulateDlg::IdLength), QStringLiteral("10"));
+    prompts.answer(IDOK);
+    Click(Control<QPushButton>(integer, CDetailsPopulateDlg::IdOk));
+    ASSERT_EQ(prompts.asked().size(), 2u);
+    EXPECT_EQ(prompts.asked()[1].text, QStringLiteral("Please enter an integer between 5 and 9."));
+}
+
+TEST_F(BulkDialogs, PopulateFolderChoiceAndSelectionExcludeEachOther)
+{
+    const CObjectID other = document.AddFolder(CObjectID(), u"Class 5", CDetailsValues());
+    const auto previous = CDetailsPopulateDlg::SetFolderChooser([&](QWidget*, CTheDocument&, CObjectID& folder) {
+        folder = other;
+        return true;
+    });
+    CDetailsPopulateDlg dialog(document, DetailsKindSubjects, m_folder);
+    QCheckBox* folderOnly = Control<QCheckBox>(dialog, CDetailsPopulateDlg::IdFolderOnly);
+    QCheckBox* selectedOnly = Control<QCheckBox>(dialog, CDetailsPopulateDlg::IdSelectedOnly);
+    Click(folderOnly);
+    Click(selectedOnly);
+    EXPECT_FALSE(folderOnly->isChecked());
+    Click(Control<QPushButton>(dialog, CDetailsPopulateDlg::IdSelect));
+    EXPECT_TRUE(folderOnly->isChecked());
+    EXPECT_FALSE(selectedOnly->isChecked());
+    EXPECT_EQ(Control<QLabel>(dialog, CDetailsPopulateDlg::IdFolderName)->text(), QStringLiteral("Class 5"));
+    EXPECT_EQ(dialog.GetFolder(), other);
+    CDetailsPopulateDlg::SetFolderChooser(previous);
+}
+
+// Import setup
+
+TEST_F(BulkDialogs, ImportSetupShowsAndWritesTheSettings)
+{
+    DetailsImportSettings settings;
+    settings.FieldFolder = {0, 0, 3};
+    settings.SetImportFieldColumn(QStringLiteral("LASTNAME"), {0, 0, 2});
+    settings.ItemMatchImage = true;
+    CItemsDetailsImportSetupDlg dialog(settings, document.GetItemDetailFields());
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Setup subject details text file import"));
+    QTableWidget* grid = Named<QTableWidget>(dialog, QLatin1String(CItemsDetailsImportSetupDlg::Grid));
+    const int standard = CItemsDetailsImportSetupDlg::StandardRows().size();
+    ASSERT_EQ(grid->rowCount(), standard + 3);
+    EXPECT_EQ(grid->verticalHeaderItem(standard)->text(), QStringLiteral("Lastname"));
+    EXPECT_EQ(grid->item(standard, 2)->text(), QStringLiteral("2"));
+    EXPECT_EQ(grid->item(2, 2)->text(), QStringLiteral("3")) << "the folder row";
+    EXPECT_TRUE(Named<QRadioButton>(dialog, QStringLiteral("different2"))->isChecked());
+    EXPECT_TRUE(Named<QCheckBox>(dialog, QLatin1String(CItemsDetailsImportSetupDlg::ImportOrder))->isChecked());
+    EXPECT_FALSE(Named<QLineEdit>(dialog, QLatin1String(CItemsDetailsImportSetupDlg::Delimiter))->text().isEmpty());
+    {
+        DetailsImportSettings copy = settings;
+        CItemsDetailsImportSetupDlg picture(copy, document.GetItemDetailFields());
+        Screenshot(picture, "importsetup");
+    }
+
+    Click(Named<QRadioButton>(dialog, QLatin1String(CItemsDetailsImportSetupDlg::ByTab)));
+    EXPECT_FALSE(Named<QLineEdit>(dialog, QLatin1String(CItemsDetailsImportSetupDlg::Delimiter))->isEnabled());
+    Click(Named<QCheckBox>(dialog, QLatin1String(CItemsDetailsImportSetupDlg::SkipFirstLine)));
+    Click(Named<QRadioButton>(dialog, QStringLiteral("different3")));
+    Click(Named<QRadioButton>(dialog, QStringLiteral("matchBy1")));
+    Click(Named<QRadioButton>(dialog, QStringLiteral("matchImage3")));
+    Click(Named<QCheckBox>(dialog, QStringLiteral("image2"))); // cropping
+    Click(Named<QRadioButton>(dialog, QStringLiteral("formGroup1")));
+    grid->item(0, 2)->setText(QStringLiteral("1"));          // the key in column 1
+    grid->item(standard + 2, 2)->setText(QStringLiteral("5")); // Seat
+    grid->item(standard, 2)->setText(QString());              // Lastname no longer read
+    Pick(Named<QComboBox>(dialog, QLatin1String(CItemsDetailsImportSetupDlg::SearchWith)), QStringLiteral("[key]"));
+    dialog.accept();
+
+    EXPECT_TRUE(settings.FieldDelimitedTab);
+    EXPECT_TRUE(settings.SkipFirstLine);
+    EXPECT_EQ(settings.Different, 3);
+    EXPECT_EQ(settings.MatchBy, 1);
+    EXPECT_EQ(settings.MatchImage, 3);
+    EXPECT_TRUE(settings.ImportCropping);
+    EXPECT_EQ(settings.FormGroup, 1);
+    EXPECT_EQ(settings.FieldKey, (ImportColumn{0, 0, 1}));
+    EXPECT_EQ(settings.ItemUniqueField, QStringLiteral("{key}"));
+    EXPECT_EQ(settings.FieldItem, settings.FieldKey) << "the search reads the key's column";
+    EXPECT_EQ(settings.GetImportFieldColumn(QStringLiteral("seat")), (ImportColumn{0, 0, 5}));
+    EXPECT_FALSE(settings.GetImportFieldColumn(QStringLiteral("Lastname")).IsConfigured());
+
+    // What OK wrote survives a restart of the program.
+    {
+        ProfileFileOverride profile(path(QStringLiteral("restart.ini")));
+        SaveDetailsImportSettings(settings);
+        DetailsImportSettings reread;
+        LoadDetailsImportSettings(reread);
+        EXPECT_EQ(reread.FieldItem, settings.FieldItem);
+        EXPECT_EQ(reread.GetImportFieldColumn(QStringLiteral("Seat")), (ImportColumn{0, 0, 5}));
+        EXPECT_EQ(reread.MatchImage, 3);
+        EXPECT_TRUE(reread.ImportCropping);
+    }
+}
+
+} // namespace
