@@ -243,6 +243,15 @@ public:
     // Select the individual image of the number, or the individual images of a file name, in
     // every view; false or 0 when there is none.
     bool SelectImageByNumber(int number);
+    // Places a picture that arrived from the import: in a job with indexed images under its
+    // number, else as the import settings say (at the end, inserted or replacing at the
+    // running position, which it advances). The id of the image added or replaced; empty
+    // when nothing was placed.
+    CObjectID ImportImage(int number, const ovuImage::ImagePtr& bitmap, const CStringW& path, int flags,
+                          const CImageProcessing* processing);
+    CObjectID ImportImageMasked(int number, const ovuImage::ImagePtr& bitmap, const CStringW& path,
+                                const ovuImage::ImagePtr& mask, const CStringW& maskPath, int flags,
+                                const CImageProcessing* processing);
     int SelectImagesByFileName(const CStringW& text);
     // Turn the orientation by a quarter turn to the left, a half turn, a quarter turn to the
     // right.
@@ -275,7 +284,6 @@ public:
     // An image of the object whose faces differ from those of its primary image.
     bool IsObjectMismatched(const CObjectRef& object, QSharedPointer<Faces> faces = {});
 
-    // >>> detail values in bulk
     // Populate and change case (documentdetailsbulk.cpp) take their kind's settings
     // (detailsbulksettings.h), compute every new value first, then write object by object
     // between the kind's multiple-begin and multiple-end events; an SQL job writes detail
@@ -293,7 +301,6 @@ public:
     bool ExportItems(const QString& path, const QList<CObjectID>& ids);
     bool ExportFamilies(const QString& path, const QList<CObjectID>& ids);
     bool ExportFolders(const QString& path, const QList<CObjectID>& ids);
-    // <<< detail values in bulk
 
     // Merging another job into this one (documentmerge.h)
     bool MergeFile(const CStringW& path, bool copy, bool newKeys, bool matchImageKeys, bool takeOffer,

@@ -1,9 +1,12 @@
 #include "document/core/document.h"
 
 #include "document/details/details.h"
+#include "document/images/imageimport.h"
 #include "document/images/imageinfosource.h"
+#include "document/images/imagetypes.h"
 #include "document/store/chromakey.h"
 #include "document/store/selectevents.h"
+#include "foundation/myexception.h"
 
 #include <QSize>
 
@@ -90,4 +93,53 @@ void CTheDocument::RotateImage180(const CObjectID& image)
 void CTheDocument::RotateImageRight(const CObjectID& image)
 {
     RotateImageOrientation(image, kQuarterRight);
+}
+
+CObjectID CTheDocument::ImportImage(int number, const ovuImage::ImagePtr& bitmap, const CStringW& path, int flags,
+                                    const CImageProcessing* processing)
+{
+    return ImportImageMasked(number, bitmap, path, nullptr, CStringW(), flags, processing);
+}
+
+CObjectID CTheDocument::ImportImageMasked(int number, const ovuImage::ImagePtr& bitmap, const CStringW& path,
+                                          const ovuImage::ImagePtr& mask, const CStringW& maskPath, int flags,
+                                          const CImageProcessing* processing)
+{
+    const bool indexed = HasIndexedImages(ImageTypeIndividual);
+    if (indexed && number < 1)
+        return CObjectID();
+    // The engine keeps no mask beside a picture yet: a masked picture is refused rather than
+    // placed without its mask.
+    if (mask)
+        THROW_HR(E_NOTIMPL);
+
+    CNewImageInfo info;
+    info.Bitmap = bitmap;
+    info.Path = path;
+    info.MaskPath = maskPath; // unstamped: stamped now, by the current user
+    if (indexed)
+        return AddIndexedImage(ImageTypeIndividual, number, info, flags, processing);
+
+    // The settings change only once the store has placed the picture.
+    ImageImportSettings& settings = GetImageImportSettings();
+    switch (settings.placement) {
+    case ImageImportSettings::Insert: {
+        if (settings.reverse)
+            return AddImage(ImageTypeIndividual, 0, info, flags, processing);
+        const CObjectID image = AddImage(ImageTypeIndividual, settings.position, info, flags, processing);
+        ++settings.position;
+        return image;
+    }
+    case ImageImportSettings::Replace: {
+        const CObjectID image = ReplaceImage(ImageTypeIndividual, settings.position, info, flags, processing);
+        settings.position += settings.reverse ? -1 : 1;
+        if (settings.position == (settings.reverse ? -1 : GetImageCount(ImageTypeIndividual))) {
+            settings.placement = ImageImportSettings::ToEnd;
+            settings.position = -1;
+        }
+        return image;
+    }
+    default:
+        return AddImage(ImageTypeIndividual, settings.reverse ? 0 : -1, info, flags, processing);
+    }
 }

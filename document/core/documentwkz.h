@@ -119,7 +119,6 @@ public:
     void SetMonitorMismatched(bool monitor) override;
     void ResetBitmapCache(CDraftChromaKeyProvider* provider) override;
 
-    // >>> image records part (operations)
     // Records, numbers, pictures and files of images: the image records part's.
 #define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(m_images, __VA_ARGS__)
 #include "document/store/ops/images.def"
@@ -131,9 +130,7 @@ public:
         return m_images.InsertImage(source, record);
     }
     CImagesWkz& GetImages() { return m_images; }
-    // <<< image records part
 
-    // >>> image attributes part (operations)
     // Crop views, crop, colour, chroma key, rotation, marks and status of images, their
     // detail values and retouches, and the switches of their masks and backgrounds: the
     // image attributes part's. The mask and background links wait for the job's masks
@@ -153,10 +150,7 @@ public:
 #define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(m_peopleTopic, __VA_ARGS__)
 #include "document/store/ops/imagefolders.def"
 #undef STORE_OP
-    // The part, for the store's own code and for the answers of other tables that it gives
-    // (faces and file names).
     CImageAttributesWkz& GetImageAttributes() { return m_imageAttributes; }
-    // <<< image attributes part
 
     // Folders, subjects, family sets and families, and their whole-record inserts: the
     // people topic's. Detail fields, tag sets and the job's own values and tags: the
@@ -346,22 +340,17 @@ private:
     // The image lists and crop views ("@Images-*/@List", "@ImageViews"), shared by the image
     // parts below.
     CImageListsWkz m_imageLists;
-    // >>> image records part (members)
-    // The image records and their pictures ("@Images-*"); the lock and the cache below are
-    // only bound here, not used, while the members are built.
+    std::recursive_mutex m_imageLock;
+    DocumentImageCache m_imageCache;
+    // The image records and their pictures ("@Images-*").
     CImagesWkzJob MakeImagesJob();
     CImagesWkz m_images{m_context, m_imageLists, m_imageCache, m_imageLock, MakeImagesJob()};
-    // <<< image records part
 
-    // >>> image attributes part (members)
     CImageAttributesWkz m_imageAttributes{m_context, m_imageLists, m_imageCache, [this](int imageType) {
         const CImageTrim& trim = GetAspectRatios(imageType).ImageTrim;
         return ImageTrimSides{trim.IsOn, trim.X, trim.Y};
     }};
-    // <<< image attributes part
 
-    std::recursive_mutex m_imageLock;
-    DocumentImageCache m_imageCache;
 };
 
 // Makes opening a path that is not an "SQL:" path build a job-file store in every document.

@@ -119,18 +119,6 @@ public:
     void SetImageNamedExtras(const CObjectID& image, const CDetailsValues& extras);
     CDetailsValues GetImageExtras(const CObjectID& image);
 
-    // Faces, with the face-control flag (set while the faces were not detected yet).
-    QList<CImageFace> GetImageFaceRecords(const CObjectID& image, bool& faceControl);
-    // Storing them clears the face-control flag. Fires ImageFaceChangeEvent.
-    void SetImageFaces(const CObjectID& image, const QList<CImageFace>& faces);
-    // File names: false for an image the job does not hold; a null mask path leaves the
-    // stored one. No event.
-    bool SetImageFileNames(const CObjectID& image, const CStringW& path, const CStringW* maskPath);
-    // File titles, or for a linked image with names only its file names; both empty for an
-    // image the job does not hold. The mask path of an image that is not linked comes as
-    // stored.
-    CImageFileNames GetImageFileNames(const CObjectID& image, bool namesOnly);
-
 private:
     CImageRecord& Record(const CObjectID& image) const { return m_lists.GetRecord(image); }
     // The record's list marked changed, then the job modified around the event.

@@ -1,4 +1,5 @@
 #include "document/images/documentimageswkz.h"
+#include "document/images/imageimport.h"
 
 #include "document/details/details.h"
 #include "document/images/imagerecordarchive.h"
@@ -299,15 +300,23 @@ CImageFileNames CImagesWkz::GetImageFileNames(const CObjectID& image, bool names
     const CImageRecord* record = m_lists.FindRecord(image);
     if (!record)
         return CImageFileNames();
-    if (namesOnly && (record->Flags & ImageFlagLinked))
-        return {GetPathFileName(record->File), GetPathFileName(record->MaskFile)};
-    return {record->File, record->MaskFile};
+    // File titles; a linked image's file names when asked for names. A mask of an image that
+    // is not linked comes as stored.
+    const bool linked = (record->Flags & ImageFlagLinked) != 0;
+    const auto name = [&](const CStringW& path) {
+        return linked && namesOnly ? GetPathFileName(path) : GetPathFileTitle(path);
+    };
+    CStringW mask;
+    if (!record->MaskFile.empty())
+        mask = linked ? name(record->MaskFile) : record->MaskFile;
+    return {name(record->File), mask};
 }
 
 QList<CImageFace> CImagesWkz::GetImageFaceRecords(const CObjectID& image, bool& faceControl)
 {
     const CImageRecord* record = m_lists.FindRecord(image);
-    faceControl = record && !record->FacesNotExamined;
+    // The face-control flag stands while no detection has examined the image.
+    faceControl = record && record->FacesNotExamined;
     return record ? record->Faces : QList<CImageFace>();
 }
 
@@ -603,7 +612,8 @@ void CImagesWkz::RemoveImages(const QList<CObjectID>& images)
     for (const int type : types) {
         if (m_job.indexedImages && m_job.indexedImages(type))
             continue;
-        m_importPosition -= RenumberImages(type, m_importPosition);
+        int& position = GetImageImportSettings().position;
+        position -= RenumberImages(type, position);
     }
 }
 

@@ -119,9 +119,6 @@ public:
     // The picture stream names inside an image's sub-storage.
     static QString FinalStreamName();
     static QString DraftStreamName();
-    // Where the intake puts its next image (0-based); removals lower it.
-    int GetImageImportPosition() const { return m_importPosition; }
-    void SetImageImportPosition(int position) { m_importPosition = position; }
     // The file of a picture path as found beside the job; empty when none is found.
     CStringW ResolveImageFile(const CStringW& path);
     CStringW ResolveImageFileAnyExtension(const CStringW& path);
@@ -189,5 +186,4 @@ private:
     DocumentImageCache& m_cache;
     std::recursive_mutex& m_lock;
     CImagesWkzJob m_job;
-    int m_importPosition = 0;
 };

@@ -31,18 +31,6 @@ protected:
     void SetUp() override { document.Subscribe(&selections); }
     void TearDown() override { document.Unsubscribe(&selections); }
 
-    // Whether the job file answers the lookups of its image records yet.
-    bool RecordLookupsBuilt()
-    {
-        try {
-            document.IsValidImageNumber(1, ImageTypeIndividual);
-            return true;
-        } catch (const CMyException& e) {
-            if (e.code != E_NOTIMPL)
-                throw;
-            return false;
-        }
-    }
     static ChromaKey Key(DWORD colour)
     {
         ChromaKey key;
@@ -104,8 +92,6 @@ TEST_F(DocumentImages, TheDisplayNameFormatsTheDetailValuesWithoutALabelTemplate
 
 TEST_F(DocumentImages, TheDisplayNameExpandsTheLabelTemplateForTheImage)
 {
-    if (!RecordLookupsBuilt())
-        GTEST_SKIP() << "the label template needs the job file's image lookups";
     const CObjectID image = maker.AddBlankImage(ImageTypeIndividual);
     CDetailsFields fields;
     fields.Add(CDetailsField(CObjectID(u"F1"), QStringLiteral("Colour")));
@@ -126,8 +112,6 @@ TEST_F(DocumentImages, TheDisplayNameExpandsTheLabelTemplateForTheImage)
 
 TEST_F(DocumentImages, SelectingByNumberSendsTheIndividualImageForTheViewsToFollow)
 {
-    if (!RecordLookupsBuilt())
-        GTEST_SKIP() << "needs the job file's image lookups";
     maker.AddBlankImage(ImageTypeIndividual);
     const CObjectID second = maker.AddBlankImage(ImageTypeIndividual);
     maker.AddBlankImage(ImageTypeGroup);
@@ -140,13 +124,11 @@ TEST_F(DocumentImages, SelectingByNumberSendsTheIndividualImageForTheViewsToFoll
 
 TEST_F(DocumentImages, SelectingByFileNameSendsEveryIndividualImageOfTheName)
 {
-    if (!RecordLookupsBuilt())
-        GTEST_SKIP() << "needs the job file's image lookups";
-    CImageAttributesWkz& part = maker.Store().GetImageAttributes();
+    CTheDocumentImpl& store = maker.Document().Impl();
     const CObjectID first = maker.AddBlankImage(ImageTypeIndividual);
     const CObjectID second = maker.AddBlankImage(ImageTypeIndividual);
-    part.SetImageFileNames(first, u"IMG_7", nullptr);
-    part.SetImageFileNames(second, u"IMG_7", nullptr);
+    store.SetImageFileNames(first, u"IMG_7", nullptr);
+    store.SetImageFileNames(second, u"IMG_7", nullptr);
 
     EXPECT_EQ(document.SelectImagesByFileName(u"IMG_7"), 2);
     EXPECT_EQ(document.SelectImagesByFileName(u"IMG_8"), 0);

@@ -135,13 +135,13 @@ TEST_F(ImageAttributesJobFile, FileNamesAreTitlesOrForALinkedImageWithNamesOnlyF
         if (c.linked)
             Record(image).Flags |= ImageFlagLinked;
         const CStringW mask = c.mask;
-        ASSERT_TRUE(part.SetImageFileNames(image, u"/shots/IMG_0001.jpg", &mask));
-        const CImageFileNames names = part.GetImageFileNames(image, c.namesOnly);
+        ASSERT_TRUE(store.SetImageFileNames(image, u"/shots/IMG_0001.jpg", &mask));
+        const CImageFileNames names = store.GetImageFileNames(image, c.namesOnly);
         EXPECT_EQ(names.first, CStringW(c.picture));
         EXPECT_EQ(names.second, CStringW(c.maskText));
     }
-    EXPECT_EQ(part.GetImageFileNames(CObjectID(u"nowhere"), true), CImageFileNames());
-    EXPECT_FALSE(part.SetImageFileNames(CObjectID(u"nowhere"), u"x.jpg", nullptr));
+    EXPECT_EQ(store.GetImageFileNames(CObjectID(u"nowhere"), true), CImageFileNames());
+    EXPECT_FALSE(store.SetImageFileNames(CObjectID(u"nowhere"), u"x.jpg", nullptr));
     EXPECT_EQ(log.Take(), QStringList()) << "file names fire nothing";
 }
 
@@ -151,10 +151,10 @@ TEST_F(ImageAttributesJobFile, NewFileNamesReplaceTheRecordSoTheListFindsItByThe
     log.Take();
     Record(image).Flags |= ImageFlagLinked;
     const CStringW mask = u"/shots/m.png";
-    part.SetImageFileNames(image, u"/shots/old.jpg", &mask);
+    store.SetImageFileNames(image, u"/shots/old.jpg", &mask);
     Saved();
 
-    ASSERT_TRUE(part.SetImageFileNames(image, u"/shots/new.jpg", nullptr));
+    ASSERT_TRUE(store.SetImageFileNames(image, u"/shots/new.jpg", nullptr));
     EXPECT_TRUE(store.IsModified());
     CImagesList& list = maker.Store().GetImageLists().GetImagesList(ImageTypeIndividual);
     EXPECT_EQ(list.FindByFileName(u"new.jpg", 0), QList<CObjectID>({image}));
@@ -167,17 +167,17 @@ TEST_F(ImageAttributesJobFile, StoredFacesClearTheFaceControlFlag)
     const CObjectID image = maker.AddBlankImage(ImageTypeIndividual);
     log.Take();
     bool control = false;
-    EXPECT_TRUE(part.GetImageFaceRecords(image, control).isEmpty());
+    EXPECT_TRUE(store.GetImageFaceRecords(image, control).isEmpty());
     EXPECT_TRUE(control);
     Saved();
 
     CImageFace face;
     face.CaptureX = 0.4;
     face.TemplateValue = QByteArray("tpl");
-    part.SetImageFaces(image, {face, face});
+    store.SetImageFaces(image, {face, face});
     EXPECT_EQ(log.Take(), QStringList({"ImageFaceChangeEvent(" + image.toQString() + ",-1,stored)"}));
     EXPECT_TRUE(store.IsModified());
-    const QList<CImageFace> faces = part.GetImageFaceRecords(image, control);
+    const QList<CImageFace> faces = store.GetImageFaceRecords(image, control);
     EXPECT_FALSE(control);
     ASSERT_EQ(faces.size(), 2);
     EXPECT_EQ(faces[1].TemplateValue, QByteArray("tpl"));

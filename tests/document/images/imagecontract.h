@@ -195,6 +195,7 @@ public:
     CTheDocumentWKZ& Store() { return *qobject_cast<CTheDocumentWKZ*>(&m_document->Impl()); }
     CStringW Path() const { return W(m_dir.filePath(QStringLiteral("images.wkz"))); }
     CStringW Folder() const { return W(m_dir.path()); }
+    QString Dir() const { return m_dir.path(); }
 
     // A blank image (no picture) at the end of the type's images.
     CObjectID AddBlankImage(int type)

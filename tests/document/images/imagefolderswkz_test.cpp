@@ -92,15 +92,7 @@ TEST_F(ImageFoldersJobFile, SavingAndReopeningKeepsTheLinks)
     ASSERT_TRUE(maker.Document().CloseFile());
     ASSERT_TRUE(maker.Document().OpenFile(maker.Path(), 0));
     CTheDocumentImpl& reopened = maker.Document().Impl();
-    bool imagesKept = false;
-    try {
-        imagesKept = reopened.ImageExists(first);
-    } catch (const CMyException& e) {
-        if (e.code != E_NOTIMPL)
-            throw;
-    }
-    if (!imagesKept)
-        GTEST_SKIP() << "the job file does not save its images yet, so the links to them are dropped";
+    ASSERT_TRUE(reopened.ImageExists(first));
     EXPECT_EQ(reopened.GetImageFolder(first), classA);
     EXPECT_EQ(reopened.GetFolderImage(classB), second);
     EXPECT_EQ(reopened.GetFolderOfFolderImage(second), classB);

@@ -1,0 +1,7 @@
+#include "document/images/imageimport.h"
+
+ImageImportSettings& GetImageImportSettings()
+{
+    static ImageImportSettings settings;
+    return settings;
+}
