@@ -66,14 +66,16 @@ CObjectID CImageAttributesWkz::AddImageViewSet(const CStringW& code)
 
 namespace {
 
-void EraseFirstView(CImageViewSets& views, const CObjectID& view)
+// Whether there was one to erase.
+bool EraseFirstView(CImageViewSets& views, const CObjectID& view)
 {
     for (auto it = views.begin(); it != views.end(); ++it) {
         if (it->second == view) {
             views.erase(it);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 } // namespace
@@ -86,9 +88,11 @@ void CImageAttributesWkz::RenameImageViewSet(const CObjectID& view, const CStrin
     Modified();
 }
 
+// The job changed: a save must write the map without the view, else it comes back.
 void CImageAttributesWkz::RemoveImageViewSet(const CObjectID& view)
 {
-    EraseFirstView(m_lists.GetViewSets(), view);
+    if (EraseFirstView(m_lists.GetViewSets(), view))
+        Modified();
 }
 
 // Crop and scale
@@ -152,9 +156,10 @@ void CImageAttributesWkz::SetImageViewCropScale(const CObjectID& image, const CO
         SetImageCropScale(image, crop, view);
         return;
     }
-    // A view's crop travels with the crop-view map, which the list's changed flag does not
-    // cover: the job is not marked modified.
+    // A view's crop is kept in the image's record: a save must write it.
     Record(image).CropViews[view] = crop;
+    ListChanged(image);
+    Modified();
     ImageViewChangeEvent viewEvent(image, kStored, view.text());
     FireEvent(viewEvent);
     ImageCropScaleChangeEvent cropEvent(image, kStored, view.text());

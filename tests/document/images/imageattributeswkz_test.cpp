@@ -31,24 +31,37 @@ protected:
     ImageEventLog log;
 };
 
-TEST_F(ImageAttributesJobFile, ChangesMarkTheJobModifiedButViewCropsAndRemovedViewsDoNot)
+TEST_F(ImageAttributesJobFile, ChangesOfCropsViewsAndFlagsMarkTheJobModified)
 {
     const CObjectID image = maker.AddBlankImage(ImageTypeIndividual);
     log.Take();
     const CObjectID view = store.AddImageViewSet(u"Yearbook");
     Saved();
 
+    // A view's crop is saved with the image, so changing it changes the job.
     store.SetImageViewCropScale(image, view, CCropScale(0.1, 0.2, 1.2));
-    store.RemoveImageViewSet(view);
-    EXPECT_FALSE(store.IsModified());
+    EXPECT_TRUE(store.IsModified());
     EXPECT_EQ(log.Take(), QStringList({"ImageViewChangeEvent(" + image.toQString() + ",stored," + view.toQString() + ")",
                                        "ImageCropScaleChangeEvent(" + image.toQString() + ",stored," + view.toQString() + ")"}));
+    Saved();
+    ASSERT_TRUE(maker.Document().CloseFile());
+    ASSERT_TRUE(maker.Document().OpenFile(maker.Path(), 0));
+    // The job lives in a new store now.
+    CTheDocumentImpl& reopened = maker.Document().Impl();
+    EXPECT_DOUBLE_EQ(reopened.GetImageViewCropScale(image, view).Scale, 1.2);
 
-    // A flag that is already set changes nothing either.
-    store.SetImageInLab(image, true);
-    EXPECT_FALSE(store.IsModified());
-    store.SetImageTagged(image, true);
-    EXPECT_TRUE(store.IsModified());
+    // Removing a view changes the job too; removing one the job does not have does not.
+    reopened.RemoveImageViewSet(view);
+    EXPECT_TRUE(reopened.IsModified());
+    ASSERT_TRUE(reopened.SaveFile());
+    reopened.RemoveImageViewSet(view);
+    EXPECT_FALSE(reopened.IsModified());
+
+    // A flag that is already set changes nothing.
+    reopened.SetImageInLab(image, true);
+    EXPECT_FALSE(reopened.IsModified());
+    reopened.SetImageTagged(image, true);
+    EXPECT_TRUE(reopened.IsModified());
     EXPECT_TRUE(maker.Store().GetImageLists().GetImagesList(ImageTypeIndividual).IsChanged());
 }
 
