@@ -260,9 +260,6 @@ private:
     void SetUpDesigns();
 
     // The topics, in the order of the file.
-    void LoadImages();
-    void SaveImages();
-    void ResetImages();
     void LoadDetails();
     void SaveDetails();
     void ResetDetails();

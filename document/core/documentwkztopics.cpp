@@ -91,9 +91,6 @@ void CTheDocumentWKZ::SetUpDesigns() {}
 // nothing installs the context's image hooks: the job holds no individual image as far as
 // the other parts know, so every number is out of range. The match table keeps the
 // numbers it was given.
-void CTheDocumentWKZ::LoadImages() {}
-void CTheDocumentWKZ::SaveImages() {}
-void CTheDocumentWKZ::ResetImages() {}
 
 // Online-ordering customers ("@Customers2")
 void CTheDocumentWKZ::LoadCustomers() {}

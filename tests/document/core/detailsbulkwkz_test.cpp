@@ -1,6 +1,7 @@
 // The bulk details commands on the job-file store.
 
 #include "detailsbulkcontract.h"
+#include "wkzjobmaker.h"
 
 #include "document/core/documentfile.h"
 #include "document/core/documentwkz.h"
@@ -10,43 +11,7 @@
 
 namespace bulktest {
 
-class WkzBulkMaker {
-public:
-    WkzBulkMaker()
-    {
-        m_profile = std::make_unique<ProfileFileOverride>(m_dir.filePath(QStringLiteral("profile.ini")));
-        SetFilesPathOption(m_dir.path());
-        m_previousFactory = CTheDocument::SetStoreFactory(CTheDocument::StoreJobFile, {});
-        InstallJobFileStore();
-        m_document = std::make_unique<CTheDocument>(CTheDocument::StoreJobFile);
-        const CStringW file = m_dir.filePath(QStringLiteral("bulk.wkz")).toStdU16String();
-        if (!m_document->NewFile(&file, 0, nullptr, false))
-            throw std::runtime_error("no new job file");
-    }
-    ~WkzBulkMaker()
-    {
-        m_document.reset();
-        CTheDocument::SetStoreFactory(CTheDocument::StoreJobFile, std::move(m_previousFactory));
-    }
-
-    static std::string Missing() { return std::string(); }
-    CTheDocument& Document() { return *m_document; }
-
-    CDetailsFields SetItemFields(const CDetailsFields& fields)
-    {
-        CTheDocumentWKZ& store = *qobject_cast<CTheDocumentWKZ*>(&m_document->Impl());
-        CDetailsSetup setup = store.GetDetails().setup;
-        setup.ItemFields = fields;
-        store.SetDetailsSetup(setup);
-        return fields;
-    }
-
-private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<ProfileFileOverride> m_profile;
-    CTheDocument::StoreFactory m_previousFactory;
-    std::unique_ptr<CTheDocument> m_document;
-};
+using WkzBulkMaker = WkzJobMaker;
 
 INSTANTIATE_TYPED_TEST_SUITE_P(JobFile, DetailsBulkContract, ::testing::Types<WkzBulkMaker>);
 

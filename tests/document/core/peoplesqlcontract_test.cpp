@@ -1,113 +1,12 @@
 // The people contract run on the SQL store: a new job in a fresh database on the private
-// server, with detail fields of the job whose ids are rows of the Fields table.
+// server (sqljobmaker.h).
 
 #include "peoplecontract.h"
 
-#include "sqljobfixture.h"
-
-#include "platform/profile.h"
-#include "sql/value.h"
-
-#include <QTemporaryDir>
-
-#include <map>
-#include <stdexcept>
-#include <string>
+#include "sqljobmaker.h"
 
 namespace peopletest {
 
-class SqlStoreMaker {
-public:
-    static std::string Missing()
-    {
-        return sqltest::FindPrivateServer() ? std::string() : std::string(sqltest::NoServerMessage());
-    }
-
-    SqlStoreMaker()
-    {
-        m_profile = std::make_unique<ProfileFileOverride>(m_dir.filePath(QStringLiteral("profile.ini")));
-        m_db = std::make_unique<sqltest::TestDatabase>(QStringLiteral("people"));
-        m_connection = m_db->Connect();
-        m_previousFactory = CTheDocument::SetStoreFactory(
-            CTheDocument::StoreSql, {[this](CTheDocument* owner) {
-                                         return QSharedPointer<CTheDocumentImpl>(
-                                             new sqljobtest::FieldedSqlStore(m_connection, owner, m_setup));
-                                     },
-                                     &CTheDocumentSQL::staticMetaObject, [] { return true; }});
-        m_document = std::make_unique<CTheDocument>(CTheDocument::StoreSql);
-        CStringW path = u"SQL:People";
-        if (!m_document->NewFile(&path, 0, nullptr, false))
-            throw std::runtime_error("no new SQL job");
-
-        m_setup.FolderFields.Add(NewField(CTheDocumentSQL::FieldSetFolders, CDetailsField({}, QStringLiteral("Room"))));
-        m_setup.ItemFields.Add(NewField(CTheDocumentSQL::FieldSetSubjects, CDetailsField({}, QStringLiteral("Grade"))));
-        m_setup.FamilyFields.Add(
-            NewField(CTheDocumentSQL::FieldSetFamilies, CDetailsField({}, QStringLiteral("Phone"))));
-        m_fields["room"] = m_setup.FolderFields.GetAt(0).Id;
-        m_fields["grade"] = m_setup.ItemFields.GetAt(0).Id;
-        m_fields["phone"] = m_setup.FamilyFields.GetAt(0).Id;
-    }
-
-    ~SqlStoreMaker()
-    {
-        m_document.reset();
-        CTheDocument::SetStoreFactory(CTheDocument::StoreSql, std::move(m_previousFactory));
-        m_db->Exec("DROP DATABASE IF EXISTS " +
-                   m_db->Admin().QuoteIdentifier((m_db->Name() + QStringLiteral("_aux")).toStdU16String()));
-    }
-
-    CTheDocument& Document() { return *m_document; }
-    CTheDocumentSQL& Store() { return *qobject_cast<CTheDocumentSQL*>(m_document->GetImpl().data()); }
-
-    CObjectID FieldId(const char* name) { return m_fields.at(name); }
-    CDetailsFields SetItemFields(const CDetailsFields& fields)
-    {
-        m_setup.ItemFields = NewFields(CTheDocumentSQL::FieldSetSubjects, fields);
-        Store().ResetPeopleCaches();
-        return m_setup.ItemFields;
-    }
-    CDetailsFields SetFamilyFields(const CDetailsFields& fields)
-    {
-        m_setup.FamilyFields = NewFields(CTheDocumentSQL::FieldSetFamilies, fields);
-        Store().ResetPeopleCaches();
-        return m_setup.FamilyFields;
-    }
-
-private:
-    // The field as a new field of the job: a Fields row, whose id it takes.
-    CDetailsField NewField(int fieldSet, CDetailsField field)
-    {
-        const std::unique_ptr<sql::PreparedStmt> insert = m_db->Admin().Prepare(
-            "INSERT INTO Fields (JobID,FieldSet,Name,Type,Special) VALUES (?,?,?,?,?)", 5);
-        insert->Bind(0, sql::Value(std::int32_t(Store().GetJobId())));
-        insert->Bind(1, sql::Value(std::int16_t(fieldSet)));
-        insert->Bind(2, sql::Value(field.Name.toStdU16String()));
-        insert->Bind(3, sql::Value(std::int16_t(field.Type)));
-        insert->Bind(4, sql::Value(std::int16_t(field.Special)));
-        insert->Execute();
-        field.Id = CObjectID(QString::number(m_db->Admin().GetLastInsertId()));
-        field.Scope = DetailScopeJob;
-        return field;
-    }
-
-    CDetailsFields NewFields(int fieldSet, const CDetailsFields& fields)
-    {
-        CDetailsFields given;
-        for (int i = 0; i < fields.GetCount(); ++i)
-            given.Add(NewField(fieldSet, fields.GetAt(i)));
-        return given;
-    }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<ProfileFileOverride> m_profile;
-    std::unique_ptr<sqltest::TestDatabase> m_db;
-    std::shared_ptr<sql::MySql> m_connection;
-    CTheDocument::StoreFactory m_previousFactory;
-    CDetailsSetup m_setup;
-    std::map<std::string, CObjectID> m_fields;
-    std::unique_ptr<CTheDocument> m_document;
-};
-
-INSTANTIATE_TYPED_TEST_SUITE_P(Sql, PeopleContract, ::testing::Types<SqlStoreMaker>);
+INSTANTIATE_TYPED_TEST_SUITE_P(Sql, PeopleContract, ::testing::Types<SqlJobMaker>);
 
 } // namespace peopletest

@@ -3,6 +3,7 @@
 // the online flags of folders.
 
 #include "peoplecontract.h"
+#include "wkzjobmaker.h"
 
 #include "document/core/documentfile.h"
 #include "document/core/documentwkz.h"
@@ -19,55 +20,7 @@
 
 namespace peopletest {
 
-// A document with a new job file open in a folder of its own.
-class WkzStoreMaker {
-public:
-    WkzStoreMaker()
-    {
-        m_profile = std::make_unique<ProfileFileOverride>(m_dir.filePath(QStringLiteral("profile.ini")));
-        SetFilesPathOption(m_dir.path());
-        m_previousFactory = CTheDocument::SetStoreFactory(CTheDocument::StoreJobFile, {});
-        InstallJobFileStore();
-        m_document = std::make_unique<CTheDocument>(CTheDocument::StoreJobFile);
-        const CStringW file = m_dir.filePath(QStringLiteral("people.wkz")).toStdU16String();
-        if (!m_document->NewFile(&file, 0, nullptr, false))
-            throw std::runtime_error("no new job file");
-    }
-    ~WkzStoreMaker()
-    {
-        m_document.reset();
-        CTheDocument::SetStoreFactory(CTheDocument::StoreJobFile, std::move(m_previousFactory));
-    }
-
-    static std::string Missing() { return std::string(); }
-
-    CTheDocument& Document() { return *m_document; }
-    CTheDocumentWKZ& Store() { return *qobject_cast<CTheDocumentWKZ*>(&m_document->Impl()); }
-    CStringW Path() const { return m_dir.filePath(QStringLiteral("people.wkz")).toStdU16String(); }
-
-    // A job file keeps values of any field id, listed or not.
-    CObjectID FieldId(const char* name) { return CObjectID(QString::fromLatin1(name)); }
-    CDetailsFields SetItemFields(const CDetailsFields& fields)
-    {
-        CDetailsSetup setup = Store().GetDetails().setup;
-        setup.ItemFields = fields;
-        Store().SetDetailsSetup(setup);
-        return fields;
-    }
-    CDetailsFields SetFamilyFields(const CDetailsFields& fields)
-    {
-        CDetailsSetup setup = Store().GetDetails().setup;
-        setup.FamilyFields = fields;
-        Store().SetDetailsSetup(setup);
-        return fields;
-    }
-
-private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<ProfileFileOverride> m_profile;
-    CTheDocument::StoreFactory m_previousFactory;
-    std::unique_ptr<CTheDocument> m_document;
-};
+using WkzStoreMaker = WkzJobMaker;
 
 INSTANTIATE_TYPED_TEST_SUITE_P(JobFile, PeopleContract, ::testing::Types<WkzStoreMaker>);
 

@@ -15,6 +15,7 @@
 #include "document/core/document.h"
 #include "document/core/documentfile.h"
 #include "document/core/documentwkz.h"
+#include "document/core/wkzjobmaker.h"
 #include "document/store/documentimpl.h"
 #include "document/store/imageevents.h"
 #include "document/store/matchevents.h"
@@ -169,45 +170,11 @@ inline ovuImage::ImagePtr Picture(int width, int height, QColor colour = QColor(
     return picture;
 }
 
-// A document with a new job file open in a folder of its own.
-class WkzImageStoreMaker {
+// The job-file maker, which adds blank images as the store does.
+class WkzImageStoreMaker : public WkzJobMaker {
 public:
-    WkzImageStoreMaker()
-    {
-        m_profile = std::make_unique<ProfileFileOverride>(m_dir.filePath(QStringLiteral("profile.ini")));
-        SetFilesPathOption(m_dir.path());
-        m_previousFactory = CTheDocument::SetStoreFactory(CTheDocument::StoreJobFile, {});
-        InstallJobFileStore();
-        m_document = std::make_unique<CTheDocument>(CTheDocument::StoreJobFile);
-        const CStringW file = Path();
-        if (!m_document->NewFile(&file, 0, nullptr, false))
-            throw std::runtime_error("no new job file");
-    }
-    ~WkzImageStoreMaker()
-    {
-        m_document.reset();
-        CTheDocument::SetStoreFactory(CTheDocument::StoreJobFile, std::move(m_previousFactory));
-    }
-
-    static std::string Missing() { return std::string(); }
-
-    CTheDocument& Document() { return *m_document; }
-    CTheDocumentWKZ& Store() { return *qobject_cast<CTheDocumentWKZ*>(&m_document->Impl()); }
-    CStringW Path() const { return W(m_dir.filePath(QStringLiteral("images.wkz"))); }
-    CStringW Folder() const { return W(m_dir.path()); }
-    QString Dir() const { return m_dir.path(); }
-
     // A blank image (no picture) at the end of the type's images.
-    CObjectID AddBlankImage(int type)
-    {
-        return m_document->Impl().AddImage(type, -1, CNewImageInfo(), 0, nullptr);
-    }
-
-private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<ProfileFileOverride> m_profile;
-    CTheDocument::StoreFactory m_previousFactory;
-    std::unique_ptr<CTheDocument> m_document;
+    CObjectID AddBlankImage(int type) { return Document().Impl().AddImage(type, -1, CNewImageInfo(), 0, nullptr); }
 };
 
 // The fixture of a typed suite: the maker's document, and the log attached to it.

@@ -109,8 +109,10 @@ TEST_F(ImageRecordsWkz, LinkedPathsFromTheJobStayInsideItsFolder)
     const QDir folder(QString::fromStdU16String(MakerRef().Folder()));
     QImage pixels(8, 8, QImage::Format_RGB32);
     pixels.fill(Qt::green);
-    ASSERT_TRUE(folder.mkpath(QStringLiteral("images#images")));
-    ASSERT_TRUE(pixels.save(folder.filePath(QStringLiteral("images#images/IMG_1.png")), "png"));
+    // The folder named after the job file's title with "#images".
+    const QString images = QFileInfo(QString::fromStdU16String(MakerRef().Path())).completeBaseName() + "#images";
+    ASSERT_TRUE(folder.mkpath(images));
+    ASSERT_TRUE(pixels.save(folder.filePath(images + "/IMG_1.png"), "png"));
     const struct {
         const char* stored;
         bool found;
