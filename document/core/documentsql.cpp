@@ -148,6 +148,13 @@ public:
         m_store.m_match->DropObjectMatches(MatchType::Folder, folder);
     }
 
+    void ImageAdded(const CObjectID& image) override { m_store.m_match->ImageAdded(image); }
+    void ImageRemoved(const CObjectID& image) override { m_store.m_match->ImageRemoved(image); }
+    void CopyMatchWithoutPrimary(const CObjectID& target, const CObjectID& source) override
+    {
+        m_store.m_match->CopyMatchWithoutPrimary(target, source);
+    }
+
 private:
     CTheDocumentSQL& m_store;
 };
@@ -163,8 +170,15 @@ CTheDocumentSQL::CTheDocumentSQL(std::shared_ptr<sql::Server> connection, CTheDo
       m_context(std::make_unique<PartContext>(*this)),
       m_details(std::make_unique<CDetailsSql>(*m_context)),
       m_match(std::make_unique<CMatchSql>(*m_context)),
-      m_people(std::make_unique<CSqlPeopleTopic>(*m_context, *m_match))
+      m_people(std::make_unique<CSqlPeopleTopic>(*m_context, *m_match)),
+      m_imageRecords(std::make_unique<CImageRecordsSql>(
+          *m_context, [this] { return GetDetailFieldSets().ImageFields; })),
+      m_images(std::make_unique<CImagesSql>(*m_context, *m_imageRecords, m_imageCache, MakeImagesJob())),
+      m_pictures(std::make_unique<CImagePicturesSql>(*m_context, *m_imageRecords, *m_images, m_imageCache,
+                                                     MakePicturesJob())),
+      m_imageAttributes(std::make_unique<CImageAttributesSql>(*m_context, *m_imageRecords, m_imageCache))
 {
+    m_images->SetPictures(m_pictures.get());
 }
 
 CTheDocumentSQL::~CTheDocumentSQL()
@@ -392,7 +406,8 @@ bool CTheDocumentSQL::WritePendingMatchChanges()
         m_pendingMatchChanges.front()();
         m_pendingMatchChanges.erase(m_pendingMatchChanges.begin());
     }
-    return true;
+    // The entries a shift changed go in batches, one per pass.
+    return !m_match->FlushMatchWrites();
 }
 
 bool CTheDocumentSQL::WritePendingImageChanges()
@@ -419,6 +434,7 @@ void CTheDocumentSQL::DropPendingChanges()
 {
     m_pendingMatchChanges.clear();
     m_pendingImageChanges.clear();
+    m_imageAttributes->DropPendingChanges();
 }
 
 void CTheDocumentSQL::ScheduleDeferredFlush(CTheDocumentSQL* store)

@@ -13,14 +13,19 @@
 //
 // The store is a shell over topic parts, each made over the store's context
 // (document/store/sqlstorecontext.h), which the store implements: details (CDetailsSql),
-// people (CPeopleSql) and matches (CMatchSql). The operations of those topics are forwarded
+// people (CPeopleSql), matches (CMatchSql) and images (the record cache CImageRecordsSql
+// shared by CImagesSql, CImagePicturesSql and CImageAttributesSql). The operations of those topics are forwarded
 // to the parts from the operation tables (below); documentsqlparts.cpp forwards the store's
 // own operations of those topics, which the interface lacks. The rest of what is the
 // store's own is defined here and in documentsqljob.cpp, documentnotessql.cpp,
 // jobpathssql.cpp, auxiliary.cpp, jobpropertiessql.cpp and openobjectjob.cpp.
 
 #include "document/core/documentpending.h"
+#include "document/images/imageattributessql.h"
 #include "document/images/imagecache.h"
+#include "document/images/imagepicturessql.h"
+#include "document/images/imagerecordssql.h"
+#include "document/images/imagessql.h"
 #include "document/details/detailssql.h"
 #include "document/match/matchsql.h"
 #include "document/orders/offer.h"
@@ -252,9 +257,54 @@ public:
 #include "document/store/ops/detailfields.def"
 #include "document/store/ops/jobdetails.def"
 #undef STORE_OP
-#define STORE_OP(...) STORE_FORWARD_TO(*m_match, __VA_ARGS__)
+#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(*m_match, __VA_ARGS__)
 #include "document/store/ops/match.def"
+#include "document/store/ops/imageposes.def"
 #undef STORE_OP
+
+    // Images: records, numbers, pictures and files (CImagesSql, which hands the picture
+    // reads to CImagePicturesSql), and their attributes (CImageAttributesSql). The mask
+    // and background pictures wait for the job's masks and backgrounds.
+#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(*m_images, __VA_ARGS__)
+#include "document/store/ops/images.def"
+#include "document/store/ops/imagefiles.def"
+#undef STORE_OP
+    CObjectID InsertImage(CTheDocumentImpl& source, const CImageRecord& record) override
+    {
+        return m_images->InsertImage(source, record);
+    }
+    void ResetBitmapCache(CDraftChromaKeyProvider* provider) override;
+#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(*m_imageAttributes, __VA_ARGS__)
+#include "document/store/ops/imageattributes.def"
+#include "document/store/ops/imagedetails.def"
+#include "document/store/ops/imageretouches.def"
+#undef STORE_OP
+    bool IsImageMaskOn(const CObjectID& image) override { return m_imageAttributes->IsImageMaskOn(image); }
+    void SetImageMaskOn(const CObjectID& image, bool on) override { m_imageAttributes->SetImageMaskOn(image, on); }
+    void SetImageMask(const CObjectID& image, const CObjectID& mask) override
+    {
+        m_imageAttributes->SetImageMask(image, mask);
+    }
+    CObjectID GetImageMaskId(const CObjectID& image) override { return m_imageAttributes->GetImageMaskId(image); }
+    void ClearImageMask(const CObjectID& image) override { m_imageAttributes->ClearImageMask(image); }
+    bool IsImageBackgroundOn(const CObjectID& image) override { return m_imageAttributes->IsImageBackgroundOn(image); }
+    void SetImageBackgroundOn(const CObjectID& image, bool on) override
+    {
+        m_imageAttributes->SetImageBackgroundOn(image, on);
+    }
+    void SetImageBackground(const CObjectID& image, const CObjectID& background) override
+    {
+        m_imageAttributes->SetImageBackground(image, background);
+    }
+    CObjectID GetImageBackgroundId(const CObjectID& image) override
+    {
+        return m_imageAttributes->GetImageBackgroundId(image);
+    }
+    void ClearImageBackground(const CObjectID& image) override { m_imageAttributes->ClearImageBackground(image); }
+    // The job's settings for its images: the draft budget follows the preview-size setting
+    // of the type (documentsqlpictures.cpp).
+    int GetDraftImageSize(int imageType) override;
+    bool GetPrimaryImageFirst() override { return IsPrimaryImageFirst(); }
 
     // The store's own operations of the parts' topics (documentsqlparts.cpp)
     // The field sets of `Fields` and `AsTags`.
@@ -284,12 +334,19 @@ public:
     int GetJobOfItem(const CObjectID& item);
     int GetJobOfFamily(const CObjectID& family);
     int GetJobOfFolder(const CObjectID& folder);
-    // Forgets the people, matches and details read so far (ResetCaches calls it).
+    // Forgets the people, matches, details and images read so far (ResetCaches calls it).
     void ResetPeopleCaches();
     // Empties the index of families by identifying text and marks it stale.
     void ResetFamilyIdIndex();
     // The cached match entry of an image (an empty entry when it has none).
     MatchEntry GetMatchEntry(const CObjectID& image);
+
+    // The image parts, for the store's own code; their changes go through the operations.
+    CImageRecordsSql& GetImageRecords() { return *m_imageRecords; }
+    CImagesSql& GetImages() { return *m_images; }
+    CImagePicturesSql& GetImagePictures() { return *m_pictures; }
+    CImageAttributesSql& GetImageAttributes() { return *m_imageAttributes; }
+    CMatchSql& GetMatch() { return *m_match; }
 
     // What every statement of the store goes through.
     CStatementCache& Statements() { return *m_statements; }
@@ -304,6 +361,9 @@ private:
     bool WritePendingImageChanges();
     void DropPendingChanges();
     void CreateJobRows(const CStringW& name, const NewJobParameters* parameters);
+    // What the image parts ask of the job (documentsqlimages.cpp, documentsqlpictures.cpp).
+    CImagesSqlJob MakeImagesJob();
+    CImagePicturesSqlJob MakePicturesJob();
 
     std::unique_ptr<CStatementCache> m_statements;
     int m_jobId = 0;
@@ -347,6 +407,10 @@ private:
     std::unique_ptr<CDetailsSql> m_details;
     std::unique_ptr<CMatchSql> m_match;
     std::unique_ptr<CSqlPeopleTopic> m_people;
+    std::unique_ptr<CImageRecordsSql> m_imageRecords;
+    std::unique_ptr<CImagesSql> m_images;
+    std::unique_ptr<CImagePicturesSql> m_pictures;
+    std::unique_ptr<CImageAttributesSql> m_imageAttributes;
 };
 
 // Makes opening an "SQL:" path build an SQL store on the GUI thread's connection in every

@@ -83,6 +83,10 @@ void CTheDocumentSQL::ResetPeopleCaches()
     m_people->Reset();
     m_match->Reset();
     m_details->Reset();
+    m_imageRecords->Reset();
+    m_images->Reset();
+    m_pictures->Reset();
+    m_imageAttributes->Reset();
 }
 
 void CTheDocumentSQL::ResetFamilyIdIndex()

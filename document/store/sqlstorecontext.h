@@ -9,7 +9,8 @@
 //   - event firing through the owning document;
 //   - the queues of deferred writes;
 //   - what one topic must tell the others: after a removed subject, family or folder the
-//     match lists, after changed detail fields or tag sets the texts made from values.
+//     match lists, after changed detail fields or tag sets the texts made from values,
+//     after an added, removed or duplicated image the matches.
 // A part keeps its caches for the job it filled them for and never answers another job's.
 
 #include "foundation/objectid.h"
@@ -57,6 +58,12 @@ public:
     virtual void SubjectRemoved(const CObjectID& item) = 0;
     virtual void FamilyRemoved(const CObjectID& family) = 0;
     virtual void FolderRemoved(const CObjectID& folder) = 0;
+    // What the image part tells the match part: an image was added (an unmatched entry
+    // when the matches are read), removed (its entry goes), or duplicated (the copy takes
+    // the original's match without the primary mark).
+    virtual void ImageAdded(const CObjectID& image) = 0;
+    virtual void ImageRemoved(const CObjectID& image) = 0;
+    virtual void CopyMatchWithoutPrimary(const CObjectID& target, const CObjectID& source) = 0;
     // After the job's definitions, or the tag set, of a field set (the details' field set
     // codes) were written: texts made from detail values of that kind are made again.
     virtual void DetailFieldsChanged(int fieldSet) = 0;

@@ -11,10 +11,12 @@
 //   static std::string Missing();  // why the store cannot run here; empty when it can
 //   CTheDocument& Document();
 //   CStringW Folder();             // a folder of its own for picture files
+// WkzImageStoreMaker and SqlImageStoreMaker (below) are the two stores' makers.
 
 #include "document/core/document.h"
 #include "document/core/documentfile.h"
 #include "document/core/documentwkz.h"
+#include "document/core/sqljobmaker.h"
 #include "document/core/wkzjobmaker.h"
 #include "document/store/documentimpl.h"
 #include "document/store/imageevents.h"
@@ -175,6 +177,18 @@ class WkzImageStoreMaker : public WkzJobMaker {
 public:
     // A blank image (no picture) at the end of the type's images.
     CObjectID AddBlankImage(int type) { return Document().Impl().AddImage(type, -1, CNewImageInfo(), 0, nullptr); }
+};
+
+// The SQL maker: a new job in a fresh database on the private server, with a folder of its
+// own for picture files.
+class SqlImageStoreMaker : public SqlJobMaker {
+public:
+    // A blank image (no picture) at the end of the type's images.
+    CObjectID AddBlankImage(int type) { return Document().Impl().AddImage(type, -1, CNewImageInfo(), 0, nullptr); }
+    CStringW Folder() const { return m_files.path().toStdU16String(); }
+
+private:
+    QTemporaryDir m_files;
 };
 
 // The fixture of a typed suite: the maker's document, and the log attached to it.
