@@ -26,11 +26,15 @@
 #include <cmath>
 
 namespace {
-#define STATEMENT QUILLMAR_STATEMENT_CONSTANT
-#define AUXILIARY_FILE_STATEMENT QUILLMAR_STATEMENT_CONSTANT
-#include "document/images/imagepicturessql.statements.def"
-#undef AUXILIARY_FILE_STATEMENT
-#undef STATEMENT
+// The stored pictures of an image: the draft and the final picture as received.
+constexpr sql::Statement kSelectThumbnail = "SELECT Thumbnail FROM ImageBitmaps WHERE ImageID=?";
+constexpr sql::Statement kSelectOriginal = "SELECT Original FROM ImageBitmaps WHERE ImageID=?";
+// The preview renditions of the auxiliary database: the largest within a size, and the
+// largest of all.
+constexpr sql::Statement kSelectPreviewUpTo =
+    "SELECT Image FROM Images WHERE ExtImageID=? AND Size<=? ORDER BY Size DESC LIMIT 1";
+constexpr sql::Statement kSelectLargestPreview =
+    "SELECT Image FROM Images WHERE ExtImageID=? ORDER BY Size DESC LIMIT 1";
 
 // The source the store's picture failures are raised under.
 constexpr const char* kSource = "documentimagessql";

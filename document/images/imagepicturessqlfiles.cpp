@@ -20,11 +20,10 @@
 #include <algorithm>
 
 namespace {
-#define STATEMENT QUILLMAR_STATEMENT_CONSTANT
-#define AUXILIARY_FILE_STATEMENT QUILLMAR_STATEMENT_CONSTANT
-#include "document/images/imagepicturessql.statements.def"
-#undef AUXILIARY_FILE_STATEMENT
-#undef STATEMENT
+// The stored folder and file names of an image's picture and own mask.
+constexpr sql::Statement kSelectStoredFiles =
+    "SELECT Images.Path,Images.Filename,ImageMasks.Filename FROM Images LEFT JOIN ImageMasks USING (ImageID) "
+    "WHERE Images.ImageID=?";
 
 // Picture extensions a file may have been saved again under, in the order they are tried.
 // File names on Linux have a case: each is tried as the converters write it, in lower

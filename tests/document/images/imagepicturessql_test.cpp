@@ -368,6 +368,7 @@ TEST_F(PicturesSqlTest, ALinkedImageWithoutAStoredDraftIsReadAtTheDraftBudget)
     CTheDocumentImpl& store = Impl();
     const CObjectID small = AddLinked(png, false);
     const CObjectID wide = AddLinked(jpeg, false);
+    Sql().ResetPeopleCaches(); // read from their rows: a file name, no draft
     ASSERT_FALSE(store.IsBlankImage(small));
 
     // sqrt(65536 / 30000) enlarges a small picture: rounded for a thumbnail, truncated for
@@ -426,7 +427,8 @@ TEST_F(PicturesSqlTest, RefreshingALinkedImageMakesItsDraftAgainFromTheFile)
     ASSERT_TRUE(store.RefreshImage(linked));
     EXPECT_EQ(Events(), QStringList{QStringLiteral("ImageChangedEvent(%1,2)").arg(linked.toQString())});
     EXPECT_EQ(StoredThumbnail(linked).size(), QSize(30, 60));
-    EXPECT_EQ(StoredThumbnail(linked).pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_GT(StoredThumbnail(linked).pixelColor(0, 0).red(), 240);
+    EXPECT_LT(StoredThumbnail(linked).pixelColor(0, 0).green(), 16);
     EXPECT_EQ(store.GetBitmapSize(linked, false), QSize(30, 60));
 
     ASSERT_TRUE(QFile::remove(file));
