@@ -227,6 +227,7 @@ TEST_F(ImageAttributesSql, AChromaKeyIsKeptWhileItHasAProfileOrSamplesAndOtherwi
 TEST_F(ImageAttributesSql, NothingAcceptedIsLostWhenTheJobIsClosedRefreshedOrLeft)
 {
     const CStringW job = u"SQL::" + Store().GetJobKey();
+    CObjectID image;
     struct Way {
         const char* name;
         std::function<void(CTheDocument&)> end;
@@ -235,8 +236,9 @@ TEST_F(ImageAttributesSql, NothingAcceptedIsLostWhenTheJobIsClosedRefreshedOrLef
         {"refresh", [](CTheDocument& document) { document.Refresh(); }},
         // Forgetting what was read keeps what is still to be written.
         {"caches reset",
-         [this](CTheDocument&) {
+         [&](CTheDocument&) {
              Sql().ResetPeopleCaches();
+             EXPECT_EQ(Store().GetImageRotation(image), -120) << "the record read again shows the change";
              FlushAll();
          }},
         {"close", [](CTheDocument& document) { EXPECT_TRUE(document.CloseFile()); }},
@@ -246,7 +248,7 @@ TEST_F(ImageAttributesSql, NothingAcceptedIsLostWhenTheJobIsClosedRefreshedOrLef
         if (!maker->Document().IsOpen()) {
             ASSERT_TRUE(maker->Document().OpenFile(job, CTheDocumentSQL::OpenNoAuxiliary));
         }
-        const CObjectID image = AddImage();
+        image = AddImage();
         Store().SetImageRotation(image, -120);
         way.end(maker->Document());
         EXPECT_EQ(Cell("SELECT Rotate FROM Images WHERE ImageID=" + Id(image)), "-120");
@@ -254,7 +256,7 @@ TEST_F(ImageAttributesSql, NothingAcceptedIsLostWhenTheJobIsClosedRefreshedOrLef
 
     // A document that goes (the program ends) writes what its store accepted.
     ASSERT_TRUE(maker->Document().OpenFile(job, CTheDocumentSQL::OpenNoAuxiliary));
-    const CObjectID image = AddImage();
+    image = AddImage();
     {
         CTheDocument other(CTheDocument::StoreSql);
         ASSERT_TRUE(other.OpenFile(job, CTheDocumentSQL::OpenNoAuxiliary));
@@ -348,7 +350,9 @@ TEST_F(ImageAttributesSql, AStatusIsWrittenOnlyWhenItChanges)
     const Case cases[] = {
         {"off", [](CTheDocumentImpl& s, const CObjectID& i) { s.SetImageOff(i, true); }, "IsOff", "1"},
         {"tagged", [](CTheDocumentImpl& s, const CObjectID& i) { s.SetImageTagged(i, true); }, "IsTagged", "1"},
-        {"in lab", [](CTheDocumentImpl& s, const CObjectID& i) { s.SetImageInLab(i, true); }, "IsInLab", "1"},
+        // A new image is in the lab.
+        {"out of the lab", [](CTheDocumentImpl& s, const CObjectID& i) { s.SetImageInLab(i, false); }, "IsInLab",
+         "0"},
         {"preference", [](CTheDocumentImpl& s, const CObjectID& i) { s.SetImagePreference2(i); }, "Preference", "2"},
         {"mask on", [](CTheDocumentImpl& s, const CObjectID& i) { s.SetImageMaskOn(i, true); }, "MaskOn", "1"},
         {"background on", [](CTheDocumentImpl& s, const CObjectID& i) { s.SetImageBackgroundOn(i, true); },
