@@ -158,9 +158,6 @@ enum RecordColumn : unsigned {
     ColCount, // the job's select: the image id
 };
 
-// The flags bit of a draft with an alpha channel.
-constexpr DWORD kImageFlagAlpha = 0x0800;
-
 // A draft with transparency: the PNG signature, then IHDR's colour type (byte 25) grey with
 // alpha (4) or colour with alpha (6).
 constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
@@ -292,7 +289,7 @@ ReadIds ReadImageRow(sql::Result& row, const CFieldStorageSplit& split, CImageRe
     set(ImageFlagInLab, cells.Bool(ColInLab));
     set(ImageFlagMaskOn, cells.Bool(ColMaskOn));
     set(ImageFlagBackgroundOn, cells.Bool(ColBackgroundOn));
-    set(kImageFlagAlpha, !blank && IsPngWithAlpha(cells.Get(ColThumbnailHead).BlobMember()));
+    set(ImageFlagAlpha, !blank && IsPngWithAlpha(cells.Get(ColThumbnailHead).BlobMember()));
     set(ImageFlagHasProcessing, true);
     set(ImageFlagLinked, linked);
     record.Flags = flags;

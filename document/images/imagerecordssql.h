@@ -27,6 +27,10 @@
 class CDetailsFields;
 class CSqlStoreContext;
 
+// The flags bit of an image whose draft is a PNG with an alpha channel; the SQL store
+// reads it from the draft's header.
+constexpr DWORD ImageFlagAlpha = 0x0800;
+
 // The ids of one image type in display order, with each id's position.
 struct ImageTypeList {
     std::vector<CObjectID> ids;

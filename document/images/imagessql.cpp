@@ -432,8 +432,7 @@ bool CImagesSql::IsBlankImage(const CObjectID& image)
 
 bool CImagesSql::HasAlphaChannel(const CObjectID& image)
 {
-    constexpr DWORD kImageFlagAlpha = 0x0800;
-    return (m_records.LoadImageRecord(image).Flags & kImageFlagAlpha) != 0;
+    return (m_records.LoadImageRecord(image).Flags & ImageFlagAlpha) != 0;
 }
 
 bool CImagesSql::IsLinkedImage(const CObjectID& image)

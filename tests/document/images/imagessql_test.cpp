@@ -208,6 +208,15 @@ TEST_F(ImagesSql, APictureThatDoesNotEncodeIsRefusedBeforeAnythingIsWritten)
         EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageBitmaps"), 1);
         EXPECT_TRUE(log.Take().isEmpty());
     }
+    // The writers the other parts use answer false and keep the pictures there are.
+    const CObjectID image = Store().GetImageByNumber(1, ImageTypeIndividual);
+    CImagesSql& images = Sql().GetImages();
+    EXPECT_FALSE(images.WriteImageBitmaps(image, info.Bitmap, Picture(4, 4)));
+    EXPECT_FALSE(images.WriteImageThumbnail(image, info.Bitmap));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ImageBitmaps WHERE Thumbnail IS NULL AND ImageID=" + Id(image)), 1);
+    EXPECT_TRUE(images.WriteImageThumbnail(image, Picture(4, 4)));
+    EXPECT_TRUE(QImage::fromData(Value("SELECT Thumbnail FROM ImageBitmaps WHERE ImageID=" + Id(image)).BlobMember())
+                    .size() == QSize(4, 4));
 }
 
 TEST_F(ImagesSql, RemovingTakesEverythingOfTheImageAndLeavesANumberGap)
