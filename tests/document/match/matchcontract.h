@@ -13,7 +13,10 @@
 // The suite builds its entries with the match-with operations on the empty key (a new
 // entry at the end in every store), matches them to subjects, families and folders the job
 // really has, and checks answers and the exact match events in their order. It uses only
-// behaviour both stores share.
+// behaviour both stores share, except for the events around a new entry: a maker whose
+// store keeps its entries as images says so with
+//   static constexpr bool kEntriesAreImages = true;
+// and the suite then expects them as such a store sends them (EventsByStore).
 
 #include "document/core/document.h"
 #include "document/details/details.h"
@@ -30,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 namespace matchtest {
 
@@ -119,9 +123,25 @@ HRESULT FailureOf(F&& call)
     return S_OK;
 }
 
+// Whether the maker's store keeps its entries as images: false unless the maker says so.
+template <class Maker, class = void>
+struct EntriesAreImages : std::false_type {};
+template <class Maker>
+struct EntriesAreImages<Maker, std::void_t<decltype(Maker::kEntriesAreImages)>>
+    : std::bool_constant<Maker::kEntriesAreImages> {};
+
 template <class Maker>
 class MatchContract : public ::testing::Test {
 protected:
+    // The events expected of the maker's store. A store whose entries are images makes a new
+    // entry by adding a blank image, which the image part announces with the image's number
+    // before the entry takes its match; its shifts tell the entries they changed after the
+    // walk, behind the new image.
+    static QStringList EventsByStore(const QStringList& ownEntries, const QStringList& imageEntries)
+    {
+        return EntriesAreImages<Maker>::value ? imageEntries : ownEntries;
+    }
+
     void SetUp() override
     {
         const std::string missing = Maker::Missing();
@@ -230,7 +250,11 @@ TYPED_TEST_P(MatchContract, MatchWithTheEmptyKeyAddsAnEntryAtTheEndForEveryKind)
         SCOPED_TRACE(kind.name);
         kind.matchWith(CObjectID());
         const CObjectID key = store.GetMatchEntries().last();
-        EXPECT_EQ(this->log.Take(), QStringList({"MatchAddedEvent(new,)", "MatchedWithEvent(new)"}));
+        const QString number = QString::number(store.GetMatchEntries().size());
+        EXPECT_EQ(this->log.Take(),
+                  this->EventsByStore({"MatchAddedEvent(new,)", "MatchedWithEvent(new)"},
+                                      {"MatchAddedEvent(new,)", "MatchImageAddedEvent(" + number + ")",
+                                       "MatchChangedEvent(new)", "MatchedWithEvent(new)"}));
         EXPECT_TRUE(store.IsMatched(key));
         EXPECT_TRUE(kind.isMatchedTo(key));
         EXPECT_FALSE(store.IsMatchLocked(key));
@@ -308,8 +332,11 @@ TYPED_TEST_P(MatchContract, WithTableSlideOnThePushStopsInFrontOfALockedEntry)
     this->log.Take();
 
     store.MatchWithItem(e[0], this->Object("S4"));
-    EXPECT_EQ(this->log.Take(), QStringList({"MatchMovingEvent", "MatchChangedEvent(E1)", "MatchAddedEvent(new,E2)",
-                                             "MatchMovedEvent"}));
+    EXPECT_EQ(this->log.Take(),
+              this->EventsByStore({"MatchMovingEvent", "MatchChangedEvent(E1)", "MatchAddedEvent(new,E2)",
+                                   "MatchMovedEvent"},
+                                  {"MatchMovingEvent", "MatchAddedEvent(new,E2)", "MatchImageAddedEvent(2)",
+                                   "MatchChangedEvent(E1)", "MatchMovedEvent"}));
     EXPECT_EQ(this->Layout(), QStringLiteral("S4 S1 S2! S3"));
 }
 
@@ -321,9 +348,13 @@ TYPED_TEST_P(MatchContract, MoveRightShiftsTheRunAfterTheEntryAndAddsAnEntryAtTh
     const QList<CObjectID> e = this->MakeEntries({"S1", "S2", "S3", "S4", "S5"});
     EXPECT_TRUE(store.CanMoveRightFromMatch(e[1]));
     EXPECT_TRUE(store.MoveRightFromMatch(e[1]));
-    EXPECT_EQ(this->log.Take(), QStringList({"MatchMovingEvent", "MatchChangedEvent(E2)", "MatchChangedEvent(E3)",
-                                             "MatchChangedEvent(E4)", "MatchChangedEvent(E5)", "MatchAddedEvent(new,)",
-                                             "MatchMovedEvent"}));
+    EXPECT_EQ(this->log.Take(),
+              this->EventsByStore({"MatchMovingEvent", "MatchChangedEvent(E2)", "MatchChangedEvent(E3)",
+                                   "MatchChangedEvent(E4)", "MatchChangedEvent(E5)", "MatchAddedEvent(new,)",
+                                   "MatchMovedEvent"},
+                                  {"MatchMovingEvent", "MatchAddedEvent(new,)", "MatchImageAddedEvent(6)",
+                                   "MatchChangedEvent(E2)", "MatchChangedEvent(E3)", "MatchChangedEvent(E4)",
+                                   "MatchChangedEvent(E5)", "MatchMovedEvent"}));
     EXPECT_EQ(this->Layout(), QStringLiteral("S1 - S2 S3 S4 S5"));
     EXPECT_EQ(store.GetMatchEntries().mid(0, 5), e);
 }
@@ -337,7 +368,10 @@ TYPED_TEST_P(MatchContract, MoveRightPutsTheMatchInFrontOfALockedEntry)
 
     EXPECT_TRUE(store.MoveRightFromMatch(e[1]));
     EXPECT_EQ(this->log.Take(),
-              QStringList({"MatchMovingEvent", "MatchChangedEvent(E2)", "MatchAddedEvent(new,E3)", "MatchMovedEvent"}));
+              this->EventsByStore({"MatchMovingEvent", "MatchChangedEvent(E2)", "MatchAddedEvent(new,E3)",
+                                   "MatchMovedEvent"},
+                                  {"MatchMovingEvent", "MatchAddedEvent(new,E3)", "MatchImageAddedEvent(3)",
+                                   "MatchChangedEvent(E2)", "MatchMovedEvent"}));
     EXPECT_EQ(this->Layout(), QStringLiteral("S1 - S2 S3! S4 S5"));
 
     // A locked entry itself does not move.
@@ -372,8 +406,11 @@ TYPED_TEST_P(MatchContract, MoveLeftPastTheFirstEntryAddsOneInFrontOfIt)
     CTheDocumentImpl& store = this->Store();
     const QList<CObjectID> e = this->MakeEntries({"S1", "S2", "S3"});
     EXPECT_TRUE(store.MoveLeftFromMatch(e[2]));
-    EXPECT_EQ(this->log.Take(), QStringList({"MatchMovingEvent", "MatchChangedEvent(E2)", "MatchChangedEvent(E1)",
-                                             "MatchAddedEvent(new,E1)", "MatchMovedEvent"}));
+    EXPECT_EQ(this->log.Take(),
+              this->EventsByStore({"MatchMovingEvent", "MatchChangedEvent(E2)", "MatchChangedEvent(E1)",
+                                   "MatchAddedEvent(new,E1)", "MatchMovedEvent"},
+                                  {"MatchMovingEvent", "MatchAddedEvent(new,E1)", "MatchImageAddedEvent(1)",
+                                   "MatchChangedEvent(E2)", "MatchChangedEvent(E1)", "MatchMovedEvent"}));
     EXPECT_EQ(this->Layout(), QStringLiteral("S1 S2 - S3"));
     EXPECT_EQ(store.GetMatchEntries().mid(1), e);
 }
@@ -387,8 +424,11 @@ TYPED_TEST_P(MatchContract, MoveLeftPutsTheMatchRightAfterALockedEntry)
 
     EXPECT_FALSE(store.CanMoveLeftFromMatch(e[1]));
     EXPECT_TRUE(store.MoveLeftFromMatch(e[3]));
-    EXPECT_EQ(this->log.Take(), QStringList({"MatchMovingEvent", "MatchChangedEvent(E3)", "MatchChangedEvent(E2)",
-                                             "MatchAddedEvent(new,E2)", "MatchMovedEvent"}));
+    EXPECT_EQ(this->log.Take(),
+              this->EventsByStore({"MatchMovingEvent", "MatchChangedEvent(E3)", "MatchChangedEvent(E2)",
+                                   "MatchAddedEvent(new,E2)", "MatchMovedEvent"},
+                                  {"MatchMovingEvent", "MatchAddedEvent(new,E2)", "MatchImageAddedEvent(2)",
+                                   "MatchChangedEvent(E3)", "MatchChangedEvent(E2)", "MatchMovedEvent"}));
     EXPECT_EQ(this->Layout(), QStringLiteral("S1! S2 S3 - S4"));
 }
 
@@ -427,7 +467,10 @@ TYPED_TEST_P(MatchContract, SlidesStopAtLockedEntries)
     EXPECT_TRUE(store.CanSlideMatchesRight(e[1]));
     EXPECT_TRUE(store.SlideMatchesRight(e[1]));
     EXPECT_EQ(this->log.Take(),
-              QStringList({"MatchMovingEvent", "MatchChangedEvent(E2)", "MatchAddedEvent(new,E3)", "MatchMovedEvent"}));
+              this->EventsByStore({"MatchMovingEvent", "MatchChangedEvent(E2)", "MatchAddedEvent(new,E3)",
+                                   "MatchMovedEvent"},
+                                  {"MatchMovingEvent", "MatchAddedEvent(new,E3)", "MatchImageAddedEvent(3)",
+                                   "MatchChangedEvent(E2)", "MatchMovedEvent"}));
     EXPECT_EQ(this->Layout(), QStringLiteral("S1! - S2 S3!"));
 
     // Nothing slides left into the locked A.
