@@ -272,9 +272,11 @@ void CMatchSql::MatchWithMiscellaneous(const CObjectID& entry, const CStringW& t
 void CMatchSql::MatchWith(const CObjectID& key, const Match& match)
 {
     CObjectID image = key;
+    MatchEntry entry;
     if (image.IsEmpty()) {
         // A match needs a place: a blank image at the end, which the image part announces.
         image = AddBlankImage(-1);
+        entry = UnmatchedEntry(image);
     } else if (GetMatchEntry(key).IsMatched() && GetMatchTableSlideOption()) {
         const QList<CObjectID> entries = Entries();
         const int index = IndexOf(entries, key);
@@ -284,7 +286,8 @@ void CMatchSql::MatchWith(const CObjectID& key, const Match& match)
             return;
         }
     }
-    MatchEntry entry = GetMatchEntry(image);
+    if (!key.IsEmpty())
+        entry = GetMatchEntry(image);
     SetMatch(entry, match);
     SetMatchEntry(image, entry);
     MatchChanged(image);
@@ -414,7 +417,7 @@ void CMatchSql::ShiftMatchesRight(const QList<CObjectID>& entries, int index, Ma
         } else {
             // At the end, or in front of the locked entry.
             const CObjectID added = AddBlankImage(q < entries.size() ? q : -1);
-            MatchEntry entry = GetMatchEntry(added);
+            MatchEntry entry = UnmatchedEntry(added);
             SetMatch(entry, carry);
             SetMatchEntry(added, entry);
         }
@@ -448,7 +451,7 @@ void CMatchSql::ShiftMatchesLeft(const QList<CObjectID>& entries, int index, Mat
             // In front of the first entry, or right after the locked one.
             const int position = q + 1;
             const CObjectID added = AddBlankImage(position < entries.size() ? position : -1);
-            MatchEntry entry = GetMatchEntry(added);
+            MatchEntry entry = UnmatchedEntry(added);
             SetMatch(entry, carry);
             SetMatchEntry(added, entry);
         }
