@@ -13,6 +13,7 @@ public:
     explicit AuxiliaryAccess(std::unique_ptr<CTheDocumentSQL::Auxiliary> auxiliary) : m_auxiliary(std::move(auxiliary))
     {
     }
+    bool IsPerJob() const override { return m_auxiliary->IsPerJob(); }
     std::unique_ptr<sql::PreparedStmt> Prepare(const CStringA& sql) override { return m_auxiliary->Prepare(sql); }
 
 private:
