@@ -75,7 +75,7 @@ void RunFilled(sql::StatementCache& statements, const CStringA& text, const sql:
     const std::shared_ptr<sql::PreparedStmt> prepared = statements.Prepare(text, int(values.size()));
     for (std::size_t i = 0; i < values.size(); ++i)
         prepared->Bind(unsigned(i), values[i]);
-    sql::Drain(prepared->Execute().get());
+    prepared->Execute();
 }
 
 } // namespace

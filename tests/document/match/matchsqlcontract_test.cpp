@@ -1,9 +1,9 @@
 // The match contract run on the SQL store, whose entries are the job's individual images.
 
-#include "matchcontract.h"
-
 #include "document/images/imagecontract.h"
 #include "document/images/imagetypes.h"
+
+#include "matchcontract.h"
 
 namespace matchtest {
 

@@ -362,7 +362,8 @@ TEST_F(SqlMatchStore, OnlyIndividualImagesWithoutPictureAndMatchAreBlank)
     CTheDocumentImpl& store = Impl();
     store.MatchToItem(2, m_s1);
     const auto id = [](const CObjectID& image) { return CStringA(image.toQString().toStdString()); };
-    m_db->Exec("INSERT INTO ImageBitmaps (ImageID,Thumbnail) VALUES (" + id(images[2]) + ",'picture')");
+    m_db->Exec("INSERT INTO ImageBitmaps (ImageID,Thumbnail) VALUES (" + id(images[2]) +
+               ",'picture') ON DUPLICATE KEY UPDATE Thumbnail=VALUES(Thumbnail)");
     m_db->Exec("UPDATE Images SET Path='/shoot',Filename='linked.jpg' WHERE ImageID=" + id(images[3]));
     store.Refresh();
     ASSERT_TRUE(store.IsBlankImage(images[0]));
@@ -487,7 +488,7 @@ protected:
 TEST_F(SqlMatchBatches, SeventyPendingWritesGoInBatchesOf32_32And6)
 {
     MoveSeventy();
-    EXPECT_EQ(Written(), 1) << "only the untouched last image agrees before the flush";
+    EXPECT_EQ(Written(), 0) << "nothing before the flush";
 
     // The first batch holds the cleared first image: a delete and an insert.
     bool more = false;
@@ -522,7 +523,7 @@ TEST_F(SqlMatchBatches, NothingPendingIsLostWhenTheJobIsLeft)
         m_db->Exec("DELETE FROM Images");
         m_document = Open();
         MoveSeventy();
-        ASSERT_EQ(Written(), 1);
+        ASSERT_EQ(Written(), 0);
         leave.second();
         EXPECT_EQ(Written(), 70);
     }
