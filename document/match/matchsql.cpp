@@ -102,16 +102,17 @@ CIdLinkIndex* CMatchSql::Cache::IndexOf(MatchType type)
     }
 }
 
-// The entry leaves the list of its old object and joins that of its new one.
+// The entry leaves the list of its old object and joins that of its new one; a match
+// without object id is in no list.
 void CMatchSql::Cache::Reindex(const CObjectID& image, const MatchEntry& before, const MatchEntry& after)
 {
     if (before.type == after.type && before.objectId == after.objectId)
         return;
-    if (CIdLinkIndex* index = IndexOf(before.type)) {
+    if (CIdLinkIndex* index = IndexOf(before.type); index && !before.objectId.IsEmpty()) {
         index->RemoveLink(before.objectId, image);
         lists.erase(MatchObjectRef{before.type, before.objectId});
     }
-    if (CIdLinkIndex* index = IndexOf(after.type)) {
+    if (CIdLinkIndex* index = IndexOf(after.type); index && !after.objectId.IsEmpty()) {
         index->AddLink(after.objectId, image);
         lists.erase(MatchObjectRef{after.type, after.objectId});
     }

@@ -68,10 +68,11 @@ public:
     void ClearPrimaryImage(const MatchObjectRef&) override {}
 
     // The match table as the store interface asks it. A key that is no image of the job
-    // reads as an entry without image and match; changing it fails in the database. The
-    // moves, slides and can-move operations take the empty key for the end; another key
-    // that is no individual image makes the right moves answer false and the left moves
-    // and both slides fail with std::out_of_range.
+    // reads as an entry without image and match; a match given to it fails in the database
+    // (the row names an image). The moves, slides and can-move operations take the empty
+    // key for the end; another key that is no individual image makes the right move and its
+    // question answer false, and the left move, the slides and their questions fail with
+    // std::out_of_range.
     bool IsMatchTableLocked();
     void SetMatchTableLocked(bool locked);
     QList<CObjectID> GetMatchEntries();

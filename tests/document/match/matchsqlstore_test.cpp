@@ -8,9 +8,11 @@
 #include "document/store/matchevents.h"
 #include "foundation/myexception.h"
 #include "platform/profile.h"
+#include "platform/prompt.h"
 #include "sql/rows.h"
 
 #include <QStringList>
+#include <QThread>
 
 #include <functional>
 #include <stdexcept>
@@ -171,7 +173,7 @@ TEST_F(SqlMatchStore, TheEntriesAreTheIndividualImagesInNumberOrder)
     for (int number : {0, 4, -1})
         EXPECT_EQ(OutOfRange([&] { store.MatchToItem(number, m_s1); }), "invalid vector<T> subscript") << number;
     EXPECT_TRUE(Log().Take().isEmpty());
-    EXPECT_TRUE(store.IsMatchTableLocked() == false);
+    EXPECT_FALSE(store.IsMatchTableLocked());
     store.SetMatchTableLocked(true);
     EXPECT_FALSE(store.IsMatchTableLocked());
 }
@@ -505,6 +507,20 @@ TEST_F(SqlMatchBatches, SeventyPendingWritesGoInBatchesOf32_32And6)
     EXPECT_FALSE(more);
 }
 
+TEST_F(SqlMatchBatches, TheFlushTimerWritesOneBatchEachPass)
+{
+    MoveSeventy();
+    const CTheDocumentSQL* store = &Store(*m_document);
+    ASSERT_TRUE(CTheDocumentSQL::IsFlushScheduled(store));
+    for (int written : {32, 64, 70}) {
+        // Past the timer's delay (100 ms the first time, 10 ms after).
+        QThread::msleep(120);
+        CTheDocumentSQL::RunDeferredFlush();
+        EXPECT_EQ(Written(), written);
+        EXPECT_EQ(CTheDocumentSQL::IsFlushScheduled(store), written < 70);
+    }
+}
+
 TEST_F(SqlMatchBatches, NothingPendingIsLostWhenTheJobIsLeft)
 {
     const std::pair<const char*, std::function<void()>> leaves[] = {
@@ -548,6 +564,33 @@ TEST_F(SqlMatchBatches, AFailingBatchStaysPendingAndRaises)
     // With the image back, the same batch goes through.
     m_db->Exec("INSERT INTO Images (ImageID,JobID,Type,Number) VALUES (" + second + "," + CStringA(m_job) + ",-2,2)");
     EXPECT_FALSE(Match().FlushMatchWrites());
+    EXPECT_EQ(Row(images[1]), RowOfItem(m_s1));
+    EXPECT_EQ(Row(images[2]), RowOfItem(m_s2));
+}
+
+TEST_F(SqlMatchBatches, AFailingBatchOfTheTimerIsReportedAndWrittenAtTheClose)
+{
+    const QList<CObjectID> images = AddImages(3);
+    CTheDocumentImpl& store = Impl();
+    store.MatchToItem(1, m_s1);
+    store.MatchToItem(2, m_s2);
+    ASSERT_TRUE(store.MoveRightFromMatch(images[0]));
+    const CStringA second(images[1].toQString().toStdString());
+    m_db->Exec("DELETE FROM Images WHERE ImageID=" + second);
+
+    ScriptedPrompts prompts;
+    prompts.answer(IDOK);
+    QThread::msleep(120);
+    CTheDocumentSQL::RunDeferredFlush();
+    ASSERT_EQ(prompts.asked().size(), 1u);
+    EXPECT_TRUE(prompts.asked().front().text.contains(QStringLiteral("ImageMatches")))
+        << prompts.asked().front().text.toStdString();
+    // A failing write would fail again every pass: the timer leaves it to the close.
+    EXPECT_FALSE(CTheDocumentSQL::IsFlushScheduled(&Store(*m_document)));
+    EXPECT_EQ(Row(images[2]), "");
+
+    m_db->Exec("INSERT INTO Images (ImageID,JobID,Type,Number) VALUES (" + second + "," + CStringA(m_job) + ",-2,2)");
+    ASSERT_TRUE(m_document->CloseFile());
     EXPECT_EQ(Row(images[1]), RowOfItem(m_s1));
     EXPECT_EQ(Row(images[2]), RowOfItem(m_s2));
 }
