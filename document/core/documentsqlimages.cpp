@@ -25,7 +25,8 @@ private:
 CImagesSqlJob CTheDocumentSQL::MakeImagesJob()
 {
     CImagesSqlJob job;
-    job.draftBudget = [this](int imageType) { return DWORD(GetDraftImageSize(imageType)); };
+    // The stored drafts keep the fixed budget of their type, whatever preview size is chosen.
+    job.draftBudget = [](int imageType) { return DWORD(GetDefaultDraftImageSize(imageType)); };
     job.followImportedImages = [] {
         return GetProfileInt(QStringLiteral("Images Import"), QStringLiteral("FollowImages"), 0) != 0;
     };

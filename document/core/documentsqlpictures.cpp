@@ -11,11 +11,13 @@
 namespace {
 
 // The preview size the user chose for a type in the image preview dialog, in KiB; 0 when
-// none is set. It is kept with the program's options.
+// none is set. It is kept with the program's options, whose stored names are the other way
+// round: individual images under "ImagePreviewSizeGroup", group images under
+// "ImagePreviewSizeIndividual". Settings already stored rely on that.
 int GetImagePreviewSetting(int imageType)
 {
-    const QString entry = imageType == ImageTypeGroup ? QStringLiteral("ImagePreviewSizeGroup")
-                                                      : QStringLiteral("ImagePreviewSizeIndividual");
+    const QString entry = imageType == ImageTypeGroup ? QStringLiteral("ImagePreviewSizeIndividual")
+                                                      : QStringLiteral("ImagePreviewSizeGroup");
     return std::max(0, GetProfileInt(QStringLiteral("Settings"), entry, 0));
 }
 

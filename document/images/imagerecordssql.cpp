@@ -74,7 +74,8 @@ namespace {
     "Images.CcRed,Images.CcGreen,Images.CcBlue,Images.CcIntensity,Images.CcContrast,Images.CcSaturation,"      \
     "ck.IsOn,ck.Profile,ck.Opaque,ck.Garbage,Images.IsOff,Images.IsTagged,Images.IsDuplicate,Images.IsInLab,"   \
     "Images.Preference,Images.MaskOn,Images.MaskID,Images.BackgroundOn,Images.BackgroundID,"                   \
-    "ISNULL(ImageBitmaps.Thumbnail),MID(ImageBitmaps.Thumbnail,1,26),ImageMasks.Filename"
+    "ISNULL(ImageBitmaps.Thumbnail),MID(ImageBitmaps.Thumbnail,1,26),ImageMasks.Filename,"                   \
+    "ISNULL(ImageBitmaps.Original)"
 #define IMAGE_RECORD_TABLES                                                                                     \
     " FROM Images LEFT JOIN ImageDetails AS details USING (ImageID) LEFT JOIN ImageChromaKeys AS ck USING "     \
     "(ImageID) LEFT JOIN ImageBitmaps USING (ImageID) LEFT JOIN ImageMasks USING (ImageID)"
@@ -155,6 +156,7 @@ enum RecordColumn : unsigned {
     ColNoThumbnail,
     ColThumbnailHead,
     ColMaskFilename,
+    ColNoOriginal,
     ColCount, // the job's select: the image id
 };
 
@@ -246,10 +248,13 @@ ReadIds ReadImageRow(sql::Result& row, const CFieldStorageSplit& split, CImageRe
     record.Type = cells.Int(ColType);
     record.Key = cells.Text(ColKey);
 
-    const bool linked = cells.Has(ColFilename);
+    // A linked image is one whose picture stays in its file: a file name without a final
+    // picture in the job. An image added with its file's name keeps its picture in the job
+    // and is read from there.
+    const bool linked = cells.Has(ColFilename) && cells.Bool(ColNoOriginal);
     const CStringW folder = cells.Text(ColPath);
     const CStringW file = cells.Text(ColFilename);
-    record.File = linked ? JoinFolder(folder, file) : CStringW();
+    record.File = cells.Has(ColFilename) ? JoinFolder(folder, file) : CStringW();
     record.MaskFile = cells.Has(ColMaskFilename) ? JoinFolder(folder, cells.Text(ColMaskFilename)) : CStringW();
 
     CImageProcessing processing;

@@ -603,7 +603,9 @@ CObjectID CImagesSql::AddImage(int imageType, int position, const CNewImageInfo&
     record.File = info.Path;
     record.MaskFile = info.MaskPath;
     record.Created = stamp;
-    record.Flags = (draft ? 0 : DWORD(ImageFlagBlank)) | ImageFlagInLab | (linked ? DWORD(ImageFlagLinked) : 0);
+    // Blank as the record read finds it: no draft and no file name.
+    const bool blank = !draft && GetPathFileName(info.Path).empty();
+    record.Flags = (blank ? DWORD(ImageFlagBlank) : 0) | ImageFlagInLab | (linked ? DWORD(ImageFlagLinked) : 0);
     if (linked)
         settings.CopyToImageRecord(record);
     m_records.GetImageTypeList(imageType).InsertAt(position, id);
@@ -781,6 +783,11 @@ CObjectID CImagesSql::DuplicateImage(const CObjectID& image, bool copyAll)
     if (source.Type == 0 || (source.Flags & ImageFlagBlank))
         return CObjectID();
     const int imageType = int(source.Type);
+    // The copy goes right after its image: the image behind it is taken from the list as it
+    // stands before the copy's row exists, which a list read afterwards would already hold.
+    ImageTypeList& list = m_records.GetImageTypeList(imageType);
+    const int at = list.PositionOf(image) + 1;
+    const CObjectID before = at > 0 && at < int(list.ids.size()) ? list.ids[std::size_t(at)] : CObjectID();
     m_context.FireEvent(ImageImportStartEvent());
 
     const CStringA gid = GidFromGuid(QUuid::createUuid());
@@ -806,9 +813,6 @@ CObjectID CImagesSql::DuplicateImage(const CObjectID& image, bool copyAll)
         throw;
     }
 
-    ImageTypeList& list = m_records.GetImageTypeList(imageType);
-    const int at = list.PositionOf(image) + 1;
-    const CObjectID before = at > 0 && at < int(list.ids.size()) ? list.ids[std::size_t(at)] : CObjectID();
     list.InsertAt(at > 0 ? at : int(list.ids.size()), copy);
 
     CTheDocumentImpl& store = m_context.Store();

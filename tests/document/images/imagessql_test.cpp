@@ -168,6 +168,39 @@ TEST_F(ImagesSql, BlankAndLinkedImagesStoreOnlyWhatTheyHave)
     EXPECT_EQ(Store().GetImagePath(linked), u"/pics/l.png");
 }
 
+// What an added image answers at once is what it answers when its row is read again.
+TEST_F(ImagesSql, AnAddedImageAnswersAsItsRowReadsBack)
+{
+    struct Case {
+        const char* name;
+        bool picture;
+        const char* path;
+        int flags;
+        bool blank;
+        bool linked;
+    };
+    const Case cases[] = {
+        {"stored picture with its file's name", true, "/pics/a.jpg", 0, false, false},
+        {"stored picture without a name", true, "", 0, false, false},
+        {"linked picture", true, "/pics/b.jpg", 1, false, true},
+        {"linked file without a picture", false, "/pics/c.jpg", 1, false, true},
+        {"blank", false, "", 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CNewImageInfo info = c.picture ? PictureInfo(20, 10, QString::fromLatin1(c.path)) : CNewImageInfo();
+        info.Path = W(QString::fromLatin1(c.path));
+        const CObjectID image = Store().AddImage(ImageTypeIndividual, -1, info, c.flags, nullptr);
+        for (const char* when : {"added", "read again"}) {
+            SCOPED_TRACE(when);
+            EXPECT_EQ(Store().IsBlankImage(image), c.blank);
+            EXPECT_EQ(Store().IsLinkedImage(image), c.linked);
+            EXPECT_TRUE(Store().IsImageInLab(image)) << "a new image is in the lab, as in a job file";
+            Sql().ResetPeopleCaches();
+        }
+    }
+}
+
 TEST_F(ImagesSql, PicturesLeaveTheirRenditionsInTheAuxiliaryDatabase)
 {
     // The job's preview sizes of individual images, as its open reads them.
@@ -437,7 +470,8 @@ TEST_F(ImagesSql, DuplicatingCopiesTheRowAfterItsSource)
     EXPECT_NE(Text("SELECT ImageGID " + row), Text("SELECT ImageGID FROM Images WHERE ImageID=" + Id(a)));
     const QStringList events = log.Take();
     EXPECT_EQ(events.first(), QStringLiteral("ImageImportStartEvent"));
-    EXPECT_TRUE(events.contains(QStringLiteral("MatchAddedEvent(%1,%2)").arg(copy.toQString(), b.toQString())));
+    EXPECT_TRUE(events.contains(QStringLiteral("MatchAddedEvent(%1,%2)").arg(copy.toQString(), b.toQString())))
+        << events.join(' ').toStdString();
     EXPECT_TRUE(events.contains(QStringLiteral("ImageAddedEvent(%1,2,stay)").arg(copy.toQString())));
     EXPECT_EQ(events.last(), QStringLiteral("ImageImportStopEvent(completed)"));
 }
