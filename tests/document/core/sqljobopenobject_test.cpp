@@ -20,7 +20,7 @@ TEST_F(OpenObjectJobTest, AnImageOfAnotherJobOpensItsJobAndSelectsItsSubject)
     window.setWindowTitle(QStringLiteral("untouched"));
     m_seen.seen.clear();
     EXPECT_TRUE(m_store->GoToImage(CObjectID(u"3")));
-    EXPECT_EQ(m_seen.seen, std::vector<std::string>{"image 3/1"});
+    EXPECT_EQ(m_seen.seen, (std::vector<std::string>{"image 3/1", "subject 2/3"}));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("untouched"));
 }
 

@@ -32,7 +32,7 @@ TEST_F(OpenObjectJobTest, TheLookupShowsTheFindDialogOnTheStoresConnection)
         return find.result();
     });
     EXPECT_TRUE(m_document->LookupImage());
-    EXPECT_EQ(m_seen.seen, (std::vector<std::string>{"open", "image 3/1"}));
+    EXPECT_EQ(m_seen.seen, (std::vector<std::string>{"open", "image 3/1", "subject 2/3"}));
     SetSqlFindDialogRunner(runner);
     sql::GetMySqlServer() = previous;
 }
