@@ -65,55 +65,6 @@ void SavePicture(const StreamPtr& stream, const ovuImage::ImagePtr& picture)
     Check(Extended(picture)->SaveToStream(stream.get(), 0));
 }
 
-// The picture as a QImage through a PNG file's bytes and back: how a mirror reaches a
-// picture of the engine, which has no mirror of its own.
-void Mirror(const ovuImage::ImagePtr& picture, bool horizontal, bool vertical)
-{
-    const QImage mirrored = BitmapToQImage(picture).mirrored(horizontal, vertical);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    mirrored.save(&buffer, "png");
-    CBytes_IStream stream(&bytes);
-    Check(Extended(picture)->LoadFromStream(&stream, 0));
-}
-
-// The processing settings applied to a picture in place: the orientation (quarter turns
-// to the left), the mirrors and the look-up table. The engine has no sharpening.
-void ApplyProcessing(const ovuImage::ImagePtr& picture, const CImageProcessing& processing)
-{
-    const int quarters = ((int(processing.Rotate) % 4) + 4) % 4;
-    if (quarters != 0)
-        Check(picture->Rotate(float(4 - quarters) * 0.25f));
-    if (processing.FlipHorizontal || processing.FlipVertical)
-        Mirror(picture, processing.FlipHorizontal, processing.FlipVertical);
-    if (processing.LUT.LUT) {
-        VARIANT table;
-        Check(processing.LUT.LUT->GetTable(&table));
-        std::shared_ptr<ovuImage::IImageAdjust> adjust;
-        Check(ovuImage::QueryInterface(picture, &adjust));
-        Check(adjust->Adjust(table));
-    }
-}
-
-// The orientation and mirrors of the settings done (+1) or undone (-1) on a QImage.
-QImage ApplyOrientationToQImage(const QImage& image, const CImageProcessing& processing, int direction)
-{
-    QImage result = image;
-    qreal angle = 0;
-    switch (((int(processing.Rotate) % 4) + 4) % 4) {
-    case 1: angle = -90.0 * direction; break;
-    case 2: angle = 180.0; break;
-    case 3: angle = 90.0 * direction; break;
-    default: break;
-    }
-    if (angle != 0)
-        result = result.transformed(QTransform().rotate(angle), Qt::SmoothTransformation);
-    if (processing.FlipHorizontal || processing.FlipVertical)
-        result = result.mirrored(processing.FlipHorizontal, processing.FlipVertical);
-    return result;
-}
-
 // The factor that brings a picture within a byte budget of 24-bit pixels: never above 1,
 // and 1 for a budget of 0 (no reduction).
 double ReductionFactor(DWORD budget, const QSize& size)
@@ -179,7 +130,7 @@ ovuImage::ImagePtr CImagesWkz::MakeDraft(const ovuImage::ImagePtr& bitmap, int i
         THROW_MY(E_CANNOT_CREATE_BITMAP, "E_CANNOT_CREATE_BITMAP");
     CImageProcessing unsharpened = processing;
     unsharpened.Sharpen.On = false;
-    ApplyProcessing(draft, unsharpened);
+    ApplyImageProcessing(draft, unsharpened);
     return draft;
 }
 
@@ -189,7 +140,7 @@ ovuImage::ImagePtr CImagesWkz::MakeFinal(const ovuImage::ImagePtr& bitmap, const
     ovuImage::ImagePtr final = ShrinkBitmapRgb24(bitmap, budget, processing.HasProcessing());
     if (!final)
         THROW_MY(E_CANNOT_CREATE_BITMAP, "E_CANNOT_CREATE_BITMAP");
-    ApplyProcessing(final, processing);
+    ApplyImageProcessing(final, processing);
     return final;
 }
 
@@ -396,7 +347,7 @@ ovuImage::ImagePtr CImagesWkz::GetFinalBitmap(const CObjectID& image)
         picture = OpenLinkedImageFile(image, true);
     } else {
         picture = LoadImageBitmap(image, true);
-        ApplyProcessing(picture, CImageProcessing::CopyFromImageRecord(*record));
+        ApplyImageProcessing(picture, CImageProcessing::CopyFromImageRecord(*record));
     }
     if (!picture)
         return nullptr;
@@ -594,7 +545,7 @@ ovuImage::ImagePtr CImagesWkz::OpenLinkedImageFile(const CObjectID& image, bool 
             return nullptr;
     }
     if (withProcessing)
-        ApplyProcessing(picture, CImageProcessing::CopyFromImageRecord(m_lists.GetRecord(image)));
+        ApplyImageProcessing(picture, CImageProcessing::CopyFromImageRecord(m_lists.GetRecord(image)));
     return picture;
 }
 

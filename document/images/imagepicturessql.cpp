@@ -91,50 +91,8 @@ ovuImage::ImagePtr PictureFromQImage(const QImage& image)
     return SUCCEEDED(extended->LoadFromStream(&stream, 0)) ? picture : nullptr;
 }
 
-// The engine has no mirror of its own: the picture goes through a QImage and back.
-void Mirror(const ovuImage::ImagePtr& picture, bool horizontal, bool vertical)
-{
-    const ovuImage::ImagePtr mirrored = PictureFromQImage(BitmapToQImage(picture).mirrored(horizontal, vertical));
-    if (!mirrored)
-        ThrowComError(E_FAIL, ovuImage::IID_IImage);
-    Check(picture->CopyFrom(mirrored.get()));
-}
 
-// The processing settings applied to a picture in place: the orientation (quarter turns to
-// the left), the mirrors and the look-up table. The engine has no sharpening.
-void ApplyProcessing(const ovuImage::ImagePtr& picture, const CImageProcessing& processing)
-{
-    const int quarters = ((int(processing.Rotate) % 4) + 4) % 4;
-    if (quarters != 0)
-        Check(picture->Rotate(float(4 - quarters) * 0.25f));
-    if (processing.FlipHorizontal || processing.FlipVertical)
-        Mirror(picture, processing.FlipHorizontal, processing.FlipVertical);
-    if (processing.LUT.LUT) {
-        VARIANT table;
-        Check(processing.LUT.LUT->GetTable(&table));
-        std::shared_ptr<ovuImage::IImageAdjust> adjust;
-        Check(ovuImage::QueryInterface(picture, &adjust));
-        Check(adjust->Adjust(table));
-    }
-}
 
-// The orientation and mirrors of the settings done (+1) or undone (-1) on a QImage.
-QImage ApplyOrientationToQImage(const QImage& image, const CImageProcessing& processing, int direction)
-{
-    QImage result = image;
-    qreal angle = 0;
-    switch (((int(processing.Rotate) % 4) + 4) % 4) {
-    case 1: angle = -90.0 * direction; break;
-    case 2: angle = 180.0; break;
-    case 3: angle = 90.0 * direction; break;
-    default: break;
-    }
-    if (angle != 0)
-        result = result.transformed(QTransform().rotate(angle), Qt::SmoothTransformation);
-    if (processing.FlipHorizontal || processing.FlipVertical)
-        result = result.mirrored(processing.FlipHorizontal, processing.FlipVertical);
-    return result;
-}
 
 // The factor that brings a picture of the size to the budget of 24-bit pixels; it enlarges
 // a picture smaller than the budget.
@@ -237,7 +195,7 @@ ovuImage::ImagePtr CImagePicturesSql::FetchBitmap(const CObjectID& image, bool f
             if (rows->Next() && rows->GetColumn(0, cell) && BlobOf(cell, bytes)) {
                 // Renditions are made from the final picture, which is stored unprocessed.
                 if (const ovuImage::ImagePtr preview = PictureFromBytes(bytes)) {
-                    ApplyProcessing(preview, processing);
+                    ApplyImageProcessing(preview, processing);
                     return preview;
                 }
             }
@@ -432,7 +390,7 @@ ovuImage::ImagePtr CImagePicturesSql::GetFinalBitmap(const CObjectID& image)
     } else {
         picture = FetchBitmap(image, true);
         if (picture)
-            ApplyProcessing(picture, CImageProcessing::CopyFromImageRecord(m_records.LoadImageRecord(image)));
+            ApplyImageProcessing(picture, CImageProcessing::CopyFromImageRecord(m_records.LoadImageRecord(image)));
     }
     if (!picture)
         return nullptr;
@@ -483,7 +441,7 @@ ovuImage::ImagePtr CImagePicturesSql::OpenLinkedImageFile(const CObjectID& image
             return nullptr;
     }
     if (withProcessing)
-        ApplyProcessing(picture, CImageProcessing::CopyFromImageRecord(m_records.LoadImageRecord(image)));
+        ApplyImageProcessing(picture, CImageProcessing::CopyFromImageRecord(m_records.LoadImageRecord(image)));
     return picture;
 }
 
@@ -506,6 +464,6 @@ ovuImage::ImagePtr CImagePicturesSql::OpenLinkedImageDraft(const CObjectID& imag
     const ovuImage::ImagePtr picture = PictureFromQImage(read);
     if (!picture)
         Raise(E_CANNOT_OPEN_IMAGE_FILE, "E_CANNOT_OPEN_IMAGE_FILE", __LINE__);
-    ApplyProcessing(picture, CImageProcessing::CopyFromImageRecord(m_records.LoadImageRecord(image)));
+    ApplyImageProcessing(picture, CImageProcessing::CopyFromImageRecord(m_records.LoadImageRecord(image)));
     return picture;
 }

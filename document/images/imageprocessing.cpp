@@ -2,8 +2,14 @@
 
 #include "document/images/imagerecord.h"
 #include "foundation/archive.h"
+#include "imaging/bitmapsources.h"
+#include "imaging/ovuimage.h"
+#include "foundation/comerror.h"
+#include "platform/storage/bytestreams.h"
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QTransform>
 
 namespace {
 
@@ -25,7 +31,61 @@ void ReadForm(QByteArray form, T& value)
     ar >> value;
 }
 
+void Check(HRESULT hr)
+{
+    if (FAILED(hr))
+        ThrowComError(hr, ovuImage::IID_IImage);
+}
+
+// The picture as a QImage through a PNG file's bytes and back: how a mirror reaches a
+// picture of the engine, which has no mirror of its own.
+void Mirror(const ovuImage::ImagePtr& picture, bool horizontal, bool vertical)
+{
+    const QImage mirrored = BitmapToQImage(picture).mirrored(horizontal, vertical);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    mirrored.save(&buffer, "png");
+    std::shared_ptr<ovuImage::IImageExtended> extended;
+    Check(ovuImage::QueryInterface(picture, &extended));
+    CBytes_IStream stream(&bytes);
+    Check(extended->LoadFromStream(&stream, 0));
+}
+
 } // namespace
+
+void ApplyImageProcessing(const ovuImage::ImagePtr& picture, const CImageProcessing& processing)
+{
+    const int quarters = ((int(processing.Rotate) % 4) + 4) % 4;
+    if (quarters != 0)
+        Check(picture->Rotate(float(4 - quarters) * 0.25f));
+    if (processing.FlipHorizontal || processing.FlipVertical)
+        Mirror(picture, processing.FlipHorizontal, processing.FlipVertical);
+    if (processing.LUT.LUT) {
+        VARIANT table;
+        Check(processing.LUT.LUT->GetTable(&table));
+        std::shared_ptr<ovuImage::IImageAdjust> adjust;
+        Check(ovuImage::QueryInterface(picture, &adjust));
+        Check(adjust->Adjust(table));
+    }
+}
+
+QImage ApplyOrientationToQImage(const QImage& image, const CImageProcessing& processing, int direction)
+{
+    QImage result = image;
+    qreal angle = 0;
+    switch (((int(processing.Rotate) % 4) + 4) % 4) {
+    case 1: angle = -90.0 * direction; break;
+    case 2: angle = 180.0; break;
+    case 3: angle = 90.0 * direction; break;
+    default: break;
+    }
+    if (angle != 0)
+        result = result.transformed(QTransform().rotate(angle), Qt::SmoothTransformation);
+    if (processing.FlipHorizontal || processing.FlipVertical)
+        result = result.mirrored(processing.FlipHorizontal, processing.FlipVertical);
+    return result;
+}
 
 Archive& operator<<(Archive& ar, const CSharpenValues& values)
 {

@@ -8,7 +8,15 @@
 #include "imaging/lut.h"
 #include "platform/wintypes.h"
 
+#include <QImage>
+
+#include <memory>
+
 class Archive;
+namespace ovuImage {
+class IImage;
+using ImagePtr = std::shared_ptr<IImage>;
+} // namespace ovuImage
 class CImageRecord;
 
 // The sharpening form: u8 0x2A | schema 0x0100 | u8 on | u16 kernel | u16 strength. The
@@ -33,6 +41,13 @@ public:
     // The archive failures of reading the blocks pass to the caller.
     static CImageProcessing CopyFromImageRecord(const CImageRecord& record);
 };
+
+// The settings applied to the engine's picture in place: the orientation (quarter turns to
+// the left), the mirrors and the look-up table. The engine has no sharpening. Raises the
+// engine's failure.
+void ApplyImageProcessing(const ovuImage::ImagePtr& picture, const CImageProcessing& processing);
+// The orientation and mirrors of the settings done (+1) or undone (-1) on a QImage.
+QImage ApplyOrientationToQImage(const QImage& image, const CImageProcessing& processing, int direction);
 
 // What an image gets when the job file adds or replaces it: one record per process, which
 // the "Apply to new" commands of the correction and chroma-key panels change.

@@ -193,43 +193,7 @@ sql::Value StampCreator(const CreatedStamp& stamp)
     throw CMyException(E_FAIL, "EncodeImageToStream", __FILE__, __LINE__);
 }
 
-void Check(HRESULT hr)
-{
-    if (FAILED(hr))
-        ThrowComError(hr, ovuImage::IID_IImage);
-}
 
-// The mirrors go through a PNG file's bytes: the engine has no mirror of its own.
-void Mirror(const ovuImage::ImagePtr& picture, bool horizontal, bool vertical)
-{
-    const QImage mirrored = BitmapToQImage(picture).mirrored(horizontal, vertical);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    mirrored.save(&buffer, "png");
-    std::shared_ptr<ovuImage::IImageExtended> extended;
-    Check(ovuImage::QueryInterface(picture, &extended));
-    CBytes_IStream stream(&bytes);
-    Check(extended->LoadFromStream(&stream, 0));
-}
-
-// The processing settings applied to a picture in place: the orientation (quarter turns to
-// the left), the mirrors and the look-up table. Sharpening is the final picture's only.
-void ApplyProcessing(const ovuImage::ImagePtr& picture, const CImageProcessing& processing)
-{
-    const int quarters = ((int(processing.Rotate) % 4) + 4) % 4;
-    if (quarters != 0)
-        Check(picture->Rotate(float(4 - quarters) * 0.25f));
-    if (processing.FlipHorizontal || processing.FlipVertical)
-        Mirror(picture, processing.FlipHorizontal, processing.FlipVertical);
-    if (processing.LUT.LUT) {
-        VARIANT table;
-        Check(processing.LUT.LUT->GetTable(&table));
-        std::shared_ptr<ovuImage::IImageAdjust> adjust;
-        Check(ovuImage::QueryInterface(picture, &adjust));
-        Check(adjust->Adjust(table));
-    }
-}
 
 // The parts of a picture path as the Images row keeps them.
 struct PathParts {
@@ -887,7 +851,7 @@ ovuImage::ImagePtr CImagesSql::PrepareDraftBitmap(int imageType, const ovuImage:
     if (!(flags & kAddNoProcessing)) {
         CImageProcessing unsharpened = processing;
         unsharpened.Sharpen.On = false;
-        ApplyProcessing(draft, unsharpened);
+        ApplyImageProcessing(draft, unsharpened);
     }
     return draft;
 }

@@ -585,8 +585,9 @@ TYPED_TEST_P(MatchContract, EntriesOfAnObjectAreListedPerKind)
     EXPECT_EQ(store.GetFolderMatches(this->Object("C1")), QList<CObjectID>({all[4]}));
     // Asked as a subject, the family's id finds none of its entries (where no subject shares
     // the id: an SQL job numbers each kind apart).
-    if (!store.ItemExists(this->Object("F1")))
+    if (!store.ItemExists(this->Object("F1"))) {
         EXPECT_TRUE(store.GetItemMatches(this->Object("F1")).isEmpty());
+    }
 
     CTheDocument& document = this->Document();
     EXPECT_EQ(document.GetMatchObject(e[1]), CObjectRef(COrderObject::Subject, this->Object("S2")));
