@@ -72,8 +72,8 @@ void CDocumentMerge::MergeImages()
     // A view the target has under the code is shared rather than replaced: the target's own
     // images keep their crops in it.
     const std::map<CStringW, CObjectID> targetViews = m_target.GetImageViewSets();
-    for (const auto& [code, view] : m_source.GetImageViewSets()) {
-        (void)view;
+    for (const auto& sourceView : m_source.GetImageViewSets()) {
+        const CStringW& code = sourceView.first;
         const auto existing = targetViews.find(code);
         m_data.imageViews[code] = existing != targetViews.end() ? existing->second : m_target.AddImageViewSet(code);
     }
