@@ -179,6 +179,8 @@ CTheDocumentSQL::CTheDocumentSQL(std::shared_ptr<sql::Server> connection, CTheDo
       m_imageAttributes(std::make_unique<CImageAttributesSql>(*m_context, *m_imageRecords, m_imageCache))
 {
     m_images->SetPictures(m_pictures.get());
+    // New match entries of an SQL job are new blank individual images.
+    m_match->SetBlankImageAdder([this](int position) { return AddImage(-2, position, CNewImageInfo(), 0, nullptr); });
 }
 
 CTheDocumentSQL::~CTheDocumentSQL()

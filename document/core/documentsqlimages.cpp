@@ -13,6 +13,7 @@ public:
     explicit AuxiliaryAccess(std::unique_ptr<CTheDocumentSQL::Auxiliary> auxiliary) : m_auxiliary(std::move(auxiliary))
     {
     }
+    bool IsPerJob() const override { return m_auxiliary->IsPerJob(); }
     std::unique_ptr<sql::PreparedStmt> Prepare(const CStringA& sql) override { return m_auxiliary->Prepare(sql); }
 
 private:
@@ -24,7 +25,8 @@ private:
 CImagesSqlJob CTheDocumentSQL::MakeImagesJob()
 {
     CImagesSqlJob job;
-    job.draftBudget = [this](int imageType) { return DWORD(GetDraftImageSize(imageType)); };
+    // The stored drafts keep the fixed budget of their type, whatever preview size is chosen.
+    job.draftBudget = [](int imageType) { return DWORD(GetDefaultDraftImageSize(imageType)); };
     job.followImportedImages = [] {
         return GetProfileInt(QStringLiteral("Images Import"), QStringLiteral("FollowImages"), 0) != 0;
     };

@@ -3,16 +3,47 @@
 
 #include "document/core/documentsql.h"
 
+#include "platform/profile.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+// The preview size the user chose for a type in the image preview dialog, in KiB; 0 when
+// none is set. It is kept with the program's options, whose stored names are the other way
+// round: individual images under "ImagePreviewSizeGroup", group images under
+// "ImagePreviewSizeIndividual". Settings already stored rely on that.
+int GetImagePreviewSetting(int imageType)
+{
+    const QString entry = imageType == ImageTypeGroup ? QStringLiteral("ImagePreviewSizeIndividual")
+                                                      : QStringLiteral("ImagePreviewSizeGroup");
+    return std::max(0, GetProfileInt(QStringLiteral("Settings"), entry, 0));
+}
+
+} // namespace
+
 CImagePicturesSqlJob CTheDocumentSQL::MakePicturesJob()
 {
     CImagePicturesSqlJob job;
     job.imageFolders = [this] { return GetImageFolders(); };
+    job.previewSetting = [](int imageType) { return GetImagePreviewSetting(imageType); };
+    job.previewBudget = [this](int imageType) { return DWORD(GetDraftImageSize(imageType)); };
+    // The drafts the images part stores, its renditions and its auxiliary database are the
+    // ones the pictures part reads.
+    const CImagesSqlJob images = MakeImagesJob();
+    job.storedDraftBudget = images.draftBudget;
+    job.renditionSizes = images.renditionSizes;
+    job.auxiliary = images.auxiliary;
     return job;
 }
 
 int CTheDocumentSQL::GetDraftImageSize(int imageType)
 {
-    return GetDefaultDraftImageSize(imageType);
+    const int setting = GetImagePreviewSetting(imageType);
+    if (setting == 0)
+        return GetDefaultDraftImageSize(imageType);
+    return setting > INT_MAX / 1024 ? INT_MAX : setting * 1024;
 }
 
 void CTheDocumentSQL::ResetBitmapCache(CDraftChromaKeyProvider* provider)

@@ -1,14 +1,159 @@
 #include "document/images/imageattributessql.h"
 
+#include "document/details/details.h"
+#include "document/details/sqldetails.h"
+#include "document/images/imagecropscale.h"
+#include "document/images/imagesqltext.h"
+#include "document/store/imageevents.h"
 #include "document/store/sqlstorecontext.h"
-#include "foundation/myexception.h"
+#include "foundation/systemhelpers.h"
+#include "platform/variant.h"
+#include "sql/rows.h"
+#include "sql/statementcache.h"
+#include "sql/transaction.h"
+#include "sql/value.h"
+
+#include <QString>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
-// Until an operation is written here it fails as a pending one does.
-#define NOT_BUILT(operation) throw CMyException(E_NOTIMPL, operation, __FILE__, __LINE__)
-template <class... A>
-void Unread(const A&...)
+
+// The statements, as a table (see sql/statement.h).
+#define STATEMENT QUILLMAR_STATEMENT_CONSTANT
+// Written behind: crop, crop in a view, colour, chroma key, rotation, marks. The rows of an
+// image's own tables are written only while the image (and the view) is there: a write that
+// waited while another change removed them writes nothing instead of failing for ever.
+STATEMENT(kUpdateOwnCrop, "UPDATE Images SET Scale=?,CropX=?,CropY=? WHERE ImageID=?")
+STATEMENT(kDeleteViewCrop, "DELETE FROM ImageViews WHERE ImageViewID=? AND ImageID=?")
+STATEMENT(kUpsertViewCrop,
+    "INSERT INTO ImageViews (ImageViewID,ImageID,Scale,CropX,CropY) SELECT ?:5 FROM DUAL WHERE EXISTS "
+    "(SELECT 1 FROM ImageViewSets WHERE ImageViewID=?) AND EXISTS (SELECT 1 FROM Images WHERE ImageID=?) "
+    "ON DUPLICATE KEY UPDATE Scale=VALUES(Scale),CropX=VALUES(CropX),CropY=VALUES(CropY)")
+STATEMENT(kUpdateColour,
+    "UPDATE Images SET CcRed=?,CcGreen=?,CcBlue=?,CcIntensity=?,CcContrast=?,CcSaturation=? WHERE ImageID=?")
+STATEMENT(kDeleteChromaKey, "DELETE FROM ImageChromaKeys WHERE ImageID=?")
+STATEMENT(kUpsertChromaKey,
+    "INSERT INTO ImageChromaKeys (ImageID,IsOn,Profile,Opaque,Garbage) SELECT ImageID,?:4 FROM Images "
+    "WHERE ImageID=? ON DUPLICATE KEY UPDATE IsOn=VALUES(IsOn),Profile=VALUES(Profile),Opaque=VALUES(Opaque),"
+    "Garbage=VALUES(Garbage)")
+STATEMENT(kUpdateRotation, "UPDATE Images SET Rotate=? WHERE ImageID=?")
+STATEMENT(kUpsertMarks,
+    "INSERT INTO ImageMarks (ImageID,Head,Feet,Navel) SELECT ImageID,?:3 FROM Images WHERE ImageID=? "
+    "ON DUPLICATE KEY UPDATE Head=VALUES(Head),Feet=VALUES(Feet),Navel=VALUES(Navel)")
+
+// Status flags and preference, the switches and links of the job's mask and background.
+STATEMENT(kUpdateOff, "UPDATE Images SET IsOff=? WHERE ImageID=?")
+STATEMENT(kUpdateTagged, "UPDATE Images SET IsTagged=? WHERE ImageID=?")
+STATEMENT(kUpdateInLab, "UPDATE Images SET IsInLab=? WHERE ImageID=?")
+STATEMENT(kUpdatePreference, "UPDATE Images SET Preference=? WHERE ImageID=?")
+STATEMENT(kUpdateMaskOn, "UPDATE Images SET MaskOn=? WHERE ImageID=?")
+STATEMENT(kUpdateBackgroundOn, "UPDATE Images SET BackgroundOn=? WHERE ImageID=?")
+STATEMENT(kUpdateMask, "UPDATE Images SET MaskID=? WHERE ImageID=?")
+STATEMENT(kClearMask, "UPDATE Images SET MaskID=NULL WHERE ImageID=?")
+STATEMENT(kSelectMask, "SELECT MaskID FROM Images WHERE ImageID=?")
+STATEMENT(kUpdateBackground, "UPDATE Images SET BackgroundID=? WHERE ImageID=?")
+STATEMENT(kClearBackground, "UPDATE Images SET BackgroundID=NULL WHERE ImageID=?")
+STATEMENT(kSelectBackground, "SELECT BackgroundID FROM Images WHERE ImageID=?")
+
+// The job's crop views. Adding a code the job has (in any letter case) answers its view and
+// takes the new spelling.
+STATEMENT(kSelectViewSets, "SELECT ImageViewID,Code FROM ImageViewSets WHERE JobID=?")
+STATEMENT(kUpsertViewSet,
+    "INSERT INTO ImageViewSets (JobID,Code,ImageViewKey) VALUES (?,?,RandomUserKey()) "
+    "ON DUPLICATE KEY UPDATE ImageViewID=LAST_INSERT_ID(ImageViewID),Code=VALUES(Code)")
+STATEMENT(kSelectLastInsertId, "SELECT LAST_INSERT_ID()")
+STATEMENT(kRenameViewSet, "UPDATE ImageViewSets SET Code=? WHERE ImageViewID=?")
+STATEMENT(kDeleteViewSet, "DELETE FROM ImageViewSets WHERE ImageViewID=?")
+
+// Detail values kept as rows (fields not defined for all jobs), and named extras: the value
+// in the column of its type, the other value columns NULL.
+STATEMENT(kUpsertFieldExtra,
+    "INSERT INTO ImageExtras (ImageID,FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue) VALUES (?:7) "
+    "ON DUPLICATE KEY UPDATE TextValue=VALUES(TextValue),IntegerValue=VALUES(IntegerValue),"
+    "FloatValue=VALUES(FloatValue),DateValue=VALUES(DateValue),BlobValue=VALUES(BlobValue)")
+STATEMENT(kDeleteFieldExtra, "DELETE FROM ImageExtras WHERE ImageID=? AND FieldID=?")
+STATEMENT(kUpsertNamedExtra,
+    "INSERT INTO ImageExtras (ImageID,FieldName,TextValue,IntegerValue,FloatValue,DateValue,BlobValue) VALUES (?:7) "
+    "ON DUPLICATE KEY UPDATE TextValue=VALUES(TextValue),IntegerValue=VALUES(IntegerValue),"
+    "FloatValue=VALUES(FloatValue),DateValue=VALUES(DateValue),BlobValue=VALUES(BlobValue)")
+STATEMENT(kDeleteNamedExtras, "DELETE FROM ImageExtras WHERE ImageID=? AND FieldName IS NOT NULL")
+STATEMENT(kDeleteOtherNamedExtras,
+    "DELETE FROM ImageExtras WHERE ImageID=? AND FieldName IS NOT NULL AND FieldName NOT IN (?:{count})")
+
+// Retouch stamps.
+STATEMENT(kInsertRetouch, "INSERT INTO ImageRetouches (ImageID,RetouchedAt,RetouchedBy) VALUES (?,CURRENT_TIMESTAMP(),?)")
+STATEMENT(kCountRetouches, "SELECT COUNT(*) FROM ImageRetouches WHERE ImageID=?")
+#undef STATEMENT
+
+constexpr bool kDeferred = true;
+constexpr int kPreferenceShift = 4;
+// Fine rotation is in tenths of a degree: one image turns less than 90 degrees either way,
+// several at once turn modulo a full turn.
+constexpr LONG kRotationLimit = 900;
+constexpr LONG kFullTurn = 360;
+
+bool IsIdentity(const CCropScale& crop)
 {
+    return crop.CropX == 0 && crop.CropY == 0 && crop.Scale == 1.0 && !crop.HasTrim;
+}
+
+sql::Value MarkValue(const CImageMark& mark)
+{
+    return mark.Unset ? sql::Value() : sql::Value(mark.Value);
+}
+
+sql::Value Flag(bool on)
+{
+    return sql::Value(std::int16_t(on ? 1 : 0));
+}
+
+// The value column of a named extra, which has no field type of its own: by the value's.
+DetailExtraColumn NamedExtraColumn(const VARIANT& value)
+{
+    switch (value.vt & VT_TYPEMASK) {
+    case VT_I1:
+    case VT_I2:
+    case VT_I4:
+    case VT_I8:
+    case VT_UI1:
+    case VT_UI2:
+    case VT_UI4:
+    case VT_UI8:
+    case VT_INT:
+    case VT_UINT:
+    case VT_BOOL:
+        return DetailExtraInteger;
+    case VT_R4:
+    case VT_R8:
+        return DetailExtraFloat;
+    case VT_DATE:
+        return DetailExtraDate;
+    default:
+        return DetailExtraText;
+    }
+}
+
+// The field list of named extras as the record read makes it: one text field of the
+// image's own per name.
+CDetailsFields NamedExtraFields(const CDetailsValues& extras)
+{
+    CDetailsFields fields;
+    for (const auto& entry : extras) {
+        if (entry.second.vt == VT_EMPTY)
+            continue;
+        CDetailsField field(entry.first, entry.first.toQString(), DetailTypeText, DetailSpecialNone, DetailScopeJob);
+        fields = fields.WithField(field);
+    }
+    return fields;
+}
+
+bool SameCodeNoCase(const CStringW& a, const CStringW& b)
+{
+    return QString::fromStdU16String(a).compare(QString::fromStdU16String(b), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -21,330 +166,694 @@ CImageAttributesSql::CImageAttributesSql(CSqlStoreContext& context, CImageRecord
 
 CImageAttributesSql::~CImageAttributesSql() = default;
 
-void CImageAttributesSql::Reset() {}
+void CImageAttributesSql::Reset()
+{
+    m_viewSets.clear();
+    m_viewSetsStale = true;
+    m_detailsRow = sql::HeldStatement();
+    m_detailField.clear();
+}
 
-void CImageAttributesSql::DropPendingChanges() {}
+void CImageAttributesSql::DropPendingChanges()
+{
+    m_pending.clear();
+}
+
+CImageRecord& CImageAttributesSql::Record(const CObjectID& image)
+{
+    CImageRecord& record = m_records.LoadImageRecord(image);
+    const auto pending = m_pending.find(image);
+    if (pending != m_pending.end())
+        ShowPending(record, pending->second);
+    return record;
+}
+
+void CImageAttributesSql::ShowPending(CImageRecord& record, const PendingChange& change)
+{
+    if (change.kinds & PendingCrop)
+        record.Crop = change.crop;
+    if (change.kinds & PendingViews) {
+        for (const auto& view : change.views)
+            record.CropViews[view.first] = view.second;
+    }
+    if (change.kinds & PendingColour)
+        record.ColorCorrection = change.correction;
+    if (change.kinds & PendingChroma)
+        record.Chroma = change.chroma;
+    if (change.kinds & PendingRotation)
+        record.Rotation = change.rotation;
+    if (change.kinds & PendingMarks)
+        record.Marks = change.marks;
+}
+
+// Deferred writing
+
+CImageAttributesSql::PendingChange& CImageAttributesSql::Pending(const CObjectID& image)
+{
+    const auto made = m_pending.try_emplace(image);
+    if (made.second)
+        m_context.QueueImageChange(image, [this, image] { WritePending(image); });
+    else
+        // The image's write is queued already; this only makes the flush wait for the
+        // latest change.
+        m_context.QueueImageChange(image, [] {});
+    return made.first->second;
+}
+
+void CImageAttributesSql::WritePending(const CObjectID& image)
+{
+    const auto found = m_pending.find(image);
+    if (found == m_pending.end())
+        return;
+    PendingChange& change = found->second;
+    // Each kind leaves the entry once written, so a failure keeps only what is still to do.
+    if (change.kinds & PendingCrop) {
+        WriteOwnCrop(image, change.crop);
+        change.kinds &= ~unsigned(PendingCrop);
+    }
+    if (change.kinds & PendingViews) {
+        while (!change.views.empty()) {
+            const auto view = change.views.begin();
+            WriteViewCrop(image, view->first, view->second);
+            change.views.erase(view);
+        }
+        change.kinds &= ~unsigned(PendingViews);
+    }
+    if (change.kinds & PendingColour) {
+        WriteColour(image, change.correction);
+        change.kinds &= ~unsigned(PendingColour);
+    }
+    if (change.kinds & PendingChroma) {
+        WriteChroma(image, change.chroma);
+        change.kinds &= ~unsigned(PendingChroma);
+    }
+    if (change.kinds & PendingRotation) {
+        WriteRotation(image, change.rotation);
+        change.kinds &= ~unsigned(PendingRotation);
+    }
+    if (change.kinds & PendingMarks) {
+        WriteMarks(image, change.marks);
+        change.kinds &= ~unsigned(PendingMarks);
+    }
+    m_pending.erase(found);
+}
+
+void CImageAttributesSql::WriteOwnCrop(const CObjectID& image, const CCropScale& crop)
+{
+    sql::Run(m_context.Statements(), kUpdateOwnCrop,
+             {sql::Value(crop.Scale), sql::Value(crop.CropX), sql::Value(crop.CropY), sql::IdValue(image)});
+}
+
+void CImageAttributesSql::WriteViewCrop(const CObjectID& image, const CObjectID& view, const CCropScale& crop)
+{
+    if (IsIdentity(crop)) {
+        sql::Run(m_context.Statements(), kDeleteViewCrop, {sql::IdValue(view), sql::IdValue(image)});
+        return;
+    }
+    sql::Run(m_context.Statements(), kUpsertViewCrop,
+             {sql::IdValue(view), sql::IdValue(image), sql::Value(crop.Scale), sql::Value(crop.CropX),
+              sql::Value(crop.CropY), sql::IdValue(view), sql::IdValue(image)});
+}
+
+void CImageAttributesSql::WriteColour(const CObjectID& image, const CColorCorrect& c)
+{
+    sql::Run(m_context.Statements(), kUpdateColour,
+             {sql::Value(std::int32_t(c.Red)), sql::Value(std::int32_t(c.Green)), sql::Value(std::int32_t(c.Blue)),
+              sql::Value(std::int32_t(c.Intensity)), sql::Value(std::int32_t(c.Contrast)),
+              sql::Value(std::int32_t(c.Saturation)), sql::IdValue(image)});
+}
+
+void CImageAttributesSql::WriteChroma(const CObjectID& image, const ChromaKey& key)
+{
+    // Only the switch, the profile and the samples are kept; the colour parameters are not.
+    const ChromaKeyColumns columns = ChromaKeyToImageColumns(key);
+    if (columns.IsEmpty()) {
+        sql::Run(m_context.Statements(), kDeleteChromaKey, {sql::IdValue(image)});
+        return;
+    }
+    sql::Run(m_context.Statements(), kUpsertChromaKey,
+             {Flag(columns.isOn), sql::Value::TextOrNull(columns.profile), sql::Value::TextOrNull(columns.opaque),
+              sql::Value::TextOrNull(columns.garbage), sql::IdValue(image)});
+}
+
+void CImageAttributesSql::WriteRotation(const CObjectID& image, LONG rotation)
+{
+    sql::Run(m_context.Statements(), kUpdateRotation, {sql::Value(std::int32_t(rotation)), sql::IdValue(image)});
+}
+
+void CImageAttributesSql::WriteMarks(const CObjectID& image, const CImageMarks& marks)
+{
+    sql::Run(m_context.Statements(), kUpsertMarks,
+             {MarkValue(marks.Head), MarkValue(marks.Feet), MarkValue(marks.Navel), sql::IdValue(image)});
+}
+
+// Crop views of the job
 
 CObjectIDsByText CImageAttributesSql::GetImageViewSets()
 {
-    Unread();
-    NOT_BUILT("GetImageViewSets");
+    if (m_viewSetsStale) {
+        m_viewSets.clear();
+        const std::unique_ptr<sql::Result> rows =
+            sql::Run(m_context.Statements(), kSelectViewSets, {sql::JobValue(m_context.GetJobId())});
+        while (rows->Next()) {
+            const CObjectID view = sql::ReadId(*rows, 0);
+            const CStringW code = sql::ReadText(*rows, 1);
+            auto entry = m_viewSets.begin();
+            while (entry != m_viewSets.end() && !SameCodeNoCase(entry->first, code))
+                ++entry;
+            if (entry != m_viewSets.end())
+                entry->second = view;
+            else
+                m_viewSets.emplace(code, view);
+        }
+        m_viewSetsStale = false;
+    }
+    return m_viewSets;
 }
 
 CObjectID CImageAttributesSql::AddImageViewSet(const CStringW& code)
 {
-    Unread(code);
-    NOT_BUILT("AddImageViewSet");
+    sql::Run(m_context.Statements(), kUpsertViewSet, {sql::JobValue(m_context.GetJobId()), sql::Value(code)});
+    const CObjectID view(sql::RunForValue(m_context.Statements(), kSelectLastInsertId).ToCString());
+    m_viewSets.clear();
+    m_viewSetsStale = true;
+    m_context.FireEvent(ImageViewsChangeEvent());
+    return view;
 }
 
+// As in a job file, renaming and removing a view announce nothing.
 void CImageAttributesSql::RenameImageViewSet(const CObjectID& view, const CStringW& code)
 {
-    Unread(view, code);
-    NOT_BUILT("RenameImageViewSet");
+    sql::Run(m_context.Statements(), kRenameViewSet, {sql::Value(code), sql::IdValue(view)});
+    m_viewSets.clear();
+    m_viewSetsStale = true;
 }
 
+// The view's crops go with it (the tables cascade); none of them is written any more.
 void CImageAttributesSql::RemoveImageViewSet(const CObjectID& view)
 {
-    Unread(view);
-    NOT_BUILT("RemoveImageViewSet");
+    sql::Run(m_context.Statements(), kDeleteViewSet, {sql::IdValue(view)});
+    m_viewSets.clear();
+    m_viewSetsStale = true;
+    for (auto& pending : m_pending)
+        pending.second.views.erase(view);
 }
+
+// Crop and scale
 
 CCropScale CImageAttributesSql::GetImageCropScale(const CObjectID& image, const CObjectID& view)
 {
-    Unread(image, view);
-    NOT_BUILT("GetImageCropScale");
+    return GetEffectiveCropScale(m_context.Store(), image, view);
 }
 
 CCropScale CImageAttributesSql::GetImageViewCropScale(const CObjectID& image, const CObjectID& view)
 {
-    Unread(image, view);
-    NOT_BUILT("GetImageViewCropScale");
-}
-
-CColorCorrect CImageAttributesSql::GetImageColorCorrection(const CObjectID& image)
-{
-    Unread(image);
-    NOT_BUILT("GetImageColorCorrection");
-}
-
-CImageProcessing CImageAttributesSql::GetImageAdjustments(const CObjectID& image)
-{
-    Unread(image);
-    NOT_BUILT("GetImageAdjustments");
-}
-
-ChromaKey CImageAttributesSql::GetImageChromaKey(const CObjectID& image)
-{
-    Unread(image);
-    NOT_BUILT("GetImageChromaKey");
-}
-
-int CImageAttributesSql::GetImageRotation(const CObjectID& image)
-{
-    Unread(image);
-    NOT_BUILT("GetImageRotation");
-}
-
-CImageMarks CImageAttributesSql::GetImageMarks(const CObjectID& image)
-{
-    Unread(image);
-    NOT_BUILT("GetImageMarks");
+    const CImageRecord& record = Record(image);
+    if (view.IsEmpty())
+        return record.Crop;
+    const auto found = record.CropViews.find(view);
+    return found == record.CropViews.end() ? CCropScale() : found->second;
 }
 
 void CImageAttributesSql::SetImageCropScale(const CObjectID& image, const CCropScale& crop, const CObjectID& view)
 {
-    Unread(image, crop, view);
-    NOT_BUILT("SetImageCropScale");
+    if (!view.IsEmpty()) {
+        // A view keeps its crop relative to the own crop.
+        const CCropScale own = Record(image).Crop;
+        SetImageViewCropScale(image, view,
+                              CCropScale(crop.CropX - own.CropX, crop.CropY - own.CropY, crop.Scale / own.Scale));
+        return;
+    }
+    if (!m_context.IsDeferringImageChanges()) {
+        WriteOwnCrop(image, crop);
+        Record(image).Crop = crop;
+        return;
+    }
+    PendingChange& change = Pending(image);
+    change.crop = crop;
+    change.kinds |= PendingCrop;
+    Record(image).Crop = crop;
+    m_context.FireEvent(ImageCropScaleChangeEvent(image, kDeferred, CStringW()));
 }
 
 void CImageAttributesSql::SetImagesCropScale(const QList<CObjectID>& images, const CCropScaleChange& change)
 {
-    Unread(images, change);
-    NOT_BUILT("SetImagesCropScale");
+    for (const CObjectID& image : images) {
+        // Values out of bounds leave the crop; it is set (and announced) all the same.
+        CCropScale crop = Record(image).Crop;
+        crop.Set(crop.CropX + change.DeltaX, crop.CropY + change.DeltaY, crop.Scale * change.Factor);
+        SetImageCropScale(image, crop, CObjectID());
+    }
 }
 
 void CImageAttributesSql::SetImageViewCropScale(const CObjectID& image, const CObjectID& view, const CCropScale& crop)
 {
-    Unread(image, view, crop);
-    NOT_BUILT("SetImageViewCropScale");
+    if (view.IsEmpty()) {
+        SetImageCropScale(image, crop, view);
+        return;
+    }
+    if (!m_context.IsDeferringImageChanges()) {
+        WriteViewCrop(image, view, crop);
+        Record(image).CropViews[view] = crop;
+        return;
+    }
+    PendingChange& change = Pending(image);
+    change.views[view] = crop;
+    change.kinds |= PendingViews;
+    // The identity is kept too: the record answers it as the view's crop.
+    Record(image).CropViews[view] = crop;
+    m_context.FireEvent(ImageViewChangeEvent(image, kDeferred, view.text()));
+    m_context.FireEvent(ImageCropScaleChangeEvent(image, kDeferred, view.text()));
 }
 
-void CImageAttributesSql::SetImagesViewCropScale(const QList<CObjectID>& images, const CObjectID& view, const CCropScaleChange& change)
+// Views are never moved in a batch: the own crop of each image is.
+void CImageAttributesSql::SetImagesViewCropScale(const QList<CObjectID>& images, const CObjectID&,
+                                                 const CCropScaleChange& change)
 {
-    Unread(images, view, change);
-    NOT_BUILT("SetImagesViewCropScale");
+    SetImagesCropScale(images, change);
+}
+
+// Colour, chroma key, rotation and marks
+
+CColorCorrect CImageAttributesSql::GetImageColorCorrection(const CObjectID& image)
+{
+    return Record(image).ColorCorrection;
+}
+
+CImageProcessing CImageAttributesSql::GetImageAdjustments(const CObjectID& image)
+{
+    return CImageProcessing::CopyFromImageRecord(Record(image));
+}
+
+ChromaKey CImageAttributesSql::GetImageChromaKey(const CObjectID& image)
+{
+    return Record(image).Chroma;
+}
+
+int CImageAttributesSql::GetImageRotation(const CObjectID& image)
+{
+    return int(Record(image).Rotation);
+}
+
+CImageMarks CImageAttributesSql::GetImageMarks(const CObjectID& image)
+{
+    return Record(image).Marks;
 }
 
 void CImageAttributesSql::SetImageColorCorrection(const CObjectID& image, const CColorCorrect& correction)
 {
-    Unread(image, correction);
-    NOT_BUILT("SetImageColorCorrection");
+    const bool deferring = m_context.IsDeferringImageChanges();
+    if (deferring) {
+        PendingChange& change = Pending(image);
+        change.correction = correction;
+        change.kinds |= PendingColour;
+    } else {
+        WriteColour(image, correction);
+    }
+    Record(image).ColorCorrection = correction;
+    // The cached picture is made again with the new values.
+    m_cache.SetColorCorrection(image, correction);
+    if (deferring)
+        m_context.FireEvent(ImageColorCorrectChangeEvent(image, kDeferred));
 }
 
 void CImageAttributesSql::SetImagesColorCorrection(const QList<CObjectID>& images, const CColorCorrect& change)
 {
-    Unread(images, change);
-    NOT_BUILT("SetImagesColorCorrection");
+    for (const CObjectID& image : images) {
+        // A sum out of bounds keeps all six values of that image; it is set all the same.
+        CColorCorrect correction = Record(image).ColorCorrection;
+        correction.Set(correction.Red + change.Red, correction.Green + change.Green, correction.Blue + change.Blue,
+                       correction.Intensity + change.Intensity, correction.Contrast + change.Contrast,
+                       correction.Saturation + change.Saturation);
+        SetImageColorCorrection(image, correction);
+    }
 }
 
 void CImageAttributesSql::SetImageChromaKey(const CObjectID& image, const ChromaKey& key)
 {
-    Unread(image, key);
-    NOT_BUILT("SetImageChromaKey");
+    if (Record(image).Chroma == key)
+        return;
+    const bool deferring = m_context.IsDeferringImageChanges();
+    if (deferring) {
+        PendingChange& change = Pending(image);
+        change.chroma = key;
+        change.kinds |= PendingChroma;
+    } else {
+        WriteChroma(image, key);
+    }
+    Record(image).Chroma = key;
+    m_cache.SetChromaKey(image, key);
+    if (deferring)
+        m_context.FireEvent(ImageChromaKeyChangeEvent(image, kDeferred));
 }
 
 void CImageAttributesSql::SetImagesChromaKey(const QList<CObjectID>& images, const ChromaKey& key)
 {
-    Unread(images, key);
-    NOT_BUILT("SetImagesChromaKey");
+    for (const CObjectID& image : images)
+        SetImageChromaKey(image, key);
+}
+
+void CImageAttributesSql::SetRotation(const CObjectID& image, LONG rotation)
+{
+    const bool deferring = m_context.IsDeferringImageChanges();
+    if (deferring) {
+        PendingChange& change = Pending(image);
+        change.rotation = rotation;
+        change.kinds |= PendingRotation;
+    } else {
+        WriteRotation(image, rotation);
+    }
+    Record(image).Rotation = rotation;
+    m_cache.SetRotation(image, rotation);
+    if (deferring)
+        m_context.FireEvent(ImageRotationChangeEvent(image, kDeferred));
 }
 
 void CImageAttributesSql::SetImageRotation(const CObjectID& image, int delta)
 {
-    Unread(image, delta);
-    NOT_BUILT("SetImageRotation");
+    const LONG rotation = Record(image).Rotation + delta;
+    if (std::labs(rotation) >= kRotationLimit)
+        return;
+    SetRotation(image, rotation);
 }
 
 void CImageAttributesSql::SetImagesRotation(const QList<CObjectID>& images, int delta)
 {
-    Unread(images, delta);
-    NOT_BUILT("SetImagesRotation");
+    for (const CObjectID& image : images)
+        SetRotation(image, (Record(image).Rotation + delta) % kFullTurn);
 }
 
 void CImageAttributesSql::SetImageMarks(const CObjectID& image, const CImageMarks& marks)
 {
-    Unread(image, marks);
-    NOT_BUILT("SetImageMarks");
+    if (!m_context.IsDeferringImageChanges()) {
+        WriteMarks(image, marks);
+        Record(image).Marks = marks;
+        return;
+    }
+    PendingChange& change = Pending(image);
+    change.marks = marks;
+    change.kinds |= PendingMarks;
+    Record(image).Marks = marks;
+    m_context.FireEvent(ImageMarksChangeEvent(image, kDeferred));
+}
+
+// Status flags and preference
+
+void CImageAttributesSql::FireChanged(const CObjectID& image)
+{
+    m_context.FireEvent(ImageChangedEvent(image, m_records.GetImageNumber(image)));
+}
+
+void CImageAttributesSql::SetFlags(const CObjectID& image, DWORD mask, DWORD bits, const sql::Statement& update,
+                                   std::int16_t value, bool status)
+{
+    CImageRecord& record = Record(image);
+    const DWORD flags = (record.Flags & ~mask) | (bits & mask);
+    if (flags == record.Flags)
+        return;
+    sql::Run(m_context.Statements(), update, {sql::Value(value), sql::IdValue(image)});
+    record.Flags = flags;
+    if (status)
+        m_context.FireEvent(ImageStatusEvent(image, m_records.GetImageNumber(image)));
+    else
+        FireChanged(image);
 }
 
 bool CImageAttributesSql::IsImageOff(const CObjectID& image)
 {
-    Unread(image);
-    NOT_BUILT("IsImageOff");
+    return (Record(image).Flags & ImageFlagOff) != 0;
 }
 
 void CImageAttributesSql::SetImageOff(const CObjectID& image, bool off)
 {
-    Unread(image, off);
-    NOT_BUILT("SetImageOff");
+    SetFlags(image, ImageFlagOff, off ? DWORD(ImageFlagOff) : 0, kUpdateOff, off ? 1 : 0, true);
 }
 
 bool CImageAttributesSql::IsImageTagged(const CObjectID& image)
 {
-    Unread(image);
-    NOT_BUILT("IsImageTagged");
+    return (Record(image).Flags & ImageFlagTagged) != 0;
 }
 
 void CImageAttributesSql::SetImageTagged(const CObjectID& image, bool tagged)
 {
-    Unread(image, tagged);
-    NOT_BUILT("SetImageTagged");
+    SetFlags(image, ImageFlagTagged, tagged ? DWORD(ImageFlagTagged) : 0, kUpdateTagged, tagged ? 1 : 0, true);
 }
 
 bool CImageAttributesSql::IsImageInLab(const CObjectID& image)
 {
-    Unread(image);
-    NOT_BUILT("IsImageInLab");
+    return (Record(image).Flags & ImageFlagInLab) != 0;
 }
 
 void CImageAttributesSql::SetImageInLab(const CObjectID& image, bool inLab)
 {
-    Unread(image, inLab);
-    NOT_BUILT("SetImageInLab");
+    SetFlags(image, ImageFlagInLab, inLab ? DWORD(ImageFlagInLab) : 0, kUpdateInLab, inLab ? 1 : 0, true);
+}
+
+int CImageAttributesSql::GetPreference(const CObjectID& image)
+{
+    return int((Record(image).Flags & ImageFlagPreference) >> kPreferenceShift);
+}
+
+void CImageAttributesSql::SetPreference(const CObjectID& image, int preference)
+{
+    SetFlags(image, ImageFlagPreference, DWORD(preference) << kPreferenceShift, kUpdatePreference,
+             std::int16_t(preference), true);
 }
 
 bool CImageAttributesSql::IsImagePreference0(const CObjectID& image)
 {
-    Unread(image);
-    NOT_BUILT("IsImagePreference0");
+    return GetPreference(image) == 0;
 }
 
 void CImageAttributesSql::SetImagePreference0(const CObjectID& image)
 {
-    Unread(image);
-    NOT_BUILT("SetImagePreference0");
+    SetPreference(image, 0);
 }
 
 bool CImageAttributesSql::IsImagePreference1(const CObjectID& image)
 {
-    Unread(image);
-    NOT_BUILT("IsImagePreference1");
+    return GetPreference(image) == 1;
 }
 
 void CImageAttributesSql::SetImagePreference1(const CObjectID& image)
 {
-    Unread(image);
-    NOT_BUILT("SetImagePreference1");
+    SetPreference(image, 1);
 }
 
 bool CImageAttributesSql::IsImagePreference2(const CObjectID& image)
 {
-    Unread(image);
-    NOT_BUILT("IsImagePreference2");
+    return GetPreference(image) == 2;
 }
 
 void CImageAttributesSql::SetImagePreference2(const CObjectID& image)
 {
-    Unread(image);
-    NOT_BUILT("SetImagePreference2");
+    SetPreference(image, 2);
 }
 
 bool CImageAttributesSql::IsImagePreference3(const CObjectID& image)
 {
-    Unread(image);
-    NOT_BUILT("IsImagePreference3");
+    return GetPreference(image) == 3;
 }
 
 void CImageAttributesSql::SetImagePreference3(const CObjectID& image)
 {
-    Unread(image);
-    NOT_BUILT("SetImagePreference3");
+    SetPreference(image, 3);
 }
+
+// Detail values by field id, and the named extras
 
 CDetailsValues CImageAttributesSql::GetImageDetailValues(const CObjectID& image)
 {
-    Unread(image);
-    NOT_BUILT("GetImageDetailValues");
+    return Record(image).Extras;
 }
 
 VARIANT CImageAttributesSql::GetImageDetailValue(const CObjectID& image, const CObjectID& field)
 {
-    Unread(image, field);
-    NOT_BUILT("GetImageDetailValue");
+    return Record(image).Extras.GetValue(field);
 }
 
 void CImageAttributesSql::SetImageDetailValues(const CObjectID& image, const CDetailsValues& values)
 {
-    Unread(image, values);
-    NOT_BUILT("SetImageDetailValues");
+    const CDetailsFields fields = m_records.GetImageFields();
+    const CFieldStorageSplit split(fields, values, true);
+    const CDetailsValues current = Record(image).Extras;
+    sql::Server& connection = m_context.Connection();
+    const auto write = [&] {
+        if (split.GetColumnCount() > 0) {
+            sql::PreparedStmt& row = m_detailsRow.Get(connection, DetailsUpsertText(connection, "Image", split),
+                                                      split.GetColumnCount() + 1);
+            row.Bind(0, sql::IdValue(image));
+            for (int i = 0; i < split.GetColumnCount(); ++i)
+                row.Bind(unsigned(i + 1), DetailBindValue(split.GetColumnField(i), split.GetColumnValue(i)));
+            row.Execute();
+        }
+        // Rows whose value did not change are left alone.
+        for (int i = 0; i < split.GetExtraCount(); ++i) {
+            const CDetailsField& field = split.GetExtraField(i);
+            const VARIANT value = split.GetExtraValue(i);
+            if (!DetailValuesEqual(current.GetValue(field.Id), value))
+                WriteDetailExtra(m_context.Statements(), kUpsertFieldExtra, kDeleteFieldExtra, image, field, value);
+        }
+    };
+    if (split.GetExtraCount() == 0)
+        write();
+    else
+        sql::InTransaction(connection, write);
+    Record(image).Extras = values;
+    FireChanged(image);
 }
 
 void CImageAttributesSql::SetImageExtras(const CObjectID& image, const CObjectID& field, const VARIANT& value)
 {
-    Unread(image, field, value);
-    NOT_BUILT("SetImageExtras");
+    if (DetailValuesEqual(Record(image).Extras.GetValue(field), value))
+        return;
+    const CDetailsFields fields = m_records.GetImageFields();
+    if (!fields.HasId(field))
+        return;
+    const CDetailsField& definition = fields.GetById(field);
+    if (definition.Scope != DetailScopeAllJobs) {
+        WriteDetailExtra(m_context.Statements(), kUpsertFieldExtra, kDeleteFieldExtra, image, definition, value);
+    } else {
+        sql::Server& connection = m_context.Connection();
+        sql::PreparedStmt& statement =
+            m_detailField[field].Get(connection, DetailsUpsertText(connection, "Image", definition), 2);
+        statement.Bind(0, sql::IdValue(image));
+        statement.Bind(1, DetailBindValue(definition, value));
+        statement.Execute();
+    }
+    CDetailsValues& values = Record(image).Extras;
+    if (value.vt == VT_EMPTY)
+        values.RemoveValue(field);
+    else
+        values.SetValue(field, value);
+    FireChanged(image);
 }
 
 void CImageAttributesSql::SetImageNamedExtras(const CObjectID& image, const CDetailsValues& extras)
 {
-    Unread(image, extras);
-    NOT_BUILT("SetImageNamedExtras");
+    std::vector<std::pair<CObjectID, const VARIANT*>> kept;
+    for (const auto& entry : extras) {
+        if (entry.second.vt != VT_EMPTY)
+            kept.emplace_back(entry.first, &entry.second);
+    }
+    sql::StatementCache& statements = m_context.Statements();
+    sql::InTransaction(m_context.Connection(), [&] {
+        for (const auto& extra : kept) {
+            sql::Params values(std::size_t(kUpsertNamedExtra.ParamCount()));
+            values.at(0) = sql::IdValue(image);
+            values.at(1) = sql::Value(extra.first.text());
+            values.at(2 + std::size_t(NamedExtraColumn(*extra.second))) = sql::Value(*extra.second);
+            sql::Run(statements, kUpsertNamedExtra, values);
+        }
+        // The named extras that are not in the set go; values kept by field stay.
+        if (kept.empty()) {
+            sql::Run(statements, kDeleteNamedExtras, {sql::IdValue(image)});
+            return;
+        }
+        const std::shared_ptr<sql::PreparedStmt> remove = statements.Prepare(
+            sql::FillHoles(kDeleteOtherNamedExtras.Text(), {{"count", std::to_string(kept.size())}}),
+            int(kept.size()) + 1);
+        remove->Bind(0, sql::IdValue(image));
+        unsigned index = 1;
+        for (const auto& extra : kept)
+            remove->Bind(index++, sql::Value(extra.first.text()));
+        remove->Execute();
+    });
+    CImageRecord& record = Record(image);
+    record.Details.Fields = NamedExtraFields(extras);
+    record.Details.Values = extras;
+    FireChanged(image);
 }
 
 CDetailsValues CImageAttributesSql::GetImageExtras(const CObjectID& image)
 {
-    Unread(image);
-    NOT_BUILT("GetImageExtras");
+    return Record(image).Details.Values;
 }
+
+// Retouch stamps
 
 void CImageAttributesSql::AddImageRetouch(const CObjectID& image)
 {
-    Unread(image);
-    NOT_BUILT("AddImageRetouch");
+    sql::Run(m_context.Statements(), kInsertRetouch, {sql::IdValue(image), sql::Value(GetUserAtComputer())});
+    m_context.FireEvent(ImageRetouchedEvent(image, m_records.GetImageNumber(image)));
 }
 
 int CImageAttributesSql::GetImageRetouchCount(const CObjectID& image)
 {
-    Unread(image);
-    NOT_BUILT("GetImageRetouchCount");
+    return sql::RunForValue(m_context.Statements(), kCountRetouches, {sql::IdValue(image)}).ToInt();
 }
+
+// The job's mask and background: the switches are flags, the links ids kept in Images.
 
 bool CImageAttributesSql::IsImageMaskOn(const CObjectID& image)
 {
-    Unread(image);
-    NOT_BUILT("IsImageMaskOn");
+    return (Record(image).Flags & ImageFlagMaskOn) != 0;
 }
 
 void CImageAttributesSql::SetImageMaskOn(const CObjectID& image, bool on)
 {
-    Unread(image, on);
-    NOT_BUILT("SetImageMaskOn");
-}
-
-void CImageAttributesSql::SetImageMask(const CObjectID& image, const CObjectID& mask)
-{
-    Unread(image, mask);
-    NOT_BUILT("SetImageMask");
-}
-
-CObjectID CImageAttributesSql::GetImageMaskId(const CObjectID& image)
-{
-    Unread(image);
-    NOT_BUILT("GetImageMaskId");
-}
-
-void CImageAttributesSql::ClearImageMask(const CObjectID& image)
-{
-    Unread(image);
-    NOT_BUILT("ClearImageMask");
+    SetFlags(image, ImageFlagMaskOn, on ? DWORD(ImageFlagMaskOn) : 0, kUpdateMaskOn, on ? 1 : 0, false);
 }
 
 bool CImageAttributesSql::IsImageBackgroundOn(const CObjectID& image)
 {
-    Unread(image);
-    NOT_BUILT("IsImageBackgroundOn");
+    return (Record(image).Flags & ImageFlagBackgroundOn) != 0;
 }
 
 void CImageAttributesSql::SetImageBackgroundOn(const CObjectID& image, bool on)
 {
-    Unread(image, on);
-    NOT_BUILT("SetImageBackgroundOn");
+    SetFlags(image, ImageFlagBackgroundOn, on ? DWORD(ImageFlagBackgroundOn) : 0, kUpdateBackgroundOn, on ? 1 : 0,
+             false);
+}
+
+CObjectID CImageAttributesSql::GetLinkedId(std::map<CObjectID, CObjectID>& index, const sql::Statement& select,
+                                           const CObjectID& image)
+{
+    const auto found = index.find(image);
+    if (found != index.end())
+        return found->second;
+    const sql::Value id = sql::RunForValue(m_context.Statements(), select, {sql::IdValue(image)});
+    return index[image] = id.IsNull() ? CObjectID() : CObjectID(id.ToCString());
+}
+
+// The link is written and announced even when it does not change.
+void CImageAttributesSql::SetLinkedId(std::map<CObjectID, CObjectID>& index, const sql::Statement& update,
+                                      const CObjectID& image, const CObjectID& id)
+{
+    if (update.ParamCount() == 2)
+        sql::Run(m_context.Statements(), update, {sql::IdValue(id), sql::IdValue(image)});
+    else
+        sql::Run(m_context.Statements(), update, {sql::IdValue(image)});
+    index[image] = id;
+    FireChanged(image);
+}
+
+void CImageAttributesSql::SetImageMask(const CObjectID& image, const CObjectID& mask)
+{
+    SetLinkedId(m_records.maskIds, kUpdateMask, image, mask);
+}
+
+CObjectID CImageAttributesSql::GetImageMaskId(const CObjectID& image)
+{
+    return GetLinkedId(m_records.maskIds, kSelectMask, image);
+}
+
+void CImageAttributesSql::ClearImageMask(const CObjectID& image)
+{
+    SetLinkedId(m_records.maskIds, kClearMask, image, CObjectID());
 }
 
 void CImageAttributesSql::SetImageBackground(const CObjectID& image, const CObjectID& background)
 {
-    Unread(image, background);
-    NOT_BUILT("SetImageBackground");
+    SetLinkedId(m_records.backgroundIds, kUpdateBackground, image, background);
 }
 
 CObjectID CImageAttributesSql::GetImageBackgroundId(const CObjectID& image)
 {
-    Unread(image);
-    NOT_BUILT("GetImageBackgroundId");
+    return GetLinkedId(m_records.backgroundIds, kSelectBackground, image);
 }
 
 void CImageAttributesSql::ClearImageBackground(const CObjectID& image)
 {
-    Unread(image);
-    NOT_BUILT("ClearImageBackground");
+    SetLinkedId(m_records.backgroundIds, kClearBackground, image, CObjectID());
 }

@@ -6,13 +6,27 @@
 // flags and preference, the mask and background switches and links, detail values and
 // named extras, and retouch stamps. Records are read through the record cache
 // (imagerecordssql.h).
+//
+// Writing behind: the first change of an image queues one write of the image with the
+// store (CSqlStoreContext::QueueImageChange); later changes only replace the pending value
+// of their kind and keep the flush waiting. The write takes the latest value of each kind.
+// A write that fails leaves what it did not write pending, and the queued write stays for
+// the next flush or the close. While a queued write runs the setters write through and
+// fire nothing.
+//
+// The other setters write first and then change the cached record and fire; a failure
+// leaves the record as it was. GUI thread only.
 
 #include "document/images/imagecache.h"
 #include "document/images/imageprocessing.h"
 #include "document/images/imagerecordssql.h"
 #include "document/store/documentimpl.h"
+#include "sql/statement.h"
 
 #include <QList>
+
+#include <cstdint>
+#include <map>
 
 class CSqlStoreContext;
 
@@ -84,7 +98,67 @@ public:
     void ClearImageBackground(const CObjectID& image);
 
 private:
+    // The kinds of a pending change, in the order a write takes them.
+    enum PendingKind : unsigned {
+        PendingCrop = 0x01,
+        PendingViews = 0x02,
+        PendingColour = 0x04,
+        PendingChroma = 0x08,
+        PendingRotation = 0x10,
+        PendingMarks = 0x20,
+    };
+    // One image's accepted changes that are not written yet: the latest value of each kind
+    // whose bit is set.
+    struct PendingChange {
+        unsigned kinds = 0;
+        CCropScale crop;
+        std::map<CObjectID, CCropScale> views;
+        CColorCorrect correction;
+        ChromaKey chroma;
+        LONG rotation = 0;
+        CImageMarks marks;
+    };
+
+    // The cached record, showing the image's pending changes also after the record was
+    // read again.
+    CImageRecord& Record(const CObjectID& image);
+    static void ShowPending(CImageRecord& record, const PendingChange& change);
+    // The image's pending change, made (and its write queued) on the first change; the
+    // flush waits for the latest change.
+    PendingChange& Pending(const CObjectID& image);
+    // The queued write of an image: each pending kind, then the entry goes.
+    void WritePending(const CObjectID& image);
+    void WriteOwnCrop(const CObjectID& image, const CCropScale& crop);
+    void WriteViewCrop(const CObjectID& image, const CObjectID& view, const CCropScale& crop);
+    void WriteColour(const CObjectID& image, const CColorCorrect& correction);
+    void WriteChroma(const CObjectID& image, const ChromaKey& key);
+    void WriteRotation(const CObjectID& image, LONG rotation);
+    void WriteMarks(const CObjectID& image, const CImageMarks& marks);
+    // The absolute rotation, stored as any one-image change is.
+    void SetRotation(const CObjectID& image, LONG rotation);
+
+    // The flag bits under the mask made bits: when that changes the word, the column is
+    // written with the value, then ImageStatusEvent (status) or ImageChangedEvent.
+    void SetFlags(const CObjectID& image, DWORD mask, DWORD bits, const sql::Statement& update,
+                  std::int16_t value, bool status);
+    int GetPreference(const CObjectID& image);
+    void SetPreference(const CObjectID& image, int preference);
+    void FireChanged(const CObjectID& image);
+    // The mask or background id of the image: the index's entry, read on a miss.
+    CObjectID GetLinkedId(std::map<CObjectID, CObjectID>& index, const sql::Statement& select,
+                          const CObjectID& image);
+    void SetLinkedId(std::map<CObjectID, CObjectID>& index, const sql::Statement& update,
+                     const CObjectID& image, const CObjectID& id);
+
     CSqlStoreContext& m_context;
     CImageRecordsSql& m_records;
     DocumentImageCache& m_cache;
+    std::map<CObjectID, PendingChange> m_pending;
+    // View code to view id, read when stale.
+    CObjectIDsByText m_viewSets;
+    bool m_viewSetsStale = true;
+    // The detail statements made from the image fields: each is prepared again when its
+    // text (the fields' columns) changes.
+    sql::HeldStatement m_detailsRow;
+    std::map<CObjectID, sql::HeldStatement> m_detailField;
 };

@@ -1,18 +1,187 @@
+// Reading the pictures of an SQL job's images: the stored draft and final pictures, the
+// auxiliary renditions as previews, linked files opened whole or for a budget, and the
+// bitmap cache of drafts with their corrections.
+
 #include "document/images/imagepicturessql.h"
 
+#include "document/images/imageprocessing.h"
 #include "document/images/imagessql.h"
+#include "document/store/documentruntime.h"
 #include "document/store/sqlstorecontext.h"
+#include "foundation/comerror.h"
 #include "foundation/myexception.h"
+#include "imaging/bitmapsources.h"
+#include "imaging/ovuimage.h"
+#include "platform/storage/bytestreams.h"
+#include "platform/variant.h"
+#include "sql/rows.h"
+#include "sql/statement.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
-// Until an operation is written here it fails as a pending one does.
-#define NOT_BUILT(operation) throw CMyException(E_NOTIMPL, operation, __FILE__, __LINE__)
-template <class... A>
-void Unread(const A&...)
+// The stored pictures of an image: the draft and the final picture as received.
+constexpr sql::Statement kSelectThumbnail = "SELECT Thumbnail FROM ImageBitmaps WHERE ImageID=?";
+constexpr sql::Statement kSelectOriginal = "SELECT Original FROM ImageBitmaps WHERE ImageID=?";
+// The preview renditions of the auxiliary database: the largest within a size, and the
+// largest of all.
+constexpr sql::Statement kSelectPreviewUpTo =
+    "SELECT Image FROM Images WHERE ExtImageID=? AND Size<=? ORDER BY Size DESC LIMIT 1";
+constexpr sql::Statement kSelectLargestPreview =
+    "SELECT Image FROM Images WHERE ExtImageID=? ORDER BY Size DESC LIMIT 1";
+
+// The source the store's picture failures are raised under.
+constexpr const char* kSource = "documentimagessql";
+
+[[noreturn]] void Raise(HRESULT code, const char* name, int line)
 {
+    throw CMyException(code, name, kSource, line);
+}
+
+void Check(HRESULT hr)
+{
+    if (FAILED(hr))
+        ThrowComError(hr, ovuImage::IID_IImage);
+}
+
+ovuImage::ImagePtr NewPicture()
+{
+    ovuImage::ImagePtr picture;
+    if (FAILED(ovuImage::CreateImage(&picture)) || !picture)
+        Raise(E_NOINTERFACE, "E_NOINTERFACE", __LINE__);
+    return picture;
+}
+
+// The bytes of a blob cell; false for NULL or another kind of value.
+bool BlobOf(const sql::Value& value, QByteArray& bytes)
+{
+    if (value.GetType() != sql::Value::Blob)
+        return false;
+    bytes = value.BlobMember();
+    return true;
+}
+
+// A picture of the engine from a picture file's bytes; null when they do not load.
+ovuImage::ImagePtr PictureFromBytes(QByteArray bytes)
+{
+    CBytes_IStream stream(&bytes);
+    return LoadImageFromStream(&stream);
+}
+
+// A QImage handed to the engine through a PNG file's bytes, stored uncompressed since they
+// live only for the load; null when the engine refuses them.
+ovuImage::ImagePtr PictureFromQImage(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "png", 100))
+        return nullptr;
+    const ovuImage::ImagePtr picture = NewPicture();
+    std::shared_ptr<ovuImage::IImageExtended> extended;
+    if (FAILED(ovuImage::QueryInterface(picture, &extended)))
+        Raise(E_NOINTERFACE, "E_NOINTERFACE", __LINE__);
+    CBytes_IStream stream(&bytes);
+    return SUCCEEDED(extended->LoadFromStream(&stream, 0)) ? picture : nullptr;
+}
+
+// The engine has no mirror of its own: the picture goes through a QImage and back.
+void Mirror(const ovuImage::ImagePtr& picture, bool horizontal, bool vertical)
+{
+    const ovuImage::ImagePtr mirrored = PictureFromQImage(BitmapToQImage(picture).mirrored(horizontal, vertical));
+    if (!mirrored)
+        ThrowComError(E_FAIL, ovuImage::IID_IImage);
+    Check(picture->CopyFrom(mirrored.get()));
+}
+
+// The processing settings applied to a picture in place: the orientation (quarter turns to
+// the left), the mirrors and the look-up table. The engine has no sharpening.
+void ApplyProcessing(const ovuImage::ImagePtr& picture, const CImageProcessing& processing)
+{
+    const int quarters = ((int(processing.Rotate) % 4) + 4) % 4;
+    if (quarters != 0)
+        Check(picture->Rotate(float(4 - quarters) * 0.25f));
+    if (processing.FlipHorizontal || processing.FlipVertical)
+        Mirror(picture, processing.FlipHorizontal, processing.FlipVertical);
+    if (processing.LUT.LUT) {
+        VARIANT table;
+        Check(processing.LUT.LUT->GetTable(&table));
+        std::shared_ptr<ovuImage::IImageAdjust> adjust;
+        Check(ovuImage::QueryInterface(picture, &adjust));
+        Check(adjust->Adjust(table));
+    }
+}
+
+// The orientation and mirrors of the settings done (+1) or undone (-1) on a QImage.
+QImage ApplyOrientationToQImage(const QImage& image, const CImageProcessing& processing, int direction)
+{
+    QImage result = image;
+    qreal angle = 0;
+    switch (((int(processing.Rotate) % 4) + 4) % 4) {
+    case 1: angle = -90.0 * direction; break;
+    case 2: angle = 180.0; break;
+    case 3: angle = 90.0 * direction; break;
+    default: break;
+    }
+    if (angle != 0)
+        result = result.transformed(QTransform().rotate(angle), Qt::SmoothTransformation);
+    if (processing.FlipHorizontal || processing.FlipVertical)
+        result = result.mirrored(processing.FlipHorizontal, processing.FlipVertical);
+    return result;
+}
+
+// The factor that brings a picture of the size to the budget of 24-bit pixels; it enlarges
+// a picture smaller than the budget.
+double BudgetFactor(DWORD budget, const QSize& size)
+{
+    return std::sqrt(double(budget) / (double(size.width()) * double(size.height()) * 3.0));
+}
+
+// Whether stored picture bytes decode; read at an eighth of their size, which a JPEG
+// decodes at its DCT scale, since the pixels themselves are not wanted.
+bool StoredPictureReads(QByteArray bytes)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return !ReadPictureAtSize(reader, [](const QSize& full) { return full / 8; }).isNull();
 }
 
 } // namespace
+
+QImage ReadPictureAtSize(QImageReader& reader, const std::function<QSize(const QSize& full)>& size)
+{
+    reader.setAutoTransform(false);
+    if (!reader.canRead())
+        return QImage();
+    const QSize full = reader.size();
+    if (full.width() < 1 || full.height() < 1)
+        return QImage();
+    const QSize wanted = size ? size(full) : full;
+    if (wanted != full)
+        reader.setScaledSize(QSize(std::max(1, wanted.width()), std::max(1, wanted.height())));
+    return reader.read();
+}
+
+QImage ReadPictureFileForBudget(const QString& path, DWORD budget)
+{
+    if (path.isEmpty())
+        return QImage();
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    return ReadPictureAtSize(reader, [budget](const QSize& full) {
+        if (budget == 0)
+            return full;
+        const double factor = BudgetFactor(budget, full);
+        return QSize(qRound(full.width() * factor), qRound(full.height() * factor));
+    });
+}
 
 CImagePicturesSql::CImagePicturesSql(CSqlStoreContext& context, CImageRecordsSql& records, CImagesSql& images,
                                      DocumentImageCache& cache, CImagePicturesSqlJob job)
@@ -22,106 +191,321 @@ CImagePicturesSql::CImagePicturesSql(CSqlStoreContext& context, CImageRecordsSql
 
 CImagePicturesSql::~CImagePicturesSql() = default;
 
+// Nothing is kept between calls but the bitmap cache, which the store resets on its own.
 void CImagePicturesSql::Reset() {}
 
-void CImagePicturesSql::ResetBitmapCache(CDraftChromaKeyProvider* provider)
+// The provider is kept by the store (CTheDocumentImpl::ResetBitmapCache).
+void CImagePicturesSql::ResetBitmapCache(CDraftChromaKeyProvider*)
 {
-    Unread(provider);
     m_cache.Clear();
 }
 
+int CImagePicturesSql::TypeOf(const CImageRecord& record) const
+{
+    return record.Type == 0 ? ImageTypeIndividual : int(record.Type);
+}
+
+ChromaKey CImagePicturesSql::ChromaKeyOf(const CImageRecord& record)
+{
+    return record.Chroma.IsOn ? record.Chroma : m_context.Store().GetDraftChromaKey(record.Id);
+}
+
+QByteArray CImagePicturesSql::SelectPictureBytes(const CObjectID& image, bool finalBitmap)
+{
+    QByteArray bytes;
+    BlobOf(sql::RunForValue(m_context.Statements(), finalBitmap ? kSelectOriginal : kSelectThumbnail,
+                            {sql::IdValue(image)}),
+           bytes);
+    return bytes;
+}
+
+ovuImage::ImagePtr CImagePicturesSql::FetchBitmap(const CObjectID& image, bool finalBitmap)
+{
+    const CImageRecord& record = m_records.LoadImageRecord(image);
+    const int type = TypeOf(record);
+    const CImageProcessing processing = CImageProcessing::CopyFromImageRecord(record);
+    const bool linked = (record.Flags & ImageFlagLinked) != 0;
+
+    const int setting = m_job.previewSetting ? m_job.previewSetting(type) : 0;
+    if (!finalBitmap && setting > 0 && m_job.auxiliary) {
+        if (const std::unique_ptr<CImageAuxiliary> auxiliary = m_job.auxiliary(false)) {
+            const std::unique_ptr<sql::PreparedStmt> select = auxiliary->Prepare(kSelectPreviewUpTo.Text());
+            const std::unique_ptr<sql::Result> rows = sql::Execute(
+                *select, kSelectPreviewUpTo, {sql::IdValue(image), sql::Value(std::uint32_t(setting))});
+            sql::Value cell;
+            QByteArray bytes;
+            if (rows->Next() && rows->GetColumn(0, cell) && BlobOf(cell, bytes)) {
+                // Renditions are made from the final picture, which is stored unprocessed.
+                if (const ovuImage::ImagePtr preview = PictureFromBytes(bytes)) {
+                    ApplyProcessing(preview, processing);
+                    return preview;
+                }
+            }
+        }
+    }
+
+    QByteArray stored;
+    if (BlobOf(sql::RunForValue(m_context.Statements(), finalBitmap ? kSelectOriginal : kSelectThumbnail,
+                                {sql::IdValue(image)}),
+               stored))
+        return PictureFromBytes(stored);
+    if (!linked)
+        return nullptr;
+    try {
+        return finalBitmap ? OpenLinkedImageFile(image, true)
+                           : OpenLinkedImageDraft(image, m_job.previewBudget ? m_job.previewBudget(type) : 0);
+    } catch (const CMyException&) {
+        return nullptr; // a missing or unreadable file: no picture here; the final-picture reads raise it
+    } catch (const _com_error&) {
+        return nullptr; // the engine failed on the file, as above
+    }
+}
+
+ovuImage::ImagePtr CImagePicturesSql::FetchStoredDraft(const CObjectID& image)
+{
+    const QByteArray stored = SelectPictureBytes(image, false);
+    if (!stored.isEmpty())
+        return PictureFromBytes(stored);
+    const CImageRecord& record = m_records.LoadImageRecord(image);
+    if (!(record.Flags & ImageFlagLinked))
+        return nullptr;
+    const int type = TypeOf(record);
+    try {
+        return OpenLinkedImageDraft(image, m_job.storedDraftBudget ? m_job.storedDraftBudget(type) : 0);
+    } catch (const CMyException&) {
+        return nullptr; // the file cannot be read: there is no draft to change
+    }
+}
+
+void CImagePicturesSql::RefreshCacheEntry(const CObjectID& image, const ovuImage::ImagePtr& draft)
+{
+    if (!m_cache.Contains(image))
+        return;
+    const CImageRecord& record = m_records.LoadImageRecord(image);
+    if (m_job.previewSetting && m_job.previewSetting(TypeOf(record)) != 0) {
+        m_cache.Remove(image);
+        return;
+    }
+    m_cache.Put(image, draft, record.ColorCorrection, ChromaKeyOf(record), record.Rotation);
+}
+
+// Previews as QImages
+
 QImage CImagePicturesSql::GetThumbnailImage(const CObjectID& image, bool withProcessing)
 {
-    Unread(image, withProcessing);
-    NOT_BUILT("GetThumbnailImage");
+    const CImageRecord& record = m_records.LoadImageRecord(image);
+    if (record.Flags & ImageFlagBlank)
+        return QImage();
+    const CImageProcessing processing = CImageProcessing::CopyFromImageRecord(record);
+    const bool linked = (record.Flags & ImageFlagLinked) != 0;
+    const int type = TypeOf(record);
+
+    // The stored draft carries the processing already.
+    const QImage draft = QImage::fromData(SelectPictureBytes(image, false));
+    if (!draft.isNull())
+        return withProcessing ? draft : ApplyOrientationToQImage(draft, processing, -1);
+    if (linked) {
+        const QImage read =
+            ReadPictureFileForBudget(ResolveLinkedImageFiles(image).first, m_job.previewBudget ? m_job.previewBudget(type) : 0);
+        if (read.isNull())
+            return QImage();
+        return withProcessing ? ApplyOrientationToQImage(read, processing, 1) : read;
+    }
+    const QImage original = QImage::fromData(SelectPictureBytes(image, true));
+    if (original.isNull())
+        return QImage();
+    return withProcessing ? ApplyOrientationToQImage(original, processing, 1) : original;
 }
 
 QImage CImagePicturesSql::GetLargestCachedImage(const CObjectID& image, bool withProcessing)
 {
-    Unread(image, withProcessing);
-    NOT_BUILT("GetLargestCachedImage");
+    if (m_job.auxiliary) {
+        if (const std::unique_ptr<CImageAuxiliary> auxiliary = m_job.auxiliary(false)) {
+            const std::unique_ptr<sql::PreparedStmt> select = auxiliary->Prepare(kSelectLargestPreview.Text());
+            const std::unique_ptr<sql::Result> rows = sql::Execute(*select, kSelectLargestPreview, {sql::IdValue(image)});
+            sql::Value cell;
+            QByteArray bytes;
+            if (rows->Next() && rows->GetColumn(0, cell) && BlobOf(cell, bytes)) {
+                const QImage preview = QImage::fromData(bytes);
+                if (!preview.isNull()) {
+                    if (!withProcessing)
+                        return preview;
+                    return ApplyOrientationToQImage(
+                        preview, CImageProcessing::CopyFromImageRecord(m_records.LoadImageRecord(image)), 1);
+                }
+            }
+        }
+    }
+    return GetOriginalImageScaled(image, 1.0, withProcessing);
 }
 
 QImage CImagePicturesSql::GetOriginalImageScaled(const CObjectID& image, double scale, bool withProcessing)
 {
-    Unread(image, scale, withProcessing);
-    NOT_BUILT("GetOriginalImageScaled");
+    const CImageRecord& record = m_records.LoadImageRecord(image);
+    if (record.Flags & ImageFlagBlank)
+        return QImage();
+    const CImageProcessing processing = CImageProcessing::CopyFromImageRecord(record);
+    const auto scaled = [scale](const QSize& full) {
+        return scale == 1.0 ? full : QSize(qRound(full.width() * scale), qRound(full.height() * scale));
+    };
+    QImage read;
+    if (record.Flags & ImageFlagLinked) {
+        const QString file = ResolveLinkedImageFiles(image).first;
+        if (file.isEmpty())
+            return QImage();
+        QImageReader reader(file);
+        reader.setDecideFormatFromContent(true);
+        read = ReadPictureAtSize(reader, scaled);
+    } else {
+        QByteArray bytes = SelectPictureBytes(image, true);
+        if (bytes.isEmpty())
+            return QImage();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        read = ReadPictureAtSize(reader, scaled);
+    }
+    if (read.isNull())
+        return QImage();
+    // The final picture is kept as it was received, without the processing.
+    return withProcessing ? ApplyOrientationToQImage(read, processing, 1) : read;
 }
 
-QList<CImageFace> CImagePicturesSql::GetImageFaceRecords(const CObjectID& image, bool& faceControl)
-{
-    Unread(image, faceControl);
-    NOT_BUILT("GetImageFaceRecords");
-}
+// Bitmaps of the engine
 
-void CImagePicturesSql::SetImageFaces(const CObjectID& image, const QList<CImageFace>& faces)
+ovuImage::ImagePtr CImagePicturesSql::GetCachedBitmap(const CObjectID& image, int kind)
 {
-    Unread(image, faces);
-    NOT_BUILT("SetImageFaces");
+    if (kind < 0 || kind > 4)
+        Raise(E_UNEXPECTED, "E_UNEXPECTED", __LINE__);
+    if (m_records.LoadImageRecord(image).Flags & ImageFlagBlank)
+        return nullptr;
+    switch (kind) {
+    case 0: return m_cache.GetOriginal(image);
+    case 1: return m_cache.GetImage(image, true);
+    case 2: return m_cache.GetImage(image, false);
+    case 3: return m_cache.GetImageAt(image, 1);
+    default: return m_cache.GetImageAt(image, 0);
+    }
 }
 
 ovuImage::ImagePtr CImagePicturesSql::GetDraftBitmap(const CObjectID& image, int kind)
 {
-    Unread(image, kind);
-    NOT_BUILT("GetDraftBitmap");
-}
-
-ovuImage::ImagePtr CImagePicturesSql::GetCachedBitmap(const CObjectID& image, int kind)
-{
-    Unread(image, kind);
-    NOT_BUILT("GetCachedBitmap");
+    if (m_records.LoadImageRecord(image).Flags & ImageFlagBlank)
+        return nullptr;
+    if (ovuImage::ImagePtr cached = GetCachedBitmap(image, kind))
+        return cached;
+    const ovuImage::ImagePtr draft = FetchBitmap(image, false);
+    if (!draft)
+        return nullptr;
+    const CImageRecord& record = m_records.LoadImageRecord(image);
+    m_cache.Put(image, draft, record.ColorCorrection, ChromaKeyOf(record), record.Rotation);
+    return GetCachedBitmap(image, kind);
 }
 
 HRESULT CImagePicturesSql::IsImageReadable(const CObjectID& image)
 {
-    Unread(image);
-    NOT_BUILT("IsImageReadable");
+    const CImageRecord& record = m_records.LoadImageRecord(image);
+    if (record.Flags & ImageFlagBlank)
+        return S_FALSE;
+    if (record.Flags & ImageFlagLinked) {
+        const QString file = ResolveLinkedImageFiles(image).first;
+        if (file.isEmpty() || !QFileInfo(file).isFile())
+            return E_CANNOT_FIND_IMAGE_FILE;
+        QImageReader reader(file);
+        reader.setDecideFormatFromContent(true);
+        return reader.canRead() ? S_OK : E_CANNOT_OPEN_IMAGE_FILE;
+    }
+    const QByteArray stored = SelectPictureBytes(image, true);
+    return !stored.isEmpty() && StoredPictureReads(stored) ? S_OK : E_CANNOT_FIND_IMAGE_FILE;
 }
 
+// The final picture with every setting of the image: its processing, fine rotation, chroma
+// key and colour correction, made as the bitmap cache makes its derived pictures.
 ovuImage::ImagePtr CImagePicturesSql::GetFinalBitmap(const CObjectID& image)
 {
-    Unread(image);
-    NOT_BUILT("GetFinalBitmap");
+    const CImageRecord& record = m_records.LoadImageRecord(image);
+    if (record.Flags & ImageFlagBlank)
+        return nullptr;
+    ovuImage::ImagePtr picture;
+    if (record.Flags & ImageFlagLinked) {
+        picture = OpenLinkedImageFile(image, true);
+    } else {
+        picture = FetchBitmap(image, true);
+        if (picture)
+            ApplyProcessing(picture, CImageProcessing::CopyFromImageRecord(m_records.LoadImageRecord(image)));
+    }
+    if (!picture)
+        return nullptr;
+    const CImageRecord& current = m_records.LoadImageRecord(image);
+    DocumentImageCache processed(1);
+    processed.Put(image, picture, current.ColorCorrection, ChromaKeyOf(current), current.Rotation);
+    try {
+        return processed.GetImage(image, false);
+    } catch (const _com_error&) {
+        return nullptr; // a failing step of the engine gives no picture, as in the job file
+    }
 }
 
 ovuImage::ImagePtr CImagePicturesSql::GetImageData(const CObjectID& image)
 {
-    Unread(image);
-    NOT_BUILT("GetImageData");
+    if (m_records.LoadImageRecord(image).Flags & ImageFlagLinked)
+        return OpenLinkedImageFile(image, false);
+    return FetchBitmap(image, true);
 }
 
 QSize CImagePicturesSql::GetBitmapSize(const CObjectID& image, bool finalBitmap)
 {
-    Unread(image, finalBitmap);
-    NOT_BUILT("GetBitmapSize");
+    const ovuImage::ImagePtr picture = finalBitmap ? GetFinalBitmap(image) : GetDraftBitmap(image, 0);
+    if (!picture)
+        return QSize(0, 0);
+    LONG width = 0;
+    LONG height = 0;
+    Check(picture->GetWidth(&width));
+    Check(picture->GetHeight(&height));
+    return QSize(int(width), int(height));
 }
 
-CImageFileNames CImagePicturesSql::GetImageFileNames(const CObjectID& image, bool namesOnly)
+// Linked files opened
+
+ovuImage::ImagePtr CImagePicturesSql::OpenLinkedImageFile(const CObjectID& image, bool withProcessing)
 {
-    Unread(image, namesOnly);
-    NOT_BUILT("GetImageFileNames");
+    const auto [file, mask] = ResolveLinkedImageFiles(image);
+    if (file.isEmpty())
+        Raise(E_CANNOT_FIND_IMAGE_FILE, "E_CANNOT_FIND_IMAGE_FILE", __LINE__);
+    const ovuImage::ImagePtr picture = NewPicture();
+    if (FAILED(picture->LoadFile(file, 0)))
+        Raise(E_CANNOT_OPEN_IMAGE_FILE, "E_CANNOT_OPEN_IMAGE_FILE", __LINE__);
+    if (!mask.isEmpty()) {
+        // The engine keeps no mask beside a picture; a mask file that does not load still
+        // leaves the image without a picture.
+        const ovuImage::ImagePtr matte = NewPicture();
+        if (FAILED(matte->LoadFile(mask, 24)))
+            return nullptr;
+    }
+    if (withProcessing)
+        ApplyProcessing(picture, CImageProcessing::CopyFromImageRecord(m_records.LoadImageRecord(image)));
+    return picture;
 }
 
-CStringW CImagePicturesSql::GetLinkedImageFile(const CObjectID& image)
+ovuImage::ImagePtr CImagePicturesSql::OpenLinkedImageDraft(const CObjectID& image, DWORD budget)
 {
-    Unread(image);
-    NOT_BUILT("GetLinkedImageFile");
-}
-
-bool CImagePicturesSql::RefreshImage(const CObjectID& image)
-{
-    Unread(image);
-    NOT_BUILT("RefreshImage");
-}
-
-bool CImagePicturesSql::RefreshRenamedImage(const CObjectID& image)
-{
-    Unread(image);
-    NOT_BUILT("RefreshRenamedImage");
-}
-
-void CImagePicturesSql::RotateImageOrientation(const CObjectID& image, int step)
-{
-    Unread(image, step);
-    NOT_BUILT("RotateImageOrientation");
+    const QString file = ResolveLinkedImageFiles(image).first;
+    if (file.isEmpty())
+        Raise(E_CANNOT_FIND_IMAGE_FILE, "E_CANNOT_FIND_IMAGE_FILE", __LINE__);
+    QImageReader reader(file);
+    reader.setDecideFormatFromContent(true);
+    // Small pictures are enlarged to the budget too.
+    const QImage read = ReadPictureAtSize(reader, [budget](const QSize& full) {
+        if (budget == 0)
+            return full;
+        const double factor = BudgetFactor(budget, full);
+        return QSize(int(full.width() * factor), int(full.height() * factor));
+    });
+    if (read.isNull())
+        Raise(E_CANNOT_OPEN_IMAGE_FILE, "E_CANNOT_OPEN_IMAGE_FILE", __LINE__);
+    const ovuImage::ImagePtr picture = PictureFromQImage(read);
+    if (!picture)
+        Raise(E_CANNOT_OPEN_IMAGE_FILE, "E_CANNOT_OPEN_IMAGE_FILE", __LINE__);
+    ApplyProcessing(picture, CImageProcessing::CopyFromImageRecord(m_records.LoadImageRecord(image)));
+    return picture;
 }

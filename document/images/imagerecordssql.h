@@ -1,15 +1,20 @@
 #pragma once
 
 // The SQL job's image records as every image part of the SQL store reads them: a record
-// cache filled by one read per image (the Images row with its detail columns, chroma key,
-// picture header and mask file, then its extras, crop views, faces and marks), and the ids
-// of each image type in display order ("ORDER BY Number,ImageID"). An image's number is
-// its position in its type's list plus one. Setters change the cached record in place
-// after their write; the caches live until the job is closed or refreshed (Reset).
+// cache, and the ids of each image type in display order ("ORDER BY Number,ImageID"). An
+// image's number is its position in its type's list plus one. Setters change the cached
+// record in place after their write; the caches live until the job is closed or refreshed
+// (Reset).
 //
-// The record statement is built from the job's image detail fields; when those change
-// (another field list than the one it was built from) it is built again before the next
-// read. GUI thread only.
+// The first record asked for reads the records of the whole job, one statement per table
+// (the Images rows with their detail columns, chroma keys, picture headers and mask files,
+// then the extras, crop views, faces and marks), so that listing a job costs the same few
+// statements whatever its size. A record missing after that (an image another workstation
+// added) is read alone with the same statements for its id.
+//
+// The record statements are built from the job's image detail fields; when those change
+// (another field list than the one they were built from) they are prepared again before
+// the next read. GUI thread only.
 
 #include "document/images/imagerecord.h"
 #include "foundation/objectid.h"
@@ -21,6 +26,10 @@
 
 class CDetailsFields;
 class CSqlStoreContext;
+
+// The flags bit of an image whose draft is a PNG with an alpha channel; the SQL store
+// reads it from the draft's header.
+constexpr DWORD ImageFlagAlpha = 0x0800;
 
 // The ids of one image type in display order, with each id's position.
 struct ImageTypeList {
@@ -80,6 +89,10 @@ public:
 
 private:
     struct Statements;
+    // Reads every record of the job that the cache does not hold yet.
+    void LoadJobRecords();
+    // Reads one image's record (the defaults when it has no row).
+    CImageRecord ReadRecord(const CObjectID& image);
 
     CSqlStoreContext& m_context;
     ImageFields m_imageFields;

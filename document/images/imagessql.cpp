@@ -1,15 +1,283 @@
 #include "document/images/imagessql.h"
 
 #include "document/images/imagepicturessql.h"
+#include "document/images/imagesqltext.h"
+#include "document/store/documentruntime.h"
+#include "document/store/imageevents.h"
+#include "document/store/matchevents.h"
 #include "document/store/sqlstorecontext.h"
+#include "foundation/comerror.h"
 #include "foundation/myexception.h"
+#include "foundation/pathhelpers.h"
+#include "imaging/bitmapsources.h"
+#include "platform/storage/bytestreams.h"
+#include "sql/rows.h"
+#include "sql/statement.h"
+#include "sql/statementcache.h"
+#include "sql/transaction.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <stdexcept>
 
 namespace {
-// Until an operation is written here it fails as a pending one does.
-#define NOT_BUILT(operation) throw CMyException(E_NOTIMPL, operation, __FILE__, __LINE__)
-template <class... A>
-void Unread(const A&...)
+
+// Numbering. Adders of one job take its Jobs row first, so that two workstations adding at
+// once number one after the other; the highest number is then read as it stands.
+constexpr sql::Statement kLockJob = "SELECT JobID FROM Jobs WHERE JobID=? FOR UPDATE";
+constexpr sql::Statement kSelectMaxNumber =
+    "SELECT @max_number:=IFNULL(MAX(Number),0) FROM Images WHERE JobID=? AND Type=? FOR UPDATE";
+constexpr sql::Statement kUseNextNumber = "SELECT @use_number:=@max_number+1";
+// The number of the image at the position; the next free one when that image has gone.
+constexpr sql::Statement kUseNumberOf =
+    "SELECT @use_number:=IFNULL((SELECT Number FROM Images WHERE ImageID=?),@max_number+1)";
+constexpr sql::Statement kMakeRoomAtUseNumber =
+    "UPDATE Images SET Number=Number+1 WHERE JobID=? AND Type=? AND Number>=@use_number ORDER BY Number DESC";
+
+// Adding and replacing
+constexpr sql::Statement kInsertImage =
+    "INSERT INTO Images (JobID,ImageGID,ImageKey,Type,Number,CreatedAt,CreatedBy,Path,Filename,Name,Orientation,"
+    "FlipVertical,FlipHorizontal,SharpenOn,SharpenKernel,SharpenStrength) VALUES (?,?,?,?,@use_number,?:11)";
+constexpr sql::Statement kInsertBitmaps =
+    "INSERT INTO ImageBitmaps (ImageID,Thumbnail,Original) VALUES (LAST_INSERT_ID(),?,?)";
+constexpr sql::Statement kInsertMask = "INSERT INTO ImageMasks (ImageID,Filename) VALUES (LAST_INSERT_ID(),?)";
+constexpr sql::Statement kSelectInserted = "SELECT ImageID,ImageKey FROM Images WHERE ImageID=LAST_INSERT_ID()";
+constexpr sql::Statement kInsertImageFile =
+    "INSERT INTO Images (JobID,ImageGID,ImageKey,Type,Number,CreatedAt,CreatedBy,FolderID,Path,Filename,Name) "
+    "VALUES (?,?,RandomUserKey(),?,@max_number+1,?,?,?,?,?,?)";
+constexpr sql::Statement kInsertThumbnail = "INSERT INTO ImageBitmaps (ImageID,Thumbnail) VALUES (LAST_INSERT_ID(),?)";
+constexpr sql::Statement kReplaceImageRow =
+    "UPDATE Images SET Path=?,Filename=?,Name=?,CreatedAt=?,CreatedBy=?,Orientation=?,FlipVertical=?,"
+    "FlipHorizontal=?,SharpenOn=?,SharpenKernel=?,SharpenStrength=? WHERE ImageID=?";
+constexpr sql::Statement kUpsertBitmaps =
+    "INSERT INTO ImageBitmaps SET Thumbnail=?,Original=?,ImageID=? ON DUPLICATE KEY UPDATE "
+    "Thumbnail=VALUES(Thumbnail),Original=VALUES(Original)";
+constexpr sql::Statement kUpsertThumbnail =
+    "INSERT INTO ImageBitmaps SET Thumbnail=?,ImageID=? ON DUPLICATE KEY UPDATE Thumbnail=VALUES(Thumbnail)";
+constexpr sql::Statement kDeleteMask = "DELETE FROM ImageMasks WHERE ImageID=?";
+constexpr sql::Statement kUpsertMask =
+    "INSERT INTO ImageMasks (ImageID,Filename) VALUES (?,?) ON DUPLICATE KEY UPDATE Filename=VALUES(Filename)";
+
+// Inserting from another job's record
+constexpr sql::Statement kMakeRoomAtNumber =
+    "UPDATE Images SET Number=Number+1 WHERE JobID=? AND Type=? AND Number>=? ORDER BY Number DESC";
+constexpr sql::Statement kCountBefore = "SELECT COUNT(*) FROM Images WHERE JobID=? AND Type=? AND Number<?";
+constexpr sql::Statement kInsertRecord =
+    "INSERT INTO Images (JobID,ImageGID,ImageKey,Type,Number,CreatedAt,CreatedBy,Path,Filename,Name,Orientation,"
+    "FlipVertical,FlipHorizontal,Rotate,TrimX,TrimY,Scale,CropX,CropY,SharpenOn,SharpenKernel,SharpenStrength,"
+    "CcRed,CcGreen,CcBlue,CcIntensity,CcContrast,CcSaturation) VALUES (?:28)";
+
+// Duplicating
+constexpr sql::Statement kSelectSourceNumber = "SELECT @number:=Number FROM Images WHERE ImageID=?";
+constexpr sql::Statement kMakeRoomAfterSource =
+    "UPDATE Images SET Number=Number+1 WHERE JobID=? AND Type=? AND Number>@number ORDER By Number DESC";
+constexpr sql::Statement kInsertDuplicate =
+    "INSERT INTO Images (JobID,ImageGID,ImageKey,Number,Type,CreatedAt,CreatedBy,Path,Filename,Name,Orientation,"
+    "FlipVertical,FlipHorizontal,Rotate,TrimX,TrimY,Scale,CropX,CropY,SharpenOn,SharpenKernel,SharpenStrength,"
+    "CcRed,CcGreen,CcBlue,CcIntensity,CcContrast,CcSaturation,IsOff,IsTagged,IsDuplicate,IsInLab,Preference,MaskOn,"
+    "BackgroundOn) SELECT JobID,?,RandomUserKey(),@number+1,Type,?,?,Path,Filename,Name,Orientation,FlipVertical,"
+    "FlipHorizontal,Rotate,TrimX,TrimY,Scale,CropX,CropY,SharpenOn,SharpenKernel,SharpenStrength,CcRed,CcGreen,"
+    "CcBlue,CcIntensity,CcContrast,CcSaturation,IsOff,IsTagged,1,IsInLab,Preference,MaskOn,BackgroundOn FROM Images "
+    "WHERE ImageID=?";
+constexpr sql::Statement kCopyBitmaps = "INSERT INTO ImageBitmaps (ImageID,Thumbnail,Original) SELECT "
+                                        "LAST_INSERT_ID(),Thumbnail,Original FROM ImageBitmaps WHERE ImageID=?";
+constexpr sql::Statement kCopyMask =
+    "INSERT INTO ImageMasks (ImageID,Auto,Black,White,CropX,CropY,Scale,Rotate,Blur) SELECT LAST_INSERT_ID(),Auto,"
+    "Black,White,CropX,CropY,Scale,Rotate,Blur FROM ImageMasks WHERE ImageID=?";
+constexpr sql::Statement kCopyChromaKey = "INSERT INTO ImageChromaKeys (ImageID,IsOn,Profile,Opaque,Garbage) SELECT "
+                                          "LAST_INSERT_ID(),IsOn,Profile,Opaque,Garbage FROM ImageChromaKeys WHERE "
+                                          "ImageID=?";
+constexpr sql::Statement kCopyFaceControl = "INSERT INTO ImageFaceControls (ImageID,Options) SELECT "
+                                            "LAST_INSERT_ID(),Options FROM ImageFaceControls WHERE ImageID=?";
+constexpr sql::Statement kCopyFaces =
+    "INSERT INTO ImageFaces (ImageID,FaceIndex,CaptureX,CaptureY,CaptureCX,CaptureCY,Landmarks,LeftEyeEstimate,"
+    "RightEyeEstimate,TemplateType,TemplateValue) SELECT LAST_INSERT_ID(),FaceIndex,CaptureX,CaptureY,CaptureCX,"
+    "CaptureCY,Landmarks,LeftEyeEstimate,RightEyeEstimate,TemplateType,TemplateValue FROM ImageFaces WHERE ImageID=?";
+constexpr sql::Statement kSelectLastId = "SELECT LAST_INSERT_ID()";
+
+// Removing
+constexpr sql::Statement kDeleteImage = "DELETE FROM Images WHERE ImageID=?";
+
+// Keys, global ids and file names
+constexpr sql::Statement kFindByGid = "SELECT ImageID FROM Images WHERE JobID=? AND ImageGID=?";
+constexpr sql::Statement kFindByKey = "SELECT ImageID FROM Images WHERE JobID=? AND ImageKey=?";
+constexpr sql::Statement kFindByFileName =
+    "SELECT ImageID FROM Images WHERE JobID=? AND (Filename=? OR Name=?) AND Type=?";
+constexpr sql::Statement kSetKey = "UPDATE Images SET ImageKey=? WHERE ImageID=?";
+constexpr sql::Statement kSetFileNames = "UPDATE Images SET Path=?,Filename=?,Name=? WHERE ImageID=?";
+constexpr sql::Statement kClearPaths = "UPDATE Images SET Path=NULL WHERE JobID=?";
+
+// The auxiliary database's renditions: in a job's own file the image is ExtImageID, in the
+// companion database ImageID.
+struct RenditionStatements {
+    const char* replace;
+    const char* remove;
+    const char* copy;
+};
+constexpr RenditionStatements kFileRenditions = {
+    "REPLACE INTO Images(ExtImageID,Filename,Size,Quality,Image) VALUES(?,?,?,?,?)",
+    "DELETE FROM Images WHERE ExtImageID=?",
+    "INSERT INTO Images (ExtImageID,Filename,Size,Quality,Image) SELECT ?,Filename,Size,Quality,Image FROM Images "
+    "WHERE ExtImageID=?",
+};
+constexpr RenditionStatements kCompanionRenditions = {
+    "REPLACE INTO Images(ImageID,Filename,Size,Quality,Image) VALUES(?,?,?,?,?)",
+    "DELETE FROM Images WHERE ImageID=?",
+    "INSERT INTO Images (ImageID,Filename,Size,Quality,Image) SELECT ?,Filename,Size,Quality,Image FROM Images "
+    "WHERE ImageID=?",
+};
+
+const RenditionStatements& RenditionsOf(const CImageAuxiliary& auxiliary)
 {
+    return auxiliary.IsPerJob() ? kFileRenditions : kCompanionRenditions;
+}
+
+// The add flags.
+constexpr int kAddLinked = 1;
+constexpr int kAddFullSizeDraft = 2;
+constexpr int kAddNoProcessing = 4;
+
+// The JPEG quality of stored pictures; renditions and pictures with transparency are PNG.
+constexpr int kJpegQuality = 90;
+constexpr int kPngQuality = 0;
+
+int NormalType(int imageType)
+{
+    return imageType == 0 ? ImageTypeIndividual : imageType;
+}
+
+sql::Value Int16(int value)
+{
+    return sql::Value(std::int16_t(value));
+}
+
+sql::Value TextOrNull(const CStringW& text)
+{
+    return sql::Value::TextOrNull(text);
+}
+
+sql::Value BlobOrNull(const QByteArray& bytes, bool present)
+{
+    return present ? sql::Value::FromBlob(bytes) : sql::Value();
+}
+
+// The stamp the caller gave, or now when it gave none.
+CreatedStamp StampOf(const CNewImageInfo& info)
+{
+    CreatedStamp stamp = info.Created;
+    stamp.StampIfAbsent();
+    return stamp;
+}
+
+sql::Value StampTime(const CreatedStamp& stamp)
+{
+    return stamp.CreatedAt.isNull() ? sql::Value() : sql::Value(stamp.CreatedAt);
+}
+
+sql::Value StampCreator(const CreatedStamp& stamp)
+{
+    return stamp.CreatedBy.isEmpty() ? sql::Value() : sql::Value(stamp.CreatedBy);
+}
+
+[[noreturn]] void ThrowOutOfRange()
+{
+    throw std::out_of_range("invalid vector<T> subscript");
+}
+
+// A picture that could not be encoded is not stored as nothing.
+[[noreturn]] void ThrowEncodeFailed()
+{
+    throw CMyException(E_FAIL, "EncodeImageToStream", __FILE__, __LINE__);
+}
+
+void Check(HRESULT hr)
+{
+    if (FAILED(hr))
+        ThrowComError(hr, ovuImage::IID_IImage);
+}
+
+// The mirrors go through a PNG file's bytes: the engine has no mirror of its own.
+void Mirror(const ovuImage::ImagePtr& picture, bool horizontal, bool vertical)
+{
+    const QImage mirrored = BitmapToQImage(picture).mirrored(horizontal, vertical);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    mirrored.save(&buffer, "png");
+    std::shared_ptr<ovuImage::IImageExtended> extended;
+    Check(ovuImage::QueryInterface(picture, &extended));
+    CBytes_IStream stream(&bytes);
+    Check(extended->LoadFromStream(&stream, 0));
+}
+
+// The processing settings applied to a picture in place: the orientation (quarter turns to
+// the left), the mirrors and the look-up table. Sharpening is the final picture's only.
+void ApplyProcessing(const ovuImage::ImagePtr& picture, const CImageProcessing& processing)
+{
+    const int quarters = ((int(processing.Rotate) % 4) + 4) % 4;
+    if (quarters != 0)
+        Check(picture->Rotate(float(4 - quarters) * 0.25f));
+    if (processing.FlipHorizontal || processing.FlipVertical)
+        Mirror(picture, processing.FlipHorizontal, processing.FlipVertical);
+    if (processing.LUT.LUT) {
+        VARIANT table;
+        Check(processing.LUT.LUT->GetTable(&table));
+        std::shared_ptr<ovuImage::IImageAdjust> adjust;
+        Check(ovuImage::QueryInterface(picture, &adjust));
+        Check(adjust->Adjust(table));
+    }
+}
+
+// The parts of a picture path as the Images row keeps them.
+struct PathParts {
+    CStringW folder;
+    CStringW file;
+    CStringW title;
+};
+
+PathParts SplitPath(const CStringW& path)
+{
+    return {GetPathFolder(path), GetPathFileName(path), GetPathFileTitle(path)};
+}
+
+// A file added by the import: its folder made absolute with "/" between names and no
+// trailing one, its file name, and its name up to the first ".". A drive letter counts as
+// absolute, so that paths from Windows installations keep their folder.
+PathParts SplitImportedPath(const QString& path)
+{
+    QString normal = path;
+    normal.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const bool drive = normal.size() >= 2 && normal[1] == QLatin1Char(':') && normal[0].isLetter();
+    QString folder;
+    QString file;
+    if (drive || QDir::isAbsolutePath(normal)) {
+        const int slash = normal.lastIndexOf(QLatin1Char('/'));
+        folder = slash < 0 ? normal.left(2) : normal.left(slash);
+        if (folder.isEmpty())
+            folder = QStringLiteral("/");
+        file = slash < 0 ? normal.mid(2) : normal.mid(slash + 1);
+    } else {
+        const QFileInfo info(normal);
+        folder = info.absolutePath();
+        file = info.fileName();
+    }
+    return {sql::AsCString(folder), sql::AsCString(file), sql::AsCString(file.section(QLatin1Char('.'), 0, 0))};
+}
+
+// A thumbnail of the import in Qt's own encoding: PNG when it has transparency, else JPEG.
+QByteArray EncodeThumbnail(const QImage& thumbnail)
+{
+    QByteArray bytes;
+    if (thumbnail.isNull())
+        return bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!thumbnail.save(&buffer, thumbnail.hasAlphaChannel() ? "PNG" : "JPG"))
+        ThrowEncodeFailed();
+    return bytes;
 }
 
 } // namespace
@@ -106,225 +374,630 @@ void CImagesSql::RotateImageOrientation(const CObjectID& image, int step)
     return m_pictures->RotateImageOrientation(image, step);
 }
 
+// Counts, numbers and records
+
 int CImagesSql::GetImageCount(int imageType)
 {
-    Unread(imageType);
-    NOT_BUILT("GetImageCount");
-}
-
-CImageRecord CImagesSql::GetImageRecord(const CObjectID& image)
-{
-    Unread(image);
-    NOT_BUILT("GetImageRecord");
-}
-
-CStringA CImagesSql::GetImageGID(const CObjectID& image)
-{
-    Unread(image);
-    NOT_BUILT("GetImageGID");
-}
-
-CObjectID CImagesSql::FindImageByGID(const CStringA& gid)
-{
-    Unread(gid);
-    NOT_BUILT("FindImageByGID");
-}
-
-CStringW CImagesSql::GetOrCreateImageKey(const CObjectID& image)
-{
-    Unread(image);
-    NOT_BUILT("GetOrCreateImageKey");
-}
-
-CStringW CImagesSql::RenewImageKey(const CObjectID& image)
-{
-    Unread(image);
-    NOT_BUILT("RenewImageKey");
-}
-
-CStringW CImagesSql::GetImageKey(const CObjectID& image)
-{
-    Unread(image);
-    NOT_BUILT("GetImageKey");
-}
-
-CObjectID CImagesSql::FindImageByKey(const CStringW& key)
-{
-    Unread(key);
-    NOT_BUILT("FindImageByKey");
-}
-
-void CImagesSql::ReplaceImageBitmaps(const CObjectID& image, const ovuImage::ImagePtr& finalBitmap)
-{
-    Unread(image, finalBitmap);
-    NOT_BUILT("ReplaceImageBitmaps");
-}
-
-CObjectID CImagesSql::AddImageFile(const QString& path, const QString& name, const QImage& thumbnail, const QString& text, const CObjectID& folder)
-{
-    Unread(path, name, thumbnail, text, folder);
-    NOT_BUILT("AddImageFile");
-}
-
-CObjectID CImagesSql::AddIndexedImage(int imageType, int number, const CNewImageInfo& info, int addFlags, const CImageProcessing* processing)
-{
-    Unread(imageType, number, info, addFlags, processing);
-    NOT_BUILT("AddIndexedImage");
-}
-
-CObjectID CImagesSql::AddImage(int imageType, int position, const CNewImageInfo& info, int addFlags, const CImageProcessing* processing)
-{
-    Unread(imageType, position, info, addFlags, processing);
-    NOT_BUILT("AddImage");
-}
-
-CObjectID CImagesSql::ReplaceImage(int imageType, int position, const CNewImageInfo& info, int addFlags, const CImageProcessing* processing)
-{
-    Unread(imageType, position, info, addFlags, processing);
-    NOT_BUILT("ReplaceImage");
-}
-
-CObjectID CImagesSql::AddImageFromBitmap(int position, CTheDocumentImpl& source, const CObjectID& sourceImage, bool renewKey)
-{
-    Unread(position, source, sourceImage, renewKey);
-    NOT_BUILT("AddImageFromBitmap");
-}
-
-void CImagesSql::RemoveImages(const QList<CObjectID>& images)
-{
-    Unread(images);
-    NOT_BUILT("RemoveImages");
-}
-
-void CImagesSql::RemoveImage(const CObjectID& image)
-{
-    Unread(image);
-    NOT_BUILT("RemoveImage");
-}
-
-CObjectID CImagesSql::DuplicateImage(const CObjectID& image, bool copyAll)
-{
-    Unread(image, copyAll);
-    NOT_BUILT("DuplicateImage");
-}
-
-bool CImagesSql::IsImageDuplicate(const CObjectID& image)
-{
-    Unread(image);
-    NOT_BUILT("IsImageDuplicate");
+    return int(m_records.GetImageTypeList(NormalType(imageType)).ids.size());
 }
 
 QList<CObjectID> CImagesSql::GetImagesOfType(int imageType)
 {
-    Unread(imageType);
-    NOT_BUILT("GetImagesOfType");
-}
-
-bool CImagesSql::ImageExists(const CObjectID& image)
-{
-    Unread(image);
-    NOT_BUILT("ImageExists");
-}
-
-bool CImagesSql::IsValidImageNumber(int number, int imageType)
-{
-    Unread(number, imageType);
-    NOT_BUILT("IsValidImageNumber");
+    const std::vector<CObjectID>& ids = m_records.GetImageTypeList(NormalType(imageType)).ids;
+    return QList<CObjectID>(ids.begin(), ids.end());
 }
 
 int CImagesSql::GetImageType(const CObjectID& image)
 {
-    Unread(image);
-    NOT_BUILT("GetImageType");
-}
-
-bool CImagesSql::IsBlankImage(const CObjectID& image)
-{
-    Unread(image);
-    NOT_BUILT("IsBlankImage");
-}
-
-bool CImagesSql::HasAlphaChannel(const CObjectID& image)
-{
-    Unread(image);
-    NOT_BUILT("HasAlphaChannel");
-}
-
-bool CImagesSql::SetImageFileNames(const CObjectID& image, const CStringW& path, const CStringW* maskPath)
-{
-    Unread(image, path, maskPath);
-    NOT_BUILT("SetImageFileNames");
-}
-
-QList<CObjectID> CImagesSql::FindImageByFileName(const CStringW& text, int imageType)
-{
-    Unread(text, imageType);
-    NOT_BUILT("FindImageByFileName");
+    return m_records.GetImageType(image);
 }
 
 int CImagesSql::GetImageNumber(const CObjectID& image)
 {
-    Unread(image);
-    NOT_BUILT("GetImageNumber");
+    return m_records.GetImageNumber(image);
 }
 
 CObjectID CImagesSql::GetImageByNumber(int number, int imageType)
 {
-    Unread(number, imageType);
-    NOT_BUILT("GetImageByNumber");
+    if (!IsValidImageNumber(number, imageType))
+        return CObjectID();
+    return m_records.GetImageTypeList(NormalType(imageType)).ids[std::size_t(number - 1)];
+}
+
+bool CImagesSql::IsValidImageNumber(int number, int imageType)
+{
+    return unsigned(number - 1) < unsigned(GetImageCount(imageType));
+}
+
+bool CImagesSql::ImageExists(const CObjectID& image)
+{
+    const int type = GetImageType(image);
+    return type != 0 && m_records.GetImageTypeList(type).PositionOf(image) >= 0;
+}
+
+CImageRecord CImagesSql::GetImageRecord(const CObjectID& image)
+{
+    return m_records.LoadImageRecord(image);
+}
+
+bool CImagesSql::IsImageDuplicate(const CObjectID& image)
+{
+    return (m_records.LoadImageRecord(image).Flags & ImageFlagDuplicate) != 0;
+}
+
+bool CImagesSql::IsBlankImage(const CObjectID& image)
+{
+    return (m_records.LoadImageRecord(image).Flags & ImageFlagBlank) != 0;
+}
+
+bool CImagesSql::HasAlphaChannel(const CObjectID& image)
+{
+    return (m_records.LoadImageRecord(image).Flags & ImageFlagAlpha) != 0;
 }
 
 bool CImagesSql::IsLinkedImage(const CObjectID& image)
 {
-    Unread(image);
-    NOT_BUILT("IsLinkedImage");
+    return (m_records.LoadImageRecord(image).Flags & ImageFlagLinked) != 0;
 }
 
 CStringW CImagesSql::GetImagePath(const CObjectID& image)
 {
-    Unread(image);
-    NOT_BUILT("GetImagePath");
+    return m_records.LoadImageRecord(image).File;
+}
+
+// Keys and global ids
+
+CStringA CImagesSql::GetImageGID(const CObjectID& image)
+{
+    CImageRecord& record = m_records.LoadImageRecord(image);
+    if (record.Gid.empty() && !record.Id.IsEmpty())
+        record.Gid = GidFromIdText(record.Id.toQString().toStdString());
+    return record.Gid;
+}
+
+CObjectID CImagesSql::FindImageByGID(const CStringA& gid)
+{
+    return sql::ReadSingleId(sql::Run(m_context.Statements(), kFindByGid,
+                                      {sql::JobValue(m_context.GetJobId()), sql::Value::TextOrNull(gid)})
+                                 .get());
+}
+
+CStringW CImagesSql::GetOrCreateImageKey(const CObjectID& image)
+{
+    return GetImageKey(image);
+}
+
+CStringW CImagesSql::GetImageKey(const CObjectID& image)
+{
+    return m_records.LoadImageRecord(image).Key;
+}
+
+CStringW CImagesSql::RenewImageKey(const CObjectID& image)
+{
+    const CStringW key = MakeRandomKey();
+    sql::Run(m_context.Statements(), kSetKey, {sql::Value(key), sql::IdValue(image)});
+    if (m_records.IsCached(image))
+        m_records.LoadImageRecord(image).Key = key;
+    // The key is shown with the image, as the job file's store tells.
+    m_context.FireEvent(ImageChangedEvent(image, GetImageNumber(image)));
+    return key;
+}
+
+CObjectID CImagesSql::FindImageByKey(const CStringW& key)
+{
+    return sql::ReadSingleId(
+        sql::Run(m_context.Statements(), kFindByKey, {sql::JobValue(m_context.GetJobId()), sql::Value(key)}).get());
+}
+
+QList<CObjectID> CImagesSql::FindImageByFileName(const CStringW& text, int imageType)
+{
+    return sql::ReadIdColumn(sql::Run(m_context.Statements(), kFindByFileName,
+                                      {sql::JobValue(m_context.GetJobId()), sql::Value(text), sql::Value(text),
+                                       sql::Value(std::int32_t(NormalType(imageType)))})
+                                 .get());
+}
+
+bool CImagesSql::SetImageFileNames(const CObjectID& image, const CStringW& path, const CStringW* maskPath)
+{
+    const PathParts parts = SplitPath(path);
+    sql::Run(m_context.Statements(), kSetFileNames,
+             {sql::Value(parts.folder), sql::Value(parts.file), sql::Value(parts.title), sql::IdValue(image)});
+    CImageRecord& record = m_records.LoadImageRecord(image);
+    record.File = path;
+    if (maskPath) {
+        sql::Run(m_context.Statements(), kUpsertMask,
+                 {sql::IdValue(image), TextOrNull(GetPathFileName(*maskPath))});
+        record.MaskFile = *maskPath;
+    }
+    return true;
+}
+
+void CImagesSql::ClearImagePathColumn()
+{
+    sql::Run(m_context.Statements(), kClearPaths, {sql::JobValue(m_context.GetJobId())});
+}
+
+// Adding
+
+void CImagesSql::TakeNumberingLock(int imageType)
+{
+    sql::StatementCache& statements = m_context.Statements();
+    const sql::Value job = sql::JobValue(m_context.GetJobId());
+    sql::Drain(sql::Run(statements, kLockJob, {job}).get());
+    sql::Drain(sql::Run(statements, kSelectMaxNumber, {job, Int16(imageType)}).get());
+}
+
+void CImagesSql::AnnounceAdded(const CObjectID& image, const CObjectID& before, int number, bool follow)
+{
+    m_context.ImageAdded(image);
+    m_context.FireEvent(MatchAddedEvent(image, before));
+    m_context.FireEvent(MatchImageAddedEvent(number));
+    m_context.FireEvent(ImageAddedEvent(image, number, follow));
+}
+
+bool CImagesSql::Follow() const
+{
+    return m_job.followImportedImages && m_job.followImportedImages();
+}
+
+CObjectID CImagesSql::AddImage(int imageType, int position, const CNewImageInfo& info, int addFlags,
+                               const CImageProcessing* processing)
+{
+    imageType = NormalType(imageType);
+    const CImageProcessing settings = processing ? *processing : CImageProcessing();
+    const ovuImage::ImagePtr source = info.Bitmap;
+    const bool linked = (addFlags & kAddLinked) != 0;
+    const ovuImage::ImagePtr draft = PrepareDraftBitmap(imageType, source, addFlags, settings);
+    const CreatedStamp stamp = StampOf(info);
+    const PathParts parts = SplitPath(info.Path);
+    ImageTypeList& list = m_records.GetImageTypeList(imageType);
+    const int count = int(list.ids.size());
+    const bool append = position == -1 || count == 0;
+    if (!append && (position < 0 || position >= count))
+        ThrowOutOfRange();
+    const CObjectID atPosition = append ? CObjectID() : list.ids[std::size_t(position)];
+    if (append)
+        position = count;
+    const QByteArray draftBytes = EncodeOrThrow(draft);
+    const QByteArray finalBytes = linked ? QByteArray() : EncodeOrThrow(source);
+    const CStringW key = info.Key.empty() ? MakeRandomKey() : info.Key;
+    const CStringA gid = GidFromGuid(QUuid::createUuid());
+
+    sql::StatementCache& statements = m_context.Statements();
+    const sql::Value job = sql::JobValue(m_context.GetJobId());
+    CObjectID id;
+    CStringW storedKey;
+    sql::InTransaction(m_context.Connection(), [&] {
+        TakeNumberingLock(imageType);
+        if (append) {
+            sql::Drain(sql::Run(statements, kUseNextNumber).get());
+        } else {
+            sql::Drain(sql::Run(statements, kUseNumberOf, {sql::IdValue(atPosition)}).get());
+            sql::Run(statements, kMakeRoomAtUseNumber, {job, Int16(imageType)});
+        }
+        sql::Run(statements, kInsertImage,
+                 {job, sql::Value(gid), sql::Value(key), Int16(imageType), StampTime(stamp), StampCreator(stamp),
+                  TextOrNull(parts.folder), TextOrNull(parts.file), TextOrNull(parts.title), Int16(settings.Rotate),
+                  Int16(settings.FlipVertical), Int16(settings.FlipHorizontal), Int16(settings.Sharpen.On),
+                  Int16(settings.Sharpen.Kernel), Int16(settings.Sharpen.Strength)});
+        sql::Run(statements, kInsertBitmaps,
+                 {BlobOrNull(draftBytes, draft != nullptr), BlobOrNull(finalBytes, source && !linked)});
+        if (!info.MaskPath.empty())
+            sql::Run(statements, kInsertMask, {TextOrNull(GetPathFileName(info.MaskPath))});
+        const std::unique_ptr<sql::Result> inserted = sql::Run(statements, kSelectInserted);
+        if (!inserted || !inserted->Next())
+            throw CMyException(E_FAIL, "AddImage", __FILE__, __LINE__);
+        id = sql::ReadId(*inserted, 0);
+        storedKey = sql::ReadText(*inserted, 1);
+        sql::Drain(inserted.get());
+    });
+
+    if (source)
+        WriteRenditions(id, imageType, GetPathFileName(info.Path), source);
+
+    CImageRecord record;
+    record.Id = id;
+    record.Type = imageType;
+    record.Gid = gid;
+    record.Key = storedKey;
+    record.File = info.Path;
+    record.MaskFile = info.MaskPath;
+    record.Created = stamp;
+    // Blank as the record read finds it: no draft and no file name.
+    const bool blank = !draft && GetPathFileName(info.Path).empty();
+    record.Flags = (blank ? DWORD(ImageFlagBlank) : 0) | ImageFlagInLab | (linked ? DWORD(ImageFlagLinked) : 0);
+    if (linked)
+        settings.CopyToImageRecord(record);
+    m_records.GetImageTypeList(imageType).InsertAt(position, id);
+    m_records.PutRecord(record);
+    AnnounceAdded(id, CObjectID(), position + 1, Follow());
+    return id;
+}
+
+CObjectID CImagesSql::AddImageFile(const QString& path, const QString& name, const QImage& thumbnail, const QString&,
+                                   const CObjectID& folder)
+{
+    const int imageType = ImageTypeIndividual;
+    ImageTypeList& list = m_records.GetImageTypeList(imageType);
+    const int count = int(list.ids.size());
+    const CStringA gid = GidFromGuid(QUuid::createUuid());
+    CreatedStamp stamp;
+    stamp.StampIfAbsent();
+    const PathParts parts = SplitImportedPath(path);
+    const QByteArray bytes = EncodeThumbnail(thumbnail);
+
+    sql::StatementCache& statements = m_context.Statements();
+    const sql::Value job = sql::JobValue(m_context.GetJobId());
+    CObjectID id;
+    CStringW key;
+    sql::InTransaction(m_context.Connection(), [&] {
+        TakeNumberingLock(imageType);
+        sql::Run(statements, kInsertImageFile,
+                 {job, sql::Value(gid), sql::Value(std::int32_t(imageType)), StampTime(stamp), StampCreator(stamp),
+                  sql::IdValue(folder), sql::Value(parts.folder), sql::Value(parts.file), sql::Value(name)});
+        sql::Run(statements, kInsertThumbnail, {BlobOrNull(bytes, !bytes.isEmpty())});
+        const std::unique_ptr<sql::Result> inserted = sql::Run(statements, kSelectInserted);
+        if (!inserted || !inserted->Next())
+            throw CMyException(E_FAIL, "AddImageFile", __FILE__, __LINE__);
+        id = sql::ReadId(*inserted, 0);
+        key = sql::ReadText(*inserted, 1);
+        sql::Drain(inserted.get());
+    });
+
+    // Until the record is read again its picture is looked for by its base name.
+    CImageRecord record;
+    record.Id = id;
+    record.Type = imageType;
+    record.Gid = gid;
+    record.Key = key;
+    record.File = parts.title;
+    record.Created = stamp;
+    record.Flags = ImageFlagInLab | ImageFlagLinked;
+    m_records.GetImageTypeList(imageType).InsertAt(count, id);
+    m_records.PutRecord(record);
+    AnnounceAdded(id, CObjectID(), count + 1, Follow());
+    return id;
+}
+
+CObjectID CImagesSql::AddIndexedImage(int, int, const CNewImageInfo&, int, const CImageProcessing*)
+{
+    return CObjectID(); // numbers of an SQL job are never fixed
+}
+
+CObjectID CImagesSql::AddImageFromBitmap(int, CTheDocumentImpl&, const CObjectID&, bool)
+{
+    return CObjectID(); // another job's images come in through InsertImage
+}
+
+CObjectID CImagesSql::ReplaceImage(int imageType, int position, const CNewImageInfo& info, int addFlags,
+                                   const CImageProcessing* processing)
+{
+    imageType = NormalType(imageType);
+    const CImageProcessing settings = processing ? *processing : CImageProcessing();
+    const ovuImage::ImagePtr source = info.Bitmap;
+    const bool linked = (addFlags & kAddLinked) != 0;
+    const ovuImage::ImagePtr draft = PrepareDraftBitmap(imageType, source, addFlags, settings);
+    const ImageTypeList& list = m_records.GetImageTypeList(imageType);
+    if (position < 0 || position >= int(list.ids.size()))
+        ThrowOutOfRange();
+    const CObjectID id = list.ids[std::size_t(position)];
+    const CreatedStamp stamp = StampOf(info);
+    const PathParts parts = SplitPath(info.Path);
+    const QByteArray draftBytes = EncodeOrThrow(draft);
+    const QByteArray finalBytes = linked ? QByteArray() : EncodeOrThrow(source);
+
+    sql::StatementCache& statements = m_context.Statements();
+    const sql::Value image = sql::IdValue(id);
+    // The row, its pictures and its mask change together or not at all.
+    sql::InTransaction(m_context.Connection(), [&] {
+        sql::Run(statements, kReplaceImageRow,
+                 {TextOrNull(parts.folder), TextOrNull(parts.file), TextOrNull(parts.title), StampTime(stamp),
+                  StampCreator(stamp), Int16(settings.Rotate), Int16(settings.FlipVertical),
+                  Int16(settings.FlipHorizontal), Int16(settings.Sharpen.On), Int16(settings.Sharpen.Kernel),
+                  Int16(settings.Sharpen.Strength), image});
+        sql::Run(statements, kUpsertBitmaps,
+                 {BlobOrNull(draftBytes, draft != nullptr), BlobOrNull(finalBytes, source && !linked), image});
+        if (info.MaskPath.empty())
+            sql::Run(statements, kDeleteMask, {image});
+        else
+            sql::Run(statements, kUpsertMask, {image, TextOrNull(GetPathFileName(info.MaskPath))});
+    });
+
+    m_cache.Remove(id);
+    m_records.DropRecord(id);
+    WriteRenditions(id, imageType, GetPathFileName(info.Path), source);
+    m_context.FireEvent(ImageReplacedEvent(id, position + 1));
+    m_context.FireEvent(MatchChangedEvent(id));
+    return id;
 }
 
 CObjectID CImagesSql::InsertImage(CTheDocumentImpl& source, const CImageRecord& record)
 {
-    Unread(source, record);
-    NOT_BUILT("InsertImage");
+    int imageType = int(record.Type);
+    if (imageType == 0)
+        imageType = NormalType(source.GetImageType(record.Id));
+    const ovuImage::ImagePtr picture = source.GetImageData(record.Id);
+    const CImageProcessing settings = source.GetImageAdjustments(record.Id);
+    const ovuImage::ImagePtr draft = PrepareDraftBitmap(imageType, picture, 0, settings);
+    const PathParts parts = SplitPath(record.File);
+    const QByteArray draftBytes = EncodeOrThrow(draft);
+    const QByteArray finalBytes = EncodeOrThrow(picture);
+
+    CStringA gid = record.Gid;
+    if (gid.empty() && !record.Id.IsEmpty())
+        gid = GidFromIdText(record.Id.toQString().toStdString());
+    if (gid.empty())
+        gid = GidFromGuid(QUuid::createUuid());
+    const CStringW key = record.Key.empty() ? MakeRandomKey() : record.Key;
+    CreatedStamp stamp;
+    stamp.StampIfAbsent();
+    const CCropScale& crop = record.Crop;
+    const CColorCorrect& colour = record.ColorCorrection;
+    const sql::Value trimX = crop.HasTrim ? sql::Value(std::uint32_t(crop.TrimX)) : sql::Value();
+    const sql::Value trimY = crop.HasTrim ? sql::Value(std::uint32_t(crop.TrimY)) : sql::Value();
+
+    sql::StatementCache& statements = m_context.Statements();
+    const sql::Value job = sql::JobValue(m_context.GetJobId());
+    CObjectID id;
+    int position = 0;
+    sql::InTransaction(m_context.Connection(), [&] {
+        TakeNumberingLock(imageType);
+        // A record without a number of its own goes after the others.
+        int number = int(record.Number);
+        if (number < 1) {
+            number = int(sql::RunForValue(statements, kSelectMaxNumber, {job, Int16(imageType)}).ToInt()) + 1;
+        } else {
+            sql::Run(statements, kMakeRoomAtNumber, {job, Int16(imageType), sql::Value(std::int32_t(number))});
+        }
+        position = sql::RunForValue(statements, kCountBefore, {job, Int16(imageType), sql::Value(std::int32_t(number))})
+                       .ToInt();
+        sql::Run(statements, kInsertRecord,
+                 {job, sql::Value(gid), sql::Value(key), Int16(imageType), sql::Value(std::int32_t(number)),
+                  StampTime(stamp), StampCreator(stamp), TextOrNull(parts.folder), TextOrNull(parts.file),
+                  TextOrNull(parts.title), Int16(settings.Rotate), Int16(settings.FlipVertical),
+                  Int16(settings.FlipHorizontal), sql::Value(std::int32_t(record.Rotation)), trimX, trimY,
+                  sql::Value(crop.Scale), sql::Value(crop.CropX), sql::Value(crop.CropY), Int16(settings.Sharpen.On),
+                  Int16(settings.Sharpen.Kernel), Int16(settings.Sharpen.Strength),
+                  sql::Value(std::int32_t(colour.Red)), sql::Value(std::int32_t(colour.Green)),
+                  sql::Value(std::int32_t(colour.Blue)), sql::Value(std::int32_t(colour.Intensity)),
+                  sql::Value(std::int32_t(colour.Contrast)), sql::Value(std::int32_t(colour.Saturation))});
+        id = CObjectID(sql::RunForValue(statements, kSelectLastId).ToCString());
+        sql::Run(statements, kInsertBitmaps,
+                 {BlobOrNull(draftBytes, draft != nullptr), BlobOrNull(finalBytes, picture != nullptr)});
+    });
+
+    if (picture)
+        WriteRenditions(id, imageType, parts.file, picture);
+    // The new image stands where its number puts it among the type's images.
+    m_records.GetImageTypeList(imageType).InsertAt(position, id);
+    AnnounceAdded(id, CObjectID(), position + 1, false);
+    if (record.Chroma.IsOn)
+        m_context.Store().SetImageChromaKey(id, record.Chroma);
+    return id;
 }
+
+CObjectID CImagesSql::DuplicateImage(const CObjectID& image, bool copyAll)
+{
+    const CImageRecord source = m_records.LoadImageRecord(image);
+    // A blank image has nothing to copy, as in the job file.
+    if (source.Type == 0 || (source.Flags & ImageFlagBlank))
+        return CObjectID();
+    const int imageType = int(source.Type);
+    // The copy goes right after its image: the image behind it is taken from the list as it
+    // stands before the copy's row exists, which a list read afterwards would already hold.
+    ImageTypeList& list = m_records.GetImageTypeList(imageType);
+    const int at = list.PositionOf(image) + 1;
+    const CObjectID before = at > 0 && at < int(list.ids.size()) ? list.ids[std::size_t(at)] : CObjectID();
+    m_context.FireEvent(ImageImportStartEvent());
+
+    const CStringA gid = GidFromGuid(QUuid::createUuid());
+    CreatedStamp stamp;
+    stamp.StampIfAbsent();
+    sql::StatementCache& statements = m_context.Statements();
+    const sql::Value job = sql::JobValue(m_context.GetJobId());
+    const sql::Value from = sql::IdValue(image);
+    CObjectID copy;
+    try {
+        sql::InTransaction(m_context.Connection(), [&] {
+            TakeNumberingLock(imageType);
+            sql::Drain(sql::Run(statements, kSelectSourceNumber, {from}).get());
+            sql::Run(statements, kMakeRoomAfterSource, {job, Int16(imageType)});
+            sql::Run(statements, kInsertDuplicate, {sql::Value(gid), StampTime(stamp), StampCreator(stamp), from});
+            copy = CObjectID(sql::RunForValue(statements, kSelectLastId).ToCString());
+            for (const sql::Statement* rows : {&kCopyBitmaps, &kCopyMask, &kCopyChromaKey, &kCopyFaceControl, &kCopyFaces})
+                sql::Run(statements, *rows, {from});
+        });
+    } catch (...) {
+        // The import bracket is closed before the failure goes on.
+        m_context.FireEvent(ImageImportStopEvent(true));
+        throw;
+    }
+
+    list.InsertAt(at > 0 ? at : int(list.ids.size()), copy);
+
+    CTheDocumentImpl& store = m_context.Store();
+    if (copyAll) {
+        store.SetImageDetailValues(copy, store.GetImageDetailValues(image));
+        store.SetImageNamedExtras(copy, store.GetImageExtras(image));
+    }
+    if (store.IsImageMaskOn(image))
+        store.SetImageMask(copy, store.GetImageMaskId(image));
+    if (store.IsImageBackgroundOn(image))
+        store.SetImageBackground(copy, store.GetImageBackgroundId(image));
+    if (m_job.auxiliary) {
+        if (const std::unique_ptr<CImageAuxiliary> auxiliary = m_job.auxiliary(true)) {
+            const std::unique_ptr<sql::PreparedStmt> statement = auxiliary->Prepare(RenditionsOf(*auxiliary).copy);
+            statement->Bind(0, sql::IdValue(copy));
+            statement->Bind(1, from);
+            statement->Execute();
+        }
+    }
+
+    const int number = GetImageNumber(copy);
+    m_context.ImageAdded(copy);
+    m_context.FireEvent(MatchAddedEvent(copy, before));
+    m_context.FireEvent(MatchImageAddedEvent(number));
+    m_context.CopyMatchWithoutPrimary(copy, image);
+    m_context.FireEvent(ImageAddedEvent(copy, number, false));
+    m_context.FireEvent(ImageImportStopEvent(true));
+    return copy;
+}
+
+// Removing
+
+void CImagesSql::RemoveImages(const QList<CObjectID>& images)
+{
+    for (const CObjectID& image : images)
+        RemoveImageRow(image);
+}
+
+void CImagesSql::RemoveImage(const CObjectID& image)
+{
+    RemoveImageRow(image);
+}
+
+// The row goes; its pictures, views, mask, chroma key, faces, marks, poses, retouches,
+// details and match go with it through their keys. The numbers after it keep their gap.
+void CImagesSql::RemoveImageRow(const CObjectID& image)
+{
+    const int number = GetImageNumber(image);
+    const int imageType = GetImageType(image);
+    m_context.FireEvent(ImageRemovingEvent(image, number));
+    sql::Run(m_context.Statements(), kDeleteImage, {sql::IdValue(image)});
+    m_cache.Remove(image);
+    m_context.ImageRemoved(image);
+    m_context.FireEvent(MatchRemovedEvent(image));
+    if (imageType != 0)
+        m_records.GetImageTypeList(imageType).Remove(image);
+    m_records.EraseImage(image);
+    m_context.FireEvent(ImageRemovedEvent(image, number));
+}
+
+// Writing pictures
 
 ovuImage::ImagePtr CImagesSql::PrepareDraftBitmap(int imageType, const ovuImage::ImagePtr& source, int flags,
                                                   const CImageProcessing& processing)
 {
-    Unread(imageType, source, flags, processing);
-    NOT_BUILT("PrepareDraftBitmap");
+    if (!source)
+        return nullptr;
+    const DWORD budget = (flags & kAddFullSizeDraft) || !m_job.draftBudget ? 0 : m_job.draftBudget(imageType);
+    ovuImage::ImagePtr draft = ShrinkBitmapRgb24(source, budget, true);
+    if (!draft)
+        THROW_MY(E_CANNOT_CREATE_BITMAP, "E_CANNOT_CREATE_BITMAP");
+    if (!(flags & kAddNoProcessing)) {
+        CImageProcessing unsharpened = processing;
+        unsharpened.Sharpen.On = false;
+        ApplyProcessing(draft, unsharpened);
+    }
+    return draft;
 }
 
 QByteArray CImagesSql::EncodeImage(const ovuImage::ImagePtr& bitmap)
 {
-    Unread(bitmap);
-    NOT_BUILT("EncodeImage");
+    QByteArray bytes;
+    if (!bitmap)
+        return bytes;
+    CBytes_IStream stream(&bytes);
+    if (!WriteImageToSink(bitmap, &stream, kJpegQuality))
+        bytes.clear();
+    return bytes;
+}
+
+QByteArray CImagesSql::EncodeOrThrow(const ovuImage::ImagePtr& bitmap)
+{
+    if (!bitmap)
+        return QByteArray();
+    QByteArray bytes = EncodeImage(bitmap);
+    if (bytes.isEmpty())
+        ThrowEncodeFailed();
+    return bytes;
 }
 
 bool CImagesSql::WriteImageBitmaps(const CObjectID& image, const ovuImage::ImagePtr& draft,
                                    const ovuImage::ImagePtr& final)
 {
-    Unread(image, draft, final);
-    NOT_BUILT("WriteImageBitmaps");
+    const QByteArray draftBytes = EncodeImage(draft);
+    const QByteArray finalBytes = EncodeImage(final);
+    if ((draft && draftBytes.isEmpty()) || (final && finalBytes.isEmpty()))
+        return false;
+    sql::Run(m_context.Statements(), kUpsertBitmaps,
+             {BlobOrNull(draftBytes, draft != nullptr), BlobOrNull(finalBytes, final != nullptr), sql::IdValue(image)});
+    WriteAuxiliaryRenditions(image, final);
+    return true;
 }
 
 bool CImagesSql::WriteImageThumbnail(const CObjectID& image, const ovuImage::ImagePtr& draft)
 {
-    Unread(image, draft);
-    NOT_BUILT("WriteImageThumbnail");
+    const QByteArray draftBytes = EncodeImage(draft);
+    if (draft && draftBytes.isEmpty())
+        return false;
+    sql::Run(m_context.Statements(), kUpsertThumbnail, {BlobOrNull(draftBytes, draft != nullptr), sql::IdValue(image)});
+    return true;
 }
 
 bool CImagesSql::WriteAuxiliaryRenditions(const CObjectID& image, const ovuImage::ImagePtr& bitmap)
 {
-    Unread(image, bitmap);
-    NOT_BUILT("WriteAuxiliaryRenditions");
+    if (!m_job.auxiliary)
+        return true;
+    const CImageRecord& record = m_records.LoadImageRecord(image);
+    WriteRenditions(image, int(record.Type), GetPathFileName(record.File), bitmap);
+    return true;
 }
 
-void CImagesSql::ClearImagePathColumn()
+void CImagesSql::WriteRenditions(const CObjectID& image, int imageType, const CStringW& fileName,
+                                 const ovuImage::ImagePtr& bitmap)
 {
-    NOT_BUILT("ClearImagePathColumn");
+    if (!m_job.auxiliary)
+        return;
+    const std::unique_ptr<CImageAuxiliary> auxiliary = m_job.auxiliary(true);
+    if (!auxiliary)
+        return;
+    if (!bitmap) {
+        const std::unique_ptr<sql::PreparedStmt> remove = auxiliary->Prepare(RenditionsOf(*auxiliary).remove);
+        remove->Bind(0, sql::IdValue(image));
+        remove->Execute();
+        return;
+    }
+    const std::vector<std::pair<int, int>> sizes =
+        m_job.renditionSizes ? m_job.renditionSizes(imageType) : std::vector<std::pair<int, int>>();
+    if (sizes.empty())
+        return;
+    const std::unique_ptr<sql::PreparedStmt> replace = auxiliary->Prepare(RenditionsOf(*auxiliary).replace);
+    for (const auto& [size, quality] : sizes) {
+        const ovuImage::ImagePtr reduced = ShrinkBitmapRgb24(bitmap, DWORD(size) * 1024, true);
+        QByteArray bytes;
+        CBytes_IStream stream(&bytes);
+        if (!reduced || !WriteImageToSink(reduced, &stream, kPngQuality) || bytes.isEmpty())
+            continue; // a size that does not encode is skipped
+        replace->Bind(0, sql::IdValue(image));
+        replace->Bind(1, sql::Value(GetPathFileName(fileName)));
+        replace->Bind(2, sql::Value(std::uint32_t(size)));
+        replace->Bind(3, sql::Value(std::uint32_t(quality)));
+        replace->Bind(4, sql::Value::FromBlob(bytes));
+        replace->Execute();
+    }
+}
+
+void CImagesSql::ReplaceImageBitmaps(const CObjectID& image, const ovuImage::ImagePtr& finalBitmap)
+{
+    if (!finalBitmap)
+        return;
+    const CImageRecord record = m_records.LoadImageRecord(image);
+    const int imageType = NormalType(int(record.Type));
+    const CImageProcessing settings = CImageProcessing::CopyFromImageRecord(record);
+    const ovuImage::ImagePtr draft = PrepareDraftBitmap(imageType, finalBitmap, 0, settings);
+    const bool linked = (record.Flags & ImageFlagLinked) != 0;
+    if (linked) {
+        if (!WriteImageThumbnail(image, draft))
+            ThrowEncodeFailed();
+        WriteRenditions(image, imageType, GetPathFileName(record.File), finalBitmap);
+    } else if (!WriteImageBitmaps(image, draft, finalBitmap)) {
+        ThrowEncodeFailed();
+    }
+    if (m_cache.Contains(image)) {
+        const ChromaKey chroma = record.Chroma.IsOn ? record.Chroma : m_context.Store().GetDraftChromaKey(image);
+        m_cache.Put(image, draft, record.ColorCorrection, chroma, record.Rotation);
+    }
+    m_context.FireEvent(ImageReplacedEvent(image, GetImageNumber(image)));
+    m_context.FireEvent(MatchChangedEvent(image));
 }

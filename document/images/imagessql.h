@@ -31,10 +31,13 @@ namespace sql {
 class PreparedStmt;
 }
 
-// A short-lived accessor of the job's auxiliary database.
+// A short-lived accessor of the job's auxiliary database: the job's own file, whose
+// renditions name their image ExtImageID, or the companion database that all jobs share,
+// whose renditions name it ImageID.
 class CImageAuxiliary {
 public:
     virtual ~CImageAuxiliary() = default;
+    virtual bool IsPerJob() const = 0;
     virtual std::unique_ptr<sql::PreparedStmt> Prepare(const CStringA& sql) = 0;
 };
 
@@ -127,6 +130,17 @@ public:
     void ClearImagePathColumn();
 
 private:
+    // Inside a numbering transaction: the job's row locked and @max_number read.
+    void TakeNumberingLock(int imageType);
+    // The match part told of a new image, then the events of its arrival.
+    void AnnounceAdded(const CObjectID& image, const CObjectID& before, int number, bool follow);
+    bool Follow() const;
+    // EncodeImage that raises when a picture does not encode; nothing for no picture.
+    QByteArray EncodeOrThrow(const ovuImage::ImagePtr& bitmap);
+    void WriteRenditions(const CObjectID& image, int imageType, const CStringW& fileName,
+                         const ovuImage::ImagePtr& bitmap);
+    void RemoveImageRow(const CObjectID& image);
+
     CSqlStoreContext& m_context;
     CImageRecordsSql& m_records;
     DocumentImageCache& m_cache;

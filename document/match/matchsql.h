@@ -1,39 +1,58 @@
 #pragma once
 
-// The SQL part of matches, as the people answers read them: the rows of `ImageMatches`
-// (one per matched image) in a cache loaded whole on first use, with the images of each
-// subject, family and folder. A match belongs to the job through its subject, family or
-// folder. In an SQL job an entry is keyed by its image and names it by id. The answers
-// about an object's matches are the shared ones (matchanswers.h), read through this part.
+// The SQL part of matches. An SQL job keeps no table of entries: every individual image is
+// one entry, keyed by its id, and the entries stand in the order of the images' numbers. The
+// match of each image is a row of `ImageMatches` (none for an unmatched image), read whole
+// into a cache that holds every image of the job, individual and group alike, with the
+// images of each subject, family and folder. Single changes are written at once; the many
+// changes of a move or slide wait in a pending set and go in batches of at most 32 images,
+// one batch per pass of the store's deferred flush. The poses of images are rows of
+// `ImagePoses`, one per owner and pose name, read into small caches.
+//
+// Images are added and removed only through the store interface (the image part): the
+// blank image a match without an image needs, and the removal of blank images. The image
+// part tells this part of every image it adds, removes or duplicates.
 
 #include "document/match/matchanswers.h"
 #include "document/match/matchtable.h"
+#include "document/people/sqlpeopleindex.h"
 #include "document/store/peopletypes.h"
 
 #include <QList>
 
+#include <array>
+#include <functional>
+#include <map>
 #include <memory>
+#include <set>
 
 class CSqlStoreContext;
 
 class CMatchSql : public CMatchAnswerSource {
 public:
+    // Adds a blank individual image (no picture) at a 0-based position among the
+    // individual images, -1 for the end, through the image part, which announces it; answers
+    // its id. The store shell gives it, since the match part does not name the image part's
+    // types.
+    using BlankImageAdder = std::function<CObjectID(int position)>;
+
     explicit CMatchSql(CSqlStoreContext& context);
     ~CMatchSql() override;
     CMatchSql(const CMatchSql&) = delete;
     CMatchSql& operator=(const CMatchSql&) = delete;
 
-    // Forgets the matches read: the next use reads them again.
+    void SetBlankImageAdder(BlankImageAdder adder) { m_addBlankImage = std::move(adder); }
+
+    // Forgets the matches and poses read, and whatever was still to be written: the store
+    // flushes first wherever its changes must stay (close, refresh).
     void Reset();
 
-    // The cached match entry of an image (an empty entry when it has none).
+    // The cached match entry of an image; an id the cache does not hold gets an empty
+    // entry (no key, no image, no match), which is read from then on.
     MatchEntry GetMatchEntry(const CObjectID& image);
-    // The images matched to a subject, family or folder, ordered by image id; none for
-    // other types.
+    // The images matched to a subject, family or folder in the order of their numbers
+    // (individual images first, then group images); none for other types.
     QList<CObjectID> GetObjectMatches(const MatchObjectRef& object);
-    QList<CObjectID> GetItemMatches(const CObjectID& item) { return GetObjectMatches({MatchType::Item, item}); }
-    QList<CObjectID> GetFamilyMatches(const CObjectID& family) { return GetObjectMatches({MatchType::Family, family}); }
-    QList<CObjectID> GetFolderMatches(const CObjectID& folder) { return GetObjectMatches({MatchType::Folder, folder}); }
 
     // The database dropped the match rows of a removed subject, family or folder with it:
     // its images stay, unmatched, and keep no flag.
@@ -48,11 +67,16 @@ public:
     // The primary mark of an SQL job's entries is changed only through the match table.
     void ClearPrimaryImage(const MatchObjectRef&) override {}
 
-
-    // The match table and the poses as the store interface asks them 
+    // The match table as the store interface asks it. A key that is no image of the job
+    // reads as an entry without image and match; a match given to it fails in the database
+    // (the row names an image). The moves, slides and can-move operations take the empty
+    // key for the end; another key that is no individual image makes the right move and its
+    // question answer false, and the left move, the slides and their questions fail with
+    // std::out_of_range.
     bool IsMatchTableLocked();
     void SetMatchTableLocked(bool locked);
     QList<CObjectID> GetMatchEntries();
+    // std::out_of_range for a number that is no individual image's.
     void ClearMatch(int imageNumber);
     void MatchToFolder(int imageNumber, const CObjectID& folder);
     void MatchToItem(int imageNumber, const CObjectID& item);
@@ -68,20 +92,25 @@ public:
     bool IsMatchPrimary(const CObjectID& entry);
     int GetMatchImageNumber(const CObjectID& entry);
     CObjectID GetMatchImage(const CObjectID& entry);
+    // E_FAIL when the entry is matched to another kind.
     CObjectID GetMatchFolder(const CObjectID& entry);
     CObjectID GetMatchItem(const CObjectID& entry);
     CObjectID GetMatchFamily(const CObjectID& entry);
     void SetMatchText(const CObjectID& entry, const CStringW& text);
     CStringW GetMatchText(const CObjectID& entry);
+    // The empty key adds a blank individual image at the end and matches it.
     void MatchWithFolder(const CObjectID& entry, const CObjectID& folder);
     void MatchWithItem(const CObjectID& entry, const CObjectID& item);
     void MatchWithFamily(const CObjectID& entry, const CObjectID& family);
     void MatchWithMiscellaneous(const CObjectID& entry, const CStringW& text);
+    // The entry shows no image; the image itself stays in the job.
     void RemoveMatchImage(const CObjectID& entry);
     void RemoveMatchObject(const CObjectID& entry);
     void RemoveAllMatchObjects();
     void SetMatchLocked(const CObjectID& entry, bool locked);
+    // Of the entries of one object at most one is primary: marking one clears the others.
     void SetMatchPrimary(const CObjectID& entry, bool primary);
+    // Removes the individual images that have neither a picture nor a match.
     void RemoveBlankMatches();
     bool RemoveBlankMatch(const CObjectID& entry);
     bool CanMoveLeftFromMatch(const CObjectID& entry);
@@ -94,29 +123,114 @@ public:
     bool SlideMatchesRight(const CObjectID& entry);
     bool HasImageMatchEntry(const CObjectID& image);
     CObjectID GetImageMatchEntry(const CObjectID& image);
+    QList<CObjectID> GetItemMatches(const CObjectID& item) { return GetObjectMatches({MatchType::Item, item}); }
+    QList<CObjectID> GetFamilyMatches(const CObjectID& family) { return GetObjectMatches({MatchType::Family, family}); }
+    QList<CObjectID> GetFolderMatches(const CObjectID& folder) { return GetObjectMatches({MatchType::Folder, folder}); }
+
+    // Poses: a pose name names one image of the subject, family or folder the image is
+    // matched to.
     CPoseSet GetSubjectPoses();
     CPoseSet GetFamilyPoses();
     CPoseSet GetFolderPoses();
     CPoseSet GetImagePoses(const CObjectID& image);
+    // Gives the image the pose for the object it is matched to; the image of that object
+    // that had it loses it. An unmatched or miscellaneous image takes none.
     void SetImagePose(const CObjectID& image, const CStringW& pose);
     void RemoveImagePose(const CObjectID& image);
     void MakePrimaryImage(const CObjectID& image);
 
     // What the image part tells: an image was added (an unmatched entry when the matches
     // are read), removed (its entry goes), or duplicated (the copy takes the original's
-    // match, text, lock and poses, without the primary mark).
+    // match, text and lock, without the primary mark, written at once).
     void ImageAdded(const CObjectID& image);
     void ImageRemoved(const CObjectID& image);
     void CopyMatchWithoutPrimary(const CObjectID& target, const CObjectID& source);
-    // Writes one batch of the changes a shift left pending; true while some remain.
+    // Writes one batch of the entries a move or slide left pending: the smallest 32 ids. True
+    // while some remain. A batch that fails stays pending and its error is raised.
     bool FlushMatchWrites();
 
 private:
-    struct Cache;
+    // What the part keeps of one job; made again when another job is open.
+    struct Cache {
+        int job = 0;
+        bool loaded = false;
+        // image -> its entry, for every image of the job
+        std::map<CObjectID, MatchEntry> entries;
+        // subject, family, folder -> their images
+        CIdLinkIndex bySubject;
+        CIdLinkIndex byFamily;
+        CIdLinkIndex byFolder;
+        // The images of an object in number order, made on first use and dropped whenever
+        // an image joins or leaves the object.
+        std::map<MatchObjectRef, QList<CObjectID>> lists;
+        // The order of the lists: the images' positions by type, taken again after an
+        // image was added or removed.
+        std::map<CObjectID, int> ranks;
+        bool ranksValid = false;
+        // Images whose entry is still to be written; while deferring, writes go there.
+        std::set<CObjectID> pending;
+        bool deferring = false;
+        // The pose names of the subjects, families and folders (read when stale), and of
+        // each image read.
+        std::array<CPoseSet, 3> poses;
+        std::array<bool, 3> posesStale{{true, true, true}};
+        std::map<CObjectID, CPoseSet> imagePoses;
+
+        CIdLinkIndex* IndexOf(MatchType type);
+        // The image leaves the index and list of its old object and joins the new one's.
+        void Reindex(const CObjectID& image, const MatchEntry& before, const MatchEntry& after);
+    };
+    // What moves and slides carry along: the match of an entry.
+    struct Match {
+        MatchType type = MatchType::None;
+        CObjectID objectId;
+        CStringW text;
+    };
+    class Deferring;
+
     Cache& Cached();
     Cache& Loaded();
     const QList<CObjectID>& ObjectMatches(const MatchObjectRef& object);
+    // The position of each image for the order of the per-object lists.
+    int RankOf(const CObjectID& image);
+
+    // The entry is written (or left pending during a shift), then taken by the cache.
+    void SetMatchEntry(const CObjectID& image, const MatchEntry& entry);
+    void WriteMatchEntry(const CObjectID& image, const MatchEntry& entry);
+    // Keeps the store's deferred flush coming back while writes are pending.
+    void ScheduleFlush();
+    // The pose caches that follow the matches and poses of images.
+    void DropPoseCaches(const CObjectID& image);
+    CPoseSet ReadPoses(int kind);
+
+    // An image's entry without a match: it holds its image and nothing else.
+    static MatchEntry UnmatchedEntry(const CObjectID& image);
+    static Match MatchOf(const MatchEntry& entry);
+    static void SetMatch(MatchEntry& entry, const Match& match);
+    void MatchChanged(const CObjectID& entry);
+
+    // The entry sequence: the individual images in number order.
+    QList<CObjectID> Entries();
+    // The index of a key among the entries: their count for the empty key, -1 for a key
+    // that is no individual image.
+    static int IndexOf(const QList<CObjectID>& entries, const CObjectID& key);
+    // The index, failing with std::out_of_range for a key that is no individual image.
+    static int CheckedIndexOf(const QList<CObjectID>& entries, const CObjectID& key);
+    bool IsMovable(const CObjectID& image);
+    CObjectID AddBlankImage(int position);
+
+    void MatchImageNumberTo(int imageNumber, const Match& match);
+    void MatchWith(const CObjectID& key, const Match& match);
+    void ShiftMatchesRight(const QList<CObjectID>& entries, int index, Match carry);
+    void ShiftMatchesLeft(const QList<CObjectID>& entries, int index, Match carry);
+    bool MoveRightAt(const QList<CObjectID>& entries, int index);
+    bool MoveLeftAt(const QList<CObjectID>& entries, int index);
+    bool CanMoveRightAt(const QList<CObjectID>& entries, int index);
+    bool CanMoveLeftAt(const QList<CObjectID>& entries, int index);
+    int SlideRightStart(const QList<CObjectID>& entries, const CObjectID& key);
+    int SlideLeftStart(const QList<CObjectID>& entries, const CObjectID& key);
 
     CSqlStoreContext& m_context;
     std::unique_ptr<Cache> m_cache;
+    BlankImageAdder m_addBlankImage;
 };

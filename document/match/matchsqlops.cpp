@@ -1,332 +1,669 @@
+// The match table and the poses of an SQL job as the store interface asks them. Every
+// individual image is an entry; the moves and slides walk them in number order, carrying
+// matches from image to image, and add blank images where a match needs a place of its own.
+
 #include "document/match/matchsql.h"
 
+#include "document/match/matchoptions.h"
+#include "document/store/documentimpl.h"
+#include "document/store/matchevents.h"
 #include "document/store/sqlstorecontext.h"
 #include "foundation/myexception.h"
+#include "sql/rows.h"
+#include "sql/statement.h"
+
+#include <stdexcept>
 
 namespace {
-// Until an operation is written here it fails as a pending one does.
-#define NOT_BUILT(operation) throw CMyException(E_NOTIMPL, operation, __FILE__, __LINE__)
-template <class... A>
-void Unread(const A&...)
+
+#define STATEMENT QUILLMAR_STATEMENT_CONSTANT
+#include "document/match/matchsql.statements.def"
+#undef STATEMENT
+
+constexpr int kIndividualImages = -2;
+
+// The failure of a number or index outside the individual images.
+[[noreturn]] void ThrowOutOfRange()
 {
+    throw std::out_of_range("invalid vector<T> subscript");
 }
+
+CObjectID ObjectOfType(const MatchEntry& entry, MatchType type)
+{
+    if (entry.type != type)
+        THROW_HR(E_FAIL);
+    return entry.objectId;
+}
+
+// The pose caches' order of kinds.
+enum PoseKind { SubjectPoses, FamilyPoses, FolderPoses };
 
 } // namespace
 
-bool CMatchSql::IsMatchTableLocked()
+// While it lives, the part's writes wait in the pending set; when it goes (also on a
+// failure) the flush is asked to come for them.
+class CMatchSql::Deferring {
+public:
+    explicit Deferring(CMatchSql& match) : m_match(match) { m_match.Loaded().deferring = true; }
+    ~Deferring()
+    {
+        Cache& cache = m_match.Cached();
+        cache.deferring = false;
+        if (!cache.pending.empty())
+            m_match.ScheduleFlush();
+    }
+    Deferring(const Deferring&) = delete;
+    Deferring& operator=(const Deferring&) = delete;
+
+private:
+    CMatchSql& m_match;
+};
+
+// Entries and their events
+
+CMatchSql::Match CMatchSql::MatchOf(const MatchEntry& entry)
 {
-    Unread();
-    NOT_BUILT("IsMatchTableLocked");
+    return Match{entry.type, entry.objectId, entry.text};
 }
 
-void CMatchSql::SetMatchTableLocked(bool locked)
+void CMatchSql::SetMatch(MatchEntry& entry, const Match& match)
 {
-    Unread(locked);
-    NOT_BUILT("SetMatchTableLocked");
+    entry.type = match.type;
+    entry.objectId = match.objectId;
+    entry.text = match.text;
 }
+
+void CMatchSql::MatchChanged(const CObjectID& entry)
+{
+    m_context.FireEvent(MatchChangedEvent(entry));
+}
+
+QList<CObjectID> CMatchSql::Entries()
+{
+    return m_context.Store().GetImagesOfType(kIndividualImages);
+}
+
+int CMatchSql::IndexOf(const QList<CObjectID>& entries, const CObjectID& key)
+{
+    return key.IsEmpty() ? entries.size() : entries.indexOf(key);
+}
+
+int CMatchSql::CheckedIndexOf(const QList<CObjectID>& entries, const CObjectID& key)
+{
+    const int index = IndexOf(entries, key);
+    if (index < 0)
+        ThrowOutOfRange();
+    return index;
+}
+
+// Matched and not locked: the entries a shift carries matches through.
+bool CMatchSql::IsMovable(const CObjectID& image)
+{
+    const MatchEntry entry = GetMatchEntry(image);
+    return entry.IsMatched() && !entry.IsLocked();
+}
+
+CObjectID CMatchSql::AddBlankImage(int position)
+{
+    if (!m_addBlankImage)
+        throw std::logic_error("the match part was given no way to add blank images");
+    return m_addBlankImage(position);
+}
+
+// The table and its lock: an SQL job's table is never locked.
+
+bool CMatchSql::IsMatchTableLocked()
+{
+    return false;
+}
+
+void CMatchSql::SetMatchTableLocked(bool) {}
 
 QList<CObjectID> CMatchSql::GetMatchEntries()
 {
-    Unread();
-    NOT_BUILT("GetMatchEntries");
+    return Entries();
 }
+
+// Matching an image number
 
 void CMatchSql::ClearMatch(int imageNumber)
 {
-    Unread(imageNumber);
-    NOT_BUILT("ClearMatch");
+    MatchImageNumberTo(imageNumber, Match());
 }
 
 void CMatchSql::MatchToFolder(int imageNumber, const CObjectID& folder)
 {
-    Unread(imageNumber, folder);
-    NOT_BUILT("MatchToFolder");
+    MatchImageNumberTo(imageNumber, {MatchType::Folder, folder, CStringW()});
 }
 
 void CMatchSql::MatchToItem(int imageNumber, const CObjectID& item)
 {
-    Unread(imageNumber, item);
-    NOT_BUILT("MatchToItem");
+    MatchImageNumberTo(imageNumber, {MatchType::Item, item, CStringW()});
 }
 
 void CMatchSql::MatchToFamily(int imageNumber, const CObjectID& family)
 {
-    Unread(imageNumber, family);
-    NOT_BUILT("MatchToFamily");
+    MatchImageNumberTo(imageNumber, {MatchType::Family, family, CStringW()});
 }
 
 void CMatchSql::MatchToMiscellaneous(int imageNumber, const CStringW& text)
 {
-    Unread(imageNumber, text);
-    NOT_BUILT("MatchToMiscellaneous");
+    MatchImageNumberTo(imageNumber, {MatchType::Miscellaneous, CObjectID(), text});
 }
+
+void CMatchSql::MatchImageNumberTo(int imageNumber, const Match& match)
+{
+    const QList<CObjectID> entries = Entries();
+    if (imageNumber < 1 || imageNumber > entries.size())
+        ThrowOutOfRange();
+    const CObjectID image = entries[imageNumber - 1];
+    MatchEntry entry = GetMatchEntry(image);
+    SetMatch(entry, match);
+    entry.flags &= ~MatchFlag::Locked;
+    SetMatchEntry(image, entry);
+    MatchChanged(image);
+}
+
+// Reading an entry
 
 bool CMatchSql::HasMatchImage(const CObjectID& entry)
 {
-    Unread(entry);
-    NOT_BUILT("HasMatchImage");
+    return GetMatchEntry(entry).HasImage();
 }
 
 bool CMatchSql::IsMatched(const CObjectID& entry)
 {
-    Unread(entry);
-    NOT_BUILT("IsMatched");
+    return GetMatchEntry(entry).IsMatched();
 }
 
 bool CMatchSql::IsMatchedToFolder(const CObjectID& entry)
 {
-    Unread(entry);
-    NOT_BUILT("IsMatchedToFolder");
+    return GetMatchEntry(entry).type == MatchType::Folder;
 }
 
 bool CMatchSql::IsMatchedToItem(const CObjectID& entry)
 {
-    Unread(entry);
-    NOT_BUILT("IsMatchedToItem");
+    return GetMatchEntry(entry).type == MatchType::Item;
 }
 
 bool CMatchSql::IsMatchedToFamily(const CObjectID& entry)
 {
-    Unread(entry);
-    NOT_BUILT("IsMatchedToFamily");
+    return GetMatchEntry(entry).type == MatchType::Family;
 }
 
 bool CMatchSql::IsMatchedToMiscellaneous(const CObjectID& entry)
 {
-    Unread(entry);
-    NOT_BUILT("IsMatchedToMiscellaneous");
+    return GetMatchEntry(entry).type == MatchType::Miscellaneous;
 }
 
 bool CMatchSql::IsMatchLocked(const CObjectID& entry)
 {
-    Unread(entry);
-    NOT_BUILT("IsMatchLocked");
+    return GetMatchEntry(entry).IsLocked();
 }
 
 bool CMatchSql::IsMatchPrimary(const CObjectID& entry)
 {
-    Unread(entry);
-    NOT_BUILT("IsMatchPrimary");
+    return GetMatchEntry(entry).IsPrimary();
 }
 
 int CMatchSql::GetMatchImageNumber(const CObjectID& entry)
 {
-    Unread(entry);
-    NOT_BUILT("GetMatchImageNumber");
+    const MatchEntry found = GetMatchEntry(entry);
+    if (!found.HasImage())
+        return -1;
+    return m_context.Store().GetImageNumber(CObjectID(found.imageId));
 }
 
 CObjectID CMatchSql::GetMatchImage(const CObjectID& entry)
 {
-    Unread(entry);
-    NOT_BUILT("GetMatchImage");
+    return CObjectID(GetMatchEntry(entry).imageId);
 }
 
 CObjectID CMatchSql::GetMatchFolder(const CObjectID& entry)
 {
-    Unread(entry);
-    NOT_BUILT("GetMatchFolder");
+    return ObjectOfType(GetMatchEntry(entry), MatchType::Folder);
 }
 
 CObjectID CMatchSql::GetMatchItem(const CObjectID& entry)
 {
-    Unread(entry);
-    NOT_BUILT("GetMatchItem");
+    return ObjectOfType(GetMatchEntry(entry), MatchType::Item);
 }
 
 CObjectID CMatchSql::GetMatchFamily(const CObjectID& entry)
 {
-    Unread(entry);
-    NOT_BUILT("GetMatchFamily");
+    return ObjectOfType(GetMatchEntry(entry), MatchType::Family);
 }
 
-void CMatchSql::SetMatchText(const CObjectID& entry, const CStringW& text)
+void CMatchSql::SetMatchText(const CObjectID& key, const CStringW& text)
 {
-    Unread(entry, text);
-    NOT_BUILT("SetMatchText");
+    MatchEntry entry = GetMatchEntry(key);
+    entry.text = text;
+    SetMatchEntry(key, entry);
+    MatchChanged(key);
 }
 
 CStringW CMatchSql::GetMatchText(const CObjectID& entry)
 {
-    Unread(entry);
-    NOT_BUILT("GetMatchText");
+    return GetMatchEntry(entry).text;
 }
+
+// Matching an entry
 
 void CMatchSql::MatchWithFolder(const CObjectID& entry, const CObjectID& folder)
 {
-    Unread(entry, folder);
-    NOT_BUILT("MatchWithFolder");
+    MatchWith(entry, {MatchType::Folder, folder, CStringW()});
 }
 
 void CMatchSql::MatchWithItem(const CObjectID& entry, const CObjectID& item)
 {
-    Unread(entry, item);
-    NOT_BUILT("MatchWithItem");
+    MatchWith(entry, {MatchType::Item, item, CStringW()});
 }
 
 void CMatchSql::MatchWithFamily(const CObjectID& entry, const CObjectID& family)
 {
-    Unread(entry, family);
-    NOT_BUILT("MatchWithFamily");
+    MatchWith(entry, {MatchType::Family, family, CStringW()});
 }
 
 void CMatchSql::MatchWithMiscellaneous(const CObjectID& entry, const CStringW& text)
 {
-    Unread(entry, text);
-    NOT_BUILT("MatchWithMiscellaneous");
+    MatchWith(entry, {MatchType::Miscellaneous, CObjectID(), text});
 }
 
-void CMatchSql::RemoveMatchImage(const CObjectID& entry)
+void CMatchSql::MatchWith(const CObjectID& key, const Match& match)
 {
-    Unread(entry);
-    NOT_BUILT("RemoveMatchImage");
+    CObjectID image = key;
+    MatchEntry entry;
+    if (image.IsEmpty()) {
+        // A match needs a place: a blank image at the end, which the image part announces.
+        image = AddBlankImage(-1);
+        entry = UnmatchedEntry(image);
+    } else if (GetMatchEntry(key).IsMatched() && GetMatchTableSlideOption()) {
+        const QList<CObjectID> entries = Entries();
+        const int index = IndexOf(entries, key);
+        if (index >= 0) {
+            // Only the moves are told: the entry keeps its place and now shows the new match.
+            ShiftMatchesRight(entries, index, match);
+            return;
+        }
+    }
+    if (!key.IsEmpty())
+        entry = GetMatchEntry(image);
+    SetMatch(entry, match);
+    SetMatchEntry(image, entry);
+    MatchChanged(image);
+    m_context.FireEvent(MatchedWithEvent(image));
 }
 
-void CMatchSql::RemoveMatchObject(const CObjectID& entry)
+void CMatchSql::RemoveMatchImage(const CObjectID& key)
 {
-    Unread(entry);
-    NOT_BUILT("RemoveMatchObject");
+    MatchEntry entry = GetMatchEntry(key);
+    entry.imageId.clear();
+    entry.imageNumber = 0;
+    entry.flags &= ~(MatchFlag::Locked | MatchFlag::Primary);
+    entry.poses.clear();
+    SetMatchEntry(key, entry);
+    MatchChanged(key);
+}
+
+void CMatchSql::RemoveMatchObject(const CObjectID& key)
+{
+    MatchEntry entry = GetMatchEntry(key);
+    m_context.FireEvent(UnmatchingWithEvent(key));
+    SetMatch(entry, Match());
+    entry.flags &= ~(MatchFlag::Locked | MatchFlag::Primary);
+    entry.poses.clear();
+    SetMatchEntry(key, entry);
+    MatchChanged(key);
 }
 
 void CMatchSql::RemoveAllMatchObjects()
 {
-    Unread();
-    NOT_BUILT("RemoveAllMatchObjects");
+    for (const CObjectID& key : Entries())
+        RemoveMatchObject(key);
 }
 
-void CMatchSql::SetMatchLocked(const CObjectID& entry, bool locked)
+void CMatchSql::SetMatchLocked(const CObjectID& key, bool locked)
 {
-    Unread(entry, locked);
-    NOT_BUILT("SetMatchLocked");
+    MatchEntry entry = GetMatchEntry(key);
+    if (entry.IsLocked() == locked)
+        return;
+    if (locked)
+        entry.flags |= MatchFlag::Locked;
+    else
+        entry.flags &= ~MatchFlag::Locked;
+    SetMatchEntry(key, entry);
+    MatchChanged(key);
 }
 
-void CMatchSql::SetMatchPrimary(const CObjectID& entry, bool primary)
+void CMatchSql::SetMatchPrimary(const CObjectID& key, bool primary)
 {
-    Unread(entry, primary);
-    NOT_BUILT("SetMatchPrimary");
+    const MatchEntry target = GetMatchEntry(key);
+    if (primary && target.IsMatched() && !target.objectId.IsEmpty()) {
+        // A copy: the writes below must not walk a list they drop.
+        const QList<CObjectID> others = GetObjectMatches({target.type, target.objectId});
+        for (const CObjectID& other : others) {
+            if (other == key)
+                continue;
+            MatchEntry sibling = GetMatchEntry(other);
+            if (!sibling.IsPrimary())
+                continue;
+            sibling.flags &= ~MatchFlag::Primary;
+            SetMatchEntry(other, sibling);
+            MatchChanged(other);
+        }
+    }
+    MatchEntry changed = GetMatchEntry(key);
+    if (changed.IsPrimary() == primary)
+        return;
+    if (primary)
+        changed.flags |= MatchFlag::Primary;
+    else
+        changed.flags &= ~MatchFlag::Primary;
+    SetMatchEntry(key, changed);
+    MatchChanged(key);
 }
+
+// Blank images: an SQL job's entries are its individual images, so a blank entry is an
+// individual image without picture and without match.
 
 void CMatchSql::RemoveBlankMatches()
 {
-    Unread();
-    NOT_BUILT("RemoveBlankMatches");
+    const std::unique_ptr<sql::Result> rows =
+        sql::Run(m_context.Statements(), kSelectPictureless, {sql::JobValue(m_context.GetJobId())});
+    const QList<CObjectID> pictureless = sql::ReadIdColumn(rows.get());
+    const std::set<CObjectID> candidates(pictureless.begin(), pictureless.end());
+    QList<CObjectID> blank;
+    for (const CObjectID& image : Entries())
+        if (candidates.count(image) && !GetMatchEntry(image).IsMatched())
+            blank.append(image);
+    if (!blank.isEmpty())
+        m_context.Store().RemoveImages(blank);
 }
 
-bool CMatchSql::RemoveBlankMatch(const CObjectID& entry)
+bool CMatchSql::RemoveBlankMatch(const CObjectID& key)
 {
-    Unread(entry);
-    NOT_BUILT("RemoveBlankMatch");
+    if (!HasImageMatchEntry(key) || GetMatchEntry(key).IsMatched())
+        return false;
+    if (!m_context.Store().IsBlankImage(key))
+        return false;
+    m_context.Store().RemoveImage(key);
+    return true;
+}
+
+// Moves and slides. Only the match travels; images, flags and poses stay with their
+// entries. A locked entry neither moves nor lets a move pass it. The entries a shift
+// changes are written in batches after it; their changed events follow the walk.
+
+void CMatchSql::ShiftMatchesRight(const QList<CObjectID>& entries, int index, Match carry)
+{
+    m_context.FireEvent(MatchMovingEvent());
+    QList<CObjectID> changed;
+    {
+        const Deferring deferring(*this);
+        int q = index;
+        for (; q < entries.size() && IsMovable(entries[q]); ++q) {
+            MatchEntry entry = GetMatchEntry(entries[q]);
+            const Match taken = MatchOf(entry);
+            SetMatch(entry, carry);
+            carry = taken;
+            SetMatchEntry(entries[q], entry);
+            changed.append(entries[q]);
+        }
+        if (q < entries.size() && !GetMatchEntry(entries[q]).IsMatched()) {
+            MatchEntry entry = GetMatchEntry(entries[q]);
+            SetMatch(entry, carry);
+            SetMatchEntry(entries[q], entry);
+            changed.append(entries[q]);
+        } else {
+            // At the end, or in front of the locked entry.
+            const CObjectID added = AddBlankImage(q < entries.size() ? q : -1);
+            MatchEntry entry = UnmatchedEntry(added);
+            SetMatch(entry, carry);
+            SetMatchEntry(added, entry);
+        }
+    }
+    for (const CObjectID& image : changed)
+        MatchChanged(image);
+    m_context.FireEvent(MatchMovedEvent());
+}
+
+void CMatchSql::ShiftMatchesLeft(const QList<CObjectID>& entries, int index, Match carry)
+{
+    m_context.FireEvent(MatchMovingEvent());
+    QList<CObjectID> changed;
+    {
+        const Deferring deferring(*this);
+        int q = index - 1;
+        for (; q >= 0 && IsMovable(entries[q]); --q) {
+            MatchEntry entry = GetMatchEntry(entries[q]);
+            const Match taken = MatchOf(entry);
+            SetMatch(entry, carry);
+            carry = taken;
+            SetMatchEntry(entries[q], entry);
+            changed.append(entries[q]);
+        }
+        if (q >= 0 && !GetMatchEntry(entries[q]).IsMatched()) {
+            MatchEntry entry = GetMatchEntry(entries[q]);
+            SetMatch(entry, carry);
+            SetMatchEntry(entries[q], entry);
+            changed.append(entries[q]);
+        } else {
+            // In front of the first entry, or right after the locked one.
+            const int position = q + 1;
+            const CObjectID added = AddBlankImage(position < entries.size() ? position : -1);
+            MatchEntry entry = UnmatchedEntry(added);
+            SetMatch(entry, carry);
+            SetMatchEntry(added, entry);
+        }
+    }
+    for (const CObjectID& image : changed)
+        MatchChanged(image);
+    m_context.FireEvent(MatchMovedEvent());
+}
+
+bool CMatchSql::CanMoveRightAt(const QList<CObjectID>& entries, int index)
+{
+    return index >= 0 && index < entries.size() && !GetMatchEntry(entries[index]).IsLocked();
+}
+
+bool CMatchSql::CanMoveLeftAt(const QList<CObjectID>& entries, int index)
+{
+    return index > 0 && !GetMatchEntry(entries[index - 1]).IsLocked();
+}
+
+bool CMatchSql::MoveRightAt(const QList<CObjectID>& entries, int index)
+{
+    if (!CanMoveRightAt(entries, index))
+        return false;
+    ShiftMatchesRight(entries, index, Match());
+    return true;
+}
+
+bool CMatchSql::MoveLeftAt(const QList<CObjectID>& entries, int index)
+{
+    if (!CanMoveLeftAt(entries, index))
+        return false;
+    ShiftMatchesLeft(entries, index, Match());
+    return true;
+}
+
+int CMatchSql::SlideRightStart(const QList<CObjectID>& entries, const CObjectID& key)
+{
+    int s = CheckedIndexOf(entries, key);
+    while (s > 0 && IsMovable(entries[s - 1]))
+        --s;
+    return s;
+}
+
+int CMatchSql::SlideLeftStart(const QList<CObjectID>& entries, const CObjectID& key)
+{
+    int s = CheckedIndexOf(entries, key);
+    while (s < entries.size() && IsMovable(entries[s]))
+        ++s;
+    return s;
 }
 
 bool CMatchSql::CanMoveLeftFromMatch(const CObjectID& entry)
 {
-    Unread(entry);
-    NOT_BUILT("CanMoveLeftFromMatch");
+    const QList<CObjectID> entries = Entries();
+    return CanMoveLeftAt(entries, CheckedIndexOf(entries, entry));
 }
 
 bool CMatchSql::CanSlideMatchesLeft(const CObjectID& entry)
 {
-    Unread(entry);
-    NOT_BUILT("CanSlideMatchesLeft");
+    const QList<CObjectID> entries = Entries();
+    return CanMoveLeftAt(entries, SlideLeftStart(entries, entry));
 }
 
 bool CMatchSql::CanMoveRightFromMatch(const CObjectID& entry)
 {
-    Unread(entry);
-    NOT_BUILT("CanMoveRightFromMatch");
+    const QList<CObjectID> entries = Entries();
+    return CanMoveRightAt(entries, IndexOf(entries, entry));
 }
 
 bool CMatchSql::CanSlideMatchesRight(const CObjectID& entry)
 {
-    Unread(entry);
-    NOT_BUILT("CanSlideMatchesRight");
+    const QList<CObjectID> entries = Entries();
+    return CanMoveRightAt(entries, SlideRightStart(entries, entry));
 }
 
 bool CMatchSql::MoveLeftFromMatch(const CObjectID& entry)
 {
-    Unread(entry);
-    NOT_BUILT("MoveLeftFromMatch");
+    const QList<CObjectID> entries = Entries();
+    return MoveLeftAt(entries, CheckedIndexOf(entries, entry));
 }
 
 bool CMatchSql::SlideMatchesLeft(const CObjectID& entry)
 {
-    Unread(entry);
-    NOT_BUILT("SlideMatchesLeft");
+    const QList<CObjectID> entries = Entries();
+    return MoveLeftAt(entries, SlideLeftStart(entries, entry));
 }
 
 bool CMatchSql::MoveRightFromMatch(const CObjectID& entry)
 {
-    Unread(entry);
-    NOT_BUILT("MoveRightFromMatch");
+    const QList<CObjectID> entries = Entries();
+    return MoveRightAt(entries, IndexOf(entries, entry));
 }
 
 bool CMatchSql::SlideMatchesRight(const CObjectID& entry)
 {
-    Unread(entry);
-    NOT_BUILT("SlideMatchesRight");
+    const QList<CObjectID> entries = Entries();
+    return MoveRightAt(entries, SlideRightStart(entries, entry));
 }
+
+// Entries by image: an image is its own entry.
 
 bool CMatchSql::HasImageMatchEntry(const CObjectID& image)
 {
-    Unread(image);
-    NOT_BUILT("HasImageMatchEntry");
+    CTheDocumentImpl& store = m_context.Store();
+    return !image.IsEmpty() && store.GetImageType(image) == kIndividualImages && store.GetImageNumber(image) > 0;
 }
 
 CObjectID CMatchSql::GetImageMatchEntry(const CObjectID& image)
 {
-    Unread(image);
-    NOT_BUILT("GetImageMatchEntry");
+    return image;
+}
+
+// Poses
+
+CPoseSet CMatchSql::ReadPoses(int kind)
+{
+    static const sql::Statement* const statements[] = {&kSelectSubjectPoses, &kSelectFamilyPoses,
+                                                      &kSelectFolderPoses};
+    Cache& cache = Cached();
+    if (cache.posesStale[kind]) {
+        CPoseSet poses;
+        const std::unique_ptr<sql::Result> rows =
+            sql::Run(m_context.Statements(), *statements[kind], {sql::JobValue(m_context.GetJobId())});
+        while (rows && rows->Next())
+            poses.insert(sql::ReadText(*rows, 0));
+        cache.poses[kind] = std::move(poses);
+        cache.posesStale[kind] = false;
+    }
+    return cache.poses[kind];
 }
 
 CPoseSet CMatchSql::GetSubjectPoses()
 {
-    Unread();
-    NOT_BUILT("GetSubjectPoses");
+    return ReadPoses(SubjectPoses);
 }
 
 CPoseSet CMatchSql::GetFamilyPoses()
 {
-    Unread();
-    NOT_BUILT("GetFamilyPoses");
+    return ReadPoses(FamilyPoses);
 }
 
 CPoseSet CMatchSql::GetFolderPoses()
 {
-    Unread();
-    NOT_BUILT("GetFolderPoses");
+    return ReadPoses(FolderPoses);
 }
 
 CPoseSet CMatchSql::GetImagePoses(const CObjectID& image)
 {
-    Unread(image);
-    NOT_BUILT("GetImagePoses");
+    Cache& cache = Cached();
+    const auto found = cache.imagePoses.find(image);
+    if (found != cache.imagePoses.end())
+        return found->second;
+    CPoseSet poses;
+    const std::unique_ptr<sql::Result> rows =
+        sql::Run(m_context.Statements(), kSelectImagePoses, {sql::IdValue(image)});
+    while (rows && rows->Next())
+        poses.insert(sql::ReadText(*rows, 0));
+    // An image without poses is remembered as such.
+    return cache.imagePoses.emplace(image, poses).first->second;
 }
 
 void CMatchSql::SetImagePose(const CObjectID& image, const CStringW& pose)
 {
-    Unread(image, pose);
-    NOT_BUILT("SetImagePose");
+    if (pose.empty())
+        return;
+    const MatchEntry entry = GetMatchEntry(image);
+    CTheDocumentImpl& store = m_context.Store();
+    CObjectID holder;
+    const sql::Statement* statement = nullptr;
+    switch (entry.type) {
+    case MatchType::Folder:
+        holder = store.GetFolderImageWithPose(entry.objectId, pose);
+        statement = &kSetFolderPose;
+        break;
+    case MatchType::Item:
+        holder = store.GetItemImageWithPose(entry.objectId, pose);
+        statement = &kSetSubjectPose;
+        break;
+    case MatchType::Family:
+        holder = store.GetFamilyImageWithPose(entry.objectId, pose);
+        statement = &kSetFamilyPose;
+        break;
+    default:
+        // Unmatched and miscellaneous images have no owner for a pose.
+        return;
+    }
+    if (holder == image)
+        return;
+    sql::Run(m_context.Statements(), *statement, {sql::IdValue(image), sql::IdValue(entry.objectId), sql::Value(pose)});
+    DropPoseCaches(holder);
+    DropPoseCaches(image);
+    if (!holder.IsEmpty())
+        MatchChanged(holder);
+    MatchChanged(image);
 }
 
 void CMatchSql::RemoveImagePose(const CObjectID& image)
 {
-    Unread(image);
-    NOT_BUILT("RemoveImagePose");
+    sql::Run(m_context.Statements(), kRemoveImagePoses, {sql::IdValue(image)});
+    DropPoseCaches(image);
+    MatchChanged(image);
 }
 
 void CMatchSql::MakePrimaryImage(const CObjectID& image)
 {
-    Unread(image);
-    NOT_BUILT("MakePrimaryImage");
+    const CObjectID key = GetImageMatchEntry(image);
+    const MatchEntry entry = GetMatchEntry(key);
+    if (!entry.IsMatched())
+        return;
+    if (entry.type != MatchType::Miscellaneous)
+        for (const CObjectID& other : GetObjectMatches({entry.type, entry.objectId}))
+            if (other != key)
+                SetMatchPrimary(other, false);
+    SetMatchPrimary(key, true);
 }
-
-void CMatchSql::ImageAdded(const CObjectID&) {}
-
-void CMatchSql::ImageRemoved(const CObjectID&) {}
-
-void CMatchSql::CopyMatchWithoutPrimary(const CObjectID& target, const CObjectID& source)
-{
-    Unread(target, source);
-    NOT_BUILT("CopyMatchWithoutPrimary");
-}
-
-bool CMatchSql::FlushMatchWrites() { return false; }

@@ -2,8 +2,8 @@
 
 // The SQL maker of the contract suites: while it lives, a document with a new job in a fresh
 // database on the private server, with a profile of its own. The job has a text field of
-// folders ("room"), subjects ("grade") and families ("phone"); its detail fields are rows of
-// the Fields table, whose ids they take. Every suite that runs on the SQL store makes its
+// folders ("room"), subjects ("grade"), families ("phone") and images ("backdrop"); its
+// detail fields are rows of the Fields table, whose ids they take. Every suite that runs on the SQL store makes its
 // documents through it.
 
 #include "sqljobfixture.h"
@@ -45,9 +45,11 @@ public:
         m_setup.ItemFields.Add(NewField(CTheDocumentSQL::FieldSetSubjects, CDetailsField({}, QStringLiteral("Grade"))));
         m_setup.FamilyFields.Add(
             NewField(CTheDocumentSQL::FieldSetFamilies, CDetailsField({}, QStringLiteral("Phone"))));
+        m_setup.ImageFields.Add(NewField(CTheDocumentSQL::FieldSetImages, CDetailsField({}, QStringLiteral("Backdrop"))));
         m_fields["room"] = m_setup.FolderFields.GetAt(0).Id;
         m_fields["grade"] = m_setup.ItemFields.GetAt(0).Id;
         m_fields["phone"] = m_setup.FamilyFields.GetAt(0).Id;
+        m_fields["backdrop"] = m_setup.ImageFields.GetAt(0).Id;
     }
 
     ~SqlJobMaker()
@@ -75,6 +77,31 @@ public:
         Store().ResetPeopleCaches();
         return m_setup.FamilyFields;
     }
+    // The job's image fields made these, as the store reads them from now on (its caches
+    // are kept, as when another workstation changes the fields). A field defined for all
+    // jobs is a column of ImageDetails, which the test adds as a site would.
+    CDetailsFields SetImageFields(const CDetailsFields& fields)
+    {
+        m_setup.ImageFields = NewFields(CTheDocumentSQL::FieldSetImages, fields);
+        return m_setup.ImageFields;
+    }
+    // A field of the images renamed as the job's field setup does it: its id stays.
+    void RenameImageField(const CObjectID& id, const QString& name)
+    {
+        const std::unique_ptr<sql::PreparedStmt> rename =
+            m_db->Admin().Prepare("UPDATE Fields SET Name=? WHERE FieldID=?", 2);
+        rename->Bind(0, sql::Value(name.toStdU16String()));
+        rename->Bind(1, sql::Value(id.text()));
+        rename->Execute();
+        CDetailsFields renamed;
+        for (int i = 0; i < m_setup.ImageFields.GetCount(); ++i) {
+            CDetailsField field = m_setup.ImageFields.GetAt(i);
+            if (field.Id == id)
+                field.Name = name;
+            renamed.Add(field);
+        }
+        m_setup.ImageFields = renamed;
+    }
 
 private:
     // The field as a new field of the job: a Fields row, whose id it takes.
@@ -89,7 +116,8 @@ private:
         insert->Bind(4, sql::Value(std::int16_t(field.Special)));
         insert->Execute();
         field.Id = CObjectID(QString::number(m_db->Admin().GetLastInsertId()));
-        field.Scope = DetailScopeJob;
+        if (field.Scope != DetailScopeAllJobs)
+            field.Scope = DetailScopeJob;
         return field;
     }
 

@@ -8,7 +8,8 @@
 //   INSTANTIATE_TYPED_TEST_SUITE_P(JobFile, ImageAttributesContract, ::testing::Types<imagetest::WkzImageStoreMaker>);
 //
 // Besides what imagecontract.h asks, the maker gives AddBlankImage(type): a new blank image
-// at the end of the type's images. A store that writes behind marks its deferred events so;
+// at the end of the type's images, and FieldId("backdrop"): the id of a text detail field of
+// the job's images. A store that writes behind marks its deferred events so;
 // its test file says so by specialising kDeferredEvents for its maker.
 //
 // The suite works through the store interface only and checks answers and the exact image
@@ -311,7 +312,7 @@ TYPED_TEST_P(ImageAttributesContract, DetailValuesAndExtrasBelongToTheirImage)
     CTheDocumentImpl& store = this->Store();
     const CObjectID image = this->AddImage();
     const CObjectID other = this->AddImage();
-    const CObjectID field(u"F1");
+    const CObjectID field = this->MakerRef().FieldId("backdrop");
     CDetailsValues values;
     values.SetValue(field, VariantFromQString(QStringLiteral("blue")));
     store.SetImageDetailValues(image, values);

@@ -13,10 +13,14 @@
 // The suite builds its entries with the match-with operations on the empty key (a new
 // entry at the end in every store), matches them to subjects, families and folders the job
 // really has, and checks answers and the exact match events in their order. It uses only
-// behaviour both stores share.
+// behaviour both stores share, except for the events around a new entry: a maker whose
+// store keeps its entries as images says so with
+//   static constexpr bool kEntriesAreImages = true;
+// and the suite then expects them as such a store sends them (EventsByStore).
 
 #include "document/core/document.h"
 #include "document/details/details.h"
+#include "document/match/matchtable.h"
 #include "document/store/documentimpl.h"
 #include "document/store/matchevents.h"
 #include "foundation/event.h"
@@ -30,6 +34,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 namespace matchtest {
 
@@ -119,9 +124,25 @@ HRESULT FailureOf(F&& call)
     return S_OK;
 }
 
+// Whether the maker's store keeps its entries as images: false unless the maker says so.
+template <class Maker, class = void>
+struct EntriesAreImages : std::false_type {};
+template <class Maker>
+struct EntriesAreImages<Maker, std::void_t<decltype(Maker::kEntriesAreImages)>>
+    : std::bool_constant<Maker::kEntriesAreImages> {};
+
 template <class Maker>
 class MatchContract : public ::testing::Test {
 protected:
+    // The events expected of the maker's store. A store whose entries are images makes a new
+    // entry by adding a blank image, which the image part announces with the image's number
+    // (and without the entry it stands before) before the entry takes its match; its shifts
+    // tell the entries they changed after the walk, behind the new image.
+    static QStringList EventsByStore(const QStringList& ownEntries, const QStringList& imageEntries)
+    {
+        return EntriesAreImages<Maker>::value ? imageEntries : ownEntries;
+    }
+
     void SetUp() override
     {
         const std::string missing = Maker::Missing();
@@ -133,12 +154,12 @@ protected:
         for (const char* name : {"S1", "S2", "S3", "S4", "S5", "S6"}) {
             const CObjectID item = store.AddItemWithValues(folder, W(name), CDetailsValues());
             m_objects[QString::fromLatin1(name)] = item;
-            m_names[item] = QString::fromLatin1(name);
+            m_names[{MatchType::Item, item}] = QString::fromLatin1(name);
         }
         m_objects[QStringLiteral("F1")] = store.AddFamily(CObjectID(), CObjectID(), W("Family 1"), CDetailsValues());
-        m_names[m_objects[QStringLiteral("F1")]] = QStringLiteral("F1");
+        m_names[{MatchType::Family, m_objects[QStringLiteral("F1")]}] = QStringLiteral("F1");
         m_objects[QStringLiteral("C1")] = folder;
-        m_names[folder] = QStringLiteral("C1");
+        m_names[{MatchType::Folder, folder}] = QStringLiteral("C1");
         log.Attach(Document());
     }
 
@@ -168,11 +189,11 @@ protected:
         for (const CObjectID& key : Store().GetMatchEntries()) {
             QString part;
             if (Store().IsMatchedToItem(key))
-                part = NameOf(Store().GetMatchItem(key));
+                part = NameOf(MatchType::Item, Store().GetMatchItem(key));
             else if (Store().IsMatchedToFamily(key))
-                part = NameOf(Store().GetMatchFamily(key));
+                part = NameOf(MatchType::Family, Store().GetMatchFamily(key));
             else if (Store().IsMatchedToFolder(key))
-                part = NameOf(Store().GetMatchFolder(key));
+                part = NameOf(MatchType::Folder, Store().GetMatchFolder(key));
             else if (Store().IsMatchedToMiscellaneous(key))
                 part = QString::fromStdU16String(Store().GetMatchText(key));
             else
@@ -185,16 +206,17 @@ protected:
         }
         return parts.join(QLatin1Char(' '));
     }
-    QString NameOf(const CObjectID& object) const
+    // Objects of different kinds may share an id (an SQL job numbers each kind apart).
+    QString NameOf(MatchType kind, const CObjectID& object) const
     {
-        const auto found = m_names.find(object);
+        const auto found = m_names.find({kind, object});
         return found == m_names.end() ? QStringLiteral("?") : found->second;
     }
 
     std::unique_ptr<Maker> m_maker;
     MatchEventLog log; // detached before the maker's document goes
     std::map<QString, CObjectID> m_objects;
-    std::map<CObjectID, QString> m_names;
+    std::map<std::pair<MatchType, CObjectID>, QString> m_names;
 };
 
 TYPED_TEST_SUITE_P(MatchContract);
@@ -210,33 +232,39 @@ TYPED_TEST_P(MatchContract, MatchWithTheEmptyKeyAddsAnEntryAtTheEndForEveryKind)
         std::function<bool(const CObjectID&)> isMatchedTo;
         std::function<CObjectID(const CObjectID&)> object; // none for a text
         const char* shown;
+        MatchType type;
     };
     const CObjectID s1 = this->Object("S1"), f1 = this->Object("F1"), c1 = this->Object("C1");
     const Kind kinds[] = {
         {"subject", [&](const CObjectID& k) { store.MatchWithItem(k, s1); },
          [&](const CObjectID& k) { return store.IsMatchedToItem(k); },
-         [&](const CObjectID& k) { return store.GetMatchItem(k); }, "S1"},
+         [&](const CObjectID& k) { return store.GetMatchItem(k); }, "S1", MatchType::Item},
         {"family", [&](const CObjectID& k) { store.MatchWithFamily(k, f1); },
          [&](const CObjectID& k) { return store.IsMatchedToFamily(k); },
-         [&](const CObjectID& k) { return store.GetMatchFamily(k); }, "F1"},
+         [&](const CObjectID& k) { return store.GetMatchFamily(k); }, "F1", MatchType::Family},
         {"folder", [&](const CObjectID& k) { store.MatchWithFolder(k, c1); },
          [&](const CObjectID& k) { return store.IsMatchedToFolder(k); },
-         [&](const CObjectID& k) { return store.GetMatchFolder(k); }, "C1"},
+         [&](const CObjectID& k) { return store.GetMatchFolder(k); }, "C1", MatchType::Folder},
         {"text", [&](const CObjectID& k) { store.MatchWithMiscellaneous(k, W("Teachers")); },
-         [&](const CObjectID& k) { return store.IsMatchedToMiscellaneous(k); }, nullptr, "Teachers"},
+         [&](const CObjectID& k) { return store.IsMatchedToMiscellaneous(k); }, nullptr, "Teachers",
+         MatchType::Miscellaneous},
     };
     QStringList shown;
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.name);
         kind.matchWith(CObjectID());
         const CObjectID key = store.GetMatchEntries().last();
-        EXPECT_EQ(this->log.Take(), QStringList({"MatchAddedEvent(new,)", "MatchedWithEvent(new)"}));
+        const QString number = QString::number(store.GetMatchEntries().size());
+        EXPECT_EQ(this->log.Take(),
+                  this->EventsByStore({"MatchAddedEvent(new,)", "MatchedWithEvent(new)"},
+                                      {"MatchAddedEvent(new,)", "MatchImageAddedEvent(" + number + ")",
+                                       "MatchChangedEvent(new)", "MatchedWithEvent(new)"}));
         EXPECT_TRUE(store.IsMatched(key));
         EXPECT_TRUE(kind.isMatchedTo(key));
         EXPECT_FALSE(store.IsMatchLocked(key));
         EXPECT_FALSE(store.IsMatchPrimary(key));
         if (kind.object) {
-            EXPECT_EQ(this->NameOf(kind.object(key)), QString::fromLatin1(kind.shown));
+            EXPECT_EQ(this->NameOf(kind.type, kind.object(key)), QString::fromLatin1(kind.shown));
         }
         // Asking for the object of another kind fails.
         const int others = int(!store.IsMatchedToItem(key)) + int(!store.IsMatchedToFamily(key))
@@ -308,8 +336,11 @@ TYPED_TEST_P(MatchContract, WithTableSlideOnThePushStopsInFrontOfALockedEntry)
     this->log.Take();
 
     store.MatchWithItem(e[0], this->Object("S4"));
-    EXPECT_EQ(this->log.Take(), QStringList({"MatchMovingEvent", "MatchChangedEvent(E1)", "MatchAddedEvent(new,E2)",
-                                             "MatchMovedEvent"}));
+    EXPECT_EQ(this->log.Take(),
+              this->EventsByStore({"MatchMovingEvent", "MatchChangedEvent(E1)", "MatchAddedEvent(new,E2)",
+                                   "MatchMovedEvent"},
+                                  {"MatchMovingEvent", "MatchAddedEvent(new,)", "MatchImageAddedEvent(2)",
+                                   "MatchChangedEvent(E1)", "MatchMovedEvent"}));
     EXPECT_EQ(this->Layout(), QStringLiteral("S4 S1 S2! S3"));
 }
 
@@ -321,9 +352,13 @@ TYPED_TEST_P(MatchContract, MoveRightShiftsTheRunAfterTheEntryAndAddsAnEntryAtTh
     const QList<CObjectID> e = this->MakeEntries({"S1", "S2", "S3", "S4", "S5"});
     EXPECT_TRUE(store.CanMoveRightFromMatch(e[1]));
     EXPECT_TRUE(store.MoveRightFromMatch(e[1]));
-    EXPECT_EQ(this->log.Take(), QStringList({"MatchMovingEvent", "MatchChangedEvent(E2)", "MatchChangedEvent(E3)",
-                                             "MatchChangedEvent(E4)", "MatchChangedEvent(E5)", "MatchAddedEvent(new,)",
-                                             "MatchMovedEvent"}));
+    EXPECT_EQ(this->log.Take(),
+              this->EventsByStore({"MatchMovingEvent", "MatchChangedEvent(E2)", "MatchChangedEvent(E3)",
+                                   "MatchChangedEvent(E4)", "MatchChangedEvent(E5)", "MatchAddedEvent(new,)",
+                                   "MatchMovedEvent"},
+                                  {"MatchMovingEvent", "MatchAddedEvent(new,)", "MatchImageAddedEvent(6)",
+                                   "MatchChangedEvent(E2)", "MatchChangedEvent(E3)", "MatchChangedEvent(E4)",
+                                   "MatchChangedEvent(E5)", "MatchMovedEvent"}));
     EXPECT_EQ(this->Layout(), QStringLiteral("S1 - S2 S3 S4 S5"));
     EXPECT_EQ(store.GetMatchEntries().mid(0, 5), e);
 }
@@ -337,7 +372,10 @@ TYPED_TEST_P(MatchContract, MoveRightPutsTheMatchInFrontOfALockedEntry)
 
     EXPECT_TRUE(store.MoveRightFromMatch(e[1]));
     EXPECT_EQ(this->log.Take(),
-              QStringList({"MatchMovingEvent", "MatchChangedEvent(E2)", "MatchAddedEvent(new,E3)", "MatchMovedEvent"}));
+              this->EventsByStore({"MatchMovingEvent", "MatchChangedEvent(E2)", "MatchAddedEvent(new,E3)",
+                                   "MatchMovedEvent"},
+                                  {"MatchMovingEvent", "MatchAddedEvent(new,)", "MatchImageAddedEvent(3)",
+                                   "MatchChangedEvent(E2)", "MatchMovedEvent"}));
     EXPECT_EQ(this->Layout(), QStringLiteral("S1 - S2 S3! S4 S5"));
 
     // A locked entry itself does not move.
@@ -372,8 +410,11 @@ TYPED_TEST_P(MatchContract, MoveLeftPastTheFirstEntryAddsOneInFrontOfIt)
     CTheDocumentImpl& store = this->Store();
     const QList<CObjectID> e = this->MakeEntries({"S1", "S2", "S3"});
     EXPECT_TRUE(store.MoveLeftFromMatch(e[2]));
-    EXPECT_EQ(this->log.Take(), QStringList({"MatchMovingEvent", "MatchChangedEvent(E2)", "MatchChangedEvent(E1)",
-                                             "MatchAddedEvent(new,E1)", "MatchMovedEvent"}));
+    EXPECT_EQ(this->log.Take(),
+              this->EventsByStore({"MatchMovingEvent", "MatchChangedEvent(E2)", "MatchChangedEvent(E1)",
+                                   "MatchAddedEvent(new,E1)", "MatchMovedEvent"},
+                                  {"MatchMovingEvent", "MatchAddedEvent(new,)", "MatchImageAddedEvent(1)",
+                                   "MatchChangedEvent(E2)", "MatchChangedEvent(E1)", "MatchMovedEvent"}));
     EXPECT_EQ(this->Layout(), QStringLiteral("S1 S2 - S3"));
     EXPECT_EQ(store.GetMatchEntries().mid(1), e);
 }
@@ -387,8 +428,11 @@ TYPED_TEST_P(MatchContract, MoveLeftPutsTheMatchRightAfterALockedEntry)
 
     EXPECT_FALSE(store.CanMoveLeftFromMatch(e[1]));
     EXPECT_TRUE(store.MoveLeftFromMatch(e[3]));
-    EXPECT_EQ(this->log.Take(), QStringList({"MatchMovingEvent", "MatchChangedEvent(E3)", "MatchChangedEvent(E2)",
-                                             "MatchAddedEvent(new,E2)", "MatchMovedEvent"}));
+    EXPECT_EQ(this->log.Take(),
+              this->EventsByStore({"MatchMovingEvent", "MatchChangedEvent(E3)", "MatchChangedEvent(E2)",
+                                   "MatchAddedEvent(new,E2)", "MatchMovedEvent"},
+                                  {"MatchMovingEvent", "MatchAddedEvent(new,)", "MatchImageAddedEvent(2)",
+                                   "MatchChangedEvent(E3)", "MatchChangedEvent(E2)", "MatchMovedEvent"}));
     EXPECT_EQ(this->Layout(), QStringLiteral("S1! S2 S3 - S4"));
 }
 
@@ -427,7 +471,10 @@ TYPED_TEST_P(MatchContract, SlidesStopAtLockedEntries)
     EXPECT_TRUE(store.CanSlideMatchesRight(e[1]));
     EXPECT_TRUE(store.SlideMatchesRight(e[1]));
     EXPECT_EQ(this->log.Take(),
-              QStringList({"MatchMovingEvent", "MatchChangedEvent(E2)", "MatchAddedEvent(new,E3)", "MatchMovedEvent"}));
+              this->EventsByStore({"MatchMovingEvent", "MatchChangedEvent(E2)", "MatchAddedEvent(new,E3)",
+                                   "MatchMovedEvent"},
+                                  {"MatchMovingEvent", "MatchAddedEvent(new,)", "MatchImageAddedEvent(3)",
+                                   "MatchChangedEvent(E2)", "MatchMovedEvent"}));
     EXPECT_EQ(this->Layout(), QStringLiteral("S1! - S2 S3!"));
 
     // Nothing slides left into the locked A.
@@ -536,7 +583,10 @@ TYPED_TEST_P(MatchContract, EntriesOfAnObjectAreListedPerKind)
     EXPECT_EQ(store.GetItemMatches(this->Object("S1")), QList<CObjectID>({e[0], e[2]}));
     EXPECT_EQ(store.GetFamilyMatches(this->Object("F1")), QList<CObjectID>({all[3]}));
     EXPECT_EQ(store.GetFolderMatches(this->Object("C1")), QList<CObjectID>({all[4]}));
-    EXPECT_TRUE(store.GetItemMatches(this->Object("F1")).isEmpty());
+    // Asked as a subject, the family's id finds none of its entries (where no subject shares
+    // the id: an SQL job numbers each kind apart).
+    if (!store.ItemExists(this->Object("F1")))
+        EXPECT_TRUE(store.GetItemMatches(this->Object("F1")).isEmpty());
 
     CTheDocument& document = this->Document();
     EXPECT_EQ(document.GetMatchObject(e[1]), CObjectRef(COrderObject::Subject, this->Object("S2")));

@@ -1,6 +1,6 @@
-// The matches of an SQL job as the people answers read them: the rows of ImageMatches that
-// belong to the open job through its subjects, families and folders, the answers about a
-// folder's images drawn from them, and what a removed object and a refresh do to them.
+// The matches of an SQL job as the people answers read them: the rows of ImageMatches of the
+// open job's images, the answers about a folder's images drawn from them, and what a removed
+// object and a refresh do to them.
 
 #include "document/match/matchtable.h"
 #include "document/store/matchtypes.h"
@@ -142,22 +142,32 @@ protected:
     std::string m_job, m_d1, m_d2, m_s1, m_f1, m_otherFolder;
 };
 
-TEST_F(SqlMatchesTest, TheOpenJobsMatchesAreReadInOneStatementAndListedByImageId)
+TEST_F(SqlMatchesTest, TheOpenJobsMatchesAreReadInOneStatementAndListedByImageNumber)
 {
     Match(100, "FolderID", m_d1, 1, 1);
     Match(9, "FolderID", m_d1);
     Match(10, "FolderID", m_d1);
     Match(20, "SubjectID", m_s1, 1);
-    sqljobtest::AddImageRows(*m_db, m_job, {21, 60});
+    sqljobtest::AddImageRows(*m_db, m_job, {21, 60, 70});
     m_db->Exec(("INSERT INTO ImageMatches (ImageID,SubjectID,FamilyID) VALUES (21," + m_s1 + "," + m_f1 + ")").c_str());
     Match(30, "FamilyID", m_f1, 0, 1);
-    Match(50, "FolderID", m_otherFolder);
     m_db->Exec("INSERT INTO ImageMatches (ImageID,Miscellaneous) VALUES (60,'Staff')");
+    // Image 100 comes first among the individual images, 10 before 9; a group image after
+    // them all.
+    m_db->Exec("UPDATE Images SET Number=0 WHERE ImageID=100");
+    m_db->Exec("UPDATE Images SET Number=8 WHERE ImageID=10");
+    m_db->Exec(("INSERT INTO Images (ImageID,JobID,Type,Number) VALUES (5," + m_job + ",-1,1)").c_str());
+    m_db->Exec(("INSERT INTO ImageMatches (ImageID,FolderID) VALUES (5," + m_d1 + ")").c_str());
+    // An image of another job, matched to that job's folder.
+    const std::string other = Single("SELECT JobID FROM Folders WHERE FolderID=" + CStringA(m_otherFolder));
+    sqljobtest::AddImageRows(*m_db, other, {50});
+    m_db->Exec(("INSERT INTO ImageMatches (ImageID,FolderID) VALUES (50," + m_otherFolder + ")").c_str());
 
     CTheDocumentImpl& store = Impl();
     QStringList folderImages;
-    EXPECT_EQ(StatementsOf([&] { folderImages = Texts(store.GetFolderMatches(Id(m_d1))); }), 1);
-    EXPECT_EQ(folderImages, QStringList({"9", "10", "100"})) << "numeric image order, not text order";
+    // The matches, then the individual and group images for their order.
+    EXPECT_EQ(StatementsOf([&] { folderImages = Texts(store.GetFolderMatches(Id(m_d1))); }), 3);
+    EXPECT_EQ(folderImages, QStringList({"100", "10", "9", "5"}));
 
     EXPECT_EQ(StatementsOf([&] {
                   EXPECT_EQ(Texts(store.GetItemMatches(Id(m_s1))), QStringList({"20", "21"}));
@@ -179,10 +189,18 @@ TEST_F(SqlMatchesTest, TheOpenJobsMatchesAreReadInOneStatementAndListedByImageId
     EXPECT_EQ(entry.flags, MatchFlag::Locked | MatchFlag::Primary);
     EXPECT_EQ(SqlStore().GetMatchEntry(CObjectID(u"20")).flags, MatchFlag::Locked);
     EXPECT_EQ(SqlStore().GetMatchEntry(CObjectID(u"21")).type, MatchType::Item);
-    for (const char16_t* unknown : {u"50", u"60", u"999"}) {
+    const MatchEntry text = SqlStore().GetMatchEntry(CObjectID(u"60"));
+    EXPECT_EQ(text.type, MatchType::Miscellaneous);
+    EXPECT_EQ(text.text, CStringW(u"Staff"));
+    // An image of the job without a row holds itself and nothing else.
+    const MatchEntry unmatched = SqlStore().GetMatchEntry(CObjectID(u"70"));
+    EXPECT_EQ(unmatched.imageId, CStringW(u"70"));
+    EXPECT_FALSE(unmatched.IsMatched());
+    for (const char16_t* unknown : {u"50", u"999"}) {
         const MatchEntry none = SqlStore().GetMatchEntry(CObjectID(unknown));
         EXPECT_FALSE(none.HasImage()) << QString::fromStdU16String(unknown).toStdString();
         EXPECT_FALSE(none.IsMatched());
+        EXPECT_TRUE(none.key.IsEmpty());
     }
 }
 

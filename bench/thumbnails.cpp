@@ -1,0 +1,274 @@
+// Thumbnails of 200 24-megapixel JPEG files on disk through the SQL store's own reading
+// path for a linked image's draft (ReadPictureFileForBudget: Qt's reader asked for the
+// budget's size, which decodes a JPEG at its DCT scale), on every core, beside
+// `xargs -P<cores> djpeg -scale 1/8` on the same files in the same run.
+//
+// The files are distinct pictures, made once into "quillmar-bench-thumbnails" in the
+// temporary folder and kept there for later runs. Repetitions of the cases are interleaved
+// at random, so that the other load of a shared machine falls on both alike; the ratio is
+// of the medians.
+//
+// Counters: per_file_ms is wall time per file over all cores, cpu_ms processor time per
+// file; width and height are the thumbnail's.
+
+#include "document/images/imagepicturessql.h"
+#include "ratioreporter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QStringList>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+constexpr int kFiles = 200;
+// The draft budget of an individual image without a preview setting.
+constexpr DWORD kBudget = 65536;
+const QSize kThumbnail(181, 121);
+
+using Clock = std::chrono::steady_clock;
+
+int Cores()
+{
+    return std::max(1, int(std::thread::hardware_concurrency()));
+}
+
+// 6000 x 4000 like a camera's picture: soft shapes and gradients with grain in every pixel,
+// so that a file costs as much to decode as a photograph. The seed makes each file its own.
+QImage PhotoLike(std::uint32_t seed)
+{
+    QImage small(600, 400, QImage::Format_RGB32);
+    for (int y = 0; y < small.height(); ++y)
+        for (int x = 0; x < small.width(); ++x)
+            small.setPixel(x, y, qRgb((x * 7 + y * 3 + int(seed)) & 0xFF, (x * y / 97 + int(seed) * 5) & 0xFF,
+                                      ((x ^ y) * 3) & 0xFF));
+    QImage image = small.scaled(kWidth, kHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    std::uint32_t state = 12345 + seed;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int grain = int(state >> 27) - 16;
+            const QRgb p = line[x];
+            line[x] = qRgb(qBound(0, qRed(p) + grain, 255), qBound(0, qGreen(p) + grain / 2, 255),
+                           qBound(0, qBlue(p) - grain, 255));
+        }
+    }
+    return image;
+}
+
+struct Files {
+    QString folder;
+    QStringList paths;
+    QString list; // the paths, each ended by a NUL, for xargs -0
+    bool ok = false;
+};
+
+// Runs the work for 0 .. count-1 on every core.
+template <class Work>
+void OnAllCores(int count, Work&& work)
+{
+    std::atomic<int> next{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < Cores(); ++t)
+        workers.emplace_back([&] {
+            for (int i = next++; i < count; i = next++)
+                work(i);
+        });
+    for (std::thread& w : workers)
+        w.join();
+}
+
+bool MakeFiles(Files& f)
+{
+    f.folder = QDir::temp().filePath(QStringLiteral("quillmar-bench-thumbnails"));
+    if (!QDir().mkpath(f.folder))
+        return false;
+    for (int i = 0; i < kFiles; ++i)
+        f.paths << QDir(f.folder).filePath(QStringLiteral("photo%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+    std::atomic<int> failures{0};
+    OnAllCores(kFiles, [&](int i) {
+        if (QFile::exists(f.paths[i]) && QImageReader(f.paths[i]).size() == QSize(kWidth, kHeight))
+            return;
+        // Written under another name first, so that a run stopped half-way leaves no part file.
+        const QString part = f.paths[i] + QStringLiteral(".part");
+        QImageWriter writer(part, "jpg");
+        writer.setQuality(92);
+        if (!writer.write(PhotoLike(std::uint32_t(i))) || !QFile::rename(part, f.paths[i]))
+            ++failures;
+    });
+    if (failures)
+        return false;
+    QByteArray list;
+    for (const QString& path : f.paths)
+        list += path.toLocal8Bit() + '\0';
+    f.list = QDir(f.folder).filePath(QStringLiteral("list"));
+    QFile listFile(f.list);
+    if (!listFile.open(QIODevice::WriteOnly) || listFile.write(list) != list.size())
+        return false;
+    listFile.close();
+    sync(); // written back now, so that the disk is quiet while anything is timed
+    return true;
+}
+
+const Files& TheFiles()
+{
+    static Files files;
+    static const bool made = files.ok = MakeFiles(files);
+    (void)made;
+    return files;
+}
+
+double CpuSeconds(const rusage& u)
+{
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double ProcessCpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return CpuSeconds(u);
+}
+
+// Runs a program with its output thrown away and its input from a file; false when it
+// fails. Its processor time (with its children's) goes to cpu.
+bool Run(const std::vector<std::string>& args, const QString& input, double& cpu)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const QByteArray inputPath = input.toLocal8Bit();
+    posix_spawn_file_actions_addopen(&actions, 0, inputPath.constData(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return false;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return false;
+    cpu += CpuSeconds(usage);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double Seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+void Counters(benchmark::State& state, double wall, double cpu)
+{
+    const double iterations = double(state.iterations());
+    state.counters["per_file_ms"] = 1000 * wall / iterations / kFiles;
+    state.counters["cpu_ms"] = 1000 * cpu / iterations / kFiles;
+}
+
+void BM_Reference_Djpeg_Scale8_200Files_AllCores(benchmark::State& state)
+{
+    if (!TheFiles().ok) {
+        state.SkipWithError("no files");
+        return;
+    }
+    const std::vector<std::string> args = {"xargs", "-0", "-n1", "-P" + std::to_string(Cores()),
+                                           "djpeg", "-scale", "1/8"};
+    double cpu = 0;
+    const Clock::time_point start = Clock::now();
+    for (auto _ : state) {
+        if (!Run(args, TheFiles().list, cpu)) {
+            state.SkipWithError("xargs djpeg failed");
+            return;
+        }
+    }
+    Counters(state, Seconds(Clock::now() - start), cpu);
+}
+
+void BM_Thumbnails_Scale8_200Files_AllCores(benchmark::State& state)
+{
+    if (!TheFiles().ok) {
+        state.SkipWithError("no files");
+        return;
+    }
+    const QStringList& paths = TheFiles().paths;
+    std::atomic<int> failures{0};
+    double cpu = 0;
+    const Clock::time_point start = Clock::now();
+    for (auto _ : state) {
+        const double before = ProcessCpuSeconds();
+        OnAllCores(kFiles, [&](int i) {
+            if (ReadPictureFileForBudget(paths[i], kBudget).size() != kThumbnail)
+                ++failures;
+        });
+        cpu += ProcessCpuSeconds() - before;
+    }
+    if (failures) {
+        state.SkipWithError("thumbnails did not come out at their size");
+        return;
+    }
+    Counters(state, Seconds(Clock::now() - start), cpu);
+    state.counters["width"] = kThumbnail.width();
+    state.counters["height"] = kThumbnail.height();
+}
+
+} // namespace
+
+BENCHMARK(BM_Reference_Djpeg_Scale8_200Files_AllCores)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(7);
+BENCHMARK(BM_Thumbnails_Scale8_200Files_AllCores)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(7);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv); // Qt's image format plugins
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+    if (!TheFiles().ok) {
+        std::fprintf(stderr, "the picture files could not be made\n");
+        return 1;
+    }
+    benchratio::RatioReporter reporter(
+        std::vector<std::pair<std::string, std::string>>{{"BM_Thumbnails", "BM_Reference_Djpeg"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
