@@ -69,7 +69,7 @@ inline CObjectID AddPicture(CTheDocument& doc, int type, const char* name, QColo
 // locked, posed, cropped, corrected, keyed, turned, marked, with faces, details, extras and
 // a folder), a second image of Ann, a blank image of the Doe family, an image of the class,
 // one unmatched, and a group photo that stands for the school.
-inline Job FillJob(CTheDocument& doc, const QString& folder = QString())
+inline Job FillJob(CTheDocument& doc, const QString& folder = QString(), bool withFolderLinks = true)
 {
     Job j;
     j.school = doc.AddFolder(CObjectID(), u"School", CDetailsValues());
@@ -100,9 +100,11 @@ inline Job FillJob(CTheDocument& doc, const QString& folder = QString())
 
     doc.SetImageCropScale(j.portrait, CCropScale(0.1, -0.05, 1.2), CObjectID());
     doc.SetImageColorCorrection(j.portrait, CColorCorrect(5, 0, -3, 2, 1, 0));
+    // A profile key: an SQL job keeps no colour-parameter keys.
     ChromaKey key;
     key.IsOn = true;
-    key.ColourWord = 0x00FF00;
+    key.Kind = 1;
+    key.Profile = "green screen";
     doc.SetImageChromaKey(j.portrait, key);
     doc.SetImageRotation(j.portrait, 15);
     doc.SetImageViewCropScale(j.portrait, j.head, CCropScale(0.2, 0.1, 1.5));
@@ -116,9 +118,11 @@ inline Job FillJob(CTheDocument& doc, const QString& folder = QString())
     CDetailsValues extras;
     extras.SetValue(CObjectID(u"Photographer"), VariantFromQString(QStringLiteral("Kim")));
     doc.SetImageNamedExtras(j.portrait, extras);
-    doc.SetImageFolder(j.portrait, j.classA);
-    doc.SetImageFolder(j.group, j.school);
-    doc.SetFolderImage(j.school, j.group);
+    if (withFolderLinks) {
+        doc.SetImageFolder(j.portrait, j.classA);
+        doc.SetImageFolder(j.group, j.school);
+        doc.SetFolderImage(j.school, j.group);
+    }
     return j;
 }
 
@@ -187,7 +191,7 @@ inline QStringList ImageLines(CTheDocument& doc, bool withFoldersAndDetails = tr
                          .arg(colour.Blue)
                          .arg(colour.Intensity)
                          .arg(key.IsOn)
-                         .arg(key.ColourWord)
+                         .arg(QString::fromLatin1(key.Profile.c_str()))
                          .arg(doc.GetImageRotation(image))
                          .arg(views.join(QLatin1Char(',')))
                          .arg(marks.Head.Unset ? -1.0 : marks.Head.Value)
