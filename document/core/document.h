@@ -31,6 +31,7 @@
 
 class Faces;
 class QByteArray;
+class QImage;
 class QMetaObject;
 class QWidget;
 struct MergeData;
@@ -119,6 +120,17 @@ public:
     bool IsChromaKeyUndoInProgress() const { return m_chromaKeyUndoInProgress; }
     void SetChromaKeyUndoInProgress(bool inProgress) { m_chromaKeyUndoInProgress = inProgress; }
     ChromaKeyUndoRing& GetChromaKeyUndo() { return m_chromaKeyUndo; }
+
+    // The undo of chroma keys (documentimages.cpp). The chroma-key tools change keys through
+    // SetImageChromaKey, which records each change in the current step, and then close the
+    // step; undo and redo replay whole steps. At most StepCount - 1 steps can be undone.
+    void RecordChromaKeyChange(const CObjectID& image, const ChromaKey& before, const ChromaKey& after);
+    // Nothing when the current step holds no change.
+    void CommitUndoStep();
+    bool CanUndo() const;
+    bool CanRedo() const;
+    void Undo();
+    void Redo();
 
     // The detail-field lists and tag sets of the job, by object kind.
     virtual CDetailsFields GetFileDetailFields();
@@ -259,6 +271,35 @@ public:
     void RotateImage180(const CObjectID& image);
     void RotateImageRight(const CObjectID& image);
 
+    // The faces found on images (documentfaces.cpp). The job keeps face templates in their
+    // stored form (facetemplates.h); these operations hand out and take plain ones. A crop
+    // limits the detection to the part of the picture it shows.
+    QList<CImageFace> GetImageFaces(const CObjectID& image);
+    // Whether a detection has examined the image.
+    bool HasDetectedFaces(const CObjectID& image);
+    // The faces, detected first when the image has not been examined; none when it has no
+    // picture.
+    QList<CImageFace> GetImageFacesDetecting(Faces& faces, const CObjectID& image, const CCropScale& crop);
+    // Detects and stores the faces on the image's largest picture; false when it has none.
+    bool DetectFacesInImage(Faces& faces, const CObjectID& image, const CCropScale& crop);
+    // Detects the faces on the part of the picture the crop shows and stores them, placed on
+    // the whole picture; a crop that shows nothing stores an empty list.
+    void DetectFacesInPicture(Faces& faces, const CObjectID& image, const QImage& picture, const CCropScale& crop);
+    // Stores the faces that look at the camera within the face options' angle limits.
+    void StoreDetectedFaces(const CObjectID& image, const QList<CImageFace>& faces);
+    // Drops the image's faces with the same capture rectangle as the face.
+    void RemoveImageFace(const CObjectID& image, const CImageFace& face);
+
+    // Tests of path texts (documentpaths.cpp); "\" and "/" both separate.
+    // Two separators first, or a drive, ":" and a separator; or a leading "/".
+    static bool IsAbsolutePath(const CStringW& text);
+    // A drive and ":" without a separator after them ("C:", "C:x").
+    static bool IsDriveRelativePath(const CStringW& text);
+    // Two separators and no complete server and share after them.
+    static bool IsIncompleteUncPath(const CStringW& text);
+    // Without a leading "." and the separators after it.
+    static CStringW StripCurrentDirPrefix(const CStringW& text);
+
     // Matches by object, and the images of objects (documentmatch.cpp). The kinds of a
     // reference are 1 folder, 2 subject, 3 miscellaneous, 4 family, 6 image; an operation that
     // does not serve a kind throws std::invalid_argument naming itself.
@@ -321,6 +362,12 @@ public:
     void MergeFamilies(CTheDocument& source, MergeData& context);
     void MergeFamiliesOfSet(CTheDocument& source, const CObjectID& set, MergeData& context);
     CObjectID MergeFamily(CTheDocument& source, const CObjectID& family, MergeData& context);
+    // The images with their pictures, settings, matches and poses (documentmergeimages.cpp):
+    // the crop views, then the individual and the group images.
+    void MergeImages(CTheDocument& source, MergeData& context);
+    void MergeImagesOfType(CTheDocument& source, MergeData& context, int imageType);
+    // Details, extras and folder links of an image the merge copied.
+    void MergeImageAttributes(CTheDocument& source, const CObjectID& image, MergeData& context);
 
 private:
     // What the people texts ask of the document (documentpeopletexts.cpp).

@@ -35,6 +35,9 @@ public:
     virtual void MergeFamilies() = 0;
     virtual void MergeFamiliesOfSet(const CObjectID& set) = 0;
     virtual CObjectID MergeFamily(const CObjectID& family) = 0;
+    virtual void MergeImages() = 0;
+    virtual void MergeImagesOfType(int imageType) = 0;
+    virtual void MergeImageAttributes(const CObjectID& image) = 0;
 };
 
 class MergeEngine {

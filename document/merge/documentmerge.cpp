@@ -1,6 +1,6 @@
 // The merge engine: the order of the steps, the mapping of detail fields, the job's own
 // details, the merge commands, and the engine as the document reaches it. The folder,
-// subject and family steps are in mergepeople.cpp.
+// subject and family steps are in mergepeople.cpp, the images step in mergeimages.cpp.
 
 #include "document/merge/documentmerge.h"
 
@@ -15,6 +15,8 @@
 #include "document/store/documentdialogs.h"
 #include "document/store/documentevents.h"
 #include "document/store/documentguards.h"
+#include "document/store/imageevents.h"
+#include "document/store/matchevents.h"
 #include "document/store/peopleevents.h"
 #include "foundation/myexception.h"
 #include "platform/variant.h"
@@ -266,9 +268,17 @@ void CDocumentMerge::MergeDocument()
     MergeFamilies();
     m_target.FireEvent(FamilyMultipleEndEvent());
 
-    // With MergeData::PartImages the images and their matches follow once the image store
-    // exists (bracketed by the match and image multiple events and the image import's start
-    // and stop), then the group pages, then with MergeData::PartPreOrders the orders.
+    if (m_data.HasPart(MergeData::PartImages)) {
+        m_target.FireEvent(MatchMultipleBeginEvent());
+        m_target.FireEvent(ImageMultipleBeginEvent());
+        m_target.FireEvent(ImageImportStartEvent());
+        MergeImages();
+        m_target.FireEvent(ImageImportStopEvent(true));
+        m_target.FireEvent(ImageMultipleEndEvent());
+        m_target.FireEvent(MatchMultipleEndEvent());
+    }
+    // The group pages follow once the group store exists, then with MergeData::PartPreOrders
+    // the orders.
 }
 
 void CDocumentMerge::MergeJobDetails()

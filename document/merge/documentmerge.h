@@ -18,6 +18,7 @@
 #include "platform/wintypes.h"
 
 #include <functional>
+#include <map>
 
 class CDetailsFields;
 class CDetailsValues;
@@ -59,6 +60,12 @@ public:
     void MergeFamilies() override;
     void MergeFamiliesOfSet(const CObjectID& set) override;
     CObjectID MergeFamily(const CObjectID& family) override;
+    // The crop views, then the individual and the group images (mergeimages.cpp). With
+    // matchImageKeys an image the target has (by id between stores of a kind, by global id
+    // or by key) is left out. An unreadable picture asks Abort, Retry or Ignore.
+    void MergeImages() override;
+    void MergeImagesOfType(int imageType) override;
+    void MergeImageAttributes(const CObjectID& image) override;
 
     // The commands 32828 "&Merge ...", 32842 "&WKZ file ..." and 32843 "&SQL job ..." under
     // "Merge". They report a failure through the standard handler chain.
@@ -86,11 +93,24 @@ private:
     void CarryItemFolders(const CObjectID& item, const CObjectID& target);
     void CarryFamilyFolders(const CObjectID& family, const CObjectID& target);
 
+    // Parts of the images step (mergeimages.cpp).
+    int FirstNewMatchNumber();
+    bool TargetHasImage(const CObjectID& image);
+    // The copy of the image's picture in the target; empty when the user chose to leave the
+    // image out.
+    CObjectID AddPicture(const CObjectID& image, int imageType);
+    CObjectID AddPictureOnce(const CObjectID& image, int imageType, bool fromImageData);
+    void CopyMatch(const CObjectID& image, const CObjectID& copy, int matchNumber);
+    void CopySettings(const CObjectID& image, const CObjectID& copy,
+                      const std::map<CStringW, CObjectID>& sourceViews);
+
     CTheDocument& m_target;
     CTheDocument& m_source;
     MergeData& m_data;
     // Folders whose parents are being merged, so that a looping tree ends.
     std::set<CObjectID> m_foldersInProgress;
+    // Set by Shift + Ignore: later unreadable pictures are left out without asking.
+    bool m_ignorePictureErrors = false;
 };
 
 // Installs this engine as the document's merge engine for the whole program.

@@ -32,7 +32,8 @@ struct MergeData {
     std::int32_t mode = ModeCopy;
     // 1: added objects get no key from the source, and family sets are not matched by key.
     std::int32_t newKeys = 0;
-    // Images keep their keys (only without newKeys).
+    // Images the target already has are not copied again, and the copied images keep their
+    // keys (only without newKeys).
     std::int32_t matchImageKeys = 0;
     std::int32_t parts = 0;
 
@@ -56,8 +57,9 @@ struct MergeData {
     IdMap customers;
     IdMap groups;
     IdMap orderSets;
-    IdMap imageViews;
     IdMap tickets; // kind 5: no step fills it
+    // Crop-view code -> the target's view of that code.
+    std::map<CStringW, CObjectID> imageViews;
 
     // Folder identities (the ID field's text, else the name): source folder -> text, and
     // text (without case) -> target folder, the last target folder of a text winning.

@@ -2,6 +2,16 @@
 // busy state, the job's close, pending pre-orders, the commands and their enabling.
 
 #include "storefixture.h"
+#include "wkzjobmaker.h"
+
+#include "document/core/facetemplates.h"
+#include "document/images/imagecontract.h"
+#include "document/store/chromakey.h"
+#include "faces/faces.h"
+#include "foundation/md5.h"
+#include "foundation/myexception.h"
+
+#include <cmath>
 
 #include "document/store/documentevents.h"
 #include "document/store/matchtypes.h"
@@ -370,4 +380,370 @@ TEST_F(CommandTest, StoreCommandsRunTheirStoreOperationWhenTheStoreOffersThem)
     EXPECT_FALSE(document->OnCommand(12345, parent));
 }
 
+// The chroma-key undo, on a job file
+
+class ChromaKeyUndoTest : public ::testing::Test {
+protected:
+    static ChromaKey Key(DWORD colour)
+    {
+        ChromaKey key;
+        key.IsOn = true;
+        key.ColourWord = colour;
+        return key;
+    }
+    CObjectID AddImage() { return document.Impl().AddImage(ImageTypeIndividual, -1, CNewImageInfo(), 0, nullptr); }
+    DWORD Colour(const CObjectID& image) { return document.GetImageChromaKey(image).ColourWord; }
+
+    WkzJobMaker maker;
+    CTheDocument& document = maker.Document();
+};
+
+TEST_F(ChromaKeyUndoTest, UndoAndRedoReplayWholeStepsWithoutRecordingThem)
+{
+    const CObjectID a = AddImage(), b = AddImage();
+    EXPECT_FALSE(document.CanUndo());
+    document.SetImageChromaKey(a, Key(1));
+    document.SetImageChromaKey(b, Key(1));
+    document.CommitUndoStep();
+    document.SetImageChromaKey(a, Key(2));
+    document.CommitUndoStep();
+    EXPECT_TRUE(document.CanUndo());
+    EXPECT_FALSE(document.CanRedo());
+
+    document.Undo();
+    EXPECT_EQ(Colour(a), 1u);
+    EXPECT_EQ(Colour(b), 1u);
+    document.Undo();
+    EXPECT_TRUE(document.GetImageChromaKey(a) == ChromaKey());
+    EXPECT_TRUE(document.GetImageChromaKey(b) == ChromaKey());
+    EXPECT_FALSE(document.CanUndo());
+    document.Undo(); // nothing left: nothing happens
+    EXPECT_TRUE(document.CanRedo());
+
+    document.Redo();
+    EXPECT_EQ(Colour(a), 1u);
+    EXPECT_EQ(Colour(b), 1u);
+    document.Redo();
+    EXPECT_EQ(Colour(a), 2u);
+    EXPECT_FALSE(document.CanRedo());
+    EXPECT_FALSE(document.IsChromaKeyUndoInProgress());
+    const CTheDocument::ChromaKeyUndoRing& ring = document.GetChromaKeyUndo();
+    EXPECT_EQ(ring.steps[0].size(), 2) << "the replays recorded nothing";
+    EXPECT_EQ(ring.steps[1].size(), 1);
+    EXPECT_TRUE(ring.steps[2].isEmpty());
+}
+
+TEST_F(ChromaKeyUndoTest, AFullRingForgetsItsOldestStepSoFifteenCanBeUndone)
+{
+    const CObjectID image = AddImage();
+    for (DWORD colour = 1; colour <= 16; ++colour) {
+        document.SetImageChromaKey(image, Key(colour));
+        document.CommitUndoStep();
+    }
+    int undone = 0;
+    while (document.CanUndo()) {
+        document.Undo();
+        ++undone;
+    }
+    EXPECT_EQ(undone, 15);
+    EXPECT_EQ(Colour(image), 1u) << "the step from no key to the first one is gone";
+}
+
+TEST_F(ChromaKeyUndoTest, AnEmptyStepIsNotCommittedAndANewChangeDropsWhatCouldBeRedone)
+{
+    const CObjectID image = AddImage();
+    document.CommitUndoStep();
+    EXPECT_FALSE(document.CanUndo());
+
+    document.SetImageChromaKey(image, Key(1));
+    document.CommitUndoStep();
+    document.SetImageChromaKey(image, Key(2));
+    document.CommitUndoStep();
+    document.Undo();
+    document.SetImageChromaKey(image, Key(3));
+    EXPECT_FALSE(document.CanRedo());
+    document.CommitUndoStep();
+    document.Undo();
+    EXPECT_EQ(Colour(image), 1u);
+    document.Undo();
+    EXPECT_TRUE(document.GetImageChromaKey(image) == ChromaKey());
+    EXPECT_FALSE(document.CanUndo());
+}
+
+TEST_F(ChromaKeyUndoTest, AReplayThatFailsLeavesTheStepToBeUndoneAgain)
+{
+    const CObjectID image = AddImage();
+    document.SetImageChromaKey(image, Key(1));
+    document.CommitUndoStep();
+    document.RemoveImage(image);
+    EXPECT_ANY_THROW(document.Undo());
+    EXPECT_FALSE(document.IsChromaKeyUndoInProgress());
+    EXPECT_TRUE(document.CanUndo());
+}
+
+// Faces
+
+// A face service whose detection answers the faces given and keeps the pictures it saw.
+class ScriptedFaces : public Faces {
+public:
+    QString name() override { return QStringLiteral("scripted"); }
+    int templateType() override { return 1; }
+    QRect smallestFaceRect(const QImage&, const MinFaceSize&) override { return QRect(); }
+    QList<QRect> faceRects(const QImage&, const MinFaceSize&) override { return {}; }
+    QList<CImageFace> analyseFaces(const QImage& image, const MinFaceSize& minSize) override
+    {
+        if (fail)
+            throw std::runtime_error("the detector failed");
+        seen.append(image.size());
+        sizes.append(minSize.value);
+        return found;
+    }
+    double verify(const QByteArray&, const QByteArray&) override { return 0; }
+    QSharedPointer<TemplateIndex> createTemplateIndex() override { return {}; }
+    SearchResult search(TemplateIndex*, const QByteArray&, unsigned) override { return {}; }
+
+    QList<CImageFace> found;
+    QList<QSize> seen;
+    QList<double> sizes;
+    bool fail = false;
+};
+
+CImageFace FaceAt(double x, double y, double width, double height, const QByteArray& templateBytes = {})
+{
+    CImageFace face;
+    face.CaptureX = x;
+    face.CaptureY = y;
+    face.CaptureCX = width;
+    face.CaptureCY = height;
+    face.TemplateValue = templateBytes;
+    return face;
+}
+
+class DocumentFacesTest : public ::testing::Test {
+protected:
+    CObjectID AddPicture(int width, int height)
+    {
+        CNewImageInfo info;
+        info.Bitmap = imagetest::Picture(width, height);
+        return document.Impl().AddImage(ImageTypeIndividual, -1, info, 2, nullptr);
+    }
+    QByteArray RawTemplate(const CObjectID& image, int index)
+    {
+        bool faceControl = false;
+        return document.GetImageFaceRecords(image, faceControl).value(index).TemplateValue;
+    }
+
+    WkzJobMaker maker;
+    CTheDocument& document = maker.Document();
+    ScriptedFaces faces;
+};
+
+TEST_F(DocumentFacesTest, TemplatesAreStoredScrambledBehindTheirDigestAndHandedOutPlain)
+{
+    const CObjectID image = AddPicture(40, 30);
+    EXPECT_FALSE(document.HasDetectedFaces(image));
+    const QByteArray plain("a recognition template of some length");
+    document.StoreDetectedFaces(image, {FaceAt(0.5, 0.5, 0.2, 0.2, plain), FaceAt(0.2, 0.2, 0.1, 0.1)});
+    EXPECT_TRUE(document.HasDetectedFaces(image));
+
+    const QByteArray stored = RawTemplate(image, 0);
+    unsigned char digest[16];
+    MD5Digest(digest, plain.constData(), std::size_t(plain.size()));
+    EXPECT_EQ(stored.left(16), QByteArray(reinterpret_cast<const char*>(digest), 16));
+    EXPECT_FALSE(stored.mid(16).contains("recognition")) << "the job does not hold the plain bytes";
+    const QList<CImageFace> read = document.GetImageFaces(image);
+    ASSERT_EQ(read.size(), 2);
+    EXPECT_EQ(read[0].TemplateValue, plain);
+    EXPECT_TRUE(read[1].TemplateValue.isEmpty());
+    EXPECT_TRUE(RawTemplate(image, 1).isEmpty());
+}
+
+TEST(FaceTemplates, StoredValuesTooShortAreEmptyAndDamagedOnesRaise)
+{
+    EXPECT_TRUE(FaceTemplateToStored(QByteArray()).isEmpty());
+    EXPECT_TRUE(FaceTemplateFromStored(QByteArray(15, 'x')).isEmpty());
+    const QByteArray stored = FaceTemplateToStored(QByteArray(200, '\x07'));
+    EXPECT_EQ(FaceTemplateFromStored(stored), QByteArray(200, '\x07'));
+
+    QByteArray otherDigest = stored;
+    otherDigest[3] = char(otherDigest[3] ^ 0x40);
+    QByteArray damaged = stored;
+    damaged[damaged.size() - 1] = char(damaged[damaged.size() - 1] ^ 0x01);
+    for (const QByteArray& bad : {otherDigest, damaged, stored.left(16), stored.left(20)}) {
+        try {
+            FaceTemplateFromStored(bad);
+            ADD_FAILURE() << "read " << bad.toHex().constData();
+        } catch (const CMyException& e) {
+            EXPECT_EQ(e.code, HRESULT_FROM_WIN32(ERROR_INVALID_DATA));
+        }
+    }
+}
+
+TEST_F(DocumentFacesTest, DetectedFacesTurnedTooFarAwayAreNotStored)
+{
+    const CObjectID image = AddPicture(40, 30);
+    const auto turned = [](double pitch, double yaw, double roll) {
+        CImageFace face = FaceAt(0.5, 0.5, 0.1, 0.1);
+        face.PitchAngle = pitch;
+        face.YawAngle = yaw;
+        face.RollAngle = roll;
+        return face;
+    };
+    const struct {
+        int pitch, yaw, roll; // limits in hundredths; -1 leaves the default
+        int kept;
+    } cases[] = {
+        {-1, -1, -1, 2},   // 0.11, 0.08, 0.06: the last two faces go
+        {0, 0, 0, 4},      // no limits
+        {30, 30, 30, 4},
+        {10, 0, 0, 3},     // |pitch| must stay below 0.10
+        {0, 9, 0, 3},      // |yaw| 0.09 is not below 0.09
+        {0, 0, 7, 3},
+    };
+    const QList<CImageFace> detected = {turned(0.04, 0.04, 0.04), turned(-0.10, 0, 0), turned(0, -0.09, 0),
+                                        turned(0, 0, 0.07)};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.pitch).arg(c.yaw).arg(c.roll).toStdString());
+        const std::pair<const char*, int> limits[] = {{"FaceCaptureRemoveMaxPitch", c.pitch},
+                                                      {"FaceCaptureRemoveMaxYaw", c.yaw},
+                                                      {"s_FaceCaptureRemoveMaxRoll", c.roll}};
+        for (const auto& [entry, value] : limits) {
+            if (value < 0)
+                DeleteProfileEntry(QStringLiteral("Settings"), QString::fromLatin1(entry));
+            else
+                WriteProfileInt(QStringLiteral("Settings"), QString::fromLatin1(entry), value);
+        }
+        document.StoreDetectedFaces(image, detected);
+        EXPECT_EQ(document.GetImageFaces(image).size(), c.kept);
+    }
+}
+
+TEST_F(DocumentFacesTest, DetectionInACropLooksAtThatPartAndPlacesFacesOnTheWholePicture)
+{
+    const CObjectID image = AddPicture(200, 100);
+    CImageFace found = FaceAt(0.5, 0.5, 0.2, 0.2, "tpl");
+    found.Landmarks[0] = {0.25, 0.75};
+    faces.found = {found};
+    CCropScale crop;
+    crop.CropX = 0.1;
+    crop.Scale = 1.5;
+    // Moved right by 20 pixels, then shrunk by 50 and 25 on each side: (70,25)-(170,75).
+    document.DetectFacesInPicture(faces, image, document.GetLargestCachedImage(image, true), crop);
+    ASSERT_EQ(faces.seen, QList<QSize>({QSize(100, 50)}));
+    EXPECT_EQ(faces.sizes, QList<double>({50.0}));
+    const QList<CImageFace> stored = document.GetImageFaces(image);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_DOUBLE_EQ(stored[0].CaptureX, 0.6);
+    EXPECT_DOUBLE_EQ(stored[0].CaptureY, 0.5);
+    EXPECT_DOUBLE_EQ(stored[0].CaptureCX, 0.1);
+    EXPECT_DOUBLE_EQ(stored[0].CaptureCY, 0.1);
+    EXPECT_DOUBLE_EQ(stored[0].Landmarks[0].x, (70 + 25) / 200.0);
+    EXPECT_DOUBLE_EQ(stored[0].Landmarks[0].y, (25 + 37.5) / 100.0);
+    EXPECT_TRUE(std::isnan(stored[0].Landmarks[1].x)) << "a point not known stays so";
+    EXPECT_EQ(stored[0].TemplateValue, QByteArray("tpl"));
+
+    // The whole picture, unchanged, without a crop.
+    faces.seen.clear();
+    document.DetectFacesInPicture(faces, image, document.GetLargestCachedImage(image, true), CCropScale());
+    EXPECT_EQ(faces.seen, QList<QSize>({QSize(200, 100)}));
+    EXPECT_DOUBLE_EQ(document.GetImageFaces(image).value(0).CaptureX, 0.5);
+}
+
+TEST_F(DocumentFacesTest, ACropShowingNothingStoresNoFacesWithoutDetecting)
+{
+    const CObjectID image = AddPicture(60, 40);
+    faces.found = {FaceAt(0.5, 0.5, 0.2, 0.2)};
+    CCropScale crop;
+    crop.CropX = 1.5;
+    document.DetectFacesInPicture(faces, image, document.GetLargestCachedImage(image, true), crop);
+    EXPECT_TRUE(faces.seen.isEmpty());
+    EXPECT_TRUE(document.HasDetectedFaces(image));
+    EXPECT_TRUE(document.GetImageFaces(image).isEmpty());
+}
+
+TEST_F(DocumentFacesTest, FacesAreDetectedOnceAndNotForAnImageWithoutPicture)
+{
+    const CObjectID image = AddPicture(60, 40);
+    faces.found = {FaceAt(0.5, 0.5, 0.2, 0.2, "tpl")};
+    EXPECT_EQ(document.GetImageFacesDetecting(faces, image, CCropScale()).size(), 1);
+    EXPECT_EQ(document.GetImageFacesDetecting(faces, image, CCropScale()).size(), 1);
+    EXPECT_EQ(faces.seen.size(), 1) << "the second call reads the stored faces";
+
+    const CObjectID blank = document.Impl().AddImage(ImageTypeIndividual, -1, CNewImageInfo(), 0, nullptr);
+    EXPECT_TRUE(document.GetImageFacesDetecting(faces, blank, CCropScale()).isEmpty());
+    EXPECT_FALSE(document.DetectFacesInImage(faces, blank, CCropScale()));
+    EXPECT_EQ(faces.seen.size(), 1);
+    EXPECT_FALSE(document.HasDetectedFaces(blank));
+}
+
+TEST_F(DocumentFacesTest, FailuresOfTheDetectorAndOfTheStorePassOn)
+{
+    const CObjectID image = AddPicture(60, 40);
+    faces.fail = true;
+    EXPECT_THROW(document.DetectFacesInImage(faces, image, CCropScale()), std::runtime_error);
+    EXPECT_FALSE(document.HasDetectedFaces(image));
+    EXPECT_ANY_THROW(document.StoreDetectedFaces(CObjectID(u"no such image"), {FaceAt(0.5, 0.5, 0.1, 0.1)}));
+}
+
+TEST_F(DocumentFacesTest, RemovingAFaceDropsThoseWithItsRectangle)
+{
+    const CObjectID image = AddPicture(60, 40);
+    document.RemoveImageFace(image, FaceAt(0.5, 0.5, 0.2, 0.2));
+    EXPECT_FALSE(document.HasDetectedFaces(image)) << "nothing is stored for an image not examined";
+
+    document.StoreDetectedFaces(image, {FaceAt(0.5, 0.5, 0.2, 0.2, "one"), FaceAt(0.3, 0.3, 0.1, 0.1, "two"),
+                                        FaceAt(0.5, 0.5, 0.2, 0.2, "three")});
+    // Within a millionth of a millionth of the size: the same rectangle.
+    document.RemoveImageFace(image, FaceAt(0.5 * (1 + 1e-14), 0.5, 0.2, 0.2));
+    QList<CImageFace> left = document.GetImageFaces(image);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left[0].TemplateValue, QByteArray("two"));
+    document.RemoveImageFace(image, FaceAt(0.3, 0.3, 0.1, 0.1 * (1 + 1e-9)));
+    EXPECT_EQ(document.GetImageFaces(image).size(), 1) << "a larger difference is another face";
+}
+
+// Path tests
+
+TEST(DocumentPaths, TheTestsOfPathTexts)
+{
+    const struct {
+        const char16_t* text;
+        bool absolute, driveRelative, incompleteUnc;
+    } cases[] = {
+        {u"", false, false, false},
+        {u"C:", false, true, false},
+        {u"C:x", false, true, false},
+        {u"C:\\x", true, false, false},
+        {u"C:/", true, false, false},
+        {u"\\\\", false, false, true},
+        {u"\\\\\\", true, false, true},
+        {u"\\/server", true, false, true},
+        {u"\\\\server\\", true, false, false},
+        {u"\\\\server\\\\", true, false, true},
+        {u"\\\\server\\share", true, false, false},
+        {u"/home/job", true, false, false},
+        {u"/", true, false, false},
+        {u"name", false, false, false},
+        {u"\\name", false, false, false},
+    };
+    for (const auto& c : cases) {
+        const CStringW text(c.text);
+        SCOPED_TRACE(QString::fromStdU16String(text).toStdString());
+        EXPECT_EQ(CTheDocument::IsAbsolutePath(text), c.absolute);
+        EXPECT_EQ(CTheDocument::IsDriveRelativePath(text), c.driveRelative);
+        EXPECT_EQ(CTheDocument::IsIncompleteUncPath(text), c.incompleteUnc);
+    }
+
+    const struct {
+        const char16_t* text;
+        const char16_t* stripped;
+    } strips[] = {
+        {u".\\\\name", u"name"}, {u"./a/b", u"a/b"}, {u".", u""},       {u"..\\x", u"..\\x"},
+        {u".name", u".name"},    {u"name", u"name"}, {u"", u""},        {u"./", u""},
+    };
+    for (const auto& c : strips)
+        EXPECT_EQ(CTheDocument::StripCurrentDirPrefix(c.text), CStringW(c.stripped)) << QString::fromStdU16String(c.text).toStdString();
+}
+
 } // namespace
+

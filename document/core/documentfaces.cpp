@@ -1,0 +1,183 @@
+// The faces found on an image, as the document hands them out and stores them: templates
+// in their stored form in the job (facetemplates.h) and plain everywhere else.
+
+#include "document/core/document.h"
+
+#include "document/core/facetemplates.h"
+#include "document/images/imageface.h"
+#include "faces/faces.h"
+#include "platform/profile.h"
+
+#include <QImage>
+#include <QRect>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Pictures are searched for faces of at least this many pixels.
+const Faces::MinFaceSize kDetectionSize{0, 50.0};
+
+// A limit on a face's turn away from the camera, in turns, stored in hundredths; 0 or
+// less takes no face out.
+double MaxAngleOption(const char* entry, int defaultHundredths)
+{
+    const int stored = GetProfileInt(QStringLiteral("Settings"), QString::fromLatin1(entry), defaultHundredths);
+    return double(unsigned(stored)) / 100.0;
+}
+
+bool WithinLimit(double angle, double limit)
+{
+    return limit <= 0 || std::fabs(angle) < limit;
+}
+
+bool IsDefaultCrop(const CCropScale& crop)
+{
+    return crop.CropX == 0 && crop.CropY == 0 && crop.Scale == 1.0 && !crop.HasTrim;
+}
+
+// The part of a width x height picture that the crop shows: the picture moved by the crop's
+// offsets, grown or shrunk about its middle by the scale, and cut to the picture.
+QRect CropRegion(int width, int height, const CCropScale& crop)
+{
+    int left = int(width * crop.CropX);
+    int top = int(height * crop.CropY);
+    int right = left + width;
+    int bottom = top + height;
+    const int growX = int(width * (1.0 - crop.Scale) / 2);
+    const int growY = int(height * (1.0 - crop.Scale) / 2);
+    left -= growX;
+    right += growX;
+    top -= growY;
+    bottom += growY;
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, width);
+    bottom = std::min(bottom, height);
+    if (right <= left || bottom <= top)
+        return QRect();
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+double FourPlaces(double value)
+{
+    return std::round(value * 10000) / 10000;
+}
+
+// A face found in the region, in fractions of the region, as fractions of the whole picture.
+CImageFace ToWholePicture(CImageFace face, const QRect& region, int width, int height)
+{
+    const double left = region.left();
+    const double top = region.top();
+    const double regionWidth = region.width();
+    const double regionHeight = region.height();
+    face.CaptureX = FourPlaces((left + face.CaptureX * regionWidth) / width);
+    face.CaptureY = FourPlaces((top + face.CaptureY * regionHeight) / height);
+    face.CaptureCX = FourPlaces(face.CaptureCX * regionWidth / width);
+    face.CaptureCY = FourPlaces(face.CaptureCY * regionHeight / height);
+    for (CFacePoint& point : face.Landmarks) {
+        point.x = (left + point.x * regionWidth) / width;
+        point.y = (top + point.y * regionHeight) / height;
+    }
+    return face;
+}
+
+// Two edges or sizes of faces are the same when they differ by no more than a millionth of
+// a millionth of the smaller.
+bool SameMeasure(double a, double b)
+{
+    return std::fabs(a - b) * 1e12 <= std::min(std::fabs(a), std::fabs(b));
+}
+
+bool SameCapture(const CImageFace& a, const CImageFace& b)
+{
+    return SameMeasure(a.CaptureX - a.CaptureCX / 2, b.CaptureX - b.CaptureCX / 2) &&
+           SameMeasure(a.CaptureY - a.CaptureCY / 2, b.CaptureY - b.CaptureCY / 2) &&
+           SameMeasure(a.CaptureCX, b.CaptureCX) && SameMeasure(a.CaptureCY, b.CaptureCY);
+}
+
+} // namespace
+
+QList<CImageFace> CTheDocument::GetImageFaces(const CObjectID& image)
+{
+    bool faceControl = false;
+    QList<CImageFace> faces = GetImageFaceRecords(image, faceControl);
+    for (CImageFace& face : faces)
+        face.TemplateValue = FaceTemplateFromStored(face.TemplateValue);
+    return faces;
+}
+
+bool CTheDocument::HasDetectedFaces(const CObjectID& image)
+{
+    bool faceControl = false;
+    GetImageFaceRecords(image, faceControl);
+    return !faceControl;
+}
+
+QList<CImageFace> CTheDocument::GetImageFacesDetecting(Faces& faces, const CObjectID& image, const CCropScale& crop)
+{
+    if (!HasDetectedFaces(image) && !DetectFacesInImage(faces, image, crop))
+        return QList<CImageFace>();
+    return GetImageFaces(image);
+}
+
+bool CTheDocument::DetectFacesInImage(Faces& faces, const CObjectID& image, const CCropScale& crop)
+{
+    if (GetOriginalImage(image, true).isNull())
+        return false;
+    const QImage picture = GetLargestCachedImage(image, true);
+    if (picture.isNull())
+        return false;
+    DetectFacesInPicture(faces, image, picture, crop);
+    return true;
+}
+
+void CTheDocument::DetectFacesInPicture(Faces& faces, const CObjectID& image, const QImage& picture,
+                                        const CCropScale& crop)
+{
+    const int width = picture.width();
+    const int height = picture.height();
+    const QRect region = CropRegion(width, height, crop);
+    if (region.isEmpty()) {
+        SetImageFaces(image, QList<CImageFace>());
+        return;
+    }
+    if (IsDefaultCrop(crop)) {
+        StoreDetectedFaces(image, faces.analyseFaces(picture, kDetectionSize));
+        return;
+    }
+    QList<CImageFace> found = faces.analyseFaces(picture.copy(region), kDetectionSize);
+    for (CImageFace& face : found)
+        face = ToWholePicture(face, region, width, height);
+    StoreDetectedFaces(image, found);
+}
+
+void CTheDocument::StoreDetectedFaces(const CObjectID& image, const QList<CImageFace>& faces)
+{
+    const double maxPitch = MaxAngleOption("FaceCaptureRemoveMaxPitch", 11);
+    const double maxYaw = MaxAngleOption("FaceCaptureRemoveMaxYaw", 8);
+    const double maxRoll = MaxAngleOption("s_FaceCaptureRemoveMaxRoll", 6);
+    QList<CImageFace> kept;
+    for (const CImageFace& face : faces) {
+        if (!WithinLimit(face.PitchAngle, maxPitch) || !WithinLimit(face.YawAngle, maxYaw) ||
+            !WithinLimit(face.RollAngle, maxRoll))
+            continue;
+        CImageFace stored = face;
+        stored.TemplateValue = FaceTemplateToStored(face.TemplateValue);
+        kept.append(stored);
+    }
+    SetImageFaces(image, kept);
+}
+
+void CTheDocument::RemoveImageFace(const CObjectID& image, const CImageFace& face)
+{
+    if (!HasDetectedFaces(image))
+        return;
+    bool faceControl = false;
+    QList<CImageFace> faces = GetImageFaceRecords(image, faceControl);
+    faces.erase(std::remove_if(faces.begin(), faces.end(),
+                               [&face](const CImageFace& other) { return SameCapture(other, face); }),
+                faces.end());
+    SetImageFaces(image, faces);
+}
