@@ -301,6 +301,17 @@ public:
         return m_imageAttributes->GetImageBackgroundId(image);
     }
     void ClearImageBackground(const CObjectID& image) override { m_imageAttributes->ClearImageBackground(image); }
+    // Links between images and folders are kept by job files only: an SQL job has none to
+    // answer, and a link given to it (a merge from a job file) is not kept.
+    void SetImageFolder(const CObjectID&, const CObjectID&) override {}
+    bool HasImageFolder(const CObjectID&) override { return false; }
+    CObjectID GetImageFolder(const CObjectID&) override { return CObjectID(); }
+    QList<CObjectID> GetImagesAssignedToFolder(const CObjectID&) override { return {}; }
+    void SetFolderImage(const CObjectID&, const CObjectID&) override {}
+    bool HasFolderImage(const CObjectID&) override { return false; }
+    CObjectID GetFolderImage(const CObjectID&) override { return CObjectID(); }
+    bool IsFolderImage(const CObjectID&) override { return false; }
+    CObjectID GetFolderOfFolderImage(const CObjectID&) override { return CObjectID(); }
     // The job's settings for its images: the draft budget follows the preview-size setting
     // of the type (documentsqlpictures.cpp).
     int GetDraftImageSize(int imageType) override;

@@ -87,3 +87,30 @@ TEST_F(MergeImagesSqlTest, AJobFileIntoAnSqlJobBringsEveryImageAcrossOnce)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MergeImagesSqlTest, AnSqlJobIntoAJobFileBringsEveryImageAcross)
+{
+    std::unique_ptr<CTheDocument> source = NewSqlJob("Source");
+    FillJob(*source, Pictures(), false);
+    QStringList expected = ImageLines(*source, false);
+    ASSERT_EQ(expected.size(), 6);
+    MarkObjectsOnlyImages(expected);
+
+    std::unique_ptr<CTheDocument> target = NewJobFile("b.wkz");
+    try {
+        CDocumentMerge::CopyFrom(*target, *source, false, true, false, false, MergeData::PartAll);
+        EXPECT_EQ(ImageLines(*target, false), expected);
+        ASSERT_TRUE(target->SaveFile());
+        const CStringW path = target->GetPathName();
+        ASSERT_TRUE(target->CloseFile());
+        ASSERT_TRUE(target->OpenFile(path, 0));
+        EXPECT_EQ(ImageLines(*target, false), expected) << "as read back from the job file";
+        EXPECT_EQ(Keys(*target), Keys(*source)) << "matching image keys keeps them";
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+    }
+}
+
+} // namespace
