@@ -22,71 +22,8 @@
 
 namespace {
 
-// The statements, as a table (see sql/statement.h).
 #define STATEMENT QUILLMAR_STATEMENT_CONSTANT
-// Written behind: crop, crop in a view, colour, chroma key, rotation, marks. The rows of an
-// image's own tables are written only while the image (and the view) is there: a write that
-// waited while another change removed them writes nothing instead of failing for ever.
-STATEMENT(kUpdateOwnCrop, "UPDATE Images SET Scale=?,CropX=?,CropY=? WHERE ImageID=?")
-STATEMENT(kDeleteViewCrop, "DELETE FROM ImageViews WHERE ImageViewID=? AND ImageID=?")
-STATEMENT(kUpsertViewCrop,
-    "INSERT INTO ImageViews (ImageViewID,ImageID,Scale,CropX,CropY) SELECT ?:5 FROM DUAL WHERE EXISTS "
-    "(SELECT 1 FROM ImageViewSets WHERE ImageViewID=?) AND EXISTS (SELECT 1 FROM Images WHERE ImageID=?) "
-    "ON DUPLICATE KEY UPDATE Scale=VALUES(Scale),CropX=VALUES(CropX),CropY=VALUES(CropY)")
-STATEMENT(kUpdateColour,
-    "UPDATE Images SET CcRed=?,CcGreen=?,CcBlue=?,CcIntensity=?,CcContrast=?,CcSaturation=? WHERE ImageID=?")
-STATEMENT(kDeleteChromaKey, "DELETE FROM ImageChromaKeys WHERE ImageID=?")
-STATEMENT(kUpsertChromaKey,
-    "INSERT INTO ImageChromaKeys (ImageID,IsOn,Profile,Opaque,Garbage) SELECT ImageID,?:4 FROM Images "
-    "WHERE ImageID=? ON DUPLICATE KEY UPDATE IsOn=VALUES(IsOn),Profile=VALUES(Profile),Opaque=VALUES(Opaque),"
-    "Garbage=VALUES(Garbage)")
-STATEMENT(kUpdateRotation, "UPDATE Images SET Rotate=? WHERE ImageID=?")
-STATEMENT(kUpsertMarks,
-    "INSERT INTO ImageMarks (ImageID,Head,Feet,Navel) SELECT ImageID,?:3 FROM Images WHERE ImageID=? "
-    "ON DUPLICATE KEY UPDATE Head=VALUES(Head),Feet=VALUES(Feet),Navel=VALUES(Navel)")
-
-// Status flags and preference, the switches and links of the job's mask and background.
-STATEMENT(kUpdateOff, "UPDATE Images SET IsOff=? WHERE ImageID=?")
-STATEMENT(kUpdateTagged, "UPDATE Images SET IsTagged=? WHERE ImageID=?")
-STATEMENT(kUpdateInLab, "UPDATE Images SET IsInLab=? WHERE ImageID=?")
-STATEMENT(kUpdatePreference, "UPDATE Images SET Preference=? WHERE ImageID=?")
-STATEMENT(kUpdateMaskOn, "UPDATE Images SET MaskOn=? WHERE ImageID=?")
-STATEMENT(kUpdateBackgroundOn, "UPDATE Images SET BackgroundOn=? WHERE ImageID=?")
-STATEMENT(kUpdateMask, "UPDATE Images SET MaskID=? WHERE ImageID=?")
-STATEMENT(kClearMask, "UPDATE Images SET MaskID=NULL WHERE ImageID=?")
-STATEMENT(kSelectMask, "SELECT MaskID FROM Images WHERE ImageID=?")
-STATEMENT(kUpdateBackground, "UPDATE Images SET BackgroundID=? WHERE ImageID=?")
-STATEMENT(kClearBackground, "UPDATE Images SET BackgroundID=NULL WHERE ImageID=?")
-STATEMENT(kSelectBackground, "SELECT BackgroundID FROM Images WHERE ImageID=?")
-
-// The job's crop views. Adding a code the job has (in any letter case) answers its view and
-// takes the new spelling.
-STATEMENT(kSelectViewSets, "SELECT ImageViewID,Code FROM ImageViewSets WHERE JobID=?")
-STATEMENT(kUpsertViewSet,
-    "INSERT INTO ImageViewSets (JobID,Code,ImageViewKey) VALUES (?,?,RandomUserKey()) "
-    "ON DUPLICATE KEY UPDATE ImageViewID=LAST_INSERT_ID(ImageViewID),Code=VALUES(Code)")
-STATEMENT(kSelectLastInsertId, "SELECT LAST_INSERT_ID()")
-STATEMENT(kRenameViewSet, "UPDATE ImageViewSets SET Code=? WHERE ImageViewID=?")
-STATEMENT(kDeleteViewSet, "DELETE FROM ImageViewSets WHERE ImageViewID=?")
-
-// Detail values kept as rows (fields not defined for all jobs), and named extras: the value
-// in the column of its type, the other value columns NULL.
-STATEMENT(kUpsertFieldExtra,
-    "INSERT INTO ImageExtras (ImageID,FieldID,TextValue,IntegerValue,FloatValue,DateValue,BlobValue) VALUES (?:7) "
-    "ON DUPLICATE KEY UPDATE TextValue=VALUES(TextValue),IntegerValue=VALUES(IntegerValue),"
-    "FloatValue=VALUES(FloatValue),DateValue=VALUES(DateValue),BlobValue=VALUES(BlobValue)")
-STATEMENT(kDeleteFieldExtra, "DELETE FROM ImageExtras WHERE ImageID=? AND FieldID=?")
-STATEMENT(kUpsertNamedExtra,
-    "INSERT INTO ImageExtras (ImageID,FieldName,TextValue,IntegerValue,FloatValue,DateValue,BlobValue) VALUES (?:7) "
-    "ON DUPLICATE KEY UPDATE TextValue=VALUES(TextValue),IntegerValue=VALUES(IntegerValue),"
-    "FloatValue=VALUES(FloatValue),DateValue=VALUES(DateValue),BlobValue=VALUES(BlobValue)")
-STATEMENT(kDeleteNamedExtras, "DELETE FROM ImageExtras WHERE ImageID=? AND FieldName IS NOT NULL")
-STATEMENT(kDeleteOtherNamedExtras,
-    "DELETE FROM ImageExtras WHERE ImageID=? AND FieldName IS NOT NULL AND FieldName NOT IN (?:{count})")
-
-// Retouch stamps.
-STATEMENT(kInsertRetouch, "INSERT INTO ImageRetouches (ImageID,RetouchedAt,RetouchedBy) VALUES (?,CURRENT_TIMESTAMP(),?)")
-STATEMENT(kCountRetouches, "SELECT COUNT(*) FROM ImageRetouches WHERE ImageID=?")
+#include "document/images/imageattributessql.statements.def"
 #undef STATEMENT
 
 constexpr bool kDeferred = true;

@@ -26,15 +26,13 @@
 #include <cmath>
 
 namespace {
-// The stored pictures of an image: the draft and the final picture as received.
-constexpr sql::Statement kSelectThumbnail = "SELECT Thumbnail FROM ImageBitmaps WHERE ImageID=?";
-constexpr sql::Statement kSelectOriginal = "SELECT Original FROM ImageBitmaps WHERE ImageID=?";
-// The preview renditions of the auxiliary database: the largest within a size, and the
-// largest of all.
-constexpr sql::Statement kSelectPreviewUpTo =
-    "SELECT Image FROM Images WHERE ExtImageID=? AND Size<=? ORDER BY Size DESC LIMIT 1";
-constexpr sql::Statement kSelectLargestPreview =
-    "SELECT Image FROM Images WHERE ExtImageID=? ORDER BY Size DESC LIMIT 1";
+#define AUXILIARY_FILE_STATEMENT QUILLMAR_STATEMENT_CONSTANT
+#define COMPANION_STATEMENT QUILLMAR_STATEMENT_CONSTANT
+#define STATEMENT QUILLMAR_STATEMENT_CONSTANT
+#include "document/images/imagepicturessql.statements.def"
+#undef AUXILIARY_FILE_STATEMENT
+#undef COMPANION_STATEMENT
+#undef STATEMENT
 
 // The source the store's picture failures are raised under.
 constexpr const char* kSource = "documentimagessql";
@@ -187,9 +185,11 @@ ovuImage::ImagePtr CImagePicturesSql::FetchBitmap(const CObjectID& image, bool f
     const int setting = m_job.previewSetting ? m_job.previewSetting(type) : 0;
     if (!finalBitmap && setting > 0 && m_job.auxiliary) {
         if (const std::unique_ptr<CImageAuxiliary> auxiliary = m_job.auxiliary(false)) {
-            const std::unique_ptr<sql::PreparedStmt> select = auxiliary->Prepare(kSelectPreviewUpTo.Text());
-            const std::unique_ptr<sql::Result> rows = sql::Execute(
-                *select, kSelectPreviewUpTo, {sql::IdValue(image), sql::Value(std::uint32_t(setting))});
+            const sql::Statement& statement =
+                auxiliary->IsPerJob() ? kSelectPreviewUpToPerJob : kSelectPreviewUpToShared;
+            const std::unique_ptr<sql::PreparedStmt> select = auxiliary->Prepare(statement.Text());
+            const std::unique_ptr<sql::Result> rows =
+                sql::Execute(*select, statement, {sql::IdValue(image), sql::Value(std::uint32_t(setting))});
             sql::Value cell;
             QByteArray bytes;
             if (rows->Next() && rows->GetColumn(0, cell) && BlobOf(cell, bytes)) {
@@ -279,8 +279,10 @@ QImage CImagePicturesSql::GetLargestCachedImage(const CObjectID& image, bool wit
 {
     if (m_job.auxiliary) {
         if (const std::unique_ptr<CImageAuxiliary> auxiliary = m_job.auxiliary(false)) {
-            const std::unique_ptr<sql::PreparedStmt> select = auxiliary->Prepare(kSelectLargestPreview.Text());
-            const std::unique_ptr<sql::Result> rows = sql::Execute(*select, kSelectLargestPreview, {sql::IdValue(image)});
+            const sql::Statement& statement =
+                auxiliary->IsPerJob() ? kSelectLargestPreviewPerJob : kSelectLargestPreviewShared;
+            const std::unique_ptr<sql::PreparedStmt> select = auxiliary->Prepare(statement.Text());
+            const std::unique_ptr<sql::Result> rows = sql::Execute(*select, statement, {sql::IdValue(image)});
             sql::Value cell;
             QByteArray bytes;
             if (rows->Next() && rows->GetColumn(0, cell) && BlobOf(cell, bytes)) {

@@ -18,21 +18,9 @@
 #include "sql/transaction.h"
 
 namespace {
-// Faces: the controls row marks the image as examined, one row per face by its index.
-constexpr sql::Statement kUpsertFaceControls =
-    "INSERT INTO ImageFaceControls (ImageID,Options) VALUES (?,NULL) ON DUPLICATE KEY UPDATE Options=VALUES(Options)";
-constexpr sql::Statement kUpsertFace =
-    "INSERT INTO ImageFaces (ImageID,FaceIndex,CaptureX,CaptureY,CaptureCX,CaptureCY,Landmarks,PitchAngle,YawAngle,"
-    "RollAngle,LeftEyeEstimate,RightEyeEstimate,TemplateType,TemplateValue) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?) "
-    "ON DUPLICATE KEY UPDATE CaptureX=VALUES(CaptureX),CaptureY=VALUES(CaptureY),CaptureCX=VALUES(CaptureCX),"
-    "CaptureCY=VALUES(CaptureCY),Landmarks=VALUES(Landmarks),PitchAngle=VALUES(PitchAngle),YawAngle=VALUES(YawAngle),"
-    "RollAngle=VALUES(RollAngle),LeftEyeEstimate=VALUES(LeftEyeEstimate),RightEyeEstimate=VALUES(RightEyeEstimate),"
-    "TemplateType=VALUES(TemplateType),TemplateValue=VALUES(TemplateValue)";
-constexpr sql::Statement kDeleteFacesFrom = "DELETE FROM ImageFaces WHERE ImageID=? AND FaceIndex>=?";
-// Orientation: a turned picture drops the faces found in it.
-constexpr sql::Statement kSetOrientation = "UPDATE Images SET Orientation=? WHERE ImageID=?";
-constexpr sql::Statement kDeleteFaceControls = "DELETE FROM ImageFaceControls WHERE ImageID=?";
-constexpr sql::Statement kDeleteFaces = "DELETE FROM ImageFaces WHERE ImageID=?";
+#define STATEMENT QUILLMAR_STATEMENT_CONSTANT
+#include "document/images/imagepicturessqlfaces.statements.def"
+#undef STATEMENT
 
 // An eye estimate as its column: +confidence open, -confidence closed, NULL not estimated,
 // 0 for a state the column has no sign for.

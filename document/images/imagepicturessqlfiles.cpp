@@ -20,10 +20,9 @@
 #include <algorithm>
 
 namespace {
-// The stored folder and file names of an image's picture and own mask.
-constexpr sql::Statement kSelectStoredFiles =
-    "SELECT Images.Path,Images.Filename,ImageMasks.Filename FROM Images LEFT JOIN ImageMasks USING (ImageID) "
-    "WHERE Images.ImageID=?";
+#define STATEMENT QUILLMAR_STATEMENT_CONSTANT
+#include "document/images/imagepicturessqlfiles.statements.def"
+#undef STATEMENT
 
 // Picture extensions a file may have been saved again under, in the order they are tried.
 // File names on Linux have a case: each is tried as the converters write it, in lower

@@ -65,53 +65,9 @@ int ImageTypeList::PositionOf(const CObjectID& id) const
 
 namespace {
 
-// The record select: the column fields' values ({detailColumns}, "details.`a`,...," or
-// nothing), then the image's own columns (RecordColumn); the job's select adds the id last.
-#define IMAGE_RECORD_COLUMNS                                                                                    \
-    "Images.CreatedAt,Images.CreatedBy,Images.Type,Images.ImageGID,Images.ImageKey,Images.Path,Images.Filename," \
-    "Images.Orientation,Images.FlipVertical,Images.FlipHorizontal,Images.Rotate,Images.TrimX,Images.TrimY,"     \
-    "Images.Scale,Images.CropX,Images.CropY,Images.SharpenOn,Images.SharpenKernel,Images.SharpenStrength,"      \
-    "Images.CcRed,Images.CcGreen,Images.CcBlue,Images.CcIntensity,Images.CcContrast,Images.CcSaturation,"      \
-    "ck.IsOn,ck.Profile,ck.Opaque,ck.Garbage,Images.IsOff,Images.IsTagged,Images.IsDuplicate,Images.IsInLab,"   \
-    "Images.Preference,Images.MaskOn,Images.MaskID,Images.BackgroundOn,Images.BackgroundID,"                   \
-    "ISNULL(ImageBitmaps.Thumbnail),MID(ImageBitmaps.Thumbnail,1,26),ImageMasks.Filename,"                   \
-    "ISNULL(ImageBitmaps.Original)"
-#define IMAGE_RECORD_TABLES                                                                                     \
-    " FROM Images LEFT JOIN ImageDetails AS details USING (ImageID) LEFT JOIN ImageChromaKeys AS ck USING "     \
-    "(ImageID) LEFT JOIN ImageBitmaps USING (ImageID) LEFT JOIN ImageMasks USING (ImageID)"
-
-constexpr sql::Statement kSelectRecord =
-    "SELECT {detailColumns}" IMAGE_RECORD_COLUMNS IMAGE_RECORD_TABLES " WHERE Images.ImageID=? ORDER BY Number";
-constexpr sql::Statement kSelectJobRecords =
-    "SELECT {detailColumns}" IMAGE_RECORD_COLUMNS ",Images.ImageID" IMAGE_RECORD_TABLES " WHERE Images.JobID=?";
-#undef IMAGE_RECORD_COLUMNS
-#undef IMAGE_RECORD_TABLES
-
-// Extras, crop views, faces and marks: of one image, and of the whole job with the image id
-// first.
-constexpr sql::Statement kSelectExtras =
-    "SELECT FieldID,FieldName,TextValue,IntegerValue,FloatValue,DateValue,BlobValue FROM ImageExtras WHERE ImageID=?";
-constexpr sql::Statement kSelectJobExtras =
-    "SELECT ImageExtras.ImageID,FieldID,FieldName,TextValue,IntegerValue,FloatValue,DateValue,BlobValue "
-    "FROM ImageExtras JOIN Images USING (ImageID) WHERE Images.JobID=?";
-constexpr sql::Statement kSelectViews = "SELECT ImageViewID,Scale,CropX,CropY FROM ImageViews WHERE ImageID=?";
-constexpr sql::Statement kSelectJobViews =
-    "SELECT ImageViews.ImageID,ImageViews.ImageViewID,ImageViews.Scale,ImageViews.CropX,ImageViews.CropY "
-    "FROM ImageViews JOIN Images USING (ImageID) WHERE Images.JobID=?";
-constexpr sql::Statement kSelectFaces =
-    "SELECT ImageFaces.ImageID,CaptureX,CaptureY,CaptureCX,CaptureCY,Landmarks,PitchAngle,YawAngle,RollAngle,"
-    "LeftEyeEstimate,RightEyeEstimate,TemplateType,TemplateValue FROM ImageFaceControls LEFT JOIN ImageFaces "
-    "USING (ImageID) WHERE ImageFaceControls.ImageID=? ORDER BY FaceIndex";
-constexpr sql::Statement kSelectJobFaces =
-    "SELECT ImageFaceControls.ImageID,ImageFaces.ImageID,CaptureX,CaptureY,CaptureCX,CaptureCY,Landmarks,"
-    "PitchAngle,YawAngle,RollAngle,LeftEyeEstimate,RightEyeEstimate,TemplateType,TemplateValue "
-    "FROM ImageFaceControls JOIN Images ON (Images.ImageID=ImageFaceControls.ImageID) LEFT JOIN ImageFaces ON "
-    "(ImageFaces.ImageID=ImageFaceControls.ImageID) WHERE Images.JobID=? ORDER BY ImageFaceControls.ImageID,FaceIndex";
-constexpr sql::Statement kSelectMarks = "SELECT Head,Feet,Navel FROM ImageMarks WHERE ImageID=?";
-constexpr sql::Statement kSelectJobMarks =
-    "SELECT ImageMarks.ImageID,Head,Feet,Navel FROM ImageMarks JOIN Images USING (ImageID) WHERE Images.JobID=?";
-// The ids of a type in display order.
-constexpr sql::Statement kSelectTypeIds = "SELECT ImageID FROM Images WHERE JobID=? AND Type=? ORDER BY Number,ImageID";
+#define STATEMENT QUILLMAR_STATEMENT_CONSTANT
+#include "document/images/imagerecordssql.statements.def"
+#undef STATEMENT
 
 // The own columns of the record select, after the column fields.
 enum RecordColumn : unsigned {

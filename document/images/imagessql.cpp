@@ -25,109 +25,29 @@
 
 namespace {
 
-// Numbering. Adders of one job take its Jobs row first, so that two workstations adding at
-// once number one after the other; the highest number is then read as it stands.
-constexpr sql::Statement kLockJob = "SELECT JobID FROM Jobs WHERE JobID=? FOR UPDATE";
-constexpr sql::Statement kSelectMaxNumber =
-    "SELECT @max_number:=IFNULL(MAX(Number),0) FROM Images WHERE JobID=? AND Type=? FOR UPDATE";
-constexpr sql::Statement kUseNextNumber = "SELECT @use_number:=@max_number+1";
-// The number of the image at the position; the next free one when that image has gone.
-constexpr sql::Statement kUseNumberOf =
-    "SELECT @use_number:=IFNULL((SELECT Number FROM Images WHERE ImageID=?),@max_number+1)";
-constexpr sql::Statement kMakeRoomAtUseNumber =
-    "UPDATE Images SET Number=Number+1 WHERE JobID=? AND Type=? AND Number>=@use_number ORDER BY Number DESC";
+#define AUXILIARY_FILE_STATEMENT QUILLMAR_STATEMENT_CONSTANT
+#define COMPANION_STATEMENT QUILLMAR_STATEMENT_CONSTANT
+#define STATEMENT QUILLMAR_STATEMENT_CONSTANT
+#include "document/images/imagessql.statements.def"
+#undef AUXILIARY_FILE_STATEMENT
+#undef COMPANION_STATEMENT
+#undef STATEMENT
 
-// Adding and replacing
-constexpr sql::Statement kInsertImage =
-    "INSERT INTO Images (JobID,ImageGID,ImageKey,Type,Number,CreatedAt,CreatedBy,Path,Filename,Name,Orientation,"
-    "FlipVertical,FlipHorizontal,SharpenOn,SharpenKernel,SharpenStrength) VALUES (?,?,?,?,@use_number,?:11)";
-constexpr sql::Statement kInsertBitmaps =
-    "INSERT INTO ImageBitmaps (ImageID,Thumbnail,Original) VALUES (LAST_INSERT_ID(),?,?)";
-constexpr sql::Statement kInsertMask = "INSERT INTO ImageMasks (ImageID,Filename) VALUES (LAST_INSERT_ID(),?)";
-constexpr sql::Statement kSelectInserted = "SELECT ImageID,ImageKey FROM Images WHERE ImageID=LAST_INSERT_ID()";
-constexpr sql::Statement kInsertImageFile =
-    "INSERT INTO Images (JobID,ImageGID,ImageKey,Type,Number,CreatedAt,CreatedBy,FolderID,Path,Filename,Name) "
-    "VALUES (?,?,RandomUserKey(),?,@max_number+1,?,?,?,?,?,?)";
-constexpr sql::Statement kInsertThumbnail = "INSERT INTO ImageBitmaps (ImageID,Thumbnail) VALUES (LAST_INSERT_ID(),?)";
-constexpr sql::Statement kReplaceImageRow =
-    "UPDATE Images SET Path=?,Filename=?,Name=?,CreatedAt=?,CreatedBy=?,Orientation=?,FlipVertical=?,"
-    "FlipHorizontal=?,SharpenOn=?,SharpenKernel=?,SharpenStrength=? WHERE ImageID=?";
-constexpr sql::Statement kUpsertBitmaps =
-    "INSERT INTO ImageBitmaps SET Thumbnail=?,Original=?,ImageID=? ON DUPLICATE KEY UPDATE "
-    "Thumbnail=VALUES(Thumbnail),Original=VALUES(Original)";
-constexpr sql::Statement kUpsertThumbnail =
-    "INSERT INTO ImageBitmaps SET Thumbnail=?,ImageID=? ON DUPLICATE KEY UPDATE Thumbnail=VALUES(Thumbnail)";
-constexpr sql::Statement kDeleteMask = "DELETE FROM ImageMasks WHERE ImageID=?";
-constexpr sql::Statement kUpsertMask =
-    "INSERT INTO ImageMasks (ImageID,Filename) VALUES (?,?) ON DUPLICATE KEY UPDATE Filename=VALUES(Filename)";
-
-// Inserting from another job's record
-constexpr sql::Statement kMakeRoomAtNumber =
-    "UPDATE Images SET Number=Number+1 WHERE JobID=? AND Type=? AND Number>=? ORDER BY Number DESC";
-constexpr sql::Statement kCountBefore = "SELECT COUNT(*) FROM Images WHERE JobID=? AND Type=? AND Number<?";
-constexpr sql::Statement kInsertRecord =
-    "INSERT INTO Images (JobID,ImageGID,ImageKey,Type,Number,CreatedAt,CreatedBy,Path,Filename,Name,Orientation,"
-    "FlipVertical,FlipHorizontal,Rotate,TrimX,TrimY,Scale,CropX,CropY,SharpenOn,SharpenKernel,SharpenStrength,"
-    "CcRed,CcGreen,CcBlue,CcIntensity,CcContrast,CcSaturation) VALUES (?:28)";
-
-// Duplicating
-constexpr sql::Statement kSelectSourceNumber = "SELECT @number:=Number FROM Images WHERE ImageID=?";
-constexpr sql::Statement kMakeRoomAfterSource =
-    "UPDATE Images SET Number=Number+1 WHERE JobID=? AND Type=? AND Number>@number ORDER By Number DESC";
-constexpr sql::Statement kInsertDuplicate =
-    "INSERT INTO Images (JobID,ImageGID,ImageKey,Number,Type,CreatedAt,CreatedBy,Path,Filename,Name,Orientation,"
-    "FlipVertical,FlipHorizontal,Rotate,TrimX,TrimY,Scale,CropX,CropY,SharpenOn,SharpenKernel,SharpenStrength,"
-    "CcRed,CcGreen,CcBlue,CcIntensity,CcContrast,CcSaturation,IsOff,IsTagged,IsDuplicate,IsInLab,Preference,MaskOn,"
-    "BackgroundOn) SELECT JobID,?,RandomUserKey(),@number+1,Type,?,?,Path,Filename,Name,Orientation,FlipVertical,"
-    "FlipHorizontal,Rotate,TrimX,TrimY,Scale,CropX,CropY,SharpenOn,SharpenKernel,SharpenStrength,CcRed,CcGreen,"
-    "CcBlue,CcIntensity,CcContrast,CcSaturation,IsOff,IsTagged,1,IsInLab,Preference,MaskOn,BackgroundOn FROM Images "
-    "WHERE ImageID=?";
-constexpr sql::Statement kCopyBitmaps = "INSERT INTO ImageBitmaps (ImageID,Thumbnail,Original) SELECT "
-                                        "LAST_INSERT_ID(),Thumbnail,Original FROM ImageBitmaps WHERE ImageID=?";
-constexpr sql::Statement kCopyMask =
-    "INSERT INTO ImageMasks (ImageID,Auto,Black,White,CropX,CropY,Scale,Rotate,Blur) SELECT LAST_INSERT_ID(),Auto,"
-    "Black,White,CropX,CropY,Scale,Rotate,Blur FROM ImageMasks WHERE ImageID=?";
-constexpr sql::Statement kCopyChromaKey = "INSERT INTO ImageChromaKeys (ImageID,IsOn,Profile,Opaque,Garbage) SELECT "
-                                          "LAST_INSERT_ID(),IsOn,Profile,Opaque,Garbage FROM ImageChromaKeys WHERE "
-                                          "ImageID=?";
-constexpr sql::Statement kCopyFaceControl = "INSERT INTO ImageFaceControls (ImageID,Options) SELECT "
-                                            "LAST_INSERT_ID(),Options FROM ImageFaceControls WHERE ImageID=?";
-constexpr sql::Statement kCopyFaces =
-    "INSERT INTO ImageFaces (ImageID,FaceIndex,CaptureX,CaptureY,CaptureCX,CaptureCY,Landmarks,LeftEyeEstimate,"
-    "RightEyeEstimate,TemplateType,TemplateValue) SELECT LAST_INSERT_ID(),FaceIndex,CaptureX,CaptureY,CaptureCX,"
-    "CaptureCY,Landmarks,LeftEyeEstimate,RightEyeEstimate,TemplateType,TemplateValue FROM ImageFaces WHERE ImageID=?";
-constexpr sql::Statement kSelectLastId = "SELECT LAST_INSERT_ID()";
-
-// Removing
-constexpr sql::Statement kDeleteImage = "DELETE FROM Images WHERE ImageID=?";
-
-// Keys, global ids and file names
-constexpr sql::Statement kFindByGid = "SELECT ImageID FROM Images WHERE JobID=? AND ImageGID=?";
-constexpr sql::Statement kFindByKey = "SELECT ImageID FROM Images WHERE JobID=? AND ImageKey=?";
-constexpr sql::Statement kFindByFileName =
-    "SELECT ImageID FROM Images WHERE JobID=? AND (Filename=? OR Name=?) AND Type=?";
-constexpr sql::Statement kSetKey = "UPDATE Images SET ImageKey=? WHERE ImageID=?";
-constexpr sql::Statement kSetFileNames = "UPDATE Images SET Path=?,Filename=?,Name=? WHERE ImageID=?";
-constexpr sql::Statement kClearPaths = "UPDATE Images SET Path=NULL WHERE JobID=?";
-
-// The auxiliary database's renditions: in a job's own file the image is ExtImageID, in the
-// companion database ImageID.
+// The renditions' statements for the auxiliary database at hand.
 struct RenditionStatements {
     const char* replace;
     const char* remove;
     const char* copy;
 };
 constexpr RenditionStatements kFileRenditions = {
-    "REPLACE INTO Images(ExtImageID,Filename,Size,Quality,Image) VALUES(?,?,?,?,?)",
-    "DELETE FROM Images WHERE ExtImageID=?",
-    "INSERT INTO Images (ExtImageID,Filename,Size,Quality,Image) SELECT ?,Filename,Size,Quality,Image FROM Images "
-    "WHERE ExtImageID=?",
+    kReplaceRenditionsPerJob.Text(),
+    kDeleteRenditionsPerJob.Text(),
+    kCopyRenditionsPerJob.Text(),
 };
 constexpr RenditionStatements kCompanionRenditions = {
-    "REPLACE INTO Images(ImageID,Filename,Size,Quality,Image) VALUES(?,?,?,?,?)",
-    "DELETE FROM Images WHERE ImageID=?",
-    "INSERT INTO Images (ImageID,Filename,Size,Quality,Image) SELECT ?,Filename,Size,Quality,Image FROM Images "
-    "WHERE ImageID=?",
+    kReplaceRenditionsShared.Text(),
+    kDeleteRenditionsShared.Text(),
+    kCopyRenditionsShared.Text(),
 };
 
 const RenditionStatements& RenditionsOf(const CImageAuxiliary& auxiliary)
