@@ -12,6 +12,8 @@
 #include "imaging/ovuimage.h"
 #include "platform/storage/bytestreams.h"
 
+#include "photolike.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -42,8 +44,9 @@ extern char** environ;
 namespace {
 
 constexpr DWORD kBudget = 1048576;
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
+using benchphoto::kHeight;
+using benchphoto::kWidth;
+using benchphoto::PhotoLike;
 constexpr int kManyFiles = 200;
 constexpr int kThreads = 8;
 constexpr double kMiB = 1048576.0;
@@ -55,28 +58,6 @@ double Seconds(Clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
-// 6000 x 4000 like a camera's picture: soft shapes and gradients, with grain in every pixel
-// so that the file is as costly to decode as a photograph (about 10 MB at quality 92).
-QImage PhotoLike()
-{
-    QImage small(600, 400, QImage::Format_RGB32);
-    for (int y = 0; y < small.height(); ++y)
-        for (int x = 0; x < small.width(); ++x)
-            small.setPixel(x, y, qRgb((x * 7 + y * 3) & 0xFF, (x * y / 97) & 0xFF, ((x ^ y) * 3) & 0xFF));
-    QImage image = small.scaled(kWidth, kHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    std::uint32_t seed = 12345;
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            const int grain = int(seed >> 27) - 16;
-            const QRgb p = line[x];
-            line[x] = qRgb(qBound(0, qRed(p) + grain, 255), qBound(0, qGreen(p) + grain / 2, 255),
-                           qBound(0, qBlue(p) - grain, 255));
-        }
-    }
-    return image;
-}
 
 struct Files {
     QTemporaryDir dir;

@@ -15,6 +15,8 @@
 #include "ratioreporter.h"
 
 #include <QCoreApplication>
+#include "photolike.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -43,8 +45,9 @@ extern char** environ;
 
 namespace {
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
+using benchphoto::kHeight;
+using benchphoto::kWidth;
+using benchphoto::PhotoLike;
 constexpr int kFiles = 200;
 // The draft budget of an individual image without a preview setting.
 constexpr DWORD kBudget = 65536;
@@ -57,29 +60,6 @@ int Cores()
     return std::max(1, int(std::thread::hardware_concurrency()));
 }
 
-// 6000 x 4000 like a camera's picture: soft shapes and gradients with grain in every pixel,
-// so that a file costs as much to decode as a photograph. The seed makes each file its own.
-QImage PhotoLike(std::uint32_t seed)
-{
-    QImage small(600, 400, QImage::Format_RGB32);
-    for (int y = 0; y < small.height(); ++y)
-        for (int x = 0; x < small.width(); ++x)
-            small.setPixel(x, y, qRgb((x * 7 + y * 3 + int(seed)) & 0xFF, (x * y / 97 + int(seed) * 5) & 0xFF,
-                                      ((x ^ y) * 3) & 0xFF));
-    QImage image = small.scaled(kWidth, kHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    std::uint32_t state = 12345 + seed;
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            state = state * 1664525u + 1013904223u;
-            const int grain = int(state >> 27) - 16;
-            const QRgb p = line[x];
-            line[x] = qRgb(qBound(0, qRed(p) + grain, 255), qBound(0, qGreen(p) + grain / 2, 255),
-                           qBound(0, qBlue(p) - grain, 255));
-        }
-    }
-    return image;
-}
 
 struct Files {
     QString folder;

@@ -1,6 +1,9 @@
 #include "testsupport.h"
 
 #include <QByteArray>
+#include <QProcess>
+
+#include <gtest/gtest.h>
 
 namespace testsupport {
 
@@ -18,6 +21,39 @@ QString sourceDir()
 {
     const QByteArray dir = qgetenv("QUILLMAR_SOURCE_DIR");
     return dir.isEmpty() ? QStringLiteral(QUILLMAR_SOURCE_DIR) : QString::fromLocal8Bit(dir);
+}
+
+namespace {
+
+const char* kOlefileListing = R"(
+import sys, olefile
+ole = olefile.OleFileIO(sys.argv[1])
+lines = []
+def walk(entry, parents):
+    for kid in entry.kids:
+        names = parents + [kid.name]
+        if kid.entry_type == olefile.STGTY_STORAGE:
+            lines.append("/".join(names) + "/")
+            walk(kid, names)
+        else:
+            data = ole.openstream(names).read()
+            lines.append("%s\t%d\t%s" % ("/".join(names), len(data), data[:8].hex()))
+walk(ole.root, [])
+print("\n".join(sorted(lines)))
+)";
+
+} // namespace
+
+QStringList olefileListing(const QString& file)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(kOlefileListing), file});
+    if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
+        ADD_FAILURE() << "olefile does not read " << file.toStdString() << ": "
+                      << python.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 } // namespace testsupport

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace testsupport {
 
@@ -13,6 +14,11 @@ QString hexText(const QByteArray& bytes);
 
 // The source folder, for fixtures kept beside the tests.
 QString sourceDir();
+
+// A compound file as Debian's Python and olefile read it: "path<TAB>size<TAB>hex of the first
+// 8 bytes" per stream, "path/" per storage, sorted. Adds a test failure and answers nothing
+// when the reader fails.
+QStringList olefileListing(const QString& file);
 
 } // namespace testsupport
 

@@ -78,25 +78,6 @@ const QString kNewerVersion =
     QStringLiteral("Cannot open file as it was created in a more recent version of the application.");
 const QString kInvalid = QStringLiteral("Cannot open file as it is invalid.");
 
-// Streams a run of Debian's Python prints for a compound file: "path<TAB>size<TAB>hex of the
-// first 8 bytes" per stream, "path/" per storage.
-const char* kOlefileListing = R"(
-import sys, olefile
-ole = olefile.OleFileIO(sys.argv[1])
-lines = []
-def walk(entry, parents):
-    for kid in entry.kids:
-        names = parents + [kid.name]
-        if kid.entry_type == olefile.STGTY_STORAGE:
-            lines.append("/".join(names) + "/")
-            walk(kid, names)
-        else:
-            data = ole.openstream(names).read()
-            lines.append("%s\t%d\t%s" % ("/".join(names), len(data), data[:8].hex()))
-walk(ole.root, [])
-print("\n".join(sorted(lines)))
-)";
-
 int RunProgram(const QString& program, const QStringList& arguments, QByteArray* output)
 {
     QProcess process;
@@ -434,11 +415,8 @@ TEST_F(JobFileFormat, OtherReadersListEveryElementWithItsSize)
     }
     expected.sort();
 
+    EXPECT_EQ(testsupport::olefileListing(path("interchange.wkz")), expected);
     QByteArray output;
-    ASSERT_EQ(RunProgram(QStringLiteral("/usr/bin/python3"),
-                  {QStringLiteral("-c"), QString::fromLatin1(kOlefileListing), path("interchange.wkz")}, &output),
-              0);
-    EXPECT_EQ(QString::fromUtf8(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);
 
     // gsf: "f <size> <path>" per stream, "d <time> 0 <path>" per storage.
     ASSERT_EQ(RunProgram(QStringLiteral("gsf"), {QStringLiteral("list"), path("interchange.wkz")}, &output), 0);

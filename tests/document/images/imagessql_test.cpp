@@ -450,14 +450,7 @@ TEST_F(ImagesSql, DuplicatingCopiesTheRowAfterItsSource)
     Db().Exec("INSERT INTO ImageMarks (ImageID,Head) VALUES (" + Id(a) + ",1)");
     Sql().ResetPeopleCaches();
     log.Take();
-    CObjectID copy;
-    try {
-        copy = Store().DuplicateImage(a, false);
-    } catch (const CMyException& e) {
-        if (e.code != E_NOTIMPL)
-            throw;
-        GTEST_SKIP() << "the attribute and match parts a duplicate asks are not built here: " << e.what();
-    }
+    const CObjectID copy = Store().DuplicateImage(a, false);
     ASSERT_FALSE(copy.IsEmpty());
     EXPECT_EQ(Store().GetImagesOfType(ImageTypeIndividual), (QList<CObjectID>{a, copy, b, c}));
     EXPECT_EQ(Numbers(), (QList<int>{1, 2, 3, 4}));

@@ -5,39 +5,16 @@
 
 #include "platform/storage/storageapi.h"
 
-#include <QProcess>
+#include "support/testsupport.h"
+
 #include <QRegularExpression>
 
 namespace imagetest {
 namespace {
 
-// "path<TAB>size<TAB>hex of the first 8 bytes" per stream, "path/" per storage, by Debian's
-// Python and olefile.
-const char* kListing = R"(
-import sys, olefile
-ole = olefile.OleFileIO(sys.argv[1])
-lines = []
-def walk(entry, parents):
-    for kid in entry.kids:
-        names = parents + [kid.name]
-        if kid.entry_type == olefile.STGTY_STORAGE:
-            lines.append("/".join(names) + "/")
-            walk(kid, names)
-        else:
-            data = ole.openstream(names).read()
-            lines.append("%s\t%d\t%s" % ("/".join(names), len(data), data[:8].hex()))
-walk(ole.root, [])
-print("\n".join(sorted(lines)))
-)";
-
 QStringList Listing(const CStringW& file)
 {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"), QString::fromLatin1(kListing), QString::fromStdU16String(file)});
-    EXPECT_TRUE(python.waitForFinished(60000));
-    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    return QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return testsupport::olefileListing(QString::fromStdU16String(file));
 }
 
 // Overwrites bytes of a stream of a closed job file at an offset.

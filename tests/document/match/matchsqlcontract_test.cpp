@@ -7,19 +7,10 @@
 
 namespace matchtest {
 
-// The SQL job maker of the image tests, with the match part able to add blank images.
+// The SQL job maker of the image tests; its entries are images.
 class SqlMatchMaker : public imagetest::SqlImageStoreMaker {
 public:
     static constexpr bool kEntriesAreImages = true;
-
-    SqlMatchMaker()
-    {
-        CTheDocumentImpl& store = Document().Impl();
-        // What the store shell gives its match part: blank individual images added through
-        // the store.
-        Store().GetMatch().SetBlankImageAdder(
-            [&store](int position) { return store.AddImage(-2, position, CNewImageInfo(), 0, nullptr); });
-    }
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Sql, MatchContract, ::testing::Types<SqlMatchMaker>);

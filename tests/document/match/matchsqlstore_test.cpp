@@ -67,14 +67,10 @@ protected:
     }
 
     // The test's job in a document of its own, on the connection given (the fixture's when
-    // none is), with the match part able to add blank images as the store shell lets it.
+    // none is).
     std::unique_ptr<CTheDocument> Open(std::shared_ptr<sql::Server> connection = nullptr)
     {
-        std::unique_ptr<CTheDocument> document = OpenOwnJob(u"Matches", std::move(connection));
-        CTheDocumentImpl& store = document->Impl();
-        Store(*document).GetMatch().SetBlankImageAdder(
-            [&store](int position) { return store.AddImage(-2, position, CNewImageInfo(), 0, nullptr); });
-        return document;
+        return OpenOwnJob(u"Matches", std::move(connection));
     }
 
     CTheDocumentImpl& Impl() { return m_document->Impl(); }
