@@ -115,6 +115,8 @@ public:
     int GetSeasonId() const override { return m_store.GetSeasonId(); }
     int GetWorkspaceId() const override { return m_store.GetWorkspaceId(); }
     int GetAccountId() const override { return m_store.GetAccountId(); }
+    int GetOfferId() const override { return m_store.GetOfferId(); }
+    void SetOfferId(int offer) override { m_store.SetOfferId(offer); }
     CTheDocumentImpl& Store() override { return m_store; }
     void FireEvent(Event& event) override { m_store.FireEvent(event); }
     void QueueMatchChange(DeferredWrite write) override { m_store.QueueMatchChange(std::move(write)); }
@@ -176,7 +178,12 @@ CTheDocumentSQL::CTheDocumentSQL(std::shared_ptr<sql::Server> connection, CTheDo
       m_images(std::make_unique<CImagesSql>(*m_context, *m_imageRecords, m_imageCache, MakeImagesJob())),
       m_pictures(std::make_unique<CImagePicturesSql>(*m_context, *m_imageRecords, *m_images, m_imageCache,
                                                      MakePicturesJob())),
-      m_imageAttributes(std::make_unique<CImageAttributesSql>(*m_context, *m_imageRecords, m_imageCache))
+      m_imageAttributes(std::make_unique<CImageAttributesSql>(*m_context, *m_imageRecords, m_imageCache)),
+      m_offer(std::make_unique<COfferSql>(*m_context)),
+      m_packages(std::make_unique<CPackagesSql>(*m_context)),
+      m_payments(std::make_unique<CPaymentsSql>(*m_context)),
+      m_customers(std::make_unique<CCustomersSql>(*m_context)),
+      m_aspectRatios(std::make_unique<CAspectRatiosSql>(*m_context))
 {
     m_images->SetPictures(m_pictures.get());
     // New match entries of an SQL job are new blank individual images.

@@ -28,8 +28,13 @@
 #include "document/images/imagessql.h"
 #include "document/details/detailssql.h"
 #include "document/match/matchsql.h"
+#include "document/orders/customerssql.h"
 #include "document/orders/offer.h"
+#include "document/orders/offersql.h"
+#include "document/orders/packagessql.h"
+#include "document/orders/paymentssql.h"
 #include "document/people/peoplesql.h"
+#include "document/resources/aspectratiossql.h"
 #include "document/store/jobinfo.h"
 #include "document/store/sqlstorecontext.h"
 #include "document/store/storeops.h"
@@ -179,6 +184,7 @@ public:
     int GetWorkspaceId() const { return m_workspaceId; }
     int GetAccountId() const { return m_accountId; }
     int GetOfferId() const { return m_offerId; }
+    void SetOfferId(int offer) { m_offerId = offer; }
     // The job's "MonitorMismatched" setting as the open read it.
     bool IsMonitoringMismatched() const { return m_monitorMismatched; }
     CStringW LookupCodeDescription(const char* kind, int id, CodeText& text, bool description);
@@ -317,6 +323,51 @@ public:
     int GetDraftImageSize(int imageType) override;
     bool GetPrimaryImageFirst() override { return IsPrimaryImageFirst(); }
 
+    // The products and the offer with its package look-ups (COfferSql), the price list
+    // (CPackagesSql), payment marks (CPaymentsSql), customers (CCustomersSql) and the
+    // aspect ratios with trims and head guides (CAspectRatiosSql).
+#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(*m_offer, __VA_ARGS__)
+#include "document/store/ops/offer.def"
+#undef STORE_OP
+    CStringW GetOfferDescription(const CStringW& offerKey) override { return m_offer->GetOfferDescription(offerKey); }
+    CStringW GetPackageCode(const CStringW& packageKey) override { return m_offer->GetPackageCode(packageKey); }
+    CStringW GetPackageName(const CStringW& packageKey) override { return m_offer->GetPackageName(packageKey); }
+    CStringW GetPackageTitle(const CStringW& packageKey) override { return m_offer->GetPackageTitle(packageKey); }
+    int GetPackageSequence(const CStringW& packageKey) override { return m_offer->GetPackageSequence(packageKey); }
+    COleCurrency GetPackageSellPrice(const CStringW& packageKey, int quantity) override
+    {
+        return m_offer->GetPackageSellPrice(packageKey, quantity);
+    }
+#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(*m_packages, __VA_ARGS__)
+#include "document/store/ops/packages.def"
+#undef STORE_OP
+    void SetPaymentAssumed(bool assumed) override { m_payments->SetPaymentAssumed(assumed); }
+    bool IsPaymentAssumed() override { return m_payments->IsPaymentAssumed(); }
+    void SetObjectHasPaid(const COrderObject& object, bool paid, const CStringW& set) override
+    {
+        m_payments->SetObjectHasPaid(object, paid, set);
+    }
+    bool GetObjectHasPaid(const COrderObject& object, const CStringW& set) override
+    {
+        return m_payments->GetObjectHasPaid(object, set);
+    }
+    void SetObjectPaymentComment(const COrderObject& object, const CStringW* comment, const CStringW& set) override
+    {
+        m_payments->SetObjectPaymentComment(object, comment, set);
+    }
+    CStringW GetObjectPaymentComment(const COrderObject& object, const CStringW& set) override
+    {
+        return m_payments->GetObjectPaymentComment(object, set);
+    }
+#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(*m_customers, __VA_ARGS__)
+#include "document/store/ops/customers.def"
+#undef STORE_OP
+    CAspectRatioList& GetAspectRatios(int imageType) override { return m_aspectRatios->GetAspectRatios(imageType); }
+    void SetAspectRatios(int imageType, const CAspectRatioList& list) override
+    {
+        m_aspectRatios->SetAspectRatios(imageType, list);
+    }
+
     // The store's own operations of the parts' topics (documentsqlparts.cpp)
     // The field sets of `Fields` and `AsTags`.
     enum FieldSetCode {
@@ -385,11 +436,8 @@ private:
     bool m_auxiliaryConfigured = false;
     CStringW m_auxiliaryName;
     CStringW m_auxiliaryPath;
-    bool m_paymentAssumed = true;
     bool m_primaryImageFirst = false;
     bool m_monitorMismatched = false;
-    COffer m_offer;
-    bool m_offerStale = true;
     CodeText m_accountText;
     CodeText m_workspaceText;
     CodeText m_seasonText;
@@ -422,6 +470,11 @@ private:
     std::unique_ptr<CImagesSql> m_images;
     std::unique_ptr<CImagePicturesSql> m_pictures;
     std::unique_ptr<CImageAttributesSql> m_imageAttributes;
+    std::unique_ptr<COfferSql> m_offer;
+    std::unique_ptr<CPackagesSql> m_packages;
+    std::unique_ptr<CPaymentsSql> m_payments;
+    std::unique_ptr<CCustomersSql> m_customers;
+    std::unique_ptr<CAspectRatiosSql> m_aspectRatios;
 };
 
 // Makes opening an "SQL:" path build an SQL store on the GUI thread's connection in every

@@ -101,7 +101,7 @@ bool CTheDocumentSQL::NewFile(const CStringW* path, int, const NewJobParameters*
 
     m_primaryImageFirst = GetPrimaryIsFirstOption();
     m_monitorMismatched = GetMonitorMismatchedOption();
-    m_paymentAssumed = true;
+    m_payments->SetJobPrePaid(true);
 
     const CStringW previousTemplatesFolder = m_templatesFolder;
     CreateJobRows(name, parameters);
@@ -159,8 +159,7 @@ void CTheDocumentSQL::CreateJobRows(const CStringW& name, const NewJobParameters
             m_workspaceId = workspace;
             m_accountId = account;
             m_offerId = offer;
-            m_offer = COffer();
-            m_offerStale = true;
+            m_offer->MarkOfferStale();
             const sql::Value jobId = sql::JobValue(m_jobId);
 
             const sql::Hole scope{"scope", BuildScopeCondition(season, workspace, 0, 0)};
@@ -231,9 +230,8 @@ bool CTheDocumentSQL::OpenJob(int jobId, int flags)
     m_accountId = sql::ReadInt(*result, 3);
     m_offerId = sql::ReadInt(*result, 4);
     const CStringW auxiliaryName = sql::ReadText(*result, 5);
-    m_offer = COffer();
-    m_offerStale = true;
-    m_paymentAssumed = sql::ReadInt(*result, 6) != 0;
+    m_offer->MarkOfferStale();
+    m_payments->SetJobPrePaid(sql::ReadInt(*result, 6) != 0);
     m_primaryImageFirst = sql::ReadInt(*result, 7) != 0;
     m_monitorMismatched = GetMonitorMismatchedOption();
     do {
@@ -367,8 +365,11 @@ void CTheDocumentSQL::ResetCaches()
     m_imageSizes.clear();
     for (CodeText* text : {&m_accountText, &m_workspaceText, &m_seasonText, &m_offerText})
         *text = CodeText();
-    m_offer = COffer();
-    m_offerStale = true;
+    m_offer->Reset();
+    m_packages->Reset();
+    m_payments->Reset();
+    m_customers->Reset();
+    m_aspectRatios->Reset();
     m_imageCache.Clear();
     ClearGraphicCaches();
     m_selectedQueue.clear();

@@ -741,6 +741,8 @@ void CTheDocumentWKZ::SaveJobFile()
 
 void CTheDocumentWKZ::ResetJobFile()
 {
+    ResetProducts();
+    ResetOffer();
     m_images.ClearImageLists();
     ResetDetails();
     ResetCustomers();

@@ -20,6 +20,10 @@
 #include "document/images/imagelistswkz.h"
 #include "document/match/matchanswers.h"
 #include "document/match/matchwkz.h"
+#include "document/orders/customerswkz.h"
+#include "document/orders/offerwkz.h"
+#include "document/orders/packageswkz.h"
+#include "document/orders/paymentswkz.h"
 #include "document/people/peoplewkz.h"
 #include "document/resources/aspectratios.h"
 #include "document/store/jobinfo.h"
@@ -180,6 +184,46 @@ public:
     CPeopleWkz& GetPeople() { return m_peopleTopic; }
     CMatchTable& GetMatchTable() { return m_match.GetTable(); }
     CImageListsWkz& GetImageLists() { return m_imageLists; }
+
+    // The products and the offer with its package look-ups: the offer part's. The price
+    // list: the packages part's. Payment marks: the payments part's. Customers: the
+    // customers part's.
+#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(m_offer, __VA_ARGS__)
+#include "document/store/ops/offer.def"
+#undef STORE_OP
+    CStringW GetOfferDescription(const CStringW& offerKey) override { return m_offer.GetOfferDescription(offerKey); }
+    CStringW GetPackageCode(const CStringW& packageKey) override { return m_offer.GetPackageCode(packageKey); }
+    CStringW GetPackageName(const CStringW& packageKey) override { return m_offer.GetPackageName(packageKey); }
+    CStringW GetPackageTitle(const CStringW& packageKey) override { return m_offer.GetPackageTitle(packageKey); }
+    int GetPackageSequence(const CStringW& packageKey) override { return m_offer.GetPackageSequence(packageKey); }
+    COleCurrency GetPackageSellPrice(const CStringW& packageKey, int quantity) override
+    {
+        return m_offer.GetPackageSellPrice(packageKey, quantity);
+    }
+#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(m_packages, __VA_ARGS__)
+#include "document/store/ops/packages.def"
+#undef STORE_OP
+    void SetPaymentAssumed(bool assumed) override { m_payments.SetPaymentAssumed(assumed); }
+    bool IsPaymentAssumed() override { return m_payments.IsPaymentAssumed(); }
+    void SetObjectHasPaid(const COrderObject& object, bool paid, const CStringW& set) override
+    {
+        m_payments.SetObjectHasPaid(object, paid, set);
+    }
+    bool GetObjectHasPaid(const COrderObject& object, const CStringW& set) override
+    {
+        return m_payments.GetObjectHasPaid(object, set);
+    }
+    void SetObjectPaymentComment(const COrderObject& object, const CStringW* comment, const CStringW& set) override
+    {
+        m_payments.SetObjectPaymentComment(object, comment, set);
+    }
+    CStringW GetObjectPaymentComment(const COrderObject& object, const CStringW& set) override
+    {
+        return m_payments.GetObjectPaymentComment(object, set);
+    }
+#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(m_customers, __VA_ARGS__)
+#include "document/store/ops/customers.def"
+#undef STORE_OP
 
     // Aspect ratios: one list, answered for every image type
     CAspectRatioList& GetAspectRatios(int imageType) override;
@@ -347,6 +391,13 @@ private:
         const CImageTrim& trim = GetAspectRatios(imageType).ImageTrim;
         return ImageTrimSides{trim.IsOn, trim.X, trim.Y};
     }};
+
+    // The products and offer ("@Products", "@Offer"), the price list ("@Packages"), the
+    // payment marks ("@Payments") and the customers ("@Customers2").
+    COfferWkz m_offer{m_context};
+    CPackagesWkz m_packages{m_context};
+    CPaymentsWkz m_payments{m_context};
+    CCustomersWkz m_customers{m_context};
 
 };
 

@@ -66,12 +66,12 @@ void CTheDocumentWKZ::SaveAspectRatios()
 
 // Products and offer ("@Products", "@Offer"): the offer model's records.
 
-void CTheDocumentWKZ::LoadProducts() {}
-void CTheDocumentWKZ::SaveProducts() {}
-void CTheDocumentWKZ::ResetProducts() {}
-void CTheDocumentWKZ::LoadOffer() {}
-void CTheDocumentWKZ::SaveOffer() {}
-void CTheDocumentWKZ::ResetOffer() {}
+void CTheDocumentWKZ::LoadProducts() { m_offer.LoadProducts(); }
+void CTheDocumentWKZ::SaveProducts() { m_offer.SaveProducts(); }
+void CTheDocumentWKZ::ResetProducts() { m_offer.ResetProducts(); }
+void CTheDocumentWKZ::LoadOffer() { m_offer.LoadOffer(); }
+void CTheDocumentWKZ::SaveOffer() { m_offer.SaveOffer(); }
+void CTheDocumentWKZ::ResetOffer() { m_offer.ResetOffer(); }
 
 // A new job: the workspace chooser, the designs' folders, the detail fields, aspect ratios
 // and packages of the workspace or the program's defaults, and the default colour spaces.
@@ -83,6 +83,7 @@ void CTheDocumentWKZ::SetUpNewJob(bool, bool empty)
         return;
     // No workspace carries a list of its own yet: every new job takes the default list.
     m_aspectRatios = GetDefaultAspectRatios();
+    m_packages.SetUpNewJob();
 }
 void CTheDocumentWKZ::ApplyDefaultColorSpaces(bool) {}
 void CTheDocumentWKZ::SetUpDesigns() {}
@@ -93,9 +94,9 @@ void CTheDocumentWKZ::SetUpDesigns() {}
 // numbers it was given.
 
 // Online-ordering customers ("@Customers2")
-void CTheDocumentWKZ::LoadCustomers() {}
-void CTheDocumentWKZ::SaveCustomers() {}
-void CTheDocumentWKZ::ResetCustomers() {}
+void CTheDocumentWKZ::LoadCustomers() { m_customers.Load(); }
+void CTheDocumentWKZ::SaveCustomers() { m_customers.Save(); }
+void CTheDocumentWKZ::ResetCustomers() { m_customers.Reset(); }
 
 // Graphics ("@Graphics") and the graphics that image detail values refer to
 void CTheDocumentWKZ::LoadGraphics() {}
@@ -120,14 +121,14 @@ void CTheDocumentWKZ::SaveOrders() {}
 void CTheDocumentWKZ::ResetOrders() {}
 
 // Packages ("@Packages")
-void CTheDocumentWKZ::LoadPackages() {}
-void CTheDocumentWKZ::SavePackages() {}
-void CTheDocumentWKZ::ResetPackages() {}
+void CTheDocumentWKZ::LoadPackages() { m_packages.Load(); }
+void CTheDocumentWKZ::SavePackages() { m_packages.Save(); }
+void CTheDocumentWKZ::ResetPackages() { m_packages.Reset(); }
 
 // Payments ("@Payments")
-void CTheDocumentWKZ::LoadPayments() {}
-void CTheDocumentWKZ::SavePayments() {}
-void CTheDocumentWKZ::ResetPayments() {}
+void CTheDocumentWKZ::LoadPayments() { m_payments.Load(); }
+void CTheDocumentWKZ::SavePayments() { m_payments.Save(); }
+void CTheDocumentWKZ::ResetPayments() { m_payments.Reset(); }
 
 // Group photos ("#Group")
 void CTheDocumentWKZ::LoadGroups() {}

@@ -104,7 +104,7 @@ void CTheDocumentSQL::ApplyProperties(const CSqlJobChoice& choice, QWidget* wind
         update(scope.sql, scope.chosen ? sql::Value(std::int32_t(scope.chosen)) : sql::Value());
         *scope.member = scope.chosen;
         if (scope.member == &m_offerId) {
-            m_offerStale = true;
+            m_offer->MarkOfferStale();
             m_offerText = CodeText();
         } else if (scope.member == &m_seasonId) {
             m_seasonText = CodeText();

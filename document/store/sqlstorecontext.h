@@ -39,6 +39,9 @@ public:
     virtual int GetSeasonId() const = 0;
     virtual int GetWorkspaceId() const = 0;
     virtual int GetAccountId() const = 0;
+    // The offer the job's row points at (0: none); setting it does not write the row.
+    virtual int GetOfferId() const = 0;
+    virtual void SetOfferId(int offer) = 0;
 
     // The store as the rest of the program sees it.
     virtual CTheDocumentImpl& Store() = 0;

@@ -379,6 +379,8 @@ public:
     int GetSeasonId() const override { return 0; }
     int GetWorkspaceId() const override { return 0; }
     int GetAccountId() const override { return 0; }
+    int GetOfferId() const override { return 0; }
+    void SetOfferId(int) override {}
     CTheDocumentImpl& Store() override { return m_store; }
     void FireEvent(Event&) override {}
     void QueueMatchChange(DeferredWrite) override {}
