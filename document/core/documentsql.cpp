@@ -178,7 +178,12 @@ CTheDocumentSQL::CTheDocumentSQL(std::shared_ptr<sql::Server> connection, CTheDo
       m_images(std::make_unique<CImagesSql>(*m_context, *m_imageRecords, m_imageCache, MakeImagesJob())),
       m_pictures(std::make_unique<CImagePicturesSql>(*m_context, *m_imageRecords, *m_images, m_imageCache,
                                                      MakePicturesJob())),
-      m_imageAttributes(std::make_unique<CImageAttributesSql>(*m_context, *m_imageRecords, m_imageCache)),
+      m_imageAttributes(std::make_unique<CImageAttributesSql>(*m_context, *m_imageRecords, m_imageCache,
+                                                              [this](int imageType) {
+                                                                  const CImageTrim& trim =
+                                                                      GetAspectRatios(imageType).ImageTrim;
+                                                                  return ImageTrimSides{trim.IsOn, trim.X, trim.Y};
+                                                              })),
       m_offer(std::make_unique<COfferSql>(*m_context)),
       m_packages(std::make_unique<CPackagesSql>(*m_context)),
       m_payments(std::make_unique<CPaymentsSql>(*m_context)),

@@ -106,14 +106,7 @@ CCropScale CImageAttributesWkz::GetImageViewCropScale(const CObjectID& image, co
         const auto found = record->CropViews.find(view);
         return found == record->CropViews.end() ? CCropScale() : found->second;
     }
-    CCropScale crop = record->Crop;
-    const ImageTrimSides trim = m_trim ? m_trim(m_lists.FindImageType(image)) : ImageTrimSides();
-    if (trim.IsOn) {
-        crop.HasTrim = true;
-        crop.TrimX = trim.X;
-        crop.TrimY = trim.Y;
-    }
-    return crop;
+    return WithImageTrim(record->Crop, m_trim ? m_trim(m_lists.FindImageType(image)) : ImageTrimSides());
 }
 
 CCropScale CImageAttributesWkz::GetImageCropScale(const CObjectID& image, const CObjectID& view)

@@ -11,6 +11,7 @@
 
 #include "document/images/imagelistswkz.h"
 #include "document/images/imageprocessing.h"
+#include "document/images/imagetrim.h"
 #include "document/images/imagetypes.h"
 #include "document/store/documentimpl.h"
 
@@ -22,13 +23,6 @@ class CWkzStoreContext;
 class DocumentImageCache;
 class Event;
 
-// The image trim of an image type's aspect-ratio settings, which the job's resources keep.
-struct ImageTrimSides {
-    bool IsOn = false;
-    LONG X = 1;
-    LONG Y = 1;
-};
-using ImageTrimOfType = std::function<ImageTrimSides(int imageType)>;
 
 class CImageAttributesWkz {
 public:

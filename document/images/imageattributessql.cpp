@@ -96,8 +96,8 @@ bool SameCodeNoCase(const CStringW& a, const CStringW& b)
 } // namespace
 
 CImageAttributesSql::CImageAttributesSql(CSqlStoreContext& context, CImageRecordsSql& records,
-                                         DocumentImageCache& cache)
-    : m_context(context), m_records(records), m_cache(cache)
+                                         DocumentImageCache& cache, ImageTrimOfType trim)
+    : m_context(context), m_records(records), m_cache(cache), m_trim(std::move(trim))
 {
 }
 
@@ -307,7 +307,7 @@ CCropScale CImageAttributesSql::GetImageViewCropScale(const CObjectID& image, co
 {
     const CImageRecord& record = Record(image);
     if (view.IsEmpty())
-        return record.Crop;
+        return WithImageTrim(record.Crop, m_trim ? m_trim(m_records.GetImageType(image)) : ImageTrimSides());
     const auto found = record.CropViews.find(view);
     return found == record.CropViews.end() ? CCropScale() : found->second;
 }

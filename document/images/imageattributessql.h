@@ -20,6 +20,7 @@
 #include "document/images/imagecache.h"
 #include "document/images/imageprocessing.h"
 #include "document/images/imagerecordssql.h"
+#include "document/images/imagetrim.h"
 #include "document/store/documentimpl.h"
 #include "sql/statement.h"
 
@@ -32,7 +33,9 @@ class CSqlStoreContext;
 
 class CImageAttributesSql {
 public:
-    CImageAttributesSql(CSqlStoreContext& context, CImageRecordsSql& records, DocumentImageCache& cache);
+    // The trim answers the image trim of a type (none: never on).
+    CImageAttributesSql(CSqlStoreContext& context, CImageRecordsSql& records, DocumentImageCache& cache,
+                        ImageTrimOfType trim = ImageTrimOfType());
     ~CImageAttributesSql();
     CImageAttributesSql(const CImageAttributesSql&) = delete;
     CImageAttributesSql& operator=(const CImageAttributesSql&) = delete;
@@ -153,6 +156,7 @@ private:
     CSqlStoreContext& m_context;
     CImageRecordsSql& m_records;
     DocumentImageCache& m_cache;
+    ImageTrimOfType m_trim;
     std::map<CObjectID, PendingChange> m_pending;
     // View code to view id, read when stale.
     CObjectIDsByText m_viewSets;

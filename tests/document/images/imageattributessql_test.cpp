@@ -7,6 +7,7 @@
 #include "imageattributescontract.h"
 
 #include "document/core/documentsql.h"
+#include "document/resources/aspectratios.h"
 #include "document/images/imagesqltext.h"
 #include "foundation/systemhelpers.h"
 #include "platform/clock.h"
@@ -185,6 +186,25 @@ TEST_F(ImageAttributesSql, AnIdentityViewCropDeletesItsRowButTheRecordKeepsIt)
     EXPECT_EQ(Cell(rows), "0");
     EXPECT_EQ(Store().GetImageRecord(image).CropViews.count(view), 1u);
     ExpectCrop(Store().GetImageViewCropScale(image, view), 0, 0, 1.0);
+}
+
+TEST_F(ImageAttributesSql, TheOwnCropCarriesTheImageTrimOfItsOwnTypeWithoutStoringIt)
+{
+    const CObjectID image = AddImage();
+    const CObjectID group = maker->AddBlankImage(ImageTypeGroup);
+    Store().SetImageCropScale(image, CCropScale(0.1, 0.0, 1.1), CObjectID());
+    EXPECT_FALSE(Store().GetImageViewCropScale(image, CObjectID()).HasTrim);
+
+    CAspectRatioList ratios = Store().GetAspectRatios(ImageTypeIndividual);
+    ratios.ImageTrim = {true, 4, 5};
+    Store().SetAspectRatios(ImageTypeIndividual, ratios);
+    const CCropScale own = Store().GetImageViewCropScale(image, CObjectID());
+    ExpectCrop(own, 0.1, 0.0, 1.1);
+    EXPECT_TRUE(own.HasTrim);
+    EXPECT_EQ(own.TrimX, 4);
+    EXPECT_EQ(own.TrimY, 5);
+    EXPECT_FALSE(Store().GetImageViewCropScale(group, CObjectID()).HasTrim) << "an SQL job keeps a list per type";
+    EXPECT_FALSE(Store().GetImageRecord(image).Crop.HasTrim) << "the trim is answered, not stored";
 }
 
 TEST_F(ImageAttributesSql, AChromaKeyIsKeptWhileItHasAProfileOrSamplesAndOtherwiseDeleted)
