@@ -22,6 +22,8 @@ struct CProduct {
     CStringW Specialize;
 };
 
+class Archive;
+
 // One line of a package: a product and what the package holds of it.
 struct COfferProduct {
     CProduct Product;
@@ -46,7 +48,24 @@ struct COffer {
     CStringW Currency;
     QVector<COfferPackage> Packages;
     bool IndexStale = false;
-    std::map<CStringW, int> CodeIndex; // package code, without case, to its position
+    std::map<CStringW, int> CodeIndex; // package code, case-folded, to its position
+
+    // Every way of filling an offer appends through here, so the code index is rebuilt on
+    // the next look-up.
+    void AddPackage(const COfferPackage& package);
+    // The position of the first package with the code (letter case aside); -1 when none
+    // has it. A package without a code is never found.
+    int FindPackageIndex(const CStringW& code);
+    // That package, or an empty one.
+    COfferPackage GetPackage(const CStringW& code);
+};
+
+// What the package look-ups answer about one package key.
+struct CPackageInfo {
+    CStringW Code;
+    CStringW Name;
+    CStringW Title; // "code: name"
+    int Sequence = 0; // the package's place in its offer
 };
 
 // Where an SQL offer is stored: season, workspace and account keys (empty: none).
@@ -55,3 +74,24 @@ struct COfferScope {
     CStringW WorkspaceKey;
     CStringW AccountKey;
 };
+
+// The byte forms of the job file's root streams "@Products" and "@Offer". A product body
+// carries no schema word of its own; the list and the offer check theirs and raise
+// Archive::BadSchema for a major version other than 1. The readers do not roll back.
+Archive& operator<<(Archive& ar, const CProduct& product);
+Archive& operator>>(Archive& ar, CProduct& product);
+Archive& operator<<(Archive& ar, const QList<CProduct>& products);
+Archive& operator>>(Archive& ar, QList<CProduct>& products);
+Archive& operator<<(Archive& ar, const COffer& offer);
+Archive& operator>>(Archive& ar, COffer& offer);
+
+// Record equality, for the stores' tests and the merge: every stored field, the code
+// index aside.
+bool operator==(const CProduct& a, const CProduct& b);
+bool operator==(const COfferProduct& a, const COfferProduct& b);
+bool operator==(const COfferPackage& a, const COfferPackage& b);
+bool operator==(const COffer& a, const COffer& b);
+inline bool operator!=(const CProduct& a, const CProduct& b) { return !(a == b); }
+inline bool operator!=(const COfferProduct& a, const COfferProduct& b) { return !(a == b); }
+inline bool operator!=(const COfferPackage& a, const COfferPackage& b) { return !(a == b); }
+inline bool operator!=(const COffer& a, const COffer& b) { return !(a == b); }

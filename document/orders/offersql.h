@@ -7,8 +7,9 @@
 #include "platform/wintypes.h"
 #include <QList>
 
+#include <map>
+
 class CSqlStoreContext;
-class QWidget;
 
 class COfferSql {
 public:
@@ -35,5 +36,12 @@ public:
     COleCurrency GetPackageSellPrice(const CStringW& packageKey, int quantity);
 
 private:
+    const CPackageInfo& PackageInfo(const CStringW& packageKey);
+
     CSqlStoreContext& m_context;
+    COffer m_offer;
+    bool m_offerStale = true;
+    // Every answer is kept, the empty ones too, until the reset; keys compare exactly.
+    std::map<CStringW, CStringW> m_descriptions;
+    std::map<CStringW, CPackageInfo> m_packageInfo;
 };

@@ -1,18 +1,19 @@
 #include "document/orders/offerwkz.h"
 
 #include "document/store/wkzstorecontext.h"
-#include "foundation/myexception.h"
+#include "foundation/archive.h"
+
+#include <QString>
 
 namespace {
 
-template <class... T>
-void Unused(const T&...)
-{
-}
+// The root streams; the container's names for them are the same.
+const QString kProductsStream = QStringLiteral("@Products");
+const QString kOfferStream = QStringLiteral("@Offer");
 
-[[noreturn]] void NotBuilt(const char* name)
+CStringW Title(const CStringW& code, const CStringW& name)
 {
-    throw CMyException(E_NOTIMPL, name);
+    return code + u": " + name;
 }
 
 } // namespace
@@ -20,73 +21,133 @@ void Unused(const T&...)
 COfferWkz::COfferWkz(CWkzStoreContext& context) : m_context(context) {}
 COfferWkz::~COfferWkz() = default;
 
-void COfferWkz::LoadProducts() {}
-void COfferWkz::SaveProducts() {}
-void COfferWkz::ResetProducts() {}
-void COfferWkz::LoadOffer() {}
-void COfferWkz::SaveOffer() {}
-void COfferWkz::ResetOffer() {}
+void COfferWkz::LoadProducts()
+{
+    if (!StorageHasStream(m_context.GetRootStorage().get(), kProductsStream))
+        return;
+    ArchiveStream ar(m_context.OpenStream(m_context.GetRootStorage(), kProductsStream, false));
+    ar >> m_products;
+}
 
+// Written from the start and cut behind: a shorter list leaves nothing of a longer one.
+void COfferWkz::SaveProducts()
+{
+    ArchiveStream ar(m_context.OpenStream(m_context.GetRootStorage(), kProductsStream, true));
+    ar.Seek(0, 0);
+    ar << m_products;
+    ar.Truncate();
+}
+
+void COfferWkz::ResetProducts()
+{
+    m_products.clear();
+}
+
+void COfferWkz::LoadOffer()
+{
+    if (!StorageHasStream(m_context.GetRootStorage().get(), kOfferStream))
+        return;
+    ArchiveStream ar(m_context.OpenStream(m_context.GetRootStorage(), kOfferStream, false));
+    ar >> m_offer;
+    m_packageInfoStale = true;
+}
+
+void COfferWkz::SaveOffer()
+{
+    ArchiveStream ar(m_context.OpenStream(m_context.GetRootStorage(), kOfferStream, true));
+    ar.Seek(0, 0);
+    ar << m_offer;
+    ar.Truncate();
+}
+
+void COfferWkz::ResetOffer()
+{
+    m_offer = COffer();
+    m_packageInfo.clear();
+    m_packageInfoStale = true;
+}
+
+// Keys compare exactly here, letter case included.
 CProduct COfferWkz::GetProduct(const CStringW& productKey)
 {
-    Unused(productKey);
-    NotBuilt("GetProduct");
+    for (const CProduct& product : m_products)
+        if (product.Key == productKey)
+            return product;
+    return CProduct();
 }
 
 QList<CProduct> COfferWkz::GetProducts()
 {
-    NotBuilt("GetProducts");
+    return m_products;
 }
 
 void COfferWkz::SetProducts(const QList<CProduct>& products)
 {
-    Unused(products);
-    NotBuilt("SetProducts");
+    m_products = products;
 }
 
 COffer COfferWkz::GetOffer()
 {
-    NotBuilt("GetOffer");
+    return m_offer;
 }
 
-bool COfferWkz::SetOffer(const COffer& offer, const COfferScope& scope)
+// The scope names where an SQL offer is kept; a job file keeps its own copy. The look-ups
+// answer from the new offer.
+bool COfferWkz::SetOffer(const COffer& offer, const COfferScope&)
 {
-    Unused(offer, scope);
-    NotBuilt("SetOffer");
+    m_offer = offer;
+    m_packageInfoStale = true;
+    return true;
 }
 
-CStringW COfferWkz::GetOfferDescription(const CStringW& offerKey)
+// A job file holds one offer: its description answers every key.
+CStringW COfferWkz::GetOfferDescription(const CStringW&)
 {
-    Unused(offerKey);
-    NotBuilt("GetOfferDescription");
+    return m_offer.Description;
+}
+
+// A later package with the same key replaces an earlier one; an unknown key is answered
+// with a title that shows the key, and remembered.
+const CPackageInfo& COfferWkz::PackageInfo(const CStringW& packageKey)
+{
+    if (m_packageInfoStale) {
+        m_packageInfo.clear();
+        for (int i = 0; i < m_offer.Packages.size(); ++i) {
+            const COfferPackage& package = m_offer.Packages[i];
+            m_packageInfo[package.Key] =
+                CPackageInfo{package.Code, package.Name, Title(package.Code, package.Name), i};
+        }
+        m_packageInfoStale = false;
+    }
+    const auto found = m_packageInfo.find(packageKey);
+    if (found != m_packageInfo.end())
+        return found->second;
+    return m_packageInfo.emplace(packageKey, CPackageInfo{{}, {}, u"Package #" + packageKey, 0})
+        .first->second;
 }
 
 CStringW COfferWkz::GetPackageCode(const CStringW& packageKey)
 {
-    Unused(packageKey);
-    NotBuilt("GetPackageCode");
+    return PackageInfo(packageKey).Code;
 }
 
 CStringW COfferWkz::GetPackageName(const CStringW& packageKey)
 {
-    Unused(packageKey);
-    NotBuilt("GetPackageName");
+    return PackageInfo(packageKey).Name;
 }
 
 CStringW COfferWkz::GetPackageTitle(const CStringW& packageKey)
 {
-    Unused(packageKey);
-    NotBuilt("GetPackageTitle");
+    return PackageInfo(packageKey).Title;
 }
 
 int COfferWkz::GetPackageSequence(const CStringW& packageKey)
 {
-    Unused(packageKey);
-    NotBuilt("GetPackageSequence");
+    return PackageInfo(packageKey).Sequence;
 }
 
-COleCurrency COfferWkz::GetPackageSellPrice(const CStringW& packageKey, int quantity)
+// A job file holds no prices.
+COleCurrency COfferWkz::GetPackageSellPrice(const CStringW&, int)
 {
-    Unused(packageKey, quantity);
-    NotBuilt("GetPackageSellPrice");
+    return COleCurrency();
 }

@@ -7,8 +7,9 @@
 #include "platform/wintypes.h"
 #include <QList>
 
+#include <map>
+
 class CWkzStoreContext;
-class QWidget;
 
 class COfferWkz {
 public:
@@ -17,7 +18,8 @@ public:
     COfferWkz(const COfferWkz&) = delete;
     COfferWkz& operator=(const COfferWkz&) = delete;
 
-    // "@Products" and "@Offer", in the container's order; reset empties both.
+    // "@Products" and "@Offer", in the container's order: each read only when the file
+    // holds it, both always written; reset empties both and the package look-ups.
     void LoadProducts();
     void SaveProducts();
     void ResetProducts();
@@ -38,5 +40,12 @@ public:
     COleCurrency GetPackageSellPrice(const CStringW& packageKey, int quantity);
 
 private:
+    const CPackageInfo& PackageInfo(const CStringW& packageKey);
+
     CWkzStoreContext& m_context;
+    QList<CProduct> m_products;
+    COffer m_offer;
+    // Built from the offer on the first look-up; keys compare exactly.
+    std::map<CStringW, CPackageInfo> m_packageInfo;
+    bool m_packageInfoStale = true;
 };

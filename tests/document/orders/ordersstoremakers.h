@@ -1,0 +1,70 @@
+#pragma once
+
+// The store makers of the offer's contract suite. A maker is default-constructible; while
+// it lives it holds a document with a new, empty job open in its store, and it answers:
+//   static std::string Missing();  // why the store cannot run here; empty when it can
+//   CTheDocument& Document();
+//   void Reopen();                 // the job as a later session finds it: a job file saved,
+//                                  // closed and opened again; an SQL job closed and opened
+//                                  // again by its key, which drops every cache
+// WkzOfferStoreMaker and SqlOfferStoreMaker are the two stores' makers.
+
+#include "document/core/sqljobmaker.h"
+#include "document/core/wkzjobmaker.h"
+
+#include "sql/value.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace offertest {
+
+class WkzOfferStoreMaker : public WkzJobMaker {
+public:
+    void Reopen()
+    {
+        if (!Document().SaveFile() || !Document().CloseFile() || !Document().OpenFile(Path(), 0))
+            throw std::runtime_error("the job file does not reopen");
+    }
+};
+
+class SqlOfferStoreMaker : public SqlJobMaker {
+public:
+    void Reopen()
+    {
+        const CStringW key = Store().GetJobKey();
+        if (!Document().CloseFile() || !Document().OpenFile(u"SQL::" + key, 9))
+            throw std::runtime_error("the SQL job does not reopen");
+    }
+
+    // Column 0 of the first row of a query on the admin connection: "NULL" for a NULL cell,
+    // empty for no row.
+    std::string Single(const CStringA& query)
+    {
+        const std::unique_ptr<sql::Result> result = Database().Admin().Query(query);
+        if (!result || !result->Next())
+            return std::string();
+        sql::Value value;
+        return result->GetColumn(0, value) ? value.ToQString().toStdString() : std::string("NULL");
+    }
+
+    // Every row of a query, its cells joined by "|" (NULL cells as "NULL").
+    std::vector<std::string> Rows(const CStringA& query)
+    {
+        std::vector<std::string> rows;
+        const std::unique_ptr<sql::Result> result = Database().Admin().Query(query);
+        while (result && result->Next()) {
+            std::string row;
+            for (unsigned column = 0; column < result->GetColumnCount(); ++column) {
+                sql::Value value;
+                if (column)
+                    row += '|';
+                row += result->GetColumn(column, value) ? value.ToQString().toStdString() : std::string("NULL");
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    }
+};
+
+} // namespace offertest
