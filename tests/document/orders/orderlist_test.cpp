@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-void PrintTo(const COleCurrency& amount, std::ostream* out)
+static void PrintTo(const COleCurrency& amount, std::ostream* out)
 {
     *out << amount.Format().toStdString() << " (status " << amount.GetStatus() << ")";
 }
