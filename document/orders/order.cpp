@@ -66,7 +66,11 @@ double storedAmount(const COleCurrency& amount)
 {
     if (amount.GetStatus() != COleCurrency::valid)
         return std::numeric_limits<double>::quiet_NaN();
-    return double(static_cast<long double>(amount.m_cur.int64) / 10000.0L);
+    const LONGLONG value = amount.m_cur.int64;
+    const LONGLONG exact = LONGLONG(1) << 53; // every integer up to here is a double
+    if (value >= -exact && value <= exact)
+        return double(value) / 10000.0;
+    return double(static_cast<long double>(value) / 10000.0L);
 }
 
 // The exact nearest ten-thousandth of a stored double (ties to even), so that writing what

@@ -161,13 +161,18 @@ TEST_P(StoredOrderList, ReadsTheStoredForm)
     expectReadAs(orders.GetAt(0), expected);
 }
 
+// Older forms are written up again as 0x0500, the lowest the writer uses, and keep the order.
 TEST_P(StoredOrderList, WritesWhatItReadToTheSameBytes)
 {
-    if (!GetParam().writtenAsIs)
-        GTEST_SKIP() << "the writer never writes below 0x0500";
     const QByteArray bytes = join(GetParam().parts);
     CJobOrders orders = readList(bytes);
-    EXPECT_EQ(written(orders), bytes);
+    const QByteArray again = written(orders);
+    if (GetParam().writtenAsIs) {
+        EXPECT_EQ(again, bytes);
+    } else {
+        EXPECT_EQ(again.left(2), hex("00 05"));
+        EXPECT_TRUE(readList(again).GetAt(0) == orders.GetAt(0));
+    }
 }
 
 TEST_P(StoredOrderList, EveryCutEndsInEndOfFile)
@@ -509,7 +514,7 @@ TEST(StoredAmountWriting, IsTheAmountOverTenThousandAndNotValidAmountsAreNaN)
 // A double too coarse for ten-thousandths comes back as the same double.
 TEST(StoredAmountWriting, LargeAmountsKeepTheirDouble)
 {
-    for (double stored : {900000000000000.125, -123456789012.34567, 5e14 + 1.0 / 64, 2.5e-5, 7.5e-5}) {
+    for (double stored : {900000000000000.125, -1234567890123.4567, 5e14 + 1.0 / 64, 2.5e-5, 7.5e-5}) {
         COrder order = sampleOrder();
         order.Items.clear();
         QByteArray first;
@@ -523,7 +528,7 @@ TEST(StoredAmountWriting, LargeAmountsKeepTheirDouble)
         }
         CJobOrders again = readList(first);
         EXPECT_EQ(written(again), first) << stored;
-        if (std::fabs(stored) > 1e9) {
+        if (std::fabs(stored) > 1e12) { // a ten-thousandth is below half the spacing of doubles here
             EXPECT_NE(first.indexOf(QByteArray(reinterpret_cast<const char*>(&stored), 8)), -1) << stored;
         }
     }
