@@ -93,8 +93,14 @@ using COrderItemTexts = std::map<CStringW, CStringW, COrderTextNameLess>;
 
 struct COrderItem {
     // What an item is for.
-    enum TargetKind : int { TargetNone = -1, TargetSubject = 0, TargetFolder = 1, TargetTicket = 2,
-                            TargetJob = 3, TargetFamily = 4 };
+    enum Target : int {
+        TargetNone = -1,
+        TargetSubject = 0,
+        TargetFolder = 1,
+        TargetTicket = 2,
+        TargetJob = 3,
+        TargetFamily = 4,
+    };
 
     CStringW OrderItemKey;
     CStringW OrderKey;
