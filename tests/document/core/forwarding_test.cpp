@@ -40,11 +40,14 @@ public:
 
 class SampleIdentification : public COrderItemIdentifiyObject {
 public:
-    int GetKind() const override { return 2; }
-    bool HasValues() const override { return false; }
+    int GetType() const override { return 2; }
+    bool HasData() const override { return false; }
     CStringW GetSignature() const override { return CStringW(); }
     CStringW GetDisplayText() const override { return CStringW(); }
-    COrderItemIdentifiyObject* Clone() const override { return new SampleIdentification; }
+    std::unique_ptr<COrderItemIdentifiyObject> Clone() const override
+    {
+        return std::make_unique<SampleIdentification>();
+    }
 };
 
 template <>

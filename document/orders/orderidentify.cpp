@@ -1,0 +1,209 @@
+#include "document/orders/orderidentify.h"
+
+#include "foundation/base64.h"
+#include "foundation/md5.h"
+
+#include <cstring>
+#include <initializer_list>
+
+namespace {
+
+// A field's part of a display text: before, the field's text, after.
+struct Shown {
+    const char* before;
+    const CStringW& text;
+    const char* after;
+};
+
+void appendAscii(CStringW& to, const char* ascii)
+{
+    for (; *ascii; ++ascii)
+        to.push_back(char16_t(static_cast<unsigned char>(*ascii)));
+}
+
+CStringW displayText(std::initializer_list<Shown> fields)
+{
+    CStringW text;
+    for (const Shown& field : fields) {
+        if (field.text.empty())
+            continue;
+        if (!text.empty())
+            text.push_back(u' ');
+        appendAscii(text, field.before);
+        text += field.text;
+        appendAscii(text, field.after);
+    }
+    return text;
+}
+
+struct Fed {
+    const char* name;
+    const CStringW& text;
+};
+
+// The prefix with its terminating zero, then "name:" and the UTF-16LE text of each
+// non-empty field; empty fields feed nothing, so adding an empty field never changes a
+// stored signature.
+CStringW signature(const char* prefix, std::initializer_list<Fed> fields)
+{
+    CMD5 md5;
+    md5.Update(prefix, std::strlen(prefix) + 1);
+    for (const Fed& field : fields) {
+        if (field.text.empty())
+            continue;
+        md5.Update(field.name, std::strlen(field.name));
+        md5.Update(":", 1);
+        for (char16_t unit : field.text) {
+            const unsigned char bytes[2] = {static_cast<unsigned char>(unit & 0xFF),
+                                            static_cast<unsigned char>(unit >> 8)};
+            md5.Update(bytes, 2);
+        }
+    }
+    unsigned char digest[16];
+    md5.Final(digest);
+    CStringW text;
+    appendAscii(text, ToBase64UrlId(digest).c_str());
+    return text;
+}
+
+} // namespace
+
+// ---- subject ----------------------------------------------------------------------------
+
+COrderItemIdentifiySubject::COrderItemIdentifiySubject(const CStringW& lastname, const CStringW& firstname,
+                                                       const CStringW& id, const CStringW& folder,
+                                                       const CStringW& extra)
+    : m_lastname(lastname), m_firstname(firstname), m_id(id), m_folder(folder), m_extra(extra)
+{
+}
+
+bool COrderItemIdentifiySubject::HasData() const
+{
+    return !m_lastname.empty() || !m_firstname.empty() || !m_id.empty() || !m_folder.empty()
+        || !m_extra.empty();
+}
+
+CStringW COrderItemIdentifiySubject::GetSignature() const
+{
+    if (!HasData())
+        return CStringW();
+    return signature("orderitem-subject/", {{"lastname", m_lastname},
+                                            {"firstname", m_firstname},
+                                            {"id", m_id},
+                                            {"folder", m_folder},
+                                            {"extra", m_extra}});
+}
+
+CStringW COrderItemIdentifiySubject::GetDisplayText() const
+{
+    return displayText({{"", m_lastname, ","},
+                        {"", m_firstname, ""},
+                        {"(", m_id, ")"},
+                        {"[", m_folder, "]"},
+                        {"{", m_extra, "}"}});
+}
+
+std::unique_ptr<COrderItemIdentifiyObject> COrderItemIdentifiySubject::Clone() const
+{
+    return std::make_unique<COrderItemIdentifiySubject>(*this);
+}
+
+// ---- family -----------------------------------------------------------------------------
+
+COrderItemIdentifiyFamily::COrderItemIdentifiyFamily(const CStringW& name, const CStringW& members,
+                                                     const CStringW& id, const CStringW& folder,
+                                                     const CStringW& extra)
+    : m_name(name), m_members(members), m_id(id), m_folder(folder), m_extra(extra)
+{
+}
+
+bool COrderItemIdentifiyFamily::HasData() const
+{
+    return !m_name.empty() || !m_members.empty() || !m_id.empty() || !m_folder.empty() || !m_extra.empty();
+}
+
+CStringW COrderItemIdentifiyFamily::GetSignature() const
+{
+    if (!HasData())
+        return CStringW();
+    return signature("orderitem-family/", {{"name", m_name},
+                                           {"members", m_members},
+                                           {"id", m_id},
+                                           {"folder", m_folder},
+                                           {"extra", m_extra}});
+}
+
+CStringW COrderItemIdentifiyFamily::GetDisplayText() const
+{
+    return displayText({{"", m_name, ""},
+                        {"- ", m_members, ""},
+                        {"(", m_id, ")"},
+                        {"[", m_folder, "]"},
+                        {"{", m_extra, "}"}});
+}
+
+std::unique_ptr<COrderItemIdentifiyObject> COrderItemIdentifiyFamily::Clone() const
+{
+    return std::make_unique<COrderItemIdentifiyFamily>(*this);
+}
+
+// ---- folder -----------------------------------------------------------------------------
+
+COrderItemIdentifiyFolder::COrderItemIdentifiyFolder(const CStringW& name, const CStringW& id,
+                                                     const CStringW& folder, const CStringW& extra)
+    : m_name(name), m_id(id), m_folder(folder), m_extra(extra)
+{
+}
+
+bool COrderItemIdentifiyFolder::HasData() const
+{
+    return !m_name.empty() || !m_id.empty() || !m_folder.empty() || !m_extra.empty();
+}
+
+// The folder feeds its extra text before its folder, unlike its field order; signatures
+// already stored depend on it.
+CStringW COrderItemIdentifiyFolder::GetSignature() const
+{
+    if (!HasData())
+        return CStringW();
+    return signature("orderitem-folder/",
+                     {{"name", m_name}, {"id", m_id}, {"extra", m_extra}, {"folder", m_folder}});
+}
+
+CStringW COrderItemIdentifiyFolder::GetDisplayText() const
+{
+    return displayText({{"", m_name, ","}, {"(", m_id, ")"}, {"[", m_folder, "]"}, {"{", m_extra, "}"}});
+}
+
+std::unique_ptr<COrderItemIdentifiyObject> COrderItemIdentifiyFolder::Clone() const
+{
+    return std::make_unique<COrderItemIdentifiyFolder>(*this);
+}
+
+// ---- none -------------------------------------------------------------------------------
+
+const COrderItemIdentifiyNone& COrderItemIdentifiyNone::Shared()
+{
+    static const COrderItemIdentifiyNone none;
+    return none;
+}
+
+std::unique_ptr<COrderItemIdentifiyObject> COrderItemIdentifiyNone::Clone() const
+{
+    return std::make_unique<COrderItemIdentifiyNone>();
+}
+
+// ---- contact ----------------------------------------------------------------------------
+
+CStringW COrderItemIdentifyContact::GetDisplayText() const
+{
+    CStringW text;
+    for (const CStringW* part : {&Name, &Phone, &Email}) {
+        if (part->empty())
+            continue;
+        if (!text.empty())
+            text += u", ";
+        text += *part;
+    }
+    return text;
+}
