@@ -193,7 +193,7 @@ void CAspectRatiosSql::WriteAspectRatios(int imageType, const CAspectRatioList& 
         remove->Bind(index, Int16(sequence));
         remove->Execute();
 
-        const sql::Value jobId(std::uint32_t(job));
+        const sql::Value jobId{std::uint32_t(job)};
         sql::Run(statements, kUpsertTrim,
                  {jobId, Int32(imageType), Flag(list.ImageTrim.IsOn), Int16(list.ImageTrim.X),
                   Int16(list.ImageTrim.Y)});

@@ -5,8 +5,8 @@
 const CGraphicNamedValue& CGraphicValueCache::Get(const CStringW& name)
 {
     static const CGraphicNamedValue empty;
-    const auto it = m_entries.find(name);
-    if (it == m_entries.end())
+    const auto it = entries.find(name);
+    if (it == entries.end())
         return empty;
     it->second.lastUse = ++m_uses;
     return it->second.value;
@@ -14,26 +14,26 @@ const CGraphicNamedValue& CGraphicValueCache::Get(const CStringW& name)
 
 ULONGLONG CGraphicValueCache::GetFileTime(const CStringW& name) const
 {
-    const auto it = m_entries.find(name);
-    return it == m_entries.end() ? 0 : it->second.fileTime;
+    const auto it = entries.find(name);
+    return it == entries.end() ? 0 : it->second.fileTime;
 }
 
 void CGraphicValueCache::Put(const CStringW& name, const CGraphicNamedValue& value, ULONGLONG fileTime)
 {
     const ULONGLONG use = ++m_uses;
-    const auto it = m_entries.find(name);
-    if (it != m_entries.end()) {
+    const auto it = entries.find(name);
+    if (it != entries.end()) {
         it->second.value = value;
         it->second.fileTime = fileTime;
         it->second.lastUse = use;
         return;
     }
     // A loop, not one erase: a capacity of 0 or below keeps nothing but the newest entry.
-    while (!m_entries.empty() && int(m_entries.size()) >= std::max(capacity, 1)) {
-        const auto oldest = std::min_element(m_entries.begin(), m_entries.end(), [](const auto& a, const auto& b) {
+    while (!entries.empty() && int(entries.size()) >= std::max(capacity, 1)) {
+        const auto oldest = std::min_element(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
             return a.second.lastUse < b.second.lastUse;
         });
-        m_entries.erase(oldest);
+        entries.erase(oldest);
     }
-    m_entries.emplace(name, Entry{value, fileTime, use});
+    entries.emplace(name, Entry{value, fileTime, use});
 }

@@ -42,9 +42,15 @@ struct CGraphicNamedValue {
 // counter of uses, not a clock: uses within one clock tick still have an order, and the
 // cache never holds more than its capacity. GUI thread only.
 struct CGraphicValueCache {
+    struct Entry {
+        CGraphicNamedValue value;
+        ULONGLONG fileTime = 0;
+        ULONGLONG lastUse = 0; // the cache's use count at the entry's last Get or Put
+    };
+
     explicit CGraphicValueCache(int cacheCapacity = 16) : capacity(cacheCapacity) {}
 
-    bool Contains(const CStringW& name) const { return m_entries.count(name) != 0; }
+    bool Contains(const CStringW& name) const { return entries.count(name) != 0; }
     // The entry's value, and the entry counts as used; an absent name gives a shared empty
     // value and changes nothing. The reference lasts until the entry is replaced or removed.
     const CGraphicNamedValue& Get(const CStringW& name);
@@ -54,20 +60,14 @@ struct CGraphicValueCache {
     // the value and file time; a new name first evicts the least recently used entry when
     // the cache is full.
     void Put(const CStringW& name, const CGraphicNamedValue& value, ULONGLONG fileTime = 0);
-    void Remove(const CStringW& name) { m_entries.erase(name); }
-    void Clear() { m_entries.clear(); }
+    void Remove(const CStringW& name) { entries.erase(name); }
+    void Clear() { entries.clear(); }
 
-    int GetCount() const { return int(m_entries.size()); }
+    int GetCount() const { return int(entries.size()); }
 
     const int capacity;
+    std::map<CStringW, Entry> entries;
 
 private:
-    struct Entry {
-        CGraphicNamedValue value;
-        ULONGLONG fileTime = 0;
-        ULONGLONG lastUse = 0;
-    };
-
-    std::map<CStringW, Entry> m_entries;
     ULONGLONG m_uses = 0;
 };
