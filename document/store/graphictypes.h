@@ -65,7 +65,7 @@ struct CGraphicValueCache {
 
     int GetCount() const { return int(entries.size()); }
 
-    const int capacity;
+    int capacity;
     std::map<CStringW, Entry> entries;
 
 private:
