@@ -20,7 +20,7 @@ CREATE TABLE AspectRatios (
   Y INT NOT NULL DEFAULT 1,
   Color INT UNSIGNED NOT NULL DEFAULT 0,
   IsOn TINYINT NOT NULL DEFAULT 1,
-  ScopeKey VARCHAR(40) AS (IF(JobID IS NULL,
+  ScopeKey VARCHAR(40) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin AS (IF(JobID IS NULL,
     CONCAT_WS(':', IFNULL(SeasonID, 0), IFNULL(WorkspaceID, 0), IFNULL(AccountID, 0)), NULL)) PERSISTENT,
   PRIMARY KEY (AspectRatioID),
   UNIQUE KEY AspectRatios_Job (JobID, ImageType, Sequence),
@@ -29,4 +29,4 @@ CREATE TABLE AspectRatios (
   CONSTRAINT AspectRatios_Season FOREIGN KEY (SeasonID) REFERENCES Seasons (SeasonID) ON DELETE CASCADE,
   CONSTRAINT AspectRatios_Workspace FOREIGN KEY (WorkspaceID) REFERENCES Workspaces (WorkspaceID) ON DELETE CASCADE,
   CONSTRAINT AspectRatios_Account FOREIGN KEY (AccountID) REFERENCES Accounts (AccountID) ON DELETE CASCADE
-) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_520_ci;
