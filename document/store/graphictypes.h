@@ -36,16 +36,38 @@ struct CGraphicNamedValue {
     CStringW Path;   // where the source was found on this computer
 };
 
-// The last graphics a store handed out, by name, each with the file time it was read at.
+// The last graphics a store handed out, by name (case-sensitive), each with the file time
+// it was read at, so that a graphic asked for again is not decoded again. A full cache
+// makes room by dropping the entry whose last Get or Put lies furthest back. Recency is a
+// counter of uses, not a clock: uses within one clock tick still have an order, and the
+// cache never holds more than its capacity. GUI thread only.
 struct CGraphicValueCache {
     struct Entry {
         CGraphicNamedValue value;
         ULONGLONG fileTime = 0;
-        DWORD lastUse = 0;
+        ULONGLONG lastUse = 0; // the cache's use count at the entry's last Get or Put
     };
 
     explicit CGraphicValueCache(int cacheCapacity = 16) : capacity(cacheCapacity) {}
 
+    bool Contains(const CStringW& name) const { return entries.count(name) != 0; }
+    // The entry's value, and the entry counts as used; an absent name gives a shared empty
+    // value and changes nothing. The reference lasts until the entry is replaced or removed.
+    const CGraphicNamedValue& Get(const CStringW& name);
+    // The file time the entry was put with (0 for none or an absent name); not a use.
+    ULONGLONG GetFileTime(const CStringW& name) const;
+    // Stores a copy of the value under the name, as used now: an entry of that name takes
+    // the value and file time; a new name first evicts the least recently used entry when
+    // the cache is full.
+    void Put(const CStringW& name, const CGraphicNamedValue& value, ULONGLONG fileTime = 0);
+    void Remove(const CStringW& name) { entries.erase(name); }
+    void Clear() { entries.clear(); }
+
+    int GetCount() const { return int(entries.size()); }
+
     int capacity;
     std::map<CStringW, Entry> entries;
+
+private:
+    ULONGLONG m_uses = 0;
 };

@@ -1,0 +1,32 @@
+#pragma once
+
+// The makers of the job-resource contract suites: a document with a new, empty job open in
+// each store, which can close the job and open it again.
+//   static std::string Missing();  // why the store cannot run here; empty when it can
+//   CTheDocument& Document();
+//   void Reopen();                 // the job saved where that is needed, closed and opened
+
+#include "document/core/sqljobmaker.h"
+#include "document/core/wkzjobmaker.h"
+
+#include <gtest/gtest.h>
+
+class WkzResourceStoreMaker : public WkzJobMaker {
+public:
+    void Reopen()
+    {
+        ASSERT_TRUE(Document().SaveFile());
+        ASSERT_TRUE(Document().CloseFile());
+        ASSERT_TRUE(Document().OpenFile(Path(), 0));
+    }
+};
+
+class SqlResourceStoreMaker : public SqlJobMaker {
+public:
+    void Reopen()
+    {
+        const CStringW key = Document().GetJobKey();
+        ASSERT_TRUE(Document().CloseFile());
+        ASSERT_TRUE(Document().OpenFile(u"SQL:Job:" + key, 0));
+    }
+};
