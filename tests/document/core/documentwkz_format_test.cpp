@@ -330,8 +330,8 @@ TEST_F(JobFileFormat, ElementsOfOtherTopicsSurviveSaveSaveAsCopyAndCompact)
         {QStringLiteral("#Group/@List"), QByteArray("groups")},
         {QStringLiteral("@ICM/-2"), QByteArray("profile")},
         {QStringLiteral("@AspectRatios"), hex("00 01 00 02 00 00 00 00 00 01 01 02 00 00 00 03 00 00 00")},
-        {QStringLiteral("@Products"), QByteArray("products")},
-        {QStringLiteral("@Offer"), QByteArray("offer")},
+        {QStringLiteral("@Products"), hex("00 01 00 00 00 00")},
+        {QStringLiteral("@Offer"), hex("00 01 00 00")},
         {QStringLiteral("A stream nobody knows"), QByteArray("unknown")},
         {QStringLiteral("@Notes"), hex("00 01 05 6E 6F 74 65 73 FF FF")},
     };
