@@ -23,7 +23,8 @@ namespace {
 CStringA ForSet(const sql::Statement& statement, const CStringW& set)
 {
     const bool named = !set.empty();
-    return sql::FillHoles(statement.Text(), {{"setCondition", named ? "=?" : "IS NULL"}, {"setValue", named ? "?" : "NULL"}});
+    return sql::FillHoles(statement.Text(),
+                          {{"setCondition", named ? "=?" : "IS NULL"}, {"setValue", named ? "?" : "NULL"}});
 }
 
 // Runs the text prepared through the cache with the values in placeholder order.

@@ -23,13 +23,17 @@ protected:
         log.Attach(maker->Document());
         folder = COrderObject(COrderObject::Folder, Store().AddFolder(CObjectID(), u"Class 1", CDetailsValues()));
         subject = COrderObject(COrderObject::Subject, Store().AddItemWithValues(folder.key, u"Ann", CDetailsValues()));
-        family = COrderObject(COrderObject::Family, Store().AddFamily(CObjectID(), CObjectID(), u"Smith", CDetailsValues()));
+        family = COrderObject(COrderObject::Family,
+                              Store().AddFamily(CObjectID(), CObjectID(), u"Smith", CDetailsValues()));
         log.Take();
     }
 
     CTheDocumentImpl& Store() { return maker->Document().Impl(); }
     sql::MySql& Admin() { return maker->Database().Admin(); }
-    QString Text(const std::string& query) { return sql::Result::GetSingleValue(Admin().Query(query).get()).ToQString(); }
+    QString Text(const std::string& query)
+    {
+        return sql::Result::GetSingleValue(Admin().Query(query).get()).ToQString();
+    }
     std::string Job() { return std::to_string(maker->Store().GetJobId()); }
 
     // Every PreOrders row, "HasPaid,SubjectID,FamilyID,FolderID,PreOrderSetID,CustomerID,Comment"
