@@ -1,12 +1,21 @@
 #pragma once
 
-// The payment marks and comments of an SQL job.
+// The payment marks and comments of an SQL job: the job's flag in Jobs.IsPrePaid, the marks
+// and comments in the HasPaid and Comment columns of the object's PreOrders rows, apart for
+// each pre-order set.
 
 #include "document/orders/orderobject.h"
+#include "document/orders/payments.h"
 #include "platform/wintypes.h"
 
+#include <map>
+#include <optional>
+
 class CSqlStoreContext;
-class QWidget;
+namespace sql {
+class Statement;
+class Value;
+} // namespace sql
 
 class CPaymentsSql {
 public:
@@ -28,5 +37,25 @@ public:
     CStringW GetObjectPaymentComment(const COrderObject& object, const CStringW& set);
 
 private:
+    // An object's mark; none where its rows hold NULL, which follows the job's flag.
+    using Mark = std::optional<bool>;
+    // One set's values, read on the first use after the set was made stale. Keyed by kind
+    // and key: subjects, families and folders are numbered by tables of their own.
+    template <class Value>
+    struct SetCache {
+        std::map<COrderObject, Value> values;
+        bool stale = true;
+    };
+
+    const std::map<COrderObject, Mark>& GetPaymentMarks(const CStringW& set);
+    const std::map<COrderObject, CStringW>& GetPaymentComments(const CStringW& set);
+    // Writes the value into the object's rows of the set and, when it has none there and
+    // insertMissing says so, inserts one; in one transaction.
+    void WriteObjectValue(const COrderObject& object, const CStringW& set, const sql::Statement& update,
+                          const sql::Statement& insert, const sql::Value& value, bool insertMissing);
+
     CSqlStoreContext& m_context;
+    bool m_assumed = false;
+    std::map<CStringW, SetCache<Mark>> m_marks;
+    std::map<CStringW, SetCache<CStringW>> m_comments;
 };

@@ -1,60 +1,87 @@
 #include "document/orders/paymentswkz.h"
 
 #include "document/store/wkzstorecontext.h"
-#include "foundation/myexception.h"
+#include "foundation/archive.h"
 
 namespace {
 
-template <class... T>
-void Unused(const T&...)
-{
-}
+constexpr WORD kStoreSchema = 0x0100;
 
-[[noreturn]] void NotBuilt(const char* name)
-{
-    throw CMyException(E_NOTIMPL, name);
-}
+QString PaymentsStorageName() { return QStringLiteral("@Payments"); }
+QString TableStreamName() { return QStringLiteral("@Table"); }
 
 } // namespace
+
+void ReadPaymentsTable(Archive& ar, CPayments& payments)
+{
+    if ((ar.ReadSchema() >> 8) != 1)
+        THROW_BAD_SCHEMA();
+    ar >> payments;
+}
+
+void WritePaymentsTable(Archive& ar, const CPayments& payments)
+{
+    ar.WriteSchema(kStoreSchema);
+    ar << payments;
+}
 
 CPaymentsWkz::CPaymentsWkz(CWkzStoreContext& context) : m_context(context) {}
 CPaymentsWkz::~CPaymentsWkz() = default;
 
-void CPaymentsWkz::Load() {}
-void CPaymentsWkz::Save() {}
-void CPaymentsWkz::Reset() {}
+// A job file without "@Payments/@Table" keeps the cleared record.
+void CPaymentsWkz::Load()
+{
+    const StoragePtr& root = m_context.GetRootStorage();
+    if (!StorageHasSubStorage(root.get(), PaymentsStorageName()))
+        return;
+    const StoragePtr storage = m_context.OpenStorage(root, PaymentsStorageName(), false);
+    if (!StorageHasStream(storage.get(), TableStreamName()))
+        return;
+    ArchiveStream ar(m_context.OpenStream(storage, TableStreamName(), false));
+    ReadPaymentsTable(ar, m_payments);
+}
+
+// Cut after writing: a shorter record must not leave an older one's tail behind it.
+void CPaymentsWkz::Save()
+{
+    const StoragePtr storage = m_context.OpenStorage(m_context.GetRootStorage(), PaymentsStorageName(), true);
+    ArchiveStream ar(m_context.OpenStream(storage, TableStreamName(), true));
+    ar.Seek(0, 0);
+    WritePaymentsTable(ar, m_payments);
+    ar.Truncate();
+}
+
+void CPaymentsWkz::Reset() { m_payments.Clear(); }
 
 void CPaymentsWkz::SetPaymentAssumed(bool assumed)
 {
-    Unused(assumed);
-    NotBuilt("SetPaymentAssumed");
+    m_payments.SetPaymentAssumed(assumed);
+    m_context.FireEvent(PaymentAssumedChangeEvent());
+    m_context.SetDirty();
 }
 
-bool CPaymentsWkz::IsPaymentAssumed()
+bool CPaymentsWkz::IsPaymentAssumed() { return m_payments.IsPaymentAssumed(); }
+
+void CPaymentsWkz::SetObjectHasPaid(const COrderObject& object, bool paid, const CStringW&)
 {
-    NotBuilt("IsPaymentAssumed");
+    m_payments.SetHasPaid(object.key, paid);
+    m_context.FireEvent(ObjectPaymentChangeEvent(object.kind, object.key));
+    m_context.SetDirty();
 }
 
-void CPaymentsWkz::SetObjectHasPaid(const COrderObject& object, bool paid, const CStringW& set)
+bool CPaymentsWkz::GetObjectHasPaid(const COrderObject& object, const CStringW&)
 {
-    Unused(object, paid, set);
-    NotBuilt("SetObjectHasPaid");
+    return m_payments.GetHasPaid(object.key);
 }
 
-bool CPaymentsWkz::GetObjectHasPaid(const COrderObject& object, const CStringW& set)
+void CPaymentsWkz::SetObjectPaymentComment(const COrderObject& object, const CStringW* comment, const CStringW&)
 {
-    Unused(object, set);
-    NotBuilt("GetObjectHasPaid");
+    m_payments.SetComment(object.key, comment);
+    m_context.FireEvent(ObjectPaymentChangeEvent(object.kind, object.key));
+    m_context.SetDirty();
 }
 
-void CPaymentsWkz::SetObjectPaymentComment(const COrderObject& object, const CStringW* comment, const CStringW& set)
+CStringW CPaymentsWkz::GetObjectPaymentComment(const COrderObject& object, const CStringW&)
 {
-    Unused(object, comment, set);
-    NotBuilt("SetObjectPaymentComment");
-}
-
-CStringW CPaymentsWkz::GetObjectPaymentComment(const COrderObject& object, const CStringW& set)
-{
-    Unused(object, set);
-    NotBuilt("GetObjectPaymentComment");
+    return m_payments.GetComment(object.key);
 }

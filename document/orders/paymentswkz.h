@@ -1,12 +1,19 @@
 #pragma once
 
-// The payment marks and comments of a job file ("@Payments").
+// The payment marks and comments of a job file ("@Payments"): one record for the whole job,
+// whatever pre-order set a caller names.
 
 #include "document/orders/orderobject.h"
+#include "document/orders/payments.h"
 #include "platform/wintypes.h"
 
+class Archive;
 class CWkzStoreContext;
-class QWidget;
+
+// The stream "@Table" of "@Payments": u16 store schema 0x0100, then the record. A store
+// schema whose major version is not 1 raises Archive::BadSchema.
+void ReadPaymentsTable(Archive& ar, CPayments& payments);
+void WritePaymentsTable(Archive& ar, const CPayments& payments);
 
 class CPaymentsWkz {
 public:
@@ -27,6 +34,9 @@ public:
     void SetObjectPaymentComment(const COrderObject& object, const CStringW* comment, const CStringW& set);
     CStringW GetObjectPaymentComment(const COrderObject& object, const CStringW& set);
 
+    const CPayments& GetPayments() const { return m_payments; }
+
 private:
     CWkzStoreContext& m_context;
+    CPayments m_payments;
 };

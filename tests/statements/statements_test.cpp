@@ -103,6 +103,8 @@ const std::map<std::string, CStringA>& Fills()
         {"moreColumns", ""},
         {"moreValues", ""},
         {"detailColumns", ""},
+        {"setCondition", "=?"}, // a named pre-order set
+        {"setValue", "?"},
     };
     return fills;
 }
