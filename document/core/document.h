@@ -368,6 +368,13 @@ public:
     void MergeImagesOfType(CTheDocument& source, MergeData& context, int imageType);
     // Details, extras and folder links of an image the merge copied.
     void MergeImageAttributes(CTheDocument& source, const CObjectID& image, MergeData& context);
+    // The customers of the source (documentcustomers.cpp), in its order: a customer whose key
+    // this job knows updates that customer with its non-empty texts, any other is added
+    // unlinked. `customers` is the merge context's customer map (MergeData::customers),
+    // which takes source id -> resulting id; the merge engine above the document passes it.
+    void MergeCustomers(CTheDocument& source, std::map<CObjectID, CObjectID>& customers);
+    CObjectID MergeCustomer(CTheDocument& source, const CObjectID& customer,
+                            std::map<CObjectID, CObjectID>& customers);
 
 private:
     // What the people texts ask of the document (documentpeopletexts.cpp).

@@ -1,16 +1,19 @@
 #pragma once
 
-// One customer of a job.
+// One customer of a job, and the event that tells of a changed one.
 
+#include "foundation/event.h"
+#include "foundation/objectid.h"
 #include "platform/wintypes.h"
 
+// The texts of a customer; the names are the columns of the database's Customers table. No
+// password is kept: a customer's own password, received with online orders, is not stored.
 struct CCustomerRecord {
     CStringW CustomerID;
     CStringW CustomerKey;
     CStringW Username;
     CStringW Lastname;
     CStringW Firstname;
-    CStringW Password; // the customer's own, as received with online orders
     CStringW Address;
     CStringW City;
     CStringW State;
@@ -20,4 +23,15 @@ struct CCustomerRecord {
     CStringW Email;
     CStringW Phone;
     CStringW Notes;
+
+    friend bool operator==(const CCustomerRecord& a, const CCustomerRecord& b);
+    friend bool operator!=(const CCustomerRecord& a, const CCustomerRecord& b) { return !(a == b); }
+};
+
+// A customer was changed through SetCustomer: its id and the key it was given.
+class CustomerChangeEvent : public Event {
+public:
+    CustomerChangeEvent(const CObjectID& customerId, const CStringW& customerKey) : id(customerId), key(customerKey) {}
+    CObjectID id;
+    CStringW key;
 };

@@ -1,13 +1,17 @@
 #pragma once
 
-// The customers of an SQL job.
+// The customers of an SQL job: rows of the Customers table, which all jobs share. A job's
+// customers are those its orders name.
 
 #include "document/orders/customer.h"
+#include "document/people/recordindex.h"
 #include "foundation/objectid.h"
+
 #include <QList>
 
+#include <map>
+
 class CSqlStoreContext;
-class QWidget;
 
 class CCustomersSql {
 public:
@@ -19,16 +23,32 @@ public:
     // Forgets everything read: the next use reads again.
     void Reset();
 
+    // Keys compare as the database compares them (without case) and are looked up in
+    // every job's customers.
     bool CustomerKeyExists(const CStringW& key);
+    // The empty id when no customer has the key; the answer is kept until Reset, unless
+    // this store gives the key to a customer.
     CObjectID FindCustomerByKey(const CStringW& key);
+    // The job's own (linked) customers of the user name; none for the empty name.
     QList<CObjectID> FindCustomersByUsername(const CStringW& username);
+    // Customers with an order in the job whose key starts with the text, or whose last and
+    // first names start with its first word and the rest (either way round); by name.
     QList<CObjectID> SearchCustomers(const CStringW& text);
+    // link: the customer carries the job's id. The record's own id is not used.
     CObjectID AddCustomer(const CCustomerRecord& customer, bool link);
+    // A default record for an id without a row.
     CCustomerRecord GetCustomer(const CObjectID& customer);
     void SetCustomer(const CObjectID& customer, const CCustomerRecord& record);
     void RemoveCustomer(const CObjectID& customer);
+    // Customers with an order in the job, by last and first name.
     QList<CObjectID> GetCustomers();
 
 private:
+    const CCustomerRecord& LoadCustomer(const CObjectID& customer);
+
     CSqlStoreContext& m_context;
+    // key -> id; the empty id records that no customer has the key.
+    std::map<CStringW, CObjectID, NoCaseLess> m_keys;
+    // id -> record; a default record records that no row has the id.
+    std::map<CObjectID, CCustomerRecord> m_records;
 };

@@ -1,78 +1,110 @@
+// The customers of a job file: one list, read whole when the file is opened and written
+// whole on every save into the "@List" stream of "@Customers2".
+
 #include "document/orders/customerswkz.h"
 
+#include "document/details/details.h"
 #include "document/store/wkzstorecontext.h"
-#include "foundation/myexception.h"
+#include "foundation/archive.h"
 
 namespace {
 
-template <class... T>
-void Unused(const T&...)
-{
-}
-
-[[noreturn]] void NotBuilt(const char* name)
-{
-    throw CMyException(E_NOTIMPL, name);
-}
+const QString kStorage = QStringLiteral("@Customers2");
+const QString kList = QStringLiteral("@List");
+constexpr WORD kStoreSchema = 0x0100;
 
 } // namespace
 
 CCustomersWkz::CCustomersWkz(CWkzStoreContext& context) : m_context(context) {}
 CCustomersWkz::~CCustomersWkz() = default;
 
-void CCustomersWkz::Load() {}
-void CCustomersWkz::Save() {}
-void CCustomersWkz::Reset() {}
+// "@Customers2/@List": u16 store schema 0x0100 | the list
+void CCustomersWkz::Load()
+{
+    const StoragePtr& root = m_context.GetRootStorage();
+    if (!StorageHasSubStorage(root.get(), kStorage))
+        return;
+    const StoragePtr storage = m_context.OpenStorage(root, kStorage, false);
+    if (!StorageHasStream(storage.get(), kList))
+        return;
+    ArchiveStream ar(m_context.OpenStream(storage, kList, false));
+    if ((ar.ReadSchema() >> 8) != (kStoreSchema >> 8))
+        throw Archive::BadSchema("documentcustomerswkz", 33);
+    ReadCustomersList(ar, m_list);
+}
+
+// Cut after the list, so that customers removed since an earlier, longer save do not stay
+// behind it.
+void CCustomersWkz::Save()
+{
+    const StoragePtr storage = m_context.OpenStorage(m_context.GetRootStorage(), kStorage, true);
+    ArchiveStream ar(m_context.OpenStream(storage, kList, true));
+    ar.Seek(0, 0);
+    ar.WriteSchema(kStoreSchema);
+    WriteCustomersList(ar, m_list);
+    ar.Truncate();
+}
+
+void CCustomersWkz::Reset()
+{
+    m_list.Clear();
+}
 
 bool CCustomersWkz::CustomerKeyExists(const CStringW& key)
 {
-    Unused(key);
-    NotBuilt("CustomerKeyExists");
+    return m_list.ContainsKey(key);
 }
 
 CObjectID CCustomersWkz::FindCustomerByKey(const CStringW& key)
 {
-    Unused(key);
-    NotBuilt("FindCustomerByKey");
+    return m_list.GetByKey(key).CustomerID;
 }
 
-QList<CObjectID> CCustomersWkz::FindCustomersByUsername(const CStringW& username)
+QList<CObjectID> CCustomersWkz::FindCustomersByUsername(const CStringW&)
 {
-    Unused(username);
-    NotBuilt("FindCustomersByUsername");
+    return {};
 }
 
-QList<CObjectID> CCustomersWkz::SearchCustomers(const CStringW& text)
+QList<CObjectID> CCustomersWkz::SearchCustomers(const CStringW&)
 {
-    Unused(text);
-    NotBuilt("SearchCustomers");
+    return {};
 }
 
-CObjectID CCustomersWkz::AddCustomer(const CCustomerRecord& customer, bool link)
+CObjectID CCustomersWkz::AddCustomer(const CCustomerRecord& customer, bool)
 {
-    Unused(customer, link);
-    NotBuilt("AddCustomer");
+    CCustomerRecord record = customer;
+    record.CustomerID = NewGuidId().text();
+    m_list.Add(record);
+    m_context.SetDirty();
+    return record.CustomerID;
 }
 
 CCustomerRecord CCustomersWkz::GetCustomer(const CObjectID& customer)
 {
-    Unused(customer);
-    NotBuilt("GetCustomer");
+    return m_list.GetById(customer.text());
 }
 
 void CCustomersWkz::SetCustomer(const CObjectID& customer, const CCustomerRecord& record)
 {
-    Unused(customer, record);
-    NotBuilt("SetCustomer");
+    m_list.Set(customer.text(), record);
+    m_context.SetDirty();
+    m_context.FireEvent(CustomerChangeEvent(customer, record.CustomerKey));
 }
 
 void CCustomersWkz::RemoveCustomer(const CObjectID& customer)
 {
-    Unused(customer);
-    NotBuilt("RemoveCustomer");
+    if (!m_list.ContainsId(customer.text()))
+        return;
+    m_list.Remove(customer.text());
+    m_context.SetDirty();
 }
 
 QList<CObjectID> CCustomersWkz::GetCustomers()
 {
-    NotBuilt("GetCustomers");
+    QList<CObjectID> ids;
+    ids.reserve(m_list.GetCount());
+    for (auto position = m_list.GetFirst(CCustomersList::ListOrder); position.IsValid();
+         position = m_list.GetNext(position))
+        ids.append(m_list.GetAt(position).CustomerID);
+    return ids;
 }
