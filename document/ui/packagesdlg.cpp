@@ -335,8 +335,8 @@ void CPackagesDlg::AppendRow(QTableWidget* grid, bool withDescription)
     grid->setItem(row, kPriceColumn, PriceItem());
     grid->setFocus();
     grid->selectRow(row);
+    // The grids edit the cell that becomes current: this opens the code's editor.
     grid->setCurrentCell(row, kCodeColumn);
-    grid->editItem(grid->item(row, kCodeColumn));
     UpdateButtons();
 }
 

@@ -38,8 +38,9 @@ TEST_P(DecimalToCurrency, IsExactAndRoundsHalfToEvenBeyondFourPlaces)
     const DecimalCase& c = GetParam();
     const COleCurrency price(DecimalVariant(c.text));
     ASSERT_EQ(price.GetStatus(), c.status);
-    if (c.status == COleCurrency::valid)
+    if (c.status == COleCurrency::valid) {
         EXPECT_EQ(price.m_cur.int64, c.amount);
+    }
 
     VARIANT converted;
     const VARIANT source = DecimalVariant(c.text);

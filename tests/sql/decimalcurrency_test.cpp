@@ -47,14 +47,16 @@ TEST(DecimalCurrencyFromServer, DecimalCellsBecomeExactAmounts)
             ASSERT_TRUE(result->Next());
             sql::Value cell;
             result->GetColumn(0, cell);
-            if (!cell.IsNull())
+            if (!cell.IsNull()) {
                 EXPECT_EQ(cell.GetType(), sql::Value::Decimal);
+            }
             VARIANT variant;
             cell.ToVariant(&variant);
             const COleCurrency price(variant);
             EXPECT_EQ(price.GetStatus(), c.status) << (prepared ? "prepared" : "query");
-            if (c.status == COleCurrency::valid)
+            if (c.status == COleCurrency::valid) {
                 EXPECT_EQ(price.m_cur.int64, c.amount) << (prepared ? "prepared" : "query");
+            }
         }
     }
 }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 using testsupport::hex;
@@ -256,7 +257,7 @@ TEST(PackagesStoredForm, EveryCutOfARecordFailsAsAnArchiveFailure)
 
 TEST(PackagesStoredForm, AnotherMajorVersionIsABadSchemaOfThePriceList)
 {
-    for (const char* schema : {"00 00", "00 02", "FF 01"}) {
+    for (const char* schema : {"00 00", "00 02", "01 FF"}) {
         SCOPED_TRACE(schema);
         QByteArray bytes = hex(kSampleBytes);
         bytes.replace(0, 2, hex(schema));

@@ -167,6 +167,7 @@ TEST_F(PackagesJobFile, TheCommandEditsTheJobFilesPriceList)
     EXPECT_TRUE(maker.Document().OnCommand(34401, nullptr));
     EXPECT_EQ(dialog.shown, 1);
     EXPECT_TRUE(Packages().HasComponent(u"cmd"));
+    dialog.edit = [](CPackages&) { return false; };
     maker.Document().OnPackagesCommand(nullptr);
     EXPECT_EQ(dialog.shown, 2);
 

@@ -111,7 +111,8 @@ TEST_F(PackagesDialog, ShowsThePackagesAndTheComponentsUnderTheGroupPrices)
     EXPECT_EQ(Row(components, 1), QStringList({"", "Composite Group", FormatCurrency(Amount(200000))}));
     EXPECT_EQ(Row(components, 2), QStringList({"", "Traditional Group", ""}));
     EXPECT_EQ(Row(components, 3)[0], QStringLiteral("C1"));
-    for (const auto& [row, column] : {std::pair{1, 0}, {1, 1}, {2, 0}, {2, 1}, {3, 1}}) {
+    const std::pair<int, int> readOnly[] = {{1, 0}, {1, 1}, {2, 0}, {2, 1}, {3, 1}};
+    for (const auto& [row, column] : readOnly) {
         const QTableWidgetItem* item = components->item(row - 1, column);
         EXPECT_FALSE(item->flags() & Qt::ItemIsEditable) << row << "," << column;
         EXPECT_EQ(item->background().color(), QColor(0xE0, 0xE0, 0xE0));
@@ -172,11 +173,17 @@ TEST_F(PackagesDialog, MovesSwapRowsAndFollowTheMovedRow)
     EXPECT_FALSE(dialog.button(3402)->isEnabled());
 
     QTableWidget* components = dialog.componentsGrid();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     dialog.button(3407)->click();
     EXPECT_EQ(components->rowCount(), 4);
     EXPECT_EQ(CPackagesDlg::FocusRow(components), 4);
+    auto* codeEditor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(codeEditor) << "the new row's code is being edited";
+    QTest::keyClicks(codeEditor, QStringLiteral("C2"));
+    QTest::keyClick(codeEditor, Qt::Key_Return);
+    QApplication::processEvents();
     EXPECT_FALSE(components->item(3, 1)->flags() & Qt::ItemIsEditable);
-    SetText(components, 4, 0, QStringLiteral("C2"));
     dialog.button(3409)->click();
     EXPECT_EQ(Codes(components, 3), QStringList({"C2", "C1"}));
     EXPECT_FALSE(dialog.button(3409)->isEnabled()); // row 3 does not go above the group prices
@@ -275,14 +282,15 @@ TEST_F(PackagesDialog, TheCurrencyEditorTakesAmountsAndRefusesOtherText)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     QTableWidget* grid = dialog.packagesGrid();
     const auto type = [&](int row, const QString& text) {
-        grid->setFocus();
-        grid->setCurrentCell(row - 1, 2);
-        grid->editItem(grid->item(row - 1, 2));
+        // A click in a cell starts editing it.
+        grid->setCurrentItem(nullptr);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row - 1, 2)).center());
         auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         ASSERT_TRUE(editor);
-        editor->selectAll();
+        editor->clear();
         QTest::keyClicks(editor, text);
         QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents(); // the view commits a closed editor's data queued
     };
     type(2, FormatCurrency(Amount(125000)));
     EXPECT_EQ(CPackagesDlg::CellPrice(grid, 2), Amount(125000));
