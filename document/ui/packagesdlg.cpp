@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyleOption>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -84,6 +85,22 @@ public:
     }
 };
 
+// The grids' fixed column: a plain band beside each row, without row numbers.
+class FixedColumn : public QHeaderView {
+public:
+    explicit FixedColumn(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+    {
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.rect = rect;
+        option.section = logicalIndex;
+        style()->drawControl(QStyle::CE_Header, &option, painter, this);
+    }
+};
+
 QTableWidgetItem* ReadOnlyItem(const QString& text)
 {
     auto* item = new QTableWidgetItem(text);
@@ -127,6 +144,7 @@ void SetUpGrid(QTableWidget* grid, const DialogUnits& units)
     header->resizeSection(kCodeColumn, units.x(20));
     header->resizeSection(kPriceColumn, units.x(40));
 
+    grid->setVerticalHeader(new FixedColumn(grid));
     QHeaderView* fixedColumn = grid->verticalHeader();
     fixedColumn->setFixedWidth(units.x(6.5));
     fixedColumn->setSectionResizeMode(QHeaderView::Fixed);
@@ -149,7 +167,7 @@ CPackagesDlg::CPackagesDlg(CPackages& packages, QWidget* parent) : QDialog(paren
     bundled->setBuddy(m_packagesGrid);
 
     auto* loose = new QLabel(QStringLiteral("&Loose/extra composite, group && portrait pack components"), this);
-    loose->setGeometry(units.rect(7, 130, 208, 9));
+    loose->setGeometry(units.rect(7, 130, 211, 9));
     m_componentsGrid = new QTableWidget(this);
     m_componentsGrid->setObjectName(QStringLiteral("3406"));
     m_componentsGrid->setGeometry(units.rect(7, 140, 182, 80));
