@@ -510,7 +510,7 @@ std::optional<bool> CTheDocument::UpdateCommand(int id)
         case CommandRule::Upload:
             return IsOpen() && !IsUntitled() && GetStoreType() == StoreJobFile && GetPortalType() != 0;
         case CommandRule::Packages:
-            return IsOpen() && !IsSqlJob();
+            return OnUpdatePackages();
         case CommandRule::FolderOrders:
             return IsOpen() && IsSqlJob();
         case CommandRule::DownloadOnline: {
@@ -559,19 +559,15 @@ bool CTheDocument::OnCommand(int id, QWidget* parent)
     case 32843:
         GetMergeEngine().OnFileMergeSqlJob(*this, parent);
         return true;
+    case 34401:
+        OnPackagesCommand(parent);
+        return true;
     default:
         return false;
     }
 }
 
 // Operations that add to their forward
-
-bool CTheDocument::EditPackages(QWidget* parent)
-{
-    if (IsSqlJob())
-        return false;
-    return Impl().EditPackages(parent);
-}
 
 bool CTheDocument::ImageExists(const CObjectID& image)
 {

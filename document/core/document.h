@@ -177,6 +177,10 @@ public:
 
     // Packages: nothing for an SQL job.
     bool EditPackages(QWidget* parent);
+    // Command 34401 "Packages ...": enabled while a job file is open; the command edits the
+    // job's price list over the parent and does nothing for an SQL job.
+    bool OnUpdatePackages();
+    void OnPackagesCommand(QWidget* parent);
 
     // The store operations the document forwards unchanged (documentforward.cpp).
 #define STORE_OP(kind, ret, name, params, args) STORE_OP_IF(kind, FORWARD, ret name params;)

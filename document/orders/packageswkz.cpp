@@ -1,43 +1,64 @@
 #include "document/orders/packageswkz.h"
 
+#include "document/orders/packagesevents.h"
 #include "document/store/wkzstorecontext.h"
-#include "foundation/myexception.h"
+#include "foundation/archive.h"
 
 namespace {
 
-template <class... T>
-void Unused(const T&...)
-{
-}
+constexpr WORD kStoreSchema = 0x0100;
+const char* const kSource = "documentpackageswkz";
+constexpr int kBadSchemaLine = 71;
 
-[[noreturn]] void NotBuilt(const char* name)
-{
-    throw CMyException(E_NOTIMPL, name);
-}
+QString PackagesStorage() { return QStringLiteral("@Packages"); }
+QString TableStream() { return QStringLiteral("@Table"); }
 
 } // namespace
 
 CPackagesWkz::CPackagesWkz(CWkzStoreContext& context) : m_context(context) {}
 CPackagesWkz::~CPackagesWkz() = default;
 
-void CPackagesWkz::Load() {}
-void CPackagesWkz::Save() {}
-void CPackagesWkz::Reset() {}
-void CPackagesWkz::SetUpNewJob() {}
-
-CPackages& CPackagesWkz::GetPackages()
+// "@Packages/@Table": u16 schema 0x0100 | the price list (with its own schema word)
+void CPackagesWkz::Load()
 {
-    NotBuilt("GetPackages");
+    const StoragePtr& root = m_context.GetRootStorage();
+    if (!StorageHasSubStorage(root.get(), PackagesStorage())) {
+        m_packages = GetDefaultPackages();
+        return;
+    }
+    const StoragePtr storage = m_context.OpenStorage(root, PackagesStorage(), false);
+    if (!StorageHasStream(storage.get(), TableStream()))
+        return;
+    ArchiveStream ar(m_context.OpenStream(storage, TableStream(), false));
+    if ((ar.ReadSchema() >> 8) != 1)
+        throw Archive::BadSchema(kSource, kBadSchemaLine);
+    ar >> m_packages;
 }
 
-void CPackagesWkz::SetPackages(const CPackages& packages)
+// Cut behind what was written, so that a shorter price list leaves no tail of a longer one.
+void CPackagesWkz::Save()
 {
-    Unused(packages);
-    NotBuilt("SetPackages");
+    const StoragePtr storage = m_context.OpenStorage(m_context.GetRootStorage(), PackagesStorage(), true);
+    ArchiveStream ar(m_context.OpenStream(storage, TableStream(), true));
+    ar.Seek(0, 0);
+    ar.WriteSchema(kStoreSchema);
+    ar << m_packages;
+    ar.Truncate();
 }
+
+void CPackagesWkz::Reset() { m_packages.Clear(); }
+
+void CPackagesWkz::SetUpNewJob() { m_packages = GetDefaultPackages(); }
+
+CPackages& CPackagesWkz::GetPackages() { return m_packages; }
+
+void CPackagesWkz::SetPackages(const CPackages& packages) { m_packages = packages; }
 
 bool CPackagesWkz::EditPackages(QWidget* parent)
 {
-    Unused(parent);
-    NotBuilt("EditPackages");
+    if (!m_packages.Edit(parent))
+        return false;
+    m_context.FireEvent(PackagesChangeEvent());
+    m_context.SetDirty();
+    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-// The price list of a job file ("@Packages").
+// The price list of a job file: kept in memory while the job is open, read on open and
+// written on every save into the storage "@Packages".
 
 #include "document/orders/packages.h"
 
@@ -14,7 +15,8 @@ public:
     CPackagesWkz(const CPackagesWkz&) = delete;
     CPackagesWkz& operator=(const CPackagesWkz&) = delete;
 
-    // The topic's streams of the job file, in the container's order; reset empties it.
+    // The topic's streams of the job file, in the container's order; reset empties it. A
+    // job file without "@Packages" starts from the program's default price list.
     void Load();
     void Save();
     void Reset();
@@ -23,8 +25,11 @@ public:
 
     CPackages& GetPackages();
     void SetPackages(const CPackages& packages);
+    // The packages dialog on the job's price list. An accepted edit is announced and marks
+    // the job modified; it reaches the file with the next save.
     bool EditPackages(QWidget* parent);
 
 private:
     CWkzStoreContext& m_context;
+    CPackages m_packages;
 };

@@ -17,6 +17,7 @@
 #include <memory>
 
 class QWidget;
+struct CPackages;
 
 namespace sql {
 class Server;
@@ -69,6 +70,9 @@ public:
     // The job's notes for editing; on OK `notes` becomes the text as edited, line breaks as
     // CR LF.
     virtual bool EditJobNotes(QWidget* parent, QString& notes) = 0;
+    // The packages dialog over the price list, which it replaces on OK and leaves as it
+    // was on Cancel.
+    virtual bool EditPackages(CPackages& packages, QWidget* parent) = 0;
 };
 
 // Installs the dialogs for the whole program and answers the ones they replace (null: none).

@@ -3,6 +3,7 @@
 #include "document/ui/finddlg.h"
 #include "document/ui/jobnotesdlg.h"
 #include "document/ui/mergesetupdlg.h"
+#include "document/ui/packagesdlg.h"
 #include "document/ui/sqljobdlg.h"
 
 namespace {
@@ -59,6 +60,12 @@ bool QtDocumentDialogs::EditJobNotes(QWidget* parent, QString& notes)
         return false;
     notes = dialog.GetText();
     return true;
+}
+
+bool QtDocumentDialogs::EditPackages(CPackages& packages, QWidget* parent)
+{
+    CPackagesDlg dialog(packages, parent);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void InstallDocumentDialogs()

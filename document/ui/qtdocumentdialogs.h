@@ -16,6 +16,7 @@ public:
     bool FindSubject(QWidget* parent, std::shared_ptr<sql::Server> connection, int& subject) override;
     bool EditMergeSettings(QWidget* parent) override;
     bool EditJobNotes(QWidget* parent, QString& notes) override;
+    bool EditPackages(CPackages& packages, QWidget* parent) override;
 };
 
 // Installs the Qt dialogs for the whole program.

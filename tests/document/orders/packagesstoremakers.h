@@ -1,0 +1,95 @@
+#pragma once
+
+// The makers the price-list suites run on, the packages dialog they answer instead of the
+// user, and the log of the price list's events.
+//
+// A maker is default-constructible; while it lives it holds a document with a new job open
+// in its store, and it answers:
+//   static std::string Missing();  // why the store cannot run here; empty when it can
+//   CTheDocument& Document();
+//   void Reopen();                 // the job as the next session finds it
+
+#include "document/core/document.h"
+#include "document/core/documentsql.h"
+#include "document/core/sqljobmaker.h"
+#include "document/core/wkzjobmaker.h"
+#include "document/orders/packages.h"
+#include "document/orders/packagesevents.h"
+#include "document/store/documentdialogs.h"
+#include "foundation/event.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <stdexcept>
+
+namespace packagestest {
+
+// Answers the packages dialog with `edit` (its result: whether the user pressed OK); every
+// other dialog is a fault of the test.
+class ScriptedPackagesDialog : public DocumentDialogs {
+public:
+    ScriptedPackagesDialog() : m_previous(SetDocumentDialogs(this)) {}
+    ~ScriptedPackagesDialog() override { SetDocumentDialogs(m_previous); }
+
+    std::function<bool(CPackages&)> edit = [](CPackages&) { return false; };
+    int shown = 0;
+
+    bool EditPackages(CPackages& packages, QWidget*) override
+    {
+        ++shown;
+        return edit(packages);
+    }
+    bool ChooseSqlJobToMerge(QWidget*, const QString&, CStringW&, std::function<void(QWidget*)>) override
+    {
+        throw std::logic_error("unexpected dialog");
+    }
+    bool EditSqlJobProperties(QWidget*, const QString&, const CSqlJobProperties&, std::shared_ptr<sql::Server>,
+                              CSqlJobChoice&) override
+    {
+        throw std::logic_error("unexpected dialog");
+    }
+    bool FindImage(QWidget*, std::shared_ptr<sql::Server>, int&) override { throw std::logic_error("unexpected dialog"); }
+    bool FindSubject(QWidget*, std::shared_ptr<sql::Server>, int&) override
+    {
+        throw std::logic_error("unexpected dialog");
+    }
+    bool EditMergeSettings(QWidget*) override { throw std::logic_error("unexpected dialog"); }
+    bool EditJobNotes(QWidget*, QString&) override { throw std::logic_error("unexpected dialog"); }
+
+private:
+    DocumentDialogs* m_previous;
+};
+
+// How many PackagesChangeEvent a document sent.
+class PackagesEventLog : public EventSink {
+public:
+    // Sinks leave their sources when they go.
+    void Attach(CTheDocument& document) { document.Subscribe(this); }
+    long OnEvent(EventSource*, Event& event) override
+    {
+        if (IsEvent<PackagesChangeEvent>(event))
+            ++changes;
+        return 0;
+    }
+
+    int changes = 0;
+};
+
+// Saved, closed and opened again.
+class WkzPackagesStoreMaker : public WkzJobMaker {
+public:
+    void Reopen()
+    {
+        if (!Document().SaveFile() || !Document().CloseFile() || !Document().OpenFile(Path(), 9))
+            throw std::runtime_error("the job file does not reopen");
+    }
+};
+
+// What the store read is dropped, as when the job is opened again.
+class SqlPackagesStoreMaker : public SqlJobMaker {
+public:
+    void Reopen() { Store().ResetCaches(); }
+};
+
+} // namespace packagestest
