@@ -116,7 +116,12 @@ public:
     int GetWorkspaceId() const override { return m_store.GetWorkspaceId(); }
     int GetAccountId() const override { return m_store.GetAccountId(); }
     int GetOfferId() const override { return m_store.GetOfferId(); }
-    void SetOfferId(int offer) override { m_store.SetOfferId(offer); }
+    // The offer read so far was the previous one's.
+    void SetOfferId(int offer) override
+    {
+        m_store.SetOfferId(offer);
+        m_store.m_offer->MarkOfferStale();
+    }
     CTheDocumentImpl& Store() override { return m_store; }
     void FireEvent(Event& event) override { m_store.FireEvent(event); }
     void QueueMatchChange(DeferredWrite write) override { m_store.QueueMatchChange(std::move(write)); }

@@ -326,7 +326,7 @@ public:
     // The products and the offer with its package look-ups (COfferSql), the price list
     // (CPackagesSql), payment marks (CPaymentsSql), customers (CCustomersSql) and the
     // aspect ratios with trims and head guides (CAspectRatiosSql).
-#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(*m_offer, __VA_ARGS__)
+#define STORE_OP(...) STORE_FORWARD_TO(*m_offer, __VA_ARGS__)
 #include "document/store/ops/offer.def"
 #undef STORE_OP
     CStringW GetOfferDescription(const CStringW& offerKey) override { return m_offer->GetOfferDescription(offerKey); }
@@ -338,7 +338,7 @@ public:
     {
         return m_offer->GetPackageSellPrice(packageKey, quantity);
     }
-#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(*m_packages, __VA_ARGS__)
+#define STORE_OP(...) STORE_FORWARD_TO(*m_packages, __VA_ARGS__)
 #include "document/store/ops/packages.def"
 #undef STORE_OP
     void SetPaymentAssumed(bool assumed) override { m_payments->SetPaymentAssumed(assumed); }
@@ -359,7 +359,7 @@ public:
     {
         return m_payments->GetObjectPaymentComment(object, set);
     }
-#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(*m_customers, __VA_ARGS__)
+#define STORE_OP(...) STORE_FORWARD_TO(*m_customers, __VA_ARGS__)
 #include "document/store/ops/customers.def"
 #undef STORE_OP
     CAspectRatioList& GetAspectRatios(int imageType) override { return m_aspectRatios->GetAspectRatios(imageType); }

@@ -188,7 +188,7 @@ public:
     // The products and the offer with its package look-ups: the offer part's. The price
     // list: the packages part's. Payment marks: the payments part's. Customers: the
     // customers part's.
-#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(m_offer, __VA_ARGS__)
+#define STORE_OP(...) STORE_FORWARD_TO(m_offer, __VA_ARGS__)
 #include "document/store/ops/offer.def"
 #undef STORE_OP
     CStringW GetOfferDescription(const CStringW& offerKey) override { return m_offer.GetOfferDescription(offerKey); }
@@ -200,7 +200,7 @@ public:
     {
         return m_offer.GetPackageSellPrice(packageKey, quantity);
     }
-#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(m_packages, __VA_ARGS__)
+#define STORE_OP(...) STORE_FORWARD_TO(m_packages, __VA_ARGS__)
 #include "document/store/ops/packages.def"
 #undef STORE_OP
     void SetPaymentAssumed(bool assumed) override { m_payments.SetPaymentAssumed(assumed); }
@@ -221,7 +221,7 @@ public:
     {
         return m_payments.GetObjectPaymentComment(object, set);
     }
-#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(m_customers, __VA_ARGS__)
+#define STORE_OP(...) STORE_FORWARD_TO(m_customers, __VA_ARGS__)
 #include "document/store/ops/customers.def"
 #undef STORE_OP
 
