@@ -3,51 +3,22 @@
 // must write back to bytes that read and write again unchanged.
 
 #include "document/orders/packages.h"
-#include "foundation/archive.h"
-#include "foundation/myexception.h"
-
-#include <QByteArray>
+#include "roundtrip.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
-QByteArray written(const CPackages& packages)
+// A code that comes twice.
+bool DuplicateCode(const CMyException& e)
 {
-    ArchiveMemory ar(256);
-    ar << packages;
-    return QByteArray(reinterpret_cast<const char*>(ar.GetBuffer()), int(ar.GetSize()));
+    return e.code == E_INVALIDARG;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    QByteArray input(reinterpret_cast<const char*>(data), int(size));
-    QByteArray first;
-    try {
-        ArchiveMemory ar(input.data(), input.size());
-        CPackages packages;
-        ar >> packages;
-        first = written(packages);
-    } catch (const Archive::Exception&) {
-        return 0;
-    } catch (const CMyException& e) {
-        if (e.code != E_INVALIDARG) {
-            std::fprintf(stderr, "an undocumented failure: %s\n", e.what());
-            std::abort();
-        }
-        return 0;
-    }
-
-    CPackages again;
-    ArchiveMemory ar(first.data(), first.size());
-    ar >> again;
-    if (written(again) != first) {
-        std::fprintf(stderr, "a written price list does not read back to the same bytes\n");
-        std::abort();
-    }
+    fuzz::CheckRecord<CPackages>(data, size, DuplicateCode);
     return 0;
 }

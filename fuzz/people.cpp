@@ -7,51 +7,24 @@
 #include "document/people/familieslist.h"
 #include "document/people/folderslist.h"
 #include "document/people/itemslist.h"
-#include "foundation/archive.h"
 #include "foundation/itemrelationships.h"
 #include "foundation/masklist.h"
-#include "foundation/myexception.h"
-
-#include <QByteArray>
+#include "roundtrip.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
-template <class T>
-QByteArray written(const T& value)
+// A repeated field name in a record's own field list.
+bool RepeatedFieldName(const CMyException&)
 {
-    ArchiveMemory ar(256);
-    ar << value;
-    return QByteArray(reinterpret_cast<const char*>(ar.GetBuffer()), int(ar.GetSize()));
+    return true;
 }
 
 template <class T>
 void check(const uint8_t* data, size_t size)
 {
-    QByteArray input(reinterpret_cast<const char*>(data), int(size));
-    QByteArray first;
-    try {
-        ArchiveMemory ar(input.data(), input.size());
-        T value;
-        ar >> value;
-        first = written(value);
-    } catch (const Archive::Exception&) {
-        return;
-    } catch (const CMyException&) {
-        return;
-    }
-
-    // What was written must read back; one more pass may not change a byte.
-    T again;
-    ArchiveMemory ar(first.data(), first.size());
-    ar >> again;
-    if (written(again) != first) {
-        std::fprintf(stderr, "a written record does not read back to the same bytes\n");
-        std::abort();
-    }
+    fuzz::CheckRecord<T>(data, size, RepeatedFieldName);
 }
 
 } // namespace

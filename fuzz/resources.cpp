@@ -5,49 +5,9 @@
 
 #include "document/resources/aspectratios.h"
 #include "document/resources/backgroundlist.h"
-#include "foundation/archive.h"
-
-#include <QByteArray>
+#include "roundtrip.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-
-namespace {
-
-template <class T>
-QByteArray written(const T& value)
-{
-    ArchiveMemory ar(256);
-    ar << value;
-    return QByteArray(reinterpret_cast<const char*>(ar.GetBuffer()), int(ar.GetSize()));
-}
-
-template <class T>
-void check(const uint8_t* data, size_t size)
-{
-    QByteArray input(reinterpret_cast<const char*>(data), int(size));
-    QByteArray first;
-    try {
-        ArchiveMemory ar(input.data(), input.size());
-        T value;
-        ar >> value;
-        first = written(value);
-    } catch (const Archive::Exception&) {
-        return;
-    }
-
-    // What was written must read back; one more pass may not change a byte.
-    T again;
-    ArchiveMemory ar(first.data(), first.size());
-    ar >> again;
-    if (written(again) != first) {
-        std::fprintf(stderr, "a written record does not read back to the same bytes\n");
-        std::abort();
-    }
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -56,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t* record = data + 1;
     const size_t length = size - 1;
     switch (data[0] % 2) {
-    case 0: check<CBackgroundList>(record, length); break;
-    case 1: check<CAspectRatioList>(record, length); break;
+    case 0: fuzz::CheckRecord<CBackgroundList>(record, length); break;
+    case 1: fuzz::CheckRecord<CAspectRatioList>(record, length); break;
     }
     return 0;
 }

@@ -141,7 +141,9 @@ void SetUpGrid(QTableWidget* grid, const DialogUnits& units)
     header->setSectionResizeMode(kCodeColumn, QHeaderView::Fixed);
     header->setSectionResizeMode(kDescriptionColumn, QHeaderView::Stretch);
     header->setSectionResizeMode(kPriceColumn, QHeaderView::Fixed);
-    header->resizeSection(kCodeColumn, units.x(20));
+    // The header's own text is never cut, whatever the font.
+    const int codeHeader = QFontMetrics(header->font()).horizontalAdvance(QStringLiteral("Code")) + units.x(4);
+    header->resizeSection(kCodeColumn, std::max(units.x(20), codeHeader));
     header->resizeSection(kPriceColumn, units.x(40));
 
     grid->setVerticalHeader(new FixedColumn(grid));
@@ -168,6 +170,11 @@ CPackagesDlg::CPackagesDlg(CPackages& packages, QWidget* parent) : QDialog(paren
 
     auto* loose = new QLabel(QStringLiteral("&Loose/extra composite, group && portrait pack components"), this);
     loose->setGeometry(units.rect(7, 130, 211, 9));
+    // A wider font widens the dialog rather than cutting the label.
+    if (loose->sizeHint().width() > loose->width()) {
+        loose->resize(loose->sizeHint().width(), loose->height());
+        setFixedWidth(loose->x() + loose->width() + units.x(4));
+    }
     m_componentsGrid = new QTableWidget(this);
     m_componentsGrid->setObjectName(QStringLiteral("3406"));
     m_componentsGrid->setGeometry(units.rect(7, 140, 182, 80));

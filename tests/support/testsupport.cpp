@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include "platform/storage/storageapi.h"
+
 #include <QByteArray>
 #include <QProcess>
 
@@ -54,6 +56,25 @@ QStringList olefileListing(const QString& file)
         return {};
     }
     return QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void patchStream(const QString& file, const QStringList& path, int offset, const QByteArray& bytes)
+{
+    StoragePtr root;
+    ASSERT_EQ(StgOpenStorage(file, STGM_SHARE_EXCLUSIVE | STGM_READWRITE, &root), S_OK);
+    StoragePtr at = root;
+    for (int i = 0; i + 1 < path.size(); ++i) {
+        StoragePtr child;
+        ASSERT_EQ(at->OpenStorage(path[i], STGM_SHARE_EXCLUSIVE | STGM_READWRITE, &child), S_OK);
+        at = child;
+    }
+    StreamPtr stream;
+    ASSERT_EQ(at->OpenStream(path.last(), STGM_SHARE_EXCLUSIVE | STGM_READWRITE, &stream), S_OK);
+    ASSERT_EQ(stream->Seek(offset, STREAM_SEEK_SET, nullptr), S_OK);
+    ASSERT_EQ(stream->Write(bytes.constData(), ULONG(bytes.size()), nullptr), S_OK);
+    stream.reset();
+    at.reset();
+    ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
 }
 
 } // namespace testsupport

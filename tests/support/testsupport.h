@@ -20,6 +20,10 @@ QString sourceDir();
 // when the reader fails.
 QStringList olefileListing(const QString& file);
 
+// Overwrites bytes of a stream of a closed compound file at an offset; the path names the
+// storages down to the stream. Adds a test failure when the file does not take them.
+void patchStream(const QString& file, const QStringList& path, int offset, const QByteArray& bytes);
+
 } // namespace testsupport
 
 #include <ostream>

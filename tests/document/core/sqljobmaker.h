@@ -63,6 +63,14 @@ public:
     CTheDocument& Document() { return *m_document; }
     CTheDocumentSQL& Store() { return *qobject_cast<CTheDocumentSQL*>(m_document->GetImpl().data()); }
     sqltest::TestDatabase& Database() { return *m_db; }
+    // The job as a later session finds it: closed and opened again, which drops every cache
+    // of the store.
+    void Reopen()
+    {
+        const CStringW path = Store().GetJobPath(Store().GetJobId());
+        if (!m_document->CloseFile() || !m_document->OpenFile(path, 0))
+            throw std::runtime_error("the SQL job does not open again");
+    }
 
     CObjectID FieldId(const char* name) { return m_fields.at(name); }
     CDetailsFields SetItemFields(const CDetailsFields& fields)

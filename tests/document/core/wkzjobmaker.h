@@ -44,6 +44,12 @@ public:
     CStringW Path() const { return m_dir.filePath(QStringLiteral("job.wkz")).toStdU16String(); }
     QString Dir() const { return m_dir.path(); }
     CStringW Folder() const { return m_dir.path().toStdU16String(); }
+    // The job as a later session finds it: saved, closed and opened again.
+    void Reopen()
+    {
+        if (!m_document->SaveFile() || !m_document->CloseFile() || !m_document->OpenFile(Path(), 0))
+            throw std::runtime_error("the job file does not open again");
+    }
 
     // A job file keeps values of any field id, listed or not.
     CObjectID FieldId(const char* name) { return CObjectID(QString::fromLatin1(name)); }

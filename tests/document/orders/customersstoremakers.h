@@ -22,11 +22,6 @@ namespace customerstest {
 class WkzCustomerStoreMaker : public WkzJobMaker {
 public:
     void GiveOrder(const CObjectID&) {}
-    void Reopen()
-    {
-        if (!Document().SaveFile() || !Document().CloseFile() || !Document().OpenFile(Path(), 0))
-            throw std::runtime_error("the job file does not open again");
-    }
 };
 
 // An SQL job lists the customers its orders name: the order rows come from the admin
@@ -42,12 +37,6 @@ public:
         insert->Bind(2, sql::Value(customer.text()));
         insert->Execute();
     }
-    void Reopen()
-    {
-        if (!Document().ReopenFile(0))
-            throw std::runtime_error("the SQL job does not open again");
-    }
-
 private:
     int m_orders = 0;
 };

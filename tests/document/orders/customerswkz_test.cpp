@@ -574,21 +574,7 @@ TEST_F(CustomersJobFile, OneCharacterPhoneComesBackEmpty)
 // Overwrites bytes of a stream of a closed job file at an offset.
 void Patch(const CStringW& file, const QStringList& path, int offset, const QByteArray& bytes)
 {
-    StoragePtr root;
-    ASSERT_EQ(StgOpenStorage(QString::fromStdU16String(file), STGM_SHARE_EXCLUSIVE | STGM_READWRITE, &root), S_OK);
-    StoragePtr at = root;
-    for (int i = 0; i + 1 < path.size(); ++i) {
-        StoragePtr child;
-        ASSERT_EQ(at->OpenStorage(path[i], STGM_SHARE_EXCLUSIVE | STGM_READWRITE, &child), S_OK);
-        at = child;
-    }
-    StreamPtr stream;
-    ASSERT_EQ(at->OpenStream(path.last(), STGM_SHARE_EXCLUSIVE | STGM_READWRITE, &stream), S_OK);
-    ASSERT_EQ(stream->Seek(offset, STREAM_SEEK_SET, nullptr), S_OK);
-    ASSERT_EQ(stream->Write(bytes.constData(), ULONG(bytes.size()), nullptr), S_OK);
-    stream.reset();
-    at.reset();
-    ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+    testsupport::patchStream(QString::fromStdU16String(file), path, offset, bytes);
 }
 
 TEST_F(CustomersJobFile, AStoreSchemaOfAnotherMajorVersionFailsTheOpen)

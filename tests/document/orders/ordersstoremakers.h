@@ -19,23 +19,10 @@
 
 namespace offertest {
 
-class WkzOfferStoreMaker : public WkzJobMaker {
-public:
-    void Reopen()
-    {
-        if (!Document().SaveFile() || !Document().CloseFile() || !Document().OpenFile(Path(), 0))
-            throw std::runtime_error("the job file does not reopen");
-    }
-};
+using WkzOfferStoreMaker = WkzJobMaker;
 
 class SqlOfferStoreMaker : public SqlJobMaker {
 public:
-    void Reopen()
-    {
-        const CStringW key = Store().GetJobKey();
-        if (!Document().CloseFile() || !Document().OpenFile(u"SQL::" + key, 9))
-            throw std::runtime_error("the SQL job does not reopen");
-    }
 
     // Column 0 of the first row of a query on the admin connection: "NULL" for a NULL cell,
     // empty for no row.

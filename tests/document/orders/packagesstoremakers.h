@@ -76,20 +76,7 @@ public:
     int changes = 0;
 };
 
-// Saved, closed and opened again.
-class WkzPackagesStoreMaker : public WkzJobMaker {
-public:
-    void Reopen()
-    {
-        if (!Document().SaveFile() || !Document().CloseFile() || !Document().OpenFile(Path(), 9))
-            throw std::runtime_error("the job file does not reopen");
-    }
-};
-
-// What the store read is dropped, as when the job is opened again.
-class SqlPackagesStoreMaker : public SqlJobMaker {
-public:
-    void Reopen() { Store().ResetCaches(); }
-};
+using WkzPackagesStoreMaker = WkzJobMaker;
+using SqlPackagesStoreMaker = SqlJobMaker;
 
 } // namespace packagestest

@@ -12,23 +12,15 @@
 
 namespace paymentstest {
 
-// A job file: reopening saves, closes and opens the file again.
+// A job file starts without assuming payment, an SQL job assuming it.
 class WkzPaymentsStoreMaker : public WkzJobMaker {
 public:
     static constexpr bool kNewJobAssumesPayment = false;
-    void Reopen()
-    {
-        ASSERT_TRUE(Document().Impl().SaveFile());
-        ASSERT_TRUE(Document().CloseFile());
-        ASSERT_TRUE(Document().OpenFile(Path(), 0));
-    }
 };
 
-// An SQL job: reopening opens the job again, which drops every cache of the store.
 class SqlPaymentsStoreMaker : public SqlJobMaker {
 public:
     static constexpr bool kNewJobAssumesPayment = true;
-    void Reopen() { ASSERT_TRUE(Document().OpenFile(Store().GetJobPath(Store().GetJobId()), 0)); }
 };
 
 } // namespace paymentstest

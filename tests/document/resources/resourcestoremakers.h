@@ -11,22 +11,5 @@
 
 #include <gtest/gtest.h>
 
-class WkzResourceStoreMaker : public WkzJobMaker {
-public:
-    void Reopen()
-    {
-        ASSERT_TRUE(Document().SaveFile());
-        ASSERT_TRUE(Document().CloseFile());
-        ASSERT_TRUE(Document().OpenFile(Path(), 0));
-    }
-};
-
-class SqlResourceStoreMaker : public SqlJobMaker {
-public:
-    void Reopen()
-    {
-        const CStringW key = Document().GetJobKey();
-        ASSERT_TRUE(Document().CloseFile());
-        ASSERT_TRUE(Document().OpenFile(u"SQL:Job:" + key, 0));
-    }
-};
+using WkzResourceStoreMaker = WkzJobMaker;
+using SqlResourceStoreMaker = SqlJobMaker;
