@@ -208,6 +208,8 @@ private:
     static Match MatchOf(const MatchEntry& entry);
     static void SetMatch(MatchEntry& entry, const Match& match);
     void MatchChanged(const CObjectID& entry);
+    // Sets or clears one flag of the entry; only a change is written and announced.
+    void SetMatchFlag(const CObjectID& entry, DWORD flag, bool on);
 
     // The entry sequence: the individual images in number order.
     QList<CObjectID> Entries();

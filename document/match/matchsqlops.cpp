@@ -322,17 +322,22 @@ void CMatchSql::RemoveAllMatchObjects()
         RemoveMatchObject(key);
 }
 
-void CMatchSql::SetMatchLocked(const CObjectID& key, bool locked)
+void CMatchSql::SetMatchFlag(const CObjectID& key, DWORD flag, bool on)
 {
     MatchEntry entry = GetMatchEntry(key);
-    if (entry.IsLocked() == locked)
+    if (((entry.flags & flag) != 0) == on)
         return;
-    if (locked)
-        entry.flags |= MatchFlag::Locked;
+    if (on)
+        entry.flags |= flag;
     else
-        entry.flags &= ~MatchFlag::Locked;
+        entry.flags &= ~flag;
     SetMatchEntry(key, entry);
     MatchChanged(key);
+}
+
+void CMatchSql::SetMatchLocked(const CObjectID& key, bool locked)
+{
+    SetMatchFlag(key, MatchFlag::Locked, locked);
 }
 
 void CMatchSql::SetMatchPrimary(const CObjectID& key, bool primary)
@@ -341,26 +346,11 @@ void CMatchSql::SetMatchPrimary(const CObjectID& key, bool primary)
     if (primary && target.IsMatched() && !target.objectId.IsEmpty()) {
         // A copy: the writes below must not walk a list they drop.
         const QList<CObjectID> others = GetObjectMatches({target.type, target.objectId});
-        for (const CObjectID& other : others) {
-            if (other == key)
-                continue;
-            MatchEntry sibling = GetMatchEntry(other);
-            if (!sibling.IsPrimary())
-                continue;
-            sibling.flags &= ~MatchFlag::Primary;
-            SetMatchEntry(other, sibling);
-            MatchChanged(other);
-        }
+        for (const CObjectID& other : others)
+            if (other != key)
+                SetMatchFlag(other, MatchFlag::Primary, false);
     }
-    MatchEntry changed = GetMatchEntry(key);
-    if (changed.IsPrimary() == primary)
-        return;
-    if (primary)
-        changed.flags |= MatchFlag::Primary;
-    else
-        changed.flags &= ~MatchFlag::Primary;
-    SetMatchEntry(key, changed);
-    MatchChanged(key);
+    SetMatchFlag(key, MatchFlag::Primary, primary);
 }
 
 // Blank images: an SQL job's entries are its individual images, so a blank entry is an
