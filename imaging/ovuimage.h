@@ -19,6 +19,8 @@
 #include <memory>
 
 class QByteArray;
+class QPainter;
+class QRectF;
 class QString;
 class IStream;
 class VARIANT;
@@ -51,9 +53,32 @@ inline constexpr IID IID_IBitmapProcess = {
     0xB9221BD0, 0xE936, 0x11D0, {0xB5, 0xD8, 0xA0, 0x33, 0x2E, 0x90, 0x21, 0x4F}};
 inline constexpr IID IID_IBitmapProcessRaster = {
     0xB9221BD2, 0xE936, 0x11D0, {0xB5, 0xD8, 0xA0, 0x33, 0x2E, 0x90, 0x21, 0x4F}};
+inline constexpr CLSID CLSID_VectorImage = {
+    0xA572BAD6, 0xE936, 0x11D0, {0xB5, 0xD8, 0xA0, 0x33, 0x2E, 0x90, 0x21, 0x4F}};
+inline constexpr IID IID_IVectorImage = {
+    0xA572BAD7, 0xE936, 0x11D0, {0xB5, 0xD8, 0xA0, 0x33, 0x2E, 0x90, 0x21, 0x4F}};
+inline constexpr IID IID_IVectorPersist = {
+    0x916CFD03, 0x2A0A, 0x11D3, {0xBD, 0x11, 0x00, 0x60, 0x8C, 0x84, 0xC0, 0x60}};
+inline constexpr CLSID CLSID_BitmapDrawObject = {
+    0x305D0C86, 0xB6B2, 0x11D0, {0xB5, 0xD8, 0xA0, 0x33, 0x2E, 0x90, 0x21, 0x4F}};
+inline constexpr IID IID_IBitmapDrawObject = {
+    0x305D0C87, 0xB6B2, 0x11D0, {0xB5, 0xD8, 0xA0, 0x33, 0x2E, 0x90, 0x21, 0x4F}};
+inline constexpr CLSID CLSID_VectorDrawObject = {
+    0x305D0C8A, 0xB6B2, 0x11D0, {0xB5, 0xD8, 0xA0, 0x33, 0x2E, 0x90, 0x21, 0x4F}};
+inline constexpr IID IID_IVectorDrawObject = {
+    0x305D0C8B, 0xB6B2, 0x11D0, {0xB5, 0xD8, 0xA0, 0x33, 0x2E, 0x90, 0x21, 0x4F}};
+inline constexpr IID IID_IDrawObject = {
+    0x305D0C51, 0xB6B2, 0x11D0, {0xB5, 0xD8, 0xA0, 0x33, 0x2E, 0x90, 0x21, 0x4F}};
 
-// File types of SaveFile.
-enum : LONG { FILETYPE_JPEG = 10, FILETYPE_PNG = 75 };
+// File types of SaveFile and SaveEncodedToStream: a JPEG file (lossless PNG for quality 0
+// or a picture with transparency), a PNG file, and a mask file (8-bit grey PNG).
+enum : LONG { FILETYPE_JPEG = 10, FILETYPE_MASK = 17, FILETYPE_PNG = 75 };
+
+// Transparency a picture file brought (IImageFileInfo::GetTransparencyKind).
+enum : LONG { TRANSPARENCY_NONE = 0, TRANSPARENCY_COLOR = 2, TRANSPARENCY_MASK = 3 };
+
+// The transparency colour "none".
+inline constexpr COLORREF NO_COLOR = 0xFFFFFFFF;
 
 // Mode of ProcessBitmap: the processor's raster gets the picture row by row.
 enum : LONG { PROCESS_RASTER = 1 };
@@ -112,6 +137,23 @@ public:
     // pixel is never keyed and the one from which it is keyed fully.
     virtual HRESULT SetHueKey(float keyHue, float hueWidth, float hueSoftness, float saturationLow,
                               float saturationHigh) = 0;
+
+    // Options the program sets on a new picture before loading it (SetOption) and before
+    // storing or caching it (SetStreamOptions). The engine keeps them; loading, the own
+    // picture form and the pixels are the same whatever they are.
+    virtual HRESULT SetOption(LONG option) = 0;
+    virtual HRESULT SetStreamOptions(LONG options, LONG reserved) = 0;
+
+    // Transparency of a bitmap when it is drawn: a colour that shows transparent, or a mask
+    // picture (grey: 255 opaque, 0 transparent; fitted to the picture's size when drawn).
+    // Setting one drops the other; ClearMask drops both. The pixels do not change, and the
+    // own picture form does not carry them. GetMaskColor gives NO_COLOR and GetMaskImage
+    // null while none is set.
+    virtual HRESULT ClearMask() = 0;
+    virtual HRESULT SetMaskColor(COLORREF color) = 0;
+    virtual HRESULT SetMaskImage(IImage* mask) = 0;
+    virtual HRESULT GetMaskColor(COLORREF* color) = 0;
+    virtual HRESULT GetMaskImage(ImagePtr* mask) = 0;
 };
 
 // Creation, streams and scaled loading.
@@ -144,6 +186,78 @@ public:
     // Failures as in LoadFromStream and LoadFile; the chooser may have been asked by then.
     virtual HRESULT LoadFromStreamReduced(IStream* stream, const SizeChooser& chooser) = 0;
     virtual HRESULT LoadFileReduced(const QString& path, const SizeChooser& chooser) = 0;
+
+    // Decodes the bytes of a picture file (JPEG, PNG, TIFF and the other formats Qt reads)
+    // from the stream's position to its end. The argument must be 0. Bytes that do not
+    // decode give HRESULT_FROM_WIN32(ERROR_INVALID_DATA) and leave the picture as it was.
+    virtual HRESULT LoadEncodedFromStream(IStream* stream, LONG reserved) = 0;
+    // Writes the picture encoded as a file of the file type at the stream's position. Bits
+    // per pixel: 0 as the picture is, 24 colour, 8 grey. Quality, for FILETYPE_JPEG: 0
+    // lossless (PNG bytes), 1 to 19 ever stronger compression (JPEG quality 100 - 5 x q),
+    // -1 the encoder's default; the other types ignore it. The same picture always gives
+    // the same bytes.
+    virtual HRESULT SaveEncodedToStream(IStream* stream, LONG fileType, LONG bitsPerPixel, LONG quality) = 0;
+};
+
+// What the last LoadFile learnt of the file's transparency: TRANSPARENCY_COLOR with the
+// colour (a file with a transparent palette entry), TRANSPARENCY_MASK with a grey mask
+// picture (a file with an alpha channel), or TRANSPARENCY_NONE.
+class IImageFileInfo {
+public:
+    virtual ~IImageFileInfo() = default;
+    virtual HRESULT GetTransparencyKind(LONG* kind) = 0;
+    virtual HRESULT GetTransparencyColor(COLORREF* color) = 0;
+    virtual HRESULT GetTransparencyMask(ImagePtr* mask) = 0;
+};
+
+// A vector picture (a Windows metafile or an SVG drawing) drawn through QPainter.
+class IVectorImage {
+public:
+    virtual ~IVectorImage() = default;
+    // Size in pixels at 96 dpi; 0 x 0 while empty.
+    virtual HRESULT GetWidth(LONG* width) = 0;
+    virtual HRESULT GetHeight(LONG* height) = 0;
+    virtual HRESULT CopyFrom(IVectorImage* source) = 0;
+    // S_OK when the file was read as a vector picture; HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)
+    // for a missing file, HRESULT_FROM_WIN32(ERROR_INVALID_DATA) for one that is not.
+    virtual HRESULT LoadFile(const QString& path) = 0;
+    // Draws the whole picture scaled into the target rectangle.
+    virtual HRESULT Draw(QPainter* painter, const QRectF& target) = 0;
+};
+using VectorImagePtr = std::shared_ptr<IVectorImage>;
+
+// The saved form of a vector picture (deterministic: the same picture, the same bytes).
+// Load reads what Save wrote at the stream's position and leaves the position behind it;
+// bytes that are not that form give HRESULT_FROM_WIN32(ERROR_INVALID_DATA) and leave the
+// picture as it was. The argument must be 0.
+class IVectorPersist {
+public:
+    virtual ~IVectorPersist() = default;
+    virtual HRESULT Save(IStream* stream, LONG reserved) = 0;
+    virtual HRESULT Load(IStream* stream, LONG reserved) = 0;
+};
+
+// What the designer and the renderers draw. A drawing object draws its picture scaled
+// into the target, honouring the bitmap's transparency colour or mask.
+class IDrawObject {
+public:
+    virtual ~IDrawObject() = default;
+    virtual HRESULT Draw(QPainter* painter, const QRectF& target) = 0;
+};
+using DrawObjectPtr = std::shared_ptr<IDrawObject>;
+
+class IBitmapDrawObject {
+public:
+    virtual ~IBitmapDrawObject() = default;
+    virtual HRESULT GetImage(ImagePtr* image) = 0;
+    virtual HRESULT SetImage(const ImagePtr& image) = 0;
+};
+
+class IVectorDrawObject {
+public:
+    virtual ~IVectorDrawObject() = default;
+    virtual HRESULT GetVector(VectorImagePtr* vector) = 0;
+    virtual HRESULT SetVector(const VectorImagePtr& vector) = 0;
 };
 
 // Adjustments given as a VARIANT: VT_ARRAY | VT_UI1, 256 x 4 bytes with lower bounds 0,
@@ -202,10 +316,12 @@ using ProfileCalculatorPtr = std::shared_ptr<IProfileCalculator>;
 
 // The rows of a picture as the program's bitmap processors take them. The engine asks the
 // raster how it wants the pixels, then calls ProcessRow once per row, row 0 first, with a
-// row record: two bytes of row flags (0), then width pixels of three bytes each, the
-// channels at the offsets the raster named; the record is padded to the processor's row
-// alignment. When the processor writes rows (property PROP_ACCESS 1), the record as it
-// stands after ProcessRow becomes the picture's row.
+// row record: the 16-bit little-endian count of the row's pixel bytes (width x 3), then
+// those bytes, three per pixel, the channels at the offsets the raster named; the record
+// is padded to the processor's row alignment. A picture whose rows hold more than 65535
+// bytes cannot be handed over: ProcessBitmap refuses it with E_INVALIDARG before the
+// first row. When the processor writes rows (property PROP_ACCESS 1), a record it changed
+// becomes the picture's row; a record left as it was leaves the row untouched.
 class IBitmapProcessRaster {
 public:
     virtual ~IBitmapProcessRaster() = default;
@@ -226,8 +342,9 @@ public:
     // The raster of the processor, or E_NOINTERFACE.
     virtual HRESULT QueryRaster(IBitmapProcessRaster** raster) = 0;
     virtual HRESULT GetName(QString* name) = 0;
-    // PROP_ACCESS: VT_I2 0 reads rows, 1 also writes them back; PROP_ROW_ALIGNMENT: VT_I2
-    // bytes (1, 2, 4 or 8). Anything else: an empty VARIANT.
+    // PROP_ACCESS: VT_I2 0 reads rows, 1 may also write them back; PROP_ROW_ALIGNMENT: VT_I2
+    // bytes (1, 2, 4 or 8; 5 asks for counted rows without padding, as 1). Anything else:
+    // an empty VARIANT.
     virtual HRESULT GetProperty(SHORT property, VARIANT* value) = 0;
     virtual HRESULT Begin() = 0;
     virtual HRESULT End() = 0;
@@ -235,6 +352,11 @@ public:
 
 // A new, empty picture. E_OUTOFMEMORY when none can be had.
 HRESULT CreateImage(ImagePtr* image);
+// A new, empty vector picture (it also answers IVectorPersist).
+HRESULT CreateVectorImage(VectorImagePtr* image);
+// New drawing objects without a picture (each also answers IDrawObject).
+HRESULT CreateBitmapDrawObject(std::shared_ptr<IBitmapDrawObject>* object);
+HRESULT CreateVectorDrawObject(std::shared_ptr<IVectorDrawObject>* object);
 // A new profile calculator with no profile.
 HRESULT CreateProfileCalculator(ProfileCalculatorPtr* calculator);
 

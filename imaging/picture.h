@@ -24,6 +24,7 @@ HRESULT ReadPictureFormAfterMagic(IStream* stream, QImage* pixels, QImage* matte
 bool IsPictureFormMagic(const QByteArray& bytes);
 
 class Picture final : public IImageExtended,
+                      public IImageFileInfo,
                       public IImageAdjust,
                       public IImageRotateFill,
                       public IImageChromaProfile,
@@ -44,12 +45,26 @@ public:
     HRESULT SetHueKey(float keyHue, float hueWidth, float hueSoftness, float saturationLow,
                       float saturationHigh) override;
 
+    HRESULT SetOption(LONG option) override;
+    HRESULT SetStreamOptions(LONG options, LONG reserved) override;
+    HRESULT ClearMask() override;
+    HRESULT SetMaskColor(COLORREF color) override;
+    HRESULT SetMaskImage(IImage* mask) override;
+    HRESULT GetMaskColor(COLORREF* color) override;
+    HRESULT GetMaskImage(ImagePtr* mask) override;
+
     HRESULT Initialize(LONG reserved) override;
     HRESULT LoadFromStream(IStream* stream, LONG reserved) override;
     HRESULT SaveToStream(IStream* stream, LONG reserved) override;
     HRESULT LoadFileScaled(const QString& path, LONG maxWidth, LONG maxHeight) override;
     HRESULT LoadFromStreamReduced(IStream* stream, const SizeChooser& chooser) override;
     HRESULT LoadFileReduced(const QString& path, const SizeChooser& chooser) override;
+    HRESULT LoadEncodedFromStream(IStream* stream, LONG reserved) override;
+    HRESULT SaveEncodedToStream(IStream* stream, LONG fileType, LONG bitsPerPixel, LONG quality) override;
+
+    HRESULT GetTransparencyKind(LONG* kind) override;
+    HRESULT GetTransparencyColor(COLORREF* color) override;
+    HRESULT GetTransparencyMask(ImagePtr* mask) override;
 
     HRESULT Adjust(const VARIANT& adjustment) override;
     HRESULT RotateFill(float turns, LONG reserved, COLORREF fill) override;

@@ -17,12 +17,9 @@ class Server;
 class Sqlite;
 } // namespace sql
 
-class CTheDocumentSQL::Auxiliary {
+class CTheDocumentSQL::Auxiliary : public CSqlAuxiliary {
 public:
-    virtual ~Auxiliary();
-    // True when the database holds this job's data only (the file).
-    virtual bool IsPerJob() const = 0;
-    virtual std::unique_ptr<sql::PreparedStmt> Prepare(const CStringA& sql) = 0;
+    ~Auxiliary() override;
 };
 
 class MysqlAuxiliary : public CTheDocumentSQL::Auxiliary {

@@ -30,6 +30,7 @@
 #include <utility>
 
 class Faces;
+class OnError;
 class QByteArray;
 class QImage;
 class QMetaObject;
@@ -181,6 +182,22 @@ public:
     // job's price list over the parent and does nothing for an SQL job.
     bool OnUpdatePackages();
     void OnPackagesCommand(QWidget* parent);
+
+    // Backgrounds (documentbackgrounds.cpp). A picture the text import brings is stored as
+    // a PNG file when it has an alpha channel and as a JPEG file otherwise. The full-size
+    // background of a missing or unreadable file asks the policy with the message "Cannot
+    // access background image file <code>": on "try again" the store is asked once more,
+    // otherwise there is none.
+    CObjectID AddBackgroundQImage(const QString& key, const QString& code, const QString& source, const QImage& picture);
+    ovuImage::ImagePtr GetCachedBackgroundBitmap(const CObjectID& background, OnError& onError);
+    // The background of an image while it has one switched on: the preview, or the full
+    // size through the policy as above; null otherwise.
+    ovuImage::ImagePtr GetImageBackgroundBitmap(const CObjectID& image);
+    ovuImage::ImagePtr GetImageCachedBackgroundBitmap(const CObjectID& image, OnError& onError);
+
+    // The full path of the graphic file a name stands for: as it is, then followed by
+    // ".JPG", ".JPEG", ".PNG" and ".TIF"; empty when none is found (documentgraphics.cpp).
+    CStringW LookupGraphic(const CStringW& name);
 
     // The store operations the document forwards unchanged (documentforward.cpp).
 #define STORE_OP(kind, ret, name, params, args) STORE_OP_IF(kind, FORWARD, ret name params;)

@@ -123,6 +123,14 @@ public:
         m_store.m_offer->MarkOfferStale();
     }
     CTheDocumentImpl& Store() override { return m_store; }
+    bool HasAuxiliary() const override { return m_store.HasAuxiliary(); }
+    std::unique_ptr<CSqlAuxiliary> OpenAuxiliary(bool create) override
+    {
+        return m_store.OpenAuxiliary(true, create);
+    }
+    QStringList GetGraphicFolders() const override { return m_store.GetGraphicFolders(); }
+    QStringList GetBackgroundFolders() const override { return m_store.GetBackgroundFolders(); }
+    CStringW FindImageFile(const CStringW& path) override { return m_store.FindGraphicImageFile(path); }
     void FireEvent(Event& event) override { m_store.FireEvent(event); }
     void QueueMatchChange(DeferredWrite write) override { m_store.QueueMatchChange(std::move(write)); }
     void QueueImageChange(const CObjectID& image, DeferredWrite write) override
@@ -193,7 +201,11 @@ CTheDocumentSQL::CTheDocumentSQL(std::shared_ptr<sql::Server> connection, CTheDo
       m_packages(std::make_unique<CPackagesSql>(*m_context)),
       m_payments(std::make_unique<CPaymentsSql>(*m_context)),
       m_customers(std::make_unique<CCustomersSql>(*m_context)),
-      m_aspectRatios(std::make_unique<CAspectRatiosSql>(*m_context))
+      m_aspectRatios(std::make_unique<CAspectRatiosSql>(*m_context)),
+      m_backgrounds(std::make_unique<CBackgroundsSql>(*m_context)),
+      m_masks(std::make_unique<CMasksSql>(*m_context)),
+      m_graphics(std::make_unique<CGraphicsSql>(*m_context)),
+      m_colorProfiles(std::make_unique<CColorProfilesSql>(*m_context))
 {
     m_images->SetPictures(m_pictures.get());
     // New match entries of an SQL job are new blank individual images.
@@ -400,8 +412,8 @@ void CTheDocumentSQL::ReleaseCachedDraftBitmaps() { m_imageCache.ReleaseDerived(
 
 void CTheDocumentSQL::ClearGraphicCaches()
 {
-    GetGraphicCache(false).entries.clear();
-    GetGraphicCache(true).entries.clear();
+    m_graphics->ClearFullCache();
+    m_masks->ClearFullCache();
 }
 
 // Deferred writing

@@ -35,6 +35,10 @@
 #include "document/orders/paymentssql.h"
 #include "document/people/peoplesql.h"
 #include "document/resources/aspectratiossql.h"
+#include "document/resources/backgroundssql.h"
+#include "document/resources/colorprofilessql.h"
+#include "document/resources/graphicssql.h"
+#include "document/resources/maskssql.h"
 #include "document/store/jobinfo.h"
 #include "document/store/sqlstorecontext.h"
 #include "document/store/storeops.h"
@@ -368,6 +372,27 @@ public:
         m_aspectRatios->SetAspectRatios(imageType, list);
     }
 
+    // Backgrounds (CBackgroundsSql), masks (CMasksSql), graphics (CGraphicsSql) and the
+    // colour spaces of the image types (CColorProfilesSql).
+#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(*m_backgrounds, __VA_ARGS__)
+#include "document/store/ops/backgrounds.def"
+#undef STORE_OP
+#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(*m_masks, __VA_ARGS__)
+#include "document/store/ops/masks.def"
+#undef STORE_OP
+#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(*m_graphics, __VA_ARGS__)
+#include "document/store/ops/graphics.def"
+#undef STORE_OP
+#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(*m_colorProfiles, __VA_ARGS__)
+#include "document/store/ops/colorprofiles.def"
+#undef STORE_OP
+    // Gives both image types the program's default colour space (a new job), or those that
+    // have none (an opened job).
+    void ApplyDefaultColorSpaces(bool newJob);
+    // The full path of a picture file the job's image search finds for a stored path
+    // (documentgraphics.cpp).
+    CStringW FindGraphicImageFile(const CStringW& path);
+
     // The store's own operations of the parts' topics (documentsqlparts.cpp)
     // The field sets of `Fields` and `AsTags`.
     enum FieldSetCode {
@@ -475,6 +500,10 @@ private:
     std::unique_ptr<CPaymentsSql> m_payments;
     std::unique_ptr<CCustomersSql> m_customers;
     std::unique_ptr<CAspectRatiosSql> m_aspectRatios;
+    std::unique_ptr<CBackgroundsSql> m_backgrounds;
+    std::unique_ptr<CMasksSql> m_masks;
+    std::unique_ptr<CGraphicsSql> m_graphics;
+    std::unique_ptr<CColorProfilesSql> m_colorProfiles;
 };
 
 // Makes opening an "SQL:" path build an SQL store on the GUI thread's connection in every

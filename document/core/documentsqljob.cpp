@@ -370,8 +370,11 @@ void CTheDocumentSQL::ResetCaches()
     m_payments->Reset();
     m_customers->Reset();
     m_aspectRatios->Reset();
+    m_backgrounds->Reset();
+    m_masks->Reset();
+    m_graphics->Reset();
+    m_colorProfiles->Reset();
     m_imageCache.Clear();
-    ClearGraphicCaches();
     m_selectedQueue.clear();
     ResetPeopleCaches();
 }

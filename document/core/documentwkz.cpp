@@ -181,6 +181,7 @@ CTheDocumentWKZ::CTheDocumentWKZ(CTheDocument* owner)
     m_primaryImageFirst = GetPrimaryIsFirstOption();
     m_monitorMismatched = GetMonitorMismatchedOption();
     m_draftSize = DWORD(GetDefaultDraftSizeOption());
+    InstallGraphicHooks();
 }
 
 CTheDocumentWKZ::~CTheDocumentWKZ()
@@ -663,6 +664,12 @@ const CStringW& CTheDocumentWKZ::GetTemplatesFolderRef() { return m_templatesFol
 // Caches
 
 void CTheDocumentWKZ::ReleaseCachedDraftBitmaps() { m_imageCache.ReleaseDerived(); }
+
+void CTheDocumentWKZ::ClearGraphicCaches()
+{
+    m_graphics.ClearFullCache();
+    m_masks.ClearFullCache();
+}
 
 // Job attributes
 

@@ -21,6 +21,10 @@
 #include "document/match/matchanswers.h"
 #include "document/match/matchwkz.h"
 #include "document/orders/customerswkz.h"
+#include "document/resources/backgroundswkz.h"
+#include "document/resources/colorprofileswkz.h"
+#include "document/resources/graphicswkz.h"
+#include "document/resources/maskswkz.h"
 #include "document/orders/offerwkz.h"
 #include "document/orders/packageswkz.h"
 #include "document/orders/paymentswkz.h"
@@ -225,6 +229,20 @@ public:
 #include "document/store/ops/customers.def"
 #undef STORE_OP
 
+    // Backgrounds, masks, graphics and the colour spaces of the image types: their parts'.
+#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(m_backgrounds, __VA_ARGS__)
+#include "document/store/ops/backgrounds.def"
+#undef STORE_OP
+#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(m_masks, __VA_ARGS__)
+#include "document/store/ops/masks.def"
+#undef STORE_OP
+#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(m_graphics, __VA_ARGS__)
+#include "document/store/ops/graphics.def"
+#undef STORE_OP
+#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(m_colorProfiles, __VA_ARGS__)
+#include "document/store/ops/colorprofiles.def"
+#undef STORE_OP
+
     // Aspect ratios: one list, answered for every image type
     CAspectRatioList& GetAspectRatios(int imageType) override;
     void SetAspectRatios(int imageType, const CAspectRatioList& list) override;
@@ -398,6 +416,15 @@ private:
     CPackagesWkz m_packages{m_context};
     CPaymentsWkz m_payments{m_context};
     CCustomersWkz m_customers{m_context};
+
+    // The backgrounds ("@Backgrounds"), masks ("@Masks"), graphics ("@Graphics") and the
+    // colour spaces of the image types ("@ICM").
+    CBackgroundsWkz m_backgrounds{m_context};
+    CMasksWkz m_masks{m_context};
+    CGraphicsWkz m_graphics{m_context};
+    CColorProfilesWkz m_colorProfiles{m_context};
+    // Installs the hooks the graphics part asks of the image part and the options.
+    void InstallGraphicHooks();
 
 };
 

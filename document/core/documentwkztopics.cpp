@@ -85,7 +85,6 @@ void CTheDocumentWKZ::SetUpNewJob(bool, bool empty)
     m_aspectRatios = GetDefaultAspectRatios();
     m_packages.SetUpNewJob();
 }
-void CTheDocumentWKZ::ApplyDefaultColorSpaces(bool) {}
 void CTheDocumentWKZ::SetUpDesigns() {}
 
 // Images ("@Images-Individual", "@Images-Group"). The image lists are not read yet, and
@@ -99,21 +98,21 @@ void CTheDocumentWKZ::SaveCustomers() { m_customers.Save(); }
 void CTheDocumentWKZ::ResetCustomers() { m_customers.Reset(); }
 
 // Graphics ("@Graphics") and the graphics that image detail values refer to
-void CTheDocumentWKZ::LoadGraphics() {}
-void CTheDocumentWKZ::SaveGraphics() {}
-void CTheDocumentWKZ::ResetGraphics() {}
-void CTheDocumentWKZ::RebuildGraphicReferences() {}
-void CTheDocumentWKZ::PurgeUnusedGraphics() {}
+void CTheDocumentWKZ::LoadGraphics() { m_graphics.Load(); }
+void CTheDocumentWKZ::SaveGraphics() { m_graphics.Save(); }
+void CTheDocumentWKZ::ResetGraphics() { m_graphics.Reset(); }
+void CTheDocumentWKZ::RebuildGraphicReferences() { m_graphics.UpdateReferencedGraphics(); }
+void CTheDocumentWKZ::PurgeUnusedGraphics() { m_graphics.RemoveUnreferencedGraphics(); }
 
 // Masks ("@Masks")
-void CTheDocumentWKZ::LoadMasks() {}
-void CTheDocumentWKZ::SaveMasks() {}
-void CTheDocumentWKZ::ResetMasks() {}
+void CTheDocumentWKZ::LoadMasks() { m_masks.Load(); }
+void CTheDocumentWKZ::SaveMasks() { m_masks.Save(); }
+void CTheDocumentWKZ::ResetMasks() { m_masks.Reset(); }
 
 // Backgrounds ("@Backgrounds")
-void CTheDocumentWKZ::LoadBackgrounds() {}
-void CTheDocumentWKZ::SaveBackgrounds() {}
-void CTheDocumentWKZ::ResetBackgrounds() {}
+void CTheDocumentWKZ::LoadBackgrounds() { m_backgrounds.Load(); }
+void CTheDocumentWKZ::SaveBackgrounds() { m_backgrounds.Save(); }
+void CTheDocumentWKZ::ResetBackgrounds() { m_backgrounds.Reset(); }
 
 // Orders, order sets and item identification ("@Orders2")
 void CTheDocumentWKZ::LoadOrders() {}
@@ -136,5 +135,5 @@ void CTheDocumentWKZ::SaveGroups() {}
 void CTheDocumentWKZ::ResetGroups() {}
 
 // Colour profiles of the two image types ("@ICM"), read on first use
-void CTheDocumentWKZ::SaveColorProfiles() {}
-void CTheDocumentWKZ::ResetColorProfiles() {}
+void CTheDocumentWKZ::SaveColorProfiles() { m_colorProfiles.Save(); }
+void CTheDocumentWKZ::ResetColorProfiles() { m_colorProfiles.Reset(); }

@@ -259,6 +259,33 @@ ovuImage::ImagePtr LoadImageFromStream(IStream* stream)
     return picture;
 }
 
+ovuImage::ImagePtr ReadImageFromStream(IStream* stream)
+{
+    if (!stream || !HasBytes(stream))
+        return nullptr;
+    std::shared_ptr<ovuImage::IImageExtended> ext;
+    ovuImage::ImagePtr picture = NewPicture(&ext);
+    if (FAILED(ext->LoadEncodedFromStream(stream, 0)))
+        return nullptr;
+    return picture;
+}
+
+bool WriteImageToStream(const ovuImage::ImagePtr& picture, IStream* stream, int quality)
+{
+    std::shared_ptr<ovuImage::IImageExtended> ext;
+    if (!stream || FAILED(ovuImage::QueryInterface(picture, &ext)))
+        return false;
+    return SUCCEEDED(ext->SaveEncodedToStream(stream, ovuImage::FILETYPE_JPEG, 0, quality));
+}
+
+bool WriteMaskToStream(const ovuImage::ImagePtr& picture, IStream* stream)
+{
+    std::shared_ptr<ovuImage::IImageExtended> ext;
+    if (!stream || FAILED(ovuImage::QueryInterface(picture, &ext)))
+        return false;
+    return SUCCEEDED(ext->SaveEncodedToStream(stream, ovuImage::FILETYPE_MASK, 8, 0));
+}
+
 ovuImage::ImagePtr LoadImageFromStream(IStream* stream, DWORD budget, int bytesPerPixel, int depth)
 {
     if (!stream || !HasBytes(stream))

@@ -46,6 +46,17 @@ ovuImage::ImagePtr ShrinkBitmapGray8(const ovuImage::ImagePtr& picture, DWORD bu
 // picture object can be made, `_com_error` when it cannot be initialised.
 ovuImage::ImagePtr LoadImageFromStream(IStream* stream);
 
+// A picture decoded from the picture-file bytes of a stream (from its position to its end);
+// null for a stream without bytes or with bytes that do not decode. Raises as
+// LoadImageFromStream when no picture object can be made.
+ovuImage::ImagePtr ReadImageFromStream(IStream* stream);
+// The picture encoded as a JPEG file of the engine's quality level (0 lossless, 1 to 19
+// ever stronger compression, see IImageExtended::SaveEncodedToStream) at the stream's
+// position; false for a null picture or a failure.
+bool WriteImageToStream(const ovuImage::ImagePtr& picture, IStream* stream, int quality);
+// The picture encoded as a grey mask file at the stream's position; false as above.
+bool WriteMaskToStream(const ovuImage::ImagePtr& picture, IStream* stream);
+
 // A picture read from a stream (as LoadImageFromStream) or a picture file and reduced to a
 // byte budget: the picture ShrinkBitmap(whole picture, budget, bytesPerPixel, depth) would
 // give, same size and, up to resampling, same pixels. A JPEG file is decoded at a reduced

@@ -11,26 +11,47 @@
 #include <map>
 #include <memory>
 
-namespace ovuImage {
-class IDrawObject;
-class IVectorImage;
-} // namespace ovuImage
-
 using GraphicKey = std::array<BYTE, 16>;
 
+// One graphic: a bitmap (with a transparency colour or mask) or a vector picture, the
+// drawing object made from it, and a key naming its content for those who keep drawn
+// graphics. Copies share the pictures. A value whose picture changes is built again.
 struct CGraphicValue {
     enum Kind : LONG { Empty = 0, Bitmap = 1, Vector = 2 };
 
+    struct Transparency {
+        DWORD color = ovuImage::NO_COLOR;
+        ovuImage::ImagePtr mask;
+    };
+
+    CGraphicValue() = default;
+    // Bitmap values; a key of all zeros is computed when it is first asked for.
+    CGraphicValue(const ovuImage::ImagePtr& bitmap, const GraphicKey& key);
+    CGraphicValue(const ovuImage::ImagePtr& bitmap, DWORD color, const GraphicKey& key);
+    CGraphicValue(const ovuImage::ImagePtr& bitmap, const ovuImage::ImagePtr& mask, const GraphicKey& key);
+    CGraphicValue(const ovuImage::ImagePtr& bitmap, const Transparency& transparency, const GraphicKey& key);
+    // A vector value.
+    CGraphicValue(const ovuImage::VectorImagePtr& vector, const GraphicKey& key);
+
+    // The identity key, digested first while it is all zeros (and kept in this value).
+    const GraphicKey& GetKey();
+
     LONG kind = Empty;
-    std::shared_ptr<ovuImage::IDrawObject> drawObject;
-    ovuImage::ImagePtr bitmap;                         // kind 1 only
-    std::shared_ptr<ovuImage::IVectorImage> vectorImage; // kind 2 only
-    DWORD transparencyColor = 0xFFFFFFFF;              // COLORREF; all ones: none
+    ovuImage::DrawObjectPtr drawObject;
+    ovuImage::ImagePtr bitmap;             // kind 1 only
+    ovuImage::VectorImagePtr vectorImage;  // kind 2 only
+    DWORD transparencyColor = ovuImage::NO_COLOR; // COLORREF
     ovuImage::ImagePtr mask;
     GraphicKey key = {}; // all zero: not computed yet
 };
 
 struct CGraphicNamedValue {
+    CGraphicNamedValue() = default;
+    CGraphicNamedValue(const CGraphicValue& graphic, const CStringW& source = CStringW(), const CStringW& path = CStringW())
+        : value(graphic), Source(source), Path(path)
+    {
+    }
+
     CGraphicValue value;
     CStringW Source; // full path, bare file name, or empty for a graphic kept whole
     CStringW Path;   // where the source was found on this computer

@@ -15,12 +15,27 @@
 
 #include "foundation/objectid.h"
 
+#include <QStringList>
+
 #include <functional>
+#include <memory>
 
 namespace sql {
+class PreparedStmt;
 class Server;
 class StatementCache;
 } // namespace sql
+
+// A short-lived connection to the job's auxiliary database: the job's own file, or the
+// companion database shared by all jobs, where the statements' "Ext" id columns are the
+// plain ones (the accessor rewrites them).
+class CSqlAuxiliary {
+public:
+    virtual ~CSqlAuxiliary() = default;
+    // True when the database holds this job's data only (the file).
+    virtual bool IsPerJob() const = 0;
+    virtual std::unique_ptr<sql::PreparedStmt> Prepare(const CStringA& sql) = 0;
+};
 
 class CTheDocumentImpl;
 class Event;
@@ -45,6 +60,17 @@ public:
 
     // The store as the rest of the program sees it.
     virtual CTheDocumentImpl& Store() = 0;
+
+    // The job's auxiliary database: whether it has one, and a connection to it (null when
+    // it has none, or its file cannot be opened, or does not exist and create is false).
+    virtual bool HasAuxiliary() const = 0;
+    virtual std::unique_ptr<CSqlAuxiliary> OpenAuxiliary(bool create) = 0;
+    // The folders the job searches for graphic and background files, built at the open.
+    virtual QStringList GetGraphicFolders() const = 0;
+    virtual QStringList GetBackgroundFolders() const = 0;
+    // The full path of an existing picture file for a stored path, as the job's image
+    // search finds it; empty when none.
+    virtual CStringW FindImageFile(const CStringW& path) = 0;
 
     // Sends the event through the store's owning document; nothing without an owner.
     virtual void FireEvent(Event& event) = 0;

@@ -7,7 +7,10 @@
 // and hands it to each of its parts; the parts never see the store's own class.
 
 #include "foundation/objectid.h"
+#include "foundation/objectlinksonemany.h"
 #include "platform/storage/storageapi.h"
+
+#include <QStringList>
 
 #include <functional>
 #include <utility>
@@ -60,6 +63,11 @@ public:
         // is dropped before the change's event goes out.
         std::function<void()> subjectFieldsChanged;
         std::function<void()> familyFieldsChanged;
+        // The full path of an existing picture file the job's image search finds for a
+        // stored path (the job file's folders and the image search folders); none: empty.
+        std::function<CStringW(const CStringW& path)> findImageFile;
+        // The graphic search folders of the options; none: no folder.
+        std::function<QStringList()> graphicSearchFolders;
     };
 
     // The store's events go out through its owning document.
@@ -100,6 +108,11 @@ public:
     }
 
     Hooks hooks;
+    // The links of images (children) to the job's masks and backgrounds (parents): the
+    // masks and backgrounds parts load, save and clear them with their storages, the image
+    // part assigns and reads them.
+    CObjectLinksOneMany maskLinks;
+    CObjectLinksOneMany backgroundLinks;
     // The match table's side of the individual images: installed by the match part for its
     // life; the image part tells it every change of the image numbers. Null: no table.
     CImageMatchHooks* imageMatch = nullptr;

@@ -27,6 +27,13 @@ public:
     HRESULT ProcessBitmap(IBitmapProcess*, LONG) override { return E_NOTIMPL; }
     HRESULT Rotate(float) override { return E_NOTIMPL; }
     HRESULT SetHueKey(float, float, float, float, float) override { return E_NOTIMPL; }
+    HRESULT SetOption(LONG) override { return E_NOTIMPL; }
+    HRESULT SetStreamOptions(LONG, LONG) override { return E_NOTIMPL; }
+    HRESULT ClearMask() override { return E_NOTIMPL; }
+    HRESULT SetMaskColor(COLORREF) override { return E_NOTIMPL; }
+    HRESULT SetMaskImage(IImage*) override { return E_NOTIMPL; }
+    HRESULT GetMaskColor(COLORREF*) override { return E_NOTIMPL; }
+    HRESULT GetMaskImage(ImagePtr*) override { return E_NOTIMPL; }
 };
 
 // Writes every row back inverted, through the engine's write-back path.

@@ -706,7 +706,6 @@ TEST_F(ForwardingTest, EveryStoreOperationReachesTheStoreWithItsArgumentsAndAnsw
     ExpectForward("AddBackground", &CTheDocument::AddBackground, Sample<ovuImage::ImagePtr>(),
                   Text(1), &Sample<CStringW>());
     ExpectForward("GetBackgroundBitmap", &CTheDocument::GetBackgroundBitmap, Id(0), Int(1));
-    ExpectForward("GetCachedBackgroundBitmap", &CTheDocument::GetCachedBackgroundBitmap, Id(0));
     ExpectForward("RemoveBackground", &CTheDocument::RemoveBackground, Id(0));
     ExpectForward("GetBackgroundCode", &CTheDocument::GetBackgroundCode, Id(0));
     ExpectForward("GetBackgroundKey", &CTheDocument::GetBackgroundKey, Id(0));

@@ -382,6 +382,11 @@ public:
     int GetOfferId() const override { return 0; }
     void SetOfferId(int) override {}
     CTheDocumentImpl& Store() override { return m_store; }
+    bool HasAuxiliary() const override { return false; }
+    std::unique_ptr<CSqlAuxiliary> OpenAuxiliary(bool) override { return nullptr; }
+    QStringList GetGraphicFolders() const override { return {}; }
+    QStringList GetBackgroundFolders() const override { return {}; }
+    CStringW FindImageFile(const CStringW&) override { return CStringW(); }
     void FireEvent(Event&) override {}
     void QueueMatchChange(DeferredWrite) override {}
     void QueueImageChange(const CObjectID&, DeferredWrite) override {}
