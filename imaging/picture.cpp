@@ -427,6 +427,34 @@ HRESULT Picture::LoadFileScaled(const QString& path, LONG maxWidth, LONG maxHeig
     }
 }
 
+// The picture as the file type would hold it: PNG keeps transparency at any depth, JPEG
+// takes colour or grey pixels.
+QImage Picture::EncodablePixels(LONG fileType, LONG bitsPerPixel) const
+{
+    QImage out = m_pixels;
+    if (fileType == FILETYPE_PNG) {
+        QImage matte = m_matte;
+        if (bitsPerPixel == 8 && out.hasAlphaChannel())
+            matte = CombineMattes(matte, AlphaAsMatte(out));
+        if (bitsPerPixel == 8 && matte.isNull()) {
+            out = out.convertToFormat(QImage::Format_Grayscale8);
+        } else if (!matte.isNull()) {
+            out = out.convertToFormat(QImage::Format_ARGB32);
+            if (bitsPerPixel == 8)
+                MapPixels(out, [](int& r, int& g, int& b) { r = g = b = qGray(r, g, b); });
+            for (int y = 0; y < out.height(); ++y) {
+                QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+                const uchar* m = matte.constScanLine(y);
+                for (int x = 0; x < out.width(); ++x)
+                    line[x] = qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), qAlpha(line[x]) * m[x] / 255);
+            }
+        }
+    } else {
+        out = out.convertToFormat(bitsPerPixel == 8 ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    }
+    return out;
+}
+
 HRESULT Picture::SaveFile(const QString& path, LONG fileType, LONG bitsPerPixel, LONG quality)
 {
     if (path.isEmpty() || (bitsPerPixel != 8 && bitsPerPixel != 24 && bitsPerPixel != 32))
@@ -436,28 +464,7 @@ HRESULT Picture::SaveFile(const QString& path, LONG fileType, LONG bitsPerPixel,
     if (m_pixels.isNull())
         return E_FAIL;
     try {
-        QImage out = m_pixels;
-        if (fileType == FILETYPE_PNG) {
-            // Transparency survives in a lossless file whatever the colour depth.
-            QImage matte = m_matte;
-            if (bitsPerPixel == 8 && out.hasAlphaChannel())
-                matte = CombineMattes(matte, AlphaAsMatte(out));
-            if (bitsPerPixel == 8 && matte.isNull()) {
-                out = out.convertToFormat(QImage::Format_Grayscale8);
-            } else if (!matte.isNull()) {
-                out = out.convertToFormat(QImage::Format_ARGB32);
-                if (bitsPerPixel == 8)
-                    MapPixels(out, [](int& r, int& g, int& b) { r = g = b = qGray(r, g, b); });
-                for (int y = 0; y < out.height(); ++y) {
-                    QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-                    const uchar* m = matte.constScanLine(y);
-                    for (int x = 0; x < out.width(); ++x)
-                        line[x] = qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), qAlpha(line[x]) * m[x] / 255);
-                }
-            }
-        } else {
-            out = out.convertToFormat(bitsPerPixel == 8 ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
-        }
+        const QImage out = EncodablePixels(fileType, bitsPerPixel);
         QImageWriter writer(path, fileType == FILETYPE_PNG ? "png" : "jpg");
         if (fileType == FILETYPE_JPEG)
             writer.setQuality(std::clamp(quality - 1, 0, 100));
@@ -466,6 +473,52 @@ HRESULT Picture::SaveFile(const QString& path, LONG fileType, LONG bitsPerPixel,
         if (writer.error() == QImageWriter::DeviceError)
             return QFileInfo(path).dir().exists() ? E_ACCESSDENIED : E_PATH_NOT_FOUND;
         return E_FAIL;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT Picture::LoadEncodedFromStream(IStream* stream, LONG reserved)
+{
+    if (stream && reserved != 0)
+        return E_INVALIDARG;
+    return LoadStream(stream, nullptr);
+}
+
+HRESULT Picture::SaveEncodedToStream(IStream* stream, LONG fileType, LONG bitsPerPixel, LONG quality)
+{
+    if (!stream)
+        return E_POINTER;
+    if (bitsPerPixel != 0 && bitsPerPixel != 8 && bitsPerPixel != 24)
+        return E_INVALIDARG;
+    if (fileType != FILETYPE_PNG && fileType != FILETYPE_JPEG && fileType != FILETYPE_MASK)
+        return E_INVALIDARG;
+    if (m_pixels.isNull())
+        return E_FAIL;
+    try {
+        bool transparent = false;
+        HasTransparency(&transparent);
+        // Lossless where the JPEG quality asks for it or the picture has transparency.
+        const bool png = fileType != FILETYPE_JPEG || quality == 0 || transparent;
+        LONG depth = bitsPerPixel;
+        if (fileType == FILETYPE_MASK)
+            depth = 8;
+        else if (depth == 0)
+            depth = m_pixels.format() == QImage::Format_Grayscale8 ? 8 : 24;
+        const QImage out = EncodablePixels(png ? FILETYPE_PNG : FILETYPE_JPEG, depth);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, png ? "png" : "jpg");
+        if (!png && quality > 0)
+            writer.setQuality(std::max(1, 100 - 5 * int(std::min<LONG>(quality, 19))));
+        if (!writer.write(out))
+            return E_FAIL;
+        ULONG written = 0;
+        const HRESULT hr = stream->Write(bytes.constData(), ULONG(bytes.size()), &written);
+        if (FAILED(hr))
+            return hr;
+        return written == ULONG(bytes.size()) ? S_OK : STG_E_MEDIUMFULL;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }

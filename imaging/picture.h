@@ -78,9 +78,14 @@ private:
     HRESULT Load(const QString& path, const SizeChooser* chooser);
     HRESULT LoadStream(IStream* stream, const SizeChooser* chooser);
     void Assign(QImage pixels, QImage matte);
+    QImage EncodablePixels(LONG fileType, LONG bitsPerPixel) const;
 
     QImage m_pixels;
     QImage m_matte; // Format_Grayscale8 of the pixels' size, or null
+    LONG m_option = 0;
+    LONG m_streamOptions = 0;
+    COLORREF m_maskColor = NO_COLOR;
+    ImagePtr m_maskImage;
 };
 
 } // namespace ovuImage
