@@ -289,28 +289,9 @@ public:
 #include "document/store/ops/imagedetails.def"
 #include "document/store/ops/imageretouches.def"
 #undef STORE_OP
-    bool IsImageMaskOn(const CObjectID& image) override { return m_imageAttributes->IsImageMaskOn(image); }
-    void SetImageMaskOn(const CObjectID& image, bool on) override { m_imageAttributes->SetImageMaskOn(image, on); }
-    void SetImageMask(const CObjectID& image, const CObjectID& mask) override
-    {
-        m_imageAttributes->SetImageMask(image, mask);
-    }
-    CObjectID GetImageMaskId(const CObjectID& image) override { return m_imageAttributes->GetImageMaskId(image); }
-    void ClearImageMask(const CObjectID& image) override { m_imageAttributes->ClearImageMask(image); }
-    bool IsImageBackgroundOn(const CObjectID& image) override { return m_imageAttributes->IsImageBackgroundOn(image); }
-    void SetImageBackgroundOn(const CObjectID& image, bool on) override
-    {
-        m_imageAttributes->SetImageBackgroundOn(image, on);
-    }
-    void SetImageBackground(const CObjectID& image, const CObjectID& background) override
-    {
-        m_imageAttributes->SetImageBackground(image, background);
-    }
-    CObjectID GetImageBackgroundId(const CObjectID& image) override
-    {
-        return m_imageAttributes->GetImageBackgroundId(image);
-    }
-    void ClearImageBackground(const CObjectID& image) override { m_imageAttributes->ClearImageBackground(image); }
+#define STORE_OP(...) STORE_FORWARD_ALL_TO(*m_imageAttributes, __VA_ARGS__)
+#include "document/store/ops/imagemasks.def"
+#undef STORE_OP
     // Links between images and folders are kept by job files only: an SQL job has none to
     // answer, and a link given to it (a merge from a job file) is not kept.
     void SetImageFolder(const CObjectID&, const CObjectID&) override {}

@@ -148,13 +148,9 @@ public:
 #include "document/store/ops/imagedetails.def"
 #include "document/store/ops/imageretouches.def"
 #undef STORE_OP
-    bool IsImageMaskOn(const CObjectID& image) override { return m_imageAttributes.IsImageMaskOn(image); }
-    void SetImageMaskOn(const CObjectID& image, bool on) override { m_imageAttributes.SetImageMaskOn(image, on); }
-    bool IsImageBackgroundOn(const CObjectID& image) override { return m_imageAttributes.IsImageBackgroundOn(image); }
-    void SetImageBackgroundOn(const CObjectID& image, bool on) override
-    {
-        m_imageAttributes.SetImageBackgroundOn(image, on);
-    }
+#define STORE_OP(...) STORE_FORWARD_ALL_TO(m_imageAttributes, __VA_ARGS__)
+#include "document/store/ops/imagemasks.def"
+#undef STORE_OP
 #define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(m_peopleTopic, __VA_ARGS__)
 #include "document/store/ops/imagefolders.def"
 #undef STORE_OP

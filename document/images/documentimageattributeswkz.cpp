@@ -6,6 +6,7 @@
 #include "document/store/imageevents.h"
 #include "document/store/wkzstorecontext.h"
 #include "foundation/pathhelpers.h"
+#include "foundation/myexception.h"
 #include "platform/variant.h"
 
 #include <cstdlib>
@@ -404,3 +405,39 @@ CDetailsValues CImageAttributesWkz::GetImageExtras(const CObjectID& image)
 }
 
 // Faces and file names
+
+// Placeholders until the job's masks and backgrounds are linked.
+void CImageAttributesWkz::SetImageMask(const CObjectID&, const CObjectID&)
+{
+    throw CMyException(E_NOTIMPL, "image links");
+}
+
+CObjectID CImageAttributesWkz::GetImageMaskId(const CObjectID&)
+{
+    throw CMyException(E_NOTIMPL, "image links");
+}
+
+void CImageAttributesWkz::ClearImageMask(const CObjectID&)
+{
+    throw CMyException(E_NOTIMPL, "image links");
+}
+
+void CImageAttributesWkz::SetImageBackground(const CObjectID&, const CObjectID&)
+{
+    throw CMyException(E_NOTIMPL, "image links");
+}
+
+CObjectID CImageAttributesWkz::GetImageBackgroundId(const CObjectID&)
+{
+    throw CMyException(E_NOTIMPL, "image links");
+}
+
+void CImageAttributesWkz::ClearImageBackground(const CObjectID&)
+{
+    throw CMyException(E_NOTIMPL, "image links");
+}
+
+ovuImage::ImagePtr CImageAttributesWkz::GetImageMaskBitmap(const CObjectID&, bool)
+{
+    throw CMyException(E_NOTIMPL, "GetImageMaskBitmap");
+}

@@ -98,6 +98,15 @@ public:
     void SetImageMaskOn(const CObjectID& image, bool on);
     bool IsImageBackgroundOn(const CObjectID& image);
     void SetImageBackgroundOn(const CObjectID& image, bool on);
+    // The links to the job's masks and backgrounds (the context's link tables).
+    void SetImageMask(const CObjectID& image, const CObjectID& mask);
+    CObjectID GetImageMaskId(const CObjectID& image);
+    void ClearImageMask(const CObjectID& image);
+    void SetImageBackground(const CObjectID& image, const CObjectID& background);
+    CObjectID GetImageBackgroundId(const CObjectID& image);
+    void ClearImageBackground(const CObjectID& image);
+    // The job mask of an image with its mask on, turned as the image is; null otherwise.
+    ovuImage::ImagePtr GetImageMaskBitmap(const CObjectID& image, bool full);
 
     // A job file keeps no retouches: nothing is recorded and the count is 0.
     void AddImageRetouch(const CObjectID&) {}

@@ -6,6 +6,7 @@
 #include "document/images/imagesqltext.h"
 #include "document/store/imageevents.h"
 #include "document/store/sqlstorecontext.h"
+#include "foundation/myexception.h"
 #include "foundation/systemhelpers.h"
 #include "platform/variant.h"
 #include "sql/rows.h"
@@ -793,4 +794,10 @@ CObjectID CImageAttributesSql::GetImageBackgroundId(const CObjectID& image)
 void CImageAttributesSql::ClearImageBackground(const CObjectID& image)
 {
     SetLinkedId(m_records.backgroundIds, kClearBackground, image, CObjectID());
+}
+
+// Placeholders until the job's masks and backgrounds are linked.
+ovuImage::ImagePtr CImageAttributesSql::GetImageMaskBitmap(const CObjectID&, bool)
+{
+    throw CMyException(E_NOTIMPL, "GetImageMaskBitmap");
 }

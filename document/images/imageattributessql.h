@@ -99,6 +99,8 @@ public:
     void SetImageBackground(const CObjectID& image, const CObjectID& background);
     CObjectID GetImageBackgroundId(const CObjectID& image);
     void ClearImageBackground(const CObjectID& image);
+    // The job mask of an image with its mask on, turned as the image is; null otherwise.
+    ovuImage::ImagePtr GetImageMaskBitmap(const CObjectID& image, bool full);
 
 private:
     // The kinds of a pending change, in the order a write takes them.
