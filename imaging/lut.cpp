@@ -1,6 +1,9 @@
 #include "imaging/lut.h"
 
 #include "foundation/archive.h"
+#include "foundation/comerror.h"
+#include "imaging/ovuimage.h"
+#include "platform/profile.h"
 #include "platform/guid.h"
 #include "platform/safearray.h"
 #include "platform/storage/bytestreams.h"
@@ -224,8 +227,78 @@ HRESULT LoadLookupTableFromStream(IStream* stream, LookupTablePtr* table)
 namespace {
 
 const BYTE kEntryMarker = '*';
+const WORD kListSchema = 0x0100;
+const QString kProfileSection = QStringLiteral("LUTs");
+const int kProfileGranularity = 4000;
+
+LONG KindOf(bool flag)
+{
+    return flag ? 2 : 1;
+}
 
 } // namespace
+
+ovuImage::LookupTablePtr CLUTEntry::GetLUT()
+{
+    if (!LUT) {
+        ovuImage::LookupTablePtr table;
+        HRESULT hr = ovuImage::CreateLookupTable(&table);
+        if (SUCCEEDED(hr))
+            hr = table->SetKind(KindOf(Kind));
+        if (FAILED(hr))
+            ThrowComError(hr, ovuImage::IID_ILookupTable);
+        LUT = std::move(table);
+    }
+    return LUT;
+}
+
+void CLUTEntry::SetKind(bool kind)
+{
+    Kind = kind;
+    if (!LUT)
+        return;
+    const HRESULT hr = LUT->SetKind(KindOf(kind));
+    if (FAILED(hr))
+        ThrowComError(hr, ovuImage::IID_ILookupTable);
+}
+
+void CLUTEntry::GetLUTData(VARIANT* data) const
+{
+    VariantClear(data);
+    if (!LUT)
+        return;
+    const HRESULT hr = LUT->GetTable(data);
+    if (FAILED(hr))
+        ThrowComError(hr, ovuImage::IID_ILookupTable);
+}
+
+void CLUTEntry::ApplyToImage(const std::shared_ptr<ovuImage::IImage>& image) const
+{
+    if (!LUT)
+        return;
+    std::shared_ptr<ovuImage::IImageAdjust> adjust;
+    if (FAILED(ovuImage::QueryInterface(image, &adjust)))
+        return;
+    VARIANT table;
+    GetLUTData(&table);
+    const HRESULT hr = adjust->Adjust(table);
+    if (FAILED(hr))
+        ThrowComError(hr, ovuImage::IID_IImageAdjust);
+}
+
+bool ApplyImageAdjustment(const VARIANT& adjustment, std::shared_ptr<ovuImage::IImage> image)
+{
+    if (adjustment.vt == VT_EMPTY)
+        return true;
+    std::shared_ptr<ovuImage::IImageAdjust> adjust;
+    if (FAILED(ovuImage::QueryInterface(image, &adjust)))
+        return false;
+    image.reset();
+    const HRESULT hr = adjust->Adjust(adjustment);
+    if (FAILED(hr))
+        ThrowComError(hr, ovuImage::IID_IImageAdjust);
+    return true;
+}
 
 Archive& operator>>(Archive& ar, CLUTEntry& entry)
 {
@@ -324,4 +397,53 @@ std::vector<const CLUTList*> CLUTList::LiveLists()
 {
     const Registry& registry = LiveListRegistry();
     return std::vector<const CLUTList*>(registry.begin(), registry.end());
+}
+
+Archive& operator>>(Archive& ar, CLUTList& list)
+{
+    if (ar.ReadSchema() >> 8 != kListSchema >> 8)
+        THROW_BAD_SCHEMA();
+    list.RemoveAll();
+    DWORD count = 0;
+    ar >> count;
+    for (DWORD i = 0; i < count; ++i) {
+        CLUTEntry entry;
+        ar >> entry;
+        list.Add(entry);
+    }
+    return ar;
+}
+
+Archive& operator<<(Archive& ar, const CLUTList& list)
+{
+    ar.WriteSchema(kListSchema);
+    ar << DWORD(list.GetCount());
+    for (int i = 0; i < list.GetCount(); ++i)
+        ar << list.GetAt(i);
+    return ar;
+}
+
+void LoadLutsFromProfile(const QString& name, CLUTList& list)
+{
+    std::optional<QByteArray> value = GetProfileBinary(kProfileSection, name);
+    if (!value || value->isEmpty())
+        return;
+    try {
+        ArchiveMemory ar(value->data(), value->size());
+        ar >> list;
+    } catch (const std::exception&) {
+        // Settings damaged or written by a newer version: the list keeps what was read.
+    }
+}
+
+void SaveLutsToProfile(const QString& name, const CLUTList& list)
+{
+    ArchiveMemory ar(kProfileGranularity);
+    try {
+        ar << list;
+    } catch (const std::exception&) {
+        // What was written so far is kept; the settings stay readable up to there.
+    }
+    WriteProfileBinary(kProfileSection, name,
+                       QByteArray(reinterpret_cast<const char*>(ar.GetBuffer()), int(ar.GetSize())));
 }

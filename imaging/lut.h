@@ -11,9 +11,12 @@
 
 class Archive;
 class IStream;
+class QString;
 class VARIANT;
 
 namespace ovuImage {
+
+class IImage;
 
 inline constexpr CLSID CLSID_LookupTable = {
     0x12B65E10, 0x171C, 0x11D3, {0xBD, 0x0F, 0x00, 0x80, 0xC8, 0xE4, 0xAF, 0xC3}};
@@ -70,6 +73,17 @@ HRESULT LoadLookupTableFromStream(IStream* stream, LookupTablePtr* table);
 // (never duplicated); the object lives while any entry holds it.
 class CLUTEntry {
 public:
+    // The entry's table, made (an identity of the entry's kind) when it has none; a failure
+    // raises a COM error for the table interface.
+    ovuImage::LookupTablePtr GetLUT();
+    // Keeps the flag and gives the table, when there is one, the kind it stands for.
+    void SetKind(bool kind);
+    // The table as IImageAdjust takes it; VT_EMPTY without a table.
+    void GetLUTData(VARIANT* data) const;
+    // Applies the table to a picture that takes adjustments; nothing without a table or for
+    // a picture that takes none. A refused table raises a COM error for IImageAdjust.
+    void ApplyToImage(const std::shared_ptr<ovuImage::IImage>& image) const;
+
     CObjectID ID;
     CStringW Description;
     // False for tables of kind 1, true for kind 2.
@@ -117,3 +131,19 @@ public:
 private:
     std::vector<CLUTEntry> m_entries;
 };
+
+// The list form: u16 schema 0x0100 | u32 count | the entries. Reading checks the schema
+// (BadSchema for another major version) before it empties the list; a failing entry leaves
+// the entries read before it in the list.
+Archive& operator>>(Archive& ar, CLUTList& list);
+Archive& operator<<(Archive& ar, const CLUTList& list);
+
+// A list kept as a binary value of the profile section "LUTs". Loading leaves the list as
+// it is for a missing or empty value and keeps what was read before a failure; neither
+// ever fails to the caller.
+void LoadLutsFromProfile(const QString& name, CLUTList& list);
+void SaveLutsToProfile(const QString& name, const CLUTList& list);
+
+// Applies an adjustment value to a picture: true at once for VT_EMPTY, false for a picture
+// that takes no adjustments; a refused value raises a COM error for IImageAdjust.
+bool ApplyImageAdjustment(const VARIANT& adjustment, std::shared_ptr<ovuImage::IImage> image);

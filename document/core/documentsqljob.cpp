@@ -105,6 +105,7 @@ bool CTheDocumentSQL::NewFile(const CStringW* path, int, const NewJobParameters*
 
     const CStringW previousTemplatesFolder = m_templatesFolder;
     CreateJobRows(name, parameters);
+    ApplyDefaultColorSpaces(true);
 
     LoadJobFolders(loadTemplates);
     m_created = CJobStampInfo();
@@ -262,6 +263,8 @@ bool CTheDocumentSQL::OpenJob(int jobId, int flags)
     const WaitCursor wait;
     const CStringW previousTemplatesFolder = m_templatesFolder;
     LoadJobFolders((flags & OpenTemplates) != 0);
+    if (!(flags & OpenNoColorSpaces))
+        ApplyDefaultColorSpaces(false);
 
     m_open = true;
     FireEvent(FileOpenEvent());

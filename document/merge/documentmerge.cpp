@@ -23,6 +23,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -35,6 +36,41 @@ void CopyAspectRatios(CTheDocument& target, CTheDocument& source)
 {
     for (const int imageType : {ImageTypeIndividual, ImageTypeGroup})
         target.SetAspectRatios(imageType, source.GetAspectRatios(imageType));
+}
+
+// The colour spaces of both image types, individual first; an embedded profile passes
+// through memory. A type without a setting leaves the target's as it is.
+void CopyColorProfiles(CTheDocument& target, CTheDocument& source)
+{
+    class Bytes : public ColorProfileStreamIn, public ColorProfileStreamOut {
+    public:
+        bool Write(const BYTE* data, DWORD count) override
+        {
+            m_bytes.append(reinterpret_cast<const char*>(data), int(count));
+            return true;
+        }
+        bool Read(BYTE* buffer, DWORD& count) override
+        {
+            count = DWORD(qMin<qint64>(count, m_bytes.size() - m_read));
+            std::copy_n(m_bytes.constData() + m_read, count, reinterpret_cast<char*>(buffer));
+            m_read += count;
+            return true;
+        }
+
+    private:
+        QByteArray m_bytes;
+        qint64 m_read = 0;
+    };
+    for (const int imageType : {ImageTypeIndividual, ImageTypeGroup}) {
+        const int type = source.GetColorProfileType(imageType);
+        if (type == -2) {
+            Bytes profile;
+            if (source.ReadColorProfile(profile, imageType))
+                target.SetColorProfileFromStream(profile, imageType);
+        } else if (type != 0) {
+            target.SetColorProfileID(type, imageType);
+        }
+    }
 }
 
 // The job's tags by the merge mode: 0 keeps them, 1 takes the source's, 2 takes the
@@ -181,7 +217,7 @@ void CDocumentMerge::CopyFrom(CTheDocument& target, CTheDocument& source, bool n
     // The packages, then with takeOffer the offer and the products, are taken over here
     // once the order store exists.
     CDocumentMerge(target, source, data).MergeDocument();
-    // The colour profiles of both image types follow here once the image store exists.
+    CopyColorProfiles(target, source);
 }
 
 void CDocumentMerge::MergeFrom(CTheDocument& target, CTheDocument& source, bool newKeys,

@@ -5,6 +5,10 @@
 #include "document/store/colorprofilestream.h"
 #include "platform/wintypes.h"
 
+#include <QByteArray>
+
+#include <map>
+
 class CSqlStoreContext;
 class QWidget;
 
@@ -27,5 +31,14 @@ public:
     bool SetColorProfileFromStream(ColorProfileStreamIn& source, int imageType);
 
 private:
+    struct Setting {
+        int type = 0;
+        QByteArray profile;
+    };
+
+    const Setting& LoadColorProfile(int imageType);
+    void StoreColorProfile(const Setting& setting, int imageType);
+
     CSqlStoreContext& m_context;
+    std::map<int, Setting> m_cache;
 };

@@ -5,7 +5,11 @@
 #include "document/store/colorprofilestream.h"
 #include "platform/wintypes.h"
 
+#include <map>
+#include <memory>
+
 class CWkzStoreContext;
+class QTemporaryFile;
 class QWidget;
 
 class CColorProfilesWkz {
@@ -29,5 +33,22 @@ public:
     bool SetColorProfileFromStream(ColorProfileStreamIn& source, int imageType);
 
 private:
+    // One image type's setting. State 0: not read yet; 1: what the job file holds; 2:
+    // changed and not saved, its profile bytes (type -2) in the temporary file.
+    struct Record {
+        int state = 0;
+        int type = 0;
+        std::unique_ptr<QTemporaryFile> file;
+    };
+
+    Record& RecordOf(int imageType);
+    void ResetRecord(Record& record);
+    bool LoadLegacyColorProfile(Record& record);
+    void SaveColorProfile(int imageType);
+    bool SetFromStream(ColorProfileStreamIn& source, bool modified, int imageType);
+    bool SetID(int profileId, bool modified, int imageType);
+    bool SetFromFile(const CStringW& path, bool modified, int imageType);
+
     CWkzStoreContext& m_context;
+    std::map<int, Record> m_records;
 };
