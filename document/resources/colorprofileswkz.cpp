@@ -68,7 +68,9 @@ std::unique_ptr<QTemporaryFile> CreateProfileTempFile()
 {
     for (int attempt = 0;; ++attempt) {
         auto file = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("~ovXXXXXX")));
-        if (file->open() && file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        // Asking for the name gives the file one where the system would leave it unnamed.
+        if (file->open() && !file->fileName().isEmpty()
+            && file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             return file;
         if (attempt == 2)
             THROW_ICM_FILE();

@@ -1,10 +1,15 @@
 #include "imaging/lut.h"
 #include "foundation/archive.h"
+#include "foundation/comerror.h"
+#include "picturehelpers.h"
+#include "platform/profile.h"
 #include "platform/safearray.h"
 #include "platform/storage/bytestreams.h"
 #include "platform/variant.h"
 
 #include "support/testsupport.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -411,6 +416,238 @@ TEST(LUTEntryForm, ObjectFormTheEngineRefusesRaisesItsCode)
             EXPECT_NE(std::string(e.what()).find("lut.cpp("), std::string::npos) << e.what();
         }
         EXPECT_FALSE(entry.LUT);
+    }
+}
+
+// ---- Tables of entries, applied to pictures ---------------------------------------------
+
+LONG kindOf(const LookupTablePtr& table)
+{
+    LONG kind = 0;
+    EXPECT_EQ(table->GetKind(&kind), S_OK);
+    return kind;
+}
+
+QImage pixelsOf(const ovuImage::ImagePtr& picture)
+{
+    QTemporaryDir dir;
+    return picturetest::SavedPng(picture, dir.filePath(QStringLiteral("p.png")));
+}
+
+TEST(LUTEntryTable, MadeOnFirstUseWithTheEntrysKind)
+{
+    for (const bool flag : {false, true}) {
+        CLUTEntry entry;
+        entry.Kind = flag;
+        const LookupTablePtr table = entry.GetLUT();
+        ASSERT_TRUE(table);
+        EXPECT_EQ(kindOf(table), flag ? 2 : 1);
+        EXPECT_EQ(tableBytes(table), tableBytes(newTable())) << "a new table is the identity";
+        EXPECT_EQ(entry.GetLUT(), table) << "made once";
+    }
+}
+
+TEST(LUTEntryTable, KindFollowsTheFlag)
+{
+    CLUTEntry entry;
+    entry.SetKind(true);
+    EXPECT_TRUE(entry.Kind);
+    EXPECT_FALSE(entry.LUT) << "setting the kind makes no table";
+    const LookupTablePtr table = entry.GetLUT();
+    entry.SetKind(false);
+    EXPECT_EQ(kindOf(table), 1);
+    entry.SetKind(true);
+    EXPECT_EQ(kindOf(table), 2);
+}
+
+TEST(LUTEntryTable, DataIsTheTableOrEmpty)
+{
+    CLUTEntry entry;
+    VARIANT data = VariantFromI4(5);
+    entry.GetLUTData(&data);
+    EXPECT_EQ(data.vt, VT_EMPTY);
+
+    entry.LUT = newTable();
+    VARIANT custom = customTable();
+    ASSERT_EQ(entry.LUT->SetTable(custom), S_OK);
+    entry.GetLUTData(&data);
+    ASSERT_EQ(data.vt, VT_ARRAY | VT_UI1);
+    void* bytes = nullptr;
+    SafeArrayAccessData(data.parray, &bytes);
+    EXPECT_EQ(QByteArray(static_cast<const char*>(bytes), 1024), tableBytes(entry.LUT));
+    SafeArrayUnaccessData(data.parray);
+}
+
+TEST(LUTEntryTable, AppliedToAPicture)
+{
+    const QImage pattern = picturetest::Pattern(8, 5);
+    CLUTEntry entry;
+    const ovuImage::ImagePtr untouched = picturetest::Make(pattern);
+    entry.ApplyToImage(untouched);
+    EXPECT_EQ(pixelsOf(untouched), pattern.convertToFormat(QImage::Format_ARGB32)) << "no table, no change";
+
+    entry.LUT = newTable();
+    VARIANT custom = customTable();
+    ASSERT_EQ(entry.LUT->SetTable(custom), S_OK);
+    const ovuImage::ImagePtr picture = picturetest::Make(pattern);
+    entry.ApplyToImage(picture);
+    const QImage result = pixelsOf(picture);
+    for (const QPoint at : {QPoint(0, 0), QPoint(3, 2), QPoint(7, 4)}) {
+        // Red goes through the flat curve, then the master curve inverts every channel.
+        const QRgb before = pattern.pixel(at);
+        EXPECT_EQ(result.pixel(at), qRgb(255 - 77, qGreen(before), qBlue(before)));
+    }
+}
+
+TEST(ImageAdjustment, EmptyValueLeavesThePicture)
+{
+    const QImage pattern = picturetest::Pattern(6, 6);
+    const ovuImage::ImagePtr picture = picturetest::Make(pattern);
+    VARIANT empty;
+    EXPECT_TRUE(ApplyImageAdjustment(empty, picture));
+    EXPECT_EQ(pixelsOf(picture), pattern.convertToFormat(QImage::Format_ARGB32));
+    EXPECT_TRUE(ApplyImageAdjustment(empty, nullptr));
+}
+
+TEST(ImageAdjustment, TableIsAppliedAndOtherValuesRaise)
+{
+    const QImage pattern = picturetest::Pattern(6, 6);
+    ovuImage::ImagePtr picture = picturetest::Make(pattern);
+    std::weak_ptr<ovuImage::IImage> watch = picture;
+    VARIANT table = customTable();
+    EXPECT_TRUE(ApplyImageAdjustment(table, picture));
+    EXPECT_EQ(pixelsOf(picture).pixel(1, 1), qRgb(255 - 77, qGreen(pattern.pixel(1, 1)), qBlue(pattern.pixel(1, 1))));
+    try {
+        ApplyImageAdjustment(VariantFromI4(1), picture);
+        ADD_FAILURE() << "no failure";
+    } catch (const _com_error& e) {
+        EXPECT_EQ(e.Error(), E_INVALIDARG);
+        EXPECT_EQ(e.Guid(), ovuImage::IID_IImageAdjust);
+    }
+    EXPECT_FALSE(ApplyImageAdjustment(table, nullptr)) << "nothing to adjust";
+    picture.reset();
+    EXPECT_TRUE(watch.expired()) << "the call keeps no reference";
+}
+
+// ---- The list's archive form and its place in the settings ------------------------------
+
+QByteArray listBytes(const CLUTList& list)
+{
+    ArchiveMemory ar(64);
+    ar << list;
+    return QByteArray(reinterpret_cast<const char*>(ar.GetBuffer()), int(ar.GetSize()));
+}
+
+void fill(CLUTList& list)
+{
+    list.Add(entryWith(u"first"));
+    LookupTablePtr table = newTable();
+    VARIANT custom = customTable();
+    table->SetTable(custom);
+    list.Add(entryWith(u"second", table));
+}
+
+TEST(LUTListForm, SchemaCountAndEntries)
+{
+    CLUTList list;
+    fill(list);
+    const QByteArray bytes = listBytes(list);
+    EXPECT_EQ(bytes, hex("00 01  02 00 00 00") + entryBytes(list.GetAt(0)) + entryBytes(list.GetAt(1)));
+
+    CLUTList read;
+    read.Add(entryWith(u"old"));
+    QByteArray copy = bytes;
+    ArchiveMemory ar(copy.data(), copy.size());
+    ar >> read;
+    ASSERT_EQ(read.GetCount(), 2);
+    EXPECT_EQ(read.GetAt(0).ID, CObjectID(u"first"));
+    EXPECT_FALSE(read.GetAt(0).LUT);
+    EXPECT_EQ(read.GetAt(1).ID, CObjectID(u"second"));
+    EXPECT_EQ(tableBytes(read.GetAt(1).LUT), tableBytes(list.GetAt(1).LUT));
+}
+
+TEST(LUTListForm, EveryCutIsEndOfFileAndKeepsTheEntriesBeforeIt)
+{
+    CLUTList list;
+    fill(list);
+    const QByteArray whole = listBytes(list);
+    const int firstEnd = 6 + entryBytes(list.GetAt(0)).size();
+    for (int length = 0; length < whole.size(); ++length) {
+        QByteArray cut = whole.left(length);
+        ArchiveMemory ar(cut.data(), cut.size());
+        CLUTList read;
+        EXPECT_THROW(ar >> read, Archive::EndOfFile) << "cut at " << length;
+        EXPECT_EQ(read.GetCount(), length >= firstEnd ? 1 : 0) << "cut at " << length;
+    }
+}
+
+TEST(LUTListForm, OtherMajorVersionIsBadSchemaAndLeavesTheList)
+{
+    QByteArray bytes = hex("00 02  00 00 00 00");
+    ArchiveMemory ar(bytes.data(), bytes.size());
+    CLUTList list;
+    list.Add(entryWith(u"kept"));
+    EXPECT_THROW(ar >> list, Archive::BadSchema);
+    EXPECT_EQ(list.GetCount(), 1);
+}
+
+class LUTProfile : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_profile = std::make_unique<ProfileFileOverride>(m_dir.filePath(QStringLiteral("profile.ini")));
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<ProfileFileOverride> m_profile;
+};
+
+TEST_F(LUTProfile, ListsRoundTripThroughTheSettings)
+{
+    CLUTList saved;
+    fill(saved);
+    SaveLutsToProfile(QStringLiteral("ImportFromDisk"), saved);
+    EXPECT_EQ(GetProfileBinary(QStringLiteral("LUTs"), QStringLiteral("ImportFromDisk")), listBytes(saved));
+    FlushProfile();
+
+    CLUTList loaded;
+    LoadLutsFromProfile(QStringLiteral("ImportFromDisk"), loaded);
+    ASSERT_EQ(loaded.GetCount(), 2);
+    EXPECT_EQ(loaded.GetAt(0).Description, u"description");
+    EXPECT_EQ(tableBytes(loaded.GetAt(1).LUT), tableBytes(saved.GetAt(1).LUT));
+
+    CLUTList empty;
+    SaveLutsToProfile(QStringLiteral("ImportFromHot"), empty);
+    LoadLutsFromProfile(QStringLiteral("ImportFromHot"), loaded);
+    EXPECT_EQ(loaded.GetCount(), 0);
+}
+
+TEST_F(LUTProfile, DamagedOrMissingValuesNeverFail)
+{
+    CLUTList saved;
+    fill(saved);
+    const QByteArray whole = listBytes(saved);
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> value;
+        int count;
+    };
+    const Case cases[] = {
+        {"Missing", std::nullopt, 1},
+        {"Empty", QByteArray(), 1},
+        {"NewerMajorVersion", hex("00 02  00 00 00 00"), 1},
+        {"CutInTheSecondTable", whole.left(whole.size() - 10), 1},
+        {"CutInTheCount", whole.left(4), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteProfileSection(QStringLiteral("LUTs"));
+        if (c.value)
+            WriteProfileBinary(QStringLiteral("LUTs"), QStringLiteral("Print"), *c.value);
+        CLUTList list;
+        list.Add(entryWith(u"before"));
+        EXPECT_NO_THROW(LoadLutsFromProfile(QStringLiteral("Print"), list));
+        EXPECT_EQ(list.GetCount(), c.count);
     }
 }
 
