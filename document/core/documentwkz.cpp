@@ -352,12 +352,13 @@ bool CTheDocumentWKZ::OpenFile(const CStringW& path, int flags)
 
     if (flags & kOpenDesigns)
         SetUpDesigns();
-    if (!(flags & kOpenNoColorSpaces))
-        ApplyDefaultColorSpaces(false);
 
     m_open = true;
     m_path = path;
     JobReady(FileOpenEvent(), previousTemplatesFolder);
+    // After the ready job is marked unchanged: a default given now is a change to save.
+    if (!(flags & kOpenNoColorSpaces))
+        ApplyDefaultColorSpaces(false);
     return true;
 }
 

@@ -217,6 +217,7 @@ TEST_F(ColorProfilesWkz, DefaultGivenAtOpenReachesTheFileAtTheNextSave)
     prompts.answer(IDOK);
     ASSERT_TRUE(Document().OpenFile(m_maker->Path(), 0));
     EXPECT_EQ(prompts.asked().size(), 1u);
+    EXPECT_TRUE(Document().IsModified()) << "the default given is a change to save";
     EXPECT_TRUE(OlefileStream(File(), kIndividualIcm).isNull());
     Save();
     EXPECT_EQ(OlefileStream(File(), kIndividualIcm), hex("04 00 00 00"));
