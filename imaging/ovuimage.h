@@ -315,13 +315,15 @@ public:
 using ProfileCalculatorPtr = std::shared_ptr<IProfileCalculator>;
 
 // The rows of a picture as the program's bitmap processors take them. The engine asks the
-// raster how it wants the pixels, then calls ProcessRow once per row, row 0 first, with a
-// row record: the 16-bit little-endian count of the row's pixel bytes (width x 3), then
+// raster how it wants the pixels, then calls ProcessRow once per row, in the raster's row
+// order, with a row record: the 16-bit little-endian count of the row's pixel bytes (width x 3), then
 // those bytes, three per pixel, the channels at the offsets the raster named; the record
 // is padded to the processor's row alignment. A picture whose rows hold more than 65535
 // bytes cannot be handed over: ProcessBitmap refuses it with E_INVALIDARG before the
-// first row. When the processor writes rows (property PROP_ACCESS 1), a record it changed
-// becomes the picture's row; a record left as it was leaves the row untouched.
+// first row. Grey pictures give the grey value in all three channels. When the processor
+// writes rows (property PROP_ACCESS 1), a record whose pixel bytes it changed becomes the
+// picture's row (grey pictures take the grey of the colour, alpha stays); a record left as
+// it was leaves the row untouched, bit for bit.
 class IBitmapProcessRaster {
 public:
     virtual ~IBitmapProcessRaster() = default;
@@ -329,7 +331,7 @@ public:
     virtual HRESULT GetPixelFormat(LONG* format) = 0;
     // Byte offsets of the channels within a pixel.
     virtual HRESULT GetChannelOffsets(LONG* red, LONG* green, LONG* blue) = 0;
-    // 0: rows from the top.
+    // 0: rows from the top, 1: from the bottom.
     virtual HRESULT GetRowOrder(LONG* order) = 0;
     virtual HRESULT ProcessRow(LONG row, BYTE* record) = 0;
 };
