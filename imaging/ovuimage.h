@@ -99,7 +99,8 @@ public:
     virtual HRESULT GetWidth(LONG* width) = 0;
     virtual HRESULT GetHeight(LONG* height) = 0;
 
-    // This picture becomes an independent copy of the source (pixels and matte).
+    // This picture becomes an independent copy of the source (pixels, matte, transparency
+    // colour and mask image).
     virtual HRESULT CopyFrom(IImage* source) = 0;
 
     // Resize to width x height. Bits per pixel: 24 colour, 8 grey, 32 keeps transparency.
@@ -108,9 +109,10 @@ public:
     virtual HRESULT Resample(LONG width, LONG height, LONG bitsPerPixel) = 0;
     virtual HRESULT ResampleAlt(LONG width, LONG height, LONG bitsPerPixel) = 0;
 
-    // Loads a picture file in any format Qt reads. The flags are accepted and have no
-    // effect. A missing file gives HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), a file that
-    // does not decode HRESULT_FROM_WIN32(ERROR_INVALID_DATA).
+    // Loads a picture file in any format Qt reads (what transparency the file brought:
+    // IImageFileInfo). The flags (0, 24, any other) are accepted and have no effect. A
+    // missing file gives HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), a file that does not
+    // decode HRESULT_FROM_WIN32(ERROR_INVALID_DATA).
     virtual HRESULT LoadFile(const QString& path, LONG flags) = 0;
 
     // Writes a picture file: FILETYPE_PNG (lossless; transparency kept) or FILETYPE_JPEG
@@ -120,7 +122,8 @@ public:
 
     // True while the picture keeps a matte beside its pixels (a keyed picture).
     virtual HRESULT HasExtraBuffer(bool* answer) = 0;
-    // True when the picture has an alpha channel or a matte.
+    // True when parts of the picture show transparent: it has an alpha channel, a matte, a
+    // transparency colour or a mask image. Encoded streams of such pictures are lossless.
     virtual HRESULT HasTransparency(bool* answer) = 0;
 
     // Runs a bitmap processor over the picture (mode PROCESS_RASTER).
@@ -128,7 +131,8 @@ public:
 
     // Turns the picture clockwise by a fraction of a full turn. Quarter turns are exact
     // and swap width and height; any other angle turns about the centre, keeps the size
-    // and fills the corners with white.
+    // and fills the corners with white. The matte and a mask image turn with it (their
+    // uncovered corners opaque); a mask image held by a caller before stays as it was.
     virtual HRESULT Rotate(float turns) = 0;
 
     // Keys the picture by hue, making its matte. All angles are fractions of a turn: the
@@ -147,7 +151,8 @@ public:
     // Transparency of a bitmap when it is drawn: a colour that shows transparent, or a mask
     // picture (grey: 255 opaque, 0 transparent; fitted to the picture's size when drawn).
     // Setting one drops the other; ClearMask drops both. The pixels do not change, and the
-    // own picture form does not carry them. GetMaskColor gives NO_COLOR and GetMaskImage
+    // own picture form and the encoded streams do not carry them (the stores keep them
+    // beside the picture). GetMaskColor gives NO_COLOR and GetMaskImage
     // null while none is set.
     virtual HRESULT ClearMask() = 0;
     virtual HRESULT SetMaskColor(COLORREF color) = 0;
@@ -199,9 +204,16 @@ public:
     virtual HRESULT SaveEncodedToStream(IStream* stream, LONG fileType, LONG bitsPerPixel, LONG quality) = 0;
 };
 
-// What the last LoadFile learnt of the file's transparency: TRANSPARENCY_COLOR with the
-// colour (a file with a transparent palette entry), TRANSPARENCY_MASK with a grey mask
-// picture (a file with an alpha channel), or TRANSPARENCY_NONE.
+// What the last load learnt of the transparency of the picture file it decoded (LoadFile,
+// LoadFileScaled, LoadFileReduced, and the stream loads of picture-file bytes):
+// - TRANSPARENCY_COLOR with the colour (0x00BBGGRR): a palette file with exactly one fully
+//   transparent entry, no partly transparent one, and no opaque entry of the same colour;
+// - TRANSPARENCY_MASK with a new grey picture of the picture's size holding the alpha
+//   (255 opaque): any other file with an alpha channel (a palette reduced by a scaled load
+//   counts as one);
+// - otherwise TRANSPARENCY_NONE, the colour NO_COLOR and no mask.
+// Every load starts afresh (a failed one, and the own picture form, learn nothing), and
+// so does Initialize. The pixels keep their alpha either way.
 class IImageFileInfo {
 public:
     virtual ~IImageFileInfo() = default;

@@ -328,9 +328,20 @@ HRESULT Picture::CopyFrom(IImage* source)
     auto* other = dynamic_cast<Picture*>(source);
     if (!other)
         return E_INVALIDARG;
+    if (other == this)
+        return S_OK;
+    ImagePtr mask;
+    if (other->m_maskImage) {
+        // The copy's mask is its own, as SetMaskImage makes it.
+        HRESULT hr = CreateImage(&mask);
+        if (FAILED(hr) || FAILED(hr = mask->CopyFrom(other->m_maskImage.get())))
+            return hr;
+    }
     // Implicit sharing makes this cheap; either side detaches when it changes.
     m_pixels = other->m_pixels;
     m_matte = other->m_matte;
+    m_maskColor = other->m_maskColor;
+    m_maskImage = std::move(mask);
     return S_OK;
 }
 
@@ -379,12 +390,13 @@ HRESULT Picture::ResampleAlt(LONG width, LONG height, LONG bitsPerPixel)
 
 HRESULT Picture::Load(const QString& path, const SizeChooser* chooser)
 {
+    ForgetFileTransparency();
     try {
         QImage pixels;
         const HRESULT hr = ReadFile(path, chooser, false, &pixels);
         if (FAILED(hr))
             return hr;
-        Assign(std::move(pixels), QImage());
+        AssignLoaded(std::move(pixels));
         return S_OK;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
@@ -405,6 +417,7 @@ HRESULT Picture::LoadFileScaled(const QString& path, LONG maxWidth, LONG maxHeig
 {
     if (maxWidth <= 0 || maxHeight <= 0)
         return E_INVALIDARG;
+    ForgetFileTransparency();
     try {
         QSize box;
         const SizeChooser fit = [&](const QSize& full) {
@@ -421,7 +434,7 @@ HRESULT Picture::LoadFileScaled(const QString& path, LONG maxWidth, LONG maxHeig
             pixels = pixels.scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         if (pixels.isNull())
             return E_OUTOFMEMORY;
-        Assign(std::move(pixels), QImage());
+        AssignLoaded(std::move(pixels));
         return S_OK;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
@@ -537,7 +550,9 @@ HRESULT Picture::HasTransparency(bool* answer)
 {
     if (!answer)
         return E_POINTER;
-    *answer = !m_matte.isNull() || m_pixels.hasAlphaChannel();
+    // A transparency colour or mask image counts too: an encoding that keeps transparency
+    // is lossless, so the colour's pixels keep their exact value.
+    *answer = !m_matte.isNull() || m_pixels.hasAlphaChannel() || m_maskColor != NO_COLOR || m_maskImage;
     return S_OK;
 }
 
@@ -671,16 +686,44 @@ HRESULT Picture::Turn(float turns, QRgb fill)
                 return S_OK;
             QTransform transform;
             transform.rotate(90.0 * quarter);
+            ImagePtr mask;
+            HRESULT hr = TurnedMask(turns, &mask);
+            if (FAILED(hr))
+                return hr;
             Assign(m_pixels.transformed(transform), m_matte.isNull() ? QImage() : m_matte.transformed(transform));
+            m_maskImage = std::move(mask);
             return S_OK;
         }
         const double degrees = t * 360;
+        ImagePtr mask;
+        HRESULT hr = TurnedMask(turns, &mask);
+        if (FAILED(hr))
+            return hr;
         Assign(TurnAboutCentre(m_pixels, degrees, fill),
                m_matte.isNull() ? QImage() : TurnAboutCentre(m_matte, degrees, 0xFFFFFF));
+        m_maskImage = std::move(mask);
         return S_OK;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
+}
+
+// The mask image turned like the picture, as a new picture: a caller holding the old mask
+// keeps it unchanged. Uncovered corners become opaque, like the corners of the matte.
+HRESULT Picture::TurnedMask(float turns, ImagePtr* turned) const
+{
+    turned->reset();
+    if (!m_maskImage)
+        return S_OK;
+    ImagePtr copy;
+    HRESULT hr = CreateImage(&copy);
+    if (FAILED(hr) || FAILED(hr = copy->CopyFrom(m_maskImage.get())))
+        return hr;
+    auto* mask = static_cast<Picture*>(copy.get());
+    if (!mask->m_pixels.isNull() && FAILED(hr = mask->Turn(turns, 0xFFFFFF)))
+        return hr;
+    *turned = std::move(copy);
+    return S_OK;
 }
 
 HRESULT Picture::Rotate(float turns)
@@ -791,6 +834,8 @@ HRESULT Picture::Initialize(LONG reserved)
         return E_INVALIDARG;
     m_pixels = QImage();
     m_matte = QImage();
+    ClearMask();
+    ForgetFileTransparency();
     return S_OK;
 }
 
@@ -810,6 +855,7 @@ HRESULT Picture::LoadStream(IStream* stream, const SizeChooser* chooser)
 {
     if (!stream)
         return E_POINTER;
+    ForgetFileTransparency();
     try {
         ULONGLONG start = 0;
         const bool seekable = SUCCEEDED(stream->Seek(0, STREAM_SEEK_CUR, &start));
@@ -835,7 +881,7 @@ HRESULT Picture::LoadStream(IStream* stream, const SizeChooser* chooser)
             if (outcome == JpegOutcome::Decoded) {
                 // The picture file is the rest of the stream, as for the other formats.
                 stream->Seek(0, STREAM_SEEK_END, nullptr);
-                Assign(std::move(pixels), QImage());
+                AssignLoaded(std::move(pixels));
                 return S_OK;
             }
             if (outcome == JpegOutcome::ReadFailed)
@@ -855,7 +901,7 @@ HRESULT Picture::LoadStream(IStream* stream, const SizeChooser* chooser)
         bytes = QByteArray();
         if (chooser)
             (*chooser)(pixels.size());
-        Assign(std::move(pixels), QImage());
+        AssignLoaded(std::move(pixels));
         return S_OK;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;

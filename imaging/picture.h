@@ -75,9 +75,13 @@ public:
 private:
     HRESULT Resize(LONG width, LONG height, LONG bitsPerPixel, bool smooth);
     HRESULT Turn(float turns, QRgb fill);
+    HRESULT TurnedMask(float turns, ImagePtr* turned) const;
     HRESULT Load(const QString& path, const SizeChooser* chooser);
     HRESULT LoadStream(IStream* stream, const SizeChooser* chooser);
     void Assign(QImage pixels, QImage matte);
+    // Takes decoded file pixels, learning first what transparency the file brought.
+    void AssignLoaded(QImage pixels);
+    void ForgetFileTransparency();
     QImage EncodablePixels(LONG fileType, LONG bitsPerPixel) const;
 
     QImage m_pixels;
@@ -86,6 +90,9 @@ private:
     LONG m_streamOptions = 0;
     COLORREF m_maskColor = NO_COLOR;
     ImagePtr m_maskImage;
+    LONG m_fileTransparency = TRANSPARENCY_NONE;
+    COLORREF m_fileColor = NO_COLOR;
+    ImagePtr m_fileMask;
 };
 
 } // namespace ovuImage
