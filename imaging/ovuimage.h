@@ -222,25 +222,40 @@ public:
     virtual HRESULT GetTransparencyMask(ImagePtr* mask) = 0;
 };
 
-// A vector picture (a Windows metafile or an SVG drawing) drawn through QPainter.
+// A vector picture drawn through QPainter: an SVG drawing (QtSvg), a Windows metafile
+// (WMF, read by libwmf) or an enhanced metafile (EMF, read by libemf2svg); the metafiles
+// are drawn through the SVG their reader makes of them. The file's bytes are kept as read.
 class IVectorImage {
 public:
     virtual ~IVectorImage() = default;
-    // Size in pixels at 96 dpi; 0 x 0 while empty.
+    // Size in pixels at 96 dpi (SVG: its width and height; WMF: the placeable header's
+    // box and units per inch; EMF: the header's frame); 0 x 0 while empty.
     virtual HRESULT GetWidth(LONG* width) = 0;
     virtual HRESULT GetHeight(LONG* height) = 0;
+    // This picture becomes a copy of the source (an engine vector picture, else E_INVALIDARG).
     virtual HRESULT CopyFrom(IVectorImage* source) = 0;
-    // S_OK when the file was read as a vector picture; HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)
-    // for a missing file, HRESULT_FROM_WIN32(ERROR_INVALID_DATA) for one that is not.
+    // S_OK when the file was read as a vector picture (told by content, not by name);
+    // HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) or (ERROR_PATH_NOT_FOUND) for a missing
+    // file, HRESULT_FROM_WIN32(ERROR_INVALID_DATA) for one that is not a vector picture,
+    // is larger than 64 MiB, or draws larger than 65536 pixels a side or 2^28 pixels
+    // (bitmap files among them). A failed load leaves the picture as it was.
     virtual HRESULT LoadFile(const QString& path) = 0;
-    // Draws the whole picture scaled into the target rectangle.
+    // Draws the whole picture scaled into the target rectangle (S_FALSE for an empty
+    // target, E_FAIL for an empty picture).
     virtual HRESULT Draw(QPainter* painter, const QRectF& target) = 0;
 };
 using VectorImagePtr = std::shared_ptr<IVectorImage>;
 
-// The saved form of a vector picture (deterministic: the same picture, the same bytes).
-// Load reads what Save wrote at the stream's position and leaves the position behind it;
-// bytes that are not that form give HRESULT_FROM_WIN32(ERROR_INVALID_DATA) and leave the
+// The saved form of a vector picture, little-endian (the same picture, the same bytes):
+//   0  4  magic "OVVI"
+//   4  2  version 1
+//   6  2  format: 0 empty, 1 SVG, 2 WMF, 3 EMF
+//   8  4  byte count N: 0 for an empty picture, else 1 to 64 MiB
+//  12  N  the picture file's bytes as they were read
+// Load reads exactly that much at the stream's position and leaves the position behind
+// it. Any other magic, version or format, a count out of range or not matching the
+// format, a short stream, or bytes the format's reader refuses give
+// HRESULT_FROM_WIN32(ERROR_INVALID_DATA) (a failing stream its own failure) and leave the
 // picture as it was. The argument must be 0.
 class IVectorPersist {
 public:
@@ -249,8 +264,12 @@ public:
     virtual HRESULT Load(IStream* stream, LONG reserved) = 0;
 };
 
-// What the designer and the renderers draw. A drawing object draws its picture scaled
-// into the target, honouring the bitmap's transparency colour or mask.
+// What the designer and the renderers draw. A drawing object draws its whole picture
+// scaled into the target (smoothly; the painter's state is kept). A bitmap leaves undrawn
+// what its transparency colour, its mask image (fitted to the picture's size; grey values
+// between 0 and 255 show partly), its matte and its alpha mark transparent. S_OK when
+// drawn, S_FALSE for an empty target, E_FAIL without a picture or with an empty one,
+// E_POINTER without a painter.
 class IDrawObject {
 public:
     virtual ~IDrawObject() = default;

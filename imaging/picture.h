@@ -72,6 +72,11 @@ public:
     HRESULT SetMattes(const QByteArray& opaque, const QByteArray& garbage, float turns) override;
     HRESULT SetSaturation(float factor) override;
 
+    // The pixels as drawn: what the transparency colour, the mask image (fitted to the
+    // picture's size) and the matte mark transparent gets alpha 0 (partly so for grey
+    // values between). Null while the picture is empty.
+    QImage DrawablePixels() const;
+
 private:
     HRESULT Resize(LONG width, LONG height, LONG bitsPerPixel, bool smooth);
     HRESULT Turn(float turns, QRgb fill);

@@ -127,6 +127,42 @@ void Picture::AssignLoaded(QImage pixels)
     Assign(std::move(pixels), QImage());
 }
 
+QImage Picture::DrawablePixels() const
+{
+    const auto* mask = static_cast<const Picture*>(m_maskImage.get());
+    const bool maskPixels = mask && !mask->m_pixels.isNull();
+    if (m_pixels.isNull() || (m_maskColor == NO_COLOR && !maskPixels && m_matte.isNull()))
+        return m_pixels;
+    QImage out = m_pixels.convertToFormat(QImage::Format_ARGB32);
+    if (m_maskColor != NO_COLOR) {
+        const QRgb key = qRgb(int(m_maskColor & 0xFF), int((m_maskColor >> 8) & 0xFF), int((m_maskColor >> 16) & 0xFF));
+        for (int y = 0; y < out.height(); ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+            for (int x = 0; x < out.width(); ++x)
+                if ((line[x] | 0xFF000000u) == key)
+                    line[x] &= 0x00FFFFFFu;
+        }
+    }
+    const auto applyAlpha = [&out](QImage grey) {
+        if (grey.format() != QImage::Format_Grayscale8)
+            grey.convertTo(QImage::Format_Grayscale8);
+        if (grey.size() != out.size())
+            grey = grey.scaled(out.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                       .convertToFormat(QImage::Format_Grayscale8);
+        for (int y = 0; y < out.height(); ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+            const uchar* m = grey.constScanLine(y);
+            for (int x = 0; x < out.width(); ++x)
+                line[x] = (line[x] & 0x00FFFFFFu) | QRgb(qAlpha(line[x]) * m[x] / 255) << 24;
+        }
+    };
+    if (m_maskColor == NO_COLOR && maskPixels)
+        applyAlpha(mask->m_pixels);
+    if (!m_matte.isNull())
+        applyAlpha(m_matte);
+    return out;
+}
+
 HRESULT Picture::GetTransparencyKind(LONG* kind)
 {
     if (!kind)
