@@ -109,7 +109,8 @@ public:
     virtual HRESULT Resample(LONG width, LONG height, LONG bitsPerPixel) = 0;
     virtual HRESULT ResampleAlt(LONG width, LONG height, LONG bitsPerPixel) = 0;
 
-    // Loads a picture file in any format Qt reads (what transparency the file brought:
+    // Loads a picture file in any bitmap format Qt reads (SVG drawings are refused as not
+    // decoding: they load as vector pictures; what transparency the file brought:
     // IImageFileInfo). The flags (0, 24, any other) are accepted and have no effect. A
     // missing file gives HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), a file that does not
     // decode HRESULT_FROM_WIN32(ERROR_INVALID_DATA).

@@ -125,6 +125,12 @@ HRESULT FileReadError(const QString& path, QImageReader::ImageReaderError error)
 QImage Decode(QImageReader& reader, QImageReader::ImageReaderError* error)
 {
     reader.setAutoTransform(false);
+    // Drawings are vector pictures (IVectorImage), not bitmaps made at some size.
+    const QByteArray format = reader.format();
+    if (format == "svg" || format == "svgz") {
+        *error = QImageReader::InvalidDataError;
+        return QImage();
+    }
     const QSize size = reader.size();
     if (size.isValid() && qint64(size.width()) * size.height() > kMaxPicturePixels) {
         *error = QImageReader::InvalidDataError;

@@ -225,5 +225,10 @@ TEST(VectorImage, FilesThatAreNoVectorPictureFailAndLeaveThePicture)
         EXPECT_EQ(SizeOf(vector), QSize(9, 8)) << path.toStdString();
     }
     EXPECT_EQ(vector->LoadFile(dir.filePath("missing.svg")), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+
+    // The other way round: pictures refuse drawings, which load here.
+    ImagePtr picture;
+    ASSERT_EQ(CreateImage(&picture), S_OK);
+    EXPECT_EQ(picture->LoadFile(write("drawing.svg", FilledSvg(9, 8, "red")), 24), E_BAD_DATA);
     EXPECT_EQ(vector->LoadFile(dir.filePath("gone/missing.svg")), HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
 }
