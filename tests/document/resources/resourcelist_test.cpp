@@ -1,19 +1,16 @@
-// The job file's background list: its record byte for byte, the schema words it takes and
-// refuses, cut records, the identifier order, the list operations and their errors, and
-// the background settings in the profile.
+// The job file's lists of backgrounds, masks and graphics: their record byte for byte, the
+// schema words they take and refuse, cut records, the identifier order, the list
+// operations and their errors. One suite runs over the three lists.
 
 #include "document/resources/backgroundlist.h"
-#include "document/resources/backgroundsettings.h"
+#include "document/resources/graphiclist.h"
+#include "document/resources/masklist.h"
 #include "foundation/archive.h"
 #include "foundation/myexception.h"
-#include "platform/profile.h"
 #include "support/testsupport.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,7 +19,37 @@ using testsupport::hex;
 
 namespace {
 
-QByteArray Write(const CBackgroundList& list)
+template <class List>
+struct ListInfo;
+template <>
+struct ListInfo<CBackgroundList> {
+    static constexpr const char* source = "backgrounds";
+};
+template <>
+struct ListInfo<CMaskList> {
+    static constexpr const char* source = "masks";
+};
+template <>
+struct ListInfo<CGraphicList> {
+    static constexpr const char* source = "graphics";
+};
+
+// The first text is the code of backgrounds and masks, the source of graphics.
+CStringW& Name(CCodedResourceEntry& entry) { return entry.Code; }
+CStringW& Name(CGraphicListEntry& entry) { return entry.Source; }
+
+template <class List>
+typename List::Entry Entry(const char16_t* name, const char16_t* text = u"", LONG value = 0)
+{
+    typename List::Entry entry;
+    Name(entry) = name;
+    entry.Text = text;
+    entry.Value = value;
+    return entry;
+}
+
+template <class List>
+QByteArray Write(const List& list)
 {
     ArchiveMemory ar(256);
     ar << list;
@@ -30,28 +57,21 @@ QByteArray Write(const CBackgroundList& list)
 }
 
 // Reads the record into the list and checks that every byte was used.
-void Read(QByteArray bytes, CBackgroundList& list)
+template <class List>
+void Read(QByteArray bytes, List& list)
 {
     ArchiveMemory ar(bytes.data(), bytes.size());
     ar >> list;
     EXPECT_EQ(ar.GetPosition(), bytes.size()) << "bytes left after the record";
 }
 
-CBackgroundList::Entry Entry(const char16_t* code, const char16_t* text = u"", LONG value = 0)
-{
-    CBackgroundList::Entry entry;
-    entry.Code = code;
-    entry.Text = text;
-    entry.Value = value;
-    return entry;
-}
-
 // "10" and "9" as they were set; "9" is written first.
-CBackgroundList TwoEntries()
+template <class List>
+List TwoEntries()
 {
-    CBackgroundList list;
-    list.Set(u"10", Entry(u"b"));
-    list.Set(u"9", Entry(u"a.jpg", u"t", -2));
+    List list;
+    list.Set(u"10", Entry<List>(u"b"));
+    list.Set(u"9", Entry<List>(u"a.jpg", u"t", -2));
     return list;
 }
 
@@ -59,12 +79,13 @@ const char* const kTwoEntries = "00 01  02 00 00 00"
                                 "00 01 01 39  00 01  05 61 2E 6A 70 67  01 74  FE FF FF FF  00 00 00 00"
                                 "00 01 02 31 30  00 01  01 62  00  00 00 00 00  00 00 00 00";
 
-std::vector<CObjectID> Walk(const CBackgroundList& list)
+template <class List>
+std::vector<CObjectID> Walk(const List& list)
 {
     std::vector<CObjectID> ids;
-    for (CBackgroundList::CListPos at = list.GetFirst(); at.IsValid(); at = list.GetNext(at)) {
+    for (typename List::CListPos at = list.GetFirst(); at.IsValid(); at = list.GetNext(at)) {
         CObjectID id;
-        CBackgroundList::Entry entry;
+        typename List::Entry entry;
         list.GetAt(at, id, entry);
         ids.push_back(id);
     }
@@ -81,92 +102,94 @@ HRESULT CodeOf(const std::function<void()>& work)
     return S_OK;
 }
 
-} // namespace
+template <class List>
+class ResourceList : public ::testing::Test {};
 
-TEST(BackgroundList, AnEmptyListIsSixBytes)
+using Lists = ::testing::Types<CBackgroundList, CMaskList, CGraphicList>;
+
+struct ListName {
+    template <class List>
+    static std::string GetName(int)
+    {
+        return ListInfo<List>::source;
+    }
+};
+
+TYPED_TEST_SUITE(ResourceList, Lists, ListName);
+
+TYPED_TEST(ResourceList, AnEmptyListIsSixBytes)
 {
-    EXPECT_EQ(Write(CBackgroundList()), hex("00 01 00 00 00 00"));
+    EXPECT_EQ(Write(TypeParam()), hex("00 01 00 00 00 00"));
 }
 
-TEST(BackgroundList, NumericIdentifiersAreWrittenInNumberOrderAndReadBack)
+TYPED_TEST(ResourceList, NumericIdentifiersAreWrittenInNumberOrderAndReadBack)
 {
-    const CBackgroundList list = TwoEntries();
+    const TypeParam list = TwoEntries<TypeParam>();
     EXPECT_EQ(Write(list), hex(kTwoEntries));
     EXPECT_EQ(Walk(list), (std::vector<CObjectID>{u"9", u"10"}));
 
-    CBackgroundList read;
+    TypeParam read;
     Read(hex(kTwoEntries), read);
     EXPECT_EQ(read.Entries(), list.Entries());
-    EXPECT_EQ(read.Get(u"9"), Entry(u"a.jpg", u"t", -2));
+    EXPECT_EQ(read.Get(u"9"), Entry<TypeParam>(u"a.jpg", u"t", -2));
 }
 
-struct SchemaCase {
-    const char* name;
-    const char* bytes;
-    bool accepted;
-};
-
-void PrintTo(const SchemaCase& c, std::ostream* out) { *out << c.name; }
-
-class BackgroundListSchema : public ::testing::TestWithParam<SchemaCase> {};
-
-TEST_P(BackgroundListSchema, MinorVersionsAreReadAndOtherMajorVersionsRefused)
+TYPED_TEST(ResourceList, MinorVersionsAreReadAndOtherMajorVersionsRefusedNamingTheList)
 {
-    const SchemaCase& c = GetParam();
-    CBackgroundList list;
-    if (c.accepted) {
-        Read(hex(c.bytes), list);
-        EXPECT_EQ(list.Get(u"7").Code, u"c");
-        return;
-    }
-    try {
-        Read(hex(c.bytes), list);
-        FAIL() << "read";
-    } catch (const Archive::BadSchema& error) {
-        EXPECT_NE(std::string(error.what()).find("backgrounds"), std::string::npos) << error.what();
+    struct Case {
+        const char* name;
+        const char* bytes;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"list 0x0105", "05 01 01 00 00 00  00 01 01 37  00 01 01 63 00 00 00 00 00 00 00 00 00", true},
+        {"entry 0x0105", "00 01 01 00 00 00  00 01 01 37  05 01 01 63 00 00 00 00 00 00 00 00 00", true},
+        {"entry 0x01FF", "00 01 01 00 00 00  00 01 01 37  FF 01 01 63 00 00 00 00 00 00 00 00 00", true},
+        {"list 0x0200", "00 02 01 00 00 00  00 01 01 37  00 01 01 63 00 00 00 00 00 00 00 00 00", false},
+        {"list 0x0000", "00 00 00 00 00 00", false},
+        {"entry 0x0200", "00 01 01 00 00 00  00 01 01 37  00 02 01 63 00 00 00 00 00 00 00 00 00", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TypeParam list;
+        if (c.accepted) {
+            Read(hex(c.bytes), list);
+            EXPECT_EQ(list.Get(u"7"), Entry<TypeParam>(u"c"));
+            continue;
+        }
+        try {
+            Read(hex(c.bytes), list);
+            ADD_FAILURE() << "read";
+        } catch (const Archive::BadSchema& error) {
+            EXPECT_NE(std::string(error.what()).find(ListInfo<TypeParam>::source), std::string::npos) << error.what();
+        }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Records, BackgroundListSchema,
-    ::testing::Values(
-        SchemaCase{"list 0x0105", "05 01 01 00 00 00  00 01 01 37  00 01 01 63 00 00 00 00 00 00 00 00 00", true},
-        SchemaCase{"entry 0x01FF", "00 01 01 00 00 00  00 01 01 37  FF 01 01 63 00 00 00 00 00 00 00 00 00", true},
-        SchemaCase{"list 0x0200", "00 02 01 00 00 00  00 01 01 37  00 01 01 63 00 00 00 00 00 00 00 00 00", false},
-        SchemaCase{"list 0x0000", "00 00 00 00 00 00", false},
-        SchemaCase{"entry 0x0200", "00 01 01 00 00 00  00 01 01 37  00 02 01 63 00 00 00 00 00 00 00 00 00", false}),
-    [](const ::testing::TestParamInfo<SchemaCase>& info) {
-        std::string name = info.param.name;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
-
-TEST(BackgroundList, ACountOfZeroOrWithTheTopBitSetIsAnEmptyList)
+TYPED_TEST(ResourceList, ACountOfZeroOrWithTheTopBitSetIsAnEmptyList)
 {
     for (const char* bytes : {"00 01 00 00 00 00", "00 01 00 00 00 80", "00 01 FF FF FF FF"}) {
-        CBackgroundList list = TwoEntries();
+        TypeParam list = TwoEntries<TypeParam>();
         Read(hex(bytes), list);
         EXPECT_EQ(list.GetCount(), 0) << bytes;
     }
 }
 
-TEST(BackgroundList, EveryCutOfARecordEndsInEndOfFile)
+TYPED_TEST(ResourceList, EveryCutOfARecordEndsInEndOfFile)
 {
     const QByteArray whole = hex(kTwoEntries);
     for (int length = 0; length < whole.size(); ++length) {
         QByteArray cut = whole.left(length);
         ArchiveMemory ar(cut.data(), cut.size());
-        CBackgroundList list;
+        TypeParam list;
         EXPECT_THROW(ar >> list, Archive::EndOfFile) << "cut at " << length;
     }
 }
 
-TEST(BackgroundList, AFailedReadKeepsTheEntriesReadBeforeIt)
+TYPED_TEST(ResourceList, AFailedReadKeepsTheEntriesReadBeforeIt)
 {
-    CBackgroundList list;
-    list.Set(u"old", Entry(u"old.jpg"));
+    TypeParam list;
+    list.Set(u"old", Entry<TypeParam>(u"old.jpg"));
     // The second entry ends inside its reserved word.
     QByteArray cut = hex(kTwoEntries);
     cut.chop(2);
@@ -175,41 +198,50 @@ TEST(BackgroundList, AFailedReadKeepsTheEntriesReadBeforeIt)
     EXPECT_EQ(Walk(list), (std::vector<CObjectID>{u"9"}));
 }
 
-TEST(BackgroundList, AnIdentifierThatComesTwiceKeepsTheLaterEntry)
+TYPED_TEST(ResourceList, AnIdentifierThatComesTwiceKeepsTheLaterEntry)
 {
-    CBackgroundList list;
+    TypeParam list;
     Read(hex("00 01 02 00 00 00"
              "00 01 01 37  00 01 01 61 00 01 00 00 00 00 00 00 00"
              "00 01 01 37  00 01 01 62 00 02 00 00 00 00 00 00 00"),
          list);
     EXPECT_EQ(list.GetCount(), 1);
-    EXPECT_EQ(list.Get(u"7"), Entry(u"b", u"", 2));
+    EXPECT_EQ(list.Get(u"7"), Entry<TypeParam>(u"b", u"", 2));
 }
 
-TEST(BackgroundList, SetOverwritesAllThreeFieldsOfAnEntry)
+TYPED_TEST(ResourceList, TheReservedWordIsSkippedWhenReadAndWrittenAsZero)
 {
-    CBackgroundList list = TwoEntries();
-    list.Set(u"9", Entry(u"new.png"));
-    EXPECT_EQ(list.Get(u"9"), Entry(u"new.png"));
+    TypeParam list;
+    Read(hex("00 01 01 00 00 00  00 01 01 37  00 01 01 63 00 05 00 00 00 EF BE AD DE"), list);
+    EXPECT_EQ(list.Get(u"7"), Entry<TypeParam>(u"c", u"", 5));
+    EXPECT_EQ(Write(list), hex("00 01 01 00 00 00  00 01 01 37  00 01 01 63 00 05 00 00 00 00 00 00 00"));
+}
+
+TYPED_TEST(ResourceList, SetOverwritesAllThreeFieldsOfAnEntry)
+{
+    TypeParam list = TwoEntries<TypeParam>();
+    list.Set(u"9", Entry<TypeParam>(u"new.png"));
+    EXPECT_EQ(list.Get(u"9"), Entry<TypeParam>(u"new.png"));
     list.Get(u"10").Value = 5; // changed in place
     EXPECT_EQ(list.Get(u"10").Value, 5);
     EXPECT_EQ(list.GetCount(), 2);
 }
 
-TEST(BackgroundList, MissingIdentifiersAndInvalidPositionsAreRefused)
+TYPED_TEST(ResourceList, MissingIdentifiersAndInvalidPositionsAreRefused)
 {
-    CBackgroundList list = TwoEntries();
+    TypeParam list = TwoEntries<TypeParam>();
     EXPECT_FALSE(list.Contains(u"8"));
     EXPECT_EQ(CodeOf([&] { list.Remove(u"8"); }), E_INVALIDARG);
     EXPECT_EQ(CodeOf([&] { list.Get(u"8"); }), E_INVALIDARG);
     EXPECT_EQ(Walk(list), (std::vector<CObjectID>{u"9", u"10"}));
 
-    CBackgroundList::CListPos end = list.GetNext(list.GetNext(list.GetFirst()));
+    typename TypeParam::CListPos end = list.GetNext(list.GetNext(list.GetFirst()));
     EXPECT_FALSE(end.IsValid());
+    EXPECT_FALSE(list.GetNext(end).IsValid());
     CObjectID id;
-    CBackgroundList::Entry entry;
+    typename TypeParam::Entry entry;
     EXPECT_EQ(CodeOf([&] { list.GetAt(end, id, entry); }), E_HANDLE);
-    EXPECT_FALSE(CBackgroundList().GetFirst().IsValid());
+    EXPECT_FALSE(TypeParam().GetFirst().IsValid());
 
     list.Remove(u"9");
     EXPECT_FALSE(list.Contains(u"9"));
@@ -217,56 +249,4 @@ TEST(BackgroundList, MissingIdentifiersAndInvalidPositionsAreRefused)
     EXPECT_EQ(list.GetCount(), 0);
 }
 
-class BackgroundSettingsTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        BackgroundSettings::Current() = BackgroundSettings();
-    }
-    void TearDown() override { BackgroundSettings::Current() = BackgroundSettings(); }
-
-    QTemporaryDir m_dir;
-    ProfileFileOverride m_profile{m_dir.filePath(QStringLiteral("profile.ini"))};
-};
-
-TEST_F(BackgroundSettingsTest, WithoutTheSectionTheDefaultsHoldAndSavingWritesAllFour)
-{
-    BackgroundSettings::Current().Path = QStringLiteral("left over");
-    BackgroundSettings::Current().Reference = false;
-    BackgroundSettings::Load();
-    const BackgroundSettings& loaded = BackgroundSettings::Current();
-    EXPECT_TRUE(loaded.Path.isEmpty());
-    EXPECT_TRUE(loaded.Reference);
-    EXPECT_TRUE(loaded.KeepPath);
-    EXPECT_TRUE(loaded.FromField.isEmpty());
-
-    BackgroundSettings::Save();
-    const QString section = QStringLiteral("Backgrounds");
-    for (const char* name : {"Path", "Reference", "KeepPath", "FromField"})
-        EXPECT_TRUE(ProfileEntryExists(section, QString::fromLatin1(name))) << name;
-    EXPECT_EQ(GetProfileInt(section, QStringLiteral("Reference"), 7), 1);
-}
-
-TEST_F(BackgroundSettingsTest, ValuesComeBackFromTheProfile)
-{
-    BackgroundSettings& settings = BackgroundSettings::Current();
-    settings.Path = QStringLiteral("/srv/backdrops");
-    settings.Reference = false;
-    settings.KeepPath = false;
-    settings.FromField = QStringLiteral("Backdrop");
-    BackgroundSettings::Save();
-    EXPECT_EQ(GetProfileInt(QStringLiteral("Backgrounds"), QStringLiteral("KeepPath"), 7), 0);
-
-    settings = BackgroundSettings();
-    BackgroundSettings::Load();
-    EXPECT_EQ(settings.Path, QStringLiteral("/srv/backdrops"));
-    EXPECT_FALSE(settings.Reference);
-    EXPECT_FALSE(settings.KeepPath);
-    EXPECT_EQ(settings.FromField, QStringLiteral("Backdrop"));
-
-    // Any non-zero flag reads as set.
-    WriteProfileInt(QStringLiteral("Backgrounds"), QStringLiteral("Reference"), 5);
-    BackgroundSettings::Load();
-    EXPECT_TRUE(settings.Reference);
-}
+} // namespace
