@@ -11,6 +11,7 @@
 #include "support/printers.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QImage>
 #include <QRegularExpression>
 
@@ -308,6 +309,55 @@ TEST(StreamKey, APictureReadBackFromItsOwnFormKeepsItsKey)
     MD5Digest(digest, form.constData(), std::size_t(form.size()));
     EXPECT_EQ(QByteArray::fromBase64(Text(CalcBitmapStreamKey(picture)).replace(u'-', u'/').toLatin1()),
               QByteArray(reinterpret_cast<const char*>(digest), 16));
+}
+
+} // namespace
+
+namespace {
+
+// The rows as the raster key digests them: blue, green, red, row 0 first.
+QString RowsKey(const QImage& image)
+{
+    QByteArray rows;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            rows.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c)));
+        }
+    const QByteArray digest = QCryptographicHash::hash(rows, QCryptographicHash::Md5);
+    return QString::fromLatin1(digest.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+TEST(RasterKey, OfARealPictureIsTheDigestOfItsBlueGreenRedRowsWithoutAlpha)
+{
+    const QImage image = Pattern(23, 7);
+    EXPECT_EQ(Text(CalcBitmapKey(Load(File(image)))), RowsKey(image));
+
+    QImage translucent = image.convertToFormat(QImage::Format_ARGB32);
+    for (int x = 0; x < translucent.width(); ++x)
+        translucent.setPixel(x, 0, (translucent.pixel(x, 0) & 0x00FFFFFF) | 0x80000000);
+    const QString opaqueKey = RowsKey(image);
+    EXPECT_EQ(Text(CalcBitmapKey(Load(File(translucent)))), opaqueKey);
+
+    QImage grey(5, 3, QImage::Format_Grayscale8);
+    for (int y = 0; y < grey.height(); ++y)
+        for (int x = 0; x < grey.width(); ++x)
+            grey.setPixel(x, y, qRgb(x * 50, x * 50, x * 50));
+    EXPECT_EQ(Text(CalcBitmapKey(Load(File(grey)))), RowsKey(grey));
+}
+
+TEST(RasterKey, APictureWhoseRowsTheEngineCannotCountIsKeyedByItsPngFile)
+{
+    // 21846 pixels of three bytes are more than the 16-bit count holds.
+    const ovuImage::ImagePtr wide = Load(File(Pattern(21846, 2)));
+    std::shared_ptr<ovuImage::IImageExtended> extended;
+    ASSERT_EQ(ovuImage::QueryInterface(wide, &extended), S_OK);
+    QByteArray png;
+    CBytes_IStream stream(&png);
+    ASSERT_EQ(extended->SaveEncodedToStream(&stream, ovuImage::FILETYPE_PNG, 0, -1), S_OK);
+    const QByteArray digest = QCryptographicHash::hash(png, QCryptographicHash::Md5);
+    EXPECT_EQ(Text(CalcBitmapKey(wide)),
+              QString::fromLatin1(digest.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)));
 }
 
 } // namespace

@@ -8,7 +8,9 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -296,6 +298,30 @@ TEST(GraphicValue, AFailingSaveIsRaisedWithTheInterfaceId)
         EXPECT_EQ(error.Guid(), ovuImage::IID_IVectorPersist);
     }
     EXPECT_EQ(value.key, kZero);
+}
+
+} // namespace
+
+namespace {
+
+TEST(GraphicValue, VectorValuesOfOneDrawingFileHaveOneKey)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("mark.svg"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<svg xmlns='http://www.w3.org/2000/svg' width='40' height='20'>"
+               "<rect x='2' y='2' width='30' height='10' fill='red'/></svg>");
+    file.close();
+    const auto load = [&] {
+        ovuImage::VectorImagePtr vector;
+        EXPECT_EQ(ovuImage::CreateVectorImage(&vector), S_OK);
+        EXPECT_EQ(vector->LoadFile(path), S_OK);
+        return vector;
+    };
+    CGraphicValue first(load(), kZero), second(load(), kZero);
+    EXPECT_NE(first.GetKey(), kZero);
+    EXPECT_EQ(second.GetKey(), first.GetKey());
 }
 
 } // namespace
