@@ -211,14 +211,16 @@ class BackgroundsAuxiliaryFileTest : public sqljobtest::SqlJobTest {};
 
 TEST_F(BackgroundsAuxiliaryFileTest, TheWholePictureIsKeptInTheJobsOwnFile)
 {
+    // The auxiliary folder of the scope, where an opened job looks for its file.
     const QString folder = m_dir.filePath(QStringLiteral("aux"));
+    m_db->Exec("INSERT INTO Paths (Type,Path) VALUES (0,'" + folder.toStdString() + "/@+')");
     NewJobParameters parameters;
     parameters[u"AuxiliaryName"] = VariantFromQString(QStringLiteral("spring"));
-    parameters[u"AuxiliaryPath"] = VariantFromQString(folder);
+    parameters[u"AuxiliaryPath"] = VariantFromQString(folder + QStringLiteral("/@+"));
     std::unique_ptr<CTheDocument> document = MakeDocument();
     CStringW path = u"SQL:Spring";
     ASSERT_TRUE(document->NewFile(&path, 0, &parameters, false));
-    const QString file = folder + QStringLiteral("/spring.auxiliary");
+    const QString file = folder + QStringLiteral("/Spring/spring.auxiliary");
     ASSERT_TRUE(QFileInfo::exists(file));
 
     const QImage whole = Pattern(500, 400, 5);
@@ -246,6 +248,7 @@ TEST_F(BackgroundsAuxiliaryFileTest, TheWholePictureIsKeptInTheJobsOwnFile)
     const CStringW jobPath = Store(*document).GetJobPath(Store(*document).GetJobId());
     ASSERT_TRUE(document->CloseFile());
     ASSERT_TRUE(document->OpenFile(jobPath, 0));
+    ASSERT_TRUE(Store(*document).HasAuxiliary());
     ScriptedPolicy policy{};
     EXPECT_TRUE(SamePixels(ToQImage(document->GetCachedBackgroundBitmap(id, policy)), whole));
     EXPECT_TRUE(policy.asked.isEmpty());
