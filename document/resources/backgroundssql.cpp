@@ -1,8 +1,8 @@
 #include "document/resources/backgroundssql.h"
 
+#include "document/resources/bitmapkey.h"
 #include "document/store/documentruntime.h"
 #include "document/store/sqlstorecontext.h"
-#include "foundation/base64.h"
 #include "foundation/comerror.h"
 #include "foundation/myexception.h"
 #include "foundation/pathhelpers.h"
@@ -31,21 +31,6 @@ namespace {
 constexpr DWORD kPreviewBudget = 0x80000;
 constexpr int kPreviewQuality = 10;
 constexpr int kCopyQuality = 0;
-
-// The job database's key of a picture: MD5 of the picture encoded as a PNG file, in
-// URL-safe base64 without "=".
-CStringW CalcBitmapKey(const ovuImage::ImagePtr& picture)
-{
-    std::shared_ptr<ovuImage::IImageExtended> ext;
-    if (FAILED(ovuImage::QueryInterface(picture, &ext)))
-        return CStringW();
-    CMD5_IStream stream;
-    if (FAILED(ext->SaveEncodedToStream(&stream, ovuImage::FILETYPE_PNG, 0, -1)))
-        return CStringW();
-    const QByteArray digest = stream.GetDigest();
-    return QString::fromLatin1(ToBase64UrlId(reinterpret_cast<const unsigned char*>(digest.constData())).c_str())
-        .toStdU16String();
-}
 
 // The picture as picture-file bytes of the quality level; empty when it cannot be written.
 QByteArray EncodedBytes(const ovuImage::ImagePtr& picture, int quality)

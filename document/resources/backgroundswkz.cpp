@@ -1,5 +1,6 @@
 #include "document/resources/backgroundswkz.h"
 
+#include "document/resources/bitmapkey.h"
 #include "document/resources/bitmaprecord.h"
 #include "document/store/wkzstorecontext.h"
 #include "foundation/archive.h"
@@ -21,21 +22,6 @@ void CheckStoreSchema(Archive& ar, int line)
 {
     if ((ar.ReadSchema() >> 8) != (kStoreSchema >> 8))
         throw Archive::BadSchema(kSource, line);
-}
-
-// The job file's key of a picture: MD5 of its stream form, in base64 without "=" and with
-// "-" for "/".
-CStringW CalcBitmapStreamKey(const ovuImage::ImagePtr& picture)
-{
-    std::shared_ptr<ovuImage::IImageExtended> ext;
-    if (FAILED(ovuImage::QueryInterface(picture, &ext)))
-        return CStringW();
-    CMD5_IStream stream;
-    if (FAILED(ext->SaveToStream(&stream, 0)))
-        return CStringW();
-    QByteArray text = stream.GetDigest().toBase64();
-    text.replace('=', QByteArray()).replace('/', '-');
-    return QString::fromLatin1(text).toStdU16String();
 }
 
 } // namespace

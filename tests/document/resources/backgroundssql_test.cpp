@@ -115,6 +115,29 @@ TEST_F(BackgroundsSqlTest, PictureFileBytesAreKeptAsTheyCameWithTheirSourceAndNo
     EXPECT_EQ(Store().GetBackgroundBitmap(broken, 2), nullptr);
 }
 
+// The text import's pictures reach the row as picture files: PNG when they have an alpha
+// channel, else JPEG.
+TEST_F(BackgroundsSqlTest, APictureOfTheTextImportIsStoredAsAPngOrJpegFile)
+{
+    struct Case {
+        const char* key;
+        QImage::Format format;
+        QByteArray start;
+    };
+    for (const Case& c : {Case{"opaque", QImage::Format_RGB32, QByteArray("\xFF\xD8")},
+                          Case{"alpha", QImage::Format_ARGB32, QByteArray("\x89PNG")}}) {
+        SCOPED_TRACE(c.key);
+        const QImage picture = Pattern(24, 16, 7, c.format);
+        const CObjectID id = m_maker->Document().AddBackgroundQImage(QLatin1String(c.key), QStringLiteral("i.png"),
+                                                                     QStringLiteral("/import/i.png"), picture);
+        const QList<sql::Value> row = Row(Db(), "SELECT Image,Source FROM Backgrounds WHERE BackgroundID=" + Id(id));
+        ASSERT_EQ(row.size(), 2);
+        EXPECT_TRUE(row[0].BlobMember().startsWith(c.start));
+        EXPECT_EQ(Decoded(row[0]).size(), picture.size());
+        EXPECT_EQ(row[1].ToQString(), QStringLiteral("/import/i.png"));
+    }
+}
+
 // The keys are read once per open job; records and pictures are kept until the job is opened
 // again, so changes another workstation makes show only then.
 TEST_F(BackgroundsSqlTest, KeysCodesAndPicturesAreReadOncePerOpenJob)
