@@ -4,9 +4,9 @@
 
 #include "document/resources/maskssql.h"
 
+#include "document/resources/bitmapkey.h"
 #include "document/store/documentruntime.h"
 #include "document/store/sqlstorecontext.h"
-#include "foundation/base64.h"
 #include "foundation/comerror.h"
 #include "foundation/myexception.h"
 #include "foundation/pathhelpers.h"
@@ -28,21 +28,6 @@ namespace {
 
 // About 362 x 362 pixels at one byte each.
 constexpr DWORD kDraftBudget = 0x20000;
-
-// Stand-in for the raster content key until the shared key helper is in: the digest of
-// the picture's own stream form.
-CStringA MaskContentKey(const ovuImage::ImagePtr& picture)
-{
-    std::shared_ptr<ovuImage::IImageExtended> ext;
-    HRESULT hr = ovuImage::QueryInterface(picture, &ext);
-    CMD5_IStream stream;
-    if (SUCCEEDED(hr))
-        hr = ext->SaveToStream(&stream, 0);
-    if (FAILED(hr))
-        ThrowComError(hr, ovuImage::IID_IImage);
-    const QByteArray digest = stream.GetDigest();
-    return ToBase64UrlId(reinterpret_cast<const unsigned char*>(digest.constData()));
-}
 
 // The mask file's bytes; empty when there is no picture or it cannot be written.
 QByteArray MaskFileBytes(const ovuImage::ImagePtr& picture)
@@ -102,14 +87,14 @@ void CMasksSql::ClearFullCache()
 }
 
 // The stale mark goes only after the last row: a failed read is tried again next time.
-const std::map<CStringA, CObjectID>& CMasksSql::KeyMap()
+const std::map<CStringW, CObjectID>& CMasksSql::KeyMap()
 {
     if (m_keysStale) {
         m_keys.clear();
         const std::unique_ptr<sql::Result> rows =
             sql::Run(m_context.Statements(), kSelectKeys, {sql::JobValue(m_context.GetJobId())});
         while (rows->Next())
-            m_keys.emplace(sql::ReadQString(*rows, 0).toStdString(), sql::ReadId(*rows, 1));
+            m_keys.emplace(sql::ReadText(*rows, 0), sql::ReadId(*rows, 1));
         m_keysStale = false;
     }
     return m_keys;
@@ -119,7 +104,10 @@ CObjectID CMasksSql::AddMask(const ovuImage::ImagePtr& picture, const CStringW& 
 {
     if (!picture)
         THROW_HR(E_POINTER);
-    const CStringA key = MaskContentKey(picture);
+    // A picture the engine can neither hand over nor encode has no key to be known by.
+    const CStringW key = CalcBitmapKey(picture);
+    if (key.empty())
+        THROW_HR(E_FAIL);
     const auto& keys = KeyMap();
     const auto known = keys.find(key);
     if (known != keys.end())
@@ -174,7 +162,7 @@ CMasksSql::MaskRecord CMasksSql::GetMaskRecord(const CObjectID& mask, bool witho
     MaskRecord record;
     if (rows->Next()) {
         record.code = sql::ReadText(*rows, 1);
-        record.key = sql::ReadQString(*rows, 2).toStdString();
+        record.key = sql::ReadText(*rows, 2);
         if (!withoutPicture) {
             sql::Value image;
             rows->GetColumn(0, image);

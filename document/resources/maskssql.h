@@ -42,16 +42,16 @@ private:
     struct MaskRecord {
         ovuImage::ImagePtr picture; // the draft
         CStringW code;
-        CStringA key;
+        CStringW key;
     };
 
-    const std::map<CStringA, CObjectID>& KeyMap();
+    const std::map<CStringW, CObjectID>& KeyMap();
     MaskRecord GetMaskRecord(const CObjectID& mask, bool withoutPicture);
     ovuImage::ImagePtr ReadFullMask(const CObjectID& mask);
     void WriteFullMask(const CObjectID& mask, const CStringW& code, const ovuImage::ImagePtr& picture);
 
     CSqlStoreContext& m_context;
-    std::map<CStringA, CObjectID> m_keys;
+    std::map<CStringW, CObjectID> m_keys;
     bool m_keysStale = true;
     std::map<CObjectID, MaskRecord> m_records;
     CMaskPictureCache m_draftCache;
