@@ -1,18 +1,87 @@
 #include "document/resources/backgroundssql.h"
 
+#include "document/store/documentruntime.h"
 #include "document/store/sqlstorecontext.h"
+#include "foundation/base64.h"
+#include "foundation/comerror.h"
 #include "foundation/myexception.h"
+#include "foundation/pathhelpers.h"
+#include "platform/storage/bytestreams.h"
+#include "sql/rows.h"
+#include "sql/statement.h"
+#include "sql/statementcache.h"
+#include "sql/value.h"
+
+#include <QFileInfo>
+
+#include <cstdint>
 
 namespace {
 
-template <class... T>
-void Unused(const T&...)
+#define STATEMENT QUILLMAR_STATEMENT_CONSTANT
+#define AUXILIARY_FILE_STATEMENT QUILLMAR_STATEMENT_CONSTANT
+#define COMPANION_STATEMENT QUILLMAR_STATEMENT_CONSTANT
+#include "document/resources/backgroundssql.statements.def"
+#undef STATEMENT
+#undef AUXILIARY_FILE_STATEMENT
+#undef COMPANION_STATEMENT
+
+// Rows carry a preview of at most this many bytes of 24-bit pixels, at JPEG quality level
+// 10; the auxiliary copy is lossless.
+constexpr DWORD kPreviewBudget = 0x80000;
+constexpr int kPreviewQuality = 10;
+constexpr int kCopyQuality = 0;
+
+// The job database's key of a picture: MD5 of the picture encoded as a PNG file, in
+// URL-safe base64 without "=".
+CStringW CalcBitmapKey(const ovuImage::ImagePtr& picture)
 {
+    std::shared_ptr<ovuImage::IImageExtended> ext;
+    if (FAILED(ovuImage::QueryInterface(picture, &ext)))
+        return CStringW();
+    CMD5_IStream stream;
+    if (FAILED(ext->SaveEncodedToStream(&stream, ovuImage::FILETYPE_PNG, 0, -1)))
+        return CStringW();
+    const QByteArray digest = stream.GetDigest();
+    return QString::fromLatin1(ToBase64UrlId(reinterpret_cast<const unsigned char*>(digest.constData())).c_str())
+        .toStdU16String();
 }
 
-[[noreturn]] void NotBuilt(const char* name)
+// The picture as picture-file bytes of the quality level; empty when it cannot be written.
+QByteArray EncodedBytes(const ovuImage::ImagePtr& picture, int quality)
 {
-    throw CMyException(E_NOTIMPL, name);
+    QByteArray bytes;
+    CBytes_IStream stream(&bytes);
+    if (!picture || !WriteImageToStream(picture, &stream, quality))
+        return QByteArray();
+    return bytes;
+}
+
+sql::Value BlobOrNull(const QByteArray& bytes)
+{
+    return bytes.isEmpty() ? sql::Value() : sql::Value::FromBlob(bytes);
+}
+
+ovuImage::ImagePtr DecodeBlob(sql::Result& row, unsigned column)
+{
+    sql::Value value;
+    if (!row.GetColumn(column, value) || value.GetType() != sql::Value::Blob)
+        return nullptr;
+    QByteArray bytes = value.BlobMember();
+    CBytes_IStream stream(&bytes);
+    return ReadImageFromStream(&stream);
+}
+
+// The auxiliary database names the job database's row by its number.
+sql::Value AuxiliaryId(const CObjectID& background)
+{
+    return sql::Value(std::uint32_t(background.NumericValue()));
+}
+
+void CheckPicture(HRESULT hr)
+{
+    if (FAILED(hr))
+        ThrowComError(hr, ovuImage::IID_IImage);
 }
 
 } // namespace
@@ -20,68 +89,221 @@ void Unused(const T&...)
 CBackgroundsSql::CBackgroundsSql(CSqlStoreContext& context) : m_context(context) {}
 CBackgroundsSql::~CBackgroundsSql() = default;
 
-void CBackgroundsSql::Reset() {}
-
-CObjectID CBackgroundsSql::AddBackgroundImage(const CStringW& key, const CStringW& code, const CStringW& source, const QByteArray& bytes)
+void CBackgroundsSql::Reset()
 {
-    Unused(key, code, source, bytes);
-    NotBuilt("AddBackgroundImage");
+    m_keyMapStale = true;
+    m_records.clear();
+    m_previews.Clear();
+    m_pictures.Clear();
+}
+
+CObjectID CBackgroundsSql::LastInsertId()
+{
+    return sql::ReadSingleId(sql::Run(m_context.Statements(), kSelectLastInsertId).get());
+}
+
+// The bytes go in as they came: they are the row's picture. The key map and the record
+// cache learn of the row when they next read.
+CObjectID CBackgroundsSql::AddBackgroundImage(const CStringW& key, const CStringW& code, const CStringW& source,
+                                              const QByteArray& bytes)
+{
+    sql::Run(m_context.Statements(), kInsertBackgroundImage,
+             {sql::Value(key), sql::JobValue(m_context.GetJobId()), BlobOrNull(bytes), sql::Value(code),
+              sql::Value(source)});
+    return LastInsertId();
 }
 
 CObjectID CBackgroundsSql::AddBackground(const ovuImage::ImagePtr& picture, const CStringW& code, const CStringW* key)
 {
-    Unused(picture, code, key);
-    NotBuilt("AddBackground");
+    std::shared_ptr<ovuImage::IImageExtended> ext;
+    CheckPicture(ovuImage::QueryInterface(picture, &ext));
+    const CStringW backgroundKey = key && !key->empty() ? *key : CalcBitmapKey(picture);
+    if (backgroundKey.empty())
+        ThrowComError(E_FAIL, ovuImage::IID_IImage);
+
+    const std::map<CStringW, CObjectID>& keys = GetBackgroundKeyMap();
+    const auto known = keys.find(backgroundKey);
+    if (known != keys.end())
+        return known->second;
+
+    const ovuImage::ImagePtr preview = ShrinkBitmapRgb24(picture, kPreviewBudget, true);
+    sql::Run(m_context.Statements(), kInsertBackground,
+             {sql::Value(backgroundKey), sql::JobValue(m_context.GetJobId()),
+              BlobOrNull(EncodedBytes(preview, kPreviewQuality)), sql::Value(code)});
+    const CObjectID id = LastInsertId();
+    m_keyMap[backgroundKey] = id;
+    m_records[id] = BackgroundRecord{preview, code, backgroundKey};
+
+    // A failure here leaves the row written: the background is there, only its copy is not.
+    if (m_context.HasAuxiliary()) {
+        if (const std::unique_ptr<CSqlAuxiliary> auxiliary = m_context.OpenAuxiliary(false)) {
+            const sql::Statement& replace = auxiliary->IsPerJob() ? kReplaceCopyPerJob : kReplaceCopyShared;
+            const std::unique_ptr<sql::PreparedStmt> prepared = auxiliary->Prepare(replace.Text());
+            sql::Execute(*prepared, replace,
+                         {AuxiliaryId(id), sql::Value(GetPathFileName(code)),
+                          BlobOrNull(EncodedBytes(picture, kCopyQuality))});
+        }
+    }
+    return id;
+}
+
+const std::map<CStringW, CObjectID>& CBackgroundsSql::GetBackgroundKeyMap()
+{
+    if (m_keyMapStale) {
+        m_keyMap.clear();
+        const std::unique_ptr<sql::Result> rows =
+            sql::Run(m_context.Statements(), kSelectKeys, {sql::JobValue(m_context.GetJobId())});
+        while (rows && rows->Next())
+            m_keyMap.emplace(sql::ReadText(*rows, 0), sql::ReadId(*rows, 1));
+        // Only now: a failed read leaves the map stale, to be read again.
+        m_keyMapStale = false;
+    }
+    return m_keyMap;
+}
+
+CBackgroundsSql::BackgroundRecord CBackgroundsSql::GetBackgroundRecord(const CObjectID& background, bool withoutPicture)
+{
+    const auto cached = m_records.find(background);
+    if (cached != m_records.end())
+        return cached->second;
+
+    const sql::Statement& select = withoutPicture ? kSelectRecordWithoutImage : kSelectRecord;
+    const std::unique_ptr<sql::PreparedStmt> prepared = sql::Prepare(m_context.Connection(), select);
+    const std::unique_ptr<sql::Result> rows = sql::Execute(*prepared, select, {sql::IdValue(background)});
+    BackgroundRecord record;
+    if (rows && rows->Next()) {
+        record.code = sql::ReadText(*rows, 1);
+        record.key = sql::ReadText(*rows, 2);
+        if (!withoutPicture)
+            record.preview = DecodeBlob(*rows, 0);
+        sql::Drain(rows.get());
+    }
+    if (!withoutPicture)
+        m_records[background] = record;
+    return record;
 }
 
 ovuImage::ImagePtr CBackgroundsSql::GetBackgroundBitmap(const CObjectID& background, int kind)
 {
-    Unused(background, kind);
-    NotBuilt("GetBackgroundBitmap");
+    if (!m_previews.Contains(background)) {
+        try {
+            const BackgroundRecord record = GetBackgroundRecord(background, false);
+            if (record.preview)
+                m_previews.Put(background, record.preview);
+        } catch (...) {
+            // A preview that cannot be read is no preview: the caller draws without it.
+        }
+    }
+    if (!m_previews.Contains(background))
+        return nullptr;
+    return m_previews.GetOfKind(background, kind);
 }
 
 ovuImage::ImagePtr CBackgroundsSql::GetCachedBackgroundBitmap(const CObjectID& background)
 {
-    Unused(background);
-    NotBuilt("GetCachedBackgroundBitmap");
+    if (!m_pictures.Contains(background)) {
+        ovuImage::ImagePtr picture = LoadBackgroundFromAuxiliary(background);
+        if (!picture)
+            picture = LoadBackgroundFromSource(background);
+        if (picture) {
+            CheckPicture(picture->SetOption(0));
+            CheckPicture(picture->SetStreamOptions(0, 0));
+            m_pictures.Put(background, picture);
+        }
+    }
+    return m_pictures.GetImage(background);
 }
 
-void CBackgroundsSql::RemoveBackground(const CObjectID& background)
+ovuImage::ImagePtr CBackgroundsSql::LoadBackgroundFromAuxiliary(const CObjectID& background)
 {
-    Unused(background);
-    NotBuilt("RemoveBackground");
+    if (!m_context.HasAuxiliary())
+        return nullptr;
+    const std::unique_ptr<CSqlAuxiliary> auxiliary = m_context.OpenAuxiliary(false);
+    if (!auxiliary)
+        return nullptr;
+    const sql::Statement& select = auxiliary->IsPerJob() ? kSelectCopyPerJob : kSelectCopyShared;
+    const std::unique_ptr<sql::PreparedStmt> prepared = auxiliary->Prepare(select.Text());
+    const std::unique_ptr<sql::Result> rows = sql::Execute(*prepared, select, {AuxiliaryId(background)});
+    if (!rows || !rows->Next())
+        return nullptr;
+    ovuImage::ImagePtr picture = DecodeBlob(*rows, 0);
+    sql::Drain(rows.get());
+    return picture;
 }
 
-CStringW CBackgroundsSql::GetBackgroundCode(const CObjectID& background)
+// The picture's own file: its source path when that is absolute and loads, else the first
+// background folder that holds a file of its name (the source's, or the code's).
+ovuImage::ImagePtr CBackgroundsSql::LoadBackgroundFromSource(const CObjectID& background)
 {
-    Unused(background);
-    NotBuilt("GetBackgroundCode");
-}
+    const std::unique_ptr<sql::PreparedStmt> prepared = sql::Prepare(m_context.Connection(), kSelectSource);
+    const std::unique_ptr<sql::Result> rows = sql::Execute(*prepared, kSelectSource, {sql::IdValue(background)});
+    if (!rows || !rows->Next())
+        THROW_MY(E_CANNOT_FIND_IMAGE_FILE, "E_CANNOT_FIND_IMAGE_FILE");
+    const QString code = sql::ReadQString(*rows, 0);
+    const QString source = sql::ReadQString(*rows, 1);
+    sql::Drain(rows.get());
 
-CStringW CBackgroundsSql::GetBackgroundKey(const CObjectID& background)
-{
-    Unused(background);
-    NotBuilt("GetBackgroundKey");
+    ovuImage::ImagePtr picture;
+    CheckPicture(ovuImage::CreateImage(&picture));
+    CheckPicture(picture->SetOption(0));
+    if (IsAbsolutePath(source) && QFileInfo(source).isFile() && SUCCEEDED(picture->LoadFile(source, 0)))
+        return picture;
+
+    const QString name = GetPathFileName(source.isEmpty() ? code : source);
+    if (!name.isEmpty()) {
+        for (const QString& folder : m_context.GetBackgroundFolders()) {
+            const QString path = CombinePath(folder, name);
+            if (!QFileInfo(path).isFile())
+                continue;
+            if (FAILED(picture->LoadFile(path, 0)))
+                THROW_MY(E_CANNOT_OPEN_IMAGE_FILE, "E_CANNOT_OPEN_IMAGE_FILE");
+            return picture;
+        }
+    }
+    THROW_MY(E_CANNOT_FIND_IMAGE_FILE, "E_CANNOT_FIND_IMAGE_FILE");
 }
 
 QList<CObjectID> CBackgroundsSql::GetBackgrounds()
 {
-    NotBuilt("GetBackgrounds");
+    return sql::ReadIdColumn(
+        sql::Run(m_context.Statements(), kSelectIdsByCode, {sql::JobValue(m_context.GetJobId())}).get());
+}
+
+void CBackgroundsSql::RemoveBackground(const CObjectID&)
+{
+    // An SQL job keeps every background it was given; images and orders may name it.
+}
+
+CStringW CBackgroundsSql::GetBackgroundCode(const CObjectID& background)
+{
+    return GetBackgroundRecord(background, true).code;
+}
+
+CStringW CBackgroundsSql::GetBackgroundKey(const CObjectID& background)
+{
+    return GetBackgroundRecord(background, true).key;
 }
 
 CObjectID CBackgroundsSql::FindBackgroundByCode(const CStringW& code)
 {
-    Unused(code);
-    NotBuilt("FindBackgroundByCode");
+    return sql::ReadSingleId(
+        sql::Run(m_context.Statements(), kSelectIdByCode, {sql::JobValue(m_context.GetJobId()), sql::Value(code)})
+            .get());
 }
 
 CObjectID CBackgroundsSql::FindBackgroundByKey(const CStringW& key)
 {
-    Unused(key);
-    NotBuilt("FindBackgroundByKey");
+    return sql::ReadSingleId(
+        sql::Run(m_context.Statements(), kSelectIdByKey, {sql::JobValue(m_context.GetJobId()), sql::Value(key)})
+            .get());
 }
 
 CObjectIDsByText CBackgroundsSql::GetBackgroundKeys()
 {
-    NotBuilt("GetBackgroundKeys");
+    CObjectIDsByText keys;
+    const std::unique_ptr<sql::Result> rows =
+        sql::Run(m_context.Statements(), kSelectKeys, {sql::JobValue(m_context.GetJobId())});
+    while (rows && rows->Next())
+        keys.emplace(sql::ReadText(*rows, 0), sql::ReadId(*rows, 1));
+    return keys;
 }

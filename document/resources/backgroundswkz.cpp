@@ -1,18 +1,41 @@
 #include "document/resources/backgroundswkz.h"
 
+#include "document/resources/bitmaprecord.h"
 #include "document/store/wkzstorecontext.h"
+#include "foundation/archive.h"
+#include "foundation/comerror.h"
 #include "foundation/myexception.h"
+#include "platform/storage/bytestreams.h"
+
+#include <algorithm>
 
 namespace {
 
-template <class... T>
-void Unused(const T&...)
+const QString kStorage = QStringLiteral("@Backgrounds");
+const QString kList = QStringLiteral("@List");
+const QString kLinks = QStringLiteral("@Links");
+constexpr WORD kStoreSchema = 0x0100;
+constexpr const char* kSource = "documentbackgroundswkz";
+
+void CheckStoreSchema(Archive& ar, int line)
 {
+    if ((ar.ReadSchema() >> 8) != (kStoreSchema >> 8))
+        throw Archive::BadSchema(kSource, line);
 }
 
-[[noreturn]] void NotBuilt(const char* name)
+// The job file's key of a picture: MD5 of its stream form, in base64 without "=" and with
+// "-" for "/".
+CStringW CalcBitmapStreamKey(const ovuImage::ImagePtr& picture)
 {
-    throw CMyException(E_NOTIMPL, name);
+    std::shared_ptr<ovuImage::IImageExtended> ext;
+    if (FAILED(ovuImage::QueryInterface(picture, &ext)))
+        return CStringW();
+    CMD5_IStream stream;
+    if (FAILED(ext->SaveToStream(&stream, 0)))
+        return CStringW();
+    QByteArray text = stream.GetDigest().toBase64();
+    text.replace('=', QByteArray()).replace('/', '-');
+    return QString::fromLatin1(text).toStdU16String();
 }
 
 } // namespace
@@ -20,70 +43,198 @@ void Unused(const T&...)
 CBackgroundsWkz::CBackgroundsWkz(CWkzStoreContext& context) : m_context(context) {}
 CBackgroundsWkz::~CBackgroundsWkz() = default;
 
-void CBackgroundsWkz::Load() {}
-void CBackgroundsWkz::Save() {}
-void CBackgroundsWkz::Reset() {}
-
-CObjectID CBackgroundsWkz::AddBackgroundImage(const CStringW& key, const CStringW& code, const CStringW& source, const QByteArray& bytes)
+// "@Backgrounds/@List": u16 store schema 0x0100 | the list record
+// "@Backgrounds/@Links": u16 store schema 0x0100 | the link record (image -> background)
+void CBackgroundsWkz::Load()
 {
-    Unused(key, code, source, bytes);
-    NotBuilt("AddBackgroundImage");
+    const StoragePtr& root = m_context.GetRootStorage();
+    if (!root || !StorageHasSubStorage(root.get(), kStorage))
+        return;
+    const StoragePtr storage = m_context.OpenStorage(root, kStorage, false);
+    if (StorageHasStream(storage.get(), kList)) {
+        ArchiveStream ar(m_context.OpenStream(storage, kList, false));
+        CheckStoreSchema(ar, __LINE__);
+        ar >> m_list;
+    }
+    if (StorageHasStream(storage.get(), kLinks)) {
+        ArchiveStream ar(m_context.OpenStream(storage, kLinks, false));
+        CheckStoreSchema(ar, __LINE__);
+        ar >> m_context.backgroundLinks;
+    }
+}
+
+// Each stream is cut after its record, so nothing of an earlier, longer save stays behind.
+void CBackgroundsWkz::Save()
+{
+    const StoragePtr storage = m_context.OpenStorage(m_context.GetRootStorage(), kStorage, true);
+    {
+        ArchiveStream ar(m_context.OpenStream(storage, kList, true));
+        ar.Seek(0, 0);
+        ar.WriteSchema(kStoreSchema);
+        ar << m_list;
+        ar.Truncate();
+    }
+    ArchiveStream ar(m_context.OpenStream(storage, kLinks, true));
+    ar.Seek(0, 0);
+    ar.WriteSchema(kStoreSchema);
+    ar << m_context.backgroundLinks;
+    ar.Truncate();
+}
+
+void CBackgroundsWkz::Reset()
+{
+    m_list.Clear();
+    m_context.backgroundLinks.Clear();
+    m_previews.Clear();
+    m_pictures.Clear();
+}
+
+CObjectID CBackgroundsWkz::AddBackgroundImage(const CStringW& key, const CStringW& code, const CStringW&,
+                                              const QByteArray& bytes)
+{
+    ovuImage::ImagePtr picture;
+    std::shared_ptr<ovuImage::IImageExtended> ext;
+    if (FAILED(ovuImage::CreateImage(&picture)) || FAILED(ovuImage::QueryInterface(picture, &ext)))
+        return CObjectID();
+    QByteArray copy = bytes;
+    CBytes_IStream stream(&copy);
+    if (FAILED(picture->SetOption(0)) || FAILED(ext->LoadEncodedFromStream(&stream, 0)))
+        return CObjectID();
+    return AddBackground(picture, code, key.empty() ? nullptr : &key);
 }
 
 CObjectID CBackgroundsWkz::AddBackground(const ovuImage::ImagePtr& picture, const CStringW& code, const CStringW* key)
 {
-    Unused(picture, code, key);
-    NotBuilt("AddBackground");
+    if (!picture)
+        ThrowComError(E_POINTER, ovuImage::IID_IImage);
+    const CObjectID id = key && !key->empty() ? *key : CalcBitmapStreamKey(picture);
+    if (id.IsEmpty())
+        ThrowComError(E_FAIL, ovuImage::IID_IImage);
+    const HRESULT hr = picture->SetStreamOptions(0, 0);
+    if (FAILED(hr))
+        ThrowComError(hr, ovuImage::IID_IImage);
+    if (m_list.Contains(id))
+        return id;
+
+    // A background whose stream was not written would be listed but unreadable: the failure
+    // goes to the caller, and no half-written stream stays.
+    try {
+        WriteBackgroundStream(id, false, picture);
+    } catch (...) {
+        if (const StoragePtr& root = m_context.GetRootStorage(); root && StorageHasSubStorage(root.get(), kStorage)) {
+            try {
+                DestroyStorageElement(m_context.OpenStorage(root, kStorage, false).get(), ObjectStreamName(id));
+            } catch (...) {
+                // The write's own failure is the one the caller needs to see.
+            }
+        }
+        throw;
+    }
+    m_list.Set(id, {code, CStringW(), 0});
+    m_context.SetDirty();
+    return id;
+}
+
+void CBackgroundsWkz::WriteBackgroundStream(const CObjectID& id, bool previewOnly, const ovuImage::ImagePtr& picture)
+{
+    const StoragePtr storage = m_context.OpenStorage(m_context.GetRootStorage(), kStorage, true);
+    const StreamPtr stream = m_context.OpenStream(storage, ObjectStreamName(id), true);
+    WriteBitmapRecord(stream, previewOnly, picture, DWORD(std::max(m_context.GetStore().GetDraftImageSize(0), 0)));
+    ArchiveStream(stream).Truncate();
+}
+
+ovuImage::ImagePtr CBackgroundsWkz::LoadBackgroundBitmap(const CObjectID& id, bool full)
+{
+    const StoragePtr storage = m_context.OpenStorage(m_context.GetRootStorage(), kStorage, true);
+    const QString name = ObjectStreamName(id);
+    if (!StorageHasStream(storage.get(), name))
+        THROW_MY(E_CANNOT_FIND_IMAGE_FILE, "E_CANNOT_FIND_IMAGE_FILE");
+    const StreamPtr stream = m_context.OpenStream(storage, name, false);
+    ArchiveStream ar(stream);
+    CheckStoreSchema(ar, __LINE__);
+    return ReadBitmapRecordBody(ar, stream.get(), full);
 }
 
 ovuImage::ImagePtr CBackgroundsWkz::GetBackgroundBitmap(const CObjectID& background, int kind)
 {
-    Unused(background, kind);
-    NotBuilt("GetBackgroundBitmap");
+    if (!m_list.Contains(background))
+        return nullptr;
+    if (m_previews.Contains(background))
+        return m_previews.GetOfKind(background, kind);
+    try {
+        const ovuImage::ImagePtr preview = LoadBackgroundBitmap(background, false);
+        m_previews.Put(background, preview);
+        return preview;
+    } catch (...) {
+        // A preview that cannot be read is no preview: the caller draws without it.
+        return nullptr;
+    }
 }
 
 ovuImage::ImagePtr CBackgroundsWkz::GetCachedBackgroundBitmap(const CObjectID& background)
 {
-    Unused(background);
-    NotBuilt("GetCachedBackgroundBitmap");
+    if (!m_list.Contains(background))
+        return nullptr;
+    if (m_pictures.Contains(background))
+        return m_pictures.GetImage(background);
+    const ovuImage::ImagePtr picture = LoadBackgroundBitmap(background, true);
+    m_pictures.Put(background, picture);
+    return picture;
 }
 
 void CBackgroundsWkz::RemoveBackground(const CObjectID& background)
 {
-    Unused(background);
-    NotBuilt("RemoveBackground");
+    if (!m_list.Contains(background))
+        return;
+    try {
+        m_previews.Remove(background);
+        m_list.Remove(background);
+        const StoragePtr& root = m_context.GetRootStorage();
+        if (root && StorageHasSubStorage(root.get(), kStorage))
+            DestroyStorageElement(m_context.OpenStorage(root, kStorage, false).get(), ObjectStreamName(background));
+    } catch (...) {
+        // A stream left behind is unreachable without its list entry; the removal stands.
+    }
+    m_context.SetDirty();
 }
 
 CStringW CBackgroundsWkz::GetBackgroundCode(const CObjectID& background)
 {
-    Unused(background);
-    NotBuilt("GetBackgroundCode");
+    return m_list.Contains(background) ? m_list.Get(background).Code : CStringW();
 }
 
 CStringW CBackgroundsWkz::GetBackgroundKey(const CObjectID& background)
 {
-    Unused(background);
-    NotBuilt("GetBackgroundKey");
+    return background.text();
 }
 
 QList<CObjectID> CBackgroundsWkz::GetBackgrounds()
 {
-    NotBuilt("GetBackgrounds");
+    QList<CObjectID> ids;
+    ids.reserve(m_list.GetCount());
+    for (const auto& entry : m_list.Entries())
+        ids.append(entry.first);
+    return ids;
 }
 
 CObjectID CBackgroundsWkz::FindBackgroundByCode(const CStringW& code)
 {
-    Unused(code);
-    NotBuilt("FindBackgroundByCode");
+    for (const auto& [id, entry] : m_list.Entries()) {
+        if (entry.Code == code)
+            return id;
+    }
+    return CObjectID();
 }
 
 CObjectID CBackgroundsWkz::FindBackgroundByKey(const CStringW& key)
 {
-    Unused(key);
-    NotBuilt("FindBackgroundByKey");
+    return key;
 }
 
 CObjectIDsByText CBackgroundsWkz::GetBackgroundKeys()
 {
-    NotBuilt("GetBackgroundKeys");
+    CObjectIDsByText keys;
+    for (const CObjectID& id : GetBackgrounds())
+        keys.emplace(id.text(), id);
+    return keys;
 }

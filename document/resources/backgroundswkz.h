@@ -1,7 +1,12 @@
 #pragma once
 
-// The backgrounds of a job file ("@Backgrounds").
+// The backgrounds of a job file ("@Backgrounds"): the index "@List", the image links
+// "@Links" and one bitmap record stream "-<id>" per background. A background's identifier
+// is its key. Streams are written when a background is added or removed; the list and the
+// links when the job is saved.
 
+#include "document/resources/backgroundcache.h"
+#include "document/resources/backgroundlist.h"
 #include "document/store/documentimpl.h"
 #include "foundation/objectid.h"
 #include "imaging/ovuimage.h"
@@ -18,12 +23,16 @@ public:
     CBackgroundsWkz(const CBackgroundsWkz&) = delete;
     CBackgroundsWkz& operator=(const CBackgroundsWkz&) = delete;
 
-    // The topic's storage of the job file, in the container's order; reset empties it.
+    // The topic's storage of the job file, in the container's order; reset empties the
+    // list, the image links and both caches.
     void Load();
     void Save();
     void Reset();
 
+    // Bytes that do not decode give the empty id and add nothing; the source is not kept.
     CObjectID AddBackgroundImage(const CStringW& key, const CStringW& code, const CStringW& source, const QByteArray& bytes);
+    // A key the list holds gives it back unchanged; a failed write of the new background's
+    // stream raises and leaves the list as it was.
     CObjectID AddBackground(const ovuImage::ImagePtr& picture, const CStringW& code, const CStringW* key);
     ovuImage::ImagePtr GetBackgroundBitmap(const CObjectID& background, int kind);
     ovuImage::ImagePtr GetCachedBackgroundBitmap(const CObjectID& background);
@@ -35,6 +44,15 @@ public:
     CObjectID FindBackgroundByKey(const CStringW& key);
     CObjectIDsByText GetBackgroundKeys();
 
+    const CBackgroundList& GetList() const { return m_list; }
+
 private:
+    void WriteBackgroundStream(const CObjectID& id, bool previewOnly, const ovuImage::ImagePtr& picture);
+    // Raises CMyException E_CANNOT_FIND_IMAGE_FILE when the job file has no stream for it.
+    ovuImage::ImagePtr LoadBackgroundBitmap(const CObjectID& id, bool full);
+
     CWkzStoreContext& m_context;
+    CBackgroundList m_list;
+    CBackgroundImageCache m_previews;
+    CBackgroundImageCache m_pictures;
 };
