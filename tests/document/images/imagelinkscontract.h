@@ -6,7 +6,7 @@
 //   INSTANTIATE_TYPED_TEST_SUITE_P(JobFile, ImageLinksContract, ::testing::Types<imagetest::WkzImageStoreMaker>);
 //
 // The links name masks and backgrounds by id; whether one is stored is the resource
-// stores' business (their own suites), except where a mask must exist to be kept.
+// stores' business (their own suites), except where it must exist to be kept.
 
 #include "imagecontract.h"
 
@@ -91,22 +91,28 @@ TYPED_TEST_P(ImageLinksContract, TheLinksLeaveTheSwitchesAloneAndTheSwitchesTheL
     EXPECT_EQ(store.GetImageMaskBitmap(image, false), nullptr);
 }
 
-TYPED_TEST_P(ImageLinksContract, AMaskLinkComesBackAfterReopening)
+TYPED_TEST_P(ImageLinksContract, TheLinksComeBackAfterReopening)
 {
     CTheDocumentImpl& store = this->Store();
     const CObjectID linked = this->AddImage();
     const CObjectID cleared = this->AddImage();
     const CObjectID mask = this->Document().AddMask(Picture(20, 10, Qt::gray), u"oval.png");
-    store.SetImageMask(linked, mask);
-    store.SetImageMask(cleared, mask);
+    const CObjectID background = this->Document().AddBackground(Picture(20, 10, Qt::cyan), u"sky.jpg", nullptr);
+    for (const CObjectID& image : {linked, cleared}) {
+        store.SetImageMask(image, mask);
+        store.SetImageBackground(image, background);
+    }
     store.ClearImageMask(cleared);
+    store.ClearImageBackground(cleared);
     this->MakerRef().Reopen();
     EXPECT_EQ(this->Store().GetImageMaskId(linked), mask);
+    EXPECT_EQ(this->Store().GetImageBackgroundId(linked), background);
     EXPECT_TRUE(this->Store().GetImageMaskId(cleared).IsEmpty());
+    EXPECT_TRUE(this->Store().GetImageBackgroundId(cleared).IsEmpty());
 }
 
 REGISTER_TYPED_TEST_SUITE_P(ImageLinksContract, EachLinkSetterStoresAndFiresEvenWhenNothingChanges,
                             TheLinksLeaveTheSwitchesAloneAndTheSwitchesTheLinks,
-                            AMaskLinkComesBackAfterReopening);
+                            TheLinksComeBackAfterReopening);
 
 } // namespace imagetest

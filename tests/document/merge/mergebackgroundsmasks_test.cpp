@@ -1,5 +1,5 @@
-// The masks of copied images: a switched-on mask comes across once per merge however many
-// images use it, an image whose mask is off or missing keeps none, and a mask that cannot
+// The backgrounds and masks of copied images: a switched-on one comes across once per merge
+// however many images use it, an image whose switch is off keeps none, and one that cannot
 // be read asks Abort, Retry or Ignore with its code.
 
 #include "imagemergejob.h"
@@ -10,7 +10,7 @@
 #include "document/merge/documentmerge.h"
 #include "foundation/myexception.h"
 #include "platform/prompt.h"
-#include "support/testsupport.h"
+#include "platform/storage/storageapi.h"
 
 #include <QBuffer>
 
@@ -46,7 +46,7 @@ QSize SizeOf(const ovuImage::ImagePtr& picture)
     return QSize(int(width), int(height));
 }
 
-class MergeMasksTest : public wkztest::JobFileTest {
+class MergeBackgroundsMasksTest : public wkztest::JobFileTest {
 protected:
     void SetUp() override
     {
@@ -70,6 +70,28 @@ protected:
         EXPECT_TRUE(doc->NewFile(&file, 0, nullptr, false));
         return doc;
     }
+    void UseBackground(const CObjectID& image, const CObjectID& background, bool on = true)
+    {
+        source->SetImageBackground(image, background);
+        source->SetImageBackgroundOn(image, on);
+    }
+    // The source saved and opened again without the element of its storage.
+    void DropFromSource(const QString& storageName, const QString& element)
+    {
+        ASSERT_TRUE(source->SaveFile());
+        ASSERT_TRUE(source->CloseFile());
+        const QString file = path(QStringLiteral("source.wkz"));
+        {
+            StoragePtr root;
+            StoragePtr storage;
+            ASSERT_EQ(StgOpenStorage(file, STGM_SHARE_EXCLUSIVE | STGM_READWRITE, &root), S_OK);
+            ASSERT_EQ(root->OpenStorage(storageName, STGM_SHARE_EXCLUSIVE | STGM_READWRITE, &storage), S_OK);
+            ASSERT_EQ(storage->DestroyElement(element), S_OK);
+            storage.reset();
+            ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+        }
+        ASSERT_TRUE(source->OpenFile(file.toStdU16String(), 0));
+    }
     void UseMask(const CObjectID& image, const CObjectID& mask, bool on = true)
     {
         source->SetImageMask(image, mask);
@@ -90,7 +112,7 @@ protected:
     CObjectID first, second, third;
 };
 
-TEST_F(MergeMasksTest, AMaskUsedByTwoImagesComesAcrossOnceAndIsSwitchedOn)
+TEST_F(MergeBackgroundsMasksTest, AMaskUsedByTwoImagesComesAcrossOnceAndIsSwitchedOn)
 {
     const CObjectID oval = source->AddMask(GreyMask(40, 30, 200), u"oval.png");
     const CObjectID square = source->AddMask(GreyMask(40, 30, 90), u"square.png");
@@ -119,6 +141,40 @@ TEST_F(MergeMasksTest, AMaskUsedByTwoImagesComesAcrossOnceAndIsSwitchedOn)
     EXPECT_EQ(SizeOf(target->Impl().GetImageMaskBitmap(copies.at(second), true)), QSize(40, 30));
 }
 
+TEST_F(MergeBackgroundsMasksTest, ABackgroundUsedByTwoImagesComesAcrossOnceWithItsCode)
+{
+    const CObjectID sky = source->AddBackground(Picture(60, 40, Qt::cyan), u"sky.jpg", nullptr);
+    const CObjectID wall = source->AddBackground(Picture(60, 40, Qt::darkGray), u"wall.jpg", nullptr);
+    UseBackground(first, sky);
+    UseBackground(second, sky);
+    UseBackground(third, wall, false);
+    const std::map<CObjectID, CObjectID> copies = Copy();
+
+    CTheDocumentImpl& copy = target->Impl();
+    const CObjectID background = copy.GetImageBackgroundId(copies.at(first));
+    ASSERT_FALSE(background.IsEmpty());
+    EXPECT_EQ(copy.GetImageBackgroundId(copies.at(second)), background);
+    EXPECT_TRUE(copy.IsImageBackgroundOn(copies.at(second)));
+    EXPECT_TRUE(copy.GetImageBackgroundId(copies.at(third)).IsEmpty());
+    EXPECT_EQ(copy.GetBackgrounds(), QList<CObjectID>({background}));
+    EXPECT_EQ(target->GetBackgroundCode(background), CStringW(u"sky.jpg"));
+    EXPECT_FALSE(SizeOf(target->GetImageBackgroundBitmap(copies.at(first))).isEmpty());
+}
+
+TEST_F(MergeBackgroundsMasksTest, AnUnreadableBackgroundAsksWithItsCodeAndIgnoreLeavesTheImageWithoutIt)
+{
+    const CObjectID sky = source->AddBackground(Picture(60, 40, Qt::cyan), u"sky.jpg", nullptr);
+    UseBackground(first, sky);
+    DropFromSource(QStringLiteral("@Backgrounds"), QStringLiteral("-") + sky.toQString());
+    ScriptedPrompts prompts;
+    prompts.answer({IDRETRY, IDIGNORE});
+    const std::map<CObjectID, CObjectID> copies = Copy();
+    ASSERT_EQ(prompts.asked().size(), 2u);
+    EXPECT_EQ(prompts.asked()[0].text, QStringLiteral("Cannot access background image file sky.jpg"));
+    EXPECT_TRUE(target->Impl().GetImageBackgroundId(copies.at(first)).IsEmpty());
+    EXPECT_TRUE(target->Impl().GetBackgrounds().isEmpty());
+}
+
 struct UnreadableCase {
     const char* name;
     std::vector<int> answers;
@@ -127,21 +183,15 @@ struct UnreadableCase {
 
 void PrintTo(const UnreadableCase& c, std::ostream* out) { *out << c.name; }
 
-class MergeUnreadableMask : public MergeMasksTest, public ::testing::WithParamInterface<UnreadableCase> {};
+class MergeUnreadableMask : public MergeBackgroundsMasksTest, public ::testing::WithParamInterface<UnreadableCase> {};
 
-// The source's mask stream is damaged (a record of a later version): the mask keeps its code
-// and has no picture.
+// The source's mask stream is gone: the mask keeps its code and has no picture.
 TEST_P(MergeUnreadableMask, AsksWithTheCodeAndAbortsOrGoesOnWithoutTheMask)
 {
     const UnreadableCase& c = GetParam();
     const CObjectID oval = source->AddMask(GreyMask(40, 30, 200), u"oval.png");
     UseMask(first, oval);
-    ASSERT_TRUE(source->SaveFile());
-    ASSERT_TRUE(source->CloseFile());
-    const QString file = path(QStringLiteral("source.wkz"));
-    testsupport::patchStream(file, {QStringLiteral("@Masks"), QStringLiteral("-") + oval.toQString()}, 0,
-                             testsupport::hex("00 02"));
-    ASSERT_TRUE(source->OpenFile(file.toStdU16String(), 0));
+    DropFromSource(QStringLiteral("@Masks"), QStringLiteral("-") + oval.toQString());
     ScriptedPrompts prompts;
     for (const int answer : c.answers)
         prompts.answer(answer);
