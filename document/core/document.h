@@ -389,6 +389,15 @@ public:
     void MergeImagesOfType(CTheDocument& source, MergeData& context, int imageType);
     // Details, extras and folder links of an image the merge copied.
     void MergeImageAttributes(CTheDocument& source, const CObjectID& image, MergeData& context);
+    // The background and the mask of a source image, each when switched on there, given to
+    // its copy and switched on: stored in this job once per merge through the maps (source id
+    // -> this job's id, MergeData::backgrounds and MergeData::masks), which the merge engine
+    // above the document passes. A background that cannot be read asks through an
+    // Abort/Retry/Ignore policy; a mask, "Cannot access mask image file <code>", where Abort
+    // raises E_ABORT and Ignore copies the image without its mask.
+    void MergeImageBackgroundAndMask(CTheDocument& source, const CObjectID& image, const CObjectID& copy,
+                                     std::map<CObjectID, CObjectID>& backgrounds,
+                                     std::map<CObjectID, CObjectID>& masks);
     // The customers of the source (documentcustomers.cpp), in its order: a customer whose key
     // this job knows updates that customer with its non-empty texts, any other is added
     // unlinked. `customers` is the merge context's customer map (MergeData::customers),

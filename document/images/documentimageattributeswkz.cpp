@@ -6,7 +6,6 @@
 #include "document/store/imageevents.h"
 #include "document/store/wkzstorecontext.h"
 #include "foundation/pathhelpers.h"
-#include "foundation/myexception.h"
 #include "platform/variant.h"
 
 #include <cstdlib>
@@ -404,40 +403,60 @@ CDetailsValues CImageAttributesWkz::GetImageExtras(const CObjectID& image)
     return Record(image).Details.Values;
 }
 
+// Links to the job's masks and backgrounds: kept in the context's link tables, which the
+// masks and backgrounds parts save. Written and announced even when the link stays as it
+// was; an empty id removes the link.
+
+void CImageAttributesWkz::SetLink(CObjectLinksOneMany& links, const CObjectID& image, const CObjectID& target)
+{
+    const int number = int(Record(image).Number);
+    if (target.IsEmpty())
+        links.RemoveChild(image);
+    else
+        links.SetParent(image, target);
+    ImageChangedEvent event(image, number);
+    FireEvent(event);
+    Modified();
+}
+
+void CImageAttributesWkz::SetImageMask(const CObjectID& image, const CObjectID& mask)
+{
+    SetLink(m_context.maskLinks, image, mask);
+}
+
+CObjectID CImageAttributesWkz::GetImageMaskId(const CObjectID& image)
+{
+    return m_context.maskLinks.GetParent(image);
+}
+
+void CImageAttributesWkz::ClearImageMask(const CObjectID& image)
+{
+    SetLink(m_context.maskLinks, image, CObjectID());
+}
+
+void CImageAttributesWkz::SetImageBackground(const CObjectID& image, const CObjectID& background)
+{
+    SetLink(m_context.backgroundLinks, image, background);
+}
+
+CObjectID CImageAttributesWkz::GetImageBackgroundId(const CObjectID& image)
+{
+    return m_context.backgroundLinks.GetParent(image);
+}
+
+void CImageAttributesWkz::ClearImageBackground(const CObjectID& image)
+{
+    SetLink(m_context.backgroundLinks, image, CObjectID());
+}
+
+ovuImage::ImagePtr CImageAttributesWkz::GetImageMaskBitmap(const CObjectID& image, bool full)
+{
+    if (!IsImageMaskOn(image))
+        return nullptr;
+    const CObjectID mask = GetImageMaskId(image);
+    if (mask.IsEmpty())
+        return nullptr;
+    return m_context.GetStore().GetMaskImage(mask, int(GetImageAdjustments(image).Rotate), full);
+}
+
 // Faces and file names
-
-// Placeholders until the job's masks and backgrounds are linked.
-void CImageAttributesWkz::SetImageMask(const CObjectID&, const CObjectID&)
-{
-    throw CMyException(E_NOTIMPL, "image links");
-}
-
-CObjectID CImageAttributesWkz::GetImageMaskId(const CObjectID&)
-{
-    throw CMyException(E_NOTIMPL, "image links");
-}
-
-void CImageAttributesWkz::ClearImageMask(const CObjectID&)
-{
-    throw CMyException(E_NOTIMPL, "image links");
-}
-
-void CImageAttributesWkz::SetImageBackground(const CObjectID&, const CObjectID&)
-{
-    throw CMyException(E_NOTIMPL, "image links");
-}
-
-CObjectID CImageAttributesWkz::GetImageBackgroundId(const CObjectID&)
-{
-    throw CMyException(E_NOTIMPL, "image links");
-}
-
-void CImageAttributesWkz::ClearImageBackground(const CObjectID&)
-{
-    throw CMyException(E_NOTIMPL, "image links");
-}
-
-ovuImage::ImagePtr CImageAttributesWkz::GetImageMaskBitmap(const CObjectID&, bool)
-{
-    throw CMyException(E_NOTIMPL, "GetImageMaskBitmap");
-}

@@ -19,6 +19,7 @@
 
 #include <functional>
 
+class CObjectLinksOneMany;
 class CWkzStoreContext;
 class DocumentImageCache;
 class Event;
@@ -134,6 +135,8 @@ private:
     int GetPreference(const CObjectID& image);
     void SetPreference(const CObjectID& image, int preference);
     void StoreOwnCrop(const CObjectID& image, const CCropScale& crop);
+    // Links the image to the target (empty: unlinks it), then ImageChangedEvent.
+    void SetLink(CObjectLinksOneMany& links, const CObjectID& image, const CObjectID& target);
 
     CWkzStoreContext& m_context;
     CImageListsWkz& m_lists;

@@ -6,7 +6,6 @@
 #include "document/images/imagesqltext.h"
 #include "document/store/imageevents.h"
 #include "document/store/sqlstorecontext.h"
-#include "foundation/myexception.h"
 #include "foundation/systemhelpers.h"
 #include "platform/variant.h"
 #include "sql/rows.h"
@@ -796,8 +795,12 @@ void CImageAttributesSql::ClearImageBackground(const CObjectID& image)
     SetLinkedId(m_records.backgroundIds, kClearBackground, image, CObjectID());
 }
 
-// Placeholders until the job's masks and backgrounds are linked.
-ovuImage::ImagePtr CImageAttributesSql::GetImageMaskBitmap(const CObjectID&, bool)
+ovuImage::ImagePtr CImageAttributesSql::GetImageMaskBitmap(const CObjectID& image, bool full)
 {
-    throw CMyException(E_NOTIMPL, "GetImageMaskBitmap");
+    if (!IsImageMaskOn(image))
+        return nullptr;
+    const CObjectID mask = GetImageMaskId(image);
+    if (mask.IsEmpty())
+        return nullptr;
+    return m_context.Store().GetMaskImage(mask, int(GetImageAdjustments(image).Rotate), full);
 }

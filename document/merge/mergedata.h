@@ -58,6 +58,9 @@ struct MergeData {
     IdMap groups;
     IdMap orderSets;
     IdMap tickets; // kind 5: no step fills it
+    // The job backgrounds and masks of the copied images.
+    IdMap backgrounds;
+    IdMap masks;
     // Crop-view code -> the target's view of that code.
     std::map<CStringW, CObjectID> imageViews;
 

@@ -125,6 +125,7 @@ void CDocumentMerge::MergeImageAttributes(const CObjectID& image)
         if (!mapped.IsEmpty())
             m_target.SetFolderImage(mapped, copy);
     }
+    m_target.MergeImageBackgroundAndMask(m_source, image, copy, m_data.backgrounds, m_data.masks);
 }
 
 // In a job with indexed images, numbers may have gaps: the copies go after the last entry

@@ -1,15 +1,18 @@
 #pragma once
 
-// The masks of an SQL job, with their full-size copies in the auxiliary database.
+// The masks of an SQL job: rows of Masks holding each distinct mask of the job once, as a
+// draft, with the full-size copies in the job's auxiliary database on this machine.
 
+#include "document/resources/maskcache.h"
 #include "document/store/documentimpl.h"
 #include "foundation/objectid.h"
 #include "imaging/ovuimage.h"
-#include <QByteArray>
+
 #include <QList>
 
+#include <map>
+
 class CSqlStoreContext;
-class QWidget;
 
 class CMasksSql {
 public:
@@ -23,12 +26,34 @@ public:
     // Empties the cache of full-size pictures.
     void ClearFullCache();
 
+    // An equal mask already stored (the same content key) keeps its code, and nothing is
+    // run. A null picture raises E_POINTER. A failing auxiliary copy raises after the row
+    // and the caches are there, so that adding again finds the mask.
     CObjectID AddMask(const ovuImage::ImagePtr& picture, const CStringW& code);
+    // Null when there is none; the full mask only from an auxiliary database.
     ovuImage::ImagePtr GetMaskImage(const CObjectID& mask, int step, bool full);
-    void RemoveMask(const CObjectID& mask);
+    // An SQL job never deletes its masks.
+    void RemoveMask(const CObjectID&) {}
     CStringW GetMaskCode(const CObjectID& mask);
+    // In the order of their codes.
     QList<CObjectID> GetMasks();
 
 private:
+    struct MaskRecord {
+        ovuImage::ImagePtr picture; // the draft
+        CStringW code;
+        CStringW key;
+    };
+
+    const std::map<CStringW, CObjectID>& KeyMap();
+    MaskRecord GetMaskRecord(const CObjectID& mask, bool withoutPicture);
+    ovuImage::ImagePtr ReadFullMask(const CObjectID& mask);
+    void WriteFullMask(const CObjectID& mask, const CStringW& code, const ovuImage::ImagePtr& picture);
+
     CSqlStoreContext& m_context;
+    std::map<CStringW, CObjectID> m_keys;
+    bool m_keysStale = true;
+    std::map<CObjectID, MaskRecord> m_records;
+    CMaskPictureCache m_draftCache;
+    CMaskPictureCache m_fullCache;
 };

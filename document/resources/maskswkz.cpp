@@ -1,18 +1,29 @@
+// The masks of a job file. "@Masks" holds "@List" (u16 store schema 0x0100 | the mask
+// list), "@Links" (u16 store schema 0x0100 | the image -> mask links) and one bitmap record
+// "-<id>" per mask, the id being the digest of the mask's graphic record.
+
 #include "document/resources/maskswkz.h"
 
+#include "document/resources/bitmaprecord.h"
+#include "document/resources/graphicrecord.h"
+#include "document/store/graphictypes.h"
 #include "document/store/wkzstorecontext.h"
+#include "foundation/archive.h"
+#include "foundation/comerror.h"
 #include "foundation/myexception.h"
 
 namespace {
 
-template <class... T>
-void Unused(const T&...)
-{
-}
+const QString kStorage = QStringLiteral("@Masks");
+const QString kList = QStringLiteral("@List");
+const QString kLinks = QStringLiteral("@Links");
+constexpr WORD kStoreSchema = 0x0100;
+constexpr int kIndividualImages = 0;
 
-[[noreturn]] void NotBuilt(const char* name)
+void CheckStoreSchema(Archive& ar, int line)
 {
-    throw CMyException(E_NOTIMPL, name);
+    if ((ar.ReadSchema() >> 8) != (kStoreSchema >> 8))
+        throw Archive::BadSchema("documentmaskswkz", line);
 }
 
 } // namespace
@@ -20,36 +31,183 @@ void Unused(const T&...)
 CMasksWkz::CMasksWkz(CWkzStoreContext& context) : m_context(context) {}
 CMasksWkz::~CMasksWkz() = default;
 
-void CMasksWkz::Load() {}
-void CMasksWkz::Save() {}
-void CMasksWkz::Reset() {}
-void CMasksWkz::ClearFullCache() {}
+StoragePtr CMasksWkz::OpenMasksStorage()
+{
+    return m_context.OpenStorage(m_context.GetRootStorage(), kStorage, true);
+}
+
+void CMasksWkz::Load()
+{
+    const StoragePtr& root = m_context.GetRootStorage();
+    if (!StorageHasSubStorage(root.get(), kStorage))
+        return;
+    const StoragePtr storage = m_context.OpenStorage(root, kStorage, false);
+    if (StorageHasStream(storage.get(), kList)) {
+        ArchiveStream ar(m_context.OpenStream(storage, kList, false));
+        CheckStoreSchema(ar, __LINE__);
+        ar >> m_list;
+    }
+    if (StorageHasStream(storage.get(), kLinks)) {
+        ArchiveStream ar(m_context.OpenStream(storage, kLinks, false));
+        CheckStoreSchema(ar, __LINE__);
+        ar >> m_context.maskLinks;
+    }
+}
+
+void CMasksWkz::Save()
+{
+    PurgeUnusedMasks();
+    const StoragePtr storage = OpenMasksStorage();
+    {
+        ArchiveStream ar(m_context.OpenStream(storage, kList, true));
+        ar.Seek(0, 0);
+        ar.WriteSchema(kStoreSchema);
+        ar << m_list;
+        ar.Truncate();
+    }
+    ArchiveStream ar(m_context.OpenStream(storage, kLinks, true));
+    ar.Seek(0, 0);
+    ar.WriteSchema(kStoreSchema);
+    ar << m_context.maskLinks;
+    ar.Truncate();
+}
+
+void CMasksWkz::Reset()
+{
+    m_list.Clear();
+    m_context.maskLinks.Clear();
+    m_draftCache.Clear();
+    m_fullCache.Clear();
+}
+
+void CMasksWkz::ClearFullCache()
+{
+    m_fullCache.Clear();
+}
+
+// A mask no image uses any more, or one added and never assigned, does not outlive the
+// next save; nor do the links of images that left the job.
+void CMasksWkz::PurgeUnusedMasks()
+{
+    CObjectLinksOneMany& links = m_context.maskLinks;
+    for (const CObjectID& mask : links.GetParents()) {
+        for (const CObjectID& image : links.GetChildren(mask)) {
+            if (!m_context.GetStore().ImageExists(image)) {
+                links.RemoveChild(image);
+                m_context.SetDirty();
+            }
+        }
+    }
+    const StoragePtr storage = OpenMasksStorage();
+    std::vector<STATSTG> elements;
+    CHECK_HR(storage->EnumElements(&elements));
+    for (const STATSTG& element : elements) {
+        if (!element.name.startsWith(QLatin1Char('-')))
+            continue;
+        const CObjectID mask(element.name.mid(1));
+        if (!links.GetChildren(mask).isEmpty())
+            continue;
+        if (m_list.Contains(mask))
+            m_list.Remove(mask);
+        DestroyStorageElement(storage.get(), element.name);
+        m_draftCache.Remove(mask);
+        m_fullCache.Remove(mask);
+        m_context.SetDirty();
+    }
+}
+
+// "-<id>": a bitmap record, the draft reduced to the job's preview size.
+void CMasksWkz::WriteMaskStream(const CObjectID& mask, const ovuImage::ImagePtr& picture)
+{
+    const StoragePtr storage = OpenMasksStorage();
+    const QString name = ObjectStreamName(mask);
+    try {
+        const StreamPtr stream = m_context.OpenStream(storage, name, true);
+        WriteBitmapRecord(stream, false, picture, DWORD(m_context.GetStore().GetDraftImageSize(kIndividualImages)));
+        ArchiveStream(stream).Truncate();
+    } catch (...) {
+        // A record cut short would read back as a damaged mask.
+        DestroyStorageElement(storage.get(), name);
+        throw;
+    }
+}
 
 CObjectID CMasksWkz::AddMask(const ovuImage::ImagePtr& picture, const CStringW& code)
 {
-    Unused(picture, code);
-    NotBuilt("AddMask");
+    if (!picture)
+        THROW_HR(E_POINTER);
+    const CObjectID id = MakeGraphicId(CGraphicValue(picture, GraphicKey{}),
+                                       DWORD(m_context.GetStore().GetDraftImageSize(kIndividualImages)));
+    const HRESULT hr = picture->SetStreamOptions(0, 0);
+    if (FAILED(hr))
+        ThrowComError(hr, ovuImage::IID_IImage);
+    if (m_list.Contains(id))
+        return id;
+    WriteMaskStream(id, picture);
+    m_list.Set(id, CCodedResourceEntry{code, CStringW(), 0});
+    m_context.SetDirty();
+    return id;
+}
+
+// The draft is the record's first picture, the full mask the second.
+ovuImage::ImagePtr CMasksWkz::ReadMaskImage(const CObjectID& mask, bool full)
+{
+    const StoragePtr storage = OpenMasksStorage();
+    const QString name = ObjectStreamName(mask);
+    if (!StorageHasStream(storage.get(), name))
+        return nullptr;
+    const StreamPtr stream = m_context.OpenStream(storage, name, false);
+    ArchiveStream ar(stream);
+    if ((ar.ReadSchema() >> 8) != 1)
+        return nullptr;
+    return ReadBitmapRecordBody(ar, stream.get(), full);
 }
 
 ovuImage::ImagePtr CMasksWkz::GetMaskImage(const CObjectID& mask, int step, bool full)
 {
-    Unused(mask, step, full);
-    NotBuilt("GetMaskImage");
+    if (!m_list.Contains(mask))
+        return nullptr;
+    CMaskPictureCache& cache = full ? m_fullCache : m_draftCache;
+    ovuImage::ImagePtr picture;
+    if (cache.Find(mask, step, picture))
+        return picture;
+    // A mask that cannot be read is no mask: the image shows unmasked.
+    try {
+        picture = ReadMaskImage(mask, full);
+        if (!picture)
+            THROW_HR(E_POINTER);
+        TurnMaskPicture(*picture, step);
+    } catch (...) {
+        return nullptr;
+    }
+    cache.Put(mask, step, picture);
+    return picture;
 }
 
 void CMasksWkz::RemoveMask(const CObjectID& mask)
 {
-    Unused(mask);
-    NotBuilt("RemoveMask");
+    if (!m_list.Contains(mask))
+        return;
+    m_draftCache.Remove(mask);
+    m_list.Remove(mask);
+    try {
+        DestroyStorageElement(OpenMasksStorage().get(), ObjectStreamName(mask));
+    } catch (...) {
+        // The mask is gone from the list; a stream left behind goes at the next save.
+    }
+    m_context.SetDirty();
 }
 
 CStringW CMasksWkz::GetMaskCode(const CObjectID& mask)
 {
-    Unused(mask);
-    NotBuilt("GetMaskCode");
+    return m_list.Contains(mask) ? m_list.Get(mask).Code : CStringW();
 }
 
 QList<CObjectID> CMasksWkz::GetMasks()
 {
-    NotBuilt("GetMasks");
+    QList<CObjectID> masks;
+    masks.reserve(m_list.GetCount());
+    for (const auto& entry : m_list.Entries())
+        masks.append(entry.first);
+    return masks;
 }

@@ -1,15 +1,19 @@
 #pragma once
 
-// The masks of a job file ("@Masks").
+// The masks of a job file ("@Masks"): each distinct mask picture once, named by the digest
+// of its record, with the code it was added with. The images' links to them are the
+// context's mask links, which this part loads and saves with the masks.
 
+#include "document/resources/maskcache.h"
+#include "document/resources/masklist.h"
 #include "document/store/documentimpl.h"
 #include "foundation/objectid.h"
 #include "imaging/ovuimage.h"
-#include <QByteArray>
+#include "platform/storage/storageapi.h"
+
 #include <QList>
 
 class CWkzStoreContext;
-class QWidget;
 
 class CMasksWkz {
 public:
@@ -18,19 +22,34 @@ public:
     CMasksWkz(const CMasksWkz&) = delete;
     CMasksWkz& operator=(const CMasksWkz&) = delete;
 
-    // The topic's storage of the job file, in the container's order; reset empties it.
+    // The topic's storage of the job file, in the container's order; reset empties the
+    // list, the links and both caches. Saving first drops every mask no image links to.
     void Load();
     void Save();
     void Reset();
     // Empties the cache of full-size pictures.
     void ClearFullCache();
 
+    // An equal mask already stored keeps its code and the job stays unchanged. A null
+    // picture raises E_POINTER; a failure to write the mask's stream raises, and the mask is
+    // then not listed.
     CObjectID AddMask(const ovuImage::ImagePtr& picture, const CStringW& code);
+    // Null for a mask the list does not have and for any failure to read it.
     ovuImage::ImagePtr GetMaskImage(const CObjectID& mask, int step, bool full);
+    // The links of images to it stay.
     void RemoveMask(const CObjectID& mask);
     CStringW GetMaskCode(const CObjectID& mask);
+    // In identifier order.
     QList<CObjectID> GetMasks();
 
 private:
+    StoragePtr OpenMasksStorage();
+    void WriteMaskStream(const CObjectID& mask, const ovuImage::ImagePtr& picture);
+    ovuImage::ImagePtr ReadMaskImage(const CObjectID& mask, bool full);
+    void PurgeUnusedMasks();
+
     CWkzStoreContext& m_context;
+    CMaskList m_list;
+    CMaskPictureCache m_draftCache;
+    CMaskPictureCache m_fullCache;
 };
