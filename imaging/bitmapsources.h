@@ -10,8 +10,8 @@
 class QIcon;
 
 // A bitmap processor that copies each row it is given into a 32-bit ARGB QImage of the
-// picture's size (alpha 255). Rows come as three bytes per pixel, blue, green, red, two
-// bytes into the row record.
+// picture's size (alpha 255). Rows come as three bytes per pixel, blue, green, red, after
+// the record's 16-bit byte count, which it does not need: the width is known.
 class CBmpToImage final : public ovuImage::IBitmapProcess {
 public:
     CBmpToImage(int width, int height);

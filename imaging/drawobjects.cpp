@@ -1,4 +1,6 @@
-#include "imaging/ovuimage.h"
+#include "imaging/picture.h"
+
+#include <QPainter>
 
 #include <new>
 
@@ -8,7 +10,30 @@ namespace {
 
 class BitmapDrawObject final : public IDrawObject, public IBitmapDrawObject {
 public:
-    HRESULT Draw(QPainter*, const QRectF&) override { return E_NOTIMPL; }
+    HRESULT Draw(QPainter* painter, const QRectF& target) override
+    {
+        if (!painter)
+            return E_POINTER;
+        if (!m_image)
+            return E_FAIL;
+        const auto* picture = dynamic_cast<const Picture*>(m_image.get());
+        if (!picture)
+            return E_INVALIDARG;
+        try {
+            const QImage pixels = picture->DrawablePixels();
+            if (pixels.isNull())
+                return E_FAIL;
+            if (!target.isValid())
+                return S_FALSE;
+            painter->save();
+            painter->setRenderHint(QPainter::SmoothPixmapTransform);
+            painter->drawImage(target, pixels, QRectF(pixels.rect()));
+            painter->restore();
+            return S_OK;
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+    }
     HRESULT GetImage(ImagePtr* image) override
     {
         if (!image)
@@ -28,7 +53,14 @@ private:
 
 class VectorDrawObject final : public IDrawObject, public IVectorDrawObject {
 public:
-    HRESULT Draw(QPainter*, const QRectF&) override { return E_NOTIMPL; }
+    HRESULT Draw(QPainter* painter, const QRectF& target) override
+    {
+        if (!painter)
+            return E_POINTER;
+        if (!m_vector)
+            return E_FAIL;
+        return m_vector->Draw(painter, target);
+    }
     HRESULT GetVector(VectorImagePtr* vector) override
     {
         if (!vector)

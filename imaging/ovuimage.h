@@ -99,7 +99,8 @@ public:
     virtual HRESULT GetWidth(LONG* width) = 0;
     virtual HRESULT GetHeight(LONG* height) = 0;
 
-    // This picture becomes an independent copy of the source (pixels and matte).
+    // This picture becomes an independent copy of the source (pixels, matte, transparency
+    // colour and mask image).
     virtual HRESULT CopyFrom(IImage* source) = 0;
 
     // Resize to width x height. Bits per pixel: 24 colour, 8 grey, 32 keeps transparency.
@@ -108,9 +109,10 @@ public:
     virtual HRESULT Resample(LONG width, LONG height, LONG bitsPerPixel) = 0;
     virtual HRESULT ResampleAlt(LONG width, LONG height, LONG bitsPerPixel) = 0;
 
-    // Loads a picture file in any format Qt reads. The flags are accepted and have no
-    // effect. A missing file gives HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), a file that
-    // does not decode HRESULT_FROM_WIN32(ERROR_INVALID_DATA).
+    // Loads a picture file in any format Qt reads (what transparency the file brought:
+    // IImageFileInfo). The flags (0, 24, any other) are accepted and have no effect. A
+    // missing file gives HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), a file that does not
+    // decode HRESULT_FROM_WIN32(ERROR_INVALID_DATA).
     virtual HRESULT LoadFile(const QString& path, LONG flags) = 0;
 
     // Writes a picture file: FILETYPE_PNG (lossless; transparency kept) or FILETYPE_JPEG
@@ -120,7 +122,8 @@ public:
 
     // True while the picture keeps a matte beside its pixels (a keyed picture).
     virtual HRESULT HasExtraBuffer(bool* answer) = 0;
-    // True when the picture has an alpha channel or a matte.
+    // True when parts of the picture show transparent: it has an alpha channel, a matte, a
+    // transparency colour or a mask image. Encoded streams of such pictures are lossless.
     virtual HRESULT HasTransparency(bool* answer) = 0;
 
     // Runs a bitmap processor over the picture (mode PROCESS_RASTER).
@@ -128,7 +131,8 @@ public:
 
     // Turns the picture clockwise by a fraction of a full turn. Quarter turns are exact
     // and swap width and height; any other angle turns about the centre, keeps the size
-    // and fills the corners with white.
+    // and fills the corners with white. The matte and a mask image turn with it (their
+    // uncovered corners opaque); a mask image held by a caller before stays as it was.
     virtual HRESULT Rotate(float turns) = 0;
 
     // Keys the picture by hue, making its matte. All angles are fractions of a turn: the
@@ -147,7 +151,8 @@ public:
     // Transparency of a bitmap when it is drawn: a colour that shows transparent, or a mask
     // picture (grey: 255 opaque, 0 transparent; fitted to the picture's size when drawn).
     // Setting one drops the other; ClearMask drops both. The pixels do not change, and the
-    // own picture form does not carry them. GetMaskColor gives NO_COLOR and GetMaskImage
+    // own picture form and the encoded streams do not carry them (the stores keep them
+    // beside the picture). GetMaskColor gives NO_COLOR and GetMaskImage
     // null while none is set.
     virtual HRESULT ClearMask() = 0;
     virtual HRESULT SetMaskColor(COLORREF color) = 0;
@@ -199,9 +204,16 @@ public:
     virtual HRESULT SaveEncodedToStream(IStream* stream, LONG fileType, LONG bitsPerPixel, LONG quality) = 0;
 };
 
-// What the last LoadFile learnt of the file's transparency: TRANSPARENCY_COLOR with the
-// colour (a file with a transparent palette entry), TRANSPARENCY_MASK with a grey mask
-// picture (a file with an alpha channel), or TRANSPARENCY_NONE.
+// What the last load learnt of the transparency of the picture file it decoded (LoadFile,
+// LoadFileScaled, LoadFileReduced, and the stream loads of picture-file bytes):
+// - TRANSPARENCY_COLOR with the colour (0x00BBGGRR): a palette file with exactly one fully
+//   transparent entry, no partly transparent one, and no opaque entry of the same colour;
+// - TRANSPARENCY_MASK with a new grey picture of the picture's size holding the alpha
+//   (255 opaque): any other file with an alpha channel (a palette reduced by a scaled load
+//   counts as one);
+// - otherwise TRANSPARENCY_NONE, the colour NO_COLOR and no mask.
+// Every load starts afresh (a failed one, and the own picture form, learn nothing), and
+// so does Initialize. The pixels keep their alpha either way.
 class IImageFileInfo {
 public:
     virtual ~IImageFileInfo() = default;
@@ -210,25 +222,40 @@ public:
     virtual HRESULT GetTransparencyMask(ImagePtr* mask) = 0;
 };
 
-// A vector picture (a Windows metafile or an SVG drawing) drawn through QPainter.
+// A vector picture drawn through QPainter: an SVG drawing (QtSvg), a Windows metafile
+// (WMF, read by libwmf) or an enhanced metafile (EMF, read by libemf2svg); the metafiles
+// are drawn through the SVG their reader makes of them. The file's bytes are kept as read.
 class IVectorImage {
 public:
     virtual ~IVectorImage() = default;
-    // Size in pixels at 96 dpi; 0 x 0 while empty.
+    // Size in pixels at 96 dpi (SVG: its width and height; WMF: the placeable header's
+    // box and units per inch; EMF: the header's frame); 0 x 0 while empty.
     virtual HRESULT GetWidth(LONG* width) = 0;
     virtual HRESULT GetHeight(LONG* height) = 0;
+    // This picture becomes a copy of the source (an engine vector picture, else E_INVALIDARG).
     virtual HRESULT CopyFrom(IVectorImage* source) = 0;
-    // S_OK when the file was read as a vector picture; HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)
-    // for a missing file, HRESULT_FROM_WIN32(ERROR_INVALID_DATA) for one that is not.
+    // S_OK when the file was read as a vector picture (told by content, not by name);
+    // HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) or (ERROR_PATH_NOT_FOUND) for a missing
+    // file, HRESULT_FROM_WIN32(ERROR_INVALID_DATA) for one that is not a vector picture,
+    // is larger than 64 MiB, or draws larger than 65536 pixels a side or 2^28 pixels
+    // (bitmap files among them). A failed load leaves the picture as it was.
     virtual HRESULT LoadFile(const QString& path) = 0;
-    // Draws the whole picture scaled into the target rectangle.
+    // Draws the whole picture scaled into the target rectangle (S_FALSE for an empty
+    // target, E_FAIL for an empty picture).
     virtual HRESULT Draw(QPainter* painter, const QRectF& target) = 0;
 };
 using VectorImagePtr = std::shared_ptr<IVectorImage>;
 
-// The saved form of a vector picture (deterministic: the same picture, the same bytes).
-// Load reads what Save wrote at the stream's position and leaves the position behind it;
-// bytes that are not that form give HRESULT_FROM_WIN32(ERROR_INVALID_DATA) and leave the
+// The saved form of a vector picture, little-endian (the same picture, the same bytes):
+//   0  4  magic "OVVI"
+//   4  2  version 1
+//   6  2  format: 0 empty, 1 SVG, 2 WMF, 3 EMF
+//   8  4  byte count N: 0 for an empty picture, else 1 to 64 MiB
+//  12  N  the picture file's bytes as they were read
+// Load reads exactly that much at the stream's position and leaves the position behind
+// it. Any other magic, version or format, a count out of range or not matching the
+// format, a short stream, or bytes the format's reader refuses give
+// HRESULT_FROM_WIN32(ERROR_INVALID_DATA) (a failing stream its own failure) and leave the
 // picture as it was. The argument must be 0.
 class IVectorPersist {
 public:
@@ -237,8 +264,12 @@ public:
     virtual HRESULT Load(IStream* stream, LONG reserved) = 0;
 };
 
-// What the designer and the renderers draw. A drawing object draws its picture scaled
-// into the target, honouring the bitmap's transparency colour or mask.
+// What the designer and the renderers draw. A drawing object draws its whole picture
+// scaled into the target (smoothly; the painter's state is kept). A bitmap leaves undrawn
+// what its transparency colour, its mask image (fitted to the picture's size; grey values
+// between 0 and 255 show partly), its matte and its alpha mark transparent. S_OK when
+// drawn, S_FALSE for an empty target, E_FAIL without a picture or with an empty one,
+// E_POINTER without a painter.
 class IDrawObject {
 public:
     virtual ~IDrawObject() = default;
@@ -315,13 +346,15 @@ public:
 using ProfileCalculatorPtr = std::shared_ptr<IProfileCalculator>;
 
 // The rows of a picture as the program's bitmap processors take them. The engine asks the
-// raster how it wants the pixels, then calls ProcessRow once per row, row 0 first, with a
-// row record: the 16-bit little-endian count of the row's pixel bytes (width x 3), then
+// raster how it wants the pixels, then calls ProcessRow once per row, in the raster's row
+// order, with a row record: the 16-bit little-endian count of the row's pixel bytes (width x 3), then
 // those bytes, three per pixel, the channels at the offsets the raster named; the record
 // is padded to the processor's row alignment. A picture whose rows hold more than 65535
 // bytes cannot be handed over: ProcessBitmap refuses it with E_INVALIDARG before the
-// first row. When the processor writes rows (property PROP_ACCESS 1), a record it changed
-// becomes the picture's row; a record left as it was leaves the row untouched.
+// first row. Grey pictures give the grey value in all three channels. When the processor
+// writes rows (property PROP_ACCESS 1), a record whose pixel bytes it changed becomes the
+// picture's row (grey pictures take the grey of the colour, alpha stays); a record left as
+// it was leaves the row untouched, bit for bit.
 class IBitmapProcessRaster {
 public:
     virtual ~IBitmapProcessRaster() = default;
@@ -329,7 +362,7 @@ public:
     virtual HRESULT GetPixelFormat(LONG* format) = 0;
     // Byte offsets of the channels within a pixel.
     virtual HRESULT GetChannelOffsets(LONG* red, LONG* green, LONG* blue) = 0;
-    // 0: rows from the top.
+    // 0: rows from the top, 1: from the bottom.
     virtual HRESULT GetRowOrder(LONG* order) = 0;
     virtual HRESULT ProcessRow(LONG row, BYTE* record) = 0;
 };

@@ -15,6 +15,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QTransform>
+#include <QtEndian>
 
 #include <algorithm>
 #include <climits>
@@ -327,9 +328,20 @@ HRESULT Picture::CopyFrom(IImage* source)
     auto* other = dynamic_cast<Picture*>(source);
     if (!other)
         return E_INVALIDARG;
+    if (other == this)
+        return S_OK;
+    ImagePtr mask;
+    if (other->m_maskImage) {
+        // The copy's mask is its own, as SetMaskImage makes it.
+        HRESULT hr = CreateImage(&mask);
+        if (FAILED(hr) || FAILED(hr = mask->CopyFrom(other->m_maskImage.get())))
+            return hr;
+    }
     // Implicit sharing makes this cheap; either side detaches when it changes.
     m_pixels = other->m_pixels;
     m_matte = other->m_matte;
+    m_maskColor = other->m_maskColor;
+    m_maskImage = std::move(mask);
     return S_OK;
 }
 
@@ -378,12 +390,13 @@ HRESULT Picture::ResampleAlt(LONG width, LONG height, LONG bitsPerPixel)
 
 HRESULT Picture::Load(const QString& path, const SizeChooser* chooser)
 {
+    ForgetFileTransparency();
     try {
         QImage pixels;
         const HRESULT hr = ReadFile(path, chooser, false, &pixels);
         if (FAILED(hr))
             return hr;
-        Assign(std::move(pixels), QImage());
+        AssignLoaded(std::move(pixels));
         return S_OK;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
@@ -404,6 +417,7 @@ HRESULT Picture::LoadFileScaled(const QString& path, LONG maxWidth, LONG maxHeig
 {
     if (maxWidth <= 0 || maxHeight <= 0)
         return E_INVALIDARG;
+    ForgetFileTransparency();
     try {
         QSize box;
         const SizeChooser fit = [&](const QSize& full) {
@@ -420,7 +434,7 @@ HRESULT Picture::LoadFileScaled(const QString& path, LONG maxWidth, LONG maxHeig
             pixels = pixels.scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         if (pixels.isNull())
             return E_OUTOFMEMORY;
-        Assign(std::move(pixels), QImage());
+        AssignLoaded(std::move(pixels));
         return S_OK;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
@@ -536,9 +550,51 @@ HRESULT Picture::HasTransparency(bool* answer)
 {
     if (!answer)
         return E_POINTER;
-    *answer = !m_matte.isNull() || m_pixels.hasAlphaChannel();
+    // A transparency colour or mask image counts too: an encoding that keeps transparency
+    // is lossless, so the colour's pixels keep their exact value.
+    *answer = !m_matte.isNull() || m_pixels.hasAlphaChannel() || m_maskColor != NO_COLOR || m_maskImage;
     return S_OK;
 }
+
+namespace {
+
+// One row of the picture into a record's pixel bytes, in the raster's channel order.
+void FillRecord(const QImage& pixels, int y, const int offsets[3], BYTE* out)
+{
+    const int width = pixels.width();
+    const uchar* line = pixels.constScanLine(y);
+    if (pixels.format() == QImage::Format_Grayscale8) {
+        for (int x = 0; x < width; ++x, out += 3)
+            out[0] = out[1] = out[2] = line[x];
+        return;
+    }
+    const QRgb* rgb = reinterpret_cast<const QRgb*>(line);
+    for (int x = 0; x < width; ++x, out += 3) {
+        const QRgb c = rgb[x];
+        out[offsets[0]] = BYTE(qRed(c));
+        out[offsets[1]] = BYTE(qGreen(c));
+        out[offsets[2]] = BYTE(qBlue(c));
+    }
+}
+
+void TakeRecord(QImage& pixels, int y, const int offsets[3], const BYTE* in)
+{
+    const int width = pixels.width();
+    uchar* line = pixels.scanLine(y);
+    if (pixels.format() == QImage::Format_Grayscale8) {
+        for (int x = 0; x < width; ++x, in += 3)
+            line[x] = uchar(qGray(in[offsets[0]], in[offsets[1]], in[offsets[2]]));
+        return;
+    }
+    QRgb* rgb = reinterpret_cast<QRgb*>(line);
+    for (int x = 0; x < width; ++x, in += 3)
+        rgb[x] = qRgba(in[offsets[0]], in[offsets[1]], in[offsets[2]], qAlpha(rgb[x]));
+}
+
+constexpr int kRowCountBytes = 2;
+constexpr qint64 kMaxRowBytes = 0xFFFF;
+
+} // namespace
 
 HRESULT Picture::ProcessBitmap(IBitmapProcess* processor, LONG mode)
 {
@@ -561,61 +617,55 @@ HRESULT Picture::ProcessBitmap(IBitmapProcess* processor, LONG mode)
         return hr;
     const bool writes = access.vt == VT_I2 && access.iVal == 1;
     int align = alignment.vt == VT_I2 ? alignment.iVal : 1;
+    if (align == 5) // counted rows without padding
+        align = 1;
     if (align != 1 && align != 2 && align != 4 && align != 8)
         return E_INVALIDARG;
 
-    LONG format = -1, offsets[3] = {-1, -1, -1}, order = -1;
+    LONG format = -1, channel[3] = {-1, -1, -1}, order = -1;
     if (FAILED(hr = raster->GetPixelFormat(&format)) ||
-        FAILED(hr = raster->GetChannelOffsets(&offsets[0], &offsets[1], &offsets[2])) ||
+        FAILED(hr = raster->GetChannelOffsets(&channel[0], &channel[1], &channel[2])) ||
         FAILED(hr = raster->GetRowOrder(&order)))
         return hr;
     if (format != 0)
         return E_NOTIMPL;
     if (order != 0 && order != 1)
         return E_INVALIDARG;
-    for (int i = 0; i < 3; ++i)
-        if (offsets[i] < 0 || offsets[i] > 2 || offsets[i] == offsets[(i + 1) % 3])
+    int offsets[3];
+    for (int i = 0; i < 3; ++i) {
+        if (channel[i] < 0 || channel[i] > 2 || channel[i] == channel[(i + 1) % 3])
             return E_INVALIDARG;
+        offsets[i] = int(channel[i]);
+    }
 
     const int width = m_pixels.width(), height = m_pixels.height();
-    const qint64 recordSize = (2 + qint64(width) * 3 + align - 1) / align * align;
-    std::vector<BYTE> record;
+    const qint64 rowBytes = qint64(width) * 3;
+    if (rowBytes > kMaxRowBytes) // the count has 16 bits
+        return E_INVALIDARG;
+    const qint64 recordSize = (kRowCountBytes + rowBytes + align - 1) / align * align;
+    std::vector<BYTE> record, sent;
     try {
         record.resize(std::size_t(recordSize));
+        if (writes)
+            sent.resize(std::size_t(rowBytes));
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
-    const bool grey = m_pixels.format() == QImage::Format_Grayscale8;
+    BYTE* const pixelBytes = record.data() + kRowCountBytes;
     if (FAILED(hr = processor->Begin()))
         return hr;
     for (int i = 0; i < height && SUCCEEDED(hr); ++i) {
         const int y = order == 0 ? i : height - 1 - i;
-        std::fill(record.begin(), record.end(), BYTE(0));
-        const uchar* line = m_pixels.constScanLine(y);
-        for (int x = 0; x < width; ++x) {
-            BYTE* p = record.data() + 2 + x * 3;
-            if (grey) {
-                p[offsets[0]] = p[offsets[1]] = p[offsets[2]] = line[x];
-            } else {
-                const QRgb c = reinterpret_cast<const QRgb*>(line)[x];
-                p[offsets[0]] = BYTE(qRed(c));
-                p[offsets[1]] = BYTE(qGreen(c));
-                p[offsets[2]] = BYTE(qBlue(c));
-            }
-        }
+        qToLittleEndian(quint16(rowBytes), record.data());
+        std::fill(pixelBytes + rowBytes, record.data() + record.size(), BYTE(0));
+        FillRecord(m_pixels, y, offsets, pixelBytes);
+        if (writes)
+            std::copy_n(pixelBytes, rowBytes, sent.data());
         hr = raster->ProcessRow(y, record.data());
-        if (SUCCEEDED(hr) && writes) {
-            uchar* out = m_pixels.scanLine(y);
-            for (int x = 0; x < width; ++x) {
-                const BYTE* p = record.data() + 2 + x * 3;
-                if (grey) {
-                    out[x] = uchar(qGray(p[offsets[0]], p[offsets[1]], p[offsets[2]]));
-                } else {
-                    QRgb& c = reinterpret_cast<QRgb*>(out)[x];
-                    c = qRgba(p[offsets[0]], p[offsets[1]], p[offsets[2]], qAlpha(c));
-                }
-            }
-        }
+        // Only changed rows are written: an untouched row keeps its exact pixels (grey
+        // and alpha included) and the picture is not detached from its copies.
+        if (SUCCEEDED(hr) && writes && !std::equal(sent.begin(), sent.end(), pixelBytes))
+            TakeRecord(m_pixels, y, offsets, pixelBytes);
     }
     const HRESULT end = processor->End();
     return FAILED(hr) ? hr : end;
@@ -636,16 +686,44 @@ HRESULT Picture::Turn(float turns, QRgb fill)
                 return S_OK;
             QTransform transform;
             transform.rotate(90.0 * quarter);
+            ImagePtr mask;
+            HRESULT hr = TurnedMask(turns, &mask);
+            if (FAILED(hr))
+                return hr;
             Assign(m_pixels.transformed(transform), m_matte.isNull() ? QImage() : m_matte.transformed(transform));
+            m_maskImage = std::move(mask);
             return S_OK;
         }
         const double degrees = t * 360;
+        ImagePtr mask;
+        HRESULT hr = TurnedMask(turns, &mask);
+        if (FAILED(hr))
+            return hr;
         Assign(TurnAboutCentre(m_pixels, degrees, fill),
                m_matte.isNull() ? QImage() : TurnAboutCentre(m_matte, degrees, 0xFFFFFF));
+        m_maskImage = std::move(mask);
         return S_OK;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
+}
+
+// The mask image turned like the picture, as a new picture: a caller holding the old mask
+// keeps it unchanged. Uncovered corners become opaque, like the corners of the matte.
+HRESULT Picture::TurnedMask(float turns, ImagePtr* turned) const
+{
+    turned->reset();
+    if (!m_maskImage)
+        return S_OK;
+    ImagePtr copy;
+    HRESULT hr = CreateImage(&copy);
+    if (FAILED(hr) || FAILED(hr = copy->CopyFrom(m_maskImage.get())))
+        return hr;
+    auto* mask = static_cast<Picture*>(copy.get());
+    if (!mask->m_pixels.isNull() && FAILED(hr = mask->Turn(turns, 0xFFFFFF)))
+        return hr;
+    *turned = std::move(copy);
+    return S_OK;
 }
 
 HRESULT Picture::Rotate(float turns)
@@ -756,6 +834,8 @@ HRESULT Picture::Initialize(LONG reserved)
         return E_INVALIDARG;
     m_pixels = QImage();
     m_matte = QImage();
+    ClearMask();
+    ForgetFileTransparency();
     return S_OK;
 }
 
@@ -775,6 +855,7 @@ HRESULT Picture::LoadStream(IStream* stream, const SizeChooser* chooser)
 {
     if (!stream)
         return E_POINTER;
+    ForgetFileTransparency();
     try {
         ULONGLONG start = 0;
         const bool seekable = SUCCEEDED(stream->Seek(0, STREAM_SEEK_CUR, &start));
@@ -800,7 +881,7 @@ HRESULT Picture::LoadStream(IStream* stream, const SizeChooser* chooser)
             if (outcome == JpegOutcome::Decoded) {
                 // The picture file is the rest of the stream, as for the other formats.
                 stream->Seek(0, STREAM_SEEK_END, nullptr);
-                Assign(std::move(pixels), QImage());
+                AssignLoaded(std::move(pixels));
                 return S_OK;
             }
             if (outcome == JpegOutcome::ReadFailed)
@@ -820,7 +901,7 @@ HRESULT Picture::LoadStream(IStream* stream, const SizeChooser* chooser)
         bytes = QByteArray();
         if (chooser)
             (*chooser)(pixels.size());
-        Assign(std::move(pixels), QImage());
+        AssignLoaded(std::move(pixels));
         return S_OK;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;

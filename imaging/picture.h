@@ -72,12 +72,21 @@ public:
     HRESULT SetMattes(const QByteArray& opaque, const QByteArray& garbage, float turns) override;
     HRESULT SetSaturation(float factor) override;
 
+    // The pixels as drawn: what the transparency colour, the mask image (fitted to the
+    // picture's size) and the matte mark transparent gets alpha 0 (partly so for grey
+    // values between). Null while the picture is empty.
+    QImage DrawablePixels() const;
+
 private:
     HRESULT Resize(LONG width, LONG height, LONG bitsPerPixel, bool smooth);
     HRESULT Turn(float turns, QRgb fill);
+    HRESULT TurnedMask(float turns, ImagePtr* turned) const;
     HRESULT Load(const QString& path, const SizeChooser* chooser);
     HRESULT LoadStream(IStream* stream, const SizeChooser* chooser);
     void Assign(QImage pixels, QImage matte);
+    // Takes decoded file pixels, learning first what transparency the file brought.
+    void AssignLoaded(QImage pixels);
+    void ForgetFileTransparency();
     QImage EncodablePixels(LONG fileType, LONG bitsPerPixel) const;
 
     QImage m_pixels;
@@ -86,6 +95,9 @@ private:
     LONG m_streamOptions = 0;
     COLORREF m_maskColor = NO_COLOR;
     ImagePtr m_maskImage;
+    LONG m_fileTransparency = TRANSPARENCY_NONE;
+    COLORREF m_fileColor = NO_COLOR;
+    ImagePtr m_fileMask;
 };
 
 } // namespace ovuImage

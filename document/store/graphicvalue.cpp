@@ -1,6 +1,10 @@
 #include "document/store/graphictypes.h"
 
 #include "foundation/comerror.h"
+#include "platform/storage/bytestreams.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -57,7 +61,53 @@ CGraphicValue::CGraphicValue(const ovuImage::VectorImagePtr& vector, const Graph
 {
 }
 
+// Kind 1: the bitmap as a JPEG file of quality 2, the colour (4 bytes, little-endian, -1
+// too), then the mask as a PNG file. Kind 2: the vector picture's saved form. The pictures
+// are taken back from the drawing object: that is what consumers draw.
 const GraphicKey& CGraphicValue::GetKey()
 {
+    if (std::any_of(key.begin(), key.end(), [](BYTE b) { return b != 0; }) || !drawObject)
+        return key;
+    CMD5_IStream stream;
+    if (kind == Bitmap) {
+        std::shared_ptr<ovuImage::IBitmapDrawObject> object;
+        ovuImage::ImagePtr picture;
+        if (FAILED(ovuImage::QueryInterface(drawObject, &object)))
+            return key;
+        HRESULT hr = object->GetImage(&picture);
+        if (FAILED(hr))
+            ThrowComError(hr, ovuImage::IID_IBitmapDrawObject);
+        std::shared_ptr<ovuImage::IImageExtended> encoder;
+        if (FAILED(hr = ovuImage::QueryInterface(picture, &encoder)) ||
+            FAILED(hr = encoder->SaveEncodedToStream(&stream, ovuImage::FILETYPE_JPEG, 0, 2)))
+            ThrowComError(hr, ovuImage::IID_IImageExtended);
+        const BYTE color[4] = {BYTE(transparencyColor), BYTE(transparencyColor >> 8), BYTE(transparencyColor >> 16),
+                               BYTE(transparencyColor >> 24)};
+        if (FAILED(hr = stream.Write(color, sizeof color, nullptr)))
+            ThrowComError(hr);
+        if (mask) {
+            std::shared_ptr<ovuImage::IImageExtended> maskEncoder;
+            if (FAILED(hr = ovuImage::QueryInterface(mask, &maskEncoder)) ||
+                FAILED(hr = maskEncoder->SaveEncodedToStream(&stream, ovuImage::FILETYPE_PNG, 0, -1)))
+                ThrowComError(hr, ovuImage::IID_IImageExtended);
+        }
+    } else if (kind == Vector) {
+        std::shared_ptr<ovuImage::IVectorDrawObject> object;
+        ovuImage::VectorImagePtr vector;
+        if (FAILED(ovuImage::QueryInterface(drawObject, &object)))
+            return key;
+        HRESULT hr = object->GetVector(&vector);
+        if (FAILED(hr))
+            ThrowComError(hr, ovuImage::IID_IVectorDrawObject);
+        std::shared_ptr<ovuImage::IVectorPersist> persist;
+        if (FAILED(ovuImage::QueryInterface(vector, &persist)))
+            return key;
+        if (FAILED(hr = persist->Save(&stream, 0)))
+            ThrowComError(hr, ovuImage::IID_IVectorPersist);
+    } else {
+        return key;
+    }
+    const QByteArray digest = stream.GetDigest();
+    std::memcpy(key.data(), digest.constData(), key.size());
     return key;
 }
