@@ -99,6 +99,8 @@ bool WmfToSvg(const QByteArray& wmf, QByteArray* svg, QSize* size)
     device->bbox = box;
     device->width = width;
     device->height = height;
+    // Bitmaps inside the metafile go into the SVG as inline PNG images.
+    device->flags |= WMF_SVG_INLINE_IMAGES;
     const wmf_error_t played = wmf_play(session.api, 0, &box);
     char* text = nullptr;
     unsigned long length = 0;
