@@ -1,15 +1,24 @@
 #include "document/core/document.h"
 #include "document/core/documentsql.h"
 #include "document/core/documentwkz.h"
+#include "document/core/jobpaths.h"
+#include "document/images/imagepicturessql.h"
+#include "document/resources/graphicfiles.h"
 
-CStringW CTheDocument::LookupGraphic(const CStringW&)
+CStringW CTheDocument::LookupGraphic(const CStringW& name)
 {
-    return CStringW();
+    return HasStore() ? LookupGraphicFile(Impl(), name) : CStringW();
 }
 
-void CTheDocumentWKZ::InstallGraphicHooks() {}
-
-CStringW CTheDocumentSQL::FindGraphicImageFile(const CStringW&)
+void CTheDocumentWKZ::InstallGraphicHooks()
 {
-    return CStringW();
+    m_context.hooks.findImageFile = [this](const CStringW& path) { return m_images.ResolveImageFile(path); };
+    m_context.hooks.graphicSearchFolders = [] { return GraphicSearchPaths()[0]; };
+}
+
+CStringW CTheDocumentSQL::FindGraphicImageFile(const CStringW& path)
+{
+    if (path.empty())
+        return CStringW();
+    return GetImagePictures().FindImageFile(QString::fromStdU16String(path)).toStdU16String();
 }

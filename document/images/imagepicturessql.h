@@ -86,6 +86,10 @@ public:
     bool RefreshRenamedImage(const CObjectID& image);
     void RotateImageOrientation(const CObjectID& image, int step);
 
+    // The existing file of a path text: the text itself when it is absolute, else its file
+    // name in the job's image folders; empty when none.
+    QString FindImageFile(const QString& path);
+
 private:
     // A stored file: the folder it was stored in (empty when none) and its stored name.
     struct StoredFile {

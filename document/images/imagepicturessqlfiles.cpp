@@ -106,6 +106,11 @@ QString CImagePicturesSql::FindImageFile(const StoredFile& file)
     return QString();
 }
 
+QString CImagePicturesSql::FindImageFile(const QString& path)
+{
+    return FindImageFile(StoredFile{GetPathFolder(path), GetPathFileName(path)});
+}
+
 QString CImagePicturesSql::FindImageFileAnyExtension(const StoredFile& file)
 {
     const QString found = FindImageFile(file);

@@ -21,3 +21,23 @@ void WriteGraphicRecord(const std::shared_ptr<IStream>& stream, bool previewOnly
 // The job file's identifier of a graphic (and of a mask): the MD5 digest of its record
 // written in full, in the job file's id form.
 CObjectID MakeGraphicId(const CGraphicValue& value, DWORD previewBudget);
+
+// Reads the record from the stream's position: the preview, or (full) the full picture,
+// with the stored transparency applied to the bitmap, under the key given. A record whose
+// schema (or whose picture's schema) is not of version 1 or 2 gives an empty value (or a
+// value without its picture). A record cut short, or a mask whose bytes do not make a
+// picture, raises Archive::EndOfFile; picture bytes all there that do not load raise
+// `_com_error`; no picture object raises CMyException E_CANNOT_CREATE_BITMAP.
+CGraphicValue ReadGraphicRecord(const std::shared_ptr<IStream>& stream, bool full, const GraphicKey& key);
+
+// The kind word of the record; 0 when its schema is not of version 1 or 2.
+LONG ReadStoredGraphicKind(const std::shared_ptr<IStream>& stream);
+
+// The record's transparency: its colour and, for schema 2, its mask. A schema not of
+// version 1 or 2 gives none (NO_COLOR, no mask).
+CGraphicValue::Transparency ReadGraphicTransparency(const std::shared_ptr<IStream>& stream);
+
+// The key of a graphic read from a place: the MD5 digest of the tag's bytes and one 0 byte,
+// then the text's UTF-16LE code units, then (when given) the number as 4 little-endian bytes.
+GraphicKey MakePlaceKey(const char* tag, const CStringW& text);
+GraphicKey MakePlaceKey(const char* tag, const CStringW& text, DWORD number);

@@ -1,18 +1,99 @@
 #include "document/resources/graphicswkz.h"
 
+#include "document/details/details.h"
+#include "document/resources/bitmaprecord.h"
+#include "document/resources/graphicfiles.h"
+#include "document/resources/graphicrecord.h"
+#include "document/store/documentimpl.h"
 #include "document/store/wkzstorecontext.h"
-#include "foundation/myexception.h"
+#include "foundation/archive.h"
+#include "foundation/comerror.h"
+#include "foundation/pathhelpers.h"
 
 namespace {
 
-template <class... T>
-void Unused(const T&...)
+const QString kGraphicsStorage = QStringLiteral("@Graphics");
+const QString kListStream = QStringLiteral("@List");
+const QString kLinksStream = QStringLiteral("@Links");
+constexpr WORD kStoreSchema = 0x0100;
+constexpr const char* kSource = "documentgraphicswkz";
+constexpr int kIndividualImages = -2;
+constexpr int kGroupImages = -1;
+
+QString Q(const CStringW& text)
 {
+    return QString::fromStdU16String(text);
 }
 
-[[noreturn]] void NotBuilt(const char* name)
+CStringW W(const QString& text)
 {
-    throw CMyException(E_NOTIMPL, name);
+    return text.toStdU16String();
+}
+
+void CheckStoreSchema(Archive& ar)
+{
+    if (ar.ReadSchema() >> 8 != kStoreSchema >> 8)
+        throw Archive::BadSchema(kSource, __LINE__);
+}
+
+void Check(HRESULT hr)
+{
+    if (FAILED(hr))
+        ThrowComError(hr, ovuImage::IID_IImage);
+}
+
+bool IsSeparator(QChar c)
+{
+    return c == QLatin1Char('\\') || c == QLatin1Char('/');
+}
+
+// Two separators not followed by a server name, one separator and a share name.
+bool IsIncompleteUncPath(const QString& path)
+{
+    if (path.size() < 2 || !IsSeparator(path[0]) || !IsSeparator(path[1]))
+        return false;
+    int i = 2;
+    while (i < path.size() && !IsSeparator(path[i]))
+        ++i;
+    if (i == 2 || i >= path.size())
+        return true;
+    ++i;
+    return i >= path.size() || IsSeparator(path[i]);
+}
+
+// "C:folder": a drive without a separator after it.
+bool HasDriveRelativePrefix(const QString& path)
+{
+    return path.size() >= 2 && path[0].isLetter() && path[1] == QLatin1Char(':') &&
+           (path.size() == 2 || !IsSeparator(path[2]));
+}
+
+QString StripDotPrefix(QString path)
+{
+    while (path.size() >= 2 && path[0] == QLatin1Char('.') && IsSeparator(path[1]))
+        path.remove(0, 2);
+    return path;
+}
+
+// Adds the non-empty texts of the Graphic fields of the values.
+void AddGraphicsOf(const CDetailsFields& fields, const CDetailsValues& values, std::set<CObjectID>& held)
+{
+    for (int i = 0; i < fields.GetCount(); ++i) {
+        const CDetailsField& field = fields.GetAt(i);
+        if (field.Type != DetailTypeGraphic)
+            continue;
+        const QString text = VariantToDisplayText(values.GetValue(field.Id));
+        if (!text.isEmpty())
+            held.insert(CObjectID(text));
+    }
+}
+
+bool HasGraphicField(const CDetailsFields& fields)
+{
+    for (int i = 0; i < fields.GetCount(); ++i)
+        if (fields.GetAt(i).Type == DetailTypeGraphic)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -20,51 +101,317 @@ void Unused(const T&...)
 CGraphicsWkz::CGraphicsWkz(CWkzStoreContext& context) : m_context(context) {}
 CGraphicsWkz::~CGraphicsWkz() = default;
 
-void CGraphicsWkz::Load() {}
-void CGraphicsWkz::Save() {}
-void CGraphicsWkz::Reset() {}
-void CGraphicsWkz::ClearFullCache() {}
-void CGraphicsWkz::UpdateReferencedGraphics() {}
-void CGraphicsWkz::RemoveUnreferencedGraphics() {}
-void CGraphicsWkz::StripGraphicPaths() {}
+// Storage
+
+void CGraphicsWkz::Load()
+{
+    const StoragePtr& root = m_context.GetRootStorage();
+    if (!StorageHasSubStorage(root.get(), kGraphicsStorage))
+        return;
+    const StoragePtr storage = m_context.OpenStorage(root, kGraphicsStorage, false);
+    if (StorageHasStream(storage.get(), kListStream)) {
+        ArchiveStream ar(m_context.OpenStream(storage, kListStream, false));
+        CheckStoreSchema(ar);
+        ar >> m_list;
+    }
+    if (StorageHasStream(storage.get(), kLinksStream)) {
+        ArchiveStream ar(m_context.OpenStream(storage, kLinksStream, false));
+        CheckStoreSchema(ar);
+        ar >> m_links;
+    }
+}
+
+void CGraphicsWkz::Save()
+{
+    const StoragePtr storage = m_context.OpenStorage(m_context.GetRootStorage(), kGraphicsStorage, true);
+    {
+        ArchiveStream ar(m_context.OpenStream(storage, kListStream, true));
+        ar.Seek(0, 0);
+        ar.WriteSchema(kStoreSchema);
+        ar << m_list;
+        ar.Truncate();
+    }
+    ArchiveStream ar(m_context.OpenStream(storage, kLinksStream, true));
+    ar.Seek(0, 0);
+    ar.WriteSchema(kStoreSchema);
+    ar << m_links;
+    ar.Truncate();
+}
+
+void CGraphicsWkz::Reset()
+{
+    m_list.Clear();
+    m_links.Clear();
+    m_referenced.clear();
+    m_previewCache.Clear();
+    m_fullCache.Clear();
+}
+
+void CGraphicsWkz::ClearFullCache()
+{
+    m_fullCache.Clear();
+}
+
+StoragePtr CGraphicsWkz::GraphicsStorage(bool create) const
+{
+    const StoragePtr& root = m_context.GetRootStorage();
+    if (!root)
+        return nullptr;
+    if (StorageHasSubStorage(root.get(), kGraphicsStorage))
+        return m_context.OpenStorage(root, kGraphicsStorage, false);
+    if (!create || m_context.IsReadOnly())
+        return nullptr;
+    return m_context.OpenStorage(root, kGraphicsStorage, true);
+}
+
+StreamPtr CGraphicsWkz::GraphicStream(const CObjectID& id) const
+{
+    const StoragePtr storage = GraphicsStorage(false);
+    const QString name = ObjectStreamName(id);
+    if (!storage || !StorageHasStream(storage.get(), name))
+        return nullptr;
+    return m_context.OpenStream(storage, name, false);
+}
+
+DWORD CGraphicsWkz::PreviewBudget() const
+{
+    return DWORD(m_context.GetStore().GetDraftImageSize(0));
+}
+
+// What the job's objects refer to
+
+std::set<CObjectID> CGraphicsWkz::HeldGraphics() const
+{
+    CTheDocumentImpl& store = m_context.GetStore();
+    const CDetailsSetup& setup = store.GetDetailFieldSets();
+    std::set<CObjectID> held;
+    if (HasGraphicField(setup.FileFields))
+        AddGraphicsOf(setup.FileFields, store.GetJobDetailValues(), held);
+    if (HasGraphicField(setup.FolderFields))
+        for (const CObjectID& folder : store.GetFolders())
+            AddGraphicsOf(setup.FolderFields, store.GetFolderDetailValues(folder), held);
+    if (HasGraphicField(setup.ItemFields))
+        for (const CObjectID& item : store.GetItems())
+            AddGraphicsOf(setup.ItemFields, store.GetItemDetailValues(item), held);
+    if (HasGraphicField(setup.FamilyFields))
+        for (const CObjectID& family : store.GetFamilies())
+            AddGraphicsOf(setup.FamilyFields, store.GetFamilyDetailValues(family), held);
+    if (HasGraphicField(setup.ImageFields))
+        for (const int imageType : {kIndividualImages, kGroupImages})
+            for (const CObjectID& image : store.GetImagesOfType(imageType))
+                AddGraphicsOf(setup.ImageFields, store.GetImageDetailValues(image), held);
+    return held;
+}
+
+void CGraphicsWkz::UpdateReferencedGraphics()
+{
+    m_referenced = HeldGraphics();
+}
+
+void CGraphicsWkz::RemoveUnreferencedGraphics()
+{
+    std::set<CObjectID> held = HeldGraphics();
+    for (const CObjectID& id : m_referenced)
+        if (!held.count(id))
+            RemoveGraphic(id);
+    m_referenced = std::move(held);
+}
+
+void CGraphicsWkz::StripGraphicPaths()
+{
+    bool changed = false;
+    for (auto position = m_list.GetFirst(); position.IsValid(); position = m_list.GetNext(position)) {
+        CObjectID id;
+        CGraphicListEntry entry;
+        m_list.GetAt(position, id, entry);
+        const CStringW name = GetPathFileName(entry.Source);
+        if (name == entry.Source)
+            continue;
+        entry.Source = name;
+        m_list.Set(id, entry);
+        changed = true;
+    }
+    if (changed)
+        m_context.SetDirty();
+}
+
+// The graphics
 
 CObjectID CGraphicsWkz::AddGraphic(const CGraphicValue& value, const CStringW& source)
 {
-    Unused(value, source);
-    NotBuilt("AddGraphic");
+    const DWORD budget = PreviewBudget();
+    const CObjectID id = MakeGraphicId(value, budget);
+    if (m_list.Contains(id))
+        return id;
+    m_previewCache.Remove(id.text());
+    const StreamPtr stream = m_context.OpenStream(GraphicsStorage(true), ObjectStreamName(id), true);
+    WriteGraphicRecord(stream, !source.empty(), value, budget);
+    m_list.Set(id, CGraphicListEntry{source, CStringW(), 0});
+    m_context.SetDirty();
+    return id;
+}
+
+CGraphicValue CGraphicsWkz::ReadGraphicStream(const CObjectID& id, bool full) const
+{
+    const StreamPtr stream = GraphicStream(id);
+    if (!stream)
+        return CGraphicValue();
+    return ReadGraphicRecord(stream, full, MakePlaceKey("graphic", id.text(), full ? 1 : 0));
 }
 
 CGraphicNamedValue CGraphicsWkz::GetGraphic(const CStringW& name, bool full)
 {
-    Unused(name, full);
-    NotBuilt("GetGraphic");
+    const CObjectID id(name);
+    if (!m_list.Contains(id))
+        return ReadGraphicFile(m_context.GetStore(), name, full);
+    if (!full && m_previewCache.Contains(name))
+        return m_previewCache.Get(name);
+
+    const CStringW source = m_list.Get(id).Source;
+    const CStringW path = source.empty() ? CStringW() : GetGraphicPathOf(source);
+    if (!full) {
+        const CGraphicNamedValue named(ReadGraphicStream(id, false), source, path);
+        m_previewCache.Put(name, named);
+        return named;
+    }
+    if (m_fullCache.Contains(name))
+        return m_fullCache.Get(name);
+
+    // A stream is opened exclusively: each read below opens it for itself.
+    LONG storedKind = CGraphicValue::Empty;
+    if (const StreamPtr stored = GraphicStream(id))
+        storedKind = ReadStoredGraphicKind(stored);
+    if (storedKind == CGraphicValue::Vector || source.empty()) {
+        const CGraphicNamedValue named(ReadGraphicStream(id, true), source);
+        m_fullCache.Put(name, named);
+        return named;
+    }
+    if (path.empty())
+        return CGraphicNamedValue();
+
+    // A graphic kept by reference: the picture of its file, with the transparency the job
+    // keeps for it.
+    CGraphicValue::Transparency transparency;
+    if (const StreamPtr stored = GraphicStream(id))
+        transparency = ReadGraphicTransparency(stored);
+    const GraphicKey key = MakePlaceKey("graphic", id.text(), 1);
+    const QString file = Q(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    ovuImage::ImagePtr bitmap;
+    if (SUCCEEDED(ovuImage::CreateImage(&bitmap)) && bitmap) {
+        Check(bitmap->SetOption(0));
+        Check(bitmap->SetStreamOptions(0, 0));
+        if (bitmap->LoadFile(file, 0) == S_OK) {
+            if (transparency.color != ovuImage::NO_COLOR)
+                Check(bitmap->SetMaskColor(transparency.color));
+            else if (transparency.mask)
+                Check(bitmap->SetMaskImage(transparency.mask.get()));
+            const CGraphicNamedValue named(CGraphicValue(bitmap, transparency, key), source, path);
+            m_fullCache.Put(name, named);
+            return named;
+        }
+    }
+    ovuImage::VectorImagePtr vector;
+    if (SUCCEEDED(ovuImage::CreateVectorImage(&vector)) && vector && vector->LoadFile(file) == S_OK) {
+        const CGraphicNamedValue named(CGraphicValue(vector, key), source, path);
+        m_fullCache.Put(name, named);
+        return named;
+    }
+    return CGraphicNamedValue(CGraphicValue(), source);
 }
 
 void CGraphicsWkz::RemoveGraphic(const CObjectID& graphic)
 {
-    Unused(graphic);
-    NotBuilt("RemoveGraphic");
+    if (!m_list.Contains(graphic))
+        return;
+    m_previewCache.Remove(graphic.text());
+    m_list.Remove(graphic);
+    // A stream that cannot be removed stays behind unlisted, where nothing reads it.
+    if (const StoragePtr storage = GraphicsStorage(false))
+        DestroyStorageElement(storage.get(), ObjectStreamName(graphic));
+    m_context.SetDirty();
 }
 
 CStringW CGraphicsWkz::GetGraphicName(const CObjectID& graphic)
 {
-    Unused(graphic);
-    NotBuilt("GetGraphicName");
+    return m_list.Contains(graphic) ? m_list.Get(graphic).Source : CStringW();
+}
+
+CStringW CGraphicsWkz::GetGraphicPathOf(const CStringW& source)
+{
+    const CStringW path = ResolveGraphicPath(source);
+    if (!path.empty() || source.empty() || !m_context.hooks.findImageFile)
+        return path;
+    return m_context.hooks.findImageFile(source);
 }
 
 CStringW CGraphicsWkz::GetGraphicPath(const CObjectID& graphic)
 {
-    Unused(graphic);
-    NotBuilt("GetGraphicPath");
+    return GetGraphicPathOf(GetGraphicName(graphic));
 }
 
 QList<CObjectID> CGraphicsWkz::GetGraphics()
 {
-    NotBuilt("GetGraphics");
+    QList<CObjectID> graphics;
+    for (const auto& entry : m_list.Entries())
+        graphics.append(entry.first);
+    return graphics;
 }
 
+// Where a graphic's file is: the option folders, then beside the job and in its
+// "#graphics" and "#images" folders; the file name first, then the name as given.
 CStringW CGraphicsWkz::ResolveGraphicPath(const CStringW& name)
 {
-    Unused(name);
-    NotBuilt("ResolveGraphicPath");
+    if (name.empty())
+        return CStringW();
+    const QString text = Q(name);
+    if (IsAbsolutePath(text) && IsExistingFile(text))
+        return name;
+
+    CTheDocumentImpl& store = m_context.GetStore();
+    const bool untitled = store.IsUntitled();
+    const QString job = Q(store.GetPathName());
+    const QString title = GetPathFileTitle(job);
+    QString folder = GetPathFolder(job);
+    if (!folder.isEmpty())
+        MakeFullPath(folder);
+
+    QStringList candidates{GetPathFileName(text)};
+    if (candidates[0] != text)
+        candidates.append(text);
+    const QStringList entries =
+        m_context.hooks.graphicSearchFolders ? m_context.hooks.graphicSearchFolders() : QStringList();
+
+    for (const QString& candidate : candidates) {
+        for (QString entry : entries) {
+            if (IsIncompleteUncPath(entry))
+                continue;
+            if (entry.contains(QLatin1String("@+"))) {
+                if (untitled)
+                    continue;
+                entry.replace(QLatin1String("@+"), title);
+            }
+            if (entry.contains(QLatin1String("@\\"))) {
+                if (untitled)
+                    continue;
+                entry.replace(QLatin1String("@\\"), AddTrailingBackslash(folder));
+            }
+            if (!IsAbsolutePath(entry)) {
+                if (HasDriveRelativePrefix(entry) || untitled)
+                    continue;
+                entry = CombinePath(folder, StripDotPrefix(entry));
+            }
+            const QString found = FindFileInFolder(entry, candidate);
+            if (!found.isEmpty())
+                return W(found);
+        }
+        if (untitled || folder.isEmpty())
+            continue;
+        const QString base = CombinePath(folder, title);
+        for (const QString& place : {folder, base + QStringLiteral("#graphics"), base + QStringLiteral("#images")}) {
+            const QString found = FindFileInFolder(place, candidate);
+            if (!found.isEmpty())
+                return W(found);
+        }
+    }
+    return CStringW();
 }
