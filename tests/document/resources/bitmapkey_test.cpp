@@ -218,6 +218,14 @@ TEST(BitmapKeys, ANullPictureHasTheEmptyKey)
     EXPECT_EQ(CalcBitmapStreamKey(nullptr), CStringW());
 }
 
+TEST(BitmapKeys, AnEmptyPictureHasNoRasterKeyButAStreamKey)
+{
+    ovuImage::ImagePtr empty;
+    ASSERT_EQ(ovuImage::CreateImage(&empty), S_OK);
+    EXPECT_EQ(CalcBitmapKey(empty), CStringW());
+    EXPECT_EQ(CalcBitmapStreamKey(empty).size(), 22u);
+}
+
 TEST(StreamKey, DigestsTheOwnPictureFormInTheStandardAlphabet)
 {
     auto picture = std::make_shared<ScriptedPicture>();
