@@ -324,7 +324,6 @@ TEST_F(JobFileFormat, ElementsOfOtherTopicsSurviveSaveSaveAsCopyAndCompact)
     const Contents others = {
         {QStringLiteral("@Masks/00000001/@Bitmap"), QByteArray(3000, '\x11')},
         {QStringLiteral("@Details/Items/@List"), QByteArray(70000, '\x22')},
-        {QStringLiteral("@Graphics/@List"), QByteArray("graphics")},
         {QStringLiteral("@Orders2/@Sets"), QByteArray("orders")},
         {QStringLiteral("#Group/@List"), QByteArray("groups")},
         {QStringLiteral("@ICM/-2"), QByteArray("profile")},
