@@ -21,6 +21,8 @@
 #include "document/match/matchanswers.h"
 #include "document/match/matchwkz.h"
 #include "document/orders/customerswkz.h"
+#include "document/orders/orderswkz.h"
+#include "document/orders/preorderswkz.h"
 #include "document/resources/backgroundswkz.h"
 #include "document/resources/colorprofileswkz.h"
 #include "document/resources/graphicswkz.h"
@@ -225,6 +227,49 @@ public:
 #include "document/store/ops/customers.def"
 #undef STORE_OP
 
+    // Orders, identifications and retouch marks: the orders part's. Pre-orders and their
+    // sets: the pre-orders part's.
+    QList<CStringW> GetOrders() override { return m_orders.GetOrders(); }
+    QList<CStringW> GetFilteredOrders() override { return m_orders.GetFilteredOrders(); }
+    COrder GetOrder(const CStringW& orderKey) override { return m_orders.GetOrder(orderKey); }
+    COrderItem GetOrderItem(const CStringW& itemKey) override { return m_orders.GetOrderItem(itemKey); }
+    void AddOrder(const COrder& order) override { m_orders.AddOrder(order); }
+    void RemoveOrder(const CStringW& orderKey) override { m_orders.RemoveOrder(orderKey); }
+    CStringW GetOrderKeyByID(const CStringW& orderId) override { return m_orders.GetOrderKeyByID(orderId); }
+    CStringW GetOrderItemKeyByID(const CStringW& itemId) override { return m_orders.GetOrderItemKeyByID(itemId); }
+    CStringW GetOrderIDByKey(const CStringW& orderKey) override { return m_orders.GetOrderIDByKey(orderKey); }
+    CStringW GetOrderItemIDByKey(const CStringW& itemKey) override { return m_orders.GetOrderItemIDByKey(itemKey); }
+    void SetOrderItemText(const CStringW& itemKey, const CStringW& name, const CStringW& value) override { m_orders.SetOrderItemText(itemKey, name, value); }
+    void AddIdentifiedLookup(const CStringW& signature, const COrderObject& object) override { m_orders.AddIdentifiedLookup(signature, object); }
+    CIdentifiedLookups GetIdentifiedLookups() override { return m_orders.GetIdentifiedLookups(); }
+    std::unique_ptr<COrderItemIdentifyIterator> CreateOrderItemIdentifyIterator(const COrderItemIdentifiyObject& identification) override { return m_orders.CreateOrderItemIdentifyIterator(identification); }
+    void SetOrderItemIdentified(const CStringW& itemKey, int status, const COrderObject& object) override { m_orders.SetOrderItemIdentified(itemKey, status, object); }
+    QList<COrderItemWithKey> GetObjectOrderItems(const COrderObject& object, const QList<int>& sourceGroups, const QList<int>& sourceVariants) override { return m_orders.GetObjectOrderItems(object, sourceGroups, sourceVariants); }
+    CStringW GetObjectOrdersText(const COrderObject& object, const CStringW& set) override { return m_orders.GetObjectOrdersText(object, set); }
+    CStringW GetOrderText(const CStringW& orderKey) override { return m_orders.GetOrderText(orderKey); }
+    CRetouchList GetRetouchList(int flags) override { return m_orders.GetRetouchList(flags); }
+    CStringW LockRetouch(const CStringW& retouchId, const CStringW& user, bool force) override { return m_orders.LockRetouch(retouchId, user, force); }
+    bool UnlockRetouch(const CStringW& retouchId, const CStringW& lockCode, bool complete) override { return m_orders.UnlockRetouch(retouchId, lockCode, complete); }
+    void SetObjectRetouchPending(const COrderObject& object, bool pending, bool completed) override { m_orders.SetObjectRetouchPending(object, pending, completed); }
+    bool IsObjectRetouchPending(const COrderObject& object) override { return m_orders.IsObjectRetouchPending(object); }
+    QList<CObjectID> GetOrderSets() override { return m_preOrders.GetOrderSets(); }
+    CObjectID AddOrderSet(const CStringW& name) override { return m_preOrders.AddOrderSet(name); }
+    void MoveOrderSet(const CObjectID& target, const CObjectID& set) override { m_preOrders.MoveOrderSet(target, set); }
+    void RemoveOrderSet(const CObjectID& set) override { m_preOrders.RemoveOrderSet(set); }
+    void RenameOrderSet(const CObjectID& set, const CStringW& name) override { m_preOrders.RenameOrderSet(set, name); }
+    CStringW GetOrderSetName(const CObjectID& set) override { return m_preOrders.GetOrderSetName(set); }
+    CObjectID SetPreOrder(const COrderObject& object, const COrderCode& code, const CStringW& customerKey, const CObjectID& set) override { return m_preOrders.SetPreOrder(object, code, customerKey, set); }
+    CObjectID AddPreOrderItem(const COrderObject& object, const COrderCode& code, const CStringW& customerKey, const CObjectID& set) override { return m_preOrders.AddPreOrderItem(object, code, customerKey, set); }
+    CPreOrders GetPreOrders(const COrderObject& object) override { return m_preOrders.GetPreOrders(object); }
+    CPreOrder GetPreOrder(const COrderObject& object, const CStringW& customerKey, const CObjectID& set) override { return m_preOrders.GetPreOrder(object, customerKey, set); }
+    QList<COrderObject> GetPreOrderObjects(const CObjectID& set) override { return m_preOrders.GetPreOrderObjects(set); }
+    void RemovePreOrders(const COrderObject& object, const CObjectID& set) override { m_preOrders.RemovePreOrders(object, set); }
+    bool HasPreOrder(const COrderObject& object, const CStringW& set) override { return m_preOrders.HasPreOrder(object, set); }
+    void SetPreOrderItem(const CObjectID& itemKey, const COrderCode& code) override { m_preOrders.SetPreOrderItem(itemKey, code); }
+    COrderedTemplates GetObjectOrderedTemplates(const COrderObject& object, int productType) override { return m_preOrders.GetObjectOrderedTemplates(object, productType); }
+    COrderedProductOptions GetObjectOrderedProductOptions(const COrderObject& object, int productType) override { return m_preOrders.GetObjectOrderedProductOptions(object, productType); }
+    COleCurrency GetPreOrderPrice(const COrderObject& object, const CStringW& set) override { return m_preOrders.GetPreOrderPrice(object, set); }
+
     // Backgrounds, masks, graphics and the colour spaces of the image types: their parts'.
 #define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(m_backgrounds, __VA_ARGS__)
 #include "document/store/ops/backgrounds.def"
@@ -412,6 +457,8 @@ private:
     CPackagesWkz m_packages{m_context};
     CPaymentsWkz m_payments{m_context};
     CCustomersWkz m_customers{m_context};
+    COrdersWkz m_orders{m_context};
+    CPreOrdersWkz m_preOrders{m_context, m_orders};
 
     // The backgrounds ("@Backgrounds"), masks ("@Masks"), graphics ("@Graphics") and the
     // colour spaces of the image types ("@ICM").

@@ -114,10 +114,22 @@ void CTheDocumentWKZ::LoadBackgrounds() { m_backgrounds.Load(); }
 void CTheDocumentWKZ::SaveBackgrounds() { m_backgrounds.Save(); }
 void CTheDocumentWKZ::ResetBackgrounds() { m_backgrounds.Reset(); }
 
-// Orders, order sets and item identification ("@Orders2")
-void CTheDocumentWKZ::LoadOrders() {}
-void CTheDocumentWKZ::SaveOrders() {}
-void CTheDocumentWKZ::ResetOrders() {}
+// Orders and item identification ("@Orders2"), pre-orders and their sets ("@Orders")
+void CTheDocumentWKZ::LoadOrders()
+{
+    m_orders.Load();
+    m_preOrders.Load();
+}
+void CTheDocumentWKZ::SaveOrders()
+{
+    m_orders.Save();
+    m_preOrders.Save();
+}
+void CTheDocumentWKZ::ResetOrders()
+{
+    m_orders.Reset();
+    m_preOrders.Reset();
+}
 
 // Packages ("@Packages")
 void CTheDocumentWKZ::LoadPackages() { m_packages.Load(); }
