@@ -1,5 +1,6 @@
 #include "document/resources/graphicssql.h"
 
+#include "document/resources/bitmapkey.h"
 #include "document/resources/graphicfiles.h"
 #include "document/resources/graphicrecord.h"
 #include "document/store/documentruntime.h"
@@ -10,7 +11,6 @@
 #include "foundation/myexception.h"
 #include "foundation/pathhelpers.h"
 #include "platform/storage/bytestreams.h"
-#include "platform/variant.h"
 #include "sql/rows.h"
 #include "sql/statement.h"
 #include "sql/statementcache.h"
@@ -45,73 +45,36 @@ void Check(HRESULT hr, const IID& iid)
         ThrowComError(hr, iid);
 }
 
-// Digests the pixel rows the engine hands over: of each row record the byte count, then
-// that many bytes. A count of 0 is taken as the whole row of three bytes per pixel.
-class RowDigest : public ovuImage::IBitmapProcess, public ovuImage::IBitmapProcessRaster {
+// The content-key processor's rows digested into the caller's running MD5, so that the
+// picture's and the mask's rows (and the colour) make one key.
+class RunningRowKey final : public ovuImage::IBitmapProcess {
 public:
-    RowDigest(CMD5& md5, LONG width) : m_md5(md5), m_rowBytes(std::size_t(width) * 3) {}
+    explicit RunningRowKey(CMD5& md5) : m_raster(md5) {}
 
-    HRESULT QueryRaster(IBitmapProcessRaster** raster) override
+    HRESULT QueryRaster(ovuImage::IBitmapProcessRaster** raster) override
     {
-        *raster = this;
+        if (!raster)
+            return E_POINTER;
+        *raster = &m_raster;
         return S_OK;
     }
-    HRESULT GetName(QString* name) override
-    {
-        *name = QStringLiteral("CalcKey");
-        return S_OK;
-    }
-    HRESULT GetProperty(SHORT property, VARIANT* value) override
-    {
-        *value = VARIANT();
-        if (property == ovuImage::PROP_ACCESS || property == ovuImage::PROP_ROW_ALIGNMENT) {
-            value->vt = VT_I2;
-            value->iVal = property == ovuImage::PROP_ACCESS ? 0 : 1;
-        }
-        return S_OK;
-    }
-    HRESULT Begin() override { return S_OK; }
-    HRESULT End() override { return S_OK; }
-    HRESULT GetPixelFormat(LONG* format) override
-    {
-        *format = 0;
-        return S_OK;
-    }
-    HRESULT GetChannelOffsets(LONG* red, LONG* green, LONG* blue) override
-    {
-        *red = 2;
-        *green = 1;
-        *blue = 0;
-        return S_OK;
-    }
-    HRESULT GetRowOrder(LONG* order) override
-    {
-        *order = 0;
-        return S_OK;
-    }
-    HRESULT ProcessRow(LONG, BYTE* record) override
-    {
-        std::size_t count = std::size_t(record[0]) | std::size_t(record[1]) << 8;
-        if (count == 0)
-            count = m_rowBytes;
-        m_md5.Update(record + 2, count);
-        return S_OK;
-    }
+    HRESULT GetName(QString* name) override { return m_key.GetName(name); }
+    HRESULT GetProperty(SHORT property, VARIANT* value) override { return m_key.GetProperty(property, value); }
+    HRESULT Begin() override { return m_key.Begin(); }
+    HRESULT End() override { return m_key.End(); }
 
 private:
-    CMD5& m_md5;
-    std::size_t m_rowBytes;
+    CBmpCalcKey m_key; // answers everything but the raster
+    CBmpCalcKey::Raster m_raster;
 };
 
 void DigestRows(CMD5& md5, const ovuImage::ImagePtr& picture)
 {
     if (!picture)
         return;
-    LONG width = 0;
-    Check(picture->GetWidth(&width), ovuImage::IID_IImage);
-    RowDigest digest(md5, width);
+    RunningRowKey key(md5);
     // A picture that hands over no rows adds nothing to the key.
-    picture->ProcessBitmap(&digest, ovuImage::PROCESS_RASTER);
+    picture->ProcessBitmap(&key, ovuImage::PROCESS_RASTER);
 }
 
 // The saved form of a vector picture; empty when it offers none.

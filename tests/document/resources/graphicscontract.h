@@ -15,6 +15,7 @@
 #include "document/details/detailsvalues.h"
 #include "document/images/imagetypes.h"
 #include "document/store/graphictypes.h"
+#include "imaging/metafilebuilders.h"
 #include "imaging/picturehelpers.h"
 #include "platform/variant.h"
 
@@ -211,7 +212,79 @@ TYPED_TEST_P(GraphicsContract, ANameThatIsNoStoredGraphicIsReadFromTheFileItName
     EXPECT_EQ(this->Document().LookupGraphic(u"nothing"), CStringW());
 }
 
-REGISTER_TYPED_TEST_SUITE_P(GraphicsContract, TheSamePictureAddedTwiceIsStoredOnce,
+TYPED_TEST_P(GraphicsContract, VectorPicturesAreKeptWholeAndReadFromTheirFiles)
+{
+    struct Drawn {
+        const char* file;
+        QByteArray bytes;
+        QByteArray otherBytes; // another drawing of the kind
+        QSize size;
+        // What a file of the kind reads as: the bitmap loader, tried first, decodes SVG too.
+        LONG fromFile;
+        CObjectID embedded;
+        CObjectID referenced;
+    };
+    Drawn drawings[] = {
+        {"drawing.svg", picturetest::FilledSvg(120, 80, "#ff0000"), picturetest::FilledSvg(60, 40, "#00ff00"),
+         QSize(120, 80), CGraphicValue::Bitmap, {}, {}},
+        {"drawing.wmf", picturetest::FilledWmf(150, 100, 96, 0x0000FF), picturetest::FilledWmf(60, 40, 96, 0x00FF00),
+         QSize(150, 100), CGraphicValue::Vector, {}, {}},
+    };
+    CTheDocumentImpl& store = this->Store();
+    const auto load = [](const QString& path) {
+        ovuImage::VectorImagePtr vector;
+        EXPECT_EQ(ovuImage::CreateVectorImage(&vector), S_OK);
+        EXPECT_EQ(vector->LoadFile(path), S_OK);
+        return CGraphicValue(vector, kNoKey);
+    };
+    for (Drawn& d : drawings) {
+        SCOPED_TRACE(d.file);
+        const QString path = this->m_files.filePath(QString::fromLatin1(d.file));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(d.bytes);
+        out.close();
+        d.embedded = store.AddGraphic(load(path), CStringW());
+        EXPECT_EQ(store.AddGraphic(load(path), CStringW()), d.embedded);
+        // The other drawing is kept by reference to its file.
+        const QString other = this->m_files.filePath(QStringLiteral("other-") + QString::fromLatin1(d.file));
+        QFile second(other);
+        ASSERT_TRUE(second.open(QIODevice::WriteOnly));
+        second.write(d.otherBytes);
+        second.close();
+        d.referenced = store.AddGraphic(load(other), other.toStdU16String());
+        EXPECT_NE(d.referenced, d.embedded);
+    }
+
+    this->Reopen();
+    for (const Drawn& d : drawings) {
+        SCOPED_TRACE(d.file);
+        for (const bool full : {false, true}) {
+            const CGraphicNamedValue embedded = this->Store().GetGraphic(d.embedded.text(), full);
+            ASSERT_EQ(embedded.value.kind, CGraphicValue::Vector);
+            ASSERT_TRUE(embedded.value.vectorImage);
+            LONG width = 0, height = 0;
+            embedded.value.vectorImage->GetWidth(&width);
+            embedded.value.vectorImage->GetHeight(&height);
+            EXPECT_EQ(QSize(width, height), d.size);
+            // A referenced drawing's preview is the one the job keeps; its full picture the
+            // job file keeps too, the SQL store reads it from the file.
+            const CGraphicNamedValue referenced = this->Store().GetGraphic(d.referenced.text(), full);
+            if (!full)
+                EXPECT_EQ(referenced.value.kind, CGraphicValue::Vector);
+            else
+                EXPECT_TRUE(referenced.value.kind == CGraphicValue::Vector || referenced.value.kind == d.fromFile);
+            EXPECT_TRUE(referenced.value.vectorImage || referenced.value.bitmap);
+        }
+        // A drawing's file read by its name.
+        const CStringW path = this->m_files.filePath(QString::fromLatin1(d.file)).toStdU16String();
+        const CGraphicNamedValue read = this->Store().GetGraphic(path, true);
+        EXPECT_EQ(read.value.kind, d.fromFile);
+        EXPECT_EQ(read.Path, path);
+    }
+}
+
+REGISTER_TYPED_TEST_SUITE_P(GraphicsContract, VectorPicturesAreKeptWholeAndReadFromTheirFiles, TheSamePictureAddedTwiceIsStoredOnce,
                             AGraphicAnImageRefersToComesBackAfterReopening,
                             APreviewIsReducedWhileTheFullPictureIsWhole,
                             AReferencedGraphicReadsItsFullPictureFromItsFileWithTheStoredTransparency,
