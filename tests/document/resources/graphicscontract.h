@@ -219,16 +219,14 @@ TYPED_TEST_P(GraphicsContract, VectorPicturesAreKeptWholeAndReadFromTheirFiles)
         QByteArray bytes;
         QByteArray otherBytes; // another drawing of the kind
         QSize size;
-        // What a file of the kind reads as: the bitmap loader, tried first, decodes SVG too.
-        LONG fromFile;
         CObjectID embedded;
         CObjectID referenced;
     };
     Drawn drawings[] = {
         {"drawing.svg", picturetest::FilledSvg(120, 80, "#ff0000"), picturetest::FilledSvg(60, 40, "#00ff00"),
-         QSize(120, 80), CGraphicValue::Bitmap, {}, {}},
+         QSize(120, 80), {}, {}},
         {"drawing.wmf", picturetest::FilledWmf(150, 100, 96, 0x0000FF), picturetest::FilledWmf(60, 40, 96, 0x00FF00),
-         QSize(150, 100), CGraphicValue::Vector, {}, {}},
+         QSize(150, 100), {}, {}},
     };
     CTheDocumentImpl& store = this->Store();
     const auto load = [](const QString& path) {
@@ -270,16 +268,13 @@ TYPED_TEST_P(GraphicsContract, VectorPicturesAreKeptWholeAndReadFromTheirFiles)
             // A referenced drawing's preview is the one the job keeps; its full picture the
             // job file keeps too, the SQL store reads it from the file.
             const CGraphicNamedValue referenced = this->Store().GetGraphic(d.referenced.text(), full);
-            if (!full)
-                EXPECT_EQ(referenced.value.kind, CGraphicValue::Vector);
-            else
-                EXPECT_TRUE(referenced.value.kind == CGraphicValue::Vector || referenced.value.kind == d.fromFile);
-            EXPECT_TRUE(referenced.value.vectorImage || referenced.value.bitmap);
+            EXPECT_EQ(referenced.value.kind, CGraphicValue::Vector);
+            EXPECT_TRUE(referenced.value.vectorImage);
         }
-        // A drawing's file read by its name.
+        // A drawing's file read by its name: drawings are vector pictures, never bitmaps.
         const CStringW path = this->m_files.filePath(QString::fromLatin1(d.file)).toStdU16String();
         const CGraphicNamedValue read = this->Store().GetGraphic(path, true);
-        EXPECT_EQ(read.value.kind, d.fromFile);
+        EXPECT_EQ(read.value.kind, CGraphicValue::Vector);
         EXPECT_EQ(read.Path, path);
     }
 }
