@@ -289,7 +289,7 @@ public:
 #include "document/store/ops/imagedetails.def"
 #include "document/store/ops/imageretouches.def"
 #undef STORE_OP
-#define STORE_OP(...) STORE_FORWARD_ALL_TO(*m_imageAttributes, __VA_ARGS__)
+#define STORE_OP(...) STORE_FORWARD_TO(*m_imageAttributes, __VA_ARGS__)
 #include "document/store/ops/imagemasks.def"
 #undef STORE_OP
     // Links between images and folders are kept by job files only: an SQL job has none to
@@ -355,16 +355,16 @@ public:
 
     // Backgrounds (CBackgroundsSql), masks (CMasksSql), graphics (CGraphicsSql) and the
     // colour spaces of the image types (CColorProfilesSql).
-#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(*m_backgrounds, __VA_ARGS__)
+#define STORE_OP(...) STORE_FORWARD_TO(*m_backgrounds, __VA_ARGS__)
 #include "document/store/ops/backgrounds.def"
 #undef STORE_OP
-#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(*m_masks, __VA_ARGS__)
+#define STORE_OP(...) STORE_FORWARD_TO(*m_masks, __VA_ARGS__)
 #include "document/store/ops/masks.def"
 #undef STORE_OP
-#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(*m_graphics, __VA_ARGS__)
+#define STORE_OP(...) STORE_FORWARD_TO(*m_graphics, __VA_ARGS__)
 #include "document/store/ops/graphics.def"
 #undef STORE_OP
-#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(*m_colorProfiles, __VA_ARGS__)
+#define STORE_OP(...) STORE_FORWARD_TO(*m_colorProfiles, __VA_ARGS__)
 #include "document/store/ops/colorprofiles.def"
 #undef STORE_OP
     // Gives both image types the program's default colour space (a new job), or those that

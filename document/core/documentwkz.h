@@ -150,7 +150,7 @@ public:
 #include "document/store/ops/imagedetails.def"
 #include "document/store/ops/imageretouches.def"
 #undef STORE_OP
-#define STORE_OP(...) STORE_FORWARD_ALL_TO(m_imageAttributes, __VA_ARGS__)
+#define STORE_OP(...) STORE_FORWARD_TO(m_imageAttributes, __VA_ARGS__)
 #include "document/store/ops/imagemasks.def"
 #undef STORE_OP
 #define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(m_peopleTopic, __VA_ARGS__)
@@ -271,16 +271,16 @@ public:
     COleCurrency GetPreOrderPrice(const COrderObject& object, const CStringW& set) override { return m_preOrders.GetPreOrderPrice(object, set); }
 
     // Backgrounds, masks, graphics and the colour spaces of the image types: their parts'.
-#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(m_backgrounds, __VA_ARGS__)
+#define STORE_OP(...) STORE_FORWARD_TO(m_backgrounds, __VA_ARGS__)
 #include "document/store/ops/backgrounds.def"
 #undef STORE_OP
-#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(m_masks, __VA_ARGS__)
+#define STORE_OP(...) STORE_FORWARD_TO(m_masks, __VA_ARGS__)
 #include "document/store/ops/masks.def"
 #undef STORE_OP
-#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(m_graphics, __VA_ARGS__)
+#define STORE_OP(...) STORE_FORWARD_TO(m_graphics, __VA_ARGS__)
 #include "document/store/ops/graphics.def"
 #undef STORE_OP
-#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(m_colorProfiles, __VA_ARGS__)
+#define STORE_OP(...) STORE_FORWARD_TO(m_colorProfiles, __VA_ARGS__)
 #include "document/store/ops/colorprofiles.def"
 #undef STORE_OP
 
