@@ -407,6 +407,7 @@ void COrdersWkz::SetOrderItemIdentified(const CStringW& itemKey, int status, con
 QList<COrderItemWithKey> COrdersWkz::GetObjectOrderItems(const COrderObject& object, const QList<int>& sourceGroups, const QList<int>& sourceVariants)
 {
     BuildItemIndex();
+    m_orders.Sort(); // looks orders up by key below
     QList<COrderItemWithKey> entries;
     const auto found = m_itemIndex.find(object);
     if (found == m_itemIndex.end())
