@@ -229,7 +229,7 @@ void COrdersWkz::IndexItems(const COrder& order)
     for (int position = 0; position < order.Items.size(); ++position) {
         const COrderObject object = TargetObject(order.Items.at(position));
         if (object.kind != COrderObject::None)
-            m_itemIndex[object][CObjectID(order.OrderKey)] = position;
+            m_itemIndex[object][CObjectID(order.OrderKey)].append(position);
     }
 }
 
@@ -412,14 +412,15 @@ QList<COrderItemWithKey> COrdersWkz::GetObjectOrderItems(const COrderObject& obj
     const auto found = m_itemIndex.find(object);
     if (found == m_itemIndex.end())
         return entries;
-    for (const auto& [orderKey, position] : found->second) {
+    for (const auto& [orderKey, positions] : found->second) {
         const COrder& order = m_orders.GetOrder(orderKey.text());
         if (!sourceGroups.isEmpty() && !sourceGroups.contains(order.GetSourceGroup()))
             continue;
         if (!sourceVariants.isEmpty() && !sourceVariants.contains(order.GetSourceVariant()))
             continue;
-        if (position < order.Items.size())
-            entries.append({order.Items.at(position), order.OrderKey});
+        for (const int position : positions)
+            if (position < order.Items.size())
+                entries.append({order.Items.at(position), order.OrderKey});
     }
     return entries;
 }

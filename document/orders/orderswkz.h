@@ -77,7 +77,8 @@ public:
 
 private:
     // Order key (identifier order) to the item's position in that order.
-    using ItemPositions = std::map<CObjectID, int>;
+    // order key -> the positions of the object's items in that order, in item order
+    using ItemPositions = std::map<CObjectID, QList<int>>;
 
     COrderObject TargetObject(const COrderItem& item) const;
     COrderObject DeriveObject(const COrder& order) const;

@@ -337,10 +337,11 @@ TYPED_TEST_P(OrdersContract, AnObjectsItemsFollowAddedAndRemovedOrdersAndTheSour
     EXPECT_EQ(this->ItemsOf(this->subject, {}, {2}), QStringList({"O3:I5"}));
     EXPECT_EQ(this->ItemsOf(this->subject, {0, 2}, {1}), QStringList({"O1:I1", "O4:I6"}));
 
-    // One entry per order and object: the order's last item for the object stands for it.
+    // Every item of an order for the object is listed, in item order.
     store.AddOrder(Order("O5", 1, {Item("I7", COrderItem::TargetFamily, u"KF", "P-A", 1),
+                                   Item("I9", COrderItem::TargetSubject, u"KS", "P-A", 1),
                                    Item("I8", COrderItem::TargetFamily, u"KF", "P-B", 1)}));
-    EXPECT_EQ(this->ItemsOf(this->family), QStringList({"O5:I8"}));
+    EXPECT_EQ(this->ItemsOf(this->family), QStringList({"O5:I7", "O5:I8"}));
 
     store.RemoveOrder(u"O2");
     store.RemoveOrder(u"O1");
@@ -493,6 +494,12 @@ TYPED_TEST_P(OrdersContract, TheItemsTextCountsEachPackageAndOptionsOnce)
     EXPECT_EQ(Q(store.GetObjectOrdersText(this->subject, u"*")), "[A] x 3 / [B] (8x10)");
     EXPECT_EQ(Q(store.GetOrderText(u"O4")), "[] / [A] / [B] (8x10)");
     EXPECT_EQ(Q(store.GetOrderText(u"O9")), "");
+    // The three items in one order count alike.
+    EXPECT_EQ(Q(store.GetObjectOrdersText(this->folder, u"*")), "[] / [A] / [B] (8x10)");
+    store.AddOrder(Order("O5", 0, {Item("I7", COrderItem::TargetFamily, u"KF", "P-A", 1),
+                                   Item("I8", COrderItem::TargetFamily, u"KF", "P-A", 2),
+                                   Item("I9", COrderItem::TargetFamily, u"KF", "P-B", 1, "<size>8x10</size>")}));
+    EXPECT_EQ(Q(store.GetObjectOrdersText(this->family, u"*")), "[A] x 3 / [B] (8x10)");
 }
 
 TYPED_TEST_P(OrdersContract, TheObjectsTextKeepsToOnePreOrderSetUnlessAskedForEvery)
