@@ -33,7 +33,7 @@ TEST_F(CloseDefinitionsTest, OnlyAClosedJobEmptiesTheDefinitions)
     EXPECT_TRUE(ParsedWithDefaults(u"A").GetAt(0).items.isEmpty());
 }
 
-using CloseDefinitionsJobFile = JobFileTest;
+using CloseDefinitionsJobFile = wkztest::JobFileTest;
 
 TEST_F(CloseDefinitionsJobFile, ReopeningAJobFileStartsWithoutDefinitions)
 {
