@@ -268,6 +268,8 @@ bool CTheDocument::CloseFile()
     if (!Impl().CloseFile())
         return false;
     m_chromaKeyUndo.Clear();
+    // Scanned defaults belong to the job they were scanned for.
+    COrderCode::ClearDefinitions();
     return true;
 }
 

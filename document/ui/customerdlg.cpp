@@ -1,0 +1,126 @@
+#include "document/ui/customerdlg.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+// Dialog units of the dialog's font: a quarter of the average character width across,
+// an eighth of the character height down.
+struct DialogUnits {
+    explicit DialogUnits(const QFont& font)
+    {
+        const QFontMetrics metrics(font);
+        baseX = metrics.averageCharWidth();
+        baseY = metrics.height();
+    }
+    int x(double units) const { return int(baseX * units / 4 + 0.5); }
+    int y(double units) const { return int(baseY * units / 8 + 0.5); }
+    QRect rect(int left, int top, int width, int height) const { return QRect(x(left), y(top), x(width), y(height)); }
+
+    int baseX = 0;
+    int baseY = 0;
+};
+
+// The layout in dialog units: labels in a column on the left, the edits beside them.
+constexpr int kLabelLeft = 7;
+constexpr int kLabelWidth = 58;
+constexpr int kEditLeft = 66;
+constexpr int kEditWidth = 134;
+constexpr int kEditHeight = 12;
+constexpr int kRowStep = 18;
+constexpr int kAddressHeight = 27;
+constexpr int kPostalWidth = 66;
+
+QString Q(const CStringW& text) { return QString::fromStdU16String(text); }
+CStringW W(const QString& text) { return text.toStdU16String(); }
+
+} // namespace
+
+CCustomerDlg::CCustomerDlg(const CCustomerRecord& record, QWidget* parent) : QDialog(parent), m_record(record)
+{
+    setWindowTitle(QStringLiteral("Customer"));
+    const DialogUnits units(font());
+    setFixedSize(units.x(207), units.y(216));
+
+    int top = 7;
+    const auto labelled = [&](const QString& label, int id, QWidget* edit, int width, int height) {
+        auto* text = new QLabel(label, this);
+        text->setGeometry(units.rect(kLabelLeft, top + 2, kLabelWidth, 8));
+        text->setBuddy(edit);
+        edit->setObjectName(QString::number(id));
+        edit->setGeometry(units.rect(kEditLeft, top, width, height));
+        top += height + (kRowStep - kEditHeight);
+    };
+    const auto lineEdit = [&](const QString& label, int id, int width = kEditWidth) {
+        auto* edit = new QLineEdit(this);
+        labelled(label, id, edit, width, kEditHeight);
+        return edit;
+    };
+
+    m_lastName = lineEdit(QStringLiteral("&Last name"), IDC_LASTNAME);
+    m_firstName = lineEdit(QStringLiteral("&First name"), IDC_FIRSTNAME);
+    m_email = lineEdit(QStringLiteral("&E-mail"), IDC_EMAIL);
+    m_phone = lineEdit(QStringLiteral("&Phone"), IDC_PHONE);
+    m_address = new QPlainTextEdit(this);
+    m_address->setTabChangesFocus(true);
+    labelled(QStringLiteral("&Address"), IDC_ADDRESS, m_address, kEditWidth, kAddressHeight);
+    m_city = lineEdit(QStringLiteral("&City"), IDC_CITY);
+    m_state = lineEdit(QStringLiteral("&State"), IDC_STATE);
+    m_postal = lineEdit(QStringLiteral("&ZIP/Postal Code"), IDC_POSTAL, kPostalWidth);
+    m_country = lineEdit(QStringLiteral("&Country"), IDC_COUNTRY);
+
+    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_ok->setObjectName(QStringLiteral("1"));
+    m_ok->setGeometry(units.rect(96, 195, 50, 14));
+    m_ok->setDefault(true);
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("2"));
+    m_cancel->setGeometry(units.rect(150, 195, 50, 14));
+    m_cancel->setAutoDefault(false);
+    connect(m_ok, &QPushButton::clicked, this, &CCustomerDlg::accept);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    DoDataExchange(false);
+}
+
+QLineEdit* CCustomerDlg::edit(int id) const
+{
+    for (QLineEdit* edit : {m_lastName, m_firstName, m_email, m_phone, m_city, m_state, m_postal, m_country}) {
+        if (edit->objectName() == QString::number(id))
+            return edit;
+    }
+    return nullptr;
+}
+
+void CCustomerDlg::DoDataExchange(bool save)
+{
+    const auto exchange = [save](QLineEdit* edit, CStringW& field) {
+        if (save)
+            field = W(edit->text());
+        else
+            edit->setText(Q(field));
+    };
+    exchange(m_lastName, m_record.Lastname);
+    exchange(m_firstName, m_record.Firstname);
+    exchange(m_email, m_record.Email);
+    exchange(m_phone, m_record.Phone);
+    // The address keeps its line breaks as CR LF, the form the job files have.
+    if (save)
+        m_record.Address = W(m_address->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+    else
+        m_address->setPlainText(Q(m_record.Address).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    exchange(m_city, m_record.City);
+    exchange(m_state, m_record.State);
+    exchange(m_postal, m_record.Postal);
+    exchange(m_country, m_record.Country);
+}
+
+void CCustomerDlg::accept()
+{
+    DoDataExchange(true);
+    QDialog::accept();
+}
