@@ -263,3 +263,273 @@ bool COrderCode::operator==(const COrderCode& other) const
 {
     return lines == other.lines;
 }
+
+COrderCodeDefinition ParseOrderCodeDefinition(const CStringW& text)
+{
+    if (text.size() < 2)
+        return {};
+    const int kind = KindOfLetter(text[0]);
+    const char16_t digit = text[1];
+    if (kind == 0 || digit < u'1' || digit > u'9')
+        return {};
+    return {kind, digit - u'1', text.substr(2)};
+}
+
+std::map<std::pair<int, int>, CStringW> GetOrderCodeDefinitions()
+{
+    return Definitions();
+}
+
+bool COrderCode::IsAmendmentText(const CStringW& text)
+{
+    return StartsWith(text, u"+/") || StartsWith(text, u"%");
+}
+
+bool COrderCode::IsDefinitionText(const CStringW& text)
+{
+    return StartsWith(text, u"$");
+}
+
+bool COrderCode::Parse(const CStringW& fullText, bool attributeForm)
+{
+    // Callers may hand over a buffer: the text ends at its first NUL.
+    const CStringW text = fullText.substr(0, fullText.find(u'\0'));
+    if (StartsWith(text, u"%"))
+        return ParsePercentText(text.substr(1), attributeForm);
+    if (StartsWith(text, u"$"))
+        return ApplyDefinitionText(text);
+    if (StartsWith(text, u"+/")) {
+        const COrderCodeDefinition definition = ParseOrderCodeDefinition(text.substr(2));
+        if (definition.kind < 0 || lines.isEmpty())
+            return false;
+        return ApplyDefinition(lines.last(), definition.kind, definition.part, definition.text, attributeForm);
+    }
+
+    CStringW rest = text;
+    while (!rest.empty()) {
+        const size_t slash = rest.find(u'/');
+        CStringW packagePart = rest.substr(0, slash);
+        rest.erase(0, slash == CStringW::npos ? rest.size() : slash);
+
+        const CStringW packageCode = ExtractToken(packagePart, u'.');
+        int copies = ReadNumber(packagePart);
+        if (copies == 0)
+            copies = 1;
+        if (copies < 1 || copies > kMaxPackageCopies)
+            return false;
+        if (attributeForm && packageCode.empty())
+            return false;
+
+        COrderCodeLine line;
+        line.packageCode = packageCode;
+        line.copies = copies;
+        while (!rest.empty()) {
+            rest.erase(0, 1); // the "/" before the item
+            if (StartsWith(rest, u"/")) {
+                rest.erase(0, 1);
+                break;
+            }
+            const int kind = rest.empty() ? 0 : KindOfLetter(rest[0]);
+            if (kind == 0)
+                return false;
+            rest.erase(0, 1);
+
+            const size_t codeEnd = rest.find_first_of(u"./");
+            const CStringW code = rest.substr(0, codeEnd);
+            rest.erase(0, codeEnd == CStringW::npos ? rest.size() : codeEnd);
+            int itemCopies = 1;
+            if (StartsWith(rest, u".")) {
+                rest.erase(0, 1);
+                const size_t copiesEnd = rest.find(u'/');
+                itemCopies = ReadNumber(rest.substr(0, copiesEnd));
+                rest.erase(0, copiesEnd == CStringW::npos ? rest.size() : copiesEnd);
+                if (itemCopies < 1)
+                    return false;
+            }
+            if (attributeForm) {
+                // An earlier value of a key wins; the copies only had to be valid.
+                auto& group = line.attributes[GetOrderCodeKindName(kind)];
+                for (const auto& entry : SplitItemCode(kind, code))
+                    group.emplace(entry);
+            } else {
+                line.items.append({kind, code, itemCopies});
+            }
+        }
+        for (const auto& definition : Definitions())
+            ApplyDefinition(line, definition.first.first, definition.first.second, definition.second, attributeForm);
+        lines.append(line);
+    }
+    return true;
+}
+
+COrderCode COrderCode::ToAttributeForm() const
+{
+    COrderCode result;
+    for (const COrderCodeLine& line : lines) {
+        // The old groups pass through their text form, as a stored line would.
+        COrderCodeLine converted(line.extraText, line.packageCode, line.GetAttributesText(), line.copies);
+        for (const COrderCodeItem& item : line.items) {
+            auto& group = converted.attributes[GetOrderCodeKindName(item.kind)];
+            for (const auto& entry : SplitItemCode(item.kind, item.code))
+                group.emplace(entry);
+            if (item.kind == OrderItemPortrait && converted.packageCode.empty()) {
+                CStringW code = item.code;
+                converted.packageCode = ExtractToken(code, kPartSeparator);
+            }
+            if (item.copies != 1)
+                converted.copies = item.copies;
+        }
+        result.lines.append(converted);
+    }
+    return result;
+}
+
+std::map<CStringW, int> COrderCode::CountItemsByCode(int kind) const
+{
+    std::map<CStringW, int> counts;
+    for (const COrderCodeLine& line : lines) {
+        for (const COrderCodeItem& item : line.items) {
+            if (item.kind != kind)
+                continue;
+            const auto found = counts.find(item.code);
+            if (found == counts.end())
+                counts.emplace(item.code, item.copies);
+            else
+                found->second = SaturatingAdd(found->second, item.copies);
+        }
+    }
+    return counts;
+}
+
+int COrderCode::CountItemsOfKind(int kind) const
+{
+    int count = 0;
+    for (const COrderCodeLine& line : lines) {
+        for (const COrderCodeItem& item : line.items) {
+            if (item.kind == kind)
+                count = SaturatingAdd(count, item.copies);
+        }
+    }
+    return count;
+}
+
+void COrderCode::Append(const COrderCode& other)
+{
+    const QList<COrderCodeLine> added = other.lines; // the other code may be this one
+    lines.append(added);
+}
+
+bool COrderCode::ApplyDefinition(COrderCodeLine& line, int kind, int part, const CStringW& text, bool attributeForm)
+{
+    if (attributeForm) {
+        if (text.empty())
+            return true;
+        const CStringW key = GetOrderCodeKeyName(kind, part);
+        auto& group = line.attributes[GetOrderCodeKindName(kind)];
+        if (key.empty())
+            group.erase(CStringW());
+        else
+            group[key] = text;
+        return true;
+    }
+
+    bool rewritten = false;
+    for (COrderCodeItem& item : line.items) {
+        if (item.kind != kind)
+            continue;
+        item.code = WithCodePart(item.code, part, text);
+        rewritten = true;
+    }
+    if (rewritten)
+        return true;
+    if (line.packageCode.empty())
+        return false;
+    line.items.append({kind, CStringW(), 1});
+    line.items.last().code = WithCodePart(CStringW(), part, text);
+    return true;
+}
+
+bool COrderCode::ParsePercentText(const CStringW& text, bool attributeForm)
+{
+    const size_t separator = text.find(kPartSeparator);
+    const CStringW letters = text.substr(0, separator);
+    const CStringW value = separator == CStringW::npos ? CStringW() : text.substr(separator + 1);
+
+    bool present[4] = {false, false, false, false};
+    for (const char16_t c : letters)
+        present[KindOfLetter(c)] = true;
+    if (!present[OrderItemPortrait] && !present[OrderItemComposite] && !present[OrderItemGroup])
+        return false;
+
+    static const char16_t* const kVersionDefinitions[4] = {nullptr, u"+/P2", u"+/C2", u"+/G2"};
+    bool any = false;
+    for (int kind = OrderItemPortrait; kind <= OrderItemGroup; ++kind) {
+        if (!present[kind])
+            continue;
+        const bool done = attributeForm ? Parse(kVersionDefinitions[kind] + value, true) : SetPart1OfKind(kind, value);
+        any = done || any;
+    }
+    return any;
+}
+
+bool COrderCode::SetPart1OfKind(int kind, const CStringW& text)
+{
+    bool exists = false;
+    bool changed = false;
+    for (COrderCodeLine& line : lines) {
+        for (COrderCodeItem& item : line.items) {
+            if (item.kind != kind)
+                continue;
+            exists = true;
+            const size_t end0 = item.code.find(kPartSeparator);
+            const CStringW part0 = item.code.substr(0, end0);
+            CStringW part1;
+            CStringW tail; // from the "%" that ends part 1
+            if (end0 != CStringW::npos) {
+                const size_t end1 = item.code.find(kPartSeparator, end0 + 1);
+                part1 = item.code.substr(end0 + 1, end1 == CStringW::npos ? CStringW::npos : end1 - end0 - 1);
+                if (end1 != CStringW::npos)
+                    tail = item.code.substr(end1);
+            }
+            // A filled part 1 stays unless the value clears it.
+            if (part1.empty() || text.empty()) {
+                item.code = part0;
+                if (!text.empty() || !tail.empty())
+                    item.code += kPartSeparator + text + tail;
+                changed = true;
+            }
+        }
+    }
+    if (exists)
+        return changed;
+    if (lines.isEmpty())
+        return false;
+    for (COrderCodeLine& line : lines)
+        line.items.append({kind, CStringW(), 1});
+    SetPart1OfKind(kind, text);
+    return true;
+}
+
+bool COrderCode::ApplyDefinitionText(const CStringW& text)
+{
+    if (text == u"$") {
+        Definitions().clear();
+        return true;
+    }
+    if (!StartsWith(text, u"$/"))
+        return false;
+    const COrderCodeDefinition definition = ParseOrderCodeDefinition(text.substr(2));
+    if (definition.kind < 0)
+        return false;
+    const std::pair<int, int> key(definition.kind, definition.part);
+    if (definition.text.empty())
+        Definitions().erase(key);
+    else
+        Definitions()[key] = definition.text;
+    return true;
+}
+
+void COrderCode::ClearDefinitions()
+{
+    Definitions().clear();
+}
