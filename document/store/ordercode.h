@@ -13,6 +13,7 @@
 #include <QList>
 
 #include <map>
+#include <utility>
 
 // Kinds of the items of an order code.
 enum OrderItemKind : int {
@@ -36,6 +37,12 @@ struct COrderCodeItem {
 
     // Part n (0-based) of the code; -1 gives the whole code.
     CStringW GetCodePart(int n) const;
+
+    bool operator==(const COrderCodeItem& other) const
+    {
+        return kind == other.kind && code == other.code && copies == other.copies;
+    }
+    bool operator!=(const COrderCodeItem& other) const { return !(*this == other); }
 };
 
 struct COrderCodeLine {
@@ -69,6 +76,8 @@ struct COrderCodeDefinition {
 };
 // Reads "P2value": kind letter, part digit 1 to 9 (the part index plus one), the text.
 COrderCodeDefinition ParseOrderCodeDefinition(const CStringW& text);
+// The process-wide defaults, (kind, part index) -> text, for tests and diagnostics.
+std::map<std::pair<int, int>, CStringW> GetOrderCodeDefinitions();
 
 struct COrderCode {
     QList<COrderCodeLine> lines;
