@@ -457,7 +457,7 @@ private:
     CPackagesWkz m_packages{m_context};
     CPaymentsWkz m_payments{m_context};
     CCustomersWkz m_customers{m_context};
-    COrdersWkz m_orders{m_context};
+    COrdersWkz m_orders{m_context, &m_peopleTopic.items};
     CPreOrdersWkz m_preOrders{m_context, m_orders};
 
     // The backgrounds ("@Backgrounds"), masks ("@Masks"), graphics ("@Graphics") and the

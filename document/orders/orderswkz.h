@@ -8,14 +8,36 @@
 #include "document/store/ordercode.h"
 #include "foundation/objectid.h"
 #include <QList>
+#include <map>
 #include <memory>
 
+class Archive;
+class CItemsList;
 class CWkzStoreContext;
 class QWidget;
 
+// The stream "@ItemIdentifies" of "@Orders2": u16 store schema 0x0100; u16 table schema
+// 0x0100; u32 count; per entry in signature order: text signature, identifier object key,
+// object kind as u16 (its low 16 bits). The reader takes the kind as i16 widened with its
+// sign, empties the lookups first, and a later entry of a signature replaces an earlier
+// one. A schema whose major version is not 1 raises Archive::BadSchema.
+void ReadItemIdentifies(Archive& ar, CIdentifiedLookups& lookups);
+void WriteItemIdentifies(Archive& ar, const CIdentifiedLookups& lookups);
+
+// The stream "@Table" of "@Orders2": u16 store schema 0x0100, then the order list. The list
+// read comes out as it was stored: the caller derives what the form does not hold.
+void ReadOrdersTable(Archive& ar, CJobOrders& orders);
+void WriteOrdersTable(Archive& ar, CJobOrders& orders);
+
+// The values of a package options text ("<size>8x10</size><finish>matte</finish>"), joined
+// by "; ", with "&comma;" turned back into ","; reading stops at the first malformed element.
+CStringW OptionsDisplayText(const CStringW& options);
+
 class COrdersWkz {
 public:
-    explicit COrdersWkz(CWkzStoreContext& context);
+    // The subject list carries the retouch marks; without it the retouch marks cannot be
+    // set (CMyException E_POINTER).
+    explicit COrdersWkz(CWkzStoreContext& context, CItemsList* items = nullptr);
     ~COrdersWkz();
     COrdersWkz(const COrdersWkz&) = delete;
     COrdersWkz& operator=(const COrdersWkz&) = delete;
@@ -54,5 +76,21 @@ public:
     bool IsObjectRetouchPending(const COrderObject& object);
 
 private:
+    // Order key (identifier order) to the item's position in that order.
+    using ItemPositions = std::map<CObjectID, int>;
+
+    COrderObject TargetObject(const COrderItem& item) const;
+    COrderObject DeriveObject(const COrder& order) const;
+    void IndexItems(const COrder& order);
+    void UnindexItems(const CStringW& orderKey);
+    void BuildItemIndex();
+    CStringW ItemsText(const QList<COrderItemWithKey>& entries);
+    CItemsList& Items() const;
+
     CWkzStoreContext& m_context;
+    CItemsList* m_items;
+    CJobOrders m_orders;
+    std::map<COrderObject, ItemPositions> m_itemIndex;
+    bool m_rebuildItemIndex = true;
+    CIdentifiedLookups m_lookups;
 };
