@@ -4,11 +4,17 @@
 
 #include "document/orders/order.h"
 #include "document/orders/orderidentify.h"
+#include "document/orders/preordertables.h"
 #include "document/store/documentimpl.h"
 #include "document/store/ordercode.h"
 #include "foundation/objectid.h"
+#include "platform/storage/storageapi.h"
 #include <QList>
+
+#include <map>
 #include <memory>
+#include <set>
+#include <utility>
 
 class COrdersWkz;
 class CWkzStoreContext;
@@ -46,6 +52,32 @@ public:
     COleCurrency GetPreOrderPrice(const COrderObject& object, const CStringW& set);
 
 private:
+    // The three streams of one object kind in "@Orders".
+    struct KindStreams;
+    static const KindStreams kKindStreams[3];
+    // set id -> customer key -> table; the empty ids are the default set and customer.
+    using CustomerTables = std::map<CObjectID, PreOrderObjectTable>;
+    using SetCustomer = std::pair<CObjectID, CObjectID>;
+
+    // The table of a set and customer, created empty when absent.
+    PreOrderObjectTable& Table(const CObjectID& set, const CObjectID& customer);
+    void BuildIndex();
+    void IndexAdd(const CObjectID& set, const CObjectID& customer, const CObjectID& key);
+    // After the table lost an object: the pair goes when no object of that key is left.
+    void IndexRemoved(const CObjectID& set, const CObjectID& customer, const CObjectID& key);
+    // The pre-order's codes of every set and customer that hold the object, in pair order.
+    QList<COrderCode> ObjectCodes(const COrderObject& object);
+    // Gives every order of `from` the set id `to`; true when one changed.
+    bool MoveOrdersOfSet(const CObjectID& from, const CObjectID& to);
+    void LoadKind(const StoragePtr& storage, const KindStreams& streams);
+    void SaveKind(const StoragePtr& storage, const KindStreams& streams);
+    void DropVanishedObjects();
+
     CWkzStoreContext& m_context;
     COrdersWkz& m_orders;
+    std::map<CObjectID, CustomerTables> m_tables;
+    // object key (whatever the kind) -> the (set, customer) pairs whose table holds it
+    std::map<CObjectID, std::set<SetCustomer>> m_index;
+    bool m_indexStale = true;
+    IdTextById m_setNames;
 };

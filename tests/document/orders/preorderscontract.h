@@ -1,0 +1,354 @@
+#pragma once
+
+// The contract of the pre-order and pre-order set operations, one typed suite for both
+// stores:
+//
+//   INSTANTIATE_TYPED_TEST_SUITE_P(JobFile, PreOrdersContract, ::testing::Types<WkzPreOrdersStoreMaker>);
+//
+// A maker is default-constructible; while it lives it holds a document with a new, empty job
+// open in its store, and it answers:
+//   static std::string Missing(); // why the store cannot run here; empty when it can
+//   CTheDocument& Document();
+//   void Reopen();                // puts the job away and opens it again
+// The cases name no set ids of their own: every set is made by AddOrderSet.
+
+#include "document/core/document.h"
+#include "document/orders/orderevents.h"
+#include "document/orders/orderobject.h"
+#include "document/orders/preorderevents.h"
+#include "document/store/documentimpl.h"
+#include "document/store/ordercode.h"
+#include "support/testsupport.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace preorderstest {
+
+inline QString Text(const CObjectID& id) { return id.toQString(); }
+
+// The pre-order events a document sends, as "Class(fields)" texts in order; other events
+// are left out.
+class PreOrderEventLog : public EventSink {
+public:
+    ~PreOrderEventLog() override
+    {
+        if (m_document)
+            m_document->Unsubscribe(this);
+    }
+    void Attach(CTheDocument& document)
+    {
+        m_document = &document;
+        document.Subscribe(this);
+    }
+    long OnEvent(EventSource*, Event& event) override
+    {
+        if (auto* e = EventCast<ObjectOrderChangeEvent>(event))
+            m_names << QStringLiteral("ObjectOrderChangeEvent(%1,%2,%3)").arg(e->kind).arg(Text(e->key), Text(e->set));
+        else if (auto* e = EventCast<AddOrderSetEvent>(event))
+            m_names << QStringLiteral("AddOrderSetEvent(%1)").arg(Text(e->set));
+        else if (auto* e = EventCast<MoveOrderSetEvent>(event))
+            m_names << QStringLiteral("MoveOrderSetEvent(%1,%2)").arg(Text(e->target), Text(e->set));
+        else if (auto* e = EventCast<RemoveOrderSetEvent>(event))
+            m_names << QStringLiteral("RemoveOrderSetEvent(%1)").arg(Text(e->set));
+        else if (auto* e = EventCast<RenameOrderSetEvent>(event))
+            m_names << QStringLiteral("RenameOrderSetEvent(%1)").arg(Text(e->set));
+        else if (IsEvent<ProcessOrdersBeginEvent>(event))
+            m_names << QStringLiteral("ProcessOrdersBeginEvent");
+        else if (IsEvent<ProcessOrdersEndEvent>(event))
+            m_names << QStringLiteral("ProcessOrdersEndEvent");
+        return 0;
+    }
+    QStringList Take()
+    {
+        QStringList taken = m_names;
+        m_names.clear();
+        return taken;
+    }
+
+private:
+    CTheDocument* m_document = nullptr;
+    QStringList m_names;
+};
+
+inline QString ChangeEvent(const COrderObject& object, const CObjectID& set)
+{
+    return QStringLiteral("ObjectOrderChangeEvent(%1,%2,%3)").arg(object.kind).arg(Text(object.key), Text(set));
+}
+
+// A code of package lines, "A.2" for copies, "A/P12.2" for a line with a portrait item.
+inline COrderCode Packages(std::initializer_list<const char16_t*> lines)
+{
+    COrderCode code;
+    for (const char16_t* text : lines) {
+        const QString line = QString::fromUtf16(text);
+        const QStringList parts = line.split('/');
+        COrderCodeLine parsed;
+        const QStringList package = parts.at(0).split('.');
+        parsed.packageCode = package.at(0).toStdU16String();
+        parsed.copies = package.size() > 1 ? package.at(1).toInt() : 1;
+        for (int i = 1; i < parts.size(); ++i) {
+            const QStringList item = parts.at(i).mid(1).split('.');
+            COrderCodeItem entry;
+            entry.kind = QStringLiteral("?PCG").indexOf(parts.at(i).at(0));
+            entry.code = item.at(0).toStdU16String();
+            entry.copies = item.size() > 1 ? item.at(1).toInt() : 1;
+            parsed.items.append(entry);
+        }
+        code.Add(parsed);
+    }
+    return code;
+}
+
+// A pre-order as "code;code" of its items in key order, each code "A.2/P1" as it was made.
+inline QString Shown(const CPreOrder& preOrder)
+{
+    QStringList items;
+    for (const COrderCode& code : preOrder) {
+        QStringList lines;
+        for (const COrderCodeLine& line : code.lines) {
+            QString text = QString::fromStdU16String(line.packageCode);
+            if (line.copies != 1)
+                text += QStringLiteral(".%1").arg(line.copies);
+            for (const COrderCodeItem& item : line.items) {
+                text += QLatin1Char('/');
+                text += QStringLiteral("?PCG").at(item.kind);
+                text += QString::fromStdU16String(item.code);
+                if (item.copies != 1)
+                    text += QStringLiteral(".%1").arg(item.copies);
+            }
+            lines << text;
+        }
+        items << lines.join(QStringLiteral("//"));
+    }
+    return items.join(';');
+}
+
+template <class Maker>
+class PreOrdersContract : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string missing = Maker::Missing();
+        if (!missing.empty())
+            GTEST_SKIP() << missing;
+        m_maker = std::make_unique<Maker>();
+        log.Attach(m_maker->Document());
+        CTheDocumentImpl& store = Store();
+        folder = COrderObject(COrderObject::Folder, store.AddFolder(CObjectID(), u"Class 1", CDetailsValues()));
+        subject = COrderObject(COrderObject::Subject, store.AddItemWithValues(folder.key, u"Ann", CDetailsValues()));
+        other = COrderObject(COrderObject::Subject, store.AddItemWithValues(folder.key, u"Bo", CDetailsValues()));
+        family =
+            COrderObject(COrderObject::Family, store.AddFamily(CObjectID(), CObjectID(), u"Smith", CDetailsValues()));
+        ASSERT_FALSE(folder.key.IsEmpty() || subject.key.IsEmpty() || other.key.IsEmpty() || family.key.IsEmpty());
+        log.Take();
+    }
+
+    CTheDocumentImpl& Store() { return m_maker->Document().Impl(); }
+    void Reopen()
+    {
+        log.Take();
+        m_maker->Reopen();
+    }
+    // Every pre-order of the object as "set|customer=items" lines, the set shown by its name,
+    // sorted: the order of set ids is the store's own.
+    QStringList All(const COrderObject& object)
+    {
+        QStringList shown;
+        const CPreOrders preOrders = Store().GetPreOrders(object);
+        for (auto it = preOrders.cbegin(); it != preOrders.cend(); ++it)
+            shown << QStringLiteral("%1|%2=%3")
+                         .arg(QString::fromStdU16String(Store().GetOrderSetName(it.key().first)),
+                              QString::fromStdU16String(it.key().second), Shown(it.value()));
+        shown.sort();
+        return shown;
+    }
+
+    std::unique_ptr<Maker> m_maker;
+    PreOrderEventLog log; // detached before the maker's document goes
+    COrderObject folder, subject, other, family;
+};
+
+TYPED_TEST_SUITE_P(PreOrdersContract);
+
+TYPED_TEST_P(PreOrdersContract, SetsAreMadeNamedRenamedAndRemoved)
+{
+    CTheDocumentImpl& store = this->Store();
+    EXPECT_TRUE(store.GetOrderSets().isEmpty());
+    const CObjectID fall = store.AddOrderSet(u"Fall");
+    const CObjectID spring = store.AddOrderSet(u"Spring");
+    ASSERT_FALSE(fall.IsEmpty() || spring.IsEmpty() || fall == spring);
+    EXPECT_EQ(store.GetOrderSets(), QList<CObjectID>({fall, spring}));
+    EXPECT_EQ(store.GetOrderSetName(fall), CStringW(u"Fall"));
+
+    store.RenameOrderSet(spring, u"Spring retakes");
+    EXPECT_EQ(store.GetOrderSetName(spring), CStringW(u"Spring retakes"));
+    store.RemoveOrderSet(fall);
+    EXPECT_EQ(store.GetOrderSets(), QList<CObjectID>({spring}));
+    EXPECT_EQ(this->log.Take(), QStringList({"AddOrderSetEvent(" + Text(fall) + ")", "AddOrderSetEvent(" + Text(spring) + ")",
+                                             "RenameOrderSetEvent(" + Text(spring) + ")",
+                                             "RemoveOrderSetEvent(" + Text(fall) + ")"}));
+}
+
+TYPED_TEST_P(PreOrdersContract, ItemsAddUpInKeyOrderAndSetPreOrderReplacesThem)
+{
+    CTheDocumentImpl& store = this->Store();
+    const CObjectID set = store.AddOrderSet(u"Fall");
+    this->log.Take();
+    const CObjectID first = store.AddPreOrderItem(this->subject, Packages({u"A.2/P12.3"}), CStringW(), set);
+    const CObjectID second = store.AddPreOrderItem(this->subject, Packages({u"B", u"C/G"}), CStringW(), set);
+    ASSERT_FALSE(first.IsEmpty() || second.IsEmpty() || first == second);
+    EXPECT_TRUE(first < second);
+    EXPECT_EQ(Shown(store.GetPreOrder(this->subject, CStringW(), set)), "A.2/P12.3;B//C/G");
+    EXPECT_EQ(store.GetPreOrder(this->subject, CStringW(), set).keys(), QList<CObjectID>({first, second}));
+    EXPECT_TRUE(store.HasPreOrder(this->subject, set.text()));
+    EXPECT_FALSE(store.HasPreOrder(this->subject, CStringW()));
+    EXPECT_FALSE(store.HasPreOrder(this->other, set.text()));
+    EXPECT_TRUE(store.GetPreOrder(this->subject, CStringW(), CObjectID()).isEmpty());
+
+    const CObjectID replaced = store.SetPreOrder(this->subject, Packages({u"D"}), CStringW(), set);
+    EXPECT_EQ(store.GetPreOrder(this->subject, CStringW(), set).keys(), QList<CObjectID>({replaced}));
+    EXPECT_EQ(Shown(store.GetPreOrder(this->subject, CStringW(), set)), "D");
+    const QString change = ChangeEvent(this->subject, set);
+    EXPECT_EQ(this->log.Take(), QStringList({change, change, change}));
+}
+
+TYPED_TEST_P(PreOrdersContract, PreOrdersOfAnObjectAreKeptPerSetAndCustomer)
+{
+    CTheDocumentImpl& store = this->Store();
+    const CObjectID set = store.AddOrderSet(u"Fall");
+    store.AddPreOrderItem(this->subject, Packages({u"A"}), CStringW(), CObjectID());
+    store.AddPreOrderItem(this->subject, Packages({u"B"}), u"C-2", CObjectID());
+    store.AddPreOrderItem(this->subject, Packages({u"C"}), u"C-1", set);
+    store.AddPreOrderItem(this->family, Packages({u"F"}), u"C-1", set);
+    store.AddPreOrderItem(this->folder, Packages({u"G"}), CStringW(), set);
+
+    EXPECT_EQ(this->All(this->subject), QStringList({"Fall|C-1=C", "|=A", "|C-2=B"}));
+    EXPECT_EQ(this->All(this->family), QStringList({"Fall|C-1=F"}));
+    EXPECT_TRUE(this->All(this->other).isEmpty());
+    EXPECT_TRUE(store.HasPreOrder(this->subject, CStringW())); // whatever the customer
+    EXPECT_TRUE(store.HasPreOrder(this->family, set.text()));
+    EXPECT_FALSE(store.HasPreOrder(this->family, CStringW()));
+
+    const QList<COrderObject> objects = store.GetPreOrderObjects(set);
+    EXPECT_EQ(objects.size(), 3);
+    EXPECT_TRUE(objects.contains(this->subject) && objects.contains(this->family) && objects.contains(this->folder));
+    EXPECT_EQ(store.GetPreOrderObjects(CObjectID()), QList<COrderObject>({this->subject, this->subject}));
+}
+
+TYPED_TEST_P(PreOrdersContract, RemovingPreOrdersTakesOneSetOfOneObject)
+{
+    CTheDocumentImpl& store = this->Store();
+    const CObjectID set = store.AddOrderSet(u"Fall");
+    store.AddPreOrderItem(this->subject, Packages({u"A"}), CStringW(), set);
+    store.AddPreOrderItem(this->subject, Packages({u"B"}), u"C-1", set);
+    store.AddPreOrderItem(this->subject, Packages({u"C"}), CStringW(), CObjectID());
+    store.AddPreOrderItem(this->other, Packages({u"D"}), CStringW(), set);
+    this->log.Take();
+
+    store.RemovePreOrders(this->subject, set);
+    EXPECT_FALSE(store.HasPreOrder(this->subject, set.text()));
+    EXPECT_EQ(this->All(this->subject), QStringList({"|=C"}));
+    EXPECT_EQ(this->All(this->other), QStringList({"Fall|=D"}));
+    // No orders in the job: nothing to process.
+    EXPECT_EQ(this->log.Take(), QStringList({ChangeEvent(this->subject, set)}));
+}
+
+TYPED_TEST_P(PreOrdersContract, MovingASetReplacesWhatTheTargetHeldPerCustomer)
+{
+    CTheDocumentImpl& store = this->Store();
+    const CObjectID fall = store.AddOrderSet(u"Fall"), spring = store.AddOrderSet(u"Spring");
+    store.AddPreOrderItem(this->subject, Packages({u"A"}), CStringW(), fall);
+    store.AddPreOrderItem(this->subject, Packages({u"B"}), CStringW(), spring);
+    store.AddPreOrderItem(this->subject, Packages({u"C"}), u"C-1", spring);
+    store.AddPreOrderItem(this->other, Packages({u"D"}), CStringW(), fall);
+    this->log.Take();
+
+    store.MoveOrderSet(fall, spring);
+    EXPECT_EQ(store.GetOrderSets(), QList<CObjectID>({fall}));
+    EXPECT_EQ(this->All(this->subject), QStringList({"Fall|=B", "Fall|C-1=C"}));
+    EXPECT_EQ(this->All(this->other), QStringList({"Fall|=D"}));
+    EXPECT_FALSE(store.HasPreOrder(this->subject, spring.text()));
+    EXPECT_TRUE(store.GetPreOrderObjects(spring).isEmpty());
+    EXPECT_EQ(this->log.Take(), QStringList({"MoveOrderSetEvent(" + Text(fall) + "," + Text(spring) + ")"}));
+
+    // Into the default set.
+    store.MoveOrderSet(CObjectID(), fall);
+    EXPECT_TRUE(store.GetOrderSets().isEmpty());
+    EXPECT_EQ(this->All(this->subject), QStringList({"|=B", "|C-1=C"}));
+}
+
+TYPED_TEST_P(PreOrdersContract, AnItemOfTheDefaultSetIsReplacedByItsKey)
+{
+    CTheDocumentImpl& store = this->Store();
+    store.AddPreOrderItem(this->family, Packages({u"A"}), CStringW(), CObjectID());
+    const CObjectID key = store.AddPreOrderItem(this->family, Packages({u"B"}), CStringW(), CObjectID());
+    this->log.Take();
+    store.SetPreOrderItem(key, Packages({u"E.3/C7"}));
+    EXPECT_EQ(Shown(store.GetPreOrder(this->family, CStringW(), CObjectID())), "A;E.3/C7");
+    EXPECT_EQ(this->log.Take(), QStringList({ChangeEvent(this->family, CObjectID())}));
+    store.SetPreOrderItem(u"no such item", Packages({u"Z"}));
+    EXPECT_EQ(Shown(store.GetPreOrder(this->family, CStringW(), CObjectID())), "A;E.3/C7");
+    EXPECT_TRUE(this->log.Take().isEmpty());
+}
+
+TYPED_TEST_P(PreOrdersContract, OrderedItemsAreCountedOverEverySet)
+{
+    CTheDocumentImpl& store = this->Store();
+    const CObjectID set = store.AddOrderSet(u"Fall");
+    store.AddPreOrderItem(this->subject, Packages({u"A/P1.2/P2/C5"}), CStringW(), CObjectID());
+    store.AddPreOrderItem(this->subject, Packages({u"B/P1"}), u"C-1", set);
+    EXPECT_EQ(store.GetObjectOrderedTemplates(this->subject, OrderItemPortrait),
+              (COrderedTemplates{{u"1", 3}, {u"2", 1}}));
+    EXPECT_EQ(store.GetObjectOrderedTemplates(this->subject, OrderItemComposite), (COrderedTemplates{{u"5", 1}}));
+    EXPECT_TRUE(store.GetObjectOrderedTemplates(this->other, OrderItemPortrait).empty());
+}
+
+TYPED_TEST_P(PreOrdersContract, AJobWithPreOrdersInTwoSetsAndSeveralCustomersReopensIdentical)
+{
+    CTheDocumentImpl& store = this->Store();
+    const CObjectID fall = store.AddOrderSet(u"Fall"), spring = store.AddOrderSet(u"Spring \u00e9t\u00e9");
+    const COrderObject objects[] = {this->subject, this->other, this->family, this->folder};
+    store.AddPreOrderItem(this->subject, Packages({u"A.2/P12.3", u"B"}), CStringW(), CObjectID());
+    store.AddPreOrderItem(this->subject, Packages({u"C/G"}), CStringW(), CObjectID());
+    store.AddPreOrderItem(this->subject, Packages({u"D"}), u"C-1", fall);
+    store.AddPreOrderItem(this->other, Packages({u"E.-2"}), u"C-2", fall);
+    store.AddPreOrderItem(this->family, Packages({u"F/C1%2"}), u"C-1", spring);
+    store.AddPreOrderItem(this->folder, Packages({u"G"}), CStringW(), spring);
+    store.AddPreOrderItem(this->folder, Packages({u"H"}), u"C-2", CObjectID());
+
+    std::map<int, CPreOrders> before;
+    for (int i = 0; i < 4; ++i)
+        before[i] = store.GetPreOrders(objects[i]);
+    const QList<CObjectID> sets = store.GetOrderSets();
+
+    this->Reopen();
+    if (::testing::Test::HasFatalFailure())
+        return;
+    CTheDocumentImpl& reopened = this->Store();
+    EXPECT_EQ(reopened.GetOrderSets(), sets);
+    EXPECT_EQ(reopened.GetOrderSetName(fall), CStringW(u"Fall"));
+    EXPECT_EQ(reopened.GetOrderSetName(spring), CStringW(u"Spring \u00e9t\u00e9"));
+    for (int i = 0; i < 4; ++i) {
+        const CPreOrders after = reopened.GetPreOrders(objects[i]);
+        EXPECT_EQ(after.keys(), before[i].keys()) << "object " << i;
+        for (auto it = before[i].cbegin(); it != before[i].cend(); ++it) {
+            EXPECT_EQ(after.value(it.key()).keys(), it.value().keys()) << "object " << i;
+            EXPECT_EQ(Shown(after.value(it.key())), Shown(it.value())) << "object " << i;
+            EXPECT_TRUE(after.value(it.key()) == it.value()) << "object " << i;
+        }
+    }
+    EXPECT_EQ(this->All(this->subject), QStringList({"Fall|C-1=D", "|=A.2/P12.3//B;C/G"}));
+}
+
+REGISTER_TYPED_TEST_SUITE_P(PreOrdersContract, SetsAreMadeNamedRenamedAndRemoved,
+                            ItemsAddUpInKeyOrderAndSetPreOrderReplacesThem, PreOrdersOfAnObjectAreKeptPerSetAndCustomer,
+                            RemovingPreOrdersTakesOneSetOfOneObject, MovingASetReplacesWhatTheTargetHeldPerCustomer,
+                            AnItemOfTheDefaultSetIsReplacedByItsKey, OrderedItemsAreCountedOverEverySet,
+                            AJobWithPreOrdersInTwoSetsAndSeveralCustomersReopensIdentical);
+
+} // namespace preorderstest
