@@ -5,6 +5,7 @@
 #include "portal/httpclient.h"
 #include "infostore.h"
 #include "portal/localhttpserver.h"
+#include "wkzjobmaker.h"
 
 #include <gtest/gtest.h>
 
@@ -448,6 +449,16 @@ TEST_F(DocumentOrdersTest, RetouchImagesOfTheOpenJobOnly)
     EXPECT_THROW(document().GetRetouchImages(1), std::invalid_argument);
 }
 
+TEST_F(DocumentOrdersTest, CompositeAndGroupOptionsAskForTheirProductType)
+{
+    const COrderedProductOptions options{{u"sub", {{u"v1", 2}}}};
+    store().SetAnswer("GetObjectOrderedProductOptions", options);
+    EXPECT_EQ(document().GetObjectOrderedCompositeOptions(kSubject), options);
+    EXPECT_EQ(store().calls.back().args.value(1), "2");
+    EXPECT_EQ(document().GetObjectOrderedGroupOptions(kSubject), options);
+    EXPECT_EQ(store().calls.back().args.value(1), "3");
+}
+
 TEST_F(DocumentOrdersTest, ProcessingPendingPreOrdersNeedsAnSqlJobWithAnOffer)
 {
     document().SetPreOrdersPending(true);
@@ -572,6 +583,45 @@ TEST(BackgroundDownloadOfflineTest, NoServerGivesFalseWithoutMessage)
     EXPECT_FALSE(DownloadOrderBackground(client, u"o", u"b.jpg", bytes));
     EXPECT_EQ(bytes, QByteArray("before"));
     EXPECT_TRUE(prompts.asked().empty());
+}
+
+} // namespace
+
+// The same operations on a job file, through its own pre-order store
+
+namespace {
+
+TEST(DocumentOrdersJobFileTest, PreOrdersEnteredAsTextReadBackAfterReopening)
+{
+    WkzJobMaker job;
+    CTheDocument& document = job.Document();
+    const CObjectID ann = document.AddItemWithValues(CObjectID(), u"Ann", CDetailsValues());
+    const COrderObject subject(COrderObject::Subject, ann);
+    const CObjectID fall = document.AddOrderSet(u"Fall");
+
+    const CObjectID first = document.AddPreOrderFromCode(subject, u"/P1.2", u"", CObjectID());
+    ASSERT_FALSE(first.IsEmpty());
+    document.AddPreOrdersFromLists(subject, u"A B", u"3", u"", u"", fall);
+    EXPECT_TRUE(document.AddPreOrderFromCode(subject, u"+/P9", u"", u"nothing-here").IsEmpty());
+    COrderCode amended = Parsed(u"/P1.2", false);
+    ASSERT_TRUE(amended.Parse(u"+/P7", false));
+    EXPECT_EQ(document.AddPreOrderFromCode(subject, u"+/P7", u"", CObjectID()), first);
+
+    const auto expectTexts = [&] {
+        EXPECT_EQ(document.GetPreOrder(subject, u"", CObjectID()).value(first), amended);
+        EXPECT_EQ(Q(document.GetOrderCode(subject, u"Fall-less")), QString());
+        EXPECT_EQ(Q(document.GetOrderCode(subject, fall.text())), QStringLiteral("/PA%3///PB%3"));
+        EXPECT_EQ(Q(document.GetOrdersSummary(subject, fall.text())), QStringLiteral("pp(A\u20223) | pp(B\u20223)"));
+        const CStringW every = document.GetOrdersSummary(subject, u"*");
+        EXPECT_TRUE(QString::fromStdU16String(every).endsWith(QStringLiteral(" Fall: pp(A\u20223) | pp(B\u20223)")))
+            << Q(every).toStdString();
+        EXPECT_EQ(document.GetPreOrderObjectsOfKind(COrderObject::Subject, fall), QList<CObjectID>{ann});
+        EXPECT_EQ(document.GetPreOrderLines(subject, u"", CObjectID()), amended.lines);
+    };
+    expectTexts();
+    job.Reopen();
+    SCOPED_TRACE("reopened");
+    expectTexts();
 }
 
 } // namespace
