@@ -13,7 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-olefile libgsf-bin
   fonts-liberation2 fonts-dejavu-core poppler-utils
-  qtkeychain-qt5-dev
+  qtkeychain-qt5-dev libcurl4-openssl-dev
   xvfb xauth
 )
 

@@ -30,7 +30,10 @@
 #include <utility>
 
 class Faces;
+struct COrderCodeLine;
+class HttpClient;
 class OnError;
+struct HttpResponse;
 class QByteArray;
 class QImage;
 class QMetaObject;
@@ -221,6 +224,48 @@ public:
     void SetOrderItemIdentified(const CStringW& itemKey, int status, const COrderObject& object);
     CObjectID AddPreOrderItem(const COrderObject& object, const COrderCode& code,
                               const CStringW& customerKey, const CObjectID& set);
+
+    // Orders and pre-orders (documentorders.cpp). Order-code text is parsed in the attribute
+    // form in an SQL job and when the option "JobSentToSQL" is on, else in the item form.
+    // Parse failures answer an empty key or false and show nothing.
+    bool UsesStrictOrderCodes();
+    // Text beginning with "+/" or "%" amends the first item of the existing pre-order; any
+    // other adds an item. The item key; empty when nothing was stored.
+    CObjectID AddPreOrderFromCode(const COrderObject& object, const CStringW& code, const CStringW& customerKey,
+                                  const CObjectID& set);
+    // The pre-order of the customer and set becomes the one item of the text.
+    CObjectID SetPreOrderFromCode(const COrderObject& object, const CStringW& code, const CStringW& customerKey,
+                                  const CObjectID& set);
+    // Space-separated lists, one pre-order item per package code; a missing pose or view
+    // entry takes the whole list, a missing copies entry the number the copies text starts
+    // with (1 to 9999).
+    void AddPreOrdersFromLists(const COrderObject& object, const CStringW& packageCodes, const CStringW& poses,
+                               const CStringW& views, const CStringW& copies, const CObjectID& set);
+    // Amendment and definition texts are valid as they stand; other text must parse and
+    // name packages of the job's offer.
+    bool IsValidOrderCode(const CStringW& code);
+    // The lines of every item of the pre-order, in item-key order.
+    QList<COrderCodeLine> GetPreOrderLines(const COrderObject& object, const CStringW& customerKey,
+                                           const CObjectID& set);
+    QList<CObjectID> GetPreOrderObjectsOfKind(int kind, const CObjectID& set);
+    // The images of the open job's retouch jobs of the status flags (bit 128 is ignored).
+    CObjectIDSet GetRetouchImages(int flags);
+    COrderedProductOptions GetObjectOrderedCompositeOptions(const COrderObject& object);
+    COrderedProductOptions GetObjectOrderedGroupOptions(const COrderObject& object);
+    // Turns the pending pre-orders of every set into orders: only in an SQL job with an
+    // offer, and only when something is pending or force is set.
+    void ProcessPendingPreOrders(bool force);
+
+    // The texts of an object's pre-orders; set "*" is every set, the empty id the default
+    // set. Any failure gives the empty text.
+    CStringW GetOrdersSummary(const COrderObject& object, const CStringW& set);
+    CStringW GetOrdersDescription(const COrderObject& object, const CStringW& set);
+    // The pre-orders in order-entry syntax, parseable again.
+    CStringW GetOrderCode(const COrderObject& object, const CStringW& set);
+    // The object's order items by order: "#<order> [<package>] x <copies> / ...". Failures
+    // pass to the caller.
+    CStringW GetOrderItemsSummary(const COrderObject& object, const QList<int>& sourceGroups,
+                                  const QList<int>& sourceVariants);
 
     // Texts, sorting and value texts of subjects, families and folders: the people room's
     // (document/people/peopletexts.h, peoplesort.h) for the document's store. The texts
@@ -421,3 +466,12 @@ private:
     ChromaKeyUndoRing m_chromaKeyUndo;
     std::unique_ptr<FileBusyObject> m_busyObject;
 };
+
+// Fetches a background of an offer from the portal into destination: false, with a message
+// box, for an answer other than 200, and false without one when the server is unreachable.
+bool DownloadOrderBackground(HttpClient& client, const CStringW& offerKey, const CStringW& name,
+                             QByteArray& destination);
+// The message, a blank line and the description of the response, in a message box of the
+// style; the box's answer.
+int ShowHttpErrorMessage(const QString& message, const HttpResponse& response, UINT style);
+

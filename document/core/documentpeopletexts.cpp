@@ -163,12 +163,20 @@ CStringW CTheDocument::GetImageFileName(const CObjectID& image, bool withExtensi
 CStringW CTheDocument::GetOrderFieldText(int kind, const CObjectID& object, const CStringW& field)
 {
     const COrderObject owner(kind, object);
-    // The job file's order summary has no store operation yet; there "order" goes on to
-    // the detail fields.
     if (SameFieldName(field, u"order"))
-        return IsSqlJob() ? GetObjectOrdersText(owner, kEverySet) : CStringW();
+        return IsSqlJob() ? GetObjectOrdersText(owner, kEverySet) : GetOrdersSummary(owner, kEverySet);
     if (SameFieldName(field, u"retouch"))
         return IsObjectRetouchPending(owner) ? u"1" : u"0";
+    if (SameFieldName(field, u"ordercode"))
+        return GetOrderCode(owner, kUnnamedSet);
+    if (SameFieldName(field, u"orderscode"))
+        return GetOrderCode(owner, kEverySet);
+    if (SameFieldName(field, u"orderdecoded") || SameFieldName(field, u"orderdescription") ||
+        SameFieldName(field, u"package"))
+        return GetOrdersDescription(owner, kUnnamedSet);
+    if (SameFieldName(field, u"ordersdecoded") || SameFieldName(field, u"ordersdescription") ||
+        SameFieldName(field, u"packages"))
+        return GetOrdersDescription(owner, kEverySet);
     if (SameFieldName(field, u"ordercost") || SameFieldName(field, u"orderscost")) {
         const CStringW& set = SameFieldName(field, u"ordercost") ? kUnnamedSet : kEverySet;
         if (!HasPreOrder(owner, set))

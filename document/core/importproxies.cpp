@@ -195,6 +195,18 @@ bool ObjectWithMatches::MatchImage(const CStringW& image)
     return true;
 }
 
+CObjectID ObjectWithOrders::AddPreOrder(const CStringW& code, const CStringW& customerKey, const CObjectID& set)
+{
+    return GetDocument().AddPreOrderFromCode(COrderObject(GetOwnerKind(), GetObjectID()), code, customerKey, set);
+}
+
+void ObjectWithOrders::AddPreOrders(const CStringW& packageCodes, const CStringW& poses, const CStringW& views,
+                                    const CStringW& copies, const CObjectID& set)
+{
+    GetDocument().AddPreOrdersFromLists(COrderObject(GetOwnerKind(), GetObjectID()), packageCodes, poses, views,
+                                        copies, set);
+}
+
 void ObjectWithOrders::RemovePreOrders(const CObjectID& set)
 {
     GetDocument().RemovePreOrders(COrderObject(GetOwnerKind(), GetObjectID()), set);

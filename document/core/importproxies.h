@@ -96,5 +96,11 @@ class ObjectWithOrders : public ObjectWithMatches {
 public:
     using ObjectWithMatches::ObjectWithMatches;
 
+    // Adds the order-code text to this object's pre-order of the customer and set; the item
+    // key, empty when the text stored nothing.
+    CObjectID AddPreOrder(const CStringW& code, const CStringW& customerKey, const CObjectID& set);
+    // The import's columns as space-separated lists: one pre-order item per package code.
+    void AddPreOrders(const CStringW& packageCodes, const CStringW& poses, const CStringW& views,
+                      const CStringW& copies, const CObjectID& set);
     void RemovePreOrders(const CObjectID& set);
 };

@@ -115,6 +115,37 @@ private:
     CTheDocument& m_document;
 };
 
+
+// Every source pre-order set gets a target set before any object is merged. A merge joins
+// sets of the same name (without case) and puts the default set into the set of the merge
+// set-up; a copy into another job makes a new set for each. Only job files keep
+// pre-orders so far: the SQL store's order operations are still to come.
+void MapOrderSets(CTheDocument& target, CTheDocument& source, MergeData& data)
+{
+    if (!data.HasPart(MergeData::PartPreOrders) || target.GetStoreType() != CTheDocument::StoreJobFile ||
+        source.GetStoreType() != CTheDocument::StoreJobFile)
+        return;
+    std::map<CStringW, CObjectID, NoCaseLess> byName;
+    if (data.MatchExisting()) {
+        for (const CObjectID& set : target.GetOrderSets())
+            byName.emplace(target.GetOrderSetName(set), set);
+    }
+    const auto setNamed = [&](const CStringW& name) {
+        const auto found = byName.find(name);
+        if (found != byName.end())
+            return found->second;
+        const CObjectID added = target.AddOrderSet(name);
+        if (data.MatchExisting())
+            byName.emplace(name, added);
+        return added;
+    };
+    for (const CObjectID& set : source.GetOrderSets())
+        data.orderSets[set] = setNamed(source.GetOrderSetName(set));
+    const CStringW defaultName = data.settings.orderSetName.toStdU16String();
+    if (data.MatchExisting() && !defaultName.empty() && (data.settings.useOrderSet || data.settings.order == 3))
+        data.orderSets[CObjectID()] = data.settings.order == 3 ? target.AddOrderSet(defaultName) : setNamed(defaultName);
+}
+
 } // namespace
 
 // The context
@@ -287,7 +318,7 @@ bool CDocumentMerge::MapDetailFields(const CTheDocument& target, const CDetailsF
 
 void CDocumentMerge::MergeDocument()
 {
-    // The pre-order sets are mapped first, once the order store exists.
+    MapOrderSets(m_target, m_source, m_data);
     MergeJobDetails();
     // The customers are merged here once the customer store exists.
 
@@ -446,7 +477,7 @@ void CDocumentMerge::OnFileMergeJobFile(CTheDocument& document, QWidget* parent)
                 continue;
             MergeFile(document, path, false, false, false, false, false);
         }
-        // The pending pre-orders are processed here once the order store exists.
+        document.ProcessPendingPreOrders(true);
     });
 }
 
@@ -463,7 +494,7 @@ void CDocumentMerge::OnFileMergeSqlJob(CTheDocument& document, QWidget* parent)
             return;
         WaitCursor wait;
         MergeFile(document, path, false, true, false, false, false);
-        // The pending pre-orders are processed here once the order store exists.
+        document.ProcessPendingPreOrders(true);
     });
 }
 

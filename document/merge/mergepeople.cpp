@@ -10,6 +10,7 @@
 #include "document/people/familieslist.h"
 #include "document/people/folderslist.h"
 #include "document/people/itemslist.h"
+#include "document/store/ordercode.h"
 #include "platform/variant.h"
 
 namespace {
@@ -26,6 +27,104 @@ CStringW FolderIdentity(CTheDocument& document, const CDetailsFields& fields, co
 {
     const QString text = GetDetailsIdText(fields, document.GetFolderDetailValues(folder));
     return text.isEmpty() ? document.GetFolderName(folder) : text.toStdU16String();
+}
+
+// The target of a folder, subject or family of the source; none for a kind without a map.
+COrderObject MappedOwner(const MergeData& data, const COrderObject& object)
+{
+    switch (object.kind) {
+    case COrderObject::Folder:
+        return COrderObject(object.kind, Find(data.folders, object.key));
+    case COrderObject::Subject:
+        return COrderObject(object.kind, Find(data.items, object.key));
+    case COrderObject::Family:
+        return COrderObject(object.kind, Find(data.families, object.key));
+    default:
+        return COrderObject();
+    }
+}
+
+// One object's pre-orders of one source set. Mode 1 replaces the target's pre-orders of the
+// set, 2 adds to them, any other copies only into an object without a pre-order there.
+void MergePreOrdersOfSet(CTheDocument& target, CTheDocument& source, const COrderObject& object,
+                         const CObjectID& sourceSet, int mode, const MergeData& data)
+{
+    const COrderObject owner = MappedOwner(data, object);
+    if (owner.kind == COrderObject::None || owner.key.IsEmpty())
+        return;
+    const CObjectID targetSet = Find(data.orderSets, sourceSet);
+    const CStringW defaultSet;
+    const CPreOrders preOrders = source.GetPreOrders(object);
+    for (auto entry = preOrders.begin(); entry != preOrders.end(); ++entry) {
+        if (entry.key().first != sourceSet)
+            continue;
+        const CStringW& customer = entry.key().second;
+        const CStringW targetCustomer = Find(data.customers, CObjectID(customer)).text();
+        const CPreOrder preOrder = source.GetPreOrder(object, customer, sourceSet);
+        const auto copyItems = [&] {
+            for (const COrderCode& code : preOrder)
+                target.AddPreOrderItem(owner, code, targetCustomer, targetSet);
+        };
+        if (!preOrder.isEmpty()) {
+            if (mode == 1) {
+                target.RemovePreOrders(owner, targetSet);
+                copyItems();
+                target.SetObjectHasPaid(owner, source.GetObjectHasPaid(object, sourceSet.text()), targetSet.text());
+                const CStringW comment = source.GetObjectPaymentComment(object, sourceSet.text());
+                target.SetObjectPaymentComment(owner, &comment, targetSet.text());
+            } else if (mode == 2) {
+                copyItems();
+                const bool paid = target.GetObjectHasPaid(owner, targetSet.text()) ||
+                                  source.GetObjectHasPaid(object, sourceSet.text());
+                target.SetObjectHasPaid(owner, paid, targetSet.text());
+            } else {
+                if (!target.HasPreOrder(owner, targetSet.text())) {
+                    target.RemovePreOrders(owner, targetSet);
+                    copyItems();
+                    target.SetObjectHasPaid(owner, source.GetObjectHasPaid(object, defaultSet), targetSet.text());
+                }
+                // A comment reaches an object that has none, whether or not the items came.
+                const CStringW comment = source.GetObjectPaymentComment(object, defaultSet);
+                if (!comment.empty() && target.GetObjectPaymentComment(owner, defaultSet).empty())
+                    target.SetObjectPaymentComment(owner, &comment, defaultSet);
+            }
+        }
+        if (source.IsObjectRetouchPending(object))
+            target.SetObjectRetouchPending(owner, true, false);
+    }
+}
+
+// The pre-orders of one object: the default set by the merge's order mode, every other
+// mapped set replacing what the target has there.
+void MergeObjectPreOrders(CTheDocument& target, CTheDocument& source, const COrderObject& object, int mode,
+                          const MergeData& data)
+{
+    MergePreOrdersOfSet(target, source, object, CObjectID(), mode, data);
+    for (const auto& set : data.orderSets) {
+        if (!set.first.IsEmpty())
+            MergePreOrdersOfSet(target, source, object, set.first, 1, data);
+    }
+}
+
+// The SQL store answers no pre-order or retouch operation yet: only job files carry them.
+bool CarriesOrders(const CTheDocument& target, const CTheDocument& source)
+{
+    return target.GetStoreType() == CTheDocument::StoreJobFile && source.GetStoreType() == CTheDocument::StoreJobFile;
+}
+
+// The retouch mark of a matched object follows the source's.
+void MergeRetouchMark(CTheDocument& target, CTheDocument& source, const COrderObject& object,
+                      const CObjectID& targetKey)
+{
+    if (CarriesOrders(target, source) && source.IsObjectRetouchPending(object))
+        target.SetObjectRetouchPending(COrderObject(object.kind, targetKey), true, false);
+}
+
+// With the pre-orders part, the step's object takes its pre-orders right after it merged.
+void MergeOrdersOf(CTheDocument& target, CTheDocument& source, const MergeData& data, const COrderObject& object)
+{
+    if (data.HasPart(MergeData::PartPreOrders) && CarriesOrders(target, source))
+        MergeObjectPreOrders(target, source, object, data.settings.order, data);
 }
 
 } // namespace
@@ -118,7 +217,7 @@ CObjectID CDocumentMerge::MergeFolder(const CObjectID& folder)
         m_data.folders[folder] = target;
         m_data.newFolders.insert(target);
         m_target.SetFolderTags(target, m_source.GetFolderTags(folder));
-        // With MergeData::PartPreOrders the folder's pre-orders follow once the order store exists.
+        MergeOrdersOf(m_target, m_source, m_data, COrderObject(COrderObject::Folder, folder));
         return target;
     }
 
@@ -134,7 +233,7 @@ CObjectID CDocumentMerge::MergeFolder(const CObjectID& folder)
     tags.insert(sourceTags.begin(), sourceTags.end());
     m_target.SetFolderTags(target, tags);
     m_data.folders[folder] = target;
-    // With MergeData::PartPreOrders the folder's pre-orders follow once the order store exists.
+    MergeOrdersOf(m_target, m_source, m_data, COrderObject(COrderObject::Folder, folder));
     return target;
 }
 
@@ -208,7 +307,7 @@ CObjectID CDocumentMerge::MergeItem(const CObjectID& item)
         m_data.items[item] = target;
         m_data.newItems.insert(target);
         CarryItemFolders(item, target);
-        // With MergeData::PartPreOrders the subject's pre-orders follow once the order store exists.
+        MergeOrdersOf(m_target, m_source, m_data, COrderObject(COrderObject::Subject, item));
         return target;
     }
 
@@ -226,8 +325,10 @@ CObjectID CDocumentMerge::MergeItem(const CObjectID& item)
         m_target.SetItemFolder(target, folder);
     CarryItemFolders(item, target);
     m_data.items[item] = target;
-    // With MergeData::PartPreOrders the subject's pre-orders and its retouch mark follow
-    // once the order store exists.
+    if (m_data.HasPart(MergeData::PartPreOrders)) {
+        MergeOrdersOf(m_target, m_source, m_data, COrderObject(COrderObject::Subject, item));
+        MergeRetouchMark(m_target, m_source, COrderObject(COrderObject::Subject, item), target);
+    }
     return target;
 }
 
@@ -387,7 +488,7 @@ CObjectID CDocumentMerge::MergeFamily(const CObjectID& family)
             if ((!info.SortOrder.empty() || info.Responsible) && !mapped.IsEmpty())
                 m_target.SetFamilyMemberInfo(target, mapped, info);
         }
-        // With MergeData::PartPreOrders the family's pre-orders follow once the order store exists.
+        MergeOrdersOf(m_target, m_source, m_data, COrderObject(COrderObject::Family, family));
         return target;
     }
 
@@ -405,8 +506,10 @@ CObjectID CDocumentMerge::MergeFamily(const CObjectID& family)
         m_target.SetFamilyFolder(target, folder);
     CarryFamilyFolders(family, target);
     m_data.families[family] = target;
-    // With MergeData::PartPreOrders the family's pre-orders and its retouch mark follow
-    // once the order store exists.
+    if (m_data.HasPart(MergeData::PartPreOrders)) {
+        MergeOrdersOf(m_target, m_source, m_data, COrderObject(COrderObject::Family, family));
+        MergeRetouchMark(m_target, m_source, COrderObject(COrderObject::Family, family), target);
+    }
     std::set<CStringW> tags = m_target.GetFamilyTags(target);
     const std::set<CStringW> sourceTags = m_source.GetFamilyTags(family);
     tags.insert(sourceTags.begin(), sourceTags.end());
