@@ -44,13 +44,9 @@ struct OrderTexts {
     QString set, code, decoded, comment, cost, paid;
 };
 
-// One part per pre-order set, the default set first, joined by "|". The code and its
-// description come from the orders facade, which the program does not have yet; a column
-// asking for them fails the export as the pending store operations do.
-OrderTexts ComputeOrderTexts(CTheDocument& document, const CObjectRef& object, bool wantsCode)
+// One part per pre-order set, the default set first, joined by "|".
+OrderTexts ComputeOrderTexts(CTheDocument& document, const CObjectRef& object)
 {
-    if (wantsCode)
-        throw CMyException(E_NOTIMPL, "GetOrderCode");
     OrderTexts texts;
     QList<CObjectID> sets{CObjectID()};
     sets += document.GetOrderSets();
@@ -62,6 +58,8 @@ OrderTexts ComputeOrderTexts(CTheDocument& document, const CObjectRef& object, b
         }
         first = false;
         texts.set += Q(document.GetOrderSetName(set));
+        texts.code += Q(document.GetOrderCode(object, set.text()));
+        texts.decoded += Q(document.GetOrdersDescription(object, set.text()));
         texts.comment += Q(document.GetObjectPaymentComment(object, set.text()));
         if (document.HasPreOrder(object, set.text())) {
             texts.cost += FormatCurrency(document.GetPreOrderPrice(object, set.text()));
@@ -179,7 +177,6 @@ bool GetObjectValues(CTheDocument& document, int kind, const QList<CObjectID>& i
     };
     QList<Prepared> prepared;
     bool wantsOrders = false;
-    bool wantsCode = false;
     for (const DetailsExportColumn& column : setup.Columns) {
         Prepared p;
         if (!column.Name.isEmpty()) {
@@ -191,8 +188,6 @@ bool GetObjectValues(CTheDocument& document, int kind, const QList<CObjectID>& i
             }
         } else if (IsOrderColumn(column.ID)) {
             wantsOrders = true;
-            wantsCode = wantsCode || column.ID == QLatin1String("{order:code}") ||
-                        column.ID == QLatin1String("{order:decoded}");
         }
         prepared << p;
     }
@@ -209,7 +204,7 @@ bool GetObjectValues(CTheDocument& document, int kind, const QList<CObjectID>& i
         const CDetailsValues values = ObjectValues(document, object);
         const CObjectID primary = PrimaryImage(document, object);
         const QList<CObjectID> images = setup.How == 1 ? MatchedImages(document, object) : QList<CObjectID>();
-        const OrderTexts orders = wantsOrders ? ComputeOrderTexts(document, object, wantsCode) : OrderTexts();
+        const OrderTexts orders = wantsOrders ? ComputeOrderTexts(document, object) : OrderTexts();
 
         if (primary.IsEmpty() && !setup.IncludeUnmatched)
             continue;

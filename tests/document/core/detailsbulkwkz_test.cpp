@@ -7,6 +7,7 @@
 #include "document/core/documentwkz.h"
 #include "platform/profile.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace bulktest {
@@ -39,6 +40,34 @@ TEST(DetailsBulkJobFile, DefaultSetupOfNewJobFilesIsSavedAndValuesReadByKind)
               QStringLiteral("12"));
     EXPECT_THROW(GetObjectValue(document, CObjectRef(COrderObject::Miscellaneous, folder), CObjectID(u"room")),
                  std::invalid_argument);
+}
+
+TEST(DetailsBulkJobFile, ExportWritesThePreOrderTextsOfEverySet)
+{
+    WkzBulkMaker maker;
+    CTheDocument& document = maker.Document();
+    const CObjectID folder = document.AddFolder(CObjectID(), u"Class 1", CDetailsValues());
+    const CObjectID ann = document.AddItemWithValues(folder, u"", CDetailsValues());
+    const COrderObject object(COrderObject::Subject, ann);
+    const CObjectID fall = document.AddOrderSet(u"Fall");
+    ASSERT_FALSE(document.AddPreOrderFromCode(object, u"A", u"", CObjectID()).IsEmpty());
+    ASSERT_FALSE(document.AddPreOrderFromCode(object, u"B.2/P7", u"", fall).IsEmpty());
+
+    DetailsExportSetup setup;
+    setup.IncludeUnmatched = true;
+    setup.Columns = {{QStringLiteral("{order:set}"), QString(), 0},
+                     {QStringLiteral("{order:code}"), QString(), 0},
+                     {QStringLiteral("{order:decoded}"), QString(), 0}};
+    SetDetailsExportSetup(DetailsKindSubjects, setup);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("orders.txt"));
+    ASSERT_TRUE(document.ExportItems(path, {ann}));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // One part per set, the default set first.
+    const QString decoded = QString::fromStdU16String(document.GetOrdersDescription(object, u"")) + QLatin1Char('|') +
+                            QString::fromStdU16String(document.GetOrdersDescription(object, fall.text()));
+    EXPECT_EQ(QString::fromLatin1(file.readAll()), QStringLiteral("|Fall,A|B.2/P7,") + decoded + QStringLiteral("\r\n"));
 }
 
 } // namespace bulktest
