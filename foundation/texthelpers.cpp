@@ -130,6 +130,9 @@ QString XmlUnescape(const QString& text)
         {QLatin1String("amp;"), QLatin1Char('&')},
         {QLatin1String("apos;"), QLatin1Char('\'')},
         {QLatin1String("quot;"), QLatin1Char('"')},
+        // the line breaks XmlEscape writes as references, so its texts survive a round trip
+        {QLatin1String("#xA;"), QLatin1Char('\n')},
+        {QLatin1String("#xD;"), QLatin1Char('\r')},
     };
     QString out = text;
     int at = out.indexOf(QLatin1Char('&'));

@@ -15,7 +15,8 @@
 // Line feeds and carriage returns become character references, the five markup characters
 // named entities, other control characters below U+0020 (tab kept) are dropped.
 QString XmlEscape(const QString& text);
-// Only the five named entities; numeric references stay as they are.
+// The five named entities and the line-break references XmlEscape writes; other numeric
+// references stay as they are.
 QString XmlUnescape(const QString& text);
 
 // Code pages by their Windows numbers (0 the program's ANSI page, 65001 UTF-8, 1250 to 1258,

@@ -5,9 +5,8 @@
 // Checked after every text:
 // - the definitions table changes only by a "$" text that succeeds;
 // - an attribute text written from a line and read back writes again the same, when the
-//   values hold no line breaks or control characters (the escaping writes those as
-//   references or drops them, which the reader keeps as written); any text is at a fixed
-//   point after one round;
+//   values hold no control characters other than tab and line breaks (the escaping drops
+//   those); any text is at a fixed point after one round;
 // - converting an item-form code to attribute form leaves it unchanged and gives the same
 //   code every time, and a converted code converts to itself once empty groups are gone.
 
@@ -30,7 +29,7 @@ bool PlainValues(const COrderCodeLine& line)
     for (const auto& group : line.attributes)
         for (const auto& entry : group.second)
             for (const char16_t c : entry.second)
-                if (c < 0x20 && c != u'\t' && c != 0)
+                if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r' && c != 0)
                     return false;
     return true;
 }

@@ -4,9 +4,8 @@
 // only with the archive failures; what reads must write back to bytes that read and write
 // again unchanged.
 //
-// Attribute values holding control characters are left out of the check: the attribute text
-// writes line breaks as character references, which its reader leaves as they are, and
-// drops the other control characters, so such values are not carried as they were.
+// Attribute values holding control characters other than tab and line breaks are left out
+// of the check: the attribute text drops those, so such values are not carried as they were.
 
 #include "document/orders/preordertables.h"
 #include "roundtrip.h"
@@ -30,7 +29,7 @@ bool Carried(const COrderCode& code)
         for (const auto& group : line.attributes)
             for (const auto& entry : group.second)
                 for (const char16_t c : entry.second)
-                    if (c < u' ' && c != u'\t')
+                    if (c < u' ' && c != u'\t' && c != u'\n' && c != u'\r')
                         return false;
     return true;
 }

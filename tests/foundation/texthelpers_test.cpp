@@ -34,14 +34,19 @@ INSTANTIATE_TEST_SUITE_P(
                       EscapeCase{u"", u""}),
     testsupport::PrintedName());
 
-TEST(XmlUnescapeTest, TurnsOnlyTheFiveNamedEntitiesBack)
+TEST(XmlUnescapeTest, TurnsTheNamedEntitiesAndTheLineBreaksOfTheEscaperBack)
 {
     EXPECT_EQ(XmlUnescape(QStringLiteral("&lt;a&gt; &amp; &apos;b&apos; &quot;c&quot;")),
               QStringLiteral("<a> & 'b' \"c\""));
-    EXPECT_EQ(XmlUnescape(QStringLiteral("line&#xA;break")), QStringLiteral("line&#xA;break"));
-    EXPECT_EQ(XmlUnescape(QStringLiteral("&nbsp; & &amp")), QStringLiteral("&nbsp; & &amp"));
+    EXPECT_EQ(XmlUnescape(QStringLiteral("line&#xA;break&#xD;")), QStringLiteral("line\nbreak\r"));
+    EXPECT_EQ(XmlUnescape(QStringLiteral("&nbsp; & &amp &#x9; &#10;")), QStringLiteral("&nbsp; & &amp &#x9; &#10;"));
     // A replaced ampersand is not looked at again.
     EXPECT_EQ(XmlUnescape(QStringLiteral("&amp;lt;")), QStringLiteral("&lt;"));
+    EXPECT_EQ(XmlUnescape(QStringLiteral("&amp;#xA;")), QStringLiteral("&#xA;"));
+    // What the escaper writes reads back unchanged, however often it goes round.
+    const QString text = QStringLiteral("two\r\nlines & <more>, \"quoted\" &#xA;");
+    EXPECT_EQ(XmlUnescape(XmlEscape(text)), text);
+    EXPECT_EQ(XmlUnescape(XmlEscape(XmlUnescape(XmlEscape(text)))), text);
 }
 
 TEST(XmlEscapeTest, RoundTripsTextWithoutLineBreaks)
