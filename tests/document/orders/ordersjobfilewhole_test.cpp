@@ -63,7 +63,7 @@ TEST(OrdersJobFileWhole, OrdersPreOrdersInTwoSetsAndLookupsReopenIdentical)
     document.AddPreOrderItem(bob, Parsed(u"A"), u"K-2", fall);
     document.AddPreOrderItem(classes, Parsed(u"E/G%2"), u"", fall);
 
-    COrder order = sampleOrder();
+    COrder order = ordertest::sampleOrder();
     document.AddOrder(order);
     order.OrderKey = u"O2";
     order.PreOrderSetID = fall;
