@@ -260,6 +260,24 @@ QList<SelectedPreOrder> SelectPreOrders(CTheDocument& document, const COrderObje
     return selected;
 }
 
+// The lines of every pre-order item the filter selects, in order, joined by the separator:
+// each line's text is appended by the visitor.
+template <class Visit>
+CStringW JoinPreOrderLines(CTheDocument& document, const COrderObject& object, const CStringW& filter,
+                           const char16_t* separator, Visit visit)
+{
+    CStringW text;
+    int lineCount = 0;
+    for (const SelectedPreOrder& preOrder : SelectPreOrders(document, object, filter))
+        for (const COrderCode& code : preOrder.items)
+            for (const COrderCodeLine& line : code.lines) {
+                if (lineCount++ > 0)
+                    text += separator;
+                visit(text, line);
+            }
+    return text;
+}
+
 CStringW SummaryOfSet(CTheDocument& document, const COrderObject& object, const CStringW& filter)
 {
     const bool sqlJob = document.IsSqlJob();
@@ -350,38 +368,29 @@ CStringW CTheDocument::GetOrdersSummary(const COrderObject& object, const CStrin
 CStringW CTheDocument::GetOrdersDescription(const COrderObject& object, const CStringW& set)
 {
     try {
-        CStringW text;
-        int lineCount = 0;
-        for (const SelectedPreOrder& preOrder : SelectPreOrders(*this, object, set)) {
-            for (const COrderCode& code : preOrder.items) {
-                for (const COrderCodeLine& line : code.lines) {
-                    if (lineCount++ > 0)
-                        text += u" / ";
-                    if (!line.packageCode.empty()) {
-                        const CPackages& packages = GetPackages();
-                        text += packages.HasPackage(line.packageCode) ? packages.GetPackageDescription(line.packageCode)
-                                                                      : kPackage + u" " + line.packageCode;
-                        continue;
-                    }
-                    for (int j = 0; j < line.items.size(); ++j) {
-                        const COrderCodeItem& item = line.items.at(j);
-                        if (j > 0)
-                            text += u" / ";
-                        if (item.kind == OrderItemPortrait) {
-                            text += kPortraitPack + u" " + item.GetCodePart(-1);
-                            ReplacePercents(text);
-                        } else if (item.kind == OrderItemComposite) {
-                            text += kCompositeGroup;
-                        } else if (item.kind == OrderItemGroup) {
-                            text += kTraditionalGroup;
-                        }
-                        if (item.copies != 1)
-                            text += u" x " + Number(item.copies);
-                    }
-                }
+        return JoinPreOrderLines(*this, object, set, u" / ", [this](CStringW& text, const COrderCodeLine& line) {
+            if (!line.packageCode.empty()) {
+                const CPackages& packages = GetPackages();
+                text += packages.HasPackage(line.packageCode) ? packages.GetPackageDescription(line.packageCode)
+                                                              : kPackage + u" " + line.packageCode;
+                return;
             }
-        }
-        return text;
+            for (int j = 0; j < line.items.size(); ++j) {
+                const COrderCodeItem& item = line.items.at(j);
+                if (j > 0)
+                    text += u" / ";
+                if (item.kind == OrderItemPortrait) {
+                    text += kPortraitPack + u" " + item.GetCodePart(-1);
+                    ReplacePercents(text);
+                } else if (item.kind == OrderItemComposite) {
+                    text += kCompositeGroup;
+                } else if (item.kind == OrderItemGroup) {
+                    text += kTraditionalGroup;
+                }
+                if (item.copies != 1)
+                    text += u" x " + Number(item.copies);
+            }
+        });
     } catch (...) {
         // As the summary: the description is shown, never relied on.
         return CStringW();
@@ -391,41 +400,32 @@ CStringW CTheDocument::GetOrdersDescription(const COrderObject& object, const CS
 CStringW CTheDocument::GetOrderCode(const COrderObject& object, const CStringW& set)
 {
     try {
-        CStringW text;
-        int lineCount = 0;
-        for (const SelectedPreOrder& preOrder : SelectPreOrders(*this, object, set)) {
-            for (const COrderCode& code : preOrder.items) {
-                for (const COrderCodeLine& line : code.lines) {
-                    if (lineCount++ > 0)
-                        text += u"//";
-                    if (!line.packageCode.empty()) {
-                        text += line.packageCode;
-                        if (line.copies != 1)
-                            text += u"." + Number(line.copies);
-                        if (!line.GetAttributesText().empty()) {
-                            static const char16_t* const kPrefix[] = {u"/P", u"/C", u"/G"};
-                            for (int kind = OrderItemPortrait; kind <= OrderItemGroup; ++kind) {
-                                const CStringW key = line.GetKeyText(kind);
-                                if (!key.empty())
-                                    text += kPrefix[kind - 1] + key;
-                            }
-                        }
-                    }
-                    // Composite and group codes are not written: entry gives them anew.
-                    for (const COrderCodeItem& item : line.items) {
-                        if (item.kind == OrderItemPortrait)
-                            text += u"/P" + item.GetCodePart(-1);
-                        else if (item.kind == OrderItemComposite)
-                            text += u"/C";
-                        else if (item.kind == OrderItemGroup)
-                            text += u"/G";
-                        if (item.copies != 1)
-                            text += u"." + Number(item.copies);
+        return JoinPreOrderLines(*this, object, set, u"//", [](CStringW& text, const COrderCodeLine& line) {
+            if (!line.packageCode.empty()) {
+                text += line.packageCode;
+                if (line.copies != 1)
+                    text += u"." + Number(line.copies);
+                if (!line.GetAttributesText().empty()) {
+                    static const char16_t* const kPrefix[] = {u"/P", u"/C", u"/G"};
+                    for (int kind = OrderItemPortrait; kind <= OrderItemGroup; ++kind) {
+                        const CStringW key = line.GetKeyText(kind);
+                        if (!key.empty())
+                            text += kPrefix[kind - 1] + key;
                     }
                 }
             }
-        }
-        return text;
+            // Composite and group codes are not written: entry gives them anew.
+            for (const COrderCodeItem& item : line.items) {
+                if (item.kind == OrderItemPortrait)
+                    text += u"/P" + item.GetCodePart(-1);
+                else if (item.kind == OrderItemComposite)
+                    text += u"/C";
+                else if (item.kind == OrderItemGroup)
+                    text += u"/G";
+                if (item.copies != 1)
+                    text += u"." + Number(item.copies);
+            }
+        });
     } catch (...) {
         // As the summary: the code text is shown, never relied on.
         return CStringW();
