@@ -1,34 +1,11 @@
 #include "document/details/bugdialog.h"
 
-#include <QFontMetrics>
+#include "controls/dialogunits.h"
+
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
-
-namespace {
-
-// Dialog units of the dialog's font: a quarter of the average character width across,
-// an eighth of the character height down.
-struct DialogUnits {
-    explicit DialogUnits(const QFont& font)
-    {
-        const QFontMetrics metrics(font);
-        baseX = metrics.averageCharWidth();
-        baseY = metrics.height();
-    }
-    int x(int units) const { return baseX * units / 4; }
-    int y(int units) const { return baseY * units / 8; }
-    QRect rect(int left, int top, int width, int height) const
-    {
-        return QRect(x(left), y(top), x(width), y(height));
-    }
-
-    int baseX = 0;
-    int baseY = 0;
-};
-
-} // namespace
 
 CBugDialog::CBugDialog(const QString& caption, const QString& message, const QString& details,
                        QWidget* parent)

@@ -324,8 +324,27 @@ QList<COrderCode> CPreOrdersWkz::ObjectCodes(const COrderObject& object)
     return codes;
 }
 
-bool CPreOrdersWkz::MoveOrdersOfSet(const CObjectID& from, const CObjectID& to)
+// The orders keep their places: found from the end, they are added back in reverse.
+void CPreOrdersWkz::MoveSet(const CObjectID& from, const CObjectID& to, bool join)
 {
+    BuildIndex();
+    CustomerTables moving = std::move(m_tables[from]);
+    m_tables.erase(from);
+    for (const auto& customer : moving) {
+        PreOrderObjectTable& target = Table(to, customer.first);
+        for (const auto& object : customer.second.GetEntries()) {
+            PreOrderItems items = object.second;
+            if (join) {
+                items = target.Get(object.first);
+                for (auto item = object.second.cbegin(); item != object.second.cend(); ++item)
+                    items.insert(items.contains(item.key()) ? NextPreOrderItemKey() : item.key(), item.value());
+            }
+            target.Set(object.first, items);
+            IndexAdd(to, customer.first, object.first.key);
+            IndexRemoved(from, customer.first, object.first.key);
+        }
+    }
+
     CJobOrders& orders = m_orders.Orders();
     QList<COrder> moved;
     for (int i = orders.GetCount() - 1; i >= 0; --i) {
@@ -335,12 +354,13 @@ bool CPreOrdersWkz::MoveOrdersOfSet(const CObjectID& from, const CObjectID& to)
         moved.last().PreOrderSetID = to;
         orders.RemoveAt(i);
     }
-    // Found from the end: added back in reverse, orders equal in the sort keep their places.
     for (auto order = moved.crbegin(); order != moved.crend(); ++order)
         orders.Add(*order);
-    if (!moved.isEmpty())
+    if (!moved.isEmpty()) {
         m_orders.InvalidateItemIndex();
-    return !moved.isEmpty();
+        m_context.FireEvent(ProcessOrdersBeginEvent());
+        m_context.FireEvent(ProcessOrdersEndEvent());
+    }
 }
 
 // ---- pre-order sets ----------------------------------------------------------------------
@@ -368,22 +388,8 @@ CObjectID CPreOrdersWkz::AddOrderSet(const CStringW& name)
 void CPreOrdersWkz::MoveOrderSet(const CObjectID& target, const CObjectID& set)
 {
     if (target != set) {
-        BuildIndex();
-        CustomerTables moving = std::move(m_tables[set]);
-        m_tables.erase(set);
-        for (const auto& customer : moving) {
-            PreOrderObjectTable& to = Table(target, customer.first);
-            for (const auto& object : customer.second.GetEntries()) {
-                to.Set(object.first, object.second);
-                IndexAdd(target, customer.first, object.first.key);
-                IndexRemoved(set, customer.first, object.first.key);
-            }
-        }
         m_setNames.erase(set);
-        if (MoveOrdersOfSet(set, target)) {
-            m_context.FireEvent(ProcessOrdersBeginEvent());
-            m_context.FireEvent(ProcessOrdersEndEvent());
-        }
+        MoveSet(set, target, false);
     }
     m_context.FireEvent(MoveOrderSetEvent(target, set));
     m_context.SetDirty();
@@ -395,26 +401,8 @@ void CPreOrdersWkz::MoveOrderSet(const CObjectID& target, const CObjectID& set)
 void CPreOrdersWkz::RemoveOrderSet(const CObjectID& set)
 {
     m_setNames.erase(set);
-    if (!set.IsEmpty()) {
-        BuildIndex();
-        CustomerTables removed = std::move(m_tables[set]);
-        m_tables.erase(set);
-        for (const auto& customer : removed) {
-            PreOrderObjectTable& to = Table(CObjectID(), customer.first);
-            for (const auto& object : customer.second.GetEntries()) {
-                PreOrderItems items = to.Get(object.first);
-                for (auto item = object.second.cbegin(); item != object.second.cend(); ++item)
-                    items.insert(items.contains(item.key()) ? NextPreOrderItemKey() : item.key(), item.value());
-                to.Set(object.first, items);
-                IndexAdd(CObjectID(), customer.first, object.first.key);
-                IndexRemoved(set, customer.first, object.first.key);
-            }
-        }
-        if (MoveOrdersOfSet(set, CObjectID())) {
-            m_context.FireEvent(ProcessOrdersBeginEvent());
-            m_context.FireEvent(ProcessOrdersEndEvent());
-        }
-    }
+    if (!set.IsEmpty())
+        MoveSet(set, CObjectID(), true);
     m_context.FireEvent(RemoveOrderSetEvent(set));
     m_context.SetDirty();
 }

@@ -67,8 +67,10 @@ private:
     void IndexRemoved(const CObjectID& set, const CObjectID& customer, const CObjectID& key);
     // The pre-order's codes of every set and customer that hold the object, in pair order.
     QList<COrderCode> ObjectCodes(const COrderObject& object);
-    // Gives every order of `from` the set id `to`; true when one changed.
-    bool MoveOrdersOfSet(const CObjectID& from, const CObjectID& to);
+    // Moves the pre-orders of `from` into `to`, and the orders made from them with them.
+    // Joined, an object's items are added to those it has in `to` (a key it already holds
+    // gets a new one); otherwise they replace them.
+    void MoveSet(const CObjectID& from, const CObjectID& to, bool join);
     void LoadKind(const StoragePtr& storage, const KindStreams& streams);
     void SaveKind(const StoragePtr& storage, const KindStreams& streams);
     void DropVanishedObjects();

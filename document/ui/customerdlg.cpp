@@ -1,29 +1,13 @@
 #include "document/ui/customerdlg.h"
 
-#include <QFontMetrics>
+#include "controls/dialogunits.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace {
-
-// Dialog units of the dialog's font: a quarter of the average character width across,
-// an eighth of the character height down.
-struct DialogUnits {
-    explicit DialogUnits(const QFont& font)
-    {
-        const QFontMetrics metrics(font);
-        baseX = metrics.averageCharWidth();
-        baseY = metrics.height();
-    }
-    int x(double units) const { return int(baseX * units / 4 + 0.5); }
-    int y(double units) const { return int(baseY * units / 8 + 0.5); }
-    QRect rect(int left, int top, int width, int height) const { return QRect(x(left), y(top), x(width), y(height)); }
-
-    int baseX = 0;
-    int baseY = 0;
-};
 
 // The layout in dialog units: labels in a column on the left, the edits beside them.
 constexpr int kLabelLeft = 7;

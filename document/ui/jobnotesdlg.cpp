@@ -1,33 +1,10 @@
 #include "document/ui/jobnotesdlg.h"
 
-#include <QFontMetrics>
+#include "controls/dialogunits.h"
+
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
-
-namespace {
-
-// Dialog units of the dialog's font: a quarter of the average character width across,
-// an eighth of the character height down.
-struct DialogUnits {
-    explicit DialogUnits(const QFont& font)
-    {
-        const QFontMetrics metrics(font);
-        baseX = metrics.averageCharWidth();
-        baseY = metrics.height();
-    }
-    int x(int units) const { return baseX * units / 4; }
-    int y(int units) const { return baseY * units / 8; }
-    QRect rect(int left, int top, int width, int height) const
-    {
-        return QRect(x(left), y(top), x(width), y(height));
-    }
-
-    int baseX = 0;
-    int baseY = 0;
-};
-
-} // namespace
 
 CNotesDlg::CNotesDlg(const QString& text, bool editable, QWidget* parent)
     : QDialog(parent), m_text(text), m_editable(editable)

@@ -1,5 +1,7 @@
 #include "document/ui/packagesdlg.h"
 
+#include "controls/dialogunits.h"
+
 #include "document/orders/packages.h"
 #include "foundation/localehelpers.h"
 #include "platform/olecurrency.h"
@@ -36,23 +38,6 @@ constexpr int kGroupRows = 2;
 constexpr int kPriceRole = Qt::UserRole + 1;
 
 const QColor kReadOnlyBackground(0xE0, 0xE0, 0xE0);
-
-// Dialog units of the dialog's font: a quarter of the average character width across,
-// an eighth of the character height down.
-struct DialogUnits {
-    explicit DialogUnits(const QFont& font)
-    {
-        const QFontMetrics metrics(font);
-        baseX = metrics.averageCharWidth();
-        baseY = metrics.height();
-    }
-    int x(double units) const { return int(baseX * units / 4 + 0.5); }
-    int y(double units) const { return int(baseY * units / 8 + 0.5); }
-    QRect rect(int left, int top, int width, int height) const { return QRect(x(left), y(top), x(width), y(height)); }
-
-    int baseX = 0;
-    int baseY = 0;
-};
 
 QString Q(const CStringW& text) { return QString::fromStdU16String(text); }
 CStringW W(const QString& text) { return text.toStdU16String(); }

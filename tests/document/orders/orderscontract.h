@@ -13,6 +13,8 @@
 //   CDetailsFields SetItemFields(const CDetailsFields&); // the job's subject fields, as given ids
 // Orders are built with the record model; the objects they name are real objects of the job.
 
+#include "eventlog.h"
+
 #include "document/core/document.h"
 #include "document/details/details.h"
 #include "document/details/detailsfields.h"
@@ -37,48 +39,28 @@ inline CStringW W(const char* text) { return QString::fromUtf8(text).toStdU16Str
 inline QString Q(const CStringW& text) { return QString::fromStdU16String(text); }
 
 // The order events a document sends, as texts in order; other events are left out.
-class OrderEventLog : public EventSink {
-public:
-    ~OrderEventLog() override
-    {
-        if (m_document)
-            m_document->Unsubscribe(this);
-    }
-    void Attach(CTheDocument& document)
-    {
-        m_document = &document;
-        document.Subscribe(this);
-    }
-    long OnEvent(EventSource*, Event& event) override
+class OrderEventLog : public DocumentEventLog {
+protected:
+    QString Describe(Event& event) override
     {
         if (IsEvent<ProcessOrdersBeginEvent>(event))
-            m_names << QStringLiteral("ProcessOrdersBegin");
-        else if (IsEvent<ProcessOrdersEndEvent>(event))
-            m_names << QStringLiteral("ProcessOrdersEnd");
-        else if (auto* e = EventCast<OrderItemIdentifiedEvent>(event))
-            m_names << QStringLiteral("OrderItemIdentified(%1,%2,%3,%4,%5)")
+            return QStringLiteral("ProcessOrdersBegin");
+        if (IsEvent<ProcessOrdersEndEvent>(event))
+            return QStringLiteral("ProcessOrdersEnd");
+        if (auto* e = EventCast<OrderItemIdentifiedEvent>(event))
+            return QStringLiteral("OrderItemIdentified(%1,%2,%3,%4,%5)")
                            .arg(Q(e->orderKey), Q(e->itemKey))
                            .arg(e->status)
                            .arg(e->kind)
                            .arg(e->key.toQString());
-        else if (auto* e = EventCast<ObjectRetouchChangeEvent>(event))
-            m_names << QStringLiteral("ObjectRetouchChange(%1,%2)").arg(e->kind).arg(e->key.toQString());
-        else if (auto* e = EventCast<ChangeItemEvent>(event))
-            m_names << QStringLiteral("ChangeItem(%1)").arg(e->id.toQString());
-        else if (IsEvent<ItemEvent>(event))
-            m_names << QStringLiteral("Item");
-        return 0;
+        if (auto* e = EventCast<ObjectRetouchChangeEvent>(event))
+            return QStringLiteral("ObjectRetouchChange(%1,%2)").arg(e->kind).arg(e->key.toQString());
+        if (auto* e = EventCast<ChangeItemEvent>(event))
+            return QStringLiteral("ChangeItem(%1)").arg(e->id.toQString());
+        if (IsEvent<ItemEvent>(event))
+            return QStringLiteral("Item");
+        return QString();
     }
-    QStringList Take()
-    {
-        QStringList taken = m_names;
-        m_names.clear();
-        return taken;
-    }
-
-private:
-    CTheDocument* m_document = nullptr;
-    QStringList m_names;
 };
 
 inline COrderItem Item(const char* key, int targetKind, const CStringW& targetKey, const char* packageKey,

@@ -12,6 +12,8 @@
 //   void Reopen();                              // puts the job away and opens it again
 // The cases work on the default pre-order set; the sets are the SQL store's own.
 
+#include "eventlog.h"
+
 #include "document/core/document.h"
 #include "document/orders/orderobject.h"
 #include "document/orders/payments.h"
@@ -29,36 +31,16 @@ namespace paymentstest {
 
 // The payment events a document sends, as "Class(kind,key)" texts in order; other events
 // are left out.
-class PaymentEventLog : public EventSink {
-public:
-    ~PaymentEventLog() override
-    {
-        if (m_document)
-            m_document->Unsubscribe(this);
-    }
-    void Attach(CTheDocument& document)
-    {
-        m_document = &document;
-        document.Subscribe(this);
-    }
-    long OnEvent(EventSource*, Event& event) override
+class PaymentEventLog : public DocumentEventLog {
+protected:
+    QString Describe(Event& event) override
     {
         if (auto* e = EventCast<ObjectPaymentChangeEvent>(event))
-            m_names << QStringLiteral("ObjectPaymentChangeEvent(%1,%2)").arg(e->kind).arg(e->key.toQString());
-        else if (IsEvent<PaymentAssumedChangeEvent>(event))
-            m_names << QStringLiteral("PaymentAssumedChangeEvent");
-        return 0;
+            return QStringLiteral("ObjectPaymentChangeEvent(%1,%2)").arg(e->kind).arg(e->key.toQString());
+        if (IsEvent<PaymentAssumedChangeEvent>(event))
+            return QStringLiteral("PaymentAssumedChangeEvent");
+        return QString();
     }
-    QStringList Take()
-    {
-        QStringList taken = m_names;
-        m_names.clear();
-        return taken;
-    }
-
-private:
-    CTheDocument* m_document = nullptr;
-    QStringList m_names;
 };
 
 inline QString PaymentEvent(const COrderObject& object)

@@ -12,6 +12,8 @@
 //   void Reopen();                // puts the job away and opens it again
 // The cases name no set ids of their own: every set is made by AddOrderSet.
 
+#include "eventlog.h"
+
 #include "document/core/document.h"
 #include "document/orders/orderevents.h"
 #include "document/orders/orderobject.h"
@@ -33,46 +35,26 @@ inline QString Text(const CObjectID& id) { return id.toQString(); }
 
 // The pre-order events a document sends, as "Class(fields)" texts in order; other events
 // are left out.
-class PreOrderEventLog : public EventSink {
-public:
-    ~PreOrderEventLog() override
-    {
-        if (m_document)
-            m_document->Unsubscribe(this);
-    }
-    void Attach(CTheDocument& document)
-    {
-        m_document = &document;
-        document.Subscribe(this);
-    }
-    long OnEvent(EventSource*, Event& event) override
+class PreOrderEventLog : public DocumentEventLog {
+protected:
+    QString Describe(Event& event) override
     {
         if (auto* e = EventCast<ObjectOrderChangeEvent>(event))
-            m_names << QStringLiteral("ObjectOrderChangeEvent(%1,%2,%3)").arg(e->kind).arg(Text(e->key), Text(e->set));
-        else if (auto* e = EventCast<AddOrderSetEvent>(event))
-            m_names << QStringLiteral("AddOrderSetEvent(%1)").arg(Text(e->set));
-        else if (auto* e = EventCast<MoveOrderSetEvent>(event))
-            m_names << QStringLiteral("MoveOrderSetEvent(%1,%2)").arg(Text(e->target), Text(e->set));
-        else if (auto* e = EventCast<RemoveOrderSetEvent>(event))
-            m_names << QStringLiteral("RemoveOrderSetEvent(%1)").arg(Text(e->set));
-        else if (auto* e = EventCast<RenameOrderSetEvent>(event))
-            m_names << QStringLiteral("RenameOrderSetEvent(%1)").arg(Text(e->set));
-        else if (IsEvent<ProcessOrdersBeginEvent>(event))
-            m_names << QStringLiteral("ProcessOrdersBeginEvent");
-        else if (IsEvent<ProcessOrdersEndEvent>(event))
-            m_names << QStringLiteral("ProcessOrdersEndEvent");
-        return 0;
+            return QStringLiteral("ObjectOrderChangeEvent(%1,%2,%3)").arg(e->kind).arg(Text(e->key), Text(e->set));
+        if (auto* e = EventCast<AddOrderSetEvent>(event))
+            return QStringLiteral("AddOrderSetEvent(%1)").arg(Text(e->set));
+        if (auto* e = EventCast<MoveOrderSetEvent>(event))
+            return QStringLiteral("MoveOrderSetEvent(%1,%2)").arg(Text(e->target), Text(e->set));
+        if (auto* e = EventCast<RemoveOrderSetEvent>(event))
+            return QStringLiteral("RemoveOrderSetEvent(%1)").arg(Text(e->set));
+        if (auto* e = EventCast<RenameOrderSetEvent>(event))
+            return QStringLiteral("RenameOrderSetEvent(%1)").arg(Text(e->set));
+        if (IsEvent<ProcessOrdersBeginEvent>(event))
+            return QStringLiteral("ProcessOrdersBeginEvent");
+        if (IsEvent<ProcessOrdersEndEvent>(event))
+            return QStringLiteral("ProcessOrdersEndEvent");
+        return QString();
     }
-    QStringList Take()
-    {
-        QStringList taken = m_names;
-        m_names.clear();
-        return taken;
-    }
-
-private:
-    CTheDocument* m_document = nullptr;
-    QStringList m_names;
 };
 
 inline QString ChangeEvent(const COrderObject& object, const CObjectID& set)

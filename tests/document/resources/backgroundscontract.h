@@ -57,6 +57,26 @@ inline ovuImage::ImagePtr Picture(const QImage& image)
 }
 
 // The engine picture as Qt reads it back (a null image for a null picture).
+// A little-endian 32-bit number at a byte offset.
+inline DWORD U32At(const QByteArray& bytes, int at)
+{
+    DWORD value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | BYTE(bytes.at(at + i));
+    return value;
+}
+
+// The picture in the engine's own stream form.
+inline QByteArray StreamForm(const ovuImage::ImagePtr& picture)
+{
+    QByteArray bytes;
+    CBytes_IStream stream(&bytes);
+    std::shared_ptr<ovuImage::IImageExtended> ext;
+    EXPECT_EQ(ovuImage::QueryInterface(picture, &ext), S_OK);
+    EXPECT_EQ(ext->SaveToStream(&stream, 0), S_OK);
+    return bytes;
+}
+
 inline QImage ToQImage(const ovuImage::ImagePtr& picture)
 {
     std::shared_ptr<ovuImage::IImageExtended> ext;

@@ -56,24 +56,6 @@ private:
     StoragePtr m_root;
 };
 
-DWORD U32At(const QByteArray& bytes, int at)
-{
-    DWORD value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = (value << 8) | BYTE(bytes.at(at + i));
-    return value;
-}
-
-QByteArray StreamForm(const ovuImage::ImagePtr& picture)
-{
-    QByteArray bytes;
-    CBytes_IStream stream(&bytes);
-    std::shared_ptr<ovuImage::IImageExtended> ext;
-    EXPECT_EQ(ovuImage::QueryInterface(picture, &ext), S_OK);
-    EXPECT_EQ(ext->SaveToStream(&stream, 0), S_OK);
-    return bytes;
-}
-
 // The record read from the start of the stream as the stores read it: the schema word
 // first, then the body.
 ovuImage::ImagePtr ReadRecord(const StreamPtr& stream, bool full)

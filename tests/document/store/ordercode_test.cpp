@@ -319,9 +319,9 @@ TEST_F(OrderCodeTest, CountsItemsByCodeWithoutLineCopies)
     EXPECT_EQ(code.CountItemsOfKind(2), 4);
     EXPECT_EQ(code.CountItemsOfKind(3), 0);
 
-    COrderCode spec;
-    ASSERT_TRUE(spec.Parse(u"A/P1.2//B/P1/P2", false));
-    EXPECT_EQ(spec.CountItemsByCode(1), (std::map<CStringW, int>{{u"1", 3}, {u"2", 1}}));
+    COrderCode twoLines;
+    ASSERT_TRUE(twoLines.Parse(u"A/P1.2//B/P1/P2", false));
+    EXPECT_EQ(twoLines.CountItemsByCode(1), (std::map<CStringW, int>{{u"1", 3}, {u"2", 1}}));
 }
 
 TEST_F(OrderCodeTest, CountsAreCaseSensitive)
