@@ -201,6 +201,11 @@ CTheDocumentSQL::CTheDocumentSQL(std::shared_ptr<sql::Server> connection, CTheDo
       m_packages(std::make_unique<CPackagesSql>(*m_context)),
       m_payments(std::make_unique<CPaymentsSql>(*m_context)),
       m_customers(std::make_unique<CCustomersSql>(*m_context)),
+      m_orders(std::make_unique<COrdersSql>(*m_context)),
+      m_orderIdentify(std::make_unique<COrderIdentifySql>(*m_context, *m_orders)),
+      m_orderedProducts(std::make_unique<COrderedProductsSql>(*m_context)),
+      m_preOrders(std::make_unique<CPreOrdersSql>(*m_context, *m_orders, *m_orderedProducts)),
+      m_retouches(std::make_unique<CRetouchesSql>(*m_context)),
       m_aspectRatios(std::make_unique<CAspectRatiosSql>(*m_context)),
       m_backgrounds(std::make_unique<CBackgroundsSql>(*m_context)),
       m_masks(std::make_unique<CMasksSql>(*m_context)),
@@ -208,6 +213,7 @@ CTheDocumentSQL::CTheDocumentSQL(std::shared_ptr<sql::Server> connection, CTheDo
       m_colorProfiles(std::make_unique<CColorProfilesSql>(*m_context))
 {
     m_images->SetPictures(m_pictures.get());
+    m_orders->SetPreOrdersChanged([this] { m_preOrders->PreOrdersChanged(); });
     // New match entries of an SQL job are new blank individual images.
     m_match->SetBlankImageAdder([this](int position) { return AddImage(-2, position, CNewImageInfo(), 0, nullptr); });
 }

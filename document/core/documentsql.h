@@ -32,7 +32,12 @@
 #include "document/orders/offer.h"
 #include "document/orders/offersql.h"
 #include "document/orders/packagessql.h"
+#include "document/orders/orderedproductssql.h"
+#include "document/orders/orderidentifysql.h"
+#include "document/orders/orderssql.h"
 #include "document/orders/paymentssql.h"
+#include "document/orders/preorderssql.h"
+#include "document/orders/retouchessql.h"
 #include "document/people/peoplesql.h"
 #include "document/resources/aspectratiossql.h"
 #include "document/resources/backgroundssql.h"
@@ -347,6 +352,59 @@ public:
 #define STORE_OP(...) STORE_FORWARD_TO(*m_customers, __VA_ARGS__)
 #include "document/store/ops/customers.def"
 #undef STORE_OP
+
+    // Orders (COrdersSql), the identification of downloaded items (COrderIdentifySql),
+    // pre-order sets, pre-orders and their processing (CPreOrdersSql), retouch requests
+    // and marks (CRetouchesSql), the templates and options ordered for an object
+    // (COrderedProductsSql).
+    QList<CStringW> GetOrders() override { return m_orders->GetOrders(); }
+    QList<CStringW> GetFilteredOrders() override { return m_orders->GetFilteredOrders(); }
+    COrder GetOrder(const CStringW& orderKey) override { return m_orders->GetOrder(orderKey); }
+    COrderItem GetOrderItem(const CStringW& itemKey) override { return m_orders->GetOrderItem(itemKey); }
+    void AddOrder(const COrder& order) override { m_orders->AddOrder(order); }
+    void RemoveOrder(const CStringW& orderKey) override { m_orders->RemoveOrder(orderKey); }
+    CStringW GetOrderKeyByID(const CStringW& orderId) override { return m_orders->GetOrderKeyByID(orderId); }
+    CStringW GetOrderItemKeyByID(const CStringW& itemId) override { return m_orders->GetOrderItemKeyByID(itemId); }
+    CStringW GetOrderIDByKey(const CStringW& orderKey) override { return m_orders->GetOrderIDByKey(orderKey); }
+    CStringW GetOrderItemIDByKey(const CStringW& itemKey) override { return m_orders->GetOrderItemIDByKey(itemKey); }
+    void SetOrderItemText(const CStringW& itemKey, const CStringW& name, const CStringW& value) override { m_orders->SetOrderItemText(itemKey, name, value); }
+    QList<COrderItemWithKey> GetObjectOrderItems(const COrderObject& object, const QList<int>& sourceGroups, const QList<int>& sourceVariants) override { return m_orders->GetObjectOrderItems(object, sourceGroups, sourceVariants); }
+    CStringW GetObjectOrdersText(const COrderObject& object, const CStringW& set) override { return m_orders->GetObjectOrdersText(object, set); }
+    CStringW GetOrderText(const CStringW& orderKey) override { return m_orders->GetOrderText(orderKey); }
+    void AddIdentifiedLookup(const CStringW& signature, const COrderObject& object) override { m_orderIdentify->AddIdentifiedLookup(signature, object); }
+    CIdentifiedLookups GetIdentifiedLookups() override { return m_orderIdentify->GetIdentifiedLookups(); }
+    std::unique_ptr<COrderItemIdentifyIterator> CreateOrderItemIdentifyIterator(const COrderItemIdentifiyObject& identification) override { return m_orderIdentify->CreateOrderItemIdentifyIterator(identification); }
+    void SetOrderItemIdentified(const CStringW& itemKey, int status, const COrderObject& object) override { m_orderIdentify->SetOrderItemIdentified(itemKey, status, object); }
+    QList<CObjectID> GetOrderSets() override { return m_preOrders->GetOrderSets(); }
+    CObjectID AddOrderSet(const CStringW& name) override { return m_preOrders->AddOrderSet(name); }
+    void MoveOrderSet(const CObjectID& target, const CObjectID& set) override { m_preOrders->MoveOrderSet(target, set); }
+    void RemoveOrderSet(const CObjectID& set) override { m_preOrders->RemoveOrderSet(set); }
+    void RenameOrderSet(const CObjectID& set, const CStringW& name) override { m_preOrders->RenameOrderSet(set, name); }
+    CStringW GetOrderSetName(const CObjectID& set) override { return m_preOrders->GetOrderSetName(set); }
+    bool CheckPackageCodes(const COrderCode& code) override { return m_preOrders->CheckPackageCodes(code); }
+    CObjectID SetPreOrder(const COrderObject& object, const COrderCode& code, const CStringW& customerKey, const CObjectID& set) override { return m_preOrders->SetPreOrder(object, code, customerKey, set); }
+    CObjectID AddPreOrderItem(const COrderObject& object, const COrderCode& code, const CStringW& customerKey, const CObjectID& set) override { return m_preOrders->AddPreOrderItem(object, code, customerKey, set); }
+    CPreOrders GetPreOrders(const COrderObject& object) override { return m_preOrders->GetPreOrders(object); }
+    CPreOrder GetPreOrder(const COrderObject& object, const CStringW& customerKey, const CObjectID& set) override { return m_preOrders->GetPreOrder(object, customerKey, set); }
+    QList<COrderObject> GetPreOrderObjects(const CObjectID& set) override { return m_preOrders->GetPreOrderObjects(set); }
+    void RemovePreOrders(const COrderObject& object, const CObjectID& set) override { m_preOrders->RemovePreOrders(object, set); }
+    bool HasPreOrder(const COrderObject& object, const CStringW& set) override { return m_preOrders->HasPreOrder(object, set); }
+    void SetPreOrderItem(const CObjectID& itemKey, const COrderCode& code) override { m_preOrders->SetPreOrderItem(itemKey, code); }
+    void CreateOrderRetouches() override { m_preOrders->CreateOrderRetouches(); }
+    bool HasUnprocessedPreOrders(const CStringW& set) override { return m_preOrders->HasUnprocessedPreOrders(set); }
+    void ProcessPreOrders(const CStringW& set) override { m_preOrders->ProcessPreOrders(set); }
+    void UnprocessPreOrders(const CStringW& set) override { m_preOrders->UnprocessPreOrders(set); }
+    COleCurrency GetPreOrderPrice(const COrderObject& object, const CStringW& set) override { return m_preOrders->GetPreOrderPrice(object, set); }
+    CRetouchList GetRetouchList(int flags) override { return m_retouches->GetRetouchList(flags); }
+    CStringW LockRetouch(const CStringW& retouchId, const CStringW& user, bool force) override { return m_retouches->LockRetouch(retouchId, user, force); }
+    bool UnlockRetouch(const CStringW& retouchId, const CStringW& lockCode, bool complete) override { return m_retouches->UnlockRetouch(retouchId, lockCode, complete); }
+    void SetObjectRetouchPending(const COrderObject& object, bool pending, bool completed) override { m_retouches->SetObjectRetouchPending(object, pending, completed); }
+    bool IsObjectRetouchPending(const COrderObject& object) override { return m_retouches->IsObjectRetouchPending(object); }
+    COrderedTemplates GetObjectOrderedTemplates(const COrderObject& object, int productType) override { return m_orderedProducts->GetObjectOrderedTemplates(object, productType); }
+    COrderedProductOptions GetObjectOrderedProductOptions(const COrderObject& object, int productType) override { return m_orderedProducts->GetObjectOrderedProductOptions(object, productType); }
+    // Order keys are unique over every job of the database: a scanned order key may name
+    // another job's order (openobjectjob.cpp).
+    bool OrderKeyExists(const CStringW& orderKey);
     CAspectRatioList& GetAspectRatios(int imageType) override { return m_aspectRatios->GetAspectRatios(imageType); }
     void SetAspectRatios(int imageType, const CAspectRatioList& list) override
     {
@@ -480,6 +538,11 @@ private:
     std::unique_ptr<CPackagesSql> m_packages;
     std::unique_ptr<CPaymentsSql> m_payments;
     std::unique_ptr<CCustomersSql> m_customers;
+    std::unique_ptr<COrdersSql> m_orders;
+    std::unique_ptr<COrderIdentifySql> m_orderIdentify;
+    std::unique_ptr<COrderedProductsSql> m_orderedProducts;
+    std::unique_ptr<CPreOrdersSql> m_preOrders;
+    std::unique_ptr<CRetouchesSql> m_retouches;
     std::unique_ptr<CAspectRatiosSql> m_aspectRatios;
     std::unique_ptr<CBackgroundsSql> m_backgrounds;
     std::unique_ptr<CMasksSql> m_masks;

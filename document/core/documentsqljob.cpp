@@ -372,6 +372,11 @@ void CTheDocumentSQL::ResetCaches()
     m_packages->Reset();
     m_payments->Reset();
     m_customers->Reset();
+    m_orders->Reset();
+    m_orderIdentify->Reset();
+    m_orderedProducts->Reset();
+    m_preOrders->Reset();
+    m_retouches->Reset();
     m_aspectRatios->Reset();
     m_backgrounds->Reset();
     m_masks->Reset();

@@ -4,6 +4,7 @@
 #include "document/core/documentsql.h"
 #include "document/store/documentdialogs.h"
 #include "document/store/selectevents.h"
+#include "foundation/myexception.h"
 #include "platform/prompt.h"
 #include "sql/connection.h"
 #include "sql/statement.h"
@@ -54,6 +55,11 @@ sql::Value NumericIdValue(const CObjectID& id)
 int CTheDocumentSQL::GetJobOfImage(const CObjectID& image) { return JobOf(*this, kJobOfImage, NumericIdValue(image)); }
 int CTheDocumentSQL::GetJobOfSubject(const CObjectID& subject) { return JobOf(*this, kJobOfSubject, NumericIdValue(subject)); }
 int CTheDocumentSQL::GetJobOfOrder(const CStringW& orderKey) { return JobOf(*this, kJobOfOrder, sql::Value(orderKey)); }
+bool CTheDocumentSQL::OrderKeyExists(const CStringW& orderKey)
+{
+    (void)orderKey;
+    throw CMyException(E_NOTIMPL, "OrderKeyExists");
+}
 
 bool CTheDocumentSQL::SelectJob(int jobId)
 {

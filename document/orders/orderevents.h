@@ -10,6 +10,31 @@
 // Around the adding or removing of orders; a begin is always followed by its end.
 DECLARE_EVENT(ProcessOrdersBeginEvent);
 DECLARE_EVENT(ProcessOrdersEndEvent);
+// Around the unprocessing of pre-orders; a begin is always followed by its end.
+DECLARE_EVENT(UnprocessOrdersBeginEvent);
+DECLARE_EVENT(UnprocessOrdersEndEvent);
+
+// A named text of an order item changed.
+class OrderItemChangedEvent : public Event {
+public:
+    OrderItemChangedEvent(const CStringW& order, const CStringW& item) : orderKey(order), itemKey(item) {}
+    CStringW orderKey;
+    CStringW itemKey;
+};
+
+// A pack page of a print queue; the base of the queue events.
+class QueueEvent : public Event {
+public:
+    QueueEvent(const CObjectID& packPage, const CObjectID& queueId) : page(packPage), queue(queueId) {}
+    CObjectID page;
+    CObjectID queue;
+};
+
+// A pack page left its print queue with the order it was made for.
+class QueueRemoveEvent : public QueueEvent {
+public:
+    using QueueEvent::QueueEvent;
+};
 
 // A downloaded order item was assigned to an object (kind as in COrderObject).
 class OrderItemIdentifiedEvent : public Event {

@@ -1,0 +1,34 @@
+#pragma once
+
+// The identification of downloaded order items in an SQL job: their status and object, the remembered identifications and the candidates for an item.
+
+#include "document/orders/order.h"
+#include "document/orders/orderidentify.h"
+#include "document/store/documentimpl.h"
+#include "document/store/ordercode.h"
+#include "foundation/objectid.h"
+#include <QList>
+#include <memory>
+
+class COrdersSql;
+class CSqlStoreContext;
+
+class COrderIdentifySql {
+public:
+    COrderIdentifySql(CSqlStoreContext& context, COrdersSql& orders);
+    ~COrderIdentifySql();
+    COrderIdentifySql(const COrderIdentifySql&) = delete;
+    COrderIdentifySql& operator=(const COrderIdentifySql&) = delete;
+
+    // Forgets everything read: the next use reads again.
+    void Reset();
+
+    void AddIdentifiedLookup(const CStringW& signature, const COrderObject& object);
+    CIdentifiedLookups GetIdentifiedLookups();
+    std::unique_ptr<COrderItemIdentifyIterator> CreateOrderItemIdentifyIterator(const COrderItemIdentifiyObject& identification);
+    void SetOrderItemIdentified(const CStringW& itemKey, int status, const COrderObject& object);
+
+private:
+    CSqlStoreContext& m_context;
+    COrdersSql& m_orders;
+};
