@@ -203,6 +203,7 @@ CTheDocumentSQL::CTheDocumentSQL(std::shared_ptr<sql::Server> connection, CTheDo
       m_customers(std::make_unique<CCustomersSql>(*m_context)),
       m_orders(std::make_unique<COrdersSql>(*m_context)),
       m_orderIdentify(std::make_unique<COrderIdentifySql>(*m_context, *m_orders)),
+      m_orderTexts(std::make_unique<COrderTextsSql>(*m_context, *m_orders)),
       m_orderedProducts(std::make_unique<COrderedProductsSql>(*m_context)),
       m_preOrders(std::make_unique<CPreOrdersSql>(*m_context, *m_orders, *m_orderedProducts)),
       m_retouches(std::make_unique<CRetouchesSql>(*m_context)),

@@ -35,6 +35,7 @@
 #include "document/orders/orderedproductssql.h"
 #include "document/orders/orderidentifysql.h"
 #include "document/orders/orderssql.h"
+#include "document/orders/ordertextssql.h"
 #include "document/orders/paymentssql.h"
 #include "document/orders/preorderssql.h"
 #include "document/orders/retouchessql.h"
@@ -353,7 +354,7 @@ public:
 #include "document/store/ops/customers.def"
 #undef STORE_OP
 
-    // Orders (COrdersSql), the identification of downloaded items (COrderIdentifySql),
+    // Orders (COrdersSql), their summary texts (COrderTextsSql), the identification of downloaded items (COrderIdentifySql),
     // pre-order sets, pre-orders and their processing (CPreOrdersSql), retouch requests
     // and marks (CRetouchesSql), the templates and options ordered for an object
     // (COrderedProductsSql).
@@ -369,8 +370,8 @@ public:
     CStringW GetOrderItemIDByKey(const CStringW& itemKey) override { return m_orders->GetOrderItemIDByKey(itemKey); }
     void SetOrderItemText(const CStringW& itemKey, const CStringW& name, const CStringW& value) override { m_orders->SetOrderItemText(itemKey, name, value); }
     QList<COrderItemWithKey> GetObjectOrderItems(const COrderObject& object, const QList<int>& sourceGroups, const QList<int>& sourceVariants) override { return m_orders->GetObjectOrderItems(object, sourceGroups, sourceVariants); }
-    CStringW GetObjectOrdersText(const COrderObject& object, const CStringW& set) override { return m_orders->GetObjectOrdersText(object, set); }
-    CStringW GetOrderText(const CStringW& orderKey) override { return m_orders->GetOrderText(orderKey); }
+    CStringW GetObjectOrdersText(const COrderObject& object, const CStringW& set) override { return m_orderTexts->GetObjectOrdersText(object, set); }
+    CStringW GetOrderText(const CStringW& orderKey) override { return m_orderTexts->GetOrderText(orderKey); }
     void AddIdentifiedLookup(const CStringW& signature, const COrderObject& object) override { m_orderIdentify->AddIdentifiedLookup(signature, object); }
     CIdentifiedLookups GetIdentifiedLookups() override { return m_orderIdentify->GetIdentifiedLookups(); }
     std::unique_ptr<COrderItemIdentifyIterator> CreateOrderItemIdentifyIterator(const COrderItemIdentifiyObject& identification) override { return m_orderIdentify->CreateOrderItemIdentifyIterator(identification); }
@@ -540,6 +541,7 @@ private:
     std::unique_ptr<CCustomersSql> m_customers;
     std::unique_ptr<COrdersSql> m_orders;
     std::unique_ptr<COrderIdentifySql> m_orderIdentify;
+    std::unique_ptr<COrderTextsSql> m_orderTexts;
     std::unique_ptr<COrderedProductsSql> m_orderedProducts;
     std::unique_ptr<CPreOrdersSql> m_preOrders;
     std::unique_ptr<CRetouchesSql> m_retouches;

@@ -101,14 +101,3 @@ QList<COrderItemWithKey> COrdersSql::GetObjectOrderItems(const COrderObject& obj
     NotBuilt("GetObjectOrderItems");
 }
 
-CStringW COrdersSql::GetObjectOrdersText(const COrderObject& object, const CStringW& set)
-{
-    Unused(object, set);
-    NotBuilt("GetObjectOrdersText");
-}
-
-CStringW COrdersSql::GetOrderText(const CStringW& orderKey)
-{
-    Unused(orderKey);
-    NotBuilt("GetOrderText");
-}

@@ -1,6 +1,6 @@
 #pragma once
 
-// The orders of an SQL job: the order-key list, the order cache and the index of the items by object, the queries and keys of orders, adding and removing an order and the summary texts.
+// The orders of an SQL job: the order-key list, the order cache and the index of the items by object, the queries and keys of orders, adding and removing an order.
 
 #include "document/orders/order.h"
 #include "document/orders/orderidentify.h"
@@ -46,8 +46,6 @@ public:
     CStringW GetOrderItemIDByKey(const CStringW& itemKey);
     void SetOrderItemText(const CStringW& itemKey, const CStringW& name, const CStringW& value);
     QList<COrderItemWithKey> GetObjectOrderItems(const COrderObject& object, const QList<int>& sourceGroups, const QList<int>& sourceVariants);
-    CStringW GetObjectOrdersText(const COrderObject& object, const CStringW& set);
-    CStringW GetOrderText(const CStringW& orderKey);
 
 private:
     CSqlStoreContext& m_context;
