@@ -207,6 +207,7 @@ CTheDocumentSQL::CTheDocumentSQL(std::shared_ptr<sql::Server> connection, CTheDo
       m_orderedProducts(std::make_unique<COrderedProductsSql>(*m_context)),
       m_preOrders(std::make_unique<CPreOrdersSql>(*m_context, *m_orders, *m_orderedProducts)),
       m_retouches(std::make_unique<CRetouchesSql>(*m_context)),
+      m_groups(std::make_unique<CGroupsSql>(*m_context)),
       m_aspectRatios(std::make_unique<CAspectRatiosSql>(*m_context)),
       m_backgrounds(std::make_unique<CBackgroundsSql>(*m_context)),
       m_masks(std::make_unique<CMasksSql>(*m_context)),

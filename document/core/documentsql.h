@@ -21,6 +21,7 @@
 // jobpathssql.cpp, auxiliary.cpp, jobpropertiessql.cpp and openobjectjob.cpp.
 
 #include "document/core/documentpending.h"
+#include "document/groups/groupssql.h"
 #include "document/images/imageattributessql.h"
 #include "document/images/imagecache.h"
 #include "document/images/imagepicturessql.h"
@@ -354,6 +355,11 @@ public:
 #include "document/store/ops/customers.def"
 #undef STORE_OP
 
+    // The group pages (CGroupsSql).
+#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(*m_groups, __VA_ARGS__)
+#include "document/store/ops/groups.def"
+#undef STORE_OP
+
     // Orders (COrdersSql), their summary texts (COrderTextsSql), the identification of downloaded items (COrderIdentifySql),
     // pre-order sets, pre-orders and their processing (CPreOrdersSql), retouch requests
     // and marks (CRetouchesSql), the templates and options ordered for an object
@@ -545,6 +551,7 @@ private:
     std::unique_ptr<COrderedProductsSql> m_orderedProducts;
     std::unique_ptr<CPreOrdersSql> m_preOrders;
     std::unique_ptr<CRetouchesSql> m_retouches;
+    std::unique_ptr<CGroupsSql> m_groups;
     std::unique_ptr<CAspectRatiosSql> m_aspectRatios;
     std::unique_ptr<CBackgroundsSql> m_backgrounds;
     std::unique_ptr<CMasksSql> m_masks;

@@ -377,6 +377,7 @@ void CTheDocumentSQL::ResetCaches()
     m_orderedProducts->Reset();
     m_preOrders->Reset();
     m_retouches->Reset();
+    m_groups->Reset();
     m_aspectRatios->Reset();
     m_backgrounds->Reset();
     m_masks->Reset();

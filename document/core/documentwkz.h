@@ -13,6 +13,7 @@
 // owns; the store forwards each operation of a topic to its part.
 
 #include "document/core/documentpending.h"
+#include "document/groups/groupswkz.h"
 #include "document/images/documentimageattributeswkz.h"
 #include "document/images/documentimageswkz.h"
 #include "document/images/imagecache.h"
@@ -225,6 +226,11 @@ public:
     }
 #define STORE_OP(...) STORE_FORWARD_TO(m_customers, __VA_ARGS__)
 #include "document/store/ops/customers.def"
+#undef STORE_OP
+
+    // The group pages: the groups part's.
+#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(m_groups, __VA_ARGS__)
+#include "document/store/ops/groups.def"
 #undef STORE_OP
 
     // Orders, identifications and retouch marks: the orders part's. Pre-orders and their
@@ -459,6 +465,9 @@ private:
     CCustomersWkz m_customers{m_context};
     COrdersWkz m_orders{m_context, &m_peopleTopic.items};
     CPreOrdersWkz m_preOrders{m_context, m_orders};
+
+    // The group pages ("#Group").
+    CGroupsWkz m_groups{m_context};
 
     // The backgrounds ("@Backgrounds"), masks ("@Masks"), graphics ("@Graphics") and the
     // colour spaces of the image types ("@ICM").

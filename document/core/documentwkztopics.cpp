@@ -142,9 +142,9 @@ void CTheDocumentWKZ::SavePayments() { m_payments.Save(); }
 void CTheDocumentWKZ::ResetPayments() { m_payments.Reset(); }
 
 // Group photos ("#Group")
-void CTheDocumentWKZ::LoadGroups() {}
-void CTheDocumentWKZ::SaveGroups() {}
-void CTheDocumentWKZ::ResetGroups() {}
+void CTheDocumentWKZ::LoadGroups() { m_groups.Load(); }
+void CTheDocumentWKZ::SaveGroups() { m_groups.Save(); }
+void CTheDocumentWKZ::ResetGroups() { m_groups.Reset(); }
 
 // Colour profiles of the two image types ("@ICM"), read on first use
 void CTheDocumentWKZ::SaveColorProfiles() { m_colorProfiles.Save(); }

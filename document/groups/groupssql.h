@@ -1,0 +1,53 @@
+#pragma once
+
+// The group pages of an SQL job: their caches and indexes, reads and writes.
+
+#include "document/groups/group.h"
+#include "document/groups/groupnames.h"
+#include "foundation/objectid.h"
+#include "platform/wintypes.h"
+#include <QList>
+
+class CSqlStoreContext;
+
+class CGroupsSql {
+public:
+    explicit CGroupsSql(CSqlStoreContext& context);
+    ~CGroupsSql();
+    CGroupsSql(const CGroupsSql&) = delete;
+    CGroupsSql& operator=(const CGroupsSql&) = delete;
+
+    // Forgets everything read: the next use reads again.
+    void Reset();
+
+    QList<CObjectID> GetGroups();
+    CObjectID AddGroup(const CObjectID& folder, const CGroupDescription& description, const CGroupVersions& versions, const CGroupCopies& copies, const QList<CGroupImage>& images);
+    void RemoveGroup(const CObjectID& group);
+    bool FolderHasGroup(const CObjectID& folder);
+    CObjectID GetGroupFolder(const CObjectID& group);
+    CObjectID GetFolderGroup(const CObjectID& folder);
+    CStringW GetOrCreateGroupKey(const CObjectID& group);
+    CStringW RenewGroupKey(const CObjectID& group);
+    CStringW GetGroupKey(const CObjectID& group);
+    CObjectID FindGroupByKey(const CStringW& key);
+    CGroupDescription GetGroupDescription(const CObjectID& group);
+    void SetGroupDescription(const CObjectID& group, const CGroupDescription& description);
+    QList<CGroupImage> GetGroupImages(const CObjectID& group);
+    void SetGroupImages(const CObjectID& group, const QList<CGroupImage>& images);
+    CGroupNames GetGroupNames(const CObjectID& group);
+    void SetGroupNames(const CObjectID& group, const CGroupNames& names);
+    CGroupCopies GetGroupCopies(const CObjectID& group);
+    void SetGroupCopies(const CObjectID& group, const CGroupCopies& copies);
+    CGroupVersions GetGroupVersions(const CObjectID& group);
+    void SetGroupVersions(const CObjectID& group, const CGroupVersions& versions);
+    QList<CObjectID> GetImageGroups(const CObjectID& image);
+    QList<CObjectID> GetGroupImageIDs(const CObjectID& group);
+    CStringW GetGroupName(const CObjectID& group);
+    CStringW GetGroupFolderPath(const CObjectID& group);
+    void RemoveImageFromGroups(const CObjectID& image);
+    QList<CObjectID> GetItemGroupsOfSubType(const CObjectID& item, const CStringW& subType);
+    QList<CObjectID> GetItemGroups(const CObjectID& item);
+
+private:
+    CSqlStoreContext& m_context;
+};
