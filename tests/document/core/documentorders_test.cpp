@@ -4,6 +4,7 @@
 #include "platform/prompt.h"
 #include "portal/httpclient.h"
 #include "infostore.h"
+#include "sqljobmaker.h"
 #include "portal/localhttpserver.h"
 #include "wkzjobmaker.h"
 
@@ -277,26 +278,47 @@ TEST_F(DocumentOrdersTest, NoPreOrdersAndFailuresGiveEmptyTexts)
     EXPECT_TRUE(document().GetOrdersSummary(kSubject, u"").empty());
 }
 
-TEST_F(DocumentOrdersTest, OrderItemsSummaryGroupsByOrder)
+// The summary of an object's order items, from the orders an SQL job holds.
+TEST(DocumentOrdersSqlTest, OrderItemsSummaryGroupsByOrder)
 {
-    const auto item = [](const char16_t* order, const char16_t* key, const char16_t* code, int copies) {
-        COrderItemWithKey entry;
-        entry.orderKey = order;
-        entry.item.PackageKey = key;
-        entry.item.PackageCode = code;
-        entry.item.Copies = copies;
-        return entry;
+    if (!SqlJobMaker::Missing().empty())
+        GTEST_SKIP() << SqlJobMaker::Missing();
+    SqlJobMaker maker;
+    CTheDocument& document = maker.Document();
+    CTheDocumentImpl& store = document.Impl();
+    const CObjectID folder = store.AddFolder(CObjectID(), u"Class", CDetailsValues());
+    const CObjectID subject = store.AddItemWithValues(folder, u"Ann", CDetailsValues());
+    store.SetItemKey(subject, u"KS");
+    // Packages that belong to no offer: their codes are what the items read.
+    maker.Database().Exec("INSERT INTO Packages (PackageKey,Code) VALUES ('pa','A'),('pb','B'),('pc','C')");
+    const auto order = [](const char16_t* key, int source, QList<std::pair<const char16_t*, int>> packages) {
+        COrder made(source, QDateTime(QDate(2024, 5, 6), QTime(9, 0), Qt::UTC), QDate(2024, 5, 6), key, CStringW(),
+                    COrderObject());
+        int item = 0;
+        for (const auto& [package, copies] : packages)
+            made.Items.append(COrderItem(key + CStringW(u"-") + QString::number(++item).toStdU16String(), key,
+                                         COrderItem::TargetSubject, u"KS", package, CStringW(), CStringW(),
+                                         CStringW(), CStringW(), copies, COleCurrency(), CObjectID()));
+        return made;
     };
-    store().SetAnswer("GetObjectOrderItems", QList<COrderItemWithKey>{item(u"7", u"pa", u"A", 1),
-                                                                     item(u"7", u"pb", u"B", 2),
-                                                                     item(u"8", u"pc", u"C", 1)});
-    EXPECT_EQ(Q(document().GetOrderItemsSummary(kSubject, {0}, {})), QStringLiteral("#7 [A] [B] x 2 / #8 [C]"));
+    store.AddOrder(order(u"7", 0, {{u"pa", 1}, {u"pb", 2}}));
+    store.AddOrder(order(u"8", 0, {{u"pc", 1}}));
+    store.AddOrder(order(u"9", 1, {{u"pa", 1}}));
+    const COrderObject object(COrderObject::Subject, subject);
+    EXPECT_EQ(Q(document.GetOrderItemsSummary(object, {0}, {})), QStringLiteral("#7 [A] [B] x 2 / #8 [C]"));
+    EXPECT_EQ(Q(document.GetOrderItemsSummary(COrderObject(COrderObject::Subject, u"0"), {}, {})), QString());
+
     // With an offer the package codes come from the offer's packages.
     COffer offer;
     offer.Present = true;
-    store().SetAnswer("GetOffer", offer);
-    store().SetAnswer("GetPackageCode", CStringW(u"P"));
-    EXPECT_EQ(Q(document().GetOrderItemsSummary(kSubject, {}, {})), QStringLiteral("#7 [P] [P] x 2 / #8 [P]"));
+    offer.Key = u"OF";
+    offer.Code = u"OF";
+    offer.Currency = u"EUR";
+    offer.Packages = {COfferPackage{u"pa", u"PA", u"", {}}, COfferPackage{u"pb", u"PB", u"", {}},
+                      COfferPackage{u"pc", u"PC", u"", {}}};
+    ASSERT_TRUE(store.SetOffer(offer, COfferScope{}));
+    EXPECT_EQ(Q(document.GetOrderItemsSummary(object, {}, {})),
+              QStringLiteral("#7 [PA] [PB] x 2 / #8 [PC] / #9 [PA]"));
 }
 
 // Entry of pre-orders

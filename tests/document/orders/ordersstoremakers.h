@@ -1,13 +1,14 @@
 #pragma once
 
-// The store makers of the offer's contract suite. A maker is default-constructible; while
+// The store makers of the offer's and the orders' contract suites. A maker is default-constructible; while
 // it lives it holds a document with a new, empty job open in its store, and it answers:
 //   static std::string Missing();  // why the store cannot run here; empty when it can
 //   CTheDocument& Document();
 //   void Reopen();                 // the job as a later session finds it: a job file saved,
 //                                  // closed and opened again; an SQL job closed and opened
 //                                  // again by its key, which drops every cache
-// WkzOfferStoreMaker and SqlOfferStoreMaker are the two stores' makers.
+// WkzOfferStoreMaker and SqlOfferStoreMaker are the two stores' makers; the orders suite runs
+// on WkzJobMaker and SqlOrdersStoreMaker.
 
 #include "document/core/sqljobmaker.h"
 #include "document/core/wkzjobmaker.h"
@@ -16,6 +17,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 namespace offertest {
 
@@ -55,3 +57,34 @@ public:
 };
 
 } // namespace offertest
+
+namespace orderstest {
+
+// What the orders contract asks of a store beyond the store interface, as the job file
+// answers it. A store that keeps an order record only as far as its tables hold it (no
+// language, charge lines or existence; the pre-order set comes from the items' pre-orders,
+// which must be the job's; the filter's choices by its pre-orders and sources) does not
+// keep records whole; a store that keeps the first object of a signature, answers an
+// iterator for every identification and shows a subject's missing folder as nothing does
+// not identify like the job file. The cases that rely on these keep to the shared part; the
+// store's own tests cover the rest.
+template <class Maker>
+struct KeepsOrderRecordsWhole : std::true_type {};
+template <class Maker>
+struct IdentifiesLikeTheJobFile : std::true_type {};
+
+class SqlOrdersStoreMaker;
+template <>
+struct KeepsOrderRecordsWhole<SqlOrdersStoreMaker> : std::false_type {};
+template <>
+struct IdentifiesLikeTheJobFile<SqlOrdersStoreMaker> : std::false_type {};
+
+// An SQL job with the admin connection's look at its rows.
+class SqlOrdersStoreMaker : public offertest::SqlOfferStoreMaker {
+public:
+    void Exec(const CStringA& statement) { Database().Admin().Query(statement); }
+    // The last id the admin connection inserted, as text.
+    std::string LastId() { return std::to_string(Database().Admin().GetLastInsertId()); }
+};
+
+} // namespace orderstest
