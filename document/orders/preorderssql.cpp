@@ -41,6 +41,8 @@ constexpr int kUnprocessChunk = 500;
 // A made-up order key that is taken already is drawn again, this many times at most.
 constexpr int kOrderKeyTries = 16;
 constexpr int kDuplicateKey = 1062; // ER_DUP_ENTRY
+// Products of this type ordered make retouch requests.
+constexpr int kRetouchProduct = 5;
 
 const CStringW kAllSets = u"*";
 const CStringW kOrderUserPrefix = u"Order#";
@@ -250,10 +252,9 @@ private:
         }
 
         sql::Run(m_statements, kInsertOrderItem,
-                 {row[PreOrder], row[Subject], row[Family], row[Folder], row[Package], row[Options], row[Copies],
-                  row[Package], row[Copies]});
-        sql::Drain(sql::Run(m_statements, kKeepOrderItemId).get());
-        Components(row);
+                 {m_order, sql::Value(MakeRandomKey()), row[PreOrder], row[Subject], row[Family], row[Folder], row[Package], row[Options],
+                  row[Copies], row[Package], row[Copies]});
+        Components(row, sql::Value(m_statements.GetLastInsertId()));
     }
 
     // The order key a customer's user name "Order#<key>" gives; empty for any other.
@@ -272,6 +273,7 @@ private:
                                      &customer.State, &customer.Postal, &customer.Country, &customer.Email})
             values.push_back(sql::Value::TextOrNull(*text));
         const CStringW named = NamedOrderKey(customer);
+        m_namedOrder = !named.empty();
         if (!named.empty()) {
             values[0] = sql::Value(named);
             sql::Run(m_statements, kInsertNamedOrder, values);
@@ -287,8 +289,10 @@ private:
                 }
             }
         }
-        sql::Drain(sql::Run(m_statements, kKeepOrderId).get());
+        // The id of the row inserted, or of the order the key named (LAST_INSERT_ID(OrderID)).
+        m_order = sql::Value(m_statements.GetLastInsertId());
         m_hasOrder = true;
+        m_orderHasRetouch = false;
     }
 
     // The current order's totals and retouch requests, once all its items are written.
@@ -296,13 +300,14 @@ private:
     {
         if (!m_hasOrder)
             return;
-        sql::Drain(sql::Run(m_statements, kSumPackagePrices).get());
-        sql::Run(m_statements, kUpdateOrderTotals);
-        sql::Run(m_statements, kInsertOrderRetouches);
+        sql::Run(m_statements, kUpdateOrderTotals, {m_order, m_order});
+        // An order named by its key may hold retouch products from earlier runs.
+        if (m_orderHasRetouch || m_namedOrder)
+            sql::Run(m_statements, kInsertOrderRetouches, {m_order});
         m_hasOrder = false;
     }
 
-    void Components(const std::vector<sql::Value>& row)
+    void Components(const std::vector<sql::Value>& row, const sql::Value& item)
     {
         const auto package = m_components.find(row[Package].ToInt());
         if (row[Package].IsNull() || package == m_components.end())
@@ -338,7 +343,7 @@ private:
                 productOptions.insert(QStringLiteral("group"), TaggedSection(options, QStringLiteral("group")));
                 break;
             case 4:
-            case 5:
+            case kRetouchProduct:
                 pose = DecodeKeyValueList(TaggedSection(options, QStringLiteral("image"))).value(QStringLiteral("pose"));
                 if (pose.isEmpty())
                     pose = DecodeKeyValueList(TaggedSection(options, QStringLiteral("portrait"))).value(QStringLiteral("pose"));
@@ -347,24 +352,26 @@ private:
                 break;
             }
             const bool copiesKnown = !component.copies.IsNull() && !row[Copies].IsNull();
+            if (component.type == kRetouchProduct)
+                m_orderHasRetouch = true;
             sql::Run(m_statements, kInsertComponent,
-                     {component.product,
+                     {item, component.product,
                       productOptions.isEmpty() ? sql::Value() : sql::Value(EncodeKeyValueList(productOptions)),
                       templateCode.isEmpty() ? sql::Value() : sql::Value(templateCode),
                       // The product as it is: a count the column cannot hold is refused, not cut.
                       sql::Value(static_cast<long long>(
                           copiesKnown ? component.copies.ToInt64() * row[Copies].ToInt64() : 0)),
                       component.dpi});
-            sql::Drain(sql::Run(m_statements, kKeepComponentId).get());
             if (pose.isEmpty())
                 continue;
+            const sql::Value added(m_statements.GetLastInsertId());
             const sql::Value poseValue(pose);
             if (!row[Subject].IsNull())
-                sql::Run(m_statements, kInsertSubjectImage, {row[Subject], poseValue, row[Subject], poseValue});
+                sql::Run(m_statements, kInsertSubjectImage, {added, row[Subject], poseValue, row[Subject], poseValue});
             else if (!row[Family].IsNull())
-                sql::Run(m_statements, kInsertFamilyImage, {row[Family], poseValue, row[Family], poseValue});
+                sql::Run(m_statements, kInsertFamilyImage, {added, row[Family], poseValue, row[Family], poseValue});
             else if (!row[Folder].IsNull())
-                sql::Run(m_statements, kInsertFolderImage, {row[Folder], poseValue, row[Folder], poseValue});
+                sql::Run(m_statements, kInsertFolderImage, {added, row[Folder], poseValue, row[Folder], poseValue});
         }
     }
 
@@ -382,6 +389,9 @@ private:
     DesignKeyMaps m_designs;
     std::map<CObjectID, CCustomerRecord> m_customers;
     bool m_hasOrder = false;
+    sql::Value m_order;
+    bool m_namedOrder = false;
+    bool m_orderHasRetouch = false;
     COrderObject m_owner;
 };
 
