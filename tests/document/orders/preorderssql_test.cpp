@@ -362,6 +362,47 @@ TEST_F(PreOrdersSql, UnprocessingASetTakesWholeOrdersAndFreesEveryPreOrderTheyHe
     EXPECT_EQ(Cell("SELECT COUNT(*) FROM OrderItems JOIN Orders USING (OrderID) WHERE OrderKey='MERGED'"), "2");
 }
 
+// Another workstation holds an order of the second set: the lock wait fails the run, and
+// what the first set's part of it did is undone with the rest.
+TEST_F(PreOrdersSql, AFailingUnprocessLeavesEverySetAsItWasAndEndsTheBracket)
+{
+    CTheDocumentImpl& store = Store();
+    const CObjectID fall = store.AddOrderSet(u"Fall");
+    store.AddPreOrderItem(subject, Packages({u"A"}), CStringW(), CObjectID());
+    const CObjectID locked = store.AddPreOrderItem(other, Packages({u"B"}), CStringW(), fall);
+    store.ProcessPreOrders(u"*");
+    const QString before = Snapshot();
+    ASSERT_EQ(before.section('/', 0, 0), "2");
+    Take();
+
+    Sql().Connection()->Query("SET SESSION innodb_lock_wait_timeout=1");
+    Admin().Query("START TRANSACTION");
+    sql::Drain(Admin()
+                   .Query(CStringA("SELECT * FROM Orders WHERE OrderID=(SELECT OrderID FROM OrderItems WHERE PreOrderID=") +
+                          locked.toQString().toStdString() + ") FOR UPDATE")
+                   .get());
+    EXPECT_THROW(store.UnprocessPreOrders(u"*"), sql::MySql::Error);
+    Admin().Query("ROLLBACK");
+    EXPECT_EQ(Take(), QStringList({"UnprocessOrdersBeginEvent", "UnprocessOrdersEndEvent"}));
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(sql::Transaction::Depth(*Sql().Connection()), 0);
+}
+
+// Rows without lines (payment marks are kept in pre-order rows) are no pre-orders to show
+// and make no order, but processing marks them.
+TEST_F(PreOrdersSql, APreOrderRowWithoutLinesIsListedAndMarkedButMakesNoOrder)
+{
+    const std::uint64_t row = Exec("INSERT INTO PreOrders (SubjectID) VALUES (?)", {Id(subject.key)});
+    CTheDocumentImpl& store = Store();
+    EXPECT_FALSE(store.HasPreOrder(subject, u"*"));
+    EXPECT_EQ(store.GetPreOrderObjects(CObjectID()), QList<COrderObject>({subject}));
+    EXPECT_TRUE(store.GetPreOrderObjects(u"*").isEmpty());
+    EXPECT_TRUE(store.HasUnprocessedPreOrders(CStringW()));
+    store.ProcessPreOrders(u"*");
+    EXPECT_EQ(Processed(CObjectID(QString::number(row))), "1");
+    EXPECT_EQ(ItemsPerOrder(), "NULL"); // no order at all
+}
+
 TEST_F(PreOrdersSql, LaterRetouchesAreCountedPerOrder)
 {
     CTheDocumentImpl& store = Store();
