@@ -198,8 +198,8 @@ public:
     void Start()
     {
         const int job = m_context.GetJobId();
-        sql::Drain(sql::Run(m_statements, kSetRunVariables, {sql::JobValue(job), sql::JobValue(job), sql::JobValue(job)})
-                       .get());
+        const sql::Value id = sql::JobValue(job);
+        sql::Drain(sql::Run(m_statements, kSetRunVariables, {id, id, id}).get());
         const std::unique_ptr<sql::Result> rows = sql::Run(m_statements, kSelectComponents);
         while (rows && rows->Next()) {
             Component component;
@@ -234,7 +234,8 @@ private:
     void Item(const std::vector<sql::Value>& row)
     {
         const bool hasCustomer = !row[Customer].IsNull();
-        const CCustomerRecord customer = hasCustomer ? GetCustomer(CObjectID(row[Customer].ToCString())) : CCustomerRecord();
+        const CCustomerRecord customer =
+            hasCustomer ? GetCustomer(CObjectID(row[Customer].ToCString())) : CCustomerRecord();
         COrderObject owner;
         if (hasCustomer)
             owner = COrderObject(COrderObject::Customer, CObjectID(row[Customer].ToCString()));
@@ -252,8 +253,8 @@ private:
         }
 
         sql::Run(m_statements, kInsertOrderItem,
-                 {m_order, sql::Value(MakeRandomKey()), row[PreOrder], row[Subject], row[Family], row[Folder], row[Package], row[Options],
-                  row[Copies], row[Package], row[Copies]});
+                 {m_order, sql::Value(MakeRandomKey()), row[PreOrder], row[Subject], row[Family], row[Folder],
+                  row[Package], row[Options], row[Copies], row[Package], row[Copies]});
         Components(row, sql::Value(m_statements.GetLastInsertId()));
     }
 
@@ -284,6 +285,7 @@ private:
                     sql::Run(m_statements, kInsertNewOrder, values);
                     break;
                 } catch (const sql::MySql::Error& error) {
+                    // A taken key is drawn again; the statement alone failed, the run goes on.
                     if (error.GetNumber() != kDuplicateKey || attempt == kOrderKeyTries)
                         throw;
                 }
@@ -313,6 +315,9 @@ private:
         if (row[Package].IsNull() || package == m_components.end())
             return;
         const QString options = row[Options].ToQString();
+        const auto section = [&](const char* kind) {
+            return DecodeKeyValueList(TaggedSection(options, QString::fromLatin1(kind)));
+        };
         // The pose carries over from one component of the item to the next.
         QString pose;
         for (const Component& component : package->second) {
@@ -322,7 +327,7 @@ private:
             case 1: {
                 const CStringW layout = m_designs.FindLayout(sql::AsCString(component.templateKey));
                 templateCode = layout.empty() ? component.templateKey : sql::AsQString(layout);
-                const QMap<QString, QString> portrait = DecodeKeyValueList(TaggedSection(options, QStringLiteral("portrait")));
+                const QMap<QString, QString> portrait = section("portrait");
                 if (portrait.contains(QStringLiteral("item-key"))) {
                     const QString key = portrait.value(QStringLiteral("item-key"));
                     const CStringW item = m_designs.FindItem(sql::AsCString(key));
@@ -344,9 +349,9 @@ private:
                 break;
             case 4:
             case kRetouchProduct:
-                pose = DecodeKeyValueList(TaggedSection(options, QStringLiteral("image"))).value(QStringLiteral("pose"));
+                pose = section("image").value(QStringLiteral("pose"));
                 if (pose.isEmpty())
-                    pose = DecodeKeyValueList(TaggedSection(options, QStringLiteral("portrait"))).value(QStringLiteral("pose"));
+                    pose = section("portrait").value(QStringLiteral("pose"));
                 break;
             default:
                 break;
@@ -585,8 +590,9 @@ QList<COrderObject> CPreOrdersSql::GetPreOrderObjects(const CObjectID& set)
     QList<COrderObject> objects;
     if (set.text() == kAllSets)
         return objects;
-    const std::unique_ptr<sql::Result> rows = RunText(m_context.Statements(), ForSet(kSelectPreOrderObjects, set.text()),
-                                                      JobAndSetThrice(m_context.GetJobId(), set.text()));
+    const std::unique_ptr<sql::Result> rows =
+        RunText(m_context.Statements(), ForSet(kSelectPreOrderObjects, set.text()),
+                JobAndSetThrice(m_context.GetJobId(), set.text()));
     while (rows && rows->Next())
         objects.append(RowObject(*rows, 0, 1, 2));
     return objects;
@@ -602,7 +608,8 @@ const std::map<COrderObject, COleCurrency>& CPreOrdersSql::GetSetPrices(const CO
                                                       JobAndSetThrice(m_context.GetJobId(), set.text()));
     while (rows && rows->Next()) {
         const COrderObject object = RowObject(*rows, 0, 2, 4);
-        const unsigned priceColumn = object.kind == COrderObject::Subject ? 1 : object.kind == COrderObject::Family ? 3 : 5;
+        const unsigned priceColumn =
+            object.kind == COrderObject::Subject ? 1 : object.kind == COrderObject::Family ? 3 : 5;
         sql::Value price;
         rows->GetColumn(priceColumn, price);
         entry.prices[object] = AsCurrency(price);
@@ -628,7 +635,8 @@ COleCurrency CPreOrdersSql::QueryPreOrderPrice(const COrderObject& object, const
                                                                             : nullptr;
     if (!statement)
         return COleCurrency();
-    return AsCurrency(sql::RunForValue(m_context.Statements(), *statement, {sql::IdValue(object.key), sql::IdValue(set)}));
+    return AsCurrency(
+        sql::RunForValue(m_context.Statements(), *statement, {sql::IdValue(object.key), sql::IdValue(set)}));
 }
 
 void CPreOrdersSql::RefreshPrice(const COrderObject& object, const CObjectID& set)
