@@ -403,6 +403,51 @@ TEST_F(PreOrdersSql, APreOrderRowWithoutLinesIsListedAndMarkedButMakesNoOrder)
     EXPECT_EQ(ItemsPerOrder(), "NULL"); // no order at all
 }
 
+TEST_F(PreOrdersSql, TheStoreReadsTheOrdersThatProcessingMade)
+{
+    CTheDocumentImpl& store = Store();
+    const CObjectID preOrder = store.AddPreOrderItem(subject, Packages({u"A.2/P12%k1%5", u"B"}), c1, CObjectID());
+    EXPECT_TRUE(store.GetOrders().isEmpty());
+    store.ProcessPreOrders(CStringW());
+    const QList<CStringW> keys = store.GetOrders();
+    ASSERT_EQ(keys.size(), 1);
+    const COrder order = store.GetOrder(keys.at(0));
+    EXPECT_EQ(order.Source, 0);
+    EXPECT_EQ(order.ProductsCost.Format(), "15");
+    ASSERT_EQ(order.Items.size(), 2);
+    EXPECT_EQ(order.Items.at(0).PackageCode, CStringW(u"A"));
+    EXPECT_EQ(order.Items.at(0).Copies, 2);
+    EXPECT_EQ(order.Items.at(0).PreOrderID, preOrder);
+    EXPECT_EQ(order.Items.at(0).Components.size(), 2);
+    EXPECT_EQ(order.Items.at(1).PackageCode, CStringW(u"B"));
+}
+
+// Setting an object's pre-order replaces the orders made from the one before; when the new
+// pre-order cannot be written, the removed orders are back.
+TEST_F(PreOrdersSql, SettingAPreOrderReplacesTheOrdersOfTheOneBeforeOrNothingAtAll)
+{
+    CTheDocumentImpl& store = Store();
+    store.AddPreOrderItem(subject, Packages({u"A"}), CStringW(), CObjectID());
+    store.ProcessPreOrders(CStringW());
+    const QList<CStringW> keys = store.GetOrders();
+    ASSERT_EQ(keys.size(), 1);
+    Take();
+
+    // A package code longer than the column holds is refused.
+    const std::u16string tooLong(80, u'Z');
+    EXPECT_THROW(store.SetPreOrder(subject, Packages({tooLong.c_str()}), CStringW(), CObjectID()), sql::MySql::Error);
+    EXPECT_EQ(store.GetOrders(), keys);
+    EXPECT_EQ(Shown(store.GetPreOrder(subject, CStringW(), CObjectID())), "A");
+    Take();
+
+    const CObjectID replaced = store.SetPreOrder(subject, Packages({u"B"}), CStringW(), CObjectID());
+    EXPECT_TRUE(store.GetOrders().isEmpty());
+    EXPECT_EQ(store.GetPreOrder(subject, CStringW(), CObjectID()).keys(), QList<CObjectID>({replaced}));
+    const QString change = ChangeEvent(subject, CObjectID());
+    EXPECT_EQ(Take(), QStringList({"ProcessOrdersBeginEvent", "ProcessOrdersEndEvent", change, change}));
+    EXPECT_TRUE(store.HasUnprocessedPreOrders(CStringW()));
+}
+
 TEST_F(PreOrdersSql, LaterRetouchesAreCountedPerOrder)
 {
     CTheDocumentImpl& store = Store();
