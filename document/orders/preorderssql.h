@@ -7,10 +7,14 @@
 #include "document/store/documentimpl.h"
 #include "document/store/ordercode.h"
 #include "foundation/objectid.h"
+#include "platform/olecurrency.h"
 #include <QList>
+#include <map>
 #include <memory>
+#include <vector>
 
 class COrderedProductsSql;
+class CPreOrderRun;
 class COrdersSql;
 class CSqlStoreContext;
 
@@ -49,7 +53,51 @@ public:
     COleCurrency GetPreOrderPrice(const COrderObject& object, const CStringW& set);
 
 private:
+    // The pre-orders of the job: set id, customer id, object, then the pre-order map.
+    using ObjectPreOrders = std::map<COrderObject, CPreOrder>;
+    using CustomerPreOrders = std::map<CObjectID, ObjectPreOrders>;
+    using SetPreOrders = std::map<CObjectID, CustomerPreOrders>;
+    struct PriceEntry {
+        std::map<COrderObject, COleCurrency> prices;
+        bool stale = true;
+    };
+    // Where a pre-order id was found in the cache; kind 0 when nowhere.
+    struct PreOrderPlace {
+        COrderObject object;
+        CObjectID set;
+        CObjectID customer;
+    };
+
+    const std::map<CObjectID, CStringW>& GetSetNames();
+    SetPreOrders& GetPreOrdersBySet();
+    std::map<COrderObject, CPreOrders>& GetPreOrdersByObject();
+    const std::map<COrderObject, COleCurrency>& GetSetPrices(const CObjectID& set);
+    COleCurrency QueryPreOrderPrice(const COrderObject& object, const CObjectID& set);
+    // The pre-order caches and prices are read again at their next use.
+    void ResetPreOrderCaches();
+
+    CObjectID InsertPreOrder(const COrderObject& object, const std::vector<COrderCodeLine>& lines,
+                             const CObjectID& customer, const CObjectID& set);
+    void UpdateObjectCustomer(const COrderObject& object);
+    void RewritePreOrderLines(const CObjectID& preOrder, const std::vector<COrderCodeLine>& lines);
+    PreOrderPlace FindPreOrder(const CObjectID& preOrder);
+    // Puts the pre-order into the loaded caches; replace empties the object's map first.
+    void CachePreOrder(const PreOrderPlace& place, const CObjectID& preOrder, const COrderCode& code, bool replace);
+    void RefreshPrice(const COrderObject& object, const CObjectID& set);
+
+    void ProcessSet(CPreOrderRun& run, const CObjectID& set);
+    void UnprocessSet(const CObjectID& set, std::vector<std::pair<CObjectID, CObjectID>>& packPages);
+
     CSqlStoreContext& m_context;
     COrdersSql& m_orders;
     COrderedProductsSql& m_orderedProducts;
+
+    std::map<CObjectID, CStringW> m_setNames;
+    bool m_setNamesStale = true;
+    SetPreOrders m_bySet;
+    bool m_bySetStale = true;
+    // Derived from the by-set cache without a statement; made again after any change.
+    std::map<COrderObject, CPreOrders> m_byObject;
+    bool m_byObjectStale = true;
+    std::map<CObjectID, PriceEntry> m_prices;
 };

@@ -123,3 +123,47 @@ TEST(TransactionGuardOnServer, ALostSessionRaisesTheWorksFailureAndFreesTheConne
     sql::InTransaction(*connection, [&] { connection->Query("INSERT INTO Settings (KeyName,IntegerValue) VALUES ('tx4',4)"); });
     EXPECT_EQ(sql::Result::GetSingleValue(connection->Query("SELECT SUM(IntegerValue) FROM Settings WHERE KeyName LIKE 'tx%'").get()).ToInt(), 4);
 }
+
+// On the server: a guard inside another holds a savepoint. Its commit leaves the work to the
+// outer guard (another session sees nothing yet), its rollback undoes only its own work, and
+// the outer guard's rollback undoes what the inner one committed.
+TEST(TransactionGuardOnServer, GuardsNestWithoutEndingTheOuterTransaction)
+{
+    QUILLMAR_REQUIRE_MYSQL();
+    sqltest::TestDatabase db(QStringLiteral("txnest"));
+    const std::shared_ptr<sql::MySql> connection = db.Connect();
+    ASSERT_TRUE(connection);
+    const auto seen = [&] {
+        return sql::Result::GetSingleValue(
+                   db.Admin().Query("SELECT IFNULL(SUM(IntegerValue),0) FROM Settings WHERE KeyName LIKE 'nest%'").get())
+            .ToInt();
+    };
+    const auto insert = [&](const char* key, int value) {
+        connection->Query(CStringA("INSERT INTO Settings (KeyName,IntegerValue) VALUES ('") + key + "'," +
+                          std::to_string(value) + ")");
+    };
+
+    sql::InTransaction(*connection, [&] {
+        insert("nest1", 1);
+        sql::InTransaction(*connection, [&] { insert("nest2", 2); });
+        EXPECT_EQ(sql::Transaction::Depth(*connection), 1);
+        EXPECT_EQ(seen(), 0) << "the inner commit ended the outer transaction";
+        EXPECT_THROW(sql::InTransaction(*connection,
+                                        [&] {
+                                            insert("nest4", 4);
+                                            throw std::runtime_error("inner work failed");
+                                        }),
+                     std::runtime_error);
+    });
+    EXPECT_EQ(seen(), 3);
+    EXPECT_EQ(sql::Transaction::Depth(*connection), 0);
+
+    EXPECT_THROW(sql::InTransaction(*connection,
+                                    [&] {
+                                        sql::InTransaction(*connection, [&] { insert("nest8", 8); });
+                                        throw std::runtime_error("outer work failed");
+                                    }),
+                 std::runtime_error);
+    EXPECT_EQ(seen(), 3);
+    EXPECT_EQ(sql::Transaction::Depth(*connection), 0);
+}

@@ -1,0 +1,262 @@
+// Processing the 10,000 pre-orders of an SQL job into orders, on the private MariaDB server
+// (scripts/mariadb-private.sh start): 10,000 subjects, each with one pre-order of package A
+// (a portrait print and a retouch) for its own customer record, processed with "*" as the
+// orders mode does.
+//
+// The reference writes the rows the run writes (an order, an item, two components and a
+// retouch per pre-order, and the pre-orders marked processed a hundred at a time) with
+// plain prepared single-row inserts on the same connection in one transaction: what the
+// server's writing costs by itself. The counters give the statements run on the
+// connection, from the server's session status (Com_stmt_execute: prepared statements run;
+// Questions: every statement).
+
+#include "document/core/document.h"
+#include "document/core/documentsql.h"
+#include "document/store/documentimpl.h"
+#include "platform/profile.h"
+#include "sql/mysql.h"
+#include "sql/statement.h"
+#include "sql/transaction.h"
+#include "sql/value.h"
+#include "sqltest/testdatabase.h"
+
+#include "ratioreporter.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kPreOrders = 10000;
+
+std::map<std::string, double> SessionCounters(sql::MySql& connection)
+{
+    std::map<std::string, double> counters;
+    const std::unique_ptr<sql::Result> result =
+        connection.Query("SHOW SESSION STATUS WHERE Variable_name IN ('Com_stmt_execute','Questions')");
+    sql::Value name;
+    sql::Value value;
+    while (result->Next())
+        if (result->GetColumn(0, name) && result->GetColumn(1, value))
+            counters[name.ToStdString()] = value.ToQString().toDouble();
+    return counters;
+}
+
+void InsertRows(sqltest::TestDatabase& db, const std::string& head, int count,
+                const std::function<std::string(int)>& row)
+{
+    std::string sql;
+    for (int i = 0; i < count; ++i) {
+        sql += (sql.empty() ? head + " VALUES " : std::string(",")) + row(i);
+        if (sql.size() > 200000 || i + 1 == count) {
+            db.Exec(sql);
+            sql.clear();
+        }
+    }
+}
+
+struct SqlJob {
+    std::unique_ptr<sqltest::TestDatabase> db;
+    std::shared_ptr<sql::MySql> connection;
+    CStringW path;
+    std::string job;
+};
+
+std::string Single(sqltest::TestDatabase& db, const CStringA& sql)
+{
+    return sql::Result::GetSingleValue(db.Admin().Query(sql).get()).ToQString().toStdString();
+}
+
+SqlJob& TheSqlJob()
+{
+    static SqlJob job = [] {
+        SqlJob made;
+        made.db = std::make_unique<sqltest::TestDatabase>(QStringLiteral("benchpre"));
+        made.connection = made.db->Connect();
+        std::shared_ptr<sql::MySql> connection = made.connection;
+        CTheDocument::SetStoreFactory(
+            CTheDocument::StoreSql,
+            {[connection](CTheDocument* owner) {
+                 return QSharedPointer<CTheDocumentImpl>(new CTheDocumentSQL(connection, owner));
+             },
+             &CTheDocumentSQL::staticMetaObject, [] { return true; }});
+        CTheDocument document(CTheDocument::StoreSql);
+        CStringW name = u"SQL:PreOrders";
+        if (!document.NewFile(&name, 0, nullptr, false))
+            throw std::runtime_error("no SQL job");
+        CTheDocumentSQL& store = *qobject_cast<CTheDocumentSQL*>(document.GetImpl().data());
+        made.job = std::to_string(store.GetJobId());
+        made.path = store.GetJobPath(store.GetJobId());
+        document.CloseFile();
+
+        sqltest::TestDatabase& db = *made.db;
+        const std::string& jobId = made.job;
+        db.Exec("INSERT INTO Offers (JobID,Description) VALUES (" + jobId + ",'Offer')");
+        const std::string offer = Single(db, "SELECT LAST_INSERT_ID()");
+        db.Exec("UPDATE Jobs SET OfferID=" + offer + " WHERE JobID=" + jobId);
+        db.Exec("INSERT INTO Products (ProductKey,Code,Type,TemplateKey) VALUES ('print','8x10',1,'T1'),"
+                "('retouch','Retouch',5,NULL)");
+        db.Exec("INSERT INTO Packages (OfferID,PackageKey,Sequence,Code,Name) VALUES (" + offer + ",'pa',0,'A','A')");
+        const std::string package = Single(db, "SELECT LAST_INSERT_ID()");
+        db.Exec("INSERT INTO PackagePrices (PackageID,Quantity,Price) VALUES (" + package + ",1,10)");
+        db.Exec("INSERT INTO PackageProducts (PackageID,Sequence,ProductID,Copies) SELECT " + package +
+                ",0,ProductID,2 FROM Products WHERE ProductKey='print'");
+        db.Exec("INSERT INTO PackageProducts (PackageID,Sequence,ProductID,Copies) SELECT " + package +
+                ",1,ProductID,1 FROM Products WHERE ProductKey='retouch'");
+        db.Exec("INSERT INTO Folders (JobID,FolderKey,Name) VALUES (" + jobId + ",'F1','Class')");
+        const std::string folder = Single(db, "SELECT LAST_INSERT_ID()");
+        const int subject0 = std::stoi(Single(db, "SELECT COALESCE(MAX(SubjectID),0) FROM Subjects")) + 1;
+        InsertRows(db, "INSERT INTO Subjects (SubjectID,JobID,SubjectKey,FolderID)", kPreOrders, [&](int i) {
+            return "(" + std::to_string(subject0 + i) + "," + jobId + ",'S" + std::to_string(i) + "'," + folder + ")";
+        });
+        const int preOrder0 = std::stoi(Single(db, "SELECT COALESCE(MAX(PreOrderID),0) FROM PreOrders")) + 1;
+        InsertRows(db, "INSERT INTO PreOrders (PreOrderID,SubjectID)", kPreOrders, [&](int i) {
+            return "(" + std::to_string(preOrder0 + i) + "," + std::to_string(subject0 + i) + ")";
+        });
+        InsertRows(db, "INSERT INTO PreOrderItems (PreOrderID,Sequence,PackageCode,Options,Copies)", kPreOrders,
+                   [&](int i) {
+                       return "(" + std::to_string(preOrder0 + i) + ",0,'A','<portrait>pose=1</portrait>',1)";
+                   });
+        return made;
+    }();
+    return job;
+}
+
+// Puts the job back as it was before processing: no orders, nothing processed.
+void Unprocess(SqlJob& job)
+{
+    job.db->Exec("DELETE FROM Orders WHERE JobID=" + job.job);
+    job.db->Exec("UPDATE PreOrders SET Processed=0");
+    job.db->Exec("DELETE FROM Retouches");
+}
+
+void ProcessPreOrders(benchmark::State& state)
+{
+    if (!sqltest::FindPrivateServer()) {
+        state.SkipWithError("no private MariaDB server (scripts/mariadb-private.sh start)");
+        return;
+    }
+    SqlJob& job = TheSqlJob();
+    std::map<std::string, double> statements;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Unprocess(job);
+        CTheDocument document(CTheDocument::StoreSql);
+        if (!document.OpenFile(job.path, 9)) {
+            state.SkipWithError("the SQL job did not open");
+            return;
+        }
+        const std::map<std::string, double> before = SessionCounters(*job.connection);
+        state.ResumeTiming();
+        document.Impl().ProcessPreOrders(u"*");
+        state.PauseTiming();
+        const std::map<std::string, double> after = SessionCounters(*job.connection);
+        for (const auto& counter : after)
+            statements[counter.first] = counter.second - before.at(counter.first);
+        const std::string items = Single(*job.db, "SELECT COUNT(*) FROM OrderItems");
+        if (items != std::to_string(kPreOrders))
+            state.SkipWithError(("processing made " + items + " items").c_str());
+        document.CloseFile();
+        state.ResumeTiming();
+    }
+    for (const auto& counter : statements)
+        state.counters[counter.first] = counter.second;
+}
+
+void PlainInserts(benchmark::State& state)
+{
+    if (!sqltest::FindPrivateServer()) {
+        state.SkipWithError("no private MariaDB server (scripts/mariadb-private.sh start)");
+        return;
+    }
+    SqlJob& job = TheSqlJob();
+    sql::MySql& connection = *job.connection;
+    const int jobId = std::stoi(job.job);
+    const int product = std::stoi(Single(*job.db, "SELECT ProductID FROM Products WHERE ProductKey='print'"));
+    const int subject = std::stoi(Single(*job.db, "SELECT MIN(SubjectID) FROM Subjects"));
+    const int preOrder = std::stoi(Single(*job.db, "SELECT MIN(PreOrderID) FROM PreOrders"));
+    std::map<std::string, double> statements;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Unprocess(job);
+        const std::map<std::string, double> before = SessionCounters(connection);
+        state.ResumeTiming();
+        sql::InTransaction(connection, [&] {
+            const std::unique_ptr<sql::PreparedStmt> order =
+                connection.Prepare("INSERT INTO Orders (OrderKey,OrderCreated,OrderDate,Source,JobID) VALUES (?,?,?,0,?)", 4);
+            const std::unique_ptr<sql::PreparedStmt> item = connection.Prepare(
+                "INSERT INTO OrderItems (OrderID,OrderItemKey,PreOrderID,SubjectID,Copies,Cost) VALUES (?,?,?,?,1,10)", 4);
+            const std::unique_ptr<sql::PreparedStmt> component = connection.Prepare(
+                "INSERT INTO OrderComponents (OrderItemID,ProductID,ProductOptions,TemplateCode,Copies) VALUES (?,?,?,?,2)",
+                4);
+            const std::unique_ptr<sql::PreparedStmt> retouch = connection.Prepare(
+                "INSERT INTO Retouches (OrderID,RetouchDate,ProductID,SubjectID) VALUES (?,?,?,?)", 4);
+            const std::unique_ptr<sql::PreparedStmt> processed =
+                connection.Prepare("UPDATE PreOrders SET Processed=1 WHERE PreOrderID BETWEEN ? AND ?", 2);
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            for (int i = 0; i < kPreOrders; ++i) {
+                order->Bind(0, sql::Value(QStringLiteral("K%1").arg(i)));
+                order->Bind(1, sql::Value(now));
+                order->Bind(2, sql::Value(now.date()));
+                order->Bind(3, sql::Value(std::int32_t(jobId)));
+                order->Execute();
+                const std::int32_t orderId = std::int32_t(connection.GetLastInsertId());
+                item->Bind(0, sql::Value(orderId));
+                item->Bind(1, sql::Value(QStringLiteral("I%1").arg(i)));
+                item->Bind(2, sql::Value(std::int32_t(preOrder + i)));
+                item->Bind(3, sql::Value(std::int32_t(subject + i)));
+                item->Execute();
+                const std::int32_t itemId = std::int32_t(connection.GetLastInsertId());
+                for (int c = 0; c < 2; ++c) {
+                    component->Bind(0, sql::Value(itemId));
+                    component->Bind(1, sql::Value(std::int32_t(product + c)));
+                    component->Bind(2, c == 0 ? sql::Value("pose=1") : sql::Value());
+                    component->Bind(3, c == 0 ? sql::Value("T1") : sql::Value());
+                    component->Execute();
+                }
+                retouch->Bind(0, sql::Value(orderId));
+                retouch->Bind(1, sql::Value(now));
+                retouch->Bind(2, sql::Value(std::int32_t(product + 1)));
+                retouch->Bind(3, sql::Value(std::int32_t(subject + i)));
+                retouch->Execute();
+                if (i % 100 == 99) {
+                    processed->Bind(0, sql::Value(std::int32_t(preOrder + i - 99)));
+                    processed->Bind(1, sql::Value(std::int32_t(preOrder + i)));
+                    processed->Execute();
+                }
+            }
+        });
+        state.PauseTiming();
+        const std::map<std::string, double> after = SessionCounters(connection);
+        for (const auto& counter : after)
+            statements[counter.first] = counter.second - before.at(counter.first);
+        state.ResumeTiming();
+    }
+    for (const auto& counter : statements)
+        state.counters[counter.first] = counter.second;
+}
+
+BENCHMARK(ProcessPreOrders)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(PlainInserts)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QTemporaryDir settings;
+    ProfileFileOverride profile(settings.filePath(QStringLiteral("profile.ini")));
+    benchmark::Initialize(&argc, argv);
+    benchratio::RatioReporter reporter({std::make_pair(std::string("ProcessPreOrders"), std::string("PlainInserts"))});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
