@@ -1,0 +1,274 @@
+// The identification of downloaded order items in an SQL job: the candidates contract, the
+// rows the office's decision writes (status, object, retouch requests, pack pages), the
+// remembered identifications, and the searches on detail fields of every storage.
+
+#include "orderscontract.h"
+
+#include "document/core/documentsql.h"
+#include "document/core/sqljobmaker.h"
+#include "sql/rows.h"
+#include "sqltest/testdatabase.h"
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace orderstest {
+namespace {
+
+// An SQL job, with what the tests read and write on the admin connection: rows as another
+// workstation or the portal's download writes them.
+class SqlIdentifyMaker : public SqlJobMaker {
+public:
+    // Runs a statement with the values bound in order; answers the id it inserted.
+    QString Exec(const CStringA& statement, const std::vector<sql::Value>& values = {})
+    {
+        const std::unique_ptr<sql::PreparedStmt> prepared = Database().Admin().Prepare(statement, int(values.size()));
+        for (unsigned i = 0; i < values.size(); ++i)
+            prepared->Bind(i, values[i]);
+        prepared->Execute();
+        return QString::number(Database().Admin().GetLastInsertId());
+    }
+    // Every row of a query, its cells joined by "|" ("NULL" for NULL).
+    QStringList Rows(const CStringA& query, const std::vector<sql::Value>& values = {})
+    {
+        const std::unique_ptr<sql::PreparedStmt> prepared = Database().Admin().Prepare(query, int(values.size()));
+        for (unsigned i = 0; i < values.size(); ++i)
+            prepared->Bind(i, values[i]);
+        const std::unique_ptr<sql::Result> result = prepared->Execute();
+        QStringList rows;
+        while (result && result->Next()) {
+            QStringList cells;
+            for (unsigned column = 0; column < result->GetColumnCount(); ++column)
+                cells << (result->GetColumn(column, nullptr) ? sql::ReadQString(*result, column)
+                                                             : QStringLiteral("NULL"));
+            rows << cells.join('|');
+        }
+        return rows;
+    }
+    sql::Value Job() { return sql::Value(std::int32_t(Store().GetJobId())); }
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Sql, OrdersCandidates, ::testing::Types<SqlIdentifyMaker>);
+
+sql::Value Text(const QString& text) { return sql::Value(text.toStdU16String()); }
+sql::Value Text(const CObjectID& id) { return sql::Value(id.text()); }
+
+// ---- remembered identifications -----------------------------------------------------------
+
+class IdentifySql : public OrdersContract<SqlIdentifyMaker> {
+protected:
+    SqlIdentifyMaker& Maker() { return *m_maker; }
+    QStringList LookupRows()
+    {
+        return Maker().Rows("SELECT IdentifyKey,SubjectID,FamilyID,FolderID FROM IdentifiedLookups WHERE JobID=? "
+                            "ORDER BY IdentifyKey",
+                            {Maker().Job()});
+    }
+};
+
+TEST_F(IdentifySql, ARepeatedSignatureKeepsItsFirstTargetAndLetterCaseCounts)
+{
+    CTheDocumentImpl& store = Store();
+    EXPECT_TRUE(store.GetIdentifiedLookups().empty());
+    store.AddIdentifiedLookup(u"b", subject);
+    store.AddIdentifiedLookup(u"B", family);
+    store.AddIdentifiedLookup(u"b", folder);
+    const CIdentifiedLookups expected = {{u"B", family}, {u"b", subject}};
+    EXPECT_EQ(store.GetIdentifiedLookups(), expected);
+    EXPECT_EQ(LookupRows(), QStringList({"B|NULL|" + family.key.toQString() + "|NULL",
+                                         "b|" + subject.key.toQString() + "|NULL|NULL"}));
+    EXPECT_EQ(log.Take(), QStringList());
+}
+
+struct NoObjectCase {
+    const char* name;
+    int kind;
+    bool withId;
+};
+void PrintTo(const NoObjectCase& c, std::ostream* out) { *out << c.name; }
+
+TEST_F(IdentifySql, ATargetThatIsNoSubjectFamilyOrFolderIsRememberedWithoutObject)
+{
+    const NoObjectCase cases[] = {
+        {"None", COrderObject::None, true},
+        {"Ticket", COrderObject::Ticket, true},
+        {"Image", COrderObject::Image, true},
+        {"KindEight", 8, true},
+        {"SubjectWithoutId", COrderObject::Subject, false},
+    };
+    for (const NoObjectCase& c : cases) {
+        const CStringW signature = W(c.name);
+        Store().AddIdentifiedLookup(signature, COrderObject(c.kind, c.withId ? subject.key : CObjectID()));
+        EXPECT_EQ(Store().GetIdentifiedLookups().at(signature), COrderObject()) << c.name;
+        EXPECT_TRUE(LookupRows().contains(QString::fromUtf8(c.name) + "|NULL|NULL|NULL")) << c.name;
+    }
+}
+
+TEST_F(IdentifySql, OnlyTheOpenJobsLookupsAreRead)
+{
+    const QString other = Maker().Exec("INSERT INTO Jobs (JobKey,Name) VALUES ('OTHER','Other job')");
+    Maker().Exec("INSERT INTO IdentifiedLookups (JobID,IdentifyKey,FolderID) VALUES (?,'sig',NULL)", {Text(other)});
+    EXPECT_TRUE(Store().GetIdentifiedLookups().empty());
+    // The other job's signature does not hold this job's back.
+    Store().AddIdentifiedLookup(u"sig", folder);
+    EXPECT_EQ(Store().GetIdentifiedLookups(), (CIdentifiedLookups{{u"sig", folder}}));
+    Reopen();
+    EXPECT_EQ(Store().GetIdentifiedLookups(), (CIdentifiedLookups{{u"sig", folder}}));
+}
+
+// ---- candidates ---------------------------------------------------------------------------
+
+// Every candidate of an identification as "kind:text", in the iterator's order; the iterator
+// itself is never missing.
+QStringList Walk(CTheDocumentImpl& store, const COrderItemIdentifiyObject& identification,
+                 QList<COrderObject>* objects = nullptr)
+{
+    const std::unique_ptr<COrderItemIdentifyIterator> it = store.CreateOrderItemIdentifyIterator(identification);
+    if (!it)
+        return {"null"};
+    QStringList texts;
+    while (it->Next()) {
+        texts << Q(it->GetCandidateText());
+        if (objects)
+            objects->append(it->GetCandidate());
+    }
+    // Used up: no candidate any more.
+    EXPECT_EQ(it->GetCandidate(), COrderObject());
+    EXPECT_EQ(Q(it->GetCandidateText()), "");
+    return texts;
+}
+
+// The job of the candidates contract: subject fields for last name, first name and ID, kept
+// as the job's own fields.
+class CandidatesSql : public OrdersCandidates<SqlIdentifyMaker> {
+protected:
+    QStringList Candidates(const COrderItemIdentifiyObject& identification, QList<COrderObject>* objects = nullptr)
+    {
+        return Walk(Store(), identification, objects);
+    }
+    CObjectID FamilyOf(const char* name, const CObjectID& set, std::initializer_list<CObjectID> members)
+    {
+        const CObjectID family = Store().AddFamily(set, CObjectID(), W(name), CDetailsValues());
+        for (const CObjectID& member : members)
+            Store().AddFamilyItem(family, member);
+        return family;
+    }
+};
+
+TEST_F(CandidatesSql, ASubjectShowsOnlyTheColumnsThatHoldAValue)
+{
+    this->Subject("Smith", "Anna", "1042", false);
+    CDetailsValues noFirst;
+    noFirst.SetValue(m_last, VariantFromQString(QStringLiteral("Smithers")));
+    noFirst.SetValue(m_id, VariantFromQString(QStringLiteral("7")));
+    Store().AddItemWithValues(m_class3b, u"", noFirst);
+    EXPECT_EQ(Candidates(COrderItemIdentifiySubject(u"Smi", u"", u"", u"", u"")),
+              QStringList({"Smith, Anna (1042)", "Smithers, (7) [Class 3B]"}));
+}
+
+TEST_F(CandidatesSql, AnIdentificationWithoutSearchTextsGivesAnEmptyIterator)
+{
+    this->Subject("Smith", "Anna", "1042");
+    EXPECT_EQ(Candidates(COrderItemIdentifiySubject(u"", u"", u"", u"", u"extra only")), QStringList());
+    EXPECT_EQ(Candidates(COrderItemIdentifiyFamily(u"", u"members", u"", u"", u"")), QStringList());
+    EXPECT_EQ(Candidates(COrderItemIdentifiyNone::Shared()), QStringList());
+}
+
+struct PatternCase {
+    const char* name;
+    const char* last;
+    const char* first;
+    const char* candidates;
+};
+void PrintTo(const PatternCase& c, std::ostream* out) { *out << c.name; }
+
+TEST_F(CandidatesSql, PercentAndUnderscoreInATextMatchAsPatterns)
+{
+    this->Subject("Smith", "Anna", "1");
+    this->Subject("Smyth", "Hanna", "2");
+    this->Subject("Sm_th", "Bo", "3");
+    const PatternCase cases[] = {
+        {"Underscore", "Sm_th", "", "Sm_th Smith Smyth"},
+        {"Percent", "%th", "", "Sm_th Smith Smyth"},
+        {"PercentInside", "", "%nna", "Smith Smyth"},
+        {"Plain", "Smy", "", "Smyth"},
+    };
+    for (const PatternCase& c : cases) {
+        QStringList lastNames;
+        for (const QString& text : Candidates(COrderItemIdentifiySubject(W(c.last), W(c.first), u"", u"", u"")))
+            lastNames << text.section(',', 0, 0);
+        EXPECT_EQ(lastNames.join(' '), c.candidates) << c.name;
+    }
+}
+
+TEST_F(CandidatesSql, AFamilyShowsItsMembersAndSetAndIgnoresAnIdWithoutIdField)
+{
+    const CObjectID set = Store().AddFamilySet(u"Set A");
+    const CObjectID ann = this->Subject("Lee", "Ann", "1");
+    const CObjectID bo = this->Subject("Lee", "Bo", "2");
+    const CObjectID lee = FamilyOf("Lee", set, {ann, bo});
+    FamilyOf("Leeds", CObjectID(), {});
+
+    QList<COrderObject> objects;
+    EXPECT_EQ(Candidates(COrderItemIdentifiyFamily(u"Lee", u"", u"99", u"", u""), &objects),
+              QStringList({"Lee - Ann Lee / Bo Lee [Set A]", "Leeds"}));
+    EXPECT_EQ(objects.value(0), COrderObject(COrderObject::Family, lee));
+    // The folder text is compared with the family set's name.
+    EXPECT_EQ(Candidates(COrderItemIdentifiyFamily(u"", u"", u"", u"Set", u"")),
+              QStringList({"Lee - Ann Lee / Bo Lee [Set A]"}));
+    // An ID alone gives no condition without an ID field of the families.
+    EXPECT_EQ(Candidates(COrderItemIdentifiyFamily(u"", u"", u"99", u"", u"")), QStringList());
+}
+
+TEST_F(CandidatesSql, AFolderMatchesItsFolderTextAgainstItsParentsName)
+{
+    const CObjectID group = Store().AddFolder(m_class3b, u"Group 1", CDetailsValues());
+    Store().AddFolder(CObjectID(), u"Group 2", CDetailsValues());
+    QList<COrderObject> objects;
+    EXPECT_EQ(Candidates(COrderItemIdentifiyFolder(u"", u"", u"Class 3", u""), &objects),
+              QStringList({"Group 1 [Class 3B]"}));
+    EXPECT_EQ(objects, QList<COrderObject>({COrderObject(COrderObject::Folder, group)}));
+    EXPECT_EQ(Candidates(COrderItemIdentifiyFolder(u"Group", u"", u"", u"")),
+              QStringList({"Group 1 [Class 3B]", "Group 2"}));
+    EXPECT_EQ(Candidates(COrderItemIdentifiyFolder(u"Class", u"", u"", u"")), QStringList({"Class 1", "Class 3B"}));
+}
+
+// A job whose subjects have no name or ID fields at all.
+class CandidatesWithoutFieldsSql : public IdentifySql {};
+
+TEST_F(CandidatesWithoutFieldsSql, ALastNameWithoutLastNameFieldGivesNoCondition)
+{
+    EXPECT_EQ(Walk(Store(), COrderItemIdentifiySubject(u"Ann", u"", u"", u"", u"")), QStringList());
+    // The folder is always there to compare; the other columns read NULL.
+    QList<COrderObject> objects;
+    EXPECT_EQ(Walk(Store(), COrderItemIdentifiySubject(u"Ann", u"", u"", u"Class", u""), &objects),
+              QStringList({"[Class 1]"}));
+    EXPECT_EQ(objects, QList<COrderObject>({subject}));
+}
+
+// A field for all jobs is a column of SubjectDetails named as the user named the field.
+TEST_F(CandidatesWithoutFieldsSql, AFieldForAllJobsIsReadFromItsColumnHoweverItIsNamed)
+{
+    const QString name = QStringLiteral("Nom `de` famille?");
+    sqltest::AddSiteDetailColumn(Maker().Database(), "SubjectDetails", name);
+    Maker().Exec("INSERT INTO Fields (FieldSet,Name,Type,Special) VALUES (3,?,0,3)", {Text(name)});
+    const CStringA column = Maker().Database().Admin().QuoteIdentifier(name.toStdU16String());
+    const auto setName = [&](const CObjectID& id, const QString& value) {
+        Maker().Exec("INSERT INTO SubjectDetails (SubjectID," + column + ") VALUES (?,?) ON DUPLICATE KEY UPDATE "
+                         + column + "=VALUES(" + column + ")",
+                     {Text(id), Text(value)});
+    };
+    setName(subject.key, QString::fromUtf8("Garc\u00eda"));
+    const CObjectID other = Store().AddItemWithValues(CObjectID(), u"", CDetailsValues());
+    setName(other, QStringLiteral("Garcia?"));
+
+    // Letter accents aside, García sorts before Garcia?; the second has no folder.
+    QList<COrderObject> objects;
+    EXPECT_EQ(Walk(Store(), COrderItemIdentifiySubject(u"Garc", u"", u"", u"", u""), &objects),
+              QStringList({"Garc\u00eda, [Class 1]", "Garcia?,"}));
+    EXPECT_EQ(objects, QList<COrderObject>({subject, COrderObject(COrderObject::Subject, other)}));
+}
+
+} // namespace
+} // namespace orderstest
