@@ -33,6 +33,15 @@ namespace {
 #include "document/orders/orderidentifysql.statements.def"
 #undef STATEMENT
 
+// What fills {extraJoins}: one job field's values of a kind, joined under an alias of its own
+// ({alias}); the field id is bound. Parts of a statement, not statements.
+constexpr const char* kSubjectExtraJoin =
+    " LEFT JOIN SubjectExtras AS {alias} ON {alias}.SubjectID=Subjects.SubjectID AND {alias}.FieldID=?";
+constexpr const char* kFamilyExtraJoin =
+    " LEFT JOIN FamilyExtras AS {alias} ON {alias}.FamilyID=Families.FamilyID AND {alias}.FieldID=?";
+constexpr const char* kFolderExtraJoin =
+    " LEFT JOIN FolderExtras AS {alias} ON {alias}.FolderID=Folders.FolderID AND {alias}.FieldID=?";
+
 constexpr int kStatusIdentified = 1;
 
 // The identification kinds (COrderItemIdentifiyObject::GetType).
@@ -156,7 +165,7 @@ struct Search {
     int kind;
     const sql::Statement& fields;
     const sql::Statement& candidates;
-    const sql::Statement& extraJoin;
+    const char* extraJoin;
     // The holes of the candidate statement that a special field's column fills.
     std::vector<std::pair<const char*, int>> columns;
     std::vector<Condition> conditions;
@@ -191,7 +200,7 @@ std::unique_ptr<COrderItemIdentifyIterator> CreateIterator(CSqlStoreContext& con
             continue;
         }
         const CStringA alias = "extra" + std::to_string(special);
-        joins += sql::FillHoles(search.extraJoin.Text(), {{"alias", alias}});
+        joins += sql::FillHoles(search.extraJoin, {{"alias", alias}});
         values.push_back(sql::IdValue(field->second.id));
         columnOf[special] = alias + ".TextValue";
     }
@@ -208,7 +217,7 @@ std::unique_ptr<COrderItemIdentifyIterator> CreateIterator(CSqlStoreContext& con
             column = special->second;
         else
             continue;
-        conditions += " AND " + column + " LIKE ?";
+        conditions += (conditions.empty() ? "" : " AND ") + column + " LIKE ?";
         values.push_back(sql::Value(condition.text + u"%"));
     }
     if (conditions.empty())
