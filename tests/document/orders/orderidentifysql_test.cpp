@@ -207,10 +207,14 @@ TEST_F(CandidatesSql, AFamilyShowsItsMembersAndSetAndIgnoresAnIdWithoutIdField)
     const CObjectID bo = this->Subject("Lee", "Bo", "2");
     const CObjectID lee = FamilyOf("Lee", set, {ann, bo});
     FamilyOf("Leeds", CObjectID(), {});
+    // A member without name values shows as its key.
+    const CObjectID unnamed = Store().AddItemWithValues(m_class3b, u"", CDetailsValues());
+    Store().SetItemKey(unnamed, u"K9");
+    FamilyOf("Leeson", CObjectID(), {unnamed});
 
     QList<COrderObject> objects;
     EXPECT_EQ(Candidates(COrderItemIdentifiyFamily(u"Lee", u"", u"99", u"", u""), &objects),
-              QStringList({"Lee - Ann Lee / Bo Lee [Set A]", "Leeds"}));
+              QStringList({"Lee - Ann Lee / Bo Lee [Set A]", "Leeds", "Leeson - K9"}));
     EXPECT_EQ(objects.value(0), COrderObject(COrderObject::Family, lee));
     // The folder text is compared with the family set's name.
     EXPECT_EQ(Candidates(COrderItemIdentifiyFamily(u"", u"", u"", u"Set", u"")),
