@@ -227,6 +227,9 @@ TEST_F(CandidatesSql, AFolderMatchesItsFolderTextAgainstItsParentsName)
 {
     const CObjectID group = Store().AddFolder(m_class3b, u"Group 1", CDetailsValues());
     Store().AddFolder(CObjectID(), u"Group 2", CDetailsValues());
+    // Another job's folders are no candidates.
+    const QString other = m_maker->Insert("INSERT INTO Jobs (JobKey,Name) VALUES ('OTHER','Other job')");
+    m_maker->Insert("INSERT INTO Folders (JobID,Name) VALUES (?,'Group 3')", {Text(other)});
     QList<COrderObject> objects;
     EXPECT_EQ(Candidates(COrderItemIdentifiyFolder(u"", u"", u"Class 3", u""), &objects),
               QStringList({"Group 1 [Class 3B]"}));
