@@ -210,7 +210,7 @@ std::optional<COrderObject> COrdersSql::IndexedObject(const COrderItem& item)
     }
 }
 
-void COrdersSql::AddOrderToObjectIndex(const CStringW& orderKey)
+void COrdersSql::IndexOrder(const CStringW& orderKey)
 {
     const COrder order = GetCachedOrder(orderKey);
     for (int position = 0; position < order.Items.size(); ++position) {
@@ -219,7 +219,7 @@ void COrdersSql::AddOrderToObjectIndex(const CStringW& orderKey)
     }
 }
 
-void COrdersSql::RemoveOrderFromObjectIndex(const COrder& order)
+void COrdersSql::UnindexOrder(const COrder& order)
 {
     for (int position = 0; position < order.Items.size(); ++position) {
         if (const std::optional<COrderObject> object = IndexedObject(order.Items[position])) {
@@ -230,13 +230,25 @@ void COrdersSql::RemoveOrderFromObjectIndex(const COrder& order)
     }
 }
 
+void COrdersSql::RemoveOrderFromObjectIndex(const CStringW& orderKey)
+{
+    if (!m_objectIndexStale)
+        UnindexOrder(GetCachedOrder(orderKey));
+}
+
+void COrdersSql::AddOrderToObjectIndex(const CStringW& orderKey)
+{
+    if (!m_objectIndexStale)
+        IndexOrder(orderKey);
+}
+
 QList<COrderItemWithKey> COrdersSql::GetObjectOrderItems(const COrderObject& object, const QList<int>& sourceGroups, const QList<int>& sourceVariants)
 {
     if (m_objectIndexStale) {
         m_objectIndex.clear();
         const std::map<CStringW, CStringW> keys = GetOrderKeyList();
         for (const auto& entry : keys)
-            AddOrderToObjectIndex(entry.first);
+            IndexOrder(entry.first);
         m_objectIndexStale = false;
     }
     // A copy: reading an order may reload the cache, and the index with it.
@@ -278,7 +290,7 @@ void COrdersSql::ForgetOrder(const CStringW& orderKey, const std::optional<COrde
     if (!m_objectIndexStale) {
         // Without the order's record the places of its items are not known.
         if (cached && !cached->OrderKey.empty())
-            RemoveOrderFromObjectIndex(*cached);
+            UnindexOrder(*cached);
         else
             m_objectIndexStale = true;
     }
@@ -423,6 +435,8 @@ void COrdersSql::AddOrder(const COrder& order)
     const int job = m_context.GetJobId();
     COrder stored = order;
     stored.PmtCcNumber = MaskCardNumber(order.PmtCcNumber);
+    for (COrderItem& item : stored.Items)
+        item.OrderKey = order.OrderKey;
 
     m_context.FireEvent(ProcessOrdersBeginEvent());
     Bracketed(m_context, [&] {
@@ -468,7 +482,7 @@ void COrdersSql::AddOrder(const COrder& order)
         if (!m_cache->IsStale())
             m_cache->insert(stored);
         if (!m_objectIndexStale)
-            AddOrderToObjectIndex(order.OrderKey);
+            IndexOrder(order.OrderKey);
         if (!m_keyListStale)
             m_keyList[order.OrderKey] = orderId;
         for (const PackPage& page : replacedPages)

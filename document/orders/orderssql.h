@@ -41,6 +41,11 @@ public:
     void SetPreOrdersChanged(std::function<void()> changed);
     // Every order of the job, key to OrderID, reloaded when stale.
     const std::map<CStringW, CStringW>& GetOrderKeyList();
+    // The places of the cached order's items in the object index, taken out before an item
+    // of the order moves to another object and put in again after; nothing while the index
+    // is stale, since its next read rebuilds it.
+    void RemoveOrderFromObjectIndex(const CStringW& orderKey);
+    void AddOrderToObjectIndex(const CStringW& orderKey);
 
     QList<CStringW> GetOrders();
     QList<CStringW> GetFilteredOrders();
@@ -63,8 +68,8 @@ private:
     // The subject, family or folder an item is for; none for other items, which the object
     // index does not hold.
     std::optional<COrderObject> IndexedObject(const COrderItem& item);
-    void AddOrderToObjectIndex(const CStringW& orderKey);
-    void RemoveOrderFromObjectIndex(const COrder& order);
+    void IndexOrder(const CStringW& orderKey);
+    void UnindexOrder(const COrder& order);
     QList<PackPage> ReadPackPages(const CStringW& orderId);
     // Within the caller's transaction: the order's pack pages, delivery queue entries and row.
     void DeleteOrderRows(const CStringW& orderId, const QList<PackPage>& pages);

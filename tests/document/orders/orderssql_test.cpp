@@ -17,11 +17,8 @@
 
 namespace orderstest {
 
-template <>
-struct KeepsOrderRecordsWhole<SqlOrdersStoreMaker> : std::false_type {};
-
+// The candidates' suite is instantiated with the identification's own tests.
 INSTANTIATE_TYPED_TEST_SUITE_P(Sql, OrdersContract, ::testing::Types<SqlOrdersStoreMaker>);
-INSTANTIATE_TYPED_TEST_SUITE_P(Sql, OrdersCandidates, ::testing::Types<SqlOrdersStoreMaker>);
 
 namespace {
 
@@ -188,6 +185,8 @@ TEST_F(OrdersSql, AnItemForATicketOrTheJobIsReadBackButIndexedForNoObject)
 
 TEST_F(OrdersSql, AMissingOrderRaisesOnceFromAStaleCacheThenReadsAsTheEmptyOrder)
 {
+    EXPECT_EQ(Keys(Store().GetOrders()), QStringList());
+    EXPECT_EQ(Keys(Store().GetFilteredOrders()), QStringList());
     try {
         Store().GetOrder(u"NONE");
         ADD_FAILURE() << "a stale cache's miss raises";

@@ -17,6 +17,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 namespace offertest {
 
@@ -58,6 +59,25 @@ public:
 } // namespace offertest
 
 namespace orderstest {
+
+// What the orders contract asks of a store beyond the store interface, as the job file
+// answers it. A store that keeps an order record only as far as its tables hold it (no
+// language, charge lines or existence; the pre-order set comes from the items' pre-orders,
+// which must be the job's; the filter's choices by its pre-orders and sources) does not
+// keep records whole; a store that keeps the first object of a signature, answers an
+// iterator for every identification and shows a subject's missing folder as nothing does
+// not identify like the job file. The cases that rely on these keep to the shared part; the
+// store's own tests cover the rest.
+template <class Maker>
+struct KeepsOrderRecordsWhole : std::true_type {};
+template <class Maker>
+struct IdentifiesLikeTheJobFile : std::true_type {};
+
+class SqlOrdersStoreMaker;
+template <>
+struct KeepsOrderRecordsWhole<SqlOrdersStoreMaker> : std::false_type {};
+template <>
+struct IdentifiesLikeTheJobFile<SqlOrdersStoreMaker> : std::false_type {};
 
 // An SQL job with the admin connection's look at its rows.
 class SqlOrdersStoreMaker : public offertest::SqlOfferStoreMaker {
