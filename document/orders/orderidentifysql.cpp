@@ -364,11 +364,12 @@ void COrderIdentifySql::SetOrderItemIdentified(const CStringW& itemKey, int stat
 
 // The cached item takes its new object and status; its identification record stays. A cache
 // that does not hold the item (stale, or loaded before the order came) is read again, since
-// the database holds the change already. Answers the key of the item's order.
+// the database holds the change already. The object index follows the item to its new
+// object. Answers the key of the item's order.
 CStringW COrderIdentifySql::UpdateCachedItem(const CStringW& orderKey, const CStringW& itemKey, LONG targetKind,
                                              const CStringW& targetKey, int status)
 {
-    COrderCache& cache = m_orders.Cache();
+    m_orders.RemoveOrderFromObjectIndex(orderKey);
     std::pair<CStringW, int> place;
     if (!FindCachedItem(itemKey, place)) {
         m_orders.MarkStale();
@@ -376,11 +377,11 @@ CStringW COrderIdentifySql::UpdateCachedItem(const CStringW& orderKey, const CSt
         if (!FindCachedItem(itemKey, place))
             return orderKey;
     }
-    COrder& order = cache[place.first];
-    COrderItem& item = order.Items[place.second];
+    COrderItem& item = m_orders.Cache()[place.first].Items[place.second];
     item.TargetKind = targetKind;
     item.TargetKey = targetKey;
     item.IdentifyStatus = status;
+    m_orders.AddOrderToObjectIndex(place.first);
     return place.first;
 }
 

@@ -166,6 +166,16 @@ TEST_F(CandidatesSql, ASubjectShowsOnlyTheColumnsThatHoldAValue)
               QStringList({"Smith, Anna (1042)", "Smithers, (7) [Class 3B]"}));
 }
 
+TEST_F(CandidatesSql, TwinsGoInTheOrderOfTheirIds)
+{
+    const CObjectID a = this->Subject("Smith", "Anna", "1042", false);
+    const CObjectID b = this->Subject("Smith", "Anna", "1042", false);
+    QList<COrderObject> objects;
+    EXPECT_EQ(Candidates(COrderItemIdentifiySubject(u"Smith", u"", u"", u"", u""), &objects),
+              QStringList({"Smith, Anna (1042)", "Smith, Anna (1042)"}));
+    EXPECT_EQ(objects, (QList<COrderObject>{COrderObject(2, std::min(a, b)), COrderObject(2, std::max(a, b))}));
+}
+
 TEST_F(CandidatesSql, AnIdentificationWithoutSearchTextsGivesAnEmptyIterator)
 {
     this->Subject("Smith", "Anna", "1042");
