@@ -9,6 +9,7 @@
 #include "foundation/objectid.h"
 #include <QList>
 #include <memory>
+#include <utility>
 
 class COrdersSql;
 class CSqlStoreContext;
@@ -29,6 +30,10 @@ public:
     void SetOrderItemIdentified(const CStringW& itemKey, int status, const COrderObject& object);
 
 private:
+    CStringW UpdateCachedItem(const CStringW& orderKey, const CStringW& itemKey, LONG targetKind,
+                              const CStringW& targetKey, int status);
+    bool FindCachedItem(const CStringW& itemKey, std::pair<CStringW, int>& place);
+
     CSqlStoreContext& m_context;
     COrdersSql& m_orders;
 };

@@ -60,6 +60,7 @@ const Registered kRegistered[] = {
 #include "document/orders/customerssql.statements.def"
 #include "document/orders/orderssql.statements.def"
 #include "document/orders/orderssqlcache.statements.def"
+#include "document/orders/orderidentifysql.statements.def"
 #include "document/resources/aspectratiossql.statements.def"
 #include "document/resources/backgroundssql.statements.def"
 #include "document/resources/colorprofilessql.statements.def"
@@ -109,6 +110,7 @@ const std::map<std::string, CStringA>& Fills()
         {"moreColumns", ""},
         {"moreValues", ""},
         {"detailColumns", ""},
+        {"extraJoins", ""}, // joins of the extras table for job fields
         {"setCondition", "=?"}, // a named pre-order set
         {"setValue", "?"},
     };
