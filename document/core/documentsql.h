@@ -48,6 +48,7 @@
 #include "document/store/jobinfo.h"
 #include "document/store/sqlstorecontext.h"
 #include "document/store/storeops.h"
+#include "foundation/event.h"
 #include "sql/scope.h"
 #include "sql/statementcache.h"
 
@@ -406,6 +407,9 @@ public:
     // Order keys are unique over every job of the database: a scanned order key may name
     // another job's order (openobjectjob.cpp).
     bool OrderKeyExists(const CStringW& orderKey);
+    // A scanned key: the subject, else the image, else the order of any job that has it,
+    // opened as GoToSubject, GoToImage and GoToOrder do; false when none has it.
+    bool OpenScannedKey(const CStringW& key);
     CAspectRatioList& GetAspectRatios(int imageType) override { return m_aspectRatios->GetAspectRatios(imageType); }
     void SetAspectRatios(int imageType, const CAspectRatioList& list) override
     {
@@ -550,6 +554,10 @@ private:
     std::unique_ptr<CMasksSql> m_masks;
     std::unique_ptr<CGraphicsSql> m_graphics;
     std::unique_ptr<CColorProfilesSql> m_colorProfiles;
+    // The store's own sink on its document: it opens what a scanned key names
+    // (openobjectjob.cpp). Last, so that it leaves the document before the parts go.
+    static std::unique_ptr<EventSink> MakeScannedKeySink(CTheDocumentSQL& store);
+    std::unique_ptr<EventSink> m_scannedKeys = MakeScannedKeySink(*this);
 };
 
 // Makes opening an "SQL:" path build an SQL store on the GUI thread's connection in every

@@ -1,6 +1,7 @@
 // Opening the job that holds an image, subject or order of the job database, and announcing
 // the object as selected.
 
+#include "document/core/document.h"
 #include "document/core/documentsql.h"
 #include "document/store/documentdialogs.h"
 #include "document/store/selectevents.h"
@@ -8,6 +9,7 @@
 #include "platform/prompt.h"
 #include "sql/connection.h"
 #include "sql/statement.h"
+#include "sql/statementcache.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -57,8 +59,49 @@ int CTheDocumentSQL::GetJobOfSubject(const CObjectID& subject) { return JobOf(*t
 int CTheDocumentSQL::GetJobOfOrder(const CStringW& orderKey) { return JobOf(*this, kJobOfOrder, sql::Value(orderKey)); }
 bool CTheDocumentSQL::OrderKeyExists(const CStringW& orderKey)
 {
-    (void)orderKey;
-    throw CMyException(E_NOTIMPL, "OrderKeyExists");
+    return !sql::RunForValue(Statements(), kOrderByKey, {sql::Value(orderKey)}).IsNull();
+}
+
+bool CTheDocumentSQL::OpenScannedKey(const CStringW& key)
+{
+    const sql::Value subject = sql::RunForValue(Statements(), kSubjectByKey, {sql::Value(key)});
+    if (!subject.IsNull())
+        return GoToSubject(CObjectID(subject.ToCString()));
+    const sql::Value image = sql::RunForValue(Statements(), kImageByKey, {sql::Value(key)});
+    if (!image.IsNull())
+        return GoToImage(CObjectID(image.ToCString()));
+    return OrderKeyExists(key) && GoToOrder(key);
+}
+
+namespace {
+
+// Subscribed to the store's document for the store's life; a store that left its document
+// opens nothing.
+class ScannedKeySink : public EventSink {
+public:
+    explicit ScannedKeySink(CTheDocumentSQL& store) : m_store(store)
+    {
+        if (CTheDocument* document = store.GetOwner())
+            document->Subscribe(this);
+    }
+    long OnEvent(EventSource*, Event& event) override
+    {
+        const auto* scanned = EventCast<BCKeyEvent>(event);
+        if (!scanned || !m_store.GetOwner() || !sql::ConnectSqlServer(MainWindow()))
+            return 0;
+        m_store.OpenScannedKey(scanned->key);
+        return 0;
+    }
+
+private:
+    CTheDocumentSQL& m_store;
+};
+
+} // namespace
+
+std::unique_ptr<EventSink> CTheDocumentSQL::MakeScannedKeySink(CTheDocumentSQL& store)
+{
+    return std::make_unique<ScannedKeySink>(store);
 }
 
 bool CTheDocumentSQL::SelectJob(int jobId)

@@ -9,7 +9,11 @@
 #include "foundation/objectid.h"
 #include <QList>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
+#include <utility>
 
 class COrderCache;
 class CSqlStoreContext;
@@ -27,12 +31,16 @@ public:
     // are read again at their next use.
     void MarkStale();
     // The cached order of the key, reloading the cache when it is stale or lacks the key.
+    // A key the cache lacks after the reload raises std::invalid_argument when the cache was
+    // stale as the read began, and answers one shared empty order when it was not.
     const COrder& GetCachedOrder(const CStringW& orderKey);
     // The cache itself, for the parts that change a cached item in place.
     COrderCache& Cache();
     // Called after this part changed pre-orders (storing a downloaded order marks the
     // pre-orders it fulfils, removing an order deletes those it was made from).
     void SetPreOrdersChanged(std::function<void()> changed);
+    // Every order of the job, key to OrderID, reloaded when stale.
+    const std::map<CStringW, CStringW>& GetOrderKeyList();
 
     QList<CStringW> GetOrders();
     QList<CStringW> GetFilteredOrders();
@@ -48,7 +56,30 @@ public:
     QList<COrderItemWithKey> GetObjectOrderItems(const COrderObject& object, const QList<int>& sourceGroups, const QList<int>& sourceVariants);
 
 private:
+    using ItemPlaces = std::set<std::pair<CStringW, int>>;
+    // A queued pack page: its id and its queue's.
+    using PackPage = std::pair<CObjectID, CObjectID>;
+
+    // The subject, family or folder an item is for; none for other items, which the object
+    // index does not hold.
+    std::optional<COrderObject> IndexedObject(const COrderItem& item);
+    void AddOrderToObjectIndex(const CStringW& orderKey);
+    void RemoveOrderFromObjectIndex(const COrder& order);
+    QList<PackPage> ReadPackPages(const CStringW& orderId);
+    // Within the caller's transaction: the order's pack pages, delivery queue entries and row.
+    void DeleteOrderRows(const CStringW& orderId, const QList<PackPage>& pages);
+    // The order's row written within the caller's transaction, replacing an order of the
+    // job under its key; answers whether one was replaced, with its queued pack pages.
+    bool WriteOrderRow(const COrder& order, QList<PackPage>& replacedPages);
+    void WriteItems(const COrder& order);
+    // The structures after an order left them (its record as cached before, when known).
+    void ForgetOrder(const CStringW& orderKey, const std::optional<COrder>& cached);
+
     CSqlStoreContext& m_context;
     std::unique_ptr<COrderCache> m_cache;
     std::function<void()> m_preOrdersChanged;
+    std::map<CStringW, CStringW> m_keyList;
+    bool m_keyListStale = true;
+    std::map<COrderObject, ItemPlaces> m_objectIndex;
+    bool m_objectIndexStale = true;
 };

@@ -1,13 +1,14 @@
 #pragma once
 
-// The store makers of the offer's contract suite. A maker is default-constructible; while
+// The store makers of the offer's and the orders' contract suites. A maker is default-constructible; while
 // it lives it holds a document with a new, empty job open in its store, and it answers:
 //   static std::string Missing();  // why the store cannot run here; empty when it can
 //   CTheDocument& Document();
 //   void Reopen();                 // the job as a later session finds it: a job file saved,
 //                                  // closed and opened again; an SQL job closed and opened
 //                                  // again by its key, which drops every cache
-// WkzOfferStoreMaker and SqlOfferStoreMaker are the two stores' makers.
+// WkzOfferStoreMaker and SqlOfferStoreMaker are the two stores' makers; the orders suite runs
+// on WkzJobMaker and SqlOrdersStoreMaker.
 
 #include "document/core/sqljobmaker.h"
 #include "document/core/wkzjobmaker.h"
@@ -55,3 +56,15 @@ public:
 };
 
 } // namespace offertest
+
+namespace orderstest {
+
+// An SQL job with the admin connection's look at its rows.
+class SqlOrdersStoreMaker : public offertest::SqlOfferStoreMaker {
+public:
+    void Exec(const CStringA& statement) { Database().Admin().Query(statement); }
+    // The last id the admin connection inserted, as text.
+    std::string LastId() { return std::to_string(Database().Admin().GetLastInsertId()); }
+};
+
+} // namespace orderstest
