@@ -5,8 +5,10 @@
 
 #include "document/core/documentsql.h"
 #include "document/core/sqljobmaker.h"
+#include "sql/mysql.h"
 #include "sql/rows.h"
 #include "sql/value.h"
+#include "sqltest/testdatabase.h"
 #include "support/printers.h"
 
 #include <gtest/gtest.h>
@@ -151,5 +153,68 @@ TEST_F(OrderedProductsSqlTest, ASubjectAndAFamilyWithTheSameIdAreAskedApart)
     EXPECT_EQ(Store().GetObjectOrderedTemplates(subject, kPortrait), (COrderedTemplates{{u"T1", 2}}));
     EXPECT_EQ(Store().GetObjectOrderedTemplates(twin, kPortrait), (COrderedTemplates{{u"T1", 5}}));
 }
+
+// The server function that picks the section of an item's options that products of a type
+// read, on a database made from the program's schema.
+struct SectionCase {
+    const char* options; // null: NULL
+    int type;
+    const char* section; // null: NULL
+};
+
+void PrintTo(const SectionCase& c, std::ostream* out)
+{
+    *out << "type " << c.type << " of " << (c.options ? testsupport::Quoted(c.options) : "NULL");
+}
+
+// One database serves every case: the function reads no table.
+class ExtractProductOption : public ::testing::TestWithParam<SectionCase> {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (sqltest::FindPrivateServer())
+            db = std::make_unique<sqltest::TestDatabase>(QStringLiteral("options"));
+    }
+    static void TearDownTestSuite() { db.reset(); }
+    static std::unique_ptr<sqltest::TestDatabase> db;
+};
+
+std::unique_ptr<sqltest::TestDatabase> ExtractProductOption::db;
+
+TEST_P(ExtractProductOption, GivesTheSectionOfTheProductsType)
+{
+    QUILLMAR_REQUIRE_MYSQL();
+    const std::unique_ptr<sql::PreparedStmt> select = db->Admin().Prepare("SELECT ExtractProductOption(?,?)", 2);
+    const SectionCase& c = GetParam();
+    const sql::Value options = c.options ? sql::Value(QString::fromUtf8(c.options)) : sql::Value();
+    select->Bind(0, options);
+    select->Bind(1, sql::Value(std::int32_t(c.type)));
+    const sql::Value section = sql::Result::GetSingleValue(select->Execute().get());
+    if (c.section)
+        EXPECT_EQ(section.ToQString(), QString::fromUtf8(c.section));
+    else
+        EXPECT_TRUE(section.IsNull()) << section.ToQString().toStdString();
+}
+
+constexpr const char* kAllKinds =
+    "<portrait>item-key=k1,pose=2</portrait><composite>subtype=Sp&comma;ring,version=V</composite>"
+    "<group>version=G</group><image>pose=4</image>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExtractProductOption,
+    ::testing::Values(SectionCase{kAllKinds, 1, "item-key=k1,pose=2"},
+                      SectionCase{kAllKinds, 2, "subtype=Sp&comma;ring,version=V"},
+                      SectionCase{kAllKinds, 3, "version=G"}, SectionCase{kAllKinds, 4, "pose=4"},
+                      SectionCase{kAllKinds, 5, "pose=4"}, SectionCase{kAllKinds, 6, nullptr},
+                      // Image and retouch products fall back on the portrait section.
+                      SectionCase{"<portrait>pose=7</portrait>", 5, "pose=7"},
+                      SectionCase{"<group>x=1</group>", 2, nullptr}, SectionCase{nullptr, 1, nullptr},
+                      SectionCase{"<composite></composite>", 2, ""},
+                      // Tags match with letter case; the first closing tag ends the section.
+                      SectionCase{"<Composite>subtype=A</Composite>", 2, nullptr},
+                      SectionCase{"</group><group>version=G", 3, nullptr},
+                      SectionCase{"<group>a</group>b</group>", 3, "a"},
+                      SectionCase{"<group>Gruppe=Ähre</group>", 3, "Gruppe=Ähre"}),
+    testsupport::PrintedName());
 
 } // namespace

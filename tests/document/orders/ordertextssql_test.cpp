@@ -157,3 +157,87 @@ INSTANTIATE_TEST_SUITE_P(
     testsupport::CaseNameFromField(&FormatCase::label));
 
 } // namespace
+
+namespace {
+
+// Orders of a subject as processing and downloading leave them: two made from pre-orders of
+// the default set and of "Fall", one online order, and one of the second source group,
+// which the object's summary never reads.
+class ObjectOrdersTextTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string missing = SqlJobMaker::Missing();
+        if (!missing.empty())
+            GTEST_SKIP() << missing;
+        maker = std::make_unique<SqlJobMaker>();
+        const COrderObject folder(COrderObject::Folder,
+                                  Store().AddFolder(CObjectID(), u"Class 1", CDetailsValues()));
+        subject = COrderObject(COrderObject::Subject, Store().AddItemWithValues(folder.key, u"Ann", CDetailsValues()));
+        const std::string s = subject.key.toQString().toStdString();
+        const std::string a = Insert("INSERT INTO Packages (PackageKey,Code,Name) VALUES ('KA','A','Alpha')");
+        const std::string b = Insert("INSERT INTO Packages (PackageKey,Code,Name) VALUES ('KB','B','Beta')");
+        fall = Insert("INSERT INTO PreOrderSets (JobID,Name) VALUES (" + Job() + ",'Fall')");
+        const std::string inDefault = Insert("INSERT INTO PreOrders (SubjectID,Processed) VALUES (" + s + ",1)");
+        const std::string inFall =
+            Insert("INSERT INTO PreOrders (SubjectID,PreOrderSetID,Processed) VALUES (" + s + "," + fall + ",1)");
+        Item(Order("MADE1", 0), s, inDefault, a, "<portrait>pose=1</portrait>", 2);
+        Item(Order("MADE1", 0), s, inDefault, b, "", 1);
+        Item(Order("MADE2", 0), s, inFall, b, "", 3);
+        Item(Order("ONLINE", 1), s, "NULL", a, "<portrait>pose=1</portrait>", 1);
+        Item(Order("STUDIO", 3), s, "NULL", a, "", 5);
+    }
+
+    CTheDocumentImpl& Store() { return maker->Document().Impl(); }
+    std::string Job() { return std::to_string(maker->Store().GetJobId()); }
+    std::string Insert(const std::string& statement)
+    {
+        maker->Database().Exec(statement);
+        return std::to_string(maker->Database().Admin().GetLastInsertId());
+    }
+    // The order of the key, made when the job has none.
+    std::string Order(const std::string& key, int source)
+    {
+        return Insert("INSERT INTO Orders (OrderKey,JobID,Source) VALUES ('" + key + "'," + Job() + "," +
+                      std::to_string(source) + ") ON DUPLICATE KEY UPDATE OrderID=LAST_INSERT_ID(OrderID)");
+    }
+    void Item(const std::string& order, const std::string& subjectId, const std::string& preOrder,
+              const std::string& package, const std::string& options, int copies)
+    {
+        Insert("INSERT INTO OrderItems (OrderID,OrderItemKey,SubjectID,PreOrderID,PackageID,PackageOptions,Copies) "
+               "VALUES (" + order + ",RandomUserKey()," + subjectId + "," + preOrder + "," + package + ",'" +
+               options + "'," + std::to_string(copies) + ")");
+    }
+    CStringW Set(const std::string& id) { return QString::fromStdString(id).toStdU16String(); }
+
+    std::unique_ptr<SqlJobMaker> maker;
+    COrderObject subject;
+    std::string fall;
+};
+
+TEST_F(ObjectOrdersTextTest, AnObjectsTextCountsTheItemsOfItsOrdersOfTheSet)
+{
+    EXPECT_EQ(Store().GetObjectOrdersText(subject, u"*"), u"[A] (pose=1) x 3 / [B] x 4");
+    EXPECT_EQ(Store().GetObjectOrdersText(subject, CStringW()), u"[A] (pose=1) x 3 / [B]");
+    EXPECT_EQ(Store().GetObjectOrdersText(subject, Set(fall)), u"[B] x 3");
+    EXPECT_EQ(Store().GetObjectOrdersText(subject, u"424242"), u"");
+    const COrderObject nobody(COrderObject::Subject, CObjectID(QStringLiteral("424242")));
+    EXPECT_EQ(Store().GetObjectOrdersText(nobody, u"*"), u"");
+}
+
+TEST_F(ObjectOrdersTextTest, AnOrdersTextCountsItsItems)
+{
+    EXPECT_EQ(Store().GetOrderText(u"MADE1"), u"[A] (pose=1) x 2 / [B]");
+    EXPECT_EQ(Store().GetOrderText(u"STUDIO"), u"[A] x 5");
+}
+
+// A stale cache that still lacks the key after its reload refuses it; a loaded one answers
+// with the empty order.
+TEST_F(ObjectOrdersTextTest, AnOrderTheJobDoesNotHave)
+{
+    EXPECT_THROW(Store().GetOrderText(u"NO SUCH ORDER"), std::invalid_argument);
+    EXPECT_EQ(Store().GetOrderText(u"ONLINE"), u"[A] (pose=1)");
+    EXPECT_EQ(Store().GetOrderText(u"NO SUCH ORDER"), u"");
+}
+
+} // namespace
