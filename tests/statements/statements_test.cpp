@@ -60,6 +60,8 @@ const Registered kRegistered[] = {
 #include "document/orders/customerssql.statements.def"
 #include "document/orders/orderssql.statements.def"
 #include "document/orders/orderssqlcache.statements.def"
+#include "document/orders/orderedproductssql.statements.def"
+#include "document/orders/retouchessql.statements.def"
 #include "document/resources/aspectratiossql.statements.def"
 #include "document/resources/backgroundssql.statements.def"
 #include "document/resources/colorprofilessql.statements.def"
