@@ -1,14 +1,14 @@
 #pragma once
 
 // The templates and product options ordered for a subject, family or folder of an SQL job.
+// Each (object, product type) costs one statement while the job stays open: the answers are
+// cached until the job state is reset or pre-orders are processed or unprocessed (Reset).
 
-#include "document/orders/order.h"
-#include "document/orders/orderidentify.h"
+#include "document/orders/orderobject.h"
 #include "document/store/documentimpl.h"
-#include "document/store/ordercode.h"
-#include "foundation/objectid.h"
-#include <QList>
-#include <memory>
+
+#include <map>
+#include <utility>
 
 class CSqlStoreContext;
 
@@ -22,9 +22,16 @@ public:
     // Forgets everything read: the next use reads again.
     void Reset();
 
+    // Template key -> copies of the object's counted components of the product type.
     COrderedTemplates GetObjectOrderedTemplates(const COrderObject& object, int productType);
+    // Subtype -> version -> copies, both matched without regard to letter case; the item's
+    // options for the product type name them before the product's own.
     COrderedProductOptions GetObjectOrderedProductOptions(const COrderObject& object, int productType);
 
 private:
+    using Key = std::pair<COrderObject, int>;
+
     CSqlStoreContext& m_context;
+    std::map<Key, COrderedTemplates> m_templates;
+    std::map<Key, COrderedProductOptions> m_options;
 };

@@ -18,10 +18,22 @@ public:
     COrderTextsSql(const COrderTextsSql&) = delete;
     COrderTextsSql& operator=(const COrderTextsSql&) = delete;
 
+    // The object's items of orders made from pre-orders and of online orders (source groups
+    // 0 and 1); a set id other than "*" keeps those whose order is of that pre-order set.
     CStringW GetObjectOrdersText(const COrderObject& object, const CStringW& set);
     CStringW GetOrderText(const CStringW& orderKey);
+
+    // "[code] (options) x copies" per package code and options summary, in the order of the
+    // code and then the summary, joined by " / "; the copies of equal pairs add up and a
+    // total of 1 is not written.
+    CStringW FormatOrderItemsText(const QList<COrderItemWithKey>& items);
 
 private:
     CSqlStoreContext& m_context;
     COrdersSql& m_orders;
 };
+
+// The contents of the sections "<kind>...</kind>" of an options text joined by "; ", each
+// with "&comma;" written back as ","; the summary ends at the first section that is not
+// closed.
+CStringW GetOptionsSummary(const CStringW& options);

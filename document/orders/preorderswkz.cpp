@@ -1,6 +1,7 @@
 #include "document/orders/preorderswkz.h"
 
 #include "document/orders/orderevents.h"
+#include "document/orders/ordercodetallies.h"
 #include "document/orders/orderswkz.h"
 #include "document/orders/packages.h"
 #include "document/orders/preorderevents.h"
@@ -8,8 +9,6 @@
 #include "foundation/archive.h"
 
 #include <QString>
-
-#include <climits>
 
 // The other-sets stream of the folders is this store's own name; peers that do not know it
 // keep the folders' pre-orders of named sets out of their files.
@@ -38,43 +37,14 @@ void CheckStoreSchema(Archive& ar, int line)
         throw Archive::BadSchema(kSource, line);
 }
 
-// A key's number: the whole non-empty text in decimal digits, else 0 (also beyond an int).
-int KeyNumber(const CObjectID& key)
-{
-    const CStringW& text = key.text();
-    if (text.empty())
-        return 0;
-    qint64 value = 0;
-    for (const char16_t c : text) {
-        if (c < u'0' || c > u'9')
-            return 0;
-        value = value * 10 + (c - u'0');
-        if (value > INT_MAX)
-            return 0;
-    }
-    return int(value);
-}
+// A key's number as the job's keys were always counted; 0 for a key that is not one.
+int KeyNumber(const CObjectID& key) { return ParseDecimalOrZero(key.text()); }
 
 int LargestItemKey(const PreOrderItems& items, int largest)
 {
     for (auto it = items.cbegin(); it != items.cend(); ++it)
         largest = std::max(largest, KeyNumber(it.key()));
     return largest;
-}
-
-bool SameTextIgnoringCase(const CStringW& a, const CStringW& b)
-{
-    return QString::fromStdU16String(a).compare(QString::fromStdU16String(b), Qt::CaseInsensitive) == 0;
-}
-
-// The entry whose key equals the code ignoring case, created under the code when none does.
-template <class Map>
-typename Map::mapped_type& EntryIgnoringCase(Map& map, const CStringW& code)
-{
-    for (auto& entry : map)
-        if (SameTextIgnoringCase(entry.first, code))
-            return entry.second;
-    return map[code];
 }
 
 COleCurrency Zero() { return COleCurrency(0, 0); }
@@ -541,23 +511,31 @@ void CPreOrdersWkz::SetPreOrderItem(const CObjectID& itemKey, const COrderCode& 
 
 // ---- figures -----------------------------------------------------------------------------
 
+// An object whose codes cannot be read has ordered nothing.
 COrderedTemplates CPreOrdersWkz::GetObjectOrderedTemplates(const COrderObject& object, int productType)
 {
-    COrderedTemplates templates;
-    for (const COrderCode& code : ObjectCodes(object))
-        for (const auto& counted : code.CountItemsByCode(productType))
-            templates[counted.first] += counted.second;
-    return templates;
+    try {
+        COrderedTemplates templates;
+        for (const COrderCode& code : ObjectCodes(object))
+            templates = AddTemplateCounts(std::move(templates), code, productType);
+        return templates;
+    } catch (const std::exception&) {
+        return COrderedTemplates();
+    }
 }
 
-// A job file has no product options: every count goes under the empty options text.
+// A job file has no product options: every count goes under the empty options text. An
+// object whose codes cannot be read answers the one empty entry with no count.
 COrderedProductOptions CPreOrdersWkz::GetObjectOrderedProductOptions(const COrderObject& object, int productType)
 {
-    COrderedProductOptions options;
-    for (const COrderCode& code : ObjectCodes(object))
-        for (const auto& counted : code.CountItemsByCode(productType))
-            EntryIgnoringCase(options, counted.first)[CStringW()] += counted.second;
-    return options;
+    try {
+        COrderedProductOptions options;
+        for (const COrderCode& code : ObjectCodes(object))
+            options = AddProductOptionCounts(std::move(options), code, productType);
+        return options;
+    } catch (const std::exception&) {
+        return MakeProductOptionTally(0);
+    }
 }
 
 // Null while no line is priced; a package line counts once whatever its copies, an item

@@ -61,6 +61,9 @@ const Registered kRegistered[] = {
 #include "document/orders/orderssql.statements.def"
 #include "document/orders/orderssqlcache.statements.def"
 #include "document/orders/orderidentifysql.statements.def"
+#include "document/orders/preorderssql.statements.def"
+#include "document/orders/orderedproductssql.statements.def"
+#include "document/orders/retouchessql.statements.def"
 #include "document/resources/aspectratiossql.statements.def"
 #include "document/resources/backgroundssql.statements.def"
 #include "document/resources/colorprofilessql.statements.def"
@@ -113,6 +116,7 @@ const std::map<std::string, CStringA>& Fills()
         {"extraJoins", ""}, // joins of the extras table for job fields
         {"setCondition", "=?"}, // a named pre-order set
         {"setValue", "?"},
+        {"ids", "?,?"}, // a batch of pre-order ids
     };
     return fills;
 }
