@@ -7,6 +7,7 @@
 #include "document/groups/groupcopycounts.h"
 #include "document/core/fakestore.h"
 #include "document/core/sqljobmaker.h"
+#include "document/core/wkzjobmaker.h"
 #include "document/details/detailsvalues.h"
 #include "document/groups/groupevents.h"
 #include "document/images/imagetypes.h"
@@ -247,7 +248,7 @@ protected:
     std::unique_ptr<Maker> m_source;
 };
 
-using Makers = ::testing::Types<SqlJobMaker>;
+using Makers = ::testing::Types<WkzJobMaker, SqlJobMaker>;
 TYPED_TEST_SUITE(DocumentGroups, Makers);
 
 TYPED_TEST(DocumentGroups, TheFolderPathNamesTheFoldersFromTheTopDown)
@@ -423,6 +424,17 @@ TYPED_TEST(DocumentGroups, CopyingAJobBringsItsPagesIntoTheCopiedFolders)
                 QString::fromStdU16String(this->Target().GetGroupDescription(page).Description);
     paths.sort();
     EXPECT_EQ(paths, (QStringList{QStringLiteral("Class A=Class photo"), QStringLiteral("Class B=stray")}));
+}
+
+TEST(DocumentGroupsJobFile, APageWhoseFolderWasRemovedHasNoFolderPath)
+{
+    WkzJobMaker job;
+    CTheDocument& doc = job.Document();
+    const CObjectID top = doc.AddFolder(CObjectID(), u"Top", CDetailsValues());
+    const CObjectID inner = doc.AddFolder(top, u"Inner", CDetailsValues());
+    const CObjectID page = doc.AddGroup(inner, {}, CGroupVersions(), CGroupCopies(), {});
+    doc.RemoveFolder(inner);
+    EXPECT_EQ(doc.GetGroupFolderPath(page), u"");
 }
 
 } // namespace
