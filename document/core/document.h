@@ -31,6 +31,7 @@
 
 class Faces;
 struct COrderCodeLine;
+struct CGroupCopyCounts;
 class HttpClient;
 class OnError;
 struct HttpResponse;
@@ -450,6 +451,29 @@ public:
     void MergeCustomers(CTheDocument& source, std::map<CObjectID, CObjectID>& customers);
     CObjectID MergeCustomer(CTheDocument& source, const CObjectID& customer,
                             std::map<CObjectID, CObjectID>& customers);
+
+    // Group pages (documentgroups.cpp)
+    // The names of the page's folder and of its ancestors, from the top of the tree down,
+    // joined by ", "; empty for a page without a folder.
+    CStringW GetGroupFolderPath(const CObjectID& group);
+    // The copies of the page counted from mode 0 (its names), 1 (its folder's subjects) or
+    // 2 (their ordered group products); any other mode takes the page's CopiesFrom (the
+    // portal's job XML passes -1).
+    CGroupCopyCounts GetGroupCopyCounts(const CObjectID& group, int mode);
+    // The maps of a merge that the group step reads (source id -> target id), and the one
+    // it fills; the merge engine above the document passes its own.
+    struct GroupMergeMaps {
+        const std::map<CObjectID, CObjectID>& folders;
+        const std::map<CObjectID, CObjectID>& items;
+        const std::map<CObjectID, CObjectID>& images;
+        std::map<CObjectID, CObjectID>& groups;
+    };
+    // Every page of the source, in its order, into the page of its merged folder (a new one
+    // when that folder has none); a page whose folder was not merged is left out. Run after
+    // folders, subjects and images, whose maps must be complete. Keys are not carried over.
+    void MergeGroups(CTheDocument& source, GroupMergeMaps& maps);
+    // The target page, or empty when the page was left out.
+    CObjectID MergeGroup(CTheDocument& source, const CObjectID& group, GroupMergeMaps& maps);
 
 private:
     // What the people texts ask of the document (documentpeopletexts.cpp).

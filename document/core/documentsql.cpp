@@ -161,6 +161,7 @@ public:
     void FolderRemoved(const CObjectID& folder) override
     {
         m_store.m_match->DropObjectMatches(MatchType::Folder, folder);
+        m_store.m_groups->FolderRemoved(folder);
     }
 
     void ImageAdded(const CObjectID& image) override { m_store.m_match->ImageAdded(image); }

@@ -1,12 +1,21 @@
 #pragma once
 
 // The group pages of an SQL job: their caches and indexes, reads and writes.
+//
+// Every cache is filled on first use and kept up to date by this part's own writers; it
+// holds the open job only and is emptied by Reset. Changes made by other workstations
+// become visible after the next reset (a refresh of the job).
 
 #include "document/groups/group.h"
 #include "document/groups/groupnames.h"
 #include "foundation/objectid.h"
 #include "platform/wintypes.h"
+
 #include <QList>
+
+#include <map>
+#include <set>
+#include <vector>
 
 class CSqlStoreContext;
 
@@ -19,6 +28,9 @@ public:
 
     // Forgets everything read: the next use reads again.
     void Reset();
+    // After the folder's row was deleted: the folder indexes forget the folder and the
+    // pages that were in it, so that those pages' folders are read again.
+    void FolderRemoved(const CObjectID& folder);
 
     QList<CObjectID> GetGroups();
     CObjectID AddGroup(const CObjectID& folder, const CGroupDescription& description, const CGroupVersions& versions, const CGroupCopies& copies, const QList<CGroupImage>& images);
@@ -49,5 +61,55 @@ public:
     QList<CObjectID> GetItemGroups(const CObjectID& item);
 
 private:
+    // What an SQL job keeps of a page: no reserved values, detail values or image layouts.
+    struct PageRecord {
+        CStringW key;
+        CGroupDescription description;
+        QList<CGroupImage> images;
+        CGroupVersions versions;
+        CGroupNames names;
+        CGroupCopies copies;
+    };
+
+    // One id to one text (a folder or a page, possibly empty: a known "none"), with the
+    // ids of each text.
+    class IdTextIndex {
+    public:
+        bool Has(const CObjectID& id) const { return m_texts.count(id) != 0; }
+        CObjectID Get(const CObjectID& id) const;
+        void Set(const CObjectID& id, const CObjectID& text);
+        void Remove(const CObjectID& id);
+        void RemoveText(const CObjectID& text);
+        void Clear();
+
+    private:
+        std::map<CObjectID, CObjectID> m_texts;
+        std::map<CObjectID, std::set<CObjectID>> m_ids;
+    };
+
+    // Image to pages and page to images; an image has an entry once its pages were read.
+    struct ImageLinks {
+        std::map<CObjectID, std::set<CObjectID>> pages;
+        std::map<CObjectID, std::set<CObjectID>> images;
+
+        void Link(const CObjectID& image, const CObjectID& page);
+        void RemovePage(const CObjectID& page);
+        // Links the page to each listed image whose pages are known.
+        void LinkKnown(const CObjectID& page, const QList<CGroupImage>& list);
+        void Clear();
+    };
+
+    PageRecord& GetGroupRecord(const CObjectID& group);
+    PageRecord ReadGroupRecord(const CObjectID& group);
+    const std::vector<CObjectID>& GetGroupIdList();
+    QList<CObjectID> QueryItemGroups(const CObjectID& item, const CStringW* subType);
+
     CSqlStoreContext& m_context;
+    std::vector<CObjectID> m_ids;
+    bool m_idsStale = true;
+    bool m_idsSorted = false;
+    std::map<CObjectID, PageRecord> m_records;
+    IdTextIndex m_pageFolder;
+    IdTextIndex m_folderPage;
+    ImageLinks m_imageLinks;
 };

@@ -344,8 +344,8 @@ void CDocumentMerge::MergeDocument()
         m_target.FireEvent(ImageMultipleEndEvent());
         m_target.FireEvent(MatchMultipleEndEvent());
     }
-    // The group pages follow once the group store exists, then with MergeData::PartPreOrders
-    // the orders.
+    MergeGroups();
+    // The orders follow with MergeData::PartPreOrders once the order step exists.
 }
 
 void CDocumentMerge::MergeJobDetails()

@@ -66,6 +66,8 @@ public:
     void MergeImages() override;
     void MergeImagesOfType(int imageType) override;
     void MergeImageAttributes(const CObjectID& image) override;
+    // The group pages by their merged folders, filling the group map (mergegroups.cpp).
+    void MergeGroups();
 
     // The commands 32828 "&Merge ...", 32842 "&WKZ file ..." and 32843 "&SQL job ..." under
     // "Merge". They report a failure through the standard handler chain.

@@ -794,7 +794,6 @@ TEST_F(ForwardingTest, EveryStoreOperationReachesTheStoreWithItsArgumentsAndAnsw
     ExpectForward("GetImageGroups", &CTheDocument::GetImageGroups, Id(0));
     ExpectForward("GetGroupImageIDs", &CTheDocument::GetGroupImageIDs, Id(0));
     ExpectForward("GetGroupName", &CTheDocument::GetGroupName, Id(0));
-    ExpectForward("GetGroupFolderPath", &CTheDocument::GetGroupFolderPath, Id(0));
     ExpectForward("RemoveImageFromGroups", &CTheDocument::RemoveImageFromGroups, Id(0));
     ExpectForward("GetItemGroupsOfSubType", &CTheDocument::GetItemGroupsOfSubType, Id(0), Text(1));
     ExpectForward("GetItemGroups", &CTheDocument::GetItemGroups, Id(0));
