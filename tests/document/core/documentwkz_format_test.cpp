@@ -325,7 +325,7 @@ TEST_F(JobFileFormat, ElementsOfOtherTopicsSurviveSaveSaveAsCopyAndCompact)
         {QStringLiteral("@Masks/00000001/@Bitmap"), QByteArray(3000, '\x11')},
         {QStringLiteral("@Details/Items/@List"), QByteArray(70000, '\x22')},
         {QStringLiteral("@Orders2/@Sets"), QByteArray("orders")},
-        {QStringLiteral("#Group/@List"), QByteArray("groups")},
+        {QStringLiteral("#Group/@List"), hex("10 01 00 01 00 00 00 00")}, // no pages, as a save writes it
         {QStringLiteral("@ICM/-2"), QByteArray("profile")},
         {QStringLiteral("@AspectRatios"), hex("00 01 00 02 00 00 00 00 00 01 01 02 00 00 00 03 00 00 00")},
         {QStringLiteral("@Products"), hex("00 01 00 00 00 00")},

@@ -612,7 +612,7 @@ TEST_F(JobFileLifecycle, OperationsOfTopicsNotBuiltFailAsNotAvailable)
     CTheDocument document(CTheDocument::StoreJobFile);
     const CStringW file = W(path("pending.wkz"));
     ASSERT_TRUE(document.NewFile(&file, 0, nullptr, false));
-    EXPECT_EQ(FailureOf([&] { document.GetGroups(); }).first, E_NOTIMPL);
+    EXPECT_EQ(FailureOf([&] { document.GetOrCreateDesigns(); }).first, E_NOTIMPL);
 }
 
 TEST_F(JobFileLifecycle, MonitoringMismatchedFacesIsAJobAttributeKeptBySaving)
