@@ -551,7 +551,10 @@ TEST_F(GroupsSql, NewPagesTakeTheServersKeyAndTheDefaultNameFormatWhereTheyHaveN
 {
     Exec("INSERT INTO Settings (KeyName,TextValue) VALUES ('DefaultGroupNameFormat','{last}, {first}')");
     const CObjectID folder = Folder(u"4A");
+    log.Take();
     const CObjectID empty = Store().AddGroup(folder, CGroupDescription(), CGroupVersions(), CGroupCopies(), {});
+    // Everything is stored at once: the one event is the page's.
+    EXPECT_EQ(log.Take(), std::vector<std::string>{"Add " + Id(empty) + " " + Id(folder)});
     EXPECT_TRUE(Rows("SELECT * FROM GroupPageVersions WHERE GroupPageID=" + Id(empty)).empty());
 
     CGroupVersions layoutOnly;
