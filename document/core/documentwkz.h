@@ -467,7 +467,7 @@ private:
     CPreOrdersWkz m_preOrders{m_context, m_orders};
 
     // The group pages ("#Group").
-    CGroupsWkz m_groups{m_context};
+    CGroupsWkz m_groups{m_context, m_peopleTopic};
 
     // The backgrounds ("@Backgrounds"), masks ("@Masks"), graphics ("@Graphics") and the
     // colour spaces of the image types ("@ICM").

@@ -569,6 +569,8 @@ void CImagesWkz::RemoveImageRecord(const CObjectID& image)
     m_cache.Remove(image);
     m_context.FireEvent(ImageRemovedEvent(image, number));
     m_context.SetDirty();
+    // Group pages do not outlive their pictures.
+    m_context.GetStore().RemoveImageFromGroups(image);
 }
 
 int CImagesWkz::RenumberImages(int imageType, int position)

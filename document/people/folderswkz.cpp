@@ -4,10 +4,14 @@
 #include "document/people/peoplewkz.h"
 
 #include "document/people/peopleanswers.h"
+#include "document/store/documentimpl.h"
 #include "document/store/documentruntime.h"
 #include "document/store/peopleevents.h"
+#include "document/store/wkzstorecontext.h"
 #include "foundation/myexception.h"
 #include "platform/prompt.h"
+
+#include <algorithm>
 
 CObjectID CPeopleWkz::AddFolder(const CObjectID& parent, const CStringW& name, const CDetailsValues& values)
 {
@@ -37,6 +41,19 @@ CObjectID CPeopleWkz::InsertFolder(const CFolderRecord& record, const CObjectID&
 void CPeopleWkz::RemoveFolder(const CObjectID& folder)
 {
     folders.GetFolder(folder); // an unknown folder raises before anything changes
+    // The folder's first page goes with it; its other pages stay, without a folder. A link
+    // read from a file may name a page the job does not hold: that one is passed over.
+    QList<CObjectID> pages = groupFolders.GetChildren(folder);
+    if (!pages.isEmpty()) {
+        CTheDocumentImpl& store = m_context.GetStore();
+        std::sort(pages.begin(), pages.end());
+        const QList<CObjectID> held = store.GetGroups();
+        for (const CObjectID& page : pages)
+            if (held.contains(page)) {
+                store.RemoveGroup(page);
+                break;
+            }
+    }
     // The subfolders take the removed folder's place, so the tree keeps them.
     const CObjectID parent = folderParents.GetParent(folder);
     for (const CObjectID& child : folderParents.GetChildren(folder))
