@@ -2,6 +2,9 @@
 // leave, the caches against other workstations' changes, the pages of a subject, and the
 // folder indexes after a folder is removed.
 
+#include "groupscontract.h"
+#include "groupsstoremakers.h"
+
 #include "document/core/document.h"
 #include "document/core/documentsql.h"
 #include "document/core/sqljobmaker.h"
@@ -16,6 +19,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace groupstest {
+INSTANTIATE_TYPED_TEST_SUITE_P(Sql, GroupsContract, ::testing::Types<SqlGroupStoreMaker>);
+} // namespace groupstest
 
 namespace {
 
