@@ -58,6 +58,7 @@ const Registered kRegistered[] = {
 #include "document/orders/packagessql.statements.def"
 #include "document/orders/paymentssql.statements.def"
 #include "document/orders/customerssql.statements.def"
+#include "document/groups/groupssql.statements.def"
 #include "document/resources/aspectratiossql.statements.def"
 #include "document/resources/backgroundssql.statements.def"
 #include "document/resources/colorprofilessql.statements.def"
