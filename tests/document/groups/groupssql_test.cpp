@@ -650,4 +650,34 @@ TEST_F(GroupsSql, RemovingAPageTakesItsRowsAndForgetsIt)
     EXPECT_TRUE(Rows("SELECT * FROM GroupPageRowNameFaces").empty());
 }
 
+// A refused statement rolls its transaction back: the tables, the caches and the log stay
+// as they were.
+TEST_F(GroupsSql, AFailedWriteLeavesTablesAndCachesAsTheyWereAndFiresNothing)
+{
+    const CObjectID folder = Folder(u"4A");
+    const CObjectID page = Page(folder);
+    const CObjectID image = Image();
+    Store().SetGroupImages(page, {CGroupImage{image, u"kept", {}}});
+    EXPECT_EQ(Store().GetGroups(), QList<CObjectID>{page});
+    log.Take();
+    const CObjectID missing(u"999999");
+
+    EXPECT_ANY_THROW(Store().SetGroupImages(page, {CGroupImage{Image(), u"", {}}, CGroupImage{missing, u"", {}}}));
+    EXPECT_EQ(Store().GetGroupImageIDs(page), QList<CObjectID>{image});
+    EXPECT_EQ(Rows("SELECT Sequence,Description FROM GroupPageImages WHERE GroupPageID=" + Id(page)),
+              std::vector<std::string>{"1|kept"});
+
+    CGroupVersions versions;
+    versions.AddVersion(Version(u"A", u"", u"", u"", false));
+    EXPECT_ANY_THROW(Store().AddGroup(missing, CGroupDescription(), versions, CGroupCopies(), {}));
+    EXPECT_EQ(Store().GetGroups(), QList<CObjectID>{page});
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM GroupPages"), std::vector<std::string>{"1"});
+
+    CGroupNames names;
+    names.AppendRow(u"Row", 0);
+    EXPECT_ANY_THROW(Store().SetGroupNames(missing, names));
+    EXPECT_TRUE(Store().GetGroupNames(missing).IsEmpty());
+    EXPECT_TRUE(log.Take().empty());
+}
+
 } // namespace
