@@ -229,7 +229,7 @@ public:
 #undef STORE_OP
 
     // The group pages: the groups part's.
-#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(m_groups, __VA_ARGS__)
+#define STORE_OP(...) STORE_FORWARD_TO(m_groups, __VA_ARGS__)
 #include "document/store/ops/groups.def"
 #undef STORE_OP
 

@@ -319,6 +319,8 @@ CGroupsSql::PageRecord CGroupsSql::ReadGroupRecord(const CObjectID& group)
             names.SetRow(index, title, type == 1 ? 1 : 0);
     }
 
+    // Row number 0 is the page-level list, read whole: a save writes its names with or
+    // without a face.
     rows = sql::Run(statements, kSelectNames, page);
     while (rows && rows->Next()) {
         const int number = sql::ReadInt(*rows, 0);

@@ -64,6 +64,7 @@ const Registered kRegistered[] = {
 #include "document/orders/preorderssql.statements.def"
 #include "document/orders/orderedproductssql.statements.def"
 #include "document/orders/retouchessql.statements.def"
+#include "document/groups/groupssql.statements.def"
 #include "document/resources/aspectratiossql.statements.def"
 #include "document/resources/backgroundssql.statements.def"
 #include "document/resources/colorprofilessql.statements.def"

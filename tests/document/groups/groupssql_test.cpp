@@ -2,6 +2,9 @@
 // leave, the caches against other workstations' changes, the pages of a subject, and the
 // folder indexes after a folder is removed.
 
+#include "groupscontract.h"
+#include "groupsstoremakers.h"
+
 #include "document/core/document.h"
 #include "document/core/documentsql.h"
 #include "document/core/sqljobmaker.h"
@@ -16,6 +19,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace groupstest {
+INSTANTIATE_TYPED_TEST_SUITE_P(Sql, GroupsContract, ::testing::Types<SqlGroupStoreMaker>);
+} // namespace groupstest
 
 namespace {
 
@@ -551,7 +558,10 @@ TEST_F(GroupsSql, NewPagesTakeTheServersKeyAndTheDefaultNameFormatWhereTheyHaveN
 {
     Exec("INSERT INTO Settings (KeyName,TextValue) VALUES ('DefaultGroupNameFormat','{last}, {first}')");
     const CObjectID folder = Folder(u"4A");
+    log.Take();
     const CObjectID empty = Store().AddGroup(folder, CGroupDescription(), CGroupVersions(), CGroupCopies(), {});
+    // Everything is stored at once: the one event is the page's.
+    EXPECT_EQ(log.Take(), std::vector<std::string>{"Add " + Id(empty) + " " + Id(folder)});
     EXPECT_TRUE(Rows("SELECT * FROM GroupPageVersions WHERE GroupPageID=" + Id(empty)).empty());
 
     CGroupVersions layoutOnly;
@@ -638,6 +648,36 @@ TEST_F(GroupsSql, RemovingAPageTakesItsRowsAndForgetsIt)
     for (const char* table : {"GroupPages", "GroupPageImages", "GroupPageRows", "GroupPageRowNames"})
         EXPECT_TRUE(Rows(std::string("SELECT * FROM ") + table + " WHERE GroupPageID=" + Id(page)).empty()) << table;
     EXPECT_TRUE(Rows("SELECT * FROM GroupPageRowNameFaces").empty());
+}
+
+// A refused statement rolls its transaction back: the tables, the caches and the log stay
+// as they were.
+TEST_F(GroupsSql, AFailedWriteLeavesTablesAndCachesAsTheyWereAndFiresNothing)
+{
+    const CObjectID folder = Folder(u"4A");
+    const CObjectID page = Page(folder);
+    const CObjectID image = Image();
+    Store().SetGroupImages(page, {CGroupImage{image, u"kept", {}}});
+    EXPECT_EQ(Store().GetGroups(), QList<CObjectID>{page});
+    log.Take();
+    const CObjectID missing(u"999999");
+
+    EXPECT_ANY_THROW(Store().SetGroupImages(page, {CGroupImage{Image(), u"", {}}, CGroupImage{missing, u"", {}}}));
+    EXPECT_EQ(Store().GetGroupImageIDs(page), QList<CObjectID>{image});
+    EXPECT_EQ(Rows("SELECT Sequence,Description FROM GroupPageImages WHERE GroupPageID=" + Id(page)),
+              std::vector<std::string>{"1|kept"});
+
+    CGroupVersions versions;
+    versions.AddVersion(Version(u"A", u"", u"", u"", false));
+    EXPECT_ANY_THROW(Store().AddGroup(missing, CGroupDescription(), versions, CGroupCopies(), {}));
+    EXPECT_EQ(Store().GetGroups(), QList<CObjectID>{page});
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM GroupPages"), std::vector<std::string>{"1"});
+
+    CGroupNames names;
+    names.AppendRow(u"Row", 0);
+    EXPECT_ANY_THROW(Store().SetGroupNames(missing, names));
+    EXPECT_TRUE(Store().GetGroupNames(missing).IsEmpty());
+    EXPECT_TRUE(log.Take().empty());
 }
 
 } // namespace
