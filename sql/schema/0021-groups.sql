@@ -29,7 +29,7 @@ CREATE TABLE GroupPages (
   KEY GroupPages_Folder (FolderID),
   CONSTRAINT GroupPages_Job FOREIGN KEY (JobID) REFERENCES Jobs (JobID) ON DELETE CASCADE,
   CONSTRAINT GroupPages_Folder FOREIGN KEY (FolderID) REFERENCES Folders (FolderID) ON DELETE SET NULL
-) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_520_ci;
 
 CREATE TABLE GroupPageVersions (
   GroupPageID INT NOT NULL,
@@ -42,7 +42,7 @@ CREATE TABLE GroupPageVersions (
   PRIMARY KEY (GroupPageID, Sequence),
   CONSTRAINT GroupPageVersions_Page FOREIGN KEY (GroupPageID) REFERENCES GroupPages (GroupPageID)
     ON DELETE CASCADE
-) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_520_ci;
 
 -- An image deleted from the job leaves the pages that showed it.
 CREATE TABLE GroupPageImages (
@@ -55,7 +55,7 @@ CREATE TABLE GroupPageImages (
   CONSTRAINT GroupPageImages_Page FOREIGN KEY (GroupPageID) REFERENCES GroupPages (GroupPageID)
     ON DELETE CASCADE,
   CONSTRAINT GroupPageImages_Image FOREIGN KEY (ImageID) REFERENCES Images (ImageID) ON DELETE CASCADE
-) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_520_ci;
 
 CREATE TABLE GroupPageRows (
   GroupPageID INT NOT NULL,
@@ -65,7 +65,7 @@ CREATE TABLE GroupPageRows (
   PRIMARY KEY (GroupPageID, RowNumber),
   CONSTRAINT GroupPageRows_Page FOREIGN KEY (GroupPageID) REFERENCES GroupPages (GroupPageID)
     ON DELETE CASCADE
-) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_520_ci;
 
 -- A position belongs to its row: no position stands under a row number without a row. A
 -- deleted subject leaves its positions in place without one.
@@ -85,7 +85,7 @@ CREATE TABLE GroupPageRowNames (
   CONSTRAINT GroupPageRowNames_Row FOREIGN KEY (GroupPageID, RowNumber)
     REFERENCES GroupPageRows (GroupPageID, RowNumber) ON DELETE CASCADE,
   CONSTRAINT GroupPageRowNames_Subject FOREIGN KEY (SubjectID) REFERENCES Subjects (SubjectID) ON DELETE SET NULL
-) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_520_ci;
 
 -- TemplateType and TemplateValue are both NULL unless the face has a template.
 CREATE TABLE GroupPageRowNameFaces (
@@ -104,4 +104,4 @@ CREATE TABLE GroupPageRowNameFaces (
     REFERENCES GroupPageRowNames (GroupPageRowNameID) ON DELETE CASCADE,
   CONSTRAINT GroupPageRowNameFaces_Subject FOREIGN KEY (SubjectID) REFERENCES Subjects (SubjectID)
     ON DELETE SET NULL
-) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_520_ci;

@@ -28,7 +28,6 @@
 #include "document/orders/ordersfilter.h"
 #include "document/store/documentimpl.h"
 #include "document/store/peopleevents.h"
-#include "foundation/myexception.h"
 #include "platform/variant.h"
 
 #include <QStringList>
@@ -161,20 +160,6 @@ protected:
     }
 
     CTheDocumentImpl& Store() { return m_maker->Document().Impl(); }
-    // Whether the store answers the operation yet: a part that is not built answers every
-    // call with E_NOTIMPL.
-    template <class Call>
-    bool Built(Call&& call)
-    {
-        try {
-            call();
-        } catch (const CMyException& error) {
-            if (error.code == E_NOTIMPL)
-                return false;
-            throw;
-        }
-        return true;
-    }
     void Reopen()
     {
         m_maker->Reopen();
@@ -372,8 +357,6 @@ TYPED_TEST_P(OrdersContract, AnObjectsItemsFollowAddedAndRemovedOrdersAndTheSour
 TYPED_TEST_P(OrdersContract, AnIdentifiedItemMovesToItsObjectWithItsEvent)
 {
     CTheDocumentImpl& store = this->Store();
-    if (!this->Built([&] { store.GetIdentifiedLookups(); }))
-        GTEST_SKIP() << "the store's identification is not built";
     store.AddOrder(Order("O1", 1, {Item("I1", COrderItem::TargetNone, u"", "P-A", 1)}));
     EXPECT_EQ(this->ItemsOf(this->family), QStringList());
     this->log.Take();
@@ -395,8 +378,6 @@ TYPED_TEST_P(OrdersContract, AnIdentifiedItemMovesToItsObjectWithItsEvent)
 TYPED_TEST_P(OrdersContract, IdentifiedLookupsAreKeptBySignatureAndReplaced)
 {
     CTheDocumentImpl& store = this->Store();
-    if (!this->Built([&] { store.GetIdentifiedLookups(); }))
-        GTEST_SKIP() << "the store's identification is not built";
     EXPECT_TRUE(store.GetIdentifiedLookups().empty());
     store.AddIdentifiedLookup(u"b", this->subject);
     store.AddIdentifiedLookup(u"a", this->folder);
@@ -422,8 +403,6 @@ protected:
         OrdersContract<Maker>::SetUp();
         if (this->IsSkipped())
             return;
-        if (!this->Built([&] { this->Store().GetIdentifiedLookups(); }))
-            GTEST_SKIP() << "the store's identification is not built";
         CDetailsFields fields;
         fields.Add(CDetailsField(CObjectID(u"f-id"), QStringLiteral("Student ID"), DetailTypeText, DetailSpecialUnique));
         fields.Add(CDetailsField(CObjectID(u"f-first"), QStringLiteral("First Name"), DetailTypeText, DetailSpecialFirstName));
@@ -519,8 +498,6 @@ TYPED_TEST_P(OrdersContract, TheItemsTextCountsEachPackageAndOptionsOnce)
 {
     this->GiveOffer();
     CTheDocumentImpl& store = this->Store();
-    if (!this->Built([&] { store.GetOrderText(u"O9"); }))
-        GTEST_SKIP() << "the store's order texts are not built";
     store.AddOrder(Order("O1", 0, {Item("I1", COrderItem::TargetSubject, u"KS", "P-A", 1)}));
     store.AddOrder(Order("O2", 1, {Item("I2", COrderItem::TargetSubject, u"KS", "P-A", 2)}));
     store.AddOrder(Order("O3", 0, {Item("I3", COrderItem::TargetSubject, u"KS", "P-B", 1, "<size>8x10</size>")}));
@@ -544,8 +521,6 @@ TYPED_TEST_P(OrdersContract, TheObjectsTextKeepsToOnePreOrderSetUnlessAskedForEv
         GTEST_SKIP() << "the store takes an order's pre-order set from its items' pre-orders";
     this->GiveOffer();
     CTheDocumentImpl& store = this->Store();
-    if (!this->Built([&] { store.GetOrderText(u"O9"); }))
-        GTEST_SKIP() << "the store's order texts are not built";
     store.AddOrder(Order("O1", 0, {Item("I1", COrderItem::TargetSubject, u"KS", "P-A", 1)}, CObjectID(u"5")));
     store.AddOrder(Order("O2", 0, {Item("I2", COrderItem::TargetSubject, u"KS", "P-B", 1)}));
     store.AddOrder(Order("O3", 1, {Item("I3", COrderItem::TargetSubject, u"KS", "P-B", 4)}));
