@@ -4,10 +4,10 @@
 
 #include "imagerecordscontract.h"
 
+#include "document/core/sqlpartcontext.h"
 #include "document/details/details.h"
 #include "document/images/imagerecordssql.h"
 #include "document/images/imagesqltext.h"
-#include "document/store/sqlstorecontext.h"
 #include "foundation/md5.h"
 #include "foundation/base64.h"
 #include "sql/statementcache.h"
@@ -366,46 +366,6 @@ TEST_F(ImageRecordsSql, ListingAJobCostsTheSameStatementsWhateverItsSize)
     EXPECT_EQ(Statements(), 0);
 }
 
-// A store context of the test's own, so that the record cache can be given image fields.
-class OwnContext final : public CSqlStoreContext {
-public:
-    OwnContext(std::shared_ptr<sql::Server> connection, int job, CTheDocumentImpl& store)
-        : m_statements(std::move(connection)), m_job(job), m_store(store)
-    {
-    }
-    sql::StatementCache& Statements() override { return m_statements; }
-    sql::Server& Connection() override { return *m_statements.GetConnection(); }
-    int GetJobId() const override { return m_job; }
-    int GetSeasonId() const override { return 0; }
-    int GetWorkspaceId() const override { return 0; }
-    int GetAccountId() const override { return 0; }
-    int GetOfferId() const override { return 0; }
-    void SetOfferId(int) override {}
-    CTheDocumentImpl& Store() override { return m_store; }
-    bool HasAuxiliary() const override { return false; }
-    std::unique_ptr<CSqlAuxiliary> OpenAuxiliary(bool) override { return nullptr; }
-    QStringList GetGraphicFolders() const override { return {}; }
-    QStringList GetBackgroundFolders() const override { return {}; }
-    CStringW FindImageFile(const CStringW&) override { return CStringW(); }
-    void FireEvent(Event&) override {}
-    void QueueMatchChange(DeferredWrite) override {}
-    void QueueImageChange(const CObjectID&, DeferredWrite) override {}
-    bool IsDeferringImageChanges() const override { return false; }
-    void SubjectRemoved(const CObjectID&) override {}
-    void FamilyRemoved(const CObjectID&) override {}
-    void FolderRemoved(const CObjectID&) override {}
-    void ImageAdded(const CObjectID&) override {}
-    void ImageRemoved(const CObjectID&) override {}
-    void CopyMatchWithoutPrimary(const CObjectID&, const CObjectID&) override {}
-    void DetailFieldsChanged(int) override {}
-    void DetailTagSetChanged(int) override {}
-
-private:
-    sql::StatementCache m_statements;
-    int m_job;
-    CTheDocumentImpl& m_store;
-};
-
 TEST_F(ImageRecordsSql, DetailColumnsFollowTheImageFieldsWhenTheyChange)
 {
     sqljobtest::AddSiteDetailColumn(Db(), "ImageDetails", QStringLiteral("Seat"));
@@ -422,7 +382,7 @@ TEST_F(ImageRecordsSql, DetailColumnsFollowTheImageFieldsWhenTheyChange)
 
     CDetailsFields fields;
     fields.Add(CDetailsField(seat, QStringLiteral("Seat"), DetailTypeText, DetailSpecialNone, DetailScopeAllJobs));
-    OwnContext context(Db().Connect(), Sql().GetJobId(), Store());
+    SqlPartContext context(Db().Connect(), Sql().GetJobId(), Store());
     CImageRecordsSql records(context, [&] { return fields; });
     const auto text = [](const CImageRecord& record, const CObjectID& field) {
         const VARIANT& value = record.Extras.GetValue(field);

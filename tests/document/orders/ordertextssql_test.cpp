@@ -4,9 +4,9 @@
 
 #include "document/core/documentsql.h"
 #include "document/core/sqljobmaker.h"
+#include "document/core/sqlpartcontext.h"
 #include "document/orders/orderssql.h"
 #include "document/orders/ordertextssql.h"
-#include "document/store/sqlstorecontext.h"
 #include "sql/rows.h"
 #include "sql/statementcache.h"
 #include "sql/value.h"
@@ -49,47 +49,6 @@ INSTANTIATE_TEST_SUITE_P(
                       SummaryCase{u"<group>a<group>b</group>c</group>", u"a<group>b"}),
     testsupport::PrintedName());
 
-// A context over the SQL store of a job, for the summary part alone: the package codes come
-// from the store.
-class StoreContext final : public CSqlStoreContext {
-public:
-    StoreContext(std::shared_ptr<sql::Server> connection, int job, CTheDocumentImpl& store)
-        : m_statements(std::move(connection)), m_job(job), m_store(store)
-    {
-    }
-    sql::StatementCache& Statements() override { return m_statements; }
-    sql::Server& Connection() override { return *m_statements.GetConnection(); }
-    int GetJobId() const override { return m_job; }
-    int GetSeasonId() const override { return 0; }
-    int GetWorkspaceId() const override { return 0; }
-    int GetAccountId() const override { return 0; }
-    int GetOfferId() const override { return 0; }
-    void SetOfferId(int) override {}
-    CTheDocumentImpl& Store() override { return m_store; }
-    bool HasAuxiliary() const override { return false; }
-    std::unique_ptr<CSqlAuxiliary> OpenAuxiliary(bool) override { return nullptr; }
-    QStringList GetGraphicFolders() const override { return {}; }
-    QStringList GetBackgroundFolders() const override { return {}; }
-    CStringW FindImageFile(const CStringW&) override { return CStringW(); }
-    void FireEvent(Event&) override {}
-    void QueueMatchChange(DeferredWrite) override {}
-    void QueueImageChange(const CObjectID&, DeferredWrite) override {}
-    bool IsDeferringImageChanges() const override { return false; }
-    void SubjectRemoved(const CObjectID&) override {}
-    void FamilyRemoved(const CObjectID&) override {}
-    void FolderRemoved(const CObjectID&) override {}
-    void ImageAdded(const CObjectID&) override {}
-    void ImageRemoved(const CObjectID&) override {}
-    void CopyMatchWithoutPrimary(const CObjectID&, const CObjectID&) override {}
-    void DetailFieldsChanged(int) override {}
-    void DetailTagSetChanged(int) override {}
-
-private:
-    sql::StatementCache m_statements;
-    int m_job;
-    CTheDocumentImpl& m_store;
-};
-
 class OrderTextsSqlTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -98,7 +57,7 @@ protected:
         if (!missing.empty())
             GTEST_SKIP() << missing;
         maker = std::make_unique<SqlJobMaker>();
-        context = std::make_unique<StoreContext>(maker->Database().Connect(), maker->Store().GetJobId(),
+        context = std::make_unique<SqlPartContext>(maker->Database().Connect(), maker->Store().GetJobId(),
                                                  maker->Document().Impl());
         orders = std::make_unique<COrdersSql>(*context);
         texts = std::make_unique<COrderTextsSql>(*context, *orders);
@@ -108,7 +67,7 @@ protected:
     }
 
     std::unique_ptr<SqlJobMaker> maker;
-    std::unique_ptr<StoreContext> context;
+    std::unique_ptr<SqlPartContext> context;
     std::unique_ptr<COrdersSql> orders;
     std::unique_ptr<COrderTextsSql> texts;
 };
