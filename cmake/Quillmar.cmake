@@ -28,6 +28,8 @@ function(quillmar_library name)
 
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  # A folder's main.cpp is its program's, not its library's.
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
   if(NOT sources)
     # A folder whose code is still to come links as nothing.
@@ -38,6 +40,7 @@ function(quillmar_library name)
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${headers})
   foreach(file ${QUILLMAR_LAYER_EXCEPTION_FILES})
