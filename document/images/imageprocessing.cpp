@@ -13,9 +13,6 @@
 
 namespace {
 
-const BYTE kSharpenMarker = 0x2A;
-const WORD kSharpenSchema = 0x0100;
-
 template <class T>
 QByteArray FormOf(const T& value)
 {
@@ -85,25 +82,6 @@ QImage ApplyOrientationToQImage(const QImage& image, const CImageProcessing& pro
     if (processing.FlipHorizontal || processing.FlipVertical)
         result = result.mirrored(processing.FlipHorizontal, processing.FlipVertical);
     return result;
-}
-
-Archive& operator<<(Archive& ar, const CSharpenValues& values)
-{
-    ar << kSharpenMarker;
-    ar.WriteSchema(kSharpenSchema);
-    return ar << BYTE(values.On ? 1 : 0) << values.Kernel << values.Strength;
-}
-
-Archive& operator>>(Archive& ar, CSharpenValues& values)
-{
-    BYTE marker = 0;
-    ar >> marker;
-    if (marker != kSharpenMarker || ar.ReadSchema() >> 8 != kSharpenSchema >> 8)
-        THROW_BAD_SCHEMA();
-    BYTE on = 0;
-    ar >> on >> values.Kernel >> values.Strength;
-    values.On = on != 0;
-    return ar;
 }
 
 bool CImageProcessing::HasProcessing() const

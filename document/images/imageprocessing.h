@@ -4,6 +4,7 @@
 // again: a quarter-turn rotation, two mirror flags, a colour look-up table and sharpening.
 
 #include "document/images/imagetypes.h"
+#include "document/images/sharpenvalues.h"
 #include "foundation/colorcorrect.h"
 #include "imaging/lut.h"
 #include "platform/wintypes.h"
@@ -12,17 +13,11 @@
 
 #include <memory>
 
-class Archive;
 namespace ovuImage {
 class IImage;
 using ImagePtr = std::shared_ptr<IImage>;
 } // namespace ovuImage
 class CImageRecord;
-
-// The sharpening form: u8 0x2A | schema 0x0100 | u8 on | u16 kernel | u16 strength. The
-// reader raises BadSchema for another marker or major version.
-Archive& operator>>(Archive& ar, CSharpenValues& values);
-Archive& operator<<(Archive& ar, const CSharpenValues& values);
 
 class CImageProcessing {
 public:

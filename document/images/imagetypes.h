@@ -3,6 +3,7 @@
 // Values of one image that the stores take in and hand out: crop and scale, marks,
 // processing settings and the description of a picture to add.
 
+#include "document/images/sharpenvalues.h"
 #include "document/people/createdstamp.h"
 #include "document/store/chromakey.h"
 #include "foundation/objectid.h"
@@ -53,13 +54,6 @@ struct CImageMarks {
     CImageMark Head;
     CImageMark Feet;
     CImageMark Navel;
-};
-
-// Sharpening of a picture as the import setups choose it.
-struct CSharpenValues {
-    bool On = false;
-    WORD Kernel = 3;
-    WORD Strength = 50;
 };
 
 // The description of a picture to add to a job or to put in place of an image's picture.

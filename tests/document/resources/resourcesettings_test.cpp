@@ -1,8 +1,9 @@
-// The background and graphic settings in the profile: their defaults without a section,
-// what saving writes, and the values coming back. One suite runs over both.
+// The background, mask and graphic settings in the profile: their defaults without a section,
+// what saving writes, and the values coming back. One suite runs over all three.
 
 #include "document/resources/backgroundsettings.h"
 #include "document/resources/graphicsettings.h"
+#include "document/resources/maskssettings.h"
 #include "platform/profile.h"
 
 #include <QTemporaryDir>
@@ -19,6 +20,11 @@ struct SettingsInfo;
 template <>
 struct SettingsInfo<BackgroundSettings> {
     static QString Section() { return QStringLiteral("Backgrounds"); }
+    static std::vector<const char*> Names() { return {"Path", "Reference", "KeepPath", "FromField"}; }
+};
+template <>
+struct SettingsInfo<MasksSettings> {
+    static QString Section() { return QStringLiteral("Masks"); }
     static std::vector<const char*> Names() { return {"Path", "Reference", "KeepPath", "FromField"}; }
 };
 template <>
@@ -41,7 +47,7 @@ protected:
     ProfileFileOverride m_profile{m_dir.filePath(QStringLiteral("profile.ini"))};
 };
 
-using AllSettings = ::testing::Types<BackgroundSettings, GraphicSettings>;
+using AllSettings = ::testing::Types<BackgroundSettings, MasksSettings, GraphicSettings>;
 
 struct SettingsName {
     template <class Settings>
@@ -98,17 +104,21 @@ TYPED_TEST(ResourceSettings, ValuesComeBackFromTheProfile)
     EXPECT_TRUE(settings.KeepPath);
 }
 
-using BackgroundSettingsTest = ResourceSettings<BackgroundSettings>;
+// The settings that also remember a detail field.
+template <class Settings>
+using FieldSettings = ResourceSettings<Settings>;
+using FieldSettingsTypes = ::testing::Types<BackgroundSettings, MasksSettings>;
+TYPED_TEST_SUITE(FieldSettings, FieldSettingsTypes, SettingsName);
 
-TEST_F(BackgroundSettingsTest, TheFieldBackgroundsWereLastSetFromComesBack)
+TYPED_TEST(FieldSettings, TheFieldLastSetFromComesBack)
 {
-    BackgroundSettings::Load();
-    EXPECT_TRUE(BackgroundSettings::Current().FromField.isEmpty());
-    BackgroundSettings::Current().FromField = QStringLiteral("Backdrop");
-    BackgroundSettings::Save();
-    BackgroundSettings::Current() = BackgroundSettings();
-    BackgroundSettings::Load();
-    EXPECT_EQ(BackgroundSettings::Current().FromField, QStringLiteral("Backdrop"));
+    TypeParam::Load();
+    EXPECT_TRUE(TypeParam::Current().FromField.isEmpty());
+    TypeParam::Current().FromField = QStringLiteral("Backdrop");
+    TypeParam::Save();
+    TypeParam::Current() = TypeParam();
+    TypeParam::Load();
+    EXPECT_EQ(TypeParam::Current().FromField, QStringLiteral("Backdrop"));
 }
 
 } // namespace

@@ -1,0 +1,71 @@
+#include "app/settingslists.h"
+
+#include "document/details/detailsbulksettings.h"
+#include "document/merge/mergesettings.h"
+#include "document/resources/aspectratios.h"
+#include "document/resources/backgroundsettings.h"
+#include "document/resources/graphicsettings.h"
+#include "document/resources/maskssettings.h"
+#include "foundation/options.h"
+#include "foundation/windowplacement.h"
+#include "imaging/lut.h"
+#include "sql/connection.h"
+
+namespace {
+
+void LoadOptions()
+{
+    GetOptions().Load();
+    sql::LoadConnectionSettings();
+}
+
+void SaveOptions()
+{
+    GetOptions().Save();
+    sql::SaveConnectionSettings();
+}
+
+} // namespace
+
+const std::vector<SettingsListEntry>& SettingsList()
+{
+    // The colour-management settings are read from the profile where they are used, so they
+    // have no entry; the subsystems still to come add theirs at their place.
+    static const std::vector<SettingsListEntry> list = {
+        {"Main window state", &LoadWindowPlacement, &SaveWindowPlacement},
+        {"Application options", &LoadOptions, &SaveOptions},
+        {"Job graphics defaults", &GraphicSettings::Load, &GraphicSettings::Save},
+        {"Details text import", [] { LoadDetailsImportSettings(); }, [] { SaveDetailsImportSettings(); }},
+        {"Populate field", &LoadPopulateSettings, &SavePopulateSettings},
+        {"Change field case", &LoadChangeCaseSettings, &SaveChangeCaseSettings},
+        {"Masks defaults", &MasksSettings::Load, &MasksSettings::Save},
+        {"Backgrounds defaults", &BackgroundSettings::Load, &BackgroundSettings::Save},
+        {"Head guide", &HeadGuideSettings::Load, &HeadGuideSettings::Save},
+        {"File merge", &LoadFileMergeSettings, &SaveFileMergeSettings},
+    };
+    return list;
+}
+
+void LoadAllSettings()
+{
+    LoadSettings(SettingsList());
+}
+
+void SaveAllSettings()
+{
+    SaveSettings(SettingsList());
+}
+
+void LoadSettings(const std::vector<SettingsListEntry>& list)
+{
+    for (const SettingsListEntry& entry : list)
+        entry.Load();
+}
+
+void SaveSettings(const std::vector<SettingsListEntry>& list)
+{
+    for (const SettingsListEntry& entry : list)
+        entry.Save();
+    // The tables are released only after every owner has saved the entries naming them.
+    CLUTList::ClearAllLists();
+}
