@@ -1,3 +1,4 @@
+#include "app/settingslists.h"
 #include "document/core/document.h"
 #include "document/core/documentsql.h"
 #include "document/core/documentwkz.h"
@@ -17,6 +18,9 @@ int main(int argc, char* argv[])
 
     QMessageBoxPrompts prompts;
     SetPromptService(&prompts);
+    // Every settings object is loaded before the document exists: the options choose its
+    // first store.
+    RunCommand([] { LoadAllSettings(); });
     InstallJobFileStore();
     InstallSqlStore();
     InstallMergeEngine();
@@ -40,5 +44,6 @@ int main(int argc, char* argv[])
     window.show();
     const int result = app.exec();
     RunCommand([&] { document.CloseFile(); });
+    RunCommand([] { SaveAllSettings(); });
     return result;
 }
