@@ -72,6 +72,14 @@ INSTANTIATE_TEST_SUITE_P(
                      return key;
                  },
                  "00 01  01  33 22 11 00  07 00  34 12  FF FF  00 00 80 3F  00 00 00 C0", 0},
+        FormCase{"AnyKindButOneIsAParameterKey",
+                 [] {
+                     ChromaKey key;
+                     key.Kind = 2;
+                     key.Param1 = 1;
+                     return key;
+                 },
+                 "00 01  00  00 00 00 00  01 00  0A 00  03 00  CD CC 4C 3D  CD CC 4C 3E", 0},
         FormCase{"ProfileKeyWithoutSamples", [] { return profileKey("abc"); }, "00 02  01  03 61 62 63", 1},
         FormCase{"SamplesMakeTheThirdFormWhateverTheKind",
                  [] {
