@@ -92,6 +92,16 @@ bool CColorCorrect::Set(LONG red, LONG green, LONG blue, LONG intensity, LONG co
     return true;
 }
 
+void CColorCorrect::SetFromFactors(float gamma, float contrast, float saturation)
+{
+    Red = 0;
+    Green = 0;
+    Blue = 0;
+    Intensity = Clamp(RoundToInt(ValueFromGamma(gamma)), BalanceMin, BalanceMax);
+    Contrast = Clamp(RoundToInt(contrast * 50.0f), ContrastMin, ContrastMax);
+    Saturation = Clamp(RoundToInt(saturation * 50.0f), SaturationMin, SaturationMax);
+}
+
 bool CColorCorrect::IsZero() const
 {
     return Red == 0 && Green == 0 && Blue == 0 && Intensity == 0 && Contrast == 0 && Saturation == 0;
@@ -142,27 +152,27 @@ void CColorCorrect::GetLookupTables(VARIANT& value) const
     auto usable = [](float gamma) { return gamma == 0 ? 1.0f : gamma; };
 
     BYTE tables[kTableCount][kTableSize];
-    LevelsCurve curve;
+    ToneCurve curve;
     curve.Gamma = usable(factors.Red);
-    BuildLevelsCurve(tables[1], curve);
+    BuildToneTable(tables[1], curve);
     curve.Gamma = usable(factors.Green);
-    BuildLevelsCurve(tables[2], curve);
+    BuildToneTable(tables[2], curve);
     curve.Gamma = usable(factors.Blue);
-    BuildLevelsCurve(tables[3], curve);
+    BuildToneTable(tables[3], curve);
 
     curve.Gamma = usable(factors.Intensity);
     const float w = factors.Contrast;
     if (w >= -1 && w <= 1) {
         const int k = int(w * 255.0f) / 2;
         if (w >= 0) {
-            curve.InputLow = k;
-            curve.InputHigh = 255 - k;
+            curve.InputLow = SHORT(k);
+            curve.InputHigh = SHORT(255 - k);
         } else {
-            curve.OutputLow = -k;
-            curve.OutputHigh = 255 + k;
+            curve.OutputLow = SHORT(-k);
+            curve.OutputHigh = SHORT(255 + k);
         }
     }
-    BuildLevelsCurve(tables[0], curve);
+    BuildToneTable(tables[0], curve);
 
     SAFEARRAYBOUND bounds[2] = {{kTableSize, 0}, {kTableCount, 0}};
     SAFEARRAY* array = SafeArrayCreate(VT_UI1, 2, bounds);
@@ -226,7 +236,7 @@ Archive& operator>>(Archive& ar, CColorCorrect& correction)
     return ar;
 }
 
-void BuildLevelsCurve(BYTE table[256], const LevelsCurve& curve)
+BYTE* BuildToneTable(BYTE table[256], const ToneCurve& curve)
 {
     const double exponent = 1.0 / double(curve.Gamma);
     const int inputRange = curve.InputHigh - curve.InputLow;
@@ -243,7 +253,9 @@ void BuildLevelsCurve(BYTE table[256], const LevelsCurve& curve)
             level = curve.OutputLow
                 + std::trunc(double(power * float(curve.OutputHigh - curve.OutputLow)) + 0.5);
         }
+        level += curve.Offset;
         // Clamped in floating point: a gamma out of range may give an infinite or NaN level.
         table[i] = std::isnan(level) ? BYTE(0) : BYTE(std::min(std::max(level, 0.0), 255.0));
     }
+    return table;
 }

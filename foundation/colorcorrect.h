@@ -32,6 +32,11 @@ public:
     // blue in that order), changing nothing; else stores all six.
     bool Set(LONG red, LONG green, LONG blue, LONG intensity, LONG contrast, LONG saturation);
 
+    // The correction of a design's image attribute: gamma, contrast factor and saturation
+    // factor, the inverses of the factor conversions below, rounded half away from zero and
+    // clamped to the bounds. Red, green and blue become 0.
+    void SetFromFactors(float gamma, float contrast, float saturation);
+
     bool IsZero() const;
     bool operator==(const CColorCorrect& other) const;
     bool operator!=(const CColorCorrect& other) const { return !(*this == other); }
@@ -58,14 +63,16 @@ public:
 Archive& operator<<(Archive& ar, const CColorCorrect& correction);
 Archive& operator>>(Archive& ar, CColorCorrect& correction);
 
-// A levels curve: a gamma between an input and an output range (input high above input low).
-struct LevelsCurve {
-    float Gamma = 1;
-    int InputLow = 0;
-    int InputHigh = 255;
-    int OutputLow = 0;
-    int OutputHigh = 255;
+// One tone table: a gamma curve between an input and an output range (input high above
+// input low), lifted or lowered by the offset.
+struct ToneCurve {
+    float Gamma = 1; // non-zero
+    SHORT InputLow = 0;
+    SHORT InputHigh = 255;
+    SHORT OutputLow = 0;
+    SHORT OutputHigh = 255;
+    SHORT Offset = 0; // added to every entry
 };
 
-// Fills 256 entries indexed by the input level; each entry is clamped to 0..255.
-void BuildLevelsCurve(BYTE table[256], const LevelsCurve& curve);
+// Fills 256 entries indexed by the input level, each clamped to 0..255, and returns the table.
+BYTE* BuildToneTable(BYTE table[256], const ToneCurve& curve);

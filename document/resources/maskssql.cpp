@@ -178,9 +178,9 @@ CMasksSql::MaskRecord CMasksSql::GetMaskRecord(const CObjectID& mask, bool witho
 ovuImage::ImagePtr CMasksSql::GetMaskImage(const CObjectID& mask, int step, bool full)
 {
     CMaskPictureCache& cache = full ? m_fullCache : m_draftCache;
+    if (cache.Contains(mask, step))
+        return cache.Get(mask, step);
     ovuImage::ImagePtr picture;
-    if (cache.Find(mask, step, picture))
-        return picture;
     if (full) {
         picture = ReadFullMask(mask);
         if (picture)

@@ -168,9 +168,9 @@ ovuImage::ImagePtr CMasksWkz::GetMaskImage(const CObjectID& mask, int step, bool
     if (!m_list.Contains(mask))
         return nullptr;
     CMaskPictureCache& cache = full ? m_fullCache : m_draftCache;
+    if (cache.Contains(mask, step))
+        return cache.Get(mask, step);
     ovuImage::ImagePtr picture;
-    if (cache.Find(mask, step, picture))
-        return picture;
     // A mask that cannot be read is no mask: the image shows unmasked.
     try {
         picture = ReadMaskImage(mask, full);

@@ -15,6 +15,10 @@ const WORD kSchemaParameters = 0x0100; // a colour-parameter key
 const WORD kSchemaProfile = 0x0200;    // a profile key
 const WORD kSchemaSamples = 0x0300;    // a profile key with its samples as texts
 
+// The place an unknown major version names in its message, the same in every build.
+const char* const kBadSchemaFile = "chromakey";
+const int kBadSchemaLine = 282;
+
 const DWORD kKindParameters = 0;
 const DWORD kKindProfile = 1;
 
@@ -94,7 +98,7 @@ Archive& operator>>(Archive& ar, ChromaKey& key)
         key.IsOn = on != 0;
         ar >> key.ColourWord >> key.Param1 >> key.Param2 >> key.Param3 >> key.Level1 >> key.Level2;
     } else {
-        THROW_BAD_SCHEMA();
+        throw Archive::BadSchema(kBadSchemaFile, kBadSchemaLine);
     }
     return ar;
 }

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -234,35 +236,134 @@ TEST(ColorCorrect, LookupTablesReplaceTheOldValue)
 
 struct CurveCase {
     const char* name;
-    LevelsCurve curve;
+    ToneCurve curve;
     int level;
     int expected;
 };
 
 void PrintTo(const CurveCase& c, std::ostream* out) { *out << c.name; }
 
-class LevelsCurveCases : public testing::TestWithParam<CurveCase> {};
+class ToneTableCases : public testing::TestWithParam<CurveCase> {};
 
-TEST_P(LevelsCurveCases, MapsLevel)
+TEST_P(ToneTableCases, MapsLevel)
 {
     BYTE table[256];
-    BuildLevelsCurve(table, GetParam().curve);
+    EXPECT_EQ(BuildToneTable(table, GetParam().curve), table);
     EXPECT_EQ(table[GetParam().level], GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, LevelsCurveCases,
-    testing::Values(CurveCase{"IdentityMid", {1, 0, 255, 0, 255}, 100, 100},
-                    CurveCase{"BelowInputLow", {1, 64, 191, 0, 255}, 63, 0},
-                    CurveCase{"AtInputLow", {1, 64, 191, 0, 255}, 64, 0},
-                    CurveCase{"AtInputHigh", {1, 64, 191, 0, 255}, 191, 255},
-                    CurveCase{"AboveInputHigh", {1, 64, 191, 10, 200}, 250, 200},
-                    CurveCase{"GammaTwoLifts", {2, 0, 255, 0, 255}, 64, 128}, // sqrt(64/255) * 255
-                    CurveCase{"NegativeOutputClampsToZero", {1, 0, 255, -50, 255}, 0, 0},
-                    CurveCase{"OutputAboveClampsTo255", {1, 0, 255, 0, 400}, 200, 255},
-                    CurveCase{"NegativeGammaStaysInRange", {-0.5f, 0, 255, 0, 255}, 0, 255},
-                    CurveCase{"EmptyInputRangeIsAStep", {1, 100, 100, 0, 255}, 100, 255}),
+    Cases, ToneTableCases,
+    testing::Values(CurveCase{"IdentityMid", {1, 0, 255, 0, 255, 0}, 100, 100},
+                    CurveCase{"BelowInputLow", {1, 64, 191, 0, 255, 0}, 63, 0},
+                    CurveCase{"AtInputLow", {1, 64, 191, 0, 255, 0}, 64, 0},
+                    CurveCase{"AtInputHigh", {1, 64, 191, 0, 255, 0}, 191, 255},
+                    CurveCase{"AboveInputHigh", {1, 64, 191, 10, 200, 0}, 250, 200},
+                    CurveCase{"GammaTwoLifts", {2, 0, 255, 0, 255, 0}, 64, 128}, // sqrt(64/255) * 255
+                    CurveCase{"NegativeOutputClampsToZero", {1, 0, 255, -50, 255, 0}, 0, 0},
+                    CurveCase{"OutputAboveClampsTo255", {1, 0, 255, 0, 400, 0}, 200, 255},
+                    CurveCase{"NegativeGammaStaysInRange", {-0.5f, 0, 255, 0, 255, 0}, 0, 255},
+                    CurveCase{"EmptyInputRangeIsAStep", {1, 100, 100, 0, 255, 0}, 100, 255},
+                    CurveCase{"OffsetBelowInputLow", {1, 64, 191, 10, 200, 20}, 0, 30},
+                    CurveCase{"OffsetAboveInputHigh", {1, 64, 191, 10, 200, -20}, 255, 180},
+                    CurveCase{"OffsetOnTheCurve", {2, 0, 255, 0, 255, -28}, 64, 100},
+                    CurveCase{"ClampsAfterTheOffset", {1, 0, 255, -50, 255, 60}, 0, 10}),
     [](const testing::TestParamInfo<CurveCase>& info) { return std::string(info.param.name); });
+
+// Whole tables: every entry against the level it should hold.
+struct WholeTableCase {
+    const char* name;
+    ToneCurve curve;
+    std::function<int(int)> expected;
+};
+
+void PrintTo(const WholeTableCase& c, std::ostream* out) { *out << c.name; }
+
+class ToneTableWhole : public testing::TestWithParam<WholeTableCase> {};
+
+TEST_P(ToneTableWhole, HoldsEveryLevel)
+{
+    BYTE table[256];
+    BuildToneTable(table, GetParam().curve);
+    for (int i = 0; i < 256; ++i)
+        EXPECT_EQ(table[i], GetParam().expected(i)) << "level " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ToneTableWhole,
+    testing::Values(
+        WholeTableCase{"Identity", {1, 0, 255, 0, 255, 0}, [](int i) { return i; }},
+        // 255 / 127 per level above 64, rounded half up.
+        WholeTableCase{"InputRange64To191", {1, 64, 191, 0, 255, 0},
+                       [](int i) { return i <= 64 ? 0 : i >= 191 ? 255 : int((i - 64) * 255.0 / 127.0 + 0.5); }},
+        WholeTableCase{"OffsetUpSaturatesTheTop", {1, 0, 255, 0, 255, 30}, [](int i) { return std::min(i + 30, 255); }},
+        WholeTableCase{"OffsetDownEmptiesTheBottom", {1, 0, 255, 0, 255, -30},
+                       [](int i) { return std::max(i - 30, 0); }}),
+    [](const testing::TestParamInfo<WholeTableCase>& info) { return std::string(info.param.name); });
+
+// ---- Factors of a design's image attribute -----------------------------------------------
+
+struct FactorsCase {
+    const char* name;
+    float gamma, contrast, saturation;
+    LONG intensity, contrastValue, saturationValue;
+};
+
+void PrintTo(const FactorsCase& c, std::ostream* out) { *out << c.name; }
+
+class ColorCorrectFromFactors : public testing::TestWithParam<FactorsCase> {};
+
+TEST_P(ColorCorrectFromFactors, SetsIntensityContrastAndSaturationAndClearsTheBalance)
+{
+    const FactorsCase& c = GetParam();
+    CColorCorrect correction = values(5, -6, 7, 1, 2, 3);
+    correction.SetFromFactors(c.gamma, c.contrast, c.saturation);
+    EXPECT_EQ(correction, values(0, 0, 0, c.intensity, c.contrastValue, c.saturationValue));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ColorCorrectFromFactors,
+    testing::Values(FactorsCase{"Neutral", 1, 0, 0, 0, 0, 0},
+                    FactorsCase{"Example", 1.5f, 0.2f, -0.1f, 10, 10, -5},
+                    FactorsCase{"GammaBelowOne", 0.75f, 0, 0, -20, 0, 0},
+                    FactorsCase{"LowGammaClamps", 0.4f, 0, 0, -40, 0, 0},   // -48
+                    FactorsCase{"HighGammaClamps", 3.5f, 0, 0, 40, 0, 0},   // 50
+                    FactorsCase{"GammaZero", 0, 0, 0, -40, 0, 0},           // -80
+                    FactorsCase{"SaturationOneClamps", 1, 0, 1, 0, 0, 40}, // 50
+                    FactorsCase{"SaturationMinusOneClamps", 1, 0, -1, 0, 0, -20},
+                    FactorsCase{"ContrastHighClamps", 1, 0.5f, 0, 0, 20, 0},
+                    FactorsCase{"ContrastLowClamps", 1, -0.5f, 0, 0, -20, 0},
+                    FactorsCase{"HalvesRoundAwayFromZero", 1.125f, -0.25f, 0.25f, 3, -13, 13},
+                    FactorsCase{"NegativeHalvesRoundAwayFromZero", 0.96875f, 0.25f, -0.25f, -3, 13, -13},
+                    FactorsCase{"JustBelowHalfRoundsDown", 1.02f, 0.009f, -0.009f, 0, 0, 0}),
+    [](const testing::TestParamInfo<FactorsCase>& info) { return std::string(info.param.name); });
+
+struct RoundTripCase {
+    const char* name;
+    LONG intensity, contrast, saturation;
+};
+
+void PrintTo(const RoundTripCase& c, std::ostream* out) { *out << c.name; }
+
+class ColorCorrectFactorsRoundTrip : public testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(ColorCorrectFactorsRoundTrip, ACorrectionTurnedToFactorsAndBackIsUnchanged)
+{
+    const RoundTripCase& c = GetParam();
+    const CColorCorrect original = values(0, 0, 0, c.intensity, c.contrast, c.saturation);
+    const CColorCorrect::Factors f = original.GetFactors();
+    CColorCorrect back;
+    back.SetFromFactors(f.Intensity, f.Contrast, f.Saturation);
+    EXPECT_EQ(back, original);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ColorCorrectFactorsRoundTrip,
+    testing::Values(RoundTripCase{"Zero", 0, 0, 0}, RoundTripCase{"Lowest", -40, -20, -20},
+                    RoundTripCase{"Highest", 40, 20, 40}, RoundTripCase{"OneStepEachWay", 1, -1, 1},
+                    RoundTripCase{"OneStepTheOtherWay", -1, 1, -1}, RoundTripCase{"Mixed", 17, -13, 29},
+                    RoundTripCase{"MixedNegative", -33, 7, -19}, RoundTripCase{"Odd", 39, 19, 39}),
+    [](const testing::TestParamInfo<RoundTripCase>& info) { return std::string(info.param.name); });
 
 TEST(ColorCorrect, ConstructorClampsAndSetRefusesOutOfBounds)
 {

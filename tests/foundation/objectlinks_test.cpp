@@ -122,8 +122,14 @@ TEST(ObjectLinksManyMany, RemovalsByOneSideKeepBothMapsInStep)
     links.Add(u"s2", u"f1");
     links.Add(u"s2", u"f2");
 
-    links.Remove(u"s9", u"f1"); // absent: nothing
-    EXPECT_EQ(links.LeftToRight().size(), 4u);
+    // Absent links change nothing in either map, also when both sides have other links.
+    const CObjectLinksManyMany::Map lefts = links.LeftToRight();
+    const CObjectLinksManyMany::Map rights = links.RightToLeft();
+    links.Remove(u"s9", u"f1");
+    links.Remove(u"f1", u"s1");
+    links.Remove(u"s1", u"f9");
+    EXPECT_EQ(links.LeftToRight(), lefts);
+    EXPECT_EQ(links.RightToLeft(), rights);
 
     links.RemoveLeft(u"s1");
     EXPECT_TRUE(links.GetLefts(u"s1").isEmpty());

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -31,6 +32,7 @@ struct FormCase {
     const char* name;
     std::function<ChromaKey()> make;
     const char* bytes;
+    DWORD readKind; // the reader sets the kind from the form
 };
 
 class ChromaKeyForm : public testing::TestWithParam<FormCase> {};
@@ -40,11 +42,22 @@ TEST_P(ChromaKeyForm, WritesTheFormItsContentNeeds)
     EXPECT_EQ(bytesOf(GetParam().make()), hex(GetParam().bytes));
 }
 
+TEST_P(ChromaKeyForm, ReadsTheFormBackIntoANewKey)
+{
+    ChromaKey expected = GetParam().make();
+    expected.Kind = GetParam().readKind;
+    ChromaKey read;
+    read.Kind = 7;
+    readFrom(hex(GetParam().bytes), read);
+    EXPECT_EQ(read.Kind, GetParam().readKind);
+    EXPECT_EQ(read, expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChromaKeyForm,
     testing::Values(
         FormCase{"DefaultParameterKey", [] { return ChromaKey(); },
-                 "00 01  00  00 00 00 00  00 00  0A 00  03 00  CD CC 4C 3D  CD CC 4C 3E"},
+                 "00 01  00  00 00 00 00  00 00  0A 00  03 00  CD CC 4C 3D  CD CC 4C 3E", 0},
         FormCase{"ParameterKeyKeepsItsNumbers",
                  [] {
                      ChromaKey key;
@@ -58,8 +71,16 @@ INSTANTIATE_TEST_SUITE_P(
                      key.Profile = "ignored";
                      return key;
                  },
-                 "00 01  01  33 22 11 00  07 00  34 12  FF FF  00 00 80 3F  00 00 00 C0"},
-        FormCase{"ProfileKeyWithoutSamples", [] { return profileKey("abc"); }, "00 02  01  03 61 62 63"},
+                 "00 01  01  33 22 11 00  07 00  34 12  FF FF  00 00 80 3F  00 00 00 C0", 0},
+        FormCase{"AnyKindButOneIsAParameterKey",
+                 [] {
+                     ChromaKey key;
+                     key.Kind = 2;
+                     key.Param1 = 1;
+                     return key;
+                 },
+                 "00 01  00  00 00 00 00  01 00  0A 00  03 00  CD CC 4C 3D  CD CC 4C 3E", 0},
+        FormCase{"ProfileKeyWithoutSamples", [] { return profileKey("abc"); }, "00 02  01  03 61 62 63", 1},
         FormCase{"SamplesMakeTheThirdFormWhateverTheKind",
                  [] {
                      ChromaKey key;
@@ -67,14 +88,14 @@ INSTANTIATE_TEST_SUITE_P(
                      return key;
                  },
                  // on 0, empty profile, " 1 2 3 4 -5", empty garbage text
-                 "00 03  00  00  0B 20 31 20 32 20 33 20 34 20 2D 35  00"},
+                 "00 03  00  00  0B 20 31 20 32 20 33 20 34 20 2D 35  00", 1},
         FormCase{"GarbageAloneAlsoMakesTheThirdForm",
                  [] {
                      ChromaKey key = profileKey("p", false);
                      key.Garbage = {ChromaKeySample{0, 0, 0, 0, 0}};
                      return key;
                  },
-                 "00 03  00  01 70  00  0A 20 30 20 30 20 30 20 30 20 30"}),
+                 "00 03  00  01 70  00  0A 20 30 20 30 20 30 20 30 20 30", 1}),
     testsupport::CaseNameFromField(&FormCase::name));
 
 TEST(ChromaKeyRecord, ParameterKeyReadsBackWithItsNumbers)
@@ -141,8 +162,16 @@ TEST(ChromaKeyRecord, UnknownMajorVersionsAreBadSchema)
     for (const char* schema : {"00 00", "00 04", "01 FF"}) {
         QByteArray bytes = hex(schema) + hex("01 00");
         ArchiveMemory ar(bytes.data(), bytes.size());
-        ChromaKey key;
-        EXPECT_THROW(ar >> key, Archive::BadSchema) << schema;
+        ChromaKey key = profileKey("kept", false);
+        try {
+            ar >> key;
+            ADD_FAILURE() << schema << " was read";
+        } catch (const Archive::BadSchema& e) {
+            const std::string text = e.what();
+            EXPECT_NE(text.find("Bad schema"), std::string::npos) << text;
+            EXPECT_NE(text.find("chromakey(282)"), std::string::npos) << text;
+        }
+        EXPECT_EQ(key, profileKey("kept", false)) << schema;
     }
 }
 

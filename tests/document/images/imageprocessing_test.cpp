@@ -209,6 +209,7 @@ TEST(NewImageDefaults, OneRecordForEveryThreadStartingFromTheInitialValues)
 
     const NewImageDefaults& defaults = GetNewImageDefaults();
     EXPECT_EQ(defaults.CropScale.CropX, 0.0);
+    EXPECT_EQ(defaults.CropScale.CropY, 0.0);
     EXPECT_EQ(defaults.CropScale.Scale, 1.0);
     EXPECT_FALSE(defaults.CropScale.HasTrim);
     EXPECT_EQ(defaults.CropScale.TrimX, 1);
