@@ -358,8 +358,11 @@ QByteArray Write(const QVariant& data, bool& success)
         return WritePairs(data.toHash(), success);
     case QMetaType::QString:
         return Quoted(data.toString());
-    case QMetaType::QByteArray:
-        return Quoted(QString::fromUtf8(data.toByteArray()));
+    case QMetaType::QByteArray: {
+        // with its size: fromUtf8 of a QByteArray alone would stop at the first NUL
+        const QByteArray bytes = data.toByteArray();
+        return Quoted(QString::fromUtf8(bytes.constData(), bytes.size()));
+    }
     case QMetaType::Double:
     case QMetaType::Float:
         return Double(data.toDouble(), success);

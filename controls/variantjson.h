@@ -28,12 +28,14 @@ namespace VariantJson {
 // an invalid variant, or an empty map or list when it failed inside an object or an array.
 // A null text gives an invalid variant and success; an empty text fails. Text after the
 // first value is not looked at. Members of an object need no commas between them, and
-// repeated commas are skipped.
+// repeated commas are skipped. A \u escape takes four hex digits as one UTF-16 unit.
 QVariant parse(const QString& json, bool& success);
 
 // "[ a, b ]", "{ "k" : v, ... }", "null", "true", doubles as %.20g (with ".0" added when
-// that has neither "." nor "e"). A value that cannot be written (a point, a rectangle, a
-// double that is not finite) fails the whole text: success false and a null byte array.
+// that has neither "." nor "e"). Control characters other than those of the escapes \b \f
+// \n \r \t, NUL included, are written as they are. A value that cannot be written (a
+// rectangle, a double that is not finite) fails the whole text: success false and
+// a null byte array.
 QByteArray serialize(const QVariant& data, bool& success);
 QByteArray serialize(const QVariant& data);
 

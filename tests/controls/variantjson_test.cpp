@@ -226,6 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "\"\xC3\xA9\x01\xE2\x82\xAC\""},
         WriteCase{"null text", QString(), R"("")"},
         WriteCase{"byte array", QByteArray("b\"y\xC3\xA9\\"), "\"b\\\"y\xC3\xA9\\\\\""},
+        WriteCase{"byte array with NUL bytes", QByteArray("a\0b", 3), QByteArray("\"a\0b\"", 5)},
         WriteCase{"double with a fraction", 3.5, "3.5"},
         WriteCase{"double without decimals", 2.0, "2.0"},
         WriteCase{"double below the exponent form", 1e19, "10000000000000000000.0"},
