@@ -22,7 +22,7 @@ protected:
 
 private:
     // The byte after the last one read, without moving the file or Qt's buffer; 0 when
-    // nothing can be read.
+    // nothing can be read, and on a pipe, which cannot be peeked.
     char PeekNextByte();
 
     OpenMode m_openMode;
