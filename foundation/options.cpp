@@ -129,8 +129,8 @@ const PercentOption kPercentOptions[] = {
 };
 
 const char* const kKeypadKeys[KeypadKeyCount] = {
-    "ImagesCorrect0", "ImagesCorrect1", "ImagesCorrect2", "ImagesCorrect3",      "ImagesCorrect4",
-    "ImagesCorrect5", "ImagesCorrect6", "ImagesCorrect7", "ImagesCorrect8",      "ImagesCorrect9",
+    "ImagesCorrect0",      "ImagesCorrect1",        "ImagesCorrect2",     "ImagesCorrect3",    "ImagesCorrect4",
+    "ImagesCorrect5",      "ImagesCorrect6",        "ImagesCorrect7",     "ImagesCorrect8",    "ImagesCorrect9",
     "ImagesCorrectDivide", "ImagesCorrectMultiply", "ImagesCorrectMinus", "ImagesCorrectPlus", "ImagesCorrectDot",
 };
 
