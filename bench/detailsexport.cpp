@@ -11,6 +11,7 @@
 #include "document/details/details.h"
 #include "document/details/detailsbulksettings.h"
 #include "document/details/detailsimport.h"
+#include "foundation/options.h"
 #include "platform/profile.h"
 
 #include "ratioreporter.h"
@@ -185,7 +186,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     ProfileFileOverride profile(Folder().filePath(QStringLiteral("profile.ini")));
-    SetFilesPathOption(Folder().path());
+    GetOptions().FilesPath = Folder().path();
     InstallJobFileStore();
     benchmark::Initialize(&argc, argv);
     benchratio::RatioReporter reporter(std::vector<std::pair<std::string, std::string>>{{"ImportRead", "PythonCsvRead"}});

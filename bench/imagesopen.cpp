@@ -9,6 +9,7 @@
 #include "document/core/documentfile.h"
 #include "document/core/documentwkz.h"
 #include "document/images/imagerecord.h"
+#include "foundation/options.h"
 #include "platform/profile.h"
 #include "platform/storage/bytestreams.h"
 #include "platform/storage/storageapi.h"
@@ -124,7 +125,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
     ProfileFileOverride profile(Folder().filePath(QStringLiteral("profile.ini")));
-    SetFilesPathOption(Folder().path());
+    GetOptions().FilesPath = Folder().path();
     InstallJobFileStore();
     benchmark::Initialize(&argc, argv);
     benchratio::RatioReporter reporter(std::vector<std::pair<std::string, std::string>>{{"openAndList", "readListBytes"}});

@@ -1,14 +1,5 @@
 #include "designer/cutmarks.h"
 
-#include "platform/profile.h"
+#include "foundation/options.h"
 
-namespace {
-
-bool UseMetricUnits()
-{
-    return GetProfileInt(QStringLiteral("Settings"), QStringLiteral("UseMetricUnits"), 0) != 0;
-}
-
-} // namespace
-
-CCutMarks::CCutMarks() : m_flag1(0), m_flag2(1), m_units(UseMetricUnits() ? Millimetres : Inches) {}
+CCutMarks::CCutMarks() : m_flag1(0), m_flag2(1), m_units(GetOptions().UseMetricUnits ? Millimetres : Inches) {}

@@ -1,5 +1,6 @@
 #include "sql/connection.h"
 
+#include "foundation/options.h"
 #include "platform/ansi.h"
 #include "platform/profile.h"
 #include "platform/prompt.h"
@@ -17,7 +18,6 @@
 
 namespace sql {
 
-const char* const kSettingsSection = "Settings";
 const char* const kPasswordKey = "SQL\\Password";
 
 namespace {
@@ -34,11 +34,6 @@ const QString kLastSeasonEntry = QStringLiteral("SQL\\LastOpenSeason");
 const QString kLastWorkspaceEntry = QStringLiteral("SQL\\LastOpenWorkspace");
 const QString kLastAccountEntry = QStringLiteral("SQL\\LastOpenAccount");
 
-QString Section()
-{
-    return QString::fromLatin1(kSettingsSection);
-}
-
 CStringW connectedDatabaseName;
 
 bool IsGuiThread()
@@ -51,15 +46,15 @@ bool IsGuiThread()
 void WriteText(const QString& entry, const QString& value)
 {
     // An empty text removes the value.
-    WriteProfileString(Section(), entry, value.isEmpty() ? QString() : value);
+    WriteProfileString(GetSettingsSection(), entry, value.isEmpty() ? QString() : value);
 }
 
 void WriteId(const QString& entry, int value)
 {
     if (value == 0)
-        DeleteProfileEntry(Section(), entry);
+        DeleteProfileEntry(GetSettingsSection(), entry);
     else
-        WriteProfileInt(Section(), entry, value);
+        WriteProfileInt(GetSettingsSection(), entry, value);
 }
 
 } // namespace
@@ -73,12 +68,13 @@ ConnectionSettings& GetConnectionSettings()
 void LoadConnectionSettings()
 {
     ConnectionSettings& s = GetConnectionSettings();
-    s.host = GetProfileString(Section(), kHostEntry);
-    s.user = GetProfileString(Section(), kUserEntry);
-    s.database = GetProfileString(Section(), kDatabaseEntry, QStringLiteral("orvalline"));
-    s.lastOpenSeason = GetProfileInt(Section(), kLastSeasonEntry, 0);
-    s.lastOpenWorkspace = GetProfileInt(Section(), kLastWorkspaceEntry, 0);
-    s.lastOpenAccount = GetProfileInt(Section(), kLastAccountEntry, 0);
+    s.host = GetProfileString(GetSettingsSection(), kHostEntry);
+    s.user = GetProfileString(GetSettingsSection(), kUserEntry);
+    s.database = GetProfileString(GetSettingsSection(), kDatabaseEntry, QStringLiteral("orvalline"));
+    s.lastOpenSeason = GetProfileInt(GetSettingsSection(), kLastSeasonEntry, 0);
+    s.lastOpenWorkspace = GetProfileInt(GetSettingsSection(), kLastWorkspaceEntry, 0);
+    s.lastOpenAccount = GetProfileInt(GetSettingsSection(), kLastAccountEntry, 0);
+    MoveClearPasswordToVault(kPasswordEntry, QString::fromLatin1(kPasswordKey));
     const std::optional<QString> password = GetPasswordVault().Read(QString::fromLatin1(kPasswordKey));
     s.password = password.value_or(QString());
     s.rememberPassword = !s.password.isEmpty();
@@ -94,7 +90,7 @@ void SaveConnectionSettings()
     WriteId(kLastWorkspaceEntry, s.lastOpenWorkspace);
     WriteId(kLastAccountEntry, s.lastOpenAccount);
     // The password lives in the vault only; a clear copy from elsewhere does not survive.
-    DeleteProfileEntry(Section(), kPasswordEntry);
+    DeleteProfileEntry(GetSettingsSection(), kPasswordEntry);
     PasswordVault& vault = GetPasswordVault();
     if (s.rememberPassword && !s.password.isEmpty())
         vault.Write(QString::fromLatin1(kPasswordKey), s.password);

@@ -42,8 +42,7 @@ ConnectionSettings& GetConnectionSettings();
 void LoadConnectionSettings();
 void SaveConnectionSettings();
 
-// The profile section and the vault key of the settings above.
-extern const char* const kSettingsSection;
+// The vault key of the password above.
 extern const char* const kPasswordKey;
 
 // The calling thread's connection holder: on the GUI thread the one shared connection

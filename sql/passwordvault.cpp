@@ -1,5 +1,8 @@
 #include "sql/passwordvault.h"
 
+#include "foundation/options.h"
+#include "platform/profile.h"
+
 #include <qt5keychain/keychain.h>
 
 #include <QCoreApplication>
@@ -67,6 +70,19 @@ PasswordVault* SetPasswordVault(PasswordVault* vault)
     PasswordVault* previous = installed;
     installed = vault;
     return previous;
+}
+
+void MoveClearPasswordToVault(const QString& entry, const QString& vaultKey)
+{
+    const QString section = GetSettingsSection();
+    if (!ProfileEntryExists(section, entry))
+        return;
+    const QString password = GetProfileString(section, entry);
+    if (!password.isEmpty())
+        GetPasswordVault().Write(vaultKey, password);
+    DeleteProfileEntry(section, entry);
+    // Off the disk now, not at exit.
+    FlushProfile();
 }
 
 } // namespace sql

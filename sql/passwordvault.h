@@ -33,4 +33,9 @@ PasswordVault& GetPasswordVault();
 // Installs a vault (not owned) and answers the one it replaces; null restores the keyring.
 PasswordVault* SetPasswordVault(PasswordVault* vault);
 
+// Moves a password that older versions kept in the clear under `entry` of the options'
+// section into the vault under `vaultKey`, or drops it when the vault cannot keep it;
+// either way it leaves the settings.
+void MoveClearPasswordToVault(const QString& entry, const QString& vaultKey);
+
 } // namespace sql

@@ -12,9 +12,10 @@
 #include "document/details/details.h"
 #include "document/orders/order.h"
 #include "foundation/myexception.h"
-#include "platform/profile.h"
+#include "foundation/options.h"
 #include "sql/connection.h"
 #include "sql/mysql.h"
+#include "sql/portalsettings.h"
 
 #include <QMetaObject>
 #include <QString>
@@ -177,8 +178,7 @@ CTheDocument::StoreFactory CTheDocument::SetStoreFactory(int kind, StoreFactory 
 
 CTheDocument::CTheDocument(int storeKind)
     : CInfoSource(this)
-    , m_defaultStoreKind(StoreKindOfJobTypes(GetProfileInt(QStringLiteral("Settings"),
-                                                           QStringLiteral("JobTypes"), 1)))
+    , m_defaultStoreKind(StoreKindOfJobTypes(GetOptions().JobTypes))
 {
     if (auto store = BuildStore(storeKind))
         SetImpl(store);
@@ -483,8 +483,7 @@ int CTheDocument::GetHeightFromText(const CStringW& text)
 
 int CTheDocument::GetPortalType()
 {
-    const QString type = GetProfileString(QStringLiteral("Settings"), QStringLiteral("SQL\\PortalType"));
-    return type.compare(QLatin1String("qvt"), Qt::CaseInsensitive) == 0 ? 2 : 1;
+    return sql::GetPortalSettings().PortalMode();
 }
 
 std::optional<bool> CTheDocument::UpdateCommand(int id)

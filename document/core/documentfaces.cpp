@@ -6,7 +6,7 @@
 #include "document/core/facetemplates.h"
 #include "document/images/imageface.h"
 #include "faces/faces.h"
-#include "platform/profile.h"
+#include "foundation/options.h"
 
 #include <QImage>
 #include <QRect>
@@ -19,14 +19,7 @@ namespace {
 // Pictures are searched for faces of at least this many pixels.
 const Faces::MinFaceSize kDetectionSize{0, 50.0};
 
-// A limit on a face's turn away from the camera, in turns, stored in hundredths; 0 or
-// less takes no face out.
-double MaxAngleOption(const char* entry, int defaultHundredths)
-{
-    const int stored = GetProfileInt(QStringLiteral("Settings"), QString::fromLatin1(entry), defaultHundredths);
-    return double(unsigned(stored)) / 100.0;
-}
-
+// A limit on a face's turn away from the camera, in turns; 0 or less takes no face out.
 bool WithinLimit(double angle, double limit)
 {
     return limit <= 0 || std::fabs(angle) < limit;
@@ -155,9 +148,10 @@ void CTheDocument::DetectFacesInPicture(Faces& faces, const CObjectID& image, co
 
 void CTheDocument::StoreDetectedFaces(const CObjectID& image, const QList<CImageFace>& faces)
 {
-    const double maxPitch = MaxAngleOption("FaceCaptureRemoveMaxPitch", 11);
-    const double maxYaw = MaxAngleOption("FaceCaptureRemoveMaxYaw", 8);
-    const double maxRoll = MaxAngleOption("s_FaceCaptureRemoveMaxRoll", 6);
+    const COptions& options = GetOptions();
+    const double maxPitch = options.FaceCaptureRemoveMaxPitch;
+    const double maxYaw = options.FaceCaptureRemoveMaxYaw;
+    const double maxRoll = options.FaceCaptureRemoveMaxRoll;
     QList<CImageFace> kept;
     for (const CImageFace& face : faces) {
         if (!WithinLimit(face.PitchAngle, maxPitch) || !WithinLimit(face.YawAngle, maxYaw) ||

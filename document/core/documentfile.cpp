@@ -1,7 +1,7 @@
 #include "document/core/documentfile.h"
 
+#include "foundation/options.h"
 #include "foundation/pathhelpers.h"
-#include "platform/profile.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -9,8 +9,6 @@
 #include <algorithm>
 
 namespace {
-
-const QString kSettings = QStringLiteral("Settings");
 
 bool ChooseWithFileDialog(const JobFileRequest& request, QStringList& chosen)
 {
@@ -48,7 +46,7 @@ JobFileRequest MakeRequest(QWidget* parent, const QString& title, bool save, con
     request.parent = parent;
     request.title = title;
     request.save = save;
-    request.folder = GetFilesPathOption();
+    request.folder = GetOptions().FilesPath;
     request.nameFilters = GetJobFileNameFilters();
     request.defaultSuffix = dialog.defaultSuffix;
     return request;
@@ -91,7 +89,7 @@ bool RunJobFileDialog(QWidget* parent, const QString& title, bool save, QString&
     if (!Choose(MakeRequest(parent, title, save, dialog), chosen) || chosen.isEmpty())
         return false;
     path = chosen.first();
-    SetFilesPathOption(GetPathFolder(path));
+    GetOptions().FilesPath = GetPathFolder(path);
     return true;
 }
 
@@ -105,36 +103,6 @@ bool RunJobFilesDialog(QWidget* parent, const QString& title, QStringList& paths
         return false;
     std::sort(chosen.begin(), chosen.end());
     paths = chosen;
-    SetFilesPathOption(GetPathFolder(chosen.first()));
+    GetOptions().FilesPath = GetPathFolder(chosen.first());
     return true;
-}
-
-bool GetFileOnNewOption()
-{
-    return GetProfileInt(kSettings, QStringLiteral("FileOnNew"), 0) != 0;
-}
-
-QString GetFilesPathOption()
-{
-    return GetProfileString(kSettings, QStringLiteral("FilesPath"));
-}
-
-void SetFilesPathOption(const QString& folder)
-{
-    WriteProfileString(kSettings, QStringLiteral("FilesPath"), folder);
-}
-
-int GetDefaultDraftSizeOption()
-{
-    return GetProfileInt(kSettings, QStringLiteral("DefaultDraftSize"), 512 * 1024);
-}
-
-bool GetPrimaryIsFirstOption()
-{
-    return GetProfileInt(kSettings, QStringLiteral("PrimaryIsFirst"), 0) != 0;
-}
-
-bool GetMonitorMismatchedOption()
-{
-    return GetProfileInt(kSettings, QStringLiteral("MonitorMismatched"), 0) != 0;
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-// The job-file dialogs and the program options the job-file store follows.
+// The job-file dialogs.
 //
 // Every job-file dialog goes through one chooser, which tests replace to answer without a
 // display; the program's chooser is a QFileDialog. The dialogs start in the folder of the
-// option "FilesPath" and remember the chosen folder there.
+// option `FilesPath` and remember the chosen folder there.
 
 #include <QString>
 #include <QStringList>
@@ -51,16 +51,3 @@ bool RunJobFileDialog(QWidget* parent, const QString& title, bool save, QString&
 // An open dialog for several files: the chosen paths sorted by case-sensitive text.
 bool RunJobFilesDialog(QWidget* parent, const QString& title, QStringList& paths,
                        const CJobFileDialog& dialog);
-
-// Program options the job file follows (section "Settings").
-// "FileOnNew": every job file has a name from its creation, and a modified job file is saved
-// on close without asking.
-bool GetFileOnNewOption();
-// "FilesPath": the folder of the last job file chosen, and of untitled jobs' temporary files.
-QString GetFilesPathOption();
-void SetFilesPathOption(const QString& folder);
-// "DefaultDraftSize": the draft size of new job files in bytes (512 KB unless set).
-int GetDefaultDraftSizeOption();
-// "PrimaryIsFirst" and "MonitorMismatched": the defaults of the job settings of those names.
-bool GetPrimaryIsFirstOption();
-bool GetMonitorMismatchedOption();

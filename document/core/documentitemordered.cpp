@@ -4,7 +4,7 @@
 
 #include "document/orders/order.h"
 #include "document/store/ordercode.h"
-#include "platform/profile.h"
+#include "foundation/options.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,29 +12,6 @@
 #include <set>
 
 namespace {
-
-const QString kSettingsSection = QStringLiteral("Settings");
-
-struct HasOrderedOptions {
-    bool preOrders = false;
-    bool portraitPacks = true;
-    bool composites = false;
-    bool groups = false;
-    QString ignoredPacks;
-};
-
-// The options live in the application settings until the options object of the program
-// hands them over; each test reads them as they stand.
-HasOrderedOptions ReadHasOrderedOptions()
-{
-    HasOrderedOptions options;
-    options.preOrders = GetProfileInt(kSettingsSection, QStringLiteral("HasOrderedOrder"), 0) != 0;
-    options.portraitPacks = GetProfileInt(kSettingsSection, QStringLiteral("HasOrderedOrderPack"), 1) != 0;
-    options.composites = GetProfileInt(kSettingsSection, QStringLiteral("HasOrderedOrderComposite"), 0) != 0;
-    options.groups = GetProfileInt(kSettingsSection, QStringLiteral("HasOrderedOrderGroup"), 0) != 0;
-    options.ignoredPacks = GetProfileString(kSettingsSection, QStringLiteral("HasOrderedOrderPackIgnore"), QString());
-    return options;
-}
 
 // The ";"-separated pack codes that do not count, case-folded; parsed again only when the
 // option text changes.
@@ -87,10 +64,10 @@ bool CTheDocument::HasItemOrdered(const CObjectID& item)
     if (sqlJob && !GetObjectOrderItems(subject, {0, 1}, {}).isEmpty())
         return true;
 
-    const HasOrderedOptions options = ReadHasOrderedOptions();
-    if (!options.preOrders)
+    const COptions& options = GetOptions();
+    if (!options.HasOrderedOrder)
         return false;
-    const std::set<QString>& ignored = IgnoredPacks(options.ignoredPacks);
+    const std::set<QString>& ignored = IgnoredPacks(options.HasOrderedOrderPackIgnore);
     const CPreOrders preOrders = GetPreOrders(subject);
     for (const CPreOrder& customerOrders : preOrders) {
         for (const COrderCode& code : customerOrders) {
@@ -100,10 +77,10 @@ bool CTheDocument::HasItemOrdered(const CObjectID& item)
                         return true;
                 }
             }
-            if (options.portraitPacks && HasCountedPortraitPack(code, ignored))
+            if (options.HasOrderedOrderPack && HasCountedPortraitPack(code, ignored))
                 return true;
-            if ((options.composites && HasItemOfKind(code, OrderItemComposite))
-                || (options.groups && HasItemOfKind(code, OrderItemGroup)))
+            if ((options.HasOrderedOrderComposite && HasItemOfKind(code, OrderItemComposite))
+                || (options.HasOrderedOrderGroup && HasItemOfKind(code, OrderItemGroup)))
                 return true;
         }
     }

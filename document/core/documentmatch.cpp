@@ -4,8 +4,8 @@
 #include "document/core/document.h"
 
 #include "document/images/imageface.h"
-#include "faces/faceoptions.h"
 #include "faces/faces.h"
+#include "foundation/options.h"
 
 #include <QByteArray>
 
@@ -118,7 +118,7 @@ bool CTheDocument::AreFacesDifferent(Faces& faces, const QList<QByteArray>& a, c
     const bool bShorter = b.size() < a.size();
     const QList<QByteArray>& outer = bShorter ? b : a;
     const QList<QByteArray>& inner = bShorter ? a : b;
-    const double same = GetFaceTemplateSameOption();
+    const double same = GetOptions().FaceTemplateSame;
     for (const QByteArray& one : outer)
         for (const QByteArray& other : inner)
             if (faces.verify(one, other) >= same)
@@ -131,7 +131,7 @@ bool CTheDocument::IsMatchEyesClosed(const CObjectID& entry)
     const CObjectID image = GetMatchImage(entry);
     if (image.IsEmpty())
         return false;
-    const double closed = GetFaceEyesClosedOption();
+    const double closed = GetOptions().FaceEyesClosed;
     const auto isClosed = [closed](const CEyeEstimate& eye) { return eye.State == 0 && eye.Score >= closed; };
     bool faceControl = false;
     for (const CImageFace& face : GetImageFaceRecords(image, faceControl))

@@ -6,8 +6,8 @@
 #include "document/orders/packages.h"
 #include "document/store/documentguards.h"
 #include "document/store/ordercode.h"
+#include "foundation/options.h"
 #include "platform/ansi.h"
-#include "platform/profile.h"
 #include "platform/prompt.h"
 #include "portal/httpclient.h"
 
@@ -19,7 +19,6 @@
 
 namespace {
 
-const CStringW kEverySet = u"*";
 const CStringW kBullet = u"\u2022";
 const CStringW kOrderNumberPrefix = u"Order#";
 const CStringW kPackage = u"Package";                      // 1666
@@ -88,7 +87,7 @@ struct SelectedPreOrder {
 
 bool CTheDocument::UsesStrictOrderCodes()
 {
-    return IsSqlJob() || GetProfileInt(QStringLiteral("Settings"), QStringLiteral("JobSentToSQL"), 0) != 0;
+    return IsSqlJob() || GetOptions().JobSentToSQL;
 }
 
 CObjectID CTheDocument::AddPreOrderFromCode(const COrderObject& object, const CStringW& text,
@@ -235,7 +234,7 @@ void CTheDocument::ProcessPendingPreOrders(bool force)
     if (!GetOffer().Present)
         return;
     WaitCursor wait;
-    ProcessPreOrders(kEverySet);
+    ProcessPreOrders(OrdersFilterAllText());
     m_preOrdersPending = false;
 }
 
@@ -253,7 +252,7 @@ QList<SelectedPreOrder> SelectPreOrders(CTheDocument& document, const COrderObje
     });
     QList<SelectedPreOrder> selected;
     for (const auto& key : keys) {
-        if (filter != kEverySet && key.first.text() != filter)
+        if (filter != OrdersFilterAllText() && key.first.text() != filter)
             continue;
         selected.append({key.second, document.GetPreOrder(object, key.second, key.first)});
     }
@@ -347,7 +346,7 @@ CStringW SummaryOfSet(CTheDocument& document, const COrderObject& object, const 
 CStringW CTheDocument::GetOrdersSummary(const COrderObject& object, const CStringW& set)
 {
     try {
-        if (set != kEverySet)
+        if (set != OrdersFilterAllText())
             return SummaryOfSet(*this, object, set);
         CStringW summary = SummaryOfSet(*this, object, CStringW());
         for (const CObjectID& orderSet : GetOrderSets()) {

@@ -10,12 +10,12 @@
 #include "document/people/peoplesort.h"
 #include "document/people/peopletexts.h"
 #include "foundation/localehelpers.h"
+#include "foundation/options.h"
 #include "platform/olecurrency.h"
 
 namespace {
 
 // Set filters of the order fields: every pre-order set, and the set without a name.
-const CStringW kEverySet = u"*";
 const CStringW kUnnamedSet;
 
 } // namespace
@@ -163,22 +163,23 @@ CStringW CTheDocument::GetImageFileName(const CObjectID& image, bool withExtensi
 CStringW CTheDocument::GetOrderFieldText(int kind, const CObjectID& object, const CStringW& field)
 {
     const COrderObject owner(kind, object);
+    const CStringW& everySet = OrdersFilterAllText();
     if (SameFieldName(field, u"order"))
-        return IsSqlJob() ? GetObjectOrdersText(owner, kEverySet) : GetOrdersSummary(owner, kEverySet);
+        return IsSqlJob() ? GetObjectOrdersText(owner, everySet) : GetOrdersSummary(owner, everySet);
     if (SameFieldName(field, u"retouch"))
         return IsObjectRetouchPending(owner) ? u"1" : u"0";
     if (SameFieldName(field, u"ordercode"))
         return GetOrderCode(owner, kUnnamedSet);
     if (SameFieldName(field, u"orderscode"))
-        return GetOrderCode(owner, kEverySet);
+        return GetOrderCode(owner, everySet);
     if (SameFieldName(field, u"orderdecoded") || SameFieldName(field, u"orderdescription") ||
         SameFieldName(field, u"package"))
         return GetOrdersDescription(owner, kUnnamedSet);
     if (SameFieldName(field, u"ordersdecoded") || SameFieldName(field, u"ordersdescription") ||
         SameFieldName(field, u"packages"))
-        return GetOrdersDescription(owner, kEverySet);
+        return GetOrdersDescription(owner, everySet);
     if (SameFieldName(field, u"ordercost") || SameFieldName(field, u"orderscost")) {
-        const CStringW& set = SameFieldName(field, u"ordercost") ? kUnnamedSet : kEverySet;
+        const CStringW& set = SameFieldName(field, u"ordercost") ? kUnnamedSet : everySet;
         if (!HasPreOrder(owner, set))
             return CStringW();
         return FormatCurrency(GetPreOrderPrice(owner, set)).toStdU16String();

@@ -8,6 +8,7 @@
 #include "document/store/graphictypes.h"
 #include "document/store/documentevents.h"
 #include "foundation/myexception.h"
+#include "foundation/options.h"
 #include "foundation/pathhelpers.h"
 #include "platform/clock.h"
 #include "platform/variant.h"
@@ -180,8 +181,8 @@ private:
 CTheDocumentSQL::CTheDocumentSQL(std::shared_ptr<sql::Server> connection, CTheDocument* owner)
     : CTheDocumentPending(owner),
       m_statements(std::make_unique<CStatementCache>(std::move(connection))),
-      m_primaryImageFirst(GetPrimaryIsFirstOption()),
-      m_monitorMismatched(GetMonitorMismatchedOption()),
+      m_primaryImageFirst(GetOptions().PrimaryIsFirst),
+      m_monitorMismatched(GetOptions().MonitorMismatched),
       m_imageCache(DocumentImageCache::ImageEntryLimit),
       m_context(std::make_unique<PartContext>(*this)),
       m_details(std::make_unique<CDetailsSql>(*m_context)),

@@ -12,6 +12,7 @@
 #include "document/core/sqljobpath.h"
 #include "foundation/base64.h"
 #include "foundation/myexception.h"
+#include "foundation/options.h"
 #include "foundation/pathhelpers.h"
 #include "platform/ansi.h"
 #include "platform/guid.h"
@@ -99,8 +100,8 @@ bool CTheDocumentSQL::NewFile(const CStringW* path, int, const NewJobParameters*
         CloseFile();
     ResetCaches();
 
-    m_primaryImageFirst = GetPrimaryIsFirstOption();
-    m_monitorMismatched = GetMonitorMismatchedOption();
+    m_primaryImageFirst = GetOptions().PrimaryIsFirst;
+    m_monitorMismatched = GetOptions().MonitorMismatched;
     m_payments->SetJobPrePaid(true);
 
     const CStringW previousTemplatesFolder = m_templatesFolder;
@@ -234,7 +235,7 @@ bool CTheDocumentSQL::OpenJob(int jobId, int flags)
     m_offer->MarkOfferStale();
     m_payments->SetJobPrePaid(sql::ReadInt(*result, 6) != 0);
     m_primaryImageFirst = sql::ReadInt(*result, 7) != 0;
-    m_monitorMismatched = GetMonitorMismatchedOption();
+    m_monitorMismatched = GetOptions().MonitorMismatched;
     do {
         sql::Value keyName;
         if (result->GetColumn(8, keyName) && keyName.ToStdString() == kMonitorMismatchedKey)

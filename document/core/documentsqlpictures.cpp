@@ -3,7 +3,7 @@
 
 #include "document/core/documentsql.h"
 
-#include "platform/profile.h"
+#include "foundation/options.h"
 
 #include <algorithm>
 #include <climits>
@@ -11,14 +11,11 @@
 namespace {
 
 // The preview size the user chose for a type in the image preview dialog, in KiB; 0 when
-// none is set. It is kept with the program's options, whose stored names are the other way
-// round: individual images under "ImagePreviewSizeGroup", group images under
-// "ImagePreviewSizeIndividual". Settings already stored rely on that.
+// none is set. Every type but group images counts as individual.
 int GetImagePreviewSetting(int imageType)
 {
-    const QString entry = imageType == ImageTypeGroup ? QStringLiteral("ImagePreviewSizeIndividual")
-                                                      : QStringLiteral("ImagePreviewSizeGroup");
-    return std::max(0, GetProfileInt(QStringLiteral("Settings"), entry, 0));
+    const int kind = imageType == ImageTypeGroup ? ImageTypeGroup : ImageTypeIndividual;
+    return std::max(0, GetOptions().ImagePreviewSize(kind));
 }
 
 } // namespace

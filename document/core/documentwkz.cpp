@@ -13,6 +13,7 @@
 #include "foundation/archive.h"
 #include "foundation/base64.h"
 #include "foundation/myexception.h"
+#include "foundation/options.h"
 #include "foundation/pathhelpers.h"
 #include "platform/guid.h"
 #include "platform/profile.h"
@@ -178,9 +179,9 @@ CTheDocumentWKZ::FileSystem CTheDocumentWKZ::SetFileSystem(FileSystem fileSystem
 CTheDocumentWKZ::CTheDocumentWKZ(CTheDocument* owner)
     : CTheDocumentPending(owner), m_imageCache(DocumentImageCache::ImageEntryLimit)
 {
-    m_primaryImageFirst = GetPrimaryIsFirstOption();
-    m_monitorMismatched = GetMonitorMismatchedOption();
-    m_draftSize = DWORD(GetDefaultDraftSizeOption());
+    m_primaryImageFirst = GetOptions().PrimaryIsFirst;
+    m_monitorMismatched = GetOptions().MonitorMismatched;
+    m_draftSize = DWORD(GetOptions().DefaultDraftSize);
     InstallGraphicHooks();
 }
 
@@ -205,7 +206,7 @@ bool CTheDocumentWKZ::NewFile(const CStringW* path, int flags, const NewJobParam
     bool named = true;
     if (path && !path->empty()) {
         file = Q(*path);
-    } else if (GetFileOnNewOption()) {
+    } else if (GetOptions().FileOnNew) {
         if (!RunJobFileDialog(nullptr, QString::fromLatin1(JobFileText::NewJob), true, file,
                               MakeJobFileDialog(true)))
             return false;
@@ -262,7 +263,7 @@ bool CTheDocumentWKZ::NewFile(const CStringW* path, int flags, const NewJobParam
             m_path = W(file);
         else
             m_temporaryPath = W(file);
-        if (GetFileOnNewOption())
+        if (GetOptions().FileOnNew)
             SaveFile();
     } catch (...) {
         ResetJobFile(); // releases the file and deletes a temporary one
@@ -289,9 +290,9 @@ void CTheDocumentWKZ::ApplyNewJobParameters(int flags, const NewJobParameters* p
     if (const VARIANT* draftSize = FindParameter(parameters, u"DraftSize"))
         m_draftSize = DWORD(ConvertParameter(*draftSize, VT_INT).intVal);
     else
-        m_draftSize = DWORD(GetDefaultDraftSizeOption());
-    m_primaryImageFirst = BoolParameter(parameters, u"PrimaryIsFirst", GetPrimaryIsFirstOption());
-    m_monitorMismatched = BoolParameter(parameters, u"MonitorMismatched", GetMonitorMismatchedOption());
+        m_draftSize = DWORD(GetOptions().DefaultDraftSize);
+    m_primaryImageFirst = BoolParameter(parameters, u"PrimaryIsFirst", GetOptions().PrimaryIsFirst);
+    m_monitorMismatched = BoolParameter(parameters, u"MonitorMismatched", GetOptions().MonitorMismatched);
     if (flags & kNewNotIndexed)
         m_indexedImages = false;
     if (flags & kNewFullSizeBitmaps)
@@ -301,7 +302,7 @@ void CTheDocumentWKZ::ApplyNewJobParameters(int flags, const NewJobParameters* p
 QString CTheDocumentWKZ::MakeTemporaryFile()
 {
     QString path;
-    if (GetTempFileName(GetFilesPathOption(), QStringLiteral("~ov"), 0, path) && !path.isEmpty())
+    if (GetTempFileName(GetOptions().FilesPath, QStringLiteral("~ov"), 0, path) && !path.isEmpty())
         return path;
     if (GetTempFileName(QString(), QStringLiteral("~ov"), 0, path) && !path.isEmpty())
         return path;
@@ -378,7 +379,7 @@ bool CTheDocumentWKZ::SaveFile()
         return false;
     if (m_context.IsReadOnly())
         return true;
-    if (m_path.empty() && !GetFileOnNewOption())
+    if (m_path.empty() && !GetOptions().FileOnNew)
         return SaveFileAs();
 
     const FrozenSection frozen(*this);
@@ -472,7 +473,7 @@ bool CTheDocumentWKZ::CloseFile()
     if (!m_open)
         return true;
     const FrozenSection frozen(*this);
-    if (GetFileOnNewOption() && m_context.IsDirty() && !SaveFile())
+    if (GetOptions().FileOnNew && m_context.IsDirty() && !SaveFile())
         return false;
     FireEvent(FileClosingEvent());
     emit fileClosing();
@@ -489,7 +490,7 @@ bool CTheDocumentWKZ::SaveModified()
     if (IsBusy())
         return false;
     const FrozenSection frozen(*this);
-    if (!m_context.IsDirty() || GetFileOnNewOption())
+    if (!m_context.IsDirty() || GetOptions().FileOnNew)
         return true;
     switch (AfxMessageBox(QString::fromLatin1(JobFileText::SaveNow), MB_YESNOCANCEL)) {
     case IDYES:

@@ -4,11 +4,11 @@
 
 #include "document/match/matchsql.h"
 
-#include "document/match/matchoptions.h"
 #include "document/store/documentimpl.h"
 #include "document/store/matchevents.h"
 #include "document/store/sqlstorecontext.h"
 #include "foundation/myexception.h"
+#include "foundation/options.h"
 #include "sql/rows.h"
 #include "sql/statement.h"
 
@@ -277,7 +277,7 @@ void CMatchSql::MatchWith(const CObjectID& key, const Match& match)
         // A match needs a place: a blank image at the end, which the image part announces.
         image = AddBlankImage(-1);
         entry = UnmatchedEntry(image);
-    } else if (GetMatchEntry(key).IsMatched() && GetMatchTableSlideOption()) {
+    } else if (GetMatchEntry(key).IsMatched() && GetOptions().MatchTableSlide) {
         const QList<CObjectID> entries = Entries();
         const int index = IndexOf(entries, key);
         if (index >= 0) {

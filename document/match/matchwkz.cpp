@@ -1,12 +1,12 @@
 #include "document/match/matchwkz.h"
 
 #include "document/details/detailswkz.h"
-#include "document/match/matchoptions.h"
 #include "document/store/documentimpl.h"
 #include "document/store/matchevents.h"
 #include "document/store/wkzstorecontext.h"
 #include "foundation/archive.h"
 #include "foundation/myexception.h"
+#include "foundation/options.h"
 
 namespace {
 
@@ -306,7 +306,7 @@ void CMatchWkz::MatchWith(const CObjectID& key, const Match& match)
         m_table.Append(entry);
         MatchAdded(entry.key, CObjectID());
         m_context.FireEvent(MatchedWithEvent(entry.key));
-    } else if (m_table.GetEntry(key).IsMatched() && GetMatchTableSlideOption()) {
+    } else if (m_table.GetEntry(key).IsMatched() && GetOptions().MatchTableSlide) {
         // Only the moves are told: the entry keeps its place and now shows the new match.
         ShiftMatchesRight(m_table.Find(key), match);
     } else {

@@ -1,11 +1,6 @@
 #include "document/orders/ordersfilter.h"
 
-#include "platform/profile.h"
-
 namespace {
-
-QString Section() { return QStringLiteral("Settings"); }
-QString Entry() { return QStringLiteral("OrdersFilter"); }
 
 CObjectID& ChosenSet()
 {
@@ -16,14 +11,6 @@ CObjectID& ChosenSet()
 } // namespace
 
 namespace OrdersFilter {
-
-int GetMode()
-{
-    const int mode = GetProfileInt(Section(), Entry(), Every);
-    return mode >= Every && mode <= SecondDownloads ? mode : Every;
-}
-
-void SetMode(int mode) { WriteProfileInt(Section(), Entry(), mode); }
 
 CObjectID GetChosenSet() { return ChosenSet(); }
 

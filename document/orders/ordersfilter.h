@@ -1,8 +1,8 @@
 #pragma once
 
 // The orders filter of the orders mode as the stores read it: the mode is the option
-// "OrdersFilter" of the profile; the chosen pre-order set lasts for the run only and is
-// never stored. The orders mode sets both; GetFilteredOrders reads them.
+// `OrdersFilter` of the application options; the chosen pre-order set lasts for the run only
+// and is never stored. The orders mode sets both; GetFilteredOrders reads them.
 
 #include "foundation/objectid.h"
 
@@ -16,9 +16,6 @@ enum Mode : int {
     SecondDownloads = 4, // source group 2
 };
 
-// A stored value outside 0 to 4 reads as 0.
-int GetMode();
-void SetMode(int mode);
 // The empty id is the default set.
 CObjectID GetChosenSet();
 void SetChosenSet(const CObjectID& set);

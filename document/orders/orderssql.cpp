@@ -8,6 +8,7 @@
 #include "document/orders/orderevents.h"
 #include "document/orders/ordersfilter.h"
 #include "document/store/sqlstorecontext.h"
+#include "foundation/options.h"
 #include "sql/mysql.h"
 #include "sql/rows.h"
 #include "sql/statement.h"
@@ -129,7 +130,7 @@ QList<CStringW> COrdersSql::GetFilteredOrders()
     const sql::Value job = sql::JobValue(m_context.GetJobId());
     std::unique_ptr<sql::Result> rows;
     sql::StatementCache& statements = m_context.Statements();
-    switch (OrdersFilter::GetMode()) {
+    switch (GetOptions().OrdersFilter) {
     case OrdersFilter::FromPreOrders:
         rows = sql::Run(statements, kFilterFromPreOrders, {job, job, job});
         break;

@@ -9,6 +9,7 @@
 #include "document/store/wkzstorecontext.h"
 #include "foundation/archive.h"
 #include "foundation/myexception.h"
+#include "foundation/options.h"
 
 #include <algorithm>
 #include <utility>
@@ -261,7 +262,7 @@ QList<CStringW> COrdersWkz::GetOrders()
 
 QList<CStringW> COrdersWkz::GetFilteredOrders()
 {
-    const int mode = OrdersFilter::GetMode();
+    const int mode = GetOptions().OrdersFilter;
     const CObjectID chosenSet = OrdersFilter::GetChosenSet();
     QList<CStringW> keys;
     for (int i = 0; i < m_orders.GetCount(); ++i) {
@@ -448,7 +449,7 @@ CStringW COrdersWkz::ItemsText(const QList<COrderItemWithKey>& entries)
 CStringW COrdersWkz::GetObjectOrdersText(const COrderObject& object, const CStringW& set)
 {
     QList<COrderItemWithKey> entries = GetObjectOrderItems(object, {0, 1}, {});
-    if (set != u"*") {
+    if (set != OrdersFilterAllText()) {
         const CObjectID chosen(set);
         entries.erase(std::remove_if(entries.begin(), entries.end(),
                                      [&](const COrderItemWithKey& entry) {

@@ -1,25 +1,20 @@
 #include "designer/cutmarks.h"
 
-#include "platform/profile.h"
+#include "foundation/options.h"
+#include "support/optionsscope.h"
 
 #include <gtest/gtest.h>
-
-#include <QTemporaryDir>
 
 namespace {
 
 class CutMarksTest : public ::testing::Test {
 protected:
-    CutMarksTest() : m_profile(m_dir.filePath(QStringLiteral("profile.ini"))) {}
-
-    static void SetMetric(int value) { WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("UseMetricUnits"), value); }
-
-    QTemporaryDir m_dir;
-    ProfileFileOverride m_profile;
+    testsupport::OptionsScope m_options;
 };
 
 TEST_F(CutMarksTest, DefaultIsOffOnWithoutPositions)
 {
+    GetOptions() = COptions();
     const CCutMarks marks;
     EXPECT_EQ(marks.m_flag1, 0);
     EXPECT_EQ(marks.m_flag2, 1);
@@ -29,20 +24,16 @@ TEST_F(CutMarksTest, DefaultIsOffOnWithoutPositions)
 
 TEST_F(CutMarksTest, UnitsFollowTheOptionAtConstructionOnly)
 {
-    SetMetric(0);
+    GetOptions().UseMetricUnits = false;
     const CCutMarks before;
-    SetMetric(1);
+    GetOptions().UseMetricUnits = true;
     const CCutMarks after;
     EXPECT_EQ(before.m_units, 3);
     EXPECT_EQ(after.m_units, 4);
 
-    SetMetric(0);
+    GetOptions().UseMetricUnits = false;
     EXPECT_EQ(after.m_units, 4);
     EXPECT_EQ(CCutMarks().m_units, 3);
-
-    // Any non-zero value turns the option on.
-    SetMetric(-1);
-    EXPECT_EQ(CCutMarks().m_units, 4);
 }
 
 } // namespace

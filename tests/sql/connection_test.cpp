@@ -6,6 +6,7 @@
 #include "platform/prompt.h"
 #include "sqltest/memoryvault.h"
 #include "sqltest/testdatabase.h"
+#include "support/printers.h"
 
 #include <gtest/gtest.h>
 
@@ -436,4 +437,77 @@ TEST_F(ConnectionSettingsTest, EmptyTextsAndZeroIdsAreRemovedAndAClearPasswordDo
     DeleteProfileEntry(section, QStringLiteral("SQL\\DbName"));
     sql::LoadConnectionSettings();
     EXPECT_EQ(GetConnectionSettings().database, QStringLiteral("orvalline"));
+}
+
+namespace {
+
+struct ClearPasswordCase {
+    const char* name;
+    bool keyring;
+    const char* loaded; // the password after loading
+};
+
+class ClearPasswordOfAnOlderVersion : public ConnectionSettingsTest,
+                                      public ::testing::WithParamInterface<ClearPasswordCase> {};
+
+} // namespace
+
+TEST_P(ClearPasswordOfAnOlderVersion, MovesIntoTheVaultOrIsDroppedAndLeavesTheSettings)
+{
+    const ClearPasswordCase& c = GetParam();
+    sqltest::MemoryPasswordVault vault(c.keyring);
+    WriteProfileString(QStringLiteral("Settings"), QStringLiteral("SQL\\Password"), QStringLiteral("in the clear"));
+    sql::LoadConnectionSettings();
+    EXPECT_FALSE(ProfileEntryExists(QStringLiteral("Settings"), QStringLiteral("SQL\\Password")));
+    EXPECT_FALSE(ProfileBytes().contains("in the clear")) << "off the disk before the program ends";
+    EXPECT_EQ(GetConnectionSettings().password, QString::fromLatin1(c.loaded));
+    EXPECT_EQ(GetConnectionSettings().rememberPassword, c.keyring);
+    if (c.keyring) {
+        EXPECT_EQ(vault.entries[QString::fromLatin1(sql::kPasswordKey)], QStringLiteral("in the clear"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClearPasswordOfAnOlderVersion,
+                         ::testing::Values(ClearPasswordCase{"with a keyring", true, "in the clear"},
+                                           ClearPasswordCase{"without a keyring", false, ""}),
+                         testsupport::CaseNameFromField(&ClearPasswordCase::name));
+
+TEST_F(ConnectionSettingsTest, AFirstRunKeepsOnlyTheDatabaseNameAndEveryValueComesBack)
+{
+    sqltest::MemoryPasswordVault vault;
+    const QString section = QStringLiteral("Settings");
+    GetConnectionSettings() = ConnectionSettings();
+    sql::LoadConnectionSettings();
+    const ConnectionSettings first = GetConnectionSettings();
+    EXPECT_TRUE(first.host.isEmpty());
+    EXPECT_TRUE(first.user.isEmpty());
+    EXPECT_EQ(first.database, QStringLiteral("orvalline"));
+    EXPECT_EQ(first.lastOpenSeason + first.lastOpenWorkspace + first.lastOpenAccount, 0);
+    sql::SaveConnectionSettings();
+    QStringList stored = GetProfileEntries(section + QStringLiteral("/SQL"));
+    EXPECT_EQ(stored, QStringList{QStringLiteral("DbName")});
+    EXPECT_EQ(GetProfileString(section, QStringLiteral("SQL\\DbName")), QStringLiteral("orvalline"));
+
+    ConnectionSettings& s = GetConnectionSettings();
+    s.host = QStringLiteral("db.lab");
+    s.user = QStringLiteral("ann");
+    s.database = QStringLiteral("studio");
+    s.lastOpenSeason = 3;
+    s.lastOpenWorkspace = 4;
+    s.lastOpenAccount = 5;
+    sql::SaveConnectionSettings();
+    GetConnectionSettings() = ConnectionSettings();
+    sql::LoadConnectionSettings();
+    EXPECT_EQ(s.host, QStringLiteral("db.lab"));
+    EXPECT_EQ(s.user, QStringLiteral("ann"));
+    EXPECT_EQ(s.database, QStringLiteral("studio"));
+    EXPECT_EQ(s.lastOpenSeason, 3);
+    EXPECT_EQ(s.lastOpenWorkspace, 4);
+    EXPECT_EQ(s.lastOpenAccount, 5);
+
+    s.database.clear();
+    sql::SaveConnectionSettings();
+    EXPECT_FALSE(ProfileEntryExists(section, QStringLiteral("SQL\\DbName")));
+    sql::LoadConnectionSettings();
+    EXPECT_EQ(s.database, QStringLiteral("orvalline"));
 }

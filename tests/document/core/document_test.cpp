@@ -10,6 +10,8 @@
 #include "faces/faces.h"
 #include "foundation/md5.h"
 #include "foundation/myexception.h"
+#include "foundation/options.h"
+#include "sql/portalsettings.h"
 
 #include <cmath>
 
@@ -29,11 +31,11 @@ TEST_F(FacadeTest, DefaultStoreKindFollowsTheJobTypesOption)
         int kind;
     } cases[] = {{0, 1}, {1, 2}, {2, 1}, {3, 2}, {4, 0}, {-1, 0}};
     for (const auto& c : cases) {
-        WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("JobTypes"), c.jobTypes);
+        GetOptions().JobTypes = c.jobTypes;
         CTheDocument document(0);
         EXPECT_EQ(document.GetDefaultStoreType(), c.kind) << c.jobTypes;
     }
-    DeleteProfileEntry(QStringLiteral("Settings"), QStringLiteral("JobTypes"));
+    GetOptions() = COptions();
     CTheDocument unset(0);
     EXPECT_EQ(unset.GetDefaultStoreType(), CTheDocument::StoreJobFile);
 }
@@ -336,13 +338,15 @@ TEST_F(CommandTest, EnablingRulesFollowTheJobAndItsStore)
 
 TEST_F(CommandTest, PortalTypeTwoOffersDownloadsForJobFilesOnly)
 {
-    WriteProfileString(QStringLiteral("Settings"), QStringLiteral("SQL\\PortalType"), QStringLiteral("QvT"));
+    const sql::PortalSettings saved = sql::GetPortalSettings();
+    sql::GetPortalSettings().type = QStringLiteral("QvT");
     EXPECT_EQ(CTheDocument::GetPortalType(), 2);
     EXPECT_TRUE(*Make({CTheDocument::StoreJobFile, true, false, false, false})->UpdateCommand(35424));
     EXPECT_FALSE(*Make({CTheDocument::StoreSql, true, false, true, false})->UpdateCommand(35424));
-    WriteProfileString(QStringLiteral("Settings"), QStringLiteral("SQL\\PortalType"), QStringLiteral("ixd"));
+    sql::GetPortalSettings().type = QStringLiteral("ixd");
     EXPECT_EQ(CTheDocument::GetPortalType(), 1);
     EXPECT_TRUE(*Make({CTheDocument::StoreSql, true, false, true, false})->UpdateCommand(35424));
+    sql::GetPortalSettings() = saved;
 }
 
 TEST_F(CommandTest, StoreCommandsRunTheirStoreOperationWhenTheStoreOffersThem)
@@ -589,30 +593,27 @@ TEST_F(DocumentFacesTest, DetectedFacesTurnedTooFarAwayAreNotStored)
         face.RollAngle = roll;
         return face;
     };
+    const COptions builtIn;
     const struct {
-        int pitch, yaw, roll; // limits in hundredths; -1 leaves the default
+        double pitch, yaw, roll;
         int kept;
     } cases[] = {
-        {-1, -1, -1, 2},   // 0.11, 0.08, 0.06: the last two faces go
-        {0, 0, 0, 4},      // no limits
-        {30, 30, 30, 4},
-        {10, 0, 0, 3},     // |pitch| must stay below 0.10
-        {0, 9, 0, 3},      // |yaw| 0.09 is not below 0.09
-        {0, 0, 7, 3},
+        {builtIn.FaceCaptureRemoveMaxPitch, builtIn.FaceCaptureRemoveMaxYaw, builtIn.FaceCaptureRemoveMaxRoll,
+         2},                   // 1/9, 1/12, 5/72: the last two faces go
+        {0.11, 0.08, 0.06, 2}, // as loaded from the hundredths
+        {0, 0, 0, 4},          // no limits
+        {0.30, 0.30, 0.30, 4},
+        {0.10, 0, 0, 3},       // |pitch| must stay below 0.10
+        {0, 0.09, 0, 3},       // |yaw| 0.09 is not below 0.09
+        {0, 0, 0.07, 3},
     };
     const QList<CImageFace> detected = {turned(0.04, 0.04, 0.04), turned(-0.10, 0, 0), turned(0, -0.09, 0),
                                         turned(0, 0, 0.07)};
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.pitch).arg(c.yaw).arg(c.roll).toStdString());
-        const std::pair<const char*, int> limits[] = {{"FaceCaptureRemoveMaxPitch", c.pitch},
-                                                      {"FaceCaptureRemoveMaxYaw", c.yaw},
-                                                      {"s_FaceCaptureRemoveMaxRoll", c.roll}};
-        for (const auto& [entry, value] : limits) {
-            if (value < 0)
-                DeleteProfileEntry(QStringLiteral("Settings"), QString::fromLatin1(entry));
-            else
-                WriteProfileInt(QStringLiteral("Settings"), QString::fromLatin1(entry), value);
-        }
+        GetOptions().FaceCaptureRemoveMaxPitch = c.pitch;
+        GetOptions().FaceCaptureRemoveMaxYaw = c.yaw;
+        GetOptions().FaceCaptureRemoveMaxRoll = c.roll;
         document.StoreDetectedFaces(image, detected);
         EXPECT_EQ(document.GetImageFaces(image).size(), c.kept);
     }

@@ -1,10 +1,12 @@
 #include "document/core/document.h"
 #include "document/core/importproxies.h"
 #include "document/store/ordercode.h"
+#include "foundation/options.h"
 #include "platform/prompt.h"
 #include "portal/httpclient.h"
 #include "infostore.h"
 #include "sqljobmaker.h"
+#include "support/optionsscope.h"
 #include "portal/localhttpserver.h"
 #include "wkzjobmaker.h"
 
@@ -101,6 +103,7 @@ public:
 private:
     QTemporaryDir m_dir;
     ProfileFileOverride m_profile;
+    testsupport::OptionsScope m_options;
     CTheDocument::StoreFactory m_previous;
 };
 
@@ -343,7 +346,7 @@ class PreOrdersFromListsTest : public DocumentOrdersTest, public ::testing::With
 TEST_P(PreOrdersFromListsTest, OneItemPerPackageCode)
 {
     const ListsCase& c = GetParam();
-    WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("JobSentToSQL"), c.strict ? 1 : 0);
+    GetOptions().JobSentToSQL = c.strict;
     document().AddPreOrdersFromLists(kSubject, c.codes, c.poses, c.views, c.copies, CObjectID());
     QList<COrderCode> expected;
     for (const char16_t* text : c.expected)

@@ -4,6 +4,7 @@
 #include "document/core/documentsql.h"
 #include "foundation/base64.h"
 #include "foundation/myexception.h"
+#include "foundation/options.h"
 #include "platform/prompt.h"
 #include "platform/variant.h"
 #include "sql/sqlite.h"
@@ -98,7 +99,7 @@ TEST_F(SqlJobLifecycleTest, NewFileTakesTheGivenKeyScopeAndFlagsButNotTheKeyOfTh
 {
     m_db->Exec("INSERT INTO Seasons (SeasonKey) VALUES ('s')");
     m_db->Exec("INSERT INTO Workspaces (WorkspaceKey) VALUES ('w')");
-    WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("PrimaryIsFirst"), 1);
+    GetOptions().PrimaryIsFirst = true;
     NewJobParameters parameters;
     parameters[u"FILEKEY"] = VariantFromQString(QStringLiteral("K7P2M9QX"));
     parameters[u"GlobalID"] = VariantFromQString(QStringLiteral("abc"));
@@ -139,7 +140,7 @@ TEST_F(SqlJobLifecycleTest, NewFileCopiesTheMostSpecificDefaultsOfItsScope)
                "(NULL,NULL,NULL,-1,1,0.4,0.1,80,190,290),(1,NULL,1,-2,1,0.5,0.2,80,190,290)");
     m_db->Exec("INSERT INTO AsTags (SeasonID,WorkspaceID,Type,Code) VALUES (NULL,NULL,1,'any'),(1,NULL,1,'season'),"
                "(NULL,NULL,2,'two'),(1,1,3,'three'),(2,NULL,4,'other')");
-    WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("MonitorMismatched"), 1);
+    GetOptions().MonitorMismatched = true;
 
     NewJobParameters parameters;
     parameters[u"Season"] = VariantFromI4(1);
@@ -169,7 +170,7 @@ TEST_F(SqlJobLifecycleTest, NewFileWithoutDefaultsInItsScopeCopiesNothing)
 TEST_F(SqlJobLifecycleTest, AFailingNewFileLeavesNoHalfCreatedJob)
 {
     m_db->Exec("INSERT INTO ImageTrims (ImageType,IsOn,X,Y) VALUES (-2,1,1,1)");
-    WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("MonitorMismatched"), 1);
+    GetOptions().MonitorMismatched = true;
     // A folder below a plain file cannot be made, so the auxiliary file cannot be created,
     // after the job's rows have been written.
     QFile blocker(m_dir.filePath(QStringLiteral("blocker")));
@@ -289,7 +290,7 @@ TEST_P(MonitorMismatchedTest, TheJobSettingOverridesTheOption)
     m_db->Exec("INSERT INTO JobSettings (JobID,KeyName,TextValue) VALUES (1,'Other','x'),(1,'monitormismatched',NULL)");
     if (c.row)
         m_db->Exec(c.row);
-    WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("MonitorMismatched"), c.option);
+    GetOptions().MonitorMismatched = c.option != 0;
     auto document = MakeDocument();
     ASSERT_TRUE(document->OpenFile(u"SQL::K7P2M9QX", 9));
     EXPECT_EQ(Store(*document).IsMonitoringMismatched(), c.expected);

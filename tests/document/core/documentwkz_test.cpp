@@ -6,6 +6,7 @@
 #include "document/store/documentevents.h"
 #include "document/store/jobinfo.h"
 #include "foundation/myexception.h"
+#include "foundation/options.h"
 #include "platform/prompt.h"
 #include "platform/variant.h"
 
@@ -238,7 +239,7 @@ TEST_F(JobFileLifecycle, TemplatesFolderChangesAnnounceThemselves)
 
 TEST_F(JobFileLifecycle, NewJobTakesItsParametersAndFlags)
 {
-    WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("DefaultDraftSize"), 300000);
+    GetOptions().DefaultDraftSize = 300000;
     CTheDocument document(CTheDocument::StoreJobFile);
     CTheDocumentWKZ& store = Store(document);
     const CStringW file = W(path("parameters.wkz"));
@@ -303,7 +304,7 @@ TEST_F(JobFileLifecycle, NewJobStopsWhenTheOpenJobRefusesToClose)
 
 TEST_F(JobFileLifecycle, FileOnNewNamesANewJobAndSavesOnClose)
 {
-    WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("FileOnNew"), 1);
+    GetOptions().FileOnNew = true;
     CTheDocument document(CTheDocument::StoreJobFile);
     Cancel();
     EXPECT_FALSE(document.NewFile(nullptr, 0, nullptr, false));
@@ -653,7 +654,7 @@ TEST_F(JobFileDialogs, ChosenFoldersBecomeTheFilesPath)
     QString chosen;
     ASSERT_TRUE(RunJobFileDialog(nullptr, QStringLiteral("Open job"), false, chosen, MakeJobFileDialog(false)));
     EXPECT_EQ(chosen, path("jobs/2024/School.wkz"));
-    EXPECT_EQ(GetFilesPathOption(), path("jobs/2024"));
+    EXPECT_EQ(GetOptions().FilesPath, path("jobs/2024"));
     ASSERT_EQ(m_requests.size(), 1u);
     EXPECT_EQ(m_requests[0].folder, m_dir.path()); // started in the folder before
     EXPECT_FALSE(m_requests[0].save);
@@ -661,7 +662,7 @@ TEST_F(JobFileDialogs, ChosenFoldersBecomeTheFilesPath)
     Cancel();
     EXPECT_FALSE(RunJobFileDialog(nullptr, QStringLiteral("Open job"), false, chosen, MakeJobFileDialog(false)));
     EXPECT_EQ(chosen, path("jobs/2024/School.wkz"));
-    EXPECT_EQ(GetFilesPathOption(), path("jobs/2024"));
+    EXPECT_EQ(GetOptions().FilesPath, path("jobs/2024"));
 }
 
 TEST_F(JobFileDialogs, SeveralFilesComeBackSorted)
@@ -674,5 +675,5 @@ TEST_F(JobFileDialogs, SeveralFilesComeBackSorted)
     QStringList paths;
     ASSERT_TRUE(RunJobFilesDialog(nullptr, QStringLiteral("Import"), paths, MakeJobFileDialog(false)));
     EXPECT_EQ(paths, QStringList({path("B.wkz"), path("a.wkz"), path("b.wkz")}));
-    EXPECT_EQ(GetFilesPathOption(), m_dir.path());
+    EXPECT_EQ(GetOptions().FilesPath, m_dir.path());
 }

@@ -3,6 +3,7 @@
 #include "document/store/documentevents.h"
 #include "document/store/matchevents.h"
 #include "foundation/archive.h"
+#include "foundation/options.h"
 
 #include <QFile>
 
@@ -126,7 +127,7 @@ long EventLog::OnEvent(EventSource*, Event& event)
 JobFileTest::JobFileTest()
 {
     m_profile = std::make_unique<ProfileFileOverride>(path(QStringLiteral("profile.ini")));
-    SetFilesPathOption(m_dir.path());
+    GetOptions().FilesPath = m_dir.path();
     m_previousFactory = CTheDocument::SetStoreFactory(CTheDocument::StoreJobFile, {});
     InstallJobFileStore();
 }

@@ -9,6 +9,7 @@
 #include "foundation/event.h"
 #include "platform/profile.h"
 #include "platform/storage/storageapi.h"
+#include "support/optionsscope.h"
 #include "support/testsupport.h"
 
 #include <QByteArray>
@@ -73,6 +74,7 @@ protected:
 
     QTemporaryDir m_dir;
     std::unique_ptr<ProfileFileOverride> m_profile;
+    testsupport::OptionsScope m_options;
     std::deque<std::optional<QString>> m_choices;
     std::vector<JobFileRequest> m_requests;
 

@@ -6,9 +6,11 @@
 #include "document/core/documentwkz.h"
 #include "document/store/peopletypes.h"
 #include "document/details/details.h"
+#include "foundation/options.h"
 #include "platform/profile.h"
 #include "platform/variant.h"
 #include "sqljobfixture.h"
+#include "support/optionsscope.h"
 
 #include <QTemporaryDir>
 
@@ -54,7 +56,7 @@ public:
     void Start()
     {
         m_profile = std::make_unique<ProfileFileOverride>(m_dir.filePath(QStringLiteral("profile.ini")));
-        SetFilesPathOption(m_dir.path());
+        GetOptions().FilesPath = m_dir.path();
         m_previousFactory = CTheDocument::SetStoreFactory(CTheDocument::StoreJobFile, {});
         InstallJobFileStore();
         m_document = std::make_unique<CTheDocument>(CTheDocument::StoreJobFile);
@@ -92,6 +94,7 @@ public:
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<ProfileFileOverride> m_profile;
+    testsupport::OptionsScope m_options;
     CTheDocument::StoreFactory m_previousFactory;
     std::unique_ptr<CTheDocument> m_document;
 };

@@ -9,6 +9,7 @@
 #include "document/details/details.h"
 #include "document/store/ordercode.h"
 #include "foundation/localehelpers.h"
+#include "foundation/options.h"
 #include "platform/profile.h"
 
 #include <gtest/gtest.h>
@@ -165,22 +166,21 @@ TEST_F(FakeStoreTexts, HasOrderedFollowsTheOptions)
         orders.insert(qMakePair(CObjectID(u"set"), CStringW(u"customer")), perSet);
         store.SetAnswer("GetPreOrders", orders);
     };
-    const QString section = QStringLiteral("Settings");
 
     preOrders(Code(OrderItemPortrait, u"P1"));
     EXPECT_FALSE(document.HasItemOrdered(u"s")) << "pre-orders count only with the option";
-    WriteProfileInt(section, QStringLiteral("HasOrderedOrder"), 1);
+    GetOptions().HasOrderedOrder = true;
     EXPECT_TRUE(document.HasItemOrdered(u"s"));
-    WriteProfileString(section, QStringLiteral("HasOrderedOrderPackIgnore"), QStringLiteral(" x ;p1;"));
+    GetOptions().HasOrderedOrderPackIgnore = QStringLiteral(" x ;p1;");
     EXPECT_FALSE(document.HasItemOrdered(u"s")) << "an ignored pack";
-    WriteProfileString(section, QStringLiteral("HasOrderedOrderPackIgnore"), QStringLiteral("x"));
+    GetOptions().HasOrderedOrderPackIgnore = QStringLiteral("x");
     EXPECT_TRUE(document.HasItemOrdered(u"s")) << "the ignore list is read again when it changes";
-    WriteProfileInt(section, QStringLiteral("HasOrderedOrderPack"), 0);
+    GetOptions().HasOrderedOrderPack = false;
     EXPECT_FALSE(document.HasItemOrdered(u"s"));
 
     preOrders(Code(OrderItemComposite, u"C1", u"PKG"));
     EXPECT_FALSE(document.HasItemOrdered(u"s")) << "a package code counts in SQL jobs only";
-    WriteProfileInt(section, QStringLiteral("HasOrderedOrderComposite"), 1);
+    GetOptions().HasOrderedOrderComposite = true;
     EXPECT_TRUE(document.HasItemOrdered(u"s"));
     EXPECT_TRUE(store.CallNames().contains(QStringLiteral("GetPreOrders")));
     EXPECT_FALSE(store.CallNames().contains(QStringLiteral("GetObjectOrderItems")));
@@ -201,8 +201,8 @@ TEST_F(FakeStoreTexts, HasOrderedInAnSqlJobCountsOrderItemsAndPackages)
     EXPECT_EQ(asked.args.size(), 3);
 
     store.SetAnswer("GetObjectOrderItems", QList<COrderItemWithKey>());
-    WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("HasOrderedOrder"), 1);
-    WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("HasOrderedOrderPack"), 0);
+    GetOptions().HasOrderedOrder = true;
+    GetOptions().HasOrderedOrderPack = false;
     CPreOrder perSet;
     perSet.insert(CObjectID(u"set"), Code(OrderItemGroup, u"G", u"PKG"));
     CPreOrders orders;

@@ -9,6 +9,7 @@
 #include "platform/profile.h"
 #include "sql/mysql.h"
 #include "sqltest/testdatabase.h"
+#include "support/optionsscope.h"
 
 #include <QSharedPointer>
 #include <QTemporaryDir>
@@ -139,6 +140,7 @@ protected:
     QTemporaryDir m_dir;
     CStringW m_ownJobKey;
     std::unique_ptr<ProfileFileOverride> m_profile;
+    testsupport::OptionsScope m_options;
     std::unique_ptr<sqltest::TestDatabase> m_db;
     std::shared_ptr<sql::MySql> m_connection;
     std::shared_ptr<sql::Server> m_nextConnection;

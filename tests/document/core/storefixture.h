@@ -6,6 +6,7 @@
 #include "document/core/document.h"
 #include "platform/profile.h"
 #include "fakestore.h"
+#include "support/optionsscope.h"
 #include "support/testsupport.h"
 
 #include <QPointer>
@@ -73,6 +74,7 @@ protected:
 
     QTemporaryDir m_dir;
     ProfileFileOverride m_profile;
+    testsupport::OptionsScope m_options;
     ScopedFakeStores m_stores;
 };
 

@@ -12,6 +12,7 @@
 #include "document/images/imageprocessing.h"
 #include "document/store/documentruntime.h"
 #include "foundation/myexception.h"
+#include "foundation/options.h"
 #include "sql/mysql.h"
 
 #include <QDateTime>
@@ -209,9 +210,8 @@ TEST_F(PicturesSqlTest, TheDraftBudgetOfATypeIsItsPreviewSettingInKibibytesElseT
     CTheDocument& document = Open();
     for (const BudgetCase& c : cases) {
         SCOPED_TRACE(c.name);
-        // The stored names are the other way round from the types they hold.
-        WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("ImagePreviewSizeIndividual"), c.groupSetting);
-        WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("ImagePreviewSizeGroup"), c.individualSetting);
+        GetOptions().ImagePreviewSizes[ImageTypeGroup] = c.groupSetting;
+        GetOptions().ImagePreviewSizes[ImageTypeIndividual] = c.individualSetting;
         EXPECT_EQ(document.Impl().GetDraftImageSize(c.imageType), c.budget);
     }
 }
@@ -259,7 +259,7 @@ TEST_F(PicturesSqlTest, ADraftUnderAPreviewSettingIsTheLargestRenditionWithinItT
     };
     for (const PreviewCase& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("ImagePreviewSizeGroup"), c.setting);
+        GetOptions().ImagePreviewSizes[ImageTypeIndividual] = c.setting;
         store.ResetBitmapCache(nullptr);
         EXPECT_EQ(store.GetBitmapSize(image, false), c.draft);
     }
@@ -379,7 +379,7 @@ TEST_F(PicturesSqlTest, ALinkedImageWithoutAStoredDraftIsReadAtTheDraftBudget)
     // A JPEG is read at its reduced size: 1600 x 800 for 65536 bytes is 209 x 105 (rounded).
     EXPECT_EQ(store.GetThumbnailImage(wide, true).size(), QSize(209, 105));
 
-    WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("ImagePreviewSizeGroup"), 256);
+    GetOptions().ImagePreviewSizes[ImageTypeIndividual] = 256;
     store.ResetBitmapCache(nullptr);
     EXPECT_EQ(store.GetThumbnailImage(wide, true).size(), QSize(418, 209));
     EXPECT_EQ(store.GetBitmapSize(wide, false), QSize(418, 209));

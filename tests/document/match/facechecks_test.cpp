@@ -7,6 +7,7 @@
 #include "faces/faces.h"
 #include "platform/profile.h"
 #include "platform/prompt.h"
+#include "support/optionsscope.h"
 
 #include <QTemporaryDir>
 
@@ -66,15 +67,14 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST(FaceTemplateSame, TheOptionInHundredthsSetsTheScoreThatCountsAsTheSamePerson)
+TEST(FaceTemplateSame, TheOptionSetsTheScoreThatCountsAsTheSamePerson)
 {
-    QTemporaryDir dir;
-    ProfileFileOverride profile(dir.filePath(QStringLiteral("profile.ini")));
+    const testsupport::OptionsScope options;
     FakeFaces faces; // equal templates score 0.9
     EXPECT_FALSE(CTheDocument::AreFacesDifferent(faces, Templates({"x"}), Templates({"x"})));
-    WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("FaceTemplateSame"), 95);
+    GetOptions().FaceTemplateSame = 0.95;
     EXPECT_TRUE(CTheDocument::AreFacesDifferent(faces, Templates({"x"}), Templates({"x"})));
-    WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("FaceTemplateSame"), 80);
+    GetOptions().FaceTemplateSame = 0.8;
     EXPECT_FALSE(CTheDocument::AreFacesDifferent(faces, Templates({"x"}), Templates({"y"})));
 }
 

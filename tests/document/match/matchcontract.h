@@ -25,7 +25,7 @@
 #include "document/store/matchevents.h"
 #include "foundation/event.h"
 #include "foundation/myexception.h"
-#include "platform/profile.h"
+#include "support/optionsscope.h"
 
 #include <QStringList>
 
@@ -300,7 +300,8 @@ TYPED_TEST_P(MatchContract, MatchWithAnEntryReplacesItsMatchAndKeepsItsLock)
 TYPED_TEST_P(MatchContract, WithTableSlideOnMatchingAMatchedEntryPushesTheMatchesOn)
 {
     CTheDocumentImpl& store = this->Store();
-    WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("MatchTableSlide"), 1);
+    const testsupport::OptionsScope options;
+    GetOptions().MatchTableSlide = true;
     const QList<CObjectID> e = this->MakeEntries({"S1", "S2", "S3"});
     store.RemoveMatchObject(e[2]);
     this->log.Take();
@@ -321,7 +322,7 @@ TYPED_TEST_P(MatchContract, WithTableSlideOnMatchingAMatchedEntryPushesTheMatche
     EXPECT_EQ(this->Layout(), QStringLiteral("S4 S1 S2 S6"));
 
     // Off, the matched entry takes the new match.
-    WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("MatchTableSlide"), 0);
+    GetOptions().MatchTableSlide = false;
     store.MatchWithItem(e[0], this->Object("S5"));
     EXPECT_EQ(this->log.Take(), QStringList({"MatchChangedEvent(E1)", "MatchedWithEvent(E1)"}));
     EXPECT_EQ(this->Layout(), QStringLiteral("S5 S1 S2 S6"));
@@ -330,7 +331,8 @@ TYPED_TEST_P(MatchContract, WithTableSlideOnMatchingAMatchedEntryPushesTheMatche
 TYPED_TEST_P(MatchContract, WithTableSlideOnThePushStopsInFrontOfALockedEntry)
 {
     CTheDocumentImpl& store = this->Store();
-    WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("MatchTableSlide"), 1);
+    const testsupport::OptionsScope options;
+    GetOptions().MatchTableSlide = true;
     const QList<CObjectID> e = this->MakeEntries({"S1", "S2", "S3"});
     store.SetMatchLocked(e[1], true);
     this->log.Take();

@@ -5,6 +5,7 @@
 
 #include "fakefaces.h"
 #include "matchcontract.h"
+#include "support/optionsscope.h"
 #include "wkzmatchmaker.h"
 
 #include "document/images/imageface.h"
@@ -333,7 +334,8 @@ TEST_F(MatchImages, ClosedEyesAreThoseEstimatedClosedFromTheThreshold)
     EXPECT_FALSE(document.IsMatchEyesClosed(e[2]));
     EXPECT_TRUE(document.HasObjectEyesClosed(CObjectRef(COrderObject::Subject, CObjectID(u"S1"))));
     EXPECT_FALSE(document.HasObjectEyesClosed(CObjectRef(COrderObject::Subject, CObjectID(u"S2"))));
-    WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("FaceEyesClosed"), 9);
+    const testsupport::OptionsScope options;
+    GetOptions().FaceEyesClosed = 0.09;
     EXPECT_TRUE(document.HasObjectEyesClosed(CObjectRef(COrderObject::Subject, CObjectID(u"S2"))));
 }
 

@@ -9,6 +9,7 @@
 #include "document/core/documentwkz.h"
 #include "document/match/matchwkz.h"
 #include "document/store/wkzstorecontext.h"
+#include "platform/profile.h"
 
 #include <QTemporaryDir>
 

@@ -19,6 +19,7 @@
 #include "document/store/documentevents.h"
 #include "document/store/peopleevents.h"
 #include "foundation/myexception.h"
+#include "foundation/options.h"
 #include "platform/profile.h"
 #include "platform/prompt.h"
 #include "platform/variant.h"
@@ -923,7 +924,7 @@ protected:
         SqlJobTest::SetUp();
         if (!m_db)
             return;
-        SetFilesPathOption(m_dir.path());
+        GetOptions().FilesPath = m_dir.path();
         m_previousJobFileFactory = CTheDocument::SetStoreFactory(CTheDocument::StoreJobFile, {});
         InstallJobFileStore();
         m_db->Exec("INSERT INTO Fields (FieldSet,Name,Type,Special) VALUES (1,'Season',0,0),(2,'Code',0,6),"

@@ -10,6 +10,7 @@
 #include "document/core/documentfile.h"
 #include "document/core/documentwkz.h"
 #include "document/merge/documentmerge.h"
+#include "foundation/options.h"
 
 #include <QDir>
 
@@ -24,7 +25,7 @@ protected:
         SqlJobTest::SetUp();
         if (!m_db)
             return;
-        SetFilesPathOption(m_dir.path());
+        GetOptions().FilesPath = m_dir.path();
         m_previousJobFileFactory = CTheDocument::SetStoreFactory(CTheDocument::StoreJobFile, {});
         InstallJobFileStore();
         ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("pictures")));

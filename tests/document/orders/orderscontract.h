@@ -18,6 +18,7 @@
 
 #include "eventlog.h"
 #include "ordersstoremakers.h"
+#include "support/optionsscope.h"
 
 #include "document/core/document.h"
 #include "document/details/details.h"
@@ -28,6 +29,7 @@
 #include "document/orders/ordersfilter.h"
 #include "document/store/documentimpl.h"
 #include "document/store/peopleevents.h"
+#include "foundation/options.h"
 #include "platform/variant.h"
 
 #include <QStringList>
@@ -541,6 +543,7 @@ inline void PrintTo(const FilterCase& c, std::ostream* out) { *out << c.name; }
 TYPED_TEST_P(OrdersContract, TheFilterSelectsByModeAndChosenSet)
 {
     CTheDocumentImpl& store = this->Store();
+    const testsupport::OptionsScope options;
     store.AddOrder(Order("P0", 0, {}));
     store.AddOrder(Order("P5", 0, {}, KeepsOrderRecordsWhole<TypeParam>::value ? CObjectID(u"5") : CObjectID()));
     store.AddOrder(Order("D1", 1, {}));
@@ -564,14 +567,13 @@ TYPED_TEST_P(OrdersContract, TheFilterSelectsByModeAndChosenSet)
                            || c.mode == OrdersFilter::SecondDownloads;
         if (recorded && !KeepsOrderRecordsWhole<TypeParam>::value)
             continue;
-        OrdersFilter::SetMode(c.mode);
+        GetOptions().OrdersFilter = c.mode;
         OrdersFilter::SetChosenSet(CObjectID(c.chosenSet));
         // The order of the answer is the store's own.
         QStringList keys = this->Keys(store.GetFilteredOrders());
         keys.sort();
         EXPECT_EQ(keys.join(' '), c.keys) << c.name;
     }
-    OrdersFilter::SetMode(0);
     OrdersFilter::SetChosenSet(CObjectID());
 }
 

@@ -435,6 +435,7 @@ TEST_F(OrdersSql, TheFilterFindsOrdersThroughThePreOrdersOfTheirItems)
     Store().AddOrder(Order("LOOSE", 0, {Item("L1", COrderItem::TargetSubject, u"KS", "P-A", 1)}));
     Store().AddOrder(Order("THIRD", 3, {}));
     Store().AddOrder(Order("FOURTH", 4, {}));
+    const testsupport::OptionsScope options;
     const struct {
         int mode;
         std::string set;
@@ -443,13 +444,12 @@ TEST_F(OrdersSql, TheFilterFindsOrdersThroughThePreOrdersOfTheirItems)
                  // The fifth choice is the downloads of source 3 alone.
                  {4, "", "THIRD"}};
     for (const auto& c : cases) {
-        OrdersFilter::SetMode(c.mode);
+        GetOptions().OrdersFilter = c.mode;
         OrdersFilter::SetChosenSet(CObjectID(QString::fromStdString(c.set)));
         QStringList keys = Keys(Store().GetFilteredOrders());
         keys.sort();
         EXPECT_EQ(keys.join(' '), c.keys) << c.mode << " " << c.set;
     }
-    OrdersFilter::SetMode(0);
     OrdersFilter::SetChosenSet(CObjectID());
     EXPECT_EQ(Store().GetOrder(u"TWO").PreOrderSetID.toQString().toStdString(), setA);
 }
