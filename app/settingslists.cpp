@@ -10,6 +10,7 @@
 #include "foundation/windowplacement.h"
 #include "imaging/lut.h"
 #include "sql/connection.h"
+#include "sql/portalsettings.h"
 
 namespace {
 
@@ -17,12 +18,14 @@ void LoadOptions()
 {
     GetOptions().Load();
     sql::LoadConnectionSettings();
+    sql::LoadPortalSettings();
 }
 
 void SaveOptions()
 {
     GetOptions().Save();
     sql::SaveConnectionSettings();
+    sql::SavePortalSettings();
 }
 
 } // namespace
