@@ -12,6 +12,7 @@
 #include "document/orders/orderssql.h"
 #include "document/orders/preorderevents.h"
 #include "document/store/documentruntime.h"
+#include "document/store/sharedids.h"
 #include "document/store/sqlstorecontext.h"
 #include "foundation/texthelpers.h"
 #include "sql/mysql.h"
@@ -44,7 +45,6 @@ constexpr int kDuplicateKey = 1062; // ER_DUP_ENTRY
 // Products of this type ordered make retouch requests.
 constexpr int kRetouchProduct = 5;
 
-const CStringW kAllSets = u"*";
 const CStringW kOrderUserPrefix = u"Order#";
 
 // The statement's text for the set: the default set is the rows whose PreOrderSetID is
@@ -580,7 +580,7 @@ bool CPreOrdersSql::HasPreOrder(const COrderObject& object, const CStringW& set)
 {
     const CPreOrders preOrders = GetPreOrders(object);
     for (auto it = preOrders.cbegin(); it != preOrders.cend(); ++it)
-        if ((set == kAllSets || it.key().first.text() == set) && !it.value().isEmpty())
+        if ((set == kAllPreOrderSets || it.key().first.text() == set) && !it.value().isEmpty())
             return true;
     return false;
 }
@@ -588,7 +588,7 @@ bool CPreOrdersSql::HasPreOrder(const COrderObject& object, const CStringW& set)
 QList<COrderObject> CPreOrdersSql::GetPreOrderObjects(const CObjectID& set)
 {
     QList<COrderObject> objects;
-    if (set.text() == kAllSets)
+    if (set.text() == kAllPreOrderSets)
         return objects;
     const std::unique_ptr<sql::Result> rows =
         RunText(m_context.Statements(), ForSet(kSelectPreOrderObjects, set.text()),
@@ -620,7 +620,7 @@ const std::map<COrderObject, COleCurrency>& CPreOrdersSql::GetSetPrices(const CO
 
 COleCurrency CPreOrdersSql::GetPreOrderPrice(const COrderObject& object, const CStringW& set)
 {
-    if (set == kAllSets)
+    if (set == kAllPreOrderSets)
         return COleCurrency();
     const std::map<COrderObject, COleCurrency>& prices = GetSetPrices(CObjectID(set));
     const auto found = prices.find(object);
@@ -887,7 +887,7 @@ void CPreOrdersSql::ProcessSet(CPreOrderRun& run, const CObjectID& set)
 void CPreOrdersSql::ProcessPreOrders(const CStringW& set)
 {
     QList<CObjectID> sets;
-    if (set == kAllSets)
+    if (set == kAllPreOrderSets)
         sets = QList<CObjectID>{CObjectID()} + GetOrderSets();
     else
         sets.append(CObjectID(set));
@@ -963,7 +963,7 @@ void CPreOrdersSql::UnprocessSet(const CObjectID& set, std::vector<std::pair<COb
 void CPreOrdersSql::UnprocessPreOrders(const CStringW& set)
 {
     QList<CObjectID> sets;
-    if (set == kAllSets)
+    if (set == kAllPreOrderSets)
         sets = QList<CObjectID>{CObjectID()} + GetOrderSets();
     else
         sets.append(CObjectID(set));
