@@ -6,6 +6,7 @@
 #include "document/ui/qtdocumentdialogs.h"
 #include "foundation/myexception.h"
 #include "platform/prompt.h"
+#include "resources/qtresources.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -15,6 +16,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Orvalline"));
     QApplication::setApplicationName(QStringLiteral("Quillmar"));
+    InitQtResources();
 
     QMessageBoxPrompts prompts;
     SetPromptService(&prompts);

@@ -3,6 +3,7 @@
 #include "document/core/document.h"
 #include "document/core/documentsql.h"
 #include "document/details/detailsbulk.h"
+#include "document/details/detailsnames.h"
 #include "document/people/familyinfosource.h"
 #include "document/people/folderinfosource.h"
 #include "document/people/iteminfosource.h"
@@ -16,9 +17,9 @@
 
 namespace {
 
-const QString kLabelTarget = QStringLiteral("{label}");
-const QString kTagTarget = QStringLiteral("{tag}");
-const QString kNameTarget = QStringLiteral("{name}");
+const QString kLabelTarget = QString::fromUtf16(ReservedName::Label);
+const QString kTagTarget = QString::fromUtf16(ReservedName::Tag);
+const QString kNameTarget = QString::fromUtf16(ReservedName::Name);
 
 CStringW W(const QString& text)
 {

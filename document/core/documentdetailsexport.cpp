@@ -2,6 +2,7 @@
 
 #include "document/core/document.h"
 #include "document/details/detailsbulksettings.h"
+#include "document/details/detailsnames.h"
 #include "document/images/imagetypes.h"
 #include "document/people/familieslist.h"
 #include "document/people/folderslist.h"
@@ -35,9 +36,9 @@ QString Hex(const CStringA& bytes)
 
 bool IsOrderColumn(const QString& id)
 {
-    return id == QLatin1String("{order:code}") || id == QLatin1String("{order:set}") ||
-           id == QLatin1String("{order:decoded}") || id == QLatin1String("{order:cost}") ||
-           id == QLatin1String("{order:paid}") || id == QLatin1String("{order:comment}");
+    return id == QStringView(ReservedName::OrderCode) || id == QStringView(ReservedName::OrderSet) ||
+           id == QStringView(ReservedName::OrderDecoded) || id == QStringView(ReservedName::OrderCost) ||
+           id == QStringView(ReservedName::OrderPaid) || id == QStringView(ReservedName::OrderComment);
 }
 
 struct OrderTexts {
@@ -115,37 +116,37 @@ CDetailsValues ObjectValues(CTheDocument& document, const CObjectRef& object)
 
 QString ImageText(CTheDocument& document, const QString& id, const CObjectID& image)
 {
-    if (id == QLatin1String("{image:no}"))
+    if (id == QStringView(ReservedName::ImageNo))
         return QString::number(document.GetImageNumber(image));
-    if (id == QLatin1String("{image:tag}"))
+    if (id == QStringView(ReservedName::ImageTag))
         return Q(document.GetImageFileName(image, false));
-    if (id == QLatin1String("{image:filename}"))
+    if (id == QStringView(ReservedName::ImageFilename))
         return Q(document.GetImageFileName(image, true));
-    if (id == QLatin1String("{image:pathfilename}"))
+    if (id == QStringView(ReservedName::ImagePathFilename))
         return Q(document.GetImagePath(image));
-    if (id == QLatin1String("{image:pose}")) {
+    if (id == QStringView(ReservedName::ImagePose)) {
         QStringList poses;
         for (const CStringW& pose : document.GetImagePoses(image))
             poses << Q(pose);
         return poses.join(QLatin1Char(';'));
     }
-    if (id == QLatin1String("{image:mask_on}"))
+    if (id == QStringView(ReservedName::ImageMaskOn))
         return document.IsImageMaskOn(image) ? QStringLiteral("1") : QStringLiteral("0");
-    if (id == QLatin1String("{image:mask}")) {
+    if (id == QStringView(ReservedName::ImageMask)) {
         const CObjectID mask = document.GetImageMaskId(image);
         return mask.IsEmpty() ? QString() : Q(document.GetMaskCode(mask));
     }
-    if (id == QLatin1String("{image:background_on}"))
+    if (id == QStringView(ReservedName::ImageBackgroundOn))
         return document.IsImageBackgroundOn(image) ? QStringLiteral("1") : QStringLiteral("0");
-    if (id == QLatin1String("{image:background}")) {
+    if (id == QStringView(ReservedName::ImageBackground)) {
         const CObjectID background = document.GetImageBackgroundId(image);
         return background.IsEmpty() ? QString() : Q(document.GetBackgroundCode(background));
     }
-    if (id == QLatin1String("{image:chromakey}")) {
+    if (id == QStringView(ReservedName::ImageChromaKey)) {
         const ChromaKey key = document.GetImageChromaKey(image);
         return key.Kind == 1 ? QStringLiteral("pmt%") + Hex(key.Profile) : QString();
     }
-    if (id == QLatin1String("{image:chromaprotect}")) {
+    if (id == QStringView(ReservedName::ImageChromaProtect)) {
         const ChromaKey key = document.GetImageChromaKey(image);
         if (key.Opaque.isEmpty() && key.Garbage.isEmpty())
             return QString();
@@ -234,40 +235,40 @@ bool GetObjectValues(CTheDocument& document, int kind, const QList<CObjectID>& i
                     if (!p.field.IsEmpty())
                         cell = VariantToDisplayText(values.GetValue(p.field));
                     numeric = p.numeric;
-                } else if (pid == QLatin1String("{name}")) {
+                } else if (pid == QStringView(ReservedName::Name)) {
                     cell = callback.GetName(id);
-                } else if (pid == QLatin1String("{folder}")) {
+                } else if (pid == QStringView(ReservedName::Folder)) {
                     const CObjectID folder = document.GetObjectFolder(object);
                     cell = folder.IsEmpty() ? QString() : Q(document.GetFolderName(folder));
-                } else if (pid == QLatin1String("{family}")) {
+                } else if (pid == QStringView(ReservedName::Family)) {
                     const CObjectID family = callback.GetFamily(id);
                     cell = family.IsEmpty() ? QString() : Q(document.GetFamilyName(family));
-                } else if (pid == QLatin1String("{key}")) {
+                } else if (pid == QStringView(ReservedName::Key)) {
                     cell = Q(document.GetObjectKey(object));
-                } else if (pid == QLatin1String("{label}")) {
+                } else if (pid == QStringView(ReservedName::Label)) {
                     cell = callback.GetLabel(id);
-                } else if (pid == QLatin1String("{height}")) {
+                } else if (pid == QStringView(ReservedName::Height)) {
                     cell = callback.GetHeight(id);
-                } else if (pid == QLatin1String("{order:set}")) {
+                } else if (pid == QStringView(ReservedName::OrderSet)) {
                     cell = orders.set;
-                } else if (pid == QLatin1String("{order:code}")) {
+                } else if (pid == QStringView(ReservedName::OrderCode)) {
                     cell = orders.code;
-                } else if (pid == QLatin1String("{order:decoded}")) {
+                } else if (pid == QStringView(ReservedName::OrderDecoded)) {
                     cell = orders.decoded;
-                } else if (pid == QLatin1String("{order:comment}")) {
+                } else if (pid == QStringView(ReservedName::OrderComment)) {
                     cell = orders.comment;
-                } else if (pid == QLatin1String("{order:cost}")) {
+                } else if (pid == QStringView(ReservedName::OrderCost)) {
                     cell = orders.cost;
-                } else if (pid == QLatin1String("{order:paid}")) {
+                } else if (pid == QStringView(ReservedName::OrderPaid)) {
                     cell = orders.paid;
-                } else if (pid == QLatin1String("{retouch}")) {
+                } else if (pid == QStringView(ReservedName::Retouch)) {
                     cell = document.IsObjectRetouchPending(object) ? QStringLiteral("1") : QStringLiteral("0");
-                } else if (pid == QLatin1String("{created-at}")) {
+                } else if (pid == QStringView(ReservedName::CreatedAt)) {
                     const QDateTime at = callback.GetCreatedAt(id);
                     cell = at.isValid() ? FormatShortDate(COleDateTime(at.toLocalTime())) : QString();
-                } else if (pid == QLatin1String("{created-by}")) {
+                } else if (pid == QStringView(ReservedName::CreatedBy)) {
                     cell = callback.GetCreatedBy(id);
-                } else if (pid == QLatin1String("{image:corrections}")) {
+                } else if (pid == QStringView(ReservedName::ImageCorrections)) {
                     splits = setup.ImageCorrectionsFormat == 3;
                     if (image.IsEmpty()) {
                         cell = FormatExportCorrections(setup.ImageCorrectionsFormat, delimiter, nullptr);
@@ -277,7 +278,7 @@ bool GetObjectValues(CTheDocument& document, int kind, const QList<CObjectID>& i
                                             int(cc.Green),     int(cc.Blue),     int(cc.Saturation)};
                         cell = FormatExportCorrections(setup.ImageCorrectionsFormat, delimiter, six);
                     }
-                } else if (pid == QLatin1String("{image:cropping}")) {
+                } else if (pid == QStringView(ReservedName::ImageCropping)) {
                     splits = setup.ImageCroppingFormat == 3;
                     if (image.IsEmpty()) {
                         cell = FormatExportCropping(setup.ImageCroppingFormat, delimiter, nullptr);
@@ -286,8 +287,8 @@ bool GetObjectValues(CTheDocument& document, int kind, const QList<CObjectID>& i
                         const double xys[3] = {crop.CropX, crop.CropY, crop.Scale};
                         cell = FormatExportCropping(setup.ImageCroppingFormat, delimiter, xys);
                     }
-                } else if (pid.startsWith(QLatin1String("{image:"))) {
-                    numeric = pid == QLatin1String("{image:no}");
+                } else if (pid.startsWith(QStringView(ReservedName::ImagePrefix))) {
+                    numeric = pid == QStringView(ReservedName::ImageNo);
                     if (!image.IsEmpty())
                         cell = ImageText(document, pid, image);
                 }

@@ -6,6 +6,7 @@
 #include "document/orders/packages.h"
 #include "document/store/documentguards.h"
 #include "document/store/ordercode.h"
+#include "document/store/sharedids.h"
 #include "foundation/options.h"
 #include "platform/ansi.h"
 #include "platform/prompt.h"
@@ -234,7 +235,7 @@ void CTheDocument::ProcessPendingPreOrders(bool force)
     if (!GetOffer().Present)
         return;
     WaitCursor wait;
-    ProcessPreOrders(OrdersFilterAllText());
+    ProcessPreOrders(kAllPreOrderSets);
     m_preOrdersPending = false;
 }
 
@@ -252,7 +253,7 @@ QList<SelectedPreOrder> SelectPreOrders(CTheDocument& document, const COrderObje
     });
     QList<SelectedPreOrder> selected;
     for (const auto& key : keys) {
-        if (filter != OrdersFilterAllText() && key.first.text() != filter)
+        if (filter != kAllPreOrderSets && key.first.text() != filter)
             continue;
         selected.append({key.second, document.GetPreOrder(object, key.second, key.first)});
     }
@@ -346,7 +347,7 @@ CStringW SummaryOfSet(CTheDocument& document, const COrderObject& object, const 
 CStringW CTheDocument::GetOrdersSummary(const COrderObject& object, const CStringW& set)
 {
     try {
-        if (set != OrdersFilterAllText())
+        if (set != kAllPreOrderSets)
             return SummaryOfSet(*this, object, set);
         CStringW summary = SummaryOfSet(*this, object, CStringW());
         for (const CObjectID& orderSet : GetOrderSets()) {

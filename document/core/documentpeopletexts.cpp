@@ -9,13 +9,13 @@
 #include "document/people/objectinfosource.h"
 #include "document/people/peoplesort.h"
 #include "document/people/peopletexts.h"
+#include "document/store/sharedids.h"
 #include "foundation/localehelpers.h"
-#include "foundation/options.h"
 #include "platform/olecurrency.h"
 
 namespace {
 
-// Set filters of the order fields: every pre-order set, and the set without a name.
+// The set filter of the order fields for the set without a name.
 const CStringW kUnnamedSet;
 
 } // namespace
@@ -163,23 +163,22 @@ CStringW CTheDocument::GetImageFileName(const CObjectID& image, bool withExtensi
 CStringW CTheDocument::GetOrderFieldText(int kind, const CObjectID& object, const CStringW& field)
 {
     const COrderObject owner(kind, object);
-    const CStringW& everySet = OrdersFilterAllText();
     if (SameFieldName(field, u"order"))
-        return IsSqlJob() ? GetObjectOrdersText(owner, everySet) : GetOrdersSummary(owner, everySet);
+        return IsSqlJob() ? GetObjectOrdersText(owner, kAllPreOrderSets) : GetOrdersSummary(owner, kAllPreOrderSets);
     if (SameFieldName(field, u"retouch"))
         return IsObjectRetouchPending(owner) ? u"1" : u"0";
     if (SameFieldName(field, u"ordercode"))
         return GetOrderCode(owner, kUnnamedSet);
     if (SameFieldName(field, u"orderscode"))
-        return GetOrderCode(owner, everySet);
+        return GetOrderCode(owner, kAllPreOrderSets);
     if (SameFieldName(field, u"orderdecoded") || SameFieldName(field, u"orderdescription") ||
         SameFieldName(field, u"package"))
         return GetOrdersDescription(owner, kUnnamedSet);
     if (SameFieldName(field, u"ordersdecoded") || SameFieldName(field, u"ordersdescription") ||
         SameFieldName(field, u"packages"))
-        return GetOrdersDescription(owner, everySet);
+        return GetOrdersDescription(owner, kAllPreOrderSets);
     if (SameFieldName(field, u"ordercost") || SameFieldName(field, u"orderscost")) {
-        const CStringW& set = SameFieldName(field, u"ordercost") ? kUnnamedSet : everySet;
+        const CStringW& set = SameFieldName(field, u"ordercost") ? kUnnamedSet : kAllPreOrderSets;
         if (!HasPreOrder(owner, set))
             return CStringW();
         return FormatCurrency(GetPreOrderPrice(owner, set)).toStdU16String();

@@ -10,12 +10,12 @@ constexpr std::size_t kKeyLength = 8;
 
 bool IsSqlJobPath(const CStringW& path)
 {
-    return path.compare(0, 4, u"SQL:") == 0;
+    return path.compare(0, kSqlJobPathPrefix.size(), kSqlJobPathPrefix) == 0;
 }
 
 CStringW MakeSqlJobPath(const CStringW& name, const CStringW& key)
 {
-    CStringW path = u"SQL:" + name;
+    CStringW path = kSqlJobPathPrefix + name;
     if (!key.empty())
         path += u":" + key;
     return path;

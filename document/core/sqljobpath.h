@@ -8,6 +8,8 @@
 
 #include <utility>
 
+inline const CStringW kSqlJobPathPrefix = u"SQL:";
+
 // True when the path begins with "SQL:" in exactly these letters.
 bool IsSqlJobPath(const CStringW& path);
 

@@ -6,6 +6,7 @@
 #include "document/people/itemslist.h"
 #include "document/people/objectssort.h"
 #include "document/store/peopleevents.h"
+#include "document/store/sharedids.h"
 #include "document/store/wkzstorecontext.h"
 #include "foundation/archive.h"
 #include "foundation/myexception.h"
@@ -449,7 +450,7 @@ CStringW COrdersWkz::ItemsText(const QList<COrderItemWithKey>& entries)
 CStringW COrdersWkz::GetObjectOrdersText(const COrderObject& object, const CStringW& set)
 {
     QList<COrderItemWithKey> entries = GetObjectOrderItems(object, {0, 1}, {});
-    if (set != OrdersFilterAllText()) {
+    if (set != kAllPreOrderSets) {
         const CObjectID chosen(set);
         entries.erase(std::remove_if(entries.begin(), entries.end(),
                                      [&](const COrderItemWithKey& entry) {

@@ -2,8 +2,8 @@
 
 #include "document/orders/orderssql.h"
 #include "document/store/documentimpl.h"
+#include "document/store/sharedids.h"
 #include "document/store/sqlstorecontext.h"
-#include "foundation/options.h"
 
 #include <QString>
 
@@ -15,7 +15,7 @@ COrderTextsSql::COrderTextsSql(CSqlStoreContext& context, COrdersSql& orders) : 
 CStringW COrderTextsSql::GetObjectOrdersText(const COrderObject& object, const CStringW& set)
 {
     QList<COrderItemWithKey> items = m_orders.GetObjectOrderItems(object, {0, 1}, {});
-    if (set != OrdersFilterAllText()) {
+    if (set != kAllPreOrderSets) {
         for (int i = 0; i < items.size();) {
             if (m_orders.GetOrder(items.at(i).orderKey).PreOrderSetID.text() == set)
                 ++i;

@@ -12,8 +12,8 @@
 #include "document/orders/orderssql.h"
 #include "document/orders/preorderevents.h"
 #include "document/store/documentruntime.h"
+#include "document/store/sharedids.h"
 #include "document/store/sqlstorecontext.h"
-#include "foundation/options.h"
 #include "foundation/texthelpers.h"
 #include "sql/mysql.h"
 #include "sql/rows.h"
@@ -580,7 +580,7 @@ bool CPreOrdersSql::HasPreOrder(const COrderObject& object, const CStringW& set)
 {
     const CPreOrders preOrders = GetPreOrders(object);
     for (auto it = preOrders.cbegin(); it != preOrders.cend(); ++it)
-        if ((set == OrdersFilterAllText() || it.key().first.text() == set) && !it.value().isEmpty())
+        if ((set == kAllPreOrderSets || it.key().first.text() == set) && !it.value().isEmpty())
             return true;
     return false;
 }
@@ -588,7 +588,7 @@ bool CPreOrdersSql::HasPreOrder(const COrderObject& object, const CStringW& set)
 QList<COrderObject> CPreOrdersSql::GetPreOrderObjects(const CObjectID& set)
 {
     QList<COrderObject> objects;
-    if (set.text() == OrdersFilterAllText())
+    if (set.text() == kAllPreOrderSets)
         return objects;
     const std::unique_ptr<sql::Result> rows =
         RunText(m_context.Statements(), ForSet(kSelectPreOrderObjects, set.text()),
@@ -620,7 +620,7 @@ const std::map<COrderObject, COleCurrency>& CPreOrdersSql::GetSetPrices(const CO
 
 COleCurrency CPreOrdersSql::GetPreOrderPrice(const COrderObject& object, const CStringW& set)
 {
-    if (set == OrdersFilterAllText())
+    if (set == kAllPreOrderSets)
         return COleCurrency();
     const std::map<COrderObject, COleCurrency>& prices = GetSetPrices(CObjectID(set));
     const auto found = prices.find(object);
@@ -887,7 +887,7 @@ void CPreOrdersSql::ProcessSet(CPreOrderRun& run, const CObjectID& set)
 void CPreOrdersSql::ProcessPreOrders(const CStringW& set)
 {
     QList<CObjectID> sets;
-    if (set == OrdersFilterAllText())
+    if (set == kAllPreOrderSets)
         sets = QList<CObjectID>{CObjectID()} + GetOrderSets();
     else
         sets.append(CObjectID(set));
@@ -963,7 +963,7 @@ void CPreOrdersSql::UnprocessSet(const CObjectID& set, std::vector<std::pair<COb
 void CPreOrdersSql::UnprocessPreOrders(const CStringW& set)
 {
     QList<CObjectID> sets;
-    if (set == OrdersFilterAllText())
+    if (set == kAllPreOrderSets)
         sets = QList<CObjectID>{CObjectID()} + GetOrderSets();
     else
         sets.append(CObjectID(set));

@@ -5,9 +5,9 @@
 #include "document/orders/orderswkz.h"
 #include "document/orders/packages.h"
 #include "document/orders/preorderevents.h"
+#include "document/store/sharedids.h"
 #include "document/store/wkzstorecontext.h"
 #include "foundation/archive.h"
-#include "foundation/options.h"
 
 #include <QString>
 
@@ -548,7 +548,7 @@ COleCurrency CPreOrdersWkz::GetPreOrderPrice(const COrderObject& object, const C
     const CPackages& packages = m_context.GetStore().GetPackages();
     const CPreOrders preOrders = GetPreOrders(object);
     for (auto preOrder = preOrders.cbegin(); preOrder != preOrders.cend(); ++preOrder) {
-        if (set != OrdersFilterAllText() && preOrder.key().first.text() != set)
+        if (set != kAllPreOrderSets && preOrder.key().first.text() != set)
             continue;
         for (const COrderCode& code : preOrder.value()) {
             for (const COrderCodeLine& line : code.lines) {

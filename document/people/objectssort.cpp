@@ -1,6 +1,7 @@
 #include "document/people/objectssort.h"
 
 #include "document/details/detailsfields.h"
+#include "document/details/detailsnames.h"
 #include "foundation/archive.h"
 #include "foundation/localehelpers.h"
 
@@ -14,9 +15,9 @@ namespace {
 const WORD kSortSchema = 0x0100;
 const WORD kKeySchema = 0x0100;
 
-const char16_t* const kPseudoNames[] = {PseudoField::Label,  PseudoField::ImageTag,
-                                        PseudoField::ImageNumber, PseudoField::Height,
-                                        PseudoField::RelativeHeight, PseudoField::Sort};
+const char16_t* const kPseudoNames[] = {ReservedName::Label,  ReservedName::ImageTag,
+                                        ReservedName::ImageNo, ReservedName::Height,
+                                        ReservedName::RelativeHeight, ReservedName::Sort};
 
 bool IsAsciiDigit(char16_t c)
 {

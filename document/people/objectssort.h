@@ -60,19 +60,9 @@ public:
     virtual int Compare(const CObjectID& a, const CObjectID& b, LONG number, const CStringW& name) = 0;
 };
 
-// Pseudo fields: names that stand beside detail-field names in sort keys and value texts,
-// taken exactly as written.
-namespace PseudoField {
-inline constexpr const char16_t* Label = u"{label}";
-inline constexpr const char16_t* ImageTag = u"{image:tag}";
-inline constexpr const char16_t* ImageNumber = u"{image:no}";
-inline constexpr const char16_t* Height = u"{height}";
-inline constexpr const char16_t* RelativeHeight = u"{relative-height}";
-inline constexpr const char16_t* Sort = u"{sort}";
-} // namespace PseudoField
-
 // A key of a subject or family sort resolved against the job's fields once per sort: the
-// field it names, or one of the pseudo names ("{label}", "{sort}", ...), or neither.
+// field it names, or one of the pseudo names (the reserved names "{label}", "{sort}", ...,
+// taken exactly as written), or neither.
 struct CPreparedSortKey {
     CObjectID Field;
     CStringW Pseudo;

@@ -3,6 +3,7 @@
 #include "document/people/peoplesort.h"
 
 #include "document/details/details.h"
+#include "document/details/detailsnames.h"
 #include "document/people/peopletexts.h"
 #include "document/store/documentimpl.h"
 #include "document/store/documentruntime.h"
@@ -130,17 +131,17 @@ private:
 
     int ComparePseudo(const CObjectID& a, const CObjectID& b, const CStringW& pseudo)
     {
-        if (pseudo == PseudoField::Label)
+        if (pseudo == ReservedName::Label)
             return CollateNoCase(Call(m_kind.label, a), Call(m_kind.label, b));
-        if (pseudo == PseudoField::ImageTag || pseudo == PseudoField::ImageNumber
-            || (m_kind.subjects && pseudo == PseudoField::RelativeHeight))
+        if (pseudo == ReservedName::ImageTag || pseudo == ReservedName::ImageNo
+            || (m_kind.subjects && pseudo == ReservedName::RelativeHeight))
             return CompareImages(a, b, pseudo);
         if (!m_kind.subjects)
             return 0;
-        if (pseudo == PseudoField::Sort)
+        if (pseudo == ReservedName::Sort)
             return CollateNoCase(people::GetItemSortText(m_host, a, CPeopleHost::SortTextValueOrName),
                                  people::GetItemSortText(m_host, b, CPeopleHost::SortTextValueOrName));
-        if (pseudo == PseudoField::Height)
+        if (pseudo == ReservedName::Height)
             return Sign(HeightFromText(m_store.GetItemHeight(a), m_store.GetHeightSettings()),
                         HeightFromText(m_store.GetItemHeight(b), m_store.GetHeightSettings()));
         return 0;
@@ -153,10 +154,10 @@ private:
         const CObjectID imageB = PrimaryImage(b);
         if (imageA.IsEmpty() || imageB.IsEmpty())
             return imageA.IsEmpty() == imageB.IsEmpty() ? 0 : (imageA.IsEmpty() ? 1 : -1);
-        if (pseudo == PseudoField::ImageTag)
+        if (pseudo == ReservedName::ImageTag)
             return CollateNoCase(m_store.GetImageFileNames(imageA, false).first,
                                  m_store.GetImageFileNames(imageB, false).first);
-        if (pseudo == PseudoField::ImageNumber)
+        if (pseudo == ReservedName::ImageNo)
             return Sign(m_store.GetImageNumber(imageA), m_store.GetImageNumber(imageB));
         return Sign(m_host.GetImageHeadHeight(imageA), m_host.GetImageHeadHeight(imageB));
     }

@@ -4,6 +4,7 @@
 #include "document/people/peopletexts.h"
 
 #include "document/details/details.h"
+#include "document/details/detailsnames.h"
 #include "document/people/familyinfosource.h"
 #include "document/people/folderinfosource.h"
 #include "document/people/iteminfosource.h"
@@ -70,7 +71,7 @@ people::FieldValueText ParseValueText(const CStringW& text, const CDetailsFields
     if (fields.HasName(Q(name))) {
         field = fields.GetByName(Q(name)).Id;
     } else if (allowHeight && Q(name).compare(QLatin1String("height"), Qt::CaseInsensitive) == 0) {
-        field = CObjectID(PseudoField::Height);
+        field = CObjectID(ReservedName::Height);
     } else {
         const long long position = LeadingNumber(name);
         if (position < 1 || position > fields.GetCount())
@@ -169,7 +170,7 @@ void SetItemValueFromText(CTheDocumentImpl& store, const CObjectID& item, const 
     const FieldValueText parsed = ParseItemValueText(store, text);
     if (parsed.first.IsEmpty())
         return; // no such field: nothing to change, and the store is not asked
-    if (parsed.first == CObjectID(PseudoField::Height))
+    if (parsed.first == CObjectID(ReservedName::Height))
         store.SetItemHeight(item, W(VariantToDisplayText(parsed.second)));
     else
         store.SetItemDetailValue(item, parsed.first, parsed.second);

@@ -2,6 +2,7 @@
 
 #include "document/core/document.h"
 #include "document/details/detailsbulksettings.h"
+#include "document/details/detailsnames.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -14,7 +15,7 @@
 
 namespace {
 
-const QString kNameField = QStringLiteral("{name}");
+const QString kNameField = QString::fromUtf16(ReservedName::Name);
 constexpr int kNameValue = 1;
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "document/ui/detailsimportsetupdlg.h"
 
 #include "document/details/detailsbulksettings.h"
+#include "document/details/detailsnames.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -79,7 +80,7 @@ const ImageSetting kImageSettings[] = {
     {"retouch", &DetailsImportSettings::ImportRetouch},
 };
 
-const QString kKeySearch = QStringLiteral("{key}");
+const QString kKeySearch = QString::fromUtf16(ReservedName::Key);
 
 QButtonGroup* Choices(QWidget* owner, QBoxLayout* layout, const char* name, std::initializer_list<const char*> texts)
 {

@@ -3,6 +3,7 @@
 #include "document/core/document.h"
 #include "document/details/detailsbulk.h"
 #include "document/details/detailsbulksettings.h"
+#include "document/details/detailsnames.h"
 #include "platform/prompt.h"
 
 #include <QButtonGroup>
@@ -70,9 +71,9 @@ CDetailsPopulateDlg::CDetailsPopulateDlg(CTheDocument& document, int kind, const
     : QDialog(parent), m_document(document), m_kind(kind), m_folder(folder)
 {
     if (kind == DetailsKindFolders)
-        m_targets << Target{QStringLiteral("[tag]"), QStringLiteral("{tag}"), DetailTypeText};
+        m_targets << Target{QStringLiteral("[tag]"), QString::fromUtf16(ReservedName::Tag), DetailTypeText};
     else if (kind == DetailsKindSubjects)
-        m_targets << Target{QStringLiteral("[label]"), QStringLiteral("{label}"), DetailTypeText};
+        m_targets << Target{QStringLiteral("[label]"), QString::fromUtf16(ReservedName::Label), DetailTypeText};
     const CDetailsFields fields = kind == DetailsKindFolders    ? document.GetFolderDetailFields()
                                   : kind == DetailsKindFamilies ? document.GetFamilyDetailFields()
                                                                 : document.GetItemDetailFields();
