@@ -14,6 +14,7 @@
 //     cannot hold it, so it reads back as UTF-8 made it.
 
 #include "controls/variantjson.h"
+#include "../tests/support/samevariant.h"
 
 #include <QString>
 #include <QVariant>
@@ -85,40 +86,6 @@ QVariant Expected(const QVariant& value)
     }
 }
 
-bool Same(const QVariant& a, const QVariant& b)
-{
-    if (a.userType() != b.userType())
-        return false;
-    switch (a.userType()) {
-    case QMetaType::QVariantList: {
-        const QVariantList x = a.toList();
-        const QVariantList y = b.toList();
-        if (x.size() != y.size())
-            return false;
-        for (int i = 0; i < x.size(); ++i)
-            if (!Same(x.at(i), y.at(i)))
-                return false;
-        return true;
-    }
-    case QMetaType::QVariantMap: {
-        const QVariantMap x = a.toMap();
-        const QVariantMap y = b.toMap();
-        if (x.keys() != y.keys())
-            return false;
-        for (auto it = x.cbegin(); it != x.cend(); ++it)
-            if (!Same(it.value(), y.value(it.key())))
-                return false;
-        return true;
-    }
-    case QMetaType::Double:
-        return a.toDouble() == b.toDouble();
-    case QMetaType::UnknownType:
-        return true;
-    default:
-        return a == b;
-    }
-}
-
 bool EmptyContainer(const QVariant& value)
 {
     return (value.userType() == QMetaType::QVariantMap && value.toMap().isEmpty())
@@ -144,7 +111,7 @@ void Check(const QString& text)
     const QVariant again = VariantJson::parse(FromUtf8(json), readAgain);
     if (!readAgain)
         Fail("the written text does not read", json);
-    if (!Same(again, Expected(value)))
+    if (!SameVariant(again, Expected(value)))
         Fail("the written text reads as another value", json);
 }
 

@@ -1,6 +1,7 @@
 #include "controls/variantjson.h"
 
 #include "support/printers.h"
+#include "support/samevariant.h"
 #include "support/testsupport.h"
 
 #include <QDate>
@@ -20,38 +21,6 @@ namespace {
 
 using VariantJson::parse;
 using VariantJson::serialize;
-
-// Equal values of the same types all the way down: QVariant's own == calls the unsigned 1
-// equal to the signed 1 and to the double 1.0.
-bool SameValue(const QVariant& a, const QVariant& b)
-{
-    if (a.userType() != b.userType())
-        return false;
-    switch (a.userType()) {
-    case QMetaType::QVariantList: {
-        const QVariantList x = a.toList();
-        const QVariantList y = b.toList();
-        if (x.size() != y.size())
-            return false;
-        for (int i = 0; i < x.size(); ++i)
-            if (!SameValue(x.at(i), y.at(i)))
-                return false;
-        return true;
-    }
-    case QMetaType::QVariantMap: {
-        const QVariantMap x = a.toMap();
-        const QVariantMap y = b.toMap();
-        if (x.keys() != y.keys())
-            return false;
-        for (auto it = x.cbegin(); it != x.cend(); ++it)
-            if (!SameValue(it.value(), y.value(it.key())))
-                return false;
-        return true;
-    }
-    default:
-        return a == b;
-    }
-}
 
 std::string Shown(const QVariant& value)
 {
@@ -88,7 +57,7 @@ TEST_P(VariantJsonRead, GivesTheValueAndTheSuccessFlag)
     bool success = !c.success;
     const QVariant value = parse(c.text, success);
     EXPECT_EQ(success, c.success);
-    EXPECT_TRUE(SameValue(value, c.expected)) << "read " << Shown(value) << ", expected " << Shown(c.expected);
+    EXPECT_TRUE(SameVariant(value, c.expected)) << "read " << Shown(value) << ", expected " << Shown(c.expected);
 }
 
 const QString kEveryKind = QStringLiteral(R"( [ 1 , -2 , 3.5 , "x\u0041" , true , null ] )");
@@ -170,13 +139,13 @@ TEST(VariantJson, DeepNestingFailsInsteadOfExhaustingTheStack)
 {
     const auto nested = [](int depth) { return QString(depth, QLatin1Char('[')) + QString(depth, QLatin1Char(']')); };
     bool success = false;
-    EXPECT_TRUE(SameValue(parse(nested(1), success), QVariantList()));
+    EXPECT_TRUE(SameVariant(parse(nested(1), success), QVariantList()));
     EXPECT_TRUE(success);
     parse(nested(512), success);
     EXPECT_TRUE(success);
     parse(nested(513), success);
     EXPECT_FALSE(success);
-    EXPECT_TRUE(SameValue(parse(QString(200000, QLatin1Char('[')), success), QVariantList()));
+    EXPECT_TRUE(SameVariant(parse(QString(200000, QLatin1Char('[')), success), QVariantList()));
     EXPECT_FALSE(success);
     parse(QString(200000, QLatin1Char('{')), success);
     EXPECT_FALSE(success);
@@ -270,7 +239,7 @@ TEST(VariantJson, AStoredConfigurationReadsBackAsWritten)
     bool read = false;
     const QVariant back = parse(QString::fromUtf8(text), read);
     ASSERT_TRUE(read);
-    EXPECT_TRUE(SameValue(back, config)) << text.toStdString();
+    EXPECT_TRUE(SameVariant(back, config)) << text.toStdString();
 }
 
 } // namespace
