@@ -208,6 +208,11 @@ public:
 #include "document/store/ops/all.def"
 #undef STORE_OP
 
+    // The File menu's commands (documentfilecommands.cpp): runs the command and answers
+    // true when the id is one of them; the enabled state of one of them, none for another id.
+    bool OnFileCommand(UINT id);
+    std::optional<bool> OnUpdateFileCommand(UINT id);
+
     // Store operations the document does more for than forward (document.cpp); the rest of
     // them are declared above.
     bool OpenFile(const CStringW& path, int flags);
