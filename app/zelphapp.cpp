@@ -78,7 +78,10 @@ bool IsCommandLineSwitch(const QString& argument)
            !QFileInfo::exists(argument);
 }
 
-CZelphApp::CZelphApp(int& argc, char** argv) : QApplication(argc, argv)
+CZelphApp::CZelphApp(int& argc, char** argv)
+    : QApplication(argc, argv),
+      m_recentFiles(std::make_unique<CMyRecentFileList>(QStringLiteral("Recent File List"), QStringLiteral("File%d"),
+                                                        4, 30))
 {
     theApp = this;
     setOrganizationName(QStringLiteral("Orvalline"));
@@ -111,8 +114,6 @@ bool CZelphApp::InitInstance(const QStringList& arguments)
             job = arguments.at(i);
     }
 
-    m_recentFiles = std::make_unique<CMyRecentFileList>(QStringLiteral("Recent File List"), QStringLiteral("File%d"),
-                                                        4, 30);
     RunCommand([&] { m_recentFiles->ReadList(); });
     // Every settings object is loaded before the document exists: the options choose its
     // first store.
@@ -205,8 +206,7 @@ int CZelphApp::ExitInstance()
     m_document.reset();
     RunCommand([] { sql::ShutdownMySql(); });
     RunCommand([] { SaveAllSettings(); });
-    if (m_recentFiles)
-        RunCommand([&] { m_recentFiles->WriteList(); });
+    RunCommand([&] { m_recentFiles->WriteList(); });
     return 0;
 }
 
