@@ -529,6 +529,17 @@ void CMainFrame_Data::SetHelpPaths(const QString& quickStart, const QString& man
     RemoveMissingQuickStart();
 }
 
+bool CMainFrame_Data::IsCommandEnabledNow(int id)
+{
+    try {
+        return IsCommandEnabled(id);
+    } catch (...) {
+        // The states are refreshed on every idle tick: a failing state shows the item grey
+        // rather than a box every tick.
+        return false;
+    }
+}
+
 QAction* CMainFrame_Data::FindCommand(int id) const
 {
     const auto found = m_commands.find(id);
@@ -538,9 +549,7 @@ QAction* CMainFrame_Data::FindCommand(int id) const
 void CMainFrame_Data::UpdateCommands()
 {
     for (const auto& [id, action] : m_commands) {
-        bool enabled = false;
-        RunCommand([&] { enabled = IsCommandEnabled(id); });
-        action->setEnabled(enabled);
+        action->setEnabled(IsCommandEnabledNow(id));
         if (ModeOfCommand(id)) {
             action->setCheckable(true);
             action->setChecked(CommandOfMode(m_mode) == id);
@@ -554,9 +563,7 @@ void CMainFrame_Data::UpdateMenu(QMenu* menu)
         RemoveMissingQuickStart();
     for (QAction* action : menu->actions()) {
         if (const int id = CommandId(action)) {
-            bool enabled = false;
-            RunCommand([&] { enabled = IsCommandEnabled(id); });
-            action->setEnabled(enabled);
+            action->setEnabled(IsCommandEnabledNow(id));
         }
     }
 }

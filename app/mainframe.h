@@ -93,6 +93,7 @@ private:
     bool OnFrameCommand(int id);
     std::optional<bool> OnUpdateFrameCommand(int id);
     std::optional<bool> RouteUpdate(int id);
+    bool IsCommandEnabledNow(int id);
     // The frames asked after the active one, in their order.
     std::vector<CChildFrame*> OtherFrames() const;
     void BuildMenuBar(int resourceNumber);

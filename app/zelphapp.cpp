@@ -199,8 +199,8 @@ void CZelphApp::ProcessSwitches(const QStringList& arguments)
 
 int CZelphApp::ExitInstance()
 {
-    if (m_idleTimer)
-        m_idleTimer->stop();
+    delete m_idleTimer;
+    m_idleTimer = nullptr;
     // The window goes before the document it shows.
     m_mainFrame.reset();
     m_document.reset();
