@@ -171,6 +171,18 @@ TEST_F(StartUp, OpensTheJobOfTheCommandLineAndFiresItsSwitchesBeforeShowing)
     EXPECT_TRUE(Frame().isVisible());
 }
 
+TEST_F(StartUp, AJobOfTheCommandLineThatFailsToOpenIsReportedAndAnUntitledJobTakesItsPlace)
+{
+    SaveOptions(3, false);
+    m_prompts.answer(IDOK);
+    ASSERT_TRUE(GetApp()->InitInstance({QStringLiteral("quillmar"), path(QStringLiteral("missing.wkz"))}));
+    ASSERT_EQ(m_prompts.asked().size(), 1u);
+    EXPECT_EQ(m_prompts.asked()[0].style, ERROR_BOX_STYLE);
+    EXPECT_TRUE(Document().IsOpen());
+    EXPECT_TRUE(Document().IsUntitled());
+    EXPECT_TRUE(GetApp()->GetRecentFileList()[0].isEmpty());
+}
+
 TEST_F(StartUp, ASavedMaximisedWindowStartsMaximised)
 {
     SaveOptions(3, true);
