@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class CChildFrame : public QWidget {
 public:
     explicit CChildFrame(QWidget* parent = nullptr);
@@ -23,6 +25,10 @@ public:
     virtual void OnSelectedAgain() {}
     // The number of the mode's menu and accelerator table; 0 for none.
     virtual int GetResourceNumber() const { return 0; }
+    // Runs the frame's handler of a command; false when it has none.
+    virtual bool OnCommand(int /*id*/) { return false; }
+    // Whether a command the frame handles is enabled now; none for one it does not handle.
+    virtual std::optional<bool> OnUpdateCommand(int /*id*/) { return std::nullopt; }
 
 private:
     bool m_active = false;

@@ -1,0 +1,31 @@
+#pragma once
+
+// The events of the application's own event source: those that concern the whole program
+// rather than the open job.
+
+#include "foundation/event.h"
+
+#include <QString>
+
+#include <utility>
+
+// Fired whenever the program has been idle; a sink with deferred work sets moreTime, and
+// the idle processing runs again at once instead of waiting for the next tick.
+class IdleTimeEvent : public Event {
+public:
+    bool moreTime = false;
+};
+
+// Fired when the program is asked to end; any sink may set veto to keep it running.
+class ExitingEvent : public Event {
+public:
+    bool veto = false;
+};
+
+// One switch of the command line ("/FIN12" or "-FIN12"), without its leading "/" or "-",
+// fired once the main frame exists and before the main window is shown.
+class CmdLineParamEvent : public Event {
+public:
+    explicit CmdLineParamEvent(QString text) : param(std::move(text)) {}
+    QString param;
+};

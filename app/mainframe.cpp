@@ -1,0 +1,717 @@
+#include "app/mainframe.h"
+
+#include "app/appevents.h"
+#include "app/childframe.h"
+#include "app/recentfilelist.h"
+#include "app/zelphapp.h"
+#include "document/core/document.h"
+#include "foundation/myexception.h"
+#include "foundation/options.h"
+#include "foundation/windowplacement.h"
+#include "platform/prompt.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QUrl>
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+namespace {
+
+const QString kAppTitle = QStringLiteral("Quillmar"); // 101
+const QString kManualMissing = QStringLiteral(        // 1792
+    "Cannot find the user manual file. Please download it from our web site and copy it to:\n\n%1");
+
+constexpr int kRecentFirst = 57616;
+constexpr int kRecentLast = 57631;
+constexpr int kPrintSetup = 32823;
+constexpr int kQuickStart = 34702;
+constexpr int kManual = 34703;
+constexpr int kAbout = 57664;
+constexpr int kExit = 57665;
+constexpr int kOptions = 32824;
+constexpr int kColorManagement = 32826;
+constexpr int kWorkspaces = 35255;
+constexpr int kAspectRatios = 32808;
+constexpr int kPackages = 34401;
+constexpr int kGroupNamesResource = 596;
+
+// A menu item: a command (id and text), a separator (neither), or a sub-popup (a text and
+// its items).
+struct MenuItem {
+    int id = 0;
+    const char* text = nullptr;
+    std::vector<MenuItem> items;
+};
+
+MenuItem Separator()
+{
+    return {};
+}
+
+// The File popup every mode's menu starts with; the rules by JobTypes cut it down.
+const std::vector<MenuItem>& FileMenuItems()
+{
+    static const std::vector<MenuItem> items = {
+        {57600, "&New\tCtrl+N", {}},
+        {57601, "&Open ...\tCtrl+O", {}},
+        {0, "New &from", {{32833, "&RURO CD ...", {}}, {32834, "&WKZ file ...", {}}}},
+        {0, "WKZ file", {{32837, "&New WKZ file", {}}, {32838, "&Open WKZ file ...", {}}}},
+        {0, "SQL job", {{32839, "&New SQL job", {}}, {32840, "&Open SQL job ...", {}}}},
+        {57602, "Close", {}},
+        {32821, "Close && Compact", {}},
+        {32845, "&Delete ...", {}},
+        Separator(),
+        {32828, "&Merge ...", {}},
+        {0, "Merge", {{32842, "&WKZ file ...", {}}, {32843, "&SQL job ...", {}}}},
+        {32844, "Import &WKZ file ...", {}},
+        {32836, "Export to WK&Z file ...", {}},
+        {32830, "Send to &lab ...", {}},
+        Separator(),
+        {0, "Look&up", {{35400, "&Subject ...\tAlt+Shift+S", {}}, {35401, "&Image ...\tAlt+Shift+I", {}}}},
+        Separator(),
+        {kRecentFirst, "Recent files", {}},
+        Separator(),
+        {57603, "&Save\tCtrl+S", {}},
+        {57604, "Save &as ...", {}},
+        {kPrintSetup, "Print set&up", {}},
+        Separator(),
+        {kOptions, "Options ...", {}},
+        {kColorManagement, "Color management ...", {}},
+        {kWorkspaces, "&Workspaces ...", {}},
+        Separator(),
+        {kExit, "E&xit", {}},
+    };
+    return items;
+}
+
+struct ModeCommand {
+    int mode;
+    int id;
+};
+
+// The switch command of each mode.
+constexpr ModeCommand kModeCommands[] = {
+    {CMainFrame_Data::ModeDetails, 33202},  {CMainFrame_Data::ModeOrders, 35212},
+    {CMainFrame_Data::ModeImages, 33203},   {CMainFrame_Data::ModeMatch, 33204},
+    {CMainFrame_Data::ModePoses, 35211},    {CMainFrame_Data::ModeDesigner, 33201},
+    {CMainFrame_Data::ModeGroupNames, 33208},
+};
+
+int ModeOfCommand(int id)
+{
+    for (const ModeCommand& entry : kModeCommands) {
+        if (entry.id == id)
+            return entry.mode;
+    }
+    return 0;
+}
+
+int CommandOfMode(int mode)
+{
+    for (const ModeCommand& entry : kModeCommands) {
+        if (entry.mode == mode)
+            return entry.id;
+    }
+    return 0;
+}
+
+// Menu 501, appended to every mode's menu bar.
+const MenuItem& ModePopup()
+{
+    static const MenuItem popup = {0, "&Mode", {
+        {33202, "&Details\tF4", {}},
+        {35212, "&Orders\tShift+F4", {}},
+        {33203, "&Images\tF5", {}},
+        {33204, "&Match\tShift+F5", {}},
+        {35211, "&Poses\tF6", {}},
+        {33201, "&Template designer\tF10", {}},
+        Separator(),
+        {33208, "&Group names", {}},
+    }};
+    return popup;
+}
+
+// Menu 502, appended last.
+const MenuItem& HelpPopup()
+{
+    static const MenuItem popup = {0, "&Help", {
+        {kQuickStart, "&Quick start ...", {}},
+        Separator(),
+        {kAbout, "&About Quillmar ...", {}},
+    }};
+    return popup;
+}
+
+struct Accelerator {
+    const char* keys;
+    int id;
+};
+
+// The keys every accelerator table has; the Group names mode's table maps F6 to its own
+// mode and has no Shift+F5.
+constexpr Accelerator kAccelerators[] = {
+    {"Ctrl+N", 57600}, {"Ctrl+O", 57601}, {"Ctrl+S", 57603},  {"F4", 33202},
+    {"Shift+F4", 35212}, {"F5", 33203},   {"Shift+F5", 33204}, {"F6", 35211}, {"F10", 33201},
+};
+
+int AcceleratorCommand(const Accelerator& key, int resourceNumber)
+{
+    if (resourceNumber != kGroupNamesResource)
+        return key.id;
+    if (key.id == 35211)
+        return 33208;
+    return key.id == 33204 ? 0 : key.id;
+}
+
+int CommandId(const QAction* action)
+{
+    return action->data().isValid() ? action->data().toInt() : 0;
+}
+
+void FillMenu(QMenu* menu, const std::vector<MenuItem>& items)
+{
+    for (const MenuItem& item : items) {
+        if (!item.text) {
+            menu->addSeparator();
+        } else if (item.id == 0) {
+            FillMenu(menu->addMenu(QString::fromUtf8(item.text)), item.items);
+        } else {
+            menu->addAction(QString::fromUtf8(item.text))->setData(item.id);
+        }
+    }
+}
+
+// Removes the commands in the set from the menu and its sub-popups; true when any went.
+bool RemoveCommands(QMenu* menu, const std::set<int>& ids)
+{
+    bool removed = false;
+    for (QAction* action : menu->actions()) {
+        if (QMenu* popup = action->menu()) {
+            removed = RemoveCommands(popup, ids) || removed;
+        } else if (ids.count(CommandId(action))) {
+            menu->removeAction(action);
+            delete action;
+            removed = true;
+        }
+    }
+    return removed;
+}
+
+void RemoveItem(QMenu* menu, QAction* action)
+{
+    menu->removeAction(action);
+    if (QMenu* popup = action->menu())
+        delete popup;
+    else
+        delete action;
+}
+
+// No two separators in a row and no empty sub-popup. Removing a popup steps back one
+// place, since the items on both sides of it now meet.
+void TidyMenu(QMenu* menu)
+{
+    int at = 0;
+    while (at < menu->actions().size()) {
+        const QList<QAction*> actions = menu->actions();
+        QAction* action = actions.at(at);
+        if (action->isSeparator() && at + 1 < actions.size() && actions.at(at + 1)->isSeparator()) {
+            RemoveItem(menu, action);
+        } else if (action->menu() && action->menu()->actions().isEmpty()) {
+            RemoveItem(menu, action);
+            at = std::max(0, at - 1);
+        } else {
+            ++at;
+        }
+    }
+}
+
+void CollectCommands(QMenu* menu, std::map<int, QAction*>& commands)
+{
+    for (QAction* action : menu->actions()) {
+        if (QMenu* popup = action->menu())
+            CollectCommands(popup, commands);
+        else if (const int id = CommandId(action))
+            commands[id] = action;
+    }
+}
+
+QString EscapeAmpersands(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+} // namespace
+
+void ApplyFileMenuRules(QMenu* fileMenu, int jobTypes)
+{
+    static const std::set<int> onlyBoth = {32837, 32838, 32844, 32839, 32840, 32842, 32843};
+    std::set<int> ids;
+    switch (jobTypes) {
+    case 0:
+        ids = {32839, 32840, 32828};
+        break;
+    case 1:
+        ids = {32837, 32838, 32844, 32828};
+        break;
+    case 2:
+        ids = onlyBoth;
+        break;
+    case 3:
+        ids = onlyBoth;
+        ids.insert({35400, 35401});
+        break;
+    default:
+        break;
+    }
+    ids.insert(32830);
+    if (RemoveCommands(fileMenu, ids))
+        TidyMenu(fileMenu);
+}
+
+// Answers the application's question whether the program may end (the job is saved or
+// the user chose not to), and keeps the menu items current while the program is idle.
+class CMainFrame_Data::ExitSink : public EventSink {
+public:
+    explicit ExitSink(CMainFrame_Data& frame) : m_frame(frame) {}
+
+    long OnEvent(EventSource*, Event& event) override
+    {
+        if (ExitingEvent* exiting = EventCast<ExitingEvent>(event)) {
+            // A save that fails keeps the program running rather than losing the job.
+            const bool saved = RunCommand([&] {
+                if (m_frame.m_document.HasStore() && !m_frame.m_document.SaveModified())
+                    exiting->veto = true;
+            });
+            if (!saved)
+                exiting->veto = true;
+        } else if (IsEvent<IdleTimeEvent>(event)) {
+            m_frame.UpdateCommands();
+        }
+        return 0;
+    }
+
+private:
+    CMainFrame_Data& m_frame;
+};
+
+CMainFrame_Data::CMainFrame_Data(CTheDocument& document, QWidget* parent)
+    : QMainWindow(parent), m_document(document), m_exitSink(std::make_unique<ExitSink>(*this))
+{
+    if (CZelphApp* app = GetApp())
+        app->Subscribe(m_exitSink.get());
+
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    const QString folder = program.absolutePath() + QLatin1Char('/');
+    m_quickStartPath = folder + program.completeBaseName() + QStringLiteral("QuickStart.hlp");
+    m_manualPath = folder + QStringLiteral("Manual") + program.completeBaseName() + QStringLiteral(".pdf");
+
+    m_client = new QWidget(this);
+    auto* layout = new QGridLayout(m_client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    setCentralWidget(m_client);
+    statusBar()->setSizeGripEnabled(true);
+    resize(1024, 768);
+}
+
+CMainFrame_Data::~CMainFrame_Data() = default;
+
+void CMainFrame_Data::RegisterModeFrame(int mode, CChildFrame* frame)
+{
+    if (mode < ModeDetails || mode > ModeDesigner || !frame || mode == m_mode)
+        return;
+    delete m_frames[mode - 1];
+    m_frames[mode - 1] = frame;
+    frame->setParent(m_client);
+    frame->hide();
+    static_cast<QGridLayout*>(m_client->layout())->addWidget(frame, 0, 0);
+    if (m_busy && mode != ModePoses)
+        frame->setEnabled(false);
+    UpdateCommands();
+}
+
+CChildFrame* CMainFrame_Data::GetModeFrame(int mode) const
+{
+    return mode >= ModeDetails && mode <= ModeDesigner ? m_frames[mode - 1] : nullptr;
+}
+
+bool CMainFrame_Data::Start()
+{
+    GetWindowPlacement().ApplyTo(this);
+    BuildMenuBar(0);
+    if (!SwitchMode(GetWindowPlacement().LastMode))
+        SwitchMode(ModeImages);
+    UpdateCaption();
+    UpdateCommands();
+    return true;
+}
+
+bool CMainFrame_Data::SwitchMode(int mode)
+{
+    CChildFrame* frame = GetModeFrame(mode);
+    if (!frame)
+        return false;
+    if (mode == m_mode) {
+        frame->OnSelectedAgain();
+        return true;
+    }
+    m_mode = mode;
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
+    if (m_active)
+        m_active->Deactivate();
+    BuildMenuBar(frame->GetResourceNumber());
+    m_active = frame;
+    frame->Activate();
+    if (!focusWidget())
+        frame->setFocus();
+    UpdateCommands();
+    return true;
+}
+
+void CMainFrame_Data::EnableFrame(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    for (QAction* popup : menuBar()->actions())
+        popup->setEnabled(!busy);
+    for (int mode = ModeDetails; mode <= ModeDesigner; ++mode) {
+        if (mode != ModePoses && m_frames[mode - 1])
+            m_frames[mode - 1]->setEnabled(!busy);
+    }
+    UpdateCommands();
+}
+
+std::vector<CChildFrame*> CMainFrame_Data::OtherFrames() const
+{
+    // The Poses frame is asked only while it is the active one.
+    static const int order[] = {ModeDetails, ModeOrders, ModeImages, ModeMatch, ModeGroupNames, ModeDesigner};
+    std::vector<CChildFrame*> frames;
+    for (int mode : order) {
+        CChildFrame* frame = m_frames[mode - 1];
+        if (frame && frame != m_active)
+            frames.push_back(frame);
+    }
+    return frames;
+}
+
+std::optional<bool> CMainFrame_Data::RouteUpdate(int id)
+{
+    if (std::optional<bool> answer = OnUpdateFrameCommand(id))
+        return answer;
+    if (m_active) {
+        if (std::optional<bool> answer = m_active->OnUpdateCommand(id))
+            return answer;
+    }
+    if (std::optional<bool> answer = m_document.OnUpdateFileCommand(UINT(id)))
+        return answer;
+    if (std::optional<bool> answer = m_document.UpdateCommand(id))
+        return answer;
+    for (CChildFrame* frame : OtherFrames()) {
+        if (std::optional<bool> answer = frame->OnUpdateCommand(id))
+            return answer;
+    }
+    return std::nullopt;
+}
+
+bool CMainFrame_Data::IsCommandEnabled(int id)
+{
+    return !m_busy && RouteUpdate(id).value_or(false);
+}
+
+bool CMainFrame_Data::OnCmdMsg(int id)
+{
+    if (!IsCommandEnabled(id))
+        return false;
+    if (OnFrameCommand(id))
+        return true;
+    if (m_active && m_active->OnCommand(id))
+        return true;
+    if (m_document.OnFileCommand(UINT(id)) || m_document.OnCommand(id, this))
+        return true;
+    for (CChildFrame* frame : OtherFrames()) {
+        if (frame->OnCommand(id))
+            return true;
+    }
+    return false;
+}
+
+std::optional<bool> CMainFrame_Data::OnUpdateFrameCommand(int id)
+{
+    if (const int mode = ModeOfCommand(id))
+        return GetModeFrame(mode) != nullptr;
+    if (id >= kRecentFirst && id <= kRecentLast) {
+        CZelphApp* app = GetApp();
+        const int index = id - kRecentFirst;
+        return app && index < app->GetRecentFileList().GetSize() && !app->GetRecentFileList()[index].isEmpty();
+    }
+    switch (id) {
+    case kOptions:
+    case kColorManagement:
+    case kWorkspaces:
+    case kAspectRatios:
+        // Their dialogs are still to come.
+        return false;
+    case kPackages:
+        return m_document.HasStore() && m_document.OnUpdatePackages();
+    case kQuickStart:
+        return QFileInfo::exists(m_quickStartPath);
+    case kManual:
+    case kAbout:
+        return true;
+    case kExit:
+        return !m_document.IsBusy();
+    default:
+        return std::nullopt;
+    }
+}
+
+bool CMainFrame_Data::OnFrameCommand(int id)
+{
+    if (const int mode = ModeOfCommand(id)) {
+        SwitchMode(mode);
+        return true;
+    }
+    if (id >= kRecentFirst && id <= kRecentLast) {
+        CZelphApp* app = GetApp();
+        const int index = id - kRecentFirst;
+        const QString path = app->GetRecentFileList()[index];
+        // An entry that no longer opens leaves the list.
+        if (!app->OpenDocumentFile(path))
+            app->GetRecentFileList().Remove(index);
+        UpdateRecentFiles();
+        return true;
+    }
+    switch (id) {
+    case kPackages:
+        m_document.OnPackagesCommand(this);
+        return true;
+    case kQuickStart:
+        QDesktopServices::openUrl(QUrl::fromLocalFile(m_quickStartPath));
+        return true;
+    case kManual:
+        OpenManual();
+        return true;
+    case kAbout:
+        if (m_about)
+            m_about(this);
+        return true;
+    case kExit:
+        close();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CMainFrame_Data::OpenManual()
+{
+    if (QFileInfo::exists(m_manualPath))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(m_manualPath));
+    else
+        AfxMessageBox(kManualMissing.arg(m_manualPath), MB_OK | MB_ICONWARNING);
+}
+
+void CMainFrame_Data::SetHelpPaths(const QString& quickStart, const QString& manual)
+{
+    m_quickStartPath = quickStart;
+    m_manualPath = manual;
+    RemoveMissingQuickStart();
+}
+
+bool CMainFrame_Data::IsCommandEnabledNow(int id)
+{
+    try {
+        return IsCommandEnabled(id);
+    } catch (...) {
+        // The states are refreshed on every idle tick: a failing state shows the item grey
+        // rather than a box every tick.
+        return false;
+    }
+}
+
+QAction* CMainFrame_Data::FindCommand(int id) const
+{
+    const auto found = m_commands.find(id);
+    return found == m_commands.end() ? nullptr : found->second;
+}
+
+void CMainFrame_Data::UpdateCommands()
+{
+    for (const auto& [id, action] : m_commands) {
+        action->setEnabled(IsCommandEnabledNow(id));
+        if (ModeOfCommand(id)) {
+            action->setCheckable(true);
+            action->setChecked(CommandOfMode(m_mode) == id);
+        }
+    }
+}
+
+void CMainFrame_Data::UpdateMenu(QMenu* menu)
+{
+    if (menu == m_helpMenu)
+        RemoveMissingQuickStart();
+    for (QAction* action : menu->actions()) {
+        if (const int id = CommandId(action)) {
+            action->setEnabled(IsCommandEnabledNow(id));
+        }
+    }
+}
+
+void CMainFrame_Data::RemoveMissingQuickStart()
+{
+    if (!m_helpMenu || QFileInfo::exists(m_quickStartPath))
+        return;
+    QAction* quickStart = FindCommand(kQuickStart);
+    if (!quickStart)
+        return;
+    m_commands.erase(kQuickStart);
+    m_helpMenu->removeAction(quickStart);
+    delete quickStart;
+    const QList<QAction*> rest = m_helpMenu->actions();
+    if (!rest.isEmpty() && rest.first()->isSeparator())
+        RemoveItem(m_helpMenu, rest.first());
+}
+
+void CMainFrame_Data::ConnectMenu(QMenu* menu)
+{
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenu(menu); });
+    for (QAction* action : menu->actions()) {
+        if (QMenu* popup = action->menu()) {
+            ConnectMenu(popup);
+        } else if (const int id = CommandId(action)) {
+            connect(action, &QAction::triggered, this, [this, id] {
+                TRY_COMMAND
+                {
+                    OnCmdMsg(id);
+                }
+                CATCH_COMMAND
+                UpdateCommands();
+            });
+        }
+    }
+}
+
+void CMainFrame_Data::BuildMenuBar(int resourceNumber)
+{
+    QMenuBar* bar = menuBar();
+    bar->clear();
+    // Later: this may run inside a signal of one of the old menu's items.
+    for (QMenu* menu : bar->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
+        menu->deleteLater();
+    m_commands.clear();
+
+    m_fileMenu = bar->addMenu(QStringLiteral("&File"));
+    FillMenu(m_fileMenu, FileMenuItems());
+    ApplyFileMenuRules(m_fileMenu, GetOptions().JobTypes);
+    RemoveCommands(m_fileMenu, {kPrintSetup});
+    QMenu* modeMenu = bar->addMenu(QString::fromUtf8(ModePopup().text));
+    FillMenu(modeMenu, ModePopup().items);
+    m_helpMenu = bar->addMenu(QString::fromUtf8(HelpPopup().text));
+    FillMenu(m_helpMenu, HelpPopup().items);
+
+    for (QMenu* menu : {m_fileMenu, modeMenu, m_helpMenu}) {
+        CollectCommands(menu, m_commands);
+        ConnectMenu(menu);
+        menu->menuAction()->setEnabled(!m_busy);
+    }
+    for (const Accelerator& key : kAccelerators) {
+        if (QAction* action = FindCommand(AcceleratorCommand(key, resourceNumber)))
+            action->setShortcut(QKeySequence(QString::fromLatin1(key.keys)));
+    }
+
+    // The recent files take the place of their placeholder, before what follows it.
+    const QList<QAction*> fileItems = m_fileMenu->actions();
+    const int placeholder = fileItems.indexOf(FindCommand(kRecentFirst));
+    m_recentAnchor = placeholder >= 0 && placeholder + 1 < fileItems.size() ? fileItems.at(placeholder + 1) : nullptr;
+    UpdateRecentFiles();
+    RemoveMissingQuickStart();
+}
+
+void CMainFrame_Data::UpdateRecentFiles()
+{
+    if (!m_fileMenu)
+        return;
+    for (QAction* action : m_fileMenu->actions()) {
+        const int id = CommandId(action);
+        if (id >= kRecentFirst && id <= kRecentLast) {
+            m_commands.erase(id);
+            m_fileMenu->removeAction(action);
+            action->deleteLater();
+        }
+    }
+    std::vector<QAction*> added;
+    CZelphApp* app = GetApp();
+    const CMyRecentFileList* list = app ? &app->GetRecentFileList() : nullptr;
+    for (int i = 0; list && i < list->GetSize() && i <= kRecentLast - kRecentFirst; ++i) {
+        if ((*list)[i].isEmpty())
+            continue;
+        auto* action = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(EscapeAmpersands(list->GetDisplayName(i))),
+                                   m_fileMenu);
+        action->setData(kRecentFirst + i);
+        added.push_back(action);
+    }
+    if (added.empty()) {
+        // As the list shows when it is empty: its placeholder, grey.
+        auto* placeholder = new QAction(QStringLiteral("Recent files"), m_fileMenu);
+        placeholder->setData(kRecentFirst);
+        placeholder->setEnabled(false);
+        added.push_back(placeholder);
+    }
+    for (QAction* action : added) {
+        m_fileMenu->insertAction(m_recentAnchor, action);
+        const int id = CommandId(action);
+        m_commands[id] = action;
+        connect(action, &QAction::triggered, this, [this, id] {
+            TRY_COMMAND
+            {
+                OnCmdMsg(id);
+            }
+            CATCH_COMMAND
+        });
+    }
+}
+
+void CMainFrame_Data::UpdateCaption()
+{
+    QString title;
+    RunCommand([&] {
+        if (m_document.HasStore())
+            title = QString::fromStdU16String(m_document.GetTitle());
+    });
+    setWindowTitle(title.isEmpty() ? GetAppTitle() : GetAppTitle() + QStringLiteral(" - ") + title);
+}
+
+QString CMainFrame_Data::GetAppTitle()
+{
+    return kAppTitle;
+}
+
+void CMainFrame_Data::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    TRY_COMMAND
+    {
+        if (m_busy || m_document.IsBusy())
+            return;
+        CZelphApp* app = GetApp();
+        if (app ? !app->QueryExit() : (m_document.HasStore() && !m_document.SaveModified()))
+            return;
+        if (m_document.HasStore())
+            m_document.CloseFile();
+        UpdateCaption();
+        GetWindowPlacement().StoreFrom(this, m_mode);
+        event->accept();
+    }
+    CATCH_COMMAND
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+// The program's one top-level window. It holds the frames of the seven modes, shows the
+// current one, builds the menu bar of the current mode, routes commands to the mode frames
+// and the document, handles the application-level commands and runs the close sequence.
+//
+// A mode takes part once its frame is registered; until then its switch command is
+// disabled and switching to it fails, so the window shows no mode at all rather than a
+// stand-in.
+
+#include <QMainWindow>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class CChildFrame;
+class CTheDocument;
+class EventSink;
+class QAction;
+class QMenu;
+
+class CMainFrame_Data : public QMainWindow {
+public:
+    // The modes by number.
+    enum Mode : int {
+        ModeDetails = 1,
+        ModeOrders = 2,
+        ModeImages = 3,
+        ModePoses = 4,
+        ModeMatch = 5,
+        ModeGroupNames = 6,
+        ModeDesigner = 7,
+    };
+
+    explicit CMainFrame_Data(CTheDocument& document, QWidget* parent = nullptr);
+    ~CMainFrame_Data() override;
+
+    // Takes the frame of a mode (1 to 7), owned from now on; it starts hidden. Replaces the
+    // frame registered before for the mode only while that mode is not current.
+    void RegisterModeFrame(int mode, CChildFrame* frame);
+    CChildFrame* GetModeFrame(int mode) const;
+
+    // Applies the saved placement, builds the menu bar and switches to the saved mode, else
+    // to the Images mode; with neither registered no mode is shown.
+    bool Start();
+    // False for a mode outside 1 to 7 or one without a frame. The current mode again calls
+    // its selected-again hook.
+    bool SwitchMode(int mode);
+    int GetCurrentMode() const { return m_mode; }
+    CChildFrame* GetActiveFrame() const { return m_active; }
+
+    // While busy the menus are grey, no command runs, the mode frames are disabled and the
+    // window refuses to close.
+    void EnableFrame(bool busy);
+    bool IsFrameBusy() const { return m_busy; }
+
+    // Commands by id: the frame's own, then the active mode frame, the document and the
+    // other mode frames. Runs the first handler found; false when none took it or the
+    // command is disabled now.
+    bool OnCmdMsg(int id);
+    // Whether the command is enabled now; a command nobody handles is disabled.
+    bool IsCommandEnabled(int id);
+    // The menu item of a command id; null when the current menu bar has none.
+    QAction* FindCommand(int id) const;
+    // Refreshes the enabled and checked state of every menu item.
+    void UpdateCommands();
+
+    // "Quillmar", then " - " and the job's title when it has one.
+    void UpdateCaption();
+    static QString GetAppTitle();
+
+    // The quick-start help file and the manual beside the program file.
+    const QString& GetQuickStartPath() const { return m_quickStartPath; }
+    const QString& GetManualPath() const { return m_manualPath; }
+    void SetHelpPaths(const QString& quickStart, const QString& manual);
+
+    // What "About" shows (the splash window in its about mode); nothing until set.
+    void SetAboutHook(std::function<void(QWidget* owner)> hook) { m_about = std::move(hook); }
+
+    // Rebuilds the recent files in the File menu.
+    void UpdateRecentFiles();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    class ExitSink;
+
+    bool OnFrameCommand(int id);
+    std::optional<bool> OnUpdateFrameCommand(int id);
+    std::optional<bool> RouteUpdate(int id);
+    bool IsCommandEnabledNow(int id);
+    // The frames asked after the active one, in their order.
+    std::vector<CChildFrame*> OtherFrames() const;
+    void BuildMenuBar(int resourceNumber);
+    void ConnectMenu(QMenu* menu);
+    void UpdateMenu(QMenu* menu);
+    void RemoveMissingQuickStart();
+    void OpenManual();
+
+    CTheDocument& m_document;
+    std::unique_ptr<ExitSink> m_exitSink;
+    QWidget* m_client = nullptr;
+    std::array<CChildFrame*, 7> m_frames{};
+    CChildFrame* m_active = nullptr;
+    int m_mode = 0;
+    bool m_busy = false;
+    QMenu* m_fileMenu = nullptr;
+    QMenu* m_helpMenu = nullptr;
+    QAction* m_recentAnchor = nullptr;
+    std::map<int, QAction*> m_commands;
+    QString m_quickStartPath;
+    QString m_manualPath;
+    std::function<void(QWidget*)> m_about;
+};
+
+// The items the File popup loses for the option JobTypes (0 to 3), after which no two
+// separators stand in a row and no sub-popup is empty.
+void ApplyFileMenuRules(QMenu* fileMenu, int jobTypes);

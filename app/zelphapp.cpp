@@ -1,0 +1,296 @@
+#include "app/zelphapp.h"
+
+#include "app/appevents.h"
+#include "app/mainframe.h"
+#include "app/recentfilelist.h"
+#include "app/settingslists.h"
+#include "document/core/document.h"
+#include "document/core/documentsql.h"
+#include "document/core/documentwkz.h"
+#include "document/core/sqljobpath.h"
+#include "document/merge/documentmerge.h"
+#include "document/ui/qtdocumentdialogs.h"
+#include "foundation/myexception.h"
+#include "foundation/options.h"
+#include "foundation/systemhelpers.h"
+#include "foundation/windowplacement.h"
+#include "platform/prompt.h"
+#include "sql/connection.h"
+#include "sql/mysql.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QScreen>
+#include <QTimer>
+
+#include <clocale>
+
+namespace {
+
+const QString kScreenTooSmall = QStringLiteral( // 1281
+    "Screen area must be at least 800x600 pixels for this application to run. You can adjust this under "
+    "display properties in Control Panel.");
+const QString kReadOnly = QStringLiteral( // 564
+    "This file is read only. You can perform any function except import or edit images.\nAny changes that you "
+    "make, however, cannot be saved.");
+
+// Open flags of the application's opens: set up the job's templates and design folders.
+constexpr int kOpenFlags = 9;
+constexpr int kIdleInterval = 250;
+
+CZelphApp* theApp = nullptr;
+
+bool IsSqlReference(const QString& path)
+{
+    return IsSqlJobPath(path.toStdU16String());
+}
+
+QString AbsoluteJobPath(const QString& path)
+{
+    return IsSqlReference(path) ? path : QFileInfo(path).absoluteFilePath();
+}
+
+} // namespace
+
+CZelphApp* GetApp()
+{
+    return theApp;
+}
+
+int StartupStoreKind(int jobTypes)
+{
+    return jobTypes == 1 || jobTypes == 3 ? 2 : 1;
+}
+
+bool IsScreenTooSmall(const QSize& screen)
+{
+    return screen.width() < 800 || screen.height() < 600;
+}
+
+bool IsCommandLineSwitch(const QString& argument)
+{
+    if (argument.size() < 2)
+        return false;
+    if (argument.startsWith(QLatin1Char('-')))
+        return true;
+    // On this system "/" also begins every absolute path.
+    return argument.startsWith(QLatin1Char('/')) && argument.indexOf(QLatin1Char('/'), 1) < 0 &&
+           !QFileInfo::exists(argument);
+}
+
+CZelphApp::CZelphApp(int& argc, char** argv)
+    : QApplication(argc, argv),
+      m_recentFiles(std::make_unique<CMyRecentFileList>(QStringLiteral("Recent File List"), QStringLiteral("File%d"),
+                                                        4, 30))
+{
+    theApp = this;
+    setOrganizationName(QStringLiteral("Orvalline"));
+    setApplicationName(QStringLiteral("Quillmar")); // 57344
+}
+
+CZelphApp::~CZelphApp()
+{
+    m_mainFrame.reset();
+    m_document.reset();
+    theApp = nullptr;
+}
+
+bool CZelphApp::InitInstance()
+{
+    return InitInstance(arguments());
+}
+
+bool CZelphApp::InitInstance(const QStringList& arguments)
+{
+    std::setlocale(LC_COLLATE, "");
+    if (const QScreen* screen = primaryScreen(); screen && IsScreenTooSmall(screen->size())) {
+        AfxMessageBox(kScreenTooSmall, MB_OK);
+        return false;
+    }
+
+    QString job;
+    for (int i = 1; i < arguments.size() && job.isEmpty(); ++i) {
+        if (!IsCommandLineSwitch(arguments.at(i)))
+            job = arguments.at(i);
+    }
+
+    RunCommand([&] { m_recentFiles->ReadList(); });
+    // Every settings object is loaded before the document exists: the options choose its
+    // first store.
+    RunCommand([] { LoadAllSettings(); });
+    InitRandom();
+    sql::InitMySqlLibrary();
+    InstallJobFileStore();
+    InstallSqlStore();
+    InstallMergeEngine();
+    InstallDocumentDialogs();
+
+    try {
+        m_document = std::make_unique<CTheDocument>(StartupStoreKind(GetOptions().JobTypes));
+    } catch (...) {
+        return false;
+    }
+
+    m_mainFrame = std::make_unique<CMainFrame_Data>(*m_document);
+    if (!m_mainFrame->Start()) {
+        m_mainFrame.reset();
+        return false;
+    }
+
+    const int jobTypes = GetOptions().JobTypes;
+    if (jobTypes == 0 || jobTypes == 2) {
+        bool connected = false;
+        RunCommand([&] { connected = sql::ConnectSqlServer(m_mainFrame.get()); });
+        if (!connected && jobTypes == 2)
+            return false;
+    }
+
+    bool opened = false;
+    if (!job.isEmpty()) {
+        const QString path = AbsoluteJobPath(job);
+        bool result = true;
+        // A job that raises while opening is reported, and the program starts without it.
+        if (RunCommand([&] { result = m_document->OpenFile(path.toStdU16String(), kOpenFlags); })) {
+            if (!result)
+                return false;
+            opened = true;
+            AddToRecentFileList(path);
+        }
+    }
+    if (!opened && !GetOptions().FileOnNew) {
+        bool created = false;
+        RunCommand([&] { created = m_document->NewFile(nullptr, 0, nullptr, true); });
+        if (!created)
+            return false;
+    }
+    m_mainFrame->UpdateCaption();
+
+    // A saved maximised window comes back maximised; anything else is shown restored.
+    const bool maximised = m_mainFrame->isMaximized();
+
+    ProcessSwitches(arguments);
+
+    m_idleTimer = new QTimer(this);
+    m_idleTimer->setInterval(kIdleInterval);
+    QObject::connect(m_idleTimer, &QTimer::timeout, this, [this] {
+        if (!m_idleChained)
+            RunIdle(0);
+    });
+    m_idleTimer->start();
+
+    if (maximised)
+        m_mainFrame->showMaximized();
+    else
+        m_mainFrame->showNormal();
+    return true;
+}
+
+void CZelphApp::ProcessSwitches(const QStringList& arguments)
+{
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (!IsCommandLineSwitch(argument))
+            continue;
+        processEvents();
+        CmdLineParamEvent event(argument.mid(1));
+        FireEvent(event);
+    }
+}
+
+int CZelphApp::ExitInstance()
+{
+    delete m_idleTimer;
+    m_idleTimer = nullptr;
+    // The window goes before the document it shows.
+    m_mainFrame.reset();
+    m_document.reset();
+    RunCommand([] { sql::ShutdownMySql(); });
+    RunCommand([] { SaveAllSettings(); });
+    RunCommand([&] { m_recentFiles->WriteList(); });
+    return 0;
+}
+
+bool CZelphApp::QueryExit()
+{
+    ExitingEvent event;
+    FireEvent(event);
+    return !event.veto;
+}
+
+bool CZelphApp::OnIdle(int)
+{
+    IdleTimeEvent event;
+    FireEvent(event);
+    return event.moreTime;
+}
+
+void CZelphApp::RunIdle(int count)
+{
+    m_idleChained = false;
+    if (!OnIdle(count))
+        return;
+    m_idleChained = true;
+    QTimer::singleShot(0, this, [this, count] { RunIdle(count + 1); });
+}
+
+QString CZelphApp::GetDialogFontName()
+{
+    return QStringLiteral("MS Shell Dlg 2");
+}
+
+void CZelphApp::AddToRecentFileList(const QString& path)
+{
+    m_recentFiles->Add(path);
+    if (m_mainFrame)
+        m_mainFrame->UpdateRecentFiles();
+}
+
+CTheDocument* CZelphApp::OpenDocumentFile(const QString& path)
+{
+    if (!m_document)
+        return nullptr;
+    CTheDocument& document = *m_document;
+    bool opened = false;
+    bool reported = false;
+    TRY_COMMAND
+    {
+        if (!GetOptions().FileOnNew && document.HasStore() && !document.SaveModified())
+            return nullptr;
+        const QString full = AbsoluteJobPath(path);
+        if (document.IsOpen() && QString::fromStdU16String(document.GetPathName()).compare(full, Qt::CaseInsensitive) == 0)
+            return &document;
+        if (document.IsOpen())
+            document.CloseFile();
+        if (!document.OpenFile(full.toStdU16String(), kOpenFlags))
+            return nullptr;
+        opened = true;
+        if (!IsSqlReference(full))
+            QDir::setCurrent(QFileInfo(full).absolutePath());
+        if (document.IsReadOnly())
+            AfxMessageBox(kReadOnly, MB_OK);
+        AddToRecentFileList(full);
+    }
+    catch (...)
+    {
+        ReportCurrentException();
+        reported = true;
+    }
+    if ((opened || reported) && m_mainFrame)
+        m_mainFrame->UpdateCaption();
+    return opened ? &document : nullptr;
+}
+
+bool CZelphApp::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        try {
+            ReportCurrentException();
+        } catch (...) {
+            // Showing the report failed too (no memory left for it): there is nothing more
+            // to tell the user, and the program goes on.
+        }
+        return false;
+    }
+}

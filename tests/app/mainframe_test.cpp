@@ -1,0 +1,448 @@
+// The main frame: its menus by the option JobTypes, the registration and switching of mode
+// frames, the routing of commands, the busy state, the help commands and the close sequence.
+
+#include "appfixture.h"
+
+#include "app/childframe.h"
+#include "app/mainframe.h"
+#include "app/recentfilelist.h"
+#include "app/zelphapp.h"
+#include "foundation/options.h"
+#include "foundation/windowplacement.h"
+
+#include "support/printers.h"
+#include "support/testsupport.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include <set>
+#include <stdexcept>
+#include <vector>
+
+using namespace apptest;
+
+namespace {
+
+constexpr int kDetailsCommand = 33202;
+constexpr int kImagesCommand = 33203;
+constexpr int kPosesCommand = 35211;
+constexpr int kGroupNamesCommand = 33208;
+const int kModeCommands[] = {33202, 35212, 33203, 33204, 35211, 33201, 33208};
+
+// A mode's frame as the main frame sees it: it counts its hooks and handles the commands
+// it is given, recording each one it runs.
+class ModeFrameDouble : public CChildFrame {
+public:
+    explicit ModeFrameDouble(std::set<int> handled = {}, int resourceNumber = 0)
+        : m_handled(std::move(handled)), m_resourceNumber(resourceNumber)
+    {
+    }
+
+    void OnActivate() override { ++activated; }
+    void OnDeactivate() override { ++deactivated; }
+    void OnSelectedAgain() override { ++selectedAgain; }
+    int GetResourceNumber() const override { return m_resourceNumber; }
+    bool OnCommand(int id) override
+    {
+        if (!m_handled.count(id))
+            return false;
+        ran.push_back(id);
+        if (throwing)
+            throw std::runtime_error("The frame's handler failed");
+        return true;
+    }
+    std::optional<bool> OnUpdateCommand(int id) override
+    {
+        return m_handled.count(id) ? std::optional<bool>(true) : std::nullopt;
+    }
+
+    int activated = 0;
+    int deactivated = 0;
+    int selectedAgain = 0;
+    bool throwing = false;
+    std::vector<int> ran;
+
+private:
+    std::set<int> m_handled;
+    int m_resourceNumber;
+};
+
+QStringList MenuBarTitles(const QMainWindow& window)
+{
+    QStringList titles;
+    for (QAction* action : window.menuBar()->actions())
+        titles << action->text();
+    return titles;
+}
+
+QMenu* MenuBarPopup(const QMainWindow& window, const QString& title)
+{
+    for (QAction* action : window.menuBar()->actions()) {
+        if (action->text() == title)
+            return action->menu();
+    }
+    return nullptr;
+}
+
+// The items of a popup in order: "-" for a separator, "Popup/Item" for the items of a
+// sub-popup, "Popup/" for an empty one.
+QStringList Listing(const QMenu* menu)
+{
+    QStringList items;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator()) {
+            items << QStringLiteral("-");
+        } else if (QMenu* popup = action->menu()) {
+            if (popup->actions().isEmpty())
+                items << action->text() + QLatin1Char('/');
+            for (QAction* inner : popup->actions())
+                items << action->text() + QLatin1Char('/') + inner->text();
+        } else {
+            items << action->text();
+        }
+    }
+    return items;
+}
+
+class MainFrameTest : public AppTest {
+protected:
+    MainFrameTest() : m_frame(m_document) {}
+
+    // Registers a frame double for the mode and answers it (owned by the main frame).
+    ModeFrameDouble* Register(int mode, std::set<int> handled = {}, int resourceNumber = 0)
+    {
+        auto* frame = new ModeFrameDouble(std::move(handled), resourceNumber);
+        m_frame.RegisterModeFrame(mode, frame);
+        return frame;
+    }
+
+    CTheDocument m_document{CTheDocument::StoreJobFile};
+    CMainFrame_Data m_frame;
+};
+
+} // namespace
+
+TEST_F(MainFrameTest, FirstRunWithoutModesShowsFileModeAndHelpAndNoMode)
+{
+    GetWindowPlacement().LastMode = 0;
+    m_frame.SetHelpPaths(path(QStringLiteral("missing.hlp")), path(QStringLiteral("missing.pdf")));
+    ASSERT_TRUE(m_frame.Start());
+
+    EXPECT_EQ(MenuBarTitles(m_frame), (QStringList{"&File", "&Mode", "&Help"}));
+    EXPECT_EQ(Listing(MenuBarPopup(m_frame, QStringLiteral("&Mode"))),
+              (QStringList{"&Details\tF4", "&Orders\tShift+F4", "&Images\tF5", "&Match\tShift+F5", "&Poses\tF6",
+                           "&Template designer\tF10", "-", "&Group names"}));
+    // Without the quick-start file its item goes, and the separator after it.
+    EXPECT_EQ(Listing(MenuBarPopup(m_frame, QStringLiteral("&Help"))), QStringList{"&About Quillmar ..."});
+    EXPECT_EQ(m_frame.GetCurrentMode(), 0);
+    EXPECT_EQ(m_frame.GetActiveFrame(), nullptr);
+    for (int id : kModeCommands) {
+        EXPECT_FALSE(m_frame.IsCommandEnabled(id)) << id;
+        ASSERT_NE(m_frame.FindCommand(id), nullptr) << id;
+        EXPECT_FALSE(m_frame.FindCommand(id)->isEnabled()) << id;
+        EXPECT_FALSE(m_frame.OnCmdMsg(id)) << id;
+    }
+    for (int mode = 0; mode <= 8; ++mode)
+        EXPECT_FALSE(m_frame.SwitchMode(mode)) << mode;
+    EXPECT_EQ(m_frame.GetCurrentMode(), 0);
+}
+
+struct FileMenuCase {
+    const char* name;
+    int jobTypes;
+    QStringList items;
+};
+
+void PrintTo(const FileMenuCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class FileMenuRules : public MainFrameTest, public ::testing::WithParamInterface<FileMenuCase> {};
+
+TEST_P(FileMenuRules, KeepTheItemsOfTheJobTypesWithoutDoubleSeparatorsOrEmptyPopups)
+{
+    GetOptions().JobTypes = GetParam().jobTypes;
+    ASSERT_TRUE(m_frame.Start());
+    const QStringList items = Listing(MenuBarPopup(m_frame, QStringLiteral("&File")));
+    EXPECT_EQ(items, GetParam().items);
+    for (int i = 1; i < items.size(); ++i)
+        EXPECT_FALSE(items.at(i) == QStringLiteral("-") && items.at(i - 1) == QStringLiteral("-")) << i;
+    for (const QString& item : items)
+        EXPECT_FALSE(item.endsWith(QLatin1Char('/'))) << item.toStdString();
+}
+
+namespace {
+
+const QStringList kTail = {"-", "Recent files", "-", "&Save\tCtrl+S", "Save &as ...", "-", "Options ...",
+                           "Color management ...", "&Workspaces ...", "-", "E&xit"};
+const QStringList kLookup = {"Look&up/&Subject ...\tAlt+Shift+S", "Look&up/&Image ...\tAlt+Shift+I"};
+const QStringList kHead = {"&New\tCtrl+N", "&Open ...\tCtrl+O", "New &from/&RURO CD ...", "New &from/&WKZ file ..."};
+const QStringList kClose = {"Close", "Close && Compact", "&Delete ...", "-"};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    JobTypes, FileMenuRules,
+    ::testing::Values(
+        FileMenuCase{"MainlySql", 0,
+                     kHead + QStringList{"WKZ file/&New WKZ file", "WKZ file/&Open WKZ file ..."} + kClose +
+                         QStringList{"Merge/&WKZ file ...", "Merge/&SQL job ...", "Import &WKZ file ...",
+                                     "Export to WK&Z file ...", "-"} +
+                         kLookup + kTail},
+        FileMenuCase{"MainlyJobFiles", 1,
+                     kHead + QStringList{"SQL job/&New SQL job", "SQL job/&Open SQL job ..."} + kClose +
+                         QStringList{"Merge/&WKZ file ...", "Merge/&SQL job ...", "Export to WK&Z file ...", "-"} +
+                         kLookup + kTail},
+        FileMenuCase{"OnlySql", 2,
+                     kHead + kClose + QStringList{"&Merge ...", "Export to WK&Z file ...", "-"} + kLookup + kTail},
+        FileMenuCase{"OnlyJobFiles", 3, kHead + kClose + QStringList{"&Merge ...", "Export to WK&Z file ..."} + kTail}),
+    [](const ::testing::TestParamInfo<FileMenuCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MainFrameTest, ARegisteredModeSwitchesActivatesAndIsSelectedAgain)
+{
+    GetWindowPlacement().LastMode = 0;
+    ModeFrameDouble* images = Register(CMainFrame_Data::ModeImages);
+    ModeFrameDouble* details = Register(CMainFrame_Data::ModeDetails);
+    ASSERT_TRUE(m_frame.Start());
+
+    // The first run falls back to the Images mode.
+    EXPECT_EQ(m_frame.GetCurrentMode(), CMainFrame_Data::ModeImages);
+    EXPECT_EQ(m_frame.GetActiveFrame(), images);
+    EXPECT_TRUE(images->IsActive());
+    EXPECT_EQ(images->activated, 1);
+    EXPECT_FALSE(details->IsActive());
+    EXPECT_TRUE(m_frame.FindCommand(kImagesCommand)->isEnabled());
+    EXPECT_TRUE(m_frame.FindCommand(kImagesCommand)->isChecked());
+    EXPECT_TRUE(m_frame.FindCommand(kDetailsCommand)->isEnabled());
+    EXPECT_FALSE(m_frame.FindCommand(kDetailsCommand)->isChecked());
+    EXPECT_FALSE(m_frame.FindCommand(kPosesCommand)->isEnabled());
+
+    // The mode's key switches; the mode again only calls its hook.
+    m_frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_frame));
+    QTest::keyClick(&m_frame, Qt::Key_F4);
+    EXPECT_EQ(m_frame.GetCurrentMode(), CMainFrame_Data::ModeDetails);
+    EXPECT_EQ(images->deactivated, 1);
+    EXPECT_FALSE(images->isVisible());
+    EXPECT_TRUE(details->isVisible());
+    EXPECT_TRUE(m_frame.FindCommand(kDetailsCommand)->isChecked());
+    QTest::keyClick(&m_frame, Qt::Key_F4);
+    EXPECT_EQ(details->selectedAgain, 1);
+    EXPECT_EQ(details->activated, 1);
+    EXPECT_EQ(details->deactivated, 0);
+
+    // An unregistered mode fails and changes nothing.
+    EXPECT_FALSE(m_frame.SwitchMode(CMainFrame_Data::ModePoses));
+    EXPECT_EQ(m_frame.GetActiveFrame(), details);
+}
+
+TEST_F(MainFrameTest, StartShowsTheSavedModeWhenItsFrameExists)
+{
+    Register(CMainFrame_Data::ModeImages);
+    ModeFrameDouble* match = Register(CMainFrame_Data::ModeMatch);
+    GetWindowPlacement().LastMode = CMainFrame_Data::ModeMatch;
+    ASSERT_TRUE(m_frame.Start());
+    EXPECT_EQ(m_frame.GetActiveFrame(), match);
+    GetWindowPlacement().LastMode = 0;
+}
+
+TEST_F(MainFrameTest, TheGroupNamesTableMapsF6ToItsOwnMode)
+{
+    Register(CMainFrame_Data::ModePoses);
+    Register(CMainFrame_Data::ModeGroupNames, {}, 596);
+    GetWindowPlacement().LastMode = CMainFrame_Data::ModeGroupNames;
+    ASSERT_TRUE(m_frame.Start());
+    EXPECT_EQ(m_frame.FindCommand(kGroupNamesCommand)->shortcut(), QKeySequence(Qt::Key_F6));
+    EXPECT_TRUE(m_frame.FindCommand(kPosesCommand)->shortcut().isEmpty());
+    EXPECT_TRUE(m_frame.FindCommand(33204)->shortcut().isEmpty());
+    ASSERT_TRUE(m_frame.SwitchMode(CMainFrame_Data::ModePoses));
+    EXPECT_EQ(m_frame.FindCommand(kPosesCommand)->shortcut(), QKeySequence(Qt::Key_F6));
+    EXPECT_EQ(m_frame.FindCommand(33204)->shortcut(), QKeySequence(Qt::SHIFT + Qt::Key_F5));
+    GetWindowPlacement().LastMode = 0;
+}
+
+TEST_F(MainFrameTest, CommandsGoToTheActiveFrameThenTheOthersInTheirOrder)
+{
+    constexpr int kEveryone = 40001;
+    constexpr int kNotActive = 40002;
+    constexpr int kPosesOnly = 40003;
+    ModeFrameDouble* details = Register(CMainFrame_Data::ModeDetails, {kEveryone, kNotActive});
+    ModeFrameDouble* orders = Register(CMainFrame_Data::ModeOrders, {kEveryone, kNotActive});
+    ModeFrameDouble* images = Register(CMainFrame_Data::ModeImages, {kEveryone});
+    ModeFrameDouble* poses = Register(CMainFrame_Data::ModePoses, {kEveryone, kPosesOnly});
+    ASSERT_TRUE(m_frame.Start());
+    ASSERT_EQ(m_frame.GetActiveFrame(), images);
+
+    EXPECT_TRUE(m_frame.OnCmdMsg(kEveryone));
+    EXPECT_TRUE(m_frame.OnCmdMsg(kNotActive));
+    // The Poses frame is asked only while it is the active one.
+    EXPECT_FALSE(m_frame.IsCommandEnabled(kPosesOnly));
+    EXPECT_FALSE(m_frame.OnCmdMsg(kPosesOnly));
+    EXPECT_EQ(images->ran, std::vector<int>{kEveryone});
+    EXPECT_EQ(details->ran, std::vector<int>{kNotActive});
+    EXPECT_TRUE(orders->ran.empty());
+    EXPECT_TRUE(poses->ran.empty());
+
+    ASSERT_TRUE(m_frame.SwitchMode(CMainFrame_Data::ModePoses));
+    EXPECT_TRUE(m_frame.OnCmdMsg(kPosesOnly));
+    EXPECT_TRUE(m_frame.OnCmdMsg(kEveryone));
+    EXPECT_EQ(poses->ran, (std::vector<int>{kPosesOnly, kEveryone}));
+    // Commands nobody handles are disabled.
+    EXPECT_FALSE(m_frame.IsCommandEnabled(40999));
+    EXPECT_FALSE(m_frame.OnCmdMsg(40999));
+}
+
+TEST_F(MainFrameTest, AFailingMenuCommandIsReportedAndTheFrameGoesOn)
+{
+    Register(CMainFrame_Data::ModeImages);
+    ASSERT_TRUE(m_frame.Start());
+    bool failing = true;
+    int shown = 0;
+    m_frame.SetAboutHook([&](QWidget*) {
+        if (failing)
+            throw std::runtime_error("The about window failed");
+        ++shown;
+    });
+    QAction* about = m_frame.FindCommand(57664);
+    ASSERT_NE(about, nullptr);
+
+    m_prompts.answer(IDOK);
+    about->trigger();
+    ASSERT_EQ(m_prompts.asked().size(), 1u);
+    EXPECT_EQ(m_prompts.asked()[0].text, QStringLiteral("The about window failed"));
+    EXPECT_EQ(m_prompts.asked()[0].style, ERROR_BOX_STYLE);
+
+    failing = false;
+    about->trigger();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(m_frame.SwitchMode(CMainFrame_Data::ModeImages));
+}
+
+TEST_F(MainFrameTest, WhileBusyMenusAreGreyModesDisabledAndTheWindowStaysOpen)
+{
+    ModeFrameDouble* images = Register(CMainFrame_Data::ModeImages);
+    ModeFrameDouble* details = Register(CMainFrame_Data::ModeDetails);
+    ModeFrameDouble* poses = Register(CMainFrame_Data::ModePoses);
+    ASSERT_TRUE(m_frame.Start());
+    const CStringW file = path(QStringLiteral("busy.wkz")).toStdU16String();
+    ASSERT_TRUE(m_document.NewFile(&file, 0, nullptr, false));
+    m_frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_frame));
+
+    m_frame.EnableFrame(true);
+    for (QAction* popup : m_frame.menuBar()->actions())
+        EXPECT_FALSE(popup->isEnabled()) << popup->text().toStdString();
+    EXPECT_FALSE(images->isEnabled());
+    EXPECT_FALSE(details->isEnabled());
+    EXPECT_TRUE(poses->isEnabled());
+    EXPECT_FALSE(m_frame.IsCommandEnabled(kDetailsCommand));
+    QTest::keyClick(&m_frame, Qt::Key_F4);
+    EXPECT_EQ(m_frame.GetCurrentMode(), CMainFrame_Data::ModeImages);
+    EXPECT_FALSE(m_frame.close());
+    EXPECT_TRUE(m_frame.isVisible());
+    EXPECT_TRUE(m_document.IsOpen());
+
+    m_frame.EnableFrame(false);
+    for (QAction* popup : m_frame.menuBar()->actions())
+        EXPECT_TRUE(popup->isEnabled()) << popup->text().toStdString();
+    EXPECT_TRUE(images->isEnabled());
+    EXPECT_TRUE(details->isEnabled());
+    QTest::keyClick(&m_frame, Qt::Key_F4);
+    EXPECT_EQ(m_frame.GetCurrentMode(), CMainFrame_Data::ModeDetails);
+    EXPECT_TRUE(m_document.CloseFile());
+}
+
+TEST_F(MainFrameTest, ClosingAsksToSaveAndCancelKeepsTheJobOpen)
+{
+    Register(CMainFrame_Data::ModeImages);
+    ASSERT_TRUE(m_frame.Start());
+    const CStringW file = path(QStringLiteral("unsaved.wkz")).toStdU16String();
+    ASSERT_TRUE(m_document.NewFile(&file, 0, nullptr, false));
+    m_document.RenewJobKey();
+    ASSERT_TRUE(m_document.IsModified());
+    m_frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_frame));
+    GetWindowPlacement().LastMode = 0;
+
+    m_prompts.answer(IDCANCEL);
+    EXPECT_FALSE(m_frame.close());
+    ASSERT_EQ(m_prompts.asked().size(), 1u);
+    EXPECT_EQ(m_prompts.asked()[0].text, QStringLiteral("Job file has not been saved. Save it now?"));
+    EXPECT_TRUE(m_frame.isVisible());
+    EXPECT_TRUE(m_document.IsOpen());
+    EXPECT_TRUE(m_document.IsModified());
+    EXPECT_EQ(GetWindowPlacement().LastMode, 0);
+
+    m_prompts.answer(IDNO);
+    EXPECT_TRUE(m_frame.close());
+    EXPECT_FALSE(m_document.IsOpen());
+    EXPECT_EQ(GetWindowPlacement().LastMode, CMainFrame_Data::ModeImages);
+    EXPECT_TRUE(GetWindowPlacement().HasPlacement);
+    EXPECT_EQ(m_frame.windowTitle(), QStringLiteral("Quillmar"));
+    GetWindowPlacement() = WindowPlacementSettings();
+}
+
+TEST_F(MainFrameTest, TheCaptionNamesTheJob)
+{
+    ASSERT_TRUE(m_frame.Start());
+    EXPECT_EQ(m_frame.windowTitle(), QStringLiteral("Quillmar"));
+    const CStringW file = path(QStringLiteral("Spring portraits.wkz")).toStdU16String();
+    ASSERT_TRUE(m_document.NewFile(&file, 0, nullptr, false));
+    m_frame.UpdateCaption();
+    EXPECT_EQ(m_frame.windowTitle(), QStringLiteral("Quillmar - ") + QString::fromStdU16String(m_document.GetTitle()));
+    EXPECT_FALSE(m_document.GetTitle().empty());
+    EXPECT_TRUE(m_document.CloseFile());
+}
+
+TEST_F(MainFrameTest, HelpOpensWhatIsBesideTheProgramAndNamesTheManualWhenMissing)
+{
+    const QString quickStart = path(QStringLiteral("quillmarQuickStart.hlp"));
+    QFile help(quickStart);
+    ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+    help.close();
+    m_frame.SetHelpPaths(quickStart, path(QStringLiteral("Manualquillmar.pdf")));
+    ASSERT_TRUE(m_frame.Start());
+    EXPECT_EQ(Listing(MenuBarPopup(m_frame, QStringLiteral("&Help"))),
+              (QStringList{"&Quick start ...", "-", "&About Quillmar ..."}));
+    EXPECT_TRUE(m_frame.IsCommandEnabled(34702));
+
+    // The quick start goes when its file does, the next time the menu opens.
+    ASSERT_TRUE(QFile::remove(quickStart));
+    emit MenuBarPopup(m_frame, QStringLiteral("&Help"))->aboutToShow();
+    EXPECT_EQ(Listing(MenuBarPopup(m_frame, QStringLiteral("&Help"))), QStringList{"&About Quillmar ..."});
+
+    m_prompts.answer(IDOK);
+    EXPECT_TRUE(m_frame.OnCmdMsg(34703));
+    ASSERT_EQ(m_prompts.asked().size(), 1u);
+    EXPECT_EQ(m_prompts.asked()[0].text,
+              QStringLiteral("Cannot find the user manual file. Please download it from our web site and copy it "
+                             "to:\n\n") +
+                  path(QStringLiteral("Manualquillmar.pdf")));
+    EXPECT_EQ(m_prompts.asked()[0].style & MB_ICONMASK, MB_ICONWARNING);
+
+    int aboutShown = 0;
+    m_frame.SetAboutHook([&](QWidget* owner) {
+        EXPECT_EQ(owner, &m_frame);
+        ++aboutShown;
+    });
+    m_frame.FindCommand(57664)->trigger();
+    EXPECT_EQ(aboutShown, 1);
+}
+
+TEST_F(MainFrameTest, DialogsStillToComeAreDisabledAndPackagesFollowTheJob)
+{
+    ASSERT_TRUE(m_frame.Start());
+    for (int id : {32824, 32826, 35255, 32808})
+        EXPECT_FALSE(m_frame.IsCommandEnabled(id)) << id;
+    EXPECT_FALSE(m_frame.IsCommandEnabled(34401));
+    EXPECT_TRUE(m_frame.IsCommandEnabled(57665));
+    const CStringW file = path(QStringLiteral("packages.wkz")).toStdU16String();
+    ASSERT_TRUE(m_document.NewFile(&file, 0, nullptr, false));
+    EXPECT_TRUE(m_frame.IsCommandEnabled(34401));
+    EXPECT_TRUE(m_document.CloseFile());
+}
