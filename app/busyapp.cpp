@@ -78,6 +78,9 @@ void BeginFirstLevel(int seconds)
     dialog->setAutoClose(false);
     dialog->setMinimumDuration(seconds * 1000);
     dialog->setRange(0, 0);
+    // Starts the minimum duration from now; without a value the dialog would wait for Qt's
+    // own default of four seconds instead.
+    dialog->setValue(0);
     state.dialog = dialog;
 
     if (state.enableFrame)
