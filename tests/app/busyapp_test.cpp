@@ -59,7 +59,7 @@ protected:
     void SetUp() override
     {
         m_main.setWindowTitle(QStringLiteral("Quillmar"));
-        m_main.setGeometry(100, 100, 800, 600);
+        m_main.setGeometry(380, 260, 400, 300);
         m_main.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_main));
         SetBusyFrame(&m_main, [this](bool busy) { m_frameBusy.push_back(busy); });
@@ -159,8 +159,10 @@ TEST_F(BusyApp, ALongOperationShowsTheWindowOverTheMainWindowWithAWorkingCancel)
     m_main.setEnabled(true);
     m_main.setEnabled(false);
     EXPECT_TRUE(dialog->isEnabled());
-    const QPoint offset = dialog->frameGeometry().center() - m_main.frameGeometry().center();
-    EXPECT_LE(offset.manhattanLength(), 40);
+    // Over the main window, which stands away from the middle of the screen.
+    const QRect main = m_main.geometry();
+    const QRect middle = main.adjusted(main.width() / 4, main.height() / 4, -main.width() / 4, -main.height() / 4);
+    EXPECT_TRUE(middle.contains(dialog->geometry().center()));
 
     EXPECT_FALSE(busy.IsCancelled());
     QAbstractButton* cancel = dialog->findChild<QAbstractButton*>();
