@@ -2,7 +2,6 @@
 
 #include "document/store/busyindicator.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QList>
 #include <QPointer>
