@@ -1,6 +1,8 @@
 #include "app/zelphapp.h"
 
 #include "app/appevents.h"
+#include "app/barcodeinput.h"
+#include "app/busyapp.h"
 #include "app/mainframe.h"
 #include "app/recentfilelist.h"
 #include "app/settingslists.h"
@@ -90,6 +92,7 @@ CZelphApp::CZelphApp(int& argc, char** argv)
 
 CZelphApp::~CZelphApp()
 {
+    SetBusyFrame(nullptr, {});
     m_mainFrame.reset();
     m_document.reset();
     theApp = nullptr;
@@ -108,6 +111,11 @@ bool CZelphApp::InitInstance(const QStringList& arguments)
         return false;
     }
 
+    // Scanner keystrokes become barcode events before any widget sees them.
+    delete m_barcodeFilter;
+    m_barcodeFilter = new BarcodeEventFilter(*this, this);
+    installEventFilter(m_barcodeFilter);
+
     QString job;
     for (int i = 1; i < arguments.size() && job.isEmpty(); ++i) {
         if (!IsCommandLineSwitch(arguments.at(i)))
@@ -124,6 +132,7 @@ bool CZelphApp::InitInstance(const QStringList& arguments)
     InstallSqlStore();
     InstallMergeEngine();
     InstallDocumentDialogs();
+    InstallBusyIndicator();
 
     try {
         m_document = std::make_unique<CTheDocument>(StartupStoreKind(GetOptions().JobTypes));
@@ -136,6 +145,8 @@ bool CZelphApp::InitInstance(const QStringList& arguments)
         m_mainFrame.reset();
         return false;
     }
+    CMainFrame_Data* frame = m_mainFrame.get();
+    SetBusyFrame(frame, [frame](bool busy) { frame->EnableFrame(busy); });
 
     const int jobTypes = GetOptions().JobTypes;
     if (jobTypes == 0 || jobTypes == 2) {
@@ -201,7 +212,10 @@ int CZelphApp::ExitInstance()
 {
     delete m_idleTimer;
     m_idleTimer = nullptr;
+    delete m_barcodeFilter; // leaves the application's filters as it goes
+    m_barcodeFilter = nullptr;
     // The window goes before the document it shows.
+    SetBusyFrame(nullptr, {});
     m_mainFrame.reset();
     m_document.reset();
     RunCommand([] { sql::ShutdownMySql(); });

@@ -14,6 +14,7 @@
 
 #include <memory>
 
+class BarcodeEventFilter;
 class CMainFrame_Data;
 class CMyRecentFileList;
 class CTheDocument;
@@ -64,6 +65,7 @@ private:
     std::unique_ptr<CTheDocument> m_document;
     std::unique_ptr<CMainFrame_Data> m_mainFrame;
     QTimer* m_idleTimer = nullptr;
+    BarcodeEventFilter* m_barcodeFilter = nullptr; // a child of the application
     bool m_idleChained = false;
 };
 

@@ -4,6 +4,7 @@
 #include "document/orders/offer.h"
 #include "document/orders/order.h"
 #include "document/orders/packages.h"
+#include "document/store/busyindicator.h"
 #include "document/store/documentguards.h"
 #include "document/store/ordercode.h"
 #include "document/store/sharedids.h"
@@ -27,6 +28,7 @@ const CStringW kPortraitPack = u"Portrait Pack";           // 1667
 const CStringW kCompositeGroup = u"Composite Group";       // 1664
 const CStringW kTraditionalGroup = u"Traditional Group";   // 1665
 const QString kBackgroundUnreadable = QStringLiteral("Unable to read background from the server.");
+constexpr char kProcessingOrders[] = "Processing orders ... please wait."; // 909
 constexpr int kMaxCopies = 9999;
 // Retouch jobs of every job, not only the open one's.
 constexpr int kRetouchEveryJob = 128;
@@ -235,6 +237,7 @@ void CTheDocument::ProcessPendingPreOrders(bool force)
     if (!GetOffer().Present)
         return;
     WaitCursor wait;
+    const std::unique_ptr<CProgress> busy = BeginBusy(QString::fromLatin1(kProcessingOrders));
     ProcessPreOrders(kAllPreOrderSets);
     m_preOrdersPending = false;
 }

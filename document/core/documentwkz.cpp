@@ -6,6 +6,7 @@
 #include "document/store/peopleevents.h"
 #include "document/core/documentfile.h"
 #include "document/core/jobpaths.h"
+#include "document/store/busyindicator.h"
 #include "document/store/documentguards.h"
 #include "document/store/documentruntime.h"
 #include "document/store/jobinfo.h"
@@ -385,6 +386,7 @@ bool CTheDocumentWKZ::SaveFile()
     const FrozenSection frozen(*this);
     FireEvent(FileSavingEvent());
     const WaitCursor waitCursor;
+    const std::unique_ptr<CProgress> busy = BeginBusy(QString::fromLatin1(JobFileText::Saving));
     SaveJobFile();
     m_context.SetDirty(false);
     FireEvent(FileSavedEvent());
@@ -419,6 +421,7 @@ bool CTheDocumentWKZ::SaveFileAs()
     const FrozenSection frozen(*this);
     FireEvent(FileSavingAsEvent());
     const WaitCursor waitCursor;
+    const std::unique_ptr<CProgress> busy = BeginBusy(QString::fromLatin1(JobFileText::Saving));
 
     const bool untitled = m_path.empty();
     StoragePtr root;
@@ -510,6 +513,7 @@ bool CTheDocumentWKZ::CompactFile()
 
     FileSystem& fileSystem = InstalledFileSystem();
     const WaitCursor waitCursor;
+    const std::unique_ptr<CProgress> busy = BeginBusy(QString::fromLatin1(JobFileText::Compacting));
     StoragePtr source;
     CHECK_HR(fileSystem.openStorage(path, kExclusiveRead, &source));
     const QString compacted = path + QStringLiteral(".cmp");

@@ -61,6 +61,8 @@ constexpr const char* NewerVersion =
 constexpr const char* SaveNow = "Job file has not been saved. Save it now?";       // 565
 constexpr const char* NewJob = "New job";                                          // 561
 constexpr const char* Error = "Error";                                             // 1346
+constexpr const char* Saving = "Saving file ... please wait.";                     // 900
+constexpr const char* Compacting = "Compacting file ... please wait.";             // 899
 } // namespace JobFileText
 
 // The stream names of the root storage.

@@ -3,6 +3,7 @@
 
 #include "document/core/document.h"
 #include "document/core/documentsql.h"
+#include "document/store/barcodeevents.h"
 #include "document/store/documentdialogs.h"
 #include "document/store/selectevents.h"
 #include "foundation/myexception.h"
@@ -89,7 +90,7 @@ public:
         const auto* scanned = EventCast<BCKeyEvent>(event);
         if (!scanned || !m_store.GetOwner() || !sql::ConnectSqlServer(MainWindow()))
             return 0;
-        m_store.OpenScannedKey(scanned->key);
+        m_store.OpenScannedKey(scanned->text);
         return 0;
     }
 

@@ -50,10 +50,3 @@ public:
     QList<CObjectID> more;
     int mode;
 };
-
-// A key read by a barcode scanner, for whichever store can tell what it names.
-class BCKeyEvent : public Event {
-public:
-    explicit BCKeyEvent(const CStringW& scanned) : key(scanned) {}
-    CStringW key;
-};

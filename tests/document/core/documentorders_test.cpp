@@ -4,6 +4,7 @@
 #include "foundation/options.h"
 #include "platform/prompt.h"
 #include "portal/httpclient.h"
+#include "busyrecorder.h"
 #include "infostore.h"
 #include "sqljobmaker.h"
 #include "support/optionsscope.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -65,10 +67,13 @@ public:
     void ProcessPreOrders(const CStringW& set) override
     {
         Record("ProcessPreOrders", set);
+        if (onProcess)
+            onProcess();
         if (failProcessing)
             throw std::runtime_error("the server went away");
     }
     bool failProcessing = false;
+    std::function<void()> onProcess;
 
     // Every item code of the object, in item-key order.
     QList<COrderCode> Codes(const COrderObject& object)
@@ -522,6 +527,30 @@ TEST_F(DocumentOrdersTest, ProcessingFailureKeepsTheFlag)
     document().SetPreOrdersPending(true);
     EXPECT_THROW(document().ProcessPendingPreOrders(false), std::runtime_error);
     EXPECT_TRUE(document().ArePreOrdersPending());
+}
+
+TEST_F(DocumentOrdersTest, ProcessingRunsUnderTheBusyIndicatorEvenWhenItFails)
+{
+    BusyRecorder busy;
+    store().sqlJob = true;
+    COffer offer;
+    offer.Present = true;
+    store().SetAnswer("GetOffer", offer);
+    store().onProcess = [&] { busy.log << QStringLiteral("process"); };
+    document().ProcessPendingPreOrders(true);
+    const QStringList once = {"begin Processing orders ... please wait. 1", "process",
+                              "end Processing orders ... please wait."};
+    EXPECT_EQ(busy.log, once);
+
+    busy.log.clear();
+    store().failProcessing = true;
+    EXPECT_THROW(document().ProcessPendingPreOrders(true), std::runtime_error);
+    EXPECT_EQ(busy.log, once);
+
+    busy.log.clear();
+    store().sqlJob = false;
+    document().ProcessPendingPreOrders(true); // nothing to do: nothing shown
+    EXPECT_TRUE(busy.log.isEmpty());
 }
 
 TEST_F(DocumentOrdersTest, ProxiesAddPreOrdersToTheirObject)

@@ -1,6 +1,7 @@
 // The job-file store's lifecycle: new, open, save, save as, close, compact, copy and delete,
 // the read-only and in-use opens, and the events of each step.
 
+#include "busyrecorder.h"
 #include "documentwkz_testing.h"
 
 #include "document/store/documentevents.h"
@@ -181,6 +182,39 @@ TEST_F(JobFileLifecycle, SaveCommitsAndReopenReadsEverythingBack)
     ASSERT_TRUE(document.ReopenFile(9));
     EXPECT_EQ(Store(document).GetFileGeneration(), generation); // not saved in between
     EXPECT_TRUE(document.IsOpen());
+}
+
+TEST_F(JobFileLifecycle, SavingAndCompactingRunUnderTheBusyIndicator)
+{
+    BusyRecorder busy;
+    const QStringList saving = {"begin Saving file ... please wait. 1", "end Saving file ... please wait."};
+    CTheDocument document(CTheDocument::StoreJobFile);
+    const CStringW file = W(path("busy.wkz"));
+    ASSERT_TRUE(document.NewFile(&file, 0, nullptr, false));
+    ASSERT_TRUE(busy.log.isEmpty());
+    document.SetJobNotes(u"x");
+    ASSERT_TRUE(document.SaveFile());
+    EXPECT_EQ(busy.log, saving);
+
+    busy.log.clear();
+    Choose(path("busy2.wkz"));
+    ASSERT_TRUE(document.SaveFileAs());
+    EXPECT_EQ(busy.log, saving);
+
+    busy.log.clear();
+    ASSERT_TRUE(document.CompactFile());
+    EXPECT_EQ(busy.log, QStringList({"begin Compacting file ... please wait. 1",
+                                     "end Compacting file ... please wait."}));
+}
+
+TEST_F(JobFileLifecycle, AFailedCompactEndsItsBusyIndicator)
+{
+    BusyRecorder busy;
+    CTheDocument document(CTheDocument::StoreJobFile);
+    ASSERT_TRUE(document.NewFile(nullptr, 0, nullptr, false));
+    FailureOf([&] { document.CompactFile(); });
+    EXPECT_EQ(busy.log, QStringList({"begin Compacting file ... please wait. 1",
+                                     "end Compacting file ... please wait."}));
 }
 
 TEST_F(JobFileLifecycle, NamesComeFromTheFileName)

@@ -1,0 +1,205 @@
+// The busy indicator over a main window of the test's own: its levels, its one progress
+// window, and the main window disabled while any level lives.
+
+#include "app/busyapp.h"
+#include "document/store/busyindicator.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QMainWindow>
+#include <QProgressDialog>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// The indicator's window, null when no level lives.
+QProgressDialog* BusyDialog()
+{
+    QProgressDialog* found = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QProgressDialog*>(window)) {
+            EXPECT_EQ(found, nullptr) << "one window serves every level";
+            found = dialog;
+        }
+    }
+    return found;
+}
+
+struct Progress {
+    int minimum;
+    int maximum;
+    int value;
+    bool operator==(const Progress& other) const
+    {
+        return minimum == other.minimum && maximum == other.maximum && value == other.value;
+    }
+};
+
+void PrintTo(const Progress& p, std::ostream* out) { *out << p.minimum << ".." << p.maximum << " at " << p.value; }
+
+Progress ProgressOf(const QProgressDialog& dialog) { return {dialog.minimum(), dialog.maximum(), dialog.value()}; }
+
+// Saved for a look when QUILLMAR_SCREENSHOT_DIR names a folder (run under a real display).
+void Screenshot(QWidget& window, const char* name)
+{
+    const QString dir = qEnvironmentVariable("QUILLMAR_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QTest::qWait(100);
+    EXPECT_TRUE(window.grab().save(QDir(dir).filePath(QLatin1String(name) + QStringLiteral(".png"))));
+}
+
+class BusyApp : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_main.setWindowTitle(QStringLiteral("Quillmar"));
+        m_main.setGeometry(380, 260, 400, 300);
+        m_main.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_main));
+        SetBusyFrame(&m_main, [this](bool busy) { m_frameBusy.push_back(busy); });
+    }
+    void TearDown() override { SetBusyFrame(nullptr, {}); }
+
+    QMainWindow m_main;
+    std::vector<bool> m_frameBusy;
+};
+
+TEST_F(BusyApp, NestedLevelsShowTheirTextsOneALineAndGiveBackTheOuterProgress)
+{
+    {
+        CBusyApp outer(QStringLiteral("A"));
+        QProgressDialog* dialog = BusyDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->labelText(), "A");
+        EXPECT_EQ(ProgressOf(*dialog).maximum, 0); // an indeterminate bar at first
+        EXPECT_EQ(ProgressOf(*dialog).minimum, 0);
+        outer.SetMaximum(10);
+        outer.SetValue(3);
+        {
+            CBusyApp inner(QStringLiteral("B"));
+            EXPECT_EQ(BusyDialog(), dialog);
+            EXPECT_EQ(dialog->labelText(), "A\nB");
+            inner.SetPercent(40);
+            EXPECT_EQ(ProgressOf(*dialog), (Progress{0, 100, 40}));
+            inner.SetText(QStringLiteral("C"));
+            EXPECT_EQ(dialog->labelText(), "A\nC");
+        }
+        EXPECT_EQ(dialog->labelText(), "A");
+        EXPECT_EQ(ProgressOf(*dialog), (Progress{0, 10, 3}));
+        EXPECT_FALSE(m_main.isEnabled());
+    }
+    EXPECT_EQ(BusyDialog(), nullptr);
+    EXPECT_TRUE(m_main.isEnabled());
+    EXPECT_EQ(m_frameBusy, std::vector<bool>({true, false}));
+}
+
+TEST_F(BusyApp, AQuickOperationIsNeverShownButDisablesTheMainWindowMeanwhile)
+{
+    {
+        CBusyApp busy(QStringLiteral("Saving file ... please wait."), 1);
+        QProgressDialog* dialog = BusyDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->minimumDuration(), 1000);
+        EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+        EXPECT_FALSE(dialog->autoReset());
+        EXPECT_FALSE(dialog->autoClose());
+        EXPECT_FALSE(dialog->windowFlags() & Qt::WindowContextHelpButtonHint);
+        EXPECT_FALSE(m_main.isEnabled());
+        EXPECT_EQ(m_frameBusy, std::vector<bool>({true}));
+        QTest::qWait(200);
+        EXPECT_FALSE(dialog->isVisible());
+    }
+    EXPECT_EQ(BusyDialog(), nullptr);
+    EXPECT_TRUE(m_main.isEnabled());
+    EXPECT_EQ(m_frameBusy, std::vector<bool>({true, false}));
+}
+
+TEST_F(BusyApp, AnOperationStillRunningAfterItsSecondsShowsTheWindow)
+{
+    CBusyApp busy(QStringLiteral("Importing file ... please wait."), 1);
+    QProgressDialog* dialog = BusyDialog();
+    ASSERT_NE(dialog, nullptr);
+    QTest::qWait(500);
+    EXPECT_FALSE(dialog->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 1500);
+}
+
+TEST_F(BusyApp, AMainWindowDisabledBeforeStaysDisabled)
+{
+    m_main.setEnabled(false);
+    {
+        CBusyApp outer(QStringLiteral("A"));
+        CBusyApp inner(QStringLiteral("B"));
+    }
+    EXPECT_FALSE(m_main.isEnabled());
+    m_main.setEnabled(true);
+    {
+        CBusyApp again(QStringLiteral("A"));
+        EXPECT_FALSE(m_main.isEnabled());
+    }
+    EXPECT_TRUE(m_main.isEnabled());
+}
+
+TEST_F(BusyApp, ALongOperationShowsTheWindowOverTheMainWindowWithAWorkingCancel)
+{
+    CBusyApp busy(QStringLiteral("Processing orders ... please wait."), 0);
+    busy.SetPercent(40);
+    QProgressDialog* dialog = BusyDialog();
+    ASSERT_NE(dialog, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 2000);
+    Screenshot(*dialog, "busyapp");
+    // The main window enabled and disabled again meanwhile (a step of the operation that
+    // guards it on its own) leaves the indicator's window working.
+    m_main.setEnabled(true);
+    m_main.setEnabled(false);
+    EXPECT_TRUE(dialog->isEnabled());
+    // Over the main window, which stands away from the middle of the screen.
+    const QRect main = m_main.geometry();
+    const QRect middle = main.adjusted(main.width() / 4, main.height() / 4, -main.width() / 4, -main.height() / 4);
+    EXPECT_TRUE(middle.contains(dialog->geometry().center()));
+
+    EXPECT_FALSE(busy.IsCancelled());
+    QAbstractButton* cancel = dialog->findChild<QAbstractButton*>();
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_TRUE(busy.IsCancelled());
+    EXPECT_EQ(BusyDialog(), dialog); // the level lives on until the operation ends it
+    EXPECT_FALSE(m_main.isEnabled());
+}
+
+TEST_F(BusyApp, WorksWithoutAMainWindow)
+{
+    SetBusyFrame(nullptr, {});
+    {
+        CBusyApp busy(QStringLiteral("A"));
+        busy.SetPercent(10);
+        EXPECT_EQ(BusyDialog()->value(), 10);
+        EXPECT_FALSE(busy.IsCancelled());
+    }
+    EXPECT_EQ(BusyDialog(), nullptr);
+    EXPECT_TRUE(m_main.isEnabled());
+}
+
+TEST_F(BusyApp, TheDocumentReachesItThroughTheInstalledHook)
+{
+    const BusyIndicatorFactory previous = SetBusyIndicatorFactory({});
+    InstallBusyIndicator();
+    {
+        const std::unique_ptr<CProgress> busy = BeginBusy(QStringLiteral("Compacting file ... please wait."));
+        ASSERT_NE(BusyDialog(), nullptr);
+        EXPECT_EQ(BusyDialog()->labelText(), "Compacting file ... please wait.");
+        EXPECT_EQ(BusyDialog()->minimumDuration(), 1000);
+        EXPECT_FALSE(m_main.isEnabled());
+    }
+    EXPECT_EQ(BusyDialog(), nullptr);
+    EXPECT_TRUE(m_main.isEnabled());
+    SetBusyIndicatorFactory(previous);
+}
+
+} // namespace
