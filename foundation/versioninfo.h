@@ -8,8 +8,9 @@
 // the project version of the top-level CMakeLists.txt. A build is private when it is
 // configured with -DQUILLMAR_PRIVATE_BUILD=ON, for one person's own use: then the flags carry
 // VS_FF_PRIVATEBUILD, "BuildComputer" is the host name, "BuildUser" the user ($USER, else
-// $LOGNAME) and "BuildDate" the configure day (yyyy-mm-dd); "PrivateBuild" is "<user> on
-// <computer>". Release builds leave the option off and have none of the four values.
+// $LOGNAME, else the login name), "BuildDate" the configure day (yyyy-mm-dd) and
+// "PrivateBuild" "<user> on <computer>". Release builds leave the option off and have none of
+// the four values.
 
 #include <QMap>
 #include <QString>
