@@ -7,14 +7,12 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFontMetrics>
-#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QScreen>
 
-#include <cmath>
 
 namespace {
 
