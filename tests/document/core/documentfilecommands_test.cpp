@@ -148,13 +148,25 @@ public:
     }
     ~FailingCopyEngine() override { SetMergeEngine(m_previous); }
 
+    // What a copy was asked for.
+    struct Copy {
+        bool newKeys = false;
+        bool matchImageKeys = false;
+        bool takeOffer = false;
+        bool takeAspectRatios = false;
+        int parts = 0;
+    };
+
     MergeImportChoices choices;
     int copies = 0;
+    Copy last;
 
     MergeImportChoices GetImportChoices() override { return choices; }
-    void CopyFrom(CTheDocument& target, CTheDocument&, bool, bool, bool, bool, int) override
+    void CopyFrom(CTheDocument& target, CTheDocument&, bool newKeys, bool matchImageKeys, bool takeOffer,
+                  bool takeAspectRatios, int parts) override
     {
         ++copies;
+        last = {newKeys, matchImageKeys, takeOffer, takeAspectRatios, parts};
         EXPECT_TRUE(target.IsOpen()) << "the new job is made before the copy";
         m_fail();
     }
@@ -851,7 +863,10 @@ TEST_F(SqlFileCommandsTest, ImportOfAnUnknownFileMakesANewSqlJob)
 
     dialogs.importAnswers.push_back(903);
     dialogs.sqlJobAnswers.push_back(CStringW(u"SQL:Imported"));
-    EXPECT_TRUE(document->ImportJobFile(W(path("stranger.wkz"))));
+    Choose(path("stranger.wkz"));
+    EXPECT_TRUE(document->OnFileCommand(32844));
+    EXPECT_EQ(m_requests.back().title, QStringLiteral("Import file"));
+    EXPECT_EQ(frame.titles.last(), QStringLiteral("Imported"));
     EXPECT_FALSE(dialogs.importRequests.back().associated);
     EXPECT_EQ(dialogs.sqlJobRequests.back().proposed, u"stranger") << "the file's title is proposed";
     EXPECT_EQ(document->GetTitle(), u"Imported");
@@ -955,6 +970,55 @@ TEST_F(SqlFileCommandsTest, NoOfferIsAskedOnlyWhenTheOfferIsImportedAndTheFileHa
         EXPECT_EQ(asked.count(u"NoOffer") == 1, c.noOffer);
         EXPECT_EQ(dialogs.sqlJobRequests.back().title, QStringLiteral("New job"));
         EXPECT_EQ(engine.copies, 0) << "a cancelled chooser makes nothing";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The parts of an export: images 1, pre-orders 2 and the job's orders 4, the last with the
+// offer; the backup of a delete takes images and pre-orders only.
+TEST_F(FileCommandsTest, AnExportCopiesThePartsChosen)
+{
+    std::unique_ptr<CTheDocument> document = MakeDocument();
+    MakeJobFile(path("job.wkz"));
+    ASSERT_TRUE(document->OpenFile(W(path("job.wkz")), 9));
+    FailingCopyEngine engine([] {});
+    const struct {
+        bool images, orders, offer;
+        int parts;
+    } cases[] = {
+        {false, false, false, 0}, {true, false, false, 1}, {false, true, false, 2},
+        {false, false, true, 4},  {true, true, false, 3},  {true, true, true, 7},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.parts);
+        const QString name = QStringLiteral("copy%1.wkz").arg(index++);
+        EXPECT_TRUE(document->SaveCopyToJobFile(W(path(name)), c.images, c.orders, c.offer));
+        EXPECT_EQ(engine.last.parts, c.parts);
+        EXPECT_EQ(engine.last.takeOffer, c.offer);
+        EXPECT_TRUE(engine.last.takeAspectRatios);
+        EXPECT_FALSE(engine.last.newKeys);
+        EXPECT_FALSE(engine.last.matchImageKeys);
+        EXPECT_TRUE(QFile::exists(path(name)));
+    }
+}
+
+TEST_F(FileCommandsTest, ANewJobFromAJobFileCopiesAllPartsWithTheImportSettings)
+{
+    MakeJobFile(path("template.wkz"));
+    FailingCopyEngine engine([] {});
+    engine.choices = {true, false, true};
+    for (const bool independent : {false, true}) {
+        std::unique_ptr<CTheDocument> document = MakeDocument();
+        EXPECT_TRUE(document->NewFromJobFile(W(path("template.wkz")), independent));
+        EXPECT_EQ(engine.last.parts, 255);
+        EXPECT_EQ(engine.last.newKeys, independent);
+        EXPECT_TRUE(engine.last.matchImageKeys);
+        EXPECT_FALSE(engine.last.takeOffer);
+        EXPECT_TRUE(engine.last.takeAspectRatios);
     }
 }
 
