@@ -267,10 +267,15 @@ bool CTheDocument::CloseFile()
 {
     if (!Impl().CloseFile())
         return false;
+    ClearJobState();
+    return true;
+}
+
+void CTheDocument::ClearJobState()
+{
     m_chromaKeyUndo.Clear();
     // Scanned defaults belong to the job they were scanned for.
     COrderCode::ClearDefinitions();
-    return true;
 }
 
 bool CTheDocument::IsBusy()

@@ -210,8 +210,44 @@ public:
 
     // The File menu's commands (documentfilecommands.cpp): runs the command and answers
     // true when the id is one of them; the enabled state of one of them, none for another id.
+    // Dialogs belong to the main window. New from a RURO CD (32833) is not built: it is
+    // disabled and not handled.
     bool OnFileCommand(UINT id);
     std::optional<bool> OnUpdateFileCommand(UINT id);
+    // The handlers. Each reports its failures through the standard handler chain.
+    void OnFileNew();
+    void OnFileOpen();
+    void OnFileNewJobFile();
+    void OnFileOpenJobFile();
+    void OnFileNewSqlJob();
+    void OnFileOpenSqlJob();
+    void OnFileClose();
+    void OnFileCloseCompact();
+    void OnFileDelete();
+    void OnFileSave();
+    void OnFileSaveAs();
+    void OnFileExportToJobFile();
+    void OnFileImportJobFile();
+    void OnFileNewFromJobFile();
+
+    // The main window's caption after a command: its base title and the job's title.
+    void UpdateFrameTitle();
+    // "This file is read only. ..." when the open job is read-only; after every open by the
+    // user (command or recent-file list).
+    void ShowReadOnlyMessage();
+    // Writes a copy of the open job into a new job file with the parts chosen (the subjects,
+    // families, folders, details and the rest always); true when the file was made, filled
+    // and saved. The open job is read, never changed.
+    bool SaveCopyToJobFile(const CStringW& path, bool images, bool orders, bool offer);
+    // Brings a job file into the job database: merged into the SQL job it came from (found by
+    // its key or by the keys of its subjects, families or folders) or into the open job, or
+    // made a new job, as the user chooses. True when that was done.
+    bool ImportJobFile(const CStringW& path);
+    // A new job of the current store kind holding the whole of the job file; with
+    // `independent` its objects get new keys, else the new job keeps the file's keys. False
+    // when nothing was made (a job made and then failing is deleted again). A file that does
+    // not open changes nothing here.
+    bool NewFromJobFile(const CStringW& path, bool independent);
 
     // Store operations the document does more for than forward (document.cpp); the rest of
     // them are declared above.
@@ -487,6 +523,10 @@ private:
     double GetImageHeadHeight(const CObjectID& image) override;
 
     QSharedPointer<CTheDocumentImpl> BuildStore(int kind);
+    // What belongs to the job and not the store: emptied whenever the job closes.
+    void ClearJobState();
+    // The new job of NewFromJobFile, from a source already open.
+    bool NewFromSource(CTheDocument& source, const CStringW& path, bool independent);
 
     int m_defaultStoreKind = StoreNone;
     bool m_preOrdersPending = true;

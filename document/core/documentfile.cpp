@@ -4,6 +4,8 @@
 #include "foundation/pathhelpers.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
 #include <QFileDialog>
 
 #include <algorithm>
@@ -22,7 +24,24 @@ bool ChooseWithFileDialog(const JobFileRequest& request, QStringList& chosen)
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(request.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     }
-    if (dialog.exec() != QDialog::Accepted)
+    QList<QCheckBox*> boxes;
+    if (request.checks && !request.checks->isEmpty()) {
+        // Qt's own dialog has a layout to add the check boxes to; a native one has none.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+            for (const JobFileCheckState& check : *request.checks) {
+                auto* box = new QCheckBox(check.text, &dialog);
+                box->setProperty("controlId", check.id);
+                box->setChecked(check.checked);
+                grid->addWidget(box, grid->rowCount(), 0, 1, grid->columnCount());
+                boxes.append(box);
+            }
+        }
+    }
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    for (int i = 0; i < boxes.size(); ++i)
+        (*request.checks)[i].checked = boxes[i]->isChecked();
+    if (!accepted)
         return false;
     chosen = dialog.selectedFiles();
     return !chosen.isEmpty();
@@ -38,6 +57,32 @@ bool Choose(const JobFileRequest& request, QStringList& chosen)
 {
     const JobFileChooser& chooser = Chooser();
     return chooser ? chooser(request, chosen) : ChooseWithFileDialog(request, chosen);
+}
+
+// Runs the chooser with the dialog's check boxes and writes their states back to their
+// options however the dialog ends.
+bool ChooseWithChecks(JobFileRequest request, const CJobFileDialog& dialog, QStringList& chosen)
+{
+    QList<JobFileCheckState> states;
+    for (const JobFileCheck& check : dialog.checks)
+        states.append({check.id, check.text, check.remembered && *check.remembered});
+    request.checks = &states;
+    const bool accepted = Choose(request, chosen) && !chosen.isEmpty();
+    for (int i = 0; i < states.size(); ++i) {
+        if (dialog.checks[i].remembered)
+            *dialog.checks[i].remembered = states[i].checked;
+    }
+    return accepted;
+}
+
+QString TakeSpan(QString& text, const QString& set, bool inSet)
+{
+    int length = 0;
+    while (length < text.size() && set.contains(text[length]) == inSet)
+        ++length;
+    const QString span = text.left(length);
+    text.remove(0, length);
+    return span;
 }
 
 JobFileRequest MakeRequest(QWidget* parent, const QString& title, bool save, const CJobFileDialog& dialog)
@@ -75,6 +120,25 @@ CJobFileDialog MakeJobFileDialog(bool save)
     return dialog;
 }
 
+CJobFileDialog MakeExportToJobFileDialog()
+{
+    COptions& options = GetOptions();
+    CJobFileDialog dialog = MakeJobFileDialog(true);
+    dialog.checks = {{4107, QStringLiteral("Include &images"), &options.ExportToWKZIncludeImages},
+                     {4108, QStringLiteral("Include &orders"), &options.ExportToWKZIncludeOrders},
+                     {4109, QStringLiteral("Include o&ffer"), &options.ExportToWKZIncludeOffer}};
+    return dialog;
+}
+
+CJobFileDialog MakeOpenForNewJobDialog()
+{
+    CJobFileDialog dialog = MakeJobFileDialog(false);
+    const QString independent =
+        QStringLiteral("As independent job (Note: this will allocate new keys to subjects, folders etc.)");
+    dialog.checks = {{4075, independent, &GetOptions().JobIndependentFromFrom}};
+    return dialog;
+}
+
 JobFileChooser SetJobFileChooser(JobFileChooser chooser)
 {
     JobFileChooser previous = std::move(Chooser());
@@ -86,7 +150,7 @@ bool RunJobFileDialog(QWidget* parent, const QString& title, bool save, QString&
                       const CJobFileDialog& dialog)
 {
     QStringList chosen;
-    if (!Choose(MakeRequest(parent, title, save, dialog), chosen) || chosen.isEmpty())
+    if (!ChooseWithChecks(MakeRequest(parent, title, save, dialog), dialog, chosen))
         return false;
     path = chosen.first();
     GetOptions().FilesPath = GetPathFolder(path);
@@ -99,10 +163,20 @@ bool RunJobFilesDialog(QWidget* parent, const QString& title, QStringList& paths
     JobFileRequest request = MakeRequest(parent, title, false, dialog);
     request.multiple = true;
     QStringList chosen;
-    if (!Choose(request, chosen) || chosen.isEmpty())
+    if (!ChooseWithChecks(request, dialog, chosen))
         return false;
     std::sort(chosen.begin(), chosen.end());
     paths = chosen;
     GetOptions().FilesPath = GetPathFolder(chosen.first());
     return true;
+}
+
+QString TakeSpanExcluding(QString& text, const QString& set)
+{
+    return TakeSpan(text, set, false);
+}
+
+QString TakeSpanIncluding(QString& text, const QString& set)
+{
+    return TakeSpan(text, set, true);
 }

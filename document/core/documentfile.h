@@ -6,6 +6,7 @@
 // display; the program's chooser is a QFileDialog. The dialogs start in the folder of the
 // option `FilesPath` and remember the chosen folder there.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -19,15 +20,38 @@ QString GetJobFileFilter();
 // The same as Qt's dialogs take it ("description (patterns);;...").
 QString GetJobFileNameFilters();
 
+// A check box under a job-file dialog. It starts from the remembered option and writes
+// its state back to it when the dialog closes, by OK or by Cancel.
+struct JobFileCheck {
+    int id = 0;
+    QString text;
+    bool* remembered = nullptr;
+};
+
+// A check box as a chooser shows it; the chooser leaves `checked` as the user left it.
+struct JobFileCheckState {
+    int id = 0;
+    QString text;
+    bool checked = false;
+};
+
 // A job-file dialog as made before it runs.
 struct CJobFileDialog {
     bool save = false;
     QString defaultSuffix; // without the dot
     QString filter;        // in GetJobFileFilter's form
+    QList<JobFileCheck> checks;
 };
 
 // A save dialog (save true) or an open dialog, with the default suffix "wkz".
 CJobFileDialog MakeJobFileDialog(bool save);
+// CFileExportToOpenDlg: the save dialog of an export, with the check boxes 4107 "Include
+// &images", 4108 "Include &orders" and 4109 "Include o&ffer" of the options
+// ExportToWKZIncludeImages, ExportToWKZIncludeOrders and ExportToWKZIncludeOffer.
+CJobFileDialog MakeExportToJobFileDialog();
+// CFileOpenForSQLDlg: the open dialog of a new job from a job file, with the check box 4075
+// of the option JobIndependentFromFrom.
+CJobFileDialog MakeOpenForNewJobDialog();
 
 // What a chooser is asked to show.
 struct JobFileRequest {
@@ -38,6 +62,9 @@ struct JobFileRequest {
     QString folder;        // where it starts
     QString nameFilters;   // in Qt's form
     QString defaultSuffix;
+    // The dialog's check boxes; the chooser sets their states (a request is passed as const,
+    // so it points to them).
+    QList<JobFileCheckState>* checks = nullptr;
 };
 // Fills `chosen` with full paths and answers true, or answers false on Cancel.
 using JobFileChooser = std::function<bool(const JobFileRequest& request, QStringList& chosen)>;
@@ -51,3 +78,8 @@ bool RunJobFileDialog(QWidget* parent, const QString& title, bool save, QString&
 // An open dialog for several files: the chosen paths sorted by case-sensitive text.
 bool RunJobFilesDialog(QWidget* parent, const QString& title, QStringList& paths,
                        const CJobFileDialog& dialog);
+
+// The leading run of characters of the text that are not in `set` (TakeSpanExcluding) or
+// that are (TakeSpanIncluding); the run is taken off the text, which keeps the rest.
+QString TakeSpanExcluding(QString& text, const QString& set);
+QString TakeSpanIncluding(QString& text, const QString& set);

@@ -40,9 +40,18 @@ public:
     virtual void MergeImageAttributes(const CObjectID& image) = 0;
 };
 
+// The remembered merge settings ("File Merge") that the import of a job file passes on.
+struct MergeImportChoices {
+    bool matchImageKeys = false;
+    bool importOffer = false;
+    bool importAspectRatios = false;
+};
+
 class MergeEngine {
 public:
     virtual ~MergeEngine();
+
+    virtual MergeImportChoices GetImportChoices() = 0;
 
     virtual bool MergeFile(CTheDocument& target, const CStringW& path, bool copy, bool newKeys, bool matchImageKeys,
                            bool takeOffer, bool takeAspectRatios) = 0;

@@ -5,6 +5,7 @@
 #include "document/core/documentsql.h"
 #include "document/store/barcodeevents.h"
 #include "document/store/documentdialogs.h"
+#include "document/store/framehooks.h"
 #include "document/store/selectevents.h"
 #include "foundation/myexception.h"
 #include "platform/prompt.h"
@@ -12,7 +13,6 @@
 #include "sql/statement.h"
 #include "sql/statementcache.h"
 
-#include <QApplication>
 #include <QMainWindow>
 
 namespace {
@@ -27,17 +27,6 @@ constexpr int kImageMode = 1;
 constexpr int kSubjectMode = 2;
 constexpr int kMatchedSubjectMode = 3;
 constexpr int kOrderMode = 2;
-
-QMainWindow* MainWindow()
-{
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* window = qobject_cast<QMainWindow*>(widget))
-            return window;
-    }
-    return nullptr;
-}
 
 int JobOf(CTheDocumentSQL& store, const sql::Statement& select, const sql::Value& key)
 {
@@ -88,7 +77,7 @@ public:
     long OnEvent(EventSource*, Event& event) override
     {
         const auto* scanned = EventCast<BCKeyEvent>(event);
-        if (!scanned || !m_store.GetOwner() || !sql::ConnectSqlServer(MainWindow()))
+        if (!scanned || !m_store.GetOwner() || !sql::ConnectSqlServer(FindMainWindow()))
             return 0;
         m_store.OpenScannedKey(scanned->text);
         return 0;
@@ -116,7 +105,7 @@ bool CTheDocumentSQL::SelectJob(int jobId)
     ResetCaches();
     if (!OpenFile(GetJobPath(jobId), kOpenFlags))
         return false;
-    if (QMainWindow* window = MainWindow()) {
+    if (QMainWindow* window = FindMainWindow()) {
         QString caption = ApplicationTitle();
         const CStringW title = GetTitle();
         if (!title.empty())
@@ -131,20 +120,20 @@ bool CTheDocumentSQL::CanLookupSubject() { return true; }
 
 bool CTheDocumentSQL::LookupImage()
 {
-    if (!sql::ConnectSqlServer(MainWindow()))
+    if (!sql::ConnectSqlServer(FindMainWindow()))
         return false;
     int image = 0;
-    if (!GetDocumentDialogs().FindImage(MainWindow(), Connection(), image))
+    if (!GetDocumentDialogs().FindImage(FindMainWindow(), Connection(), image))
         return false;
     return GoToImage(CObjectID(QString::number(image)));
 }
 
 bool CTheDocumentSQL::LookupSubject()
 {
-    if (!sql::ConnectSqlServer(MainWindow()))
+    if (!sql::ConnectSqlServer(FindMainWindow()))
         return false;
     int subject = 0;
-    if (!GetDocumentDialogs().FindSubject(MainWindow(), Connection(), subject))
+    if (!GetDocumentDialogs().FindSubject(FindMainWindow(), Connection(), subject))
         return false;
     return GoToSubject(CObjectID(QString::number(subject)));
 }

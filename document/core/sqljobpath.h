@@ -19,3 +19,9 @@ CStringW MakeSqlJobPath(const CStringW& name, const CStringW& key);
 // The name and the key of a path (the key empty when the path carries none). A text
 // without the "SQL:" prefix is read whole.
 std::pair<CStringW, CStringW> SplitSqlJobPath(const CStringW& path);
+
+// Not an "SQL:" path: the recent-file list keeps such paths as files.
+inline bool IsNotSqlPath(const CStringW& path)
+{
+    return !IsSqlJobPath(path);
+}

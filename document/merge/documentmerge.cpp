@@ -464,7 +464,7 @@ void CDocumentMerge::OnFileMergeJobFile(CTheDocument& document, QWidget* parent)
     RunCommand([&] {
         // A job file comes into an SQL job through the import of job files.
         if (document.HasStore() && document.IsOpen() && document.GetStoreType() == CTheDocument::StoreSql) {
-            document.OnCommand(32844, parent);
+            document.OnFileCommand(32844);
             return;
         }
         QStringList paths;
@@ -504,6 +504,11 @@ namespace {
 
 class Engine : public MergeEngine {
 public:
+    MergeImportChoices GetImportChoices() override
+    {
+        const FileMergeSettings& settings = GetFileMergeSettings();
+        return {settings.matchImageKeys, settings.importOffer, settings.importAspectRatios};
+    }
     bool MergeFile(CTheDocument& target, const CStringW& path, bool copy, bool newKeys, bool matchImageKeys,
                    bool takeOffer, bool takeAspectRatios) override
     {

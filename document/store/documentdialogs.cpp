@@ -14,6 +14,17 @@ DocumentDialogs*& Installed()
 
 DocumentDialogs::~DocumentDialogs() = default;
 
+// The dialogs a program's set may lack are a fault when asked for, as a missing set is.
+bool DocumentDialogs::ChooseSqlJob(QWidget*, const QString&, bool, CStringW&, NewJobParameters*)
+{
+    throw std::logic_error("No SQL job chooser is installed");
+}
+
+int DocumentDialogs::ChooseJobFileImport(QWidget*, bool, bool, bool)
+{
+    throw std::logic_error("No job-file import dialog is installed");
+}
+
 DocumentDialogs* SetDocumentDialogs(DocumentDialogs* dialogs)
 {
     DocumentDialogs* previous = Installed();

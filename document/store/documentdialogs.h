@@ -73,6 +73,19 @@ public:
     // The packages dialog over the price list, which it replaces on OK and leaves as it
     // was on Cancel.
     virtual bool EditPackages(CPackages& packages, QWidget* parent) = 0;
+
+    // The job chooser of the file commands: a new job (`path` comes in as the proposed name
+    // and goes out as the new job's "SQL:" path, the chooser adding the job's scope to
+    // `parameters`) or an existing one (its "SQL:" path with the key). Connects first; false
+    // when that fails or the user cancels.
+    virtual bool ChooseSqlJob(QWidget* parent, const QString& title, bool isNew, CStringW& path,
+                              NewJobParameters* parameters);
+    // What to do with a job file brought into the job database: the dialog for a file with an
+    // associated SQL job (900 merge into it, 901 into the open job, 902 a new job) or for one
+    // without (901 merge into the open job, 903 a new job keeping the file's keys, 904 a new
+    // job with new keys); 2 for Cancel. `mergeIntoOpen` enables the button of the open job,
+    // `hasOffer` the check box of the offer; the check boxes write the "File Merge" settings.
+    virtual int ChooseJobFileImport(QWidget* parent, bool associated, bool mergeIntoOpen, bool hasOffer);
 };
 
 // Installs the dialogs for the whole program and answers the ones they replace (null: none).

@@ -68,6 +68,12 @@ bool QtDocumentDialogs::EditPackages(CPackages& packages, QWidget* parent)
     return dialog.exec() == QDialog::Accepted;
 }
 
+bool QtDocumentDialogs::ChooseSqlJob(QWidget* parent, const QString& title, bool isNew, CStringW& path,
+                                     NewJobParameters* parameters)
+{
+    return ::ChooseSqlJob(parent, title, isNew, path, parameters);
+}
+
 void InstallDocumentDialogs()
 {
     static QtDocumentDialogs dialogs;
