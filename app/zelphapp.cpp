@@ -5,12 +5,14 @@
 #include "app/busyapp.h"
 #include "app/mainframe.h"
 #include "app/recentfilelist.h"
+#include "app/splashwnd.h"
 #include "app/settingslists.h"
 #include "document/core/document.h"
 #include "document/core/documentsql.h"
 #include "document/core/documentwkz.h"
 #include "document/core/sqljobpath.h"
 #include "document/merge/documentmerge.h"
+#include "document/store/framehooks.h"
 #include "document/ui/qtdocumentdialogs.h"
 #include "foundation/myexception.h"
 #include "foundation/options.h"
@@ -116,6 +118,9 @@ bool CZelphApp::InitInstance(const QStringList& arguments)
     m_barcodeFilter = new BarcodeEventFilter(*this, this);
     installEventFilter(m_barcodeFilter);
 
+    if (m_showSplash)
+        CSplashWnd::Show(true, nullptr);
+
     QString job;
     for (int i = 1; i < arguments.size() && job.isEmpty(); ++i) {
         if (!IsCommandLineSwitch(arguments.at(i)))
@@ -147,6 +152,18 @@ bool CZelphApp::InitInstance(const QStringList& arguments)
     }
     CMainFrame_Data* frame = m_mainFrame.get();
     SetBusyFrame(frame, [frame](bool busy) { frame->EnableFrame(busy); });
+    FrameHooks hooks;
+    hooks.setTitleSuffix = [frame](const CStringW&) { frame->UpdateCaption(); };
+    hooks.addToRecentFileList = [this](const CStringW& path) { AddToRecentFileList(QString::fromStdU16String(path)); };
+    SetFrameHooks(std::move(hooks));
+    frame->SetAboutHook([](QWidget* owner) {
+        CSplashWnd::Show(false, owner);
+        CSplashWnd::RunModal();
+    });
+    if (CSplashWnd::Current()) {
+        CSplashWnd::StartCloseTimer();
+        CSplashWnd::RunModal();
+    }
 
     const int jobTypes = GetOptions().JobTypes;
     if (jobTypes == 0 || jobTypes == 2) {
@@ -216,6 +233,7 @@ int CZelphApp::ExitInstance()
     m_barcodeFilter = nullptr;
     // The window goes before the document it shows.
     SetBusyFrame(nullptr, {});
+    SetFrameHooks({});
     m_mainFrame.reset();
     m_document.reset();
     RunCommand([] { sql::ShutdownMySql(); });

@@ -54,6 +54,9 @@ public:
     // and the command line do: the document, or null when it did not open.
     CTheDocument* OpenDocumentFile(const QString& path);
 
+    // Whether start-up shows the splash window (tests start many times and need none).
+    void SetShowSplash(bool show) { m_showSplash = show; }
+
     // Delivers the event, reporting anything its handler raises.
     bool notify(QObject* receiver, QEvent* event) override;
 
@@ -66,6 +69,7 @@ private:
     std::unique_ptr<CMainFrame_Data> m_mainFrame;
     QTimer* m_idleTimer = nullptr;
     BarcodeEventFilter* m_barcodeFilter = nullptr; // a child of the application
+    bool m_showSplash = true;
     bool m_idleChained = false;
 };
 

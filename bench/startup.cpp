@@ -33,6 +33,9 @@ int RunProgramChild(int argc, char** argv, const char* profile)
 {
     ProfileFileOverride settings(QString::fromLocal8Bit(profile));
     CZelphApp app(argc, argv);
+    // The splash window keeps start-up waiting for its 3 s on purpose; the time until the
+    // main window could show is what is measured.
+    app.SetShowSplash(false);
     if (!app.InitInstance(QStringList{QStringLiteral("quillmar")}))
         return 2;
     QTimer::singleShot(0, &app, &QCoreApplication::quit);

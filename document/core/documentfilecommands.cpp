@@ -41,7 +41,6 @@ constexpr const char* kBackupTitle = "WKZ backup file";
 constexpr const char* kImportTitle = "Import file";
 constexpr const char* kExporting = "Exporting file ... please wait."; // 908
 constexpr const char* kImporting = "Importing file ... please wait."; // 904
-constexpr int kBusyMinimumMs = 1000;
 
 // Open flags: the commands set up the job's designs; a source job that is only read is
 // opened read-only and keeps its colour spaces as they are.
@@ -439,7 +438,7 @@ bool CTheDocument::SaveCopyToJobFile(const CStringW& path, bool images, bool ord
         return false;
     }
 
-    const BusyFrame busy(QString::fromLatin1(kExporting), kBusyMinimumMs);
+    const BusyFrame busy(QString::fromLatin1(kExporting));
     try {
         const int parts = (images ? kPartImages : 0) | (orders ? kPartPreOrders : 0) | (offer ? kPartOrders : 0);
         copy.CopyFrom(*this, false, false, offer, true, parts);
@@ -612,7 +611,7 @@ bool CTheDocument::NewFromSource(CTheDocument& source, const CStringW& path, boo
     if (kind != StoreSql && kind != StoreJobFile)
         return false;
 
-    const BusyFrame busy(QString::fromLatin1(kImporting), kBusyMinimumMs);
+    const BusyFrame busy(QString::fromLatin1(kImporting));
     bool created = false;
     try {
         if (!independent)

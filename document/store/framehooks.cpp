@@ -50,31 +50,18 @@ QMainWindow* FindMainWindow()
     return nullptr;
 }
 
-BusyFrame::BusyFrame(const QString& message, int minimumMs)
+BusyFrame::BusyFrame(const QString& message)
 {
     if (HasGui()) {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         m_cursor = true;
     }
-    if (Installed().beginBusy)
-        Installed().beginBusy(message, minimumMs);
-    QMainWindow* window = FindMainWindow();
-    if (window && window->isEnabled()) {
-        window->setEnabled(false);
-        m_disabled = window;
-    }
+    m_busy = BeginBusy(message);
 }
 
 BusyFrame::~BusyFrame()
 {
-    if (m_disabled)
-        m_disabled->setEnabled(true);
-    try {
-        if (Installed().endBusy)
-            Installed().endBusy();
-    } catch (...) {
-        // The indicator going away cannot change what the work gave; the work's outcome stands.
-    }
+    m_busy.reset();
     if (m_cursor)
         QGuiApplication::restoreOverrideCursor();
 }

@@ -1,15 +1,17 @@
 #pragma once
 
-// What the document asks of the program's main window after a file command: a new caption,
-// an entry in the recent-file list, and the busy indicator around long work. The window
+// What the document asks of the program's main window after a file command: a new caption
+// and an entry in the recent-file list. The window
 // sits far above the document, so the program installs these at start-up, as it installs
 // the prompt service; a hook left empty does nothing (tools, and tests that do not record).
 
+#include "document/store/busyindicator.h"
 #include "platform/wintypes.h"
 
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QMainWindow;
 
@@ -18,9 +20,6 @@ struct FrameHooks {
     // when the title is empty.
     std::function<void(const CStringW& title)> setTitleSuffix;
     std::function<void(const CStringW& path)> addToRecentFileList;
-    // The busy indicator with its message, kept up for at least the minimum time; and its end.
-    std::function<void(const QString& message, int minimumMs)> beginBusy;
-    std::function<void()> endBusy;
 };
 
 // Installs the hooks for the whole program and answers the ones they replace.
@@ -30,18 +29,18 @@ void SetFrameTitleSuffix(const CStringW& title);
 // Nothing for an empty path.
 void AddToRecentFileList(const CStringW& path);
 
-// For the scope: the wait cursor, the busy indicator with the message, and the main window
-// disabled when it was enabled (and enabled again at the end).
+// For the scope: the wait cursor and the busy indicator with the message, which keeps the
+// main window disabled while it lives.
 class BusyFrame {
 public:
-    BusyFrame(const QString& message, int minimumMs);
+    explicit BusyFrame(const QString& message);
     ~BusyFrame();
     BusyFrame(const BusyFrame&) = delete;
     BusyFrame& operator=(const BusyFrame&) = delete;
 
 private:
     bool m_cursor = false;
-    QMainWindow* m_disabled = nullptr;
+    std::unique_ptr<CProgress> m_busy;
 };
 
 // The program's main window; null where there is none (tools, tests).

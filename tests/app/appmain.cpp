@@ -10,6 +10,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     CZelphApp app(argc, argv);
+    app.SetShowSplash(false);
     // Tests never reach the profile of the program itself.
     QApplication::setApplicationName(QStringLiteral("QuillmarTests"));
     ::testing::InitGoogleTest(&argc, argv);

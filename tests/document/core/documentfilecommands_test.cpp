@@ -3,6 +3,7 @@
 // it reports to the main window, the export into a job file, the import of one into the job
 // database and the new job made of one.
 
+#include "busyrecorder.h"
 #include "documentwkz_testing.h"
 
 #include "document/core/documentsql.h"
@@ -125,14 +126,13 @@ public:
         FrameHooks hooks;
         hooks.setTitleSuffix = [this](const CStringW& title) { titles << Q(title); };
         hooks.addToRecentFileList = [this](const CStringW& path) { recent << Q(path); };
-        hooks.beginBusy = [this](const QString& message, int) { busy << message; };
         m_previous = SetFrameHooks(std::move(hooks));
     }
     ~RecordedFrame() { SetFrameHooks(std::move(m_previous)); }
 
     QStringList titles;
     QStringList recent;
-    QStringList busy;
+    BusyRecorder busy;
 
 private:
     FrameHooks m_previous;
@@ -473,7 +473,8 @@ TEST_F(FileCommandsTest, ACopyInAJobFileKeepsTheJobKeyAndLeavesTheJobAsItWas)
     ASSERT_TRUE(copy.OpenFile(W(path("copy.wkz")), 7));
     EXPECT_EQ(copy.GetJobKey(), u"SRCKEY22");
     EXPECT_EQ(KeysOf(copy), keys);
-    EXPECT_EQ(frame.busy, QStringList({"Exporting file ... please wait."}));
+    EXPECT_EQ(frame.busy.log.mid(frame.busy.log.size() - 2),
+              QStringList({"begin Exporting file ... please wait. 1", "end Exporting file ... please wait."}));
 
     // A folder that does not exist gives the store's failure, and no file.
     prompts.answer(IDOK);
@@ -569,7 +570,7 @@ TEST_F(FileCommandsTest, ANewJobFromAJobFileTakesItsContentAndKeysUnlessIndepend
             EXPECT_EQ(KeysOf(*document), keys);
         EXPECT_EQ(GetOptions().DefaultDraftSize, 777);
         EXPECT_EQ(frame.titles.last(), QStringLiteral("<untitled>"));
-        EXPECT_EQ(frame.busy.last(), QStringLiteral("Importing file ... please wait."));
+        EXPECT_TRUE(frame.busy.log.contains(QStringLiteral("begin Importing file ... please wait. 1")));
     }
 }
 
