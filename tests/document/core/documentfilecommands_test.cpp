@@ -473,8 +473,9 @@ TEST_F(FileCommandsTest, ACopyInAJobFileKeepsTheJobKeyAndLeavesTheJobAsItWas)
     ASSERT_TRUE(copy.OpenFile(W(path("copy.wkz")), 7));
     EXPECT_EQ(copy.GetJobKey(), u"SRCKEY22");
     EXPECT_EQ(KeysOf(copy), keys);
-    EXPECT_EQ(frame.busy.log.mid(frame.busy.log.size() - 2),
-              QStringList({"begin Exporting file ... please wait. 1", "end Exporting file ... please wait."}));
+    // The export's own saving nests inside its indicator.
+    EXPECT_TRUE(frame.busy.log.contains(QStringLiteral("begin Exporting file ... please wait. 1")));
+    EXPECT_EQ(frame.busy.log.last(), QStringLiteral("end Exporting file ... please wait."));
 
     // A folder that does not exist gives the store's failure, and no file.
     prompts.answer(IDOK);
