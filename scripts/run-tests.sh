@@ -12,4 +12,22 @@ if [[ -x "$root/scripts/mariadb-private.sh" ]]; then
   eval "$server_env"
 fi
 
-cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" --timeout 600
+cd "$build" || exit 1
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" --timeout 600
+status=$?
+
+# The windows and dialogs once more on a real X display (Xvfb), with their pictures kept in
+# screenshots/ for a person to look at.
+if [[ -x tests/app/test_app ]]; then
+  screens="$PWD/screenshots"
+  rm -rf "$screens"
+  export QUILLMAR_SCREENSHOT_DIR="$screens"
+  xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb tests/app/test_app \
+    --gtest_filter='*Screenshot*:SplashWnd*:BusyApp.*' --gtest_brief=1 || status=1
+  if [[ -x tests/document/core/test_document_core ]]; then
+    xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb tests/document/core/test_document_core \
+      --gtest_filter='*TheFileDialogShowsTheCheckBoxes*' --gtest_brief=1 || status=1
+  fi
+  echo "run-tests: screenshots in $screens: $(ls "$screens" 2>/dev/null | tr '\n' ' ')"
+fi
+exit $status

@@ -1,6 +1,7 @@
 // The busy indicator over a main window of the test's own: its levels, its one progress
 // window, and the main window disabled while any level lives.
 
+#include "support/screenshot.h"
 #include "app/busyapp.h"
 #include "document/store/busyindicator.h"
 
@@ -44,14 +45,12 @@ void PrintTo(const Progress& p, std::ostream* out) { *out << p.minimum << ".." <
 
 Progress ProgressOf(const QProgressDialog& dialog) { return {dialog.minimum(), dialog.maximum(), dialog.value()}; }
 
-// Saved for a look when QUILLMAR_SCREENSHOT_DIR names a folder (run under a real display).
 void Screenshot(QWidget& window, const char* name)
 {
-    const QString dir = qEnvironmentVariable("QUILLMAR_SCREENSHOT_DIR");
-    if (dir.isEmpty())
+    if (testsupport::ScreenshotFolder().isEmpty())
         return;
     QTest::qWait(100);
-    EXPECT_TRUE(window.grab().save(QDir(dir).filePath(QLatin1String(name) + QStringLiteral(".png"))));
+    testsupport::SaveScreenshot(window, QLatin1String(name));
 }
 
 class BusyApp : public ::testing::Test {

@@ -333,6 +333,9 @@ TEST_F(MainFrameTest, WhileBusyMenusAreGreyModesDisabledAndTheWindowStaysOpen)
     ASSERT_TRUE(m_document.NewFile(&file, 0, nullptr, false));
     m_frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_frame));
+    // Shortcuts reach the active window only.
+    m_frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_frame));
 
     m_frame.EnableFrame(true);
     for (QAction* popup : m_frame.menuBar()->actions())

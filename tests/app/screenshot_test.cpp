@@ -1,6 +1,7 @@
-// Pictures of the main window and its File menu for a person to look at, taken only on a
-// real display (run the test under xvfb-run); they go to build/screenshots.
+// Pictures of the main window and its File menu for a person to look at, taken in the test
+// script's pass under Xvfb.
 
+#include "support/screenshot.h"
 #include "appfixture.h"
 
 #include "app/mainframe.h"
@@ -17,8 +18,8 @@ using namespace apptest;
 
 TEST_F(AppTest, ScreenshotOfTheMainWindow)
 {
-    if (QGuiApplication::platformName() == QStringLiteral("offscreen"))
-        GTEST_SKIP() << "needs a display: run under xvfb-run with QT_QPA_PLATFORM=xcb";
+    if (QGuiApplication::platformName() == QStringLiteral("offscreen") || testsupport::ScreenshotFolder().isEmpty())
+        GTEST_SKIP() << "taken under a display with QUILLMAR_SCREENSHOT_DIR set (the test script's Xvfb pass)";
     GetOptions().JobTypes = 1;
     GetOptions().FileOnNew = false;
     GetOptions().Save();
@@ -28,15 +29,13 @@ TEST_F(AppTest, ScreenshotOfTheMainWindow)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     QTest::qWait(200);
 
-    const QString folder = QStringLiteral(QUILLMAR_BINARY_DIR "/screenshots");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    EXPECT_TRUE(frame.grab().save(folder + QStringLiteral("/mainwindow.png")));
+    testsupport::SaveScreenshot(frame, QStringLiteral("mainwindow"));
 
     QMenu* file = frame.menuBar()->actions().first()->menu();
     file->popup(frame.mapToGlobal(QPoint(0, frame.menuBar()->height())));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
     QTest::qWait(200);
-    EXPECT_TRUE(file->grab().save(folder + QStringLiteral("/mainwindow-file.png")));
+    testsupport::SaveScreenshot(*file, QStringLiteral("mainwindow-file"));
     file->hide();
 
     GetApp()->ExitInstance();

@@ -1,3 +1,4 @@
+#include "support/screenshot.h"
 #include "app/splashwnd.h"
 
 #include "foundation/versioninfo.h"
@@ -211,10 +212,7 @@ TEST_F(SplashWndTest, DrawsTheTextsInWhiteOverThePicture)
         }
     EXPECT_GT(whiteInTitle, 40);
     EXPECT_GT(whiteInLegal, 20);
-    if (!qEnvironmentVariableIsEmpty("QUILLMAR_SCREENSHOTS")) {
-        QDir().mkpath(qEnvironmentVariable("QUILLMAR_SCREENSHOTS"));
-        shown.save(qEnvironmentVariable("QUILLMAR_SCREENSHOTS") + QStringLiteral("/splashwnd.png"));
-    }
+    testsupport::SaveScreenshot(shown, QStringLiteral("splashwnd"));
 }
 
 } // namespace

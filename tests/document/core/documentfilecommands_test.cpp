@@ -3,6 +3,7 @@
 // it reports to the main window, the export into a job file, the import of one into the job
 // database and the new job made of one.
 
+#include "support/screenshot.h"
 #include "busyrecorder.h"
 #include "documentwkz_testing.h"
 
@@ -537,10 +538,7 @@ TEST_F(FileCommandsTest, TheFileDialogShowsTheCheckBoxes)
             boxes[0]->click();
             seen = true;
         }
-        // Set QUILLMAR_SCREENSHOT_DIR to keep a picture of the dialog.
-        const QString screenshots = qEnvironmentVariable("QUILLMAR_SCREENSHOT_DIR");
-        if (!screenshots.isEmpty() && QDir().mkpath(screenshots))
-            dialog->grab().save(QDir(screenshots).filePath(QStringLiteral("newfromjobfile-dialog.png")));
+        testsupport::SaveScreenshot(*dialog, QStringLiteral("newfromjobfile-dialog"));
         dialog->reject();
     });
     QString chosen;
