@@ -9,6 +9,7 @@
 #include "app/zelphapp.h"
 #include "document/core/documentfile.h"
 #include "document/store/documentdialogs.h"
+#include "document/store/ordercode.h"
 #include "foundation/options.h"
 #include "foundation/windowplacement.h"
 #include "sql/connection.h"
@@ -431,6 +432,26 @@ TEST_F(FileMenuTest, CloseAndCompactSavesWhenAskedAndClosesTheJob)
         << "no work file is left beside it";
 }
 
+// An untitled job has no file to rewrite: the compaction fails after the close, and what
+// belonged to the job goes with it all the same.
+TEST_F(FileMenuTest, CloseAndCompactOfAnUntitledJobClosesItAndReportsTheMissingFile)
+{
+    Start(kMainlySql);
+    Click(kNewJobFile);
+    AddSubject();
+    ASSERT_TRUE(COrderCode::ApplyDefinitionText(u"$/P255"));
+
+    m_prompts.answer(IDNO).answer(IDOK);
+    Click(kCloseCompact);
+    ASSERT_EQ(m_prompts.asked().size(), 2u);
+    EXPECT_EQ(m_prompts.asked()[0].text, kSaveNow);
+    EXPECT_EQ(m_prompts.asked()[1].style, ERROR_BOX_STYLE);
+    EXPECT_FALSE(Document().IsOpen());
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Quillmar"));
+    EXPECT_TRUE(GetOrderCodeDefinitions().empty()) << "the job's scanned order-code defaults went with it";
+    COrderCode::ClearDefinitions();
+}
+
 TEST_F(FileMenuTest, CancellingTheSaveQuestionKeepsTheJobOpenWithItsChanges)
 {
     MakePeopleFile(QStringLiteral("kept.wkz"), 0);
@@ -545,10 +566,19 @@ TEST_F(SqlFileMenuTest, AnSqlJobIsMadeClosedOpenedExportedAndDeletedWithItsBacku
     EXPECT_FALSE(Document().IsOpen());
     EXPECT_EQ(JobCount(), 0);
     EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Quillmar"));
-    CTheDocument backup(CTheDocument::StoreJobFile);
-    ASSERT_TRUE(backup.OpenFile(W(path(QStringLiteral("backup.wkz"))), 7));
-    EXPECT_EQ(backup.GetJobKey(), jobKey);
-    EXPECT_EQ(SortedKeys(backup), subjects);
+    {
+        CTheDocument backup(CTheDocument::StoreJobFile);
+        ASSERT_TRUE(backup.OpenFile(W(path(QStringLiteral("backup.wkz"))), 7));
+        EXPECT_EQ(backup.GetJobKey(), jobKey);
+        EXPECT_EQ(SortedKeys(backup), subjects);
+    }
+
+    // The recent entry of the deleted job opens nothing and leaves the list.
+    ASSERT_EQ(Item(kFirstRecentFile)->text(), QStringLiteral("&1 ") + jobPath);
+    Click(kFirstRecentFile);
+    EXPECT_FALSE(Document().IsOpen());
+    EXPECT_EQ(Item(kFirstRecentFile)->text(), QStringLiteral("Recent files"));
+    EXPECT_FALSE(IsEnabled(kFirstRecentFile));
 }
 
 TEST_F(SqlFileMenuTest, ADeleteAnsweredNoOrWithoutABackupKeepsTheJob)
@@ -662,3 +692,4 @@ TEST_F(SqlFileMenuTest, MergingAnotherSqlJobOrAJobFileBringsItsSubjects)
     EXPECT_EQ(SortedKeys(Document()), keys);
     EXPECT_EQ(JobCount(), 2);
 }
+
