@@ -549,6 +549,8 @@ TEST_F(SqlFileMenuTest, AnSqlJobIsMadeClosedOpenedExportedAndDeletedWithItsBacku
     Click(kExportToJobFile);
     EXPECT_EQ(m_fileDialogs.last(), QStringLiteral("Save job"));
     EXPECT_EQ(Q(Document().GetPathName()), jobPath);
+    EXPECT_FALSE(Frame().IsFrameBusy()) << "the window is given back after the export";
+    EXPECT_TRUE(Frame().menuBar()->actions().first()->isEnabled());
     {
         CTheDocument exported(CTheDocument::StoreJobFile);
         ASSERT_TRUE(exported.OpenFile(W(path(QStringLiteral("autumn.wkz"))), 7));
