@@ -362,11 +362,21 @@ void CTheDocument::OnFileCloseCompact()
     RunFileCommand(*this, true, [&] {
         if (!GetOptions().FileOnNew && !SaveModifiedFirst(*this))
             return;
-        if (!Impl().CompactFile())
-            return;
-        // The compaction closed the job: what belonged to it goes as with a close.
-        ClearJobState();
-        UpdateFrameTitle();
+        // The compaction closes the job before it rewrites the file: what belonged to the job
+        // goes as with a close, also when the rewrite then fails (an untitled job has no file
+        // to rewrite).
+        bool compacted = false;
+        try {
+            compacted = Impl().CompactFile();
+        } catch (...) {
+            if (!IsOpen())
+                ClearJobState();
+            throw;
+        }
+        if (!IsOpen())
+            ClearJobState();
+        if (compacted)
+            UpdateFrameTitle();
     });
 }
 

@@ -1,0 +1,697 @@
+// The File menu as the user meets it: the program started as it starts, each command clicked
+// in the main window's menu bar, the dialogs and message boxes answered from scripts, on job
+// files and on SQL jobs of the private server.
+
+#include "appfixture.h"
+
+#include "app/mainframe.h"
+#include "app/recentfilelist.h"
+#include "app/zelphapp.h"
+#include "document/core/documentfile.h"
+#include "document/store/documentdialogs.h"
+#include "document/store/ordercode.h"
+#include "foundation/options.h"
+#include "foundation/windowplacement.h"
+#include "sql/connection.h"
+#include "sql/sqlconnectdlg.h"
+#include "sqltest/testdatabase.h"
+
+#include "support/testsupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+
+#include <deque>
+#include <optional>
+
+using namespace apptest;
+
+namespace {
+
+constexpr int kNew = 57600;
+constexpr int kOpen = 57601;
+constexpr int kNewJobFile = 32837;
+constexpr int kOpenJobFile = 32838;
+constexpr int kNewSqlJob = 32839;
+constexpr int kOpenSqlJob = 32840;
+constexpr int kClose = 57602;
+constexpr int kCloseCompact = 32821;
+constexpr int kDelete = 32845;
+constexpr int kSave = 57603;
+constexpr int kSaveAs = 57604;
+constexpr int kMergeJobFile = 32842;
+constexpr int kMergeSqlJob = 32843;
+constexpr int kImportJobFile = 32844;
+constexpr int kExportToJobFile = 32836;
+constexpr int kFirstRecentFile = 57616;
+
+// Answers of the import dialog of a job file.
+constexpr int kImportIntoOpenJob = 901;
+constexpr int kImportAsNewJobKeepingKeys = 903;
+
+// JobTypes: both kinds, SQL jobs or job files first.
+constexpr int kMainlySql = 0;
+constexpr int kMainlyJobFiles = 1;
+
+const QString kSaveNow = QStringLiteral("Job file has not been saved. Save it now?");
+const QString kDeleteQuestion = QStringLiteral(
+    "Are you sure you wish to delete this job?\n\nIf you continue you will be prompted to save to a backup WKZ "
+    "file. You must save to a WKZ file before the job can be deleted from the SQL database.");
+
+QString Q(const CStringW& text) { return QString::fromStdU16String(text); }
+CStringW W(const QString& text) { return text.toStdU16String(); }
+
+// The item of a command in the menus below `menu`, with the menus that lead to it.
+QAction* FindItem(QMenu* menu, int id, QList<QMenu*>& path)
+{
+    path.push_back(menu);
+    for (QAction* action : menu->actions()) {
+        if (QMenu* popup = action->menu()) {
+            if (QAction* found = FindItem(popup, id, path))
+                return found;
+        } else if (action->data().isValid() && action->data().toInt() == id) {
+            return action;
+        }
+    }
+    path.pop_back();
+    return nullptr;
+}
+
+QStringList SortedKeys(CTheDocument& document)
+{
+    QStringList keys;
+    for (const CObjectID& item : document.GetItems())
+        keys << Q(document.GetItemKey(item));
+    keys.sort();
+    return keys;
+}
+
+// The dialogs of the file commands, answered from queues; a dialog nobody scripted fails
+// the test and is cancelled.
+class ScriptedJobDialogs : public DocumentDialogs {
+public:
+    std::deque<std::optional<CStringW>> sqlJobs;   // job choosers, new or existing
+    std::deque<CStringW> jobsToMerge;              // the chooser of "Merge job"
+    std::deque<int> imports;                       // the import dialog of a job file
+    QStringList shown;                             // the titles of the choosers, in order
+
+    bool ChooseSqlJob(QWidget*, const QString& title, bool isNew, CStringW& path, NewJobParameters*) override
+    {
+        shown << title + (isNew ? QStringLiteral(" (new)") : QString());
+        return Take(sqlJobs, path, title);
+    }
+    bool ChooseSqlJobToMerge(QWidget*, const QString& title, CStringW& path, std::function<void(QWidget*)>) override
+    {
+        shown << title;
+        if (jobsToMerge.empty())
+            return Unexpected(title);
+        path = jobsToMerge.front();
+        jobsToMerge.pop_front();
+        return true;
+    }
+    int ChooseJobFileImport(QWidget*, bool associated, bool, bool) override
+    {
+        shown << (associated ? QStringLiteral("import of a known file") : QStringLiteral("import of a new file"));
+        if (imports.empty()) {
+            Unexpected("import");
+            return IDCANCEL;
+        }
+        const int answer = imports.front();
+        imports.pop_front();
+        return answer;
+    }
+    bool EditSqlJobProperties(QWidget*, const QString& title, const CSqlJobProperties&, std::shared_ptr<sql::Server>,
+                              CSqlJobChoice&) override
+    {
+        return Unexpected(title);
+    }
+    bool FindImage(QWidget*, std::shared_ptr<sql::Server>, int&) override { return Unexpected("find image"); }
+    bool FindSubject(QWidget*, std::shared_ptr<sql::Server>, int&) override { return Unexpected("find subject"); }
+    bool EditMergeSettings(QWidget*) override { return Unexpected("merge setup"); }
+    bool EditJobNotes(QWidget*, QString&) override { return Unexpected("job notes"); }
+    bool EditPackages(CPackages&, QWidget*) override { return Unexpected("packages"); }
+
+private:
+    static bool Unexpected(const QString& what)
+    {
+        ADD_FAILURE() << "unexpected dialog: " << what.toStdString();
+        return false;
+    }
+    static bool Take(std::deque<std::optional<CStringW>>& answers, CStringW& path, const QString& title)
+    {
+        if (answers.empty())
+            return Unexpected(title);
+        const std::optional<CStringW> answer = answers.front();
+        answers.pop_front();
+        if (!answer)
+            return false;
+        path = *answer;
+        return true;
+    }
+};
+
+// Cancels the connect dialog of a start-up that finds no job database.
+class ConnectDialogCanceller {
+public:
+    ConnectDialogCanceller()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [] {
+            if (auto* dialog = qobject_cast<CSqlConnectDlg*>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
+        m_timer.start(10);
+    }
+
+private:
+    QTimer m_timer;
+};
+
+class FileMenuTest : public AppTest {
+protected:
+    FileMenuTest() : m_previousFolder(QDir::currentPath())
+    {
+        m_previousChooser = SetJobFileChooser([this](const JobFileRequest& request, QStringList& chosen) {
+            m_fileDialogs << request.title;
+            if (m_files.empty()) {
+                ADD_FAILURE() << "unexpected file dialog: " << request.title.toStdString();
+                return false;
+            }
+            const std::optional<QString> answer = m_files.front();
+            m_files.pop_front();
+            if (!answer)
+                return false;
+            chosen = QStringList{*answer};
+            return true;
+        });
+    }
+
+    void TearDown() override
+    {
+        Stop();
+        SetJobFileChooser(m_previousChooser);
+        QDir::setCurrent(m_previousFolder);
+        EXPECT_TRUE(m_files.empty()) << "file dialogs not shown";
+        EXPECT_TRUE(m_dialogs.sqlJobs.empty() && m_dialogs.jobsToMerge.empty() && m_dialogs.imports.empty())
+            << "job dialogs not shown";
+        EXPECT_EQ(m_prompts.pendingAnswers(), 0) << "message boxes not shown";
+    }
+
+    // Starts the program with no job open; a start that looks for the job database and
+    // finds none goes on without it, as when the user cancels the connect dialog.
+    void Start(int jobTypes)
+    {
+        GetOptions().JobTypes = jobTypes;
+        GetOptions().FileOnNew = true;
+        GetOptions().Save();
+        {
+            const ConnectDialogCanceller canceller;
+            ASSERT_TRUE(GetApp()->InitInstance({QStringLiteral("quillmar")}));
+        }
+        m_started = true;
+        // The program's own dialogs are installed by the start-up; the scripts replace them.
+        m_previousDialogs = SetDocumentDialogs(&m_dialogs);
+        // A new job is untitled until it is saved, rather than named at once.
+        GetOptions().FileOnNew = false;
+        ASSERT_FALSE(Document().IsOpen());
+    }
+
+    void Stop()
+    {
+        if (!m_started)
+            return;
+        m_started = false;
+        SetDocumentDialogs(m_previousDialogs);
+        GetApp()->ExitInstance();
+        GetWindowPlacement() = WindowPlacementSettings();
+        // The application object outlives the test: its recent files must not reach the next.
+        CMyRecentFileList& recent = GetApp()->GetRecentFileList();
+        for (int i = recent.GetSize() - 1; i >= 0; --i)
+            recent.Remove(i);
+    }
+
+    CTheDocument& Document() { return *GetApp()->GetDocument(); }
+    CMainFrame_Data& Frame() { return *GetApp()->GetMainFrame(); }
+
+    // The item of the command in the menu bar, after the menus leading to it were opened
+    // (which brings the items' states up to date); null when the bar has none.
+    QAction* Item(int id)
+    {
+        for (QAction* popup : Frame().menuBar()->actions()) {
+            if (!popup->menu())
+                continue;
+            QList<QMenu*> path;
+            if (QAction* item = FindItem(popup->menu(), id, path)) {
+                for (QMenu* menu : path)
+                    emit menu->aboutToShow();
+                return item;
+            }
+        }
+        return nullptr;
+    }
+
+    bool IsEnabled(int id)
+    {
+        QAction* item = Item(id);
+        return item && item->isEnabled();
+    }
+
+    // Clicks the command in the menus, as a user can: only when it is there and enabled.
+    void Click(int id)
+    {
+        QAction* item = Item(id);
+        ASSERT_NE(item, nullptr) << "no menu item " << id;
+        ASSERT_TRUE(item->isEnabled()) << "menu item " << id << " is grey";
+        item->trigger();
+    }
+
+    // The caption the main window shows for the open job, or for none.
+    QString Caption()
+    {
+        return Document().IsOpen() ? QStringLiteral("Quillmar - ") + Q(Document().GetTitle()) : QStringLiteral("Quillmar");
+    }
+
+    // Answers of the next file dialogs: a path, or Cancel.
+    void ChooseFile(const QString& file) { m_files.push_back(file); }
+
+    // A saved job file of `count` subjects, made by the program's document; its keys.
+    QStringList MakePeopleFile(const QString& name, int count)
+    {
+        CTheDocument document(CTheDocument::StoreJobFile);
+        const CStringW file = W(path(name));
+        EXPECT_TRUE(document.NewFile(&file, 0, nullptr, false));
+        for (int i = 0; i < count; ++i)
+            document.AddItemWithFlags(CObjectID(), false);
+        const QStringList keys = SortedKeys(document);
+        EXPECT_TRUE(document.SaveFile());
+        EXPECT_TRUE(document.CloseFile());
+        return keys;
+    }
+
+    // Adds a subject to the open job; its key.
+    QString AddSubject()
+    {
+        const CObjectID item = Document().AddItemWithFlags(CObjectID(), false);
+        return Q(Document().GetItemKey(item));
+    }
+
+    ScriptedJobDialogs m_dialogs;
+    std::deque<std::optional<QString>> m_files;
+    QStringList m_fileDialogs;
+
+private:
+    QString m_previousFolder;
+    JobFileChooser m_previousChooser;
+    DocumentDialogs* m_previousDialogs = nullptr;
+    bool m_started = false;
+};
+
+} // namespace
+
+// Job files
+
+TEST_F(FileMenuTest, AJobFileIsMadeSavedClosedAndOpenedAgainFromTheMenus)
+{
+    Start(kMainlySql);
+    EXPECT_FALSE(IsEnabled(kClose));
+    EXPECT_FALSE(IsEnabled(kSaveAs));
+
+    Click(kNewJobFile);
+    ASSERT_TRUE(Document().IsOpen());
+    EXPECT_EQ(Document().GetStoreType(), CTheDocument::StoreJobFile);
+    EXPECT_TRUE(Document().IsUntitled());
+    EXPECT_EQ(Frame().windowTitle(), Caption());
+    EXPECT_NE(Frame().windowTitle(), QStringLiteral("Quillmar"));
+    // Export and import belong to SQL jobs; with a job file open the export is grey.
+    EXPECT_FALSE(IsEnabled(kExportToJobFile));
+
+    const QString subject = AddSubject();
+    ASSERT_TRUE(Document().IsModified());
+    ChooseFile(path(QStringLiteral("Spring.wkz")));
+    Click(kSaveAs);
+    EXPECT_EQ(m_fileDialogs.last(), QStringLiteral("New job"));
+    EXPECT_EQ(Q(Document().GetPathName()), path(QStringLiteral("Spring.wkz")));
+    EXPECT_FALSE(Document().IsModified());
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Quillmar - Spring.wkz"));
+    ASSERT_NE(Item(kFirstRecentFile), nullptr);
+    EXPECT_EQ(Item(kFirstRecentFile)->text(), QStringLiteral("&1 Spring.wkz"));
+
+    Click(kClose);
+    EXPECT_FALSE(Document().IsOpen());
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Quillmar"));
+    EXPECT_FALSE(IsEnabled(kClose));
+    EXPECT_FALSE(IsEnabled(kSave));
+    EXPECT_TRUE(m_prompts.asked().empty()) << "a saved job closes without a question";
+
+    ChooseFile(path(QStringLiteral("Spring.wkz")));
+    Click(kOpenJobFile);
+    EXPECT_EQ(m_fileDialogs.last(), QStringLiteral("Open job"));
+    ASSERT_TRUE(Document().IsOpen());
+    EXPECT_EQ(SortedKeys(Document()), QStringList{subject});
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Quillmar - Spring.wkz"));
+    EXPECT_EQ(QDir::currentPath(), QDir(m_folder.path()).canonicalPath());
+
+    // The recent entry opens the job again once it was closed.
+    Click(kClose);
+    ASSERT_FALSE(Document().IsOpen());
+    Click(kFirstRecentFile);
+    ASSERT_TRUE(Document().IsOpen());
+    EXPECT_EQ(Q(Document().GetPathName()), path(QStringLiteral("Spring.wkz")));
+    EXPECT_EQ(SortedKeys(Document()), QStringList{subject});
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Quillmar - Spring.wkz"));
+    EXPECT_EQ(Item(kFirstRecentFile)->text(), QStringLiteral("&1 Spring.wkz")) << "still one entry";
+    EXPECT_EQ(Item(kFirstRecentFile + 1), nullptr);
+}
+
+TEST_F(FileMenuTest, AnUntitledJobIsNamedByItsFirstSave)
+{
+    Start(kMainlySql);
+    Click(kNewJobFile);
+    const QString subject = AddSubject();
+    ChooseFile(path(QStringLiteral("First save.wkz")));
+    Click(kSave);
+    EXPECT_EQ(m_fileDialogs, QStringList{QStringLiteral("New job")});
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Quillmar - First save.wkz"));
+    EXPECT_TRUE(Item(kFirstRecentFile)->text().endsWith(QStringLiteral("/First save.wkz")));
+
+    Click(kClose);
+    CTheDocument reread(CTheDocument::StoreJobFile);
+    ASSERT_TRUE(reread.OpenFile(W(path(QStringLiteral("First save.wkz"))), 7));
+    EXPECT_EQ(SortedKeys(reread), QStringList{subject});
+}
+
+TEST_F(FileMenuTest, MergingAJobFileBringsItsSubjectsIntoTheOpenJob)
+{
+    const QStringList own = MakePeopleFile(QStringLiteral("base.wkz"), 1);
+    const QStringList more = MakePeopleFile(QStringLiteral("more.wkz"), 2);
+    Start(kMainlySql);
+    ChooseFile(path(QStringLiteral("base.wkz")));
+    Click(kOpenJobFile);
+    ASSERT_TRUE(Document().IsOpen());
+
+    ChooseFile(path(QStringLiteral("more.wkz")));
+    Click(kMergeJobFile);
+    EXPECT_EQ(m_fileDialogs.last(), QStringLiteral("Merge file"));
+    QStringList both = own + more;
+    both.sort();
+    EXPECT_EQ(SortedKeys(Document()), both);
+    EXPECT_EQ(Q(Document().GetPathName()), path(QStringLiteral("base.wkz"))) << "the open job took them";
+
+    // Import on a job file is the same merge.
+    const QStringList third = MakePeopleFile(QStringLiteral("third.wkz"), 1);
+    ChooseFile(path(QStringLiteral("third.wkz")));
+    Click(kImportJobFile);
+    EXPECT_EQ(Document().GetItems().size(), 4);
+    EXPECT_TRUE(SortedKeys(Document()).contains(third.first()));
+}
+
+TEST_F(FileMenuTest, CloseAndCompactSavesWhenAskedAndClosesTheJob)
+{
+    MakePeopleFile(QStringLiteral("compact.wkz"), 1);
+    Start(kMainlySql);
+    ChooseFile(path(QStringLiteral("compact.wkz")));
+    Click(kOpenJobFile);
+    const QString added = AddSubject();
+
+    m_prompts.answer(IDYES);
+    Click(kCloseCompact);
+    ASSERT_EQ(m_prompts.asked().size(), 1u);
+    EXPECT_EQ(m_prompts.asked()[0].text, kSaveNow);
+    EXPECT_FALSE(Document().IsOpen());
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Quillmar"));
+
+    CTheDocument reread(CTheDocument::StoreJobFile);
+    ASSERT_TRUE(reread.OpenFile(W(path(QStringLiteral("compact.wkz"))), 7));
+    EXPECT_EQ(reread.GetItems().size(), 2);
+    EXPECT_TRUE(SortedKeys(reread).contains(added)) << "compacted with the saved change";
+    EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files), (QStringList{"compact.wkz", "profile.ini"}))
+        << "no work file is left beside it";
+}
+
+// An untitled job has no file to rewrite: the compaction fails after the close, and what
+// belonged to the job goes with it all the same.
+TEST_F(FileMenuTest, CloseAndCompactOfAnUntitledJobClosesItAndReportsTheMissingFile)
+{
+    Start(kMainlySql);
+    Click(kNewJobFile);
+    AddSubject();
+    ASSERT_TRUE(COrderCode::ApplyDefinitionText(u"$/P255"));
+
+    m_prompts.answer(IDNO).answer(IDOK);
+    Click(kCloseCompact);
+    ASSERT_EQ(m_prompts.asked().size(), 2u);
+    EXPECT_EQ(m_prompts.asked()[0].text, kSaveNow);
+    EXPECT_EQ(m_prompts.asked()[1].style, ERROR_BOX_STYLE);
+    EXPECT_FALSE(Document().IsOpen());
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Quillmar"));
+    EXPECT_TRUE(GetOrderCodeDefinitions().empty()) << "the job's scanned order-code defaults went with it";
+    COrderCode::ClearDefinitions();
+}
+
+TEST_F(FileMenuTest, CancellingTheSaveQuestionKeepsTheJobOpenWithItsChanges)
+{
+    MakePeopleFile(QStringLiteral("kept.wkz"), 0);
+    Start(kMainlySql);
+    ChooseFile(path(QStringLiteral("kept.wkz")));
+    Click(kOpenJobFile);
+    const QString added = AddSubject();
+    const QString caption = Frame().windowTitle();
+    const QStringList fileDialogs = m_fileDialogs;
+
+    for (int id : {kClose, kCloseCompact, kNewJobFile, kOpenJobFile}) {
+        SCOPED_TRACE(id);
+        m_prompts.answer(IDCANCEL);
+        Click(id);
+        EXPECT_EQ(m_prompts.asked().back().text, kSaveNow);
+        EXPECT_TRUE(Document().IsOpen());
+        EXPECT_TRUE(Document().IsModified());
+        EXPECT_EQ(SortedKeys(Document()), QStringList{added});
+        EXPECT_EQ(Frame().windowTitle(), caption);
+    }
+    EXPECT_EQ(m_fileDialogs, fileDialogs) << "no file was asked for";
+}
+
+// SQL jobs on the private server
+
+namespace {
+
+class SqlFileMenuTest : public FileMenuTest {
+protected:
+    void SetUp() override
+    {
+        if (!sqltest::FindPrivateServer())
+            GTEST_SKIP() << sqltest::NoServerMessage();
+        m_db = std::make_unique<sqltest::TestDatabase>(QStringLiteral("filemenu"));
+        // The program's one connection, open already, as after the user connected.
+        m_previousConnection = sql::GetMySqlServer();
+        sql::GetMySqlServer() = m_db->Connect();
+    }
+    void TearDown() override
+    {
+        FileMenuTest::TearDown();
+        if (!m_db)
+            return;
+        sql::GetMySqlServer() = m_previousConnection;
+        // The end of the program ended the client library, which the database's own
+        // connection still needs to drop what the jobs made.
+        sql::InitMySqlLibrary();
+        m_db->Exec("DROP DATABASE IF EXISTS " +
+                   m_db->Admin().QuoteIdentifier((m_db->Name() + QStringLiteral("_aux")).toStdU16String()));
+        m_db.reset();
+    }
+
+    int JobCount()
+    {
+        const std::unique_ptr<sql::Result> result = m_db->Admin().Query("SELECT COUNT(*) FROM Jobs");
+        return sql::Result::GetSingleValue(result.get()).ToInt();
+    }
+
+    std::unique_ptr<sqltest::TestDatabase> m_db;
+
+private:
+    std::shared_ptr<sql::MySql> m_previousConnection;
+};
+
+} // namespace
+
+TEST_F(SqlFileMenuTest, AnSqlJobIsMadeClosedOpenedExportedAndDeletedWithItsBackup)
+{
+    Start(kMainlyJobFiles);
+    m_dialogs.sqlJobs.push_back(CStringW(u"SQL:Autumn"));
+    Click(kNewSqlJob);
+    ASSERT_TRUE(Document().IsOpen());
+    ASSERT_EQ(Document().GetStoreType(), CTheDocument::StoreSql);
+    EXPECT_EQ(m_dialogs.shown, QStringList{QStringLiteral("New job (new)")});
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Quillmar - Autumn"));
+    const QString jobPath = Q(Document().GetPathName());
+    const CStringW jobKey = Document().GetJobKey();
+    EXPECT_EQ(Item(kFirstRecentFile)->text(), QStringLiteral("&1 ") + jobPath);
+
+    QStringList subjects{AddSubject(), AddSubject()};
+    subjects.sort();
+    Click(kClose);
+    EXPECT_FALSE(Document().IsOpen());
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Quillmar"));
+
+    m_dialogs.sqlJobs.push_back(W(jobPath));
+    Click(kOpenSqlJob);
+    EXPECT_EQ(m_dialogs.shown.last(), QStringLiteral("Open job"));
+    ASSERT_TRUE(Document().IsOpen());
+    EXPECT_EQ(SortedKeys(Document()), subjects);
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Quillmar - Autumn"));
+
+    // The export leaves the SQL job open as it was; the file reads as a job of its own.
+    ChooseFile(path(QStringLiteral("autumn.wkz")));
+    Click(kExportToJobFile);
+    EXPECT_EQ(m_fileDialogs.last(), QStringLiteral("Save job"));
+    EXPECT_EQ(Q(Document().GetPathName()), jobPath);
+    EXPECT_FALSE(Frame().IsFrameBusy()) << "the window is given back after the export";
+    EXPECT_TRUE(Frame().menuBar()->actions().first()->isEnabled());
+    {
+        CTheDocument exported(CTheDocument::StoreJobFile);
+        ASSERT_TRUE(exported.OpenFile(W(path(QStringLiteral("autumn.wkz"))), 7));
+        EXPECT_EQ(exported.GetJobKey(), jobKey);
+        EXPECT_EQ(SortedKeys(exported), subjects);
+    }
+
+    ASSERT_EQ(JobCount(), 1);
+    m_prompts.answer(IDYES);
+    ChooseFile(path(QStringLiteral("backup.wkz")));
+    Click(kDelete);
+    ASSERT_EQ(m_prompts.asked().size(), 1u);
+    EXPECT_EQ(m_prompts.asked()[0].text, kDeleteQuestion);
+    EXPECT_EQ(m_fileDialogs.last(), QStringLiteral("WKZ backup file"));
+    EXPECT_FALSE(Document().IsOpen());
+    EXPECT_EQ(JobCount(), 0);
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Quillmar"));
+    {
+        CTheDocument backup(CTheDocument::StoreJobFile);
+        ASSERT_TRUE(backup.OpenFile(W(path(QStringLiteral("backup.wkz"))), 7));
+        EXPECT_EQ(backup.GetJobKey(), jobKey);
+        EXPECT_EQ(SortedKeys(backup), subjects);
+    }
+
+    // The recent entry of the deleted job opens nothing and leaves the list.
+    ASSERT_EQ(Item(kFirstRecentFile)->text(), QStringLiteral("&1 ") + jobPath);
+    Click(kFirstRecentFile);
+    EXPECT_FALSE(Document().IsOpen());
+    EXPECT_EQ(Item(kFirstRecentFile)->text(), QStringLiteral("Recent files"));
+    EXPECT_FALSE(IsEnabled(kFirstRecentFile));
+}
+
+TEST_F(SqlFileMenuTest, ADeleteAnsweredNoOrWithoutABackupKeepsTheJob)
+{
+    Start(kMainlyJobFiles);
+    m_dialogs.sqlJobs.push_back(CStringW(u"SQL:Kept"));
+    Click(kNewSqlJob);
+    AddSubject();
+
+    m_prompts.answer(IDNO);
+    Click(kDelete);
+    m_prompts.answer(IDYES);
+    m_files.push_back(std::nullopt);
+    Click(kDelete);
+    EXPECT_EQ(m_prompts.asked().size(), 2u);
+    EXPECT_TRUE(Document().IsOpen());
+    EXPECT_EQ(Document().GetItems().size(), 1);
+    EXPECT_EQ(JobCount(), 1);
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Quillmar - Kept"));
+}
+
+TEST_F(SqlFileMenuTest, AnImportedJobFileBecomesAnSqlJobWithItsKeys)
+{
+    Start(kMainlySql);
+    const QStringList keys = MakePeopleFile(QStringLiteral("stranger.wkz"), 2);
+
+    // New is an SQL job first with this JobTypes.
+    m_dialogs.sqlJobs.push_back(CStringW(u"SQL:Current"));
+    Click(kNew);
+    ASSERT_EQ(Document().GetStoreType(), CTheDocument::StoreSql);
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Quillmar - Current"));
+
+    ChooseFile(path(QStringLiteral("stranger.wkz")));
+    m_dialogs.imports.push_back(kImportAsNewJobKeepingKeys);
+    m_dialogs.sqlJobs.push_back(CStringW(u"SQL:Imported"));
+    Click(kImportJobFile);
+    EXPECT_EQ(m_fileDialogs.last(), QStringLiteral("Import file"));
+    EXPECT_EQ(m_dialogs.shown.mid(1),
+              (QStringList{QStringLiteral("import of a new file"), QStringLiteral("New job (new)")}));
+    ASSERT_TRUE(Document().IsOpen());
+    EXPECT_EQ(Document().GetTitle(), u"Imported");
+    EXPECT_EQ(SortedKeys(Document()), keys);
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Quillmar - Imported"));
+    EXPECT_EQ(JobCount(), 2);
+
+    // The job database holds it: it opens again from the menu.
+    const CStringW imported = Document().GetPathName();
+    Click(kClose);
+    m_dialogs.sqlJobs.push_back(imported);
+    Click(kOpen);
+    ASSERT_TRUE(Document().IsOpen());
+    EXPECT_EQ(SortedKeys(Document()), keys);
+}
+
+TEST_F(SqlFileMenuTest, ADeletedJobComesBackFromItsBackupByTheImport)
+{
+    Start(kMainlySql);
+    m_dialogs.sqlJobs.push_back(CStringW(u"SQL:Winter"));
+    Click(kNew);
+    QStringList subjects{AddSubject(), AddSubject(), AddSubject()};
+    subjects.sort();
+    const CStringW jobKey = Document().GetJobKey();
+
+    m_prompts.answer(IDYES);
+    ChooseFile(path(QStringLiteral("winter.wkz")));
+    Click(kDelete);
+    ASSERT_EQ(JobCount(), 0);
+
+    ChooseFile(path(QStringLiteral("winter.wkz")));
+    m_dialogs.imports.push_back(kImportAsNewJobKeepingKeys);
+    m_dialogs.sqlJobs.push_back(CStringW(u"SQL:Winter"));
+    Click(kImportJobFile);
+    ASSERT_TRUE(Document().IsOpen());
+    EXPECT_EQ(Document().GetJobKey(), jobKey);
+    EXPECT_EQ(SortedKeys(Document()), subjects);
+    EXPECT_EQ(JobCount(), 1);
+}
+
+TEST_F(SqlFileMenuTest, MergingAnotherSqlJobOrAJobFileBringsItsSubjects)
+{
+    Start(kMainlySql);
+    m_dialogs.sqlJobs.push_back(CStringW(u"SQL:Donor"));
+    Click(kNew);
+    const QString donated = AddSubject();
+    const CStringW donor = Document().GetPathName();
+
+    m_dialogs.sqlJobs.push_back(CStringW(u"SQL:Taker"));
+    Click(kNew);
+    const QString own = AddSubject();
+    const CStringW taker = Document().GetPathName();
+
+    m_dialogs.jobsToMerge.push_back(donor);
+    Click(kMergeSqlJob);
+    EXPECT_EQ(m_dialogs.shown.last(), QStringLiteral("Merge job"));
+    EXPECT_EQ(Document().GetPathName(), taker);
+    // Subjects merged from another SQL job take new keys: the job they came from keeps its own.
+    QStringList keys = SortedKeys(Document());
+    ASSERT_EQ(keys.size(), 2);
+    EXPECT_TRUE(keys.contains(own));
+    EXPECT_FALSE(keys.contains(donated));
+
+    // A job file merged into an SQL job goes through the import, which keeps the file's keys.
+    const QStringList fileKeys = MakePeopleFile(QStringLiteral("extra.wkz"), 1);
+    ChooseFile(path(QStringLiteral("extra.wkz")));
+    m_dialogs.imports.push_back(kImportIntoOpenJob);
+    Click(kMergeJobFile);
+    EXPECT_EQ(m_fileDialogs.last(), QStringLiteral("Import file"));
+    EXPECT_EQ(Document().GetPathName(), taker);
+    keys << fileKeys;
+    keys.sort();
+    EXPECT_EQ(SortedKeys(Document()), keys);
+    EXPECT_EQ(JobCount(), 2);
+}
+
