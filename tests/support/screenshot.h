@@ -26,8 +26,9 @@ inline QString ScreenshotFolder()
 inline void SaveScreenshot(const QImage& picture, const QString& name)
 {
     const QString folder = ScreenshotFolder();
-    if (!folder.isEmpty())
+    if (!folder.isEmpty()) {
         EXPECT_TRUE(picture.save(QDir(folder).filePath(name + QStringLiteral(".png")))) << name.toStdString();
+    }
 }
 
 inline void SaveScreenshot(QWidget& widget, const QString& name)
