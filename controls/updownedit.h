@@ -36,10 +36,6 @@ public:
     void SetText(const QString& text);
     void SetReformatOnSetText(bool reformat) { m_reformatOnSetText = reformat; }
 
-    int GetMinimum() const { return m_minimum; }
-    int GetMaximum() const { return m_maximum; }
-    bool IsRanged() const { return m_ranged; }
-
 protected:
     // "%d", with a "+" before a positive value when the minimum is negative. Subclasses add
     // a unit here.
