@@ -24,6 +24,10 @@ if [[ -x tests/app/test_app ]]; then
   export QUILLMAR_SCREENSHOT_DIR="$screens"
   xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb tests/app/test_app \
     --gtest_filter='*Screenshot*:SplashWnd*:BusyApp.*' --gtest_brief=1 || status=1
+  if [[ -x tests/controls/test_controls ]]; then
+    xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb tests/controls/test_controls \
+      --gtest_filter='*Screenshot*:TitleTip.*:Cases/TitleTip*:UpDownEdit.*' --gtest_brief=1 || status=1
+  fi
   if [[ -x tests/document/core/test_document_core ]]; then
     xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb tests/document/core/test_document_core \
       --gtest_filter='*TheFileDialogShowsTheCheckBoxes*' --gtest_brief=1 || status=1
