@@ -193,6 +193,23 @@ TEST(OleDateTime, ConvertsWithQDateTimeTextAndTheClock)
     EXPECT_DOUBLE_EQ(back, -1.25);
 }
 
+TEST(OleDateTime, ToQDateTimeKeepsTheCallersTimeSpecAndGivesNullForADateThatIsNotValid)
+{
+    const COleDateTime date(2024, 3, 4, 10, 20, 30);
+    for (const Qt::TimeSpec timeSpec : {Qt::UTC, Qt::LocalTime}) {
+        const QDateTime converted = date.ToQDateTime(timeSpec);
+        EXPECT_EQ(converted.timeSpec(), timeSpec);
+        EXPECT_EQ(converted.date(), QDate(2024, 3, 4));
+        EXPECT_EQ(converted.time(), QTime(10, 20, 30));
+        EXPECT_EQ(COleDateTime(converted).m_dt, date.m_dt);
+    }
+    for (const COleDateTime::DateTimeStatus status : {COleDateTime::invalid, COleDateTime::null}) {
+        COleDateTime other(45355.5);
+        other.SetStatus(status);
+        EXPECT_TRUE(other.ToQDateTime(Qt::UTC).isNull()) << "status " << status;
+    }
+}
+
 TEST(Guid, KeepsWindowsMemoryOrderInItsBytes)
 {
     GUID g;
