@@ -20,6 +20,7 @@
 #include "sqltest/testdatabase.h"
 
 #include "ratioreporter.h"
+#include "sqlbenchjob.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -96,12 +97,6 @@ std::map<std::string, double> SessionCounters(sql::MySql& connection)
     return counters;
 }
 
-struct SqlJob {
-    std::unique_ptr<sqltest::TestDatabase> db;
-    std::shared_ptr<sql::MySql> connection;
-    CStringW path;
-};
-
 // Rows of a multi-row INSERT, sent in slices the server accepts.
 void InsertRows(sqltest::TestDatabase& db, const std::string& head, int count,
                 const std::function<std::string(int)>& row)
@@ -119,24 +114,8 @@ void InsertRows(sqltest::TestDatabase& db, const std::string& head, int count,
 SqlJob& TheSqlJob()
 {
     static SqlJob job = [] {
-        SqlJob made;
-        made.db = std::make_unique<sqltest::TestDatabase>(QStringLiteral("bench"));
-        made.connection = made.db->Connect();
-        std::shared_ptr<sql::MySql> connection = made.connection;
-        CTheDocument::SetStoreFactory(
-            CTheDocument::StoreSql,
-            {[connection](CTheDocument* owner) {
-                 return QSharedPointer<CTheDocumentImpl>(new CTheDocumentSQL(connection, owner));
-             },
-             &CTheDocumentSQL::staticMetaObject, [] { return true; }});
-        CTheDocument document(CTheDocument::StoreSql);
-        CStringW name = u"SQL:Bench";
-        if (!document.NewFile(&name, 0, nullptr, false))
-            throw std::runtime_error("no SQL job");
-        CTheDocumentSQL& store = *qobject_cast<CTheDocumentSQL*>(document.GetImpl().data());
-        const std::string job = std::to_string(store.GetJobId());
-        made.path = store.GetJobPath(store.GetJobId());
-        document.CloseFile();
+        SqlJob made = MakeSqlJob(QStringLiteral("bench"), u"SQL:Bench");
+        const std::string job = made.job;
 
         sqltest::TestDatabase& db = *made.db;
         db.Exec("ALTER TABLE SubjectDetails ADD COLUMN IF NOT EXISTS LastName VARCHAR(255) NULL, "

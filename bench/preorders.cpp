@@ -21,6 +21,7 @@
 #include "sqltest/testdatabase.h"
 
 #include "ratioreporter.h"
+#include "sqlbenchjob.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -62,13 +63,6 @@ void InsertRows(sqltest::TestDatabase& db, const std::string& head, int count,
     }
 }
 
-struct SqlJob {
-    std::unique_ptr<sqltest::TestDatabase> db;
-    std::shared_ptr<sql::MySql> connection;
-    CStringW path;
-    std::string job;
-};
-
 std::string Single(sqltest::TestDatabase& db, const CStringA& sql)
 {
     return sql::Result::GetSingleValue(db.Admin().Query(sql).get()).ToQString().toStdString();
@@ -77,24 +71,7 @@ std::string Single(sqltest::TestDatabase& db, const CStringA& sql)
 SqlJob& TheSqlJob()
 {
     static SqlJob job = [] {
-        SqlJob made;
-        made.db = std::make_unique<sqltest::TestDatabase>(QStringLiteral("benchpre"));
-        made.connection = made.db->Connect();
-        std::shared_ptr<sql::MySql> connection = made.connection;
-        CTheDocument::SetStoreFactory(
-            CTheDocument::StoreSql,
-            {[connection](CTheDocument* owner) {
-                 return QSharedPointer<CTheDocumentImpl>(new CTheDocumentSQL(connection, owner));
-             },
-             &CTheDocumentSQL::staticMetaObject, [] { return true; }});
-        CTheDocument document(CTheDocument::StoreSql);
-        CStringW name = u"SQL:PreOrders";
-        if (!document.NewFile(&name, 0, nullptr, false))
-            throw std::runtime_error("no SQL job");
-        CTheDocumentSQL& store = *qobject_cast<CTheDocumentSQL*>(document.GetImpl().data());
-        made.job = std::to_string(store.GetJobId());
-        made.path = store.GetJobPath(store.GetJobId());
-        document.CloseFile();
+        SqlJob made = MakeSqlJob(QStringLiteral("benchpre"), u"SQL:PreOrders");
 
         sqltest::TestDatabase& db = *made.db;
         const std::string& jobId = made.job;
