@@ -10,6 +10,7 @@
 #include "sql/value.h"
 #include "sqltest/testdatabase.h"
 #include "support/printers.h"
+#include "sqlordersjobtest.h"
 
 #include <gtest/gtest.h>
 
@@ -17,28 +18,8 @@ namespace {
 
 constexpr int kPortrait = 1, kComposite = 2, kGroup = 3;
 
-class OrderedProductsSqlTest : public ::testing::Test {
+class OrderedProductsSqlTest : public SqlOrdersJobTest {
 protected:
-    void SetUp() override
-    {
-        const std::string missing = SqlJobMaker::Missing();
-        if (!missing.empty())
-            GTEST_SKIP() << missing;
-        maker = std::make_unique<SqlJobMaker>();
-        folder = COrderObject(COrderObject::Folder, Store().AddFolder(CObjectID(), u"Class 1", CDetailsValues()));
-        subject = COrderObject(COrderObject::Subject, Store().AddItemWithValues(folder.key, u"Ann", CDetailsValues()));
-        family =
-            COrderObject(COrderObject::Family, Store().AddFamily(CObjectID(), CObjectID(), u"Smith", CDetailsValues()));
-    }
-
-    CTheDocumentImpl& Store() { return maker->Document().Impl(); }
-    sql::MySql& Admin() { return maker->Database().Admin(); }
-    std::string Job() { return std::to_string(maker->Store().GetJobId()); }
-    std::string Insert(const std::string& statement)
-    {
-        maker->Database().Exec(statement);
-        return std::to_string(Admin().GetLastInsertId());
-    }
     static std::string Quote(const char* text) { return text ? "'" + std::string(text) + "'" : "NULL"; }
     static std::string Column(const COrderObject& object)
     {
@@ -74,8 +55,6 @@ protected:
                    "," + (copies < 0 ? "NULL" : std::to_string(copies)) + ")");
     }
 
-    std::unique_ptr<SqlJobMaker> maker;
-    COrderObject folder, subject, family;
     int m_orders = 0;
 };
 

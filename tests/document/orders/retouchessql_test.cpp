@@ -12,6 +12,7 @@
 #include "sql/rows.h"
 #include "sql/value.h"
 #include "support/printers.h"
+#include "sqlordersjobtest.h"
 
 #include <QRegularExpression>
 
@@ -41,34 +42,18 @@ protected:
     }
 };
 
-class RetouchesSqlTest : public ::testing::Test {
+class RetouchesSqlTest : public SqlOrdersJobTest {
 protected:
     void SetUp() override
     {
-        const std::string missing = SqlJobMaker::Missing();
-        if (!missing.empty())
-            GTEST_SKIP() << missing;
-        maker = std::make_unique<SqlJobMaker>();
-        folder = COrderObject(COrderObject::Folder, Store().AddFolder(CObjectID(), u"Class 1", CDetailsValues()));
-        subject = COrderObject(COrderObject::Subject, Store().AddItemWithValues(folder.key, u"Ann", CDetailsValues()));
-        family =
-            COrderObject(COrderObject::Family, Store().AddFamily(CObjectID(), CObjectID(), u"Smith", CDetailsValues()));
-        log.Attach(maker->Document());
+        SqlOrdersJobTest::SetUp();
+        if (!IsSkipped())
+            log.Attach(maker->Document());
     }
 
-    CTheDocumentImpl& Store() { return maker->Document().Impl(); }
-    CTheDocumentSQL& Sql() { return maker->Store(); }
-    sql::MySql& Admin() { return maker->Database().Admin(); }
-    std::string Job() { return std::to_string(Sql().GetJobId()); }
-    void Exec(const std::string& statement) { maker->Database().Exec(statement); }
     QString Text(const std::string& query)
     {
         return sql::Result::GetSingleValue(Admin().Query(query).get()).ToQString();
-    }
-    std::string Insert(const std::string& statement)
-    {
-        Exec(statement);
-        return std::to_string(Admin().GetLastInsertId());
     }
     // A request with the columns given; its id.
     std::string Request(const std::string& columns, const std::string& values)
@@ -90,9 +75,7 @@ protected:
     }
     static CStringW Id(const std::string& id) { return QString::fromStdString(id).toStdU16String(); }
 
-    std::unique_ptr<SqlJobMaker> maker;
     RetouchEventLog log;
-    COrderObject folder, subject, family;
 };
 
 // ---- the list ------------------------------------------------------------------------------
