@@ -12,7 +12,7 @@
 #include "document/groups/groupevents.h"
 #include "document/images/imagetypes.h"
 #include "document/merge/documentmerge.h"
-#include "document/orders/eventlog.h"
+#include "support/documenteventlog.h"
 #include "support/printers.h"
 #include "support/testsupport.h"
 

@@ -22,7 +22,7 @@
 #include "document/groups/group.h"
 #include "document/groups/groupevents.h"
 #include "document/groups/groupnames.h"
-#include "document/orders/eventlog.h"
+#include "support/documenteventlog.h"
 #include "document/store/documentimpl.h"
 #include "support/testsupport.h"
 

@@ -27,42 +27,36 @@ INSTANTIATE_TYPED_TEST_SUITE_P(Sql, GroupsContract, ::testing::Types<SqlGroupSto
 namespace {
 
 // The group events of a document, as texts, in order.
-class GroupEventLog : public EventSink {
+class GroupEventLog : public DocumentEventLog {
 public:
-    ~GroupEventLog() override
+    std::vector<std::string> TakeTexts()
     {
-        if (m_document)
-            m_document->Unsubscribe(this);
+        std::vector<std::string> texts;
+        for (const QString& text : Take())
+            texts.push_back(text.toStdString());
+        return texts;
     }
-    void Attach(CTheDocument& document)
-    {
-        m_document = &document;
-        document.Subscribe(this);
-    }
-    long OnEvent(EventSource*, Event& event) override
-    {
-        const auto page = [](const CObjectID& id) { return id.toQString().toStdString(); };
-        if (auto* e = dynamic_cast<AddGroupEvent*>(&event))
-            m_events.push_back("Add " + page(e->id) + " " + page(e->folder));
-        else if (auto* e = dynamic_cast<RemoveGroupEvent*>(&event))
-            m_events.push_back("Remove " + page(e->id));
-        else if (auto* e = dynamic_cast<GroupChangedEvent*>(&event))
-            m_events.push_back("Changed " + page(e->id));
-        else if (auto* e = dynamic_cast<GroupNameChangedEvent*>(&event))
-            m_events.push_back("NameChanged " + page(e->id));
-        else if (auto* e = dynamic_cast<GroupNamesChangedEvent*>(&event))
-            m_events.push_back("NamesChanged " + page(e->id));
-        else if (auto* e = dynamic_cast<GroupImagesChangedEvent*>(&event))
-            m_events.push_back("ImagesChanged " + page(e->id));
-        else if (auto* e = dynamic_cast<GroupVersionsChangedEvent*>(&event))
-            m_events.push_back("VersionsChanged " + page(e->id));
-        return 0;
-    }
-    std::vector<std::string> Take() { return std::exchange(m_events, {}); }
 
-private:
-    CTheDocument* m_document = nullptr;
-    std::vector<std::string> m_events;
+protected:
+    QString Describe(Event& event) override
+    {
+        const auto page = [](const CObjectID& id) { return id.toQString(); };
+        if (auto* e = dynamic_cast<AddGroupEvent*>(&event))
+            return "Add " + page(e->id) + " " + page(e->folder);
+        if (auto* e = dynamic_cast<RemoveGroupEvent*>(&event))
+            return "Remove " + page(e->id);
+        if (auto* e = dynamic_cast<GroupChangedEvent*>(&event))
+            return "Changed " + page(e->id);
+        if (auto* e = dynamic_cast<GroupNameChangedEvent*>(&event))
+            return "NameChanged " + page(e->id);
+        if (auto* e = dynamic_cast<GroupNamesChangedEvent*>(&event))
+            return "NamesChanged " + page(e->id);
+        if (auto* e = dynamic_cast<GroupImagesChangedEvent*>(&event))
+            return "ImagesChanged " + page(e->id);
+        if (auto* e = dynamic_cast<GroupVersionsChangedEvent*>(&event))
+            return "VersionsChanged " + page(e->id);
+        return QString();
+    }
 };
 
 std::string Id(const CObjectID& id) { return id.toQString().toStdString(); }
@@ -160,7 +154,7 @@ protected:
     {
         const CObjectID page =
             Store().AddGroup(folder, CGroupDescription{u"", subType}, CGroupVersions(), CGroupCopies(), {});
-        log.Take();
+        log.TakeTexts();
         return page;
     }
 
@@ -390,7 +384,7 @@ TEST_F(GroupsSql, SettingEqualNamesWritesAndFiresNothingWhileAChangedFaceIsStore
     position.face = Face("f", 1.0, 2, QByteArray("ab"), CObjectID());
     names.AppendName(0, position);
     Store().SetGroupNames(page, names);
-    EXPECT_EQ(log.Take(), (std::vector<std::string>{"NamesChanged " + Id(page), "Changed " + Id(page)}));
+    EXPECT_EQ(log.TakeTexts(), (std::vector<std::string>{"NamesChanged " + Id(page), "Changed " + Id(page)}));
 
     // Another workstation's edit stays: equal names write nothing.
     Exec("UPDATE GroupPageRows SET Description='Theirs' WHERE GroupPageID=" + Id(page));
@@ -401,7 +395,7 @@ TEST_F(GroupsSql, SettingEqualNamesWritesAndFiresNothingWhileAChangedFaceIsStore
     same.face.Face.PitchAngle = 0.3; // a working value, not stored
     equal.AppendName(0, same);
     Store().SetGroupNames(page, equal);
-    EXPECT_TRUE(log.Take().empty());
+    EXPECT_TRUE(log.TakeTexts().empty());
     EXPECT_EQ(Rows("SELECT Description FROM GroupPageRows WHERE GroupPageID=" + Id(page)),
               std::vector<std::string>{"Theirs"});
 
@@ -409,7 +403,7 @@ TEST_F(GroupsSql, SettingEqualNamesWritesAndFiresNothingWhileAChangedFaceIsStore
     same.face.Face.CaptureX = 4.0;
     moved.SetName(0, 0, same);
     Store().SetGroupNames(page, moved);
-    EXPECT_EQ(log.Take(), (std::vector<std::string>{"NamesChanged " + Id(page), "Changed " + Id(page)}));
+    EXPECT_EQ(log.TakeTexts(), (std::vector<std::string>{"NamesChanged " + Id(page), "Changed " + Id(page)}));
     EXPECT_EQ(Rows("SELECT CaptureX FROM GroupPageRowNameFaces"), std::vector<std::string>{"4"});
 }
 
@@ -558,10 +552,10 @@ TEST_F(GroupsSql, NewPagesTakeTheServersKeyAndTheDefaultNameFormatWhereTheyHaveN
 {
     Exec("INSERT INTO Settings (KeyName,TextValue) VALUES ('DefaultGroupNameFormat','{last}, {first}')");
     const CObjectID folder = Folder(u"4A");
-    log.Take();
+    log.TakeTexts();
     const CObjectID empty = Store().AddGroup(folder, CGroupDescription(), CGroupVersions(), CGroupCopies(), {});
     // Everything is stored at once: the one event is the page's.
-    EXPECT_EQ(log.Take(), std::vector<std::string>{"Add " + Id(empty) + " " + Id(folder)});
+    EXPECT_EQ(log.TakeTexts(), std::vector<std::string>{"Add " + Id(empty) + " " + Id(folder)});
     EXPECT_TRUE(Rows("SELECT * FROM GroupPageVersions WHERE GroupPageID=" + Id(empty)).empty());
 
     CGroupVersions layoutOnly;
@@ -591,7 +585,7 @@ TEST_F(GroupsSql, RenewingAKeyNeitherReadsThePageNorFires)
     Reopen();
     Exec("UPDATE GroupPages SET Description='Theirs' WHERE GroupPageID=" + Id(page));
     const CStringW key = Store().RenewGroupKey(page);
-    EXPECT_TRUE(log.Take().empty());
+    EXPECT_TRUE(log.TakeTexts().empty());
     EXPECT_NE(key, old);
     EXPECT_EQ(Store().FindGroupByKey(key), page);
     EXPECT_TRUE(Store().FindGroupByKey(old).IsEmpty());
@@ -611,10 +605,10 @@ TEST_F(GroupsSql, RemovingAnImageTakesEveryEntryOfItFromEveryPage)
     Store().SetGroupImages(once, {CGroupImage{image, u"", {}}});
     Store().SetGroupImages(none, {CGroupImage{other, u"", {}}});
     EXPECT_EQ(Store().GetImageGroups(image), (QList<CObjectID>{twice, once}));
-    log.Take();
+    log.TakeTexts();
 
     Store().RemoveImageFromGroups(image);
-    EXPECT_EQ(log.Take(), (std::vector<std::string>{"Changed " + Id(twice), "ImagesChanged " + Id(twice),
+    EXPECT_EQ(log.TakeTexts(), (std::vector<std::string>{"Changed " + Id(twice), "ImagesChanged " + Id(twice),
                                                     "Changed " + Id(once), "ImagesChanged " + Id(once)}));
     EXPECT_EQ(Store().GetGroupImageIDs(twice), QList<CObjectID>{other});
     EXPECT_TRUE(Store().GetImageGroups(image).isEmpty());
@@ -638,10 +632,10 @@ TEST_F(GroupsSql, RemovingAPageTakesItsRowsAndForgetsIt)
     names.AppendName(0, position);
     Store().SetGroupNames(page, names);
     EXPECT_EQ(Store().GetImageGroups(image), QList<CObjectID>{page});
-    log.Take();
+    log.TakeTexts();
 
     Store().RemoveGroup(page);
-    EXPECT_EQ(log.Take(), std::vector<std::string>{"Remove " + Id(page)});
+    EXPECT_EQ(log.TakeTexts(), std::vector<std::string>{"Remove " + Id(page)});
     EXPECT_TRUE(Store().GetGroups().isEmpty());
     EXPECT_TRUE(Store().GetFolderGroup(folder).IsEmpty());
     EXPECT_TRUE(Store().GetImageGroups(image).isEmpty());
@@ -659,7 +653,7 @@ TEST_F(GroupsSql, AFailedWriteLeavesTablesAndCachesAsTheyWereAndFiresNothing)
     const CObjectID image = Image();
     Store().SetGroupImages(page, {CGroupImage{image, u"kept", {}}});
     EXPECT_EQ(Store().GetGroups(), QList<CObjectID>{page});
-    log.Take();
+    log.TakeTexts();
     const CObjectID missing(u"999999");
 
     EXPECT_ANY_THROW(Store().SetGroupImages(page, {CGroupImage{Image(), u"", {}}, CGroupImage{missing, u"", {}}}));
@@ -677,7 +671,7 @@ TEST_F(GroupsSql, AFailedWriteLeavesTablesAndCachesAsTheyWereAndFiresNothing)
     names.AppendRow(u"Row", 0);
     EXPECT_ANY_THROW(Store().SetGroupNames(missing, names));
     EXPECT_TRUE(Store().GetGroupNames(missing).IsEmpty());
-    EXPECT_TRUE(log.Take().empty());
+    EXPECT_TRUE(log.TakeTexts().empty());
 }
 
 } // namespace

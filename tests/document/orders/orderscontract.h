@@ -16,7 +16,7 @@
 // keep to the shared part. Cases that need a part of a store that is not built yet skip,
 // naming the part.
 
-#include "eventlog.h"
+#include "support/documenteventlog.h"
 #include "ordersstoremakers.h"
 #include "support/optionsscope.h"
 

@@ -12,7 +12,7 @@
 //   void Reopen();                              // puts the job away and opens it again
 // The cases work on the default pre-order set; the sets are the SQL store's own.
 
-#include "eventlog.h"
+#include "support/documenteventlog.h"
 
 #include "document/core/document.h"
 #include "document/orders/orderobject.h"

@@ -14,7 +14,7 @@
 // by AddCustomer. Where the stores answer differently by design, PreOrderStoreWays says how
 // (the job file's ways unless a store's test specializes it).
 
-#include "eventlog.h"
+#include "support/documenteventlog.h"
 
 #include "document/core/document.h"
 #include "document/orders/customer.h"

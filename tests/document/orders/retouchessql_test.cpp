@@ -8,7 +8,7 @@
 #include "document/orders/orderevents.h"
 #include "document/orders/retouchessql.h"
 #include "document/store/peopleevents.h"
-#include "eventlog.h"
+#include "support/documenteventlog.h"
 #include "sql/rows.h"
 #include "sql/value.h"
 #include "support/printers.h"
