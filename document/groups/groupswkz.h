@@ -30,33 +30,10 @@ public:
 
     // A page the job does not hold raises CMyException E_INVALIDARG from the list, except
     // where only links are read (folder, folder path, image ids), which answer empty.
-    QList<CObjectID> GetGroups();
-    CObjectID AddGroup(const CObjectID& folder, const CGroupDescription& description, const CGroupVersions& versions, const CGroupCopies& copies, const QList<CGroupImage>& images);
-    void RemoveGroup(const CObjectID& group);
-    bool FolderHasGroup(const CObjectID& folder);
-    CObjectID GetGroupFolder(const CObjectID& group);
-    CObjectID GetFolderGroup(const CObjectID& folder);
-    CStringW GetOrCreateGroupKey(const CObjectID& group);
-    CStringW RenewGroupKey(const CObjectID& group);
-    CStringW GetGroupKey(const CObjectID& group);
-    CObjectID FindGroupByKey(const CStringW& key);
-    CGroupDescription GetGroupDescription(const CObjectID& group);
-    void SetGroupDescription(const CObjectID& group, const CGroupDescription& description);
-    QList<CGroupImage> GetGroupImages(const CObjectID& group);
-    void SetGroupImages(const CObjectID& group, const QList<CGroupImage>& images);
-    CGroupNames GetGroupNames(const CObjectID& group);
-    void SetGroupNames(const CObjectID& group, const CGroupNames& names);
-    CGroupCopies GetGroupCopies(const CObjectID& group);
-    void SetGroupCopies(const CObjectID& group, const CGroupCopies& copies);
-    CGroupVersions GetGroupVersions(const CObjectID& group);
-    void SetGroupVersions(const CObjectID& group, const CGroupVersions& versions);
-    QList<CObjectID> GetImageGroups(const CObjectID& image);
-    QList<CObjectID> GetGroupImageIDs(const CObjectID& group);
-    CStringW GetGroupName(const CObjectID& group);
-    CStringW GetGroupFolderPath(const CObjectID& group);
-    void RemoveImageFromGroups(const CObjectID& image);
-    QList<CObjectID> GetItemGroupsOfSubType(const CObjectID& item, const CStringW& subType);
-    QList<CObjectID> GetItemGroups(const CObjectID& item);
+    // The group operations of the store, as their table lists them.
+#define STORE_OP(kind, ret, name, params, args) ret name params;
+#include "document/store/ops/groups.def"
+#undef STORE_OP
 
     const CGroupsList& List() const { return m_list; }
 
