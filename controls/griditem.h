@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QMetaType>
 #include <QString>
+#include <QVector>
 #include <QVariant>
 
 #include <cstdint>
@@ -133,9 +134,21 @@ enum GridEndKey : int {
     kEndKeyDown = 0x28,
 };
 
-// The key that starts an in-place edit by a mouse click (otherwise the typed character, or
-// kEndKey-style key codes for Space/F2 given as 32).
+// What starts an in-place edit (the editor's first character): kEditStartMouse for a click,
+// 32 for Space or F2, Backspace 8, Tab 9, 10, Return 13, a typed character as its code point,
+// and a navigation key (Page Up to Down) negated, so that a typed "!" to "(" (the same
+// numbers) still replaces the text.
 constexpr int kEditStartMouse = 1;
+constexpr int EditStartKey(GridEndKey key) { return -static_cast<int>(key); }
+constexpr bool IsEditStartNavigation(int firstChar) { return firstChar <= -kEndKeyPageUp && firstChar >= -kEndKeyDown; }
+
+// One entry of a column's list of choices: the value a cell takes and the text it shows.
+struct GridChoice {
+    QVariant value;
+    QString text;
+};
 
 // The control id the grid gives its in-place editor.
 constexpr int kInPlaceEditorId = 8;
+
+using GridChoices = QVector<GridChoice>;
