@@ -88,7 +88,7 @@ void CInPlaceLineEdit::Start(const QString& shownText, int firstChar)
         selectAll();
         // A typed character replaces the text; a click, Space, Tab, 10, a navigation key or
         // any other control character only selects it.
-        if (firstChar >= ' ') {
+        if (firstChar > ' ') {
             const char32_t code = static_cast<char32_t>(firstChar);
             TypeCharacters(QString::fromUcs4(&code, 1));
         }
