@@ -27,6 +27,28 @@ COrderObject MappedOwner(const MergeData& data, const COrderObject& object)
     }
 }
 
+// The key by which an order item names its subject, family or folder in the target: a
+// merged object may have come across under a new key, or met a target object of another.
+CStringW MappedTargetKey(CTheDocument& target, CTheDocument& source, const MergeData& data, const COrderItem& item)
+{
+    if (item.TargetKey.empty())
+        return item.TargetKey;
+    CObjectID mapped;
+    switch (item.TargetKind) {
+    case COrderItem::TargetSubject:
+        mapped = FindMapped(data.items, source.FindItemByKey(item.TargetKey));
+        return mapped.IsEmpty() ? item.TargetKey : target.GetItemKey(mapped);
+    case COrderItem::TargetFamily:
+        mapped = FindMapped(data.families, source.FindFamilyByKey(item.TargetKey));
+        return mapped.IsEmpty() ? item.TargetKey : target.GetFamilyKey(mapped);
+    case COrderItem::TargetFolder:
+        mapped = FindMapped(data.folders, source.FindFolderByKey(item.TargetKey));
+        return mapped.IsEmpty() ? item.TargetKey : target.GetFolderKey(mapped);
+    default:
+        return item.TargetKey;
+    }
+}
+
 } // namespace
 
 void CDocumentMerge::MergeCustomers()
@@ -147,6 +169,7 @@ void CDocumentMerge::MergeOrders()
         for (COrderItem& item : order.Items) {
             if (!item.PreOrderID.IsEmpty())
                 item.PreOrderID = FindMapped(m_data.preOrderItems, item.PreOrderID);
+            item.TargetKey = MappedTargetKey(m_target, m_source, m_data, item);
         }
         if (m_data.FreshKeys()) {
             order.OrderKey = MakeRandomKey();
