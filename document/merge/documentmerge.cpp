@@ -1,6 +1,7 @@
 // The merge engine: the order of the steps, the mapping of detail fields, the job's own
 // details, the merge commands, and the engine as the document reaches it. The folder,
-// subject and family steps are in mergepeople.cpp, the images step in mergeimages.cpp.
+// subject and family steps are in mergepeople.cpp, the images step in mergeimages.cpp,
+// customers, pre-orders and orders in mergeorders.cpp.
 
 #include "document/merge/documentmerge.h"
 
@@ -130,7 +131,6 @@ public:
 private:
     CTheDocument& m_document;
 };
-
 
 } // namespace
 
