@@ -54,7 +54,7 @@ constexpr int kNewFromFileSql = 3;
 constexpr int kAllParts = 255;
 constexpr int kPartImages = 1;
 constexpr int kPartPreOrders = 2;
-constexpr int kPartOrders = 4;
+constexpr int kPartOffer = 4;
 
 // Answers of the import dialogs.
 constexpr int kMergeAssociated = 900;
@@ -450,7 +450,7 @@ bool CTheDocument::SaveCopyToJobFile(const CStringW& path, bool images, bool ord
 
     const BusyFrame busy(QString::fromLatin1(kExporting));
     try {
-        const int parts = (images ? kPartImages : 0) | (orders ? kPartPreOrders : 0) | (offer ? kPartOrders : 0);
+        const int parts = (images ? kPartImages : 0) | (orders ? kPartPreOrders : 0) | (offer ? kPartOffer : 0);
         copy.CopyFrom(*this, false, false, offer, true, parts);
         if (copy.Impl().SaveFile())
             return true;

@@ -1,6 +1,7 @@
 // The merge engine: the order of the steps, the mapping of detail fields, the job's own
 // details, the merge commands, and the engine as the document reaches it. The folder,
-// subject and family steps are in mergepeople.cpp, the images step in mergeimages.cpp.
+// subject and family steps are in mergepeople.cpp, the images step in mergeimages.cpp,
+// customers, pre-orders and orders in mergeorders.cpp.
 
 #include "document/merge/documentmerge.h"
 
@@ -10,6 +11,8 @@
 #include "document/details/details.h"
 #include "document/details/detailsmerge.h"
 #include "document/images/imagetypes.h"
+#include "document/orders/offer.h"
+#include "document/orders/packages.h"
 #include "document/resources/aspectratios.h"
 #include "document/store/graphictypes.h"
 #include "document/store/documentdialogs.h"
@@ -88,6 +91,20 @@ bool MergeTags(int mode, std::set<CStringW>& target, const std::set<CStringW>& s
     return true;
 }
 
+// The source's offer, when it has one, stored with the scope of the merge set-up; then the
+// source's products, also without an offer.
+void TakeOffer(CTheDocument& target, CTheDocument& source, const FileMergeSettings& settings)
+{
+    const COffer offer = source.GetOffer();
+    if (offer.Present) {
+        const COfferScope scope{settings.importOfferSeason.toStdU16String(),
+                                settings.importOfferWorkspace.toStdU16String(),
+                                settings.importOfferAccount.toStdU16String()};
+        target.SetOffer(offer, scope);
+    }
+    target.SetProducts(source.GetProducts());
+}
+
 bool SamePathNoCase(const CStringW& a, const CStringW& b)
 {
     return QString::fromStdU16String(a).compare(QString::fromStdU16String(b), Qt::CaseInsensitive) == 0;
@@ -114,37 +131,6 @@ public:
 private:
     CTheDocument& m_document;
 };
-
-
-// Every source pre-order set gets a target set before any object is merged. A merge joins
-// sets of the same name (without case) and puts the default set into the set of the merge
-// set-up; a copy into another job makes a new set for each. Only job files keep
-// pre-orders so far: the SQL store's order operations are still to come.
-void MapOrderSets(CTheDocument& target, CTheDocument& source, MergeData& data)
-{
-    if (!data.HasPart(MergeData::PartPreOrders) || target.GetStoreType() != CTheDocument::StoreJobFile ||
-        source.GetStoreType() != CTheDocument::StoreJobFile)
-        return;
-    std::map<CStringW, CObjectID, NoCaseLess> byName;
-    if (data.MatchExisting()) {
-        for (const CObjectID& set : target.GetOrderSets())
-            byName.emplace(target.GetOrderSetName(set), set);
-    }
-    const auto setNamed = [&](const CStringW& name) {
-        const auto found = byName.find(name);
-        if (found != byName.end())
-            return found->second;
-        const CObjectID added = target.AddOrderSet(name);
-        if (data.MatchExisting())
-            byName.emplace(name, added);
-        return added;
-    };
-    for (const CObjectID& set : source.GetOrderSets())
-        data.orderSets[set] = setNamed(source.GetOrderSetName(set));
-    const CStringW defaultName = data.settings.orderSetName.toStdU16String();
-    if (data.MatchExisting() && !defaultName.empty() && (data.settings.useOrderSet || data.settings.order == 3))
-        data.orderSets[CObjectID()] = data.settings.order == 3 ? target.AddOrderSet(defaultName) : setNamed(defaultName);
-}
 
 } // namespace
 
@@ -218,7 +204,6 @@ bool CDocumentMerge::MergeFile(CTheDocument& target, const CStringW& path, bool 
 void CDocumentMerge::CopyFrom(CTheDocument& target, CTheDocument& source, bool newKeys,
                               bool matchImageKeys, bool takeOffer, bool takeAspectRatios, int parts)
 {
-    (void)takeOffer; // the offer and the products come with the order store
     MergeBracket bracket(target);
     MergeData data(MergeData::ModeCopy, newKeys, matchImageKeys, parts, GetFileMergeSettings());
     if (takeAspectRatios)
@@ -245,8 +230,9 @@ void CDocumentMerge::CopyFrom(CTheDocument& target, CTheDocument& source, bool n
     target.SetFamilyDetailFields(familyFields);
     target.SetFamilyTagSet(source.GetFamilyTagSet());
 
-    // The packages, then with takeOffer the offer and the products, are taken over here
-    // once the order store exists.
+    target.SetPackages(source.GetPackages());
+    if (takeOffer)
+        TakeOffer(target, source, data.settings);
     CDocumentMerge(target, source, data).MergeDocument();
     CopyColorProfiles(target, source);
 }
@@ -254,7 +240,6 @@ void CDocumentMerge::CopyFrom(CTheDocument& target, CTheDocument& source, bool n
 void CDocumentMerge::MergeFrom(CTheDocument& target, CTheDocument& source, bool newKeys,
                                bool matchImageKeys, bool takeOffer, bool takeAspectRatios)
 {
-    (void)takeOffer; // the offer and the products come with the order store
     MergeBracket bracket(target);
     MergeData data(MergeData::ModeMerge, newKeys, matchImageKeys, MergeData::PartAll, GetFileMergeSettings());
     if (takeAspectRatios)
@@ -279,6 +264,8 @@ void CDocumentMerge::MergeFrom(CTheDocument& target, CTheDocument& source, bool 
     if (foldersAdded || itemsAdded || familiesAdded)
         target.FireEvent(DetailFieldsChangedEvent());
 
+    if (takeOffer)
+        TakeOffer(target, source, data.settings);
     CDocumentMerge(target, source, data).MergeDocument();
 }
 
@@ -318,9 +305,9 @@ bool CDocumentMerge::MapDetailFields(const CTheDocument& target, const CDetailsF
 
 void CDocumentMerge::MergeDocument()
 {
-    MapOrderSets(m_target, m_source, m_data);
+    MergeOrderSets();
     MergeJobDetails();
-    // The customers are merged here once the customer store exists.
+    MergeCustomers();
 
     m_target.FireEvent(FolderMultipleBeginEvent());
     MergeFolders();
@@ -345,7 +332,7 @@ void CDocumentMerge::MergeDocument()
         m_target.FireEvent(MatchMultipleEndEvent());
     }
     MergeGroups();
-    // The orders follow with MergeData::PartPreOrders once the order step exists.
+    MergeOrders();
 }
 
 void CDocumentMerge::MergeJobDetails()

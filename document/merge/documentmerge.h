@@ -69,6 +69,21 @@ public:
     // The group pages by their merged folders, filling the group map (mergegroups.cpp).
     void MergeGroups();
 
+    // The commercial side (mergeorders.cpp). The customers, by key, fill the customer map.
+    void MergeCustomers();
+    // Every source pre-order set gets its target set before any object is merged: a merge
+    // joins sets of the same name (without case) and puts the default set where the set-up
+    // says; a copy makes a new set for each.
+    void MergeOrderSets();
+    // The pre-orders of a source folder, subject or family that the merge has placed, with
+    // their payment and retouch marks: the default set by the order mode (0 only into an
+    // object without a pre-order there, 1 replace, 2 add), every other set replacing.
+    void MergeObjectPreOrders(const COrderObject& object, int mode);
+    void MergePreOrdersOfSet(const COrderObject& object, const CObjectID& sourceSet, int mode);
+    // The orders whose keys the target lacks, with the backgrounds their images use; their
+    // objects, sets and pre-order items go through the maps. Runs with the pre-orders part.
+    void MergeOrders();
+
     // The commands 32828 "&Merge ...", 32842 "&WKZ file ..." and 32843 "&SQL job ..." under
     // "Merge". They report a failure through the standard handler chain.
     static void OnFileMerge(CTheDocument& document, QWidget* parent);
@@ -94,6 +109,12 @@ private:
     // the folder map, that the target object lacks.
     void CarryItemFolders(const CObjectID& item, const CObjectID& target);
     void CarryFamilyFolders(const CObjectID& family, const CObjectID& target);
+
+    // With the pre-orders part, the pre-orders of an object right after its step placed it;
+    // a matched object also takes the source's retouch mark.
+    void MergePreOrdersOf(const COrderObject& object, bool matched);
+    // The target's copy of the background a source order image names, once per merge.
+    void CopyOrderBackground(const CStringW& key);
 
     // Parts of the images step (mergeimages.cpp).
     int FirstNewMatchNumber();

@@ -20,8 +20,8 @@ struct MergeData {
     enum Mode : std::int32_t { ModeCopy = 0, ModeMerge = 1 };
     enum Part : std::int32_t {
         PartImages = 1,    // images with their matches
-        PartPreOrders = 2, // pre-orders of folders, subjects and families; the order step
-        PartOrders = 4,    // the job's orders within the order step
+        PartPreOrders = 2, // pre-orders of folders, subjects and families, and the job's orders
+        PartOffer = 4,     // the offer (the export's choice; the offer itself travels apart)
         PartAll = 255,
     };
     // The object-reference kind of pre-order sets; the other kinds are COrderObject's.
@@ -58,7 +58,10 @@ struct MergeData {
     IdMap groups;
     IdMap orderSets;
     IdMap tickets; // kind 5: no step fills it
-    // The job backgrounds and masks of the copied images.
+    // Source pre-order item -> the copy's item, for the orders made from them.
+    IdMap preOrderItems;
+    // The job backgrounds and masks of the copied images and orders; an empty target
+    // remembers a background the user chose to leave out.
     IdMap backgrounds;
     IdMap masks;
     // Crop-view code -> the target's view of that code.
@@ -92,3 +95,11 @@ struct MergeData {
     // have maps; any other raises std::invalid_argument.
     COrderObject mapped(const COrderObject& object);
 };
+
+// The target id a source id maps to; empty when the map holds none. Unlike mapped(), the
+// map is left as it is.
+inline CObjectID FindMapped(const MergeData::IdMap& map, const CObjectID& id)
+{
+    const auto found = map.find(id);
+    return found == map.end() ? CObjectID() : found->second;
+}

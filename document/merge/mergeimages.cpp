@@ -23,12 +23,6 @@ namespace {
 // Add flags: the picture stays in its file outside the job.
 constexpr int kAddLinked = 1;
 
-CObjectID Find(const MergeData::IdMap& map, const CObjectID& id)
-{
-    const auto found = map.find(id);
-    return found == map.end() ? CObjectID() : found->second;
-}
-
 bool IsDefaultCrop(const CCropScale& crop)
 {
     return crop.CropX == 0 && crop.CropY == 0 && crop.Scale == 1.0 && !crop.HasTrim;
@@ -108,7 +102,7 @@ void CDocumentMerge::MergeImagesOfType(int imageType)
 
 void CDocumentMerge::MergeImageAttributes(const CObjectID& image)
 {
-    const CObjectID copy = Find(m_data.images, image);
+    const CObjectID copy = FindMapped(m_data.images, image);
     if (copy.IsEmpty())
         return;
     m_target.SetImageDetailValues(copy, m_source.GetImageDetailValues(image));
@@ -248,17 +242,17 @@ void CDocumentMerge::CopyMatch(const CObjectID& image, const CObjectID& copy, in
     if (m_source.IsMatchedToFolder(entry)) {
         const CObjectID folder = m_source.GetMatchFolder(entry);
         const bool exists = m_source.FolderExists(folder);
-        matchTo(exists ? Find(m_data.folders, folder) : CObjectID(), &CTheDocument::MatchToFolder,
+        matchTo(exists ? FindMapped(m_data.folders, folder) : CObjectID(), &CTheDocument::MatchToFolder,
                 &CTheDocument::GetFolderMatches, exists ? m_source.GetFolderPrimaryImage(folder) : CObjectID());
     } else if (m_source.IsMatchedToItem(entry)) {
         const CObjectID item = m_source.GetMatchItem(entry);
         const bool exists = m_source.ItemExists(item);
-        matchTo(exists ? Find(m_data.items, item) : CObjectID(), &CTheDocument::MatchToItem,
+        matchTo(exists ? FindMapped(m_data.items, item) : CObjectID(), &CTheDocument::MatchToItem,
                 &CTheDocument::GetItemMatches, exists ? m_source.GetItemPrimaryImage(item) : CObjectID());
     } else if (m_source.IsMatchedToFamily(entry)) {
         const CObjectID family = m_source.GetMatchFamily(entry);
         const bool exists = m_source.FamilyExists(family);
-        matchTo(exists ? Find(m_data.families, family) : CObjectID(), &CTheDocument::MatchToFamily,
+        matchTo(exists ? FindMapped(m_data.families, family) : CObjectID(), &CTheDocument::MatchToFamily,
                 &CTheDocument::GetFamilyMatches, exists ? m_source.GetFamilyPrimaryImage(family) : CObjectID());
     }
 

@@ -10,121 +10,15 @@
 #include "document/people/familieslist.h"
 #include "document/people/folderslist.h"
 #include "document/people/itemslist.h"
-#include "document/store/ordercode.h"
 #include "platform/variant.h"
 
 namespace {
-
-// The target id a source id maps to; empty when the map holds none (or holds the empty id).
-CObjectID Find(const MergeData::IdMap& map, const CObjectID& id)
-{
-    const auto found = map.find(id);
-    return found == map.end() ? CObjectID() : found->second;
-}
 
 // A folder's identity: the text of its job's ID field, else its name.
 CStringW FolderIdentity(CTheDocument& document, const CDetailsFields& fields, const CObjectID& folder)
 {
     const QString text = GetDetailsIdText(fields, document.GetFolderDetailValues(folder));
     return text.isEmpty() ? document.GetFolderName(folder) : text.toStdU16String();
-}
-
-// The target of a folder, subject or family of the source; none for a kind without a map.
-COrderObject MappedOwner(const MergeData& data, const COrderObject& object)
-{
-    switch (object.kind) {
-    case COrderObject::Folder:
-        return COrderObject(object.kind, Find(data.folders, object.key));
-    case COrderObject::Subject:
-        return COrderObject(object.kind, Find(data.items, object.key));
-    case COrderObject::Family:
-        return COrderObject(object.kind, Find(data.families, object.key));
-    default:
-        return COrderObject();
-    }
-}
-
-// One object's pre-orders of one source set. Mode 1 replaces the target's pre-orders of the
-// set, 2 adds to them, any other copies only into an object without a pre-order there.
-void MergePreOrdersOfSet(CTheDocument& target, CTheDocument& source, const COrderObject& object,
-                         const CObjectID& sourceSet, int mode, const MergeData& data)
-{
-    const COrderObject owner = MappedOwner(data, object);
-    if (owner.kind == COrderObject::None || owner.key.IsEmpty())
-        return;
-    const CObjectID targetSet = Find(data.orderSets, sourceSet);
-    const CStringW defaultSet;
-    const CPreOrders preOrders = source.GetPreOrders(object);
-    for (auto entry = preOrders.begin(); entry != preOrders.end(); ++entry) {
-        if (entry.key().first != sourceSet)
-            continue;
-        const CStringW& customer = entry.key().second;
-        const CStringW targetCustomer = Find(data.customers, CObjectID(customer)).text();
-        const CPreOrder preOrder = source.GetPreOrder(object, customer, sourceSet);
-        const auto copyItems = [&] {
-            for (const COrderCode& code : preOrder)
-                target.AddPreOrderItem(owner, code, targetCustomer, targetSet);
-        };
-        if (!preOrder.isEmpty()) {
-            if (mode == 1) {
-                target.RemovePreOrders(owner, targetSet);
-                copyItems();
-                target.SetObjectHasPaid(owner, source.GetObjectHasPaid(object, sourceSet.text()), targetSet.text());
-                const CStringW comment = source.GetObjectPaymentComment(object, sourceSet.text());
-                target.SetObjectPaymentComment(owner, &comment, targetSet.text());
-            } else if (mode == 2) {
-                copyItems();
-                const bool paid = target.GetObjectHasPaid(owner, targetSet.text()) ||
-                                  source.GetObjectHasPaid(object, sourceSet.text());
-                target.SetObjectHasPaid(owner, paid, targetSet.text());
-            } else {
-                if (!target.HasPreOrder(owner, targetSet.text())) {
-                    target.RemovePreOrders(owner, targetSet);
-                    copyItems();
-                    target.SetObjectHasPaid(owner, source.GetObjectHasPaid(object, defaultSet), targetSet.text());
-                }
-                // A comment reaches an object that has none, whether or not the items came.
-                const CStringW comment = source.GetObjectPaymentComment(object, defaultSet);
-                if (!comment.empty() && target.GetObjectPaymentComment(owner, defaultSet).empty())
-                    target.SetObjectPaymentComment(owner, &comment, defaultSet);
-            }
-        }
-        if (source.IsObjectRetouchPending(object))
-            target.SetObjectRetouchPending(owner, true, false);
-    }
-}
-
-// The pre-orders of one object: the default set by the merge's order mode, every other
-// mapped set replacing what the target has there.
-void MergeObjectPreOrders(CTheDocument& target, CTheDocument& source, const COrderObject& object, int mode,
-                          const MergeData& data)
-{
-    MergePreOrdersOfSet(target, source, object, CObjectID(), mode, data);
-    for (const auto& set : data.orderSets) {
-        if (!set.first.IsEmpty())
-            MergePreOrdersOfSet(target, source, object, set.first, 1, data);
-    }
-}
-
-// The SQL store answers no pre-order or retouch operation yet: only job files carry them.
-bool CarriesOrders(const CTheDocument& target, const CTheDocument& source)
-{
-    return target.GetStoreType() == CTheDocument::StoreJobFile && source.GetStoreType() == CTheDocument::StoreJobFile;
-}
-
-// The retouch mark of a matched object follows the source's.
-void MergeRetouchMark(CTheDocument& target, CTheDocument& source, const COrderObject& object,
-                      const CObjectID& targetKey)
-{
-    if (CarriesOrders(target, source) && source.IsObjectRetouchPending(object))
-        target.SetObjectRetouchPending(COrderObject(object.kind, targetKey), true, false);
-}
-
-// With the pre-orders part, the step's object takes its pre-orders right after it merged.
-void MergeOrdersOf(CTheDocument& target, CTheDocument& source, const MergeData& data, const COrderObject& object)
-{
-    if (data.HasPart(MergeData::PartPreOrders) && CarriesOrders(target, source))
-        MergeObjectPreOrders(target, source, object, data.settings.order, data);
 }
 
 } // namespace
@@ -217,7 +111,7 @@ CObjectID CDocumentMerge::MergeFolder(const CObjectID& folder)
         m_data.folders[folder] = target;
         m_data.newFolders.insert(target);
         m_target.SetFolderTags(target, m_source.GetFolderTags(folder));
-        MergeOrdersOf(m_target, m_source, m_data, COrderObject(COrderObject::Folder, folder));
+        MergePreOrdersOf(COrderObject(COrderObject::Folder, folder), false);
         return target;
     }
 
@@ -233,7 +127,7 @@ CObjectID CDocumentMerge::MergeFolder(const CObjectID& folder)
     tags.insert(sourceTags.begin(), sourceTags.end());
     m_target.SetFolderTags(target, tags);
     m_data.folders[folder] = target;
-    MergeOrdersOf(m_target, m_source, m_data, COrderObject(COrderObject::Folder, folder));
+    MergePreOrdersOf(COrderObject(COrderObject::Folder, folder), false);
     return target;
 }
 
@@ -307,7 +201,7 @@ CObjectID CDocumentMerge::MergeItem(const CObjectID& item)
         m_data.items[item] = target;
         m_data.newItems.insert(target);
         CarryItemFolders(item, target);
-        MergeOrdersOf(m_target, m_source, m_data, COrderObject(COrderObject::Subject, item));
+        MergePreOrdersOf(COrderObject(COrderObject::Subject, item), false);
         return target;
     }
 
@@ -325,10 +219,7 @@ CObjectID CDocumentMerge::MergeItem(const CObjectID& item)
         m_target.SetItemFolder(target, folder);
     CarryItemFolders(item, target);
     m_data.items[item] = target;
-    if (m_data.HasPart(MergeData::PartPreOrders)) {
-        MergeOrdersOf(m_target, m_source, m_data, COrderObject(COrderObject::Subject, item));
-        MergeRetouchMark(m_target, m_source, COrderObject(COrderObject::Subject, item), target);
-    }
+    MergePreOrdersOf(COrderObject(COrderObject::Subject, item), true);
     return target;
 }
 
@@ -339,12 +230,12 @@ void CDocumentMerge::CarryItemFolders(const CObjectID& item, const CObjectID& ta
     for (const CObjectID& folder : m_source.GetItemFolders(item)) {
         if (folder == ownFolder)
             continue;
-        const CObjectID mapped = Find(m_data.folders, folder);
+        const CObjectID mapped = FindMapped(m_data.folders, folder);
         if (!mapped.IsEmpty() && !m_target.IsItemInFolder(target, mapped))
             m_target.AddItemToFolder(target, mapped);
     }
     for (const CObjectID& folder : m_source.GetItemRelationships(item)) {
-        const CObjectID mapped = Find(m_data.folders, folder);
+        const CObjectID mapped = FindMapped(m_data.folders, folder);
         if (mapped.IsEmpty())
             continue;
         const CStringW text = m_source.GetItemRelationship(item, folder);
@@ -442,7 +333,7 @@ CObjectID CDocumentMerge::MergeFamily(const CObjectID& family)
     std::set<CObjectID> members;
     for (const CObjectID& member : sourceMembers) {
         // A member the subject step did not map is a link to a subject the source lacks.
-        const CObjectID mapped = Find(m_data.items, member);
+        const CObjectID mapped = FindMapped(m_data.items, member);
         if (!mapped.IsEmpty())
             members.insert(mapped);
     }
@@ -484,11 +375,11 @@ CObjectID CDocumentMerge::MergeFamily(const CObjectID& family)
             m_target.AddFamilyItem(target, member);
         for (const CObjectID& member : sourceMembers) {
             const CFamilyMemberInfo info = m_source.GetFamilyMemberInfo(family, member);
-            const CObjectID mapped = Find(m_data.items, member);
+            const CObjectID mapped = FindMapped(m_data.items, member);
             if ((!info.SortOrder.empty() || info.Responsible) && !mapped.IsEmpty())
                 m_target.SetFamilyMemberInfo(target, mapped, info);
         }
-        MergeOrdersOf(m_target, m_source, m_data, COrderObject(COrderObject::Family, family));
+        MergePreOrdersOf(COrderObject(COrderObject::Family, family), false);
         return target;
     }
 
@@ -506,10 +397,7 @@ CObjectID CDocumentMerge::MergeFamily(const CObjectID& family)
         m_target.SetFamilyFolder(target, folder);
     CarryFamilyFolders(family, target);
     m_data.families[family] = target;
-    if (m_data.HasPart(MergeData::PartPreOrders)) {
-        MergeOrdersOf(m_target, m_source, m_data, COrderObject(COrderObject::Family, family));
-        MergeRetouchMark(m_target, m_source, COrderObject(COrderObject::Family, family), target);
-    }
+    MergePreOrdersOf(COrderObject(COrderObject::Family, family), true);
     std::set<CStringW> tags = m_target.GetFamilyTags(target);
     const std::set<CStringW> sourceTags = m_source.GetFamilyTags(family);
     tags.insert(sourceTags.begin(), sourceTags.end());
@@ -517,7 +405,7 @@ CObjectID CDocumentMerge::MergeFamily(const CObjectID& family)
     // Members are only added; member attributes stay the target's.
     QList<CObjectID> current = m_target.GetFamilyItems(target);
     for (const CObjectID& member : sourceMembers) {
-        const CObjectID mapped = Find(m_data.items, member);
+        const CObjectID mapped = FindMapped(m_data.items, member);
         if (!mapped.IsEmpty() && !current.contains(mapped)) {
             m_target.AddFamilyItem(target, mapped);
             current.append(mapped);
@@ -532,7 +420,7 @@ void CDocumentMerge::CarryFamilyFolders(const CObjectID& family, const CObjectID
     for (const CObjectID& folder : m_source.GetFamilyFolders(family)) {
         if (folder == ownFolder)
             continue;
-        const CObjectID mapped = Find(m_data.folders, folder);
+        const CObjectID mapped = FindMapped(m_data.folders, folder);
         if (!mapped.IsEmpty() && !m_target.IsFamilyInFolder(target, mapped))
             m_target.AddFamilyToFolder(target, mapped);
     }
