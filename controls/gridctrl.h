@@ -130,6 +130,8 @@ public:
     virtual void OnDraw(QPainter& painter, const QRect& clip);
     // The focus cell drawn alone (for a drag image); a null pixmap without a focus cell.
     virtual QPixmap CreateDragImage(QSize* size) const;
+    // A heading's text with its place in the sort list (" >1" for the first, ascending).
+    QString GetFixedCellCaption(int row, int column) const;
 
     // Colours.
     QColor GetTextColour() const;
@@ -197,7 +199,7 @@ private:
     GridCellId MoveTarget(GridCellId from, int key, Qt::KeyboardModifiers modifiers, bool* handled);
     bool ApplyKeyMove(int key, Qt::KeyboardModifiers modifiers);
     void SelectingStepFor(GridCellId cell, bool oneRow = false);
-    int DividerAt(const QPoint& point, Qt::Orientation orientation, int* sized) const;
+    bool DividerAt(const QPoint& point, Qt::Orientation orientation, int* sized) const;
     void OnAutoScroll();
     void SendBeginDrag();
     void SetDropCell(GridCellId cell);

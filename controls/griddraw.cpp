@@ -338,13 +338,7 @@ bool CGridCtrl::DrawFixedCell(QPainter& painter, int row, int column, QRect rect
     }
     rect.adjust(m_margin, 0, -m_margin, 0);
 
-    QString caption = item.text;
-    if (m_headerSort && row < GetFixedRowCount()) {
-        const QVector<GridSortEntry>& sortList = GetSortList();
-        for (int i = 0; i < sortList.size(); ++i)
-            if (sortList.at(i).column == column)
-                caption += QStringLiteral(" %1%2").arg(sortList.at(i).ascending ? QStringLiteral(">") : QStringLiteral("<")).arg(i + 1);
-    }
+    const QString caption = GetFixedCellCaption(row, column);
     painter.setPen(text);
     int flags = int(AlignmentOf(item.format)) | Qt::TextSingleLine | Qt::TextDontClip;
     const QString shown = ElideOf(item.ellipsis) == Qt::ElideNone
@@ -353,6 +347,18 @@ bool CGridCtrl::DrawFixedCell(QPainter& painter, int row, int column, QRect rect
     painter.drawText(rect, flags, shown);
     painter.restore();
     return true;
+}
+
+QString CGridCtrl::GetFixedCellCaption(int row, int column) const
+{
+    QString caption = GetItemText(row, column);
+    if (!m_headerSort || row >= GetFixedRowCount())
+        return caption;
+    const QVector<GridSortEntry>& sortList = GetSortList();
+    for (int i = 0; i < sortList.size(); ++i)
+        if (sortList.at(i).column == column)
+            caption += QStringLiteral(" %1%2").arg(sortList.at(i).ascending ? QLatin1Char('>') : QLatin1Char('<')).arg(i + 1);
+    return caption;
 }
 
 QPixmap CGridCtrl::CreateDragImage(QSize* size) const
