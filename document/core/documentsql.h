@@ -421,6 +421,7 @@ public:
     {
         m_aspectRatios->SetAspectRatios(imageType, list);
     }
+    void EditAspectRatios(QWidget* parent) override { m_aspectRatios->EditAspectRatios(parent); }
 
     // Backgrounds (CBackgroundsSql), masks (CMasksSql), graphics (CGraphicsSql) and the
     // colour spaces of the image types (CColorProfilesSql).

@@ -295,6 +295,7 @@ public:
     // Aspect ratios: one list, answered for every image type
     CAspectRatioList& GetAspectRatios(int imageType) override;
     void SetAspectRatios(int imageType, const CAspectRatioList& list) override;
+    void EditAspectRatios(QWidget* parent) override;
 
     // Templates folder
     void SetTemplatesFolder(const CStringW& folder) override;

@@ -32,6 +32,15 @@ void CTheDocumentWKZ::SetAspectRatios(int imageType, const CAspectRatioList& lis
     m_context.SetDirty();
 }
 
+// The dialog edits the list in place, and only on OK.
+void CTheDocumentWKZ::EditAspectRatios(QWidget* parent)
+{
+    if (!EditAspectRatioList(m_aspectRatios, parent))
+        return;
+    FireEvent(AspectRatiosChangeEvent());
+    m_context.SetDirty();
+}
+
 // A list that fails to read leaves the one held before; the open fails anyway.
 void CTheDocumentWKZ::ReadAttributesAspectRatios(Archive& ar)
 {

@@ -1,5 +1,6 @@
 #include "document/resources/aspectratios.h"
 
+#include "document/store/documentdialogs.h"
 #include "foundation/archive.h"
 #include "platform/profile.h"
 
@@ -272,6 +273,19 @@ bool SetDefaultAspectRatios(const CAspectRatioList& list)
     defaults.list = list;
     defaults.loaded = true;
     return defaults.list.SaveToProfile();
+}
+
+bool EditAspectRatioList(CAspectRatioList& list, QWidget* parent)
+{
+    return GetDocumentDialogs().EditAspectRatioList(list, parent);
+}
+
+bool EditDefaultAspectRatios(QWidget* parent)
+{
+    CAspectRatioList& list = GetDefaultAspectRatios();
+    if (!EditAspectRatioList(list, parent))
+        return false;
+    return list.SaveToProfile();
 }
 
 HeadGuideSettings& HeadGuideSettings::Current()

@@ -12,6 +12,7 @@
 #include <QSize>
 
 class Archive;
+class QWidget;
 
 // One crop proportion.
 struct CAspectRatio {
@@ -88,6 +89,14 @@ Archive& operator>>(Archive& ar, CAspectRatioList& list);
 CAspectRatioList& GetDefaultAspectRatios();
 // Replaces the default list with a copy of the given one and saves it to the profile.
 bool SetDefaultAspectRatios(const CAspectRatioList& list);
+
+// The aspect-ratio dialog on the list, modal over the parent: true when the user pressed OK.
+// The dialog changes the list, the head-guide settings and the option of solid guide lines
+// only then; storing them is the caller's business.
+bool EditAspectRatioList(CAspectRatioList& list, QWidget* parent);
+// The dialog on the default list; on OK the list is saved to the profile and the save's
+// result answered, otherwise false.
+bool EditDefaultAspectRatios(QWidget* parent);
 
 // How the images view draws the head guide; application-wide, kept in the profile.
 struct HeadGuideSettings {

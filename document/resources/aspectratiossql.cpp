@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr int kIndividualImages = -2;
+
 #define STATEMENT QUILLMAR_STATEMENT_CONSTANT
 #include "document/resources/aspectratiossql.statements.def"
 #undef STATEMENT
@@ -94,6 +96,15 @@ void CAspectRatiosSql::SetAspectRatios(int imageType, const CAspectRatioList& li
     Cached& cached = Entry(imageType);
     cached.list = list;
     WriteAspectRatios(imageType, cached.list, 0, 0, 0, m_context.GetJobId());
+    m_context.FireEvent(AspectRatiosChangeEvent());
+}
+
+void CAspectRatiosSql::EditAspectRatios(QWidget* parent)
+{
+    CAspectRatioList& list = GetAspectRatios(kIndividualImages);
+    if (!EditAspectRatioList(list, parent))
+        return;
+    WriteAspectRatios(kIndividualImages, list, 0, 0, 0, m_context.GetJobId());
     m_context.FireEvent(AspectRatiosChangeEvent());
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 
 class CSqlStoreContext;
+class QWidget;
 
 class CAspectRatiosSql {
 public:
@@ -27,6 +28,9 @@ public:
     // AspectRatiosChangeEvent. A failed write is rolled back and fires nothing; the cache
     // keeps the new list until the next reset.
     void SetAspectRatios(int imageType, const CAspectRatioList& list);
+    // The list of individual images in the aspect-ratio dialog; on OK written and announced
+    // as SetAspectRatios does, on Cancel nothing is written and nothing fires.
+    void EditAspectRatios(QWidget* parent);
 
     // The list of the type for a job of that scope (0: none): the scope's ratios and the
     // job's own, and the job's trim and head guide (defaults when it has none).

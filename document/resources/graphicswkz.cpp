@@ -3,6 +3,7 @@
 #include "document/details/details.h"
 #include "document/resources/bitmaprecord.h"
 #include "document/resources/graphicfiles.h"
+#include "document/resources/graphicreferences.h"
 #include "document/resources/graphicrecord.h"
 #include "document/store/documentimpl.h"
 #include "document/store/wkzstorecontext.h"
@@ -17,8 +18,6 @@ const QString kListStream = QStringLiteral("@List");
 const QString kLinksStream = QStringLiteral("@Links");
 constexpr WORD kStoreSchema = 0x0100;
 constexpr const char* kSource = "documentgraphicswkz";
-constexpr int kIndividualImages = -2;
-constexpr int kGroupImages = -1;
 
 QString Q(const CStringW& text)
 {
@@ -76,26 +75,6 @@ QString StripDotPrefix(QString path)
 }
 
 // Adds the non-empty texts of the Graphic fields of the values.
-void AddGraphicsOf(const CDetailsFields& fields, const CDetailsValues& values, std::set<CObjectID>& held)
-{
-    for (int i = 0; i < fields.GetCount(); ++i) {
-        const CDetailsField& field = fields.GetAt(i);
-        if (field.Type != DetailTypeGraphic)
-            continue;
-        const QString text = VariantToDisplayText(values.GetValue(field.Id));
-        if (!text.isEmpty())
-            held.insert(CObjectID(text));
-    }
-}
-
-bool HasGraphicField(const CDetailsFields& fields)
-{
-    for (int i = 0; i < fields.GetCount(); ++i)
-        if (fields.GetAt(i).Type == DetailTypeGraphic)
-            return true;
-    return false;
-}
-
 } // namespace
 
 CGraphicsWkz::CGraphicsWkz(CWkzStoreContext& context) : m_context(context) {}
@@ -182,25 +161,7 @@ DWORD CGraphicsWkz::PreviewBudget() const
 
 std::set<CObjectID> CGraphicsWkz::HeldGraphics() const
 {
-    CTheDocumentImpl& store = m_context.GetStore();
-    const CDetailsSetup& setup = store.GetDetailFieldSets();
-    std::set<CObjectID> held;
-    if (HasGraphicField(setup.FileFields))
-        AddGraphicsOf(setup.FileFields, store.GetJobDetailValues(), held);
-    if (HasGraphicField(setup.FolderFields))
-        for (const CObjectID& folder : store.GetFolders())
-            AddGraphicsOf(setup.FolderFields, store.GetFolderDetailValues(folder), held);
-    if (HasGraphicField(setup.ItemFields))
-        for (const CObjectID& item : store.GetItems())
-            AddGraphicsOf(setup.ItemFields, store.GetItemDetailValues(item), held);
-    if (HasGraphicField(setup.FamilyFields))
-        for (const CObjectID& family : store.GetFamilies())
-            AddGraphicsOf(setup.FamilyFields, store.GetFamilyDetailValues(family), held);
-    if (HasGraphicField(setup.ImageFields))
-        for (const int imageType : {kIndividualImages, kGroupImages})
-            for (const CObjectID& image : store.GetImagesOfType(imageType))
-                AddGraphicsOf(setup.ImageFields, store.GetImageDetailValues(image), held);
-    return held;
+    return GraphicsHeldByJob(m_context.GetStore());
 }
 
 void CGraphicsWkz::UpdateReferencedGraphics()

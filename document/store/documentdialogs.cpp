@@ -25,6 +25,11 @@ int DocumentDialogs::ChooseJobFileImport(QWidget*, bool, bool, bool)
     throw std::logic_error("No job-file import dialog is installed");
 }
 
+bool DocumentDialogs::EditAspectRatioList(CAspectRatioList&, QWidget*)
+{
+    throw std::logic_error("No aspect-ratio dialog is installed");
+}
+
 DocumentDialogs* SetDocumentDialogs(DocumentDialogs* dialogs)
 {
     DocumentDialogs* previous = Installed();

@@ -17,6 +17,7 @@
 #include <memory>
 
 class QWidget;
+struct CAspectRatioList;
 struct CPackages;
 
 namespace sql {
@@ -86,6 +87,9 @@ public:
     // job with new keys); 2 for Cancel. `mergeIntoOpen` enables the button of the open job,
     // `hasOffer` the check box of the offer; the check boxes write the "File Merge" settings.
     virtual int ChooseJobFileImport(QWidget* parent, bool associated, bool mergeIntoOpen, bool hasOffer);
+    // The aspect-ratio dialog over the list, which it changes in place on OK only, with the
+    // head-guide settings and the option of solid guide lines.
+    virtual bool EditAspectRatioList(CAspectRatioList& list, QWidget* parent);
 };
 
 // Installs the dialogs for the whole program and answers the ones they replace (null: none).

@@ -1,5 +1,6 @@
 #include "document/ui/qtdocumentdialogs.h"
 
+#include "document/ui/aspectratiosdlg.h"
 #include "document/ui/finddlg.h"
 #include "document/ui/jobnotesdlg.h"
 #include "document/ui/mergesetupdlg.h"
@@ -60,6 +61,11 @@ bool QtDocumentDialogs::EditJobNotes(QWidget* parent, QString& notes)
         return false;
     notes = dialog.GetText();
     return true;
+}
+
+bool QtDocumentDialogs::EditAspectRatioList(CAspectRatioList& list, QWidget* parent)
+{
+    return RunAspectRatiosDlg(list, parent);
 }
 
 bool QtDocumentDialogs::EditPackages(CPackages& packages, QWidget* parent)

@@ -17,6 +17,7 @@ public:
     bool EditMergeSettings(QWidget* parent) override;
     bool EditJobNotes(QWidget* parent, QString& notes) override;
     bool EditPackages(CPackages& packages, QWidget* parent) override;
+    bool EditAspectRatioList(CAspectRatioList& list, QWidget* parent) override;
     bool ChooseSqlJob(QWidget* parent, const QString& title, bool isNew, CStringW& path,
                       NewJobParameters* parameters) override;
 };

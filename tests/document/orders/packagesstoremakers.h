@@ -17,6 +17,7 @@
 #include "document/orders/packagesevents.h"
 #include "document/store/documentdialogs.h"
 #include "foundation/event.h"
+#include "support/scripteddialogs.h"
 
 #include <QStringList>
 
@@ -27,11 +28,8 @@ namespace packagestest {
 
 // Answers the packages dialog with `edit` (its result: whether the user pressed OK); every
 // other dialog is a fault of the test.
-class ScriptedPackagesDialog : public DocumentDialogs {
+class ScriptedPackagesDialog : public testsupport::UnexpectedDocumentDialogs {
 public:
-    ScriptedPackagesDialog() : m_previous(SetDocumentDialogs(this)) {}
-    ~ScriptedPackagesDialog() override { SetDocumentDialogs(m_previous); }
-
     std::function<bool(CPackages&)> edit = [](CPackages&) { return false; };
     int shown = 0;
 
@@ -40,25 +38,6 @@ public:
         ++shown;
         return edit(packages);
     }
-    bool ChooseSqlJobToMerge(QWidget*, const QString&, CStringW&, std::function<void(QWidget*)>) override
-    {
-        throw std::logic_error("unexpected dialog");
-    }
-    bool EditSqlJobProperties(QWidget*, const QString&, const CSqlJobProperties&, std::shared_ptr<sql::Server>,
-                              CSqlJobChoice&) override
-    {
-        throw std::logic_error("unexpected dialog");
-    }
-    bool FindImage(QWidget*, std::shared_ptr<sql::Server>, int&) override { throw std::logic_error("unexpected dialog"); }
-    bool FindSubject(QWidget*, std::shared_ptr<sql::Server>, int&) override
-    {
-        throw std::logic_error("unexpected dialog");
-    }
-    bool EditMergeSettings(QWidget*) override { throw std::logic_error("unexpected dialog"); }
-    bool EditJobNotes(QWidget*, QString&) override { throw std::logic_error("unexpected dialog"); }
-
-private:
-    DocumentDialogs* m_previous;
 };
 
 // How many PackagesChangeEvent a document sent.

@@ -13,9 +13,11 @@
 #include "document/resources/aspectratios.h"
 #include "document/images/imagetypes.h"
 #include "foundation/event.h"
+#include "support/scripteddialogs.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -72,6 +74,19 @@ public:
 
 private:
     CTheDocument* m_document = nullptr;
+};
+
+// Answers the aspect-ratio dialog with `edit` (its result: whether the user pressed OK).
+class ScriptedAspectRatiosDialog : public testsupport::UnexpectedDocumentDialogs {
+public:
+    std::function<bool(CAspectRatioList&)> edit = [](CAspectRatioList&) { return false; };
+    int shown = 0;
+
+    bool EditAspectRatioList(CAspectRatioList& list, QWidget*) override
+    {
+        ++shown;
+        return edit(list);
+    }
 };
 
 template <class Maker>
@@ -142,8 +157,42 @@ TYPED_TEST_P(AspectRatiosContract, GetAnswersTheSameListObjectEachTime)
     EXPECT_EQ(first, Changed());
 }
 
+TYPED_TEST_P(AspectRatiosContract, EditingStoresWhatTheDialogAcceptsAndAnnouncesIt)
+{
+    ScriptedAspectRatiosDialog dialog;
+    dialog.edit = [](CAspectRatioList& list) {
+        list = Changed();
+        return true;
+    };
+    this->Document().EditAspectRatios(nullptr);
+    EXPECT_EQ(dialog.shown, 1);
+    ASSERT_EQ(this->log.seen.size(), 1u);
+    EXPECT_EQ(this->log.seen[0], Changed());
+
+    this->Reopen();
+    EXPECT_EQ(this->Document().GetAspectRatios(ImageTypeIndividual), Changed());
+}
+
+TYPED_TEST_P(AspectRatiosContract, ACancelledEditStoresAndAnnouncesNothing)
+{
+    this->Document().SetAspectRatios(ImageTypeIndividual, Changed());
+    this->log.seen.clear();
+    ScriptedAspectRatiosDialog dialog;
+    dialog.edit = [](CAspectRatioList& list) {
+        EXPECT_EQ(list, Changed()); // the dialog is shown the job's list
+        return false;
+    };
+    this->Document().EditAspectRatios(nullptr);
+    EXPECT_EQ(dialog.shown, 1);
+    EXPECT_TRUE(this->log.seen.empty());
+
+    this->Reopen();
+    EXPECT_EQ(this->Document().GetAspectRatios(ImageTypeIndividual), Changed());
+}
+
 REGISTER_TYPED_TEST_SUITE_P(AspectRatiosContract, TheListSetIsAnsweredAndComesBackAfterReopening,
                             SettingFiresOneEventWithTheNewListInPlace, AShorterListReplacesALongerOneWholly,
-                            GetAnswersTheSameListObjectEachTime);
+                            GetAnswersTheSameListObjectEachTime, EditingStoresWhatTheDialogAcceptsAndAnnouncesIt,
+                            ACancelledEditStoresAndAnnouncesNothing);
 
 } // namespace aspecttest

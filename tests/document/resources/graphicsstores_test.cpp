@@ -8,6 +8,7 @@
 #include "document/core/jobpaths.h"
 #include "document/details/details.h"
 #include "document/resources/bitmaprecord.h"
+#include "document/resources/graphicreferences.h"
 #include "foundation/myexception.h"
 #include "support/printers.h"
 #include "support/testsupport.h"
@@ -140,6 +141,29 @@ TEST_F(GraphicsWkzTest, SavingKeepsTheGraphicsAnyObjectRefersToAndDropsTheRest)
     Store().SetItemDetailValue(subject, subjectField, VARIANT());
     maker.Reopen();
     EXPECT_EQ(Store().GetGraphics(), QList<CObjectID>{unused});
+}
+
+TEST_F(GraphicsWkzTest, EmptyingOneObjectsGraphicKeepsTheGraphicAnotherObjectShares)
+{
+    const CObjectID imageField = maker.GraphicImageField();
+    const CObjectID subjectField = maker.AddGraphicField(&CDetailsSetup::ItemFields);
+    const CObjectID image = Store().AddImage(ImageTypeIndividual, -1, CNewImageInfo(), 0, nullptr);
+    const CObjectID subject = Store().AddItemWithFlags(CObjectID(), false);
+    const CObjectID shared = Store().AddGraphic(Bitmap(Drawing(20, 10, 1)), CStringW());
+    SetValue(image, imageField, shared.toQString());
+    Store().SetItemDetailValue(subject, subjectField, VariantFromQString(shared.toQString()));
+    EXPECT_EQ(GraphicsHeldByJob(Store()), std::set<CObjectID>{shared});
+
+    // The image's cell is emptied: the subject still shows the graphic.
+    SetValue(image, imageField, QString());
+    RemoveGraphicIfUnheld(Store(), shared);
+    EXPECT_EQ(Store().GetGraphics(), QList<CObjectID>{shared});
+    EXPECT_TRUE(Store().GetGraphic(shared.text(), false).value.bitmap);
+
+    // The last holder lets go: the graphic goes at once.
+    Store().SetItemDetailValue(subject, subjectField, VARIANT());
+    RemoveGraphicIfUnheld(Store(), shared);
+    EXPECT_TRUE(Store().GetGraphics().isEmpty());
 }
 
 TEST_F(GraphicsWkzTest, AGraphicStreamOfAnUnknownSchemaReadsAsEmpty)
