@@ -39,6 +39,7 @@ const std::vector<SettingsListEntry>& SettingsList()
         {"Application options", &LoadOptions, &SaveOptions},
         {"Job graphics defaults", &GraphicSettings::Load, &GraphicSettings::Save},
         {"Details text import", [] { LoadDetailsImportSettings(); }, [] { SaveDetailsImportSettings(); }},
+        {"Details from images", &LoadDetailsFromImagesSettings, &SaveDetailsFromImagesSettings},
         {"Populate field", &LoadPopulateSettings, &SavePopulateSettings},
         {"Change field case", &LoadChangeCaseSettings, &SaveChangeCaseSettings},
         {"Masks defaults", &MasksSettings::Load, &MasksSettings::Save},

@@ -23,6 +23,12 @@ std::map<int, PopulateSettings>& PopulateTable()
     return table;
 }
 
+std::map<int, DetailsFromImagesSettings>& FromImagesTable()
+{
+    static std::map<int, DetailsFromImagesSettings> table;
+    return table;
+}
+
 QString KindSection(const QString& base, int kind)
 {
     switch (kind) {
@@ -211,6 +217,56 @@ void SavePopulateSettings()
         const QString section = PopulateSection(entry.first);
         if (!section.isEmpty())
             WritePopulateSettings(section, entry.second);
+    }
+}
+
+// Details from images
+
+DetailsFromImagesSettings GetDetailsFromImagesSettings(int kind)
+{
+    const auto found = FromImagesTable().find(kind);
+    return found == FromImagesTable().end() ? DetailsFromImagesSettings() : found->second;
+}
+
+void SetDetailsFromImagesSettings(int kind, const DetailsFromImagesSettings& settings)
+{
+    FromImagesTable()[kind] = settings;
+}
+
+void LoadDetailsFromImagesSettings()
+{
+    for (int kind : kLoadOrder) {
+        const QString section = PopulateSection(kind);
+        DetailsFromImagesSettings s;
+        s.UseImageNo = ReadBool(section, "UseImageNo", s.UseImageNo);
+        s.ImageNoField = GetProfileString(section, QStringLiteral("ImageNoField"), s.ImageNoField);
+        s.UseImageTag = ReadBool(section, "UseImageTag", s.UseImageTag);
+        s.ImageTagField = GetProfileString(section, QStringLiteral("ImageTagField"), s.ImageTagField);
+        s.UseImageFilename = ReadBool(section, "UseImageFilename", s.UseImageFilename);
+        s.ImageFilenameField = GetProfileString(section, QStringLiteral("ImageFilenameField"), s.ImageFilenameField);
+        s.MatchFaces = ReadBool(section, "MatchFaces", s.MatchFaces);
+        s.MatchFacesExisting = ReadBool(section, "MatchFacesExisting", s.MatchFacesExisting);
+        FromImagesTable()[kind] = s;
+    }
+}
+
+void SaveDetailsFromImagesSettings()
+{
+    // A null text would delete the value; an empty one is a value.
+    const auto text = [](const QString& t) { return t.isNull() ? QStringLiteral("") : t; };
+    for (const auto& entry : FromImagesTable()) {
+        const QString section = PopulateSection(entry.first);
+        if (section.isEmpty())
+            continue;
+        const DetailsFromImagesSettings& s = entry.second;
+        WriteBool(section, "UseImageNo", s.UseImageNo);
+        WriteProfileString(section, QStringLiteral("ImageNoField"), text(s.ImageNoField));
+        WriteBool(section, "UseImageTag", s.UseImageTag);
+        WriteProfileString(section, QStringLiteral("ImageTagField"), text(s.ImageTagField));
+        WriteBool(section, "UseImageFilename", s.UseImageFilename);
+        WriteProfileString(section, QStringLiteral("ImageFilenameField"), text(s.ImageFilenameField));
+        WriteBool(section, "MatchFaces", s.MatchFaces);
+        WriteBool(section, "MatchFacesExisting", s.MatchFacesExisting);
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The program-wide settings of the bulk details commands, kept in the application profile
-// between runs: change case and populate (one record per object kind: 1 folders, 2
+// between runs: change case, populate and details from images (one record per object kind: 1 folders, 2
 // subjects, 4 families) and the subject details import (one set for the program). Each is
 // loaded once at start-up and saved once at exit; the dialogs replace them on OK and the
 // commands read them, so a record is the whole hand-over between dialog and command.
@@ -71,6 +71,30 @@ PopulateSettings ReadPopulateSettings(const QString& section);
 void WritePopulateSettings(const QString& section, const PopulateSettings& settings);
 void LoadPopulateSettings();
 void SavePopulateSettings();
+
+// Details from images
+// -------------------
+
+// What "Create for unmatched images" copies from each image into which field of the new
+// object, and whether it groups images by face. Kept in the populate sections.
+struct DetailsFromImagesSettings {
+    bool UseImageNo = false;
+    QString ImageNoField; // name key (upper-cased name) of the field
+    bool UseImageTag = false;
+    QString ImageTagField;
+    bool UseImageFilename = false;
+    QString ImageFilenameField;
+    bool MatchFaces = false;
+    // Takes effect only together with MatchFaces.
+    bool MatchFacesExisting = false;
+};
+
+DetailsFromImagesSettings GetDetailsFromImagesSettings(int kind);
+void SetDetailsFromImagesSettings(int kind, const DetailsFromImagesSettings& settings);
+// Kinds 2, 4, 1 in this order, each value over the defaults.
+void LoadDetailsFromImagesSettings();
+// Every kind of the table in ascending order.
+void SaveDetailsFromImagesSettings();
 
 // Details import
 // --------------

@@ -1,5 +1,7 @@
 #include "document/ui/detailspopulatedlg.h"
 
+#include "document/ui/folderselectdlg.h"
+
 #include "document/core/document.h"
 #include "document/details/detailsbulk.h"
 #include "document/details/detailsbulksettings.h"
@@ -14,7 +16,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,28 +34,18 @@ T* Named(T* widget, int id)
     return widget;
 }
 
-bool ChooseFolderByName(QWidget* parent, CTheDocument& document, CObjectID& folder)
+bool ChooseFolderInTree(QWidget* parent, CTheDocument& document, CObjectID& folder)
 {
-    const QList<CObjectID> folders = document.SortFolders(CObjectIDSet(document.GetFolders()));
-    QStringList names;
-    int current = 0;
-    for (const CObjectID& id : folders) {
-        if (id == folder)
-            current = names.size();
-        names << QString::fromStdU16String(document.GetFolderName(id));
-    }
-    bool ok = false;
-    const QString chosen =
-        QInputDialog::getItem(parent, QStringLiteral("Select folder"), QStringLiteral("Folder:"), names, current, false, &ok);
-    if (!ok || names.isEmpty())
+    CFolderSelectDlg dialog(document, folder, parent, true);
+    if (dialog.exec() != QDialog::Accepted)
         return false;
-    folder = folders.value(names.indexOf(chosen));
+    folder = dialog.GetFolder();
     return true;
 }
 
 CDetailsPopulateDlg::FolderChooser& Chooser()
 {
-    static CDetailsPopulateDlg::FolderChooser chooser = ChooseFolderByName;
+    static CDetailsPopulateDlg::FolderChooser chooser = ChooseFolderInTree;
     return chooser;
 }
 
@@ -63,7 +54,7 @@ CDetailsPopulateDlg::FolderChooser& Chooser()
 CDetailsPopulateDlg::FolderChooser CDetailsPopulateDlg::SetFolderChooser(FolderChooser chooser)
 {
     FolderChooser previous = Chooser();
-    Chooser() = chooser ? std::move(chooser) : FolderChooser(ChooseFolderByName);
+    Chooser() = chooser ? std::move(chooser) : FolderChooser(ChooseFolderInTree);
     return previous;
 }
 

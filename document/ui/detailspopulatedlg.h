@@ -56,7 +56,7 @@ public:
 
     // Chooses a folder of the document, starting at the one given; true when one was chosen.
     using FolderChooser = std::function<bool(QWidget* parent, CTheDocument& document, CObjectID& folder)>;
-    // Replaces the chooser of "Select" (the program's lists the job's folders by name).
+    // Replaces the chooser of "Select" (the program's shows the job's folder tree, with "[none]").
     static FolderChooser SetFolderChooser(FolderChooser chooser);
 
     CDetailsPopulateDlg(CTheDocument& document, int kind, const CObjectID& folder, QWidget* parent = nullptr);

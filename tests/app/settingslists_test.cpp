@@ -77,7 +77,7 @@ TEST(SettingsList, EveryEntryStandsAtItsPlaceInTheProgramsOrder)
     for (const SettingsListEntry& entry : SettingsList())
         names.push_back(entry.Name);
     for (const char* built : {"Main window state", "Application options", "Job graphics defaults", "Details text import",
-                              "Populate field", "Change field case", "Masks defaults", "Backgrounds defaults",
+                              "Details from images", "Populate field", "Change field case", "Masks defaults", "Backgrounds defaults",
                               "Head guide", "File merge"})
         EXPECT_NE(std::find(names.begin(), names.end(), built), names.end()) << built << " is missing";
 }

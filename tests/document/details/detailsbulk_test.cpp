@@ -303,3 +303,44 @@ TEST_F(BulkSettingsTest, ImportSettingsSurviveARestartAndTheFieldMapShrinks)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BulkSettingsTest, DetailsFromImagesSettingsSurviveARestartInTheirKindsSectionOnly)
+{
+    {
+        ProfileFileOverride profile(IniPath());
+        LoadDetailsFromImagesSettings();
+        DetailsFromImagesSettings families;
+        families.UseImageTag = true;
+        families.ImageTagField = QStringLiteral("TITLE");
+        families.MatchFaces = true;
+        families.MatchFacesExisting = true;
+        SetDetailsFromImagesSettings(DetailsKindFamilies, families);
+        SaveDetailsFromImagesSettings();
+        FlushProfile();
+    }
+    SetDetailsFromImagesSettings(DetailsKindFamilies, DetailsFromImagesSettings());
+    {
+        ProfileFileOverride profile(IniPath());
+        LoadDetailsFromImagesSettings();
+    }
+    const DetailsFromImagesSettings families = GetDetailsFromImagesSettings(DetailsKindFamilies);
+    EXPECT_TRUE(families.UseImageTag);
+    EXPECT_EQ(families.ImageTagField, QStringLiteral("TITLE"));
+    EXPECT_TRUE(families.MatchFaces);
+    EXPECT_TRUE(families.MatchFacesExisting);
+    EXPECT_FALSE(families.UseImageNo || families.UseImageFilename);
+
+    for (int kind : {DetailsKindSubjects, DetailsKindFolders}) {
+        const DetailsFromImagesSettings other = GetDetailsFromImagesSettings(kind);
+        EXPECT_FALSE(other.UseImageTag || other.MatchFaces || other.MatchFacesExisting) << kind;
+        EXPECT_TRUE(other.ImageTagField.isEmpty()) << kind;
+    }
+    QSettings ini(IniPath(), QSettings::IniFormat);
+    EXPECT_EQ(ini.value(QStringLiteral("Details Populate Families/UseImageTag")).toInt(), 1);
+    EXPECT_EQ(ini.value(QStringLiteral("Details Populate/UseImageTag")).toInt(), 0);
+    EXPECT_EQ(ini.value(QStringLiteral("Details Populate Folders/MatchFaces")).toInt(), 0);
+}
+
+} // namespace

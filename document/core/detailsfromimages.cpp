@@ -1,0 +1,562 @@
+#include "document/core/detailsfromimages.h"
+
+#include "document/core/document.h"
+#include "document/details/detailsbulksettings.h"
+#include "document/details/detailsfields.h"
+#include "document/images/imagetypes.h"
+#include "document/store/peopleevents.h"
+#include "foundation/options.h"
+#include "foundation/pathhelpers.h"
+#include "platform/variant.h"
+
+#include <QProgressDialog>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// Joined texts of a group go into fields of at most this many characters.
+constexpr int kJoinedTextLimit = 255;
+
+double Area(const CImageFace& face)
+{
+    return face.CaptureCX * face.CaptureCY;
+}
+
+QString Q(const CStringW& text)
+{
+    return QString::fromStdU16String(text);
+}
+
+// Each of the three kinds: the store operations the run uses and its bracket events.
+class FamilyCB : public DetailsFromImagesManager::DetailsFromImagesCB {
+public:
+    using DetailsFromImagesCB::DetailsFromImagesCB;
+    CObjectID FindByKey(const CStringW& key) override { return m_document.FindFamilyByKey(key); }
+    CObjectID Create(const CStringW& name, const CDetailsValues& values) override
+    {
+        return m_document.AddFamily(CObjectID(), m_target, name, values);
+    }
+    void Update(const CObjectID& family, const CStringW& name, const CDetailsValues& values) override
+    {
+        m_document.RenameFamily(family, name);
+        m_document.SetFamilyDetailValues(family, values);
+    }
+    void Match(const CObjectID& entry, const CObjectID& family) override { m_document.MatchWithFamily(entry, family); }
+};
+
+class FolderCB : public DetailsFromImagesManager::DetailsFromImagesCB {
+public:
+    using DetailsFromImagesCB::DetailsFromImagesCB;
+    CObjectID FindByKey(const CStringW& key) override { return m_document.FindFolderByKey(key); }
+    CObjectID Create(const CStringW& name, const CDetailsValues& values) override
+    {
+        return m_document.AddFolder(m_target, name, values);
+    }
+    void Update(const CObjectID& folder, const CStringW& name, const CDetailsValues& values) override
+    {
+        m_document.RenameFolder(folder, name);
+        m_document.SetFolderDetailValues(folder, values);
+    }
+    void Match(const CObjectID& entry, const CObjectID& folder) override { m_document.MatchWithFolder(entry, folder); }
+};
+
+class ItemCB : public DetailsFromImagesManager::DetailsFromImagesCB {
+public:
+    using DetailsFromImagesCB::DetailsFromImagesCB;
+    CObjectID FindByKey(const CStringW& key) override { return m_document.FindItemByKey(key); }
+    // A subject has no name of its own: its label stays empty.
+    CObjectID Create(const CStringW&, const CDetailsValues& values) override
+    {
+        return m_document.AddItemWithValues(m_target, CStringW(), values);
+    }
+    void Update(const CObjectID& item, const CStringW&, const CDetailsValues& values) override
+    {
+        m_document.SetItemDetailValues(item, values);
+    }
+    void Match(const CObjectID& entry, const CObjectID& item) override { m_document.MatchWithItem(entry, item); }
+};
+
+// Fires the kind's multiple-end event also when the run fails half-way.
+class MultipleBracket {
+public:
+    MultipleBracket(CTheDocument& document, int kind) : m_document(document), m_kind(kind)
+    {
+        switch (m_kind) {
+        case DetailsKindFolders:
+            m_document.FireEvent(FolderMultipleBeginEvent());
+            break;
+        case DetailsKindFamilies:
+            m_document.FireEvent(FamilyMultipleBeginEvent());
+            break;
+        default:
+            m_document.FireEvent(ItemMultipleBeginEvent());
+        }
+    }
+    ~MultipleBracket()
+    {
+        switch (m_kind) {
+        case DetailsKindFolders:
+            m_document.FireEvent(FolderMultipleEndEvent());
+            break;
+        case DetailsKindFamilies:
+            m_document.FireEvent(FamilyMultipleEndEvent());
+            break;
+        default:
+            m_document.FireEvent(ItemMultipleEndEvent());
+        }
+    }
+    MultipleBracket(const MultipleBracket&) = delete;
+    MultipleBracket& operator=(const MultipleBracket&) = delete;
+
+private:
+    CTheDocument& m_document;
+    int m_kind;
+};
+
+// The first field of the list with the name, ignoring case; empty when the source is off
+// or the field is gone.
+CObjectID FieldByName(const CDetailsFields& fields, bool use, const QString& name)
+{
+    if (!use)
+        return CObjectID();
+    for (int i = 0; i < fields.GetCount(); ++i) {
+        if (fields.GetAt(i).Name.compare(name, Qt::CaseInsensitive) == 0)
+            return fields.GetAt(i).Id;
+    }
+    return CObjectID();
+}
+
+// False, and nothing more to do, once the user has cancelled.
+bool Step(QProgressDialog* progress, int value)
+{
+    if (!progress)
+        return true;
+    if (progress->wasCanceled())
+        return false;
+    progress->setValue(value);
+    return true;
+}
+
+void BeginPass(QProgressDialog* progress, const char* label, int count)
+{
+    if (!progress)
+        return;
+    progress->setLabelText(QString::fromLatin1(label));
+    progress->setRange(1, std::max(1, count));
+}
+
+template <class Lookup>
+std::map<QString, QList<CObjectID>> WithMatchedImages(const QList<CObjectID>& ids, Lookup lookup)
+{
+    std::map<QString, QList<CObjectID>> objects;
+    for (const CObjectID& id : ids) {
+        const std::pair<CStringW, QList<CObjectID>> found = lookup(id);
+        if (!found.second.isEmpty())
+            objects[Q(found.first)] = found.second;
+    }
+    return objects;
+}
+
+} // namespace
+
+// Lists of faces
+
+QList<QByteArray> CollectFaceDescriptors(const QList<CImageFace>& faces)
+{
+    QList<QByteArray> templates;
+    for (const CImageFace& face : faces) {
+        if (!face.TemplateValue.isEmpty())
+            templates << face.TemplateValue;
+    }
+    return templates;
+}
+
+QList<CImageFace> FacesWithMinimumArea(const QList<CImageFace>& faces, double minimumArea)
+{
+    QList<CImageFace> kept;
+    for (const CImageFace& face : faces) {
+        if (Area(face) >= minimumArea)
+            kept << face;
+    }
+    return kept;
+}
+
+QList<CImageFace> SortFacesByArea(const QList<CImageFace>& faces)
+{
+    QList<CImageFace> sorted = faces;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const CImageFace& a, const CImageFace& b) { return Area(a) > Area(b); });
+    return sorted;
+}
+
+std::map<QString, QList<CObjectID>> ItemsWithMatchedImages(CTheDocument& document, const QList<CObjectID>& items)
+{
+    return WithMatchedImages(items, [&document](const CObjectID& id) {
+        return std::make_pair(document.GetItemKey(id), document.GetItemMatchedImages(id));
+    });
+}
+
+std::map<QString, QList<CObjectID>> FamiliesWithMatchedImages(CTheDocument& document,
+                                                              const QList<CObjectID>& families)
+{
+    return WithMatchedImages(families, [&document](const CObjectID& id) {
+        return std::make_pair(document.GetFamilyKey(id), document.GetFamilyMatchedImages(id));
+    });
+}
+
+std::map<QString, QList<CObjectID>> FoldersWithMatchedImages(CTheDocument& document, const QList<CObjectID>& folders)
+{
+    return WithMatchedImages(folders, [&document](const CObjectID& id) {
+        return std::make_pair(document.GetFolderKey(id), document.GetFolderMatchedImages(id));
+    });
+}
+
+// The manager
+
+DetailsFromImagesManager::DetailsFromImagesManager(CTheDocument& document, QWidget* parent)
+    : m_document(document), m_parent(parent)
+{
+}
+
+void DetailsFromImagesManager::CreateFamiliesFromImages(const CObjectID& target, const QList<CObjectID>& images)
+{
+    Run(DetailsKindFamilies, target, images);
+}
+
+void DetailsFromImagesManager::CreateFoldersFromImages(const CObjectID& target, const QList<CObjectID>& images)
+{
+    Run(DetailsKindFolders, target, images);
+}
+
+void DetailsFromImagesManager::CreateItemsFromImages(const CObjectID& target, const QList<CObjectID>& images)
+{
+    Run(DetailsKindSubjects, target, images);
+}
+
+void DetailsFromImagesManager::Run(int kind, const CObjectID& target, const QList<CObjectID>& images)
+{
+    const DetailsFromImagesSettings settings = GetDetailsFromImagesSettings(kind);
+    const bool matchFaces = settings.MatchFaces;
+    const bool matchExisting = settings.MatchFaces && settings.MatchFacesExisting;
+
+    std::unique_ptr<DetailsFromImagesCB> callback;
+    CDetailsFields fields;
+    std::map<QString, QList<CObjectID>> existing;
+    switch (kind) {
+    case DetailsKindFolders:
+        callback = std::make_unique<FolderCB>(m_document, target);
+        fields = m_document.GetFolderDetailFields();
+        if (matchExisting)
+            existing = FoldersWithMatchedImages(m_document, m_document.GetFolders());
+        break;
+    case DetailsKindFamilies:
+        callback = std::make_unique<FamilyCB>(m_document, target);
+        fields = m_document.GetFamilyDetailFields();
+        if (matchExisting)
+            existing = FamiliesWithMatchedImages(m_document, m_document.GetFamilies());
+        break;
+    default:
+        callback = std::make_unique<ItemCB>(m_document, target);
+        fields = m_document.GetItemDetailFields();
+        if (matchExisting)
+            existing = ItemsWithMatchedImages(m_document, m_document.GetItems());
+    }
+
+    MultipleBracket bracket(m_document, kind);
+    const FieldIds fieldIds{FieldByName(fields, settings.UseImageNo, settings.ImageNoField),
+                            FieldByName(fields, settings.UseImageTag, settings.ImageTagField),
+                            FieldByName(fields, settings.UseImageFilename, settings.ImageFilenameField)};
+
+    FacesPtr faces;
+    if (matchFaces) {
+        faces = AcquireFacesService(-1);
+        if (!faces)
+            return;
+    }
+    QProgressDialog progress(m_parent);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+
+    QList<CObjectID> left = GetUnmatchedImages(images);
+    if (matchExisting)
+        left = MatchExistingFaces(*faces, *callback, existing, left, progress);
+    if (matchFaces) {
+        std::map<int, QStringList> groups;
+        left = GroupFaces(*faces, left, groups, progress);
+        CreateForGroups(*callback, fieldIds, groups, progress);
+    }
+    if (!progress.wasCanceled())
+        CreateForImages(*callback, fieldIds, left);
+}
+
+QList<CObjectID> DetailsFromImagesManager::MatchExistingFaces(Faces& faces, DetailsFromImagesCB& callback,
+                                                              const std::map<QString, QList<CObjectID>>& objects,
+                                                              const QList<CObjectID>& images,
+                                                              QProgressDialog& progress)
+{
+    const FaceIndexMap index = CollectMatchedFaces(faces, objects, &progress);
+    if (progress.wasCanceled())
+        return {};
+    if (index.empty())
+        return images;
+    QList<CObjectID> left;
+    BeginPass(&progress, "recognizing existing faces", images.size());
+    for (int i = 0; i < images.size(); ++i) {
+        if (!Step(&progress, i + 1))
+            return {};
+        const CObjectID& image = images[i];
+        const QString key = FindFaceMatch(faces, index, GetImageFaceTemplates(faces, image), 0);
+        const CObjectID object = key.isEmpty() ? CObjectID() : callback.FindByKey(key.toStdU16String());
+        if (object.IsEmpty()) {
+            left << image;
+            continue;
+        }
+        const CObjectID entry = m_document.GetImageMatchEntry(image);
+        if (!m_document.IsMatched(entry))
+            callback.Match(entry, object);
+    }
+    return left;
+}
+
+QList<CObjectID> DetailsFromImagesManager::GroupFaces(Faces& faces, const QList<CObjectID>& images,
+                                                      std::map<int, QStringList>& groups, QProgressDialog& progress)
+{
+    const FaceIndexMap index = CollectUnmatchedFaces(faces, images, &progress);
+    if (progress.wasCanceled())
+        return {};
+    if (index.empty())
+        return images;
+
+    std::map<QString, int> groupOf; // image key -> group number
+    const auto join = [&groups, &groupOf](const QString& key, int group) {
+        if (groupOf.emplace(key, group).second)
+            groups[group] << key;
+    };
+    BeginPass(&progress, "recognizing faces", images.size());
+    for (int i = 0; i < images.size(); ++i) {
+        if (!Step(&progress, i + 1)) {
+            groups.clear();
+            return {};
+        }
+        const QString key = Q(m_document.GetImageKey(images[i]));
+        if (groupOf.count(key) != 0)
+            continue;
+        const QList<QByteArray> templates = GetImageFaceTemplates(faces, images[i]);
+        QStringList waiting;
+        int group = -1;
+        for (unsigned rank = 0;; ++rank) {
+            const QString found = FindFaceMatch(faces, index, templates, rank);
+            if (found.isEmpty())
+                break;
+            // The image finds itself among its own faces; the others still count.
+            if (found == key)
+                continue;
+            const auto known = groupOf.find(found);
+            if (group < 0 && known != groupOf.end()) {
+                group = known->second;
+                for (const QString& wait : waiting)
+                    join(wait, group);
+                waiting.clear();
+            } else if (group >= 0) {
+                join(found, group);
+            } else if (!waiting.contains(found)) {
+                waiting << found;
+            }
+        }
+        if (group < 0 && !waiting.isEmpty()) {
+            // A new group: the image first, then those it found, by how alike they are.
+            group = int(groupOf.size());
+            join(key, group);
+            for (const QString& wait : waiting)
+                join(wait, group);
+        } else if (group >= 0) {
+            join(key, group);
+        }
+    }
+    QList<CObjectID> left;
+    for (const CObjectID& image : images) {
+        if (groupOf.count(Q(m_document.GetImageKey(image))) == 0)
+            left << image;
+    }
+    return left;
+}
+
+void DetailsFromImagesManager::CreateForGroups(DetailsFromImagesCB& callback, const FieldIds& fields,
+                                               const std::map<int, QStringList>& groups, QProgressDialog& progress)
+{
+    BeginPass(&progress, "processing faces", int(groups.size()));
+    int step = 0;
+    for (const auto& group : groups) {
+        if (!Step(&progress, ++step))
+            return;
+        QList<CObjectID> images;
+        QStringList numbers, titles, fileNames;
+        for (const QString& key : group.second) {
+            const CObjectID image = m_document.FindImageByKey(key.toStdU16String());
+            const ImageInfo info = GetImageInfo(image);
+            images << image;
+            numbers << info.number;
+            titles << info.title;
+            fileNames << info.fileName;
+        }
+        const ImageInfo joined{numbers.join(QLatin1Char(' ')).left(kJoinedTextLimit),
+                               titles.join(QLatin1Char(';')).left(kJoinedTextLimit),
+                               fileNames.join(QLatin1Char(',')).left(kJoinedTextLimit)};
+        const CObjectID object = callback.Create(joined.title.toStdU16String(), MakeImageDetailValues(fields, joined));
+        for (const CObjectID& image : images) {
+            const CObjectID entry = m_document.GetImageMatchEntry(image);
+            if (!m_document.IsMatched(entry))
+                callback.Match(entry, object);
+        }
+    }
+}
+
+void DetailsFromImagesManager::CreateForImages(DetailsFromImagesCB& callback, const FieldIds& fields,
+                                               const QList<CObjectID>& images)
+{
+    for (const CObjectID& image : images) {
+        const CObjectID entry = m_document.GetImageMatchEntry(image);
+        if (m_document.IsMatched(entry))
+            continue;
+        const ImageInfo info = GetImageInfo(image);
+        const CObjectID object = callback.Create(info.title.toStdU16String(), MakeImageDetailValues(fields, info));
+        callback.Match(entry, object);
+    }
+}
+
+DetailsFromImagesManager::ImageInfo DetailsFromImagesManager::GetImageInfo(const CObjectID& image)
+{
+    const int digits = QString::number(m_document.GetImageCount(ImageTypeIndividual)).size();
+    ImageInfo info;
+    info.number = QStringLiteral("%1").arg(m_document.GetImageNumber(image), digits, 10, QLatin1Char('0'));
+    info.title = Q(m_document.GetImageFileName(image, false));
+    info.fileName = Q(GetPathFileName(m_document.GetImageFileName(image, true)));
+    return info;
+}
+
+QList<CObjectID> DetailsFromImagesManager::GetUnmatchedImages(const QList<CObjectID>& images)
+{
+    QList<CObjectID> unmatched;
+    for (const CObjectID& image : images) {
+        if (!m_document.IsImageOff(image) && m_document.HasImageMatchEntry(image) &&
+            !m_document.IsMatched(m_document.GetImageMatchEntry(image)))
+            unmatched << image;
+    }
+    return unmatched;
+}
+
+CDetailsValues DetailsFromImagesManager::MakeImageDetailValues(const FieldIds& fields, const ImageInfo& info)
+{
+    CDetailsValues values;
+    if (!fields.number.IsEmpty())
+        values.SetValue(fields.number, VariantFromQString(info.number));
+    if (!fields.title.IsEmpty())
+        values.SetValue(fields.title, VariantFromQString(info.title));
+    if (!fields.fileName.IsEmpty())
+        values.SetValue(fields.fileName, VariantFromQString(info.fileName));
+    return values;
+}
+
+QList<QByteArray> DetailsFromImagesManager::GetImageFaceTemplates(Faces& faces, const CObjectID& image)
+{
+    CCropScale crop;
+    crop.Scale = 1.0;
+    const QList<CImageFace> sorted = SortFacesByArea(m_document.GetImageFacesDetecting(faces, image, crop));
+    if (sorted.isEmpty())
+        return {};
+    const double minimum = Area(sorted.first()) * GetOptions().FaceCaptureIgnoreSmaller;
+    return CollectFaceDescriptors(FacesWithMinimumArea(sorted, minimum));
+}
+
+DetailsFromImagesManager::FaceIndexMap DetailsFromImagesManager::CollectUnmatchedFaces(Faces& faces,
+                                                                                     const QList<CObjectID>& images,
+                                                                                     QProgressDialog* progress)
+{
+    FaceIndexMap index;
+    BeginPass(progress, "collecting unmatched faces", images.size());
+    for (int i = 0; i < images.size(); ++i) {
+        const QString key = Q(m_document.GetImageKey(images[i]));
+        if (!Step(progress, i + 1))
+            return {};
+        const QList<QByteArray> templates = GetImageFaceTemplates(faces, images[i]);
+        if (templates.isEmpty())
+            continue;
+        QSharedPointer<Faces::TemplateIndex>& found = index[templates.size()];
+        if (!found)
+            found = faces.createTemplateIndex();
+        for (int k = 0; k < templates.size(); ++k)
+            found->add(QStringLiteral("%1/%2").arg(key).arg(k), templates[k]);
+    }
+    return index;
+}
+
+DetailsFromImagesManager::FaceIndexMap
+DetailsFromImagesManager::CollectMatchedFaces(Faces& faces, const std::map<QString, QList<CObjectID>>& objects,
+                                              QProgressDialog* progress)
+{
+    m_objectImages = objects;
+    FaceIndexMap index;
+    BeginPass(progress, "collecting matched faces", int(objects.size()));
+    int position = 0;
+    for (const auto& object : objects) {
+        if (!Step(progress, ++position))
+            return {};
+        for (int j = 0; j < object.second.size(); ++j) {
+            const QList<QByteArray> templates = GetImageFaceTemplates(faces, object.second[j]);
+            if (templates.isEmpty())
+                continue;
+            QSharedPointer<Faces::TemplateIndex>& found = index[templates.size()];
+            if (!found)
+                found = faces.createTemplateIndex();
+            for (int k = 0; k < templates.size(); ++k)
+                found->add(QStringLiteral("%1/%2/%3").arg(object.first).arg(j).arg(k), templates[k]);
+        }
+    }
+    return index;
+}
+
+CObjectID DetailsFromImagesManager::FoundImage(const QStringList& idParts)
+{
+    if (idParts.size() >= 3) {
+        const auto object = m_objectImages.find(idParts[0]);
+        bool ok = false;
+        const int position = idParts[1].toInt(&ok);
+        if (object == m_objectImages.end() || !ok)
+            return CObjectID();
+        return object->second.value(position);
+    }
+    return m_document.FindImageByKey(idParts[0].toStdU16String());
+}
+
+QString DetailsFromImagesManager::FindFaceMatch(Faces& faces, const FaceIndexMap& index,
+                                                const QList<QByteArray>& templates, unsigned rank)
+{
+    const int count = templates.size();
+    const auto found = index.find(count);
+    if (count == 0 || found == index.end() || !found->second)
+        return QString();
+    const Faces::SearchResult result = faces.search(found->second.data(), templates.first(), rank);
+    const QStringList parts = result.key.split(QLatin1Char('/'));
+    const QString key = parts.first();
+    const double same = GetOptions().FaceTemplateSame;
+    if (key.isEmpty() || result.score < same)
+        return QString();
+    if (count == 1)
+        return key;
+
+    // Every face of this image must be found on the matched image too.
+    const CObjectID other = FoundImage(parts);
+    if (other.IsEmpty())
+        return QString();
+    const QList<QByteArray> otherTemplates = GetImageFaceTemplates(faces, other);
+    for (const QByteArray& mine : templates) {
+        const bool seen = std::any_of(otherTemplates.begin(), otherTemplates.end(),
+                                      [&](const QByteArray& theirs) { return faces.verify(mine, theirs) >= same; });
+        if (!seen)
+            return QString();
+    }
+    return key;
+}
