@@ -4,17 +4,11 @@
 // rather than the open job.
 
 #include "foundation/event.h"
+#include "foundation/idletimeevent.h"
 
 #include <QString>
 
 #include <utility>
-
-// Fired whenever the program has been idle; a sink with deferred work sets moreTime, and
-// the idle processing runs again at once instead of waiting for the next tick.
-class IdleTimeEvent : public Event {
-public:
-    bool moreTime = false;
-};
 
 // Fired when the program is asked to end; any sink may set veto to keep it running.
 class ExitingEvent : public Event {

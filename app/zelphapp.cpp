@@ -6,6 +6,7 @@
 #include "app/mainframe.h"
 #include "app/recentfilelist.h"
 #include "app/splashwnd.h"
+#include "controls/ownerctl.h"
 #include "app/settingslists.h"
 #include "document/core/document.h"
 #include "document/core/documentsql.h"
@@ -88,6 +89,8 @@ CZelphApp::CZelphApp(int& argc, char** argv)
                                                         4, 30))
 {
     theApp = this;
+    // Owner-drawn controls join the application's events (the cell grid draws at idle time).
+    COwnerCtl::SetAppEventSource(this);
     setOrganizationName(QStringLiteral("Orvalline"));
     setApplicationName(QStringLiteral("Quillmar")); // 57344
 }
@@ -97,6 +100,7 @@ CZelphApp::~CZelphApp()
     SetBusyFrame(nullptr, {});
     m_mainFrame.reset();
     m_document.reset();
+    COwnerCtl::SetAppEventSource(nullptr);
     theApp = nullptr;
 }
 

@@ -14,16 +14,7 @@ namespace {
 
 DWORD KeyStateOf(const QDropEvent& event)
 {
-    DWORD state = 0;
-    const Qt::MouseButtons buttons = event.mouseButtons();
-    const Qt::KeyboardModifiers modifiers = event.keyboardModifiers();
-    state |= buttons & Qt::LeftButton ? MK_LBUTTON : 0;
-    state |= buttons & Qt::RightButton ? MK_RBUTTON : 0;
-    state |= buttons & Qt::MiddleButton ? MK_MBUTTON : 0;
-    state |= modifiers & Qt::ShiftModifier ? MK_SHIFT : 0;
-    state |= modifiers & Qt::ControlModifier ? MK_CONTROL : 0;
-    state |= modifiers & Qt::AltModifier ? MK_ALT : 0;
-    return state;
+    return KeyStateOf(event.mouseButtons(), event.keyboardModifiers());
 }
 
 // The action to show for an answered effect: the proposed one when the effect allows it,

@@ -9,6 +9,7 @@
 // Drop effects and key states keep the values of the platform the program came from; the
 // copy, move and link effects are Qt's drop actions of the same values.
 
+#include "controls/keystate.h"
 #include "platform/wintypes.h"
 
 #include <QPoint>
@@ -26,14 +27,6 @@ constexpr DROPEFFECT DROPEFFECT_MOVE = 2;
 constexpr DROPEFFECT DROPEFFECT_LINK = 4;
 // Answered by OnDragScroll while it scrolls: the move is not passed to OnDragOver.
 constexpr DROPEFFECT DROPEFFECT_SCROLL = 0x80000000;
-
-// Key state bits: mouse buttons and modifier keys held during the drag.
-constexpr DWORD MK_LBUTTON = 0x01;
-constexpr DWORD MK_RBUTTON = 0x02;
-constexpr DWORD MK_SHIFT = 0x04;
-constexpr DWORD MK_CONTROL = 0x08;
-constexpr DWORD MK_MBUTTON = 0x10;
-constexpr DWORD MK_ALT = 0x20;
 
 class CDragDropTarget {
 public:
