@@ -4,7 +4,6 @@
 #include "support/screenshot.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -215,13 +214,13 @@ TEST(CellSizeCtl, TrackRunsUntilThePopupCloses)
 TEST(CellSizeCtl, AQuitWhileOpenClosesThePopupAndStillQuits)
 {
     CCellSizeCtl ctl(TestScreen());
-    QEventLoop application;
     bool tracked = false;
     QTimer::singleShot(0, [&] {
         QTimer::singleShot(0, [] { QCoreApplication::exit(7); });
         tracked = ctl.Track({300, 200}, nullptr);
     });
-    EXPECT_EQ(application.exec(), 7);
+    // The application's own loop, which also clears the quit once it has ended.
+    EXPECT_EQ(QCoreApplication::exec(), 7);
     EXPECT_TRUE(tracked);
     EXPECT_FALSE(ctl.IsOpen());
     EXPECT_FALSE(ctl.isVisible());
