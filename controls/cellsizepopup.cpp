@@ -1,0 +1,297 @@
+#include "controls/cellsizepopup.h"
+
+#include "controls/muldiv.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace {
+
+// Sizes in twips (1440 to the inch).
+constexpr int BoxTwips = 450;
+constexpr int GapTwips = 16;
+constexpr int TwipsPerInch = 1440;
+
+// The pop-up's own frame, on each side.
+constexpr int FrameLine = 3;
+
+const QColor SelectedColour(0, 0, 128);
+
+} // namespace
+
+CellSizeScreen CellSizeScreen::Current()
+{
+    CellSizeScreen screen;
+    if (const QScreen* primary = QGuiApplication::primaryScreen()) {
+        screen.workArea = primary->availableGeometry();
+        screen.virtualScreen = primary->virtualSize();
+        screen.dpiX = qRound(primary->logicalDotsPerInchX());
+        screen.dpiY = qRound(primary->logicalDotsPerInchY());
+    }
+    return screen;
+}
+
+CCellSizeCtl::CCellSizeCtl(const CellSizeScreen& screen) : QFrame(nullptr, Qt::Popup), m_screen(screen)
+{
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setLineWidth(FrameLine);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    m_box = QSize(MulDiv(BoxTwips, screen.dpiX, TwipsPerInch), MulDiv(BoxTwips, screen.dpiY, TwipsPerInch));
+    m_gap = QSize(MulDiv(GapTwips, screen.dpiX, TwipsPerInch), MulDiv(GapTwips, screen.dpiY, TwipsPerInch));
+    m_maximumAcross = std::max(1, (screen.virtualScreen.width() - screen.frameMetric - m_gap.width()) /
+                                      (m_gap.width() + m_box.width()));
+    m_maximumDown = std::max(1, (screen.virtualScreen.height() - screen.frameMetric - m_gap.height()) /
+                                    (m_gap.height() + m_box.height()));
+}
+
+CCellSizeCtl::~CCellSizeCtl() = default;
+
+QSize CCellSizeCtl::WindowSize(int columns, int rows) const
+{
+    return QSize(m_gap.width() + (m_gap.width() + m_box.width()) * columns + 2 * FrameLine,
+                 m_gap.height() + (m_gap.height() + m_box.height()) * rows + 2 * FrameLine);
+}
+
+bool CCellSizeCtl::Track(QPoint point, QWidget* owner)
+{
+    Open(point, owner);
+    QEventLoop loop;
+    connect(this, &CCellSizeCtl::closed, &loop, &QEventLoop::quit);
+    if (m_open)
+        loop.exec();
+    // The loop also ends when the application is told to quit, which reaches the outer
+    // loops as well: the pop-up just closes.
+    if (m_open)
+        close();
+    return true;
+}
+
+void CCellSizeCtl::Open(QPoint point, QWidget* owner)
+{
+    if (owner)
+        setParent(owner, Qt::Popup);
+    m_initialAcross = across;
+    m_initialDown = down;
+    m_shownColumns = across;
+    m_shownRows = down;
+    m_reachedLastColumn = m_reachedLastRow = false;
+    Place(point);
+    m_lastMouse = ToClient(point);
+    m_changed = false;
+    m_open = true;
+    show();
+    setFocus();
+}
+
+// With the pointer over the far corner of the selection, growing towards the screen's middle.
+void CCellSizeCtl::Place(QPoint point)
+{
+    const int frameWidth = 2 * FrameLine;
+    const int frameHeight = 2 * FrameLine;
+    const QSize size = WindowSize(across, down);
+    const int w = size.width();
+    const int h = size.height();
+    const QRect work = m_screen.workArea;
+    // Work areas are right and bottom exclusive here, as the window system gives them.
+    const int workRight = work.left() + work.width();
+    const int workBottom = work.top() + work.height();
+    const bool leftHalf = point.x() < work.left() + work.width() / 2;
+    const bool topHalf = point.y() < work.top() + work.height() / 2;
+    m_direction = Direction((leftHalf ? 0 : 1) + (topHalf ? 0 : 2));
+
+    int left;
+    int top;
+    if (leftHalf) {
+        left = std::max(work.left(), point.x() + frameWidth / 2 - w);
+        m_fixed.setX(left);
+    } else {
+        const int right = std::min(workRight - 1, point.x() + w - frameWidth / 2 - 1);
+        left = right - w + 1;
+        m_fixed.setX(right);
+    }
+    if (topHalf) {
+        top = std::max(work.top(), point.y() + frameHeight / 2 - h);
+        m_fixed.setY(top);
+    } else {
+        const int bottom = std::min(workBottom - 1, point.y() + h - frameHeight / 2 - 1);
+        top = bottom - h + 1;
+        m_fixed.setY(bottom);
+    }
+    setGeometry(left, top, w, h);
+    ComputeSelection();
+}
+
+void CCellSizeCtl::ComputeSelection()
+{
+    const int a = m_gap.width() + (m_gap.width() + m_box.width()) * across;
+    const int b = m_gap.height() + (m_gap.height() + m_box.height()) * down;
+    const bool growsLeft = m_direction == LeftDown || m_direction == LeftUp;
+    const bool growsUp = m_direction == RightUp || m_direction == LeftUp;
+    const int left = growsLeft ? m_fixed.x() - FrameLine - a + 1 : m_fixed.x() + FrameLine;
+    const int top = growsUp ? m_fixed.y() - FrameLine - b + 1 : m_fixed.y() + FrameLine;
+    m_selection = QRect(left, top, a, b);
+}
+
+void CCellSizeCtl::MoveWindow()
+{
+    const QSize size = WindowSize(m_shownColumns, m_shownRows);
+    const bool growsLeft = m_direction == LeftDown || m_direction == LeftUp;
+    const bool growsUp = m_direction == RightUp || m_direction == LeftUp;
+    const int left = growsLeft ? m_fixed.x() - size.width() + 1 : m_fixed.x();
+    const int top = growsUp ? m_fixed.y() - size.height() + 1 : m_fixed.y();
+    setGeometry(left, top, size.width(), size.height());
+}
+
+void CCellSizeCtl::ResizeBy(int columns, int rows)
+{
+    if (columns == 0 && rows == 0)
+        return;
+    across = std::max(minimumAcross, across + columns);
+    down = std::max(minimumDown, down + rows);
+    m_shownColumns = std::max(across, m_initialAcross);
+    m_shownRows = std::max(down, m_initialDown);
+    ComputeSelection();
+    update();
+    MoveWindow();
+    m_changed = true;
+}
+
+QPoint CCellSizeCtl::ToClient(QPoint screen) const
+{
+    return screen - geometry().topLeft() - contentsRect().topLeft();
+}
+
+void CCellSizeCtl::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint p = ToClient(event->globalPos());
+    if (p == m_lastMouse)
+        return;
+    m_lastMouse = p;
+    const QRect selection(ToClient(m_selection.topLeft()), m_selection.size());
+    const int selLeft = selection.left();
+    const int selTop = selection.top();
+    const int selRight = selLeft + selection.width();
+    const int selBottom = selTop + selection.height();
+    const int cellWidth = m_gap.width() + m_box.width();
+    const int cellHeight = m_gap.height() + m_box.height();
+
+    int dc = 0;
+    if (m_direction == RightDown || m_direction == RightUp) {
+        if (p.x() > selRight - cellWidth)
+            m_reachedLastColumn = true;
+        if (p.x() > selRight)
+            dc = (p.x() - selRight) / cellWidth + 1;
+        else if (m_reachedLastColumn && p.x() < selRight)
+            dc = -((selRight - p.x()) / cellWidth);
+    } else {
+        if (p.x() < selLeft + cellWidth)
+            m_reachedLastColumn = true;
+        if (p.x() < selLeft)
+            dc = (selLeft - p.x()) / cellWidth + 1;
+        else if (m_reachedLastColumn && p.x() > selLeft)
+            dc = -((p.x() - selLeft) / cellWidth);
+    }
+    int dr = 0;
+    if (m_direction == RightDown || m_direction == LeftDown) {
+        if (p.y() > selBottom - cellHeight)
+            m_reachedLastRow = true;
+        if (p.y() > selBottom)
+            dr = (p.y() - selBottom) / cellHeight + 1;
+        else if (m_reachedLastRow && p.y() < selBottom)
+            dr = -((selBottom - p.y()) / cellHeight);
+    } else {
+        if (p.y() < selTop + cellHeight)
+            m_reachedLastRow = true;
+        if (p.y() < selTop)
+            dr = (selTop - p.y()) / cellHeight + 1;
+        else if (m_reachedLastRow && p.y() > selTop)
+            dr = -((p.y() - selTop) / cellHeight);
+    }
+    ResizeBy(dc, dr);
+}
+
+void CCellSizeCtl::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_changed = true;
+}
+
+// The release of the click that opened the pop-up does nothing.
+void CCellSizeCtl::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && m_changed)
+        close();
+}
+
+void CCellSizeCtl::keyPressEvent(QKeyEvent* event)
+{
+    const bool growsLeft = m_direction == LeftDown || m_direction == LeftUp;
+    const bool growsUp = m_direction == RightUp || m_direction == LeftUp;
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        across = m_initialAcross;
+        down = m_initialDown;
+        close();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        close();
+        return;
+    case Qt::Key_Left:
+        ResizeBy(growsLeft ? 1 : -1, 0);
+        return;
+    case Qt::Key_Right:
+        ResizeBy(growsLeft ? -1 : 1, 0);
+        return;
+    case Qt::Key_Up:
+        ResizeBy(0, growsUp ? 1 : -1);
+        return;
+    case Qt::Key_Down:
+        ResizeBy(0, growsUp ? -1 : 1);
+        return;
+    default:
+        QFrame::keyPressEvent(event);
+    }
+}
+
+void CCellSizeCtl::closeEvent(QCloseEvent* event)
+{
+    QFrame::closeEvent(event);
+    if (!m_open)
+        return;
+    m_open = false;
+    emit closed();
+}
+
+void CCellSizeCtl::paintEvent(QPaintEvent* event)
+{
+    {
+        QPainter painter(this);
+        const QRect client = contentsRect();
+        painter.fillRect(client, palette().color(QPalette::Button));
+        const QColor plain = palette().color(QPalette::Light);
+        const bool growsLeft = m_direction == LeftDown || m_direction == LeftUp;
+        const bool growsUp = m_direction == RightUp || m_direction == LeftUp;
+        int y = client.top();
+        for (int r = 0; r < m_shownRows; ++r) {
+            y += m_gap.height();
+            int x = client.left();
+            for (int c = 0; c < m_shownColumns; ++c) {
+                x += m_gap.width();
+                const bool column = growsLeft ? c >= m_shownColumns - across : c < across;
+                const bool row = growsUp ? r >= m_shownRows - down : r < down;
+                painter.fillRect(QRect(x, y, m_box.width(), m_box.height()), column && row ? SelectedColour : plain);
+                x += m_box.width();
+            }
+            y += m_box.height();
+        }
+    }
+    QFrame::paintEvent(event);
+}
