@@ -694,7 +694,12 @@ void CGridCtrl::focusOutEvent(QFocusEvent* event)
 void CGridCtrl::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::FontChange) {
+        SetCoreFont(font());
+        UpdateMetrics();
+    }
+    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::PaletteChange ||
+        event->type() == QEvent::FontChange)
         viewport()->update();
 }
 

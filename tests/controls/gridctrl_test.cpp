@@ -533,6 +533,62 @@ TEST(GridCtrlMouse, WheelScrollsTheUsersLinesPerNotch)
     EXPECT_EQ(grid.GetTopleftNonFixedCell().row, 4);
 }
 
+TEST(GridCtrlMouse, DraggingAcrossCellsSelectsTheRange)
+{
+    TestGrid grid;
+    grid.Build(5, 4);
+    grid.ShowAndFocus();
+    Mouse(grid.viewport(), QEvent::MouseButtonPress, grid.CentreOf(1, 1));
+    QMouseEvent move(QEvent::MouseMove, grid.CentreOf(3, 2), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid.viewport(), &move);
+    Mouse(grid.viewport(), QEvent::MouseButtonRelease, grid.CentreOf(3, 2));
+    EXPECT_EQ(grid.GetSelectedCellRange(), (GridCellRange{1, 1, 3, 2}));
+    EXPECT_EQ(grid.GetFocusCell(), (GridCellId{3, 2}));
+    EXPECT_EQ(grid.GetMouseMode(), CGridCtrl::MouseMode::None);
+}
+
+TEST(GridCtrlMouse, HeadingDividerSizesTheColumnAndOpensAHiddenOne)
+{
+    TestGrid grid;
+    grid.Build(3, 5);
+    grid.m_columnResize = true;
+    grid.ShowAndFocus();
+    const int y = kRowHeight / 2;
+    // The right edge of column 1.
+    Mouse(grid.viewport(), QEvent::MouseButtonPress, QPoint(2 * kColumnWidth - 2, y));
+    EXPECT_EQ(grid.GetMouseMode(), CGridCtrl::MouseMode::SizingColumn);
+    Mouse(grid.viewport(), QEvent::MouseButtonRelease, QPoint(2 * kColumnWidth + 28, y));
+    EXPECT_EQ(grid.GetColumnWidth(1), kColumnWidth + 28) << "pointer x less the column's left";
+
+    // Column 2 hidden: just right of column 3's left edge drags it open.
+    grid.SetColumnWidth(1, kColumnWidth);
+    grid.SetColumnWidth(2, 0);
+    const int left3 = 2 * kColumnWidth;
+    Mouse(grid.viewport(), QEvent::MouseButtonPress, QPoint(left3 + 1, y));
+    Mouse(grid.viewport(), QEvent::MouseButtonRelease, QPoint(left3 + 40, y));
+    EXPECT_EQ(grid.GetColumnWidth(2), 40);
+    EXPECT_EQ(grid.GetColumnWidth(3), kColumnWidth);
+}
+
+TEST(GridCtrlStructure, DeleteNonFixedRowsKeepsHeadingsAndScrollsToTheTop)
+{
+    TestGrid grid;
+    grid.resize(400, 300);
+    grid.Build(2000, 3);
+    grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+    grid.SetFocusCell(1500, 1);
+    grid.sent.clear();
+    grid.DeleteNonFixedRows();
+    EXPECT_EQ(grid.GetRowCount(), 1);
+    EXPECT_EQ(grid.verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(grid.IsRedrawAllowed());
+    EXPECT_FALSE(grid.GetFocusCell().IsValid());
+    int rowsDeleted = 0;
+    for (const GridNotify& each : grid.sent)
+        rowsDeleted += each.code == GVN_DELETEROW;
+    EXPECT_EQ(rowsDeleted, 1999);
+}
+
 // --- Drag and drop -------------------------------------------------------------------------
 
 TEST(GridCtrlDrop, ReadOnlyCellRefusesAndEditableCellTakesTheText)
