@@ -2,11 +2,13 @@
 
 #include "controls/dialogmetrics.h"
 #include "controls/inplaceedit.h"
+#include "controls/titletip.h"
 #include "support/screenshot.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDragMoveEvent>
+#include <QFontMetrics>
 #include <QImage>
 #include <QMimeData>
 #include <QPainter>
@@ -255,6 +257,19 @@ TEST(GridCtrlPaint, SelectedButtonsAndPrintoutsAreNotHighlighted)
     EXPECT_EQ(page.pixelColor(2, 2), grid.GetTextBkColour());
 }
 
+TEST(GridCtrlPaint, EmptyAndHeadingOnlyGridsPaintTheirBackground)
+{
+    TestGrid empty;
+    empty.resize(200, 100);
+    const QImage blank = empty.Render();
+    EXPECT_EQ(blank.pixelColor(100, 50), empty.palette().color(QPalette::Button));
+    TestGrid headings;
+    headings.resize(200, 100);
+    headings.Build(1, 3);
+    headings.Render();
+    EXPECT_EQ(headings.drawnCells, 0);
+}
+
 // --- Keyboard ------------------------------------------------------------------------------
 
 TEST(GridCtrlKeys, MovesSkipHiddenColumnsAndTabStopsAtTheLastCell)
@@ -280,7 +295,28 @@ TEST(GridCtrlKeys, MovesSkipHiddenColumnsAndTabStopsAtTheLastCell)
     EXPECT_EQ(grid.GetFocusCell(), (GridCellId{2, 3}));
     Key(&grid, Qt::Key_Tab, Qt::ShiftModifier);
     EXPECT_EQ(grid.GetFocusCell(), (GridCellId{2, 1})) << "back over the hidden column";
-    ASSERT_FALSE(grid.sent.empty());
+
+    grid.SetFocusCell(1, 1);
+    QKeyEvent backTab(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier);
+    backTab.accept();
+    grid.keyPressEvent(&backTab);
+    EXPECT_FALSE(backTab.isAccepted()) << "the first cell: the window's default handling";
+    EXPECT_EQ(grid.GetFocusCell(), (GridCellId{1, 1}));
+}
+
+TEST(GridCtrlKeys, F2EditsWithSpaceAndCtrlASelectsAll)
+{
+    TestGrid grid;
+    grid.Build(3, 3);
+    grid.ShowAndFocus();
+    grid.SetFocusCell(1, 1);
+    Key(&grid, Qt::Key_F2);
+    ASSERT_FALSE(grid.editsStarted.empty());
+    EXPECT_EQ(grid.editsStarted.back(), std::make_tuple(1, 1, int(' ')));
+    grid.EndEditing();
+    grid.setFocus();
+    Key(&grid, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(grid.GetSelectedCellRange(), (GridCellRange{1, 1, 2, 2}));
 }
 
 TEST(GridCtrlKeys, EveryKeyIsToldToTheOwnerFirst)
@@ -342,6 +378,45 @@ TEST(GridCtrlKeys, CtrlCopiesAndPastesThroughTheClipboard)
     Key(&grid, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(grid.GetItemText(2, 2), QStringLiteral("1,1"));
     EXPECT_EQ(grid.GetItemText(3, 3), QStringLiteral("2,2"));
+}
+
+TEST(GridCtrlCommands, AnOwnersClipboardOpsTakeTheEditCommands)
+{
+    struct Ops : CGridCtrl::CClipboardOps {
+        int* copies;
+        explicit Ops(int* count) : copies(count) {}
+        void Cut(CGridCtrl*) override {}
+        void Copy(CGridCtrl*) override { ++*copies; }
+        void Paste(CGridCtrl*) override {}
+        bool OnUpdateCopy(CGridCtrl*) override { return false; }
+        bool OnUpdateCut(CGridCtrl*) override { return true; }
+        bool OnUpdatePaste(CGridCtrl*) override { return true; }
+    };
+    TestGrid grid;
+    grid.Build(3, 3);
+    grid.SetSelectedRange({1, 1, 1, 1});
+    EXPECT_EQ(grid.OnUpdateCommand(kIdEditCopy), std::optional<bool>(true));
+    EXPECT_EQ(grid.OnUpdateCommand(kIdEditSelectAll), std::optional<bool>(true));
+    EXPECT_EQ(grid.OnUpdateCommand(1), std::nullopt);
+    int copies = 0;
+    grid.SetClipboardOps(new Ops(&copies));
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    EXPECT_TRUE(grid.OnCommand(kIdEditCopy));
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
+    EXPECT_EQ(grid.OnUpdateCommand(kIdEditCopy), std::optional<bool>(false));
+    EXPECT_FALSE(grid.OnCommand(1));
+}
+
+TEST(GridCtrlCommands, AutoSizedColumnFitsItsLongestText)
+{
+    TestGrid grid;
+    grid.Build(3, 3);
+    const QString longText = QStringLiteral("a much longer text than the column");
+    grid.SetItemText(2, 1, longText);
+    ASSERT_TRUE(grid.AutoSizeColumn(1));
+    EXPECT_GE(grid.GetColumnWidth(1), QFontMetrics(grid.GetFont()).horizontalAdvance(longText) + 2 * grid.GetMargin());
+    EXPECT_FALSE(grid.AutoSizeColumn(7));
 }
 
 // --- End of an edit ------------------------------------------------------------------------
@@ -587,6 +662,21 @@ TEST(GridCtrlStructure, DeleteNonFixedRowsKeepsHeadingsAndScrollsToTheTop)
     for (const GridNotify& each : grid.sent)
         rowsDeleted += each.code == GVN_DELETEROW;
     EXPECT_EQ(rowsDeleted, 1999);
+}
+
+TEST(GridCtrlMouse, HoverOverACutOffTextOffersTheTitleTip)
+{
+    TestGrid grid;
+    grid.Build(3, 3);
+    grid.SetItemText(1, 1, QStringLiteral("a text far too long for its narrow cell"));
+    grid.ShowAndFocus();
+    auto* tip = grid.viewport()->findChild<CTitleTip*>();
+    ASSERT_NE(tip, nullptr);
+    QMouseEvent hover(QEvent::MouseMove, grid.CentreOf(1, 1), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(grid.viewport(), &hover);
+    EXPECT_TRUE(tip->isVisible());
+    EXPECT_TRUE(tip->Text().contains(QStringLiteral("narrow cell")));
+    tip->Hide();
 }
 
 // --- Drag and drop -------------------------------------------------------------------------
