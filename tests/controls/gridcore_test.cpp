@@ -643,8 +643,10 @@ TEST(GridClipboard, CutEmptiesTextKeepsValueAndMarksModified)
     grid.SetItemValue(1, 1, 9);
     grid.SetItemReadOnly(1, 0, true);
     grid.SetSelectedRange({1, 0, 1, 1});
+    grid.SetFocusCell(1, 1);
     grid.sent.clear();
     grid.CutSelectedText();
+    EXPECT_TRUE(grid.GetItemState(1, 1) & GVIS_FOCUSED) << "the focus cell keeps its frame";
     EXPECT_EQ(grid.GetItemText(1, 0), S("a"));
     EXPECT_EQ(grid.GetItemText(1, 1), QString());
     EXPECT_EQ(grid.GetItemValue(1, 1), QVariant(9));
