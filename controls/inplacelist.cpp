@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QAbstractScrollArea>
 #include <QStyle>
 
 #include <algorithm>
@@ -125,8 +126,9 @@ void CInPlaceList::keyPressEvent(QKeyEvent* event)
 
 void CInPlaceList::focusInEvent(QFocusEvent* event)
 {
-    // The grid is told only when the edit ends, not when the list gains the focus.
-    QListWidget::focusInEvent(event);
+    // The grid is told only when the edit ends, not when the list gains the focus; and the
+    // item view would make the first entry current when none is.
+    QAbstractScrollArea::focusInEvent(event);
     viewport()->update();
 }
 
