@@ -89,8 +89,10 @@ void CGridCore::CutSelectedText()
             continue;
         SendNotify(GVN_BEGINLABELEDIT, each.first, each.second);
         EmptyCell(cell, each.first, each.second);
-        // Emptying clears the selected bit; the set follows it.
+        // Emptying clears the selected bit, and the set follows it; the focus stays where it is.
         m_selectedCells.erase(each);
+        if (GridCellId{each.first, each.second} == m_focus)
+            cell->state |= GVIS_FOCUSED;
         SetModified(true, each.first, each.second);
         SendNotify(GVN_ENDLABELEDIT, each.first, each.second);
     }

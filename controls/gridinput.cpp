@@ -837,10 +837,15 @@ void CGridCtrl::OnEditCell(int row, int column, int firstChar)
         return;
     m_editor = editor;
     m_editCell = {row, column};
+    const auto ended = [this, editor = QPointer<QWidget>(editor)](const GridItem& result) {
+        if (m_editor == editor)
+            m_editor = nullptr;
+        OnEndInPlaceEdit(result);
+    };
     if (auto* edit = qobject_cast<CInPlaceLineEdit*>(editor))
-        connect(edit, &CInPlaceLineEdit::EndEdit, this, [this](const GridItem& result) { OnEndInPlaceEdit(result); });
+        connect(edit, &CInPlaceLineEdit::EndEdit, this, ended);
     else if (auto* list = qobject_cast<CInPlaceList*>(editor))
-        connect(list, &CInPlaceList::EndEdit, this, [this](const GridItem& result) { OnEndInPlaceEdit(result); });
+        connect(list, &CInPlaceList::EndEdit, this, ended);
 }
 
 void CGridCtrl::OnEndEditCell(int row, int column, const QString& text)
@@ -858,7 +863,6 @@ void CGridCtrl::OnEndEditCellValue(int row, int column, const QVariant& value)
 void CGridCtrl::OnEndInPlaceEdit(const GridItem& result)
 {
     RunCommand([&] {
-        m_editor = nullptr;
         const int row = result.row;
         const int column = result.column;
         if (!IsValid(row, column))
