@@ -26,11 +26,17 @@ if [[ -x tests/app/test_app ]]; then
     --gtest_filter='*Screenshot*:SplashWnd*:BusyApp.*' --gtest_brief=1 || status=1
   if [[ -x tests/controls/test_controls ]]; then
     xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb tests/controls/test_controls \
-      --gtest_filter='*Screenshot*:TitleTip.*:Cases/TitleTip*:UpDownEdit.*' --gtest_brief=1 || status=1
+      --gtest_filter='*Screenshot*:TitleTip.*:Cases/TitleTip*:UpDownEdit.*:CellSizeCtl.*:FlatTabCtrl.*:GridDemo.*:OwnerCellCtl.*:Splitter.*:SplitterWindowTest.*:MenuListTest.*:SliderTest.*:SwatchTest.*:ButtonList*' \
+      --gtest_brief=1 || status=1
   fi
   if [[ -x tests/document/core/test_document_core ]]; then
     xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb tests/document/core/test_document_core \
       --gtest_filter='*TheFileDialogShowsTheCheckBoxes*' --gtest_brief=1 || status=1
+  fi
+  if [[ -x tests/document/ui/test_document_ui ]]; then
+    xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb tests/document/ui/test_document_ui \
+      --gtest_filter='AspectRatiosDialog.*:LUTsDialog.*:SelectFieldDialog.*:GraphicDialog.*:FolderOnlineDialog.*:FolderSelect.*:FromImagesSetup.*:CustomerDialog.*:BulkDialogs.*' \
+      --gtest_brief=1 || status=1
   fi
   echo "run-tests: screenshots in $screens: $(ls "$screens" 2>/dev/null | tr '\n' ' ')"
 fi

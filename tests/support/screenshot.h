@@ -4,6 +4,7 @@
 // QUILLMAR_SCREENSHOT_DIR names a folder: the test script sets it for its pass under Xvfb,
 // where windows are really drawn.
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QString>
@@ -31,10 +32,14 @@ inline void SaveScreenshot(const QImage& picture, const QString& name)
     }
 }
 
+// Pending layout and the scroll areas' queued show-or-hide of their bars are settled first, so
+// the picture shows what the user would see rather than the state halfway through showing.
 inline void SaveScreenshot(QWidget& widget, const QString& name)
 {
-    if (!ScreenshotFolder().isEmpty())
+    if (!ScreenshotFolder().isEmpty()) {
+        QCoreApplication::processEvents();
         SaveScreenshot(widget.grab().toImage(), name);
+    }
 }
 
 } // namespace testsupport

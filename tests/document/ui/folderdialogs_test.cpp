@@ -183,7 +183,7 @@ TEST_F(FolderSelect, ShowsTheTreeInAlphabeticalOrderAndStartsOnTheFolder)
     EXPECT_EQ(Texts(Find(tree, QStringLiteral("Zulu"))), QStringList({"bravo", "Yankee"}));
     ASSERT_EQ(tree->selectedItems().size(), 1);
     EXPECT_EQ(tree->selectedItems().first()->text(0), QStringLiteral("Yankee"));
-    EXPECT_TRUE(tree->hasFocus());
+    EXPECT_EQ(dialog.focusWidget(), tree);
     tree->expandAll();
     Screenshot(dialog, "folder-select");
     dialog.show();
@@ -203,7 +203,7 @@ TEST_F(FolderSelect, AFolderNotInTheJobStartsWithNothingSelected)
     QTreeWidget* tree = Control<QTreeWidget>(dialog, CFolderSelectDlg::IdTree);
     QPushButton* ok = Control<QPushButton>(dialog, CFolderSelectDlg::IdOk);
     EXPECT_TRUE(tree->selectedItems().isEmpty());
-    EXPECT_TRUE(Control<QPushButton>(dialog, CFolderSelectDlg::IdCancel)->hasFocus());
+    EXPECT_EQ(dialog.focusWidget(), Control<QPushButton>(dialog, CFolderSelectDlg::IdCancel));
     EXPECT_FALSE(ok->isEnabled());
     EXPECT_TRUE(tree->findItems(QStringLiteral("[none]"), Qt::MatchExactly).isEmpty()) << "none is not allowed";
 
