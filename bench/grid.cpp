@@ -5,7 +5,8 @@
 // a screen must not grow with the rows off screen.
 //
 // Counters of Fill: cells, and bytes_per_cell, the growth of the process's resident memory
-// over the fill divided by the cells.
+// over the fill divided by the cells (meaningful on the first fill only: a repeated fill reuses
+// the memory the previous one freed).
 
 #include "controls/gridctrl.h"
 #include "ratioreporter.h"
