@@ -285,10 +285,12 @@ void CGridCore::DeleteNonFixedRows()
     m_prevSelectedRows.clear();
     EndEditing();
     SelectAll(false);
+    const bool drawing = SetRedraw(false);
     for (int row = GetRowCount(false) - 1; row >= m_fixedRows; --row)
         DeleteRow(row);
     ScrollToTop();
     LayoutChanged();
+    SetRedraw(drawing, true);
 }
 
 void CGridCore::DeleteAllItems()

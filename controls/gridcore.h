@@ -200,6 +200,9 @@ public:
     bool PasteText(int row, int column, const QString& text);
     virtual void CutSelectedText();
 
+    // Drawing, by the window: returns the previous setting; allowing it again repaints once.
+    virtual bool SetRedraw(bool /*allow*/, bool /*resetScrollBars*/ = false) { return true; }
+
     // Editing, by the window; the core has no editor.
     virtual bool IsEditing() const { return false; }
     virtual void EndEditing() {}

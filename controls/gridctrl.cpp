@@ -43,11 +43,13 @@ CGridCtrl::~CGridCtrl()
 {
     m_allowDraw = false;
     m_autoScroll.stop();
-    if (m_editor)
-        delete m_editor.data();
-    // Rows go with their notifications while the subclass's parts still stand only in the
-    // base's destructor; here the window is going, so the owner hears nothing more.
+    // The owner hears nothing more, and an editor closed now reports to nobody.
     blockSignals(true);
+    if (m_editor) {
+        m_editor->disconnect(this);
+        delete m_editor.data();
+    }
+    delete m_titleTip;
 }
 
 // --- Fonts and metrics ---------------------------------------------------------------------
@@ -692,7 +694,12 @@ void CGridCtrl::focusOutEvent(QFocusEvent* event)
 void CGridCtrl::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::FontChange) {
+        SetCoreFont(font());
+        UpdateMetrics();
+    }
+    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::PaletteChange ||
+        event->type() == QEvent::FontChange)
         viewport()->update();
 }
 

@@ -75,7 +75,7 @@ public:
     void SetImageList(const QVector<QPixmap>& images);
 
     // Drawing.
-    bool SetRedraw(bool allow, bool resetScrollBars = false);
+    bool SetRedraw(bool allow, bool resetScrollBars = false) override;
     bool IsRedrawAllowed() const { return m_allowDraw; }
     void RedrawCell(int row, int column);
     bool RedrawRow(int row);
