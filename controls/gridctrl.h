@@ -21,6 +21,8 @@
 
 class CTitleTip;
 class QMimeData;
+struct GridPrintInfo;
+struct GridPrintState;
 
 // The Edit commands the grid handles.
 constexpr int kIdEditCopy = 57634;
@@ -141,6 +143,15 @@ public:
     QColor GetGridLineColour() const;
     static QColor ColourOf(uint32_t colourRef);
 
+    // Printing (gridprint.cpp, where PrintGrid runs them page by page): the grid scaled to the
+    // page width, a header, the heading rows on every page, a footer.
+    virtual int OnBeginPrinting(QPainter& painter, GridPrintInfo& info);
+    virtual void OnPrint(QPainter& painter, GridPrintInfo& info);
+    virtual void OnEndPrinting(QPainter& painter, GridPrintInfo& info);
+    virtual void PrintHeader(QPainter& painter, GridPrintInfo& info);
+    virtual void PrintColumnHeadings(QPainter& painter, GridPrintInfo& info);
+    virtual void PrintFooter(QPainter& painter, GridPrintInfo& info);
+
 signals:
     void Notify(const GridNotify& notify);
     // The left button was released after a press on a cell.
@@ -233,4 +244,6 @@ private:
     QTimer m_autoScroll;
     GridCellId m_dropCell;
     bool m_fitting = false;
+    // From OnBeginPrinting to OnEndPrinting.
+    std::shared_ptr<GridPrintState> m_print;
 };
