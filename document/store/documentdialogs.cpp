@@ -25,6 +25,11 @@ int DocumentDialogs::ChooseJobFileImport(QWidget*, bool, bool, bool)
     throw std::logic_error("No job-file import dialog is installed");
 }
 
+bool DocumentDialogs::EditDetailFields(QWidget*, CDetailsSetup&)
+{
+    throw std::logic_error("No detail-fields dialog is installed");
+}
+
 DocumentDialogs* SetDocumentDialogs(DocumentDialogs* dialogs)
 {
     DocumentDialogs* previous = Installed();

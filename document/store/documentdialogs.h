@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+class CDetailsSetup;
 class QWidget;
 struct CPackages;
 
@@ -86,6 +87,9 @@ public:
     // job with new keys); 2 for Cancel. `mergeIntoOpen` enables the button of the open job,
     // `hasOffer` the check box of the offer; the check boxes write the "File Merge" settings.
     virtual int ChooseJobFileImport(QWidget* parent, bool associated, bool mergeIntoOpen, bool hasOffer);
+    // "Detail Fields" over the setup: its five field lists and four tag sets as edited after
+    // OK; the setup stays as it was after Cancel.
+    virtual bool EditDetailFields(QWidget* parent, CDetailsSetup& setup);
 };
 
 // Installs the dialogs for the whole program and answers the ones they replace (null: none).
