@@ -1,0 +1,277 @@
+#include "controls/gridcell.h"
+
+#include "foundation/localehelpers.h"
+#include "platform/oledatetime.h"
+
+#include <QDateTime>
+
+#include <climits>
+#include <cmath>
+
+void CGridCell::Apply(const GridItem& item)
+{
+    if (item.mask & GVIF_TEXT) {
+        text = GridStoredText(item.text);
+        textIsNull = item.textIsNull;
+    }
+    if (item.mask & GVIF_VALUE)
+        value = item.value;
+    if (item.mask & GVIF_TYPE) {
+        type = item.type;
+        typeArg = item.typeArg;
+    }
+    if (item.mask & GVIF_IMAGE)
+        image = item.image;
+    if (item.mask & GVIF_STATE)
+        state = item.state;
+    if (item.mask & GVIF_BKCLR)
+        bkColour = item.bkColour;
+    if (item.mask & GVIF_FGCLR)
+        fgColour = item.fgColour;
+    if (item.mask & GVIF_FORMAT)
+        format = item.format;
+    if (item.mask & GVIF_FONT)
+        font = item.font;
+    if (item.mask & GVIF_ELLIPSIS)
+        ellipsis = item.ellipsis;
+    if (item.mask & GVIF_PARAM)
+        param = item.param;
+    if (item.mask & GVIF_VALUE2)
+        value2 = item.value2;
+}
+
+void CGridCell::Fill(GridItem& item, bool restoreLineBreaks) const
+{
+    if (item.mask & GVIF_TEXT) {
+        item.text = restoreLineBreaks ? GridShownText(text) : text;
+        item.textIsNull = textIsNull;
+    }
+    if (item.mask & GVIF_VALUE)
+        item.value = value;
+    if (item.mask & GVIF_TYPE) {
+        item.type = type;
+        item.typeArg = typeArg;
+    }
+    if (item.mask & GVIF_IMAGE)
+        item.image = image;
+    if (item.mask & GVIF_STATE)
+        item.state = state;
+    if (item.mask & GVIF_BKCLR)
+        item.bkColour = bkColour;
+    if (item.mask & GVIF_FGCLR)
+        item.fgColour = fgColour;
+    if (item.mask & GVIF_FORMAT)
+        item.format = format;
+    if (item.mask & GVIF_FONT)
+        item.font = font;
+    if (item.mask & GVIF_ELLIPSIS)
+        item.ellipsis = ellipsis;
+    if (item.mask & GVIF_PARAM)
+        item.param = param;
+    if (item.mask & GVIF_VALUE2)
+        item.value2 = value2;
+}
+
+QString GridStoredText(const QString& text)
+{
+    QString stored = text;
+    stored.replace(QChar('\r'), kGridPilcrow);
+    return stored;
+}
+
+QString GridShownText(const QString& stored)
+{
+    QString shown = stored;
+    shown.replace(kGridPilcrow, QChar('\r'));
+    return shown;
+}
+
+QString GridRealText(double value, int decimals)
+{
+    if (decimals < 0)
+        decimals = 0;
+    QString text = QString::number(std::fabs(value), 'f', decimals);
+    if (decimals == 0)
+        text += QLatin1Char('.');
+    if (value < 0)
+        text.prepend(QLatin1Char('-'));
+    return text;
+}
+
+namespace {
+
+// The leading base-10 integer of a text (white space, a sign, digits), clamped to 32 bits.
+int LeadingInteger(const QString& text)
+{
+    int i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+')))
+        negative = text.at(i++) == QLatin1Char('-');
+    long long number = 0;
+    for (; i < text.size() && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9'); ++i) {
+        number = number * 10 + (text.at(i).unicode() - '0');
+        if (number > INT_MAX + 1LL)
+            number = INT_MAX + 1LL;
+    }
+    if (negative)
+        number = -number;
+    return int(qBound<long long>(INT_MIN, number, INT_MAX));
+}
+
+// The leading decimal number of a text with "." as decimal point, as the C library reads it.
+double LeadingReal(const QString& text)
+{
+    const QByteArray bytes = text.toLatin1();
+    return std::strtod(bytes.constData(), nullptr);
+}
+
+} // namespace
+
+QVariant GridValueFromText(int type, const QString& text, bool* changes)
+{
+    if (changes)
+        *changes = true;
+    switch (type) {
+    case GVT_MULTILINE:
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    case GVT_INTEGER:
+        return text.isEmpty() ? QVariant() : QVariant(LeadingInteger(text));
+    case GVT_REAL:
+        return text.isEmpty() ? QVariant() : QVariant(LeadingReal(text));
+    case GVT_DATE: {
+        const COleDateTime date = ParseLocaleDate(text);
+        return date.GetStatus() == COleDateTime::valid ? GridDateValue(date) : QVariant();
+    }
+    case GVT_CURRENCY: {
+        const COleCurrency amount = ParseCurrency(text);
+        return amount.GetStatus() == COleCurrency::valid ? QVariant::fromValue(amount) : QVariant();
+    }
+    case GVT_BUTTON:
+        return QVariant();
+    default:
+        if (changes)
+            *changes = false;
+        return QVariant();
+    }
+}
+
+QString GridTextFromValue(int type, int typeArg, const QVariant& value, bool* changes)
+{
+    if (changes)
+        *changes = true;
+    switch (type) {
+    case GVT_MULTILINE:
+        return value.canConvert<QString>() ? value.toString() : QString();
+    case GVT_INTEGER: {
+        bool ok = false;
+        const int number = value.isValid() ? value.toInt(&ok) : 0;
+        return ok ? QString::number(number) : QString();
+    }
+    case GVT_REAL: {
+        bool ok = false;
+        const double number = value.isValid() ? value.toDouble(&ok) : 0;
+        return ok ? GridRealText(number, typeArg) : QString();
+    }
+    case GVT_DATE:
+        return FormatShortDateNumeric(GridDateOf(value));
+    case GVT_CURRENCY:
+        return FormatCurrency(GridCurrencyOf(value));
+    case GVT_BUTTON:
+        return QString();
+    default:
+        if (changes)
+            *changes = false;
+        return QString();
+    }
+}
+
+bool GridBoolValue(const QVariant& value)
+{
+    return value.toBool();
+}
+
+COleDateTime GridDateOf(const QVariant& value)
+{
+    COleDateTime date;
+    switch (value.userType()) {
+    case QMetaType::UnknownType:
+        date.SetStatus(COleDateTime::null);
+        break;
+    case QMetaType::QDateTime:
+        date = COleDateTime(value.toDateTime());
+        break;
+    case QMetaType::QDate: {
+        const QDate day = value.toDate();
+        date = COleDateTime(day.year(), day.month(), day.day(), 0, 0, 0);
+        break;
+    }
+    case QMetaType::QString:
+        if (!date.ParseDateTime(value.toString()))
+            date.SetStatus(COleDateTime::invalid);
+        break;
+    default: {
+        bool ok = false;
+        const double days = value.toDouble(&ok);
+        date = COleDateTime(DATE(days));
+        if (!ok)
+            date.SetStatus(COleDateTime::invalid);
+    }
+    }
+    return date;
+}
+
+QVariant GridDateValue(const COleDateTime& date)
+{
+    if (date.GetStatus() != COleDateTime::valid)
+        return QVariant();
+    return QVariant(date.ToQDateTime(Qt::UTC));
+}
+
+COleCurrency GridCurrencyOf(const QVariant& value)
+{
+    COleCurrency amount;
+    if (!value.isValid()) {
+        amount.SetStatus(COleCurrency::null);
+    } else if (value.userType() == qMetaTypeId<COleCurrency>()) {
+        amount = value.value<COleCurrency>();
+    } else if (value.userType() == QMetaType::QString) {
+        amount.ParseCurrency(value.toString());
+    } else {
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        if (ok && std::fabs(number) < 9.2e14)
+            amount = CY{std::llround(number * 10000)};
+        else
+            amount.SetStatus(COleCurrency::invalid);
+    }
+    return amount;
+}
+
+bool GridSameValue(const QVariant& a, const QVariant& b)
+{
+    if (a.userType() != b.userType())
+        return false;
+    if (!a.isValid())
+        return true;
+    if (a.userType() == qMetaTypeId<COleCurrency>())
+        return a.value<COleCurrency>() == b.value<COleCurrency>();
+    if (a.userType() == QMetaType::Double)
+        return a.toDouble() == b.toDouble();
+    return a == b;
+}
+
+QString GridNumericSortKey(const QString& text)
+{
+    if (text.isEmpty())
+        return QStringLiteral("_");
+    int digits = 0;
+    while (digits < text.size() && text.at(digits) >= QLatin1Char('0') && text.at(digits) <= QLatin1Char('9'))
+        ++digits;
+    if (digits == 0)
+        return QStringLiteral("?");
+    bool ok = false;
+    const int number = text.left(digits).toInt(&ok, 10);
+    return QStringLiteral("%1").arg(ok ? number : 0, 10);
+}

@@ -1,0 +1,389 @@
+#include "controls/inplaceedit.h"
+
+#include "foundation/localehelpers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace {
+
+const QChar kLineBreakMark(0x00B6); // "¶"
+
+bool AltWithoutCtrl(Qt::KeyboardModifiers modifiers)
+{
+    // AltGr arrives as Ctrl+Alt on some systems and types characters.
+    return (modifiers & Qt::AltModifier) && !(modifiers & Qt::ControlModifier);
+}
+
+bool IsEditorKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString Blank(const QString& text)
+{
+    return text.trimmed().isEmpty() ? QString() : text;
+}
+
+GridItem TextResult(const QString& text)
+{
+    GridItem result;
+    result.mask = GVIF_TEXT | GVIF_TYPE;
+    result.type = GVT_TEXT;
+    result.text = text;
+    result.textIsNull = false;
+    return result;
+}
+
+} // namespace
+
+CInPlaceLineEdit::CInPlaceLineEdit(QWidget* parent, const QRect& rect, Qt::Alignment alignment, int id, int row,
+                                   int column)
+    : QLineEdit(parent), m_id(id), m_row(row), m_column(column)
+{
+    setGeometry(rect);
+    setAlignment(alignment | Qt::AlignVCenter);
+    if (parent)
+        setFont(parent->font());
+}
+
+void CInPlaceLineEdit::Start(const QString& shownText, int firstChar)
+{
+    m_shownText = shownText;
+    setText(shownText);
+    show();
+    setFocus(Qt::OtherFocusReason);
+    if (firstChar == '\b') {
+        end(false);
+        backspace();
+    } else if (firstChar == kEndKeyReturn) {
+        end(false);
+    } else {
+        selectAll();
+        // A typed character replaces the text; a click, Space, Tab, 10, a navigation key or
+        // any other control character only selects it.
+        if (firstChar > ' ') {
+            const char32_t code = static_cast<char32_t>(firstChar);
+            TypeCharacters(QString::fromUcs4(&code, 1));
+        }
+    }
+    // Set after the first character, which does not count as typing.
+    m_arrowsEnd = firstChar != kEditStartMouse;
+}
+
+void CInPlaceLineEdit::InsertTyped(const QString& text)
+{
+    insert(text);
+    m_arrowsEnd = false;
+    CharacterInserted();
+}
+
+bool CInPlaceLineEdit::TypeCharacters(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= ' ' && !AcceptsCharacter(c)) {
+            QApplication::beep();
+            return false;
+        }
+    }
+    InsertTyped(text);
+    return true;
+}
+
+bool CInPlaceLineEdit::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        // The keys that end the edit and Alt combinations are the editor's while it is open: no
+        // dialog default button, no menu mnemonic. Other shortcuts of the window still work.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (AltWithoutCtrl(key->modifiers()) || IsEditorKey(key->key())) {
+            event->accept();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // Tab ends the edit instead of moving the focus along the window.
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QLineEdit::event(event);
+}
+
+void CInPlaceLineEdit::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (AltWithoutCtrl(modifiers)) {
+        event->accept();
+        return;
+    }
+    if (HandleKey(event))
+        return;
+    switch (event->key()) {
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        m_arrowsEnd = false;
+        QLineEdit::keyPressEvent(event);
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (m_arrowsEnd)
+            EndWithKey(event->key() == Qt::Key_Left ? kEndKeyLeft : kEndKeyRight);
+        else
+            QLineEdit::keyPressEvent(event);
+        return;
+    case Qt::Key_Up:
+        EndWithKey(kEndKeyUp);
+        return;
+    case Qt::Key_Down:
+        EndWithKey(kEndKeyDown);
+        return;
+    case Qt::Key_PageUp:
+        EndWithKey(kEndKeyPageUp);
+        return;
+    case Qt::Key_PageDown:
+        EndWithKey(kEndKeyPageDown);
+        return;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        EndWithKey(kEndKeyTab);
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        EndWithKey(modifiers & Qt::ControlModifier ? kEndKeyCtrlEnter : kEndKeyReturn);
+        return;
+    case Qt::Key_Escape:
+        setText(m_shownText);
+        EndWithKey(kEndKeyEscape);
+        return;
+    default:
+        break;
+    }
+    const QString text = event->text();
+    if (!text.isEmpty() && text.at(0).unicode() >= ' ' && !(modifiers & Qt::ControlModifier)) {
+        TypeCharacters(text);
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void CInPlaceLineEdit::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    // A context menu borrows the focus and gives it back.
+    if (event->reason() != Qt::PopupFocusReason)
+        SendResult();
+}
+
+void CInPlaceLineEdit::EndWithKey(int key)
+{
+    m_endKey = key;
+    // The focus going back to the grid sends the result; where it cannot move (the window is
+    // not active), the result is sent here.
+    if (QWidget* grid = parentWidget())
+        grid->setFocus(Qt::OtherFocusReason);
+    SendResult();
+}
+
+void CInPlaceLineEdit::SendResult()
+{
+    if (m_sent)
+        return;
+    m_sent = true;
+    GridItem result = Result();
+    result.row = m_row;
+    result.column = m_column;
+    result.param = m_endKey;
+    // The grid may open the next editor from its handler; this one only goes away.
+    QPointer<CInPlaceLineEdit> self(this);
+    emit EndEdit(result);
+    if (!self)
+        return;
+    hide();
+    deleteLater();
+}
+
+CInPlaceEdit::CInPlaceEdit(QWidget* parent, const QRect& rect, Qt::Alignment alignment, int id, int row, int column,
+                           const QString& initialText, int firstChar, int filter, bool lineBreaks)
+    : CInPlaceLineEdit(parent, rect, alignment, id, row, column), m_filter(filter), m_lineBreaks(lineBreaks)
+{
+    QString shown = initialText;
+    shown.replace(QLatin1Char('\r'), kLineBreakMark);
+    Start(shown, firstChar);
+}
+
+GridItem CInPlaceEdit::Result() const
+{
+    QString value = text();
+    value.replace(kLineBreakMark, QLatin1Char('\r'));
+    return TextResult(value);
+}
+
+bool CInPlaceEdit::AcceptsCharacter(QChar c) const
+{
+    const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    const bool sign = c == QLatin1Char('-') || c == QLatin1Char('+');
+    switch (m_filter) {
+    case FilterInteger:
+        return digit || sign;
+    case FilterReal:
+        return digit || sign || c == QLatin1Char(',') || c == QLatin1Char('.');
+    default:
+        return true;
+    }
+}
+
+void CInPlaceEdit::CharacterInserted()
+{
+    // Grows to the right to show what was typed, not beyond the grid.
+    const int wanted = QFontMetrics(font()).horizontalAdvance(text() + QStringLiteral("  "));
+    if (wanted <= width())
+        return;
+    int widest = wanted;
+    if (const QWidget* grid = parentWidget())
+        widest = std::min(wanted, grid->width() - x());
+    if (widest > width())
+        resize(widest, height());
+}
+
+bool CInPlaceEdit::HandleKey(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        Copy();
+        return true;
+    }
+    if (event->matches(QKeySequence::Cut)) {
+        Cut();
+        return true;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        Paste();
+        return true;
+    }
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && m_lineBreaks && (event->modifiers() & (Qt::ShiftModifier | Qt::KeypadModifier))) {
+        InsertTyped(QString(kLineBreakMark));
+        return true;
+    }
+    return false;
+}
+
+void CInPlaceEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The menu's clipboard entries go through the line-break conversion too.
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QList<QAction*> actions = menu->actions();
+    for (QAction* action : actions) {
+        void (CInPlaceEdit::*own)() = nullptr;
+        if (action->objectName() == QLatin1String("edit-copy"))
+            own = &CInPlaceEdit::Copy;
+        else if (action->objectName() == QLatin1String("edit-cut"))
+            own = &CInPlaceEdit::Cut;
+        else if (action->objectName() == QLatin1String("edit-paste"))
+            own = &CInPlaceEdit::Paste;
+        if (own) {
+            action->disconnect(this);
+            connect(action, &QAction::triggered, this, own);
+        }
+    }
+    menu->popup(event->globalPos());
+}
+
+bool CInPlaceEdit::PutSelectionOnClipboard()
+{
+    QString selection = selectedText();
+    selection.replace(kLineBreakMark, QLatin1Char('\r'));
+    selection.replace(QLatin1Char('\r'), QStringLiteral("\r\n"));
+    QClipboard* clipboard = QApplication::clipboard();
+    clipboard->setText(selection);
+    return clipboard->text() == selection;
+}
+
+void CInPlaceEdit::Copy()
+{
+    PutSelectionOnClipboard();
+}
+
+void CInPlaceEdit::Cut()
+{
+    if (!hasSelectedText() || !PutSelectionOnClipboard())
+        return;
+    const int start = selectionStart();
+    QString rest = text();
+    rest.remove(start, selectedText().size());
+    setText(rest);
+    setCursorPosition(start);
+}
+
+void CInPlaceEdit::Paste()
+{
+    QString pasted = QApplication::clipboard()->text();
+    pasted.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+    pasted.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    pasted.replace(QLatin1Char('\r'), kLineBreakMark);
+    insert(pasted);
+}
+
+CInPlaceDate::CInPlaceDate(QWidget* parent, const QRect& rect, Qt::Alignment alignment, int id, int row, int column,
+                           const COleDateTime& initial, int firstChar)
+    : CInPlaceLineEdit(parent, rect, alignment, id, row, column)
+{
+    Start(FormatShortDateNumeric(initial), firstChar);
+}
+
+GridItem CInPlaceDate::Result() const
+{
+    const QString typed = Blank(text());
+    if (typed.isEmpty())
+        return TextResult(QString());
+    const COleDateTime date = ParseLocaleDate(typed);
+    // A date that does not read keeps the one the cell had rather than clearing it.
+    return TextResult(date.GetStatus() == COleDateTime::valid ? FormatShortDateNumeric(date) : ShownText());
+}
+
+CInPlaceCurrency::CInPlaceCurrency(QWidget* parent, const QRect& rect, Qt::Alignment alignment, int id, int row,
+                                   int column, const COleCurrency& initial, int firstChar)
+    : CInPlaceLineEdit(parent, rect, alignment, id, row, column)
+{
+    Start(FormatCurrency(initial), firstChar);
+}
+
+GridItem CInPlaceCurrency::Result() const
+{
+    const QString typed = Blank(text());
+    if (typed.isEmpty())
+        return TextResult(QString());
+    const COleCurrency amount = ParseCurrency(typed);
+    // An amount that does not read keeps the one the cell had rather than turning it to zero.
+    return TextResult(amount.GetStatus() == COleCurrency::valid ? FormatCurrency(amount) : ShownText());
+}

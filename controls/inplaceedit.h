@@ -1,0 +1,131 @@
+#pragma once
+
+// The short-lived editors the grid opens over one cell: plain, integer, real and multi-line text
+// (CInPlaceEdit), dates (CInPlaceDate) and currency amounts (CInPlaceCurrency). Each is a child
+// of the widget the cell rectangle is relative to, takes the focus at once and ends when it
+// loses it: it then emits EndEdit once (the result, with the key that ended the edit in param),
+// hides and deletes itself. The grid never deletes an editor.
+//
+// The first character tells what started the edit (kEditStartMouse for a click, a typed
+// character, Backspace, Return, or a navigation key negated: see griditem.h). Up, Down, Page Up,
+// Page Down, Tab, Ctrl+Enter (10), Return and Esc end the edit; Left and Right end it too
+// unless it was started by a click or the user has typed or pressed Home or End since.
+
+#include "controls/griditem.h"
+#include "platform/olecurrency.h"
+#include "platform/oledatetime.h"
+
+#include <QLineEdit>
+
+// What the three edit-based editors share.
+class CInPlaceLineEdit : public QLineEdit {
+    Q_OBJECT
+
+public:
+    int GetRow() const { return m_row; }
+    int GetColumn() const { return m_column; }
+    int GetControlId() const { return m_id; }
+    // The key that ended the edit; 0 until one did, or when the focus simply moved away.
+    int GetEndKey() const { return m_endKey; }
+
+signals:
+    void EndEdit(const GridItem& result);
+
+protected:
+    CInPlaceLineEdit(QWidget* parent, const QRect& rect, Qt::Alignment alignment, int id, int row, int column);
+
+    // Shows the text, takes the focus and places the caret by the first character; called last
+    // by each editor's constructor.
+    void Start(const QString& shownText, int firstChar);
+    // The text Esc puts back.
+    const QString& ShownText() const { return m_shownText; }
+
+    // The text field and mask of the result; row, column and end key are filled in here.
+    virtual GridItem Result() const = 0;
+    // A printable character the editor takes; a refused one beeps and is dropped.
+    virtual bool AcceptsCharacter(QChar) const { return true; }
+    // After an accepted character went in.
+    virtual void CharacterInserted() {}
+    // A key the editor handles itself before the common ones; true when it did.
+    virtual bool HandleKey(QKeyEvent*) { return false; }
+
+    // Inserts text as typed: the arrow keys stop ending the edit.
+    void InsertTyped(const QString& text);
+
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    // Typed characters through the filter; false when refused.
+    bool TypeCharacters(const QString& text);
+    void EndWithKey(int key);
+    void SendResult();
+
+    int m_id;
+    int m_row;
+    int m_column;
+    QString m_shownText;
+    int m_endKey = kEndKeyNone;
+    bool m_arrowsEnd = true;
+    bool m_sent = false;
+};
+
+// Text, integer, real and multi-line cells. A carriage return shows as "¶"; with line breaks
+// allowed, Shift+Enter or the keypad Enter inserts one. The clipboard holds CR LF for it.
+class CInPlaceEdit : public CInPlaceLineEdit {
+    Q_OBJECT
+
+public:
+    enum Filter : int { FilterAny = 0, FilterInteger = 1, FilterReal = 2 };
+
+    CInPlaceEdit(QWidget* parent, const QRect& rect, Qt::Alignment alignment, int id, int row, int column,
+                 const QString& initialText, int firstChar, int filter, bool lineBreaks);
+
+    // The selection on the clipboard with line breaks as CR LF (an empty text when nothing is
+    // selected); Cut removes the selection when the clipboard took it.
+    void Copy();
+    void Cut();
+    // The clipboard's text with its line breaks as "¶", replacing the selection.
+    void Paste();
+
+protected:
+    GridItem Result() const override;
+    bool AcceptsCharacter(QChar c) const override;
+    void CharacterInserted() override;
+    bool HandleKey(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    // The selection as the clipboard holds it; false when the clipboard did not take it.
+    bool PutSelectionOnClipboard();
+
+    int m_filter;
+    bool m_lineBreaks;
+};
+
+// Date cells: the date as a numeric short date; the result is the text read in the user's date
+// order and formatted back.
+class CInPlaceDate : public CInPlaceLineEdit {
+    Q_OBJECT
+
+public:
+    CInPlaceDate(QWidget* parent, const QRect& rect, Qt::Alignment alignment, int id, int row, int column,
+                 const COleDateTime& initial, int firstChar);
+
+protected:
+    GridItem Result() const override;
+};
+
+// Currency cells: the amount in the user's currency format; the result is the text read as an
+// amount and formatted back.
+class CInPlaceCurrency : public CInPlaceLineEdit {
+    Q_OBJECT
+
+public:
+    CInPlaceCurrency(QWidget* parent, const QRect& rect, Qt::Alignment alignment, int id, int row, int column,
+                     const COleCurrency& initial, int firstChar);
+
+protected:
+    GridItem Result() const override;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+// The grid's drop-down editor for a cell with a list of choices: a pop-up pick list placed under
+// the cell (screen coordinates), at least as wide as the cell and four cell heights tall, with
+// the grid's font and the focus. It ends when it loses the focus: it then emits EndEdit once,
+// built from the current entry, with the key that ended the edit in param, hides and deletes
+// itself.
+//
+// In value mode the entries are the column's choices and the result is the picked value (mask
+// GVIF_PARAM | GVIF_VALUE, an empty value when no entry is current); in text mode the entries
+// are texts and the result is the picked text (mask GVIF_PARAM | GVIF_TEXT, textIsNull when no
+// entry is current).
+
+#include "controls/griditem.h"
+#include "controls/picklist.h"
+
+#include <QStringList>
+
+class CInPlaceList : public CPickList {
+    Q_OBJECT
+
+public:
+    // Value mode: the current entry is the first whose value equals the cell's.
+    CInPlaceList(QWidget* grid, const QRect& cellRect, int id, int row, int column, const GridChoices& choices,
+                 const QVariant& value, int firstChar);
+    // Text mode: the current entry is the first whose text equals the cell's (case-sensitive).
+    CInPlaceList(QWidget* grid, const QRect& cellRect, int id, int row, int column, const QStringList& texts,
+                 const QString& text, int firstChar);
+
+    int GetRow() const { return m_row; }
+    int GetColumn() const { return m_column; }
+    int GetControlId() const { return m_id; }
+    // The key that ended the edit; 0 until one did, or when the focus simply moved away.
+    int GetEndKey() const { return m_endKey; }
+
+signals:
+    void EndEdit(const GridItem& result);
+
+protected:
+    // A click on an entry ends the edit as Return does.
+    void OnItemPicked(int index) override;
+
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    CInPlaceList(QWidget* grid, int id, int row, int column, bool valueMode);
+    // Places the list under the cell, wide enough for the texts, and takes the focus.
+    void Open(const QRect& cellRect, const QStringList& texts);
+    void EndWithKey(int key);
+    void SendResult();
+
+    QWidget* m_grid;
+    int m_id;
+    int m_row;
+    int m_column;
+    bool m_valueMode;
+    int m_startIndex = -1;
+    int m_endKey = kEndKeyNone;
+    bool m_sent = false;
+};
