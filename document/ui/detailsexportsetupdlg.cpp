@@ -78,19 +78,19 @@ CDetailsExportSetupDlg::CDetailsExportSetupDlg(CTheDocument& document, int kind,
 
     // In tab order.
     auto* fieldMap = new QGroupBox(QStringLiteral("Field map"), this);
-    fieldMap->setGeometry(units.rect(7, 7, 183, 168));
+    fieldMap->setGeometry(units.rect(7, 7, 163, 168));
     m_grid = new CGridCtrl(this, IdGrid);
     m_grid->setObjectName(QString::number(IdGrid));
-    m_grid->setGeometry(units.rect(13, 19, 152, 132));
+    m_grid->setGeometry(units.rect(13, 19, 132, 132));
     m_new = button(IdNew, QStringLiteral("&New"), units.rect(13, 155, 50, 14));
     m_remove = button(IdRemove, QStringLiteral("&Remove"), units.rect(67, 155, 50, 14));
-    m_up = button(IdUp, QString(), units.rect(170, 19, 14, 14));
+    m_up = button(IdUp, QString(), units.rect(150, 19, 14, 14));
     m_up->setIcon(QIcon(QStringLiteral(":/symbol/arrow_up")));
-    m_down = button(IdDown, QString(), units.rect(170, 36, 14, 14));
+    m_down = button(IdDown, QString(), units.rect(150, 36, 14, 14));
     m_down->setIcon(QIcon(QStringLiteral(":/symbol/arrow_down")));
 
     auto* type = new QGroupBox(QStringLiteral("Type"), this);
-    type->setGeometry(units.rect(196, 7, 188, 40));
+    type->setGeometry(units.rect(176, 7, 208, 40));
     m_fixed = radio(type, IdFixed, QStringLiteral("&Fixed"), units.rect(6, 11, 60, 10));
     m_delimited = radio(type, IdDelimited, QStringLiteral("&Delimited"), units.rect(6, 24, 60, 10));
     auto* fileTypes = new QButtonGroup(this);
@@ -107,17 +107,17 @@ CDetailsExportSetupDlg::CDetailsExportSetupDlg(CTheDocument& document, int kind,
     m_delimiter->setGeometry(units.rect(104, 23, 20, 12));
 
     auto* encoding = new QGroupBox(QStringLiteral("Encoding"), this);
-    encoding->setGeometry(units.rect(196, 50, 188, 24));
+    encoding->setGeometry(units.rect(176, 50, 208, 24));
     m_utf8 = check(encoding, IdUtf8, QStringLiteral("Unicode (UTF-8) text files"), units.rect(6, 10, 170, 10));
 
     auto* several = new QGroupBox(QStringLiteral("If matched to more than one image"), this);
-    several->setGeometry(units.rect(196, 77, 188, 52));
+    several->setGeometry(units.rect(176, 77, 208, 52));
     m_mainImageOnly = radio(several, IdMainImageOnly, QStringLiteral("Export a line for the main &image only"),
-                            units.rect(6, 11, 178, 10));
+                            units.rect(6, 11, 198, 10));
     m_eachImage = radio(several, IdEachImage, QStringLiteral("Export a line for &each image (main will be last)"),
-                        units.rect(6, 24, 178, 10));
+                        units.rect(6, 24, 198, 10));
     m_includeUnmatched =
-        check(several, IdIncludeUnmatched, QStringLiteral("Export a line even if unmatched"), units.rect(6, 37, 178, 10));
+        check(several, IdIncludeUnmatched, QStringLiteral("Export a line even if unmatched"), units.rect(6, 37, 198, 10));
 
     QPushButton* ok = button(IdOk, QStringLiteral("OK"), units.rect(276, 161, 50, 14));
     ok->setDefault(true);

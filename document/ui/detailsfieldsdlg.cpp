@@ -62,7 +62,7 @@ CDetailsFieldsPpg::CDetailsFieldsPpg(CDetailsFieldsDlg* sheet, const QString& ca
     setMinimumSize(units.x(272), units.y(202));
 
     auto* label = new QLabel(QStringLiteral("&Fields"), this);
-    label->setGeometry(units.rect(6, 6, 19, 8));
+    label->setGeometry(units.rect(6, 6, 40, 8));
     m_grid = new CGridCtrl(this, IdGrid);
     m_grid->setObjectName(QString::number(IdGrid));
     m_grid->setGeometry(units.rect(6, 17, 241, 156));

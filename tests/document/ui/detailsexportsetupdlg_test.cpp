@@ -8,6 +8,7 @@
 #include "document/details/detailsbulksettings.h"
 #include "document/details/detailsexport.h"
 #include "document/ui/detailsexportsetupdlg.h"
+#include "resources/qtresources.h"
 #include "support/screenshot.h"
 
 #include <QCheckBox>
@@ -34,6 +35,7 @@ protected:
     void SetUp() override
     {
         JobFileTest::SetUp();
+        InitQtResources();
         const CStringW file = path(QStringLiteral("export.wkz")).toStdU16String();
         ASSERT_TRUE(document.NewFile(&file, 0, nullptr, false));
         CDetailsSetup setup = Store(document).GetDetails().setup;

@@ -7,6 +7,7 @@
 #include "document/ui/detailsfieldsdlg.h"
 #include "document/ui/detailstagsdlg.h"
 #include "platform/prompt.h"
+#include "resources/qtresources.h"
 #include "support/screenshot.h"
 
 #include <QApplication>
@@ -66,6 +67,7 @@ class FieldsSheet : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        InitQtResources();
         sheet.SetSetup(SheetSetup());
         sheet.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
@@ -323,6 +325,7 @@ TEST(DetailsTagsDialog, EditsEachSlotAsSpecificTextAndGivesLineFeedsBack)
     tags[CDetailsTagSet::SlotFriendly] = CDetailsTag(QStringLiteral("Dear @First"));
     CDetailsFields fields;
     fields.Add(Field("x", "First"));
+    InitQtResources();
     CDetailsTagsDlg dialog(tags, fields);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Details Tag Text"));
     for (int slot = 0; slot < 4; ++slot) {
