@@ -6,6 +6,7 @@
 
 #include "document/store/documentevents.h"
 #include "document/store/documentruntime.h"
+#include "document/store/framehooks.h"
 #include "document/store/matchtypes.h"
 #include "document/store/peopletypes.h"
 #include "document/core/sqljobpath.h"
@@ -17,6 +18,7 @@
 #include "sql/mysql.h"
 #include "sql/portalsettings.h"
 
+#include <QMainWindow>
 #include <QMetaObject>
 #include <QString>
 
@@ -549,7 +551,7 @@ bool CTheDocument::OnCommand(int id, QWidget* parent)
         Impl().EditImagePreviews(ImageTypeGroup);
         return true;
     case 32812:
-        Impl().SetDetailFieldSets(parent);
+        OnDetailsFields();
         return true;
     case 32823:
         return true; // print setup does nothing at the document
@@ -571,6 +573,11 @@ bool CTheDocument::OnCommand(int id, QWidget* parent)
     default:
         return false;
     }
+}
+
+void CTheDocument::OnDetailsFields()
+{
+    Impl().SetDetailFieldSets(FindMainWindow());
 }
 
 // Operations that add to their forward

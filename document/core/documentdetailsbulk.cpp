@@ -7,6 +7,7 @@
 #include "document/people/familyinfosource.h"
 #include "document/people/folderinfosource.h"
 #include "document/people/iteminfosource.h"
+#include "document/store/documentdialogs.h"
 #include "document/store/peopleevents.h"
 #include "sql/connection.h"
 #include "sql/mysql.h"
@@ -282,31 +283,50 @@ VARIANT GetObjectValue(CTheDocument& document, const CObjectRef& object, const C
 
 namespace {
 
-CDetailsSetup& JobFileDefaults(bool* loaded = nullptr)
+struct JobFileDefaultSetup {
+    CDetailsSetup setup;
+    bool read = false;
+};
+
+JobFileDefaultSetup& JobFileDefaults()
 {
-    static CDetailsSetup setup;
-    static bool read = false;
-    if (!read) {
-        setup.LoadDefaults();
-        read = true;
+    static JobFileDefaultSetup defaults;
+    if (!defaults.read) {
+        try {
+            CDetailsSetup loaded;
+            loaded.LoadDefaults();
+            defaults.setup = loaded;
+            defaults.read = true;
+        } catch (...) {
+            // Not reported: the setup keeps what it holds and the next use reads again.
+        }
     }
-    if (loaded)
-        *loaded = read;
-    return setup;
+    return defaults;
 }
 
 } // namespace
 
 const CDetailsSetup& GetJobFileDefaultDetailsSetup()
 {
-    return JobFileDefaults();
+    return JobFileDefaults().setup;
 }
 
 void SetJobFileDefaultDetailsSetup(const CDetailsSetup& setup)
 {
-    CDetailsSetup& defaults = JobFileDefaults();
-    defaults = setup;
-    defaults.SaveDefaults();
+    JobFileDefaultSetup& defaults = JobFileDefaults();
+    defaults.setup = setup;
+    // What the user set is what the settings hold now, read or not.
+    defaults.read = true;
+    defaults.setup.SaveDefaults();
+}
+
+bool EditDefaultDetailFields(QWidget* parent)
+{
+    CDetailsSetup edited = GetJobFileDefaultDetailsSetup();
+    if (!GetDocumentDialogs().EditDetailFields(parent, edited))
+        return false;
+    SetJobFileDefaultDetailsSetup(edited);
+    return true;
 }
 
 CDetailsSetup GetDefaultDetailsSetup(int storeType)

@@ -14,6 +14,7 @@
 #include <QList>
 
 class CTheDocument;
+class QWidget;
 
 // The object's value of the field: kinds 1 folder, 2 subject, 4 family, 6 image; any other
 // kind throws std::invalid_argument.
@@ -26,6 +27,9 @@ CDetailsSetup GetDefaultDetailsSetup(int storeType);
 const CDetailsSetup& GetJobFileDefaultDetailsSetup();
 // Replaces that default (lists shared, tag sets copied) and saves it to the settings.
 void SetJobFileDefaultDetailsSetup(const CDetailsSetup& setup);
+// The detail-fields dialog over a copy of that default; OK replaces the default and saves it.
+// False after Cancel.
+bool EditDefaultDetailFields(QWidget* parent);
 
 // The texts of one kind of object that the export writes.
 class DetailsExportCB {

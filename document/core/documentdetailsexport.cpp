@@ -15,7 +15,6 @@
 #include "platform/olecurrency.h"
 #include "platform/oledatetime.h"
 #include "document/store/peopletypes.h"
-#include "platform/profile.h"
 
 #include <QFile>
 
@@ -166,7 +165,7 @@ bool GetObjectValues(CTheDocument& document, int kind, const QList<CObjectID>& i
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    const bool utf8 = GetProfileInt(QStringLiteral("Export"), QStringLiteral("Utf8TextFiles"), 0) != 0;
+    const bool utf8 = GetUtf8TextFiles();
     if (utf8)
         file.write("\xEF\xBB\xBF");
 

@@ -1,5 +1,8 @@
 #include "document/details/detailsexport.h"
 
+#include "document/details/detailsnames.h"
+#include "platform/profile.h"
+
 #include <map>
 
 namespace {
@@ -33,6 +36,60 @@ DetailsExportSetup GetDetailsExportSetup(int kind)
 void SetDetailsExportSetup(int kind, const DetailsExportSetup& setup)
 {
     SetupTable()[kind] = setup;
+}
+
+const QList<DetailsExportSpecialColumn>& DetailsExportSpecialColumns()
+{
+    static const QList<DetailsExportSpecialColumn> columns = [] {
+        using namespace ReservedName;
+        const struct {
+            const char16_t* key;
+            const char* shown;
+        } table[] = {
+            {Name, "[name]"},                                // 1361
+            {Folder, "[folder]"},                            // 1366
+            {Key, "[key]"},                                  // 1422
+            {Label, "[label]"},                              // 1421
+            {Family, "[family]"},                            // 1423
+            {ImageNo, "[image-number]"},                     // 1367
+            {ImageTag, "[image-tag]"},                       // 1368
+            {ImageFilename, "[image-filename]"},             // 1369
+            {ImagePathFilename, "[image-path-filename]"},    // 1372
+            {ImageCorrections, "[image-corrections]"},       // 1370
+            {ImageCropping, "[image-cropping]"},             // 1371
+            {ImagePose, "[image-pose]"},                     // 1749
+            {ImageMaskOn, "[image-mask-on]"},                // 1751
+            {ImageMask, "[image-mask]"},                     // 1752
+            {ImageBackgroundOn, "[image-background-on]"},    // 1753
+            {ImageBackground, "[image-background]"},         // 1754
+            {ImageChromaKey, "[image-chromakey]"},           // 1755
+            {ImageChromaProtect, "[image-chromakey-protect]"}, // 1757
+            {OrderCode, "[order-code]"},                     // 1744
+            {OrderDecoded, "[order-description]"},           // 1745
+            {OrderCost, "[order-cost]"},                     // 1746
+            {OrderPaid, "[order-paid]"},                     // 1747
+            {OrderComment, "[order-comment]"},               // 1748
+            {OrderSet, "[order-set]"},                       // 1758
+            {Retouch, "[retouch-flag]"},                     // 1756
+            {CreatedAt, "[created-at]"},                     // 1952
+            {CreatedBy, "[created-by]"},                     // 1953
+        };
+        QList<DetailsExportSpecialColumn> list;
+        for (const auto& entry : table)
+            list.append({QString::fromUtf16(entry.key), QString::fromLatin1(entry.shown)});
+        return list;
+    }();
+    return columns;
+}
+
+bool GetUtf8TextFiles()
+{
+    return GetProfileInt(QStringLiteral("Export"), QStringLiteral("Utf8TextFiles"), 0) != 0;
+}
+
+void SetUtf8TextFiles(bool utf8)
+{
+    WriteProfileInt(QStringLiteral("Export"), QStringLiteral("Utf8TextFiles"), utf8 ? 1 : 0);
 }
 
 QString FormatExportCorrections(int format, QChar delimiter, const int* values)

@@ -21,7 +21,7 @@ struct DetailsExportSetup {
     QChar FieldDelimiter = QLatin1Char(',');
     QList<DetailsExportColumn> Columns;
     int How = 0; // 0 a row per object, 1 a row per matched image
-    bool IncludeUnmatched = false;
+    bool IncludeUnmatched = true;
     QString SortField;
     int ImageCorrectionsFormat = 0;
     int ImageCroppingFormat = 0;
@@ -33,6 +33,20 @@ struct DetailsExportSetup {
 // when none was set.
 DetailsExportSetup GetDetailsExportSetup(int kind);
 void SetDetailsExportSetup(int kind, const DetailsExportSetup& setup);
+
+// The special columns an export offers besides the detail fields, in the order of the
+// column choice (whose values run from -1 for the first down to -27): the key the setup
+// stores and the text shown for it.
+struct DetailsExportSpecialColumn {
+    QString key;
+    QString shown;
+};
+const QList<DetailsExportSpecialColumn>& DetailsExportSpecialColumns();
+
+// The program-wide choice of the text exports, this one among them: UTF-8 with a byte-order
+// mark instead of the 8-bit code page. Kept in the settings section "Export".
+bool GetUtf8TextFiles();
+void SetUtf8TextFiles(bool utf8);
 
 // The six correction values in the order intensity, contrast, red, green, blue, saturation,
 // in the format (0 to 4; other formats as 0). Without an image: the format's placeholder.

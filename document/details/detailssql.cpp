@@ -1,5 +1,6 @@
 #include "document/details/detailssql.h"
 
+#include "document/details/detailsedit.h"
 #include "document/store/documentevents.h"
 #include "document/store/documentimpl.h"
 #include "document/store/sqlstorecontext.h"
@@ -323,6 +324,19 @@ void CDetailsSql::SetTagSet(int fieldSet, const CDetailsTagSet& tags)
     SaveTagSet(tags, fieldSet, 0, 0, 0, m_context.GetJobId());
     Cached().setup.*place.tags = tags;
     m_context.DetailTagSetChanged(fieldSet);
+}
+
+void CDetailsSql::SetDetailFieldSets(QWidget* parent)
+{
+    DetailSetupStore store;
+    const int lists[] = {FieldSetJob, FieldSetFolders, FieldSetSubjects, FieldSetFamilies, FieldSetImages};
+    for (int i = 0; i < 5; ++i)
+        store.setFields[i] = [this, set = lists[i]](const CDetailsFields& fields) { SetDetailFields(set, fields); };
+    const int tagSets[] = {FieldSetFolders, FieldSetSubjects, FieldSetFamilies, FieldSetImages};
+    for (int i = 0; i < 4; ++i)
+        store.setTags[i] = [this, set = tagSets[i]](const CDetailsTagSet& tags) { SetTagSet(set, tags); };
+    store.fireEvent = [this](Event& event) { m_context.FireEvent(event); };
+    EditDetailSetup(parent, GetDetailsSetup(), store);
 }
 
 CFieldStorageSplit CDetailsSql::SplitFields(int fieldSet, const CDetailsValues& values, bool all)

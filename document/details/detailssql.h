@@ -22,6 +22,7 @@
 #include <set>
 
 class CSqlStoreContext;
+class QWidget;
 
 class CDetailsSql {
 public:
@@ -78,6 +79,8 @@ public:
     void SetItemTagSet(const CDetailsTagSet& tags) { SetTagSet(FieldSetSubjects, tags); }
     void SetFamilyTagSet(const CDetailsTagSet& tags) { SetTagSet(FieldSetFamilies, tags); }
     void SetImageTagSet(const CDetailsTagSet& tags) { SetTagSet(FieldSetImages, tags); }
+    // The detail-fields dialog over the job's setup; what the user changed is written.
+    void SetDetailFieldSets(QWidget* parent);
 
     // The job's own values and tags.
     const JobDetails& GetJobDetails();

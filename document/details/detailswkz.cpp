@@ -1,5 +1,6 @@
 #include "document/details/detailswkz.h"
 
+#include "document/details/detailsedit.h"
 #include "document/store/documentevents.h"
 #include "document/store/wkzstorecontext.h"
 #include "foundation/archive.h"
@@ -162,6 +163,23 @@ void CDetailsWkz::SetFamilyTagSet(const CDetailsTagSet& tags)
 void CDetailsWkz::SetImageTagSet(const CDetailsTagSet& tags)
 {
     setup.ImageTags = tags;
+}
+
+void CDetailsWkz::SetDetailFieldSets(QWidget* parent)
+{
+    DetailSetupStore store;
+    store.setFields[0] = [this](const CDetailsFields& fields) { SetFileDetailFields(fields); };
+    store.setFields[1] = [this](const CDetailsFields& fields) { SetFolderDetailFields(fields); };
+    store.setFields[2] = [this](const CDetailsFields& fields) { SetItemDetailFields(fields); };
+    store.setFields[3] = [this](const CDetailsFields& fields) { SetFamilyDetailFields(fields); };
+    store.setFields[4] = [this](const CDetailsFields& fields) { SetImageDetailFields(fields); };
+    store.setTags[0] = [this](const CDetailsTagSet& tags) { SetFolderTagSet(tags); };
+    store.setTags[1] = [this](const CDetailsTagSet& tags) { SetItemTagSet(tags); };
+    store.setTags[2] = [this](const CDetailsTagSet& tags) { SetFamilyTagSet(tags); };
+    store.setTags[3] = [this](const CDetailsTagSet& tags) { SetImageTagSet(tags); };
+    store.fireEvent = [this](Event& event) { m_context.FireEvent(event); };
+    if (EditDetailSetup(parent, setup, store))
+        m_context.SetDirty();
 }
 
 // The job's own values and tags

@@ -13,6 +13,7 @@
 
 class Archive;
 class CWkzStoreContext;
+class QWidget;
 
 // The names inside the "@Details" storage of a job file.
 namespace DetailsStorageName {
@@ -70,6 +71,9 @@ public:
     void SetItemTagSet(const CDetailsTagSet& tags);
     void SetFamilyTagSet(const CDetailsTagSet& tags);
     void SetImageTagSet(const CDetailsTagSet& tags);
+    // The detail-fields dialog over the setup; what the user changed is stored and the job
+    // marked modified.
+    void SetDetailFieldSets(QWidget* parent);
 
     // The job's own values and tags
     CDetailsValues GetJobDetailValues() const { return jobValues; }

@@ -30,6 +30,11 @@ bool DocumentDialogs::EditAspectRatioList(CAspectRatioList&, QWidget*)
     throw std::logic_error("No aspect-ratio dialog is installed");
 }
 
+bool DocumentDialogs::EditDetailFields(QWidget*, CDetailsSetup&)
+{
+    throw std::logic_error("No detail-fields dialog is installed");
+}
+
 DocumentDialogs* SetDocumentDialogs(DocumentDialogs* dialogs)
 {
     DocumentDialogs* previous = Installed();

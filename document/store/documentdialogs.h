@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+class CDetailsSetup;
 class QWidget;
 struct CAspectRatioList;
 struct CPackages;
@@ -90,6 +91,9 @@ public:
     // The aspect-ratio dialog over the list, which it changes in place on OK only, with the
     // head-guide settings and the option of solid guide lines.
     virtual bool EditAspectRatioList(CAspectRatioList& list, QWidget* parent);
+    // "Detail Fields" over the setup: its five field lists and four tag sets as edited after
+    // OK; the setup stays as it was after Cancel.
+    virtual bool EditDetailFields(QWidget* parent, CDetailsSetup& setup);
 };
 
 // Installs the dialogs for the whole program and answers the ones they replace (null: none).

@@ -1,6 +1,7 @@
 #include "document/ui/qtdocumentdialogs.h"
 
 #include "document/ui/aspectratiosdlg.h"
+#include "document/ui/detailsfieldsdlg.h"
 #include "document/ui/finddlg.h"
 #include "document/ui/jobnotesdlg.h"
 #include "document/ui/mergesetupdlg.h"
@@ -72,6 +73,16 @@ bool QtDocumentDialogs::EditPackages(CPackages& packages, QWidget* parent)
 {
     CPackagesDlg dialog(packages, parent);
     return dialog.exec() == QDialog::Accepted;
+}
+
+bool QtDocumentDialogs::EditDetailFields(QWidget* parent, CDetailsSetup& setup)
+{
+    CDetailsFieldsDlg dialog(parent);
+    dialog.SetSetup(setup);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    setup = dialog.GetSetup();
+    return true;
 }
 
 bool QtDocumentDialogs::ChooseSqlJob(QWidget* parent, const QString& title, bool isNew, CStringW& path,

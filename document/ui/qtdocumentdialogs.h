@@ -20,6 +20,7 @@ public:
     bool EditAspectRatioList(CAspectRatioList& list, QWidget* parent) override;
     bool ChooseSqlJob(QWidget* parent, const QString& title, bool isNew, CStringW& path,
                       NewJobParameters* parameters) override;
+    bool EditDetailFields(QWidget* parent, CDetailsSetup& setup) override;
 };
 
 // Installs the Qt dialogs for the whole program.

@@ -1,6 +1,7 @@
 // The bulk details commands on the job-file store.
 
 #include "detailsbulkcontract.h"
+#include "scripteddetailfields.h"
 #include "wkzjobmaker.h"
 
 #include "document/core/documentfile.h"
@@ -40,6 +41,36 @@ TEST(DetailsBulkJobFile, DefaultSetupOfNewJobFilesIsSavedAndValuesReadByKind)
               QStringLiteral("12"));
     EXPECT_THROW(GetObjectValue(document, CObjectRef(COrderObject::Miscellaneous, folder), CObjectID(u"room")),
                  std::invalid_argument);
+}
+
+TEST(DetailsBulkJobFile, TheDefaultSetupEditedInTheDialogIsSavedOnOkOnly)
+{
+    WkzBulkMaker maker;
+    CDetailsSetup setup;
+    setup.ItemFields.Add(CDetailsField(CObjectID(u"g1"), QStringLiteral("Grade")));
+    SetJobFileDefaultDetailsSetup(setup);
+
+    ScriptedDetailFieldsDialog dialog;
+    dialog.edit = [](CDetailsSetup& edited) {
+        EXPECT_EQ(edited.ItemFields.GetAt(0).Name, QStringLiteral("Grade")) << "the dialog starts from the default";
+        edited.ItemFields = CDetailsFields();
+        edited.ItemFields.Add(CDetailsField(CObjectID(u"g1"), QStringLiteral("Class")));
+        return false;
+    };
+    EXPECT_FALSE(EditDefaultDetailFields(nullptr));
+    EXPECT_EQ(GetJobFileDefaultDetailsSetup().ItemFields.GetAt(0).Name, QStringLiteral("Grade")) << "Cancel";
+
+    const auto ok = dialog.edit;
+    dialog.edit = [ok](CDetailsSetup& edited) {
+        ok(edited);
+        return true;
+    };
+    EXPECT_TRUE(EditDefaultDetailFields(nullptr));
+    EXPECT_EQ(dialog.shown, 2);
+    EXPECT_EQ(GetJobFileDefaultDetailsSetup().ItemFields.GetAt(0).Name, QStringLiteral("Class"));
+    CDetailsSetup reread;
+    reread.LoadDefaults();
+    EXPECT_EQ(reread.ItemFields.GetAt(0).Name, QStringLiteral("Class")) << "written to the settings";
 }
 
 TEST(DetailsBulkJobFile, ExportWritesThePreOrderTextsOfEverySet)

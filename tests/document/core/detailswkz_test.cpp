@@ -3,6 +3,7 @@
 // tags text, and what a save and an open keep.
 
 #include "documentwkz_testing.h"
+#include "scripteddetailfields.h"
 
 #include "document/store/documentevents.h"
 #include "document/details/details.h"
@@ -335,6 +336,121 @@ TEST_F(DetailsJobFile, ValuesTagsAndSetupSurviveASaveAndAnOpen)
     EXPECT_TRUE(DetailValuesEqual(values.GetValue(CObjectID(u"loose")), VariantFromI4(12)));
     EXPECT_EQ(store().GetJobTags(), tags);
     EXPECT_FALSE(document.IsModified());
+}
+
+// The detail-fields edit: what the user changed in the dialog, as the events tell it.
+struct SetupEditCase {
+    const char* name;
+    std::function<void(CDetailsSetup&)> change;
+    QStringList events;
+};
+
+CDetailsFields OneField(const char* name)
+{
+    CDetailsFields fields;
+    fields.Add(CDetailsField(CObjectID(), QString::fromLatin1(name)));
+    return fields;
+}
+
+CDetailsTagSet UniqueTag(const char* text)
+{
+    CDetailsTagSet tags;
+    tags[CDetailsTagSet::SlotIdentifying] = CDetailsTag(QString::fromLatin1(text));
+    tags[CDetailsTagSet::SlotUnique] = CDetailsTag(QString::fromLatin1(text));
+    return tags;
+}
+
+TEST_F(DetailsJobFile, TheFieldsEditStoresWhatChangedWithTheKindEventsThenTheSummaries)
+{
+    const SetupEditCase cases[] = {
+        {"nothing changed", [](CDetailsSetup&) {}, {}},
+        {"only the image tags",
+         [](CDetailsSetup& setup) { setup.ImageTags = UniqueTag("@Frame"); },
+         {"DetailImagesTagsChangedEvent", "DetailTagsChangedEvent"}},
+        {"the subject and family lists",
+         [](CDetailsSetup& setup) {
+             setup.ItemFields = OneField("Grade");
+             setup.FamilyFields = OneField("Phone");
+         },
+         {"DetailItemsFieldsChangedEvent", "DetailFamiliesFieldsChangedEvent", "DetailFieldsChangedEvent"}},
+        {"lists and tag sets of several kinds",
+         [](CDetailsSetup& setup) {
+             setup.ImageFields = OneField("Backdrop");
+             setup.FileFields = OneField("School");
+             setup.ItemTags = UniqueTag("@ID");
+             setup.FolderTags = UniqueTag("@Room");
+         },
+         {"DetailFileFieldsChangedEvent", "DetailImagesFieldsChangedEvent", "DetailFoldersTagsChangedEvent",
+          "DetailItemsTagsChangedEvent", "DetailFieldsChangedEvent", "DetailTagsChangedEvent"}},
+    };
+    for (const SetupEditCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(document.SaveFile());
+        ScriptedDetailFieldsDialog dialog;
+        dialog.edit = [&c](CDetailsSetup& setup) {
+            c.change(setup);
+            return true;
+        };
+        DetailEventLog log(document);
+        document.OnDetailsFields();
+
+        EXPECT_EQ(dialog.shown, 1);
+        EXPECT_EQ(log.names, c.events);
+        EXPECT_EQ(log.modifiedWhenSent, std::vector<bool>(c.events.size(), false)) << "marked after the events";
+        EXPECT_EQ(document.IsModified(), !c.events.isEmpty());
+    }
+    EXPECT_EQ(store().GetDetailFieldSets().ItemTags, UniqueTag("@ID"));
+    EXPECT_EQ(store().GetDetailFieldSets().ImageFields.GetAt(0).Name, QStringLiteral("Backdrop"));
+}
+
+TEST_F(DetailsJobFile, CancellingTheFieldsEditChangesNothing)
+{
+    const CDetailsSetup before = store().GetDetailFieldSets();
+    ScriptedDetailFieldsDialog dialog;
+    dialog.edit = [](CDetailsSetup& setup) {
+        setup.ItemFields = OneField("Grade");
+        setup.ItemTags = UniqueTag("@Grade");
+        return false;
+    };
+    DetailEventLog log(document);
+    EXPECT_TRUE(document.OnCommand(32812, nullptr));
+
+    EXPECT_EQ(dialog.shown, 1);
+    EXPECT_TRUE(log.names.isEmpty());
+    EXPECT_FALSE(document.IsModified());
+    EXPECT_TRUE(store().GetDetailFieldSets().ItemFields.IsEqual(before.ItemFields));
+    EXPECT_EQ(store().GetDetailFieldSets().ItemTags, before.ItemTags);
+}
+
+TEST_F(DetailsJobFile, FieldsEditedInTheDialogSurviveASaveAndAnOpen)
+{
+    CDetailsFields items;
+    items.Add(CDetailsField(CObjectID(u"age-id"), QStringLiteral("Age"), DetailTypeInteger));
+    store().SetItemDetailFields(items);
+
+    ScriptedDetailFieldsDialog dialog;
+    dialog.edit = [](CDetailsSetup& setup) {
+        // A rename keeps the id; a new field comes without one.
+        CDetailsFields edited;
+        CDetailsField renamed = setup.ItemFields.GetAt(0);
+        renamed.Name = QStringLiteral("Years");
+        edited.Add(renamed);
+        edited.Add(CDetailsField(CObjectID(), QStringLiteral("Email"), DetailTypeText, DetailSpecialEmail));
+        setup.ItemFields = edited;
+        setup.ItemTags = UniqueTag("@Years\n@Email");
+        return true;
+    };
+    document.OnDetailsFields();
+    Reopen();
+
+    const CDetailsSetup& setup = store().GetDetailFieldSets();
+    ASSERT_EQ(setup.ItemFields.GetCount(), 2);
+    EXPECT_EQ(setup.ItemFields.GetAt(0).Id, CObjectID(u"age-id"));
+    EXPECT_EQ(setup.ItemFields.GetAt(0).Name, QStringLiteral("Years"));
+    EXPECT_EQ(setup.ItemFields.GetAt(1).Name, QStringLiteral("Email"));
+    EXPECT_EQ(setup.ItemFields.GetAt(1).Id.GetLength(), 22) << "the new field was given an id";
+    EXPECT_EQ(setup.ItemFields.GetAt(1).Special, LONG(DetailSpecialEmail));
+    EXPECT_EQ(setup.ItemTags[CDetailsTagSet::SlotUnique].text, QStringLiteral("@Years\n@Email"));
 }
 
 } // namespace

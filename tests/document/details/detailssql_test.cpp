@@ -7,6 +7,7 @@
 #include "document/details/details.h"
 #include "platform/oledatetime.h"
 #include "platform/variant.h"
+#include "../core/scripteddetailfields.h"
 #include "../core/sqljobfixture.h"
 #include "support/testsupport.h"
 
@@ -761,6 +762,80 @@ TEST_F(JobValuesTest, TwoWorkstationsSeeEachOthersChangesAfterARefreshAndKeepBot
 
     mine.Refresh();
     EXPECT_EQ(mine.GetJobDetailValues().GetCount(), 2);
+}
+
+// ---------------------------------------------------------------------------------------
+// The detail-fields edit
+
+TEST_F(DetailsSqlTest, FieldsEditedInTheDialogAreWrittenAndSurviveAReopen)
+{
+    const CObjectID age = AddField(OwnScope(), 3, 1, "Age", 1);
+    Reopen();
+    TakeEvents();
+
+    ScriptedDetailFieldsDialog dialog;
+    dialog.edit = [](CDetailsSetup& setup) {
+        CDetailsFields items;
+        CDetailsField renamed = setup.ItemFields.GetAt(0);
+        renamed.Name = QStringLiteral("Years");
+        items.Add(renamed);
+        items.Add(CDetailsField(CObjectID(), QStringLiteral("Email"), DetailTypeText, DetailSpecialEmail));
+        setup.ItemFields = items;
+        setup.ItemTags[CDetailsTagSet::SlotIdentifying] = CDetailsTag(QStringLiteral("@Years"));
+        setup.ItemTags[CDetailsTagSet::SlotUnique] = CDetailsTag(QStringLiteral("@Years"));
+        return true;
+    };
+    m_document->OnDetailsFields();
+
+    EXPECT_EQ(TakeEvents(), Name(typeid(DetailItemsFieldsChangedEvent)) + " " +
+                                Name(typeid(DetailItemsTagsChangedEvent)) + " " +
+                                Name(typeid(DetailFieldsChangedEvent)) + " " + Name(typeid(DetailTagsChangedEvent)));
+    Reopen();
+    const CDetailsSetup& setup = Sql().GetDetailFieldSets();
+    ASSERT_EQ(setup.ItemFields.GetCount(), 2);
+    EXPECT_EQ(setup.ItemFields.GetAt(0).Id, age) << "a rename keeps the row";
+    EXPECT_EQ(setup.ItemFields.GetAt(0).Name, QStringLiteral("Years"));
+    EXPECT_EQ(setup.ItemFields.GetAt(1).Name, QStringLiteral("Email"));
+    EXPECT_EQ(setup.ItemFields.GetAt(1).Special, LONG(DetailSpecialEmail));
+    EXPECT_FALSE(setup.ItemFields.GetAt(1).Id.IsEmpty()) << "the new field is a row of its own";
+    EXPECT_EQ(setup.ItemTags[CDetailsTagSet::SlotUnique].text, QStringLiteral("@Years"));
+}
+
+TEST_F(DetailsSqlTest, CancellingTheFieldsEditWritesNothing)
+{
+    AddField(OwnScope(), 3, 1, "Age", 1);
+    Reopen();
+    TakeEvents();
+    ScriptedDetailFieldsDialog dialog;
+    dialog.edit = [](CDetailsSetup& setup) {
+        setup.ItemFields = CDetailsFields();
+        return false;
+    };
+    m_document->OnDetailsFields();
+
+    EXPECT_EQ(dialog.shown, 1);
+    EXPECT_TRUE(TakeEvents().empty());
+    EXPECT_EQ(Single("SELECT GROUP_CONCAT(Name) FROM Fields WHERE JobID=" + Job()), "Age");
+    EXPECT_EQ(Sql().GetDetailFieldSets().ItemFields.GetCount(), 1);
+}
+
+TEST_F(DetailsSqlTest, AFailingListEndsTheEditKeepingWhatWasStoredBeforeIt)
+{
+    ScriptedDetailFieldsDialog dialog;
+    dialog.edit = [](CDetailsSetup& setup) {
+        setup.FileFields.Add(CDetailsField(CObjectID(), QStringLiteral("School")));
+        // Longer than the Name column holds.
+        setup.ItemFields.Add(CDetailsField(CObjectID(), QString(70, QLatin1Char('n'))));
+        setup.ItemTags[CDetailsTagSet::SlotUnique] = CDetailsTag(QStringLiteral("@School"));
+        return true;
+    };
+    TakeEvents();
+    EXPECT_ANY_THROW(m_document->OnDetailsFields());
+
+    EXPECT_EQ(TakeEvents(), Name(typeid(DetailFileFieldsChangedEvent))) << "no tag or summary event";
+    EXPECT_EQ(Single("SELECT GROUP_CONCAT(Name) FROM Fields WHERE JobID=" + Job()), "School");
+    EXPECT_EQ(Sql().GetDetailFieldSets().FileFields.GetCount(), 1);
+    EXPECT_EQ(Sql().GetDetailFieldSets().ItemTags, CDetailsTagSet()) << "the tags after the failure stay";
 }
 
 } // namespace
