@@ -204,7 +204,8 @@ GridCellId CGridCtrl::MoveTarget(GridCellId from, int key, Qt::KeyboardModifiers
         again = kEndKeyRight;
     else if (key == kEndKeyEnd)
         again = kEndKeyLeft;
-    const bool byRows = again == kEndKeyUp || again == kEndKeyDown;
+    // Tab also wraps onto the next or previous row.
+    const bool byRows = again == kEndKeyUp || again == kEndKeyDown || again == kEndKeyTab;
     const bool byColumns = again == kEndKeyLeft || again == kEndKeyRight || again == kEndKeyTab;
     while ((byRows && to.row >= 0 && GetRowHeight(to.row) == 0) ||
            (byColumns && to.column >= 0 && GetColumnWidth(to.column) == 0)) {
@@ -406,10 +407,6 @@ void CGridCtrl::OnFixedColumnClick(GridCellId cell)
 
 void CGridCtrl::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton) {
-        QAbstractScrollArea::mousePressEvent(event);
-        return;
-    }
     TRY_COMMAND
     {
         const QPoint point = event->pos();
@@ -587,10 +584,6 @@ void CGridCtrl::mouseMoveEvent(QMouseEvent* event)
 
 void CGridCtrl::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton) {
-        QAbstractScrollArea::mouseReleaseEvent(event);
-        return;
-    }
     TRY_COMMAND
     {
         m_autoScroll.stop();
@@ -647,10 +640,6 @@ void CGridCtrl::mouseReleaseEvent(QMouseEvent* event)
 
 void CGridCtrl::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton) {
-        QAbstractScrollArea::mouseDoubleClickEvent(event);
-        return;
-    }
     TRY_COMMAND
     {
         const QPoint point = event->pos();
