@@ -416,6 +416,68 @@ TEST(GridCtrlKeys, TypingALetterOnAChoiceCellOpensNoEditor)
     EXPECT_FALSE(grid.IsEditing());
 }
 
+// Which editor an edit of cell (1, 1) opens, by the cell's type, format and what started it.
+struct EditorCase {
+    const char* name;
+    int type;
+    uint32_t format;
+    int firstChar;
+    const char* editor; // class name, or "" for none
+    Qt::Alignment alignment;
+    bool begins; // -105 is sent
+};
+
+void PrintTo(const EditorCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class GridCtrlEditors : public ::testing::TestWithParam<EditorCase> {};
+
+TEST_P(GridCtrlEditors, OpenByTheCellsTypeAndFormat)
+{
+    const EditorCase& c = GetParam();
+    TestGrid grid;
+    grid.Build(3, 3);
+    grid.SetColumnChoices(1, {{QVariant(1), QStringLiteral("One")}, {QVariant(2), QStringLiteral("Two")}});
+    GridItem item;
+    item.row = 1;
+    item.column = 1;
+    item.mask = GVIF_TYPE | GVIF_FORMAT;
+    item.type = c.type;
+    item.format = c.format | DT_VCENTER | DT_SINGLELINE;
+    grid.SetItem(item);
+    grid.ShowAndFocus();
+    grid.sent.clear();
+    grid.OnEditCell(1, 1, c.firstChar);
+    EXPECT_EQ(grid.Sent(GVN_BEGINLABELEDIT), c.begins);
+    QWidget* editor = grid.GetEditor();
+    if (!*c.editor) {
+        EXPECT_EQ(editor, nullptr);
+        return;
+    }
+    ASSERT_NE(editor, nullptr);
+    EXPECT_STREQ(editor->metaObject()->className(), c.editor);
+    if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+        EXPECT_EQ(edit->alignment() & Qt::AlignHorizontal_Mask, c.alignment);
+    }
+    grid.EndEditing();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GridCtrlEditors,
+    ::testing::Values(EditorCase{"TextLeft", GVT_TEXT, DT_LEFT, 'a', "CInPlaceEdit", Qt::AlignLeft, true},
+                      EditorCase{"IntegerRight", GVT_INTEGER, DT_RIGHT, '1', "CInPlaceEdit", Qt::AlignRight, true},
+                      EditorCase{"RealCentred", GVT_REAL, DT_CENTER, kEditStartMouse, "CInPlaceEdit", Qt::AlignHCenter, true},
+                      EditorCase{"MultiLineByMouse", GVT_MULTILINE, DT_LEFT, kEditStartMouse, "CInPlaceEdit", Qt::AlignLeft, true},
+                      EditorCase{"DateByMouse", GVT_DATE, DT_RIGHT, kEditStartMouse, "CInPlaceDate", Qt::AlignRight, true},
+                      EditorCase{"CurrencyByTyping", GVT_CURRENCY, DT_LEFT, '5', "CInPlaceCurrency", Qt::AlignLeft, true},
+                      EditorCase{"ChoiceByMouse", GVT_CHOICE, DT_LEFT, kEditStartMouse, "CInPlaceList", Qt::AlignLeft, true},
+                      EditorCase{"ChoiceBySpace", GVT_CHOICE, DT_LEFT, ' ', "CInPlaceList", Qt::AlignLeft, true},
+                      EditorCase{"OwnerDrawnByMouseOnlyTells", GVT_OWNERDRAW, DT_LEFT, kEditStartMouse, "", Qt::AlignLeft, true},
+                      EditorCase{"OwnerDrawnByTypingDoesNothing", GVT_OWNERDRAW, DT_LEFT, 'a', "", Qt::AlignLeft, false},
+                      EditorCase{"ButtonEditsAsText", GVT_BUTTON, DT_LEFT, kEditStartMouse, "CInPlaceEdit", Qt::AlignLeft, true}));
+
 TEST(GridCtrlKeys, TypingADigitOnAnIntegerCellEditsWithIt)
 {
     TestGrid grid;
