@@ -467,17 +467,10 @@ void CGridCtrl::mousePressEvent(QMouseEvent* event)
             }
         }
 
-        if (overColumnDivider) {
-            m_mouseMode = MouseMode::SizingColumn;
+        if (overDivider) {
+            m_mouseMode = overColumnDivider ? MouseMode::SizingColumn : MouseMode::SizingRow;
             m_sizedIndex = sized;
-            m_sizingLine = point.x();
-            viewport()->update();
-            return;
-        }
-        if (overRowDivider) {
-            m_mouseMode = MouseMode::SizingRow;
-            m_sizedIndex = sized;
-            m_sizingLine = point.y();
+            m_sizingLine = overColumnDivider ? point.x() : point.y();
             viewport()->update();
             return;
         }
