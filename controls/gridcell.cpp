@@ -8,68 +8,55 @@
 #include <climits>
 #include <cmath>
 
+namespace {
+
+// Copies the fields the mask names from one cell's fields to another's.
+void CopyMaskedFields(uint32_t mask, const GridCellFields& from, GridCellFields& to)
+{
+    if (mask & GVIF_TEXT) {
+        to.text = from.text;
+        to.textIsNull = from.textIsNull;
+    }
+    if (mask & GVIF_VALUE)
+        to.value = from.value;
+    if (mask & GVIF_TYPE) {
+        to.type = from.type;
+        to.typeArg = from.typeArg;
+    }
+    if (mask & GVIF_IMAGE)
+        to.image = from.image;
+    if (mask & GVIF_STATE)
+        to.state = from.state;
+    if (mask & GVIF_BKCLR)
+        to.bkColour = from.bkColour;
+    if (mask & GVIF_FGCLR)
+        to.fgColour = from.fgColour;
+    if (mask & GVIF_FORMAT)
+        to.format = from.format;
+    if (mask & GVIF_FONT)
+        to.font = from.font;
+    if (mask & GVIF_ELLIPSIS)
+        to.ellipsis = from.ellipsis;
+    if (mask & GVIF_PARAM)
+        to.param = from.param;
+    if (mask & GVIF_VALUE2)
+        to.value2 = from.value2;
+}
+
+} // namespace
+
 void CGridCell::Apply(const GridItem& item)
 {
-    if (item.mask & GVIF_TEXT) {
+    CopyMaskedFields(item.mask, item, *this);
+    if (item.mask & GVIF_TEXT)
         text = GridStoredText(item.text);
-        textIsNull = item.textIsNull;
-    }
-    if (item.mask & GVIF_VALUE)
-        value = item.value;
-    if (item.mask & GVIF_TYPE) {
-        type = item.type;
-        typeArg = item.typeArg;
-    }
-    if (item.mask & GVIF_IMAGE)
-        image = item.image;
-    if (item.mask & GVIF_STATE)
-        state = item.state;
-    if (item.mask & GVIF_BKCLR)
-        bkColour = item.bkColour;
-    if (item.mask & GVIF_FGCLR)
-        fgColour = item.fgColour;
-    if (item.mask & GVIF_FORMAT)
-        format = item.format;
-    if (item.mask & GVIF_FONT)
-        font = item.font;
-    if (item.mask & GVIF_ELLIPSIS)
-        ellipsis = item.ellipsis;
-    if (item.mask & GVIF_PARAM)
-        param = item.param;
-    if (item.mask & GVIF_VALUE2)
-        value2 = item.value2;
 }
 
 void CGridCell::Fill(GridItem& item, bool restoreLineBreaks) const
 {
-    if (item.mask & GVIF_TEXT) {
-        item.text = restoreLineBreaks ? GridShownText(text) : text;
-        item.textIsNull = textIsNull;
-    }
-    if (item.mask & GVIF_VALUE)
-        item.value = value;
-    if (item.mask & GVIF_TYPE) {
-        item.type = type;
-        item.typeArg = typeArg;
-    }
-    if (item.mask & GVIF_IMAGE)
-        item.image = image;
-    if (item.mask & GVIF_STATE)
-        item.state = state;
-    if (item.mask & GVIF_BKCLR)
-        item.bkColour = bkColour;
-    if (item.mask & GVIF_FGCLR)
-        item.fgColour = fgColour;
-    if (item.mask & GVIF_FORMAT)
-        item.format = format;
-    if (item.mask & GVIF_FONT)
-        item.font = font;
-    if (item.mask & GVIF_ELLIPSIS)
-        item.ellipsis = ellipsis;
-    if (item.mask & GVIF_PARAM)
-        item.param = param;
-    if (item.mask & GVIF_VALUE2)
-        item.value2 = value2;
+    CopyMaskedFields(item.mask, *this, item);
+    if ((item.mask & GVIF_TEXT) && restoreLineBreaks)
+        item.text = GridShownText(text);
 }
 
 QString GridStoredText(const QString& text)

@@ -51,23 +51,8 @@ struct GridCellRange {
     friend bool operator!=(const GridCellRange& a, const GridCellRange& b) { return !(a == b); }
 };
 
-class CGridCell {
+class CGridCell : public GridCellFields {
 public:
-    QString text;
-    bool textIsNull = true;
-    QVariant value;
-    int type = GVT_TEXT;
-    int typeArg = 0;
-    uint32_t state = 0;
-    uint32_t format = DT_VCENTER | DT_SINGLELINE;
-    int ellipsis = kEllipsisEnd;
-    int image = -1;
-    uint32_t bkColour = kGridDefaultColour;
-    uint32_t fgColour = kGridDefaultColour;
-    QFont font;
-    int64_t param = 0;
-    QVariant value2;
-
     virtual ~CGridCell() = default;
 
     // Copies the fields the item's mask names (carriage returns of the text become pilcrows).

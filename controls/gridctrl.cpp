@@ -10,6 +10,7 @@
 #include <QDragEnterEvent>
 #include <QFontMetrics>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -676,6 +677,19 @@ void CGridCtrl::dropEvent(QDropEvent* event)
 
 bool CGridCtrl::viewportEvent(QEvent* event)
 {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        // The grid answers the left button only.
+        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) {
+            event->ignore();
+            return false;
+        }
+        break;
+    default:
+        break;
+    }
     return QAbstractScrollArea::viewportEvent(event);
 }
 

@@ -204,6 +204,9 @@ private:
     int LineStep(Qt::Orientation orientation, bool forward) const;
     void OnScrollAction(Qt::Orientation orientation, int action);
     void ApplyColumnFitGuarded();
+    // Reads the cell's fields by the mask for drawing; an answer instead when there is nothing
+    // to draw (drawing off, a hidden row or column, no such cell).
+    std::optional<bool> ReadCellForDrawing(int row, int column, uint32_t mask, GridItem& item);
     void DrawCheckBox(QPainter& painter, const QRect& box, bool checked, bool expandBox) const;
     void DrawCellText(QPainter& painter, const QRect& rect, const QString& text, uint32_t format, int ellipsis,
                       bool wrapLikeEdit) const;

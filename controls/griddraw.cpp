@@ -201,19 +201,27 @@ void CGridCtrl::DrawCheckBox(QPainter& painter, const QRect& box, bool checked, 
     painter.drawLine(box.right() - 1, box.top() + 1, box.right() - 1, box.bottom() - 1);
 }
 
-bool CGridCtrl::DrawCell(QPainter& painter, int row, int column, QRect rect, bool /*erase*/)
+std::optional<bool> CGridCtrl::ReadCellForDrawing(int row, int column, uint32_t mask, GridItem& item)
 {
     if (!m_allowDraw)
         return false;
     if (GetRowHeight(row) == 0 || GetColumnWidth(column) == 0)
         return true;
-    GridItem item;
     item.row = row;
     item.column = column;
-    item.mask = GVIF_TEXT | GVIF_VALUE | GVIF_TYPE | GVIF_IMAGE | GVIF_STATE | GVIF_BKCLR | GVIF_FGCLR | GVIF_FORMAT |
-                GVIF_FONT | GVIF_ELLIPSIS;
+    item.mask = mask;
     if (!GetItem(item))
         return false;
+    return std::nullopt;
+}
+
+bool CGridCtrl::DrawCell(QPainter& painter, int row, int column, QRect rect, bool /*erase*/)
+{
+    constexpr uint32_t kRead = GVIF_TEXT | GVIF_VALUE | GVIF_TYPE | GVIF_IMAGE | GVIF_STATE | GVIF_BKCLR | GVIF_FGCLR |
+                               GVIF_FORMAT | GVIF_FONT | GVIF_ELLIPSIS;
+    GridItem item;
+    if (const std::optional<bool> answer = ReadCellForDrawing(row, column, kRead, item))
+        return *answer;
 
     painter.save();
     const bool printing = m_printing;
@@ -300,16 +308,10 @@ bool CGridCtrl::DrawCell(QPainter& painter, int row, int column, QRect rect, boo
 
 bool CGridCtrl::DrawFixedCell(QPainter& painter, int row, int column, QRect rect, bool /*erase*/)
 {
-    if (!m_allowDraw)
-        return false;
-    if (GetRowHeight(row) == 0 || GetColumnWidth(column) == 0)
-        return true;
+    constexpr uint32_t kRead = GVIF_TEXT | GVIF_IMAGE | GVIF_BKCLR | GVIF_FGCLR | GVIF_FORMAT | GVIF_ELLIPSIS | GVIF_FONT;
     GridItem item;
-    item.row = row;
-    item.column = column;
-    item.mask = GVIF_TEXT | GVIF_IMAGE | GVIF_BKCLR | GVIF_FGCLR | GVIF_FORMAT | GVIF_ELLIPSIS | GVIF_FONT;
-    if (!GetItem(item))
-        return false;
+    if (const std::optional<bool> answer = ReadCellForDrawing(row, column, kRead, item))
+        return *answer;
 
     painter.save();
     if (!m_printing)

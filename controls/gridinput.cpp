@@ -204,7 +204,8 @@ GridCellId CGridCtrl::MoveTarget(GridCellId from, int key, Qt::KeyboardModifiers
         again = kEndKeyRight;
     else if (key == kEndKeyEnd)
         again = kEndKeyLeft;
-    const bool byRows = again == kEndKeyUp || again == kEndKeyDown;
+    // Tab also wraps onto the next or previous row.
+    const bool byRows = again == kEndKeyUp || again == kEndKeyDown || again == kEndKeyTab;
     const bool byColumns = again == kEndKeyLeft || again == kEndKeyRight || again == kEndKeyTab;
     while ((byRows && to.row >= 0 && GetRowHeight(to.row) == 0) ||
            (byColumns && to.column >= 0 && GetColumnWidth(to.column) == 0)) {
@@ -406,10 +407,6 @@ void CGridCtrl::OnFixedColumnClick(GridCellId cell)
 
 void CGridCtrl::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton) {
-        QAbstractScrollArea::mousePressEvent(event);
-        return;
-    }
     TRY_COMMAND
     {
         const QPoint point = event->pos();
@@ -470,17 +467,10 @@ void CGridCtrl::mousePressEvent(QMouseEvent* event)
             }
         }
 
-        if (overColumnDivider) {
-            m_mouseMode = MouseMode::SizingColumn;
+        if (overDivider) {
+            m_mouseMode = overColumnDivider ? MouseMode::SizingColumn : MouseMode::SizingRow;
             m_sizedIndex = sized;
-            m_sizingLine = point.x();
-            viewport()->update();
-            return;
-        }
-        if (overRowDivider) {
-            m_mouseMode = MouseMode::SizingRow;
-            m_sizedIndex = sized;
-            m_sizingLine = point.y();
+            m_sizingLine = overColumnDivider ? point.x() : point.y();
             viewport()->update();
             return;
         }
@@ -587,10 +577,6 @@ void CGridCtrl::mouseMoveEvent(QMouseEvent* event)
 
 void CGridCtrl::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton) {
-        QAbstractScrollArea::mouseReleaseEvent(event);
-        return;
-    }
     TRY_COMMAND
     {
         m_autoScroll.stop();
@@ -647,10 +633,6 @@ void CGridCtrl::mouseReleaseEvent(QMouseEvent* event)
 
 void CGridCtrl::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton) {
-        QAbstractScrollArea::mouseDoubleClickEvent(event);
-        return;
-    }
     TRY_COMMAND
     {
         const QPoint point = event->pos();

@@ -73,26 +73,31 @@ enum GridTextFormat : uint32_t {
 
 enum GridEllipsis : int { kEllipsisNone = 0, kEllipsisEnd = 1, kEllipsisPath = 2, kEllipsisWord = 3 };
 
-// The exchange record of GetItem, SetItem, the column templates and the end of an in-place
-// edit (there param carries the key that ended it).
-struct GridItem {
-    int row = -1;
-    int column = -1;
+// What a cell holds, in the cell's order; the cell and the item record share it.
+struct GridCellFields {
     QString text;
     bool textIsNull = true;
     QVariant value;
     int type = GVT_TEXT;
     int typeArg = 0;
-    uint32_t mask = 0;
     uint32_t state = 0;
     uint32_t format = DT_VCENTER | DT_SINGLELINE;
     int ellipsis = kEllipsisEnd;
     int image = -1;
     uint32_t bkColour = kGridDefaultColour;
     uint32_t fgColour = kGridDefaultColour;
+    QFont font;
     int64_t param = 0;
     QVariant value2;
-    QFont font;
+};
+
+// The exchange record of GetItem, SetItem, the column templates and the end of an in-place
+// edit (there param carries the key that ended it): the cell's fields, the cell's address and
+// the mask of the fields meant.
+struct GridItem : GridCellFields {
+    int row = -1;
+    int column = -1;
+    uint32_t mask = 0;
 };
 Q_DECLARE_METATYPE(GridItem)
 

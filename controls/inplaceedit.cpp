@@ -10,7 +10,6 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QPointer>
 
 #include <algorithm>
 
@@ -65,7 +64,7 @@ GridItem TextResult(const QString& text)
 
 CInPlaceLineEdit::CInPlaceLineEdit(QWidget* parent, const QRect& rect, Qt::Alignment alignment, int id, int row,
                                    int column)
-    : QLineEdit(parent), m_id(id), m_row(row), m_column(column)
+    : QLineEdit(parent), CInPlaceCell(id, row, column)
 {
     setGeometry(rect);
     setAlignment(alignment | Qt::AlignVCenter);
@@ -127,13 +126,9 @@ bool CInPlaceLineEdit::event(QEvent* event)
             return true;
         }
     }
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        // Tab ends the edit instead of moving the focus along the window.
-        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-            keyPressEvent(key);
-            return true;
-        }
+    if (QKeyEvent* tab = InPlaceTabPress(event)) {
+        keyPressEvent(tab);
+        return true;
     }
     return QLineEdit::event(event);
 }
@@ -206,7 +201,7 @@ void CInPlaceLineEdit::focusOutEvent(QFocusEvent* event)
 
 void CInPlaceLineEdit::EndWithKey(int key)
 {
-    m_endKey = key;
+    SetEndKey(key);
     // The focus going back to the grid sends the result; where it cannot move (the window is
     // not active), the result is sent here.
     if (QWidget* grid = parentWidget())
@@ -216,20 +211,8 @@ void CInPlaceLineEdit::EndWithKey(int key)
 
 void CInPlaceLineEdit::SendResult()
 {
-    if (m_sent)
-        return;
-    m_sent = true;
-    GridItem result = Result();
-    result.row = m_row;
-    result.column = m_column;
-    result.param = m_endKey;
-    // The grid may open the next editor from its handler; this one only goes away.
-    QPointer<CInPlaceLineEdit> self(this);
-    emit EndEdit(result);
-    if (!self)
-        return;
-    hide();
-    deleteLater();
+    if (!ResultSent())
+        Finish(this, Result(), [this](const GridItem& result) { emit EndEdit(result); });
 }
 
 CInPlaceEdit::CInPlaceEdit(QWidget* parent, const QRect& rect, Qt::Alignment alignment, int id, int row, int column,

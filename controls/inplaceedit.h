@@ -11,22 +11,15 @@
 // Page Down, Tab, Ctrl+Enter (10), Return and Esc end the edit; Left and Right end it too
 // unless it was started by a click or the user has typed or pressed Home or End since.
 
-#include "controls/griditem.h"
+#include "controls/inplacecell.h"
 #include "platform/olecurrency.h"
 #include "platform/oledatetime.h"
 
 #include <QLineEdit>
 
 // What the three edit-based editors share.
-class CInPlaceLineEdit : public QLineEdit {
+class CInPlaceLineEdit : public QLineEdit, public CInPlaceCell {
     Q_OBJECT
-
-public:
-    int GetRow() const { return m_row; }
-    int GetColumn() const { return m_column; }
-    int GetControlId() const { return m_id; }
-    // The key that ended the edit; 0 until one did, or when the focus simply moved away.
-    int GetEndKey() const { return m_endKey; }
 
 signals:
     void EndEdit(const GridItem& result);
@@ -62,13 +55,8 @@ private:
     void EndWithKey(int key);
     void SendResult();
 
-    int m_id;
-    int m_row;
-    int m_column;
     QString m_shownText;
-    int m_endKey = kEndKeyNone;
     bool m_arrowsEnd = true;
-    bool m_sent = false;
 };
 
 // Text, integer, real and multi-line cells. A carriage return shows as "¶"; with line breaks

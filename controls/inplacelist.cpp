@@ -1,16 +1,17 @@
 #include "controls/inplacelist.h"
 
+#include "controls/gridcell.h"
+
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
-#include <QPointer>
 #include <QAbstractScrollArea>
 #include <QStyle>
 
 #include <algorithm>
 
 CInPlaceList::CInPlaceList(QWidget* grid, int id, int row, int column, bool valueMode)
-    : CPickList(grid, PLS_TRACK), m_grid(grid), m_id(id), m_row(row), m_column(column), m_valueMode(valueMode)
+    : CPickList(grid, PLS_TRACK), CInPlaceCell(id, row, column), m_grid(grid), m_valueMode(valueMode)
 {
     // A pop-up owned by the grid; unlike a pick list under an edit field it takes the focus.
     setWindowFlags(Qt::Popup);
@@ -27,7 +28,7 @@ CInPlaceList::CInPlaceList(QWidget* grid, const QRect& cellRect, int id, int row
         const int index = AddItem(choice.text, 0, false);
         SetItemData(index, choice.value);
         texts.append(choice.text);
-        if (m_startIndex < 0 && choice.value == value)
+        if (m_startIndex < 0 && GridSameValue(choice.value, value))
             m_startIndex = index;
     }
     Open(cellRect, texts);
@@ -73,13 +74,9 @@ void CInPlaceList::OnItemPicked(int)
 
 bool CInPlaceList::event(QEvent* event)
 {
-    // Tab ends the edit instead of moving the focus.
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-            keyPressEvent(key);
-            return true;
-        }
+    if (QKeyEvent* tab = InPlaceTabPress(event)) {
+        keyPressEvent(tab);
+        return true;
     }
     return CPickList::event(event);
 }
@@ -140,7 +137,7 @@ void CInPlaceList::focusOutEvent(QFocusEvent* event)
 
 void CInPlaceList::EndWithKey(int key)
 {
-    m_endKey = key;
+    SetEndKey(key);
     // Closing the pop-up gives the focus back to the grid, and losing it sends the result;
     // where no focus moved, the result is sent here.
     hide();
@@ -149,13 +146,9 @@ void CInPlaceList::EndWithKey(int key)
 
 void CInPlaceList::SendResult()
 {
-    if (m_sent)
+    if (ResultSent())
         return;
-    m_sent = true;
     GridItem result;
-    result.row = m_row;
-    result.column = m_column;
-    result.param = m_endKey;
     const QVariant picked = GetItemData(GetCurSel());
     if (m_valueMode) {
         result.mask = GVIF_PARAM | GVIF_VALUE;
@@ -165,10 +158,5 @@ void CInPlaceList::SendResult()
         result.textIsNull = !picked.canConvert<QString>();
         result.text = picked.toString();
     }
-    QPointer<CInPlaceList> self(this);
-    emit EndEdit(result);
-    if (!self)
-        return;
-    hide();
-    deleteLater();
+    Finish(this, result, [this](const GridItem& done) { emit EndEdit(done); });
 }

@@ -11,12 +11,12 @@
 // are texts and the result is the picked text (mask GVIF_PARAM | GVIF_TEXT, textIsNull when no
 // entry is current).
 
-#include "controls/griditem.h"
+#include "controls/inplacecell.h"
 #include "controls/picklist.h"
 
 #include <QStringList>
 
-class CInPlaceList : public CPickList {
+class CInPlaceList : public CPickList, public CInPlaceCell {
     Q_OBJECT
 
 public:
@@ -26,12 +26,6 @@ public:
     // Text mode: the current entry is the first whose text equals the cell's (case-sensitive).
     CInPlaceList(QWidget* grid, const QRect& cellRect, int id, int row, int column, const QStringList& texts,
                  const QString& text, int firstChar);
-
-    int GetRow() const { return m_row; }
-    int GetColumn() const { return m_column; }
-    int GetControlId() const { return m_id; }
-    // The key that ended the edit; 0 until one did, or when the focus simply moved away.
-    int GetEndKey() const { return m_endKey; }
 
 signals:
     void EndEdit(const GridItem& result);
@@ -53,11 +47,6 @@ private:
     void SendResult();
 
     QWidget* m_grid;
-    int m_id;
-    int m_row;
-    int m_column;
     bool m_valueMode;
     int m_startIndex = -1;
-    int m_endKey = kEndKeyNone;
-    bool m_sent = false;
 };

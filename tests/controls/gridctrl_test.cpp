@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <tuple>
 #include <vector>
 
@@ -304,6 +305,77 @@ TEST(GridCtrlKeys, MovesSkipHiddenColumnsAndTabStopsAtTheLastCell)
     EXPECT_EQ(grid.GetFocusCell(), (GridCellId{1, 1}));
 }
 
+// Rows 1 to 6 and columns 1 to 4 under one heading row and column; row 3 and the last row are
+// hidden.
+struct KeyMoveCase {
+    const char* name;
+    GridCellId from;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    GridCellId to;
+};
+
+void PrintTo(const KeyMoveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class GridCtrlKeyMoves : public ::testing::TestWithParam<KeyMoveCase> {};
+
+TEST_P(GridCtrlKeyMoves, MoveTheFocusWithinTheOrdinaryVisibleCells)
+{
+    const KeyMoveCase& c = GetParam();
+    TestGrid grid;
+    grid.Build(7, 5);
+    grid.SetRowHeight(3, 0);
+    grid.SetRowHeight(6, 0);
+    grid.m_singleRowSelection = true; // keys work on a row-only focus too
+    grid.ShowAndFocus();
+    grid.SetFocusCell(c.from);
+    Key(&grid, c.key, c.modifiers);
+    EXPECT_EQ(grid.GetFocusCell(), c.to);
+}
+
+constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GridCtrlKeyMoves,
+    ::testing::Values(KeyMoveCase{"DownSkipsAHiddenRow", {2, 2}, Qt::Key_Down, kNone, {4, 2}},
+                      KeyMoveCase{"UpSkipsAHiddenRow", {4, 2}, Qt::Key_Up, kNone, {2, 2}},
+                      KeyMoveCase{"UpStopsAboveTheHeadings", {1, 2}, Qt::Key_Up, kNone, {1, 2}},
+                      KeyMoveCase{"LeftStopsBeforeTheHeadings", {2, 1}, Qt::Key_Left, kNone, {2, 1}},
+                      KeyMoveCase{"RightStopsAtTheLastColumn", {2, 4}, Qt::Key_Right, kNone, {2, 4}},
+                      KeyMoveCase{"HomeGoesToTheFirstColumn", {2, 3}, Qt::Key_Home, kNone, {2, 1}},
+                      KeyMoveCase{"EndGoesToTheLastColumn", {2, 1}, Qt::Key_End, kNone, {2, 4}},
+                      KeyMoveCase{"CtrlHomeGoesToTheFirstRow", {5, 3}, Qt::Key_Home, Qt::ControlModifier, {1, 3}},
+                      KeyMoveCase{"CtrlEndGoesToTheLastShownRow", {1, 3}, Qt::Key_End, Qt::ControlModifier, {5, 3}},
+                      KeyMoveCase{"TabWrapsPastAHiddenRow", {2, 4}, Qt::Key_Tab, kNone, {4, 1}},
+                      KeyMoveCase{"ShiftTabWrapsBackPastAHiddenRow", {4, 1}, Qt::Key_Backtab, Qt::ShiftModifier, {2, 4}},
+                      KeyMoveCase{"TabFromARowFocusGoesToTheFirstColumn", {2, -1}, Qt::Key_Tab, kNone, {2, 1}},
+                      KeyMoveCase{"ShiftTabFromARowFocusGoesToTheLastColumn", {2, -1}, Qt::Key_Backtab, Qt::ShiftModifier, {2, 4}},
+                      KeyMoveCase{"LeftFromARowFocusGoesToTheLastColumn", {2, -1}, Qt::Key_Left, kNone, {2, 4}},
+                      KeyMoveCase{"RightFromARowFocusGoesToTheFirstColumn", {2, -1}, Qt::Key_Right, kNone, {2, 1}}));
+
+TEST(GridCtrlKeys, PageKeysMoveTheFocusAsFarAsTheViewAndThenToTheEnd)
+{
+    TestGrid grid;
+    grid.Build(40, 3);
+    grid.ShowAndFocus();
+    grid.SetFocusCell(1, 1);
+    Key(&grid, Qt::Key_PageDown);
+    const int moved = grid.GetTopleftNonFixedCell().row - 1;
+    EXPECT_GT(moved, 1);
+    EXPECT_EQ(grid.GetFocusCell(), (GridCellId{1 + moved, 1}));
+
+    for (int i = 0; i < 10; ++i)
+        Key(&grid, Qt::Key_PageDown);
+    EXPECT_EQ(grid.GetFocusCell(), (GridCellId{39, 1})) << "the view stopped: the last row";
+    for (int i = 0; i < 10; ++i)
+        Key(&grid, Qt::Key_PageUp);
+    EXPECT_EQ(grid.GetFocusCell(), (GridCellId{1, 1}));
+    EXPECT_EQ(grid.GetTopleftNonFixedCell().row, 1);
+}
+
 TEST(GridCtrlKeys, F2EditsWithSpaceAndCtrlASelectsAll)
 {
     TestGrid grid;
@@ -343,6 +415,68 @@ TEST(GridCtrlKeys, TypingALetterOnAChoiceCellOpensNoEditor)
     EXPECT_TRUE(grid.Sent(GVN_BEGINLABELEDIT));
     EXPECT_FALSE(grid.IsEditing());
 }
+
+// Which editor an edit of cell (1, 1) opens, by the cell's type, format and what started it.
+struct EditorCase {
+    const char* name;
+    int type;
+    uint32_t format;
+    int firstChar;
+    const char* editor; // class name, or "" for none
+    Qt::Alignment alignment;
+    bool begins; // -105 is sent
+};
+
+void PrintTo(const EditorCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class GridCtrlEditors : public ::testing::TestWithParam<EditorCase> {};
+
+TEST_P(GridCtrlEditors, OpenByTheCellsTypeAndFormat)
+{
+    const EditorCase& c = GetParam();
+    TestGrid grid;
+    grid.Build(3, 3);
+    grid.SetColumnChoices(1, {{QVariant(1), QStringLiteral("One")}, {QVariant(2), QStringLiteral("Two")}});
+    GridItem item;
+    item.row = 1;
+    item.column = 1;
+    item.mask = GVIF_TYPE | GVIF_FORMAT;
+    item.type = c.type;
+    item.format = c.format | DT_VCENTER | DT_SINGLELINE;
+    grid.SetItem(item);
+    grid.ShowAndFocus();
+    grid.sent.clear();
+    grid.OnEditCell(1, 1, c.firstChar);
+    EXPECT_EQ(grid.Sent(GVN_BEGINLABELEDIT), c.begins);
+    QWidget* editor = grid.GetEditor();
+    if (!*c.editor) {
+        EXPECT_EQ(editor, nullptr);
+        return;
+    }
+    ASSERT_NE(editor, nullptr);
+    EXPECT_STREQ(editor->metaObject()->className(), c.editor);
+    if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+        EXPECT_EQ(edit->alignment() & Qt::AlignHorizontal_Mask, c.alignment);
+    }
+    grid.EndEditing();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GridCtrlEditors,
+    ::testing::Values(EditorCase{"TextLeft", GVT_TEXT, DT_LEFT, 'a', "CInPlaceEdit", Qt::AlignLeft, true},
+                      EditorCase{"IntegerRight", GVT_INTEGER, DT_RIGHT, '1', "CInPlaceEdit", Qt::AlignRight, true},
+                      EditorCase{"RealCentred", GVT_REAL, DT_CENTER, kEditStartMouse, "CInPlaceEdit", Qt::AlignHCenter, true},
+                      EditorCase{"MultiLineByMouse", GVT_MULTILINE, DT_LEFT, kEditStartMouse, "CInPlaceEdit", Qt::AlignLeft, true},
+                      EditorCase{"DateByMouse", GVT_DATE, DT_RIGHT, kEditStartMouse, "CInPlaceDate", Qt::AlignRight, true},
+                      EditorCase{"CurrencyByTyping", GVT_CURRENCY, DT_LEFT, '5', "CInPlaceCurrency", Qt::AlignLeft, true},
+                      EditorCase{"ChoiceByMouse", GVT_CHOICE, DT_LEFT, kEditStartMouse, "CInPlaceList", Qt::AlignLeft, true},
+                      EditorCase{"ChoiceBySpace", GVT_CHOICE, DT_LEFT, ' ', "CInPlaceList", Qt::AlignLeft, true},
+                      EditorCase{"OwnerDrawnByMouseOnlyTells", GVT_OWNERDRAW, DT_LEFT, kEditStartMouse, "", Qt::AlignLeft, true},
+                      EditorCase{"OwnerDrawnByTypingDoesNothing", GVT_OWNERDRAW, DT_LEFT, 'a', "", Qt::AlignLeft, false},
+                      EditorCase{"ButtonEditsAsText", GVT_BUTTON, DT_LEFT, kEditStartMouse, "CInPlaceEdit", Qt::AlignLeft, true}));
 
 TEST(GridCtrlKeys, TypingADigitOnAnIntegerCellEditsWithIt)
 {
@@ -537,6 +671,25 @@ TEST(GridCtrlMouse, ClickOnTheFocusCellEditsAndReleaseIsTold)
     EXPECT_TRUE(grid.IsEditing());
     EXPECT_EQ(grid.sent.front().code, GVN_CLICK);
     grid.EndEditing();
+}
+
+TEST(GridCtrlMouse, OtherButtonsNeitherTellNorMoveTheFocus)
+{
+    TestGrid grid;
+    grid.Build(3, 3);
+    grid.ShowAndFocus();
+    grid.SetFocusCell(1, 1);
+    grid.sent.clear();
+    const QPoint at = grid.CentreOf(2, 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, grid.viewport()->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(grid.viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, grid.viewport()->mapToGlobal(at), Qt::RightButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(grid.viewport(), &release);
+    EXPECT_TRUE(grid.sent.empty());
+    EXPECT_EQ(grid.clicked, 0);
+    EXPECT_EQ(grid.GetFocusCell(), (GridCellId{1, 1}));
 }
 
 TEST(GridCtrlMouse, DraggingFromTheFocusCellAsksTheOwnerToDrag)

@@ -112,6 +112,22 @@ TEST_F(InPlaceListTest, AValueMatchingNoChoiceStartsWithNoEntryAndSendsAnEmptyVa
     EXPECT_EQ(result.column, 1);
 }
 
+TEST_F(InPlaceListTest, TheCurrentEntryIsTheChoiceOfTheSameValueAndKind)
+{
+    // The grid shows these cells with the same choice texts; a number and its digits differ.
+    const GridChoices mixed{{QVariant(1), QStringLiteral("One as a number")},
+                            {QVariant(QStringLiteral("1")), QStringLiteral("One as a text")},
+                            {QVariant(2.0), QStringLiteral("Two")}};
+    CInPlaceList* list = Watch(new CInPlaceList(&m_grid, kCell, kInPlaceEditorId, 0, 0, mixed, QVariant(QStringLiteral("1")),
+                                                kEditStartMouse));
+    EXPECT_EQ(list->GetCurSel(), 1);
+    list->close();
+    Ended();
+
+    list = Watch(new CInPlaceList(&m_grid, kCell, kInPlaceEditorId, 0, 0, mixed, QVariant(2), kEditStartMouse));
+    EXPECT_EQ(list->GetCurSel(), -1);
+}
+
 TEST_F(InPlaceListTest, TextModeMatchesTheCellsTextExactly)
 {
     const QStringList texts{QStringLiteral("matte"), QStringLiteral("Gloss"), QStringLiteral("gloss")};
