@@ -459,9 +459,10 @@ std::optional<bool> CMainFrame_Data::OnUpdateFrameCommand(int id)
     case kOptions:
     case kColorManagement:
     case kWorkspaces:
-    case kAspectRatios:
         // Their dialogs are still to come.
         return false;
+    case kAspectRatios:
+        return m_document.HasStore() && m_document.UpdateCommand(kAspectRatios).value_or(false);
     case kPackages:
         return m_document.HasStore() && m_document.OnUpdatePackages();
     case kQuickStart:
@@ -493,6 +494,9 @@ bool CMainFrame_Data::OnFrameCommand(int id)
         return true;
     }
     switch (id) {
+    case kAspectRatios:
+        m_document.EditAspectRatios(this);
+        return true;
     case kPackages:
         m_document.OnPackagesCommand(this);
         return true;

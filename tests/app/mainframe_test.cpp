@@ -10,7 +10,10 @@
 #include "foundation/options.h"
 #include "foundation/windowplacement.h"
 
+#include "document/images/imagetypes.h"
+#include "document/resources/aspectratios.h"
 #include "support/printers.h"
+#include "support/scripteddialogs.h"
 #include "support/testsupport.h"
 
 #include <QAction>
@@ -437,15 +440,63 @@ TEST_F(MainFrameTest, HelpOpensWhatIsBesideTheProgramAndNamesTheManualWhenMissin
     EXPECT_EQ(aboutShown, 1);
 }
 
-TEST_F(MainFrameTest, DialogsStillToComeAreDisabledAndPackagesFollowTheJob)
+TEST_F(MainFrameTest, DialogsStillToComeAreDisabledAndPackagesAndAspectRatiosFollowTheJob)
 {
     ASSERT_TRUE(m_frame.Start());
-    for (int id : {32824, 32826, 35255, 32808})
+    for (int id : {32824, 32826, 35255})
         EXPECT_FALSE(m_frame.IsCommandEnabled(id)) << id;
     EXPECT_FALSE(m_frame.IsCommandEnabled(34401));
+    EXPECT_FALSE(m_frame.IsCommandEnabled(32808));
     EXPECT_TRUE(m_frame.IsCommandEnabled(57665));
     const CStringW file = path(QStringLiteral("packages.wkz")).toStdU16String();
     ASSERT_TRUE(m_document.NewFile(&file, 0, nullptr, false));
     EXPECT_TRUE(m_frame.IsCommandEnabled(34401));
+    EXPECT_TRUE(m_frame.IsCommandEnabled(32808));
+    EXPECT_TRUE(m_document.CloseFile());
+    EXPECT_FALSE(m_frame.IsCommandEnabled(32808));
+}
+
+namespace {
+
+class AspectRatiosAnswer : public testsupport::UnexpectedDocumentDialogs {
+public:
+    bool accept = true;
+    QWidget* parent = nullptr;
+
+    // As the dialog does: the list changes on OK only.
+    bool EditAspectRatioList(CAspectRatioList& list, QWidget* owner) override
+    {
+        parent = owner;
+        if (!accept)
+            return false;
+        CAspectRatio ratio(false);
+        ratio.Description = u"Panorama";
+        ratio.X = 3;
+        ratio.Y = 1;
+        list.Append(ratio);
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(MainFrameTest, AspectRatioCommandEditsTheOpenJobsListOverTheFrame)
+{
+    ASSERT_TRUE(m_frame.Start());
+    const CStringW file = path(QStringLiteral("ratios.wkz")).toStdU16String();
+    ASSERT_TRUE(m_document.NewFile(&file, 0, nullptr, false));
+    const CAspectRatioList before = m_document.GetAspectRatios(ImageTypeIndividual);
+
+    AspectRatiosAnswer dialog;
+    dialog.accept = false;
+    EXPECT_TRUE(m_frame.OnCmdMsg(32808));
+    EXPECT_EQ(dialog.parent, &m_frame);
+    EXPECT_EQ(m_document.GetAspectRatios(ImageTypeIndividual), before) << "Cancel keeps the list";
+
+    dialog.accept = true;
+    EXPECT_TRUE(m_frame.OnCmdMsg(32808));
+    const CAspectRatioList after = m_document.GetAspectRatios(ImageTypeIndividual);
+    ASSERT_EQ(after.Ratios.size(), before.Ratios.size() + 1);
+    EXPECT_EQ(after.Ratios.last().Description, CStringW(u"Panorama"));
     EXPECT_TRUE(m_document.CloseFile());
 }
