@@ -71,8 +71,9 @@ inline constexpr IID IID_IDrawObject = {
     0x305D0C51, 0xB6B2, 0x11D0, {0xB5, 0xD8, 0xA0, 0x33, 0x2E, 0x90, 0x21, 0x4F}};
 
 // File types of SaveFile and SaveEncodedToStream: a JPEG file (lossless PNG for quality 0
-// or a picture with transparency), a PNG file, and a mask file (8-bit grey PNG).
-enum : LONG { FILETYPE_JPEG = 10, FILETYPE_MASK = 17, FILETYPE_PNG = 75 };
+// or a picture with transparency), a PNG file, and a mask file (8-bit grey PNG); SaveFile
+// also writes a TIFF file (lossless; transparency kept).
+enum : LONG { FILETYPE_TIFF = 3, FILETYPE_JPEG = 10, FILETYPE_MASK = 17, FILETYPE_PNG = 75 };
 
 // Transparency a picture file brought (IImageFileInfo::GetTransparencyKind).
 enum : LONG { TRANSPARENCY_NONE = 0, TRANSPARENCY_COLOR = 2, TRANSPARENCY_MASK = 3 };
@@ -116,9 +117,9 @@ public:
     // decode HRESULT_FROM_WIN32(ERROR_INVALID_DATA).
     virtual HRESULT LoadFile(const QString& path, LONG flags) = 0;
 
-    // Writes a picture file: FILETYPE_PNG (lossless; transparency kept) or FILETYPE_JPEG
-    // with a quality from 1 to 101 (the JPEG quality plus one). Bits per pixel: 24 colour,
-    // 8 grey.
+    // Writes a picture file: FILETYPE_PNG or FILETYPE_TIFF (lossless; transparency kept) or
+    // FILETYPE_JPEG with a quality from 1 to 101 (the JPEG quality plus one). Bits per
+    // pixel: 24 colour, 8 grey, 0 as the picture is.
     virtual HRESULT SaveFile(const QString& path, LONG fileType, LONG bitsPerPixel, LONG quality) = 0;
 
     // True while the picture keeps a matte beside its pixels (a keyed picture).

@@ -477,15 +477,20 @@ QImage Picture::EncodablePixels(LONG fileType, LONG bitsPerPixel) const
 
 HRESULT Picture::SaveFile(const QString& path, LONG fileType, LONG bitsPerPixel, LONG quality)
 {
-    if (path.isEmpty() || (bitsPerPixel != 8 && bitsPerPixel != 24 && bitsPerPixel != 32))
+    if (path.isEmpty() || (bitsPerPixel != 0 && bitsPerPixel != 8 && bitsPerPixel != 24 && bitsPerPixel != 32))
         return E_INVALIDARG;
-    if (fileType != FILETYPE_PNG && fileType != FILETYPE_JPEG)
+    if (fileType != FILETYPE_PNG && fileType != FILETYPE_JPEG && fileType != FILETYPE_TIFF)
         return E_INVALIDARG;
     if (m_pixels.isNull())
         return E_FAIL;
     try {
-        const QImage out = EncodablePixels(fileType, bitsPerPixel);
-        QImageWriter writer(path, fileType == FILETYPE_PNG ? "png" : "jpg");
+        LONG depth = bitsPerPixel;
+        if (depth == 0)
+            depth = m_pixels.format() == QImage::Format_Grayscale8 ? 8 : 24;
+        // TIFF holds what PNG holds.
+        const QImage out = EncodablePixels(fileType == FILETYPE_JPEG ? FILETYPE_JPEG : FILETYPE_PNG, depth);
+        const char* format = fileType == FILETYPE_PNG ? "png" : fileType == FILETYPE_TIFF ? "tiff" : "jpg";
+        QImageWriter writer(path, format);
         if (fileType == FILETYPE_JPEG)
             writer.setQuality(std::clamp(quality - 1, 0, 100));
         if (writer.write(out))

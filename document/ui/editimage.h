@@ -1,17 +1,17 @@
 #pragma once
 
-// Pictures handed to the external image editor the options name (EditImageEXE). The editor
-// is started directly on the items' files, never through a shell; the program waits for it
-// to end, its window disabled meanwhile, and then reads back the files that changed.
+// Pictures edited in the external image editor the options name (EditImageEXE). The caller
+// registers files edited in place, or pictures written to temporary TIFF files for the
+// edit; DoIt starts the editor on all of them and waits until the user says the editing is
+// finished; the caller then takes back, picture by picture, what changed. Built per edit,
+// run once: its destruction deletes the temporary files.
 
 #include "imaging/ovuimage.h"
 
 #include <QDateTime>
-#include <QString>
-#include <QTemporaryDir>
-#include <QVector>
+#include <QStringList>
 
-#include <memory>
+#include <map>
 
 class QWidget;
 
@@ -22,30 +22,40 @@ public:
     CEditImage(const CEditImage&) = delete;
     CEditImage& operator=(const CEditImage&) = delete;
 
-    // A picture file the editor changes in place.
-    void AddFile(const QString& name, const QString& path);
-    // A picture, written to a temporary file for the editor (PNG, transparency kept); false
-    // when it cannot be written.
-    bool AddImage(const QString& name, const ovuImage::ImagePtr& image);
+    // True when the options name an editor.
+    static bool IsEditorSet();
 
-    // Starts the editor on the items' files and waits for it to end; false when there is no
-    // editor or it fails to start. The editor defaults to the options' program.
+    // Registers an existing file, edited in place and never deleted.
+    void AddFile(const QString& key, const QString& path);
+    // Writes the picture to a new temporary TIFF file that belongs to the entry and
+    // registers it; false when the file could not be made or written (the entry stays, as
+    // the editor is still handed its path).
+    bool AddImage(const QString& key, const ovuImage::ImagePtr& image);
+
+    // Keys compare case-sensitively; GetKeys answers them in key order.
+    bool Contains(const QString& key) const;
+    QStringList GetKeys() const;
+
+    // Starts the editor on every registered file and waits, the parent disabled, until the
+    // user presses Continue (or Esc) in the wait box: the editor is not followed, since a
+    // single-instance editor hands the files to its running copy and ends at once. False,
+    // after an error box, when the editor cannot be started.
     bool DoIt(QWidget* parent);
-    void SetProgram(const QString& program) { m_program = program; }
 
-    // The item's picture read again when its file changed during the edit; null when it did
-    // not change, does not load, or there is no such item.
-    ovuImage::ImagePtr GetResult(const QString& name) const;
+    // The entry's file loaded anew when its modification time changed during the edit;
+    // null when it did not change, does not load, or the key is not registered.
+    ovuImage::ImagePtr GetEditedImage(const QString& key) const;
 
 private:
-    struct Item {
-        QString name;
+    // What is kept of a file's status: an edit shows in its modification time, which is
+    // null while the file is missing.
+    struct Entry {
+        bool temporary = false;
         QString path;
-        QDateTime modified;
-        qint64 size = -1;
+        QDateTime modifiedBefore;
+        QDateTime modifiedAfter;
     };
 
-    QString m_program;
-    QVector<Item> m_items;
-    std::unique_ptr<QTemporaryDir> m_temporary;
+    std::map<QString, Entry> m_entries;
+    bool m_finished = false; // the editor ran and the user has finished
 };

@@ -89,7 +89,7 @@ ovuImage::ImagePtr EditInEditor(QWidget* parent, const QString& path, const ovuI
         return nullptr;
     if (!editor.DoIt(parent))
         return nullptr;
-    return editor.GetResult(QString());
+    return editor.GetEditedImage(QString());
 }
 
 } // namespace

@@ -56,6 +56,25 @@ TEST_F(PictureFiles, PngFilesRoundTripExactly)
     EXPECT_EQ(reader.read().convertToFormat(QImage::Format_RGB32), original);
 }
 
+// TIFF files are what the external editor is handed: written as the picture is, with its
+// transparency, and read back the same.
+TEST_F(PictureFiles, TiffFilesRoundTripWithTransparency)
+{
+    QImage original = Pattern(9, 6, QImage::Format_ARGB32);
+    original.setPixel(4, 2, qRgba(0, 0, 0, 0));
+    ImagePtr picture = Make(original);
+    ASSERT_EQ(picture->SaveFile(Path("out.tif"), FILETYPE_TIFF, 0, -1), S_OK);
+    QImageReader reader(Path("out.tif"));
+    reader.setDecideFormatFromContent(true);
+    EXPECT_EQ(reader.format(), QByteArray("tiff"));
+
+    ImagePtr back;
+    ASSERT_EQ(CreateImage(&back), S_OK);
+    ASSERT_EQ(back->LoadFile(Path("out.tif"), 24), S_OK);
+    EXPECT_EQ(SizeOf(back), QSize(9, 6));
+    EXPECT_EQ(SavedPng(back, Path("back.png")).convertToFormat(QImage::Format_ARGB32), original);
+}
+
 TEST_F(PictureFiles, JpegFilesKeepThePictureAndFollowTheQuality)
 {
     QImage original(256, 192, QImage::Format_RGB32);
@@ -96,7 +115,7 @@ TEST_F(PictureFiles, MissingOrUnreadableFilesFailAndLeaveThePicture)
 TEST_F(PictureFiles, SaveFileRefusesUnknownTypesAndEmptyPictures)
 {
     ImagePtr picture = Make(Pattern(5, 4));
-    EXPECT_EQ(picture->SaveFile(Path("x.bmp"), 3, 24, 0), E_INVALIDARG);
+    EXPECT_EQ(picture->SaveFile(Path("x.bmp"), 2, 24, 0), E_INVALIDARG);
     EXPECT_EQ(picture->SaveFile(Path("x.png"), FILETYPE_PNG, 16, 0), E_INVALIDARG);
     EXPECT_TRUE(FAILED(picture->SaveFile(Path("nofolder/x.png"), FILETYPE_PNG, 24, 0)));
     ImagePtr empty;

@@ -3,7 +3,6 @@
 // external editor and what the dialog hands back.
 
 #include "document/resources/graphicsettings.h"
-#include "document/ui/editimage.h"
 #include "document/ui/graphicdlg.h"
 #include "support/printers.h"
 #include "support/screenshot.h"
@@ -262,38 +261,6 @@ TEST_F(GraphicDialog, EmptyingLeavesAnEmptyValue)
     EXPECT_TRUE(static_cast<QLabel*>(dialog.control(CGraphicDlg::IDC_SOURCE))->text().isEmpty());
     EXPECT_TRUE(Enabled(dialog, 1));
     EXPECT_FALSE(Enabled(dialog, CGraphicDlg::IDC_EMPTY));
-}
-
-// The editor is a program started on the file, without a shell; what it writes is read back.
-TEST_F(GraphicDialog, TheExternalEditorsChangesAreReadBack)
-{
-    const QString script = File("editor.sh");
-    QFile file(script);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral("#!/bin/sh\ncp '%1' \"$1\"\n").arg(File("alpha.png")).toUtf8());
-    file.close();
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-
-    CEditImage editor;
-    editor.SetProgram(script);
-    ASSERT_TRUE(editor.AddImage(QString(), Picture(File("redblue.png"))));
-    ASSERT_TRUE(editor.DoIt(nullptr));
-    const ovuImage::ImagePtr result = editor.GetResult(QString());
-    ASSERT_TRUE(result);
-    LONG width = 0;
-    result->GetWidth(&width);
-    EXPECT_EQ(width, 40);
-
-    CEditImage untouched;
-    untouched.SetProgram(QStringLiteral("true"));
-    untouched.AddFile(QString(), File("redblue.png"));
-    ASSERT_TRUE(untouched.DoIt(nullptr));
-    EXPECT_FALSE(untouched.GetResult(QString()));
-
-    CEditImage none;
-    none.SetProgram(File("no-such-editor"));
-    none.AddFile(QString(), File("redblue.png"));
-    EXPECT_FALSE(none.DoIt(nullptr));
 }
 
 } // namespace
