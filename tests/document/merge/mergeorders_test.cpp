@@ -16,7 +16,6 @@
 #include "document/orders/packages.h"
 #include "foundation/comerror.h"
 #include "platform/prompt.h"
-#include "platform/storage/storageapi.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -273,37 +272,11 @@ protected:
         target.reset();
         JobFileTest::TearDown();
     }
-    std::unique_ptr<CTheDocument> NewJob(const QString& name)
-    {
-        auto doc = std::make_unique<CTheDocument>(CTheDocument::StoreJobFile);
-        const CStringW file = path(name).toStdU16String();
-        EXPECT_TRUE(doc->NewFile(&file, 0, nullptr, false));
-        return doc;
-    }
     void AddOrder(const char16_t* key, const CObjectID& preOrderItem = CObjectID(), const CObjectID& set = CObjectID(),
                   const CStringW& background = CStringW())
     {
         source->AddOrder(SubjectOrder(key, ann, u"K-ANN", preOrderItem, set, background, background.empty() ? 0 : 2));
     }
-    // The source saved and opened again without the picture of the background.
-    void DropBackgroundPicture(const CObjectID& background)
-    {
-        ASSERT_TRUE(source->SaveFile());
-        ASSERT_TRUE(source->CloseFile());
-        const QString file = path(QStringLiteral("source.wkz"));
-        {
-            StoragePtr root;
-            StoragePtr storage;
-            ASSERT_EQ(StgOpenStorage(file, STGM_SHARE_EXCLUSIVE | STGM_READWRITE, &root), S_OK);
-            ASSERT_EQ(root->OpenStorage(QStringLiteral("@Backgrounds"), STGM_SHARE_EXCLUSIVE | STGM_READWRITE, &storage),
-                      S_OK);
-            ASSERT_EQ(storage->DestroyElement(QStringLiteral("-") + background.toQString()), S_OK);
-            storage.reset();
-            ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
-        }
-        ASSERT_TRUE(source->OpenFile(file.toStdU16String(), 0));
-    }
-
     std::unique_ptr<CTheDocument> source;
     std::unique_ptr<CTheDocument> target;
     CObjectID ann;
@@ -410,7 +383,8 @@ TEST_F(MergeOrdersTest, AnUnreadableBackgroundAsksOnceWithItsCode)
     const CObjectID sky = source->AddBackgroundImage(u"BG-SKY", u"sky.png", CStringW(), bytes);
     AddOrder(u"O-1", CObjectID(), CObjectID(), u"BG-SKY");
     AddOrder(u"O-2", CObjectID(), CObjectID(), u"BG-SKY");
-    DropBackgroundPicture(sky);
+    DropFromJobFile(*source, QStringLiteral("source.wkz"), QStringLiteral("@Backgrounds"),
+                    QStringLiteral("-") + sky.toQString());
 
     {
         ScriptedPrompts prompts;
