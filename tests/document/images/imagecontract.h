@@ -152,9 +152,8 @@ private:
     CTheDocument* m_document = nullptr;
 };
 
-// A picture of the size whose every pixel has the colour, as the imaging engine holds it.
-// It goes through a PNG file's bytes, as the import reads pictures.
-inline ovuImage::ImagePtr Picture(int width, int height, QColor colour = QColor(200, 120, 40))
+// The bytes of a PNG file of the size whose every pixel has the colour.
+inline QByteArray PngBytes(int width, int height, QColor colour)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(colour);
@@ -162,6 +161,14 @@ inline ovuImage::ImagePtr Picture(int width, int height, QColor colour = QColor(
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "png");
+    return bytes;
+}
+
+// A picture of the size whose every pixel has the colour, as the imaging engine holds it.
+// It goes through a PNG file's bytes, as the import reads pictures.
+inline ovuImage::ImagePtr Picture(int width, int height, QColor colour = QColor(200, 120, 40))
+{
+    QByteArray bytes = PngBytes(width, height, colour);
     ovuImage::ImagePtr picture;
     if (ovuImage::CreateImage(&picture) != S_OK)
         throw std::runtime_error("no picture object");
@@ -170,6 +177,17 @@ inline ovuImage::ImagePtr Picture(int width, int height, QColor colour = QColor(
     if (!extended || extended->LoadFromStream(&stream, 0) != S_OK)
         throw std::runtime_error("the picture does not load");
     return picture;
+}
+
+// The size of a picture of the engine; empty for none.
+inline QSize SizeOf(const ovuImage::ImagePtr& picture)
+{
+    LONG width = 0, height = 0;
+    if (picture) {
+        picture->GetWidth(&width);
+        picture->GetHeight(&height);
+    }
+    return QSize(int(width), int(height));
 }
 
 // The job-file maker, which adds blank images as the store does.

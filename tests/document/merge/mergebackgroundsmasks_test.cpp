@@ -5,14 +5,13 @@
 #include "imagemergejob.h"
 
 #include "../core/documentwkz_testing.h"
+#include "../resources/maskpictures.h"
 
 #include "document/core/document.h"
 #include "document/merge/documentmerge.h"
 #include "foundation/myexception.h"
 #include "platform/prompt.h"
-#include "platform/storage/storageapi.h"
 
-#include <QBuffer>
 
 namespace {
 
@@ -23,28 +22,10 @@ ovuImage::ImagePtr GreyMask(int width, int height, int level)
 {
     QImage pixels(width, height, QImage::Format_Grayscale8);
     pixels.fill(level);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    pixels.save(&buffer, "png");
-    CBytes_IStream stream(&bytes);
-    ovuImage::ImagePtr picture;
-    std::shared_ptr<ovuImage::IImageExtended> ext;
-    EXPECT_EQ(ovuImage::CreateImage(&picture), S_OK);
-    EXPECT_EQ(ovuImage::QueryInterface(picture, &ext), S_OK);
-    EXPECT_EQ(ext->LoadFromStream(&stream, 0), S_OK);
-    return picture;
+    return masktest::PictureOf(pixels);
 }
 
-QSize SizeOf(const ovuImage::ImagePtr& picture)
-{
-    LONG width = 0, height = 0;
-    if (picture) {
-        picture->GetWidth(&width);
-        picture->GetHeight(&height);
-    }
-    return QSize(int(width), int(height));
-}
+using imagetest::SizeOf;
 
 class MergeBackgroundsMasksTest : public wkztest::JobFileTest {
 protected:

@@ -4,6 +4,7 @@
 // failures an order can meet, on job files.
 
 #include "../core/documentwkz_testing.h"
+#include "../images/imagecontract.h"
 
 #include "document/core/document.h"
 #include "document/core/sqljobmaker.h"
@@ -17,7 +18,6 @@
 #include "foundation/comerror.h"
 #include "platform/prompt.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
 
@@ -83,17 +83,6 @@ COrder SubjectOrder(const char16_t* key, const CObjectID& subject, const CString
     return order;
 }
 
-QByteArray PngBytes(QColor colour)
-{
-    QImage pixels(30, 20, QImage::Format_RGB32);
-    pixels.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    pixels.save(&buffer, "png");
-    return bytes;
-}
-
 // ---- a job with pre-orders and an order, merged between every pair of stores -----------------
 
 enum StoreKind { JobFile, Sql };
@@ -146,7 +135,7 @@ protected:
     void AddBackground(CTheDocument& doc, const char16_t* key, const QString& fileName)
     {
         const QString file = m_jobFiles->Dir() + '/' + fileName;
-        const QByteArray bytes = PngBytes(Qt::cyan);
+        const QByteArray bytes = imagetest::PngBytes(30, 20, Qt::cyan);
         QFile out(file);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(bytes);
@@ -379,7 +368,7 @@ TEST_F(MergeOrdersTest, AnOrderForAnObjectOfNoMappedKindEndsTheMerge)
 // ends the merge.
 TEST_F(MergeOrdersTest, AnUnreadableBackgroundAsksOnceWithItsCode)
 {
-    const QByteArray bytes = PngBytes(Qt::cyan);
+    const QByteArray bytes = imagetest::PngBytes(30, 20, Qt::cyan);
     const CObjectID sky = source->AddBackgroundImage(u"BG-SKY", u"sky.png", CStringW(), bytes);
     AddOrder(u"O-1", CObjectID(), CObjectID(), u"BG-SKY");
     AddOrder(u"O-2", CObjectID(), CObjectID(), u"BG-SKY");
