@@ -21,6 +21,7 @@
 #include "document/store/documentimpl.h"
 #include "document/store/imageevents.h"
 #include "document/store/matchevents.h"
+#include "imaging/picturehelpers.h"
 #include "imaging/bitmapsources.h"
 #include "imaging/ovuimage.h"
 #include "platform/profile.h"
@@ -157,11 +158,7 @@ inline QByteArray PngBytes(int width, int height, QColor colour)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "png");
-    return bytes;
+    return picturetest::Encode(image);
 }
 
 // A picture of the size whose every pixel has the colour, as the imaging engine holds it.
@@ -177,17 +174,6 @@ inline ovuImage::ImagePtr Picture(int width, int height, QColor colour = QColor(
     if (!extended || extended->LoadFromStream(&stream, 0) != S_OK)
         throw std::runtime_error("the picture does not load");
     return picture;
-}
-
-// The size of a picture of the engine; empty for none.
-inline QSize SizeOf(const ovuImage::ImagePtr& picture)
-{
-    LONG width = 0, height = 0;
-    if (picture) {
-        picture->GetWidth(&width);
-        picture->GetHeight(&height);
-    }
-    return QSize(int(width), int(height));
 }
 
 // The job-file maker, which adds blank images as the store does.

@@ -25,7 +25,7 @@
 
 using imagetest::ImageEventLog;
 using imagetest::PngBytes;
-using imagetest::SizeOf;
+using picturetest::SizeOf;
 using sqljobtest::SqlJobTest;
 
 namespace {

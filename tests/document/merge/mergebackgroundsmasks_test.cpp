@@ -5,9 +5,9 @@
 #include "imagemergejob.h"
 
 #include "../core/documentwkz_testing.h"
-#include "../resources/maskpictures.h"
 
 #include "document/core/document.h"
+#include "imaging/picturehelpers.h"
 #include "document/merge/documentmerge.h"
 #include "foundation/myexception.h"
 #include "platform/prompt.h"
@@ -22,10 +22,10 @@ ovuImage::ImagePtr GreyMask(int width, int height, int level)
 {
     QImage pixels(width, height, QImage::Format_Grayscale8);
     pixels.fill(level);
-    return masktest::PictureOf(pixels);
+    return picturetest::Make(pixels);
 }
 
-using imagetest::SizeOf;
+using picturetest::SizeOf;
 
 class MergeBackgroundsMasksTest : public wkztest::JobFileTest {
 protected:
