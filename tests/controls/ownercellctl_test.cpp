@@ -260,6 +260,23 @@ void ExpectKeysFindTheirCells(const COwnerCellCtl& ctl)
         EXPECT_EQ(ctl.GetCellIndex(ctl.GetCellKey(i)), i) << "cell " << i;
 }
 
+TEST(OwnerCellCtl, EveryKeyFindsItsCellAfterInsertingDeletingAndSorting)
+{
+    Grid grid(6, COwnerCellCtl::OCS_MULTISELECT);
+    grid.ctl->DeleteCell(0);
+    ExpectKeysFindTheirCells(*grid.ctl);
+    grid.ctl->DeleteCell(2);
+    ExpectKeysFindTheirCells(*grid.ctl);
+    grid.ctl->DeleteCell(COwnerCellCtl::CellRef::Key(6)); // the last cell
+    ExpectKeysFindTheirCells(*grid.ctl);
+    grid.ctl->InsertCell(1, 30, VARIANT());
+    grid.ctl->InsertCell(0, 20, VARIANT());
+    ExpectKeysFindTheirCells(*grid.ctl);
+    grid.ctl->SortCells();
+    ExpectKeysFindTheirCells(*grid.ctl);
+    EXPECT_EQ(grid.ctl->GetCellCount(), 5);
+}
+
 // The control's own hook after an insertion fails: the cell is taken out again.
 class FailingInsertCtl : public COwnerCellCtl {
 public:
