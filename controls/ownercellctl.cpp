@@ -406,7 +406,8 @@ void COwnerCellCtl::DeleteCell(const CellRef& ref)
         m_keys.erase(m_cells[std::size_t(index)].key);
         m_selection.erase(index);
         m_cells.erase(m_cells.begin() + index);
-        ShiftIndices(index + 1, -1);
+        // The cell that followed now sits at the removed index: its key moves down too.
+        ShiftIndices(index, -1);
         if (m_first >= GetCellCount())
             SetFirstVisible(m_first - m_cellsPerRow);
         if (m_anchor >= index)

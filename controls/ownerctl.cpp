@@ -104,6 +104,8 @@ COwnerCtl::COwnerCtl(COwnerCtlOwner* owner, EventSource* events) : m_owner(owner
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);
+    // Moves reach the control with no button held too: owners show hovering.
+    setMouseTracking(true);
     if (events)
         events->Subscribe(this);
 }

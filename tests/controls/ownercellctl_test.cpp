@@ -33,6 +33,9 @@ public:
     };
     std::vector<Click> clicks;
     std::vector<int> opened;
+    std::vector<int> hovered;
+    int refreshes = 0;
+    bool failCompare = false;
 
     bool OnDrawCell(COwnerCellCtl*, QPainter& dc, int index, const QRect& cell, const QRect&, int pass) override
     {
@@ -48,10 +51,18 @@ public:
         clicks.push_back({index, cell});
     }
     void OnCellOpen(COwnerCellCtl*, int index) override { opened.push_back(index); }
+    void OnCellHover(COwnerCellCtl*, int index) override { hovered.push_back(index); }
+    void OnRefresh(COwnerCellCtl* ctl) override
+    {
+        ++refreshes;
+        ctl->Refresh();
+    }
     // Orders by the item, the cells' owner value.
     int OnCompareCells(COwnerCellCtl* ctl, int, CellItem a, int, CellItem b) override
     {
         (void)ctl;
+        if (failCompare)
+            THROW_HR(E_FAIL);
         return a < b ? -1 : a > b ? 1 : 0;
     }
 };
@@ -242,6 +253,167 @@ TEST(OwnerCellCtl, SortingAndSortedInsertionFollowTheOwnersOrderAndKeepSelection
     EXPECT_EQ(grid.ctl->InsertCellSorted(99, VARIANT()).index, 8);
 }
 
+// Every key finds its own cell again, whatever happened to the cells in front of it.
+void ExpectKeysFindTheirCells(const COwnerCellCtl& ctl)
+{
+    for (int i = 0; i < ctl.GetCellCount(); ++i)
+        EXPECT_EQ(ctl.GetCellIndex(ctl.GetCellKey(i)), i) << "cell " << i;
+}
+
+TEST(OwnerCellCtl, EveryKeyFindsItsCellAfterInsertingDeletingAndSorting)
+{
+    Grid grid(6, COwnerCellCtl::OCS_MULTISELECT);
+    grid.ctl->DeleteCell(0);
+    ExpectKeysFindTheirCells(*grid.ctl);
+    grid.ctl->DeleteCell(2);
+    ExpectKeysFindTheirCells(*grid.ctl);
+    grid.ctl->DeleteCell(COwnerCellCtl::CellRef::Key(6)); // the last cell
+    ExpectKeysFindTheirCells(*grid.ctl);
+    grid.ctl->InsertCell(1, 30, VARIANT());
+    grid.ctl->InsertCell(0, 20, VARIANT());
+    ExpectKeysFindTheirCells(*grid.ctl);
+    grid.ctl->SortCells();
+    ExpectKeysFindTheirCells(*grid.ctl);
+    EXPECT_EQ(grid.ctl->GetCellCount(), 5);
+}
+
+// The control's own hook after an insertion fails: the cell is taken out again.
+class FailingInsertCtl : public COwnerCellCtl {
+public:
+    FailingInsertCtl() : COwnerCellCtl(3, 2, OCS_MULTISELECT, nullptr, nullptr) {}
+    bool fail = false;
+    void OnCellInserted(int, CellItem) override
+    {
+        if (fail)
+            THROW_HR(E_OUTOFMEMORY);
+    }
+};
+
+TEST(OwnerCellCtl, AFailedInsertionLeavesTheCellsAsTheyWere)
+{
+    QWidget window;
+    auto* ctl = new FailingInsertCtl;
+    ctl->Create(WS_VISIBLE | WS_VSCROLL, QRect(0, 0, 300, 200), &window, 1);
+    ctl->SetCells(4);
+    ctl->SelectCell(2, false);
+    ctl->fail = true;
+    EXPECT_THROW(ctl->InsertCell(1, 77, VARIANT()), CMyException);
+    EXPECT_EQ(ctl->GetCellCount(), 4);
+    ExpectKeysFindTheirCells(*ctl);
+    EXPECT_EQ(ctl->GetFirstSelected(), (CellId{2, 3}));
+    ctl->fail = false;
+    // The failed cell's key is not given out again.
+    EXPECT_EQ(ctl->InsertCell(4, 0, VARIANT()).key, 6);
+}
+
+TEST(OwnerCellCtl, AFailingComparisonInsertsNothing)
+{
+    Grid grid(3, 0);
+    grid.owner.failCompare = true;
+    EXPECT_EQ(grid.ctl->InsertCellSorted(5, VARIANT()), CellId());
+    EXPECT_EQ(grid.ctl->GetCellCount(), 3);
+}
+
+TEST(OwnerCellCtl, DeletingTheCellsOfTheLastPageScrollsBackARow)
+{
+    Grid grid(7, 0);
+    grid.ctl->SetFirstVisible(6);
+    ASSERT_EQ(grid.ctl->GetFirstVisible(), 3);
+    for (int index : {6, 5, 4})
+        grid.ctl->DeleteCell(index);
+    EXPECT_EQ(grid.ctl->GetFirstVisible(), 3);
+    grid.owner.firstVisibleChanges = 0;
+    grid.ctl->DeleteCell(3);
+    EXPECT_EQ(grid.ctl->GetFirstVisible(), 0);
+    EXPECT_EQ(grid.owner.firstVisibleChanges, 1);
+}
+
+TEST(OwnerCellCtl, WhileRedrawIsOffTheScrollBarIsRefreshedOnceAtTheEnd)
+{
+    Grid grid(0, 0);
+    grid.owner.refreshes = 0;
+    EXPECT_TRUE(grid.ctl->SetRedraw(false));
+    for (int i = 0; i < 30; ++i)
+        grid.ctl->InsertCell(i, 0, VARIANT());
+    grid.ctl->DeleteCell(0);
+    EXPECT_EQ(grid.owner.refreshes, 0);
+    EXPECT_FALSE(grid.ctl->SetRedraw(true));
+    EXPECT_EQ(grid.owner.refreshes, 1);
+    EXPECT_EQ(grid.ctl->findChild<QScrollBar*>()->maximum(), 29 / 3 - 2 + 1);
+}
+
+struct LayoutCase {
+    const char* name;
+    int current; // -1: no current cell
+    int first;
+    int perRow;
+    int rows;
+    int newFirst;
+    int changes;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LayoutCases : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(LayoutCases, TheNewPageHoldsTheCurrentCell)
+{
+    const LayoutCase& c = GetParam();
+    Grid grid(60, 0);
+    if (c.current >= 0)
+        grid.ctl->SelectCell(c.current, false);
+    grid.ctl->SetFirstVisible(c.first);
+    grid.owner.firstVisibleChanges = 0;
+    grid.ctl->SetCellLayout(c.perRow, c.rows);
+    EXPECT_EQ(grid.ctl->GetFirstVisible(), c.newFirst);
+    EXPECT_EQ(grid.owner.firstVisibleChanges, c.changes);
+    EXPECT_EQ(grid.ctl->GetPageSize(), c.perRow * c.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, LayoutCases,
+    ::testing::Values(LayoutCase{"PageOfTheCurrentCell", 13, 3, 4, 2, 8, 1},
+                      LayoutCase{"PageOfTheFirstCellWithoutACurrentOne", -1, 21, 5, 2, 20, 1},
+                      LayoutCase{"AlreadyOnItsPage", 13, 12, 3, 4, 12, 0},
+                      LayoutCase{"UnchangedLayoutDoesNothing", 40, 3, 3, 2, 3, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct EnsureCase {
+    const char* name;
+    DWORD scroll;
+    int first;
+    int target;
+    int newFirst;
+};
+
+void PrintTo(const EnsureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class EnsureVisibleCases : public ::testing::TestWithParam<EnsureCase> {};
+
+TEST_P(EnsureVisibleCases, ScrollsOnlyAsFarAsNeeded)
+{
+    const EnsureCase& c = GetParam();
+    Grid grid(30, 0, c.scroll);
+    grid.ctl->SetFirstVisible(c.first);
+    grid.ctl->EnsureVisible(c.target);
+    EXPECT_EQ(grid.ctl->GetFirstVisible(), c.newFirst);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, EnsureVisibleCases,
+    ::testing::Values(EnsureCase{"StripCellBehindThePageEndsIt", WS_HSCROLL, 0, 10, 5},
+                      EnsureCase{"StripCellBeforeThePageStartsIt", WS_HSCROLL, 10, 4, 4},
+                      EnsureCase{"RowBelowThePageBecomesTheTopRow", WS_VSCROLL, 0, 20, 18},
+                      EnsureCase{"RowAboveThePageBecomesTheTopRow", WS_VSCROLL, 18, 7, 6},
+                      EnsureCase{"AVisibleCellDoesNotScroll", WS_VSCROLL, 6, 11, 6}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Selection.
 
 TEST(OwnerCellCtl, ShiftClickSelectsFromTheAnchorAndShrinksBack)
@@ -402,6 +574,22 @@ TEST(OwnerCellCtl, DoubleClickOpensTheCell)
     QTest::mouseDClick(grid.ctl, Qt::LeftButton, Qt::NoModifier, grid.CenterOf(3));
     QTest::mouseDClick(grid.ctl, Qt::LeftButton, Qt::NoModifier, grid.CenterOf(5));
     EXPECT_EQ(grid.owner.opened, std::vector<int>{3});
+}
+
+TEST(OwnerCellCtl, TheRightButtonSelectsAndOpensLikeTheLeft)
+{
+    Grid grid(4, 0);
+    grid.Show();
+    QTest::mouseClick(grid.ctl, Qt::RightButton, Qt::NoModifier, grid.CenterOf(2));
+    EXPECT_EQ(Indices(grid.Selection()), std::vector<int>{2});
+    QTest::mouseDClick(grid.ctl, Qt::RightButton, Qt::NoModifier, grid.CenterOf(3));
+    EXPECT_EQ(grid.owner.opened, std::vector<int>{3});
+    // Moves with no button held, as the pointer passes over the control.
+    for (int position : {1, 5}) { // 5: an empty position
+        QMouseEvent move(QEvent::MouseMove, grid.CenterOf(position), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(grid.ctl, &move);
+    }
+    EXPECT_EQ(grid.owner.hovered, std::vector<int>{1});
 }
 
 struct WheelCase {
