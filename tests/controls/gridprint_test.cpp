@@ -286,8 +286,23 @@ TEST_F(GridPrintTest, TheHeaderShowsTheCaptionOfTheNearestTitledWindow)
     m_grid->setParent(&untitled);
     AddRows({30});
     ASSERT_EQ(Print(), 1);
-    EXPECT_TRUE(PageText(1).contains(QStringLiteral("Sessions")));
+    // The caption in the middle, the application's name at the right.
+    const QString header = PageText(1).trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
+    EXPECT_TRUE(header.startsWith(QStringLiteral("Sessions"))) << header.toStdString();
+    EXPECT_TRUE(header.endsWith(QCoreApplication::applicationName())) << header.toStdString();
     m_grid->setParent(&m_window);
+}
+
+TEST_F(GridPrintTest, TheNewEntryRowIsPrintedAndCountsForThePages)
+{
+    AddRows({150, 150});
+    m_grid->SetNewEntryRow(true);
+    const int newEntry = m_grid->GetRowCount(true) - 1;
+    m_grid->SetRowHeight(newEntry, 150);
+    m_grid->SetItemText(newEntry, 0, QStringLiteral("NewEntry"));
+    ASSERT_EQ(Print(), 2);
+    EXPECT_TRUE(PageText(2).contains(QStringLiteral("NewEntry")));
+    EXPECT_TRUE(PageText(2).contains(QStringLiteral("Page 2 of 2")));
 }
 
 // The height of a cell's word on the page, in points.
