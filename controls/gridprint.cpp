@@ -61,7 +61,6 @@ void PrintRows(CGridCtrl& grid, QPainter& painter, int first, int end, bool head
 {
     const bool vertical = grid.m_gridLines & 2;
     const bool horizontal = grid.m_gridLines & 1;
-    const int topLineRow = headings ? 0 : grid.GetFixedRowCount();
     const int columns = grid.GetColumnCount();
     bool firstPrintedRow = true;
     int bottom = -1;
@@ -87,7 +86,8 @@ void PrintRows(CGridCtrl& grid, QPainter& painter, int first, int end, bool head
             const int lineLeft = firstColumn ? left : left - 1;
             if (horizontal) {
                 painter.drawLine(lineLeft, bottom, right, bottom);
-                if (row == topLineRow)
+                // Only the grid's own first row: below the headings the heading line serves.
+                if (row == 0)
                     painter.drawLine(lineLeft, top, right, top);
             }
             if (vertical) {

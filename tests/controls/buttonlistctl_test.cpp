@@ -1,5 +1,6 @@
 #include "controls/buttonlistctl.h"
 
+#include "controls/dialogunits.h"
 #include "foundation/comerror.h"
 #include "tests/support/screenshot.h"
 
@@ -71,6 +72,16 @@ TEST_F(ButtonListTest, IsOneFullWidthReadOnlyColumnOfRowSelection)
     EXPECT_TRUE(m_list->GetItemFont(1, 0).bold());
     EXPECT_FALSE(m_list->IsCellEditable(1, 0));
     EXPECT_EQ(m_list->GetSelectedValue(), QString());
+    // Entries are 11 dialog units high, their text 7.5, whenever they are added.
+    const int row = m_list->Add(QStringLiteral("D"), QStringLiteral("Later"), false);
+    EXPECT_EQ(m_list->GetRowHeight(row), DialogUnitsToPixelsY(11));
+    EXPECT_EQ(m_list->GetItemFont(row, 0).pixelSize(), DialogUnitsToPixelsY(7.5));
+    GridItem item;
+    item.row = row;
+    item.column = 0;
+    item.mask = GVIF_FORMAT;
+    ASSERT_TRUE(m_list->GetItem(item));
+    EXPECT_EQ(item.format, uint32_t(DT_VCENTER | DT_SINGLELINE));
     m_list->Select(QStringLiteral("B"), false);
     testsupport::SaveScreenshot(m_dialog.grab().toImage(), QStringLiteral("buttonlistctl"));
 }
@@ -82,6 +93,35 @@ TEST_F(ButtonListTest, SelectMakesTheEntryTheOnlySelectedFocusRow)
     EXPECT_EQ(m_list->GetFocusCell().row, 2);
     EXPECT_EQ(SelectedRows(), std::vector<int>{2});
     EXPECT_EQ(m_list->GetSelectedValue(), QStringLiteral("C"));
+}
+
+TEST_F(ButtonListTest, SelectScrollsTheEntryIntoViewOnlyWhenAsked)
+{
+    for (int entry = 0; entry < 40; ++entry)
+        m_list->Add(QStringLiteral("V%1").arg(entry), QStringLiteral("Design %1").arg(entry), false);
+    m_dialog.show();
+    QApplication::processEvents();
+    const int last = m_list->GetRowCount() - 1;
+    ASSERT_FALSE(m_list->GetVisibleNonFixedCellRange().Contains(last, 0));
+
+    m_list->Select(QStringLiteral("V39"), false);
+    EXPECT_EQ(m_list->GetFocusCell().row, last);
+    EXPECT_FALSE(m_list->GetVisibleNonFixedCellRange().Contains(last, 0));
+
+    m_list->Select(QStringLiteral("V39"), true);
+    EXPECT_TRUE(m_list->GetVisibleNonFixedCellRange().Contains(last, 0));
+}
+
+TEST_F(ButtonListTest, MovingWithTheKeysTellsTheOwnerTheNewValue)
+{
+    m_dialog.show();
+    QApplication::processEvents();
+    m_list->Select(QStringLiteral("B"), false);
+    m_owner.calls.clear();
+    QTest::keyClick(m_list, Qt::Key_Down);
+    EXPECT_EQ(m_owner.calls, std::vector<std::string>{"selection C"});
+    EXPECT_EQ(m_list->GetSelectedValue(), QStringLiteral("C"));
+    EXPECT_EQ(m_parentNotifications, 0);
 }
 
 TEST_F(ButtonListTest, SelectingAValueNeverAddedClearsTheSelectionAndCallsNothing)

@@ -97,6 +97,29 @@ protected:
         return QString::fromUtf8(process.readAllStandardOutput());
     }
 
+    // A page of the printout painted into an image of A4's proportions; pageCount gets the job's.
+    QImage PageImage(int page, int* pageCount = nullptr)
+    {
+        QImage image(850, 1202, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        GridPrintInfo info;
+        m_grid->OnBeginPrinting(painter, info);
+        if (pageCount)
+            *pageCount = info.pageCount;
+        info.currentPage = page;
+        m_grid->OnPrint(painter, info);
+        m_grid->OnEndPrinting(painter, info);
+        return image;
+    }
+
+    void ClearCellTexts()
+    {
+        for (int row = m_grid->GetFixedRowCount(); row < m_grid->GetRowCount(); ++row)
+            for (int column = 0; column < 3; ++column)
+                m_grid->SetItemText(row, column, QString());
+    }
+
     QTemporaryDir m_dir;
     QWidget m_window;
     CGridCtrl* m_grid;
@@ -194,6 +217,92 @@ TEST_F(GridPrintTest, RowTallerThanAPageIsPrintedClippedOnAPageOfItsOwn)
     EXPECT_TRUE(tall.contains(QStringLiteral("Head0")));
     EXPECT_TRUE(tall.contains(QStringLiteral("Page 2 of 3")));
     EXPECT_TRUE(PageText(3).contains(CellText(3, 0)));
+}
+
+// Where dark pixels begin along a line of the image, from `from` up to `to`.
+std::vector<int> DarkRunStarts(const QImage& image, bool alongRow, int at, int from, int to)
+{
+    std::vector<int> starts;
+    bool dark = false;
+    for (int i = from; i < to; ++i) {
+        const QColor pixel = alongRow ? image.pixelColor(i, at) : image.pixelColor(at, i);
+        const bool now = qGray(pixel.rgb()) < 128;
+        if (now && !dark)
+            starts.push_back(i);
+        dark = now;
+    }
+    return starts;
+}
+
+TEST_F(GridPrintTest, DrawsTheGridLinesItIsSetToAndCentresTheGridOnThePaper)
+{
+    struct Case {
+        int gridLines;
+        bool horizontal;
+        bool vertical;
+    };
+    const Case cases[] = {{0, false, false}, {1, true, false}, {2, false, true}, {3, true, true}};
+    AddRows({300});
+    ClearCellTexts();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gridLines);
+        m_grid->m_gridLines = c.gridLines;
+        const QImage page = PageImage(1);
+        // Across the tall row: the left edge and the right edge of each of the three columns.
+        const std::vector<int> across = DarkRunStarts(page, true, page.height() / 2, 0, page.width());
+        EXPECT_EQ(across.size(), c.vertical ? 4u : 0u);
+        if (c.vertical && across.size() == 4) {
+            const int leftMargin = across.front();
+            const int rightMargin = page.width() - 1 - across.back();
+            EXPECT_GT(leftMargin, 0);
+            EXPECT_NEAR(leftMargin, rightMargin, 4);
+            EXPECT_NEAR(across[1] - across[0], across[2] - across[1], 4);
+        }
+        // Down the middle column, below the row's middle and above the footer: the row's bottom.
+        const std::vector<int> down =
+            DarkRunStarts(page, false, page.width() / 2, page.height() / 2, page.height() * 9 / 10);
+        EXPECT_EQ(down.size(), c.horizontal ? 1u : 0u);
+    }
+}
+
+TEST_F(GridPrintTest, TheRowsUnderTheHeadingsLookAlikeOnEveryPage)
+{
+    // One row a page; only the footer tells the pages apart.
+    AddRows({300, 300});
+    ClearCellTexts();
+    int pages = 0;
+    const QImage first = PageImage(1, &pages);
+    ASSERT_EQ(pages, 2);
+    const QImage second = PageImage(2);
+    const int rowsEnd = first.height() * 85 / 100;
+    EXPECT_EQ(first.copy(0, 0, first.width(), rowsEnd), second.copy(0, 0, second.width(), rowsEnd));
+}
+
+TEST_F(GridPrintTest, TheHeaderShowsTheCaptionOfTheNearestTitledWindow)
+{
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Sessions"));
+    QWidget untitled(&window);
+    m_grid->setParent(&untitled);
+    AddRows({30});
+    ASSERT_EQ(Print(), 1);
+    // The caption in the middle, the application's name at the right.
+    const QString header = PageText(1).trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
+    EXPECT_TRUE(header.startsWith(QStringLiteral("Sessions"))) << header.toStdString();
+    EXPECT_TRUE(header.endsWith(QCoreApplication::applicationName())) << header.toStdString();
+    m_grid->setParent(&m_window);
+}
+
+TEST_F(GridPrintTest, TheNewEntryRowIsPrintedAndCountsForThePages)
+{
+    AddRows({150, 150});
+    m_grid->SetNewEntryRow(true);
+    const int newEntry = m_grid->GetRowCount(true) - 1;
+    m_grid->SetRowHeight(newEntry, 150);
+    m_grid->SetItemText(newEntry, 0, QStringLiteral("NewEntry"));
+    ASSERT_EQ(Print(), 2);
+    EXPECT_TRUE(PageText(2).contains(QStringLiteral("NewEntry")));
+    EXPECT_TRUE(PageText(2).contains(QStringLiteral("Page 2 of 2")));
 }
 
 // The height of a cell's word on the page, in points.
