@@ -23,6 +23,29 @@ constexpr int FrameLine = 3;
 
 const QColor SelectedColour(0, 0, 128);
 
+// The cells by which the selection follows the mouse along one axis, growing away from its
+// fixed corner (toward high coordinates when forward). It shrinks only once the mouse has
+// reached its last cell, so that a first move back inside does not collapse it.
+int StepAlong(int mouse, int low, int high, int cell, bool forward, bool& reachedLast)
+{
+    if (forward) {
+        if (mouse > high - cell)
+            reachedLast = true;
+        if (mouse > high)
+            return (mouse - high) / cell + 1;
+        if (reachedLast && mouse < high)
+            return -((high - mouse) / cell);
+        return 0;
+    }
+    if (mouse < low + cell)
+        reachedLast = true;
+    if (mouse < low)
+        return (low - mouse) / cell + 1;
+    if (reachedLast && mouse > low)
+        return -((mouse - low) / cell);
+    return 0;
+}
+
 } // namespace
 
 CellSizeScreen CellSizeScreen::Current()
@@ -182,38 +205,10 @@ void CCellSizeCtl::mouseMoveEvent(QMouseEvent* event)
     const int cellWidth = m_gap.width() + m_box.width();
     const int cellHeight = m_gap.height() + m_box.height();
 
-    int dc = 0;
-    if (m_direction == RightDown || m_direction == RightUp) {
-        if (p.x() > selRight - cellWidth)
-            m_reachedLastColumn = true;
-        if (p.x() > selRight)
-            dc = (p.x() - selRight) / cellWidth + 1;
-        else if (m_reachedLastColumn && p.x() < selRight)
-            dc = -((selRight - p.x()) / cellWidth);
-    } else {
-        if (p.x() < selLeft + cellWidth)
-            m_reachedLastColumn = true;
-        if (p.x() < selLeft)
-            dc = (selLeft - p.x()) / cellWidth + 1;
-        else if (m_reachedLastColumn && p.x() > selLeft)
-            dc = -((p.x() - selLeft) / cellWidth);
-    }
-    int dr = 0;
-    if (m_direction == RightDown || m_direction == LeftDown) {
-        if (p.y() > selBottom - cellHeight)
-            m_reachedLastRow = true;
-        if (p.y() > selBottom)
-            dr = (p.y() - selBottom) / cellHeight + 1;
-        else if (m_reachedLastRow && p.y() < selBottom)
-            dr = -((selBottom - p.y()) / cellHeight);
-    } else {
-        if (p.y() < selTop + cellHeight)
-            m_reachedLastRow = true;
-        if (p.y() < selTop)
-            dr = (selTop - p.y()) / cellHeight + 1;
-        else if (m_reachedLastRow && p.y() > selTop)
-            dr = -((p.y() - selTop) / cellHeight);
-    }
+    const bool rightward = m_direction == RightDown || m_direction == RightUp;
+    const bool downward = m_direction == RightDown || m_direction == LeftDown;
+    const int dc = StepAlong(p.x(), selLeft, selRight, cellWidth, rightward, m_reachedLastColumn);
+    const int dr = StepAlong(p.y(), selTop, selBottom, cellHeight, downward, m_reachedLastRow);
     ResizeBy(dc, dr);
 }
 

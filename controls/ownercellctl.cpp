@@ -917,68 +917,59 @@ int COwnerCellCtl::HitTest(const QPoint& point, QRect& cell) const
     return -1;
 }
 
-void COwnerCellCtl::OnCtlLButtonDown(UINT flags, int x, int y)
+int COwnerCellCtl::RouteMouse(OwnerMouseHandler toOwner, MouseHandler toSelf, UINT flags, int x, int y)
 {
     QRect cell;
     const int index = HitTest(QPoint(x, y), cell);
-    m_cellOwner ? m_cellOwner->OnCellLButtonDown(this, index, cell, flags, x, y)
-                : OnCellLButtonDown(index, cell, flags, x, y);
+    m_cellOwner ? (m_cellOwner->*toOwner)(this, index, cell, flags, x, y) : (this->*toSelf)(index, cell, flags, x, y);
+    return index;
+}
+
+void COwnerCellCtl::OnCtlLButtonDown(UINT flags, int x, int y)
+{
+    const int index = RouteMouse(&COwnerCellCtlOwner::OnCellLButtonDown,
+                                 &COwnerCellCtl::OnCellLButtonDown, flags, x, y);
     if (index >= 0)
         m_cellOwner ? m_cellOwner->OnCellClickSelect(this, flags, index) : OnCellClickSelect(flags, index);
 }
 
 void COwnerCellCtl::OnCtlLButtonUp(UINT flags, int x, int y)
 {
-    QRect cell;
-    const int index = HitTest(QPoint(x, y), cell);
-    m_cellOwner ? m_cellOwner->OnCellLButtonUp(this, index, cell, flags, x, y)
-                : OnCellLButtonUp(index, cell, flags, x, y);
+    RouteMouse(&COwnerCellCtlOwner::OnCellLButtonUp, &COwnerCellCtl::OnCellLButtonUp, flags, x, y);
 }
 
 void COwnerCellCtl::OnCtlLButtonDblClk(UINT flags, int x, int y)
 {
-    QRect cell;
-    const int index = HitTest(QPoint(x, y), cell);
-    m_cellOwner ? m_cellOwner->OnCellLButtonDblClk(this, index, cell, flags, x, y)
-                : OnCellLButtonDblClk(index, cell, flags, x, y);
+    const int index = RouteMouse(&COwnerCellCtlOwner::OnCellLButtonDblClk,
+                                 &COwnerCellCtl::OnCellLButtonDblClk, flags, x, y);
     if (index >= 0)
         m_cellOwner ? m_cellOwner->OnCellOpen(this, index) : OnCellOpen(index);
 }
 
 void COwnerCellCtl::OnCtlRButtonDown(UINT flags, int x, int y)
 {
-    QRect cell;
-    const int index = HitTest(QPoint(x, y), cell);
-    m_cellOwner ? m_cellOwner->OnCellRButtonDown(this, index, cell, flags, x, y)
-                : OnCellRButtonDown(index, cell, flags, x, y);
+    const int index = RouteMouse(&COwnerCellCtlOwner::OnCellRButtonDown,
+                                 &COwnerCellCtl::OnCellRButtonDown, flags, x, y);
     if (index >= 0)
         m_cellOwner ? m_cellOwner->OnCellRClickSelect(this, flags, index) : OnCellRClickSelect(flags, index);
 }
 
 void COwnerCellCtl::OnCtlRButtonUp(UINT flags, int x, int y)
 {
-    QRect cell;
-    const int index = HitTest(QPoint(x, y), cell);
-    m_cellOwner ? m_cellOwner->OnCellRButtonUp(this, index, cell, flags, x, y)
-                : OnCellRButtonUp(index, cell, flags, x, y);
+    RouteMouse(&COwnerCellCtlOwner::OnCellRButtonUp, &COwnerCellCtl::OnCellRButtonUp, flags, x, y);
 }
 
 void COwnerCellCtl::OnCtlRButtonDblClk(UINT flags, int x, int y)
 {
-    QRect cell;
-    const int index = HitTest(QPoint(x, y), cell);
-    m_cellOwner ? m_cellOwner->OnCellRButtonDblClk(this, index, cell, flags, x, y)
-                : OnCellRButtonDblClk(index, cell, flags, x, y);
+    const int index = RouteMouse(&COwnerCellCtlOwner::OnCellRButtonDblClk,
+                                 &COwnerCellCtl::OnCellRButtonDblClk, flags, x, y);
     if (index >= 0)
         m_cellOwner ? m_cellOwner->OnCellROpen(this, index) : OnCellROpen(index);
 }
 
 void COwnerCellCtl::OnCtlMouseMove(UINT flags, int x, int y)
 {
-    QRect cell;
-    const int index = HitTest(QPoint(x, y), cell);
-    m_cellOwner ? m_cellOwner->OnCellMouseMove(this, index, cell, flags, x, y)
-                : OnCellMouseMove(index, cell, flags, x, y);
+    const int index = RouteMouse(&COwnerCellCtlOwner::OnCellMouseMove, &COwnerCellCtl::OnCellMouseMove, flags, x, y);
     if (index >= 0)
         m_cellOwner ? m_cellOwner->OnCellHover(this, index) : OnCellHover(index);
 }

@@ -242,6 +242,11 @@ private:
     int NotifyCompareCells(int a, CellItem itemA, int b, CellItem itemB);
     // The cell under a client point: its index or -1, and the rectangle of the position reached.
     int HitTest(const QPoint& point, QRect& cell) const;
+    // Hit-tests a mouse message and hands it to the owner, or without one to the control's
+    // own handler; answers the cell index or -1.
+    using OwnerMouseHandler = void (COwnerCellCtlOwner::*)(COwnerCellCtl*, int, const QRect&, UINT, int, int);
+    using MouseHandler = void (COwnerCellCtl::*)(int, const QRect&, UINT, int, int);
+    int RouteMouse(OwnerMouseHandler toOwner, MouseHandler toSelf, UINT flags, int x, int y);
     bool Horizontal() const { return GetStyle() & WS_HSCROLL; }
     void OnScrollAction(int action);
 

@@ -302,22 +302,7 @@ bool CSplitter::OnMessage(QWidget* window, QEvent* event)
             m_moved = true;
             return true;
         }
-    case QEvent::MouseButtonPress: {
-        if (!IsLeftButton(event))
-            return false;
-        EndDrag(false);
-        const QPoint p = LocalPosition(window, event);
-        const SplitterHit columns = HitTestSplitterBars(m_columns, p.x());
-        const SplitterHit rows = HitTestSplitterBars(m_rows, p.y());
-        if (columns.first < 0 && rows.first < 0)
-            return false;
-        BeginDrag(window, columns, rows, p.x(), p.y());
-        return true;
-    }
-    case QEvent::MouseButtonRelease:
-        if (!IsLeftButton(event))
-            return false;
-        return EndDrag(m_moved);
+    case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         if (!IsLeftButton(event))
             return false;
@@ -327,11 +312,19 @@ bool CSplitter::OnMessage(QWidget* window, QEvent* event)
         const SplitterHit rows = HitTestSplitterBars(m_rows, p.y());
         if (columns.first < 0 && rows.first < 0)
             return false;
-        const int column = columns.first + 1;
-        const int row = rows.first + 1;
-        Post(BarDoubleClicked, qintptr((row & 0xFFFF) << 16 | (column & 0xFFFF)));
+        if (event->type() == QEvent::MouseButtonPress) {
+            BeginDrag(window, columns, rows, p.x(), p.y());
+        } else {
+            const int column = columns.first + 1;
+            const int row = rows.first + 1;
+            Post(BarDoubleClicked, qintptr((row & 0xFFFF) << 16 | (column & 0xFFFF)));
+        }
         return true;
     }
+    case QEvent::MouseButtonRelease:
+        if (!IsLeftButton(event))
+            return false;
+        return EndDrag(m_moved);
     // The window stands for the mouse capture: losing it ends a drag unapplied.
     case QEvent::WindowDeactivate:
     case QEvent::Hide:

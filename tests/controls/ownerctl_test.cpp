@@ -66,6 +66,22 @@ public:
     }
 };
 
+// A control painted by its owner, shown and past its first paints.
+struct ShownPainted {
+    PaintingOwner owner;
+    QWidget parent;
+    COwnerCtl* ctl;
+
+    ShownPainted()
+    {
+        ctl = new COwnerCtl(&owner, nullptr);
+        ctl->Create(WS_VISIBLE, QRect(0, 0, 60, 40), &parent, 1);
+        parent.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&parent));
+        QTest::qWait(50);
+    }
+};
+
 // A parent that shows the control, the control's notifications logged in the same list.
 struct Shown {
     QWidget parent;
@@ -193,13 +209,9 @@ TEST(OwnerCtl, AnOwnerTakesMouseWheelAndKeysAndNeverTheFocus)
 
 TEST(OwnerCtl, RedrawLaterRepaintsOnceAfterTheLastCall)
 {
-    PaintingOwner owner;
-    QWidget parent;
-    auto* ctl = new COwnerCtl(&owner, nullptr);
-    ctl->Create(WS_VISIBLE, QRect(0, 0, 60, 40), &parent, 1);
-    parent.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
-    QTest::qWait(50);
+    ShownPainted shown;
+    PaintingOwner& owner = shown.owner;
+    COwnerCtl* ctl = shown.ctl;
     owner.paints = 0;
     QElapsedTimer clock;
     for (int call = 0; call < 3; ++call) {
@@ -217,13 +229,9 @@ TEST(OwnerCtl, RedrawLaterRepaintsOnceAfterTheLastCall)
 
 TEST(OwnerCtl, APaintBeforeTheDelayDrawsTheWholeControlAndCancelsTheTimedRepaint)
 {
-    PaintingOwner owner;
-    QWidget parent;
-    auto* ctl = new COwnerCtl(&owner, nullptr);
-    ctl->Create(WS_VISIBLE, QRect(0, 0, 60, 40), &parent, 1);
-    parent.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
-    QTest::qWait(50);
+    ShownPainted shown;
+    PaintingOwner& owner = shown.owner;
+    COwnerCtl* ctl = shown.ctl;
     ctl->RedrawLater(300);
     owner.paints = 0;
     ctl->repaint(QRect(0, 0, 10, 10));

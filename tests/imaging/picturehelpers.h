@@ -45,8 +45,11 @@ inline QImage Pattern(int width, int height, QImage::Format format = QImage::For
     return image.convertToFormat(format);
 }
 
+// The picture's size; 0 by 0 for none.
 inline QSize SizeOf(const ovuImage::ImagePtr& picture)
 {
+    if (!picture)
+        return QSize(0, 0);
     LONG w = -1, h = -1;
     EXPECT_EQ(picture->GetWidth(&w), S_OK);
     EXPECT_EQ(picture->GetHeight(&h), S_OK);

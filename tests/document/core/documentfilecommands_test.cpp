@@ -4,6 +4,7 @@
 // database and the new job made of one.
 
 #include "support/screenshot.h"
+#include "support/scripteddialogs.h"
 #include "busyrecorder.h"
 #include "documentwkz_testing.h"
 
@@ -46,10 +47,8 @@ const QString kDeleteQuestion = QStringLiteral(
     "file. You must save to a WKZ file before the job can be deleted from the SQL database.");
 
 // The dialogs of the commands, answered from queues; a dialog without an answer fails the test.
-class ScriptedDialogs : public DocumentDialogs {
+class ScriptedDialogs : public testsupport::UnexpectedDocumentDialogs {
 public:
-    ScriptedDialogs() : m_previous(SetDocumentDialogs(this)) {}
-    ~ScriptedDialogs() override { SetDocumentDialogs(m_previous); }
 
     struct SqlJobRequest {
         QString title;
@@ -94,29 +93,6 @@ public:
         importAnswers.pop_front();
         return answer;
     }
-    bool ChooseSqlJobToMerge(QWidget*, const QString&, CStringW&, std::function<void(QWidget*)>) override
-    {
-        throw std::logic_error("unexpected dialog");
-    }
-    bool EditSqlJobProperties(QWidget*, const QString&, const CSqlJobProperties&, std::shared_ptr<sql::Server>,
-                              CSqlJobChoice&) override
-    {
-        throw std::logic_error("unexpected dialog");
-    }
-    bool FindImage(QWidget*, std::shared_ptr<sql::Server>, int&) override
-    {
-        throw std::logic_error("unexpected dialog");
-    }
-    bool FindSubject(QWidget*, std::shared_ptr<sql::Server>, int&) override
-    {
-        throw std::logic_error("unexpected dialog");
-    }
-    bool EditMergeSettings(QWidget*) override { throw std::logic_error("unexpected dialog"); }
-    bool EditJobNotes(QWidget*, QString&) override { throw std::logic_error("unexpected dialog"); }
-    bool EditPackages(CPackages&, QWidget*) override { throw std::logic_error("unexpected dialog"); }
-
-private:
-    DocumentDialogs* m_previous;
 };
 
 // The main window as the commands reach it: the captions and the recent-file entries.

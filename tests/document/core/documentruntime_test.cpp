@@ -4,6 +4,7 @@
 #include "foundation/myexception.h"
 #include "imaging/bitmapsources.h"
 #include "imaging/ovuimage.h"
+#include "imaging/picturehelpers.h"
 #include "platform/random.h"
 #include "platform/storage/bytestreams.h"
 #include "support/printers.h"
@@ -19,6 +20,7 @@
 #include <deque>
 
 using ovuImage::ImagePtr;
+using picturetest::SizeOf;
 
 namespace {
 
@@ -39,14 +41,6 @@ ImagePtr Flat(int width, int height)
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(qRgb(90, 120, 150));
     return PictureOf(image);
-}
-
-QSize SizeOf(const ImagePtr& picture)
-{
-    LONG w = 0, h = 0;
-    picture->GetWidth(&w);
-    picture->GetHeight(&h);
-    return QSize(w, h);
 }
 
 // Hands out the bytes it was given, in order: the key characters first, then the

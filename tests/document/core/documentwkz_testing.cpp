@@ -182,4 +182,37 @@ void JobFileTest::MakeJobFile(const QString& file, const CStringW& notes)
     ASSERT_TRUE(document.CloseFile());
 }
 
+std::unique_ptr<CTheDocument> JobFileTest::NewJob(const QString& name)
+{
+    auto document = std::make_unique<CTheDocument>(CTheDocument::StoreJobFile);
+    const CStringW file = path(name).toStdU16String();
+    EXPECT_TRUE(document->NewFile(&file, 0, nullptr, false));
+    return document;
+}
+
+std::unique_ptr<CTheDocument> JobFileTest::OpenJob(const QString& name)
+{
+    auto document = std::make_unique<CTheDocument>(CTheDocument::StoreJobFile);
+    EXPECT_TRUE(document->OpenFile(path(name).toStdU16String(), 0));
+    return document;
+}
+
+void JobFileTest::DropFromJobFile(CTheDocument& document, const QString& name, const QString& storage,
+                                  const QString& element)
+{
+    ASSERT_TRUE(document.SaveFile());
+    ASSERT_TRUE(document.CloseFile());
+    const QString file = path(name);
+    {
+        StoragePtr root;
+        StoragePtr child;
+        ASSERT_EQ(StgOpenStorage(file, STGM_SHARE_EXCLUSIVE | STGM_READWRITE, &root), S_OK);
+        ASSERT_EQ(root->OpenStorage(storage, STGM_SHARE_EXCLUSIVE | STGM_READWRITE, &child), S_OK);
+        ASSERT_EQ(child->DestroyElement(element), S_OK);
+        child.reset();
+        ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+    }
+    ASSERT_TRUE(document.OpenFile(file.toStdU16String(), 0));
+}
+
 } // namespace wkztest

@@ -72,6 +72,13 @@ protected:
     // Makes a saved job file at the path with the notes, and answers its contents.
     void MakeJobFile(const QString& file, const CStringW& notes = CStringW());
 
+    // A job-file document made new, or opened, at the name in the folder.
+    std::unique_ptr<CTheDocument> NewJob(const QString& name);
+    std::unique_ptr<CTheDocument> OpenJob(const QString& name);
+    // Saves and closes the job at the name, destroys an element of a storage in its file and
+    // opens the job again, as a file that lost part of itself.
+    void DropFromJobFile(CTheDocument& document, const QString& name, const QString& storage, const QString& element);
+
     QTemporaryDir m_dir;
     std::unique_ptr<ProfileFileOverride> m_profile;
     testsupport::OptionsScope m_options;

@@ -2,6 +2,7 @@
 
 #include "imaging/bitmapsources.h"
 #include "imaging/ovuimage.h"
+#include "imaging/picturehelpers.h"
 #include "platform/storage/bytestreams.h"
 
 #include <QBuffer>
@@ -20,6 +21,7 @@
 #include <vector>
 
 using ovuImage::ImagePtr;
+using picturetest::SizeOf;
 
 namespace {
 
@@ -59,14 +61,6 @@ QByteArray Png(const QImage& image)
     buffer.open(QIODevice::WriteOnly);
     EXPECT_TRUE(image.save(&buffer, "png"));
     return bytes;
-}
-
-QSize SizeOf(const ImagePtr& picture)
-{
-    LONG w = 0, h = 0;
-    picture->GetWidth(&w);
-    picture->GetHeight(&h);
-    return QSize(w, h);
 }
 
 // The path the stores took before: the whole picture, then ShrinkBitmap.

@@ -21,6 +21,7 @@
 #include "document/store/documentimpl.h"
 #include "document/store/imageevents.h"
 #include "document/store/matchevents.h"
+#include "imaging/picturehelpers.h"
 #include "imaging/bitmapsources.h"
 #include "imaging/ovuimage.h"
 #include "platform/profile.h"
@@ -152,16 +153,19 @@ private:
     CTheDocument* m_document = nullptr;
 };
 
+// The bytes of a PNG file of the size whose every pixel has the colour.
+inline QByteArray PngBytes(int width, int height, QColor colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return picturetest::Encode(image);
+}
+
 // A picture of the size whose every pixel has the colour, as the imaging engine holds it.
 // It goes through a PNG file's bytes, as the import reads pictures.
 inline ovuImage::ImagePtr Picture(int width, int height, QColor colour = QColor(200, 120, 40))
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "png");
+    QByteArray bytes = PngBytes(width, height, colour);
     ovuImage::ImagePtr picture;
     if (ovuImage::CreateImage(&picture) != S_OK)
         throw std::runtime_error("no picture object");

@@ -24,6 +24,8 @@
 #include <cmath>
 
 using imagetest::ImageEventLog;
+using imagetest::PngBytes;
+using picturetest::SizeOf;
 using sqljobtest::SqlJobTest;
 
 namespace {
@@ -36,27 +38,6 @@ CStringW W(const QString& text)
 QString Q(const CStringW& text)
 {
     return QString::fromStdU16String(text);
-}
-
-QSize SizeOf(const ovuImage::ImagePtr& picture)
-{
-    LONG width = 0, height = 0;
-    if (picture) {
-        picture->GetWidth(&width);
-        picture->GetHeight(&height);
-    }
-    return QSize(int(width), int(height));
-}
-
-QByteArray PngBytes(int width, int height, QColor colour = Qt::darkGreen)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "png");
-    return bytes;
 }
 
 // The pixels as a picture of the engine, through a PNG file's bytes as the import reads them.
@@ -242,7 +223,7 @@ TEST_F(PicturesSqlTest, ADraftUnderAPreviewSettingIsTheLargestRenditionWithinItT
             insert->Bind(1, sql::Value(u"a.png"));
             insert->Bind(2, sql::Value(std::uint32_t(size)));
             insert->Bind(3, sql::Value(std::uint32_t(90)));
-            insert->Bind(4, sql::Value::FromBlob(PngBytes(picture.width(), picture.height())));
+            insert->Bind(4, sql::Value::FromBlob(PngBytes(picture.width(), picture.height(), Qt::darkGreen)));
             insert->Execute();
         }
     }

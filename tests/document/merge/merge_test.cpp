@@ -459,18 +459,11 @@ TEST_F(MergeSettingsTest, LoadKeepsStoredChoicesInRangeAndDefaultsTheRest)
 
 class MergeJobFilesTest : public wkztest::JobFileTest {
 protected:
+    // Every job of these tests carries the people fields.
     std::unique_ptr<CTheDocument> NewJob(const QString& name)
     {
-        auto doc = std::make_unique<CTheDocument>(CTheDocument::StoreJobFile);
-        const CStringW file = path(name).toStdU16String();
-        EXPECT_TRUE(doc->NewFile(&file, 0, nullptr, false));
+        std::unique_ptr<CTheDocument> doc = JobFileTest::NewJob(name);
         Store(*doc).SetDetailsSetup(PeopleSetup());
-        return doc;
-    }
-    std::unique_ptr<CTheDocument> OpenJob(const QString& name)
-    {
-        auto doc = std::make_unique<CTheDocument>(CTheDocument::StoreJobFile);
-        EXPECT_TRUE(doc->OpenFile(path(name).toStdU16String(), 0));
         return doc;
     }
     // A saved job file with the people of the prefix.

@@ -7,12 +7,11 @@
 #include "../core/documentwkz_testing.h"
 
 #include "document/core/document.h"
+#include "imaging/picturehelpers.h"
 #include "document/merge/documentmerge.h"
 #include "foundation/myexception.h"
 #include "platform/prompt.h"
-#include "platform/storage/storageapi.h"
 
-#include <QBuffer>
 
 namespace {
 
@@ -23,28 +22,10 @@ ovuImage::ImagePtr GreyMask(int width, int height, int level)
 {
     QImage pixels(width, height, QImage::Format_Grayscale8);
     pixels.fill(level);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    pixels.save(&buffer, "png");
-    CBytes_IStream stream(&bytes);
-    ovuImage::ImagePtr picture;
-    std::shared_ptr<ovuImage::IImageExtended> ext;
-    EXPECT_EQ(ovuImage::CreateImage(&picture), S_OK);
-    EXPECT_EQ(ovuImage::QueryInterface(picture, &ext), S_OK);
-    EXPECT_EQ(ext->LoadFromStream(&stream, 0), S_OK);
-    return picture;
+    return picturetest::Make(pixels);
 }
 
-QSize SizeOf(const ovuImage::ImagePtr& picture)
-{
-    LONG width = 0, height = 0;
-    if (picture) {
-        picture->GetWidth(&width);
-        picture->GetHeight(&height);
-    }
-    return QSize(int(width), int(height));
-}
+using picturetest::SizeOf;
 
 class MergeBackgroundsMasksTest : public wkztest::JobFileTest {
 protected:
@@ -63,34 +44,10 @@ protected:
         target.reset();
         JobFileTest::TearDown();
     }
-    std::unique_ptr<CTheDocument> NewJob(const QString& name)
-    {
-        auto doc = std::make_unique<CTheDocument>(CTheDocument::StoreJobFile);
-        const CStringW file = path(name).toStdU16String();
-        EXPECT_TRUE(doc->NewFile(&file, 0, nullptr, false));
-        return doc;
-    }
     void UseBackground(const CObjectID& image, const CObjectID& background, bool on = true)
     {
         source->SetImageBackground(image, background);
         source->SetImageBackgroundOn(image, on);
-    }
-    // The source saved and opened again without the element of its storage.
-    void DropFromSource(const QString& storageName, const QString& element)
-    {
-        ASSERT_TRUE(source->SaveFile());
-        ASSERT_TRUE(source->CloseFile());
-        const QString file = path(QStringLiteral("source.wkz"));
-        {
-            StoragePtr root;
-            StoragePtr storage;
-            ASSERT_EQ(StgOpenStorage(file, STGM_SHARE_EXCLUSIVE | STGM_READWRITE, &root), S_OK);
-            ASSERT_EQ(root->OpenStorage(storageName, STGM_SHARE_EXCLUSIVE | STGM_READWRITE, &storage), S_OK);
-            ASSERT_EQ(storage->DestroyElement(element), S_OK);
-            storage.reset();
-            ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
-        }
-        ASSERT_TRUE(source->OpenFile(file.toStdU16String(), 0));
     }
     void UseMask(const CObjectID& image, const CObjectID& mask, bool on = true)
     {
@@ -165,7 +122,8 @@ TEST_F(MergeBackgroundsMasksTest, AnUnreadableBackgroundAsksWithItsCodeAndIgnore
 {
     const CObjectID sky = source->AddBackground(Picture(60, 40, Qt::cyan), u"sky.jpg", nullptr);
     UseBackground(first, sky);
-    DropFromSource(QStringLiteral("@Backgrounds"), QStringLiteral("-") + sky.toQString());
+    DropFromJobFile(*source, QStringLiteral("source.wkz"), QStringLiteral("@Backgrounds"),
+                    QStringLiteral("-") + sky.toQString());
     ScriptedPrompts prompts;
     prompts.answer({IDRETRY, IDIGNORE});
     const std::map<CObjectID, CObjectID> copies = Copy();
@@ -191,7 +149,8 @@ TEST_P(MergeUnreadableMask, AsksWithTheCodeAndAbortsOrGoesOnWithoutTheMask)
     const UnreadableCase& c = GetParam();
     const CObjectID oval = source->AddMask(GreyMask(40, 30, 200), u"oval.png");
     UseMask(first, oval);
-    DropFromSource(QStringLiteral("@Masks"), QStringLiteral("-") + oval.toQString());
+    DropFromJobFile(*source, QStringLiteral("source.wkz"), QStringLiteral("@Masks"),
+                    QStringLiteral("-") + oval.toQString());
     ScriptedPrompts prompts;
     for (const int answer : c.answers)
         prompts.answer(answer);

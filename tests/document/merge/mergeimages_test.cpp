@@ -62,19 +62,6 @@ private:
 
 class MergeImagesTest : public wkztest::JobFileTest {
 protected:
-    std::unique_ptr<CTheDocument> NewJob(const QString& name)
-    {
-        auto doc = std::make_unique<CTheDocument>(CTheDocument::StoreJobFile);
-        const CStringW file = path(name).toStdU16String();
-        EXPECT_TRUE(doc->NewFile(&file, 0, nullptr, false));
-        return doc;
-    }
-    std::unique_ptr<CTheDocument> OpenJob(const QString& name)
-    {
-        auto doc = std::make_unique<CTheDocument>(CTheDocument::StoreJobFile);
-        EXPECT_TRUE(doc->OpenFile(path(name).toStdU16String(), 0));
-        return doc;
-    }
     // The job of FillJob saved as a.wkz, and a copy of the file as b.wkz.
     void MakeJobAndCopy()
     {

@@ -4,6 +4,7 @@
 // failures an order can meet, on job files.
 
 #include "../core/documentwkz_testing.h"
+#include "../images/imagecontract.h"
 
 #include "document/core/document.h"
 #include "document/core/sqljobmaker.h"
@@ -16,9 +17,7 @@
 #include "document/orders/packages.h"
 #include "foundation/comerror.h"
 #include "platform/prompt.h"
-#include "platform/storage/storageapi.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
 
@@ -84,17 +83,6 @@ COrder SubjectOrder(const char16_t* key, const CObjectID& subject, const CString
     return order;
 }
 
-QByteArray PngBytes(QColor colour)
-{
-    QImage pixels(30, 20, QImage::Format_RGB32);
-    pixels.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    pixels.save(&buffer, "png");
-    return bytes;
-}
-
 // ---- a job with pre-orders and an order, merged between every pair of stores -----------------
 
 enum StoreKind { JobFile, Sql };
@@ -147,7 +135,7 @@ protected:
     void AddBackground(CTheDocument& doc, const char16_t* key, const QString& fileName)
     {
         const QString file = m_jobFiles->Dir() + '/' + fileName;
-        const QByteArray bytes = PngBytes(Qt::cyan);
+        const QByteArray bytes = imagetest::PngBytes(30, 20, Qt::cyan);
         QFile out(file);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(bytes);
@@ -273,37 +261,11 @@ protected:
         target.reset();
         JobFileTest::TearDown();
     }
-    std::unique_ptr<CTheDocument> NewJob(const QString& name)
-    {
-        auto doc = std::make_unique<CTheDocument>(CTheDocument::StoreJobFile);
-        const CStringW file = path(name).toStdU16String();
-        EXPECT_TRUE(doc->NewFile(&file, 0, nullptr, false));
-        return doc;
-    }
     void AddOrder(const char16_t* key, const CObjectID& preOrderItem = CObjectID(), const CObjectID& set = CObjectID(),
                   const CStringW& background = CStringW())
     {
         source->AddOrder(SubjectOrder(key, ann, u"K-ANN", preOrderItem, set, background, background.empty() ? 0 : 2));
     }
-    // The source saved and opened again without the picture of the background.
-    void DropBackgroundPicture(const CObjectID& background)
-    {
-        ASSERT_TRUE(source->SaveFile());
-        ASSERT_TRUE(source->CloseFile());
-        const QString file = path(QStringLiteral("source.wkz"));
-        {
-            StoragePtr root;
-            StoragePtr storage;
-            ASSERT_EQ(StgOpenStorage(file, STGM_SHARE_EXCLUSIVE | STGM_READWRITE, &root), S_OK);
-            ASSERT_EQ(root->OpenStorage(QStringLiteral("@Backgrounds"), STGM_SHARE_EXCLUSIVE | STGM_READWRITE, &storage),
-                      S_OK);
-            ASSERT_EQ(storage->DestroyElement(QStringLiteral("-") + background.toQString()), S_OK);
-            storage.reset();
-            ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
-        }
-        ASSERT_TRUE(source->OpenFile(file.toStdU16String(), 0));
-    }
-
     std::unique_ptr<CTheDocument> source;
     std::unique_ptr<CTheDocument> target;
     CObjectID ann;
@@ -406,11 +368,12 @@ TEST_F(MergeOrdersTest, AnOrderForAnObjectOfNoMappedKindEndsTheMerge)
 // ends the merge.
 TEST_F(MergeOrdersTest, AnUnreadableBackgroundAsksOnceWithItsCode)
 {
-    const QByteArray bytes = PngBytes(Qt::cyan);
+    const QByteArray bytes = imagetest::PngBytes(30, 20, Qt::cyan);
     const CObjectID sky = source->AddBackgroundImage(u"BG-SKY", u"sky.png", CStringW(), bytes);
     AddOrder(u"O-1", CObjectID(), CObjectID(), u"BG-SKY");
     AddOrder(u"O-2", CObjectID(), CObjectID(), u"BG-SKY");
-    DropBackgroundPicture(sky);
+    DropFromJobFile(*source, QStringLiteral("source.wkz"), QStringLiteral("@Backgrounds"),
+                    QStringLiteral("-") + sky.toQString());
 
     {
         ScriptedPrompts prompts;

@@ -33,13 +33,6 @@ void PrintTo(const ModeCase& c, std::ostream* os)
 
 class MergePreOrdersTest : public wkztest::JobFileTest, public ::testing::WithParamInterface<ModeCase> {
 protected:
-    std::unique_ptr<CTheDocument> NewJob(const QString& name)
-    {
-        auto doc = std::make_unique<CTheDocument>(CTheDocument::StoreJobFile);
-        const CStringW file = path(name).toStdU16String();
-        EXPECT_TRUE(doc->NewFile(&file, 0, nullptr, false));
-        return doc;
-    }
     static COrderObject Subject(const CObjectID& id) { return COrderObject(COrderObject::Subject, id); }
     static MergeData Data(int mode)
     {

@@ -1,6 +1,8 @@
 // Aspect-ratio lists: their archive form byte for byte, the widest proportion, the default
 // list in the profile and the head-guide display settings.
 
+#include "aspectratio_testing.h"
+
 #include "document/resources/aspectratios.h"
 #include "foundation/archive.h"
 #include "platform/profile.h"
@@ -17,18 +19,7 @@ using testsupport::hex;
 
 namespace {
 
-CAspectRatio Ratio(const char16_t* description, LONG x, LONG y, DWORD color, bool on = true,
-                   const char16_t* id = u"")
-{
-    CAspectRatio ratio(false);
-    ratio.Id = CObjectID(id);
-    ratio.Description = description;
-    ratio.X = x;
-    ratio.Y = y;
-    ratio.Color = color;
-    ratio.IsOn = on;
-    return ratio;
-}
+using aspecttest::Ratio;
 
 QByteArray Write(const CAspectRatioList& list)
 {
@@ -87,7 +78,11 @@ TEST(AspectRatioArchive, ListsAreWrittenInTheLowestSchemaThatHoldsThem)
         {"built-in entries", [](CAspectRatioList& l) { l = BuiltIn(); },
          hex("00 01 03 00 00 00") + hex(kBuiltInEntries)},
         {"identifier, wide description, switched off",
-         [](CAspectRatioList& l) { l.Append(Ratio(u"4\u00D75", 4, 5, 0x00123456, false, u"R1")); },
+         [](CAspectRatioList& l) {
+             CAspectRatio ratio = Ratio(u"4\u00D75", 4, 5, 0x00123456, false);
+             ratio.Id = CObjectID(u"R1");
+             l.Append(ratio);
+         },
          hex("00 01 01 00 00 00 00 01 00 01 02 52 31 FF FE FF 03 34 00 D7 00 35 00"
              "04 00 00 00 05 00 00 00 56 34 12 00 00")},
         {"trim only", [](CAspectRatioList& l) { l.ImageTrim.X = 4; },

@@ -9,6 +9,8 @@
 // one list for every image type and ignores setting another type's; the SQL store keeps a
 // list per type, with the entries of the job's enclosing scopes: those are store tests.
 
+#include "aspectratio_testing.h"
+
 #include "document/core/document.h"
 #include "document/resources/aspectratios.h"
 #include "document/images/imagetypes.h"
@@ -22,17 +24,6 @@
 #include <vector>
 
 namespace aspecttest {
-
-inline CAspectRatio Ratio(const char16_t* description, LONG x, LONG y, DWORD color, bool on = true)
-{
-    CAspectRatio ratio(false);
-    ratio.Description = description;
-    ratio.X = x;
-    ratio.Y = y;
-    ratio.Color = color;
-    ratio.IsOn = on;
-    return ratio;
-}
 
 // A list unlike any default: every part changed, head-guide fractions in whole percent
 // (as the database keeps them).

@@ -4,6 +4,7 @@
 // is read, and their grey levels read back.
 
 #include "imaging/ovuimage.h"
+#include "imaging/picturehelpers.h"
 #include "platform/storage/bytestreams.h"
 
 #include <QBuffer>
@@ -63,14 +64,6 @@ inline QImage GreyOf(const ovuImage::ImagePtr& picture)
     return QImage(path).convertToFormat(QImage::Format_Grayscale8);
 }
 
-inline QSize SizeOf(const ovuImage::ImagePtr& picture)
-{
-    LONG width = 0, height = 0;
-    if (picture) {
-        picture->GetWidth(&width);
-        picture->GetHeight(&height);
-    }
-    return QSize(int(width), int(height));
-}
+using picturetest::SizeOf;
 
 } // namespace masktest

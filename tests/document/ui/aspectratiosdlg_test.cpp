@@ -3,6 +3,7 @@
 // through both stores.
 
 #include "controls/gridctrl.h"
+#include "document/resources/aspectratio_testing.h"
 #include "document/core/sqljobmaker.h"
 #include "document/core/wkzjobmaker.h"
 #include "document/images/imagetypes.h"
@@ -11,6 +12,7 @@
 #include "document/ui/qtdocumentdialogs.h"
 #include "foundation/options.h"
 #include "platform/prompt.h"
+#include "support/dialogcontrols.h"
 #include "support/optionsscope.h"
 #include "support/screenshot.h"
 
@@ -24,19 +26,8 @@
 
 namespace {
 
-// A click near the left end, where a check box or radio button has its box and text.
-void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2)); }
-
-CAspectRatio Ratio(const char16_t* description, LONG x, LONG y, DWORD color, bool on = true, bool inherited = false)
-{
-    CAspectRatio ratio(inherited);
-    ratio.Description = description;
-    ratio.X = x;
-    ratio.Y = y;
-    ratio.Color = color;
-    ratio.IsOn = on;
-    return ratio;
-}
+using aspecttest::Ratio;
+using testsupport::Click;
 
 // An inherited entry above two own ones.
 CAspectRatioList Sample()

@@ -11,6 +11,7 @@
 #include "document/ui/folderonlinedlg.h"
 #include "document/ui/folderselectdlg.h"
 #include "resources/qtresources.h"
+#include "support/dialogcontrols.h"
 #include "support/screenshot.h"
 
 #include <QCheckBox>
@@ -22,22 +23,10 @@
 #include <QTreeWidget>
 
 using namespace wkztest;
+using testsupport::Click;
+using testsupport::Control;
 
 namespace {
-
-template <class T>
-T* Control(QWidget& dialog, int id)
-{
-    T* control = dialog.findChild<T*>(QString::number(id));
-    EXPECT_NE(control, nullptr) << id;
-    return control;
-}
-
-// On the box of a check box, which a layout may stretch far beyond its text.
-void Click(QAbstractButton* button)
-{
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
-}
 
 void Screenshot(QDialog& dialog, const char* name)
 {

@@ -3,6 +3,7 @@
 #include "document/merge/mergesettings.h"
 #include "document/ui/mergesetupdlg.h"
 #include "platform/profile.h"
+#include "support/dialogcontrols.h"
 
 #include <QLineEdit>
 #include <QRadioButton>
@@ -12,19 +13,13 @@
 
 namespace {
 
+using testsupport::Control;
+
 class MergeSettingsTest : public ::testing::Test {
 protected:
     QTemporaryDir m_dir;
     ProfileFileOverride m_profile{m_dir.filePath(QStringLiteral("profile.ini"))};
 };
-
-template <class T>
-T* Control(QWidget& dialog, int id)
-{
-    T* control = dialog.findChild<T*>(QString::number(id));
-    EXPECT_NE(control, nullptr) << id;
-    return control;
-}
 
 TEST_F(MergeSettingsTest, SetupDialogShowsTheSettingsAndOkWritesThem)
 {
