@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <tuple>
 
 struct MergeData {
     enum Mode : std::int32_t { ModeCopy = 0, ModeMerge = 1 };
@@ -60,6 +61,10 @@ struct MergeData {
     IdMap tickets; // kind 5: no step fills it
     // Source pre-order item -> the copy's item, for the orders made from them.
     IdMap preOrderItems;
+    // The (kind, target object, target set) pre-orders this merge has written: a second
+    // customer's pre-order of the same object and set joins the first rather than replacing
+    // it or being held back by it.
+    std::set<std::tuple<int, CObjectID, CObjectID>> preOrdersWritten;
     // The job backgrounds and masks of the copied images and orders; an empty target
     // remembers a background the user chose to leave out.
     IdMap backgrounds;

@@ -56,10 +56,9 @@ void CDocumentMerge::MergeCustomers()
     m_target.MergeCustomers(m_source, m_data.customers);
 }
 
+// The sets come across whatever the parts: a job copied without its orders keeps its sets.
 void CDocumentMerge::MergeOrderSets()
 {
-    if (!m_data.HasPart(MergeData::PartPreOrders))
-        return;
     std::map<CStringW, CObjectID, NoCaseLess> byName;
     if (m_data.MatchExisting()) {
         for (const CObjectID& set : m_target.GetOrderSets())
@@ -108,6 +107,9 @@ void CDocumentMerge::MergePreOrdersOfSet(const COrderObject& object, const CObje
         return;
     const CObjectID targetSet = FindMapped(m_data.orderSets, sourceSet);
     const CStringW defaultSet;
+    // The target's own pre-orders are what a mode replaces or keeps; those this merge has
+    // written there for another customer stay.
+    const auto written = std::make_tuple(int(owner.kind), owner.key, targetSet);
     const CPreOrders preOrders = m_source.GetPreOrders(object);
     for (auto entry = preOrders.begin(); entry != preOrders.end(); ++entry) {
         if (entry.key().first != sourceSet)
@@ -117,12 +119,15 @@ void CDocumentMerge::MergePreOrdersOfSet(const COrderObject& object, const CObje
         const CPreOrder preOrder = m_source.GetPreOrder(object, customer, sourceSet);
         // In item-key order; the orders copied later find their items through the map.
         const auto copyItems = [&] {
+            m_data.preOrdersWritten.insert(written);
             for (auto item = preOrder.begin(); item != preOrder.end(); ++item)
                 m_data.preOrderItems[item.key()] = m_target.AddPreOrderItem(owner, item.value(), targetCustomer, targetSet);
         };
         if (!preOrder.isEmpty()) {
+            const bool joins = m_data.preOrdersWritten.count(written) != 0;
             if (mode == 1) {
-                m_target.RemovePreOrders(owner, targetSet);
+                if (!joins)
+                    m_target.RemovePreOrders(owner, targetSet);
                 copyItems();
                 m_target.SetObjectHasPaid(owner, m_source.GetObjectHasPaid(object, sourceSet.text()), targetSet.text());
                 const CStringW comment = m_source.GetObjectPaymentComment(object, sourceSet.text());
@@ -133,8 +138,9 @@ void CDocumentMerge::MergePreOrdersOfSet(const COrderObject& object, const CObje
                                   m_source.GetObjectHasPaid(object, sourceSet.text());
                 m_target.SetObjectHasPaid(owner, paid, targetSet.text());
             } else {
-                if (!m_target.HasPreOrder(owner, targetSet.text())) {
-                    m_target.RemovePreOrders(owner, targetSet);
+                if (joins || !m_target.HasPreOrder(owner, targetSet.text())) {
+                    if (!joins)
+                        m_target.RemovePreOrders(owner, targetSet);
                     copyItems();
                     m_target.SetObjectHasPaid(owner, m_source.GetObjectHasPaid(object, defaultSet), targetSet.text());
                 }

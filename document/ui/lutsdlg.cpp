@@ -4,6 +4,7 @@
 #include "controls/gridctrl.h"
 #include "document/details/details.h"
 #include "document/ui/luteditctrl.h"
+#include "foundation/comerror.h"
 #include "foundation/myexception.h"
 
 #include <QGroupBox>
@@ -20,6 +21,26 @@ const QString kGridText = QStringLiteral("Description");
 constexpr int kDescriptionColumn = 1;
 constexpr double kHeadingRowHeight = 9;
 constexpr double kHeadingColumnWidth = 6.5;
+
+// A table of its own with the same kind and curves.
+ovuImage::LookupTablePtr DuplicateTable(ovuImage::ILookupTable& table)
+{
+    ovuImage::LookupTablePtr copy;
+    LONG kind = 1;
+    VARIANT curves;
+    HRESULT hr = ovuImage::CreateLookupTable(&copy);
+    if (SUCCEEDED(hr))
+        hr = table.GetKind(&kind);
+    if (SUCCEEDED(hr))
+        hr = copy->SetKind(kind);
+    if (SUCCEEDED(hr))
+        hr = table.GetTable(&curves);
+    if (SUCCEEDED(hr))
+        hr = copy->SetTable(curves);
+    if (FAILED(hr))
+        ThrowComError(hr, ovuImage::IID_ILookupTable);
+    return copy;
+}
 
 } // namespace
 
@@ -85,6 +106,8 @@ CLUTsDlg::CLUTsDlg(CLUTList& list, bool newKind, const CObjectID& selectId, QWid
         const int key = m_nextKey++;
         m_entries.emplace(key, entry);
         m_grid->SetRowData(row, key);
+        if (entry.LUT)
+            m_listTables.insert(entry.LUT.get());
         if (entry.ID == m_selectId)
             select = row;
     }
@@ -105,7 +128,7 @@ CLUTsDlg::CLUTsDlg(CLUTList& list, bool newKind, const CObjectID& selectId, QWid
     if (select > 0)
         RunCommand([&] {
             m_currentRow = select;
-            m_editor->SetLUT(EntryOf(select)->GetLUT());
+            m_editor->SetLUT(TableToEdit(*EntryOf(select)));
         });
     UpdateButtons();
 }
@@ -135,6 +158,15 @@ CLUTEntry* CLUTsDlg::EntryOf(int row)
     return found == m_entries.end() ? nullptr : &found->second;
 }
 
+// The editor changes its table in place: a table the caller's list still holds is
+// duplicated first, so that Cancel leaves the list's tables as they were.
+ovuImage::LookupTablePtr CLUTsDlg::TableToEdit(CLUTEntry& entry)
+{
+    if (entry.LUT && m_listTables.count(entry.LUT.get()) != 0)
+        entry.LUT = DuplicateTable(*entry.LUT);
+    return entry.GetLUT();
+}
+
 void CLUTsDlg::StoreEditedLUT()
 {
     if (CLUTEntry* entry = EntryOf(m_currentRow))
@@ -158,7 +190,7 @@ void CLUTsDlg::OnGridNotify(const GridNotify& notify)
             StoreEditedLUT();
             m_currentRow = m_grid->GetFocusCell().row;
             CLUTEntry* entry = EntryOf(m_currentRow);
-            m_editor->SetLUT(entry ? entry->GetLUT() : nullptr);
+            m_editor->SetLUT(entry ? TableToEdit(*entry) : nullptr);
         });
         UpdateButtons();
         break;
@@ -183,7 +215,7 @@ void CLUTsDlg::OnNew()
     m_entries.emplace(key, entry);
     m_grid->SetRowData(row, key);
     m_currentRow = row;
-    m_editor->SetLUT(EntryOf(row)->GetLUT());
+    m_editor->SetLUT(TableToEdit(*EntryOf(row)));
     m_grid->SelectRow(row, true);
     m_grid->SetFocusCell(row, kDescriptionColumn);
     m_grid->EnsureVisible(row, kDescriptionColumn);
@@ -216,7 +248,7 @@ void CLUTsDlg::OnMove(int by)
     m_currentRow = target;
     RunCommand([this] {
         if (CLUTEntry* entry = EntryOf(m_currentRow))
-            m_editor->SetLUT(entry->GetLUT());
+            m_editor->SetLUT(TableToEdit(*entry));
     });
     UpdateButtons();
 }

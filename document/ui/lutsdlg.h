@@ -10,6 +10,7 @@
 #include <QDialog>
 
 #include <map>
+#include <set>
 
 class CGridCtrl;
 class CLUTEditCtrl;
@@ -55,6 +56,7 @@ private:
     void OnRemove();
     void OnMove(int by);
     CLUTEntry* EntryOf(int row);
+    ovuImage::LookupTablePtr TableToEdit(CLUTEntry& entry);
 
     CLUTList& m_list;
     bool m_newKind;
@@ -65,6 +67,8 @@ private:
     // with the row.
     std::map<int, CLUTEntry> m_entries;
     int m_nextKey = 1;
+    // The tables of the caller's list, which the editor gets only as duplicates.
+    std::set<const ovuImage::ILookupTable*> m_listTables;
 
     CGridCtrl* m_grid = nullptr;
     CLUTEditCtrl* m_editor = nullptr;

@@ -6,8 +6,11 @@
 #include "document/core/document.h"
 #include "document/merge/documentmerge.h"
 #include "document/merge/mergesettings.h"
+#include "document/orders/customer.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -31,16 +34,19 @@ void PrintTo(const ModeCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class MergePreOrdersTest : public wkztest::JobFileTest, public ::testing::WithParamInterface<ModeCase> {
-protected:
-    static COrderObject Subject(const CObjectID& id) { return COrderObject(COrderObject::Subject, id); }
-    static MergeData Data(int mode)
-    {
-        FileMergeSettings settings;
-        settings.order = mode;
-        return MergeData(MergeData::ModeMerge, false, false, MergeData::PartAll, settings);
-    }
-};
+COrderObject Subject(const CObjectID& id)
+{
+    return COrderObject(COrderObject::Subject, id);
+}
+
+MergeData Data(int mode)
+{
+    FileMergeSettings settings;
+    settings.order = mode;
+    return MergeData(MergeData::ModeMerge, false, false, MergeData::PartAll, settings);
+}
+
+class MergePreOrdersTest : public wkztest::JobFileTest, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(MergePreOrdersTest, TheOrderModeDecidesWhatTheMatchedSubjectKeeps)
 {
@@ -157,5 +163,83 @@ TEST_F(MergePreOrdersJobTest, SetsJoinByNameAndTheDefaultSetGoesWhereTheSetUpSay
     EXPECT_EQ(Q(target->GetOrderCode(copy, data.orderSets.at(CObjectID()).text())), "/P1");
     EXPECT_TRUE(target->GetOrderCode(copy, u"").empty());
 }
+
+TEST_F(MergePreOrdersJobTest, ACopyWithoutThePreOrdersStillTakesTheSets)
+{
+    std::unique_ptr<CTheDocument> source = NewJob(QStringLiteral("source.wkz"));
+    std::unique_ptr<CTheDocument> target = NewJob(QStringLiteral("target.wkz"));
+    source->AddOrderSet(u"Fall");
+    MergeData data(MergeData::ModeCopy, false, false, MergeData::PartImages, FileMergeSettings());
+    CDocumentMerge(*target, *source, data).MergeDocument();
+    const QList<CObjectID> sets = target->GetOrderSets();
+    ASSERT_EQ(sets.size(), 1);
+    EXPECT_EQ(Q(target->GetOrderSetName(sets[0])), "Fall");
+}
+
+struct CustomersCase {
+    const char* name;
+    int mode;
+    bool namedSet;  // the pre-orders lie in the set "Fall", which a merge always replaces
+    bool targetOwn; // the target subject has a pre-order of its own there
+    bool ownStays;
+    bool customersCome;
+};
+
+void PrintTo(const CustomersCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MergePreOrderCustomersTest : public wkztest::JobFileTest,
+                                   public ::testing::WithParamInterface<CustomersCase> {};
+
+// Two customers' pre-orders of one subject: the mode judges the target's own pre-order, never
+// the one the merge has just copied for the other customer.
+TEST_P(MergePreOrderCustomersTest, EveryCustomersPreOrderOfTheSubjectIsJudgedAlike)
+{
+    const CustomersCase& c = GetParam();
+    std::unique_ptr<CTheDocument> source = NewJob(QStringLiteral("source.wkz"));
+    std::unique_ptr<CTheDocument> target = NewJob(QStringLiteral("target.wkz"));
+    const CObjectID ann = source->AddItemWithValues(CObjectID(), u"Ann", CDetailsValues());
+    source->SetItemKey(ann, u"k1");
+    const CObjectID sourceSet = c.namedSet ? source->AddOrderSet(u"Fall") : CObjectID();
+    std::vector<CObjectID> customers;
+    for (const char16_t* key : {u"C1", u"C2"}) {
+        CCustomerRecord record;
+        record.CustomerKey = key;
+        customers.push_back(source->AddCustomer(record, false));
+    }
+    ASSERT_FALSE(source->AddPreOrderFromCode(Subject(ann), u"/PA", customers[0].text(), sourceSet).IsEmpty());
+    ASSERT_FALSE(source->AddPreOrderFromCode(Subject(ann), u"/PB", customers[1].text(), sourceSet).IsEmpty());
+
+    const CObjectID annTarget = target->AddItemWithValues(CObjectID(), u"Ann", CDetailsValues());
+    target->SetItemKey(annTarget, u"k1");
+    const CObjectID targetSet = c.namedSet ? target->AddOrderSet(u"Fall") : CObjectID();
+    if (c.targetOwn)
+        ASSERT_FALSE(target->AddPreOrderFromCode(Subject(annTarget), u"/PT", u"", targetSet).IsEmpty());
+
+    MergeData data = Data(c.mode);
+    CDocumentMerge merge(*target, *source, data);
+    merge.MergeOrderSets();
+    merge.MergeCustomers();
+    ASSERT_EQ(merge.MergeItem(ann), annTarget);
+
+    EXPECT_EQ(target->GetPreOrder(Subject(annTarget), u"", targetSet).isEmpty(), !c.ownStays);
+    for (const CObjectID& customer : customers)
+        EXPECT_EQ(target->GetPreOrder(Subject(annTarget), data.customers.at(customer).text(), targetSet).isEmpty(),
+                  !c.customersCome)
+            << Q(customer.text()).toStdString();
+}
+
+const CustomersCase kCustomersCases[] = {
+    {"UpdateIntoASubjectWithoutPreOrdersTakesBoth", 0, false, false, false, true},
+    {"UpdateLeavesASubjectWithItsOwnPreOrderAlone", 0, false, true, true, false},
+    {"ReplacePutsBothInPlaceOfTheTargets", 1, false, true, false, true},
+    {"AddKeepsTheTargetsAndTakesBoth", 2, false, true, true, true},
+    {"ANamedSetIsReplacedByBoth", 0, true, true, false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, MergePreOrderCustomersTest, ::testing::ValuesIn(kCustomersCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

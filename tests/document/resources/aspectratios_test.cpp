@@ -2,6 +2,7 @@
 // list in the profile and the head-guide display settings.
 
 #include "aspectratio_testing.h"
+#include "aspectratioscontract.h"
 
 #include "document/resources/aspectratios.h"
 #include "foundation/archive.h"
@@ -285,6 +286,26 @@ TEST_F(AspectRatioProfile, SettingTheDefaultListSavesItAndIsNotLoadedOver)
     WriteProfileBinary(QStringLiteral("General"), QStringLiteral("AspectRatios"), Write(BuiltIn()));
     EXPECT_EQ(GetDefaultAspectRatios(), list);
     EXPECT_EQ(&GetDefaultAspectRatios(), &GetDefaultAspectRatios());
+}
+
+TEST_F(AspectRatioProfile, TheEditedDefaultListIsSavedOnlyWhenTheDialogIsAccepted)
+{
+    const CAspectRatioList before = GetDefaultAspectRatios();
+    aspecttest::ScriptedAspectRatiosDialog dialog;
+    EXPECT_FALSE(EditDefaultAspectRatios(nullptr));
+    EXPECT_FALSE(GetProfileBinary(QStringLiteral("General"), QStringLiteral("AspectRatios")).has_value());
+
+    dialog.edit = [](CAspectRatioList& list) {
+        list = aspecttest::Changed();
+        return true;
+    };
+    EXPECT_TRUE(EditDefaultAspectRatios(nullptr));
+    EXPECT_EQ(dialog.shown, 2);
+    EXPECT_EQ(GetDefaultAspectRatios(), aspecttest::Changed());
+    CAspectRatioList saved;
+    EXPECT_TRUE(saved.LoadFromProfile());
+    EXPECT_EQ(saved, aspecttest::Changed());
+    SetDefaultAspectRatios(before);
 }
 
 class HeadGuideProfile : public ProfileTest {

@@ -195,3 +195,39 @@ TEST(LUTsDialog, OkAfterRemovingKeepsTheOthersInOrder)
 }
 
 } // namespace
+
+// The editor changes the table it edits in place; the caller's tables must not see an edit
+// until OK.
+TEST(LUTsDialog, ACurveEditedThenCancelledLeavesTheListsTableAsItWas)
+{
+    CLUTList list;
+    CLUTEntry warm = Entry(u"a", u"Warm");
+    ASSERT_EQ(ovuImage::CreateLookupTable(&warm.LUT), S_OK);
+    ASSERT_EQ(warm.LUT->SetKind(2), S_OK);
+    list.Add(warm);
+    const auto redAtBlack = [&] {
+        CLUTEditCtrl reader;
+        reader.SetLUT(list.GetAt(0).LUT);
+        return reader.Level(CLUTEditCtrl::Red, 0);
+    };
+
+    {
+        CLUTsDlg dialog(list, false, CObjectID(u"a"));
+        dialog.show();
+        dialog.editor()->SetCurve(CLUTEditCtrl::Red);
+        FlattenCurve(dialog.editor());
+        ClickButton(dialog, 2);
+    }
+    EXPECT_EQ(list.GetAt(0).LUT, warm.LUT);
+    EXPECT_EQ(redAtBlack(), 0);
+
+    CLUTsDlg dialog(list, false, CObjectID(u"a"));
+    dialog.show();
+    dialog.editor()->SetCurve(CLUTEditCtrl::Red);
+    FlattenCurve(dialog.editor());
+    ClickButton(dialog, 1);
+    EXPECT_NEAR(redAtBlack(), 127, 2);
+    LONG kind = 0;
+    list.GetAt(0).LUT->GetKind(&kind);
+    EXPECT_EQ(kind, 2);
+}
