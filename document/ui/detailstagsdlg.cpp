@@ -33,10 +33,20 @@ int ShowFieldMenu(const QStringList& names, const QPoint& at)
     return chosen ? chosen->data().toInt() : 0;
 }
 
+// A text edit takes a carriage return for a line break of its own; the edits show it as
+// its symbol instead, so that a stored CR (alone or before a line feed) comes back as it was.
+const QChar kCarriageReturnSymbol(0x240D);
+
+QString ToEditText(QString text)
+{
+    return text.replace(QLatin1Char('\r'), kCarriageReturnSymbol);
+}
+
 // The edits show line breaks as the platform's; the tags keep line feeds only.
 QString FromEditText(QString text)
 {
-    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text.replace(kCarriageReturnSymbol, QLatin1Char('\r'));
 }
 
 } // namespace
@@ -68,7 +78,7 @@ CDetailsTagsDlg::CDetailsTagsDlg(CDetailsTagSet& tags, const CDetailsFields& fie
         m_edits[slot] = new QPlainTextEdit(group);
         m_edits[slot]->setObjectName(QString::number(IdEdits[slot]));
         m_edits[slot]->setGeometry(units.rect(102, 11, 121, 33));
-        m_edits[slot]->setPlainText(tags[slot + 1].text);
+        m_edits[slot]->setPlainText(ToEditText(tags[slot + 1].text));
     }
 
     auto* insertLabel = new QLabel(QStringLiteral("Insert field:"), this);

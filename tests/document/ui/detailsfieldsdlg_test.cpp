@@ -320,9 +320,9 @@ TEST(DetailsTagsDialog, EditsEachSlotAsSpecificTextAndGivesLineFeedsBack)
 {
     CDetailsTagSet tags;
     tags[CDetailsTagSet::SlotUnique] = CDetailsTag(QStringLiteral("@First\n@Last"));
-    tags[CDetailsTagSet::SlotMatchTable] = CDetailsTag(QStringLiteral("@Last"), 1);
+    tags[CDetailsTagSet::SlotMatchTable] = CDetailsTag(QStringLiteral("@Last\r\n@First"), 1);
     tags[CDetailsTagSet::SlotSort] = CDetailsTag(QStringLiteral("@Sort"));
-    tags[CDetailsTagSet::SlotFriendly] = CDetailsTag(QStringLiteral("Dear @First"));
+    tags[CDetailsTagSet::SlotFriendly] = CDetailsTag(QStringLiteral("Dear\r@First"));
     CDetailsFields fields;
     fields.Add(Field("x", "First"));
     InitQtResources();
@@ -336,6 +336,8 @@ TEST(DetailsTagsDialog, EditsEachSlotAsSpecificTextAndGivesLineFeedsBack)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     testsupport::SaveScreenshot(dialog, QStringLiteral("detailfields-tags"));
 
+    EXPECT_EQ(dialog.focusWidget(), Control<QPlainTextEdit>(dialog, CDetailsTagsDlg::IdEdits[0]));
+
     auto* sort = Control<QPlainTextEdit>(dialog, CDetailsTagsDlg::IdEdits[2]);
     sort->setPlainText(QStringLiteral("@Last\r\n@First"));
     dialog.accept();
@@ -343,7 +345,8 @@ TEST(DetailsTagsDialog, EditsEachSlotAsSpecificTextAndGivesLineFeedsBack)
     EXPECT_EQ(tags[CDetailsTagSet::SlotUnique].text, QStringLiteral("@First\n@Last"));
     EXPECT_EQ(tags[CDetailsTagSet::SlotIdentifying].text, QStringLiteral("@First\n@Last"));
     EXPECT_EQ(tags[CDetailsTagSet::SlotSort].text, QStringLiteral("@Last\n@First"));
-    EXPECT_EQ(tags[CDetailsTagSet::SlotFriendly].text, QStringLiteral("Dear @First"));
+    EXPECT_EQ(tags[CDetailsTagSet::SlotFriendly].text, QStringLiteral("Dear\r@First")) << "a lone CR stays";
+    EXPECT_EQ(tags[CDetailsTagSet::SlotMatchTable].text, QStringLiteral("@Last\r\n@First")) << "a stored CR stays";
     EXPECT_EQ(tags[CDetailsTagSet::SlotMatchTable].flag, 1) << "the flags are left alone";
 }
 
