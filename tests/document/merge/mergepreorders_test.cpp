@@ -215,8 +215,9 @@ TEST_P(MergePreOrderCustomersTest, EveryCustomersPreOrderOfTheSubjectIsJudgedAli
     const CObjectID annTarget = target->AddItemWithValues(CObjectID(), u"Ann", CDetailsValues());
     target->SetItemKey(annTarget, u"k1");
     const CObjectID targetSet = c.namedSet ? target->AddOrderSet(u"Fall") : CObjectID();
-    if (c.targetOwn)
+    if (c.targetOwn) {
         ASSERT_FALSE(target->AddPreOrderFromCode(Subject(annTarget), u"/PT", u"", targetSet).IsEmpty());
+    }
 
     MergeData data = Data(c.mode);
     CDocumentMerge merge(*target, *source, data);

@@ -9,6 +9,7 @@
 #include "document/ui/detailsimportsetupdlg.h"
 #include "document/ui/detailspopulatedlg.h"
 #include "platform/prompt.h"
+#include "support/dialogcontrols.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,16 +22,9 @@
 #include <QTest>
 
 using namespace wkztest;
+using testsupport::Control;
 
 namespace {
-
-template <class T>
-T* Control(QWidget& dialog, int id)
-{
-    T* control = dialog.findChild<T*>(QString::number(id));
-    EXPECT_NE(control, nullptr) << id;
-    return control;
-}
 
 template <class T>
 T* Named(QWidget& dialog, const QString& name)

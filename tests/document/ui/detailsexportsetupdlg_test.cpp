@@ -9,6 +9,7 @@
 #include "document/details/detailsexport.h"
 #include "document/ui/detailsexportsetupdlg.h"
 #include "resources/qtresources.h"
+#include "support/dialogcontrols.h"
 #include "support/screenshot.h"
 
 #include <QCheckBox>
@@ -18,17 +19,10 @@
 #include <QTest>
 
 using namespace wkztest;
+using testsupport::Control;
 using Dlg = CDetailsExportSetupDlg;
 
 namespace {
-
-template <class T>
-T* Control(QWidget& dialog, int id)
-{
-    T* control = dialog.findChild<T*>(QString::number(id));
-    EXPECT_NE(control, nullptr) << id;
-    return control;
-}
 
 class ExportSetupDialog : public JobFileTest {
 protected:
