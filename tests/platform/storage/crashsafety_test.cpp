@@ -115,7 +115,9 @@ TEST_P(CrashSafety, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFile)
     int last = 2;
     int newer = 0;
     int halfWritten = 0;
-    for (int point = 0; point < 40; ++point) {
+    // At least forty kills, and more while the kills have not yet hit both cases often enough:
+    // where a kill lands depends on how busy the machine is.
+    for (int point = 0; point < 40 || (point < 400 && (newer < 3 || halfWritten < 3)); ++point) {
         int ready[2];
         ASSERT_EQ(::pipe(ready), 0);
         const int first = (point + 1) * 1000;
