@@ -212,6 +212,7 @@ private:
                       bool wrapLikeEdit) const;
     GridCellId MoveTarget(GridCellId from, int key, Qt::KeyboardModifiers modifiers, bool* handled);
     bool ApplyKeyMove(int key, Qt::KeyboardModifiers modifiers);
+    void FocusOnPoint(GridCellId cell);
     void SelectingStepFor(GridCellId cell, bool oneRow = false);
     bool DividerAt(const QPoint& point, Qt::Orientation orientation, int* sized) const;
     void OnAutoScroll();

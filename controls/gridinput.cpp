@@ -365,6 +365,17 @@ void CGridCtrl::SendBeginDrag()
         SendNotify(GVN_BEGINDRAG, GetRowCount(), GetColumnCount());
 }
 
+// A heading row takes the focus away, a heading column leaves the focus on the row alone.
+void CGridCtrl::FocusOnPoint(GridCellId cell)
+{
+    if (cell.row < GetFixedRowCount())
+        SetFocusCell(-1, -1);
+    else if (cell.column < GetFixedColumnCount())
+        SetFocusCell(cell.row, -1);
+    else
+        SetFocusCell(cell);
+}
+
 void CGridCtrl::SelectingStepFor(GridCellId cell, bool oneRow)
 {
     switch (m_mouseMode) {
@@ -453,12 +464,7 @@ void CGridCtrl::mousePressEvent(QMouseEvent* event)
                     SetFocusCell(-1, -1);
                 return;
             }
-            if (cell.row < GetFixedRowCount())
-                SetFocusCell(-1, -1);
-            else if (cell.column < GetFixedColumnCount())
-                SetFocusCell(cell.row, -1);
-            else
-                SetFocusCell(cell);
+            FocusOnPoint(cell);
             const uint32_t state = GetItemState(cell.row, cell.column);
             if (m_dragAndDrop && m_hadFocusAtPress &&
                 (IsRowSelected(cell.row) || ((state & GVIS_SELECTED) && !(state & GVIS_SINGLECLICKEDIT)))) {
@@ -542,12 +548,7 @@ void CGridCtrl::mouseMoveEvent(QMouseEvent* event)
             const GridCellId cell = GetCellFromPt(point, true);
             if (!IsValid(cell) || cell == GetFocusCell())
                 break;
-            if (cell.row < GetFixedRowCount())
-                SetFocusCell(-1, -1);
-            else if (cell.column < GetFixedColumnCount())
-                SetFocusCell(cell.row, -1);
-            else
-                SetFocusCell(cell);
+            FocusOnPoint(cell);
             SelectingStepFor(cell);
             break;
         }
