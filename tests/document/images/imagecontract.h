@@ -26,6 +26,7 @@
 #include "imaging/ovuimage.h"
 #include "platform/profile.h"
 #include "platform/storage/bytestreams.h"
+#include "support/documenteventlog.h"
 #include "support/testsupport.h"
 
 #include <QBuffer>
@@ -49,36 +50,10 @@ inline CStringW W(const QString& text)
 
 // The image and match events a document sends, as "Class(payload,...)" texts in order.
 // Numbers and flags are written as they come; ids as their texts.
-class ImageEventLog : public EventSink {
-public:
-    ImageEventLog() = default;
-    ~ImageEventLog() override
-    {
-        if (m_document)
-            m_document->Unsubscribe(this);
-    }
-    void Attach(CTheDocument& document)
-    {
-        m_document = &document;
-        document.Subscribe(this);
-    }
-
-    long OnEvent(EventSource*, Event& event) override
-    {
-        const QString text = Describe(event);
-        if (!text.isEmpty())
-            names << text;
-        return 0;
-    }
-    QStringList Take()
-    {
-        QStringList taken = names;
-        names.clear();
-        return taken;
-    }
-
+class ImageEventLog : public DocumentEventLog {
+protected:
     // Events of other topics are left out.
-    static QString Describe(const Event& event)
+    QString Describe(Event& event) override
     {
         const auto id = [](const CObjectID& value) { return value.toQString(); };
         const auto text = [](const CStringW& value) { return QString::fromStdU16String(value); };
@@ -146,11 +121,6 @@ public:
 #undef KEY_EVENT
         return QString();
     }
-
-    QStringList names;
-
-private:
-    CTheDocument* m_document = nullptr;
 };
 
 // The bytes of a PNG file of the size whose every pixel has the colour.

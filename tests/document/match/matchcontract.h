@@ -25,6 +25,7 @@
 #include "document/store/matchevents.h"
 #include "foundation/event.h"
 #include "foundation/myexception.h"
+#include "support/documenteventlog.h"
 #include "support/optionsscope.h"
 
 #include <QStringList>
@@ -45,27 +46,8 @@ inline CStringW W(const char* text)
 
 // The match events a document sends, as "Class(key,...)" texts in the order they came;
 // entry keys are shown by the names a test gave them, other keys as "new".
-class MatchEventLog : public EventSink {
+class MatchEventLog : public DocumentEventLog {
 public:
-    ~MatchEventLog() override
-    {
-        if (m_document)
-            m_document->Unsubscribe(this);
-    }
-    void Attach(CTheDocument& document)
-    {
-        m_document = &document;
-        document.Subscribe(this);
-    }
-    long OnEvent(EventSource*, Event& event) override
-    {
-        const QString text = Describe(event);
-        if (!text.isEmpty())
-            m_texts << text;
-        return 0;
-    }
-    QStringList Take() { return std::exchange(m_texts, QStringList()); }
-
     // Shows a key by a name of the test's.
     void Name(const CObjectID& key, const QString& name) { m_names[key] = name; }
     QString NameOf(const CObjectID& key) const
@@ -76,8 +58,8 @@ public:
         return found == m_names.end() ? QStringLiteral("new") : found->second;
     }
 
-private:
-    QString Describe(const Event& event) const
+protected:
+    QString Describe(Event& event) override
     {
         const auto one = [](const char* name, const QString& a) { return QStringLiteral("%1(%2)").arg(QLatin1String(name), a); };
         if (auto* e = EventCast<MatchAddedEvent>(event))
@@ -107,8 +89,7 @@ private:
         return QString();
     }
 
-    CTheDocument* m_document = nullptr;
-    QStringList m_texts;
+private:
     std::map<CObjectID, QString> m_names;
 };
 
