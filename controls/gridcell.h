@@ -10,13 +10,10 @@
 #include "controls/griditem.h"
 #include "platform/olecurrency.h"
 
-#include <QMetaType>
 #include <QString>
 #include <QVariant>
 
 #include <cstdint>
-
-Q_DECLARE_METATYPE(COleCurrency)
 
 class COleDateTime;
 

@@ -5,6 +5,8 @@
 
 #include "platform/variant.h"
 
+#include <QMetaType>
+
 class QString;
 
 class COleCurrency {
@@ -55,3 +57,6 @@ public:
     // amount too large: the smallest amount and invalid; both return false.
     bool ParseCurrency(const QString& text);
 };
+
+// Currency amounts travel in QVariants (grid cells, choice values).
+Q_DECLARE_METATYPE(COleCurrency)
