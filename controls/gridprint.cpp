@@ -1,6 +1,7 @@
 #include "controls/gridprint.h"
 
 #include "controls/gridctrl.h"
+#include "controls/muldiv.h"
 #include "foundation/myexception.h"
 
 #include <QCoreApplication>
@@ -32,16 +33,6 @@ namespace {
 const char kMeasuringText[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSATUVWXYZ";
 constexpr int kMeasuredChars = 52;
 const char kPageText[] = "Page %d of %d";
-
-int MulDiv(int number, int numerator, int denominator)
-{
-    if (denominator == 0)
-        return -1;
-    const int64_t product = int64_t(number) * numerator;
-    const int64_t half = (denominator < 0 ? -denominator : denominator) / 2;
-    const int64_t rounded = (product < 0) == (denominator < 0) ? product + half : product - half;
-    return int(rounded / denominator);
-}
 
 // The local date and time as the C library's "%c" writes it; empty when it cannot.
 QString LocalDateTimeText()
