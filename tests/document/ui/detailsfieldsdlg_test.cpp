@@ -8,6 +8,7 @@
 #include "document/ui/detailstagsdlg.h"
 #include "platform/prompt.h"
 #include "resources/qtresources.h"
+#include "support/dialogcontrols.h"
 #include "support/screenshot.h"
 
 #include <QApplication>
@@ -22,17 +23,11 @@
 
 namespace {
 
+using testsupport::Control;
+
 constexpr int kName = 1;
 constexpr int kType = 2;
 constexpr int kSpecial = 3;
-
-template <class T>
-T* Control(QWidget& widget, int id)
-{
-    T* control = widget.findChild<T*>(QString::number(id));
-    EXPECT_NE(control, nullptr) << id;
-    return control;
-}
 
 CDetailsField Field(const char* id, const char* name, LONG type = DetailTypeText, LONG special = DetailSpecialNone,
                     LONG scope = DetailScopeJob)
