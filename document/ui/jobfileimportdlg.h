@@ -53,7 +53,7 @@ private:
     void OnOfferSetup();
 };
 
-// Resource 815: the file belongs to an SQL job of the database. Answers 900 (merge into that
+// The file belongs to an SQL job of the database. Answers 900 (merge into that
 // job), 901 (into the current job) or 902 (a new job with new keys).
 class CImportWKZExistsDlg : public CImportWKZChoiceDlg {
     Q_OBJECT
@@ -62,7 +62,7 @@ public:
     CImportWKZExistsDlg(bool merge, bool offer, QWidget* parent = nullptr);
 };
 
-// Resource 816: no SQL job of the file exists. Answers 901 (merge into the current job), 903
+// No SQL job of the file exists. Answers 901 (merge into the current job), 903
 // (a new job keeping the file's keys) or 904 (a new job with new keys).
 class CImportWKZNotExistsDlg : public CImportWKZChoiceDlg {
     Q_OBJECT
