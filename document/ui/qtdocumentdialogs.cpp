@@ -3,6 +3,7 @@
 #include "document/ui/aspectratiosdlg.h"
 #include "document/ui/detailsfieldsdlg.h"
 #include "document/ui/finddlg.h"
+#include "document/ui/jobfileimportdlg.h"
 #include "document/ui/jobnotesdlg.h"
 #include "document/ui/mergesetupdlg.h"
 #include "document/ui/packagesdlg.h"
@@ -89,6 +90,11 @@ bool QtDocumentDialogs::ChooseSqlJob(QWidget* parent, const QString& title, bool
                                      NewJobParameters* parameters)
 {
     return ::ChooseSqlJob(parent, title, isNew, path, parameters);
+}
+
+int QtDocumentDialogs::ChooseJobFileImport(QWidget* parent, bool associated, bool mergeIntoOpen, bool hasOffer)
+{
+    return RunJobFileImportDialog(parent, associated, mergeIntoOpen, hasOffer);
 }
 
 void InstallDocumentDialogs()

@@ -78,6 +78,7 @@ const Registered kRegistered[] = {
 #include "document/core/jobpropertiessql.statements.def"
 #include "document/core/openobjectjob.statements.def"
 #include "document/ui/finddlg.statements.def"
+#include "document/ui/jobfileimportoffersetupdlg.statements.def"
 #include "document/ui/sqljobdlg.statements.def"
 };
 #undef STATEMENT
