@@ -1,6 +1,7 @@
 #include "app/settingslists.h"
 
 #include "document/details/detailsbulksettings.h"
+#include "document/details/detailsexport.h"
 #include "document/merge/mergesettings.h"
 #include "document/resources/aspectratios.h"
 #include "document/resources/backgroundsettings.h"
@@ -8,6 +9,7 @@
 #include "document/resources/maskssettings.h"
 #include "foundation/options.h"
 #include "foundation/windowplacement.h"
+#include "imaging/colormanagementsettings.h"
 #include "imaging/lut.h"
 #include "sql/connection.h"
 #include "sql/portalsettings.h"
@@ -32,13 +34,14 @@ void SaveOptions()
 
 const std::vector<SettingsListEntry>& SettingsList()
 {
-    // The colour-management settings are read from the profile where they are used, so they
-    // have no entry; the subsystems still to come add theirs at their place.
+    // The subsystems still to come add theirs at their place.
     static const std::vector<SettingsListEntry> list = {
         {"Main window state", &LoadWindowPlacement, &SaveWindowPlacement},
         {"Application options", &LoadOptions, &SaveOptions},
+        {"Colour management", [] { GetColorManagementSettings().Load(); }, [] { GetColorManagementSettings().Save(); }},
         {"Job graphics defaults", &GraphicSettings::Load, &GraphicSettings::Save},
         {"Details text import", [] { LoadDetailsImportSettings(); }, [] { SaveDetailsImportSettings(); }},
+        {"Details text export", &LoadDetailsExportSettings, &SaveDetailsExportSettings},
         {"Details from images", &LoadDetailsFromImagesSettings, &SaveDetailsFromImagesSettings},
         {"Populate field", &LoadPopulateSettings, &SavePopulateSettings},
         {"Change field case", &LoadChangeCaseSettings, &SaveChangeCaseSettings},

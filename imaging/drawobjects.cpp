@@ -2,13 +2,47 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <array>
 #include <new>
 
 namespace ovuImage {
 
 namespace {
 
-class BitmapDrawObject final : public IDrawObject, public IBitmapDrawObject {
+// The content key every drawing object keeps.
+class KeyedObject : public IDrawObject, public IObjectKey {
+public:
+    HRESULT Reset(LONG reserved) override
+    {
+        if (reserved != 0)
+            return E_INVALIDARG;
+        m_key.fill(0);
+        m_keyed = false;
+        return S_OK;
+    }
+    HRESULT SetKey(const BYTE* key) override
+    {
+        if (!key)
+            return E_POINTER;
+        std::copy_n(key, m_key.size(), m_key.begin());
+        m_keyed = true;
+        return S_OK;
+    }
+    HRESULT GetKey(BYTE* key) override
+    {
+        if (!key)
+            return E_POINTER;
+        std::copy(m_key.begin(), m_key.end(), key);
+        return m_keyed ? S_OK : S_FALSE;
+    }
+
+private:
+    std::array<BYTE, 16> m_key = {};
+    bool m_keyed = false;
+};
+
+class BitmapDrawObject final : public KeyedObject, public IBitmapDrawObject {
 public:
     HRESULT Draw(QPainter* painter, const QRectF& target) override
     {
@@ -51,7 +85,7 @@ private:
     ImagePtr m_image;
 };
 
-class VectorDrawObject final : public IDrawObject, public IVectorDrawObject {
+class VectorDrawObject final : public KeyedObject, public IVectorDrawObject {
 public:
     HRESULT Draw(QPainter* painter, const QRectF& target) override
     {

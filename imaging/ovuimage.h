@@ -12,6 +12,7 @@
 // Interfaces are asked of a picture with QueryInterface (E_NOINTERFACE when it lacks one).
 
 #include "platform/hresult.h"
+#include "platform/variant.h"
 
 #include <QSize>
 
@@ -23,7 +24,6 @@ class QPainter;
 class QRectF;
 class QString;
 class IStream;
-class VARIANT;
 
 namespace ovuImage {
 
@@ -69,6 +69,8 @@ inline constexpr IID IID_IVectorDrawObject = {
     0x305D0C8B, 0xB6B2, 0x11D0, {0xB5, 0xD8, 0xA0, 0x33, 0x2E, 0x90, 0x21, 0x4F}};
 inline constexpr IID IID_IDrawObject = {
     0x305D0C51, 0xB6B2, 0x11D0, {0xB5, 0xD8, 0xA0, 0x33, 0x2E, 0x90, 0x21, 0x4F}};
+inline constexpr IID IID_IObjectKey = {
+    0xBBFD1EBE, 0xE09F, 0x4DD0, {0x95, 0xF4, 0xFE, 0x40, 0x2E, 0xF4, 0xAD, 0x36}};
 
 // File types of SaveFile and SaveEncodedToStream: a JPEG file (lossless PNG for quality 0
 // or a picture with transparency), a PNG file, and a mask file (8-bit grey PNG); SaveFile
@@ -271,13 +273,25 @@ public:
 // what its transparency colour, its mask image (fitted to the picture's size; grey values
 // between 0 and 255 show partly), its matte and its alpha mark transparent. S_OK when
 // drawn, S_FALSE for an empty target, E_FAIL without a picture or with an empty one,
-// E_POINTER without a painter.
-class IDrawObject {
+// E_POINTER without a painter. A drawing object is what a VARIANT carries as VT_UNKNOWN
+// when a field names a graphic.
+class IDrawObject : public IUnknown {
 public:
-    virtual ~IDrawObject() = default;
+    // Forgets what the last user gave the object (its content key); the picture stays.
+    // The argument must be 0.
+    virtual HRESULT Reset(LONG reserved) = 0;
     virtual HRESULT Draw(QPainter* painter, const QRectF& target) = 0;
 };
 using DrawObjectPtr = std::shared_ptr<IDrawObject>;
+
+// The 16-byte key naming a drawing object's content, so that those who keep drawn objects
+// know when the content changed. GetKey answers S_FALSE and zeros while none is set.
+class IObjectKey {
+public:
+    virtual ~IObjectKey() = default;
+    virtual HRESULT SetKey(const BYTE* key) = 0;
+    virtual HRESULT GetKey(BYTE* key) = 0;
+};
 
 class IBitmapDrawObject {
 public:

@@ -11,6 +11,7 @@
 #include "document/store/peopletypes.h"
 #include "document/core/sqljobpath.h"
 #include "document/details/details.h"
+#include "document/orders/customer.h"
 #include "document/orders/order.h"
 #include "foundation/myexception.h"
 #include "foundation/options.h"
@@ -456,6 +457,24 @@ CPoseSet CTheDocument::GetObjectImagePoses(const CObjectRef& object)
         return GetFamilyImagePoses(object.key);
     default:
         return CPoseSet();
+    }
+}
+
+CStringW CTheDocument::GetObjectDisplayName(const CObjectRef& object)
+{
+    switch (object.kind) {
+    case COrderObject::Folder:
+        return GetFolderDisplayName(object.key);
+    case COrderObject::Subject:
+        return GetItemDisplayName(object.key);
+    case COrderObject::Family:
+        return GetFamilyDisplayName(object.key);
+    case COrderObject::Image:
+        return GetImageDisplayName(object.key);
+    case COrderObject::Customer:
+        return GetCustomer(object.key).Username;
+    default:
+        return CStringW();
     }
 }
 

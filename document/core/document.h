@@ -163,6 +163,9 @@ public:
     CStringW GetObjectKey(const CObjectRef& object);
     MatchStatus GetObjectMatchStatus(const CObjectRef& object);
     CPoseSet GetObjectImagePoses(const CObjectRef& object);
+    // The label of a folder, subject, family or image; a customer's user name; empty for
+    // any other kind.
+    CStringW GetObjectDisplayName(const CObjectRef& object);
     // The subject, family, folder or image with the key, in that order of preference; kind
     // 0 and the empty id when none has it.
     CObjectRef FindObjectByKey(const CStringW& key);

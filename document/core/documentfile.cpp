@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
 #include <QFileDialog>
 
 #include <algorithm>
@@ -25,16 +27,28 @@ bool ChooseWithFileDialog(const JobFileRequest& request, QStringList& chosen)
         dialog.setFileMode(request.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     }
     QList<QCheckBox*> boxes;
-    if (request.checks && !request.checks->isEmpty()) {
-        // Qt's own dialog has a layout to add the check boxes to; a native one has none.
+    const bool hasChecks = request.checks && !request.checks->isEmpty();
+    const bool hasButtons = request.buttons && !request.buttons->isEmpty();
+    if (hasChecks || hasButtons) {
+        // Qt's own dialog has a layout to add the check boxes and buttons to; a native one has none.
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
-            for (const JobFileCheckState& check : *request.checks) {
+            for (int i = 0; hasChecks && i < request.checks->size(); ++i) {
+                const JobFileCheckState& check = request.checks->at(i);
                 auto* box = new QCheckBox(check.text, &dialog);
                 box->setProperty("controlId", check.id);
                 box->setChecked(check.checked);
                 grid->addWidget(box, grid->rowCount(), 0, 1, grid->columnCount());
                 boxes.append(box);
+            }
+            for (int i = 0; hasButtons && i < request.buttons->size(); ++i) {
+                const JobFileButton& button = request.buttons->at(i);
+                const int row = grid->rowCount();
+                grid->addWidget(new QLabel(button.hint, &dialog), row, 0, 1, grid->columnCount() - 1);
+                auto* push = new QPushButton(button.text, &dialog);
+                push->setProperty("controlId", button.id);
+                QObject::connect(push, &QPushButton::clicked, &dialog, [&dialog, run = button.run] { run(&dialog); });
+                grid->addWidget(push, row, grid->columnCount() - 1);
             }
         }
     }
@@ -94,6 +108,7 @@ JobFileRequest MakeRequest(QWidget* parent, const QString& title, bool save, con
     request.folder = GetOptions().FilesPath;
     request.nameFilters = GetJobFileNameFilters();
     request.defaultSuffix = dialog.defaultSuffix;
+    request.buttons = &dialog.buttons;
     return request;
 }
 

@@ -35,12 +35,21 @@ struct JobFileCheckState {
     bool checked = false;
 };
 
+// A button under a job-file dialog with its hint beside it; a press runs it over the dialog.
+struct JobFileButton {
+    int id = 0;
+    QString text;
+    QString hint;
+    std::function<void(QWidget* owner)> run;
+};
+
 // A job-file dialog as made before it runs.
 struct CJobFileDialog {
     bool save = false;
     QString defaultSuffix; // without the dot
     QString filter;        // in GetJobFileFilter's form
     QList<JobFileCheck> checks;
+    QList<JobFileButton> buttons;
 };
 
 // A save dialog (save true) or an open dialog, with the default suffix "wkz".
@@ -65,6 +74,8 @@ struct JobFileRequest {
     // The dialog's check boxes; the chooser sets their states (a request is passed as const,
     // so it points to them).
     QList<JobFileCheckState>* checks = nullptr;
+    // The dialog's buttons; a chooser may press them while it runs.
+    const QList<JobFileButton>* buttons = nullptr;
 };
 // Fills `chosen` with full paths and answers true, or answers false on Cancel.
 using JobFileChooser = std::function<bool(const JobFileRequest& request, QStringList& chosen)>;

@@ -499,6 +499,8 @@ private:
     bool WritePendingImageChanges();
     void DropPendingChanges();
     void CreateJobRows(const CStringW& name, const NewJobParameters* parameters);
+    // The default values of the job's own fields, the graphic ones read from their files.
+    void ApplyJobDetailDefaults();
     // What the image parts ask of the job (documentsqlimages.cpp, documentsqlpictures.cpp).
     CImagesSqlJob MakeImagesJob();
     CImagePicturesSqlJob MakePicturesJob();

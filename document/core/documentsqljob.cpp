@@ -10,6 +10,10 @@
 #include "document/store/documentguards.h"
 #include "document/store/documentruntime.h"
 #include "document/core/sqljobpath.h"
+#include "document/details/details.h"
+#include "document/resources/graphicfiles.h"
+#include "document/store/graphictypes.h"
+#include "foundation/comerror.h"
 #include "foundation/base64.h"
 #include "foundation/myexception.h"
 #include "foundation/options.h"
@@ -113,12 +117,44 @@ bool CTheDocumentSQL::NewFile(const CStringW* path, int, const NewJobParameters*
     m_saved = CJobStampInfo();
     m_open = true;
     m_readOnly = false;
+    ApplyJobDetailDefaults();
 
     FireEvent(FileNewEvent());
     FireEvent(QueuesSelectedEvent(m_selectedQueue));
     if (m_templatesFolder != previousTemplatesFolder)
         FireEvent(TemplateFolderEvent(m_templatesFolder));
     return true;
+}
+
+void CTheDocumentSQL::ApplyJobDetailDefaults()
+{
+    const CDetailsFields fields = GetDetailFieldSets().FileFields;
+    for (int i = 0; i < fields.GetCount(); ++i) {
+        const CDetailsField& field = fields.GetAt(i);
+        if (field.Value.isEmpty())
+            continue;
+        if (field.Type != DetailTypeGraphic) {
+            const VARIANT value = ConvertDetailValue(VariantFromQString(field.Value), field.Type);
+            if (value.vt != VT_EMPTY)
+                SetJobDetailValue(field.Id, value);
+            continue;
+        }
+        const CStringW name = field.Value.toStdU16String();
+        const CStringW file = LookupGraphicFile(*this, name);
+        if (file.empty())
+            continue;
+        ovuImage::ImagePtr picture;
+        const HRESULT hr = ovuImage::CreateImage(&picture);
+        if (FAILED(hr) || !picture)
+            ThrowComError(FAILED(hr) ? hr : E_POINTER, ovuImage::IID_IImage);
+        picture->SetOption(0);
+        picture->SetStreamOptions(1, 0);
+        // A file that does not load leaves the field without a value.
+        if (picture->LoadFile(AsQString(file), 0) != S_OK)
+            continue;
+        const CObjectID graphic = AddGraphic(CGraphicValue(picture, GraphicKey()), name);
+        SetJobDetailValue(field.Id, VariantFromQString(graphic.toQString()));
+    }
 }
 
 // The job's row, the scope's defaults and the auxiliary database, all or nothing: a failure

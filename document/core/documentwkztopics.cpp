@@ -9,6 +9,7 @@
 // compact exactly as it was read. Their store operations fail as not available yet
 // (CTheDocumentPending), so nothing answers from data that was not loaded.
 
+#include "document/core/documentdetailsbulk.h"
 #include "document/images/imagetypes.h"
 #include "document/resources/aspectratios.h"
 #include "foundation/archive.h"
@@ -90,7 +91,8 @@ void CTheDocumentWKZ::SetUpNewJob(bool, bool empty)
 {
     if (empty)
         return;
-    // No workspace carries a list of its own yet: every new job takes the default list.
+    // No workspace carries lists of its own yet: every new job takes the program's defaults.
+    m_details.SetDetailsSetup(GetJobFileDefaultDetailsSetup());
     m_aspectRatios = GetDefaultAspectRatios();
     m_packages.SetUpNewJob();
 }

@@ -13,6 +13,64 @@ std::map<int, DetailsExportSetup>& SetupTable()
     return table;
 }
 
+const QString kSection = QStringLiteral("Details Export");
+const QString kColumnList = QStringLiteral("FieldMapItem");
+const QString kOlderColumnList = QStringLiteral("FieldMap");
+constexpr int kFolders = 1;
+constexpr int kSubjects = 2;
+constexpr int kFamilies = 4;
+
+QString KindSection(int kind)
+{
+    switch (kind) {
+    case kFolders:
+        return kSection + QStringLiteral(" Folders");
+    case kFamilies:
+        return kSection + QStringLiteral(" Families");
+    default:
+        return kSection;
+    }
+}
+
+QString ListSection(int kind, const QString& list)
+{
+    return KindSection(kind) + QLatin1Char('\\') + list;
+}
+
+QString Numbered(const char* name, int n)
+{
+    return QLatin1String(name) + QString::number(n);
+}
+
+void ReadColumns(const QString& section, QList<DetailsExportColumn>& columns)
+{
+    const int count = GetProfileInt(section, QStringLiteral("Count"), 0);
+    for (int n = 1; n <= count; ++n)
+        columns.append({GetProfileString(section, Numbered("ID", n)), GetProfileString(section, Numbered("Name", n)),
+                        GetProfileInt(section, Numbered("Length", n), 0)});
+}
+
+void DeleteColumns(const QString& section, int from, int to)
+{
+    for (int n = from; n <= to; ++n)
+        for (const char* name : {"ID", "Name", "Length"})
+            DeleteProfileEntry(section, Numbered(name, n));
+}
+
+// An empty text or a zero length is deleted rather than written.
+void WriteText(const QString& section, const QString& entry, const QString& text)
+{
+    if (text.isEmpty())
+        DeleteProfileEntry(section, entry);
+    else
+        WriteProfileString(section, entry, text);
+}
+
+int ZeroOrOne(int value)
+{
+    return value == 0 || value == 1 ? value : 0;
+}
+
 // "+" above 0, then the number (a negative one carries its "-").
 QString Signed(long value)
 {
@@ -36,6 +94,62 @@ DetailsExportSetup GetDetailsExportSetup(int kind)
 void SetDetailsExportSetup(int kind, const DetailsExportSetup& setup)
 {
     SetupTable()[kind] = setup;
+}
+
+void LoadDetailsExportSettings()
+{
+    for (const int kind : {kSubjects, kFamilies, kFolders}) {
+        const QString section = KindSection(kind);
+        DetailsExportSetup setup;
+        setup.Path = GetProfileString(section, QStringLiteral("Path"), setup.Path);
+        setup.FileType = ZeroOrOne(GetProfileInt(section, QStringLiteral("FileType"), setup.FileType));
+        setup.FieldDelimitedTab = GetProfileInt(section, QStringLiteral("FieldDelimitedTab"), 0) != 0;
+        setup.FieldDelimiter =
+            QChar(ushort(GetProfileInt(section, QStringLiteral("FieldDelimiter"), setup.FieldDelimiter.unicode())));
+        ReadColumns(ListSection(kind, kColumnList), setup.Columns);
+        ReadColumns(ListSection(kind, kOlderColumnList), setup.Columns);
+        setup.How = ZeroOrOne(GetProfileInt(section, QStringLiteral("How"), setup.How));
+        setup.IncludeUnmatched = GetProfileInt(section, QStringLiteral("IncludeUnmatched"), 1) != 0;
+        setup.SortField = GetProfileString(section, QStringLiteral("SortField"), setup.SortField);
+        setup.ImageCorrectionsFormat =
+            GetProfileInt(section, QStringLiteral("ImageCorrectionsFormat"), setup.ImageCorrectionsFormat);
+        setup.ImageCroppingFormat = GetProfileInt(section, QStringLiteral("ImageCroppingFormat"), setup.ImageCroppingFormat);
+        SetupTable()[kind] = setup;
+    }
+}
+
+void SaveDetailsExportSettings()
+{
+    for (const auto& [kind, setup] : SetupTable()) {
+        const QString section = KindSection(kind);
+        WriteProfileString(section, QStringLiteral("Path"), setup.Path);
+        WriteProfileInt(section, QStringLiteral("FileType"), setup.FileType);
+        WriteProfileInt(section, QStringLiteral("FieldDelimitedTab"), setup.FieldDelimitedTab ? 1 : 0);
+        WriteProfileInt(section, QStringLiteral("FieldDelimiter"), setup.FieldDelimiter.unicode());
+
+        const QString older = ListSection(kind, kOlderColumnList);
+        const int olderCount = GetProfileInt(older, QStringLiteral("Count"), 0);
+        WriteProfileInt(older, QStringLiteral("Count"), 0);
+        DeleteColumns(older, 1, olderCount);
+
+        const QString list = ListSection(kind, kColumnList);
+        const int oldCount = GetProfileInt(list, QStringLiteral("Count"), 0);
+        for (int n = 1; n <= setup.Columns.size(); ++n) {
+            const DetailsExportColumn& column = setup.Columns[n - 1];
+            WriteText(list, Numbered("ID", n), column.ID);
+            WriteText(list, Numbered("Name", n), column.Name);
+            if (column.Length == 0)
+                DeleteProfileEntry(list, Numbered("Length", n));
+            else
+                WriteProfileInt(list, Numbered("Length", n), column.Length);
+        }
+        WriteProfileInt(list, QStringLiteral("Count"), setup.Columns.size());
+        DeleteColumns(list, setup.Columns.size() + 1, oldCount);
+
+        WriteProfileInt(section, QStringLiteral("How"), setup.How);
+        WriteProfileInt(section, QStringLiteral("IncludeUnmatched"), setup.IncludeUnmatched ? 1 : 0);
+        WriteProfileString(section, QStringLiteral("SortField"), setup.SortField);
+    }
 }
 
 const QList<DetailsExportSpecialColumn>& DetailsExportSpecialColumns()

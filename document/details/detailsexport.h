@@ -24,7 +24,7 @@ struct DetailsExportSetup {
     bool IncludeUnmatched = true;
     QString SortField;
     int ImageCorrectionsFormat = 0;
-    int ImageCroppingFormat = 0;
+    int ImageCroppingFormat = 4; // "+12/-5/100"
 
     QChar Separator() const { return FieldDelimitedTab ? QLatin1Char('\t') : FieldDelimiter; }
 };
@@ -33,6 +33,15 @@ struct DetailsExportSetup {
 // when none was set.
 DetailsExportSetup GetDetailsExportSetup(int kind);
 void SetDetailsExportSetup(int kind, const DetailsExportSetup& setup);
+
+// The setups in the profile: "Details Export", with " Families" or " Folders" for those
+// kinds, the columns in its list "FieldMapItem" (an older list "FieldMap" is read after
+// it). Loading reads kinds 2, 4, 1 over the defaults; a "FileType" or "How" other than 0
+// or 1 reads as 0.
+void LoadDetailsExportSettings();
+// Every kind of the table in ascending order; the older list is emptied, and the format
+// numbers, which only an administrator sets, are not written.
+void SaveDetailsExportSettings();
 
 // The special columns an export offers besides the detail fields, in the order of the
 // column choice (whose values run from -1 for the first down to -27): the key the setup

@@ -17,11 +17,13 @@
 #include "document/store/graphictypes.h"
 #include "document/store/documentdialogs.h"
 #include "document/store/documentevents.h"
+#include "document/store/busyindicator.h"
 #include "document/store/documentguards.h"
 #include "document/store/imageevents.h"
 #include "document/store/matchevents.h"
 #include "document/store/peopleevents.h"
 #include "foundation/myexception.h"
+#include "foundation/pathhelpers.h"
 #include "platform/variant.h"
 
 #include <QStringList>
@@ -33,6 +35,9 @@ namespace {
 
 // Read-only, and without the program's default colour spaces.
 constexpr int kOpenMergeSource = 7;
+
+constexpr const char* kMerging = "Merging file ... please wait."; // 902
+constexpr const char* kMergeFileTitle = "Merge file";            // 575
 
 // The aspect-ratio settings of both image types, individual first.
 void CopyAspectRatios(CTheDocument& target, CTheDocument& source)
@@ -194,6 +199,8 @@ bool CDocumentMerge::MergeFile(CTheDocument& target, const CStringW& path, bool 
         return false;
     FrozenSection frozen(target.Impl());
     WaitCursor wait;
+    const std::unique_ptr<CProgress> busy = BeginBusy(
+        QString::fromLatin1(kMerging) + QLatin1Char(' ') + QString::fromStdU16String(GetPathFileTitle(path)));
     if (copy)
         CopyFrom(target, source, newKeys, matchImageKeys, takeOffer, takeAspectRatios, MergeData::PartAll);
     else
@@ -446,6 +453,15 @@ void CDocumentMerge::OnFileMerge(CTheDocument& document, QWidget* parent)
     }
 }
 
+CJobFileDialog CDocumentMerge::MakeFileMergeOpenDialog()
+{
+    CJobFileDialog dialog = MakeJobFileDialog(false);
+    dialog.defaultSuffix.clear();
+    dialog.buttons = {{1508, QStringLiteral("&Setup"), QStringLiteral("Press Setup to set file merge parameters"),
+                       [](QWidget* owner) { GetDocumentDialogs().EditMergeSettings(owner); }}};
+    return dialog;
+}
+
 void CDocumentMerge::OnFileMergeJobFile(CTheDocument& document, QWidget* parent)
 {
     RunCommand([&] {
@@ -455,10 +471,13 @@ void CDocumentMerge::OnFileMergeJobFile(CTheDocument& document, QWidget* parent)
             return;
         }
         QStringList paths;
-        if (!RunJobFilesDialog(parent, QStringLiteral("Merge file"), paths, MakeJobFileDialog(false)))
+        if (!RunJobFilesDialog(parent, QString::fromLatin1(kMergeFileTitle), paths, MakeFileMergeOpenDialog()))
             return;
         WaitCursor wait;
+        const std::unique_ptr<CProgress> busy = BeginBusy(QString::fromLatin1(kMerging));
         for (const QString& chosen : paths) {
+            if (busy->IsCancelled())
+                break;
             const CStringW path = chosen.toStdU16String();
             if (document.HasStore() && document.IsOpen() && SamePathNoCase(document.GetPathName(), path))
                 continue;
@@ -480,6 +499,7 @@ void CDocumentMerge::OnFileMergeSqlJob(CTheDocument& document, QWidget* parent)
             SamePathNoCase(document.GetPathName(), path))
             return;
         WaitCursor wait;
+        const std::unique_ptr<CProgress> busy = BeginBusy(QString::fromLatin1(kMerging));
         MergeFile(document, path, false, true, false, false, false);
         document.ProcessPendingPreOrders(true);
     });

@@ -13,6 +13,7 @@
 // The document reaches the engine through MergeEngine (document/core/mergeengine.h), which
 // InstallMergeEngine installs.
 
+#include "document/core/documentfile.h"
 #include "document/core/mergeengine.h"
 #include "document/merge/mergedata.h"
 #include "platform/wintypes.h"
@@ -47,6 +48,10 @@ public:
     // when fields were added that the target must store (an SQL target only).
     static bool MapDetailFields(const CTheDocument& target, const CDetailsFields& source,
                                 CDetailsFields& working, MergeData::FieldMap& map);
+
+    // CFileMergeOpenDlg: the open dialog of the job files to merge (no default suffix),
+    // with the button 1508 "&Setup" that shows the merge setup.
+    static CJobFileDialog MakeFileMergeOpenDialog();
 
     // The object steps, in their order.
     void MergeDocument() override;

@@ -1,6 +1,7 @@
 #include "document/store/colormanagement.h"
 
 #include "document/store/colorprofilestream.h"
+#include "imaging/colormanagementsettings.h"
 #include "platform/hresult.h"
 #include "platform/profile.h"
 
@@ -12,15 +13,6 @@ namespace {
 
 const QString kSection = QStringLiteral("Color Management");
 const QString kDefaultColorDirectory = QStringLiteral("/usr/share/color/icc");
-
-// "BitmapSpace": -1 none, 1 a profile file, 0 a standard space from "BitmapSpaceStd".
-constexpr int kStoredNone = -1;
-constexpr int kStoredFile = 1;
-constexpr int kStoredStandard = 0;
-
-constexpr int kProfilePrinter = -1;
-constexpr int kProfileFile = -2;
-constexpr int kSrgb = 1;
 
 class FileSource : public ColorProfileStreamIn {
 public:
@@ -51,20 +43,12 @@ private:
 
 ColorManagementSettings ColorManagementSettings::Load()
 {
+    CColorManagementSettings stored;
+    stored.Load();
     ColorManagementSettings settings;
-    settings.enabled = GetProfileInt(kSection, QStringLiteral("Enabled"), 0) != 0;
-    const int stored = GetProfileInt(kSection, QStringLiteral("BitmapSpace"), kStoredStandard);
-    if (stored == kStoredNone) {
-        settings.bitmapSpace = kProfilePrinter;
-    } else if (stored == kStoredFile) {
-        settings.bitmapSpace = kProfileFile;
-    } else if (stored == kStoredStandard) {
-        const int standard = GetProfileInt(kSection, QStringLiteral("BitmapSpaceStd"), 0);
-        settings.bitmapSpace = standard >= 2 && standard <= 9 ? standard : kSrgb;
-    } else {
-        settings.bitmapSpace = kSrgb;
-    }
-    settings.iccFile = GetProfileString(kSection, QStringLiteral("BitmapSpaceIccFile")).toStdU16String();
+    settings.enabled = stored.enabled;
+    settings.bitmapSpace = stored.bitmapSpace;
+    settings.iccFile = stored.iccFile;
     return settings;
 }
 
