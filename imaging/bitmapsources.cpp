@@ -8,18 +8,19 @@
 #include <QFile>
 #include <QIcon>
 #include <QPixmap>
+#include <QtEndian>
 
-CBmpToImage::CBmpToImage(int width, int height) : m_image(width, height, QImage::Format_ARGB32) {}
+#include <algorithm>
 
-HRESULT CBmpToImage::QueryRaster(ovuImage::IBitmapProcessRaster** raster)
+HRESULT CBgrRowProcessor::QueryRaster(ovuImage::IBitmapProcessRaster** raster)
 {
     if (!raster)
         return E_POINTER;
-    *raster = &m_raster;
+    *raster = this;
     return S_OK;
 }
 
-HRESULT CBmpToImage::GetName(QString* name)
+HRESULT CBgrRowProcessor::GetName(QString* name)
 {
     if (!name)
         return E_POINTER;
@@ -27,29 +28,29 @@ HRESULT CBmpToImage::GetName(QString* name)
     return S_OK;
 }
 
-HRESULT CBmpToImage::GetProperty(SHORT property, VARIANT* value)
+HRESULT CBgrRowProcessor::GetProperty(SHORT property, VARIANT* value)
 {
     if (!value)
         return E_POINTER;
     VariantClear(value);
     if (property == ovuImage::PROP_ACCESS || property == ovuImage::PROP_ROW_ALIGNMENT) {
         value->vt = VT_I2;
-        value->iVal = property == ovuImage::PROP_ACCESS ? 0 : 4;
+        value->iVal = property == ovuImage::PROP_ACCESS ? m_access : m_rowAlignment;
     }
     return S_OK;
 }
 
-HRESULT CBmpToImage::Begin()
+HRESULT CBgrRowProcessor::Begin()
 {
     return S_OK;
 }
 
-HRESULT CBmpToImage::End()
+HRESULT CBgrRowProcessor::End()
 {
     return S_OK;
 }
 
-HRESULT CBmpToImage::Raster::GetPixelFormat(LONG* format)
+HRESULT CBgrRowProcessor::GetPixelFormat(LONG* format)
 {
     if (!format)
         return E_POINTER;
@@ -57,7 +58,7 @@ HRESULT CBmpToImage::Raster::GetPixelFormat(LONG* format)
     return S_OK;
 }
 
-HRESULT CBmpToImage::Raster::GetChannelOffsets(LONG* red, LONG* green, LONG* blue)
+HRESULT CBgrRowProcessor::GetChannelOffsets(LONG* red, LONG* green, LONG* blue)
 {
     if (!red || !green || !blue)
         return E_POINTER;
@@ -67,7 +68,7 @@ HRESULT CBmpToImage::Raster::GetChannelOffsets(LONG* red, LONG* green, LONG* blu
     return S_OK;
 }
 
-HRESULT CBmpToImage::Raster::GetRowOrder(LONG* order)
+HRESULT CBgrRowProcessor::GetRowOrder(LONG* order)
 {
     if (!order)
         return E_POINTER;
@@ -75,15 +76,30 @@ HRESULT CBmpToImage::Raster::GetRowOrder(LONG* order)
     return S_OK;
 }
 
-HRESULT CBmpToImage::Raster::ProcessRow(LONG row, BYTE* record)
+CBmpToImage::CBmpToImage(int width, int height)
+    : CBgrRowProcessor(0, 4), m_image(width, height, QImage::Format_ARGB32)
 {
-    QImage& image = m_outer.m_image;
-    if (!record || row < 0 || row >= image.height())
+}
+
+HRESULT CBmpToImage::ProcessRow(LONG row, BYTE* record)
+{
+    if (!record || row < 0 || row >= m_image.height())
         return E_INVALIDARG;
-    QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(row));
+    QRgb* line = reinterpret_cast<QRgb*>(m_image.scanLine(row));
     const BYTE* p = record + 2;
-    for (int x = 0; x < image.width(); ++x, p += 3)
+    for (int x = 0; x < m_image.width(); ++x, p += 3)
         line[x] = qRgba(p[2], p[1], p[0], 255);
+    return S_OK;
+}
+
+HRESULT CBmpProcFlip::ProcessRow(LONG /*row*/, BYTE* record)
+{
+    if (!record)
+        return E_POINTER;
+    const int pixels = qFromLittleEndian<quint16>(record) / 3;
+    BYTE* bytes = record + 2;
+    for (int k = 0; k < pixels / 2; ++k)
+        std::swap_ranges(bytes + 3 * k, bytes + 3 * k + 3, bytes + 3 * (pixels - 1 - k));
     return S_OK;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// Pixels taken back from the imaging engine: the bitmap processor that builds a QImage
-// row by row, and the small picture helpers built on it.
+// Pixels taken back from the imaging engine: the bitmap processors that build a QImage
+// row by row and that mirror a picture, and the small picture helpers built on them.
 
 #include "imaging/ovuimage.h"
 
@@ -9,36 +9,46 @@
 
 class QIcon;
 
-// A bitmap processor that copies each row it is given into a 32-bit ARGB QImage of the
-// picture's size (alpha 255). Rows come as three bytes per pixel, blue, green, red, after
-// the record's 16-bit byte count, which it does not need: the width is known.
-class CBmpToImage final : public ovuImage::IBitmapProcess {
+// A bitmap processor over rows of three bytes per pixel, blue, green, red, from the top,
+// that tells the engine the access and row alignment it was made with. What it does with a
+// row is its own.
+class CBgrRowProcessor : public ovuImage::IBitmapProcess, public ovuImage::IBitmapProcessRaster {
+public:
+    CBgrRowProcessor(SHORT access, SHORT rowAlignment) : m_access(access), m_rowAlignment(rowAlignment) {}
+
+    HRESULT QueryRaster(ovuImage::IBitmapProcessRaster** raster) final;
+    HRESULT GetName(QString* name) final;
+    HRESULT GetProperty(SHORT property, VARIANT* value) final;
+    HRESULT Begin() final;
+    HRESULT End() final;
+    HRESULT GetPixelFormat(LONG* format) final;
+    HRESULT GetChannelOffsets(LONG* red, LONG* green, LONG* blue) final;
+    HRESULT GetRowOrder(LONG* order) final;
+
+private:
+    SHORT m_access;
+    SHORT m_rowAlignment;
+};
+
+// Copies each row it is given into a 32-bit ARGB QImage of the picture's size (alpha 255).
+// It reads rows only, four-byte aligned, and skips the record's byte count: the width is
+// known.
+class CBmpToImage final : public CBgrRowProcessor {
 public:
     CBmpToImage(int width, int height);
-
-    HRESULT QueryRaster(ovuImage::IBitmapProcessRaster** raster) override;
-    HRESULT GetName(QString* name) override;
-    HRESULT GetProperty(SHORT property, VARIANT* value) override;
-    HRESULT Begin() override;
-    HRESULT End() override;
-
+    HRESULT ProcessRow(LONG row, BYTE* record) override;
     const QImage& Image() const { return m_image; }
-
-    class Raster final : public ovuImage::IBitmapProcessRaster {
-    public:
-        explicit Raster(CBmpToImage& outer) : m_outer(outer) {}
-        HRESULT GetPixelFormat(LONG* format) override;
-        HRESULT GetChannelOffsets(LONG* red, LONG* green, LONG* blue) override;
-        HRESULT GetRowOrder(LONG* order) override;
-        HRESULT ProcessRow(LONG row, BYTE* record) override;
-
-    private:
-        CBmpToImage& m_outer;
-    };
 
 private:
     QImage m_image;
-    Raster m_raster{*this};
+};
+
+// Mirrors every row it is given, left and right, in place: pixel k and pixel n - 1 - k of
+// a row of n whole pixels change places (counted rows without padding).
+class CBmpProcFlip final : public CBgrRowProcessor {
+public:
+    CBmpProcFlip() : CBgrRowProcessor(1, 5) {}
+    HRESULT ProcessRow(LONG row, BYTE* record) override;
 };
 
 // The picture as a 32-bit ARGB QImage; a null QImage when the engine cannot hand out its

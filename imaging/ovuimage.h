@@ -39,6 +39,8 @@ inline constexpr IID IID_IImageExtended = {
     0x916CFD04, 0x2A0A, 0x11D3, {0xBD, 0x11, 0x00, 0x60, 0x8C, 0x84, 0xC0, 0x60}};
 inline constexpr IID IID_IImageAdjust = {
     0x916CFD00, 0x2A0A, 0x11D3, {0xBD, 0x11, 0x00, 0x60, 0x8C, 0x84, 0xC0, 0x60}};
+inline constexpr IID IID_IImageProcessing = {
+    0x916CFD01, 0x2A0A, 0x11D3, {0xBD, 0x11, 0x00, 0x60, 0x8C, 0x84, 0xC0, 0x60}};
 inline constexpr IID IID_IImageRotateFill = {
     0xA0AC3036, 0x5123, 0x4F4B, {0x9F, 0x31, 0x2B, 0x84, 0x00, 0x98, 0x97, 0x26}};
 inline constexpr IID IID_IImageChromaProfile = {
@@ -314,6 +316,23 @@ class IImageAdjust {
 public:
     virtual ~IImageAdjust() = default;
     virtual HRESULT Adjust(const VARIANT& adjustment) = 0;
+};
+
+// Mirroring and sharpening in place. The matte and a mask image are mirrored with the
+// pixels (a mask image held by a caller before stays as it was); sharpening changes the
+// colours only. E_FAIL for an empty picture.
+class IImageProcessing {
+public:
+    virtual ~IImageProcessing() = default;
+    // Top and bottom change places.
+    virtual HRESULT FlipVertical() = 0;
+    // Left and right change places.
+    virtual HRESULT FlipHorizontal() = 0;
+    // Unsharp masking: every colour moves away from the mean of the kernel x kernel square
+    // around it (the edges repeated outwards) by strength percent of the difference,
+    // rounded to the nearest and clamped to 0..255. Kernel 3, 5 or 7, else E_INVALIDARG;
+    // strength 0 leaves the picture as it was.
+    virtual HRESULT Sharpen(LONG kernel, LONG strength) = 0;
 };
 
 // Turning with a chosen fill colour for the uncovered corners (see IImage::Rotate).

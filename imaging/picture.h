@@ -26,6 +26,7 @@ bool IsPictureFormMagic(const QByteArray& bytes);
 class Picture final : public IImageExtended,
                       public IImageFileInfo,
                       public IImageAdjust,
+                      public IImageProcessing,
                       public IImageRotateFill,
                       public IImageChromaProfile,
                       public IImageChromaMattes,
@@ -67,6 +68,9 @@ public:
     HRESULT GetTransparencyMask(ImagePtr* mask) override;
 
     HRESULT Adjust(const VARIANT& adjustment) override;
+    HRESULT FlipVertical() override;
+    HRESULT FlipHorizontal() override;
+    HRESULT Sharpen(LONG kernel, LONG strength) override;
     HRESULT RotateFill(float turns, LONG reserved, COLORREF fill) override;
     HRESULT SetProfile(const QByteArray& profile) override;
     HRESULT SetMattes(const QByteArray& opaque, const QByteArray& garbage, float turns) override;
@@ -81,6 +85,7 @@ private:
     HRESULT Resize(LONG width, LONG height, LONG bitsPerPixel, bool smooth);
     HRESULT Turn(float turns, QRgb fill);
     HRESULT TurnedMask(float turns, ImagePtr* turned) const;
+    HRESULT Mirror(bool horizontal, bool vertical);
     HRESULT Load(const QString& path, const SizeChooser* chooser);
     HRESULT LoadStream(IStream* stream, const SizeChooser* chooser);
     void Assign(QImage pixels, QImage matte);

@@ -185,13 +185,12 @@ CObjectID CTheDocument::ImportImageMasked(int number, const ovuImage::ImagePtr& 
     const bool indexed = HasIndexedImages(ImageTypeIndividual);
     if (indexed && number < 1)
         return CObjectID();
-    // The engine keeps no mask beside a picture yet: a masked picture is refused rather than
-    // placed without its mask.
-    if (mask)
-        THROW_HR(E_NOTIMPL);
+    ovuImage::ImagePtr picture = bitmap;
+    if (mask && !(picture = MakeMaskedImportPicture(bitmap, mask)))
+        return CObjectID();
 
     CNewImageInfo info;
-    info.Bitmap = bitmap;
+    info.Bitmap = picture;
     info.Path = path;
     info.MaskPath = maskPath; // unstamped: stamped now, by the current user
     if (indexed)

@@ -538,10 +538,9 @@ ovuImage::ImagePtr CImagesWkz::OpenLinkedImageFile(const CObjectID& image, bool 
     if (FAILED(picture->LoadFile(Q(file), 0)))
         THROW_MY(E_CANNOT_OPEN_IMAGE_FILE, "E_CANNOT_OPEN_IMAGE_FILE");
     if (!mask.empty()) {
-        // The engine keeps no mask beside a picture; a mask file that does not load still
-        // leaves the image without a picture.
+        // A mask file that does not load leaves the image without a picture.
         const ovuImage::ImagePtr matte = NewPicture(E_NOINTERFACE, "E_NOINTERFACE");
-        if (FAILED(matte->LoadFile(Q(mask), 24)))
+        if (FAILED(matte->LoadFile(Q(mask), 24)) || FAILED(picture->SetMaskImage(matte.get())))
             return nullptr;
     }
     if (withProcessing)
@@ -620,9 +619,9 @@ void CImagesWkz::RotateImageOrientation(const CObjectID& image, int step)
     CImageProcessing processing = CImageProcessing::CopyFromImageRecord(record);
     processing.Rotate = ((processing.Rotate + step) % 4 + 4) % 4;
     processing.CopyToImageRecord(record);
-    const int quarters = ((step % 4) + 4) % 4;
+    const int quarters = OrientationStepTurn(processing, step);
     if (quarters != 0)
-        Check(draft->Rotate(float(4 - quarters) * 0.25f));
+        Check(draft->Rotate(float(quarters) * 0.25f));
     RewriteDraftBitmap(image, draft, type);
     RefreshCacheEntry(image, draft);
     record.Faces.clear();

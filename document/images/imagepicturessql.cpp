@@ -436,10 +436,9 @@ ovuImage::ImagePtr CImagePicturesSql::OpenLinkedImageFile(const CObjectID& image
     if (FAILED(picture->LoadFile(file, 0)))
         Raise(E_CANNOT_OPEN_IMAGE_FILE, "E_CANNOT_OPEN_IMAGE_FILE", __LINE__);
     if (!mask.isEmpty()) {
-        // The engine keeps no mask beside a picture; a mask file that does not load still
-        // leaves the image without a picture.
+        // A mask file that does not load leaves the image without a picture.
         const ovuImage::ImagePtr matte = NewPicture();
-        if (FAILED(matte->LoadFile(mask, 24)))
+        if (FAILED(matte->LoadFile(mask, 24)) || FAILED(picture->SetMaskImage(matte.get())))
             return nullptr;
     }
     if (withProcessing)

@@ -5,9 +5,7 @@
 #include "imaging/bitmapsources.h"
 #include "imaging/ovuimage.h"
 #include "foundation/comerror.h"
-#include "platform/storage/bytestreams.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QTransform>
 
@@ -28,60 +26,95 @@ void ReadForm(QByteArray form, T& value)
     ar >> value;
 }
 
-void Check(HRESULT hr)
+// The orientation of the settings as the steps that carry it out. Rotate counts quarter
+// turns to the left (other values turn nothing). The picture is turned first, then
+// mirrored; undoing mirrors first, then turns back, so that -1 exactly undoes +1.
+struct Orientation {
+    int clockwiseQuarters = 0;
+    bool horizontal = false;
+    bool vertical = false;
+    bool mirrorFirst = false;
+};
+
+Orientation OrientationOf(const CImageProcessing& processing, int direction)
 {
-    if (FAILED(hr))
-        ThrowComError(hr, ovuImage::IID_IImage);
+    Orientation steps;
+    const int left = processing.Rotate >= 0 && processing.Rotate <= 3 ? int(processing.Rotate) : 0;
+    steps.clockwiseQuarters = direction < 0 ? left : (4 - left) % 4;
+    steps.horizontal = processing.FlipHorizontal;
+    steps.vertical = processing.FlipVertical;
+    steps.mirrorFirst = direction < 0;
+    return steps;
 }
 
-// The picture as a QImage through a PNG file's bytes and back: how a mirror reaches a
-// picture of the engine, which has no mirror of its own.
-void Mirror(const ovuImage::ImagePtr& picture, bool horizontal, bool vertical)
+// Mirrors without the processing interface: the flip processor mirrors left and right
+// only, so top and bottom change places between a quarter turn and its way back.
+bool MirrorWithBitmapProcessor(const ovuImage::ImagePtr& picture, const Orientation& steps)
 {
-    const QImage mirrored = BitmapToQImage(picture).mirrored(horizontal, vertical);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    mirrored.save(&buffer, "png");
-    std::shared_ptr<ovuImage::IImageExtended> extended;
-    Check(ovuImage::QueryInterface(picture, &extended));
-    CBytes_IStream stream(&bytes);
-    Check(extended->LoadFromStream(&stream, 0));
+    if (steps.horizontal && !FlipWithBitmapProcessor(picture))
+        return false;
+    return !steps.vertical || (SUCCEEDED(picture->Rotate(0.25f)) && FlipWithBitmapProcessor(picture) &&
+                               SUCCEEDED(picture->Rotate(0.75f)));
 }
 
 } // namespace
 
-void ApplyImageProcessing(const ovuImage::ImagePtr& picture, const CImageProcessing& processing)
+bool ApplyImageProcessing(const ovuImage::ImagePtr& picture, const CImageProcessing& processing)
 {
-    const int quarters = ((int(processing.Rotate) % 4) + 4) % 4;
-    if (quarters != 0)
-        Check(picture->Rotate(float(4 - quarters) * 0.25f));
-    if (processing.FlipHorizontal || processing.FlipVertical)
-        Mirror(picture, processing.FlipHorizontal, processing.FlipVertical);
-    if (processing.LUT.LUT) {
-        VARIANT table;
-        Check(processing.LUT.LUT->GetTable(&table));
-        std::shared_ptr<ovuImage::IImageAdjust> adjust;
-        Check(ovuImage::QueryInterface(picture, &adjust));
-        Check(adjust->Adjust(table));
+    if (!picture)
+        return false;
+    std::shared_ptr<ovuImage::IImageProcessing> tools;
+    const HRESULT hr = ovuImage::QueryInterface(picture, &tools);
+    if (FAILED(hr) && hr != E_NOINTERFACE)
+        ThrowComError(hr, ovuImage::IID_IImageProcessing);
+    const Orientation steps = OrientationOf(processing, 1);
+    if (steps.clockwiseQuarters != 0 && FAILED(picture->Rotate(float(steps.clockwiseQuarters) * 0.25f)))
+        return false;
+    if (tools) {
+        if (steps.horizontal && FAILED(tools->FlipHorizontal()))
+            return false;
+        if (steps.vertical && FAILED(tools->FlipVertical()))
+            return false;
+    } else if (!MirrorWithBitmapProcessor(picture, steps)) {
+        return false;
     }
+    processing.LUT.ApplyToImage(picture);
+    if (processing.Sharpen.On && tools) {
+        const HRESULT sharpened = tools->Sharpen(LONG(processing.Sharpen.Kernel), LONG(processing.Sharpen.Strength));
+        if (FAILED(sharpened))
+            ThrowComError(sharpened, ovuImage::IID_IImageProcessing);
+    }
+    return true;
+}
+
+bool FlipWithBitmapProcessor(const ovuImage::ImagePtr& picture)
+{
+    CBmpProcFlip flip;
+    return SUCCEEDED(picture->ProcessBitmap(&flip, ovuImage::PROCESS_RASTER));
 }
 
 QImage ApplyOrientationToQImage(const QImage& image, const CImageProcessing& processing, int direction)
 {
+    const Orientation steps = OrientationOf(processing, direction);
     QImage result = image;
-    qreal angle = 0;
-    switch (((int(processing.Rotate) % 4) + 4) % 4) {
-    case 1: angle = -90.0 * direction; break;
-    case 2: angle = 180.0; break;
-    case 3: angle = 90.0 * direction; break;
-    default: break;
-    }
-    if (angle != 0)
-        result = result.transformed(QTransform().rotate(angle), Qt::SmoothTransformation);
-    if (processing.FlipHorizontal || processing.FlipVertical)
-        result = result.mirrored(processing.FlipHorizontal, processing.FlipVertical);
+    const auto mirror = [&] {
+        if (steps.horizontal || steps.vertical)
+            result = result.mirrored(steps.horizontal, steps.vertical);
+    };
+    if (steps.mirrorFirst)
+        mirror();
+    // A positive angle turns clockwise on screen.
+    if (steps.clockwiseQuarters != 0)
+        result = result.transformed(QTransform().rotate(90.0 * steps.clockwiseQuarters), Qt::SmoothTransformation);
+    if (!steps.mirrorFirst)
+        mirror();
     return result;
+}
+
+int OrientationStepTurn(const CImageProcessing& processing, int step)
+{
+    const int left = ((step % 4) + 4) % 4;
+    return processing.FlipHorizontal != processing.FlipVertical ? left : (4 - left) % 4;
 }
 
 bool CImageProcessing::HasProcessing() const

@@ -37,12 +37,20 @@ public:
     static CImageProcessing CopyFromImageRecord(const CImageRecord& record);
 };
 
-// The settings applied to the engine's picture in place: the orientation (quarter turns to
-// the left), the mirrors and the look-up table. The engine has no sharpening. Raises the
-// engine's failure.
-void ApplyImageProcessing(const ovuImage::ImagePtr& picture, const CImageProcessing& processing);
+// The settings applied to the engine's picture in place: turned by the orientation (quarter
+// turns to the left), then mirrored, as ApplyOrientationToQImage turns and mirrors, then the
+// look-up table and the sharpening. False, with the picture partly processed, when a turn or
+// a mirror fails, and for no picture; a refused table or sharpening raises. A picture without
+// the engine's processing interface is mirrored by the flip processor and not sharpened.
+bool ApplyImageProcessing(const ovuImage::ImagePtr& picture, const CImageProcessing& processing);
+// Mirrors left and right through the flip processor; false when the picture refuses it.
+bool FlipWithBitmapProcessor(const ovuImage::ImagePtr& picture);
 // The orientation and mirrors of the settings done (+1) or undone (-1) on a QImage.
 QImage ApplyOrientationToQImage(const QImage& image, const CImageProcessing& processing, int direction);
+// The clockwise quarter turns (0 to 3) that take a picture shown with the settings to the
+// picture shown once their orientation moved by `step` quarter turns to the left. The turn
+// comes before the mirror, so with one mirror set the shown picture turns the other way.
+int OrientationStepTurn(const CImageProcessing& processing, int step);
 
 // What an image gets when the job file adds or replaces it: one record per process, which
 // the "Apply to new" commands of the correction and chroma-key panels change.

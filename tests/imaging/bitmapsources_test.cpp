@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace ovuImage;
 using namespace picturetest;
 
@@ -122,6 +124,27 @@ TEST(BitmapToQImage, CBmpToImageAnswersTheRasterQuestions)
     EXPECT_EQ(processor.Image().pixel(0, 1), qRgba(3, 2, 1, 255));
     EXPECT_EQ(processor.Image().pixel(1, 1), qRgba(6, 5, 4, 255));
     EXPECT_EQ(raster->ProcessRow(2, const_cast<BYTE*>(row)), E_INVALIDARG);
+}
+
+// Whole pixels change places about the middle of the counted bytes; a partial pixel at
+// the end stays where it is.
+TEST(BitmapToQImage, CBmpProcFlipMirrorsTheWholePixelsOfARow)
+{
+    CBmpProcFlip flip;
+    VARIANT v;
+    ASSERT_EQ(flip.GetProperty(0, &v), S_OK);
+    EXPECT_EQ(v.iVal, 1) << "writes rows";
+    ASSERT_EQ(flip.GetProperty(1, &v), S_OK);
+    EXPECT_EQ(v.iVal, 5) << "counted rows without padding";
+    BYTE row[] = {10, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0xEE};
+    ASSERT_EQ(flip.ProcessRow(0, row), S_OK);
+    const BYTE mirrored[] = {10, 0, 7, 8, 9, 4, 5, 6, 1, 2, 3, 0xEE};
+    EXPECT_TRUE(std::equal(std::begin(row), std::end(row), std::begin(mirrored)));
+
+    const QImage original = Pattern(5, 3);
+    const ImagePtr picture = Make(original);
+    ASSERT_EQ(picture->ProcessBitmap(&flip, PROCESS_RASTER), S_OK);
+    EXPECT_EQ(BitmapToQImage(picture), original.convertToFormat(QImage::Format_ARGB32).mirrored(true, false));
 }
 
 TEST(ProcessBitmap, WritingProcessorsChangeThePicture)

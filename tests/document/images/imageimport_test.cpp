@@ -3,7 +3,10 @@
 #include "imagecontract.h"
 
 #include "document/images/imageimport.h"
+#include "document/images/imageprocessing.h"
 #include "document/images/imagerecord.h"
+#include "document/store/documentruntime.h"
+#include "foundation/comerror.h"
 #include "foundation/myexception.h"
 
 namespace imagetest {
@@ -85,15 +88,164 @@ TEST_F(ImageImport, RemovingImagesInFrontOfThePositionMovesItBack)
     EXPECT_EQ(Arrivals(), QList<int>({3, 5, 4}));
 }
 
-TEST_F(ImageImport, AMaskedPictureIsRefusedRatherThanPlacedWithoutItsMask)
+TEST_F(ImageImport, AMaskedPictureWithoutThePictureInterfacesIsNotPlaced)
 {
-    try {
-        document.ImportImageMasked(0, Picture(4, 3), u"a.jpg", Picture(4, 3), u"a-mask.png", 0, nullptr);
-        FAIL() << "placed without its mask";
-    } catch (const CMyException& e) {
-        EXPECT_EQ(e.code, E_NOTIMPL);
-    }
+    // A picture of another make: the import cannot copy it with its mask.
+    const ovuImage::ImagePtr plain = std::make_shared<picturetest::PlainPicture>(Picture(4, 3));
+    EXPECT_THROW(document.ImportImageMasked(0, plain, u"a.jpg", Picture(4, 3), u"a-mask.png", 0, nullptr),
+                 _com_error);
     EXPECT_EQ(document.GetImageCount(ImageTypeIndividual), 0);
 }
+
+struct ThumbnailCase {
+    const char* name;
+    QSize size;
+    bool resizeDraftOnly;
+    QSize thumbnail;
+};
+
+void PrintTo(const ThumbnailCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ImportThumbnail : public testing::TestWithParam<ThumbnailCase> {
+protected:
+    void TearDown() override { SetResizeDraftOnly(false); }
+};
+
+// At most 65,536 bytes of 24-bit pixels with the picture's proportions, made the way the
+// option says; the arriving picture stays as it came.
+TEST_P(ImportThumbnail, FitsTheBudgetInACopy)
+{
+    const ThumbnailCase& c = GetParam();
+    SetResizeDraftOnly(c.resizeDraftOnly);
+    const ovuImage::ImagePtr picture = picturetest::Make(picturetest::Pattern(c.size.width(), c.size.height()));
+    const QImage before = BitmapToQImage(picture);
+    const ovuImage::ImagePtr thumbnail = MakeImportThumbnail(picture);
+    ASSERT_TRUE(thumbnail);
+    EXPECT_NE(thumbnail, picture);
+    EXPECT_EQ(picturetest::SizeOf(thumbnail), c.thumbnail);
+    EXPECT_EQ(BitmapToQImage(picture), before);
+
+    ovuImage::ImagePtr expected;
+    ASSERT_EQ(ovuImage::CreateImage(&expected), S_OK);
+    ASSERT_EQ(expected->CopyFrom(picture.get()), S_OK);
+    if (c.thumbnail != c.size) {
+        const LONG w = c.thumbnail.width(), h = c.thumbnail.height();
+        ASSERT_EQ(c.resizeDraftOnly ? expected->ResampleAlt(w, h, 24) : expected->Resample(w, h, 24), S_OK);
+    }
+    EXPECT_EQ(BitmapToQImage(thumbnail), BitmapToQImage(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ImportThumbnail,
+    testing::Values(ThumbnailCase{"LargeShrinks", {500, 200}, false, {233, 93}},
+                    ThumbnailCase{"LargeShrinksTheFasterWay", {500, 200}, true, {233, 93}},
+                    ThumbnailCase{"SmallKeepsItsSize", {100, 100}, false, {100, 100}},
+                    ThumbnailCase{"LongButSmallKeepsItsSize", {2000, 10}, false, {2000, 10}},
+                    // Shrunk, it would be no pixel high.
+                    ThumbnailCase{"OnePixelHighKeepsItsSize", {40000, 1}, false, {40000, 1}}),
+    [](const testing::TestParamInfo<ThumbnailCase>& info) { return std::string(info.param.name); });
+
+// A picture file and its mask file as the import from disk reads them; the job gives the
+// image back with the mask file as its mask, turned and mirrored with the picture, also
+// after the job was opened again.
+template <class Maker>
+class ImportedPicture : public ImageContractTest<Maker> {
+protected:
+    void SetUp() override
+    {
+        ImageContractTest<Maker>::SetUp();
+        settings = ImageImportSettings();
+    }
+    void TearDown() override { settings = ImageImportSettings(); }
+
+    static ovuImage::ImagePtr Loaded(const QString& path, LONG flags)
+    {
+        ovuImage::ImagePtr picture;
+        EXPECT_EQ(ovuImage::CreateImage(&picture), S_OK);
+        EXPECT_EQ(picture->LoadFile(path, flags), S_OK);
+        return picture;
+    }
+    static QImage MaskOf(const ovuImage::ImagePtr& picture)
+    {
+        ovuImage::ImagePtr mask;
+        if (!picture || FAILED(picture->GetMaskImage(&mask)) || !mask)
+            return QImage();
+        return BitmapToQImage(mask);
+    }
+
+    ImageImportSettings& settings = GetImageImportSettings();
+};
+
+TYPED_TEST_SUITE_P(ImportedPicture);
+
+TYPED_TEST_P(ImportedPicture, TheImageComesBackWithItsMaskFile)
+{
+    QTemporaryDir files;
+    const QString picturePath = files.filePath(QStringLiteral("shot.png"));
+    const QString maskPath = files.filePath(QStringLiteral("shot-mask.png"));
+    ASSERT_TRUE(picturetest::Pattern(6, 4).save(picturePath));
+    QImage maskFile(6, 4, QImage::Format_Grayscale8);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            maskFile.scanLine(y)[x] = uchar(x * 40 + y * 3);
+    ASSERT_TRUE(maskFile.save(maskPath));
+    const QImage maskRead = QImage(maskPath).convertToFormat(QImage::Format_ARGB32);
+
+    CImageProcessing turned;
+    turned.Rotate = 1;
+    turned.FlipHorizontal = true;
+    const ovuImage::ImagePtr picture = this->Loaded(picturePath, 24);
+    const ovuImage::ImagePtr mask = this->Loaded(maskPath, 24);
+    const int linked = 1;
+    const CObjectID image =
+        this->Document().ImportImageMasked(0, picture, W(picturePath), mask, W(maskPath), linked, &turned);
+    ASSERT_FALSE(image.IsEmpty());
+    EXPECT_TRUE(this->MaskOf(picture).isNull()) << "the caller's picture keeps no mask";
+
+    for (const bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened ? "reopened" : "as imported");
+        if (reopened)
+            this->MakerRef().Reopen();
+        EXPECT_EQ(this->Document().GetImageFileNames(image, true).second, u"shot-mask.png");
+        const ovuImage::ImagePtr final = this->Store().GetFinalBitmap(image);
+        ASSERT_TRUE(final);
+        EXPECT_EQ(BitmapToQImage(final), ApplyOrientationToQImage(BitmapToQImage(picture), turned, 1));
+        EXPECT_EQ(this->MaskOf(final), ApplyOrientationToQImage(maskRead, turned, 1));
+        EXPECT_EQ(this->MaskOf(this->Store().GetImageData(image)), maskRead) << "unprocessed";
+    }
+}
+
+// The draft the store keeps, the thumbnail with and without the processing and the final
+// picture: one orientation, a quarter turn and one mirror, whose undoing is not the same
+// turn back.
+TYPED_TEST_P(ImportedPicture, ItsPicturesAndThumbnailsAgree)
+{
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("shot.png"));
+    const QImage original = picturetest::Pattern(6, 4).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_TRUE(original.save(path));
+    CImageProcessing turned;
+    turned.Rotate = 3;
+    turned.FlipVertical = true;
+    const QImage shown = ApplyOrientationToQImage(original, turned, 1);
+    const int linked = 1;
+    const CObjectID image = this->Document().ImportImage(0, this->Loaded(path, 24), W(path), linked, &turned);
+    ASSERT_FALSE(image.IsEmpty());
+    for (const bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened ? "reopened" : "as imported");
+        if (reopened)
+            this->MakerRef().Reopen();
+        EXPECT_EQ(BitmapToQImage(this->Store().GetFinalBitmap(image)), shown);
+        EXPECT_EQ(this->Store().GetThumbnailImage(image, true).convertToFormat(QImage::Format_ARGB32), shown);
+        EXPECT_EQ(this->Store().GetThumbnailImage(image, false).convertToFormat(QImage::Format_ARGB32), original);
+    }
+}
+
+REGISTER_TYPED_TEST_SUITE_P(ImportedPicture, TheImageComesBackWithItsMaskFile, ItsPicturesAndThumbnailsAgree);
+INSTANTIATE_TYPED_TEST_SUITE_P(JobFile, ImportedPicture, WkzImageStoreMaker);
+INSTANTIATE_TYPED_TEST_SUITE_P(Sql, ImportedPicture, SqlImageStoreMaker);
 
 } // namespace imagetest
