@@ -120,3 +120,15 @@ bool FormatSystemMessageA(QByteArray& text, DWORD number, const QStringList& arg
     text = wide.isEmpty() ? QByteArray() : ansi::fromUnicode(wide);
     return !text.isEmpty();
 }
+
+std::string ComposeNamedExceptionText(HRESULT code, const QString& name, const char* sourceFile, int line)
+{
+    const std::string text = ComposeExceptionText(code, "hr", sourceFile, line);
+    if (IsItfCodeFrom200(code))
+        return text;
+    // The composed text begins with the message as it is without inserts.
+    const std::string bare = ansi::toStd(messageText(DWORD(code), QStringList()));
+    if (bare.empty() || text.compare(0, bare.size(), bare) != 0)
+        return text;
+    return ansi::toStd(messageText(DWORD(code), {name})) + text.substr(bare.size());
+}

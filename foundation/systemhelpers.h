@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <cstddef>
+#include <string>
 
 class QByteArray;
 
@@ -32,3 +33,14 @@ QString GetUserAtComputer();
 QString FormatSystemMessage(DWORD number, const QStringList& args = QStringList());
 // The same as 8-bit text in the ANSI code page; false and an empty text instead of raising.
 bool FormatSystemMessageA(QByteArray& text, DWORD number, const QStringList& args = QStringList());
+
+// The raise-site text of CMyException (myexception.h) for a failed call about a named file
+// or storage element: the system's message takes the name for its insert.
+std::string ComposeNamedExceptionText(HRESULT code, const QString& name, const char* sourceFile, int line);
+// CHECK_HR for a call about a named file or storage element ("%1 could not be found.").
+#define CHECK_HR_NAMED(expr, name)                                                                     \
+    do {                                                                                               \
+        const HRESULT checkedHr_ = (expr);                                                             \
+        if (FAILED(checkedHr_))                                                                        \
+            throw CMyException(checkedHr_, ComposeNamedExceptionText(checkedHr_, (name), __FILE__, __LINE__)); \
+    } while (false)

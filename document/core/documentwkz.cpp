@@ -16,6 +16,8 @@
 #include "foundation/myexception.h"
 #include "foundation/options.h"
 #include "foundation/pathhelpers.h"
+#include "foundation/systemhelpers.h"
+#include "platform/storage/filemode.h"
 #include "platform/guid.h"
 #include "platform/profile.h"
 #include "platform/prompt.h"
@@ -98,20 +100,18 @@ CTheDocumentWKZ::FileSystem& InstalledFileSystem()
     return fileSystem;
 }
 
-// The system's text for a code, without its final line break.
-QString SystemText(HRESULT hr)
+// The system's text for a code, without its final line break, naming the file where it
+// has an insert.
+QString SystemText(HRESULT hr, const QString& file)
 {
-    QString text = HResultMessage(hr);
-    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
-        text.chop(1);
-    return text;
+    return HResultMessage(hr).isEmpty() ? QString() : FormatSystemMessage(DWORD(hr), {file});
 }
 
 // "<what failed> Error: <the system's text>"
-QString FailureText(const char* text, HRESULT hr)
+QString FailureText(const char* text, HRESULT hr, const QString& file)
 {
     return QString::fromLatin1(text) + QLatin1Char(' ') + QLatin1String(JobFileText::Error) +
-           QStringLiteral(": ") + SystemText(hr);
+           QStringLiteral(": ") + SystemText(hr, file);
 }
 
 const VARIANT* FindParameter(const NewJobParameters* parameters, const char16_t* name)
@@ -239,7 +239,7 @@ bool CTheDocumentWKZ::NewFile(const CStringW* path, int flags, const NewJobParam
     if (FAILED(hr)) {
         if (!named)
             fileSystem.deleteFile(file);
-        throw CMyException(hr, FailureText(JobFileText::CannotCreate, hr));
+        throw CMyException(hr, FailureText(JobFileText::CannotCreate, hr, file));
     }
     m_context.SetRootStorage(root);
 
@@ -334,7 +334,7 @@ bool CTheDocumentWKZ::OpenFile(const CStringW& path, int flags)
     if (FAILED(hr)) {
         if (hr == STG_E_LOCKVIOLATION)
             throw CMyException(hr, JobFileText::InUse);
-        throw CMyException(hr, FailureText(JobFileText::CannotOpen, hr));
+        throw CMyException(hr, FailureText(JobFileText::CannotOpen, hr, file));
     }
     m_context.SetRootStorage(root);
     m_context.SetReadOnly(readOnly);
@@ -398,9 +398,9 @@ HRESULT CTheDocumentWKZ::OpenWritableJobFile(const QString& path, StoragePtr* st
     return InstalledFileSystem().openStorage(path, kWritableJob, storage);
 }
 
-void CTheDocumentWKZ::ThrowSaveFailure(HRESULT hr)
+void CTheDocumentWKZ::ThrowSaveFailure(HRESULT hr, const QString& file)
 {
-    throw CMyException(hr, FailureText(JobFileText::CannotSave, hr));
+    throw CMyException(hr, FailureText(JobFileText::CannotSave, hr, file));
 }
 
 bool CTheDocumentWKZ::SaveFileAs()
@@ -432,6 +432,9 @@ bool CTheDocumentWKZ::SaveFileAs()
         const QString temporary = Q(m_temporaryPath);
         hr = fileSystem.moveFile(temporary, chosen);
         if (SUCCEEDED(hr)) {
+            // The temporary file was the user's alone; a saved job file is shared as any
+            // other. A file system without permissions keeps its own.
+            (void)StgSetNewFileMode(chosen);
             m_temporaryPath.clear();
             m_path = W(chosen); // the job lives there now, whatever the reopen gives
             hr = OpenWritableJobFile(chosen, &root);
@@ -459,7 +462,7 @@ bool CTheDocumentWKZ::SaveFileAs()
         }
     }
     if (FAILED(hr))
-        ThrowSaveFailure(hr);
+        ThrowSaveFailure(hr, chosen);
 
     m_context.SetRootStorage(root);
     m_path = W(chosen);
@@ -515,10 +518,10 @@ bool CTheDocumentWKZ::CompactFile()
     const WaitCursor waitCursor;
     const std::unique_ptr<CProgress> busy = BeginBusy(QString::fromLatin1(JobFileText::Compacting));
     StoragePtr source;
-    CHECK_HR(fileSystem.openStorage(path, kExclusiveRead, &source));
+    CHECK_HR_NAMED(fileSystem.openStorage(path, kExclusiveRead, &source), path);
     const QString compacted = path + QStringLiteral(".cmp");
     StoragePtr target;
-    CHECK_HR(fileSystem.createStorage(compacted, kNewFile, &target));
+    CHECK_HR_NAMED(fileSystem.createStorage(compacted, kNewFile, &target), compacted);
     HRESULT hr = source->CopyTo(target.get());
     if (SUCCEEDED(hr))
         hr = target->Commit(STGC_DEFAULT);
@@ -556,7 +559,7 @@ bool CTheDocumentWKZ::SaveCopyAs(const CStringW& path)
         THROW_HR(E_POINTER);
     FileSystem& fileSystem = InstalledFileSystem();
     StoragePtr target;
-    CHECK_HR(fileSystem.createStorage(Q(path), kNewFile, &target));
+    CHECK_HR_NAMED(fileSystem.createStorage(Q(path), kNewFile, &target), Q(path));
     HRESULT hr = root->CopyTo(target.get());
     if (SUCCEEDED(hr))
         hr = target->Commit(STGC_DEFAULT);

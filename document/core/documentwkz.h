@@ -344,7 +344,7 @@ private:
     void WriteImageViews();
     HRESULT OpenWritableJobFile(const QString& path, StoragePtr* storage);
     QString MakeTemporaryFile();
-    void ThrowSaveFailure(HRESULT hr);
+    void ThrowSaveFailure(HRESULT hr, const QString& file);
     // The open job's name as the function makes it of the path; "<untitled>" while untitled.
     CStringW NameOfJob(CStringW (*nameOfPath)(const CStringW&)) const;
     void ApplyNewJobParameters(int flags, const NewJobParameters* parameters);

@@ -2,6 +2,7 @@
 
 #include "document/store/documentimpl.h"
 #include "foundation/myexception.h"
+#include "foundation/systemhelpers.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ Ptr OpenOrCreate(const StoragePtr& parent, const QString& name, bool create, boo
     HRESULT hr = (parent.get()->*open)(name, readOnly ? kOpenRead : kOpenWrite, &element);
     if (hr == STG_E_FILENOTFOUND && create && !readOnly)
         hr = (parent.get()->*make)(name, kCreate, &element);
-    CHECK_HR(hr);
+    CHECK_HR_NAMED(hr, name);
     return element;
 }
 
@@ -66,7 +67,7 @@ StreamPtr OpenJobStream(const StoragePtr& parent, const QString& name, bool crea
 StreamPtr CreateJobStream(const StoragePtr& parent, const QString& name)
 {
     StreamPtr stream;
-    CHECK_HR(parent->CreateStream(name, kCreate, &stream));
+    CHECK_HR_NAMED(parent->CreateStream(name, kCreate, &stream), name);
     return stream;
 }
 

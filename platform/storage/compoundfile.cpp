@@ -3,6 +3,7 @@
 
 #include "platform/storage/compoundfileio.h"
 #include "platform/storage/compoundformat.h"
+#include "platform/storage/filemode.h"
 #include "platform/storage/storageapi.h"
 
 #include <QFile>
@@ -13,12 +14,16 @@
 #include <limits>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 using cfb::Node;
 using NodePtr = std::shared_ptr<Node>;
+
+// New files are readable and writable by whom the umask lets through.
+constexpr mode_t kNewFileMode = 0666;
 
 constexpr qint64 FileTimeEpochOffsetMs = 11644473600000LL;  // 1601-01-01 to 1970-01-01
 
@@ -848,7 +853,7 @@ HRESULT StgCreateDocfile(const QString& path, DWORD mode, StoragePtr* storage)
     hr = emptyFile(&empty);
     std::shared_ptr<cfb::SpillFile> made;
     if (SUCCEEDED(hr))
-        hr = cfb::createScratch(real, 0666, &made);
+        hr = cfb::createScratch(real, kNewFileMode, &made);
     cfb::OpenedFile file;
     // Not synced: until the first commit there is nothing in it to lose.
     cfb::Replacement how;
@@ -1000,4 +1005,15 @@ HRESULT StgIsStorageFile(const QString& path)
     if (got < 0)
         return STG_E_READFAULT;
     return got == ssize_t(sizeof head) && std::memcmp(head, cfb::Signature, sizeof head) == 0 ? S_OK : S_FALSE;
+}
+
+HRESULT StgSetNewFileMode(const QString& path)
+{
+    QByteArray real;
+    const HRESULT hr = cfb::resolvePath(path, true, &real);
+    if (FAILED(hr))
+        return hr;
+    if (::chmod(real.constData(), kNewFileMode & ~cfb::currentUmask()) != 0)
+        return cfb::hresultFromErrno(errno, STG_E_ACCESSDENIED);
+    return S_OK;
 }

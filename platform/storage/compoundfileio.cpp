@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -298,6 +299,28 @@ HRESULT ShareLock::claim(int fd, const ShareMode& mode, std::unique_ptr<ShareLoc
     if (gated)
         ::flock(fd, LOCK_UN);
     return S_OK;
+}
+
+mode_t currentUmask()
+{
+    // Linux reports the mask; setting and restoring it is the fallback, and a file made by
+    // another thread in that moment would get no mask.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+            if (!line.startsWith("Umask:"))
+                continue;
+            bool ok = false;
+            const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+            if (ok)
+                return mode_t(mask & 0777);
+        }
+    }
+    static std::mutex umaskMutex;
+    const std::lock_guard<std::mutex> lock(umaskMutex);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
 }
 
 HRESULT hresultFromErrno(int error, HRESULT otherwise)

@@ -94,6 +94,9 @@ HRESULT replaceFile(const QByteArray& path, const Replacement& how, const ShareM
 // Removes the scratch and new files of `path` that nobody holds.
 void removeStaleTemporaries(const QByteArray& path);
 
+// The process's file-creation mask (umask), read without changing it.
+mode_t currentUmask();
+
 // The path with links resolved; for a file still to be made, its folder's.
 HRESULT resolvePath(const QString& path, bool mustExist, QByteArray* real);
 

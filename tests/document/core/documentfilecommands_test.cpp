@@ -31,6 +31,8 @@
 #include <deque>
 #include <optional>
 
+#include <sys/stat.h>
+
 using namespace wkztest;
 
 namespace {
@@ -432,6 +434,112 @@ TEST_F(FileCommandsTest, AFailedOpenIsReportedAndTheCaptionShowsNoJob)
     EXPECT_FALSE(document->IsOpen());
     EXPECT_EQ(frame.titles, QStringList({QString()}));
     EXPECT_TRUE(frame.recent.isEmpty());
+}
+
+// The error boxes name the file that the system's text speaks of.
+TEST_F(FileCommandsTest, ErrorBoxesNameTheFileTheyAreAbout)
+{
+    QFile garbage(path("garbage.wkz"));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(2048, 'x'));
+    garbage.close();
+    MakeJobFile(path("gone.wkz"));
+
+    const struct {
+        const char* name;
+        std::function<void(CTheDocument&)> run;
+        QString message;
+    } cases[] = {
+        {"open a missing file",
+         [&](CTheDocument& document) {
+             Choose(path("missing.wkz"));
+             EXPECT_TRUE(document.OnFileCommand(32838));
+         },
+         QStringLiteral("Cannot open file. Error: %1 could not be found.").arg(path("missing.wkz"))},
+        {"open a file that is no job file",
+         [&](CTheDocument& document) {
+             Choose(path("garbage.wkz"));
+             EXPECT_TRUE(document.OnFileCommand(32838));
+         },
+         QStringLiteral("Cannot open file. Error: The file %1 is not a valid compound file.").arg(path("garbage.wkz"))},
+        {"export into a missing folder",
+         [&](CTheDocument& document) {
+             ASSERT_TRUE(document.OpenFile(W(path("gone.wkz")), 9));
+             EXPECT_FALSE(document.SaveCopyToJobFile(W(path("nowhere/copy.wkz")), true, true, true));
+         },
+         QStringLiteral("Cannot create file. Error: The path %1 could not be found.").arg(path("nowhere/copy.wkz"))},
+        {"compact a file deleted meanwhile",
+         [&](CTheDocument& document) {
+             ASSERT_TRUE(document.OpenFile(W(path("gone.wkz")), 9));
+             ASSERT_TRUE(QFile::remove(path("gone.wkz")));
+             EXPECT_TRUE(document.OnFileCommand(32821));
+         },
+         QStringLiteral("%1 could not be found. documentwkz.cpp").arg(path("gone.wkz"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CTheDocument> document = MakeDocument();
+        const size_t asked = prompts.asked().size();
+        prompts.answer(IDOK);
+        c.run(*document);
+        ASSERT_EQ(prompts.asked().size(), asked + 1);
+        const QString shown = prompts.asked().back().text;
+        EXPECT_TRUE(shown.startsWith(c.message)) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("%1"))) << shown.toStdString();
+    }
+}
+
+// The process's umask for one scope.
+class UmaskScope {
+public:
+    explicit UmaskScope(mode_t mask) : m_previous(::umask(mask)) {}
+    ~UmaskScope() { ::umask(m_previous); }
+    UmaskScope(const UmaskScope&) = delete;
+    UmaskScope& operator=(const UmaskScope&) = delete;
+
+private:
+    mode_t m_previous;
+};
+
+mode_t PermissionsOf(const QString& file)
+{
+    struct stat status = {};
+    EXPECT_EQ(::stat(QFile::encodeName(file).constData(), &status), 0) << file.toStdString();
+    return status.st_mode & 07777;
+}
+
+// A lab shares its job files in a folder: however a job file is made, it gets the
+// permissions the user's umask gives new files.
+TEST_F(FileCommandsTest, EveryWayOfMakingAJobFileFollowsTheUmask)
+{
+    for (const mode_t mask : {mode_t(022), mode_t(027), mode_t(007)}) {
+        SCOPED_TRACE(testing::Message() << "umask " << std::oct << mask);
+        const UmaskScope umask(mask);
+        const mode_t expected = 0666 & ~mask;
+        const QString suffix = QString::number(mask, 8) + QStringLiteral(".wkz");
+        std::unique_ptr<CTheDocument> document = MakeDocument();
+
+        EXPECT_TRUE(document->OnFileCommand(57600));
+        ASSERT_TRUE(document->IsUntitled());
+        document->SetJobNotes(u"notes");
+        Choose(path("untitled") + suffix);
+        EXPECT_TRUE(document->OnFileCommand(57603));
+        EXPECT_EQ(PermissionsOf(path("untitled") + suffix), expected) << "save of an untitled job";
+        document->SetJobNotes(u"more notes");
+        EXPECT_TRUE(document->OnFileCommand(57603));
+        EXPECT_EQ(PermissionsOf(path("untitled") + suffix), expected) << "saved again";
+
+        Choose(path("saveas") + suffix);
+        EXPECT_TRUE(document->OnFileCommand(57604));
+        EXPECT_EQ(PermissionsOf(path("saveas") + suffix), expected) << "save as";
+
+        EXPECT_TRUE(document->SaveCopyToJobFile(W(path("export") + suffix), true, true, true));
+        EXPECT_EQ(PermissionsOf(path("export") + suffix), expected) << "export";
+
+        EXPECT_TRUE(document->OnFileCommand(32821));
+        EXPECT_FALSE(document->IsOpen());
+        EXPECT_EQ(PermissionsOf(path("saveas") + suffix), expected) << "close and compact";
+    }
 }
 
 // Export, and a new job from a job file

@@ -314,7 +314,9 @@ TEST_F(JobFileFormat, BrokenCompoundFilesAreRefusedWithoutACrash)
             EXPECT_EQ(text, kInvalid);
         } else {
             EXPECT_TRUE(FAILED(code));
-            EXPECT_EQ(text, QStringLiteral("Cannot open file. Error: ") + HResultMessage(code).trimmed());
+            // The system's text names the file where it has an insert.
+            EXPECT_EQ(text, QStringLiteral("Cannot open file. Error: ") +
+                                HResultMessage(code).trimmed().replace(QStringLiteral("%1"), path(name)));
         }
     }
 }

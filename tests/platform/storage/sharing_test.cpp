@@ -1,3 +1,4 @@
+#include "platform/storage/filemode.h"
 #include "platform/storage/storageapi.h"
 
 #include "storagetesting.h"
@@ -139,4 +140,34 @@ TEST_F(Sharing, CommitKeepsTheFilesPermissions)
     struct stat st;
     ASSERT_EQ(::stat(path.constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// A new file's permissions come from the umask; a private file handed on takes the same.
+TEST(NewFileMode, NewFilesAndFilesHandedOnFollowTheUmask)
+{
+    QTemporaryDir dir;
+    const mode_t previous = ::umask(022);
+    for (const mode_t mask : {mode_t(022), mode_t(027), mode_t(077), mode_t(002)}) {
+        SCOPED_TRACE(testing::Message() << "umask " << std::oct << mask);
+        ::umask(mask);
+        const QString made = dir.filePath(QStringLiteral("made%1.wkz").arg(mask));
+        StoragePtr root;
+        ASSERT_EQ(StgCreateDocfile(made, STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, &root), S_OK);
+        root.reset();
+        const QString handed = dir.filePath(QStringLiteral("handed%1.wkz").arg(mask));
+        QFile file(handed);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        file.close();
+        EXPECT_EQ(StgSetNewFileMode(handed), S_OK);
+        for (const QString& path : {made, handed}) {
+            struct stat st;
+            ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask) << path.toStdString();
+        }
+        // The mask is read, not changed.
+        EXPECT_EQ(::umask(mask), mask);
+    }
+    ::umask(previous);
+    EXPECT_EQ(StgSetNewFileMode(dir.filePath(QStringLiteral("missing.wkz"))), STG_E_FILENOTFOUND);
 }
