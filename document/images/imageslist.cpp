@@ -200,8 +200,12 @@ void CImagesList::Add(const CImageRecord& record, int typeKey)
     }
     DATA& data = Write();
     std::vector<RecordPtr>& records = data.byPosition[typeKey];
-    const auto before = std::find_if(records.begin(), records.end(),
-                                     [&](const RecordPtr& other) { return other->Number >= copy->Number; });
+    // A list read from a file comes in number order: each record goes at the end without a
+    // search, so that reading stays linear in the images.
+    const auto before = records.empty() || records.back()->Number < copy->Number
+                            ? records.end()
+                            : std::find_if(records.begin(), records.end(),
+                                           [&](const RecordPtr& other) { return other->Number >= copy->Number; });
     records.insert(before, copy);
     data.byNumber.emplace(std::make_pair(typeKey, copy->Number), copy);
     data.byId.emplace(copy->Id, std::make_pair(typeKey, copy));
