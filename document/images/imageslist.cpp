@@ -4,6 +4,7 @@
 #include "foundation/myexception.h"
 
 #include <QString>
+#include <QStringView>
 
 #include <algorithm>
 #include <map>
@@ -15,10 +16,13 @@ namespace {
 
 using RecordPtr = std::shared_ptr<CImageRecord>;
 
+// Compares in place: the name indexes take a comparison per level of every insert, and a
+// copy of both texts for each made opening a large job slow.
 struct NoCaseLess {
     bool operator()(const CStringW& a, const CStringW& b) const
     {
-        return QString::compare(QString::fromStdU16String(a), QString::fromStdU16String(b), Qt::CaseInsensitive) < 0;
+        return QStringView(a.data(), qsizetype(a.size())).compare(QStringView(b.data(), qsizetype(b.size())),
+                                                                  Qt::CaseInsensitive) < 0;
     }
 };
 
