@@ -1,12 +1,14 @@
-// Opening a job of 1,000 and of 10,000 images and listing every record as the image lists
-// do (the ids of each type, then each image's record): as an SQL job on the private MariaDB
-// server (scripts/mariadb-private.sh start) and as a job file, both made through the
-// stores' own AddImage.
+// Opening a job of 2,500, 5,000, 10,000 and 20,000 images from the database or the file on
+// disk, listing every record as the image lists do (the ids of each type, then each image's
+// record) and closing it: as an SQL job on the private MariaDB server
+// (scripts/mariadb-private.sh start) and as a job file, both made through the stores' own
+// AddImage. The time of a store that grows faster than its images shows as a ratio that
+// grows with the size.
 //
 // Counters: Statements, what the open and the listing ran on the store's connection (the
 // server's session counter Questions, less the two counter reads); PeakMiB, the peak
 // resident memory of the process during one open and listing (reset through
-// /proc/self/clear_refs before it). The run ends with each SQL job against the job file of
+// /proc/self/clear_refs before it). The run ends with each job file against the SQL job of
 // the same size.
 
 #include "document/core/document.h"
@@ -39,6 +41,7 @@
 namespace {
 
 const CStringW kJobName = u"Bench";
+const int kSizes[] = {2500, 5000, 10000, 20000};
 
 QString Env(const char* name)
 {
@@ -147,7 +150,7 @@ SqlJobs& TheSqlJobs()
                                                new CTheDocumentSQL(connection, owner));
                                        },
                                        &CTheDocumentSQL::staticMetaObject, [] { return true; }});
-        for (const int count : {1000, 10000}) {
+        for (const int count : kSizes) {
             CTheDocument document(CTheDocument::StoreSql);
             CStringW name = u"SQL:" + kJobName + QString::number(count).toStdU16String();
             if (!document.NewFile(&name, CTheDocumentSQL::OpenNoAuxiliary, nullptr, false))
@@ -234,8 +237,15 @@ void ListJobFile(benchmark::State& state)
     state.counters["PeakMiB"] = peak;
 }
 
-BENCHMARK(ListSqlJob)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(ListJobFile)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
+void Sizes(benchmark::internal::Benchmark* bench)
+{
+    for (const int count : kSizes)
+        bench->Arg(count);
+    bench->Unit(benchmark::kMillisecond)->Iterations(5);
+}
+
+BENCHMARK(ListSqlJob)->Apply(Sizes);
+BENCHMARK(ListJobFile)->Apply(Sizes);
 
 } // namespace
 
@@ -248,7 +258,7 @@ int main(int argc, char** argv)
     ProfileFileOverride profile(settings.filePath(QStringLiteral("profile.ini")));
     InstallJobFileStore();
     benchmark::Initialize(&argc, argv);
-    benchratio::RatioReporter reporter({std::make_pair(std::string("ListSqlJob"), std::string("ListJobFile"))});
+    benchratio::RatioReporter reporter({std::make_pair(std::string("ListJobFile"), std::string("ListSqlJob"))});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     DropSqlJobs();

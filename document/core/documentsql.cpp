@@ -218,6 +218,10 @@ CTheDocumentSQL::CTheDocumentSQL(std::shared_ptr<sql::Server> connection, CTheDo
 {
     m_images->SetPictures(m_pictures.get());
     m_orders->SetPreOrdersChanged([this] { m_preOrders->PreOrdersChanged(); });
+    m_customers->SetCustomerRemoved([this] {
+        m_orders->MarkStale();
+        m_preOrders->PreOrdersChanged();
+    });
     // New match entries of an SQL job are new blank individual images.
     m_match->SetBlankImageAdder([this](int position) { return AddImage(-2, position, CNewImageInfo(), 0, nullptr); });
 }

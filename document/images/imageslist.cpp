@@ -4,6 +4,7 @@
 #include "foundation/myexception.h"
 
 #include <QString>
+#include <QStringView>
 
 #include <algorithm>
 #include <map>
@@ -15,10 +16,13 @@ namespace {
 
 using RecordPtr = std::shared_ptr<CImageRecord>;
 
+// Compares in place: the name indexes take a comparison per level of every insert, and a
+// copy of both texts for each made opening a large job slow.
 struct NoCaseLess {
     bool operator()(const CStringW& a, const CStringW& b) const
     {
-        return QString::compare(QString::fromStdU16String(a), QString::fromStdU16String(b), Qt::CaseInsensitive) < 0;
+        return QStringView(a.data(), qsizetype(a.size())).compare(QStringView(b.data(), qsizetype(b.size())),
+                                                                  Qt::CaseInsensitive) < 0;
     }
 };
 
@@ -200,8 +204,12 @@ void CImagesList::Add(const CImageRecord& record, int typeKey)
     }
     DATA& data = Write();
     std::vector<RecordPtr>& records = data.byPosition[typeKey];
-    const auto before = std::find_if(records.begin(), records.end(),
-                                     [&](const RecordPtr& other) { return other->Number >= copy->Number; });
+    // A list read from a file comes in number order: each record goes at the end without a
+    // search, so that reading stays linear in the images.
+    const auto before = records.empty() || records.back()->Number < copy->Number
+                            ? records.end()
+                            : std::find_if(records.begin(), records.end(),
+                                           [&](const RecordPtr& other) { return other->Number >= copy->Number; });
     records.insert(before, copy);
     data.byNumber.emplace(std::make_pair(typeKey, copy->Number), copy);
     data.byId.emplace(copy->Id, std::make_pair(typeKey, copy));

@@ -122,18 +122,29 @@ struct PathParts {
     CStringW title;
 };
 
+// A path holding "/" is split at its last "/" only: a backslash is a legal character of a
+// Linux file name, and the record read joins folder and file with "/" again. A path
+// without "/" is a Windows one, split as the path helpers split it.
 PathParts SplitPath(const CStringW& path)
 {
-    return {GetPathFolder(path), GetPathFileName(path), GetPathFileTitle(path)};
+    const std::size_t slash = path.rfind(u'/');
+    if (slash == CStringW::npos)
+        return {GetPathFolder(path), GetPathFileName(path), GetPathFileTitle(path)};
+    const CStringW file = path.substr(slash + 1);
+    const std::size_t dot = file.rfind(u'.');
+    return {slash == 0 ? CStringW(u"/") : path.substr(0, slash), file,
+            dot == CStringW::npos || dot == 0 ? file : file.substr(0, dot)};
 }
 
 // A file added by the import: its folder made absolute with "/" between names and no
 // trailing one, its file name, and its name up to the first ".". A drive letter counts as
-// absolute, so that paths from Windows installations keep their folder.
+// absolute, so that paths from Windows installations keep their folder; backslashes are
+// separators only in a path without "/", as in SplitPath.
 PathParts SplitImportedPath(const QString& path)
 {
     QString normal = path;
-    normal.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!normal.contains(QLatin1Char('/')))
+        normal.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const bool drive = normal.size() >= 2 && normal[1] == QLatin1Char(':') && normal[0].isLetter();
     QString folder;
     QString file;
@@ -390,7 +401,7 @@ bool CImagesSql::SetImageFileNames(const CObjectID& image, const CStringW& path,
     record.File = path;
     if (maskPath) {
         sql::Run(m_context.Statements(), kUpsertMask,
-                 {sql::IdValue(image), TextOrNull(GetPathFileName(*maskPath))});
+                 {sql::IdValue(image), TextOrNull(SplitPath(*maskPath).file)});
         record.MaskFile = *maskPath;
     }
     return true;
@@ -467,7 +478,7 @@ CObjectID CImagesSql::AddImage(int imageType, int position, const CNewImageInfo&
         sql::Run(statements, kInsertBitmaps,
                  {BlobOrNull(draftBytes, draft != nullptr), BlobOrNull(finalBytes, source && !linked)});
         if (!info.MaskPath.empty())
-            sql::Run(statements, kInsertMask, {TextOrNull(GetPathFileName(info.MaskPath))});
+            sql::Run(statements, kInsertMask, {TextOrNull(SplitPath(info.MaskPath).file)});
         const std::unique_ptr<sql::Result> inserted = sql::Run(statements, kSelectInserted);
         if (!inserted || !inserted->Next())
             throw CMyException(E_FAIL, "AddImage", __FILE__, __LINE__);
@@ -477,7 +488,7 @@ CObjectID CImagesSql::AddImage(int imageType, int position, const CNewImageInfo&
     });
 
     if (source)
-        WriteRenditions(id, imageType, GetPathFileName(info.Path), source);
+        WriteRenditions(id, imageType, parts.file, source);
 
     CImageRecord record;
     record.Id = id;
@@ -488,7 +499,7 @@ CObjectID CImagesSql::AddImage(int imageType, int position, const CNewImageInfo&
     record.MaskFile = info.MaskPath;
     record.Created = stamp;
     // Blank as the record read finds it: no draft and no file name.
-    const bool blank = !draft && GetPathFileName(info.Path).empty();
+    const bool blank = !draft && parts.file.empty();
     record.Flags = (blank ? DWORD(ImageFlagBlank) : 0) | ImageFlagInLab | (linked ? DWORD(ImageFlagLinked) : 0);
     if (linked)
         settings.CopyToImageRecord(record);
@@ -584,12 +595,12 @@ CObjectID CImagesSql::ReplaceImage(int imageType, int position, const CNewImageI
         if (info.MaskPath.empty())
             sql::Run(statements, kDeleteMask, {image});
         else
-            sql::Run(statements, kUpsertMask, {image, TextOrNull(GetPathFileName(info.MaskPath))});
+            sql::Run(statements, kUpsertMask, {image, TextOrNull(SplitPath(info.MaskPath).file)});
     });
 
     m_cache.Remove(id);
     m_records.DropRecord(id);
-    WriteRenditions(id, imageType, GetPathFileName(info.Path), source);
+    WriteRenditions(id, imageType, parts.file, source);
     m_context.FireEvent(ImageReplacedEvent(id, position + 1));
     m_context.FireEvent(MatchChangedEvent(id));
     return id;
@@ -824,7 +835,7 @@ bool CImagesSql::WriteAuxiliaryRenditions(const CObjectID& image, const ovuImage
     if (!m_job.auxiliary)
         return true;
     const CImageRecord& record = m_records.LoadImageRecord(image);
-    WriteRenditions(image, int(record.Type), GetPathFileName(record.File), bitmap);
+    WriteRenditions(image, int(record.Type), SplitPath(record.File).file, bitmap);
     return true;
 }
 
@@ -854,7 +865,7 @@ void CImagesSql::WriteRenditions(const CObjectID& image, int imageType, const CS
         if (!reduced || !WriteImageToSink(reduced, &stream, kPngQuality) || bytes.isEmpty())
             continue; // a size that does not encode is skipped
         replace->Bind(0, sql::IdValue(image));
-        replace->Bind(1, sql::Value(GetPathFileName(fileName)));
+        replace->Bind(1, sql::Value(fileName));
         replace->Bind(2, sql::Value(std::uint32_t(size)));
         replace->Bind(3, sql::Value(std::uint32_t(quality)));
         replace->Bind(4, sql::Value::FromBlob(bytes));
@@ -874,7 +885,7 @@ void CImagesSql::ReplaceImageBitmaps(const CObjectID& image, const ovuImage::Ima
     if (linked) {
         if (!WriteImageThumbnail(image, draft))
             ThrowEncodeFailed();
-        WriteRenditions(image, imageType, GetPathFileName(record.File), finalBitmap);
+        WriteRenditions(image, imageType, SplitPath(record.File).file, finalBitmap);
     } else if (!WriteImageBitmaps(image, draft, finalBitmap)) {
         ThrowEncodeFailed();
     }

@@ -147,7 +147,11 @@ void CCustomersSql::RemoveCustomer(const CObjectID& customer)
     sql::Run(m_context.Statements(), kDeleteCustomer, {sql::IdValue(customer)});
     m_keys.erase(key);
     m_records.erase(customer);
+    if (m_removed)
+        m_removed();
 }
+
+void CCustomersSql::SetCustomerRemoved(std::function<void()> removed) { m_removed = std::move(removed); }
 
 QList<CObjectID> CCustomersSql::GetCustomers()
 {

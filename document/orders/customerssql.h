@@ -9,6 +9,7 @@
 
 #include <QList>
 
+#include <functional>
 #include <map>
 
 class CSqlStoreContext;
@@ -39,7 +40,10 @@ public:
     // A default record for an id without a row.
     CCustomerRecord GetCustomer(const CObjectID& customer);
     void SetCustomer(const CObjectID& customer, const CCustomerRecord& record);
+    // The orders and pre-orders that named the customer name none from then on (the
+    // database clears their customer), so the parts that cache them are told.
     void RemoveCustomer(const CObjectID& customer);
+    void SetCustomerRemoved(std::function<void()> removed);
     // Customers with an order in the job, by last and first name.
     QList<CObjectID> GetCustomers();
 
@@ -47,6 +51,7 @@ private:
     const CCustomerRecord& LoadCustomer(const CObjectID& customer);
 
     CSqlStoreContext& m_context;
+    std::function<void()> m_removed;
     // key -> id; the empty id records that no customer has the key.
     std::map<CStringW, CObjectID, NoCaseLess> m_keys;
     // id -> record; a default record records that no row has the id.

@@ -182,6 +182,36 @@ TYPED_TEST_P(ImageRecordsContract, FindsImagesByFileName)
     EXPECT_EQ(store.GetImagePath(a), W(QStringLiteral("IMG_1.jpg")));
 }
 
+// A backslash is a legal character of a Linux file name: the name a session gives is the
+// one it shows, and the one the job shows when it is opened again.
+TYPED_TEST_P(ImageRecordsContract, FileNamesStayAsWrittenWhenTheJobIsOpenedAgain)
+{
+    const QStringList names = {QStringLiteral("/shoot/a\\b.png"), QStringLiteral("/sh\\oot/c.png"),
+                               QStringLiteral("shoot/d\\e.png"), QStringLiteral("/shoot/IMG_1.jpg"),
+                               QStringLiteral("/IMG_2.jpg"), QStringLiteral("C:\\Shoot\\IMG_3.jpg"),
+                               QStringLiteral("IMG_4.jpg")};
+    CTheDocumentImpl& store = this->Store();
+    QList<CObjectID> ids;
+    for (const QString& name : names)
+        ids << store.AddImage(ImageTypeIndividual, -1, PictureInfo(10, 10, name), 0, nullptr);
+    // The name changed afterwards, as the image's file is renamed.
+    const QString renamed = QStringLiteral("/shoot/f\\g.jpg");
+    const CObjectID changed = store.AddImage(ImageTypeIndividual, -1, PictureInfo(10, 10, names[3]), 0, nullptr);
+    ASSERT_TRUE(store.SetImageFileNames(changed, W(renamed), nullptr));
+
+    const auto shown = [&](CTheDocumentImpl& from) {
+        QStringList texts;
+        for (const CObjectID& id : ids)
+            texts << QString::fromStdU16String(from.GetImageRecord(id).File);
+        texts << QString::fromStdU16String(from.GetImagePath(changed));
+        return texts;
+    };
+    const QStringList expected = names + QStringList{renamed};
+    EXPECT_EQ(shown(store), expected);
+    this->MakerRef().Reopen();
+    EXPECT_EQ(shown(this->Store()), expected);
+}
+
 TYPED_TEST_P(ImageRecordsContract, PicturesComeBackAtTheirSizes)
 {
     CTheDocumentImpl& store = this->Store();
@@ -238,7 +268,8 @@ TYPED_TEST_P(ImageRecordsContract, LinkedImagesReadTheirFile)
 REGISTER_TYPED_TEST_SUITE_P(ImageRecordsContract, KeysAndGlobalIdsFindTheirImage,
                             AddingAtAPositionMovesTheImagesBehindIt, RemovingAnImageRenumbersTheRest,
                             ReplacingKeepsIdKeyAndNumber, DuplicateFollowsItsImageBetweenImportEvents,
-                            BlankImagesHaveNoPictures, FindsImagesByFileName, PicturesComeBackAtTheirSizes,
+                            BlankImagesHaveNoPictures, FindsImagesByFileName, FileNamesStayAsWrittenWhenTheJobIsOpenedAgain,
+                            PicturesComeBackAtTheirSizes,
                             LinkedImagesReadTheirFile);
 
 } // namespace imagetest

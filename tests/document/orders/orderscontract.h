@@ -23,6 +23,7 @@
 #include "document/core/document.h"
 #include "document/details/details.h"
 #include "document/details/detailsfields.h"
+#include "document/orders/customer.h"
 #include "document/orders/offer.h"
 #include "document/orders/order.h"
 #include "document/orders/orderevents.h"
@@ -324,6 +325,42 @@ TYPED_TEST_P(OrdersContract, AJobWithOrdersReopensIdentical)
     EXPECT_TRUE(after.value(1).contains("PmtCcNumber=************1234")) << after.value(1).join('\n').toStdString();
 }
 
+// After a customer an order names is removed, the session shows the orders as the job shows
+// them when it is opened again.
+TYPED_TEST_P(OrdersContract, OrdersShowARemovedCustomerAsTheReopenedJobDoes)
+{
+    this->GiveOffer();
+    CTheDocumentImpl& store = this->Store();
+    CCustomerRecord customer;
+    customer.CustomerKey = u"C1";
+    customer.Lastname = u"Lee";
+    const CObjectID id = store.AddCustomer(customer, true);
+    for (const char* key : {"O1", "O2"}) {
+        COrder order = Order(key, 0, {Item(key[1] == '1' ? "I1" : "I2", COrderItem::TargetSubject, u"KS", "P-A", 1)});
+        order.CustomerKey = u"C1";
+        store.AddOrder(order);
+    }
+    COrder other = Order("O3", 1, {});
+    store.AddOrder(other);
+    this->Reopen();
+    CTheDocumentImpl& reopened = this->Store();
+    const auto shown = [&](CTheDocumentImpl& from) {
+        QList<QStringList> orders;
+        for (const CStringW& key : from.GetOrders())
+            orders << Fields(from.GetOrder(key));
+        return orders;
+    };
+    const QList<QStringList> before = shown(reopened);
+    ASSERT_EQ(before.size(), 3);
+
+    reopened.RemoveCustomer(id);
+    const QList<QStringList> session = shown(reopened);
+    this->Reopen();
+    EXPECT_EQ(session, shown(this->Store()));
+    // The order that named no customer is untouched.
+    EXPECT_EQ(session.value(2), before.value(2));
+}
+
 TYPED_TEST_P(OrdersContract, AnObjectsItemsFollowAddedAndRemovedOrdersAndTheSourceFilters)
 {
     CTheDocumentImpl& store = this->Store();
@@ -578,7 +615,7 @@ TYPED_TEST_P(OrdersContract, TheFilterSelectsByModeAndChosenSet)
 }
 
 REGISTER_TYPED_TEST_SUITE_P(OrdersContract, OrdersAreListedByKeyReadBackAndRemovedWithTheirEvents,
-                            AJobWithOrdersReopensIdentical,
+                            AJobWithOrdersReopensIdentical, OrdersShowARemovedCustomerAsTheReopenedJobDoes,
                             AnObjectsItemsFollowAddedAndRemovedOrdersAndTheSourceFilters,
                             AnIdentifiedItemMovesToItsObjectWithItsEvent,
                             IdentifiedLookupsAreKeptBySignatureAndReplaced,
