@@ -6,7 +6,6 @@
 #include "platform/prompt.h"
 #include "sql/mysql.h"
 #include "sql/passwordvault.h"
-#include "sql/sqlconnectdlg.h"
 #include "sql/statement.h"
 
 #include <QCoreApplication>
@@ -35,6 +34,12 @@ const QString kLastWorkspaceEntry = QStringLiteral("SQL\\LastOpenWorkspace");
 const QString kLastAccountEntry = QStringLiteral("SQL\\LastOpenAccount");
 
 CStringW connectedDatabaseName;
+
+ConnectionPrompt& InstalledPrompt()
+{
+    static ConnectionPrompt prompt;
+    return prompt;
+}
 
 bool IsGuiThread()
 {
@@ -163,16 +168,26 @@ int CheckSchemaVersion(Server& connection)
     }
 }
 
+ConnectionPrompt SetConnectionPrompt(ConnectionPrompt prompt)
+{
+    std::swap(InstalledPrompt(), prompt);
+    return prompt;
+}
+
 bool ConnectSqlServer(QWidget* parent)
 {
     const std::shared_ptr<MySql> server = GetMySqlServer();
     if (server->IsOpen())
         return true;
 
+    const ConnectionPrompt ask = InstalledPrompt();
+    if (!ask) {
+        qWarning("No connection prompt is installed; the job database stays closed.");
+        return false;
+    }
     ConnectionSettings& settings = GetConnectionSettings();
     for (;;) {
-        CSqlConnectDlg dialog(parent);
-        if (dialog.exec() != QDialog::Accepted)
+        if (!ask(parent))
             return false;
         HostAndPort where;
         try {

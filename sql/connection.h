@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -67,9 +68,17 @@ struct HostAndPort {
 // Splits a host text at its last colon; raises invalid_host_exception for a bad port.
 HostAndPort ParseHostText(const QString& text);
 
-// Makes sure the shared connection is open: asks with the connection dialog until a
+// Asks the user for the connection settings: shows GetConnectionSettings(), stores the
+// entries there and answers true on OK, false on cancel. The program installs its connection
+// dialog at start-up (document/ui), as it installs the prompt service.
+using ConnectionPrompt = std::function<bool(QWidget* parent)>;
+// Installs the prompt and answers the one it replaces. GUI thread only.
+ConnectionPrompt SetConnectionPrompt(ConnectionPrompt prompt);
+
+// Makes sure the shared connection is open: asks through the connection prompt until a
 // connection opens (true) or the user cancels (false); refuses a database whose schema
-// does not fit, with its message. GUI thread only.
+// does not fit, with its message. Without a prompt installed nobody can be asked: false.
+// GUI thread only.
 bool ConnectSqlServer(QWidget* parent);
 
 // 0 the schema fits, 1 the database is older, 2 the database is newer, -1 no answer.

@@ -1,14 +1,11 @@
 #include "document/details/internalerror.h"
 
-#include "document/details/bugdialog.h"
 #include "platform/ansi.h"
 #include "platform/prompt.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <algorithm>
 #include <mutex>
@@ -94,18 +91,15 @@ void ShowInternalErrorReport(const QString& caption, const QString& message,
 {
     Q_UNUSED(reportFileName)
     const InternalErrorReportHooks hooks = CurrentHooks();
-    if (hooks.show) {
+    if (hooks.show)
         hooks.show(caption, message, details);
-        return;
-    }
-    // Without a GUI (tools, worker threads) the report can only go to the log.
-    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (!app || QThread::currentThread() != app->thread()) {
-        qWarning("%s: %s", qUtf8Printable(message), qUtf8Printable(details));
-        return;
-    }
-    CBugDialog dialog(caption, message, details, QApplication::activeWindow());
-    dialog.exec();
+    else
+        LogInternalErrorReport(message, details);
+}
+
+void LogInternalErrorReport(const QString& message, const QString& details)
+{
+    qWarning("%s: %s", qUtf8Printable(message), qUtf8Printable(details));
 }
 
 void ReportInternalError(const char* sourceFile, unsigned line, const QString& text)

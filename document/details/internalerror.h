@@ -13,9 +13,11 @@
 void ReportInternalError(const char* sourceFile, unsigned line, const QString& text);
 #define REPORT_INTERNAL_ERROR(text) ReportInternalError(__FILE__, __LINE__, (text))
 
-// Shows the report dialog modally (through the show hook when one is installed).
+// Shows the report through the show hook; without one it goes to the log.
 void ShowInternalErrorReport(const QString& caption, const QString& message,
                              const QString& details, const QString& reportFileName);
+// Writes the report to the log, where it goes when no dialog can show it.
+void LogInternalErrorReport(const QString& message, const QString& details);
 
 // The report file's name: the application's name and " Internal Error.txt".
 QString InternalErrorReportFileName();
@@ -25,9 +27,10 @@ QString InternalErrorMessage(const QString& reportFileName, bool saved);
 // when there is none.
 QString InternalErrorReportFolder();
 
-// Where the report goes, when it is written and how it is shown, replaceable for tests.
-// An empty folder means the desktop folder, a null clock the current local time, a null
-// shower the dialog.
+// Where the report goes, when it is written and how it is shown. The program installs its
+// report dialog as the shower at start-up (document/ui); tests replace all three. An empty
+// folder means the desktop folder, a null clock the current local time, a null shower the
+// log.
 struct InternalErrorReportHooks {
     QString desktopFolder;
     std::function<QDateTime()> now;

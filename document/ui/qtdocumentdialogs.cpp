@@ -1,12 +1,14 @@
 #include "document/ui/qtdocumentdialogs.h"
 
 #include "document/ui/aspectratiosdlg.h"
+#include "document/ui/bugdialog.h"
 #include "document/ui/detailsfieldsdlg.h"
 #include "document/ui/finddlg.h"
 #include "document/ui/jobfileimportdlg.h"
 #include "document/ui/jobnotesdlg.h"
 #include "document/ui/mergesetupdlg.h"
 #include "document/ui/packagesdlg.h"
+#include "document/ui/sqlconnectdlg.h"
 #include "document/ui/sqljobdlg.h"
 
 namespace {
@@ -101,4 +103,6 @@ void InstallDocumentDialogs()
 {
     static QtDocumentDialogs dialogs;
     SetDocumentDialogs(&dialogs);
+    InstallSqlConnectDialog();
+    InstallBugDialog();
 }

@@ -24,5 +24,5 @@ public:
     int ChooseJobFileImport(QWidget* parent, bool associated, bool mergeIntoOpen, bool hasOffer) override;
 };
 
-// Installs the Qt dialogs for the whole program.
+// Installs the Qt dialogs for the whole program, the connect and internal-error dialogs too.
 void InstallDocumentDialogs();

@@ -13,7 +13,7 @@
 #include "foundation/options.h"
 #include "foundation/windowplacement.h"
 #include "sql/connection.h"
-#include "sql/sqlconnectdlg.h"
+#include "document/ui/sqlconnectdlg.h"
 #include "sqltest/testdatabase.h"
 
 #include "support/testsupport.h"

@@ -10,7 +10,7 @@
 #include "app/zelphapp.h"
 #include "foundation/options.h"
 #include "foundation/windowplacement.h"
-#include "sql/sqlconnectdlg.h"
+#include "document/ui/sqlconnectdlg.h"
 
 #include "support/testsupport.h"
 

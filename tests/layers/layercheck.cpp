@@ -94,6 +94,7 @@ LayerRules LayerRules::parse(const QString& markdown)
             if (!rules.m_allowed.contains(used))
                 fail(lineNumber, folder.toStdString() + " uses " + used.toStdString() + ", which is not listed above it");
             allowed.unite(rules.m_allowed.value(used));
+            rules.m_grants << Grant{folder, used, lineNumber};
         }
         rules.m_folders << folder;
         rules.m_allowed.insert(folder, allowed);
@@ -220,17 +221,37 @@ QString Violation::describe() const
              toFolder.isEmpty() ? QStringLiteral("headers outside the listed folders") : toFolder);
 }
 
-QList<Violation> checkFile(const LayerRules& rules, const QString& file, const QString& text, const FileExists& exists)
+QString Grant::describeUnused() const
 {
-    QList<Violation> violations;
+    return QStringLiteral("docs/layers.md:%1: %2 grants %3, but no file of %2 includes a header of %3")
+        .arg(line)
+        .arg(folder, used);
+}
+
+namespace {
+
+// The includes of a file that land in a file of the tree, with the folders they go from and to.
+QList<Violation> landedIncludes(const LayerRules& rules, const QString& file, const QString& text,
+                                const FileExists& exists)
+{
+    QList<Violation> landed;
     const QString from = rules.folderOf(file);
     for (const Include& include : includesOf(text)) {
         const QString header = resolveInclude(file, include, exists);
-        if (header.isEmpty())
-            continue;
-        const QString to = rules.folderOf(header);
-        if (!rules.allows(from, to))
-            violations << Violation{file, include.line, header, from, to};
+        if (!header.isEmpty())
+            landed << Violation{file, include.line, header, from, rules.folderOf(header)};
+    }
+    return landed;
+}
+
+} // namespace
+
+QList<Violation> checkFile(const LayerRules& rules, const QString& file, const QString& text, const FileExists& exists)
+{
+    QList<Violation> violations;
+    for (const Violation& include : landedIncludes(rules, file, text, exists)) {
+        if (!rules.allows(include.fromFolder, include.toFolder))
+            violations << include;
     }
     return violations;
 }
@@ -278,9 +299,16 @@ void walk(const QDir& root, const QString& relative, const LayerRules& rules, Tr
         if (!file.open(QIODevice::ReadOnly))
             throw std::runtime_error("cannot read " + entry.filePath().toStdString());
         ++report.files;
-        report.violations << checkFile(rules, path, QString::fromUtf8(file.readAll()), [&](const QString& header) {
-            return QFileInfo(root.filePath(header)).isFile();
-        });
+        const QString from = rules.folderOf(path);
+        QSet<QString>& uses = report.uses[from];
+        uses.insert(from);
+        const auto exists = [&](const QString& header) { return QFileInfo(root.filePath(header)).isFile(); };
+        for (const Violation& include : landedIncludes(rules, path, QString::fromUtf8(file.readAll()), exists)) {
+            if (!include.toFolder.isEmpty())
+                uses.insert(include.toFolder);
+            if (!rules.allows(include.fromFolder, include.toFolder))
+                report.violations << include;
+        }
     }
 }
 
@@ -291,6 +319,17 @@ TreeReport checkTree(const QString& root, const LayerRules& rules)
     TreeReport report;
     walk(QDir(root), QString(), rules, report);
     return report;
+}
+
+QList<Grant> unusedGrants(const LayerRules& rules, const TreeReport& report)
+{
+    QList<Grant> unused;
+    for (const Grant& grant : rules.grants()) {
+        const auto uses = report.uses.constFind(grant.folder);
+        if (uses != report.uses.constEnd() && !uses->contains(grant.used))
+            unused << grant;
+    }
+    return unused;
 }
 
 } // namespace layers

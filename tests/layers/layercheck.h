@@ -13,6 +13,14 @@
 
 namespace layers {
 
+// One folder named on another's line of the "layers" block.
+struct Grant {
+    QString folder; // the line's folder
+    QString used; // the folder it names
+    int line = 0; // of docs/layers.md, 1-based
+    QString describeUnused() const;
+};
+
 // The folders of the "layers" block and what each may include: itself, the folders its
 // line names and, in turn, whatever those may include.
 class LayerRules {
@@ -27,9 +35,12 @@ public:
     // Whether a file of folder `from` may include a header of folder `to`. A header in no
     // listed folder is allowed only to folders that may include anything.
     bool allows(const QString& from, const QString& to) const;
+    // Every folder named on a line, in the order of the block ("*" is none).
+    const QList<Grant>& grants() const { return m_grants; }
 
 private:
     QStringList m_folders;
+    QList<Grant> m_grants;
     QMap<QString, QSet<QString>> m_allowed;
     QSet<QString> m_anything;
 };
@@ -86,10 +97,19 @@ struct TreeReport {
     int files = 0; // .h and .cpp files read
     QList<Violation> violations; // all of them, before exceptions
     QStringList uncovered; // files of code that lie in no listed folder
+    // Per listed folder holding code, the listed folders its files include headers of
+    // (itself too); a folder without code has no entry.
+    QMap<QString, QSet<QString>> uses;
 };
 
 // Reads every .h and .cpp file below `root`, leaving out hidden folders and build trees
 // (folders holding a CMakeCache.txt).
 TreeReport checkTree(const QString& root, const LayerRules& rules);
+
+// The grants of folders holding code that no file of the folder uses: a grant is used when
+// a file of the line's folder includes a header of the folder it names, not only of a
+// folder below that one. A folder whose code is still to come may hold grants, the room
+// its code will have.
+QList<Grant> unusedGrants(const LayerRules& rules, const TreeReport& report);
 
 } // namespace layers

@@ -159,16 +159,19 @@ TEST(LayerExceptions, ExcuseTheirOwnIncludeOnlyAndReportWhatNoIncludeNeeds)
     EXPECT_EQ(excused.unneeded, (QList<Exception>{{"document/store/a.cpp", "document/orders/c.h"}}));
 }
 
+void put(const QTemporaryDir& root, const QString& path, const QByteArray& text)
+{
+    ASSERT_TRUE(QDir(root.path()).mkpath(QFileInfo(root.filePath(path)).path()));
+    QFile file(root.filePath(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
 TEST(LayerTree, SkipsBuildTreesAndReportsCodeOutsideTheListedFolders)
 {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
-    const auto put = [&](const QString& path, const QByteArray& text) {
-        ASSERT_TRUE(QDir(root.path()).mkpath(QFileInfo(root.filePath(path)).path()));
-        QFile file(root.filePath(path));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    };
+    const auto put = [&](const QString& path, const QByteArray& text) { ::put(root, path, text); };
     put("platform/variant.h", "#pragma once\n");
     put("foundation/archive.h", "#include \"platform/variant.h\"\n");
     put("platform/variant.cpp", "#include \"platform/variant.h\"\n#include \"foundation/archive.h\"\n");
@@ -183,6 +186,32 @@ TEST(LayerTree, SkipsBuildTreesAndReportsCodeOutsideTheListedFolders)
     EXPECT_EQ(report.violations[0].describe(),
               "platform/variant.cpp:2: includes foundation/archive.h, but platform may not use foundation");
     EXPECT_EQ(report.uncovered, QStringList{"modes/match/matchmode.cpp"});
+}
+
+TEST(LayerTree, ReportsTheGrantsOfFoldersWithCodeThatNoIncludeUses)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const auto put = [&](const QString& path, const QByteArray& text) { ::put(root, path, text); };
+    put("platform/variant.h", "#pragma once\n");
+    put("foundation/archive.h", "#include \"platform/variant.h\"\n");
+    put("document/store/documentimpl.h", "#include \"../../foundation/archive.h\"\n");
+    put("document/people/itemslist.h", "#include \"document/store/documentimpl.h\"\n");
+    put("document/images/imagetypes.h", "#include <QString>\n#include \"document/people/itemslist.h\"\n");
+    // Uses the store only, through its line's grant but not of the folder it names.
+    put("document/orders/order.cpp", "#include \"document/store/documentimpl.h\"\n");
+    // document/core holds no code yet: its grants are the room its code will have.
+    put("document/core/README.md", "to come\n");
+
+    const LayerRules rules = LayerRules::parse(QString::fromUtf8(kRules));
+    const layers::TreeReport report = layers::checkTree(root.path(), rules);
+    ASSERT_TRUE(report.violations.isEmpty());
+
+    QStringList said;
+    for (const layers::Grant& grant : layers::unusedGrants(rules, report))
+        said << grant.describeUnused();
+    EXPECT_EQ(said, QStringList{"docs/layers.md:8: document/orders grants document/people, but no file of "
+                                "document/orders includes a header of document/people"});
 }
 
 // ---- the repository itself ----------------------------------------------------------------
@@ -215,6 +244,13 @@ TEST_F(SourceTree, NeedsEveryListedException)
 {
     for (const Exception& exception : s_excused.unneeded)
         ADD_FAILURE() << "no longer needed, remove it from docs/layers.md: " << ::testing::PrintToString(exception);
+}
+
+TEST_F(SourceTree, UsesEveryGrantOfAFolderWithCode)
+{
+    const LayerRules rules = LayerRules::parse(readText(testsupport::sourceDir() + "/docs/layers.md"));
+    for (const layers::Grant& grant : layers::unusedGrants(rules, s_report))
+        ADD_FAILURE() << grant.describeUnused().toStdString() << "; remove the grant";
 }
 
 TEST_F(SourceTree, KeepsCodeInListedFolders)

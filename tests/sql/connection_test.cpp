@@ -1,6 +1,5 @@
 #include "sql/connection.h"
 #include "sql/mysql.h"
-#include "sql/sqlconnectdlg.h"
 
 #include "platform/profile.h"
 #include "platform/prompt.h"
@@ -10,127 +9,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QFile>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
 
-#include <deque>
 #include <thread>
-#include <functional>
 
 using sql::ConnectionSettings;
 using sql::GetConnectionSettings;
-
-namespace {
-
-// Answers the connection dialogs that a call shows, one action per dialog in order; a
-// dialog with no action left is cancelled and counted.
-class DialogScript {
-public:
-    using Action = std::function<void(CSqlConnectDlg&)>;
-
-    DialogScript()
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
-        m_timer.start();
-    }
-
-    DialogScript& then(Action action)
-    {
-        m_actions.push_back(std::move(action));
-        return *this;
-    }
-
-    int shown() const { return m_shown; }
-    int unexpected() const { return m_unexpected; }
-
-    static Action Ok()
-    {
-        return [](CSqlConnectDlg& dialog) {
-            QPushButton* ok = dialog.buttons()->button(QDialogButtonBox::Ok);
-            ASSERT_TRUE(ok->isEnabled());
-            QTest::mouseClick(ok, Qt::LeftButton);
-        };
-    }
-    static Action Cancel()
-    {
-        return [](CSqlConnectDlg& dialog) {
-            QTest::mouseClick(dialog.buttons()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
-        };
-    }
-    // Types a new host text, as the user would, then OK.
-    static Action TypeHostThenOk(const QString& host)
-    {
-        return [host](CSqlConnectDlg& dialog) {
-            dialog.hostEdit()->selectAll();
-            QTest::keyClick(dialog.hostEdit(), Qt::Key_Delete);
-            QTest::keyClicks(dialog.hostEdit(), host);
-            Ok()(dialog);
-        };
-    }
-
-private:
-    void Poll()
-    {
-        auto* dialog = qobject_cast<CSqlConnectDlg*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible() || dialog->property("scripted").toBool())
-            return;
-        dialog->setProperty("scripted", true);
-        ++m_shown;
-        if (m_actions.empty()) {
-            ++m_unexpected;
-            dialog->reject();
-            return;
-        }
-        Action action = std::move(m_actions.front());
-        m_actions.pop_front();
-        action(*dialog);
-        if (dialog->isVisible()) {
-            ADD_FAILURE() << "the scripted action left the dialog open";
-            dialog->reject();
-        }
-    }
-
-    QTimer m_timer;
-    std::deque<Action> m_actions;
-    int m_shown = 0;
-    int m_unexpected = 0;
-};
-
-// Connection settings and the shared connection as a test leaves them: untouched.
-class ConnectTest : public ::testing::Test {
-protected:
-    void SetUp() override { m_saved = GetConnectionSettings(); }
-    void TearDown() override
-    {
-        GetConnectionSettings() = m_saved;
-        sql::GetMySqlServer()->Close();
-    }
-
-    // Settings that reach the private server's database of that name.
-    static void PointAt(const QString& database)
-    {
-        const sqltest::PrivateServer server = *sqltest::FindPrivateServer();
-        ConnectionSettings& s = GetConnectionSettings();
-        s.host = QStringLiteral("%1:%2").arg(server.host).arg(server.port);
-        s.user = server.user;
-        s.password = server.password;
-        s.database = database;
-        s.rememberPassword = false;
-    }
-
-    ConnectionSettings m_saved;
-    ScriptedPrompts m_prompts;
-};
-
-} // namespace
 
 TEST(HostText, PortsFromOneTo65535)
 {
@@ -201,142 +86,14 @@ TEST(SchemaCheck, AnswersByVersionAndCompatibility)
     EXPECT_EQ(sql::CheckSchemaVersion(*other), -1);
 }
 
-TEST_F(ConnectTest, TheDialogReachesThePrivateServer)
+TEST(ConnectLoop, WithoutAPromptNothingIsAskedAndNothingOpens)
 {
-    QUILLMAR_REQUIRE_MYSQL();
-    const sqltest::PrivateServer server = *sqltest::FindPrivateServer();
-    PointAt(server.database);
-    GetConnectionSettings().host = QStringLiteral("127.0.0.1:12a");
-
-    DialogScript script;
-    script.then(DialogScript::Ok()).then([&](CSqlConnectDlg& dialog) {
-        // Shown again with what was entered before.
-        EXPECT_EQ(dialog.hostEdit()->text(), QStringLiteral("127.0.0.1:12a"));
-        EXPECT_EQ(dialog.databaseEdit()->text(), server.database);
-        DialogScript::TypeHostThenOk(QStringLiteral("127.0.0.1:%1").arg(server.port))(dialog);
-    });
-    m_prompts.answer(IDOK);
-
-    ASSERT_TRUE(sql::ConnectSqlServer(nullptr));
-    EXPECT_EQ(script.shown(), 2);
-    ASSERT_EQ(m_prompts.asked().size(), 1u);
-    EXPECT_EQ(m_prompts.asked()[0].text, QStringLiteral("'127.0.0.1:12a' is not a valid host:port name"));
-    EXPECT_EQ(m_prompts.asked()[0].style & MB_ICONMASK, MB_ICONWARNING);
-    EXPECT_TRUE(sql::GetMySqlServer()->IsOpen());
-    EXPECT_EQ(sql::ConnectedDatabaseName(), server.database.toStdU16String());
-    EXPECT_EQ(GetConnectionSettings().host, QStringLiteral("127.0.0.1:%1").arg(server.port));
-
-    // Connected: no dialog, no message.
-    EXPECT_TRUE(sql::ConnectSqlServer(nullptr));
-    EXPECT_EQ(script.shown(), 2);
-    EXPECT_EQ(m_prompts.asked().size(), 1u);
-}
-
-TEST_F(ConnectTest, AMissingDatabaseBringsTheDialogAgain)
-{
-    QUILLMAR_REQUIRE_MYSQL();
-    PointAt(QStringLiteral("no_such_database"));
-    DialogScript script;
-    script.then(DialogScript::Ok()).then(DialogScript::Cancel());
-    m_prompts.answer(IDOK);
+    ScriptedPrompts prompts;
+    const sql::ConnectionPrompt previous = sql::SetConnectionPrompt(nullptr);
     EXPECT_FALSE(sql::ConnectSqlServer(nullptr));
-    EXPECT_EQ(script.shown(), 2);
-    ASSERT_EQ(m_prompts.asked().size(), 1u);
-    EXPECT_EQ(m_prompts.asked()[0].text, QStringLiteral("Database does not exist."));
+    EXPECT_TRUE(prompts.asked().empty());
     EXPECT_FALSE(sql::GetMySqlServer()->IsOpen());
-}
-
-TEST_F(ConnectTest, CancelAnswersFalseWithoutAMessage)
-{
-    DialogScript script;
-    script.then(DialogScript::Cancel());
-    EXPECT_FALSE(sql::ConnectSqlServer(nullptr));
-    EXPECT_EQ(script.shown(), 1);
-    EXPECT_TRUE(m_prompts.asked().empty());
-}
-
-TEST_F(ConnectTest, ADatabaseOfAnotherSchemaIsRefused)
-{
-    QUILLMAR_REQUIRE_MYSQL();
-    struct Case {
-        const char* change;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"UPDATE Settings SET IntegerValue=2460220 WHERE KeyName='SchemaVersion'",
-         "This application is newer than the database and is not compatible. You need to run a more recent "
-         "version of Orvalline Administrator to update the database."},
-        {"UPDATE Settings SET IntegerValue=2460222 WHERE KeyName='SchemaCompatibility'",
-         "This application is older than the database and is not compatible. You need to run a more recent "
-         "version."},
-        // The server's own database: no job database at all.
-        {nullptr, "Can't get information from the database."},
-    };
-    for (const Case& c : cases) {
-        sqltest::TestDatabase db("refused");
-        if (c.change)
-            db.Exec(c.change);
-        PointAt(c.change ? db.Name() : QStringLiteral("mysql"));
-        ScriptedPrompts prompts;
-        prompts.answer(IDOK);
-        DialogScript script;
-        script.then(DialogScript::Ok());
-        EXPECT_FALSE(sql::ConnectSqlServer(nullptr));
-        ASSERT_EQ(prompts.asked().size(), 1u);
-        EXPECT_EQ(prompts.asked()[0].text, QString::fromLatin1(c.message));
-        EXPECT_EQ(prompts.asked()[0].style & MB_TYPEMASK, MB_OK);
-        EXPECT_FALSE(sql::GetMySqlServer()->IsOpen());
-    }
-}
-
-TEST_F(ConnectTest, OkNeedsAllFourTexts)
-{
-    ConnectionSettings& s = GetConnectionSettings();
-    s.host = QStringLiteral("h");
-    s.user = QStringLiteral("u");
-    s.password.clear();
-    s.database = QStringLiteral("d");
-    CSqlConnectDlg dialog;
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("MySQL Connect"));
-    QPushButton* ok = dialog.buttons()->button(QDialogButtonBox::Ok);
-    EXPECT_FALSE(ok->isEnabled());
-    QTest::keyClicks(dialog.passwordEdit(), QStringLiteral("p"));
-    EXPECT_TRUE(ok->isEnabled());
-    EXPECT_EQ(dialog.passwordEdit()->echoMode(), QLineEdit::Password);
-    dialog.databaseEdit()->selectAll();
-    QTest::keyClick(dialog.databaseEdit(), Qt::Key_Backspace);
-    EXPECT_FALSE(ok->isEnabled());
-}
-
-TEST_F(ConnectTest, OkStoresTheEntriesAndCancelLeavesThem)
-{
-    ConnectionSettings& s = GetConnectionSettings();
-    s = ConnectionSettings();
-    {
-        CSqlConnectDlg dialog;
-        EXPECT_EQ(dialog.databaseEdit()->text(), QStringLiteral("orvalline"));
-        QTest::keyClicks(dialog.hostEdit(), QStringLiteral("server:3307"));
-        QTest::keyClicks(dialog.userEdit(), QStringLiteral("ann"));
-        QTest::keyClicks(dialog.passwordEdit(), QStringLiteral("secret"));
-        dialog.rememberBox()->setChecked(true);
-        dialog.reject();
-    }
-    EXPECT_TRUE(s.host.isEmpty());
-    {
-        CSqlConnectDlg dialog;
-        dialog.show();
-        QTest::keyClicks(dialog.hostEdit(), QStringLiteral("server:3307"));
-        QTest::keyClicks(dialog.userEdit(), QStringLiteral("ann"));
-        QTest::keyClicks(dialog.passwordEdit(), QStringLiteral("secret"));
-        QTest::mouseClick(dialog.rememberBox(), Qt::LeftButton);
-        QTest::mouseClick(dialog.buttons()->button(QDialogButtonBox::Ok), Qt::LeftButton);
-        EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    }
-    EXPECT_EQ(s.host, QStringLiteral("server:3307"));
-    EXPECT_EQ(s.user, QStringLiteral("ann"));
-    EXPECT_EQ(s.password, QStringLiteral("secret"));
-    EXPECT_EQ(s.database, QStringLiteral("orvalline"));
-    EXPECT_TRUE(s.rememberPassword);
+    sql::SetConnectionPrompt(previous);
 }
 
 namespace {

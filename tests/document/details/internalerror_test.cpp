@@ -1,4 +1,3 @@
-#include "document/details/bugdialog.h"
 #include "document/details/detailsvalues.h"
 #include "document/details/internalerror.h"
 
@@ -7,12 +6,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLabel>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -162,19 +157,6 @@ TEST_F(InternalErrorReport, SavingAValuesMapReportsNothingWhenConsistent)
     ar << values;
     EXPECT_TRUE(shown.empty());
     EXPECT_TRUE(ReportBytes().isEmpty());
-}
-
-TEST(CBugDialog, ShowsCaptionMessageAndDetails)
-{
-    CBugDialog dialog(QStringLiteral("Quillmar"), QStringLiteral("The message"), QStringLiteral("a.cpp(1): x"));
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Quillmar"));
-    EXPECT_EQ(dialog.messageLabel()->text(), QStringLiteral("The message"));
-    EXPECT_EQ(dialog.detailsEdit()->toPlainText(), QStringLiteral("a.cpp(1): x"));
-    EXPECT_TRUE(dialog.detailsEdit()->isReadOnly());
-    EXPECT_EQ(dialog.closeButton()->text(), QStringLiteral("Close"));
-
-    QTimer::singleShot(0, dialog.closeButton(), &QPushButton::click);
-    EXPECT_EQ(dialog.exec(), int(QDialog::Rejected));
 }
 
 } // namespace

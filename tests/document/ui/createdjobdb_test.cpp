@@ -15,7 +15,7 @@
 #include "platform/profile.h"
 #include "platform/prompt.h"
 #include "sql/connection.h"
-#include "sql/sqlconnectdlg.h"
+#include "document/ui/sqlconnectdlg.h"
 #include "sqltest/memoryvault.h"
 #include "sqltest/testdatabase.h"
 

@@ -1,11 +1,14 @@
-#include "document/details/bugdialog.h"
+#include "document/ui/bugdialog.h"
 
 #include "controls/dialogunits.h"
+#include "document/details/internalerror.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QThread>
 
 CBugDialog::CBugDialog(const QString& caption, const QString& message, const QString& details,
                        QWidget* parent)
@@ -44,4 +47,18 @@ void CBugDialog::OnInitDialog(const QString& caption, const QString& message, co
     m_details->setPlainText(details);
     const int side = m_picture->width() < m_picture->height() ? m_picture->width() : m_picture->height();
     m_picture->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(side, side));
+}
+
+void InstallBugDialog()
+{
+    InternalErrorReportHooks hooks = SetInternalErrorReportHooks(InternalErrorReportHooks());
+    hooks.show = [](const QString& caption, const QString& message, const QString& details) {
+        if (!qApp || QThread::currentThread() != qApp->thread()) {
+            LogInternalErrorReport(message, details);
+            return;
+        }
+        CBugDialog dialog(caption, message, details, QApplication::activeWindow());
+        dialog.exec();
+    };
+    SetInternalErrorReportHooks(hooks);
 }

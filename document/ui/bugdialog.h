@@ -26,3 +26,7 @@ private:
     QPlainTextEdit* m_details = nullptr;
     QPushButton* m_close = nullptr;
 };
+
+// Installs the dialog as the internal-error report's shower (document/details/internalerror.h),
+// keeping the report's other hooks. Off the GUI thread the report goes to the log.
+void InstallBugDialog();

@@ -1,4 +1,4 @@
-#include "sql/sqlconnectdlg.h"
+#include "document/ui/sqlconnectdlg.h"
 
 #include "sql/connection.h"
 
@@ -79,4 +79,12 @@ void CSqlConnectDlg::accept()
     settings.database = m_database->text();
     settings.rememberPassword = m_remember->isChecked();
     QDialog::accept();
+}
+
+void InstallSqlConnectDialog()
+{
+    sql::SetConnectionPrompt([](QWidget* parent) {
+        CSqlConnectDlg dialog(parent);
+        return dialog.exec() == QDialog::Accepted;
+    });
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The dialog in which the user gives the job database's server, user name, password and
-// database. It edits the connection settings only; connecting is ConnectSqlServer's.
+// database. It edits the connection settings only; connecting is sql::ConnectSqlServer's,
+// which asks through the dialog once it is installed as the connection prompt.
 
 #include <QDialog>
 
@@ -39,3 +40,6 @@ private:
     QCheckBox* m_remember;
     QDialogButtonBox* m_buttons;
 };
+
+// Installs the dialog as the program's connection prompt (sql::SetConnectionPrompt).
+void InstallSqlConnectDialog();
