@@ -4,6 +4,7 @@
 #include "document/ui/detailsfieldsdlg.h"
 #include "document/ui/finddlg.h"
 #include "document/ui/jobnotesdlg.h"
+#include "document/ui/jobpropertiesdlg.h"
 #include "document/ui/mergesetupdlg.h"
 #include "document/ui/packagesdlg.h"
 #include "document/ui/sqljobdlg.h"
@@ -82,6 +83,15 @@ bool QtDocumentDialogs::EditDetailFields(QWidget* parent, CDetailsSetup& setup)
     if (dialog.exec() != QDialog::Accepted)
         return false;
     setup = dialog.GetSetup();
+    return true;
+}
+
+bool QtDocumentDialogs::EditJobFileProperties(QWidget* parent, CJobFileProperties& properties)
+{
+    CPropertiesDlg dialog(properties, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    properties = dialog.GetProperties();
     return true;
 }
 

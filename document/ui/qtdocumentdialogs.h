@@ -21,6 +21,7 @@ public:
     bool ChooseSqlJob(QWidget* parent, const QString& title, bool isNew, CStringW& path,
                       NewJobParameters* parameters) override;
     bool EditDetailFields(QWidget* parent, CDetailsSetup& setup) override;
+    bool EditJobFileProperties(QWidget* parent, CJobFileProperties& properties) override;
 };
 
 // Installs the Qt dialogs for the whole program.
