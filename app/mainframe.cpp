@@ -9,6 +9,7 @@
 #include "foundation/options.h"
 #include "foundation/windowplacement.h"
 #include "platform/prompt.h"
+#include "resources/stringtable.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -83,8 +84,13 @@ const std::vector<MenuItem>& FileMenuItems()
         Separator(),
         {57603, "&Save\tCtrl+S", {}},
         {57604, "Save &as ...", {}},
-        {kPrintSetup, "Print set&up", {}},
         Separator(),
+        {kPrintSetup, "Print set&up", {}},
+        {32822, "&Print\tCtrl+P", {}},
+        Separator(),
+        {32832, "Notes &...", {}},
+        {32825, "P&roperties ...", {}},
+        {32835, "Image previews ...", {}},
         {kOptions, "Options ...", {}},
         {kColorManagement, "Color management ...", {}},
         {kWorkspaces, "&Workspaces ...", {}},
@@ -186,7 +192,9 @@ void FillMenu(QMenu* menu, const std::vector<MenuItem>& items)
         } else if (item.id == 0) {
             FillMenu(menu->addMenu(QString::fromUtf8(item.text)), item.items);
         } else {
-            menu->addAction(QString::fromUtf8(item.text))->setData(item.id);
+            QAction* action = menu->addAction(QString::fromUtf8(item.text));
+            action->setData(item.id);
+            action->setStatusTip(CommandPrompt(item.id));
         }
     }
 }
@@ -416,7 +424,7 @@ std::optional<bool> CMainFrame_Data::RouteUpdate(int id)
     if (std::optional<bool> answer = m_document.OnUpdateFileCommand(UINT(id)))
         return answer;
     if (std::optional<bool> answer = m_document.UpdateCommand(id))
-        return answer;
+        return *answer && m_document.HasCommandHandler(id);
     for (CChildFrame* frame : OtherFrames()) {
         if (std::optional<bool> answer = frame->OnUpdateCommand(id))
             return answer;
@@ -555,8 +563,10 @@ void CMainFrame_Data::UpdateCommands()
     for (const auto& [id, action] : m_commands) {
         action->setEnabled(IsCommandEnabledNow(id));
         if (ModeOfCommand(id)) {
-            action->setCheckable(true);
-            action->setChecked(CommandOfMode(m_mode) == id);
+            // Only the current mode carries a mark; the others show none, not an empty box.
+            const bool current = CommandOfMode(m_mode) == id;
+            action->setCheckable(current);
+            action->setChecked(current);
         }
     }
 }

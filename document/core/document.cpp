@@ -97,14 +97,18 @@ enum class CommandRule {
     ExportDownloaded,
 };
 
+// Whether the command's handler is built yet.
+enum class Handler { Built, ToCome };
+
 struct CommandEntry {
     int id;
     CommandRule rule;
+    Handler handler = Handler::Built;
 };
 
 constexpr CommandEntry kCommands[] = {
     {57600, CommandRule::Always},         // New
-    {32833, CommandRule::Always},         // New from RURO CD
+    {32833, CommandRule::Always, Handler::ToCome},          // New from RURO CD
     {32834, CommandRule::Always},         // New from job file
     {57601, CommandRule::Always},         // Open
     {32837, CommandRule::Always},         // New job file
@@ -119,14 +123,14 @@ constexpr CommandEntry kCommands[] = {
     {32828, CommandRule::Job},            // Merge
     {32842, CommandRule::Job},            // Merge job file
     {32843, CommandRule::Job},            // Merge SQL job
-    {34925, CommandRule::ImportTextFile}, // Import text file
+    {34925, CommandRule::ImportTextFile, Handler::ToCome},  // Import text file
     {32844, CommandRule::Always},         // Import job file
     {57603, CommandRule::JobFile},        // Save
     {57604, CommandRule::JobFile},        // Save as
     {32823, CommandRule::Always},         // Print setup
-    {32822, CommandRule::Job},            // Print
-    {32841, CommandRule::Upload},         // Upload
-    {32829, CommandRule::Job},            // Export
+    {32822, CommandRule::Job, Handler::ToCome},             // Print
+    {32841, CommandRule::Upload, Handler::ToCome},          // Upload
+    {32829, CommandRule::Job, Handler::ToCome},             // Export
     {32836, CommandRule::SqlJob},         // Export to job file
     {32832, CommandRule::Job},            // Notes
     {32825, CommandRule::Job},            // Properties
@@ -135,25 +139,25 @@ constexpr CommandEntry kCommands[] = {
     {32881, CommandRule::ImagePreviews},  // Group image previews
     {32812, CommandRule::Job},            // Fields
     {32808, CommandRule::Job},            // Aspect ratio and head guides
-    {32846, CommandRule::Job},
-    {34002, CommandRule::Job},            // Import subject details
-    {33002, CommandRule::Job},            // Export images
-    {35246, CommandRule::Job},            // Check images
-    {35292, CommandRule::Job},            // Purge images
+    {32846, CommandRule::Job, Handler::ToCome},
+    {34002, CommandRule::Job, Handler::ToCome},             // Import subject details
+    {33002, CommandRule::Job, Handler::ToCome},             // Export images
+    {35246, CommandRule::Job, Handler::ToCome},             // Check images
+    {35292, CommandRule::Job, Handler::ToCome},             // Purge images
     {34401, CommandRule::Packages},       // Packages
-    {34501, CommandRule::Job},            // Order statistics
-    {34502, CommandRule::FolderOrders},   // Folder orders
-    {34503, CommandRule::Job},            // Comments
-    {34504, CommandRule::Job},            // Checked and delivered
-    {34505, CommandRule::Job},            // Group count
-    {35247, CommandRule::Job},            // Unphotographed subjects
-    {33813, CommandRule::Job},            // Names link
-    {33814, CommandRule::Job},            // Names check
-    {33816, CommandRule::Job},            // Group names export
-    {33817, CommandRule::Job},            // Group names import
-    {35405, CommandRule::DownloadOnline}, // Download online orders
-    {35424, CommandRule::DownloadOnline}, // Download online poses
-    {35406, CommandRule::ExportDownloaded},
+    {34501, CommandRule::Job, Handler::ToCome},             // Order statistics
+    {34502, CommandRule::FolderOrders, Handler::ToCome},    // Folder orders
+    {34503, CommandRule::Job, Handler::ToCome},             // Comments
+    {34504, CommandRule::Job, Handler::ToCome},             // Checked and delivered
+    {34505, CommandRule::Job, Handler::ToCome},             // Group count
+    {35247, CommandRule::Job, Handler::ToCome},             // Unphotographed subjects
+    {33813, CommandRule::Job, Handler::ToCome},             // Names link
+    {33814, CommandRule::Job, Handler::ToCome},             // Names check
+    {33816, CommandRule::Job, Handler::ToCome},             // Group names export
+    {33817, CommandRule::Job, Handler::ToCome},             // Group names import
+    {35405, CommandRule::DownloadOnline, Handler::ToCome},  // Download online orders
+    {35424, CommandRule::DownloadOnline, Handler::ToCome},  // Download online poses
+    {35406, CommandRule::ExportDownloaded, Handler::ToCome},
 };
 
 } // namespace
@@ -551,6 +555,15 @@ std::optional<bool> CTheDocument::UpdateCommand(int id)
     return std::nullopt;
 }
 
+bool CTheDocument::HasCommandHandler(int id)
+{
+    for (const CommandEntry& entry : kCommands) {
+        if (entry.id == id)
+            return entry.handler == Handler::Built;
+    }
+    return false;
+}
+
 bool CTheDocument::OnCommand(int id, QWidget* parent)
 {
     if (!UpdateCommand(id).value_or(false))
@@ -576,6 +589,9 @@ bool CTheDocument::OnCommand(int id, QWidget* parent)
         return true; // print setup does nothing at the document
     case 32832:
         EditJobNotes(*this, parent);
+        return true;
+    case 32825:
+        Impl().EditProperties(parent);
         return true;
     case 32828:
         GetMergeEngine().OnFileMerge(*this, parent);

@@ -180,6 +180,9 @@ public:
     // the document has for it (false when it has none). The parent is the main window.
     std::optional<bool> UpdateCommand(int id);
     bool OnCommand(int id, QWidget* parent);
+    // False for a command of the document whose handler is still to come: the menus show it
+    // grey whatever UpdateCommand answers.
+    static bool HasCommandHandler(int id);
     // Command 32812 "Fields ...": the detail-fields dialog of the open job over the main
     // window; the store's failures pass out to the command's handling.
     void OnDetailsFields();

@@ -297,6 +297,10 @@ public:
     void SetAspectRatios(int imageType, const CAspectRatioList& list) override;
     void EditAspectRatios(QWidget* parent) override;
 
+    // The "File Properties" sheet over the job's numbering, primary image, bitmap sizes and
+    // workspace (jobpropertieswkz.cpp).
+    void EditProperties(QWidget* parent) override;
+
     // Templates folder
     void SetTemplatesFolder(const CStringW& folder) override;
     const CStringW& GetTemplatesFolderRef() override;

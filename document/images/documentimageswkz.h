@@ -113,6 +113,9 @@ public:
 
     // A whole record of another job, with its pictures.
     CObjectID InsertImage(CTheDocumentImpl& source, const CImageRecord& record);
+    // Numbers the images of the type 1, 2, 3 ... in list order; answers how many of those
+    // before the position changed their number.
+    int RenumberImages(int imageType, int position);
 
     // The storage name of an image type's images.
     static QString ImageStorageName(int imageType);
@@ -174,7 +177,6 @@ private:
     // Moves the numbers of the images at and behind the position up by one, last first.
     void MakeRoomAt(int imageType, int position);
     void RemoveImageRecord(const CObjectID& image);
-    int RenumberImages(int imageType, int position);
     // A record whose indexed fields change: replaced in its list.
     void ReplaceRecord(int imageType, const CImageRecord& record);
     void Announce(const CObjectID& image, int number, int imageType);

@@ -35,6 +35,11 @@ bool DocumentDialogs::EditDetailFields(QWidget*, CDetailsSetup&)
     throw std::logic_error("No detail-fields dialog is installed");
 }
 
+bool DocumentDialogs::EditJobFileProperties(QWidget*, CJobFileProperties&)
+{
+    throw std::logic_error("No job-file properties dialog is installed");
+}
+
 DocumentDialogs* SetDocumentDialogs(DocumentDialogs* dialogs)
 {
     DocumentDialogs* previous = Installed();

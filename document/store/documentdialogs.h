@@ -53,6 +53,16 @@ struct CSqlJobProperties {
     CStringW auxiliaryFolder;
 };
 
+// The properties of a job file as its "File Properties" sheet shows and returns them; the
+// sizes in KB.
+struct CJobFileProperties {
+    bool indexed = false;      // the individual images are indexed, not numbered in sequence
+    bool primaryFirst = false; // the default primary image is the first, not the last
+    int importSize = 0;        // imported pictures are adjusted to it; 0 keeps them whole
+    int previewSize = 0;       // the stored size of the bitmap used for previewing
+    CStringW workspaceCode;    // empty: none
+};
+
 class DocumentDialogs {
 public:
     virtual ~DocumentDialogs();
@@ -94,6 +104,8 @@ public:
     // "Detail Fields" over the setup: its five field lists and four tag sets as edited after
     // OK; the setup stays as it was after Cancel.
     virtual bool EditDetailFields(QWidget* parent, CDetailsSetup& setup);
+    // "File Properties" of a job file over its properties, which it replaces on OK only.
+    virtual bool EditJobFileProperties(QWidget* parent, CJobFileProperties& properties);
 };
 
 // Installs the dialogs for the whole program and answers the ones they replace (null: none).

@@ -6,6 +6,7 @@
 #include "document/ui/finddlg.h"
 #include "document/ui/jobfileimportdlg.h"
 #include "document/ui/jobnotesdlg.h"
+#include "document/ui/jobpropertiesdlg.h"
 #include "document/ui/mergesetupdlg.h"
 #include "document/ui/packagesdlg.h"
 #include "document/ui/sqlconnectdlg.h"
@@ -85,6 +86,15 @@ bool QtDocumentDialogs::EditDetailFields(QWidget* parent, CDetailsSetup& setup)
     if (dialog.exec() != QDialog::Accepted)
         return false;
     setup = dialog.GetSetup();
+    return true;
+}
+
+bool QtDocumentDialogs::EditJobFileProperties(QWidget* parent, CJobFileProperties& properties)
+{
+    CPropertiesDlg dialog(properties, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    properties = dialog.GetProperties();
     return true;
 }
 

@@ -22,6 +22,7 @@ public:
                       NewJobParameters* parameters) override;
     bool EditDetailFields(QWidget* parent, CDetailsSetup& setup) override;
     int ChooseJobFileImport(QWidget* parent, bool associated, bool mergeIntoOpen, bool hasOffer) override;
+    bool EditJobFileProperties(QWidget* parent, CJobFileProperties& properties) override;
 };
 
 // Installs the Qt dialogs for the whole program, the connect and internal-error dialogs too.

@@ -2,18 +2,11 @@
 // in the main window's menu bar, the dialogs and message boxes answered from scripts, on job
 // files and on SQL jobs of the private server.
 
-#include "appfixture.h"
+#include "menufixture.h"
 
-#include "app/mainframe.h"
-#include "app/recentfilelist.h"
-#include "app/zelphapp.h"
 #include "document/core/documentfile.h"
-#include "document/store/documentdialogs.h"
 #include "document/store/ordercode.h"
-#include "foundation/options.h"
-#include "foundation/windowplacement.h"
 #include "sql/connection.h"
-#include "document/ui/sqlconnectdlg.h"
 #include "sqltest/testdatabase.h"
 
 #include "support/testsupport.h"
@@ -54,10 +47,6 @@ constexpr int kFirstRecentFile = 57616;
 constexpr int kImportIntoOpenJob = 901;
 constexpr int kImportAsNewJobKeepingKeys = 903;
 
-// JobTypes: both kinds, SQL jobs or job files first.
-constexpr int kMainlySql = 0;
-constexpr int kMainlyJobFiles = 1;
-
 const QString kSaveNow = QStringLiteral("Job file has not been saved. Save it now?");
 const QString kDeleteQuestion = QStringLiteral(
     "Are you sure you wish to delete this job?\n\nIf you continue you will be prompted to save to a backup WKZ "
@@ -65,22 +54,6 @@ const QString kDeleteQuestion = QStringLiteral(
 
 QString Q(const CStringW& text) { return QString::fromStdU16String(text); }
 CStringW W(const QString& text) { return text.toStdU16String(); }
-
-// The item of a command in the menus below `menu`, with the menus that lead to it.
-QAction* FindItem(QMenu* menu, int id, QList<QMenu*>& path)
-{
-    path.push_back(menu);
-    for (QAction* action : menu->actions()) {
-        if (QMenu* popup = action->menu()) {
-            if (QAction* found = FindItem(popup, id, path))
-                return found;
-        } else if (action->data().isValid() && action->data().toInt() == id) {
-            return action;
-        }
-    }
-    path.pop_back();
-    return nullptr;
-}
 
 QStringList SortedKeys(CTheDocument& document)
 {
@@ -155,23 +128,7 @@ private:
     }
 };
 
-// Cancels the connect dialog of a start-up that finds no job database.
-class ConnectDialogCanceller {
-public:
-    ConnectDialogCanceller()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [] {
-            if (auto* dialog = qobject_cast<CSqlConnectDlg*>(QApplication::activeModalWidget()))
-                dialog->reject();
-        });
-        m_timer.start(10);
-    }
-
-private:
-    QTimer m_timer;
-};
-
-class FileMenuTest : public AppTest {
+class FileMenuTest : public MenuTest {
 protected:
     FileMenuTest() : m_previousFolder(QDir::currentPath())
     {
@@ -192,7 +149,7 @@ protected:
 
     void TearDown() override
     {
-        Stop();
+        MenuTest::TearDown();
         SetJobFileChooser(m_previousChooser);
         QDir::setCurrent(m_previousFolder);
         EXPECT_TRUE(m_files.empty()) << "file dialogs not shown";
@@ -201,73 +158,7 @@ protected:
         EXPECT_EQ(m_prompts.pendingAnswers(), 0) << "message boxes not shown";
     }
 
-    // Starts the program with no job open; a start that looks for the job database and
-    // finds none goes on without it, as when the user cancels the connect dialog.
-    void Start(int jobTypes)
-    {
-        GetOptions().JobTypes = jobTypes;
-        GetOptions().FileOnNew = true;
-        GetOptions().Save();
-        {
-            const ConnectDialogCanceller canceller;
-            ASSERT_TRUE(GetApp()->InitInstance({QStringLiteral("quillmar")}));
-        }
-        m_started = true;
-        // The program's own dialogs are installed by the start-up; the scripts replace them.
-        m_previousDialogs = SetDocumentDialogs(&m_dialogs);
-        // A new job is untitled until it is saved, rather than named at once.
-        GetOptions().FileOnNew = false;
-        ASSERT_FALSE(Document().IsOpen());
-    }
-
-    void Stop()
-    {
-        if (!m_started)
-            return;
-        m_started = false;
-        SetDocumentDialogs(m_previousDialogs);
-        GetApp()->ExitInstance();
-        GetWindowPlacement() = WindowPlacementSettings();
-        // The application object outlives the test: its recent files must not reach the next.
-        CMyRecentFileList& recent = GetApp()->GetRecentFileList();
-        for (int i = recent.GetSize() - 1; i >= 0; --i)
-            recent.Remove(i);
-    }
-
-    CTheDocument& Document() { return *GetApp()->GetDocument(); }
-    CMainFrame_Data& Frame() { return *GetApp()->GetMainFrame(); }
-
-    // The item of the command in the menu bar, after the menus leading to it were opened
-    // (which brings the items' states up to date); null when the bar has none.
-    QAction* Item(int id)
-    {
-        for (QAction* popup : Frame().menuBar()->actions()) {
-            if (!popup->menu())
-                continue;
-            QList<QMenu*> path;
-            if (QAction* item = FindItem(popup->menu(), id, path)) {
-                for (QMenu* menu : path)
-                    emit menu->aboutToShow();
-                return item;
-            }
-        }
-        return nullptr;
-    }
-
-    bool IsEnabled(int id)
-    {
-        QAction* item = Item(id);
-        return item && item->isEnabled();
-    }
-
-    // Clicks the command in the menus, as a user can: only when it is there and enabled.
-    void Click(int id)
-    {
-        QAction* item = Item(id);
-        ASSERT_NE(item, nullptr) << "no menu item " << id;
-        ASSERT_TRUE(item->isEnabled()) << "menu item " << id << " is grey";
-        item->trigger();
-    }
+    void Start(int jobTypes) { MenuTest::Start(jobTypes, m_dialogs); }
 
     // The caption the main window shows for the open job, or for none.
     QString Caption()
@@ -306,8 +197,6 @@ protected:
 private:
     QString m_previousFolder;
     JobFileChooser m_previousChooser;
-    DocumentDialogs* m_previousDialogs = nullptr;
-    bool m_started = false;
 };
 
 } // namespace
@@ -485,22 +374,11 @@ protected:
     {
         if (!sqltest::FindPrivateServer())
             GTEST_SKIP() << sqltest::NoServerMessage();
-        m_db = std::make_unique<sqltest::TestDatabase>(QStringLiteral("filemenu"));
-        // The program's one connection, open already, as after the user connected.
-        m_previousConnection = sql::GetMySqlServer();
-        sql::GetMySqlServer() = m_db->Connect();
+        m_db = std::make_unique<ProgramJobDatabase>(QStringLiteral("filemenu"));
     }
     void TearDown() override
     {
         FileMenuTest::TearDown();
-        if (!m_db)
-            return;
-        sql::GetMySqlServer() = m_previousConnection;
-        // The end of the program ended the client library, which the database's own
-        // connection still needs to drop what the jobs made.
-        sql::InitMySqlLibrary();
-        m_db->Exec("DROP DATABASE IF EXISTS " +
-                   m_db->Admin().QuoteIdentifier((m_db->Name() + QStringLiteral("_aux")).toStdU16String()));
         m_db.reset();
     }
 
@@ -510,10 +388,7 @@ protected:
         return sql::Result::GetSingleValue(result.get()).ToInt();
     }
 
-    std::unique_ptr<sqltest::TestDatabase> m_db;
-
-private:
-    std::shared_ptr<sql::MySql> m_previousConnection;
+    std::unique_ptr<ProgramJobDatabase> m_db;
 };
 
 } // namespace

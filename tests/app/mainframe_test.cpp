@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTest>
 
 #include <set>
@@ -147,6 +148,8 @@ TEST_F(MainFrameTest, FirstRunWithoutModesShowsFileModeAndHelpAndNoMode)
         EXPECT_FALSE(m_frame.IsCommandEnabled(id)) << id;
         ASSERT_NE(m_frame.FindCommand(id), nullptr) << id;
         EXPECT_FALSE(m_frame.FindCommand(id)->isEnabled()) << id;
+        // No mode is current, so no item carries a mark, not even an empty box.
+        EXPECT_FALSE(m_frame.FindCommand(id)->isCheckable()) << id;
         EXPECT_FALSE(m_frame.OnCmdMsg(id)) << id;
     }
     for (int mode = 0; mode <= 8; ++mode)
@@ -181,7 +184,8 @@ TEST_P(FileMenuRules, KeepTheItemsOfTheJobTypesWithoutDoubleSeparatorsOrEmptyPop
 
 namespace {
 
-const QStringList kTail = {"-", "Recent files", "-", "&Save\tCtrl+S", "Save &as ...", "-", "Options ...",
+const QStringList kTail = {"-", "Recent files", "-", "&Save\tCtrl+S", "Save &as ...", "-", "&Print\tCtrl+P", "-",
+                           "Notes &...", "P&roperties ...", "Image previews ...", "Options ...",
                            "Color management ...", "&Workspaces ...", "-", "E&xit"};
 const QStringList kLookup = {"Look&up/&Subject ...\tAlt+Shift+S", "Look&up/&Image ...\tAlt+Shift+I"};
 const QStringList kHead = {"&New\tCtrl+N", "&Open ...\tCtrl+O", "New &from/&RURO CD ...", "New &from/&WKZ file ..."};
@@ -223,6 +227,7 @@ TEST_F(MainFrameTest, ARegisteredModeSwitchesActivatesAndIsSelectedAgain)
     EXPECT_TRUE(m_frame.FindCommand(kImagesCommand)->isChecked());
     EXPECT_TRUE(m_frame.FindCommand(kDetailsCommand)->isEnabled());
     EXPECT_FALSE(m_frame.FindCommand(kDetailsCommand)->isChecked());
+    EXPECT_FALSE(m_frame.FindCommand(kDetailsCommand)->isCheckable());
     EXPECT_FALSE(m_frame.FindCommand(kPosesCommand)->isEnabled());
 
     // The mode's key switches; the mode again only calls its hook.
@@ -452,8 +457,30 @@ TEST_F(MainFrameTest, DialogsStillToComeAreDisabledAndPackagesAndAspectRatiosFol
     ASSERT_TRUE(m_document.NewFile(&file, 0, nullptr, false));
     EXPECT_TRUE(m_frame.IsCommandEnabled(34401));
     EXPECT_TRUE(m_frame.IsCommandEnabled(32808));
+    // The document's commands whose work is still to come stay grey with a job open too.
+    for (int id : {35246, 35292, 33002, 32822, 34002, 34501, 32829}) {
+        EXPECT_TRUE(m_document.UpdateCommand(id).value_or(false)) << id;
+        EXPECT_FALSE(m_frame.IsCommandEnabled(id)) << id;
+        EXPECT_FALSE(m_frame.OnCmdMsg(id)) << id;
+    }
     EXPECT_TRUE(m_document.CloseFile());
     EXPECT_FALSE(m_frame.IsCommandEnabled(32808));
+}
+
+TEST_F(MainFrameTest, MenuItemsWithAPromptShowItInTheStatusBar)
+{
+    GetOptions().JobTypes = 0;
+    ASSERT_TRUE(m_frame.Start());
+    QAction* lookup = m_frame.FindCommand(35400);
+    ASSERT_NE(lookup, nullptr);
+    EXPECT_EQ(lookup->statusTip(), QStringLiteral("Lookup subject"));
+    lookup->showStatusText(m_frame.menuBar());
+    EXPECT_EQ(m_frame.statusBar()->currentMessage(), QStringLiteral("Lookup subject"));
+    EXPECT_EQ(m_frame.FindCommand(33208)->statusTip(), QStringLiteral("Open names screen"));
+    EXPECT_EQ(m_frame.FindCommand(33201)->statusTip(), QStringLiteral("Open template designer screen"));
+    // An item without a prompt clears the bar.
+    m_frame.FindCommand(57602)->showStatusText(m_frame.menuBar());
+    EXPECT_TRUE(m_frame.statusBar()->currentMessage().isEmpty());
 }
 
 namespace {

@@ -1,0 +1,167 @@
+#pragma once
+
+// The program started as it starts, with its menus clicked as a user clicks them: what the
+// tests of the main window's menus share.
+
+#include "appfixture.h"
+
+#include "app/mainframe.h"
+#include "app/recentfilelist.h"
+#include "app/zelphapp.h"
+#include "document/store/documentdialogs.h"
+#include "foundation/options.h"
+#include "foundation/windowplacement.h"
+#include "sql/connection.h"
+#include "document/ui/sqlconnectdlg.h"
+#include "sqltest/testdatabase.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+
+namespace apptest {
+
+// JobTypes: both kinds, SQL jobs or job files first.
+constexpr int kMainlySql = 0;
+constexpr int kMainlyJobFiles = 1;
+
+// The item of a command in the menus below `menu`, with the menus that lead to it.
+inline QAction* FindItem(QMenu* menu, int id, QList<QMenu*>& path)
+{
+    path.push_back(menu);
+    for (QAction* action : menu->actions()) {
+        if (QMenu* popup = action->menu()) {
+            if (QAction* found = FindItem(popup, id, path))
+                return found;
+        } else if (action->data().isValid() && action->data().toInt() == id) {
+            return action;
+        }
+    }
+    path.pop_back();
+    return nullptr;
+}
+
+// Cancels the connect dialog of a start-up that finds no job database.
+class ConnectDialogCanceller {
+public:
+    ConnectDialogCanceller()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [] {
+            if (auto* dialog = qobject_cast<CSqlConnectDlg*>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
+        m_timer.start(10);
+    }
+
+private:
+    QTimer m_timer;
+};
+
+// While it lives, the program's one connection is open on a job database of its own on the
+// private server, as after the user connected.
+class ProgramJobDatabase {
+public:
+    explicit ProgramJobDatabase(const QString& tag)
+        : m_db(tag), m_previousConnection(sql::GetMySqlServer())
+    {
+        sql::GetMySqlServer() = m_db.Connect();
+    }
+    ~ProgramJobDatabase()
+    {
+        sql::GetMySqlServer() = m_previousConnection;
+        // The end of the program ended the client library, which the database's own
+        // connection still needs to drop what the jobs made.
+        sql::InitMySqlLibrary();
+        m_db.Exec("DROP DATABASE IF EXISTS " +
+                  m_db.Admin().QuoteIdentifier((m_db.Name() + QStringLiteral("_aux")).toStdU16String()));
+    }
+    ProgramJobDatabase(const ProgramJobDatabase&) = delete;
+    ProgramJobDatabase& operator=(const ProgramJobDatabase&) = delete;
+
+    sql::MySql& Admin() { return m_db.Admin(); }
+
+private:
+    sqltest::TestDatabase m_db;
+    std::shared_ptr<sql::MySql> m_previousConnection;
+};
+
+class MenuTest : public AppTest {
+protected:
+    void TearDown() override { Stop(); }
+
+    // Starts the program with no job open and the dialogs given in place of its own; a start
+    // that looks for the job database and finds none goes on without it, as when the user
+    // cancels the connect dialog.
+    void Start(int jobTypes, DocumentDialogs& dialogs)
+    {
+        GetOptions().JobTypes = jobTypes;
+        GetOptions().FileOnNew = true;
+        GetOptions().Save();
+        {
+            const ConnectDialogCanceller canceller;
+            ASSERT_TRUE(GetApp()->InitInstance({QStringLiteral("quillmar")}));
+        }
+        m_started = true;
+        m_previousDialogs = SetDocumentDialogs(&dialogs);
+        // A new job is untitled until it is saved, rather than named at once.
+        GetOptions().FileOnNew = false;
+        ASSERT_FALSE(Document().IsOpen());
+    }
+
+    void Stop()
+    {
+        if (!m_started)
+            return;
+        m_started = false;
+        SetDocumentDialogs(m_previousDialogs);
+        GetApp()->ExitInstance();
+        GetWindowPlacement() = WindowPlacementSettings();
+        // The application object outlives the test: its recent files must not reach the next.
+        CMyRecentFileList& recent = GetApp()->GetRecentFileList();
+        for (int i = recent.GetSize() - 1; i >= 0; --i)
+            recent.Remove(i);
+    }
+
+    CTheDocument& Document() { return *GetApp()->GetDocument(); }
+    CMainFrame_Data& Frame() { return *GetApp()->GetMainFrame(); }
+
+    // The item of the command in the menu bar, after the menus leading to it were opened
+    // (which brings the items' states up to date); null when the bar has none.
+    QAction* Item(int id)
+    {
+        for (QAction* popup : Frame().menuBar()->actions()) {
+            if (!popup->menu())
+                continue;
+            QList<QMenu*> path;
+            if (QAction* item = FindItem(popup->menu(), id, path)) {
+                for (QMenu* menu : path)
+                    emit menu->aboutToShow();
+                return item;
+            }
+        }
+        return nullptr;
+    }
+
+    bool IsEnabled(int id)
+    {
+        QAction* item = Item(id);
+        return item && item->isEnabled();
+    }
+
+    // Clicks the command in the menus, as a user can: only when it is there and enabled.
+    void Click(int id)
+    {
+        QAction* item = Item(id);
+        ASSERT_NE(item, nullptr) << "no menu item " << id;
+        ASSERT_TRUE(item->isEnabled()) << "menu item " << id << " is grey";
+        item->trigger();
+    }
+
+private:
+    DocumentDialogs* m_previousDialogs = nullptr;
+    bool m_started = false;
+};
+
+} // namespace apptest

@@ -1,0 +1,278 @@
+// Every item of the main window's menus, clicked on an open job file and on an open SQL job:
+// an enabled item shows a dialog or changes the job, and an item whose work is still to come
+// is grey. Every dialog is cancelled and every question answered No or Cancel.
+
+#include "menufixture.h"
+
+#include "document/core/documentfile.h"
+
+#include <QDialog>
+#include <QFileInfo>
+
+#include <set>
+
+using namespace apptest;
+
+namespace {
+
+constexpr int kFirstRecentFile = 57616;
+constexpr int kExit = 57665;
+
+CStringW W(const QString& text) { return text.toStdU16String(); }
+
+// The dialogs of the document, each recorded by name and cancelled.
+class CancellingDialogs : public DocumentDialogs {
+public:
+    QStringList shown;
+
+    bool ChooseSqlJobToMerge(QWidget*, const QString&, CStringW&, std::function<void(QWidget*)>) override
+    {
+        return Cancel("merge SQL job");
+    }
+    bool EditSqlJobProperties(QWidget*, const QString&, const CSqlJobProperties&, std::shared_ptr<sql::Server>,
+                              CSqlJobChoice&) override
+    {
+        return Cancel("SQL job properties");
+    }
+    bool FindImage(QWidget*, std::shared_ptr<sql::Server>, int&) override { return Cancel("find image"); }
+    bool FindSubject(QWidget*, std::shared_ptr<sql::Server>, int&) override { return Cancel("find subject"); }
+    bool EditMergeSettings(QWidget*) override { return Cancel("merge setup"); }
+    bool EditJobNotes(QWidget*, QString&) override { return Cancel("job notes"); }
+    bool EditPackages(CPackages&, QWidget*) override { return Cancel("packages"); }
+    bool ChooseSqlJob(QWidget*, const QString&, bool, CStringW&, NewJobParameters*) override
+    {
+        return Cancel("SQL job");
+    }
+    int ChooseJobFileImport(QWidget*, bool, bool, bool) override
+    {
+        Cancel("job-file import");
+        return IDCANCEL;
+    }
+    bool EditAspectRatioList(CAspectRatioList&, QWidget*) override { return Cancel("aspect ratios"); }
+    bool EditDetailFields(QWidget*, CDetailsSetup&) override { return Cancel("detail fields"); }
+    bool EditJobFileProperties(QWidget*, CJobFileProperties&) override { return Cancel("job-file properties"); }
+
+private:
+    bool Cancel(const QString& name)
+    {
+        shown << name;
+        return false;
+    }
+};
+
+// Message boxes, recorded and answered with the most cautious button.
+class CautiousPrompts : public PromptService {
+public:
+    CautiousPrompts() : m_previous(SetPromptService(this)) {}
+    ~CautiousPrompts() override { SetPromptService(m_previous); }
+
+    int MessageBox(const QString& text, const QString&, UINT style) override
+    {
+        asked << text;
+        switch (style & MB_TYPEMASK) {
+        case MB_YESNO:
+            return IDNO;
+        case MB_OK:
+            return IDOK;
+        default:
+            return IDCANCEL;
+        }
+    }
+
+    QStringList asked;
+
+private:
+    PromptService* m_previous;
+};
+
+class EventCounter : public EventSink {
+public:
+    long OnEvent(EventSource*, Event&) override
+    {
+        ++count;
+        return 0;
+    }
+    int count = 0;
+};
+
+// Any other modal dialog, rejected as soon as it shows.
+class ModalDialogCanceller {
+public:
+    ModalDialogCanceller()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                shown << QString::fromLatin1(dialog->metaObject()->className());
+                dialog->reject();
+            }
+        });
+        m_timer.start(10);
+    }
+
+    QStringList shown;
+
+private:
+    QTimer m_timer;
+};
+
+// The command ids of the items below the menu.
+void CollectIds(QMenu* menu, QList<int>& ids)
+{
+    for (QAction* action : menu->actions()) {
+        if (QMenu* popup = action->menu())
+            CollectIds(popup, ids);
+        else if (action->data().isValid())
+            ids << action->data().toInt();
+    }
+}
+
+class MenusWalk : public MenuTest {
+protected:
+    MenusWalk()
+    {
+        m_previousChooser = SetJobFileChooser([this](const JobFileRequest& request, QStringList&) {
+            m_fileDialogs << request.title;
+            return false;
+        });
+    }
+    ~MenusWalk() override { SetJobFileChooser(m_previousChooser); }
+
+    void TearDown() override
+    {
+        if (m_subscribed)
+            Document().Unsubscribe(&m_events);
+        MenuTest::TearDown();
+        m_database.reset();
+    }
+
+    // Starts the program on the job at `path`, with `other` as the one recent file.
+    void StartOn(int jobTypes, const QString& path, const QString& other)
+    {
+        Start(jobTypes, m_dialogs);
+        m_path = path;
+        Frame().SetAboutHook([this](QWidget*) { m_about++; });
+        Document().Subscribe(&m_events);
+        m_subscribed = true;
+        GetApp()->GetRecentFileList().Add(other);
+        Frame().UpdateRecentFiles();
+        BackToTheJob();
+    }
+
+    // The job of the walk open again, unchanged, whatever the last item did with it.
+    void BackToTheJob()
+    {
+        if (Document().IsOpen() && QString::fromStdU16String(Document().GetPathName()) == m_path)
+            return;
+        if (Document().IsOpen())
+            ASSERT_TRUE(Document().CloseFile());
+        ASSERT_TRUE(Document().OpenFile(W(m_path), 9)) << m_path.toStdString();
+    }
+
+    // What a click could be seen to do: dialogs and boxes shown, events of the job.
+    int Seen() const
+    {
+        return m_dialogs.shown.size() + m_fileDialogs.size() + m_prompts.asked.size() + m_modal.shown.size() +
+               m_about + m_events.count;
+    }
+
+    // Clicks every item of the menus on the job; answers the ids of the items that were
+    // enabled, and fails for one that did nothing that shows. Exit comes last.
+    std::set<int> ClickEveryItem()
+    {
+        QList<int> ids;
+        for (QAction* popup : Frame().menuBar()->actions())
+            CollectIds(popup->menu(), ids);
+        std::set<int> enabled;
+        bool exitEnabled = false;
+        for (const int id : ids) {
+            BackToTheJob();
+            QAction* item = Item(id);
+            if (!item || !item->isEnabled())
+                continue;
+            enabled.insert(id);
+            if (id == kExit) {
+                exitEnabled = true;
+                continue;
+            }
+            const int before = Seen();
+            item->trigger();
+            EXPECT_GT(Seen(), before) << "menu item " << id << " \"" << item->text().toStdString()
+                                      << "\" did nothing";
+        }
+        if (exitEnabled) {
+            BackToTheJob();
+            Click(kExit);
+            EXPECT_FALSE(Document().IsOpen()) << "Exit closes the job";
+            EXPECT_FALSE(Frame().isVisible()) << "and the window";
+        }
+        return enabled;
+    }
+
+    CancellingDialogs m_dialogs;
+    CautiousPrompts m_prompts;
+    QStringList m_fileDialogs;
+    ModalDialogCanceller m_modal;
+    EventCounter m_events;
+    int m_about = 0;
+    std::unique_ptr<ProgramJobDatabase> m_database;
+
+private:
+    JobFileChooser m_previousChooser;
+    QString m_path;
+    bool m_subscribed = false;
+};
+
+// Grey on both stores: the modes (none is built), and the commands whose work is still to
+// come.
+const std::set<int> kAlwaysGrey = {33202, 35212, 33203, 33204, 35211, 33201, 33208, // modes
+                                   32833,                                            // new from a RURO CD
+                                   32822,                                            // print
+                                   32835,                                            // image previews
+                                   32824, 32826, 35255};                             // options, colours, workspaces
+
+} // namespace
+
+TEST_F(MenusWalk, OnAJobFileEveryEnabledItemShowsADialogOrChangesTheJob)
+{
+    const QString job = MakeJobFile(QStringLiteral("walk.wkz"));
+    const QString other = MakeJobFile(QStringLiteral("other.wkz"));
+    StartOn(kMainlyJobFiles, job, other);
+    const std::set<int> enabled = ClickEveryItem();
+    const std::set<int> expected = {57600, 57601, 32834, 32839, 32840, 57602, 32821, 32842, 32843, kFirstRecentFile,
+                                    57603, 57604, 32832, 32825, 57664, kExit};
+    EXPECT_EQ(enabled, expected);
+    for (int id : kAlwaysGrey)
+        EXPECT_EQ(enabled.count(id), 0u) << id;
+    EXPECT_TRUE(m_dialogs.shown.contains(QStringLiteral("job-file properties")));
+    EXPECT_TRUE(m_dialogs.shown.contains(QStringLiteral("job notes")));
+}
+
+TEST_F(MenusWalk, OnAnSqlJobEveryEnabledItemShowsADialogOrChangesTheJob)
+{
+    if (!sqltest::FindPrivateServer())
+        GTEST_SKIP() << sqltest::NoServerMessage();
+    m_database = std::make_unique<ProgramJobDatabase>(QStringLiteral("menus"));
+    QString job;
+    QString other;
+    {
+        // The jobs as the program makes them, by their paths with keys.
+        CTheDocument maker(CTheDocument::StoreSql);
+        const auto make = [&](const char16_t* name, QString& path) {
+            CStringW wanted = CStringW(u"SQL:") + name;
+            ASSERT_TRUE(maker.NewFile(&wanted, 0, nullptr, false));
+            path = QString::fromStdU16String(maker.GetPathName());
+            ASSERT_TRUE(maker.CloseFile());
+        };
+        make(u"Walk", job);
+        make(u"Other", other);
+    }
+    StartOn(kMainlySql, job, other);
+    const std::set<int> enabled = ClickEveryItem();
+    const std::set<int> expected = {57600, 57601, 32834, 32837, 32838, 57602, 32845, 32842, 32843, 32844, 32836,
+                                    35400, 35401, kFirstRecentFile, 32832, 32825, 57664, kExit};
+    EXPECT_EQ(enabled, expected);
+    for (int id : kAlwaysGrey)
+        EXPECT_EQ(enabled.count(id), 0u) << id;
+    EXPECT_TRUE(m_dialogs.shown.contains(QStringLiteral("SQL job properties")));
+    EXPECT_TRUE(m_prompts.asked.filter(QStringLiteral("delete this job")).size() == 1) << "Delete asked first";
+}
