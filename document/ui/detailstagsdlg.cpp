@@ -68,7 +68,7 @@ CDetailsTagsDlg::CDetailsTagsDlg(CDetailsTagSet& tags, const CDetailsFields& fie
         group->setGeometry(units.rect(7, top, 229, 49));
         auto* byDefault = new QRadioButton(QString::fromLatin1(kDefaultTexts[slot]), group);
         byDefault->setObjectName(QString::number(IdDefaultRadios[slot]));
-        byDefault->setGeometry(units.rect(6, 11, 94, 10));
+        byDefault->setGeometry(units.rect(6, 11, 95, 10));
         auto* specific = new QRadioButton(QString::fromLatin1(kSpecificText), group);
         specific->setObjectName(QString::number(IdSpecificRadios[slot]));
         specific->setGeometry(units.rect(6, 24, 50, 10));
