@@ -22,6 +22,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString kCaption = QStringLiteral("Aspect Ratio & Head Guides");
@@ -279,8 +281,10 @@ void CAspectRatiosDlg::InitGrid()
     const QStringList headings = kGridHeadings.split(QLatin1Char('|'));
     for (int column = kDescriptionColumn; column < kColumns && column - 1 < headings.size(); ++column)
         m_grid->SetItemText(0, column, headings[column - 1]);
+    // At least as wide as the heading: the dialog's font may be wider than the units allow for.
     for (int column = kWidthColumn; column <= kOnColumn; ++column)
-        m_grid->SetColumnWidth(column, DialogUnitsToPixelsX(kValueColumnWidth));
+        m_grid->SetColumnWidth(column, std::max(DialogUnitsToPixelsX(kValueColumnWidth),
+                                                m_grid->GetCellExtent(0, column).width()));
     m_grid->SetFillColumn(kDescriptionColumn);
 
     const auto typed = [this](int column, int type) {

@@ -11,9 +11,9 @@ namespace {
 
 // The layout in dialog units: labels in a column on the left, the edits beside them.
 constexpr int kLabelLeft = 7;
-constexpr int kLabelWidth = 58;
-constexpr int kEditLeft = 66;
-constexpr int kEditWidth = 134;
+constexpr int kLabelWidth = 60;
+constexpr int kEditLeft = 68;
+constexpr int kEditWidth = 132;
 constexpr int kEditHeight = 12;
 constexpr int kRowStep = 18;
 constexpr int kAddressHeight = 27;

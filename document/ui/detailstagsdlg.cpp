@@ -68,7 +68,7 @@ CDetailsTagsDlg::CDetailsTagsDlg(CDetailsTagSet& tags, const CDetailsFields& fie
         group->setGeometry(units.rect(7, top, 229, 49));
         auto* byDefault = new QRadioButton(QString::fromLatin1(kDefaultTexts[slot]), group);
         byDefault->setObjectName(QString::number(IdDefaultRadios[slot]));
-        byDefault->setGeometry(units.rect(6, 11, 94, 10));
+        byDefault->setGeometry(units.rect(6, 11, 98, 10));
         auto* specific = new QRadioButton(QString::fromLatin1(kSpecificText), group);
         specific->setObjectName(QString::number(IdSpecificRadios[slot]));
         specific->setGeometry(units.rect(6, 24, 50, 10));
@@ -77,7 +77,7 @@ CDetailsTagsDlg::CDetailsTagsDlg(CDetailsTagSet& tags, const CDetailsFields& fie
         byDefault->setEnabled(false);
         m_edits[slot] = new QPlainTextEdit(group);
         m_edits[slot]->setObjectName(QString::number(IdEdits[slot]));
-        m_edits[slot]->setGeometry(units.rect(102, 11, 121, 33));
+        m_edits[slot]->setGeometry(units.rect(105, 11, 118, 33));
         m_edits[slot]->setPlainText(ToEditText(tags[slot + 1].text));
     }
 

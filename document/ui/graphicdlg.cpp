@@ -149,7 +149,7 @@ CGraphicDlg::CGraphicDlg(const CGraphicNamedValue& named, QWidget* parent, CGrap
     line->setFrameShadow(QFrame::Sunken);
     line->setGeometry(du.rect(7, 26, 233, 1).adjusted(0, 0, 0, 1));
     m_pickText = new QLabel(tr("Click on the bitmap to pick color for transparency mask"), this);
-    place(m_pickText, IDC_PICK_TEXT, 7, 33, 173, 8);
+    place(m_pickText, IDC_PICK_TEXT, 7, 33, 233, 8);
     m_preview = new COwnerCtl(this);
     m_preview->Create(WS_VISIBLE, du.rect(7, 44, 177, 148), this, IDC_PREVIEW);
     m_maskFile = button(tr("Mask &file ..."), IDC_MASK_FILE, 190, 44);

@@ -57,7 +57,7 @@ CLUTsDlg::CLUTsDlg(CLUTList& list, bool newKind, const CObjectID& selectId, QWid
         return b;
     };
     auto* label = new QLabel(tr("&Table"), this);
-    label->setGeometry(du.rect(8, 7, 19, 8));
+    label->setGeometry(du.rect(8, 7, 120, 8));
     m_grid = new CGridCtrl(this, IDC_GRID);
     m_grid->setGeometry(du.rect(7, 18, 121, 183));
     m_grid->setProperty("controlId", IDC_GRID);

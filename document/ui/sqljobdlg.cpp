@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 namespace {
 
@@ -64,6 +66,18 @@ QString TextColumn(sql::Result& row, unsigned column)
 {
     sql::Value value;
     return row.GetColumn(column, value) ? value.ToQString() : QString();
+}
+
+// Wide enough to show the text whole in its edit.
+void FitText(QComboBox* box, const QString& text)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    const QFontMetrics metrics = box->fontMetrics();
+    // The edit keeps a few pixels of margin about its text.
+    const QSize content(metrics.horizontalAdvance(text) + 2 * metrics.averageCharWidth(), metrics.height());
+    box->setMinimumWidth(box->style()->sizeFromContents(QStyle::CT_ComboBox, &option, content, box).width());
 }
 
 int DialogLineHeight(const QWidget& widget)
@@ -144,6 +158,7 @@ void CSqlJobSelectDlg::BuildControls()
         m_filename = new QLineEdit(this);
         m_path = new QComboBox(this);
         m_path->setEditable(true);
+        FitText(m_path, QString::fromLatin1(kNoPaths));
         SetControlId(m_subSample, IdSubSample);
         SetControlId(m_offer, IdOffer);
         SetControlId(m_auxiliary, IdAuxiliary);
@@ -344,7 +359,8 @@ void CSqlJobSelectDlg::FillPaths()
         return;
     }
     if (m_path->count() == 0) {
-        m_path->setEditText(QString::fromLatin1(kNoPaths));
+        m_path->setEditText(QString());
+        ShowNoPathsNotice();
         return;
     }
     int current = 0;
@@ -445,7 +461,22 @@ void CSqlJobSelectDlg::OnAuxiliaryClicked()
         m_filename->setText(m_job->text());
         m_filenameEdited = false;
     }
+    ShowNoPathsNotice();
     UpdateOk();
+}
+
+// A job without an auxiliary file needs no folder: the notice that none is defined stands
+// in the Path box only while one is asked for, when OK is refused as it says.
+void CSqlJobSelectDlg::ShowNoPathsNotice()
+{
+    if (m_mode == Properties || m_path->count() != 0)
+        return;
+    const QString notice = QString::fromLatin1(kNoPaths);
+    const QString shown = m_path->currentText();
+    if (m_auxiliary->isChecked() && shown.isEmpty())
+        m_path->setEditText(notice);
+    else if (!m_auxiliary->isChecked() && shown == notice)
+        m_path->setEditText(QString());
 }
 
 bool CSqlJobSelectDlg::eventFilter(QObject* watched, QEvent* event)

@@ -92,6 +92,7 @@ private:
     void OnJobChosen();
     void OnScopeChanged();
     void OnAuxiliaryClicked();
+    void ShowNoPathsNotice();
     void UpdateOk();
     bool IsAuxiliaryChanged() const;
     bool IsAuxiliaryValid() const;

@@ -95,7 +95,7 @@ TEST(CustomerDialog, SizesAreInDialogUnits)
     const double unitY = metrics.height() / 8.0;
     EXPECT_NEAR(dialog.width(), 207 * unitX, 1);
     EXPECT_NEAR(dialog.height(), 216 * unitY, 1);
-    EXPECT_NEAR(dialog.addressEdit()->width(), 134 * unitX, 1);
+    EXPECT_NEAR(dialog.addressEdit()->width(), 132 * unitX, 1);
     EXPECT_NEAR(dialog.addressEdit()->height(), 27 * unitY, 1);
     EXPECT_NEAR(dialog.edit(CCustomerDlg::IDC_POSTAL)->width(), 66 * unitX, 1);
     // Everything lies inside the dialog.

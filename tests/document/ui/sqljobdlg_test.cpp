@@ -170,9 +170,9 @@ TEST_F(SqlJobDialogTest, NewFormAsksBeforeTakingANameInUse)
 TEST_F(SqlJobDialogTest, TheAuxiliaryFileNeedsANameAndAFolder)
 {
     auto dialog = Dialog(CSqlJobSelectDlg::NewJob);
-    EXPECT_EQ(dialog->PathBox()->currentText(), QStringLiteral("No paths defined. Cannot create job."));
     QTest::keyClicks(dialog->JobEdit(), QStringLiteral("Gamma"));
     dialog->AuxiliaryCheck()->click();
+    EXPECT_EQ(dialog->PathBox()->currentText(), QStringLiteral("No paths defined. Cannot create job."));
     EXPECT_EQ(dialog->FilenameEdit()->text(), QStringLiteral("Gamma"));
     EXPECT_TRUE(dialog->FilenameEdit()->isEnabled());
     QTest::keyClick(dialog->JobEdit(), Qt::Key_2);
@@ -201,6 +201,54 @@ TEST_F(SqlJobDialogTest, TheAuxiliaryFileNeedsANameAndAFolder)
     EXPECT_TRUE(prompts.asked()[0].text.endsWith(
         QStringLiteral("\n\nAre you sure want to create a new job with this auxiliary name?")));
     EXPECT_NE(dialog->result(), int(QDialog::Accepted));
+}
+
+// The notice that the scope has no folders shows only where it holds: with an auxiliary
+// file asked for, no job is made; without one, the job is made and nothing says otherwise.
+TEST_F(SqlJobDialogTest, TheNoPathsNoticeShowsOnlyWhileItRefusesTheJob)
+{
+    const QString notice = QStringLiteral("No paths defined. Cannot create job.");
+    auto dialog = Dialog(CSqlJobSelectDlg::NewJob, QStringLiteral("Gamma"));
+    EXPECT_EQ(dialog->PathBox()->currentText(), QString());
+    EXPECT_TRUE(dialog->OkButton()->isEnabled());
+
+    dialog->AuxiliaryCheck()->click();
+    EXPECT_EQ(dialog->PathBox()->currentText(), notice);
+    EXPECT_FALSE(dialog->OkButton()->isEnabled());
+    dialog->accept();
+    EXPECT_NE(dialog->result(), int(QDialog::Accepted));
+
+    dialog->AuxiliaryCheck()->click();
+    EXPECT_EQ(dialog->PathBox()->currentText(), QString());
+    EXPECT_TRUE(dialog->OkButton()->isEnabled());
+    ScriptedPrompts prompts;
+    dialog->accept();
+    EXPECT_EQ(dialog->result(), int(QDialog::Accepted));
+    EXPECT_FALSE(dialog->Choice().auxiliary);
+    EXPECT_TRUE(prompts.asked().empty());
+
+    // A folder the user types in place of the notice is theirs to use.
+    auto typed = Dialog(CSqlJobSelectDlg::NewJob, QStringLiteral("Delta"));
+    typed->AuxiliaryCheck()->click();
+    typed->PathBox()->setEditText(m_dir.path());
+    EXPECT_TRUE(typed->OkButton()->isEnabled());
+    typed->AuxiliaryCheck()->click();
+    typed->AuxiliaryCheck()->click();
+    EXPECT_EQ(typed->PathBox()->currentText(), m_dir.path());
+}
+
+// The notice fits its box.
+TEST_F(SqlJobDialogTest, TheNoPathsNoticeIsShownWhole)
+{
+    auto dialog = Dialog(CSqlJobSelectDlg::NewJob, QStringLiteral("Gamma"));
+    dialog->AuxiliaryCheck()->click();
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    QLineEdit* edit = dialog->PathBox()->lineEdit();
+    ASSERT_NE(edit, nullptr);
+    const QMargins margins = edit->textMargins();
+    const int room = edit->contentsRect().width() - margins.left() - margins.right();
+    EXPECT_GE(room, edit->fontMetrics().horizontalAdvance(edit->text())) << edit->text().toStdString();
 }
 
 TEST_F(SqlJobDialogTest, NoOfferAndPropertiesForm)
