@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 #include <stdexcept>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -83,8 +84,10 @@ struct CImagesList::DATA {
     std::map<CObjectID, std::pair<int, RecordPtr>> byId;
     std::map<int, NameIndex> byFileName;
     std::map<int, NameIndex> byTitle;
-    std::map<CStringW, RecordPtr> byKey;
-    std::map<CStringA, RecordPtr> byGid;
+    // Keys and global ids are only looked up, never listed: hashed, since a sorted map of
+    // them costs opening a large job a dozen text comparisons per image.
+    std::unordered_map<CStringW, RecordPtr> byKey;
+    std::unordered_map<CStringA, RecordPtr> byGid;
 };
 
 CImagesList::CImagesList() = default;
