@@ -9,7 +9,7 @@
 // server's session counter Questions, less the two counter reads); PeakMiB, the peak
 // resident memory of the process during one open and listing (reset through
 // /proc/self/clear_refs before it). The run ends with each job file against the SQL job of
-// the same size.
+// the same size, as medians of three runs.
 
 #include "document/core/document.h"
 #include "document/core/documentsql.h"
@@ -241,7 +241,8 @@ void Sizes(benchmark::internal::Benchmark* bench)
 {
     for (const int count : kSizes)
         bench->Arg(count);
-    bench->Unit(benchmark::kMillisecond)->Iterations(5);
+    // Medians of three runs: the ratio should not follow a busy moment of the machine.
+    bench->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
 }
 
 BENCHMARK(ListSqlJob)->Apply(Sizes);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 #include <stdexcept>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -83,9 +84,28 @@ struct CImagesList::DATA {
     std::map<CObjectID, std::pair<int, RecordPtr>> byId;
     std::map<int, NameIndex> byFileName;
     std::map<int, NameIndex> byTitle;
-    std::map<CStringW, RecordPtr> byKey;
-    std::map<CStringA, RecordPtr> byGid;
+    // Records added but not yet in the name indexes, with their type keys, in the order
+    // added: the name indexes are built at the first need, since opening a job never looks
+    // an image up by name.
+    std::vector<std::pair<int, RecordPtr>> unnamed;
+    // Keys and global ids are only looked up, never listed: hashed, since a sorted map of
+    // them costs opening a large job a dozen text comparisons per image.
+    std::unordered_map<CStringW, RecordPtr> byKey;
+    std::unordered_map<CStringA, RecordPtr> byGid;
 };
+
+namespace {
+
+void IndexNames(CImagesList::DATA& data)
+{
+    for (const auto& [typeKey, record] : data.unnamed) {
+        data.byFileName[typeKey].emplace(FileNameKey(*record), record->Id);
+        data.byTitle[typeKey].emplace(TitleKey(*record), record->Id);
+    }
+    data.unnamed.clear();
+}
+
+} // namespace
 
 CImagesList::CImagesList() = default;
 CImagesList::CImagesList(const CImagesList& other) : m_data(other.m_data) {}
@@ -179,7 +199,10 @@ CImageRecord& CImagesList::FindByGid(const CStringA& gid) const
 
 QList<CObjectID> CImagesList::FindByFileName(const CStringW& name, int typeKey) const
 {
-    const DATA& data = Read();
+    Read();
+    // Every copy sharing the data holds the same records, so the indexes built serve them all.
+    DATA& data = *m_data;
+    IndexNames(data);
     QList<CObjectID> ids;
     for (const auto* indexes : {&data.byFileName, &data.byTitle}) {
         const auto index = indexes->find(typeKey);
@@ -213,8 +236,7 @@ void CImagesList::Add(const CImageRecord& record, int typeKey)
     records.insert(before, copy);
     data.byNumber.emplace(std::make_pair(typeKey, copy->Number), copy);
     data.byId.emplace(copy->Id, std::make_pair(typeKey, copy));
-    data.byFileName[typeKey].emplace(FileNameKey(*copy), copy->Id);
-    data.byTitle[typeKey].emplace(TitleKey(*copy), copy->Id);
+    data.unnamed.emplace_back(typeKey, copy);
     if (!copy->Key.empty())
         data.byKey.emplace(copy->Key, copy);
     const CStringA gid = DeriveObjectGid(copy->Gid, copy->Id);
@@ -241,6 +263,7 @@ void CImagesList::RemoveAt(int position, int typeKey)
     const auto id = data.byId.find(record->Id);
     if (id != data.byId.end() && id->second.second == record)
         data.byId.erase(id);
+    IndexNames(data);
     EraseName(data.byFileName[typeKey], FileNameKey(*record), record->Id);
     EraseName(data.byTitle[typeKey], TitleKey(*record), record->Id);
     if (!record->Key.empty()) {

@@ -100,6 +100,24 @@ TEST(ImagesList, LinkedImagesAreFoundByFileNameThenByTitleWithoutCase)
     EXPECT_TRUE(list.FindByFileName(u"A001", 0).isEmpty());
 }
 
+// The name indexes are built at the first look-up: what was added, removed or copied before
+// it is found as if they had been kept all along, in the order the images were added.
+TEST(ImagesList, NamesChangedBeforeTheFirstLookUpAreFoundInTheOrderAdded)
+{
+    CImagesList list;
+    list.Add(Record(u"late", 5, u"/shoot/same.jpg"), 0);
+    list.Add(Record(u"early", 1, u"/shoot/same.jpg"), 0);
+    list.Add(Record(u"gone", 2, u"/shoot/gone.jpg"), 0);
+    list.RemoveById(CObjectID(CStringW(u"gone")));
+    const CImagesList copy = list;
+    list.Add(Record(u"other", 3, u"/shoot/other.jpg"), 0);
+    EXPECT_EQ(Ids(list.FindByFileName(u"/SHOOT/same.jpg", 0)), QStringList({"late", "early"}));
+    EXPECT_TRUE(list.FindByFileName(u"/shoot/gone.jpg", 0).isEmpty());
+    EXPECT_EQ(Ids(list.FindByFileName(u"/shoot/other.jpg", 0)), QStringList({"other"}));
+    EXPECT_TRUE(copy.FindByFileName(u"/shoot/other.jpg", 0).isEmpty());
+    EXPECT_EQ(Ids(copy.FindByFileName(u"/shoot/same.jpg", 0)), QStringList({"late", "early"}));
+}
+
 TEST(ImagesList, KeysAndGlobalIdsIndexTheRecords)
 {
     CImagesList list;
