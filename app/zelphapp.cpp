@@ -29,6 +29,7 @@
 #include <QTimer>
 
 #include <clocale>
+#include <cstdio>
 
 namespace {
 
@@ -53,6 +54,16 @@ bool IsSqlReference(const QString& path)
 QString AbsoluteJobPath(const QString& path)
 {
     return IsSqlReference(path) ? path : QFileInfo(path).absoluteFilePath();
+}
+
+// A store installed before the start-up (a test's) is kept; otherwise the program's own.
+void InstallStoreUnlessInstalled(int kind, void (*install)())
+{
+    CTheDocument::StoreFactory installed = CTheDocument::SetStoreFactory(kind, {});
+    if (installed.create)
+        CTheDocument::SetStoreFactory(kind, std::move(installed));
+    else
+        install();
 }
 
 } // namespace
@@ -137,8 +148,8 @@ bool CZelphApp::InitInstance(const QStringList& arguments)
     RunCommand([] { LoadAllSettings(); });
     InitRandom();
     sql::InitMySqlLibrary();
-    InstallJobFileStore();
-    InstallSqlStore();
+    InstallStoreUnlessInstalled(CTheDocument::StoreJobFile, InstallJobFileStore);
+    InstallStoreUnlessInstalled(CTheDocument::StoreSql, InstallSqlStore);
     InstallMergeEngine();
     InstallDocumentDialogs();
     InstallBusyIndicator();
@@ -146,6 +157,12 @@ bool CZelphApp::InitInstance(const QStringList& arguments)
     try {
         m_document = std::make_unique<CTheDocument>(StartupStoreKind(GetOptions().JobTypes));
     } catch (...) {
+        // Without a document the program cannot run: it says why before it ends, also to
+        // whoever started it from a terminal.
+        QString why;
+        CCaughtException().GetQMessage(why);
+        std::fprintf(stderr, "%s: %s\n", qPrintable(applicationName()), qPrintable(why));
+        ReportCurrentException();
         return false;
     }
 

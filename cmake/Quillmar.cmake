@@ -54,6 +54,13 @@ function(quillmar_library name)
 endfunction()
 
 # One test executable per test folder; every *.cpp below it is part of it.
+#
+# ctest runs a program as a few shards, not one process per case: shard i of n is the
+# program with GTEST_TOTAL_SHARDS=n and GTEST_SHARD_INDEX=i, and runs every n-th case. The
+# number of processes then stays put as cases are added. A program's shard count is
+# QUILLMAR_TEST_SHARDS_<program> (tests/CMakeLists.txt sets it for the long ones), else 1.
+# The brief output prints a failing case's name and failure lines (and tests/support names
+# a case that crashes or hangs), which ctest --output-on-failure shows.
 function(quillmar_tests name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -63,9 +70,20 @@ function(quillmar_tests name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} testsupport GTest::gtest GTest::gmock)
   target_precompile_headers(${name} PRIVATE ${QUILLMAR_PCH} <gtest/gtest.h>)
-  # A case of a parameterised suite is named by its name generator (tests/support/printers.h);
-  # pretty values would append the printed case to every name.
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUILLMAR_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  set(shards 1)
+  if(QUILLMAR_TEST_SHARDS_${name})
+    set(shards ${QUILLMAR_TEST_SHARDS_${name}})
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(index RANGE ${last})
+    math(EXPR number "${index} + 1")
+    set(test ${name})
+    if(shards GREATER 1)
+      set(test ${name}/${number}of${shards})
+    endif()
+    add_test(NAME ${test} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${test} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUILLMAR_SOURCE_DIR=${CMAKE_SOURCE_DIR};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}"
+      LABELS ${name})
+  endforeach()
 endfunction()

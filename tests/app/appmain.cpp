@@ -1,5 +1,6 @@
 #include "app/zelphapp.h"
 #include "platform/prompt.h"
+#include "support/testprocess.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     // Tests never reach the profile of the program itself.
     QApplication::setApplicationName(QStringLiteral("QuillmarTests"));
     ::testing::InitGoogleTest(&argc, argv);
+    testsupport::PrepareTestProcess();
     ScriptedPrompts::setFailureHook([](const ScriptedPrompts::Asked& asked) {
         ADD_FAILURE() << "unexpected prompt: " << asked.text.toStdString();
     });

@@ -320,3 +320,27 @@ TEST_F(StartUp, AnExceptionEscapingAHandlerIsReportedAndTheProgramGoesOn)
     EXPECT_EQ(widget.keys, 3);
     EXPECT_EQ(m_prompts.asked().size(), 2u);
 }
+
+TEST_F(StartUp, ADocumentThatCannotBeMadeIsReportedBeforeTheProgramEnds)
+{
+    SaveOptions(3, false);
+    CTheDocument::StoreFactory failing;
+    failing.create = [](CTheDocument*) -> QSharedPointer<CTheDocumentImpl> {
+        throw std::runtime_error("The job store has no memory left");
+    };
+    CTheDocument::StoreFactory previous = CTheDocument::SetStoreFactory(CTheDocument::StoreJobFile, failing);
+    m_prompts.answer(IDOK);
+
+    ::testing::internal::CaptureStderr();
+    const bool started = GetApp()->InitInstance({QStringLiteral("quillmar")});
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    CTheDocument::SetStoreFactory(CTheDocument::StoreJobFile, std::move(previous));
+
+    EXPECT_FALSE(started);
+    EXPECT_EQ(GetApp()->GetDocument(), nullptr);
+    EXPECT_EQ(GetApp()->GetMainFrame(), nullptr);
+    ASSERT_EQ(m_prompts.asked().size(), 1u);
+    EXPECT_EQ(m_prompts.asked()[0].text, QStringLiteral("The job store has no memory left"));
+    EXPECT_EQ(m_prompts.asked()[0].style, ERROR_BOX_STYLE);
+    EXPECT_NE(printed.find("The job store has no memory left"), std::string::npos) << printed;
+}

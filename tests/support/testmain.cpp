@@ -1,4 +1,5 @@
 #include "platform/prompt.h"
+#include "testprocess.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Orvalline"));
     QApplication::setApplicationName(QStringLiteral("QuillmarTests"));
     ::testing::InitGoogleTest(&argc, argv);
+    testsupport::PrepareTestProcess();
     // A box nobody scripted fails the test even where the exception it raises is swallowed
     // (inside an event sink, for instance).
     ScriptedPrompts::setFailureHook([](const ScriptedPrompts::Asked& asked) {

@@ -21,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -57,8 +59,18 @@ std::shared_ptr<sql::MySql> Connect(const QString& database);
 // The connection parameters of the private server for a database.
 sql::MySqlParams Params(const QString& database);
 
-// A fresh job database made from the program's schema files, dropped when the object is
-// destroyed. Names are unique per process, so tests running in parallel do not meet.
+// Makes the job database `name` (and its companion "<name>_aux") as a copy of a template
+// database loaded once per server from the program's schema files: the same tables, rows,
+// routines, views and triggers as a fresh load, made in a fraction of its time. Leaves the
+// connection in the new database.
+void CopyJobDatabase(sql::MySql& admin, const QString& name);
+
+// Every row a statement answers, each cell as text ("NULL" for NULL).
+QList<QStringList> QueryRows(sql::Server& server, const CStringA& statement);
+
+// A fresh job database as the program's schema files make it (a copy of the loaded
+// template), dropped when the object is destroyed. Names are unique per process, so tests
+// running in parallel do not meet.
 class TestDatabase {
 public:
     // The tag becomes part of the database's name (letters, digits and "_").
