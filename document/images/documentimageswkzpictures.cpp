@@ -617,11 +617,11 @@ void CImagesWkz::RotateImageOrientation(const CObjectID& image, int step)
     if (!draft)
         return;
     CImageProcessing processing = CImageProcessing::CopyFromImageRecord(record);
-    processing.Rotate = ((processing.Rotate + step) % 4 + 4) % 4;
+    processing.Rotate = OrientationAfterStep(processing, step);
     processing.CopyToImageRecord(record);
-    const int quarters = OrientationStepTurn(processing, step);
+    const int quarters = ((step % 4) + 4) % 4;
     if (quarters != 0)
-        Check(draft->Rotate(float(quarters) * 0.25f));
+        Check(draft->Rotate(float(4 - quarters) * 0.25f));
     RewriteDraftBitmap(image, draft, type);
     RefreshCacheEntry(image, draft);
     record.Faces.clear();

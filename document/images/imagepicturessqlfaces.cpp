@@ -83,9 +83,10 @@ void CImagePicturesSql::RotateImageOrientation(const CObjectID& image, int step)
         return;
     CImageProcessing processing = CImageProcessing::CopyFromImageRecord(m_records.LoadImageRecord(image));
     const int quarters = ((step % 4) + 4) % 4;
-    const LONG orientation = ((processing.Rotate + quarters) % 4 + 4) % 4;
-    if (const int turn = OrientationStepTurn(processing, step)) {
-        const HRESULT hr = draft->Rotate(float(turn) * 0.25f);
+    const LONG orientation = OrientationAfterStep(processing, quarters);
+    // A step turns to the left; the engine turns clockwise.
+    if (quarters != 0) {
+        const HRESULT hr = draft->Rotate(float(4 - quarters) * 0.25f);
         if (FAILED(hr))
             ThrowComError(hr, ovuImage::IID_IImage);
     }

@@ -111,10 +111,11 @@ QImage ApplyOrientationToQImage(const QImage& image, const CImageProcessing& pro
     return result;
 }
 
-int OrientationStepTurn(const CImageProcessing& processing, int step)
+LONG OrientationAfterStep(const CImageProcessing& processing, int step)
 {
-    const int left = ((step % 4) + 4) % 4;
-    return processing.FlipHorizontal != processing.FlipVertical ? left : (4 - left) % 4;
+    const int now = processing.Rotate >= 0 && processing.Rotate <= 3 ? int(processing.Rotate) : 0;
+    const int moved = processing.FlipHorizontal != processing.FlipVertical ? now - step : now + step;
+    return LONG(((moved % 4) + 4) % 4);
 }
 
 bool CImageProcessing::HasProcessing() const

@@ -47,10 +47,10 @@ bool ApplyImageProcessing(const ovuImage::ImagePtr& picture, const CImageProcess
 bool FlipWithBitmapProcessor(const ovuImage::ImagePtr& picture);
 // The orientation and mirrors of the settings done (+1) or undone (-1) on a QImage.
 QImage ApplyOrientationToQImage(const QImage& image, const CImageProcessing& processing, int direction);
-// The clockwise quarter turns (0 to 3) that take a picture shown with the settings to the
-// picture shown once their orientation moved by `step` quarter turns to the left. The turn
-// comes before the mirror, so with one mirror set the shown picture turns the other way.
-int OrientationStepTurn(const CImageProcessing& processing, int step);
+// The orientation (0 to 3) that shows the picture shown with the settings turned by `step`
+// quarter turns to the left. The turn comes before the mirror, so with one mirror set the
+// orientation moves the other way.
+LONG OrientationAfterStep(const CImageProcessing& processing, int step);
 
 // What an image gets when the job file adds or replaces it: one record per process, which
 // the "Apply to new" commands of the correction and chroma-key panels change.

@@ -1,4 +1,6 @@
-// Where the document places the pictures that arrive from the import, in a job file.
+// Where the document places the pictures that arrive from the import, and what the import
+// makes of them: thumbnails, masked pictures, and pictures that the stores show turned and
+// mirrored as the import did.
 
 #include "imagecontract.h"
 
@@ -8,6 +10,8 @@
 #include "document/store/documentruntime.h"
 #include "foundation/comerror.h"
 #include "foundation/myexception.h"
+
+#include <QTransform>
 
 namespace imagetest {
 
@@ -230,18 +234,27 @@ TYPED_TEST_P(ImportedPicture, ItsPicturesAndThumbnailsAgree)
     CImageProcessing turned;
     turned.Rotate = 3;
     turned.FlipVertical = true;
-    const QImage shown = ApplyOrientationToQImage(original, turned, 1);
+    QImage shown = ApplyOrientationToQImage(original, turned, 1);
     const int linked = 1;
     const CObjectID image = this->Document().ImportImage(0, this->Loaded(path, 24), W(path), linked, &turned);
     ASSERT_FALSE(image.IsEmpty());
-    for (const bool reopened : {false, true}) {
-        SCOPED_TRACE(reopened ? "reopened" : "as imported");
-        if (reopened)
-            this->MakerRef().Reopen();
+    const auto agree = [&] {
         EXPECT_EQ(BitmapToQImage(this->Store().GetFinalBitmap(image)), shown);
         EXPECT_EQ(this->Store().GetThumbnailImage(image, true).convertToFormat(QImage::Format_ARGB32), shown);
         EXPECT_EQ(this->Store().GetThumbnailImage(image, false).convertToFormat(QImage::Format_ARGB32), original);
-    }
+    };
+    agree();
+    this->MakerRef().Reopen();
+    agree();
+
+    // Turned to the left, the mirrored picture shows turned to the left.
+    this->Document().RotateImageLeft(image);
+    QTransform left;
+    left.rotate(-90);
+    shown = shown.transformed(left);
+    agree();
+    this->MakerRef().Reopen();
+    agree();
 }
 
 REGISTER_TYPED_TEST_SUITE_P(ImportedPicture, TheImageComesBackWithItsMaskFile, ItsPicturesAndThumbnailsAgree);

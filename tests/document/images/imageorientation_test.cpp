@@ -7,6 +7,7 @@
 #include "imaging/picturehelpers.h"
 
 #include <QProcess>
+#include <QTransform>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -90,19 +91,18 @@ TEST_P(ImageOrientation, UndoingGivesThePictureBack)
     EXPECT_EQ(Argb(ApplyOrientationToQImage(shown, Settings(), -1)), Argb(original));
 }
 
-// Turning an image's orientation turns its shown picture (the stored draft) by the step's
-// turn: the draft then is what the new settings show.
-TEST_P(ImageOrientation, AStepTurnsTheShownPictureToTheNewOrientation)
+// Turning an image to the left turns its shown picture (the stored draft) to the left; the
+// new orientation shows that picture.
+TEST_P(ImageOrientation, AStepToTheLeftShowsThePictureTurnedLeft)
 {
     const QImage shown = ApplyOrientationToQImage(original, Settings(), 1);
     for (const int step : {1, 2, 3, -1}) {
         SCOPED_TRACE(step);
         CImageProcessing after = Settings();
-        after.Rotate = ((after.Rotate + step) % 4 + 4) % 4;
-        const ovuImage::ImagePtr draft = Make(shown);
-        const int quarters = OrientationStepTurn(Settings(), step);
-        ASSERT_EQ(draft->Rotate(float(quarters) * 0.25f), S_OK);
-        EXPECT_EQ(BitmapToQImage(draft), Argb(ApplyOrientationToQImage(original, after, 1)));
+        after.Rotate = OrientationAfterStep(Settings(), step);
+        QTransform left;
+        left.rotate(-90.0 * step);
+        EXPECT_EQ(Argb(ApplyOrientationToQImage(original, after, 1)), Argb(shown.transformed(left)));
     }
 }
 
