@@ -2,12 +2,15 @@
 
 // Stands in for the program's busy indicator while it lives: every indicator the document
 // asks for is logged as "begin <text> <seconds>" and, when it ends, "end <text>". Tests may
-// add their own lines to the log to show what happened in between.
+// add their own lines to the log to show what happened in between, and press Cancel by
+// making `cancelled` answer true.
 
 #include "document/store/busyindicator.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class BusyRecorder {
 public:
@@ -15,7 +18,7 @@ public:
     {
         m_previous = SetBusyIndicatorFactory([this](const QString& text, int seconds) -> std::unique_ptr<CProgress> {
             log << QStringLiteral("begin %1 %2").arg(text).arg(seconds);
-            return std::make_unique<Level>(log, text);
+            return std::make_unique<Level>(*this, text);
         });
     }
     ~BusyRecorder() { SetBusyIndicatorFactory(std::move(m_previous)); }
@@ -23,15 +26,17 @@ public:
     BusyRecorder& operator=(const BusyRecorder&) = delete;
 
     QStringList log;
+    std::function<bool()> cancelled = [] { return false; };
 
 private:
     class Level : public CProgress {
     public:
-        Level(QStringList& log, const QString& text) : m_log(log), m_text(text) {}
-        ~Level() override { m_log << QStringLiteral("end ") + m_text; }
+        Level(BusyRecorder& recorder, const QString& text) : m_recorder(recorder), m_text(text) {}
+        ~Level() override { m_recorder.log << QStringLiteral("end ") + m_text; }
+        bool IsCancelled() override { return m_recorder.cancelled(); }
 
     private:
-        QStringList& m_log;
+        BusyRecorder& m_recorder;
         QString m_text;
     };
 

@@ -15,6 +15,7 @@
 #include "document/details/detailsbulk.h"
 #include "document/details/detailsbulksettings.h"
 #include "document/details/detailsimport.h"
+#include "document/images/imagetypes.h"
 #include "platform/profile.h"
 
 #include <QFile>
@@ -327,9 +328,39 @@ TYPED_TEST_P(DetailsBulkContract, ExportWritesTheRowsBytesAndTheImportReadsThemB
     EXPECT_FALSE(document.ExportItems(dir.filePath(QStringLiteral("no/such/folder.txt")), {ann}));
 }
 
+TYPED_TEST_P(DetailsBulkContract, ExportWritesTheCroppingOfThePrimaryImageInTheDefaultForm)
+{
+    CTheDocument& document = this->Document();
+    const CObjectID ann = this->AddSubject({{this->fields.first, VariantFromQString(QStringLiteral("Ann"))}});
+    const CObjectID bob = this->AddSubject({{this->fields.first, VariantFromQString(QStringLiteral("Bob"))}});
+    const CObjectID image = document.Impl().AddImage(ImageTypeIndividual, -1, CNewImageInfo(), 0, nullptr);
+    document.MatchToItem(document.GetImageNumber(image), ann);
+    for (const CObjectID& entry : document.GetMatchEntries())
+        if (document.GetMatchItem(entry) == ann)
+            document.SetMatchPrimary(entry, true);
+    ASSERT_EQ(document.GetItemPrimaryImage(ann), image);
+    CCropScale crop = document.GetImageCropScale(image, CObjectID());
+    crop.CropX = 0.12;
+    crop.CropY = 0.05;
+    crop.Scale = 1.0;
+    document.SetImageCropScale(image, crop, CObjectID());
+
+    // The setup as a new installation has it, with the column of the cropping.
+    DetailsExportSetup setup;
+    setup.Columns = {{QStringLiteral("{name}"), QString(), 0}, {QStringLiteral("{image:cropping}"), QString(), 0}};
+    SetDetailsExportSetup(DetailsKindSubjects, setup);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cropping.txt"));
+    ASSERT_TRUE(document.ExportItems(path, {ann, bob}));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("Ann ,+12/-5/100\r\nBob ,//\r\n"));
+}
+
 REGISTER_TYPED_TEST_SUITE_P(DetailsBulkContract, PopulateNumbersAfterTheHighestValueTheListHolds,
                             PopulateLengthMustHoldTheJobsSubjects, PopulateFolderTagsAndFixedTexts,
                             ChangeCaseRewritesEveryListedSubject, ChangeCaseRenamesFamiliesAndFolders,
-                            ExportWritesTheRowsBytesAndTheImportReadsThemBack);
+                            ExportWritesTheRowsBytesAndTheImportReadsThemBack,
+                            ExportWritesTheCroppingOfThePrimaryImageInTheDefaultForm);
 
 } // namespace bulktest

@@ -151,7 +151,7 @@ void JobFileTest::SetUp()
         m_choices.pop_front();
         if (!answer)
             return false;
-        chosen = QStringList{*answer};
+        chosen = answer->split(QLatin1Char('\n'));
         return true;
     });
 }

@@ -68,6 +68,8 @@ protected:
     // Answers of the next job-file dialogs: a path, or Cancel.
     void Choose(const QString& file) { m_choices.push_back(file); }
     void Cancel() { m_choices.push_back(std::nullopt); }
+    // Several files chosen at once.
+    void ChooseMany(const QStringList& files) { m_choices.push_back(files.join(QLatin1Char('\n'))); }
 
     // Makes a saved job file at the path with the notes, and answers its contents.
     void MakeJobFile(const QString& file, const CStringW& notes = CStringW());

@@ -28,6 +28,9 @@
 #include "document/store/peopletypes.h"
 #include "document/store/peopleevents.h"
 #include "document/details/details.h"
+#include "document/images/imagetypes.h"
+#include "document/orders/customer.h"
+#include "document/orders/orderobject.h"
 #include "document/people/familieslist.h"
 #include "document/people/folderslist.h"
 #include "document/people/itemslist.h"
@@ -830,6 +833,43 @@ TYPED_TEST_P(PeopleContract, UnphotographedItemsSelectsByFoldersAndSubjectsAndEx
     }
 }
 
+TYPED_TEST_P(PeopleContract, ObjectDisplayNamesFollowTheKindOfTheReference)
+{
+    CTheDocument& document = this->Document();
+    const CObjectID folder = document.AddFolder(CObjectID(), W("Class 4"), CDetailsValues());
+    CDetailsValues values;
+    values.SetValue(this->FieldId("grade"), Text("3"));
+    const CObjectID item = document.AddItemWithValues(folder, W("Ann"), values);
+    const CObjectID family = document.AddFamily(CObjectID(), CObjectID(), W("Smith"), CDetailsValues());
+    const CObjectID image = document.Impl().AddImage(ImageTypeIndividual, -1, CNewImageInfo(), 0, nullptr);
+    CCustomerRecord buyer;
+    buyer.CustomerKey = W("C7");
+    buyer.Username = W("ann@example.org");
+    buyer.Lastname = W("Smith");
+    const CObjectID customer = document.AddCustomer(buyer, true);
+
+    const struct {
+        int kind;
+        CObjectID id;
+        CStringW name;
+    } cases[] = {
+        {COrderObject::Folder, folder, document.GetFolderDisplayName(folder)},
+        {COrderObject::Subject, item, document.GetItemDisplayName(item)},
+        {COrderObject::Family, family, document.GetFamilyDisplayName(family)},
+        {COrderObject::Image, image, document.GetImageDisplayName(image)},
+        {COrderObject::Customer, customer, W("ann@example.org")},
+        {COrderObject::Miscellaneous, item, CStringW()},
+        {COrderObject::None, CObjectID(), CStringW()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(QString::fromStdU16String(document.GetObjectDisplayName(CObjectRef(c.kind, c.id))),
+                  QString::fromStdU16String(c.name));
+    }
+    EXPECT_TRUE(QString::fromStdU16String(cases[0].name).contains(QStringLiteral("Class 4")));
+    EXPECT_TRUE(QString::fromStdU16String(cases[2].name).contains(QStringLiteral("Smith")));
+}
+
 REGISTER_TYPED_TEST_SUITE_P(PeopleContract, AddFolderSendsAddThenFolderEventAndIsFoundByKeyAndGid,
                             CanMoveFolderRefusesItselfItsSubtreeAndItsCurrentParent,
                             MoveFolderSendsMoveWithBothParentsAndRefusesItsOwnSubtree,
@@ -848,6 +888,7 @@ REGISTER_TYPED_TEST_SUITE_P(PeopleContract, AddFolderSendsAddThenFolderEventAndI
                             RemoveFamilyDropsEveryLinkOfIt, InsertFamilyOfATakenIdKeepsBothFamilies,
                             FamiliesAreFoundByIdentifyingTextWithoutCase,
                             ObjectsWithoutMatchesAreUnphotographedWithoutImages,
-                            UnphotographedItemsSelectsByFoldersAndSubjectsAndExclusionsWin);
+                            UnphotographedItemsSelectsByFoldersAndSubjectsAndExclusionsWin,
+                            ObjectDisplayNamesFollowTheKindOfTheReference);
 
 } // namespace peopletest
