@@ -4,12 +4,14 @@
 #include "app/settingslists.h"
 
 #include "document/details/detailsbulksettings.h"
+#include "document/details/detailsexport.h"
 #include "document/merge/mergesettings.h"
 #include "document/resources/aspectratios.h"
 #include "document/resources/backgroundsettings.h"
 #include "document/resources/graphicsettings.h"
 #include "document/resources/maskssettings.h"
 #include "foundation/windowplacement.h"
+#include "imaging/colormanagementsettings.h"
 #include "imaging/lut.h"
 #include "platform/profile.h"
 #include "sql/connection.h"
@@ -76,8 +78,8 @@ TEST(SettingsList, EveryEntryStandsAtItsPlaceInTheProgramsOrder)
     std::vector<std::string> names;
     for (const SettingsListEntry& entry : SettingsList())
         names.push_back(entry.Name);
-    for (const char* built : {"Main window state", "Application options", "Job graphics defaults", "Details text import",
-                              "Details from images", "Populate field", "Change field case", "Masks defaults", "Backgrounds defaults",
+    for (const char* built : {"Main window state", "Application options", "Colour management", "Job graphics defaults",
+                              "Details text import", "Details text export", "Details from images", "Populate field", "Change field case", "Masks defaults", "Backgrounds defaults",
                               "Head guide", "File merge"})
         EXPECT_NE(std::find(names.begin(), names.end(), built), names.end()) << built << " is missing";
 }
@@ -191,6 +193,16 @@ void ChangeEveryObject()
     HeadGuideSettings::Current().LineType = HeadGuideSettings::LineSolid;
     GetFileMergeSettings().order = 2;
     GetFileMergeSettings().importOfferSeason = QStringLiteral("Spring");
+    CColorManagementSettings& color = GetColorManagementSettings();
+    color.enabled = true;
+    color.intent = CColorManagementSettings::Saturation;
+    color.bitmapSpace = CColorManagementSettings::SpaceIccFile;
+    color.iccFile = u"studio.icc";
+    DetailsExportSetup exportSetup;
+    exportSetup.Path = QStringLiteral("/srv/export.txt");
+    exportSetup.FieldDelimitedTab = true;
+    exportSetup.Columns = {{QStringLiteral("{name}"), QString(), 0}, {QString(), QStringLiteral("Phone"), 12}};
+    SetDetailsExportSetup(DetailsKindFamilies, exportSetup);
 }
 
 // Puts every object of the list back to its defaults, without the profile.
@@ -208,6 +220,9 @@ void ResetEveryObject()
     BackgroundSettings::Current() = BackgroundSettings();
     HeadGuideSettings::Current() = HeadGuideSettings();
     GetFileMergeSettings() = FileMergeSettings();
+    GetColorManagementSettings() = CColorManagementSettings();
+    for (int kind : {DetailsKindSubjects, DetailsKindFamilies, DetailsKindFolders})
+        SetDetailsExportSetup(kind, DetailsExportSetup());
 }
 
 class SettingsLists : public testing::Test {
@@ -235,8 +250,9 @@ TEST_F(SettingsLists, WhatSaveAllWritesLoadAllReadsBack)
     EXPECT_EQ(GetFileMergeSettings().order, 0);
     SaveAllSettings();
     const ProfileContents defaults = Contents();
-    for (const char* section : {"Window State", "Graphics", "Details Import", "Details Populate Families",
-                                "Details Change Case Folders", "Masks", "Backgrounds", "Head Guide", "File Merge"})
+    for (const char* section : {"Window State", "Color Management", "Graphics", "Details Import", "Details Export",
+                                "Details Export Folders", "Details Populate Families", "Details Change Case Folders",
+                                "Masks", "Backgrounds", "Head Guide", "File Merge"})
         EXPECT_TRUE(ProfileSectionExists(QString::fromLatin1(section))) << section;
 
     ChangeEveryObject();
@@ -257,6 +273,16 @@ TEST_F(SettingsLists, WhatSaveAllWritesLoadAllReadsBack)
     EXPECT_EQ(BackgroundSettings::Current().FromField, QStringLiteral("Backdrop"));
     EXPECT_EQ(HeadGuideSettings::Current().FadeAmount, 35);
     EXPECT_EQ(GetFileMergeSettings().importOfferSeason, QStringLiteral("Spring"));
+    EXPECT_TRUE(GetColorManagementSettings().enabled);
+    EXPECT_EQ(GetColorManagementSettings().intent, CColorManagementSettings::Saturation);
+    EXPECT_EQ(GetColorManagementSettings().bitmapSpace, CColorManagementSettings::SpaceIccFile);
+    EXPECT_EQ(GetColorManagementSettings().iccFile, u"studio.icc");
+    const DetailsExportSetup exported = GetDetailsExportSetup(DetailsKindFamilies);
+    EXPECT_EQ(exported.Path, QStringLiteral("/srv/export.txt"));
+    EXPECT_TRUE(exported.FieldDelimitedTab);
+    ASSERT_EQ(exported.Columns.size(), 2);
+    EXPECT_EQ(exported.Columns[1].Name, QStringLiteral("Phone"));
+    EXPECT_EQ(exported.Columns[1].Length, 12);
 
     // Saving again what was read changes nothing: every value came back.
     SaveAllSettings();

@@ -5,7 +5,9 @@
 // and an SQL job.
 
 #include "../core/documentwkz_testing.h"
+#include "../core/busyrecorder.h"
 #include "../core/sqljobfixture.h"
+#include "support/scripteddialogs.h"
 
 #include "document/core/document.h"
 #include "document/core/documentwkz.h"
@@ -26,6 +28,7 @@
 
 #include <QFile>
 #include <QStringList>
+#include <QWidget>
 
 #include <functional>
 #include <stdexcept>
@@ -839,9 +842,12 @@ TEST_F(MergeJobFilesTest, CopyIntoANewJobTakesTheSourceFieldsTagSetsAndEveryObje
     const People s = FillPeople(*source, QStringLiteral("A "));
     source->SetFamilyDetailValue(s.doe, FieldId(source->GetFamilyDetailFields(), "Phone"), Text(QStringLiteral("555")));
 
+    // Made as the new job of an export is: without the default detail fields.
     auto target = std::make_unique<CTheDocument>(CTheDocument::StoreJobFile);
     const CStringW file = path(QStringLiteral("new.wkz")).toStdU16String();
-    ASSERT_TRUE(target->NewFile(&file, 0, nullptr, false));
+    NewJobParameters empty;
+    empty[u"Empty"] = VariantFromBool(true);
+    ASSERT_TRUE(target->NewFile(&file, 0, &empty, false));
     try {
         CDocumentMerge::CopyFrom(*target, *source, false, false, false, false, MergeData::PartAll);
         EXPECT_EQ(Snapshot(*target).Lines(), Snapshot(*source).Lines());
@@ -875,6 +881,66 @@ TEST_F(MergeJobFilesTest, MergeJobFileCommandMergesTheChosenFilesAndSkipsTheOpen
     Cancel();
     CDocumentMerge::OnFileMergeJobFile(*target, nullptr);
     EXPECT_TRUE(prompts.unanswered().empty());
+}
+
+TEST_F(MergeJobFilesTest, MergeJobFileRunsUnderTheBusyIndicatorUntilCancelled)
+{
+    ScriptedPrompts prompts; // a failure would show an error box, which has no answer
+    MakePeopleJob(QStringLiteral("a.wkz"), QStringLiteral("A "));
+    MakePeopleJob(QStringLiteral("c.wkz"), QStringLiteral("C "));
+    std::unique_ptr<CTheDocument> target = NewJob(QStringLiteral("b.wkz"));
+    ASSERT_TRUE(target->SaveFile());
+
+    BusyRecorder busy;
+    // Cancel is pressed while the first file merges; the files go in the order of their paths.
+    busy.cancelled = [&target] { return !target->GetItems().isEmpty(); };
+    ChooseMany({path(QStringLiteral("c.wkz")), path(QStringLiteral("a.wkz"))});
+    CDocumentMerge::OnFileMergeJobFile(*target, nullptr);
+    EXPECT_EQ(busy.log, QStringList({QStringLiteral("begin Merging file ... please wait. 1"),
+                                     QStringLiteral("begin Merging file ... please wait. a 1"),
+                                     QStringLiteral("end Merging file ... please wait. a"),
+                                     QStringLiteral("end Merging file ... please wait.")}));
+    EXPECT_EQ(target->GetItems().size(), 3) << "c.wkz is left out";
+    EXPECT_TRUE(prompts.unanswered().empty());
+
+    busy.log.clear();
+    busy.cancelled = [] { return false; };
+    ChooseMany({path(QStringLiteral("c.wkz")), path(QStringLiteral("a.wkz"))});
+    CDocumentMerge::OnFileMergeJobFile(*target, nullptr);
+    EXPECT_EQ(busy.log.size(), 6) << busy.log.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(target->GetItems().size(), 6);
+}
+
+TEST_F(MergeJobFilesTest, TheJobFileMergeDialogOffersTheMergeSetup)
+{
+    class SetupShown : public testsupport::UnexpectedDocumentDialogs {
+    public:
+        bool EditMergeSettings(QWidget* owner) override
+        {
+            owners << owner;
+            return true;
+        }
+        QList<QWidget*> owners;
+    } dialogs;
+    const CJobFileDialog dialog = CDocumentMerge::MakeFileMergeOpenDialog();
+    EXPECT_FALSE(dialog.save);
+    EXPECT_TRUE(dialog.defaultSuffix.isEmpty());
+    ASSERT_EQ(dialog.buttons.size(), 1);
+    EXPECT_EQ(dialog.buttons[0].id, 1508);
+    EXPECT_EQ(dialog.buttons[0].text, QStringLiteral("&Setup"));
+    EXPECT_EQ(dialog.buttons[0].hint, QStringLiteral("Press Setup to set file merge parameters"));
+    QWidget owner;
+    dialog.buttons[0].run(&owner);
+    EXPECT_EQ(dialogs.owners, QList<QWidget*>({&owner}));
+
+    // The command's chooser is given the button.
+    MakePeopleJob(QStringLiteral("a.wkz"), QStringLiteral("A "));
+    std::unique_ptr<CTheDocument> target = NewJob(QStringLiteral("b.wkz"));
+    Cancel();
+    CDocumentMerge::OnFileMergeJobFile(*target, nullptr);
+    ASSERT_FALSE(m_requests.empty());
+    EXPECT_TRUE(m_requests.back().multiple);
+    EXPECT_TRUE(m_requests.back().defaultSuffix.isEmpty());
 }
 
 TEST_F(MergeJobFilesTest, TheDocumentMergesThroughTheInstalledEngine)

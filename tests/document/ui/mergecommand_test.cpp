@@ -1,14 +1,19 @@
-// The command that merges an SQL job into the open one: the job dialog in its open form,
-// with the merge setup behind its "Setup" button.
+// The commands that merge a job into the open one: the job dialog of an SQL job in its open
+// form, and the file dialog of job files, each with the merge setup behind a "Setup" button.
 
 #include "../core/sqljobfixture.h"
 
+#include "document/core/documentfile.h"
+#include "document/merge/documentmerge.h"
 #include "document/ui/mergesetupdlg.h"
+#include "foundation/options.h"
+#include "support/screenshot.h"
 #include "document/ui/sqljobdlg.h"
 #include "platform/prompt.h"
 #include "sql/connection.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -52,6 +57,50 @@ TEST_F(MergeSqlJobCommandTest, TheJobDialogOffersTheMergeSetupAndCancelMergesNot
     EXPECT_TRUE(setupShown);
     EXPECT_TRUE(events.names.empty()) << "Cancel merges nothing";
     EXPECT_TRUE(prompts.unanswered().empty());
+}
+
+TEST(MergeJobFileDialog, ShowsTheSetupButtonThatOpensTheMergeSetup)
+{
+    QTemporaryDir dir;
+    testsupport::OptionsScope options;
+    GetOptions().FilesPath = dir.path();
+    const JobFileChooser previous = SetJobFileChooser(nullptr);
+    bool setupShown = false;
+    QString hint;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            ADD_FAILURE() << "no file dialog";
+            if (QApplication::activeModalWidget())
+                QApplication::activeModalWidget()->close();
+            return;
+        }
+        QPushButton* setup = nullptr;
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->property("controlId").toInt() == 1508)
+                setup = button;
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            if (label->text().startsWith(QStringLiteral("Press Setup")))
+                hint = label->text();
+        testsupport::SaveScreenshot(*dialog, QStringLiteral("mergejobfile-dialog"));
+        if (setup) {
+            EXPECT_EQ(setup->text(), QStringLiteral("&Setup"));
+            QTimer::singleShot(0, dialog, [&setupShown] {
+                auto* settings = qobject_cast<CFileMergeSetupDlg*>(QApplication::activeModalWidget());
+                setupShown = settings != nullptr;
+                if (settings)
+                    settings->reject();
+            });
+            setup->click();
+        }
+        dialog->reject();
+    });
+    QStringList paths;
+    EXPECT_FALSE(RunJobFilesDialog(nullptr, QStringLiteral("Merge file"), paths,
+                                   CDocumentMerge::MakeFileMergeOpenDialog()));
+    SetJobFileChooser(previous);
+    EXPECT_EQ(hint, QStringLiteral("Press Setup to set file merge parameters"));
+    EXPECT_TRUE(setupShown);
 }
 
 } // namespace
