@@ -275,29 +275,27 @@ public:
 #include "document/store/ops/detailfields.def"
 #include "document/store/ops/jobdetails.def"
 #undef STORE_OP
-#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(*m_match, __VA_ARGS__)
+#define STORE_OP(...) STORE_FORWARD_TO(*m_match, __VA_ARGS__)
 #include "document/store/ops/match.def"
 #include "document/store/ops/imageposes.def"
 #undef STORE_OP
 
     // Images: records, numbers, pictures and files (CImagesSql, which hands the picture
-    // reads to CImagePicturesSql), and their attributes (CImageAttributesSql). The mask
-    // and background pictures wait for the job's masks and backgrounds.
-#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(*m_images, __VA_ARGS__)
+    // reads to CImagePicturesSql), and their attributes with the masks and backgrounds of
+    // images (CImageAttributesSql).
+#define STORE_OP(...) STORE_FORWARD_TO(*m_images, __VA_ARGS__)
 #include "document/store/ops/images.def"
 #include "document/store/ops/imagefiles.def"
+#include "document/store/ops/imageinserts.def"
 #undef STORE_OP
-    CObjectID InsertImage(CTheDocumentImpl& source, const CImageRecord& record) override
-    {
-        return m_images->InsertImage(source, record);
-    }
+#define STORE_OP(...) STORE_OVERRIDE(__VA_ARGS__)
+#include "document/store/ops/imagepaths.def"
+#undef STORE_OP
     void ResetBitmapCache(CDraftChromaKeyProvider* provider) override;
-#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(*m_imageAttributes, __VA_ARGS__)
+#define STORE_OP(...) STORE_FORWARD_TO(*m_imageAttributes, __VA_ARGS__)
 #include "document/store/ops/imageattributes.def"
 #include "document/store/ops/imagedetails.def"
 #include "document/store/ops/imageretouches.def"
-#undef STORE_OP
-#define STORE_OP(...) STORE_FORWARD_TO(*m_imageAttributes, __VA_ARGS__)
 #include "document/store/ops/imagemasks.def"
 #undef STORE_OP
     // Links between images and folders are kept by job files only: an SQL job has none to

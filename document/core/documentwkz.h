@@ -133,30 +133,26 @@ public:
     void ResetBitmapCache(CDraftChromaKeyProvider* provider) override;
 
     // Records, numbers, pictures and files of images: the image records part's.
-#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(m_images, __VA_ARGS__)
+#define STORE_OP(...) STORE_FORWARD_TO(m_images, __VA_ARGS__)
 #include "document/store/ops/images.def"
 #include "document/store/ops/imagefiles.def"
+#include "document/store/ops/imageinserts.def"
 #undef STORE_OP
-    // The whole-record insert of an image: the rest of its table is the people topic's.
-    CObjectID InsertImage(CTheDocumentImpl& source, const CImageRecord& record) override
-    {
-        return m_images.InsertImage(source, record);
-    }
+#define STORE_OP(...) STORE_OVERRIDE(__VA_ARGS__)
+#include "document/store/ops/imagepaths.def"
+#undef STORE_OP
     CImagesWkz& GetImages() { return m_images; }
 
     // Crop views, crop, colour, chroma key, rotation, marks and status of images, their
     // detail values and retouches, and the switches of their masks and backgrounds: the
-    // image attributes part's. The mask and background links wait for the job's masks
-    // and backgrounds. The links between images and folders: the people part's.
-#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(m_imageAttributes, __VA_ARGS__)
+    // image attributes part's. The links between images and folders: the people part's.
+#define STORE_OP(...) STORE_FORWARD_TO(m_imageAttributes, __VA_ARGS__)
 #include "document/store/ops/imageattributes.def"
 #include "document/store/ops/imagedetails.def"
 #include "document/store/ops/imageretouches.def"
-#undef STORE_OP
-#define STORE_OP(...) STORE_FORWARD_TO(m_imageAttributes, __VA_ARGS__)
 #include "document/store/ops/imagemasks.def"
 #undef STORE_OP
-#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(m_peopleTopic, __VA_ARGS__)
+#define STORE_OP(...) STORE_FORWARD_TO(m_peopleTopic, __VA_ARGS__)
 #include "document/store/ops/imagefolders.def"
 #undef STORE_OP
     CImageAttributesWkz& GetImageAttributes() { return m_imageAttributes; }
@@ -175,9 +171,8 @@ public:
 #include "document/store/ops/detailfields.def"
 #include "document/store/ops/jobdetails.def"
 #undef STORE_OP
-    // The match table, the poses and the primary images: the match part's, here before the
-    // SQL store answers them.
-#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(m_match, __VA_ARGS__)
+    // The match table, the poses and the primary images: the match part's.
+#define STORE_OP(...) STORE_FORWARD_TO(m_match, __VA_ARGS__)
 #include "document/store/ops/match.def"
 #include "document/store/ops/imageposes.def"
 #undef STORE_OP
@@ -404,6 +399,8 @@ private:
     void ResetGroups();
     void SaveColorProfiles();
     void ResetColorProfiles();
+    // The pictures' part of StripImagePaths: each picture path becomes its file name.
+    void StripImageListPaths();
     void RebuildGraphicReferences();
     void PurgeUnusedGraphics();
 

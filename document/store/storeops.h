@@ -8,7 +8,7 @@
 //
 //   kind    who answers the operation:
 //             PURE     the stores; pure in the interface
-//             PENDING  nobody yet, its topic is not built: pure in the interface, and
+//             PENDING  a store has no code for it yet: pure in the interface, and
 //                      CTheDocumentPending fails it with E_NOTIMPL naming it
 //             DEFAULT  the interface's own body (documentimpl.cpp), which a store may replace
 //           with _WRAPPED appended (PURE_WRAPPED, ...): the document does more than forward
@@ -39,8 +39,7 @@
 //
 // overrides each operation of those tables that the stores answer (PURE, PURE_WRAPPED) with
 // the same operation of the part, `(*m_people).AddFolder(parent, name, values)`; pending and
-// default operations stay as they are. STORE_FORWARD_ABSTRACT_TO forwards the pending
-// operations too, for a store that answers a topic before the other store does.
+// default operations stay as they are.
 // STORE_FORWARD_ALL_TO forwards every operation of the tables, pending and default ones
 // included. The part is any expression naming an object.
 // STORE_OVERRIDE only declares the overrides of the operations the stores answer, for a
@@ -82,8 +81,6 @@
 
 #define STORE_FORWARD_TO(part, kind, ret, name, params, args)                                \
     STORE_OP_IF(kind, STORE, STORE_FORWARD_ALL_TO(part, kind, ret, name, params, args))
-#define STORE_FORWARD_ABSTRACT_TO(part, kind, ret, name, params, args)                       \
-    STORE_OP_IF(kind, ABSTRACT, STORE_FORWARD_ALL_TO(part, kind, ret, name, params, args))
 #define STORE_FORWARD_ALL_TO(part, kind, ret, name, params, args)                            \
     ret name params override { return (part).name args; }
 #define STORE_OVERRIDE(kind, ret, name, params, args)                                        \

@@ -365,7 +365,7 @@ TEST_F(ForwardingTest, EveryStoreOperationReachesTheStoreWithItsArgumentsAndAnsw
     ExpectForward("GetImageBackgroundId", &CTheDocument::GetImageBackgroundId, Id(0));
     ExpectForward("ClearImageBackground", &CTheDocument::ClearImageBackground, Id(0));
     ExpectForward("AddImageRetouch", &CTheDocument::AddImageRetouch, Id(0));
-    ExpectForward("GetImageRetouchCount", &CTheDocument::GetImageRetouchCount, Id(0));
+    ExpectForward("IsImageRetouched", &CTheDocument::IsImageRetouched, Id(0));
 
     // Detail fields and tag sets
     ExpectForward("SetDetailFieldSets", &CTheDocument::SetDetailFieldSets, Widget());
