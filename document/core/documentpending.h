@@ -20,5 +20,4 @@ public:
 #define STORE_OP(kind, ret, name, params, args)                                              \
     STORE_OP_IF(kind, STUB, ret name params override;)
 #include "document/store/ops/all.def"
-#undef STORE_OP
 };
