@@ -113,6 +113,16 @@ QString CombinePath(const QString& folder, const QString& name)
     return folder + QLatin1Char('/') + name;
 }
 
+QString StripCurrentDirPrefix(const QString& path)
+{
+    if (path.isEmpty() || path[0] != QLatin1Char('.') || (path.size() > 1 && !isSlash(path[1])))
+        return path;
+    int start = 1;
+    while (start < path.size() && isSlash(path[start]))
+        ++start;
+    return path.mid(start);
+}
+
 bool MakeFullPath(QString& path)
 {
     if (path.isEmpty())
@@ -363,6 +373,11 @@ CStringW RemoveTrailingBackslash(const CStringW& path)
 CStringW CombinePath(const CStringW& folder, const CStringW& name)
 {
     return CombinePath(fromStd(folder), fromStd(name)).toStdU16String();
+}
+
+CStringW StripCurrentDirPrefix(const CStringW& path)
+{
+    return StripCurrentDirPrefix(fromStd(path)).toStdU16String();
 }
 
 bool MakeFullPath(CStringW& path)

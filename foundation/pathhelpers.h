@@ -28,6 +28,9 @@ QString AddTrailingBackslash(const QString& path);
 QString RemoveTrailingBackslash(const QString& path);
 // Folder and name joined by exactly one separator ("/" when neither brings one).
 QString CombinePath(const QString& folder, const QString& name);
+// The path without a leading "." that stands alone or before "/" or "", and without the
+// slashes after it: ".\a\b" gives "a\b", "." gives "". Other paths are unchanged.
+QString StripCurrentDirPrefix(const QString& path);
 // Replaces the path by its absolute, cleaned form; false (path unchanged) for an empty path.
 bool MakeFullPath(QString& path);
 // The folder of the running program; empty when it cannot be had.
@@ -85,5 +88,6 @@ CStringW GetPathFolder(const CStringW& path);
 CStringW AddTrailingBackslash(const CStringW& path);
 CStringW RemoveTrailingBackslash(const CStringW& path);
 CStringW CombinePath(const CStringW& folder, const CStringW& name);
+CStringW StripCurrentDirPrefix(const CStringW& path);
 bool MakeFullPath(CStringW& path);
 CStringW MakeValidFileName(const CStringW& text);

@@ -215,7 +215,6 @@ public:
     // The store operations the document forwards unchanged (documentforward.cpp).
 #define STORE_OP(kind, ret, name, params, args) STORE_OP_IF(kind, FORWARD, ret name params;)
 #include "document/store/ops/all.def"
-#undef STORE_OP
 
     // The File menu's commands (documentfilecommands.cpp): runs the command and answers
     // true when the id is one of them; the enabled state of one of them, none for another id.

@@ -31,4 +31,3 @@
 #define STORE_OP(kind, ret, name, params, args)                                              \
     STORE_OP_IF(kind, FORWARD, ret CTheDocument::name params { return Impl().name args; })
 #include "document/store/ops/all.def"
-#undef STORE_OP

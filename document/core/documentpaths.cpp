@@ -3,6 +3,8 @@
 
 #include "document/core/document.h"
 
+#include "foundation/pathhelpers.h"
+
 namespace {
 
 bool IsSeparator(char16_t c)
@@ -48,10 +50,5 @@ bool CTheDocument::IsIncompleteUncPath(const CStringW& text)
 
 CStringW CTheDocument::StripCurrentDirPrefix(const CStringW& text)
 {
-    if (text.empty() || text[0] != u'.' || (text.size() > 1 && !IsSeparator(text[1])))
-        return text;
-    std::size_t start = 1;
-    while (IsSeparatorAt(text, start))
-        ++start;
-    return text.substr(start);
+    return ::StripCurrentDirPrefix(text);
 }

@@ -52,4 +52,3 @@ CTheDocumentPending::~CTheDocumentPending() = default;
         NOT_AVAILABLE(#name);                                                                \
     })
 #include "document/store/ops/all.def"
-#undef STORE_OP

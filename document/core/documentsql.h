@@ -266,40 +266,43 @@ public:
     // operation of a table that the stores answer goes to the part.
 #define STORE_OP(...) STORE_FORWARD_TO(*m_people, __VA_ARGS__)
 #include "document/store/ops/folders.def"
+#define STORE_OP(...) STORE_FORWARD_TO(*m_people, __VA_ARGS__)
 #include "document/store/ops/subjects.def"
+#define STORE_OP(...) STORE_FORWARD_TO(*m_people, __VA_ARGS__)
 #include "document/store/ops/familysets.def"
+#define STORE_OP(...) STORE_FORWARD_TO(*m_people, __VA_ARGS__)
 #include "document/store/ops/families.def"
+#define STORE_OP(...) STORE_FORWARD_TO(*m_people, __VA_ARGS__)
 #include "document/store/ops/inserts.def"
-#undef STORE_OP
 #define STORE_OP(...) STORE_FORWARD_TO(*m_details, __VA_ARGS__)
 #include "document/store/ops/detailfields.def"
+#define STORE_OP(...) STORE_FORWARD_TO(*m_details, __VA_ARGS__)
 #include "document/store/ops/jobdetails.def"
-#undef STORE_OP
-#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(*m_match, __VA_ARGS__)
+#define STORE_OP(...) STORE_FORWARD_TO(*m_match, __VA_ARGS__)
 #include "document/store/ops/match.def"
+#define STORE_OP(...) STORE_FORWARD_TO(*m_match, __VA_ARGS__)
 #include "document/store/ops/imageposes.def"
-#undef STORE_OP
 
     // Images: records, numbers, pictures and files (CImagesSql, which hands the picture
-    // reads to CImagePicturesSql), and their attributes (CImageAttributesSql). The mask
-    // and background pictures wait for the job's masks and backgrounds.
-#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(*m_images, __VA_ARGS__)
+    // reads to CImagePicturesSql), and their attributes with the masks and backgrounds of
+    // images (CImageAttributesSql).
+#define STORE_OP(...) STORE_FORWARD_TO(*m_images, __VA_ARGS__)
 #include "document/store/ops/images.def"
+#define STORE_OP(...) STORE_FORWARD_TO(*m_images, __VA_ARGS__)
 #include "document/store/ops/imagefiles.def"
-#undef STORE_OP
-    CObjectID InsertImage(CTheDocumentImpl& source, const CImageRecord& record) override
-    {
-        return m_images->InsertImage(source, record);
-    }
+#define STORE_OP(...) STORE_FORWARD_TO(*m_images, __VA_ARGS__)
+#include "document/store/ops/imageinserts.def"
+#define STORE_OP(...) STORE_OVERRIDE(__VA_ARGS__)
+#include "document/store/ops/imagepaths.def"
     void ResetBitmapCache(CDraftChromaKeyProvider* provider) override;
-#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(*m_imageAttributes, __VA_ARGS__)
+#define STORE_OP(...) STORE_FORWARD_TO(*m_imageAttributes, __VA_ARGS__)
 #include "document/store/ops/imageattributes.def"
+#define STORE_OP(...) STORE_FORWARD_TO(*m_imageAttributes, __VA_ARGS__)
 #include "document/store/ops/imagedetails.def"
+#define STORE_OP(...) STORE_FORWARD_TO(*m_imageAttributes, __VA_ARGS__)
 #include "document/store/ops/imageretouches.def"
-#undef STORE_OP
 #define STORE_OP(...) STORE_FORWARD_TO(*m_imageAttributes, __VA_ARGS__)
 #include "document/store/ops/imagemasks.def"
-#undef STORE_OP
     // Links between images and folders are kept by job files only: an SQL job has none to
     // answer, and a link given to it (a merge from a job file) is not kept.
     void SetImageFolder(const CObjectID&, const CObjectID&) override {}
@@ -321,7 +324,6 @@ public:
     // aspect ratios with trims and head guides (CAspectRatiosSql).
 #define STORE_OP(...) STORE_FORWARD_TO(*m_offer, __VA_ARGS__)
 #include "document/store/ops/offer.def"
-#undef STORE_OP
     CStringW GetOfferDescription(const CStringW& offerKey) override { return m_offer->GetOfferDescription(offerKey); }
     CStringW GetPackageCode(const CStringW& packageKey) override { return m_offer->GetPackageCode(packageKey); }
     CStringW GetPackageName(const CStringW& packageKey) override { return m_offer->GetPackageName(packageKey); }
@@ -333,7 +335,6 @@ public:
     }
 #define STORE_OP(...) STORE_FORWARD_TO(*m_packages, __VA_ARGS__)
 #include "document/store/ops/packages.def"
-#undef STORE_OP
     void SetPaymentAssumed(bool assumed) override { m_payments->SetPaymentAssumed(assumed); }
     bool IsPaymentAssumed() override { return m_payments->IsPaymentAssumed(); }
     void SetObjectHasPaid(const COrderObject& object, bool paid, const CStringW& set) override
@@ -354,12 +355,10 @@ public:
     }
 #define STORE_OP(...) STORE_FORWARD_TO(*m_customers, __VA_ARGS__)
 #include "document/store/ops/customers.def"
-#undef STORE_OP
 
     // The group pages (CGroupsSql).
 #define STORE_OP(...) STORE_FORWARD_TO(*m_groups, __VA_ARGS__)
 #include "document/store/ops/groups.def"
-#undef STORE_OP
 
     // Orders (COrdersSql), their summary texts (COrderTextsSql), the identification of downloaded items (COrderIdentifySql),
     // pre-order sets, pre-orders and their processing (CPreOrdersSql), retouch requests
@@ -427,16 +426,12 @@ public:
     // colour spaces of the image types (CColorProfilesSql).
 #define STORE_OP(...) STORE_FORWARD_TO(*m_backgrounds, __VA_ARGS__)
 #include "document/store/ops/backgrounds.def"
-#undef STORE_OP
 #define STORE_OP(...) STORE_FORWARD_TO(*m_masks, __VA_ARGS__)
 #include "document/store/ops/masks.def"
-#undef STORE_OP
 #define STORE_OP(...) STORE_FORWARD_TO(*m_graphics, __VA_ARGS__)
 #include "document/store/ops/graphics.def"
-#undef STORE_OP
 #define STORE_OP(...) STORE_FORWARD_TO(*m_colorProfiles, __VA_ARGS__)
 #include "document/store/ops/colorprofiles.def"
-#undef STORE_OP
     // Gives both image types the program's default colour space (a new job), or those that
     // have none (an opened job).
     void ApplyDefaultColorSpaces(bool newJob);

@@ -1,5 +1,6 @@
 // What the pictures part of the SQL store asks of the job, and the store's own picture
-// settings: the draft budget of a type and the bitmap cache's reset.
+// settings: the draft budget of a type, the bitmap cache's reset and the strip of the
+// pictures' folders.
 
 #include "document/core/documentsql.h"
 
@@ -48,3 +49,7 @@ void CTheDocumentSQL::ResetBitmapCache(CDraftChromaKeyProvider* provider)
     CTheDocumentPending::ResetBitmapCache(provider);
     m_pictures->ResetBitmapCache(provider);
 }
+
+// The graphics of an SQL job are found by name in its folders: only the pictures' folders go.
+// Cached records keep their paths until they are read again.
+void CTheDocumentSQL::StripImagePaths() { m_images->ClearImagePathColumn(); }

@@ -113,10 +113,12 @@ public:
     // a default answer that a job file answers its own way.
 #define STORE_OP(...) STORE_OVERRIDE(__VA_ARGS__)
 #include "document/store/ops/lifecycle.def"
+#define STORE_OP(...) STORE_OVERRIDE(__VA_ARGS__)
 #include "document/store/ops/settings.def"
+#define STORE_OP(...) STORE_OVERRIDE(__VA_ARGS__)
 #include "document/store/ops/notes.def"
+#define STORE_OP(...) STORE_OVERRIDE(__VA_ARGS__)
 #include "document/store/ops/caches.def"
-#undef STORE_OP
     bool SaveFile() override;
     bool SaveFileAs() override;
     bool CloseFile() override;
@@ -133,32 +135,29 @@ public:
     void ResetBitmapCache(CDraftChromaKeyProvider* provider) override;
 
     // Records, numbers, pictures and files of images: the image records part's.
-#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(m_images, __VA_ARGS__)
+#define STORE_OP(...) STORE_FORWARD_TO(m_images, __VA_ARGS__)
 #include "document/store/ops/images.def"
+#define STORE_OP(...) STORE_FORWARD_TO(m_images, __VA_ARGS__)
 #include "document/store/ops/imagefiles.def"
-#undef STORE_OP
-    // The whole-record insert of an image: the rest of its table is the people topic's.
-    CObjectID InsertImage(CTheDocumentImpl& source, const CImageRecord& record) override
-    {
-        return m_images.InsertImage(source, record);
-    }
+#define STORE_OP(...) STORE_FORWARD_TO(m_images, __VA_ARGS__)
+#include "document/store/ops/imageinserts.def"
+#define STORE_OP(...) STORE_OVERRIDE(__VA_ARGS__)
+#include "document/store/ops/imagepaths.def"
     CImagesWkz& GetImages() { return m_images; }
 
     // Crop views, crop, colour, chroma key, rotation, marks and status of images, their
     // detail values and retouches, and the switches of their masks and backgrounds: the
-    // image attributes part's. The mask and background links wait for the job's masks
-    // and backgrounds. The links between images and folders: the people part's.
-#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(m_imageAttributes, __VA_ARGS__)
+    // image attributes part's. The links between images and folders: the people part's.
+#define STORE_OP(...) STORE_FORWARD_TO(m_imageAttributes, __VA_ARGS__)
 #include "document/store/ops/imageattributes.def"
+#define STORE_OP(...) STORE_FORWARD_TO(m_imageAttributes, __VA_ARGS__)
 #include "document/store/ops/imagedetails.def"
+#define STORE_OP(...) STORE_FORWARD_TO(m_imageAttributes, __VA_ARGS__)
 #include "document/store/ops/imageretouches.def"
-#undef STORE_OP
 #define STORE_OP(...) STORE_FORWARD_TO(m_imageAttributes, __VA_ARGS__)
 #include "document/store/ops/imagemasks.def"
-#undef STORE_OP
-#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(m_peopleTopic, __VA_ARGS__)
+#define STORE_OP(...) STORE_FORWARD_TO(m_peopleTopic, __VA_ARGS__)
 #include "document/store/ops/imagefolders.def"
-#undef STORE_OP
     CImageAttributesWkz& GetImageAttributes() { return m_imageAttributes; }
 
     // Folders, subjects, family sets and families, and their whole-record inserts: the
@@ -166,21 +165,23 @@ public:
     // details part's. The entries of the match table by object: the match part's.
 #define STORE_OP(...) STORE_FORWARD_TO(m_peopleTopic, __VA_ARGS__)
 #include "document/store/ops/folders.def"
+#define STORE_OP(...) STORE_FORWARD_TO(m_peopleTopic, __VA_ARGS__)
 #include "document/store/ops/subjects.def"
+#define STORE_OP(...) STORE_FORWARD_TO(m_peopleTopic, __VA_ARGS__)
 #include "document/store/ops/familysets.def"
+#define STORE_OP(...) STORE_FORWARD_TO(m_peopleTopic, __VA_ARGS__)
 #include "document/store/ops/families.def"
+#define STORE_OP(...) STORE_FORWARD_TO(m_peopleTopic, __VA_ARGS__)
 #include "document/store/ops/inserts.def"
-#undef STORE_OP
 #define STORE_OP(...) STORE_FORWARD_TO(m_details, __VA_ARGS__)
 #include "document/store/ops/detailfields.def"
+#define STORE_OP(...) STORE_FORWARD_TO(m_details, __VA_ARGS__)
 #include "document/store/ops/jobdetails.def"
-#undef STORE_OP
-    // The match table, the poses and the primary images: the match part's, here before the
-    // SQL store answers them.
-#define STORE_OP(...) STORE_FORWARD_ABSTRACT_TO(m_match, __VA_ARGS__)
+    // The match table, the poses and the primary images: the match part's.
+#define STORE_OP(...) STORE_FORWARD_TO(m_match, __VA_ARGS__)
 #include "document/store/ops/match.def"
+#define STORE_OP(...) STORE_FORWARD_TO(m_match, __VA_ARGS__)
 #include "document/store/ops/imageposes.def"
-#undef STORE_OP
 
     // The detail setup of a new job: lists shared, tag sets copied, every field given an id.
     void SetDetailsSetup(const CDetailsSetup& setup) { m_details.SetDetailsSetup(setup); }
@@ -195,7 +196,6 @@ public:
     // customers part's.
 #define STORE_OP(...) STORE_FORWARD_TO(m_offer, __VA_ARGS__)
 #include "document/store/ops/offer.def"
-#undef STORE_OP
     CStringW GetOfferDescription(const CStringW& offerKey) override { return m_offer.GetOfferDescription(offerKey); }
     CStringW GetPackageCode(const CStringW& packageKey) override { return m_offer.GetPackageCode(packageKey); }
     CStringW GetPackageName(const CStringW& packageKey) override { return m_offer.GetPackageName(packageKey); }
@@ -207,7 +207,6 @@ public:
     }
 #define STORE_OP(...) STORE_FORWARD_TO(m_packages, __VA_ARGS__)
 #include "document/store/ops/packages.def"
-#undef STORE_OP
     void SetPaymentAssumed(bool assumed) override { m_payments.SetPaymentAssumed(assumed); }
     bool IsPaymentAssumed() override { return m_payments.IsPaymentAssumed(); }
     void SetObjectHasPaid(const COrderObject& object, bool paid, const CStringW& set) override
@@ -228,12 +227,10 @@ public:
     }
 #define STORE_OP(...) STORE_FORWARD_TO(m_customers, __VA_ARGS__)
 #include "document/store/ops/customers.def"
-#undef STORE_OP
 
     // The group pages: the groups part's.
 #define STORE_OP(...) STORE_FORWARD_TO(m_groups, __VA_ARGS__)
 #include "document/store/ops/groups.def"
-#undef STORE_OP
 
     // Orders, identifications and retouch marks: the orders part's. Pre-orders and their
     // sets: the pre-orders part's.
@@ -281,16 +278,12 @@ public:
     // Backgrounds, masks, graphics and the colour spaces of the image types: their parts'.
 #define STORE_OP(...) STORE_FORWARD_TO(m_backgrounds, __VA_ARGS__)
 #include "document/store/ops/backgrounds.def"
-#undef STORE_OP
 #define STORE_OP(...) STORE_FORWARD_TO(m_masks, __VA_ARGS__)
 #include "document/store/ops/masks.def"
-#undef STORE_OP
 #define STORE_OP(...) STORE_FORWARD_TO(m_graphics, __VA_ARGS__)
 #include "document/store/ops/graphics.def"
-#undef STORE_OP
 #define STORE_OP(...) STORE_FORWARD_TO(m_colorProfiles, __VA_ARGS__)
 #include "document/store/ops/colorprofiles.def"
-#undef STORE_OP
 
     // Aspect ratios: one list, answered for every image type
     CAspectRatioList& GetAspectRatios(int imageType) override;
@@ -408,6 +401,8 @@ private:
     void ResetGroups();
     void SaveColorProfiles();
     void ResetColorProfiles();
+    // The pictures' part of StripImagePaths: each picture path becomes its file name.
+    void StripImageListPaths();
     void RebuildGraphicReferences();
     void PurgeUnusedGraphics();
 

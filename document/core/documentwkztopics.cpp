@@ -1,18 +1,13 @@
 #include "document/core/documentwkz.h"
 
-// The parts of the job file whose stores belong to other subsystems: the aspect ratios,
-// and those not built yet. Each of the latter takes over its loader, saver and reset in its
-// own store file and removes them here.
-//
-// Until then the job file keeps what it holds for them: the root storage is transacted,
-// and an element that nothing writes is carried through every save, save as, copy and
-// compact exactly as it was read. Their store operations fail as not available yet
-// (CTheDocumentPending), so nothing answers from data that was not loaded.
+// The job file's topics that belong to other subsystems: the aspect ratios, kept here, and
+// the loaders, savers and resets of the topic parts, in the order of the file.
 
 #include "document/core/documentdetailsbulk.h"
 #include "document/images/imagetypes.h"
 #include "document/resources/aspectratios.h"
 #include "foundation/archive.h"
+#include "foundation/pathhelpers.h"
 
 namespace {
 constexpr WORD kAspectRatiosSchema = 0x0100;
@@ -98,11 +93,6 @@ void CTheDocumentWKZ::SetUpNewJob(bool, bool empty)
 }
 void CTheDocumentWKZ::SetUpDesigns() {}
 
-// Images ("@Images-Individual", "@Images-Group"). The image lists are not read yet, and
-// nothing installs the context's image hooks: the job holds no individual image as far as
-// the other parts know, so every number is out of range. The match table keeps the
-// numbers it was given.
-
 // Online-ordering customers ("@Customers2")
 void CTheDocumentWKZ::LoadCustomers() { m_customers.Load(); }
 void CTheDocumentWKZ::SaveCustomers() { m_customers.Save(); }
@@ -160,3 +150,21 @@ void CTheDocumentWKZ::ResetGroups() { m_groups.Reset(); }
 // Colour profiles of the two image types ("@ICM"), read on first use
 void CTheDocumentWKZ::SaveColorProfiles() { m_colorProfiles.Save(); }
 void CTheDocumentWKZ::ResetColorProfiles() { m_colorProfiles.Reset(); }
+
+// The stored folders of the images' pictures and of the graphics go; the names stay, so the
+// files are looked for beside the job file and in its search folders.
+void CTheDocumentWKZ::StripImagePaths()
+{
+    StripImageListPaths();
+    m_graphics.StripGraphicPaths();
+}
+
+void CTheDocumentWKZ::StripImageListPaths()
+{
+    for (const CObjectID& image : GetAllImages()) {
+        const CStringW path = m_imageLists.GetRecord(image).File;
+        const CStringW name = GetPathFileName(path);
+        if (name != path)
+            m_images.SetImageFileNames(image, name, nullptr);
+    }
+}

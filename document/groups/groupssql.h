@@ -35,7 +35,6 @@ public:
     // The group operations of the store, as their table lists them.
 #define STORE_OP(kind, ret, name, params, args) ret name params;
 #include "document/store/ops/groups.def"
-#undef STORE_OP
 
 private:
     // What an SQL job keeps of a page: no reserved values, detail values or image layouts.

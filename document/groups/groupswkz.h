@@ -33,7 +33,6 @@ public:
     // The group operations of the store, as their table lists them.
 #define STORE_OP(kind, ret, name, params, args) ret name params;
 #include "document/store/ops/groups.def"
-#undef STORE_OP
 
     const CGroupsList& List() const { return m_list; }
 

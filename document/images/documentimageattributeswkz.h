@@ -109,9 +109,9 @@ public:
     // The job mask of an image with its mask on, turned as the image is; null otherwise.
     ovuImage::ImagePtr GetImageMaskBitmap(const CObjectID& image, bool full);
 
-    // A job file keeps no retouches: nothing is recorded and the count is 0.
+    // A job file keeps no retouches: nothing is recorded and no image is retouched.
     void AddImageRetouch(const CObjectID&) {}
-    int GetImageRetouchCount(const CObjectID&) { return 0; }
+    bool IsImageRetouched(const CObjectID&) { return false; }
 
     // Detail values by field id, and the named extras
     CDetailsValues GetImageDetailValues(const CObjectID& image);

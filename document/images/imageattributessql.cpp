@@ -715,9 +715,9 @@ void CImageAttributesSql::AddImageRetouch(const CObjectID& image)
     m_context.FireEvent(ImageRetouchedEvent(image, m_records.GetImageNumber(image)));
 }
 
-int CImageAttributesSql::GetImageRetouchCount(const CObjectID& image)
+bool CImageAttributesSql::IsImageRetouched(const CObjectID& image)
 {
-    return sql::RunForValue(m_context.Statements(), kCountRetouches, {sql::IdValue(image)}).ToInt();
+    return sql::RunForValue(m_context.Statements(), kCountRetouches, {sql::IdValue(image)}).ToInt() != 0;
 }
 
 // The job's mask and background: the switches are flags, the links ids kept in Images.

@@ -88,7 +88,7 @@ public:
     void SetImageNamedExtras(const CObjectID& image, const CDetailsValues& extras);
     CDetailsValues GetImageExtras(const CObjectID& image);
     void AddImageRetouch(const CObjectID& image);
-    int GetImageRetouchCount(const CObjectID& image);
+    bool IsImageRetouched(const CObjectID& image);
     bool IsImageMaskOn(const CObjectID& image);
     void SetImageMaskOn(const CObjectID& image, bool on);
     void SetImageMask(const CObjectID& image, const CObjectID& mask);

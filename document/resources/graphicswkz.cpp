@@ -67,13 +67,6 @@ bool HasDriveRelativePrefix(const QString& path)
            (path.size() == 2 || !IsSeparator(path[2]));
 }
 
-QString StripDotPrefix(QString path)
-{
-    while (path.size() >= 2 && path[0] == QLatin1Char('.') && IsSeparator(path[1]))
-        path.remove(0, 2);
-    return path;
-}
-
 // Adds the non-empty texts of the Graphic fields of the values.
 } // namespace
 
@@ -359,7 +352,7 @@ CStringW CGraphicsWkz::ResolveGraphicPath(const CStringW& name)
             if (!IsAbsolutePath(entry)) {
                 if (HasDriveRelativePrefix(entry) || untitled)
                     continue;
-                entry = CombinePath(folder, StripDotPrefix(entry));
+                entry = CombinePath(folder, StripCurrentDirPrefix(entry));
             }
             const QString found = FindFileInFolder(entry, candidate);
             if (!found.isEmpty())

@@ -153,7 +153,6 @@ public:
 #define STORE_OP(kind, ret, name, params, args)                                              \
     virtual ret name params STORE_OP_IF(kind, ABSTRACT, = 0);
 #include "document/store/ops/all.def"
-#undef STORE_OP
 
 signals:
     void fileClosing();

@@ -8,7 +8,7 @@
 //
 //   kind    who answers the operation:
 //             PURE     the stores; pure in the interface
-//             PENDING  nobody yet, its topic is not built: pure in the interface, and
+//             PENDING  a store has no code for it yet: pure in the interface, and
 //                      CTheDocumentPending fails it with E_NOTIMPL naming it
 //             DEFAULT  the interface's own body (documentimpl.cpp), which a store may replace
 //           with _WRAPPED appended (PURE_WRAPPED, ...): the document does more than forward
@@ -21,8 +21,10 @@
 //           same list also heads the definitions
 //   args    the parameter names in parentheses, as they are passed on
 //
-// The tables are expanded by defining STORE_OP, including them and undefining it again;
-// they have no include guard. Expanded today into: the interface (documentimpl.h), the
+// A table is expanded by defining STORE_OP and including it; the table undefines STORE_OP
+// at its end, so each include takes a definition of its own, and a table included without
+// one expands to nothing. all.def keeps its includer's STORE_OP for every table and
+// undefines it after the last. The tables have no include guard. Expanded today into: the interface (documentimpl.h), the
 // document's forwarders (document.h, documentforward.cpp), the pending stubs
 // (documentpending.h/.cpp) and the test stores (tests/document/core/fakestore.h).
 //
@@ -34,14 +36,11 @@
 //
 //     #define STORE_OP(...) STORE_FORWARD_TO(*m_people, __VA_ARGS__)
 //     #include "document/store/ops/folders.def"
-//     #include "document/store/ops/subjects.def"
-//     #undef STORE_OP
 //
-// overrides each operation of those tables that the stores answer (PURE, PURE_WRAPPED) with
+// overrides each operation of the table that the stores answer (PURE, PURE_WRAPPED) with
 // the same operation of the part, `(*m_people).AddFolder(parent, name, values)`; pending and
-// default operations stay as they are. STORE_FORWARD_ABSTRACT_TO forwards the pending
-// operations too, for a store that answers a topic before the other store does.
-// STORE_FORWARD_ALL_TO forwards every operation of the tables, pending and default ones
+// default operations stay as they are.
+// STORE_FORWARD_ALL_TO forwards every operation of the table, pending and default ones
 // included. The part is any expression naming an object.
 // STORE_OVERRIDE only declares the overrides of the operations the stores answer, for a
 // shell that still defines them itself.
@@ -82,8 +81,6 @@
 
 #define STORE_FORWARD_TO(part, kind, ret, name, params, args)                                \
     STORE_OP_IF(kind, STORE, STORE_FORWARD_ALL_TO(part, kind, ret, name, params, args))
-#define STORE_FORWARD_ABSTRACT_TO(part, kind, ret, name, params, args)                       \
-    STORE_OP_IF(kind, ABSTRACT, STORE_FORWARD_ALL_TO(part, kind, ret, name, params, args))
 #define STORE_FORWARD_ALL_TO(part, kind, ret, name, params, args)                            \
     ret name params override { return (part).name args; }
 #define STORE_OVERRIDE(kind, ret, name, params, args)                                        \

@@ -113,7 +113,6 @@ public:
         return Reply<ret>(#name);                                                            \
     })
 #include "document/store/ops/all.def"
-#undef STORE_OP
 
 protected:
     template <class... A>
@@ -176,7 +175,6 @@ public:
         return Reply<ret>(#name);                                                            \
     })
 #include "document/store/ops/all.def"
-#undef STORE_OP
 };
 
 // The stores the document builds for the two kinds in tests.
