@@ -87,6 +87,13 @@ std::string Failure(F&& read)
 
 class PreOrdersJobFile : public PreOrdersContract<WkzPreOrdersStoreMaker> {
 protected:
+    // The key counters belong to the process; a job made without closing another does not
+    // reset them, so a case run after others starts them where a fresh program would.
+    void SetUp() override
+    {
+        SetPreOrderKeyCounters(0, 0);
+        PreOrdersContract<WkzPreOrdersStoreMaker>::SetUp();
+    }
     CStringW Path() const { return m_maker->Path(); }
     QStringList OrdersListing()
     {
