@@ -2,6 +2,7 @@
 // here) and what the job keeps of it.
 
 #include "documentwkz_testing.h"
+#include "storefixture.h"
 
 #include "document/images/imagetypes.h"
 #include "document/store/documentdialogs.h"
@@ -32,21 +33,6 @@ public:
         edit(properties);
         return true;
     }
-};
-
-class EventCounter : public EventSink {
-public:
-    long OnEvent(EventSource*, Event& event) override
-    {
-        names.push_back(typeid(event).name());
-        return 0;
-    }
-    template <class T>
-    int Count() const
-    {
-        return int(std::count(names.begin(), names.end(), std::string(typeid(T).name())));
-    }
-    std::vector<std::string> names;
 };
 
 class JobFileProperties : public JobFileTest {
@@ -81,7 +67,7 @@ protected:
 
     CTheDocument document{CTheDocument::StoreJobFile};
     ScriptedPropertiesSheet m_sheet;
-    EventCounter m_events;
+    ::EventLog m_events;
 };
 
 } // namespace
