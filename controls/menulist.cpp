@@ -146,11 +146,16 @@ int CMenuList::GetCurInt() const
 
 int CMenuList::SelectInt(int value)
 {
+    SelectValue(IntValue(value));
+    return value;
+}
+
+VARIANT CMenuList::IntValue(int value)
+{
     VARIANT v;
     v.vt = VT_INT;
     v.intVal = value;
-    SelectValue(v);
-    return value;
+    return v;
 }
 
 QSize CMenuList::sizeHint() const

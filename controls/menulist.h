@@ -52,6 +52,8 @@ public:
     int GetCurInt() const;
     // Selects the integer value; answers it.
     int SelectInt(int value);
+    // An integer value of the kind SelectInt selects (VT_INT), for AddItem.
+    static VARIANT IntValue(int value);
 
     QSize sizeHint() const override;
 

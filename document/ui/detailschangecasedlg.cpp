@@ -1,11 +1,11 @@
 #include "document/ui/detailschangecasedlg.h"
 
+#include "controls/menulist.h"
 #include "document/core/document.h"
 #include "document/details/detailsbulksettings.h"
 #include "document/details/detailsnames.h"
 
 #include <QButtonGroup>
-#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -31,7 +31,7 @@ CDetailsChangeCaseDlg::CDetailsChangeCaseDlg(CTheDocument& document, int kind, Q
     auto* layout = new QVBoxLayout(this);
     auto* fieldBox = new QGroupBox(QStringLiteral("Change case in this field"), this);
     auto* fieldLayout = new QVBoxLayout(fieldBox);
-    m_field = new QComboBox(fieldBox);
+    m_field = new CMenuList(fieldBox);
     m_field->setObjectName(QString::number(IdField));
     m_typeLabel = new QLabel(fieldBox);
     m_typeLabel->setObjectName(QString::number(IdTypeLabel));
@@ -62,30 +62,30 @@ CDetailsChangeCaseDlg::CDetailsChangeCaseDlg(CTheDocument& document, int kind, Q
     // The entries; the last one marked as selected becomes current.
     const ChangeCaseSettings settings = GetChangeCaseSettings(kind);
     int current = 0;
-    m_field->addItem(QStringLiteral("[undefined]"), 0);
+    m_field->AddItem(CMenuList::IntValue(0), QStringLiteral("[undefined]"));
     if (m_offerName) {
-        m_field->addItem(QStringLiteral("[name]"), kNameValue);
+        m_field->AddItem(CMenuList::IntValue(kNameValue), QStringLiteral("[name]"));
         if (settings.Field == kNameField)
-            current = m_field->count() - 1;
+            current = m_field->GetCount() - 1;
     }
     for (int i = 0; i < m_fields.GetCount(); ++i) {
         const CDetailsField& field = m_fields.GetAt(i);
-        m_field->addItem(field.Name, m_field->count());
+        m_field->AddItem(CMenuList::IntValue(m_field->GetCount()), field.Name);
         if (field.Name.compare(settings.Field, Qt::CaseInsensitive) == 0)
-            current = m_field->count() - 1;
+            current = m_field->GetCount() - 1;
     }
-    m_field->setCurrentIndex(current);
+    m_field->SelectInt(current);
     if (QAbstractButton* button = m_case->button(settings.Type))
         button->setChecked(true);
 
-    connect(m_field, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &CDetailsChangeCaseDlg::OnFieldChanged);
+    connect(m_field, &CMenuList::picked, this, &CDetailsChangeCaseDlg::OnFieldChanged);
     connect(m_case, &QButtonGroup::idClicked, this, &CDetailsChangeCaseDlg::UpdateOk);
     OnFieldChanged();
 }
 
 int CDetailsChangeCaseDlg::CurrentFieldIndex() const
 {
-    const int value = m_field->currentData().toInt();
+    const int value = m_field->GetCurInt();
     const int index = value - (m_offerName ? 2 : 1);
     return index >= 0 && index < m_fields.GetCount() ? index : -1;
 }
@@ -99,7 +99,7 @@ void CDetailsChangeCaseDlg::OnFieldChanged()
 
 void CDetailsChangeCaseDlg::UpdateOk()
 {
-    const bool name = m_offerName && m_field->currentData().toInt() == kNameValue;
+    const bool name = m_offerName && m_field->GetCurInt() == kNameValue;
     const int index = CurrentFieldIndex();
     m_ok->setEnabled(name || (index >= 0 && m_fields.GetAt(index).Type == DetailTypeText));
 }

@@ -8,9 +8,9 @@
 
 #include <QDialog>
 
+class CMenuList;
 class CTheDocument;
 class QButtonGroup;
-class QComboBox;
 class QLabel;
 class QPushButton;
 
@@ -39,7 +39,7 @@ private:
     int m_kind;
     bool m_offerName;
     CDetailsFields m_fields;
-    QComboBox* m_field;
+    CMenuList* m_field;
     QLabel* m_typeLabel;
     QButtonGroup* m_case;
     QPushButton* m_ok;

@@ -1,10 +1,10 @@
 #include "document/ui/detailsfromimagessetupdlg.h"
 
+#include "controls/menulist.h"
 #include "document/core/document.h"
 #include "document/details/detailsbulksettings.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -58,7 +58,7 @@ CDetailsFromImagesSetupDlg::CDetailsFromImagesSetupDlg(CTheDocument& document, i
         Source& source = m_sources[i];
         source.use = Named(new QCheckBox(QString::fromLatin1(sources[i].text), this), sources[i].useId);
         source.label = Named(new QLabel(QStringLiteral("put it in this field:"), this), sources[i].labelId);
-        source.field = Named(new QComboBox(this), sources[i].fieldId);
+        source.field = Named(new CMenuList(this), sources[i].fieldId);
         source.label->setBuddy(source.field);
         grid->addWidget(source.use, i * 2, 0, 1, 2);
         grid->addWidget(source.label, i * 2 + 1, 0);
@@ -88,19 +88,18 @@ CDetailsFromImagesSetupDlg::CDetailsFromImagesSetupDlg(CTheDocument& document, i
     for (int i = 0; i < 3; ++i) {
         Source& source = m_sources[i];
         source.use->setChecked(uses[i]);
-        source.field->addItem(kUndefined, 0);
+        source.field->AddItem(CMenuList::IntValue(0), kUndefined);
         int current = 0;
         for (int f = 0; f < m_fields.GetCount(); ++f) {
             const QString& name = m_fields.GetAt(f).Name;
-            source.field->addItem(name, f + 1);
+            source.field->AddItem(CMenuList::IntValue(f + 1), name);
             // The last match wins.
             if (name.compare(keys[i], Qt::CaseInsensitive) == 0)
                 current = f + 1;
         }
-        source.field->setCurrentIndex(current);
+        source.field->SelectInt(current);
         connect(source.use, &QCheckBox::toggled, this, &CDetailsFromImagesSetupDlg::UpdateStates);
-        connect(source.field, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-                &CDetailsFromImagesSetupDlg::UpdateStates);
+        connect(source.field, &CMenuList::picked, this, &CDetailsFromImagesSetupDlg::UpdateStates);
     }
     m_matchFaces->setChecked(settings.MatchFaces);
     m_matchExisting->setChecked(settings.MatchFacesExisting);
@@ -115,7 +114,7 @@ void CDetailsFromImagesSetupDlg::UpdateStates()
         const bool used = source.use->isChecked();
         source.label->setEnabled(used);
         source.field->setEnabled(used);
-        if (used && source.field->currentData().toInt() == 0)
+        if (used && source.field->GetCurInt() == 0)
             ok = false;
     }
     m_matchExisting->setEnabled(m_matchFaces->isChecked());
@@ -124,7 +123,7 @@ void CDetailsFromImagesSetupDlg::UpdateStates()
 
 QString CDetailsFromImagesSetupDlg::FieldKey(const Source& source) const
 {
-    const int index = source.field->currentData().toInt() - 1;
+    const int index = source.field->GetCurInt() - 1;
     return index >= 0 && index < m_fields.GetCount() ? CDetailsFields::NameKey(m_fields.GetAt(index).Name) : QString();
 }
 

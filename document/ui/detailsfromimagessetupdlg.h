@@ -11,7 +11,7 @@
 
 class CTheDocument;
 class QCheckBox;
-class QComboBox;
+class CMenuList;
 class QLabel;
 class QPushButton;
 
@@ -47,7 +47,7 @@ private:
     struct Source {
         QCheckBox* use;
         QLabel* label;
-        QComboBox* field;
+        CMenuList* field;
     };
 
     void UpdateStates();

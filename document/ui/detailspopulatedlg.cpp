@@ -2,6 +2,7 @@
 
 #include "document/ui/folderselectdlg.h"
 
+#include "controls/menulist.h"
 #include "document/core/document.h"
 #include "document/details/detailsbulk.h"
 #include "document/details/detailsbulksettings.h"
@@ -10,7 +11,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -81,7 +81,7 @@ CDetailsPopulateDlg::CDetailsPopulateDlg(CTheDocument& document, int kind, const
 
     auto* targetBox = new QGroupBox(QStringLiteral("Populate this field"), this);
     auto* targetLayout = new QVBoxLayout(targetBox);
-    m_target = Named(new QComboBox(targetBox), IdTarget);
+    m_target = Named(new CMenuList(targetBox), IdTarget);
     m_typeLabel = Named(new QLabel(targetBox), IdTypeLabel);
     targetLayout->addWidget(m_target);
     targetLayout->addWidget(m_typeLabel);
@@ -181,14 +181,14 @@ CDetailsPopulateDlg::CDetailsPopulateDlg(CTheDocument& document, int kind, const
 
     // Values: the targets, the last one matching the stored field current.
     const PopulateSettings settings = GetPopulateSettings(kind);
-    m_target->addItem(QStringLiteral("[undefined]"), 0);
+    m_target->AddItem(CMenuList::IntValue(0), QStringLiteral("[undefined]"));
     int current = 0;
     for (int i = 0; i < m_targets.size(); ++i) {
-        m_target->addItem(m_targets[i].display, i + 1);
+        m_target->AddItem(CMenuList::IntValue(i + 1), m_targets[i].display);
         if (m_targets[i].key.compare(settings.Field, Qt::CaseInsensitive) == 0)
             current = i + 1;
     }
-    m_target->setCurrentIndex(current);
+    m_target->SelectInt(current);
     if (QAbstractButton* button = m_type->button(settings.Type))
         button->setChecked(true);
     if (QAbstractButton* button = m_random->button(settings.Random))
@@ -204,7 +204,7 @@ CDetailsPopulateDlg::CDetailsPopulateDlg(CTheDocument& document, int kind, const
     m_selectedOnly->setChecked(settings.SelectedOnly);
     ShowFolder();
 
-    connect(m_target, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &CDetailsPopulateDlg::OnTargetChanged);
+    connect(m_target, &CMenuList::picked, this, &CDetailsPopulateDlg::OnTargetChanged);
     for (QButtonGroup* group : {m_type, m_random})
         connect(group, &QButtonGroup::idClicked, this, &CDetailsPopulateDlg::UpdateStates);
     connect(m_leadingZeros, &QCheckBox::clicked, this, &CDetailsPopulateDlg::UpdateStates);
@@ -224,7 +224,7 @@ CDetailsPopulateDlg::CDetailsPopulateDlg(CTheDocument& document, int kind, const
 
 LONG CDetailsPopulateDlg::TargetType() const
 {
-    const int index = m_target->currentData().toInt() - 1;
+    const int index = m_target->GetCurInt() - 1;
     return index >= 0 && index < m_targets.size() ? m_targets[index].type : -1;
 }
 
@@ -286,7 +286,7 @@ void CDetailsPopulateDlg::OnSelect()
 PopulateSettings CDetailsPopulateDlg::FromControls() const
 {
     PopulateSettings settings = GetPopulateSettings(m_kind);
-    const int index = m_target->currentData().toInt() - 1;
+    const int index = m_target->GetCurInt() - 1;
     settings.Field = index >= 0 && index < m_targets.size() ? m_targets[index].key : QString();
     settings.Type = qMax(0, m_type->checkedId());
     settings.LeadingZeros = m_leadingZeros->isChecked();

@@ -14,7 +14,7 @@
 class CTheDocument;
 class QButtonGroup;
 class QCheckBox;
-class QComboBox;
+class CMenuList;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -89,7 +89,7 @@ private:
     QList<Target> m_targets;
     int m_objectCount = 0;
 
-    QComboBox* m_target;
+    CMenuList* m_target;
     QLabel* m_typeLabel;
     QButtonGroup* m_type;
     QButtonGroup* m_random;

@@ -13,14 +13,6 @@ const char* const Caption = "Select field";
 const char* const GroupText = "Field to use";
 const char* const Undefined = "[undefined]";
 
-VARIANT IntValue(int v)
-{
-    VARIANT value;
-    value.vt = VT_INT;
-    value.intVal = v;
-    return value;
-}
-
 } // namespace
 
 CSelectFieldDlg::CSelectFieldDlg(const CDetailsFields& fields, const QString& title, const QString& label,
@@ -46,10 +38,10 @@ CSelectFieldDlg::CSelectFieldDlg(const CDetailsFields& fields, const QString& ti
     m_cancel->setGeometry(units.rect(102, 51, 50, 14));
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    m_list->AddItem(IntValue(0), QString::fromLatin1(Undefined), true);
+    m_list->AddItem(CMenuList::IntValue(0), QString::fromLatin1(Undefined), true);
     for (int i = 0; i < m_fields.GetCount(); ++i) {
         const QString& name = m_fields.GetAt(i).Name;
-        m_list->AddItem(IntValue(i + 1), name, QString::compare(name, fieldName, Qt::CaseInsensitive) == 0);
+        m_list->AddItem(CMenuList::IntValue(i + 1), name, QString::compare(name, fieldName, Qt::CaseInsensitive) == 0);
     }
     connect(m_list, &CMenuList::picked, this, &CSelectFieldDlg::OnPick);
     OnPick();

@@ -18,10 +18,7 @@ namespace {
 
 VARIANT Int(int v)
 {
-    VARIANT value;
-    value.vt = VT_INT;
-    value.intVal = v;
-    return value;
+    return CMenuList::IntValue(v);
 }
 
 VARIANT Text(const char* text)

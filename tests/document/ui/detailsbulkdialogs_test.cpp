@@ -10,6 +10,7 @@
 #include "document/ui/detailspopulatedlg.h"
 #include "platform/prompt.h"
 #include "support/dialogcontrols.h"
+#include "support/menulistpick.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,14 +33,6 @@ T* Named(QWidget& dialog, const QString& name)
     T* control = dialog.findChild<T*>(name);
     EXPECT_NE(control, nullptr) << name.toStdString();
     return control;
-}
-
-QStringList Entries(QComboBox* combo)
-{
-    QStringList texts;
-    for (int i = 0; i < combo->count(); ++i)
-        texts << combo->itemText(i);
-    return texts;
 }
 
 void Pick(QComboBox* combo, const QString& text)
@@ -106,10 +99,10 @@ TEST_F(BulkDialogs, ChangeCaseOffersTheNameOnlyForFoldersAndFamilies)
 {
     CDetailsChangeCaseDlg subjects(document, DetailsKindSubjects);
     EXPECT_EQ(subjects.windowTitle(), QStringLiteral("Change subject field case"));
-    QComboBox* field = Control<QComboBox>(subjects, CDetailsChangeCaseDlg::IdField);
-    EXPECT_EQ(Entries(field), (QStringList{"[undefined]", "Lastname", "Born", "Seat"}));
-    EXPECT_EQ(field->itemData(1).toInt(), 1) << "the first field has value 1";
-    EXPECT_EQ(field->currentIndex(), 0) << "no stored record: [undefined]";
+    CMenuList* field = Control<CMenuList>(subjects, CDetailsChangeCaseDlg::IdField);
+    EXPECT_EQ(MenuListTexts(field), (QStringList{"[undefined]", "Lastname", "Born", "Seat"}));
+    EXPECT_EQ(field->GetItemValue(1).intVal, 1) << "the first field has value 1";
+    EXPECT_EQ(field->GetCurInt(), 0) << "no stored record: [undefined]";
     EXPECT_TRUE(Control<QRadioButton>(subjects, CDetailsChangeCaseDlg::IdUpper)->isChecked());
     EXPECT_FALSE(Control<QPushButton>(subjects, CDetailsChangeCaseDlg::IdOk)->isEnabled());
     Screenshot(subjects, "changecase-subjects");
@@ -119,10 +112,10 @@ TEST_F(BulkDialogs, ChangeCaseOffersTheNameOnlyForFoldersAndFamilies)
     SetChangeCaseSettings(DetailsKindFolders, stored);
     CDetailsChangeCaseDlg folders(document, DetailsKindFolders);
     EXPECT_EQ(folders.windowTitle(), QStringLiteral("Change folder field case"));
-    QComboBox* folderField = Control<QComboBox>(folders, CDetailsChangeCaseDlg::IdField);
-    EXPECT_EQ(Entries(folderField), (QStringList{"[undefined]", "[name]", "Room"}));
-    EXPECT_EQ(folderField->currentText(), QStringLiteral("[name]"));
-    EXPECT_EQ(folderField->itemData(2).toInt(), 2);
+    CMenuList* folderField = Control<CMenuList>(folders, CDetailsChangeCaseDlg::IdField);
+    EXPECT_EQ(MenuListTexts(folderField), (QStringList{"[undefined]", "[name]", "Room"}));
+    EXPECT_EQ(folderField->GetCurText(), QStringLiteral("[name]"));
+    EXPECT_EQ(folderField->GetItemValue(2).intVal, 2);
     EXPECT_TRUE(Control<QLabel>(folders, CDetailsChangeCaseDlg::IdTypeLabel)->text().isEmpty());
     EXPECT_TRUE(Control<QPushButton>(folders, CDetailsChangeCaseDlg::IdOk)->isEnabled());
 }
@@ -134,16 +127,16 @@ TEST_F(BulkDialogs, ChangeCaseTakesTextFieldsOnlyAndStoresTheNameKey)
     stored.Type = 1;
     SetChangeCaseSettings(DetailsKindSubjects, stored);
     CDetailsChangeCaseDlg dialog(document, DetailsKindSubjects);
-    QComboBox* field = Control<QComboBox>(dialog, CDetailsChangeCaseDlg::IdField);
+    CMenuList* field = Control<CMenuList>(dialog, CDetailsChangeCaseDlg::IdField);
     QLabel* type = Control<QLabel>(dialog, CDetailsChangeCaseDlg::IdTypeLabel);
     QPushButton* ok = Control<QPushButton>(dialog, CDetailsChangeCaseDlg::IdOk);
-    EXPECT_EQ(field->currentText(), QStringLiteral("Lastname"));
+    EXPECT_EQ(field->GetCurText(), QStringLiteral("Lastname"));
     EXPECT_TRUE(Control<QRadioButton>(dialog, CDetailsChangeCaseDlg::IdUpper + 1)->isChecked());
 
-    Pick(field, QStringLiteral("Born"));
+    PickMenuListText(field, QStringLiteral("Born"));
     EXPECT_EQ(type->text(), QStringLiteral("date"));
     EXPECT_FALSE(ok->isEnabled());
-    Pick(field, QStringLiteral("Lastname"));
+    PickMenuListText(field, QStringLiteral("Lastname"));
     EXPECT_EQ(type->text(), QStringLiteral("text"));
     EXPECT_TRUE(ok->isEnabled());
     Click(Control<QRadioButton>(dialog, CDetailsChangeCaseDlg::IdUpper + 2));
@@ -155,7 +148,7 @@ TEST_F(BulkDialogs, ChangeCaseTakesTextFieldsOnlyAndStoresTheNameKey)
 
     CDetailsChangeCaseDlg again(document, DetailsKindSubjects);
     Click(Control<QRadioButton>(again, CDetailsChangeCaseDlg::IdUpper));
-    Pick(Control<QComboBox>(again, CDetailsChangeCaseDlg::IdField), QStringLiteral("[undefined]"));
+    PickMenuListText(Control<CMenuList>(again, CDetailsChangeCaseDlg::IdField), QStringLiteral("[undefined]"));
     again.reject();
     EXPECT_EQ(GetChangeCaseSettings(DetailsKindSubjects).Type, 2) << "Cancel leaves the record";
 }
@@ -166,10 +159,10 @@ TEST_F(BulkDialogs, PopulateTargetsPerKindAndTheFirstStartDefaults)
 {
     CDetailsPopulateDlg families(document, DetailsKindFamilies, CObjectID());
     EXPECT_EQ(families.windowTitle(), QStringLiteral("Populate family field"));
-    EXPECT_EQ(Entries(Control<QComboBox>(families, CDetailsPopulateDlg::IdTarget)),
+    EXPECT_EQ(MenuListTexts(Control<CMenuList>(families, CDetailsPopulateDlg::IdTarget)),
               (QStringList{"[undefined]", "Phone"}));
     CDetailsPopulateDlg folders(document, DetailsKindFolders, m_folder);
-    EXPECT_EQ(Entries(Control<QComboBox>(folders, CDetailsPopulateDlg::IdTarget)),
+    EXPECT_EQ(MenuListTexts(Control<CMenuList>(folders, CDetailsPopulateDlg::IdTarget)),
               (QStringList{"[undefined]", "[tag]", "Room"}));
     EXPECT_EQ(Control<QLabel>(folders, CDetailsPopulateDlg::IdFolderName)->text(), QStringLiteral("Class 4"));
 
@@ -177,9 +170,9 @@ TEST_F(BulkDialogs, PopulateTargetsPerKindAndTheFirstStartDefaults)
     stored.Field = QStringLiteral("{label}");
     SetPopulateSettings(DetailsKindSubjects, stored);
     CDetailsPopulateDlg subjects(document, DetailsKindSubjects, CObjectID());
-    QComboBox* target = Control<QComboBox>(subjects, CDetailsPopulateDlg::IdTarget);
-    EXPECT_EQ(Entries(target), (QStringList{"[undefined]", "[label]", "Lastname", "Born", "Seat"}));
-    EXPECT_EQ(target->currentText(), QStringLiteral("[label]"));
+    CMenuList* target = Control<CMenuList>(subjects, CDetailsPopulateDlg::IdTarget);
+    EXPECT_EQ(MenuListTexts(target), (QStringList{"[undefined]", "[label]", "Lastname", "Born", "Seat"}));
+    EXPECT_EQ(target->GetCurText(), QStringLiteral("[label]"));
     EXPECT_TRUE(Control<QRadioButton>(subjects, CDetailsPopulateDlg::IdSequential)->isChecked());
     EXPECT_EQ(Control<QLineEdit>(subjects, CDetailsPopulateDlg::IdStartNumber)->text(), QStringLiteral("0"));
     EXPECT_TRUE(Control<QCheckBox>(subjects, CDetailsPopulateDlg::IdLeadingZeros)->isChecked());
@@ -191,13 +184,13 @@ TEST_F(BulkDialogs, PopulateTargetsPerKindAndTheFirstStartDefaults)
 TEST_F(BulkDialogs, PopulateControlStatesFollowTheTargetAndTheChoices)
 {
     CDetailsPopulateDlg dialog(document, DetailsKindSubjects, CObjectID());
-    QComboBox* target = Control<QComboBox>(dialog, CDetailsPopulateDlg::IdTarget);
+    CMenuList* target = Control<CMenuList>(dialog, CDetailsPopulateDlg::IdTarget);
     QPushButton* ok = Control<QPushButton>(dialog, CDetailsPopulateDlg::IdOk);
     QLineEdit* length = Control<QLineEdit>(dialog, CDetailsPopulateDlg::IdLength);
     QCheckBox* zeros = Control<QCheckBox>(dialog, CDetailsPopulateDlg::IdLeadingZeros);
     EXPECT_FALSE(ok->isEnabled()) << "[undefined]";
 
-    Pick(target, QStringLiteral("Lastname"));
+    PickMenuListText(target, QStringLiteral("Lastname"));
     EXPECT_EQ(Control<QLabel>(dialog, CDetailsPopulateDlg::IdTypeLabel)->text(), QStringLiteral("text"));
     EXPECT_TRUE(ok->isEnabled());
     Click(zeros);
@@ -206,7 +199,7 @@ TEST_F(BulkDialogs, PopulateControlStatesFollowTheTargetAndTheChoices)
     Click(zeros);
     EXPECT_TRUE(length->isEnabled());
 
-    Pick(target, QStringLiteral("Seat"));
+    PickMenuListText(target, QStringLiteral("Seat"));
     Click(Control<QRadioButton>(dialog, CDetailsPopulateDlg::IdRandom));
     EXPECT_TRUE(Control<QRadioButton>(dialog, CDetailsPopulateDlg::IdDigits)->isChecked()) << "numbers take digits";
     EXPECT_FALSE(Control<QRadioButton>(dialog, CDetailsPopulateDlg::IdMixture)->isEnabled());
@@ -216,7 +209,7 @@ TEST_F(BulkDialogs, PopulateControlStatesFollowTheTargetAndTheChoices)
     EXPECT_FALSE(ok->isEnabled()) << "an integer field takes no fixed text";
     EXPECT_TRUE(Control<QLineEdit>(dialog, CDetailsPopulateDlg::IdFixed)->isEnabled());
 
-    Pick(target, QStringLiteral("Born"));
+    PickMenuListText(target, QStringLiteral("Born"));
     EXPECT_FALSE(ok->isEnabled());
     EXPECT_FALSE(Control<QRadioButton>(dialog, CDetailsPopulateDlg::IdSequential)->isEnabled());
     EXPECT_TRUE(Control<QRadioButton>(dialog, CDetailsPopulateDlg::IdFixedText)->isEnabled());
@@ -228,7 +221,7 @@ TEST_F(BulkDialogs, PopulateRefusesALengthThatCannotHoldTheSubjects)
         document.AddItemWithFlags(m_folder, false);
     ScriptedPrompts prompts;
     CDetailsPopulateDlg dialog(document, DetailsKindSubjects, CObjectID());
-    Pick(Control<QComboBox>(dialog, CDetailsPopulateDlg::IdTarget), QStringLiteral("Lastname"));
+    PickMenuListText(Control<CMenuList>(dialog, CDetailsPopulateDlg::IdTarget), QStringLiteral("Lastname"));
     Click(Control<QRadioButton>(dialog, CDetailsPopulateDlg::IdRandom));
     Click(Control<QRadioButton>(dialog, CDetailsPopulateDlg::IdMixture));
     QLineEdit* length = Control<QLineEdit>(dialog, CDetailsPopulateDlg::IdLength);
@@ -252,7 +245,7 @@ TEST_F(BulkDialogs, PopulateRefusesALengthThatCannotHoldTheSubjects)
     EXPECT_EQ(stored.Prefix, QStringLiteral("S-"));
 
     CDetailsPopulateDlg integer(document, DetailsKindSubjects, CObjectID());
-    Pick(Control<QComboBox>(integer, CDetailsPopulateDlg::IdTarget), QStringLiteral("Seat"));
+    PickMenuListText(Control<CMenuList>(integer, CDetailsPopulateDlg::IdTarget), QStringLiteral("Seat"));
     Type(Control<QLineEdit>(integer, CDetailsPopulateDlg::IdLength), QStringLiteral("10"));
     prompts.answer(IDOK);
     Click(Control<QPushButton>(integer, CDetailsPopulateDlg::IdOk));

@@ -12,10 +12,10 @@
 #include "document/ui/folderselectdlg.h"
 #include "resources/qtresources.h"
 #include "support/dialogcontrols.h"
+#include "support/menulistpick.h"
 #include "support/screenshot.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -287,13 +287,13 @@ TEST_F(FromImagesSetup, OpensOnTheStoredSettings)
 
     CDetailsFromImagesSetupDlg dialog(document, DetailsKindFamilies);
     dialog.show();
-    QComboBox* number = Control<QComboBox>(dialog, CDetailsFromImagesSetupDlg::IdNumberField);
-    EXPECT_EQ(number->count(), 3);
-    EXPECT_EQ(number->itemText(0), QStringLiteral("[undefined]"));
-    EXPECT_EQ(number->currentText(), QStringLiteral("Photo No")) << "found without regard to case";
+    CMenuList* number = Control<CMenuList>(dialog, CDetailsFromImagesSetupDlg::IdNumberField);
+    EXPECT_EQ(number->GetCount(), 3);
+    EXPECT_EQ(number->GetItemText(0), QStringLiteral("[undefined]"));
+    EXPECT_EQ(number->GetCurText(), QStringLiteral("Photo No")) << "found without regard to case";
     EXPECT_TRUE(number->isEnabled());
-    QComboBox* tag = Control<QComboBox>(dialog, CDetailsFromImagesSetupDlg::IdTagField);
-    EXPECT_EQ(tag->currentIndex(), 0);
+    CMenuList* tag = Control<CMenuList>(dialog, CDetailsFromImagesSetupDlg::IdTagField);
+    EXPECT_EQ(tag->GetCurInt(), 0);
     EXPECT_FALSE(tag->isEnabled());
     EXPECT_FALSE(Control<QLabel>(dialog, CDetailsFromImagesSetupDlg::IdTagLabel)->isEnabled());
     QCheckBox* existing = Control<QCheckBox>(dialog, CDetailsFromImagesSetupDlg::IdMatchExisting);
@@ -318,20 +318,20 @@ TEST_F(FromImagesSetup, ATickedSourceWithoutAFieldDisablesOk)
     dialog.show();
     QPushButton* ok = Control<QPushButton>(dialog, CDetailsFromImagesSetupDlg::IdOk);
     QCheckBox* useTag = Control<QCheckBox>(dialog, CDetailsFromImagesSetupDlg::IdUseTag);
-    QComboBox* tag = Control<QComboBox>(dialog, CDetailsFromImagesSetupDlg::IdTagField);
+    CMenuList* tag = Control<CMenuList>(dialog, CDetailsFromImagesSetupDlg::IdTagField);
     EXPECT_TRUE(ok->isEnabled());
     Click(useTag);
     EXPECT_TRUE(tag->isEnabled());
     EXPECT_FALSE(ok->isEnabled());
-    tag->setCurrentIndex(tag->findText(QStringLiteral("Lastname")));
+    PickMenuListText(tag, QStringLiteral("Lastname"));
     EXPECT_TRUE(ok->isEnabled());
-    tag->setCurrentIndex(0);
+    PickMenuListText(tag, QStringLiteral("[undefined]"));
     EXPECT_FALSE(ok->isEnabled());
     Click(useTag);
     EXPECT_TRUE(ok->isEnabled());
 
     Click(useTag);
-    tag->setCurrentIndex(1);
+    PickMenuListText(tag, QStringLiteral("Lastname"));
     Click(Control<QCheckBox>(dialog, CDetailsFromImagesSetupDlg::IdMatchFaces));
     EXPECT_TRUE(Control<QCheckBox>(dialog, CDetailsFromImagesSetupDlg::IdMatchExisting)->isEnabled());
     Click(ok);
