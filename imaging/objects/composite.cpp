@@ -382,7 +382,8 @@ HRESULT Composite::SaveContent(QDataStream& stream) const
 
 HRESULT Composite::LoadContent(QDataStream& stream)
 {
-    constexpr qint64 kMinItemBytes = 2 + 4 + 52 + 56 + 1;
+    // Tag type, name length, frame, attributes, presence of the object.
+    constexpr qint64 kMinItemBytes = 2 + 4 + 44 + 48 + 1;
     quint32 count = 0;
     if (!objectstream::ReadCount(stream, &count, kMinItemBytes))
         return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);

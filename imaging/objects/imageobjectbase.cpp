@@ -147,6 +147,7 @@ HRESULT WriteImageObject(QDataStream& stream, const IImageObject* object)
         return E_POINTER;
     LONG kind = 0;
     const_cast<IImageObject*>(object)->GetKind(&kind);
+    objectstream::Prepare(stream);
     stream << qint32(kind);
     HRESULT hr = object->Save(stream);
     if (SUCCEEDED(hr) && stream.status() != QDataStream::Ok)
@@ -164,6 +165,7 @@ HRESULT ReadImageObject(QDataStream& stream, ImageObjectPtr* object)
         return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
     }
     qint32 kind = 0;
+    objectstream::Prepare(stream);
     stream >> kind;
     ImageObjectPtr made;
     if (stream.status() != QDataStream::Ok || FAILED(CreateImageObject(kind, &made))) {
