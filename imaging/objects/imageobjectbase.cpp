@@ -309,7 +309,8 @@ HRESULT ImageObjectBase::ParsePlaced(IImageParseItems* items, const ParseItemPtr
 {
     if (!items)
         return E_POINTER;
-    std::shared_ptr<IUnknown> self(shared_from_this(), static_cast<IImageObject*>(this));
+    // The item shares the object's ownership (none for an object not held by a shared pointer).
+    std::shared_ptr<IUnknown> self(weak_from_this().lock(), static_cast<IImageObject*>(this));
     ParseItemPtr item = MakeParseItem(parent, self, itemFrame, DeviceFrame(mapping, logical));
     HRESULT hr = items->Add(item);
     if (FAILED(hr))
