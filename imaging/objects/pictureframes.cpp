@@ -74,7 +74,7 @@ HRESULT BitmapFrame::SetImage(const ImagePtr& image)
     m_fileFailed = false;
     LONG w = 0, h = 0;
     if (image && SUCCEEDED(image->GetWidth(&w)) && SUCCEEDED(image->GetHeight(&h)) && w > 0 && h > 0)
-        SetFrame(TOvuSize{UNITS_DEVICE, double(w), double(h), 0.0});
+        AssignSize(TOvuSize{UNITS_DEVICE, double(w), double(h), 0.0});
     Changed();
     return S_OK;
 }
@@ -95,7 +95,7 @@ HRESULT BitmapFrame::SetImageFile(const QString& path)
     // The size is known from the file's header, so holders fit the frame before it is read.
     const QSize size = QImageReader(path).size();
     if (size.isValid() && !size.isEmpty())
-        SetFrame(TOvuSize{UNITS_DEVICE, double(size.width()), double(size.height()), 0.0});
+        AssignSize(TOvuSize{UNITS_DEVICE, double(size.width()), double(size.height()), 0.0});
     Changed();
     return S_OK;
 }
@@ -304,7 +304,7 @@ HRESULT VectorFrame::SetImage(const VectorImagePtr& image)
     m_image = image;
     LONG w = 0, h = 0;
     if (image && SUCCEEDED(image->GetWidth(&w)) && SUCCEEDED(image->GetHeight(&h)) && w > 0 && h > 0)
-        SetFrame(TOvuSize{UNITS_DEVICE, double(w), double(h), 0.0});
+        AssignSize(TOvuSize{UNITS_DEVICE, double(w), double(h), 0.0});
     Changed();
     return S_OK;
 }
