@@ -176,7 +176,22 @@ HRESULT BitmapFrame::DrawContent(const ObjectPaint& paint)
             const QRectF to(target.left() + (inside.left() - visible.left()) * kx,
                             target.top() + (inside.top() - visible.top()) * ky, inside.width() * kx,
                             inside.height() * ky);
-            painter->drawImage(to, paint.Image(pixels), inside);
+            // A picture much larger than its place is reduced by averaging first: the
+            // painter's sampling would alias it, and the colour hook then has less to do.
+            const QSizeF onDevice = painter->transform().mapRect(to).size();
+            if (onDevice.width() * 2 < inside.width() && onDevice.height() * 2 < inside.height()) {
+                const QSize reduced(std::max(1, int(std::ceil(onDevice.width()))),
+                                    std::max(1, int(std::ceil(onDevice.height()))));
+                const QRect source = inside.toAlignedRect();
+                if (m_reducedKey != pixels.cacheKey() || m_reducedSource != source || m_reduced.size() != reduced) {
+                    m_reduced = pixels.copy(source).scaled(reduced, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                    m_reducedKey = pixels.cacheKey();
+                    m_reducedSource = source;
+                }
+                painter->drawImage(to, paint.Image(m_reduced));
+            } else {
+                painter->drawImage(to, paint.Image(pixels), inside);
+            }
         }
     }
     painter->restore();

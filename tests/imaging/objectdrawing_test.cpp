@@ -237,6 +237,20 @@ TEST_P(ObjectDrawing, BitmapFrameCropsScalesAndKeepsAspect)
     }
 }
 
+TEST_P(ObjectDrawing, LargePicturesAreAveragedDownNotSampled)
+{
+    // One-pixel black and white stripes: averaged they are mid grey, sampled black or white.
+    QImage stripes(2000, 1000, QImage::Format_RGB32);
+    for (int y = 0; y < stripes.height(); ++y)
+        for (int x = 0; x < stripes.width(); ++x)
+            stripes.setPixel(x, y, (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    const ImageObjectPtr root = Page(2, 1);
+    Place(root, BitmapOf(stripes), Inches(1, 0.5, 1, 0.5));
+    const QImage image = Render(root, dpi());
+    for (double x : {0.7, 1.0, 1.3})
+        EXPECT_NEAR(At(image, dpi(), x, 0.5).red(), 128, 20) << x;
+}
+
 TEST_P(ObjectDrawing, BitmapFrameDrawsItsBackgroundBeneath)
 {
     QImage transparent(20, 20, QImage::Format_ARGB32);
