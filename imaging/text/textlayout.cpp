@@ -308,12 +308,13 @@ void DrawCurvedText(QPainter& painter, const TextContent& text, const QRectF& fr
     // The baseline runs inside the frame by the text's ascent, which depends on the scale:
     // settle both together.
     const double share = options.scale > 0 ? options.scale : 1.0;
-    const double half = std::min(frame.width(), frame.height()) / 2;
-    double scale = half / lineHeight;
+    // The line is at most a quarter of the frame's smaller side high, a ring around an open middle.
+    const double band = std::min(frame.width(), frame.height()) / 4;
+    double scale = band / lineHeight;
     for (int round = 0; round < 8; ++round) {
         const double inset = ascent * scale;
         const Arc arc(frame.center(), frame.width() / 2 - inset, frame.height() / 2 - inset);
-        scale = std::min(half / lineHeight, share * arc.Length() / advance);
+        scale = std::min(band / lineHeight, share * arc.Length() / advance);
     }
     const double inset = ascent * scale;
     const Arc arc(frame.center(), std::max(0.0, frame.width() / 2 - inset), std::max(0.0, frame.height() / 2 - inset));
