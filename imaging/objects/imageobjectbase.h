@@ -1,0 +1,187 @@
+#pragma once
+
+// The common part of every design object kind: size, fit mode, named values, content key,
+// mask, effect list, change propagation, drawing through a mapping (turn, effects, mask and
+// colour hook) and the persistent common fields. A kind supplies its copy, its content
+// drawing and its own stream fields.
+
+#include "imaging/objects/imageobject.h"
+
+#include <QColor>
+#include <QRectF>
+#include <QTransform>
+#include <QVector>
+
+#include <array>
+#include <utility>
+
+class QDataStream;
+class QPainter;
+
+namespace ovuImage {
+
+// What a kind's DrawContent draws with.
+struct ObjectPaint {
+    // The painter, turned with the object about its device centre, so that `rect` is the
+    // object's unturned frame in device pixels.
+    QPainter* painter = nullptr;
+    QRectF rect;
+    // The painter's transform before the turn (composites draw their items from it).
+    QTransform base;
+    // The object's frame in the mapping's logical units (turned), and the mapping, which
+    // maps onto the painter's device under `base`.
+    OvuFrame logical;
+    TOvuMapping mapping;
+    LONG flags = 0;
+    // The colour hook of the draw; null without colour management.
+    IRenderIcmCallback* icm = nullptr;
+
+    // A plain colour or picture of the object as it is to be composited (through the hook).
+    QColor Color(QColor color) const;
+    QImage Image(QImage image) const;
+};
+
+class ImageObjectBase : public IImageObject,
+                        public IObjectKey,
+                        public IObjectMask,
+                        public IObjectEffects,
+                        public IRenderIcm,
+                        public IImageEventSource,
+                        public std::enable_shared_from_this<ImageObjectBase> {
+public:
+    explicit ImageObjectBase(LONG kind);
+    // Deep copy for Clone: values, key and size copied, effects cloned, the mask picture
+    // copied; no listeners and no owner.
+    ImageObjectBase(const ImageObjectBase& other);
+    ImageObjectBase& operator=(const ImageObjectBase&) = delete;
+
+    // IImageObject
+    HRESULT GetKind(LONG* kind) override;
+    HRESULT GetKey(BYTE* key) override;
+    HRESULT GetFrame(TOvuSize* size) override;
+    HRESULT SetFrame(const TOvuSize& size) override;
+    HRESULT GetFitMode(LONG* mode) override;
+    HRESULT SetFitMode(LONG mode) override;
+    HRESULT Parse(IImageParseItems* items, const ParseItemPtr& parent, const TOvuMapping& mapping,
+                  const OvuFrame& frame, const ObjectAttributes& placement, LONG flags) override;
+    HRESULT Draw(QPainter* painter, const TOvuMapping& mapping, const OvuFrame& frame,
+                 const ObjectAttributes& placement, LONG flags) override;
+    HRESULT Clone(ImageObjectPtr* copy) override;
+    HRESULT GetValue(const QString& name, VARIANT* value) override;
+    HRESULT SetValue(const QString& name, const VARIANT& value) override;
+    HRESULT RemoveValue(const QString& name) override;
+    HRESULT GetValueNames(QStringList* names) override;
+    // Common fields, then SaveContent; Load reads both before it changes anything.
+    HRESULT Save(QDataStream& stream) const override;
+    HRESULT Load(QDataStream& stream) override;
+
+    // IObjectKey (GetKey as above)
+    HRESULT SetKey(const BYTE* key) override;
+
+    // IObjectMask
+    HRESULT GetMask(ImagePtr* mask) override;
+    HRESULT SetMask(const ImagePtr& mask) override;
+
+    // IObjectEffects
+    HRESULT GetCount(LONG* count) override;
+    HRESULT GetItem(LONG index, ImageEffectPtr* effect) override;
+    HRESULT Add(const ImageEffectPtr& effect) override;
+    HRESULT RemoveAll() override;
+
+    // IRenderIcm
+    HRESULT DrawIcm(QPainter* painter, const TOvuMapping& mapping, const OvuFrame& frame,
+                    const ObjectAttributes& placement, LONG flags, IRenderIcmCallback* callback) override;
+
+    // IImageEventSource: told after every change of this object (or, for a composite, of
+    // anything in it).
+    HRESULT Advise(const std::shared_ptr<IImageEvents>& sink, DWORD* cookie) override;
+    HRESULT Unadvise(DWORD cookie) override;
+
+    // The composite an object was inserted into hears of its changes (null: none).
+    void SetOwner(const std::weak_ptr<ImageObjectBase>& owner) { m_owner = owner; }
+    std::shared_ptr<ImageObjectBase> Owner() const { return m_owner.lock(); }
+
+    // The draw with an explicit colour hook (Draw passes none).
+    HRESULT DrawWith(QPainter* painter, const TOvuMapping& mapping, const OvuFrame& frame,
+                     const ObjectAttributes& placement, LONG flags, IRenderIcmCallback* icm);
+
+protected:
+    // A new object of the kind, made with the kind's copy constructor.
+    virtual std::shared_ptr<ImageObjectBase> Copy() const = 0;
+    // Draws the content into paint.rect; the base has applied turn, effects and mask.
+    virtual HRESULT DrawContent(const ObjectPaint& paint) = 0;
+    // The kind's own fields; LoadContent must change nothing unless it answers S_OK, and
+    // must check every count and size against the stream before it allocates.
+    virtual HRESULT SaveContent(QDataStream& stream) const = 0;
+    virtual HRESULT LoadContent(QDataStream& stream) = 0;
+    // Composites add their items' parse items below `self` (the object's own item).
+    virtual HRESULT ParseChildren(IImageParseItems* items, const ParseItemPtr& self, const TOvuMapping& mapping,
+                                  const OvuFrame& logical, LONG flags);
+    // Draws with the picture the kind needs from the program: holders bracket this with
+    // their access events. The default just draws.
+    virtual HRESULT DrawBracketed(const std::function<HRESULT()>& draw) { return draw(); }
+
+    // Tells the listeners and the owner (and so every composite above) of a change.
+    void Changed();
+
+    // The object's place: its frame in the mapping's logical units, from the parent frame
+    // and the placement (the whole parent without flag 1).
+    static OvuFrame PlacedFrame(const OvuFrame& parent, const ObjectAttributes& placement);
+    // A logical frame in device pixels through the mapping (angle kept).
+    static OvuFrame DeviceFrame(const TOvuMapping& mapping, const OvuFrame& logical);
+
+private:
+    HRESULT DrawPlaced(QPainter* painter, const TOvuMapping& mapping, const OvuFrame& logical, LONG flags,
+                       IRenderIcmCallback* icm);
+
+    LONG m_kind;
+    TOvuSize m_size;
+    LONG m_fitMode = FIT_NONE;
+    std::array<BYTE, 16> m_key{};
+    bool m_hasKey = false;
+    QVector<std::pair<QString, VARIANT>> m_values;
+    ImagePtr m_mask;
+    QVector<ImageEffectPtr> m_effects;
+    QVector<std::pair<DWORD, std::weak_ptr<IImageEvents>>> m_sinks;
+    DWORD m_nextCookie = 1;
+    std::weak_ptr<ImageObjectBase> m_owner;
+};
+
+// Reading and writing the parts of object streams. Readers answer false for a short or
+// malformed stream (and set its status to ReadCorruptData); counts and byte lengths are
+// checked against the bytes left in the stream before anything is allocated.
+namespace objectstream {
+inline constexpr quint32 kMaxBytes = 256u * 1024u * 1024u;
+
+// Prepares a stream for the object form (little-endian, Qt 5.15, 64-bit doubles).
+void Prepare(QDataStream& stream);
+bool Fail(QDataStream& stream);
+// Bytes left to read (the device's size minus its position; sequential devices: what is
+// available).
+qint64 BytesLeft(QDataStream& stream);
+
+// A count of items that each take at least `minItemBytes` in the stream.
+void WriteCount(QDataStream& stream, qint64 count);
+bool ReadCount(QDataStream& stream, quint32* count, qint64 minItemBytes);
+void WriteString(QDataStream& stream, const QString& text);
+bool ReadString(QDataStream& stream, QString* text);
+void WriteBytes(QDataStream& stream, const QByteArray& bytes);
+bool ReadBytes(QDataStream& stream, QByteArray* bytes);
+void WriteFrame(QDataStream& stream, const OvuFrame& frame);
+bool ReadFrame(QDataStream& stream, OvuFrame* frame);
+void WriteSize(QDataStream& stream, const TOvuSize& size);
+bool ReadSize(QDataStream& stream, TOvuSize* size);
+void WriteAttributes(QDataStream& stream, const ObjectAttributes& attributes);
+bool ReadAttributes(QDataStream& stream, ObjectAttributes* attributes);
+// A VARIANT of the types SetValue takes.
+bool WriteVariant(QDataStream& stream, const VARIANT& value);
+bool ReadVariant(QDataStream& stream, VARIANT* value);
+// A picture or none, as PNG bytes (lossless, the same picture the same bytes).
+HRESULT WriteImage(QDataStream& stream, const ImagePtr& image);
+bool ReadImage(QDataStream& stream, ImagePtr* image);
+// A nested object (WriteImageObject / ReadImageObject) or none.
+HRESULT WriteObject(QDataStream& stream, const ImageObjectPtr& object);
+bool ReadObject(QDataStream& stream, ImageObjectPtr* object);
+} // namespace objectstream
+
+} // namespace ovuImage
