@@ -135,7 +135,7 @@ void DrawBarcode(QPainter& painter, const BarcodeSymbol& symbol, const QRectF& t
     const QRectF placed = BarcodePlacement(symbol, target, options);
     if (placed.isEmpty())
         return;
-    const QColor color = FromColorRef(options.color);
+    const QColor color = options.colorHook ? options.colorHook(FromColorRef(options.color)) : FromColorRef(options.color);
     const double scaleX = placed.width() / symbol.width;
     double scaleY = placed.height() / symbol.height;
     double textScale = scaleX;

@@ -8,10 +8,13 @@
 
 #include "platform/wintypes.h"
 
+#include <QColor>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
 #include <QVector>
+
+#include <functional>
 
 class QPainter;
 
@@ -60,6 +63,7 @@ struct BarcodeDrawOptions {
     SHORT charsPerInch = 0;  // 0: a one-dimensional barcode spans its frame
     double pixelsPerInch = 0; // of the device; needed for charsPerInch
     int textLength = 0;      // characters encoded, for charsPerInch
+    std::function<QColor(const QColor&)> colorHook; // colour management; none: as is
 };
 
 // Draws the symbol into the target rectangle (device coordinates). A one-dimensional

@@ -39,12 +39,22 @@ QFont FontFor(const TextCharFormat& format)
     return font;
 }
 
-QTextCharFormat ShapeFormat(const TextCharFormat& format, double kerningEms)
+QColor RunColor(const TextCharFormat& format, const TextColorHook& hook)
+{
+    const QColor color = FromColorRef(format.color, format.opacity);
+    if (!hook)
+        return color;
+    QColor managed = hook(color);
+    managed.setAlpha(color.alpha());
+    return managed;
+}
+
+QTextCharFormat ShapeFormat(const TextCharFormat& format, double kerningEms, const TextColorHook& hook)
 {
     QTextCharFormat shape;
     const QFont font = FontFor(format);
     shape.setFont(font);
-    shape.setForeground(FromColorRef(format.color, format.opacity));
+    shape.setForeground(RunColor(format, hook));
     if (kerningEms > 0) {
         shape.setFontLetterSpacingType(QFont::AbsoluteSpacing);
         shape.setFontLetterSpacing(kerningEms * font.pixelSize());
@@ -52,11 +62,13 @@ QTextCharFormat ShapeFormat(const TextCharFormat& format, double kerningEms)
     return shape;
 }
 
-QVector<QTextLayout::FormatRange> FormatRanges(const TextContent& text, int start, int end, double kerningEms)
+QVector<QTextLayout::FormatRange> FormatRanges(const TextContent& text, int start, int end, double kerningEms,
+                                               const TextColorHook& hook)
 {
     QVector<QTextLayout::FormatRange> ranges;
     for (const TextRange& run : text.FormatRuns(start, end, 0xFFFFFFFF))
-        ranges.append({run.first - start, run.second - run.first, ShapeFormat(text.FormatAt(run.first), kerningEms)});
+        ranges.append(
+            {run.first - start, run.second - run.first, ShapeFormat(text.FormatAt(run.first), kerningEms, hook)});
     return ranges;
 }
 
@@ -94,7 +106,7 @@ struct LaidOutText {
     }
 };
 
-LaidOutText LayOut(const TextContent& text, double wrapWidth)
+LaidOutText LayOut(const TextContent& text, double wrapWidth, const TextColorHook& hook = {})
 {
     LaidOutText result;
     const bool wrap = wrapWidth > 0;
@@ -103,7 +115,7 @@ LaidOutText LayOut(const TextContent& text, double wrapWidth)
         characters.replace(kLineBreak, QChar::LineSeparator);
         auto layout = std::make_unique<QTextLayout>(characters, FontFor(text.FormatAt(paragraph.end)));
         layout->setTextOption(ShapeOption(wrap));
-        layout->setFormats(FormatRanges(text, paragraph.start, paragraph.end, 0));
+        layout->setFormats(FormatRanges(text, paragraph.start, paragraph.end, 0, hook));
         layout->beginLayout();
         for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
             line.setLineWidth(wrap ? wrapWidth : 1e9);
@@ -151,7 +163,7 @@ LaidOutText Arrange(const TextContent& text, const QRectF& frame, const TextLayo
     LaidOutText laid;
     double scale = 0;
     if (options.autoSize) {
-        laid = LayOut(text, 0);
+        laid = LayOut(text, 0, options.color);
         const double byWidth = laid.width > 0 ? box.width() / laid.width : HUGE_VAL;
         const double byHeight = laid.height > 0 ? box.height() / laid.height : HUGE_VAL;
         scale = std::min(byWidth, byHeight);
@@ -160,7 +172,7 @@ LaidOutText Arrange(const TextContent& text, const QRectF& frame, const TextLayo
     } else {
         scale = SizeUnitPixels(options.sizeFrame, frame, options.pixelsPerInch) / kReference;
         if (scale > 0)
-            laid = LayOut(text, box.width() / scale);
+            laid = LayOut(text, box.width() / scale, options.color);
         if (options.fitting != 0 && scale > 0 && !Fits(laid, scale, box)) {
             // Shrinking rewraps the lines, so search for the largest share that fits.
             double low = 0;
@@ -174,7 +186,7 @@ LaidOutText Arrange(const TextContent& text, const QRectF& frame, const TextLayo
             }
             scale *= low;
             if (scale > 0)
-                laid = LayOut(text, box.width() / scale);
+                laid = LayOut(text, box.width() / scale, options.color);
         }
     }
     placement.scale = scale;
@@ -293,7 +305,7 @@ void DrawCurvedText(QPainter& painter, const TextContent& text, const QRectF& fr
     characters.replace(kLineBreak, QChar(u' '));
     QTextLayout layout(characters, FontFor(text.FormatAt(0)));
     layout.setTextOption(ShapeOption(false));
-    layout.setFormats(FormatRanges(text, 0, length, std::max(0.0, options.kerning)));
+    layout.setFormats(FormatRanges(text, 0, length, std::max(0.0, options.kerning), options.color));
     layout.beginLayout();
     QTextLine line = layout.createLine();
     line.setLineWidth(1e9);
@@ -328,7 +340,7 @@ void DrawCurvedText(QPainter& painter, const TextContent& text, const QRectF& fr
     painter.setRenderHint(QPainter::Antialiasing, true);
     for (const TextRange& run : text.FormatRuns(0, length, 0xFFFFFFFF)) {
         const TextCharFormat& format = text.FormatAt(run.first);
-        painter.setPen(FromColorRef(format.color, format.opacity));
+        painter.setPen(RunColor(format, options.color));
         for (const QGlyphRun& glyphs : layout.glyphRuns(run.first, run.second - run.first)) {
             const QVector<quint32> indexes = glyphs.glyphIndexes();
             const QVector<QPointF> positions = glyphs.positions();

@@ -9,11 +9,17 @@
 
 #include "imaging/text/textcontent.h"
 
+#include <QColor>
 #include <QRectF>
+
+#include <functional>
 
 class QPainter;
 
 namespace ovuImage {
+
+// Turns a colour of the text into the colour composited (colour management); none: as is.
+using TextColorHook = std::function<QColor(const QColor&)>;
 
 // The length of character size 1.0: factor times the unit (2: the frame's height,
 // 3 inches, 4 millimetres, 5 twips, any other code device pixels).
@@ -31,6 +37,7 @@ struct TextLayoutOptions {
     LONG verticalAlignment = TEXT_VALIGN_TOP;
     LONG fitting = 0;        // non-zero: text that overflows the box shrinks until it fits
     double pixelsPerInch = 96; // of the device, for sizes in inches, millimetres and twips
+    TextColorHook color;
 };
 
 struct TextPlacement {
@@ -52,6 +59,7 @@ struct CurvedTextOptions {
     double scale = 1.0;
     LONG alignment = 1;
     double kerning = 0;
+    TextColorHook color;
 };
 
 void DrawCurvedText(QPainter& painter, const TextContent& text, const QRectF& frame,

@@ -195,7 +195,10 @@ QImage RenderCurved(const QString& characters, LONG alignment, const QRectF& fra
 {
     QImage image = White(page);
     QPainter painter(&image);
-    DrawCurvedText(painter, Make(characters), frame, {share, alignment, 0});
+    CurvedTextOptions options;
+    options.scale = share;
+    options.alignment = alignment;
+    DrawCurvedText(painter, Make(characters), frame, options);
     return image;
 }
 
