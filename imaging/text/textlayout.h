@@ -26,6 +26,7 @@ using TextColorHook = std::function<QColor(const QColor&)>;
 struct TextSizeFrame {
     LONG units = 2;
     double factor = 0.1;
+    bool operator==(const TextSizeFrame& o) const { return units == o.units && factor == o.factor; }
 };
 
 enum TextVerticalAlignment : LONG { TEXT_VALIGN_TOP = 0, TEXT_VALIGN_CENTER = 1, TEXT_VALIGN_BOTTOM = 2 };
