@@ -119,8 +119,8 @@ public:
     virtual HRESULT RemoveValue(const QString& name) = 0;
     virtual HRESULT GetValueNames(QStringList* names) = 0;
 
-    // Persistence: Save writes the object's own form at the stream's position (kind
-    // first, see WriteImageObject); Load reads what Save wrote for an object of this kind,
+    // Persistence: Save writes the object's own form at the stream's position (without its
+    // kind: WriteImageObject puts that first); Load reads what Save wrote for this kind,
     // checking every count and size against the stream: a short or malformed stream gives
     // HRESULT_FROM_WIN32(ERROR_INVALID_DATA) and leaves the object as it was.
     virtual HRESULT Save(QDataStream& stream) const = 0;
@@ -157,12 +157,12 @@ public:
 class IObjectEffects {
 public:
     virtual ~IObjectEffects() = default;
-    virtual HRESULT GetCount(LONG* count) = 0;
+    virtual HRESULT GetEffectCount(LONG* count) = 0;
     // E_INVALIDARG for an index outside 0 .. count-1.
-    virtual HRESULT GetItem(LONG index, ImageEffectPtr* effect) = 0;
+    virtual HRESULT GetEffect(LONG index, ImageEffectPtr* effect) = 0;
     // E_POINTER for a null effect.
-    virtual HRESULT Add(const ImageEffectPtr& effect) = 0;
-    virtual HRESULT RemoveAll() = 0;
+    virtual HRESULT AddEffect(const ImageEffectPtr& effect) = 0;
+    virtual HRESULT RemoveAllEffects() = 0;
 };
 
 // Colour management while an object draws (the program's side). Before each object with

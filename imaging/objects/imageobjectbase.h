@@ -83,10 +83,10 @@ public:
     HRESULT SetMask(const ImagePtr& mask) override;
 
     // IObjectEffects
-    HRESULT GetCount(LONG* count) override;
-    HRESULT GetItem(LONG index, ImageEffectPtr* effect) override;
-    HRESULT Add(const ImageEffectPtr& effect) override;
-    HRESULT RemoveAll() override;
+    HRESULT GetEffectCount(LONG* count) override;
+    HRESULT GetEffect(LONG index, ImageEffectPtr* effect) override;
+    HRESULT AddEffect(const ImageEffectPtr& effect) override;
+    HRESULT RemoveAllEffects() override;
 
     // IRenderIcm
     HRESULT DrawIcm(QPainter* painter, const TOvuMapping& mapping, const OvuFrame& frame,
@@ -97,13 +97,20 @@ public:
     HRESULT Advise(const std::shared_ptr<IImageEvents>& sink, DWORD* cookie) override;
     HRESULT Unadvise(DWORD cookie) override;
 
-    // The composite an object was inserted into hears of its changes (null: none).
-    void SetOwner(const std::weak_ptr<ImageObjectBase>& owner) { m_owner = owner; }
-    std::shared_ptr<ImageObjectBase> Owner() const { return m_owner.lock(); }
+    // The composites an object stands in hear of its changes (an object may stand in
+    // several, or several times in one).
+    void AddOwner(const std::shared_ptr<ImageObjectBase>& owner);
+    void RemoveOwner(const ImageObjectBase* owner);
 
     // The draw with an explicit colour hook (Draw passes none).
     HRESULT DrawWith(QPainter* painter, const TOvuMapping& mapping, const OvuFrame& frame,
                      const ObjectAttributes& placement, LONG flags, IRenderIcmCallback* icm);
+    // Draw and Parse once the object's logical frame is known (composites place their
+    // items so); `itemFrame` is the frame its parse item gives as its place in the parent.
+    HRESULT DrawPlaced(QPainter* painter, const TOvuMapping& mapping, const OvuFrame& logical, LONG flags,
+                       IRenderIcmCallback* icm);
+    HRESULT ParsePlaced(IImageParseItems* items, const ParseItemPtr& parent, const TOvuMapping& mapping,
+                        const OvuFrame& logical, const OvuFrame& itemFrame, LONG flags);
 
 protected:
     // A new object of the kind, made with the kind's copy constructor.
@@ -131,8 +138,9 @@ protected:
     static OvuFrame DeviceFrame(const TOvuMapping& mapping, const OvuFrame& logical);
 
 private:
-    HRESULT DrawPlaced(QPainter* painter, const TOvuMapping& mapping, const OvuFrame& logical, LONG flags,
-                       IRenderIcmCallback* icm);
+    HRESULT DrawUnbracketed(QPainter* painter, const TOvuMapping& mapping, const OvuFrame& logical, LONG flags,
+                            IRenderIcmCallback* icm);
+    void DrawTurned(QPainter* painter, const OvuFrame& device, ObjectPaint* paint, HRESULT* hr);
 
     LONG m_kind;
     TOvuSize m_size;
@@ -144,7 +152,7 @@ private:
     QVector<ImageEffectPtr> m_effects;
     QVector<std::pair<DWORD, std::weak_ptr<IImageEvents>>> m_sinks;
     DWORD m_nextCookie = 1;
-    std::weak_ptr<ImageObjectBase> m_owner;
+    QVector<std::weak_ptr<ImageObjectBase>> m_owners;
 };
 
 // Reading and writing the parts of object streams. Readers answer false for a short or

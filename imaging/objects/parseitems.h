@@ -7,6 +7,8 @@
 #include "imaging/objects/frames.h"
 #include "platform/variant.h"
 
+#include <QVector>
+
 #include <memory>
 
 namespace ovuImage {
@@ -43,5 +45,30 @@ HRESULT CreateParseItems(ParseItemsPtr* items);
 // A new item (what objects add while they parse).
 ParseItemPtr MakeParseItem(const ParseItemPtr& parent, const std::shared_ptr<IUnknown>& object, const OvuFrame& frame,
                            const OvuFrame& deviceFrame);
+
+// Two items stand for the same place when their objects are the same object at every level
+// of their parent chains and both chains have the same length.
+bool SameParsePlace(const ParseItemPtr& a, const ParseItemPtr& b);
+
+// The designer's selection: items in selection order, each keeping its whole parent chain
+// alive. An item may be held twice (and then needs two removals).
+class ParseItemArray {
+public:
+    int GetCount() const { return m_items.size(); }
+    void AddParseItem(const ParseItemPtr& item);
+    // Throw std::invalid_argument for an index outside the array.
+    void RemoveParseItemAt(int index);
+    ParseItemPtr GetParseItemAt(int index) const;
+    // Removes the first entry that is this item; false when there is none.
+    bool RemoveParseItem(const ParseItemPtr& item);
+    void RemoveAllParseItems() { m_items.clear(); }
+    bool ContainsParseItem(const ParseItemPtr& item) const;
+    // Re-binds every entry to the first item of `items` at the same place, dropping entries
+    // without one; no collection empties the selection. False only for an empty selection.
+    bool SyncParseItems(IImageParseItems* items);
+
+private:
+    QVector<ParseItemPtr> m_items;
+};
 
 } // namespace ovuImage

@@ -1,0 +1,260 @@
+#include "imaging/objects/effectpaint.h"
+#include "imaging/objects/kindclasses.h"
+
+#include <QDataStream>
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <cmath>
+
+namespace ovuImage {
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+constexpr SHORT kMaxCells = 1000;
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Fill
+
+Fill::Fill() : ImageObjectBase(KIND_FILL) {}
+
+std::shared_ptr<ImageObjectBase> Fill::Copy() const
+{
+    return std::make_shared<Fill>(*this);
+}
+
+HRESULT Fill::GetType(LONG* type)
+{
+    if (!type)
+        return E_POINTER;
+    *type = m_type;
+    return S_OK;
+}
+
+HRESULT Fill::SetType(LONG type)
+{
+    if (type != FILL_NORMAL && type != FILL_FOUNTAIN)
+        return E_INVALIDARG;
+    if (type != m_type) {
+        m_type = type;
+        Changed();
+    }
+    return S_OK;
+}
+
+HRESULT Fill::GetOpacity(float* opacity)
+{
+    if (!opacity)
+        return E_POINTER;
+    *opacity = m_opacity;
+    return S_OK;
+}
+
+HRESULT Fill::SetOpacity(float opacity)
+{
+    if (!(opacity >= 0.0f && opacity <= 1.0f))
+        return E_INVALIDARG;
+    if (opacity != m_opacity) {
+        m_opacity = opacity;
+        Changed();
+    }
+    return S_OK;
+}
+
+HRESULT Fill::GetAngle(float* angle)
+{
+    if (!angle)
+        return E_POINTER;
+    *angle = m_angle;
+    return S_OK;
+}
+
+HRESULT Fill::SetAngle(float angle)
+{
+    if (!std::isfinite(angle))
+        return E_INVALIDARG;
+    if (angle != m_angle) {
+        m_angle = angle;
+        Changed();
+    }
+    return S_OK;
+}
+
+HRESULT Fill::SetColors(COLORREF color1, COLORREF color2)
+{
+    if (color1 != m_color1 || color2 != m_color2) {
+        m_color1 = color1 & 0x00FFFFFF;
+        m_color2 = color2 & 0x00FFFFFF;
+        Changed();
+    }
+    return S_OK;
+}
+
+HRESULT Fill::GetColor1(COLORREF* color)
+{
+    if (!color)
+        return E_POINTER;
+    *color = m_color1;
+    return S_OK;
+}
+
+HRESULT Fill::GetColor2(COLORREF* color)
+{
+    if (!color)
+        return E_POINTER;
+    *color = m_color2;
+    return S_OK;
+}
+
+HRESULT Fill::DrawContent(const ObjectPaint& paint)
+{
+    QColor first = paint.Color(ColorFromRef(m_color1));
+    first.setAlphaF(m_opacity);
+    QPainter* painter = paint.painter;
+    if (m_type == FILL_NORMAL) {
+        painter->fillRect(paint.rect, first);
+        return S_OK;
+    }
+    QColor second = paint.Color(ColorFromRef(m_color2));
+    second.setAlphaF(m_opacity);
+    // The fountain spans the rectangle's extent along its direction.
+    const double t = 2 * kPi * double(m_angle);
+    const QPointF direction(std::cos(t), -std::sin(t));
+    const double half = (std::fabs(paint.rect.width() * direction.x()) + std::fabs(paint.rect.height() * direction.y())) / 2;
+    const QPointF centre = paint.rect.center();
+    QLinearGradient gradient(centre - direction * half, centre + direction * half);
+    gradient.setColorAt(0, first);
+    gradient.setColorAt(1, second);
+    painter->fillRect(paint.rect, gradient);
+    return S_OK;
+}
+
+// Fields: type int32, opacity, angle (double), colour 1, colour 2 (uint32).
+HRESULT Fill::SaveContent(QDataStream& stream) const
+{
+    stream << qint32(m_type) << double(m_opacity) << double(m_angle) << quint32(m_color1) << quint32(m_color2);
+    return S_OK;
+}
+
+HRESULT Fill::LoadContent(QDataStream& stream)
+{
+    qint32 type = 0;
+    double opacity = 0, angle = 0;
+    quint32 color1 = 0, color2 = 0;
+    stream >> type >> opacity >> angle >> color1 >> color2;
+    if (stream.status() != QDataStream::Ok || (type != FILL_NORMAL && type != FILL_FOUNTAIN) ||
+        !(opacity >= 0 && opacity <= 1) || !std::isfinite(angle))
+        return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+    m_type = type;
+    m_opacity = float(opacity);
+    m_angle = float(angle);
+    m_color1 = color1 & 0x00FFFFFF;
+    m_color2 = color2 & 0x00FFFFFF;
+    return S_OK;
+}
+
+// ---------------------------------------------------------------------------------------
+// Grid
+
+Grid::Grid() : ImageObjectBase(KIND_GRID) {}
+
+std::shared_ptr<ImageObjectBase> Grid::Copy() const
+{
+    return std::make_shared<Grid>(*this);
+}
+
+HRESULT Grid::GetAcross(SHORT* count)
+{
+    if (!count)
+        return E_POINTER;
+    *count = m_across;
+    return S_OK;
+}
+
+HRESULT Grid::SetAcross(SHORT count)
+{
+    if (count < 1 || count > kMaxCells)
+        return E_INVALIDARG;
+    if (count != m_across) {
+        m_across = count;
+        Changed();
+    }
+    return S_OK;
+}
+
+HRESULT Grid::GetDown(SHORT* count)
+{
+    if (!count)
+        return E_POINTER;
+    *count = m_down;
+    return S_OK;
+}
+
+HRESULT Grid::SetDown(SHORT count)
+{
+    if (count < 1 || count > kMaxCells)
+        return E_INVALIDARG;
+    if (count != m_down) {
+        m_down = count;
+        Changed();
+    }
+    return S_OK;
+}
+
+HRESULT Grid::DrawContent(const ObjectPaint& paint)
+{
+    if (paint.flags & DRAW_NO_PLACEHOLDERS)
+        return S_OK;
+    QPainter* painter = paint.painter;
+    painter->save();
+    painter->setPen(QPen(paint.Color(QColor(128, 128, 128)), 0));
+    painter->setBrush(Qt::NoBrush);
+    const QRectF r = paint.rect;
+    painter->drawRect(r);
+    for (int i = 1; i < m_across; ++i) {
+        const double x = r.left() + r.width() * i / m_across;
+        painter->drawLine(QPointF(x, r.top()), QPointF(x, r.bottom()));
+    }
+    for (int i = 1; i < m_down; ++i) {
+        const double y = r.top() + r.height() * i / m_down;
+        painter->drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
+    }
+    painter->restore();
+    return S_OK;
+}
+
+// Fields: across, down (int16).
+HRESULT Grid::SaveContent(QDataStream& stream) const
+{
+    stream << qint16(m_across) << qint16(m_down);
+    return S_OK;
+}
+
+HRESULT Grid::LoadContent(QDataStream& stream)
+{
+    qint16 across = 0, down = 0;
+    stream >> across >> down;
+    if (stream.status() != QDataStream::Ok || across < 1 || across > kMaxCells || down < 1 || down > kMaxCells)
+        return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+    m_across = across;
+    m_down = down;
+    return S_OK;
+}
+
+// ---------------------------------------------------------------------------------------
+// The kinds made here
+
+void RegisterBuiltInImageObjectKinds()
+{
+    RegisterImageObjectKind(KIND_COMPOSITE, [] { return std::make_shared<Composite>(); });
+    RegisterImageObjectKind(KIND_IMAGE_HOLDER, [] { return std::make_shared<ImageHolder>(); });
+    RegisterImageObjectKind(KIND_LABELED_IMAGE, [] { return std::make_shared<LabeledImage>(); });
+    RegisterImageObjectKind(KIND_PAGE_AREA, [] { return std::make_shared<PageArea>(); });
+    RegisterImageObjectKind(KIND_BITMAP_FRAME, [] { return std::make_shared<BitmapFrame>(); });
+    RegisterImageObjectKind(KIND_VECTOR_FRAME, [] { return std::make_shared<VectorFrame>(); });
+    RegisterImageObjectKind(KIND_FILL, [] { return std::make_shared<Fill>(); });
+    RegisterImageObjectKind(KIND_GRID, [] { return std::make_shared<Grid>(); });
+}
+
+} // namespace ovuImage

@@ -1,0 +1,1023 @@
+#include "imaging/objects/imageobjectbase.h"
+
+#include "imaging/objects/effectpaint.h"
+#include "imaging/objects/objectsupport.h"
+#include "imaging/picture.h"
+#include "platform/storage/bytestreams.h"
+
+#include <QDataStream>
+#include <QIODevice>
+#include <QMap>
+#include <QMutex>
+#include <QPainter>
+#include <QSet>
+#include <QtDebug>
+
+#include <cmath>
+#include <cstring>
+
+namespace ovuImage {
+
+// ---------------------------------------------------------------------------------------
+// Shared helpers
+
+namespace {
+
+ImageObjectErrorSink& ErrorSink()
+{
+    static ImageObjectErrorSink sink;
+    return sink;
+}
+
+bool IsPhysical(LONG units)
+{
+    return units >= UNITS_INCH && units <= UNITS_TWIPS;
+}
+
+// Pictures larger than this are not made for effects and masks (the object then draws
+// without them).
+constexpr qint64 kMaxLayerPixels = qint64(1) << 25;
+
+} // namespace
+
+void SetImageObjectErrorSink(ImageObjectErrorSink sink)
+{
+    ErrorSink() = std::move(sink);
+}
+
+void ReportPictureFailure(const QString& key, const QString& message)
+{
+    static QSet<QString> reported;
+    if (reported.contains(key))
+        return;
+    reported.insert(key);
+    if (ErrorSink())
+        ErrorSink()(message);
+    else
+        qWarning().noquote() << message;
+}
+
+QImage DrawablePixels(IImage* image)
+{
+    auto* picture = dynamic_cast<Picture*>(image);
+    return picture ? picture->DrawablePixels() : QImage();
+}
+
+void DrawPlaceholder(QPainter* painter, const QRectF& rect)
+{
+    painter->save();
+    painter->setPen(QPen(QColor(96, 96, 96), 0));
+    painter->setBrush(QColor(192, 192, 192));
+    painter->drawRect(rect);
+    painter->drawLine(rect.topLeft(), rect.bottomRight());
+    painter->drawLine(rect.topRight(), rect.bottomLeft());
+    painter->restore();
+}
+
+QRectF FitRect(const QSizeF& picture, const QRectF& target, LONG mode)
+{
+    if (picture.isEmpty() || mode == FIT_STRETCH)
+        return target;
+    const double kx = target.width() / picture.width();
+    const double ky = target.height() / picture.height();
+    const double k = mode == FIT_FILL ? std::max(kx, ky) : std::min(kx, ky);
+    QRectF fitted(0, 0, picture.width() * k, picture.height() * k);
+    fitted.moveCenter(target.center());
+    return fitted;
+}
+
+QColor ObjectPaint::Color(QColor color) const
+{
+    if (icm)
+        icm->TransformColor(&color);
+    return color;
+}
+
+QImage ObjectPaint::Image(QImage image) const
+{
+    if (icm)
+        icm->TransformImage(&image);
+    return image;
+}
+
+// ---------------------------------------------------------------------------------------
+// The kinds
+
+namespace {
+
+QMap<LONG, ImageObjectMaker>& Makers()
+{
+    static QMap<LONG, ImageObjectMaker> makers;
+    return makers;
+}
+
+} // namespace
+
+void RegisterBuiltInImageObjectKinds(); // kinds.cpp
+
+void RegisterImageObjectKind(LONG kind, ImageObjectMaker maker)
+{
+    Makers()[kind] = std::move(maker);
+}
+
+HRESULT CreateImageObject(LONG kind, ImageObjectPtr* object)
+{
+    if (!object)
+        return E_POINTER;
+    object->reset();
+    static const bool builtIn = (RegisterBuiltInImageObjectKinds(), true);
+    Q_UNUSED(builtIn);
+    if (kind < KIND_COMPOSITE || kind > KIND_PAGE_AREA)
+        return E_INVALIDARG;
+    const auto maker = Makers().value(kind);
+    if (!maker)
+        return E_NOTIMPL;
+    *object = maker();
+    return *object ? S_OK : E_OUTOFMEMORY;
+}
+
+namespace {
+thread_local int g_readDepth = 0;
+constexpr int kMaxNesting = 64;
+} // namespace
+
+HRESULT WriteImageObject(QDataStream& stream, const IImageObject* object)
+{
+    if (!object)
+        return E_POINTER;
+    LONG kind = 0;
+    const_cast<IImageObject*>(object)->GetKind(&kind);
+    stream << qint32(kind);
+    HRESULT hr = object->Save(stream);
+    if (SUCCEEDED(hr) && stream.status() != QDataStream::Ok)
+        hr = STG_E_WRITEFAULT;
+    return hr;
+}
+
+HRESULT ReadImageObject(QDataStream& stream, ImageObjectPtr* object)
+{
+    if (!object)
+        return E_POINTER;
+    object->reset();
+    if (g_readDepth >= kMaxNesting) {
+        stream.setStatus(QDataStream::ReadCorruptData);
+        return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+    }
+    qint32 kind = 0;
+    stream >> kind;
+    ImageObjectPtr made;
+    if (stream.status() != QDataStream::Ok || FAILED(CreateImageObject(kind, &made))) {
+        stream.setStatus(QDataStream::ReadCorruptData);
+        return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+    }
+    ++g_readDepth;
+    const HRESULT hr = made->Load(stream);
+    --g_readDepth;
+    if (FAILED(hr))
+        return hr;
+    *object = made;
+    return S_OK;
+}
+
+// ---------------------------------------------------------------------------------------
+// ImageObjectBase
+
+ImageObjectBase::ImageObjectBase(LONG kind) : m_kind(kind) {}
+
+ImageObjectBase::ImageObjectBase(const ImageObjectBase& other)
+    : IImageObject(), IObjectKey(), IObjectMask(), IObjectEffects(), IRenderIcm(), IImageEventSource(),
+      std::enable_shared_from_this<ImageObjectBase>(), m_kind(other.m_kind), m_size(other.m_size),
+      m_fitMode(other.m_fitMode), m_key(other.m_key), m_hasKey(other.m_hasKey), m_values(other.m_values)
+{
+    if (other.m_mask) {
+        ImagePtr mask;
+        if (SUCCEEDED(CreateImage(&mask)) && SUCCEEDED(mask->CopyFrom(other.m_mask.get())))
+            m_mask = mask;
+    }
+    for (const ImageEffectPtr& effect : other.m_effects) {
+        ImageEffectPtr copy;
+        if (SUCCEEDED(effect->Clone(&copy)))
+            m_effects.append(copy);
+    }
+}
+
+HRESULT ImageObjectBase::GetKind(LONG* kind)
+{
+    if (!kind)
+        return E_POINTER;
+    *kind = m_kind;
+    return S_OK;
+}
+
+HRESULT ImageObjectBase::GetKey(BYTE* key)
+{
+    if (!key)
+        return E_POINTER;
+    std::memcpy(key, m_key.data(), m_key.size());
+    return m_hasKey ? S_OK : S_FALSE;
+}
+
+HRESULT ImageObjectBase::SetKey(const BYTE* key)
+{
+    if (!key)
+        return E_POINTER;
+    std::memcpy(m_key.data(), key, m_key.size());
+    m_hasKey = true;
+    return S_OK;
+}
+
+HRESULT ImageObjectBase::GetFrame(TOvuSize* size)
+{
+    if (!size)
+        return E_POINTER;
+    *size = m_size;
+    return S_OK;
+}
+
+HRESULT ImageObjectBase::SetFrame(const TOvuSize& size)
+{
+    if (size.units < UNITS_DEVICE || size.units > UNITS_TWIPS || !std::isfinite(size.width) ||
+        !std::isfinite(size.height) || !std::isfinite(size.extra) || size.width < 0 || size.height < 0)
+        return E_INVALIDARG;
+    if (size == m_size)
+        return S_OK;
+    m_size = size;
+    Changed();
+    return S_OK;
+}
+
+HRESULT ImageObjectBase::GetFitMode(LONG* mode)
+{
+    if (!mode)
+        return E_POINTER;
+    *mode = m_fitMode;
+    return S_OK;
+}
+
+HRESULT ImageObjectBase::SetFitMode(LONG mode)
+{
+    if (mode < FIT_NONE || mode > FIT_STRETCH)
+        return E_INVALIDARG;
+    if (mode != m_fitMode) {
+        m_fitMode = mode;
+        Changed();
+    }
+    return S_OK;
+}
+
+OvuFrame ImageObjectBase::PlacedFrame(const OvuFrame& parent, const ObjectAttributes& placement)
+{
+    OvuFrame p = parent;
+    // A parent in relative units is a unit-less system of its own.
+    if (p.units == UNITS_RELATIVE)
+        p.units = UNITS_ABSTRACT;
+    const OvuFrame child = (placement.flags & 1) ? placement.frame : OvuFrame();
+    return p.MapChildFrame(child);
+}
+
+OvuFrame ImageObjectBase::DeviceFrame(const TOvuMapping& mapping, const OvuFrame& logical)
+{
+    OvuFrame f = logical;
+    if (IsPhysical(f.units) && IsPhysical(mapping.scale.units))
+        f = f.ConvertTo(mapping.scale.units);
+    OvuFrame device;
+    device.units = UNITS_DEVICE;
+    mapping.ToDevice(f.cx, f.cy, &device.cx, &device.cy);
+    device.width = mapping.ToDeviceX(f.width);
+    device.height = mapping.ToDeviceY(f.height);
+    device.angle = f.angle;
+    return device;
+}
+
+HRESULT ImageObjectBase::Parse(IImageParseItems* items, const ParseItemPtr& parent, const TOvuMapping& mapping,
+                               const OvuFrame& frame, const ObjectAttributes& placement, LONG flags)
+{
+    if (!items)
+        return E_POINTER;
+    try {
+        const OvuFrame logical = PlacedFrame(frame, placement);
+        return ParsePlaced(items, parent, mapping, logical, (placement.flags & 1) ? placement.frame : OvuFrame(),
+                           flags);
+    } catch (const ovuimage_exception&) {
+        return E_INVALIDARG;
+    }
+}
+
+HRESULT ImageObjectBase::ParsePlaced(IImageParseItems* items, const ParseItemPtr& parent, const TOvuMapping& mapping,
+                                     const OvuFrame& logical, const OvuFrame& itemFrame, LONG flags)
+{
+    if (!items)
+        return E_POINTER;
+    std::shared_ptr<IUnknown> self(shared_from_this(), static_cast<IImageObject*>(this));
+    ParseItemPtr item = MakeParseItem(parent, self, itemFrame, DeviceFrame(mapping, logical));
+    HRESULT hr = items->Add(item);
+    if (FAILED(hr))
+        return hr;
+    return ParseChildren(items, item, mapping, logical, flags);
+}
+
+HRESULT ImageObjectBase::ParseChildren(IImageParseItems*, const ParseItemPtr&, const TOvuMapping&, const OvuFrame&,
+                                       LONG)
+{
+    return S_OK;
+}
+
+HRESULT ImageObjectBase::Draw(QPainter* painter, const TOvuMapping& mapping, const OvuFrame& frame,
+                              const ObjectAttributes& placement, LONG flags)
+{
+    return DrawWith(painter, mapping, frame, placement, flags, nullptr);
+}
+
+HRESULT ImageObjectBase::DrawIcm(QPainter* painter, const TOvuMapping& mapping, const OvuFrame& frame,
+                                 const ObjectAttributes& placement, LONG flags, IRenderIcmCallback* callback)
+{
+    return DrawWith(painter, mapping, frame, placement, flags, callback);
+}
+
+HRESULT ImageObjectBase::DrawWith(QPainter* painter, const TOvuMapping& mapping, const OvuFrame& frame,
+                                  const ObjectAttributes& placement, LONG flags, IRenderIcmCallback* icm)
+{
+    if (!painter)
+        return E_POINTER;
+    OvuFrame logical;
+    try {
+        logical = PlacedFrame(frame, placement);
+    } catch (const ovuimage_exception&) {
+        return E_INVALIDARG;
+    }
+    return DrawPlaced(painter, mapping, logical, flags, icm);
+}
+
+HRESULT ImageObjectBase::DrawPlaced(QPainter* painter, const TOvuMapping& mapping, const OvuFrame& logical,
+                                    LONG flags, IRenderIcmCallback* icm)
+{
+    if (!painter)
+        return E_POINTER;
+    return DrawBracketed([&] { return DrawUnbracketed(painter, mapping, logical, flags, icm); });
+}
+
+void ImageObjectBase::DrawTurned(QPainter* painter, const OvuFrame& device, ObjectPaint* paint, HRESULT* hr)
+{
+    painter->save();
+    paint->painter = painter;
+    paint->base = painter->transform();
+    painter->translate(device.cx, device.cy);
+    if (device.angle != 0)
+        painter->rotate(-360.0 * (device.angle - std::trunc(device.angle)));
+    paint->rect = QRectF(-device.width / 2, -device.height / 2, device.width, device.height);
+    *hr = DrawContent(*paint);
+    painter->restore();
+}
+
+HRESULT ImageObjectBase::DrawUnbracketed(QPainter* painter, const TOvuMapping& mapping, const OvuFrame& logical,
+                                         LONG flags, IRenderIcmCallback* icm)
+{
+    if (icm && FAILED(icm->OnRenderIcm(painter, static_cast<IImageObject*>(this))))
+        return S_FALSE;
+
+    const OvuFrame device = DeviceFrame(mapping, logical);
+    if (!std::isfinite(device.cx) || !std::isfinite(device.cy) || !std::isfinite(device.width) ||
+        !std::isfinite(device.height))
+        return E_INVALIDARG;
+    ObjectPaint paint;
+    paint.logical = logical;
+    paint.mapping = mapping;
+    paint.flags = flags;
+    paint.icm = icm;
+
+    const bool effects = !m_effects.isEmpty() && !(flags & DRAW_NO_EFFECTS);
+    QImage maskAlpha;
+    if (m_mask) {
+        const QImage pixels = DrawablePixels(m_mask.get());
+        if (!pixels.isNull()) {
+            const QImage grey = pixels.convertToFormat(QImage::Format_Grayscale8);
+            maskAlpha = QImage(grey.size(), QImage::Format_Alpha8);
+            for (int y = 0; y < grey.height(); ++y)
+                std::memcpy(maskAlpha.scanLine(y), grey.constScanLine(y), size_t(grey.width()));
+        }
+    }
+
+    EffectDrawing drawing;
+    const double larger = std::max(std::fabs(device.width), std::fabs(device.height));
+    drawing.toPixels = [&](LONG units, double length) {
+        if (units == UNITS_RELATIVE)
+            return length * larger;
+        if (units == UNITS_DEVICE)
+            return length;
+        double l = length;
+        if (IsPhysical(units) && IsPhysical(mapping.scale.units))
+            l = ConvertUnits(length, units, mapping.scale.units);
+        return l / mapping.scale.x;
+    };
+    drawing.color = [&](QColor color) { return paint.Color(color); };
+
+    HRESULT hr = S_OK;
+    if (effects || !maskAlpha.isNull()) {
+        double l, t, r, b;
+        device.GetBounds(&l, &t, &r, &b);
+        const double margin = effects ? EffectMargin(m_effects, drawing) : 1.0;
+        QRect box = QRectF(QPointF(l - margin, t - margin), QPointF(r + margin, b + margin)).toAlignedRect();
+        if (mapping.right > mapping.left && mapping.bottom > mapping.top) {
+            const QRect page(QPoint(mapping.left, mapping.top), QPoint(mapping.right - 1, mapping.bottom - 1));
+            box = box.intersected(page.adjusted(-int(margin), -int(margin), int(margin), int(margin)));
+        }
+        if (box.isEmpty())
+            return S_OK;
+        if (qint64(box.width()) * box.height() <= kMaxLayerPixels) {
+            QImage layer(box.size(), QImage::Format_ARGB32_Premultiplied);
+            layer.fill(Qt::transparent);
+            {
+                QPainter layerPainter(&layer);
+                layerPainter.setRenderHints(painter->renderHints());
+                layerPainter.translate(-box.left(), -box.top());
+                DrawTurned(&layerPainter, device, &paint, &hr);
+                if (!maskAlpha.isNull()) {
+                    layerPainter.translate(device.cx, device.cy);
+                    if (device.angle != 0)
+                        layerPainter.rotate(-360.0 * (device.angle - std::trunc(device.angle)));
+                    layerPainter.setRenderHint(QPainter::SmoothPixmapTransform);
+                    layerPainter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+                    layerPainter.drawImage(
+                        QRectF(-device.width / 2, -device.height / 2, device.width, device.height), maskAlpha);
+                }
+            }
+            if (effects)
+                layer = ComposeEffects(layer, m_effects, drawing);
+            painter->drawImage(box.topLeft(), layer);
+            return hr;
+        }
+    }
+    DrawTurned(painter, device, &paint, &hr);
+    return hr;
+}
+
+HRESULT ImageObjectBase::Clone(ImageObjectPtr* copy)
+{
+    if (!copy)
+        return E_POINTER;
+    copy->reset();
+    std::shared_ptr<ImageObjectBase> made = Copy();
+    if (!made)
+        return E_OUTOFMEMORY;
+    *copy = made;
+    return S_OK;
+}
+
+HRESULT ImageObjectBase::GetValue(const QString& name, VARIANT* value)
+{
+    if (!value)
+        return E_POINTER;
+    VariantClear(value);
+    for (const auto& entry : m_values) {
+        if (entry.first == name)
+            return VariantCopy(value, &entry.second);
+    }
+    return S_FALSE;
+}
+
+HRESULT ImageObjectBase::SetValue(const QString& name, const VARIANT& value)
+{
+    if (name.isEmpty())
+        return E_INVALIDARG;
+    switch (value.vt) {
+    case VT_EMPTY:
+    case VT_NULL:
+    case VT_I2:
+    case VT_I4:
+    case VT_R4:
+    case VT_R8:
+    case VT_BOOL:
+    case VT_BSTR:
+        break;
+    default:
+        return E_INVALIDARG;
+    }
+    VARIANT copy;
+    HRESULT hr = VariantCopy(&copy, &value);
+    if (FAILED(hr))
+        return hr;
+    for (auto& entry : m_values) {
+        if (entry.first == name) {
+            entry.second = std::move(copy);
+            Changed();
+            return S_OK;
+        }
+    }
+    m_values.append({name, std::move(copy)});
+    Changed();
+    return S_OK;
+}
+
+HRESULT ImageObjectBase::RemoveValue(const QString& name)
+{
+    for (int i = 0; i < m_values.size(); ++i) {
+        if (m_values[i].first == name) {
+            m_values.removeAt(i);
+            Changed();
+            return S_OK;
+        }
+    }
+    return S_FALSE;
+}
+
+HRESULT ImageObjectBase::GetValueNames(QStringList* names)
+{
+    if (!names)
+        return E_POINTER;
+    names->clear();
+    for (const auto& entry : m_values)
+        names->append(entry.first);
+    return S_OK;
+}
+
+HRESULT ImageObjectBase::GetMask(ImagePtr* mask)
+{
+    if (!mask)
+        return E_POINTER;
+    *mask = m_mask;
+    return S_OK;
+}
+
+HRESULT ImageObjectBase::SetMask(const ImagePtr& mask)
+{
+    m_mask = mask;
+    Changed();
+    return S_OK;
+}
+
+HRESULT ImageObjectBase::GetEffectCount(LONG* count)
+{
+    if (!count)
+        return E_POINTER;
+    *count = m_effects.size();
+    return S_OK;
+}
+
+HRESULT ImageObjectBase::GetEffect(LONG index, ImageEffectPtr* effect)
+{
+    if (!effect)
+        return E_POINTER;
+    effect->reset();
+    if (index < 0 || index >= m_effects.size())
+        return E_INVALIDARG;
+    *effect = m_effects[index];
+    return S_OK;
+}
+
+HRESULT ImageObjectBase::AddEffect(const ImageEffectPtr& effect)
+{
+    if (!effect)
+        return E_POINTER;
+    m_effects.append(effect);
+    Changed();
+    return S_OK;
+}
+
+HRESULT ImageObjectBase::RemoveAllEffects()
+{
+    if (m_effects.isEmpty())
+        return S_OK;
+    m_effects.clear();
+    Changed();
+    return S_OK;
+}
+
+HRESULT ImageObjectBase::Advise(const std::shared_ptr<IImageEvents>& sink, DWORD* cookie)
+{
+    if (!sink || !cookie)
+        return E_POINTER;
+    *cookie = m_nextCookie++;
+    m_sinks.append({*cookie, sink});
+    return S_OK;
+}
+
+HRESULT ImageObjectBase::Unadvise(DWORD cookie)
+{
+    for (int i = 0; i < m_sinks.size(); ++i) {
+        if (m_sinks[i].first == cookie) {
+            m_sinks.removeAt(i);
+            return S_OK;
+        }
+    }
+    return CONNECT_E_NOCONNECTION;
+}
+
+void ImageObjectBase::AddOwner(const std::shared_ptr<ImageObjectBase>& owner)
+{
+    for (const auto& known : m_owners) {
+        if (known.lock() == owner)
+            return;
+    }
+    m_owners.append(owner);
+}
+
+void ImageObjectBase::RemoveOwner(const ImageObjectBase* owner)
+{
+    for (int i = m_owners.size() - 1; i >= 0; --i) {
+        const auto known = m_owners[i].lock();
+        if (!known || known.get() == owner)
+            m_owners.removeAt(i);
+    }
+}
+
+void ImageObjectBase::Changed()
+{
+    // Sinks and owners may go while they are told: walk copies.
+    const auto sinks = m_sinks;
+    for (const auto& entry : sinks) {
+        if (auto sink = entry.second.lock())
+            sink->OnChanged(static_cast<IImageObject*>(this));
+    }
+    const auto owners = m_owners;
+    for (const auto& weak : owners) {
+        if (auto owner = weak.lock())
+            owner->Changed();
+    }
+}
+
+// Common form (version 1): version u16, size (int32 units, 3 doubles), fit mode int32, key
+// flag u8 and 16 bytes, values (count u32, then name and value each), mask (an image or
+// none), effects (count u32, then each effect's form); then the kind's own fields.
+namespace {
+constexpr quint16 kCommonVersion = 1;
+constexpr qint64 kMinValueBytes = 4 + 2;  // empty name, value type
+constexpr qint64 kMinEffectBytes = 4 * 15; // the fixed effect form
+} // namespace
+
+HRESULT ImageObjectBase::Save(QDataStream& stream) const
+{
+    objectstream::Prepare(stream);
+    stream << kCommonVersion;
+    objectstream::WriteSize(stream, m_size);
+    stream << qint32(m_fitMode) << quint8(m_hasKey ? 1 : 0);
+    stream.writeRawData(reinterpret_cast<const char*>(m_key.data()), int(m_key.size()));
+    objectstream::WriteCount(stream, m_values.size());
+    for (const auto& entry : m_values) {
+        objectstream::WriteString(stream, entry.first);
+        if (!objectstream::WriteVariant(stream, entry.second))
+            return E_INVALIDARG;
+    }
+    HRESULT hr = objectstream::WriteImage(stream, m_mask);
+    if (FAILED(hr))
+        return hr;
+    objectstream::WriteCount(stream, m_effects.size());
+    for (const ImageEffectPtr& effect : m_effects)
+        WriteImageEffect(stream, effect.get());
+    hr = SaveContent(stream);
+    if (FAILED(hr))
+        return hr;
+    return stream.status() == QDataStream::Ok ? S_OK : STG_E_WRITEFAULT;
+}
+
+HRESULT ImageObjectBase::Load(QDataStream& stream)
+{
+    objectstream::Prepare(stream);
+    const HRESULT invalid = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+    quint16 version = 0;
+    stream >> version;
+    if (stream.status() != QDataStream::Ok || version != kCommonVersion)
+        return objectstream::Fail(stream), invalid;
+    TOvuSize size;
+    qint32 fitMode = 0;
+    quint8 hasKey = 0;
+    std::array<BYTE, 16> key{};
+    if (!objectstream::ReadSize(stream, &size))
+        return invalid;
+    stream >> fitMode >> hasKey;
+    if (stream.readRawData(reinterpret_cast<char*>(key.data()), int(key.size())) != int(key.size()) ||
+        stream.status() != QDataStream::Ok || hasKey > 1 || fitMode < FIT_NONE || fitMode > FIT_STRETCH)
+        return objectstream::Fail(stream), invalid;
+    quint32 count = 0;
+    if (!objectstream::ReadCount(stream, &count, kMinValueBytes))
+        return invalid;
+    QVector<std::pair<QString, VARIANT>> values;
+    for (quint32 i = 0; i < count; ++i) {
+        QString name;
+        VARIANT value;
+        if (!objectstream::ReadString(stream, &name) || !objectstream::ReadVariant(stream, &value) || name.isEmpty())
+            return objectstream::Fail(stream), invalid;
+        values.append({name, std::move(value)});
+    }
+    ImagePtr mask;
+    if (!objectstream::ReadImage(stream, &mask))
+        return invalid;
+    if (!objectstream::ReadCount(stream, &count, kMinEffectBytes))
+        return invalid;
+    QVector<ImageEffectPtr> effects;
+    for (quint32 i = 0; i < count; ++i) {
+        ImageEffectPtr effect;
+        if (!ReadImageEffect(stream, &effect))
+            return objectstream::Fail(stream), invalid;
+        effects.append(effect);
+    }
+    const HRESULT hr = LoadContent(stream);
+    if (FAILED(hr))
+        return objectstream::Fail(stream), hr;
+    m_size = size;
+    m_fitMode = fitMode;
+    m_hasKey = hasKey != 0;
+    m_key = key;
+    m_values = std::move(values);
+    m_mask = mask;
+    m_effects = std::move(effects);
+    Changed();
+    return S_OK;
+}
+
+// ---------------------------------------------------------------------------------------
+// Object streams
+
+namespace objectstream {
+
+void Prepare(QDataStream& stream)
+{
+    stream.setByteOrder(QDataStream::LittleEndian);
+    stream.setVersion(QDataStream::Qt_5_15);
+    stream.setFloatingPointPrecision(QDataStream::DoublePrecision);
+}
+
+bool Fail(QDataStream& stream)
+{
+    if (stream.status() == QDataStream::Ok)
+        stream.setStatus(QDataStream::ReadCorruptData);
+    return false;
+}
+
+qint64 BytesLeft(QDataStream& stream)
+{
+    QIODevice* device = stream.device();
+    if (!device)
+        return 0;
+    if (device->isSequential())
+        return device->bytesAvailable();
+    return device->size() - device->pos();
+}
+
+void WriteCount(QDataStream& stream, qint64 count)
+{
+    stream << quint32(count);
+}
+
+bool ReadCount(QDataStream& stream, quint32* count, qint64 minItemBytes)
+{
+    *count = 0;
+    quint32 value = 0;
+    stream >> value;
+    if (stream.status() != QDataStream::Ok)
+        return false;
+    if (qint64(value) * std::max<qint64>(minItemBytes, 1) > BytesLeft(stream))
+        return Fail(stream);
+    *count = value;
+    return true;
+}
+
+void WriteString(QDataStream& stream, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    WriteBytes(stream, utf8);
+}
+
+bool ReadString(QDataStream& stream, QString* text)
+{
+    QByteArray bytes;
+    if (!ReadBytes(stream, &bytes))
+        return false;
+    *text = QString::fromUtf8(bytes);
+    return true;
+}
+
+void WriteBytes(QDataStream& stream, const QByteArray& bytes)
+{
+    stream << quint32(bytes.size());
+    stream.writeRawData(bytes.constData(), bytes.size());
+}
+
+bool ReadBytes(QDataStream& stream, QByteArray* bytes)
+{
+    quint32 length = 0;
+    stream >> length;
+    if (stream.status() != QDataStream::Ok)
+        return false;
+    if (length > kMaxBytes || qint64(length) > BytesLeft(stream))
+        return Fail(stream);
+    QByteArray read(int(length), Qt::Uninitialized);
+    if (stream.readRawData(read.data(), int(length)) != int(length))
+        return Fail(stream);
+    *bytes = read;
+    return true;
+}
+
+void WriteFrame(QDataStream& stream, const OvuFrame& frame)
+{
+    stream << qint32(frame.units) << frame.cx << frame.cy << frame.width << frame.height << frame.angle;
+}
+
+bool ReadFrame(QDataStream& stream, OvuFrame* frame)
+{
+    qint32 units = 0;
+    OvuFrame f;
+    stream >> units >> f.cx >> f.cy >> f.width >> f.height >> f.angle;
+    if (stream.status() != QDataStream::Ok)
+        return false;
+    f.units = units;
+    *frame = f;
+    return true;
+}
+
+void WriteSize(QDataStream& stream, const TOvuSize& size)
+{
+    stream << qint32(size.units) << size.width << size.height << size.extra;
+}
+
+bool ReadSize(QDataStream& stream, TOvuSize* size)
+{
+    qint32 units = 0;
+    TOvuSize s;
+    stream >> units >> s.width >> s.height >> s.extra;
+    if (stream.status() != QDataStream::Ok)
+        return false;
+    if (units < UNITS_DEVICE || units > UNITS_TWIPS)
+        return Fail(stream);
+    s.units = units;
+    *size = s;
+    return true;
+}
+
+void WriteAttributes(QDataStream& stream, const ObjectAttributes& attributes)
+{
+    stream << quint32(attributes.flags);
+    WriteFrame(stream, attributes.frame);
+}
+
+bool ReadAttributes(QDataStream& stream, ObjectAttributes* attributes)
+{
+    quint32 flags = 0;
+    ObjectAttributes a;
+    stream >> flags;
+    if (!ReadFrame(stream, &a.frame))
+        return false;
+    a.flags = flags;
+    *attributes = a;
+    return true;
+}
+
+// Value form: type u16, then int16 / int32 / float / double / bool u8 / UTF-8 text.
+bool WriteVariant(QDataStream& stream, const VARIANT& value)
+{
+    stream << quint16(value.vt);
+    switch (value.vt) {
+    case VT_EMPTY:
+    case VT_NULL:
+        return true;
+    case VT_I2:
+        stream << qint16(value.iVal);
+        return true;
+    case VT_I4:
+        stream << qint32(value.lVal);
+        return true;
+    case VT_R4:
+        stream << double(value.fltVal);
+        return true;
+    case VT_R8:
+        stream << value.dblVal;
+        return true;
+    case VT_BOOL:
+        stream << quint8(value.boolVal ? 1 : 0);
+        return true;
+    case VT_BSTR:
+        WriteString(stream, BstrToQString(value.bstrVal));
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ReadVariant(QDataStream& stream, VARIANT* value)
+{
+    quint16 type = 0;
+    stream >> type;
+    if (stream.status() != QDataStream::Ok)
+        return false;
+    VARIANT v;
+    switch (type) {
+    case VT_EMPTY:
+    case VT_NULL:
+        break;
+    case VT_I2: {
+        qint16 i = 0;
+        stream >> i;
+        v.iVal = i;
+        break;
+    }
+    case VT_I4: {
+        qint32 i = 0;
+        stream >> i;
+        v.lVal = i;
+        break;
+    }
+    case VT_R4: {
+        double d = 0;
+        stream >> d;
+        v.fltVal = float(d);
+        break;
+    }
+    case VT_R8:
+        stream >> v.dblVal;
+        break;
+    case VT_BOOL: {
+        quint8 b = 0;
+        stream >> b;
+        v.boolVal = b ? VARIANT_TRUE : VARIANT_FALSE;
+        break;
+    }
+    case VT_BSTR: {
+        QString text;
+        if (!ReadString(stream, &text))
+            return false;
+        v.bstrVal = BstrFromQString(text);
+        break;
+    }
+    default:
+        return Fail(stream);
+    }
+    if (stream.status() != QDataStream::Ok)
+        return false;
+    v.vt = type;
+    *value = std::move(v);
+    return true;
+}
+
+HRESULT WriteImage(QDataStream& stream, const ImagePtr& image)
+{
+    LONG width = 0;
+    if (!image || FAILED(image->GetWidth(&width)) || width == 0) {
+        stream << quint8(0);
+        return S_OK;
+    }
+    auto extended = std::dynamic_pointer_cast<IImageExtended>(image);
+    if (!extended)
+        return E_NOINTERFACE;
+    QByteArray encoded;
+    CBytes_IStream bytes(&encoded);
+    const HRESULT hr = extended->SaveEncodedToStream(&bytes, FILETYPE_PNG, 0, 0);
+    if (FAILED(hr))
+        return hr;
+    stream << quint8(1);
+    WriteBytes(stream, encoded);
+    return S_OK;
+}
+
+bool ReadImage(QDataStream& stream, ImagePtr* image)
+{
+    quint8 present = 0;
+    stream >> present;
+    if (stream.status() != QDataStream::Ok)
+        return false;
+    if (present == 0) {
+        image->reset();
+        return true;
+    }
+    if (present != 1)
+        return Fail(stream);
+    QByteArray encoded;
+    if (!ReadBytes(stream, &encoded))
+        return false;
+    ImagePtr made;
+    if (FAILED(CreateImage(&made)))
+        return Fail(stream);
+    auto extended = std::dynamic_pointer_cast<IImageExtended>(made);
+    CBytes_IStream bytes(&encoded);
+    if (!extended || FAILED(extended->LoadEncodedFromStream(&bytes, 0)))
+        return Fail(stream);
+    *image = made;
+    return true;
+}
+
+HRESULT WriteObject(QDataStream& stream, const ImageObjectPtr& object)
+{
+    if (!object) {
+        stream << quint8(0);
+        return S_OK;
+    }
+    stream << quint8(1);
+    return WriteImageObject(stream, object.get());
+}
+
+bool ReadObject(QDataStream& stream, ImageObjectPtr* object)
+{
+    quint8 present = 0;
+    stream >> present;
+    if (stream.status() != QDataStream::Ok)
+        return false;
+    if (present == 0) {
+        object->reset();
+        return true;
+    }
+    if (present != 1)
+        return Fail(stream);
+    return SUCCEEDED(ReadImageObject(stream, object)) || Fail(stream);
+}
+
+} // namespace objectstream
+
+} // namespace ovuImage

@@ -1,0 +1,389 @@
+#include "imaging/objects/kindclasses.h"
+#include "imaging/objects/objectsupport.h"
+#include "platform/storage/bytestreams.h"
+
+#include <QDataStream>
+#include <QImageReader>
+#include <QPainter>
+
+#include <cmath>
+
+namespace ovuImage {
+
+namespace {
+
+ImagePtr CopyImage(const ImagePtr& image)
+{
+    if (!image)
+        return nullptr;
+    ImagePtr copy;
+    if (FAILED(CreateImage(&copy)) || FAILED(copy->CopyFrom(image.get())))
+        return nullptr;
+    return copy;
+}
+
+LONG FrameFitMode(LONG mode)
+{
+    return mode == FIT_NONE ? FIT_STRETCH : mode;
+}
+
+void DrawEmpty(const ObjectPaint& paint)
+{
+    if (paint.flags & DRAW_NO_PLACEHOLDERS)
+        return;
+    paint.painter->save();
+    paint.painter->setPen(QPen(paint.Color(QColor(160, 160, 160)), 0, Qt::DashLine));
+    paint.painter->setBrush(Qt::NoBrush);
+    paint.painter->drawRect(paint.rect);
+    paint.painter->restore();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Bitmap frame
+
+BitmapFrame::BitmapFrame() : ImageObjectBase(KIND_BITMAP_FRAME) {}
+
+BitmapFrame::BitmapFrame(const BitmapFrame& other)
+    : ImageObjectBase(other), IBitmapFrame(), IBitmapCropScale(), IBitmapAspectRatio(), IBitmapBackground(),
+      m_image(CopyImage(other.m_image)), m_file(other.m_file), m_fileFailed(other.m_fileFailed),
+      m_cropX(other.m_cropX), m_cropY(other.m_cropY), m_scale(other.m_scale), m_aspectWidth(other.m_aspectWidth),
+      m_aspectHeight(other.m_aspectHeight), m_aspectEnabled(other.m_aspectEnabled),
+      m_background(CopyImage(other.m_background))
+{
+}
+
+std::shared_ptr<ImageObjectBase> BitmapFrame::Copy() const
+{
+    return std::make_shared<BitmapFrame>(*this);
+}
+
+HRESULT BitmapFrame::GetImage(ImagePtr* image)
+{
+    if (!image)
+        return E_POINTER;
+    *image = m_image;
+    return S_OK;
+}
+
+HRESULT BitmapFrame::SetImage(const ImagePtr& image)
+{
+    m_image = image;
+    m_file.clear();
+    m_fileFailed = false;
+    LONG w = 0, h = 0;
+    if (image && SUCCEEDED(image->GetWidth(&w)) && SUCCEEDED(image->GetHeight(&h)) && w > 0 && h > 0)
+        SetFrame(TOvuSize{UNITS_DEVICE, double(w), double(h), 0.0});
+    Changed();
+    return S_OK;
+}
+
+HRESULT BitmapFrame::GetImageFile(QString* path)
+{
+    if (!path)
+        return E_POINTER;
+    *path = m_file;
+    return S_OK;
+}
+
+HRESULT BitmapFrame::SetImageFile(const QString& path)
+{
+    m_image.reset();
+    m_file = path;
+    m_fileFailed = false;
+    // The size is known from the file's header, so holders fit the frame before it is read.
+    const QSize size = QImageReader(path).size();
+    if (size.isValid() && !size.isEmpty())
+        SetFrame(TOvuSize{UNITS_DEVICE, double(size.width()), double(size.height()), 0.0});
+    Changed();
+    return S_OK;
+}
+
+ImagePtr BitmapFrame::Picture()
+{
+    if (m_image || m_file.isEmpty() || m_fileFailed)
+        return m_image;
+    ImagePtr image;
+    HRESULT hr = CreateImage(&image);
+    if (SUCCEEDED(hr))
+        hr = image->LoadFile(m_file, 0);
+    if (FAILED(hr)) {
+        m_fileFailed = true;
+        ReportPictureFailure(m_file, QStringLiteral("The picture \"%1\" cannot be read (error 0x%2); a placeholder "
+                                                    "is drawn in its place.")
+                                         .arg(m_file)
+                                         .arg(quint32(hr), 8, 16, QLatin1Char('0')));
+        return nullptr;
+    }
+    m_image = image;
+    return m_image;
+}
+
+QRectF BitmapFrame::VisibleRect(const QSizeF& picture) const
+{
+    const double w = picture.width(), h = picture.height();
+    QRectF r(w * m_cropX, h * m_cropY, w, h);
+    const double gx = w * (m_scale - 1) * 0.5, gy = h * (m_scale - 1) * 0.5;
+    r.adjust(-gx, -gy, gx, gy);
+    if (m_aspectEnabled && m_aspectWidth > 0 && m_aspectHeight > 0 && r.width() > 0 && r.height() > 0) {
+        const double k = std::min(r.width() / m_aspectWidth, r.height() / m_aspectHeight);
+        QRectF cut(0, 0, m_aspectWidth * k, m_aspectHeight * k);
+        cut.moveCenter(r.center());
+        r = cut;
+    }
+    return r;
+}
+
+HRESULT BitmapFrame::DrawContent(const ObjectPaint& paint)
+{
+    QPainter* painter = paint.painter;
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->setClipRect(paint.rect, Qt::IntersectClip);
+    if (m_background) {
+        const QImage pixels = DrawablePixels(m_background.get());
+        if (!pixels.isNull())
+            painter->drawImage(paint.rect, paint.Image(pixels));
+    }
+    const ImagePtr picture = Picture();
+    if (!picture) {
+        if (m_fileFailed)
+            DrawPlaceholder(painter, paint.rect);
+        else
+            DrawEmpty(paint);
+        painter->restore();
+        return S_OK;
+    }
+    const QImage pixels = DrawablePixels(picture.get());
+    if (pixels.isNull()) {
+        DrawEmpty(paint);
+        painter->restore();
+        return S_OK;
+    }
+    const QRectF visible = VisibleRect(pixels.size());
+    if (visible.width() > 0 && visible.height() > 0) {
+        const QRectF target = FitRect(visible.size(), paint.rect, FrameFitMode([this] {
+                                          LONG mode = FIT_NONE;
+                                          const_cast<BitmapFrame*>(this)->GetFitMode(&mode);
+                                          return mode;
+                                      }()));
+        // Only the part of the visible rectangle inside the picture is drawn; the rest stays
+        // empty (or shows the background).
+        const QRectF inside = visible.intersected(QRectF(QPointF(0, 0), QSizeF(pixels.size())));
+        if (!inside.isEmpty()) {
+            const double kx = target.width() / visible.width(), ky = target.height() / visible.height();
+            const QRectF to(target.left() + (inside.left() - visible.left()) * kx,
+                            target.top() + (inside.top() - visible.top()) * ky, inside.width() * kx,
+                            inside.height() * ky);
+            painter->drawImage(to, paint.Image(pixels), inside);
+        }
+    }
+    painter->restore();
+    return S_OK;
+}
+
+#define OVU_GET(Type, Name, field)                                                                                     \
+    HRESULT BitmapFrame::Get##Name(Type* value)                                                                        \
+    {                                                                                                                  \
+        if (!value)                                                                                                    \
+            return E_POINTER;                                                                                          \
+        *value = field;                                                                                                \
+        return S_OK;                                                                                                   \
+    }
+#define OVU_SET(Type, Name, field, check)                                                                              \
+    HRESULT BitmapFrame::Set##Name(Type value)                                                                         \
+    {                                                                                                                  \
+        if (!(check))                                                                                                  \
+            return E_INVALIDARG;                                                                                       \
+        if (field != value) {                                                                                          \
+            field = value;                                                                                             \
+            Changed();                                                                                                 \
+        }                                                                                                              \
+        return S_OK;                                                                                                   \
+    }
+OVU_GET(double, CropX, m_cropX)
+OVU_SET(double, CropX, m_cropX, std::isfinite(value))
+OVU_GET(double, CropY, m_cropY)
+OVU_SET(double, CropY, m_cropY, std::isfinite(value))
+OVU_GET(double, Scale, m_scale)
+OVU_SET(double, Scale, m_scale, std::isfinite(value) && value > 0)
+OVU_GET(LONG, AspectWidth, m_aspectWidth)
+OVU_SET(LONG, AspectWidth, m_aspectWidth, value >= 0)
+OVU_GET(LONG, AspectHeight, m_aspectHeight)
+OVU_SET(LONG, AspectHeight, m_aspectHeight, value >= 0)
+OVU_GET(LONG, Enabled, m_aspectEnabled)
+OVU_SET(LONG, Enabled, m_aspectEnabled, true)
+#undef OVU_GET
+#undef OVU_SET
+
+HRESULT BitmapFrame::GetBackground(ImagePtr* image)
+{
+    if (!image)
+        return E_POINTER;
+    *image = m_background;
+    return S_OK;
+}
+
+HRESULT BitmapFrame::SetBackground(const ImagePtr& image)
+{
+    m_background = image;
+    Changed();
+    return S_OK;
+}
+
+// Fields: picture (image or none), file name, crop x, crop y, scale (double), aspect width,
+// height, enabled (int32), background (image or none). A named file that was read is kept
+// by name only.
+HRESULT BitmapFrame::SaveContent(QDataStream& stream) const
+{
+    HRESULT hr = objectstream::WriteImage(stream, m_file.isEmpty() ? m_image : ImagePtr());
+    if (FAILED(hr))
+        return hr;
+    objectstream::WriteString(stream, m_file);
+    stream << m_cropX << m_cropY << m_scale << qint32(m_aspectWidth) << qint32(m_aspectHeight)
+           << qint32(m_aspectEnabled);
+    return objectstream::WriteImage(stream, m_background);
+}
+
+HRESULT BitmapFrame::LoadContent(QDataStream& stream)
+{
+    ImagePtr image, background;
+    QString file;
+    double cropX = 0, cropY = 0, scale = 1;
+    qint32 aspectWidth = 0, aspectHeight = 0, enabled = 0;
+    if (!objectstream::ReadImage(stream, &image) || !objectstream::ReadString(stream, &file))
+        return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+    stream >> cropX >> cropY >> scale >> aspectWidth >> aspectHeight >> enabled;
+    if (stream.status() != QDataStream::Ok || !std::isfinite(cropX) || !std::isfinite(cropY) ||
+        !std::isfinite(scale) || scale <= 0 || aspectWidth < 0 || aspectHeight < 0 ||
+        !objectstream::ReadImage(stream, &background))
+        return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+    m_image = image;
+    m_file = file;
+    m_fileFailed = false;
+    m_cropX = cropX;
+    m_cropY = cropY;
+    m_scale = scale;
+    m_aspectWidth = aspectWidth;
+    m_aspectHeight = aspectHeight;
+    m_aspectEnabled = enabled;
+    m_background = background;
+    return S_OK;
+}
+
+// ---------------------------------------------------------------------------------------
+// Vector frame
+
+VectorFrame::VectorFrame() : ImageObjectBase(KIND_VECTOR_FRAME) {}
+
+VectorFrame::VectorFrame(const VectorFrame& other) : ImageObjectBase(other), IVectorFrame()
+{
+    if (other.m_image) {
+        VectorImagePtr copy;
+        if (SUCCEEDED(CreateVectorImage(&copy)) && SUCCEEDED(copy->CopyFrom(other.m_image.get())))
+            m_image = copy;
+    }
+}
+
+std::shared_ptr<ImageObjectBase> VectorFrame::Copy() const
+{
+    return std::make_shared<VectorFrame>(*this);
+}
+
+HRESULT VectorFrame::GetImage(VectorImagePtr* image)
+{
+    if (!image)
+        return E_POINTER;
+    *image = m_image;
+    return S_OK;
+}
+
+HRESULT VectorFrame::SetImage(const VectorImagePtr& image)
+{
+    m_image = image;
+    LONG w = 0, h = 0;
+    if (image && SUCCEEDED(image->GetWidth(&w)) && SUCCEEDED(image->GetHeight(&h)) && w > 0 && h > 0)
+        SetFrame(TOvuSize{UNITS_DEVICE, double(w), double(h), 0.0});
+    Changed();
+    return S_OK;
+}
+
+HRESULT VectorFrame::DrawContent(const ObjectPaint& paint)
+{
+    LONG w = 0, h = 0;
+    if (!m_image || FAILED(m_image->GetWidth(&w)) || FAILED(m_image->GetHeight(&h)) || w <= 0 || h <= 0) {
+        DrawEmpty(paint);
+        return S_OK;
+    }
+    LONG mode = FIT_NONE;
+    GetFitMode(&mode);
+    const QRectF target = FitRect(QSizeF(w, h), paint.rect, FrameFitMode(mode));
+    QPainter* painter = paint.painter;
+    painter->save();
+    painter->setClipRect(paint.rect, Qt::IntersectClip);
+    HRESULT hr;
+    if (!paint.icm) {
+        hr = m_image->Draw(painter, target);
+    } else {
+        // Colour management works on pixels: the drawing goes through a picture of its own.
+        const QRect box = painter->transform().mapRect(target).toAlignedRect();
+        if (box.isEmpty() || qint64(box.width()) * box.height() > (qint64(1) << 25)) {
+            hr = m_image->Draw(painter, target);
+        } else {
+            QImage layer(box.size(), QImage::Format_ARGB32_Premultiplied);
+            layer.fill(Qt::transparent);
+            {
+                QPainter layerPainter(&layer);
+                layerPainter.setRenderHints(painter->renderHints());
+                layerPainter.setTransform(painter->transform() *
+                                          QTransform::fromTranslate(-box.left(), -box.top()));
+                hr = m_image->Draw(&layerPainter, target);
+            }
+            painter->resetTransform();
+            painter->drawImage(box.topLeft(), paint.Image(layer));
+        }
+    }
+    painter->restore();
+    return hr;
+}
+
+// Fields: present u8, then the vector picture's saved form as bytes.
+HRESULT VectorFrame::SaveContent(QDataStream& stream) const
+{
+    auto persist = std::dynamic_pointer_cast<IVectorPersist>(m_image);
+    if (!persist) {
+        stream << quint8(0);
+        return S_OK;
+    }
+    QByteArray bytes;
+    CBytes_IStream out(&bytes);
+    const HRESULT hr = persist->Save(&out, 0);
+    if (FAILED(hr))
+        return hr;
+    stream << quint8(1);
+    objectstream::WriteBytes(stream, bytes);
+    return S_OK;
+}
+
+HRESULT VectorFrame::LoadContent(QDataStream& stream)
+{
+    quint8 present = 0;
+    stream >> present;
+    if (stream.status() != QDataStream::Ok || present > 1)
+        return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+    VectorImagePtr image;
+    if (present) {
+        QByteArray bytes;
+        if (!objectstream::ReadBytes(stream, &bytes) || FAILED(CreateVectorImage(&image)))
+            return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+        auto persist = std::dynamic_pointer_cast<IVectorPersist>(image);
+        CBytes_IStream in(&bytes);
+        if (!persist || FAILED(persist->Load(&in, 0)))
+            return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+    }
+    m_image = image;
+    return S_OK;
+}
+
+} // namespace ovuImage
