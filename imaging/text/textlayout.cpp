@@ -20,6 +20,9 @@ constexpr double kReference = 100;
 // A paragraph's line break inside it (shift-enter) reaches the shaper as a line separator.
 constexpr QChar kLineBreak = QChar(u'\v');
 constexpr int kFitSteps = 16;
+// Sizes beyond these shape nothing useful and would overflow the font engine.
+constexpr double kMinSize = 0.01;
+constexpr double kMaxSize = 100;
 
 QColor FromColorRef(DWORD color, USHORT opacity)
 {
@@ -29,7 +32,8 @@ QColor FromColorRef(DWORD color, USHORT opacity)
 QFont FontFor(const TextCharFormat& format)
 {
     QFont font(format.Face().isEmpty() ? QStringLiteral("Times New Roman") : format.Face());
-    font.setPixelSize(std::max(1, int(std::lround(std::max(format.size, 0.01) * kReference))));
+    const double size = std::isfinite(format.size) ? std::clamp(format.size, kMinSize, kMaxSize) : 1.0;
+    font.setPixelSize(std::max(1, int(std::lround(size * kReference))));
     font.setBold(format.effects & CFE_BOLD);
     font.setItalic(format.effects & CFE_ITALIC);
     font.setUnderline(format.effects & CFE_UNDERLINE);

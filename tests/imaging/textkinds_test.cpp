@@ -185,6 +185,22 @@ TEST_P(TextKinds, ATruncatedStreamIsRefusedAndChangesNothing)
     EXPECT_EQ(Written(object), before);
 }
 
+TEST_P(TextKinds, ACorruptedStreamReadsOrIsRefusedAndAlwaysDraws)
+{
+    const QByteArray bytes = Written(Sample(GetParam().kind));
+    for (int at = 0; at < bytes.size(); ++at) {
+        for (const char value : {'\xFF', '\x7F', '\x00'}) {
+            QByteArray corrupted = bytes;
+            corrupted[at] = value;
+            ImageObjectPtr copy;
+            const HRESULT hr = ReadFrom(corrupted, &copy);
+            ASSERT_TRUE(hr == S_OK || hr == HRESULT_FROM_WIN32(ERROR_INVALID_DATA)) << at;
+            if (hr == S_OK)
+                DrawOnPage(copy, 1, 0.5, 30);
+        }
+    }
+}
+
 TEST_P(TextKinds, CloneIsIndependent)
 {
     const ImageObjectPtr original = Sample(GetParam().kind);
