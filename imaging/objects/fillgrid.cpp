@@ -1,5 +1,6 @@
 #include "imaging/objects/effectpaint.h"
 #include "imaging/objects/kindclasses.h"
+#include "imaging/objects/textkinds.h"
 
 #include <QDataStream>
 #include <QLinearGradient>
@@ -255,6 +256,7 @@ void RegisterBuiltInImageObjectKinds()
     RegisterImageObjectKind(KIND_VECTOR_FRAME, [] { return std::make_shared<VectorFrame>(); });
     RegisterImageObjectKind(KIND_FILL, [] { return std::make_shared<Fill>(); });
     RegisterImageObjectKind(KIND_GRID, [] { return std::make_shared<Grid>(); });
+    RegisterTextAndBarcodeKinds();
 }
 
 } // namespace ovuImage
