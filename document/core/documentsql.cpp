@@ -17,10 +17,7 @@
 #include "sql/rows.h"
 #include "sql/statement.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
-#include <QPointer>
-#include <QTimer>
 
 #include <cstring>
 #include <set>
@@ -49,51 +46,12 @@ const sql::Statement& CodeLookup(const char* kind)
     throw std::invalid_argument(std::string("no code lookup for ") + kind);
 }
 
-// The deferred flush: the first write 100 ms after the last change, then every 10 ms.
-constexpr qint64 kFirstFlushDelayMs = 100;
-constexpr qint64 kNextFlushDelayMs = 10;
-
 using sql::AsCString;
 using sql::AsQString;
 
 bool SameNoCase(const CStringW& a, const char* b)
 {
     return AsQString(a).compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
-
-// The set of stores with queued writes and the one timer that writes them. The timer runs
-// on the GUI thread; its time is the tick clock's, so tests drive it without waiting.
-struct DeferredFlushState {
-    std::set<CTheDocumentSQL*> stores;
-    QPointer<QTimer> timer;
-    qint64 dueMs = 0;
-};
-
-DeferredFlushState& FlushState()
-{
-    static DeferredFlushState state;
-    return state;
-}
-
-void StartFlushTimer(qint64 delayMs)
-{
-    DeferredFlushState& state = FlushState();
-    state.dueMs = TickCountMs() + delayMs;
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application)
-        return;
-    if (!state.timer) {
-        state.timer = new QTimer(application);
-        state.timer->setSingleShot(true);
-        QObject::connect(state.timer, &QTimer::timeout, [] { CTheDocumentSQL::RunDeferredFlush(); });
-    }
-    state.timer->start(int(delayMs));
-}
-
-void StopFlushTimer()
-{
-    if (QTimer* timer = FlushState().timer)
-        timer->stop();
 }
 
 } // namespace
@@ -133,12 +91,6 @@ public:
     QStringList GetBackgroundFolders() const override { return m_store.GetBackgroundFolders(); }
     CStringW FindImageFile(const CStringW& path) override { return m_store.FindGraphicImageFile(path); }
     void FireEvent(Event& event) override { m_store.FireEvent(event); }
-    void QueueMatchChange(DeferredWrite write) override { m_store.QueueMatchChange(std::move(write)); }
-    void QueueImageChange(const CObjectID& image, DeferredWrite write) override
-    {
-        m_store.QueueImageChange(image, std::move(write));
-    }
-    bool IsDeferringImageChanges() const override { return m_store.IsDeferringImageChanges(); }
 
     // Sort names and identifying texts follow the fields and tags of their kind.
     void DetailFieldsChanged(int fieldSet) override
@@ -171,6 +123,9 @@ public:
     {
         m_store.m_match->CopyMatchWithoutPrimary(target, source);
     }
+
+protected:
+    bool WriteMatchBatch() override { return m_store.m_match->FlushMatchWrites(); }
 
 private:
     CTheDocumentSQL& m_store;
@@ -216,7 +171,6 @@ CTheDocumentSQL::CTheDocumentSQL(std::shared_ptr<sql::Server> connection, CTheDo
       m_graphics(std::make_unique<CGraphicsSql>(*m_context)),
       m_colorProfiles(std::make_unique<CColorProfilesSql>(*m_context))
 {
-    m_images->SetPictures(m_pictures.get());
     m_orders->SetPreOrdersChanged([this] { m_preOrders->PreOrdersChanged(); });
     m_customers->SetCustomerRemoved([this] {
         m_orders->MarkStale();
@@ -430,114 +384,32 @@ void CTheDocumentSQL::ClearGraphicCaches()
     m_masks->ClearFullCache();
 }
 
-// Deferred writing
+// Deferred writing: the context's queues
 
-void CTheDocumentSQL::QueueMatchChange(DeferredWrite write)
-{
-    m_pendingMatchChanges.push_back(std::move(write));
-    ScheduleDeferredFlush(this);
-}
+void CTheDocumentSQL::QueueMatchChange(DeferredWrite write) { m_context->QueueMatchChange(std::move(write)); }
 
 void CTheDocumentSQL::QueueImageChange(const CObjectID& image, DeferredWrite write)
 {
-    m_pendingImageChanges[image].push_back(std::move(write));
-    ScheduleDeferredFlush(this);
+    m_context->QueueImageChange(image, std::move(write));
 }
 
-bool CTheDocumentSQL::WritePendingMatchChanges()
-{
-    while (!m_pendingMatchChanges.empty()) {
-        // A write that fails stays queued for the next attempt.
-        m_pendingMatchChanges.front()();
-        m_pendingMatchChanges.erase(m_pendingMatchChanges.begin());
-    }
-    // The entries a shift changed go in batches, one per pass.
-    return !m_match->FlushMatchWrites();
-}
+bool CTheDocumentSQL::HasPendingChanges() const { return m_context->HasDeferredWrites(); }
 
-bool CTheDocumentSQL::WritePendingImageChanges()
-{
-    if (m_pendingImageChanges.empty())
-        return true;
-    std::vector<DeferredWrite>& writes = m_pendingImageChanges.begin()->second;
-    m_deferImageChanges = false;
-    try {
-        while (!writes.empty()) {
-            writes.front()();
-            writes.erase(writes.begin());
-        }
-    } catch (...) {
-        m_deferImageChanges = true;
-        throw;
-    }
-    m_deferImageChanges = true;
-    m_pendingImageChanges.erase(m_pendingImageChanges.begin());
-    return m_pendingImageChanges.empty();
-}
+bool CTheDocumentSQL::IsDeferringImageChanges() const { return m_context->IsDeferringImageChanges(); }
 
 void CTheDocumentSQL::DropPendingChanges()
 {
-    m_pendingMatchChanges.clear();
-    m_pendingImageChanges.clear();
+    m_context->DropDeferredWrites();
     m_imageAttributes->DropPendingChanges();
 }
 
-void CTheDocumentSQL::ScheduleDeferredFlush(CTheDocumentSQL* store)
-{
-    StopFlushTimer();
-    FlushState().stores.insert(store);
-    StartFlushTimer(kFirstFlushDelayMs);
-}
+void CTheDocumentSQL::FlushDeferredChanges(CTheDocumentSQL* store) { store->m_context->FlushDeferredWrites(); }
 
-void CTheDocumentSQL::FlushDeferredChanges(CTheDocumentSQL* store)
-{
-    while (!store->WritePendingMatchChanges()) {
-    }
-    while (!store->WritePendingImageChanges()) {
-    }
-    FlushState().stores.erase(store);
-}
+void CTheDocumentSQL::CancelDeferredFlush(CTheDocumentSQL* store) { store->m_context->CancelDeferredFlush(); }
 
-void CTheDocumentSQL::CancelDeferredFlush(CTheDocumentSQL* store)
-{
-    FlushState().stores.erase(store);
-}
+bool CTheDocumentSQL::IsFlushScheduled(const CTheDocumentSQL* store) { return store->m_context->IsFlushScheduled(); }
 
-bool CTheDocumentSQL::IsFlushScheduled(const CTheDocumentSQL* store)
-{
-    return FlushState().stores.count(const_cast<CTheDocumentSQL*>(store)) != 0;
-}
-
-void CTheDocumentSQL::RunDeferredFlush()
-{
-    DeferredFlushState& state = FlushState();
-    StopFlushTimer();
-    if (state.stores.empty())
-        return;
-    const qint64 now = TickCountMs();
-    if (now < state.dueMs) {
-        StartFlushTimer(state.dueMs - now);
-        return;
-    }
-
-    const std::set<CTheDocumentSQL*> stores = state.stores;
-    for (CTheDocumentSQL* store : stores) {
-        // A store that a write of another store's pass closed or flushed has left the set.
-        if (!state.stores.count(store))
-            continue;
-        try {
-            if (store->WritePendingMatchChanges() && store->WritePendingImageChanges())
-                state.stores.erase(store);
-        } catch (...) {
-            // A failing write would fail again every 10 ms: the store leaves the set and
-            // keeps its queue, which the next change, the close or the freeze writes.
-            state.stores.erase(store);
-            ReportCurrentException();
-        }
-    }
-    if (!state.stores.empty())
-        StartFlushTimer(kNextFlushDelayMs);
-}
+void CTheDocumentSQL::RunDeferredFlush() { CSqlStoreContext::RunDeferredFlush(); }
 
 // The facade's store of kind 1
 

@@ -247,14 +247,13 @@ public:
     int GetJobOfSubject(const CObjectID& subject);
     int GetJobOfOrder(const CStringW& orderKey);
 
-    // Deferred writing. Queued writes run in queue order: the match changes first, then the
-    // changes of one image per step. Each queue call schedules the flush.
+    // Deferred writing, queued in the parts' context (CSqlStoreContext): the match changes
+    // first, then the changes of one image per step. Each queue call schedules the flush.
     void QueueMatchChange(DeferredWrite write);
     void QueueImageChange(const CObjectID& image, DeferredWrite write);
-    bool HasPendingChanges() const { return !m_pendingMatchChanges.empty() || !m_pendingImageChanges.empty(); }
+    bool HasPendingChanges() const;
     // False while a queued image change is being written.
-    bool IsDeferringImageChanges() const { return m_deferImageChanges; }
-    static void ScheduleDeferredFlush(CTheDocumentSQL* store);
+    bool IsDeferringImageChanges() const;
     static void FlushDeferredChanges(CTheDocumentSQL* store);
     static void CancelDeferredFlush(CTheDocumentSQL* store);
     static bool IsFlushScheduled(const CTheDocumentSQL* store);
@@ -264,45 +263,53 @@ public:
     // The topics of the parts: details (CDetailsSql), subjects, families and folders with
     // the answers about their matches (CSqlPeopleTopic), and matches (CMatchSql). Each
     // operation of a table that the stores answer goes to the part.
+#define STORE_OP_KEEP
 #define STORE_OP(...) STORE_FORWARD_TO(*m_people, __VA_ARGS__)
 #include "document/store/ops/folders.def"
-#define STORE_OP(...) STORE_FORWARD_TO(*m_people, __VA_ARGS__)
 #include "document/store/ops/subjects.def"
-#define STORE_OP(...) STORE_FORWARD_TO(*m_people, __VA_ARGS__)
 #include "document/store/ops/familysets.def"
-#define STORE_OP(...) STORE_FORWARD_TO(*m_people, __VA_ARGS__)
 #include "document/store/ops/families.def"
-#define STORE_OP(...) STORE_FORWARD_TO(*m_people, __VA_ARGS__)
 #include "document/store/ops/inserts.def"
+#include "document/store/ops/end.def"
+#define STORE_OP_KEEP
 #define STORE_OP(...) STORE_FORWARD_TO(*m_details, __VA_ARGS__)
 #include "document/store/ops/detailfields.def"
-#define STORE_OP(...) STORE_FORWARD_TO(*m_details, __VA_ARGS__)
 #include "document/store/ops/jobdetails.def"
+#include "document/store/ops/end.def"
+#define STORE_OP_KEEP
 #define STORE_OP(...) STORE_FORWARD_TO(*m_match, __VA_ARGS__)
 #include "document/store/ops/match.def"
-#define STORE_OP(...) STORE_FORWARD_TO(*m_match, __VA_ARGS__)
 #include "document/store/ops/imageposes.def"
+#include "document/store/ops/end.def"
 
-    // Images: records, numbers, pictures and files (CImagesSql, which hands the picture
-    // reads to CImagePicturesSql), and their attributes with the masks and backgrounds of
-    // images (CImageAttributesSql).
+    // Images: records, numbers and files (CImagesSql), their pictures (CImagePicturesSql),
+    // and their attributes with the masks and backgrounds of images (CImageAttributesSql).
+#define STORE_OP_KEEP
 #define STORE_OP(...) STORE_FORWARD_TO(*m_images, __VA_ARGS__)
 #include "document/store/ops/images.def"
-#define STORE_OP(...) STORE_FORWARD_TO(*m_images, __VA_ARGS__)
-#include "document/store/ops/imagefiles.def"
-#define STORE_OP(...) STORE_FORWARD_TO(*m_images, __VA_ARGS__)
+#include "document/store/ops/imagetype.def"
+#include "document/store/ops/imagecontent.def"
+#include "document/store/ops/imagenumbers.def"
+#include "document/store/ops/imagelinks.def"
 #include "document/store/ops/imageinserts.def"
+#include "document/store/ops/end.def"
+#define STORE_OP_KEEP
+#define STORE_OP(...) STORE_FORWARD_TO(*m_pictures, __VA_ARGS__)
+#include "document/store/ops/imagepictures.def"
+#include "document/store/ops/imagesize.def"
+#include "document/store/ops/imagefilenames.def"
+#include "document/store/ops/imagefiles.def"
+#include "document/store/ops/end.def"
 #define STORE_OP(...) STORE_OVERRIDE(__VA_ARGS__)
 #include "document/store/ops/imagepaths.def"
     void ResetBitmapCache(CDraftChromaKeyProvider* provider) override;
+#define STORE_OP_KEEP
 #define STORE_OP(...) STORE_FORWARD_TO(*m_imageAttributes, __VA_ARGS__)
 #include "document/store/ops/imageattributes.def"
-#define STORE_OP(...) STORE_FORWARD_TO(*m_imageAttributes, __VA_ARGS__)
 #include "document/store/ops/imagedetails.def"
-#define STORE_OP(...) STORE_FORWARD_TO(*m_imageAttributes, __VA_ARGS__)
 #include "document/store/ops/imageretouches.def"
-#define STORE_OP(...) STORE_FORWARD_TO(*m_imageAttributes, __VA_ARGS__)
 #include "document/store/ops/imagemasks.def"
+#include "document/store/ops/end.def"
     // Links between images and folders are kept by job files only: an SQL job has none to
     // answer, and a link given to it (a merge from a job file) is not kept.
     void SetImageFolder(const CObjectID&, const CObjectID&) override {}
@@ -324,35 +331,12 @@ public:
     // aspect ratios with trims and head guides (CAspectRatiosSql).
 #define STORE_OP(...) STORE_FORWARD_TO(*m_offer, __VA_ARGS__)
 #include "document/store/ops/offer.def"
-    CStringW GetOfferDescription(const CStringW& offerKey) override { return m_offer->GetOfferDescription(offerKey); }
-    CStringW GetPackageCode(const CStringW& packageKey) override { return m_offer->GetPackageCode(packageKey); }
-    CStringW GetPackageName(const CStringW& packageKey) override { return m_offer->GetPackageName(packageKey); }
-    CStringW GetPackageTitle(const CStringW& packageKey) override { return m_offer->GetPackageTitle(packageKey); }
-    int GetPackageSequence(const CStringW& packageKey) override { return m_offer->GetPackageSequence(packageKey); }
-    COleCurrency GetPackageSellPrice(const CStringW& packageKey, int quantity) override
-    {
-        return m_offer->GetPackageSellPrice(packageKey, quantity);
-    }
+#define STORE_OP(...) STORE_FORWARD_ALL_TO(*m_offer, __VA_ARGS__)
+#include "document/store/ops/offerlookups.def"
 #define STORE_OP(...) STORE_FORWARD_TO(*m_packages, __VA_ARGS__)
 #include "document/store/ops/packages.def"
-    void SetPaymentAssumed(bool assumed) override { m_payments->SetPaymentAssumed(assumed); }
-    bool IsPaymentAssumed() override { return m_payments->IsPaymentAssumed(); }
-    void SetObjectHasPaid(const COrderObject& object, bool paid, const CStringW& set) override
-    {
-        m_payments->SetObjectHasPaid(object, paid, set);
-    }
-    bool GetObjectHasPaid(const COrderObject& object, const CStringW& set) override
-    {
-        return m_payments->GetObjectHasPaid(object, set);
-    }
-    void SetObjectPaymentComment(const COrderObject& object, const CStringW* comment, const CStringW& set) override
-    {
-        m_payments->SetObjectPaymentComment(object, comment, set);
-    }
-    CStringW GetObjectPaymentComment(const COrderObject& object, const CStringW& set) override
-    {
-        return m_payments->GetObjectPaymentComment(object, set);
-    }
+#define STORE_OP(...) STORE_FORWARD_TO(*m_payments, __VA_ARGS__)
+#include "document/store/ops/payments.def"
 #define STORE_OP(...) STORE_FORWARD_TO(*m_customers, __VA_ARGS__)
 #include "document/store/ops/customers.def"
 
@@ -360,67 +344,39 @@ public:
 #define STORE_OP(...) STORE_FORWARD_TO(*m_groups, __VA_ARGS__)
 #include "document/store/ops/groups.def"
 
-    // Orders (COrdersSql), their summary texts (COrderTextsSql), the identification of downloaded items (COrderIdentifySql),
-    // pre-order sets, pre-orders and their processing (CPreOrdersSql), retouch requests
-    // and marks (CRetouchesSql), the templates and options ordered for an object
-    // (COrderedProductsSql).
-    QList<CStringW> GetOrders() override { return m_orders->GetOrders(); }
-    QList<CStringW> GetFilteredOrders() override { return m_orders->GetFilteredOrders(); }
-    COrder GetOrder(const CStringW& orderKey) override { return m_orders->GetOrder(orderKey); }
-    COrderItem GetOrderItem(const CStringW& itemKey) override { return m_orders->GetOrderItem(itemKey); }
-    void AddOrder(const COrder& order) override { m_orders->AddOrder(order); }
-    void RemoveOrder(const CStringW& orderKey) override { m_orders->RemoveOrder(orderKey); }
-    CStringW GetOrderKeyByID(const CStringW& orderId) override { return m_orders->GetOrderKeyByID(orderId); }
-    CStringW GetOrderItemKeyByID(const CStringW& itemId) override { return m_orders->GetOrderItemKeyByID(itemId); }
-    CStringW GetOrderIDByKey(const CStringW& orderKey) override { return m_orders->GetOrderIDByKey(orderKey); }
-    CStringW GetOrderItemIDByKey(const CStringW& itemKey) override { return m_orders->GetOrderItemIDByKey(itemKey); }
-    void SetOrderItemText(const CStringW& itemKey, const CStringW& name, const CStringW& value) override { m_orders->SetOrderItemText(itemKey, name, value); }
-    QList<COrderItemWithKey> GetObjectOrderItems(const COrderObject& object, const QList<int>& sourceGroups, const QList<int>& sourceVariants) override { return m_orders->GetObjectOrderItems(object, sourceGroups, sourceVariants); }
-    CStringW GetObjectOrdersText(const COrderObject& object, const CStringW& set) override { return m_orderTexts->GetObjectOrdersText(object, set); }
-    CStringW GetOrderText(const CStringW& orderKey) override { return m_orderTexts->GetOrderText(orderKey); }
-    void AddIdentifiedLookup(const CStringW& signature, const COrderObject& object) override { m_orderIdentify->AddIdentifiedLookup(signature, object); }
-    CIdentifiedLookups GetIdentifiedLookups() override { return m_orderIdentify->GetIdentifiedLookups(); }
-    std::unique_ptr<COrderItemIdentifyIterator> CreateOrderItemIdentifyIterator(const COrderItemIdentifiyObject& identification) override { return m_orderIdentify->CreateOrderItemIdentifyIterator(identification); }
-    void SetOrderItemIdentified(const CStringW& itemKey, int status, const COrderObject& object) override { m_orderIdentify->SetOrderItemIdentified(itemKey, status, object); }
-    QList<CObjectID> GetOrderSets() override { return m_preOrders->GetOrderSets(); }
-    CObjectID AddOrderSet(const CStringW& name) override { return m_preOrders->AddOrderSet(name); }
-    void MoveOrderSet(const CObjectID& target, const CObjectID& set) override { m_preOrders->MoveOrderSet(target, set); }
-    void RemoveOrderSet(const CObjectID& set) override { m_preOrders->RemoveOrderSet(set); }
-    void RenameOrderSet(const CObjectID& set, const CStringW& name) override { m_preOrders->RenameOrderSet(set, name); }
-    CStringW GetOrderSetName(const CObjectID& set) override { return m_preOrders->GetOrderSetName(set); }
-    bool CheckPackageCodes(const COrderCode& code) override { return m_preOrders->CheckPackageCodes(code); }
-    CObjectID SetPreOrder(const COrderObject& object, const COrderCode& code, const CStringW& customerKey, const CObjectID& set) override { return m_preOrders->SetPreOrder(object, code, customerKey, set); }
-    CObjectID AddPreOrderItem(const COrderObject& object, const COrderCode& code, const CStringW& customerKey, const CObjectID& set) override { return m_preOrders->AddPreOrderItem(object, code, customerKey, set); }
-    CPreOrders GetPreOrders(const COrderObject& object) override { return m_preOrders->GetPreOrders(object); }
-    CPreOrder GetPreOrder(const COrderObject& object, const CStringW& customerKey, const CObjectID& set) override { return m_preOrders->GetPreOrder(object, customerKey, set); }
-    QList<COrderObject> GetPreOrderObjects(const CObjectID& set) override { return m_preOrders->GetPreOrderObjects(set); }
-    void RemovePreOrders(const COrderObject& object, const CObjectID& set) override { m_preOrders->RemovePreOrders(object, set); }
-    bool HasPreOrder(const COrderObject& object, const CStringW& set) override { return m_preOrders->HasPreOrder(object, set); }
-    void SetPreOrderItem(const CObjectID& itemKey, const COrderCode& code) override { m_preOrders->SetPreOrderItem(itemKey, code); }
-    void CreateOrderRetouches() override { m_preOrders->CreateOrderRetouches(); }
-    bool HasUnprocessedPreOrders(const CStringW& set) override { return m_preOrders->HasUnprocessedPreOrders(set); }
-    void ProcessPreOrders(const CStringW& set) override { m_preOrders->ProcessPreOrders(set); }
-    void UnprocessPreOrders(const CStringW& set) override { m_preOrders->UnprocessPreOrders(set); }
-    COleCurrency GetPreOrderPrice(const COrderObject& object, const CStringW& set) override { return m_preOrders->GetPreOrderPrice(object, set); }
-    CRetouchList GetRetouchList(int flags) override { return m_retouches->GetRetouchList(flags); }
-    CStringW LockRetouch(const CStringW& retouchId, const CStringW& user, bool force) override { return m_retouches->LockRetouch(retouchId, user, force); }
-    bool UnlockRetouch(const CStringW& retouchId, const CStringW& lockCode, bool complete) override { return m_retouches->UnlockRetouch(retouchId, lockCode, complete); }
-    void SetObjectRetouchPending(const COrderObject& object, bool pending, bool completed) override { m_retouches->SetObjectRetouchPending(object, pending, completed); }
-    bool IsObjectRetouchPending(const COrderObject& object) override { return m_retouches->IsObjectRetouchPending(object); }
-    COrderedTemplates GetObjectOrderedTemplates(const COrderObject& object, int productType) override { return m_orderedProducts->GetObjectOrderedTemplates(object, productType); }
-    COrderedProductOptions GetObjectOrderedProductOptions(const COrderObject& object, int productType) override { return m_orderedProducts->GetObjectOrderedProductOptions(object, productType); }
+    // Orders (COrdersSql), the identification of downloaded items (COrderIdentifySql), their
+    // summary texts (COrderTextsSql), retouch requests and marks (CRetouchesSql), pre-order
+    // sets, pre-orders and their processing (CPreOrdersSql) and the templates and options
+    // ordered for an object (COrderedProductsSql).
+#define STORE_OP(...) STORE_FORWARD_TO(*m_orders, __VA_ARGS__)
+#include "document/store/ops/orders.def"
+#define STORE_OP(...) STORE_FORWARD_TO(*m_orderIdentify, __VA_ARGS__)
+#include "document/store/ops/orderidentify.def"
+#define STORE_OP(...) STORE_FORWARD_TO(*m_orders, __VA_ARGS__)
+#include "document/store/ops/orderitems.def"
+#define STORE_OP(...) STORE_FORWARD_TO(*m_orderTexts, __VA_ARGS__)
+#include "document/store/ops/ordertexts.def"
+#define STORE_OP_KEEP
+#define STORE_OP(...) STORE_FORWARD_TO(*m_retouches, __VA_ARGS__)
+#include "document/store/ops/retouches.def"
+#include "document/store/ops/retouchmarks.def"
+#include "document/store/ops/end.def"
+#define STORE_OP(...) STORE_FORWARD_TO(*m_preOrders, __VA_ARGS__)
+#include "document/store/ops/ordersets.def"
+#define STORE_OP(...) STORE_FORWARD_ALL_TO(*m_preOrders, __VA_ARGS__)
+#include "document/store/ops/preorders.def"
+#define STORE_OP(...) STORE_FORWARD_TO(*m_preOrders, __VA_ARGS__)
+#include "document/store/ops/preorderprice.def"
+#define STORE_OP(...) STORE_FORWARD_TO(*m_orderedProducts, __VA_ARGS__)
+#include "document/store/ops/orderedproducts.def"
     // Order keys are unique over every job of the database: a scanned order key may name
     // another job's order (openobjectjob.cpp).
     bool OrderKeyExists(const CStringW& orderKey);
     // A scanned key: the subject, else the image, else the order of any job that has it,
     // opened as GoToSubject, GoToImage and GoToOrder do; false when none has it.
     bool OpenScannedKey(const CStringW& key);
-    CAspectRatioList& GetAspectRatios(int imageType) override { return m_aspectRatios->GetAspectRatios(imageType); }
-    void SetAspectRatios(int imageType, const CAspectRatioList& list) override
-    {
-        m_aspectRatios->SetAspectRatios(imageType, list);
-    }
-    void EditAspectRatios(QWidget* parent) override { m_aspectRatios->EditAspectRatios(parent); }
+#define STORE_OP(...) STORE_FORWARD_ALL_TO(*m_aspectRatios, __VA_ARGS__)
+#include "document/store/ops/aspectratios.def"
 
     // Backgrounds (CBackgroundsSql), masks (CMasksSql), graphics (CGraphicsSql) and the
     // colour spaces of the image types (CColorProfilesSql).
@@ -488,10 +444,7 @@ public:
 private:
     class PartContext;
 
-    // Writes all queued match changes; true when none remains.
-    bool WritePendingMatchChanges();
-    // Writes the queued changes of one image; true when none remains.
-    bool WritePendingImageChanges();
+    // Drops what is queued and the image attributes' pending values.
     void DropPendingChanges();
     void CreateJobRows(const CStringW& name, const NewJobParameters* parameters);
     // The default values of the job's own fields, the graphic ones read from their files.
@@ -530,9 +483,6 @@ private:
     QStringList m_graphicFolders;
     QStringList m_backgroundFolders;
     QStringList m_templateFolders;
-    bool m_deferImageChanges = true;
-    std::map<CObjectID, std::vector<DeferredWrite>> m_pendingImageChanges;
-    std::vector<DeferredWrite> m_pendingMatchChanges;
 
     // The topic parts over the store's context; made last, gone first.
     std::unique_ptr<PartContext> m_context;

@@ -249,7 +249,7 @@ bool CTheDocumentWKZ::NewFile(const CStringW* path, int flags, const NewJobParam
         SetUpNewJob(applyDesigns, BoolParameter(parameters, u"Empty", false));
         ApplyDefaultColorSpaces(true);
         ApplyNewJobParameters(flags, parameters);
-        RebuildGraphicReferences();
+        m_graphics.UpdateReferencedGraphics();
 
         const VARIANT* key = FindParameter(parameters, u"FileKey");
         m_key = key ? W(VariantToQString(*key)) : MakeRandomKey();
@@ -695,32 +695,9 @@ CStringW CTheDocumentWKZ::GetTraditionalGroupsTemplatesFolder() { return m_tradi
 void CTheDocumentWKZ::LoadJobFile()
 {
     try {
-        if (!StorageHasStream(GetRootStorage().get(), JobFileStream::Header()))
-            throw CMyException(E_FILE_INVALID, JobFileText::Invalid);
-        ReadHeader();
-        if (StorageHasStream(GetRootStorage().get(), JobFileStream::Attributes()))
-            ReadAttributes();
-        LoadAspectRatios();
-        if (StorageHasStream(GetRootStorage().get(), JobFileStream::ImageViews()))
-            ReadImageViews();
-        m_peopleTopic.LoadHeightSettings();
-        LoadProducts();
-        LoadOffer();
-
-        m_images.LoadImageLists();
-        LoadDetails();
-        LoadCustomers();
-        LoadNotes();
-        LoadGraphics();
-        LoadMasks();
-        LoadBackgrounds();
-        LoadOrders();
-        LoadPackages();
-        LoadPayments();
-        LoadGroups();
-        // Colour profiles are read from the file when first asked for.
-        ResetColorProfiles();
-        RebuildGraphicReferences();
+        for (const FilePart& part : FileParts())
+            if (part.load)
+                part.load();
     } catch (const Archive::BadSchema&) {
         throw CMyException(E_FILE_INVALID, JobFileText::NewerVersion);
     } catch (const Archive::EndOfFile&) {
@@ -730,47 +707,17 @@ void CTheDocumentWKZ::LoadJobFile()
 
 void CTheDocumentWKZ::SaveJobFile()
 {
-    WriteHeader();
-    WriteAttributes();
-    SaveAspectRatios();
-    WriteImageViews();
-    m_peopleTopic.SaveHeightSettings();
-    SaveProducts();
-    SaveOffer();
-
-    PurgeUnusedGraphics();
-    m_images.SaveImageLists();
-    SaveDetails();
-    SaveCustomers();
-    SaveNotes();
-    SaveGraphics();
-    SaveMasks();
-    SaveBackgrounds();
-    SaveOrders();
-    SavePackages();
-    SavePayments();
-    SaveGroups();
-    SaveColorProfiles();
-
+    for (const FilePart& part : FileParts())
+        if (part.save)
+            part.save();
     CHECK_HR(GetRootStorage()->Commit(STGC_DEFAULT));
 }
 
 void CTheDocumentWKZ::ResetJobFile()
 {
-    ResetProducts();
-    ResetOffer();
-    m_images.ClearImageLists();
-    ResetDetails();
-    ResetCustomers();
-    ResetNotes();
-    ResetGraphics();
-    ResetMasks();
-    ResetBackgrounds();
-    ResetOrders();
-    ResetPackages();
-    ResetPayments();
-    ResetGroups();
-    ResetColorProfiles();
+    for (const FilePart& part : FileParts())
+        if (part.reset)
+            part.reset();
 
     ReleaseRoot();
     m_primaryImageFirst = false;
@@ -783,17 +730,8 @@ void CTheDocumentWKZ::ResetJobFile()
         InstalledFileSystem().deleteFile(Q(m_temporaryPath));
         m_temporaryPath.clear();
     }
-    m_imageLists.GetViewSets().clear();
-    ResetProducts();
-    ResetOffer();
     m_context.SetDirty(false);
 }
-
-// "@Details": the detail setup and the people, then the match table inside it.
-
-void CTheDocumentWKZ::LoadDetails() { m_peopleTopic.Load(); m_match.Load(); }
-void CTheDocumentWKZ::SaveDetails() { m_peopleTopic.Save(); m_match.Save(); }
-void CTheDocumentWKZ::ResetDetails() { m_details.Reset(); m_peopleTopic.Reset(); m_match.Reset(); }
 
 // "@Header" (major 1 / major 2):
 //   magic "@wkz@\0" | u16 schema | (major 2: 4 opaque bytes) | GID 16 bytes | 2 opaque bytes |

@@ -45,6 +45,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <vector>
 
 class Archive;
 
@@ -111,14 +112,13 @@ public:
     // The job's lifecycle and identity, its settings, notes and caches: what every store
     // answers itself (documentwkz.cpp, jobnoteswkz.cpp), and the lifecycle operations with
     // a default answer that a job file answers its own way.
+#define STORE_OP_KEEP
 #define STORE_OP(...) STORE_OVERRIDE(__VA_ARGS__)
 #include "document/store/ops/lifecycle.def"
-#define STORE_OP(...) STORE_OVERRIDE(__VA_ARGS__)
 #include "document/store/ops/settings.def"
-#define STORE_OP(...) STORE_OVERRIDE(__VA_ARGS__)
 #include "document/store/ops/notes.def"
-#define STORE_OP(...) STORE_OVERRIDE(__VA_ARGS__)
 #include "document/store/ops/caches.def"
+#include "document/store/ops/end.def"
     bool SaveFile() override;
     bool SaveFileAs() override;
     bool CloseFile() override;
@@ -135,12 +135,19 @@ public:
     void ResetBitmapCache(CDraftChromaKeyProvider* provider) override;
 
     // Records, numbers, pictures and files of images: the image records part's.
+#define STORE_OP_KEEP
 #define STORE_OP(...) STORE_FORWARD_TO(m_images, __VA_ARGS__)
 #include "document/store/ops/images.def"
-#define STORE_OP(...) STORE_FORWARD_TO(m_images, __VA_ARGS__)
+#include "document/store/ops/imagepictures.def"
+#include "document/store/ops/imagetype.def"
+#include "document/store/ops/imagesize.def"
+#include "document/store/ops/imagecontent.def"
+#include "document/store/ops/imagefilenames.def"
+#include "document/store/ops/imagenumbers.def"
+#include "document/store/ops/imagelinks.def"
 #include "document/store/ops/imagefiles.def"
-#define STORE_OP(...) STORE_FORWARD_TO(m_images, __VA_ARGS__)
 #include "document/store/ops/imageinserts.def"
+#include "document/store/ops/end.def"
 #define STORE_OP(...) STORE_OVERRIDE(__VA_ARGS__)
 #include "document/store/ops/imagepaths.def"
     CImagesWkz& GetImages() { return m_images; }
@@ -148,14 +155,13 @@ public:
     // Crop views, crop, colour, chroma key, rotation, marks and status of images, their
     // detail values and retouches, and the switches of their masks and backgrounds: the
     // image attributes part's. The links between images and folders: the people part's.
+#define STORE_OP_KEEP
 #define STORE_OP(...) STORE_FORWARD_TO(m_imageAttributes, __VA_ARGS__)
 #include "document/store/ops/imageattributes.def"
-#define STORE_OP(...) STORE_FORWARD_TO(m_imageAttributes, __VA_ARGS__)
 #include "document/store/ops/imagedetails.def"
-#define STORE_OP(...) STORE_FORWARD_TO(m_imageAttributes, __VA_ARGS__)
 #include "document/store/ops/imageretouches.def"
-#define STORE_OP(...) STORE_FORWARD_TO(m_imageAttributes, __VA_ARGS__)
 #include "document/store/ops/imagemasks.def"
+#include "document/store/ops/end.def"
 #define STORE_OP(...) STORE_FORWARD_TO(m_peopleTopic, __VA_ARGS__)
 #include "document/store/ops/imagefolders.def"
     CImageAttributesWkz& GetImageAttributes() { return m_imageAttributes; }
@@ -163,25 +169,25 @@ public:
     // Folders, subjects, family sets and families, and their whole-record inserts: the
     // people topic's. Detail fields, tag sets and the job's own values and tags: the
     // details part's. The entries of the match table by object: the match part's.
+#define STORE_OP_KEEP
 #define STORE_OP(...) STORE_FORWARD_TO(m_peopleTopic, __VA_ARGS__)
 #include "document/store/ops/folders.def"
-#define STORE_OP(...) STORE_FORWARD_TO(m_peopleTopic, __VA_ARGS__)
 #include "document/store/ops/subjects.def"
-#define STORE_OP(...) STORE_FORWARD_TO(m_peopleTopic, __VA_ARGS__)
 #include "document/store/ops/familysets.def"
-#define STORE_OP(...) STORE_FORWARD_TO(m_peopleTopic, __VA_ARGS__)
 #include "document/store/ops/families.def"
-#define STORE_OP(...) STORE_FORWARD_TO(m_peopleTopic, __VA_ARGS__)
 #include "document/store/ops/inserts.def"
+#include "document/store/ops/end.def"
+#define STORE_OP_KEEP
 #define STORE_OP(...) STORE_FORWARD_TO(m_details, __VA_ARGS__)
 #include "document/store/ops/detailfields.def"
-#define STORE_OP(...) STORE_FORWARD_TO(m_details, __VA_ARGS__)
 #include "document/store/ops/jobdetails.def"
+#include "document/store/ops/end.def"
     // The match table, the poses and the primary images: the match part's.
+#define STORE_OP_KEEP
 #define STORE_OP(...) STORE_FORWARD_TO(m_match, __VA_ARGS__)
 #include "document/store/ops/match.def"
-#define STORE_OP(...) STORE_FORWARD_TO(m_match, __VA_ARGS__)
 #include "document/store/ops/imageposes.def"
+#include "document/store/ops/end.def"
 
     // The detail setup of a new job: lists shared, tag sets copied, every field given an id.
     void SetDetailsSetup(const CDetailsSetup& setup) { m_details.SetDetailsSetup(setup); }
@@ -196,35 +202,12 @@ public:
     // customers part's.
 #define STORE_OP(...) STORE_FORWARD_TO(m_offer, __VA_ARGS__)
 #include "document/store/ops/offer.def"
-    CStringW GetOfferDescription(const CStringW& offerKey) override { return m_offer.GetOfferDescription(offerKey); }
-    CStringW GetPackageCode(const CStringW& packageKey) override { return m_offer.GetPackageCode(packageKey); }
-    CStringW GetPackageName(const CStringW& packageKey) override { return m_offer.GetPackageName(packageKey); }
-    CStringW GetPackageTitle(const CStringW& packageKey) override { return m_offer.GetPackageTitle(packageKey); }
-    int GetPackageSequence(const CStringW& packageKey) override { return m_offer.GetPackageSequence(packageKey); }
-    COleCurrency GetPackageSellPrice(const CStringW& packageKey, int quantity) override
-    {
-        return m_offer.GetPackageSellPrice(packageKey, quantity);
-    }
+#define STORE_OP(...) STORE_FORWARD_ALL_TO(m_offer, __VA_ARGS__)
+#include "document/store/ops/offerlookups.def"
 #define STORE_OP(...) STORE_FORWARD_TO(m_packages, __VA_ARGS__)
 #include "document/store/ops/packages.def"
-    void SetPaymentAssumed(bool assumed) override { m_payments.SetPaymentAssumed(assumed); }
-    bool IsPaymentAssumed() override { return m_payments.IsPaymentAssumed(); }
-    void SetObjectHasPaid(const COrderObject& object, bool paid, const CStringW& set) override
-    {
-        m_payments.SetObjectHasPaid(object, paid, set);
-    }
-    bool GetObjectHasPaid(const COrderObject& object, const CStringW& set) override
-    {
-        return m_payments.GetObjectHasPaid(object, set);
-    }
-    void SetObjectPaymentComment(const COrderObject& object, const CStringW* comment, const CStringW& set) override
-    {
-        m_payments.SetObjectPaymentComment(object, comment, set);
-    }
-    CStringW GetObjectPaymentComment(const COrderObject& object, const CStringW& set) override
-    {
-        return m_payments.GetObjectPaymentComment(object, set);
-    }
+#define STORE_OP(...) STORE_FORWARD_TO(m_payments, __VA_ARGS__)
+#include "document/store/ops/payments.def"
 #define STORE_OP(...) STORE_FORWARD_TO(m_customers, __VA_ARGS__)
 #include "document/store/ops/customers.def"
 
@@ -232,48 +215,25 @@ public:
 #define STORE_OP(...) STORE_FORWARD_TO(m_groups, __VA_ARGS__)
 #include "document/store/ops/groups.def"
 
-    // Orders, identifications and retouch marks: the orders part's. Pre-orders and their
-    // sets: the pre-orders part's.
-    QList<CStringW> GetOrders() override { return m_orders.GetOrders(); }
-    QList<CStringW> GetFilteredOrders() override { return m_orders.GetFilteredOrders(); }
-    COrder GetOrder(const CStringW& orderKey) override { return m_orders.GetOrder(orderKey); }
-    COrderItem GetOrderItem(const CStringW& itemKey) override { return m_orders.GetOrderItem(itemKey); }
-    void AddOrder(const COrder& order) override { m_orders.AddOrder(order); }
-    void RemoveOrder(const CStringW& orderKey) override { m_orders.RemoveOrder(orderKey); }
-    CStringW GetOrderKeyByID(const CStringW& orderId) override { return m_orders.GetOrderKeyByID(orderId); }
-    CStringW GetOrderItemKeyByID(const CStringW& itemId) override { return m_orders.GetOrderItemKeyByID(itemId); }
-    CStringW GetOrderIDByKey(const CStringW& orderKey) override { return m_orders.GetOrderIDByKey(orderKey); }
-    CStringW GetOrderItemIDByKey(const CStringW& itemKey) override { return m_orders.GetOrderItemIDByKey(itemKey); }
-    void SetOrderItemText(const CStringW& itemKey, const CStringW& name, const CStringW& value) override { m_orders.SetOrderItemText(itemKey, name, value); }
-    void AddIdentifiedLookup(const CStringW& signature, const COrderObject& object) override { m_orders.AddIdentifiedLookup(signature, object); }
-    CIdentifiedLookups GetIdentifiedLookups() override { return m_orders.GetIdentifiedLookups(); }
-    std::unique_ptr<COrderItemIdentifyIterator> CreateOrderItemIdentifyIterator(const COrderItemIdentifiyObject& identification) override { return m_orders.CreateOrderItemIdentifyIterator(identification); }
-    void SetOrderItemIdentified(const CStringW& itemKey, int status, const COrderObject& object) override { m_orders.SetOrderItemIdentified(itemKey, status, object); }
-    QList<COrderItemWithKey> GetObjectOrderItems(const COrderObject& object, const QList<int>& sourceGroups, const QList<int>& sourceVariants) override { return m_orders.GetObjectOrderItems(object, sourceGroups, sourceVariants); }
-    CStringW GetObjectOrdersText(const COrderObject& object, const CStringW& set) override { return m_orders.GetObjectOrdersText(object, set); }
-    CStringW GetOrderText(const CStringW& orderKey) override { return m_orders.GetOrderText(orderKey); }
-    CRetouchList GetRetouchList(int flags) override { return m_orders.GetRetouchList(flags); }
-    CStringW LockRetouch(const CStringW& retouchId, const CStringW& user, bool force) override { return m_orders.LockRetouch(retouchId, user, force); }
-    bool UnlockRetouch(const CStringW& retouchId, const CStringW& lockCode, bool complete) override { return m_orders.UnlockRetouch(retouchId, lockCode, complete); }
-    void SetObjectRetouchPending(const COrderObject& object, bool pending, bool completed) override { m_orders.SetObjectRetouchPending(object, pending, completed); }
-    bool IsObjectRetouchPending(const COrderObject& object) override { return m_orders.IsObjectRetouchPending(object); }
-    QList<CObjectID> GetOrderSets() override { return m_preOrders.GetOrderSets(); }
-    CObjectID AddOrderSet(const CStringW& name) override { return m_preOrders.AddOrderSet(name); }
-    void MoveOrderSet(const CObjectID& target, const CObjectID& set) override { m_preOrders.MoveOrderSet(target, set); }
-    void RemoveOrderSet(const CObjectID& set) override { m_preOrders.RemoveOrderSet(set); }
-    void RenameOrderSet(const CObjectID& set, const CStringW& name) override { m_preOrders.RenameOrderSet(set, name); }
-    CStringW GetOrderSetName(const CObjectID& set) override { return m_preOrders.GetOrderSetName(set); }
-    CObjectID SetPreOrder(const COrderObject& object, const COrderCode& code, const CStringW& customerKey, const CObjectID& set) override { return m_preOrders.SetPreOrder(object, code, customerKey, set); }
-    CObjectID AddPreOrderItem(const COrderObject& object, const COrderCode& code, const CStringW& customerKey, const CObjectID& set) override { return m_preOrders.AddPreOrderItem(object, code, customerKey, set); }
-    CPreOrders GetPreOrders(const COrderObject& object) override { return m_preOrders.GetPreOrders(object); }
-    CPreOrder GetPreOrder(const COrderObject& object, const CStringW& customerKey, const CObjectID& set) override { return m_preOrders.GetPreOrder(object, customerKey, set); }
-    QList<COrderObject> GetPreOrderObjects(const CObjectID& set) override { return m_preOrders.GetPreOrderObjects(set); }
-    void RemovePreOrders(const COrderObject& object, const CObjectID& set) override { m_preOrders.RemovePreOrders(object, set); }
-    bool HasPreOrder(const COrderObject& object, const CStringW& set) override { return m_preOrders.HasPreOrder(object, set); }
-    void SetPreOrderItem(const CObjectID& itemKey, const COrderCode& code) override { m_preOrders.SetPreOrderItem(itemKey, code); }
-    COrderedTemplates GetObjectOrderedTemplates(const COrderObject& object, int productType) override { return m_preOrders.GetObjectOrderedTemplates(object, productType); }
-    COrderedProductOptions GetObjectOrderedProductOptions(const COrderObject& object, int productType) override { return m_preOrders.GetObjectOrderedProductOptions(object, productType); }
-    COleCurrency GetPreOrderPrice(const COrderObject& object, const CStringW& set) override { return m_preOrders.GetPreOrderPrice(object, set); }
+    // Orders, their identification and summary texts, and retouch requests and marks: the
+    // orders part's. Pre-order sets, pre-orders and the products ordered for an object: the
+    // pre-orders part's, which leaves the package check and the processing to the interface.
+#define STORE_OP_KEEP
+#define STORE_OP(...) STORE_FORWARD_TO(m_orders, __VA_ARGS__)
+#include "document/store/ops/orders.def"
+#include "document/store/ops/orderidentify.def"
+#include "document/store/ops/orderitems.def"
+#include "document/store/ops/ordertexts.def"
+#include "document/store/ops/retouches.def"
+#include "document/store/ops/retouchmarks.def"
+#include "document/store/ops/end.def"
+#define STORE_OP_KEEP
+#define STORE_OP(...) STORE_FORWARD_TO(m_preOrders, __VA_ARGS__)
+#include "document/store/ops/ordersets.def"
+#include "document/store/ops/preorders.def"
+#include "document/store/ops/orderedproducts.def"
+#include "document/store/ops/preorderprice.def"
+#include "document/store/ops/end.def"
 
     // Backgrounds, masks, graphics and the colour spaces of the image types: their parts'.
 #define STORE_OP(...) STORE_FORWARD_TO(m_backgrounds, __VA_ARGS__)
@@ -286,9 +246,8 @@ public:
 #include "document/store/ops/colorprofiles.def"
 
     // Aspect ratios: one list, answered for every image type
-    CAspectRatioList& GetAspectRatios(int imageType) override;
-    void SetAspectRatios(int imageType, const CAspectRatioList& list) override;
-    void EditAspectRatios(QWidget* parent) override;
+#define STORE_OP(...) STORE_OVERRIDE_ALL(__VA_ARGS__)
+#include "document/store/ops/aspectratios.def"
 
     // The "File Properties" sheet over the job's numbering, primary image, bitmap sizes and
     // workspace (jobpropertieswkz.cpp).
@@ -355,12 +314,6 @@ private:
     void WriteAttributesAspectRatios(Archive& ar);
     void LoadAspectRatios();
     void SaveAspectRatios();
-    void LoadProducts();
-    void SaveProducts();
-    void ResetProducts();
-    void LoadOffer();
-    void SaveOffer();
-    void ResetOffer();
 
     // What a new job takes from its workspace and the program's defaults, and the colour
     // spaces of the image types.
@@ -368,43 +321,22 @@ private:
     void ApplyDefaultColorSpaces(bool newJob);
     void SetUpDesigns();
 
-    // The topics, in the order of the file.
-    void LoadDetails();
-    void SaveDetails();
-    void ResetDetails();
-    void LoadCustomers();
-    void SaveCustomers();
-    void ResetCustomers();
+    // One part of the file as the container loads, saves and resets it; a step left empty
+    // does nothing in that action.
+    struct FilePart {
+        std::function<void()> load;
+        std::function<void()> save;
+        std::function<void()> reset;
+    };
+    // The parts in the order of the file, which is the order of every action
+    // (documentwkztopics.cpp).
+    std::vector<FilePart> FileParts();
+    // The job's own notes ("@Notes", jobnoteswkz.cpp).
     void LoadNotes();
     void SaveNotes();
     void ResetNotes();
-    void LoadGraphics();
-    void SaveGraphics();
-    void ResetGraphics();
-    void LoadMasks();
-    void SaveMasks();
-    void ResetMasks();
-    void LoadBackgrounds();
-    void SaveBackgrounds();
-    void ResetBackgrounds();
-    void LoadOrders();
-    void SaveOrders();
-    void ResetOrders();
-    void LoadPackages();
-    void SavePackages();
-    void ResetPackages();
-    void LoadPayments();
-    void SavePayments();
-    void ResetPayments();
-    void LoadGroups();
-    void SaveGroups();
-    void ResetGroups();
-    void SaveColorProfiles();
-    void ResetColorProfiles();
     // The pictures' part of StripImagePaths: each picture path becomes its file name.
     void StripImageListPaths();
-    void RebuildGraphicReferences();
-    void PurgeUnusedGraphics();
 
     CStringW m_path;          // empty while untitled
     CStringW m_temporaryPath; // the file of an untitled job

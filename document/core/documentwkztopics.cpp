@@ -1,7 +1,7 @@
 #include "document/core/documentwkz.h"
 
 // The job file's topics that belong to other subsystems: the aspect ratios, kept here, and
-// the loaders, savers and resets of the topic parts, in the order of the file.
+// the parts of the file that the container loads, saves and resets, in the order of the file.
 
 #include "document/core/documentdetailsbulk.h"
 #include "document/images/imagetypes.h"
@@ -69,15 +69,6 @@ void CTheDocumentWKZ::SaveAspectRatios()
     ar << m_aspectRatios;
 }
 
-// Products and offer ("@Products", "@Offer"): the offer model's records.
-
-void CTheDocumentWKZ::LoadProducts() { m_offer.LoadProducts(); }
-void CTheDocumentWKZ::SaveProducts() { m_offer.SaveProducts(); }
-void CTheDocumentWKZ::ResetProducts() { m_offer.ResetProducts(); }
-void CTheDocumentWKZ::LoadOffer() { m_offer.LoadOffer(); }
-void CTheDocumentWKZ::SaveOffer() { m_offer.SaveOffer(); }
-void CTheDocumentWKZ::ResetOffer() { m_offer.ResetOffer(); }
-
 // A new job: the workspace chooser, the designs' folders, the detail fields, aspect ratios
 // and packages of the workspace or the program's defaults, and the default colour spaces.
 // An empty job takes none of them: what it holds is copied in from elsewhere.
@@ -93,63 +84,62 @@ void CTheDocumentWKZ::SetUpNewJob(bool, bool empty)
 }
 void CTheDocumentWKZ::SetUpDesigns() {}
 
-// Online-ordering customers ("@Customers2")
-void CTheDocumentWKZ::LoadCustomers() { m_customers.Load(); }
-void CTheDocumentWKZ::SaveCustomers() { m_customers.Save(); }
-void CTheDocumentWKZ::ResetCustomers() { m_customers.Reset(); }
-
-// Graphics ("@Graphics") and the graphics that image detail values refer to
-void CTheDocumentWKZ::LoadGraphics() { m_graphics.Load(); }
-void CTheDocumentWKZ::SaveGraphics() { m_graphics.Save(); }
-void CTheDocumentWKZ::ResetGraphics() { m_graphics.Reset(); }
-void CTheDocumentWKZ::RebuildGraphicReferences() { m_graphics.UpdateReferencedGraphics(); }
-void CTheDocumentWKZ::PurgeUnusedGraphics() { m_graphics.RemoveUnreferencedGraphics(); }
-
-// Masks ("@Masks")
-void CTheDocumentWKZ::LoadMasks() { m_masks.Load(); }
-void CTheDocumentWKZ::SaveMasks() { m_masks.Save(); }
-void CTheDocumentWKZ::ResetMasks() { m_masks.Reset(); }
-
-// Backgrounds ("@Backgrounds")
-void CTheDocumentWKZ::LoadBackgrounds() { m_backgrounds.Load(); }
-void CTheDocumentWKZ::SaveBackgrounds() { m_backgrounds.Save(); }
-void CTheDocumentWKZ::ResetBackgrounds() { m_backgrounds.Reset(); }
-
-// Orders and item identification ("@Orders2"), pre-orders and their sets ("@Orders")
-void CTheDocumentWKZ::LoadOrders()
+// The parts of the file in its order, which every action follows: the header and the other
+// root streams, then the topics. Colour profiles are read from the file when first asked
+// for; the graphics that detail values refer to are known once everything is read, and the
+// graphics none refers to are dropped before the graphics are written.
+std::vector<CTheDocumentWKZ::FilePart> CTheDocumentWKZ::FileParts()
 {
-    m_orders.Load();
-    m_preOrders.Load();
+    return {
+        {[this] {
+             if (!StorageHasStream(GetRootStorage().get(), JobFileStream::Header()))
+                 throw CMyException(E_FILE_INVALID, JobFileText::Invalid);
+             ReadHeader();
+         },
+         [this] { WriteHeader(); }, {}},
+        {[this] {
+             if (StorageHasStream(GetRootStorage().get(), JobFileStream::Attributes()))
+                 ReadAttributes();
+         },
+         [this] { WriteAttributes(); }, {}},
+        {[this] { LoadAspectRatios(); }, [this] { SaveAspectRatios(); }, {}},
+        {[this] {
+             if (StorageHasStream(GetRootStorage().get(), JobFileStream::ImageViews()))
+                 ReadImageViews();
+         },
+         [this] { WriteImageViews(); }, [this] { m_imageLists.GetViewSets().clear(); }},
+        {[this] { m_peopleTopic.LoadHeightSettings(); }, [this] { m_peopleTopic.SaveHeightSettings(); }, {}},
+        {[this] { m_offer.LoadProducts(); }, [this] { m_offer.SaveProducts(); }, [this] { m_offer.ResetProducts(); }},
+        {[this] { m_offer.LoadOffer(); }, [this] { m_offer.SaveOffer(); }, [this] { m_offer.ResetOffer(); }},
+        {[this] { m_images.LoadImageLists(); }, [this] { m_images.SaveImageLists(); },
+         [this] { m_images.ClearImageLists(); }},
+        // "@Details": the detail setup and the people, then the match table inside it.
+        {[this] { m_peopleTopic.Load(); }, [this] { m_peopleTopic.Save(); },
+         [this] {
+             m_details.Reset();
+             m_peopleTopic.Reset();
+         }},
+        {[this] { m_match.Load(); }, [this] { m_match.Save(); }, [this] { m_match.Reset(); }},
+        {[this] { m_customers.Load(); }, [this] { m_customers.Save(); }, [this] { m_customers.Reset(); }},
+        {[this] { LoadNotes(); }, [this] { SaveNotes(); }, [this] { ResetNotes(); }},
+        {[this] { m_graphics.Load(); },
+         [this] {
+             m_graphics.RemoveUnreferencedGraphics();
+             m_graphics.Save();
+         },
+         [this] { m_graphics.Reset(); }},
+        {[this] { m_masks.Load(); }, [this] { m_masks.Save(); }, [this] { m_masks.Reset(); }},
+        {[this] { m_backgrounds.Load(); }, [this] { m_backgrounds.Save(); }, [this] { m_backgrounds.Reset(); }},
+        // "@Orders2" and "@Orders"
+        {[this] { m_orders.Load(); }, [this] { m_orders.Save(); }, [this] { m_orders.Reset(); }},
+        {[this] { m_preOrders.Load(); }, [this] { m_preOrders.Save(); }, [this] { m_preOrders.Reset(); }},
+        {[this] { m_packages.Load(); }, [this] { m_packages.Save(); }, [this] { m_packages.Reset(); }},
+        {[this] { m_payments.Load(); }, [this] { m_payments.Save(); }, [this] { m_payments.Reset(); }},
+        {[this] { m_groups.Load(); }, [this] { m_groups.Save(); }, [this] { m_groups.Reset(); }},
+        {[this] { m_colorProfiles.Reset(); }, [this] { m_colorProfiles.Save(); }, [this] { m_colorProfiles.Reset(); }},
+        {[this] { m_graphics.UpdateReferencedGraphics(); }, {}, {}},
+    };
 }
-void CTheDocumentWKZ::SaveOrders()
-{
-    m_orders.Save();
-    m_preOrders.Save();
-}
-void CTheDocumentWKZ::ResetOrders()
-{
-    m_orders.Reset();
-    m_preOrders.Reset();
-}
-
-// Packages ("@Packages")
-void CTheDocumentWKZ::LoadPackages() { m_packages.Load(); }
-void CTheDocumentWKZ::SavePackages() { m_packages.Save(); }
-void CTheDocumentWKZ::ResetPackages() { m_packages.Reset(); }
-
-// Payments ("@Payments")
-void CTheDocumentWKZ::LoadPayments() { m_payments.Load(); }
-void CTheDocumentWKZ::SavePayments() { m_payments.Save(); }
-void CTheDocumentWKZ::ResetPayments() { m_payments.Reset(); }
-
-// Group photos ("#Group")
-void CTheDocumentWKZ::LoadGroups() { m_groups.Load(); }
-void CTheDocumentWKZ::SaveGroups() { m_groups.Save(); }
-void CTheDocumentWKZ::ResetGroups() { m_groups.Reset(); }
-
-// Colour profiles of the two image types ("@ICM"), read on first use
-void CTheDocumentWKZ::SaveColorProfiles() { m_colorProfiles.Save(); }
-void CTheDocumentWKZ::ResetColorProfiles() { m_colorProfiles.Reset(); }
 
 // The stored folders of the images' pictures and of the graphics go; the names stay, so the
 // files are looked for beside the job file and in its search folders.

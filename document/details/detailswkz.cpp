@@ -261,3 +261,11 @@ void CDetailsWkz::WriteJobValues(Archive& ar) const
     if (tags)
         ar << jobTags;
 }
+
+// The setup. The setters leave the modified flag alone: the edit that calls them marks it.
+const CDetailsSetup& CDetailsWkz::GetDetailFieldSets() { return setup; }
+
+// The job's own values and tags
+CDetailsValues CDetailsWkz::GetJobDetailValues() { return jobValues; }
+
+std::set<CStringW> CDetailsWkz::GetJobTags() { return SplitTags(jobTags); }

@@ -6,6 +6,7 @@
 // people lists too, is walked in the people room (CDetailsStorageWKZ).
 
 #include "document/details/details.h"
+#include "document/store/storeops.h"
 
 #include <QString>
 
@@ -60,27 +61,16 @@ public:
     // Gives every field definition without an id a new one, keeping the order.
     static void EnsureFieldIds(CDetailsFields& fields);
 
-    // The setup. The setters leave the modified flag alone: the edit that calls them marks it.
-    const CDetailsSetup& GetDetailFieldSets() const { return setup; }
-    void SetFileDetailFields(const CDetailsFields& fields);
-    void SetFolderDetailFields(const CDetailsFields& fields);
-    void SetItemDetailFields(const CDetailsFields& fields);
-    void SetFamilyDetailFields(const CDetailsFields& fields);
-    void SetImageDetailFields(const CDetailsFields& fields);
-    void SetFolderTagSet(const CDetailsTagSet& tags);
-    void SetItemTagSet(const CDetailsTagSet& tags);
-    void SetFamilyTagSet(const CDetailsTagSet& tags);
-    void SetImageTagSet(const CDetailsTagSet& tags);
-    // The detail-fields dialog over the setup; what the user changed is stored and the job
-    // marked modified.
-    void SetDetailFieldSets(QWidget* parent);
+    // The operations of the store interface that the part answers, as their tables list
+    // them. Of these:
+    // SetDetailFieldSets: the detail-fields dialog over the setup; what the user changed is stored
+    // and the job marked modified.
+#define STORE_OP_KEEP
+#define STORE_OP(...) STORE_DECLARE(__VA_ARGS__)
+#include "document/store/ops/detailfields.def"
+#include "document/store/ops/jobdetails.def"
+#include "document/store/ops/end.def"
 
-    // The job's own values and tags
-    CDetailsValues GetJobDetailValues() const { return jobValues; }
-    void SetJobDetailValues(const CDetailsValues& values);
-    void SetJobDetailValue(const CObjectID& field, const VARIANT& value);
-    std::set<CStringW> GetJobTags() const { return SplitTags(jobTags); }
-    void SetJobTags(const std::set<CStringW>& tags);
 
     // "@Attributes": u16 schema 0x100..0x300 | job, folder, subject, image field lists |
     // folder and subject tag sets | 0x200+: image tag set | 0x300: family fields, family

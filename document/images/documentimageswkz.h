@@ -15,6 +15,7 @@
 #include "document/images/imagelistswkz.h"
 #include "document/images/imageprocessing.h"
 #include "document/store/documentimpl.h"
+#include "document/store/storeops.h"
 #include "document/store/wkzstorecontext.h"
 
 #include <QImage>
@@ -54,65 +55,27 @@ public:
     void SaveImageLists();
     void ClearImageLists();
 
-    // Images
-    int GetImageCount(int imageType);
-    CImageRecord GetImageRecord(const CObjectID& image);
-    CStringA GetImageGID(const CObjectID& image);
-    CObjectID FindImageByGID(const CStringA& gid);
-    CStringW GetOrCreateImageKey(const CObjectID& image);
-    CStringW RenewImageKey(const CObjectID& image);
-    CStringW GetImageKey(const CObjectID& image);
-    CObjectID FindImageByKey(const CStringW& key);
-    void ReplaceImageBitmaps(const CObjectID& image, const ovuImage::ImagePtr& finalBitmap);
-    // Not kept in a job file: the empty id.
-    CObjectID AddImageFile(const QString& path, const QString& name, const QImage& thumbnail,
-                           const QString& text, const CObjectID& folder);
-    CObjectID AddIndexedImage(int imageType, int number, const CNewImageInfo& info, int addFlags,
-                              const CImageProcessing* processing);
-    CObjectID AddImage(int imageType, int position, const CNewImageInfo& info, int addFlags,
-                       const CImageProcessing* processing);
-    CObjectID ReplaceImage(int imageType, int position, const CNewImageInfo& info, int addFlags,
-                           const CImageProcessing* processing);
-    // Copies an image of another open job file; the empty id for any other source.
-    CObjectID AddImageFromBitmap(int position, CTheDocumentImpl& source, const CObjectID& sourceImage,
-                                 bool renewKey);
-    void RemoveImages(const QList<CObjectID>& images);
-    void RemoveImage(const CObjectID& image);
-    CObjectID DuplicateImage(const CObjectID& image, bool copyAll);
-    bool IsImageDuplicate(const CObjectID& image);
-    QList<CObjectID> GetImagesOfType(int imageType);
-    bool ImageExists(const CObjectID& image);
-    bool IsValidImageNumber(int number, int imageType);
-    QImage GetThumbnailImage(const CObjectID& image, bool withProcessing);
-    QImage GetLargestCachedImage(const CObjectID& image, bool withProcessing);
-    QImage GetOriginalImageScaled(const CObjectID& image, double scale, bool withProcessing);
-    QList<CImageFace> GetImageFaceRecords(const CObjectID& image, bool& faceControl);
-    void SetImageFaces(const CObjectID& image, const QList<CImageFace>& faces);
-    ovuImage::ImagePtr GetDraftBitmap(const CObjectID& image, int kind);
-    ovuImage::ImagePtr GetCachedBitmap(const CObjectID& image, int kind);
-    HRESULT IsImageReadable(const CObjectID& image);
-    ovuImage::ImagePtr GetFinalBitmap(const CObjectID& image);
-    ovuImage::ImagePtr GetImageData(const CObjectID& image);
-    int GetImageType(const CObjectID& image);
-    QSize GetBitmapSize(const CObjectID& image, bool finalBitmap);
-    bool IsBlankImage(const CObjectID& image);
-    bool HasAlphaChannel(const CObjectID& image);
-    bool SetImageFileNames(const CObjectID& image, const CStringW& path, const CStringW* maskPath);
-    CImageFileNames GetImageFileNames(const CObjectID& image, bool namesOnly);
-    QList<CObjectID> FindImageByFileName(const CStringW& text, int imageType);
-    int GetImageNumber(const CObjectID& image);
-    CObjectID GetImageByNumber(int number, int imageType);
+    // The operations of the store interface that the part answers, as their tables list
+    // them. Of these:
+    // AddImageFile: not kept in a job file: the empty id.
+    // AddImageFromBitmap: copies an image of another open job file; the empty id for any other
+    // source.
+    // InsertImage: a whole record of another job, with its pictures.
+#define STORE_OP_KEEP
+#define STORE_OP(...) STORE_DECLARE(__VA_ARGS__)
+#include "document/store/ops/images.def"
+#include "document/store/ops/imagepictures.def"
+#include "document/store/ops/imagetype.def"
+#include "document/store/ops/imagesize.def"
+#include "document/store/ops/imagecontent.def"
+#include "document/store/ops/imagefilenames.def"
+#include "document/store/ops/imagenumbers.def"
+#include "document/store/ops/imagelinks.def"
+#include "document/store/ops/imagefiles.def"
+#include "document/store/ops/imageinserts.def"
+#include "document/store/ops/end.def"
 
-    // The picture files of images
-    bool IsLinkedImage(const CObjectID& image);
-    CStringW GetImagePath(const CObjectID& image);
-    CStringW GetLinkedImageFile(const CObjectID& image);
-    bool RefreshImage(const CObjectID& image);
-    bool RefreshRenamedImage(const CObjectID& image);
-    void RotateImageOrientation(const CObjectID& image, int step);
 
-    // A whole record of another job, with its pictures.
-    CObjectID InsertImage(CTheDocumentImpl& source, const CImageRecord& record);
     // Numbers the images of the type 1, 2, 3 ... in list order; answers how many of those
     // before the position changed their number.
     int RenumberImages(int imageType, int position);

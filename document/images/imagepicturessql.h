@@ -15,6 +15,7 @@
 #include "document/images/imagecache.h"
 #include "document/images/imagerecordssql.h"
 #include "document/store/documentimpl.h"
+#include "document/store/storeops.h"
 
 #include <QImage>
 #include <QSize>
@@ -69,22 +70,15 @@ public:
     void Reset();
     void ResetBitmapCache(CDraftChromaKeyProvider* provider);
 
-    QImage GetThumbnailImage(const CObjectID& image, bool withProcessing);
-    QImage GetLargestCachedImage(const CObjectID& image, bool withProcessing);
-    QImage GetOriginalImageScaled(const CObjectID& image, double scale, bool withProcessing);
-    QList<CImageFace> GetImageFaceRecords(const CObjectID& image, bool& faceControl);
-    void SetImageFaces(const CObjectID& image, const QList<CImageFace>& faces);
-    ovuImage::ImagePtr GetDraftBitmap(const CObjectID& image, int kind);
-    ovuImage::ImagePtr GetCachedBitmap(const CObjectID& image, int kind);
-    HRESULT IsImageReadable(const CObjectID& image);
-    ovuImage::ImagePtr GetFinalBitmap(const CObjectID& image);
-    ovuImage::ImagePtr GetImageData(const CObjectID& image);
-    QSize GetBitmapSize(const CObjectID& image, bool finalBitmap);
-    CImageFileNames GetImageFileNames(const CObjectID& image, bool namesOnly);
-    CStringW GetLinkedImageFile(const CObjectID& image);
-    bool RefreshImage(const CObjectID& image);
-    bool RefreshRenamedImage(const CObjectID& image);
-    void RotateImageOrientation(const CObjectID& image, int step);
+    // The operations of the store interface that the part answers, as their tables list
+    // them.
+#define STORE_OP_KEEP
+#define STORE_OP(...) STORE_DECLARE(__VA_ARGS__)
+#include "document/store/ops/imagepictures.def"
+#include "document/store/ops/imagesize.def"
+#include "document/store/ops/imagefilenames.def"
+#include "document/store/ops/imagefiles.def"
+#include "document/store/ops/end.def"
 
     // The existing file of a path text: the text itself when it is absolute, else its file
     // name in the job's image folders; empty when none.

@@ -5,7 +5,7 @@
 // duplicating, numbering and removing images; keys, global ids and the lookups by them and
 // by file name. Records and numbers are read through the record cache (imagerecordssql.h).
 // Reading pictures, linked files, faces, orientation and refreshing are the pictures
-// part's (imagepicturessql.h), to which this part hands those operations on.
+// part's (imagepicturessql.h).
 //
 // Every write reaches the database first; caches change and events fire only after it
 // succeeded (after the commit where a transaction is used).
@@ -14,6 +14,7 @@
 #include "document/images/imageprocessing.h"
 #include "document/images/imagerecordssql.h"
 #include "document/store/documentimpl.h"
+#include "document/store/storeops.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -24,7 +25,6 @@
 #include <utility>
 #include <vector>
 
-class CImagePicturesSql;
 class CSqlStoreContext;
 
 namespace sql {
@@ -60,61 +60,20 @@ public:
     CImagesSql(const CImagesSql&) = delete;
     CImagesSql& operator=(const CImagesSql&) = delete;
 
-    // The part the picture reads are handed to; set once by the shell.
-    void SetPictures(CImagePicturesSql* pictures) { m_pictures = pictures; }
     // Forgets what was read (the record cache is reset by its owner).
     void Reset();
 
-    // The operations of the store interface
-    int GetImageCount(int imageType);
-    CImageRecord GetImageRecord(const CObjectID& image);
-    CStringA GetImageGID(const CObjectID& image);
-    CObjectID FindImageByGID(const CStringA& gid);
-    CStringW GetOrCreateImageKey(const CObjectID& image);
-    CStringW RenewImageKey(const CObjectID& image);
-    CStringW GetImageKey(const CObjectID& image);
-    CObjectID FindImageByKey(const CStringW& key);
-    void ReplaceImageBitmaps(const CObjectID& image, const ovuImage::ImagePtr& finalBitmap);
-    CObjectID AddImageFile(const QString& path, const QString& name, const QImage& thumbnail, const QString& text, const CObjectID& folder);
-    CObjectID AddIndexedImage(int imageType, int number, const CNewImageInfo& info, int addFlags, const CImageProcessing* processing);
-    CObjectID AddImage(int imageType, int position, const CNewImageInfo& info, int addFlags, const CImageProcessing* processing);
-    CObjectID ReplaceImage(int imageType, int position, const CNewImageInfo& info, int addFlags, const CImageProcessing* processing);
-    CObjectID AddImageFromBitmap(int position, CTheDocumentImpl& source, const CObjectID& sourceImage, bool renewKey);
-    void RemoveImages(const QList<CObjectID>& images);
-    void RemoveImage(const CObjectID& image);
-    CObjectID DuplicateImage(const CObjectID& image, bool copyAll);
-    bool IsImageDuplicate(const CObjectID& image);
-    QList<CObjectID> GetImagesOfType(int imageType);
-    bool ImageExists(const CObjectID& image);
-    bool IsValidImageNumber(int number, int imageType);
-    int GetImageType(const CObjectID& image);
-    bool IsBlankImage(const CObjectID& image);
-    bool HasAlphaChannel(const CObjectID& image);
-    bool SetImageFileNames(const CObjectID& image, const CStringW& path, const CStringW* maskPath);
-    QList<CObjectID> FindImageByFileName(const CStringW& text, int imageType);
-    int GetImageNumber(const CObjectID& image);
-    CObjectID GetImageByNumber(int number, int imageType);
-    bool IsLinkedImage(const CObjectID& image);
-    CStringW GetImagePath(const CObjectID& image);
-    CObjectID InsertImage(CTheDocumentImpl& source, const CImageRecord& record);
-
-    // The picture operations, handed on to the pictures part
-    QImage GetThumbnailImage(const CObjectID& image, bool withProcessing);
-    QImage GetLargestCachedImage(const CObjectID& image, bool withProcessing);
-    QImage GetOriginalImageScaled(const CObjectID& image, double scale, bool withProcessing);
-    QList<CImageFace> GetImageFaceRecords(const CObjectID& image, bool& faceControl);
-    void SetImageFaces(const CObjectID& image, const QList<CImageFace>& faces);
-    ovuImage::ImagePtr GetDraftBitmap(const CObjectID& image, int kind);
-    ovuImage::ImagePtr GetCachedBitmap(const CObjectID& image, int kind);
-    HRESULT IsImageReadable(const CObjectID& image);
-    ovuImage::ImagePtr GetFinalBitmap(const CObjectID& image);
-    ovuImage::ImagePtr GetImageData(const CObjectID& image);
-    QSize GetBitmapSize(const CObjectID& image, bool finalBitmap);
-    CImageFileNames GetImageFileNames(const CObjectID& image, bool namesOnly);
-    CStringW GetLinkedImageFile(const CObjectID& image);
-    bool RefreshImage(const CObjectID& image);
-    bool RefreshRenamedImage(const CObjectID& image);
-    void RotateImageOrientation(const CObjectID& image, int step);
+    // The operations of the store interface that the part answers, as their tables list
+    // them.
+#define STORE_OP_KEEP
+#define STORE_OP(...) STORE_DECLARE(__VA_ARGS__)
+#include "document/store/ops/images.def"
+#include "document/store/ops/imagetype.def"
+#include "document/store/ops/imagecontent.def"
+#include "document/store/ops/imagenumbers.def"
+#include "document/store/ops/imagelinks.def"
+#include "document/store/ops/imageinserts.def"
+#include "document/store/ops/end.def"
 
     // Writing pictures: what the pictures part uses too
     // The draft of a picture for a type (flags of AddImage: 2 keeps it whole, 4 leaves the
@@ -145,5 +104,4 @@ private:
     CImageRecordsSql& m_records;
     DocumentImageCache& m_cache;
     CImagesSqlJob m_job;
-    CImagePicturesSql* m_pictures = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "document/match/matchtable.h"
 #include "document/store/imagematchhooks.h"
 #include "document/store/peopletypes.h"
+#include "document/store/storeops.h"
 
 class CWkzStoreContext;
 
@@ -30,72 +31,26 @@ public:
     void Load();
     void Save();
 
-    // The match table. A key the table does not hold raises E_INVALIDARG wherever the entry
-    // is read or changed (IsMatched answers false); the moves, slides and can-move
-    // operations take it for the end.
-    bool IsMatchTableLocked();
-    void SetMatchTableLocked(bool locked);
-    QList<CObjectID> GetMatchEntries();
-    void ClearMatch(int imageNumber);
-    void MatchToFolder(int imageNumber, const CObjectID& folder);
-    void MatchToItem(int imageNumber, const CObjectID& item);
-    void MatchToFamily(int imageNumber, const CObjectID& family);
-    void MatchToMiscellaneous(int imageNumber, const CStringW& text);
-    bool HasMatchImage(const CObjectID& entry);
-    bool IsMatched(const CObjectID& entry);
-    bool IsMatchedToFolder(const CObjectID& entry);
-    bool IsMatchedToItem(const CObjectID& entry);
-    bool IsMatchedToFamily(const CObjectID& entry);
-    bool IsMatchedToMiscellaneous(const CObjectID& entry);
-    bool IsMatchLocked(const CObjectID& entry);
-    bool IsMatchPrimary(const CObjectID& entry);
-    int GetMatchImageNumber(const CObjectID& entry);
-    CObjectID GetMatchImage(const CObjectID& entry);
-    // E_FAIL when the entry is matched to another kind.
-    CObjectID GetMatchFolder(const CObjectID& entry);
-    CObjectID GetMatchItem(const CObjectID& entry);
-    CObjectID GetMatchFamily(const CObjectID& entry);
-    void SetMatchText(const CObjectID& entry, const CStringW& text);
-    CStringW GetMatchText(const CObjectID& entry);
-    // The empty key adds a new entry at the end.
-    void MatchWithFolder(const CObjectID& entry, const CObjectID& folder);
-    void MatchWithItem(const CObjectID& entry, const CObjectID& item);
-    void MatchWithFamily(const CObjectID& entry, const CObjectID& family);
-    void MatchWithMiscellaneous(const CObjectID& entry, const CStringW& text);
-    void RemoveMatchImage(const CObjectID& entry);
-    void RemoveMatchObject(const CObjectID& entry);
-    void RemoveAllMatchObjects();
-    void SetMatchLocked(const CObjectID& entry, bool locked);
-    // Of the entries of one object at most one is primary: marking one clears the others.
-    void SetMatchPrimary(const CObjectID& entry, bool primary);
-    void RemoveBlankMatches();
-    bool RemoveBlankMatch(const CObjectID& entry);
-    bool CanMoveLeftFromMatch(const CObjectID& entry);
-    bool CanSlideMatchesLeft(const CObjectID& entry);
-    bool CanMoveRightFromMatch(const CObjectID& entry);
-    bool CanSlideMatchesRight(const CObjectID& entry);
-    bool MoveLeftFromMatch(const CObjectID& entry);
-    bool SlideMatchesLeft(const CObjectID& entry);
-    bool MoveRightFromMatch(const CObjectID& entry);
-    bool SlideMatchesRight(const CObjectID& entry);
-    bool HasImageMatchEntry(const CObjectID& image);
-    CObjectID GetImageMatchEntry(const CObjectID& image);
+    // The operations of the store interface that the part answers, as their tables list
+    // them. Of these:
+    // A key the table does not hold raises E_INVALIDARG wherever the entry is read or changed
+    // (IsMatched answers false); the moves, slides and can-move operations take it for the end.
+    // GetMatchFolder: E_FAIL when the entry is matched to another kind.
+    // MatchWithFolder: the empty key adds a new entry at the end.
+    // SetMatchPrimary: of the entries of one object at most one is primary: marking one clears the
+    // others.
+    // GetSubjectPoses: poses are kept in the entries as names each followed by a tab, and the
+    // primary image.
+    // SetImagePose: gives the image the pose among the images of its object: another image of the
+    // object that has it loses it.
+#define STORE_OP_KEEP
+#define STORE_OP(...) STORE_DECLARE(__VA_ARGS__)
+#include "document/store/ops/match.def"
+#include "document/store/ops/imageposes.def"
+#include "document/store/ops/end.def"
     // The keys of the object's entries in the order of the table's object index.
     QList<CObjectID> GetObjectMatches(const MatchObjectRef& object) const;
-    QList<CObjectID> GetItemMatches(const CObjectID& item);
-    QList<CObjectID> GetFamilyMatches(const CObjectID& family);
-    QList<CObjectID> GetFolderMatches(const CObjectID& folder);
 
-    // Poses, kept in the entries as names each followed by a tab, and the primary image.
-    CPoseSet GetSubjectPoses();
-    CPoseSet GetFamilyPoses();
-    CPoseSet GetFolderPoses();
-    CPoseSet GetImagePoses(const CObjectID& image);
-    // Gives the image the pose among the images of its object: another image of the object
-    // that has it loses it.
-    void SetImagePose(const CObjectID& image, const CStringW& pose);
-    void RemoveImagePose(const CObjectID& image);
-    void MakePrimaryImage(const CObjectID& image);
 
     // The table's side of the individual images (matchwkzimages.cpp).
     void MatchImageAdded(LONG number) override;

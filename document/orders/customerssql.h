@@ -5,6 +5,7 @@
 
 #include "document/orders/customer.h"
 #include "document/people/recordindex.h"
+#include "document/store/storeops.h"
 #include "foundation/objectid.h"
 
 #include <QList>
@@ -24,28 +25,24 @@ public:
     // Forgets everything read: the next use reads again.
     void Reset();
 
-    // Keys compare as the database compares them (without case) and are looked up in
-    // every job's customers.
-    bool CustomerKeyExists(const CStringW& key);
-    // The empty id when no customer has the key; the answer is kept until Reset, unless
-    // this store gives the key to a customer.
-    CObjectID FindCustomerByKey(const CStringW& key);
-    // The job's own (linked) customers of the user name; none for the empty name.
-    QList<CObjectID> FindCustomersByUsername(const CStringW& username);
-    // Customers with an order in the job whose key starts with the text, or whose last and
-    // first names start with its first word and the rest (either way round); by name.
-    QList<CObjectID> SearchCustomers(const CStringW& text);
-    // link: the customer carries the job's id. The record's own id is not used.
-    CObjectID AddCustomer(const CCustomerRecord& customer, bool link);
-    // A default record for an id without a row.
-    CCustomerRecord GetCustomer(const CObjectID& customer);
-    void SetCustomer(const CObjectID& customer, const CCustomerRecord& record);
-    // The orders and pre-orders that named the customer name none from then on (the
+    // The operations of the store interface that the part answers, as their tables list
+    // them. Of these:
+    // CustomerKeyExists: keys compare as the database compares them (without case) and are looked
+    // up in every job's customers.
+    // FindCustomerByKey: the empty id when no customer has the key; the answer is kept until Reset,
+    // unless this store gives the key to a customer.
+    // FindCustomersByUsername: the job's own (linked) customers of the user name; none for the
+    // empty name.
+    // SearchCustomers: customers with an order in the job whose key starts with the text, or whose
+    // last and first names start with its first word and the rest (either way round); by name.
+    // AddCustomer: link: the customer carries the job's id. The record's own id is not used.
+    // GetCustomer: a default record for an id without a row.
+    // RemoveCustomer: the orders and pre-orders that named the customer name none from then on (the
     // database clears their customer), so the parts that cache them are told.
-    void RemoveCustomer(const CObjectID& customer);
+    // GetCustomers: customers with an order in the job, by last and first name.
+#define STORE_OP(...) STORE_DECLARE(__VA_ARGS__)
+#include "document/store/ops/customers.def"
     void SetCustomerRemoved(std::function<void()> removed);
-    // Customers with an order in the job, by last and first name.
-    QList<CObjectID> GetCustomers();
 
 private:
     const CCustomerRecord& LoadCustomer(const CObjectID& customer);

@@ -4,6 +4,7 @@
 
 #include "document/orders/customer.h"
 #include "document/orders/customerslist.h"
+#include "document/store/storeops.h"
 #include "foundation/objectid.h"
 #include <QList>
 
@@ -21,20 +22,17 @@ public:
     void Save();
     void Reset();
 
-    // Keys and ids compare exactly. A key or id the job does not hold raises CMyException
-    // E_INVALIDARG (FindCustomerByKey, GetCustomer, SetCustomer); removing one does nothing.
-    bool CustomerKeyExists(const CStringW& key);
-    CObjectID FindCustomerByKey(const CStringW& key);
-    // A job file keeps no user names to search: both answer the empty list.
-    QList<CObjectID> FindCustomersByUsername(const CStringW& username);
-    QList<CObjectID> SearchCustomers(const CStringW& text);
-    // Every customer of a job file belongs to it: link is not needed.
-    CObjectID AddCustomer(const CCustomerRecord& customer, bool link);
-    CCustomerRecord GetCustomer(const CObjectID& customer);
-    void SetCustomer(const CObjectID& customer, const CCustomerRecord& record);
-    void RemoveCustomer(const CObjectID& customer);
-    // In the order the customers were added or read.
-    QList<CObjectID> GetCustomers();
+    // The operations of the store interface that the part answers, as their tables list
+    // them. Of these:
+    // CustomerKeyExists: keys and ids compare exactly. A key or id the job does not hold raises
+    // CMyException E_INVALIDARG (FindCustomerByKey, GetCustomer, SetCustomer); removing one does
+    // nothing.
+    // FindCustomersByUsername: a job file keeps no user names to search: both answer the empty
+    // list.
+    // AddCustomer: every customer of a job file belongs to it: link is not needed.
+    // GetCustomers: in the order the customers were added or read.
+#define STORE_OP(...) STORE_DECLARE(__VA_ARGS__)
+#include "document/store/ops/customers.def"
 
     const CCustomersList& List() const { return m_list; }
 

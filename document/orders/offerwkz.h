@@ -3,6 +3,7 @@
 // The products and the offer of a job file ("@Products", "@Offer").
 
 #include "document/orders/offer.h"
+#include "document/store/storeops.h"
 #include "platform/olecurrency.h"
 #include "platform/wintypes.h"
 #include <QList>
@@ -27,17 +28,12 @@ public:
     void SaveOffer();
     void ResetOffer();
 
-    CProduct GetProduct(const CStringW& productKey);
-    QList<CProduct> GetProducts();
-    void SetProducts(const QList<CProduct>& products);
-    COffer GetOffer();
-    bool SetOffer(const COffer& offer, const COfferScope& scope);
-    CStringW GetOfferDescription(const CStringW& offerKey);
-    CStringW GetPackageCode(const CStringW& packageKey);
-    CStringW GetPackageName(const CStringW& packageKey);
-    CStringW GetPackageTitle(const CStringW& packageKey);
-    int GetPackageSequence(const CStringW& packageKey);
-    COleCurrency GetPackageSellPrice(const CStringW& packageKey, int quantity);
+    // The operations of the store interface that the part answers, as their tables list
+    // them.
+#define STORE_OP(...) STORE_DECLARE(__VA_ARGS__)
+#include "document/store/ops/offer.def"
+#define STORE_OP(...) STORE_DECLARE_ALL(__VA_ARGS__)
+#include "document/store/ops/offerlookups.def"
 
 private:
     const CPackageInfo& PackageInfo(const CStringW& packageKey);

@@ -6,6 +6,7 @@
 
 #include "document/orders/orderobject.h"
 #include "document/store/documentimpl.h"
+#include "document/store/storeops.h"
 
 #include <map>
 #include <utility>
@@ -22,11 +23,14 @@ public:
     // Forgets everything read: the next use reads again.
     void Reset();
 
-    // Template key -> copies of the object's counted components of the product type.
-    COrderedTemplates GetObjectOrderedTemplates(const COrderObject& object, int productType);
-    // Subtype -> version -> copies, both matched without regard to letter case; the item's
-    // options for the product type name them before the product's own.
-    COrderedProductOptions GetObjectOrderedProductOptions(const COrderObject& object, int productType);
+    // The operations of the store interface that the part answers, as their tables list
+    // them. Of these:
+    // GetObjectOrderedTemplates: template key -> copies of the object's counted components of the
+    // product type.
+    // GetObjectOrderedProductOptions: subtype -> version -> copies, both matched without regard to
+    // letter case; the item's options for the product type name them before the product's own.
+#define STORE_OP(...) STORE_DECLARE(__VA_ARGS__)
+#include "document/store/ops/orderedproducts.def"
 
 private:
     using Key = std::pair<COrderObject, int>;

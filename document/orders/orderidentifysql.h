@@ -6,6 +6,7 @@
 #include "document/orders/orderidentify.h"
 #include "document/store/documentimpl.h"
 #include "document/store/ordercode.h"
+#include "document/store/storeops.h"
 #include "foundation/objectid.h"
 #include <QList>
 #include <memory>
@@ -24,10 +25,10 @@ public:
     // Forgets everything read: the next use reads again.
     void Reset();
 
-    void AddIdentifiedLookup(const CStringW& signature, const COrderObject& object);
-    CIdentifiedLookups GetIdentifiedLookups();
-    std::unique_ptr<COrderItemIdentifyIterator> CreateOrderItemIdentifyIterator(const COrderItemIdentifiyObject& identification);
-    void SetOrderItemIdentified(const CStringW& itemKey, int status, const COrderObject& object);
+    // The operations of the store interface that the part answers, as their tables list
+    // them.
+#define STORE_OP(...) STORE_DECLARE(__VA_ARGS__)
+#include "document/store/ops/orderidentify.def"
 
 private:
     CStringW UpdateCachedItem(const CStringW& orderKey, const CStringW& itemKey, LONG targetKind,

@@ -6,6 +6,7 @@
 #include "document/orders/orderidentify.h"
 #include "document/store/documentimpl.h"
 #include "document/store/ordercode.h"
+#include "document/store/storeops.h"
 #include "foundation/objectid.h"
 #include <QList>
 #include <functional>
@@ -47,18 +48,13 @@ public:
     void RemoveOrderFromObjectIndex(const CStringW& orderKey);
     void AddOrderToObjectIndex(const CStringW& orderKey);
 
-    QList<CStringW> GetOrders();
-    QList<CStringW> GetFilteredOrders();
-    COrder GetOrder(const CStringW& orderKey);
-    COrderItem GetOrderItem(const CStringW& itemKey);
-    void AddOrder(const COrder& order);
-    void RemoveOrder(const CStringW& orderKey);
-    CStringW GetOrderKeyByID(const CStringW& orderId);
-    CStringW GetOrderItemKeyByID(const CStringW& itemId);
-    CStringW GetOrderIDByKey(const CStringW& orderKey);
-    CStringW GetOrderItemIDByKey(const CStringW& itemKey);
-    void SetOrderItemText(const CStringW& itemKey, const CStringW& name, const CStringW& value);
-    QList<COrderItemWithKey> GetObjectOrderItems(const COrderObject& object, const QList<int>& sourceGroups, const QList<int>& sourceVariants);
+    // The operations of the store interface that the part answers, as their tables list
+    // them.
+#define STORE_OP_KEEP
+#define STORE_OP(...) STORE_DECLARE(__VA_ARGS__)
+#include "document/store/ops/orders.def"
+#include "document/store/ops/orderitems.def"
+#include "document/store/ops/end.def"
 
 private:
     using ItemPlaces = std::set<std::pair<CStringW, int>>;

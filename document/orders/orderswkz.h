@@ -6,6 +6,7 @@
 #include "document/orders/orderidentify.h"
 #include "document/store/documentimpl.h"
 #include "document/store/ordercode.h"
+#include "document/store/storeops.h"
 #include "foundation/objectid.h"
 #include <QList>
 #include <map>
@@ -51,29 +52,17 @@ public:
     CJobOrders& Orders();
     void InvalidateItemIndex();
 
-    QList<CStringW> GetOrders();
-    QList<CStringW> GetFilteredOrders();
-    COrder GetOrder(const CStringW& orderKey);
-    COrderItem GetOrderItem(const CStringW& itemKey);
-    void AddOrder(const COrder& order);
-    void RemoveOrder(const CStringW& orderKey);
-    CStringW GetOrderKeyByID(const CStringW& orderId);
-    CStringW GetOrderItemKeyByID(const CStringW& itemId);
-    CStringW GetOrderIDByKey(const CStringW& orderKey);
-    CStringW GetOrderItemIDByKey(const CStringW& itemKey);
-    void SetOrderItemText(const CStringW& itemKey, const CStringW& name, const CStringW& value);
-    void AddIdentifiedLookup(const CStringW& signature, const COrderObject& object);
-    CIdentifiedLookups GetIdentifiedLookups();
-    std::unique_ptr<COrderItemIdentifyIterator> CreateOrderItemIdentifyIterator(const COrderItemIdentifiyObject& identification);
-    void SetOrderItemIdentified(const CStringW& itemKey, int status, const COrderObject& object);
-    QList<COrderItemWithKey> GetObjectOrderItems(const COrderObject& object, const QList<int>& sourceGroups, const QList<int>& sourceVariants);
-    CStringW GetObjectOrdersText(const COrderObject& object, const CStringW& set);
-    CStringW GetOrderText(const CStringW& orderKey);
-    CRetouchList GetRetouchList(int flags);
-    CStringW LockRetouch(const CStringW& retouchId, const CStringW& user, bool force);
-    bool UnlockRetouch(const CStringW& retouchId, const CStringW& lockCode, bool complete);
-    void SetObjectRetouchPending(const COrderObject& object, bool pending, bool completed);
-    bool IsObjectRetouchPending(const COrderObject& object);
+    // The operations of the store interface that the part answers, as their tables list
+    // them.
+#define STORE_OP_KEEP
+#define STORE_OP(...) STORE_DECLARE(__VA_ARGS__)
+#include "document/store/ops/orders.def"
+#include "document/store/ops/orderidentify.def"
+#include "document/store/ops/orderitems.def"
+#include "document/store/ops/ordertexts.def"
+#include "document/store/ops/retouches.def"
+#include "document/store/ops/retouchmarks.def"
+#include "document/store/ops/end.def"
 
 private:
     // Order key (identifier order) to the item's position in that order.

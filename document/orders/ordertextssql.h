@@ -5,6 +5,7 @@
 
 #include "document/orders/order.h"
 #include "document/orders/orderobject.h"
+#include "document/store/storeops.h"
 #include "platform/wintypes.h"
 
 #include <QList>
@@ -18,10 +19,13 @@ public:
     COrderTextsSql(const COrderTextsSql&) = delete;
     COrderTextsSql& operator=(const COrderTextsSql&) = delete;
 
-    // The object's items of orders made from pre-orders and of online orders (source groups
-    // 0 and 1); a set id other than "*" keeps those whose order is of that pre-order set.
-    CStringW GetObjectOrdersText(const COrderObject& object, const CStringW& set);
-    CStringW GetOrderText(const CStringW& orderKey);
+    // The operations of the store interface that the part answers, as their tables list
+    // them. Of these:
+    // GetObjectOrdersText: the object's items of orders made from pre-orders and of online orders
+    // (source groups 0 and 1); a set id other than "*" keeps those whose order is of that pre-order
+    // set.
+#define STORE_OP(...) STORE_DECLARE(__VA_ARGS__)
+#include "document/store/ops/ordertexts.def"
 
     // "[code] (options) x copies" per package code and options summary, in the order of the
     // code and then the summary, joined by " / "; the copies of equal pairs add up and a

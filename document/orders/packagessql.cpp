@@ -50,6 +50,8 @@ void CPackagesSql::Reset()
     m_stale = true;
 }
 
+CPackages& CPackagesSql::GetPackages() { return GetCachedPackages(); }
+
 CPackages& CPackagesSql::GetCachedPackages()
 {
     if (!m_stale)

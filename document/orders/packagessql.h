@@ -5,6 +5,7 @@
 // until the store's reset.
 
 #include "document/orders/packages.h"
+#include "document/store/storeops.h"
 
 class CSqlStoreContext;
 class QWidget;
@@ -19,11 +20,12 @@ public:
     // Forgets everything read: the next use reads again.
     void Reset();
 
-    CPackages& GetPackages() { return GetCachedPackages(); }
-    // Written to the job as an accepted edit is; the kept price list becomes the copy.
-    void SetPackages(const CPackages& packages);
-    // An accepted edit is written at once, then announced.
-    bool EditPackages(QWidget* parent);
+    // The operations of the store interface that the part answers, as their tables list
+    // them. Of these:
+    // SetPackages: written to the job as an accepted edit is; the kept price list becomes the copy.
+    // EditPackages: an accepted edit is written at once, then announced.
+#define STORE_OP(...) STORE_DECLARE(__VA_ARGS__)
+#include "document/store/ops/packages.def"
 
     // The kept price list, read first when stale. A read that fails keeps the rows read so
     // far and counts as current.

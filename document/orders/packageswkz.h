@@ -4,6 +4,7 @@
 // written on every save into the storage "@Packages".
 
 #include "document/orders/packages.h"
+#include "document/store/storeops.h"
 
 class CWkzStoreContext;
 class QWidget;
@@ -23,11 +24,12 @@ public:
     // A new job file starts with the program's default price list.
     void SetUpNewJob();
 
-    CPackages& GetPackages();
-    void SetPackages(const CPackages& packages);
-    // The packages dialog on the job's price list. An accepted edit is announced and marks
-    // the job modified; it reaches the file with the next save.
-    bool EditPackages(QWidget* parent);
+    // The operations of the store interface that the part answers, as their tables list
+    // them. Of these:
+    // EditPackages: the packages dialog on the job's price list. An accepted edit is announced and
+    // marks the job modified; it reaches the file with the next save.
+#define STORE_OP(...) STORE_DECLARE(__VA_ARGS__)
+#include "document/store/ops/packages.def"
 
 private:
     CWkzStoreContext& m_context;

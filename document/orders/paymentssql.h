@@ -6,6 +6,7 @@
 
 #include "document/orders/orderobject.h"
 #include "document/orders/payments.h"
+#include "document/store/storeops.h"
 #include "platform/wintypes.h"
 
 #include <map>
@@ -29,12 +30,10 @@ public:
     // The job's payment-assumed flag as the open read it.
     void SetJobPrePaid(bool prePaid);
 
-    void SetPaymentAssumed(bool assumed);
-    bool IsPaymentAssumed();
-    void SetObjectHasPaid(const COrderObject& object, bool paid, const CStringW& set);
-    bool GetObjectHasPaid(const COrderObject& object, const CStringW& set);
-    void SetObjectPaymentComment(const COrderObject& object, const CStringW* comment, const CStringW& set);
-    CStringW GetObjectPaymentComment(const COrderObject& object, const CStringW& set);
+    // The operations of the store interface that the part answers, as their tables list
+    // them.
+#define STORE_OP(...) STORE_DECLARE(__VA_ARGS__)
+#include "document/store/ops/payments.def"
 
 private:
     // An object's mark; none where its rows hold NULL, which follows the job's flag.

@@ -5,6 +5,7 @@
 
 #include "document/orders/orderobject.h"
 #include "document/orders/payments.h"
+#include "document/store/storeops.h"
 #include "platform/wintypes.h"
 
 class Archive;
@@ -27,12 +28,10 @@ public:
     void Save();
     void Reset();
 
-    void SetPaymentAssumed(bool assumed);
-    bool IsPaymentAssumed();
-    void SetObjectHasPaid(const COrderObject& object, bool paid, const CStringW& set);
-    bool GetObjectHasPaid(const COrderObject& object, const CStringW& set);
-    void SetObjectPaymentComment(const COrderObject& object, const CStringW* comment, const CStringW& set);
-    CStringW GetObjectPaymentComment(const COrderObject& object, const CStringW& set);
+    // The operations of the store interface that the part answers, as their tables list
+    // them.
+#define STORE_OP(...) STORE_DECLARE(__VA_ARGS__)
+#include "document/store/ops/payments.def"
 
     const CPayments& GetPayments() const { return m_payments; }
 

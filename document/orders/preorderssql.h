@@ -6,6 +6,7 @@
 #include "document/orders/orderidentify.h"
 #include "document/store/documentimpl.h"
 #include "document/store/ordercode.h"
+#include "document/store/storeops.h"
 #include "foundation/objectid.h"
 #include "platform/olecurrency.h"
 #include <QList>
@@ -31,26 +32,14 @@ public:
     // of pre-orders and prices are read again at their next use.
     void PreOrdersChanged();
 
-    QList<CObjectID> GetOrderSets();
-    CObjectID AddOrderSet(const CStringW& name);
-    void MoveOrderSet(const CObjectID& target, const CObjectID& set);
-    void RemoveOrderSet(const CObjectID& set);
-    void RenameOrderSet(const CObjectID& set, const CStringW& name);
-    CStringW GetOrderSetName(const CObjectID& set);
-    bool CheckPackageCodes(const COrderCode& code);
-    CObjectID SetPreOrder(const COrderObject& object, const COrderCode& code, const CStringW& customerKey, const CObjectID& set);
-    CObjectID AddPreOrderItem(const COrderObject& object, const COrderCode& code, const CStringW& customerKey, const CObjectID& set);
-    CPreOrders GetPreOrders(const COrderObject& object);
-    CPreOrder GetPreOrder(const COrderObject& object, const CStringW& customerKey, const CObjectID& set);
-    QList<COrderObject> GetPreOrderObjects(const CObjectID& set);
-    void RemovePreOrders(const COrderObject& object, const CObjectID& set);
-    bool HasPreOrder(const COrderObject& object, const CStringW& set);
-    void SetPreOrderItem(const CObjectID& itemKey, const COrderCode& code);
-    void CreateOrderRetouches();
-    bool HasUnprocessedPreOrders(const CStringW& set);
-    void ProcessPreOrders(const CStringW& set);
-    void UnprocessPreOrders(const CStringW& set);
-    COleCurrency GetPreOrderPrice(const COrderObject& object, const CStringW& set);
+    // The operations of the store interface that the part answers, as their tables list
+    // them.
+#define STORE_OP(...) STORE_DECLARE(__VA_ARGS__)
+#include "document/store/ops/ordersets.def"
+#define STORE_OP(...) STORE_DECLARE_ALL(__VA_ARGS__)
+#include "document/store/ops/preorders.def"
+#define STORE_OP(...) STORE_DECLARE(__VA_ARGS__)
+#include "document/store/ops/preorderprice.def"
 
 private:
     // The pre-orders of the job: set id, customer id, object, then the pre-order map.

@@ -7,6 +7,7 @@
 #include "document/orders/preordertables.h"
 #include "document/store/documentimpl.h"
 #include "document/store/ordercode.h"
+#include "document/store/storeops.h"
 #include "foundation/objectid.h"
 #include "platform/storage/storageapi.h"
 #include <QList>
@@ -33,23 +34,15 @@ public:
     void Save();
     void Reset();
 
-    QList<CObjectID> GetOrderSets();
-    CObjectID AddOrderSet(const CStringW& name);
-    void MoveOrderSet(const CObjectID& target, const CObjectID& set);
-    void RemoveOrderSet(const CObjectID& set);
-    void RenameOrderSet(const CObjectID& set, const CStringW& name);
-    CStringW GetOrderSetName(const CObjectID& set);
-    CObjectID SetPreOrder(const COrderObject& object, const COrderCode& code, const CStringW& customerKey, const CObjectID& set);
-    CObjectID AddPreOrderItem(const COrderObject& object, const COrderCode& code, const CStringW& customerKey, const CObjectID& set);
-    CPreOrders GetPreOrders(const COrderObject& object);
-    CPreOrder GetPreOrder(const COrderObject& object, const CStringW& customerKey, const CObjectID& set);
-    QList<COrderObject> GetPreOrderObjects(const CObjectID& set);
-    void RemovePreOrders(const COrderObject& object, const CObjectID& set);
-    bool HasPreOrder(const COrderObject& object, const CStringW& set);
-    void SetPreOrderItem(const CObjectID& itemKey, const COrderCode& code);
-    COrderedTemplates GetObjectOrderedTemplates(const COrderObject& object, int productType);
-    COrderedProductOptions GetObjectOrderedProductOptions(const COrderObject& object, int productType);
-    COleCurrency GetPreOrderPrice(const COrderObject& object, const CStringW& set);
+    // The operations of the store interface that the part answers, as their tables list
+    // them.
+#define STORE_OP_KEEP
+#define STORE_OP(...) STORE_DECLARE(__VA_ARGS__)
+#include "document/store/ops/ordersets.def"
+#include "document/store/ops/preorders.def"
+#include "document/store/ops/orderedproducts.def"
+#include "document/store/ops/preorderprice.def"
+#include "document/store/ops/end.def"
 
 private:
     // The three streams of one object kind in "@Orders".

@@ -10,6 +10,7 @@
 #include "document/orders/order.h"
 #include "document/orders/orderobject.h"
 #include "document/store/documentimpl.h"
+#include "document/store/storeops.h"
 
 #include <map>
 
@@ -37,14 +38,17 @@ public:
     // Forgets everything read: the next use reads again.
     void Reset();
 
-    // (job id, request) pairs, oldest request first.
-    CRetouchList GetRetouchList(int flags);
-    // The new lock code, or empty when the request was not open (without force) or is none.
-    CStringW LockRetouch(const CStringW& retouchId, const CStringW& user, bool force);
-    // True when the request with that code was released or completed.
-    bool UnlockRetouch(const CStringW& retouchId, const CStringW& lockCode, bool complete);
-    void SetObjectRetouchPending(const COrderObject& object, bool pending, bool completed);
-    bool IsObjectRetouchPending(const COrderObject& object);
+    // The operations of the store interface that the part answers, as their tables list
+    // them. Of these:
+    // GetRetouchList: (job id, request) pairs, oldest request first.
+    // LockRetouch: the new lock code, or empty when the request was not open (without force) or is
+    // none.
+    // UnlockRetouch: true when the request with that code was released or completed.
+#define STORE_OP_KEEP
+#define STORE_OP(...) STORE_DECLARE(__VA_ARGS__)
+#include "document/store/ops/retouches.def"
+#include "document/store/ops/retouchmarks.def"
+#include "document/store/ops/end.def"
 
 private:
     CSqlStoreContext& m_context;

@@ -6,6 +6,7 @@
 // guides belong to the job alone.
 
 #include "document/resources/aspectratios.h"
+#include "document/store/storeops.h"
 
 #include <map>
 
@@ -22,15 +23,16 @@ public:
     // Forgets everything read: the next use reads again.
     void Reset();
 
-    // The cache's own list of the type, read first when stale; valid until Reset.
-    CAspectRatioList& GetAspectRatios(int imageType);
-    // Takes the list into the cache, writes the job's part of it and fires
-    // AspectRatiosChangeEvent. A failed write is rolled back and fires nothing; the cache
-    // keeps the new list until the next reset.
-    void SetAspectRatios(int imageType, const CAspectRatioList& list);
-    // The list of individual images in the aspect-ratio dialog; on OK written and announced
-    // as SetAspectRatios does, on Cancel nothing is written and nothing fires.
-    void EditAspectRatios(QWidget* parent);
+    // The operations of the store interface that the part answers, as their tables list
+    // them. Of these:
+    // GetAspectRatios: the cache's own list of the type, read first when stale; valid until Reset.
+    // SetAspectRatios: takes the list into the cache, writes the job's part of it and fires
+    // AspectRatiosChangeEvent. A failed write is rolled back and fires nothing; the cache keeps the
+    // new list until the next reset.
+    // EditAspectRatios: the list of individual images in the aspect-ratio dialog; on OK written and
+    // announced as SetAspectRatios does, on Cancel nothing is written and nothing fires.
+#define STORE_OP(...) STORE_DECLARE_ALL(__VA_ARGS__)
+#include "document/store/ops/aspectratios.def"
 
     // The list of the type for a job of that scope (0: none): the scope's ratios and the
     // job's own, and the job's trim and head guide (defaults when it has none).

@@ -6,6 +6,7 @@
 
 #include "document/resources/backgroundcache.h"
 #include "document/store/documentimpl.h"
+#include "document/store/storeops.h"
 #include "foundation/objectid.h"
 #include "imaging/ovuimage.h"
 #include <QByteArray>
@@ -26,17 +27,10 @@ public:
     // Forgets everything read: the next use reads again.
     void Reset();
 
-    CObjectID AddBackgroundImage(const CStringW& key, const CStringW& code, const CStringW& source, const QByteArray& bytes);
-    CObjectID AddBackground(const ovuImage::ImagePtr& picture, const CStringW& code, const CStringW* key);
-    ovuImage::ImagePtr GetBackgroundBitmap(const CObjectID& background, int kind);
-    ovuImage::ImagePtr GetCachedBackgroundBitmap(const CObjectID& background);
-    void RemoveBackground(const CObjectID& background);
-    CStringW GetBackgroundCode(const CObjectID& background);
-    CStringW GetBackgroundKey(const CObjectID& background);
-    QList<CObjectID> GetBackgrounds();
-    CObjectID FindBackgroundByCode(const CStringW& code);
-    CObjectID FindBackgroundByKey(const CStringW& key);
-    CObjectIDsByText GetBackgroundKeys();
+    // The operations of the store interface that the part answers, as their tables list
+    // them.
+#define STORE_OP(...) STORE_DECLARE(__VA_ARGS__)
+#include "document/store/ops/backgrounds.def"
 
     // A background as the job database holds it: the preview from its row (null when none
     // decodes), its code and its key; empty for an id the job does not have.

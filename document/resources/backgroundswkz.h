@@ -8,6 +8,7 @@
 #include "document/resources/backgroundcache.h"
 #include "document/resources/backgroundlist.h"
 #include "document/store/documentimpl.h"
+#include "document/store/storeops.h"
 #include "foundation/objectid.h"
 #include "imaging/ovuimage.h"
 #include <QByteArray>
@@ -29,20 +30,14 @@ public:
     void Save();
     void Reset();
 
-    // Bytes that do not decode give the empty id and add nothing; the source is not kept.
-    CObjectID AddBackgroundImage(const CStringW& key, const CStringW& code, const CStringW& source, const QByteArray& bytes);
-    // A key the list holds gives it back unchanged; a failed write of the new background's
-    // stream raises and leaves the list as it was.
-    CObjectID AddBackground(const ovuImage::ImagePtr& picture, const CStringW& code, const CStringW* key);
-    ovuImage::ImagePtr GetBackgroundBitmap(const CObjectID& background, int kind);
-    ovuImage::ImagePtr GetCachedBackgroundBitmap(const CObjectID& background);
-    void RemoveBackground(const CObjectID& background);
-    CStringW GetBackgroundCode(const CObjectID& background);
-    CStringW GetBackgroundKey(const CObjectID& background);
-    QList<CObjectID> GetBackgrounds();
-    CObjectID FindBackgroundByCode(const CStringW& code);
-    CObjectID FindBackgroundByKey(const CStringW& key);
-    CObjectIDsByText GetBackgroundKeys();
+    // The operations of the store interface that the part answers, as their tables list
+    // them. Of these:
+    // AddBackgroundImage: bytes that do not decode give the empty id and add nothing; the source is
+    // not kept.
+    // AddBackground: a key the list holds gives it back unchanged; a failed write of the new
+    // background's stream raises and leaves the list as it was.
+#define STORE_OP(...) STORE_DECLARE(__VA_ARGS__)
+#include "document/store/ops/backgrounds.def"
 
     const CBackgroundList& GetList() const { return m_list; }
 

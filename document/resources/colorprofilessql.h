@@ -3,6 +3,7 @@
 // The colour spaces of the two image types of an SQL job.
 
 #include "document/store/colorprofilestream.h"
+#include "document/store/storeops.h"
 #include "platform/wintypes.h"
 
 #include <QByteArray>
@@ -24,11 +25,10 @@ public:
     // Gives the image type the program's default colour space.
     void ApplyDefaultColorProfile(int imageType);
 
-    int GetColorProfileType(int imageType);
-    bool SetColorProfileID(int profileId, int imageType);
-    bool ReadColorProfile(ColorProfileStreamOut& sink, int imageType);
-    bool SetColorProfile(const CStringW& path, int imageType);
-    bool SetColorProfileFromStream(ColorProfileStreamIn& source, int imageType);
+    // The operations of the store interface that the part answers, as their tables list
+    // them.
+#define STORE_OP(...) STORE_DECLARE(__VA_ARGS__)
+#include "document/store/ops/colorprofiles.def"
 
 private:
     struct Setting {

@@ -3,6 +3,7 @@
 // The colour spaces of the two image types of a job file ("@ICM").
 
 #include "document/store/colorprofilestream.h"
+#include "document/store/storeops.h"
 #include "platform/wintypes.h"
 
 #include <map>
@@ -26,11 +27,10 @@ public:
     // Gives the image type the program's default colour space; modified marks the job.
     void ApplyDefaultColorProfile(bool modified, int imageType);
 
-    int GetColorProfileType(int imageType);
-    bool SetColorProfileID(int profileId, int imageType);
-    bool ReadColorProfile(ColorProfileStreamOut& sink, int imageType);
-    bool SetColorProfile(const CStringW& path, int imageType);
-    bool SetColorProfileFromStream(ColorProfileStreamIn& source, int imageType);
+    // The operations of the store interface that the part answers, as their tables list
+    // them.
+#define STORE_OP(...) STORE_DECLARE(__VA_ARGS__)
+#include "document/store/ops/colorprofiles.def"
 
 private:
     // One image type's setting. State 0: not read yet; 1: what the job file holds; 2:

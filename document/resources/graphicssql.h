@@ -3,6 +3,7 @@
 // The graphics of an SQL job, with the full pictures of embedded graphics in the auxiliary database.
 
 #include "document/store/graphictypes.h"
+#include "document/store/storeops.h"
 #include "foundation/objectid.h"
 
 #include <QList>
@@ -25,13 +26,10 @@ public:
     // Empties the cache of full-size pictures.
     void ClearFullCache();
 
-    CObjectID AddGraphic(const CGraphicValue& value, const CStringW& source);
-    CGraphicNamedValue GetGraphic(const CStringW& name, bool full);
-    void RemoveGraphic(const CObjectID& graphic);
-    CStringW GetGraphicName(const CObjectID& graphic);
-    CStringW GetGraphicPath(const CObjectID& graphic);
-    QList<CObjectID> GetGraphics();
-    CStringW ResolveGraphicPath(const CStringW& name);
+    // The operations of the store interface that the part answers, as their tables list
+    // them.
+#define STORE_OP(...) STORE_DECLARE(__VA_ARGS__)
+#include "document/store/ops/graphics.def"
 
     // The graphic key of a value: the MD5 digest of its picture's pixel rows (a vector
     // picture's saved form), then of its mask's rows or else its transparency colour.

@@ -4,6 +4,7 @@
 
 #include "document/resources/graphiclist.h"
 #include "document/store/graphictypes.h"
+#include "document/store/storeops.h"
 #include "foundation/objectid.h"
 #include "foundation/objectlinksonemany.h"
 #include "platform/storage/storageapi.h"
@@ -36,13 +37,10 @@ public:
     // Every graphic's source keeps its file name only.
     void StripGraphicPaths();
 
-    CObjectID AddGraphic(const CGraphicValue& value, const CStringW& source);
-    CGraphicNamedValue GetGraphic(const CStringW& name, bool full);
-    void RemoveGraphic(const CObjectID& graphic);
-    CStringW GetGraphicName(const CObjectID& graphic);
-    CStringW GetGraphicPath(const CObjectID& graphic);
-    QList<CObjectID> GetGraphics();
-    CStringW ResolveGraphicPath(const CStringW& name);
+    // The operations of the store interface that the part answers, as their tables list
+    // them.
+#define STORE_OP(...) STORE_DECLARE(__VA_ARGS__)
+#include "document/store/ops/graphics.def"
 
 private:
     // The topic's storage, opened; made when missing and create is asked on a writable

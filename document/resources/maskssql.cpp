@@ -192,6 +192,8 @@ ovuImage::ImagePtr CMasksSql::GetMaskImage(const CObjectID& mask, int step, bool
     return picture;
 }
 
+void CMasksSql::RemoveMask(const CObjectID&) {}
+
 CStringW CMasksSql::GetMaskCode(const CObjectID& mask)
 {
     return GetMaskRecord(mask, true).code;

@@ -5,6 +5,7 @@
 
 #include "document/resources/maskcache.h"
 #include "document/store/documentimpl.h"
+#include "document/store/storeops.h"
 #include "foundation/objectid.h"
 #include "imaging/ovuimage.h"
 
@@ -26,17 +27,16 @@ public:
     // Empties the cache of full-size pictures.
     void ClearFullCache();
 
-    // An equal mask already stored (the same content key) keeps its code, and nothing is
-    // run. A null picture raises E_POINTER. A failing auxiliary copy raises after the row
-    // and the caches are there, so that adding again finds the mask.
-    CObjectID AddMask(const ovuImage::ImagePtr& picture, const CStringW& code);
-    // Null when there is none; the full mask only from an auxiliary database.
-    ovuImage::ImagePtr GetMaskImage(const CObjectID& mask, int step, bool full);
-    // An SQL job never deletes its masks.
-    void RemoveMask(const CObjectID&) {}
-    CStringW GetMaskCode(const CObjectID& mask);
-    // In the order of their codes.
-    QList<CObjectID> GetMasks();
+    // The operations of the store interface that the part answers, as their tables list
+    // them. Of these:
+    // AddMask: an equal mask already stored (the same content key) keeps its code, and nothing is
+    // run. A null picture raises E_POINTER. A failing auxiliary copy raises after the row and the
+    // caches are there, so that adding again finds the mask.
+    // GetMaskImage: null when there is none; the full mask only from an auxiliary database.
+    // RemoveMask: an SQL job never deletes its masks.
+    // GetMasks: in the order of their codes.
+#define STORE_OP(...) STORE_DECLARE(__VA_ARGS__)
+#include "document/store/ops/masks.def"
 
 private:
     struct MaskRecord {

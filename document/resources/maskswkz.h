@@ -7,6 +7,7 @@
 #include "document/resources/maskcache.h"
 #include "document/resources/masklist.h"
 #include "document/store/documentimpl.h"
+#include "document/store/storeops.h"
 #include "foundation/objectid.h"
 #include "imaging/ovuimage.h"
 #include "platform/storage/storageapi.h"
@@ -30,17 +31,16 @@ public:
     // Empties the cache of full-size pictures.
     void ClearFullCache();
 
-    // An equal mask already stored keeps its code and the job stays unchanged. A null
-    // picture raises E_POINTER; a failure to write the mask's stream raises, and the mask is
-    // then not listed.
-    CObjectID AddMask(const ovuImage::ImagePtr& picture, const CStringW& code);
-    // Null for a mask the list does not have and for any failure to read it.
-    ovuImage::ImagePtr GetMaskImage(const CObjectID& mask, int step, bool full);
-    // The links of images to it stay.
-    void RemoveMask(const CObjectID& mask);
-    CStringW GetMaskCode(const CObjectID& mask);
-    // In identifier order.
-    QList<CObjectID> GetMasks();
+    // The operations of the store interface that the part answers, as their tables list
+    // them. Of these:
+    // AddMask: an equal mask already stored keeps its code and the job stays unchanged. A null
+    // picture raises E_POINTER; a failure to write the mask's stream raises, and the mask is then
+    // not listed.
+    // GetMaskImage: null for a mask the list does not have and for any failure to read it.
+    // RemoveMask: the links of images to it stay.
+    // GetMasks: in identifier order.
+#define STORE_OP(...) STORE_DECLARE(__VA_ARGS__)
+#include "document/store/ops/masks.def"
 
 private:
     StoragePtr OpenMasksStorage();

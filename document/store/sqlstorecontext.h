@@ -7,7 +7,7 @@
 //   - the store itself, for asking another topic through the store interface (the field
 //     sets, for one, are the store's answer, which a store may give its own way);
 //   - event firing through the owning document;
-//   - the queues of deferred writes;
+//   - the queues of deferred writes and their flush;
 //   - what one topic must tell the others: after a removed subject, family or folder the
 //     match lists, after changed detail fields or tag sets the texts made from values,
 //     after an added, removed or duplicated image the matches.
@@ -18,7 +18,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace sql {
 class PreparedStmt;
@@ -77,11 +79,21 @@ public:
     void FireEvent(Event&& event) { FireEvent(static_cast<Event&>(event)); }
 
     // Deferred writing: queued writes run in queue order, the match changes first, then the
-    // changes of one image per step; each queue call schedules the flush. While a queued
-    // image change is being written, image changes are not deferred.
-    virtual void QueueMatchChange(DeferredWrite write) = 0;
-    virtual void QueueImageChange(const CObjectID& image, DeferredWrite write) = 0;
-    virtual bool IsDeferringImageChanges() const = 0;
+    // changes of one image per step; each queue call schedules the flush, 100 ms after the
+    // last change, then every 10 ms until nothing is left. While a queued image change is
+    // being written, image changes are not deferred.
+    void QueueMatchChange(DeferredWrite write);
+    void QueueImageChange(const CObjectID& image, DeferredWrite write);
+    bool IsDeferringImageChanges() const { return m_deferImageChanges; }
+    bool HasDeferredWrites() const { return !m_matchWrites.empty() || !m_imageWrites.empty(); }
+    // Writes everything queued now; a write that fails stays queued and its error is raised.
+    void FlushDeferredWrites();
+    // Takes the context out of the flush; what it has queued stays.
+    void CancelDeferredFlush();
+    void DropDeferredWrites();
+    bool IsFlushScheduled() const;
+    // One pass of the flush as its timer runs it: nothing before the time is due.
+    static void RunDeferredFlush();
 
     // After a subject, family or folder was removed: the database dropped its match rows.
     virtual void SubjectRemoved(const CObjectID& item) = 0;
@@ -97,4 +109,19 @@ public:
     // codes) were written: texts made from detail values of that kind are made again.
     virtual void DetailFieldsChanged(int fieldSet) = 0;
     virtual void DetailTagSetChanged(int fieldSet) = 0;
+
+protected:
+    // After the queued match changes: writes one batch of the match entries that moves left
+    // pending; true while some remain.
+    virtual bool WriteMatchBatch() { return false; }
+
+private:
+    // Writes all queued match changes; true when none remains.
+    bool WriteMatchChanges();
+    // Writes the queued changes of one image; true when none remains.
+    bool WriteImageChanges();
+
+    bool m_deferImageChanges = true;
+    std::map<CObjectID, std::vector<DeferredWrite>> m_imageWrites;
+    std::vector<DeferredWrite> m_matchWrites;
 };

@@ -24,13 +24,19 @@
 // A table is expanded by defining STORE_OP and including it; the table undefines STORE_OP
 // at its end, so each include takes a definition of its own, and a table included without
 // one expands to nothing. all.def keeps its includer's STORE_OP for every table and
-// undefines it after the last. The tables have no include guard. Expanded today into: the interface (documentimpl.h), the
-// document's forwarders (document.h, documentforward.cpp), the pending stubs
-// (documentpending.h/.cpp) and the test stores (tests/document/core/fakestore.h).
+// undefines it after the last. The tables have no include guard. Expanded today into: the
+// interface (documentimpl.h), the document's forwarders (document.h, documentforward.cpp),
+// the pending stubs (documentpending.h/.cpp), the store shells' forwarders to their parts
+// and the parts' declarations (below), and the test stores (tests/document/core/fakestore.h).
 //
-// Adding an operation is one line in its group's table; a kind other than PENDING or
-// DEFAULT also needs the stores' code (or a topic part forwarded to, below), DEFAULT its
-// body in documentimpl.cpp, and _WRAPPED the document's own member.
+// Each table belongs to one part of each store: the store shell forwards the whole table to
+// that part, and the part declares the table's operations from it. Where one part of a store
+// answers rows that lie between rows of another part in the interface's order, the rows go
+// in tables of their own, so that all.def keeps that order.
+//
+// Adding an operation is one line in its table plus its definition in each store's part
+// that answers the table; DEFAULT needs its body in documentimpl.cpp instead, and _WRAPPED
+// the document's own member besides.
 //
 // Forwarding to a topic part: in a store shell's class body,
 //
@@ -43,7 +49,17 @@
 // STORE_FORWARD_ALL_TO forwards every operation of the table, pending and default ones
 // included. The part is any expression naming an object.
 // STORE_OVERRIDE only declares the overrides of the operations the stores answer, for a
-// shell that still defines them itself.
+// shell that defines them itself; STORE_OVERRIDE_ALL those of every operation of the table.
+//
+// A part declares the operations it answers the same way, in its class body:
+//
+//     #define STORE_OP(...) STORE_DECLARE(__VA_ARGS__)
+//     #include "document/store/ops/masks.def"
+//
+// declares each operation of the table that the stores answer as a plain member; a part
+// that a shell forwards to with STORE_FORWARD_ALL_TO declares them with STORE_DECLARE_ALL.
+// Several tables take one definition as all.def does: STORE_OP_KEEP and STORE_OP defined,
+// the tables included, then document/store/ops/end.def, which undefines both.
 
 // STORE_OP_IF(kind, QUESTION, code...) gives the code when the answer for the kind is yes,
 // STORE_OP_UNLESS when it is no.
@@ -85,3 +101,6 @@
     ret name params override { return (part).name args; }
 #define STORE_OVERRIDE(kind, ret, name, params, args)                                        \
     STORE_OP_IF(kind, STORE, ret name params override;)
+#define STORE_OVERRIDE_ALL(kind, ret, name, params, args) ret name params override;
+#define STORE_DECLARE(kind, ret, name, params, args) STORE_OP_IF(kind, STORE, ret name params;)
+#define STORE_DECLARE_ALL(kind, ret, name, params, args) ret name params;

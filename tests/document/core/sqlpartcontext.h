@@ -2,7 +2,7 @@
 
 // A store context of a test's own over an SQL job, for testing one topic part alone: the
 // statements go through a cache of the given connection, the store answers the part's
-// questions, and events, queues and the other topics' notices go nowhere.
+// questions, and events and the other topics' notices go nowhere.
 
 #include "document/store/documentimpl.h"
 #include "document/store/sqlstorecontext.h"
@@ -31,9 +31,6 @@ public:
     QStringList GetBackgroundFolders() const override { return {}; }
     CStringW FindImageFile(const CStringW&) override { return CStringW(); }
     void FireEvent(Event&) override {}
-    void QueueMatchChange(DeferredWrite) override {}
-    void QueueImageChange(const CObjectID&, DeferredWrite) override {}
-    bool IsDeferringImageChanges() const override { return false; }
     void SubjectRemoved(const CObjectID&) override {}
     void FamilyRemoved(const CObjectID&) override {}
     void FolderRemoved(const CObjectID&) override {}
