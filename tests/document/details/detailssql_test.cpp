@@ -7,7 +7,7 @@
 #include "document/details/details.h"
 #include "platform/oledatetime.h"
 #include "platform/variant.h"
-#include "../core/scripteddetailfields.h"
+#include "scripteddetailfields.h"
 #include "../core/sqljobfixture.h"
 #include "support/testsupport.h"
 

@@ -9,7 +9,7 @@
 //   CDetailsFields SetItemFields(const CDetailsFields&);
 //   CDetailsFields SetFamilyFields(const CDetailsFields&);
 
-#include "peoplecontract.h"
+#include "../people/peoplecontract.h"
 
 #include "document/core/documentdetailsbulk.h"
 #include "document/details/detailsbulk.h"

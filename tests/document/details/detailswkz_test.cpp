@@ -2,7 +2,7 @@
 // events and what they leave of the modified flag, ids for new field definitions, the job
 // tags text, and what a save and an open keep.
 
-#include "documentwkz_testing.h"
+#include "../core/documentwkz_testing.h"
 #include "scripteddetailfields.h"
 
 #include "document/store/documentevents.h"
