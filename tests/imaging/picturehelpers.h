@@ -5,6 +5,7 @@
 #include "imaging/bitmapsources.h"
 #include "imaging/ovuimage.h"
 #include "platform/storage/bytestreams.h"
+#include "support/forwardingpicture.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -73,34 +74,9 @@ inline QImage SavedPng(const ovuImage::ImagePtr& picture, const QString& path)
 
 // A picture that offers IImage alone, forwarding every call to an engine picture: how a
 // caller meets a picture without the engine's other interfaces.
-class PlainPicture final : public ovuImage::IImage {
+class PlainPicture final : public ForwardingPicture<ovuImage::IImage> {
 public:
-    explicit PlainPicture(ovuImage::ImagePtr real) : m_real(std::move(real)) {}
-    HRESULT GetWidth(LONG* width) override { return m_real->GetWidth(width); }
-    HRESULT GetHeight(LONG* height) override { return m_real->GetHeight(height); }
-    HRESULT CopyFrom(IImage* source) override { return m_real->CopyFrom(source); }
-    HRESULT Resample(LONG w, LONG h, LONG bpp) override { return m_real->Resample(w, h, bpp); }
-    HRESULT ResampleAlt(LONG w, LONG h, LONG bpp) override { return m_real->ResampleAlt(w, h, bpp); }
-    HRESULT LoadFile(const QString& path, LONG flags) override { return m_real->LoadFile(path, flags); }
-    HRESULT SaveFile(const QString& path, LONG type, LONG bpp, LONG quality) override
-    {
-        return m_real->SaveFile(path, type, bpp, quality);
-    }
-    HRESULT HasExtraBuffer(bool* answer) override { return m_real->HasExtraBuffer(answer); }
-    HRESULT HasTransparency(bool* answer) override { return m_real->HasTransparency(answer); }
-    HRESULT ProcessBitmap(ovuImage::IBitmapProcess* p, LONG mode) override { return m_real->ProcessBitmap(p, mode); }
-    HRESULT Rotate(float turns) override { return m_real->Rotate(turns); }
-    HRESULT SetHueKey(float a, float b, float c, float d, float e) override { return m_real->SetHueKey(a, b, c, d, e); }
-    HRESULT SetOption(LONG option) override { return m_real->SetOption(option); }
-    HRESULT SetStreamOptions(LONG options, LONG reserved) override { return m_real->SetStreamOptions(options, reserved); }
-    HRESULT ClearMask() override { return m_real->ClearMask(); }
-    HRESULT SetMaskColor(ovuImage::COLORREF color) override { return m_real->SetMaskColor(color); }
-    HRESULT SetMaskImage(IImage* mask) override { return m_real->SetMaskImage(mask); }
-    HRESULT GetMaskColor(ovuImage::COLORREF* color) override { return m_real->GetMaskColor(color); }
-    HRESULT GetMaskImage(ovuImage::ImagePtr* mask) override { return m_real->GetMaskImage(mask); }
-
-private:
-    ovuImage::ImagePtr m_real;
+    using ForwardingPicture::ForwardingPicture;
 };
 
 } // namespace picturetest

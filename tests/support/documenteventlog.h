@@ -1,12 +1,19 @@
 #pragma once
 
-// A sink that keeps, in order, a text for each event of a document that the subclass
-// describes; events it gives no text for are left out.
+// The event logs of the document tests. `DocumentEventLog` keeps, in order, a text for each
+// event of a document that the subclass describes; events it gives no text for are left
+// out. `EventLog` is the plain one: the class name of every event.
 
 #include "document/core/document.h"
 
+#include <QMetaObject>
 #include <QString>
 #include <QStringList>
+
+#include <cxxabi.h>
+#include <cstdlib>
+#include <typeinfo>
+#include <vector>
 
 class DocumentEventLog : public EventSink {
 public:
@@ -23,22 +30,70 @@ public:
     long OnEvent(EventSource*, Event& event) override
     {
         const QString text = Describe(event);
-        if (!text.isEmpty())
-            m_names << text;
+        if (text.isEmpty())
+            return 0;
+        names << text;
+        modifiedWhenSent.push_back(m_document && m_document->HasStore() && m_document->IsModified());
         return 0;
     }
     // The texts kept so far; the log starts empty again.
     QStringList Take()
     {
-        QStringList taken = m_names;
-        m_names.clear();
+        QStringList taken = names;
+        names.clear();
+        modifiedWhenSent.clear();
         return taken;
     }
+
+    QStringList names;
+    // The document's modified flag as each kept event was sent (false when not attached).
+    std::vector<bool> modifiedWhenSent;
 
 protected:
     virtual QString Describe(Event& event) = 0;
 
-private:
     CTheDocument* m_document = nullptr;
-    QStringList m_names;
+};
+
+// The class name of every event, in the order they came. Subscribed by hand, or attached;
+// made on a document, it also keeps the document's fileClosing and fileClosed signals
+// where they come.
+class EventLog : public DocumentEventLog {
+public:
+    EventLog() = default;
+    explicit EventLog(CTheDocument& document)
+    {
+        Attach(document);
+        m_closing = QObject::connect(&document, &TheDocumentSignals::fileClosing,
+                                     [this] { names << QStringLiteral("fileClosing"); });
+        m_closed = QObject::connect(&document, &TheDocumentSignals::fileClosed,
+                                    [this] { names << QStringLiteral("fileClosed"); });
+    }
+    ~EventLog() override
+    {
+        QObject::disconnect(m_closing);
+        QObject::disconnect(m_closed);
+    }
+
+    template <class T>
+    int Count() const
+    {
+        return names.count(ClassName(typeid(T)));
+    }
+
+    static QString ClassName(const std::type_info& type)
+    {
+        int status = 0;
+        char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+        const QString text = QString::fromLatin1(status == 0 && name ? name : type.name());
+        std::free(name);
+        return text;
+    }
+
+protected:
+    QString Describe(Event& event) override { return ClassName(typeid(event)); }
+
+private:
+    QMetaObject::Connection m_closing;
+    QMetaObject::Connection m_closed;
 };

@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-using sqljobtest::EventNames;
 using sqljobtest::SqlJobTest;
 
 namespace {
@@ -63,12 +62,12 @@ TEST_F(SqlJobLifecycleTest, NewJobGetsARowWithAKeyAndReopensByItsPathWithItsNote
 
     // Another workstation opens it by its key alone, whatever name the path carries.
     auto second = MakeDocument(m_db->Connect());
-    EventNames events;
+    EventLog events;
     second->Subscribe(&events);
     ASSERT_TRUE(second->OpenFile(u"SQL:Another name:" + key, 9));
     EXPECT_EQ(second->GetJobName(), Path(u"Spring 2024"));
     EXPECT_EQ(second->GetJobNotes(), notes);
-    EXPECT_EQ(events.names, (std::vector<std::string>{typeid(FileOpenEvent).name(), typeid(QueuesSelectedEvent).name()}));
+    EXPECT_EQ(events.names, QStringList({"FileOpenEvent", "QueuesSelectedEvent"}));
     EXPECT_FALSE(second->IsReadOnly());
 
     second->SetJobNotes(CStringW());
@@ -392,7 +391,7 @@ TEST_F(SqlJobLifecycleTest, DeleteRemovesTheJobsPreviewSizesFromTheCompanionData
 TEST_F(SqlJobLifecycleTest, CloseWithoutAJobFiresNothingAndRefreshCanBeVetoed)
 {
     auto document = MakeDocument();
-    EventNames events;
+    EventLog events;
     document->Subscribe(&events);
     EXPECT_TRUE(document->CloseFile());
     EXPECT_TRUE(events.names.empty());
@@ -408,27 +407,24 @@ TEST_F(SqlJobLifecycleTest, CloseWithoutAJobFiresNothingAndRefreshCanBeVetoed)
     } veto;
     document->Subscribe(&veto);
     document->Refresh();
-    EXPECT_EQ(events.names, std::vector<std::string>{typeid(FileOkToRefreshEvent).name()});
+    EXPECT_EQ(events.names, QStringList({"FileOkToRefreshEvent"}));
     document->Unsubscribe(&veto);
     events.names.clear();
     document->Refresh();
-    EXPECT_EQ(events.names, (std::vector<std::string>{typeid(FileOkToRefreshEvent).name(),
-                                                      typeid(FileRefreshBeginEvent).name(),
-                                                      typeid(FileRefreshEvent).name(),
-                                                      typeid(FileRefreshEndEvent).name()}));
+    EXPECT_EQ(events.names, QStringList({"FileOkToRefreshEvent", "FileRefreshBeginEvent", "FileRefreshEvent",
+                                         "FileRefreshEndEvent"}));
 }
 
 TEST_F(SqlJobLifecycleTest, CloseAnnouncesItselfInsideOneFrozenSection)
 {
     CTheDocument& document = NewJob(u"Closing");
-    EventNames events;
+    EventLog events;
     document.Subscribe(&events);
     int closing = 0, closed = 0;
     QObject::connect(&document, &CTheDocument::fileClosing, [&] { ++closing; });
     QObject::connect(&document, &CTheDocument::fileClosed, [&] { ++closed; });
     EXPECT_TRUE(document.CloseFile());
-    EXPECT_EQ(events.names, (std::vector<std::string>{typeid(FileFreezeEvent).name(), typeid(FileClosingEvent).name(),
-                                                      typeid(FileCloseEvent).name(), typeid(FileUnfreezeEvent).name()}));
+    EXPECT_EQ(events.names, QStringList({"FileFreezeEvent", "FileClosingEvent", "FileCloseEvent", "FileUnfreezeEvent"}));
     EXPECT_EQ(closing, 1);
     EXPECT_EQ(closed, 1);
     EXPECT_FALSE(document.IsReadOnly());

@@ -31,27 +31,6 @@ void Collect(IStorage* storage, const QString& prefix, Contents& contents)
     }
 }
 
-QString EventName(const Event& event)
-{
-#define NAME_OF(Class)                                                                       \
-    if (IsEvent<Class>(event))                                                               \
-        return QStringLiteral(#Class);
-    NAME_OF(FileNewEvent)
-    NAME_OF(FileOpenEvent)
-    NAME_OF(FileClosingEvent)
-    NAME_OF(FileCloseEvent)
-    NAME_OF(FileSavingEvent)
-    NAME_OF(FileSavedEvent)
-    NAME_OF(FileSavingAsEvent)
-    NAME_OF(FileFreezeEvent)
-    NAME_OF(FileUnfreezeEvent)
-    NAME_OF(QueuesSelectedEvent)
-    NAME_OF(TemplateFolderEvent)
-    NAME_OF(MonitorMismatchedChanged)
-#undef NAME_OF
-    return QStringLiteral("other");
-}
-
 } // namespace
 
 Contents ContentsOf(IStorage* storage)
@@ -103,25 +82,6 @@ QByteArray Record(const std::function<void(Archive&)>& write)
     ArchiveMemory ar(256);
     write(ar);
     return QByteArray(reinterpret_cast<const char*>(ar.GetBuffer()), int(ar.GetSize()));
-}
-
-EventLog::EventLog(CTheDocument& document) : m_document(document)
-{
-    document.Subscribe(this);
-    QObject::connect(&document, &TheDocumentSignals::fileClosing, [this] { names << QStringLiteral("fileClosing"); });
-    QObject::connect(&document, &TheDocumentSignals::fileClosed, [this] { names << QStringLiteral("fileClosed"); });
-}
-
-EventLog::~EventLog()
-{
-    m_document.Unsubscribe(this);
-}
-
-long EventLog::OnEvent(EventSource*, Event& event)
-{
-    names << EventName(event);
-    modifiedWhenSent.push_back(m_document.HasStore() && m_document.IsModified());
-    return 0;
 }
 
 JobFileTest::JobFileTest()

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the job-file store tests share: a fixture with its own folder, profile and file
-// chooser, a recorder of the document's events, and readers of compound files.
+// chooser, and readers of compound files.
 
 #include "document/core/document.h"
 #include "document/core/documentfile.h"
@@ -9,6 +9,7 @@
 #include "foundation/event.h"
 #include "platform/profile.h"
 #include "platform/storage/storageapi.h"
+#include "support/documenteventlog.h"
 #include "support/optionsscope.h"
 #include "support/testsupport.h"
 
@@ -38,20 +39,6 @@ QByteArray FileBytes(const QString& path);
 
 // The bytes of a record written with the archive primitives.
 QByteArray Record(const std::function<void(class Archive&)>& write);
-
-// The events and Qt signals of a document, by class name, in the order they came.
-class EventLog : public EventSink {
-public:
-    explicit EventLog(CTheDocument& document);
-    ~EventLog() override;
-    long OnEvent(EventSource* source, Event& event) override;
-
-    QStringList names;
-    std::vector<bool> modifiedWhenSent; // the store's modified flag at each event
-
-private:
-    CTheDocument& m_document;
-};
 
 class JobFileTest : public ::testing::Test {
 protected:

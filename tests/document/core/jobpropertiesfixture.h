@@ -11,7 +11,6 @@
 
 namespace jobpropertiestest {
 
-using sqljobtest::EventNames;
 using sqljobtest::SqlJobTest;
 
 class JobPropertiesTest : public SqlJobTest {
@@ -57,7 +56,7 @@ protected:
                                       "IFNULL(OfferID,'-'),IFNULL(Auxiliary,'-')) FROM Jobs"); }
 
     std::unique_ptr<CTheDocument> m_document;
-    EventNames m_events;
+    EventLog m_events;
 };
 
 } // namespace jobpropertiestest

@@ -67,7 +67,7 @@ protected:
 
     CTheDocument document{CTheDocument::StoreJobFile};
     ScriptedPropertiesSheet m_sheet;
-    ::EventLog m_events;
+    EventLog m_events;
 };
 
 } // namespace

@@ -1,7 +1,7 @@
 // What a new job takes from the program's defaults: a new job file the detail fields the
 // user set up for new job files, a new SQL job the default values of its job fields.
 
-#include "scripteddetailfields.h"
+#include "../details/scripteddetailfields.h"
 #include "sqljobfixture.h"
 #include "wkzjobmaker.h"
 

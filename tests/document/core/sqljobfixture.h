@@ -9,6 +9,7 @@
 #include "platform/profile.h"
 #include "sql/mysql.h"
 #include "sqltest/testdatabase.h"
+#include "support/documenteventlog.h"
 #include "support/optionsscope.h"
 
 #include <QSharedPointer>
@@ -52,25 +53,6 @@ public:
 
 private:
     const CDetailsSetup& m_setup;
-};
-
-// A sink that keeps the class name of every event it receives.
-class EventNames : public EventSink {
-public:
-    long OnEvent(EventSource*, Event& event) override
-    {
-        names.push_back(typeid(event).name());
-        return 0;
-    }
-    template <class T>
-    int Count() const
-    {
-        int count = 0;
-        for (const auto& name : names)
-            count += name == typeid(T).name() ? 1 : 0;
-        return count;
-    }
-    std::vector<std::string> names;
 };
 
 class SqlJobTest : public ::testing::Test {
@@ -145,6 +127,63 @@ protected:
     std::shared_ptr<sql::MySql> m_connection;
     std::shared_ptr<sql::Server> m_nextConnection;
     CTheDocument::StoreFactory m_previousFactory;
+};
+
+// The test's own job open as this workstation's document, whose events the log keeps, and
+// the same job as another workstation sees it: a document on a connection of its own. A
+// derived SetUp puts the store and the job's fields in place, then calls OpenJob.
+template <class Log = EventLog>
+class SqlWorkstationsTest : public SqlJobTest {
+protected:
+    void OpenJob(const CStringW& name)
+    {
+        m_jobName = name;
+        m_document = Open();
+        m_document->Subscribe(&m_events);
+    }
+
+    void TearDown() override
+    {
+        if (m_document)
+            m_document->Unsubscribe(&m_events);
+        m_document.reset();
+        m_other.reset();
+        SqlJobTest::TearDown();
+    }
+
+    // A document on the test's job; the first call makes the job.
+    std::unique_ptr<CTheDocument> Open(std::shared_ptr<sql::Server> connection = nullptr)
+    {
+        return OpenOwnJob(m_jobName, std::move(connection));
+    }
+
+    // The job as another workstation sees it, opened once.
+    CTheDocument& OtherDocument()
+    {
+        if (!m_other)
+            m_other = Open(m_db->Connect());
+        return *m_other;
+    }
+    CTheDocumentImpl& Other() { return OtherDocument().Impl(); }
+    // The other workstation opens the job again, so that it reads everything afresh.
+    CTheDocumentImpl& OtherAfresh()
+    {
+        m_other = Open(m_db->Connect());
+        return m_other->Impl();
+    }
+
+    // This workstation's document opened again, so that it reads the job anew.
+    void Reopen()
+    {
+        m_document->Unsubscribe(&m_events);
+        m_document = Open();
+        m_document->Subscribe(&m_events);
+    }
+
+    CStringW m_jobName;
+    Log m_events;
+    std::unique_ptr<CTheDocument> m_document;
+    std::unique_ptr<CTheDocument> m_other;
 };
 
 } // namespace sqljobtest

@@ -25,21 +25,33 @@ public:
         return sqltest::FindPrivateServer() ? std::string() : std::string(sqltest::NoServerMessage());
     }
 
-    SqlJobMaker()
+    SqlJobMaker() : SqlJobMaker(true) {}
+
+protected:
+    // A job whose detail setup is the store's own, read from its tables, with no fields.
+    struct StoreFieldSetup {};
+    explicit SqlJobMaker(StoreFieldSetup) : SqlJobMaker(false) {}
+
+private:
+    explicit SqlJobMaker(bool fielded)
     {
         m_profile = std::make_unique<ProfileFileOverride>(m_dir.filePath(QStringLiteral("profile.ini")));
         m_db = std::make_unique<sqltest::TestDatabase>(QStringLiteral("job"));
         m_connection = m_db->Connect();
         m_previousFactory = CTheDocument::SetStoreFactory(
-            CTheDocument::StoreSql, {[this](CTheDocument* owner) {
-                                         return QSharedPointer<CTheDocumentImpl>(
-                                             new sqljobtest::FieldedSqlStore(m_connection, owner, m_setup));
+            CTheDocument::StoreSql, {[this, fielded](CTheDocument* owner) {
+                                         return fielded ? QSharedPointer<CTheDocumentImpl>(new sqljobtest::FieldedSqlStore(
+                                                              m_connection, owner, m_setup))
+                                                        : QSharedPointer<CTheDocumentImpl>(
+                                                              new CTheDocumentSQL(m_connection, owner));
                                      },
                                      &CTheDocumentSQL::staticMetaObject, [] { return true; }});
         m_document = std::make_unique<CTheDocument>(CTheDocument::StoreSql);
         CStringW path = u"SQL:Job";
         if (!m_document->NewFile(&path, 0, nullptr, false))
             throw std::runtime_error("no new SQL job");
+        if (!fielded)
+            return;
 
         m_setup.FolderFields.Add(NewField(CTheDocumentSQL::FieldSetFolders, CDetailsField({}, QStringLiteral("Room"))));
         m_setup.ItemFields.Add(NewField(CTheDocumentSQL::FieldSetSubjects, CDetailsField({}, QStringLiteral("Grade"))));
@@ -52,6 +64,7 @@ public:
         m_fields["backdrop"] = m_setup.ImageFields.GetAt(0).Id;
     }
 
+public:
     ~SqlJobMaker()
     {
         m_document.reset();

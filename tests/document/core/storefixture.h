@@ -6,6 +6,7 @@
 #include "document/core/document.h"
 #include "platform/profile.h"
 #include "fakestore.h"
+#include "support/documenteventlog.h"
 #include "support/optionsscope.h"
 #include "support/testsupport.h"
 
@@ -76,24 +77,4 @@ protected:
     ProfileFileOverride m_profile;
     testsupport::OptionsScope m_options;
     ScopedFakeStores m_stores;
-};
-
-// A sink that keeps the class name of every event it receives.
-class EventLog : public EventSink {
-public:
-    long OnEvent(EventSource*, Event& event) override
-    {
-        names.push_back(typeid(event).name());
-        return 0;
-    }
-    template <class T>
-    int Count() const
-    {
-        int count = 0;
-        for (const auto& name : names)
-            count += name == typeid(T).name() ? 1 : 0;
-        return count;
-    }
-
-    std::vector<std::string> names;
 };

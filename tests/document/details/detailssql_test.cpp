@@ -7,7 +7,9 @@
 #include "document/details/details.h"
 #include "platform/oledatetime.h"
 #include "platform/variant.h"
-#include "../core/scripteddetailfields.h"
+#include "detailfieldscontract.h"
+#include "scripteddetailfields.h"
+#include "../core/sqljobmaker.h"
 #include "../core/sqljobfixture.h"
 #include "support/testsupport.h"
 
@@ -16,8 +18,29 @@
 #include <stdexcept>
 #include <string>
 
-using sqljobtest::EventNames;
 using sqljobtest::SqlJobTest;
+using sqljobtest::SqlWorkstationsTest;
+
+namespace detailstest {
+
+// The SQL maker of the detail-fields contract: a new job whose setup the store reads from
+// its Fields and AsTags rows.
+class SqlDetailsMaker : public SqlJobMaker {
+public:
+    static constexpr bool kMarksTheJobModified = false;
+    SqlDetailsMaker() : SqlJobMaker(StoreFieldSetup{}) {}
+    std::string StoredItemFieldNames()
+    {
+        const std::unique_ptr<sql::Result> names = Database().Admin().Query(
+            CStringA("SELECT GROUP_CONCAT(Name ORDER BY Sequence SEPARATOR ',') FROM Fields WHERE FieldSet=3 AND JobID=") +
+            std::to_string(Store().GetJobId()).c_str());
+        return sql::Result::GetSingleValue(names.get()).ToQString().toStdString();
+    }
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Sql, DetailFieldsContract, ::testing::Types<SqlDetailsMaker>);
+
+} // namespace detailstest
 
 namespace {
 
@@ -37,7 +60,7 @@ VARIANT Text(const char* text)
     return VariantFromQString(QString::fromUtf8(text));
 }
 
-class DetailsSqlTest : public SqlJobTest {
+class DetailsSqlTest : public SqlWorkstationsTest<> {
 protected:
     void SetUp() override
     {
@@ -46,49 +69,11 @@ protected:
             return;
         m_db->Exec("INSERT INTO Seasons (SeasonKey) VALUES ('S1'),('S2')");
         m_db->Exec("INSERT INTO Workspaces (WorkspaceKey) VALUES ('W1')");
-        m_document = Open();
+        OpenJob(u"Details");
         m_job = Store(*m_document).GetJobId();
-        m_document->Subscribe(&m_events);
     }
 
-    void TearDown() override
-    {
-        if (m_document)
-            m_document->Unsubscribe(&m_events);
-        m_document.reset();
-        m_other.reset();
-        SqlJobTest::TearDown();
-    }
-
-    // A document on the test's job; the first call makes the job.
-    std::unique_ptr<CTheDocument> Open(std::shared_ptr<sql::Server> connection = nullptr)
-    {
-        std::unique_ptr<CTheDocument> document = MakeDocument(std::move(connection));
-        if (m_key.empty()) {
-            CStringW path = u"SQL:Details";
-            EXPECT_TRUE(document->NewFile(&path, 0, nullptr, false));
-            m_key = document->GetJobKey();
-        } else {
-            EXPECT_TRUE(document->OpenFile(u"SQL:Details:" + m_key, 0));
-        }
-        return document;
-    }
-
-    // The job as another workstation sees it, opened on a connection of its own.
-    CTheDocumentSQL& Other()
-    {
-        if (!m_other)
-            m_other = Open(m_db->Connect());
-        return Store(*m_other);
-    }
-
-    // The test's document opened again, so that it reads the job's scope anew.
-    void Reopen()
-    {
-        m_document->Unsubscribe(&m_events);
-        m_document = Open();
-        m_document->Subscribe(&m_events);
-    }
+    CTheDocumentSQL& Other() { return Store(OtherDocument()); }
 
     CTheDocumentSQL& Sql() { return Store(*m_document); }
     std::string Job() const { return std::to_string(m_job); }
@@ -109,12 +94,11 @@ protected:
     std::string TakeEvents()
     {
         std::string names;
-        for (const std::string& name : m_events.names)
-            names += (names.empty() ? "" : " ") + name;
-        m_events.names.clear();
+        for (const QString& name : m_events.Take())
+            names += (names.empty() ? "" : " ") + name.toStdString();
         return names;
     }
-    static std::string Name(const std::type_info& type) { return type.name(); }
+    static std::string Name(const std::type_info& type) { return EventLog::ClassName(type).toStdString(); }
 
     // Statements the server ran for the store's own connection so far.
     long long StatementsRun()
@@ -130,11 +114,7 @@ protected:
         return total;
     }
 
-    std::unique_ptr<CTheDocument> m_document;
-    std::unique_ptr<CTheDocument> m_other;
-    CStringW m_key;
     int m_job = 0;
-    EventNames m_events;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -766,58 +746,6 @@ TEST_F(JobValuesTest, TwoWorkstationsSeeEachOthersChangesAfterARefreshAndKeepBot
 
 // ---------------------------------------------------------------------------------------
 // The detail-fields edit
-
-TEST_F(DetailsSqlTest, FieldsEditedInTheDialogAreWrittenAndSurviveAReopen)
-{
-    const CObjectID age = AddField(OwnScope(), 3, 1, "Age", 1);
-    Reopen();
-    TakeEvents();
-
-    ScriptedDetailFieldsDialog dialog;
-    dialog.edit = [](CDetailsSetup& setup) {
-        CDetailsFields items;
-        CDetailsField renamed = setup.ItemFields.GetAt(0);
-        renamed.Name = QStringLiteral("Years");
-        items.Add(renamed);
-        items.Add(CDetailsField(CObjectID(), QStringLiteral("Email"), DetailTypeText, DetailSpecialEmail));
-        setup.ItemFields = items;
-        setup.ItemTags[CDetailsTagSet::SlotIdentifying] = CDetailsTag(QStringLiteral("@Years"));
-        setup.ItemTags[CDetailsTagSet::SlotUnique] = CDetailsTag(QStringLiteral("@Years"));
-        return true;
-    };
-    m_document->OnDetailsFields();
-
-    EXPECT_EQ(TakeEvents(), Name(typeid(DetailItemsFieldsChangedEvent)) + " " +
-                                Name(typeid(DetailItemsTagsChangedEvent)) + " " +
-                                Name(typeid(DetailFieldsChangedEvent)) + " " + Name(typeid(DetailTagsChangedEvent)));
-    Reopen();
-    const CDetailsSetup& setup = Sql().GetDetailFieldSets();
-    ASSERT_EQ(setup.ItemFields.GetCount(), 2);
-    EXPECT_EQ(setup.ItemFields.GetAt(0).Id, age) << "a rename keeps the row";
-    EXPECT_EQ(setup.ItemFields.GetAt(0).Name, QStringLiteral("Years"));
-    EXPECT_EQ(setup.ItemFields.GetAt(1).Name, QStringLiteral("Email"));
-    EXPECT_EQ(setup.ItemFields.GetAt(1).Special, LONG(DetailSpecialEmail));
-    EXPECT_FALSE(setup.ItemFields.GetAt(1).Id.IsEmpty()) << "the new field is a row of its own";
-    EXPECT_EQ(setup.ItemTags[CDetailsTagSet::SlotUnique].text, QStringLiteral("@Years"));
-}
-
-TEST_F(DetailsSqlTest, CancellingTheFieldsEditWritesNothing)
-{
-    AddField(OwnScope(), 3, 1, "Age", 1);
-    Reopen();
-    TakeEvents();
-    ScriptedDetailFieldsDialog dialog;
-    dialog.edit = [](CDetailsSetup& setup) {
-        setup.ItemFields = CDetailsFields();
-        return false;
-    };
-    m_document->OnDetailsFields();
-
-    EXPECT_EQ(dialog.shown, 1);
-    EXPECT_TRUE(TakeEvents().empty());
-    EXPECT_EQ(Single("SELECT GROUP_CONCAT(Name) FROM Fields WHERE JobID=" + Job()), "Age");
-    EXPECT_EQ(Sql().GetDetailFieldSets().ItemFields.GetCount(), 1);
-}
 
 TEST_F(DetailsSqlTest, AFailingListEndsTheEditKeepingWhatWasStoredBeforeIt)
 {

@@ -9,6 +9,7 @@
 // open in its store and the profile pointed at a file of its own, and it answers:
 //   static std::string Missing();  // why the store cannot run here; empty when it can
 //   CTheDocument& Document();
+//   CObjectID AddBlankImage(int type);  // a blank image at the end of the type's images
 //
 // The suite builds its entries with the match-with operations on the empty key (a new
 // entry at the end in every store), matches them to subjects, families and folders the job
@@ -20,9 +21,11 @@
 
 #include "document/core/document.h"
 #include "document/details/details.h"
+#include "document/images/imagetypes.h"
 #include "document/match/matchtable.h"
 #include "document/store/documentimpl.h"
 #include "document/store/matchevents.h"
+#include "document/store/peopletypes.h"
 #include "foundation/event.h"
 #include "foundation/myexception.h"
 #include "support/documenteventlog.h"
@@ -32,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -584,6 +588,111 @@ TYPED_TEST_P(MatchContract, EntriesOfAnObjectAreListedPerKind)
     EXPECT_EQ(document.GetMatchObject(e[1]), CObjectRef());
 }
 
+// Poses
+
+// Blank individual images at the end, each with its entry, the entries named E<n> in the
+// log by their place in the table.
+template <class Maker>
+QList<CObjectID> AddNamedImages(Maker& maker, MatchEventLog& log, int count)
+{
+    QList<CObjectID> images;
+    for (int i = 0; i < count; ++i)
+        images << maker.AddBlankImage(ImageTypeIndividual);
+    const QList<CObjectID> entries = maker.Document().Impl().GetMatchEntries();
+    for (int i = 0; i < entries.size(); ++i)
+        log.Name(entries[i], QStringLiteral("E%1").arg(i + 1));
+    log.Take();
+    return images;
+}
+
+inline QString PoseChanged(int entry)
+{
+    return QStringLiteral("MatchChangedEvent(E%1)").arg(entry);
+}
+
+TYPED_TEST_P(MatchContract, APoseNamesOneImageOfItsOwnerAndMovesBetweenItsImages)
+{
+    CTheDocumentImpl& store = this->Store();
+    const QList<CObjectID> images = AddNamedImages(*this->m_maker, this->log, 7);
+    ASSERT_EQ(store.GetMatchEntries().size(), 7);
+    struct Owner {
+        const char* kind;
+        std::function<void(int)> matchTo;
+        std::function<CPoseSet()> poses;
+    };
+    const CObjectID s1 = this->Object("S1"), f1 = this->Object("F1"), c1 = this->Object("C1");
+    const Owner owners[] = {
+        {"subject", [&](int n) { store.MatchToItem(n, s1); }, [&] { return store.GetSubjectPoses(); }},
+        {"family", [&](int n) { store.MatchToFamily(n, f1); }, [&] { return store.GetFamilyPoses(); }},
+        {"folder", [&](int n) { store.MatchToFolder(n, c1); }, [&] { return store.GetFolderPoses(); }},
+    };
+    int number = 1;
+    for (const Owner& owner : owners) {
+        SCOPED_TRACE(owner.kind);
+        const int first = number, second = number + 1;
+        owner.matchTo(number++);
+        owner.matchTo(number++);
+        EXPECT_TRUE(owner.poses().empty());
+        this->log.Take();
+
+        store.SetImagePose(images[first - 1], W("Smile"));
+        EXPECT_EQ(this->log.Take(), QStringList({PoseChanged(first)}));
+        store.SetImagePose(images[second - 1], W("Smile"));
+        EXPECT_EQ(this->log.Take(), QStringList({PoseChanged(first), PoseChanged(second)}));
+        EXPECT_TRUE(store.GetImagePoses(images[first - 1]).empty());
+        EXPECT_EQ(store.GetImagePoses(images[second - 1]), CPoseSet({W("Smile")}));
+        EXPECT_EQ(owner.poses(), CPoseSet({W("Smile")}));
+
+        // Giving the holder its pose again changes nothing.
+        store.SetImagePose(images[second - 1], W("smile"));
+        EXPECT_TRUE(this->log.Take().isEmpty());
+    }
+
+    // An unmatched image takes no pose.
+    store.SetImagePose(images[6], W("Smile"));
+    EXPECT_TRUE(this->log.Take().isEmpty());
+    EXPECT_TRUE(store.GetImagePoses(images[6]).empty());
+
+    store.RemoveImagePose(images[1]);
+    EXPECT_EQ(this->log.Take(), QStringList({PoseChanged(2)}));
+    EXPECT_TRUE(store.GetSubjectPoses().empty());
+    EXPECT_TRUE(store.GetImagePoses(images[1]).empty());
+    EXPECT_EQ(store.GetFamilyPoses(), CPoseSet({W("Smile")}));
+}
+
+TYPED_TEST_P(MatchContract, AnImageKeepsSeveralPosesAndAnotherSubjectKeepsItsOwn)
+{
+    CTheDocumentImpl& store = this->Store();
+    const QList<CObjectID> images = AddNamedImages(*this->m_maker, this->log, 3);
+    const CObjectID a = images[0], b = images[1], c = images[2];
+    store.MatchToItem(1, this->Object("S1"));
+    store.MatchToItem(2, this->Object("S1"));
+    store.MatchToItem(3, this->Object("S2"));
+    this->log.Take();
+
+    store.SetImagePose(a, W("Smile"));
+    EXPECT_EQ(this->log.Take(), QStringList({PoseChanged(1)}));
+    store.SetImagePose(a, W("smile"));
+    EXPECT_TRUE(this->log.Take().isEmpty()) << "the image has the pose already";
+    store.SetImagePose(c, W("Smile"));
+    EXPECT_EQ(this->log.Take(), QStringList({PoseChanged(3)})) << "another subject keeps its own";
+
+    // The pose moves to the other image of the subject.
+    store.SetImagePose(a, W("Serious"));
+    store.SetImagePose(b, W("Smile"));
+    EXPECT_EQ(this->log.Take(), QStringList({PoseChanged(1), PoseChanged(1), PoseChanged(2)}));
+    EXPECT_EQ(store.GetImagePoses(a), CPoseSet({W("Serious")}));
+    EXPECT_EQ(store.GetImagePoses(b), CPoseSet({W("Smile")}));
+    EXPECT_EQ(store.GetSubjectPoses(), CPoseSet({W("Serious"), W("Smile")}));
+    EXPECT_TRUE(store.GetFamilyPoses().empty());
+    EXPECT_EQ(this->Document().GetImageForObject(CObjectRef(COrderObject::Subject, this->Object("S1")), W("smile")),
+              b);
+
+    store.RemoveImagePose(a);
+    EXPECT_EQ(this->log.Take(), QStringList({PoseChanged(1)}));
+    EXPECT_TRUE(store.GetImagePoses(a).empty());
+}
+
 REGISTER_TYPED_TEST_SUITE_P(MatchContract, MatchWithTheEmptyKeyAddsAnEntryAtTheEndForEveryKind,
                             MatchWithAnEntryReplacesItsMatchAndKeepsItsLock,
                             WithTableSlideOnMatchingAMatchedEntryPushesTheMatchesOn,
@@ -595,6 +704,8 @@ REGISTER_TYPED_TEST_SUITE_P(MatchContract, MatchWithTheEmptyKeyAddsAnEntryAtTheE
                             SlidesMoveTheWholeRunAroundTheEntry, SlidesStopAtLockedEntries,
                             SetMatchPrimaryKeepsOnePrimaryEntryPerObject,
                             LockAndTextChangesSendChangedOnlyWhenTheyChange,
-                            RemoveMatchObjectAnnouncesItselfAndClearsTheFlags, EntriesOfAnObjectAreListedPerKind);
+                            RemoveMatchObjectAnnouncesItselfAndClearsTheFlags, EntriesOfAnObjectAreListedPerKind,
+                            APoseNamesOneImageOfItsOwnerAndMovesBetweenItsImages,
+                            AnImageKeepsSeveralPosesAndAnotherSubjectKeepsItsOwn);
 
 } // namespace matchtest

@@ -1,6 +1,6 @@
 // The job-file match table kept in step with the job's individual images by the document's
 // own image operations: adding, inserting, duplicating and removing images, a job file
-// without a stored table, the poses and primary images kept in the entries, the lookups
+// without a stored table, the primary images kept in the entries, the lookups
 // by image, and the checks of the faces found on matched images.
 
 #include "fakefaces.h"
@@ -212,37 +212,6 @@ TEST_F(MatchImages, AJobFileWithoutATableOpensWithAnUnmatchedEntryPerImage)
     ASSERT_TRUE(document.OpenFile(maker.Path(), 9));
     EXPECT_EQ(Layout(), QStringLiteral("1 2 3"));
     EXPECT_FALSE(document.IsMatchTableLocked());
-}
-
-TEST_F(MatchImages, APoseNamesOneImageOfItsSubject)
-{
-    const CObjectID a = AddBlank(), b = AddBlank(), c = AddBlank();
-    document.MatchToItem(1, CObjectID(u"S1"));
-    document.MatchToItem(2, CObjectID(u"S1"));
-    document.MatchToItem(3, CObjectID(u"S2"));
-    const QList<CObjectID> e = NameEntries();
-
-    document.SetImagePose(a, W("Smile"));
-    EXPECT_EQ(log.Take(), QStringList({"MatchChangedEvent(E1)"}));
-    document.SetImagePose(a, W("smile"));
-    EXPECT_TRUE(log.Take().isEmpty()) << "the image has the pose already";
-    document.SetImagePose(c, W("Smile"));
-    EXPECT_EQ(log.Take(), QStringList({"MatchChangedEvent(E3)"})) << "another subject keeps its own";
-
-    // The pose moves to the other image of the subject.
-    document.SetImagePose(a, W("Serious"));
-    document.SetImagePose(b, W("Smile"));
-    EXPECT_EQ(log.Take(), QStringList({"MatchChangedEvent(E1)", "MatchChangedEvent(E1)", "MatchChangedEvent(E2)"}));
-    EXPECT_EQ(document.GetImagePoses(a), CPoseSet({W("Serious")}));
-    EXPECT_EQ(document.GetImagePoses(b), CPoseSet({W("Smile")}));
-    EXPECT_EQ(document.GetSubjectPoses(), CPoseSet({W("Serious"), W("Smile")}));
-    EXPECT_TRUE(document.GetFamilyPoses().empty());
-    EXPECT_EQ(document.GetImageForObject(CObjectRef(COrderObject::Subject, CObjectID(u"S1")), W("smile")), b);
-
-    document.RemoveImagePose(a);
-    EXPECT_EQ(log.Take(), QStringList({"MatchChangedEvent(E1)"}));
-    EXPECT_TRUE(document.GetImagePoses(a).empty());
-    EXPECT_EQ(e.size(), 3);
 }
 
 TEST_F(MatchImages, MakePrimaryImageMarksItsEntryAloneAmongTheObjects)

@@ -15,6 +15,7 @@
 #include <vector>
 
 using sqljobtest::SqlJobTest;
+using sqljobtest::SqlWorkstationsTest;
 
 namespace {
 
@@ -46,7 +47,7 @@ QStringList Texts(const QList<CObjectID>& ids)
     return texts;
 }
 
-class SqlMatchesTest : public SqlJobTest {
+class SqlMatchesTest : public SqlWorkstationsTest<> {
 protected:
     void SetUp() override
     {
@@ -59,10 +60,7 @@ protected:
                                                new PosedSqlStore(m_nextConnection, owner, m_poses));
                                        },
                                        &CTheDocumentSQL::staticMetaObject, [] { return true; }});
-        m_document = MakeDocument();
-        CStringW path = u"SQL:Matches";
-        ASSERT_TRUE(m_document->NewFile(&path, 0, nullptr, false));
-        m_key = m_document->GetJobKey();
+        OpenJob(u"Matches");
         m_job = std::to_string(SqlStore().GetJobId());
 
         // This job: folders d1 and d2, subject s1 at home in d1, family f1.
@@ -74,13 +72,6 @@ protected:
         // Another job with a folder of its own.
         const std::string other = Insert("INSERT INTO Jobs (JobKey,Name) VALUES ('JOBOTHER','Other')");
         m_otherFolder = Insert("INSERT INTO Folders (JobID,FolderKey,Name) VALUES (" + other + ",'FOLDER09','X')");
-    }
-
-    void TearDown() override
-    {
-        m_document.reset();
-        m_second.reset();
-        SqlJobTest::TearDown();
     }
 
     // Runs the insert on the set-up connection and answers the new row's id.
@@ -104,14 +95,7 @@ protected:
     CObjectID Id(const std::string& id) const { return CObjectID(QString::fromStdString(id)); }
 
     // The same job in a second document on a connection of its own.
-    CTheDocumentImpl& Second()
-    {
-        if (!m_second) {
-            m_second = MakeDocument(m_db->Connect());
-            EXPECT_TRUE(m_second->OpenFile(u"SQL:Matches:" + m_key, 0));
-        }
-        return m_second->Impl();
-    }
+    CTheDocumentImpl& Second() { return Other(); }
 
     // The statements the store's connection ran for the work (a prepared one counts when it
     // runs).
@@ -136,9 +120,6 @@ protected:
     }
 
     std::map<CObjectID, CPoseSet> m_poses;
-    std::unique_ptr<CTheDocument> m_document;
-    std::unique_ptr<CTheDocument> m_second;
-    CStringW m_key;
     std::string m_job, m_d1, m_d2, m_s1, m_f1, m_otherFolder;
 };
 
@@ -228,7 +209,7 @@ TEST_F(SqlMatchesTest, AFoldersStatusPrimaryImageAndPhotographedComeFromItsMatch
         m_db->Exec(("UPDATE Jobs SET IsPrimaryImageFirst=" + std::to_string(test.primaryFirst ? 1 : 0) +
                     " WHERE JobID=" + m_job)
                        .c_str());
-        ASSERT_TRUE(m_document->OpenFile(u"SQL:Matches:" + m_key, 0));
+        ASSERT_TRUE(m_document->OpenFile(u"SQL:Matches:" + m_ownJobKey, 0));
         CTheDocumentImpl& store = Impl();
         const CObjectID folder = Id(m_d1);
         EXPECT_EQ(store.IsFolderPhotographed(folder), !test.rows.empty()) << test.name;
@@ -294,8 +275,7 @@ TEST_F(SqlMatchesTest, ARemovedFolderTakesItsMatchesAndLeavesTheOthers)
     EXPECT_EQ(left.flags, 0u) << "no row keeps no flag";
 
     // Removed before the matches were ever read: the database alone answers.
-    m_second.reset();
-    CTheDocumentImpl& fresh = Second();
+    CTheDocumentImpl& fresh = OtherAfresh();
     fresh.RemoveFolder(Id(m_d2));
     EXPECT_TRUE(fresh.GetFolderMatches(Id(m_d2)).isEmpty());
     EXPECT_EQ(Texts(fresh.GetItemMatches(Id(m_s1))), QStringList({"20"}));

@@ -42,14 +42,14 @@ std::string OutOfRange(const std::function<void()>& call)
     return "no failure";
 }
 
-class SqlMatchStore : public sqljobtest::SqlJobTest {
+class SqlMatchStore : public sqljobtest::SqlWorkstationsTest<> {
 protected:
     void SetUp() override
     {
         SqlJobTest::SetUp();
         if (!m_db)
             return;
-        m_document = Open();
+        OpenJob(u"Matches");
         m_job = std::to_string(Store(*m_document).GetJobId());
         CTheDocumentImpl& store = Impl();
         m_folder = store.AddFolder(CObjectID(), u"Class", CDetailsValues());
@@ -61,16 +61,7 @@ protected:
     void TearDown() override
     {
         m_log.reset();
-        m_second.reset();
-        m_document.reset();
-        SqlJobTest::TearDown();
-    }
-
-    // The test's job in a document of its own, on the connection given (the fixture's when
-    // none is).
-    std::unique_ptr<CTheDocument> Open(std::shared_ptr<sql::Server> connection = nullptr)
-    {
-        return OpenOwnJob(u"Matches", std::move(connection));
+        SqlWorkstationsTest::TearDown();
     }
 
     CTheDocumentImpl& Impl() { return m_document->Impl(); }
@@ -134,8 +125,6 @@ protected:
         return count() - before - idle;
     }
 
-    std::unique_ptr<CTheDocument> m_document;
-    std::unique_ptr<CTheDocument> m_second;
     std::unique_ptr<ImageEventLog> m_log;
     std::string m_job;
     CObjectID m_folder, m_s1, m_s2, m_family;
@@ -387,61 +376,40 @@ TEST_F(SqlMatchStore, OnlyIndividualImagesWithoutPictureAndMatchAreBlank)
 
 // Poses
 
-TEST_F(SqlMatchStore, APoseNamesOneImageOfItsOwnerAndMovesBetweenItsImages)
+// What the poses of the match contract leave in the database: one row per pose and owner,
+// naming the image that holds it.
+TEST_F(SqlMatchStore, APoseIsOneRowOfItsOwnerNamingTheImageThatHoldsIt)
 {
     const QList<CObjectID> images = AddImages(7);
     CTheDocumentImpl& store = Impl();
     struct Owner {
         const char* kind;
         std::function<void(int)> matchTo;
-        std::function<CPoseSet()> poses;
         const char* column;
         CObjectID id;
     };
     const Owner owners[] = {
-        {"subject", [&](int n) { store.MatchToItem(n, m_s1); }, [&] { return store.GetSubjectPoses(); }, "SubjectID",
-         m_s1},
-        {"family", [&](int n) { store.MatchToFamily(n, m_family); }, [&] { return store.GetFamilyPoses(); },
-         "FamilyID", m_family},
-        {"folder", [&](int n) { store.MatchToFolder(n, m_folder); }, [&] { return store.GetFolderPoses(); },
-         "FolderID", m_folder},
+        {"subject", [&](int n) { store.MatchToItem(n, m_s1); }, "SubjectID", m_s1},
+        {"family", [&](int n) { store.MatchToFamily(n, m_family); }, "FamilyID", m_family},
+        {"folder", [&](int n) { store.MatchToFolder(n, m_folder); }, "FolderID", m_folder},
     };
-    const auto event = [](const CObjectID& image) { return "MatchChangedEvent(" + image.toQString() + ")"; };
     int number = 1;
     for (const Owner& owner : owners) {
         SCOPED_TRACE(owner.kind);
         const CObjectID first = images[number - 1], second = images[number];
         owner.matchTo(number++);
         owner.matchTo(number++);
-        EXPECT_TRUE(owner.poses().empty());
-        Log().Take();
-
         store.SetImagePose(first, u"Smile");
-        EXPECT_EQ(Log().Take(), QStringList({event(first)}));
         store.SetImagePose(second, u"Smile");
-        EXPECT_EQ(Log().Take(), QStringList({event(first), event(second)}));
         EXPECT_EQ(Single("SELECT CONCAT(COUNT(*),':',MIN(ImageID),':',MIN(" + CStringA(owner.column) +
                          ")) FROM ImagePoses WHERE Pose='Smile' AND " + CStringA(owner.column) + " IS NOT NULL"),
                   "1:" + second.toQString().toStdString() + ":" + owner.id.toQString().toStdString());
-        EXPECT_TRUE(store.GetImagePoses(first).empty());
-        EXPECT_EQ(store.GetImagePoses(second), CPoseSet({u"Smile"}));
-        EXPECT_EQ(owner.poses(), CPoseSet({u"Smile"}));
-
-        // Giving the holder its pose again changes nothing.
         store.SetImagePose(second, u"smile");
-        EXPECT_TRUE(Log().Take().isEmpty());
     }
 
     // An unmatched image takes no pose.
     store.SetImagePose(images[6], u"Smile");
-    EXPECT_TRUE(Log().Take().isEmpty());
     EXPECT_EQ(Single("SELECT COUNT(*) FROM ImagePoses"), "3");
-
-    store.RemoveImagePose(images[1]);
-    EXPECT_EQ(Log().Take(), QStringList({event(images[1])}));
-    EXPECT_TRUE(store.GetSubjectPoses().empty());
-    EXPECT_TRUE(store.GetImagePoses(images[1]).empty());
-    EXPECT_EQ(store.GetFamilyPoses(), CPoseSet({u"Smile"}));
 }
 
 // Pending writes and their batches
@@ -596,8 +564,7 @@ TEST_F(SqlMatchBatches, AFailingBatchOfTheTimerIsReportedAndWrittenAtTheClose)
 TEST_F(SqlMatchStore, AnotherWorkstationSeesPosesAndMatchesAfterARefresh)
 {
     const QList<CObjectID> images = AddImages(2);
-    m_second = Open(m_db->Connect());
-    CTheDocumentImpl& other = m_second->Impl();
+    CTheDocumentImpl& other = OtherAfresh();
     EXPECT_FALSE(other.IsMatched(images[0]));
     EXPECT_TRUE(other.GetImagePoses(images[0]).empty());
     EXPECT_TRUE(other.GetSubjectPoses().empty());

@@ -7,6 +7,7 @@
 #include "../core/documentwkz_testing.h"
 #include "../core/busyrecorder.h"
 #include "../core/sqljobfixture.h"
+#include "support/documenteventlog.h"
 #include "support/scripteddialogs.h"
 
 #include "document/core/document.h"
@@ -225,17 +226,17 @@ QStringList Union(QStringList a, const QStringList& b)
 }
 
 // The classes of the events a document sends that a merge is expected to bracket or avoid.
-class MergeEventLog : public EventSink {
+class MergeEventLog : public DocumentEventLog {
 public:
-    explicit MergeEventLog(CTheDocument& doc) : m_doc(doc) { doc.Subscribe(this); }
-    ~MergeEventLog() override { m_doc.Unsubscribe(this); }
-    long OnEvent(EventSource*, Event& event) override
+    explicit MergeEventLog(CTheDocument& doc) { Attach(doc); }
+    int Count(const char* name) const { return names.count(QString::fromLatin1(name)); }
+
+protected:
+    QString Describe(Event& event) override
     {
 #define NAME_OF(Class)                                                                       \
-    if (IsEvent<Class>(event)) {                                                             \
-        names << QStringLiteral(#Class);                                                     \
-        return 0;                                                                            \
-    }
+    if (IsEvent<Class>(event))                                                               \
+        return QStringLiteral(#Class);
         NAME_OF(MergeBeginEvent)
         NAME_OF(MergeEndEvent)
         NAME_OF(FileFreezeEvent)
@@ -252,51 +253,15 @@ public:
         NAME_OF(AddFamilySetEvent)
         NAME_OF(DetailFieldsChangedEvent)
 #undef NAME_OF
-        return 0;
+        return QString();
     }
-    int Count(const char* name) const { return names.count(QString::fromLatin1(name)); }
-    QStringList names;
-
-private:
-    CTheDocument& m_doc;
 };
 
-// How a test merges: the people steps alone, with the field mapping and the events the
-// engine puts around them, or the whole merge of the engine.
-using MergeRun = std::function<void(CTheDocument& target, CTheDocument& source)>;
-
-void MergePeopleSteps(CTheDocument& target, CTheDocument& source)
-{
-    MergeData data(MergeData::ModeMerge, false, false, MergeData::PartAll, FileMergeSettings());
-    CDetailsFields folders = target.GetFolderDetailFields();
-    CDetailsFields items = target.GetItemDetailFields();
-    CDetailsFields families = target.GetFamilyDetailFields();
-    CDocumentMerge::MapDetailFields(target, source.GetFolderDetailFields(), folders, data.folderFields);
-    CDocumentMerge::MapDetailFields(target, source.GetItemDetailFields(), items, data.itemFields);
-    CDocumentMerge::MapDetailFields(target, source.GetFamilyDetailFields(), families, data.familyFields);
-    CDocumentMerge merge(target, source, data);
-    target.FireEvent(FolderMultipleBeginEvent());
-    merge.MergeFolders();
-    target.FireEvent(FolderMultipleEndEvent());
-    target.FireEvent(ItemMultipleBeginEvent());
-    merge.MergeItems();
-    target.FireEvent(ItemMultipleEndEvent());
-    target.FireEvent(FamilyMultipleBeginEvent());
-    merge.MergeFamilySets();
-    merge.MergeFamilies();
-    target.FireEvent(FamilyMultipleEndEvent());
-}
-
-void MergeWholeJob(CTheDocument& target, CTheDocument& source)
+// A merge as the program runs it: every part, the field mapping and the brackets.
+void Merge(CTheDocument& target, CTheDocument& source)
 {
     CDocumentMerge::MergeFrom(target, source, false, false, false, false);
 }
-
-struct MergeWay {
-    const char* name;
-    MergeRun run;
-};
-const MergeWay kMergeWays[] = {{"people steps", MergePeopleSteps}, {"whole merge", MergeWholeJob}};
 
 } // namespace
 
@@ -481,64 +446,49 @@ protected:
 
 TEST_F(MergeJobFilesTest, MergingAJobIntoACopyOfItselfCreatesNothing)
 {
-    for (const MergeWay& way : kMergeWays) {
-        SCOPED_TRACE(way.name);
-        MakePeopleJob(QStringLiteral("a.wkz"), QStringLiteral("A "));
-        ASSERT_TRUE(QFile::copy(path(QStringLiteral("a.wkz")), path(QStringLiteral("copy.wkz"))));
-        std::unique_ptr<CTheDocument> source = OpenJob(QStringLiteral("a.wkz"));
-        std::unique_ptr<CTheDocument> target = OpenJob(QStringLiteral("copy.wkz"));
-        const QStringList before = Snapshot(*target).Lines();
-        {
-            // The log unsubscribes when it goes, so it goes before its document.
-            MergeEventLog events(*target);
-            try {
-                way.run(*target, *source);
-            } catch (const std::exception& e) {
-                ADD_FAILURE() << e.what();
-            }
-            EXPECT_EQ(Snapshot(*target).Lines(), before);
-            for (const char* added : {"AddFolderEvent", "AddItemEvent", "AddFamilyEvent", "AddFamilySetEvent"})
-                EXPECT_EQ(events.Count(added), 0) << added;
-        }
-        source.reset();
-        target.reset();
-        QFile::remove(path(QStringLiteral("a.wkz")));
-        QFile::remove(path(QStringLiteral("copy.wkz")));
+    MakePeopleJob(QStringLiteral("a.wkz"), QStringLiteral("A "));
+    ASSERT_TRUE(QFile::copy(path(QStringLiteral("a.wkz")), path(QStringLiteral("copy.wkz"))));
+    std::unique_ptr<CTheDocument> target = OpenJob(QStringLiteral("copy.wkz"));
+    const QStringList before = Snapshot(*target).Lines();
+    // The log unsubscribes when it goes, so it goes before its document.
+    MergeEventLog events(*target);
+    try {
+        EXPECT_TRUE(CDocumentMerge::MergeFile(*target, path(QStringLiteral("a.wkz")).toStdU16String(), false, false,
+                                              false, false, false));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
     }
+    EXPECT_EQ(Snapshot(*target).Lines(), before);
+    for (const char* added : {"AddFolderEvent", "AddItemEvent", "AddFamilyEvent", "AddFamilySetEvent"})
+        EXPECT_EQ(events.Count(added), 0) << added;
 }
 
 TEST_F(MergeJobFilesTest, MergingBringsEverythingAcrossOnceAndASecondMergeAddsNothing)
 {
-    for (const MergeWay& way : kMergeWays) {
-        SCOPED_TRACE(way.name);
-        MakePeopleJob(QStringLiteral("a.wkz"), QStringLiteral("A "));
-        MakePeopleJob(QStringLiteral("b.wkz"), QStringLiteral("B "));
-        std::unique_ptr<CTheDocument> source = OpenJob(QStringLiteral("a.wkz"));
-        std::unique_ptr<CTheDocument> target = OpenJob(QStringLiteral("b.wkz"));
-        const QStringList expected = Union(Snapshot(*target).Lines(), Snapshot(*source).Lines());
-        try {
-            way.run(*target, *source);
-            EXPECT_EQ(Snapshot(*target).Lines(), expected);
-            {
-                // The log unsubscribes when it goes, so it goes before its document.
-                MergeEventLog events(*target);
-                way.run(*target, *source);
-                EXPECT_EQ(Snapshot(*target).Lines(), expected) << "the second merge";
-                EXPECT_EQ(events.Count("AddItemEvent") + events.Count("AddFolderEvent") +
-                              events.Count("AddFamilyEvent") + events.Count("AddFamilySetEvent"),
-                          0);
-            }
-            ASSERT_TRUE(target->SaveFile());
-            target.reset();
-            target = OpenJob(QStringLiteral("b.wkz"));
-            EXPECT_EQ(Snapshot(*target).Lines(), expected) << "after saving and opening again";
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << e.what();
+    MakePeopleJob(QStringLiteral("a.wkz"), QStringLiteral("A "));
+    MakePeopleJob(QStringLiteral("b.wkz"), QStringLiteral("B "));
+    const QStringList incoming = Snapshot(*OpenJob(QStringLiteral("a.wkz"))).Lines();
+    std::unique_ptr<CTheDocument> target = OpenJob(QStringLiteral("b.wkz"));
+    const QStringList expected = Union(Snapshot(*target).Lines(), incoming);
+    const CStringW source = path(QStringLiteral("a.wkz")).toStdU16String();
+    try {
+        EXPECT_TRUE(CDocumentMerge::MergeFile(*target, source, false, false, false, false, false));
+        EXPECT_EQ(Snapshot(*target).Lines(), expected);
+        {
+            // The log unsubscribes when it goes, so it goes before its document.
+            MergeEventLog events(*target);
+            EXPECT_TRUE(CDocumentMerge::MergeFile(*target, source, false, false, false, false, false));
+            EXPECT_EQ(Snapshot(*target).Lines(), expected) << "the second merge";
+            EXPECT_EQ(events.Count("AddItemEvent") + events.Count("AddFolderEvent") + events.Count("AddFamilyEvent") +
+                          events.Count("AddFamilySetEvent"),
+                      0);
         }
-        source.reset();
+        ASSERT_TRUE(target->SaveFile());
         target.reset();
-        QFile::remove(path(QStringLiteral("a.wkz")));
-        QFile::remove(path(QStringLiteral("b.wkz")));
+        target = OpenJob(QStringLiteral("b.wkz"));
+        EXPECT_EQ(Snapshot(*target).Lines(), expected) << "after saving and opening again";
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
     }
 }
 
@@ -705,35 +655,45 @@ TEST_F(MergeJobFilesTest, MatchedFamiliesGainMembersFoldersAndTagsAndKeepTheirOw
     source->SetFamilyKey(s.doe, target->GetFamilyKey(t.doe));
     source->SetFamilyTags(s.doe, {u"st"});
     source->SetFamilyLabel(s.doe, u"Incoming label");
+    const QList<CObjectID> families = target->GetFamilies();
 
-    MergeData data(MergeData::ModeMerge, false, false, MergeData::PartAll, FileMergeSettings());
-    CDetailsFields f = target->GetFolderDetailFields(), i = target->GetItemDetailFields(),
-                   a = target->GetFamilyDetailFields();
-    CDocumentMerge::MapDetailFields(*target, source->GetFolderDetailFields(), f, data.folderFields);
-    CDocumentMerge::MapDetailFields(*target, source->GetItemDetailFields(), i, data.itemFields);
-    CDocumentMerge::MapDetailFields(*target, source->GetFamilyDetailFields(), a, data.familyFields);
-    CDocumentMerge merge(*target, *source, data);
-    merge.MergeFolders();
-    merge.MergeItems();
-    merge.MergeFamilySets();
-    merge.MergeFamilies();
+    Merge(*target, *source);
 
-    EXPECT_EQ(data.families[s.doe], t.doe);
+    // The incoming objects, found by their names.
+    const auto subject = [&](const char16_t* label) {
+        for (const CObjectID& item : target->GetItems())
+            if (target->GetItemLabel(item) == label)
+                return item;
+        return CObjectID();
+    };
+    const auto folder = [&](const char16_t* name) {
+        for (const CObjectID& id : target->GetFolders())
+            if (target->GetFolderName(id) == name)
+                return id;
+        return CObjectID();
+    };
+    const CObjectID incomingAnn = subject(u"S Ann");
+    ASSERT_FALSE(incomingAnn.IsEmpty());
+    EXPECT_EQ(target->GetFamilies().size(), families.size() + 1) << "the incoming Doe family is the target's own";
     const QList<CObjectID> members = target->GetFamilyItems(t.doe);
     EXPECT_EQ(members.size(), 4) << "two own members and two incoming";
-    EXPECT_TRUE(members.contains(data.items[s.ann]));
-    EXPECT_FALSE(target->GetFamilyMemberInfo(t.doe, data.items[s.ann]).Responsible)
+    EXPECT_TRUE(members.contains(incomingAnn));
+    EXPECT_FALSE(target->GetFamilyMemberInfo(t.doe, incomingAnn).Responsible)
         << "member attributes of an existing family are not merged";
     EXPECT_TRUE(target->GetFamilyMemberInfo(t.doe, t.ann).Responsible);
     EXPECT_EQ(target->GetFamilyTags(t.doe), (std::set<CStringW>{u"ft", u"st"}));
     EXPECT_EQ(target->GetFamilyLabel(t.doe), u"T Doe family") << "mode 2 keeps a label";
-    EXPECT_TRUE(target->IsFamilyInFolder(t.doe, data.folders[s.staff]));
+    EXPECT_TRUE(target->IsFamilyInFolder(t.doe, folder(u"S Staff")));
     EXPECT_EQ(target->GetFamilyFolder(t.doe), t.classA);
     EXPECT_EQ(target->GetFamilySetOfFamily(t.doe), t.siblings) << "an existing family keeps its set";
 
-    const CObjectID roe = data.families[s.roe];
-    EXPECT_TRUE(data.newFamilies.count(roe));
-    EXPECT_EQ(target->GetFamilyItems(roe), QList<CObjectID>{data.items[s.cid]});
+    CObjectID roe;
+    for (const CObjectID& family : target->GetFamilies())
+        if (target->GetFamilyName(family) == u"S Roe")
+            roe = family;
+    ASSERT_FALSE(roe.IsEmpty());
+    EXPECT_FALSE(families.contains(roe));
+    EXPECT_EQ(target->GetFamilyItems(roe), QList<CObjectID>{subject(u"S Cid")});
 }
 
 TEST_F(MergeJobFilesTest, AStepThatFailsEndsTheMergeAndKeepsWhatCameBefore)
@@ -1043,10 +1003,11 @@ TEST_F(MergeSqlTest, EachStoreIntoEachBringsEverythingAcrossOnce)
         std::unique_ptr<CTheDocument> target = c.sqlTarget ? NewSqlJob(c.sqlTarget) : NewJobFile("b.wkz");
         FillPeople(*target, QStringLiteral("B "));
         const QStringList expected = Union(Snapshot(*target).Lines(), Snapshot(*source).Lines());
-        for (const MergeWay& way : kMergeWays) {
-            SCOPED_TRACE(way.name);
+        // A second merge finds everything there already.
+        for (const char* run : {"first merge", "second merge"}) {
+            SCOPED_TRACE(run);
             try {
-                way.run(*target, *source);
+                Merge(*target, *source);
                 EXPECT_EQ(Snapshot(*target).Lines(), expected);
                 if (c.sqlTarget) {
                     target->Refresh();
@@ -1069,7 +1030,7 @@ TEST_F(MergeSqlTest, SqlJobIntoACopyOfItselfCreatesNothing)
     const QStringList before = Snapshot(*target).Lines();
     MergeEventLog events(*target);
     try {
-        MergeWholeJob(*target, *source);
+        Merge(*target, *source);
     } catch (const std::exception& e) {
         ADD_FAILURE() << e.what();
     }
@@ -1149,7 +1110,7 @@ TEST_F(MergeSqlTest, MergingIntoAnSqlJobAddsTheFieldsItLacks)
     std::unique_ptr<CTheDocument> target = NewSqlJob("Target");
     try {
         MergeEventLog events(*target);
-        MergeWholeJob(*target, *source);
+        Merge(*target, *source);
         EXPECT_EQ(events.Count("DetailFieldsChangedEvent"), 1);
         const CDetailsFields fields = target->GetItemDetailFields();
         ASSERT_TRUE(fields.HasName(QStringLiteral("Shoe size"))) << "an SQL job stores the fields it lacks";

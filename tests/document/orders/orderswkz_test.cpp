@@ -1,8 +1,9 @@
 // The orders contract run on the job-file store, and what only a job file does: the
 // "@Orders2" streams as other compound-file readers see them, their readers' failures, the
-// objects derived at the open, the answers for unknown keys, and the retouch marks of subjects.
+// objects derived at the open and the answers for unknown keys; the retouch contract.
 
 #include "orderscontract.h"
+#include "retouchcontract.h"
 
 #include "document/core/wkzjobmaker.h"
 #include "document/orders/orderswkz.h"
@@ -19,6 +20,16 @@ namespace orderstest {
 
 INSTANTIATE_TYPED_TEST_SUITE_P(JobFile, OrdersContract, ::testing::Types<WkzJobMaker>);
 INSTANTIATE_TYPED_TEST_SUITE_P(JobFile, OrdersCandidates, ::testing::Types<WkzJobMaker>);
+
+} // namespace orderstest
+
+namespace retouchtest {
+
+INSTANTIATE_TYPED_TEST_SUITE_P(JobFile, RetouchContract, ::testing::Types<WkzJobMaker>);
+
+} // namespace retouchtest
+
+namespace orderstest {
 
 namespace {
 
@@ -308,77 +319,6 @@ TEST_F(OrdersJobFile, ChangesMarkTheJobModifiedAndItemTextsAndIdsAreNotKept)
     for (const auto id : {&CTheDocumentImpl::GetOrderKeyByID, &CTheDocumentImpl::GetOrderItemKeyByID,
                           &CTheDocumentImpl::GetOrderIDByKey, &CTheDocumentImpl::GetOrderItemIDByKey})
         EXPECT_EQ(Q((store.*id)(u"any 7")), "any 7");
-}
-
-// ---- retouch marks ---------------------------------------------------------------------------
-
-TEST_F(OrdersJobFile, MarkedSubjectsAreTheRetouchListAndSurviveTheReopen)
-{
-    CTheDocumentImpl& store = Store();
-    const CObjectID other = store.AddItemWithValues(folder.key, u"Bo", CDetailsValues());
-    EXPECT_TRUE(store.GetRetouchList(0xFF).isEmpty());
-    ASSERT_TRUE(store.SaveFile());
-    log.Take();
-
-    store.SetObjectRetouchPending(subject, true, true);
-    EXPECT_EQ(log.Take(), QStringList({QStringLiteral("ObjectRetouchChange(2,%1)").arg(subject.key.toQString()),
-                                       QStringLiteral("ChangeItem(%1)").arg(subject.key.toQString()), "Item"}));
-    EXPECT_TRUE(store.IsModified());
-    store.SetObjectRetouchPending(COrderObject(COrderObject::Subject, other), true, false);
-    Reopen();
-
-    CTheDocumentImpl& reopened = Store();
-    EXPECT_TRUE(reopened.IsObjectRetouchPending(subject));
-    for (const int flags : {0, 1, 4, 128}) {
-        const CRetouchList list = reopened.GetRetouchList(flags);
-        ASSERT_EQ(list.size(), 2) << flags;
-        QList<CObjectID> objects;
-        for (const auto& [number, retouch] : list) {
-            EXPECT_EQ(number, 0);
-            CRetouch expected;
-            expected.Object = COrderObject(COrderObject::Subject, retouch.Object.key);
-            expected.RetouchDate = COleDateTime(DATE(0));
-            expected.Locked.At = COleDateTime(DATE(0));
-            expected.Completed.At = COleDateTime(DATE(0));
-            EXPECT_EQ(retouch, expected);
-            EXPECT_EQ(retouch.RetouchDate.m_status, COleDateTime::valid);
-            objects << retouch.Object.key;
-        }
-        EXPECT_EQ(objects, (QList<CObjectID>{std::min(subject.key, other), std::max(subject.key, other)}));
-    }
-
-    reopened.SetObjectRetouchPending(subject, false, false);
-    EXPECT_FALSE(reopened.IsObjectRetouchPending(subject));
-    EXPECT_EQ(reopened.GetRetouchList(1).size(), 1);
-}
-
-TEST_F(OrdersJobFile, OnlySubjectsCarryAMark)
-{
-    CTheDocumentImpl& store = Store();
-    ASSERT_TRUE(store.SaveFile());
-    log.Take();
-    EXPECT_FALSE(store.IsObjectRetouchPending(family));
-    try {
-        store.SetObjectRetouchPending(family, true, false);
-        ADD_FAILURE() << "a family took a retouch mark";
-    } catch (const CMyException& error) {
-        EXPECT_EQ(error.code, E_INVALIDARG);
-    }
-    EXPECT_EQ(log.Take(), QStringList());
-    EXPECT_FALSE(store.IsModified());
-    EXPECT_TRUE(store.GetRetouchList(0).isEmpty());
-}
-
-TEST_F(OrdersJobFile, RetouchLocksAreAnsweredWithoutEffect)
-{
-    CTheDocumentImpl& store = Store();
-    ASSERT_TRUE(store.SaveFile());
-    EXPECT_EQ(Q(store.LockRetouch(u"R1", u"ann", true)), "{code}");
-    EXPECT_EQ(Q(store.LockRetouch(CStringW(), CStringW(), false)), "{code}");
-    EXPECT_TRUE(store.UnlockRetouch(u"{code}", u"R1", true));
-    EXPECT_TRUE(store.UnlockRetouch(CStringW(), CStringW(), false));
-    EXPECT_FALSE(store.IsModified());
-    EXPECT_EQ(log.Take(), QStringList());
 }
 
 } // namespace orderstest

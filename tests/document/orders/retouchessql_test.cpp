@@ -1,17 +1,17 @@
-// The retouch requests of an SQL job: the list and its flags, locking and unlocking between
-// workstations, and the hand-set marks of subjects, families and folders with their cache
-// and events. Request rows are made with the admin connection, as processing and other
-// workstations leave them.
+// The retouch contract on the SQL store, and the requests of an SQL job as rows: the list and
+// its flags, locking and unlocking between workstations, and the cache of the hand-set marks.
+// Request rows are made with the admin connection, as processing and other workstations
+// leave them.
 
 #include "document/core/documentsql.h"
 #include "document/core/sqljobmaker.h"
 #include "document/orders/orderevents.h"
 #include "document/orders/retouchessql.h"
 #include "document/store/peopleevents.h"
-#include "support/documenteventlog.h"
 #include "sql/rows.h"
 #include "sql/value.h"
 #include "support/printers.h"
+#include "retouchcontract.h"
 #include "sqlordersjobtest.h"
 
 #include <QRegularExpression>
@@ -21,36 +21,16 @@
 #include <thread>
 #include <typeinfo>
 
-namespace {
+namespace retouchtest {
 
-class RetouchEventLog : public DocumentEventLog {
-protected:
-    QString Describe(Event& event) override
-    {
-        const auto id = [](const CObjectID& key) { return key.toQString(); };
-        if (auto* e = dynamic_cast<ObjectRetouchChangeEvent*>(&event))
-            return QStringLiteral("ObjectRetouchChange(%1,%2)").arg(e->kind).arg(id(e->key));
-        if (auto* e = dynamic_cast<ChangeItemEvent*>(&event))
-            return QStringLiteral("ChangeItem(%1)").arg(id(e->id));
-        if (auto* e = dynamic_cast<ChangeFamilyEvent*>(&event))
-            return QStringLiteral("ChangeFamily(%1)").arg(id(e->id));
-        if (auto* e = dynamic_cast<ChangeFolderEvent*>(&event))
-            return QStringLiteral("ChangeFolder(%1)").arg(id(e->id));
-        if (typeid(event) == typeid(ItemEvent))
-            return QStringLiteral("Item");
-        return QString();
-    }
-};
+INSTANTIATE_TYPED_TEST_SUITE_P(Sql, RetouchContract, ::testing::Types<orderstest::SqlOrdersStoreMaker>);
+
+} // namespace retouchtest
+
+namespace {
 
 class RetouchesSqlTest : public SqlOrdersJobTest {
 protected:
-    void SetUp() override
-    {
-        SqlOrdersJobTest::SetUp();
-        if (!IsSkipped())
-            log.Attach(maker->Document());
-    }
-
     QString Text(const std::string& query)
     {
         return sql::Result::GetSingleValue(Admin().Query(query).get()).ToQString();
@@ -74,8 +54,6 @@ protected:
                     "FROM Retouches WHERE RetouchID=" + id);
     }
     static CStringW Id(const std::string& id) { return QString::fromStdString(id).toStdU16String(); }
-
-    RetouchEventLog log;
 };
 
 // ---- the list ------------------------------------------------------------------------------
@@ -202,11 +180,6 @@ TEST_F(RetouchesSqlTest, LockingAnOpenRequestHandsOutOneCodeUntilForced)
     EXPECT_FALSE(Store().UnlockRetouch(Id(id), code, false));
     EXPECT_FALSE(Store().UnlockRetouch(Id(id), code, true));
     EXPECT_EQ(Row(id), "1 0 Bob@desk2 " + QString::fromStdU16String(forced) + " - @ -");
-
-    // Nothing to lock or unlock under an id no request has.
-    EXPECT_EQ(Store().LockRetouch(u"999999", u"Ann", true), u"");
-    EXPECT_EQ(Store().LockRetouch(CStringW(), u"Ann", true), u"");
-    EXPECT_FALSE(Store().UnlockRetouch(u"999999", forced, true));
 }
 
 TEST_F(RetouchesSqlTest, CompletingCopiesTheLockerAndClearsTheMark)
@@ -280,66 +253,6 @@ TEST_F(RetouchesSqlTest, TwoWorkstationsRacingForALockNeverBothWin)
 }
 
 // ---- marks ---------------------------------------------------------------------------------
-
-struct MarkCase {
-    int kind;
-};
-
-void PrintTo(const MarkCase& c, std::ostream* out)
-{
-    *out << (c.kind == COrderObject::Subject ? "Subject" : c.kind == COrderObject::Family ? "Family" : "Folder");
-}
-
-class RetouchMarks : public RetouchesSqlTest, public ::testing::WithParamInterface<MarkCase> {
-protected:
-    COrderObject Object()
-    {
-        return GetParam().kind == COrderObject::Subject  ? subject
-               : GetParam().kind == COrderObject::Family ? family
-                                                         : folder;
-    }
-    // Every hand-set request: "SubjectID FamilyID FolderID IsPending Status", "-" for NULL.
-    QString HandSet()
-    {
-        return Text("SELECT GROUP_CONCAT(CONCAT_WS(' ',IFNULL(SubjectID,'-'),IFNULL(FamilyID,'-'),"
-                    "IFNULL(FolderID,'-'),IsPending,Status) ORDER BY RetouchID SEPARATOR ' | ') FROM Retouches "
-                    "WHERE OrderID IS NULL");
-    }
-};
-
-TEST_P(RetouchMarks, TheFirstMarkInsertsTheObjectsRequestAndLaterOnesUpdateIt)
-{
-    const COrderObject object = Object();
-    const QString id = object.key.toQString();
-    const QString columns = (object.kind == COrderObject::Subject ? id : "-") + ' ' +
-                            (object.kind == COrderObject::Family ? id : "-") + ' ' +
-                            (object.kind == COrderObject::Folder ? id : "-");
-    const QString change = object.kind == COrderObject::Subject  ? "ChangeItem"
-                           : object.kind == COrderObject::Family ? "ChangeFamily"
-                                                                 : "ChangeFolder";
-    EXPECT_FALSE(Store().IsObjectRetouchPending(object));
-
-    Store().SetObjectRetouchPending(object, true, false);
-    EXPECT_EQ(HandSet(), columns + " 1 0");
-    EXPECT_EQ(log.Take(), (QStringList{QStringLiteral("ObjectRetouchChange(%1,%2)").arg(object.kind).arg(id),
-                                       change + "(" + id + ")", "Item"}));
-    EXPECT_TRUE(Store().IsObjectRetouchPending(object));
-
-    Store().SetObjectRetouchPending(object, false, true);
-    EXPECT_EQ(HandSet(), columns + " 0 -1");
-    EXPECT_FALSE(Store().IsObjectRetouchPending(object));
-    Store().SetObjectRetouchPending(object, true, false);
-    EXPECT_EQ(HandSet(), columns + " 1 0");
-
-    // What the next session reads is what was written.
-    maker->Reopen();
-    EXPECT_TRUE(Store().IsObjectRetouchPending(object));
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, RetouchMarks,
-                         ::testing::Values(MarkCase{COrderObject::Subject}, MarkCase{COrderObject::Family},
-                                           MarkCase{COrderObject::Folder}),
-                         testsupport::PrintedName());
 
 TEST_F(RetouchesSqlTest, AMarkIsReadOnceUntilTheJobIsOpenedAgain)
 {

@@ -21,6 +21,7 @@
 
 using sqljobtest::FieldedSqlStore;
 using sqljobtest::SqlJobTest;
+using sqljobtest::SqlWorkstationsTest;
 
 namespace {
 
@@ -136,7 +137,7 @@ private:
     const std::map<CObjectID, CPoseSet>& m_poses;
 };
 
-class SqlFamiliesTest : public SqlJobTest {
+class SqlFamiliesTest : public SqlWorkstationsTest<FamilyEventLog> {
 protected:
     void SetUp() override
     {
@@ -160,32 +161,8 @@ protected:
         m_setup.FamilyFields.Add(CDetailsField(kPhone, QStringLiteral("Phone")));
         m_setup.FamilyFields.Add(CDetailsField(kDay, QStringLiteral("Day"), DetailTypeDate));
         m_setup.FamilyFields.Add(CDetailsField(kCode, QStringLiteral("Code"), DetailTypeText, DetailSpecialUnique));
-        m_document = Open();
-        m_document->Subscribe(&m_events);
+        OpenJob(u"Families");
         m_job = std::to_string(SqlJobTest::Store(*m_document).GetJobId());
-    }
-
-    void TearDown() override
-    {
-        if (m_document)
-            m_document->Unsubscribe(&m_events);
-        m_document.reset();
-        m_other.reset();
-        SqlJobTest::TearDown();
-    }
-
-    // A document on the test's job; the first call makes the job.
-    std::unique_ptr<CTheDocument> Open(std::shared_ptr<sql::Server> connection = nullptr)
-    {
-        return OpenOwnJob(u"Families", std::move(connection));
-    }
-
-    // The same job as another workstation sees it.
-    CTheDocumentImpl& Other()
-    {
-        if (!m_other)
-            m_other = Open(m_db->Connect());
-        return m_other->Impl();
     }
 
     CTheDocumentImpl& Store() { return m_document->Impl(); }
@@ -217,9 +194,6 @@ protected:
     CDetailsSetup m_setup;
     std::map<CObjectID, CPoseSet> m_poses;
     std::string m_job;
-    FamilyEventLog m_events;
-    std::unique_ptr<CTheDocument> m_document;
-    std::unique_ptr<CTheDocument> m_other;
 };
 
 TEST_F(SqlFamiliesTest, AnAddedFamilyIsStoredWithItsLinksAndValuesAndReadBackByAnotherWorkstation)

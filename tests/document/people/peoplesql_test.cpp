@@ -15,8 +15,8 @@
 #include <string>
 #include <utility>
 
-using sqljobtest::EventNames;
 using sqljobtest::SqlJobTest;
+using sqljobtest::SqlWorkstationsTest;
 using sqljobtest::FieldedSqlStore;
 
 namespace {
@@ -186,7 +186,7 @@ const CObjectID kRoom(u"1");
 const CObjectID kMotto(u"2");
 const CObjectID kDay(u"3");
 
-class SqlFoldersTest : public SqlJobTest {
+class SqlFoldersTest : public SqlWorkstationsTest<> {
 protected:
     void SetUp() override
     {
@@ -205,31 +205,7 @@ protected:
                                                DetailScopeAllJobs));
         m_setup.FolderFields.Add(CDetailsField(kMotto, QStringLiteral("Motto")));
         m_setup.FolderFields.Add(CDetailsField(kDay, QStringLiteral("Day"), DetailTypeDate));
-        m_document = Open();
-        m_document->Subscribe(&m_events);
-    }
-
-    void TearDown() override
-    {
-        if (m_document)
-            m_document->Unsubscribe(&m_events);
-        m_document.reset();
-        m_other.reset();
-        SqlJobTest::TearDown();
-    }
-
-    // A document on the test's job; the first call makes the job.
-    std::unique_ptr<CTheDocument> Open(std::shared_ptr<sql::Server> connection = nullptr)
-    {
-        return OpenOwnJob(u"Folders", std::move(connection));
-    }
-
-    // The same job as another workstation sees it.
-    CTheDocumentImpl& Other()
-    {
-        if (!m_other)
-            m_other = Open(m_db->Connect());
-        return m_other->Impl();
+        OpenJob(u"Folders");
     }
 
     CTheDocumentImpl& Store() { return m_document->Impl(); }
@@ -242,21 +218,11 @@ protected:
         return texts;
     }
 
-    QStringList TakeEvents()
-    {
-        QStringList names;
-        for (const std::string& name : m_events.names)
-            names << QString::fromStdString(name);
-        m_events.names.clear();
-        return names;
-    }
+    QStringList TakeEvents() { return m_events.Take(); }
 
-    static QString Name(const std::type_info& type) { return QString::fromStdString(type.name()); }
+    static QString Name(const std::type_info& type) { return EventLog::ClassName(type); }
 
     CDetailsSetup m_setup;
-    EventNames m_events;
-    std::unique_ptr<CTheDocument> m_document;
-    std::unique_ptr<CTheDocument> m_other;
 };
 
 TEST_F(SqlFoldersTest, AnAddedFolderIsStoredWithItsValuesAndReadBackByAnotherWorkstation)

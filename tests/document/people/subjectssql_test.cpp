@@ -17,9 +17,9 @@
 #include <map>
 #include <string>
 
-using sqljobtest::EventNames;
 using sqljobtest::FieldedSqlStore;
 using sqljobtest::SqlJobTest;
+using sqljobtest::SqlWorkstationsTest;
 
 namespace {
 
@@ -61,7 +61,7 @@ private:
     int& m_asked;
 };
 
-class SqlSubjectsTest : public SqlJobTest {
+class SqlSubjectsTest : public SqlWorkstationsTest<> {
 protected:
     void SetUp() override
     {
@@ -91,31 +91,11 @@ protected:
         fields.Add(CDetailsField(kHeight, QStringLiteral("Height"), DetailTypeText, DetailSpecialHeight));
         fields.Add(CDetailsField(kShot, QStringLiteral("Shot"), DetailTypeDate, DetailSpecialNone,
                                  DetailScopeAllJobs));
-        m_document = Open();
-        m_document->Subscribe(&m_events);
-    }
-
-    void TearDown() override
-    {
-        if (m_document)
-            m_document->Unsubscribe(&m_events);
-        m_document.reset();
-        m_other.reset();
-        SqlJobTest::TearDown();
-    }
-
-    // A document on the test's job; the first call makes the job.
-    std::unique_ptr<CTheDocument> Open(std::shared_ptr<sql::Server> connection = nullptr)
-    {
-        return OpenOwnJob(u"Subjects", std::move(connection));
+        OpenJob(u"Subjects");
     }
 
     // The job as another workstation sees it: read afresh from the database on each call.
-    CTheDocumentImpl& Other()
-    {
-        m_other = Open(m_db->Connect());
-        return m_other->Impl();
-    }
+    CTheDocumentImpl& Other() { return OtherAfresh(); }
 
     CTheDocumentImpl& Store() { return m_document->Impl(); }
     CTheDocumentSQL& Sql() { return SqlJobTest::Store(*m_document); }
@@ -149,16 +129,9 @@ protected:
         return Texts(QList<CObjectID>(ids.begin(), ids.end()));
     }
 
-    QStringList TakeEvents()
-    {
-        QStringList names;
-        for (const std::string& name : m_events.names)
-            names << QString::fromStdString(name);
-        m_events.names.clear();
-        return names;
-    }
+    QStringList TakeEvents() { return m_events.Take(); }
 
-    static QString Name(const std::type_info& type) { return QString::fromStdString(type.name()); }
+    static QString Name(const std::type_info& type) { return EventLog::ClassName(type); }
 
     static QStringList Names(std::initializer_list<const std::type_info*> types)
     {
@@ -183,9 +156,6 @@ protected:
     CDetailsSetup m_setup;
     std::map<CObjectID, CPoseSet> m_poses;
     int m_posesAsked = 0;
-    EventNames m_events;
-    std::unique_ptr<CTheDocument> m_document;
-    std::unique_ptr<CTheDocument> m_other;
 };
 
 TEST_F(SqlSubjectsTest, AnAddedSubjectIsStoredWholeAndReadBackByAnotherWorkstation)

@@ -8,6 +8,7 @@
 #include "foundation/md5.h"
 #include "platform/storage/bytestreams.h"
 #include "platform/variant.h"
+#include "support/forwardingpicture.h"
 #include "support/printers.h"
 
 #include <QBuffer>
@@ -68,7 +69,7 @@ QByteArray Record(const QByteArray& pixels, const QByteArray& padding = QByteArr
 
 // A picture of the engine whose row hand-over and file encoding are scripted; everything
 // else is the real picture's.
-class ScriptedPicture final : public ovuImage::IImageExtended {
+class ScriptedPicture final : public picturetest::ForwardingExtendedPicture {
 public:
     struct Row {
         LONG number;
@@ -81,13 +82,6 @@ public:
     HRESULT encodeResult = S_OK;
     HRESULT saveResult = S_OK;       // SaveToStream: writes "own form" when it succeeds
     std::vector<std::vector<LONG>> encodeCalls; // file type, bits per pixel, quality
-
-    ScriptedPicture()
-    {
-        ovuImage::ImagePtr real;
-        EXPECT_EQ(ovuImage::CreateImage(&real), S_OK);
-        EXPECT_EQ(ovuImage::QueryInterface(real, &m_real), S_OK);
-    }
 
     HRESULT ProcessBitmap(ovuImage::IBitmapProcess* processor, LONG mode) override
     {
@@ -114,46 +108,6 @@ public:
             return saveResult;
         return stream->Write("row5", 4, nullptr);
     }
-
-    HRESULT GetWidth(LONG* width) override { return m_real->GetWidth(width); }
-    HRESULT GetHeight(LONG* height) override { return m_real->GetHeight(height); }
-    HRESULT CopyFrom(IImage* source) override { return m_real->CopyFrom(source); }
-    HRESULT Resample(LONG w, LONG h, LONG bpp) override { return m_real->Resample(w, h, bpp); }
-    HRESULT ResampleAlt(LONG w, LONG h, LONG bpp) override { return m_real->ResampleAlt(w, h, bpp); }
-    HRESULT LoadFile(const QString& path, LONG flags) override { return m_real->LoadFile(path, flags); }
-    HRESULT SaveFile(const QString& path, LONG type, LONG bpp, LONG quality) override
-    {
-        return m_real->SaveFile(path, type, bpp, quality);
-    }
-    HRESULT HasExtraBuffer(bool* answer) override { return m_real->HasExtraBuffer(answer); }
-    HRESULT HasTransparency(bool* answer) override { return m_real->HasTransparency(answer); }
-    HRESULT Rotate(float turns) override { return m_real->Rotate(turns); }
-    HRESULT SetHueKey(float a, float b, float c, float d, float e) override { return m_real->SetHueKey(a, b, c, d, e); }
-    HRESULT SetOption(LONG option) override { return m_real->SetOption(option); }
-    HRESULT SetStreamOptions(LONG options, LONG reserved) override { return m_real->SetStreamOptions(options, reserved); }
-    HRESULT ClearMask() override { return m_real->ClearMask(); }
-    HRESULT SetMaskColor(ovuImage::COLORREF color) override { return m_real->SetMaskColor(color); }
-    HRESULT SetMaskImage(IImage* mask) override { return m_real->SetMaskImage(mask); }
-    HRESULT GetMaskColor(ovuImage::COLORREF* color) override { return m_real->GetMaskColor(color); }
-    HRESULT GetMaskImage(ovuImage::ImagePtr* mask) override { return m_real->GetMaskImage(mask); }
-    HRESULT Initialize(LONG reserved) override { return m_real->Initialize(reserved); }
-    HRESULT LoadFromStream(IStream* stream, LONG reserved) override { return m_real->LoadFromStream(stream, reserved); }
-    HRESULT LoadFileScaled(const QString& path, LONG w, LONG h) override { return m_real->LoadFileScaled(path, w, h); }
-    HRESULT LoadFromStreamReduced(IStream* stream, const ovuImage::SizeChooser& chooser) override
-    {
-        return m_real->LoadFromStreamReduced(stream, chooser);
-    }
-    HRESULT LoadFileReduced(const QString& path, const ovuImage::SizeChooser& chooser) override
-    {
-        return m_real->LoadFileReduced(path, chooser);
-    }
-    HRESULT LoadEncodedFromStream(IStream* stream, LONG reserved) override
-    {
-        return m_real->LoadEncodedFromStream(stream, reserved);
-    }
-
-private:
-    std::shared_ptr<ovuImage::IImageExtended> m_real;
 };
 
 // MD5 of "row5", whose base64 holds both characters each alphabet changes: the raster key

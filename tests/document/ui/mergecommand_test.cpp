@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-using sqljobtest::EventNames;
 using sqljobtest::SqlJobTest;
 
 namespace {
@@ -33,7 +32,7 @@ TEST_F(MergeSqlJobCommandTest, TheJobDialogOffersTheMergeSetupAndCancelMergesNot
     std::unique_ptr<CTheDocument> target = MakeDocument();
     CStringW path = u"SQL:Target";
     ASSERT_TRUE(target->NewFile(&path, 0, nullptr, false));
-    EventNames events;
+    EventLog events;
     target->Subscribe(&events);
 
     bool setupShown = false;

@@ -3,7 +3,7 @@
 // the online flags of folders.
 
 #include "peoplecontract.h"
-#include "wkzjobmaker.h"
+#include "../core/wkzjobmaker.h"
 
 #include "document/core/documentfile.h"
 #include "document/core/documentwkz.h"

@@ -3,7 +3,7 @@
 
 #include "peoplecontract.h"
 
-#include "sqljobmaker.h"
+#include "../core/sqljobmaker.h"
 
 namespace peopletest {
 

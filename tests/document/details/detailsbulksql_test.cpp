@@ -4,7 +4,7 @@
 
 #include "detailsbulkcontract.h"
 
-#include "sqljobmaker.h"
+#include "../core/sqljobmaker.h"
 
 #include "platform/profile.h"
 #include "sql/value.h"

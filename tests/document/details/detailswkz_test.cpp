@@ -2,8 +2,9 @@
 // events and what they leave of the modified flag, ids for new field definitions, the job
 // tags text, and what a save and an open keep.
 
-#include "documentwkz_testing.h"
-#include "scripteddetailfields.h"
+#include "../core/documentwkz_testing.h"
+#include "../core/wkzjobmaker.h"
+#include "detailfieldscontract.h"
 
 #include "document/store/documentevents.h"
 #include "document/details/details.h"
@@ -11,6 +12,26 @@
 
 #include <functional>
 #include <set>
+
+namespace detailstest {
+
+// The job-file maker of the detail-fields contract: its subject fields are its setup's.
+class WkzDetailsMaker : public WkzJobMaker {
+public:
+    static constexpr bool kMarksTheJobModified = true;
+    std::string StoredItemFieldNames()
+    {
+        QStringList names;
+        const CDetailsFields& fields = Store().GetDetailFieldSets().ItemFields;
+        for (int i = 0; i < fields.GetCount(); ++i)
+            names << fields.GetAt(i).Name;
+        return names.join(QLatin1Char(',')).toStdString();
+    }
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(JobFile, DetailFieldsContract, ::testing::Types<WkzDetailsMaker>);
+
+} // namespace detailstest
 
 namespace {
 
@@ -20,47 +41,6 @@ CStringW W(const char* text)
 {
     return QString::fromUtf8(text).toStdU16String();
 }
-
-// The detail events of a document, with the modified flag as each was sent.
-class DetailEventLog : public EventSink {
-public:
-    explicit DetailEventLog(CTheDocument& document) : m_document(document) { document.Subscribe(this); }
-    ~DetailEventLog() override { m_document.Unsubscribe(this); }
-
-    long OnEvent(EventSource*, Event& event) override
-    {
-        names << Name(event);
-        modifiedWhenSent.push_back(m_document.IsModified());
-        return 0;
-    }
-
-    QStringList names;
-    std::vector<bool> modifiedWhenSent;
-
-private:
-    static QString Name(const Event& event)
-    {
-#define DETAIL_EVENT(Class)                                                                  \
-    if (IsEvent<Class>(event))                                                               \
-        return QStringLiteral(#Class);
-        DETAIL_EVENT(DetailFileFieldsChangedEvent)
-        DETAIL_EVENT(DetailFoldersFieldsChangedEvent)
-        DETAIL_EVENT(DetailItemsFieldsChangedEvent)
-        DETAIL_EVENT(DetailFamiliesFieldsChangedEvent)
-        DETAIL_EVENT(DetailImagesFieldsChangedEvent)
-        DETAIL_EVENT(DetailFoldersTagsChangedEvent)
-        DETAIL_EVENT(DetailItemsTagsChangedEvent)
-        DETAIL_EVENT(DetailFamiliesTagsChangedEvent)
-        DETAIL_EVENT(DetailImagesTagsChangedEvent)
-        DETAIL_EVENT(DetailFieldsChangedEvent)
-        DETAIL_EVENT(DetailTagsChangedEvent)
-        DETAIL_EVENT(ChangeFileEvent)
-#undef DETAIL_EVENT
-        return QStringLiteral("other");
-    }
-
-    CTheDocument& m_document;
-};
 
 class DetailsJobFile : public JobFileTest {
 protected:
@@ -113,7 +93,7 @@ TEST_F(DetailsJobFile, EachFieldListSetterReplacesItsListGivesNewFieldsIdsAndSen
         fields.Add(CDetailsField(CObjectID(u"kept-id"), QStringLiteral("Kept")));
         fields.Add(CDetailsField(CObjectID(), QStringLiteral("New two"), DetailTypeInteger));
 
-        DetailEventLog log(document);
+        EventLog log(document);
         (store().*c.set)(fields);
 
         EXPECT_EQ(log.names, QStringList{QString::fromLatin1(c.event)});
@@ -162,7 +142,7 @@ TEST_F(DetailsJobFile, TagSetSettersCopyTheSetWithoutEventsOrModifiedFlag)
         CDetailsTagSet tags;
         tags[CDetailsTagSet::SlotUnique] = CDetailsTag(QStringLiteral("<ID>"));
         tags[CDetailsTagSet::SlotSort] = CDetailsTag(QString(), 1);
-        DetailEventLog log(document);
+        EventLog log(document);
         (store().*c.set)(tags);
         tags[CDetailsTagSet::SlotUnique] = CDetailsTag(QStringLiteral("changed afterwards"));
 
@@ -217,7 +197,7 @@ TEST_F(DetailsJobFile, ReplacingTheJobValuesMarksTheJobAndSendsChangeFileEvent)
 {
     CDetailsValues values;
     values.SetValue(CObjectID(u"school"), VariantFromQString(QStringLiteral("Hill Park")));
-    DetailEventLog log(document);
+    EventLog log(document);
     store().SetJobDetailValues(values);
 
     EXPECT_EQ(log.names, QStringList{QStringLiteral("ChangeFileEvent")});
@@ -252,7 +232,7 @@ TEST_F(DetailsJobFile, SetJobDetailValueChangesOnlyWhatDiffers)
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        DetailEventLog log(document);
+        EventLog log(document);
         store().SetJobDetailValue(field, step.value);
         EXPECT_EQ(document.IsModified(), step.modifies);
         EXPECT_TRUE(log.names.isEmpty());
@@ -267,7 +247,7 @@ TEST_F(DetailsJobFile, SetJobDetailValueChangesOnlyWhatDiffers)
 
 TEST_F(DetailsJobFile, JobTagsAreStoredJoinedByTabsInSetOrder)
 {
-    DetailEventLog log(document);
+    EventLog log(document);
     store().SetJobTags({W("B"), W("A")});
     EXPECT_EQ(store().GetDetails().jobTags, W("A\tB"));
     EXPECT_EQ(store().GetJobTags(), (std::set<CStringW>{W("A"), W("B")}));
@@ -336,121 +316,6 @@ TEST_F(DetailsJobFile, ValuesTagsAndSetupSurviveASaveAndAnOpen)
     EXPECT_TRUE(DetailValuesEqual(values.GetValue(CObjectID(u"loose")), VariantFromI4(12)));
     EXPECT_EQ(store().GetJobTags(), tags);
     EXPECT_FALSE(document.IsModified());
-}
-
-// The detail-fields edit: what the user changed in the dialog, as the events tell it.
-struct SetupEditCase {
-    const char* name;
-    std::function<void(CDetailsSetup&)> change;
-    QStringList events;
-};
-
-CDetailsFields OneField(const char* name)
-{
-    CDetailsFields fields;
-    fields.Add(CDetailsField(CObjectID(), QString::fromLatin1(name)));
-    return fields;
-}
-
-CDetailsTagSet UniqueTag(const char* text)
-{
-    CDetailsTagSet tags;
-    tags[CDetailsTagSet::SlotIdentifying] = CDetailsTag(QString::fromLatin1(text));
-    tags[CDetailsTagSet::SlotUnique] = CDetailsTag(QString::fromLatin1(text));
-    return tags;
-}
-
-TEST_F(DetailsJobFile, TheFieldsEditStoresWhatChangedWithTheKindEventsThenTheSummaries)
-{
-    const SetupEditCase cases[] = {
-        {"nothing changed", [](CDetailsSetup&) {}, {}},
-        {"only the image tags",
-         [](CDetailsSetup& setup) { setup.ImageTags = UniqueTag("@Frame"); },
-         {"DetailImagesTagsChangedEvent", "DetailTagsChangedEvent"}},
-        {"the subject and family lists",
-         [](CDetailsSetup& setup) {
-             setup.ItemFields = OneField("Grade");
-             setup.FamilyFields = OneField("Phone");
-         },
-         {"DetailItemsFieldsChangedEvent", "DetailFamiliesFieldsChangedEvent", "DetailFieldsChangedEvent"}},
-        {"lists and tag sets of several kinds",
-         [](CDetailsSetup& setup) {
-             setup.ImageFields = OneField("Backdrop");
-             setup.FileFields = OneField("School");
-             setup.ItemTags = UniqueTag("@ID");
-             setup.FolderTags = UniqueTag("@Room");
-         },
-         {"DetailFileFieldsChangedEvent", "DetailImagesFieldsChangedEvent", "DetailFoldersTagsChangedEvent",
-          "DetailItemsTagsChangedEvent", "DetailFieldsChangedEvent", "DetailTagsChangedEvent"}},
-    };
-    for (const SetupEditCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(document.SaveFile());
-        ScriptedDetailFieldsDialog dialog;
-        dialog.edit = [&c](CDetailsSetup& setup) {
-            c.change(setup);
-            return true;
-        };
-        DetailEventLog log(document);
-        document.OnDetailsFields();
-
-        EXPECT_EQ(dialog.shown, 1);
-        EXPECT_EQ(log.names, c.events);
-        EXPECT_EQ(log.modifiedWhenSent, std::vector<bool>(c.events.size(), false)) << "marked after the events";
-        EXPECT_EQ(document.IsModified(), !c.events.isEmpty());
-    }
-    EXPECT_EQ(store().GetDetailFieldSets().ItemTags, UniqueTag("@ID"));
-    EXPECT_EQ(store().GetDetailFieldSets().ImageFields.GetAt(0).Name, QStringLiteral("Backdrop"));
-}
-
-TEST_F(DetailsJobFile, CancellingTheFieldsEditChangesNothing)
-{
-    const CDetailsSetup before = store().GetDetailFieldSets();
-    ScriptedDetailFieldsDialog dialog;
-    dialog.edit = [](CDetailsSetup& setup) {
-        setup.ItemFields = OneField("Grade");
-        setup.ItemTags = UniqueTag("@Grade");
-        return false;
-    };
-    DetailEventLog log(document);
-    EXPECT_TRUE(document.OnCommand(32812, nullptr));
-
-    EXPECT_EQ(dialog.shown, 1);
-    EXPECT_TRUE(log.names.isEmpty());
-    EXPECT_FALSE(document.IsModified());
-    EXPECT_TRUE(store().GetDetailFieldSets().ItemFields.IsEqual(before.ItemFields));
-    EXPECT_EQ(store().GetDetailFieldSets().ItemTags, before.ItemTags);
-}
-
-TEST_F(DetailsJobFile, FieldsEditedInTheDialogSurviveASaveAndAnOpen)
-{
-    CDetailsFields items;
-    items.Add(CDetailsField(CObjectID(u"age-id"), QStringLiteral("Age"), DetailTypeInteger));
-    store().SetItemDetailFields(items);
-
-    ScriptedDetailFieldsDialog dialog;
-    dialog.edit = [](CDetailsSetup& setup) {
-        // A rename keeps the id; a new field comes without one.
-        CDetailsFields edited;
-        CDetailsField renamed = setup.ItemFields.GetAt(0);
-        renamed.Name = QStringLiteral("Years");
-        edited.Add(renamed);
-        edited.Add(CDetailsField(CObjectID(), QStringLiteral("Email"), DetailTypeText, DetailSpecialEmail));
-        setup.ItemFields = edited;
-        setup.ItemTags = UniqueTag("@Years\n@Email");
-        return true;
-    };
-    document.OnDetailsFields();
-    Reopen();
-
-    const CDetailsSetup& setup = store().GetDetailFieldSets();
-    ASSERT_EQ(setup.ItemFields.GetCount(), 2);
-    EXPECT_EQ(setup.ItemFields.GetAt(0).Id, CObjectID(u"age-id"));
-    EXPECT_EQ(setup.ItemFields.GetAt(0).Name, QStringLiteral("Years"));
-    EXPECT_EQ(setup.ItemFields.GetAt(1).Name, QStringLiteral("Email"));
-    EXPECT_EQ(setup.ItemFields.GetAt(1).Id.GetLength(), 22) << "the new field was given an id";
-    EXPECT_EQ(setup.ItemFields.GetAt(1).Special, LONG(DetailSpecialEmail));
-    EXPECT_EQ(setup.ItemTags[CDetailsTagSet::SlotUnique].text, QStringLiteral("@Years\n@Email"));
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 // or one per recurring face, with the image's texts in their fields, on a job file and on an
 // SQL job; the faces an image shows, and the look-up of the same faces.
 
-#include "sqljobmaker.h"
-#include "wkzjobmaker.h"
+#include "../core/sqljobmaker.h"
+#include "../core/wkzjobmaker.h"
 
 #include "../match/fakefaces.h"
 #include "document/core/detailsfromimages.h"

@@ -2,7 +2,7 @@
 
 #include "detailsbulkcontract.h"
 #include "scripteddetailfields.h"
-#include "wkzjobmaker.h"
+#include "../core/wkzjobmaker.h"
 
 #include "document/core/documentfile.h"
 #include "document/core/documentwkz.h"

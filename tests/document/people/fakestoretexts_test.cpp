@@ -2,7 +2,7 @@
 // and family sorts by image keys, the field lists of the text import and whether a subject
 // has ordered, on test stores.
 
-#include "storefixture.h"
+#include "../core/storefixture.h"
 
 #include "document/core/importedfields.h"
 #include "document/people/objectssort.h"

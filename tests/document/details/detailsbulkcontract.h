@@ -9,9 +9,10 @@
 //   CDetailsFields SetItemFields(const CDetailsFields&);
 //   CDetailsFields SetFamilyFields(const CDetailsFields&);
 
-#include "peoplecontract.h"
+#include "../people/peopleeventlog.h"
 
 #include "document/core/documentdetailsbulk.h"
+#include "document/details/details.h"
 #include "document/details/detailsbulk.h"
 #include "document/details/detailsbulksettings.h"
 #include "document/details/detailsimport.h"
@@ -20,6 +21,11 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 
 namespace bulktest {
 
@@ -59,40 +65,18 @@ struct BulkFields {
 };
 
 // The bulk brackets and the subject changes a document sends, in order; "other" for the rest.
-class BulkEventLog : public EventSink {
-public:
-    void Attach(CTheDocument& document)
-    {
-        m_document = &document;
-        document.Subscribe(this);
-    }
-    ~BulkEventLog() override
-    {
-        if (m_document)
-            m_document->Unsubscribe(this);
-    }
-    long OnEvent(EventSource*, Event& event) override
+class BulkEventLog : public DocumentEventLog {
+protected:
+    QString Describe(Event& event) override
     {
         if (IsEvent<ItemMultipleBeginEvent>(event))
-            names << QStringLiteral("ItemMultipleBeginEvent");
-        else if (IsEvent<ItemMultipleEndEvent>(event))
-            names << QStringLiteral("ItemMultipleEndEvent");
-        else if (auto* change = EventCast<ChangeItemEvent>(event))
-            names << peopletest::Ev("ChangeItemEvent", {change->id});
-        else
-            names << QStringLiteral("other");
-        return 0;
+            return QStringLiteral("ItemMultipleBeginEvent");
+        if (IsEvent<ItemMultipleEndEvent>(event))
+            return QStringLiteral("ItemMultipleEndEvent");
+        if (auto* change = EventCast<ChangeItemEvent>(event))
+            return peopletest::Ev("ChangeItemEvent", {change->id});
+        return QStringLiteral("other");
     }
-    QStringList Take()
-    {
-        QStringList taken = names;
-        names.clear();
-        return taken;
-    }
-    QStringList names;
-
-private:
-    CTheDocument* m_document = nullptr;
 };
 
 template <class Maker>
