@@ -95,15 +95,16 @@ private:
 class FileSource final : public icc::DataSource {
 public:
     explicit FileSource(QFile& file) : m_file(file) {}
-    int Read(std::uint32_t offset, std::uint32_t size, std::uint8_t* buffer, const std::uint8_t**) override
+    int Read(std::uint32_t offset, std::uint32_t size, std::uint8_t* buffer, const std::uint8_t** data) override
     {
         if (!buffer)
             return icc::kNeedBuffer;
         if (qint64(offset) + size > m_file.size())
             return icc::kOutOfRange;
-        if (!m_file.seek(offset))
+        if (!m_file.seek(offset) || m_file.read(reinterpret_cast<char*>(buffer), size) != qint64(size))
             return -1;
-        return m_file.read(reinterpret_cast<char*>(buffer), size) == qint64(size) ? icc::kOk : -1;
+        *data = buffer;
+        return icc::kOk;
     }
 
 private:
