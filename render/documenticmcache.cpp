@@ -1,13 +1,12 @@
 #include "render/documenticmcache.h"
 
 #include "document/core/document.h"
+#include "document/ui/storedcolorprofile.h"
 #include "foundation/myexception.h"
 #include "platform/prompt.h"
 
 #include <QTimer>
 #include <QVariant>
-
-#include <new>
 
 namespace {
 
@@ -15,22 +14,6 @@ const char* const kCacheProperty = "DocumentIcmCache";
 const QString kRefusedProfile = QStringLiteral(
     "The color profile stored in this job cannot be used:\n%1\n\nIts pictures are shown and printed without "
     "color management.");
-
-// The job's stored profile, whole.
-class ProfileBytes final : public ColorProfileStreamOut {
-public:
-    bool Write(const BYTE* data, DWORD count) override
-    {
-        try {
-            bytes.append(reinterpret_cast<const char*>(data), int(count));
-        } catch (const std::bad_alloc&) {
-            // A profile larger than memory allows ends the read as failed.
-            return false;
-        }
-        return true;
-    }
-    QByteArray bytes;
-};
 
 std::function<void(const QString&)>& Reporter()
 {
@@ -81,11 +64,11 @@ ColorSpacePtr DocumentIcmCache::getDocumentSpace(int imageType)
     case -1:
         return nullptr;
     case -2: {
-        ProfileBytes profile;
-        if (!m_document.ReadColorProfile(profile, imageType))
+        QByteArray bytes;
+        if (!ReadStoredColorProfile(m_document, imageType, bytes))
             THROW_HR(E_FAIL);
         QString reason;
-        space = ColorSpace::FromProfileBytes(profile.bytes, &reason);
+        space = ColorSpace::FromProfileBytes(bytes, &reason);
         if (!space) {
             m_refused.insert(imageType);
             Reporter()(reason);

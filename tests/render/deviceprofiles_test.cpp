@@ -52,7 +52,8 @@ protected:
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, atom->atom, XCB_ATOM_CARDINAL, 8,
                             uint32_t(value.size()), value.constData());
         std::free(atom);
-        xcb_flush(connection);
+        // A round trip: the server has done the change before another client asks.
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
         xcb_disconnect(connection);
     }
 
