@@ -56,8 +56,8 @@ cmsHPROFILE MakeStandardProfile(const StandardSpace& space)
     return profile;
 }
 
-// What a source or target of an RGB transform must be: RGB data and a profile LittleCMS can
-// build a transform from in both directions against sRGB.
+// What a picture's source space must be: RGB data, and a profile LittleCMS can convert
+// from. Whether a device can be converted to is found when its transform is made.
 QString CheckRgbProfile(cmsHPROFILE profile)
 {
     if (cmsGetColorSpace(profile) != cmsSigRgbData)
@@ -66,19 +66,13 @@ QString CheckRgbProfile(cmsHPROFILE profile)
     if (cls == cmsSigLinkClass || cls == cmsSigAbstractClass || cls == cmsSigNamedColorClass)
         return QStringLiteral("The profile is a device link, abstract or named colour profile.");
     cmsHPROFILE srgb = cmsCreate_sRGBProfileTHR(icm::Context());
-    QString error;
-    for (const bool asSource : {true, false}) {
-        cmsHTRANSFORM probe = asSource
-            ? cmsCreateTransformTHR(icm::Context(), profile, TYPE_RGB_8, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, 0)
-            : cmsCreateTransformTHR(icm::Context(), srgb, TYPE_RGB_8, profile, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
-        if (!probe) {
-            error = icm::LastError(QStringLiteral("LittleCMS cannot convert colours with the profile."));
-            break;
-        }
-        cmsDeleteTransform(probe);
-    }
+    cmsHTRANSFORM probe =
+        cmsCreateTransformTHR(icm::Context(), profile, TYPE_RGB_8, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
     cmsCloseProfile(srgb);
-    return error;
+    if (!probe)
+        return icm::LastError(QStringLiteral("LittleCMS cannot convert colours from the profile."));
+    cmsDeleteTransform(probe);
+    return {};
 }
 
 } // namespace

@@ -32,7 +32,7 @@ public:
     static ColorSpacePtr SRgb() { return FromStandard(kSrgbSpace); }
 
     // An RGB profile's bytes, opened from memory. A profile that LittleCMS refuses, or that
-    // cannot serve as an RGB source or target, gives null and says why in *error.
+    // cannot serve as the source of an RGB conversion, gives null and says why in *error.
     static ColorSpacePtr FromProfileBytes(const QByteArray& bytes, QString* error = nullptr);
     // The same for a profile file; a file that does not open is refused too.
     static ColorSpacePtr FromProfileFile(const QString& path, QString* error = nullptr);

@@ -110,8 +110,8 @@ void IcmTransform::Apply(QImage& image) const
     void* transform = TransformFor(kLayout32);
     if (!transform)
         return;
-    // LittleCMS 2.14 converts premultiplied 8-bit pixels wrongly: those go through ARGB32
-    // and come back.
+    // Premultiplied pixels go through ARGB32 and back: LittleCMS's premultiplied 8-bit
+    // layouts gave wrong colours.
     const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
     if (premultiplied)
         image = image.convertToFormat(QImage::Format_ARGB32);
