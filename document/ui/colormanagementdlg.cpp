@@ -154,9 +154,9 @@ void SetColorProfileBrowser(std::function<bool(QString& path, QWidget* parent)> 
 CColorManagementBasicsPpg::CColorManagementBasicsPpg(QWidget* parent) : QWidget(parent)
 {
     m_enable = new QCheckBox(QStringLiteral("&Enable Color Management"), this);
-    m_faithful = new QRadioButton(
-        QStringLiteral("&View the most faithful image reproduction possible on the monitor, without regard to the printer"),
-        this);
+    m_faithful = new QRadioButton(QStringLiteral("&View the most faithful image reproduction possible on the "
+                                                 "monitor, without regard to the printer"),
+                                  this);
     m_proof = new QRadioButton(
         QStringLiteral("View images on the monitor as they will appear when printed ('soft &proofing')"), this);
     m_proof->setEnabled(false);

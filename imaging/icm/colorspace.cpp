@@ -123,7 +123,8 @@ ColorSpacePtr ColorSpace::FromProfileBytes(const QByteArray& bytes, QString* err
         reason = QStringLiteral("The profile is empty.");
     } else {
         icm::ClearLastError();
-        cmsHPROFILE profile = cmsOpenProfileFromMemTHR(icm::Context(), bytes.constData(), cmsUInt32Number(bytes.size()));
+        cmsHPROFILE profile =
+            cmsOpenProfileFromMemTHR(icm::Context(), bytes.constData(), cmsUInt32Number(bytes.size()));
         if (!profile) {
             reason = icm::LastError(QStringLiteral("LittleCMS cannot read the profile."));
         } else {

@@ -115,7 +115,8 @@ private:
 
 ProfileFilter RgbSourceFilter()
 {
-    return {{icc::Signature('s', 'c', 'n', 'r'), icc::Signature('s', 'p', 'a', 'c'), icc::Signature('m', 'n', 't', 'r')},
+    return {{icc::Signature('s', 'c', 'n', 'r'), icc::Signature('s', 'p', 'a', 'c'),
+             icc::Signature('m', 'n', 't', 'r')},
             {icc::Signature('R', 'G', 'B', ' ')}};
 }
 

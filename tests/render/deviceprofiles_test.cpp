@@ -23,9 +23,8 @@ protected:
             GTEST_SKIP() << "no Xvfb";
         // Xvfb picks a free display and writes its number to the descriptor; -noreset keeps
         // the root window's properties when the client that set them leaves.
-        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                                QStringLiteral("0"), QStringLiteral("64x64x24"), QStringLiteral("-noreset"), QStringLiteral("-nolisten"),
-                                                QStringLiteral("tcp")});
+        m_server.start(QStringLiteral("Xvfb"),
+                       QStringList{"-displayfd", "1", "-screen", "0", "64x64x24", "-noreset", "-nolisten", "tcp"});
         ASSERT_TRUE(m_server.waitForStarted(10000));
         while (!m_server.canReadLine() && m_server.waitForReadyRead(10000)) {
         }
