@@ -1,6 +1,6 @@
 #include "foundation/objectlinksmanymany.h"
 
-#include "foundation/archive.h"
+#include "foundation/objectlinkstable.h"
 
 #include <algorithm>
 #include <utility>
@@ -13,7 +13,7 @@ using Map = CObjectLinksManyMany::Map;
 // differ as texts ("7" and "07") may be interleaved within one range, so the whole range is
 // searched.
 template <class M>
-auto findPair(M& map, const CObjectID& key, const CObjectID& value) -> decltype(map.begin())
+auto FindPair(M& map, const CObjectID& key, const CObjectID& value) -> decltype(map.begin())
 {
     const auto range = map.equal_range(key);
     for (auto it = range.first; it != range.second; ++it)
@@ -22,7 +22,7 @@ auto findPair(M& map, const CObjectID& key, const CObjectID& value) -> decltype(
     return map.end();
 }
 
-QList<CObjectID> valuesOf(const Map& map, const CObjectID& key)
+QList<CObjectID> ValuesOf(const Map& map, const CObjectID& key)
 {
     QList<CObjectID> values;
     const auto range = map.equal_range(key);
@@ -32,9 +32,9 @@ QList<CObjectID> valuesOf(const Map& map, const CObjectID& key)
     return values;
 }
 
-void eraseOne(Map& map, const CObjectID& key, const CObjectID& value)
+void EraseOne(Map& map, const CObjectID& key, const CObjectID& value)
 {
-    const auto it = findPair(map, key, value);
+    const auto it = FindPair(map, key, value);
     if (it != map.end())
         map.erase(it);
 }
@@ -55,25 +55,25 @@ void CObjectLinksManyMany::Insert(const CObjectID& left, const CObjectID& right)
 
 bool CObjectLinksManyMany::Contains(const CObjectID& left, const CObjectID& right) const
 {
-    return findPair(m_leftToRight, left, right) != m_leftToRight.end();
+    return FindPair(m_leftToRight, left, right) != m_leftToRight.end();
 }
 
 void CObjectLinksManyMany::Remove(const CObjectID& left, const CObjectID& right)
 {
-    eraseOne(m_leftToRight, left, right);
-    eraseOne(m_rightToLeft, right, left);
+    EraseOne(m_leftToRight, left, right);
+    EraseOne(m_rightToLeft, right, left);
 }
 
 void CObjectLinksManyMany::RemoveLeft(const CObjectID& left)
 {
     // Collected first: removing while walking would invalidate the walk.
-    for (const CObjectID& right : valuesOf(m_leftToRight, left))
+    for (const CObjectID& right : ValuesOf(m_leftToRight, left))
         Remove(left, right);
 }
 
 void CObjectLinksManyMany::RemoveRight(const CObjectID& right)
 {
-    for (const CObjectID& left : valuesOf(m_rightToLeft, right))
+    for (const CObjectID& left : ValuesOf(m_rightToLeft, right))
         Remove(left, right);
 }
 
@@ -85,12 +85,12 @@ void CObjectLinksManyMany::Clear()
 
 QList<CObjectID> CObjectLinksManyMany::GetLefts(const CObjectID& left) const
 {
-    return valuesOf(m_leftToRight, left);
+    return ValuesOf(m_leftToRight, left);
 }
 
 QList<CObjectID> CObjectLinksManyMany::GetRights(const CObjectID& right) const
 {
-    return valuesOf(m_rightToLeft, right);
+    return ValuesOf(m_rightToLeft, right);
 }
 
 QList<CObjectID> CObjectLinksManyMany::GetAllLefts() const
@@ -106,44 +106,19 @@ QList<CObjectID> CObjectLinksManyMany::GetAllLefts() const
     return lefts;
 }
 
-namespace {
-
-const WORD kLinksSchema = 0x0100;
-
-// The pair count of a table: a signed u32 after the schema word; 0 or less means no pairs.
-LONG readTableHeader(Archive& ar)
-{
-    if (ar.ReadSchema() >> 8 != kLinksSchema >> 8)
-        THROW_BAD_SCHEMA();
-    LONG count = 0;
-    ar >> count;
-    return count;
-}
-
-} // namespace
-
-// Schema 0x0100, u32 count of links, then (left, right) as identifiers in left order.
 Archive& operator<<(Archive& ar, const CObjectLinksManyMany& links)
 {
-    ar.WriteSchema(kLinksSchema);
-    ar << DWORD(links.LeftToRight().size());
-    for (const auto& link : links.LeftToRight())
-        ar << link.first << link.second;
-    return ar;
+    return objectlinks::WriteTable(ar, links.LeftToRight());
 }
 
-// What was read before a failure stays in the table. The table is stored in left order, so
-// each link goes to the end of the left map: the hint puts it where a plain insert would (after
-// equivalent keys), and costs one comparison when the stored order is anything else.
+// The table is stored in left order, so each link goes to the end of the left map: the hint
+// puts it where a plain insert would (after equivalent keys), and costs one comparison when
+// the stored order is anything else.
 Archive& operator>>(Archive& ar, CObjectLinksManyMany& links)
 {
     links.Clear();
-    const LONG count = readTableHeader(ar);
-    for (LONG i = 0; i < count; ++i) {
-        CObjectID left, right;
-        ar >> left >> right;
+    return objectlinks::ReadTable(ar, [&links](CObjectID left, CObjectID right) {
         links.m_leftToRight.emplace_hint(links.m_leftToRight.end(), left, right);
         links.m_rightToLeft.emplace_hint(links.m_rightToLeft.end(), std::move(right), std::move(left));
-    }
-    return ar;
+    });
 }

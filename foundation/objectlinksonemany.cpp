@@ -1,6 +1,6 @@
 #include "foundation/objectlinksonemany.h"
 
-#include "foundation/archive.h"
+#include "foundation/objectlinkstable.h"
 
 #include <algorithm>
 #include <utility>
@@ -110,30 +110,9 @@ void CObjectLinksOneMany::Clear()
     m_parentToChildren.clear();
 }
 
-namespace {
-
-const WORD kLinksSchema = 0x0100;
-
-// The pair count of a table: a signed u32 after the schema word; 0 or less means no pairs.
-LONG readTableHeader(Archive& ar)
-{
-    if (ar.ReadSchema() >> 8 != kLinksSchema >> 8)
-        THROW_BAD_SCHEMA();
-    LONG count = 0;
-    ar >> count;
-    return count;
-}
-
-} // namespace
-
-// Schema 0x0100, u32 count of children, then (child, parent) as identifiers in child order.
 Archive& operator<<(Archive& ar, const CObjectLinksOneMany& links)
 {
-    ar.WriteSchema(kLinksSchema);
-    ar << DWORD(links.ChildToParent().size());
-    for (const auto& link : links.ChildToParent())
-        ar << link.first << link.second;
-    return ar;
+    return objectlinks::WriteTable(ar, links.ChildToParent());
 }
 
 // The table is stored in child order, so each child goes to the end of the child map: the
@@ -143,12 +122,8 @@ Archive& operator<<(Archive& ar, const CObjectLinksOneMany& links)
 Archive& operator>>(Archive& ar, CObjectLinksOneMany& links)
 {
     links.Clear();
-    const LONG count = readTableHeader(ar);
-    for (LONG i = 0; i < count; ++i) {
-        CObjectID child, parent;
-        ar >> child >> parent;
+    return objectlinks::ReadTable(ar, [&links](CObjectID child, CObjectID parent) {
         links.m_childToParent.insert_or_assign(links.m_childToParent.end(), child, parent);
         links.m_parentToChildren.emplace_hint(links.m_parentToChildren.end(), std::move(parent), std::move(child));
-    }
-    return ar;
+    });
 }

@@ -1,6 +1,6 @@
 #include "foundation/objectlinksoneone.h"
 
-#include "foundation/archive.h"
+#include "foundation/objectlinkstable.h"
 
 void CObjectLinksOneOne::Set(const CObjectID& left, const CObjectID& right)
 {
@@ -46,40 +46,13 @@ void CObjectLinksOneOne::Clear()
     m_rightToLeft.clear();
 }
 
-namespace {
-
-const WORD kLinksSchema = 0x0100;
-
-// The pair count of a table: a signed u32 after the schema word; 0 or less means no pairs.
-LONG readTableHeader(Archive& ar)
-{
-    if (ar.ReadSchema() >> 8 != kLinksSchema >> 8)
-        THROW_BAD_SCHEMA();
-    LONG count = 0;
-    ar >> count;
-    return count;
-}
-
-} // namespace
-
-// Schema 0x0100, u32 count of left sides, then (left, right) as identifiers in left order.
 Archive& operator<<(Archive& ar, const CObjectLinksOneOne& links)
 {
-    ar.WriteSchema(kLinksSchema);
-    ar << DWORD(links.LeftToRight().size());
-    for (const auto& link : links.LeftToRight())
-        ar << link.first << link.second;
-    return ar;
+    return objectlinks::WriteTable(ar, links.LeftToRight());
 }
 
 Archive& operator>>(Archive& ar, CObjectLinksOneOne& links)
 {
     links.Clear();
-    const LONG count = readTableHeader(ar);
-    for (LONG i = 0; i < count; ++i) {
-        CObjectID left, right;
-        ar >> left >> right;
-        links.Set(left, right);
-    }
-    return ar;
+    return objectlinks::ReadTable(ar, [&links](const CObjectID& left, const CObjectID& right) { links.Set(left, right); });
 }

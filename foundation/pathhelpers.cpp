@@ -2,6 +2,7 @@
 
 #include "platform/random.h"
 #include "platform/shareddata.h"
+#include "platform/widetext.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,43 +17,38 @@
 
 namespace {
 
-bool isSeparator(QChar c)
+bool IsSeparator(QChar c)
 {
     return c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':');
 }
 
-bool isSlash(QChar c)
+bool IsSlash(QChar c)
 {
     return c == QLatin1Char('/') || c == QLatin1Char('\\');
 }
 
 // Last separator at or before index `from`; -1 when none.
-int lastSeparator(const QString& path, int from)
+int LastSeparator(const QString& path, int from)
 {
     for (int i = qMin(from, path.size() - 1); i >= 0; --i)
-        if (isSeparator(path[i]))
+        if (IsSeparator(path[i]))
             return i;
     return -1;
 }
 
 // Backslashes are separators here, so the file system sees them as "/".
-QByteArray fileSystemName(const QString& path)
+QByteArray FileSystemName(const QString& path)
 {
     QString p = path;
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return QFile::encodeName(p);
 }
 
-QString fromStd(const CStringW& text)
-{
-    return QString::fromStdU16String(text);
-}
-
 } // namespace
 
 QString GetPathFileName(const QString& path)
 {
-    const int sep = lastSeparator(path, path.size() - 2);
+    const int sep = LastSeparator(path, path.size() - 2);
     return sep < 0 ? path : path.mid(sep + 1);
 }
 
@@ -61,13 +57,13 @@ QString GetPathFileTitle(const QString& path)
     int dot = path.lastIndexOf(QLatin1Char('.'));
     if (dot <= 0)
         dot = path.size();
-    const int sep = lastSeparator(path, dot - 1);
+    const int sep = LastSeparator(path, dot - 1);
     return path.mid(sep + 1, dot - sep - 1);
 }
 
 QString GetPathExtension(const QString& path)
 {
-    const int sep = lastSeparator(path, path.size() - 1);
+    const int sep = LastSeparator(path, path.size() - 1);
     const int dot = path.lastIndexOf(QLatin1Char('.'));
     if (dot < 0 || dot < sep)
         return QString();
@@ -76,7 +72,7 @@ QString GetPathExtension(const QString& path)
 
 QString GetPathFolder(const QString& path)
 {
-    const int sep = lastSeparator(path, path.size() - 1);
+    const int sep = LastSeparator(path, path.size() - 1);
     if (sep > 0)
         return path.left(sep);
     if (sep == 0 && path[0] == QLatin1Char('/'))
@@ -86,14 +82,14 @@ QString GetPathFolder(const QString& path)
 
 QString AddTrailingBackslash(const QString& path)
 {
-    if (path.isEmpty() || isSlash(path.back()))
+    if (path.isEmpty() || IsSlash(path.back()))
         return path;
     return path + QLatin1Char('/');
 }
 
 QString RemoveTrailingBackslash(const QString& path)
 {
-    if (!path.isEmpty() && isSlash(path.back()))
+    if (!path.isEmpty() && IsSlash(path.back()))
         return path.left(path.size() - 1);
     return path;
 }
@@ -104,8 +100,8 @@ QString CombinePath(const QString& folder, const QString& name)
         return name;
     if (name.isEmpty())
         return folder;
-    const bool folderEnds = isSeparator(folder.back());
-    const bool nameStarts = isSlash(name[0]);
+    const bool folderEnds = IsSeparator(folder.back());
+    const bool nameStarts = IsSlash(name[0]);
     if (folderEnds && nameStarts)
         return folder + name.mid(1);
     if (folderEnds || nameStarts)
@@ -115,10 +111,10 @@ QString CombinePath(const QString& folder, const QString& name)
 
 QString StripCurrentDirPrefix(const QString& path)
 {
-    if (path.isEmpty() || path[0] != QLatin1Char('.') || (path.size() > 1 && !isSlash(path[1])))
+    if (path.isEmpty() || path[0] != QLatin1Char('.') || (path.size() > 1 && !IsSlash(path[1])))
         return path;
     int start = 1;
-    while (start < path.size() && isSlash(path[start]))
+    while (start < path.size() && IsSlash(path[start]))
         ++start;
     return path.mid(start);
 }
@@ -141,7 +137,7 @@ QString GetModuleFolder()
     const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
     int sep = -1;
     for (int i = exe.size() - 1; i >= 0; --i)
-        if (isSlash(exe[i])) {
+        if (IsSlash(exe[i])) {
             sep = i;
             break;
         }
@@ -169,16 +165,16 @@ QString MakeValidFileName(const QString& text)
 
 bool IsAbsolutePath(const QString& path)
 {
-    if (path.size() >= 2 && isSlash(path[0]) && isSlash(path[1]))
+    if (path.size() >= 2 && IsSlash(path[0]) && IsSlash(path[1]))
         return true;
-    if (path.size() >= 3 && path[0].isLetter() && path[1] == QLatin1Char(':') && isSlash(path[2]))
+    if (path.size() >= 3 && path[0].isLetter() && path[1] == QLatin1Char(':') && IsSlash(path[2]))
         return true;
     return path.startsWith(QLatin1Char('/'));
 }
 
 QString ResolvePathInFolder(const QString& folder, const QString& path)
 {
-    if (path.isEmpty() || isSlash(path[0]) || path.contains(QLatin1Char(':')))
+    if (path.isEmpty() || IsSlash(path[0]) || path.contains(QLatin1Char(':')))
         return QString();
     QStringList parts;
     QString part;
@@ -194,7 +190,7 @@ QString ResolvePathInFolder(const QString& folder, const QString& path)
         return true;
     };
     for (const QChar c : path) {
-        if (isSlash(c)) {
+        if (IsSlash(c)) {
             if (!take())
                 return QString();
         } else {
@@ -213,12 +209,12 @@ bool CreateDirectoryPath(const QString& path)
     const int n = path.size();
     int pos = 0;
     if (n >= 3) {
-        if (path[0].isLetter() && path[1] == QLatin1Char(':') && isSlash(path[2])) {
+        if (path[0].isLetter() && path[1] == QLatin1Char(':') && IsSlash(path[2])) {
             pos = 2;
         } else if (path[0] == QLatin1Char('\\') && path[1] == QLatin1Char('\\')) {
             pos = -1;
             for (int i = 3; i < n; ++i)
-                if (isSlash(path[i])) {
+                if (IsSlash(path[i])) {
                     pos = i;
                     break;
                 }
@@ -227,15 +223,15 @@ bool CreateDirectoryPath(const QString& path)
         }
     }
     while (pos < n) {
-        if (isSlash(path[pos])) {
+        if (IsSlash(path[pos])) {
             if (pos == n - 1)
                 return true;
             ++pos;
         }
         int next = pos;
-        while (next < n && !isSlash(path[next]))
+        while (next < n && !IsSlash(path[next]))
             ++next;
-        const QByteArray name = fileSystemName(path.left(next < n ? next + 1 : n));
+        const QByteArray name = FileSystemName(path.left(next < n ? next + 1 : n));
         if (::access(name.constData(), F_OK) != 0 && ::mkdir(name.constData(), 0777) != 0)
             return false;
         pos = next;
@@ -272,7 +268,7 @@ bool GetTempFileName(const QString& folder, const QString& prefix, UINT unique, 
     for (UINT step = 0; step < 0xFFFF; ++step) {
         const UINT number = UINT(start + step) % 0xFFFF + 1;
         const QString candidate = nameFor(number);
-        const int fd = ::open(fileSystemName(candidate).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        const int fd = ::open(FileSystemName(candidate).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::close(fd);
             path = candidate;
@@ -315,7 +311,7 @@ QString CFindFiles::First()
 {
     int sep = -1;
     for (int i = m_mask.size() - 1; i >= 0; --i)
-        if (isSlash(m_mask[i])) {
+        if (IsSlash(m_mask[i])) {
             sep = i;
             break;
         }
@@ -342,47 +338,47 @@ QString CFindFiles::Next()
 
 CStringW GetPathFileName(const CStringW& path)
 {
-    return GetPathFileName(fromStd(path)).toStdU16String();
+    return GetPathFileName(AsQString(path)).toStdU16String();
 }
 
 CStringW GetPathFileTitle(const CStringW& path)
 {
-    return GetPathFileTitle(fromStd(path)).toStdU16String();
+    return GetPathFileTitle(AsQString(path)).toStdU16String();
 }
 
 CStringW GetPathExtension(const CStringW& path)
 {
-    return GetPathExtension(fromStd(path)).toStdU16String();
+    return GetPathExtension(AsQString(path)).toStdU16String();
 }
 
 CStringW GetPathFolder(const CStringW& path)
 {
-    return GetPathFolder(fromStd(path)).toStdU16String();
+    return GetPathFolder(AsQString(path)).toStdU16String();
 }
 
 CStringW AddTrailingBackslash(const CStringW& path)
 {
-    return AddTrailingBackslash(fromStd(path)).toStdU16String();
+    return AddTrailingBackslash(AsQString(path)).toStdU16String();
 }
 
 CStringW RemoveTrailingBackslash(const CStringW& path)
 {
-    return RemoveTrailingBackslash(fromStd(path)).toStdU16String();
+    return RemoveTrailingBackslash(AsQString(path)).toStdU16String();
 }
 
 CStringW CombinePath(const CStringW& folder, const CStringW& name)
 {
-    return CombinePath(fromStd(folder), fromStd(name)).toStdU16String();
+    return CombinePath(AsQString(folder), AsQString(name)).toStdU16String();
 }
 
 CStringW StripCurrentDirPrefix(const CStringW& path)
 {
-    return StripCurrentDirPrefix(fromStd(path)).toStdU16String();
+    return StripCurrentDirPrefix(AsQString(path)).toStdU16String();
 }
 
 bool MakeFullPath(CStringW& path)
 {
-    QString p = fromStd(path);
+    QString p = AsQString(path);
     if (!MakeFullPath(p))
         return false;
     path = p.toStdU16String();
@@ -391,5 +387,5 @@ bool MakeFullPath(CStringW& path)
 
 CStringW MakeValidFileName(const CStringW& text)
 {
-    return MakeValidFileName(fromStd(text)).toStdU16String();
+    return MakeValidFileName(AsQString(text)).toStdU16String();
 }

@@ -1,6 +1,7 @@
 #include "foundation/texthelpers.h"
 
 #include "platform/ansi.h"
+#include "platform/widetext.h"
 
 #include <QStringList>
 #include <QTextCodec>
@@ -14,22 +15,17 @@
 
 namespace {
 
-QString fromStd(const CStringW& text)
-{
-    return QString::fromStdU16String(text);
-}
-
-CStringA toStdA(const QByteArray& bytes)
+CStringA ToStdA(const QByteArray& bytes)
 {
     return CStringA(bytes.constData(), std::size_t(bytes.size()));
 }
 
-QByteArray fromStdA(const CStringA& bytes)
+QByteArray FromStdA(const CStringA& bytes)
 {
     return QByteArray(bytes.data(), int(bytes.size()));
 }
 
-QTextCodec* codecFor(UINT codePage)
+QTextCodec* CodecFor(UINT codePage)
 {
     if (codePage == 0)
         return ansi::codec();
@@ -57,30 +53,30 @@ QTextCodec* codecFor(UINT codePage)
     return nullptr;
 }
 
-bool isAsciiSpace(QChar c)
+bool IsAsciiSpace(QChar c)
 {
     const ushort u = c.unicode();
     return u == ' ' || (u >= '\t' && u <= '\r');
 }
 
-QString trimAsciiSpace(const QString& text)
+QString TrimAsciiSpace(const QString& text)
 {
     int begin = 0;
     int end = text.size();
-    while (begin < end && isAsciiSpace(text[begin]))
+    while (begin < end && IsAsciiSpace(text[begin]))
         ++begin;
-    while (end > begin && isAsciiSpace(text[end - 1]))
+    while (end > begin && IsAsciiSpace(text[end - 1]))
         --end;
     return text.mid(begin, end - begin);
 }
 
-locale_t cLocale()
+locale_t CLocale()
 {
     static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
     return c;
 }
 
-QString currentDecimalPoint()
+QString CurrentDecimalPoint()
 {
     const lconv* conv = std::localeconv();
     if (!conv || !conv->decimal_point || !*conv->decimal_point)
@@ -88,7 +84,7 @@ QString currentDecimalPoint()
     return QString::fromLocal8Bit(conv->decimal_point);
 }
 
-bool inNumberSet(QChar c)
+bool InNumberSet(QChar c)
 {
     const ushort u = c.unicode();
     return (u >= '0' && u <= '9') || u == '+' || u == '-' || u == 'd' || u == 'D' || u == 'e' || u == 'E';
@@ -152,7 +148,7 @@ QByteArray WideToCodePage(const QString& text, UINT codePage)
 {
     if (text.isEmpty())
         return QByteArray();
-    QTextCodec* codec = codecFor(codePage);
+    QTextCodec* codec = CodecFor(codePage);
     return codec ? codec->fromUnicode(text) : QByteArray();
 }
 
@@ -160,7 +156,7 @@ QString CodePageToWide(const QByteArray& text, UINT codePage)
 {
     if (text.isEmpty())
         return QString();
-    QTextCodec* codec = codecFor(codePage);
+    QTextCodec* codec = CodecFor(codePage);
     return codec ? codec->toUnicode(text) : QString();
 }
 
@@ -182,7 +178,7 @@ QByteArray ToXmlUtf8(const QString& text)
 
 CStringW QStringToCString(const QString& text)
 {
-    return text.toStdU16String();
+    return AsCString(text);
 }
 
 QString GetXmlElementText(const QString& text, const QString& name)
@@ -285,14 +281,14 @@ QMap<QString, QString> DecodeKeyValueList(const QString& text)
 
 double ParseDoubleWithPoint(const QString& text, const QString& localePoint)
 {
-    const QString t = trimAsciiSpace(text);
+    const QString t = TrimAsciiSpace(text);
     const int n = t.size();
     if (n == 0) {
         errno = ERANGE;
         return 0;
     }
     int i = 0;
-    while (i < n && inNumberSet(t[i]))
+    while (i < n && InNumberSet(t[i]))
         ++i;
     int pointAt = -1;
     int pointLength = 0;
@@ -304,7 +300,7 @@ double ParseDoubleWithPoint(const QString& text, const QString& localePoint)
         if (pointLength > 0) {
             pointAt = i;
             i += pointLength;
-            while (i < n && inNumberSet(t[i]))
+            while (i < n && InNumberSet(t[i]))
                 ++i;
         }
     }
@@ -327,7 +323,7 @@ double ParseDoubleWithPoint(const QString& text, const QString& localePoint)
     }
     errno = 0;
     char* end = nullptr;
-    const double value = strtod_l(ascii.c_str(), &end, cLocale());
+    const double value = strtod_l(ascii.c_str(), &end, CLocale());
     if (errno != 0)
         return 0;
     if (end != ascii.c_str() + ascii.size()) {
@@ -339,7 +335,7 @@ double ParseDoubleWithPoint(const QString& text, const QString& localePoint)
 
 double ParseDouble(const QString& text)
 {
-    return ParseDoubleWithPoint(text, currentDecimalPoint());
+    return ParseDoubleWithPoint(text, CurrentDecimalPoint());
 }
 
 double ParseDouble(const QByteArray& text)
@@ -382,55 +378,55 @@ QString FormatDouble(double value)
 
 CStringW XmlEscape(const CStringW& text)
 {
-    return XmlEscape(fromStd(text)).toStdU16String();
+    return XmlEscape(AsQString(text)).toStdU16String();
 }
 
 CStringW XmlUnescape(const CStringW& text)
 {
-    return XmlUnescape(fromStd(text)).toStdU16String();
+    return XmlUnescape(AsQString(text)).toStdU16String();
 }
 
 CStringA WideToCodePage(const CStringW& text, UINT codePage)
 {
-    return toStdA(WideToCodePage(fromStd(text), codePage));
+    return ToStdA(WideToCodePage(AsQString(text), codePage));
 }
 
 CStringW CodePageToWide(const CStringA& text, UINT codePage)
 {
-    return CodePageToWide(fromStdA(text), codePage).toStdU16String();
+    return CodePageToWide(FromStdA(text), codePage).toStdU16String();
 }
 
 CStringA CStringToUtf8(const CStringW& text)
 {
-    return toStdA(CStringToUtf8(fromStd(text)));
+    return ToStdA(CStringToUtf8(AsQString(text)));
 }
 
 bool Utf8ToCString(const CStringA& utf8, CStringW& text)
 {
     QString wide;
-    const bool ok = Utf8ToCString(fromStdA(utf8), wide);
+    const bool ok = Utf8ToCString(FromStdA(utf8), wide);
     text = wide.toStdU16String();
     return ok;
 }
 
 CStringA ToXmlUtf8(const CStringW& text)
 {
-    return toStdA(ToXmlUtf8(fromStd(text)));
+    return ToStdA(ToXmlUtf8(AsQString(text)));
 }
 
 CStringW MidTrimmed(const CStringW& text, int start, int end)
 {
-    return MidTrimmed(fromStd(text), start, end).toStdU16String();
+    return MidTrimmed(AsQString(text), start, end).toStdU16String();
 }
 
 CStringW TrimSpaces(const CStringW& text)
 {
-    return TrimSpaces(fromStd(text)).toStdU16String();
+    return TrimSpaces(AsQString(text)).toStdU16String();
 }
 
 CStringW ExtractToken(CStringW& source, char16_t delimiter)
 {
-    QString rest = fromStd(source);
+    QString rest = AsQString(source);
     const QString field = ExtractToken(rest, QChar(delimiter));
     source = rest.toStdU16String();
     return field.toStdU16String();
@@ -438,10 +434,10 @@ CStringW ExtractToken(CStringW& source, char16_t delimiter)
 
 double ParseDouble(const CStringW& text)
 {
-    return ParseDouble(fromStd(text));
+    return ParseDouble(AsQString(text));
 }
 
 double ParseDouble(const CStringA& text)
 {
-    return ParseDouble(fromStdA(text));
+    return ParseDouble(FromStdA(text));
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/myexception.h"
 #include "platform/prompt.h"
+#include "sql/parambindings.h"
 
 #include <errmsg.h>
 #include <mysql.h>
@@ -91,12 +92,6 @@ QDateTime MakeUtcDateTime(int year, int month, int day, int hour, int minute, in
 {
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC);
 }
-
-struct Binding {
-    int kind = 1; // 1 a value, 2 a reference
-    Value value;
-    ValueRef ref;
-};
 
 // What one field of a statement result needs: the description parts the conversion reads.
 struct FieldInfo {
@@ -413,7 +408,7 @@ public:
     MYSQL_STMT* stmt;
     int expectedParams;
     CStringA sql;
-    std::map<unsigned, Binding> bindings;
+    ParamBindings bindings;
     std::map<unsigned, void*> columnTargets;
     // Counts executions: only the result of the latest one may read or reset the statement.
     unsigned executions = 0;
@@ -642,25 +637,9 @@ public:
     using sql::PreparedStmt::Bind;
     using sql::PreparedStmt::BindRef;
 
-    void BindRef(unsigned index, const ValueRef* ref) override
-    {
-        Binding binding;
-        binding.kind = 2;
-        if (ref)
-            binding.ref = *ref;
-        m_impl->bindings[index] = binding;
-    }
-
-    void Bind(unsigned index, const Value* value) override
-    {
-        Binding binding;
-        binding.kind = 1;
-        if (value)
-            binding.value = *value;
-        m_impl->bindings[index] = binding;
-    }
-
-    void ClearBindings() override { m_impl->bindings.clear(); }
+    void BindRef(unsigned index, const ValueRef* ref) override { m_impl->bindings.SetRef(index, ref); }
+    void Bind(unsigned index, const Value* value) override { m_impl->bindings.Set(index, value); }
+    void ClearBindings() override { m_impl->bindings.Clear(); }
 
     void BindColumn(unsigned index, void* target) override { m_impl->columnTargets[index] = target; }
 
@@ -671,12 +650,11 @@ public:
 
         ParamBuffers buffers;
         std::vector<MYSQL_BIND> params;
-        for (const auto& entry : s.bindings) {
-            while (params.size() < entry.first)
+        s.bindings.ForEach([&](unsigned index, const Value& value) {
+            while (params.size() < index)
                 params.push_back(NullBind());
-            const Binding& binding = entry.second;
-            params.push_back(ValueBind(binding.kind == 1 ? binding.value : binding.ref.Read(), buffers));
-        }
+            params.push_back(ValueBind(value, buffers));
+        });
         if (s.expectedParams != -1)
             while (params.size() < std::size_t(s.expectedParams))
                 params.push_back(NullBind());

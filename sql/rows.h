@@ -5,6 +5,7 @@
 // strings and Qt's.
 
 #include "foundation/objectid.h"
+#include "platform/widetext.h"
 #include "sql/sql.h"
 
 #include <QList>
@@ -32,8 +33,8 @@ Value JobValue(int id);
 // A scope id that may be absent: 0 is bound as NULL.
 Value IdOrNull(int id);
 
-// Texts between the program's wide strings and Qt's.
-inline QString AsQString(const CStringW& text) { return QString::fromStdU16String(text); }
-inline CStringW AsCString(const QString& text) { return text.toStdU16String(); }
+// Store code names the text conversions as sql's own.
+using ::AsCString;
+using ::AsQString;
 
 } // namespace sql

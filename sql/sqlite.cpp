@@ -2,6 +2,7 @@
 
 #include "foundation/myexception.h"
 #include "platform/prompt.h"
+#include "sql/parambindings.h"
 
 #include <sqlite3.h>
 
@@ -46,12 +47,6 @@ int OpenSqliteFile(const CStringW& path, int flags, sqlite3** db)
     }
     return rc;
 }
-
-struct Binding {
-    int kind = 1; // 1 a value, 2 a reference
-    Value value;
-    ValueRef ref;
-};
 
 // The statement handle, shared by the statement object and its results: a result stays
 // readable after its statement object is gone.
@@ -217,25 +212,9 @@ public:
     using sql::PreparedStmt::Bind;
     using sql::PreparedStmt::BindRef;
 
-    void BindRef(unsigned index, const ValueRef* ref) override
-    {
-        Binding binding;
-        binding.kind = 2;
-        if (ref)
-            binding.ref = *ref;
-        m_bindings[index] = binding;
-    }
-
-    void Bind(unsigned index, const Value* value) override
-    {
-        Binding binding;
-        binding.kind = 1;
-        if (value)
-            binding.value = *value;
-        m_bindings[index] = binding;
-    }
-
-    void ClearBindings() override { m_bindings.clear(); }
+    void BindRef(unsigned index, const ValueRef* ref) override { m_bindings.SetRef(index, ref); }
+    void Bind(unsigned index, const Value* value) override { m_bindings.Set(index, value); }
+    void ClearBindings() override { m_bindings.Clear(); }
     void BindColumn(unsigned index, void* target) override { m_columnTargets[index] = target; }
 
     std::unique_ptr<sql::Result> Execute() override
@@ -247,12 +226,10 @@ public:
         if (sqlite3_reset(s.stmt) != SQLITE_OK)
             RaiseDatabaseError(s.db);
         sqlite3_clear_bindings(s.stmt);
-        for (const auto& entry : m_bindings) {
-            const Binding& binding = entry.second;
-            const Value value = binding.kind == 1 ? binding.value : binding.ref.Read();
-            if (BindValue(s.stmt, int(entry.first) + 1, value) != SQLITE_OK)
+        m_bindings.ForEach([&s](unsigned index, const Value& value) {
+            if (BindValue(s.stmt, int(index) + 1, value) != SQLITE_OK)
                 RaiseDatabaseError(s.db);
-        }
+        });
         auto result = std::make_unique<StmtResult>(m_statement);
         result->FirstStep();
         return result;
@@ -261,7 +238,7 @@ public:
 private:
     std::shared_ptr<Statement> m_statement;
     int m_expectedParams; // kept, not used: SQLite knows its placeholders
-    std::map<unsigned, Binding> m_bindings;
+    ParamBindings m_bindings;
     std::map<unsigned, void*> m_columnTargets;
 };
 
