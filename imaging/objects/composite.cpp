@@ -70,7 +70,10 @@ std::shared_ptr<ImageObjectBase> Composite::Copy() const
 
 void Composite::AdoptItems()
 {
-    auto self = std::static_pointer_cast<ImageObjectBase>(shared_from_this());
+    // An object not held by a shared pointer has nobody to tell of changes.
+    const std::shared_ptr<ImageObjectBase> self = weak_from_this().lock();
+    if (!self)
+        return;
     for (const Item& item : m_items) {
         if (auto* base = dynamic_cast<ImageObjectBase*>(item.object.get()))
             base->AddOwner(self);
@@ -121,8 +124,7 @@ HRESULT Composite::Insert(const VARIANT& tag, const QString& name, const OvuFram
     if (attributes)
         item.attributes = *attributes;
     m_items.append(item);
-    if (auto* base = dynamic_cast<ImageObjectBase*>(object.get()))
-        base->AddOwner(std::static_pointer_cast<ImageObjectBase>(shared_from_this()));
+    AdoptItems();
     Changed();
     return S_OK;
 }
@@ -218,8 +220,7 @@ HRESULT Composite::Replace(const VARIANT& item, const ImageObjectPtr& object)
     const ImageObjectPtr old = m_items[i].object;
     m_items[i].object = object;
     Release(old);
-    if (auto* base = dynamic_cast<ImageObjectBase*>(object.get()))
-        base->AddOwner(std::static_pointer_cast<ImageObjectBase>(shared_from_this()));
+    AdoptItems();
     Changed();
     return S_OK;
 }
@@ -382,7 +383,8 @@ HRESULT Composite::SaveContent(QDataStream& stream) const
 
 HRESULT Composite::LoadContent(QDataStream& stream)
 {
-    constexpr qint64 kMinItemBytes = 2 + 4 + 52 + 56 + 1;
+    // Tag type, name length, frame, attributes, presence of the object.
+    constexpr qint64 kMinItemBytes = 2 + 4 + 44 + 48 + 1;
     quint32 count = 0;
     if (!objectstream::ReadCount(stream, &count, kMinItemBytes))
         return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);

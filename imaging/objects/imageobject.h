@@ -47,7 +47,7 @@ enum ObjectKind : LONG {
 
 // Image fill modes of holders and frames: how a picture meets the object's frame.
 enum : LONG {
-    FIT_NONE = 0,    // as a holder's content sets it (content drawn whole, fitted)
+    FIT_NONE = 0,    // holders: the mode of the holder showing them (fit at the top); frames: stretch
     FIT_FIT = 1,     // whole picture inside, proportions kept
     FIT_FILL = 2,    // the frame covered, proportions kept, the rest cut off
     FIT_STRETCH = 3, // the picture stretched to the frame
@@ -66,8 +66,8 @@ class IRenderIcmCallback;
 using ImageObjectPtr = std::shared_ptr<IImageObject>;
 using ImageEffectPtr = std::shared_ptr<IImageEffect>;
 
-// What draws for a picture that cannot be had (a file that does not read): callers that
-// must tell the user hear of it once per picture through SetImageObjectErrorSink.
+// A picture an object names that cannot be read draws as a grey crossed box, and the sink
+// hears of it once per picture (without a sink, the Qt warning log does).
 using ImageObjectErrorSink = std::function<void(const QString& message)>;
 void SetImageObjectErrorSink(ImageObjectErrorSink sink);
 

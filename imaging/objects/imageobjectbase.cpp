@@ -34,9 +34,8 @@ bool IsPhysical(LONG units)
     return units >= UNITS_INCH && units <= UNITS_TWIPS;
 }
 
-// Pictures larger than this are not made for effects and masks (the object then draws
-// without them).
-constexpr qint64 kMaxLayerPixels = qint64(1) << 25;
+// The largest picture made to draw an object's effects and mask in.
+constexpr double kMaxLayerPixels = double(1 << 24);
 
 } // namespace
 
@@ -147,6 +146,7 @@ HRESULT WriteImageObject(QDataStream& stream, const IImageObject* object)
         return E_POINTER;
     LONG kind = 0;
     const_cast<IImageObject*>(object)->GetKind(&kind);
+    objectstream::Prepare(stream);
     stream << qint32(kind);
     HRESULT hr = object->Save(stream);
     if (SUCCEEDED(hr) && stream.status() != QDataStream::Ok)
@@ -164,6 +164,7 @@ HRESULT ReadImageObject(QDataStream& stream, ImageObjectPtr* object)
         return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
     }
     qint32 kind = 0;
+    objectstream::Prepare(stream);
     stream >> kind;
     ImageObjectPtr made;
     if (stream.status() != QDataStream::Ok || FAILED(CreateImageObject(kind, &made))) {
@@ -308,7 +309,8 @@ HRESULT ImageObjectBase::ParsePlaced(IImageParseItems* items, const ParseItemPtr
 {
     if (!items)
         return E_POINTER;
-    std::shared_ptr<IUnknown> self(shared_from_this(), static_cast<IImageObject*>(this));
+    // The item shares the object's ownership (none for an object not held by a shared pointer).
+    std::shared_ptr<IUnknown> self(weak_from_this().lock(), static_cast<IImageObject*>(this));
     ParseItemPtr item = MakeParseItem(parent, self, itemFrame, DeviceFrame(mapping, logical));
     HRESULT hr = items->Add(item);
     if (FAILED(hr))
@@ -423,29 +425,41 @@ HRESULT ImageObjectBase::DrawUnbracketed(QPainter* painter, const TOvuMapping& m
         }
         if (box.isEmpty())
             return S_OK;
-        if (qint64(box.width()) * box.height() <= kMaxLayerPixels) {
-            QImage layer(box.size(), QImage::Format_ARGB32_Premultiplied);
-            layer.fill(Qt::transparent);
-            {
-                QPainter layerPainter(&layer);
-                layerPainter.setRenderHints(painter->renderHints());
-                layerPainter.translate(-box.left(), -box.top());
-                DrawTurned(&layerPainter, device, &paint, &hr);
-                if (!maskAlpha.isNull()) {
-                    layerPainter.translate(device.cx, device.cy);
-                    if (device.angle != 0)
-                        layerPainter.rotate(-360.0 * (device.angle - std::trunc(device.angle)));
-                    layerPainter.setRenderHint(QPainter::SmoothPixmapTransform);
-                    layerPainter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-                    layerPainter.drawImage(
-                        QRectF(-device.width / 2, -device.height / 2, device.width, device.height), maskAlpha);
-                }
+        // A layer larger than the bound is drawn at a lower resolution and scaled up, so
+        // that effects and masks stay on large objects at printer resolutions.
+        const double area = double(box.width()) * box.height();
+        const double k = area > kMaxLayerPixels ? std::sqrt(kMaxLayerPixels / area) : 1.0;
+        const QSize layerSize(std::max(1, int(std::ceil(box.width() * k))), std::max(1, int(std::ceil(box.height() * k))));
+        QImage layer(layerSize, QImage::Format_ARGB32_Premultiplied);
+        if (layer.isNull())
+            return E_OUTOFMEMORY;
+        layer.fill(Qt::transparent);
+        {
+            QPainter layerPainter(&layer);
+            layerPainter.setRenderHints(painter->renderHints());
+            layerPainter.scale(k, k);
+            layerPainter.translate(-box.left(), -box.top());
+            DrawTurned(&layerPainter, device, &paint, &hr);
+            if (!maskAlpha.isNull()) {
+                layerPainter.translate(device.cx, device.cy);
+                if (device.angle != 0)
+                    layerPainter.rotate(-360.0 * (device.angle - std::trunc(device.angle)));
+                layerPainter.setRenderHint(QPainter::SmoothPixmapTransform);
+                layerPainter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+                layerPainter.drawImage(QRectF(-device.width / 2, -device.height / 2, device.width, device.height),
+                                       maskAlpha);
             }
-            if (effects)
-                layer = ComposeEffects(layer, m_effects, drawing);
-            painter->drawImage(box.topLeft(), layer);
-            return hr;
         }
+        if (effects) {
+            EffectDrawing scaled = drawing;
+            scaled.toPixels = [&](LONG units, double length) { return drawing.toPixels(units, length) * k; };
+            layer = ComposeEffects(layer, m_effects, scaled);
+        }
+        painter->save();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->drawImage(QRectF(QPointF(box.topLeft()), QSizeF(box.size())), layer);
+        painter->restore();
+        return hr;
     }
     DrawTurned(painter, device, &paint, &hr);
     return hr;

@@ -128,6 +128,9 @@ protected:
     // their access events. The default just draws.
     virtual HRESULT DrawBracketed(const std::function<HRESULT()>& draw) { return draw(); }
 
+    // Sets the size without telling anyone (for a change that tells once at its end).
+    void AssignSize(const TOvuSize& size) { m_size = size; }
+
     // Tells the listeners and the owner (and so every composite above) of a change.
     void Changed();
 

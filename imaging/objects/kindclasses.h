@@ -5,6 +5,9 @@
 #include "imaging/objects/imageobjectbase.h"
 #include "imaging/objects/kinds.h"
 
+#include <QImage>
+#include <QRect>
+
 namespace ovuImage {
 
 // Draw flags the objects pass down to a holder's content: the fit mode of the holder above
@@ -187,6 +190,10 @@ private:
     double m_cropX = 0, m_cropY = 0, m_scale = 1;
     LONG m_aspectWidth = 0, m_aspectHeight = 0, m_aspectEnabled = 0;
     ImagePtr m_background;
+    // The last reduction of the picture drawn, for repeated draws at one size.
+    QImage m_reduced;
+    qint64 m_reducedKey = 0;
+    QRect m_reducedSource;
 };
 
 class VectorFrame final : public ImageObjectBase, public IVectorFrame {

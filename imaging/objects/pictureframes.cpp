@@ -74,7 +74,7 @@ HRESULT BitmapFrame::SetImage(const ImagePtr& image)
     m_fileFailed = false;
     LONG w = 0, h = 0;
     if (image && SUCCEEDED(image->GetWidth(&w)) && SUCCEEDED(image->GetHeight(&h)) && w > 0 && h > 0)
-        SetFrame(TOvuSize{UNITS_DEVICE, double(w), double(h), 0.0});
+        AssignSize(TOvuSize{UNITS_DEVICE, double(w), double(h), 0.0});
     Changed();
     return S_OK;
 }
@@ -95,7 +95,7 @@ HRESULT BitmapFrame::SetImageFile(const QString& path)
     // The size is known from the file's header, so holders fit the frame before it is read.
     const QSize size = QImageReader(path).size();
     if (size.isValid() && !size.isEmpty())
-        SetFrame(TOvuSize{UNITS_DEVICE, double(size.width()), double(size.height()), 0.0});
+        AssignSize(TOvuSize{UNITS_DEVICE, double(size.width()), double(size.height()), 0.0});
     Changed();
     return S_OK;
 }
@@ -176,7 +176,22 @@ HRESULT BitmapFrame::DrawContent(const ObjectPaint& paint)
             const QRectF to(target.left() + (inside.left() - visible.left()) * kx,
                             target.top() + (inside.top() - visible.top()) * ky, inside.width() * kx,
                             inside.height() * ky);
-            painter->drawImage(to, paint.Image(pixels), inside);
+            // A picture much larger than its place is reduced by averaging first: the
+            // painter's sampling would alias it, and the colour hook then has less to do.
+            const QSizeF onDevice = painter->transform().mapRect(to).size();
+            if (onDevice.width() * 2 < inside.width() && onDevice.height() * 2 < inside.height()) {
+                const QSize reduced(std::max(1, int(std::ceil(onDevice.width()))),
+                                    std::max(1, int(std::ceil(onDevice.height()))));
+                const QRect source = inside.toAlignedRect();
+                if (m_reducedKey != pixels.cacheKey() || m_reducedSource != source || m_reduced.size() != reduced) {
+                    m_reduced = pixels.copy(source).scaled(reduced, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                    m_reducedKey = pixels.cacheKey();
+                    m_reducedSource = source;
+                }
+                painter->drawImage(to, paint.Image(m_reduced));
+            } else {
+                painter->drawImage(to, paint.Image(pixels), inside);
+            }
         }
     }
     painter->restore();
@@ -304,7 +319,7 @@ HRESULT VectorFrame::SetImage(const VectorImagePtr& image)
     m_image = image;
     LONG w = 0, h = 0;
     if (image && SUCCEEDED(image->GetWidth(&w)) && SUCCEEDED(image->GetHeight(&h)) && w > 0 && h > 0)
-        SetFrame(TOvuSize{UNITS_DEVICE, double(w), double(h), 0.0});
+        AssignSize(TOvuSize{UNITS_DEVICE, double(w), double(h), 0.0});
     Changed();
     return S_OK;
 }

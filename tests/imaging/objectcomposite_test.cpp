@@ -3,6 +3,10 @@
 
 #include "imaging/objects/kinds.h"
 
+#include "platform/storage/bytestreams.h"
+
+#include <QBuffer>
+#include <QImage>
 #include <QRect>
 
 #include <gtest/gtest.h>
@@ -184,6 +188,26 @@ TEST(ObjectComposite, OneChangeSignalPerChangeNestedIncluded)
              std::shared_ptr<IFillObject> f;
              QueryInterface(fill, &f);
              return f->SetColors(0xFF, 0xFF00);
+         }},
+        {"picture", [&] {
+             const ImageObjectPtr frame = Object(KIND_BITMAP_FRAME);
+             EXPECT_EQ(nested->Insert(VARIANT(), QString(), nullptr, nullptr, frame), S_OK);
+             ImagePtr picture;
+             CreateImage(&picture);
+             std::shared_ptr<IImageExtended> extended;
+             QueryInterface(picture, &extended);
+             QByteArray png;
+             QBuffer buffer(&png);
+             buffer.open(QIODevice::WriteOnly);
+             QImage(4, 3, QImage::Format_RGB32).save(&buffer, "png");
+             CBytes_IStream stream(&png);
+             EXPECT_EQ(extended->LoadEncodedFromStream(&stream, 0), S_OK);
+             const int before = sink->count;
+             const HRESULT hr = std::dynamic_pointer_cast<IBitmapFrame>(frame)->SetImage(picture);
+             EXPECT_EQ(sink->count, before + 1); // a new size and picture: one change
+             nested->Remove(Unknown(frame));
+             sink->count = before;
+             return hr;
          }},
         {"replace", [&] { return nested->Replace(Unknown(fill), Object(KIND_GRID)); }},
         {"move", [&] { return root->Insert(VARIANT(), QString(), nullptr, nullptr, Object(KIND_FILL)); }},

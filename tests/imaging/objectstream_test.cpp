@@ -1,0 +1,318 @@
+// The stream form of design objects: every kind written and read back equal (same parse,
+// same drawing), and damaged streams refused without harm.
+
+#include "imaging/objects/effects.h"
+#include "imaging/objects/kinds.h"
+#include "picturehelpers.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QPainter>
+#include <QTemporaryFile>
+
+#include <gtest/gtest.h>
+
+using namespace ovuImage;
+
+namespace {
+
+ImageObjectPtr Object(LONG kind)
+{
+    ImageObjectPtr object;
+    EXPECT_EQ(CreateImageObject(kind, &object), S_OK);
+    return object;
+}
+
+template <class I>
+std::shared_ptr<I> As(const ImageObjectPtr& object)
+{
+    std::shared_ptr<I> result;
+    EXPECT_EQ(QueryInterface(object, &result), S_OK);
+    return result;
+}
+
+QByteArray Write(const ImageObjectPtr& object)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QDataStream stream(&buffer);
+    EXPECT_EQ(WriteImageObject(stream, object.get()), S_OK);
+    return bytes;
+}
+
+HRESULT Read(const QByteArray& bytes, ImageObjectPtr* object)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QDataStream stream(&buffer);
+    return ReadImageObject(stream, object);
+}
+
+QImage Draw(const ImageObjectPtr& root)
+{
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const OvuFrame logical{UNITS_INCH, 1, 0.5, 2, 1, 0};
+    TOvuMapping mapping;
+    SetMapping(&mapping, logical, image.rect());
+    QPainter painter(&image);
+    EXPECT_EQ(root->Draw(&painter, mapping, logical, ObjectAttributes{1, logical}, 0), S_OK);
+    return image;
+}
+
+QVector<OvuFrame> ParseFrames(const ImageObjectPtr& root)
+{
+    const OvuFrame logical{UNITS_INCH, 1, 0.5, 2, 1, 0};
+    TOvuMapping mapping;
+    SetMapping(&mapping, logical, QRect(0, 0, 200, 100));
+    ParseItemsPtr items;
+    CreateParseItems(&items);
+    EXPECT_EQ(root->Parse(items.get(), nullptr, mapping, logical, ObjectAttributes{1, logical}, PARSE_NESTED), S_OK);
+    LONG count = 0;
+    items->GetCount(&count);
+    QVector<OvuFrame> frames;
+    for (LONG i = 0; i < count; ++i) {
+        VARIANT index;
+        index.vt = VT_I4;
+        index.lVal = i;
+        std::shared_ptr<IUnknown> unknown;
+        items->GetItem(index, &unknown);
+        auto item = std::dynamic_pointer_cast<IImageParseItem>(unknown);
+        OvuFrame frame, device;
+        item->GetFrame(&frame);
+        item->GetDeviceFrame(&device);
+        frames << frame << device;
+    }
+    return frames;
+}
+
+// A design holding every kind made here, each with something of its own set.
+ImageObjectPtr EveryKind()
+{
+    const ImageObjectPtr root = Object(KIND_COMPOSITE);
+    root->SetFrame(TOvuSize{UNITS_INCH, 2, 1, 0});
+    auto composite = As<IImageComposite>(root);
+    auto place = [&](const ImageObjectPtr& object, const OvuFrame& frame, const VARIANT& tag, const QString& name) {
+        const ObjectAttributes attributes{1, frame};
+        EXPECT_EQ(composite->Insert(tag, name, &frame, &attributes, object), S_OK);
+    };
+
+    const ImageObjectPtr fill = Object(KIND_FILL);
+    auto fillKind = As<IFillObject>(fill);
+    fillKind->SetType(FILL_FOUNTAIN);
+    fillKind->SetColors(0x0000FF, 0xFF0000);
+    fillKind->SetAngle(0.125f);
+    fillKind->SetOpacity(0.75f);
+    VARIANT field;
+    field.vt = VT_BSTR;
+    field.bstrVal = BstrFromQString("Team colour");
+    fill->SetValue("color1field", field);
+    const BYTE key[16] = {9, 8, 7, 6, 5, 4, 3, 2, 1};
+    As<IObjectKey>(fill)->SetKey(key);
+    ImageEffectPtr shadow;
+    CreateImageEffect(EFFECT_DROP_SHADOW, &shadow);
+    auto shadowKind = std::dynamic_pointer_cast<IDropShadowEffect>(shadow);
+    shadowKind->SetOpacity(0.5f);
+    shadowKind->SetUnits(UNITS_INCH);
+    shadowKind->SetDistance(0.05f);
+    shadowKind->SetAngle(-0.125f);
+    As<IObjectEffects>(fill)->AddEffect(shadow);
+    VARIANT tag;
+    tag.vt = VT_I4;
+    tag.lVal = 12;
+    place(fill, OvuFrame{UNITS_INCH, 0.3, 0.3, 0.4, 0.4, 0.1}, tag, "fill");
+
+    const ImageObjectPtr grid = Object(KIND_GRID);
+    As<IGridObject>(grid)->SetAcross(3);
+    As<IGridObject>(grid)->SetDown(2);
+    place(grid, OvuFrame{UNITS_RELATIVE, 0.5, 0.5, 1, 1, 0}, VARIANT(), QString());
+
+    const ImageObjectPtr frame = Object(KIND_BITMAP_FRAME);
+    As<IBitmapFrame>(frame)->SetImage(picturetest::Make(picturetest::Pattern(30, 20)));
+    As<IBitmapCropScale>(frame)->SetScale(0.8);
+    As<IBitmapCropScale>(frame)->SetCropX(0.1);
+    As<IBitmapAspectRatio>(frame)->SetAspectWidth(4);
+    As<IBitmapAspectRatio>(frame)->SetAspectHeight(5);
+    As<IBitmapAspectRatio>(frame)->SetEnabled(1);
+    As<IBitmapBackground>(frame)->SetBackground(picturetest::Make(picturetest::Pattern(4, 4)));
+    QImage mask(8, 8, QImage::Format_Grayscale8);
+    mask.fill(200);
+    As<IObjectMask>(frame)->SetMask(picturetest::Make(mask));
+    frame->SetFitMode(FIT_FILL);
+    place(frame, OvuFrame{UNITS_MM, 25.4, 12.7, 10, 10, 0}, VARIANT(), "picture");
+
+    const ImageObjectPtr holder = Object(KIND_IMAGE_HOLDER);
+    As<IImageHolder>(holder)->SetPlacement(HolderPlacement{FIT_FIT});
+    As<IImageHolder>(holder)->SetContent(Object(KIND_FILL));
+    place(holder, OvuFrame{UNITS_INCH, 1.5, 0.25, 0.3, 0.3, 0}, VARIANT(), QString());
+
+    const ImageObjectPtr labeled = Object(KIND_LABELED_IMAGE);
+    VARIANT label;
+    label.vt = VT_BSTR;
+    label.bstrVal = BstrFromQString("Pose 2");
+    As<ILabeledImageObject>(labeled)->SetLabel(label);
+    ColorFilterPtr sepia;
+    CreateColorFilter(FILTER_SEPIA, &sepia);
+    std::dynamic_pointer_cast<ISepiaFilter>(sepia)->SetHue(40);
+    std::dynamic_pointer_cast<ISepiaFilterTone>(sepia)->SetGamma(1.5f);
+    As<IColorFilterOwner>(labeled)->SetFilter(sepia);
+    As<IImageHolder>(labeled)->SetContent(Object(KIND_BITMAP_FRAME));
+    place(labeled, OvuFrame{UNITS_INCH, 1.5, 0.75, 0.3, 0.3, 0}, VARIANT(), QString());
+
+    const ImageObjectPtr area = Object(KIND_PAGE_AREA);
+    As<IPageAreaObject>(area)->SetPageKind(3);
+    As<IPageAreaObject>(area)->SetPageName("Inside");
+    const ImageObjectPtr nested = Object(KIND_COMPOSITE);
+    nested->SetFrame(TOvuSize{UNITS_RELATIVE, 1, 1, 0});
+    const OvuFrame half{UNITS_RELATIVE, 0.25, 0.5, 0.5, 1, 0};
+    As<IImageComposite>(nested)->Insert(VARIANT(), "area", &half, nullptr, area);
+    place(nested, OvuFrame{UNITS_INCH, 1, 0.5, 0.5, 0.5, 0.25}, VARIANT(), QString());
+
+    QTemporaryFile svg;
+    svg.open();
+    svg.write("<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10'>"
+              "<rect width='20' height='10' fill='#00ff00'/></svg>");
+    svg.flush();
+    VectorImagePtr vector;
+    CreateVectorImage(&vector);
+    EXPECT_EQ(vector->LoadFile(svg.fileName()), S_OK);
+    const ImageObjectPtr vectorFrame = Object(KIND_VECTOR_FRAME);
+    As<IVectorFrame>(vectorFrame)->SetImage(vector);
+    place(vectorFrame, OvuFrame{UNITS_INCH, 0.6, 0.8, 0.4, 0.2, 0}, VARIANT(), QString());
+    return root;
+}
+
+} // namespace
+
+TEST(ObjectStream, EveryKindRoundTripsWithEqualParseAndDrawing)
+{
+    const ImageObjectPtr root = EveryKind();
+    const QByteArray bytes = Write(root);
+    ImageObjectPtr read;
+    ASSERT_EQ(Read(bytes, &read), S_OK);
+    LONG kind = 0;
+    read->GetKind(&kind);
+    EXPECT_EQ(kind, KIND_COMPOSITE);
+    EXPECT_EQ(ParseFrames(read), ParseFrames(root));
+    EXPECT_EQ(Draw(read), Draw(root));
+    // The same object gives the same bytes, and so does the object read back.
+    EXPECT_EQ(Write(root), bytes);
+    EXPECT_EQ(Write(read), bytes);
+
+    // Spot checks of what the drawing cannot show.
+    auto composite = As<IImageComposite>(read);
+    VARIANT first;
+    first.vt = VT_I4;
+    first.lVal = 0;
+    ImageObjectPtr fill;
+    composite->GetItem(first, &fill);
+    BYTE key[16];
+    EXPECT_EQ(fill->GetKey(key), S_OK);
+    EXPECT_EQ(key[0], 9);
+    VARIANT value;
+    EXPECT_EQ(fill->GetValue("color1field", &value), S_OK);
+    EXPECT_EQ(BstrToQString(value.bstrVal), "Team colour");
+    VARIANT tag;
+    As<IImageCompositeItems>(read)->GetItemTag(first, &tag);
+    EXPECT_EQ(tag.lVal, 12);
+    LONG effects = 0;
+    As<IObjectEffects>(fill)->GetEffectCount(&effects);
+    EXPECT_EQ(effects, 1);
+}
+
+TEST(ObjectStream, EachKindAloneRoundTrips)
+{
+    for (LONG kind : {KIND_COMPOSITE, KIND_IMAGE_HOLDER, KIND_LABELED_IMAGE, KIND_BITMAP_FRAME, KIND_VECTOR_FRAME,
+                      KIND_FILL, KIND_GRID, KIND_PAGE_AREA}) {
+        const ImageObjectPtr object = Object(kind);
+        object->SetFrame(TOvuSize{UNITS_MM, 30, 20, 0});
+        const QByteArray bytes = Write(object);
+        ImageObjectPtr read;
+        ASSERT_EQ(Read(bytes, &read), S_OK) << kind;
+        LONG readKind = 0;
+        read->GetKind(&readKind);
+        EXPECT_EQ(readKind, kind);
+        TOvuSize size;
+        read->GetFrame(&size);
+        EXPECT_EQ(size, (TOvuSize{UNITS_MM, 30, 20, 0}));
+        EXPECT_EQ(Write(read), bytes) << kind;
+    }
+}
+
+TEST(ObjectStream, DamagedStreamsAreRefusedAndLeaveTheObjectAsItWas)
+{
+    const QByteArray bytes = Write(EveryKind());
+    // Every cut-short stream fails cleanly.
+    for (int length = 0; length < bytes.size(); length += std::max(1, bytes.size() / 200)) {
+        ImageObjectPtr read;
+        EXPECT_EQ(Read(bytes.left(length), &read), HRESULT_FROM_WIN32(ERROR_INVALID_DATA)) << length;
+        EXPECT_FALSE(read);
+    }
+    // Flipped bytes never crash; what reads is a whole object.
+    for (int i = 0; i < bytes.size(); i += 7) {
+        QByteArray damaged = bytes;
+        damaged[i] = char(damaged[i] ^ 0x5A);
+        ImageObjectPtr read;
+        const HRESULT hr = Read(damaged, &read);
+        EXPECT_TRUE(hr == S_OK || hr == HRESULT_FROM_WIN32(ERROR_INVALID_DATA)) << i;
+        EXPECT_EQ(bool(read), hr == S_OK);
+    }
+
+    // A count far beyond the stream is refused before anything is made of it.
+    const ImageObjectPtr grid = Object(KIND_COMPOSITE);
+    QByteArray huge = Write(grid);
+    huge.chop(4);
+    huge.append("\xFF\xFF\xFF\x7F", 4);
+    ImageObjectPtr read;
+    EXPECT_EQ(Read(huge, &read), HRESULT_FROM_WIN32(ERROR_INVALID_DATA));
+
+    // An unknown kind, and Load on an object, which stays as it was on failure.
+    QByteArray unknown = bytes;
+    unknown[0] = char(99); // the kind, little-endian
+    EXPECT_EQ(Read(unknown, &read), HRESULT_FROM_WIN32(ERROR_INVALID_DATA));
+    const ImageObjectPtr fill = Object(KIND_FILL);
+    As<IFillObject>(fill)->SetColors(0x123456, 0x654321);
+    const QByteArray before = Write(fill);
+    QByteArray other = Write(Object(KIND_FILL)).mid(4);
+    other.chop(3);
+    QBuffer buffer(&other);
+    buffer.open(QIODevice::ReadOnly);
+    QDataStream stream(&buffer);
+    EXPECT_EQ(fill->Load(stream), HRESULT_FROM_WIN32(ERROR_INVALID_DATA));
+    EXPECT_EQ(Write(fill), before);
+}
+
+namespace {
+
+// Composites nested `depth` deep, written by hand as the form gives them.
+QByteArray Nested(int depth)
+{
+    const QByteArray empty = Write(Object(KIND_COMPOSITE));
+    const QByteArray head = empty.left(empty.size() - 4); // up to the item count
+    QByteArray nested;
+    for (int i = 0; i < depth; ++i) {
+        nested += head;
+        // One item: no tag, empty name, frame, attributes, then the object.
+        QByteArray item;
+        QDataStream s(&item, QIODevice::WriteOnly);
+        s.setByteOrder(QDataStream::LittleEndian);
+        s << quint32(1) << quint16(VT_EMPTY) << quint32(0);
+        s << qint32(2) << 0.5 << 0.5 << 1.0 << 1.0 << 0.0;
+        s << quint32(0) << qint32(2) << 0.5 << 0.5 << 1.0 << 1.0 << 0.0;
+        s << quint8(1);
+        nested += item;
+    }
+    return nested + empty;
+}
+
+} // namespace
+
+TEST(ObjectStream, DeepNestingIsRefusedBeforeTheStackSuffers)
+{
+    ImageObjectPtr read;
+    EXPECT_EQ(Read(Nested(10), &read), S_OK);
+    EXPECT_EQ(Read(Nested(5000), &read), HRESULT_FROM_WIN32(ERROR_INVALID_DATA));
+    EXPECT_FALSE(read);
+}
