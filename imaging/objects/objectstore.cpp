@@ -44,6 +44,15 @@ HRESULT NameOf(const VARIANT& name, QString* text)
     return text->isEmpty() ? E_INVALIDARG : S_OK;
 }
 
+// Names as the storage compares them: each UTF-16 unit upper-cased on its own.
+QString SharedKey(const QString& name)
+{
+    QString key = name;
+    for (QChar& c : key)
+        c = c.toUpper();
+    return key;
+}
+
 // The whole stream, its size checked before anything is allocated.
 HRESULT ReadWhole(IStream* stream, QByteArray* bytes)
 {
@@ -182,7 +191,7 @@ HRESULT ObjectStoreClass::Get(const VARIANT& name, LONG flags, LONG reserved, Im
         return E_UNEXPECTED;
     const bool shared = (flags & OBJSTORE_GET_SHARED) != 0;
     if (shared) {
-        const ImageObjectPtr known = m_shared.value(text.toUpper());
+        const ImageObjectPtr known = m_shared.value(SharedKey(text));
         if (known) {
             *object = known;
             return S_OK;
@@ -203,7 +212,7 @@ HRESULT ObjectStoreClass::Get(const VARIANT& name, LONG flags, LONG reserved, Im
     if (FAILED(hr))
         return hr;
     if (shared)
-        m_shared.insert(text.toUpper(), read);
+        m_shared.insert(SharedKey(text), read);
     *object = std::move(read);
     return S_OK;
 }
@@ -239,7 +248,7 @@ HRESULT ObjectStoreClass::Put(const VARIANT& name, const ImageObjectPtr& object,
         Q_UNUSED(removed);
         return hr;
     }
-    m_shared.remove(text.toUpper());
+    m_shared.remove(SharedKey(text));
     return S_OK;
 }
 
@@ -253,7 +262,7 @@ HRESULT ObjectStoreClass::Remove(const VARIANT& name)
         return E_UNEXPECTED;
     hr = m_storage->DestroyElement(text);
     if (SUCCEEDED(hr))
-        m_shared.remove(text.toUpper());
+        m_shared.remove(SharedKey(text));
     return hr;
 }
 

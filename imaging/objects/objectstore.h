@@ -66,7 +66,7 @@ public:
 
 private:
     StoragePtr m_storage;
-    // Objects handed out shared, by upper-cased name.
+    // Objects handed out shared, by name as the storage compares names.
     QHash<QString, ImageObjectPtr> m_shared;
 };
 
