@@ -224,6 +224,7 @@ bool MakeFiles(Files& f)
     f.folder = QDir::temp().filePath(QStringLiteral("quillmar-bench-pagecompose"));
     if (!QDir().mkpath(f.folder))
         return false;
+    bool written = false;
     for (int i = 0; i < kPhotos; ++i) {
         const QString path = QDir(f.folder).filePath(QStringLiteral("photo%1.jpg").arg(i + 1));
         f.photos << path;
@@ -235,8 +236,11 @@ bool MakeFiles(Files& f)
         writer.setQuality(92);
         if (!writer.write(benchphoto::PhotoLike(std::uint32_t(i + 7))) || !QFile::rename(part, path))
             return false;
+        written = true;
     }
     f.barcode = QDir(f.folder).filePath(QStringLiteral("barcode.png"));
+    if (!written && QFile::exists(f.barcode))
+        return true;
     QImage barcode(Pixels(kBarcodeWidth), Pixels(kBarcodeHeight), QImage::Format_RGB32);
     barcode.fill(Qt::white);
     const OvuFrame logical{UNITS_INCH, kBarcodeWidth / 2, kBarcodeHeight / 2, kBarcodeWidth, kBarcodeHeight, 0};
