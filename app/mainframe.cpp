@@ -5,6 +5,7 @@
 #include "app/recentfilelist.h"
 #include "app/zelphapp.h"
 #include "document/core/document.h"
+#include "document/ui/colormanagementdlg.h"
 #include "foundation/myexception.h"
 #include "foundation/options.h"
 #include "foundation/windowplacement.h"
@@ -465,10 +466,11 @@ std::optional<bool> CMainFrame_Data::OnUpdateFrameCommand(int id)
     }
     switch (id) {
     case kOptions:
-    case kColorManagement:
     case kWorkspaces:
         // Their dialogs are still to come.
         return false;
+    case kColorManagement:
+        return true;
     case kAspectRatios:
         return m_document.HasStore() && m_document.UpdateCommand(kAspectRatios).value_or(false);
     case kPackages:
@@ -502,6 +504,9 @@ bool CMainFrame_Data::OnFrameCommand(int id)
         return true;
     }
     switch (id) {
+    case kColorManagement:
+        OnColorManagement(this, m_document);
+        return true;
     case kAspectRatios:
         m_document.EditAspectRatios(this);
         return true;

@@ -8,6 +8,7 @@
 #include "document/resources/graphicsettings.h"
 #include "document/resources/maskssettings.h"
 #include "foundation/options.h"
+#include "foundation/pathsettings.h"
 #include "foundation/windowplacement.h"
 #include "imaging/colormanagementsettings.h"
 #include "imaging/lut.h"
@@ -47,6 +48,7 @@ const std::vector<SettingsListEntry>& SettingsList()
         {"Change field case", &LoadChangeCaseSettings, &SaveChangeCaseSettings},
         {"Masks defaults", &MasksSettings::Load, &MasksSettings::Save},
         {"Backgrounds defaults", &BackgroundSettings::Load, &BackgroundSettings::Save},
+        {"Default folders of the file dialogs", &LoadPathSettings, &SavePathSettings},
         {"Head guide", &HeadGuideSettings::Load, &HeadGuideSettings::Save},
         {"File merge", &LoadFileMergeSettings, &SaveFileMergeSettings},
     };

@@ -8,13 +8,13 @@ packages=(
   qtbase5-dev qtbase5-dev-tools libqt5svg5-dev qt5-image-formats-plugins
   libwmf-dev fonts-urw-base35 libemf2svg-dev
   libsqlite3-dev libmariadb-dev mariadb-server mariadb-client
-  zlib1g-dev librapidxml-dev liblcms2-dev
+  zlib1g-dev librapidxml-dev liblcms2-dev liblcms2-utils
   libjpeg62-turbo-dev libjpeg-turbo-progs imagemagick
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-olefile libgsf-bin
   fonts-liberation2 fonts-dejavu-core poppler-utils
   qtkeychain-qt5-dev libcurl4-openssl-dev
-  xvfb xauth
+  xvfb xauth libxcb1-dev
 )
 
 missing=()

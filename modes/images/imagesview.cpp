@@ -14,6 +14,8 @@
 #include "imaging/ovuimage.h"
 #include "modes/images/thumbnailcache.h"
 #include "platform/profile.h"
+#include "render/icmsourcespace.h"
+#include "render/renderdevice.h"
 #include "platform/prompt.h"
 
 #include <QAction>
@@ -277,9 +279,27 @@ int CImagesView::CompareImages(const CObjectID& a, const CObjectID& b)
     return m_document.GetImageNumber(b) < m_document.GetImageNumber(a) ? 1 : -1;
 }
 
+void CImagesView::UpdateColourTransform()
+{
+    std::shared_ptr<const IcmTransform> transform;
+    try {
+        DisplayDevice device(screen());
+        DocSourceSpace source(m_document);
+        ZelphIcmTransform icm(device, source);
+        icm.OnRenderIcm(ImageTypeIndividual);
+        transform = icm.Current();
+    } catch (...) {
+        // A job whose colour settings cannot be read shows its pictures unconverted, as the
+        // render devices draw them then.
+        transform = nullptr;
+    }
+    m_thumbnails->SetColourTransform(std::move(transform));
+}
+
 void CImagesView::OpenList()
 {
     RunCommand([&] {
+        UpdateColourTransform();
         m_open = true;
         Refill();
         m_list->setEnabled(true);

@@ -234,6 +234,8 @@ private:
     void WantPicture(const CObjectID& image);
     void RequestWantedPicture();
     QSize PictureSize() const;
+    // The screen's colour transform for the job's individual images, found once per job.
+    void UpdateColourTransform();
     void OnPictureReady(const QString& image);
     void RemoveSelected(bool withSubjects);
     void InsertBlankImages();

@@ -1,12 +1,17 @@
 #include "modes/images/thumbnailcache.h"
 
+#include "imaging/icm/icmtransform.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 
-QImage ThumbnailColour(const QImage& thumbnail)
+QImage ThumbnailColour(const QImage& thumbnail, const IcmTransform* transform)
 {
-    // The screen's colour transform is not in place yet: thumbnails show as decoded.
-    return thumbnail;
+    if (!transform || thumbnail.isNull())
+        return thumbnail;
+    QImage converted = thumbnail;
+    transform->Apply(converted);
+    return converted;
 }
 
 namespace {
@@ -54,10 +59,10 @@ void CThumbnailCache::Request(const CObjectID& image, const QSize& size, Loader 
         return;
     m_pending.insert(id);
     const quint64 generation = (m_clearCount << 32) + m_generation.value(id);
-    m_pool->start([this, id, generation, size, loader = std::move(loader)] {
+    m_pool->start([this, id, generation, size, loader = std::move(loader), transform = m_transform] {
         QImage picture;
         try {
-            picture = ThumbnailColour(Reduced(loader(), size));
+            picture = ThumbnailColour(Reduced(loader(), size), transform.get());
         } catch (...) {
             // A picture that cannot be read draws as a blank cell; the view reports nothing
             // for it, as for a missing draft.
@@ -80,6 +85,14 @@ void CThumbnailCache::Accept(const QString& id, quint64 generation, const QImage
         Trim();
     }
     emit Ready(id);
+}
+
+void CThumbnailCache::SetColourTransform(std::shared_ptr<const IcmTransform> transform)
+{
+    if (transform == m_transform)
+        return;
+    m_transform = std::move(transform);
+    Clear();
 }
 
 void CThumbnailCache::Trim()

@@ -18,8 +18,11 @@
 #include <list>
 #include <memory>
 
-// Applied to every thumbnail before it is kept: where the screen's colour transform goes in.
-QImage ThumbnailColour(const QImage& thumbnail);
+class IcmTransform;
+
+// Every thumbnail is converted to the screen's colours before it is kept; no transform
+// leaves it as decoded.
+QImage ThumbnailColour(const QImage& thumbnail, const IcmTransform* transform);
 
 class CThumbnailCache : public QObject {
     Q_OBJECT
@@ -39,6 +42,9 @@ public:
     // Runs the loader on the pool unless the image is here or on its way; the picture is
     // scaled to fit the size and coloured there too.
     void Request(const CObjectID& image, const QSize& size, Loader loader);
+    // The colour transform of the pictures asked for from now on; a different one drops the
+    // thumbnails made with the old.
+    void SetColourTransform(std::shared_ptr<const IcmTransform> transform);
     // Forgets the image's thumbnail; one on its way is dropped when it arrives.
     void Remove(const CObjectID& image);
     void Clear();
@@ -69,5 +75,6 @@ private:
     // Bumped by Remove and Clear, so that pictures asked for before are not kept.
     QHash<QString, quint64> m_generation;
     quint64 m_clearCount = 0;
+    std::shared_ptr<const IcmTransform> m_transform;
     std::shared_ptr<QThreadPool> m_pool;
 };

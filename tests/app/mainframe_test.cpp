@@ -448,7 +448,7 @@ TEST_F(MainFrameTest, HelpOpensWhatIsBesideTheProgramAndNamesTheManualWhenMissin
 TEST_F(MainFrameTest, DialogsStillToComeAreDisabledAndPackagesAndAspectRatiosFollowTheJob)
 {
     ASSERT_TRUE(m_frame.Start());
-    for (int id : {32824, 32826, 35255})
+    for (int id : {32824, 35255})
         EXPECT_FALSE(m_frame.IsCommandEnabled(id)) << id;
     EXPECT_FALSE(m_frame.IsCommandEnabled(34401));
     EXPECT_FALSE(m_frame.IsCommandEnabled(32808));

@@ -234,7 +234,7 @@ const std::set<int> kAlwaysGrey = {33202, 35212, 33204, 35211, 33201, 33208, // 
                                    32833,                                            // new from a RURO CD
                                    32822,                                            // print
                                    32835,                                            // image previews
-                                   32824, 32826, 35255};                             // options, colours, workspaces
+                                   32824, 35255};                                    // options, workspaces
 
 } // namespace
 
@@ -245,7 +245,7 @@ TEST_F(MenusWalk, OnAJobFileEveryEnabledItemShowsADialogOrChangesTheJob)
     StartOn(kMainlyJobFiles, job, other);
     const std::set<int> enabled = ClickEveryItem();
     const std::set<int> expected = {57600, 57601, 32834, 32839, 32840, 57602, 32821, 32842, 32843, kFirstRecentFile,
-                                    57603, 57604, 32832, 32825, 57664, kExit, 33203, 33004, 33005, 33011};
+                                    57603, 57604, 32832, 32825, 32826, 57664, kExit, 33203, 33004, 33005, 33011};
     EXPECT_EQ(enabled, expected);
     for (int id : kAlwaysGrey)
         EXPECT_EQ(enabled.count(id), 0u) << id;
@@ -275,7 +275,7 @@ TEST_F(MenusWalk, OnAnSqlJobEveryEnabledItemShowsADialogOrChangesTheJob)
     StartOn(kMainlySql, job, other);
     const std::set<int> enabled = ClickEveryItem();
     const std::set<int> expected = {57600, 57601, 32834, 32837, 32838, 57602, 32845, 32842, 32843, 32844, 32836,
-                                    35400, 35401, kFirstRecentFile, 32832, 32825, 57664, kExit,
+                                    35400, 35401, kFirstRecentFile, 32832, 32825, 32826, 57664, kExit,
                                     33203, 33004, 33005, 33011};
     EXPECT_EQ(enabled, expected);
     for (int id : kAlwaysGrey)

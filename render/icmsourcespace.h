@@ -1,0 +1,49 @@
+#pragma once
+
+// Where the colours of what a device draws come from: the job's individual-image space, the
+// space of each picture's image type, or sRGB. Built on the stack for one draw.
+
+#include "imaging/icm/colorspace.h"
+
+class CTheDocument;
+class DocumentIcmCache;
+
+class IcmSourceSpace {
+public:
+    virtual ~IcmSourceSpace() = default;
+    // The space of an object with the image type it carries (0: none); null for no colour
+    // management.
+    virtual ColorSpacePtr GetSpace(int objectImageType) = 0;
+
+protected:
+    ColorSpacePtr SRgb();
+
+private:
+    ColorSpacePtr m_srgb;
+};
+
+// The job's individual-image space for everything drawn.
+class DocSourceSpace final : public IcmSourceSpace {
+public:
+    explicit DocSourceSpace(CTheDocument& document);
+    ColorSpacePtr GetSpace(int objectImageType) override;
+
+private:
+    DocumentIcmCache* m_cache;
+};
+
+// Each picture's own image type's space; pictures without one, and everything without a
+// document, are sRGB.
+class ImageSourceSpace final : public IcmSourceSpace {
+public:
+    explicit ImageSourceSpace(CTheDocument* document);
+    ColorSpacePtr GetSpace(int objectImageType) override;
+
+private:
+    DocumentIcmCache* m_cache;
+};
+
+class sRgbSourceSpace final : public IcmSourceSpace {
+public:
+    ColorSpacePtr GetSpace(int objectImageType) override;
+};
