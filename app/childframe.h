@@ -3,9 +3,12 @@
 // The frame of one mode of the main window. The main frame creates every mode's frame
 // hidden, shows the current one and hides the others; a mode overrides the hooks it needs.
 
+#include <QList>
 #include <QWidget>
 
 #include <optional>
+
+class QMenu;
 
 class CChildFrame : public QWidget {
 public:
@@ -25,6 +28,9 @@ public:
     virtual void OnSelectedAgain() {}
     // The number of the mode's menu and accelerator table; 0 for none.
     virtual int GetResourceNumber() const { return 0; }
+    // The mode's own popups, made for the menu bar that takes them, put between File and
+    // Mode; their items carry the command ids as data.
+    virtual QList<QMenu*> CreateModeMenus(QWidget* /*parent*/) { return {}; }
     // Runs the frame's handler of a command; false when it has none.
     virtual bool OnCommand(int /*id*/) { return false; }
     // Whether a command the frame handles is enabled now; none for one it does not handle.

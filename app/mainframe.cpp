@@ -356,7 +356,7 @@ CChildFrame* CMainFrame_Data::GetModeFrame(int mode) const
 bool CMainFrame_Data::Start()
 {
     GetWindowPlacement().ApplyTo(this);
-    BuildMenuBar(0);
+    BuildMenuBar(nullptr);
     if (!SwitchMode(GetWindowPlacement().LastMode))
         SwitchMode(ModeImages);
     UpdateCaption();
@@ -378,7 +378,7 @@ bool CMainFrame_Data::SwitchMode(int mode)
         focused->clearFocus();
     if (m_active)
         m_active->Deactivate();
-    BuildMenuBar(frame->GetResourceNumber());
+    BuildMenuBar(frame);
     m_active = frame;
     frame->Activate();
     if (!focusWidget())
@@ -621,8 +621,9 @@ void CMainFrame_Data::ConnectMenu(QMenu* menu)
     }
 }
 
-void CMainFrame_Data::BuildMenuBar(int resourceNumber)
+void CMainFrame_Data::BuildMenuBar(CChildFrame* frame)
 {
+    const int resourceNumber = frame ? frame->GetResourceNumber() : 0;
     QMenuBar* bar = menuBar();
     bar->clear();
     // Later: this may run inside a signal of one of the old menu's items.
@@ -634,12 +635,21 @@ void CMainFrame_Data::BuildMenuBar(int resourceNumber)
     FillMenu(m_fileMenu, FileMenuItems());
     ApplyFileMenuRules(m_fileMenu, GetOptions().JobTypes);
     RemoveCommands(m_fileMenu, {kPrintSetup});
+    std::vector<QMenu*> menus = {m_fileMenu};
+    if (frame) {
+        for (QMenu* popup : frame->CreateModeMenus(bar)) {
+            bar->addMenu(popup);
+            menus.push_back(popup);
+        }
+    }
     QMenu* modeMenu = bar->addMenu(QString::fromUtf8(ModePopup().text));
     FillMenu(modeMenu, ModePopup().items);
     m_helpMenu = bar->addMenu(QString::fromUtf8(HelpPopup().text));
     FillMenu(m_helpMenu, HelpPopup().items);
 
-    for (QMenu* menu : {m_fileMenu, modeMenu, m_helpMenu}) {
+    menus.push_back(modeMenu);
+    menus.push_back(m_helpMenu);
+    for (QMenu* menu : menus) {
         CollectCommands(menu, m_commands);
         ConnectMenu(menu);
         menu->menuAction()->setEnabled(!m_busy);

@@ -96,7 +96,8 @@ private:
     bool IsCommandEnabledNow(int id);
     // The frames asked after the active one, in their order.
     std::vector<CChildFrame*> OtherFrames() const;
-    void BuildMenuBar(int resourceNumber);
+    // The menu bar of the mode frame given; none: of no mode.
+    void BuildMenuBar(CChildFrame* frame);
     void ConnectMenu(QMenu* menu);
     void UpdateMenu(QMenu* menu);
     void RemoveMissingQuickStart();

@@ -1,0 +1,379 @@
+// The commands of the images view, their enabled states and the operations they share.
+
+#include "modes/images/imagesview.h"
+
+#include "controls/cellsizepopup.h"
+#include "controls/dialogunits.h"
+#include "document/core/document.h"
+#include "document/images/imageprocessing.h"
+#include "document/details/details.h"
+#include "document/ui/selectfielddlg.h"
+#include "foundation/myexception.h"
+#include "imaging/ovuimage.h"
+#include "modes/images/graphicnames.h"
+#include "foundation/options.h"
+#include "platform/prompt.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+namespace {
+
+const QString kConfirmDelete = QStringLiteral("Are you sure you want to delete these images?");
+
+// Shows the wait cursor while it lives.
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
+
+bool CImagesView::CanChangeSelection()
+{
+    return m_document.HasStore() && m_document.IsOpen() && !m_document.IsReadOnly() && HasSelection();
+}
+
+std::optional<bool> CImagesView::OnUpdateCommand(int id)
+{
+    const bool open = m_document.HasStore() && m_document.IsOpen();
+    const bool writable = open && !m_document.IsReadOnly();
+    const auto anySelected = [this](auto test) {
+        for (const CObjectID& image : GetSelectedImages()) {
+            if (test(image))
+                return true;
+        }
+        return false;
+    };
+    switch (id) {
+    case ImagesCommand::Refill:
+    case ImagesCommand::Activate:
+    case ImagesCommand::ToolNone:
+    case ImagesCommand::ToolCrop:
+    case ImagesCommand::ToolSingle:
+    case ImagesCommand::ShowFileNames:
+    case ImagesCommand::ShowTagged:
+        return true;
+    case ImagesCommand::Delete:
+    case ImagesCommand::Remove:
+        return writable && HasSelection() && m_list->hasFocus();
+    case ImagesCommand::InsertBlank:
+        return writable && !m_document.HasIndexedImages(ImageTypeIndividual) && HasSelection();
+    case ImagesCommand::AddBlank:
+        return writable && !m_document.HasIndexedImages(ImageTypeIndividual);
+    case ImagesCommand::ImagesOff:
+        return open && anySelected([this](const CObjectID& image) { return !m_document.IsImageOff(image); });
+    case ImagesCommand::ImagesOn:
+        return open && anySelected([this](const CObjectID& image) { return m_document.IsImageOff(image); });
+    case ImagesCommand::Tag:
+        return open && anySelected([this](const CObjectID& image) { return !m_document.IsImageTagged(image); });
+    case ImagesCommand::Untag:
+        return open && anySelected([this](const CObjectID& image) { return m_document.IsImageTagged(image); });
+    case ImagesCommand::ArrangeOff:
+    case ImagesCommand::ArrangeOn:
+        return m_tool != ImagesCommand::ToolSingle;
+    case ImagesCommand::CellSize:
+        return m_tool != ImagesCommand::ToolSingle && !m_cellArrange.IsLocked;
+    case ImagesCommand::LockCellSize:
+        return m_tool != ImagesCommand::ToolSingle && (m_cellArrange.IsLocked || !rect().isEmpty());
+    case ImagesCommand::DeleteWithSubject:
+    case ImagesCommand::Refresh:
+    case ImagesCommand::RenamedRefresh:
+    case ImagesCommand::RotateLeft:
+    case ImagesCommand::RotateRight:
+    case ImagesCommand::Rotate180:
+    case ImagesCommand::SlightlyRight:
+    case ImagesCommand::SlightlyLeft:
+        return writable && HasSelection();
+    case ImagesCommand::Duplicate:
+    case ImagesCommand::BackgroundFromField:
+    case ImagesCommand::MaskFromField:
+    case ImagesCommand::BackgroundOn:
+    case ImagesCommand::BackgroundOff:
+    case ImagesCommand::MaskOn:
+    case ImagesCommand::MaskOff:
+        return open && !m_document.IsReadOnly() && HasSelection();
+    case ImagesCommand::SelectAll:
+        return m_list->GetCellCount() > 0;
+    // Built with their tools and panels: grey until then.
+    case ImagesCommand::EditImage:
+    case ImagesCommand::ToolChromaKey:
+    case ImagesCommand::ToolHeights:
+    case ImagesCommand::ToolFaces:
+    case ImagesCommand::RecognizeFaces:
+    case ImagesCommand::ShowFaceLines:
+    case ImagesCommand::BackgroundSet:
+    case ImagesCommand::MaskSet:
+    case ImagesCommand::HeightSettings:
+    case ImagesCommand::Copy:
+    case ImagesCommand::Paste:
+    case ImagesCommand::Undo:
+    case ImagesCommand::Redo:
+        return false;
+    default:
+        return std::nullopt;
+    }
+}
+
+bool CImagesView::IsCommandChecked(int id)
+{
+    switch (id) {
+    case ImagesCommand::ToolNone: return m_tool == CImagesView::ToolNone;
+    case ImagesCommand::ToolCrop: return m_tool == CImagesView::ToolCrop;
+    case ImagesCommand::ToolSingle: return m_tool == CImagesView::ToolSingle;
+    case ImagesCommand::ShowFileNames: return GetOptions().ViewImageTags;
+    case ImagesCommand::ShowTagged: return GetOptions().ViewImageTagged;
+    case ImagesCommand::ArrangeOff: return !m_cellArrange.Arrange;
+    case ImagesCommand::ArrangeOn: return m_cellArrange.Arrange;
+    case ImagesCommand::LockCellSize: return m_cellArrange.IsLocked;
+    default: return false;
+    }
+}
+
+bool CImagesView::OnCommand(int id)
+{
+    const auto each = [this](auto work) {
+        if (IsReadOnly())
+            return;
+        const WaitCursor wait;
+        ForEachSelected(work);
+    };
+    switch (id) {
+    case ImagesCommand::Refill: CImagesView::Refill(); return true;
+    case ImagesCommand::Activate: m_list->setFocus(); return true;
+    case ImagesCommand::ToolNone: SetTool(CImagesView::ToolNone); return true;
+    case ImagesCommand::ToolCrop: SetTool(CImagesView::ToolCrop); return true;
+    case ImagesCommand::ToolSingle: SetTool(CImagesView::ToolSingle); return true;
+    case ImagesCommand::Delete:
+    case ImagesCommand::Remove: RemoveSelected(false); return true;
+    case ImagesCommand::DeleteWithSubject: RemoveSelected(true); return true;
+    case ImagesCommand::InsertBlank: InsertBlankImages(); return true;
+    case ImagesCommand::AddBlank: AddBlankImage(); return true;
+    case ImagesCommand::ImagesOff:
+    case ImagesCommand::ImagesOn:
+        // The store decides on a read-only job.
+        ForEachSelected([&](const CObjectID& image) { m_document.SetImageOff(image, id == ImagesCommand::ImagesOff); });
+        return true;
+    case ImagesCommand::Tag:
+    case ImagesCommand::Untag:
+        ForEachSelected([&](const CObjectID& image) { m_document.SetImageTagged(image, id == ImagesCommand::Tag); });
+        return true;
+    case ImagesCommand::ShowFileNames:
+        GetOptions().ViewImageTags = !GetOptions().ViewImageTags;
+        m_list->Redraw();
+        return true;
+    case ImagesCommand::ShowTagged:
+        GetOptions().ViewImageTagged = !GetOptions().ViewImageTagged;
+        m_list->Redraw();
+        return true;
+    case ImagesCommand::ArrangeOff:
+    case ImagesCommand::ArrangeOn:
+        m_cellArrange.Arrange = id == ImagesCommand::ArrangeOn;
+        ApplyCellLayout();
+        return true;
+    case ImagesCommand::CellSize: ShowCellSizePopup(); return true;
+    case ImagesCommand::LockCellSize: ToggleCellSizeLock(); return true;
+    case ImagesCommand::Refresh: each([this](const CObjectID& image) { m_document.RefreshImage(image); }); return true;
+    case ImagesCommand::RenamedRefresh: each([this](const CObjectID& image) { m_document.RefreshRenamedImage(image); }); return true;
+    case ImagesCommand::RotateRight: each([this](const CObjectID& image) { m_document.RotateImageRight(image); }); return true;
+    case ImagesCommand::RotateLeft: each([this](const CObjectID& image) { m_document.RotateImageLeft(image); }); return true;
+    case ImagesCommand::Rotate180: each([this](const CObjectID& image) { m_document.RotateImage180(image); }); return true;
+    case ImagesCommand::SlightlyRight: each([this](const CObjectID& image) { m_document.SetImageRotation(image, -5); }); return true;
+    case ImagesCommand::SlightlyLeft: each([this](const CObjectID& image) { m_document.SetImageRotation(image, 5); }); return true;
+    case ImagesCommand::Duplicate: DuplicateSelected(); return true;
+    case ImagesCommand::BackgroundOn:
+    case ImagesCommand::BackgroundOff:
+        each([&](const CObjectID& image) { m_document.SetImageBackgroundOn(image, id == ImagesCommand::BackgroundOn); });
+        return true;
+    case ImagesCommand::MaskOn:
+    case ImagesCommand::MaskOff:
+        each([&](const CObjectID& image) { m_document.SetImageMaskOn(image, id == ImagesCommand::MaskOn); });
+        return true;
+    case ImagesCommand::SelectAll: SelectAll(); return true;
+    case ImagesCommand::BackgroundFromField:
+    case ImagesCommand::MaskFromField: {
+        if (IsReadOnly())
+            return true;
+        // Remembered for the run of the program, one field for backgrounds and one for masks.
+        static QString backgroundField;
+        static QString maskField;
+        QString& remembered = id == ImagesCommand::MaskFromField ? maskField : backgroundField;
+        CSelectFieldDlg dialog(m_document.GetItemDetailFields(), QStringLiteral("Set Background From Field"), QString(),
+                               remembered, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return true;
+        remembered = dialog.GetFieldName();
+        SetFromField(id == ImagesCommand::MaskFromField, remembered);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+void CImagesView::RemoveSelected(bool withSubjects)
+{
+    if (IsReadOnly() || (!withSubjects && !m_list->hasFocus()))
+        return;
+    const QList<CObjectID> images = GetSelectedImages();
+    if (images.isEmpty() || AfxMessageBox(kConfirmDelete, MB_YESNO) != IDYES)
+        return;
+    if (!withSubjects) {
+        m_document.RemoveImages(images);
+    } else {
+        for (const CObjectID& image : images) {
+            const CObjectID entry = m_document.GetImageMatchEntry(image);
+            if (!entry.IsEmpty()) {
+                if (m_document.IsMatchedToItem(entry))
+                    m_document.RemoveItem(m_document.GetMatchItem(entry));
+                else if (m_document.IsMatchedToFamily(entry))
+                    m_document.RemoveFamily(m_document.GetMatchFamily(entry));
+                m_document.RemoveMatchObject(entry);
+                m_document.RemoveBlankMatch(entry);
+            }
+            if (m_document.ImageExists(image))
+                m_document.RemoveImage(image);
+        }
+    }
+    FireSelectionChange();
+}
+
+void CImagesView::InsertBlankImages()
+{
+    if (IsReadOnly())
+        return;
+    QList<int> indices;
+    for (COwnerCellCtl::CellId cell = m_list->GetNextSelected(0); cell.index >= 0;
+         cell = m_list->GetNextSelected(cell.index + 1))
+        indices << cell.index;
+    const CImageProcessing processing;
+    for (int i = 0; i < indices.size(); ++i)
+        m_document.AddImage(ImageTypeIndividual, indices.at(i) + i, CNewImageInfo(), 0, &processing);
+}
+
+void CImagesView::AddBlankImage()
+{
+    if (IsReadOnly())
+        return;
+    const CImageProcessing processing;
+    m_document.AddImage(ImageTypeIndividual, -1, CNewImageInfo(), 0, &processing);
+}
+
+void CImagesView::DuplicateSelected()
+{
+    if (IsReadOnly())
+        return;
+    const WaitCursor wait;
+    QList<CObjectID> copies;
+    for (const CObjectID& image : GetSelectedImages())
+        copies << m_document.DuplicateImage(image, true);
+    SelectImages(copies);
+}
+
+void CImagesView::SelectAll()
+{
+    m_notifySelection = false;
+    for (int index = 0; index < m_list->GetCellCount(); ++index)
+        m_list->SetSelected(index, true);
+    m_notifySelection = true;
+    FireSelectionChange();
+}
+
+void CImagesView::ShowCellSizePopup()
+{
+    const int step = int(GetDialogBaseUnits().x * 10 * 0.25);
+    const QPoint at = mapToGlobal(rect().bottomLeft() + QPoint(step, -step));
+    CCellSizeCtl popup;
+    popup.across = m_cellArrange.NoAcross;
+    popup.down = m_cellArrange.NoDown;
+    if (!popup.Track(at, this))
+        return;
+    if (popup.across * popup.down == 1) {
+        m_list->SetCellLayout(1, 1);
+        m_cellArrange.Arrange = false;
+    } else {
+        m_list->SetCellLayout(popup.across, popup.down);
+        m_cellArrange.NoAcross = popup.across;
+        m_cellArrange.NoDown = popup.down;
+        m_cellArrange.Arrange = true;
+    }
+}
+
+void CImagesView::ToggleCellSizeLock()
+{
+    m_cellArrange.IsLocked = !m_cellArrange.IsLocked;
+    if (m_cellArrange.IsLocked) {
+        const QRect client = m_list->ClientRect();
+        m_cellArrange.LockedX = client.width() / std::max(1, m_cellArrange.NoAcross);
+        m_cellArrange.LockedY = client.height() / std::max(1, m_cellArrange.NoDown);
+    }
+}
+
+CStringW CImagesView::GetMatchedDetailText(const CObjectID& image, const QString& fieldName)
+{
+    if (!m_document.HasImageMatchEntry(image))
+        return CStringW();
+    const CObjectID entry = m_document.GetImageMatchEntry(image);
+    if (entry.IsEmpty())
+        return CStringW();
+    if (m_document.IsMatchedToItem(entry)) {
+        const CDetailsField& field = m_document.GetItemDetailFields().GetByName(fieldName);
+        if (field.Name.isEmpty())
+            return CStringW();
+        return VariantToDisplayText(m_document.GetItemDetailValue(m_document.GetMatchItem(entry), field.Id)).toStdU16String();
+    }
+    if (m_document.IsMatchedToFamily(entry)) {
+        const CDetailsField& field = m_document.GetFamilyDetailFields().GetByName(fieldName);
+        if (field.Name.isEmpty())
+            return CStringW();
+        return VariantToDisplayText(m_document.GetFamilyDetailValue(m_document.GetMatchFamily(entry), field.Id))
+            .toStdU16String();
+    }
+    return CStringW();
+}
+
+int CImagesView::SetFromField(bool mask, const QString& fieldName)
+{
+    if (IsReadOnly() || m_document.GetItemDetailFields().GetByName(fieldName).Name.isEmpty())
+        return 0;
+    const WaitCursor wait;
+    const QStringList folders = GraphicFolders();
+    std::map<CStringW, CObjectID> loaded;
+    int set = 0;
+    for (const CObjectID& image : GetSelectedImages()) {
+        const CStringW value = GetMatchedDetailText(image, fieldName);
+        if (value.empty())
+            continue;
+        CObjectID id;
+        const auto found = loaded.find(value);
+        if (found != loaded.end()) {
+            id = found->second;
+        } else {
+            const CStringW path = ResolveGraphicName(m_document, value, folders);
+            if (path.empty())
+                continue;
+            ovuImage::ImagePtr picture;
+            if (ovuImage::CreateImage(&picture) != S_OK || !picture)
+                THROW_HR(E_POINTER);
+            if (picture->LoadFile(QString::fromStdU16String(path), 0) != S_OK)
+                continue;
+            const CStringW name = QFileInfo(QString::fromStdU16String(path)).fileName().toStdU16String();
+            id = mask ? m_document.AddMask(picture, name) : m_document.AddBackground(picture, name, nullptr);
+            loaded[value] = id;
+        }
+        if (id.IsEmpty())
+            continue;
+        if (mask) {
+            m_document.SetImageMask(image, id);
+            m_document.SetImageMaskOn(image, true);
+        } else {
+            m_document.SetImageBackground(image, id);
+            m_document.SetImageBackgroundOn(image, true);
+        }
+        ++set;
+    }
+    return set;
+}

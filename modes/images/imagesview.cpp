@@ -1,0 +1,1120 @@
+#include "modes/images/imagesview.h"
+
+#include "controls/cellsizepopup.h"
+#include "controls/dialogunits.h"
+#include "document/core/document.h"
+#include "document/images/imageprocessing.h"
+#include "document/store/barcodeevents.h"
+#include "document/store/documentevents.h"
+#include "document/store/imageevents.h"
+#include "document/store/selectevents.h"
+#include "foundation/myexception.h"
+#include "foundation/options.h"
+#include "imaging/bitmapsources.h"
+#include "imaging/ovuimage.h"
+#include "modes/images/thumbnailcache.h"
+#include "platform/profile.h"
+#include "render/icmsourcespace.h"
+#include "render/renderdevice.h"
+#include "platform/prompt.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTimer>
+#include <QToolBar>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace {
+
+const QString kSection = QStringLiteral("Settings\\ImageList");
+const QString kCellPrefix = QStringLiteral("Cell");
+
+// The largest grid the cell-size pop-up offers.
+constexpr int kLargestAcross = 16;
+constexpr int kLargestDown = 16;
+
+// Crop limits, after rounding to hundredths.
+constexpr double kCropLimit = 1.5;
+constexpr double kScaleMin = 0.15;
+constexpr double kScaleMax = 5.0;
+
+QColor FromColorRef(int value)
+{
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+double RoundHundredths(double value)
+{
+    return std::round(value * 100.0) / 100.0; // std::round is half away from zero
+}
+
+bool InCropRange(double x, double y)
+{
+    return std::fabs(x) <= kCropLimit && std::fabs(y) <= kCropLimit;
+}
+
+bool InScaleRange(double scale)
+{
+    return scale >= kScaleMin - 1e-9 && scale <= kScaleMax + 1e-9;
+}
+
+CObjectID ItemImage(CellItem item)
+{
+    return item ? *reinterpret_cast<const CObjectID*>(item) : CObjectID();
+}
+
+// Thumbnails of linked picture files are decoded on the workers straight from the file, at
+// the smallest reduced scale that still covers the cell.
+QImage LoadReduced(const QString& path, const QSize& size)
+{
+    ovuImage::ImagePtr picture;
+    if (ovuImage::CreateImage(&picture) != S_OK)
+        return QImage();
+    auto extended = std::dynamic_pointer_cast<ovuImage::IImageExtended>(picture);
+    if (!extended)
+        return QImage();
+    const ovuImage::SizeChooser chooser = [size](const QSize& full) {
+        return full.scaled(size, Qt::KeepAspectRatio);
+    };
+    if (extended->LoadFileReduced(path, chooser) != S_OK)
+        return QImage();
+    return BitmapToQImage(picture);
+}
+
+} // namespace
+
+class CImagesView::CListCtl : public COwnerCellCtl {
+public:
+    explicit CListCtl(CImagesView* view)
+        : COwnerCellCtl(1, 1, OCS_DEFERDRAW | OCS_MULTISELECT, view), m_view(view)
+    {
+    }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        COwnerCellCtl::focusInEvent(event);
+        Redraw();
+    }
+
+private:
+    CImagesView* m_view;
+};
+
+CImagesView::CImagesView(CTheDocument& document, QWidget* parent)
+    : QWidget(parent), m_document(document), m_thumbnails(std::make_unique<CThumbnailCache>())
+{
+    const DialogBaseUnits units = GetDialogBaseUnits();
+    const auto font = [&](double dialogUnits) {
+        QFont font = QApplication::font();
+        font.setPixelSize(std::max(6, int(dialogUnits * units.y / 8)));
+        font.setWeight(QFont::Normal);
+        return font;
+    };
+    m_numberFont = font(7.2);
+    m_labelFont = font(7);
+    m_fileNameFont = font(7);
+
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setIconSize(QSize(16, 16));
+    const std::pair<int, const char*> layouts[] = {
+        {ImagesCommand::ArrangeOff, "One cell"},
+        {ImagesCommand::ArrangeOn, "Arranged cells"},
+        {ImagesCommand::CellSize, "Cell size"},
+        {ImagesCommand::LockCellSize, "Lock cell size"},
+    };
+    for (const auto& [id, text] : layouts) {
+        QAction* action = m_toolBar->addAction(QString::fromLatin1(text));
+        action->setData(id);
+        connect(action, &QAction::triggered, this, [this, id = id] {
+            TRY_COMMAND
+            {
+                if (OnUpdateCommand(id).value_or(false))
+                    OnCommand(id);
+            }
+            CATCH_COMMAND
+        });
+    }
+
+    m_list = new CListCtl(this);
+    m_list->Create(WS_VISIBLE | WS_VSCROLL, QRect(0, 0, 100, 100), this, 0);
+    m_list->setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(m_list);
+
+    connect(m_thumbnails.get(), &CThumbnailCache::Ready, this, &CImagesView::OnPictureReady);
+    m_wantTimer = new QTimer(this);
+    m_wantTimer->setSingleShot(true);
+    m_wantTimer->setInterval(0);
+    connect(m_wantTimer, &QTimer::timeout, this, [this] { RunCommand([this] { RequestWantedPicture(); }); });
+
+    if (EventSource* app = COwnerCtl::GetAppEventSource())
+        app->Subscribe(this);
+    m_document.Subscribe(this);
+
+    m_cellArrange.Load(kSection, kCellPrefix);
+    ApplyCellLayout();
+    CloseList();
+}
+
+CImagesView::~CImagesView()
+{
+    m_cellArrange.Save(kSection, kCellPrefix);
+    m_list->DeleteAllCells();
+}
+
+void CImagesView::FireEvent(Event& event)
+{
+    m_document.FireEvent(event);
+}
+
+void CImagesView::FireSelectionChange()
+{
+    ImageSelectionChangeEvent event;
+    FireEvent(event);
+}
+
+bool CImagesView::IsReadOnly()
+{
+    return !m_document.HasStore() || !m_document.IsOpen() || m_document.IsReadOnly();
+}
+
+// Layout
+
+void CImagesView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    LayoutChildren(width(), height());
+    ApplyCellLayout();
+}
+
+void CImagesView::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    m_list->setFocus();
+    ImagesFocusEvent focus;
+    FireEvent(focus);
+}
+
+void CImagesView::LayoutChildren(int width, int height)
+{
+    const int bar = m_toolBar->sizeHint().height();
+    m_toolBar->setGeometry(0, height - bar, width, bar);
+    m_list->setGeometry(0, 0, width, std::max(0, height - bar));
+}
+
+void CImagesView::ApplyCellLayout()
+{
+    if (m_tool == ToolSingle) {
+        m_list->SetCellLayout(1, 1);
+        return;
+    }
+    const QSize grid = m_cellArrange.GetGrid(m_list->ClientRect(), kLargestAcross, kLargestDown);
+    m_list->SetCellLayout(grid.width(), grid.height());
+}
+
+void CImagesView::SetTool(int tool)
+{
+    if (tool == m_tool)
+        return;
+    m_tool = tool;
+    LayoutChildren(width(), height());
+    ApplyCellLayout();
+    m_list->Redraw();
+}
+
+// Cells
+
+int CImagesView::GetCellKey(const CObjectID& image)
+{
+    const auto found = m_cellKeys.find(image);
+    if (found != m_cellKeys.end())
+        return found->second;
+    const COwnerCellCtl::CellId cell =
+        m_list->InsertCellSorted(reinterpret_cast<CellItem>(new CObjectID(image)), VARIANT());
+    m_cellKeys[image] = cell.key;
+    return cell.key;
+}
+
+CObjectID CImagesView::GetCellImage(int index) const
+{
+    if (index < 0 || index >= m_list->GetCellCount())
+        return CObjectID();
+    return ItemImage(m_list->GetCellData(index));
+}
+
+QList<CObjectID> CImagesView::GetSelectedImages() const
+{
+    QList<CObjectID> images;
+    for (COwnerCellCtl::CellId cell = m_list->GetNextSelected(0); cell.index >= 0;
+         cell = m_list->GetNextSelected(cell.index + 1))
+        images << GetCellImage(cell.index);
+    return images;
+}
+
+CStringW CImagesView::GetCellCaption(const CObjectID& image)
+{
+    if (!m_document.HasImageMatchEntry(image))
+        return CStringW();
+    const CObjectID entry = m_document.GetImageMatchEntry(image);
+    if (entry.IsEmpty())
+        return CStringW();
+    if (m_document.IsMatchedToItem(entry))
+        return m_document.GetItemDisplayName(m_document.GetMatchItem(entry));
+    if (m_document.IsMatchedToFolder(entry))
+        return m_document.GetFolderDisplayName(m_document.GetMatchFolder(entry));
+    if (m_document.IsMatchedToFamily(entry))
+        return m_document.GetFamilyDisplayName(m_document.GetMatchFamily(entry));
+    if (m_document.IsMatchedToMiscellaneous(entry))
+        return m_document.GetMatchText(entry);
+    return CStringW();
+}
+
+int CImagesView::CompareImages(const CObjectID& a, const CObjectID& b)
+{
+    return m_document.GetImageNumber(b) < m_document.GetImageNumber(a) ? 1 : -1;
+}
+
+void CImagesView::UpdateColourTransform()
+{
+    std::shared_ptr<const IcmTransform> transform;
+    try {
+        DisplayDevice device(screen());
+        DocSourceSpace source(m_document);
+        ZelphIcmTransform icm(device, source);
+        icm.OnRenderIcm(ImageTypeIndividual);
+        transform = icm.Current();
+    } catch (...) {
+        // A job whose colour settings cannot be read shows its pictures unconverted, as the
+        // render devices draw them then.
+        transform = nullptr;
+    }
+    m_thumbnails->SetColourTransform(std::move(transform));
+}
+
+void CImagesView::OpenList()
+{
+    RunCommand([&] {
+        UpdateColourTransform();
+        m_open = true;
+        Refill();
+        m_list->setEnabled(true);
+    });
+}
+
+void CImagesView::CloseList()
+{
+    m_open = false;
+    m_list->setEnabled(false);
+    m_list->DeleteAllCells();
+    m_cellKeys.clear();
+    m_dragSnapshots.clear();
+    m_deferredImages.clear();
+    m_cropView = CObjectID();
+    m_wanted.clear();
+    m_thumbnails->Clear();
+}
+
+void CImagesView::Refill()
+{
+    if (!m_open)
+        return;
+    if (!m_active) {
+        m_refillPending = true;
+        return;
+    }
+    m_refillPending = false;
+    RunCommand([&] {
+        const bool redraw = m_list->SetRedraw(false);
+        const QList<CObjectID> ids = GetImageIds();
+        const std::set<CObjectID> wanted(ids.begin(), ids.end());
+        for (int index = 0; index < m_list->GetCellCount();) {
+            const CObjectID image = GetCellImage(index);
+            if (!wanted.count(image))
+                RemoveImageCell(image);
+            else
+                ++index;
+        }
+        for (const CObjectID& image : wanted)
+            GetCellKey(image);
+        m_list->SortCells();
+        m_list->SetRedraw(redraw);
+        ApplyCellLayout();
+        m_list->Redraw();
+    });
+}
+
+void CImagesView::SetActive(bool active)
+{
+    m_active = active;
+    if (!active)
+        return;
+    if (m_refillPending)
+        Refill();
+    if (!m_pendingImage.IsEmpty()) {
+        const CObjectID image = m_pendingImage;
+        m_pendingImage = CObjectID();
+        SelectImage(image);
+    } else if (!m_pendingImages.isEmpty()) {
+        const QList<CObjectID> images = m_pendingImages;
+        m_pendingImages.clear();
+        SelectImages(images);
+    }
+}
+
+bool CImagesView::RemoveImageCell(const CObjectID& image)
+{
+    const auto found = m_cellKeys.find(image);
+    if (found == m_cellKeys.end())
+        return false;
+    m_list->DeleteCell(COwnerCellCtl::CellRef::Key(found->second));
+    m_cellKeys.erase(found);
+    m_thumbnails->Remove(image);
+    return true;
+}
+
+void CImagesView::AddImageCell(const CObjectID& image, bool select)
+{
+    RunCommand([&] {
+        if (!IsImageShown(image))
+            return;
+        if (m_capturing) {
+            m_deferredImages << image;
+            m_selectDeferred = select;
+            return;
+        }
+        const LONG key = GetCellKey(image);
+        m_list->SortCells();
+        if (select) {
+            m_list->EnsureVisible(COwnerCellCtl::CellRef::Key(key));
+            m_list->SelectCell(COwnerCellCtl::CellRef::Key(key), false);
+        }
+    });
+}
+
+void CImagesView::SelectImage(const CObjectID& image)
+{
+    if (!m_active) {
+        m_pendingImage = image;
+        m_pendingImages.clear();
+        return;
+    }
+    const auto found = m_cellKeys.find(image);
+    if (found == m_cellKeys.end())
+        return;
+    m_list->SelectCell(COwnerCellCtl::CellRef::Key(found->second), true);
+    m_list->EnsureVisible(COwnerCellCtl::CellRef::Key(found->second));
+}
+
+void CImagesView::SelectImages(const QList<CObjectID>& images)
+{
+    if (!m_active) {
+        m_pendingImages = images;
+        m_pendingImage = CObjectID();
+        return;
+    }
+    if (images.size() == 1) {
+        SelectImage(images.first());
+        return;
+    }
+    m_list->SelectCell(-1, false);
+    m_notifySelection = false;
+    for (const CObjectID& image : images) {
+        const auto found = m_cellKeys.find(image);
+        if (found != m_cellKeys.end())
+            m_list->SetSelected(COwnerCellCtl::CellRef::Key(found->second), true);
+    }
+    m_notifySelection = true;
+    FireSelectionChange();
+}
+
+void CImagesView::InvalidateImage(const CObjectID& image)
+{
+    const auto found = m_cellKeys.find(image);
+    if (found == m_cellKeys.end())
+        return;
+    m_thumbnails->Remove(image);
+    m_list->DrawCellNow(COwnerCellCtl::CellRef::Key(found->second));
+}
+
+void CImagesView::InvalidateAllImages()
+{
+    for (int index = m_list->GetFirstVisible();
+         index < m_list->GetCellCount() && index < m_list->GetFirstVisible() + m_list->GetPageSize(); ++index)
+        m_list->ScheduleCellUpdate(index, 250);
+}
+
+// Pictures
+
+void CImagesView::RequestPicture(const CObjectID& image, const QSize& size)
+{
+    if (m_thumbnails->IsPending(image) || m_document.IsBlankImage(image))
+        return;
+    CThumbnailCache::Loader loader;
+    // A linked file shown without any setting of its own is read on the workers; anything
+    // else is the store's draft with its settings applied.
+    if (m_document.IsLinkedImage(image) && !m_document.GetImageAdjustments(image).HasProcessing() &&
+        m_document.GetImageColorCorrection(image).IsZero() && m_document.GetImageRotation(image) == 0 &&
+        !m_document.GetImageChromaKey(image).IsOn) {
+        const QString path = QString::fromStdU16String(m_document.GetLinkedImageFile(image));
+        if (!path.isEmpty())
+            loader = [path, size] { return LoadReduced(path, size); };
+    }
+    if (!loader) {
+        const ovuImage::ImagePtr draft = m_document.GetDraftBitmap(image, 4);
+        if (!draft)
+            return;
+        const QImage pixels = BitmapToQImage(draft);
+        loader = [pixels] { return pixels; };
+    }
+    m_thumbnails->Request(image, size, std::move(loader));
+}
+
+QSize CImagesView::PictureSize() const
+{
+    return GetInteriorRect(m_list->GetPositionRect(0)).size().expandedTo(QSize(64, 64));
+}
+
+void CImagesView::WantPicture(const CObjectID& image)
+{
+    if (!m_wanted.contains(image))
+        m_wanted << image;
+    m_wantTimer->start();
+}
+
+void CImagesView::RequestWantedPicture()
+{
+    while (!m_wanted.isEmpty()) {
+        const CObjectID image = m_wanted.takeFirst();
+        const auto found = m_cellKeys.find(image);
+        // A cell paged away since it was drawn waits until it is seen again.
+        if (found == m_cellKeys.end() || !m_list->IsCellVisible(COwnerCellCtl::CellRef::Key(found->second)))
+            continue;
+        if (!m_thumbnails->Find(image).isNull() || m_thumbnails->IsPending(image))
+            continue;
+        RequestPicture(image, PictureSize());
+        break;
+    }
+    if (!m_wanted.isEmpty())
+        m_wantTimer->start();
+}
+
+void CImagesView::OnPictureReady(const QString& image)
+{
+    const auto found = m_cellKeys.find(CObjectID(image));
+    if (found != m_cellKeys.end())
+        m_list->RedrawCell(COwnerCellCtl::CellRef::Key(found->second));
+}
+
+QRect CImagesView::GetInteriorRect(const QRect& cell) const
+{
+    const DialogBaseUnits units = GetDialogBaseUnits();
+    const int margin = units.y * 10 / 8;
+    const int band = units.y * 12 / 8;
+    return QRect(QPoint(cell.left() + margin, cell.top() + margin),
+                 QPoint(cell.right() - margin, cell.bottom() - band));
+}
+
+QRect CImagesView::GetVisibleRect(const QRect& cell, const QSize& picture) const
+{
+    return ScaleToFit(GetInteriorRect(cell), picture.width(), picture.height());
+}
+
+QRect CImagesView::GetImageRect(const QRect& visible, const QSize& picture, const CCropScale& crop) const
+{
+    QRect rect = ScaleToFill(visible, picture.width(), picture.height());
+    const int w = rect.width();
+    const int h = rect.height();
+    rect.translate(int(crop.CropX * w), int(crop.CropY * h));
+    const int growX = int((crop.Scale - 1) / 2 * w);
+    const int growY = int((crop.Scale - 1) / 2 * h);
+    return rect.adjusted(-growX, -growY, growX, growY);
+}
+
+bool CImagesView::DrawImageCell(QPainter& dc, const QRect& cell, const CObjectID& image, bool quick)
+{
+    if (m_document.IsBlankImage(image))
+        return false;
+    const QImage picture = m_thumbnails->Find(image);
+    const QRect interior = GetInteriorRect(cell);
+    if (picture.isNull()) {
+        if (quick) {
+            WantPicture(image);
+            return false;
+        }
+        RequestPicture(image, PictureSize());
+        // Until the picture arrives the cell shows its empty backdrop.
+        dc.fillRect(interior, Qt::white);
+        dc.fillRect(interior, QBrush(QColor(0xC0, 0xC0, 0xC0), Qt::DiagCrossPattern));
+        return true;
+    }
+    const QRect visible = GetVisibleRect(cell, picture.size());
+    const QRect imageRect = GetImageRect(visible, picture.size(), m_document.GetImageCropScale(image, m_cropView));
+
+    dc.save();
+    dc.setClipRect(visible);
+    dc.fillRect(visible, Qt::white);
+    dc.fillRect(visible, QBrush(QColor(0xC0, 0xC0, 0xC0), Qt::DiagCrossPattern));
+    dc.drawImage(imageRect, picture);
+    dc.restore();
+
+    if (m_tool == ToolNone) {
+        // A sunken frame.
+        const QRect frame = visible.adjusted(-1, -1, 0, 0);
+        dc.setPen(QColor(0x40, 0x40, 0x40));
+        dc.drawLine(frame.topLeft(), frame.topRight());
+        dc.drawLine(frame.topLeft(), frame.bottomLeft());
+        dc.setPen(Qt::white);
+        dc.drawLine(frame.bottomLeft(), frame.bottomRight());
+        dc.drawLine(frame.topRight(), frame.bottomRight());
+    }
+
+    if (GetOptions().ViewImageTags) {
+        const DialogBaseUnits units = GetDialogBaseUnits();
+        const QString text = QString::fromStdU16String(m_document.GetImageFileName(image, GetOptions().ViewImageTagExt));
+        const QFontMetrics metrics(m_fileNameFont);
+        const int stripWidth = std::min(visible.width() - units.x * 2 / 4, metrics.horizontalAdvance(text) + units.x * 3 / 4);
+        const int stripHeight = metrics.height() + units.y / 8;
+        QRect strip(visible.left() + (visible.width() - stripWidth) / 2,
+                    visible.bottom() - units.y * 5 / 16 - stripHeight, stripWidth, stripHeight);
+        strip = strip.intersected(visible);
+        dc.save();
+        // Lift every channel under the strip into 224 ... 255.
+        dc.fillRect(strip, QColor(255, 255, 255, 224));
+        dc.setPen(QColor(0xC4, 0xC4, 0xC4));
+        dc.drawRect(strip.adjusted(0, 0, -1, -1));
+        dc.setFont(m_fileNameFont);
+        dc.setPen(Qt::black);
+        dc.drawText(strip, Qt::AlignCenter | Qt::TextSingleLine,
+                    metrics.elidedText(text, Qt::ElideRight, strip.width()));
+        dc.restore();
+    }
+    return true;
+}
+
+void CImagesView::DrawCellCaption(QPainter& dc, const QRect& band, const CObjectID& image)
+{
+    const DialogBaseUnits units = GetDialogBaseUnits();
+    const QString number = QStringLiteral("  %1  ").arg(m_document.GetImageNumber(image));
+    const QFontMetrics metrics(m_numberFont);
+    const int boxHeight = int(units.y * 7.8 / 8);
+    const QRect box(band.left() + units.x / 4, band.top() + (band.height() - boxHeight) / 2,
+                    metrics.horizontalAdvance(number), boxHeight);
+    dc.save();
+    dc.fillRect(box.translated(units.x / 4, units.x / 4), QColor(0x40, 0x40, 0x40));
+    const bool off = m_document.IsImageOff(image);
+    QColor fill = Qt::white;
+    if (m_document.IsFolderImage(image))
+        fill = FromColorRef(0xFFF0DC);
+    else if (off)
+        fill = QColor(0xC4, 0xC4, 0xC4);
+    dc.fillRect(box, fill);
+    dc.setPen(QColor(0x80, 0x80, 0x80));
+    dc.drawRect(box.adjusted(0, 0, -1, -1));
+    dc.setFont(m_numberFont);
+    dc.setPen(off ? QColor(0x40, 0x40, 0x40) : QColor(Qt::black));
+    dc.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, number);
+
+    const QString label = QString::fromStdU16String(GetCellCaption(image));
+    if (!label.isEmpty()) {
+        const QRect labelRect(QPoint(box.right() + 1 + units.x * 3 / 4, box.top()), QPoint(band.right(), box.bottom()));
+        dc.setFont(m_labelFont);
+        dc.setPen(Qt::black);
+        dc.setClipRect(labelRect);
+        dc.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label);
+    }
+    dc.restore();
+}
+
+// The owner interface
+
+void CImagesView::OnDeleteCellItem(COwnerCellCtl*, CellItem item)
+{
+    delete reinterpret_cast<CObjectID*>(item);
+}
+
+bool CImagesView::OnDrawCell(COwnerCellCtl* ctl, QPainter& dc, int index, const QRect& cell, const QRect& clip,
+                             int pass)
+{
+    const CObjectID image = GetCellImage(index);
+    if (index < 0 || (m_bulkChange && !m_document.ImageExists(image))) {
+        dc.fillRect(clip, FromColorRef(GetProfileInt(kSection, QStringLiteral("ColorVoid"), 0xE0E0E0)));
+        return true;
+    }
+    const bool selected = ctl->GetSelectionOrder(index) > 0;
+    dc.fillRect(cell, FromColorRef(selected ? GetProfileInt(kSection, QStringLiteral("ColorSelected"), 0x909090)
+                                            : GetProfileInt(kSection, QStringLiteral("ColorBackground"), 0xD0D0D0)));
+    COwnerCellCtl::DrawCellFrame(dc, cell, ctl->GetCurrent() == index && ctl->hasFocus(), selected);
+    bool complete = true;
+    RunCommand([&] {
+        complete = DrawImageCell(dc, cell, image, pass == CELL_PASS_QUICK);
+        const int band = GetDialogBaseUnits().y * 12 / 8;
+        DrawCellCaption(dc, QRect(QPoint(cell.left() + 1, cell.bottom() - band + 1), QPoint(cell.right() - 1, cell.bottom() - 1)),
+                        image);
+    });
+    return complete || pass != CELL_PASS_QUICK;
+}
+
+int CImagesView::OnCompareCells(COwnerCellCtl*, int, CellItem itemA, int, CellItem itemB)
+{
+    return CompareImages(ItemImage(itemA), ItemImage(itemB));
+}
+
+void CImagesView::OnCellClickSelect(COwnerCellCtl* ctl, UINT flags, int index)
+{
+    if (m_skipClickSelect) {
+        m_skipClickSelect = false;
+        return;
+    }
+    if (m_tool == ToolChromaKey && index >= 0 && ctl->GetSelectionOrder(index) > 0)
+        return;
+    ctl->COwnerCellCtl::OnCellClickSelect(flags, index);
+}
+
+void CImagesView::OnSelectionChanged(COwnerCellCtl*, int index)
+{
+    if (m_notifySelection)
+        FireSelectionChange();
+    const CObjectID image = GetCellImage(index);
+    if (image.IsEmpty())
+        return;
+    RunCommand([&] {
+        m_dragSnapshots[image].crop = m_document.GetImageCropScale(image, m_cropView);
+        if (m_document.HasImageMatchEntry(image)) {
+            const CObjectID entry = m_document.GetImageMatchEntry(image);
+            if (!entry.IsEmpty() && m_document.IsMatchedToItem(entry)) {
+                ItemSelectEvent follow(m_document.GetMatchItem(entry), 3);
+                FireEvent(follow);
+            }
+        }
+    });
+}
+
+void CImagesView::OnCellLButtonDown(COwnerCellCtl* ctl, int index, const QRect& cell, UINT flags, int x, int y)
+{
+    ctl->setFocus();
+    if (index < 0)
+        return;
+    const CObjectID image = GetCellImage(index);
+    ImageClickEvent click(image);
+    FireEvent(click);
+    m_capturing = true;
+    if (m_tool == ToolCrop && !(flags & MK_ALT)) {
+        m_dragStart = m_scaleStart = QPoint(x, y);
+        m_dragCellRect = cell;
+        m_scaleDragTotal = 0;
+        RunCommand([&] { m_dragSnapshots[image].crop = m_document.GetImageCropScale(image, m_cropView); });
+    }
+}
+
+void CImagesView::OnCellMouseMove(COwnerCellCtl*, int, const QRect&, UINT flags, int x, int y)
+{
+    m_lastPointer = QPoint(x, y);
+    if (!m_capturing || m_tool != ToolCrop || IsReadOnly())
+        return;
+    RunCommand([&] {
+        if (flags & MK_SHIFT)
+            DragScale(m_dragCellRect, x - m_scaleStart.x(), y - m_scaleStart.y());
+        else
+            DragCrop(m_dragCellRect, x - m_dragStart.x(), y - m_dragStart.y());
+    });
+}
+
+void CImagesView::OnCellLButtonUp(COwnerCellCtl*, int, const QRect&, UINT, int, int)
+{
+    if (!m_capturing)
+        return;
+    m_capturing = false;
+    const QList<CObjectID> deferred = m_deferredImages;
+    m_deferredImages.clear();
+    for (int i = 0; i < deferred.size(); ++i)
+        AddImageCell(deferred.at(i), m_selectDeferred && i == deferred.size() - 1);
+    if (m_tool == ToolCrop)
+        m_dragSnapshots.clear();
+}
+
+void CImagesView::OnCellLButtonDblClk(COwnerCellCtl* ctl, int index, const QRect&, UINT flags, int, int)
+{
+    if (index < 0 || m_tool == ToolChromaKey)
+        return;
+    if (flags & MK_CONTROL)
+        ctl->SelectCell(index, false);
+    ImageDblClickEvent click(GetCellImage(index));
+    FireEvent(click);
+}
+
+void CImagesView::OnCellMouseWheel(COwnerCellCtl* ctl, int index, const QRect& cell, UINT flags, short delta, int x,
+                                   int y)
+{
+    const int steps = delta / -60;
+    if (m_tool == ToolCrop) {
+        if (!IsReadOnly())
+            RunCommand([&] { NudgeScale(steps); });
+    } else if (m_tool == ToolNone) {
+        ctl->COwnerCellCtl::OnCellMouseWheel(index, cell, flags, delta, x, y);
+    }
+}
+
+void CImagesView::OnCellKeyDown(COwnerCellCtl* ctl, UINT key, UINT repeat, UINT flags)
+{
+    (void)repeat;
+    RunCommand([&] {
+        Qt::KeyboardModifiers modifiers;
+        if (flags & MK_SHIFT)
+            modifiers |= Qt::ShiftModifier;
+        if (flags & MK_CONTROL)
+            modifiers |= Qt::ControlModifier;
+        if (flags & MK_ALT)
+            modifiers |= Qt::AltModifier;
+        if (OnShortcutKey(int(key), modifiers))
+            return;
+        if (m_capturing) {
+            if (key == Qt::Key_Shift) {
+                m_scaleStart = m_lastPointer;
+                m_scaleDragTotal = 0;
+            }
+            return;
+        }
+        if (flags & MK_CONTROL) {
+            if (IsReadOnly())
+                return;
+            switch (key) {
+            case Qt::Key_PageUp: NudgeScale(-1); break;
+            case Qt::Key_PageDown: NudgeScale(1); break;
+            case Qt::Key_Left:
+                if (flags & MK_SHIFT)
+                    OnCommand(ImagesCommand::SlightlyLeft);
+                else
+                    NudgeCrop(-1, 0);
+                break;
+            case Qt::Key_Up: NudgeCrop(0, -1); break;
+            case Qt::Key_Right:
+                if (flags & MK_SHIFT)
+                    OnCommand(ImagesCommand::SlightlyRight);
+                else
+                    NudgeCrop(1, 0);
+                break;
+            case Qt::Key_Down: NudgeCrop(0, 1); break;
+            default: break;
+            }
+            return;
+        }
+        if (key == Qt::Key_Delete) {
+            if (!IsReadOnly() && HasSelection())
+                OnCommand(ImagesCommand::Remove);
+            return;
+        }
+        ctl->OnNavigationKey(key, flags);
+    });
+}
+
+void CImagesView::OnCellKeyUp(COwnerCellCtl*, UINT key, UINT, UINT)
+{
+    if (m_capturing && key == Qt::Key_Shift)
+        m_dragStart += m_lastPointer - m_scaleStart;
+}
+
+void CImagesView::OnCellChar(COwnerCellCtl*, UINT, UINT, UINT)
+{
+}
+
+// Crop and scale
+
+void CImagesView::StoreCrop(const CObjectID& image, const CCropScale& crop)
+{
+    m_document.SetImageCropScale(image, crop, m_cropView);
+}
+
+void CImagesView::NudgeCrop(int dx, int dy)
+{
+    ForEachSelected([&](const CObjectID& image) {
+        if (m_document.IsBlankImage(image))
+            return;
+        CCropScale crop = m_document.GetImageCropScale(image, m_cropView);
+        const double x = RoundHundredths(crop.CropX + dx * double(0.01f));
+        const double y = RoundHundredths(crop.CropY + dy * double(0.01f));
+        if (InCropRange(x, y)) {
+            crop.CropX = x;
+            crop.CropY = y;
+        }
+        StoreCrop(image, crop);
+    });
+}
+
+void CImagesView::NudgeScale(int steps)
+{
+    ForEachSelected([&](const CObjectID& image) {
+        if (m_document.IsBlankImage(image))
+            return;
+        CCropScale crop = m_document.GetImageCropScale(image, m_cropView);
+        const double scale = RoundHundredths(crop.Scale + steps * 0.01);
+        if (InScaleRange(scale))
+            crop.Scale = scale;
+        StoreCrop(image, crop);
+    });
+    m_scaleDragTotal += float(steps * 0.01);
+}
+
+void CImagesView::DragCrop(const QRect& cell, int dx, int dy)
+{
+    if (cell.width() <= 0 || cell.height() <= 0)
+        return;
+    ForEachSelected([&](const CObjectID& image) {
+        if (m_document.IsBlankImage(image))
+            return;
+        const ovuImage::ImagePtr draft = m_document.GetDraftBitmap(image, 4);
+        if (!draft)
+            return;
+        LONG w = 0, h = 0;
+        draft->GetWidth(&w);
+        draft->GetHeight(&h);
+        if (w <= 0 || h <= 0)
+            return;
+        const QRect visible = ScaleToFit(GetInteriorRect(cell), int(w), int(h));
+        const QRect picture = ScaleToFill(visible, int(w), int(h));
+        if (picture.width() <= 0 || picture.height() <= 0)
+            return;
+        const float fx = std::trunc(float(dx) / picture.width() * 100) / 100;
+        const float fy = std::trunc(float(dy) / picture.height() * 100) / 100;
+        CCropScale crop = m_document.GetImageCropScale(image, m_cropView);
+        const CCropScale snapshot = m_dragSnapshots[image].crop;
+        const double x = RoundHundredths(snapshot.CropX + fx);
+        const double y = RoundHundredths(snapshot.CropY + fy);
+        if (InCropRange(x, y)) {
+            crop.CropX = x;
+            crop.CropY = y;
+        }
+        if (crop.CropX != snapshot.CropX || crop.CropY != snapshot.CropY)
+            StoreCrop(image, crop);
+    });
+}
+
+void CImagesView::DragScale(const QRect& cell, int dx, int dy)
+{
+    if ((dx == 0 && dy == 0) || cell.width() <= 0 || cell.height() <= 0)
+        return;
+    const double halfDiagonal = std::sqrt(std::pow(cell.height() / 2.0, 2) + std::pow(cell.width() / 2.0, 2));
+    const double distance = std::sqrt(double(dx) * dx + std::pow(dy / 2.0, 2));
+    const double ratio = distance / halfDiagonal;
+    const double angle = std::atan2(double(dy), double(dx));
+    const float change = std::trunc(float((ratio * std::sin(angle) * 0.5 - m_scaleDragTotal) * 100)) / 100;
+    if (change == 0)
+        return;
+    ForEachSelected([&](const CObjectID& image) {
+        if (m_document.IsBlankImage(image))
+            return;
+        CCropScale crop = m_document.GetImageCropScale(image, m_cropView);
+        const double scale = RoundHundredths(crop.Scale + change);
+        if (InScaleRange(scale))
+            crop.Scale = scale;
+        StoreCrop(image, crop);
+    });
+    m_scaleDragTotal += change;
+}
+
+// Shortcuts, switches and scans
+
+void CImagesView::PostToMainWindow(int command)
+{
+    // The main window runs the commands it is sent through its actions.
+    QWidget* top = window();
+    const QList<QAction*> actions = top->findChildren<QAction*>();
+    for (QAction* action : actions) {
+        if (action->data().isValid() && action->data().toInt() == command) {
+            QTimer::singleShot(0, action, &QAction::trigger);
+            return;
+        }
+    }
+}
+
+void CImagesView::SelectAfterFirst(int step)
+{
+    const int count = m_list->GetCellCount();
+    if (count == 0)
+        return;
+    const COwnerCellCtl::CellId first = m_list->GetFirstSelected();
+    int target;
+    if (first.index < 0)
+        target = step > 0 ? 0 : count - 1;
+    else
+        target = first.index + step;
+    if (target < 0 || target >= count)
+        return;
+    m_list->SelectCell(target, true);
+    m_list->EnsureVisible(target);
+}
+
+bool CImagesView::OnShortcutKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (!GetOptions().ImagesCorrectUseDevice || (modifiers & Qt::ControlModifier))
+        return false;
+    const bool shift = modifiers & Qt::ShiftModifier;
+    const auto correct = [this](int channel, int step) {
+        ImageDoColorCorrectEvent event(channel, step);
+        FireEvent(event);
+    };
+    const auto run = [this](int id) {
+        if (OnUpdateCommand(id).value_or(false))
+            OnCommand(id);
+    };
+    switch (key) {
+    case Qt::Key_R: shift ? NudgeScale(1) : correct(1, 1); return true;
+    case Qt::Key_I: shift ? NudgeScale(-1) : correct(1, -1); return true;
+    case Qt::Key_G: shift ? NudgeCrop(1, 0) : correct(2, 1); return true;
+    case Qt::Key_J: shift ? NudgeCrop(-1, 0) : correct(2, -1); return true;
+    case Qt::Key_B: shift ? NudgeCrop(0, -1) : correct(3, 1); return true;
+    case Qt::Key_K: shift ? NudgeCrop(0, 1) : correct(3, -1); return true;
+    case Qt::Key_Period:
+    case Qt::Key_Greater: correct(shift ? 5 : 4, 1); return true;
+    case Qt::Key_Comma:
+    case Qt::Key_Less: correct(shift ? 5 : 4, -1); return true;
+    case Qt::Key_A:
+        PostToMainWindow(shift ? ImagesCommand::ApplyCropToRest : ImagesCommand::ApplyCorrectionToRest);
+        return true;
+    case Qt::Key_O: run(ImagesCommand::EditImage); return true;
+    case Qt::Key_U: run(ImagesCommand::RotateLeft); return true;
+    case Qt::Key_W: run(ImagesCommand::RotateRight); return true;
+    case Qt::Key_V: run(ImagesCommand::Rotate180); return true;
+    case Qt::Key_Semicolon:
+    case Qt::Key_Colon: run(shift ? ImagesCommand::Untag : ImagesCommand::ImagesOff); return true;
+    case Qt::Key_QuoteLeft:
+    case Qt::Key_AsciiTilde: run(shift ? ImagesCommand::Tag : ImagesCommand::ImagesOn); return true;
+    case Qt::Key_Slash:
+    case Qt::Key_Question:
+        if (shift) {
+            if (m_list->HasPreviousPage())
+                m_list->ScrollPageUp();
+        } else {
+            SelectAfterFirst(-1);
+        }
+        return true;
+    case Qt::Key_Backslash:
+    case Qt::Key_Bar:
+        if (shift) {
+            if (m_list->HasNextPage())
+                m_list->ScrollPageDown();
+        } else {
+            SelectAfterFirst(1);
+        }
+        return true;
+    case Qt::Key_BracketRight:
+    case Qt::Key_BraceRight:
+        if (m_tool == ToolNone)
+            SetTool(ToolCrop);
+        else if (m_tool == ToolCrop)
+            SetTool(ToolNone);
+        return true;
+    case Qt::Key_C:
+    case Qt::Key_E:
+    case Qt::Key_F:
+    case Qt::Key_L:
+    case Qt::Key_S: return true;
+    default: return false;
+    }
+}
+
+void CImagesView::OnCommandLineSwitch(const QString& text)
+{
+    if (text.size() <= 2 || text.left(2).toUpper() != QLatin1String("FI"))
+        return;
+    const QChar kind = text.at(2).toUpper();
+    const QString rest = text.mid(3);
+    RunCommand([&] {
+        if (kind == QLatin1Char('N'))
+            m_document.SelectImageByNumber(rest.toInt());
+        else if (kind == QLatin1Char('T'))
+            m_document.SelectImagesByFileName(rest.toStdU16String());
+    });
+}
+
+bool CImagesView::OnBarcode(const CStringW& code)
+{
+    bool found = false;
+    if (!code.empty()) {
+        const QString text = QString::fromStdU16String(code);
+        const QChar kind = text.at(0).toUpper();
+        const QString rest = text.mid(1);
+        const auto byName = [&] { return m_document.SelectImagesByFileName(rest.toStdU16String()) > 0; };
+        const auto byNumber = [&] { return m_document.SelectImageByNumber(rest.toInt()); };
+        RunCommand([&] {
+            if (kind == QLatin1Char('/'))
+                found = byName() || byNumber();
+            else if (kind == QLatin1Char('F') || kind == QLatin1Char('T'))
+                found = byName();
+            else if (kind == QLatin1Char('N'))
+                found = byNumber();
+        });
+    }
+    if (!found)
+        QTimer::singleShot(200, [] { QApplication::beep(); });
+    return found;
+}
+
+// Events
+
+long CImagesView::OnEvent(EventSource*, Event& event)
+{
+    RunCommand([&] {
+        if (EventCast<FileNewEvent>(event) || EventCast<FileOpenEvent>(event)) {
+            OpenList();
+        } else if (EventCast<FileCloseEvent>(event)) {
+            CloseList();
+        } else if (auto* added = EventCast<ImageAddedEvent>(event)) {
+            if (!m_bulkChange)
+                AddImageCell(added->image, added->follow);
+        } else if (auto* removed = EventCast<ImageRemovedEvent>(event)) {
+            if (!m_bulkChange)
+                RemoveImageCell(removed->image);
+        } else if (auto* replaced = EventCast<ImageReplacedEvent>(event)) {
+            if (!m_bulkChange)
+                InvalidateImage(replaced->image);
+        } else if (auto* changed = EventCast<ImageChangedEvent>(event)) {
+            if (!m_bulkChange)
+                InvalidateImage(changed->image);
+        } else if (auto* status = EventCast<ImageStatusEvent>(event)) {
+            InvalidateImage(status->image);
+        } else if (auto* retouched = EventCast<ImageRetouchedEvent>(event)) {
+            InvalidateImage(retouched->image);
+        } else if (auto* crop = EventCast<ImageCropScaleChangeEvent>(event)) {
+            // The thumbnail holds the whole picture; only its placing changed.
+            const auto found = m_cellKeys.find(crop->image);
+            if (found != m_cellKeys.end())
+                m_list->DrawCellNow(COwnerCellCtl::CellRef::Key(found->second));
+        } else if (auto* colour = EventCast<ImageColorCorrectChangeEvent>(event)) {
+            InvalidateImage(colour->image);
+        } else if (auto* key = EventCast<ImageChromaKeyChangeEvent>(event)) {
+            InvalidateImage(key->image);
+        } else if (auto* rotation = EventCast<ImageRotationChangeEvent>(event)) {
+            InvalidateImage(rotation->image);
+        } else if (auto* marks = EventCast<ImageMarksChangeEvent>(event)) {
+            InvalidateImage(marks->image);
+        } else if (auto* faces = EventCast<ImageFaceChangeEvent>(event)) {
+            InvalidateImage(faces->image);
+        } else if (auto* folder = EventCast<ImageForFolderEvent>(event)) {
+            InvalidateImage(folder->image);
+        } else if (EventCast<ImageDraftSizeChanged>(event)) {
+            m_thumbnails->Clear();
+            m_list->RedrawLater(250);
+        } else if (EventCast<ImageMultipleBeginEvent>(event)) {
+            m_bulkChange = true;
+        } else if (EventCast<ImageMultipleEndEvent>(event)) {
+            m_bulkChange = false;
+            Refill();
+        } else if (EventCast<FileRefreshEvent>(event)) {
+            Refill();
+        } else if (auto* select = EventCast<ImageSelectEvent>(event)) {
+            if (select->flag == 0)
+                SelectImage(select->id);
+            else if (select->flag == 1)
+                SelectImages(select->more);
+        } else if (auto* scan = EventCast<BCImageEvent>(event)) {
+            if (m_active)
+                OnBarcode(scan->text);
+        }
+    });
+    return 0;
+}

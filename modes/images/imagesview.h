@@ -1,0 +1,281 @@
+#pragma once
+
+// The images view: the window of the Images mode that shows a job's images as a grid of
+// thumbnail cells with their numbers and match labels, below a tool bar of cell layouts.
+// It owns its cell list and is that list's owner: the list asks the view to draw, order and
+// handle every cell. Pictures come from the thumbnail cache, which the view fills from the
+// stores' drafts on a pool of workers; a cell draws at once from what is cached and again
+// when its picture arrives. The view follows the job through the document's events and
+// changes it only through the document.
+//
+// CImagesView is abstract: a derived view supplies the images to show.
+
+#include "controls/ownercellctl.h"
+#include "document/images/imagetypes.h"
+#include "foundation/event.h"
+#include "foundation/geometry.h"
+#include "foundation/objectid.h"
+
+#include <QFont>
+#include <QList>
+#include <QWidget>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+class CThumbnailCache;
+class CTheDocument;
+class QToolBar;
+
+// The commands of the images view.
+namespace ImagesCommand {
+enum : int {
+    Refill = 904,
+    Delete = 32811,
+    Activate = 32951,
+    EditImage = 33003,
+    ToolNone = 33004,
+    ToolCrop = 33005,
+    InsertBlank = 33006,
+    AddBlank = 33007,
+    ImagesOff = 33008,
+    ImagesOn = 33009,
+    Remove = 33010,
+    ShowFileNames = 33011,
+    ArrangeOff = 33012,
+    ArrangeOn = 33013,
+    CellSize = 33014,
+    LockCellSize = 33015,
+    ToolSingle = 33016,
+    Tag = 33022,
+    Untag = 33023,
+    ShowTagged = 33024,
+    ToolChromaKey = 33025,
+    DeleteWithSubject = 33026,
+    ToolHeights = 33031,
+    RecognizeFaces = 33032,
+    ShowFaceLines = 33033,
+    ToolFaces = 33034,
+    Refresh = 35251,
+    RotateLeft = 35252,
+    RotateRight = 35253,
+    Rotate180 = 35254,
+    SlightlyRight = 35305,
+    SlightlyLeft = 35306,
+    Duplicate = 35310,
+    MaskOn = 35313,
+    MaskOff = 35314,
+    MaskSet = 35315,
+    BackgroundSet = 35317,
+    BackgroundOn = 35318,
+    BackgroundOff = 35319,
+    BackgroundFromField = 35320,
+    MaskFromField = 35321,
+    RenamedRefresh = 35425,
+    HeightSettings = 35430,
+    Copy = 57634,
+    Paste = 57637,
+    SelectAll = 57642,
+    Undo = 57643,
+    Redo = 57644,
+    ApplyCropToRest = 35272,
+    ApplyCorrectionToRest = 35276,
+};
+}
+
+// Fired through the document's event source by the view.
+DECLARE_EVENT(ImageSelectionChangeEvent);
+DECLARE_EVENT(ImagesFocusEvent);
+class ImageClickEvent : public Event {
+public:
+    explicit ImageClickEvent(const CObjectID& image) : image(image) {}
+    CObjectID image;
+};
+class ImageDblClickEvent : public Event {
+public:
+    explicit ImageDblClickEvent(const CObjectID& image) : image(image) {}
+    CObjectID image;
+};
+// One step of a colour-correction channel (1 to 6) for the correction panel.
+class ImageDoColorCorrectEvent : public Event {
+public:
+    ImageDoColorCorrectEvent(int channel, int step) : channel(channel), step(step) {}
+    int channel;
+    int step;
+};
+
+class CImagesView : public QWidget, public COwnerCellCtlOwner, public EventSink {
+    Q_OBJECT
+
+public:
+    // The tools.
+    enum Tool : int { ToolNone = 0, ToolCrop = 1, ToolSingle = 2, ToolChromaKey = 3, ToolHeights = 4, ToolFaces = 5 };
+
+    explicit CImagesView(CTheDocument& document, QWidget* parent = nullptr);
+    ~CImagesView() override;
+
+    CTheDocument& GetDocument() const { return m_document; }
+    COwnerCellCtl& GetList() const { return *m_list; }
+    CThumbnailCache& GetThumbnails() const { return *m_thumbnails; }
+    QToolBar* GetToolBar() const { return m_toolBar; }
+
+    // The view is the visible mode; work that needs it waits until then.
+    virtual void SetActive(bool active);
+    bool IsActive() const { return m_active; }
+    // The images to show, in any order; whether one image is shown.
+    virtual QList<CObjectID> GetImageIds() = 0;
+    virtual bool IsImageShown(const CObjectID&) { return true; }
+    // The label under the thumbnail: the display name of what the image is matched to.
+    virtual CStringW GetCellCaption(const CObjectID& image);
+    // 1 when b's number is smaller than a's, otherwise -1: never equal.
+    virtual int CompareImages(const CObjectID& a, const CObjectID& b);
+    virtual void OpenList();
+    virtual void CloseList();
+    virtual void Refill();
+
+    int GetTool() const { return m_tool; }
+    void SetTool(int tool);
+    int GetCellKey(const CObjectID& image);
+    CObjectID GetCellImage(int index) const;
+    QList<CObjectID> GetSelectedImages() const;
+    bool HasSelection() const { return m_list->GetSelectedCount() > 0; }
+    void SelectImage(const CObjectID& image);
+    void SelectImages(const QList<CObjectID>& images);
+    void InvalidateImage(const CObjectID& image);
+    void InvalidateAllImages();
+    bool RemoveImageCell(const CObjectID& image);
+    void AddImageCell(const CObjectID& image, bool select);
+    void ApplyCellLayout();
+    const CCellArrange& GetCellArrange() const { return m_cellArrange; }
+
+    // Crop and scale of the selected images (hundredths of the picture per step).
+    void NudgeCrop(int dx, int dy);
+    void NudgeScale(int steps);
+    void DragCrop(const QRect& cell, int dx, int dy);
+    void DragScale(const QRect& cell, int dx, int dy);
+    // The one-key shortcuts; true when the key was one of them.
+    bool OnShortcutKey(int key, Qt::KeyboardModifiers modifiers);
+    // A switch of the command line without its leading "/": "FIN12" selects image 12,
+    // "FITportrait.jpg" the images of that file name.
+    void OnCommandLineSwitch(const QString& text);
+    // The text of a scanned image code; false when it selected nothing.
+    bool OnBarcode(const CStringW& text);
+
+    // The view's commands: whether one is enabled (none for an id that is not the view's)
+    // and whether it carries a check mark; running one answers false for an id that is not
+    // the view's.
+    std::optional<bool> OnUpdateCommand(int id);
+    bool IsCommandChecked(int id);
+    bool OnCommand(int id);
+
+    // The display text of the field (by name) of the subject or family the image is matched
+    // to; empty otherwise.
+    CStringW GetMatchedDetailText(const CObjectID& image, const QString& fieldName);
+    // Gives each selected image the background (or mask) that its matched subject's or
+    // family's value of the field names in the graphics folders; a value loads once per run.
+    // Answers how many images got one.
+    int SetFromField(bool mask, const QString& fieldName);
+
+    // The picture part of a cell; false when the picture is not at hand yet.
+    bool DrawImageCell(QPainter& dc, const QRect& cell, const CObjectID& image, bool quick);
+    void DrawCellCaption(QPainter& dc, const QRect& band, const CObjectID& image);
+    // The rectangles of a picture w x h in a cell: where it may show and where it lies.
+    QRect GetVisibleRect(const QRect& cell, const QSize& picture) const;
+    QRect GetImageRect(const QRect& visible, const QSize& picture, const CCropScale& crop) const;
+    QRect GetInteriorRect(const QRect& cell) const;
+
+    long OnEvent(EventSource* source, Event& event) override;
+
+    // The owner interface of the cell list.
+    void OnDeleteCellItem(COwnerCellCtl* ctl, CellItem item) override;
+    bool OnDrawCell(COwnerCellCtl* ctl, QPainter& dc, int index, const QRect& cell, const QRect& clip,
+                    int pass) override;
+    int OnCompareCells(COwnerCellCtl* ctl, int a, CellItem itemA, int b, CellItem itemB) override;
+    void OnCellLButtonDown(COwnerCellCtl* ctl, int index, const QRect& cell, UINT flags, int x, int y) override;
+    void OnCellLButtonUp(COwnerCellCtl* ctl, int index, const QRect& cell, UINT flags, int x, int y) override;
+    void OnCellLButtonDblClk(COwnerCellCtl* ctl, int index, const QRect& cell, UINT flags, int x, int y) override;
+    void OnCellMouseMove(COwnerCellCtl* ctl, int index, const QRect& cell, UINT flags, int x, int y) override;
+    void OnCellMouseWheel(COwnerCellCtl* ctl, int index, const QRect& cell, UINT flags, short delta, int x,
+                          int y) override;
+    void OnCellKeyDown(COwnerCellCtl* ctl, UINT key, UINT repeat, UINT flags) override;
+    void OnCellKeyUp(COwnerCellCtl* ctl, UINT key, UINT repeat, UINT flags) override;
+    void OnCellChar(COwnerCellCtl* ctl, UINT character, UINT repeat, UINT flags) override;
+    void OnCellClickSelect(COwnerCellCtl* ctl, UINT flags, int index) override;
+    void OnSelectionChanged(COwnerCellCtl* ctl, int index) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    class CListCtl;
+    // The image's state when a drag began.
+    struct ORIGINAL {
+        CCropScale crop;
+    };
+
+    void LayoutChildren(int width, int height);
+    void FireEvent(Event& event);
+    void FireSelectionChange();
+    bool IsReadOnly();
+    bool CanChangeSelection();
+    // Runs the work for each selected image, collected first so that changes cannot
+    // disturb the walk.
+    template <class F>
+    void ForEachSelected(F&& work)
+    {
+        for (const CObjectID& image : GetSelectedImages())
+            work(image);
+    }
+    void RequestPicture(const CObjectID& image, const QSize& size);
+    // Asks for the pictures of visible cells one at a time from the event loop, so that a
+    // paint never waits for a store.
+    void WantPicture(const CObjectID& image);
+    void RequestWantedPicture();
+    QSize PictureSize() const;
+    // The screen's colour transform for the job's individual images, found once per job.
+    void UpdateColourTransform();
+    void OnPictureReady(const QString& image);
+    void RemoveSelected(bool withSubjects);
+    void InsertBlankImages();
+    void AddBlankImage();
+    void DuplicateSelected();
+    void SelectAll();
+    void ShowCellSizePopup();
+    void ToggleCellSizeLock();
+    void StoreCrop(const CObjectID& image, const CCropScale& crop);
+    void SelectAfterFirst(int step);
+    void PostToMainWindow(int command);
+
+    CTheDocument& m_document;
+    COwnerCellCtl* m_list = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    std::unique_ptr<CThumbnailCache> m_thumbnails;
+    QFont m_numberFont;
+    QFont m_labelFont;
+    QFont m_fileNameFont;
+    int m_tool = ToolNone;
+    CObjectID m_cropView;
+    bool m_open = false;
+    bool m_active = false;
+    bool m_refillPending = false;
+    bool m_bulkChange = false;
+    bool m_notifySelection = true;
+    bool m_skipClickSelect = false;
+    CObjectID m_pendingImage;
+    QList<CObjectID> m_pendingImages;
+    CCellArrange m_cellArrange;
+    std::map<CObjectID, ORIGINAL> m_dragSnapshots;
+    std::map<CObjectID, LONG> m_cellKeys;
+    QList<CObjectID> m_deferredImages;
+    bool m_selectDeferred = false;
+    float m_scaleDragTotal = 0;
+    QRect m_dragCellRect;
+    QPoint m_dragStart;
+    QPoint m_scaleStart;
+    QPoint m_lastPointer;
+    bool m_capturing = false;
+    QList<CObjectID> m_wanted;
+    class QTimer* m_wantTimer = nullptr;
+};

@@ -1,0 +1,242 @@
+#include "modes/images/individualimagesframe.h"
+
+#include "document/core/document.h"
+#include "document/images/imagetypes.h"
+#include "foundation/myexception.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <vector>
+
+namespace {
+
+// Frame commands whose windows are still to come: grey.
+constexpr int kImportFromDisk = 33001;
+constexpr int kImportFromHot = 33020;
+constexpr int kImportOptionsPanel = 33019;
+constexpr int kFilmScanner = 33000;
+
+struct MenuItem {
+    int id = 0;
+    const char* text = nullptr;
+    std::vector<MenuItem> items;
+};
+
+MenuItem Separator()
+{
+    return {};
+}
+
+struct Popup {
+    const char* text;
+    std::vector<MenuItem> items;
+};
+
+// Menu 511 between File and Mode.
+const std::vector<Popup>& ModePopups()
+{
+    static const std::vector<Popup> popups = {
+        {"&Edit",
+         {
+             {ImagesCommand::Delete, "&Delete\tDel", {}},
+             {ImagesCommand::DeleteWithSubject, "Delete along with subject\tAlt+Del", {}},
+             Separator(),
+             {ImagesCommand::Copy, "&Copy\tCtrl+Ins", {}},
+             {ImagesCommand::Paste, "&Paste\tShift+Ins", {}},
+             {ImagesCommand::SelectAll, "&Select all\tCtrl+A", {}},
+             Separator(),
+             {ImagesCommand::HeightSettings, "&Height settings ...", {}},
+         }},
+        {"&Images",
+         {
+             {kImportFromDisk, "&Import from disk ...\tF3", {}},
+             {kImportFromHot, "Import from hot source ...", {}},
+             {kImportOptionsPanel, "Import options panel ...", {}},
+             Separator(),
+             {ImagesCommand::EditImage, "&Edit image ...\tCtrl+E", {}},
+             {ImagesCommand::Refresh, "&Refresh\tCtrl+F3", {}},
+             {ImagesCommand::RenamedRefresh, "Re&named refresh\tShift+Ctrl+F3", {}},
+             {ImagesCommand::Duplicate, "&Duplicate\tCtrl+D", {}},
+             {0, "R&otate",
+              {{ImagesCommand::RotateRight, "90° &right (CW)\tShift+Ctrl+R", {}},
+               {ImagesCommand::RotateLeft, "90° &left (CCW)\tShift+Ctrl+L", {}},
+               {ImagesCommand::Rotate180, "&180°\tShift+Ctrl+U", {}},
+               Separator(),
+               {ImagesCommand::SlightlyRight, "Slightly right (CW)\tShift+Ctrl+Right", {}},
+               {ImagesCommand::SlightlyLeft, "Slightly left (CCW)\tShift+Ctrl+Left", {}}}},
+             {0, "Bac&kground",
+              {{ImagesCommand::BackgroundOn, "&On\tShift+Ctrl+K", {}},
+               {ImagesCommand::BackgroundOff, "O&ff\tShift+Alt+K", {}},
+               {ImagesCommand::BackgroundSet, "&Set ...\tCtrl+K", {}},
+               {ImagesCommand::BackgroundFromField, "S&et from field ...\tCtrl+Alt+K", {}}}},
+             {0, "&Mask",
+              {{ImagesCommand::MaskOn, "&On\tShift+Ctrl+M", {}},
+               {ImagesCommand::MaskOff, "O&ff\tShift+Alt+M", {}},
+               {ImagesCommand::MaskSet, "&Set ...\tCtrl+M", {}},
+               {ImagesCommand::MaskFromField, "S&et from field ...\tCtrl+Alt+M", {}}}},
+             Separator(),
+             {ImagesCommand::ShowFileNames, "Show &filenames\tAlt+Shift+F", {}},
+             {ImagesCommand::RecognizeFaces, "Recogni&ze faces\tCtrl+F5", {}},
+             {ImagesCommand::ShowFaceLines, "Show face lines\tCtrl+Alt+F5", {}},
+             Separator(),
+             {ImagesCommand::ToolNone, "No image tool", {}},
+             {ImagesCommand::ToolCrop, "Select crop && &scale image tool", {}},
+             {ImagesCommand::ToolHeights, "Select image hei&ght tool", {}},
+             {ImagesCommand::ToolFaces, "Select f&aces tool", {}},
+         }},
+        {"C&hroma key",
+         {
+             {ImagesCommand::ToolChromaKey, "Select c&hroma key tool", {}},
+         }},
+    };
+    return popups;
+}
+
+void FillMenu(QMenu* menu, const std::vector<MenuItem>& items)
+{
+    for (const MenuItem& item : items) {
+        if (!item.text) {
+            menu->addSeparator();
+        } else if (item.id == 0) {
+            FillMenu(menu->addMenu(QString::fromUtf8(item.text)), item.items);
+        } else {
+            const QString text = QString::fromUtf8(item.text);
+            QAction* action = menu->addAction(text);
+            action->setData(item.id);
+            const int tab = text.indexOf(QLatin1Char('\t'));
+            if (tab >= 0)
+                action->setShortcut(QKeySequence(text.mid(tab + 1).replace(QLatin1String("Del"), QLatin1String("Delete"))));
+        }
+    }
+}
+
+// Puts the check marks of the view's commands on the items of the menu and its popups.
+void ShowMarks(QMenu* menu, CImagesView& view)
+{
+    for (QAction* action : menu->actions()) {
+        if (QMenu* popup = action->menu()) {
+            ShowMarks(popup, view);
+        } else if (action->data().isValid()) {
+            const bool checked = view.IsCommandChecked(action->data().toInt());
+            action->setCheckable(checked);
+            action->setChecked(checked);
+        }
+    }
+}
+
+} // namespace
+
+CIndividualImagesView::CIndividualImagesView(CTheDocument& document, QWidget* parent) : CImagesView(document, parent)
+{
+}
+
+QList<CObjectID> CIndividualImagesView::GetImageIds()
+{
+    QList<CObjectID> shown;
+    for (const CObjectID& image : GetDocument().GetImagesOfType(ImageTypeIndividual)) {
+        if (IsImageShown(image))
+            shown << image;
+    }
+    return shown;
+}
+
+CIndividualImagesFrame::CIndividualImagesFrame(CTheDocument& document, QWidget* parent)
+    : QWidget(parent), m_document(document)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_toolBar = new QToolBar(QStringLiteral("Control Bar"), this);
+    const std::pair<int, const char*> buttons[] = {
+        {ImagesCommand::EditImage, "Edit image"},  {ImagesCommand::ToolNone, "No tool"},         {ImagesCommand::ToolCrop, "Crop"},
+        {ImagesCommand::ToolChromaKey, "Chroma key"}, {ImagesCommand::ToolHeights, "Heights"}, {ImagesCommand::ToolFaces, "Faces"},
+    };
+    for (const auto& [id, text] : buttons) {
+        QAction* action = m_toolBar->addAction(QString::fromLatin1(text));
+        action->setData(id);
+        connect(action, &QAction::triggered, this, [this, id = id] {
+            TRY_COMMAND
+            {
+                if (OnUpdateCommand(id).value_or(false))
+                    OnCommand(id);
+            }
+            CATCH_COMMAND
+            UpdateToolBar();
+        });
+    }
+    layout->addWidget(m_toolBar);
+    m_view = new CIndividualImagesView(document, this);
+    layout->addWidget(m_view, 1);
+    setFocusProxy(m_view);
+
+    m_updateTimer = new QTimer(this);
+    m_updateTimer->setInterval(250);
+    connect(m_updateTimer, &QTimer::timeout, this, &CIndividualImagesFrame::UpdateToolBar);
+}
+
+CIndividualImagesFrame::~CIndividualImagesFrame() = default;
+
+void CIndividualImagesFrame::SetActive(bool active)
+{
+    m_view->SetActive(active);
+    if (active) {
+        m_updateTimer->start();
+        UpdateToolBar();
+        m_view->setFocus();
+    } else {
+        m_updateTimer->stop();
+    }
+}
+
+std::optional<bool> CIndividualImagesFrame::OnUpdateCommand(int id)
+{
+    if (std::optional<bool> answer = m_view->OnUpdateCommand(id))
+        return answer;
+    switch (id) {
+    case kImportFromDisk:
+    case kImportFromHot:
+    case kImportOptionsPanel:
+    case kFilmScanner:
+        return false;
+    default:
+        return std::nullopt;
+    }
+}
+
+bool CIndividualImagesFrame::OnCommand(int id)
+{
+    const bool done = m_view->OnCommand(id);
+    UpdateToolBar();
+    return done;
+}
+
+QList<QMenu*> CIndividualImagesFrame::CreateMenus(QWidget* parent)
+{
+    QList<QMenu*> menus;
+    for (const Popup& popup : ModePopups()) {
+        auto* menu = new QMenu(QString::fromUtf8(popup.text), parent);
+        FillMenu(menu, popup.items);
+        CImagesView* view = m_view;
+        connect(menu, &QMenu::aboutToShow, menu, [view, menu] { ShowMarks(menu, *view); });
+        menus << menu;
+    }
+    return menus;
+}
+
+void CIndividualImagesFrame::UpdateToolBar()
+{
+    RunCommand([&] {
+        for (QAction* action : m_toolBar->actions()) {
+            const int id = action->data().toInt();
+            action->setEnabled(OnUpdateCommand(id).value_or(false));
+            const bool checked = m_view->IsCommandChecked(id);
+            action->setCheckable(checked);
+            action->setChecked(checked);
+        }
+    });
+}

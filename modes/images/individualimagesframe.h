@@ -1,0 +1,58 @@
+#pragma once
+
+// The Images mode: the frame with the mode's tool bar above the view of the job's
+// individual images, the mode's menus, and the routing of their commands. The main window
+// holds it through the shell's mode frame, which forwards activation, commands and menus.
+
+#include "modes/images/imagesview.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <optional>
+
+class CTheDocument;
+class QMenu;
+class QToolBar;
+class QTimer;
+
+// The images view of the Images mode: the job's individual images.
+class CIndividualImagesView : public CImagesView {
+    Q_OBJECT
+
+public:
+    explicit CIndividualImagesView(CTheDocument& document, QWidget* parent = nullptr);
+    QList<CObjectID> GetImageIds() override;
+};
+
+class CIndividualImagesFrame : public QWidget {
+    Q_OBJECT
+
+public:
+    // The number of the mode's menu and accelerator table.
+    static constexpr int ResourceNumber = 511;
+
+    explicit CIndividualImagesFrame(CTheDocument& document, QWidget* parent = nullptr);
+    ~CIndividualImagesFrame() override;
+
+    CIndividualImagesView& GetView() const { return *m_view; }
+    QToolBar* GetToolBar() const { return m_toolBar; }
+
+    // The mode is shown (true) or left (false).
+    void SetActive(bool active);
+    // The frame's and the view's commands: enabled or not, none for another id; running
+    // one answers false for another id.
+    std::optional<bool> OnUpdateCommand(int id);
+    bool OnCommand(int id);
+    // The mode's popups (Edit, Images, Chroma key), made for the menu bar that takes them;
+    // their items carry the command ids as data and show their check marks when opened.
+    QList<QMenu*> CreateMenus(QWidget* parent);
+    // Brings the tool bar's buttons up to date.
+    void UpdateToolBar();
+
+private:
+    CTheDocument& m_document;
+    CIndividualImagesView* m_view = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QTimer* m_updateTimer = nullptr;
+};

@@ -1,0 +1,136 @@
+#include "modes/images/thumbnailcache.h"
+
+#include "imaging/icm/icmtransform.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+QImage ThumbnailColour(const QImage& thumbnail, const IcmTransform* transform)
+{
+    if (!transform || thumbnail.isNull())
+        return thumbnail;
+    QImage converted = thumbnail;
+    transform->Apply(converted);
+    return converted;
+}
+
+namespace {
+
+qint64 BytesOf(const QImage& picture)
+{
+    return qint64(picture.sizeInBytes()) + 64;
+}
+
+QImage Reduced(const QImage& picture, const QSize& size)
+{
+    if (picture.isNull() || !size.isValid() || size.isEmpty())
+        return picture;
+    if (picture.width() <= size.width() && picture.height() <= size.height())
+        return picture;
+    return picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
+CThumbnailCache::CThumbnailCache(qint64 budget, QObject* parent)
+    : QObject(parent), m_budget(budget), m_pool(std::make_shared<QThreadPool>())
+{
+    m_pool->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+}
+
+CThumbnailCache::~CThumbnailCache()
+{
+    m_pool->waitForDone();
+}
+
+QImage CThumbnailCache::Find(const CObjectID& image)
+{
+    const auto found = m_index.find(image.toQString());
+    if (found == m_index.end())
+        return QImage();
+    m_entries.splice(m_entries.begin(), m_entries, found.value());
+    return m_entries.front().picture;
+}
+
+void CThumbnailCache::Request(const CObjectID& image, const QSize& size, Loader loader)
+{
+    const QString id = image.toQString();
+    if (m_index.contains(id) || m_pending.contains(id) || !loader)
+        return;
+    m_pending.insert(id);
+    const quint64 generation = (m_clearCount << 32) + m_generation.value(id);
+    m_pool->start([this, id, generation, size, loader = std::move(loader), transform = m_transform] {
+        QImage picture;
+        try {
+            picture = ThumbnailColour(Reduced(loader(), size), transform.get());
+        } catch (...) {
+            // A picture that cannot be read draws as a blank cell; the view reports nothing
+            // for it, as for a missing draft.
+            picture = QImage();
+        }
+        QMetaObject::invokeMethod(
+            this, [this, id, generation, picture] { Accept(id, generation, picture); }, Qt::QueuedConnection);
+    });
+}
+
+void CThumbnailCache::Accept(const QString& id, quint64 generation, const QImage& picture)
+{
+    m_pending.remove(id);
+    if (generation != (m_clearCount << 32) + m_generation.value(id))
+        return;
+    if (!picture.isNull()) {
+        m_entries.push_front({id, picture});
+        m_index.insert(id, m_entries.begin());
+        m_used += BytesOf(picture);
+        Trim();
+    }
+    emit Ready(id);
+}
+
+void CThumbnailCache::SetColourTransform(std::shared_ptr<const IcmTransform> transform)
+{
+    if (transform == m_transform)
+        return;
+    m_transform = std::move(transform);
+    Clear();
+}
+
+void CThumbnailCache::Trim()
+{
+    // The newest stays however large it is.
+    while (m_used > m_budget && m_entries.size() > 1) {
+        const Entry& last = m_entries.back();
+        m_used -= BytesOf(last.picture);
+        m_index.remove(last.id);
+        m_entries.pop_back();
+    }
+}
+
+void CThumbnailCache::Remove(const CObjectID& image)
+{
+    const QString id = image.toQString();
+    ++m_generation[id];
+    m_pending.remove(id);
+    const auto found = m_index.find(id);
+    if (found == m_index.end())
+        return;
+    m_used -= BytesOf(found.value()->picture);
+    m_entries.erase(found.value());
+    m_index.erase(found);
+}
+
+void CThumbnailCache::Clear()
+{
+    ++m_clearCount;
+    m_generation.clear();
+    m_pending.clear();
+    m_entries.clear();
+    m_index.clear();
+    m_used = 0;
+}
+
+void CThumbnailCache::WaitForIdle()
+{
+    m_pool->waitForDone();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}

@@ -1,0 +1,183 @@
+#pragma once
+
+// A job open in a document of its own, as a job file or as an SQL job on the private server,
+// with a profile of its own, and the images view of the Images mode shown on it. The job's
+// images carry pictures: a colour per image with its number written on it.
+
+#include "document/core/document.h"
+#include "document/core/documentsql.h"
+#include "document/core/documentwkz.h"
+#include "imaging/ovuimage.h"
+#include "modes/images/individualimagesframe.h"
+#include "modes/images/thumbnailcache.h"
+#include "platform/profile.h"
+#include "sql/connection.h"
+#include "sqltest/testdatabase.h"
+#include "support/optionsscope.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+
+namespace imagestest {
+
+struct StoreKind {
+    const char* name;
+    int kind; // CTheDocument::StoreKind
+};
+
+inline void PrintTo(const StoreKind& store, std::ostream* out)
+{
+    *out << store.name;
+}
+
+inline const StoreKind kJobFile{"JobFile", CTheDocument::StoreJobFile};
+inline const StoreKind kSqlJob{"SqlJob", CTheDocument::StoreSql};
+
+// The colour of image n's picture.
+inline QColor ColourOf(int n)
+{
+    return QColor::fromHsv((n * 47) % 360, 160, 220);
+}
+
+inline ovuImage::ImagePtr NumberedPicture(int n, QSize size = QSize(160, 120))
+{
+    QImage pixels(size, QImage::Format_RGB32);
+    pixels.fill(ColourOf(n));
+    {
+        QPainter painter(&pixels);
+        painter.setPen(Qt::black);
+        QFont font = painter.font();
+        font.setPixelSize(size.height() / 3);
+        painter.setFont(font);
+        painter.drawText(pixels.rect().adjusted(0, 0, 0, -size.height() / 2), Qt::AlignCenter, QString::number(n));
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    pixels.save(&buffer, "PNG");
+    const QString file = QDir::temp().filePath(QStringLiteral("quillmar-images-%1.png").arg(QCoreApplication::applicationPid()));
+    if (!pixels.save(file))
+        throw std::runtime_error("no picture file");
+    ovuImage::ImagePtr picture;
+    if (ovuImage::CreateImage(&picture) != S_OK || picture->LoadFile(file, 24) != S_OK)
+        throw std::runtime_error("no picture");
+    QFile::remove(file);
+    return picture;
+}
+
+class ImagesJob {
+public:
+    explicit ImagesJob(const StoreKind& store) : m_kind(store.kind)
+    {
+        m_profile = std::make_unique<ProfileFileOverride>(m_dir.filePath(QStringLiteral("profile.ini")));
+        GetOptions().FilesPath = m_dir.path();
+        if (m_kind == CTheDocument::StoreSql) {
+            InstallSqlStore();
+            m_db = std::make_unique<sqltest::TestDatabase>(QStringLiteral("images"));
+            m_previousConnection = sql::GetMySqlServer();
+            sql::GetMySqlServer() = m_db->Connect();
+        } else {
+            InstallJobFileStore();
+        }
+        m_document = std::make_unique<CTheDocument>(m_kind);
+        CStringW path = m_kind == CTheDocument::StoreSql ? CStringW(u"SQL:Job")
+                                                         : m_dir.filePath(QStringLiteral("job.wkz")).toStdU16String();
+        if (!m_document->NewFile(&path, 0, nullptr, false))
+            throw std::runtime_error("no new job");
+    }
+
+    ~ImagesJob()
+    {
+        m_frame.reset();
+        m_document.reset();
+        if (m_db) {
+            sql::GetMySqlServer() = m_previousConnection;
+            m_db->Exec("DROP DATABASE IF EXISTS " +
+                       m_db->Admin().QuoteIdentifier((m_db->Name() + QStringLiteral("_aux")).toStdU16String()));
+        }
+    }
+
+    CTheDocument& Document() { return *m_document; }
+    CIndividualImagesFrame& Frame() { return *m_frame; }
+    CIndividualImagesView& View() { return m_frame->GetView(); }
+    COwnerCellCtl& List() { return View().GetList(); }
+
+    QList<CObjectID> AddImages(int count, QSize size = QSize(160, 120))
+    {
+        QList<CObjectID> ids;
+        for (int n = 1; n <= count; ++n) {
+            CNewImageInfo info;
+            info.Bitmap = NumberedPicture(n, size);
+            info.Path = QStringLiteral("IMG_%1.jpg").arg(n, 4, 10, QLatin1Char('0')).toStdU16String();
+            ids << m_document->AddImage(ImageTypeIndividual, -1, info, 0, nullptr);
+            m_document->SetImageFileNames(ids.last(), info.Path, nullptr);
+        }
+        return ids;
+    }
+
+    // The Images mode's frame on the open job, shown and active, cells across and down.
+    void ShowView(int across, int down, QSize size = QSize(900, 700))
+    {
+        WriteProfileInt(QStringLiteral("Settings\\ImageList"), QStringLiteral("CellNoAcross"), across);
+        WriteProfileInt(QStringLiteral("Settings\\ImageList"), QStringLiteral("CellNoDown"), down);
+        m_frame = std::make_unique<CIndividualImagesFrame>(*m_document);
+        m_frame->resize(size);
+        m_frame->show();
+        m_frame->SetActive(true);
+        View().OpenList();
+        QCoreApplication::processEvents();
+    }
+
+    // Paints until every visible cell has its picture or the time is up.
+    bool DrawAllPictures(int milliseconds = 20000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < milliseconds) {
+            List().RedrawNow();
+            QCoreApplication::processEvents();
+            View().GetThumbnails().WaitForIdle();
+            QCoreApplication::processEvents();
+            bool all = true;
+            for (int i = List().GetFirstVisible();
+                 i < List().GetCellCount() && i < List().GetFirstVisible() + List().GetPageSize(); ++i) {
+                if (View().GetThumbnails().Find(View().GetCellImage(i)).isNull())
+                    all = false;
+            }
+            if (all)
+                return true;
+        }
+        return false;
+    }
+
+    // The job as a later session finds it: saved, closed and opened again, the view with it.
+    void Reopen()
+    {
+        const CStringW path = m_document->GetPathName();
+        if (m_kind == CTheDocument::StoreJobFile && !m_document->SaveFile())
+            throw std::runtime_error("the job file does not save");
+        if (!m_document->CloseFile() || !m_document->OpenFile(path, 0))
+            throw std::runtime_error("the job does not open again");
+    }
+
+private:
+    int m_kind;
+    QTemporaryDir m_dir;
+    std::unique_ptr<ProfileFileOverride> m_profile;
+    testsupport::OptionsScope m_options;
+    std::unique_ptr<sqltest::TestDatabase> m_db;
+    std::shared_ptr<sql::MySql> m_previousConnection;
+    std::unique_ptr<CTheDocument> m_document;
+    std::unique_ptr<CIndividualImagesFrame> m_frame;
+};
+
+} // namespace imagestest

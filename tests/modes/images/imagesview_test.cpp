@@ -1,0 +1,310 @@
+// The images view driven as a user drives it, with keys and the mouse, on a job file and on
+// an SQL job: every change it makes is found in the job after it was opened again.
+
+#include "imagesjob.h"
+
+#include "document/store/imageevents.h"
+#include "document/store/selectevents.h"
+#include "platform/prompt.h"
+#include "support/screenshot.h"
+
+#include <QMouseEvent>
+#include <QTest>
+#include <QWheelEvent>
+
+using namespace imagestest;
+
+namespace {
+
+// Answers every box with the button given and counts the boxes.
+class AnsweringPrompt : public PromptService {
+public:
+    explicit AnsweringPrompt(int answer) : m_answer(answer), m_previous(SetPromptService(this)) {}
+    ~AnsweringPrompt() override { SetPromptService(m_previous); }
+    int MessageBox(const QString& text, const QString&, UINT) override
+    {
+        texts << text;
+        return m_answer;
+    }
+    QStringList texts;
+
+private:
+    int m_answer;
+    PromptService* m_previous;
+};
+
+class ImagesView : public ::testing::TestWithParam<StoreKind> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam().kind == CTheDocument::StoreSql && !sqltest::FindPrivateServer())
+            GTEST_SKIP() << sqltest::NoServerMessage();
+        m_job = std::make_unique<ImagesJob>(GetParam());
+        m_ids = m_job->AddImages(6);
+        m_job->ShowView(3, 2);
+    }
+    void TearDown() override { m_job.reset(); }
+
+    ImagesJob& Job() { return *m_job; }
+    CTheDocument& Document() { return m_job->Document(); }
+    CImagesView& View() { return m_job->View(); }
+    COwnerCellCtl& List() { return m_job->List(); }
+
+    QPoint CellCentre(int index) { return List().GetPositionRect(index - List().GetFirstVisible()).center(); }
+
+    void Click(int index, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::mouseClick(&List(), Qt::LeftButton, modifiers, CellCentre(index));
+    }
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(&List(), Qt::Key(key), modifiers);
+    }
+    void Drag(int index, QPoint by)
+    {
+        const QPoint from = CellCentre(index);
+        QTest::mousePress(&List(), Qt::LeftButton, Qt::NoModifier, from);
+        for (int step = 1; step <= 4; ++step) {
+            QMouseEvent move(QEvent::MouseMove, from + by * step / 4, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&List(), &move);
+        }
+        QTest::mouseRelease(&List(), Qt::LeftButton, Qt::NoModifier, from + by);
+    }
+    void Wheel(int index, int delta)
+    {
+        const QPoint at = CellCentre(index);
+        QWheelEvent wheel(at, List().mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&List(), &wheel);
+    }
+
+    std::unique_ptr<ImagesJob> m_job;
+    QList<CObjectID> m_ids;
+};
+
+TEST_P(ImagesView, ShowsEveryImageInNumberOrderWithItsNumber)
+{
+    ASSERT_EQ(List().GetCellCount(), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(View().GetCellImage(i), m_ids.at(i)) << i;
+    ASSERT_TRUE(Job().DrawAllPictures());
+    const QImage shown = List().grab().toImage();
+    // The middle of the third cell's picture shows that image's colour.
+    const QRect cell = List().GetPositionRect(2);
+    const QRect visible = View().GetVisibleRect(cell, QSize(160, 120));
+    const QColor middle = shown.pixelColor(visible.center().x(), visible.top() + visible.height() * 3 / 4);
+    EXPECT_NEAR(middle.red(), ColourOf(3).red(), 6);
+    EXPECT_NEAR(middle.green(), ColourOf(3).green(), 6);
+    EXPECT_NEAR(middle.blue(), ColourOf(3).blue(), 6);
+}
+
+TEST_P(ImagesView, SelectCropZoomRotateAndOffAreStoredInTheJob)
+{
+    GetOptions().ImagesCorrectUseDevice = true;
+    Click(1);
+    ASSERT_EQ(View().GetSelectedImages(), QList<CObjectID>{m_ids.at(1)});
+    Click(3, Qt::ControlModifier);
+    ASSERT_EQ(View().GetSelectedImages(), (QList<CObjectID>{m_ids.at(1), m_ids.at(3)}));
+
+    ASSERT_TRUE(View().OnCommand(ImagesCommand::ToolCrop));
+    Key(Qt::Key_Right, Qt::ControlModifier); // crop x +0.01 on both
+    Key(Qt::Key_Right, Qt::ControlModifier);
+    Key(Qt::Key_Down, Qt::ControlModifier);    // crop y +0.01
+    Key(Qt::Key_PageDown, Qt::ControlModifier); // scale +0.01
+    Wheel(1, -120);                             // a notch towards the user: +0.02
+    Key(Qt::Key_W);                             // a quarter turn right
+    Key(Qt::Key_Semicolon);                     // switched off
+
+    // A plain click leaves image 2 alone; a drag moves its crop by whole hundredths.
+    Click(1);
+    const CCropScale before = Document().GetImageCropScale(m_ids.at(1), CObjectID());
+    Drag(1, QPoint(30, 0));
+    const CCropScale dragged = Document().GetImageCropScale(m_ids.at(1), CObjectID());
+    EXPECT_GT(dragged.CropX, before.CropX);
+    EXPECT_DOUBLE_EQ(dragged.CropY, before.CropY);
+
+    const int rotation = Document().GetImageAdjustments(m_ids.at(3)).Rotate;
+    EXPECT_NE(rotation, 0);
+    Job().Reopen();
+
+    const CCropScale second = Document().GetImageCropScale(m_ids.at(1), CObjectID());
+    EXPECT_DOUBLE_EQ(second.CropX, dragged.CropX);
+    EXPECT_DOUBLE_EQ(second.CropY, 0.01);
+    EXPECT_DOUBLE_EQ(second.Scale, 1.03);
+    const CCropScale fourth = Document().GetImageCropScale(m_ids.at(3), CObjectID());
+    EXPECT_DOUBLE_EQ(fourth.CropX, 0.02);
+    EXPECT_DOUBLE_EQ(fourth.CropY, 0.01);
+    EXPECT_DOUBLE_EQ(fourth.Scale, 1.03);
+    EXPECT_EQ(Document().GetImageAdjustments(m_ids.at(3)).Rotate, rotation);
+    EXPECT_EQ(Document().GetImageAdjustments(m_ids.at(1)).Rotate, rotation);
+    EXPECT_TRUE(Document().IsImageOff(m_ids.at(1)));
+    EXPECT_FALSE(Document().IsImageOff(m_ids.at(0)));
+    // The reopened job fills the view again.
+    EXPECT_EQ(List().GetCellCount(), 6);
+}
+
+TEST_P(ImagesView, CropStopsAtItsLimitsAndComesBack)
+{
+    GetOptions().ImagesCorrectUseDevice = true;
+    Click(0);
+    CCropScale crop;
+    crop.Set(1.5, 0, 5);
+    Document().SetImageCropScale(m_ids.at(0), crop, CObjectID());
+    Key(Qt::Key_G, Qt::ShiftModifier); // right: refused at 1.5
+    Key(Qt::Key_R, Qt::ShiftModifier); // larger: refused at 5
+    CCropScale kept = Document().GetImageCropScale(m_ids.at(0), CObjectID());
+    EXPECT_DOUBLE_EQ(kept.CropX, 1.5);
+    EXPECT_DOUBLE_EQ(kept.Scale, 5);
+    Key(Qt::Key_J, Qt::ShiftModifier);
+    Key(Qt::Key_I, Qt::ShiftModifier);
+    kept = Document().GetImageCropScale(m_ids.at(0), CObjectID());
+    EXPECT_DOUBLE_EQ(kept.CropX, 1.49);
+    EXPECT_DOUBLE_EQ(kept.Scale, 4.99);
+}
+
+TEST_P(ImagesView, InsertedBlankImagesRenumberTheOthers)
+{
+    Click(1);
+    Click(4, Qt::ControlModifier);
+    ASSERT_TRUE(View().OnUpdateCommand(ImagesCommand::InsertBlank).value_or(false));
+    View().OnCommand(ImagesCommand::InsertBlank);
+    Job().Reopen();
+    const QList<CObjectID> images = Document().GetImagesOfType(ImageTypeIndividual);
+    ASSERT_EQ(images.size(), 8);
+    // A blank in front of each selected image: positions 2 and 6 (numbers from 1).
+    EXPECT_TRUE(Document().IsBlankImage(Document().GetImageByNumber(2, ImageTypeIndividual)));
+    EXPECT_TRUE(Document().IsBlankImage(Document().GetImageByNumber(6, ImageTypeIndividual)));
+    EXPECT_EQ(Document().GetImageNumber(m_ids.at(1)), 3);
+    EXPECT_EQ(Document().GetImageNumber(m_ids.at(4)), 7);
+    ASSERT_EQ(List().GetCellCount(), 8);
+    EXPECT_EQ(View().GetCellImage(2), m_ids.at(1));
+}
+
+TEST_P(ImagesView, DeleteAsksFirstAndNoKeepsTheImages)
+{
+    Click(2);
+    {
+        AnsweringPrompt no(IDNO);
+        Key(Qt::Key_Delete);
+        ASSERT_EQ(no.texts, QStringList{QStringLiteral("Are you sure you want to delete these images?")});
+    }
+    EXPECT_EQ(Document().GetImageCount(ImageTypeIndividual), 6);
+    {
+        AnsweringPrompt yes(IDYES);
+        Key(Qt::Key_Delete);
+    }
+    EXPECT_EQ(List().GetCellCount(), 5);
+    Job().Reopen();
+    EXPECT_FALSE(Document().ImageExists(m_ids.at(2)));
+    EXPECT_EQ(Document().GetImageCount(ImageTypeIndividual), 5);
+}
+
+TEST_P(ImagesView, TagIsOfferedOnlyWhileAnImageIsUntagged)
+{
+    Click(0);
+    ASSERT_TRUE(View().OnUpdateCommand(ImagesCommand::Tag).value_or(false));
+    ASSERT_FALSE(View().OnUpdateCommand(ImagesCommand::Untag).value_or(true));
+    View().OnCommand(ImagesCommand::Tag);
+    EXPECT_FALSE(View().OnUpdateCommand(ImagesCommand::Tag).value_or(true));
+    Job().Reopen();
+    EXPECT_TRUE(Document().IsImageTagged(m_ids.at(0)));
+    EXPECT_FALSE(Document().IsImageTagged(m_ids.at(1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, ImagesView, ::testing::Values(kJobFile, kSqlJob),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Switches of the command line and scanned image codes, on a job file of nine images.
+struct SelectCase {
+    const char* name;
+    const char* text;
+    bool barcode;
+    int selected; // the number of the image selected; 0: none
+};
+
+void PrintTo(const SelectCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class TypedSelection : public ::testing::TestWithParam<SelectCase> {};
+
+TEST_P(TypedSelection, SelectsTheImageTheTextNames)
+{
+    ImagesJob job(kJobFile);
+    const QList<CObjectID> ids = job.AddImages(9);
+    job.ShowView(3, 3);
+    const SelectCase& c = GetParam();
+    if (c.barcode)
+        EXPECT_EQ(job.View().OnBarcode(QString::fromLatin1(c.text).toStdU16String()), c.selected != 0);
+    else
+        job.View().OnCommandLineSwitch(QString::fromLatin1(c.text));
+    const QList<CObjectID> selected = job.View().GetSelectedImages();
+    if (c.selected == 0)
+        EXPECT_TRUE(selected.isEmpty());
+    else
+        EXPECT_EQ(selected, QList<CObjectID>{ids.at(c.selected - 1)});
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, TypedSelection,
+                         ::testing::Values(SelectCase{"LowerCaseNumber", "fin3", false, 3},
+                                           SelectCase{"TooShort", "FI", false, 0},
+                                           SelectCase{"NoDigits", "FINE", false, 0},
+                                           SelectCase{"FileName", "FITIMG_0005.jpg", false, 5},
+                                           SelectCase{"BarcodeNumber", "N007", true, 7},
+                                           SelectCase{"BarcodeName", "FIMG_0002.jpg", true, 2},
+                                           SelectCase{"BarcodeNameOrNumber", "/8", true, 8},
+                                           SelectCase{"BarcodeUnknownLetter", "X12", true, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ThumbnailCache, KeepsWithinItsBudgetAndDropsTheOldest)
+{
+    const QImage picture(100, 100, QImage::Format_RGB32); // about 40 KB a thumbnail
+    CThumbnailCache cache(qint64(200) << 10);
+    for (int n = 0; n < 20; ++n)
+        cache.Request(CObjectID(QString::number(n)), QSize(200, 200), [picture] { return picture; });
+    cache.WaitForIdle();
+    EXPECT_LE(cache.GetMemoryUsed(), cache.GetBudget());
+    EXPECT_GE(cache.GetCount(), 3);
+    EXPECT_LT(cache.GetCount(), 20);
+}
+
+TEST(ThumbnailCache, APictureAskedForBeforeARemoveIsNotKept)
+{
+    CThumbnailCache cache;
+    QList<QString> ready;
+    QObject::connect(&cache, &CThumbnailCache::Ready, [&](const QString& id) { ready << id; });
+    cache.Request(CObjectID(u"1"), QSize(50, 50), [] {
+        QImage large(400, 300, QImage::Format_RGB32);
+        large.fill(Qt::red);
+        return large;
+    });
+    cache.Remove(CObjectID(u"1"));
+    cache.WaitForIdle();
+    EXPECT_TRUE(cache.Find(CObjectID(u"1")).isNull());
+    cache.Request(CObjectID(u"2"), QSize(50, 50), [] {
+        QImage large(400, 300, QImage::Format_RGB32);
+        large.fill(Qt::blue);
+        return large;
+    });
+    cache.WaitForIdle();
+    const QImage kept = cache.Find(CObjectID(u"2"));
+    ASSERT_FALSE(kept.isNull());
+    EXPECT_LE(kept.width(), 50); // scaled on the worker
+    EXPECT_EQ(ready, QList<QString>{QStringLiteral("2")});
+}
+
+TEST(ImagesViewScreenshot, TwoHundredImagesJob)
+{
+    ImagesJob job(kJobFile);
+    job.AddImages(200);
+    job.ShowView(6, 4, QSize(1100, 800));
+    ASSERT_EQ(job.List().GetCellCount(), 200);
+    job.View().SelectImage(job.View().GetCellImage(8));
+    ASSERT_TRUE(job.DrawAllPictures());
+    job.List().RedrawNow();
+    QCoreApplication::processEvents();
+    testsupport::SaveScreenshot(job.Frame(), QStringLiteral("imagesview-200"));
+}
+
+} // namespace
