@@ -140,6 +140,26 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"QR code empty", BARCODE2D_SYMBOLOGY_QR, true, ""},
                     RefusedCase{"unknown symbology", 9, false, "123"}));
 
+// What a symbology does to a text it takes but cannot carry as it stands.
+TEST(BarcodeEncoding, SymbologiesAdjustSomeTextsTheyTake)
+{
+    const QRectF frame(30, 30, 450, 150);
+    const struct {
+        LONG symbology;
+        ZXing::BarcodeFormat format;
+        const char* text;
+        const char* read;
+    } cases[] = {
+        {BARCODE_SYMBOLOGY_INTERLEAVED_2_OF_5, ZXing::BarcodeFormat::ITF, "12345", "012345"}, // pairs of digits
+        {BARCODE_SYMBOLOGY_CODE39, ZXing::BarcodeFormat::Code39, "ab12", "AB12"},             // capitals only
+    };
+    for (const auto& c : cases) {
+        const BarcodeSymbol symbol = EncodeBarcode(c.symbology, false, QString::fromUtf8(c.text));
+        ASSERT_TRUE(symbol.valid) << c.text << ": " << symbol.error.toStdString();
+        EXPECT_EQ(ReadBack(Render(symbol, frame, QSize(510, 210)), c.format, false).toStdString(), c.read);
+    }
+}
+
 TEST(BarcodeDrawing, StaysInsideItsFrameInTheBarColour)
 {
     const BarcodeSymbol symbol = EncodeBarcode(BARCODE_SYMBOLOGY_CODE128, false, QStringLiteral("P-77"));
