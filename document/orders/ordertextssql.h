@@ -4,7 +4,7 @@
 // and copies, for the items of one order or of one subject, family or folder.
 
 #include "document/orders/order.h"
-#include "document/orders/orderobject.h"
+#include "document/store/orderobject.h"
 #include "platform/wintypes.h"
 
 #include <QList>
