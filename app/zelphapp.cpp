@@ -178,6 +178,7 @@ bool CZelphApp::InitInstance(const QStringList& arguments)
     FrameHooks hooks;
     hooks.setTitleSuffix = [frame](const CStringW&) { frame->UpdateCaption(); };
     hooks.addToRecentFileList = [this](const CStringW& path) { AddToRecentFileList(QString::fromStdU16String(path)); };
+    hooks.mainWindow = [frame]() -> QWidget* { return frame; };
     SetFrameHooks(std::move(hooks));
     frame->SetAboutHook([](QWidget* owner) {
         CSplashWnd::Show(false, owner);

@@ -19,7 +19,6 @@
 #include "sql/mysql.h"
 #include "sql/portalsettings.h"
 
-#include <QMainWindow>
 #include <QMetaObject>
 #include <QString>
 

@@ -9,6 +9,7 @@
 // Besides the application's one main document, a few operations build a short-lived second
 // document to read another job; nobody listens to it, so its store's events go nowhere.
 
+#include "document/groups/groupmerge.h"
 #include "document/store/colorprofilestream.h"
 #include "document/store/documentimpl.h"
 #include "document/store/documentsignals.h"
@@ -17,7 +18,7 @@
 #include "foundation/infosource.h"
 #include "foundation/objectidset.h"
 #include "document/images/imagetypes.h"
-#include "document/orders/orderobject.h"
+#include "document/store/orderobject.h"
 
 #include <QList>
 #include <QSharedPointer>
@@ -196,15 +197,9 @@ public:
     bool OnUpdatePackages();
     void OnPackagesCommand(QWidget* parent);
 
-    // Backgrounds (documentbackgrounds.cpp). A picture the text import brings is stored as
-    // a PNG file when it has an alpha channel and as a JPEG file otherwise. The full-size
-    // background of a missing or unreadable file asks the policy with the message "Cannot
-    // access background image file <code>": on "try again" the store is asked once more,
-    // otherwise there is none.
+    // Backgrounds (document/resources/backgroundpictures.h).
     CObjectID AddBackgroundQImage(const QString& key, const QString& code, const QString& source, const QImage& picture);
     ovuImage::ImagePtr GetCachedBackgroundBitmap(const CObjectID& background, OnError& onError);
-    // The background of an image while it has one switched on: the preview, or the full
-    // size through the policy as above; null otherwise.
     ovuImage::ImagePtr GetImageBackgroundBitmap(const CObjectID& image);
     ovuImage::ImagePtr GetImageCachedBackgroundBitmap(const CObjectID& image, OnError& onError);
 
@@ -275,9 +270,9 @@ public:
     CObjectID AddPreOrderItem(const COrderObject& object, const COrderCode& code,
                               const CStringW& customerKey, const CObjectID& set);
 
-    // Orders and pre-orders (documentorders.cpp). Order-code text is parsed in the attribute
-    // form in an SQL job and when the option "JobSentToSQL" is on, else in the item form.
-    // Parse failures answer an empty key or false and show nothing.
+    // Orders and pre-orders (document/orders/preordercodes.h). Order-code text is parsed in
+    // the attribute form in an SQL job and when the option "JobSentToSQL" is on, else in the
+    // item form. Parse failures answer an empty key or false and show nothing.
     bool UsesStrictOrderCodes();
     // Text beginning with "+/" or "%" amends the first item of the existing pre-order; any
     // other adds an item. The item key; empty when nothing was stored.
@@ -363,47 +358,21 @@ public:
     // The first of the image's file names: its file title, or with the flag its file name.
     CStringW GetImageFileName(const CObjectID& image, bool withExtension);
 
-    // Images, over the store's image operations (documentimages.cpp).
-    // Whether the draft is less high than wide.
+    // Images (document/images/imageoperations.h).
     bool IsImageLandscape(const CObjectID& image);
-    // The image tag set's code template expanded for the image, else its detail values.
     CStringW GetImageDisplayName(const CObjectID& image);
-    // Select the individual image of the number, or the individual images of a file name, in
-    // every view; false or 0 when there is none.
     bool SelectImageByNumber(int number);
-    // Places a picture that arrived from the import: in a job with indexed images under its
-    // number, else as the import settings say (at the end, inserted or replacing at the
-    // running position, which it advances). The id of the image added or replaced; empty
-    // when nothing was placed.
     CObjectID ImportImage(int number, const ovuImage::ImagePtr& bitmap, const CStringW& path, int flags,
                           const CImageProcessing* processing);
     CObjectID ImportImageMasked(int number, const ovuImage::ImagePtr& bitmap, const CStringW& path,
                                 const ovuImage::ImagePtr& mask, const CStringW& maskPath, int flags,
                                 const CImageProcessing* processing);
-    int SelectImagesByFileName(const CStringW& text);
-    // Turn the orientation by a quarter turn to the left, a half turn, a quarter turn to the
-    // right.
     void RotateImageLeft(const CObjectID& image);
     void RotateImage180(const CObjectID& image);
     void RotateImageRight(const CObjectID& image);
 
-    // The faces found on images (documentfaces.cpp). The job keeps face templates in their
-    // stored form (facetemplates.h); these operations hand out and take plain ones. A crop
-    // limits the detection to the part of the picture it shows.
+    // The faces found on images (faces/imagefaces.h).
     QList<CImageFace> GetImageFaces(const CObjectID& image);
-    // Whether a detection has examined the image.
-    bool HasDetectedFaces(const CObjectID& image);
-    // The faces, detected first when the image has not been examined; none when it has no
-    // picture.
-    QList<CImageFace> GetImageFacesDetecting(Faces& faces, const CObjectID& image, const CCropScale& crop);
-    // Detects and stores the faces on the image's largest picture; false when it has none.
-    bool DetectFacesInImage(Faces& faces, const CObjectID& image, const CCropScale& crop);
-    // Detects the faces on the part of the picture the crop shows and stores them, placed on
-    // the whole picture; a crop that shows nothing stores an empty list.
-    void DetectFacesInPicture(Faces& faces, const CObjectID& image, const QImage& picture, const CCropScale& crop);
-    // Stores the faces that look at the camera within the face options' angle limits.
-    void StoreDetectedFaces(const CObjectID& image, const QList<CImageFace>& faces);
-    // Drops the image's faces with the same capture rectangle as the face.
     void RemoveImageFace(const CObjectID& image, const CImageFace& face);
 
     // Tests of path texts (documentpaths.cpp); "\" and "/" both separate.
@@ -416,29 +385,12 @@ public:
     // Without a leading "." and the separators after it.
     static CStringW StripCurrentDirPrefix(const CStringW& text);
 
-    // Matches by object, and the images of objects (documentmatch.cpp). The kinds of a
-    // reference are 1 folder, 2 subject, 3 miscellaneous, 4 family, 6 image; an operation that
-    // does not serve a kind throws std::invalid_argument naming itself.
+    // Matches by object, the images of objects and the face checks of matches
+    // (document/match/matchobjects.h, faces/matchfaces.h).
     CObjectRef GetMatchObject(const CObjectID& entry);
-    CObjectRef GetImageMatchObject(const CObjectID& image);
     QList<CObjectID> GetMatchesForObject(const CObjectRef& object);
-    CObjectID GetObjectImage(const CObjectRef& object);
     QList<CObjectID> GetObjectImages(const CObjectRef& object);
-    CObjectID GetImageForObject(const CObjectRef& object, const CStringW& pose);
-
-    // Face checks of matches (documentmatch.cpp): they change nothing. Without a face
-    // service given, one is acquired; without one, the answer is false. Callers checking
-    // many entries pass one service in.
-    QList<QByteArray> GetImageFaceTemplates(const CObjectID& image);
-    QList<QByteArray> GetMatchFaceTemplates(const CObjectID& entry);
-    // No template of the shorter list reaches the same-person score with one of the other;
-    // two empty lists are alike, an empty and a non-empty one different.
-    static bool AreFacesDifferent(Faces& faces, const QList<QByteArray>& a, const QList<QByteArray>& b);
-    bool IsMatchEyesClosed(const CObjectID& entry);
     bool HasObjectEyesClosed(const CObjectRef& object);
-    // An image of a subject whose faces match none on another image of the subject.
-    bool IsMatchMismatched(const CObjectID& entry, QSharedPointer<Faces> faces = {});
-    // An image of the object whose faces differ from those of its primary image.
     bool IsObjectMismatched(const CObjectRef& object, QSharedPointer<Faces> faces = {});
 
     // Populate and change case (documentdetailsbulk.cpp) take their kind's settings
@@ -478,50 +430,26 @@ public:
     void MergeFamilies(CTheDocument& source, MergeData& context);
     void MergeFamiliesOfSet(CTheDocument& source, const CObjectID& set, MergeData& context);
     CObjectID MergeFamily(CTheDocument& source, const CObjectID& family, MergeData& context);
-    // The images with their pictures, settings, matches and poses (documentmergeimages.cpp):
+    // The images with their pictures, settings, matches and poses (documentmergeimages.cpp;
+    // their backgrounds and masks in document/resources/backgroundpictures.h):
     // the crop views, then the individual and the group images.
     void MergeImages(CTheDocument& source, MergeData& context);
     void MergeImagesOfType(CTheDocument& source, MergeData& context, int imageType);
     // Details, extras and folder links of an image the merge copied.
     void MergeImageAttributes(CTheDocument& source, const CObjectID& image, MergeData& context);
-    // The background and the mask of a source image, each when switched on there, given to
-    // its copy and switched on: stored in this job once per merge through the maps (source id
-    // -> this job's id, MergeData::backgrounds and MergeData::masks), which the merge engine
-    // above the document passes. A background that cannot be read asks through an
-    // Abort/Retry/Ignore policy; a mask, "Cannot access mask image file <code>", where Abort
-    // raises E_ABORT and Ignore copies the image without its mask.
-    void MergeImageBackgroundAndMask(CTheDocument& source, const CObjectID& image, const CObjectID& copy,
-                                     std::map<CObjectID, CObjectID>& backgrounds,
-                                     std::map<CObjectID, CObjectID>& masks);
-    // The customers of the source (documentcustomers.cpp), in its order: a customer whose key
-    // this job knows updates that customer with its non-empty texts, any other is added
-    // unlinked. `customers` is the merge context's customer map (MergeData::customers),
-    // which takes source id -> resulting id; the merge engine above the document passes it.
+    // The customers of the source (document/orders/customermerge.h).
     void MergeCustomers(CTheDocument& source, std::map<CObjectID, CObjectID>& customers);
     CObjectID MergeCustomer(CTheDocument& source, const CObjectID& customer,
                             std::map<CObjectID, CObjectID>& customers);
 
-    // Group pages (documentgroups.cpp)
-    // The names of the page's folder and of its ancestors, from the top of the tree down,
-    // joined by ", "; empty for a page without a folder.
+    // Group pages (document/groups/groupmerge.h; the copy counts in documentgroups.cpp)
     CStringW GetGroupFolderPath(const CObjectID& group);
     // The copies of the page counted from mode 0 (its names), 1 (its folder's subjects) or
     // 2 (their ordered group products); any other mode takes the page's CopiesFrom (the
     // portal's job XML passes -1).
     CGroupCopyCounts GetGroupCopyCounts(const CObjectID& group, int mode);
-    // The maps of a merge that the group step reads (source id -> target id), and the one
-    // it fills; the merge engine above the document passes its own.
-    struct GroupMergeMaps {
-        const std::map<CObjectID, CObjectID>& folders;
-        const std::map<CObjectID, CObjectID>& items;
-        const std::map<CObjectID, CObjectID>& images;
-        std::map<CObjectID, CObjectID>& groups;
-    };
-    // Every page of the source, in its order, into the page of its merged folder (a new one
-    // when that folder has none); a page whose folder was not merged is left out. Run after
-    // folders, subjects and images, whose maps must be complete. Keys are not carried over.
+    using GroupMergeMaps = ::GroupMergeMaps;
     void MergeGroups(CTheDocument& source, GroupMergeMaps& maps);
-    // The target page, or empty when the page was left out.
     CObjectID MergeGroup(CTheDocument& source, const CObjectID& group, GroupMergeMaps& maps);
 
 private:

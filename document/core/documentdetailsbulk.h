@@ -7,7 +7,7 @@
 
 #include "document/details/details.h"
 #include "document/details/detailsexport.h"
-#include "document/orders/orderobject.h"
+#include "document/store/orderobject.h"
 #include "platform/variant.h"
 
 #include <QDateTime>

@@ -2,8 +2,8 @@
 
 // The job-file dialogs.
 //
-// Every job-file dialog goes through one chooser, which tests replace to answer without a
-// display; the program's chooser is a QFileDialog. The dialogs start in the folder of the
+// Every job-file dialog goes through one chooser, which the program installs at start-up
+// (a QFileDialog, document/ui/jobfiledialog.h) and tests replace to answer without a display. The dialogs start in the folder of the
 // option `FilesPath` and remember the chosen folder there.
 
 #include <QList>
@@ -79,7 +79,8 @@ struct JobFileRequest {
 };
 // Fills `chosen` with full paths and answers true, or answers false on Cancel.
 using JobFileChooser = std::function<bool(const JobFileRequest& request, QStringList& chosen)>;
-// Installs the chooser for the whole program (none: the program's own); answers the previous.
+// Installs the chooser for the whole program; answers the previous. Running a dialog with
+// none installed raises std::logic_error.
 JobFileChooser SetJobFileChooser(JobFileChooser chooser);
 
 // Runs the dialog titled `title` starting in "FilesPath". On OK the path is the chosen full

@@ -22,7 +22,6 @@
 #include "sql/mysql.h"
 
 #include <QDir>
-#include <QMainWindow>
 
 #include <memory>
 
@@ -484,7 +483,7 @@ bool CTheDocument::ImportJobFile(const CStringW& path)
     std::unique_ptr<CTheDocument> source = OpenSourceJobFile(path);
     if (!source)
         return false;
-    QMainWindow* window = FindMainWindow();
+    QWidget* window = FindMainWindow();
     if (!sql::ConnectSqlServer(window))
         return false;
 

@@ -5,7 +5,7 @@
 #include "document/core/document.h"
 
 #include "document/images/imagetypes.h"
-#include "document/orders/orderobject.h"
+#include "document/store/orderobject.h"
 #include "document/people/objectinfosource.h"
 #include "document/people/peoplesort.h"
 #include "document/people/peopletexts.h"

@@ -13,7 +13,6 @@
 #include "sql/statement.h"
 #include "sql/statementcache.h"
 
-#include <QMainWindow>
 
 namespace {
 
@@ -105,13 +104,7 @@ bool CTheDocumentSQL::SelectJob(int jobId)
     ResetCaches();
     if (!OpenFile(GetJobPath(jobId), kOpenFlags))
         return false;
-    if (QMainWindow* window = FindMainWindow()) {
-        QString caption = ApplicationTitle();
-        const CStringW title = GetTitle();
-        if (!title.empty())
-            caption += QStringLiteral(" - ") + QString::fromStdU16String(title);
-        window->setWindowTitle(caption);
-    }
+    SetFrameTitleSuffix(GetTitle());
     return true;
 }
 

@@ -6,7 +6,7 @@
 // kind; later steps translate their references through the maps of earlier ones.
 
 #include "document/merge/mergesettings.h"
-#include "document/orders/orderobject.h"
+#include "document/store/orderobject.h"
 #include "document/people/recordindex.h"
 #include "foundation/objectid.h"
 

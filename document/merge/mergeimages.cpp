@@ -5,13 +5,15 @@
 #include "document/merge/documentmerge.h"
 
 #include "document/core/document.h"
-#include "document/core/facetemplates.h"
 #include "document/images/imageprocessing.h"
 #include "document/images/imagerecord.h"
 #include "document/images/imagetypes.h"
 #include "document/people/createdstamp.h"
+#include "document/resources/backgroundpictures.h"
 #include "document/store/chromakey.h"
 #include "document/store/peopletypes.h"
+#include "faces/facetemplates.h"
+#include "faces/imagefaces.h"
 #include "foundation/myexception.h"
 #include "platform/prompt.h"
 
@@ -119,7 +121,8 @@ void CDocumentMerge::MergeImageAttributes(const CObjectID& image)
         if (!mapped.IsEmpty())
             m_target.SetFolderImage(mapped, copy);
     }
-    m_target.MergeImageBackgroundAndMask(m_source, image, copy, m_data.backgrounds, m_data.masks);
+    resources::MergeImageBackgroundAndMask(m_target.Impl(), m_source.Impl(), image, copy, m_data.backgrounds,
+                                           m_data.masks);
 }
 
 // In a job with indexed images, numbers may have gaps: the copies go after the last entry
@@ -285,7 +288,7 @@ void CDocumentMerge::CopyMatch(const CObjectID& image, const CObjectID& copy, in
 void CDocumentMerge::CopySettings(const CObjectID& image, const CObjectID& copy,
                                   const std::map<CStringW, CObjectID>& sourceViews)
 {
-    if (!m_target.HasDetectedFaces(copy) && m_source.HasDetectedFaces(image)) {
+    if (!ImageFaces::HasDetectedFaces(m_target.Impl(), copy) && ImageFaces::HasDetectedFaces(m_source.Impl(), image)) {
         QList<CImageFace> faces = m_source.GetImageFaces(image);
         for (CImageFace& face : faces)
             face.TemplateValue = FaceTemplateToStored(face.TemplateValue);

@@ -6,7 +6,7 @@
 // Amounts are exact currency values; the stored form keeps them as doubles.
 
 #include "document/orders/orderidentify.h"
-#include "document/orders/orderobject.h"
+#include "document/store/orderobject.h"
 #include "document/store/ordercode.h"
 #include "foundation/objectid.h"
 #include "platform/olecurrency.h"

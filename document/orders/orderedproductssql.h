@@ -4,7 +4,7 @@
 // Each (object, product type) costs one statement while the job stays open: the answers are
 // cached until the job state is reset or pre-orders are processed or unprocessed (Reset).
 
-#include "document/orders/orderobject.h"
+#include "document/store/orderobject.h"
 #include "document/store/documentimpl.h"
 #include "document/store/storeops.h"
 

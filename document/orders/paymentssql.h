@@ -4,7 +4,7 @@
 // and comments in the HasPaid and Comment columns of the object's PreOrders rows, apart for
 // each pre-order set.
 
-#include "document/orders/orderobject.h"
+#include "document/store/orderobject.h"
 #include "document/orders/payments.h"
 #include "document/store/storeops.h"
 #include "platform/wintypes.h"

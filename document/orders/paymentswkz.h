@@ -3,7 +3,7 @@
 // The payment marks and comments of a job file ("@Payments"): one record for the whole job,
 // whatever pre-order set a caller names.
 
-#include "document/orders/orderobject.h"
+#include "document/store/orderobject.h"
 #include "document/orders/payments.h"
 #include "document/store/storeops.h"
 #include "platform/wintypes.h"

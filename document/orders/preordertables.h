@@ -4,7 +4,7 @@
 // order code), tables of them by object, the archive records they are stored in, and the two
 // process-wide counters that new item keys and pre-order set ids are drawn from.
 
-#include "document/orders/orderobject.h"
+#include "document/store/orderobject.h"
 #include "document/store/ordercode.h"
 #include "foundation/objectid.h"
 

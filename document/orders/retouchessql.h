@@ -8,7 +8,7 @@
 // marks set elsewhere show after that.
 
 #include "document/orders/order.h"
-#include "document/orders/orderobject.h"
+#include "document/store/orderobject.h"
 #include "document/store/documentimpl.h"
 #include "document/store/storeops.h"
 

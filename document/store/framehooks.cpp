@@ -1,8 +1,7 @@
 #include "document/store/framehooks.h"
 
-#include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
-#include <QMainWindow>
 
 namespace {
 
@@ -14,7 +13,7 @@ FrameHooks& Installed()
 
 bool HasGui()
 {
-    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
 } // namespace
@@ -39,15 +38,9 @@ void AddToRecentFileList(const CStringW& path)
         Installed().addToRecentFileList(path);
 }
 
-QMainWindow* FindMainWindow()
+QWidget* FindMainWindow()
 {
-    if (!HasGui())
-        return nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* window = qobject_cast<QMainWindow*>(widget))
-            return window;
-    }
-    return nullptr;
+    return Installed().mainWindow ? Installed().mainWindow() : nullptr;
 }
 
 BusyFrame::BusyFrame(const QString& message)

@@ -1,9 +1,10 @@
 #pragma once
 
-// What the document asks of the program's main window after a file command: a new caption
-// and an entry in the recent-file list. The window
-// sits far above the document, so the program installs these at start-up, as it installs
-// the prompt service; a hook left empty does nothing (tools, and tests that do not record).
+// What the document asks of the program's main window: the window itself, as the parent of
+// the dialogs it asks for, and after a file command a new caption and an entry in the
+// recent-file list. The window sits far above the document, so the program installs these at
+// start-up, as it installs the prompt service; a hook left empty does nothing (tools, and
+// tests that do not record).
 
 #include "document/store/busyindicator.h"
 #include "platform/wintypes.h"
@@ -13,13 +14,14 @@
 #include <functional>
 #include <memory>
 
-class QMainWindow;
+class QWidget;
 
 struct FrameHooks {
     // The caption becomes the window's base title, " - " and the title; the base title alone
     // when the title is empty.
     std::function<void(const CStringW& title)> setTitleSuffix;
     std::function<void(const CStringW& path)> addToRecentFileList;
+    std::function<QWidget*()> mainWindow;
 };
 
 // Installs the hooks for the whole program and answers the ones they replace.
@@ -44,4 +46,4 @@ private:
 };
 
 // The program's main window; null where there is none (tools, tests).
-QMainWindow* FindMainWindow();
+QWidget* FindMainWindow();

@@ -4,6 +4,7 @@
 #include "document/ui/bugdialog.h"
 #include "document/ui/detailsfieldsdlg.h"
 #include "document/ui/finddlg.h"
+#include "document/ui/jobfiledialog.h"
 #include "document/ui/jobfileimportdlg.h"
 #include "document/ui/jobnotesdlg.h"
 #include "document/ui/jobpropertiesdlg.h"
@@ -115,4 +116,5 @@ void InstallDocumentDialogs()
     SetDocumentDialogs(&dialogs);
     InstallSqlConnectDialog();
     InstallBugDialog();
+    SetJobFileChooser(ChooseJobFileWithDialog);
 }

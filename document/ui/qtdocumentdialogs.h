@@ -25,5 +25,6 @@ public:
     bool EditJobFileProperties(QWidget* parent, CJobFileProperties& properties) override;
 };
 
-// Installs the Qt dialogs for the whole program, the connect and internal-error dialogs too.
+// Installs the Qt dialogs for the whole program, the connect and internal-error dialogs and
+// the job-file chooser too.
 void InstallDocumentDialogs();

@@ -4,10 +4,11 @@
 #include "storefixture.h"
 #include "wkzjobmaker.h"
 
-#include "document/core/facetemplates.h"
 #include "document/images/imagecontract.h"
 #include "document/store/chromakey.h"
 #include "faces/faces.h"
+#include "faces/facetemplates.h"
+#include "faces/imagefaces.h"
 #include "foundation/md5.h"
 #include "foundation/myexception.h"
 #include "foundation/options.h"
@@ -545,10 +546,10 @@ protected:
 TEST_F(DocumentFacesTest, TemplatesAreStoredScrambledBehindTheirDigestAndHandedOutPlain)
 {
     const CObjectID image = AddPicture(40, 30);
-    EXPECT_FALSE(document.HasDetectedFaces(image));
+    EXPECT_FALSE(ImageFaces::HasDetectedFaces(document.Impl(), image));
     const QByteArray plain("a recognition template of some length");
-    document.StoreDetectedFaces(image, {FaceAt(0.5, 0.5, 0.2, 0.2, plain), FaceAt(0.2, 0.2, 0.1, 0.1)});
-    EXPECT_TRUE(document.HasDetectedFaces(image));
+    ImageFaces::StoreDetectedFaces(document.Impl(), image, {FaceAt(0.5, 0.5, 0.2, 0.2, plain), FaceAt(0.2, 0.2, 0.1, 0.1)});
+    EXPECT_TRUE(ImageFaces::HasDetectedFaces(document.Impl(), image));
 
     const QByteArray stored = RawTemplate(image, 0);
     unsigned char digest[16];
@@ -614,7 +615,7 @@ TEST_F(DocumentFacesTest, DetectedFacesTurnedTooFarAwayAreNotStored)
         GetOptions().FaceCaptureRemoveMaxPitch = c.pitch;
         GetOptions().FaceCaptureRemoveMaxYaw = c.yaw;
         GetOptions().FaceCaptureRemoveMaxRoll = c.roll;
-        document.StoreDetectedFaces(image, detected);
+        ImageFaces::StoreDetectedFaces(document.Impl(), image, detected);
         EXPECT_EQ(document.GetImageFaces(image).size(), c.kept);
     }
 }
@@ -629,7 +630,7 @@ TEST_F(DocumentFacesTest, DetectionInACropLooksAtThatPartAndPlacesFacesOnTheWhol
     crop.CropX = 0.1;
     crop.Scale = 1.5;
     // Moved right by 20 pixels, then shrunk by 50 and 25 on each side: (70,25)-(170,75).
-    document.DetectFacesInPicture(faces, image, document.GetLargestCachedImage(image, true), crop);
+    ImageFaces::DetectFacesInPicture(document.Impl(), faces, image, document.GetLargestCachedImage(image, true), crop);
     ASSERT_EQ(faces.seen, QList<QSize>({QSize(100, 50)}));
     EXPECT_EQ(faces.sizes, QList<double>({50.0}));
     const QList<CImageFace> stored = document.GetImageFaces(image);
@@ -645,7 +646,7 @@ TEST_F(DocumentFacesTest, DetectionInACropLooksAtThatPartAndPlacesFacesOnTheWhol
 
     // The whole picture, unchanged, without a crop.
     faces.seen.clear();
-    document.DetectFacesInPicture(faces, image, document.GetLargestCachedImage(image, true), CCropScale());
+    ImageFaces::DetectFacesInPicture(document.Impl(), faces, image, document.GetLargestCachedImage(image, true), CCropScale());
     EXPECT_EQ(faces.seen, QList<QSize>({QSize(200, 100)}));
     EXPECT_DOUBLE_EQ(document.GetImageFaces(image).value(0).CaptureX, 0.5);
 }
@@ -656,9 +657,9 @@ TEST_F(DocumentFacesTest, ACropShowingNothingStoresNoFacesWithoutDetecting)
     faces.found = {FaceAt(0.5, 0.5, 0.2, 0.2)};
     CCropScale crop;
     crop.CropX = 1.5;
-    document.DetectFacesInPicture(faces, image, document.GetLargestCachedImage(image, true), crop);
+    ImageFaces::DetectFacesInPicture(document.Impl(), faces, image, document.GetLargestCachedImage(image, true), crop);
     EXPECT_TRUE(faces.seen.isEmpty());
-    EXPECT_TRUE(document.HasDetectedFaces(image));
+    EXPECT_TRUE(ImageFaces::HasDetectedFaces(document.Impl(), image));
     EXPECT_TRUE(document.GetImageFaces(image).isEmpty());
 }
 
@@ -666,33 +667,33 @@ TEST_F(DocumentFacesTest, FacesAreDetectedOnceAndNotForAnImageWithoutPicture)
 {
     const CObjectID image = AddPicture(60, 40);
     faces.found = {FaceAt(0.5, 0.5, 0.2, 0.2, "tpl")};
-    EXPECT_EQ(document.GetImageFacesDetecting(faces, image, CCropScale()).size(), 1);
-    EXPECT_EQ(document.GetImageFacesDetecting(faces, image, CCropScale()).size(), 1);
+    EXPECT_EQ(ImageFaces::GetImageFacesDetecting(document.Impl(), faces, image, CCropScale()).size(), 1);
+    EXPECT_EQ(ImageFaces::GetImageFacesDetecting(document.Impl(), faces, image, CCropScale()).size(), 1);
     EXPECT_EQ(faces.seen.size(), 1) << "the second call reads the stored faces";
 
     const CObjectID blank = document.Impl().AddImage(ImageTypeIndividual, -1, CNewImageInfo(), 0, nullptr);
-    EXPECT_TRUE(document.GetImageFacesDetecting(faces, blank, CCropScale()).isEmpty());
-    EXPECT_FALSE(document.DetectFacesInImage(faces, blank, CCropScale()));
+    EXPECT_TRUE(ImageFaces::GetImageFacesDetecting(document.Impl(), faces, blank, CCropScale()).isEmpty());
+    EXPECT_FALSE(ImageFaces::DetectFacesInImage(document.Impl(), faces, blank, CCropScale()));
     EXPECT_EQ(faces.seen.size(), 1);
-    EXPECT_FALSE(document.HasDetectedFaces(blank));
+    EXPECT_FALSE(ImageFaces::HasDetectedFaces(document.Impl(), blank));
 }
 
 TEST_F(DocumentFacesTest, FailuresOfTheDetectorAndOfTheStorePassOn)
 {
     const CObjectID image = AddPicture(60, 40);
     faces.fail = true;
-    EXPECT_THROW(document.DetectFacesInImage(faces, image, CCropScale()), std::runtime_error);
-    EXPECT_FALSE(document.HasDetectedFaces(image));
-    EXPECT_ANY_THROW(document.StoreDetectedFaces(CObjectID(u"no such image"), {FaceAt(0.5, 0.5, 0.1, 0.1)}));
+    EXPECT_THROW(ImageFaces::DetectFacesInImage(document.Impl(), faces, image, CCropScale()), std::runtime_error);
+    EXPECT_FALSE(ImageFaces::HasDetectedFaces(document.Impl(), image));
+    EXPECT_ANY_THROW(ImageFaces::StoreDetectedFaces(document.Impl(), CObjectID(u"no such image"), {FaceAt(0.5, 0.5, 0.1, 0.1)}));
 }
 
 TEST_F(DocumentFacesTest, RemovingAFaceDropsThoseWithItsRectangle)
 {
     const CObjectID image = AddPicture(60, 40);
     document.RemoveImageFace(image, FaceAt(0.5, 0.5, 0.2, 0.2));
-    EXPECT_FALSE(document.HasDetectedFaces(image)) << "nothing is stored for an image not examined";
+    EXPECT_FALSE(ImageFaces::HasDetectedFaces(document.Impl(), image)) << "nothing is stored for an image not examined";
 
-    document.StoreDetectedFaces(image, {FaceAt(0.5, 0.5, 0.2, 0.2, "one"), FaceAt(0.3, 0.3, 0.1, 0.1, "two"),
+    ImageFaces::StoreDetectedFaces(document.Impl(), image, {FaceAt(0.5, 0.5, 0.2, 0.2, "one"), FaceAt(0.3, 0.3, 0.1, 0.1, "two"),
                                         FaceAt(0.5, 0.5, 0.2, 0.2, "three")});
     // Within a millionth of a millionth of the size: the same rectangle.
     document.RemoveImageFace(image, FaceAt(0.5 * (1 + 1e-14), 0.5, 0.2, 0.2));

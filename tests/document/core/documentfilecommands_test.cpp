@@ -14,6 +14,7 @@
 #include "document/merge/mergesettings.h"
 #include "document/store/documentdialogs.h"
 #include "document/store/framehooks.h"
+#include "document/ui/jobfiledialog.h"
 #include "foundation/myexception.h"
 #include "platform/prompt.h"
 #include "platform/storage/storageapi.h"
@@ -602,7 +603,7 @@ TEST_F(FileCommandsTest, TheExportDialogRemembersItsCheckBoxes)
 
 TEST_F(FileCommandsTest, TheFileDialogShowsTheCheckBoxes)
 {
-    SetJobFileChooser(nullptr);
+    SetJobFileChooser(ChooseJobFileWithDialog);
     GetOptions().JobIndependentFromFrom = false;
     bool seen = false;
     QTimer::singleShot(0, [&] {

@@ -6,7 +6,12 @@
 
 #include "document/store/selectevents.h"
 #include "document/store/documentevents.h"
+#include "document/store/framehooks.h"
+#include "platform/prompt.h"
 #include "sqljobfixture.h"
+
+#include <QApplication>
+#include <QMainWindow>
 
 #include <map>
 #include <string>
@@ -57,6 +62,15 @@ protected:
         m_db->Exec("INSERT INTO Orders (JobID,OrderKey) VALUES (2,'ORDER002')");
         // Both images of School B show its first subject; the second is the subject's primary.
         m_db->Exec("INSERT INTO ImageMatches (ImageID,SubjectID,IsPrimary) VALUES (2,2,0),(3,2,1)");
+        // The caption goes to the test's main window, as the program's frame sets its own.
+        FrameHooks hooks;
+        hooks.setTitleSuffix = [](const CStringW& title) {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* window = qobject_cast<QMainWindow*>(widget))
+                    window->setWindowTitle(ApplicationTitle() + QStringLiteral(" - ") + QString::fromStdU16String(title));
+            }
+        };
+        m_previousFrame = SetFrameHooks(std::move(hooks));
         m_document = std::make_unique<CTheDocument>(CTheDocument::StoreSql);
         ASSERT_TRUE(m_document->OpenFile(u"SQL::KEYAAAA2", 9));
         m_document->Subscribe(&m_seen);
@@ -64,12 +78,14 @@ protected:
     void TearDown() override
     {
         m_document.reset();
+        SetFrameHooks(std::move(m_previousFrame));
         SqlJobTest::TearDown();
     }
 
     CTheDocumentSQL* m_store = nullptr;
     std::unique_ptr<CTheDocument> m_document;
     Selections m_seen;
+    FrameHooks m_previousFrame;
 };
 
 } // namespace openobjecttest

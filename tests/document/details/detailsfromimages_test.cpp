@@ -2,11 +2,18 @@
 // or one per recurring face, with the image's texts in their fields, on a job file and on an
 // SQL job; the faces an image shows, and the look-up of the same faces.
 
+<<<<<<< HEAD:tests/document/details/detailsfromimages_test.cpp
 #include "../core/sqljobmaker.h"
 #include "../core/wkzjobmaker.h"
+=======
+#include "sqljobmaker.h"
+#include "document/match/matchobjects.h"
+#include "faces/imagefaces.h"
+#include "wkzjobmaker.h"
+>>>>>>> rooms:tests/document/core/detailsfromimages_test.cpp
 
 #include "../match/fakefaces.h"
-#include "document/core/detailsfromimages.h"
+#include "faces/detailsfromimages.h"
 #include "document/core/documentdetailsbulk.h"
 #include "document/details/detailsbulksettings.h"
 #include "document/images/imagetypes.h"
@@ -119,7 +126,7 @@ public:
         info.Path = (QStringLiteral("/photos/") + name + QStringLiteral(".jpg")).toStdU16String();
         const int linked = 1;
         const CObjectID image = Doc().AddImage(ImageTypeIndividual, -1, info, linked, nullptr);
-        Doc().StoreDetectedFaces(image, faces);
+        ImageFaces::StoreDetectedFaces(Doc().Impl(), image, faces);
         return image;
     }
 
@@ -162,7 +169,7 @@ public:
         return lines.join(QLatin1Char('\n'));
     }
 
-    CObjectID MatchedTo(const CObjectID& image) { return Doc().GetImageMatchObject(image).key; }
+    CObjectID MatchedTo(const CObjectID& image) { return match::GetImageMatchObject(Doc().Impl(), image).key; }
 
     Maker m_maker;
     CObjectID m_number, m_title, m_file, m_itemTitle, m_folder;
@@ -211,7 +218,7 @@ TYPED_TEST(DetailsFromImages, MakesOneObjectPerUnmatchedImageWithItsTexts)
     BracketLog log;
     log.Attach(doc);
 
-    DetailsFromImagesManager(doc, nullptr).CreateFamiliesFromImages(this->m_job->m_folder, {a, off, matched, b});
+    DetailsFromImagesManager(doc.Impl()).CreateFamiliesFromImages(this->m_job->m_folder, {a, off, matched, b});
 
     // Numbers are padded to the digits of the count of individual images (11).
     EXPECT_EQ(this->m_job->Families(), QStringLiteral("Older:  |  |  <- 3\n"
@@ -235,7 +242,7 @@ TYPED_TEST(DetailsFromImages, SubjectsGetAnEmptyLabelAndOnlyTheFieldsThatExist)
     settings.ImageFilenameField = QStringLiteral("FILE");
     SetDetailsFromImagesSettings(DetailsKindSubjects, settings);
 
-    DetailsFromImagesManager(doc, nullptr).CreateItemsFromImages(this->m_job->m_folder, {a});
+    DetailsFromImagesManager(doc.Impl()).CreateItemsFromImages(this->m_job->m_folder, {a});
 
     const CObjectID item = this->m_job->MatchedTo(a);
     ASSERT_FALSE(item.IsEmpty());
@@ -250,7 +257,7 @@ TYPED_TEST(DetailsFromImages, FoldersAreMadeUnderTheTargetAndNamedAfterTheImage)
 {
     CTheDocument& doc = this->m_job->Doc();
     const CObjectID a = this->m_job->AddImage(QStringLiteral("ann"));
-    DetailsFromImagesManager(doc, nullptr).CreateFoldersFromImages(this->m_job->m_folder, {a});
+    DetailsFromImagesManager(doc.Impl()).CreateFoldersFromImages(this->m_job->m_folder, {a});
     const CObjectID folder = this->m_job->MatchedTo(a);
     ASSERT_FALSE(folder.IsEmpty());
     EXPECT_EQ(doc.GetFolderName(folder), u"ann");
@@ -267,7 +274,7 @@ TYPED_TEST(DetailsFromImages, ImagesOfOnePersonShareOneObject)
     const CObjectID e = this->m_job->AddImage(QStringLiteral("e"), {Face("ann")});
     this->m_job->Settings(true);
 
-    DetailsFromImagesManager(this->m_job->Doc(), nullptr).CreateFamiliesFromImages(this->m_job->m_folder, {a, b, c, d, e});
+    DetailsFromImagesManager(this->m_job->Doc().Impl()).CreateFamiliesFromImages(this->m_job->m_folder, {a, b, c, d, e});
 
     // The image that opens a group comes first, then the others by how alike they are.
     EXPECT_EQ(this->m_job->Families(), QStringLiteral("a;e;c: 1 5 3 | a;e;c | a.jpg,e.jpg,c.jpg <- 1 3 5\n"
@@ -295,7 +302,7 @@ TEST_P(FaceBound, TheSameFaceScoreIsIncluded)
     const CObjectID a = run.AddImage(QStringLiteral("a"), {Face("ann")});
     const CObjectID b = run.AddImage(QStringLiteral("b"), {Face("ann2")});
     run.Settings(true);
-    DetailsFromImagesManager(run.Doc(), nullptr).CreateFamiliesFromImages(run.m_folder, {a, b});
+    DetailsFromImagesManager(run.Doc().Impl()).CreateFamiliesFromImages(run.m_folder, {a, b});
     EXPECT_EQ(run.MatchedTo(a) == run.MatchedTo(b), GetParam().same);
     EXPECT_EQ(run.Doc().GetFamilies().size(), GetParam().same ? 1 : 2);
 }
@@ -312,7 +319,7 @@ TYPED_TEST(DetailsFromImages, ATwoFaceImageMatchesOnlyWhenBothFacesAreFound)
     const CObjectID c = this->m_job->AddImage(QStringLiteral("c"), {Face("ann2"), Face("cat", 0.18, 0.18)});
     this->m_job->Settings(true);
 
-    DetailsFromImagesManager(this->m_job->Doc(), nullptr).CreateFamiliesFromImages(this->m_job->m_folder, {a, b, c});
+    DetailsFromImagesManager(this->m_job->Doc().Impl()).CreateFamiliesFromImages(this->m_job->m_folder, {a, b, c});
 
     EXPECT_EQ(this->m_job->MatchedTo(a), this->m_job->MatchedTo(b));
     EXPECT_NE(this->m_job->MatchedTo(c), this->m_job->MatchedTo(a));
@@ -335,7 +342,7 @@ TYPED_TEST(DetailsFromImages, FacesOfExistingObjectsTakeTheirImages)
     const CObjectID other = this->m_job->AddImage(QStringLiteral("other"), {Face("ann2"), Face("cat", 0.15, 0.15)});
     this->m_job->Settings(true, true);
 
-    DetailsFromImagesManager(doc, nullptr).CreateFamiliesFromImages(this->m_job->m_folder, {single, again, other});
+    DetailsFromImagesManager(doc.Impl()).CreateFamiliesFromImages(this->m_job->m_folder, {single, again, other});
 
     EXPECT_EQ(this->m_job->MatchedTo(single), known);
     EXPECT_EQ(this->m_job->MatchedTo(again), known) << "checked against the pair, the family's image with two faces";
@@ -353,7 +360,7 @@ TYPED_TEST(DetailsFromImages, ExistingObjectsAreLeftAloneWithoutFaceMatching)
     const CObjectID again = this->m_job->AddImage(QStringLiteral("again"), {Face("zed")});
     this->m_job->Settings(false, true);
 
-    DetailsFromImagesManager(doc, nullptr).CreateFamiliesFromImages(this->m_job->m_folder, {again});
+    DetailsFromImagesManager(doc.Impl()).CreateFamiliesFromImages(this->m_job->m_folder, {again});
 
     EXPECT_NE(this->m_job->MatchedTo(again), known);
     EXPECT_EQ(doc.GetFamilies().size(), 2);
@@ -367,7 +374,7 @@ TYPED_TEST(DetailsFromImages, WithoutAFaceServiceNothingIsMade)
     BracketLog log;
     log.Attach(this->m_job->Doc());
 
-    DetailsFromImagesManager(this->m_job->Doc(), nullptr).CreateFamiliesFromImages(this->m_job->m_folder, {a});
+    DetailsFromImagesManager(this->m_job->Doc().Impl()).CreateFamiliesFromImages(this->m_job->m_folder, {a});
 
     EXPECT_TRUE(this->m_job->Doc().GetFamilies().isEmpty());
     EXPECT_EQ(log.Take(), QStringList({"begin", "end"}));
@@ -384,7 +391,7 @@ TYPED_TEST(DetailsFromImages, UnmatchedImagesAreOnMatchableAndNotMatched)
     doc.SetImageOff(off, true);
     doc.MatchWithFolder(doc.GetImageMatchEntry(matched), this->m_job->m_folder);
 
-    DetailsFromImagesManager manager(doc, nullptr);
+    DetailsFromImagesManager manager(doc.Impl());
     EXPECT_EQ(manager.GetUnmatchedImages({b, off, group, matched, a}), QList<CObjectID>({b, a}));
 }
 
@@ -406,7 +413,7 @@ TEST_P(FaceAreas, FacesBelowHalfTheLargestAreaAreLeftOut)
     FromImagesJob<WkzJobMaker> run;
     const double side = GetParam().smallerSide;
     const CObjectID image = run.AddImage(QStringLiteral("a"), {Face("small", side, 0.1), Face("large", 0.2, 0.2)});
-    DetailsFromImagesManager manager(run.Doc(), nullptr);
+    DetailsFromImagesManager manager(run.Doc().Impl());
     EXPECT_EQ(manager.GetImageFaceTemplates(*run.m_faces, image), GetParam().kept);
 }
 
@@ -432,7 +439,7 @@ TEST(FaceLookup, AFoundKeyNeedsTheBoundAndNoIndexFindsNothing)
     WkzJobMaker maker;
     FaceTable faces;
     faces.Score("ann", "ann2", 0.9);
-    DetailsFromImagesManager manager(maker.Document(), nullptr);
+    DetailsFromImagesManager manager(maker.Document().Impl());
     DetailsFromImagesManager::FaceIndexMap index;
     EXPECT_EQ(manager.FindFaceMatch(faces, index, {"ann"}, 0), QString());
     index[1] = faces.createTemplateIndex();
@@ -451,10 +458,10 @@ TEST(ObjectsWithMatchedImages, OnlyObjectsWithMatchedImagesByKey)
     CTheDocument& doc = maker.Document();
     const CObjectID image = doc.AddImage(ImageTypeIndividual, -1, CNewImageInfo(), 0, nullptr);
     const CObjectID lone = doc.AddItemWithValues(CObjectID(), u"", CDetailsValues());
-    EXPECT_TRUE(ItemsWithMatchedImages(doc, {lone}).empty());
+    EXPECT_TRUE(ItemsWithMatchedImages(doc.Impl(), {lone}).empty());
     const CObjectID seen = doc.AddItemWithValues(CObjectID(), u"", CDetailsValues());
     doc.MatchWithItem(doc.GetImageMatchEntry(image), seen);
-    const auto items = ItemsWithMatchedImages(doc, {lone, seen});
+    const auto items = ItemsWithMatchedImages(doc.Impl(), {lone, seen});
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items.begin()->first, QString::fromStdU16String(doc.GetItemKey(seen)));
     EXPECT_EQ(items.begin()->second, QList<CObjectID>{image});

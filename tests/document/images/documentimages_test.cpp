@@ -5,6 +5,7 @@
 
 #include "document/details/details.h"
 #include "document/details/detailsvalues.h"
+#include "document/images/imageoperations.h"
 #include "document/store/selectevents.h"
 #include "foundation/myexception.h"
 
@@ -130,8 +131,8 @@ TEST_F(DocumentImages, SelectingByFileNameSendsEveryIndividualImageOfTheName)
     store.SetImageFileNames(first, u"IMG_7", nullptr);
     store.SetImageFileNames(second, u"IMG_7", nullptr);
 
-    EXPECT_EQ(document.SelectImagesByFileName(u"IMG_7"), 2);
-    EXPECT_EQ(document.SelectImagesByFileName(u"IMG_8"), 0);
+    EXPECT_EQ(images::SelectImagesByFileName(document.Impl(), u"IMG_7"), 2);
+    EXPECT_EQ(images::SelectImagesByFileName(document.Impl(), u"IMG_8"), 0);
     EXPECT_EQ(selections.events,
               QStringList({"1,,[" + first.toQString() + " " + second.toQString() + "],2"}));
 }

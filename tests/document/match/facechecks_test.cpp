@@ -5,6 +5,7 @@
 
 #include "document/core/document.h"
 #include "faces/faces.h"
+#include "faces/matchfaces.h"
 #include "platform/profile.h"
 #include "platform/prompt.h"
 #include "support/optionsscope.h"
@@ -45,7 +46,7 @@ TEST_P(FacesDifferent, NoTemplateOfTheShorterListReachesTheSameScoreWithTheOther
 {
     const DifferentCase& c = GetParam();
     FakeFaces faces;
-    EXPECT_EQ(CTheDocument::AreFacesDifferent(faces, c.a, c.b), c.different);
+    EXPECT_EQ(MatchFaces::AreFacesDifferent(faces, c.a, c.b), c.different);
     EXPECT_EQ(faces.compared, c.compared);
 }
 
@@ -71,11 +72,11 @@ TEST(FaceTemplateSame, TheOptionSetsTheScoreThatCountsAsTheSamePerson)
 {
     const testsupport::OptionsScope options;
     FakeFaces faces; // equal templates score 0.9
-    EXPECT_FALSE(CTheDocument::AreFacesDifferent(faces, Templates({"x"}), Templates({"x"})));
+    EXPECT_FALSE(MatchFaces::AreFacesDifferent(faces, Templates({"x"}), Templates({"x"})));
     GetOptions().FaceTemplateSame = 0.95;
-    EXPECT_TRUE(CTheDocument::AreFacesDifferent(faces, Templates({"x"}), Templates({"x"})));
+    EXPECT_TRUE(MatchFaces::AreFacesDifferent(faces, Templates({"x"}), Templates({"x"})));
     GetOptions().FaceTemplateSame = 0.8;
-    EXPECT_FALSE(CTheDocument::AreFacesDifferent(faces, Templates({"x"}), Templates({"y"})));
+    EXPECT_FALSE(MatchFaces::AreFacesDifferent(faces, Templates({"x"}), Templates({"y"})));
 }
 
 TEST(FacesService, AcquiringAnswersTheInstalledMakersServiceOrNone)

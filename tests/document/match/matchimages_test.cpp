@@ -4,6 +4,8 @@
 // by image, and the checks of the faces found on matched images.
 
 #include "fakefaces.h"
+#include "document/match/matchobjects.h"
+#include "faces/matchfaces.h"
 #include "matchcontract.h"
 #include "support/optionsscope.h"
 #include "wkzmatchmaker.h"
@@ -105,8 +107,8 @@ TEST_F(MatchImages, EveryAddedImageGetsAnEntryAndIsFoundByIt)
     EXPECT_EQ(log.Take(), QStringList({"MatchAddedEvent(new,)", "MatchImageAddedEvent(3)"}));
 
     document.MatchToItem(2, CObjectID(u"S2"));
-    EXPECT_EQ(document.GetImageMatchObject(b), CObjectRef(COrderObject::Subject, CObjectID(u"S2")));
-    EXPECT_EQ(document.GetImageMatchObject(a), CObjectRef());
+    EXPECT_EQ(match::GetImageMatchObject(document.Impl(), b), CObjectRef(COrderObject::Subject, CObjectID(u"S2")));
+    EXPECT_EQ(match::GetImageMatchObject(document.Impl(), a), CObjectRef());
 }
 
 TEST_F(MatchImages, AnImageAddedAtTheEndFillsTheEntryWaitingForIt)
@@ -224,10 +226,10 @@ TEST_F(MatchImages, MakePrimaryImageMarksItsEntryAloneAmongTheObjects)
 
     document.MakePrimaryImage(b);
     EXPECT_EQ(log.Take(), QStringList({"MatchChangedEvent(E2)"}));
-    EXPECT_EQ(document.GetObjectImage(CObjectRef(COrderObject::Subject, CObjectID(u"S1"))), b);
+    EXPECT_EQ(match::GetObjectImage(document.Impl(), CObjectRef(COrderObject::Subject, CObjectID(u"S1"))), b);
     document.MakePrimaryImage(a);
     EXPECT_EQ(log.Take(), QStringList({"MatchChangedEvent(E2)", "MatchChangedEvent(E1)"}));
-    EXPECT_EQ(document.GetImageForObject(CObjectRef(COrderObject::Subject, CObjectID(u"S1")), CStringW()), a);
+    EXPECT_EQ(match::GetImageForObject(document.Impl(), CObjectRef(COrderObject::Subject, CObjectID(u"S1")), CStringW()), a);
     EXPECT_EQ(document.GetObjectImages(CObjectRef(COrderObject::Subject, CObjectID(u"S1"))),
               QList<CObjectID>({a, b}));
 
@@ -247,19 +249,19 @@ TEST_F(MatchImages, AnImageIsMismatchedWhenItsFacesMatchNoneOfAnotherImageOfTheS
     document.MatchToItem(1, CObjectID(u"S1"));
     document.MatchToItem(2, CObjectID(u"S1"));
     const QList<CObjectID> e = document.GetMatchEntries();
-    EXPECT_EQ(document.GetMatchFaceTemplates(e[1]), QList<QByteArray>({"ann"})) << "empty templates are left out";
+    EXPECT_EQ(MatchFaces::GetMatchFaceTemplates(document.Impl(), e[1]), QList<QByteArray>({"ann"})) << "empty templates are left out";
 
     const QSharedPointer<FakeFaces> faces(new FakeFaces);
-    EXPECT_FALSE(document.IsMatchMismatched(e[0], faces));
+    EXPECT_FALSE(MatchFaces::IsMatchMismatched(document.Impl(), e[0], faces));
     document.MatchToItem(3, CObjectID(u"S1"));
-    EXPECT_TRUE(document.IsMatchMismatched(e[0], faces));
-    EXPECT_TRUE(document.IsMatchMismatched(e[2], faces));
+    EXPECT_TRUE(MatchFaces::IsMatchMismatched(document.Impl(), e[0], faces));
+    EXPECT_TRUE(MatchFaces::IsMatchMismatched(document.Impl(), e[2], faces));
 
     // Without a service given and none to be had, nothing is mismatched.
-    EXPECT_FALSE(document.IsMatchMismatched(e[0], {}));
+    EXPECT_FALSE(MatchFaces::IsMatchMismatched(document.Impl(), e[0], {}));
     {
         FacesMakerScope scope([faces] { return faces; });
-        EXPECT_TRUE(document.IsMatchMismatched(e[0], {}));
+        EXPECT_TRUE(MatchFaces::IsMatchMismatched(document.Impl(), e[0], {}));
     }
 
     // An entry of the subject still without image leaves the question open.
@@ -269,7 +271,7 @@ TEST_F(MatchImages, AnImageIsMismatchedWhenItsFacesMatchNoneOfAnotherImageOfTheS
     const CObjectID waiting = document.GetMatchEntries().last();
     ASSERT_EQ(document.GetItemMatches(CObjectID(u"S2")).size(), 3);
     ASSERT_FALSE(document.HasMatchImage(waiting));
-    EXPECT_FALSE(document.IsMatchMismatched(e[0], faces));
+    EXPECT_FALSE(MatchFaces::IsMatchMismatched(document.Impl(), e[0], faces));
 }
 
 TEST_F(MatchImages, AnObjectIsMismatchedWhenAnImageDiffersFromItsPrimaryImage)
@@ -298,9 +300,9 @@ TEST_F(MatchImages, ClosedEyesAreThoseEstimatedClosedFromTheThreshold)
     document.MatchToItem(2, CObjectID(u"S2"));
     document.MatchToItem(3, CObjectID(u"S2"));
     const QList<CObjectID> e = document.GetMatchEntries();
-    EXPECT_TRUE(document.IsMatchEyesClosed(e[0]));
-    EXPECT_FALSE(document.IsMatchEyesClosed(e[1]));
-    EXPECT_FALSE(document.IsMatchEyesClosed(e[2]));
+    EXPECT_TRUE(MatchFaces::IsMatchEyesClosed(document.Impl(), e[0]));
+    EXPECT_FALSE(MatchFaces::IsMatchEyesClosed(document.Impl(), e[1]));
+    EXPECT_FALSE(MatchFaces::IsMatchEyesClosed(document.Impl(), e[2]));
     EXPECT_TRUE(document.HasObjectEyesClosed(CObjectRef(COrderObject::Subject, CObjectID(u"S1"))));
     EXPECT_FALSE(document.HasObjectEyesClosed(CObjectRef(COrderObject::Subject, CObjectID(u"S2"))));
     const testsupport::OptionsScope options;

@@ -3,6 +3,7 @@
 // marked modified; with the document's lookups over it.
 
 #include "matchcontract.h"
+#include "document/match/matchobjects.h"
 
 #include "wkzmatchmaker.h"
 
@@ -250,16 +251,16 @@ TEST_F(MatchJobFile, LookupsRefuseObjectKindsTheyDoNotServe)
         return "no failure";
     };
     EXPECT_EQ(message([&] { document.GetMatchesForObject(text); }), "Invalid object type in GetMatchesForObject()");
-    EXPECT_EQ(message([&] { document.GetObjectImage(image); }), "Invalid object type in GetObjectImage()");
+    EXPECT_EQ(message([&] { match::GetObjectImage(document.Impl(), image); }), "Invalid object type in GetObjectImage()");
     EXPECT_EQ(message([&] { document.GetObjectImages(text); }), "Invalid object type in GetObjectImages()");
-    EXPECT_EQ(message([&] { document.GetImageForObject(text, W("Smile")); }),
+    EXPECT_EQ(message([&] { match::GetImageForObject(document.Impl(), text, W("Smile")); }),
               "Invalid object type in GetImageForObject()");
     EXPECT_EQ(message([&] { document.IsObjectMismatched(text); }), "Invalid object type in GetObjectImages()");
 
     // An image stands for itself; a folder has its primary image whatever the pose.
-    EXPECT_EQ(document.GetImageForObject(image, W("Smile")), CObjectID(u"img7"));
+    EXPECT_EQ(match::GetImageForObject(document.Impl(), image, W("Smile")), CObjectID(u"img7"));
     const CObjectID folder = store.AddFolder(CObjectID(), W("Class"), CDetailsValues());
-    EXPECT_EQ(document.GetImageForObject(CObjectRef(COrderObject::Folder, folder), W("Smile")),
+    EXPECT_EQ(match::GetImageForObject(document.Impl(), CObjectRef(COrderObject::Folder, folder), W("Smile")),
               document.GetFolderPrimaryImage(folder));
     EXPECT_FALSE(document.IsObjectMismatched(CObjectRef()));
     EXPECT_FALSE(document.IsObjectMismatched(CObjectRef(COrderObject::Subject, CObjectID())));

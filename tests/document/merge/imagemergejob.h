@@ -7,6 +7,7 @@
 #include "document/details/detailsvalues.h"
 #include "document/images/imagecontract.h"
 #include "document/store/chromakey.h"
+#include "faces/imagefaces.h"
 #include "platform/variant.h"
 
 #include <QDir>
@@ -111,7 +112,7 @@ inline Job FillJob(CTheDocument& doc, const QString& folder = QString(), bool wi
     CImageMarks marks;
     marks.Head = {0.25, false};
     doc.SetImageMarks(j.portrait, marks);
-    doc.StoreDetectedFaces(j.portrait, {Face(0.3, "first face template"), Face(0.7, "second face template")});
+    ImageFaces::StoreDetectedFaces(doc.Impl(), j.portrait, {Face(0.3, "first face template"), Face(0.7, "second face template")});
     CDetailsValues details;
     details.SetValue(CObjectID(u"F1"), VariantFromQString(QStringLiteral("blue")));
     doc.SetImageDetailValues(j.portrait, details);
@@ -165,7 +166,7 @@ inline QStringList ImageLines(CTheDocument& doc, bool withFoldersAndDetails = tr
                     views << Q(code) + QLatin1Char('=') + cropText(crop);
             }
             QStringList faces;
-            if (doc.HasDetectedFaces(image))
+            if (ImageFaces::HasDetectedFaces(doc.Impl(), image))
                 for (const CImageFace& face : doc.GetImageFaces(image))
                     faces << QStringLiteral("%1:%2").arg(face.CaptureX).arg(QString::fromLatin1(face.TemplateValue));
             const QImage picture = doc.GetOriginalImage(image, false);

@@ -5,7 +5,7 @@
 #include "orderscontract.h"
 
 #include "document/core/wkzjobmaker.h"
-#include "document/orders/orderobject.h"
+#include "document/store/orderobject.h"
 #include "document/store/ordercode.h"
 #include "support/testsupport.h"
 

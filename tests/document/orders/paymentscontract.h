@@ -15,7 +15,7 @@
 #include "support/documenteventlog.h"
 
 #include "document/core/document.h"
-#include "document/orders/orderobject.h"
+#include "document/store/orderobject.h"
 #include "document/orders/payments.h"
 #include "document/store/documentimpl.h"
 #include "support/testsupport.h"

@@ -19,7 +19,7 @@
 #include "document/core/document.h"
 #include "document/orders/customer.h"
 #include "document/orders/orderevents.h"
-#include "document/orders/orderobject.h"
+#include "document/store/orderobject.h"
 #include "document/orders/preorderevents.h"
 #include "document/store/documentimpl.h"
 #include "document/store/ordercode.h"

@@ -7,7 +7,7 @@
 
 #include "document/core/documentsql.h"
 #include "document/core/sqljobmaker.h"
-#include "document/orders/orderobject.h"
+#include "document/store/orderobject.h"
 #include "sql/mysql.h"
 
 #include <gtest/gtest.h>

@@ -30,7 +30,7 @@
 #include "document/details/details.h"
 #include "document/images/imagetypes.h"
 #include "document/orders/customer.h"
-#include "document/orders/orderobject.h"
+#include "document/store/orderobject.h"
 #include "document/people/familieslist.h"
 #include "document/people/folderslist.h"
 #include "document/people/itemslist.h"

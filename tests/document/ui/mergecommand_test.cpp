@@ -5,6 +5,7 @@
 
 #include "document/core/documentfile.h"
 #include "document/merge/documentmerge.h"
+#include "document/ui/jobfiledialog.h"
 #include "document/ui/mergesetupdlg.h"
 #include "foundation/options.h"
 #include "support/screenshot.h"
@@ -63,7 +64,7 @@ TEST(MergeJobFileDialog, ShowsTheSetupButtonThatOpensTheMergeSetup)
     QTemporaryDir dir;
     testsupport::OptionsScope options;
     GetOptions().FilesPath = dir.path();
-    const JobFileChooser previous = SetJobFileChooser(nullptr);
+    const JobFileChooser previous = SetJobFileChooser(ChooseJobFileWithDialog);
     bool setupShown = false;
     QString hint;
     QTimer::singleShot(0, [&] {

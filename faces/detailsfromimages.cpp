@@ -1,15 +1,17 @@
-#include "document/core/detailsfromimages.h"
+#include "faces/detailsfromimages.h"
 
-#include "document/core/document.h"
+#include "document/details/details.h"
 #include "document/details/detailsbulksettings.h"
 #include "document/details/detailsfields.h"
 #include "document/images/imagetypes.h"
+#include "document/store/busyindicator.h"
+#include "document/store/documentimpl.h"
 #include "document/store/peopleevents.h"
+#include "faces/imagefaces.h"
 #include "foundation/options.h"
 #include "foundation/pathhelpers.h"
 #include "platform/variant.h"
 
-#include <QProgressDialog>
 
 #include <algorithm>
 #include <memory>
@@ -33,85 +35,85 @@ QString Q(const CStringW& text)
 class FamilyCB : public DetailsFromImagesManager::DetailsFromImagesCB {
 public:
     using DetailsFromImagesCB::DetailsFromImagesCB;
-    CObjectID FindByKey(const CStringW& key) override { return m_document.FindFamilyByKey(key); }
+    CObjectID FindByKey(const CStringW& key) override { return m_store.FindFamilyByKey(key); }
     CObjectID Create(const CStringW& name, const CDetailsValues& values) override
     {
-        return m_document.AddFamily(CObjectID(), m_target, name, values);
+        return m_store.AddFamily(CObjectID(), m_target, name, values);
     }
     void Update(const CObjectID& family, const CStringW& name, const CDetailsValues& values) override
     {
-        m_document.RenameFamily(family, name);
-        m_document.SetFamilyDetailValues(family, values);
+        m_store.RenameFamily(family, name);
+        m_store.SetFamilyDetailValues(family, values);
     }
-    void Match(const CObjectID& entry, const CObjectID& family) override { m_document.MatchWithFamily(entry, family); }
+    void Match(const CObjectID& entry, const CObjectID& family) override { m_store.MatchWithFamily(entry, family); }
 };
 
 class FolderCB : public DetailsFromImagesManager::DetailsFromImagesCB {
 public:
     using DetailsFromImagesCB::DetailsFromImagesCB;
-    CObjectID FindByKey(const CStringW& key) override { return m_document.FindFolderByKey(key); }
+    CObjectID FindByKey(const CStringW& key) override { return m_store.FindFolderByKey(key); }
     CObjectID Create(const CStringW& name, const CDetailsValues& values) override
     {
-        return m_document.AddFolder(m_target, name, values);
+        return m_store.AddFolder(m_target, name, values);
     }
     void Update(const CObjectID& folder, const CStringW& name, const CDetailsValues& values) override
     {
-        m_document.RenameFolder(folder, name);
-        m_document.SetFolderDetailValues(folder, values);
+        m_store.RenameFolder(folder, name);
+        m_store.SetFolderDetailValues(folder, values);
     }
-    void Match(const CObjectID& entry, const CObjectID& folder) override { m_document.MatchWithFolder(entry, folder); }
+    void Match(const CObjectID& entry, const CObjectID& folder) override { m_store.MatchWithFolder(entry, folder); }
 };
 
 class ItemCB : public DetailsFromImagesManager::DetailsFromImagesCB {
 public:
     using DetailsFromImagesCB::DetailsFromImagesCB;
-    CObjectID FindByKey(const CStringW& key) override { return m_document.FindItemByKey(key); }
+    CObjectID FindByKey(const CStringW& key) override { return m_store.FindItemByKey(key); }
     // A subject has no name of its own: its label stays empty.
     CObjectID Create(const CStringW&, const CDetailsValues& values) override
     {
-        return m_document.AddItemWithValues(m_target, CStringW(), values);
+        return m_store.AddItemWithValues(m_target, CStringW(), values);
     }
     void Update(const CObjectID& item, const CStringW&, const CDetailsValues& values) override
     {
-        m_document.SetItemDetailValues(item, values);
+        m_store.SetItemDetailValues(item, values);
     }
-    void Match(const CObjectID& entry, const CObjectID& item) override { m_document.MatchWithItem(entry, item); }
+    void Match(const CObjectID& entry, const CObjectID& item) override { m_store.MatchWithItem(entry, item); }
 };
 
 // Fires the kind's multiple-end event also when the run fails half-way.
 class MultipleBracket {
 public:
-    MultipleBracket(CTheDocument& document, int kind) : m_document(document), m_kind(kind)
+    MultipleBracket(CTheDocumentImpl& store, int kind) : m_store(store), m_kind(kind)
     {
         switch (m_kind) {
         case DetailsKindFolders:
-            m_document.FireEvent(FolderMultipleBeginEvent());
+            m_store.FireEvent(FolderMultipleBeginEvent());
             break;
         case DetailsKindFamilies:
-            m_document.FireEvent(FamilyMultipleBeginEvent());
+            m_store.FireEvent(FamilyMultipleBeginEvent());
             break;
         default:
-            m_document.FireEvent(ItemMultipleBeginEvent());
+            m_store.FireEvent(ItemMultipleBeginEvent());
         }
     }
     ~MultipleBracket()
     {
         switch (m_kind) {
         case DetailsKindFolders:
-            m_document.FireEvent(FolderMultipleEndEvent());
+            m_store.FireEvent(FolderMultipleEndEvent());
             break;
         case DetailsKindFamilies:
-            m_document.FireEvent(FamilyMultipleEndEvent());
+            m_store.FireEvent(FamilyMultipleEndEvent());
             break;
         default:
-            m_document.FireEvent(ItemMultipleEndEvent());
+            m_store.FireEvent(ItemMultipleEndEvent());
         }
     }
     MultipleBracket(const MultipleBracket&) = delete;
     MultipleBracket& operator=(const MultipleBracket&) = delete;
 
 private:
-    CTheDocument& m_document;
+    CTheDocumentImpl& m_store;
     int m_kind;
 };
 
@@ -129,22 +131,21 @@ CObjectID FieldByName(const CDetailsFields& fields, bool use, const QString& nam
 }
 
 // False, and nothing more to do, once the user has cancelled.
-bool Step(QProgressDialog* progress, int value)
+// A pass shows its label and its steps 1 to count as a share of the bar.
+bool Step(CProgress* progress, int value, int count)
 {
     if (!progress)
         return true;
-    if (progress->wasCanceled())
+    if (progress->IsCancelled())
         return false;
-    progress->setValue(value);
+    progress->SetPercent(value * 100 / std::max(1, count));
     return true;
 }
 
-void BeginPass(QProgressDialog* progress, const char* label, int count)
+void BeginPass(CProgress* progress, const char* label)
 {
-    if (!progress)
-        return;
-    progress->setLabelText(QString::fromLatin1(label));
-    progress->setRange(1, std::max(1, count));
+    if (progress)
+        progress->SetText(QString::fromLatin1(label));
 }
 
 template <class Lookup>
@@ -191,32 +192,32 @@ QList<CImageFace> SortFacesByArea(const QList<CImageFace>& faces)
     return sorted;
 }
 
-std::map<QString, QList<CObjectID>> ItemsWithMatchedImages(CTheDocument& document, const QList<CObjectID>& items)
+std::map<QString, QList<CObjectID>> ItemsWithMatchedImages(CTheDocumentImpl& store, const QList<CObjectID>& items)
 {
-    return WithMatchedImages(items, [&document](const CObjectID& id) {
-        return std::make_pair(document.GetItemKey(id), document.GetItemMatchedImages(id));
+    return WithMatchedImages(items, [&store](const CObjectID& id) {
+        return std::make_pair(store.GetItemKey(id), store.GetItemMatchedImages(id));
     });
 }
 
-std::map<QString, QList<CObjectID>> FamiliesWithMatchedImages(CTheDocument& document,
+std::map<QString, QList<CObjectID>> FamiliesWithMatchedImages(CTheDocumentImpl& store,
                                                               const QList<CObjectID>& families)
 {
-    return WithMatchedImages(families, [&document](const CObjectID& id) {
-        return std::make_pair(document.GetFamilyKey(id), document.GetFamilyMatchedImages(id));
+    return WithMatchedImages(families, [&store](const CObjectID& id) {
+        return std::make_pair(store.GetFamilyKey(id), store.GetFamilyMatchedImages(id));
     });
 }
 
-std::map<QString, QList<CObjectID>> FoldersWithMatchedImages(CTheDocument& document, const QList<CObjectID>& folders)
+std::map<QString, QList<CObjectID>> FoldersWithMatchedImages(CTheDocumentImpl& store, const QList<CObjectID>& folders)
 {
-    return WithMatchedImages(folders, [&document](const CObjectID& id) {
-        return std::make_pair(document.GetFolderKey(id), document.GetFolderMatchedImages(id));
+    return WithMatchedImages(folders, [&store](const CObjectID& id) {
+        return std::make_pair(store.GetFolderKey(id), store.GetFolderMatchedImages(id));
     });
 }
 
 // The manager
 
-DetailsFromImagesManager::DetailsFromImagesManager(CTheDocument& document, QWidget* parent)
-    : m_document(document), m_parent(parent)
+DetailsFromImagesManager::DetailsFromImagesManager(CTheDocumentImpl& store)
+    : m_store(store)
 {
 }
 
@@ -246,25 +247,25 @@ void DetailsFromImagesManager::Run(int kind, const CObjectID& target, const QLis
     std::map<QString, QList<CObjectID>> existing;
     switch (kind) {
     case DetailsKindFolders:
-        callback = std::make_unique<FolderCB>(m_document, target);
-        fields = m_document.GetFolderDetailFields();
+        callback = std::make_unique<FolderCB>(m_store, target);
+        fields = m_store.GetDetailFieldSets().FolderFields;
         if (matchExisting)
-            existing = FoldersWithMatchedImages(m_document, m_document.GetFolders());
+            existing = FoldersWithMatchedImages(m_store, m_store.GetFolders());
         break;
     case DetailsKindFamilies:
-        callback = std::make_unique<FamilyCB>(m_document, target);
-        fields = m_document.GetFamilyDetailFields();
+        callback = std::make_unique<FamilyCB>(m_store, target);
+        fields = m_store.GetDetailFieldSets().FamilyFields;
         if (matchExisting)
-            existing = FamiliesWithMatchedImages(m_document, m_document.GetFamilies());
+            existing = FamiliesWithMatchedImages(m_store, m_store.GetFamilies());
         break;
     default:
-        callback = std::make_unique<ItemCB>(m_document, target);
-        fields = m_document.GetItemDetailFields();
+        callback = std::make_unique<ItemCB>(m_store, target);
+        fields = m_store.GetDetailFieldSets().ItemFields;
         if (matchExisting)
-            existing = ItemsWithMatchedImages(m_document, m_document.GetItems());
+            existing = ItemsWithMatchedImages(m_store, m_store.GetItems());
     }
 
-    MultipleBracket bracket(m_document, kind);
+    MultipleBracket bracket(m_store, kind);
     const FieldIds fieldIds{FieldByName(fields, settings.UseImageNo, settings.ImageNoField),
                             FieldByName(fields, settings.UseImageTag, settings.ImageTagField),
                             FieldByName(fields, settings.UseImageFilename, settings.ImageFilenameField)};
@@ -275,10 +276,8 @@ void DetailsFromImagesManager::Run(int kind, const CObjectID& target, const QLis
         if (!faces)
             return;
     }
-    QProgressDialog progress(m_parent);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setAutoReset(false);
-    progress.setAutoClose(false);
+    const std::unique_ptr<CProgress> busy = BeginBusy(QString());
+    CProgress& progress = *busy;
 
     QList<CObjectID> left = GetUnmatchedImages(images);
     if (matchExisting)
@@ -288,24 +287,25 @@ void DetailsFromImagesManager::Run(int kind, const CObjectID& target, const QLis
         left = GroupFaces(*faces, left, groups, progress);
         CreateForGroups(*callback, fieldIds, groups, progress);
     }
-    if (!progress.wasCanceled())
+    if (!progress.IsCancelled())
         CreateForImages(*callback, fieldIds, left);
 }
 
 QList<CObjectID> DetailsFromImagesManager::MatchExistingFaces(Faces& faces, DetailsFromImagesCB& callback,
                                                               const std::map<QString, QList<CObjectID>>& objects,
                                                               const QList<CObjectID>& images,
-                                                              QProgressDialog& progress)
+                                                              CProgress& progress)
 {
     const FaceIndexMap index = CollectMatchedFaces(faces, objects, &progress);
-    if (progress.wasCanceled())
+    if (progress.IsCancelled())
         return {};
     if (index.empty())
         return images;
     QList<CObjectID> left;
-    BeginPass(&progress, "recognizing existing faces", images.size());
+    const int count = images.size();
+    BeginPass(&progress, "recognizing existing faces");
     for (int i = 0; i < images.size(); ++i) {
-        if (!Step(&progress, i + 1))
+        if (!Step(&progress, i + 1, count))
             return {};
         const CObjectID& image = images[i];
         const QString key = FindFaceMatch(faces, index, GetImageFaceTemplates(faces, image), 0);
@@ -314,18 +314,18 @@ QList<CObjectID> DetailsFromImagesManager::MatchExistingFaces(Faces& faces, Deta
             left << image;
             continue;
         }
-        const CObjectID entry = m_document.GetImageMatchEntry(image);
-        if (!m_document.IsMatched(entry))
+        const CObjectID entry = m_store.GetImageMatchEntry(image);
+        if (!m_store.IsMatched(entry))
             callback.Match(entry, object);
     }
     return left;
 }
 
 QList<CObjectID> DetailsFromImagesManager::GroupFaces(Faces& faces, const QList<CObjectID>& images,
-                                                      std::map<int, QStringList>& groups, QProgressDialog& progress)
+                                                      std::map<int, QStringList>& groups, CProgress& progress)
 {
     const FaceIndexMap index = CollectUnmatchedFaces(faces, images, &progress);
-    if (progress.wasCanceled())
+    if (progress.IsCancelled())
         return {};
     if (index.empty())
         return images;
@@ -335,13 +335,14 @@ QList<CObjectID> DetailsFromImagesManager::GroupFaces(Faces& faces, const QList<
         if (groupOf.emplace(key, group).second)
             groups[group] << key;
     };
-    BeginPass(&progress, "recognizing faces", images.size());
+    const int count = images.size();
+    BeginPass(&progress, "recognizing faces");
     for (int i = 0; i < images.size(); ++i) {
-        if (!Step(&progress, i + 1)) {
+        if (!Step(&progress, i + 1, count)) {
             groups.clear();
             return {};
         }
-        const QString key = Q(m_document.GetImageKey(images[i]));
+        const QString key = Q(m_store.GetImageKey(images[i]));
         if (groupOf.count(key) != 0)
             continue;
         const QList<QByteArray> templates = GetImageFaceTemplates(faces, images[i]);
@@ -378,24 +379,25 @@ QList<CObjectID> DetailsFromImagesManager::GroupFaces(Faces& faces, const QList<
     }
     QList<CObjectID> left;
     for (const CObjectID& image : images) {
-        if (groupOf.count(Q(m_document.GetImageKey(image))) == 0)
+        if (groupOf.count(Q(m_store.GetImageKey(image))) == 0)
             left << image;
     }
     return left;
 }
 
 void DetailsFromImagesManager::CreateForGroups(DetailsFromImagesCB& callback, const FieldIds& fields,
-                                               const std::map<int, QStringList>& groups, QProgressDialog& progress)
+                                               const std::map<int, QStringList>& groups, CProgress& progress)
 {
-    BeginPass(&progress, "processing faces", int(groups.size()));
+    const int count = int(groups.size());
+    BeginPass(&progress, "processing faces");
     int step = 0;
     for (const auto& group : groups) {
-        if (!Step(&progress, ++step))
+        if (!Step(&progress, ++step, count))
             return;
         QList<CObjectID> images;
         QStringList numbers, titles, fileNames;
         for (const QString& key : group.second) {
-            const CObjectID image = m_document.FindImageByKey(key.toStdU16String());
+            const CObjectID image = m_store.FindImageByKey(key.toStdU16String());
             const ImageInfo info = GetImageInfo(image);
             images << image;
             numbers << info.number;
@@ -407,8 +409,8 @@ void DetailsFromImagesManager::CreateForGroups(DetailsFromImagesCB& callback, co
                                fileNames.join(QLatin1Char(',')).left(kJoinedTextLimit)};
         const CObjectID object = callback.Create(joined.title.toStdU16String(), MakeImageDetailValues(fields, joined));
         for (const CObjectID& image : images) {
-            const CObjectID entry = m_document.GetImageMatchEntry(image);
-            if (!m_document.IsMatched(entry))
+            const CObjectID entry = m_store.GetImageMatchEntry(image);
+            if (!m_store.IsMatched(entry))
                 callback.Match(entry, object);
         }
     }
@@ -418,8 +420,8 @@ void DetailsFromImagesManager::CreateForImages(DetailsFromImagesCB& callback, co
                                                const QList<CObjectID>& images)
 {
     for (const CObjectID& image : images) {
-        const CObjectID entry = m_document.GetImageMatchEntry(image);
-        if (m_document.IsMatched(entry))
+        const CObjectID entry = m_store.GetImageMatchEntry(image);
+        if (m_store.IsMatched(entry))
             continue;
         const ImageInfo info = GetImageInfo(image);
         const CObjectID object = callback.Create(info.title.toStdU16String(), MakeImageDetailValues(fields, info));
@@ -429,11 +431,11 @@ void DetailsFromImagesManager::CreateForImages(DetailsFromImagesCB& callback, co
 
 DetailsFromImagesManager::ImageInfo DetailsFromImagesManager::GetImageInfo(const CObjectID& image)
 {
-    const int digits = QString::number(m_document.GetImageCount(ImageTypeIndividual)).size();
+    const int digits = QString::number(m_store.GetImageCount(ImageTypeIndividual)).size();
     ImageInfo info;
-    info.number = QStringLiteral("%1").arg(m_document.GetImageNumber(image), digits, 10, QLatin1Char('0'));
-    info.title = Q(m_document.GetImageFileName(image, false));
-    info.fileName = Q(GetPathFileName(m_document.GetImageFileName(image, true)));
+    info.number = QStringLiteral("%1").arg(m_store.GetImageNumber(image), digits, 10, QLatin1Char('0'));
+    info.title = Q(m_store.GetImageFileNames(image, false).first);
+    info.fileName = Q(GetPathFileName(m_store.GetImageFileNames(image, true).first));
     return info;
 }
 
@@ -441,8 +443,8 @@ QList<CObjectID> DetailsFromImagesManager::GetUnmatchedImages(const QList<CObjec
 {
     QList<CObjectID> unmatched;
     for (const CObjectID& image : images) {
-        if (!m_document.IsImageOff(image) && m_document.HasImageMatchEntry(image) &&
-            !m_document.IsMatched(m_document.GetImageMatchEntry(image)))
+        if (!m_store.IsImageOff(image) && m_store.HasImageMatchEntry(image) &&
+            !m_store.IsMatched(m_store.GetImageMatchEntry(image)))
             unmatched << image;
     }
     return unmatched;
@@ -464,7 +466,7 @@ QList<QByteArray> DetailsFromImagesManager::GetImageFaceTemplates(Faces& faces, 
 {
     CCropScale crop;
     crop.Scale = 1.0;
-    const QList<CImageFace> sorted = SortFacesByArea(m_document.GetImageFacesDetecting(faces, image, crop));
+    const QList<CImageFace> sorted = SortFacesByArea(ImageFaces::GetImageFacesDetecting(m_store, faces, image, crop));
     if (sorted.isEmpty())
         return {};
     const double minimum = Area(sorted.first()) * GetOptions().FaceCaptureIgnoreSmaller;
@@ -473,13 +475,14 @@ QList<QByteArray> DetailsFromImagesManager::GetImageFaceTemplates(Faces& faces, 
 
 DetailsFromImagesManager::FaceIndexMap DetailsFromImagesManager::CollectUnmatchedFaces(Faces& faces,
                                                                                      const QList<CObjectID>& images,
-                                                                                     QProgressDialog* progress)
+                                                                                     CProgress* progress)
 {
     FaceIndexMap index;
-    BeginPass(progress, "collecting unmatched faces", images.size());
+    const int count = images.size();
+    BeginPass(progress, "collecting unmatched faces");
     for (int i = 0; i < images.size(); ++i) {
-        const QString key = Q(m_document.GetImageKey(images[i]));
-        if (!Step(progress, i + 1))
+        const QString key = Q(m_store.GetImageKey(images[i]));
+        if (!Step(progress, i + 1, count))
             return {};
         const QList<QByteArray> templates = GetImageFaceTemplates(faces, images[i]);
         if (templates.isEmpty())
@@ -495,14 +498,15 @@ DetailsFromImagesManager::FaceIndexMap DetailsFromImagesManager::CollectUnmatche
 
 DetailsFromImagesManager::FaceIndexMap
 DetailsFromImagesManager::CollectMatchedFaces(Faces& faces, const std::map<QString, QList<CObjectID>>& objects,
-                                              QProgressDialog* progress)
+                                              CProgress* progress)
 {
     m_objectImages = objects;
     FaceIndexMap index;
-    BeginPass(progress, "collecting matched faces", int(objects.size()));
+    const int count = int(objects.size());
+    BeginPass(progress, "collecting matched faces");
     int position = 0;
     for (const auto& object : objects) {
-        if (!Step(progress, ++position))
+        if (!Step(progress, ++position, count))
             return {};
         for (int j = 0; j < object.second.size(); ++j) {
             const QList<QByteArray> templates = GetImageFaceTemplates(faces, object.second[j]);
@@ -528,7 +532,7 @@ CObjectID DetailsFromImagesManager::FoundImage(const QStringList& idParts)
             return CObjectID();
         return object->second.value(position);
     }
-    return m_document.FindImageByKey(idParts[0].toStdU16String());
+    return m_store.FindImageByKey(idParts[0].toStdU16String());
 }
 
 QString DetailsFromImagesManager::FindFaceMatch(Faces& faces, const FaceIndexMap& index,

@@ -1,4 +1,4 @@
-#include "document/core/facetemplates.h"
+#include "faces/facetemplates.h"
 
 #include "foundation/md5.h"
 #include "foundation/myexception.h"

@@ -1,26 +1,29 @@
 // Merging the customers of another job into this one. Customers are matched by key across
 // the two jobs; a matched customer keeps its id and takes the source's non-empty texts.
 
-#include "document/core/document.h"
+#include "document/orders/customermerge.h"
 
 #include "document/orders/customer.h"
+#include "document/store/documentimpl.h"
 
-void CTheDocument::MergeCustomers(CTheDocument& source, std::map<CObjectID, CObjectID>& customers)
+namespace orders {
+
+void MergeCustomers(CTheDocumentImpl& store, CTheDocumentImpl& source, std::map<CObjectID, CObjectID>& customers)
 {
     const QList<CObjectID> ids = source.GetCustomers();
     for (const CObjectID& id : ids)
-        MergeCustomer(source, id, customers);
+        MergeCustomer(store, source, id, customers);
 }
 
-CObjectID CTheDocument::MergeCustomer(CTheDocument& source, const CObjectID& customer,
-                                      std::map<CObjectID, CObjectID>& customers)
+CObjectID MergeCustomer(CTheDocumentImpl& store, CTheDocumentImpl& source, const CObjectID& customer,
+                        std::map<CObjectID, CObjectID>& customers)
 {
     const CCustomerRecord from = source.GetCustomer(customer);
     CObjectID result;
     // A customer without a key matches none: in a job file keyless customers would all match.
-    if (!from.CustomerKey.empty() && CustomerKeyExists(from.CustomerKey)) {
-        result = FindCustomerByKey(from.CustomerKey);
-        CCustomerRecord target = GetCustomer(result);
+    if (!from.CustomerKey.empty() && store.CustomerKeyExists(from.CustomerKey)) {
+        result = store.FindCustomerByKey(from.CustomerKey);
+        CCustomerRecord target = store.GetCustomer(result);
         // The user name and every text after it; an empty source text keeps the target's.
         CStringW CCustomerRecord::* const fields[] = {
             &CCustomerRecord::Username, &CCustomerRecord::Lastname, &CCustomerRecord::Firstname,
@@ -31,10 +34,12 @@ CObjectID CTheDocument::MergeCustomer(CTheDocument& source, const CObjectID& cus
         for (const auto field : fields)
             if (!(from.*field).empty())
                 target.*field = from.*field;
-        SetCustomer(result, target);
+        store.SetCustomer(result, target);
     } else {
-        result = AddCustomer(from, false);
+        result = store.AddCustomer(from, false);
     }
     customers[customer] = result;
     return result;
 }
+
+} // namespace orders

@@ -1,8 +1,7 @@
-// Whether a subject counts as having ordered, by the has-ordered options of the program.
-
-#include "document/core/document.h"
+#include "document/orders/itemordered.h"
 
 #include "document/orders/order.h"
+#include "document/store/documentimpl.h"
 #include "document/store/ordercode.h"
 #include "foundation/options.h"
 
@@ -57,18 +56,20 @@ bool HasCountedPortraitPack(const COrderCode& code, const std::set<QString>& ign
 
 } // namespace
 
-bool CTheDocument::HasItemOrdered(const CObjectID& item)
+namespace orders {
+
+bool HasItemOrdered(CTheDocumentImpl& store, const CObjectID& item)
 {
     const COrderObject subject(COrderObject::Subject, item);
-    const bool sqlJob = IsSqlJob();
-    if (sqlJob && !GetObjectOrderItems(subject, {0, 1}, {}).isEmpty())
+    const bool sqlJob = store.IsSqlJob();
+    if (sqlJob && !store.GetObjectOrderItems(subject, {0, 1}, {}).isEmpty())
         return true;
 
     const COptions& options = GetOptions();
     if (!options.HasOrderedOrder)
         return false;
     const std::set<QString>& ignored = IgnoredPacks(options.HasOrderedOrderPackIgnore);
-    const CPreOrders preOrders = GetPreOrders(subject);
+    const CPreOrders preOrders = store.GetPreOrders(subject);
     for (const CPreOrder& customerOrders : preOrders) {
         for (const COrderCode& code : customerOrders) {
             if (sqlJob) {
@@ -86,3 +87,5 @@ bool CTheDocument::HasItemOrdered(const CObjectID& item)
     }
     return false;
 }
+
+} // namespace orders

@@ -24,9 +24,8 @@
 
 #include <map>
 
-class CTheDocument;
-class QProgressDialog;
-class QWidget;
+class CProgress;
+class CTheDocumentImpl;
 
 // The template bytes of every face that has any, in the given order.
 QList<QByteArray> CollectFaceDescriptors(const QList<CImageFace>& faces);
@@ -37,10 +36,10 @@ QList<CImageFace> SortFacesByArea(const QList<CImageFace>& faces);
 
 // Object key -> the object's matched images, for every object of the list that has one; a
 // later object with the same key replaces an earlier one.
-std::map<QString, QList<CObjectID>> ItemsWithMatchedImages(CTheDocument& document, const QList<CObjectID>& items);
-std::map<QString, QList<CObjectID>> FamiliesWithMatchedImages(CTheDocument& document,
+std::map<QString, QList<CObjectID>> ItemsWithMatchedImages(CTheDocumentImpl& store, const QList<CObjectID>& items);
+std::map<QString, QList<CObjectID>> FamiliesWithMatchedImages(CTheDocumentImpl& store,
                                                               const QList<CObjectID>& families);
-std::map<QString, QList<CObjectID>> FoldersWithMatchedImages(CTheDocument& document, const QList<CObjectID>& folders);
+std::map<QString, QList<CObjectID>> FoldersWithMatchedImages(CTheDocumentImpl& store, const QList<CObjectID>& folders);
 
 class DetailsFromImagesManager {
 public:
@@ -51,7 +50,7 @@ public:
     // folder of new folders, the folder of new subjects and families).
     class DetailsFromImagesCB {
     public:
-        DetailsFromImagesCB(CTheDocument& document, const CObjectID& target) : m_document(document), m_target(target) {}
+        DetailsFromImagesCB(CTheDocumentImpl& store, const CObjectID& target) : m_store(store), m_target(target) {}
         virtual ~DetailsFromImagesCB() = default;
         virtual CObjectID FindByKey(const CStringW& key) = 0;
         virtual CObjectID Create(const CStringW& name, const CDetailsValues& values) = 0;
@@ -59,7 +58,7 @@ public:
         virtual void Match(const CObjectID& entry, const CObjectID& object) = 0;
 
     protected:
-        CTheDocument& m_document;
+        CTheDocumentImpl& m_store;
         CObjectID m_target;
     };
 
@@ -77,7 +76,7 @@ public:
         QString fileName;
     };
 
-    DetailsFromImagesManager(CTheDocument& document, QWidget* parent);
+    explicit DetailsFromImagesManager(CTheDocumentImpl& store);
 
     // Read the kind's settings and run between the kind's multiple-begin and -end events.
     void CreateFamiliesFromImages(const CObjectID& target, const QList<CObjectID>& images);
@@ -91,12 +90,12 @@ public:
     // largest times the option FaceCaptureIgnoreSmaller; faces are detected when the image
     // has not been examined yet.
     QList<QByteArray> GetImageFaceTemplates(Faces& faces, const CObjectID& image);
-    // A cancelled progress gives an empty map; without a progress dialog none is shown.
-    FaceIndexMap CollectUnmatchedFaces(Faces& faces, const QList<CObjectID>& images, QProgressDialog* progress);
+    // A cancelled progress gives an empty map; without a progress none is shown.
+    FaceIndexMap CollectUnmatchedFaces(Faces& faces, const QList<CObjectID>& images, CProgress* progress);
     // Also remembers the objects' images, against which FindFaceMatch checks the further
     // faces of an image.
     FaceIndexMap CollectMatchedFaces(Faces& faces, const std::map<QString, QList<CObjectID>>& objects,
-                                     QProgressDialog* progress);
+                                     CProgress* progress);
     // The key of the rank-th best match (from 0) of the image's largest face among images
     // with as many faces, when it reaches the option FaceTemplateSame and, for several faces,
     // every face of the image reaches it with some face of the found image; else empty.
@@ -107,18 +106,17 @@ private:
     void Run(int kind, const CObjectID& target, const QList<CObjectID>& images);
     QList<CObjectID> MatchExistingFaces(Faces& faces, DetailsFromImagesCB& callback,
                                         const std::map<QString, QList<CObjectID>>& objects,
-                                        const QList<CObjectID>& images, QProgressDialog& progress);
+                                        const QList<CObjectID>& images, CProgress& progress);
     QList<CObjectID> GroupFaces(Faces& faces, const QList<CObjectID>& images, std::map<int, QStringList>& groups,
-                                QProgressDialog& progress);
+                                CProgress& progress);
     void CreateForGroups(DetailsFromImagesCB& callback, const FieldIds& fields,
-                         const std::map<int, QStringList>& groups, QProgressDialog& progress);
+                         const std::map<int, QStringList>& groups, CProgress& progress);
     void CreateForImages(DetailsFromImagesCB& callback, const FieldIds& fields, const QList<CObjectID>& images);
     ImageInfo GetImageInfo(const CObjectID& image);
     // The image a found face id names: for an image key the image itself, for an existing
     // object the image at the id's position in the object's list.
     CObjectID FoundImage(const QStringList& idParts);
 
-    CTheDocument& m_document;
-    QWidget* m_parent;
+    CTheDocumentImpl& m_store;
     std::map<QString, QList<CObjectID>> m_objectImages;
 };

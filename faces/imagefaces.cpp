@@ -1,10 +1,8 @@
-// The faces found on an image, as the document hands them out and stores them: templates
-// in their stored form in the job (facetemplates.h) and plain everywhere else.
+#include "faces/imagefaces.h"
 
-#include "document/core/document.h"
-
-#include "document/core/facetemplates.h"
-#include "document/images/imageface.h"
+#include "document/images/imagecropscale.h"
+#include "document/store/documentimpl.h"
+#include "faces/facetemplates.h"
 #include "faces/faces.h"
 #include "foundation/options.h"
 
@@ -92,61 +90,64 @@ bool SameCapture(const CImageFace& a, const CImageFace& b)
 
 } // namespace
 
-QList<CImageFace> CTheDocument::GetImageFaces(const CObjectID& image)
+namespace ImageFaces {
+
+QList<CImageFace> GetImageFaces(CTheDocumentImpl& store, const CObjectID& image)
 {
     bool faceControl = false;
-    QList<CImageFace> faces = GetImageFaceRecords(image, faceControl);
+    QList<CImageFace> faces = store.GetImageFaceRecords(image, faceControl);
     for (CImageFace& face : faces)
         face.TemplateValue = FaceTemplateFromStored(face.TemplateValue);
     return faces;
 }
 
-bool CTheDocument::HasDetectedFaces(const CObjectID& image)
+bool HasDetectedFaces(CTheDocumentImpl& store, const CObjectID& image)
 {
     bool faceControl = false;
-    GetImageFaceRecords(image, faceControl);
+    store.GetImageFaceRecords(image, faceControl);
     return !faceControl;
 }
 
-QList<CImageFace> CTheDocument::GetImageFacesDetecting(Faces& faces, const CObjectID& image, const CCropScale& crop)
+QList<CImageFace> GetImageFacesDetecting(CTheDocumentImpl& store, Faces& faces, const CObjectID& image,
+                                         const CCropScale& crop)
 {
-    if (!HasDetectedFaces(image) && !DetectFacesInImage(faces, image, crop))
+    if (!HasDetectedFaces(store, image) && !DetectFacesInImage(store, faces, image, crop))
         return QList<CImageFace>();
-    return GetImageFaces(image);
+    return GetImageFaces(store, image);
 }
 
-bool CTheDocument::DetectFacesInImage(Faces& faces, const CObjectID& image, const CCropScale& crop)
+bool DetectFacesInImage(CTheDocumentImpl& store, Faces& faces, const CObjectID& image, const CCropScale& crop)
 {
-    if (GetOriginalImage(image, true).isNull())
+    if (store.GetOriginalImage(image, true).isNull())
         return false;
-    const QImage picture = GetLargestCachedImage(image, true);
+    const QImage picture = store.GetLargestCachedImage(image, true);
     if (picture.isNull())
         return false;
-    DetectFacesInPicture(faces, image, picture, crop);
+    DetectFacesInPicture(store, faces, image, picture, crop);
     return true;
 }
 
-void CTheDocument::DetectFacesInPicture(Faces& faces, const CObjectID& image, const QImage& picture,
-                                        const CCropScale& crop)
+void DetectFacesInPicture(CTheDocumentImpl& store, Faces& faces, const CObjectID& image, const QImage& picture,
+                          const CCropScale& crop)
 {
     const int width = picture.width();
     const int height = picture.height();
     const QRect region = CropRegion(width, height, crop);
     if (region.isEmpty()) {
-        SetImageFaces(image, QList<CImageFace>());
+        store.SetImageFaces(image, QList<CImageFace>());
         return;
     }
     if (IsDefaultCrop(crop)) {
-        StoreDetectedFaces(image, faces.analyseFaces(picture, kDetectionSize));
+        StoreDetectedFaces(store, image, faces.analyseFaces(picture, kDetectionSize));
         return;
     }
     QList<CImageFace> found = faces.analyseFaces(picture.copy(region), kDetectionSize);
     for (CImageFace& face : found)
         face = ToWholePicture(face, region, width, height);
-    StoreDetectedFaces(image, found);
+    StoreDetectedFaces(store, image, found);
 }
 
-void CTheDocument::StoreDetectedFaces(const CObjectID& image, const QList<CImageFace>& faces)
+void StoreDetectedFaces(CTheDocumentImpl& store, const CObjectID& image, const QList<CImageFace>& faces)
 {
     const COptions& options = GetOptions();
     const double maxPitch = options.FaceCaptureRemoveMaxPitch;
@@ -161,17 +162,19 @@ void CTheDocument::StoreDetectedFaces(const CObjectID& image, const QList<CImage
         stored.TemplateValue = FaceTemplateToStored(face.TemplateValue);
         kept.append(stored);
     }
-    SetImageFaces(image, kept);
+    store.SetImageFaces(image, kept);
 }
 
-void CTheDocument::RemoveImageFace(const CObjectID& image, const CImageFace& face)
+void RemoveImageFace(CTheDocumentImpl& store, const CObjectID& image, const CImageFace& face)
 {
-    if (!HasDetectedFaces(image))
+    if (!HasDetectedFaces(store, image))
         return;
     bool faceControl = false;
-    QList<CImageFace> faces = GetImageFaceRecords(image, faceControl);
+    QList<CImageFace> faces = store.GetImageFaceRecords(image, faceControl);
     faces.erase(std::remove_if(faces.begin(), faces.end(),
                                [&face](const CImageFace& other) { return SameCapture(other, face); }),
                 faces.end());
-    SetImageFaces(image, faces);
+    store.SetImageFaces(image, faces);
 }
+
+} // namespace ImageFaces

@@ -1,0 +1,37 @@
+#pragma once
+
+// The faces found on images, over the store's image operations. The job keeps face
+// templates in their stored form (facetemplates.h); these functions hand out and take plain
+// ones. A crop limits the detection to the part of the picture it shows.
+
+#include "document/images/imageface.h"
+#include "foundation/objectid.h"
+
+#include <QList>
+
+class CTheDocumentImpl;
+class Faces;
+class QImage;
+struct CCropScale;
+
+namespace ImageFaces {
+
+QList<CImageFace> GetImageFaces(CTheDocumentImpl& store, const CObjectID& image);
+// Whether a detection has examined the image.
+bool HasDetectedFaces(CTheDocumentImpl& store, const CObjectID& image);
+// The faces, detected first when the image has not been examined; none when it has no
+// picture.
+QList<CImageFace> GetImageFacesDetecting(CTheDocumentImpl& store, Faces& faces, const CObjectID& image,
+                                         const CCropScale& crop);
+// Detects and stores the faces on the image's largest picture; false when it has none.
+bool DetectFacesInImage(CTheDocumentImpl& store, Faces& faces, const CObjectID& image, const CCropScale& crop);
+// Detects the faces on the part of the picture the crop shows and stores them, placed on
+// the whole picture; a crop that shows nothing stores an empty list.
+void DetectFacesInPicture(CTheDocumentImpl& store, Faces& faces, const CObjectID& image, const QImage& picture,
+                          const CCropScale& crop);
+// Stores the faces that look at the camera within the face options' angle limits.
+void StoreDetectedFaces(CTheDocumentImpl& store, const CObjectID& image, const QList<CImageFace>& faces);
+// Drops the image's faces with the same capture rectangle as the face.
+void RemoveImageFace(CTheDocumentImpl& store, const CObjectID& image, const CImageFace& face);
+
+} // namespace ImageFaces
