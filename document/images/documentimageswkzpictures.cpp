@@ -9,6 +9,7 @@
 #include "imaging/bitmapsources.h"
 #include "platform/storage/bytestreams.h"
 #include "platform/variant.h"
+#include "platform/widetext.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -27,9 +28,6 @@ const char kPictureMarker[6] = {'<', 'o', 'v', 'u', '>', '\0'};
 constexpr WORD kPictureSchema = 0x0100;
 
 constexpr DWORD kCreateElement = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
-
-QString Q(const CStringW& text) { return QString::fromStdU16String(text); }
-CStringW W(const QString& text) { return text.toStdU16String(); }
 
 QString SubStorageName(const CObjectID& image)
 {
@@ -380,7 +378,7 @@ HRESULT CImagesWkz::IsImageReadable(const CObjectID& image)
     if (record->Flags & ImageFlagBlank)
         return 1;
     if (record->Flags & ImageFlagLinked) {
-        const QString file = Q(GetLinkedImagePaths(image).first);
+        const QString file = AsQString(GetLinkedImagePaths(image).first);
         if (!FileExists(file))
             return E_CANNOT_FIND_IMAGE_FILE;
         return QImageReader(file).canRead() ? S_OK : E_CANNOT_OPEN_IMAGE_FILE;
@@ -403,7 +401,7 @@ QImage CImagesWkz::GetThumbnailImage(const CObjectID& image, bool withProcessing
     }
     const DWORD budget = m_job.draftBudget ? m_job.draftBudget(type) : 0;
     if (record.Flags & ImageFlagLinked) {
-        const QString file = Q(GetLinkedImagePaths(image).first);
+        const QString file = AsQString(GetLinkedImagePaths(image).first);
         QImageReader probe(file);
         const QImage read = ReadFileScaled(file, ReductionFactor(budget, probe.size()));
         if (read.isNull())
@@ -422,7 +420,7 @@ QImage CImagesWkz::GetOriginalImageScaled(const CObjectID& image, double scale, 
         return QImage();
     const CImageProcessing processing = CImageProcessing::CopyFromImageRecord(*found);
     if (found->Flags & ImageFlagLinked) {
-        const QImage read = ReadFileScaled(Q(GetLinkedImagePaths(image).first), scale);
+        const QImage read = ReadFileScaled(AsQString(GetLinkedImagePaths(image).first), scale);
         if (read.isNull())
             return QImage();
         return withProcessing ? ApplyOrientationToQImage(read, processing, 1) : read;
@@ -455,11 +453,11 @@ CStringW CImagesWkz::ResolveImageFile(const CStringW& path)
 {
     if (path.empty())
         return CStringW();
-    const QString text = Q(path);
+    const QString text = AsQString(path);
     if (IsAbsolutePath(text) && FileExists(text))
         return path;
     const QString name = GetPathFileName(text);
-    const QString job = m_job.jobPath ? Q(m_job.jobPath()) : QString();
+    const QString job = m_job.jobPath ? AsQString(m_job.jobPath()) : QString();
     if (name.isEmpty() || job.isEmpty())
         return CStringW();
     const QString title = GetPathFileTitle(job);
@@ -487,14 +485,14 @@ CStringW CImagesWkz::ResolveImageFile(const CStringW& path)
         }
         const QString candidate = ResolvePathInFolder(base, name);
         if (FileExists(candidate))
-            return W(candidate);
+            return AsCString(candidate);
     }
     const QString beside = ResolvePathInFolder(folder, name);
     if (FileExists(beside))
-        return W(beside);
+        return AsCString(beside);
     const QString images = ResolvePathInFolder(folder, title + QStringLiteral("#images/") + name);
     if (FileExists(images))
-        return W(images);
+        return AsCString(images);
     return CStringW();
 }
 
@@ -503,7 +501,7 @@ CStringW CImagesWkz::ResolveImageFileAnyExtension(const CStringW& path)
     const CStringW found = ResolveImageFile(path);
     if (!found.empty())
         return found;
-    const QString text = Q(path);
+    const QString text = AsQString(path);
     const QString own = GetPathExtension(text);
     // File names on Linux have a case: the extensions are tried as the converters write
     // them, in lower case, then in upper case.
@@ -513,7 +511,7 @@ CStringW CImagesWkz::ResolveImageFileAnyExtension(const CStringW& path)
             own.compare(QLatin1Char('.') + other, Qt::CaseInsensitive) == 0)
             continue; // the path itself was tried
         const QString renamed = AddTrailingBackslash(GetPathFolder(text)) + GetPathFileTitle(text) + QLatin1Char('.') + other;
-        const CStringW result = ResolveImageFile(W(GetPathFolder(text).isEmpty() ? GetPathFileTitle(text) + QLatin1Char('.') + other : renamed));
+        const CStringW result = ResolveImageFile(AsCString(GetPathFolder(text).isEmpty() ? GetPathFileTitle(text) + QLatin1Char('.') + other : renamed));
         if (!result.empty())
             return result;
     }
@@ -535,12 +533,12 @@ ovuImage::ImagePtr CImagesWkz::OpenLinkedImageFile(const CObjectID& image, bool 
     if (file.empty())
         THROW_MY(E_CANNOT_FIND_IMAGE_FILE, "E_CANNOT_FIND_IMAGE_FILE");
     const ovuImage::ImagePtr picture = NewPicture(E_NOINTERFACE, "E_NOINTERFACE");
-    if (FAILED(picture->LoadFile(Q(file), 0)))
+    if (FAILED(picture->LoadFile(AsQString(file), 0)))
         THROW_MY(E_CANNOT_OPEN_IMAGE_FILE, "E_CANNOT_OPEN_IMAGE_FILE");
     if (!mask.empty()) {
         // A mask file that does not load leaves the image without a picture.
         const ovuImage::ImagePtr matte = NewPicture(E_NOINTERFACE, "E_NOINTERFACE");
-        if (FAILED(matte->LoadFile(Q(mask), 24)) || FAILED(picture->SetMaskImage(matte.get())))
+        if (FAILED(matte->LoadFile(AsQString(mask), 24)) || FAILED(picture->SetMaskImage(matte.get())))
             return nullptr;
     }
     if (withProcessing)
@@ -563,11 +561,11 @@ bool CImagesWkz::RefreshImage(const CObjectID& image)
     if (file.empty())
         return false;
     ovuImage::ImagePtr picture;
-    if (FAILED(ovuImage::CreateImage(&picture)) || FAILED(picture->LoadFile(Q(file), 0)))
+    if (FAILED(ovuImage::CreateImage(&picture)) || FAILED(picture->LoadFile(AsQString(file), 0)))
         return false;
     if (!mask.empty()) {
         ovuImage::ImagePtr matte;
-        if (FAILED(ovuImage::CreateImage(&matte)) || FAILED(matte->LoadFile(Q(mask), 0)))
+        if (FAILED(ovuImage::CreateImage(&matte)) || FAILED(matte->LoadFile(AsQString(mask), 0)))
             return false;
     }
     const int type = m_lists.FindImageType(image);
@@ -584,13 +582,13 @@ bool CImagesWkz::RefreshRenamedImage(const CObjectID& image)
     const CImageRecord* record = m_lists.FindRecord(image);
     if (!record)
         return false;
-    const QString stored = Q(record->File);
-    QString best = Q(ResolveImageFile(record->File));
+    const QString stored = AsQString(record->File);
+    QString best = AsQString(ResolveImageFile(record->File));
     QDateTime bestTime = best.isEmpty() ? QDateTime() : QFileInfo(best).lastModified();
     for (const char* extension : {"png", "jpg", "jpeg", "PNG", "JPG", "JPEG"}) {
         const QString folder = GetPathFolder(stored);
         const QString name = GetPathFileTitle(stored) + QLatin1Char('.') + QString::fromLatin1(extension);
-        const QString found = Q(ResolveImageFile(W(folder.isEmpty() ? name : AddTrailingBackslash(folder) + name)));
+        const QString found = AsQString(ResolveImageFile(AsCString(folder.isEmpty() ? name : AddTrailingBackslash(folder) + name)));
         if (found.isEmpty())
             continue;
         const QDateTime time = QFileInfo(found).lastModified();
@@ -603,7 +601,7 @@ bool CImagesWkz::RefreshRenamedImage(const CObjectID& image)
         return false;
     const QString folder = GetPathFolder(stored);
     const CStringW empty;
-    SetImageFileNames(image, W(folder.isEmpty() ? GetPathFileName(best) : best), &empty);
+    SetImageFileNames(image, AsCString(folder.isEmpty() ? GetPathFileName(best) : best), &empty);
     return RefreshImage(image);
 }
 

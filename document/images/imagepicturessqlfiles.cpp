@@ -11,6 +11,7 @@
 #include "document/store/sqlstorecontext.h"
 #include "foundation/pathhelpers.h"
 #include "imaging/ovuimage.h"
+#include "platform/widetext.h"
 #include "sql/rows.h"
 #include "sql/statement.h"
 
@@ -57,11 +58,6 @@ bool IsIncompleteNetworkPath(const QString& path)
         return true; // no server name, or a server name alone
     ++i;
     return i >= path.size() || IsSeparator(path[i]);
-}
-
-CStringW W(const QString& text)
-{
-    return text.toStdU16String();
 }
 
 } // namespace
@@ -140,7 +136,7 @@ std::pair<QString, QString> CImagePicturesSql::ResolveLinkedImageFiles(const COb
 
 CStringW CImagePicturesSql::GetLinkedImageFile(const CObjectID& image)
 {
-    return W(ResolveLinkedImageFiles(image).first);
+    return AsCString(ResolveLinkedImageFiles(image).first);
 }
 
 CImageFileNames CImagePicturesSql::GetImageFileNames(const CObjectID& image, bool namesOnly)
@@ -218,6 +214,6 @@ bool CImagePicturesSql::RefreshRenamedImage(const CObjectID& image)
         return false;
     const bool hadFolder = !stored.folder.isEmpty() || !folder.isEmpty();
     const CStringW noMask;
-    m_images.SetImageFileNames(image, W(hadFolder ? choice : GetPathFileName(choice)), &noMask);
+    m_images.SetImageFileNames(image, AsCString(hadFolder ? choice : GetPathFileName(choice)), &noMask);
     return RefreshImage(image);
 }

@@ -11,6 +11,7 @@
 #include "foundation/archive.h"
 #include "foundation/myexception.h"
 #include "foundation/options.h"
+#include "platform/widetext.h"
 
 #include <algorithm>
 #include <utility>
@@ -65,8 +66,6 @@ CStringW Replace(CStringW text, const CStringW& from, const CStringW& to)
         text.replace(at, from.size(), to);
     return text;
 }
-
-CStringW FromQ(const QString& text) { return text.toStdU16String(); }
 
 } // namespace
 
@@ -358,7 +357,7 @@ std::unique_ptr<COrderItemIdentifyIterator> COrdersWkz::CreateOrderItemIdentifyI
         const CStringW first = store.GetItemFirstName(item);
         if (!subject.GetFirstname().empty() && !BeginsWith(first, subject.GetFirstname()))
             continue;
-        const CStringW id = FromQ(GetDetailsIdText(fields, store.GetItemDetailValues(item)));
+        const CStringW id = AsCString(GetDetailsIdText(fields, store.GetItemDetailValues(item)));
         if (!subject.GetID().empty() && !BeginsWith(id, subject.GetID()))
             continue;
         const CObjectID folder = store.GetItemFolder(item);
@@ -442,7 +441,7 @@ CStringW COrdersWkz::ItemsText(const QList<COrderItemWithKey>& entries)
         if (!pair.second.empty())
             text += u" (" + pair.second + u")";
         if (total != 1)
-            text += FromQ(QStringLiteral(" x %1").arg(total));
+            text += AsCString(QStringLiteral(" x %1").arg(total));
     }
     return text;
 }

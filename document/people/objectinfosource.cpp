@@ -8,6 +8,7 @@
 #include "foundation/pathhelpers.h"
 #include "platform/oledatetime.h"
 #include "platform/variant.h"
+#include "platform/widetext.h"
 
 #include <QString>
 
@@ -19,22 +20,17 @@ namespace {
 // The image type of the individual images, whose count pads "imageno0".
 const int kIndividualImages = -2;
 
-CStringW ToText(const QString& text)
-{
-    return text.toStdU16String();
-}
-
 CStringW ImageText(CTheDocumentImpl& store, const CObjectID& image, const CStringW& field)
 {
     if (SameFieldName(field, u"imageno"))
-        return ToText(QString::number(store.GetImageNumber(image)));
+        return AsCString(QString::number(store.GetImageNumber(image)));
     if (SameFieldName(field, u"imageno0")) {
         const int count = store.GetImageCount(kIndividualImages);
         const int number = store.GetImageNumber(image);
         if (count <= 0)
-            return ToText(QString::number(number));
+            return AsCString(QString::number(number));
         const int digits = int(std::trunc(std::log10(double(count)))) + 1;
-        return ToText(QString::asprintf("%.*d", digits, number));
+        return AsCString(QString::asprintf("%.*d", digits, number));
     }
     if (SameFieldName(field, u"imagetag"))
         return store.GetImageFileNames(image, false).first;
@@ -128,12 +124,12 @@ CStringW CObjectInfoSource::CreatedAtText(const CreatedStamp& stamp)
 {
     if (stamp.Unstamped || !stamp.CreatedAt.isValid())
         return CStringW();
-    return ToText(FormatShortDate(COleDateTime(stamp.CreatedAt.toLocalTime())));
+    return AsCString(FormatShortDate(COleDateTime(stamp.CreatedAt.toLocalTime())));
 }
 
 CStringW CObjectInfoSource::CreatedByText(const CreatedStamp& stamp)
 {
-    return stamp.Unstamped ? CStringW() : ToText(stamp.CreatedBy);
+    return stamp.Unstamped ? CStringW() : AsCString(stamp.CreatedBy);
 }
 
 bool CObjectInfoSource::LookupChain(const CStringW& field, int flags, VARIANT& value, int mode)

@@ -11,6 +11,7 @@
 #include "document/people/objectssort.h"
 #include "document/store/documentimpl.h"
 #include "platform/variant.h"
+#include "platform/widetext.h"
 
 #include <QString>
 
@@ -23,16 +24,6 @@ namespace {
 // display text of every field's value, joined by ", ".
 const QString kDefaultDisplayTemplate = QStringLiteral("@<>[, ]");
 const int kMaxFamilyNameLength = 255;
-
-QString Q(const CStringW& text)
-{
-    return QString::fromStdU16String(text);
-}
-
-CStringW W(const QString& text)
-{
-    return text.toStdU16String();
-}
 
 bool IsBlank(char16_t c)
 {
@@ -68,9 +59,9 @@ people::FieldValueText ParseValueText(const CStringW& text, const CDetailsFields
         return {};
 
     CObjectID field;
-    if (fields.HasName(Q(name))) {
-        field = fields.GetByName(Q(name)).Id;
-    } else if (allowHeight && Q(name).compare(QLatin1String("height"), Qt::CaseInsensitive) == 0) {
+    if (fields.HasName(AsQString(name))) {
+        field = fields.GetByName(AsQString(name)).Id;
+    } else if (allowHeight && AsQString(name).compare(QLatin1String("height"), Qt::CaseInsensitive) == 0) {
         field = CObjectID(ReservedName::Height);
     } else {
         const long long position = LeadingNumber(name);
@@ -78,7 +69,7 @@ people::FieldValueText ParseValueText(const CStringW& text, const CDetailsFields
             return {};
         field = fields.GetAt(int(position - 1)).Id;
     }
-    return {field, VariantFromQString(Q(valueText))};
+    return {field, VariantFromQString(AsQString(valueText))};
 }
 
 // The sort value: the sort template expanded through the object's source, or without a
@@ -87,11 +78,11 @@ CStringW SortValue(const QString& sortTemplate, CInfoSource& source, const CDeta
                    const CDetailsValues& values)
 {
     if (!sortTemplate.isEmpty())
-        return source.ExpandFields(W(sortTemplate));
+        return source.ExpandFields(AsCString(sortTemplate));
     const CObjectID sortField = GetSortFieldId(fields);
     if (sortField.IsEmpty())
         return CStringW();
-    return W(VariantToDisplayText(values.GetValue(sortField)));
+    return AsCString(VariantToDisplayText(values.GetValue(sortField)));
 }
 
 // The sort text of a family or folder: with key the value, display text and key; without,
@@ -118,9 +109,9 @@ CStringW GetItemDisplayName(CPeopleHost& host, const CObjectID& item)
     const CDetailsSetup& setup = store.GetDetailFieldSets();
     const QString labelTemplate = setup.ItemTags[CDetailsTagSet::SlotUnique].text;
     if (!labelTemplate.isEmpty())
-        return CItemInfoSource(&host, item).ExpandFields(W(labelTemplate));
-    return W(ExpandFieldTemplate(kDefaultDisplayTemplate, setup.ItemFields, store.GetItemDetailValues(item),
-                                 QString(), Q(store.GetItemKey(item))));
+        return CItemInfoSource(&host, item).ExpandFields(AsCString(labelTemplate));
+    return AsCString(ExpandFieldTemplate(kDefaultDisplayTemplate, setup.ItemFields, store.GetItemDetailValues(item),
+                                 QString(), AsQString(store.GetItemKey(item))));
 }
 
 CStringW GetItemListText(CPeopleHost& host, const CObjectID& item, const CStringW& context)
@@ -131,7 +122,7 @@ CStringW GetItemListText(CPeopleHost& host, const CObjectID& item, const CString
     const QString listTemplate = store.GetDetailFieldSets().ItemTags[CDetailsTagSet::SlotMatchTable].text;
     if (listTemplate.isEmpty())
         return GetItemDisplayName(host, item);
-    return CItemInfoSource(&host, item, CObjectID(context)).ExpandFields(W(listTemplate));
+    return CItemInfoSource(&host, item, CObjectID(context)).ExpandFields(AsCString(listTemplate));
 }
 
 CStringW GetItemSortText(CPeopleHost& host, const CObjectID& item, int mode)
@@ -152,7 +143,7 @@ CStringW GetItemSortText(CPeopleHost& host, const CObjectID& item, int mode)
 
 CStringW GetItemUniqueId(CTheDocumentImpl& store, const CObjectID& item)
 {
-    return W(GetDetailsIdText(store.GetDetailFieldSets().ItemFields, store.GetItemDetailValues(item)));
+    return AsCString(GetDetailsIdText(store.GetDetailFieldSets().ItemFields, store.GetItemDetailValues(item)));
 }
 
 bool HasItemIdField(CTheDocumentImpl& store)
@@ -171,7 +162,7 @@ void SetItemValueFromText(CTheDocumentImpl& store, const CObjectID& item, const 
     if (parsed.first.IsEmpty())
         return; // no such field: nothing to change, and the store is not asked
     if (parsed.first == CObjectID(ReservedName::Height))
-        store.SetItemHeight(item, W(VariantToDisplayText(parsed.second)));
+        store.SetItemHeight(item, AsCString(VariantToDisplayText(parsed.second)));
     else
         store.SetItemDetailValue(item, parsed.first, parsed.second);
 }
@@ -190,9 +181,9 @@ CObjectID AddFamilyFromItems(CTheDocumentImpl& store, const CObjectID& set, cons
             continue;
         if (!name.isEmpty())
             name += QLatin1String(", ");
-        name += Q(lastName);
+        name += AsQString(lastName);
     }
-    const CObjectID family = store.AddFamily(set, folder, W(name.left(kMaxFamilyNameLength)), values);
+    const CObjectID family = store.AddFamily(set, folder, AsCString(name.left(kMaxFamilyNameLength)), values);
     for (const CObjectID& item : items)
         store.AddFamilyItem(family, item);
     return family;
@@ -206,9 +197,9 @@ CStringW GetFamilyDisplayName(CPeopleHost& host, const CObjectID& family)
     const CDetailsSetup& setup = store.GetDetailFieldSets();
     const QString labelTemplate = setup.FamilyTags[CDetailsTagSet::SlotUnique].text;
     if (!labelTemplate.isEmpty())
-        return CFamilyInfoSource(&host, family).ExpandFields(W(labelTemplate));
-    return W(ExpandFieldTemplate(kDefaultDisplayTemplate, setup.FamilyFields, store.GetFamilyDetailValues(family),
-                                 Q(store.GetFamilyName(family)), Q(store.GetFamilyKey(family))));
+        return CFamilyInfoSource(&host, family).ExpandFields(AsCString(labelTemplate));
+    return AsCString(ExpandFieldTemplate(kDefaultDisplayTemplate, setup.FamilyFields, store.GetFamilyDetailValues(family),
+                                 AsQString(store.GetFamilyName(family)), AsQString(store.GetFamilyKey(family))));
 }
 
 CStringW GetFamilyListText(CPeopleHost& host, const CObjectID& family, const CObjectID& image)
@@ -219,7 +210,7 @@ CStringW GetFamilyListText(CPeopleHost& host, const CObjectID& family, const COb
     const QString listTemplate = store.GetDetailFieldSets().FamilyTags[CDetailsTagSet::SlotMatchTable].text;
     if (listTemplate.isEmpty())
         return GetFamilyDisplayName(host, family);
-    return CFamilyInfoSource(&host, family, image).ExpandFields(W(listTemplate));
+    return CFamilyInfoSource(&host, family, image).ExpandFields(AsCString(listTemplate));
 }
 
 CStringW GetFamilySortText(CPeopleHost& host, const CObjectID& family, bool withKey)
@@ -258,8 +249,8 @@ CStringW GetFolderDisplayName(CTheDocumentImpl& store, const CObjectID& folder)
     const QString labelTemplate = setup.FolderTags[CDetailsTagSet::SlotUnique].text;
     if (labelTemplate.isEmpty())
         return store.GetFolderName(folder);
-    return W(ExpandFieldTemplate(labelTemplate, setup.FolderFields, store.GetFolderDetailValues(folder),
-                                 Q(store.GetFolderName(folder)), Q(store.GetFolderKey(folder))));
+    return AsCString(ExpandFieldTemplate(labelTemplate, setup.FolderFields, store.GetFolderDetailValues(folder),
+                                 AsQString(store.GetFolderName(folder)), AsQString(store.GetFolderKey(folder))));
 }
 
 CStringW GetFolderListText(CPeopleHost& host, const CObjectID& folder, const CObjectID& image)
@@ -270,7 +261,7 @@ CStringW GetFolderListText(CPeopleHost& host, const CObjectID& folder, const COb
     const QString listTemplate = store.GetDetailFieldSets().FolderTags[CDetailsTagSet::SlotMatchTable].text;
     if (listTemplate.isEmpty())
         return GetFolderDisplayName(store, folder);
-    return CFolderInfoSource(&host, folder, image).ExpandFields(W(listTemplate));
+    return CFolderInfoSource(&host, folder, image).ExpandFields(AsCString(listTemplate));
 }
 
 CStringW GetFolderSortText(CPeopleHost& host, const CObjectID& folder, bool withKey)

@@ -1,6 +1,7 @@
 #include "document/resources/backgroundssql.h"
 
 #include "document/resources/bitmapkey.h"
+#include "document/resources/pictureblobs.h"
 #include "document/store/documentruntime.h"
 #include "document/store/sqlstorecontext.h"
 #include "foundation/comerror.h"
@@ -40,21 +41,6 @@ QByteArray EncodedBytes(const ovuImage::ImagePtr& picture, int quality)
     if (!picture || !WriteImageToStream(picture, &stream, quality))
         return QByteArray();
     return bytes;
-}
-
-sql::Value BlobOrNull(const QByteArray& bytes)
-{
-    return bytes.isEmpty() ? sql::Value() : sql::Value::FromBlob(bytes);
-}
-
-ovuImage::ImagePtr DecodeBlob(sql::Result& row, unsigned column)
-{
-    sql::Value value;
-    if (!row.GetColumn(column, value) || value.GetType() != sql::Value::Blob)
-        return nullptr;
-    QByteArray bytes = value.BlobMember();
-    CBytes_IStream stream(&bytes);
-    return ReadImageFromStream(&stream);
 }
 
 // The auxiliary database names the job database's row by its number.
@@ -160,7 +146,7 @@ CBackgroundsSql::BackgroundRecord CBackgroundsSql::GetBackgroundRecord(const COb
         record.code = sql::ReadText(*rows, 1);
         record.key = sql::ReadText(*rows, 2);
         if (!withoutPicture)
-            record.preview = DecodeBlob(*rows, 0);
+            record.preview = PictureInColumn(*rows, 0);
         sql::Drain(rows.get());
     }
     if (!withoutPicture)
@@ -211,7 +197,7 @@ ovuImage::ImagePtr CBackgroundsSql::LoadBackgroundFromAuxiliary(const CObjectID&
     const std::unique_ptr<sql::Result> rows = sql::Execute(*prepared, select, {AuxiliaryId(background)});
     if (!rows || !rows->Next())
         return nullptr;
-    ovuImage::ImagePtr picture = DecodeBlob(*rows, 0);
+    ovuImage::ImagePtr picture = PictureInColumn(*rows, 0);
     sql::Drain(rows.get());
     return picture;
 }

@@ -2,6 +2,7 @@
 
 #include "document/resources/bitmapkey.h"
 #include "document/resources/bitmaprecord.h"
+#include "document/resources/resourcestreams.h"
 #include "document/store/wkzstorecontext.h"
 #include "foundation/archive.h"
 #include "foundation/comerror.h"
@@ -13,8 +14,6 @@
 namespace {
 
 const QString kStorage = QStringLiteral("@Backgrounds");
-const QString kList = QStringLiteral("@List");
-const QString kLinks = QStringLiteral("@Links");
 constexpr WORD kStoreSchema = 0x0100;
 constexpr const char* kSource = "documentbackgroundswkz";
 
@@ -29,42 +28,19 @@ void CheckStoreSchema(Archive& ar, int line)
 CBackgroundsWkz::CBackgroundsWkz(CWkzStoreContext& context) : m_context(context) {}
 CBackgroundsWkz::~CBackgroundsWkz() = default;
 
-// "@Backgrounds/@List": u16 store schema 0x0100 | the list record
-// "@Backgrounds/@Links": u16 store schema 0x0100 | the link record (image -> background)
+// The links are image -> background.
 void CBackgroundsWkz::Load()
 {
-    const StoragePtr& root = m_context.GetRootStorage();
-    if (!root || !StorageHasSubStorage(root.get(), kStorage))
-        return;
-    const StoragePtr storage = m_context.OpenStorage(root, kStorage, false);
-    if (StorageHasStream(storage.get(), kList)) {
-        ArchiveStream ar(m_context.OpenStream(storage, kList, false));
-        CheckStoreSchema(ar, __LINE__);
-        ar >> m_list;
-    }
-    if (StorageHasStream(storage.get(), kLinks)) {
-        ArchiveStream ar(m_context.OpenStream(storage, kLinks, false));
-        CheckStoreSchema(ar, __LINE__);
-        ar >> m_context.backgroundLinks;
-    }
+    LoadResourceStreams(
+        m_context, kStorage, kSource, [this](Archive& ar) { ar >> m_list; },
+        [this](Archive& ar) { ar >> m_context.backgroundLinks; });
 }
 
-// Each stream is cut after its record, so nothing of an earlier, longer save stays behind.
 void CBackgroundsWkz::Save()
 {
-    const StoragePtr storage = m_context.OpenStorage(m_context.GetRootStorage(), kStorage, true);
-    {
-        ArchiveStream ar(m_context.OpenStream(storage, kList, true));
-        ar.Seek(0, 0);
-        ar.WriteSchema(kStoreSchema);
-        ar << m_list;
-        ar.Truncate();
-    }
-    ArchiveStream ar(m_context.OpenStream(storage, kLinks, true));
-    ar.Seek(0, 0);
-    ar.WriteSchema(kStoreSchema);
-    ar << m_context.backgroundLinks;
-    ar.Truncate();
+    SaveResourceStreams(
+        m_context, kStorage, [this](Archive& ar) { ar << m_list; },
+        [this](Archive& ar) { ar << m_context.backgroundLinks; });
 }
 
 void CBackgroundsWkz::Reset()

@@ -3,6 +3,7 @@
 #include "document/resources/graphicrecord.h"
 #include "document/store/documentimpl.h"
 #include "foundation/pathhelpers.h"
+#include "platform/widetext.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,11 +12,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QString Q(const CStringW& text)
-{
-    return QString::fromStdU16String(text);
-}
 
 QString FileSystemPath(QString text)
 {
@@ -104,7 +100,7 @@ CGraphicNamedValue ReadGraphicFile(CTheDocumentImpl& store, const CStringW& name
     const CStringW path = LookupGraphicFile(store, name);
     if (path.empty())
         return CGraphicNamedValue();
-    const QString file = FileSystemPath(Q(path));
+    const QString file = FileSystemPath(AsQString(path));
     QFile probe(file);
     if (!probe.open(QIODevice::ReadOnly))
         return CGraphicNamedValue();

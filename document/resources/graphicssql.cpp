@@ -11,6 +11,7 @@
 #include "foundation/myexception.h"
 #include "foundation/pathhelpers.h"
 #include "platform/storage/bytestreams.h"
+#include "platform/widetext.h"
 #include "sql/rows.h"
 #include "sql/statement.h"
 #include "sql/statementcache.h"
@@ -33,11 +34,6 @@ namespace {
 constexpr DWORD kServerBitmapBudget = 0x80000;
 constexpr int kServerBitmapQuality = 2;
 constexpr int kLosslessQuality = 0;
-
-QString Q(const CStringW& text)
-{
-    return QString::fromStdU16String(text);
-}
 
 void Check(HRESULT hr, const IID& iid)
 {
@@ -365,7 +361,7 @@ CGraphicValue CGraphicsSql::LoadGraphicFromSource(const CObjectID& key)
         return CGraphicValue();
 
     const GraphicKey fileKey = MakePlaceKey("graphic/file/", path);
-    const QString file = Q(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString file = AsQString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
     ovuImage::ImagePtr bitmap;
     if (SUCCEEDED(ovuImage::CreateImage(&bitmap)) && bitmap && bitmap->LoadFile(file, 24) == S_OK) {
         ApplyTransparency(bitmap, GetGraphicRecord(key).value);
@@ -428,7 +424,7 @@ CStringW CGraphicsSql::ResolveGraphicPath(const CStringW& name)
 {
     if (name.empty())
         return CStringW();
-    const QString text = Q(name);
+    const QString text = AsQString(name);
     if (IsAbsolutePath(text) && IsExistingFile(text))
         return name;
     QStringList candidates{GetPathFileName(text)};

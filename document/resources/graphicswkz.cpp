@@ -5,35 +5,18 @@
 #include "document/resources/graphicfiles.h"
 #include "document/resources/graphicreferences.h"
 #include "document/resources/graphicrecord.h"
+#include "document/resources/resourcestreams.h"
 #include "document/store/documentimpl.h"
 #include "document/store/wkzstorecontext.h"
 #include "foundation/archive.h"
 #include "foundation/comerror.h"
 #include "foundation/pathhelpers.h"
+#include "platform/widetext.h"
 
 namespace {
 
 const QString kGraphicsStorage = QStringLiteral("@Graphics");
-const QString kListStream = QStringLiteral("@List");
-const QString kLinksStream = QStringLiteral("@Links");
-constexpr WORD kStoreSchema = 0x0100;
 constexpr const char* kSource = "documentgraphicswkz";
-
-QString Q(const CStringW& text)
-{
-    return QString::fromStdU16String(text);
-}
-
-CStringW W(const QString& text)
-{
-    return text.toStdU16String();
-}
-
-void CheckStoreSchema(Archive& ar)
-{
-    if (ar.ReadSchema() >> 8 != kStoreSchema >> 8)
-        throw Archive::BadSchema(kSource, __LINE__);
-}
 
 void Check(HRESULT hr)
 {
@@ -77,37 +60,16 @@ CGraphicsWkz::~CGraphicsWkz() = default;
 
 void CGraphicsWkz::Load()
 {
-    const StoragePtr& root = m_context.GetRootStorage();
-    if (!StorageHasSubStorage(root.get(), kGraphicsStorage))
-        return;
-    const StoragePtr storage = m_context.OpenStorage(root, kGraphicsStorage, false);
-    if (StorageHasStream(storage.get(), kListStream)) {
-        ArchiveStream ar(m_context.OpenStream(storage, kListStream, false));
-        CheckStoreSchema(ar);
-        ar >> m_list;
-    }
-    if (StorageHasStream(storage.get(), kLinksStream)) {
-        ArchiveStream ar(m_context.OpenStream(storage, kLinksStream, false));
-        CheckStoreSchema(ar);
-        ar >> m_links;
-    }
+    LoadResourceStreams(
+        m_context, kGraphicsStorage, kSource, [this](Archive& ar) { ar >> m_list; },
+        [this](Archive& ar) { ar >> m_links; });
 }
 
 void CGraphicsWkz::Save()
 {
-    const StoragePtr storage = m_context.OpenStorage(m_context.GetRootStorage(), kGraphicsStorage, true);
-    {
-        ArchiveStream ar(m_context.OpenStream(storage, kListStream, true));
-        ar.Seek(0, 0);
-        ar.WriteSchema(kStoreSchema);
-        ar << m_list;
-        ar.Truncate();
-    }
-    ArchiveStream ar(m_context.OpenStream(storage, kLinksStream, true));
-    ar.Seek(0, 0);
-    ar.WriteSchema(kStoreSchema);
-    ar << m_links;
-    ar.Truncate();
+    SaveResourceStreams(
+        m_context, kGraphicsStorage, [this](Archive& ar) { ar << m_list; },
+        [this](Archive& ar) { ar << m_links; });
 }
 
 void CGraphicsWkz::Reset()
@@ -249,7 +211,7 @@ CGraphicNamedValue CGraphicsWkz::GetGraphic(const CStringW& name, bool full)
     if (const StreamPtr stored = GraphicStream(id))
         transparency = ReadGraphicTransparency(stored);
     const GraphicKey key = MakePlaceKey("graphic", id.text(), 1);
-    const QString file = Q(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString file = AsQString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
     ovuImage::ImagePtr bitmap;
     if (SUCCEEDED(ovuImage::CreateImage(&bitmap)) && bitmap) {
         Check(bitmap->SetOption(0));
@@ -317,13 +279,13 @@ CStringW CGraphicsWkz::ResolveGraphicPath(const CStringW& name)
 {
     if (name.empty())
         return CStringW();
-    const QString text = Q(name);
+    const QString text = AsQString(name);
     if (IsAbsolutePath(text) && IsExistingFile(text))
         return name;
 
     CTheDocumentImpl& store = m_context.GetStore();
     const bool untitled = store.IsUntitled();
-    const QString job = Q(store.GetPathName());
+    const QString job = AsQString(store.GetPathName());
     const QString title = GetPathFileTitle(job);
     QString folder = GetPathFolder(job);
     if (!folder.isEmpty())
@@ -356,7 +318,7 @@ CStringW CGraphicsWkz::ResolveGraphicPath(const CStringW& name)
             }
             const QString found = FindFileInFolder(entry, candidate);
             if (!found.isEmpty())
-                return W(found);
+                return AsCString(found);
         }
         if (untitled || folder.isEmpty())
             continue;
@@ -364,7 +326,7 @@ CStringW CGraphicsWkz::ResolveGraphicPath(const CStringW& name)
         for (const QString& place : {folder, base + QStringLiteral("#graphics"), base + QStringLiteral("#images")}) {
             const QString found = FindFileInFolder(place, candidate);
             if (!found.isEmpty())
-                return W(found);
+                return AsCString(found);
         }
     }
     return CStringW();

@@ -5,6 +5,7 @@
 #include "document/resources/maskssql.h"
 
 #include "document/resources/bitmapkey.h"
+#include "document/resources/pictureblobs.h"
 #include "document/store/documentruntime.h"
 #include "document/store/sqlstorecontext.h"
 #include "foundation/comerror.h"
@@ -37,20 +38,6 @@ QByteArray MaskFileBytes(const ovuImage::ImagePtr& picture)
     if (!picture || !WriteMaskToStream(picture, &stream))
         return QByteArray();
     return bytes;
-}
-
-sql::Value BlobOrNull(const QByteArray& bytes)
-{
-    return bytes.isEmpty() ? sql::Value() : sql::Value::FromBlob(bytes);
-}
-
-ovuImage::ImagePtr DecodeMask(const sql::Value& cell)
-{
-    if (cell.GetType() != sql::Value::Blob)
-        return nullptr;
-    QByteArray bytes = cell.BlobMember();
-    CBytes_IStream stream(&bytes);
-    return ReadImageFromStream(&stream);
 }
 
 // A turned copy, so that the picture a cache holds keeps its stored orientation.
@@ -147,7 +134,7 @@ ovuImage::ImagePtr CMasksSql::ReadFullMask(const CObjectID& mask)
     const sql::Statement& select = auxiliary->IsPerJob() ? kSelectFullPerJob : kSelectFullShared;
     const std::unique_ptr<sql::PreparedStmt> statement = auxiliary->Prepare(select.Text());
     const std::unique_ptr<sql::Result> rows = sql::Execute(*statement, select, {sql::IdValue(mask)});
-    return DecodeMask(sql::Result::GetSingleValue(rows.get()));
+    return PictureFromBlob(sql::Result::GetSingleValue(rows.get()));
 }
 
 // Read past the statement cache. A record read with its picture is kept, an empty one too.
@@ -163,11 +150,8 @@ CMasksSql::MaskRecord CMasksSql::GetMaskRecord(const CObjectID& mask, bool witho
     if (rows->Next()) {
         record.code = sql::ReadText(*rows, 1);
         record.key = sql::ReadText(*rows, 2);
-        if (!withoutPicture) {
-            sql::Value image;
-            rows->GetColumn(0, image);
-            record.picture = DecodeMask(image);
-        }
+        if (!withoutPicture)
+            record.picture = PictureInColumn(*rows, 0);
         sql::Drain(rows.get());
     }
     if (!withoutPicture)

@@ -6,6 +6,7 @@
 
 #include "document/resources/bitmaprecord.h"
 #include "document/resources/graphicrecord.h"
+#include "document/resources/resourcestreams.h"
 #include "document/store/graphictypes.h"
 #include "document/store/wkzstorecontext.h"
 #include "foundation/archive.h"
@@ -15,16 +16,7 @@
 namespace {
 
 const QString kStorage = QStringLiteral("@Masks");
-const QString kList = QStringLiteral("@List");
-const QString kLinks = QStringLiteral("@Links");
-constexpr WORD kStoreSchema = 0x0100;
 constexpr int kIndividualImages = 0;
-
-void CheckStoreSchema(Archive& ar, int line)
-{
-    if ((ar.ReadSchema() >> 8) != (kStoreSchema >> 8))
-        throw Archive::BadSchema("documentmaskswkz", line);
-}
 
 } // namespace
 
@@ -38,38 +30,17 @@ StoragePtr CMasksWkz::OpenMasksStorage()
 
 void CMasksWkz::Load()
 {
-    const StoragePtr& root = m_context.GetRootStorage();
-    if (!StorageHasSubStorage(root.get(), kStorage))
-        return;
-    const StoragePtr storage = m_context.OpenStorage(root, kStorage, false);
-    if (StorageHasStream(storage.get(), kList)) {
-        ArchiveStream ar(m_context.OpenStream(storage, kList, false));
-        CheckStoreSchema(ar, __LINE__);
-        ar >> m_list;
-    }
-    if (StorageHasStream(storage.get(), kLinks)) {
-        ArchiveStream ar(m_context.OpenStream(storage, kLinks, false));
-        CheckStoreSchema(ar, __LINE__);
-        ar >> m_context.maskLinks;
-    }
+    LoadResourceStreams(
+        m_context, kStorage, "documentmaskswkz", [this](Archive& ar) { ar >> m_list; },
+        [this](Archive& ar) { ar >> m_context.maskLinks; });
 }
 
 void CMasksWkz::Save()
 {
     PurgeUnusedMasks();
-    const StoragePtr storage = OpenMasksStorage();
-    {
-        ArchiveStream ar(m_context.OpenStream(storage, kList, true));
-        ar.Seek(0, 0);
-        ar.WriteSchema(kStoreSchema);
-        ar << m_list;
-        ar.Truncate();
-    }
-    ArchiveStream ar(m_context.OpenStream(storage, kLinks, true));
-    ar.Seek(0, 0);
-    ar.WriteSchema(kStoreSchema);
-    ar << m_context.maskLinks;
-    ar.Truncate();
+    SaveResourceStreams(
+        m_context, kStorage, [this](Archive& ar) { ar << m_list; },
+        [this](Archive& ar) { ar << m_context.maskLinks; });
 }
 
 void CMasksWkz::Reset()

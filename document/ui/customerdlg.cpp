@@ -1,6 +1,7 @@
 #include "document/ui/customerdlg.h"
 
 #include "controls/dialogunits.h"
+#include "platform/widetext.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -18,9 +19,6 @@ constexpr int kEditHeight = 12;
 constexpr int kRowStep = 18;
 constexpr int kAddressHeight = 27;
 constexpr int kPostalWidth = 66;
-
-QString Q(const CStringW& text) { return QString::fromStdU16String(text); }
-CStringW W(const QString& text) { return text.toStdU16String(); }
 
 } // namespace
 
@@ -84,9 +82,9 @@ void CCustomerDlg::DoDataExchange(bool save)
 {
     const auto exchange = [save](QLineEdit* edit, CStringW& field) {
         if (save)
-            field = W(edit->text());
+            field = AsCString(edit->text());
         else
-            edit->setText(Q(field));
+            edit->setText(AsQString(field));
     };
     exchange(m_lastName, m_record.Lastname);
     exchange(m_firstName, m_record.Firstname);
@@ -94,9 +92,9 @@ void CCustomerDlg::DoDataExchange(bool save)
     exchange(m_phone, m_record.Phone);
     // The address keeps its line breaks as CR LF, the form the job files have.
     if (save)
-        m_record.Address = W(m_address->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+        m_record.Address = AsCString(m_address->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
     else
-        m_address->setPlainText(Q(m_record.Address).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        m_address->setPlainText(AsQString(m_record.Address).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     exchange(m_city, m_record.City);
     exchange(m_state, m_record.State);
     exchange(m_postal, m_record.Postal);

@@ -2,6 +2,7 @@
 
 #include "controls/picklist.h"
 #include "foundation/myexception.h"
+#include "platform/widetext.h"
 #include "sql/sql.h"
 #include "sql/statement.h"
 
@@ -23,8 +24,6 @@ constexpr int kSpecialLastName = 3;
 constexpr int kSpecialFirstName = 2;
 // Longer names are no column of the details tables.
 constexpr int kMaxColumnName = 64;
-
-QString Q(const CStringW& text) { return QString::fromStdU16String(text); }
 
 SqlFindDialogRunner& InstalledRunner()
 {
@@ -48,7 +47,7 @@ std::string DetailsColumn(const CStringW& name)
 {
     if (name.empty() || name.size() > std::size_t(kMaxColumnName))
         return "''";
-    QByteArray quoted = Q(name).toUtf8();
+    QByteArray quoted = AsQString(name).toUtf8();
     quoted.replace('`', "``");
     return "details.`" + quoted.toStdString() + "`";
 }

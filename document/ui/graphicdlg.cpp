@@ -8,6 +8,7 @@
 #include "foundation/geometry.h"
 #include "foundation/myexception.h"
 #include "foundation/pathhelpers.h"
+#include "platform/widetext.h"
 
 #include <QFileDialog>
 #include <QFrame>
@@ -27,9 +28,6 @@ const QString kMaskFilters = QStringLiteral("Bitmap Files (*.bmp *.png *.jpg *.t
 
 const QColor kPreviewBackground(204, 204, 204);
 const QColor kHatch(192, 192, 192);
-
-QString Q(const CStringW& text) { return QString::fromStdU16String(text); }
-CStringW W(const QString& text) { return text.toStdU16String(); }
 
 void Check(HRESULT hr)
 {
@@ -165,7 +163,7 @@ CGraphicDlg::CGraphicDlg(const CGraphicNamedValue& named, QWidget* parent, CGrap
     connect(m_edit, &QPushButton::clicked, this, [this] { RunCommand([this] { OnEdit(); }); });
     connect(m_empty, &QPushButton::clicked, this, [this] { RunCommand([this] { OnEmpty(); }); });
 
-    m_sourceText->setText(Q(m_source));
+    m_sourceText->setText(AsQString(m_source));
     UpdateControls();
 }
 
@@ -350,15 +348,15 @@ void CGraphicDlg::OnSelectFile()
         m_vector.reset();
         m_pickCopy = QImage();
         if (settings.Reference) {
-            m_path = W(path);
-            m_source = settings.KeepPath ? W(path) : W(GetPathFileName(path));
+            m_path = AsCString(path);
+            m_source = settings.KeepPath ? AsCString(path) : AsCString(GetPathFileName(path));
         } else {
             m_path.clear();
             m_source.clear();
         }
     }
     m_changed = true;
-    m_sourceText->setText(Q(m_source));
+    m_sourceText->setText(AsQString(m_source));
     m_preview->Redraw();
     UpdateControls();
 }
@@ -392,7 +390,7 @@ void CGraphicDlg::OnEdit()
 {
     if (!m_services.edit)
         return;
-    const ovuImage::ImagePtr edited = m_services.edit(this, Q(m_path), m_bitmap);
+    const ovuImage::ImagePtr edited = m_services.edit(this, AsQString(m_path), m_bitmap);
     if (!edited)
         return;
     m_bitmap = edited;

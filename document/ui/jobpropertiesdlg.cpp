@@ -2,6 +2,7 @@
 
 #include "foundation/options.h"
 #include "platform/prompt.h"
+#include "platform/widetext.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -22,8 +23,6 @@ const QString kTitle = QStringLiteral("File Properties");   // 1395
 const QString kNoWorkspace = QStringLiteral("[default]");   // 1418
 // A size in KB whose count of bytes still fits the program's default size.
 constexpr int kLargestSize = INT_MAX / 1024;
-
-QString Q(const CStringW& text) { return QString::fromStdU16String(text); }
 
 template <class T>
 T* Named(T* control, int id)
@@ -85,7 +84,7 @@ void CPropertiesGeneralPpg::Fill(const CJobFileProperties& properties)
     (properties.primaryFirst ? m_firstImage : m_lastImage)->setChecked(true);
     m_workspaceCode = properties.workspaceCode;
     // No workspace list is kept yet, so a code names no known workspace.
-    m_workspace->setText(m_workspaceCode.empty() ? kNoWorkspace : Q(m_workspaceCode) + QLatin1Char('?'));
+    m_workspace->setText(m_workspaceCode.empty() ? kNoWorkspace : AsQString(m_workspaceCode) + QLatin1Char('?'));
 }
 
 void CPropertiesGeneralPpg::Store(CJobFileProperties& properties) const

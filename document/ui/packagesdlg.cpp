@@ -6,6 +6,7 @@
 #include "foundation/localehelpers.h"
 #include "platform/olecurrency.h"
 #include "platform/prompt.h"
+#include "platform/widetext.h"
 
 #include <QBrush>
 #include <QColor>
@@ -38,9 +39,6 @@ constexpr int kGroupRows = 2;
 constexpr int kPriceRole = Qt::UserRole + 1;
 
 const QColor kReadOnlyBackground(0xE0, 0xE0, 0xE0);
-
-QString Q(const CStringW& text) { return QString::fromStdU16String(text); }
-CStringW W(const QString& text) { return text.toStdU16String(); }
 
 // The grid's currency editor: the amount in the user's currency format; text that is no
 // amount leaves the cell as it was, an empty text empties it.
@@ -245,9 +243,9 @@ void CPackagesDlg::InitPackagesGrid()
     for (auto pos = m_packages.FirstPackage(); pos.IsValid(); pos = m_packages.NextPackage(pos)) {
         const int row = m_packagesGrid->rowCount();
         m_packagesGrid->insertRow(row);
-        m_packagesGrid->setItem(row, kCodeColumn, new QTableWidgetItem(Q(pos.GetString())));
+        m_packagesGrid->setItem(row, kCodeColumn, new QTableWidgetItem(AsQString(pos.GetString())));
         m_packagesGrid->setItem(row, kDescriptionColumn,
-                                new QTableWidgetItem(Q(m_packages.GetPackageDescription(pos.GetString()))));
+                                new QTableWidgetItem(AsQString(m_packages.GetPackageDescription(pos.GetString()))));
         m_packagesGrid->setItem(row, kPriceColumn, PriceItem());
         SetCellPrice(m_packagesGrid, row + 1, m_packages.GetPackagePrice(pos.GetString()));
     }
@@ -267,7 +265,7 @@ void CPackagesDlg::InitComponentsGrid()
     for (auto pos = m_packages.FirstComponent(); pos.IsValid(); pos = m_packages.NextComponent(pos)) {
         const int row = m_componentsGrid->rowCount();
         m_componentsGrid->insertRow(row);
-        m_componentsGrid->setItem(row, kCodeColumn, new QTableWidgetItem(Q(pos.GetString())));
+        m_componentsGrid->setItem(row, kCodeColumn, new QTableWidgetItem(AsQString(pos.GetString())));
         m_componentsGrid->setItem(row, kDescriptionColumn, ReadOnlyItem(QString()));
         m_componentsGrid->setItem(row, kPriceColumn, PriceItem());
         SetCellPrice(m_componentsGrid, row + 1, m_packages.GetComponentPrice(pos.GetString()));
@@ -400,11 +398,11 @@ void CPackagesDlg::accept()
 
     m_packages.Clear();
     for (int row = 1; row <= m_packagesGrid->rowCount(); ++row)
-        m_packages.AddPackage(W(CellText(m_packagesGrid, row, kCodeColumn)),
-                              W(CellText(m_packagesGrid, row, kDescriptionColumn)), CellPrice(m_packagesGrid, row));
+        m_packages.AddPackage(AsCString(CellText(m_packagesGrid, row, kCodeColumn)),
+                              AsCString(CellText(m_packagesGrid, row, kDescriptionColumn)), CellPrice(m_packagesGrid, row));
     m_packages.SetCompositeGroupPrice(CellPrice(m_componentsGrid, 1));
     m_packages.SetTraditionalGroupPrice(CellPrice(m_componentsGrid, 2));
     for (int row = kGroupRows + 1; row <= m_componentsGrid->rowCount(); ++row)
-        m_packages.AddComponent(W(CellText(m_componentsGrid, row, kCodeColumn)), CellPrice(m_componentsGrid, row));
+        m_packages.AddComponent(AsCString(CellText(m_componentsGrid, row, kCodeColumn)), CellPrice(m_componentsGrid, row));
     QDialog::accept();
 }

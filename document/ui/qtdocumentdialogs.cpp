@@ -12,12 +12,7 @@
 #include "document/ui/packagesdlg.h"
 #include "document/ui/sqlconnectdlg.h"
 #include "document/ui/sqljobdlg.h"
-
-namespace {
-
-QString Q(const CStringW& text) { return QString::fromStdU16String(text); }
-
-} // namespace
+#include "platform/widetext.h"
 
 bool QtDocumentDialogs::ChooseSqlJobToMerge(QWidget* parent, const QString& title, CStringW& path,
                                             std::function<void(QWidget*)> setup)
@@ -28,9 +23,9 @@ bool QtDocumentDialogs::ChooseSqlJobToMerge(QWidget* parent, const QString& titl
 bool QtDocumentDialogs::EditSqlJobProperties(QWidget* parent, const QString& title, const CSqlJobProperties& job,
                                              std::shared_ptr<sql::Server> connection, CSqlJobChoice& choice)
 {
-    CSqlJobSelectDlg dialog(parent, title, Q(job.name), std::move(connection), CSqlJobSelectDlg::Properties, 0,
-                            job.jobId, job.season, job.workspace, job.account, job.offer, Q(job.auxiliaryName),
-                            Q(job.auxiliaryFolder));
+    CSqlJobSelectDlg dialog(parent, title, AsQString(job.name), std::move(connection), CSqlJobSelectDlg::Properties, 0,
+                            job.jobId, job.season, job.workspace, job.account, job.offer, AsQString(job.auxiliaryName),
+                            AsQString(job.auxiliaryFolder));
     if (RunSqlJobDialog(dialog) != QDialog::Accepted)
         return false;
     choice = dialog.Choice();

@@ -7,6 +7,7 @@
 #include "foundation/pathhelpers.h"
 #include "platform/prompt.h"
 #include "platform/variant.h"
+#include "platform/widetext.h"
 #include "sql/connection.h"
 #include "sql/mysql.h"
 #include "sql/statement.h"
@@ -41,9 +42,6 @@ constexpr const char* kAuxiliaryInUse =
     "want to create a new job with this auxiliary name?";
 
 constexpr int kIndividualImages = -2;
-
-QString Q(const CStringW& text) { return QString::fromStdU16String(text); }
-CStringW W(const QString& text) { return text.toStdU16String(); }
 
 SqlJobDialogRunner& InstalledRunner()
 {
@@ -394,7 +392,7 @@ void CSqlJobSelectDlg::RefreshJobs()
     }
     m_pending.reset();
     m_pendingStatement = m_connection->Prepare(sql, 1);
-    m_pendingStatement->Bind(0, sql::Value(W(m_job->text() + QLatin1Char('%'))));
+    m_pendingStatement->Bind(0, sql::Value(AsCString(m_job->text() + QLatin1Char('%'))));
     m_pending = m_pendingStatement->Execute();
     QMetaObject::invokeMethod(this, [this] { AddNextJob(); }, Qt::QueuedConnection);
 }
@@ -408,7 +406,7 @@ void CSqlJobSelectDlg::AddNextJob()
         const unsigned jobId = unsigned(IntColumn(*m_pending, 1));
         const int index = m_jobs->AddItem(name, m_mode == OpenJob ? 0 : 1, false);
         m_jobs->SetItemData(index, jobId);
-        m_listed[jobId] = qMakePair(W(name), W(TextColumn(*m_pending, 2)));
+        m_listed[jobId] = qMakePair(AsCString(name), AsCString(TextColumn(*m_pending, 2)));
         QMetaObject::invokeMethod(this, [this] { AddNextJob(); }, Qt::QueuedConnection);
     } else {
         m_pending.reset();
@@ -578,7 +576,7 @@ void CSqlJobSelectDlg::accept()
         return;
     if (m_mode == NewJob) {
         const std::unique_ptr<sql::PreparedStmt> count = sql::Prepare(*m_connection, kCountJobsNamed);
-        count->Bind(0, sql::Value(W(m_job->text())));
+        count->Bind(0, sql::Value(AsCString(m_job->text())));
         const std::unique_ptr<sql::Result> result = count->Execute();
         if (sql::Result::GetSingleValue(result.get()).ToInt() != 0 &&
             AfxMessageBox(QString::fromLatin1(kNameInUse), MB_YESNO) != IDYES)
@@ -586,11 +584,11 @@ void CSqlJobSelectDlg::accept()
     }
     if (m_auxiliary->isChecked() && IsAuxiliaryChanged()) {
         const QString file = AddTrailingBackslash(m_path->currentText()) + m_filename->text() +
-                             Q(GetAuxiliaryExtension());
+                             AsQString(GetAuxiliaryExtension());
         if (QFileInfo::exists(file) && AfxMessageBox(QString::fromLatin1(kAuxiliaryInUse), MB_YESNO) != IDYES)
             return;
     }
-    m_choice.name = W(m_job->text());
+    m_choice.name = AsCString(m_job->text());
     m_choice.key.clear();
     m_choice.season = CurrentId(m_season);
     m_choice.workspace = CurrentId(m_workspace);
@@ -598,8 +596,8 @@ void CSqlJobSelectDlg::accept()
     m_choice.subSample = CurrentId(m_subSample);
     m_choice.offer = (m_flags & NoOffer) ? 0 : CurrentId(m_offer);
     m_choice.auxiliary = m_auxiliary->isChecked();
-    m_choice.auxiliaryName = W(m_filename->text());
-    m_choice.auxiliaryFolder = W(m_path->currentText());
+    m_choice.auxiliaryName = AsCString(m_filename->text());
+    m_choice.auxiliaryFolder = AsCString(m_path->currentText());
     QDialog::accept();
 }
 
@@ -626,14 +624,14 @@ bool ChooseSqlJob(QWidget* parent, const QString& title, bool isNew, CStringW& p
     bool noOffer = false;
     if (parameters) {
         for (const auto& entry : *parameters) {
-            if (Q(entry.first).compare(QLatin1String("NoOffer"), Qt::CaseInsensitive) == 0) {
+            if (AsQString(entry.first).compare(QLatin1String("NoOffer"), Qt::CaseInsensitive) == 0) {
                 VARIANT converted;
                 CHECK_HR(VariantChangeType(&converted, &entry.second, 0, VT_BOOL));
                 noOffer = converted.boolVal != VARIANT_FALSE;
             }
         }
     }
-    CSqlJobSelectDlg dialog(parent, title, Q(path), sql::GetMySqlServer(),
+    CSqlJobSelectDlg dialog(parent, title, AsQString(path), sql::GetMySqlServer(),
                             isNew ? CSqlJobSelectDlg::NewJob : CSqlJobSelectDlg::OpenJob,
                             noOffer ? CSqlJobSelectDlg::NoOffer : 0, 0, 0, 0, 0, 0, QString(), QString());
     if (RunSqlJobDialog(dialog) != QDialog::Accepted)
@@ -654,8 +652,8 @@ bool ChooseSqlJob(QWidget* parent, const QString& title, bool isNew, CStringW& p
             if (id.second > 0)
                 (*parameters)[id.first] = VariantFromI4(id.second);
         }
-        (*parameters)[u"AuxiliaryName"] = VariantFromQString(choice.auxiliary ? Q(choice.auxiliaryName) : QString());
-        (*parameters)[u"AuxiliaryPath"] = VariantFromQString(choice.auxiliary ? Q(choice.auxiliaryFolder) : QString());
+        (*parameters)[u"AuxiliaryName"] = VariantFromQString(choice.auxiliary ? AsQString(choice.auxiliaryName) : QString());
+        (*parameters)[u"AuxiliaryPath"] = VariantFromQString(choice.auxiliary ? AsQString(choice.auxiliaryFolder) : QString());
     }
     return true;
 }
@@ -664,7 +662,7 @@ bool ChooseSqlJobToMerge(QWidget* parent, const QString& title, CStringW& path, 
 {
     if (!sql::ConnectSqlServer(parent))
         return false;
-    CSqlJobSelectDlg dialog(parent, title, Q(path), sql::GetMySqlServer(), CSqlJobSelectDlg::OpenJob, 0, 0, 0, 0, 0,
+    CSqlJobSelectDlg dialog(parent, title, AsQString(path), sql::GetMySqlServer(), CSqlJobSelectDlg::OpenJob, 0, 0, 0, 0, 0,
                             0, QString(), QString());
     dialog.SetSetupAction(std::move(setup), QStringLiteral("Press to set merge parameters"));
     if (RunSqlJobDialog(dialog) != QDialog::Accepted)
