@@ -4,12 +4,8 @@
 // and copies, for the items of one order or of one subject, family or folder.
 
 #include "document/orders/order.h"
-<<<<<<< HEAD
-#include "document/orders/orderobject.h"
-#include "document/store/storeops.h"
-=======
 #include "document/store/orderobject.h"
->>>>>>> rooms
+#include "document/store/storeops.h"
 #include "platform/wintypes.h"
 
 #include <QList>

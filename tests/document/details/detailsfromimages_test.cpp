@@ -2,15 +2,10 @@
 // or one per recurring face, with the image's texts in their fields, on a job file and on an
 // SQL job; the faces an image shows, and the look-up of the same faces.
 
-<<<<<<< HEAD:tests/document/details/detailsfromimages_test.cpp
 #include "../core/sqljobmaker.h"
 #include "../core/wkzjobmaker.h"
-=======
-#include "sqljobmaker.h"
 #include "document/match/matchobjects.h"
 #include "faces/imagefaces.h"
-#include "wkzjobmaker.h"
->>>>>>> rooms:tests/document/core/detailsfromimages_test.cpp
 
 #include "../match/fakefaces.h"
 #include "faces/detailsfromimages.h"

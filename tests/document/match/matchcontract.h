@@ -22,6 +22,7 @@
 #include "document/core/document.h"
 #include "document/details/details.h"
 #include "document/images/imagetypes.h"
+#include "document/match/matchobjects.h"
 #include "document/match/matchtable.h"
 #include "document/store/documentimpl.h"
 #include "document/store/matchevents.h"
@@ -685,8 +686,7 @@ TYPED_TEST_P(MatchContract, AnImageKeepsSeveralPosesAndAnotherSubjectKeepsItsOwn
     EXPECT_EQ(store.GetImagePoses(b), CPoseSet({W("Smile")}));
     EXPECT_EQ(store.GetSubjectPoses(), CPoseSet({W("Serious"), W("Smile")}));
     EXPECT_TRUE(store.GetFamilyPoses().empty());
-    EXPECT_EQ(this->Document().GetImageForObject(CObjectRef(COrderObject::Subject, this->Object("S1")), W("smile")),
-              b);
+    EXPECT_EQ(match::GetImageForObject(store, CObjectRef(COrderObject::Subject, this->Object("S1")), W("smile")), b);
 
     store.RemoveImagePose(a);
     EXPECT_EQ(this->log.Take(), QStringList({PoseChanged(1)}));
