@@ -38,6 +38,9 @@ struct EffectDrawing {
     std::function<double(LONG units, double length)> toPixels;
     // A colour as it is composited (the colour hook).
     std::function<QColor(QColor)> color;
+    // The farthest any effect length reaches, in layer pixels: the larger side of the
+    // object, the widest range the effects are edited in.
+    double reach = 0;
 };
 
 // How far, in pixels, the effects reach beyond the object.
@@ -45,7 +48,7 @@ double EffectMargin(const QVector<ImageEffectPtr>& effects, const EffectDrawing&
 
 // The layer (Format_ARGB32_Premultiplied, the object alone) composed with its effects:
 // shadows, outer glows and outlines beneath, the object, inner glows and bevels over it.
-QImage ComposeEffects(const QImage& layer, const QVector<ImageEffectPtr>& effects, const EffectDrawing& drawing);
+QImage ComposeEffects(QImage layer, const QVector<ImageEffectPtr>& effects, const EffectDrawing& drawing);
 
 QColor ColorFromRef(COLORREF color);
 COLORREF ColorToRef(const QColor& color);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace ovuImage {
@@ -130,29 +131,48 @@ Plane AlphaOf(const QImage& layer)
 }
 
 // One box pass of radius r along rows (horizontal) or columns; outside counts as 0.
+// Columns are summed a row at a time so that the pass walks memory in order.
 void BoxPass(Plane& p, int r, bool horizontal)
 {
     if (r <= 0)
         return;
-    const int lines = horizontal ? p.h : p.w;
-    const int length = horizontal ? p.w : p.h;
-    std::vector<float> line(size_t(length), 0.0f);
     const float norm = 1.0f / float(2 * r + 1);
-    for (int l = 0; l < lines; ++l) {
-        auto idx = [&](int i) { return horizontal ? size_t(l) * p.w + i : size_t(i) * p.w + l; };
-        double sum = 0;
-        for (int i = 0; i <= std::min(r, length - 1); ++i)
-            sum += p.v[idx(i)];
-        for (int i = 0; i < length; ++i) {
-            line[size_t(i)] = float(sum) * norm;
-            const int add = i + r + 1, drop = i - r;
-            if (add < length)
-                sum += p.v[idx(add)];
-            if (drop >= 0)
-                sum -= p.v[idx(drop)];
+    if (horizontal) {
+        std::vector<float> line(size_t(p.w), 0.0f);
+        for (int y = 0; y < p.h; ++y) {
+            float* row = p.v.data() + size_t(y) * p.w;
+            double sum = 0;
+            for (int i = 0; i <= std::min(r, p.w - 1); ++i)
+                sum += row[i];
+            for (int i = 0; i < p.w; ++i) {
+                line[size_t(i)] = float(sum) * norm;
+                const int add = i + r + 1, drop = i - r;
+                if (add < p.w)
+                    sum += row[add];
+                if (drop >= 0)
+                    sum -= row[drop];
+            }
+            std::copy(line.begin(), line.end(), row);
         }
-        for (int i = 0; i < length; ++i)
-            p.v[idx(i)] = line[size_t(i)];
+        return;
+    }
+    const std::vector<float> source = p.v;
+    std::vector<double> sums(size_t(p.w), 0.0);
+    auto addRow = [&](int y, double sign) {
+        const float* row = source.data() + size_t(y) * p.w;
+        for (int x = 0; x < p.w; ++x)
+            sums[size_t(x)] += sign * row[x];
+    };
+    for (int y = 0; y <= std::min(r, p.h - 1); ++y)
+        addRow(y, 1);
+    for (int y = 0; y < p.h; ++y) {
+        float* row = p.v.data() + size_t(y) * p.w;
+        for (int x = 0; x < p.w; ++x)
+            row[x] = float(sums[size_t(x)]) * norm;
+        if (y + r + 1 < p.h)
+            addRow(y + r + 1, 1);
+        if (y - r >= 0)
+            addRow(y - r, -1);
     }
 }
 
@@ -195,7 +215,7 @@ Plane Shifted(const Plane& p, int dx, int dy)
 QImage Colored(const Plane& p, const QColor& color, float opacity)
 {
     QImage image(p.w, p.h, QImage::Format_ARGB32_Premultiplied);
-    const float o = std::clamp(opacity, 0.0f, 1.0f) * float(color.alphaF());
+    const float o = (std::isfinite(opacity) ? std::clamp(opacity, 0.0f, 1.0f) : 0.0f) * float(color.alphaF());
     for (int y = 0; y < p.h; ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < p.w; ++x) {
@@ -206,6 +226,33 @@ QImage Colored(const Plane& p, const QColor& color, float opacity)
     }
     return image;
 }
+
+// A length in layer pixels, within 0 and the drawing's reach (stored values are not
+// trusted to keep the work small).
+double Reach(const EffectDrawing& drawing, LONG units, float length)
+{
+    const double px = drawing.toPixels(units, length);
+    return std::isfinite(px) ? std::clamp(px, 0.0, std::max(0.0, drawing.reach)) : 0.0;
+}
+
+// Values an effect can be given in the effects pages: opacities 0 to 1, angles within a
+// turn, a known unit code, lengths from 0, and in relative units (abstract ones are shown
+// as relative) no longer than the object's larger side.
+bool Plausible(const EffectValues& v)
+{
+    const float lengths[] = {v.distance, v.size, v.spread, v.choke, v.depth, v.soften};
+    const float longest = v.units == UNITS_RELATIVE || v.units == UNITS_ABSTRACT
+                              ? 1.0f
+                              : std::numeric_limits<float>::max();
+    for (float length : lengths)
+        if (!(length >= 0 && length <= longest))
+            return false;
+    return v.opacity >= 0 && v.opacity <= 1 && v.angle >= -1 && v.angle <= 1 && v.units >= UNITS_DEVICE &&
+           v.units <= UNITS_TWIPS;
+}
+
+// The largest plane the effects are worked out on.
+constexpr double kMaxEffectPixels = double(1 << 19);
 
 bool Beneath(LONG kind)
 {
@@ -292,15 +339,15 @@ bool ReadImageEffect(QDataStream& stream, ImageEffectPtr* effect)
     stream.setFloatingPointPrecision(precision);
     if (stream.status() != QDataStream::Ok)
         return false;
+    v.units = units;
     ImageEffectPtr made;
-    if (FAILED(CreateImageEffect(kind, &made))) {
+    if (!Plausible(v) || FAILED(CreateImageEffect(kind, &made))) {
         stream.setStatus(QDataStream::ReadCorruptData);
         return false;
     }
     v.color = color;
     v.highlightColor = highlight;
     v.shadowColor = shadow;
-    v.units = units;
     v.mode = mode;
     v.mode2 = mode2;
     static_cast<EffectBase*>(made.get())->values = v;
@@ -316,7 +363,7 @@ double EffectMargin(const QVector<ImageEffectPtr>& effects, const EffectDrawing&
         EffectValues v;
         if (!GetEffectValues(effect.get(), &kind, &v))
             continue;
-        auto px = [&](float length) { return std::fabs(drawing.toPixels(v.units, length)); };
+        auto px = [&](float length) { return Reach(drawing, v.units, length); };
         switch (kind) {
         case EFFECT_DROP_SHADOW:
             margin = std::max(margin, px(v.distance) + px(v.size) + px(v.spread));
@@ -334,41 +381,61 @@ double EffectMargin(const QVector<ImageEffectPtr>& effects, const EffectDrawing&
     return std::ceil(margin) + 1;
 }
 
-QImage ComposeEffects(const QImage& layer, const QVector<ImageEffectPtr>& effects, const EffectDrawing& drawing)
+QImage ComposeEffects(QImage layer, const QVector<ImageEffectPtr>& effects, const EffectDrawing& drawing)
 {
-    const Plane alpha = AlphaOf(layer);
-    QImage result(layer.size(), QImage::Format_ARGB32_Premultiplied);
-    result.fill(Qt::transparent);
-    QPainter painter(&result);
+    // Effects are soft: on a large layer they are worked out on a smaller copy and drawn
+    // scaled up, which keeps their work bounded whatever their lengths.
+    const double area = double(layer.width()) * layer.height();
+    const double f = area > kMaxEffectPixels ? std::sqrt(kMaxEffectPixels / area) : 1.0;
+    QImage reduced;
+    if (f < 1.0)
+        reduced = layer
+                      .scaled(std::max(1, int(layer.width() * f)), std::max(1, int(layer.height() * f)),
+                              Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Not a copy of the layer, which is painted on at the end.
+    const QImage& small = f < 1.0 ? reduced : layer;
+    const Plane alpha = AlphaOf(small);
+    EffectDrawing local = drawing;
+    local.toPixels = [&](LONG units, double length) { return drawing.toPixels(units, length) * f; };
+    local.reach = drawing.reach * f;
+    // The effects beneath and over the object each gather in one picture of the plane's
+    // size, scaled once onto the result.
+    QImage gathered;
+    QPainter gather;
+    auto paint = [&](const QImage& image) { gather.drawImage(0, 0, image); };
     auto draw = [&](bool beneath) {
+        gathered = QImage(small.size(), QImage::Format_ARGB32_Premultiplied);
+        gathered.fill(Qt::transparent);
+        gather.begin(&gathered);
         for (const ImageEffectPtr& effect : effects) {
             LONG kind = 0;
             EffectValues v;
             if (!GetEffectValues(effect.get(), &kind, &v) || Beneath(kind) != beneath)
                 continue;
-            auto px = [&](float length) { return std::max(0.0, drawing.toPixels(v.units, length)); };
+            auto px = [&](float length) { return Reach(local, v.units, length); };
             switch (kind) {
             case EFFECT_DROP_SHADOW: {
-                const double distance = drawing.toPixels(v.units, v.distance);
-                const double t = 2 * kPi * v.angle;
+                const double distance = px(v.distance);
+                const double t = std::isfinite(v.angle) ? 2 * kPi * v.angle : 0.0;
                 Plane shadow = Shifted(alpha, int(std::lround(distance * std::cos(t))),
                                        int(std::lround(-distance * std::sin(t))));
                 Dilate(shadow, px(v.spread));
                 Blur(shadow, px(v.size));
-                painter.drawImage(0, 0, Colored(shadow, drawing.color(ColorFromRef(v.color)), v.opacity));
+                paint(Colored(shadow, drawing.color(ColorFromRef(v.color)), v.opacity));
                 break;
             }
             case EFFECT_OUTER_GLOW: {
                 Plane glow = alpha;
                 Dilate(glow, px(v.size));
                 Blur(glow, px(v.spread));
-                painter.drawImage(0, 0, Colored(glow, drawing.color(ColorFromRef(v.color)), v.opacity));
+                paint(Colored(glow, drawing.color(ColorFromRef(v.color)), v.opacity));
                 break;
             }
             case EFFECT_OUTLINE: {
                 Plane line = alpha;
                 Dilate(line, px(v.size));
-                painter.drawImage(0, 0, Colored(line, drawing.color(ColorFromRef(v.color)), v.opacity));
+                paint(Colored(line, drawing.color(ColorFromRef(v.color)), v.opacity));
                 break;
             }
             case EFFECT_INNER_GLOW: {
@@ -379,7 +446,7 @@ QImage ComposeEffects(const QImage& layer, const QVector<ImageEffectPtr>& effect
                 Blur(outside, px(v.choke));
                 for (size_t i = 0; i < outside.v.size(); ++i)
                     outside.v[i] *= alpha.v[i];
-                painter.drawImage(0, 0, Colored(outside, drawing.color(ColorFromRef(v.color)), v.opacity));
+                paint(Colored(outside, drawing.color(ColorFromRef(v.color)), v.opacity));
                 break;
             }
             case EFFECT_BEVEL_EMBOSS: {
@@ -394,20 +461,27 @@ QImage ComposeEffects(const QImage& layer, const QVector<ImageEffectPtr>& effect
                     light.v[i] = std::clamp(soft.v[i] - up.v[i], 0.0f, 1.0f) * alpha.v[i] * depth * 2;
                     shade.v[i] = std::clamp(soft.v[i] - down.v[i], 0.0f, 1.0f) * alpha.v[i] * depth * 2;
                 }
-                painter.drawImage(0, 0, Colored(light, drawing.color(ColorFromRef(v.highlightColor)), v.opacity));
-                painter.drawImage(0, 0, Colored(shade, drawing.color(ColorFromRef(v.shadowColor)), v.opacity));
+                paint(Colored(light, drawing.color(ColorFromRef(v.highlightColor)), v.opacity));
+                paint(Colored(shade, drawing.color(ColorFromRef(v.shadowColor)), v.opacity));
                 break;
             }
             default:
                 break;
             }
         }
+        gather.end();
+        return gathered;
     };
-    draw(true);
-    painter.drawImage(0, 0, layer);
-    draw(false);
+    // The layer itself becomes the result: what lies beneath goes behind the object.
+    const QImage under = draw(true), over = draw(false);
+    QPainter painter(&layer);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+    painter.drawImage(QRectF(layer.rect()), under);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.drawImage(QRectF(layer.rect()), over);
     painter.end();
-    return result;
+    return layer;
 }
 
 } // namespace ovuImage

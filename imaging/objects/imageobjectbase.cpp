@@ -36,6 +36,8 @@ bool IsPhysical(LONG units)
 
 // The largest picture made to draw an object's effects and mask in.
 constexpr double kMaxLayerPixels = double(1 << 24);
+// Effects work several planes over the layer, so theirs is kept smaller to draw quickly.
+constexpr double kMaxEffectLayerPixels = double(1 << 22);
 
 } // namespace
 
@@ -412,6 +414,7 @@ HRESULT ImageObjectBase::DrawUnbracketed(QPainter* painter, const TOvuMapping& m
         return l / mapping.scale.x;
     };
     drawing.color = [&](QColor color) { return paint.Color(color); };
+    drawing.reach = larger;
 
     HRESULT hr = S_OK;
     if (effects || !maskAlpha.isNull()) {
@@ -428,7 +431,8 @@ HRESULT ImageObjectBase::DrawUnbracketed(QPainter* painter, const TOvuMapping& m
         // A layer larger than the bound is drawn at a lower resolution and scaled up, so
         // that effects and masks stay on large objects at printer resolutions.
         const double area = double(box.width()) * box.height();
-        const double k = area > kMaxLayerPixels ? std::sqrt(kMaxLayerPixels / area) : 1.0;
+        const double bound = effects ? kMaxEffectLayerPixels : kMaxLayerPixels;
+        const double k = area > bound ? std::sqrt(bound / area) : 1.0;
         const QSize layerSize(std::max(1, int(std::ceil(box.width() * k))), std::max(1, int(std::ceil(box.height() * k))));
         QImage layer(layerSize, QImage::Format_ARGB32_Premultiplied);
         if (layer.isNull())
@@ -453,7 +457,8 @@ HRESULT ImageObjectBase::DrawUnbracketed(QPainter* painter, const TOvuMapping& m
         if (effects) {
             EffectDrawing scaled = drawing;
             scaled.toPixels = [&](LONG units, double length) { return drawing.toPixels(units, length) * k; };
-            layer = ComposeEffects(layer, m_effects, scaled);
+            scaled.reach = drawing.reach * k;
+            layer = ComposeEffects(std::move(layer), m_effects, scaled);
         }
         painter->save();
         painter->setRenderHint(QPainter::SmoothPixmapTransform);

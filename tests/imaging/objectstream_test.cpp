@@ -7,10 +7,14 @@
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QTemporaryFile>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
 
 using namespace ovuImage;
 
@@ -315,4 +319,104 @@ TEST(ObjectStream, DeepNestingIsRefusedBeforeTheStackSuffers)
     EXPECT_EQ(Read(Nested(10), &read), S_OK);
     EXPECT_EQ(Read(Nested(5000), &read), HRESULT_FROM_WIN32(ERROR_INVALID_DATA));
     EXPECT_FALSE(read);
+}
+
+namespace {
+
+ImageObjectPtr FillWithShadow(const std::function<void(IDropShadowEffect*)>& set)
+{
+    const ImageObjectPtr fill = Object(KIND_FILL);
+    ImageEffectPtr effect;
+    CreateImageEffect(EFFECT_DROP_SHADOW, &effect);
+    auto shadow = std::dynamic_pointer_cast<IDropShadowEffect>(effect);
+    shadow->SetOpacity(1);
+    shadow->SetUnits(UNITS_RELATIVE);
+    set(shadow.get());
+    As<IObjectEffects>(fill)->AddEffect(effect);
+    return fill;
+}
+
+} // namespace
+
+TEST(ObjectStream, EffectValuesBeyondTheirRangesAreRefused)
+{
+    const float huge = 1e30f, nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* name;
+        std::function<void(IDropShadowEffect*)> set;
+    } cases[] = {
+        {"relative distance beyond the object", [](IDropShadowEffect* e) { e->SetDistance(1.5f); }},
+        {"huge relative size", [&](IDropShadowEffect* e) { e->SetSize(huge); }},
+        {"negative spread", [](IDropShadowEffect* e) { e->SetSpread(-0.01f); }},
+        {"infinite inch size",
+         [](IDropShadowEffect* e) {
+             e->SetUnits(UNITS_INCH);
+             e->SetSize(std::numeric_limits<float>::infinity());
+         }},
+        {"opacity above one", [](IDropShadowEffect* e) { e->SetOpacity(1.5f); }},
+        {"opacity not a number", [&](IDropShadowEffect* e) { e->SetOpacity(nan); }},
+        {"angle beyond a turn", [](IDropShadowEffect* e) { e->SetAngle(3); }},
+        {"unknown unit code", [](IDropShadowEffect* e) { e->SetUnits(9); }},
+    };
+    for (const auto& c : cases) {
+        ImageObjectPtr read;
+        EXPECT_EQ(Read(Write(FillWithShadow(c.set)), &read), HRESULT_FROM_WIN32(ERROR_INVALID_DATA)) << c.name;
+        EXPECT_FALSE(read) << c.name;
+    }
+    // The edges of the ranges read.
+    ImageObjectPtr read;
+    EXPECT_EQ(Read(Write(FillWithShadow([](IDropShadowEffect* e) {
+                  e->SetDistance(1);
+                  e->SetSize(1);
+                  e->SetAngle(-0.5f);
+              })),
+                   &read),
+              S_OK);
+}
+
+TEST(ObjectStream, LargestEffectsDrawQuicklyAtPrinterResolution)
+{
+    // A page-sized object at 300 dpi with every effect at the farthest reach it can hold,
+    // and one set by the program beyond it, which drawing keeps to the same reach.
+    for (const float size : {1.0f, 1e30f}) {
+        const ImageObjectPtr fill = Object(KIND_FILL);
+        As<IFillObject>(fill)->SetColors(0x336699, 0x336699);
+        for (LONG kind : {EFFECT_DROP_SHADOW, EFFECT_OUTER_GLOW, EFFECT_INNER_GLOW, EFFECT_OUTLINE,
+                          EFFECT_BEVEL_EMBOSS}) {
+            ImageEffectPtr effect;
+            CreateImageEffect(kind, &effect);
+            if (auto e = std::dynamic_pointer_cast<IDropShadowEffect>(effect)) {
+                e->SetUnits(UNITS_RELATIVE), e->SetOpacity(1), e->SetDistance(size), e->SetSize(size),
+                    e->SetSpread(size);
+            } else if (auto e = std::dynamic_pointer_cast<IOuterGlowEffect>(effect)) {
+                e->SetUnits(UNITS_RELATIVE), e->SetOpacity(1), e->SetSize(size), e->SetSpread(size);
+            } else if (auto e = std::dynamic_pointer_cast<IInnerGlowEffect>(effect)) {
+                e->SetUnits(UNITS_RELATIVE), e->SetOpacity(1), e->SetSize(size), e->SetChoke(size);
+            } else if (auto e = std::dynamic_pointer_cast<IOutlineEffect>(effect)) {
+                e->SetUnits(UNITS_RELATIVE), e->SetOpacity(1), e->SetSize(size);
+            } else if (auto e = std::dynamic_pointer_cast<IBevelEmbossEffect>(effect)) {
+                e->SetUnits(UNITS_RELATIVE), e->SetOpacity(1), e->SetDepth(size), e->SetSize(size),
+                    e->SetSoften(size);
+            }
+            As<IObjectEffects>(fill)->AddEffect(effect);
+        }
+        QImage page(2400, 3000, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        const OvuFrame logical{UNITS_INCH, 4, 5, 8, 10, 0};
+        TOvuMapping mapping;
+        SetMapping(&mapping, logical, page.rect());
+        QPainter painter(&page);
+        // Unbounded, such values took tens of seconds; the quicker of two draws leaves room
+        // for a busy machine.
+        qint64 quickest = std::numeric_limits<qint64>::max();
+        for (int run = 0; run < 2; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            EXPECT_EQ(fill->Draw(&painter, mapping, logical, ObjectAttributes{1, logical}, 0), S_OK);
+            quickest = std::min(quickest, timer.elapsed());
+        }
+        EXPECT_LT(quickest, 1000) << size;
+        painter.end();
+        EXPECT_NE(page.pixel(1200, 1500), qRgb(255, 255, 255)) << size;
+    }
 }
