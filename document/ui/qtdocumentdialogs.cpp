@@ -111,5 +111,7 @@ void InstallDocumentDialogs()
     SetDocumentDialogs(&dialogs);
     InstallSqlConnectDialog();
     InstallBugDialog();
-    SetJobFileChooser(ChooseJobFileWithDialog);
+    // A chooser installed before (a scripted one) stays: the file dialog is the default only.
+    if (JobFileChooser earlier = SetJobFileChooser(ChooseJobFileWithDialog))
+        SetJobFileChooser(std::move(earlier));
 }

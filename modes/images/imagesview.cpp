@@ -3,6 +3,7 @@
 #include "controls/cellsizepopup.h"
 #include "controls/dialogunits.h"
 #include "document/core/document.h"
+#include "document/images/imageoperations.h"
 #include "document/images/imageprocessing.h"
 #include "document/store/barcodeevents.h"
 #include "document/store/documentevents.h"
@@ -1027,7 +1028,7 @@ void CImagesView::OnCommandLineSwitch(const QString& text)
         if (kind == QLatin1Char('N'))
             m_document.SelectImageByNumber(rest.toInt());
         else if (kind == QLatin1Char('T'))
-            m_document.SelectImagesByFileName(rest.toStdU16String());
+            images::SelectImagesByFileName(m_document.Impl(), rest.toStdU16String());
     });
 }
 
@@ -1038,7 +1039,7 @@ bool CImagesView::OnBarcode(const CStringW& code)
         const QString text = QString::fromStdU16String(code);
         const QChar kind = text.at(0).toUpper();
         const QString rest = text.mid(1);
-        const auto byName = [&] { return m_document.SelectImagesByFileName(rest.toStdU16String()) > 0; };
+        const auto byName = [&] { return images::SelectImagesByFileName(m_document.Impl(), rest.toStdU16String()) > 0; };
         const auto byNumber = [&] { return m_document.SelectImageByNumber(rest.toInt()); };
         RunCommand([&] {
             if (kind == QLatin1Char('/'))

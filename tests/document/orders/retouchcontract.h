@@ -15,7 +15,7 @@
 
 #include "document/core/document.h"
 #include "document/orders/orderevents.h"
-#include "document/orders/orderobject.h"
+#include "document/store/orderobject.h"
 #include "document/store/documentimpl.h"
 #include "document/store/peopleevents.h"
 #include "foundation/myexception.h"
