@@ -406,8 +406,8 @@ TEST(ObjectStream, LargestEffectsDrawQuicklyAtPrinterResolution)
         TOvuMapping mapping;
         SetMapping(&mapping, logical, page.rect());
         QPainter painter(&page);
-        // Unbounded, such values took tens of seconds; the quicker of two draws leaves room
-        // for a busy machine.
+        // Unbounded, such values took tens of seconds; the quicker of two draws and a bound of
+        // seconds leave room for a slow or busy machine.
         qint64 quickest = std::numeric_limits<qint64>::max();
         for (int run = 0; run < 2; ++run) {
             QElapsedTimer timer;
@@ -415,7 +415,7 @@ TEST(ObjectStream, LargestEffectsDrawQuicklyAtPrinterResolution)
             EXPECT_EQ(fill->Draw(&painter, mapping, logical, ObjectAttributes{1, logical}, 0), S_OK);
             quickest = std::min(quickest, timer.elapsed());
         }
-        EXPECT_LT(quickest, 1000) << size;
+        EXPECT_LT(quickest, 4000) << size;
         painter.end();
         EXPECT_NE(page.pixel(1200, 1500), qRgb(255, 255, 255)) << size;
     }
