@@ -2,6 +2,20 @@
 # does not mean editing a shared list.
 set(QUILLMAR_PCH <QString> <QByteArray> <QList> <QVector> <QMap> <QHash> <memory> <string> <vector> <map> <stdexcept> <cstdint>)
 
+# One precompiled header for all libraries and one for all test programs: a copy per target
+# costs about 100 MB each. The targets reusing one are compiled with the same options (Qt's
+# -fPIC, the warnings, the build type); -Winvalid-pch reports any that drifts apart.
+function(quillmar_pch_target name)
+  cmake_parse_arguments(ARG "" "" "LIBS;HEADERS" ${ARGN})
+  # The header is all it builds; its one source file is empty.
+  set(source ${CMAKE_BINARY_DIR}/${name}.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "")
+  add_library(${name} OBJECT ${source})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTORCC OFF)
+  target_link_libraries(${name} PRIVATE Qt5::Core ${ARG_LIBS})
+  target_precompile_headers(${name} PRIVATE ${QUILLMAR_PCH} ${ARG_HEADERS})
+endfunction()
+
 # A library hands its dependants its own folder only, not the whole source tree: the build
 # tree holds, per library, an include folder with one link named like the source folder
 # ("include/document_people/document/people" -> document/people), so "folder/header.h"
@@ -50,7 +64,7 @@ function(quillmar_library name)
     endif()
   endforeach()
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
-  target_precompile_headers(${name} PRIVATE ${QUILLMAR_PCH})
+  target_precompile_headers(${name} REUSE_FROM quillmar_pch)
 endfunction()
 
 # One test executable per test folder; every *.cpp below it is part of it.
@@ -69,7 +83,7 @@ function(quillmar_tests name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} testsupport GTest::gtest GTest::gmock)
-  target_precompile_headers(${name} PRIVATE ${QUILLMAR_PCH} <gtest/gtest.h>)
+  target_precompile_headers(${name} REUSE_FROM quillmar_test_pch)
   set(shards 1)
   if(QUILLMAR_TEST_SHARDS_${name})
     set(shards ${QUILLMAR_TEST_SHARDS_${name}})
