@@ -15,6 +15,7 @@ packages=(
   fonts-liberation2 fonts-dejavu-core poppler-utils
   qtkeychain-qt5-dev libcurl4-openssl-dev
   libzint-dev libzxing-dev
+  libopencv-objdetect-dev libopencv-imgproc-dev libexiv2-dev
   xvfb xauth libxcb1-dev
 )
 
