@@ -11,6 +11,8 @@
 #include "foundation/myexception.h"
 #include "imaging/ovuimage.h"
 #include "modes/images/graphicnames.h"
+#include "modes/images/heightsdlgs.h"
+#include "modes/images/heightstool.h"
 #include "foundation/options.h"
 #include "platform/prompt.h"
 
@@ -55,9 +57,12 @@ std::optional<bool> CImagesView::OnUpdateCommand(int id)
     case ImagesCommand::ToolNone:
     case ImagesCommand::ToolCrop:
     case ImagesCommand::ToolSingle:
+    case ImagesCommand::ToolHeights:
     case ImagesCommand::ShowFileNames:
     case ImagesCommand::ShowTagged:
         return true;
+    case ImagesCommand::DetectHeights: return open && m_tool == ToolHeights && HasSelection();
+    case ImagesCommand::HeightSettings: return writable;
     case ImagesCommand::Delete:
     case ImagesCommand::Remove:
         return writable && HasSelection() && m_list->hasFocus();
@@ -102,13 +107,11 @@ std::optional<bool> CImagesView::OnUpdateCommand(int id)
     // Built with their tools and panels: grey until then.
     case ImagesCommand::EditImage:
     case ImagesCommand::ToolChromaKey:
-    case ImagesCommand::ToolHeights:
     case ImagesCommand::ToolFaces:
     case ImagesCommand::RecognizeFaces:
     case ImagesCommand::ShowFaceLines:
     case ImagesCommand::BackgroundSet:
     case ImagesCommand::MaskSet:
-    case ImagesCommand::HeightSettings:
     case ImagesCommand::Copy:
     case ImagesCommand::Paste:
     case ImagesCommand::Undo:
@@ -125,6 +128,7 @@ bool CImagesView::IsCommandChecked(int id)
     case ImagesCommand::ToolNone: return m_tool == CImagesView::ToolNone;
     case ImagesCommand::ToolCrop: return m_tool == CImagesView::ToolCrop;
     case ImagesCommand::ToolSingle: return m_tool == CImagesView::ToolSingle;
+    case ImagesCommand::ToolHeights: return m_tool == CImagesView::ToolHeights;
     case ImagesCommand::ShowFileNames: return GetOptions().ViewImageTags;
     case ImagesCommand::ShowTagged: return GetOptions().ViewImageTagged;
     case ImagesCommand::ArrangeOff: return !m_cellArrange.Arrange;
@@ -148,6 +152,20 @@ bool CImagesView::OnCommand(int id)
     case ImagesCommand::ToolNone: SetTool(CImagesView::ToolNone); return true;
     case ImagesCommand::ToolCrop: SetTool(CImagesView::ToolCrop); return true;
     case ImagesCommand::ToolSingle: SetTool(CImagesView::ToolSingle); return true;
+    case ImagesCommand::ToolHeights: SetTool(CImagesView::ToolHeights); return true;
+    case ImagesCommand::DetectHeights: {
+        const WaitCursor wait;
+        m_heights->DetectSelectedHeights();
+        return true;
+    }
+    case ImagesCommand::HeightSettings: {
+        if (IsReadOnly())
+            return true;
+        CHeightSettingsDlg dialog(m_document.GetHeightSettings(), this);
+        if (dialog.exec() == QDialog::Accepted)
+            m_document.SetHeightSettings(dialog.GetSettings());
+        return true;
+    }
     case ImagesCommand::Delete:
     case ImagesCommand::Remove: RemoveSelected(false); return true;
     case ImagesCommand::DeleteWithSubject: RemoveSelected(true); return true;

@@ -13,6 +13,10 @@
 #include "foundation/options.h"
 #include "imaging/bitmapsources.h"
 #include "imaging/ovuimage.h"
+#include "modes/images/heightsdlgs.h"
+#include "modes/images/heightstool.h"
+#include "modes/images/imagefilterdlg.h"
+#include "modes/images/imagepanelevents.h"
 #include "modes/images/thumbnailcache.h"
 #include "platform/profile.h"
 #include "render/icmsourcespace.h"
@@ -142,6 +146,19 @@ CImagesView::CImagesView(CTheDocument& document, QWidget* parent)
         });
     }
 
+    m_heights = std::make_unique<CHeightsTool>(*this);
+    m_filterPanel = new CImageFilterDlg(m_document, this);
+    m_heightsPanel = new CImageHeightsDlg(m_document, this);
+    m_heightsPanel->hide();
+    connect(m_heightsPanel, &CImageHeightsDlg::detect, this, [this] {
+        TRY_COMMAND
+        {
+            if (OnUpdateCommand(ImagesCommand::DetectHeights).value_or(false))
+                OnCommand(ImagesCommand::DetectHeights);
+        }
+        CATCH_COMMAND
+    });
+
     m_list = new CListCtl(this);
     m_list->Create(WS_VISIBLE | WS_VSCROLL, QRect(0, 0, 100, 100), this, 0);
     m_list->setFocusPolicy(Qt::StrongFocus);
@@ -205,7 +222,21 @@ void CImagesView::LayoutChildren(int width, int height)
 {
     const int bar = m_toolBar->sizeHint().height();
     m_toolBar->setGeometry(0, height - bar, width, bar);
-    m_list->setGeometry(0, 0, width, std::max(0, height - bar));
+    int top = 0;
+    if (m_filterPanel) {
+        const int filter = m_filterPanel->sizeHint().height();
+        m_filterPanel->setGeometry(0, 0, width, filter);
+        top += filter;
+    }
+    if (m_heightsPanel) {
+        m_heightsPanel->setVisible(m_tool == ToolHeights);
+        if (m_tool == ToolHeights) {
+            const int heights = m_heightsPanel->sizeHint().height();
+            m_heightsPanel->setGeometry(0, top, width, heights);
+            top += heights;
+        }
+    }
+    m_list->setGeometry(0, top, width, std::max(0, height - bar - top));
 }
 
 void CImagesView::ApplyCellLayout()
@@ -352,6 +383,7 @@ void CImagesView::Refill()
 void CImagesView::SetActive(bool active)
 {
     m_active = active;
+    m_filterPanel->SetActive(active);
     if (!active)
         return;
     if (m_refillPending)
@@ -553,6 +585,8 @@ bool CImagesView::DrawImageCell(QPainter& dc, const QRect& cell, const CObjectID
         dc.fillRect(interior, QBrush(QColor(0xC0, 0xC0, 0xC0), Qt::DiagCrossPattern));
         return true;
     }
+    if (m_tool == ToolHeights)
+        return m_heights->DrawHeightsCell(dc, cell, image);
     const QRect visible = GetVisibleRect(cell, picture.size());
     const QRect imageRect = GetImageRect(visible, picture.size(), m_document.GetImageCropScale(image, m_cropView));
 
@@ -709,12 +743,26 @@ void CImagesView::OnCellLButtonDown(COwnerCellCtl* ctl, int index, const QRect& 
         m_dragCellRect = cell;
         m_scaleDragTotal = 0;
         RunCommand([&] { m_dragSnapshots[image].crop = m_document.GetImageCropScale(image, m_cropView); });
+    } else if (m_tool == ToolHeights && !(flags & MK_ALT)) {
+        m_dragStart = QPoint(x, y);
+        m_dragCellRect = cell;
+        RunCommand([&] { m_heights->StartDrag(image); });
     }
 }
 
 void CImagesView::OnCellMouseMove(COwnerCellCtl*, int, const QRect&, UINT flags, int x, int y)
 {
     m_lastPointer = QPoint(x, y);
+    if (m_capturing && m_tool == ToolHeights && m_dragCellRect.contains(x, y)) {
+        const bool head = m_dragStart.y() < (m_dragCellRect.top() + m_dragCellRect.bottom()) / 2;
+        RunCommand([&] {
+            if (head)
+                m_heights->DragHeadMark(m_dragCellRect, y, y - m_dragStart.y());
+            else
+                m_heights->DragFeetMark(m_dragCellRect, y, y - m_dragStart.y());
+        });
+        return;
+    }
     if (!m_capturing || m_tool != ToolCrop || IsReadOnly())
         return;
     RunCommand([&] {
@@ -736,12 +784,22 @@ void CImagesView::OnCellLButtonUp(COwnerCellCtl*, int, const QRect&, UINT, int, 
         AddImageCell(deferred.at(i), m_selectDeferred && i == deferred.size() - 1);
     if (m_tool == ToolCrop)
         m_dragSnapshots.clear();
+    if (m_tool == ToolHeights)
+        m_heights->EndDrag();
 }
 
-void CImagesView::OnCellLButtonDblClk(COwnerCellCtl* ctl, int index, const QRect&, UINT flags, int, int)
+void CImagesView::OnCellLButtonDblClk(COwnerCellCtl* ctl, int index, const QRect& cell, UINT flags, int x, int y)
 {
     if (index < 0 || m_tool == ToolChromaKey)
         return;
+    if (m_tool == ToolHeights && cell.contains(x, y)) {
+        RunCommand([&] {
+            if (y < (cell.top() + cell.bottom()) / 2)
+                m_heights->DragHeadMark(cell, y, CHeightsTool::Place);
+            else
+                m_heights->DragFeetMark(cell, y, CHeightsTool::Place);
+        });
+    }
     if (flags & MK_CONTROL)
         ctl->SelectCell(index, false);
     ImageDblClickEvent click(GetCellImage(index));
@@ -773,6 +831,15 @@ void CImagesView::OnCellKeyDown(COwnerCellCtl* ctl, UINT key, UINT repeat, UINT 
             modifiers |= Qt::AltModifier;
         if (OnShortcutKey(int(key), modifiers))
             return;
+        if (m_tool == ToolHeights && (flags & MK_CONTROL)) {
+            switch (key) {
+            case Qt::Key_Left: m_heights->NudgeFeetMark(-1); return;
+            case Qt::Key_Up: m_heights->NudgeHeadMark(-1); return;
+            case Qt::Key_Right: m_heights->NudgeFeetMark(1); return;
+            case Qt::Key_Down: m_heights->NudgeHeadMark(1); return;
+            default: break;
+            }
+        }
         if (m_capturing) {
             if (key == Qt::Key_Shift) {
                 m_scaleStart = m_lastPointer;
@@ -1092,7 +1159,10 @@ long CImagesView::OnEvent(EventSource*, Event& event)
         } else if (auto* rotation = EventCast<ImageRotationChangeEvent>(event)) {
             InvalidateImage(rotation->image);
         } else if (auto* marks = EventCast<ImageMarksChangeEvent>(event)) {
-            InvalidateImage(marks->image);
+            // Marks are drawn over the picture, which stays as it was.
+            const auto found = m_cellKeys.find(marks->image);
+            if (found != m_cellKeys.end())
+                m_list->DrawCellNow(COwnerCellCtl::CellRef::Key(found->second));
         } else if (auto* faces = EventCast<ImageFaceChangeEvent>(event)) {
             InvalidateImage(faces->image);
         } else if (auto* folder = EventCast<ImageForFolderEvent>(event)) {
@@ -1115,6 +1185,37 @@ long CImagesView::OnEvent(EventSource*, Event& event)
         } else if (auto* scan = EventCast<BCImageEvent>(event)) {
             if (m_active)
                 OnBarcode(scan->text);
+        } else if (auto* selection = EventCast<ImageSelectionRequestEvent>(event)) {
+            selection->images = GetSelectedImages();
+            if (selection->images.size() == 1) {
+                selection->answer = 1;
+                selection->image = selection->images.first();
+            } else if (!selection->images.isEmpty()) {
+                selection->answer = 2;
+            }
+        } else if (auto* request = EventCast<ImageSetRequestEvent>(event)) {
+            const int current = m_list->GetCurrent();
+            int first = 0;
+            int last = m_list->GetCellCount();
+            if (request->scope == ImageSetRequestEvent::Rest) {
+                first = current + 1;
+            } else if (request->scope == ImageSetRequestEvent::Next) {
+                first = current + 1;
+                last = std::min(last, first + 1);
+            }
+            if (request->scope != ImageSetRequestEvent::All && current < 0)
+                return;
+            for (int index = first; index < last; ++index)
+                request->images << GetCellImage(index);
+            request->answer = 1;
+        } else if (auto* match = EventCast<MatchSelectEvent>(event)) {
+            if (!match->entry.IsEmpty() && m_document.HasMatchImage(match->entry))
+                SelectImage(m_document.GetMatchImage(match->entry));
+        } else if (EventCast<ImageFilterEvent>(event)) {
+            Refill();
+        } else if (auto* chosen = EventCast<ImageViewSelectEvent>(event)) {
+            m_cropView = chosen->view;
+            m_list->Redraw();
         }
     });
     return 0;

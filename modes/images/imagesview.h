@@ -24,6 +24,9 @@
 #include <memory>
 #include <optional>
 
+class CHeightsTool;
+class CImageFilterDlg;
+class CImageHeightsDlg;
 class CThumbnailCache;
 class CTheDocument;
 class QToolBar;
@@ -73,6 +76,7 @@ enum : int {
     BackgroundFromField = 35320,
     MaskFromField = 35321,
     RenamedRefresh = 35425,
+    DetectHeights = 35429,
     HeightSettings = 35430,
     Copy = 57634,
     Paste = 57637,
@@ -119,6 +123,11 @@ public:
     COwnerCellCtl& GetList() const { return *m_list; }
     CThumbnailCache& GetThumbnails() const { return *m_thumbnails; }
     QToolBar* GetToolBar() const { return m_toolBar; }
+    CHeightsTool& GetHeightsTool() const { return *m_heights; }
+    CImageFilterDlg* GetFilterPanel() const { return m_filterPanel; }
+    CImageHeightsDlg* GetHeightsPanel() const { return m_heightsPanel; }
+    // The image view (crop set) chosen in the correction panel; empty for the default.
+    const CObjectID& GetCropView() const { return m_cropView; }
 
     // The view is the visible mode; work that needs it waits until then.
     virtual void SetActive(bool active);
@@ -252,6 +261,9 @@ private:
     COwnerCellCtl* m_list = nullptr;
     QToolBar* m_toolBar = nullptr;
     std::unique_ptr<CThumbnailCache> m_thumbnails;
+    std::unique_ptr<CHeightsTool> m_heights;
+    CImageFilterDlg* m_filterPanel = nullptr;
+    CImageHeightsDlg* m_heightsPanel = nullptr;
     QFont m_numberFont;
     QFont m_labelFont;
     QFont m_fileNameFont;

@@ -2,13 +2,21 @@
 
 #include "document/core/document.h"
 #include "document/images/imagetypes.h"
+#include "document/store/imageevents.h"
+#include "document/store/matchevents.h"
 #include "foundation/myexception.h"
+#include "modes/images/imagefilter.h"
+#include "modes/images/imagecorrectdlg.h"
+#include "modes/images/imagefilterdlg.h"
+#include "modes/images/imagefinddlg.h"
 
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
 #include <QTimer>
 #include <QToolBar>
+#include <QHBoxLayout>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <vector>
@@ -89,6 +97,15 @@ const std::vector<Popup>& ModePopups()
              {ImagesCommand::ToolHeights, "Select image hei&ght tool", {}},
              {ImagesCommand::ToolFaces, "Select f&aces tool", {}},
          }},
+        {"Fi&nd",
+         {
+             {CImageFindDlg::FindSubject, "&Subject\tCtrl+Shift+S", {}},
+             {CImageFindDlg::FindFolder, "&Folder\tCtrl+Shift+F", {}},
+             {CImageFindDlg::FindFamily, "F&amily\tCtrl+Shift+G", {}},
+             Separator(),
+             {CImageFindDlg::NextImage, "&Next\tCtrl+]", {}},
+             {CImageFindDlg::PreviousImage, "&Previous\tCtrl+[", {}},
+         }},
         {"C&hroma key",
          {
              {ImagesCommand::ToolChromaKey, "Select c&hroma key tool", {}},
@@ -145,6 +162,24 @@ QList<CObjectID> CIndividualImagesView::GetImageIds()
     return shown;
 }
 
+bool CIndividualImagesView::IsImageShown(const CObjectID& image)
+{
+    return IsImageShownByFilter(GetDocument(), image, GetFilterPanel()->GetFilter());
+}
+
+long CIndividualImagesView::OnEvent(EventSource* source, Event& event)
+{
+    RunCommand([&] {
+        const int mode = GetFilterPanel()->GetFilter().mode;
+        const bool matchMode = mode >= ImageFilterSettings::Matched && mode <= ImageFilterSettings::Pose;
+        if ((matchMode && (EventCast<MatchAddedEvent>(event) || EventCast<MatchChangedEvent>(event) ||
+                           EventCast<MatchRemovedEvent>(event))) ||
+            EventCast<ImageFolderEvent>(event))
+            Refill();
+    });
+    return CImagesView::OnEvent(source, event);
+}
+
 CIndividualImagesFrame::CIndividualImagesFrame(CTheDocument& document, QWidget* parent)
     : QWidget(parent), m_document(document)
 {
@@ -170,9 +205,35 @@ CIndividualImagesFrame::CIndividualImagesFrame(CTheDocument& document, QWidget* 
         });
     }
     layout->addWidget(m_toolBar);
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    layout->addLayout(body, 1);
     m_view = new CIndividualImagesView(document, this);
-    layout->addWidget(m_view, 1);
+    body->addWidget(m_view, 1);
+    // The correction and find panels stand docked on the right, one above the other.
+    auto* panels = new QWidget(this);
+    auto* column = new QVBoxLayout(panels);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_correctPanel = new CImageCorrectDlg(document, panels);
+    m_findPanel = new CImageFindDlg(document, panels);
+    column->addWidget(m_correctPanel);
+    column->addWidget(m_findPanel);
+    column->addStretch(1);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidget(panels);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFixedWidth(panels->sizeHint().width() + 20);
+    body->addWidget(scroll);
     setFocusProxy(m_view);
+    // The view's keys post the panel's "apply to rest" commands to the main window.
+    for (int id : {int(ImagesCommand::ApplyCropToRest), int(ImagesCommand::ApplyCorrectionToRest)}) {
+        auto* action = new QAction(this);
+        action->setData(id);
+        connect(action, &QAction::triggered, this, [this, id] { RunCommand([&] { m_correctPanel->OnCommand(id); }); });
+        addAction(action);
+    }
 
     m_updateTimer = new QTimer(this);
     m_updateTimer->setInterval(250);
@@ -183,6 +244,7 @@ CIndividualImagesFrame::~CIndividualImagesFrame() = default;
 
 void CIndividualImagesFrame::SetActive(bool active)
 {
+    m_findPanel->SetActive(active);
     m_view->SetActive(active);
     if (active) {
         m_updateTimer->start();
@@ -197,6 +259,8 @@ std::optional<bool> CIndividualImagesFrame::OnUpdateCommand(int id)
 {
     if (std::optional<bool> answer = m_view->OnUpdateCommand(id))
         return answer;
+    if (std::optional<bool> answer = m_findPanel->OnUpdateCommand(id))
+        return answer;
     switch (id) {
     case kImportFromDisk:
     case kImportFromHot:
@@ -210,7 +274,7 @@ std::optional<bool> CIndividualImagesFrame::OnUpdateCommand(int id)
 
 bool CIndividualImagesFrame::OnCommand(int id)
 {
-    const bool done = m_view->OnCommand(id);
+    const bool done = m_view->OnCommand(id) || m_correctPanel->OnCommand(id) || m_findPanel->OnCommand(id);
     UpdateToolBar();
     return done;
 }

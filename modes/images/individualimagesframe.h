@@ -11,6 +11,8 @@
 
 #include <optional>
 
+class CImageCorrectDlg;
+class CImageFindDlg;
 class CTheDocument;
 class QMenu;
 class QToolBar;
@@ -23,6 +25,9 @@ class CIndividualImagesView : public CImagesView {
 public:
     explicit CIndividualImagesView(CTheDocument& document, QWidget* parent = nullptr);
     QList<CObjectID> GetImageIds() override;
+    // Through the filter panel's settings and restrictions.
+    bool IsImageShown(const CObjectID& image) override;
+    long OnEvent(EventSource* source, Event& event) override;
 };
 
 class CIndividualImagesFrame : public QWidget {
@@ -37,6 +42,8 @@ public:
 
     CIndividualImagesView& GetView() const { return *m_view; }
     QToolBar* GetToolBar() const { return m_toolBar; }
+    CImageCorrectDlg& GetCorrectPanel() const { return *m_correctPanel; }
+    CImageFindDlg& GetFindPanel() const { return *m_findPanel; }
 
     // The mode is shown (true) or left (false).
     void SetActive(bool active);
@@ -53,6 +60,8 @@ public:
 private:
     CTheDocument& m_document;
     CIndividualImagesView* m_view = nullptr;
+    CImageCorrectDlg* m_correctPanel = nullptr;
+    CImageFindDlg* m_findPanel = nullptr;
     QToolBar* m_toolBar = nullptr;
     QTimer* m_updateTimer = nullptr;
 };

@@ -1,0 +1,114 @@
+#pragma once
+
+// The correction panel beside the individual images: crop and scale (in the chosen image
+// view), fine rotation and the six colour-correction values of the current image, or of
+// several selected images at once as changes relative to what each had when selected. It
+// copies its values to the next, the remaining or all images, to the defaults of new
+// images, and manages the job's named image views. Every change goes through the
+// document; the panel ignores the change events its own writes cause.
+
+#include "document/images/imagetypes.h"
+#include "foundation/colorcorrect.h"
+#include "foundation/event.h"
+#include "foundation/objectid.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+
+class CMenuList;
+class CTheDocument;
+class QToolButton;
+class wcSliderButton;
+
+class CImageCorrectDlg : public QWidget, public EventSink {
+    Q_OBJECT
+
+public:
+    // The value controls, in the order they stand.
+    enum Value : int { Size, XOffset, YOffset, Rotation, Intensity, Contrast, Saturation, Red, Green, Blue, ValueCount };
+    // The commands of the apply menus, resets and the view menu.
+    enum Command : int {
+        CropNext = 35441, CropRest = 35272, CropAll = 35273, CropNew = 35274,
+        RotateNext = 35426, RotateRest = 35427, RotateAll = 35428,
+        ColorNext = 35442, ColorRest = 35276, ColorAll = 35277, ColorNew = 35278,
+        ViewAdd = 33028, ViewRemove = 33029, ViewRename = 33030,
+        ResetCrop = 1602, ResetRotation = 1632, ResetColor = 1601,
+    };
+    enum Mode : int { Nothing = 0, One = 1, Several = 2 };
+
+    explicit CImageCorrectDlg(CTheDocument& document, QWidget* parent = nullptr);
+    ~CImageCorrectDlg() override;
+
+    // Runs a command of the panel; false for an id that is not one.
+    bool OnCommand(int id);
+    // Sets a value as the user does with its slider, applying it.
+    void SetValue(Value value, int number);
+    int GetValue(Value value) const { return m_values[value]; }
+    wcSliderButton* ValueControl(Value value) const { return m_controls[value]; }
+    CMenuList* ViewList() const { return m_viewList; }
+    QToolButton* ViewMenuButton() const { return m_viewButton; }
+    int GetMode() const { return m_mode; }
+    bool AreControlsEnabled() const { return m_enabled; }
+    const CObjectID& GetViewId() const { return m_viewId; }
+
+    long OnEvent(EventSource* source, Event& event) override;
+
+    // Asks for a view name (title, label, text in and out); false when cancelled. A text
+    // input dialog unless replaced.
+    using TextInput = std::function<bool(const QString& title, const QString& label, QString& text)>;
+    void SetTextInput(TextInput input) { m_askText = std::move(input); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    struct ORIGINAL {
+        CCropScale crop;
+        CColorCorrect color;
+        int rotation = 0;
+    };
+    enum Part { CropPart, RotationPart, ColorPart };
+
+    void EnterMode(int mode, const CObjectID& image = CObjectID(), const QList<CObjectID>& images = {});
+    void ReloadMode();
+    void ShowValues();
+    void EnableControls(bool enabled);
+    void LoadCrop(const CObjectID& image);
+    void LoadRotation(const CObjectID& image);
+    void LoadColor(const CObjectID& image);
+    bool PanelCrop(CCropScale& crop) const;
+    bool PanelColor(CColorCorrect& color) const;
+    void ApplyEdit(Part part);
+    void Reset(Part part);
+    void ApplyTo(Part part, int scope);
+    void ApplyToNew(Part part);
+    void WriteRotation(const CObjectID& image, int target);
+    void FillViewList(const CObjectID& select, bool keepName);
+    void OnViewChosen();
+    void AddView();
+    void RemoveView();
+    void RenameView();
+    void FocusValue(Value value);
+    bool IsWritable() const;
+
+    CTheDocument& m_document;
+    CObjectID m_viewId;
+    QString m_viewName;
+    bool m_jobOpen = false;
+    bool m_enabled = false;
+    int m_mode = Nothing;
+    CObjectID m_current;
+    QList<CObjectID> m_selected;
+    bool m_updating = false;
+    bool m_showing = false;
+    std::map<CObjectID, ORIGINAL> m_originals;
+    int m_values[ValueCount] = {100, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    wcSliderButton* m_controls[ValueCount] = {};
+    CMenuList* m_viewList = nullptr;
+    QToolButton* m_viewButton = nullptr;
+    QList<QWidget*> m_partButtons;
+    TextInput m_askText;
+};

@@ -1,0 +1,418 @@
+#include "modes/images/imagefilterdlg.h"
+
+#include "controls/menulist.h"
+#include "document/core/document.h"
+#include "document/store/documentevents.h"
+#include "document/store/matchevents.h"
+#include "document/store/peopleevents.h"
+#include "document/store/peopletypes.h"
+#include "foundation/myexception.h"
+#include "foundation/options.h"
+#include "modes/images/imagepanelevents.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+
+namespace {
+
+const QString kAll = QStringLiteral("[All]");
+
+// The radios in the order they stand, with their modes.
+const std::pair<int, const char*> kRadios[] = {
+    {ImageFilterSettings::All, "all"},
+    {ImageFilterSettings::Matched, "matched"},
+    {ImageFilterSettings::Using, "using"},
+    {ImageFilterSettings::Pose, "pose"},
+    {ImageFilterSettings::InQueue, "in queue"},
+    {ImageFilterSettings::Duplicates, "duplicates"},
+    {ImageFilterSettings::EyesClosed, "eyes closed"},
+    {ImageFilterSettings::Retouch, "retouch"},
+    {ImageFilterSettings::NoFaces, "no faces"},
+    {ImageFilterSettings::MultipleFaces, "multiple faces"},
+};
+
+bool NoCaseLess(const QString& a, const QString& b)
+{
+    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+}
+
+// Labels ordered without regard to case; of labels equal but for case the first met stays.
+std::vector<std::pair<QString, CObjectID>> OrderedLabels(const std::vector<std::pair<QString, CObjectID>>& labels)
+{
+    std::vector<std::pair<QString, CObjectID>> ordered;
+    std::set<QString> seen;
+    for (const auto& entry : labels) {
+        if (seen.insert(entry.first.toCaseFolded()).second)
+            ordered.push_back(entry);
+    }
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return NoCaseLess(a.first, b.first); });
+    return ordered;
+}
+
+} // namespace
+
+CImageFilterDlg::CImageFilterDlg(CTheDocument& document, QWidget* parent) : QWidget(parent), m_document(document)
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 2, 4, 0);
+    outer->setSpacing(2);
+    auto* row1 = new QHBoxLayout;
+    auto* row2 = new QHBoxLayout;
+    outer->addLayout(row1);
+    outer->addLayout(row2);
+    const auto radio = [&](int mode, const char* text, QHBoxLayout* row) {
+        auto* button = new QRadioButton(QString::fromLatin1(text), this);
+        button->setAutoExclusive(false);
+        m_radios[mode] = button;
+        row->addWidget(button);
+        connect(button, &QRadioButton::clicked, this, [this, mode] {
+            GetOptions().ImagesFilter = mode;
+            FireFilter();
+        });
+        return button;
+    };
+    const auto check = [&](const char* text, QHBoxLayout* row) {
+        auto* box = new QCheckBox(QString::fromLatin1(text), this);
+        row->addWidget(box);
+        return box;
+    };
+    for (int i = 0; i < 3; ++i)
+        radio(kRadios[i].first, kRadios[i].second, row1);
+    m_open = new QLabel(QStringLiteral("("), this);
+    row1->addWidget(m_open);
+    m_primary = check("primary", row1);
+    m_poses = check("poses", row1);
+    m_close = new QLabel(QStringLiteral(")"), this);
+    row1->addWidget(m_close);
+    radio(kRadios[3].first, kRadios[3].second, row1);
+    m_poseList = new CMenuList(this);
+    m_poseList->setMinimumWidth(90);
+    row1->addWidget(m_poseList);
+    m_orDefault = check("or default", row1);
+    for (int i = 4; i < 10; ++i)
+        radio(kRadios[i].first, kRadios[i].second, row1);
+    row1->addStretch(1);
+
+    m_not = check("(not)", row2);
+    row2->addWidget(new QLabel(QStringLiteral("only"), this));
+    m_subjects = check("subjects", row2);
+    m_folders = check("folders", row2);
+    m_families = check("families", row2);
+    row2->addSpacing(12);
+    row2->addWidget(new QLabel(QStringLiteral("Folder"), this));
+    m_folderList = new CMenuList(this);
+    m_folderList->setMinimumWidth(140);
+    row2->addWidget(m_folderList);
+    row2->addWidget(new QLabel(QStringLiteral("Family"), this));
+    m_familyList = new CMenuList(this);
+    m_familyList->setMinimumWidth(140);
+    row2->addWidget(m_familyList);
+    row2->addStretch(1);
+    m_line = new QFrame(this);
+    m_line->setFrameShape(QFrame::HLine);
+    m_line->setFrameShadow(QFrame::Sunken);
+    outer->addWidget(m_line);
+
+    const auto toggle = [this](QCheckBox* box, bool COptions::*setting) {
+        connect(box, &QCheckBox::clicked, this, [this, setting] {
+            GetOptions().*setting = !(GetOptions().*setting);
+            FireFilter();
+        });
+    };
+    toggle(m_not, &COptions::ImagesFilterNot);
+    toggle(m_primary, &COptions::ImagesFilterUsingPrimary);
+    toggle(m_poses, &COptions::ImagesFilterUsingPoses);
+    toggle(m_orDefault, &COptions::ImagesFilterDefault);
+    for (QCheckBox* box : {m_subjects, m_folders, m_families})
+        connect(box, &QCheckBox::clicked, this, &CImageFilterDlg::OnMatchedChecks);
+    connect(m_poseList, &CMenuList::picked, this, [this] { PickPose(m_poseList->GetCurText()); });
+    connect(m_folderList, &CMenuList::picked, this, [this] { RunCommand([this] { PickFolder(m_folderList->GetCurInt()); }); });
+    connect(m_familyList, &CMenuList::picked, this, [this] { RunCommand([this] { PickFamily(m_familyList->GetCurInt()); }); });
+
+    // The retouch filter needs the job's retouch list by image, which the orders do not
+    // give yet: its radio stays grey rather than show every image.
+    m_radios[ImageFilterSettings::Retouch]->setEnabled(false);
+
+    m_document.Subscribe(this);
+    // A job open before the panel was made fills the lists once the panel is shown.
+    if (m_document.HasStore() && m_document.IsOpen())
+        m_posesPending = m_foldersPending = m_familiesPending = true;
+    ShowSettings();
+}
+
+QRadioButton* CImageFilterDlg::ModeRadio(int mode) const
+{
+    const auto found = m_radios.find(mode);
+    return found == m_radios.end() ? nullptr : found->second;
+}
+
+QCheckBox* CImageFilterDlg::MatchedCheck(int bit) const
+{
+    switch (bit) {
+    case 1: return m_subjects;
+    case 2: return m_families;
+    case 4: return m_folders;
+    default: return nullptr;
+    }
+}
+
+ImageFilterSettings CImageFilterDlg::GetFilter() const
+{
+    ImageFilterSettings filter = ImageFilterSettings::FromOptions();
+    filter.folder = m_folder;
+    filter.family = m_family;
+    return filter;
+}
+
+void CImageFilterDlg::SetActive(bool active)
+{
+    if (m_active == active)
+        return;
+    m_active = active;
+    if (!active)
+        return;
+    RunCommand([this] {
+        if (m_posesPending)
+            FillPoses();
+        if (m_foldersPending)
+            FillFolders();
+        if (m_familiesPending)
+            FillFamilies();
+    });
+}
+
+void CImageFilterDlg::FireFilter()
+{
+    ImageFilterEvent event;
+    m_document.FireEvent(event);
+}
+
+void CImageFilterDlg::OnMatchedChecks()
+{
+    GetOptions().ImagesFilterMatched =
+        (m_subjects->isChecked() ? 1 : 0) + (m_families->isChecked() ? 2 : 0) + (m_folders->isChecked() ? 4 : 0);
+    FireFilter();
+}
+
+void CImageFilterDlg::ShowSettings()
+{
+    const ImageFilterSettings filter = ImageFilterSettings::FromOptions();
+    for (const auto& [mode, button] : m_radios)
+        button->setChecked(mode == filter.mode);
+    m_primary->setChecked(filter.usingPrimary);
+    m_poses->setChecked(filter.usingPoses);
+    m_orDefault->setChecked(filter.orDefault);
+    m_not->setChecked(filter.inverted);
+    const bool usingMode = filter.mode == ImageFilterSettings::Using;
+    for (QWidget* control : std::initializer_list<QWidget*>{m_open, m_close, m_primary, m_poses})
+        control->setEnabled(usingMode);
+    const bool poseMode = filter.mode == ImageFilterSettings::Pose;
+    m_poseList->setEnabled(poseMode);
+    m_orDefault->setEnabled(poseMode);
+    m_subjects->setChecked(filter.matched & 1);
+    m_families->setChecked(filter.matched & 2);
+    m_folders->setChecked(filter.matched & 4);
+}
+
+void CImageFilterDlg::PickPose(const QString& pose)
+{
+    GetOptions().ImagesFilterUsingPose = pose;
+    FireFilter();
+}
+
+void CImageFilterDlg::PickFolder(int index)
+{
+    m_familyList->SelectInt(0);
+    m_family = CObjectID();
+    m_folder = index > 0 && index < int(m_folderIds.size()) ? m_folderIds[size_t(index)] : CObjectID();
+    m_folderList->SelectInt(m_folder.IsEmpty() ? 0 : index);
+    FireFilter();
+}
+
+void CImageFilterDlg::PickFamily(int index)
+{
+    m_folderList->SelectInt(0);
+    m_folder = CObjectID();
+    m_family = index > 0 && index < int(m_familyIds.size()) ? m_familyIds[size_t(index)] : CObjectID();
+    m_familyList->SelectInt(m_family.IsEmpty() ? 0 : index);
+    FireFilter();
+}
+
+void CImageFilterDlg::FillFolders()
+{
+    if (!m_active) {
+        m_foldersPending = true;
+        return;
+    }
+    std::map<CObjectID, QString> labels;
+    const std::function<QString(const CObjectID&)> label = [&](const CObjectID& folder) -> QString {
+        if (folder.IsEmpty())
+            return QString();
+        const auto found = labels.find(folder);
+        if (found != labels.end())
+            return found->second;
+        const CObjectID parent = m_document.GetParentFolder(folder);
+        const QString own = QString::fromStdU16String(m_document.GetFolderName(folder));
+        const QString text = parent.IsEmpty() || parent == folder ? own : label(parent) + QLatin1Char('/') + own;
+        labels[folder] = text;
+        return text;
+    };
+    std::vector<std::pair<QString, CObjectID>> all;
+    for (const CObjectID& folder : m_document.GetFolders())
+        all.emplace_back(label(folder), folder);
+    const auto ordered = OrderedLabels(all);
+    m_folderList->RemoveAllItems();
+    m_folderIds.assign(1, CObjectID());
+    m_folderList->AddItem(CMenuList::IntValue(0), kAll, m_folder.IsEmpty());
+    bool selected = m_folder.IsEmpty();
+    for (const auto& [text, id] : ordered) {
+        const bool current = id == m_folder;
+        selected = selected || current;
+        m_folderList->AddItem(CMenuList::IntValue(int(m_folderIds.size())), text, current);
+        m_folderIds.push_back(id);
+    }
+    if (!selected) {
+        m_folder = CObjectID();
+        m_folderList->SelectInt(0);
+    }
+    m_folder = m_folderIds[size_t(std::clamp(m_folderList->GetCurInt(), 0, int(m_folderIds.size()) - 1))];
+    m_foldersPending = false;
+    FireFilter();
+}
+
+void CImageFilterDlg::FillFamilies()
+{
+    if (!m_active) {
+        m_familiesPending = true;
+        return;
+    }
+    std::map<CObjectID, QString> folderLabels;
+    const std::function<QString(const CObjectID&)> folderLabel = [&](const CObjectID& folder) -> QString {
+        if (folder.IsEmpty())
+            return QString();
+        const auto found = folderLabels.find(folder);
+        if (found != folderLabels.end())
+            return found->second;
+        const CObjectID parent = m_document.GetParentFolder(folder);
+        const QString own = QString::fromStdU16String(m_document.GetFolderName(folder));
+        const QString text = parent.IsEmpty() || parent == folder ? own : folderLabel(parent) + QLatin1Char('/') + own;
+        folderLabels[folder] = text;
+        return text;
+    };
+    std::vector<std::pair<QString, CObjectID>> all;
+    for (const CObjectID& family : m_document.GetFamilies()) {
+        const QString name = QString::fromStdU16String(m_document.GetFamilyName(family));
+        const CObjectID folder = m_document.GetFamilyFolder(family);
+        all.emplace_back(folder.IsEmpty() ? name : folderLabel(folder) + QLatin1Char('/') + name, family);
+    }
+    const auto ordered = OrderedLabels(all);
+    m_familyList->RemoveAllItems();
+    m_familyIds.assign(1, CObjectID());
+    m_familyList->AddItem(CMenuList::IntValue(0), QStringLiteral("-"), m_family.IsEmpty());
+    bool selected = m_family.IsEmpty();
+    for (const auto& [text, id] : ordered) {
+        const bool current = id == m_family;
+        selected = selected || current;
+        m_familyList->AddItem(CMenuList::IntValue(int(m_familyIds.size())), text, current);
+        m_familyIds.push_back(id);
+    }
+    if (!selected) {
+        m_family = CObjectID();
+        m_familyList->SelectInt(0);
+    }
+    m_family = m_familyIds[size_t(std::clamp(m_familyList->GetCurInt(), 0, int(m_familyIds.size()) - 1))];
+    m_folder = m_folderIds.empty() ? CObjectID()
+                                   : m_folderIds[size_t(std::clamp(m_folderList->GetCurInt(), 0, int(m_folderIds.size()) - 1))];
+    m_familiesPending = false;
+    FireFilter();
+}
+
+void CImageFilterDlg::FillPoses()
+{
+    if (!m_active) {
+        m_posesPending = true;
+        return;
+    }
+    std::set<QString> names;
+    for (const CPoseSet& poses : {m_document.GetSubjectPoses(), m_document.GetFamilyPoses(), m_document.GetFolderPoses()}) {
+        for (const CStringW& pose : poses)
+            names.insert(QString::fromStdU16String(pose));
+    }
+    m_poseList->RemoveAllItems();
+    int value = 1;
+    for (const QString& name : names)
+        m_poseList->AddItem(CMenuList::IntValue(value++), name, name == GetOptions().ImagesFilterUsingPose);
+    m_posesPending = false;
+    if (GetOptions().ImagesFilter == ImageFilterSettings::Pose) {
+        GetOptions().ImagesFilterUsingPose = m_poseList->GetCurText();
+        FireFilter();
+    }
+}
+
+long CImageFilterDlg::OnEvent(EventSource*, Event& event)
+{
+    RunCommand([&] {
+        if (EventCast<FileNewEvent>(event) || EventCast<FileOpenEvent>(event)) {
+            FillPoses();
+            FillFolders();
+            FillFamilies();
+        } else if (EventCast<FileCloseEvent>(event)) {
+            m_folderList->RemoveAllItems();
+            m_familyList->RemoveAllItems();
+            m_folderIds.clear();
+            m_familyIds.clear();
+            m_folder = CObjectID();
+            m_family = CObjectID();
+        } else if (EventCast<ImageFilterEvent>(event)) {
+            ShowSettings();
+        } else if (EventCast<MatchMultipleBeginEvent>(event)) {
+            m_matchBatch = true;
+            m_matchChanged = false;
+        } else if (EventCast<MatchMultipleEndEvent>(event)) {
+            m_matchBatch = false;
+            if (m_matchChanged)
+                FillPoses();
+        } else if (EventCast<MatchChangedEvent>(event)) {
+            if (m_matchBatch)
+                m_matchChanged = true;
+            else
+                FillPoses();
+        } else if (EventCast<FolderMultipleBeginEvent>(event)) {
+            m_folderBatch = true;
+            m_folderChanged = false;
+        } else if (EventCast<FolderMultipleEndEvent>(event)) {
+            m_folderBatch = false;
+            if (m_folderChanged)
+                FillFolders();
+        } else if (EventCast<AddFolderEvent>(event) || EventCast<RemoveFolderEvent>(event) ||
+                   EventCast<RenameFolderEvent>(event) || EventCast<MoveFolderEvent>(event)) {
+            if (m_folderBatch)
+                m_folderChanged = true;
+            else
+                FillFolders();
+        } else if (EventCast<FamilyMultipleBeginEvent>(event)) {
+            m_familyBatch = true;
+            m_familyChanged = false;
+        } else if (EventCast<FamilyMultipleEndEvent>(event)) {
+            m_familyBatch = false;
+            if (m_familyChanged)
+                FillFamilies();
+        } else if (EventCast<AddFamilyEvent>(event) || EventCast<RemoveFamilyEvent>(event) ||
+                   EventCast<RenameFamilyEvent>(event) || EventCast<MoveFamilyEvent>(event)) {
+            if (m_familyBatch)
+                m_familyChanged = true;
+            else
+                FillFamilies();
+        }
+    });
+    return 0;
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+// The strip of filter controls above the images: which images the view shows. The panel
+// filters nothing itself: it writes the settings into the options and announces each
+// change with ImageFilterEvent; the view reads them (imagefilter.h). The folder and family
+// restrictions live in the panel only, and never both at once.
+
+#include "foundation/event.h"
+#include "foundation/objectid.h"
+#include "modes/images/imagefilter.h"
+
+#include <QWidget>
+
+#include <map>
+#include <vector>
+
+class CMenuList;
+class CTheDocument;
+class QAbstractButton;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QRadioButton;
+
+class CImageFilterDlg : public QWidget, public EventSink {
+    Q_OBJECT
+
+public:
+    explicit CImageFilterDlg(CTheDocument& document, QWidget* parent = nullptr);
+
+    // The frame shows (true) or hides the mode; refills asked for meanwhile wait for it.
+    void SetActive(bool active);
+    bool IsActive() const { return m_active; }
+
+    // The options' settings with the panel's restrictions.
+    ImageFilterSettings GetFilter() const;
+    const CObjectID& GetFolderRestriction() const { return m_folder; }
+    const CObjectID& GetFamilyRestriction() const { return m_family; }
+
+    long OnEvent(EventSource* source, Event& event) override;
+
+    // The controls, by their role, for the frame's tests and screenshots.
+    QRadioButton* ModeRadio(int mode) const;
+    QCheckBox* NotCheck() const { return m_not; }
+    QCheckBox* PrimaryCheck() const { return m_primary; }
+    QCheckBox* PosesCheck() const { return m_poses; }
+    QCheckBox* DefaultCheck() const { return m_orDefault; }
+    QCheckBox* MatchedCheck(int bit) const;
+    CMenuList* PoseList() const { return m_poseList; }
+    CMenuList* FolderList() const { return m_folderList; }
+    CMenuList* FamilyList() const { return m_familyList; }
+
+    // Folder and family choices as the lists pick them (index 0: no restriction).
+    void PickFolder(int index);
+    void PickFamily(int index);
+    void PickPose(const QString& pose);
+
+private:
+    void ShowSettings();
+    void FireFilter();
+    void FillFolders();
+    void FillFamilies();
+    void FillPoses();
+    void OnMatchedChecks();
+
+    CTheDocument& m_document;
+    bool m_active = false;
+    std::map<int, QRadioButton*> m_radios;
+    QCheckBox* m_not = nullptr;
+    QCheckBox* m_primary = nullptr;
+    QCheckBox* m_poses = nullptr;
+    QCheckBox* m_orDefault = nullptr;
+    QCheckBox* m_subjects = nullptr;
+    QCheckBox* m_folders = nullptr;
+    QCheckBox* m_families = nullptr;
+    QLabel* m_open = nullptr;
+    QLabel* m_close = nullptr;
+    CMenuList* m_poseList = nullptr;
+    CMenuList* m_folderList = nullptr;
+    CMenuList* m_familyList = nullptr;
+    QFrame* m_line = nullptr;
+    std::vector<CObjectID> m_folderIds;
+    std::vector<CObjectID> m_familyIds;
+    CObjectID m_folder;
+    CObjectID m_family;
+    bool m_posesPending = false;
+    bool m_foldersPending = false;
+    bool m_familiesPending = false;
+    bool m_matchBatch = false;
+    bool m_folderBatch = false;
+    bool m_familyBatch = false;
+    bool m_matchChanged = false;
+    bool m_folderChanged = false;
+    bool m_familyChanged = false;
+    bool m_showing = false;
+};

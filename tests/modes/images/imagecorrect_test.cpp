@@ -1,0 +1,268 @@
+// The correction panel on a job file and on an SQL job: edits of one image are absolute,
+// edits of several are relative to what each image had when selected, and what the panel
+// writes is found after the job was opened again.
+
+#include "imagesjob.h"
+
+#include "controls/menulist.h"
+#include "document/images/imageprocessing.h"
+#include "modes/images/imagecorrectdlg.h"
+#include "platform/prompt.h"
+#include "support/screenshot.h"
+
+#include <QTest>
+#include <QToolButton>
+
+using namespace imagestest;
+
+namespace {
+
+class AnsweringPrompt : public PromptService {
+public:
+    explicit AnsweringPrompt(int answer) : m_answer(answer), m_previous(SetPromptService(this)) {}
+    ~AnsweringPrompt() override { SetPromptService(m_previous); }
+    int MessageBox(const QString& text, const QString&, UINT) override
+    {
+        texts << text;
+        return m_answer;
+    }
+    QStringList texts;
+
+private:
+    int m_answer;
+    PromptService* m_previous;
+};
+
+class ImageCorrect : public ::testing::TestWithParam<StoreKind> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam().kind == CTheDocument::StoreSql && !sqltest::FindPrivateServer())
+            GTEST_SKIP() << sqltest::NoServerMessage();
+        m_job = std::make_unique<ImagesJob>(GetParam());
+        m_ids = m_job->AddImages(4);
+        m_job->ShowView(4, 1, QSize(1200, 700));
+    }
+    void TearDown() override { m_job.reset(); }
+
+    CTheDocument& Document() { return m_job->Document(); }
+    CImageCorrectDlg& Panel() { return m_job->Frame().GetCorrectPanel(); }
+    void Select(const QList<int>& indices)
+    {
+        QList<CObjectID> images;
+        for (int i : indices)
+            images << m_ids.at(i);
+        if (images.size() == 1)
+            m_job->View().SelectImage(images.first());
+        else
+            m_job->View().SelectImages(images);
+        QCoreApplication::processEvents();
+    }
+    double Scale(int i) { return Document().GetImageViewCropScale(m_ids.at(i), Panel().GetViewId()).Scale; }
+
+    std::unique_ptr<ImagesJob> m_job;
+    QList<CObjectID> m_ids;
+};
+
+TEST_P(ImageCorrect, OneImageTakesThePanelValuesAbsolutely)
+{
+    Select({1});
+    ASSERT_EQ(Panel().GetMode(), CImageCorrectDlg::One);
+    EXPECT_TRUE(Panel().AreControlsEnabled());
+    Panel().SetValue(CImageCorrectDlg::YOffset, 10);
+    Panel().SetValue(CImageCorrectDlg::Size, 150);
+    Panel().SetValue(CImageCorrectDlg::Rotation, 1);
+    Panel().SetValue(CImageCorrectDlg::Intensity, 12);
+    m_job->Reopen();
+
+    const CCropScale crop = Document().GetImageViewCropScale(m_ids.at(1), CObjectID());
+    EXPECT_DOUBLE_EQ(crop.CropY, -0.1); // the panel's Y axis points up
+    EXPECT_DOUBLE_EQ(crop.Scale, 1.5);
+    EXPECT_EQ(Document().GetImageRotation(m_ids.at(1)), -5);
+    EXPECT_EQ(Document().GetImageColorCorrection(m_ids.at(1)).Intensity, 12);
+    // Its neighbours are untouched.
+    EXPECT_DOUBLE_EQ(Document().GetImageViewCropScale(m_ids.at(0), CObjectID()).Scale, 1.0);
+}
+
+TEST_P(ImageCorrect, ShowsStoredValuesOfTheSelectedImage)
+{
+    CCropScale crop;
+    crop.Set(0.29, -0.57, 2.3);
+    Document().SetImageViewCropScale(m_ids.at(2), CObjectID(), crop);
+    Document().SetImageRotation(m_ids.at(2), -7);
+    Select({2});
+    EXPECT_EQ(Panel().GetValue(CImageCorrectDlg::XOffset), 29);
+    EXPECT_EQ(Panel().GetValue(CImageCorrectDlg::YOffset), 57);
+    EXPECT_EQ(Panel().GetValue(CImageCorrectDlg::Size), 230);
+    EXPECT_EQ(Panel().GetValue(CImageCorrectDlg::Rotation), 1); // -7 / -5, truncated
+    // A change made elsewhere reloads the panel.
+    crop.Set(0, 0, 0.5);
+    Document().SetImageViewCropScale(m_ids.at(2), CObjectID(), crop);
+    EXPECT_EQ(Panel().GetValue(CImageCorrectDlg::Size), 50);
+}
+
+TEST_P(ImageCorrect, SeveralImagesChangeRelativelyAndClamp)
+{
+    CCropScale big;
+    big.Set(0, 0, 3.0);
+    Document().SetImageViewCropScale(m_ids.at(2), CObjectID(), big);
+    CColorCorrect bright;
+    bright.Intensity = 20;
+    Document().SetImageColorCorrection(m_ids.at(2), bright);
+    Select({0, 2});
+    ASSERT_EQ(Panel().GetMode(), CImageCorrectDlg::Several);
+    EXPECT_EQ(Panel().GetValue(CImageCorrectDlg::Size), 100); // neutral, not either image's
+
+    Panel().SetValue(CImageCorrectDlg::Size, 200);
+    Panel().SetValue(CImageCorrectDlg::Intensity, 30);
+    m_job->Reopen();
+    EXPECT_DOUBLE_EQ(Scale(0), 2.0);
+    EXPECT_DOUBLE_EQ(Scale(2), 5.0); // 6.0 clamped
+    EXPECT_EQ(Document().GetImageColorCorrection(m_ids.at(0)).Intensity, 30);
+    EXPECT_EQ(Document().GetImageColorCorrection(m_ids.at(2)).Intensity, 40); // 50 clamped
+}
+
+TEST_P(ImageCorrect, AColourValueOutOfItsRangeWritesNothing)
+{
+    for (const QList<int>& selection : {QList<int>{1}, QList<int>{1, 2}}) {
+        Select(selection);
+        Panel().SetValue(CImageCorrectDlg::Saturation, -30);
+        for (int i : selection)
+            EXPECT_TRUE(Document().GetImageColorCorrection(m_ids.at(i)).IsZero()) << selection.size();
+    }
+}
+
+TEST_P(ImageCorrect, ResetOfSeveralAsksAndStartsLaterEditsFromNeutral)
+{
+    CCropScale big;
+    big.Set(0, 0, 2.0);
+    Document().SetImageViewCropScale(m_ids.at(0), CObjectID(), big);
+    Select({0, 1});
+    {
+        AnsweringPrompt no(IDNO);
+        Panel().OnCommand(CImageCorrectDlg::ResetCrop);
+        EXPECT_EQ(no.texts, QStringList{QStringLiteral("Are you sure you want to reset the crop/scale for the selected images?")});
+        EXPECT_DOUBLE_EQ(Scale(0), 2.0);
+    }
+    AnsweringPrompt yes(IDYES);
+    Panel().OnCommand(CImageCorrectDlg::ResetCrop);
+    EXPECT_DOUBLE_EQ(Scale(0), 1.0);
+    Panel().SetValue(CImageCorrectDlg::Size, 150);
+    EXPECT_DOUBLE_EQ(Scale(0), 1.5); // from the reset value, not from 2.0
+}
+
+TEST_P(ImageCorrect, ApplyToAllWritesThePanelValuesAndSkipsBlankImages)
+{
+    CNewImageInfo blank;
+    const CObjectID blankImage = Document().AddImage(ImageTypeIndividual, -1, blank, 0, nullptr);
+    QCoreApplication::processEvents();
+    CCropScale big;
+    big.Set(0, 0, 2.0);
+    Document().SetImageViewCropScale(m_ids.at(3), CObjectID(), big);
+    Select({0, 3});
+    Panel().SetValue(CImageCorrectDlg::Size, 120); // relative: 1.2 and 2.4
+    Panel().SetValue(CImageCorrectDlg::Rotation, 2);
+    Panel().OnCommand(CImageCorrectDlg::CropAll);
+    Panel().OnCommand(CImageCorrectDlg::RotateAll);
+    m_job->Reopen();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_DOUBLE_EQ(Scale(i), 1.2) << i; // the panel's own value
+        EXPECT_EQ(Document().GetImageRotation(m_ids.at(i)), -10) << i;
+    }
+    EXPECT_TRUE(Document().IsBlankImage(blankImage));
+    EXPECT_EQ(Document().GetImageRotation(blankImage), 0);
+}
+
+TEST_P(ImageCorrect, ApplyToNextAndRestFollowTheCurrentImage)
+{
+    Select({1});
+    Panel().SetValue(CImageCorrectDlg::Red, 7);
+    Panel().OnCommand(CImageCorrectDlg::ColorNext);
+    EXPECT_EQ(Document().GetImageColorCorrection(m_ids.at(2)).Red, 7);
+    EXPECT_EQ(Document().GetImageColorCorrection(m_ids.at(3)).Red, 0);
+    Panel().OnCommand(CImageCorrectDlg::ColorRest);
+    EXPECT_EQ(Document().GetImageColorCorrection(m_ids.at(3)).Red, 7);
+    EXPECT_EQ(Document().GetImageColorCorrection(m_ids.at(0)).Red, 0);
+}
+
+TEST_P(ImageCorrect, ApplyToNewSetsTheDefaultsOfNewImages)
+{
+    const NewImageDefaults saved = GetNewImageDefaults();
+    Select({0});
+    Panel().SetValue(CImageCorrectDlg::Size, 80);
+    Panel().SetValue(CImageCorrectDlg::Green, -5);
+    Panel().OnCommand(CImageCorrectDlg::CropNew);
+    Panel().OnCommand(CImageCorrectDlg::ColorNew);
+    EXPECT_DOUBLE_EQ(GetNewImageDefaults().CropScale.Scale, 0.8);
+    EXPECT_EQ(GetNewImageDefaults().ColorCorrection.Green, -5);
+    GetNewImageDefaults() = saved;
+}
+
+TEST_P(ImageCorrect, NamedViewsKeepTheirOwnCrop)
+{
+    EXPECT_FALSE(Panel().ViewList()->isEnabled()); // no views yet
+    EXPECT_TRUE(Panel().ViewMenuButton()->isEnabled());
+    Panel().SetTextInput([](const QString&, const QString&, QString& text) {
+        text = QStringLiteral("Yearbook");
+        return true;
+    });
+    Panel().OnCommand(CImageCorrectDlg::ViewAdd);
+    ASSERT_FALSE(Panel().GetViewId().IsEmpty());
+    EXPECT_TRUE(Panel().ViewList()->isEnabled());
+    EXPECT_EQ(Panel().ViewList()->GetCurText(), QStringLiteral("Yearbook"));
+    const CObjectID view = Panel().GetViewId();
+    EXPECT_EQ(m_job->View().GetCropView(), view);
+
+    Select({1});
+    Panel().SetValue(CImageCorrectDlg::Size, 300);
+    m_job->Reopen();
+    EXPECT_DOUBLE_EQ(Document().GetImageViewCropScale(m_ids.at(1), view).Scale, 3.0);
+    EXPECT_DOUBLE_EQ(Document().GetImageViewCropScale(m_ids.at(1), CObjectID()).Scale, 1.0);
+    // Reopened, the panel finds its remembered view by name.
+    EXPECT_EQ(Panel().GetViewId(), view);
+
+    AnsweringPrompt yes(IDYES);
+    Panel().OnCommand(CImageCorrectDlg::ViewRemove);
+    EXPECT_EQ(yes.texts, QStringList{QStringLiteral("Do you want to remove 'Yearbook'?")});
+    EXPECT_TRUE(Panel().GetViewId().IsEmpty());
+    EXPECT_TRUE(Document().GetImageViewSets().empty());
+}
+
+TEST_P(ImageCorrect, ClosingTheJobClearsTheView)
+{
+    Panel().SetTextInput([](const QString&, const QString&, QString& text) {
+        text = QStringLiteral("Print");
+        return true;
+    });
+    Panel().OnCommand(CImageCorrectDlg::ViewAdd);
+    ASSERT_FALSE(Panel().GetViewId().IsEmpty());
+    Select({0});
+    ASSERT_TRUE(Document().CloseFile());
+    EXPECT_TRUE(Panel().GetViewId().IsEmpty());
+    EXPECT_EQ(Panel().GetMode(), CImageCorrectDlg::Nothing);
+    EXPECT_FALSE(Panel().AreControlsEnabled());
+    EXPECT_FALSE(Panel().ViewMenuButton()->isEnabled());
+}
+
+TEST_P(ImageCorrect, TheViewsColourKeysStepThroughThePanelWithinTheRange)
+{
+    GetOptions().ImagesCorrectUseDevice = true;
+    Select({2});
+    COwnerCellCtl& list = m_job->List();
+    list.setFocus();
+    QTest::keyClick(&list, Qt::Key_R); // red +1
+    QTest::keyClick(&list, Qt::Key_R);
+    QTest::keyClick(&list, Qt::Key_I); // red -1
+    EXPECT_EQ(Panel().GetValue(CImageCorrectDlg::Red), 1);
+    EXPECT_EQ(Document().GetImageColorCorrection(m_ids.at(2)).Red, 1);
+    CColorCorrect top;
+    top.Contrast = 20;
+    Document().SetImageColorCorrection(m_ids.at(2), top);
+    QTest::keyClick(&list, Qt::Key_Greater, Qt::ShiftModifier); // contrast +1: already at 20
+    EXPECT_EQ(Document().GetImageColorCorrection(m_ids.at(2)).Contrast, 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, ImageCorrect, ::testing::Values(kJobFile, kSqlJob),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,207 @@
+// The find bar beside the images on a job file and on an SQL job: typing a name lists the
+// subjects, folders or families it starts, picking one selects its images in the view, and
+// images are found by number, by tag and by a scanned subject code.
+
+#include "imagesjob.h"
+
+#include "controls/menulist.h"
+#include "controls/ownerctl.h"
+#include "controls/picklist.h"
+#include "document/store/barcodeevents.h"
+#include "modes/images/imagefinddlg.h"
+#include "support/screenshot.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace imagestest;
+
+namespace {
+
+class ImageFind : public ::testing::TestWithParam<StoreKind> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam().kind == CTheDocument::StoreSql && !sqltest::FindPrivateServer())
+            GTEST_SKIP() << sqltest::NoServerMessage();
+        m_job = std::make_unique<ImagesJob>(GetParam());
+        CTheDocument& document = m_job->Document();
+        CDetailsFields fields;
+        fields.Add(CDetailsField(CObjectID(u"last"), QStringLiteral("Last name")));
+        fields.Add(CDetailsField(CObjectID(u"first"), QStringLiteral("First name")));
+        fields.Add(CDetailsField(CObjectID(u"id"), QStringLiteral("ID")));
+        document.SetItemDetailFields(fields);
+        // The store may give the fields ids of its own.
+        const CDetailsFields stored = document.GetItemDetailFields();
+        const CObjectID lastId = stored.GetByName(QStringLiteral("Last name")).Id;
+        const CObjectID firstId = stored.GetByName(QStringLiteral("First name")).Id;
+        const CObjectID idId = stored.GetByName(QStringLiteral("ID")).Id;
+        m_ids = m_job->AddImages(6);
+        const auto subject = [&](const char16_t* last, const char16_t* first, const char16_t* id) {
+            const CObjectID item = document.AddItemWithFlags(CObjectID(), false);
+            document.SetItemDetailValue(item, lastId, VariantFromQString(QString::fromStdU16String(last)));
+            document.SetItemDetailValue(item, firstId, VariantFromQString(QString::fromStdU16String(first)));
+            document.SetItemDetailValue(item, idId, VariantFromQString(QString::fromStdU16String(id)));
+            return item;
+        };
+        m_john = subject(u"Smith", u"John", u"S100");
+        m_jane = subject(u"Smith", u"Jane", u"S200");
+        m_ada = subject(u"Smithers", u"Ada", u"S200");
+        m_lee = subject(u"Lee", u"Tom", u"S300");
+        document.MatchToItem(2, m_john);
+        document.MatchToItem(4, m_john);
+        document.MatchToItem(5, m_john);
+        document.MatchToItem(3, m_jane);
+        COwnerCtl::SetAppEventSource(&m_appEvents);
+        m_job->ShowView(6, 1, QSize(1200, 600));
+    }
+    void TearDown() override
+    {
+        m_job.reset();
+        COwnerCtl::SetAppEventSource(nullptr);
+    }
+
+    CImageFindDlg& Bar() { return m_job->Frame().GetFindPanel(); }
+    QStringList Listed(CImageFindDlg::Kind kind)
+    {
+        QStringList texts;
+        for (int i = 0; i < Bar().Popup(kind)->GetCount(); ++i)
+            texts << Bar().Popup(kind)->item(i)->text();
+        return texts;
+    }
+    void Type(CImageFindDlg::Kind kind, const QString& text)
+    {
+        QLineEdit* edit = Bar().Edit(kind);
+        edit->setFocus();
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    }
+    int SelectedNumber()
+    {
+        const QList<CObjectID> selected = m_job->View().GetSelectedImages();
+        return selected.size() == 1 ? m_ids.indexOf(selected.first()) + 1 : -selected.size();
+    }
+
+    EventSource m_appEvents;
+    std::unique_ptr<ImagesJob> m_job;
+    QList<CObjectID> m_ids;
+    CObjectID m_john, m_jane, m_ada, m_lee;
+};
+
+TEST_P(ImageFind, TypingANameListsTheSubjectsItStarts)
+{
+    Type(CImageFindDlg::Subjects, QStringLiteral("smi"));
+    EXPECT_EQ(Listed(CImageFindDlg::Subjects).size(), 3);
+    EXPECT_EQ(Bar().Popup(CImageFindDlg::Subjects)->GetCurSel(), -1);
+    Type(CImageFindDlg::Subjects, QStringLiteral("smith j"));
+    EXPECT_EQ(Listed(CImageFindDlg::Subjects).size(), 2);
+    Type(CImageFindDlg::Subjects, QStringLiteral("smith jo"));
+    ASSERT_EQ(Listed(CImageFindDlg::Subjects).size(), 1);
+    // A single hit is current at once, so Enter picks it and its first image is selected.
+    EXPECT_EQ(Bar().Popup(CImageFindDlg::Subjects)->GetCurSel(), 0);
+    QTest::keyClick(Bar().Edit(CImageFindDlg::Subjects), Qt::Key_Return);
+    EXPECT_EQ(Bar().GetMatches().size(), 3);
+    EXPECT_EQ(SelectedNumber(), 2);
+
+    ASSERT_TRUE(Bar().OnUpdateCommand(CImageFindDlg::NextImage).value());
+    EXPECT_FALSE(Bar().OnUpdateCommand(CImageFindDlg::PreviousImage).value());
+    Bar().OnCommand(CImageFindDlg::NextImage);
+    EXPECT_EQ(SelectedNumber(), 4);
+    Bar().OnCommand(CImageFindDlg::NextImage);
+    EXPECT_EQ(SelectedNumber(), 5);
+    EXPECT_FALSE(Bar().OnUpdateCommand(CImageFindDlg::NextImage).value()); // the last
+    Bar().OnCommand(CImageFindDlg::PreviousImage);
+    EXPECT_EQ(SelectedNumber(), 4);
+}
+
+TEST_P(ImageFind, ASubjectWithoutImagesBeepsAndDisablesTheSteps)
+{
+    Type(CImageFindDlg::Subjects, QStringLiteral("lee"));
+    QTest::keyClick(Bar().Edit(CImageFindDlg::Subjects), Qt::Key_Return);
+    EXPECT_EQ(Bar().GetBeeps(), 1);
+    EXPECT_EQ(Bar().GetPosition(), -1);
+    EXPECT_FALSE(Bar().OnUpdateCommand(CImageFindDlg::NextImage).value());
+    EXPECT_FALSE(Bar().OnUpdateCommand(CImageFindDlg::PreviousImage).value());
+    // Enter with several listed and none current picks nothing.
+    Type(CImageFindDlg::Subjects, QStringLiteral("smi"));
+    QTest::keyClick(Bar().Edit(CImageFindDlg::Subjects), Qt::Key_Return);
+    EXPECT_EQ(Bar().GetBeeps(), 2);
+}
+
+TEST_P(ImageFind, FindsByADetailFieldChosenInTheViaList)
+{
+    CMenuList* via = Bar().ViaList(CImageFindDlg::Subjects);
+    ASSERT_EQ(via->GetItemText(0), QStringLiteral("[name]"));
+    via->SelectInt(3); // the third field: ID
+    emit via->picked();
+    Type(CImageFindDlg::Subjects, QStringLiteral("s2"));
+    EXPECT_EQ(Listed(CImageFindDlg::Subjects).size(), 2);
+    // A new field keeps the chosen one selected.
+    CDetailsFields fields = m_job->Document().GetItemDetailFields();
+    fields.Add(CDetailsField(CObjectID(u"grade"), QStringLiteral("Grade")));
+    m_job->Document().SetItemDetailFields(fields);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(via->GetCurText(), QStringLiteral("ID"));
+}
+
+TEST_P(ImageFind, AFamilyAddedLaterIsFound)
+{
+    Type(CImageFindDlg::Families, QStringLiteral("ber"));
+    EXPECT_TRUE(Listed(CImageFindDlg::Families).isEmpty());
+    const CObjectID berg = m_job->Document().AddFamily(CObjectID(), CObjectID(), u"Berg", CDetailsValues());
+    m_job->Document().MatchToFamily(6, berg);
+    Type(CImageFindDlg::Families, QStringLiteral("ber"));
+    ASSERT_EQ(Listed(CImageFindDlg::Families).size(), 1);
+    QTest::keyClick(Bar().Edit(CImageFindDlg::Families), Qt::Key_Return);
+    EXPECT_EQ(SelectedNumber(), 6);
+}
+
+TEST_P(ImageFind, FindsAnImageByNumberOrTag)
+{
+    Bar().NumberEdit()->setText(QStringLiteral("3"));
+    QTest::keyClick(Bar().NumberEdit(), Qt::Key_Return);
+    EXPECT_EQ(SelectedNumber(), 3);
+    EXPECT_EQ(Bar().GetBeeps(), 0);
+    Bar().NumberEdit()->setText(QStringLiteral("7")); // beyond the images
+    QTest::keyClick(Bar().NumberEdit(), Qt::Key_Return);
+    EXPECT_EQ(Bar().GetBeeps(), 1);
+    EXPECT_EQ(SelectedNumber(), 3);
+
+    Bar().WithTag()->setChecked(true);
+    Bar().NumberEdit()->setText(QStringLiteral("IMG_0005.jpg"));
+    QTest::keyClick(Bar().NumberEdit(), Qt::Key_Return);
+    EXPECT_EQ(SelectedNumber(), 5);
+}
+
+TEST_P(ImageFind, AScannedSubjectCodeSelectsItsImagesOnlyWhenItIsUnique)
+{
+    BCSubjectEvent john(u"S100");
+    m_appEvents.FireEvent(john);
+    EXPECT_EQ(SelectedNumber(), 2);
+    BCSubjectEvent twice(u"S200"); // Jane and Ada
+    m_appEvents.FireEvent(twice);
+    EXPECT_EQ(Bar().GetBeeps(), 1);
+    EXPECT_EQ(SelectedNumber(), 2);
+    // An inactive bar leaves scans alone.
+    Bar().SetActive(false);
+    BCSubjectEvent jane(u"S300");
+    m_appEvents.FireEvent(jane);
+    EXPECT_EQ(Bar().GetBeeps(), 1);
+}
+
+TEST_P(ImageFind, ClosingTheJobEmptiesAndDisablesTheBar)
+{
+    ASSERT_TRUE(Bar().Edit(CImageFindDlg::Subjects)->isEnabled());
+    ASSERT_TRUE(m_job->Document().CloseFile());
+    EXPECT_FALSE(Bar().Edit(CImageFindDlg::Subjects)->isEnabled());
+    EXPECT_FALSE(Bar().ViaList(CImageFindDlg::Folders)->isEnabled());
+    EXPECT_EQ(Bar().ViaList(CImageFindDlg::Folders)->GetCount(), 0);
+    EXPECT_FALSE(Bar().NumberEdit()->isEnabled());
+    EXPECT_FALSE(Bar().OnUpdateCommand(CImageFindDlg::FindSubject).value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, ImageFind, ::testing::Values(kJobFile, kSqlJob),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
