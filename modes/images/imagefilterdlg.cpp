@@ -66,8 +66,10 @@ CImageFilterDlg::CImageFilterDlg(CTheDocument& document, QWidget* parent) : QWid
     outer->setContentsMargins(4, 2, 4, 0);
     outer->setSpacing(2);
     auto* row1 = new QHBoxLayout;
+    auto* rowModes = new QHBoxLayout;
     auto* row2 = new QHBoxLayout;
     outer->addLayout(row1);
+    outer->addLayout(rowModes);
     outer->addLayout(row2);
     const auto radio = [&](int mode, const char* text, QHBoxLayout* row) {
         auto* button = new QRadioButton(QString::fromLatin1(text), this);
@@ -98,9 +100,10 @@ CImageFilterDlg::CImageFilterDlg(CTheDocument& document, QWidget* parent) : QWid
     m_poseList->setMinimumWidth(90);
     row1->addWidget(m_poseList);
     m_orDefault = check("or default", row1);
-    for (int i = 4; i < 10; ++i)
-        radio(kRadios[i].first, kRadios[i].second, row1);
     row1->addStretch(1);
+    for (int i = 4; i < 10; ++i)
+        radio(kRadios[i].first, kRadios[i].second, rowModes);
+    rowModes->addStretch(1);
 
     m_not = check("(not)", row2);
     row2->addWidget(new QLabel(QStringLiteral("only"), this));

@@ -25,7 +25,7 @@ TEST(ImagePanelsScreenshot, FrameWithFilterHeightsCorrectionAndFind)
     for (int n = 1; n <= 6; ++n)
         document.MatchToItem(n, document.AddItemWithFlags(folder, false));
     job.ShowView(4, 2, QSize(1280, 860));
-    job.View().OnCommand(ImagesCommand::ToolHeights);
+    job.Frame().OnCommand(ImagesCommand::ToolHeights);
     job.View().SelectImage(ids.at(1));
     CImageMarks marks;
     marks.Head = CImageMark{0.8, false};
