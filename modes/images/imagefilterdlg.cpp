@@ -19,7 +19,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <functional>
 #include <set>
 
 namespace {
@@ -250,6 +249,22 @@ void CImageFilterDlg::PickFamily(int index)
     FireFilter();
 }
 
+// The labels of the parent chain joined with "/" before the folder's name; each folder is
+// looked up once per fill.
+QString CImageFilterDlg::FolderLabel(const CObjectID& folder, std::map<CObjectID, QString>& labels)
+{
+    if (folder.IsEmpty())
+        return QString();
+    const auto found = labels.find(folder);
+    if (found != labels.end())
+        return found->second;
+    const CObjectID parent = m_document.GetParentFolder(folder);
+    const QString own = QString::fromStdU16String(m_document.GetFolderName(folder));
+    const QString text = parent.IsEmpty() || parent == folder ? own : FolderLabel(parent, labels) + QLatin1Char('/') + own;
+    labels[folder] = text;
+    return text;
+}
+
 void CImageFilterDlg::FillFolders()
 {
     if (!m_active) {
@@ -257,21 +272,9 @@ void CImageFilterDlg::FillFolders()
         return;
     }
     std::map<CObjectID, QString> labels;
-    const std::function<QString(const CObjectID&)> label = [&](const CObjectID& folder) -> QString {
-        if (folder.IsEmpty())
-            return QString();
-        const auto found = labels.find(folder);
-        if (found != labels.end())
-            return found->second;
-        const CObjectID parent = m_document.GetParentFolder(folder);
-        const QString own = QString::fromStdU16String(m_document.GetFolderName(folder));
-        const QString text = parent.IsEmpty() || parent == folder ? own : label(parent) + QLatin1Char('/') + own;
-        labels[folder] = text;
-        return text;
-    };
     std::vector<std::pair<QString, CObjectID>> all;
     for (const CObjectID& folder : m_document.GetFolders())
-        all.emplace_back(label(folder), folder);
+        all.emplace_back(FolderLabel(folder, labels), folder);
     const auto ordered = OrderedLabels(all);
     m_folderList->RemoveAllItems();
     m_folderIds.assign(1, CObjectID());
@@ -299,23 +302,11 @@ void CImageFilterDlg::FillFamilies()
         return;
     }
     std::map<CObjectID, QString> folderLabels;
-    const std::function<QString(const CObjectID&)> folderLabel = [&](const CObjectID& folder) -> QString {
-        if (folder.IsEmpty())
-            return QString();
-        const auto found = folderLabels.find(folder);
-        if (found != folderLabels.end())
-            return found->second;
-        const CObjectID parent = m_document.GetParentFolder(folder);
-        const QString own = QString::fromStdU16String(m_document.GetFolderName(folder));
-        const QString text = parent.IsEmpty() || parent == folder ? own : folderLabel(parent) + QLatin1Char('/') + own;
-        folderLabels[folder] = text;
-        return text;
-    };
     std::vector<std::pair<QString, CObjectID>> all;
     for (const CObjectID& family : m_document.GetFamilies()) {
         const QString name = QString::fromStdU16String(m_document.GetFamilyName(family));
         const CObjectID folder = m_document.GetFamilyFolder(family);
-        all.emplace_back(folder.IsEmpty() ? name : folderLabel(folder) + QLatin1Char('/') + name, family);
+        all.emplace_back(folder.IsEmpty() ? name : FolderLabel(folder, folderLabels) + QLatin1Char('/') + name, family);
     }
     const auto ordered = OrderedLabels(all);
     m_familyList->RemoveAllItems();

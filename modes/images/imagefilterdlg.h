@@ -58,6 +58,7 @@ public:
 private:
     void ShowSettings();
     void FireFilter();
+    QString FolderLabel(const CObjectID& folder, std::map<CObjectID, QString>& labels);
     void FillFolders();
     void FillFamilies();
     void FillPoses();
