@@ -98,6 +98,11 @@ int FaceCount(CTheDocument& document, const CObjectID& image, QList<CImageFace>*
 
 bool IsImageShownByFilter(CTheDocument& document, const CObjectID& image, const ImageFilterSettings& filter)
 {
+    // The usual case asks the store nothing, so that a large job lists at once.
+    const bool passesAll = filter.mode == ImageFilterSettings::All || filter.mode == ImageFilterSettings::InQueue ||
+                           filter.mode >= 12;
+    if (passesAll && filter.folder.IsEmpty() && filter.family.IsEmpty() && filter.matched == 0)
+        return !filter.inverted;
     const bool hasEntry = document.HasImageMatchEntry(image);
     const CObjectID entry = hasEntry ? document.GetImageMatchEntry(image) : CObjectID();
     bool direct = false;
