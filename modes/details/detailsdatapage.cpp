@@ -305,7 +305,8 @@ int CDetailsDataPage::FindRow(const CObjectID& id)
         return -1;
     if (!m_indexValid) {
         m_rowIndex.clear();
-        for (int row = 1; row < m_table->GetRowCount(false); ++row) {
+        // The new-entry row counts once it has made its object, before the grid adds the next.
+        for (int row = 1; row < m_table->GetRowCount(true); ++row) {
             const QVariant data = m_table->GetRowData(row);
             if (data.isValid())
                 m_rowIndex[CObjectID(data.toString())] = row;
@@ -510,7 +511,8 @@ int CDetailsDataPage::AddRow(const CObjectID& id)
 
 void CDetailsDataPage::AddRowIfAbsent(const CObjectID& id)
 {
-    if (FindRow(id) >= 0)
+    // The page's own additions place their rows themselves.
+    if (m_busy || FindRow(id) >= 0)
         return;
     const int row = AddRow(id);
     if (m_indexValid)

@@ -20,20 +20,31 @@ QByteArray WriteDetailsDragPayload(const DetailsDragPayload& payload, bool withF
     return QByteArray(reinterpret_cast<const char*>(archive.GetBuffer()), int(archive.GetSize()));
 }
 
-DetailsDragPayload ReadDetailsDragPayload(const QByteArray& bytes, bool withFamily)
+void ReadDetailsDragPayload(const QByteArray& bytes, bool withFamily,
+                            const std::function<void(const DetailsDragPayload& sources)>& start,
+                            const std::function<void(const CObjectID& id)>& each)
 {
     QByteArray copy = bytes;
     ArchiveMemory archive(copy.data(), copy.size());
-    DetailsDragPayload payload;
-    archive >> payload.sourceFolder;
+    DetailsDragPayload sources;
+    archive >> sources.sourceFolder;
     if (withFamily)
-        archive >> payload.sourceFamily;
+        archive >> sources.sourceFamily;
     DWORD count = 0;
     archive >> count;
+    start(sources);
     for (DWORD n = 0; n < count; ++n) {
         CObjectID id;
         archive >> id;
-        payload.ids << id;
+        each(id);
     }
+}
+
+DetailsDragPayload ReadDetailsDragPayload(const QByteArray& bytes, bool withFamily)
+{
+    DetailsDragPayload payload;
+    ReadDetailsDragPayload(
+        bytes, withFamily, [&payload](const DetailsDragPayload& sources) { payload = sources; },
+        [&payload](const CObjectID& id) { payload.ids << id; });
     return payload;
 }

@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QList>
 
+#include <functional>
+
 // The formats of subjects, families and folders.
 inline constexpr char kItemIdsFormat[] = "ov_wrb_ItemIDs";
 inline constexpr char kFamilyIdsFormat[] = "ov_wrb_FamilyIDs";
@@ -24,3 +26,8 @@ struct DetailsDragPayload {
 QByteArray WriteDetailsDragPayload(const DetailsDragPayload& payload, bool withFamily);
 // Raises the archive's end-of-file exception for a payload shorter than its count says.
 DetailsDragPayload ReadDetailsDragPayload(const QByteArray& bytes, bool withFamily);
+// The same, handing each id over as it is read, so the ids before a failure are handled;
+// `sources` gets the payload's sources (no ids) before the first id.
+void ReadDetailsDragPayload(const QByteArray& bytes, bool withFamily,
+                            const std::function<void(const DetailsDragPayload& sources)>& start,
+                            const std::function<void(const CObjectID& id)>& each);

@@ -391,24 +391,30 @@ bool CDetailsFoldersView::Drop(const QMimeData* data, QTreeWidgetItem* item, Qt:
     std::exception_ptr failure;
     QList<CObjectID> collected;
     try {
-        payload = ReadDetailsDragPayload(data->data(QString::fromLatin1(subjects ? kItemIdsFormat : kFamilyIdsFormat)), true);
-        if (payload.sourceFamily.IsEmpty() && !payload.sourceFolder.IsEmpty() && payload.sourceFolder == targetFolder)
-            return false;
-        const bool hasSource = !payload.sourceFolder.IsEmpty() || !payload.sourceFamily.IsEmpty();
-        for (const CObjectID& id : payload.ids) {
+        bool refused = false;
+        bool hasSource = false;
+        const auto start = [&](const DetailsDragPayload& sources) {
+            payload = sources;
+            hasSource = !payload.sourceFolder.IsEmpty() || !payload.sourceFamily.IsEmpty();
+            refused = payload.sourceFamily.IsEmpty() && !payload.sourceFolder.IsEmpty() &&
+                      payload.sourceFolder == targetFolder;
+        };
+        const auto each = [&](const CObjectID& id) {
+            if (refused)
+                return;
             if (subjects) {
                 if (!m_document.ItemExists(id))
-                    continue;
+                    return;
                 if (toSet || !targetFamily.IsEmpty()) {
                     collected << id;
-                    continue;
+                    return;
                 }
                 if (effect == Qt::LinkAction) {
                     if (targetFolder.IsEmpty())
                         m_document.RemoveItemRelationships(id);
                     else if (m_document.GetItemFolder(id) != targetFolder)
                         m_document.AddItemRelationship(id, targetFolder);
-                    continue;
+                    return;
                 }
                 if (!targetFolder.IsEmpty())
                     m_document.AddItemToFolder(id, targetFolder);
@@ -421,7 +427,7 @@ bool CDetailsFoldersView::Drop(const QMimeData* data, QTreeWidgetItem* item, Qt:
                 }
             } else {
                 if (!m_document.FamilyExists(id))
-                    continue;
+                    return;
                 m_document.AddFamilyToFolder(id, targetFolder);
                 if (effect == Qt::MoveAction && hasSource) {
                     const CObjectID own = m_document.GetFamilyFolder(id);
@@ -430,7 +436,11 @@ bool CDetailsFoldersView::Drop(const QMimeData* data, QTreeWidgetItem* item, Qt:
                         m_document.SetFamilyFolder(id, targetFolder);
                 }
             }
-        }
+        };
+        ReadDetailsDragPayload(data->data(QString::fromLatin1(subjects ? kItemIdsFormat : kFamilyIdsFormat)), true,
+                               start, each);
+        if (refused)
+            return false;
     } catch (...) {
         failure = std::current_exception();
     }
