@@ -4,6 +4,7 @@
 #include "document/core/document.h"
 #include "document/details/details.h"
 #include "document/details/detailsexport.h"
+#include "document/store/barcodeevents.h"
 #include "document/store/documentevents.h"
 #include "document/store/documentruntime.h"
 #include "document/store/imageevents.h"
@@ -1072,6 +1073,22 @@ long CDetailsDataPage::OnEvent(EventSource*, Event& event)
             OnFileClosing();
         } else if (IsEvent<FileFreezeEvent>(event)) {
             m_table->EndEditing();
+        } else if (auto* retouch = EventCast<BCRetouchEvent>(event)) {
+            if (!ScansApply())
+                return;
+            const bool mark = !retouch->text.empty() && retouch->text.front() != u'-';
+            for (const CObjectID& id : GetSelectedIds()) {
+                m_document.SetObjectRetouchPending(OrderObject(id), mark, false);
+                if (const int row = FindRow(id); row >= 0)
+                    FillCell(row, DetailsColumnKeys::Image);
+            }
+        } else if (auto* details = EventCast<BCDetailsEvent>(event)) {
+            if (!ScansApply())
+                return;
+            for (const CObjectID& id : GetSelectedIds()) {
+                m_table->EndEditing();
+                ApplyDetailsText(id, details->text);
+            }
         } else if (OnKindEvent(event)) {
         } else if (auto* matched = EventCast<MatchedWithEvent>(event)) {
             const CObjectID id = MatchObjectOf(matched->key);

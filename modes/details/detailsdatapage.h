@@ -124,6 +124,8 @@ protected:
     virtual void BeforeRefresh() {}
     // The page's delete in the scope (after the question); false when the scope deletes nothing.
     virtual bool DeleteInScope(const QList<CObjectID>& ids) = 0;
+    // Applies a scanned details text to the object.
+    virtual void ApplyDetailsText(const CObjectID& id, const CStringW& text) = 0;
     // Fires the kind's selection event of the row's object.
     virtual void FireSelection(const CObjectID& id) = 0;
     // The pages' own columns and cells beyond the shared ones.
@@ -154,6 +156,8 @@ protected:
     void RemoveSelectedRows();
     void InvalidateIndex() { m_indexValid = false; }
     bool IsBusy() const { return m_busy; }
+    // Scans act on the selected rows only while the details view and the page are active.
+    bool ScansApply() const { return IsActive() && m_viewActive && m_viewActive->IsActive(); }
     void SetBusy(bool busy) { m_busy = busy; }
     void RunExport(int kind, const QList<CObjectID>& ids);
     void RunCreateFromImages(int kind);

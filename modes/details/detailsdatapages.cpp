@@ -5,6 +5,7 @@
 #include "document/people/familieslist.h"
 #include "document/people/folderslist.h"
 #include "document/people/itemslist.h"
+#include "document/store/barcodeevents.h"
 #include "document/store/documentevents.h"
 #include "document/store/peopleevents.h"
 #include "document/ui/detailschangecasedlg.h"
@@ -151,6 +152,11 @@ bool CDetailsDataItemsPage::DeleteInScope(const QList<CObjectID>& ids)
     default:
         return true;
     }
+}
+
+void CDetailsDataItemsPage::ApplyDetailsText(const CObjectID& id, const CStringW& text)
+{
+    m_document.SetItemValueFromText(id, text);
 }
 
 void CDetailsDataItemsPage::FireSelection(const CObjectID& id)
@@ -377,6 +383,14 @@ bool CDetailsDataItemsPage::OnKindEvent(Event& event)
     } else if (IsEvent<DetailItemsFieldsChangedEvent>(event)) {
         RebuildColumns();
         Refresh();
+    } else if (auto* height = EventCast<BCHeightEvent>(event)) {
+        if (!ScansApply() || height->text.empty())
+            return true;
+        for (const CObjectID& id : GetSelectedIds()) {
+            Grid().EndEditing();
+            if (height->text.front() == u'=')
+                m_document.SetItemHeight(id, height->text.substr(1));
+        }
     } else if (auto* request = EventCast<ItemSelectionRequestEvent>(event)) {
         const QList<CObjectID> ids = GetSelectedIds();
         request->answered = 1;
@@ -560,6 +574,11 @@ bool CDetailsDataFamiliesPage::DeleteInScope(const QList<CObjectID>& ids)
     default:
         return false;
     }
+}
+
+void CDetailsDataFamiliesPage::ApplyDetailsText(const CObjectID& id, const CStringW& text)
+{
+    m_document.SetFamilyValueFromText(id, text);
 }
 
 void CDetailsDataFamiliesPage::FireSelection(const CObjectID& id)
@@ -754,6 +773,11 @@ bool CDetailsDataFoldersPage::DeleteInScope(const QList<CObjectID>& ids)
     }
     SetBusy(false);
     return true;
+}
+
+void CDetailsDataFoldersPage::ApplyDetailsText(const CObjectID& id, const CStringW& text)
+{
+    m_document.SetFolderValueFromText(id, text);
 }
 
 void CDetailsDataFoldersPage::FireSelection(const CObjectID& id)

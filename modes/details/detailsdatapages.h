@@ -38,6 +38,7 @@ protected:
     QString DeleteQuestion(int scope) const override;
     bool DeleteInScope(const QList<CObjectID>& ids) override;
     void FireSelection(const CObjectID& id) override;
+    void ApplyDetailsText(const CObjectID& id, const CStringW& text) override;
     void FillOwnCells(int row) override;
     bool WriteOwnColumn(int row, const QString& key) override;
     VARIANT ShownFieldValue(const CObjectID& id, const CObjectID& field, const VARIANT& stored) override;
@@ -89,6 +90,7 @@ protected:
     QString DeleteQuestion(int scope) const override;
     bool DeleteInScope(const QList<CObjectID>& ids) override;
     void FireSelection(const CObjectID& id) override;
+    void ApplyDetailsText(const CObjectID& id, const CStringW& text) override;
     bool OnKindEvent(Event& event) override;
     std::optional<bool> UpdateKindCommand(int id) override;
     bool RunKindCommand(int id) override;
@@ -130,6 +132,7 @@ protected:
     QString DeleteQuestion(int scope) const override;
     bool DeleteInScope(const QList<CObjectID>& ids) override;
     void FireSelection(const CObjectID& id) override;
+    void ApplyDetailsText(const CObjectID& id, const CStringW& text) override;
     bool OnKindEvent(Event& event) override;
     std::optional<bool> UpdateKindCommand(int id) override;
     bool RunKindCommand(int id) override;

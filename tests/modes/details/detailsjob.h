@@ -101,7 +101,7 @@ public:
     // The Details mode's frame on the open job, shown and active.
     CDetailsFrame& ShowFrame(QSize size = QSize(1100, 700))
     {
-        m_frame = std::make_unique<CDetailsFrame>(*m_document, nullptr);
+        m_frame = std::make_unique<CDetailsFrame>(*m_document, &m_appEvents);
         m_frame->resize(size);
         m_frame->show();
         m_frame->OnModeActivate();
@@ -111,6 +111,8 @@ public:
     CDetailsFrame& Frame() { return *m_frame; }
     void CloseFrame() { m_frame.reset(); }
     CDetailsDataItemsPage& Subjects() { return m_frame->DataView().ItemsPage(); }
+    // Where the scanner's codes arrive.
+    EventSource& AppEvents() { return m_appEvents; }
 
     // The job as a later session finds it: saved, closed and opened again.
     void Reopen()
@@ -129,6 +131,7 @@ private:
     testsupport::OptionsScope m_options;
     std::unique_ptr<sqltest::TestDatabase> m_db;
     std::shared_ptr<sql::MySql> m_previousConnection;
+    EventSource m_appEvents;
     std::unique_ptr<CTheDocument> m_document;
     std::unique_ptr<CDetailsFrame> m_frame;
 };

@@ -319,6 +319,34 @@ TEST_P(DetailsMode, AScannedCustomerOrderNumberSetsTheCustomerForEveryPage)
     EXPECT_TRUE(view.GetCurrentCustomer().IsEmpty()) << "scans outside the mode change nothing";
 }
 
+// A retouch scan marks the selected subjects unless it is empty or begins with "-"; scans
+// reach the page only while the mode is shown.
+TEST_P(DetailsMode, RetouchScansMarkTheSelectedSubjectsWhileTheModeIsShown)
+{
+    const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
+    const CObjectID ben = Job().AddSubject(QStringLiteral("Ben"), QStringLiteral("Baker"));
+    Job().ShowFrame();
+    SelectTree(Job().Frame().Tree().AllItem());
+    Grid().SelectRow(Subjects().FindRow(ann), true);
+    const COrderObject annObject(COrderObject::Subject, ann);
+    struct Case {
+        const char* scan;
+        bool modeShown;
+        bool marked;
+    };
+    const Case cases[] = {{"R1", true, true}, {"-", true, false}, {"R1", false, false}, {"", true, false}};
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.scan);
+        if (each.modeShown)
+            Job().Frame().OnModeActivate();
+        else
+            Job().Frame().OnModeDeactivate();
+        Job().AppEvents().FireEvent(BCRetouchEvent(QString::fromLatin1(each.scan).toStdU16String()));
+        EXPECT_EQ(Document().IsObjectRetouchPending(annObject), each.marked);
+        EXPECT_FALSE(Document().IsObjectRetouchPending(COrderObject(COrderObject::Subject, ben)));
+    }
+}
+
 TEST_P(DetailsMode, TheFilterHidesTheRowsWithoutTheTextInAnyColumn)
 {
     const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
