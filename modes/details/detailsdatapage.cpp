@@ -300,6 +300,12 @@ void CDetailsDataPage::SetCustomer(const CObjectID& customer)
     m_customer = customer;
 }
 
+void CDetailsDataPage::ClearModified(int row, int column)
+{
+    if (m_table->GetItemState(row, column) & GVIS_MODIFIED)
+        m_table->SetItemState(row, column, m_table->GetItemState(row, column) & ~uint32_t(GVIS_MODIFIED));
+}
+
 int CDetailsDataPage::FindRow(const CObjectID& id)
 {
     if (!m_table || id.IsEmpty())
@@ -592,7 +598,7 @@ void CDetailsDataPage::FillFieldCells(int row)
         } else {
             m_table->SetItemText(row, column, VariantToDisplayText(shown));
         }
-        m_table->SetModified(false, row, column);
+        ClearModified(row, column);
     }
     FillCell(row, DetailsColumnKeys::Key);
 }
@@ -653,7 +659,7 @@ void CDetailsDataPage::FillCell(int row, const QString& key)
                 cell->value2 = stamped ? local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) : QString();
         }
     }
-    m_table->SetModified(false, row, column);
+    ClearModified(row, column);
 }
 
 void CDetailsDataPage::FillColumnOfEveryRow(const QString& key)
@@ -754,7 +760,7 @@ void CDetailsDataPage::OnEndEdit(int row, int column)
     } else if (!WriteOwnColumn(row, key)) {
         WriteCell(row, column);
     }
-    m_table->SetModified(false, row, column);
+    ClearModified(row, column);
 }
 
 void CDetailsDataPage::WriteCell(int row, int column)
@@ -776,7 +782,7 @@ void CDetailsDataPage::WriteCell(int row, int column)
             value = VariantFromQString(text);
     }
     WriteFieldValue(row, column, id, field, value);
-    m_table->SetModified(false, row, column);
+    ClearModified(row, column);
 }
 
 void CDetailsDataPage::WriteFieldValue(int, int, const CObjectID& id, const CObjectID& field, const VARIANT& value)

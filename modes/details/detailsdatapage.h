@@ -155,6 +155,8 @@ protected:
     void Renumber(int start);
     void RemoveSelectedRows();
     void InvalidateIndex() { m_indexValid = false; }
+    // Clears the cell's modified mark (the grid's own clearing walks every cell).
+    void ClearModified(int row, int column);
     bool IsBusy() const { return m_busy; }
     // Scans act on the selected rows only while the details view and the page are active.
     bool ScansApply() const { return IsActive() && m_viewActive && m_viewActive->IsActive(); }

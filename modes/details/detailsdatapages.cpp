@@ -186,7 +186,7 @@ void CDetailsDataItemsPage::FillOwnCells(int row)
         }
         Grid().SetItemText(row, column, text);
         Grid().SetItemFont(row, column, font);
-        Grid().SetModified(false, row, column);
+        ClearModified(row, column);
     }
     if (const int column = ColumnOf(DetailsColumnKeys::SortOrder); column >= 0) {
         if (GetScope() == ScopeFamily) {
@@ -197,7 +197,7 @@ void CDetailsDataItemsPage::FillOwnCells(int row)
             Grid().SetItemText(row, column, QString());
             Grid().SetItemImage(row, column, -1);
         }
-        Grid().SetModified(false, row, column);
+        ClearModified(row, column);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "document/details/detailsexport.h"
 #include "document/store/barcodeevents.h"
 #include "modes/details/detailscolumns.h"
+#include "foundation/options.h"
 #include "modes/details/detailsdrag.h"
 #include "modes/details/detailsexportpath.h"
 #include "modes/details/otherdetailsview.h"
@@ -246,6 +247,42 @@ TEST_P(DetailsMode, ChoosingInTheTreeRescopesEveryPage)
     SelectTree(Job().Frame().Tree().FoldersItem());
     EXPECT_EQ(Subjects().GetScope(), CDetailsDataPage::ScopeNone);
     EXPECT_EQ(Grid().GetRowCount(true), 1) << "no rows and no new-entry row";
+}
+
+// Each page shows the kinds of the column list it supports, in the list's order, and a field
+// once although two kinds name it.
+TEST_P(DetailsMode, EachPageShowsTheColumnKindsItSupportsInTheListsOrder)
+{
+    GetOptions().DetailsColumns = {{ColumnTags, true}, {ColumnFirstName, true}, {ColumnLabel, true},
+                                   {ColumnSortOrder, true}, {ColumnKey, true}, {ColumnEmail, true},
+                                   {ColumnJobFields, true}, {ColumnCommonFields, true}, {ColumnFolder, false}};
+    Job().ShowFrame();
+    CDetailsDataView& view = Job().Frame().DataView();
+    struct Case {
+        CDetailsDataPage* page;
+        QStringList keys; // from column 1
+    };
+    const QString first = Job().Field(QStringLiteral("First")).toQString();
+    const QString last = Job().Field(QStringLiteral("Last")).toQString();
+    using namespace DetailsColumnKeys;
+    const Case cases[] = {
+        {&view.ItemsPage(), {first, Label, SortOrder, Key, last}},
+        // Then the family and folder fields of the program's default setup.
+        {&view.FamiliesPage(), {Name, Tags, Key}},
+        {&view.FoldersPage(), {Name, Tags, Key}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.page->Kind());
+        each.page->RebuildColumns();
+        QStringList keys;
+        for (int column = 1; column < each.page->Grid().GetColumnCount(); ++column)
+            keys << each.page->Grid().GetColumnData(column).toString();
+        EXPECT_EQ(keys.mid(0, each.keys.size()), each.keys);
+        if (each.page == &view.ItemsPage()) {
+            EXPECT_EQ(keys.size(), each.keys.size());
+        }
+        EXPECT_EQ(each.page->ColumnOf(Folder), -1) << "hidden kinds leave the map";
+    }
 }
 
 TEST_P(DetailsMode, TheCreateFromImagesAndExportCommandsOfEveryKindAreReachableFromAnyTab)
