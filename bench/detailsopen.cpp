@@ -4,7 +4,8 @@
 // once, so it may grow linearly at most; the first screen must not cost more than that. The
 // sort is a merge sort of the rows: per row it grows with log n.
 //
-// Counters: open_ms from opening the job to the first screen drawn; sort_ms to sort by the
+// Counters: open_ms from opening the job to the first screen drawn, of which document_ms reads
+// the job and page_ms fills and draws the page; sort_ms to sort by the
 // "Last" column; sort_per_nlogn_ns the sort time over n log2 n.
 
 #include "document/core/document.h"
@@ -77,6 +78,7 @@ void SubjectsPage(benchmark::State& state)
         return;
     }
     double openMs = 0;
+    double documentMs = 0;
     double sortMs = 0;
     for (auto _ : state) {
         CTheDocument document(CTheDocument::StoreJobFile);
@@ -86,6 +88,7 @@ void SubjectsPage(benchmark::State& state)
             state.SkipWithError("the job does not open");
             return;
         }
+        documentMs = double(timer.nsecsElapsed()) / 1e6;
         CDetailsFrame frame(document, nullptr);
         frame.resize(1200, 800);
         frame.show();
@@ -107,6 +110,8 @@ void SubjectsPage(benchmark::State& state)
         document.CloseFile();
     }
     state.counters["open_ms"] = openMs;
+    state.counters["document_ms"] = documentMs;
+    state.counters["page_ms"] = openMs - documentMs;
     state.counters["sort_ms"] = sortMs;
     state.counters["sort_per_nlogn_ns"] = sortMs * 1e6 / (count * std::log2(double(count)));
 }

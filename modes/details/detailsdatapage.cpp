@@ -38,6 +38,10 @@ namespace {
 
 constexpr int kTableId = 3019;
 constexpr int kVirtualKeyDelete = 0x2E;
+// Rows filled per turn of the event loop after a refill has drawn its first screen.
+constexpr int kFillRowsPerStep = 200;
+// The marker cell's param: the row's cells are filled.
+constexpr int64_t kRowFilled = 1;
 // Rows the filter decides per turn of the event loop: a long list is filtered without
 // blocking the window, and without a layout pass per row.
 constexpr int kFilterRowsPerStep = 256;
@@ -153,8 +157,23 @@ CDetailsDataPage::CTableCtl::CTableCtl(CDetailsDataPage& page, QWidget* parent)
 {
 }
 
+QString CDetailsDataPage::CTableCtl::GetItemText(int row, int column) const
+{
+    // The marker column holds only the row number.
+    if (column > 0)
+        m_page.EnsureFilled(row);
+    return CGridCtrl::GetItemText(row, column);
+}
+
+bool CDetailsDataPage::CTableCtl::DrawCell(QPainter& painter, int row, int column, QRect rect, bool erase)
+{
+    m_page.EnsureFilled(row);
+    return CGridCtrl::DrawCell(painter, row, column, rect, erase);
+}
+
 QString CDetailsDataPage::CTableCtl::GetItemSortText(int row, int column) const
 {
+    m_page.EnsureFilled(row);
     // Dates sort by their stamp; an empty stamp sorts first.
     if (m_page.KeyOf(column) == DetailsColumnKeys::CreatedAt) {
         if (const CGridCell* cell = GetCell(row, column))
@@ -490,15 +509,21 @@ void CDetailsDataPage::Refresh()
         m_indexValid = false;
         if (m_scope != ScopeNone) {
             const QList<CObjectID> ids = ScopeIds();
+            m_filling = m_filter.isEmpty();
             for (const CObjectID& id : ids)
                 AddRow(id);
+            m_filling = false;
             m_table->SetNewEntryRow(WantsNewEntryRow());
             m_indexValid = false;
         }
-        ResortRows();
+        // Without sort keys the rows keep the document's order, and need not be read to stay so.
+        if (!m_table->GetSortList().isEmpty())
+            ResortRows();
         Renumber(1);
     }
     m_table->setEnabled(true);
+    const int generation = ++m_fillGeneration;
+    QTimer::singleShot(0, this, [this, generation] { FillStep(generation); });
 }
 
 void CDetailsDataPage::ResortRows()
@@ -511,9 +536,38 @@ int CDetailsDataPage::AddRow(const CObjectID& id)
 {
     const int row = m_table->InsertRow(QString());
     m_table->SetRowData(row, id.toQString());
-    FillRow(row);
-    m_table->SetRowHeight(row, PassesFilter(row) ? m_table->GetDefCellHeight() : 0);
+    // A long list draws its first screen before the rows out of view are filled.
+    if (!m_filling)
+        FillRow(row);
+    if (!m_filter.isEmpty())
+        m_table->SetRowHeight(row, PassesFilter(row) ? m_table->GetDefCellHeight() : 0);
     return row;
+}
+
+void CDetailsDataPage::EnsureFilled(int row)
+{
+    CGridCell* marker = m_table ? m_table->GetCell(row, 0) : nullptr;
+    if (!marker || row < 1 || marker->param == kRowFilled || RowId(row).IsEmpty())
+        return;
+    marker->param = kRowFilled;
+    FillRow(row);
+}
+
+void CDetailsDataPage::FillStep(int generation)
+{
+    if (generation != m_fillGeneration || !m_table)
+        return;
+    int filled = 0;
+    int row = 1;
+    for (; row < m_table->GetRowCount(false) && filled < kFillRowsPerStep; ++row) {
+        CGridCell* marker = m_table->GetCell(row, 0);
+        if (marker && marker->param != kRowFilled) {
+            EnsureFilled(row);
+            ++filled;
+        }
+    }
+    if (filled > 0)
+        QTimer::singleShot(0, this, [this, generation] { FillStep(generation); });
 }
 
 void CDetailsDataPage::AddRowIfAbsent(const CObjectID& id)
@@ -569,6 +623,8 @@ void CDetailsDataPage::RemoveSelectedRows()
 
 void CDetailsDataPage::FillRow(int row)
 {
+    if (CGridCell* marker = m_table->GetCell(row, 0))
+        marker->param = kRowFilled;
     for (int column = 1; column < m_table->GetColumnCount(); ++column)
         if (!IsFieldColumn(column))
             FillCell(row, KeyOf(column));
@@ -734,6 +790,9 @@ void CDetailsDataPage::OnEndEdit(int row, int column)
             throw;
         }
         m_table->SetRowData(row, id.toQString());
+        // What was typed stays: the row's other cells are filled one by one below.
+        if (CGridCell* marker = m_table->GetCell(row, 0))
+            marker->param = kRowFilled;
         if (m_indexValid)
             m_rowIndex[id] = row;
         for (const QString& key : {DetailsColumnKeys::Key, DetailsColumnKeys::CreatedAt, DetailsColumnKeys::CreatedBy,

@@ -38,6 +38,9 @@ public:
     public:
         CTableCtl(CDetailsDataPage& page, QWidget* parent);
         QString GetItemSortText(int row, int column) const override;
+        // A row's cells are filled when first read or drawn (or later, when the window is idle).
+        QString GetItemText(int row, int column) const override;
+        bool DrawCell(QPainter& painter, int row, int column, QRect rect, bool erase = true) override;
 
     private:
         CDetailsDataPage& m_page;
@@ -148,6 +151,8 @@ protected:
     void AddRowIfAbsent(const CObjectID& id);
     void RemoveRowOf(const CObjectID& id, bool evenWhenBusy = false);
     void FillRow(int row);
+    // Fills the row unless it was filled already.
+    void EnsureFilled(int row);
     void FillFieldCells(int row);
     void FillCell(int row, const QString& key);
     void FillColumnOfEveryRow(const QString& key);
@@ -187,6 +192,7 @@ private:
     bool PassesFilter(int row) const;
     void FilterStep(int generation);
     void ApplyRowHeight(int row);
+    void FillStep(int generation);
     // Appends the column of a built-in key unless present, then puts it at `position`.
     void PlaceColumn(const QString& key, const QString& heading, bool italic, bool readOnly, int type, int position);
     void PlaceField(const CDetailsField& field, int position);
@@ -212,5 +218,7 @@ private:
     QString m_filter;
     int m_filterNext = -1;
     int m_filterGeneration = 0;
+    int m_fillGeneration = 0;
+    bool m_filling = false;
     CObjectID m_customer;
 };
