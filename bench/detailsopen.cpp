@@ -5,7 +5,8 @@
 // sort is a merge sort of the rows: per row it grows with log n.
 //
 // Counters: open_ms from opening the job to the first screen drawn, of which document_ms reads
-// the job and page_ms fills and draws the page; sort_ms to sort by the
+// the job and page_ms fills and draws the page; fill_rest_ms fills the rows out of view
+// afterwards, while the window is idle; sort_ms to sort by the
 // "Last" column; sort_per_nlogn_ns the sort time over n log2 n.
 
 #include "document/core/document.h"
@@ -80,6 +81,7 @@ void SubjectsPage(benchmark::State& state)
     double openMs = 0;
     double documentMs = 0;
     double sortMs = 0;
+    double fillMs = 0;
     for (auto _ : state) {
         CTheDocument document(CTheDocument::StoreJobFile);
         QElapsedTimer timer;
@@ -101,6 +103,10 @@ void SubjectsPage(benchmark::State& state)
             state.SkipWithError("the page does not list every subject");
             return;
         }
+        timer.restart();
+        while (page.IsFilling())
+            QCoreApplication::processEvents();
+        fillMs = double(timer.nsecsElapsed()) / 1e6;
         const int column = page.ColumnOf(document.GetItemDetailFields().GetByName(QStringLiteral("Last")).Id.toQString());
         timer.restart();
         page.Grid().SortByColumn(column, true);
@@ -112,6 +118,7 @@ void SubjectsPage(benchmark::State& state)
     state.counters["open_ms"] = openMs;
     state.counters["document_ms"] = documentMs;
     state.counters["page_ms"] = openMs - documentMs;
+    state.counters["fill_rest_ms"] = fillMs;
     state.counters["sort_ms"] = sortMs;
     state.counters["sort_per_nlogn_ns"] = sortMs * 1e6 / (count * std::log2(double(count)));
 }

@@ -523,6 +523,7 @@ void CDetailsDataPage::Refresh()
     }
     m_table->setEnabled(true);
     const int generation = ++m_fillGeneration;
+    m_fillPending = true;
     QTimer::singleShot(0, this, [this, generation] { FillStep(generation); });
 }
 
@@ -557,6 +558,7 @@ void CDetailsDataPage::FillStep(int generation)
 {
     if (generation != m_fillGeneration || !m_table)
         return;
+    m_fillPending = false;
     int filled = 0;
     int row = 1;
     for (; row < m_table->GetRowCount(false) && filled < kFillRowsPerStep; ++row) {
@@ -566,7 +568,8 @@ void CDetailsDataPage::FillStep(int generation)
             ++filled;
         }
     }
-    if (filled > 0)
+    m_fillPending = filled > 0;
+    if (m_fillPending)
         QTimer::singleShot(0, this, [this, generation] { FillStep(generation); });
 }
 

@@ -84,6 +84,8 @@ public:
     int ColumnOf(const QString& key) const;
     // True while rows wait for the filter.
     bool IsFiltering() const { return m_filterNext >= 0; }
+    // True while rows out of view wait to be filled.
+    bool IsFilling() const { return m_fillPending; }
     // What a drag of the selected rows carries; null without a selected row.
     QMimeData* CreateDragData() const;
 
@@ -220,5 +222,6 @@ private:
     int m_filterGeneration = 0;
     int m_fillGeneration = 0;
     bool m_filling = false;
+    bool m_fillPending = false;
     CObjectID m_customer;
 };

@@ -384,6 +384,26 @@ TEST_P(DetailsMode, RetouchScansMarkTheSelectedSubjectsWhileTheModeIsShown)
     }
 }
 
+// The first screen is drawn before the rows out of view are filled; they are filled while the
+// window is idle, so every cell holds its text without being read first.
+TEST_P(DetailsMode, RowsOutOfViewAreFilledWhenTheWindowIsIdle)
+{
+    std::vector<CObjectID> subjects;
+    for (int n = 0; n < 300; ++n)
+        subjects.push_back(Job().AddSubject(QStringLiteral("F%1").arg(n), QStringLiteral("L%1").arg(n)));
+    Job().ShowFrame();
+    SelectTree(Job().Frame().Tree().AllItem());
+    while (Subjects().IsFilling())
+        QCoreApplication::processEvents();
+    const int last = Column(QStringLiteral("Last"));
+    for (int n : {0, 150, 299}) {
+        const int row = Subjects().FindRow(subjects[size_t(n)]);
+        ASSERT_GE(row, 1);
+        // The cell itself, not the grid's reading of it, which would fill the row first.
+        EXPECT_EQ(Grid().GetCell(row, last)->text, QStringLiteral("L%1").arg(n));
+    }
+}
+
 TEST_P(DetailsMode, TheFilterHidesTheRowsWithoutTheTextInAnyColumn)
 {
     const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
