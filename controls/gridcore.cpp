@@ -338,6 +338,31 @@ bool CGridCore::SwapRows(int rowA, int rowB)
     return true;
 }
 
+void CGridCore::ApplyRowOrder(const std::vector<int>& order)
+{
+    if (order.size() != m_rows.size())
+        return;
+    std::vector<int> where(order.size());
+    std::vector<std::vector<CGridCell*>> rows(order.size());
+    std::vector<RowInfo> info(order.size());
+    for (size_t to = 0; to < order.size(); ++to) {
+        where[size_t(order[to])] = int(to);
+        rows[to] = std::move(m_rows[size_t(order[to])]);
+        info[to] = std::move(m_rowInfo[size_t(order[to])]);
+    }
+    m_rows = std::move(rows);
+    m_rowInfo = std::move(info);
+    const auto moveRow = [&where](int row) { return row >= 0 && row < int(where.size()) ? where[size_t(row)] : row; };
+    const auto moveCell = [&moveRow](std::pair<int, int> cell) { return std::make_pair(moveRow(cell.first), cell.second); };
+    m_selectedCells = MapCells(m_selectedCells, moveCell);
+    m_prevSelectedCells = MapCells(m_prevSelectedCells, moveCell);
+    m_selectedRows = MapRows(m_selectedRows, moveRow);
+    m_prevSelectedRows = MapRows(m_prevSelectedRows, moveRow);
+    if (m_focus.row >= 0)
+        m_focus.row = moveRow(m_focus.row);
+    LayoutChanged();
+}
+
 bool CGridCore::SwapColumns(int columnA, int columnB)
 {
     const int count = GetColumnCount();

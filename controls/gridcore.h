@@ -257,7 +257,11 @@ private:
     void DestroyRow(int row);
     void ShiftSelectedRows(int from, int by);
     int CompareRowsBySortList(int rowA, int rowB) const;
-    void ShellSort(const std::function<bool(int, int)>& outOfOrder);
+    // A stable merge sort of the non-fixed rows (the new-entry row stays last), so that
+    // sorting a long list costs n log n comparisons and one reordering.
+    void SortNonFixedRows(const std::function<bool(int, int)>& outOfOrder);
+    // Puts row order[i] at row i, with the selection and the focus following their rows.
+    void ApplyRowOrder(const std::vector<int>& order);
     void ClearSelectionSets();
     QVariant SortValue(int type, int row, int column) const;
 

@@ -4,6 +4,9 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+#include <numeric>
+
 namespace {
 
 int Sign(int value)
@@ -47,15 +50,16 @@ bool CGridCore::ApplyHeadingClick(int column, bool ctrl, bool shift)
     return true;
 }
 
-void CGridCore::ShellSort(const std::function<bool(int, int)>& outOfOrder)
+void CGridCore::SortNonFixedRows(const std::function<bool(int, int)>& outOfOrder)
 {
-    // The new-entry row stays last.
     const int first = m_fixedRows;
-    const int count = GetRowCount(false) - first;
-    for (int gap = count / 2; gap > 0; gap /= 2)
-        for (int i = 0; i < count - gap; ++i)
-            for (int j = i; j >= 0 && outOfOrder(first + j, first + j + gap); j -= gap)
-                SwapRows(first + j, first + j + gap);
+    const int end = GetRowCount(false);
+    if (end - first < 2)
+        return;
+    std::vector<int> order(GetRowCount(true));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin() + first, order.begin() + end, [&](int a, int b) { return outOfOrder(b, a); });
+    ApplyRowOrder(order);
 }
 
 int CGridCore::CompareRowsBySortList(int rowA, int rowB) const
@@ -80,7 +84,7 @@ int CGridCore::CompareRowsBySortList(int rowA, int rowB) const
 void CGridCore::Resort()
 {
     SendNotify(GVN_SORTBEGIN);
-    ShellSort([this](int a, int b) { return CompareRowsBySortList(a, b) > 0; });
+    SortNonFixedRows([this](int a, int b) { return CompareRowsBySortList(a, b) > 0; });
     SendNotify(GVN_SORTEND);
     Repaint();
 }
@@ -95,7 +99,7 @@ void CGridCore::SortRows(CompareFunction compare, bool ascending, int64_t userDa
 {
     if (!compare)
         return;
-    ShellSort([&](int a, int b) {
+    SortNonFixedRows([&](int a, int b) {
         const int result = compare(userData, a, b);
         return ascending ? result > 0 : result < 0;
     });

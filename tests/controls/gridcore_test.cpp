@@ -534,6 +534,20 @@ TEST(GridSort, EqualRowsKeepTheirOrder)
     EXPECT_EQ(grid.GetRowData(2), QVariant(2));
 }
 
+TEST(GridSort, TheSelectionAndTheFocusFollowTheirRows)
+{
+    RecordingGrid grid;
+    grid.Fill({{S("h"), S("x")}, {S("c"), S("x")}, {S("a"), S("x")}, {S("b"), S("x")}});
+    grid.SetFixedRowCount(1);
+    grid.SetRowSelected(1, true); // "c"
+    grid.SetFocusCell(3, 1);       // "b"
+    grid.SortByColumn(0, true);
+    EXPECT_EQ(grid.Column(0), (QStringList{S("h"), S("a"), S("b"), S("c")}));
+    EXPECT_TRUE(grid.IsRowSelected(3));
+    EXPECT_FALSE(grid.IsRowSelected(1));
+    EXPECT_EQ(grid.GetFocusCell().row, 2);
+}
+
 TEST(GridSort, SortRowsUsesTheCallersComparisonSilently)
 {
     RecordingGrid grid;

@@ -1,0 +1,227 @@
+#pragma once
+
+// The grid pages of the details data view: one row per subject, family or folder of the
+// page's scope, one column per chosen attribute or detail field. Cells edited in place are
+// written straight back through the document, and the page follows the document's events,
+// so the grid always shows the stored state.
+//
+// CDetailsDataPage holds what the three pages share; CDetailsDataItemsPage,
+// CDetailsDataFamiliesPage and CDetailsDataFoldersPage give it their kind's document
+// operations and their own columns and commands.
+
+#include "controls/gridctrl.h"
+#include "document/details/detailsfields.h"
+#include "document/details/detailsvalues.h"
+#include "document/people/createdstamp.h"
+#include "document/store/matchtypes.h"
+#include "document/store/orderobject.h"
+#include "foundation/event.h"
+#include "modes/details/detailsactive.h"
+
+#include <QWidget>
+
+#include <map>
+#include <optional>
+#include <set>
+
+class CTheDocument;
+class QMimeData;
+
+class CDetailsDataPage : public QWidget, public CActive, public EventSink {
+    Q_OBJECT
+
+public:
+    enum Scope : int { ScopeNone = 0, ScopeAll = 1, ScopeUnfiled = 2, ScopeFolder = 3, ScopeFamily = 4 };
+
+    // The grid: its sort text of the creation column is the time stamp, not the shown date.
+    class CTableCtl : public CGridCtrl {
+    public:
+        CTableCtl(CDetailsDataPage& page, QWidget* parent);
+        QString GetItemSortText(int row, int column) const override;
+        // A row's cells are filled when first read or drawn (or later, when the window is idle).
+        QString GetItemText(int row, int column) const override;
+        bool DrawCell(QPainter& painter, int row, int column, QRect rect, bool erase = true) override;
+
+    private:
+        CDetailsDataPage& m_page;
+    };
+
+    // kind: the object kind of the document's calls, 1 folders, 2 subjects, 4 families.
+    // viewActive tells whether the details view is the active mode's.
+    CDetailsDataPage(CTheDocument& document, int kind, const CActive* viewActive, QWidget* parent);
+    ~CDetailsDataPage() override;
+
+    // The page operations of the details data view.
+    virtual void Create(int id, EventSource* appEvents);
+    virtual void ApplyPendingRefresh(int ignored);
+    virtual void ShowAll();
+    virtual void ShowNone();
+    virtual void ShowUnfiled();
+    virtual void ShowFolder(const CObjectID& folder);
+    virtual void ShowFamily(const CObjectID& family);
+    virtual void SelectObject(const CObjectID& id);
+    virtual void SetFilterText(const QString& text);
+    virtual void SetCustomer(const CObjectID& customer);
+
+    long OnEvent(EventSource* source, Event& event) override;
+
+    // The page's commands; false or none for a command it does not handle.
+    virtual bool OnCommand(int id);
+    virtual std::optional<bool> OnUpdateCommand(int id);
+
+    int Kind() const { return m_kind; }
+    CTableCtl& Grid() { return *m_table; }
+    int GetScope() const { return m_scope; }
+    const CObjectID& GetScopeFolder() const { return m_scopeFolder; }
+    const CObjectID& GetScopeFamily() const { return m_scopeFamily; }
+    const CObjectID& GetCustomer() const { return m_customer; }
+    // The row of the object; -1 when the page does not list it.
+    int FindRow(const CObjectID& id);
+    CObjectID RowId(int row) const;
+    // The objects of the selected rows in ascending row order.
+    QList<CObjectID> GetSelectedIds() const;
+    // The column of a built-in key or a field id's text; -1 when not shown.
+    int ColumnOf(const QString& key) const;
+    // True while rows wait for the filter.
+    bool IsFiltering() const { return m_filterNext >= 0; }
+    // True while rows out of view wait to be filled.
+    bool IsFilling() const { return m_fillPending; }
+    // What a drag of the selected rows carries; null without a selected row.
+    QMimeData* CreateDragData() const;
+
+    void RebuildColumns();
+    void Refresh();
+
+protected:
+    // The kind's document operations.
+    virtual QList<CObjectID> ScopeIds() = 0;
+    virtual CDetailsFields DocumentFields() = 0;
+    virtual CDetailsValues ObjectValues(const CObjectID& id) = 0;
+    virtual VARIANT ObjectValue(const CObjectID& id, const CObjectID& field) = 0;
+    virtual void SetObjectValue(const CObjectID& id, const CObjectID& field, const VARIANT& value) = 0;
+    virtual CStringW ObjectKey(const CObjectID& id) = 0;
+    virtual CObjectID ObjectFolder(const CObjectID& id) = 0;
+    virtual CObjectID PrimaryImage(const CObjectID& id) = 0;
+    virtual MatchStatus ObjectMatchStatus(const CObjectID& id) = 0;
+    virtual CreatedStamp ObjectCreated(const CObjectID& id) = 0;
+    virtual QList<CObjectID> MatchedImages(const CObjectID& id) = 0;
+    virtual void RemoveObject(const CObjectID& id) = 0;
+    // The page's object a match entry is matched to; empty when it is matched to another kind.
+    virtual CObjectID MatchObjectOf(const CObjectID& entry) = 0;
+    virtual void SetObjectKey(const CObjectID& id, const CStringW& key) = 0;
+    // The object made by typing into the new-entry row.
+    virtual CObjectID CreateObject(const QString& name) = 0;
+    // A copy of the object in its own place, without name, label or key.
+    virtual CObjectID DuplicateObject(const CObjectID& id) = 0;
+    virtual bool SupportsColumnKind(int kind) const = 0;
+    virtual bool HasNameColumn() const { return true; }
+    virtual QString ObjectName(const CObjectID&) { return {}; }
+    virtual void RenameObject(const CObjectID&, const QString&) {}
+    virtual std::set<CStringW> ObjectTags(const CObjectID&) { return {}; }
+    virtual void SetObjectTags(const CObjectID&, const std::set<CStringW>&) {}
+    // The marker of the folder cell in the current scope; -1 for none.
+    virtual int FolderMarker(const CObjectID& id);
+    virtual QString FolderHeading() const { return QStringLiteral("Folder"); }
+    virtual QString DeleteQuestion(int scope) const = 0;
+    // Whether the scope shows the new-entry row.
+    virtual bool WantsNewEntryRow() const { return m_scope != ScopeFamily && !m_doubleEntry; }
+    // Runs first in every refill.
+    virtual void BeforeRefresh() {}
+    // The page's delete in the scope (after the question); false when the scope deletes nothing.
+    virtual bool DeleteInScope(const QList<CObjectID>& ids) = 0;
+    // Applies a scanned details text to the object.
+    virtual void ApplyDetailsText(const CObjectID& id, const CStringW& text) = 0;
+    // Fires the kind's selection event of the row's object.
+    virtual void FireSelection(const CObjectID& id) = 0;
+    // The pages' own columns and cells beyond the shared ones.
+    virtual void FillOwnCells(int /*row*/) {}
+    // Writes a built-in column of the page's own; false for the others.
+    virtual bool WriteOwnColumn(int /*row*/, const QString& /*key*/) { return false; }
+    // The value a field cell shows; the stored value by default.
+    virtual VARIANT ShownFieldValue(const CObjectID&, const CObjectID&, const VARIANT& stored) { return stored; }
+    // Writes a field cell's value; a cell to show again answers true.
+    virtual void WriteFieldValue(int row, int column, const CObjectID& id, const CObjectID& field, const VARIANT& value);
+    // The document's events of the kind; false for an event the page leaves to the shared handling.
+    virtual bool OnKindEvent(Event& event) = 0;
+    // The kind's commands (export, create from images, its own); none for another.
+    virtual std::optional<bool> UpdateKindCommand(int id) = 0;
+    virtual bool RunKindCommand(int id) = 0;
+
+    // Helpers of the kinds.
+    CTheDocument& Document() { return m_document; }
+    int AddRow(const CObjectID& id);
+    void AddRowIfAbsent(const CObjectID& id);
+    void RemoveRowOf(const CObjectID& id, bool evenWhenBusy = false);
+    void FillRow(int row);
+    // Fills the row unless it was filled already.
+    void EnsureFilled(int row);
+    void FillFieldCells(int row);
+    void FillCell(int row, const QString& key);
+    void FillColumnOfEveryRow(const QString& key);
+    void FillFieldCellsOfEveryRow();
+    void Renumber(int start);
+    void RemoveSelectedRows();
+    void InvalidateIndex() { m_indexValid = false; }
+    // Clears the cell's modified mark (the grid's own clearing walks every cell).
+    void ClearModified(int row, int column);
+    bool IsBusy() const { return m_busy; }
+    // Scans act on the selected rows only while the details view and the page are active.
+    bool ScansApply() const { return IsActive() && m_viewActive && m_viewActive->IsActive(); }
+    void SetBusy(bool busy) { m_busy = busy; }
+    void RunExport(int kind, const QList<CObjectID>& ids);
+    void RunCreateFromImages(int kind);
+    // The column key of a grid column ("" for the marker column).
+    QString KeyOf(int column) const;
+    bool IsFieldColumn(int column) const;
+    const CDetailsFields& Fields() const { return m_fields; }
+    COrderObject OrderObject(const CObjectID& id) const;
+    void ResortRows();
+
+    CTheDocument& m_document;
+    const int m_kind;
+    bool m_doubleEntry = false;
+
+private:
+    void OnGridNotify(const GridNotify& notify);
+    void OnEndEdit(int row, int column);
+    void WriteCell(int row, int column);
+    void Delete();
+    void DeleteWithImages();
+    void Duplicate();
+    void SetKeys();
+    void ToggleRetouch();
+    void StartDrag();
+    bool PassesFilter(int row) const;
+    void FilterStep(int generation);
+    void ApplyRowHeight(int row);
+    void FillStep(int generation);
+    // Appends the column of a built-in key unless present, then puts it at `position`.
+    void PlaceColumn(const QString& key, const QString& heading, bool italic, bool readOnly, int type, int position);
+    void PlaceField(const CDetailsField& field, int position);
+    void SwapColumns(int a, int b);
+    void OnFileOpened();
+    void OnFileClosing();
+
+    const CActive* m_viewActive;
+    CTableCtl* m_table = nullptr;
+    CDetailsFields m_fields;
+    int m_scope = ScopeNone;
+    CObjectID m_scopeFolder;
+    CObjectID m_scopeFamily;
+    bool m_busy = false;
+    bool m_matchMoving = false;
+    CObjectID m_unmatched;
+    bool m_dragging = false;
+    std::set<int> m_rowsToRemove;
+    std::map<QString, int> m_columnMap;
+    std::map<CObjectID, int> m_rowIndex;
+    bool m_indexValid = false;
+    int m_pendingRefresh = 0;
+    QString m_filter;
+    int m_filterNext = -1;
+    int m_filterGeneration = 0;
+    int m_fillGeneration = 0;
+    bool m_filling = false;
+    bool m_fillPending = false;
+    CObjectID m_customer;
+};

@@ -1,0 +1,867 @@
+#include "modes/details/detailsdatapages.h"
+
+#include "document/core/document.h"
+#include "document/details/details.h"
+#include "document/people/familieslist.h"
+#include "document/people/folderslist.h"
+#include "document/people/itemslist.h"
+#include "document/store/barcodeevents.h"
+#include "document/store/documentevents.h"
+#include "document/store/peopleevents.h"
+#include "document/ui/detailschangecasedlg.h"
+#include "foundation/objectidset.h"
+#include "modes/details/detailscolumns.h"
+#include "modes/details/detailsevents.h"
+#include "platform/prompt.h"
+
+#include <QApplication>
+
+namespace {
+
+QString ToQString(const CStringW& text)
+{
+    return QString::fromStdU16String(text);
+}
+
+const QString kDoubleEntryQuestion = QStringLiteral("Previous value was '%1'. Replace with '%2'?");
+
+} // namespace
+
+// Subjects
+// --------
+
+CDetailsDataItemsPage::CDetailsDataItemsPage(CTheDocument& document, const CActive* viewActive, QWidget* parent)
+    : CDetailsDataPage(document, 2, viewActive, parent)
+{
+}
+
+QList<CObjectID> CDetailsDataItemsPage::ScopeIds()
+{
+    switch (GetScope()) {
+    case ScopeAll:
+        return m_document.GetItems();
+    case ScopeUnfiled:
+        return m_document.GetItemsWithoutFolder();
+    case ScopeFolder:
+        return m_document.GetFolderItems(GetScopeFolder()) + m_document.GetFolderRelatedItems(GetScopeFolder());
+    case ScopeFamily:
+        return m_document.GetFamilyItems(GetScopeFamily());
+    default:
+        return {};
+    }
+}
+
+CDetailsFields CDetailsDataItemsPage::DocumentFields() { return m_document.GetItemDetailFields(); }
+CDetailsValues CDetailsDataItemsPage::ObjectValues(const CObjectID& id) { return m_document.GetItemDetailValues(id); }
+VARIANT CDetailsDataItemsPage::ObjectValue(const CObjectID& id, const CObjectID& field)
+{
+    return m_document.GetItemDetailValue(id, field);
+}
+void CDetailsDataItemsPage::SetObjectValue(const CObjectID& id, const CObjectID& field, const VARIANT& value)
+{
+    m_document.SetItemDetailValue(id, field, value);
+}
+CStringW CDetailsDataItemsPage::ObjectKey(const CObjectID& id) { return m_document.GetItemKey(id); }
+CObjectID CDetailsDataItemsPage::ObjectFolder(const CObjectID& id) { return m_document.GetItemFolder(id); }
+CObjectID CDetailsDataItemsPage::PrimaryImage(const CObjectID& id) { return m_document.GetItemPrimaryImage(id); }
+MatchStatus CDetailsDataItemsPage::ObjectMatchStatus(const CObjectID& id) { return m_document.GetItemMatchStatus(id); }
+CreatedStamp CDetailsDataItemsPage::ObjectCreated(const CObjectID& id) { return m_document.GetItemRecord(id).Created; }
+QList<CObjectID> CDetailsDataItemsPage::MatchedImages(const CObjectID& id) { return m_document.GetItemMatchedImages(id); }
+void CDetailsDataItemsPage::RemoveObject(const CObjectID& id) { m_document.RemoveItem(id); }
+CObjectID CDetailsDataItemsPage::MatchObjectOf(const CObjectID& entry)
+{
+    return m_document.IsMatchedToItem(entry) ? m_document.GetMatchItem(entry) : CObjectID();
+}
+void CDetailsDataItemsPage::SetObjectKey(const CObjectID& id, const CStringW& key) { m_document.SetItemKey(id, key); }
+
+CObjectID CDetailsDataItemsPage::CreateObject(const QString&)
+{
+    const CObjectID subject = m_document.AddItemWithValues(GetScopeFolder(), CStringW(), CDetailsValues());
+    if (GetScope() == ScopeFamily && !GetScopeFamily().IsEmpty())
+        m_document.AddFamilyItem(GetScopeFamily(), subject);
+    return subject;
+}
+
+CObjectID CDetailsDataItemsPage::DuplicateObject(const CObjectID& id)
+{
+    return m_document.AddItemWithValues(m_document.GetItemFolder(id), CStringW(), m_document.GetItemDetailValues(id));
+}
+
+int CDetailsDataItemsPage::Relation(const CObjectID& id)
+{
+    if (GetScope() != ScopeFolder)
+        return 0;
+    if (m_document.GetItemFolder(id) == GetScopeFolder())
+        return 1;
+    return m_document.IsItemInFolder(id, GetScopeFolder()) ? 2 : 3;
+}
+
+int CDetailsDataItemsPage::FolderMarker(const CObjectID& id)
+{
+    const int relation = Relation(id);
+    return relation == 0 ? -1 : relation - 1;
+}
+
+QString CDetailsDataItemsPage::DeleteQuestion(int scope) const
+{
+    switch (scope) {
+    case ScopeAll:
+    case ScopeUnfiled:
+        return QStringLiteral("Are you sure you want to delete these subjects?");
+    case ScopeFolder:
+        return QStringLiteral("Are you sure you want to remove these subjects from the folder?");
+    case ScopeFamily:
+        return QStringLiteral("Are you sure you want to remove these subjects from the family?");
+    default:
+        return QString();
+    }
+}
+
+bool CDetailsDataItemsPage::DeleteInScope(const QList<CObjectID>& ids)
+{
+    switch (GetScope()) {
+    case ScopeAll:
+    case ScopeUnfiled:
+        SetBusy(true);
+        try {
+            for (const CObjectID& id : ids)
+                m_document.RemoveItem(id);
+        } catch (...) {
+            SetBusy(false);
+            throw;
+        }
+        SetBusy(false);
+        return true;
+    case ScopeFolder:
+        for (const CObjectID& id : ids) {
+            m_document.RemoveItemFromFolder(id, GetScopeFolder());
+            m_document.RemoveItemRelationship(id, GetScopeFolder());
+        }
+        return true;
+    case ScopeFamily:
+        SetBusy(true);
+        try {
+            for (const CObjectID& id : ids)
+                m_document.RemoveFamilyItem(GetScopeFamily(), id);
+        } catch (...) {
+            SetBusy(false);
+            throw;
+        }
+        SetBusy(false);
+        return true;
+    default:
+        return true;
+    }
+}
+
+void CDetailsDataItemsPage::ApplyDetailsText(const CObjectID& id, const CStringW& text)
+{
+    m_document.SetItemValueFromText(id, text);
+}
+
+void CDetailsDataItemsPage::FireSelection(const CObjectID& id)
+{
+    m_document.FireEvent(ItemSelectEvent(id, 0));
+    const CObjectID image = m_document.GetItemPrimaryImage(id);
+    if (!image.IsEmpty())
+        m_document.FireEvent(ImageSelectEvent(image, 2));
+}
+
+void CDetailsDataItemsPage::FillOwnCells(int row)
+{
+    const CObjectID id = RowId(row);
+    if (id.IsEmpty())
+        return;
+    if (const int column = ColumnOf(DetailsColumnKeys::Label); column >= 0) {
+        QFont font = Grid().GetFont();
+        QString text;
+        if (Relation(id) == 3) {
+            text = ToQString(m_document.GetItemRelationship(id, GetScopeFolder()));
+            if (text.isEmpty()) {
+                text = ToQString(m_document.GetItemLabel(id));
+                font.setItalic(true);
+            }
+        } else {
+            text = ToQString(m_document.GetItemLabel(id));
+        }
+        Grid().SetItemText(row, column, text);
+        Grid().SetItemFont(row, column, font);
+        ClearModified(row, column);
+    }
+    if (const int column = ColumnOf(DetailsColumnKeys::SortOrder); column >= 0) {
+        if (GetScope() == ScopeFamily) {
+            const CFamilyMemberInfo info = m_document.GetFamilyMemberInfo(GetScopeFamily(), id);
+            Grid().SetItemText(row, column, ToQString(info.SortOrder));
+            Grid().SetItemImage(row, column, info.Responsible ? 0 : 7);
+        } else {
+            Grid().SetItemText(row, column, QString());
+            Grid().SetItemImage(row, column, -1);
+        }
+        ClearModified(row, column);
+    }
+}
+
+bool CDetailsDataItemsPage::WriteOwnColumn(int row, const QString& key)
+{
+    const CObjectID id = RowId(row);
+    const int column = ColumnOf(key);
+    if (key == DetailsColumnKeys::SortOrder) {
+        if (GetScope() == ScopeFamily) {
+            CFamilyMemberInfo info = m_document.GetFamilyMemberInfo(GetScopeFamily(), id);
+            info.SortOrder = Grid().GetItemText(row, column).toStdU16String();
+            m_document.SetFamilyMemberInfo(GetScopeFamily(), id, info);
+        }
+        return true;
+    }
+    if (key == DetailsColumnKeys::Label) {
+        const CStringW text = Grid().GetItemText(row, column).toStdU16String();
+        if (Relation(id) == 3)
+            m_document.SetItemRelationship(id, GetScopeFolder(), text);
+        else
+            m_document.SetItemLabel(id, text);
+        FillOwnCells(row);
+        return true;
+    }
+    return false;
+}
+
+VARIANT CDetailsDataItemsPage::ShownFieldValue(const CObjectID& id, const CObjectID& field, const VARIANT& stored)
+{
+    if (!m_doubleEntry)
+        return stored;
+    const auto found = m_reentered.find(id);
+    return found != m_reentered.end() && found->second.count(field) ? stored : VARIANT();
+}
+
+void CDetailsDataItemsPage::WriteFieldValue(int row, int column, const CObjectID& id, const CObjectID& field,
+                                            const VARIANT& value)
+{
+    if (!m_doubleEntry) {
+        m_document.SetItemDetailValue(id, field, value);
+        return;
+    }
+    const VARIANT storedValue = m_document.GetItemDetailValue(id, field);
+    const QString stored = VariantToDisplayText(storedValue);
+    const QString typed = VariantToDisplayText(ConvertDetailValue(value, Fields().GetById(field).Type));
+    const QString typedText = typed.isEmpty() ? VariantToDisplayText(value) : typed;
+    if (stored != typedText) {
+        const int answer = AfxMessageBox(kDoubleEntryQuestion.arg(stored, typedText), MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3);
+        if (answer == IDCANCEL) {
+            Grid().SetItemText(row, column, QString());
+            return;
+        }
+        if (answer == IDYES)
+            m_document.SetItemDetailValue(id, field, value);
+        else
+            Grid().SetItemText(row, column, stored);
+    }
+    m_reentered[id].insert(field);
+    FillFieldCells(row);
+}
+
+void CDetailsDataItemsPage::ToggleDoubleEntry()
+{
+    Grid().EndEditing();
+    m_doubleEntry = !m_doubleEntry;
+    Grid().SetNewEntryRow(!m_doubleEntry && GetScope() != ScopeNone);
+    Grid().m_headerSort = !m_doubleEntry;
+    if (m_doubleEntry && ColumnOf(DetailsColumnKeys::Image) >= 0) {
+        Grid().SortByColumn(ColumnOf(DetailsColumnKeys::Image), true);
+        InvalidateIndex();
+    }
+    FillFieldCellsOfEveryRow();
+}
+
+void CDetailsDataItemsPage::SetHomeFolder()
+{
+    const CObjectID scope = GetScopeFolder();
+    for (const CObjectID& id : GetSelectedIds()) {
+        const CObjectID previous = m_document.GetItemFolder(id);
+        if (previous == scope)
+            continue;
+        if (m_document.HasItemRelationship(id, scope)) {
+            m_document.RemoveItemRelationship(id, scope);
+            m_document.AddItemToFolder(id, scope);
+        }
+        m_document.SetItemFolder(id, scope);
+        if (!previous.IsEmpty())
+            m_document.AddItemToFolder(id, previous);
+    }
+}
+
+void CDetailsDataItemsPage::BeforeRefresh()
+{
+    // The family order column has room only inside a family.
+    const int column = ColumnOf(DetailsColumnKeys::SortOrder);
+    if (column < 0)
+        return;
+    if (GetScope() != ScopeFamily) {
+        if (Grid().GetColumnWidth(column) != 0)
+            m_sortOrderWidth = Grid().GetColumnWidth(column);
+        Grid().SetColumnWidth(column, 0);
+    } else if (Grid().GetColumnWidth(column) == 0) {
+        Grid().SetColumnWidth(column, m_sortOrderWidth);
+    }
+}
+
+void CDetailsDataItemsPage::SetResponsible()
+{
+    const QList<CObjectID> ids = GetSelectedIds();
+    if (GetScope() != ScopeFamily || ids.size() != 1)
+        return;
+    CFamilyMemberInfo info = m_document.GetFamilyMemberInfo(GetScopeFamily(), ids.first());
+    info.Responsible = true;
+    m_document.SetFamilyMemberInfo(GetScopeFamily(), ids.first(), info);
+    for (int row = 1; row < Grid().GetRowCount(false); ++row)
+        FillOwnCells(row);
+}
+
+void CDetailsDataItemsPage::SyncFamilyMembers()
+{
+    const QList<CObjectID> members = m_document.GetFamilyItems(GetScopeFamily());
+    const std::set<CObjectID> wanted(members.begin(), members.end());
+    const bool previous = Grid().SetRedraw(false);
+    bool deleted = false;
+    for (int row = Grid().GetRowCount(false) - 1; row >= 1; --row)
+        if (!wanted.count(RowId(row))) {
+            Grid().DeleteRow(row);
+            deleted = true;
+        }
+    if (deleted)
+        InvalidateIndex();
+    for (const CObjectID& member : members)
+        AddRowIfAbsent(member);
+    Renumber(1);
+    Grid().SetRedraw(previous, true);
+}
+
+bool CDetailsDataItemsPage::OnKindEvent(Event& event)
+{
+    if (IsEvent<FileClosingEvent>(event)) {
+        m_doubleEntry = false;
+        m_reentered.clear();
+        return false;
+    }
+    if (auto* added = EventCast<AddItemEvent>(event)) {
+        const int scope = GetScope();
+        if (!IsBusy() && (scope == ScopeAll || (scope == ScopeUnfiled && !m_document.HasItemFolder(added->id)) ||
+                          (scope == ScopeFolder && m_document.GetItemFolder(added->id) == GetScopeFolder())))
+            AddRowIfAbsent(added->id);
+    } else if (auto* changed = EventCast<ChangeItemEvent>(event)) {
+        if (const int row = FindRow(changed->id); row >= 0) {
+            FillFieldCells(row);
+            FillOwnCells(row);
+            FillCell(row, DetailsColumnKeys::Image);
+        }
+    } else if (auto* removed = EventCast<RemoveItemEvent>(event)) {
+        RemoveRowOf(removed->id);
+    } else if (auto* folder = EventCast<ItemFolderEvent>(event)) {
+        if (const int row = FindRow(folder->id); row >= 0)
+            FillCell(row, DetailsColumnKeys::Folder);
+    } else if (auto* addFolder = EventCast<ItemAddFolderEvent>(event)) {
+        if (GetScope() == ScopeFolder && addFolder->folder == GetScopeFolder())
+            AddRowIfAbsent(addFolder->id);
+    } else if (auto* removeFolder = EventCast<ItemRemoveFolderEvent>(event)) {
+        if (GetScope() == ScopeFolder && removeFolder->folder == GetScopeFolder())
+            RemoveRowOf(removeFolder->id, true);
+    } else if (auto* folderGone = EventCast<RemoveFolderEvent>(event)) {
+        if (GetScope() == ScopeFolder && folderGone->id == GetScopeFolder())
+            ShowNone();
+    } else if (auto* familyGone = EventCast<RemoveFamilyEvent>(event)) {
+        if (GetScope() == ScopeFamily && familyGone->id == GetScopeFamily())
+            ShowNone();
+    } else if (auto* members = EventCast<FamilyItemsEvent>(event)) {
+        if (!IsBusy() && GetScope() == ScopeFamily && members->id == GetScopeFamily())
+            SyncFamilyMembers();
+    } else if (IsEvent<ItemMultipleBeginEvent>(event)) {
+        Grid().SetRedraw(false);
+    } else if (IsEvent<ItemMultipleEndEvent>(event)) {
+        FillFieldCellsOfEveryRow();
+        FillColumnOfEveryRow(DetailsColumnKeys::Order);
+        ResortRows();
+        Grid().SetRedraw(true, true);
+    } else if (IsEvent<DetailItemsFieldsChangedEvent>(event)) {
+        RebuildColumns();
+        Refresh();
+    } else if (auto* height = EventCast<BCHeightEvent>(event)) {
+        if (!ScansApply() || height->text.empty())
+            return true;
+        for (const CObjectID& id : GetSelectedIds()) {
+            Grid().EndEditing();
+            if (height->text.front() == u'=')
+                m_document.SetItemHeight(id, height->text.substr(1));
+        }
+    } else if (auto* request = EventCast<ItemSelectionRequestEvent>(event)) {
+        const QList<CObjectID> ids = GetSelectedIds();
+        request->answered = 1;
+        request->kind = ids.isEmpty() ? 0 : ids.size() == 1 ? 1 : 2;
+        if (ids.size() == 1)
+            request->id = ids.first();
+        else
+            request->ids = ids;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+std::optional<bool> CDetailsDataItemsPage::UpdateKindCommand(int id)
+{
+    const bool open = m_document.IsOpen();
+    switch (id) {
+    case 34004:
+    case 35450:
+        return open;
+    case 34005:
+        return open && !m_document.IsReadOnly();
+    case 35286:
+        return open;
+    case 34010:
+        return GetScope() == ScopeFamily && GetSelectedIds().size() == 1;
+    case 34003:
+        return IsActive() && GetScope() == ScopeFolder && !GetSelectedIds().isEmpty();
+    default:
+        return std::nullopt;
+    }
+}
+
+bool CDetailsDataItemsPage::RunKindCommand(int id)
+{
+    switch (id) {
+    case 34004: {
+        CItemsSort sort;
+        const QList<CObjectID> ids = m_document.SortItems(CObjectIDSet(m_document.GetItems()), sort, nullptr);
+        RunExport(2, ids);
+        return true;
+    }
+    case 34005:
+        RunCreateFromImages(2);
+        return true;
+    case 35286:
+        ToggleDoubleEntry();
+        return true;
+    case 34010:
+        SetResponsible();
+        return true;
+    case 34003:
+        if (IsActive() && GetScope() == ScopeFolder)
+            SetHomeFolder();
+        return true;
+    case 35450: {
+        CDetailsChangeCaseDlg dialog(m_document, 2, this);
+        if (dialog.exec() == QDialog::Accepted)
+            m_document.ChangeItemFieldCase(m_document.SortItems(CObjectIDSet(m_document.GetItems()), CItemsSort(), nullptr));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// Families
+// --------
+
+CDetailsDataFamiliesPage::CDetailsDataFamiliesPage(CTheDocument& document, const CActive* viewActive, QWidget* parent)
+    : CDetailsDataPage(document, 4, viewActive, parent)
+{
+}
+
+QList<CObjectID> CDetailsDataFamiliesPage::ScopeIds()
+{
+    switch (GetScope()) {
+    case ScopeAll:
+        return m_document.GetFamilies();
+    case ScopeUnfiled:
+        return m_document.GetFamiliesWithoutFolder();
+    case ScopeFolder:
+        return m_document.GetFamiliesWithFolder(GetScopeFolder());
+    case ScopeFamily:
+        return {GetScopeFamily()};
+    default:
+        return {};
+    }
+}
+
+CDetailsFields CDetailsDataFamiliesPage::DocumentFields() { return m_document.GetFamilyDetailFields(); }
+CDetailsValues CDetailsDataFamiliesPage::ObjectValues(const CObjectID& id) { return m_document.GetFamilyDetailValues(id); }
+VARIANT CDetailsDataFamiliesPage::ObjectValue(const CObjectID& id, const CObjectID& field)
+{
+    return m_document.GetFamilyDetailValue(id, field);
+}
+void CDetailsDataFamiliesPage::SetObjectValue(const CObjectID& id, const CObjectID& field, const VARIANT& value)
+{
+    m_document.SetFamilyDetailValue(id, field, value);
+}
+CStringW CDetailsDataFamiliesPage::ObjectKey(const CObjectID& id) { return m_document.GetFamilyKey(id); }
+CObjectID CDetailsDataFamiliesPage::ObjectFolder(const CObjectID& id) { return m_document.GetFamilyFolder(id); }
+CObjectID CDetailsDataFamiliesPage::PrimaryImage(const CObjectID& id) { return m_document.GetFamilyPrimaryImage(id); }
+MatchStatus CDetailsDataFamiliesPage::ObjectMatchStatus(const CObjectID& id) { return m_document.GetFamilyMatchStatus(id); }
+CreatedStamp CDetailsDataFamiliesPage::ObjectCreated(const CObjectID& id) { return m_document.GetFamilyRecord(id).Created; }
+QList<CObjectID> CDetailsDataFamiliesPage::MatchedImages(const CObjectID& id)
+{
+    return m_document.GetFamilyMatchedImages(id);
+}
+void CDetailsDataFamiliesPage::RemoveObject(const CObjectID& id) { m_document.RemoveFamily(id); }
+CObjectID CDetailsDataFamiliesPage::MatchObjectOf(const CObjectID& entry)
+{
+    return m_document.IsMatchedToFamily(entry) ? m_document.GetMatchFamily(entry) : CObjectID();
+}
+void CDetailsDataFamiliesPage::SetObjectKey(const CObjectID& id, const CStringW& key) { m_document.SetFamilyKey(id, key); }
+QString CDetailsDataFamiliesPage::ObjectName(const CObjectID& id) { return ToQString(m_document.GetFamilyName(id)); }
+void CDetailsDataFamiliesPage::RenameObject(const CObjectID& id, const QString& name)
+{
+    m_document.RenameFamily(id, name.toStdU16String());
+}
+std::set<CStringW> CDetailsDataFamiliesPage::ObjectTags(const CObjectID& id) { return m_document.GetFamilyTags(id); }
+void CDetailsDataFamiliesPage::SetObjectTags(const CObjectID& id, const std::set<CStringW>& tags)
+{
+    m_document.SetFamilyTags(id, tags);
+}
+
+CObjectID CDetailsDataFamiliesPage::CreateObject(const QString& name)
+{
+    return m_document.AddFamily(CObjectID(), GetScope() == ScopeFolder ? GetScopeFolder() : CObjectID(),
+                                name.toStdU16String(), CDetailsValues());
+}
+
+CObjectID CDetailsDataFamiliesPage::DuplicateObject(const CObjectID& id)
+{
+    return m_document.AddFamily(m_document.GetFamilySetOfFamily(id), m_document.GetFamilyFolder(id), CStringW(),
+                                m_document.GetFamilyDetailValues(id));
+}
+
+int CDetailsDataFamiliesPage::FolderMarker(const CObjectID& id)
+{
+    if (GetScope() != ScopeFolder)
+        return -1;
+    if (m_document.GetFamilyFolder(id) == GetScopeFolder())
+        return 0;
+    return m_document.IsFamilyInFolder(id, GetScopeFolder()) ? 1 : -1;
+}
+
+QString CDetailsDataFamiliesPage::DeleteQuestion(int scope) const
+{
+    switch (scope) {
+    case ScopeAll:
+    case ScopeUnfiled:
+        return QStringLiteral("Are you sure you want to delete these families?");
+    case ScopeFolder:
+        return QStringLiteral("Are you sure you want to remove these families from the folder?");
+    default:
+        return QString();
+    }
+}
+
+bool CDetailsDataFamiliesPage::DeleteInScope(const QList<CObjectID>& ids)
+{
+    switch (GetScope()) {
+    case ScopeAll:
+    case ScopeUnfiled:
+        SetBusy(true);
+        try {
+            for (const CObjectID& id : ids)
+                m_document.RemoveFamily(id);
+        } catch (...) {
+            SetBusy(false);
+            throw;
+        }
+        SetBusy(false);
+        return true;
+    case ScopeFolder:
+        for (const CObjectID& id : ids)
+            m_document.RemoveFamilyFromFolder(id, GetScopeFolder());
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CDetailsDataFamiliesPage::ApplyDetailsText(const CObjectID& id, const CStringW& text)
+{
+    m_document.SetFamilyValueFromText(id, text);
+}
+
+void CDetailsDataFamiliesPage::FireSelection(const CObjectID& id)
+{
+    m_document.FireEvent(FamilySelectEvent(id, 0));
+    const CObjectID image = m_document.GetFamilyPrimaryImage(id);
+    if (!image.IsEmpty())
+        m_document.FireEvent(ImageSelectEvent(image, 2));
+}
+
+bool CDetailsDataFamiliesPage::OnKindEvent(Event& event)
+{
+    if (auto* added = EventCast<AddFamilyEvent>(event)) {
+        const int scope = GetScope();
+        if (!IsBusy() && (scope == ScopeAll || (scope == ScopeUnfiled && !m_document.HasFamilyFolder(added->id)) ||
+                          (scope == ScopeFolder && m_document.GetFamilyFolder(added->id) == GetScopeFolder())))
+            AddRowIfAbsent(added->id);
+    } else if (auto* changed = EventCast<ChangeFamilyEvent>(event)) {
+        if (const int row = FindRow(changed->id); row >= 0) {
+            FillFieldCells(row);
+            FillCell(row, DetailsColumnKeys::Image);
+        }
+    } else if (auto* removed = EventCast<RemoveFamilyEvent>(event)) {
+        RemoveRowOf(removed->id);
+    } else if (auto* renamed = EventCast<RenameFamilyEvent>(event)) {
+        if (const int row = FindRow(renamed->id); row >= 0)
+            FillCell(row, DetailsColumnKeys::Name);
+    } else if (auto* folder = EventCast<FamilyFolderEvent>(event)) {
+        if (const int row = FindRow(folder->id); row >= 0)
+            FillCell(row, DetailsColumnKeys::Folder);
+    } else if (auto* addFolder = EventCast<FamilyAddFolderEvent>(event)) {
+        if (GetScope() == ScopeFolder && addFolder->folder == GetScopeFolder())
+            AddRowIfAbsent(addFolder->id);
+    } else if (auto* removeFolder = EventCast<FamilyRemoveFolderEvent>(event)) {
+        if (GetScope() == ScopeFolder && removeFolder->folder == GetScopeFolder())
+            RemoveRowOf(removeFolder->id);
+    } else if (auto* folderGone = EventCast<RemoveFolderEvent>(event)) {
+        if (GetScope() == ScopeFolder && folderGone->id == GetScopeFolder())
+            ShowNone();
+    } else if (IsEvent<FamilyMultipleBeginEvent>(event)) {
+        Grid().SetRedraw(false);
+    } else if (IsEvent<FamilyMultipleEndEvent>(event)) {
+        FillFieldCellsOfEveryRow();
+        FillColumnOfEveryRow(DetailsColumnKeys::Order);
+        ResortRows();
+        Grid().SetRedraw(true, true);
+    } else if (IsEvent<DetailFamiliesFieldsChangedEvent>(event)) {
+        RebuildColumns();
+        Refresh();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+std::optional<bool> CDetailsDataFamiliesPage::UpdateKindCommand(int id)
+{
+    const bool open = m_document.IsOpen();
+    switch (id) {
+    case 34011:
+    case 35451:
+        return open;
+    case 34012:
+        return open && !m_document.IsReadOnly();
+    default:
+        return std::nullopt;
+    }
+}
+
+bool CDetailsDataFamiliesPage::RunKindCommand(int id)
+{
+    switch (id) {
+    case 34011:
+        RunExport(4, m_document.SortFamilies(CObjectIDSet(m_document.GetFamilies()), CFamiliesSort(), nullptr));
+        return true;
+    case 34012:
+        RunCreateFromImages(4);
+        return true;
+    case 35451: {
+        CDetailsChangeCaseDlg dialog(m_document, 4, this);
+        if (dialog.exec() == QDialog::Accepted)
+            m_document.ChangeFamilyFieldCase(
+                m_document.SortFamilies(CObjectIDSet(m_document.GetFamilies()), CFamiliesSort(), nullptr));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// Folders
+// -------
+
+CDetailsDataFoldersPage::CDetailsDataFoldersPage(CTheDocument& document, const CActive* viewActive, QWidget* parent)
+    : CDetailsDataPage(document, 1, viewActive, parent)
+{
+}
+
+QList<CObjectID> CDetailsDataFoldersPage::Descendants(const CObjectID& folder)
+{
+    const QList<CObjectID> children = m_document.GetChildFolders(folder);
+    QList<CObjectID> result = children;
+    for (const CObjectID& child : children)
+        result += Descendants(child);
+    return result;
+}
+
+QList<CObjectID> CDetailsDataFoldersPage::ScopeIds()
+{
+    switch (GetScope()) {
+    case ScopeAll:
+        return m_document.GetFolders();
+    case ScopeUnfiled:
+        return m_document.GetTopFolders();
+    case ScopeFolder:
+        return Descendants(GetScopeFolder());
+    default:
+        return {};
+    }
+}
+
+CDetailsFields CDetailsDataFoldersPage::DocumentFields() { return m_document.GetFolderDetailFields(); }
+CDetailsValues CDetailsDataFoldersPage::ObjectValues(const CObjectID& id) { return m_document.GetFolderDetailValues(id); }
+VARIANT CDetailsDataFoldersPage::ObjectValue(const CObjectID& id, const CObjectID& field)
+{
+    return m_document.GetFolderDetailValue(id, field);
+}
+void CDetailsDataFoldersPage::SetObjectValue(const CObjectID& id, const CObjectID& field, const VARIANT& value)
+{
+    m_document.SetFolderDetailValue(id, field, value);
+}
+CStringW CDetailsDataFoldersPage::ObjectKey(const CObjectID& id) { return m_document.GetFolderKey(id); }
+CObjectID CDetailsDataFoldersPage::ObjectFolder(const CObjectID& id) { return m_document.GetParentFolder(id); }
+CObjectID CDetailsDataFoldersPage::PrimaryImage(const CObjectID& id) { return m_document.GetFolderPrimaryImage(id); }
+MatchStatus CDetailsDataFoldersPage::ObjectMatchStatus(const CObjectID& id) { return m_document.GetFolderMatchStatus(id); }
+CreatedStamp CDetailsDataFoldersPage::ObjectCreated(const CObjectID& id) { return m_document.GetFolderRecord(id).Created; }
+QList<CObjectID> CDetailsDataFoldersPage::MatchedImages(const CObjectID& id)
+{
+    return m_document.GetFolderMatchedImages(id);
+}
+void CDetailsDataFoldersPage::RemoveObject(const CObjectID& id) { m_document.RemoveFolder(id); }
+CObjectID CDetailsDataFoldersPage::MatchObjectOf(const CObjectID& entry)
+{
+    return m_document.IsMatchedToFolder(entry) ? m_document.GetMatchFolder(entry) : CObjectID();
+}
+void CDetailsDataFoldersPage::SetObjectKey(const CObjectID& id, const CStringW& key) { m_document.SetFolderKey(id, key); }
+QString CDetailsDataFoldersPage::ObjectName(const CObjectID& id) { return ToQString(m_document.GetFolderName(id)); }
+void CDetailsDataFoldersPage::RenameObject(const CObjectID& id, const QString& name)
+{
+    m_document.RenameFolder(id, name.toStdU16String());
+}
+std::set<CStringW> CDetailsDataFoldersPage::ObjectTags(const CObjectID& id) { return m_document.GetFolderTags(id); }
+void CDetailsDataFoldersPage::SetObjectTags(const CObjectID& id, const std::set<CStringW>& tags)
+{
+    m_document.SetFolderTags(id, tags);
+}
+
+CObjectID CDetailsDataFoldersPage::CreateObject(const QString& name)
+{
+    return m_document.AddFolder(GetScope() == ScopeFolder ? GetScopeFolder() : CObjectID(), name.toStdU16String(),
+                                CDetailsValues());
+}
+
+CObjectID CDetailsDataFoldersPage::DuplicateObject(const CObjectID& id)
+{
+    return m_document.AddFolder(m_document.GetParentFolder(id), CStringW(), m_document.GetFolderDetailValues(id));
+}
+
+int CDetailsDataFoldersPage::FolderMarker(const CObjectID& id)
+{
+    // The children of the folder shown carry the diamond, deeper folders the dot.
+    return m_document.GetParentFolder(id) == GetScopeFolder() ? 0 : 1;
+}
+
+QString CDetailsDataFoldersPage::DeleteQuestion(int scope) const
+{
+    return scope == ScopeAll || scope == ScopeUnfiled ? QStringLiteral("Are you sure you want to delete these folders?")
+                                                      : QString();
+}
+
+bool CDetailsDataFoldersPage::DeleteInScope(const QList<CObjectID>& ids)
+{
+    if (GetScope() != ScopeAll && GetScope() != ScopeUnfiled)
+        return true; // the rows leave the grid only
+    SetBusy(true);
+    try {
+        for (const CObjectID& id : ids)
+            m_document.RemoveFolder(id);
+    } catch (...) {
+        SetBusy(false);
+        throw;
+    }
+    SetBusy(false);
+    return true;
+}
+
+void CDetailsDataFoldersPage::ApplyDetailsText(const CObjectID& id, const CStringW& text)
+{
+    m_document.SetFolderValueFromText(id, text);
+}
+
+void CDetailsDataFoldersPage::FireSelection(const CObjectID& id)
+{
+    m_document.FireEvent(FolderSelectEvent(id, 0));
+    const CObjectID image = m_document.GetFolderPrimaryImage(id);
+    if (!image.IsEmpty())
+        m_document.FireEvent(ImageSelectEvent(image, 2));
+}
+
+bool CDetailsDataFoldersPage::OnKindEvent(Event& event)
+{
+    if (auto* added = EventCast<AddFolderEvent>(event)) {
+        const int scope = GetScope();
+        const CObjectID parent = m_document.GetParentFolder(added->id);
+        if (!IsBusy() && (scope == ScopeAll || (scope == ScopeUnfiled && parent.IsEmpty()) ||
+                          (scope == ScopeFolder && parent == GetScopeFolder())))
+            AddRowIfAbsent(added->id);
+    } else if (auto* changed = EventCast<ChangeFolderEvent>(event)) {
+        if (const int row = FindRow(changed->id); row >= 0) {
+            FillFieldCells(row);
+            FillCell(row, DetailsColumnKeys::Image);
+        }
+    } else if (auto* removed = EventCast<RemoveFolderEvent>(event)) {
+        if (GetScope() == ScopeFolder && removed->id == GetScopeFolder())
+            ShowNone();
+        else
+            RemoveRowOf(removed->id);
+    } else if (auto* renamed = EventCast<RenameFolderEvent>(event)) {
+        if (const int row = FindRow(renamed->id); row >= 0)
+            FillCell(row, DetailsColumnKeys::Name);
+    } else if (auto* moved = EventCast<MoveFolderEvent>(event)) {
+        if (GetScope() == ScopeFolder) {
+            if (moved->previous == GetScopeFolder())
+                RemoveRowOf(moved->id, true);
+            if (moved->next == GetScopeFolder())
+                AddRowIfAbsent(moved->id);
+        }
+    } else if (IsEvent<FolderMultipleBeginEvent>(event)) {
+        Grid().SetRedraw(false);
+    } else if (IsEvent<FolderMultipleEndEvent>(event)) {
+        FillFieldCellsOfEveryRow();
+        FillColumnOfEveryRow(DetailsColumnKeys::Order);
+        ResortRows();
+        Grid().SetRedraw(true, true);
+    } else if (IsEvent<DetailFoldersFieldsChangedEvent>(event)) {
+        RebuildColumns();
+        Refresh();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+std::optional<bool> CDetailsDataFoldersPage::UpdateKindCommand(int id)
+{
+    const bool open = m_document.IsOpen();
+    switch (id) {
+    case 34013:
+    case 35452:
+        return open;
+    case 34014:
+        return open && !m_document.IsReadOnly();
+    default:
+        return std::nullopt;
+    }
+}
+
+bool CDetailsDataFoldersPage::RunKindCommand(int id)
+{
+    switch (id) {
+    case 34013:
+        RunExport(1, m_document.SortFolders(CObjectIDSet(m_document.GetFolders())));
+        return true;
+    case 34014:
+        RunCreateFromImages(1);
+        return true;
+    case 35452: {
+        CDetailsChangeCaseDlg dialog(m_document, 1, this);
+        if (dialog.exec() == QDialog::Accepted)
+            m_document.ChangeFolderFieldCase(m_document.SortFolders(CObjectIDSet(m_document.GetFolders())));
+        return true;
+    }
+    default:
+        return false;
+    }
+}

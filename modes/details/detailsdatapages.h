@@ -1,0 +1,142 @@
+#pragma once
+
+// The three pages of the details data view: subjects, families and folders.
+
+#include "modes/details/detailsdatapage.h"
+
+class CDetailsDataItemsPage : public CDetailsDataPage {
+    Q_OBJECT
+
+public:
+    CDetailsDataItemsPage(CTheDocument& document, const CActive* viewActive, QWidget* parent);
+
+    bool IsDoubleEntry() const { return m_doubleEntry; }
+    void ToggleDoubleEntry();
+
+protected:
+    QList<CObjectID> ScopeIds() override;
+    CDetailsFields DocumentFields() override;
+    CDetailsValues ObjectValues(const CObjectID& id) override;
+    VARIANT ObjectValue(const CObjectID& id, const CObjectID& field) override;
+    void SetObjectValue(const CObjectID& id, const CObjectID& field, const VARIANT& value) override;
+    CStringW ObjectKey(const CObjectID& id) override;
+    CObjectID ObjectFolder(const CObjectID& id) override;
+    CObjectID PrimaryImage(const CObjectID& id) override;
+    MatchStatus ObjectMatchStatus(const CObjectID& id) override;
+    CreatedStamp ObjectCreated(const CObjectID& id) override;
+    QList<CObjectID> MatchedImages(const CObjectID& id) override;
+    void RemoveObject(const CObjectID& id) override;
+    CObjectID MatchObjectOf(const CObjectID& entry) override;
+    void SetObjectKey(const CObjectID& id, const CStringW& key) override;
+    CObjectID CreateObject(const QString& name) override;
+    CObjectID DuplicateObject(const CObjectID& id) override;
+    bool SupportsColumnKind(int kind) const override { return kind != 20; }
+    bool HasNameColumn() const override { return false; }
+    bool WantsNewEntryRow() const override { return GetScope() != ScopeNone; }
+    void BeforeRefresh() override;
+    int FolderMarker(const CObjectID& id) override;
+    QString DeleteQuestion(int scope) const override;
+    bool DeleteInScope(const QList<CObjectID>& ids) override;
+    void FireSelection(const CObjectID& id) override;
+    void ApplyDetailsText(const CObjectID& id, const CStringW& text) override;
+    void FillOwnCells(int row) override;
+    bool WriteOwnColumn(int row, const QString& key) override;
+    VARIANT ShownFieldValue(const CObjectID& id, const CObjectID& field, const VARIANT& stored) override;
+    void WriteFieldValue(int row, int column, const CObjectID& id, const CObjectID& field, const VARIANT& value) override;
+    bool OnKindEvent(Event& event) override;
+    std::optional<bool> UpdateKindCommand(int id) override;
+    bool RunKindCommand(int id) override;
+
+private:
+    // 1 home, 2 member, 3 related in scope 3; 0 otherwise.
+    int Relation(const CObjectID& id);
+    void SetHomeFolder();
+    void SyncFamilyMembers();
+    void SetResponsible();
+
+    std::map<CObjectID, std::set<CObjectID>> m_reentered;
+    int m_sortOrderWidth = 0;
+};
+
+class CDetailsDataFamiliesPage : public CDetailsDataPage {
+    Q_OBJECT
+
+public:
+    CDetailsDataFamiliesPage(CTheDocument& document, const CActive* viewActive, QWidget* parent);
+
+protected:
+    QList<CObjectID> ScopeIds() override;
+    CDetailsFields DocumentFields() override;
+    CDetailsValues ObjectValues(const CObjectID& id) override;
+    VARIANT ObjectValue(const CObjectID& id, const CObjectID& field) override;
+    void SetObjectValue(const CObjectID& id, const CObjectID& field, const VARIANT& value) override;
+    CStringW ObjectKey(const CObjectID& id) override;
+    CObjectID ObjectFolder(const CObjectID& id) override;
+    CObjectID PrimaryImage(const CObjectID& id) override;
+    MatchStatus ObjectMatchStatus(const CObjectID& id) override;
+    CreatedStamp ObjectCreated(const CObjectID& id) override;
+    QList<CObjectID> MatchedImages(const CObjectID& id) override;
+    void RemoveObject(const CObjectID& id) override;
+    CObjectID MatchObjectOf(const CObjectID& entry) override;
+    void SetObjectKey(const CObjectID& id, const CStringW& key) override;
+    CObjectID CreateObject(const QString& name) override;
+    CObjectID DuplicateObject(const CObjectID& id) override;
+    bool SupportsColumnKind(int kind) const override { return kind != 12 && kind != 13; }
+    QString ObjectName(const CObjectID& id) override;
+    void RenameObject(const CObjectID& id, const QString& name) override;
+    std::set<CStringW> ObjectTags(const CObjectID& id) override;
+    void SetObjectTags(const CObjectID& id, const std::set<CStringW>& tags) override;
+    int FolderMarker(const CObjectID& id) override;
+    QString DeleteQuestion(int scope) const override;
+    bool DeleteInScope(const QList<CObjectID>& ids) override;
+    void FireSelection(const CObjectID& id) override;
+    void ApplyDetailsText(const CObjectID& id, const CStringW& text) override;
+    bool OnKindEvent(Event& event) override;
+    std::optional<bool> UpdateKindCommand(int id) override;
+    bool RunKindCommand(int id) override;
+};
+
+class CDetailsDataFoldersPage : public CDetailsDataPage {
+    Q_OBJECT
+
+public:
+    CDetailsDataFoldersPage(CTheDocument& document, const CActive* viewActive, QWidget* parent);
+
+    // Keeps its scope and rows.
+    void ShowFamily(const CObjectID&) override {}
+
+protected:
+    QList<CObjectID> ScopeIds() override;
+    CDetailsFields DocumentFields() override;
+    CDetailsValues ObjectValues(const CObjectID& id) override;
+    VARIANT ObjectValue(const CObjectID& id, const CObjectID& field) override;
+    void SetObjectValue(const CObjectID& id, const CObjectID& field, const VARIANT& value) override;
+    CStringW ObjectKey(const CObjectID& id) override;
+    CObjectID ObjectFolder(const CObjectID& id) override;
+    CObjectID PrimaryImage(const CObjectID& id) override;
+    MatchStatus ObjectMatchStatus(const CObjectID& id) override;
+    CreatedStamp ObjectCreated(const CObjectID& id) override;
+    QList<CObjectID> MatchedImages(const CObjectID& id) override;
+    void RemoveObject(const CObjectID& id) override;
+    CObjectID MatchObjectOf(const CObjectID& entry) override;
+    void SetObjectKey(const CObjectID& id, const CStringW& key) override;
+    CObjectID CreateObject(const QString& name) override;
+    CObjectID DuplicateObject(const CObjectID& id) override;
+    bool SupportsColumnKind(int kind) const override { return kind != 12 && kind != 13; }
+    QString ObjectName(const CObjectID& id) override;
+    void RenameObject(const CObjectID& id, const QString& name) override;
+    std::set<CStringW> ObjectTags(const CObjectID& id) override;
+    void SetObjectTags(const CObjectID& id, const std::set<CStringW>& tags) override;
+    int FolderMarker(const CObjectID& id) override;
+    QString FolderHeading() const override { return QStringLiteral("Parent"); }
+    QString DeleteQuestion(int scope) const override;
+    bool DeleteInScope(const QList<CObjectID>& ids) override;
+    void FireSelection(const CObjectID& id) override;
+    void ApplyDetailsText(const CObjectID& id, const CStringW& text) override;
+    bool OnKindEvent(Event& event) override;
+    std::optional<bool> UpdateKindCommand(int id) override;
+    bool RunKindCommand(int id) override;
+
+private:
+    QList<CObjectID> Descendants(const CObjectID& folder);
+};

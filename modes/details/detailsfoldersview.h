@@ -1,0 +1,96 @@
+#pragma once
+
+// The folder tree of the details window: "All", the folders under "Folders", the families
+// under "Families" and their family sets. Selecting an item tells the owner (the details
+// frame) what the pages are to list; the tree also creates, renames, deletes and moves
+// folders, creates families and family sets, and files the subjects and families dragged
+// onto it from the pages.
+
+#include "foundation/event.h"
+#include "foundation/objectid.h"
+
+#include <QTreeWidget>
+#include <QWidget>
+
+#include <map>
+#include <optional>
+
+class CTheDocument;
+class QMimeData;
+
+class CDetailsFoldersViewOwner {
+public:
+    virtual ~CDetailsFoldersViewOwner() = default;
+    virtual void OnAllSelected() = 0;
+    virtual void OnUnfiledSelected() = 0;
+    virtual void OnFoldersRootSelected() = 0;
+    virtual void OnFolderSelected(const CObjectID& folder) = 0;
+    virtual void OnFamilySetSelected(const CObjectID& set) = 0;
+    virtual void OnFamilySelected(const CObjectID& family) = 0;
+};
+
+class CDetailsFoldersView : public QWidget, public EventSink {
+    Q_OBJECT
+
+public:
+    enum ItemKind : int { KindAll = 1, KindFoldersRoot, KindFolder, KindFamiliesRoot, KindFamilySet, KindFamily };
+
+    CDetailsFoldersView(CTheDocument& document, CDetailsFoldersViewOwner* owner, EventSource* appEvents,
+                        QWidget* parent = nullptr);
+    ~CDetailsFoldersView() override;
+
+    QTreeWidget& Tree() const;
+    QTreeWidgetItem* AllItem() const { return m_all; }
+    QTreeWidgetItem* FoldersItem() const { return m_folders; }
+    QTreeWidgetItem* FamiliesItem() const { return m_families; }
+    QTreeWidgetItem* FolderItem(const CObjectID& folder) const;
+    QTreeWidgetItem* FamilyItem(const CObjectID& family) const;
+    QTreeWidgetItem* FamilySetItem(const CObjectID& set) const;
+    static int KindOf(const QTreeWidgetItem* item);
+    static CObjectID IdOf(const QTreeWidgetItem* item);
+
+    // The effect a drag of the data would have over the item; IgnoreAction when none.
+    Qt::DropAction DragEffect(const QMimeData* data, const QTreeWidgetItem* item, Qt::KeyboardModifiers keys) const;
+    // Files the subjects or families of the data as the effect says; false when refused or
+    // when it failed (the failure is reported after the drop is cleaned up).
+    bool Drop(const QMimeData* data, QTreeWidgetItem* item, Qt::DropAction effect);
+    // Moves a folder under the target (empty: top level); beeps when the document refuses.
+    void MoveFolderTo(const CObjectID& folder, const CObjectID& target);
+
+    bool OnCommand(int id);
+    std::optional<bool> OnUpdateCommand(int id);
+
+    long OnEvent(EventSource* source, Event& event) override;
+
+private:
+    class CMyTreeCtrl;
+
+    void Build();
+    void Clear();
+    QTreeWidgetItem* InsertFolder(const CObjectID& folder, QTreeWidgetItem* parent);
+    void InsertFolderTree(const CObjectID& parentFolder, QTreeWidgetItem* parent);
+    QTreeWidgetItem* InsertFamily(const CObjectID& family, QTreeWidgetItem* parent);
+    QTreeWidgetItem* InsertFamilySet(const CObjectID& set);
+    void RemoveItem(QTreeWidgetItem* item);
+    void AfterInsert(QTreeWidgetItem* item, QTreeWidgetItem* parent);
+    void OnSelectionChanged();
+    void OnItemChanged(QTreeWidgetItem* item);
+    void NewFolder(bool root);
+    void NewFamily();
+    void DeleteSelected();
+    QTreeWidgetItem* Selected() const;
+
+    CTheDocument& m_document;
+    CDetailsFoldersViewOwner* m_owner;
+    CMyTreeCtrl* m_tree;
+    QTreeWidgetItem* m_all = nullptr;
+    QTreeWidgetItem* m_folders = nullptr;
+    QTreeWidgetItem* m_families = nullptr;
+    std::map<CObjectID, QTreeWidgetItem*> m_folderItems;
+    std::map<CObjectID, QTreeWidgetItem*> m_familyItems;
+    std::map<CObjectID, QTreeWidgetItem*> m_setItems;
+    bool m_creating = false;
+    bool m_clearing = false;
+    bool m_filling = false;
+    QTreeWidgetItem* m_reselect = nullptr;
+};

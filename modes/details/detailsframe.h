@@ -1,0 +1,80 @@
+#pragma once
+
+// The frame of the Details mode: the folder tree above the other-details grid on the left,
+// the details data view with its pages on the right, and the Details tool bar. It keeps the
+// splitter positions in the profile, routes commands to its panes and connects them: the
+// tree's selection decides what the pages show, and subjects selected by scans or in other
+// modes are shown in the tree and the pages.
+
+#include "foundation/event.h"
+#include "modes/details/detailsfoldersview.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <optional>
+
+class CDetailsDataView;
+class CMySplitterWnd;
+class COtherDetailsView;
+class CTheDocument;
+class QMenu;
+class QToolBar;
+
+class CDetailsFrame : public QWidget, public EventSink, public CDetailsFoldersViewOwner {
+    Q_OBJECT
+
+public:
+    static constexpr int ResourceNumber = 510;
+
+    CDetailsFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent = nullptr);
+    ~CDetailsFrame() override;
+
+    // The mode is shown or left.
+    void OnModeActivate();
+    void OnModeDeactivate();
+    bool IsModeActive() const { return m_modeActive; }
+
+    QList<QMenu*> CreateMenus(QWidget* parent);
+    bool OnCommand(int id);
+    std::optional<bool> OnUpdateCommand(int id);
+
+    CDetailsFoldersView& Tree() const { return *m_tree; }
+    COtherDetailsView& OtherDetails() const { return *m_other; }
+    CDetailsDataView& DataView() const { return *m_dataView; }
+    CMySplitterWnd& OuterSplitter() const { return *m_outer; }
+    CMySplitterWnd& InnerSplitter() const { return *m_inner; }
+    const CObjectID& PendingSubject() const { return m_pendingSubject; }
+
+    // Writes the splitter positions to the profile (also done when the frame goes).
+    void SaveLayout() const;
+    void SelectSubject(const CObjectID& subject);
+
+    void OnAllSelected() override;
+    void OnUnfiledSelected() override;
+    void OnFoldersRootSelected() override;
+    void OnFolderSelected(const CObjectID& folder) override;
+    void OnFamilySetSelected(const CObjectID& set) override;
+    void OnFamilySelected(const CObjectID& family) override;
+
+    long OnEvent(EventSource* source, Event& event) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void RestoreLayout();
+    void SelectSubjectFromScan(const CObjectID& subject);
+    static void NothingFound();
+
+    CTheDocument& m_document;
+    QToolBar* m_toolBar;
+    CMySplitterWnd* m_outer;
+    CMySplitterWnd* m_inner;
+    CDetailsFoldersView* m_tree;
+    COtherDetailsView* m_other;
+    CDetailsDataView* m_dataView;
+    CObjectID m_pendingSubject;
+    bool m_modeActive = false;
+    bool m_layoutRestored = false;
+};
