@@ -49,6 +49,8 @@ std::optional<bool> CImagesView::OnUpdateCommand(int id)
         }
         return false;
     };
+    if (std::optional<bool> edit = OnUpdateEditCommand(id))
+        return edit;
     switch (id) {
     case ImagesCommand::Refill:
     case ImagesCommand::Activate:
@@ -100,19 +102,11 @@ std::optional<bool> CImagesView::OnUpdateCommand(int id)
     case ImagesCommand::SelectAll:
         return m_list->GetCellCount() > 0;
     // Built with their tools and panels: grey until then.
-    case ImagesCommand::EditImage:
     case ImagesCommand::ToolChromaKey:
     case ImagesCommand::ToolHeights:
     case ImagesCommand::ToolFaces:
     case ImagesCommand::RecognizeFaces:
-    case ImagesCommand::ShowFaceLines:
-    case ImagesCommand::BackgroundSet:
-    case ImagesCommand::MaskSet:
     case ImagesCommand::HeightSettings:
-    case ImagesCommand::Copy:
-    case ImagesCommand::Paste:
-    case ImagesCommand::Undo:
-    case ImagesCommand::Redo:
         return false;
     default:
         return std::nullopt;
@@ -127,6 +121,7 @@ bool CImagesView::IsCommandChecked(int id)
     case ImagesCommand::ToolSingle: return m_tool == CImagesView::ToolSingle;
     case ImagesCommand::ShowFileNames: return GetOptions().ViewImageTags;
     case ImagesCommand::ShowTagged: return GetOptions().ViewImageTagged;
+    case ImagesCommand::ShowFaceLines: return GetOptions().FaceLinesOn;
     case ImagesCommand::ArrangeOff: return !m_cellArrange.Arrange;
     case ImagesCommand::ArrangeOn: return m_cellArrange.Arrange;
     case ImagesCommand::LockCellSize: return m_cellArrange.IsLocked;
@@ -142,6 +137,8 @@ bool CImagesView::OnCommand(int id)
         const WaitCursor wait;
         ForEachSelected(work);
     };
+    if (OnEditCommand(id))
+        return true;
     switch (id) {
     case ImagesCommand::Refill: CImagesView::Refill(); return true;
     case ImagesCommand::Activate: m_list->setFocus(); return true;

@@ -51,6 +51,7 @@ public:
     bool EditAspectRatioList(CAspectRatioList&, QWidget*) override { return Cancel("aspect ratios"); }
     bool EditDetailFields(QWidget*, CDetailsSetup&) override { return Cancel("detail fields"); }
     bool EditJobFileProperties(QWidget*, CJobFileProperties&) override { return Cancel("job-file properties"); }
+    void CheckImages(QWidget*, CTheDocument&) override { Cancel("check images"); }
 
 private:
     bool Cancel(const QString& name)
@@ -245,7 +246,8 @@ TEST_F(MenusWalk, OnAJobFileEveryEnabledItemShowsADialogOrChangesTheJob)
     StartOn(kMainlyJobFiles, job, other);
     const std::set<int> enabled = ClickEveryItem();
     const std::set<int> expected = {57600, 57601, 32834, 32839, 32840, 57602, 32821, 32842, 32843, kFirstRecentFile,
-                                    57603, 57604, 32832, 32825, 32826, 57664, kExit, 33203, 33004, 33005, 33011};
+                                    57603, 57604, 32832, 32825, 32826, 57664, kExit, 33203, 33004, 33005, 33011,
+                                    33033, 35246};
     EXPECT_EQ(enabled, expected);
     for (int id : kAlwaysGrey)
         EXPECT_EQ(enabled.count(id), 0u) << id;
@@ -276,7 +278,7 @@ TEST_F(MenusWalk, OnAnSqlJobEveryEnabledItemShowsADialogOrChangesTheJob)
     const std::set<int> enabled = ClickEveryItem();
     const std::set<int> expected = {57600, 57601, 32834, 32837, 32838, 57602, 32845, 32842, 32843, 32844, 32836,
                                     35400, 35401, kFirstRecentFile, 32832, 32825, 32826, 57664, kExit,
-                                    33203, 33004, 33005, 33011};
+                                    33203, 33004, 33005, 33011, 33033, 35246};
     EXPECT_EQ(enabled, expected);
     for (int id : kAlwaysGrey)
         EXPECT_EQ(enabled.count(id), 0u) << id;
