@@ -92,15 +92,23 @@ protected:
     CImagesView& View() { return m_job->View(); }
     const CObjectID& Image() const { return m_ids.first(); }
 
+    // A change of the image drops its thumbnail; the view makes it again.
+    void EnsurePicture() { ASSERT_TRUE(m_job->DrawAllPictures()); }
+
     QImage Draw()
     {
+        EnsurePicture();
         QImage out(kCell.size(), QImage::Format_RGB32);
         out.fill(QColor(0x80, 0x80, 0x80));
         QPainter painter(&out);
         EXPECT_TRUE(View().DrawImageCell(painter, kCell, Image(), false));
         return out;
     }
-    QSize Picture() { return View().GetThumbnails().Find(Image()).size(); }
+    QSize Picture()
+    {
+        EnsurePicture();
+        return View().GetThumbnails().Find(Image()).size();
+    }
     QRect Visible() { return View().GetVisibleRect(kCell, Picture()); }
     QString File(const QString& name) const { return m_files.filePath(name); }
 
@@ -203,6 +211,7 @@ TEST_P(ThumbnailDrawing, FaceFramesAreRedOnlyForEyesJudgedClosed)
     for (const FaceCase& c : cases) {
         GetOptions().FaceLinesOn = c.linesOn;
         Document().SetImageFaces(Image(), {Face(0.5, 0.5, c.eyeState, c.eyeScore)});
+        EnsurePicture();
         const auto faces = View().GetCellFaces(kCell, Image());
         ASSERT_EQ(faces.size(), 1) << c.name;
         const QRect frame = faces.first().second.adjusted(-units.x / 4, -units.y / 8, 0, 0);
@@ -217,6 +226,7 @@ TEST_P(ThumbnailDrawing, FaceFramesAreRedOnlyForEyesJudgedClosed)
 TEST_P(ThumbnailDrawing, TheFacesOfAPictureLieWhereTheirCaptureIs)
 {
     Document().SetImageFaces(Image(), {Face(0.25, 0.5, 1, 0), Face(0.75, 0.5, 1, 0)});
+    EnsurePicture();
     const auto faces = View().GetCellFaces(kCell, Image());
     ASSERT_EQ(faces.size(), 2);
     const QRect visible = Visible();
@@ -229,10 +239,13 @@ TEST_P(ThumbnailDrawing, TheFacesOfAPictureLieWhereTheirCaptureIs)
 TEST_P(ThumbnailDrawing, TheRetouchFilterMarksRetouchedImagesInTheirCorner)
 {
     Document().AddImageRetouch(Image());
+    // Job files keep no retouches: their images never get the corner.
+    const bool retouched = Document().IsImageRetouched(Image());
+    ASSERT_EQ(retouched, GetParam().kind == CTheDocument::StoreSql);
     for (int filter : {9, 0}) {
         GetOptions().ImagesFilter = filter;
         const QColor corner = Draw().pixelColor(Visible().topLeft() + QPoint(2, 2));
-        if (filter == 9)
+        if (filter == 9 && retouched)
             EXPECT_EQ(corner, QColor(0x40, 0x40, 0xC0));
         else
             EXPECT_TRUE(Near(corner, ColourOf(1))) << "no corner without the retouch filter";
