@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 
 namespace {
 
@@ -84,7 +85,8 @@ CCheckImagesDlg::CCheckImagesDlg(CTheDocument& document, QWidget* parent) : QDia
     m_grid->SetFixedColumnCount(0);
     m_grid->SetRowHeight(0, units.base.y * 9 / 8);
     const QStringList titles = kColumns.split(QLatin1Char('|'));
-    const int width = m_grid->viewport()->width() > 0 ? m_grid->viewport()->width() : m_grid->width();
+    // The grid is not laid out yet: its client width from its geometry.
+    const int width = m_grid->width() - 2 * m_grid->frameWidth() - m_grid->verticalScrollBar()->sizeHint().width();
     const int percents[] = {35, 50, 15};
     for (int column = 0; column < 3; ++column) {
         m_grid->SetItemText(0, column, titles.value(column));

@@ -128,8 +128,8 @@ void CollectIds(QMenu* menu, QList<int>& ids)
 }
 
 // Items that change only what the window shows (the Images mode, which is current, its
-// tools and its file names), not the job: they are clicked but show nothing.
-const std::set<int> kViewCommands = {33203, 33004, 33005, 33011};
+// tools, its file names and face lines), not the job: they are clicked but show nothing.
+const std::set<int> kViewCommands = {33203, 33004, 33005, 33011, 33033};
 
 class MenusWalk : public MenuTest {
 protected:
