@@ -4,6 +4,7 @@
 #include "document/core/jobnotes.h"
 #include "document/core/mergeengine.h"
 
+#include "document/store/documentdialogs.h"
 #include "document/store/documentevents.h"
 #include "document/store/documentruntime.h"
 #include "document/store/framehooks.h"
@@ -141,7 +142,7 @@ constexpr CommandEntry kCommands[] = {
     {32846, CommandRule::Job, Handler::ToCome},
     {34002, CommandRule::Job, Handler::ToCome},             // Import subject details
     {33002, CommandRule::Job, Handler::ToCome},             // Export images
-    {35246, CommandRule::Job, Handler::ToCome},             // Check images
+    {35246, CommandRule::Job},            // Check images
     {35292, CommandRule::Job, Handler::ToCome},             // Purge images
     {34401, CommandRule::Packages},       // Packages
     {34501, CommandRule::Job, Handler::ToCome},             // Order statistics
@@ -583,6 +584,9 @@ bool CTheDocument::OnCommand(int id, QWidget* parent)
         return true;
     case 32812:
         OnDetailsFields();
+        return true;
+    case 35246:
+        GetDocumentDialogs().CheckImages(parent ? parent : FindMainWindow(), *this);
         return true;
     case 32823:
         return true; // print setup does nothing at the document

@@ -25,6 +25,11 @@ int DocumentDialogs::ChooseJobFileImport(QWidget*, bool, bool, bool)
     throw std::logic_error("No job-file import dialog is installed");
 }
 
+void DocumentDialogs::CheckImages(QWidget*, CTheDocument&)
+{
+    throw std::logic_error("No check images dialog is installed");
+}
+
 bool DocumentDialogs::EditAspectRatioList(CAspectRatioList&, QWidget*)
 {
     throw std::logic_error("No aspect-ratio dialog is installed");

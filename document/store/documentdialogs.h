@@ -17,6 +17,7 @@
 #include <memory>
 
 class CDetailsSetup;
+class CTheDocument;
 class QWidget;
 struct CAspectRatioList;
 struct CPackages;
@@ -106,6 +107,8 @@ public:
     virtual bool EditDetailFields(QWidget* parent, CDetailsSetup& setup);
     // "File Properties" of a job file over its properties, which it replaces on OK only.
     virtual bool EditJobFileProperties(QWidget* parent, CJobFileProperties& properties);
+    // "Check images" over the open job's individual images; it runs the check when shown.
+    virtual void CheckImages(QWidget* parent, CTheDocument& document);
 };
 
 // Installs the dialogs for the whole program and answers the ones they replace (null: none).

@@ -1,5 +1,6 @@
 #include "document/ui/editimage.h"
 
+#include "document/core/document.h"
 #include "document/store/documentguards.h"
 #include "document/ui/waitdlg.h"
 #include "foundation/options.h"
@@ -210,4 +211,36 @@ ovuImage::ImagePtr CEditImage::GetEditedImage(const QString& key) const
     if (FAILED(image->LoadFile(found->second.path, kLoadFlags)))
         return nullptr;
     return image;
+}
+
+bool EditImages(CTheDocument& document, const QList<CObjectID>& images, QWidget* parent)
+{
+    CEditImage edit;
+    for (const CObjectID& image : images) {
+        const QString key = image.toQString();
+        if (document.IsLinkedImage(image)) {
+            const CStringW file = document.GetLinkedImageFile(image);
+            if (file.empty()) {
+                AfxMessageBox(QStringLiteral("Cannot find bitmap image file %1")
+                                  .arg(QString::fromStdU16String(document.GetImagePath(image))),
+                              MB_OK | MB_ICONWARNING);
+                return false;
+            }
+            edit.AddFile(key, QString::fromStdU16String(file));
+        } else {
+            edit.AddImage(key, document.GetFinalBitmap(image));
+        }
+    }
+    if (!edit.DoIt(parent))
+        return false;
+    bool changed = false;
+    for (const CObjectID& image : images) {
+        const ovuImage::ImagePtr edited = edit.GetEditedImage(image.toQString());
+        if (!edited)
+            continue;
+        document.ReplaceImageBitmaps(image, edited);
+        document.AddImageRetouch(image);
+        changed = true;
+    }
+    return changed;
 }

@@ -8,11 +8,15 @@
 
 #include "imaging/ovuimage.h"
 
+#include "foundation/objectid.h"
+
 #include <QDateTime>
+#include <QList>
 #include <QStringList>
 
 #include <map>
 
+class CTheDocument;
 class QWidget;
 
 class CEditImage {
@@ -59,3 +63,9 @@ private:
     std::map<QString, Entry> m_entries;
     bool m_finished = false; // the editor ran and the user has finished
 };
+
+// The images edited in the external editor: a linked image's own file, any other image's
+// final picture through a temporary file. What the editor changed replaces the image's
+// pictures and counts as a retouch. A linked image whose file cannot be found stops the
+// edit, after a warning, before the editor starts. False when nothing was taken back.
+bool EditImages(CTheDocument& document, const QList<CObjectID>& images, QWidget* parent);

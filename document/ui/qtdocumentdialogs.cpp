@@ -2,6 +2,7 @@
 
 #include "document/ui/aspectratiosdlg.h"
 #include "document/ui/bugdialog.h"
+#include "document/ui/checkimagesdlg.h"
 #include "document/ui/detailsfieldsdlg.h"
 #include "document/ui/finddlg.h"
 #include "document/ui/jobfiledialog.h"
@@ -53,6 +54,12 @@ bool QtDocumentDialogs::FindSubject(QWidget* parent, std::shared_ptr<sql::Server
 bool QtDocumentDialogs::EditMergeSettings(QWidget* parent)
 {
     return RunFileMergeSetup(parent);
+}
+
+void QtDocumentDialogs::CheckImages(QWidget* parent, CTheDocument& document)
+{
+    CCheckImagesDlg dialog(document, parent);
+    dialog.exec();
 }
 
 bool QtDocumentDialogs::EditJobNotes(QWidget* parent, QString& notes)

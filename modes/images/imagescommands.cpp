@@ -51,6 +51,8 @@ std::optional<bool> CImagesView::OnUpdateCommand(int id)
         }
         return false;
     };
+    if (std::optional<bool> edit = OnUpdateEditCommand(id))
+        return edit;
     switch (id) {
     case ImagesCommand::Refill:
     case ImagesCommand::Activate:
@@ -105,17 +107,9 @@ std::optional<bool> CImagesView::OnUpdateCommand(int id)
     case ImagesCommand::SelectAll:
         return m_list->GetCellCount() > 0;
     // Built with their tools and panels: grey until then.
-    case ImagesCommand::EditImage:
     case ImagesCommand::ToolChromaKey:
     case ImagesCommand::ToolFaces:
     case ImagesCommand::RecognizeFaces:
-    case ImagesCommand::ShowFaceLines:
-    case ImagesCommand::BackgroundSet:
-    case ImagesCommand::MaskSet:
-    case ImagesCommand::Copy:
-    case ImagesCommand::Paste:
-    case ImagesCommand::Undo:
-    case ImagesCommand::Redo:
         return false;
     default:
         return std::nullopt;
@@ -131,6 +125,7 @@ bool CImagesView::IsCommandChecked(int id)
     case ImagesCommand::ToolHeights: return m_tool == CImagesView::ToolHeights;
     case ImagesCommand::ShowFileNames: return GetOptions().ViewImageTags;
     case ImagesCommand::ShowTagged: return GetOptions().ViewImageTagged;
+    case ImagesCommand::ShowFaceLines: return GetOptions().FaceLinesOn;
     case ImagesCommand::ArrangeOff: return !m_cellArrange.Arrange;
     case ImagesCommand::ArrangeOn: return m_cellArrange.Arrange;
     case ImagesCommand::LockCellSize: return m_cellArrange.IsLocked;
@@ -146,6 +141,8 @@ bool CImagesView::OnCommand(int id)
         const WaitCursor wait;
         ForEachSelected(work);
     };
+    if (OnEditCommand(id))
+        return true;
     switch (id) {
     case ImagesCommand::Refill: CImagesView::Refill(); return true;
     case ImagesCommand::Activate: m_list->setFocus(); return true;

@@ -11,13 +11,16 @@
 // CImagesView is abstract: a derived view supplies the images to show.
 
 #include "controls/ownercellctl.h"
+#include "document/images/imageface.h"
 #include "document/images/imagetypes.h"
+#include "document/store/chromakey.h"
 #include "foundation/event.h"
 #include "foundation/geometry.h"
 #include "foundation/objectid.h"
 
 #include <QFont>
 #include <QList>
+#include <QPair>
 #include <QWidget>
 
 #include <map>
@@ -178,6 +181,10 @@ public:
     bool IsCommandChecked(int id);
     bool OnCommand(int id);
 
+    // Gives each selected image a new background (or mask) loaded from the file; false,
+    // changing nothing, when the file does not load.
+    bool SetFromFile(bool mask, const QString& path);
+
     // The display text of the field (by name) of the subject or family the image is matched
     // to; empty otherwise.
     CStringW GetMatchedDetailText(const CObjectID& image, const QString& fieldName);
@@ -193,6 +200,11 @@ public:
     QRect GetVisibleRect(const QRect& cell, const QSize& picture) const;
     QRect GetImageRect(const QRect& visible, const QSize& picture, const CCropScale& crop) const;
     QRect GetInteriorRect(const QRect& cell) const;
+    // The shape the picture is shown in: the picture's own with the crop, chroma-key and
+    // heights tools, else the job's widest switched-on aspect ratio laid like the picture.
+    QSize GetDisplaySize(const QSize& picture) const;
+    // The faces of the image with where each lies in the cell.
+    QList<QPair<CImageFace, QRect>> GetCellFaces(const QRect& cell, const CObjectID& image);
 
     long OnEvent(EventSource* source, Event& event) override;
 
@@ -219,6 +231,7 @@ protected:
 
 private:
     class CListCtl;
+    class CCellPainter;
     // The image's state when a drag began.
     struct ORIGINAL {
         CCropScale crop;
@@ -256,6 +269,10 @@ private:
     void StoreCrop(const CObjectID& image, const CCropScale& crop);
     void SelectAfterFirst(int step);
     void PostToMainWindow(int command);
+    // Edit image, background and mask from a file, chroma-key copy, paste, undo and redo.
+    std::optional<bool> OnUpdateEditCommand(int id);
+    bool OnEditCommand(int id);
+    void PasteChromaKey();
 
     CTheDocument& m_document;
     COwnerCellCtl* m_list = nullptr;
@@ -269,6 +286,11 @@ private:
     QFont m_fileNameFont;
     int m_tool = ToolNone;
     CObjectID m_cropView;
+    // The face the faces tool works on: its image and capture rectangle (left, top, size).
+    CObjectID m_faceImage;
+    QRectF m_faceRect;
+    // The chroma key held by copy for paste.
+    ChromaKey m_chromaKey;
     bool m_open = false;
     bool m_active = false;
     bool m_refillPending = false;

@@ -28,6 +28,9 @@ constexpr int kImportFromDisk = 33001;
 constexpr int kImportFromHot = 33020;
 constexpr int kImportOptionsPanel = 33019;
 constexpr int kFilmScanner = 33000;
+// The document's image commands.
+constexpr int kCheckImages = 35246;
+constexpr int kPurgeImages = 35292;
 
 struct MenuItem {
     int id = 0;
@@ -65,6 +68,9 @@ const std::vector<Popup>& ModePopups()
              {kImportFromDisk, "&Import from disk ...\tF3", {}},
              {kImportFromHot, "Import from hot source ...", {}},
              {kImportOptionsPanel, "Import options panel ...", {}},
+             Separator(),
+             {kCheckImages, "&Check ...", {}},
+             {kPurgeImages, "&Purge ...", {}},
              Separator(),
              {ImagesCommand::EditImage, "&Edit image ...\tCtrl+E", {}},
              {ImagesCommand::Refresh, "&Refresh\tCtrl+F3", {}},

@@ -458,7 +458,7 @@ TEST_F(MainFrameTest, DialogsStillToComeAreDisabledAndPackagesAndAspectRatiosFol
     EXPECT_TRUE(m_frame.IsCommandEnabled(34401));
     EXPECT_TRUE(m_frame.IsCommandEnabled(32808));
     // The document's commands whose work is still to come stay grey with a job open too.
-    for (int id : {35246, 35292, 33002, 32822, 34002, 34501, 32829}) {
+    for (int id : {35292, 33002, 32822, 34002, 34501, 32829}) {
         EXPECT_TRUE(m_document.UpdateCommand(id).value_or(false)) << id;
         EXPECT_FALSE(m_frame.IsCommandEnabled(id)) << id;
         EXPECT_FALSE(m_frame.OnCmdMsg(id)) << id;
