@@ -23,6 +23,7 @@ public:
     bool EditDetailFields(QWidget* parent, CDetailsSetup& setup) override;
     int ChooseJobFileImport(QWidget* parent, bool associated, bool mergeIntoOpen, bool hasOffer) override;
     bool EditJobFileProperties(QWidget* parent, CJobFileProperties& properties) override;
+    bool ChooseImagePreviewSize(QWidget* parent, const QList<int>& sizes, int& size) override;
 };
 
 // Installs the Qt dialogs for the whole program, the connect and internal-error dialogs and
