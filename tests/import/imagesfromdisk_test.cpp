@@ -371,3 +371,24 @@ TEST(ImagesFromDiskScreenshot, ListedFilesWithAFailedOne)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ImportFromDiskCommand, F3ShowsAndHidesTheWindowWithACheckMark)
+{
+    importtest::ImportJob job(importtest::kJobFile);
+    job.ShowView(3, 2);
+    CIndividualImagesFrame& frame = job.Frame();
+    constexpr int kImportFromDisk = 33001;
+    EXPECT_EQ(frame.OnUpdateCommand(kImportFromDisk), std::optional<bool>(true));
+    EXPECT_FALSE(frame.IsCommandChecked(kImportFromDisk));
+    EXPECT_TRUE(frame.OnCommand(kImportFromDisk));
+    CImagesFromDiskDlg& dialog = frame.GetImportFromDiskDlg();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(frame.IsCommandChecked(kImportFromDisk));
+    EXPECT_TRUE(frame.OnCommand(kImportFromDisk));
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(&frame.GetImportFromDiskDlg(), &dialog);
+}
+
+} // namespace
