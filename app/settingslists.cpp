@@ -10,6 +10,7 @@
 #include "foundation/options.h"
 #include "foundation/pathsettings.h"
 #include "foundation/windowplacement.h"
+#include "import/imagesimportoptions.h"
 #include "imaging/colormanagementsettings.h"
 #include "imaging/lut.h"
 #include "sql/connection.h"
@@ -40,6 +41,8 @@ const std::vector<SettingsListEntry>& SettingsList()
         {"Main window state", &LoadWindowPlacement, &SaveWindowPlacement},
         {"Application options", &LoadOptions, &SaveOptions},
         {"Colour management", [] { GetColorManagementSettings().Load(); }, [] { GetColorManagementSettings().Save(); }},
+        {"Import from disk", [] { GetImagesFromDiskSettings().Load(); }, [] { GetImagesFromDiskSettings().Save(); }},
+        {"Images import options", [] { GetImagesImportOptions().Load(); }, [] { GetImagesImportOptions().Save(); }},
         {"Job graphics defaults", &GraphicSettings::Load, &GraphicSettings::Save},
         {"Details text import", [] { LoadDetailsImportSettings(); }, [] { SaveDetailsImportSettings(); }},
         {"Details text export", &LoadDetailsExportSettings, &SaveDetailsExportSettings},

@@ -14,7 +14,7 @@ packages=(
   python3-olefile libgsf-bin
   fonts-liberation2 fonts-dejavu-core poppler-utils
   qtkeychain-qt5-dev libcurl4-openssl-dev
-  libzint-dev libzxing-dev
+  libzint-dev libzxing-dev libvips-tools
   libopencv-objdetect-dev libopencv-imgproc-dev libexiv2-dev
   xvfb xauth libxcb1-dev
 )

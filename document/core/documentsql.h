@@ -324,6 +324,9 @@ public:
     // The job's settings for its images: the draft budget follows the preview-size setting
     // of the type (documentsqlpictures.cpp).
     int GetDraftImageSize(int imageType) override;
+    bool CanEditImagePreviews() override { return true; }
+    // "Image Preview" for the kind; on OK the size chosen becomes the kind's preview size.
+    bool EditImagePreviews(int imageType) override;
     bool GetPrimaryImageFirst() override { return IsPrimaryImageFirst(); }
 
     // The products and the offer with its package look-ups (COfferSql), the price list

@@ -4,6 +4,9 @@
 
 #include "document/core/documentsql.h"
 
+#include "document/store/documentdialogs.h"
+#include "document/store/framehooks.h"
+#include "document/store/imageevents.h"
 #include "foundation/options.h"
 
 #include <algorithm>
@@ -42,6 +45,23 @@ int CTheDocumentSQL::GetDraftImageSize(int imageType)
     if (setting == 0)
         return GetDefaultDraftImageSize(imageType);
     return setting > INT_MAX / 1024 ? INT_MAX : setting * 1024;
+}
+
+bool CTheDocumentSQL::EditImagePreviews(int imageType)
+{
+    const int kind = imageType == ImageTypeGroup ? ImageTypeGroup : ImageTypeIndividual;
+    QList<int> sizes;
+    for (const ImageSize& size : GetImageSizes(kind))
+        sizes << size.size;
+    int chosen = GetImagePreviewSetting(kind);
+    if (!GetDocumentDialogs().ChooseImagePreviewSize(FindMainWindow(), sizes, chosen))
+        return false;
+    if (chosen == 0)
+        GetOptions().ImagePreviewSizes.erase(kind);
+    else
+        GetOptions().ImagePreviewSizes[kind] = chosen;
+    FireEvent(ImageDraftSizeChanged());
+    return true;
 }
 
 void CTheDocumentSQL::ResetBitmapCache(CDraftChromaKeyProvider* provider)

@@ -45,6 +45,11 @@ bool DocumentDialogs::EditJobFileProperties(QWidget*, CJobFileProperties&)
     throw std::logic_error("No job-file properties dialog is installed");
 }
 
+bool DocumentDialogs::ChooseImagePreviewSize(QWidget*, const QList<int>&, int&)
+{
+    throw std::logic_error("No image preview dialog is installed");
+}
+
 DocumentDialogs* SetDocumentDialogs(DocumentDialogs* dialogs)
 {
     DocumentDialogs* previous = Installed();

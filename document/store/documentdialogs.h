@@ -11,6 +11,7 @@
 #include "document/store/jobinfo.h"
 #include "platform/wintypes.h"
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -109,6 +110,9 @@ public:
     virtual bool EditJobFileProperties(QWidget* parent, CJobFileProperties& properties);
     // "Check images" over the open job's individual images; it runs the check when shown.
     virtual void CheckImages(QWidget* parent, CTheDocument& document);
+    // "Image Preview": `size` comes in as the current preview size in KB (0: thumbnails) and
+    // goes out as the one chosen among thumbnails and the job's `sizes`.
+    virtual bool ChooseImagePreviewSize(QWidget* parent, const QList<int>& sizes, int& size);
 };
 
 // Installs the dialogs for the whole program and answers the ones they replace (null: none).

@@ -5,6 +5,7 @@
 #include "document/ui/checkimagesdlg.h"
 #include "document/ui/detailsfieldsdlg.h"
 #include "document/ui/finddlg.h"
+#include "document/ui/imagepreviewdlg.h"
 #include "document/ui/jobfiledialog.h"
 #include "document/ui/jobfileimportdlg.h"
 #include "document/ui/jobnotesdlg.h"
@@ -98,6 +99,15 @@ bool QtDocumentDialogs::EditJobFileProperties(QWidget* parent, CJobFilePropertie
     if (dialog.exec() != QDialog::Accepted)
         return false;
     properties = dialog.GetProperties();
+    return true;
+}
+
+bool QtDocumentDialogs::ChooseImagePreviewSize(QWidget* parent, const QList<int>& sizes, int& size)
+{
+    CImagePreviewDlg dialog(size, sizes, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    size = dialog.Result();
     return true;
 }
 

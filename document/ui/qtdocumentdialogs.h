@@ -24,6 +24,7 @@ public:
     int ChooseJobFileImport(QWidget* parent, bool associated, bool mergeIntoOpen, bool hasOffer) override;
     bool EditJobFileProperties(QWidget* parent, CJobFileProperties& properties) override;
     void CheckImages(QWidget* parent, CTheDocument& document) override;
+    bool ChooseImagePreviewSize(QWidget* parent, const QList<int>& sizes, int& size) override;
 };
 
 // Installs the Qt dialogs for the whole program, the connect and internal-error dialogs and

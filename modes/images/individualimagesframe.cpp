@@ -9,6 +9,7 @@
 #include "modes/images/imagecorrectdlg.h"
 #include "modes/images/imagefilterdlg.h"
 #include "modes/images/imagefinddlg.h"
+#include "modes/images/imagesfromdiskdlg.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -19,12 +20,13 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <vector>
 
 namespace {
 
-// Frame commands whose windows are still to come: grey.
 constexpr int kImportFromDisk = 33001;
+// Frame commands whose windows are still to come: grey.
 constexpr int kImportFromHot = 33020;
 constexpr int kImportOptionsPanel = 33019;
 constexpr int kFilmScanner = 33000;
@@ -138,14 +140,14 @@ void FillMenu(QMenu* menu, const std::vector<MenuItem>& items)
     }
 }
 
-// Puts the check marks of the view's commands on the items of the menu and its popups.
-void ShowMarks(QMenu* menu, CImagesView& view)
+// Puts the check marks of the frame's commands on the items of the menu and its popups.
+void ShowMarks(QMenu* menu, const std::function<bool(int)>& isChecked)
 {
     for (QAction* action : menu->actions()) {
         if (QMenu* popup = action->menu()) {
-            ShowMarks(popup, view);
+            ShowMarks(popup, isChecked);
         } else if (action->data().isValid()) {
-            const bool checked = view.IsCommandChecked(action->data().toInt());
+            const bool checked = isChecked(action->data().toInt());
             action->setCheckable(checked);
             action->setChecked(checked);
         }
@@ -269,6 +271,7 @@ std::optional<bool> CIndividualImagesFrame::OnUpdateCommand(int id)
         return answer;
     switch (id) {
     case kImportFromDisk:
+        return true;
     case kImportFromHot:
     case kImportOptionsPanel:
     case kFilmScanner:
@@ -278,8 +281,27 @@ std::optional<bool> CIndividualImagesFrame::OnUpdateCommand(int id)
     }
 }
 
+bool CIndividualImagesFrame::IsCommandChecked(int id)
+{
+    if (id == kImportFromDisk)
+        return m_importFromDisk && m_importFromDisk->isVisible();
+    return m_view->IsCommandChecked(id);
+}
+
+CImagesFromDiskDlg& CIndividualImagesFrame::GetImportFromDiskDlg()
+{
+    if (!m_importFromDisk)
+        m_importFromDisk = new CImagesFromDiskDlg(m_document, this);
+    return *m_importFromDisk;
+}
+
 bool CIndividualImagesFrame::OnCommand(int id)
 {
+    if (id == kImportFromDisk) {
+        CImagesFromDiskDlg& dialog = GetImportFromDiskDlg();
+        dialog.setVisible(!dialog.isVisible());
+        return true;
+    }
     const bool done = m_view->OnCommand(id) || m_correctPanel->OnCommand(id) || m_findPanel->OnCommand(id);
     UpdateToolBar();
     return done;
@@ -291,8 +313,7 @@ QList<QMenu*> CIndividualImagesFrame::CreateMenus(QWidget* parent)
     for (const Popup& popup : ModePopups()) {
         auto* menu = new QMenu(QString::fromUtf8(popup.text), parent);
         FillMenu(menu, popup.items);
-        CImagesView* view = m_view;
-        connect(menu, &QMenu::aboutToShow, menu, [view, menu] { ShowMarks(menu, *view); });
+        connect(menu, &QMenu::aboutToShow, menu, [this, menu] { ShowMarks(menu, [this](int id) { return IsCommandChecked(id); }); });
         menus << menu;
     }
     return menus;
@@ -304,7 +325,7 @@ void CIndividualImagesFrame::UpdateToolBar()
         for (QAction* action : m_toolBar->actions()) {
             const int id = action->data().toInt();
             action->setEnabled(OnUpdateCommand(id).value_or(false));
-            const bool checked = m_view->IsCommandChecked(id);
+            const bool checked = IsCommandChecked(id);
             action->setCheckable(checked);
             action->setChecked(checked);
         }

@@ -7,12 +7,14 @@
 #include "modes/images/imagesview.h"
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
 class CImageCorrectDlg;
 class CImageFindDlg;
+class CImagesFromDiskDlg;
 class CTheDocument;
 class QMenu;
 class QToolBar;
@@ -51,6 +53,10 @@ public:
     // one answers false for another id.
     std::optional<bool> OnUpdateCommand(int id);
     bool OnCommand(int id);
+    // Whether the command shows a check mark (the view's, and the import window shown).
+    bool IsCommandChecked(int id);
+    // The import-from-disk window, made on first use.
+    CImagesFromDiskDlg& GetImportFromDiskDlg();
     // The mode's popups (Edit, Images, Chroma key), made for the menu bar that takes them;
     // their items carry the command ids as data and show their check marks when opened.
     QList<QMenu*> CreateMenus(QWidget* parent);
@@ -64,4 +70,5 @@ private:
     CImageFindDlg* m_findPanel = nullptr;
     QToolBar* m_toolBar = nullptr;
     QTimer* m_updateTimer = nullptr;
+    QPointer<CImagesFromDiskDlg> m_importFromDisk;
 };

@@ -1,0 +1,253 @@
+#include "import/importmatcher.h"
+
+#include "document/core/document.h"
+#include "document/details/details.h"
+#include "document/details/detailsbulksettings.h"
+#include "document/images/imagetypes.h"
+#include "foundation/pathhelpers.h"
+#include "platform/widetext.h"
+
+#include <cmath>
+
+namespace {
+
+enum KeyKind { KindPlain, KindSubject, KindKey, KindFolder, KindFamily };
+
+constexpr int kMaxOrderCount = 10;
+
+// The kind of the key's prefix, and the key without it.
+KeyKind Classify(QString& key)
+{
+    static const std::pair<const char*, KeyKind> prefixes[] = {
+        {"/%S", KindSubject}, {"/%K", KindKey}, {"/%F", KindFolder}, {"/%H", KindFamily}};
+    for (const auto& [prefix, kind] : prefixes) {
+        if (key.startsWith(QLatin1String(prefix), Qt::CaseInsensitive)) {
+            key = key.mid(3);
+            return kind;
+        }
+    }
+    return KindPlain;
+}
+
+CObjectID FieldNamed(const CDetailsFields& fields, bool use, const QString& name)
+{
+    if (!use || name.isEmpty())
+        return CObjectID();
+    for (int i = 0; i < fields.GetCount(); ++i) {
+        if (fields.GetAt(i).Name.compare(name, Qt::CaseInsensitive) == 0)
+            return fields.GetAt(i).Id;
+    }
+    return CObjectID();
+}
+
+// The id of the one entry of the name; none when the name is missing or ambiguous.
+CObjectID OnlyOne(const std::multimap<QString, CObjectID>& index, const QString& name)
+{
+    const auto [first, last] = index.equal_range(name);
+    if (first == last || std::next(first) != last)
+        return CObjectID();
+    return first->second;
+}
+
+} // namespace
+
+OrderCodeCount ParseOrderCodeCount(const QString& argument)
+{
+    OrderCodeCount result{argument, 1};
+    if (!argument.endsWith(QLatin1Char(')')))
+        return result;
+    const int open = argument.lastIndexOf(QLatin1Char('('), argument.size() - 2);
+    if (open < 0)
+        return result;
+    const QString digits = argument.mid(open + 1, argument.size() - open - 2);
+    // Read as _wtoi does: blanks, a sign, then the digits up to the first other character.
+    const QString trimmed = digits.trimmed();
+    int end = 0;
+    if (end < trimmed.size() && (trimmed[end] == QLatin1Char('-') || trimmed[end] == QLatin1Char('+')))
+        ++end;
+    while (end < trimmed.size() && trimmed[end].isDigit())
+        ++end;
+    bool ok = false;
+    const qlonglong value = trimmed.left(end).toLongLong(&ok);
+    result.code = argument.left(open);
+    if (!ok)
+        result.count = 0;
+    else if (value > kMaxOrderCount || value < std::numeric_limits<int>::min())
+        result.count = kMaxOrderCount;
+    else
+        result.count = value <= 0 ? 0 : int(value);
+    return result;
+}
+
+ImportMatcher::ImportMatcher(CTheDocument& document) : m_document(document)
+{
+}
+
+void ImportMatcher::Start()
+{
+    m_subjectKeys.clear();
+    m_familyKeys.clear();
+    m_folderKeys.clear();
+
+    const DetailsFromImagesSettings settings = GetDetailsFromImagesSettings(DetailsKindSubjects);
+    const CDetailsFields fields = m_document.GetItemDetailFields();
+    m_imageNumberField = FieldNamed(fields, settings.UseImageNo, settings.ImageNoField);
+    m_imageTagField = FieldNamed(fields, settings.UseImageTag, settings.ImageTagField);
+    m_fileNameField = FieldNamed(fields, settings.UseImageFilename, settings.ImageFilenameField);
+
+    m_familyNames.clear();
+    for (const CObjectID& family : m_document.GetFamilies()) {
+        const QString name = AsQString(m_document.GetFamilyName(family));
+        if (!name.isEmpty())
+            m_familyNames.emplace(name, family);
+    }
+    m_folderNames.clear();
+    for (const CObjectID& folder : m_document.GetFolders()) {
+        const QString name = AsQString(m_document.GetFolderName(folder));
+        if (!name.isEmpty())
+            m_folderNames.emplace(name, folder);
+    }
+}
+
+void ImportMatcher::MatchAddedImage(const CObjectID& image, const ImportMatchInput& input,
+                                    const ImportMatchOptions& options)
+{
+    if (!m_document.ImageExists(image))
+        return;
+    QString key = input.key;
+    const KeyKind kind = Classify(key);
+    const int number = m_document.GetImageNumber(image);
+
+    if (kind == KindFamily || (kind == KindKey && !m_document.FindFamilyByKey(AsCString(key)).IsEmpty())) {
+        const CObjectID family = ResolveFamily(key, kind == KindFamily);
+        if (!family.IsEmpty() && !input.doNotMatch)
+            m_document.MatchToFamily(number, family);
+        return;
+    }
+    if (kind == KindFolder || (kind == KindKey && !m_document.FindFolderByKey(AsCString(key)).IsEmpty())) {
+        const CObjectID folder = ResolveFolder(key, kind == KindFolder);
+        if (!folder.IsEmpty() && !input.doNotMatch)
+            m_document.MatchToFolder(number, folder);
+        return;
+    }
+
+    CObjectID subject;
+    if (!key.isEmpty())
+        subject = ResolveSubject(key, kind);
+    if (subject.IsEmpty() && options.createSubject && (options.barcodeMode != 2 || input.hasBarcode))
+        subject = CreateSubjectFromImage(image);
+    if (subject.IsEmpty())
+        return;
+    if (!input.doNotMatch)
+        m_document.MatchToItem(number, subject);
+    ApplyCodes(subject, input.codes);
+}
+
+CObjectID ImportMatcher::ResolveFamily(const QString& key, bool byName)
+{
+    const auto cached = m_familyKeys.find(key);
+    if (cached != m_familyKeys.end())
+        return cached->second;
+    if (!byName)
+        return m_document.FindFamilyByKey(AsCString(key));
+    // A name several families share matches none: another family of that name would only
+    // add to the confusion.
+    if (m_familyNames.count(key) > 0)
+        return OnlyOne(m_familyNames, key);
+    const CObjectID family = m_document.AddFamily(CObjectID(), CObjectID(), AsCString(key), CDetailsValues());
+    m_familyNames.emplace(key, family);
+    m_familyKeys.emplace(key, family);
+    return family;
+}
+
+CObjectID ImportMatcher::ResolveFolder(const QString& key, bool byName)
+{
+    const auto cached = m_folderKeys.find(key);
+    if (cached != m_folderKeys.end())
+        return cached->second;
+    if (!byName)
+        return m_document.FindFolderByKey(AsCString(key));
+    if (m_folderNames.count(key) > 0)
+        return OnlyOne(m_folderNames, key);
+    const CObjectID folder = m_document.AddFolder(CObjectID(), AsCString(key), CDetailsValues());
+    m_folderNames.emplace(key, folder);
+    m_folderKeys.emplace(key, folder);
+    return folder;
+}
+
+CObjectID ImportMatcher::ResolveSubject(const QString& key, int kind)
+{
+    const auto cached = m_subjectKeys.find(key);
+    if (cached != m_subjectKeys.end())
+        return cached->second;
+    const CStringW text = AsCString(key);
+    QList<CObjectID> candidates;
+    if (kind == KindSubject || kind == KindPlain)
+        candidates << m_document.FindItemByIdText(text);
+    if (kind == KindKey || kind == KindPlain) {
+        const CObjectID byKey = m_document.FindItemByKey(text);
+        if (!byKey.IsEmpty() && !candidates.contains(byKey))
+            candidates << byKey;
+    }
+    if (candidates.size() == 1)
+        return candidates.first();
+    if (!candidates.isEmpty())
+        return CObjectID();
+    CDetailsValues values;
+    const CObjectID idField = GetIdFieldId(m_document.GetItemDetailFields());
+    if (!idField.IsEmpty())
+        values.SetValue(idField, VariantFromQString(key));
+    const CObjectID subject = m_document.AddItemWithValues(CObjectID(), CStringW(), values);
+    m_subjectKeys.emplace(key, subject);
+    return subject;
+}
+
+CObjectID ImportMatcher::CreateSubjectFromImage(const CObjectID& image)
+{
+    CDetailsValues values;
+    if (!m_imageNumberField.IsEmpty()) {
+        const int count = m_document.GetImageCount(ImageTypeIndividual);
+        const int digits = count > 0 ? int(std::log10(double(count))) + 1 : 1;
+        const int number = m_document.GetImageNumber(image);
+        values.SetValue(m_imageNumberField,
+                        VariantFromQString(QStringLiteral("%1").arg(number, digits, 10, QLatin1Char('0'))));
+    }
+    if (!m_imageTagField.IsEmpty())
+        values.SetValue(m_imageTagField, VariantFromQString(AsQString(m_document.GetImageFileName(image, false))));
+    if (!m_fileNameField.IsEmpty()) {
+        const CStringW name = m_document.GetImageFileName(image, true);
+        values.SetValue(m_fileNameField, VariantFromQString(AsQString(GetPathFileName(name))));
+    }
+    return m_document.AddItemWithValues(CObjectID(), CStringW(), values);
+}
+
+void ImportMatcher::ApplyCodes(const CObjectID& subject, const QStringList& codes)
+{
+    const COrderObject object(COrderObject::Subject, subject);
+    for (const QString& code : codes) {
+        if (code.size() < 3 || !code.startsWith(QLatin1String("/%")))
+            continue;
+        const QString argument = code.mid(3);
+        switch (code[2].toUpper().unicode()) {
+        case 'D':
+            m_document.SetItemValueFromText(subject, AsCString(argument));
+            break;
+        case 'O': {
+            if (argument.isEmpty()) {
+                m_document.RemovePreOrders(object, CObjectID());
+                break;
+            }
+            const OrderCodeCount order = ParseOrderCodeCount(argument);
+            for (int i = 0; i < order.count; ++i)
+                m_document.AddPreOrderFromCode(object, AsCString(order.code), CStringW(), CObjectID());
+            break;
+        }
+        case 'R':
+            // A bare "/%R" asks for retouching; "-" after the letter takes the request back.
+            m_document.SetObjectRetouchPending(object, !argument.startsWith(QLatin1Char('-')), false);
+            break;
+        default:
+            break;
+        }
+    }
+}

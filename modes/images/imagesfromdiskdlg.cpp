@@ -1,0 +1,638 @@
+#include "modes/images/imagesfromdiskdlg.h"
+
+#include "controls/dialogunits.h"
+#include "controls/gridcell.h"
+#include "controls/gridctrl.h"
+#include "document/core/document.h"
+#include "document/details/detailsbulksettings.h"
+#include "document/store/documentevents.h"
+#include "document/store/imageevents.h"
+#include "document/ui/detailsfromimagessetupdlg.h"
+#include "foundation/myexception.h"
+#include "foundation/pathhelpers.h"
+#include "import/imagesimportoptions.h"
+#include "imaging/bitmapsources.h"
+#include "platform/prompt.h"
+#include "platform/widetext.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr uint32_t kBlack = 0x000000;
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kFailedRed = 0x4040FF; // red 255, green 64, blue 64
+// The document's import flag of an image kept as a reference to its file.
+constexpr int kImportLinked = 1;
+constexpr int kRowHeightDlu = 8;
+constexpr int kCheckColumnDlu = 8;
+
+const char* const kCaption = "Images From Disk";
+const char* const kFileOfCount = "File %1 of %2";
+const char* const kUnableToRead = "Unable to read file %1";
+const char* const kInvalidNumber = "Invalid image number for %1";
+const char* const kFinished = "Finished, %1 imported";
+const char* const kStopped = "Stopped, %1 imported";
+const char* const kPathTitle = "Path to import images from";
+const char* const kSelectedTitle = "Images From Disk Selected";
+const char* const kSelectedFilter = "Bitmap Files (*.bmp *.png *.jpg *.tif);;All Files (*)";
+
+QString Upper(const QString& path)
+{
+    return path.toUpper();
+}
+
+} // namespace
+
+CImagesFromDiskDlg::CImagesFromDiskDlg(CTheDocument& document, QWidget* parent)
+    : QDialog(parent), m_document(document), m_matcher(document)
+{
+    setWindowTitle(QString::fromLatin1(kCaption));
+    setModal(false);
+    BuildControls();
+    LoadBoundValues();
+    m_document.Subscribe(this);
+    UpdateStates();
+}
+
+CImagesFromDiskDlg::~CImagesFromDiskDlg()
+{
+    Stop();
+    m_document.Unsubscribe(this);
+}
+
+QAbstractButton* CImagesFromDiskDlg::Control(int id) const
+{
+    return findChild<QAbstractButton*>(QString::number(id));
+}
+
+void CImagesFromDiskDlg::BuildControls()
+{
+    const auto named = [](QWidget* widget, int id) {
+        widget->setObjectName(QString::number(id));
+        return widget;
+    };
+    const auto button = [&](const char* text, int id, void (CImagesFromDiskDlg::*slot)()) {
+        auto* b = new QPushButton(QString::fromUtf8(text), this);
+        named(b, id);
+        if (slot)
+            connect(b, &QPushButton::clicked, this, [this, slot] { RunCommand([&] { (this->*slot)(); }); });
+        return b;
+    };
+    const auto check = [&](const char* text, int id) {
+        auto* c = new QCheckBox(QString::fromUtf8(text), this);
+        named(c, id);
+        return c;
+    };
+    const auto radio = [&](const char* text, int id) {
+        auto* r = new QRadioButton(QString::fromUtf8(text), this);
+        named(r, id);
+        return r;
+    };
+
+    m_grid = new CGridCtrl(this, IdList);
+    named(m_grid, IdList);
+    m_grid->SetColumnCount(2);
+    m_grid->SetFixedRowCount(0);
+    m_grid->SetFixedColumnCount(0);
+    m_grid->SetDefCellHeight(DialogUnitsToPixelsY(kRowHeightDlu));
+    m_grid->SetColumnWidth(0, DialogUnitsToPixelsX(kCheckColumnDlu) + 8);
+    m_grid->SetFillColumn(1);
+    m_grid->m_gridLines = 0;
+    m_grid->m_editable = false;
+    m_grid->m_listMode = true;
+    m_grid->m_headerSort = false;
+    m_grid->m_noFocusFrame = true;
+    m_grid->setMinimumSize(DialogUnitsToPixelsX(260), DialogUnitsToPixelsY(90));
+    connect(m_grid, &CGridCtrl::Notify, this, [this](const GridNotify& notify) { OnGridNotify(notify); });
+
+    auto* addBox = new QGroupBox(QStringLiteral("Add files"), this);
+    auto* addRow = new QHBoxLayout(addBox);
+    addRow->addWidget(button("&directory ...", IdDirectory, &CImagesFromDiskDlg::OnDirectory));
+    addRow->addWidget(button("using &mask ...", IdMasked, nullptr));
+    addRow->addWidget(button("se&lected ...", IdSelected, &CImagesFromDiskDlg::OnSelected));
+    addRow->addWidget(button("&Empty list", IdEmptyList, &CImagesFromDiskDlg::EmptyList));
+    addRow->addSpacing(12);
+    addRow->addWidget(radio("&numeric order", IdNumeric));
+    addRow->addWidget(radio("&alphabetic order", IdAlphabetic));
+    addRow->addStretch();
+
+    auto* optionsBox = new QGroupBox(QStringLiteral("Options"), this);
+    auto* options = new QGridLayout(optionsBox);
+    options->addWidget(check("Use E&XIF information (if available)", IdUseExif), 0, 0, 1, 2);
+    options->addWidget(check("Use mask files", IdUseMasks), 1, 0, 1, 2);
+    options->addWidget(check("Match to subjects as per Tessolux naming - xxx(subject-id).ext", IdTessolux), 2, 0, 1, 2);
+    options->addWidget(check("Automatically &create subjects for imported images", IdCreateSubject), 3, 0);
+    options->addWidget(button("Setu&p ...", IdSubjectSetup, &CImagesFromDiskDlg::OnSubjectSetup), 3, 1);
+    options->addWidget(check("Use image &barcode information", IdUseBarcode), 4, 0, 1, 2);
+    auto* modes = new QVBoxLayout;
+    modes->setContentsMargins(DialogUnitsToPixelsX(10), 0, 0, 0);
+    modes->addWidget(radio("Only lead image has barcode", IdModeLead));
+    auto* lead = new QHBoxLayout;
+    lead->setContentsMargins(DialogUnitsToPixelsX(10), 0, 0, 0);
+    lead->addWidget(check("Import lead image", IdLeadImport));
+    lead->addWidget(check("don't match it", IdLeadImportOff));
+    lead->addStretch();
+    modes->addLayout(lead);
+    modes->addWidget(radio("All images have barcode", IdModeAll));
+    modes->addWidget(radio("Only images to be matched have barcode", IdModeMatched));
+    options->addLayout(modes, 5, 0, 1, 2);
+
+    auto* lastBox = new QGroupBox(QStringLiteral("Last Image"), this);
+    auto* last = new QVBoxLayout(lastBox);
+    m_preview = new QLabel(this);
+    named(m_preview, IdPreview);
+    m_preview->setAlignment(Qt::AlignCenter);
+    m_preview->setFixedSize(DialogUnitsToPixelsX(90), DialogUnitsToPixelsY(80));
+    m_preview->setFrameShape(QFrame::StyledPanel);
+    last->addWidget(m_preview);
+
+    auto* order = new QButtonGroup(this);
+    order->addButton(qobject_cast<QRadioButton*>(Control(IdNumeric)), 0);
+    order->addButton(qobject_cast<QRadioButton*>(Control(IdAlphabetic)), 1);
+    auto* barcodeModes = new QButtonGroup(this);
+    barcodeModes->addButton(qobject_cast<QRadioButton*>(Control(IdModeLead)), 0);
+    barcodeModes->addButton(qobject_cast<QRadioButton*>(Control(IdModeAll)), 1);
+    barcodeModes->addButton(qobject_cast<QRadioButton*>(Control(IdModeMatched)), 2);
+    for (int id : {IdNumeric, IdAlphabetic, IdUseExif, IdUseMasks, IdTessolux, IdCreateSubject, IdUseBarcode, IdModeLead,
+                   IdModeAll, IdModeMatched, IdLeadImport, IdLeadImportOff}) {
+        connect(Control(id), &QAbstractButton::clicked, this, [this] {
+            StoreOptions();
+            UpdateStates();
+        });
+    }
+
+    m_currentFile = new QLabel(this);
+    named(m_currentFile, IdCurrentFile);
+    m_currentFile->setMinimumWidth(DialogUnitsToPixelsX(200));
+    m_fileProgress = new QProgressBar(this);
+    named(m_fileProgress, IdFileProgress);
+    m_status = new QLabel(this);
+    named(m_status, IdStatus);
+    m_overallProgress = new QProgressBar(this);
+    named(m_overallProgress, IdOverallProgress);
+    m_previousResult = new QLabel(this);
+    named(m_previousResult, IdPreviousResult);
+
+    auto* pause = check("Pause &importing", IdPause);
+    connect(pause, &QCheckBox::clicked, this, [this] { RunCommand([&] { OnPause(); }); });
+
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(button("&Start", IdStart, &CImagesFromDiskDlg::Start));
+    buttons->addWidget(button("S&top", IdStop, &CImagesFromDiskDlg::Stop));
+    buttons->addWidget(button("Hide", IdHide, &CImagesFromDiskDlg::hide));
+    buttons->addWidget(button("Set&up ...", IdSetup, nullptr));
+    buttons->addStretch();
+    buttons->addWidget(lastBox);
+
+    auto* progress = new QGridLayout;
+    progress->addWidget(m_currentFile, 0, 0);
+    progress->addWidget(m_fileProgress, 1, 0);
+    progress->addWidget(m_status, 2, 0);
+    progress->addWidget(m_overallProgress, 3, 0);
+    progress->addWidget(m_previousResult, 4, 0);
+    progress->addWidget(pause, 5, 0);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(m_grid, 1);
+    left->addWidget(addBox);
+    left->addWidget(optionsBox);
+    left->addLayout(progress);
+    auto* top = new QHBoxLayout(this);
+    top->addLayout(left, 1);
+    top->addLayout(buttons);
+}
+
+void CImagesFromDiskDlg::LoadBoundValues()
+{
+    const ImagesImportOptions& options = GetImagesImportOptions();
+    const ImagesFromDiskSettings& settings = GetImagesFromDiskSettings();
+    Control(IdPause)->setChecked(!ImportGo());
+    Control(settings.Order == 1 ? IdAlphabetic : IdNumeric)->setChecked(true);
+    Control(IdUseExif)->setChecked(options.UseExif);
+    Control(IdUseMasks)->setChecked(options.UseMasks);
+    Control(IdTessolux)->setChecked(options.MatchTessolux);
+    Control(IdCreateSubject)->setChecked(options.CreateSubject);
+    Control(IdUseBarcode)->setChecked(options.UseBarcode);
+    const int mode = options.BarcodeMode;
+    Control(mode == 1 ? IdModeAll : mode == 2 ? IdModeMatched : IdModeLead)->setChecked(true);
+    Control(IdLeadImport)->setChecked(options.BarcodeLeadImport);
+    Control(IdLeadImportOff)->setChecked(options.BarcodeLeadImportOff);
+}
+
+void CImagesFromDiskDlg::StoreOptions()
+{
+    ImagesImportOptions& options = GetImagesImportOptions();
+    GetImagesFromDiskSettings().Order = Control(IdAlphabetic)->isChecked() ? 1 : 0;
+    options.UseExif = Control(IdUseExif)->isChecked();
+    options.UseMasks = Control(IdUseMasks)->isChecked();
+    options.MatchTessolux = Control(IdTessolux)->isChecked();
+    options.CreateSubject = Control(IdCreateSubject)->isChecked();
+    options.UseBarcode = Control(IdUseBarcode)->isChecked();
+    options.BarcodeMode = Control(IdModeAll)->isChecked() ? 1 : Control(IdModeMatched)->isChecked() ? 2 : 0;
+    options.BarcodeLeadImport = Control(IdLeadImport)->isChecked();
+    options.BarcodeLeadImportOff = Control(IdLeadImportOff)->isChecked();
+}
+
+void CImagesFromDiskDlg::UpdateStates()
+{
+    const bool idle = !IsRunning();
+    const bool open = m_document.HasStore() && m_document.IsOpen();
+    const bool barcode = Control(IdUseBarcode)->isChecked();
+    const bool leadMode = Control(IdModeLead)->isChecked();
+    Control(IdStart)->setEnabled(idle && open && !m_document.IsReadOnly());
+    Control(IdStop)->setEnabled(!idle);
+    Control(IdEmptyList)->setEnabled(idle);
+    Control(IdDirectory)->setEnabled(idle);
+    Control(IdSelected)->setEnabled(idle);
+    Control(IdUseExif)->setEnabled(idle);
+    Control(IdUseBarcode)->setEnabled(idle);
+    for (int id : {IdModeLead, IdModeAll, IdModeMatched})
+        Control(id)->setEnabled(idle && barcode);
+    Control(IdLeadImport)->setEnabled(idle && barcode && leadMode);
+    Control(IdLeadImportOff)->setEnabled(idle && barcode && leadMode && Control(IdLeadImport)->isChecked());
+    Control(IdCreateSubject)->setEnabled(idle);
+    Control(IdSubjectSetup)->setEnabled(idle && Control(IdCreateSubject)->isChecked());
+    // Still to come: the import setup, the masked add and the pairing of mask files.
+    Control(IdSetup)->setEnabled(false);
+    Control(IdMasked)->setEnabled(false);
+    Control(IdUseMasks)->setEnabled(false);
+}
+
+void CImagesFromDiskDlg::PaintRow(int row, uint32_t text, uint32_t background)
+{
+    for (int column = 0; column < 2; ++column) {
+        m_grid->SetItemFgColour(row, column, text);
+        m_grid->SetItemBkColour(row, column, background);
+    }
+    m_grid->RedrawRow(row);
+}
+
+int CImagesFromDiskDlg::AddFileRow(const QString& path, int number)
+{
+    const QString key = Upper(path);
+    int row = m_rowIndex.value(key, -1);
+    if (row < 0) {
+        row = m_grid->InsertRow(QString());
+        m_rowIndex.insert(key, row);
+        m_grid->SetItemType(row, 0, GVT_CHECKBOX);
+        m_grid->SetItemEllipsis(row, 1, kEllipsisPath);
+    }
+    m_grid->SetItemText(row, 1, path);
+    m_grid->SetItemValue(row, 0, true);
+    m_grid->SetRowData(row, number);
+    PaintRow(row, kBlack, kWhite);
+    return row;
+}
+
+void CImagesFromDiskDlg::AddFiles(std::vector<ListedFile> files)
+{
+    SortListedFiles(files, GetImagesFromDiskSettings().Order);
+    m_grid->SetRedraw(false);
+    for (const ListedFile& file : files)
+        AddFileRow(file.Path(), file.number);
+    m_grid->SetRedraw(true, true);
+    UpdateStates();
+}
+
+void CImagesFromDiskDlg::AddFolder(const QString& folder)
+{
+    if (folder.isEmpty())
+        return;
+    GetImagesFromDiskSettings().Path = folder;
+    AddFiles(ListFolderTree(folder));
+}
+
+void CImagesFromDiskDlg::OnDirectory()
+{
+    AddFolder(QFileDialog::getExistingDirectory(this, QString::fromLatin1(kPathTitle), GetImagesFromDiskSettings().Path));
+}
+
+void CImagesFromDiskDlg::OnSelected()
+{
+    const QStringList paths = QFileDialog::getOpenFileNames(
+        this, QString::fromLatin1(kSelectedTitle), GetImagesFromDiskSettings().Path, QString::fromLatin1(kSelectedFilter));
+    if (paths.isEmpty())
+        return;
+    GetImagesFromDiskSettings().Path = GetPathFolder(paths.first());
+    std::vector<ListedFile> files;
+    for (const QString& path : paths) {
+        const QString name = GetPathFileName(path);
+        files.push_back({AddTrailingBackslash(GetPathFolder(path)), name, FileNumberOfName(name)});
+    }
+    AddFiles(std::move(files));
+}
+
+void CImagesFromDiskDlg::EmptyList()
+{
+    m_grid->DeleteNonFixedRows();
+    m_rowIndex.clear();
+    m_grid->SetRedraw(true, true);
+    UpdateStates();
+}
+
+void CImagesFromDiskDlg::RemoveRowOfPath(const QString& path)
+{
+    const auto found = m_rowIndex.find(Upper(path));
+    if (found == m_rowIndex.end())
+        return;
+    const int row = found.value();
+    m_rowIndex.erase(found);
+    m_grid->DeleteRow(row);
+    for (auto it = m_rowIndex.begin(); it != m_rowIndex.end(); ++it) {
+        if (it.value() > row)
+            --it.value();
+    }
+    m_grid->viewport()->update();
+}
+
+int CImagesFromDiskDlg::GetRowCount() const
+{
+    return m_grid->GetRowCount();
+}
+
+QString CImagesFromDiskDlg::GetRowPath(int row) const
+{
+    return m_grid->GetItemText(row, 1);
+}
+
+bool CImagesFromDiskDlg::IsRowChecked(int row) const
+{
+    return m_grid->GetItemValue(row, 0).toBool();
+}
+
+void CImagesFromDiskDlg::SetRowChecked(int row, bool checked)
+{
+    m_grid->SetItemValue(row, 0, checked);
+    m_grid->RedrawRow(row);
+}
+
+bool CImagesFromDiskDlg::IsRowFailed(int row) const
+{
+    const CGridCell* cell = m_grid->GetCell(row, 1);
+    return cell && cell->fgColour == kFailedRed;
+}
+
+int CImagesFromDiskDlg::GetRowNumber(int row) const
+{
+    return m_grid->GetRowData(row).toInt();
+}
+
+QString CImagesFromDiskDlg::GetStatusText() const
+{
+    return m_status->text();
+}
+
+QString CImagesFromDiskDlg::GetPreviousResultText() const
+{
+    return m_previousResult->text();
+}
+
+void CImagesFromDiskDlg::OnGridNotify(const GridNotify& notify)
+{
+    if (IsRunning() || notify.row < 0)
+        return;
+    if ((notify.code == GVN_CLICK && notify.column == 0) || (notify.code == GVN_DBLCLK && notify.column == 1))
+        SetRowChecked(notify.row, !IsRowChecked(notify.row));
+}
+
+void CImagesFromDiskDlg::OnPause()
+{
+    const bool paused = Control(IdPause)->isChecked();
+    ImportGo() = !paused;
+    ImageImportGoEvent event(paused);
+    m_document.FireEvent(event);
+}
+
+void CImagesFromDiskDlg::OnSubjectSetup()
+{
+    CDetailsFromImagesSetupDlg dialog(m_document, DetailsKindSubjects, this);
+    dialog.exec();
+}
+
+void CImagesFromDiskDlg::ClearRunTexts()
+{
+    m_preview->clear();
+    m_status->clear();
+    m_previousResult->clear();
+    m_overallProgress->setValue(0);
+}
+
+void CImagesFromDiskDlg::Start()
+{
+    if (IsRunning())
+        return;
+    ClearRunTexts();
+    m_currentFile->clear();
+    m_matcher.Start();
+
+    const ImagesFromDiskSettings& settings = GetImagesFromDiskSettings();
+    ImportRun run;
+    run.indexed = m_document.HasIndexedImages(ImageTypeIndividual);
+    run.linked = m_document.GetStoreType() == CTheDocument::StoreSql || settings.Reference;
+    run.keepPath = settings.KeepPath;
+    run.draftBudget = run.linked ? DWORD(std::max(0, m_document.GetDraftImageSize(ImageTypeIndividual))) : 0;
+    run.processing.Rotate = settings.Rotate;
+    run.processing.FlipVertical = settings.FlipVertical;
+    run.processing.FlipHorizontal = settings.FlipHorizontal;
+    if (!settings.LUT.isEmpty())
+        run.processing.LUT = settings.Luts.Find(CObjectID(settings.LUT));
+    run.processing.Sharpen = settings.Sharpen;
+    for (int row = 0; row < GetRowCount(); ++row) {
+        if (IsRowChecked(row))
+            run.entries.push_back({GetRowPath(row), GetRowNumber(row)});
+    }
+
+    ImageImportStartEvent started;
+    m_document.FireEvent(started);
+
+    m_worker = std::make_unique<CImagesFromDiskWorker>(std::move(run));
+    m_receiver = new QObject(this);
+    const int runNumber = ++m_runNumber;
+    CImagesFromDiskWorker* worker = m_worker.get();
+    QObject* receiver = m_receiver;
+    connect(worker, &CImagesFromDiskWorker::FileStarted, receiver,
+            [this](const QString& path, int position, int count) { OnFileStarted(path, position, count); });
+    connect(worker, &CImagesFromDiskWorker::FileProgress, receiver, [this](int percent) { m_fileProgress->setValue(percent); });
+    connect(worker, &CImagesFromDiskWorker::Question, receiver,
+            [this](const QString& path, int problem) { OnQuestion(path, problem); });
+    connect(worker, &CImagesFromDiskWorker::ImageReady, receiver,
+            [this](const ImportedImagePtr& record) { OnImageReady(record); });
+    connect(worker, &CImagesFromDiskWorker::FileDone, receiver, [this](const QString&, int position, int count) {
+        m_overallProgress->setValue(count > 0 ? (position + 1) * 100 / count : 0);
+    });
+    connect(worker, &CImagesFromDiskWorker::Failed, receiver, [this](const QString& message) { OnFailed(message); });
+    connect(worker, &CImagesFromDiskWorker::RunEnded, receiver,
+            [this](bool finished, int imported) { EndOfRun(finished, imported); });
+    // A worker that ends without its last signal reaching us still ends the run here.
+    connect(worker, &QThread::finished, this, [this, runNumber] {
+        if (runNumber == m_runNumber && m_worker)
+            EndOfRun(false, m_worker->ImportedCount());
+    }, Qt::QueuedConnection);
+    worker->start();
+    UpdateStates();
+}
+
+void CImagesFromDiskDlg::OnFileStarted(const QString& path, int position, int count)
+{
+    const int row = m_rowIndex.value(Upper(path), -1);
+    if (row >= 0) {
+        PaintRow(row, kWhite, kBlack);
+        m_grid->EnsureVisible(row, 1);
+    }
+    m_currentFile->setText(path);
+    m_status->setText(QString::fromLatin1(kFileOfCount).arg(position + 1).arg(count));
+}
+
+void CImagesFromDiskDlg::OnQuestion(const QString& path, int problem)
+{
+    int answer = IDIGNORE;
+    if (problem == FileMissing)
+        answer = AfxMessageBox(QString::fromLatin1(kUnableToRead).arg(path), MB_ICONWARNING | MB_ABORTRETRYIGNORE);
+    else if (problem == InvalidImageNumber)
+        answer = AfxMessageBox(QString::fromLatin1(kInvalidNumber).arg(path), MB_ICONWARNING | MB_OKCANCEL);
+    if (answer != IDRETRY) {
+        const int row = m_rowIndex.value(Upper(path), -1);
+        if (row >= 0) {
+            PaintRow(row, kFailedRed, kWhite);
+            SetRowChecked(row, false);
+        }
+    }
+    if (m_worker)
+        m_worker->Reply(answer);
+}
+
+void CImagesFromDiskDlg::OnImageReady(const ImportedImagePtr& record)
+{
+    if (record->preview) {
+        const QImage shown = BitmapToQImage(record->preview);
+        m_preview->setPixmap(QPixmap::fromImage(shown.scaled(m_preview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    }
+    RemoveRowOfPath(record->path);
+    if (!record->maskPath.isEmpty())
+        RemoveRowOfPath(record->maskPath);
+    if (ImportGo())
+        AddRecord(record);
+    else
+        m_pending = record;
+}
+
+void CImagesFromDiskDlg::AddRecord(const ImportedImagePtr& record)
+{
+    if (record->import) {
+        const bool keep = record->linked && record->keepPath;
+        const QString path = keep ? record->path : GetPathFileName(record->path);
+        m_current = record;
+        m_matchFailure = nullptr;
+        RunCommand([&] {
+            const int flags = record->linked ? kImportLinked : 0;
+            if (record->mask) {
+                const QString maskPath = keep ? record->maskPath : GetPathFileName(record->maskPath);
+                m_document.ImportImageMasked(record->number, record->image, AsCString(path), record->mask,
+                                             AsCString(maskPath), flags, &record->processing);
+            } else {
+                m_document.ImportImage(record->number, record->image, AsCString(path), flags, &record->processing);
+            }
+            // The event bus keeps a sink's failure to itself; the add reports it.
+            if (m_matchFailure)
+                std::rethrow_exception(std::exchange(m_matchFailure, nullptr));
+        });
+        m_current.reset();
+    }
+    if (m_worker)
+        m_worker->Reply(IDOK);
+}
+
+void CImagesFromDiskDlg::OnFailed(const QString& message)
+{
+    AfxMessageBox(message, MB_ICONERROR);
+}
+
+void CImagesFromDiskDlg::ReleaseWorker()
+{
+    if (!m_worker)
+        return;
+    m_worker->Stop();
+    m_worker->wait();
+    // What the worker sent and nobody took yet goes with the run: the receiver may be the
+    // very one delivering the worker's last signal now, so it goes later.
+    if (m_receiver) {
+        QCoreApplication::removePostedEvents(m_receiver);
+        m_receiver->deleteLater();
+        m_receiver.clear();
+    }
+    m_worker.reset();
+}
+
+void CImagesFromDiskDlg::EndOfRun(bool finished, int imported)
+{
+    if (!m_worker)
+        return;
+    ReleaseWorker();
+    m_pending.reset();
+    m_fileProgress->setValue(0);
+    m_currentFile->clear();
+    m_previousResult->setText(QString::fromLatin1(finished ? kFinished : kStopped).arg(imported));
+    m_grid->viewport()->update();
+    UpdateStates();
+    ImageImportStopEvent stopped(finished);
+    m_document.FireEvent(stopped);
+    if (finished)
+        hide();
+}
+
+void CImagesFromDiskDlg::Stop()
+{
+    if (!m_worker)
+        return;
+    const int imported = [this] {
+        m_worker->Stop();
+        m_worker->wait();
+        return m_worker->ImportedCount();
+    }();
+    ClearRunTexts();
+    EndOfRun(false, imported);
+}
+
+long CImagesFromDiskDlg::OnEvent(EventSource*, Event& event)
+{
+    if (const auto* added = EventCast<ImageAddedEvent>(event)) {
+        if (m_current) {
+            try {
+                const ImagesImportOptions& options = GetImagesImportOptions();
+                m_matcher.MatchAddedImage(added->image, m_current->match, {options.CreateSubject, options.BarcodeMode});
+            } catch (...) {
+                m_matchFailure = std::current_exception();
+            }
+        }
+    } else if (IsEvent<FileNewEvent>(event) || IsEvent<FileOpenEvent>(event)) {
+        UpdateStates();
+    } else if (IsEvent<FileCloseEvent>(event)) {
+        Stop();
+        UpdateStates();
+    } else if (IsEvent<ImageImportGoEvent>(event)) {
+        LoadBoundValues();
+        if (ImportGo() && m_pending)
+            AddRecord(std::exchange(m_pending, nullptr));
+    }
+    return 0;
+}
+
+void CImagesFromDiskDlg::closeEvent(QCloseEvent* event)
+{
+    // Closing the window hides it; the import goes on.
+    event->ignore();
+    hide();
+}

@@ -1,0 +1,394 @@
+#include "importjob.h"
+
+#include "import/imagesimportoptions.h"
+#include "modes/images/imagesfromdiskdlg.h"
+#include "platform/prompt.h"
+#include "support/screenshot.h"
+
+#include <QAbstractButton>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <exiv2/exiv2.hpp>
+#include <zint.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace importtest;
+
+constexpr int kRunTimeout = 60000;
+
+// A photo-like picture of the size, with the barcode's bars drawn into its pixels when
+// there is one (Code 128, by libzint).
+QImage Photo(int n, const QString& barcode, QSize size = QSize(640, 480))
+{
+    QImage pixels(size, QImage::Format_RGB32);
+    pixels.fill(imagestest::ColourOf(n));
+    if (barcode.isEmpty())
+        return pixels;
+    zint_symbol* symbol = ZBarcode_Create();
+    symbol->symbology = BARCODE_CODE128;
+    symbol->scale = 2;
+    const QByteArray text = barcode.toUtf8();
+    if (ZBarcode_Encode_and_Buffer(symbol, reinterpret_cast<const unsigned char*>(text.constData()), text.size(), 0) >= 5) {
+        ZBarcode_Delete(symbol);
+        throw std::runtime_error("zint refused the barcode");
+    }
+    QImage bars(symbol->bitmap_width, symbol->bitmap_height, QImage::Format_RGB888);
+    for (int y = 0; y < symbol->bitmap_height; ++y)
+        memcpy(bars.scanLine(y), symbol->bitmap + size_t(y) * symbol->bitmap_width * 3, size_t(symbol->bitmap_width) * 3);
+    ZBarcode_Delete(symbol);
+    QPainter painter(&pixels);
+    painter.fillRect(QRect(QPoint(30, 30), bars.size() + QSize(40, 40)), Qt::white);
+    painter.drawImage(QPoint(50, 50), bars);
+    return pixels;
+}
+
+struct Exif {
+    QString userComment;
+    QString description;
+};
+
+// A JPEG file with the EXIF texts written by Exiv2.
+void WriteJpeg(const QString& path, const QImage& pixels, const Exif& exif = {})
+{
+    if (!pixels.save(path, "JPEG", 95))
+        throw std::runtime_error("no JPEG written");
+    if (exif.userComment.isEmpty() && exif.description.isEmpty())
+        return;
+    auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+    image->readMetadata();
+    Exiv2::ExifData& data = image->exifData();
+    if (!exif.userComment.isEmpty())
+        data["Exif.Photo.UserComment"] = "charset=Ascii " + exif.userComment.toStdString();
+    if (!exif.description.isEmpty())
+        data["Exif.Image.ImageDescription"] = exif.description.toStdString();
+    image->writeMetadata();
+}
+
+class ImagesFromDiskTest : public ::testing::TestWithParam<StoreKind> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam().kind == CTheDocument::StoreSql && !sqltest::FindPrivateServer())
+            GTEST_SKIP() << sqltest::NoServerMessage();
+        m_job = std::make_unique<ImportJob>(GetParam());
+        ImagesImportOptions& options = GetImagesImportOptions();
+        options.CreateSubject = false;
+        options.MatchTessolux = false;
+        options.UseExif = true;
+        options.UseBarcode = false;
+        options.BarcodeMode = 0;
+        options.BarcodeLeadImport = true;
+        options.BarcodeLeadImportOff = false;
+        ImportGo() = true;
+        ImagesFromDiskSettings& settings = GetImagesFromDiskSettings();
+        settings.Reference = true;
+        settings.KeepPath = true;
+        settings.Order = 0;
+        settings.Rotate = 0;
+        settings.LUT.clear();
+        m_dialog = std::make_unique<CImagesFromDiskDlg>(m_job->Document());
+        m_dialog->show();
+    }
+
+    void TearDown() override
+    {
+        m_dialog.reset();
+        m_job.reset();
+        ImportGo() = true;
+    }
+
+    QString File(const QString& name) const { return m_files.filePath(name); }
+
+    void Run()
+    {
+        m_dialog->Start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_dialog->IsRunning(); }, kRunTimeout));
+    }
+
+    std::vector<CObjectID> Images() const
+    {
+        const QList<CObjectID> ids = m_job->Document().GetImagesOfType(ImageTypeIndividual);
+        return std::vector<CObjectID>(ids.begin(), ids.end());
+    }
+
+    CObjectID ImageOfFile(const QString& name)
+    {
+        for (const CObjectID& image : Images()) {
+            if (AsQString(m_job->Document().GetImageFileName(image, true)) == name)
+                return image;
+        }
+        return CObjectID();
+    }
+
+    ScriptedPrompts m_noPrompts; // a box nobody expects fails the test
+    QTemporaryDir m_files;
+    std::unique_ptr<ImportJob> m_job;
+    std::unique_ptr<CImagesFromDiskDlg> m_dialog;
+};
+
+TEST_P(ImagesFromDiskTest, AFolderOfPhotosIsAddedAndMatchedByBarcodeExifAndName)
+{
+    CTheDocument& document = m_job->Document();
+    const CObjectID ann = m_job->AddSubject(QStringLiteral("A100"));
+    m_job->AddSubject(QStringLiteral("B200"));
+    const COrderObject annRef(COrderObject::Subject, ann);
+    ImagesImportOptions& options = GetImagesImportOptions();
+    options.UseBarcode = true;
+    options.BarcodeMode = 1;
+    options.MatchTessolux = true;
+
+    WriteJpeg(File(QStringLiteral("IMG_0001.jpg")), Photo(1, QString()),
+              {QStringLiteral("A100,/%O/PA(2);/%R"), QString()});
+    WriteJpeg(File(QStringLiteral("IMG_0002.jpg")), Photo(2, QStringLiteral("B200")));
+    WriteJpeg(File(QStringLiteral("IMG_0003.jpg")), Photo(3, QString()),
+              {QString(), QStringLiteral("Auxiliary=C300(Jones),/%DTeacher%Smith")});
+    WriteJpeg(File(QStringLiteral("Pic(A100)_0004.jpg")), Photo(4, QString()));
+    QFile notes(File(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("not a picture");
+    notes.close();
+
+    ScriptedPrompts prompts; // no box may come up
+    m_dialog->AddFolder(m_files.path());
+    ASSERT_EQ(m_dialog->GetRowCount(), 5);
+    Run();
+
+    EXPECT_EQ(m_dialog->GetPreviousResultText(), QStringLiteral("Finished, 4 imported"));
+    EXPECT_FALSE(m_dialog->isVisible());
+    EXPECT_TRUE(prompts.asked().empty());
+    ASSERT_EQ(Images().size(), 4u);
+    EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("IMG_0001.jpg"))), QStringLiteral("subject A100"));
+    EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("IMG_0002.jpg"))), QStringLiteral("subject B200"));
+    EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("IMG_0003.jpg"))), QStringLiteral("subject C300"));
+    EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("Pic(A100)_0004.jpg"))), QStringLiteral("none"));
+    if (GetParam().kind == CTheDocument::StoreJobFile)
+        EXPECT_EQ(AsQString(document.GetOrderCode(annRef, u"")), QStringLiteral("/PA///PA"));
+    EXPECT_TRUE(document.IsObjectRetouchPending(annRef));
+    const QList<CObjectID> c300 = m_job->SubjectsWithId(QStringLiteral("C300"));
+    ASSERT_EQ(c300.size(), 1);
+    EXPECT_EQ(m_job->Value(c300.first(), "Teacher"), QStringLiteral("Smith"));
+    // The linked images keep their whole paths.
+    EXPECT_EQ(AsQString(document.GetImagePath(ImageOfFile(QStringLiteral("IMG_0002.jpg")))),
+              File(QStringLiteral("IMG_0002.jpg")));
+
+    // The file that is no picture stays listed, red and unchecked.
+    ASSERT_EQ(m_dialog->GetRowCount(), 1);
+    EXPECT_EQ(m_dialog->GetRowPath(0), File(QStringLiteral("notes.txt")));
+    EXPECT_TRUE(m_dialog->IsRowFailed(0));
+    EXPECT_FALSE(m_dialog->IsRowChecked(0));
+
+    // Found again by a later session.
+    m_job->Reopen();
+    EXPECT_EQ(document.GetImageCount(ImageTypeIndividual), 4);
+    EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("IMG_0002.jpg"))), QStringLiteral("subject B200"));
+}
+
+TEST_P(ImagesFromDiskTest, TheTessoluxNameMatchesWhenNoOtherKeyIsThere)
+{
+    m_job->AddSubject(QStringLiteral("12345"));
+    GetImagesImportOptions().MatchTessolux = true;
+    WriteJpeg(File(QStringLiteral("abc(12345).jpg")), Photo(1, QString()));
+    WriteJpeg(File(QStringLiteral("def(999).jpg")), Photo(2, QString()));
+    WriteJpeg(File(QStringLiteral("ghi(999).jpg")), Photo(3, QString()));
+    m_dialog->AddFolder(m_files.path());
+    Run();
+    EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("abc(12345).jpg"))), QStringLiteral("subject 12345"));
+    EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("def(999).jpg"))), QStringLiteral("subject 999"));
+    EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("ghi(999).jpg"))), QStringLiteral("subject 999"));
+    EXPECT_EQ(m_job->SubjectsWithId(QStringLiteral("999")).size(), 1);
+}
+
+TEST_P(ImagesFromDiskTest, LeadImagesWithABarcodeMatchTheImagesAfterThem)
+{
+    m_job->AddSubject(QStringLiteral("S1"));
+    m_job->AddSubject(QStringLiteral("S2"));
+    ImagesImportOptions& options = GetImagesImportOptions();
+    options.UseBarcode = true;
+    options.BarcodeMode = 0;
+    options.BarcodeLeadImport = false;
+    WriteJpeg(File(QStringLiteral("p1.jpg")), Photo(1, QStringLiteral("S1")));
+    WriteJpeg(File(QStringLiteral("p2.jpg")), Photo(2, QString()));
+    WriteJpeg(File(QStringLiteral("p3.jpg")), Photo(3, QString()));
+    WriteJpeg(File(QStringLiteral("p4.jpg")), Photo(4, QStringLiteral("S2")));
+    WriteJpeg(File(QStringLiteral("p5.jpg")), Photo(5, QString()));
+    m_dialog->AddFolder(m_files.path());
+    Run();
+    EXPECT_EQ(m_dialog->GetPreviousResultText(), QStringLiteral("Finished, 3 imported"));
+    EXPECT_TRUE(ImageOfFile(QStringLiteral("p1.jpg")).IsEmpty());
+    EXPECT_TRUE(ImageOfFile(QStringLiteral("p4.jpg")).IsEmpty());
+    EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("p2.jpg"))), QStringLiteral("subject S1"));
+    EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("p3.jpg"))), QStringLiteral("subject S1"));
+    EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("p5.jpg"))), QStringLiteral("subject S2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, ImagesFromDiskTest, ::testing::Values(kJobFile, kSqlJob),
+                         [](const ::testing::TestParamInfo<StoreKind>& info) { return std::string(info.param.name); });
+
+class ImagesFromDiskRunTest : public ImagesFromDiskTest {};
+
+TEST_P(ImagesFromDiskRunTest, AMissingFileAsksAbortRetryOrIgnore)
+{
+    WriteJpeg(File(QStringLiteral("2.jpg")), Photo(2, QString()));
+    m_dialog->AddFiles({{m_files.path() + QLatin1Char('/'), QStringLiteral("1.jpg"), 1},
+                        {m_files.path() + QLatin1Char('/'), QStringLiteral("2.jpg"), 2}});
+    {
+        ScriptedPrompts prompts;
+        prompts.answer(IDIGNORE);
+        Run();
+        ASSERT_EQ(prompts.asked().size(), 1u);
+        EXPECT_EQ(prompts.asked()[0].text, QStringLiteral("Unable to read file ") + File(QStringLiteral("1.jpg")));
+        EXPECT_EQ(prompts.asked()[0].style & MB_TYPEMASK, MB_ABORTRETRYIGNORE);
+    }
+    EXPECT_EQ(m_dialog->GetPreviousResultText(), QStringLiteral("Finished, 1 imported"));
+    ASSERT_EQ(m_dialog->GetRowCount(), 1);
+    EXPECT_TRUE(m_dialog->IsRowFailed(0));
+    EXPECT_FALSE(m_dialog->IsRowChecked(0));
+
+    // Abort ends the run before the files after it.
+    m_dialog->show();
+    WriteJpeg(File(QStringLiteral("3.jpg")), Photo(3, QString()));
+    m_dialog->AddFiles({{m_files.path() + QLatin1Char('/'), QStringLiteral("1.jpg"), 1},
+                        {m_files.path() + QLatin1Char('/'), QStringLiteral("3.jpg"), 3}});
+    ASSERT_EQ(m_dialog->GetRowCount(), 2);
+    EXPECT_TRUE(m_dialog->IsRowChecked(0));
+    ScriptedPrompts prompts;
+    prompts.answer({IDRETRY, IDABORT});
+    Run();
+    EXPECT_EQ(prompts.asked().size(), 2u);
+    EXPECT_EQ(m_dialog->GetPreviousResultText(), QStringLiteral("Stopped, 0 imported"));
+    EXPECT_TRUE(m_dialog->isVisible());
+    EXPECT_EQ(m_job->Document().GetImageCount(ImageTypeIndividual), 1);
+    EXPECT_EQ(m_dialog->GetRowCount(), 2);
+}
+
+TEST_P(ImagesFromDiskRunTest, StoppingWhilePausedDropsTheHeldImage)
+{
+    WriteJpeg(File(QStringLiteral("1.jpg")), Photo(1, QString()));
+    WriteJpeg(File(QStringLiteral("2.jpg")), Photo(2, QString()));
+    m_dialog->AddFolder(m_files.path());
+    m_dialog->findChild<QAbstractButton*>(QString::number(CImagesFromDiskDlg::IdPause))->click();
+    ASSERT_FALSE(ImportGo());
+    m_dialog->Start();
+    // The first image arrives and is held: its row leaves the list, nothing is added.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_dialog->GetRowCount() == 1; }, kRunTimeout));
+    QTest::qWait(200);
+    EXPECT_TRUE(m_dialog->IsRunning());
+    EXPECT_EQ(m_job->Document().GetImageCount(ImageTypeIndividual), 0);
+    m_dialog->Stop();
+    EXPECT_FALSE(m_dialog->IsRunning());
+    EXPECT_EQ(m_dialog->GetPreviousResultText(), QStringLiteral("Stopped, 0 imported"));
+    m_dialog->findChild<QAbstractButton*>(QString::number(CImagesFromDiskDlg::IdPause))->click();
+    EXPECT_TRUE(ImportGo());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_job->Document().GetImageCount(ImageTypeIndividual), 0);
+}
+
+TEST_P(ImagesFromDiskRunTest, ReleasingThePauseAddsTheHeldImage)
+{
+    WriteJpeg(File(QStringLiteral("1.jpg")), Photo(1, QString()));
+    m_dialog->AddFolder(m_files.path());
+    m_dialog->findChild<QAbstractButton*>(QString::number(CImagesFromDiskDlg::IdPause))->click();
+    m_dialog->Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_dialog->GetRowCount() == 0; }, kRunTimeout));
+    EXPECT_EQ(m_job->Document().GetImageCount(ImageTypeIndividual), 0);
+    m_dialog->findChild<QAbstractButton*>(QString::number(CImagesFromDiskDlg::IdPause))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_dialog->IsRunning(); }, kRunTimeout));
+    EXPECT_EQ(m_dialog->GetPreviousResultText(), QStringLiteral("Finished, 1 imported"));
+    EXPECT_EQ(m_job->Document().GetImageCount(ImageTypeIndividual), 1);
+}
+
+TEST_P(ImagesFromDiskRunTest, ClosingTheJobStopsTheRun)
+{
+    for (int n = 1; n <= 3; ++n)
+        WriteJpeg(File(QStringLiteral("%1.jpg").arg(n)), Photo(n, QString()));
+    m_dialog->AddFolder(m_files.path());
+    ImportGo() = false; // holds the first image, so the run is still going when the job closes
+    m_dialog->Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_dialog->GetRowCount() == 2; }, kRunTimeout));
+    ASSERT_TRUE(m_job->Document().CloseFile());
+    EXPECT_FALSE(m_dialog->IsRunning());
+    EXPECT_EQ(m_dialog->GetPreviousResultText(), QStringLiteral("Stopped, 0 imported"));
+    EXPECT_FALSE(m_dialog->findChild<QAbstractButton*>(QString::number(CImagesFromDiskDlg::IdStart))->isEnabled());
+}
+
+TEST_P(ImagesFromDiskRunTest, OnlyCheckedRowsAreImportedAndAFileListedTwiceKeepsOneRow)
+{
+    WriteJpeg(File(QStringLiteral("img1.jpg")), Photo(1, QString()));
+    WriteJpeg(File(QStringLiteral("img2.jpg")), Photo(2, QString()));
+    m_dialog->AddFolder(m_files.path());
+    m_dialog->SetRowChecked(0, false);
+    // The same path in other letters takes the row, its number and spelling, and checks it.
+    m_dialog->AddFiles({{m_files.path().toUpper() + QLatin1Char('/'), QStringLiteral("IMG1.JPG"), 7}});
+    ASSERT_EQ(m_dialog->GetRowCount(), 2);
+    EXPECT_EQ(m_dialog->GetRowNumber(0), 7);
+    EXPECT_EQ(m_dialog->GetRowPath(0), m_files.path().toUpper() + QStringLiteral("/IMG1.JPG"));
+    EXPECT_TRUE(m_dialog->IsRowChecked(0));
+    m_dialog->AddFiles({{m_files.path() + QLatin1Char('/'), QStringLiteral("img1.jpg"), 1}});
+    ASSERT_EQ(m_dialog->GetRowCount(), 2);
+    m_dialog->SetRowChecked(1, false);
+    Run();
+    EXPECT_EQ(m_dialog->GetPreviousResultText(), QStringLiteral("Finished, 1 imported"));
+    ASSERT_EQ(m_dialog->GetRowCount(), 1);
+    EXPECT_EQ(m_dialog->GetRowPath(0), File(QStringLiteral("img2.jpg")));
+    EXPECT_FALSE(m_dialog->IsRowFailed(0));
+
+    // Nothing checked: the run finishes at once.
+    m_dialog->show();
+    m_dialog->SetRowChecked(0, false);
+    Run();
+    EXPECT_EQ(m_dialog->GetPreviousResultText(), QStringLiteral("Finished, 0 imported"));
+    EXPECT_FALSE(m_dialog->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(JobFile, ImagesFromDiskRunTest, ::testing::Values(kJobFile),
+                         [](const ::testing::TestParamInfo<StoreKind>& info) { return std::string(info.param.name); });
+
+TEST(ImagesFromDiskScreenshot, ListedFilesWithAFailedOne)
+{
+    ImportJob job(kJobFile);
+    CImagesFromDiskDlg dialog(job.Document());
+    dialog.resize(900, 640);
+    dialog.show();
+    QTemporaryDir files;
+    std::vector<ListedFile> listed;
+    for (int n = 1; n <= 12; ++n)
+        listed.push_back({files.path() + QStringLiteral("/Class 4B/"), QStringLiteral("IMG_%1.jpg").arg(n, 4, 10, QLatin1Char('0')), n});
+    dialog.AddFiles(listed);
+    dialog.SetRowChecked(3, false);
+    {
+        ScriptedPrompts prompts;
+        prompts.answer(IDABORT);
+        dialog.Start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.IsRunning(); }, kRunTimeout));
+    }
+    testsupport::SaveScreenshot(dialog, QStringLiteral("imagesfromdisk"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ImportFromDiskCommand, F3ShowsAndHidesTheWindowWithACheckMark)
+{
+    importtest::ImportJob job(importtest::kJobFile);
+    job.ShowView(3, 2);
+    CIndividualImagesFrame& frame = job.Frame();
+    constexpr int kImportFromDisk = 33001;
+    EXPECT_EQ(frame.OnUpdateCommand(kImportFromDisk), std::optional<bool>(true));
+    EXPECT_FALSE(frame.IsCommandChecked(kImportFromDisk));
+    EXPECT_TRUE(frame.OnCommand(kImportFromDisk));
+    CImagesFromDiskDlg& dialog = frame.GetImportFromDiskDlg();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(frame.IsCommandChecked(kImportFromDisk));
+    EXPECT_TRUE(frame.OnCommand(kImportFromDisk));
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(&frame.GetImportFromDiskDlg(), &dialog);
+}
+
+} // namespace
