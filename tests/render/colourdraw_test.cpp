@@ -4,6 +4,7 @@
 // Design objects drawn through a device take each object's space by its image type.
 
 #include "../document/core/documentwkz_testing.h"
+#include "../imaging/objecthelpers.h"
 #include "../imaging/picturehelpers.h"
 
 #include "foundation/myexception.h"
@@ -220,6 +221,8 @@ TEST_F(ColourDraw, DevicesWithoutAProfileOfTheirOwnAreSrgb)
 namespace {
 
 using namespace ovuImage;
+using objecttest::As;
+using objecttest::Object;
 
 QByteArray SavedProfile(cmsHPROFILE profile)
 {
@@ -269,21 +272,6 @@ bool WithinOneLevel(const QColor& a, const QColor& b)
 {
     return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1 &&
            std::abs(a.blue() - b.blue()) <= 1;
-}
-
-ImageObjectPtr Object(LONG kind)
-{
-    ImageObjectPtr object;
-    EXPECT_EQ(CreateImageObject(kind, &object), S_OK);
-    return object;
-}
-
-template <class I>
-std::shared_ptr<I> As(const ImageObjectPtr& object)
-{
-    std::shared_ptr<I> result;
-    EXPECT_EQ(QueryInterface(object, &result), S_OK);
-    return result;
 }
 
 ImageObjectPtr FillOf(const QColor& colour)
