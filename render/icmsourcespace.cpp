@@ -1,13 +1,34 @@
 #include "render/icmsourcespace.h"
 
 #include "document/core/document.h"
+#include "foundation/myexception.h"
+#include "imaging/objects/kinds.h"
 #include "render/documenticmcache.h"
 
 namespace {
 
 constexpr int kImageTypeIndividual = -2;
+const QString kIcmTypeValue = QStringLiteral("_Zelph_IcmTransform");
 
 } // namespace
+
+int GetObjectIcmType(IUnknown* object)
+{
+    auto* image = dynamic_cast<ovuImage::IImageObject*>(object);
+    if (!image || !dynamic_cast<ovuImage::IBitmapFrame*>(object))
+        return 0;
+    VARIANT value;
+    const HRESULT read = image->GetValue(kIcmTypeValue, &value);
+    if (FAILED(read))
+        THROW_MY(read, "hr");
+    if (value.vt != VT_EMPTY) {
+        // A value of another type than a number (a text that is no number) means sRGB.
+        const HRESULT changed = VariantChangeType(&value, &value, 0, VT_I4);
+        if (FAILED(changed) && changed != DISP_E_TYPEMISMATCH)
+            THROW_MY(changed, "hr");
+    }
+    return value.vt == VT_I4 ? int(value.lVal) : 0;
+}
 
 ColorSpacePtr IcmSourceSpace::SRgb()
 {

@@ -7,6 +7,13 @@
 
 class CTheDocument;
 class DocumentIcmCache;
+class IUnknown;
+
+// The image type whose space applies to a drawn object: a picture frame's value
+// "_Zelph_IcmTransform" when it reads as a non-zero number (page items and image holders
+// set it); 0, sRGB, for every other object and value. A value that fails to read, or to
+// convert for another reason than its type, raises CMyException.
+int GetObjectIcmType(IUnknown* object);
 
 class IcmSourceSpace {
 public:

@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QtDebug>
 
+#include <utility>
+
 namespace {
 
 ColorSpacePtr ProfileOrSrgb(ColorSpacePtr profile)
@@ -59,6 +61,61 @@ ColorSpacePtr DisplayDevice::GetDeviceProfile()
     return FromColordFile(ColordDisplayProfile(m_screen ? m_screen->name() : QString()), "display");
 }
 
+HRESULT RenderDevice::DrawObject(IcmSourceSpace& source, const ovuImage::ImageObjectPtr& object, QPainter* painter,
+                                 const ovuImage::TOvuMapping& mapping, const ovuImage::OvuFrame& frame,
+                                 const ovuImage::ObjectAttributes& placement, LONG flags)
+{
+    if (!painter)
+        return E_FAIL;
+    if (!object)
+        return E_POINTER;
+    if (!m_enabled)
+        return object->Draw(painter, mapping, frame, placement, flags);
+    ZelphIcmTransform transform(*this, source);
+    std::shared_ptr<ovuImage::IRenderIcm> icm;
+    if (FAILED(ovuImage::QueryInterface(object, &icm))) {
+        // An object without the hook has no colours the device could reach.
+        transform.OnRenderIcm(object.get());
+        return object->Draw(painter, mapping, frame, placement, flags);
+    }
+    struct Drawing {
+        RenderDevice& device;
+        ~Drawing() { device.m_transform = nullptr; }
+    } drawing{*this};
+    m_transform = &transform;
+    m_failure = nullptr;
+    const HRESULT hr = icm->DrawIcm(painter, mapping, frame, placement, flags, this);
+    if (m_failure)
+        std::rethrow_exception(std::exchange(m_failure, nullptr));
+    return hr;
+}
+
+HRESULT RenderDevice::OnRenderIcm(QPainter*, IUnknown* object)
+{
+    if (!m_transform || m_failure)
+        return E_FAIL;
+    try {
+        m_transform->OnRenderIcm(object);
+        return S_OK;
+    } catch (...) {
+        // Exceptions do not cross the engine: DrawObject raises it when the draw returns.
+        m_failure = std::current_exception();
+        return E_FAIL;
+    }
+}
+
+void RenderDevice::TransformImage(QImage* image)
+{
+    if (m_transform)
+        m_transform->TransformImage(image);
+}
+
+void RenderDevice::TransformColor(QColor* color)
+{
+    if (m_transform)
+        m_transform->TransformColor(color);
+}
+
 sRgbDevice::sRgbDevice() : sRgbDevice(GetColorManagementSettings().enabled) {}
 
 sRgbDevice::sRgbDevice(bool enabled) : RenderDevice(enabled) {}
@@ -95,6 +152,11 @@ void ZelphIcmTransform::OnRenderIcm(int objectImageType)
     m_current = IcmTransform::Get(space, m_device.GetOutputProfile(), GetColorManagementSettings().intent, &error);
     if (!m_current)
         qWarning().noquote() << "Drawing without colour management:" << error;
+}
+
+void ZelphIcmTransform::OnRenderIcm(IUnknown* object)
+{
+    OnRenderIcm(GetObjectIcmType(object));
 }
 
 void ZelphIcmTransform::TransformImage(QImage* image) const

@@ -6,21 +6,42 @@
 // space and is the hook the drawing engine calls for every object it draws.
 
 #include "imaging/icm/icmtransform.h"
+#include "imaging/objects/imageobject.h"
 
 #include <QString>
 
+#include <exception>
+
 class IcmSourceSpace;
 class QScreen;
+class ZelphIcmTransform;
 
-class RenderDevice {
+// The device is also the hook the imaging engine calls while DrawObject draws: each object
+// the engine draws, nested ones included, is announced and then has its pictures and colours
+// converted from the space its image type selects.
+class RenderDevice : public ovuImage::IRenderIcmCallback {
 public:
-    virtual ~RenderDevice() = default;
+    ~RenderDevice() override = default;
     RenderDevice(const RenderDevice&) = delete;
     RenderDevice& operator=(const RenderDevice&) = delete;
 
     bool IsEnabled() const { return m_enabled; }
     // The device's profile, asked for once; sRGB for a device without a usable one.
     ColorSpacePtr GetOutputProfile();
+
+    // Draws the object as IImageObject::Draw does; with colour management on, through the
+    // transform from the source's space of each object drawn to the device. E_FAIL without
+    // a painter. What the source space raises (a job without a colour setting, a value that
+    // does not read) is raised once the draw has ended; the objects from the failing one on
+    // are left out.
+    HRESULT DrawObject(IcmSourceSpace& source, const ovuImage::ImageObjectPtr& object, QPainter* painter,
+                       const ovuImage::TOvuMapping& mapping, const ovuImage::OvuFrame& frame,
+                       const ovuImage::ObjectAttributes& placement, LONG flags);
+
+    // The engine's side of DrawObject; outside a draw every object is refused.
+    HRESULT OnRenderIcm(QPainter* painter, IUnknown* object) override;
+    void TransformImage(QImage* image) override;
+    void TransformColor(QColor* color) override;
 
 protected:
     explicit RenderDevice(bool enabled);
@@ -29,6 +50,9 @@ protected:
 private:
     bool m_enabled;
     ColorSpacePtr m_output;
+    // Set only while DrawObject draws through the hook.
+    ZelphIcmTransform* m_transform = nullptr;
+    std::exception_ptr m_failure;
 };
 
 // A screen: the profile a colour server put on the X11 screen, else colord's profile of the
@@ -90,6 +114,8 @@ public:
     // Raises what the source space raises (a job without a colour setting, a stored profile
     // that does not read).
     void OnRenderIcm(int objectImageType);
+    // The same for a drawn object, by the image type it carries (GetObjectIcmType).
+    void OnRenderIcm(IUnknown* object);
     void TransformImage(QImage* image) const;
     void TransformColor(QColor* color) const;
     // OnRenderIcm and TransformImage in one.

@@ -145,7 +145,12 @@ bool CRetouchesSql::UnlockRetouch(const CStringW& retouchId, const CStringW& loc
     const std::unique_ptr<sql::Result> result =
         sql::Run(m_context.Statements(), complete ? kCompleteRetouch : kReleaseRetouch,
                  {sql::Value::TextOrNull(retouchId), sql::Value(lockCode)});
-    return result && result->GetAffectedRows() > 0;
+    const bool changed = result && result->GetAffectedRows() > 0;
+    // Completing clears the mark of the request's object in the database; the marks read
+    // before are read again.
+    if (changed && complete)
+        m_pending.clear();
+    return changed;
 }
 
 void CRetouchesSql::SetObjectRetouchPending(const COrderObject& object, bool pending, bool completed)

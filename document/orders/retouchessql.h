@@ -4,8 +4,8 @@
 //
 // Several workstations share the requests: a lock is a conditional update that only one of
 // them wins, and the lock code it hands out is the only proof of ownership an unlock takes.
-// The marks this workstation has read or written are cached until the job state is reset;
-// marks set elsewhere show after that.
+// The marks this workstation has read or written are cached until the job state is reset
+// or it completes a request; marks set elsewhere show after that.
 
 #include "document/orders/order.h"
 #include "document/store/orderobject.h"

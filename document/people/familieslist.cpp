@@ -5,7 +5,6 @@
 
 namespace {
 
-const WORD kListSchema = 0x0100;
 const WORD kSetsSchema = 0x0100;
 const WORD kSetSchema = 0x0100;
 const WORD kMembersSchema = 0x0100;
@@ -81,190 +80,14 @@ Archive& operator>>(Archive& ar, CFamilyRecord& record)
 
 // ---- the family list ---------------------------------------------------------------------
 
-CFamiliesList::CFamiliesList() = default;
-CFamiliesList::~CFamiliesList() = default;
-
-// An id not in the list raises CMyException E_INVALIDARG, naming this file.
-CFamiliesList::NodeRef CFamiliesList::Find(const CObjectID& id) const
-{
-    const auto node = m_index.Lookup(id);
-    if (!node)
-        THROW_HR(E_INVALIDARG);
-    return *node;
-}
-
-void CFamiliesList::Clear()
-{
-    m_index.Clear();
-    m_byLabel.clear();
-    m_nodes.clear();
-}
-
-void CFamiliesList::Add(const CFamilyRecord& record)
-{
-    Add(CFamilyRecord(record));
-}
-
-void CFamiliesList::Add(CFamilyRecord&& record)
-{
-    if (Contains(record.Id))
-        THROW_HR(E_INVALIDARG);
-    m_nodes.push_back(Node{std::move(record), {}, {}});
-    const NodeRef node = std::prev(m_nodes.end());
-    GetObjectGid(node->record);
-    m_index.Enter(node);
-    if (!node->record.Label.empty())
-        node->labelEntry = EnterMulti(m_byLabel, node->record.Label, node);
-}
-
-bool CFamiliesList::Contains(const CObjectID& id) const
-{
-    return m_index.byId.count(id) != 0;
-}
-
-CFamilyRecord& CFamiliesList::GetFamily(const CObjectID& id)
-{
-    return Find(id)->record;
-}
-
-const CFamilyRecord& CFamiliesList::GetFamily(const CObjectID& id) const
-{
-    return Find(id)->record;
-}
-
-void CFamiliesList::Remove(const CObjectID& id)
-{
-    const NodeRef node = Find(id);
-    m_index.Leave(node);
-    LeaveIndex(m_byLabel, node->labelEntry);
-    m_nodes.erase(node);
-}
-
-void CFamiliesList::SetName(const CObjectID& id, const CStringW& name)
-{
-    m_index.SetName(Find(id), name);
-}
-
-void CFamiliesList::SetKey(const CObjectID& id, const CStringW& key)
-{
-    m_index.SetKey(Find(id), key);
-}
-
-void CFamiliesList::SetLabel(const CObjectID& id, const CStringW& label)
-{
-    const NodeRef node = Find(id);
-    LeaveIndex(m_byLabel, node->labelEntry);
-    node->record.Label = label;
-    if (!label.empty())
-        node->labelEntry = EnterMulti(m_byLabel, label, node);
-}
-
-CObjectID CFamiliesList::FindByGID(const CStringA& gid) const
-{
-    return m_index.FindByGid(gid);
-}
-
-CObjectID CFamiliesList::FindByKey(const CStringW& key) const
-{
-    return m_index.FindByKey(key);
-}
-
-QList<CObjectID> CFamiliesList::FindByLabel(const CStringW& label) const
-{
-    QList<CObjectID> ids;
-    const auto range = m_byLabel.equal_range(label);
-    for (auto it = range.first; it != range.second; ++it)
-        ids.append(it->second->record.Id);
-    return ids;
-}
-
-CFamiliesList::Position CFamiliesList::Begin(int order) const
-{
-    Position position;
-    position.Order = order;
-    switch (order) {
-    case ListOrderInsertion:
-        position.ListNode = m_nodes.begin();
-        position.Valid = position.ListNode != m_nodes.end();
-        break;
-    case ListOrderName:
-        position.NameNode = m_index.byName.begin();
-        position.Valid = position.NameNode != m_index.byName.end();
-        break;
-    case ListOrderLabel:
-        position.LabelNode = m_byLabel.begin();
-        position.Valid = position.LabelNode != m_byLabel.end();
-        break;
-    default:
-        THROW_HR(E_INVALIDARG);
-    }
-    return position;
-}
-
-const CFamilyRecord& CFamiliesList::Get(const Position& position) const
-{
-    if (!position.Valid)
-        THROW_HR(E_HANDLE);
-    switch (position.Order) {
-    case ListOrderInsertion:
-        return position.ListNode->record;
-    case ListOrderName:
-        return position.NameNode->second->record;
-    case ListOrderLabel:
-        return position.LabelNode->second->record;
-    default:
-        THROW_HR(E_UNEXPECTED);
-    }
-}
-
-CFamiliesList::Position CFamiliesList::Next(const Position& position) const
-{
-    Position next = position;
-    switch (position.Order) {
-    case ListOrderInsertion:
-        if (next.Valid)
-            next.Valid = ++next.ListNode != m_nodes.end();
-        break;
-    case ListOrderName:
-        if (next.Valid)
-            next.Valid = ++next.NameNode != m_index.byName.end();
-        break;
-    case ListOrderLabel:
-        if (next.Valid)
-            next.Valid = ++next.LabelNode != m_byLabel.end();
-        break;
-    default:
-        THROW_HR(E_INVALIDARG);
-    }
-    return next;
-}
-
-// schema 0x100 | u32 count | count family records in insertion order
 Archive& operator<<(Archive& ar, const CFamiliesList& list)
 {
-    ar.WriteSchema(kListSchema);
-    ar << DWORD(list.GetCount());
-    for (auto position = list.Begin(ListOrderInsertion); position.IsValid(); position = list.Next(position))
-        ar << list.Get(position);
-    return ar;
+    return WriteOrderedList(ar, list);
 }
 
 Archive& operator>>(Archive& ar, CFamiliesList& list)
 {
-    if (!majorIs(ar.ReadSchema(), kListSchema))
-        THROW_BAD_SCHEMA();
-    list.Clear();
-    LONG count = 0;
-    ar >> count;
-    for (LONG i = 0; i < count; ++i) {
-        CFamilyRecord record;
-        ar >> record;
-        // Two families under one id would leave one unreachable; keep both.
-        if (list.Contains(record.Id))
-            record.Id = NewGuidId();
-        list.Add(std::move(record));
-    }
-    return ar;
+    return ReadOrderedList<LONG>(ar, list);
 }
 
 // ---- family sets -------------------------------------------------------------------------

@@ -6,15 +6,13 @@
 #include "document/details/details.h"
 #include "document/details/detailsvalues.h"
 #include "document/people/createdstamp.h"
-#include "document/people/recordindex.h"
+#include "document/people/orderedlist.h"
 #include "foundation/objectid.h"
 #include "platform/wintypes.h"
 
 #include <QList>
 
-#include <list>
 #include <map>
-#include <optional>
 
 class Archive;
 
@@ -51,78 +49,12 @@ Archive& operator<<(Archive& ar, const CFamilyRecord& record);
 // Reads into the record as given (callers pass a new one); the record comes out stamped.
 Archive& operator>>(Archive& ar, CFamilyRecord& record);
 
-class CFamiliesList {
-    struct Node;
-    using Nodes = std::list<Node>;
-    using NodeRef = Nodes::iterator;
-    using Indexes = RecordIndexes<NodeRef>;
-    using NameIndex = Indexes::NameIndex;
-    using LabelIndex = std::multimap<CStringW, NodeRef, NoCaseLess>;
-
+// Walks in insertion order (ListOrderInsertion), by name (ListOrderName, with case) and by
+// label (ListOrderLabel, labelled families only).
+class CFamiliesList : public COrderedList<CFamilyRecord, ListWalk::Insertion, ListWalk::Name, ListWalk::Label> {
 public:
-    // A place in a walk; valid while it stands on a record. Removing the record it stands
-    // on ends its use.
-    struct Position {
-        bool Valid = false;
-        int Order = ListOrderInsertion;
-        Nodes::const_iterator ListNode{};
-        NameIndex::const_iterator NameNode{};
-        LabelIndex::const_iterator LabelNode{};
-        bool IsValid() const { return Valid; }
-    };
-
-    CFamiliesList();
-    ~CFamiliesList();
-    CFamiliesList(const CFamiliesList&) = delete;
-    CFamiliesList& operator=(const CFamiliesList&) = delete;
-
-    void Clear();
-    // Appends a copy (its GID derived now) and indexes it; a GID or key another family
-    // holds is kept but not indexed. An id the list already holds raises CMyException
-    // E_INVALIDARG: every family stays reachable by id.
-    void Add(const CFamilyRecord& record);
-    // The same, taking the record over.
-    void Add(CFamilyRecord&& record);
-    bool Contains(const CObjectID& id) const;
-    // Answers Contains for many ids at the cost of a walk when they come in identifier
-    // order; valid while the list is not changed.
-    OrderedIdProbe<Indexes::IdIndex> ProbeIds() const { return OrderedIdProbe<Indexes::IdIndex>(m_index.byId); }
-    int GetCount() const { return int(m_nodes.size()); }
-    // The record for reading and writing; change key and label only through the list.
-    // An id not in the list raises E_INVALIDARG (so do Remove and the setters).
-    CFamilyRecord& GetFamily(const CObjectID& id);
-    const CFamilyRecord& GetFamily(const CObjectID& id) const;
-    void Remove(const CObjectID& id);
-    void SetKey(const CObjectID& id, const CStringW& key);
-    // Renames the record; the name index follows.
-    void SetName(const CObjectID& id, const CStringW& name);
-    void SetLabel(const CObjectID& id, const CStringW& label);
-
-    // Exact comparison; the empty id when none.
-    CObjectID FindByGID(const CStringA& gid) const;
-    // Without regard to case; the empty id when none.
-    CObjectID FindByKey(const CStringW& key) const;
-    // Every family whose label equals the text without regard to case, in label order.
-    QList<CObjectID> FindByLabel(const CStringW& label) const;
-
-    // An order other than 0, 1 or 2 raises E_INVALIDARG (Begin, Next); Get raises E_HANDLE
-    // for an invalid position and E_UNEXPECTED for an unknown order.
-    Position Begin(int order) const;
-    const CFamilyRecord& Get(const Position& position) const;
-    Position Next(const Position& position) const;
-
-private:
-    struct Node {
-        CFamilyRecord record;
-        Indexes::Entries entries;
-        IndexEntry<LabelIndex> labelEntry;
-    };
-
-    NodeRef Find(const CObjectID& id) const;
-
-    Nodes m_nodes;
-    Indexes m_index;
-    LabelIndex m_byLabel;
+    CFamilyRecord& GetFamily(const CObjectID& id) { return GetRecord(id); }
+    const CFamilyRecord& GetFamily(const CObjectID& id) const { return GetRecord(id); }
 };
 
 // Schema 0x100, u32 count, then every record in insertion order.

@@ -5,7 +5,6 @@
 
 namespace {
 
-const WORD kListSchema = 0x0100;
 
 const WORD kRecordPlain = 0x0100;   // id, name, values, fields and values
 const WORD kRecordKeyed = 0x0200;   // + key and tags
@@ -97,156 +96,12 @@ QString FormatPresentOnline(DWORD presentOnline)
 
 // ---- the folder list ---------------------------------------------------------------------
 
-CFoldersList::CFoldersList() = default;
-CFoldersList::~CFoldersList() = default;
-
-// An id not in the list raises CMyException E_INVALIDARG, naming this file.
-CFoldersList::NodeRef CFoldersList::Find(const CObjectID& id) const
-{
-    const auto node = m_index.Lookup(id);
-    if (!node)
-        THROW_HR(E_INVALIDARG);
-    return *node;
-}
-
-void CFoldersList::Clear()
-{
-    m_index.Clear();
-    m_nodes.clear();
-}
-
-void CFoldersList::Add(const CFolderRecord& record)
-{
-    Add(CFolderRecord(record));
-}
-
-void CFoldersList::Add(CFolderRecord&& record)
-{
-    if (Contains(record.Id))
-        THROW_HR(E_INVALIDARG);
-    m_nodes.push_back(Node{std::move(record), {}});
-    const NodeRef node = std::prev(m_nodes.end());
-    GetObjectGid(node->record);
-    m_index.Enter(node);
-}
-
-bool CFoldersList::Contains(const CObjectID& id) const
-{
-    return m_index.byId.count(id) != 0;
-}
-
-CFolderRecord& CFoldersList::GetFolder(const CObjectID& id)
-{
-    return Find(id)->record;
-}
-
-const CFolderRecord& CFoldersList::GetFolder(const CObjectID& id) const
-{
-    return Find(id)->record;
-}
-
-void CFoldersList::Remove(const CObjectID& id)
-{
-    const NodeRef node = Find(id);
-    m_index.Leave(node);
-    m_nodes.erase(node);
-}
-
-void CFoldersList::SetName(const CObjectID& id, const CStringW& name)
-{
-    m_index.SetName(Find(id), name);
-}
-
-void CFoldersList::SetKey(const CObjectID& id, const CStringW& key)
-{
-    m_index.SetKey(Find(id), key);
-}
-
-CObjectID CFoldersList::FindByGID(const CStringA& gid) const
-{
-    return m_index.FindByGid(gid);
-}
-
-CObjectID CFoldersList::FindByKey(const CStringW& key) const
-{
-    return m_index.FindByKey(key);
-}
-
-CFoldersList::Position CFoldersList::Begin(int order) const
-{
-    Position position;
-    position.Order = order;
-    switch (order) {
-    case ListOrderInsertion:
-        position.ListNode = m_nodes.begin();
-        position.Valid = position.ListNode != m_nodes.end();
-        break;
-    case ListOrderName:
-        position.NameNode = m_index.byName.begin();
-        position.Valid = position.NameNode != m_index.byName.end();
-        break;
-    default:
-        THROW_HR(E_INVALIDARG);
-    }
-    return position;
-}
-
-const CFolderRecord& CFoldersList::Get(const Position& position) const
-{
-    if (!position.Valid)
-        THROW_HR(E_HANDLE);
-    switch (position.Order) {
-    case ListOrderInsertion:
-        return position.ListNode->record;
-    case ListOrderName:
-        return position.NameNode->second->record;
-    default:
-        THROW_HR(E_UNEXPECTED);
-    }
-}
-
-CFoldersList::Position CFoldersList::Next(const Position& position) const
-{
-    Position next = position;
-    switch (position.Order) {
-    case ListOrderInsertion:
-        if (next.Valid)
-            next.Valid = ++next.ListNode != m_nodes.end();
-        break;
-    case ListOrderName:
-        if (next.Valid)
-            next.Valid = ++next.NameNode != m_index.byName.end();
-        break;
-    default:
-        THROW_HR(E_INVALIDARG);
-    }
-    return next;
-}
-
-// schema 0x100 | u32 count | count folder records in insertion order
 Archive& operator<<(Archive& ar, const CFoldersList& list)
 {
-    ar.WriteSchema(kListSchema);
-    ar << DWORD(list.GetCount());
-    for (auto position = list.Begin(ListOrderInsertion); position.IsValid(); position = list.Next(position))
-        ar << list.Get(position);
-    return ar;
+    return WriteOrderedList(ar, list);
 }
 
 Archive& operator>>(Archive& ar, CFoldersList& list)
 {
-    if (ar.ReadSchema() >> 8 != kListSchema >> 8)
-        THROW_BAD_SCHEMA();
-    list.Clear();
-    LONG count = 0;
-    ar >> count;
-    for (LONG i = 0; i < count; ++i) {
-        CFolderRecord record;
-        ar >> record;
-        // Two folders under one id would leave one unreachable; keep both.
-        if (list.Contains(record.Id))
-            record.Id = NewGuidId();
-        list.Add(std::move(record));
-    }
-    return ar;
+    return ReadOrderedList<LONG>(ar, list);
 }

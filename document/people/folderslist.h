@@ -8,13 +8,12 @@
 #include "document/details/detailsvalues.h"
 #include "document/people/createdstamp.h"
 #include "document/people/familieslist.h"
-#include "document/people/recordindex.h"
+#include "document/people/orderedlist.h"
 #include "foundation/objectid.h"
 #include "platform/wintypes.h"
 
 #include <QString>
 
-#include <list>
 #include <map>
 
 class Archive;
@@ -67,68 +66,11 @@ QString FormatExcludeOnline(DWORD excludeOnline);
 // "+Self", "+Contents" for their bits, joined by a blank.
 QString FormatPresentOnline(DWORD presentOnline);
 
-class CFoldersList {
-    struct Node;
-    using Nodes = std::list<Node>;
-    using NodeRef = Nodes::iterator;
-    using Indexes = RecordIndexes<NodeRef>;
-    using NameIndex = Indexes::NameIndex;
-
+// Walks in insertion order (ListOrderInsertion) and by name (ListOrderName, with case).
+class CFoldersList : public COrderedList<CFolderRecord, ListWalk::Insertion, ListWalk::Name> {
 public:
-    // A place in a walk; valid while it stands on a record. Removing the record it stands
-    // on ends its use.
-    struct Position {
-        bool Valid = false;
-        int Order = ListOrderInsertion;
-        Nodes::const_iterator ListNode{};
-        NameIndex::const_iterator NameNode{};
-        bool IsValid() const { return Valid; }
-    };
-
-    CFoldersList();
-    ~CFoldersList();
-    CFoldersList(const CFoldersList&) = delete;
-    CFoldersList& operator=(const CFoldersList&) = delete;
-
-    void Clear();
-    // Appends a copy (its GID derived now) and indexes it; a GID or key another folder
-    // holds is kept but not indexed. An id the list already holds raises CMyException
-    // E_INVALIDARG: every folder stays reachable by id.
-    void Add(const CFolderRecord& record);
-    // The same, taking the record over.
-    void Add(CFolderRecord&& record);
-    bool Contains(const CObjectID& id) const;
-    int GetCount() const { return int(m_nodes.size()); }
-    // The record for reading and writing; change the key only through the list. An id not
-    // in the list raises E_INVALIDARG (so do Remove and SetKey).
-    CFolderRecord& GetFolder(const CObjectID& id);
-    const CFolderRecord& GetFolder(const CObjectID& id) const;
-    void Remove(const CObjectID& id);
-    void SetKey(const CObjectID& id, const CStringW& key);
-    // Renames the record; the name index follows.
-    void SetName(const CObjectID& id, const CStringW& name);
-
-    // Exact comparison; the empty id when none.
-    CObjectID FindByGID(const CStringA& gid) const;
-    // Without regard to case; the empty id when none.
-    CObjectID FindByKey(const CStringW& key) const;
-
-    // An order other than 0 or 1 raises E_INVALIDARG (Begin, Next); Get raises E_HANDLE for
-    // an invalid position and E_UNEXPECTED for an unknown order.
-    Position Begin(int order) const;
-    const CFolderRecord& Get(const Position& position) const;
-    Position Next(const Position& position) const;
-
-private:
-    struct Node {
-        CFolderRecord record;
-        Indexes::Entries entries;
-    };
-
-    NodeRef Find(const CObjectID& id) const;
-
-    Nodes m_nodes;
-    Indexes m_index;
+    CFolderRecord& GetFolder(const CObjectID& id) { return GetRecord(id); }
+    const CFolderRecord& GetFolder(const CObjectID& id) const { return GetRecord(id); }
 };
 
 // Schema 0x100, u32 count, then every record in insertion order.

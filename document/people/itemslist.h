@@ -6,14 +6,12 @@
 #include "document/details/details.h"
 #include "document/details/detailsvalues.h"
 #include "document/people/createdstamp.h"
-#include "document/people/recordindex.h"
+#include "document/people/orderedlist.h"
 #include "foundation/objectid.h"
 #include "platform/wintypes.h"
 
 #include <QList>
 
-#include <list>
-#include <map>
 #include <set>
 
 class Archive;
@@ -45,33 +43,20 @@ Archive& operator<<(Archive& ar, const CSubjectRecord& record);
 // and Flags; the record comes out stamped.
 Archive& operator>>(Archive& ar, CSubjectRecord& record);
 
-class CItemsList {
-    struct Node;
-    using Nodes = std::list<Node>;
-    using NodeRef = Nodes::iterator;
-    using IdIndex = std::map<CObjectID, NodeRef>;
-    using GidIndex = std::map<CStringA, NodeRef>;
-    using KeyIndex = std::map<CStringW, NodeRef, NoCaseLess>;
-    using LabelIndex = std::multimap<CStringW, NodeRef, NoCaseLess>;
-    using RetouchSet = std::set<CObjectID>;
+// The subject list keeps, beside its indexes, the set of subjects marked for retouching and
+// whether anything changed.
+class CItemsList : private COrderedList<CSubjectRecord, ListWalk::Insertion, ListWalk::Label> {
+    using Records = COrderedList<CSubjectRecord, ListWalk::Insertion, ListWalk::Label>;
 
 public:
     enum WalkKind : int { WalkListOrder = 0, WalkLabelOrder = 1 };
 
     // A place in a walk; valid while it is not at the end. Removing the record it stands
     // on ends its use.
-    struct Cursor {
-        int Kind = WalkListOrder;
-        bool Valid = false;
-        Nodes::const_iterator ListNode{};
-        LabelIndex::const_iterator LabelNode{};
-        bool IsValid() const { return Valid; }
-    };
+    using Cursor = Records::Position;
 
     CItemsList();
     ~CItemsList();
-    CItemsList(const CItemsList&) = delete;
-    CItemsList& operator=(const CItemsList&) = delete;
 
     // Appends a copy (its GID derived now when it has none) and indexes it. An id the list
     // already holds raises CMyException E_INVALIDARG: every record stays reachable by id.
@@ -80,12 +65,12 @@ public:
     void AddItem(CSubjectRecord&& record);
     // The record for reading and writing in place; change its key, label and retouch mark
     // only through the list. An id not in the list raises E_INVALIDARG (so do the setters).
-    CSubjectRecord& GetItem(const CObjectID& id);
-    const CSubjectRecord& GetItem(const CObjectID& id) const;
-    bool ItemExists(const CObjectID& id) const;
+    CSubjectRecord& GetItem(const CObjectID& id) { return GetRecord(id); }
+    const CSubjectRecord& GetItem(const CObjectID& id) const { return GetRecord(id); }
+    bool ItemExists(const CObjectID& id) const { return Contains(id); }
     // Answers ItemExists for many ids at the cost of a walk when they come in identifier
     // order; valid while the list is not changed.
-    OrderedIdProbe<IdIndex> ProbeIds() const { return OrderedIdProbe<IdIndex>(m_byId); }
+    using Records::ProbeIds;
     void RemoveItem(const CObjectID& id);
     // A key another subject holds (without regard to case) is kept but not indexed.
     void SetKey(const CObjectID& id, const CStringW& key);
@@ -97,46 +82,33 @@ public:
     void SetDetailValues(const CObjectID& id, const CDetailsValues& values);
 
     // Every record whose label equals the text without regard to case, in label order.
-    QList<CObjectID> FindByLabel(const CStringW& label) const;
+    using Records::FindByLabel;
     // Exact comparison; the empty id when none.
-    CObjectID FindByGid(const CStringA& gid) const;
+    CObjectID FindByGid(const CStringA& gid) const { return FindByGID(gid); }
     // Without regard to case; the empty id when none.
-    CObjectID FindByKey(const CStringW& key) const;
+    using Records::FindByKey;
     QList<CObjectID> GetRetouchPending() const;
 
     void Clear();
-    int GetCount() const { return int(m_nodes.size()); }
+    using Records::GetCount;
 
     // Kind 0 walks the list order, kind 1 the labelled records in label order; another
     // kind raises E_INVALIDARG.
-    Cursor Begin(int kind) const;
-    void Next(Cursor& cursor) const;
+    using Records::Begin;
+    void Next(Cursor& cursor) const { cursor = Records::Next(cursor); }
     // An invalid cursor raises E_HANDLE, one of an unknown kind E_UNEXPECTED.
-    const CObjectID& GetId(const Cursor& cursor) const;
-    const CSubjectRecord& GetAt(const Cursor& cursor) const;
+    const CObjectID& GetId(const Cursor& cursor) const { return Get(cursor).Id; }
+    const CSubjectRecord& GetAt(const Cursor& cursor) const { return Get(cursor); }
 
     // Set by every change made through the list.
     bool IsChanged() const { return m_changed; }
     void SetChanged(bool changed) { m_changed = changed; }
 
 private:
-    struct Node {
-        CSubjectRecord record;
-        IndexEntry<IdIndex> idEntry;
-        IndexEntry<GidIndex> gidEntry;
-        IndexEntry<KeyIndex> keyEntry;
-        IndexEntry<LabelIndex> labelEntry;
-        IndexEntry<RetouchSet> retouchEntry;
-    };
+    friend Archive& operator<<(Archive& ar, const CItemsList& list);
 
-    NodeRef Find(const CObjectID& id) const;
-
-    Nodes m_nodes;
-    IdIndex m_byId;
-    GidIndex m_byGid;
-    KeyIndex m_byKey;
-    LabelIndex m_byLabel;
-    RetouchSet m_retouch;
+    // Ids are unique in the list, so a subject's entry here is its id.
+    std::set<CObjectID> m_retouch;
     bool m_changed = false;
 };
 

@@ -2,6 +2,7 @@
 // designer's selection of them.
 
 #include "imaging/objects/kinds.h"
+#include "objecthelpers.h"
 
 #include "platform/storage/bytestreams.h"
 
@@ -14,6 +15,7 @@
 #include <stdexcept>
 
 using namespace ovuImage;
+using objecttest::Object;
 
 namespace {
 
@@ -25,13 +27,6 @@ std::shared_ptr<I> Make(LONG kind)
     std::shared_ptr<I> result;
     EXPECT_EQ(QueryInterface(object, &result), S_OK);
     return result;
-}
-
-ImageObjectPtr Object(LONG kind)
-{
-    ImageObjectPtr object;
-    EXPECT_EQ(CreateImageObject(kind, &object), S_OK);
-    return object;
 }
 
 VARIANT Index(LONG i)

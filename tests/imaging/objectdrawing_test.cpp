@@ -4,6 +4,7 @@
 
 #include "imaging/objects/effects.h"
 #include "imaging/objects/kinds.h"
+#include "objecthelpers.h"
 #include "picturehelpers.h"
 
 #include <QPainter>
@@ -16,23 +17,10 @@
 #include <functional>
 
 using namespace ovuImage;
+using objecttest::Object;
+using objecttest::As;
 
 namespace {
-
-ImageObjectPtr Object(LONG kind)
-{
-    ImageObjectPtr object;
-    EXPECT_EQ(CreateImageObject(kind, &object), S_OK);
-    return object;
-}
-
-template <class I>
-std::shared_ptr<I> As(const ImageObjectPtr& object)
-{
-    std::shared_ptr<I> result;
-    EXPECT_EQ(QueryInterface(object, &result), S_OK);
-    return result;
-}
 
 // A root composite of the page size in inches.
 ImageObjectPtr Page(double width, double height)

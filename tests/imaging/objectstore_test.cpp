@@ -7,6 +7,7 @@
 #include "imaging/objects/kinds.h"
 #include "imaging/objects/objectstore.h"
 #include "imaging/objects/textkinds.h"
+#include "objecthelpers.h"
 #include "picturehelpers.h"
 
 #include <QCryptographicHash>
@@ -20,6 +21,8 @@
 #include <ostream>
 
 using namespace ovuImage;
+using objecttest::Object;
+using objecttest::As;
 
 namespace {
 
@@ -32,21 +35,6 @@ VARIANT Name(const QString& text)
     name.vt = VT_BSTR;
     name.bstrVal = BstrFromQString(text);
     return name;
-}
-
-ImageObjectPtr Object(LONG kind)
-{
-    ImageObjectPtr object;
-    EXPECT_EQ(CreateImageObject(kind, &object), S_OK);
-    return object;
-}
-
-template <class I>
-std::shared_ptr<I> As(const ImageObjectPtr& object)
-{
-    std::shared_ptr<I> result;
-    EXPECT_EQ(QueryInterface(object, &result), S_OK);
-    return result;
 }
 
 ImageObjectPtr PictureFrame()

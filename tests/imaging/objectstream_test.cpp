@@ -3,6 +3,7 @@
 
 #include "imaging/objects/effects.h"
 #include "imaging/objects/kinds.h"
+#include "objecthelpers.h"
 #include "picturehelpers.h"
 
 #include <QBuffer>
@@ -17,23 +18,10 @@
 #include <limits>
 
 using namespace ovuImage;
+using objecttest::Object;
+using objecttest::As;
 
 namespace {
-
-ImageObjectPtr Object(LONG kind)
-{
-    ImageObjectPtr object;
-    EXPECT_EQ(CreateImageObject(kind, &object), S_OK);
-    return object;
-}
-
-template <class I>
-std::shared_ptr<I> As(const ImageObjectPtr& object)
-{
-    std::shared_ptr<I> result;
-    EXPECT_EQ(QueryInterface(object, &result), S_OK);
-    return result;
-}
 
 QByteArray Write(const ImageObjectPtr& object)
 {

@@ -2,6 +2,7 @@
 // mapping, read back from the picture, copied, and kept in the object stream form.
 
 #include "imaging/objects/textkinds.h"
+#include "objecthelpers.h"
 
 #include <QDataStream>
 #include <QImage>
@@ -15,25 +16,12 @@
 #include <ostream>
 
 using namespace ovuImage;
+using objecttest::Object;
+using objecttest::As;
 
 namespace {
 
 constexpr double kMargin = 0.25; // inches of white around the object on its page
-
-ImageObjectPtr Object(LONG kind)
-{
-    ImageObjectPtr object;
-    EXPECT_EQ(CreateImageObject(kind, &object), S_OK);
-    return object;
-}
-
-template <class I>
-std::shared_ptr<I> As(const ImageObjectPtr& object)
-{
-    std::shared_ptr<I> result;
-    EXPECT_EQ(QueryInterface(object, &result), S_OK);
-    return result;
-}
 
 // The object on a white page in inches, its frame w x h inches, drawn at the resolution.
 QImage DrawOnPage(const ImageObjectPtr& object, double width, double height, double dpi)

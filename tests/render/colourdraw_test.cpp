@@ -1,17 +1,26 @@
 // Colour-managed drawing for a job: the job's colour setting per image type becomes the
 // source space, pictures go through the device's transform, a stored profile that LittleCMS
 // refuses is reported once and drawn unconverted, and the cache follows the job's changes.
+// Design objects drawn through a device take each object's space by its image type.
 
 #include "../document/core/documentwkz_testing.h"
+#include "../imaging/objecthelpers.h"
+#include "../imaging/picturehelpers.h"
 
+#include "foundation/myexception.h"
 #include "imaging/colormanagementsettings.h"
+#include "imaging/objects/kinds.h"
 #include "render/documenticmcache.h"
 #include "render/icmsourcespace.h"
 #include "render/renderdevice.h"
+#include "support/printers.h"
 
 #include <lcms2.h>
 
 #include <QImage>
+#include <QPainter>
+
+#include <functional>
 
 using namespace wkztest;
 
@@ -205,3 +214,336 @@ TEST_F(ColourDraw, DevicesWithoutAProfileOfTheirOwnAreSrgb)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------
+// Design objects drawn through a device
+
+namespace {
+
+using namespace ovuImage;
+using objecttest::As;
+using objecttest::Object;
+
+QByteArray SavedProfile(cmsHPROFILE profile)
+{
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    QByteArray bytes(int(size), '\0');
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    return bytes;
+}
+
+// A wide RGB space with a steep curve, far from sRGB, written by LittleCMS itself.
+QByteArray WideGammaProfile()
+{
+    cmsCIExyY white;
+    cmsWhitePointFromTemp(&white, 6504);
+    const cmsCIExyYTRIPLE primaries{{0.68, 0.31, 1.0}, {0.20, 0.73, 1.0}, {0.14, 0.05, 1.0}};
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.6);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(curve);
+    return SavedProfile(profile);
+}
+
+QByteArray SrgbProfile()
+{
+    return SavedProfile(cmsCreate_sRGBProfile());
+}
+
+// LittleCMS's own conversion of one colour between two profiles given as bytes.
+QColor LcmsConverted(const QByteArray& from, const QByteArray& to, const QColor& colour)
+{
+    cmsHPROFILE source = cmsOpenProfileFromMem(from.constData(), cmsUInt32Number(from.size()));
+    cmsHPROFILE device = cmsOpenProfileFromMem(to.constData(), cmsUInt32Number(to.size()));
+    cmsHTRANSFORM transform =
+        cmsCreateTransform(source, TYPE_RGB_8, device, TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC, 0);
+    const quint8 in[3] = {quint8(colour.red()), quint8(colour.green()), quint8(colour.blue())};
+    quint8 out[3] = {};
+    cmsDoTransform(transform, in, out, 1);
+    cmsDeleteTransform(transform);
+    cmsCloseProfile(source);
+    cmsCloseProfile(device);
+    return QColor(out[0], out[1], out[2]);
+}
+
+bool WithinOneLevel(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1 &&
+           std::abs(a.blue() - b.blue()) <= 1;
+}
+
+ImageObjectPtr FillOf(const QColor& colour)
+{
+    const ImageObjectPtr fill = Object(KIND_FILL);
+    const COLORREF ref = COLORREF(colour.red()) | COLORREF(colour.green()) << 8 | COLORREF(colour.blue()) << 16;
+    As<IFillObject>(fill)->SetColors(ref, ref);
+    return fill;
+}
+
+ImageObjectPtr PictureOf(const QColor& colour)
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(colour);
+    const ImageObjectPtr frame = Object(KIND_BITMAP_FRAME);
+    EXPECT_EQ(As<IBitmapFrame>(frame)->SetImage(picturetest::Make(image)), S_OK);
+    return frame;
+}
+
+VARIANT Number(double value)
+{
+    VARIANT v;
+    v.vt = VT_R8;
+    v.dblVal = value;
+    return v;
+}
+
+VARIANT Whole(LONG value)
+{
+    VARIANT v;
+    v.vt = VT_I4;
+    v.lVal = value;
+    return v;
+}
+
+VARIANT Text(const QString& text)
+{
+    VARIANT v;
+    v.vt = VT_BSTR;
+    v.bstrVal = BstrFromQString(text);
+    return v;
+}
+
+const QColor kFillColour(60, 150, 220);
+const QColor kPictureColour(200, 120, 40);
+constexpr double kDpi = 96;
+
+// A page two inches wide: the fill in the left inch, the picture in the right one.
+struct TwoObjectPage {
+    ImageObjectPtr root = Object(KIND_COMPOSITE);
+    ImageObjectPtr fill = FillOf(kFillColour);
+    ImageObjectPtr picture = PictureOf(kPictureColour);
+
+    TwoObjectPage()
+    {
+        EXPECT_EQ(root->SetFrame(TOvuSize{UNITS_INCH, 2, 1, 0}), S_OK);
+        const OvuFrame left{UNITS_INCH, 0.5, 0.5, 0.8, 0.8, 0};
+        const OvuFrame right{UNITS_INCH, 1.5, 0.5, 0.8, 0.8, 0};
+        EXPECT_EQ(As<IImageComposite>(root)->Insert(VARIANT(), QString(), &left, nullptr, fill), S_OK);
+        EXPECT_EQ(As<IImageComposite>(root)->Insert(VARIANT(), QString(), &right, nullptr, picture), S_OK);
+    }
+
+    // Drawn through the device, or plainly without one.
+    QImage Draw(RenderDevice* device, IcmSourceSpace* source) const
+    {
+        QImage image(int(2 * kDpi), int(kDpi), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        const OvuFrame logical{UNITS_INCH, 1, 0.5, 2, 1, 0};
+        TOvuMapping mapping;
+        SetMapping(&mapping, logical, image.rect());
+        const ObjectAttributes placement{1, logical};
+        const HRESULT hr = device ? device->DrawObject(*source, root, &painter, mapping, logical, placement, 0)
+                                  : root->Draw(&painter, mapping, logical, placement, 0);
+        EXPECT_EQ(hr, S_OK);
+        return image;
+    }
+};
+
+QColor FillPixel(const QImage& image)
+{
+    return image.pixelColor(int(0.5 * kDpi), int(0.5 * kDpi));
+}
+
+QColor PicturePixel(const QImage& image)
+{
+    return image.pixelColor(int(1.5 * kDpi), int(0.5 * kDpi));
+}
+
+enum class Source { Document, Images, Srgb };
+enum class From { JobProfile, BuiltInSrgb, Unchanged };
+
+std::unique_ptr<IcmSourceSpace> MakeSource(Source kind, CTheDocument& document)
+{
+    switch (kind) {
+    case Source::Document: return std::make_unique<DocSourceSpace>(document);
+    case Source::Images: return std::make_unique<ImageSourceSpace>(&document);
+    case Source::Srgb: break;
+    }
+    return std::make_unique<sRgbSourceSpace>();
+}
+
+struct DrawCase {
+    const char* label;
+    Source source;
+    bool enabled;
+    // The value "_Zelph_IcmTransform" of the picture; none when empty.
+    std::function<VARIANT()> pictureValue;
+    From fill;
+    From picture;
+};
+
+class ObjectColourDraw : public ColourDraw, public ::testing::WithParamInterface<DrawCase> {
+protected:
+    void SetUp() override
+    {
+        ColourDraw::SetUp();
+        m_deviceBytes = SrgbProfile();
+        m_jobBytes = WideGammaProfile();
+        ASSERT_TRUE(StoreProfile(m_jobBytes, kIndividual));
+        ASSERT_TRUE(m_document.SetColorProfileID(kAppleRgb, kGroup));
+    }
+
+    QColor Expected(From from, const QColor& colour) const
+    {
+        switch (from) {
+        case From::JobProfile: return LcmsConverted(m_jobBytes, m_deviceBytes, colour);
+        case From::BuiltInSrgb: return LcmsConverted(ColorSpace::SRgb()->ProfileBytes(), m_deviceBytes, colour);
+        case From::Unchanged: break;
+        }
+        return colour;
+    }
+
+    QByteArray m_deviceBytes;
+    QByteArray m_jobBytes;
+};
+
+void PrintTo(const DrawCase& c, std::ostream* out) { *out << c.label; }
+
+} // namespace
+
+TEST_P(ObjectColourDraw, EachObjectsPixelsAreLittleCmsConversionsOfItsSourceColours)
+{
+    const DrawCase& c = GetParam();
+    FixedDevice device(ColorSpace::FromProfileBytes(m_deviceBytes), c.enabled);
+    const std::unique_ptr<IcmSourceSpace> source = MakeSource(c.source, m_document);
+    TwoObjectPage page;
+    if (c.pictureValue) {
+        ASSERT_EQ(page.picture->SetValue("_Zelph_IcmTransform", c.pictureValue()), S_OK);
+    }
+
+    const QImage drawn = page.Draw(&device, source.get());
+    const QColor fillWanted = Expected(c.fill, kFillColour);
+    const QColor pictureWanted = Expected(c.picture, kPictureColour);
+    EXPECT_PRED2(WithinOneLevel, FillPixel(drawn), fillWanted);
+    EXPECT_PRED2(WithinOneLevel, PicturePixel(drawn), pictureWanted);
+    // The conversion is there to see: the job's profile is far from the device's.
+    if (c.fill == From::JobProfile) {
+        EXPECT_FALSE(WithinOneLevel(fillWanted, kFillColour));
+    }
+    if (!c.enabled) {
+        EXPECT_EQ(drawn, page.Draw(nullptr, nullptr));
+        EXPECT_EQ(device.asked, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ObjectColourDraw,
+    ::testing::Values(
+        DrawCase{"JobSpaceForEverything", Source::Document, true, nullptr, From::JobProfile, From::JobProfile},
+        DrawCase{"ShapesSrgbPicturesByImageType", Source::Images, true, [] { return Whole(kIndividual); },
+                 From::BuiltInSrgb, From::JobProfile},
+        DrawCase{"PictureWithoutTypeIsSrgb", Source::Images, true, nullptr, From::BuiltInSrgb, From::BuiltInSrgb},
+        DrawCase{"ColourManagementOff", Source::Document, false, [] { return Whole(kIndividual); },
+                 From::Unchanged, From::Unchanged}),
+    testsupport::PrintedName());
+
+namespace {
+
+enum class Space { Individual, Group, Srgb };
+
+struct ChoiceCase {
+    const char* label;
+    Source source;
+    LONG kind;
+    std::function<VARIANT()> value; // none when empty
+    Space expected;
+};
+
+void PrintTo(const ChoiceCase& c, std::ostream* out) { *out << c.label; }
+
+class SpaceChoice : public ColourDraw, public ::testing::WithParamInterface<ChoiceCase> {
+protected:
+    void SetUp() override
+    {
+        ColourDraw::SetUp();
+        ASSERT_TRUE(StoreProfile(WideGammaProfile(), kIndividual));
+        ASSERT_TRUE(m_document.SetColorProfileID(kAppleRgb, kGroup));
+    }
+};
+
+} // namespace
+
+TEST_P(SpaceChoice, AnObjectsImageTypeSelectsItsSpaceAsTheSourceSays)
+{
+    const ChoiceCase& c = GetParam();
+    const ImageObjectPtr object = Object(c.kind);
+    if (c.value) {
+        ASSERT_EQ(object->SetValue("_Zelph_IcmTransform", c.value()), S_OK);
+    }
+    FixedDevice device(ColorSpace::SRgbDevice(), true);
+    const std::unique_ptr<IcmSourceSpace> source = MakeSource(c.source, m_document);
+    ZelphIcmTransform draw(device, *source);
+    draw.OnRenderIcm(static_cast<IUnknown*>(object.get()));
+    ASSERT_TRUE(draw.Current());
+    // Transforms are shared between equal spaces: the space is known by its key.
+    ColorSpacePtr expected;
+    switch (c.expected) {
+    case Space::Individual: expected = DocumentIcmCache::ForDocument(m_document)->getDocumentSpace(kIndividual); break;
+    case Space::Group: expected = ColorSpace::FromStandard(kAppleRgb); break;
+    case Space::Srgb: expected = ColorSpace::SRgb(); break;
+    }
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(draw.Current()->Source()->Key(), expected->Key());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpaceChoice,
+    ::testing::Values(
+        ChoiceCase{"ImagesShapeIsSrgb", Source::Images, KIND_FILL, [] { return Whole(kGroup); }, Space::Srgb},
+        ChoiceCase{"ImagesHolderIsSrgb", Source::Images, KIND_IMAGE_HOLDER, [] { return Whole(kGroup); },
+                   Space::Srgb},
+        ChoiceCase{"ImagesPictureWithoutValueIsSrgb", Source::Images, KIND_BITMAP_FRAME, nullptr, Space::Srgb},
+        ChoiceCase{"ImagesPictureOfTypeZeroIsSrgb", Source::Images, KIND_BITMAP_FRAME, [] { return Whole(0); },
+                   Space::Srgb},
+        ChoiceCase{"ImagesPictureOfGroupType", Source::Images, KIND_BITMAP_FRAME, [] { return Whole(kGroup); },
+                   Space::Group},
+        ChoiceCase{"ImagesPictureOfIndividualType", Source::Images, KIND_BITMAP_FRAME,
+                   [] { return Whole(kIndividual); }, Space::Individual},
+        ChoiceCase{"ImagesPictureTypeAsText", Source::Images, KIND_BITMAP_FRAME, [] { return Text("-1"); },
+                   Space::Group},
+        ChoiceCase{"ImagesPictureTypeAsFraction", Source::Images, KIND_BITMAP_FRAME, [] { return Number(-2.0); },
+                   Space::Individual},
+        ChoiceCase{"ImagesPictureTypeNoNumberIsSrgb", Source::Images, KIND_BITMAP_FRAME,
+                   [] { return Text("group"); }, Space::Srgb},
+        ChoiceCase{"DocumentShapeIsTheJobsSpace", Source::Document, KIND_FILL, nullptr, Space::Individual},
+        ChoiceCase{"DocumentIgnoresThePicturesType", Source::Document, KIND_BITMAP_FRAME,
+                   [] { return Whole(kGroup); }, Space::Individual},
+        ChoiceCase{"SrgbIgnoresThePicturesType", Source::Srgb, KIND_BITMAP_FRAME,
+                   [] { return Whole(kIndividual); }, Space::Srgb}),
+    testsupport::PrintedName());
+
+TEST_F(ColourDraw, AValueThatDoesNotConvertIsRaisedAfterTheDrawAndTheHookIsCleared)
+{
+    ASSERT_TRUE(m_document.SetColorProfileID(kAppleRgb, kGroup));
+    FixedDevice device(ColorSpace::SRgbDevice(), true);
+    ImageSourceSpace source(&m_document);
+    TwoObjectPage page;
+    ASSERT_EQ(page.picture->SetValue("_Zelph_IcmTransform", Number(1e12)), S_OK);
+    try {
+        page.Draw(&device, &source);
+        ADD_FAILURE() << "no exception";
+    } catch (const CMyException& error) {
+        EXPECT_EQ(error.code, DISP_E_OVERFLOW);
+    }
+    // Outside a draw the hook refuses objects and changes no colour.
+    EXPECT_EQ(device.OnRenderIcm(nullptr, static_cast<IUnknown*>(page.fill.get())), E_FAIL);
+    QColor colour = kFillColour;
+    device.TransformColor(&colour);
+    EXPECT_EQ(colour, kFillColour);
+    // The next draw starts afresh.
+    ASSERT_EQ(page.picture->SetValue("_Zelph_IcmTransform", Whole(kGroup)), S_OK);
+    const QImage drawn = page.Draw(&device, &source);
+    EXPECT_NE(PicturePixel(drawn), kPictureColour);
+}

@@ -272,6 +272,27 @@ TYPED_TEST_P(RetouchContract, TheRetouchingPageCompletesAMarkedRequestWithTheCod
     }
 }
 
+// This session answers what the next one reads, also for a mark it had read before the
+// request was completed.
+TYPED_TEST_P(RetouchContract, ACompletedRequestsMarkIsAnsweredAtOnceAsTheNextSessionReadsIt)
+{
+    CTheDocumentImpl& store = this->Store();
+    store.SetObjectRetouchPending(this->subject, true, false);
+    ASSERT_TRUE(store.SaveFile());
+    ASSERT_TRUE(store.IsObjectRetouchPending(this->subject));
+    const CRetouchList list = store.GetRetouchList(0);
+    ASSERT_EQ(list.size(), 1);
+    const CStringW request = list.at(0).second.RetouchID;
+
+    const CStringW code = store.LockRetouch(request, u"Ann@desk1", true);
+    ASSERT_TRUE(store.UnlockRetouch(request, code, true));
+    const bool pending = store.IsObjectRetouchPending(this->subject);
+    this->Reopen();
+    EXPECT_EQ(this->Store().IsObjectRetouchPending(this->subject), pending);
+    // A database clears the mark with its request; a job file's locks change nothing.
+    EXPECT_EQ(pending, !TestFixture::kRequests);
+}
+
 TYPED_TEST_P(RetouchContract, NoRequestIsLockedUnderAnIdNoRequestHas)
 {
     CTheDocumentImpl& store = this->Store();
@@ -294,6 +315,7 @@ REGISTER_TYPED_TEST_SUITE_P(RetouchContract, ASubjectsMarkIsSetClearedAndReadBac
                             AFamilysMarkIsKeptWhereRequestsAre, AFoldersMarkIsKeptWhereRequestsAre,
                             MarkedSubjectsAreInTheRetouchListAfterTheReopen,
                             TheRetouchingPageCompletesAMarkedRequestWithTheCodeItWasHanded,
+                            ACompletedRequestsMarkIsAnsweredAtOnceAsTheNextSessionReadsIt,
                             NoRequestIsLockedUnderAnIdNoRequestHas);
 
 } // namespace retouchtest

@@ -3,14 +3,40 @@
 // Writing records to bytes and reading them back, for the record tests of this folder.
 
 #include "foundation/archive.h"
+#include "foundation/myexception.h"
 
 #include "support/testsupport.h"
 
 #include <QByteArray>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 namespace peopletest {
+
+// The call raises CMyException with the code, whose text is the system's message for the
+// code followed by the place that raised it, "file(line)".
+inline void expectCode(const std::function<void()>& call, HRESULT code)
+{
+    static const std::map<HRESULT, QString> kMessages = {
+        {E_INVALIDARG, QStringLiteral("The parameter is incorrect.")},
+        {E_HANDLE, QStringLiteral("The handle is invalid.")},
+        {E_UNEXPECTED, QStringLiteral("Catastrophic failure")},
+    };
+    try {
+        call();
+        ADD_FAILURE() << "no exception";
+    } catch (const CMyException& e) {
+        EXPECT_EQ(e.code, code) << e.what();
+        ASSERT_EQ(kMessages.count(code), 1u) << "a code this helper has no message for";
+        const QRegularExpression text(QRegularExpression::escape(kMessages.at(code)) +
+                                      QStringLiteral(" [^ ()]+\\(\\d+\\)$"));
+        EXPECT_TRUE(text.match(QString::fromLocal8Bit(e.what())).hasMatch()) << e.what();
+    }
+}
 
 template <class T>
 QByteArray bytesOf(const T& value)

@@ -41,17 +41,6 @@ CFolderRecord folder(const char16_t* id, const char16_t* name = u"", const char1
     return record;
 }
 
-void expectCode(const std::function<void()>& call, HRESULT code)
-{
-    try {
-        call();
-        ADD_FAILURE() << "no exception";
-    } catch (const CMyException& e) {
-        EXPECT_EQ(e.code, code) << e.what();
-        EXPECT_NE(std::string(e.what()).find("folderslist.cpp("), std::string::npos) << e.what();
-    }
-}
-
 // ---- online texts ------------------------------------------------------------------------
 
 struct FlagsCase {

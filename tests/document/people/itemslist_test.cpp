@@ -44,17 +44,6 @@ std::string join(std::initializer_list<std::string> parts)
     return text;
 }
 
-void expectCode(const std::function<void()>& call, HRESULT code)
-{
-    try {
-        call();
-        ADD_FAILURE() << "no exception";
-    } catch (const CMyException& e) {
-        EXPECT_EQ(e.code, code) << e.what();
-        EXPECT_NE(std::string(e.what()).find("itemslist.cpp("), std::string::npos) << e.what();
-    }
-}
-
 // ---- the subject record ------------------------------------------------------------------
 
 struct WriteCase {
@@ -502,7 +491,7 @@ TEST(ItemsList, WalksInListOrderAndInLabelOrder)
     expectCode([&] { list.GetId(end); }, E_HANDLE);
 
     auto odd = list.Begin(CItemsList::WalkListOrder);
-    odd.Kind = 5;
+    odd.Order = 5;
     expectCode([&] { list.GetId(odd); }, E_UNEXPECTED);
     expectCode([&] { list.Next(odd); }, E_INVALIDARG);
 }
