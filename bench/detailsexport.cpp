@@ -5,7 +5,7 @@
 // opened from disk; the rows per second are in the Rows counter.
 
 #include "document/core/document.h"
-#include "document/core/documentdetailsbulk.h"
+#include "document/details/detailsexport.h"
 #include "document/core/documentfile.h"
 #include "document/core/documentwkz.h"
 #include "document/details/details.h"

@@ -11,7 +11,7 @@
 #include "foundation/options.h"
 #include "foundation/pathhelpers.h"
 #include "platform/variant.h"
-
+#include "platform/widetext.h"
 
 #include <algorithm>
 #include <memory>
@@ -24,11 +24,6 @@ constexpr int kJoinedTextLimit = 255;
 double Area(const CImageFace& face)
 {
     return face.CaptureCX * face.CaptureCY;
-}
-
-QString Q(const CStringW& text)
-{
-    return QString::fromStdU16String(text);
 }
 
 // Each of the three kinds: the store operations the run uses and its bracket events.
@@ -155,7 +150,7 @@ std::map<QString, QList<CObjectID>> WithMatchedImages(const QList<CObjectID>& id
     for (const CObjectID& id : ids) {
         const std::pair<CStringW, QList<CObjectID>> found = lookup(id);
         if (!found.second.isEmpty())
-            objects[Q(found.first)] = found.second;
+            objects[AsQString(found.first)] = found.second;
     }
     return objects;
 }
@@ -342,7 +337,7 @@ QList<CObjectID> DetailsFromImagesManager::GroupFaces(Faces& faces, const QList<
             groups.clear();
             return {};
         }
-        const QString key = Q(m_store.GetImageKey(images[i]));
+        const QString key = AsQString(m_store.GetImageKey(images[i]));
         if (groupOf.count(key) != 0)
             continue;
         const QList<QByteArray> templates = GetImageFaceTemplates(faces, images[i]);
@@ -379,7 +374,7 @@ QList<CObjectID> DetailsFromImagesManager::GroupFaces(Faces& faces, const QList<
     }
     QList<CObjectID> left;
     for (const CObjectID& image : images) {
-        if (groupOf.count(Q(m_store.GetImageKey(image))) == 0)
+        if (groupOf.count(AsQString(m_store.GetImageKey(image))) == 0)
             left << image;
     }
     return left;
@@ -434,8 +429,8 @@ DetailsFromImagesManager::ImageInfo DetailsFromImagesManager::GetImageInfo(const
     const int digits = QString::number(m_store.GetImageCount(ImageTypeIndividual)).size();
     ImageInfo info;
     info.number = QStringLiteral("%1").arg(m_store.GetImageNumber(image), digits, 10, QLatin1Char('0'));
-    info.title = Q(m_store.GetImageFileNames(image, false).first);
-    info.fileName = Q(GetPathFileName(m_store.GetImageFileNames(image, true).first));
+    info.title = AsQString(m_store.GetImageFileNames(image, false).first);
+    info.fileName = AsQString(GetPathFileName(m_store.GetImageFileNames(image, true).first));
     return info;
 }
 
@@ -481,7 +476,7 @@ DetailsFromImagesManager::FaceIndexMap DetailsFromImagesManager::CollectUnmatche
     const int count = images.size();
     BeginPass(progress, "collecting unmatched faces");
     for (int i = 0; i < images.size(); ++i) {
-        const QString key = Q(m_store.GetImageKey(images[i]));
+        const QString key = AsQString(m_store.GetImageKey(images[i]));
         if (!Step(progress, i + 1, count))
             return {};
         const QList<QByteArray> templates = GetImageFaceTemplates(faces, images[i]);

@@ -12,6 +12,7 @@
 #include "document/store/peopletypes.h"
 #include "document/core/sqljobpath.h"
 #include "document/details/details.h"
+#include "document/details/objectvalue.h"
 #include "document/orders/customer.h"
 #include "document/orders/order.h"
 #include "foundation/myexception.h"
@@ -393,47 +394,18 @@ void CTheDocument::SetImageTagSet(const CDetailsTagSet& tags)
 
 CObjectID CTheDocument::GetObjectFolder(const CObjectRef& object)
 {
-    switch (object.kind) {
-    case COrderObject::Folder:
-        return GetParentFolder(object.key);
-    case COrderObject::Subject:
-        return GetItemFolder(object.key);
-    case COrderObject::Family:
-        return GetFamilyFolder(object.key);
-    case COrderObject::Image:
-        return GetImageFolder(object.key);
-    default:
-        return CObjectID();
-    }
+    return ::GetObjectFolder(Impl(), object);
 }
 
 bool CTheDocument::HasObjectFolder(const CObjectRef& object)
 {
-    switch (object.kind) {
-    case COrderObject::Folder:
-    case COrderObject::Subject:
-    case COrderObject::Family:
-    case COrderObject::Image:
-        return !GetObjectFolder(object).IsEmpty();
-    default:
-        return false;
-    }
+    // Other kinds have no folder.
+    return !GetObjectFolder(object).IsEmpty();
 }
 
 CStringW CTheDocument::GetObjectKey(const CObjectRef& object)
 {
-    switch (object.kind) {
-    case COrderObject::Folder:
-        return GetFolderKey(object.key);
-    case COrderObject::Subject:
-        return GetItemKey(object.key);
-    case COrderObject::Family:
-        return GetFamilyKey(object.key);
-    case COrderObject::Image:
-        return GetImageKey(object.key);
-    default:
-        return CStringW();
-    }
+    return ::GetObjectKey(Impl(), object);
 }
 
 MatchStatus CTheDocument::GetObjectMatchStatus(const CObjectRef& object)

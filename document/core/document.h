@@ -393,7 +393,7 @@ public:
     bool HasObjectEyesClosed(const CObjectRef& object);
     bool IsObjectMismatched(const CObjectRef& object, QSharedPointer<Faces> faces = {});
 
-    // Populate and change case (documentdetailsbulk.cpp) take their kind's settings
+    // Populate and change case (detailsbulkcommands.h) take their kind's settings
     // (detailsbulksettings.h), compute every new value first, then write object by object
     // between the kind's multiple-begin and multiple-end events; an SQL job writes detail
     // values in one transaction. A target the kind's fields do not have changes nothing.
@@ -405,7 +405,7 @@ public:
     void ChangeFolderFieldCase(const QList<CObjectID>& ids);
     // The number of folders (1), subjects (2) or families (4) in the job.
     int CountDetailsObjects(int kind);
-    // The details text export of the kind's setup (documentdetailsexport.cpp); false when the
+    // The details text export of the kind's setup (detailsexportcb.h); false when the
     // file cannot be written.
     bool ExportItems(const QString& path, const QList<CObjectID>& ids);
     bool ExportFamilies(const QString& path, const QList<CObjectID>& ids);

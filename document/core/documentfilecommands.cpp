@@ -18,6 +18,7 @@
 #include "foundation/pathhelpers.h"
 #include "platform/prompt.h"
 #include "platform/variant.h"
+#include "platform/widetext.h"
 #include "sql/connection.h"
 #include "sql/mysql.h"
 
@@ -106,19 +107,16 @@ bool IsMergeCommand(UINT id)
     return false;
 }
 
-QString Q(const CStringW& text) { return QString::fromStdU16String(text); }
-CStringW W(const QString& text) { return text.toStdU16String(); }
-
 bool SamePathNoCase(const CStringW& a, const CStringW& b)
 {
-    return Q(a).compare(Q(b), Qt::CaseInsensitive) == 0;
+    return AsQString(a).compare(AsQString(b), Qt::CaseInsensitive) == 0;
 }
 
 void MakeFolderCurrent(const CStringW& path)
 {
     const CStringW folder = GetPathFolder(path);
     if (!folder.empty())
-        QDir::setCurrent(Q(folder));
+        QDir::setCurrent(AsQString(folder));
 }
 
 bool IsAbort()
@@ -220,7 +218,7 @@ bool ChooseJobFile(const char* title, const CJobFileDialog& dialog, CStringW& pa
     QString chosen;
     if (!RunJobFileDialog(FindMainWindow(), QString::fromLatin1(title), dialog.save, chosen, dialog))
         return false;
-    path = W(chosen);
+    path = AsCString(chosen);
     return true;
 }
 
@@ -437,7 +435,7 @@ bool CTheDocument::SaveCopyToJobFile(const CStringW& path, bool images, bool ord
         options[u"PrimaryIsFirst"] = VariantFromBool(Impl().GetPrimaryImageFirst());
         options[u"Empty"] = VariantFromBool(true);
         // The file keeps the job's identity.
-        options[u"FileKey"] = VariantFromQString(Q(Impl().GetJobKey()));
+        options[u"FileKey"] = VariantFromQString(AsQString(Impl().GetJobKey()));
         if (!copy.HasStore() || !copy.Impl().NewFile(&path, kNewExportFile, &options, false)) {
             AfxMessageBox(QString::fromLatin1(JobFileText::CannotCreate), MB_OK);
             return false;
@@ -624,7 +622,7 @@ bool CTheDocument::NewFromSource(CTheDocument& source, const CStringW& path, boo
     bool created = false;
     try {
         if (!independent)
-            options[u"FileKey"] = VariantFromQString(Q(source.Impl().GetJobKey()));
+            options[u"FileKey"] = VariantFromQString(AsQString(source.Impl().GetJobKey()));
         options[u"Active"] = VariantFromBool(false);
         {
             const NoDefaultDraftSize noDraftSize;

@@ -5,6 +5,7 @@
 #include "document/core/documentfile.h"
 #include "document/core/documentinfo.h"
 #include "document/core/sqljobpath.h"
+#include "document/details/defaultdetailssetup.h"
 #include "document/store/graphictypes.h"
 #include "document/store/documentevents.h"
 #include "foundation/myexception.h"
@@ -422,4 +423,13 @@ void InstallSqlStore()
     };
     factory.storeClass = &CTheDocumentSQL::staticMetaObject;
     CTheDocument::SetStoreFactory(CTheDocument::StoreSql, std::move(factory));
+}
+
+CDetailsSetup GetDefaultDetailsSetup(int storeType)
+{
+    if (storeType == CTheDocument::StoreSql) {
+        CTheDocumentSQL store(sql::GetMySqlServer(), nullptr);
+        return store.GetGlobalDetailsSetup();
+    }
+    return GetJobFileDefaultDetailsSetup();
 }

@@ -85,6 +85,9 @@ using sql::BuildScopeKeyCondition;
 // The draft size of an image type when the application has none: 512 KB for group images
 // (-1), 64 KB for every other type.
 int GetDefaultDraftImageSize(int imageType);
+// For an SQL job (store type 1) the setup defined for all jobs of the database; otherwise
+// the default setup of new job files.
+CDetailsSetup GetDefaultDetailsSetup(int storeType);
 
 class CTheDocumentSQL : public CTheDocumentPending {
     Q_OBJECT

@@ -3,15 +3,72 @@
 
 #include "document/core/document.h"
 
+#include "document/core/documentsql.h"
+#include "document/details/detailsbulk.h"
+#include "document/details/detailsbulkcommands.h"
+#include "document/details/detailsbulksettings.h"
 #include "document/groups/groupmerge.h"
 #include "document/images/imageoperations.h"
 #include "document/match/matchobjects.h"
 #include "document/orders/customermerge.h"
 #include "document/orders/itemordered.h"
 #include "document/orders/preordercodes.h"
+#include "document/people/objectinfosource.h"
 #include "document/resources/backgroundpictures.h"
+#include "export/detailsexportcb.h"
 #include "faces/imagefaces.h"
 #include "faces/matchfaces.h"
+#include "sql/mysql.h"
+#include "sql/transaction.h"
+
+namespace {
+
+// The info sources of populate's fixed texts answer for the document.
+class KindInfoSource : public PopulateInfoSource {
+public:
+    KindInfoSource(CTheDocument& document, int kind) : m_document(document), m_kind(kind) {}
+    std::shared_ptr<CInfoSource> Create(const CObjectID& id) override
+    {
+        switch (m_kind) {
+        case DetailsKindFolders:
+            return std::make_shared<CFolderInfoSource>(&m_document, id);
+        case DetailsKindFamilies:
+            return std::make_shared<CFamilyInfoSource>(&m_document, id);
+        default:
+            return std::make_shared<CItemInfoSource>(&m_document, id);
+        }
+    }
+
+private:
+    CTheDocument& m_document;
+    int m_kind;
+};
+
+// The detail writes of a bulk change to an SQL job go in one transaction, unless the
+// connection is in one already.
+DetailWritesFrame DetailWrites(CTheDocument& document)
+{
+    return [&document](const std::function<void()>& writes) {
+        auto* store = dynamic_cast<CTheDocumentSQL*>(&document.Impl());
+        if (!store || !store->Connection()) {
+            writes();
+            return;
+        }
+        if (auto* mysql = dynamic_cast<sql::MySql*>(store->Connection().get()); mysql && mysql->InTransaction()) {
+            writes();
+            return;
+        }
+        sql::InTransaction(*store->Connection(), writes);
+    };
+}
+
+void Populate(CTheDocument& document, int kind, const QList<CObjectID>& ids)
+{
+    KindInfoSource infoSource(document, kind);
+    PopulateFields(document.Impl(), kind, ids, infoSource, DetailWrites(document));
+}
+
+} // namespace
 
 QList<CImageFace> CTheDocument::GetImageFaces(const CObjectID& image)
 {
@@ -217,4 +274,54 @@ ovuImage::ImagePtr CTheDocument::GetImageCachedBackgroundBitmap(const CObjectID&
 bool CTheDocument::HasItemOrdered(const CObjectID& item)
 {
     return orders::HasItemOrdered(Impl(), item);
+}
+
+void CTheDocument::PopulateItemFields(const QList<CObjectID>& ids)
+{
+    Populate(*this, DetailsKindSubjects, ids);
+}
+
+void CTheDocument::PopulateFamilyFields(const QList<CObjectID>& ids)
+{
+    Populate(*this, DetailsKindFamilies, ids);
+}
+
+void CTheDocument::PopulateFolderFields(const QList<CObjectID>& ids)
+{
+    Populate(*this, DetailsKindFolders, ids);
+}
+
+void CTheDocument::ChangeItemFieldCase(const QList<CObjectID>& ids)
+{
+    ChangeFieldCase(Impl(), DetailsKindSubjects, ids, DetailWrites(*this));
+}
+
+void CTheDocument::ChangeFamilyFieldCase(const QList<CObjectID>& ids)
+{
+    ChangeFieldCase(Impl(), DetailsKindFamilies, ids, DetailWrites(*this));
+}
+
+void CTheDocument::ChangeFolderFieldCase(const QList<CObjectID>& ids)
+{
+    ChangeFieldCase(Impl(), DetailsKindFolders, ids, DetailWrites(*this));
+}
+
+int CTheDocument::CountDetailsObjects(int kind)
+{
+    return ::CountDetailsObjects(Impl(), kind);
+}
+
+bool CTheDocument::ExportItems(const QString& path, const QList<CObjectID>& ids)
+{
+    return ExportItemDetails(Impl(), path, ids);
+}
+
+bool CTheDocument::ExportFamilies(const QString& path, const QList<CObjectID>& ids)
+{
+    return ExportFamilyDetails(Impl(), path, ids);
+}
+
+bool CTheDocument::ExportFolders(const QString& path, const QList<CObjectID>& ids)
+{
+    return ExportFolderDetails(Impl(), path, ids);
 }

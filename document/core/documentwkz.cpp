@@ -22,6 +22,7 @@
 #include "platform/profile.h"
 #include "platform/prompt.h"
 #include "platform/variant.h"
+#include "platform/widetext.h"
 
 #include <QFile>
 #include <QCursor>
@@ -55,9 +56,6 @@ constexpr int kNewDirect = 4;          // not transacted
 constexpr int kOpenReadOnly = 2;
 constexpr int kOpenNoColorSpaces = 4;
 constexpr int kOpenDesigns = 8;
-
-QString Q(const CStringW& text) { return QString::fromStdU16String(text); }
-CStringW W(const QString& text) { return text.toStdU16String(); }
 
 HRESULT LastError()
 {
@@ -191,7 +189,7 @@ CTheDocumentWKZ::~CTheDocumentWKZ()
     ReleaseRoot();
     // Nothing can reach an untitled job's file once its store is gone.
     if (!m_temporaryPath.empty())
-        InstalledFileSystem().deleteFile(Q(m_temporaryPath));
+        InstalledFileSystem().deleteFile(AsQString(m_temporaryPath));
 }
 
 // Job lifecycle and identity
@@ -206,7 +204,7 @@ bool CTheDocumentWKZ::NewFile(const CStringW* path, int flags, const NewJobParam
     QString file;
     bool named = true;
     if (path && !path->empty()) {
-        file = Q(*path);
+        file = AsQString(*path);
     } else if (GetOptions().FileOnNew) {
         if (!RunJobFileDialog(nullptr, QString::fromLatin1(JobFileText::NewJob), true, file,
                               MakeJobFileDialog(true)))
@@ -252,7 +250,7 @@ bool CTheDocumentWKZ::NewFile(const CStringW* path, int flags, const NewJobParam
         m_graphics.UpdateReferencedGraphics();
 
         const VARIANT* key = FindParameter(parameters, u"FileKey");
-        m_key = key ? W(VariantToQString(*key)) : MakeRandomKey();
+        m_key = key ? AsCString(VariantToQString(*key)) : MakeRandomKey();
         CHECK_HR(CoCreateGuid(&m_gid));
         m_headerSchema = kSchema1;
         m_headerReserved = 0;
@@ -261,9 +259,9 @@ bool CTheDocumentWKZ::NewFile(const CStringW* path, int flags, const NewJobParam
         m_open = true;
         m_context.SetReadOnly(false);
         if (named)
-            m_path = W(file);
+            m_path = AsCString(file);
         else
-            m_temporaryPath = W(file);
+            m_temporaryPath = AsCString(file);
         if (GetOptions().FileOnNew)
             SaveFile();
     } catch (...) {
@@ -317,7 +315,7 @@ bool CTheDocumentWKZ::OpenFile(const CStringW& path, int flags)
     ReleaseRoot();
 
     FileSystem& fileSystem = InstalledFileSystem();
-    const QString file = Q(path);
+    const QString file = AsQString(path);
     StoragePtr root;
     bool readOnly = true;
     HRESULT hr;
@@ -350,7 +348,7 @@ bool CTheDocumentWKZ::OpenFile(const CStringW& path, int flags)
     ++m_fileGeneration;
 
     const CStringW ownTemplates = CombinePath(GetPathFolder(path), GetPathFileTitle(path)) + u"#templates";
-    m_jobTemplatesFolder = QFileInfo::exists(Q(ownTemplates)) ? ownTemplates : CStringW();
+    m_jobTemplatesFolder = QFileInfo::exists(AsQString(ownTemplates)) ? ownTemplates : CStringW();
 
     if (flags & kOpenDesigns)
         SetUpDesigns();
@@ -412,8 +410,8 @@ bool CTheDocumentWKZ::SaveFileAs()
                           MakeJobFileDialog(true)))
         return false;
     // Linux names are case-sensitive: only the same file is saved in place.
-    if (!m_path.empty() && SameFile(chosen, Q(m_path))) {
-        m_path = W(chosen);
+    if (!m_path.empty() && SameFile(chosen, AsQString(m_path))) {
+        m_path = AsCString(chosen);
         return SaveFile();
     }
 
@@ -429,14 +427,14 @@ bool CTheDocumentWKZ::SaveFileAs()
     if (untitled) {
         SaveJobFile();
         ReleaseRoot();
-        const QString temporary = Q(m_temporaryPath);
+        const QString temporary = AsQString(m_temporaryPath);
         hr = fileSystem.moveFile(temporary, chosen);
         if (SUCCEEDED(hr)) {
             // The temporary file was the user's alone; a saved job file is shared as any
             // other. A file system without permissions keeps its own.
             (void)StgSetNewFileMode(chosen);
             m_temporaryPath.clear();
-            m_path = W(chosen); // the job lives there now, whatever the reopen gives
+            m_path = AsCString(chosen); // the job lives there now, whatever the reopen gives
             hr = OpenWritableJobFile(chosen, &root);
         } else {
             // The job stays in the temporary file: it is opened again when it can be.
@@ -465,7 +463,7 @@ bool CTheDocumentWKZ::SaveFileAs()
         ThrowSaveFailure(hr, chosen);
 
     m_context.SetRootStorage(root);
-    m_path = W(chosen);
+    m_path = AsCString(chosen);
     m_context.SetReadOnly(false);
     if (!untitled)
         SaveJobFile();
@@ -510,7 +508,7 @@ bool CTheDocumentWKZ::SaveModified()
 
 bool CTheDocumentWKZ::CompactFile()
 {
-    const QString path = Q(m_path);
+    const QString path = AsQString(m_path);
     if (!m_open || !CloseFile())
         return false;
 
@@ -548,7 +546,7 @@ bool CTheDocumentWKZ::DeleteJob()
         return false;
     if (path.empty())
         return true; // an untitled job's file went with the close
-    CHECK_HR(InstalledFileSystem().deleteFile(Q(path)));
+    CHECK_HR(InstalledFileSystem().deleteFile(AsQString(path)));
     return true;
 }
 
@@ -559,13 +557,13 @@ bool CTheDocumentWKZ::SaveCopyAs(const CStringW& path)
         THROW_HR(E_POINTER);
     FileSystem& fileSystem = InstalledFileSystem();
     StoragePtr target;
-    CHECK_HR_NAMED(fileSystem.createStorage(Q(path), kNewFile, &target), Q(path));
+    CHECK_HR_NAMED(fileSystem.createStorage(AsQString(path), kNewFile, &target), AsQString(path));
     HRESULT hr = root->CopyTo(target.get());
     if (SUCCEEDED(hr))
         hr = target->Commit(STGC_DEFAULT);
     target.reset();
     if (FAILED(hr)) {
-        fileSystem.deleteFile(Q(path));
+        fileSystem.deleteFile(AsQString(path));
         CHECK_HR(hr);
     }
     return true;
@@ -621,7 +619,7 @@ CStringW CTheDocumentWKZ::NameOfJob(CStringW (*nameOfPath)(const CStringW&)) con
     if (!m_open)
         return CStringW();
     if (m_path.empty())
-        return W(QString::fromLatin1(JobFileText::Untitled));
+        return AsCString(QString::fromLatin1(JobFileText::Untitled));
     return nameOfPath(m_path);
 }
 
@@ -727,7 +725,7 @@ void CTheDocumentWKZ::ResetJobFile()
     m_path.clear();
     if (!m_temporaryPath.empty()) {
         // A temporary file left behind holds nothing anyone can open as a job.
-        InstalledFileSystem().deleteFile(Q(m_temporaryPath));
+        InstalledFileSystem().deleteFile(AsQString(m_temporaryPath));
         m_temporaryPath.clear();
     }
     m_context.SetDirty(false);

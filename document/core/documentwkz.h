@@ -13,12 +13,12 @@
 // owns; the store forwards each operation of a topic to its part.
 
 #include "document/core/documentpending.h"
-#include "document/groups/groupswkz.h"
-#include "document/images/documentimageattributeswkz.h"
-#include "document/images/documentimageswkz.h"
-#include "document/images/imagecache.h"
 #include "document/details/detailswkz.h"
+#include "document/groups/groupswkz.h"
+#include "document/images/imageattributeswkz.h"
+#include "document/images/imagecache.h"
 #include "document/images/imagelistswkz.h"
+#include "document/images/imageswkz.h"
 #include "document/match/matchanswers.h"
 #include "document/match/matchwkz.h"
 #include "document/orders/customerswkz.h"

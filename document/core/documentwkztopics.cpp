@@ -3,7 +3,7 @@
 // The job file's topics that belong to other subsystems: the aspect ratios, kept here, and
 // the parts of the file that the container loads, saves and resets, in the order of the file.
 
-#include "document/core/documentdetailsbulk.h"
+#include "document/details/defaultdetailssetup.h"
 #include "document/images/imagetypes.h"
 #include "document/resources/aspectratios.h"
 #include "foundation/archive.h"

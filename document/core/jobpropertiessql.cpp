@@ -8,6 +8,7 @@
 #include "document/store/documentevents.h"
 #include "foundation/pathhelpers.h"
 #include "platform/prompt.h"
+#include "platform/widetext.h"
 #include "sql/statement.h"
 
 #include <QFile>
@@ -22,8 +23,6 @@ namespace {
 constexpr const char* kFileProperties = "File Properties"; // 1395
 constexpr int kIndividualImages = -2;
 constexpr int kUnchanged = -1;
-
-QString Q(const CStringW& text) { return QString::fromStdU16String(text); }
 
 // Moves a file, also across file systems; false when it could not be moved.
 bool MoveFile(const QString& from, const QString& to)
@@ -84,7 +83,7 @@ void CTheDocumentSQL::ApplyProperties(const CSqlJobChoice& choice, QWidget* wind
             QString caption = ApplicationTitle();
             const CStringW title = GetTitle();
             if (!title.empty())
-                caption += QStringLiteral(" - ") + Q(title);
+                caption += QStringLiteral(" - ") + AsQString(title);
             window->setWindowTitle(caption);
         }
         changed = true;
@@ -138,8 +137,8 @@ void CTheDocumentSQL::ApplyProperties(const CSqlJobChoice& choice, QWidget* wind
                     writeAuxiliaryName();
                     changed = true;
                 }
-            } else if (Q(path).compare(Q(m_auxiliaryPath), Qt::CaseInsensitive) != 0 &&
-                       MoveFile(Q(m_auxiliaryPath), Q(path))) {
+            } else if (AsQString(path).compare(AsQString(m_auxiliaryPath), Qt::CaseInsensitive) != 0 &&
+                       MoveFile(AsQString(m_auxiliaryPath), AsQString(path))) {
                 m_auxiliaryPath = path;
                 if (name != m_auxiliaryName) {
                     m_auxiliaryName = name;

@@ -1,4 +1,4 @@
-#include "document/people/familyinfosource.h"
+#include "document/people/objectinfosource.h"
 
 #include "document/people/familieslist.h"
 #include "document/store/documentimpl.h"

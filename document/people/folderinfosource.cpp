@@ -1,4 +1,4 @@
-#include "document/people/folderinfosource.h"
+#include "document/people/objectinfosource.h"
 
 #include "document/people/folderslist.h"
 #include "document/store/documentimpl.h"

@@ -1,7 +1,5 @@
-#include "document/people/iteminfosource.h"
+#include "document/people/objectinfosource.h"
 
-#include "document/people/familyinfosource.h"
-#include "document/people/folderinfosource.h"
 #include "document/people/itemslist.h"
 #include "document/store/documentimpl.h"
 

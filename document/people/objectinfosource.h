@@ -1,6 +1,6 @@
 #pragma once
 
-// What the info sources of subjects, families and folders share: the order of a lookup
+// The info sources of subjects, families and folders, and what they share: the order of a lookup
 // (a named object, the computed fields, the object's own fields, then its values, its
 // folder's and their ancestors', and the job's), the fields computed from the object's
 // image, and the creation stamp as text. The order fields of an object come from the
@@ -10,6 +10,8 @@
 #include "document/people/peoplehost.h"
 #include "foundation/infosource.h"
 #include "foundation/objectid.h"
+
+#include <QString>
 
 struct CreatedStamp;
 
@@ -74,3 +76,85 @@ private:
 
     bool m_loaded = false;
 };
+
+// The info source of one subject: its computed fields (folder and family names, image
+// numbers and files, orders and payments, poses, names, keys, creation stamp, height) and
+// its detail values, then those of its folders upwards, its family and the job, and last
+// the job's own fields.
+class CItemInfoSource : public CObjectInfoSource {
+public:
+    // The subject's primary image serves as its image.
+    CItemInfoSource(CPeopleHost* host, const CObjectID& item);
+    CItemInfoSource(CPeopleHost* host, const CObjectID& item, const CObjectID& image);
+
+protected:
+    void Load() override;
+    // "folder" and "family" ask the folder's or family's own source for a field their
+    // values lack; "file" the job's values.
+    bool GetObjectValue(const CStringW& object, const CStringW& field, int flags, VARIANT& value,
+                        int mode) override;
+    CStringW ComputedText(const CStringW& field) override;
+    // "name" (a detail field of that name first), and in mode 0 the key, stamp and height
+    // fields.
+    bool GetOwnValue(const CStringW& field, int flags, VARIANT& value, int mode) override;
+
+private:
+    CObjectID m_family;
+    bool m_hasFamilyPair = false; // the family's values are the later pair
+};
+
+// The info source of one family: its computed fields (set, folder, image, orders and
+// payment, names, keys, creation stamp) and its detail values, then those of its own
+// folder upwards and of the job, and last the job's own fields. Family labels, captions
+// and the family texts of sheets, reports and exports expand through it.
+class CFamilyInfoSource : public CObjectInfoSource {
+public:
+    // The family's primary image serves as its image.
+    CFamilyInfoSource(CPeopleHost* host, const CObjectID& family);
+    CFamilyInfoSource(CPeopleHost* host, const CObjectID& family, const CObjectID& image);
+
+protected:
+    void Load() override;
+    // "family", "folder" and "file" name the family's, its folder's and the job's values.
+    bool GetObjectValue(const CStringW& object, const CStringW& field, int flags, VARIANT& value,
+                        int mode) override;
+    CStringW ComputedText(const CStringW& field) override;
+    // "name" and "family" (a detail field of that name first), and in mode 0 the name
+    // without its " (...)" part, the keys and the stamp.
+    bool GetOwnValue(const CStringW& field, int flags, VARIANT& value, int mode) override;
+
+private:
+    CObjectID m_set;
+};
+
+// The info source of one folder: its computed fields (image, orders and payment, counts of
+// subjects and families, name, key, creation stamp) and its detail values, then those of
+// its ancestors and of the job, and last the job's own fields. Folder captions and the
+// folder texts of sheets, reports, populate and exports expand through it.
+class CFolderInfoSource : public CObjectInfoSource {
+public:
+    // The folder's primary image serves as its image.
+    CFolderInfoSource(CPeopleHost* host, const CObjectID& folder);
+    CFolderInfoSource(CPeopleHost* host, const CObjectID& folder, const CObjectID& image);
+
+protected:
+    // The folder is not tested: an id the store does not hold fails there as the store
+    // fails.
+    void Load() override;
+    // Only "file" (the job's values) is answered.
+    bool GetObjectValue(const CStringW& object, const CStringW& field, int flags, VARIANT& value,
+                        int mode) override;
+    // The counts of subjects and families come before the image and order fields.
+    CStringW ComputedText(const CStringW& field) override;
+    // "folder", "key" and "folderkey" in any mode; the stamp in mode 0.
+    bool GetOwnValue(const CStringW& field, int flags, VARIANT& value, int mode) override;
+    bool CanAnswer() const override { return true; }
+
+private:
+    // The families whose own folder it is or that are further members of it, each once.
+    int CountFamilies();
+};
+
+// The name of a detail-field type code as the text import shows it ("Text", "Integer",
+// "Real", "Date", "Currency", "Yes/No", "Graphic"); empty for other codes.
+QString GetFieldTypeName(LONG type);

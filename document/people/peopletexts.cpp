@@ -5,9 +5,7 @@
 
 #include "document/details/details.h"
 #include "document/details/detailsnames.h"
-#include "document/people/familyinfosource.h"
-#include "document/people/folderinfosource.h"
-#include "document/people/iteminfosource.h"
+#include "document/people/objectinfosource.h"
 #include "document/people/objectssort.h"
 #include "document/store/documentimpl.h"
 #include "platform/variant.h"

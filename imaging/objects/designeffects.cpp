@@ -38,6 +38,98 @@ void Check(HRESULT hr)
         ThrowComError(hr, IID_IObjectEffects);
 }
 
+// Copies one value between a record and an effect of interface I: into the effect when
+// writing, out of it when reading. Each record lists its values once, in Transfer.
+template <class I>
+struct Values {
+    I* effect;
+    bool write;
+    template <class T>
+    void operator()(HRESULT (I::*set)(T), HRESULT (I::*get)(T*), T& value) const
+    {
+        if (write)
+            (effect->*set)(value);
+        else
+            (effect->*get)(&value);
+    }
+};
+
+void Transfer(const Values<IDropShadowEffect>& v, CDesignEffects::DropShadow& r)
+{
+    using I = IDropShadowEffect;
+    v(&I::SetOpacity, &I::GetOpacity, r.opacity);
+    v(&I::SetAngle, &I::GetAngle, r.angle);
+    v(&I::SetColor, &I::GetColor, r.color);
+    v(&I::SetUnits, &I::GetUnits, r.units);
+    v(&I::SetDistance, &I::GetDistance, r.distance);
+    v(&I::SetSize, &I::GetSize, r.size);
+    v(&I::SetSpread, &I::GetSpread, r.spread);
+}
+
+void Transfer(const Values<IOuterGlowEffect>& v, CDesignEffects::OuterGlow& r)
+{
+    using I = IOuterGlowEffect;
+    v(&I::SetOpacity, &I::GetOpacity, r.opacity);
+    v(&I::SetColor, &I::GetColor, r.color);
+    v(&I::SetUnits, &I::GetUnits, r.units);
+    v(&I::SetSize, &I::GetSize, r.size);
+    v(&I::SetSpread, &I::GetSpread, r.spread);
+}
+
+void Transfer(const Values<IInnerGlowEffect>& v, CDesignEffects::InnerGlow& r)
+{
+    using I = IInnerGlowEffect;
+    v(&I::SetOpacity, &I::GetOpacity, r.opacity);
+    v(&I::SetColor, &I::GetColor, r.color);
+    v(&I::SetMode, &I::GetMode, r.mode);
+    v(&I::SetUnits, &I::GetUnits, r.units);
+    v(&I::SetSize, &I::GetSize, r.size);
+    v(&I::SetChoke, &I::GetChoke, r.choke);
+}
+
+void Transfer(const Values<IOutlineEffect>& v, CDesignEffects::Outline& r)
+{
+    using I = IOutlineEffect;
+    v(&I::SetOpacity, &I::GetOpacity, r.opacity);
+    v(&I::SetColor, &I::GetColor, r.color);
+    v(&I::SetUnits, &I::GetUnits, r.units);
+    v(&I::SetSize, &I::GetSize, r.size);
+}
+
+void Transfer(const Values<IBevelEmbossEffect>& v, CDesignEffects::BevelEmboss& r)
+{
+    using I = IBevelEmbossEffect;
+    v(&I::SetMode, &I::GetMode, r.mode);
+    v(&I::SetOpacity, &I::GetOpacity, r.opacity);
+    v(&I::SetHighlightColor, &I::GetHighlightColor, r.highlightColor);
+    v(&I::SetShadowColor, &I::GetShadowColor, r.shadowColor);
+    v(&I::SetMode2, &I::GetMode2, r.mode2);
+    v(&I::SetUnits, &I::GetUnits, r.units);
+    v(&I::SetDepth, &I::GetDepth, r.depth);
+    v(&I::SetSize, &I::GetSize, r.size);
+    v(&I::SetSoften, &I::GetSoften, r.soften);
+}
+
+// A new effect of the kind carrying the record's values; null when the kind has none.
+template <class I, class Record>
+ImageEffectPtr MakeEffect(LONG kind, Record& record)
+{
+    const ImageEffectPtr effect = Create(kind);
+    if (auto e = Kind<I>(effect))
+        Transfer(Values<I>{e.get(), true}, record);
+    return effect;
+}
+
+template <class I, class Record>
+bool ReadEffect(IImageEffect* effect, Record& record)
+{
+    auto* e = dynamic_cast<I*>(effect);
+    if (!e)
+        return false;
+    Transfer(Values<I>{e, false}, record);
+    return true;
+}
+
 } // namespace
 
 float EffectUnitScale(LONG units)
@@ -67,32 +159,12 @@ void CDesignEffects::DropShadow::Init(const EffectsContext& context)
 
 ImageEffectPtr CDesignEffects::DropShadow::CreateEffect()
 {
-    const ImageEffectPtr effect = Create(EFFECT_DROP_SHADOW);
-    if (auto e = Kind<IDropShadowEffect>(effect)) {
-        e->SetOpacity(opacity);
-        e->SetAngle(angle);
-        e->SetColor(color);
-        e->SetUnits(units);
-        e->SetDistance(distance);
-        e->SetSize(size);
-        e->SetSpread(spread);
-    }
-    return effect;
+    return MakeEffect<IDropShadowEffect>(EFFECT_DROP_SHADOW, *this);
 }
 
 bool CDesignEffects::DropShadow::ReadFrom(IImageEffect* effect)
 {
-    auto* e = dynamic_cast<IDropShadowEffect*>(effect);
-    if (!e)
-        return false;
-    e->GetOpacity(&opacity);
-    e->GetAngle(&angle);
-    e->GetColor(&color);
-    e->GetUnits(&units);
-    e->GetDistance(&distance);
-    e->GetSize(&size);
-    e->GetSpread(&spread);
-    return true;
+    return ReadEffect<IDropShadowEffect>(effect, *this);
 }
 
 void CDesignEffects::OuterGlow::Init(const EffectsContext& context)
@@ -106,28 +178,12 @@ void CDesignEffects::OuterGlow::Init(const EffectsContext& context)
 
 ImageEffectPtr CDesignEffects::OuterGlow::CreateEffect()
 {
-    const ImageEffectPtr effect = Create(EFFECT_OUTER_GLOW);
-    if (auto e = Kind<IOuterGlowEffect>(effect)) {
-        e->SetOpacity(opacity);
-        e->SetColor(color);
-        e->SetUnits(units);
-        e->SetSize(size);
-        e->SetSpread(spread);
-    }
-    return effect;
+    return MakeEffect<IOuterGlowEffect>(EFFECT_OUTER_GLOW, *this);
 }
 
 bool CDesignEffects::OuterGlow::ReadFrom(IImageEffect* effect)
 {
-    auto* e = dynamic_cast<IOuterGlowEffect*>(effect);
-    if (!e)
-        return false;
-    e->GetOpacity(&opacity);
-    e->GetColor(&color);
-    e->GetUnits(&units);
-    e->GetSize(&size);
-    e->GetSpread(&spread);
-    return true;
+    return ReadEffect<IOuterGlowEffect>(effect, *this);
 }
 
 void CDesignEffects::InnerGlow::Init(const EffectsContext& context)
@@ -141,30 +197,12 @@ void CDesignEffects::InnerGlow::Init(const EffectsContext& context)
 
 ImageEffectPtr CDesignEffects::InnerGlow::CreateEffect()
 {
-    const ImageEffectPtr effect = Create(EFFECT_INNER_GLOW);
-    if (auto e = Kind<IInnerGlowEffect>(effect)) {
-        e->SetOpacity(opacity);
-        e->SetColor(color);
-        e->SetMode(mode);
-        e->SetUnits(units);
-        e->SetSize(size);
-        e->SetChoke(choke);
-    }
-    return effect;
+    return MakeEffect<IInnerGlowEffect>(EFFECT_INNER_GLOW, *this);
 }
 
 bool CDesignEffects::InnerGlow::ReadFrom(IImageEffect* effect)
 {
-    auto* e = dynamic_cast<IInnerGlowEffect*>(effect);
-    if (!e)
-        return false;
-    e->GetOpacity(&opacity);
-    e->GetColor(&color);
-    e->GetMode(&mode);
-    e->GetUnits(&units);
-    e->GetSize(&size);
-    e->GetChoke(&choke);
-    return true;
+    return ReadEffect<IInnerGlowEffect>(effect, *this);
 }
 
 void CDesignEffects::Outline::Init(const EffectsContext& context)
@@ -177,26 +215,12 @@ void CDesignEffects::Outline::Init(const EffectsContext& context)
 
 ImageEffectPtr CDesignEffects::Outline::CreateEffect()
 {
-    const ImageEffectPtr effect = Create(EFFECT_OUTLINE);
-    if (auto e = Kind<IOutlineEffect>(effect)) {
-        e->SetOpacity(opacity);
-        e->SetColor(color);
-        e->SetUnits(units);
-        e->SetSize(size);
-    }
-    return effect;
+    return MakeEffect<IOutlineEffect>(EFFECT_OUTLINE, *this);
 }
 
 bool CDesignEffects::Outline::ReadFrom(IImageEffect* effect)
 {
-    auto* e = dynamic_cast<IOutlineEffect*>(effect);
-    if (!e)
-        return false;
-    e->GetOpacity(&opacity);
-    e->GetColor(&color);
-    e->GetUnits(&units);
-    e->GetSize(&size);
-    return true;
+    return ReadEffect<IOutlineEffect>(effect, *this);
 }
 
 void CDesignEffects::BevelEmboss::Init(const EffectsContext& context)
@@ -217,33 +241,13 @@ ImageEffectPtr CDesignEffects::BevelEmboss::CreateEffect()
     auto e = Kind<IBevelEmbossEffect>(effect);
     if (!e)
         ThrowComError(E_POINTER, IID_IImageEffect);
-    e->SetMode(mode);
-    e->SetOpacity(opacity);
-    e->SetHighlightColor(highlightColor);
-    e->SetShadowColor(shadowColor);
-    e->SetMode2(mode2);
-    e->SetUnits(units);
-    e->SetDepth(depth);
-    e->SetSize(size);
-    e->SetSoften(soften);
+    Transfer(Values<IBevelEmbossEffect>{e.get(), true}, *this);
     return effect;
 }
 
 bool CDesignEffects::BevelEmboss::ReadFrom(IImageEffect* effect)
 {
-    auto* e = dynamic_cast<IBevelEmbossEffect*>(effect);
-    if (!e)
-        return false;
-    e->GetMode(&mode);
-    e->GetOpacity(&opacity);
-    e->GetHighlightColor(&highlightColor);
-    e->GetShadowColor(&shadowColor);
-    e->GetMode2(&mode2);
-    e->GetUnits(&units);
-    e->GetDepth(&depth);
-    e->GetSize(&size);
-    e->GetSoften(&soften);
-    return true;
+    return ReadEffect<IBevelEmbossEffect>(effect, *this);
 }
 
 CDesignEffects::CDesignEffects(const EffectsContext& context) : context(context)

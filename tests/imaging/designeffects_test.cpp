@@ -152,3 +152,89 @@ TEST(DesignEffects, EmptyListsAndNothingSwitchedOn)
     model.Load(nullptr); // nothing happens
     model.Save(nullptr);
 }
+
+TEST(DesignEffects, EveryValueOfEveryKindGoesIntoTheEffectAndComesBack)
+{
+    CDesignEffects model(EffectsContext{UNITS_MM, 1, 1, 0});
+    for (CDesignEffects::Effect* effect : model.effects)
+        effect->enabled = true;
+    model.dropShadow.opacity = 0.11f;
+    model.dropShadow.angle = 0.12f;
+    model.dropShadow.color = 0x000013;
+    model.dropShadow.units = UNITS_INCH;
+    model.dropShadow.distance = 1.5f;
+    model.dropShadow.size = 1.6f;
+    model.dropShadow.spread = 1.7f;
+    model.outerGlow.opacity = 0.21f;
+    model.outerGlow.color = 0x000022;
+    model.outerGlow.units = UNITS_ABSTRACT;
+    model.outerGlow.size = 2.4f;
+    model.outerGlow.spread = 2.5f;
+    model.innerGlow.mode = 3;
+    model.innerGlow.opacity = 0.31f;
+    model.innerGlow.color = 0x000032;
+    model.innerGlow.units = UNITS_INCH;
+    model.innerGlow.size = 3.4f;
+    model.innerGlow.choke = 3.5f;
+    model.outline.opacity = 0.41f;
+    model.outline.color = 0x000042;
+    model.outline.units = UNITS_ABSTRACT;
+    model.outline.size = 4.4f;
+    model.bevelEmboss.mode = 5;
+    model.bevelEmboss.opacity = 0.51f;
+    model.bevelEmboss.highlightColor = 0x000052;
+    model.bevelEmboss.shadowColor = 0x000053;
+    model.bevelEmboss.mode2 = 54;
+    model.bevelEmboss.units = UNITS_INCH;
+    model.bevelEmboss.depth = 5.6f;
+    model.bevelEmboss.size = 5.7f;
+    model.bevelEmboss.soften = 5.8f;
+
+    const ImageObjectPtr object = NewObject();
+    auto list = ListOf(object);
+    model.Save(list.get());
+
+    // The effect carries each value under its own name, alike values not crossed.
+    ImageEffectPtr bevel;
+    list->GetEffect(4, &bevel);
+    auto b = std::dynamic_pointer_cast<IBevelEmbossEffect>(bevel);
+    ASSERT_TRUE(b);
+    SHORT mode = 0, mode2 = 0;
+    COLORREF highlight = 0, shadow = 0;
+    float depth = 0, size = 0, soften = 0;
+    b->GetMode(&mode);
+    b->GetMode2(&mode2);
+    b->GetHighlightColor(&highlight);
+    b->GetShadowColor(&shadow);
+    b->GetDepth(&depth);
+    b->GetSize(&size);
+    b->GetSoften(&soften);
+    EXPECT_EQ((std::vector<float>{float(mode), float(mode2), float(highlight), float(shadow), depth, size, soften}),
+              (std::vector<float>{5, 54, 0x52, 0x53, 5.6f, 5.7f, 5.8f}));
+    ImageEffectPtr glow;
+    list->GetEffect(1, &glow);
+    float glowSize = 0, glowSpread = 0;
+    std::dynamic_pointer_cast<IOuterGlowEffect>(glow)->GetSize(&glowSize);
+    std::dynamic_pointer_cast<IOuterGlowEffect>(glow)->GetSpread(&glowSpread);
+    EXPECT_EQ(glowSize, 2.4f);
+    EXPECT_EQ(glowSpread, 2.5f);
+
+    CDesignEffects loaded(EffectsContext{UNITS_MM, 1, 1, 0});
+    loaded.Load(list.get());
+    const auto& d = loaded.dropShadow;
+    EXPECT_EQ((std::vector<float>{d.opacity, d.angle, float(d.color), float(d.units), d.distance, d.size, d.spread}),
+              (std::vector<float>{0.11f, 0.12f, 0x13, float(UNITS_INCH), 1.5f, 1.6f, 1.7f}));
+    const auto& o = loaded.outerGlow;
+    EXPECT_EQ((std::vector<float>{o.opacity, float(o.color), float(o.units), o.size, o.spread}),
+              (std::vector<float>{0.21f, 0x22, float(UNITS_ABSTRACT), 2.4f, 2.5f}));
+    const auto& i = loaded.innerGlow;
+    EXPECT_EQ((std::vector<float>{float(i.mode), i.opacity, float(i.color), float(i.units), i.size, i.choke}),
+              (std::vector<float>{3, 0.31f, 0x32, float(UNITS_INCH), 3.4f, 3.5f}));
+    const auto& l = loaded.outline;
+    EXPECT_EQ((std::vector<float>{l.opacity, float(l.color), float(l.units), l.size}),
+              (std::vector<float>{0.41f, 0x42, float(UNITS_ABSTRACT), 4.4f}));
+    const auto& e = loaded.bevelEmboss;
+    EXPECT_EQ((std::vector<float>{float(e.mode), e.opacity, float(e.highlightColor), float(e.shadowColor),
+                                  float(e.mode2), float(e.units), e.depth, e.size, e.soften}),
+              (std::vector<float>{5, 0.51f, 0x52, 0x53, 54, float(UNITS_INCH), 5.6f, 5.7f, 5.8f}));
+}

@@ -1,5 +1,5 @@
 #include "document/core/document.h"
-#include "document/core/importproxies.h"
+#include "import/importproxies.h"
 #include "document/store/ordercode.h"
 #include "foundation/options.h"
 #include "platform/prompt.h"

@@ -5,7 +5,7 @@
 #include "sqljobmaker.h"
 #include "wkzjobmaker.h"
 
-#include "document/people/iteminfosource.h"
+#include "document/people/objectinfosource.h"
 #include "document/people/storeinfo.h"
 #include "document/store/graphictypes.h"
 #include "foundation/comerror.h"

@@ -1,4 +1,4 @@
-#include "document/core/importproxies.h"
+#include "import/importproxies.h"
 #include "platform/oledatetime.h"
 #include "infostore.h"
 

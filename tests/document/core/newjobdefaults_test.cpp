@@ -5,7 +5,7 @@
 #include "sqljobfixture.h"
 #include "wkzjobmaker.h"
 
-#include "document/core/documentdetailsbulk.h"
+#include "document/details/defaultdetailssetup.h"
 #include "document/store/graphictypes.h"
 #include "imaging/ovuimage.h"
 #include "platform/variant.h"

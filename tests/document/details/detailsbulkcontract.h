@@ -11,10 +11,10 @@
 
 #include "../people/peopleeventlog.h"
 
-#include "document/core/documentdetailsbulk.h"
 #include "document/details/details.h"
 #include "document/details/detailsbulk.h"
 #include "document/details/detailsbulksettings.h"
+#include "document/details/detailsexport.h"
 #include "document/details/detailsimport.h"
 #include "document/images/imagetypes.h"
 #include "platform/profile.h"

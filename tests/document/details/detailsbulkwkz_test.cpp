@@ -5,7 +5,10 @@
 #include "../core/wkzjobmaker.h"
 
 #include "document/core/documentfile.h"
+#include "document/core/documentsql.h"
 #include "document/core/documentwkz.h"
+#include "document/details/defaultdetailssetup.h"
+#include "document/details/objectvalue.h"
 #include "platform/profile.h"
 
 #include <QFile>
@@ -37,9 +40,9 @@ TEST(DetailsBulkJobFile, DefaultSetupOfNewJobFilesIsSavedAndValuesReadByKind)
     CTheDocument& document = maker.Document();
     const CObjectID folder = document.AddFolder(CObjectID(), u"A", CDetailsValues());
     document.SetFolderDetailValue(folder, CObjectID(u"room"), VariantFromI4(12));
-    EXPECT_EQ(VariantToQString(GetObjectValue(document, CObjectRef(COrderObject::Folder, folder), CObjectID(u"room"))),
+    EXPECT_EQ(VariantToQString(GetObjectValue(document.Impl(), CObjectRef(COrderObject::Folder, folder), CObjectID(u"room"))),
               QStringLiteral("12"));
-    EXPECT_THROW(GetObjectValue(document, CObjectRef(COrderObject::Miscellaneous, folder), CObjectID(u"room")),
+    EXPECT_THROW(GetObjectValue(document.Impl(), CObjectRef(COrderObject::Miscellaneous, folder), CObjectID(u"room")),
                  std::invalid_argument);
 }
 

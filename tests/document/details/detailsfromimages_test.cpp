@@ -9,7 +9,7 @@
 
 #include "../match/fakefaces.h"
 #include "faces/detailsfromimages.h"
-#include "document/core/documentdetailsbulk.h"
+#include "document/details/objectvalue.h"
 #include "document/details/detailsbulksettings.h"
 #include "document/images/imagetypes.h"
 #include "document/store/peopleevents.h"
@@ -142,7 +142,7 @@ public:
 
     QString Value(const CObjectRef& object, const CObjectID& field)
     {
-        return VariantToQString(GetObjectValue(Doc(), object, field));
+        return VariantToQString(GetObjectValue(Doc().Impl(), object, field));
     }
 
     // Each family as "name: number | title | file <- its images by number", a line each,

@@ -1,5 +1,5 @@
 #include "document/core/documentinfo.h"
-#include "document/people/iteminfosource.h"
+#include "document/people/objectinfosource.h"
 #include "foundation/localehelpers.h"
 #include "platform/olecurrency.h"
 #include "platform/oledatetime.h"

@@ -4,7 +4,7 @@
 
 #include "../core/storefixture.h"
 
-#include "document/core/importedfields.h"
+#include "import/importedfields.h"
 #include "document/people/objectssort.h"
 #include "document/details/details.h"
 #include "document/store/ordercode.h"

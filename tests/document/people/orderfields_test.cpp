@@ -1,9 +1,7 @@
 // The order fields of the subject, family and folder info sources: each names one text of
 // the object's pre-orders, of the default set or of every set.
 
-#include "document/people/familyinfosource.h"
-#include "document/people/folderinfosource.h"
-#include "document/people/iteminfosource.h"
+#include "document/people/objectinfosource.h"
 #include "document/store/ordercode.h"
 #include "../core/infostore.h"
 

@@ -6,9 +6,7 @@
 #include "../core/storefixture.h"
 
 #include "document/core/documentwkz.h"
-#include "document/people/familyinfosource.h"
-#include "document/people/folderinfosource.h"
-#include "document/people/iteminfosource.h"
+#include "document/people/objectinfosource.h"
 #include "document/people/objectssort.h"
 #include "document/store/peopletypes.h"
 #include "document/details/details.h"

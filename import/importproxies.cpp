@@ -1,4 +1,4 @@
-#include "document/core/importproxies.h"
+#include "import/importproxies.h"
 
 #include "document/core/document.h"
 #include "document/store/peopletypes.h"

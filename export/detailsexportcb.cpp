@@ -1,31 +1,29 @@
-#include "document/core/documentdetailsbulk.h"
+#include "export/detailsexportcb.h"
 
-#include "document/core/document.h"
 #include "document/details/detailsbulksettings.h"
 #include "document/details/detailsnames.h"
+#include "document/details/objectvalue.h"
 #include "document/images/imagetypes.h"
+#include "document/match/matchobjects.h"
+#include "document/orders/preordercodes.h"
 #include "document/people/familieslist.h"
 #include "document/people/folderslist.h"
 #include "document/people/itemslist.h"
 #include "document/store/chromakey.h"
+#include "document/store/documentimpl.h"
+#include "document/store/peopletypes.h"
 #include "foundation/colorcorrect.h"
 #include "foundation/localehelpers.h"
-#include "foundation/myexception.h"
 #include "platform/ansi.h"
 #include "platform/olecurrency.h"
 #include "platform/oledatetime.h"
-#include "document/store/peopletypes.h"
+#include "platform/widetext.h"
 
 #include <QFile>
 
 #include <stdexcept>
 
 namespace {
-
-QString Q(const CStringW& text)
-{
-    return QString::fromStdU16String(text);
-}
 
 // Every byte as two lower-case hexadecimal digits.
 QString Hex(const CStringA& bytes)
@@ -45,11 +43,11 @@ struct OrderTexts {
 };
 
 // One part per pre-order set, the default set first, joined by "|".
-OrderTexts ComputeOrderTexts(CTheDocument& document, const CObjectRef& object)
+OrderTexts ComputeOrderTexts(CTheDocumentImpl& store, const CObjectRef& object)
 {
     OrderTexts texts;
     QList<CObjectID> sets{CObjectID()};
-    sets += document.GetOrderSets();
+    sets += store.GetOrderSets();
     bool first = true;
     for (const CObjectID& set : sets) {
         if (!first) {
@@ -57,96 +55,52 @@ OrderTexts ComputeOrderTexts(CTheDocument& document, const CObjectRef& object)
                 *text += QLatin1Char('|');
         }
         first = false;
-        texts.set += Q(document.GetOrderSetName(set));
-        texts.code += Q(document.GetOrderCode(object, set.text()));
-        texts.decoded += Q(document.GetOrdersDescription(object, set.text()));
-        texts.comment += Q(document.GetObjectPaymentComment(object, set.text()));
-        if (document.HasPreOrder(object, set.text())) {
-            texts.cost += FormatCurrency(document.GetPreOrderPrice(object, set.text()));
-            texts.paid += document.GetObjectHasPaid(object, set.text()) ? QStringLiteral("1") : QStringLiteral("0");
+        texts.set += AsQString(store.GetOrderSetName(set));
+        texts.code += AsQString(orders::GetOrderCode(store, object, set.text()));
+        texts.decoded += AsQString(orders::GetOrdersDescription(store, object, set.text()));
+        texts.comment += AsQString(store.GetObjectPaymentComment(object, set.text()));
+        if (store.HasPreOrder(object, set.text())) {
+            texts.cost += FormatCurrency(store.GetPreOrderPrice(object, set.text()));
+            texts.paid += store.GetObjectHasPaid(object, set.text()) ? QStringLiteral("1") : QStringLiteral("0");
         }
     }
     return texts;
 }
 
-CObjectID PrimaryImage(CTheDocument& document, const CObjectRef& object)
-{
-    switch (object.kind) {
-    case COrderObject::Folder:
-        return document.GetFolderPrimaryImage(object.key);
-    case COrderObject::Subject:
-        return document.GetItemPrimaryImage(object.key);
-    case COrderObject::Family:
-        return document.GetFamilyPrimaryImage(object.key);
-    default:
-        throw std::invalid_argument("Invalid object type in GetObjectImage()");
-    }
-}
-
-QList<CObjectID> MatchedImages(CTheDocument& document, const CObjectRef& object)
-{
-    switch (object.kind) {
-    case COrderObject::Folder:
-        return document.GetFolderMatchedImages(object.key);
-    case COrderObject::Subject:
-        return document.GetItemMatchedImages(object.key);
-    case COrderObject::Family:
-        return document.GetFamilyMatchedImages(object.key);
-    default:
-        return {};
-    }
-}
-
-CDetailsValues ObjectValues(CTheDocument& document, const CObjectRef& object)
-{
-    switch (object.kind) {
-    case COrderObject::Folder:
-        return document.GetFolderDetailValues(object.key);
-    case COrderObject::Subject:
-        return document.GetItemDetailValues(object.key);
-    case COrderObject::Family:
-        return document.GetFamilyDetailValues(object.key);
-    case COrderObject::Image:
-        return document.GetImageDetailValues(object.key);
-    default:
-        throw std::invalid_argument("Invalid object type in GetObjectValues()");
-    }
-}
-
-QString ImageText(CTheDocument& document, const QString& id, const CObjectID& image)
+QString ImageText(CTheDocumentImpl& store, const QString& id, const CObjectID& image)
 {
     if (id == QStringView(ReservedName::ImageNo))
-        return QString::number(document.GetImageNumber(image));
+        return QString::number(store.GetImageNumber(image));
     if (id == QStringView(ReservedName::ImageTag))
-        return Q(document.GetImageFileName(image, false));
+        return AsQString(store.GetImageFileNames(image, false).first);
     if (id == QStringView(ReservedName::ImageFilename))
-        return Q(document.GetImageFileName(image, true));
+        return AsQString(store.GetImageFileNames(image, true).first);
     if (id == QStringView(ReservedName::ImagePathFilename))
-        return Q(document.GetImagePath(image));
+        return AsQString(store.GetImagePath(image));
     if (id == QStringView(ReservedName::ImagePose)) {
         QStringList poses;
-        for (const CStringW& pose : document.GetImagePoses(image))
-            poses << Q(pose);
+        for (const CStringW& pose : store.GetImagePoses(image))
+            poses << AsQString(pose);
         return poses.join(QLatin1Char(';'));
     }
     if (id == QStringView(ReservedName::ImageMaskOn))
-        return document.IsImageMaskOn(image) ? QStringLiteral("1") : QStringLiteral("0");
+        return store.IsImageMaskOn(image) ? QStringLiteral("1") : QStringLiteral("0");
     if (id == QStringView(ReservedName::ImageMask)) {
-        const CObjectID mask = document.GetImageMaskId(image);
-        return mask.IsEmpty() ? QString() : Q(document.GetMaskCode(mask));
+        const CObjectID mask = store.GetImageMaskId(image);
+        return mask.IsEmpty() ? QString() : AsQString(store.GetMaskCode(mask));
     }
     if (id == QStringView(ReservedName::ImageBackgroundOn))
-        return document.IsImageBackgroundOn(image) ? QStringLiteral("1") : QStringLiteral("0");
+        return store.IsImageBackgroundOn(image) ? QStringLiteral("1") : QStringLiteral("0");
     if (id == QStringView(ReservedName::ImageBackground)) {
-        const CObjectID background = document.GetImageBackgroundId(image);
-        return background.IsEmpty() ? QString() : Q(document.GetBackgroundCode(background));
+        const CObjectID background = store.GetImageBackgroundId(image);
+        return background.IsEmpty() ? QString() : AsQString(store.GetBackgroundCode(background));
     }
     if (id == QStringView(ReservedName::ImageChromaKey)) {
-        const ChromaKey key = document.GetImageChromaKey(image);
+        const ChromaKey key = store.GetImageChromaKey(image);
         return key.Kind == 1 ? QStringLiteral("pmt%") + Hex(key.Profile) : QString();
     }
     if (id == QStringView(ReservedName::ImageChromaProtect)) {
-        const ChromaKey key = document.GetImageChromaKey(image);
+        const ChromaKey key = store.GetImageChromaKey(image);
         if (key.Opaque.isEmpty() && key.Garbage.isEmpty())
             return QString();
         QString text = QStringLiteral("prt%") + Hex(FormatChromaKeySamples(key.Opaque));
@@ -159,7 +113,7 @@ QString ImageText(CTheDocument& document, const QString& id, const CObjectID& im
 
 } // namespace
 
-bool GetObjectValues(CTheDocument& document, int kind, const QList<CObjectID>& ids, const DetailsExportSetup& setup,
+bool GetObjectValues(CTheDocumentImpl& store, int kind, const QList<CObjectID>& ids, const DetailsExportSetup& setup,
                      const QString& path, const CDetailsFields& fields, DetailsExportCB& callback)
 {
     QFile file(path);
@@ -201,10 +155,10 @@ bool GetObjectValues(CTheDocument& document, int kind, const QList<CObjectID>& i
 
     for (const CObjectID& id : ids) {
         const CObjectRef object(kind, id);
-        const CDetailsValues values = ObjectValues(document, object);
-        const CObjectID primary = PrimaryImage(document, object);
-        const QList<CObjectID> images = setup.How == 1 ? MatchedImages(document, object) : QList<CObjectID>();
-        const OrderTexts orders = wantsOrders ? ComputeOrderTexts(document, object) : OrderTexts();
+        const CDetailsValues values = GetObjectDetailValues(store, object);
+        const CObjectID primary = match::GetObjectImage(store, object);
+        const QList<CObjectID> images = setup.How == 1 ? match::GetObjectImages(store, object) : QList<CObjectID>();
+        const OrderTexts orders = wantsOrders ? ComputeOrderTexts(store, object) : OrderTexts();
 
         if (primary.IsEmpty() && !setup.IncludeUnmatched)
             continue;
@@ -237,13 +191,13 @@ bool GetObjectValues(CTheDocument& document, int kind, const QList<CObjectID>& i
                 } else if (pid == QStringView(ReservedName::Name)) {
                     cell = callback.GetName(id);
                 } else if (pid == QStringView(ReservedName::Folder)) {
-                    const CObjectID folder = document.GetObjectFolder(object);
-                    cell = folder.IsEmpty() ? QString() : Q(document.GetFolderName(folder));
+                    const CObjectID folder = GetObjectFolder(store, object);
+                    cell = folder.IsEmpty() ? QString() : AsQString(store.GetFolderName(folder));
                 } else if (pid == QStringView(ReservedName::Family)) {
                     const CObjectID family = callback.GetFamily(id);
-                    cell = family.IsEmpty() ? QString() : Q(document.GetFamilyName(family));
+                    cell = family.IsEmpty() ? QString() : AsQString(store.GetFamilyName(family));
                 } else if (pid == QStringView(ReservedName::Key)) {
-                    cell = Q(document.GetObjectKey(object));
+                    cell = AsQString(GetObjectKey(store, object));
                 } else if (pid == QStringView(ReservedName::Label)) {
                     cell = callback.GetLabel(id);
                 } else if (pid == QStringView(ReservedName::Height)) {
@@ -261,7 +215,7 @@ bool GetObjectValues(CTheDocument& document, int kind, const QList<CObjectID>& i
                 } else if (pid == QStringView(ReservedName::OrderPaid)) {
                     cell = orders.paid;
                 } else if (pid == QStringView(ReservedName::Retouch)) {
-                    cell = document.IsObjectRetouchPending(object) ? QStringLiteral("1") : QStringLiteral("0");
+                    cell = store.IsObjectRetouchPending(object) ? QStringLiteral("1") : QStringLiteral("0");
                 } else if (pid == QStringView(ReservedName::CreatedAt)) {
                     const QDateTime at = callback.GetCreatedAt(id);
                     cell = at.isValid() ? FormatShortDate(COleDateTime(at.toLocalTime())) : QString();
@@ -272,7 +226,7 @@ bool GetObjectValues(CTheDocument& document, int kind, const QList<CObjectID>& i
                     if (image.IsEmpty()) {
                         cell = FormatExportCorrections(setup.ImageCorrectionsFormat, delimiter, nullptr);
                     } else {
-                        const CColorCorrect cc = document.GetImageColorCorrection(image);
+                        const CColorCorrect cc = store.GetImageColorCorrection(image);
                         const int six[6] = {int(cc.Intensity), int(cc.Contrast), int(cc.Red),
                                             int(cc.Green),     int(cc.Blue),     int(cc.Saturation)};
                         cell = FormatExportCorrections(setup.ImageCorrectionsFormat, delimiter, six);
@@ -282,14 +236,14 @@ bool GetObjectValues(CTheDocument& document, int kind, const QList<CObjectID>& i
                     if (image.IsEmpty()) {
                         cell = FormatExportCropping(setup.ImageCroppingFormat, delimiter, nullptr);
                     } else {
-                        const CCropScale crop = document.GetImageCropScale(image, CObjectID());
+                        const CCropScale crop = store.GetImageCropScale(image, CObjectID());
                         const double xys[3] = {crop.CropX, crop.CropY, crop.Scale};
                         cell = FormatExportCropping(setup.ImageCroppingFormat, delimiter, xys);
                     }
                 } else if (pid.startsWith(QStringView(ReservedName::ImagePrefix))) {
                     numeric = pid == QStringView(ReservedName::ImageNo);
                     if (!image.IsEmpty())
-                        cell = ImageText(document, pid, image);
+                        cell = ImageText(store, pid, image);
                 }
                 AppendExportCell(line, c == 0, setup, column, cell, numeric, splits);
             }
@@ -307,102 +261,85 @@ bool GetObjectValues(CTheDocument& document, int kind, const QList<CObjectID>& i
 
 namespace {
 
-template <class Getter>
-QDateTime StampTime(Getter record)
+// A record's creation stamp as the export writes it: nothing while the record is unstamped.
+template <class Record>
+QDateTime StampTime(const Record& record)
 {
-    const auto r = record();
-    return r.Created.Unstamped ? QDateTime() : r.Created.CreatedAt;
+    return record.Created.Unstamped ? QDateTime() : record.Created.CreatedAt;
 }
 
-class ItemDetailsExportCB : public DetailsExportCB {
+template <class Record>
+QString StampCreator(const Record& record)
+{
+    return record.Created.Unstamped ? QString() : record.Created.CreatedBy;
+}
+
+// The store the texts come from, and nothing for the texts a kind does not have.
+class StoreDetailsExportCB : public DetailsExportCB {
 public:
-    explicit ItemDetailsExportCB(CTheDocument& document) : m_document(document) {}
+    explicit StoreDetailsExportCB(CTheDocumentImpl& store) : m_store(store) {}
+    QString GetLabel(const CObjectID&) override { return QString(); }
+    QString GetHeight(const CObjectID&) override { return QString(); }
+    CObjectID GetFamily(const CObjectID&) override { return CObjectID(); }
+
+protected:
+    CTheDocumentImpl& m_store;
+};
+
+class ItemDetailsExportCB : public StoreDetailsExportCB {
+public:
+    using StoreDetailsExportCB::StoreDetailsExportCB;
     QString GetName(const CObjectID& id) override
     {
-        const QString first = Q(m_document.GetItemFirstName(id));
-        return first + (first.isEmpty() ? QString() : QStringLiteral(" ")) + Q(m_document.GetItemLastName(id));
+        const QString first = AsQString(m_store.GetItemFirstName(id));
+        return first + (first.isEmpty() ? QString() : QStringLiteral(" ")) + AsQString(m_store.GetItemLastName(id));
     }
-    QString GetSortName(const CObjectID& id) override { return Q(m_document.GetItemSortName(id)); }
-    QString GetLabel(const CObjectID& id) override { return Q(m_document.GetItemLabel(id)); }
-    QDateTime GetCreatedAt(const CObjectID& id) override
-    {
-        return StampTime([&] { return m_document.GetItemRecord(id); });
-    }
-    QString GetCreatedBy(const CObjectID& id) override
-    {
-        const auto record = m_document.GetItemRecord(id);
-        return record.Created.Unstamped ? QString() : record.Created.CreatedBy;
-    }
-    QString GetHeight(const CObjectID& id) override { return Q(m_document.GetItemHeight(id)); }
-    CObjectID GetFamily(const CObjectID& id) override { return m_document.GetItemFamily(id); }
-
-private:
-    CTheDocument& m_document;
+    QString GetSortName(const CObjectID& id) override { return AsQString(m_store.GetItemSortName(id)); }
+    QString GetLabel(const CObjectID& id) override { return AsQString(m_store.GetItemLabel(id)); }
+    QDateTime GetCreatedAt(const CObjectID& id) override { return StampTime(m_store.GetItemRecord(id)); }
+    QString GetCreatedBy(const CObjectID& id) override { return StampCreator(m_store.GetItemRecord(id)); }
+    QString GetHeight(const CObjectID& id) override { return AsQString(m_store.GetItemHeight(id)); }
+    CObjectID GetFamily(const CObjectID& id) override { return m_store.GetItemFamily(id); }
 };
 
-class FamilyDetailsExportCB : public DetailsExportCB {
+class FamilyDetailsExportCB : public StoreDetailsExportCB {
 public:
-    explicit FamilyDetailsExportCB(CTheDocument& document) : m_document(document) {}
-    QString GetName(const CObjectID& id) override { return Q(m_document.GetFamilyName(id)); }
-    QString GetSortName(const CObjectID& id) override { return Q(m_document.GetFamilyName(id)); }
-    QString GetLabel(const CObjectID& id) override { return Q(m_document.GetFamilyLabel(id)); }
-    QDateTime GetCreatedAt(const CObjectID& id) override
-    {
-        return StampTime([&] { return m_document.GetFamilyRecord(id); });
-    }
-    QString GetCreatedBy(const CObjectID& id) override
-    {
-        const auto record = m_document.GetFamilyRecord(id);
-        return record.Created.Unstamped ? QString() : record.Created.CreatedBy;
-    }
-    QString GetHeight(const CObjectID&) override { return QString(); }
-    CObjectID GetFamily(const CObjectID&) override { return CObjectID(); }
-
-private:
-    CTheDocument& m_document;
+    using StoreDetailsExportCB::StoreDetailsExportCB;
+    QString GetName(const CObjectID& id) override { return AsQString(m_store.GetFamilyName(id)); }
+    QString GetSortName(const CObjectID& id) override { return AsQString(m_store.GetFamilyName(id)); }
+    QString GetLabel(const CObjectID& id) override { return AsQString(m_store.GetFamilyLabel(id)); }
+    QDateTime GetCreatedAt(const CObjectID& id) override { return StampTime(m_store.GetFamilyRecord(id)); }
+    QString GetCreatedBy(const CObjectID& id) override { return StampCreator(m_store.GetFamilyRecord(id)); }
 };
 
-class FolderDetailsExportCB : public DetailsExportCB {
+class FolderDetailsExportCB : public StoreDetailsExportCB {
 public:
-    explicit FolderDetailsExportCB(CTheDocument& document) : m_document(document) {}
-    QString GetName(const CObjectID& id) override { return Q(m_document.GetFolderName(id)); }
-    QString GetSortName(const CObjectID& id) override { return Q(m_document.GetFolderName(id)); }
-    QString GetLabel(const CObjectID&) override { return QString(); }
-    QDateTime GetCreatedAt(const CObjectID& id) override
-    {
-        return StampTime([&] { return m_document.GetFolderRecord(id); });
-    }
-    QString GetCreatedBy(const CObjectID& id) override
-    {
-        const auto record = m_document.GetFolderRecord(id);
-        return record.Created.Unstamped ? QString() : record.Created.CreatedBy;
-    }
-    QString GetHeight(const CObjectID&) override { return QString(); }
-    CObjectID GetFamily(const CObjectID&) override { return CObjectID(); }
-
-private:
-    CTheDocument& m_document;
+    using StoreDetailsExportCB::StoreDetailsExportCB;
+    QString GetName(const CObjectID& id) override { return AsQString(m_store.GetFolderName(id)); }
+    QString GetSortName(const CObjectID& id) override { return AsQString(m_store.GetFolderName(id)); }
+    QDateTime GetCreatedAt(const CObjectID& id) override { return StampTime(m_store.GetFolderRecord(id)); }
+    QString GetCreatedBy(const CObjectID& id) override { return StampCreator(m_store.GetFolderRecord(id)); }
 };
 
 } // namespace
 
-bool CTheDocument::ExportItems(const QString& path, const QList<CObjectID>& ids)
+bool ExportItemDetails(CTheDocumentImpl& store, const QString& path, const QList<CObjectID>& ids)
 {
-    ItemDetailsExportCB callback(*this);
-    return GetObjectValues(*this, COrderObject::Subject, ids, GetDetailsExportSetup(DetailsKindSubjects), path,
-                           GetItemDetailFields(), callback);
+    ItemDetailsExportCB callback(store);
+    return GetObjectValues(store, COrderObject::Subject, ids, GetDetailsExportSetup(DetailsKindSubjects), path,
+                           store.GetDetailFieldSets().ItemFields, callback);
 }
 
-bool CTheDocument::ExportFamilies(const QString& path, const QList<CObjectID>& ids)
+bool ExportFamilyDetails(CTheDocumentImpl& store, const QString& path, const QList<CObjectID>& ids)
 {
-    FamilyDetailsExportCB callback(*this);
-    return GetObjectValues(*this, COrderObject::Family, ids, GetDetailsExportSetup(DetailsKindFamilies), path,
-                           GetFamilyDetailFields(), callback);
+    FamilyDetailsExportCB callback(store);
+    return GetObjectValues(store, COrderObject::Family, ids, GetDetailsExportSetup(DetailsKindFamilies), path,
+                           store.GetDetailFieldSets().FamilyFields, callback);
 }
 
-bool CTheDocument::ExportFolders(const QString& path, const QList<CObjectID>& ids)
+bool ExportFolderDetails(CTheDocumentImpl& store, const QString& path, const QList<CObjectID>& ids)
 {
-    FolderDetailsExportCB callback(*this);
-    return GetObjectValues(*this, COrderObject::Folder, ids, GetDetailsExportSetup(DetailsKindFolders), path,
-                           GetFolderDetailFields(), callback);
+    FolderDetailsExportCB callback(store);
+    return GetObjectValues(store, COrderObject::Folder, ids, GetDetailsExportSetup(DetailsKindFolders), path,
+                           store.GetDetailFieldSets().FolderFields, callback);
 }

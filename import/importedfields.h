@@ -4,8 +4,8 @@
 // job's field list of that kind, through which the import finds the field of a column and
 // adds the fields the job does not have yet.
 
-#include "document/core/importproxies.h"
 #include "document/details/detailsfields.h"
+#include "import/importproxies.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "document/core/importedfields.h"
+#include "import/importedfields.h"
 
 #include "document/core/document.h"
 #include "foundation/myexception.h"

@@ -1,4 +1,4 @@
-#include "document/images/documentimageswkz.h"
+#include "document/images/imageswkz.h"
 #include "document/images/imageimport.h"
 
 #include "document/details/details.h"

@@ -96,13 +96,13 @@ private:
         ovuImage::ImagePtr draft;
     };
 
-    // Storage (documentimageswkz.cpp)
+    // Storage (imageswkz.cpp)
     void LoadImageList(int imageType);
     void SaveImageList(int imageType);
     StoragePtr OpenImageStorage(int imageType, bool create);
     StoragePtr OpenImageStorageOf(const StoragePtr& root, int imageType, bool create);
 
-    // Pictures (documentimageswkzpictures.cpp)
+    // Pictures (imageswkzpictures.cpp)
     ovuImage::ImagePtr MakeDraft(const ovuImage::ImagePtr& bitmap, int imageType, bool reduce,
                                  const CImageProcessing& processing);
     ovuImage::ImagePtr MakeFinal(const ovuImage::ImagePtr& bitmap, const CImageProcessing& processing);
@@ -128,7 +128,7 @@ private:
     void RefreshCacheEntry(const CObjectID& image, const ovuImage::ImagePtr& draft);
     ChromaKey ChromaKeyOf(const CImageRecord& record);
 
-    // Records (documentimageswkz.cpp)
+    // Records (imageswkz.cpp)
     CImageRecord NewRecord(const Stored& stored, const CNewImageInfo& info, bool linked,
                            const CImageProcessing& processing);
     CObjectID InsertNewImageRecord(int imageType, int position, const Stored& stored,

@@ -1,4 +1,4 @@
-#include "document/images/documentimageattributeswkz.h"
+#include "document/images/imageattributeswkz.h"
 
 #include "document/details/details.h"
 #include "document/images/imagecache.h"

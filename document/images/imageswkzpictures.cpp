@@ -1,4 +1,4 @@
-#include "document/images/documentimageswkz.h"
+#include "document/images/imageswkz.h"
 
 #include "document/store/documentruntime.h"
 #include "document/store/imageevents.h"
@@ -51,7 +51,7 @@ ovuImage::ImagePtr NewPicture(HRESULT failure, const char* name)
 {
     ovuImage::ImagePtr picture;
     if (FAILED(ovuImage::CreateImage(&picture)) || !picture)
-        throw CMyException(failure, name, "documentimageswkz", __LINE__);
+        throw CMyException(failure, name, "imageswkz", __LINE__);
     return picture;
 }
 
