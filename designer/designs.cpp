@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QTimer>
 
 #include <set>
@@ -90,6 +91,8 @@ struct CDesigns::ScanContext {
     QStringList visited;          // full paths, case-sensitive
     std::set<QString> canonical;  // where they lead, so no folder is entered twice
     CDesignListing listing;
+    QSet<QString> met;   // files met by this scan
+    QStringList watched; // the roots to watch
 };
 
 CDesigns::CDesigns() = default;
@@ -170,7 +173,7 @@ bool CDesigns::ScanRoot(const QString& folder, ScanContext& context)
     if (full.isEmpty() || context.visited.contains(full))
         return false;
     if (GetOptions().MonitorTemplatePaths)
-        m_watcher->AddFolder(full);
+        context.watched.append(full);
     return ScanFolder(full, QString(), context);
 }
 
@@ -183,8 +186,6 @@ bool CDesigns::Rescan(bool full)
             ClearSet(set);
         m_headers.clear();
     }
-    m_watcher->Stop();
-    m_watcher->ClearFolders();
     ScanContext context;
     bool changed = false;
     if (!m_mainFolder.isEmpty())
@@ -196,10 +197,25 @@ bool CDesigns::Rescan(bool full)
         for (const QString& folder : g_folderLists(m_secondList ? 1 : 0))
             changed |= ScanRoot(folder, context);
     }
+    // A file not met again is gone: its designs leave at this rescan, not only at a full one.
+    for (auto it = m_headers.begin(); it != m_headers.end();)
+        it = context.met.contains(it.key()) ? std::next(it) : m_headers.erase(it);
     changed |= Prune();
     m_listing = std::move(context.listing);
-    if (GetOptions().MonitorTemplatePaths && m_mode != 0)
-        m_watcher->Start();
+    // A watch that goes on over the same folders misses nothing; a restarted one would miss
+    // the changes made while it sets up.
+    const bool watch = GetOptions().MonitorTemplatePaths && m_mode != 0;
+    if (!watch || !m_watcher->IsRunning() || context.watched != m_watchedFolders) {
+        m_watcher->Stop();
+        m_watcher->ClearFolders();
+        m_watchedFolders.clear();
+        if (watch) {
+            for (const QString& folder : context.watched)
+                m_watcher->AddFolder(folder);
+            m_watcher->Start();
+            m_watchedFolders = context.watched;
+        }
+    }
     return changed;
 }
 
@@ -237,6 +253,7 @@ bool CDesigns::ScanFile(const QString& path, const QString& prefix, const QFileI
     const QString folder = info.absolutePath();
     const int index = context.listing.folders.lastIndexOf(folder);
     auto& listed = context.listing.files[std::size_t(index < 0 ? context.listing.files.size() - 1 : index)];
+    context.met.insert(path);
     const auto cached = m_headers.constFind(path);
     if (cached != m_headers.constEnd() && cached->modified == info.lastModified() && cached->size == info.size()) {
         listed.push_back({path, cached->header});

@@ -8,7 +8,8 @@
 //
 // While watching is on (StartWatching at start-up) every library watches its folders; a
 // change anywhere below them restarts a one-second timer, whose expiry rescans every
-// library and fires one DesignsChange through the application's event source.
+// library and fires one DesignsChange through the application's event source. A rescan
+// drops the designs whose files it no longer finds.
 // GUI thread only, except the watcher's callback.
 
 #include "designer/design.h"
@@ -169,4 +170,5 @@ private:
     QHash<QString, CachedHeader> m_headers; // by full path
     CDesignListing m_listing;
     std::unique_ptr<CFolderWatcher> m_watcher;
+    QStringList m_watchedFolders;
 };
