@@ -267,6 +267,33 @@ std::unique_ptr<CDesignTemplate> NewDesign(int type)
     return design;
 }
 
+void CompactDesignFile(const QString& path)
+{
+    const QString compacted = path + QStringLiteral(".cmp");
+    try {
+        StoragePtr source, target;
+        HRESULT hr = StgOpenStorage(path, STGM_SHARE_EXCLUSIVE | STGM_READ, &source);
+        if (FAILED(hr))
+            THROW_HR(hr);
+        hr = StgCreateDocfile(compacted, STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, &target);
+        if (FAILED(hr))
+            THROW_HR(hr);
+        hr = source->CopyTo(target.get());
+        if (SUCCEEDED(hr))
+            hr = target->Commit(STGC_DEFAULT);
+        if (FAILED(hr))
+            THROW_HR(hr);
+        target.reset();
+        source.reset();
+        // One rename: the file is the old one or the compacted one, never neither.
+        if (std::rename(QFile::encodeName(compacted).constData(), QFile::encodeName(path).constData()) != 0)
+            THROW_LAST_ERROR();
+    } catch (...) {
+        QFile::remove(compacted);
+        throw;
+    }
+}
+
 void CDesignTemplate::New()
 {
     if (m_open) {

@@ -30,3 +30,8 @@ std::unique_ptr<CDesignTemplate> OpenDesign(const CDesignSource& source, bool wr
 std::unique_ptr<CDesignTemplate> OpenTemplateFile(const CDesignSource& source);
 // A new design of the kind with an empty content.
 std::unique_ptr<CDesignTemplate> NewDesign(int type);
+
+// Rewrites a design file without the space its earlier saves left: a copy is written to
+// the path with ".cmp" appended and renamed over the file in one step. Any failure, the
+// rename's too, is raised and leaves the file as it was.
+void CompactDesignFile(const QString& path);

@@ -462,13 +462,13 @@ DesignObjectPtr CDesigns::GetVersionImage(CDesignSet& set, const QString& name, 
 DesignKeyNameMap CDesigns::GetKeyMap(const CDesignSet& set, const QString& path)
 {
     DesignKeyNameMap map;
-    std::set<QString, NoCaseLess> metNames;
-    std::set<QString, NoCaseLess> shallowerKeys;
+    std::set<QString, DesignNameLess> metNames;
+    std::set<QString, DesignNameLess> shallowerKeys;
     QStringList waiting;
     const QStringList components = path.split(QLatin1Char('/'));
     QString level;
     for (int depth = 0;; ++depth) {
-        std::set<QString, NoCaseLess> keysHere;
+        std::set<QString, DesignNameLess> keysHere;
         const auto range = set.byFolder.equal_range(level);
         for (auto node = range.first; node != range.second; ++node) {
             const QString& name = node->second->name;

@@ -30,7 +30,7 @@ class QFileInfo;
 // Fired through the application's event source when a rescan changed some library.
 DECLARE_EVENT(DesignsChange);
 
-struct NoCaseLess {
+struct DesignNameLess {
     bool operator()(const QString& a, const QString& b) const
     {
         return QString::compare(a, b, Qt::CaseInsensitive) < 0;
@@ -39,7 +39,7 @@ struct NoCaseLess {
 
 using DesignPtr = std::shared_ptr<CDesignTemplate>;
 // Design key (or, for a design without one, its name) to design name.
-using DesignKeyNameMap = std::multimap<QString, QString, NoCaseLess>;
+using DesignKeyNameMap = std::multimap<QString, QString, DesignNameLess>;
 
 struct CDesignSetEntry {
     DesignPtr design; // loaded on first request
@@ -55,10 +55,10 @@ struct CDesignSet {
     using Entries = std::list<CDesignSetEntry>;
     using Position = Entries::iterator;
     Entries entries;
-    std::map<QString, Position, NoCaseLess> byName;
-    std::multimap<QString, Position, NoCaseLess> byFolder;
-    std::multimap<QString, Position, NoCaseLess> byTitle;
-    std::map<QString, bool, NoCaseLess> folders;
+    std::map<QString, Position, DesignNameLess> byName;
+    std::multimap<QString, Position, DesignNameLess> byFolder;
+    std::multimap<QString, Position, DesignNameLess> byTitle;
+    std::map<QString, bool, DesignNameLess> folders;
 };
 
 struct CDesignListing {
@@ -120,7 +120,7 @@ public:
         bool valid = false;
         int order = 0; // 0 insertion, 1 by title, 2 within one folder
         CDesignSet::Entries::const_iterator entry;
-        std::multimap<QString, CDesignSet::Position, NoCaseLess>::const_iterator node;
+        std::multimap<QString, CDesignSet::Position, DesignNameLess>::const_iterator node;
         QString folder;
         QString GetName() const;
     };

@@ -3,6 +3,8 @@
 
 #include "document/core/document.h"
 
+#include "document/core/jobdesigns.h"
+
 #include "document/groups/groupmerge.h"
 #include "document/images/imageoperations.h"
 #include "document/match/matchobjects.h"
@@ -72,6 +74,8 @@ COrderedProductOptions CTheDocument::GetObjectOrderedGroupOptions(const COrderOb
 {
     return orders::GetObjectOrderedGroupOptions(Impl(), object);
 }
+
+DesignKeyMaps CTheDocument::GetDesignKeyMaps() { return BuildDesignKeyMaps(GetDesigns()); }
 
 void CTheDocument::ProcessPendingPreOrders(bool force)
 {

@@ -368,3 +368,37 @@ TEST_F(DesignFileTest, DesignsOpenFromBytesAndResources)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DesignFileTest, CompactingKeepsTheDesignAndReplacesTheFileInOneStep)
+{
+    const QString file = Path("compact.pit");
+    auto design = SavedDesign(file, DESIGN_PACK_LAYOUT);
+    for (int i = 0; i < 5; ++i) {
+        AddFill(design->GetObject(false), 0x00FF00 + i, Inches(1 + i * 0.3, 1, 0.5, 0.5));
+        design->MakePreviewVersion();
+        ASSERT_TRUE(design->Save());
+    }
+    const QImage drawn = Render(design->GetObject(false));
+    design.reset();
+    CompactDesignFile(file);
+    EXPECT_FALSE(QFile::exists(file + ".cmp"));
+    auto compacted = OpenDesign(CDesignSource::FromFile(file), false, true);
+    EXPECT_EQ(Render(compacted->GetObject(true)), drawn);
+    EXPECT_TRUE(compacted->HasVersion(DESIGN_PREVIEW));
+
+    // A file that cannot be compacted stays as it was.
+    const QByteArray before = [&] {
+        QFile in(file);
+        in.open(QIODevice::ReadOnly);
+        return in.readAll();
+    }();
+    ASSERT_TRUE(QDir().mkdir(file + ".cmp"));
+    EXPECT_THROW(CompactDesignFile(file), CMyException);
+    QFile after(file);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
+}
+
+} // namespace
