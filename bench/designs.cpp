@@ -34,7 +34,7 @@ const QString& TemplateFolder()
             const QString folder = dir.filePath(QStringLiteral("folder%1").arg(f));
             QDir().mkpath(folder);
             for (int i = 0; i < PerFolder; ++i)
-                QFile::copy(first, QStringLiteral("%1/design%2.pit").arg(folder).arg(i));
+                QFile::copy(first, QStringLiteral("%1/design%2.pit").arg(folder).arg(f * PerFolder + i));
         }
         QFile::remove(first);
         return true;
@@ -85,7 +85,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchratio::RatioReporter reporter({{"listDesigns", "listFind"}});
+    benchratio::RatioReporter reporter(std::vector<std::pair<std::string, std::string>>{{"listDesigns", "listFind"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
