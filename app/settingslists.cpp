@@ -1,5 +1,6 @@
 #include "app/settingslists.h"
 
+#include "designer/design.h"
 #include "document/details/detailsbulksettings.h"
 #include "document/details/detailsexport.h"
 #include "document/merge/mergesettings.h"
@@ -52,6 +53,7 @@ const std::vector<SettingsListEntry>& SettingsList()
         {"Masks defaults", &MasksSettings::Load, &MasksSettings::Save},
         {"Backgrounds defaults", &BackgroundSettings::Load, &BackgroundSettings::Save},
         {"Default folders of the file dialogs", &LoadPathSettings, &SavePathSettings},
+        {"Design sizes", &LoadDesignSettings, &SaveDesignSettings},
         {"Head guide", &HeadGuideSettings::Load, &HeadGuideSettings::Save},
         {"File merge", &LoadFileMergeSettings, &SaveFileMergeSettings},
     };

@@ -10,6 +10,7 @@
 #include "app/splashwnd.h"
 #include "controls/ownerctl.h"
 #include "app/settingslists.h"
+#include "designer/designs.h"
 #include "document/core/document.h"
 #include "document/core/documentsql.h"
 #include "document/core/documentwkz.h"
@@ -104,6 +105,7 @@ CZelphApp::CZelphApp(int& argc, char** argv)
     theApp = this;
     // Owner-drawn controls join the application's events (the cell grid draws at idle time).
     COwnerCtl::SetAppEventSource(this);
+    CDesigns::SetApplicationEventSource(this);
     setOrganizationName(QStringLiteral("Orvalline"));
     setApplicationName(QStringLiteral("Quillmar")); // 57344
 }
@@ -114,6 +116,7 @@ CZelphApp::~CZelphApp()
     m_mainFrame.reset();
     m_document.reset();
     COwnerCtl::SetAppEventSource(nullptr);
+    CDesigns::SetApplicationEventSource(nullptr);
     theApp = nullptr;
 }
 
@@ -148,6 +151,7 @@ bool CZelphApp::InitInstance(const QStringList& arguments)
     // Every settings object is loaded before the document exists: the options choose its
     // first store.
     RunCommand([] { LoadAllSettings(); });
+    CDesigns::StartWatching();
     InitRandom();
     sql::InitMySqlLibrary();
     InstallStoreUnlessInstalled(CTheDocument::StoreJobFile, InstallJobFileStore);
@@ -262,6 +266,7 @@ int CZelphApp::ExitInstance()
     SetFrameHooks({});
     m_mainFrame.reset();
     m_document.reset();
+    CDesigns::StopWatching();
     RunCommand([] { sql::ShutdownMySql(); });
     RunCommand([] { SaveAllSettings(); });
     RunCommand([&] { m_recentFiles->WriteList(); });

@@ -10,6 +10,7 @@
 // document to read another job; nobody listens to it, so its store's events go nowhere.
 
 #include "document/groups/groupmerge.h"
+#include "document/orders/designkeymaps.h"
 #include "document/store/colorprofilestream.h"
 #include "document/store/documentimpl.h"
 #include "document/store/documentsignals.h"
@@ -300,6 +301,9 @@ public:
     // Turns the pending pre-orders of every set into orders: only in an SQL job with an
     // offer, and only when something is pending or force is set.
     void ProcessPendingPreOrders(bool force);
+    // The key maps of the job's designs: layouts from the first design set, items from the
+    // second.
+    DesignKeyMaps GetDesignKeyMaps();
 
     // The texts of an object's pre-orders; set "*" is every set, the empty id the default
     // set. Any failure gives the empty text.

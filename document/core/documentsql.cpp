@@ -173,6 +173,7 @@ CTheDocumentSQL::CTheDocumentSQL(std::shared_ptr<sql::Server> connection, CTheDo
       m_colorProfiles(std::make_unique<CColorProfilesSql>(*m_context))
 {
     m_orders->SetPreOrdersChanged([this] { m_preOrders->PreOrdersChanged(); });
+    m_preOrders->SetDesignKeyMaps([this] { return BuildDesignKeyMaps(GetOrCreateDesigns()); });
     m_customers->SetCustomerRemoved([this] {
         m_orders->MarkStale();
         m_preOrders->PreOrdersChanged();
@@ -370,6 +371,7 @@ void CTheDocumentSQL::SetTemplatesFolder(const CStringW& folder)
 
 const CStringW& CTheDocumentSQL::GetTemplatesFolderRef() { return m_templatesFolder; }
 CStringW CTheDocumentSQL::GetTemplatesFolder() { return m_templatesFolder; }
+CDesigns* CTheDocumentSQL::GetOrCreateDesigns() { return GetOrCreateJobDesigns(m_designs); }
 CStringW CTheDocumentSQL::GetCompositeGroupsTemplatesFolder() { return m_compositeGroupsTemplatesFolder; }
 CStringW CTheDocumentSQL::GetTraditionalGroupsTemplatesFolder() { return m_traditionalGroupsTemplatesFolder; }
 CJobStampInfo CTheDocumentSQL::GetCreatedInfo() { return m_created; }

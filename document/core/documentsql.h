@@ -20,6 +20,7 @@
 // store's own is defined here and in documentsqljob.cpp, documentnotessql.cpp,
 // jobpathssql.cpp, auxiliary.cpp, jobpropertiessql.cpp and openobjectjob.cpp.
 
+#include "document/core/jobdesigns.h"
 #include "document/core/documentpending.h"
 #include "document/groups/groupssql.h"
 #include "document/images/imageattributessql.h"
@@ -180,6 +181,7 @@ public:
     CJobStampInfo GetCreatedInfo() override;
     CJobStampInfo GetSavedInfo() override;
     CStringW GetTemplatesFolder() override;
+    CDesigns* GetOrCreateDesigns() override;
     CStringW GetCompositeGroupsTemplatesFolder() override;
     CStringW GetTraditionalGroupsTemplatesFolder() override;
     void FreezeFile(int kind) override;
@@ -519,6 +521,7 @@ private:
     // (openobjectjob.cpp). Last, so that it leaves the document before the parts go.
     static std::unique_ptr<EventSink> MakeScannedKeySink(CTheDocumentSQL& store);
     std::unique_ptr<EventSink> m_scannedKeys = MakeScannedKeySink(*this);
+    DesignsHolder m_designs;
 };
 
 // Makes opening an "SQL:" path build an SQL store on the GUI thread's connection in every

@@ -4,6 +4,7 @@
 #include "document/core/documentsql.h"
 
 #include "document/core/auxiliary.h"
+#include "designer/designs.h"
 #include "document/store/documentevents.h"
 #include "document/store/matchevents.h"
 #include "document/core/documentfile.h"
@@ -113,6 +114,8 @@ bool CTheDocumentSQL::NewFile(const CStringW* path, int, const NewJobParameters*
     ApplyDefaultColorSpaces(true);
 
     LoadJobFolders(loadTemplates);
+    if (loadTemplates)
+        GetOrCreateDesigns()->SetDefaultFolders();
     m_created = CJobStampInfo();
     m_saved = CJobStampInfo();
     m_open = true;
@@ -300,6 +303,8 @@ bool CTheDocumentSQL::OpenJob(int jobId, int flags)
     const WaitCursor wait;
     const CStringW previousTemplatesFolder = m_templatesFolder;
     LoadJobFolders((flags & OpenTemplates) != 0);
+    if (flags & OpenTemplates)
+        GetOrCreateDesigns()->SetDefaultFolders();
     if (!(flags & OpenNoColorSpaces))
         ApplyDefaultColorSpaces(false);
 
@@ -331,6 +336,8 @@ bool CTheDocumentSQL::CloseFile()
     FireEvent(FileClosingEvent());
     emit fileClosing();
     ResetCaches();
+    if (m_designs)
+        m_designs->Reset();
     ClearJobFolders();
     FireEvent(FileCloseEvent());
     emit fileClosed();

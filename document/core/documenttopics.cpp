@@ -7,6 +7,8 @@
 #include "document/details/detailsbulk.h"
 #include "document/details/detailsbulkcommands.h"
 #include "document/details/detailsbulksettings.h"
+#include "document/core/jobdesigns.h"
+
 #include "document/groups/groupmerge.h"
 #include "document/images/imageoperations.h"
 #include "document/match/matchobjects.h"
@@ -129,6 +131,8 @@ COrderedProductOptions CTheDocument::GetObjectOrderedGroupOptions(const COrderOb
 {
     return orders::GetObjectOrderedGroupOptions(Impl(), object);
 }
+
+DesignKeyMaps CTheDocument::GetDesignKeyMaps() { return BuildDesignKeyMaps(GetDesigns()); }
 
 void CTheDocument::ProcessPendingPreOrders(bool force)
 {

@@ -685,6 +685,7 @@ CJobStampInfo CTheDocumentWKZ::GetCreatedInfo() { return m_created; }
 CJobStampInfo CTheDocumentWKZ::GetSavedInfo() { return m_saved; }
 CStringW CTheDocumentWKZ::GetWorkspaceCode() { return m_workspaceCode; }
 CStringW CTheDocumentWKZ::GetTemplatesFolder() { return m_templatesFolder; }
+CDesigns* CTheDocumentWKZ::GetOrCreateDesigns() { return GetOrCreateJobDesigns(m_designs); }
 CStringW CTheDocumentWKZ::GetCompositeGroupsTemplatesFolder() { return m_compositeGroupsTemplatesFolder; }
 CStringW CTheDocumentWKZ::GetTraditionalGroupsTemplatesFolder() { return m_traditionalGroupsTemplatesFolder; }
 

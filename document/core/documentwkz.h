@@ -12,6 +12,7 @@
 // a part in the topic's room, working over the store context (CWkzStoreContext) the store
 // owns; the store forwards each operation of a topic to its part.
 
+#include "document/core/jobdesigns.h"
 #include "document/core/documentpending.h"
 #include "document/details/detailswkz.h"
 #include "document/groups/groupswkz.h"
@@ -263,6 +264,7 @@ public:
     CJobStampInfo GetSavedInfo() override;
     CStringW GetWorkspaceCode() override;
     CStringW GetTemplatesFolder() override;
+    CDesigns* GetOrCreateDesigns() override;
     CStringW GetCompositeGroupsTemplatesFolder() override;
     CStringW GetTraditionalGroupsTemplatesFolder() override;
 
@@ -412,6 +414,7 @@ private:
     // Installs the hooks the graphics part asks of the image part and the options.
     void InstallGraphicHooks();
 
+    DesignsHolder m_designs;
 };
 
 // Makes opening a path that is not an "SQL:" path build a job-file store in every document.

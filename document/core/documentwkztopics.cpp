@@ -3,6 +3,7 @@
 // The job file's topics that belong to other subsystems: the aspect ratios, kept here, and
 // the parts of the file that the container loads, saves and resets, in the order of the file.
 
+#include "designer/designs.h"
 #include "document/details/defaultdetailssetup.h"
 #include "document/images/imagetypes.h"
 #include "document/resources/aspectratios.h"
@@ -73,8 +74,11 @@ void CTheDocumentWKZ::SaveAspectRatios()
 // and packages of the workspace or the program's defaults, and the default colour spaces.
 // An empty job takes none of them: what it holds is copied in from elsewhere.
 
-void CTheDocumentWKZ::SetUpNewJob(bool, bool empty)
+void CTheDocumentWKZ::SetUpNewJob(bool applyDesigns, bool empty)
 {
+    // No workspaces yet: a job's designs come from the designs folders of the options.
+    if (applyDesigns)
+        SetUpDesigns();
     if (empty)
         return;
     // No workspace carries lists of its own yet: every new job takes the program's defaults.
@@ -82,7 +86,7 @@ void CTheDocumentWKZ::SetUpNewJob(bool, bool empty)
     m_aspectRatios = GetDefaultAspectRatios();
     m_packages.SetUpNewJob();
 }
-void CTheDocumentWKZ::SetUpDesigns() {}
+void CTheDocumentWKZ::SetUpDesigns() { GetOrCreateDesigns()->SetFolder(QString()); }
 
 // The parts of the file in its order, which every action follows: the header and the other
 // root streams, then the topics. Colour profiles are read from the file when first asked

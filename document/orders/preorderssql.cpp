@@ -195,7 +195,7 @@ public:
 
     explicit CPreOrderRun(CSqlStoreContext& context) : m_context(context), m_statements(context.Statements()) {}
 
-    void Start()
+    void Start(const DesignKeyMaps& designs)
     {
         const int job = m_context.GetJobId();
         const sql::Value id = sql::JobValue(job);
@@ -210,8 +210,7 @@ public:
             component.templateKey = sql::ReadQString(*rows, 5);
             m_components[sql::ReadInt(*rows, 0)].push_back(component);
         }
-        // The job's designs are not kept by the store: every key stands for itself.
-        m_designs = DesignKeyMaps();
+        m_designs = designs;
     }
 
     // One batch of pre-order ids: their lines become order items, then they are processed.
@@ -902,7 +901,7 @@ void CPreOrdersSql::ProcessPreOrders(const CStringW& set)
     try {
         sql::InTransaction(m_context.Connection(), [&] {
             CPreOrderRun run(m_context);
-            run.Start();
+            run.Start(m_designKeyMaps ? m_designKeyMaps() : DesignKeyMaps());
             for (const CObjectID& each : sets)
                 ProcessSet(run, each);
         });

@@ -2,6 +2,7 @@
 
 // The pre-orders of an SQL job: the pre-order sets, the pre-orders with their caches and prices, writing them, processing them into orders and unprocessing.
 
+#include "document/orders/designkeymaps.h"
 #include "document/orders/order.h"
 #include "document/orders/orderidentify.h"
 #include "document/store/documentimpl.h"
@@ -10,6 +11,7 @@
 #include "foundation/objectid.h"
 #include "platform/olecurrency.h"
 #include <QList>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -31,6 +33,9 @@ public:
     // The pre-orders were changed by another part (an order stored or removed): the caches
     // of pre-orders and prices are read again at their next use.
     void PreOrdersChanged();
+    // Where a processing run gets the job's design key maps (none: every key stands for
+    // itself).
+    void SetDesignKeyMaps(std::function<DesignKeyMaps()> maps) { m_designKeyMaps = std::move(maps); }
 
     // The operations of the store interface that the part answers, as their tables list
     // them.
@@ -78,6 +83,7 @@ private:
     void UnprocessSet(const CObjectID& set, std::vector<std::pair<CObjectID, CObjectID>>& packPages);
 
     CSqlStoreContext& m_context;
+    std::function<DesignKeyMaps()> m_designKeyMaps;
     COrdersSql& m_orders;
     COrderedProductsSql& m_orderedProducts;
 

@@ -642,12 +642,15 @@ TEST_F(JobFileLifecycle, DeleteReportsAFileThatStays)
     EXPECT_TRUE(QFile::exists(path("undeletable.wkz")));
 }
 
-TEST_F(JobFileLifecycle, OperationsOfTopicsNotBuiltFailAsNotAvailable)
+TEST_F(JobFileLifecycle, TheJobsDesignsAreMadeOnFirstUseAndKept)
 {
     CTheDocument document(CTheDocument::StoreJobFile);
-    const CStringW file = W(path("pending.wkz"));
+    const CStringW file = W(path("designs.wkz"));
     ASSERT_TRUE(document.NewFile(&file, 0, nullptr, false));
-    EXPECT_EQ(FailureOf([&] { document.GetOrCreateDesigns(); }).first, E_NOTIMPL);
+    CDesigns* designs = document.GetOrCreateDesigns();
+    ASSERT_NE(designs, nullptr);
+    EXPECT_EQ(document.GetDesigns(), designs);
+    EXPECT_TRUE(document.GetDesignKeyMaps().items.empty());
 }
 
 TEST_F(JobFileLifecycle, MonitoringMismatchedFacesIsAJobAttributeKeptBySaving)

@@ -6,7 +6,11 @@
 
 #include "preorderscontract.h"
 
+#include "designer/designfile.h"
+#include "designer/designs.h"
 #include "document/core/documentsql.h"
+#include "document/core/jobdesigns.h"
+#include "document/core/jobpaths.h"
 #include "document/core/sqljobmaker.h"
 #include "document/store/documentruntime.h"
 #include "platform/random.h"
@@ -15,6 +19,7 @@
 #include "sql/transaction.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <chrono>
@@ -185,6 +190,29 @@ TEST_F(PreOrdersSql, ProcessingMakesPricedItemsWithTheirPackagesProductsImagesAn
     // Nothing left: no events, no transaction.
     store.ProcessPreOrders(u"*");
     EXPECT_TRUE(Take().isEmpty());
+}
+
+TEST_F(PreOrdersSql, ItemKeysResolveToTheJobsDesignThatCarriesThem)
+{
+    // A plate design with the key k1 in the job's templates folder.
+    QTemporaryDir templates;
+    auto plate = NewDesign(DESIGN_PACK_PLATE_SIZED);
+    plate->m_key = u"K1";
+    ASSERT_TRUE(plate->SaveTo(CDesignSource::FromFile(templates.filePath("Passport.pit"))));
+    CDesigns::StartWatching();
+    SetJobTemplateSearchPaths({templates.path()}, 1);
+    Sql().GetOrCreateDesigns()->SetDefaultFolders();
+    EXPECT_EQ(BuildDesignKeyMaps(Sql().GetOrCreateDesigns()).FindItem(u"k1"), u"Passport");
+
+    CTheDocumentImpl& store = Store();
+    store.AddPreOrderItem(subject, Packages({u"A.2/P12%k1%5"}), CStringW(), CObjectID());
+    store.ProcessPreOrders(u"*");
+    CDesigns::StopWatching();
+    SetJobTemplateSearchPaths({}, 1);
+    EXPECT_EQ(Cell("SELECT c.ProductOptions FROM OrderComponents c JOIN OrderItems i USING (OrderItemID) JOIN "
+                   "Products p USING (ProductID) WHERE i.SubjectID=? AND p.ProductKey='print'",
+                   {Id(subject.key)}),
+              "item=Passport,pose=5");
 }
 
 TEST_F(PreOrdersSql, OneCustomersPreOrdersGoInBatchesOfAHundredEachMakingOneOrder)
