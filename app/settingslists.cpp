@@ -12,6 +12,7 @@
 #include "foundation/windowplacement.h"
 #include "imaging/colormanagementsettings.h"
 #include "imaging/lut.h"
+#include "render/sheetdesigns.h"
 #include "sql/connection.h"
 #include "sql/portalsettings.h"
 
@@ -49,6 +50,7 @@ const std::vector<SettingsListEntry>& SettingsList()
         {"Masks defaults", &MasksSettings::Load, &MasksSettings::Save},
         {"Backgrounds defaults", &BackgroundSettings::Load, &BackgroundSettings::Save},
         {"Default folders of the file dialogs", &LoadPathSettings, &SavePathSettings},
+        {"Sheet defaults", &LoadSheetDefaults, &SaveSheetDefaults},
         {"Head guide", &HeadGuideSettings::Load, &HeadGuideSettings::Save},
         {"File merge", &LoadFileMergeSettings, &SaveFileMergeSettings},
     };
