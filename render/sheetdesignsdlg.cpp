@@ -34,6 +34,14 @@ QRadioButton* AddRadio(QWidget* parent, QButtonGroup* group, int id, const QStri
     return button;
 }
 
+// A label that gives its mnemonic to the control it names.
+QLabel* BuddyLabel(const QString& text, QWidget* buddy, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
 QString FormatLength(double value, LONG units)
 {
     const int precision = units == UNITS_INCH ? 2 : units == UNITS_MM ? 1 : 0;
@@ -151,8 +159,8 @@ CSheetDesignsDlg::CSheetDesignsDlg(SheetDesignLibrary& library, const SheetDesig
     auto* fixedSize = AddRadio(pageBox, m_pageSize, IdFixedSize, QStringLiteral("S&et page size to"), 1);
     m_width = AddEdit(pageBox, IdWidth);
     m_height = AddEdit(pageBox, IdHeight);
-    m_widthLabel = new QLabel(QStringLiteral("&width"), pageBox);
-    m_heightLabel = new QLabel(QStringLiteral("&height"), pageBox);
+    m_widthLabel = BuddyLabel(QStringLiteral("&width"), m_width, pageBox);
+    m_heightLabel = BuddyLabel(QStringLiteral("&height"), m_height, pageBox);
     pageGrid->addWidget(autoSize, 0, 0, 1, 2);
     pageGrid->addWidget(fixedSize, 1, 0, 1, 2);
     pageGrid->addWidget(m_width, 2, 0);
@@ -166,17 +174,17 @@ CSheetDesignsDlg::CSheetDesignsDlg(SheetDesignLibrary& library, const SheetDesig
     auto* marginsGrid = new QGridLayout(marginsBox);
     m_left = AddEdit(marginsBox, IdLeft);
     m_top = AddEdit(marginsBox, IdTop);
-    marginsGrid->addWidget(new QLabel(QStringLiteral("Le&ft:"), marginsBox), 0, 0);
+    marginsGrid->addWidget(BuddyLabel(QStringLiteral("Le&ft:"), m_left, marginsBox), 0, 0);
     marginsGrid->addWidget(m_left, 0, 1);
-    marginsGrid->addWidget(new QLabel(QStringLiteral("&Top:"), marginsBox), 1, 0);
+    marginsGrid->addWidget(BuddyLabel(QStringLiteral("&Top:"), m_top, marginsBox), 1, 0);
     marginsGrid->addWidget(m_top, 1, 1);
     auto* gapsBox = new QGroupBox(QStringLiteral("Item/item gaps"), this);
     auto* gapsGrid = new QGridLayout(gapsBox);
     m_rowGap = AddEdit(gapsBox, IdRowGap);
     m_columnGap = AddEdit(gapsBox, IdColumnGap);
-    gapsGrid->addWidget(new QLabel(QStringLiteral("Hori&zontal:"), gapsBox), 0, 0);
+    gapsGrid->addWidget(BuddyLabel(QStringLiteral("Hori&zontal:"), m_rowGap, gapsBox), 0, 0);
     gapsGrid->addWidget(m_rowGap, 0, 1);
-    gapsGrid->addWidget(new QLabel(QStringLiteral("&Vertical:"), gapsBox), 1, 0);
+    gapsGrid->addWidget(BuddyLabel(QStringLiteral("&Vertical:"), m_columnGap, gapsBox), 1, 0);
     gapsGrid->addWidget(m_columnGap, 1, 1);
     spacing->addWidget(marginsBox);
     spacing->addWidget(gapsBox);
@@ -196,10 +204,10 @@ CSheetDesignsDlg::CSheetDesignsDlg(SheetDesignLibrary& library, const SheetDesig
     auto* portrait = AddRadio(arrangeBox, m_orientation, IdPortrait, QStringLiteral("Portra&it"), 0);
     auto* landscape = AddRadio(arrangeBox, m_orientation, IdLandscape, QStringLiteral("La&ndscape"), 1);
     arrangeGrid->addWidget(m_across, 0, 0);
-    arrangeGrid->addWidget(new QLabel(QStringLiteral("&across"), arrangeBox), 0, 1);
+    arrangeGrid->addWidget(BuddyLabel(QStringLiteral("&across"), m_across, arrangeBox), 0, 1);
     arrangeGrid->addWidget(portrait, 0, 2);
     arrangeGrid->addWidget(m_down, 1, 0);
-    arrangeGrid->addWidget(new QLabel(QStringLiteral("&down"), arrangeBox), 1, 1);
+    arrangeGrid->addWidget(BuddyLabel(QStringLiteral("&down"), m_down, arrangeBox), 1, 1);
     arrangeGrid->addWidget(landscape, 1, 2);
     arrangement->addWidget(arrangeBox);
 
@@ -218,7 +226,7 @@ CSheetDesignsDlg::CSheetDesignsDlg(SheetDesignLibrary& library, const SheetDesig
     m_copies = AddEdit(duplicatesBox, IdCopies);
     m_duplicates = new QButtonGroup(this);
     duplicatesGrid->addWidget(m_copies, 0, 0);
-    duplicatesGrid->addWidget(new QLabel(QStringLiteral("&copies per subject"), duplicatesBox), 0, 1);
+    duplicatesGrid->addWidget(BuddyLabel(QStringLiteral("&copies per subject"), m_copies, duplicatesBox), 0, 1);
     duplicatesGrid->addWidget(AddRadio(duplicatesBox, m_duplicates, IdAdjacent, QStringLiteral("ad&jacent to each other"), 0), 1, 0, 1, 2);
     duplicatesGrid->addWidget(AddRadio(duplicatesBox, m_duplicates, IdSeparatePages, QStringLiteral("on &separate pages"), 1), 2, 0, 1, 2);
     arrangement->addWidget(duplicatesBox);
