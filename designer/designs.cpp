@@ -1,0 +1,591 @@
+#include "designer/designs.h"
+
+#include "designer/designfile.h"
+#include "foundation/comerror.h"
+#include "foundation/myexception.h"
+#include "foundation/options.h"
+#include "foundation/pathsettings.h"
+#include "imaging/objects/kinds.h"
+#include "platform/folderwatcher.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QTimer>
+
+#include <set>
+
+using namespace ovuImage;
+
+namespace {
+
+std::set<CDesigns*>& Registry()
+{
+    static std::set<CDesigns*> registry;
+    return registry;
+}
+
+bool g_watching = false;
+EventSource* g_applicationEvents = nullptr;
+int g_changeDelay = 1000;
+
+QStringList DefaultFolderLists(int list)
+{
+    return list == 0 ? SearchPaths(SearchPathList::Designs) : QStringList();
+}
+CDesigns::FolderLists g_folderLists = DefaultFolderLists;
+
+void FireDesignsChange()
+{
+    if (g_applicationEvents)
+        g_applicationEvents->FireEvent(DesignsChange());
+}
+
+// The timer that folds a burst of folder changes into one rescan; it lives on the GUI
+// thread and is restarted by every change.
+QTimer* ChangeTimer()
+{
+    static QTimer* timer = [] {
+        auto* made = new QTimer(QCoreApplication::instance());
+        made->setSingleShot(true);
+        QObject::connect(made, &QTimer::timeout, [] {
+            // No exception leaves the timer: a failed rescan is reported like a command.
+            RunCommand([] { CDesigns::OnFoldersChanged(); });
+        });
+        return made;
+    }();
+    return timer;
+}
+
+// The file title: after the last '/', ':' or '\', up to the last '.'.
+QString FileTitle(const QString& path)
+{
+    const int slash = std::max({path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')),
+                                path.lastIndexOf(QLatin1Char(':'))});
+    QString name = path.mid(slash + 1);
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? name : name.left(dot);
+}
+
+QString FullPath(const QString& folder)
+{
+    if (folder.trimmed().isEmpty())
+        return QString();
+    // Relative folders are taken from the program's folder.
+    const QDir base(QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath());
+    return QDir::cleanPath(base.absoluteFilePath(folder));
+}
+
+CDesignSet::Position Find(const CDesignSet& set, const QString& name)
+{
+    const auto found = set.byName.find(name);
+    if (found == set.byName.end())
+        THROW_HR(E_INVALIDARG);
+    return found->second;
+}
+
+} // namespace
+
+struct CDesigns::ScanContext {
+    QStringList visited;          // full paths, case-sensitive
+    std::set<QString> canonical;  // where they lead, so no folder is entered twice
+    CDesignListing listing;
+    QSet<QString> met;   // files met by this scan
+    QStringList watched; // the roots to watch
+};
+
+CDesigns::CDesigns() = default;
+
+std::unique_ptr<CDesigns> CDesigns::Create()
+{
+    std::unique_ptr<CDesigns> designs(new CDesigns);
+    Registry().insert(designs.get());
+    if (g_watching)
+        designs->CreateWatcher();
+    return designs;
+}
+
+CDesigns::~CDesigns()
+{
+    Registry().erase(this);
+    if (m_watcher)
+        m_watcher->Stop();
+}
+
+void CDesigns::CreateWatcher()
+{
+    m_watcher = std::make_unique<CFolderWatcher>(&CDesigns::FolderChangeCallback, 0);
+}
+
+void CDesigns::RescanAndAnnounce()
+{
+    if (Rescan(true))
+        FireDesignsChange();
+}
+
+void CDesigns::SetDefaultFolders()
+{
+    m_secondList = true;
+    m_mode = 1;
+    m_workspaceCode.clear();
+    m_workspaceFolders.clear();
+    m_mainFolder.clear();
+    RescanAndAnnounce();
+}
+
+void CDesigns::SetFolder(const QString& folder)
+{
+    if (m_mode == 1 && !m_secondList && m_mainFolder == folder)
+        return;
+    m_secondList = false;
+    m_mode = 1;
+    m_workspaceCode.clear();
+    m_workspaceFolders.clear();
+    m_mainFolder = folder;
+    RescanAndAnnounce();
+}
+
+void CDesigns::SetWorkspace(const QString& code, const QString& folders, const QString& folder)
+{
+    if (m_mode == 2 && code.compare(m_workspaceCode, Qt::CaseInsensitive) == 0 &&
+        folders.compare(m_workspaceFolders, Qt::CaseInsensitive) == 0 && folder == m_mainFolder)
+        return;
+    m_mode = 2;
+    m_workspaceCode = code;
+    m_workspaceFolders = folders;
+    m_mainFolder = folder;
+    RescanAndAnnounce();
+}
+
+void CDesigns::Reset()
+{
+    m_secondList = false;
+    m_mode = 0;
+    m_workspaceCode.clear();
+    m_workspaceFolders.clear();
+    m_mainFolder.clear();
+}
+
+bool CDesigns::ScanRoot(const QString& folder, ScanContext& context)
+{
+    const QString full = FullPath(folder);
+    if (full.isEmpty() || context.visited.contains(full))
+        return false;
+    if (GetOptions().MonitorTemplatePaths)
+        context.watched.append(full);
+    return ScanFolder(full, QString(), context);
+}
+
+bool CDesigns::Rescan(bool full)
+{
+    if (!m_watcher)
+        return false;
+    if (full) {
+        for (CDesignSet& set : m_sets)
+            ClearSet(set);
+        m_headers.clear();
+    }
+    ScanContext context;
+    bool changed = false;
+    if (!m_mainFolder.isEmpty())
+        changed |= ScanRoot(m_mainFolder, context);
+    if (m_mode == 2) {
+        for (const QString& field : m_workspaceFolders.split(QLatin1Char('\t'), Qt::SkipEmptyParts))
+            changed |= ScanRoot(field.trimmed(), context);
+    } else if (m_mode == 1) {
+        for (const QString& folder : g_folderLists(m_secondList ? 1 : 0))
+            changed |= ScanRoot(folder, context);
+    }
+    // A file not met again is gone: its designs leave at this rescan, not only at a full one.
+    for (auto it = m_headers.begin(); it != m_headers.end();)
+        it = context.met.contains(it.key()) ? std::next(it) : m_headers.erase(it);
+    changed |= Prune();
+    m_listing = std::move(context.listing);
+    // A watch that goes on over the same folders misses nothing; a restarted one would miss
+    // the changes made while it sets up.
+    const bool watch = GetOptions().MonitorTemplatePaths && m_mode != 0;
+    if (!watch || !m_watcher->IsRunning() || context.watched != m_watchedFolders) {
+        m_watcher->Stop();
+        m_watcher->ClearFolders();
+        m_watchedFolders.clear();
+        if (watch) {
+            for (const QString& folder : context.watched)
+                m_watcher->AddFolder(folder);
+            m_watcher->Start();
+            m_watchedFolders = context.watched;
+        }
+    }
+    return changed;
+}
+
+bool CDesigns::ScanFolder(const QString& folder, const QString& prefix, ScanContext& context)
+{
+    if (context.visited.contains(folder))
+        return false;
+    // A folder reached again under another name (a bind mount, a link higher up) is a cycle.
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    if (canonical.isEmpty() || !context.canonical.insert(canonical).second)
+        return false;
+    context.visited.append(folder);
+    context.listing.folders.append(folder);
+    context.listing.files.emplace_back();
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::NoSort);
+    bool changed = false;
+    for (const QFileInfo& entry : entries) {
+        if (entry.isDir()) {
+            // Links to folders are never followed.
+            if (entry.isSymLink())
+                continue;
+            const QString sub = prefix.isEmpty() ? entry.fileName() : prefix + QLatin1Char('/') + entry.fileName();
+            changed |= ScanFolder(entry.absoluteFilePath(), sub, context);
+        } else {
+            changed |= ScanFile(entry.absoluteFilePath(), prefix, entry, context);
+        }
+    }
+    return changed;
+}
+
+bool CDesigns::ScanFile(const QString& path, const QString& prefix, const QFileInfo& info, ScanContext& context)
+{
+    // The files of the folder being listed go to its own slot, found by its path.
+    const QString folder = info.absolutePath();
+    const int index = context.listing.folders.lastIndexOf(folder);
+    auto& listed = context.listing.files[std::size_t(index < 0 ? context.listing.files.size() - 1 : index)];
+    context.met.insert(path);
+    const auto cached = m_headers.constFind(path);
+    if (cached != m_headers.constEnd() && cached->modified == info.lastModified() && cached->size == info.size()) {
+        listed.push_back({path, cached->header});
+        return false;
+    }
+    const QString name = FileTitle(path);
+    if (name.isEmpty())
+        return false;
+    CDesignHeader header;
+    try {
+        header = ReadDesignFileHeader(path);
+    } catch (const std::exception& error) {
+        // One damaged or foreign compound file must not hide the designs after it.
+        qWarning("Not a design: %s (%s)", qUtf8Printable(path), error.what());
+        return false;
+    }
+    if (header.IsEmpty() || (header.flags & CDesignHeader::NotADesign))
+        return false;
+    m_headers.insert(path, {info.lastModified(), info.size(), header});
+    const QString title =
+        header.description.empty() ? name : QString::fromStdU16String(header.description);
+    if (!AddDesign(CDesignSource::FromFile(path), prefix, name, header, title))
+        return false;
+    listed.push_back({path, header});
+    return true;
+}
+
+bool CDesigns::AddDesign(const CDesignSource& source, const QString& prefix, const QString& name,
+                         const CDesignHeader& header, const QString& title)
+{
+    CDesignSetEntry entry;
+    entry.name = name;
+    entry.title = title;
+    entry.source = source;
+    entry.folder = prefix;
+    entry.key = QString::fromStdU16String(header.key);
+    entry.priceCode = QString::fromStdU16String(header.priceCode);
+    entry.sizeCode = QString::fromStdU16String(header.sizeCode);
+    entry.itemTags = QString::fromStdU16String(header.itemTags);
+    entry.defaultItem = QString::fromStdU16String(header.defaultItem);
+    switch (header.type) {
+    case DESIGN_PACK_PLATE_SIZED:
+        AddToSet(m_sets[1], entry);
+        AddToSet(m_sets[3], entry);
+        return true;
+    case DESIGN_GROUP: AddToSet(m_sets[6], entry); return true;
+    case DESIGN_SHEET_LAYOUT: AddToSet(m_sets[12], entry); return true;
+    default: return false;
+    }
+}
+
+void CDesigns::AddToSet(CDesignSet& set, const CDesignSetEntry& entry)
+{
+    const auto found = set.byName.find(entry.name);
+    if (found == set.byName.end()) {
+        const CDesignSet::Position position = set.entries.insert(set.entries.end(), entry);
+        set.byName.emplace(entry.name, position);
+        set.byFolder.emplace(entry.folder, position);
+        set.byTitle.emplace(entry.title, position);
+        set.folders.emplace(entry.folder, true);
+        return;
+    }
+    CDesignSetEntry& existing = *found->second;
+    if ((existing.source.kind == CDesignSource::None) != (entry.source.kind == CDesignSource::None))
+        return;
+    if (existing.title != entry.title) {
+        for (auto node = set.byTitle.begin(); node != set.byTitle.end(); ++node) {
+            if (node->second == found->second) {
+                set.byTitle.erase(node);
+                break;
+            }
+        }
+        set.byTitle.emplace(entry.title, found->second);
+    }
+    existing.title = entry.title;
+    existing.key = entry.key;
+    existing.priceCode = entry.priceCode;
+    existing.sizeCode = entry.sizeCode;
+    existing.itemTags = entry.itemTags;
+    existing.defaultItem = entry.defaultItem;
+    existing.value = entry.value;
+    existing.design.reset();
+}
+
+void CDesigns::ClearSet(CDesignSet& set)
+{
+    set.folders.clear();
+    set.byName.clear();
+    set.byFolder.clear();
+    set.byTitle.clear();
+    set.entries.clear();
+}
+
+bool CDesigns::Prune()
+{
+    bool removed = false;
+    for (CDesignSet& set : m_sets) {
+        for (auto it = set.entries.begin(); it != set.entries.end();) {
+            const CDesignSource& source = it->source;
+            QString key;
+            if (source.kind == CDesignSource::File)
+                key = source.path;
+            else if (source.kind == CDesignSource::DatabaseRow)
+                key = source.table + QLatin1Char(':') + source.condition + QLatin1Char(':') + source.column;
+            else if (source.kind == CDesignSource::Resource)
+                key = QStringLiteral("rc/") + source.resourceName;
+            if (m_headers.contains(key)) {
+                ++it;
+                continue;
+            }
+            set.byName.erase(it->name);
+            for (auto* index : {&set.byFolder, &set.byTitle}) {
+                for (auto node = index->begin(); node != index->end();) {
+                    if (node->second == it)
+                        node = index->erase(node);
+                    else
+                        ++node;
+                }
+            }
+            it = set.entries.erase(it);
+            removed = true;
+        }
+    }
+    return removed;
+}
+
+int CDesigns::GetDesignCount(int folderIndex) const
+{
+    if (folderIndex < 0 || std::size_t(folderIndex) >= m_listing.files.size())
+        return 0;
+    return int(m_listing.files[std::size_t(folderIndex)].size());
+}
+
+QString CDesigns::GetDesignPath(int folderIndex, int position) const
+{
+    if (position < 0 || position >= GetDesignCount(folderIndex))
+        return QString();
+    return m_listing.files[std::size_t(folderIndex)][std::size_t(position)].path;
+}
+
+CDesignHeader CDesigns::GetDesignHeader(int folderIndex, int position) const
+{
+    if (position < 0 || position >= GetDesignCount(folderIndex))
+        return CDesignHeader();
+    return m_listing.files[std::size_t(folderIndex)][std::size_t(position)].header;
+}
+
+bool CDesigns::HasDesign(const CDesignSet& set, const QString& name) { return set.byName.count(name) != 0; }
+
+DesignPtr CDesigns::GetDesign(CDesignSet& set, const QString& name)
+{
+    CDesignSetEntry& entry = *Find(set, name);
+    if (!entry.design)
+        entry.design = OpenTemplateFile(entry.source);
+    return entry.design;
+}
+
+QString CDesigns::GetDesignTitle(const CDesignSet& set, const QString& name) { return Find(set, name)->title; }
+QString CDesigns::GetDesignKey(const CDesignSet& set, const QString& name) { return Find(set, name)->key; }
+QString CDesigns::GetDesignPriceCode(const CDesignSet& set, const QString& name)
+{
+    return Find(set, name)->priceCode;
+}
+QString CDesigns::GetDesignSizeCode(const CDesignSet& set, const QString& name) { return Find(set, name)->sizeCode; }
+
+CCutMarks* CDesigns::GetCutMarks(CDesignSet& set, const QString& name) { return GetDesign(set, name)->GetCutMarks(); }
+
+QStringList CDesigns::GetDesignStrings(CDesignSet& set, const QString& name)
+{
+    return GetDesign(set, name)->GetParts();
+}
+
+namespace {
+
+DesignObjectPtr CopyForCaller(const DesignObjectPtr& composite)
+{
+    if (!composite)
+        THROW_HR(E_FAIL);
+    ImageObjectPtr object;
+    if (FAILED(QueryInterface(composite, &object)))
+        ThrowComError(E_POINTER);
+    ImageObjectPtr copy;
+    const HRESULT hr = object->Clone(&copy);
+    if (FAILED(hr))
+        ThrowComError(hr);
+    DesignObjectPtr result;
+    QueryInterface(copy, &result);
+    return result;
+}
+
+} // namespace
+
+DesignObjectPtr CDesigns::GetDesignImage(CDesignSet& set, const QString& name, bool temporary)
+{
+    return CopyForCaller(GetDesign(set, name)->GetObject(temporary));
+}
+
+DesignObjectPtr CDesigns::GetVersionImage(CDesignSet& set, const QString& name, bool landscape, bool temporary)
+{
+    const DesignPtr design = GetDesign(set, name);
+    if (design->IsOrientationSplit())
+        return CopyForCaller(landscape ? design->GetHorizontalObject(temporary) : design->GetVerticalObject(temporary));
+    return CopyForCaller(design->GetDefaultObject(temporary));
+}
+
+DesignKeyNameMap CDesigns::GetKeyMap(const CDesignSet& set, const QString& path)
+{
+    DesignKeyNameMap map;
+    std::set<QString, NoCaseLess> metNames;
+    std::set<QString, NoCaseLess> shallowerKeys;
+    QStringList waiting;
+    const QStringList components = path.split(QLatin1Char('/'));
+    QString level;
+    for (int depth = 0;; ++depth) {
+        std::set<QString, NoCaseLess> keysHere;
+        const auto range = set.byFolder.equal_range(level);
+        for (auto node = range.first; node != range.second; ++node) {
+            const QString& name = node->second->name;
+            if (!metNames.insert(name).second)
+                continue;
+            const QString key = Find(set, name)->key;
+            if (key.isEmpty()) {
+                waiting.append(name);
+            } else if (!shallowerKeys.count(key)) {
+                map.emplace(key, name);
+                keysHere.insert(key);
+            }
+        }
+        shallowerKeys.insert(keysHere.begin(), keysHere.end());
+        if (depth >= components.size() || components[depth].isEmpty())
+            break;
+        level = depth == 0 ? components[0] : level + QLatin1Char('/') + components[depth];
+    }
+    for (const QString& name : waiting)
+        if (map.find(name) == map.end())
+            map.emplace(name, name);
+    return map;
+}
+
+QString CDesigns::Iterator::GetName() const
+{
+    if (!valid)
+        THROW_HR(E_HANDLE);
+    switch (order) {
+    case 0: return entry->name;
+    case 1:
+    case 2: return node->second->name;
+    default: THROW_HR(E_UNEXPECTED);
+    }
+}
+
+CDesigns::Iterator CDesigns::Begin(const CDesignSet& set, int order)
+{
+    Iterator iterator;
+    iterator.order = order;
+    if (order == 0) {
+        iterator.entry = set.entries.begin();
+        iterator.valid = iterator.entry != set.entries.end();
+    } else if (order == 1) {
+        iterator.node = set.byTitle.begin();
+        iterator.valid = iterator.node != set.byTitle.end();
+    } else {
+        THROW_HR(E_INVALIDARG);
+    }
+    return iterator;
+}
+
+CDesigns::Iterator CDesigns::Next(const CDesignSet& set, Iterator iterator)
+{
+    switch (iterator.order) {
+    case 0:
+        ++iterator.entry;
+        iterator.valid = iterator.entry != set.entries.end();
+        break;
+    case 1:
+        ++iterator.node;
+        iterator.valid = iterator.node != set.byTitle.end();
+        break;
+    case 2:
+        ++iterator.node;
+        iterator.valid = iterator.node != set.byFolder.end() && iterator.node != set.byFolder.upper_bound(iterator.folder);
+        break;
+    default: THROW_HR(E_INVALIDARG);
+    }
+    return iterator;
+}
+
+void CDesigns::StartWatching()
+{
+    for (CDesigns* designs : Registry())
+        designs->CreateWatcher();
+    g_watching = true;
+}
+
+void CDesigns::StopWatching()
+{
+    for (CDesigns* designs : Registry()) {
+        if (designs->m_watcher)
+            designs->m_watcher->Stop();
+        designs->m_watcher.reset();
+        ClearSet(designs->m_sets[0]);
+        ClearSet(designs->m_sets[3]);
+        ClearSet(designs->m_sets[12]);
+    }
+    g_watching = false;
+}
+
+void CDesigns::RescanFolderLibraries()
+{
+    for (CDesigns* designs : Registry())
+        if (designs->m_mode == 1 && designs->Rescan(true))
+            FireDesignsChange();
+}
+
+void CDesigns::OnFoldersChanged()
+{
+    bool changed = false;
+    for (CDesigns* designs : Registry())
+        changed |= designs->Rescan(false);
+    if (changed)
+        FireDesignsChange();
+}
+
+void CDesigns::FolderChangeCallback(int)
+{
+    // Called on the watcher's thread: the timer is restarted on the GUI thread.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    QMetaObject::invokeMethod(app, [] { ChangeTimer()->start(g_changeDelay); }, Qt::QueuedConnection);
+}
+
+void CDesigns::SetApplicationEventSource(EventSource* source) { g_applicationEvents = source; }
+void CDesigns::SetFolderLists(FolderLists lists) { g_folderLists = lists ? lists : DefaultFolderLists; }
+void CDesigns::SetChangeDelay(int milliseconds) { g_changeDelay = milliseconds; }

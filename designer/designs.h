@@ -1,0 +1,174 @@
+#pragma once
+
+// The library of designs: a job's catalogue of the design files in its template folders.
+// It walks the folders (never through links to folders, never twice into one folder),
+// reads each file's header once per change of the file, and sorts the designs by kind into
+// thirteen sets, in which callers look designs up by name (the file name without folder
+// and extension, letter case aside). A design is loaded when first asked for and kept.
+//
+// While watching is on (StartWatching at start-up) every library watches its folders; a
+// change anywhere below them restarts a one-second timer, whose expiry rescans every
+// library and fires one DesignsChange through the application's event source. A rescan
+// drops the designs whose files it no longer finds.
+// GUI thread only, except the watcher's callback.
+
+#include "designer/design.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <list>
+#include <map>
+#include <memory>
+
+class CFolderWatcher;
+class QFileInfo;
+
+// Fired through the application's event source when a rescan changed some library.
+DECLARE_EVENT(DesignsChange);
+
+struct NoCaseLess {
+    bool operator()(const QString& a, const QString& b) const
+    {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    }
+};
+
+using DesignPtr = std::shared_ptr<CDesignTemplate>;
+// Design key (or, for a design without one, its name) to design name.
+using DesignKeyNameMap = std::multimap<QString, QString, NoCaseLess>;
+
+struct CDesignSetEntry {
+    DesignPtr design; // loaded on first request
+    QString name;
+    QString title;
+    CDesignSource source;
+    QString folder; // '/'-separated below the scanned root; empty directly in it
+    QString key, priceCode, sizeCode, itemTags, defaultItem;
+    int value = 0;
+};
+
+struct CDesignSet {
+    using Entries = std::list<CDesignSetEntry>;
+    using Position = Entries::iterator;
+    Entries entries;
+    std::map<QString, Position, NoCaseLess> byName;
+    std::multimap<QString, Position, NoCaseLess> byFolder;
+    std::multimap<QString, Position, NoCaseLess> byTitle;
+    std::map<QString, bool, NoCaseLess> folders;
+};
+
+struct CDesignListing {
+    QStringList folders; // full paths, in visiting order
+    struct File {
+        QString path;
+        CDesignHeader header;
+    };
+    std::vector<std::vector<File>> files; // per folder index
+};
+
+class CDesigns {
+public:
+    // Sets the scan fills: 1 and 3 kind 2, 6 kind 4, 12 kind 10.
+    enum : int { SetCount = 13 };
+
+    // A new library, entered in the registry; it watches at once when watching is on.
+    static std::unique_ptr<CDesigns> Create();
+    ~CDesigns();
+    CDesigns(const CDesigns&) = delete;
+    CDesigns& operator=(const CDesigns&) = delete;
+
+    // Where the designs come from.
+    void SetDefaultFolders();                     // designs-folder list 1 (the SQL job's)
+    void SetFolder(const QString& folder);        // a job's templates folder and list 0
+    void SetWorkspace(const QString& code, const QString& folders, const QString& folder);
+    void Reset();
+    int GetMode() const { return m_mode; }
+    bool Rescan(bool full);
+
+    // The listing of the last rescan.
+    QStringList GetFolders() const { return m_listing.folders; }
+    int GetDesignCount(int folderIndex) const;
+    QString GetDesignPath(int folderIndex, int position) const;
+    CDesignHeader GetDesignHeader(int folderIndex, int position) const;
+
+    // The sets.
+    CDesignSet& GetSet(int index) { return m_sets[std::size_t(index)]; }
+    CDesignSet& GetPlateSet(bool sized) { return m_sets[sized ? 3 : 2]; }
+
+    // Look-ups in a set; a name not in it raises E_INVALIDARG.
+    static bool HasDesign(const CDesignSet& set, const QString& name);
+    static DesignPtr GetDesign(CDesignSet& set, const QString& name);
+    static QString GetDesignTitle(const CDesignSet& set, const QString& name);
+    static QString GetDesignKey(const CDesignSet& set, const QString& name);
+    static QString GetDesignPriceCode(const CDesignSet& set, const QString& name);
+    static QString GetDesignSizeCode(const CDesignSet& set, const QString& name);
+    static CCutMarks* GetCutMarks(CDesignSet& set, const QString& name);
+    static QStringList GetDesignStrings(CDesignSet& set, const QString& name);
+    // A new copy of the design's layout each call, for the caller to fill.
+    static DesignObjectPtr GetDesignImage(CDesignSet& set, const QString& name, bool temporary);
+    static DesignObjectPtr GetVersionImage(CDesignSet& set, const QString& name, bool landscape, bool temporary);
+    // The designs filed in the root folder and in each folder along `path`: a design with a
+    // key under its key (a key already met in a shallower folder keeps its designs), one
+    // without under its name unless that name is some design's key.
+    static DesignKeyNameMap GetKeyMap(const CDesignSet& set, const QString& path);
+
+    struct Iterator {
+        bool valid = false;
+        int order = 0; // 0 insertion, 1 by title, 2 within one folder
+        CDesignSet::Entries::const_iterator entry;
+        std::multimap<QString, CDesignSet::Position, NoCaseLess>::const_iterator node;
+        QString folder;
+        QString GetName() const;
+    };
+    static Iterator Begin(const CDesignSet& set, int order);
+    static Iterator Next(const CDesignSet& set, Iterator iterator);
+
+    // Process-wide.
+    static void StartWatching();
+    static void StopWatching();
+    static void RescanFolderLibraries();
+    static void OnFoldersChanged();
+    static void FolderChangeCallback(int);
+    static void SetApplicationEventSource(EventSource* source);
+    // The two designs-folder lists (0 the options', 1 the open SQL job's); by default the
+    // designs search paths and nothing.
+    using FolderLists = QStringList (*)(int list);
+    static void SetFolderLists(FolderLists lists);
+    // The delay between the last folder change and the rescan.
+    static void SetChangeDelay(int milliseconds);
+
+private:
+    CDesigns();
+    struct ScanContext;
+    void CreateWatcher();
+    bool ScanRoot(const QString& folder, ScanContext& context);
+    bool ScanFolder(const QString& folder, const QString& prefix, ScanContext& context);
+    bool ScanFile(const QString& path, const QString& prefix, const QFileInfo& info, ScanContext& context);
+    bool AddDesign(const CDesignSource& source, const QString& prefix, const QString& name,
+                   const CDesignHeader& header, const QString& title);
+    static void AddToSet(CDesignSet& set, const CDesignSetEntry& entry);
+    static void ClearSet(CDesignSet& set);
+    bool Prune();
+    void RescanAndAnnounce();
+
+    struct CachedHeader {
+        QDateTime modified;
+        qint64 size = 0;
+        CDesignHeader header;
+    };
+
+    std::array<CDesignSet, SetCount> m_sets;
+    int m_mode = 0;
+    bool m_secondList = false;
+    QString m_workspaceCode;
+    QString m_workspaceFolders;
+    QString m_mainFolder;
+    QHash<QString, CachedHeader> m_headers; // by full path
+    CDesignListing m_listing;
+    std::unique_ptr<CFolderWatcher> m_watcher;
+    QStringList m_watchedFolders;
+};

@@ -1,0 +1,147 @@
+#include "designer/designuser.h"
+
+namespace {
+
+EventSource* SourceOf(CDesign* design) { return dynamic_cast<EventSource*>(design); }
+
+} // namespace
+
+CDesignProxy::CDesignProxy(std::unique_ptr<CDesign> owned) : design(std::move(owned))
+{
+    orientation = design && design->HasOrientationVersions(DESIGN_PRINTABLE) ? 1 : 0;
+}
+
+CDesignUser::CDesignUser(DesignProxyPtr proxy) : m_proxy(std::move(proxy)) { Subscribe(); }
+
+CDesignUser::~CDesignUser()
+{
+    Unsubscribe();
+    m_proxy.reset();
+}
+
+void CDesignUser::Subscribe()
+{
+    if (EventSource* source = SourceOf(GetDesign()))
+        source->Subscribe(this);
+}
+
+void CDesignUser::Unsubscribe()
+{
+    if (EventSource* source = SourceOf(GetDesign()))
+        source->Unsubscribe(this);
+}
+
+void CDesignUser::SetDesignProxy(DesignProxyPtr proxy)
+{
+    Unsubscribe();
+    m_proxy = std::move(proxy);
+    Subscribe();
+}
+
+DesignObjectPtr CDesignUser::GetCurrentObject(bool temporary) const
+{
+    CDesign* design = GetDesign();
+    if (!design)
+        return nullptr;
+    switch (GetOrientation()) {
+    case 0: return design->GetVersionObject(GetVersion(), temporary);
+    case 1: return design->GetVersionHorizontalObject(GetVersion(), temporary);
+    case 2: return design->GetVersionVerticalObject(GetVersion(), temporary);
+    default: return nullptr;
+    }
+}
+
+bool CDesignUser::IsCurrentVersionSplit() const
+{
+    return GetDesign() && GetDesign()->HasOrientationVersions(GetVersion());
+}
+
+bool CDesignUser::CanUseOrientationVersions() const
+{
+    const int version = GetVersion();
+    if (version == DESIGN_PREVIEW || version == DESIGN_CUSTOMER)
+        return true;
+    return GetDesign() && GetDesign()->AllowsOrientationVersions();
+}
+
+int CDesignUser::FollowingOrientation(int version) const
+{
+    const bool split = m_proxy->design->HasOrientationVersions(version);
+    if (m_proxy->orientation != 0)
+        return split ? m_proxy->orientation : 0;
+    return split ? 1 : 0;
+}
+
+void CDesignUser::Changed()
+{
+    if (auto* instance = dynamic_cast<CDesignInstance*>(GetDesign()))
+        instance->FireEvent(DesignEditVersionChanged());
+}
+
+void CDesignUser::OpenVersion(int version)
+{
+    if (version >= 1 && version <= 3 && !m_proxy->design->HasVersion(version))
+        version = DESIGN_PRINTABLE;
+    const int orientation = FollowingOrientation(version);
+    m_proxy->version = version;
+    m_proxy->orientation = orientation;
+    Changed();
+}
+
+void CDesignUser::ShowOrientation(int orientation)
+{
+    const bool split = IsCurrentVersionSplit();
+    if (orientation != 0)
+        m_proxy->orientation = split ? orientation : 0;
+    else
+        m_proxy->orientation = split ? 1 : 0;
+    Changed();
+}
+
+void CDesignUser::MakeVersion(int version)
+{
+    CDesign* design = m_proxy->design.get();
+    switch (version) {
+    case DESIGN_PREVIEW: design->MakePreviewVersion(); break;
+    case DESIGN_CUSTOMER: design->MakeCustomerVersion(); break;
+    default: design->MakeCustomizeVersion(); break;
+    }
+    const int shown = design->HasVersion(version) ? version : DESIGN_PRINTABLE;
+    const int orientation = FollowingOrientation(shown);
+    m_proxy->version = shown;
+    m_proxy->orientation = orientation;
+    Changed();
+}
+
+void CDesignUser::DiscardVersion(int version)
+{
+    CDesign* design = m_proxy->design.get();
+    switch (version) {
+    case DESIGN_PREVIEW: design->DiscardPreviewVersion(); break;
+    case DESIGN_CUSTOMER: design->DiscardCustomerVersion(); break;
+    default: design->DiscardCustomizeVersion(); break;
+    }
+    const int orientation = FollowingOrientation(DESIGN_PRINTABLE);
+    m_proxy->version = DESIGN_PRINTABLE;
+    m_proxy->orientation = orientation;
+    Changed();
+}
+
+void CDesignUser::SplitOrientations()
+{
+    CDesign* design = m_proxy->design.get();
+    design->MakeOrientationVersions(m_proxy->version, !design->KeepsOrientationSize());
+    m_proxy->orientation = design->HasOrientationVersions(m_proxy->version) ? 1 : 0;
+    Changed();
+}
+
+void CDesignUser::JoinOrientations()
+{
+    CDesign* design = m_proxy->design.get();
+    if (m_proxy->orientation == 1)
+        design->KeepHorizontalVersion(m_proxy->version);
+    else
+        design->KeepVerticalVersion(m_proxy->version);
+    m_proxy->orientation = design->HasOrientationVersions(m_proxy->version) ? 1 : 0;
+    Changed();
+}

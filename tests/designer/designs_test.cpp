@@ -1,0 +1,252 @@
+// The library of designs: scanning template folders into sets, look-ups, key maps,
+// iteration and noticing changes on disk.
+
+#include "designer/designs.h"
+
+#include "designtesting.h"
+#include "foundation/myexception.h"
+#include "foundation/options.h"
+#include "support/optionsscope.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace designtesting;
+
+namespace {
+
+struct ChangeCounter : EventSink {
+    int changes = 0;
+    long OnEvent(EventSource*, Event& event) override
+    {
+        changes += IsEvent<DesignsChange>(event);
+        return 0;
+    }
+};
+
+class DesignsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CDesigns::SetApplicationEventSource(&m_app);
+        m_app.Subscribe(&m_counter);
+        CDesigns::StartWatching();
+        m_designs = CDesigns::Create();
+        CDesigns::SetFolderLists([](int) { return QStringList(); });
+    }
+    void TearDown() override
+    {
+        m_designs.reset();
+        CDesigns::StopWatching();
+        CDesigns::SetFolderLists(nullptr);
+        m_app.Unsubscribe(&m_counter);
+        CDesigns::SetApplicationEventSource(nullptr);
+    }
+
+    QString Root() const { return m_dir.path(); }
+    // A design file of the kind at the path below the root.
+    void Put(const QString& relative, int type, const std::u16string& key = {}, const std::u16string& title = {})
+    {
+        const QString path = m_dir.filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        auto design = NewDesign(type);
+        design->m_key = key;
+        design->m_description = title;
+        ASSERT_TRUE(design->SaveTo(CDesignSource::FromFile(path)));
+    }
+    QStringList Names(int set, int order = 0)
+    {
+        QStringList names;
+        for (auto it = CDesigns::Begin(m_designs->GetSet(set), order); it.valid;
+             it = CDesigns::Next(m_designs->GetSet(set), it))
+            names << it.GetName();
+        return names;
+    }
+
+    testsupport::OptionsScope m_options;
+    QTemporaryDir m_dir;
+    EventSource m_app;
+    ChangeCounter m_counter;
+    std::unique_ptr<CDesigns> m_designs;
+};
+
+TEST_F(DesignsTest, ScanSortsDesignsIntoTheSetsOfTheirKinds)
+{
+    Put("Plate.pit", DESIGN_PACK_PLATE_SIZED, u"P1", u"Passport");
+    Put("sub/Sheet.pst", DESIGN_SHEET_LAYOUT);
+    Put("sub/deeper/Group.pit", DESIGN_GROUP);
+    Put("Layout.pit", DESIGN_PACK_LAYOUT);
+    QFile text(m_dir.filePath("notes.txt"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("just text");
+    text.close();
+    StoragePtr foreign; // a compound file that is no design does not end the scan
+    ASSERT_EQ(StgCreateDocfile(m_dir.filePath("aaa.wkz"), STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, &foreign),
+              S_OK);
+    foreign->Commit(STGC_DEFAULT);
+    foreign.reset();
+
+    m_designs->SetFolder(Root());
+    EXPECT_EQ(m_counter.changes, 1);
+    EXPECT_EQ(Names(1), QStringList{"Plate"});
+    EXPECT_EQ(Names(3), QStringList{"Plate"});
+    EXPECT_EQ(Names(12), QStringList{"Sheet"});
+    EXPECT_EQ(Names(6), QStringList{"Group"});
+    EXPECT_TRUE(Names(0).isEmpty());
+    EXPECT_EQ(CDesigns::GetDesignTitle(m_designs->GetSet(3), "plate"), "Passport");
+    EXPECT_EQ(CDesigns::GetDesignTitle(m_designs->GetSet(12), "SHEET"), "Sheet");
+    EXPECT_EQ(CDesigns::GetDesignKey(m_designs->GetSet(1), "Plate"), "P1");
+    EXPECT_EQ(m_designs->GetSet(6).entries.front().folder, "sub/deeper");
+
+    const QStringList folders = m_designs->GetFolders();
+    ASSERT_EQ(folders.size(), 3);
+    EXPECT_EQ(folders[0], QDir::cleanPath(Root()));
+    int listed = 0;
+    for (int i = 0; i < folders.size(); ++i)
+        listed += m_designs->GetDesignCount(i);
+    EXPECT_EQ(listed, 3) << "designs of unlisted kinds are not in the listing";
+    EXPECT_EQ(m_designs->GetDesignCount(7), 0);
+    EXPECT_TRUE(m_designs->GetDesignHeader(7, 0).IsEmpty());
+
+    m_designs->SetFolder(Root()); // the same folder: nothing to do
+    EXPECT_EQ(m_counter.changes, 1);
+    EXPECT_THROW(CDesigns::Begin(m_designs->GetSet(3), 2), CMyException);
+    EXPECT_THROW(CDesigns::GetDesignKey(m_designs->GetSet(3), "Sheet"), CMyException);
+}
+
+TEST_F(DesignsTest, TheFirstFileOfANameKeepsTheEntryAndLaterOnesUpdateIt)
+{
+    Put("a/Same.pit", DESIGN_PACK_PLATE_SIZED, u"K", u"First");
+    m_designs->SetFolder(Root());
+    Put("b/Same.pit", DESIGN_PACK_PLATE_SIZED, u"K2", u"Second");
+    m_designs->Rescan(false);
+    const CDesignSetEntry& entry = m_designs->GetSet(3).entries.front();
+    EXPECT_EQ(m_designs->GetSet(3).entries.size(), 1u);
+    EXPECT_EQ(entry.folder, "a");
+    EXPECT_EQ(entry.title, "Second");
+    EXPECT_EQ(entry.key, "K2");
+    EXPECT_EQ(Names(3, 1), QStringList{"Same"});
+}
+
+TEST_F(DesignsTest, RemovedFilesLeaveBothSetsAtTheNextRescan)
+{
+    Put("Plate.pit", DESIGN_PACK_PLATE_SIZED);
+    Put("Other.pit", DESIGN_PACK_PLATE_SIZED);
+    m_designs->SetFolder(Root());
+    EXPECT_FALSE(m_designs->Rescan(false)) << "nothing changed";
+    ASSERT_TRUE(QFile::remove(m_dir.filePath("Plate.pit")));
+    EXPECT_TRUE(m_designs->Rescan(false));
+    EXPECT_EQ(Names(1), QStringList{"Other"});
+    EXPECT_EQ(Names(3), QStringList{"Other"});
+}
+
+TEST_F(DesignsTest, KeyMapsWalkFromTheRootAlongThePath)
+{
+    Put("Root.pit", DESIGN_PACK_PLATE_SIZED, u"K");
+    Put("a/b/Deep.pit", DESIGN_PACK_PLATE_SIZED, u"K");
+    Put("a/Nokey.pit", DESIGN_PACK_PLATE_SIZED);
+    Put("a/Named.pit", DESIGN_PACK_PLATE_SIZED, u"Nokey");
+    Put("Twin1.pit", DESIGN_PACK_PLATE_SIZED, u"T");
+    Put("Twin2.pit", DESIGN_PACK_PLATE_SIZED, u"T");
+    m_designs->SetFolder(Root());
+    const DesignKeyNameMap map = CDesigns::GetKeyMap(m_designs->GetSet(1), "a/b");
+    EXPECT_EQ(map.count("k"), 1u);
+    EXPECT_EQ(map.find("K")->second, "Root");
+    EXPECT_EQ(map.count("Nokey"), 1u);
+    EXPECT_EQ(map.find("Nokey")->second, "Named") << "a name that is some design's key is not entered";
+    EXPECT_EQ(map.count("T"), 2u) << "two designs of one folder share the key";
+
+    const DesignKeyNameMap rootOnly = CDesigns::GetKeyMap(m_designs->GetSet(1), QString());
+    EXPECT_EQ(rootOnly.size(), 3u);
+}
+
+TEST_F(DesignsTest, LinksToFoldersAreNeverFollowed)
+{
+    Put("sub/Inside.pit", DESIGN_PACK_PLATE_SIZED);
+    QTemporaryDir elsewhere;
+    auto outside = NewDesign(DESIGN_PACK_PLATE_SIZED);
+    ASSERT_TRUE(outside->SaveTo(CDesignSource::FromFile(elsewhere.filePath("Outside.pit"))));
+    ASSERT_TRUE(QFile::link(Root(), m_dir.filePath("sub/loop")));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), m_dir.filePath("away")));
+    m_designs->SetFolder(Root());
+    EXPECT_EQ(Names(1), QStringList{"Inside"});
+    EXPECT_EQ(m_designs->GetFolders().size(), 2);
+}
+
+TEST_F(DesignsTest, DesignsAreLoadedOnceAndHandedOutAsCopies)
+{
+    Put("Plate.pit", DESIGN_PACK_PLATE_SIZED);
+    m_designs->SetFolder(Root());
+    CDesignSet& plates = m_designs->GetPlateSet(true);
+    const DesignPtr design = CDesigns::GetDesign(plates, "plate");
+    EXPECT_EQ(CDesigns::GetDesign(plates, "Plate"), design);
+    const DesignObjectPtr a = CDesigns::GetDesignImage(plates, "Plate", true);
+    const DesignObjectPtr b = CDesigns::GetDesignImage(plates, "Plate", false);
+    EXPECT_NE(a, b);
+    AddFill(a, 0xFF, Inches(1, 1, 1, 1));
+    LONG count = -1;
+    design->GetObject(false)->GetCount(&count);
+    EXPECT_EQ(count, 0) << "the design's own object is never given away";
+    EXPECT_EQ(Render(CDesigns::GetVersionImage(plates, "Plate", true, false)), Render(b));
+    EXPECT_THROW(CDesigns::GetDesign(plates, "Missing"), CMyException);
+    EXPECT_TRUE(CDesigns::GetDesignStrings(plates, "Plate").isEmpty());
+}
+
+TEST_F(DesignsTest, ALibraryWithoutWatchingFindsNothing)
+{
+    Put("Plate.pit", DESIGN_PACK_PLATE_SIZED);
+    CDesigns::StopWatching();
+    auto designs = CDesigns::Create();
+    designs->SetFolder(Root());
+    EXPECT_TRUE(designs->GetSet(1).entries.empty());
+}
+
+// Waits for the next DesignsChange; the time it took, or -1.
+qint64 WaitForChange(const ChangeCounter& counter, int before)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (counter.changes > before)
+            return timer.elapsed();
+    }
+    return -1;
+}
+
+TEST_F(DesignsTest, ChangesOnDiskAreNoticedWithinAboutASecond)
+{
+    CDesigns::SetChangeDelay(1000);
+    QDir().mkpath(m_dir.filePath("sub"));
+    m_designs->SetFolder(Root());
+    QTemporaryDir staging;
+    auto design = NewDesign(DESIGN_SHEET_LAYOUT);
+    ASSERT_TRUE(design->SaveTo(CDesignSource::FromFile(staging.filePath("Copied.pst"))));
+
+    int before = m_counter.changes;
+    ASSERT_TRUE(QFile::copy(staging.filePath("Copied.pst"), m_dir.filePath("sub/Copied.pst")));
+    qint64 took = WaitForChange(m_counter, before);
+    ASSERT_GE(took, 0) << "a file copied in was not noticed";
+    EXPECT_LT(took, 2500);
+    EXPECT_EQ(Names(12), QStringList{"Copied"});
+
+    before = m_counter.changes;
+    design->m_description = u"Changed";
+    ASSERT_TRUE(design->SaveTo(CDesignSource::FromFile(m_dir.filePath("sub/Copied.pst"))));
+    took = WaitForChange(m_counter, before);
+    ASSERT_GE(took, 0) << "a changed file was not noticed";
+    EXPECT_EQ(CDesigns::GetDesignTitle(m_designs->GetSet(12), "Copied"), "Changed");
+
+    before = m_counter.changes;
+    ASSERT_TRUE(QFile::remove(m_dir.filePath("sub/Copied.pst")));
+    took = WaitForChange(m_counter, before);
+    ASSERT_GE(took, 0) << "a removed file was not noticed";
+    EXPECT_TRUE(Names(12).isEmpty());
+}
+
+} // namespace
