@@ -1,6 +1,6 @@
 #include "render/designfill.h"
 
-#include "foundation/comerror.h"
+#include "render/comcheck.h"
 #include "foundation/myexception.h"
 #include "imaging/objects/kinds.h"
 #include "imaging/objects/textkinds.h"
@@ -17,12 +17,6 @@ using namespace ovuImage;
 
 namespace {
 
-void Check(HRESULT hr)
-{
-    if (FAILED(hr))
-        ThrowComError(hr);
-}
-
 QByteArray Md5(std::initializer_list<QByteArray> parts)
 {
     QCryptographicHash md5(QCryptographicHash::Md5);
@@ -34,12 +28,6 @@ QByteArray Md5(std::initializer_list<QByteArray> parts)
 QByteArray Utf16(const QString& text)
 {
     return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-}
-
-QByteArray Le32(quint32 value)
-{
-    const char bytes[4] = {char(value), char(value >> 8), char(value >> 16), char(value >> 24)};
-    return QByteArray(bytes, 4);
 }
 
 struct NoCaseLess {
@@ -96,22 +84,22 @@ void FillBarcode(const ImageObjectPtr& object, CInfoSource& source)
 {
     QString text;
     if (auto barcode = std::dynamic_pointer_cast<IBarcodeObject>(object))
-        Check(barcode->GetText(&text));
+        CheckCom(barcode->GetText(&text));
     else if (auto qr = std::dynamic_pointer_cast<IBarcode2DObject>(object))
-        Check(qr->GetText(&text));
+        CheckCom(qr->GetText(&text));
     const QString value = AsQString(source.ExpandFields(AsCString(text)));
     SetContentKey(object.get(), Md5({ContentKeyOf(object.get()), Utf16(value)}));
     if (auto barcode = std::dynamic_pointer_cast<IBarcodeObject>(object))
-        Check(barcode->SetText(value));
+        CheckCom(barcode->SetText(value));
     else if (auto qr = std::dynamic_pointer_cast<IBarcode2DObject>(object))
-        Check(qr->SetText(value));
+        CheckCom(qr->SetText(value));
 }
 
 void FillLabeledImage(FillContext& context, const ImageObjectPtr& object, CInfoSource& source, bool finalImages)
 {
     auto labeled = std::dynamic_pointer_cast<ILabeledImageObject>(object);
     VARIANT labelValue;
-    Check(labeled->GetLabel(&labelValue));
+    CheckCom(labeled->GetLabel(&labelValue));
     const QString label = VariantToQString(labelValue);
     ImageObjectPtr content;
     auto found = context.labeledContent.find(label);
@@ -131,7 +119,7 @@ void FillLabeledImage(FillContext& context, const ImageObjectPtr& object, CInfoS
         context.labeledContent[label] = content;
     }
     if (auto holder = std::dynamic_pointer_cast<IImageHolder>(object))
-        Check(holder->SetContent(content));
+        CheckCom(holder->SetContent(content));
     if (content)
         SetContentKey(object.get(), Md5({ContentKeyOf(object.get()), ContentKeyOf(content.get())}));
 }
@@ -140,8 +128,8 @@ void FillPageArea(FillContext& context, const ImageObjectPtr& object, CInfoSourc
 {
     auto area = std::dynamic_pointer_cast<IPageAreaObject>(object);
     PageAreaKey key;
-    Check(area->GetPageKind(&key.kind));
-    Check(area->GetPageName(&key.name));
+    CheckCom(area->GetPageKind(&key.kind));
+    CheckCom(area->GetPageName(&key.name));
     const CInfoAttributes attributes = ReadObjectAttributes(object);
     key.attributes = AttributesText(attributes);
     ImageObjectPtr content;
@@ -160,7 +148,7 @@ void FillPageArea(FillContext& context, const ImageObjectPtr& object, CInfoSourc
         context.pageContent[key] = content;
     }
     if (auto holder = std::dynamic_pointer_cast<IImageHolder>(object))
-        Check(holder->SetContent(content));
+        CheckCom(holder->SetContent(content));
 }
 
 void FillImageHolder(const ImageObjectPtr& parent, const ImageObjectPtr& object, CInfoSource& source, bool finalImages,
@@ -169,26 +157,26 @@ void FillImageHolder(const ImageObjectPtr& parent, const ImageObjectPtr& object,
     const CInfoAttributes attributes = ReadObjectAttributes(object);
     const ImageObjectPtr content = ObjectOf(source.GetFieldObject(nullptr, finalImages, &attributes));
     auto holder = std::dynamic_pointer_cast<IImageHolder>(object);
-    Check(holder->SetContent(content));
+    CheckCom(holder->SetContent(content));
     if (!content)
         return;
     if (parent && turnToFit) {
         TOvuSize size;
-        Check(content->GetFrame(&size));
+        CheckCom(content->GetFrame(&size));
         const bool landscape = size.width > size.height;
         auto composite = std::dynamic_pointer_cast<IImageComposite>(parent);
         VARIANT item;
         item.vt = VT_UNKNOWN;
         item.punkVal = object;
         OvuFrame frame;
-        Check(composite->GetItemFrame(item, &frame));
+        CheckCom(composite->GetItemFrame(item, &frame));
         frame = RoundFrame(frame);
         if (frame.width != frame.height && (frame.width > frame.height) != landscape) {
             std::swap(frame.width, frame.height);
             frame.angle += 0.25;
             if (frame.angle >= 1)
                 frame.angle -= 1;
-            Check(composite->SetItemFrame(item, frame));
+            CheckCom(composite->SetItemFrame(item, frame));
         }
     }
     if (!std::dynamic_pointer_cast<IObjectKey>(content))
@@ -201,8 +189,8 @@ void FillFill(const ImageObjectPtr& object, CInfoSource& source)
 {
     auto fill = std::dynamic_pointer_cast<IFillObject>(object);
     COLORREF colours[2] = {0, 0};
-    Check(fill->GetColor1(&colours[0]));
-    Check(fill->GetColor2(&colours[1]));
+    CheckCom(fill->GetColor1(&colours[0]));
+    CheckCom(fill->GetColor2(&colours[1]));
     bool changed = false;
     const QString names[2] = {QStringLiteral("color1field"), QStringLiteral("color2field")};
     for (int i = 0; i < 2; ++i) {
@@ -234,8 +222,8 @@ void FillFill(const ImageObjectPtr& object, CInfoSource& source)
     }
     if (!changed || !std::dynamic_pointer_cast<IObjectKey>(object))
         return;
-    SetContentKey(object.get(), Md5({ContentKeyOf(object.get()), Le32(colours[0]), Le32(colours[1])}));
-    Check(fill->SetColors(colours[0], colours[1]));
+    SetContentKey(object.get(), Md5({ContentKeyOf(object.get()), LittleEndian32(colours[0]), LittleEndian32(colours[1])}));
+    CheckCom(fill->SetColors(colours[0], colours[1]));
 }
 
 enum Handler { None, Text, Barcode, Labeled, PageArea, Holder, Fill };
@@ -275,30 +263,30 @@ void FillComposite(FillContext& context, const ImageObjectPtr& object, CInfoSour
                    LONG flags)
 {
     TOvuSize e;
-    Check(object->GetFrame(&e));
+    CheckCom(object->GetFrame(&e));
     const OvuFrame frame{e.units, e.width / 2, e.height / 2, e.width, e.height, e.extra};
     TOvuMapping mapping = InitMapping(QRect(0, 0, 1, 1));
     SetFrameMapping(&mapping, frame, OvuFrame{UNITS_DEVICE, 0, 0, 1, 1, 0});
     ParseItemsPtr items;
     if (FAILED(CreateParseItems(&items)) || !items)
         THROW_MY(E_NOINTERFACE, "E_NOINTERFACE");
-    Check(object->Parse(items.get(), nullptr, mapping, frame, ObjectAttributes{1, frame}, PARSE_NESTED));
+    CheckCom(object->Parse(items.get(), nullptr, mapping, frame, ObjectAttributes{1, frame}, PARSE_NESTED));
     LONG count = 0;
-    Check(items->GetCount(&count));
+    CheckCom(items->GetCount(&count));
     for (LONG i = 0; i < count; ++i) {
         std::shared_ptr<IUnknown> unknown;
-        Check(items->GetItem(VariantFromI4(i), &unknown));
+        CheckCom(items->GetItem(VariantFromI4(i), &unknown));
         auto item = std::dynamic_pointer_cast<IImageParseItem>(unknown);
         if (!item)
             continue;
         ParseItemPtr parentItem;
-        Check(item->GetParent(&parentItem));
+        CheckCom(item->GetParent(&parentItem));
         if (!parentItem)
             continue;
         std::shared_ptr<IUnknown> childUnknown;
         std::shared_ptr<IUnknown> containerUnknown;
-        Check(item->GetObject(&childUnknown));
-        Check(parentItem->GetObject(&containerUnknown));
+        CheckCom(item->GetObject(&childUnknown));
+        CheckCom(parentItem->GetObject(&containerUnknown));
         auto child = std::dynamic_pointer_cast<IImageObject>(childUnknown);
         auto container = std::dynamic_pointer_cast<IImageObject>(containerUnknown);
         if (!child || !std::dynamic_pointer_cast<IImageComposite>(container))
@@ -317,7 +305,7 @@ QByteArray ContentKeyOf(IUnknown* object)
 {
     BYTE key[16] = {};
     if (auto* keyed = dynamic_cast<IObjectKey*>(object))
-        Check(keyed->GetKey(key));
+        CheckCom(keyed->GetKey(key));
     return QByteArray(reinterpret_cast<const char*>(key), 16);
 }
 
@@ -326,7 +314,7 @@ bool SetContentKey(IUnknown* object, const QByteArray& key)
     auto* keyed = dynamic_cast<IObjectKey*>(object);
     if (!keyed)
         return false;
-    Check(keyed->SetKey(reinterpret_cast<const BYTE*>(key.constData())));
+    CheckCom(keyed->SetKey(reinterpret_cast<const BYTE*>(key.constData())));
     return true;
 }
 
@@ -355,7 +343,7 @@ ImageObjectPtr ReplaceWithDuplicate(const ImageObjectPtr& container, const Image
     if (!child)
         return nullptr;
     ImageObjectPtr copy;
-    Check(child->Clone(&copy));
+    CheckCom(child->Clone(&copy));
     if (keepKey)
         SetContentKey(copy.get(), ContentKeyOf(child.get()));
     auto composite = std::dynamic_pointer_cast<IImageComposite>(container);
@@ -364,7 +352,7 @@ ImageObjectPtr ReplaceWithDuplicate(const ImageObjectPtr& container, const Image
     VARIANT item;
     item.vt = VT_UNKNOWN;
     item.punkVal = child;
-    Check(composite->Replace(item, copy));
+    CheckCom(composite->Replace(item, copy));
     return copy;
 }
 

@@ -1,6 +1,6 @@
 #include "render/designrender.h"
 
-#include "foundation/comerror.h"
+#include "render/comcheck.h"
 #include "foundation/myexception.h"
 #include "imaging/objects/kinds.h"
 #include "render/designdraw.h"
@@ -16,12 +16,6 @@ using namespace ovuImage;
 
 namespace {
 
-void Check(HRESULT hr)
-{
-    if (FAILED(hr))
-        ThrowComError(hr);
-}
-
 } // namespace
 
 ImageObjectPtr MakeBitmapFrame(const ImagePtr& image, const ImagePtr& mask, const ImagePtr& background,
@@ -30,29 +24,29 @@ ImageObjectPtr MakeBitmapFrame(const ImagePtr& image, const ImagePtr& mask, cons
     ImageObjectPtr frame;
     if (FAILED(CreateImageObject(KIND_BITMAP_FRAME, &frame)) || !frame)
         THROW_MY(E_NOINTERFACE, "E_NOINTERFACE");
-    Check(std::dynamic_pointer_cast<IBitmapFrame>(frame)->SetImage(image));
+    CheckCom(std::dynamic_pointer_cast<IBitmapFrame>(frame)->SetImage(image));
     if (auto cropScale = std::dynamic_pointer_cast<IBitmapCropScale>(frame)) {
-        Check(cropScale->SetCropX(crop.CropX));
-        Check(cropScale->SetCropY(crop.CropY));
-        Check(cropScale->SetScale(crop.Scale));
+        CheckCom(cropScale->SetCropX(crop.CropX));
+        CheckCom(cropScale->SetCropY(crop.CropY));
+        CheckCom(cropScale->SetScale(crop.Scale));
     }
     if (crop.HasTrim && image)
         if (auto aspect = std::dynamic_pointer_cast<IBitmapAspectRatio>(frame)) {
             LONG width = 0;
             LONG height = 0;
-            Check(image->GetWidth(&width));
-            Check(image->GetHeight(&height));
+            CheckCom(image->GetWidth(&width));
+            CheckCom(image->GetHeight(&height));
             const bool landscape = height < width;
             const LONG larger = std::max(crop.TrimX, crop.TrimY);
             const LONG smaller = std::min(crop.TrimX, crop.TrimY);
-            Check(aspect->SetAspectWidth(landscape ? larger : smaller));
-            Check(aspect->SetAspectHeight(landscape ? smaller : larger));
-            Check(aspect->SetEnabled(1));
+            CheckCom(aspect->SetAspectWidth(landscape ? larger : smaller));
+            CheckCom(aspect->SetAspectHeight(landscape ? smaller : larger));
+            CheckCom(aspect->SetEnabled(1));
         }
     if (mask)
-        Check(std::dynamic_pointer_cast<IObjectMask>(frame)->SetMask(mask));
+        CheckCom(std::dynamic_pointer_cast<IObjectMask>(frame)->SetMask(mask));
     if (background)
-        Check(std::dynamic_pointer_cast<IBitmapBackground>(frame)->SetBackground(background));
+        CheckCom(std::dynamic_pointer_cast<IBitmapBackground>(frame)->SetBackground(background));
     return frame;
 }
 
@@ -62,7 +56,7 @@ QImage RenderDesignToImage(CTheDocument* document, const ImageObjectPtr& design,
     int height = maxHeight;
     TOvuSize e;
     if (design) {
-        Check(design->GetFrame(&e));
+        CheckCom(design->GetFrame(&e));
         const double scale = std::min(maxWidth / e.width, maxHeight / e.height);
         width = int(std::lround(e.width * scale));
         height = int(std::lround(e.height * scale));
@@ -88,13 +82,13 @@ QImage RenderDesignToImage(CTheDocument* document, const ImageObjectPtr& design,
 ParseItemsPtr CollectDesignItems(const ImageObjectPtr& design, const QRect& rect)
 {
     TOvuSize e;
-    Check(design->GetFrame(&e));
+    CheckCom(design->GetFrame(&e));
     const OvuFrame frame{e.units, e.width / 2, e.height / 2, e.width, e.height, 0};
     TOvuMapping mapping = InitMapping(rect);
     SetFrameMapping(&mapping, frame, FrameFromRect(rect, 0));
     ParseItemsPtr items;
     if (FAILED(CreateParseItems(&items)) || !items)
         THROW_MY(E_NOINTERFACE, "E_NOINTERFACE");
-    Check(design->Parse(items.get(), nullptr, mapping, frame, ObjectAttributes{1, frame}, PARSE_NESTED));
+    CheckCom(design->Parse(items.get(), nullptr, mapping, frame, ObjectAttributes{1, frame}, PARSE_NESTED));
     return items;
 }

@@ -1,7 +1,7 @@
 #include "render/page.h"
 
 #include "document/core/document.h"
-#include "foundation/comerror.h"
+#include "render/comcheck.h"
 #include "foundation/myexception.h"
 #include "imaging/objects/kinds.h"
 #include "platform/prompt.h"
@@ -21,12 +21,6 @@ using namespace ovuImage;
 
 namespace {
 
-void Check(HRESULT hr)
-{
-    if (FAILED(hr))
-        ThrowComError(hr);
-}
-
 constexpr HRESULT kBitmapFileMissing = HRESULT(0x80040202);
 constexpr HRESULT kBitmapFileUnreadable = HRESULT(0x80040203);
 
@@ -45,8 +39,7 @@ std::map<CTheDocument*, std::weak_ptr<CPage::FinalImages>>& Registry()
 
 void AppendLe(QCryptographicHash& md5, quint32 value)
 {
-    const char bytes[4] = {char(value), char(value >> 8), char(value >> 16), char(value >> 24)};
-    md5.addData(bytes, 4);
+    md5.addData(LittleEndian32(value));
 }
 
 void AppendDouble(QCryptographicHash& md5, double value)
@@ -235,7 +228,7 @@ void CPage::AttachImageHolder(const ImageObjectPtr& holder, int kind, const CObj
         THROW_MY(E_POINTER, "E_POINTER");
     if (image.IsEmpty()) {
         if (auto content = std::dynamic_pointer_cast<IImageHolder>(holder))
-            Check(content->SetContent(nullptr));
+            CheckCom(content->SetContent(nullptr));
         return;
     }
     const CCropScale crop = Document()->GetImageCropScale(image, view);
@@ -284,9 +277,9 @@ void CPage::OnEndAccess(IUnknown* holder)
     if (!object)
         return;
     ImageObjectPtr content;
-    Check(object->GetContent(&content));
+    CheckCom(object->GetContent(&content));
     if (auto frame = std::dynamic_pointer_cast<IBitmapFrame>(content))
-        Check(frame->SetImage(nullptr));
+        CheckCom(frame->SetImage(nullptr));
 }
 
 QByteArray BitmapFrameKey(const CObjectID& image, const CCropScale& crop, int kind, int level)
@@ -315,7 +308,7 @@ void CPage::FillImageHolder(const ImageObjectPtr& holderObject, const CObjectID&
     if (!holder)
         THROW_MY(E_POINTER, "E_POINTER");
     if (image.IsEmpty()) {
-        Check(holder->SetContent(nullptr));
+        CheckCom(holder->SetContent(nullptr));
         return;
     }
     CTheDocument* document = Document();
@@ -336,21 +329,21 @@ void CPage::FillImageHolder(const ImageObjectPtr& holderObject, const CObjectID&
         THROW_MY(E_FAIL, "E_FAIL");
 
     ImageObjectPtr content;
-    Check(holder->GetContent(&content));
+    CheckCom(holder->GetContent(&content));
     auto frame = std::dynamic_pointer_cast<IBitmapFrame>(content);
     if (!frame) {
         ImageObjectPtr made;
         if (FAILED(CreateImageObject(KIND_BITMAP_FRAME, &made)) || !made)
             THROW_MY(E_NOINTERFACE, "E_NOINTERFACE");
         SetContentKey(made.get(), BitmapFrameKey(image, crop, kind, level));
-        Check(holder->SetContent(made));
+        CheckCom(holder->SetContent(made));
         content = made;
         frame = std::dynamic_pointer_cast<IBitmapFrame>(made);
     }
     if (auto cropScale = std::dynamic_pointer_cast<IBitmapCropScale>(content)) {
-        Check(cropScale->SetCropX(crop.CropX));
-        Check(cropScale->SetCropY(crop.CropY));
-        Check(cropScale->SetScale(crop.Scale));
+        CheckCom(cropScale->SetCropX(crop.CropX));
+        CheckCom(cropScale->SetCropY(crop.CropY));
+        CheckCom(cropScale->SetScale(crop.Scale));
     }
     if (crop.HasTrim)
         if (auto aspect = std::dynamic_pointer_cast<IBitmapAspectRatio>(content)) {
@@ -360,26 +353,26 @@ void CPage::FillImageHolder(const ImageObjectPtr& holderObject, const CObjectID&
             picture->GetHeight(&height);
             const LONG larger = std::max(crop.TrimX, crop.TrimY);
             const LONG smaller = std::min(crop.TrimX, crop.TrimY);
-            Check(aspect->SetAspectWidth(width > height ? larger : smaller));
-            Check(aspect->SetAspectHeight(width > height ? smaller : larger));
-            Check(aspect->SetEnabled(1));
+            CheckCom(aspect->SetAspectWidth(width > height ? larger : smaller));
+            CheckCom(aspect->SetAspectHeight(width > height ? smaller : larger));
+            CheckCom(aspect->SetEnabled(1));
         }
     if (mask)
         if (auto masked = std::dynamic_pointer_cast<IObjectMask>(content))
-            Check(masked->SetMask(mask));
+            CheckCom(masked->SetMask(mask));
     if (background)
         if (auto withBackground = std::dynamic_pointer_cast<IBitmapBackground>(content))
-            Check(withBackground->SetBackground(background));
-    Check(content->SetValue(kIcmTransformValue, VariantFromI4(document->GetImageType(image))));
+            CheckCom(withBackground->SetBackground(background));
+    CheckCom(content->SetValue(kIcmTransformValue, VariantFromI4(document->GetImageType(image))));
     if (kind == HolderFinal) {
-        Check(content->SetValue(QStringLiteral("id"), VariantFromQString(image.toQString())));
+        CheckCom(content->SetValue(QStringLiteral("id"), VariantFromQString(image.toQString())));
         if (document->IsLinkedImage(image)) {
             const CStringW path = document->GetLinkedImageFile(image);
             if (!path.empty())
-                Check(content->SetValue(QStringLiteral("reference"), VariantFromQString(AsQString(path))));
+                CheckCom(content->SetValue(QStringLiteral("reference"), VariantFromQString(AsQString(path))));
         }
     }
     // SetImage sets the frame's size to the picture's; the frame's key stays that of its
     // first fill, so the drawn page keeps recognising it.
-    Check(frame->SetImage(picture));
+    CheckCom(frame->SetImage(picture));
 }

@@ -1,6 +1,6 @@
 #include "render/sheetpage.h"
 
-#include "foundation/comerror.h"
+#include "render/comcheck.h"
 #include "foundation/myexception.h"
 #include "imaging/objects/kinds.h"
 #include "render/designrender.h"
@@ -9,12 +9,6 @@
 using namespace ovuImage;
 
 namespace {
-
-void Check(HRESULT hr)
-{
-    if (FAILED(hr))
-        ThrowComError(hr);
-}
 
 VARIANT Index(LONG i)
 {
@@ -28,19 +22,19 @@ void ShiftItems(const ImageObjectPtr& plate, double dx, double dy)
     if (!composite)
         return;
     LONG count = 0;
-    Check(composite->GetCount(&count));
+    CheckCom(composite->GetCount(&count));
     for (LONG i = 0; i < count; ++i) {
         OvuFrame frame;
-        Check(composite->GetItemFrame(Index(i), &frame));
+        CheckCom(composite->GetItemFrame(Index(i), &frame));
         ObjectAttributes attributes;
-        Check(composite->GetItemAttributes(Index(i), &attributes));
+        CheckCom(composite->GetItemAttributes(Index(i), &attributes));
         frame.cx += dx;
         frame.cy += dy;
-        Check(composite->SetItemFrame(Index(i), frame));
+        CheckCom(composite->SetItemFrame(Index(i), frame));
         if (attributes.flags == 1 && attributes.frame.units != UNITS_RELATIVE) {
             attributes.frame.cx += dx;
             attributes.frame.cy += dy;
-            Check(composite->SetItemAttributes(Index(i), attributes));
+            CheckCom(composite->SetItemAttributes(Index(i), attributes));
         }
     }
 }
@@ -84,7 +78,7 @@ TOvuSize CSheetPage::GetPageSize()
         if (!layout)
             return TOvuSize{UNITS_INCH, 0, 0, 0};
         TOvuSize size;
-        Check(layout->GetFrame(&size));
+        CheckCom(layout->GetFrame(&size));
         size.extra = 0;
         return size;
     }
@@ -94,7 +88,7 @@ TOvuSize CSheetPage::GetPageSize()
     if (!plate)
         return TOvuSize{UNITS_INCH, 0, 0, 0};
     TOvuSize extent;
-    Check(plate->GetFrame(&extent));
+    CheckCom(plate->GetFrame(&extent));
     return PlainPageSize(a, &extent);
 }
 
@@ -114,7 +108,7 @@ ImageObjectPtr CSheetPage::GetPageBackground(bool temporary)
     ImageObjectPtr page;
     if (FAILED(CreateImageObject(KIND_COMPOSITE, &page)) || !page)
         THROW_MY(E_NOINTERFACE, "E_NOINTERFACE");
-    Check(page->SetFrame(GetPageSize()));
+    CheckCom(page->SetFrame(GetPageSize()));
     m_backgrounds[0] = m_backgrounds[1] = page;
     return page;
 }
@@ -132,14 +126,14 @@ ImageObjectPtr CSheetPage::GetPlateObject(int side, bool temporary, bool landsca
     const int duplex = GetDuplexMode();
     if (duplex != 0) {
         ImageObjectPtr copy;
-        Check(plate->Clone(&copy));
+        CheckCom(plate->Clone(&copy));
         TOvuSize e;
-        Check(copy->GetFrame(&e));
+        CheckCom(copy->GetFrame(&e));
         if (duplex == 1) {
-            Check(copy->SetFrame(TOvuSize{e.units, e.width / 2, e.height, 0}));
+            CheckCom(copy->SetFrame(TOvuSize{e.units, e.width / 2, e.height, 0}));
             ShiftItems(copy, side == SheetFront ? -e.width / 2 : 0, 0);
         } else {
-            Check(copy->SetFrame(TOvuSize{e.units, e.width, e.height / 2, 0}));
+            CheckCom(copy->SetFrame(TOvuSize{e.units, e.width, e.height / 2, 0}));
             ShiftItems(copy, 0, side == SheetFront ? 0 : -e.height / 2);
         }
         plate = copy;
@@ -179,10 +173,10 @@ void CSheetPage::BuildBlocks(int side)
         return;
     const SheetArrangement& a = Arrangement();
     TOvuSize extent;
-    Check(background->GetFrame(&extent));
+    CheckCom(background->GetFrame(&extent));
     if (!IsLayout()) {
         TOvuSize plateExtent;
-        Check(plate->GetFrame(&plateExtent));
+        CheckCom(plate->GetFrame(&plateExtent));
         const double pageWidth = ConvertUnits(extent.width, extent.units, a.Units);
         blocks = PlainPageBlocks(a, pageWidth, plateExtent, side);
         return;
@@ -191,22 +185,22 @@ void CSheetPage::BuildBlocks(int side)
     const double pageWidth = ConvertUnits(extent.width, extent.units, a.Units);
     const ParseItemsPtr items = CollectDesignItems(background, QRect(0, 0, 1, 1));
     LONG count = 0;
-    Check(items->GetCount(&count));
+    CheckCom(items->GetCount(&count));
     for (LONG i = 0; i < count; ++i) {
         std::shared_ptr<IUnknown> unknown;
-        Check(items->GetItem(Index(i), &unknown));
+        CheckCom(items->GetItem(Index(i), &unknown));
         auto item = std::dynamic_pointer_cast<IImageParseItem>(unknown);
         if (!item)
             continue;
         std::shared_ptr<IUnknown> object;
-        Check(item->GetObject(&object));
+        CheckCom(item->GetObject(&object));
         auto grid = std::dynamic_pointer_cast<IGridObject>(object);
         ParseItemPtr parent;
-        Check(item->GetParent(&parent));
+        CheckCom(item->GetParent(&parent));
         if (!grid || !parent)
             continue;
         OvuFrame frame;
-        Check(item->GetFrame(&frame));
+        CheckCom(item->GetFrame(&frame));
         OvuFrame absolute = page.MapChildFrame(frame);
         absolute = OvuFrame{a.Units, ConvertUnits(absolute.cx, absolute.units, a.Units),
                             ConvertUnits(absolute.cy, absolute.units, a.Units),
@@ -214,8 +208,8 @@ void CSheetPage::BuildBlocks(int side)
                             ConvertUnits(absolute.height, absolute.units, a.Units), absolute.angle};
         SHORT columns = 0;
         SHORT rows = 0;
-        Check(grid->GetAcross(&columns));
-        Check(grid->GetDown(&rows));
+        CheckCom(grid->GetAcross(&columns));
+        CheckCom(grid->GetDown(&rows));
         blocks += GridBlocks(a, absolute, columns, rows, pageWidth, side);
     }
 }

@@ -6,7 +6,7 @@
 #include "document/store/peopletypes.h"
 #include "document/people/folderinfosource.h"
 #include "document/people/iteminfosource.h"
-#include "foundation/comerror.h"
+#include "render/comcheck.h"
 #include "foundation/myexception.h"
 #include "imaging/objects/kinds.h"
 #include "platform/variant.h"
@@ -25,12 +25,6 @@
 using namespace ovuImage;
 
 namespace {
-
-void Check(HRESULT hr)
-{
-    if (FAILED(hr))
-        ThrowComError(hr);
-}
 
 const QString kTab = QStringLiteral("\t");
 
@@ -396,7 +390,7 @@ void CSheetPageItems::MakePageComposite(PageState& state)
     if (!background)
         THROW_MY(E_FAIL, "E_FAIL");
     ImageObjectPtr copy;
-    Check(background->Clone(&copy));
+    CheckCom(background->Clone(&copy));
     if (m_currentPage >= 0) {
         CMultipleObjectInfoSource source(this);
         FillDesignObject(copy, source, state.finalImages, 0);
@@ -415,7 +409,7 @@ void CSheetPageItems::InsertBlocks(PageState& state)
     const QVector<OvuFrame>& blocks = GetBlocks();
     for (int i = 0; i < blocks.size(); ++i) {
         const ObjectAttributes attributes{1, blocks[i]};
-        Check(composite->Insert(BlockTag(i), QString(), &blocks[i], &attributes, holder));
+        CheckCom(composite->Insert(BlockTag(i), QString(), &blocks[i], &attributes, holder));
     }
 }
 
@@ -423,22 +417,22 @@ void CSheetPageItems::FillBlock(PageState& state, const SheetEntry& entry, int b
 {
     const ImageObjectPtr design = GetEntryDesign(state, entry);
     TOvuSize size;
-    Check(design->GetFrame(&size));
+    CheckCom(design->GetFrame(&size));
     const bool landscape = size.width > size.height;
     auto composite = std::dynamic_pointer_cast<IImageComposite>(state.composite);
     // Every block holds the same empty holder, so a block is named by its place: the
     // blocks are the last items, after the background's own objects.
     LONG count = 0;
-    Check(composite->GetCount(&count));
+    CheckCom(composite->GetCount(&count));
     const LONG index = count - GetBlockCount() + block;
     OvuFrame frame;
-    Check(composite->GetItemFrame(VariantFromI4(index), &frame));
+    CheckCom(composite->GetItemFrame(VariantFromI4(index), &frame));
     if (landscape != (frame.width > frame.height)) {
         std::swap(frame.width, frame.height);
         frame.angle = 0.25;
-        Check(composite->SetItemFrame(VariantFromI4(index), frame));
+        CheckCom(composite->SetItemFrame(VariantFromI4(index), frame));
     }
-    Check(composite->Replace(VariantFromI4(index), design));
+    CheckCom(composite->Replace(VariantFromI4(index), design));
 }
 
 void CSheetPageItems::ClearEntryCache(PageState& state)
@@ -474,7 +468,7 @@ ImageObjectPtr CSheetPageItems::GetEntryDesign(PageState& state, const SheetEntr
     if (!plate)
         THROW_MY(E_FAIL, "E_FAIL");
     ImageObjectPtr design;
-    Check(plate->Clone(&design));
+    CheckCom(plate->Clone(&design));
     HolderMap holders;
     FillEntryDesign(entry, state.finalImages, design, holders);
     if (!state.progressive) {
@@ -486,7 +480,7 @@ ImageObjectPtr CSheetPageItems::GetEntryDesign(PageState& state, const SheetEntr
             if (state.finalImages)
                 AttachImageHolder(holder, HolderFinal, image, view, 0);
             else
-                Check(std::dynamic_pointer_cast<IImageHolder>(holder)->SetContent(MakePicture(image, view, 1, false)));
+                CheckCom(std::dynamic_pointer_cast<IImageHolder>(holder)->SetContent(MakePicture(image, view, 1, false)));
         }
     }
     state.entries[entry] = EntryRecord{design, holders};
@@ -502,18 +496,18 @@ void CSheetPageItems::FillEntryDesign(const SheetEntry& entry, bool final, const
 
     const ParseItemsPtr items = CollectDesignItems(design, QRect(0, 0, 1, 1));
     LONG count = 0;
-    Check(items->GetCount(&count));
+    CheckCom(items->GetCount(&count));
     for (LONG i = 0; i < count; ++i) {
         std::shared_ptr<IUnknown> unknown;
-        Check(items->GetItem(VariantFromI4(i), &unknown));
+        CheckCom(items->GetItem(VariantFromI4(i), &unknown));
         auto item = std::dynamic_pointer_cast<IImageParseItem>(unknown);
         ParseItemPtr parent;
         if (!item || FAILED(item->GetParent(&parent)) || !parent)
             continue;
         std::shared_ptr<IUnknown> objectUnknown;
         std::shared_ptr<IUnknown> containerUnknown;
-        Check(item->GetObject(&objectUnknown));
-        Check(parent->GetObject(&containerUnknown));
+        CheckCom(item->GetObject(&objectUnknown));
+        CheckCom(parent->GetObject(&containerUnknown));
         auto object = std::dynamic_pointer_cast<IImageObject>(objectUnknown);
         auto container = std::dynamic_pointer_cast<IImageObject>(containerUnknown);
         if (!object || !container || std::dynamic_pointer_cast<ILabeledImageObject>(object)
@@ -530,9 +524,9 @@ void CSheetPageItems::FillEntryDesign(const SheetEntry& entry, bool final, const
         if (!shared) {
             if (FAILED(CreateImageObject(KIND_IMAGE_HOLDER, &shared)) || !shared)
                 THROW_MY(E_NOINTERFACE, "E_NOINTERFACE");
-            Check(shared->SetFitMode(FIT_NONE));
+            CheckCom(shared->SetFitMode(FIT_NONE));
         }
-        Check(std::dynamic_pointer_cast<IImageHolder>(copy)->SetContent(shared));
+        CheckCom(std::dynamic_pointer_cast<IImageHolder>(copy)->SetContent(shared));
     }
 }
 
@@ -584,12 +578,12 @@ void CSheetPageItems::PrepareEntry(const SheetEntry& entry)
     for (auto& [key, holder] : state.entries[entry].holders) {
         auto shared = std::dynamic_pointer_cast<IImageHolder>(holder);
         ImageObjectPtr content;
-        Check(shared->GetContent(&content));
+        CheckCom(shared->GetContent(&content));
         if (content)
             continue;
         const CObjectID image = ImageFor(entry, key.pose);
         if (!image.IsEmpty() && document->ImageExists(image))
-            Check(shared->SetContent(MakePicture(image, ViewCode(key.view), 1, false)));
+            CheckCom(shared->SetContent(MakePicture(image, ViewCode(key.view), 1, false)));
     }
 }
 
@@ -635,9 +629,9 @@ ImageObjectPtr CSheetPageItems::MakePicture(const CObjectID& image, const CObjec
     background = document->GetImageBackgroundBitmap(image);
     const CCropScale crop = document->GetImageCropScale(image, view);
     const ImageObjectPtr frame = MakeBitmapFrame(picture, mask, background, crop);
-    Check(frame->SetValue(kIcmTransformValue, VariantFromI4(document->GetImageType(image))));
+    CheckCom(frame->SetValue(kIcmTransformValue, VariantFromI4(document->GetImageType(image))));
     if (crop.HasTrim)
-        Check(frame->SetFitMode(FIT_NONE));
+        CheckCom(frame->SetFitMode(FIT_NONE));
     SetContentKey(frame.get(), PictureKey(image, view, variant, final));
     return frame;
 }
@@ -650,10 +644,8 @@ QByteArray CSheetPageItems::PictureKey(const CObjectID& image, const CObjectID& 
     md5.addData(QByteArray(4, '\0'));
     md5.addData(reinterpret_cast<const char*>(view.text().data()), int(view.text().size() * 2));
     const quint32 numbers[2] = {quint32(variant), quint32(final ? 1 : 0)};
-    for (quint32 n : numbers) {
-        const char bytes[4] = {char(n), char(n >> 8), char(n >> 16), char(n >> 24)};
-        md5.addData(bytes, 4);
-    }
+    for (quint32 n : numbers)
+        md5.addData(LittleEndian32(n));
     return md5.result();
 }
 

@@ -1,6 +1,6 @@
 #include "render/textmarkup.h"
 
-#include "foundation/comerror.h"
+#include "render/comcheck.h"
 #include "foundation/infosource.h"
 #include "imaging/objects/textkinds.h"
 #include "platform/ansi.h"
@@ -17,12 +17,6 @@
 using namespace ovuImage;
 
 namespace {
-
-void Check(HRESULT hr)
-{
-    if (FAILED(hr))
-        ThrowComError(hr);
-}
 
 constexpr QChar kNoChar = QChar(0);
 constexpr int kFaceLength = int(sizeof(TextCharFormat::faceName) / sizeof(char16_t)) - 1;
@@ -48,26 +42,26 @@ struct TextSnapshot {
     explicit TextSnapshot(ITextContent* content, ITextParagraphs* paragraphsOf)
     {
         LONG n = 0;
-        Check(content->GetLength(&n));
+        CheckCom(content->GetLength(&n));
         length = n;
-        Check(content->GetText(0, length, &text));
+        CheckCom(content->GetText(0, length, &text));
         for (int i = 0; i <= text.size(); ++i) {
             if (i > 0 && text[i - 1] != QChar(u'\r'))
                 continue;
             TextParaFormat format;
             format.mask = 0xFFFFFFFF;
             if (paragraphsOf)
-                Check(paragraphsOf->GetParaFormat(i, 1, &format));
+                CheckCom(paragraphsOf->GetParaFormat(i, 1, &format));
             paragraphs[i] = format;
         }
         EnumTextRangePtr ranges;
-        Check(content->EnumFormatRuns(0, length, 0xFFFFFFFF, &ranges));
+        CheckCom(content->EnumFormatRuns(0, length, 0xFFFFFFFF, &ranges));
         TextRange range;
         ULONG fetched = 0;
         while (ranges && SUCCEEDED(ranges->Next(1, &range, &fetched)) && fetched == 1) {
             TextCharFormat format;
             format.mask = 0xFFFFFFFF;
-            Check(content->GetCharFormat(range.first, 1, &format));
+            CheckCom(content->GetCharFormat(range.first, 1, &format));
             runs[range.first] = format;
         }
     }
@@ -270,7 +264,7 @@ private:
         if (!m_outParagraphs)
             return;
         if (const TextParaFormat* format = TextSnapshot::EntryAt(m_tpl.paragraphs, p))
-            Check(m_outParagraphs->SetParaFormat(p, 1, *format));
+            CheckCom(m_outParagraphs->SetParaFormat(p, 1, *format));
     }
 
     void CopyTextRange(int first, int end)
@@ -285,11 +279,11 @@ private:
         int seg = first;
         while (i < end) {
             if (run != m_tpl.runs.end() && i >= run->first) {
-                Check(m_out->SetInsertFormat(run->second));
+                CheckCom(m_out->SetInsertFormat(run->second));
                 ++run;
             }
             i = run != m_tpl.runs.end() ? std::min(std::max(run->first, i + 1), end) : end;
-            Check(m_out->InsertText(m_tpl.text.mid(seg, i - seg)));
+            CheckCom(m_out->InsertText(m_tpl.text.mid(seg, i - seg)));
             seg = i;
         }
     }
@@ -306,8 +300,8 @@ private:
         TextCharFormat format = RunAt(p);
         format.mask |= CFM_CODEPAGE;
         format.codePage = AnsiCodePage();
-        Check(m_out->SetInsertFormat(format));
-        Check(m_out->InsertText(value));
+        CheckCom(m_out->SetInsertFormat(format));
+        CheckCom(m_out->InsertText(value));
     }
 
     void ApplyStyleValue(int p, const VARIANT& value)
@@ -329,16 +323,16 @@ private:
     {
         TextCharFormat format;
         format.mask = 0xFFFFFFFF;
-        Check(m_out->GetCharFormat(p, 1, &format));
+        CheckCom(m_out->GetCharFormat(p, 1, &format));
         format.mask |= CFM_FLAGS;
         format.flags |= 1;
-        Check(m_out->SetCharFormat(p, 1, format));
+        CheckCom(m_out->SetCharFormat(p, 1, format));
     }
 
     LONG OutLength()
     {
         LONG n = 0;
-        Check(m_out->GetLength(&n));
+        CheckCom(m_out->GetLength(&n));
         return n;
     }
 
@@ -360,9 +354,9 @@ private:
                     if (open) {
                         const QString lineEnd = AsQString(m_source.GetListLineEnd());
                         if (!lineEnd.isEmpty())
-                            Check(m_out->InsertText(lineEnd));
+                            CheckCom(m_out->InsertText(lineEnd));
                     }
-                    Check(m_out->InsertText(QStringLiteral("\r\n")));
+                    CheckCom(m_out->InsertText(QStringLiteral("\r\n")));
                     open = false;
                     continue;
                 }
@@ -371,7 +365,7 @@ private:
                 } else {
                     const QString lineStart = AsQString(m_source.GetListLineStart());
                     if (!lineStart.isEmpty())
-                        Check(m_out->InsertText(lineStart));
+                        CheckCom(m_out->InsertText(lineStart));
                     open = true;
                 }
                 const LONG h = OutLength();
@@ -630,31 +624,28 @@ void FillTextObject(const ImageObjectPtr& text, CInfoSource& source)
     auto paragraphs = std::dynamic_pointer_cast<ITextParagraphs>(text);
     TextSnapshot tpl(content.get(), paragraphs.get());
     LONG n = 0;
-    Check(content->GetLength(&n));
-    Check(content->DeleteText(0, n - 1));
-    Check(content->SetInsertPosition(0));
+    CheckCom(content->GetLength(&n));
+    CheckCom(content->DeleteText(0, n - 1));
+    CheckCom(content->SetInsertPosition(0));
     const bool multiple = source.IsMultipleObject();
     Expander(tpl, content.get(), paragraphs.get(), source).Expand(0, tpl.length - 1, multiple);
     if (multiple)
         if (auto layout = std::dynamic_pointer_cast<ITextObjectLayout>(text))
-            Check(layout->SetFittingMode(1));
+            CheckCom(layout->SetFittingMode(1));
 
     auto key = std::dynamic_pointer_cast<IObjectKey>(text);
     if (!key)
         return;
     BYTE oldKey[16] = {};
-    Check(text->GetKey(oldKey));
+    CheckCom(text->GetKey(oldKey));
     QCryptographicHash md5(QCryptographicHash::Md5);
     md5.addData(reinterpret_cast<const char*>(oldKey), sizeof oldKey);
     LONG length = 0;
-    Check(content->GetLength(&length));
+    CheckCom(content->GetLength(&length));
     QString rebuilt;
-    Check(content->GetText(0, length, &rebuilt));
+    CheckCom(content->GetText(0, length, &rebuilt));
     md5.addData(reinterpret_cast<const char*>(rebuilt.utf16()), rebuilt.size() * 2);
-    auto addU32 = [&](quint32 v) {
-        const char bytes[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
-        md5.addData(bytes, 4);
-    };
+    auto addU32 = [&](quint32 v) { md5.addData(LittleEndian32(v)); };
     addU32(quint32(tpl.paragraphs.size()));
     for (const auto& [position, format] : tpl.paragraphs) {
         addU32(quint32(position));
@@ -666,5 +657,5 @@ void FillTextObject(const ImageObjectPtr& text, CInfoSource& source)
         md5.addData(reinterpret_cast<const char*>(&format), sizeof format);
     }
     const QByteArray digest = md5.result();
-    Check(key->SetKey(reinterpret_cast<const BYTE*>(digest.constData())));
+    CheckCom(key->SetKey(reinterpret_cast<const BYTE*>(digest.constData())));
 }
