@@ -5,8 +5,13 @@
 #include "imaging/objects/textkinds.h"
 #include "memorylibrary.h"
 #include "platform/widetext.h"
+#include "render/pageprint.h"
+#include "render/renderdevice.h"
 #include "render/sheetpageitems.h"
 #include "sheetjob.h"
+
+#include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -218,4 +223,30 @@ TEST(SheetKeys, PictureAndHolderKeysFollowTheirContent)
     EXPECT_EQ(draft.size(), 16);
     EXPECT_NE(CSheetPageItems::HolderKey(CObjectID(u"s"), QStringLiteral("a"), QStringLiteral("b")),
               CSheetPageItems::HolderKey(CObjectID(u"s"), QStringLiteral("a/b"), QString()));
+}
+
+TEST_F(SheetItems, PreviewOfOneBlockDrawsThatBlockAlone)
+{
+    Add(QStringLiteral("Ann"), 1);
+    Add(QStringLiteral("Bob"), 2);
+    choice.Arrangement.Across = 2;
+    auto sheet = Sheet();
+    sheet->SetCurrentPage(0);
+    sheet->StartPreparing();
+    sheet->PrepareAll();
+    const QColor canvas(0xC0, 0xC0, 0xC0);
+    QImage dialog(400, 300, QImage::Format_RGB32);
+    dialog.fill(canvas);
+    {
+        QPainter painter(&dialog);
+        sRgbDevice device(false);
+        DrawPagePreview(&painter, device, dialog.rect(), *sheet, TOvuSize{UNITS_RELATIVE, 1.0, 1.0, 0}, 0, 0, 2);
+    }
+    // The page (8 x 6 inches) fills the width: the left block stays as the dialog was, the
+    // holder of the right one shows Bob's picture.
+    EXPECT_EQ(dialog.pixelColor(100, 150), canvas);
+    const QColor bob = dialog.pixelColor(300, 150);
+    EXPECT_NEAR(bob.red(), ColourOf(2).red(), 8);
+    EXPECT_NEAR(bob.green(), ColourOf(2).green(), 8);
+    EXPECT_NEAR(bob.blue(), ColourOf(2).blue(), 8);
 }
