@@ -14,6 +14,7 @@
 #include "import/imagesimportoptions.h"
 #include "imaging/colormanagementsettings.h"
 #include "imaging/lut.h"
+#include "render/sheetdesigns.h"
 #include "sql/connection.h"
 #include "sql/portalsettings.h"
 
@@ -54,6 +55,7 @@ const std::vector<SettingsListEntry>& SettingsList()
         {"Backgrounds defaults", &BackgroundSettings::Load, &BackgroundSettings::Save},
         {"Default folders of the file dialogs", &LoadPathSettings, &SavePathSettings},
         {"Design sizes", &LoadDesignSettings, &SaveDesignSettings},
+        {"Sheet defaults", &LoadSheetDefaults, &SaveSheetDefaults},
         {"Head guide", &HeadGuideSettings::Load, &HeadGuideSettings::Save},
         {"File merge", &LoadFileMergeSettings, &SaveFileMergeSettings},
     };

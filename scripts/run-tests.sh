@@ -38,6 +38,10 @@ if [[ -x tests/app/test_app ]]; then
       --gtest_filter='ChoiceDialogTest.Screenshot:OfferSetupTest.Screenshot:DialogTexts.*:SqlDialogTexts.*:MergeJobFileDialog.*:AspectRatiosDialog.*:LUTsDialog.*:SelectFieldDialog.*:GraphicDialog.*:FolderOnlineDialog.*:FolderSelect.*:FromImagesSetup.*:CustomerDialog.*:BulkDialogs.*:DetailsTagsDialog.*:FieldsSheet.*:ExportSetupDialog.*:EditImage*:*/EditImage*:ColorManagementDialog.Screenshot' \
       --gtest_brief=1 || status=1
   fi
+  if [[ -x tests/render/test_render ]]; then
+    xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb tests/render/test_render \
+      --gtest_filter='*Screenshot*' --gtest_brief=1 || status=1
+  fi
   if [[ -x tests/modes/images/test_modes_images ]]; then
     xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb tests/modes/images/test_modes_images \
       --gtest_filter='*Screenshot*' --gtest_brief=1 || status=1

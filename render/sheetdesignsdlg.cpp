@@ -1,0 +1,470 @@
+#include "render/sheetdesignsdlg.h"
+
+#include "controls/menulist.h"
+#include "render/designdraw.h"
+#include "render/icmsourcespace.h"
+#include "render/renderdevice.h"
+#include "render/sheetdesignlibrary.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+using namespace ovuImage;
+
+namespace {
+
+constexpr double kMmPerInch = 25.4;
+
+QRadioButton* AddRadio(QWidget* parent, QButtonGroup* group, int id, const QString& text, int value)
+{
+    auto* button = new QRadioButton(text, parent);
+    button->setObjectName(QString::number(id));
+    group->addButton(button, value);
+    return button;
+}
+
+// A label that gives its mnemonic to the control it names.
+QLabel* BuddyLabel(const QString& text, QWidget* buddy, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
+QString FormatLength(double value, LONG units)
+{
+    const int precision = units == UNITS_INCH ? 2 : units == UNITS_MM ? 1 : 0;
+    return QString::number(value, 'f', precision);
+}
+
+// Reads as the dialog always has: what does not parse is 0.
+double ParseNumber(const QString& text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok ? value : 0;
+}
+
+int ParseInt(const QString& text)
+{
+    return int(ParseNumber(text));
+}
+
+} // namespace
+
+CSheetDesignsDlg::CPreviewCtl::CPreviewCtl(QWidget* parent) : QWidget(parent)
+{
+    setMinimumSize(140, 140);
+}
+
+void CSheetDesignsDlg::CPreviewCtl::SetObject(const ImageObjectPtr& object)
+{
+    m_object = object;
+    update();
+}
+
+void CSheetDesignsDlg::CPreviewCtl::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Button));
+    if (!m_object)
+        return;
+    QRect fitted;
+    try {
+        fitted = FittedDesignRect(m_object, rect().adjusted(2, 2, -2, -2));
+    } catch (const IllegalMappingParameter&) {
+        return; // a turned extent cannot be mapped: nothing is drawn
+    }
+    if (fitted.isEmpty())
+        return;
+    painter.fillRect(fitted, Qt::white);
+    DisplayDevice device;
+    sRgbSourceSpace source;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipRect(fitted);
+    try {
+        DrawDesignFitted(&painter, device, source, m_object, fitted, 0);
+    } catch (const std::exception&) {
+        // A paint cannot report; the white area shows that the design did not draw.
+    }
+    painter.restore();
+    painter.setPen(QColor(128, 128, 128));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(fitted.adjusted(-1, -1, 0, 0));
+}
+
+CSheetDesignsDlg::CSheetDesignsDlg(SheetDesignLibrary& library, const SheetDesignChoice& choice, bool wizard,
+                                   QWidget* parent)
+    : QDialog(parent), m_library(library), m_choice(choice), m_wizard(wizard)
+{
+    setWindowTitle(QStringLiteral("Templates/arrangement"));
+    auto* layout = new QHBoxLayout(this);
+
+    // Left: the background and the designs.
+    auto* designs = new QVBoxLayout;
+    m_background = new QButtonGroup(this);
+    auto* layoutRadio = AddRadio(this, m_background, IdLayoutBackground, QStringLiteral("&Layout background"), 0);
+    designs->addWidget(layoutRadio);
+    auto* lists = new QGridLayout;
+    m_layouts = new CButtonListCtl(this, this, IdLayouts);
+    m_layouts->setObjectName(QString::number(IdLayouts));
+    m_layoutPreview = new CPreviewCtl(this);
+    m_layoutPreview->setObjectName(QString::number(IdLayoutPreview));
+    lists->addWidget(new QLabel(QStringLiteral("Layouts"), this), 0, 0);
+    lists->addWidget(m_layouts, 1, 0);
+    lists->addWidget(m_layoutPreview, 1, 1);
+    designs->addLayout(lists);
+    designs->addWidget(AddRadio(this, m_background, IdPlainBackground, QStringLiteral("&Plain background"), 1));
+    auto* plates = new QGridLayout;
+    m_plates = new CButtonListCtl(this, this, IdPlates);
+    m_plates->setObjectName(QString::number(IdPlates));
+    m_platePreview = new CPreviewCtl(this);
+    m_platePreview->setObjectName(QString::number(IdPlatePreview));
+    plates->addWidget(new QLabel(QStringLiteral("Plates"), this), 0, 0);
+    plates->addWidget(m_plates, 1, 0);
+    plates->addWidget(m_platePreview, 1, 1);
+    designs->addLayout(plates);
+    for (CButtonListCtl* list : {m_layouts, m_plates})
+        list->setMinimumSize(180, 140);
+    layout->addLayout(designs, 1);
+
+    // Right: the arrangement.
+    auto* arrangement = new QVBoxLayout;
+    auto* unitsRow = new QHBoxLayout;
+    unitsRow->addWidget(new QLabel(QStringLiteral("Units:"), this));
+    m_units = new CMenuList(this);
+    m_units->setObjectName(QString::number(IdUnits));
+    m_units->AddItem(CMenuList::IntValue(UNITS_INCH), QStringLiteral("inch"));
+    m_units->AddItem(CMenuList::IntValue(UNITS_MM), QStringLiteral("mm"));
+    unitsRow->addWidget(m_units);
+    unitsRow->addStretch();
+    arrangement->addLayout(unitsRow);
+
+    auto* pageBox = new QGroupBox(QStringLiteral("Page size"), this);
+    auto* pageGrid = new QGridLayout(pageBox);
+    m_pageSize = new QButtonGroup(this);
+    auto* autoSize = AddRadio(pageBox, m_pageSize, IdAutoSize, QStringLiteral("A&uto size page"), 0);
+    auto* fixedSize = AddRadio(pageBox, m_pageSize, IdFixedSize, QStringLiteral("S&et page size to"), 1);
+    m_width = AddEdit(pageBox, IdWidth);
+    m_height = AddEdit(pageBox, IdHeight);
+    m_widthLabel = BuddyLabel(QStringLiteral("&width"), m_width, pageBox);
+    m_heightLabel = BuddyLabel(QStringLiteral("&height"), m_height, pageBox);
+    pageGrid->addWidget(autoSize, 0, 0, 1, 2);
+    pageGrid->addWidget(fixedSize, 1, 0, 1, 2);
+    pageGrid->addWidget(m_width, 2, 0);
+    pageGrid->addWidget(m_widthLabel, 2, 1);
+    pageGrid->addWidget(m_height, 3, 0);
+    pageGrid->addWidget(m_heightLabel, 3, 1);
+    arrangement->addWidget(pageBox);
+
+    auto* spacing = new QHBoxLayout;
+    auto* marginsBox = new QGroupBox(QStringLiteral("Margins"), this);
+    auto* marginsGrid = new QGridLayout(marginsBox);
+    m_left = AddEdit(marginsBox, IdLeft);
+    m_top = AddEdit(marginsBox, IdTop);
+    marginsGrid->addWidget(BuddyLabel(QStringLiteral("Le&ft:"), m_left, marginsBox), 0, 0);
+    marginsGrid->addWidget(m_left, 0, 1);
+    marginsGrid->addWidget(BuddyLabel(QStringLiteral("&Top:"), m_top, marginsBox), 1, 0);
+    marginsGrid->addWidget(m_top, 1, 1);
+    auto* gapsBox = new QGroupBox(QStringLiteral("Item/item gaps"), this);
+    auto* gapsGrid = new QGridLayout(gapsBox);
+    m_rowGap = AddEdit(gapsBox, IdRowGap);
+    m_columnGap = AddEdit(gapsBox, IdColumnGap);
+    gapsGrid->addWidget(BuddyLabel(QStringLiteral("Hori&zontal:"), m_rowGap, gapsBox), 0, 0);
+    gapsGrid->addWidget(m_rowGap, 0, 1);
+    gapsGrid->addWidget(BuddyLabel(QStringLiteral("&Vertical:"), m_columnGap, gapsBox), 1, 0);
+    gapsGrid->addWidget(m_columnGap, 1, 1);
+    spacing->addWidget(marginsBox);
+    spacing->addWidget(gapsBox);
+    arrangement->addLayout(spacing);
+    m_lengths[0] = m_left;
+    m_lengths[1] = m_top;
+    m_lengths[2] = m_rowGap;
+    m_lengths[3] = m_columnGap;
+    m_lengths[4] = m_width;
+    m_lengths[5] = m_height;
+
+    auto* arrangeBox = new QGroupBox(QStringLiteral("Arrange"), this);
+    auto* arrangeGrid = new QGridLayout(arrangeBox);
+    m_across = AddEdit(arrangeBox, IdAcross);
+    m_down = AddEdit(arrangeBox, IdDown);
+    m_orientation = new QButtonGroup(this);
+    auto* portrait = AddRadio(arrangeBox, m_orientation, IdPortrait, QStringLiteral("Portra&it"), 0);
+    auto* landscape = AddRadio(arrangeBox, m_orientation, IdLandscape, QStringLiteral("La&ndscape"), 1);
+    arrangeGrid->addWidget(m_across, 0, 0);
+    arrangeGrid->addWidget(BuddyLabel(QStringLiteral("&across"), m_across, arrangeBox), 0, 1);
+    arrangeGrid->addWidget(portrait, 0, 2);
+    arrangeGrid->addWidget(m_down, 1, 0);
+    arrangeGrid->addWidget(BuddyLabel(QStringLiteral("&down"), m_down, arrangeBox), 1, 1);
+    arrangeGrid->addWidget(landscape, 1, 2);
+    arrangement->addWidget(arrangeBox);
+
+    auto* flowBox = new QGroupBox(QStringLiteral("Flow"), this);
+    auto* flowLayout = new QHBoxLayout(flowBox);
+    m_flow = new QButtonGroup(this);
+    flowLayout->addWidget(AddRadio(flowBox, m_flow, IdFlowAcross, QStringLiteral("ac&ross the page"), 0));
+    flowLayout->addWidget(AddRadio(flowBox, m_flow, IdFlowDown, QStringLiteral("d&own the page"), 1));
+    m_stacked = new QCheckBox(QStringLiteral("stacked"), flowBox);
+    m_stacked->setObjectName(QString::number(IdStacked));
+    flowLayout->addWidget(m_stacked);
+    arrangement->addWidget(flowBox);
+
+    auto* duplicatesBox = new QGroupBox(QStringLiteral("Duplicates"), this);
+    auto* duplicatesGrid = new QGridLayout(duplicatesBox);
+    m_copies = AddEdit(duplicatesBox, IdCopies);
+    m_duplicates = new QButtonGroup(this);
+    duplicatesGrid->addWidget(m_copies, 0, 0);
+    duplicatesGrid->addWidget(BuddyLabel(QStringLiteral("&copies per subject"), m_copies, duplicatesBox), 0, 1);
+    duplicatesGrid->addWidget(AddRadio(duplicatesBox, m_duplicates, IdAdjacent, QStringLiteral("ad&jacent to each other"), 0), 1, 0, 1, 2);
+    duplicatesGrid->addWidget(AddRadio(duplicatesBox, m_duplicates, IdSeparatePages, QStringLiteral("on &separate pages"), 1), 2, 0, 1, 2);
+    arrangement->addWidget(duplicatesBox);
+
+    auto* duplexRow = new QHBoxLayout;
+    duplexRow->addWidget(new QLabel(QStringLiteral("Duplex:"), this));
+    m_cutLeftRight = new QCheckBox(QStringLiteral("cut left/right"), this);
+    m_cutLeftRight->setObjectName(QString::number(IdCutLeftRight));
+    m_cutTopBottom = new QCheckBox(QStringLiteral("cut top/bottom"), this);
+    m_cutTopBottom->setObjectName(QString::number(IdCutTopBottom));
+    duplexRow->addWidget(m_cutLeftRight);
+    duplexRow->addWidget(m_cutTopBottom);
+    duplexRow->addStretch();
+    arrangement->addLayout(duplexRow);
+    connect(m_cutLeftRight, &QCheckBox::clicked, this, [this] { OnCut(m_cutLeftRight, m_cutTopBottom); });
+    connect(m_cutTopBottom, &QCheckBox::clicked, this, [this] { OnCut(m_cutTopBottom, m_cutLeftRight); });
+
+    auto* buttons = new QHBoxLayout;
+    auto* saveDefault = new QPushButton(QStringLiteral("Save as &Default"), this);
+    saveDefault->setObjectName(QString::number(IdSaveDefault));
+    m_back = new QPushButton(QStringLiteral("< &Back"), this);
+    m_back->setObjectName(QString::number(IdBack));
+    const QStringList okTexts = QStringLiteral("OK|Next >").split(QLatin1Char('|'));
+    m_ok = new QPushButton(m_wizard ? okTexts.value(1) : okTexts.value(0), this);
+    m_ok->setObjectName(QStringLiteral("1"));
+    m_ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("2"));
+    buttons->addWidget(saveDefault);
+    buttons->addStretch();
+    buttons->addWidget(m_back);
+    buttons->addWidget(m_ok);
+    buttons->addWidget(cancel);
+    m_back->setVisible(m_wizard);
+    arrangement->addStretch();
+    arrangement->addLayout(buttons);
+    layout->addLayout(arrangement);
+    connect(m_ok, &QPushButton::clicked, this, &CSheetDesignsDlg::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_back, &QPushButton::clicked, this, [this] { Finish(IdBack); });
+    connect(saveDefault, &QPushButton::clicked, this, &CSheetDesignsDlg::OnSaveDefault);
+
+    m_plainOnly = {autoSize, fixedSize, m_width, m_height, m_widthLabel, m_heightLabel, m_left, m_top,
+                   m_rowGap, m_columnGap, m_across, m_down, portrait, landscape};
+    connect(m_background, &QButtonGroup::idClicked, this, [this] {
+        ApplyBackgroundRule();
+        ApplyPageSizeRule();
+    });
+    connect(m_pageSize, &QButtonGroup::idClicked, this, [this] { ApplyPageSizeRule(); });
+    for (QLineEdit* edit : {m_width, m_height, m_across, m_down})
+        connect(edit, &QLineEdit::textChanged, this, [this] { Validate(); });
+    connect(m_units, &CMenuList::picked, this, &CSheetDesignsDlg::OnUnitsPicked);
+
+    // Initialisation.
+    for (const SheetDesignLibrary::Entry& entry : m_library.Layouts())
+        m_layouts->Add(entry.name.toQString(), entry.title, false);
+    for (const SheetDesignLibrary::Entry& entry : m_library.Plates())
+        m_plates->Add(entry.name.toQString(), entry.title, false);
+    m_filling = true;
+    m_plates->Select(m_choice.PlateDesign.toQString(), true);
+    m_filling = false;
+    if (!m_choice.PlateDesign.IsEmpty())
+        ShowDesign(m_platePreview, m_choice.PlateDesign.toQString(), false);
+    m_arrangements = PlateArrangements();
+    FillControls(m_choice.Arrangement);
+    ApplyBackgroundRule();
+    ApplyPageSizeRule();
+}
+
+QLineEdit* CSheetDesignsDlg::AddEdit(QWidget* parent, int id)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::number(id));
+    edit->setMaximumWidth(80);
+    return edit;
+}
+
+void CSheetDesignsDlg::FillControls(const SheetArrangement& a)
+{
+    m_filling = true;
+    m_layouts->Select(a.LayoutDesign.toQString(), true);
+    m_filling = false;
+    ShowDesign(m_layoutPreview, a.LayoutDesign.toQString(), true);
+    m_background->button(a.Has(SheetArrangement::LayoutBackground) ? 0 : 1)->setChecked(true);
+    m_units->SelectInt(a.Units);
+    m_shownUnits = a.Units;
+    m_across->setText(QString::number(a.Across));
+    m_down->setText(QString::number(a.Down));
+    m_orientation->button(a.Landscape ? 1 : 0)->setChecked(true);
+    m_pageSize->button(a.FixedPageSize ? 1 : 0)->setChecked(true);
+    const double lengths[6] = {a.LeftMargin, a.TopMargin, a.RowGap, a.ColumnGap, a.PageWidth, a.PageHeight};
+    for (int i = 0; i < 6; ++i)
+        m_lengths[i]->setText(FormatLength(lengths[i], a.Units));
+    m_flow->button(a.Flow == SheetArrangement::FlowDown ? 1 : 0)->setChecked(true);
+    m_copies->setText(QString::number(a.CopiesPerSubject));
+    m_duplicates->button(a.Duplicates == SheetArrangement::DuplicatesSeparatePages ? 1 : 0)->setChecked(true);
+    m_cutLeftRight->setChecked(a.Has(SheetArrangement::DuplexCutLeftRight));
+    m_cutTopBottom->setChecked(a.Has(SheetArrangement::DuplexCutTopBottom));
+    m_stacked->setChecked(a.Has(SheetArrangement::Stacked));
+}
+
+SheetArrangement CSheetDesignsDlg::ReadControls() const
+{
+    SheetArrangement a;
+    a.Flags = 0;
+    if (m_background->checkedId() == 0)
+        a.Flags |= SheetArrangement::LayoutBackground;
+    if (m_cutLeftRight->isChecked())
+        a.Flags |= SheetArrangement::DuplexCutLeftRight;
+    if (m_cutTopBottom->isChecked())
+        a.Flags |= SheetArrangement::DuplexCutTopBottom;
+    if (m_stacked->isChecked())
+        a.Flags |= SheetArrangement::Stacked;
+    a.LayoutDesign = CObjectID(m_layouts->GetSelectedValue());
+    a.Across = SHORT(ParseInt(m_across->text()));
+    a.Down = SHORT(ParseInt(m_down->text()));
+    a.Landscape = m_orientation->checkedId() == 1;
+    a.Units = m_units->GetCurInt();
+    a.FixedPageSize = m_pageSize->checkedId() == 1;
+    a.LeftMargin = ParseNumber(m_left->text());
+    a.TopMargin = ParseNumber(m_top->text());
+    a.RowGap = ParseNumber(m_rowGap->text());
+    a.ColumnGap = ParseNumber(m_columnGap->text());
+    a.PageWidth = ParseNumber(m_width->text());
+    a.PageHeight = ParseNumber(m_height->text());
+    a.Flow = m_flow->checkedId() == 1 ? SheetArrangement::FlowDown : SheetArrangement::FlowAcross;
+    a.CopiesPerSubject = SHORT(ParseInt(m_copies->text()));
+    a.Duplicates = m_duplicates->checkedId() == 1 ? SheetArrangement::DuplicatesSeparatePages
+                                                   : SheetArrangement::DuplicatesAdjacent;
+    return a;
+}
+
+void CSheetDesignsDlg::ShowDesign(CPreviewCtl* preview, const QString& name, bool layout)
+{
+    preview->SetObject(nullptr);
+    if (name.isEmpty())
+        return;
+    try {
+        const CObjectID id(name);
+        if (layout ? m_library.HasLayout(id) : m_library.HasPlate(id))
+            preview->SetObject(m_library.GetVersionImage(id, true, false));
+    } catch (const std::exception&) {
+        // A design that does not load leaves its preview empty; the lists still offer it.
+    }
+}
+
+void CSheetDesignsDlg::ApplyBackgroundRule()
+{
+    const bool layout = m_background->checkedId() == 0;
+    m_layouts->setEnabled(layout);
+    m_layoutPreview->setEnabled(layout);
+    for (QWidget* widget : m_plainOnly)
+        widget->setEnabled(!layout);
+}
+
+void CSheetDesignsDlg::ApplyPageSizeRule()
+{
+    const bool fixed = m_background->checkedId() == 1 && m_pageSize->checkedId() == 1;
+    for (QWidget* widget : {static_cast<QWidget*>(m_width), static_cast<QWidget*>(m_height),
+                            static_cast<QWidget*>(m_widthLabel), static_cast<QWidget*>(m_heightLabel)})
+        widget->setEnabled(fixed);
+    Validate();
+}
+
+void CSheetDesignsDlg::Validate()
+{
+    bool ok = !m_plates->GetSelectedValue().isEmpty();
+    if (m_background->checkedId() == 0)
+        ok = ok && !m_layouts->GetSelectedValue().isEmpty();
+    else if (m_pageSize->checkedId() == 1)
+        ok = ok && ParseNumber(m_width->text()) > 0 && ParseNumber(m_height->text()) > 0;
+    ok = ok && ParseInt(m_across->text()) > 0 && ParseInt(m_down->text()) > 0;
+    m_ok->setEnabled(ok);
+}
+
+void CSheetDesignsDlg::OnUnitsPicked()
+{
+    const LONG units = m_units->GetCurInt();
+    if (units != m_shownUnits && (units == UNITS_INCH || units == UNITS_MM)
+        && (m_shownUnits == UNITS_INCH || m_shownUnits == UNITS_MM)) {
+        for (QLineEdit* edit : m_lengths) {
+            const float value = float(ParseNumber(edit->text()));
+            edit->setText(units == UNITS_INCH ? QString::number(value / kMmPerInch, 'f', 2)
+                                              : QString::number(value * kMmPerInch, 'f', 1));
+        }
+    }
+    m_shownUnits = units;
+}
+
+void CSheetDesignsDlg::OnCut(QCheckBox* clicked, QCheckBox* other)
+{
+    if (clicked->isChecked())
+        other->setChecked(false);
+}
+
+void CSheetDesignsDlg::SelectionChanged(CButtonListCtl* list, const QString& value)
+{
+    // Selections the dialog makes itself are not the user's choice.
+    if (m_filling)
+        return;
+    if (list == m_layouts) {
+        ShowDesign(m_layoutPreview, value, true);
+    } else if (list == m_plates) {
+        if (CObjectID(value) == m_choice.PlateDesign)
+            return;
+        if (!m_choice.PlateDesign.IsEmpty())
+            m_arrangements[m_choice.PlateDesign] = ReadControls();
+        ShowDesign(m_platePreview, value, false);
+        m_choice.PlateDesign = CObjectID(value);
+        FillControls(m_arrangements.Has(m_choice.PlateDesign) ? m_arrangements[m_choice.PlateDesign]
+                                                              : SheetArrangement());
+    }
+    ApplyBackgroundRule();
+    ApplyPageSizeRule();
+}
+
+void CSheetDesignsDlg::DoubleClicked(CButtonListCtl*)
+{
+    accept();
+}
+
+void CSheetDesignsDlg::Finish(int result)
+{
+    m_choice.Arrangement = ReadControls();
+    PlateArrangements()[m_choice.PlateDesign] = m_choice.Arrangement;
+    done(result);
+}
+
+void CSheetDesignsDlg::accept()
+{
+    if (!m_ok->isEnabled())
+        return;
+    Finish(QDialog::Accepted);
+}
+
+void CSheetDesignsDlg::OnSaveDefault()
+{
+    SheetDesignChoice choice = m_choice;
+    choice.Arrangement = ReadControls();
+    DefaultSheetDesign() = choice;
+}

@@ -1,0 +1,426 @@
+#include "render/sheetsettingsdlg.h"
+
+#include "controls/menulist.h"
+#include "document/core/document.h"
+#include "document/details/detailsfields.h"
+#include "platform/widetext.h"
+#include "render/sheetdesigns.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kNameText = QStringLiteral("[name]");
+const QStringList kSpecialTexts = {QStringLiteral("[sort-field/tag]"), QStringLiteral("[height]"),
+                                   QStringLiteral("[relative height]")};
+const QStringList kSpecialValues = {QStringLiteral("{sort}"), QStringLiteral("{height}"),
+                                    QStringLiteral("{relative-height}")};
+
+// Radio values in the dialog's order; the record keeps folder as 2 and subject as 1.
+int BreakToRadio(LONG value) { return value == 2 ? 1 : value == 1 ? 2 : value; }
+LONG RadioToBreak(int radio) { return radio == 1 ? 2 : radio == 2 ? 1 : radio; }
+
+// Checks the radio of the value; -1 (undecided) checks none.
+void SetRadio(QButtonGroup* group, int value)
+{
+    group->setExclusive(false);
+    for (QAbstractButton* button : group->buttons())
+        button->setChecked(group->id(button) == value);
+    group->setExclusive(true);
+}
+
+QRadioButton* AddRadio(QWidget* parent, QButtonGroup* group, QLayout* layout, int id, const QString& text,
+                       int value)
+{
+    auto* button = new QRadioButton(text, parent);
+    button->setObjectName(QString::number(id));
+    group->addButton(button, value);
+    layout->addWidget(button);
+    return button;
+}
+
+// The value all records share, or -1.
+template <class F>
+int Common(const QList<SheetSettings*>& records, F value)
+{
+    const int first = value(*records.first());
+    for (const SheetSettings* record : records)
+        if (value(*record) != first)
+            return -1;
+    return first;
+}
+
+} // namespace
+
+SheetSettingsLists SheetSettingsLists::FromDocument(CTheDocument& document)
+{
+    SheetSettingsLists lists;
+    for (const CObjectID& set : document.GetOrderSets())
+        lists.orderSets.append(AsQString(document.GetOrderSetName(set)));
+    const CDetailsFields subjects = document.GetItemDetailFields();
+    for (int i = 0; i < subjects.GetCount(); ++i)
+        lists.subjectFields.append(subjects.GetAt(i).Name);
+    const CDetailsFields folders = document.GetFolderDetailFields();
+    for (int i = 0; i < folders.GetCount(); ++i)
+        lists.folderFields.append(folders.GetAt(i).Name);
+    return lists;
+}
+
+CSheetSettingsDlg::CSheetSettingsDlg(CTheDocument& document, const QList<SheetSettings*>& records, bool wizard,
+                                     QWidget* parent)
+    : CSheetSettingsDlg(SheetSettingsLists::FromDocument(document), records, wizard, parent)
+{
+}
+
+CSheetSettingsDlg::CSheetSettingsDlg(const SheetSettingsLists& lists, const QList<SheetSettings*>& records,
+                                     bool wizard, QWidget* parent)
+    : QDialog(parent), m_lists(lists), m_records(records), m_wizard(wizard)
+{
+    Build();
+    if (!m_records.isEmpty())
+        Load();
+    UpdateEnabling();
+}
+
+void CSheetSettingsDlg::Build()
+{
+    setWindowTitle(QStringLiteral("Sheet Page Settings"));
+    auto* layout = new QVBoxLayout(this);
+
+    auto* sortBox = new QGroupBox(QStringLiteral("Sort by"), this);
+    auto* sortGrid = new QGridLayout(sortBox);
+    const int ids[3][4] = {{IdKind1, IdField1, IdAscending1, IdDescending1},
+                           {IdKind2, IdField2, IdAscending2, IdDescending2},
+                           {IdKind3, IdField3, IdAscending3, IdDescending3}};
+    for (int k = 0; k < 3; ++k) {
+        Key& key = m_keys[k];
+        sortGrid->addWidget(new QLabel(k == 0 ? QStringLiteral("Sort by") : QStringLiteral("then by"), sortBox), k, 0);
+        key.kind = new CMenuList(sortBox);
+        key.kind->setObjectName(QString::number(ids[k][0]));
+        key.kind->setToolTip(QStringLiteral("type"));
+        key.kind->AddItem(CMenuList::IntValue(0), QStringLiteral("[none]"));
+        key.kind->AddItem(CMenuList::IntValue(1), QStringLiteral("Subject"));
+        key.kind->AddItem(CMenuList::IntValue(2), QStringLiteral("Folder"));
+        key.field = new CMenuList(sortBox);
+        key.field->setObjectName(QString::number(ids[k][1]));
+        key.field->setToolTip(QStringLiteral("field"));
+        key.field->setMinimumWidth(150);
+        key.direction = new QButtonGroup(this);
+        auto* directions = new QHBoxLayout;
+        key.ascending = AddRadio(sortBox, key.direction, directions, ids[k][2], QStringLiteral("ascending"), 0);
+        key.descending = AddRadio(sortBox, key.direction, directions, ids[k][3], QStringLiteral("descending"), 1);
+        sortGrid->addWidget(key.kind, k, 1);
+        sortGrid->addWidget(key.field, k, 2);
+        sortGrid->addLayout(directions, k, 3);
+        connect(key.kind, &CMenuList::picked, this, [this, k] { OnKindPicked(k); });
+    }
+    layout->addWidget(sortBox);
+
+    auto* row = new QHBoxLayout;
+    auto* unmatchedBox = new QGroupBox(QStringLiteral("Unmatched subjects"), this);
+    auto* unmatchedLayout = new QVBoxLayout(unmatchedBox);
+    m_unmatched = new QButtonGroup(this);
+    AddRadio(unmatchedBox, m_unmatched, unmatchedLayout, IdInclude, QStringLiteral("Includ&e"), 0);
+    AddRadio(unmatchedBox, m_unmatched, unmatchedLayout, IdIgnore, QStringLiteral("&Ignore"), 1);
+    row->addWidget(unmatchedBox);
+
+    auto* imagesBox = new QGroupBox(QStringLiteral("Images"), this);
+    auto* imagesLayout = new QVBoxLayout(imagesBox);
+    m_images = new QButtonGroup(this);
+    AddRadio(imagesBox, m_images, imagesLayout, IdMainImage, QStringLiteral("&Main image only"), 0);
+    AddRadio(imagesBox, m_images, imagesLayout, IdAllImages, QStringLiteral("&All images "), 1);
+    AddRadio(imagesBox, m_images, imagesLayout, IdPosedImages, QStringLiteral("Images with &pose"), 2);
+    row->addWidget(imagesBox);
+
+    auto* breakBox = new QGroupBox(QStringLiteral("Page break"), this);
+    auto* breakLayout = new QVBoxLayout(breakBox);
+    m_pageBreak = new QButtonGroup(this);
+    AddRadio(breakBox, m_pageBreak, breakLayout, IdNoBreak, QStringLiteral("No page break"), 0);
+    AddRadio(breakBox, m_pageBreak, breakLayout, IdFolderBreak, QStringLiteral("&Folder"), 1);
+    AddRadio(breakBox, m_pageBreak, breakLayout, IdSubjectBreak, QStringLiteral("&Subject"), 2);
+    connect(m_pageBreak, &QButtonGroup::idClicked, this, [this] { UpdateEnabling(); });
+    row->addWidget(breakBox);
+    layout->addLayout(row);
+
+    auto* ordersBox = new QGroupBox(QStringLiteral("Orders"), this);
+    auto* ordersLayout = new QGridLayout(ordersBox);
+    ordersLayout->addWidget(new QLabel(QStringLiteral("Has"), ordersBox), 0, 0);
+    m_ordered = new QCheckBox(QStringLiteral("&ordered"), ordersBox);
+    m_ordered->setObjectName(QString::number(IdOrdered));
+    m_ordered->setTristate(true);
+    m_notOrdered = new QCheckBox(QStringLiteral("&not ordered"), ordersBox);
+    m_notOrdered->setObjectName(QString::number(IdNotOrdered));
+    m_notOrdered->setTristate(true);
+    ordersLayout->addWidget(m_ordered, 0, 1);
+    ordersLayout->addWidget(m_notOrdered, 0, 2);
+    m_orderSetLabel = new QLabel(QStringLiteral("In order set"), ordersBox);
+    m_orderSetLabel->setObjectName(QString::number(IdOrderSetLabel));
+    m_defaultSet = new QCheckBox(QStringLiteral("default"), ordersBox);
+    m_defaultSet->setObjectName(QString::number(IdDefaultSet));
+    m_orderSet = new QComboBox(ordersBox);
+    m_orderSet->setObjectName(QString::number(IdOrderSet));
+    m_orderSet->setEditable(true);
+    m_orderSet->addItems(m_lists.orderSets);
+    m_orderSet->setEditText(QString());
+    ordersLayout->addWidget(m_orderSetLabel, 1, 0);
+    ordersLayout->addWidget(m_defaultSet, 1, 1);
+    ordersLayout->addWidget(m_orderSet, 1, 2);
+    // Clicks cycle only between checked and unchecked; the undecided state is never offered again.
+    connect(m_ordered, &QCheckBox::clicked, this, [this] { OnOrderClicked(m_ordered, m_notOrdered); });
+    connect(m_notOrdered, &QCheckBox::clicked, this, [this] { OnOrderClicked(m_notOrdered, m_ordered); });
+    connect(m_defaultSet, &QCheckBox::clicked, this, [this] {
+        m_defaultSet->setTristate(false);
+        UpdateEnabling();
+    });
+    layout->addWidget(ordersBox);
+
+    auto* buttons = new QHBoxLayout;
+    m_saveDefault = new QPushButton(QStringLiteral("Save as &Default"), this);
+    m_saveDefault->setObjectName(QString::number(IdSaveDefault));
+    buttons->addWidget(m_saveDefault);
+    buttons->addStretch();
+    m_back = new QPushButton(QStringLiteral("< &Back"), this);
+    m_back->setObjectName(QString::number(IdBack));
+    const QStringList okTexts = QStringLiteral("OK|Finish").split(QLatin1Char('|'));
+    m_ok = new QPushButton(m_wizard ? okTexts.value(1) : okTexts.value(0), this);
+    m_ok->setObjectName(QStringLiteral("1"));
+    m_ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("2"));
+    buttons->addWidget(m_back);
+    buttons->addWidget(m_ok);
+    buttons->addWidget(cancel);
+    m_back->setVisible(m_wizard);
+    layout->addLayout(buttons);
+    connect(m_ok, &QPushButton::clicked, this, &CSheetSettingsDlg::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_back, &QPushButton::clicked, this, &CSheetSettingsDlg::OnBack);
+    connect(m_saveDefault, &QPushButton::clicked, this, &CSheetSettingsDlg::OnSaveDefault);
+}
+
+void CSheetSettingsDlg::FillFields(int k, int kind)
+{
+    CMenuList* list = m_keys[k].field;
+    list->RemoveAllItems();
+    list->AddItem(VariantFromQString(QString()), kNameText);
+    for (const QString& name : kind == 2 ? m_lists.folderFields : m_lists.subjectFields)
+        list->AddItem(VariantFromQString(name), name);
+    if (kind == 1)
+        for (int i = 0; i < kSpecialTexts.size(); ++i)
+            list->AddItem(VariantFromQString(kSpecialValues[i]), kSpecialTexts[i]);
+}
+
+void CSheetSettingsDlg::Load()
+{
+    bool differ = false;
+    for (int k = 0; k < 3; ++k) {
+        Key& key = m_keys[k];
+        const int kind = differ ? -1 : Common(m_records, [k](const SheetSettings& s) { return int(s.Keys[k].Kind); });
+        const bool previousNone = k > 0 && KindOf(k - 1) < 1;
+        key.kind->setEnabled(!differ && !previousNone);
+        if (kind < 0) {
+            differ = true;
+            key.kind->SelectValue(VARIANT());
+            key.field->setEnabled(false);
+            key.ascending->setEnabled(false);
+            key.descending->setEnabled(false);
+            SetRadio(key.direction, -1);
+            continue;
+        }
+        key.kind->SelectInt(kind);
+        const bool active = kind == 1 || kind == 2;
+        key.field->setEnabled(active);
+        key.ascending->setEnabled(active);
+        key.descending->setEnabled(active);
+        if (!active) {
+            SetRadio(key.direction, -1);
+            continue;
+        }
+        FillFields(k, kind);
+        const CStringW name = m_records.first()->Keys[k].Name;
+        bool sameName = true;
+        for (const SheetSettings* record : m_records)
+            sameName = sameName && record->Keys[k].Name == name;
+        if (sameName) {
+            const QString text = AsQString(name);
+            const QStringList& fields = kind == 2 ? m_lists.folderFields : m_lists.subjectFields;
+            QString value;
+            for (const QString& field : fields)
+                if (field.compare(text, Qt::CaseInsensitive) == 0)
+                    value = field;
+            if (value.isEmpty() && kind == 1 && kSpecialValues.contains(text))
+                value = text;
+            // A field the job no longer has is shown, and stored, as the name.
+            key.field->SelectValue(VariantFromQString(value));
+        } else {
+            differ = true;
+        }
+        const int ascending = Common(m_records, [k](const SheetSettings& s) { return s.Keys[k].Ascending ? 0 : 1; });
+        SetRadio(key.direction, ascending);
+        if (ascending < 0)
+            differ = true;
+    }
+
+    SetRadio(m_unmatched, Common(m_records, [](const SheetSettings& s) { return int(s.Unmatched); }));
+    SetRadio(m_images, Common(m_records, [](const SheetSettings& s) { return int(s.Images); }));
+    const int pageBreak = Common(m_records, [](const SheetSettings& s) { return int(s.PageBreak); });
+    SetRadio(m_pageBreak, pageBreak < 0 ? -1 : BreakToRadio(pageBreak));
+
+    const int filter = Common(m_records, [](const SheetSettings& s) { return s.OrderFilter ? (s.Ordered ? 2 : 1) : 0; });
+    if (filter < 0) {
+        m_ordered->setCheckState(Qt::PartiallyChecked);
+        m_notOrdered->setCheckState(Qt::PartiallyChecked);
+    } else {
+        m_ordered->setCheckState(filter == 2 ? Qt::Checked : Qt::Unchecked);
+        m_notOrdered->setCheckState(filter == 1 ? Qt::Checked : Qt::Unchecked);
+    }
+    bool sameSet = true;
+    for (const SheetSettings* record : m_records)
+        sameSet = sameSet && record->OrderSet == m_records.first()->OrderSet;
+    if (!sameSet) {
+        m_defaultSet->setTristate(true);
+        m_defaultSet->setCheckState(Qt::PartiallyChecked);
+    } else if (m_records.first()->OrderSet == kDefaultOrderSet) {
+        m_defaultSet->setChecked(true);
+    } else {
+        m_orderSet->setEditText(AsQString(m_records.first()->OrderSet));
+    }
+}
+
+int CSheetSettingsDlg::KindOf(int k) const
+{
+    if (!m_keys[k].kind->HasCurValue())
+        return -1;
+    return m_keys[k].kind->GetCurInt();
+}
+
+void CSheetSettingsDlg::SetKeyNone(int k)
+{
+    Key& key = m_keys[k];
+    key.field->RemoveAllItems();
+    SetRadio(key.direction, -1);
+    key.field->setEnabled(false);
+    key.ascending->setEnabled(false);
+    key.descending->setEnabled(false);
+}
+
+void CSheetSettingsDlg::OnKindPicked(int k)
+{
+    const int kind = KindOf(k);
+    Key& key = m_keys[k];
+    if (kind == 1 || kind == 2) {
+        FillFields(k, kind);
+        key.field->SelectValue(VariantFromQString(QString()));
+        if (key.direction->checkedId() < 0)
+            SetRadio(key.direction, 0);
+        key.field->setEnabled(true);
+        key.ascending->setEnabled(true);
+        key.descending->setEnabled(true);
+        if (k + 1 < 3)
+            m_keys[k + 1].kind->setEnabled(true);
+    } else {
+        SetKeyNone(k);
+        for (int later = k + 1; later < 3; ++later) {
+            m_keys[later].kind->SelectInt(0);
+            SetKeyNone(later);
+            m_keys[later].kind->setEnabled(false);
+        }
+    }
+    UpdateEnabling();
+}
+
+void CSheetSettingsDlg::OnOrderClicked(QCheckBox* clicked, QCheckBox* other)
+{
+    // QCheckBox has already moved on; the rule reads from what it was before the click.
+    const bool wasChecked = clicked->checkState() == Qt::Unchecked; // checked -> unchecked
+    clicked->setTristate(false);
+    other->setTristate(false);
+    clicked->setCheckState(wasChecked ? Qt::Unchecked : Qt::Checked);
+    other->setCheckState(Qt::Unchecked);
+    UpdateEnabling();
+}
+
+void CSheetSettingsDlg::UpdateEnabling()
+{
+    QAbstractButton* folder = m_pageBreak->button(1);
+    const bool folderFirst = KindOf(0) == 2;
+    folder->setEnabled(folderFirst);
+    const bool okay = folderFirst || !folder->isChecked();
+    m_ok->setEnabled(okay);
+    m_saveDefault->setEnabled(okay);
+    const bool filtering = m_ordered->checkState() == Qt::Checked || m_notOrdered->checkState() == Qt::Checked;
+    m_orderSetLabel->setEnabled(filtering);
+    m_defaultSet->setEnabled(filtering);
+    m_orderSet->setEnabled(filtering && m_defaultSet->checkState() == Qt::Unchecked);
+}
+
+void CSheetSettingsDlg::Apply(SheetSettings& record) const
+{
+    for (int k = 0; k < 3; ++k) {
+        const Key& key = m_keys[k];
+        const int kind = KindOf(k);
+        if (kind < 0)
+            continue;
+        CObjectsSort::Key& target = record.Keys[k];
+        target.Kind = kind;
+        if (kind > 0) {
+            if (key.field->HasCurValue())
+                target.Name = AsCString(VariantToQString(key.field->GetCurValue()));
+            if (key.direction->checkedId() >= 0)
+                target.Ascending = key.direction->checkedId() == 0;
+        } else {
+            target.Name.clear();
+            target.Ascending = true;
+        }
+    }
+    if (m_unmatched->checkedId() >= 0)
+        record.Unmatched = m_unmatched->checkedId();
+    if (m_images->checkedId() >= 0)
+        record.Images = m_images->checkedId();
+    if (m_pageBreak->checkedId() >= 0)
+        record.PageBreak = RadioToBreak(m_pageBreak->checkedId());
+    const Qt::CheckState ordered = m_ordered->checkState();
+    const Qt::CheckState notOrdered = m_notOrdered->checkState();
+    if (ordered == Qt::Unchecked && notOrdered == Qt::Unchecked) {
+        record.OrderFilter = record.Ordered = false;
+    } else if (ordered == Qt::Checked) {
+        record.OrderFilter = record.Ordered = true;
+    } else if (notOrdered == Qt::Checked) {
+        record.OrderFilter = true;
+        record.Ordered = false;
+    }
+    record.OrderSet = m_defaultSet->checkState() == Qt::Checked ? kDefaultOrderSet : AsCString(m_orderSet->currentText());
+}
+
+void CSheetSettingsDlg::accept()
+{
+    if (!m_ok->isEnabled())
+        return;
+    for (SheetSettings* record : m_records)
+        Apply(*record);
+    QDialog::accept();
+}
+
+void CSheetSettingsDlg::OnBack()
+{
+    for (SheetSettings* record : m_records)
+        Apply(*record);
+    done(IdBack);
+}
+
+void CSheetSettingsDlg::OnSaveDefault()
+{
+    SheetSettings fresh;
+    Apply(fresh);
+    DefaultSheetSettings() = fresh;
+}

@@ -1,0 +1,221 @@
+// "Templates/arrangement": the lists of layouts and plates with their previews, the enabling
+// and validation rules, units, duplex cuts and the arrangement kept per plate.
+
+#include "imaging/objects/kinds.h"
+#include "memorylibrary.h"
+#include "render/sheetdesignsdlg.h"
+#include "support/dialogcontrols.h"
+#include "support/menulistpick.h"
+#include "support/screenshot.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+
+using namespace ovuImage;
+using testsupport::Click;
+using testsupport::Control;
+
+namespace {
+
+using D = CSheetDesignsDlg;
+
+ImageObjectPtr Design(double width, double height, COLORREF colour)
+{
+    ImageObjectPtr root;
+    CreateImageObject(KIND_COMPOSITE, &root);
+    root->SetFrame(TOvuSize{UNITS_INCH, width, height, 0});
+    ImageObjectPtr fill;
+    CreateImageObject(KIND_FILL, &fill);
+    std::dynamic_pointer_cast<IFillObject>(fill)->SetColors(colour, colour);
+    const OvuFrame frame{UNITS_INCH, width / 2, height / 2, width * 0.8, height * 0.8, 0};
+    std::dynamic_pointer_cast<IImageComposite>(root)->Insert(VARIANT(), QString(), &frame, nullptr, fill);
+    return root;
+}
+
+using sheettest::MemoryLibrary;
+
+class SheetDesignsDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_library.AddLayout(u"layout8x10", QStringLiteral("Composite 8x10"), Design(8, 10, 0x00C08040));
+        m_library.AddPlate(u"plate4x6", QStringLiteral("Portrait 4x6"), Design(4, 6, 0x004080C0));
+        m_library.AddPlate(u"wallet", QStringLiteral("Wallets"), Design(2.5, 3.5, 0x0040C040));
+        m_library.AddPlate(u"missing", QStringLiteral("Missing design"), nullptr);
+        PlateArrangements().Clear();
+        DefaultSheetDesign() = SheetDesignChoice();
+    }
+    void TearDown() override
+    {
+        PlateArrangements().Clear();
+        DefaultSheetDesign() = SheetDesignChoice();
+    }
+
+    static void Choose(D& dialog, CButtonListCtl* list, const QString& value)
+    {
+        list->Select(value, true);
+        dialog.SelectionChanged(list, value); // what the list tells its owner on a user's choice
+    }
+
+    static SheetDesignChoice PlainChoice()
+    {
+        SheetDesignChoice choice;
+        choice.PlateDesign = CObjectID(u"plate4x6");
+        choice.Arrangement.Units = UNITS_INCH;
+        choice.Arrangement.Across = 3;
+        choice.Arrangement.Down = 2;
+        choice.Arrangement.LeftMargin = 0.5;
+        return choice;
+    }
+
+    MemoryLibrary m_library;
+};
+
+} // namespace
+
+TEST_F(SheetDesignsDialog, ShowsTheChoiceAndItsPreviews)
+{
+    SheetDesignChoice choice = PlainChoice();
+    choice.Arrangement.LayoutDesign = CObjectID(u"layout8x10");
+    D dialog(m_library, choice, false);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Templates/arrangement"));
+    EXPECT_EQ(dialog.okButton()->text(), QStringLiteral("OK"));
+    EXPECT_EQ(dialog.plateList()->GetSelectedValue(), QStringLiteral("plate4x6"));
+    EXPECT_EQ(dialog.layoutList()->GetSelectedValue(), QStringLiteral("layout8x10"));
+    EXPECT_NE(dialog.platePreview()->Object(), nullptr);
+    EXPECT_NE(dialog.layoutPreview()->Object(), nullptr);
+    EXPECT_TRUE(Control<QRadioButton>(dialog, D::IdPlainBackground)->isChecked());
+    EXPECT_EQ(Control<QLineEdit>(dialog, D::IdLeft)->text(), QStringLiteral("0.50"));
+    EXPECT_EQ(Control<QLineEdit>(dialog, D::IdAcross)->text(), QStringLiteral("3"));
+    EXPECT_TRUE(Control<QRadioButton>(dialog, D::IdLandscape)->isChecked());
+    EXPECT_FALSE(Control<QLineEdit>(dialog, D::IdWidth)->isEnabled()) << "automatic size";
+    EXPECT_FALSE(dialog.layoutList()->isEnabled());
+    EXPECT_TRUE(dialog.okButton()->isEnabled()) << "automatic size: width and height are not checked";
+}
+
+TEST_F(SheetDesignsDialog, OkNeedsAPlateALayoutForLayoutBackgroundsAndPositiveCounts)
+{
+    SheetDesignChoice noPlate = PlainChoice();
+    noPlate.PlateDesign = CObjectID();
+    D first(m_library, noPlate, false);
+    EXPECT_FALSE(first.okButton()->isEnabled());
+    Click(Control<QRadioButton>(first, D::IdFixedSize));
+    Control<QLineEdit>(first, D::IdWidth)->setText(QStringLiteral("8"));
+    Control<QLineEdit>(first, D::IdHeight)->setText(QStringLiteral("10"));
+    EXPECT_FALSE(first.okButton()->isEnabled()) << "no plate, whatever else";
+
+    D dialog(m_library, PlainChoice(), false);
+    Click(Control<QRadioButton>(dialog, D::IdLayoutBackground));
+    EXPECT_FALSE(dialog.okButton()->isEnabled()) << "no layout selected";
+    EXPECT_FALSE(Control<QLineEdit>(dialog, D::IdAcross)->isEnabled());
+    Click(Control<QRadioButton>(dialog, D::IdPlainBackground));
+    EXPECT_TRUE(dialog.okButton()->isEnabled());
+    Click(Control<QRadioButton>(dialog, D::IdFixedSize));
+    EXPECT_TRUE(Control<QLineEdit>(dialog, D::IdWidth)->isEnabled());
+    EXPECT_FALSE(dialog.okButton()->isEnabled()) << "a fixed size of 0";
+    Control<QLineEdit>(dialog, D::IdWidth)->setText(QStringLiteral("8"));
+    Control<QLineEdit>(dialog, D::IdHeight)->setText(QStringLiteral("x"));
+    EXPECT_FALSE(dialog.okButton()->isEnabled()) << "text that is no number reads as 0";
+    Control<QLineEdit>(dialog, D::IdHeight)->setText(QStringLiteral("10"));
+    EXPECT_TRUE(dialog.okButton()->isEnabled());
+
+    Click(Control<QRadioButton>(dialog, D::IdLayoutBackground));
+    Choose(dialog, dialog.layoutList(), QStringLiteral("layout8x10"));
+    EXPECT_TRUE(dialog.okButton()->isEnabled());
+    Control<QLineEdit>(dialog, D::IdAcross)->setText(QStringLiteral("0"));
+    EXPECT_FALSE(dialog.okButton()->isEnabled()) << "across is checked for layouts too";
+}
+
+TEST_F(SheetDesignsDialog, UnitsConvertTheLengths)
+{
+    SheetDesignChoice choice = PlainChoice();
+    choice.Arrangement.Units = UNITS_MM;
+    choice.Arrangement.LeftMargin = 25.4;
+    D dialog(m_library, choice, false);
+    QLineEdit* left = Control<QLineEdit>(dialog, D::IdLeft);
+    EXPECT_EQ(left->text(), QStringLiteral("25.4"));
+    PickMenuListText(dialog.unitsList(), QStringLiteral("inch"));
+    EXPECT_EQ(left->text(), QStringLiteral("1.00"));
+    EXPECT_EQ(Control<QLineEdit>(dialog, D::IdTop)->text(), QStringLiteral("0.00"));
+    PickMenuListText(dialog.unitsList(), QStringLiteral("mm"));
+    EXPECT_EQ(left->text(), QStringLiteral("25.4"));
+    dialog.accept();
+    EXPECT_EQ(dialog.Choice().Arrangement.Units, UNITS_MM);
+    EXPECT_DOUBLE_EQ(dialog.Choice().Arrangement.LeftMargin, 25.4);
+}
+
+TEST_F(SheetDesignsDialog, DuplexCutsExcludeEachOther)
+{
+    D dialog(m_library, PlainChoice(), false);
+    QCheckBox* leftRight = Control<QCheckBox>(dialog, D::IdCutLeftRight);
+    QCheckBox* topBottom = Control<QCheckBox>(dialog, D::IdCutTopBottom);
+    Click(leftRight);
+    Click(topBottom);
+    EXPECT_FALSE(leftRight->isChecked());
+    EXPECT_TRUE(topBottom->isChecked());
+    Click(Control<QCheckBox>(dialog, D::IdStacked));
+    dialog.accept();
+    EXPECT_EQ(dialog.Choice().Arrangement.Flags, DWORD(SheetArrangement::DuplexCutTopBottom | SheetArrangement::Stacked));
+}
+
+TEST_F(SheetDesignsDialog, ArrangementIsKeptPerPlateAndOnlyOkStoresIt)
+{
+    {
+        D dialog(m_library, PlainChoice(), false);
+        Control<QLineEdit>(dialog, D::IdAcross)->setText(QStringLiteral("4"));
+        Choose(dialog, dialog.plateList(), QStringLiteral("wallet"));
+        EXPECT_EQ(Control<QLineEdit>(dialog, D::IdAcross)->text(), QStringLiteral("1")) << "a new plate starts from the defaults";
+        Control<QLineEdit>(dialog, D::IdAcross)->setText(QStringLiteral("5"));
+        Choose(dialog, dialog.plateList(), QStringLiteral("plate4x6"));
+        EXPECT_EQ(Control<QLineEdit>(dialog, D::IdAcross)->text(), QStringLiteral("4"));
+        dialog.reject();
+    }
+    EXPECT_TRUE(PlateArrangements().Entries().empty()) << "Cancel stores nothing";
+
+    D dialog(m_library, PlainChoice(), false);
+    Choose(dialog, dialog.plateList(), QStringLiteral("wallet"));
+    Control<QLineEdit>(dialog, D::IdAcross)->setText(QStringLiteral("5"));
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Choice().PlateDesign, CObjectID(u"wallet"));
+    ASSERT_EQ(PlateArrangements().Entries().size(), 1u);
+    EXPECT_EQ(PlateArrangements().Entries().at(CObjectID(u"wallet")).Across, 5);
+}
+
+TEST_F(SheetDesignsDialog, MissingPlateShowsAnEmptyPreview)
+{
+    D dialog(m_library, PlainChoice(), false);
+    Choose(dialog, dialog.plateList(), QStringLiteral("missing"));
+    EXPECT_EQ(dialog.platePreview()->Object(), nullptr);
+    EXPECT_TRUE(dialog.okButton()->isEnabled());
+}
+
+TEST_F(SheetDesignsDialog, WizardBackAndSaveAsDefault)
+{
+    D dialog(m_library, PlainChoice(), true);
+    EXPECT_EQ(dialog.okButton()->text(), QStringLiteral("Next >"));
+    Control<QLineEdit>(dialog, D::IdDown)->setText(QStringLiteral("7"));
+    QTest::mouseClick(Control<QPushButton>(dialog, D::IdSaveDefault), Qt::LeftButton);
+    EXPECT_EQ(DefaultSheetDesign().PlateDesign, CObjectID(u"plate4x6"));
+    EXPECT_EQ(DefaultSheetDesign().Arrangement.Down, 7);
+    QTest::mouseClick(Control<QPushButton>(dialog, D::IdBack), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), D::IdBack);
+    EXPECT_EQ(dialog.Choice().Arrangement.Down, 7);
+}
+
+TEST_F(SheetDesignsDialog, Screenshot)
+{
+    SheetDesignChoice choice = PlainChoice();
+    choice.Arrangement.LayoutDesign = CObjectID(u"layout8x10");
+    choice.Arrangement.ColumnGap = 0.25;
+    D dialog(m_library, choice, true);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    testsupport::SaveScreenshot(dialog, QStringLiteral("sheet-designs"));
+}

@@ -1,0 +1,163 @@
+// A sheet of a job drawn into a picture: a plate design with a name text, a barcode of the
+// subject's code and a hole for the subject's picture, filled for the subject of a job file
+// and of an SQL job; the picture is read back from a PNG file.
+
+#include "imaging/objects/kinds.h"
+#include "imaging/objects/textkinds.h"
+#include "memorylibrary.h"
+#include "platform/widetext.h"
+#include "render/designrender.h"
+#include "render/sheetpageitems.h"
+#include "sheetjob.h"
+
+#include <QDir>
+#include <QImage>
+
+#include <ZXing/ReadBarcode.h>
+
+#include <gtest/gtest.h>
+
+using namespace ovuImage;
+using namespace sheettest;
+
+namespace {
+
+constexpr int kDpi = 100;
+// The plate: 4 x 6 inches; name at the top, the hole in the middle, the barcode below.
+constexpr double kNameTop = 0.2, kNameHeight = 0.8;
+constexpr double kHoleTop = 1.2, kHoleHeight = 3.0;
+constexpr double kCodeTop = 4.5, kCodeHeight = 1.2;
+
+ImageObjectPtr Object(LONG kind)
+{
+    ImageObjectPtr object;
+    EXPECT_EQ(CreateImageObject(kind, &object), S_OK);
+    return object;
+}
+
+ImageObjectPtr Plate()
+{
+    RegisterTextAndBarcodeKinds();
+    ImageObjectPtr plate = Composite(4, 6);
+    ImageObjectPtr text = Object(KIND_TEXT);
+    std::dynamic_pointer_cast<ITextObject>(text)->SetText(QStringLiteral("@name"), -1);
+    std::dynamic_pointer_cast<ITextObjectEx>(text)->SetAutoSize(true);
+    Place(plate, text, 2, kNameTop + kNameHeight / 2, 3.6, kNameHeight);
+    Place(plate, Object(KIND_IMAGE_HOLDER), 2, kHoleTop + kHoleHeight / 2, 2.25, kHoleHeight);
+    ImageObjectPtr barcode = Object(KIND_BARCODE);
+    std::dynamic_pointer_cast<IBarcodeObject>(barcode)->SetSymbology(BARCODE_SYMBOLOGY_CODE128);
+    std::dynamic_pointer_cast<IBarcodeObject>(barcode)->SetText(QStringLiteral("@Code"));
+    Place(plate, barcode, 2, kCodeTop + kCodeHeight / 2, 3.6, kCodeHeight);
+    return plate;
+}
+
+SheetDesignChoice OnePerPage()
+{
+    SheetDesignChoice choice;
+    choice.PlateDesign = CObjectID(u"portrait");
+    choice.Arrangement.Units = UNITS_INCH;
+    choice.Arrangement.Landscape = false;
+    return choice;
+}
+
+QString ReadBarcode(const QImage& picture)
+{
+    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::Code128);
+    const ZXing::Result result = ZXing::ReadBarcode(
+        ZXing::ImageView(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum, grey.bytesPerLine()),
+        hints);
+    return result.isValid() ? QString::fromStdWString(result.text()) : QString();
+}
+
+int DarkPixels(const QImage& picture, const QRect& area)
+{
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(picture.pixel(x, y)) < 100)
+                ++dark;
+    return dark;
+}
+
+QString TextOfFirstText(const ImageObjectPtr& root)
+{
+    auto composite = std::dynamic_pointer_cast<IImageComposite>(root);
+    LONG count = 0;
+    composite->GetCount(&count);
+    for (LONG i = 0; i < count; ++i) {
+        ImageObjectPtr item;
+        composite->GetItem(VariantFromI4(i), &item);
+        if (auto text = std::dynamic_pointer_cast<ITextContent>(item)) {
+            LONG n = 0;
+            text->GetLength(&n);
+            QString content;
+            text->GetText(0, n - 1, &content);
+            return content;
+        }
+        if (std::dynamic_pointer_cast<IImageComposite>(item)) {
+            const QString inner = TextOfFirstText(item);
+            if (!inner.isNull())
+                return inner;
+        }
+    }
+    return QString();
+}
+
+struct PartCase {
+    StoreKind store;
+    int part;
+};
+void PrintTo(const PartCase& c, std::ostream* out) { *out << c.store.name << " part " << c.part; }
+
+class SheetRender : public ::testing::TestWithParam<PartCase> {};
+
+} // namespace
+
+TEST_P(SheetRender, NameBarcodeAndPictureStandWhereTheDesignPutsThem)
+{
+    SheetJob job(GetParam().store);
+    CTheDocument& document = job.Document();
+    const CObjectID subject = job.AddSubject(QStringLiteral("Ann Lee"), QStringLiteral("S-1042"), 1);
+    MemoryLibrary library;
+    library.AddPlate(u"portrait", QStringLiteral("Portrait"), Plate());
+
+    CSheetPageItems sheet(&document, &library, QStringLiteral("Proofs"), CItemsSet(true), OnePerPage(),
+                          SheetSettings());
+    ASSERT_EQ(sheet.GetPageCount(), 1);
+    sheet.SetCurrentPage(0);
+    const TOvuSize frame = sheet.GetPageFrame();
+    EXPECT_EQ(frame.width, 4);
+    EXPECT_EQ(frame.height, 6);
+    const ImageObjectPtr page = sheet.GetPageObject(GetParam().part);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(TextOfFirstText(page), QStringLiteral("Ann Lee"));
+    EXPECT_FALSE(subject.IsEmpty());
+
+    const QString file = QDir(job.Folder()).filePath(QStringLiteral("sheet.png"));
+    ASSERT_TRUE(RenderDesignToImage(&document, page, 4 * kDpi, 6 * kDpi).save(file));
+    const QImage picture(file);
+    ASSERT_EQ(picture.size(), QSize(4 * kDpi, 6 * kDpi));
+
+    const QRect name(int(0.2 * kDpi), int(kNameTop * kDpi), int(3.6 * kDpi), int(kNameHeight * kDpi));
+    EXPECT_GT(DarkPixels(picture, name), 200) << "the name is drawn in its frame";
+    EXPECT_EQ(DarkPixels(picture, QRect(5, int(kHoleTop * kDpi), 60, 40)), 0) << "nothing left of the hole";
+
+    const QColor hole = picture.pixelColor(2 * kDpi, int((kHoleTop + kHoleHeight / 2) * kDpi));
+    const QColor expected = ColourOf(1);
+    EXPECT_NEAR(hole.red(), expected.red(), 8);
+    EXPECT_NEAR(hole.green(), expected.green(), 8);
+    EXPECT_NEAR(hole.blue(), expected.blue(), 8);
+
+    const QImage code = picture.copy(0, int(kCodeTop * kDpi) - 10, 4 * kDpi, int(kCodeHeight * kDpi) + 20);
+    EXPECT_EQ(ReadBarcode(code), QStringLiteral("S-1042"));
+    EXPECT_TRUE(ReadBarcode(picture.copy(0, 0, 4 * kDpi, int(kHoleTop * kDpi))).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, SheetRender,
+                         ::testing::Values(PartCase{kJobFile, 1}, PartCase{kJobFile, 2}, PartCase{kSqlJob, 1},
+                                           PartCase{kSqlJob, 2}),
+                         [](const auto& info) {
+                             return std::string(info.param.store.name) + "Part" + std::to_string(info.param.part);
+                         });
