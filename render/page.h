@@ -63,7 +63,7 @@ public:
     virtual int GetCopies() { return 1; }
     // {units, width, height, turn}.
     virtual ovuImage::TOvuSize GetPageFrame() = 0;
-    // Part 0: the screen page, 1: drafts at once, 2: final pictures.
+    // Which page object: 0 the screen page, 1 drafts at once, 2 final pictures.
     virtual ovuImage::ImageObjectPtr GetPageObject(int part) = 0;
     virtual void StartPreparing() {}
     virtual bool PrepareStep(int* /*out*/) { return false; }

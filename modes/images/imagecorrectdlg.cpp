@@ -30,7 +30,7 @@ namespace {
 
 const QString kDefaultView = QStringLiteral("[default]");
 
-struct ValueSpec {
+struct ValueRange {
     const char* label;
     int minimum;
     int maximum;
@@ -39,7 +39,7 @@ struct ValueSpec {
 };
 
 // In the order of CImageCorrectDlg::Value.
-const ValueSpec kValues[CImageCorrectDlg::ValueCount] = {
+const ValueRange kValues[CImageCorrectDlg::ValueCount] = {
     {"W", 15, 500, true, Qt::Key_W},  {"X", -150, 150, true, Qt::Key_X}, {"Y", -150, 150, true, Qt::Key_Y},
     {"Q", -179, 179, false, Qt::Key_Q}, {"I", -40, 40, false, Qt::Key_I}, {"C", -20, 20, false, Qt::Key_C},
     {"U", -20, 40, false, Qt::Key_U},  {"R", -40, 40, false, Qt::Key_R}, {"G", -40, 40, false, Qt::Key_G},
@@ -105,10 +105,10 @@ CImageCorrectDlg::CImageCorrectDlg(CTheDocument& document, QWidget* parent) : QW
         auto* grid = new QGridLayout(box);
         grid->setContentsMargins(4, 4, 4, 4);
         for (int v = first; v <= last; ++v) {
-            const ValueSpec& spec = kValues[v];
-            grid->addWidget(new QLabel(QString::fromLatin1(spec.label), box), v - first, 0);
-            wcSliderButton* control = spec.percent ? new PercentSlider(box) : new wcSliderButton(box);
-            control->SetRange(spec.minimum, spec.maximum, false);
+            const ValueRange& value = kValues[v];
+            grid->addWidget(new QLabel(QString::fromLatin1(value.label), box), v - first, 0);
+            wcSliderButton* control = value.percent ? new PercentSlider(box) : new wcSliderButton(box);
+            control->SetRange(value.minimum, value.maximum, false);
             control->setMinimumWidth(70);
             grid->addWidget(control, v - first, 1);
             m_controls[v] = control;
