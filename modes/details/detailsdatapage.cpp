@@ -6,6 +6,8 @@
 #include "document/details/detailsexport.h"
 #include "document/store/barcodeevents.h"
 #include "document/store/documentevents.h"
+#include "document/store/documentguards.h"
+#include "document/store/peopletypes.h"
 #include "document/store/documentruntime.h"
 #include "document/store/imageevents.h"
 #include "document/store/matchevents.h"
@@ -142,12 +144,6 @@ public:
 private:
     CGridCtrl& m_grid;
     bool m_previous;
-};
-
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
 };
 
 } // namespace
@@ -500,7 +496,7 @@ void CDetailsDataPage::Refresh()
     if (!m_table)
         return;
     BeforeRefresh();
-    BusyCursor busy;
+    WaitCursor busy;
     {
         RedrawOff off(*m_table);
         m_table->DeleteNonFixedRows();
@@ -878,6 +874,7 @@ std::optional<bool> CDetailsDataPage::OnUpdateCommand(int id)
         return selected;
     case 34007: // delete along with images
     case 34008: // duplicate
+    case 34009: // duplicate with images
         return selected;
     case 34922: // copy key
         return GetSelectedIds().size() == 1;
@@ -921,7 +918,10 @@ bool CDetailsDataPage::OnCommand(int id)
         DeleteWithImages();
         return true;
     case 34008:
-        Duplicate();
+        Duplicate(false);
+        return true;
+    case 34009:
+        Duplicate(true);
         return true;
     case 34922: {
         const QList<CObjectID> ids = GetSelectedIds();
@@ -978,16 +978,38 @@ void CDetailsDataPage::DeleteWithImages()
     RemoveSelectedRows();
 }
 
-void CDetailsDataPage::Duplicate()
+void CDetailsDataPage::Duplicate(bool withImages)
 {
     const QList<CObjectID> ids = GetSelectedIds();
     if (ids.isEmpty())
         return;
-    BusyCursor busy;
+    WaitCursor busy;
     RedrawOff off(*m_table);
     QList<CObjectID> copies;
-    for (const CObjectID& id : ids)
-        copies << DuplicateObject(id);
+    for (const CObjectID& id : ids) {
+        // Taken before the copy exists, so that the copy's own images cannot be mistaken for it.
+        const CObjectID primary = withImages && ObjectMatchStatus(id).HasPrimary ? PrimaryImage(id) : CObjectID();
+        const CObjectID copy = DuplicateObject(id);
+        copies << copy;
+        if (!withImages)
+            continue;
+        for (const CObjectID& image : MatchedImages(id)) {
+            const CObjectID imageCopy = m_document.DuplicateImage(image, false);
+            if (imageCopy.IsEmpty())
+                continue;
+            const CObjectID entry = m_document.GetImageMatchEntry(imageCopy);
+            if (entry.IsEmpty())
+                continue;
+            m_document.RemoveMatchObject(entry);
+            MatchWith(entry, copy);
+            if (image == primary)
+                m_document.SetMatchPrimary(entry, true);
+            for (const CStringW& pose : m_document.GetImagePoses(image))
+                m_document.SetImagePose(imageCopy, pose);
+        }
+        if (const int row = FindRow(copy); row >= 0)
+            FillCell(row, DetailsColumnKeys::Image);
+    }
     m_table->SelectAll(false);
     ResortRows();
     for (const CObjectID& copy : copies)
@@ -995,9 +1017,36 @@ void CDetailsDataPage::Duplicate()
             m_table->SetRowSelected(row, true);
 }
 
+CObjectsSort CDetailsDataPage::GridSort() const
+{
+    CObjectsSort sort;
+    const QVector<GridSortEntry>& entries = m_table->GetSortList();
+    for (int i = 0; i < entries.size() && i < CObjectsSort::KeyCount; ++i) {
+        CObjectsSort::Key& key = sort.Keys[i];
+        key.Ascending = entries[i].ascending;
+        const int column = entries[i].column;
+        const QString columnKey = KeyOf(column);
+        if (columnKey == DetailsColumnKeys::Folder) {
+            key.Kind = 2;
+        } else if (columnKey == DetailsColumnKeys::Image) {
+            key.Kind = 1;
+            key.Name = u"{image:tag}";
+        } else if (columnKey == DetailsColumnKeys::Label) {
+            key.Kind = 1;
+            key.Name = u"{label}";
+        } else if (IsFieldColumn(column)) {
+            key.Kind = 1;
+            // A field no longer defined gives a key without a name.
+            if (m_fields.HasId(CObjectID(columnKey)))
+                key.Name = m_fields.GetById(CObjectID(columnKey)).Name.toStdU16String();
+        }
+    }
+    return sort;
+}
+
 void CDetailsDataPage::SetKeys()
 {
-    BusyCursor busy;
+    WaitCursor busy;
     for (int row = 1; row < m_table->GetRowCount(false); ++row) {
         const CObjectID id = RowId(row);
         if (!id.IsEmpty() && ObjectKey(id).empty())
@@ -1024,7 +1073,7 @@ void CDetailsDataPage::RunExport(int kind, const QList<CObjectID>& ids)
     setup = GetDetailsExportSetup(kind); // the Setup button may have changed it
     setup.Path = QFileInfo(path).absolutePath() + QLatin1Char('/');
     SetDetailsExportSetup(kind, setup);
-    BusyCursor busy;
+    WaitCursor busy;
     QWidget* main = window();
     const bool wasEnabled = main->isEnabled();
     main->setEnabled(false);

@@ -13,6 +13,7 @@
 #include "document/details/detailsfields.h"
 #include "document/details/detailsvalues.h"
 #include "document/people/createdstamp.h"
+#include "document/people/objectssort.h"
 #include "document/store/matchtypes.h"
 #include "document/store/orderobject.h"
 #include "foundation/event.h"
@@ -113,6 +114,8 @@ protected:
     virtual CObjectID CreateObject(const QString& name) = 0;
     // A copy of the object in its own place, without name, label or key.
     virtual CObjectID DuplicateObject(const CObjectID& id) = 0;
+    // Matches the entry with the object.
+    virtual void MatchWith(const CObjectID& entry, const CObjectID& id) = 0;
     virtual bool SupportsColumnKind(int kind) const = 0;
     virtual bool HasNameColumn() const { return true; }
     virtual QString ObjectName(const CObjectID&) { return {}; }
@@ -176,6 +179,10 @@ protected:
     const CDetailsFields& Fields() const { return m_fields; }
     COrderObject OrderObject(const CObjectID& id) const;
     void ResortRows();
+    // The grid's sort keys as a sort of the document's lists (at most four): the folder
+    // column a folder key, the image and label columns and field columns keys by name, other
+    // columns keys not in use.
+    CObjectsSort GridSort() const;
 
     CTheDocument& m_document;
     const int m_kind;
@@ -187,7 +194,9 @@ private:
     void WriteCell(int row, int column);
     void Delete();
     void DeleteWithImages();
-    void Duplicate();
+    // A copy of each selected object; with its images, copies of its matched images matched to
+    // the copy, with the primary image and the poses kept.
+    void Duplicate(bool withImages);
     void SetKeys();
     void ToggleRetouch();
     void StartDrag();

@@ -48,6 +48,7 @@ const std::vector<Popup>& Menus()
           {34007, "Delete along with image(s)\tAlt+Del"},
           {32815, "Re&name"},
           {34008, "D&uplicate ...\tCtrl+D"},
+          {34009, "Duplicate including &image(s)\tShift+Ctrl+D"},
           {34922, "Copy &Key\tCtrl+K"},
           {34003, "Set &home folder\tCtrl+H"},
           {35249, "Mark/unmark &retouching\tCtrl+R"},
@@ -57,6 +58,7 @@ const std::vector<Popup>& Menus()
          {{34004, "&Export text file ..."},
           {34005, "Create for &unmatched images ..."},
           {35402, "Set &keys"},
+          {35447, "&Populate field ..."},
           {35450, "Change field &case ..."}}},
         {"F&amilies",
          {{33504, "New famil&y\tCtrl+G"},
@@ -65,6 +67,7 @@ const std::vector<Popup>& Menus()
           {0, nullptr},
           {34011, "&Export text file ..."},
           {34012, "Create for &unmatched images ..."},
+          {35448, "&Populate field ..."},
           {35451, "Change field &case ..."}}},
         {"F&olders",
          {{33501, "New &folder\tCtrl+F"},
@@ -72,6 +75,7 @@ const std::vector<Popup>& Menus()
           {0, nullptr},
           {34013, "&Export text file ..."},
           {34014, "Create for &unmatched images ..."},
+          {35449, "&Populate field ..."},
           {35452, "Change field &case ..."}}},
     };
     return menus;

@@ -79,6 +79,8 @@ public:
 
     CTheDocument& Document() { return *m_document; }
     bool IsSql() const { return m_kind == CTheDocument::StoreSql; }
+    // The SQL job's database, as another workstation or the lab reaches it.
+    sqltest::TestDatabase& Database() { return *m_db; }
 
     CObjectID Field(const QString& name)
     {
