@@ -49,18 +49,8 @@ PopulateSettings NumbersFromOne(const QString& field)
     return settings;
 }
 
-class DetailsCommands : public ::testing::TestWithParam<StoreKind> {
+class DetailsCommands : public DetailsJobTest {
 protected:
-    void SetUp() override
-    {
-        if (GetParam().kind == CTheDocument::StoreSql && !sqltest::FindPrivateServer())
-            GTEST_SKIP() << sqltest::NoServerMessage();
-        m_job = std::make_unique<DetailsJob>(GetParam());
-    }
-    void TearDown() override { m_job.reset(); }
-
-    DetailsJob& Job() { return *m_job; }
-    CTheDocument& Document() { return m_job->Document(); }
 
     void ShowAll()
     {
@@ -75,8 +65,6 @@ protected:
         for (const CObjectID& id : ids)
             page.Grid().SetRowSelected(page.FindRow(id), true);
     }
-
-    std::unique_ptr<DetailsJob> m_job;
 };
 
 TEST_P(DetailsCommands, PopulateNumbersTheChosenSubjectsInTheGridsSortOrder)

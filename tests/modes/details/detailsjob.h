@@ -138,6 +138,23 @@ private:
     std::unique_ptr<CDetailsFrame> m_frame;
 };
 
+// A test on a job of each kind; an SQL job is skipped without the private server.
+class DetailsJobTest : public ::testing::TestWithParam<StoreKind> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam().kind == CTheDocument::StoreSql && !sqltest::FindPrivateServer())
+            GTEST_SKIP() << sqltest::NoServerMessage();
+        m_job = std::make_unique<DetailsJob>(GetParam());
+    }
+    void TearDown() override { m_job.reset(); }
+
+    DetailsJob& Job() { return *m_job; }
+    CTheDocument& Document() { return m_job->Document(); }
+
+    std::unique_ptr<DetailsJob> m_job;
+};
+
 // Ends an in-place edit of the cell with the text, as the grid's editor does on Return.
 inline void TypeIntoCell(CGridCtrl& grid, int row, int column, const QString& text)
 {
