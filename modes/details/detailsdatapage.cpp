@@ -10,6 +10,7 @@
 #include "document/store/peopletypes.h"
 #include "document/store/documentruntime.h"
 #include "document/store/imageevents.h"
+#include "document/store/ordercode.h"
 #include "document/store/matchevents.h"
 #include "document/orders/packagesevents.h"
 #include "document/orders/payments.h"
@@ -18,6 +19,7 @@
 #include "document/ui/detailsfromimagessetupdlg.h"
 #include "faces/detailsfromimages.h"
 #include "foundation/myexception.h"
+#include "foundation/options.h"
 #include "modes/details/detailscolumns.h"
 #include "modes/details/detailsdrag.h"
 #include "modes/details/detailsexportpath.h"
@@ -882,6 +884,15 @@ std::optional<bool> CDetailsDataPage::OnUpdateCommand(int id)
         return open && GetSelectedIds().size() == 1;
     case 35402: // set keys
         return open;
+    case 34006: // remove order
+    case 34404: // mark paid
+    case 34405: // mark unpaid
+        return m_scope != ScopeNone && selected;
+    case 34406: { // enter comment
+        const GridCellId focus = m_table->GetFocusCell();
+        return m_scope != ScopeNone && ColumnOf(DetailsColumnKeys::Comment) > 0 && focus.row >= 1
+               && focus.row < m_table->GetRowCount(false);
+    }
     default:
         return std::nullopt;
     }
@@ -935,8 +946,69 @@ bool CDetailsDataPage::OnCommand(int id)
     case 35402:
         SetKeys();
         return true;
+    case 34006:
+        for (const CObjectID& object : GetSelectedIds()) {
+            m_document.RemovePreOrders(OrderObject(object), CObjectID(kDefaultOrderSet));
+            RefillOrderCells(object);
+        }
+        return true;
+    case 34404:
+    case 34405: {
+        const bool paid = id == 34404;
+        const QList<CObjectID> selected = GetSelectedIds();
+        for (const CObjectID& object : selected)
+            m_document.SetObjectHasPaid(OrderObject(object), paid, kDefaultOrderSet);
+        for (const CObjectID& object : selected)
+            RefillOrderCells(object);
+        return true;
+    }
+    case 34406:
+        EnterComment();
+        return true;
     default:
         return false;
+    }
+}
+
+void CDetailsDataPage::RefillOrderCells(const CObjectID& id)
+{
+    if (const int row = FindRow(id); row >= 0) {
+        FillCell(row, DetailsColumnKeys::Order);
+        FillCell(row, DetailsColumnKeys::CostPaid);
+    }
+}
+
+void CDetailsDataPage::EnterComment()
+{
+    const int column = ColumnOf(DetailsColumnKeys::Comment);
+    const int row = m_table->GetFocusCell().row;
+    if (m_scope == ScopeNone || column <= 0 || row < 1 || row >= m_table->GetRowCount(false))
+        return;
+    m_table->SelectAll(false);
+    m_table->SetRowSelected(row, true);
+    m_table->SetFocusCell(row, column);
+    m_table->EditFocusCell();
+}
+
+void CDetailsDataPage::ApplyScannedOrder(const CStringW& text)
+{
+    // A definition text changes how codes read and books nothing.
+    if (COrderCode::IsDefinitionText(text)) {
+        COrderCode::ApplyDefinitionText(text);
+        return;
+    }
+    for (const CObjectID& id : GetSelectedIds()) {
+        if (text.empty()) {
+            m_document.RemovePreOrders(OrderObject(id), CObjectID(kDefaultOrderSet));
+        } else {
+            if (GetOptions().CheckPreOrders && !m_document.IsValidOrderCode(text)) {
+                // The objects before keep what they were given.
+                AfxMessageBox(QStringLiteral("Can't process order: ") + ToQString(text));
+                return;
+            }
+            m_document.AddPreOrderFromCode(OrderObject(id), text, m_customer.text(), CObjectID(kDefaultOrderSet));
+        }
+        RefillOrderCells(id);
     }
 }
 
@@ -1199,6 +1271,9 @@ long CDetailsDataPage::OnEvent(EventSource*, Event& event)
                 if (const int row = FindRow(id); row >= 0)
                     FillCell(row, DetailsColumnKeys::Image);
             }
+        } else if (auto* order = EventCast<BCOrderEvent>(event)) {
+            if (ScansApply())
+                ApplyScannedOrder(order->text);
         } else if (auto* details = EventCast<BCDetailsEvent>(event)) {
             if (!ScansApply())
                 return;

@@ -198,6 +198,12 @@ private:
     // the copy, with the primary image and the poses kept.
     void Duplicate(bool withImages);
     void SetKeys();
+    void RefillOrderCells(const CObjectID& id);
+    // Selects the focus cell's row and edits its comment.
+    void EnterComment();
+    // A scanned order for the selected objects: a definition text is applied, an empty text
+    // removes their pre-orders of the default set, another is booked for the page's customer.
+    void ApplyScannedOrder(const CStringW& text);
     void ToggleRetouch();
     void StartDrag();
     bool PassesFilter(int row) const;

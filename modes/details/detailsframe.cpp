@@ -13,7 +13,9 @@
 #include "modes/details/otherdetailsview.h"
 #include "platform/profile.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QKeySequence>
 #include <QMenu>
 #include <QTimer>
 #include <QToolBar>
@@ -93,6 +95,13 @@ const ToolButton kToolButtons[] = {
     {0, nullptr},           {34407, "Process any raw orders"},
 };
 
+const std::pair<int, QKeySequence> kOrderKeys[] = {
+    {34006, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F3)},
+    {34404, QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Plus)},
+    {34405, QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Minus)},
+    {34406, QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Asterisk)},
+};
+
 } // namespace
 
 CDetailsFrame::CDetailsFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
@@ -107,6 +116,15 @@ CDetailsFrame::CDetailsFrame(CTheDocument& document, EventSource* appEvents, QWi
         QAction* action = m_toolBar->addAction(QString::fromLatin1(button.text));
         action->setData(button.id);
         connect(action, &QAction::triggered, this, [this, id = button.id] { OnCommand(id); });
+    }
+    // The order commands have no menu item here: the details window reaches them by key.
+    for (const auto& [id, keys] : kOrderKeys) {
+        auto* action = new QAction(this);
+        action->setData(id);
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(action, &QAction::triggered, this, [this, id = id] { OnCommand(id); });
+        addAction(action);
     }
     m_outer = new CMySplitterWnd(Qt::Horizontal, this);
     m_inner = new CMySplitterWnd(Qt::Vertical, m_outer);

@@ -6,6 +6,8 @@
 
 #include "document/details/detailsbulksettings.h"
 #include "document/orders/ordersfilter.h"
+#include "document/orders/packages.h"
+#include "document/store/barcodeevents.h"
 #include "document/store/ordercode.h"
 #include "document/store/orderobject.h"
 #include "document/ui/detailspopulatedlg.h"
@@ -15,6 +17,7 @@
 
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -224,6 +227,57 @@ TEST_P(DetailsCommands, DuplicateIncludingImagesGivesTheCopyItsOwnCopiesOfTheIma
         EXPECT_EQ(Document().GetImagePoses(other), (CPoseSet{u"2"}));
         EXPECT_EQ(Document().GetItemPrimaryImage(ann), images[1]);
     }
+}
+
+// The order keys and scanned orders act on the selected subjects' pre-orders of the default
+// set: a scan books a package (or, checked, refuses one the offer lacks), Ctrl+Num+ and Ctrl+Num-
+// mark them paid and unpaid, Ctrl+Shift+F3 and an empty scan remove them.
+TEST_P(DetailsCommands, OrderKeysAndScansActOnTheSelectedSubjectsPreOrders)
+{
+    CPackages packages;
+    packages.AddPackage(u"B", u"Basic", COleCurrency(CY{50000}));
+    Document().SetPackages(packages);
+    const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
+    const CObjectID ben = Job().AddSubject(QStringLiteral("Ben"), QStringLiteral("Baker"));
+    const COrderObject annOrder(COrderObject::Subject, ann), benOrder(COrderObject::Subject, ben);
+    GetOptions().CheckPreOrders = true;
+    ShowAll();
+    Select(Job().Subjects(), {ann});
+    const auto scan = [&](const char16_t* text) { Job().AppEvents().FireEvent(BCOrderEvent(text)); };
+    const auto key = [&](QKeySequence keys) {
+        QTest::keySequence(&Job().Subjects().Grid(), keys);
+        QCoreApplication::processEvents();
+    };
+
+    if (Job().IsSql()) { // a job file takes any code that reads
+        ScriptedPrompts prompts;
+        prompts.answer(IDOK);
+        scan(u"ZZ");
+        ASSERT_EQ(prompts.asked().size(), 1u);
+        EXPECT_EQ(prompts.asked().front().text, QStringLiteral("Can't process order: ZZ"));
+        EXPECT_FALSE(Document().HasPreOrder(annOrder, CStringW()));
+    }
+
+    scan(u"B");
+    EXPECT_TRUE(Document().HasPreOrder(annOrder, CStringW()));
+    EXPECT_FALSE(Document().HasPreOrder(benOrder, CStringW()));
+
+    key(QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Plus));
+    EXPECT_TRUE(Document().GetObjectHasPaid(annOrder, CStringW()));
+    key(QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Minus));
+    EXPECT_FALSE(Document().GetObjectHasPaid(annOrder, CStringW()));
+
+    key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F3));
+    EXPECT_FALSE(Document().HasPreOrder(annOrder, CStringW()));
+
+    scan(u"B");
+    Job().CloseFrame();
+    Job().Reopen();
+    EXPECT_TRUE(Document().HasPreOrder(annOrder, CStringW()));
+    ShowAll();
+    Select(Job().Subjects(), {ann});
+    scan(u"");
+    EXPECT_FALSE(Document().HasPreOrder(annOrder, CStringW()));
 }
 
 // Removing processed raw orders takes every set while the orders filter shows all orders and
