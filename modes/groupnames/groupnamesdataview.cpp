@@ -94,6 +94,11 @@ CGroupNamesDataView::CGroupNamesDataView(CTheDocument& document, EventSource* ap
     m_format = Named(new QLineEdit(this), IdFormat);
     m_format->setGeometry(DialogRect(271, 113, 88, 12));
     m_addBox->lower();
+    // The template's sizes assume a narrower font than the desktop's: texts get the room they
+    // need to the right.
+    for (QWidget* text : {static_cast<QWidget*>(m_viaLabel), static_cast<QWidget*>(m_findLabel),
+                          static_cast<QWidget*>(m_formatLabel), static_cast<QWidget*>(m_autoCopy)})
+        text->resize(std::max(text->width(), text->sizeHint().width()), text->height());
 
     m_autoCopy->setChecked(GetOptions().GroupAutoReference);
     QFont pickFont(QApplication::font().family());

@@ -90,7 +90,8 @@ CGroupNamesImportSetupDlg::CGroupNamesImportSetupDlg(CTheDocument& document, QWi
     const auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), this);
     const CGroupNamesImportSettings& settings = GetGroupNamesImportSettings();
     for (const PositionRow& row : kRows) {
-        place(new QLabel(QString::fromUtf8(row.label), this), 0, 12, row.y + 2, 64, 8);
+        auto* label = new QLabel(QString::fromUtf8(row.label), this);
+        place(label, 0, 12, row.y + 2, 64, 8);
         const int last = row.from >= 4184 ? 128 : 127;
         const int xs[] = {78, 100, last};
         const int ids[] = {row.from, row.to, row.no};
@@ -104,6 +105,7 @@ CGroupNamesImportSetupDlg::CGroupNamesImportSetupDlg(CTheDocument& document, QWi
             edit->setText(PositionText(values[k]));
             m_positions.insert(ids[k], edit);
         }
+        label->setBuddy(m_positions.value(row.from));
     }
     place(new QGroupBox(QStringLiteral("Subject field to match on"), this), 0, 6, 254, 147, 29);
     place(m_matchField = new CMenuList(this), IdMatchField, 32, 265, 92, 12);
@@ -114,6 +116,23 @@ CGroupNamesImportSetupDlg::CGroupNamesImportSetupDlg(CTheDocument& document, QWi
     place(cancel, 2, 103, 290, 50, 14);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    // The template's sizes assume a narrower font than the desktop's: the whole dialog widens
+    // until every text fits.
+    double widen = 1.0;
+    for (QWidget* child : findChildren<QWidget*>()) {
+        if (qobject_cast<QAbstractButton*>(child) || qobject_cast<QLabel*>(child))
+            if (child->width() > 0)
+                widen = std::max(widen, double(child->sizeHint().width()) / child->width());
+    }
+    widen = std::min(widen, 1.6);
+    if (widen > 1.0) {
+        for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            const QRect rect = child->geometry();
+            child->setGeometry(int(rect.x() * widen), rect.y(), int(rect.width() * widen), rect.height());
+        }
+        setFixedSize(int(width() * widen), height());
+    }
 
     (settings.FileType == 0 ? m_fixed : m_delimited)->setChecked(true);
     (settings.FieldDelimitedTab ? m_byTab : m_byCharacter)->setChecked(true);
