@@ -612,8 +612,8 @@ void CGroupNamesDataView::OnRowsEdited(int gridRow, int column)
             ++digits;
         bool fits = true;
         const int requested = digits ? text.left(digits).toInt(&fits) : 0;
-        // A count too large to hold is refused as a count the row cannot take.
-        const int actual = SetRowNameCount(row, fits ? requested : 0);
+        // A count too large to hold is refused and leaves the row as it is.
+        const int actual = fits ? SetRowNameCount(row, requested) : m_rows[size_t(row)].positions.size();
         if (!fits || actual != requested)
             Beep();
         ShowRowCount(row);
@@ -680,6 +680,9 @@ long CGroupNamesDataView::OnEvent(EventSource*, Event& event)
         if (IsEvent<FileNewEvent>(event) || IsEvent<FileOpenEvent>(event)) {
             FillSearchKeyList();
             m_searchKey->setEnabled(true);
+            emit commandsChanged();
+        } else if (IsEvent<FileCloseEvent>(event)) {
+            emit commandsChanged();
         } else if (IsEvent<FileClosingEvent>(event)) {
             ClearView();
         } else if (IsEvent<FileFreezeEvent>(event) || IsEvent<PrePrintEvent>(event)) {

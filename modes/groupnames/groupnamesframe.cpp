@@ -90,6 +90,9 @@ CDataGroupNamesFrame::CDataGroupNamesFrame(CTheDocument& document, EventSource* 
     layout->addWidget(m_toolBar);
     layout->addWidget(m_view, 1);
     connect(m_view, &CGroupNamesDataView::commandsChanged, this, &CDataGroupNamesFrame::UpdateToolBar);
+    // Once more when the job has settled: a store may still count as open while it closes.
+    connect(m_view, &CGroupNamesDataView::commandsChanged, this, &CDataGroupNamesFrame::UpdateToolBar,
+            Qt::QueuedConnection);
     UpdateToolBar();
 }
 

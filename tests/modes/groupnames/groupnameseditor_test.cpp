@@ -16,10 +16,12 @@
 #include "support/screenshot.h"
 #include "support/testsupport.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolBar>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -166,7 +168,8 @@ TEST_P(GroupNamesEditor, ATypedCountRemovesOnlyTrailingBlankPositions)
         int positions;
         bool beeps;
     };
-    const Case cases[] = {{"2", 2, false}, {"1", 2, true}, {"6", 6, false}, {"0", 2, true}, {"x", 2, true}};
+    const Case cases[] = {{"2", 2, false},  {"1", 2, true}, {"6", 6, false},
+                          {"0", 2, true},   {"x", 2, true}, {"99999999999", 4, true}};
     for (const Case& each : cases) {
         SCOPED_TRACE(each.typed);
         ShowPage({QStringLiteral("Row")});
@@ -434,6 +437,22 @@ TEST_P(GroupNamesEditor, ChoosingAFolderShowsItsPageAndChoosingTheSameOneChanges
     EXPECT_EQ(View().GetCurrentFolder(), other);
     EXPECT_TRUE(Document().FolderHasGroup(other)) << "a folder without a page gets one";
     EXPECT_EQ(Stored().GetRowCount(), 1) << "the page left was saved";
+}
+
+TEST_P(GroupNamesEditor, ClosingTheJobEmptiesTheViewAndGreysTheFolderCommand)
+{
+    ShowPage({QStringLiteral("Row")});
+    QAction* folderButton = Job().Frame().ToolBar().actions().first();
+    ASSERT_EQ(folderButton->data().toInt(), CDataGroupNamesFrame::CmdChooseFolder);
+    EXPECT_TRUE(folderButton->isEnabled());
+    if (GetParam().kind == CTheDocument::StoreJobFile)
+        ASSERT_TRUE(Document().SaveFile());
+    ASSERT_TRUE(Document().CloseFile());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(View().GetCurrentPage().IsEmpty());
+    EXPECT_FALSE(Rows().isEnabled());
+    EXPECT_FALSE(View().SearchKeyList().isEnabled());
+    EXPECT_FALSE(folderButton->isEnabled());
 }
 
 TEST_P(GroupNamesEditor, AViewSmallerThanItsTemplateHidesItsControlsAndLargerOnesGrow)
