@@ -294,6 +294,50 @@ TEST_P(GroupNamesEditor, InsertAndDeleteShiftThePositionsAndKeepTheIndex)
     EXPECT_FALSE(View().OnUpdateCommand(CGroupNamesDataView::CmdRemoveRow).value_or(true));
 }
 
+TEST_P(GroupNamesEditor, MovesAreGreyAtTheEndsOfTheirGrid)
+{
+    ShowPage({QStringLiteral("Top"), QStringLiteral("Bottom")});
+    for (const char* name : {"A", "B", "C"})
+        TypeIntoCell(Names(), NewEntryRow(Names()), 1, QString::fromLatin1(name));
+    struct Case {
+        int gridRow;
+        bool up;
+        bool down;
+    };
+    for (const Case& each : {Case{1, false, true}, Case{2, true, true}, Case{3, true, false}, Case{4, false, false}}) {
+        SCOPED_TRACE(each.gridRow);
+        SelectName(each.gridRow);
+        EXPECT_EQ(View().OnUpdateCommand(CGroupNamesDataView::CmdMoveNameUp), each.up);
+        EXPECT_EQ(View().OnUpdateCommand(CGroupNamesDataView::CmdMoveNameDown), each.down);
+    }
+    for (const Case& each : {Case{1, false, true}, Case{2, true, false}, Case{3, false, false}}) {
+        SCOPED_TRACE(each.gridRow);
+        Rows().SetFocusCell(each.gridRow, 0);
+        EXPECT_EQ(View().OnUpdateCommand(CGroupNamesDataView::CmdMoveRowUp), each.up);
+        EXPECT_EQ(View().OnUpdateCommand(CGroupNamesDataView::CmdMoveRowDown), each.down);
+    }
+}
+
+TEST_P(GroupNamesEditor, ThePagesOwnNameListOutsideTheRowsSurvivesASave)
+{
+    CGroupNames names;
+    names.AppendRow(u"Row", 0);
+    CGroupNamePosition loose;
+    loose.type = CGroupNamePosition::Text;
+    loose.text = u"Absent: Dan";
+    names.AppendName(-1, loose);
+    const CObjectID page =
+        Document().AddGroup(m_folder, CGroupDescription(), CGroupVersions(), CGroupCopies(), QList<CGroupImage>());
+    Document().SetGroupNames(page, names);
+    Job().ShowFrame();
+    View().ShowFolderGroup(m_folder);
+    TypeIntoCell(Rows(), 1, 0, QStringLiteral("Renamed"));
+    View().SaveGroupNames();
+    ASSERT_EQ(Stored().Data().pageNames.names.size(), 1);
+    EXPECT_EQ(Stored().Data().pageNames.names.first().text, u"Absent: Dan");
+    EXPECT_EQ(Stored().GetRow(0).description, u"Renamed");
+}
+
 TEST_P(GroupNamesEditor, FillWithMissingAppendsTheFoldersUnplacedSubjectsInOrder)
 {
     ShowPage({QStringLiteral("Back"), QStringLiteral("Front")});
@@ -445,8 +489,9 @@ TEST_P(GroupNamesEditor, ClosingTheJobEmptiesTheViewAndGreysTheFolderCommand)
     QAction* folderButton = Job().Frame().ToolBar().actions().first();
     ASSERT_EQ(folderButton->data().toInt(), CDataGroupNamesFrame::CmdChooseFolder);
     EXPECT_TRUE(folderButton->isEnabled());
-    if (GetParam().kind == CTheDocument::StoreJobFile)
+    if (GetParam().kind == CTheDocument::StoreJobFile) {
         ASSERT_TRUE(Document().SaveFile());
+    }
     ASSERT_TRUE(Document().CloseFile());
     QCoreApplication::processEvents();
     EXPECT_TRUE(View().GetCurrentPage().IsEmpty());
