@@ -432,6 +432,14 @@ TEST_P(GroupNamesEditor, ScannedCodesPlaceSubjectsOnlyWhileTheModeIsActiveAndARo
     Job().AppEvents().FireEvent(scanned);
     EXPECT_EQ(View().Rows()[0].positions.size(), 2);
 
+    View().SelectRowsGridRow(1);
+    const int beeps = View().GetBeeps();
+    BCKeyEvent unknown(u"no such key");
+    Job().AppEvents().FireEvent(unknown);
+    EXPECT_EQ(View().GetBeeps(), beeps) << "the beep waits a moment";
+    QTest::qWait(300);
+    EXPECT_EQ(View().GetBeeps(), beeps + 1);
+
     View().SelectRowsGridRow(0);
     Job().AppEvents().FireEvent(scanned);
     EXPECT_EQ(View().PlacedCount(m_bea), 2) << "no row selected";
