@@ -17,6 +17,7 @@
 #include "document/orders/preorderevents.h"
 #include "document/ui/detailsexportsetupdlg.h"
 #include "document/ui/detailsfromimagessetupdlg.h"
+#include "document/ui/graphicdlg.h"
 #include "faces/detailsfromimages.h"
 #include "foundation/myexception.h"
 #include "foundation/options.h"
@@ -32,6 +33,7 @@
 #include <QDrag>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QPointer>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -50,6 +52,9 @@ constexpr int64_t kRowFilled = 1;
 // blocking the window, and without a layout pass per row.
 constexpr int kFilterRowsPerStep = 256;
 const CStringW kDefaultOrderSet;
+// Graphic cells: white on grey.
+constexpr uint32_t kGraphicBackground = 0x808080;
+constexpr uint32_t kGraphicText = 0xFFFFFF;
 
 // The eight 10 x 12 marker images: home, member, related, no image, one image, several
 // images, a blank match, not responsible.
@@ -120,6 +125,7 @@ int GridTypeOfField(LONG type)
     case DetailTypeInteger: return GVT_INTEGER;
     case DetailTypeReal: return GVT_REAL;
     case DetailTypeDate: return GVT_DATE;
+    case DetailTypeGraphic: return GVT_OWNERDRAW; // no in-place editor: the graphic dialog
     default: return GVT_TEXT;
     }
 }
@@ -167,6 +173,15 @@ bool CDetailsDataPage::CTableCtl::DrawCell(QPainter& painter, int row, int colum
 {
     m_page.EnsureFilled(row);
     return CGridCtrl::DrawCell(painter, row, column, rect, erase);
+}
+
+void CDetailsDataPage::CTableCtl::OnEditCell(int row, int column, int firstChar)
+{
+    if (m_page.IsGraphicColumn(column) && row >= 1) {
+        RunCommand([&] { m_page.EditGraphic(row, column); });
+        return;
+    }
+    CGridCtrl::OnEditCell(row, column, firstChar);
 }
 
 QString CDetailsDataPage::CTableCtl::GetItemSortText(int row, int column) const
@@ -376,6 +391,14 @@ bool CDetailsDataPage::IsFieldColumn(int column) const
     return !key.isEmpty() && !key.startsWith(QLatin1Char('\t'));
 }
 
+bool CDetailsDataPage::IsGraphicColumn(int column) const
+{
+    if (!IsFieldColumn(column))
+        return false;
+    const CObjectID field(KeyOf(column));
+    return m_fields.HasId(field) && m_fields.GetById(field).Type == DetailTypeGraphic;
+}
+
 COrderObject CDetailsDataPage::OrderObject(const CObjectID& id) const
 {
     return COrderObject(m_kind, id);
@@ -411,6 +434,11 @@ void CDetailsDataPage::PlaceColumn(const QString& key, const QString& heading, b
     cell.mask = GVIF_TYPE | GVIF_STATE;
     cell.type = type;
     cell.state = readOnly ? uint32_t(GVIS_READONLY) : 0u;
+    if (type == GVT_OWNERDRAW) {
+        cell.mask |= GVIF_BKCLR | GVIF_FGCLR;
+        cell.bkColour = kGraphicBackground;
+        cell.fgColour = kGraphicText;
+    }
     m_table->SetColumnDefaultCell(column, cell);
     m_table->SetItemText(0, column, heading);
     QFont font = m_table->GetFont();
@@ -423,7 +451,8 @@ void CDetailsDataPage::PlaceColumn(const QString& key, const QString& heading, b
 void CDetailsDataPage::PlaceField(const CDetailsField& field, int position)
 {
     const QString key = field.Id.toQString();
-    // Graphics are shown by name here and chosen in the graphic dialog, not typed.
+    // Graphics are shown by name and chosen in the graphic dialog (a double click or F2), never
+    // typed, pasted or cut.
     PlaceColumn(key, field.Name, false, field.Type == DetailTypeGraphic, GridTypeOfField(field.Type), position);
     m_table->SetColumnFlags(position, field.Special == DetailSpecialSort ? uint32_t(kColumnNumericSort) : 0u);
 }
@@ -773,6 +802,37 @@ void CDetailsDataPage::OnGridNotify(const GridNotify& notify)
             break;
         }
     });
+}
+
+void CDetailsDataPage::EditGraphic(int row, int column)
+{
+    if (RowId(row).IsEmpty())
+        return; // the new-entry row has no object to hold a graphic yet
+    const QString current = m_table->GetItemValue(row, column).toString();
+    const CGraphicNamedValue shown =
+        current.isEmpty() ? CGraphicNamedValue() : m_document.GetGraphic(current.toStdU16String(), true);
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    CGraphicDlg dialog(shown, this);
+    const int result = dialog.exec();
+    if (focus)
+        focus->setFocus();
+    if (result != QDialog::Accepted)
+        return;
+    WaitCursor busy;
+    if (dialog.IsEmpty()) {
+        if (current.isEmpty())
+            return;
+        m_document.RemoveGraphic(CObjectID(current));
+        m_table->SetItemValue(row, column, QString());
+        m_table->SetItemText(row, column, QString());
+    } else {
+        const CObjectID graphic = m_document.AddGraphic(dialog.GetGraphicValue(), dialog.GetSource());
+        m_table->SetItemValue(row, column, graphic.toQString());
+        m_table->SetItemText(row, column, ShortGraphicName(ToQString(m_document.GetGraphicName(graphic))));
+    }
+    m_table->SetModified(true, row, column);
+    WriteCell(row, column);
+    m_table->viewport()->update();
 }
 
 void CDetailsDataPage::OnEndEdit(int row, int column)

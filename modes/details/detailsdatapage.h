@@ -43,6 +43,10 @@ public:
         QString GetItemText(int row, int column) const override;
         bool DrawCell(QPainter& painter, int row, int column, QRect rect, bool erase = true) override;
 
+    protected:
+        // A graphic cell opens the graphic dialog instead of an editor.
+        void OnEditCell(int row, int column, int firstChar) override;
+
     private:
         CDetailsDataPage& m_page;
     };
@@ -176,6 +180,7 @@ protected:
     // The column key of a grid column ("" for the marker column).
     QString KeyOf(int column) const;
     bool IsFieldColumn(int column) const;
+    bool IsGraphicColumn(int column) const;
     const CDetailsFields& Fields() const { return m_fields; }
     COrderObject OrderObject(const CObjectID& id) const;
     void ResortRows();
@@ -191,6 +196,9 @@ protected:
 private:
     void OnGridNotify(const GridNotify& notify);
     void OnEndEdit(int row, int column);
+    // The graphic dialog on a graphic cell; OK stores the graphic chosen (or removes the one
+    // the cell held) and writes the cell.
+    void EditGraphic(int row, int column);
     void WriteCell(int row, int column);
     void Delete();
     void DeleteWithImages();

@@ -11,11 +11,14 @@
 #include "document/store/ordercode.h"
 #include "document/store/orderobject.h"
 #include "document/ui/detailspopulatedlg.h"
+#include "document/ui/graphicdlg.h"
 #include "imaging/ovuimage.h"
 #include "modes/details/detailsfoldersview.h"
 #include "platform/prompt.h"
 
+#include <QFileDialog>
 #include <QImage>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -227,6 +230,68 @@ TEST_P(DetailsCommands, DuplicateIncludingImagesGivesTheCopyItsOwnCopiesOfTheIma
         EXPECT_EQ(Document().GetImagePoses(other), (CPoseSet{u"2"}));
         EXPECT_EQ(Document().GetItemPrimaryImage(ann), images[1]);
     }
+}
+
+// F2 (or a double click) on a graphic cell opens the graphic dialog: a picture chosen there is
+// stored as the job's graphic and the subject's value; emptied there, the graphic is removed.
+TEST_P(DetailsCommands, AGraphicCellIsEditedThroughTheGraphicDialog)
+{
+    CDetailsFields fields = Document().GetItemDetailFields();
+    fields.Add(CDetailsField(CObjectID(), QStringLiteral("Logo"), DetailTypeGraphic));
+    Document().SetItemDetailFields(fields);
+    const CObjectID logo = Job().Field(QStringLiteral("Logo"));
+    const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
+    QTemporaryDir folder;
+    const QString picture = folder.filePath(QStringLiteral("crest.png"));
+    QImage pixels(24, 24, QImage::Format_RGB32);
+    pixels.fill(Qt::darkGreen);
+    ASSERT_TRUE(pixels.save(picture));
+
+    // Drives the graphic dialog: presses the button, answers a file dialog with the picture,
+    // then accepts.
+    const auto driveGraphicDialog = [&](int button) {
+        auto pressed = std::make_shared<bool>(false);
+        auto poll = std::make_shared<std::function<void()>>();
+        *poll = [=] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+                files->selectFile(picture);
+                QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
+            } else if (auto* dialog = qobject_cast<CGraphicDlg*>(modal)) {
+                if (*pressed) {
+                    dialog->accept();
+                    return;
+                }
+                *pressed = true;
+                QTimer::singleShot(10, *poll);
+                static_cast<QPushButton*>(dialog->control(button))->click();
+                return;
+            }
+            QTimer::singleShot(10, *poll);
+        };
+        QTimer::singleShot(0, *poll);
+    };
+    const auto editLogo = [&](int button) {
+        ShowAll();
+        CGridCtrl& grid = Job().Subjects().Grid();
+        const int column = Job().Subjects().ColumnOf(logo.toQString());
+        ASSERT_GE(column, 1);
+        grid.SetFocusCell(Job().Subjects().FindRow(ann), column);
+        driveGraphicDialog(button);
+        QTest::keyClick(&grid, Qt::Key_F2);
+    };
+
+    editLogo(CGraphicDlg::IDC_SELECT_FILE);
+    const QString stored = VariantToQString(Document().GetItemDetailValue(ann, logo));
+    ASSERT_FALSE(stored.isEmpty());
+    EXPECT_TRUE(QString::fromStdU16String(Document().GetGraphicName(CObjectID(stored))).endsWith(QStringLiteral("crest.png")));
+    Job().CloseFrame();
+    Job().Reopen();
+    EXPECT_EQ(VariantToQString(Document().GetItemDetailValue(ann, logo)), stored);
+    EXPECT_EQ(Document().GetGraphic(stored.toStdU16String(), true).value.kind, CGraphicValue::Bitmap);
+
+    editLogo(CGraphicDlg::IDC_EMPTY);
+    EXPECT_TRUE(VariantToQString(Document().GetItemDetailValue(ann, logo)).isEmpty());
 }
 
 // The order keys and scanned orders act on the selected subjects' pre-orders of the default
