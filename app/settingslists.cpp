@@ -45,6 +45,7 @@ const std::vector<SettingsListEntry>& SettingsList()
         {"Colour management", [] { GetColorManagementSettings().Load(); }, [] { GetColorManagementSettings().Save(); }},
         {"Import from disk", [] { GetImagesFromDiskSettings().Load(); }, [] { GetImagesFromDiskSettings().Save(); }},
         {"Images import options", [] { GetImagesImportOptions().Load(); }, [] { GetImagesImportOptions().Save(); }},
+        {"Images from hot source", [] { GetHotSourceSettings().Load(); }, [] { GetHotSourceSettings().Save(); }},
         {"Job graphics defaults", &GraphicSettings::Load, &GraphicSettings::Save},
         {"Details text import", [] { LoadDetailsImportSettings(); }, [] { SaveDetailsImportSettings(); }},
         {"Details text export", &LoadDetailsExportSettings, &SaveDetailsExportSettings},
