@@ -176,8 +176,9 @@ protected:
         const QImage shown = Document().Impl().GetThumbnailImage(image, true).convertToFormat(QImage::Format_RGB32);
         EXPECT_EQ(shown.size(), expected.size());
         EXPECT_LE(MeanDifference(shown, expected), kJpegDifference);
-        if (GetParam().kind == CTheDocument::StoreJobFile)
+        if (GetParam().kind == CTheDocument::StoreJobFile) {
             EXPECT_EQ(PictureOf(image), expected);
+        }
     }
 
     bool WaitForImages(int count)

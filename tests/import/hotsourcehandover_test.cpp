@@ -17,6 +17,14 @@ const uchar* Bytes(const QByteArray& bytes)
     return reinterpret_cast<const uchar*>(bytes.constData());
 }
 
+template <class T>
+void Put(QByteArray& bytes, int at, T value)
+{
+    uchar little[sizeof(T)];
+    qToLittleEndian<T>(value, little);
+    bytes.replace(at, int(sizeof(T)), reinterpret_cast<const char*>(little), int(sizeof(T)));
+}
+
 struct RowCase {
     const char* name;
     int bits;
@@ -39,7 +47,7 @@ TEST_P(BitmapRows, TakeWholeWordsAndTheirColourTable)
 {
     const RowCase& c = GetParam();
     QByteArray bitmap = MakeBitmap({c.bits, false, false}, c.width, 2);
-    qToLittleEndian<quint32>(c.coloursUsed, reinterpret_cast<uchar*>(bitmap.data()) + 32);
+    Put<quint32>(bitmap, 32, c.coloursUsed);
     hotsource::BitmapLayout layout;
     ASSERT_TRUE(hotsource::ReadBitmapLayout(Bytes(bitmap), bitmap.size(), &layout));
     EXPECT_EQ(layout.rowBytes, c.rowBytes);
@@ -96,11 +104,10 @@ TEST_P(RefusedBitmaps, AreNotDecoded)
 {
     const RefusedCase& c = GetParam();
     QByteArray bitmap = MakeBitmap({32, false, true}, 4, 3);
-    auto* at = reinterpret_cast<uchar*>(bitmap.data()) + c.at;
     if (c.width == 2)
-        qToLittleEndian<quint16>(quint16(c.value), at);
+        Put<quint16>(bitmap, c.at, quint16(c.value));
     else
-        qToLittleEndian<quint32>(quint32(c.value), at);
+        Put<quint32>(bitmap, c.at, quint32(c.value));
     // Enough bytes behind, so that only the changed field can refuse it.
     bitmap.append(QByteArray(2048, '\0'));
     hotsource::BitmapLayout layout;
@@ -124,9 +131,9 @@ TEST(BitmapHandOver, FewBitsMayNotNameMoreColoursThanTheyIndex)
 {
     QByteArray bitmap = MakeBitmap({4, false, false}, 4, 2);
     bitmap.append(QByteArray(64, '\0'));
-    qToLittleEndian<quint32>(16, reinterpret_cast<uchar*>(bitmap.data()) + 32);
+    Put<quint32>(bitmap, 32, 16);
     EXPECT_FALSE(hotsource::DecodeBitmap(Bytes(bitmap), bitmap.size()).isNull());
-    qToLittleEndian<quint32>(17, reinterpret_cast<uchar*>(bitmap.data()) + 32);
+    Put<quint32>(bitmap, 32, 17);
     EXPECT_TRUE(hotsource::DecodeBitmap(Bytes(bitmap), bitmap.size()).isNull());
 }
 
@@ -134,7 +141,7 @@ TEST(BitmapHandOver, IndicesPastTheColourTableShowBlack)
 {
     QByteArray bitmap = MakeBitmap({8, true, false}, 4, 1);
     // Two colours: the table ends at byte 48, and the row's indices 0, 7, 14, 21 follow it.
-    qToLittleEndian<quint32>(2, reinterpret_cast<uchar*>(bitmap.data()) + 32);
+    Put<quint32>(bitmap, 32, 2);
     bitmap.remove(48, 4 * 254);
     const QImage decoded = hotsource::DecodeBitmap(Bytes(bitmap), bitmap.size());
     ASSERT_FALSE(decoded.isNull());
@@ -210,7 +217,7 @@ TEST(HandOverMessages, OthersAreRefusedBeforeTheirPayloadArrives)
     EXPECT_EQ(read(longNumber), hotsource::ReadResult::Refused);
     // The length of a bitmap beyond the bound is refused from the header alone.
     QByteArray huge = hotsource::WriteBitmapMessage(QByteArray()).left(18);
-    qToLittleEndian<quint32>(quint32(hotsource::kMaxBitmapBytes + 1), reinterpret_cast<uchar*>(huge.data()) + 14);
+    Put<quint32>(huge, 14, quint32(hotsource::kMaxBitmapBytes + 1));
     EXPECT_EQ(read(huge), hotsource::ReadResult::Refused);
 }
 

@@ -54,8 +54,9 @@ TEST_P(ImportThumbnailSize, KeepsTheProportionsWithinTheBudget)
     ASSERT_EQ(thumbnail->GetWidth(&w), S_OK);
     ASSERT_EQ(thumbnail->GetHeight(&h), S_OK);
     EXPECT_EQ(QSize(w, h), c.thumbnail);
-    if (c.thumbnail != c.picture)
+    if (c.thumbnail != c.picture) {
         EXPECT_LE(w * h * 3, kImportThumbnailBytes);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ImportThumbnailSize,
