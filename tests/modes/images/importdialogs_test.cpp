@@ -422,6 +422,7 @@ TEST(ImportDialogsScreenshot, EachDialog)
     hotDialog.Intake().PollClipboard();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !hotDialog.LastThumbnail().isNull(); }, 20000));
     testsupport::SaveScreenshot(hotDialog, QStringLiteral("images-from-hot"));
+    hot.OnClipboard = false;
 
     CImagesFromHotSetupDlg hotSetup;
     hotSetup.show();
