@@ -212,7 +212,9 @@ void CHotSourceIntake::PollClipboard()
     if (!data || !data->hasImage())
         return;
     const QImage image = qvariant_cast<QImage>(data->imageData());
-    if (image.isNull() || qint64(image.width()) * image.height() > hotsource::kMaxPixels)
+    // A picture the hand-over would refuse stays on the clipboard.
+    if (image.isNull() || image.width() > hotsource::kMaxSide || image.height() > hotsource::kMaxSide ||
+        qint64(image.width()) * image.height() > hotsource::kMaxPixels)
         return;
     const QByteArray bitmap = hotsource::PackBitmap(image);
     clipboard->clear();
