@@ -45,6 +45,7 @@ const std::vector<SettingsListEntry>& SettingsList()
         {"Application options", &LoadOptions, &SaveOptions},
         {"Colour management", [] { GetColorManagementSettings().Load(); }, [] { GetColorManagementSettings().Save(); }},
         {"Import from disk", [] { GetImagesFromDiskSettings().Load(); }, [] { GetImagesFromDiskSettings().Save(); }},
+        {"Hot-source import", [] { GetHotSourceSettings().Load(); }, [] { GetHotSourceSettings().Save(); }},
         {"Images import options", [] { GetImagesImportOptions().Load(); }, [] { GetImagesImportOptions().Save(); }},
         {"Job graphics defaults", &GraphicSettings::Load, &GraphicSettings::Save},
         {"Details text import", [] { LoadDetailsImportSettings(); }, [] { SaveDetailsImportSettings(); }},

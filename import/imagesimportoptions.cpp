@@ -1,5 +1,6 @@
 #include "import/imagesimportoptions.h"
 
+#include "document/images/imageimport.h"
 #include "platform/profile.h"
 
 namespace {
@@ -8,6 +9,8 @@ const QString kImportSection = QStringLiteral("Images Import");
 const QString kFromDiskSection = QStringLiteral("Image From Disk");
 const QString kLutsName = QStringLiteral("ImportFromDisk");
 const QString kSharpenName = QStringLiteral("ImportFromDisk");
+const QString kHotSection = QStringLiteral("Images From Hot");
+const QString kHotName = QStringLiteral("ImportFromHot");
 
 bool ReadFlag(const QString& section, const char* entry, bool defaultValue)
 {
@@ -32,6 +35,9 @@ void ImagesImportOptions::Load()
     BarcodeMode = GetProfileInt(kImportSection, QStringLiteral("BarcodeMode"), LeadImageOnly);
     BarcodeLeadImport = ReadFlag(kImportSection, "BarcodeLeadImport", true);
     BarcodeLeadImportOff = ReadFlag(kImportSection, "BarcodeLeadImportOff", false);
+    Reverse = ReadFlag(kImportSection, "Reverse", false);
+    FollowImages = ReadFlag(kImportSection, "FollowImages", false);
+    GetImageImportSettings().reverse = Reverse;
 }
 
 void ImagesImportOptions::Save() const
@@ -44,6 +50,8 @@ void ImagesImportOptions::Save() const
     WriteProfileInt(kImportSection, QStringLiteral("BarcodeMode"), BarcodeMode);
     WriteFlag(kImportSection, "BarcodeLeadImport", BarcodeLeadImport);
     WriteFlag(kImportSection, "BarcodeLeadImportOff", BarcodeLeadImportOff);
+    WriteFlag(kImportSection, "Reverse", Reverse);
+    WriteFlag(kImportSection, "FollowImages", FollowImages);
 }
 
 ImagesImportOptions& GetImagesImportOptions()
@@ -99,5 +107,37 @@ void ImagesFromDiskSettings::Save() const
 ImagesFromDiskSettings& GetImagesFromDiskSettings()
 {
     static ImagesFromDiskSettings settings;
+    return settings;
+}
+
+void CHotSourceSettings::Load()
+{
+    OnClipboard = ReadFlag(kHotSection, "OnClipboard", false);
+    OnVantrel = ReadFlag(kHotSection, "OnVantrel", false);
+    Rotate = GetProfileInt(kHotSection, QStringLiteral("Rotate"), 0);
+    if (unsigned(Rotate) >= 4)
+        Rotate = 0;
+    FlipVertical = ReadFlag(kHotSection, "FlipVertical", false);
+    FlipHorizontal = ReadFlag(kHotSection, "FlipHorizontal", false);
+    LUT = GetProfileString(kHotSection, QStringLiteral("LUT"));
+    LoadLutsFromProfile(kHotName, Luts);
+    LoadSharpenValues(kHotName, Sharpen);
+}
+
+void CHotSourceSettings::Save() const
+{
+    WriteFlag(kHotSection, "OnClipboard", OnClipboard);
+    WriteFlag(kHotSection, "OnVantrel", OnVantrel);
+    WriteProfileInt(kHotSection, QStringLiteral("Rotate"), Rotate);
+    WriteFlag(kHotSection, "FlipVertical", FlipVertical);
+    WriteFlag(kHotSection, "FlipHorizontal", FlipHorizontal);
+    WriteProfileString(kHotSection, QStringLiteral("LUT"), LUT);
+    SaveLutsToProfile(kHotName, Luts);
+    SaveSharpenValues(kHotName, Sharpen);
+}
+
+CHotSourceSettings& GetHotSourceSettings()
+{
+    static CHotSourceSettings settings;
     return settings;
 }

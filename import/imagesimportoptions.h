@@ -24,8 +24,13 @@ struct ImagesImportOptions {
     std::atomic<int> BarcodeMode{LeadImageOnly};
     std::atomic<bool> BarcodeLeadImport{true};
     std::atomic<bool> BarcodeLeadImportOff{false};
+    // Read by the intake of arriving pictures (placed in reverse) and by the stores (each
+    // added image selected); the import panel changes them.
+    std::atomic<bool> Reverse{false};
+    std::atomic<bool> FollowImages{false};
 
     // "CreateSubject" defaults on for a program that never saved its main window yet.
+    // "Reverse" goes to the intake's placement as well.
     void Load();
     void Save() const;
 };
@@ -66,3 +71,20 @@ struct ImagesFromDiskSettings {
     void Save() const;
 };
 ImagesFromDiskSettings& GetImagesFromDiskSettings();
+
+// The hot source's settings ("Images From Hot"): the sources switched on and the processing
+// of the pictures that arrive.
+struct CHotSourceSettings {
+    bool OnClipboard = false;
+    bool OnVantrel = false;
+    int Rotate = 0; // quarter turns 0 to 3
+    bool FlipVertical = false;
+    bool FlipHorizontal = false;
+    QString LUT; // id of the entry of Luts; empty: none
+    CLUTList Luts;
+    CSharpenValues Sharpen{false, 3, 100};
+
+    void Load();
+    void Save() const;
+};
+CHotSourceSettings& GetHotSourceSettings();

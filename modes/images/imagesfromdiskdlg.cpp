@@ -11,6 +11,8 @@
 #include "foundation/myexception.h"
 #include "foundation/pathhelpers.h"
 #include "import/imagesimportoptions.h"
+#include "modes/images/imagesfromdiskmaskeddlg.h"
+#include "modes/images/importsetupdlgs.h"
 #include "imaging/bitmapsources.h"
 #include "platform/prompt.h"
 #include "platform/widetext.h"
@@ -121,7 +123,7 @@ void CImagesFromDiskDlg::BuildControls()
     auto* addBox = new QGroupBox(QStringLiteral("Add files"), this);
     auto* addRow = new QHBoxLayout(addBox);
     addRow->addWidget(button("&directory ...", IdDirectory, &CImagesFromDiskDlg::OnDirectory));
-    addRow->addWidget(button("using &mask ...", IdMasked, nullptr));
+    addRow->addWidget(button("using &mask ...", IdMasked, &CImagesFromDiskDlg::OnMasked));
     addRow->addWidget(button("se&lected ...", IdSelected, &CImagesFromDiskDlg::OnSelected));
     addRow->addWidget(button("&Empty list", IdEmptyList, &CImagesFromDiskDlg::EmptyList));
     addRow->addSpacing(12);
@@ -193,7 +195,7 @@ void CImagesFromDiskDlg::BuildControls()
     buttons->addWidget(button("&Start", IdStart, &CImagesFromDiskDlg::Start));
     buttons->addWidget(button("S&top", IdStop, &CImagesFromDiskDlg::Stop));
     buttons->addWidget(button("Hide", IdHide, &CImagesFromDiskDlg::hide));
-    buttons->addWidget(button("Set&up ...", IdSetup, nullptr));
+    buttons->addWidget(button("Set&up ...", IdSetup, &CImagesFromDiskDlg::OnSetup));
     buttons->addStretch();
     buttons->addWidget(lastBox);
 
@@ -265,9 +267,9 @@ void CImagesFromDiskDlg::UpdateStates()
     Control(IdLeadImportOff)->setEnabled(idle && barcode && leadMode && Control(IdLeadImport)->isChecked());
     Control(IdCreateSubject)->setEnabled(idle);
     Control(IdSubjectSetup)->setEnabled(idle && Control(IdCreateSubject)->isChecked());
-    // Still to come: the import setup, the masked add and the pairing of mask files.
-    Control(IdSetup)->setEnabled(false);
-    Control(IdMasked)->setEnabled(false);
+    Control(IdSetup)->setEnabled(idle);
+    Control(IdMasked)->setEnabled(idle);
+    // Still to come: the pairing of mask files.
     Control(IdUseMasks)->setEnabled(false);
 }
 
@@ -318,6 +320,20 @@ void CImagesFromDiskDlg::AddFolder(const QString& folder)
 void CImagesFromDiskDlg::OnDirectory()
 {
     AddFolder(QFileDialog::getExistingDirectory(this, QString::fromLatin1(kPathTitle), GetImagesFromDiskSettings().Path));
+}
+
+void CImagesFromDiskDlg::OnSetup()
+{
+    CImagesFromDiskSetupDlg(this, m_document.HasStore() && m_document.GetStoreType() == 1).exec();
+}
+
+void CImagesFromDiskDlg::OnMasked()
+{
+    if (CImagesFromDiskMaskedDlg(this).exec() != QDialog::Accepted)
+        return;
+    const ImagesFromDiskSettings& s = GetImagesFromDiskSettings();
+    AddFiles(ListPatternFiles(s.Path, s.FilenamePre, s.FilenamePost, s.FilenameExt, s.FilenameWidth > 0, s.LowerBound,
+                              s.UpperBound));
 }
 
 void CImagesFromDiskDlg::OnSelected()

@@ -109,6 +109,8 @@ private:
     void OnGridNotify(const GridNotify& notify);
     void OnDirectory();
     void OnSelected();
+    void OnSetup();
+    void OnMasked();
     void OnPause();
     void OnSubjectSetup();
     void ClearRunTexts();

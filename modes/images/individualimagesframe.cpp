@@ -10,6 +10,9 @@
 #include "modes/images/imagefilterdlg.h"
 #include "modes/images/imagefinddlg.h"
 #include "modes/images/imagesfromdiskdlg.h"
+#include "modes/images/imagesfromhotdlg.h"
+#include "modes/images/imagesimportpaneldlg.h"
+#include "modes/images/imagespurgedlg.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -26,9 +29,9 @@
 namespace {
 
 constexpr int kImportFromDisk = 33001;
-// Frame commands whose windows are still to come: grey.
 constexpr int kImportFromHot = 33020;
 constexpr int kImportOptionsPanel = 33019;
+// No film scanner is driven: grey.
 constexpr int kFilmScanner = 33000;
 // The document's image commands.
 constexpr int kCheckImages = 35246;
@@ -213,6 +216,9 @@ CIndividualImagesFrame::CIndividualImagesFrame(CTheDocument& document, QWidget* 
         });
     }
     layout->addWidget(m_toolBar);
+    m_importPanel = new CImagesImportPanelDlg(document, this);
+    m_importPanel->hide();
+    layout->addWidget(m_importPanel);
     auto* body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
@@ -271,9 +277,11 @@ std::optional<bool> CIndividualImagesFrame::OnUpdateCommand(int id)
         return answer;
     switch (id) {
     case kImportFromDisk:
-        return true;
     case kImportFromHot:
     case kImportOptionsPanel:
+        return true;
+    case kPurgeImages:
+        return m_document.HasStore() && m_document.IsOpen() && !m_document.IsReadOnly();
     case kFilmScanner:
         return false;
     default:
@@ -285,6 +293,10 @@ bool CIndividualImagesFrame::IsCommandChecked(int id)
 {
     if (id == kImportFromDisk)
         return m_importFromDisk && m_importFromDisk->isVisible();
+    if (id == kImportFromHot)
+        return m_importFromHot && m_importFromHot->isVisible();
+    if (id == kImportOptionsPanel)
+        return !m_importPanel->isHidden();
     return m_view->IsCommandChecked(id);
 }
 
@@ -295,11 +307,32 @@ CImagesFromDiskDlg& CIndividualImagesFrame::GetImportFromDiskDlg()
     return *m_importFromDisk;
 }
 
+CImagesFromHotDlg& CIndividualImagesFrame::GetImportFromHotDlg()
+{
+    if (!m_importFromHot)
+        m_importFromHot = new CImagesFromHotDlg(m_document, this);
+    return *m_importFromHot;
+}
+
 bool CIndividualImagesFrame::OnCommand(int id)
 {
     if (id == kImportFromDisk) {
         CImagesFromDiskDlg& dialog = GetImportFromDiskDlg();
         dialog.setVisible(!dialog.isVisible());
+        return true;
+    }
+    if (id == kImportFromHot) {
+        CImagesFromHotDlg& dialog = GetImportFromHotDlg();
+        dialog.setVisible(!dialog.isVisible());
+        return true;
+    }
+    if (id == kImportOptionsPanel) {
+        m_importPanel->setVisible(m_importPanel->isHidden());
+        return true;
+    }
+    if (id == kPurgeImages) {
+        if (!m_document.IsReadOnly())
+            RunImagesPurge(m_document, window());
         return true;
     }
     const bool done = m_view->OnCommand(id) || m_correctPanel->OnCommand(id) || m_findPanel->OnCommand(id);

@@ -15,6 +15,8 @@
 class CImageCorrectDlg;
 class CImageFindDlg;
 class CImagesFromDiskDlg;
+class CImagesFromHotDlg;
+class CImagesImportPanelDlg;
 class CTheDocument;
 class QMenu;
 class QToolBar;
@@ -57,6 +59,9 @@ public:
     bool IsCommandChecked(int id);
     // The import-from-disk window, made on first use.
     CImagesFromDiskDlg& GetImportFromDiskDlg();
+    // The hot-source window, made hidden on first use; it takes pictures while it exists.
+    CImagesFromHotDlg& GetImportFromHotDlg();
+    CImagesImportPanelDlg& GetImportPanel() const { return *m_importPanel; }
     // The mode's popups (Edit, Images, Chroma key), made for the menu bar that takes them;
     // their items carry the command ids as data and show their check marks when opened.
     QList<QMenu*> CreateMenus(QWidget* parent);
@@ -71,4 +76,6 @@ private:
     QToolBar* m_toolBar = nullptr;
     QTimer* m_updateTimer = nullptr;
     QPointer<CImagesFromDiskDlg> m_importFromDisk;
+    QPointer<CImagesFromHotDlg> m_importFromHot;
+    CImagesImportPanelDlg* m_importPanel = nullptr;
 };

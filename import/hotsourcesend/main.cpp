@@ -1,0 +1,107 @@
+// quillmar-hotsource-send: hands a picture to the hot source of a running Quillmar, as a
+// capture program does. A BMP file goes as it is (any of its depths); any other picture file
+// Qt reads (a tethered camera's JPEG files) goes as a 24-bit bitmap.
+//
+//   quillmar-hotsource-send [--server NAME] [--number N] FILE
+//
+// With --number, "VantrelBitmapNo" announces the image number first. Exit status 0 when the
+// hot source took the picture, 1 when it refused it, 2 when it could not be reached or the
+// file not read.
+
+#include "import/hotsourcehandover.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QLocalSocket>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kTimeoutMs = 30000;
+
+// Sends one message; the hot source's one-byte answer, or -1 when none came.
+int Send(QLocalSocket& socket, const QByteArray& message)
+{
+    socket.write(message);
+    while (socket.bytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(kTimeoutMs))
+            return -1;
+    }
+    if (socket.bytesAvailable() < 1 && !socket.waitForReadyRead(kTimeoutMs))
+        return -1;
+    char answer = 0;
+    return socket.getChar(&answer) ? int(uchar(answer)) : -1;
+}
+
+QByteArray BitmapOfFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray bytes = file.readAll();
+    const QByteArray packed = hotsource::PackedBitmapOfBmpFile(bytes);
+    if (!packed.isEmpty())
+        return packed;
+    const QImage image = QImage::fromData(bytes);
+    return image.isNull() ? QByteArray() : hotsource::PackBitmap(image);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Hands a picture to the hot source of a running Quillmar."));
+    parser.addHelpOption();
+    const QCommandLineOption server(QStringLiteral("server"), QStringLiteral("The hot source's socket."),
+                                    QStringLiteral("name"), hotsource::DefaultServerName());
+    const QCommandLineOption number(QStringLiteral("number"), QStringLiteral("The picture's image number."),
+                                    QStringLiteral("n"));
+    parser.addOption(server);
+    parser.addOption(number);
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The picture file."));
+    parser.process(app);
+    if (parser.positionalArguments().size() != 1)
+        parser.showHelp(2);
+
+    bool numberOk = true;
+    const int imageNumber = parser.isSet(number) ? parser.value(number).toInt(&numberOk) : 0;
+    if (!numberOk) {
+        std::fprintf(stderr, "not an image number: %s\n", qPrintable(parser.value(number)));
+        return 2;
+    }
+    const QString path = parser.positionalArguments().first();
+    const QByteArray bitmap = BitmapOfFile(path);
+    if (bitmap.isEmpty()) {
+        std::fprintf(stderr, "not a picture file: %s\n", qPrintable(path));
+        return 2;
+    }
+    QLocalSocket socket;
+    socket.connectToServer(parser.value(server));
+    if (!socket.waitForConnected(kTimeoutMs)) {
+        std::fprintf(stderr, "no hot source at %s: %s\n", qPrintable(parser.value(server)),
+                     qPrintable(socket.errorString()));
+        return 2;
+    }
+    if (parser.isSet(number)) {
+        const int answer = Send(socket, hotsource::WriteBitmapNoMessage(imageNumber));
+        if (answer < 0)
+            return 2;
+        if (answer == 0) {
+            std::fprintf(stderr, "the hot source refused the image number\n");
+            return 1;
+        }
+    }
+    const int answer = Send(socket, hotsource::WriteBitmapMessage(bitmap));
+    if (answer < 0)
+        return 2;
+    if (answer == 0) {
+        std::fprintf(stderr, "the hot source refused the picture\n");
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+// "Images From Hot Source" (505): the modeless window of the hot source. Its boxes switch
+// the clipboard and the capture programs ("Vantrel bitmap devices") on and off, it shows the
+// last picture taken, pauses importing, and opens the setup of the hot-source processing.
+// Hidden, it goes on taking pictures.
+
+#include "foundation/event.h"
+
+#include <QDialog>
+#include <QImage>
+
+class CHotSourceIntake;
+class CTheDocument;
+class QAbstractButton;
+class QLabel;
+
+class CImagesFromHotDlg : public QDialog, public EventSink {
+    Q_OBJECT
+
+public:
+    enum : int {
+        IDD = 505,
+        IdPreview = 1803,
+        IdSetup = 1812,
+        IdHide = 1815,
+        IdPause = 3006,
+        IdClipboard = 3013,
+        IdDevices = 3014,
+        IdIndexedNote = 3015,
+    };
+
+    CImagesFromHotDlg(CTheDocument& document, QWidget* parent = nullptr);
+    ~CImagesFromHotDlg() override;
+
+    CHotSourceIntake& Intake() const { return *m_intake; }
+    QAbstractButton* Control(int id) const;
+    QLabel* IndexedNote() const { return m_indexedNote; }
+    // The last thumbnail shown; null before the first picture.
+    QImage LastThumbnail() const;
+
+    void OnSourceChanged();
+    void OnPause();
+    void OnSetup();
+    void UpdateIndexedNote();
+
+    long OnEvent(EventSource* source, Event& event) override;
+
+private:
+    class CImageCtl;
+
+    CTheDocument& m_document;
+    CHotSourceIntake* m_intake = nullptr;
+    CImageCtl* m_preview = nullptr;
+    QLabel* m_indexedNote = nullptr;
+};
