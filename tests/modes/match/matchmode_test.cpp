@@ -1,0 +1,260 @@
+// The Match mode on a job file and on an SQL job: matching by typing in the bar, the mode's
+// commands from the menus and their keys, barcode scans, and what stays after reopening.
+
+#include "matchjob.h"
+
+#include "document/store/barcodeevents.h"
+#include "foundation/options.h"
+#include "modes/match/matchevents.h"
+#include "modes/match/matchfilterdlg.h"
+#include "modes/match/matchwithmiscdlg.h"
+#include "controls/picklist.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace matchtest;
+
+namespace {
+
+class MatchModeTest : public ::testing::TestWithParam<StoreKind> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam().kind == CTheDocument::StoreSql && !sqltest::FindPrivateServer())
+            GTEST_SKIP() << sqltest::NoServerMessage();
+        m_job = std::make_unique<MatchJob>(GetParam());
+        m_smith = m_job->AddSubject(QStringLiteral("Anna"), QStringLiteral("Smith"));
+        m_jones = m_job->AddSubject(QStringLiteral("Bob"), QStringLiteral("Jones"));
+        m_brown = m_job->AddSubject(QStringLiteral("Cleo"), QStringLiteral("Brown"));
+        m_images = m_job->AddImages(4);
+    }
+
+    MatchJob& Job() { return *m_job; }
+    CTheDocument& Doc() { return m_job->Document(); }
+    CObjectID Entry(int n) { return Doc().GetImageMatchEntry(m_images.at(n - 1)); }
+    // Types into the bar's subject match field and presses Enter there.
+    void MatchByTyping(const QString& text)
+    {
+        QLineEdit* edit = Job().Bar().MatchEdit(CFindAndMatchDlg::Subjects);
+        edit->setFocus();
+        edit->clear();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    // A key pressed in the cell list: the mode's keys are the window's shortcuts.
+    void PressInList(int key, Qt::KeyboardModifiers modifiers)
+    {
+        Job().List().setFocus();
+        QTest::keyClick(&Job().List(), Qt::Key(key), modifiers);
+    }
+
+    std::unique_ptr<MatchJob> m_job;
+    CObjectID m_smith;
+    CObjectID m_jones;
+    CObjectID m_brown;
+    QList<CObjectID> m_images;
+};
+
+} // namespace
+
+TEST_P(MatchModeTest, TypingSmiAndEnterMatchesTheSelectedCellAndMovesToTheNext)
+{
+    Job().ShowFrame();
+    ASSERT_EQ(Job().List().GetCellCount(), 5) << "four entries and the end cell";
+    ASSERT_EQ(Job().SelectedIndex(), 0) << "the first unmatched entry is selected";
+
+    MatchByTyping(QStringLiteral("smi"));
+    EXPECT_EQ(Job().Bar().Popup(CFindAndMatchDlg::Subjects)->GetCount(), 1);
+    EXPECT_TRUE(Doc().IsMatchedToItem(Entry(1)));
+    EXPECT_EQ(Doc().GetMatchItem(Entry(1)), m_smith);
+    EXPECT_EQ(Job().SelectedIndex(), 1) << "the selection moved on";
+
+    MatchByTyping(QStringLiteral("JON"));
+    EXPECT_EQ(Doc().GetMatchItem(Entry(2)), m_jones);
+    EXPECT_EQ(Job().SelectedIndex(), 2);
+    EXPECT_EQ(Job().Bar().GetBeeps(), 0);
+
+    Job().Reopen();
+    EXPECT_EQ(Doc().GetMatchItem(Entry(1)), m_smith);
+    EXPECT_EQ(Doc().GetMatchItem(Entry(2)), m_jones);
+    EXPECT_FALSE(Doc().IsMatched(Entry(3)));
+    EXPECT_EQ(Job().SelectedIndex(), 2) << "the reopened job selects its first unmatched entry";
+}
+
+TEST_P(MatchModeTest, SeveralCandidatesBeepUntilOneIsChosenWithTheArrowKeys)
+{
+    const CObjectID smithers = Job().AddSubject(QStringLiteral("Dan"), QStringLiteral("Smithers"));
+    Job().ShowFrame();
+    MatchByTyping(QStringLiteral("smi"));
+    EXPECT_FALSE(Doc().IsMatched(Entry(1))) << "two candidates and none chosen";
+    EXPECT_EQ(Job().Bar().GetBeeps(), 1);
+    QLineEdit* edit = Job().Bar().MatchEdit(CFindAndMatchDlg::Subjects);
+    QTest::keyClick(edit, Qt::Key_Down);
+    QTest::keyClick(edit, Qt::Key_Down);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(Doc().GetMatchItem(Entry(1)), smithers) << "rows in the order of the names";
+}
+
+TEST_P(MatchModeTest, MatchingTheEndCellAppendsAnEntryAndKeepsTheEndSelected)
+{
+    Job().ShowFrame();
+    Job().View().SelectEntry(CObjectID());
+    MatchByTyping(QStringLiteral("brown"));
+    const QList<CObjectID> entries = Doc().GetMatchEntries();
+    ASSERT_EQ(entries.size(), 5);
+    EXPECT_EQ(Doc().GetMatchItem(entries.last()), m_brown);
+    EXPECT_EQ(Job().List().GetCellCount(), 6);
+    EXPECT_EQ(Job().SelectedIndex(), 5) << "the end cell again";
+    EXPECT_EQ(Job().CellEntries().at(4), entries.last());
+}
+
+TEST_P(MatchModeTest, SlidesLocksAndPrimaryFromTheMenusAndTheirKeys)
+{
+    Job().ShowFrame();
+    Doc().MatchWithItem(Entry(1), m_smith);
+    Doc().MatchWithItem(Entry(2), m_jones);
+    Doc().MatchWithItem(Entry(3), m_smith);
+    Job().View().SelectEntry(Entry(1));
+
+    // Ctrl+Right slides the run of matches one step right, leaving the first unmatched.
+    PressInList(Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_FALSE(Doc().IsMatched(Entry(1)));
+    EXPECT_EQ(Doc().GetMatchItem(Entry(2)), m_smith);
+    EXPECT_EQ(Doc().GetMatchItem(Entry(3)), m_jones);
+    EXPECT_EQ(Doc().GetMatchItem(Entry(4)), m_smith);
+    EXPECT_EQ(Job().SelectedIndex(), 1);
+
+    // Ctrl+Left from the menu slides it back.
+    Job().Action(MatchCommand::SlideLeft)->trigger();
+    EXPECT_EQ(Doc().GetMatchItem(Entry(1)), m_smith);
+    EXPECT_EQ(Doc().GetMatchItem(Entry(3)), m_smith);
+    EXPECT_FALSE(Doc().IsMatched(Entry(4)));
+    EXPECT_EQ(Job().SelectedIndex(), 0);
+
+    // Ctrl+L locks the selected match; the lock keeps it when the run moves.
+    Job().View().SelectEntry(Entry(3));
+    PressInList(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(Doc().IsMatchLocked(Entry(3)));
+    EXPECT_FALSE(Job().View().OnUpdateCommand(MatchCommand::MoveRight).value_or(true)) << "a locked entry stays";
+
+    // Ctrl+I marks the selected entry primary; the menu item does the same for the other.
+    Job().View().SelectEntry(Entry(1));
+    PressInList(Qt::Key_I, Qt::ControlModifier);
+    EXPECT_TRUE(Doc().IsMatchPrimary(Entry(1)));
+    EXPECT_FALSE(Job().View().OnUpdateCommand(MatchCommand::MarkPrimary).value_or(true)) << "already primary";
+    Job().View().SelectEntry(Entry(3));
+    Job().Action(MatchCommand::MarkPrimary)->trigger();
+    EXPECT_TRUE(Doc().IsMatchPrimary(Entry(3)));
+    EXPECT_FALSE(Doc().IsMatchPrimary(Entry(1))) << "one primary per subject";
+
+    Job().Reopen();
+    EXPECT_EQ(Doc().GetMatchItem(Entry(1)), m_smith);
+    EXPECT_EQ(Doc().GetMatchItem(Entry(2)), m_jones);
+    EXPECT_TRUE(Doc().IsMatchPrimary(Entry(3)));
+    EXPECT_TRUE(Doc().IsMatchLocked(Entry(3)));
+    EXPECT_FALSE(Doc().IsMatchPrimary(Entry(1)));
+}
+
+TEST_P(MatchModeTest, ScannedKeyMatchesTheSelectedEntryOnlyWhileTheModeIsShown)
+{
+    Doc().SetItemKey(m_jones, u"K-JONES");
+    Job().ShowFrame();
+    BCKeyEvent scan(u"K-JONES");
+    Job().AppEvents().FireEvent(scan);
+    EXPECT_EQ(Doc().GetMatchItem(Entry(1)), m_jones);
+    EXPECT_EQ(scan.answer, 1);
+    EXPECT_EQ(Job().SelectedIndex(), 1);
+
+    BCKeyEvent unknown(u"NOBODY");
+    Job().AppEvents().FireEvent(unknown);
+    EXPECT_FALSE(Doc().IsMatched(Entry(2)));
+    EXPECT_EQ(Job().Bar().GetBeeps(), 1);
+
+    Job().Frame().OnModeDeactivate();
+    BCKeyEvent hidden(u"K-JONES");
+    Job().AppEvents().FireEvent(hidden);
+    EXPECT_FALSE(Doc().IsMatched(Entry(2))) << "another mode is shown";
+    EXPECT_EQ(hidden.answer, 0);
+
+    Job().Reopen();
+    EXPECT_EQ(Doc().GetMatchItem(Entry(1)), m_jones);
+}
+
+TEST_P(MatchModeTest, FindSubjectStepsThroughItsEntries)
+{
+    Doc().MatchWithItem(Entry(1), m_smith);
+    Doc().MatchWithItem(Entry(3), m_smith);
+    Job().ShowFrame();
+    QLineEdit* find = Job().Bar().FindEdit(CFindAndMatchDlg::Subjects);
+    find->setFocus();
+    QTest::keyClicks(find, QStringLiteral("smith"));
+    QTest::keyClick(find, Qt::Key_Return);
+    EXPECT_EQ(Job().Bar().GetResults(), QList<CObjectID>({Entry(1), Entry(3)}));
+    EXPECT_EQ(Job().View().GetCurrentEntry(), Entry(1));
+    ASSERT_TRUE(Job().Bar().OnUpdateCommand(MatchCommand::FindNext).value_or(false));
+    Job().Bar().OnCommand(MatchCommand::FindNext);
+    EXPECT_EQ(Job().View().GetCurrentEntry(), Entry(3));
+    EXPECT_FALSE(Job().Bar().OnUpdateCommand(MatchCommand::FindNext).value_or(true));
+
+    find->clear();
+    QTest::keyClicks(find, QStringLiteral("brown"));
+    QTest::keyClick(find, Qt::Key_Return);
+    EXPECT_EQ(Job().Bar().GetBeeps(), 1) << "a subject without matches";
+    EXPECT_FALSE(Job().Bar().OnUpdateCommand(MatchCommand::FindNext).value_or(true));
+    EXPECT_FALSE(Job().Bar().OnUpdateCommand(MatchCommand::FindPrevious).value_or(true));
+}
+
+TEST_P(MatchModeTest, TheFilterRebuildsTheCellsAndTheEndCellStays)
+{
+    Doc().MatchWithItem(Entry(2), m_smith);
+    Job().ShowFrame();
+    Job().View().GetFilterPane()->Button(CMatchFilterDlg::Unmatched)->click();
+    EXPECT_EQ(GetOptions().MatchFilter, int(CMatchFilterDlg::Unmatched));
+    EXPECT_TRUE(Job().View().GetFilterPane()->Button(CMatchFilterDlg::Unmatched)->isChecked());
+    EXPECT_EQ(Job().CellEntries(), QList<CObjectID>({Entry(1), Entry(3), Entry(4), CObjectID()}));
+
+    // An entry matched through the bar leaves the unmatched cells.
+    Job().View().SelectEntry(Entry(3));
+    MatchByTyping(QStringLiteral("jones"));
+    EXPECT_EQ(Job().CellEntries(), QList<CObjectID>({Entry(1), Entry(4), CObjectID()}));
+
+    // A rebuild asked for while the mode is hidden runs once it is shown again.
+    Job().Frame().OnModeDeactivate();
+    Job().View().GetFilterPane()->Button(CMatchFilterDlg::Matched)->click();
+    EXPECT_EQ(Job().CellEntries(), QList<CObjectID>({Entry(1), Entry(4), CObjectID()}));
+    Job().Frame().OnModeActivate();
+    EXPECT_EQ(Job().CellEntries(), QList<CObjectID>({Entry(2), Entry(3), CObjectID()}));
+}
+
+TEST_P(MatchModeTest, MiscellaneousTextsAreMatchedAndChanged)
+{
+    Job().ShowFrame();
+    // The dialog that opens is answered with a text.
+    const auto answer = [](const QString& text) {
+        QTimer::singleShot(0, [text] {
+            auto* dialog = qobject_cast<CMatchWithMiscDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->Edit()->setText(text);
+            dialog->accept();
+        });
+    };
+    answer(QStringLiteral("Teacher"));
+    Job().Action(MatchCommand::MatchMiscellaneous)->trigger();
+    EXPECT_TRUE(Doc().IsMatchedToMiscellaneous(Entry(1)));
+    EXPECT_EQ(Doc().GetMatchText(Entry(1)), u"Teacher");
+
+    Job().View().SelectEntry(Entry(1));
+    ASSERT_TRUE(Job().Bar().OnUpdateCommand(MatchCommand::ChangeMiscellaneous).value_or(false));
+    answer(QStringLiteral("Principal"));
+    Job().Action(MatchCommand::ChangeMiscellaneous)->trigger();
+    EXPECT_EQ(Doc().GetMatchText(Entry(1)), u"Principal");
+
+    Job().Reopen();
+    EXPECT_EQ(Doc().GetMatchText(Entry(1)), u"Principal");
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, MatchModeTest, ::testing::Values(kJobFile, kSqlJob),
+                         [](const ::testing::TestParamInfo<StoreKind>& info) { return std::string(info.param.name); });
