@@ -63,7 +63,8 @@ CFindAndMatchDlg::CFindAndMatchDlg(CTheDocument& document, QWidget* parent) : QW
         return widget;
     };
     const auto label = [&](const char* text, int left, int top, int width) {
-        place(new QLabel(QString::fromLatin1(text), this), left, top, width, 8);
+        QWidget* shown = place(new QLabel(QString::fromLatin1(text), this), left, top, width, 8);
+        shown->resize(std::max(shown->width(), shown->sizeHint().width()), shown->height());
     };
     place(new QGroupBox(QStringLiteral("Lookup-via Fields"), this), 5, 5, 93, 94);
     place(new QGroupBox(QStringLiteral("Match image with"), this), 5, 103, 93, 65);
@@ -117,6 +118,17 @@ CFindAndMatchDlg::CFindAndMatchDlg(CTheDocument& document, QWidget* parent) : QW
     place(m_withNumber, 28, 183, 39, 10);
     m_withTag = new QRadioButton(QStringLiteral("tag"), this);
     place(m_withTag, 68, 183, 26, 10);
+    // Where this style's radio buttons need more room than the template gave, the two move
+    // apart and the bar with its boxes grows by what they need.
+    m_withNumber->resize(std::max(m_withNumber->width(), m_withNumber->sizeHint().width()), m_withNumber->height());
+    m_withTag->move(std::max(m_withTag->x(), m_withNumber->x() + m_withNumber->width() + 2), m_withTag->y());
+    m_withTag->resize(std::max(m_withTag->width(), m_withTag->sizeHint().width()), m_withTag->height());
+    const int grow = std::max(0, m_withTag->x() + m_withTag->width() - units.x(98));
+    if (grow > 0) {
+        for (QGroupBox* box : findChildren<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly))
+            box->resize(box->width() + grow, box->height());
+        setFixedWidth(width() + grow);
+    }
     m_withNumber->setChecked(true);
     label("of", 11, 199, 11);
     m_imageEdit = new QLineEdit(this);

@@ -26,6 +26,11 @@ constexpr Radio kRadios[CMatchFilterDlg::FilterCount] = {
 };
 
 constexpr int kTemplateWidth = 796;
+
+int Right(const QWidget* widget)
+{
+    return widget->x() + widget->width() + 4;
+}
 constexpr int kTemplateHeight = 17;
 
 } // namespace
@@ -44,13 +49,17 @@ QSize CMatchFilterDlg::TemplateSize()
 
 CMatchFilterDlg::CMatchFilterDlg(CTheDocument& document, QWidget* parent) : QWidget(parent), m_document(document)
 {
+    setAutoFillBackground(true);
     const DialogUnits units(font());
     for (int i = 0; i < FilterCount; ++i) {
         const Radio& radio = kRadios[i];
         auto* button = new QRadioButton(QString::fromLatin1(radio.text), this);
         // Not automatic: the buttons show the option, set when the event comes back.
         button->setAutoExclusive(false);
-        button->setGeometry(units.rect(radio.left, 3, radio.width, 11));
+        // The template's places, moved on where this style's indicator needs more room than
+        // the template gave, so that no text is cut.
+        const int left = i == 0 ? units.x(radio.left) : std::max(units.x(radio.left), Right(m_buttons[size_t(i - 1)]));
+        button->setGeometry(left, units.y(3), std::max(units.x(radio.width), button->sizeHint().width()), units.y(11));
         connect(button, &QRadioButton::clicked, this, [this, button, i] {
             // The click must not change the check itself.
             button->setChecked(!button->isChecked());

@@ -83,7 +83,6 @@ private:
 
 CMatchView::CMatchView(CTheDocument& document, QWidget* parent) : QWidget(parent), m_document(document)
 {
-    setAttribute(Qt::WA_OpaquePaintEvent);
     const DialogBaseUnits units = GetDialogBaseUnits();
     const auto font = [&](double dialogUnits) {
         QFont font = QApplication::font();
@@ -97,6 +96,7 @@ CMatchView::CMatchView(CTheDocument& document, QWidget* parent) : QWidget(parent
 
     m_toolBar = new QToolBar(this);
     m_toolBar->setIconSize(QSize(12, 12));
+    m_toolBar->setAutoFillBackground(true);
     const std::pair<int, const char*> layouts[] = {
         {MatchCommand::ArrangeOff, "One cell"},
         {MatchCommand::ArrangeOn, "Arranged cells"},
