@@ -8,6 +8,7 @@
 #include "modes/match/matchevents.h"
 #include "modes/match/matchfilterdlg.h"
 #include "modes/match/matchwithmiscdlg.h"
+#include "controls/menulist.h"
 #include "controls/picklist.h"
 
 #include <QLineEdit>
@@ -254,6 +255,97 @@ TEST_P(MatchModeTest, MiscellaneousTextsAreMatchedAndChanged)
 
     Job().Reopen();
     EXPECT_EQ(Doc().GetMatchText(Entry(1)), u"Principal");
+}
+
+TEST_P(MatchModeTest, ClicksSelectByTheCellsThirdsAndBelowTheLastTheEndCell)
+{
+    Job().ShowFrame(3, 3);
+    COwnerCellCtl& list = Job().List();
+    const QRect first = list.GetPositionRect(0);
+    QTest::mouseClick(&list, Qt::LeftButton, {}, QPoint(first.left() + first.width() / 4, first.center().y()));
+    EXPECT_EQ(Job().SelectedIndex(), 0);
+    EXPECT_EQ(Job().View().GetWorkingEntry(), Entry(1));
+    QTest::mouseClick(&list, Qt::LeftButton, {}, QPoint(first.left() + first.width() * 5 / 6, first.center().y()));
+    EXPECT_EQ(Job().SelectedIndex(), 1) << "the right third selects the next cell";
+    EXPECT_EQ(Job().View().GetWorkingEntry(), Entry(2));
+    const QRect empty = list.GetPositionRect(7);
+    QTest::mouseClick(&list, Qt::LeftButton, {}, empty.center());
+    EXPECT_EQ(Job().SelectedIndex(), 4) << "below the last cell: the end cell";
+}
+
+TEST_P(MatchModeTest, MarkPrimaryWithTheEndCellSelectedActsOnTheEntryBefore)
+{
+    Doc().MatchWithItem(Entry(3), m_smith);
+    Doc().MatchWithItem(Entry(4), m_smith);
+    Job().ShowFrame();
+    Job().View().SelectEntry(CObjectID());
+    EXPECT_EQ(Job().View().GetPrimaryCandidate(), Entry(4));
+    Job().Action(MatchCommand::MarkPrimary)->trigger();
+    EXPECT_TRUE(Doc().IsMatchPrimary(Entry(4)));
+
+    // Ctrl and a click mark the clicked entry primary, also where the command is grey.
+    const CObjectID folder = Doc().AddFolder(CObjectID(), u"Grade 5", CDetailsValues());
+    Doc().MatchWithFolder(Entry(1), folder);
+    const QRect first = Job().List().GetPositionRect(0);
+    QTest::mouseClick(&Job().List(), Qt::LeftButton, Qt::ControlModifier, first.center());
+    EXPECT_TRUE(Doc().IsMatchPrimary(Entry(1)));
+}
+
+TEST_P(MatchModeTest, WithSlideOnMatchingAMatchedEntryPushesTheRunAndStays)
+{
+    GetOptions().MatchTableSlide = true;
+    Doc().MatchWithItem(Entry(1), m_smith);
+    Doc().MatchWithItem(Entry(2), m_jones);
+    Job().ShowFrame();
+    Job().View().SelectEntry(Entry(1));
+    MatchByTyping(QStringLiteral("brown"));
+    EXPECT_EQ(Doc().GetMatchItem(Entry(1)), m_brown);
+    EXPECT_EQ(Doc().GetMatchItem(Entry(2)), m_smith);
+    EXPECT_EQ(Doc().GetMatchItem(Entry(3)), m_jones);
+    EXPECT_EQ(Job().SelectedIndex(), 0) << "no matched-with event, so the selection stays";
+}
+
+TEST_P(MatchModeTest, ALockedTableTakesNoMatchesButStillFinds)
+{
+    Job().ShowFrame();
+    ASSERT_TRUE(Job().View().OnUpdateCommand(MatchCommand::LockTable).value_or(false));
+    Job().View().OnCommand(MatchCommand::LockTable);
+    if (GetParam().kind == CTheDocument::StoreSql) {
+        // An SQL job's table has no lock: matching goes on.
+        EXPECT_FALSE(Doc().IsMatchTableLocked());
+        EXPECT_TRUE(Job().Bar().MatchEdit(CFindAndMatchDlg::Subjects)->isEnabled());
+        return;
+    }
+    ASSERT_TRUE(Doc().IsMatchTableLocked());
+    for (auto kind : {CFindAndMatchDlg::Folders, CFindAndMatchDlg::Subjects, CFindAndMatchDlg::Families}) {
+        EXPECT_FALSE(Job().Bar().MatchEdit(kind)->isEnabled());
+        EXPECT_TRUE(Job().Bar().FindEdit(kind)->isEnabled());
+    }
+    EXPECT_FALSE(Job().Bar().OnUpdateCommand(MatchCommand::MatchMiscellaneous).value_or(true));
+    EXPECT_FALSE(Job().Bar().OnUpdateCommand(MatchCommand::ChangeMiscellaneous).value_or(true));
+    Job().View().OnCommand(MatchCommand::LockTable);
+    EXPECT_TRUE(Job().Bar().MatchEdit(CFindAndMatchDlg::Subjects)->isEnabled());
+}
+
+TEST_P(MatchModeTest, ADetailFieldLookupStaysWhileItsFieldDoes)
+{
+    Job().ShowFrame();
+    CMenuList* lookup = Job().Bar().LookupList(CFindAndMatchDlg::Subjects);
+    ASSERT_EQ(lookup->GetCount(), 3) << "[name], First and Last";
+    EXPECT_EQ(lookup->GetCurText(), QStringLiteral("[name]"));
+    lookup->SelectInt(1);
+    emit lookup->picked();
+    MatchByTyping(QStringLiteral("bo"));
+    EXPECT_EQ(Doc().GetMatchItem(Entry(1)), m_jones) << "Bob, by the first name";
+
+    // The fields change and "First" is still there: the choice stays.
+    CDetailsFields fields = Doc().GetItemDetailFields();
+    fields.Add(CDetailsField(CObjectID(), QStringLiteral("Grade")));
+    Doc().SetItemDetailFields(fields);
+    EXPECT_EQ(lookup->GetCurText(), QStringLiteral("First"));
+    // A job opened again starts with names.
+    Job().Reopen();
+    EXPECT_EQ(lookup->GetCurText(), QStringLiteral("[name]"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, MatchModeTest, ::testing::Values(kJobFile, kSqlJob),
