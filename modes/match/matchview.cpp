@@ -279,22 +279,11 @@ void CMatchView::LoadJob()
     {
         const bool redraw = m_list->SetRedraw(false);
         RebuildCells();
-        LONG first = 0;
-        for (int i = 0; i < m_list->GetCellCount() && !first; ++i) {
-            const CObjectID entry = GetCellEntry(i);
-            if (entry.IsEmpty() || !m_document.IsMatched(entry))
-                first = m_list->GetCellKey(i);
-        }
-        if (m_list->GetCellCount() == 0) {
-            const auto end = m_entryCells.find(CObjectID());
-            if (end != m_entryCells.end())
-                first = end->second;
-        }
-        const int index = first ? m_list->GetCellIndex(first) : -1;
-        if (index >= 0) {
-            m_list->SelectCell(COwnerCellCtl::CellRef::Key(first), true);
-            m_list->EnsureVisible(COwnerCellCtl::CellRef::Key(first));
-        }
+        SelectFirstUnmatched();
+        // A job opened while another mode is shown has no cells yet: its first unmatched
+        // entry is selected when the cells come, so that a match typed then goes to it rather
+        // than to a new entry at the end.
+        m_selectFirstPending = !m_active;
         m_list->SetRedraw(redraw);
         ApplyCellLayout();
         m_list->setEnabled(true);
@@ -305,8 +294,23 @@ void CMatchView::LoadJob()
     CATCH_COMMAND
 }
 
+void CMatchView::SelectFirstUnmatched()
+{
+    LONG first = 0;
+    for (int i = 0; i < m_list->GetCellCount() && !first; ++i) {
+        const CObjectID entry = GetCellEntry(i);
+        if (entry.IsEmpty() || !m_document.IsMatched(entry))
+            first = m_list->GetCellKey(i);
+    }
+    if (first) {
+        m_list->SelectCell(COwnerCellCtl::CellRef::Key(first), true);
+        m_list->EnsureVisible(COwnerCellCtl::CellRef::Key(first));
+    }
+}
+
 void CMatchView::ClearJob()
 {
+    m_selectFirstPending = false;
     m_loaded = false;
     m_workingEntry = CObjectID();
     m_pendingEntry = CObjectID();
@@ -432,6 +436,11 @@ void CMatchView::OnActive(bool active)
     m_active = active;
     if (active && m_rebuildPending)
         RebuildCells();
+    if (active && m_selectFirstPending) {
+        m_selectFirstPending = false;
+        if (m_pendingEntry.IsEmpty() && m_list->GetFirstSelected().index < 0)
+            SelectFirstUnmatched();
+    }
     if (!m_pendingEntry.IsEmpty()) {
         const CObjectID pending = m_pendingEntry;
         m_pendingEntry = CObjectID();

@@ -140,6 +140,8 @@ private:
 
     void ShowFocusMark(bool show);
     void SelectIndex(int index);
+    // Selects the first cell whose entry is unmatched (the end cell counts).
+    void SelectFirstUnmatched();
     void SelectCellBefore();
     void MarkPrimary(const CObjectID& entry);
     void ShowCellSizePopup();
@@ -163,6 +165,7 @@ private:
     bool m_active = false;
     bool m_loaded = false;
     bool m_rebuildPending = false;
+    bool m_selectFirstPending = false;
     bool m_viewImageNos = true;
     bool m_viewImageTags = false;
     bool m_viewCameraCards = false;

@@ -348,5 +348,20 @@ TEST_P(MatchModeTest, ADetailFieldLookupStaysWhileItsFieldDoes)
     EXPECT_EQ(lookup->GetCurText(), QStringLiteral("[name]"));
 }
 
+TEST_P(MatchModeTest, AJobOpenedWhileAnotherModeIsShownGetsItsFirstUnmatchedEntrySelected)
+{
+    Doc().MatchWithItem(Entry(1), m_smith);
+    Job().ShowFrame();
+    Job().Frame().OnModeDeactivate();
+    Job().Reopen();
+    EXPECT_EQ(Job().List().GetCellCount(), 0) << "the cells wait for the mode";
+    Job().Frame().OnModeActivate();
+    ASSERT_EQ(Job().List().GetCellCount(), 5);
+    EXPECT_EQ(Job().SelectedIndex(), 1);
+    MatchByTyping(QStringLiteral("jones"));
+    EXPECT_EQ(Doc().GetMatchItem(Entry(2)), m_jones);
+    EXPECT_EQ(Doc().GetMatchEntries().size(), 4) << "no new entry at the end";
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, MatchModeTest, ::testing::Values(kJobFile, kSqlJob),
                          [](const ::testing::TestParamInfo<StoreKind>& info) { return std::string(info.param.name); });
