@@ -363,5 +363,44 @@ TEST_P(MatchModeTest, AJobOpenedWhileAnotherModeIsShownGetsItsFirstUnmatchedEntr
     EXPECT_EQ(Doc().GetMatchEntries().size(), 4) << "no new entry at the end";
 }
 
+TEST_P(MatchModeTest, ScansActOnTheSubjectOfTheWorkingEntry)
+{
+    CDetailsFields fields = Doc().GetItemDetailFields();
+    fields.Add(CDetailsField(CObjectID(), QStringLiteral("Height")));
+    Doc().SetItemDetailFields(fields);
+    Doc().MatchWithItem(Entry(2), m_jones);
+    Job().ShowFrame();
+    // A click makes the entry the working one.
+    const QRect second = Job().List().GetPositionRect(1);
+    QTest::mouseClick(&Job().List(), Qt::LeftButton, {}, QPoint(second.left() + 4, second.center().y()));
+    ASSERT_EQ(Job().View().GetWorkingEntry(), Entry(2));
+
+    const CStringW before = Doc().GetItemHeight(m_jones);
+    BCHeightEvent noEquals(u"152");
+    Job().AppEvents().FireEvent(noEquals);
+    EXPECT_EQ(Doc().GetItemHeight(m_jones), before) << "a height needs its leading =";
+    BCHeightEvent height(u"=152");
+    Job().AppEvents().FireEvent(height);
+    EXPECT_EQ(Doc().GetItemHeight(m_jones), u"152");
+
+    const COrderObject jones(COrderObject::Subject, m_jones);
+    BCRetouchEvent retouch(u"R1");
+    Job().AppEvents().FireEvent(retouch);
+    EXPECT_TRUE(Doc().IsObjectRetouchPending(jones));
+    BCRetouchEvent undo(u"-R1");
+    Job().AppEvents().FireEvent(undo);
+    EXPECT_FALSE(Doc().IsObjectRetouchPending(jones));
+
+    // Nothing while another mode is shown, and nothing for an unmatched working entry.
+    Job().Frame().OnModeDeactivate();
+    Job().AppEvents().FireEvent(retouch);
+    EXPECT_FALSE(Doc().IsObjectRetouchPending(jones));
+    Job().Frame().OnModeActivate();
+    Job().View().SelectEntry(Entry(1));
+    Job().AppEvents().FireEvent(retouch);
+    EXPECT_FALSE(Doc().IsObjectRetouchPending(jones));
+    EXPECT_FALSE(Doc().IsObjectRetouchPending(COrderObject(COrderObject::Subject, m_smith)));
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, MatchModeTest, ::testing::Values(kJobFile, kSqlJob),
                          [](const ::testing::TestParamInfo<StoreKind>& info) { return std::string(info.param.name); });
