@@ -625,6 +625,24 @@ bool CFindAndMatchDlg::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void CFindAndMatchDlg::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    HidePickLists();
+}
+
+void CFindAndMatchDlg::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    HidePickLists();
+}
+
+void CFindAndMatchDlg::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    HidePickLists();
+}
+
 long CFindAndMatchDlg::OnEvent(EventSource*, Event& event)
 {
     RunCommand([&] {

@@ -4,6 +4,7 @@
 #include "matchjob.h"
 
 #include "controls/dialogunits.h"
+#include "modes/match/matchfilterdlg.h"
 #include "support/screenshot.h"
 
 #include <QLineEdit>
@@ -104,6 +105,25 @@ TEST_F(MatchCells, TheEndCellShowsNoPictureAndNoPlate)
     EXPECT_EQ(cell.pixel(cell.width() / 2, cell.height() / 3), qRgb(0xD0, 0xD0, 0xD0));
 }
 
+TEST_F(MatchCells, TheViewSwitchesAndTheCellLayoutAreKeptBetweenRuns)
+{
+    m_job.ShowFrame(3, 2);
+    CMatchView& view = m_job.View();
+    EXPECT_TRUE(view.IsViewingNumbers());
+    EXPECT_FALSE(view.IsViewingTags());
+    view.OnCommand(MatchCommand::ViewNumbers);
+    view.OnCommand(MatchCommand::ViewCameraCards);
+    view.OnCommand(MatchCommand::ArrangeOff);
+    EXPECT_EQ(m_job.List().GetPageSize(), 1) << "one cell fills the list";
+    m_job.CloseFrame();
+    m_job.ShowFrame(3, 2);
+    EXPECT_FALSE(m_job.View().IsViewingNumbers());
+    EXPECT_TRUE(m_job.View().IsViewingCameraCards());
+    EXPECT_FALSE(m_job.View().IsViewingTags());
+    EXPECT_FALSE(m_job.View().GetCellArrange().Arrange);
+    EXPECT_EQ(m_job.List().GetPageSize(), 1);
+}
+
 TEST_F(MatchCells, Screenshot)
 {
     m_job.Document().SetMatchPrimary(Entry(2), true);
@@ -115,6 +135,15 @@ TEST_F(MatchCells, Screenshot)
         m_job.List().DrawCellNow(i);
     QCoreApplication::processEvents();
     testsupport::SaveScreenshot(m_job.Frame(), QStringLiteral("match-mode"));
+    // The camera cards under the pictures; the "no primary" filter shows Smith's two entries
+    // once neither is primary.
+    m_job.View().OnCommand(MatchCommand::ViewCameraCards);
+    m_job.Document().SetMatchPrimary(Entry(2), false);
+    m_job.View().GetFilterPane()->Choose(CMatchFilterDlg::NoPrimary);
+    for (int i = 0; i < m_job.List().GetCellCount(); ++i)
+        m_job.List().DrawCellNow(i);
+    QCoreApplication::processEvents();
+    testsupport::SaveScreenshot(m_job.Frame(), QStringLiteral("match-mode-cards"));
 }
 
 } // namespace

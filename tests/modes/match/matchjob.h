@@ -159,6 +159,11 @@ public:
         return *m_frame;
     }
     CMatchFrame& Frame() { return *m_frame; }
+    void CloseFrame()
+    {
+        m_actions.clear();
+        m_frame.reset();
+    }
     CMatchView& View() { return m_frame->GetView(); }
     CFindAndMatchDlg& Bar() { return m_frame->GetBar(); }
     COwnerCellCtl& List() { return View().GetList(); }
