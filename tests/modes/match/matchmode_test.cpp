@@ -8,6 +8,7 @@
 #include "modes/match/matchevents.h"
 #include "modes/match/matchfilterdlg.h"
 #include "modes/match/matchwithmiscdlg.h"
+#include "platform/prompt.h"
 #include "controls/menulist.h"
 #include "controls/picklist.h"
 
@@ -400,6 +401,59 @@ TEST_P(MatchModeTest, ScansActOnTheSubjectOfTheWorkingEntry)
     Job().AppEvents().FireEvent(retouch);
     EXPECT_FALSE(Doc().IsObjectRetouchPending(jones));
     EXPECT_FALSE(Doc().IsObjectRetouchPending(COrderObject(COrderObject::Subject, m_smith)));
+}
+
+// Answers every box with the answer given and keeps the questions.
+class AnsweringPrompts : public PromptService {
+public:
+    explicit AnsweringPrompts(int answer) : m_answer(answer), m_previous(SetPromptService(this)) {}
+    ~AnsweringPrompts() override { SetPromptService(m_previous); }
+    int MessageBox(const QString& text, const QString&, UINT) override
+    {
+        asked << text;
+        return m_answer;
+    }
+    QStringList asked;
+
+private:
+    int m_answer;
+    PromptService* m_previous;
+};
+
+TEST_P(MatchModeTest, RemovingObjectsAsksFirstForAllAndBlanksGoWithoutTheirImages)
+{
+    Doc().MatchWithItem(Entry(1), m_smith);
+    Doc().MatchWithItem(Entry(2), m_jones);
+    Job().ShowFrame();
+    Job().View().SelectEntry(Entry(1));
+    Job().Action(MatchCommand::RemoveObject)->trigger();
+    EXPECT_FALSE(Doc().IsMatched(Entry(1)));
+    EXPECT_TRUE(Doc().IsMatched(Entry(2)));
+    {
+        AnsweringPrompts no(IDNO);
+        Job().Action(MatchCommand::RemoveAllObjects)->trigger();
+        EXPECT_EQ(no.asked, QStringList({"Are you sure you want to remove all matched objects?"}));
+        EXPECT_TRUE(Doc().IsMatched(Entry(2)));
+    }
+    {
+        AnsweringPrompts yes(IDYES);
+        Job().Action(MatchCommand::RemoveAllObjects)->trigger();
+        EXPECT_FALSE(Doc().IsMatched(Entry(2)));
+    }
+    // A match with the end cell makes an entry without an image; once it is unmatched it is
+    // blank and "Remove blanks" takes it; entries with their images stay.
+    Job().View().SelectEntry(CObjectID());
+    MatchByTyping(QStringLiteral("brown"));
+    ASSERT_EQ(Doc().GetMatchEntries().size(), 5);
+    Doc().RemoveMatchObject(Doc().GetMatchEntries().last());
+    PressInList(Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(Doc().GetMatchEntries().size(), 4);
+    EXPECT_EQ(Job().List().GetCellCount(), 5);
+
+    Job().Reopen();
+    EXPECT_EQ(Doc().GetMatchEntries().size(), 4);
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_FALSE(Doc().IsMatched(Entry(n))) << n;
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, MatchModeTest, ::testing::Values(kJobFile, kSqlJob),
