@@ -14,6 +14,7 @@
 #include "import/imagesimportoptions.h"
 #include "imaging/colormanagementsettings.h"
 #include "imaging/lut.h"
+#include "modes/groupnames/groupnamessettings.h"
 #include "render/sheetdesigns.h"
 #include "sql/connection.h"
 #include "sql/portalsettings.h"
@@ -56,6 +57,8 @@ const std::vector<SettingsListEntry>& SettingsList()
         {"Default folders of the file dialogs", &LoadPathSettings, &SavePathSettings},
         {"Design sizes", &LoadDesignSettings, &SaveDesignSettings},
         {"Sheet defaults", &LoadSheetDefaults, &SaveSheetDefaults},
+        {"Group names import", &LoadGroupNamesImportSettings, &SaveGroupNamesImportSettings},
+        {"Group names export", [] { GetGroupNamesExportState().Load(); }, [] { GetGroupNamesExportState().Save(); }},
         {"Head guide", &HeadGuideSettings::Load, &HeadGuideSettings::Save},
         {"File merge", &LoadFileMergeSettings, &SaveFileMergeSettings},
     };

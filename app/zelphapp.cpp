@@ -5,6 +5,7 @@
 #include "app/busyapp.h"
 #include "app/detailsmode.h"
 #include "app/matchmode.h"
+#include "app/groupnamesmode.h"
 #include "app/imagesmode.h"
 #include "app/mainframe.h"
 #include "app/recentfilelist.h"
@@ -177,6 +178,7 @@ bool CZelphApp::InitInstance(const QStringList& arguments)
     RegisterImagesMode(*m_mainFrame, *m_document);
     RegisterDetailsMode(*m_mainFrame, *m_document);
     RegisterMatchMode(*m_mainFrame, *m_document);
+    RegisterGroupNamesMode(*m_mainFrame, *m_document);
     if (!m_mainFrame->Start()) {
         m_mainFrame.reset();
         return false;

@@ -176,9 +176,5 @@ BENCHMARK(readPlain)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    benchratio::RatioReporter reporter({{"writeCompound", "writePlain"}, {"readCompound", "readPlain"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return benchratio::RunAgainstReferences(argc, argv, {{"writeCompound", "writePlain"}, {"readCompound", "readPlain"}});
 }

@@ -13,6 +13,7 @@
 #include "foundation/md5.h"
 #include "imaging/ovuimage.h"
 
+#include "childprocess.h"
 #include "photolike.h"
 #include "ratioreporter.h"
 
@@ -26,13 +27,7 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -88,17 +83,6 @@ const Files& TheFiles()
     return files;
 }
 
-double CpuSeconds(const rusage& u)
-{
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-double ProcessCpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return CpuSeconds(u);
-}
 
 ovuImage::ImagePtr LoadPicture(const QString& path)
 {
@@ -123,13 +107,13 @@ void InProcess(benchmark::State& state, Work&& work)
         return;
     }
     work(); // untimed: the first round pays for starting up (Qt's plugins, the allocator's pools)
-    const double cpuBefore = ProcessCpuSeconds();
+    const double cpuBefore = benchchild::ProcessCpuSeconds();
     for (auto _ : state)
         if (!work()) {
             state.SkipWithError("no key");
             return;
         }
-    Counters(state, ProcessCpuSeconds() - cpuBefore);
+    Counters(state, benchchild::ProcessCpuSeconds() - cpuBefore);
 }
 
 // The user's path: the file read into a picture, then its raster key.
@@ -181,18 +165,6 @@ void Md5OfRawFile(benchmark::State& state)
     });
 }
 
-bool RunMd5sum(const std::string& path, rusage& usage)
-{
-    char* argv[] = {const_cast<char*>("md5sum"), const_cast<char*>(path.c_str()), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    return spawned == 0 && wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 void Md5sumRaw(benchmark::State& state)
 {
@@ -200,16 +172,15 @@ void Md5sumRaw(benchmark::State& state)
         state.SkipWithError("no files");
         return;
     }
-    const std::string path = TheFiles().raw.toStdString();
-    rusage usage{};
-    RunMd5sum(path, usage); // untimed: the file is in the page cache as it is for the others
+    const std::vector<std::string> args = {"md5sum", TheFiles().raw.toStdString()};
     double cpu = 0;
+    benchchild::Run(args, QString(), cpu); // untimed: the file is in the page cache as it is for the others
+    cpu = 0;
     for (auto _ : state) {
-        if (!RunMd5sum(path, usage)) {
+        if (!benchchild::Run(args, QString(), cpu)) {
             state.SkipWithError("md5sum failed");
             return;
         }
-        cpu += CpuSeconds(usage);
     }
     Counters(state, cpu);
 }
@@ -224,11 +195,9 @@ BENCHMARK(StreamKeyAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    benchratio::RatioReporter reporter(std::vector<std::pair<std::string, std::string>>{
-        {"LoadAndKey", "Md5sumRaw"}, {"KeyAlone", "Md5sumRaw"}, {"StreamKeyAlone", "Md5sumRaw"},
-        {"Md5OfRawFile", "Md5sumRaw"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return benchratio::RunAgainstReferences(argc, argv,
+                                            {{"LoadAndKey", "Md5sumRaw"},
+                                             {"KeyAlone", "Md5sumRaw"},
+                                             {"StreamKeyAlone", "Md5sumRaw"},
+                                             {"Md5OfRawFile", "Md5sumRaw"}});
 }

@@ -84,9 +84,5 @@ BENCHMARK(listFind)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchratio::RatioReporter reporter(std::vector<std::pair<std::string, std::string>>{{"listDesigns", "listFind"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return benchratio::RunAgainstReferences(argc, argv, {{"listDesigns", "listFind"}});
 }

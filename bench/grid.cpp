@@ -141,10 +141,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchratio::RatioReporter reporter({{"Repaint100k", "Repaint1k"}, {"ScrollPage100k", "ScrollPage1k"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const int result =
+        benchratio::RunAgainstReferences(argc, argv, {{"Repaint100k", "Repaint1k"}, {"ScrollPage100k", "ScrollPage1k"}});
     Slot(kLargeRows).reset();
     Slot(kSmallRows).reset();
-    return 0;
+    return result;
 }

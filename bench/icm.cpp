@@ -80,10 +80,5 @@ BENCHMARK(DirectCmsDoTransform)->Unit(benchmark::kMillisecond)->UseRealTime()->M
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    benchratio::RatioReporter reporter(
-        std::vector<std::pair<std::string, std::string>>{{"ProgramTransform", "DirectCmsDoTransform"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return benchratio::RunAgainstReferences(argc, argv, {{"ProgramTransform", "DirectCmsDoTransform"}});
 }

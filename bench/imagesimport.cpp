@@ -39,77 +39,23 @@
 #include <thread>
 #include <vector>
 
-
 namespace {
 
 using benchchild::Cores;
+using benchphoto::kHeight;
+using benchphoto::kWidth;
 using benchchild::ProcessCpuSeconds;
 using benchchild::Run;
 
-using benchphoto::kHeight;
-using benchphoto::kWidth;
-using benchphoto::PhotoLike;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kFiles = 500;
 
-
-struct Files {
-    QString folder;
-    QStringList paths;
-    QString list; // the paths, each ended by a NUL, for xargs -0
-    bool ok = false;
-};
-
-bool MakeFiles(Files& f)
+const benchphoto::PhotoFiles& TheFiles()
 {
-    f.folder = QDir::temp().filePath(QStringLiteral("quillmar-bench-imagesimport"));
-    if (!QDir().mkpath(f.folder))
-        return false;
-    for (int i = 0; i < kFiles; ++i)
-        f.paths << QDir(f.folder).filePath(QStringLiteral("photo%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
-    std::atomic<int> next{0};
-    std::atomic<int> failures{0};
-    std::vector<std::thread> workers;
-    for (int t = 0; t < Cores(); ++t) {
-        workers.emplace_back([&] {
-            for (int i = next++; i < kFiles; i = next++) {
-                if (QFile::exists(f.paths[i]) && QImageReader(f.paths[i]).size() == QSize(kWidth, kHeight))
-                    continue;
-                const QString part = f.paths[i] + QStringLiteral(".part");
-                QImageWriter writer(part, "jpg");
-                writer.setQuality(92);
-                if (!writer.write(PhotoLike(std::uint32_t(i))) || !QFile::rename(part, f.paths[i]))
-                    ++failures;
-            }
-        });
-    }
-    for (std::thread& w : workers)
-        w.join();
-    if (failures)
-        return false;
-    QByteArray list;
-    for (const QString& path : f.paths)
-        list += path.toLocal8Bit() + '\0';
-    f.list = QDir(f.folder).filePath(QStringLiteral("list"));
-    QFile listFile(f.list);
-    if (!listFile.open(QIODevice::WriteOnly) || listFile.write(list) != list.size())
-        return false;
-    listFile.close();
-    sync();
-    return true;
-}
-
-const Files& TheFiles()
-{
-    static Files files;
-    static const bool made = files.ok = MakeFiles(files);
-    (void)made;
+    static const benchphoto::PhotoFiles files = benchphoto::MakePhotoFiles(QStringLiteral("quillmar-bench-imagesimport"), kFiles);
     return files;
 }
-
-
-
 
 void Counters(benchmark::State& state, double wall, double cpu)
 {
@@ -194,16 +140,8 @@ void BM_Import_500Files_AllCores(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_Reference_Vipsthumbnail_500Files_AllCores)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(3);
-BENCHMARK(BM_Import_500Files_AllCores)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(3);
+BENCHMARK(BM_Reference_Vipsthumbnail_500Files_AllCores)->Apply(benchratio::WholeRuns<3>);
+BENCHMARK(BM_Import_500Files_AllCores)->Apply(benchratio::WholeRuns<3>);
 
 int main(int argc, char** argv)
 {
@@ -213,20 +151,9 @@ int main(int argc, char** argv)
     ProfileFileOverride profile(profileDir.filePath(QStringLiteral("profile.ini")));
     InstallJobFileStore();
     GetImagesImportOptions().UseExif = true;
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
-        return 1;
     if (!TheFiles().ok) {
         std::fprintf(stderr, "the picture files could not be made\n");
         return 1;
     }
-    benchratio::RatioReporter reporter(
-        std::vector<std::pair<std::string, std::string>>{{"BM_Import", "BM_Reference_Vipsthumbnail"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return benchratio::RunAgainstReferences(argc, argv, {{"BM_Import", "BM_Reference_Vipsthumbnail"}}, true);
 }

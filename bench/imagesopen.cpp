@@ -127,9 +127,5 @@ int main(int argc, char** argv)
     ProfileFileOverride profile(Folder().filePath(QStringLiteral("profile.ini")));
     GetOptions().FilesPath = Folder().path();
     InstallJobFileStore();
-    benchmark::Initialize(&argc, argv);
-    benchratio::RatioReporter reporter(std::vector<std::pair<std::string, std::string>>{{"openAndList", "readListBytes"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return benchratio::RunAgainstReferences(argc, argv, {{"openAndList", "readListBytes"}});
 }

@@ -18,6 +18,7 @@
 #include "imaging/objects/kinds.h"
 #include "imaging/objects/textkinds.h"
 
+#include "childprocess.h"
 #include "photolike.h"
 #include "ratioreporter.h"
 
@@ -38,12 +39,7 @@
 #include <string>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 using namespace ovuImage;
 
@@ -189,57 +185,15 @@ std::vector<std::string> ConvertArguments(const Files& files, const QString& out
     return args;
 }
 
-double CpuSeconds(const rusage& u)
-{
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-double ProcessCpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return CpuSeconds(u);
-}
-
-// Runs a program and waits for it; false when it fails. Its processor time goes to cpu.
-bool Run(const std::vector<std::string>& args, double* cpu)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid)
-        return false;
-    *cpu += CpuSeconds(usage);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 bool MakeFiles(Files& f)
 {
-    f.folder = QDir::temp().filePath(QStringLiteral("quillmar-bench-pagecompose"));
-    if (!QDir().mkpath(f.folder))
+    const benchphoto::PhotoFiles photos = benchphoto::MakePhotoFiles(QStringLiteral("quillmar-bench-pagecompose"), kPhotos, 7);
+    if (!photos.ok)
         return false;
-    bool written = false;
-    for (int i = 0; i < kPhotos; ++i) {
-        const QString path = QDir(f.folder).filePath(QStringLiteral("photo%1.jpg").arg(i + 1));
-        f.photos << path;
-        if (QFile::exists(path) && QImageReader(path).size() == QSize(benchphoto::kWidth, benchphoto::kHeight))
-            continue;
-        // Written under another name first, so that a run stopped half-way leaves no part file.
-        const QString part = path + QStringLiteral(".part");
-        QImageWriter writer(part, "jpg");
-        writer.setQuality(92);
-        if (!writer.write(benchphoto::PhotoLike(std::uint32_t(i + 7))) || !QFile::rename(part, path))
-            return false;
-        written = true;
-    }
+    f.folder = photos.folder;
+    f.photos = photos.paths;
     f.barcode = QDir(f.folder).filePath(QStringLiteral("barcode.png"));
-    if (!written && QFile::exists(f.barcode))
+    if (QFile::exists(f.barcode))
         return true;
     QImage barcode(Pixels(kBarcodeWidth), Pixels(kBarcodeHeight), QImage::Format_RGB32);
     barcode.fill(Qt::white);
@@ -275,7 +229,7 @@ void BM_Reference_Convert_Page8x10At300Dpi_SixPhotos(benchmark::State& state)
     const std::vector<std::string> args = ConvertArguments(TheFiles(), OutPath("convert-page.jpg"));
     double cpu = 0;
     for (auto _ : state) {
-        if (!Run(args, &cpu)) {
+        if (!benchchild::Run(args, QString(), cpu)) {
             state.SkipWithError("convert failed");
             return;
         }
@@ -286,28 +240,20 @@ void BM_Reference_Convert_Page8x10At300Dpi_SixPhotos(benchmark::State& state)
 void BM_Engine_Page8x10At300Dpi_SixPhotos(benchmark::State& state)
 {
     const QString out = OutPath("engine-page.jpg");
-    const double cpuStart = ProcessCpuSeconds();
+    const double cpuStart = benchchild::ProcessCpuSeconds();
     for (auto _ : state) {
         if (FAILED(EnginePage(TheFiles(), out))) {
             state.SkipWithError("the engine's page failed");
             return;
         }
     }
-    state.counters["cpu_ms"] = 1000 * (ProcessCpuSeconds() - cpuStart) / double(state.iterations());
+    state.counters["cpu_ms"] = 1000 * (benchchild::ProcessCpuSeconds() - cpuStart) / double(state.iterations());
 }
 
 } // namespace
 
-BENCHMARK(BM_Reference_Convert_Page8x10At300Dpi_SixPhotos)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(5);
-BENCHMARK(BM_Engine_Page8x10At300Dpi_SixPhotos)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(5);
+BENCHMARK(BM_Reference_Convert_Page8x10At300Dpi_SixPhotos)->Apply(benchratio::WholeRuns<5>);
+BENCHMARK(BM_Engine_Page8x10At300Dpi_SixPhotos)->Apply(benchratio::WholeRuns<5>);
 
 int main(int argc, char** argv)
 {
@@ -322,18 +268,7 @@ int main(int argc, char** argv)
         return FAILED(EnginePage(TheFiles(), QString::fromLocal8Bit(argv[2]))) ? 1 : 0;
     if (argc == 3 && std::strcmp(argv[1], "--convert-page") == 0) {
         double cpu = 0;
-        return Run(ConvertArguments(TheFiles(), QString::fromLocal8Bit(argv[2])), &cpu) ? 0 : 1;
+        return benchchild::Run(ConvertArguments(TheFiles(), QString::fromLocal8Bit(argv[2])), QString(), cpu) ? 0 : 1;
     }
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
-        return 1;
-    benchratio::RatioReporter reporter(
-        std::vector<std::pair<std::string, std::string>>{{"BM_Engine", "BM_Reference_Convert"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return benchratio::RunAgainstReferences(argc, argv, {{"BM_Engine", "BM_Reference_Convert"}}, true);
 }

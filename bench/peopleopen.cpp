@@ -83,34 +83,6 @@ std::size_t Walk(CTheDocumentImpl& store)
     return sum;
 }
 
-// The session counters of a connection.
-std::map<std::string, double> SessionCounters(sql::MySql& connection)
-{
-    std::map<std::string, double> counters;
-    const std::unique_ptr<sql::Result> result =
-        connection.Query("SHOW SESSION STATUS WHERE Variable_name IN ('Com_select','Com_stmt_execute','Questions')");
-    sql::Value name;
-    sql::Value value;
-    while (result->Next())
-        if (result->GetColumn(0, name) && result->GetColumn(1, value))
-            counters[name.ToStdString()] = value.ToQString().toDouble();
-    return counters;
-}
-
-// Rows of a multi-row INSERT, sent in slices the server accepts.
-void InsertRows(sqltest::TestDatabase& db, const std::string& head, int count,
-                const std::function<std::string(int)>& row)
-{
-    std::string sql;
-    for (int i = 0; i < count; ++i) {
-        sql += (sql.empty() ? head + " VALUES " : std::string(",")) + row(i);
-        if (sql.size() > 200000 || i + 1 == count) {
-            db.Exec(sql);
-            sql.clear();
-        }
-    }
-}
-
 SqlJob& TheSqlJob()
 {
     static SqlJob job = [] {
@@ -286,9 +258,5 @@ int main(int argc, char** argv)
     QTemporaryDir settings;
     ProfileFileOverride profile(settings.filePath(QStringLiteral("profile.ini")));
     InstallJobFileStore();
-    benchmark::Initialize(&argc, argv);
-    benchratio::RatioReporter reporter({std::make_pair(std::string("OpenJobFile"), std::string("OpenSqlJob"))});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return benchratio::RunAgainstReferences(argc, argv, {{"OpenJobFile", "OpenSqlJob"}});
 }

@@ -12,6 +12,7 @@
 #include "imaging/ovuimage.h"
 #include "platform/storage/bytestreams.h"
 
+#include "childprocess.h"
 #include "photolike.h"
 
 #include <QDir>
@@ -32,16 +33,15 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
 #include <malloc.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
+
+using benchchild::CpuSeconds;
+using benchchild::ProcessCpuSeconds;
+using benchchild::Spawn;
 
 constexpr DWORD kBudget = 1048576;
 using benchphoto::kHeight;
@@ -74,22 +74,14 @@ bool MakeFiles(Files& f)
     writer.setQuality(92);
     if (!f.dir.isValid() || !writer.write(PhotoLike()))
         return false;
-    QByteArray list;
     for (int i = 0; i < kManyFiles; ++i) {
         const QString path = f.dir.filePath(QStringLiteral("photo%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
         if (!QFile::copy(f.one, path))
             return false;
         f.many << path;
-        list += path.toLocal8Bit() + '\0';
     }
     f.list = f.dir.filePath(QStringLiteral("list"));
-    QFile listFile(f.list);
-    if (!listFile.open(QIODevice::WriteOnly) || listFile.write(list) != list.size())
-        return false;
-    listFile.close();
-    // Written back now, so that the disk is quiet while anything is timed.
-    sync();
-    return true;
+    return benchchild::WriteFileList(f.many, f.list);
 }
 
 const Files& TheFiles()
@@ -124,48 +116,6 @@ double PeakRise(Work&& work)
     return before < 0 || peak < 0 ? -1 : (peak - before) / 1024.0;
 }
 
-double CpuSeconds(const rusage& u)
-{
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-double ProcessCpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return CpuSeconds(u);
-}
-
-struct Child {
-    bool ok = false;
-    rusage usage{};
-};
-
-// Runs a program with its output thrown away (and its input from a file when given).
-Child Run(const std::vector<std::string>& args, const QString& input = QString())
-{
-    Child child;
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const QByteArray inputPath = input.toLocal8Bit();
-    if (!input.isEmpty())
-        posix_spawn_file_actions_addopen(&actions, 0, inputPath.constData(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return child;
-    int status = 0;
-    if (wait4(pid, &status, 0, &child.usage) == pid)
-        child.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return child;
-}
-
 const std::vector<std::string> kDjpeg = {"djpeg", "-scale", "1/8"};
 
 // The peak resident memory of one run of the program, in MiB, as /usr/bin/time sees it. A
@@ -176,7 +126,7 @@ double PeakOfRun(const std::vector<std::string>& args)
     const std::string report = QDir(TheFiles().dir.path()).filePath(QStringLiteral("time")).toStdString();
     std::vector<std::string> timed = {"/usr/bin/time", "-f", "%M", "-o", report};
     timed.insert(timed.end(), args.begin(), args.end());
-    if (!Run(timed).ok)
+    if (!Spawn(timed).ok)
         return -1;
     std::ifstream in(report);
     long kib = -1;
@@ -253,7 +203,7 @@ void BM_Reference_Djpeg_Scale8(benchmark::State& state)
     double cpu = 0;
     const Clock::time_point start = Clock::now();
     for (auto _ : state) {
-        const Child child = Run(args);
+        const benchchild::Outcome child = Spawn(args);
         if (!child.ok) {
             state.SkipWithError("djpeg failed");
             return;
@@ -352,7 +302,7 @@ void BM_Reference_Xargs_P8_Djpeg_Scale8_200Files(benchmark::State& state)
     double cpu = 0;
     const Clock::time_point start = Clock::now();
     for (auto _ : state) {
-        const Child child = Run(args, TheFiles().list);
+        const benchchild::Outcome child = Spawn(args, TheFiles().list);
         if (!child.ok) {
             state.SkipWithError("xargs djpeg failed");
             return;

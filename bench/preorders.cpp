@@ -7,8 +7,8 @@
 // retouch per pre-order, and the pre-orders marked processed a hundred at a time) with
 // plain prepared single-row inserts on the same connection in one transaction: what the
 // server's writing costs by itself. The counters give the statements run on the
-// connection, from the server's session status (Com_stmt_execute: prepared statements run;
-// Questions: every statement).
+// connection, from the server's session status (Com_select: plain SELECTs;
+// Com_stmt_execute: prepared statements run; Questions: every statement).
 
 #include "document/core/document.h"
 #include "document/core/documentsql.h"
@@ -36,32 +36,6 @@
 namespace {
 
 constexpr int kPreOrders = 10000;
-
-std::map<std::string, double> SessionCounters(sql::MySql& connection)
-{
-    std::map<std::string, double> counters;
-    const std::unique_ptr<sql::Result> result =
-        connection.Query("SHOW SESSION STATUS WHERE Variable_name IN ('Com_stmt_execute','Questions')");
-    sql::Value name;
-    sql::Value value;
-    while (result->Next())
-        if (result->GetColumn(0, name) && result->GetColumn(1, value))
-            counters[name.ToStdString()] = value.ToQString().toDouble();
-    return counters;
-}
-
-void InsertRows(sqltest::TestDatabase& db, const std::string& head, int count,
-                const std::function<std::string(int)>& row)
-{
-    std::string sql;
-    for (int i = 0; i < count; ++i) {
-        sql += (sql.empty() ? head + " VALUES " : std::string(",")) + row(i);
-        if (sql.size() > 200000 || i + 1 == count) {
-            db.Exec(sql);
-            sql.clear();
-        }
-    }
-}
 
 std::string Single(sqltest::TestDatabase& db, const CStringA& sql)
 {
@@ -231,9 +205,5 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QTemporaryDir settings;
     ProfileFileOverride profile(settings.filePath(QStringLiteral("profile.ini")));
-    benchmark::Initialize(&argc, argv);
-    benchratio::RatioReporter reporter({std::make_pair(std::string("ProcessPreOrders"), std::string("PlainInserts"))});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return benchratio::RunAgainstReferences(argc, argv, {{"ProcessPreOrders", "PlainInserts"}});
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The console report, then each case against its reference in the same run: the time
-// ratio, and the ratio of every counter both report (medians when runs are repeated).
+// ratio, and the ratio of every counter both report (medians when runs are repeated); and
+// the main of a bench that times its cases so.
 
 #include <benchmark/benchmark.h>
 
@@ -71,5 +72,32 @@ private:
     std::vector<std::pair<std::string, std::string>> m_pairs;
     std::map<std::string, Measure> m_measures;
 };
+
+// For a case timed as a whole (one iteration a run, in wall-clock milliseconds), repeated.
+template <int Repetitions>
+void WholeRuns(benchmark::internal::Benchmark* b)
+{
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(Repetitions);
+}
+
+// Runs the registered cases and reports each against its reference. Interleaved, the
+// repetitions of case and reference alternate, so that a change in the machine's load falls
+// on both alike.
+inline int RunAgainstReferences(int argc, char** argv, std::vector<std::pair<std::string, std::string>> pairs,
+                                bool interleave = false)
+{
+    std::vector<char*> args(argv, argv + argc);
+    char interleaveFlag[] = "--benchmark_enable_random_interleaving=true";
+    if (interleave)
+        args.insert(args.begin() + 1, interleaveFlag);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+    RatioReporter reporter(std::move(pairs));
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
 
 } // namespace benchratio

@@ -8,7 +8,8 @@
 //
 // The subjects are 600, 1200 and 2400 (100, 200 and 400 pages): the time grows linearly.
 // The pictures (600 distinct JPEG files of 1800 x 2400, reused in turn by larger jobs) are
-// made once into "quillmar-bench-sheets" in the temporary folder and kept for later runs.
+// made once into "quillmar-bench-sheets" in the temporary folder and kept for later runs;
+// each page is saved there too.
 
 #include "imaging/objects/kinds.h"
 #include "imaging/objects/textkinds.h"
@@ -17,6 +18,8 @@
 #include "render/designfill.h"
 #include "render/sheetlayout.h"
 
+#include "childprocess.h"
+#include "photolike.h"
 #include "ratioreporter.h"
 
 #include <QDir>
@@ -33,14 +36,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
-
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 using namespace ovuImage;
 
@@ -64,68 +60,18 @@ QString Folder()
     return QDir::temp().filePath(QStringLiteral("quillmar-bench-sheets"));
 }
 
-QImage Portrait(std::uint32_t seed)
+const benchphoto::PhotoFiles& Pictures()
 {
-    QImage small(180, 240, QImage::Format_RGB32);
-    for (int y = 0; y < small.height(); ++y)
-        for (int x = 0; x < small.width(); ++x)
-            small.setPixel(x, y, qRgb((x * 5 + y * 3 + int(seed) * 11) & 0xFF, (x * y / 53 + int(seed) * 7) & 0xFF,
-                                      ((x ^ y) * 3 + int(seed)) & 0xFF));
-    QImage image = small.scaled(kPictureWidth, kPictureHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    std::uint32_t state = 777 + seed;
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            state = state * 1664525u + 1013904223u;
-            const int grain = int(state >> 27) - 16;
-            const QRgb p = line[x];
-            line[x] = qRgb(qBound(0, qRed(p) + grain, 255), qBound(0, qGreen(p) + grain / 2, 255),
-                           qBound(0, qBlue(p) - grain, 255));
-        }
-    }
-    return image;
-}
-
-template <class Work>
-void OnAllCores(int count, Work work)
-{
-    std::atomic<int> next{0};
-    std::vector<std::thread> threads;
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    for (int t = 0; t < cores; ++t)
-        threads.emplace_back([&] {
-            for (int i = next++; i < count; i = next++)
-                work(i);
-        });
-    for (std::thread& thread : threads)
-        thread.join();
-}
-
-bool MakePictures()
-{
-    QDir().mkpath(Folder());
-    std::atomic<bool> ok{true};
-    OnAllCores(kPictures, [&](int i) {
-        const QString path = QDir(Folder()).filePath(QStringLiteral("portrait-%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
-        if (QFile::exists(path) && QImageReader(path).size() == QSize(kPictureWidth, kPictureHeight))
-            return;
-        const QString part = path + QStringLiteral(".part");
-        QImageWriter writer(part, "jpg");
-        writer.setQuality(92);
-        if (!writer.write(Portrait(std::uint32_t(i))) || !QFile::rename(part, path))
-            ok = false;
-    });
-    sync();
-    return ok;
+    static const benchphoto::PhotoFiles pictures = benchphoto::MakePhotoFiles(
+        QStringLiteral("quillmar-bench-sheets"), kPictures, 0, QSize(kPictureWidth, kPictureHeight));
+    return pictures;
 }
 
 std::vector<Subject> Subjects(int count)
 {
     std::vector<Subject> subjects;
     for (int i = 0; i < count; ++i)
-        subjects.push_back({QStringLiteral("Subject %1").arg(i + 1),
-                            QDir(Folder()).filePath(QStringLiteral("portrait-%1.jpg").arg(i % kPictures, 4, 10,
-                                                                                          QLatin1Char('0')))});
+        subjects.push_back({QStringLiteral("Subject %1").arg(i + 1), Pictures().paths[i % kPictures]});
     return subjects;
 }
 
@@ -269,18 +215,6 @@ std::vector<std::string> MontageArguments(const std::vector<Subject>& subjects, 
     return args;
 }
 
-bool Run(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 QString Out(const char* kind, int page)
 {
@@ -293,7 +227,7 @@ void BM_Engine_SheetsOfSixPortraits(benchmark::State& state)
     const int pages = int((subjects.size() + kPerPage - 1) / kPerPage);
     std::atomic<int> failed{0};
     for (auto _ : state) {
-        OnAllCores(pages, [&](int p) {
+        benchchild::OnAllCores(pages, [&](int p) {
             // Each worker copies the plate for itself: design objects are never shared between threads.
             thread_local const ImageObjectPtr plate = Plate();
             if (!EnginePage(plate, subjects, p, Out("engine", p)))
@@ -313,8 +247,8 @@ void BM_Reference_Montage_SheetsOfSixPortraits(benchmark::State& state)
     const int pages = int((subjects.size() + kPerPage - 1) / kPerPage);
     std::atomic<int> failed{0};
     for (auto _ : state) {
-        OnAllCores(pages, [&](int p) {
-            if (!Run(MontageArguments(subjects, p, Out("montage", p))))
+        benchchild::OnAllCores(pages, [&](int p) {
+            if (!benchchild::Spawn(MontageArguments(subjects, p, Out("montage", p))).ok)
                 ++failed;
         });
     }
@@ -338,16 +272,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv); // fonts for the names, Qt's image format plugins
     RegisterTextAndBarcodeKinds();
-    if (!MakePictures()) {
+    if (!Pictures().ok) {
         std::fprintf(stderr, "the picture files could not be made\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchratio::RatioReporter reporter(
-        std::vector<std::pair<std::string, std::string>>{{"BM_Engine", "BM_Reference_Montage"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return benchratio::RunAgainstReferences(argc, argv, {{"BM_Engine", "BM_Reference_Montage"}});
 }

@@ -2,6 +2,7 @@
 
 // A new SQL job in a private database of the test server, made through the document as the
 // program makes one. From then on the process's SQL store opens jobs on its connection.
+// Also what such benches share: filling tables fast and counting a session's statements.
 
 #include "document/core/document.h"
 #include "document/core/documentsql.h"
@@ -11,6 +12,8 @@
 
 #include <QString>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -42,4 +45,32 @@ inline SqlJob MakeSqlJob(const QString& database, CStringW name)
     made.path = store.GetJobPath(store.GetJobId());
     document.CloseFile();
     return made;
+}
+
+// The statement counters of a connection's session (selects, executed statements, queries).
+inline std::map<std::string, double> SessionCounters(sql::MySql& connection)
+{
+    std::map<std::string, double> counters;
+    const std::unique_ptr<sql::Result> result =
+        connection.Query("SHOW SESSION STATUS WHERE Variable_name IN ('Com_select','Com_stmt_execute','Questions')");
+    sql::Value name;
+    sql::Value value;
+    while (result->Next())
+        if (result->GetColumn(0, name) && result->GetColumn(1, value))
+            counters[name.ToStdString()] = value.ToQString().toDouble();
+    return counters;
+}
+
+// Rows of a multi-row INSERT, sent in slices the server accepts.
+inline void InsertRows(sqltest::TestDatabase& db, const std::string& head, int count,
+                       const std::function<std::string(int)>& row)
+{
+    std::string sql;
+    for (int i = 0; i < count; ++i) {
+        sql += (sql.empty() ? head + " VALUES " : std::string(",")) + row(i);
+        if (sql.size() > 200000 || i + 1 == count) {
+            db.Exec(sql);
+            sql.clear();
+        }
+    }
 }

@@ -258,10 +258,7 @@ int main(int argc, char** argv)
     QTemporaryDir settings;
     ProfileFileOverride profile(settings.filePath(QStringLiteral("profile.ini")));
     InstallJobFileStore();
-    benchmark::Initialize(&argc, argv);
-    benchratio::RatioReporter reporter({std::make_pair(std::string("ListJobFile"), std::string("ListSqlJob"))});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    const int result = benchratio::RunAgainstReferences(argc, argv, {{"ListJobFile", "ListSqlJob"}});
     DropSqlJobs();
-    return 0;
+    return result;
 }

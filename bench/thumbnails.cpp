@@ -36,16 +36,13 @@
 #include <thread>
 #include <vector>
 
-
 namespace {
 
 using benchchild::Cores;
+using benchchild::OnAllCores;
 using benchchild::ProcessCpuSeconds;
 using benchchild::Run;
 
-using benchphoto::kHeight;
-using benchphoto::kWidth;
-using benchphoto::PhotoLike;
 constexpr int kFiles = 200;
 // The draft budget of an individual image without a preview setting.
 constexpr DWORD kBudget = 65536;
@@ -53,72 +50,11 @@ const QSize kThumbnail(181, 121);
 
 using Clock = std::chrono::steady_clock;
 
-
-
-struct Files {
-    QString folder;
-    QStringList paths;
-    QString list; // the paths, each ended by a NUL, for xargs -0
-    bool ok = false;
-};
-
-// Runs the work for 0 .. count-1 on every core.
-template <class Work>
-void OnAllCores(int count, Work&& work)
+const benchphoto::PhotoFiles& TheFiles()
 {
-    std::atomic<int> next{0};
-    std::vector<std::thread> workers;
-    for (int t = 0; t < Cores(); ++t)
-        workers.emplace_back([&] {
-            for (int i = next++; i < count; i = next++)
-                work(i);
-        });
-    for (std::thread& w : workers)
-        w.join();
-}
-
-bool MakeFiles(Files& f)
-{
-    f.folder = QDir::temp().filePath(QStringLiteral("quillmar-bench-thumbnails"));
-    if (!QDir().mkpath(f.folder))
-        return false;
-    for (int i = 0; i < kFiles; ++i)
-        f.paths << QDir(f.folder).filePath(QStringLiteral("photo%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
-    std::atomic<int> failures{0};
-    OnAllCores(kFiles, [&](int i) {
-        if (QFile::exists(f.paths[i]) && QImageReader(f.paths[i]).size() == QSize(kWidth, kHeight))
-            return;
-        // Written under another name first, so that a run stopped half-way leaves no part file.
-        const QString part = f.paths[i] + QStringLiteral(".part");
-        QImageWriter writer(part, "jpg");
-        writer.setQuality(92);
-        if (!writer.write(PhotoLike(std::uint32_t(i))) || !QFile::rename(part, f.paths[i]))
-            ++failures;
-    });
-    if (failures)
-        return false;
-    QByteArray list;
-    for (const QString& path : f.paths)
-        list += path.toLocal8Bit() + '\0';
-    f.list = QDir(f.folder).filePath(QStringLiteral("list"));
-    QFile listFile(f.list);
-    if (!listFile.open(QIODevice::WriteOnly) || listFile.write(list) != list.size())
-        return false;
-    listFile.close();
-    sync(); // written back now, so that the disk is quiet while anything is timed
-    return true;
-}
-
-const Files& TheFiles()
-{
-    static Files files;
-    static const bool made = files.ok = MakeFiles(files);
-    (void)made;
+    static const benchphoto::PhotoFiles files = benchphoto::MakePhotoFiles(QStringLiteral("quillmar-bench-thumbnails"), kFiles);
     return files;
 }
-
-
-
 
 double Seconds(Clock::duration d)
 {
@@ -180,34 +116,15 @@ void BM_Thumbnails_Scale8_200Files_AllCores(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_Reference_Djpeg_Scale8_200Files_AllCores)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(7);
-BENCHMARK(BM_Thumbnails_Scale8_200Files_AllCores)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(7);
+BENCHMARK(BM_Reference_Djpeg_Scale8_200Files_AllCores)->Apply(benchratio::WholeRuns<7>);
+BENCHMARK(BM_Thumbnails_Scale8_200Files_AllCores)->Apply(benchratio::WholeRuns<7>);
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv); // Qt's image format plugins
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
-        return 1;
     if (!TheFiles().ok) {
         std::fprintf(stderr, "the picture files could not be made\n");
         return 1;
     }
-    benchratio::RatioReporter reporter(
-        std::vector<std::pair<std::string, std::string>>{{"BM_Thumbnails", "BM_Reference_Djpeg"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return benchratio::RunAgainstReferences(argc, argv, {{"BM_Thumbnails", "BM_Reference_Djpeg"}}, true);
 }

@@ -6,16 +6,21 @@
 #include "document/details/detailsexport.h"
 #include "document/store/barcodeevents.h"
 #include "document/store/documentevents.h"
+#include "document/store/documentguards.h"
+#include "document/store/peopletypes.h"
 #include "document/store/documentruntime.h"
 #include "document/store/imageevents.h"
+#include "document/store/ordercode.h"
 #include "document/store/matchevents.h"
 #include "document/orders/packagesevents.h"
 #include "document/orders/payments.h"
 #include "document/orders/preorderevents.h"
 #include "document/ui/detailsexportsetupdlg.h"
 #include "document/ui/detailsfromimagessetupdlg.h"
+#include "document/ui/graphicdlg.h"
 #include "faces/detailsfromimages.h"
 #include "foundation/myexception.h"
+#include "foundation/options.h"
 #include "modes/details/detailscolumns.h"
 #include "modes/details/detailsdrag.h"
 #include "modes/details/detailsexportpath.h"
@@ -28,6 +33,7 @@
 #include <QDrag>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QPointer>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -46,6 +52,9 @@ constexpr int64_t kRowFilled = 1;
 // blocking the window, and without a layout pass per row.
 constexpr int kFilterRowsPerStep = 256;
 const CStringW kDefaultOrderSet;
+// Graphic cells: white on grey.
+constexpr uint32_t kGraphicBackground = 0x808080;
+constexpr uint32_t kGraphicText = 0xFFFFFF;
 
 // The eight 10 x 12 marker images: home, member, related, no image, one image, several
 // images, a blank match, not responsible.
@@ -116,6 +125,7 @@ int GridTypeOfField(LONG type)
     case DetailTypeInteger: return GVT_INTEGER;
     case DetailTypeReal: return GVT_REAL;
     case DetailTypeDate: return GVT_DATE;
+    case DetailTypeGraphic: return GVT_OWNERDRAW; // no in-place editor: the graphic dialog
     default: return GVT_TEXT;
     }
 }
@@ -144,12 +154,6 @@ private:
     bool m_previous;
 };
 
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 } // namespace
 
 CDetailsDataPage::CTableCtl::CTableCtl(CDetailsDataPage& page, QWidget* parent)
@@ -169,6 +173,15 @@ bool CDetailsDataPage::CTableCtl::DrawCell(QPainter& painter, int row, int colum
 {
     m_page.EnsureFilled(row);
     return CGridCtrl::DrawCell(painter, row, column, rect, erase);
+}
+
+void CDetailsDataPage::CTableCtl::OnEditCell(int row, int column, int firstChar)
+{
+    if (m_page.IsGraphicColumn(column) && row >= 1) {
+        RunCommand([&] { m_page.EditGraphic(row, column); });
+        return;
+    }
+    CGridCtrl::OnEditCell(row, column, firstChar);
 }
 
 QString CDetailsDataPage::CTableCtl::GetItemSortText(int row, int column) const
@@ -378,6 +391,14 @@ bool CDetailsDataPage::IsFieldColumn(int column) const
     return !key.isEmpty() && !key.startsWith(QLatin1Char('\t'));
 }
 
+bool CDetailsDataPage::IsGraphicColumn(int column) const
+{
+    if (!IsFieldColumn(column))
+        return false;
+    const CObjectID field(KeyOf(column));
+    return m_fields.HasId(field) && m_fields.GetById(field).Type == DetailTypeGraphic;
+}
+
 COrderObject CDetailsDataPage::OrderObject(const CObjectID& id) const
 {
     return COrderObject(m_kind, id);
@@ -413,6 +434,11 @@ void CDetailsDataPage::PlaceColumn(const QString& key, const QString& heading, b
     cell.mask = GVIF_TYPE | GVIF_STATE;
     cell.type = type;
     cell.state = readOnly ? uint32_t(GVIS_READONLY) : 0u;
+    if (type == GVT_OWNERDRAW) {
+        cell.mask |= GVIF_BKCLR | GVIF_FGCLR;
+        cell.bkColour = kGraphicBackground;
+        cell.fgColour = kGraphicText;
+    }
     m_table->SetColumnDefaultCell(column, cell);
     m_table->SetItemText(0, column, heading);
     QFont font = m_table->GetFont();
@@ -425,7 +451,8 @@ void CDetailsDataPage::PlaceColumn(const QString& key, const QString& heading, b
 void CDetailsDataPage::PlaceField(const CDetailsField& field, int position)
 {
     const QString key = field.Id.toQString();
-    // Graphics are shown by name here and chosen in the graphic dialog, not typed.
+    // Graphics are shown by name and chosen in the graphic dialog (a double click or F2), never
+    // typed, pasted or cut.
     PlaceColumn(key, field.Name, false, field.Type == DetailTypeGraphic, GridTypeOfField(field.Type), position);
     m_table->SetColumnFlags(position, field.Special == DetailSpecialSort ? uint32_t(kColumnNumericSort) : 0u);
 }
@@ -500,7 +527,7 @@ void CDetailsDataPage::Refresh()
     if (!m_table)
         return;
     BeforeRefresh();
-    BusyCursor busy;
+    WaitCursor busy;
     {
         RedrawOff off(*m_table);
         m_table->DeleteNonFixedRows();
@@ -777,6 +804,37 @@ void CDetailsDataPage::OnGridNotify(const GridNotify& notify)
     });
 }
 
+void CDetailsDataPage::EditGraphic(int row, int column)
+{
+    if (RowId(row).IsEmpty())
+        return; // the new-entry row has no object to hold a graphic yet
+    const QString current = m_table->GetItemValue(row, column).toString();
+    const CGraphicNamedValue shown =
+        current.isEmpty() ? CGraphicNamedValue() : m_document.GetGraphic(current.toStdU16String(), true);
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    CGraphicDlg dialog(shown, this);
+    const int result = dialog.exec();
+    if (focus)
+        focus->setFocus();
+    if (result != QDialog::Accepted)
+        return;
+    WaitCursor busy;
+    if (dialog.IsEmpty()) {
+        if (current.isEmpty())
+            return;
+        m_document.RemoveGraphic(CObjectID(current));
+        m_table->SetItemValue(row, column, QString());
+        m_table->SetItemText(row, column, QString());
+    } else {
+        const CObjectID graphic = m_document.AddGraphic(dialog.GetGraphicValue(), dialog.GetSource());
+        m_table->SetItemValue(row, column, graphic.toQString());
+        m_table->SetItemText(row, column, ShortGraphicName(ToQString(m_document.GetGraphicName(graphic))));
+    }
+    m_table->SetModified(true, row, column);
+    WriteCell(row, column);
+    m_table->viewport()->update();
+}
+
 void CDetailsDataPage::OnEndEdit(int row, int column)
 {
     if (!m_table->GetModified(row, column))
@@ -878,6 +936,7 @@ std::optional<bool> CDetailsDataPage::OnUpdateCommand(int id)
         return selected;
     case 34007: // delete along with images
     case 34008: // duplicate
+    case 34009: // duplicate with images
         return selected;
     case 34922: // copy key
         return GetSelectedIds().size() == 1;
@@ -885,6 +944,15 @@ std::optional<bool> CDetailsDataPage::OnUpdateCommand(int id)
         return open && GetSelectedIds().size() == 1;
     case 35402: // set keys
         return open;
+    case 34006: // remove order
+    case 34404: // mark paid
+    case 34405: // mark unpaid
+        return m_scope != ScopeNone && selected;
+    case 34406: { // enter comment
+        const GridCellId focus = m_table->GetFocusCell();
+        return m_scope != ScopeNone && ColumnOf(DetailsColumnKeys::Comment) > 0 && focus.row >= 1
+               && focus.row < m_table->GetRowCount(false);
+    }
     default:
         return std::nullopt;
     }
@@ -921,7 +989,10 @@ bool CDetailsDataPage::OnCommand(int id)
         DeleteWithImages();
         return true;
     case 34008:
-        Duplicate();
+        Duplicate(false);
+        return true;
+    case 34009:
+        Duplicate(true);
         return true;
     case 34922: {
         const QList<CObjectID> ids = GetSelectedIds();
@@ -935,8 +1006,69 @@ bool CDetailsDataPage::OnCommand(int id)
     case 35402:
         SetKeys();
         return true;
+    case 34006:
+        for (const CObjectID& object : GetSelectedIds()) {
+            m_document.RemovePreOrders(OrderObject(object), CObjectID(kDefaultOrderSet));
+            RefillOrderCells(object);
+        }
+        return true;
+    case 34404:
+    case 34405: {
+        const bool paid = id == 34404;
+        const QList<CObjectID> selected = GetSelectedIds();
+        for (const CObjectID& object : selected)
+            m_document.SetObjectHasPaid(OrderObject(object), paid, kDefaultOrderSet);
+        for (const CObjectID& object : selected)
+            RefillOrderCells(object);
+        return true;
+    }
+    case 34406:
+        EnterComment();
+        return true;
     default:
         return false;
+    }
+}
+
+void CDetailsDataPage::RefillOrderCells(const CObjectID& id)
+{
+    if (const int row = FindRow(id); row >= 0) {
+        FillCell(row, DetailsColumnKeys::Order);
+        FillCell(row, DetailsColumnKeys::CostPaid);
+    }
+}
+
+void CDetailsDataPage::EnterComment()
+{
+    const int column = ColumnOf(DetailsColumnKeys::Comment);
+    const int row = m_table->GetFocusCell().row;
+    if (m_scope == ScopeNone || column <= 0 || row < 1 || row >= m_table->GetRowCount(false))
+        return;
+    m_table->SelectAll(false);
+    m_table->SetRowSelected(row, true);
+    m_table->SetFocusCell(row, column);
+    m_table->EditFocusCell();
+}
+
+void CDetailsDataPage::ApplyScannedOrder(const CStringW& text)
+{
+    // A definition text changes how codes read and books nothing.
+    if (COrderCode::IsDefinitionText(text)) {
+        COrderCode::ApplyDefinitionText(text);
+        return;
+    }
+    for (const CObjectID& id : GetSelectedIds()) {
+        if (text.empty()) {
+            m_document.RemovePreOrders(OrderObject(id), CObjectID(kDefaultOrderSet));
+        } else {
+            if (GetOptions().CheckPreOrders && !m_document.IsValidOrderCode(text)) {
+                // The objects before keep what they were given.
+                AfxMessageBox(QStringLiteral("Can't process order: ") + ToQString(text));
+                return;
+            }
+            m_document.AddPreOrderFromCode(OrderObject(id), text, m_customer.text(), CObjectID(kDefaultOrderSet));
+        }
+        RefillOrderCells(id);
     }
 }
 
@@ -978,16 +1110,38 @@ void CDetailsDataPage::DeleteWithImages()
     RemoveSelectedRows();
 }
 
-void CDetailsDataPage::Duplicate()
+void CDetailsDataPage::Duplicate(bool withImages)
 {
     const QList<CObjectID> ids = GetSelectedIds();
     if (ids.isEmpty())
         return;
-    BusyCursor busy;
+    WaitCursor busy;
     RedrawOff off(*m_table);
     QList<CObjectID> copies;
-    for (const CObjectID& id : ids)
-        copies << DuplicateObject(id);
+    for (const CObjectID& id : ids) {
+        // Taken before the copy exists, so that the copy's own images cannot be mistaken for it.
+        const CObjectID primary = withImages && ObjectMatchStatus(id).HasPrimary ? PrimaryImage(id) : CObjectID();
+        const CObjectID copy = DuplicateObject(id);
+        copies << copy;
+        if (!withImages)
+            continue;
+        for (const CObjectID& image : MatchedImages(id)) {
+            const CObjectID imageCopy = m_document.DuplicateImage(image, false);
+            if (imageCopy.IsEmpty())
+                continue;
+            const CObjectID entry = m_document.GetImageMatchEntry(imageCopy);
+            if (entry.IsEmpty())
+                continue;
+            m_document.RemoveMatchObject(entry);
+            MatchWith(entry, copy);
+            if (image == primary)
+                m_document.SetMatchPrimary(entry, true);
+            for (const CStringW& pose : m_document.GetImagePoses(image))
+                m_document.SetImagePose(imageCopy, pose);
+        }
+        if (const int row = FindRow(copy); row >= 0)
+            FillCell(row, DetailsColumnKeys::Image);
+    }
     m_table->SelectAll(false);
     ResortRows();
     for (const CObjectID& copy : copies)
@@ -995,9 +1149,36 @@ void CDetailsDataPage::Duplicate()
             m_table->SetRowSelected(row, true);
 }
 
+CObjectsSort CDetailsDataPage::GridSort() const
+{
+    CObjectsSort sort;
+    const QVector<GridSortEntry>& entries = m_table->GetSortList();
+    for (int i = 0; i < entries.size() && i < CObjectsSort::KeyCount; ++i) {
+        CObjectsSort::Key& key = sort.Keys[i];
+        key.Ascending = entries[i].ascending;
+        const int column = entries[i].column;
+        const QString columnKey = KeyOf(column);
+        if (columnKey == DetailsColumnKeys::Folder) {
+            key.Kind = 2;
+        } else if (columnKey == DetailsColumnKeys::Image) {
+            key.Kind = 1;
+            key.Name = u"{image:tag}";
+        } else if (columnKey == DetailsColumnKeys::Label) {
+            key.Kind = 1;
+            key.Name = u"{label}";
+        } else if (IsFieldColumn(column)) {
+            key.Kind = 1;
+            // A field no longer defined gives a key without a name.
+            if (m_fields.HasId(CObjectID(columnKey)))
+                key.Name = m_fields.GetById(CObjectID(columnKey)).Name.toStdU16String();
+        }
+    }
+    return sort;
+}
+
 void CDetailsDataPage::SetKeys()
 {
-    BusyCursor busy;
+    WaitCursor busy;
     for (int row = 1; row < m_table->GetRowCount(false); ++row) {
         const CObjectID id = RowId(row);
         if (!id.IsEmpty() && ObjectKey(id).empty())
@@ -1024,7 +1205,7 @@ void CDetailsDataPage::RunExport(int kind, const QList<CObjectID>& ids)
     setup = GetDetailsExportSetup(kind); // the Setup button may have changed it
     setup.Path = QFileInfo(path).absolutePath() + QLatin1Char('/');
     SetDetailsExportSetup(kind, setup);
-    BusyCursor busy;
+    WaitCursor busy;
     QWidget* main = window();
     const bool wasEnabled = main->isEnabled();
     main->setEnabled(false);
@@ -1150,6 +1331,9 @@ long CDetailsDataPage::OnEvent(EventSource*, Event& event)
                 if (const int row = FindRow(id); row >= 0)
                     FillCell(row, DetailsColumnKeys::Image);
             }
+        } else if (auto* order = EventCast<BCOrderEvent>(event)) {
+            if (ScansApply())
+                ApplyScannedOrder(order->text);
         } else if (auto* details = EventCast<BCDetailsEvent>(event)) {
             if (!ScansApply())
                 return;

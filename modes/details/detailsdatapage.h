@@ -13,6 +13,7 @@
 #include "document/details/detailsfields.h"
 #include "document/details/detailsvalues.h"
 #include "document/people/createdstamp.h"
+#include "document/people/objectssort.h"
 #include "document/store/matchtypes.h"
 #include "document/store/orderobject.h"
 #include "foundation/event.h"
@@ -41,6 +42,10 @@ public:
         // A row's cells are filled when first read or drawn (or later, when the window is idle).
         QString GetItemText(int row, int column) const override;
         bool DrawCell(QPainter& painter, int row, int column, QRect rect, bool erase = true) override;
+
+    protected:
+        // A graphic cell opens the graphic dialog instead of an editor.
+        void OnEditCell(int row, int column, int firstChar) override;
 
     private:
         CDetailsDataPage& m_page;
@@ -113,6 +118,8 @@ protected:
     virtual CObjectID CreateObject(const QString& name) = 0;
     // A copy of the object in its own place, without name, label or key.
     virtual CObjectID DuplicateObject(const CObjectID& id) = 0;
+    // Matches the entry with the object.
+    virtual void MatchWith(const CObjectID& entry, const CObjectID& id) = 0;
     virtual bool SupportsColumnKind(int kind) const = 0;
     virtual bool HasNameColumn() const { return true; }
     virtual QString ObjectName(const CObjectID&) { return {}; }
@@ -173,9 +180,14 @@ protected:
     // The column key of a grid column ("" for the marker column).
     QString KeyOf(int column) const;
     bool IsFieldColumn(int column) const;
+    bool IsGraphicColumn(int column) const;
     const CDetailsFields& Fields() const { return m_fields; }
     COrderObject OrderObject(const CObjectID& id) const;
     void ResortRows();
+    // The grid's sort keys as a sort of the document's lists (at most four): the folder
+    // column a folder key, the image and label columns and field columns keys by name, other
+    // columns keys not in use.
+    CObjectsSort GridSort() const;
 
     CTheDocument& m_document;
     const int m_kind;
@@ -184,11 +196,22 @@ protected:
 private:
     void OnGridNotify(const GridNotify& notify);
     void OnEndEdit(int row, int column);
+    // The graphic dialog on a graphic cell; OK stores the graphic chosen (or removes the one
+    // the cell held) and writes the cell.
+    void EditGraphic(int row, int column);
     void WriteCell(int row, int column);
     void Delete();
     void DeleteWithImages();
-    void Duplicate();
+    // A copy of each selected object; with its images, copies of its matched images matched to
+    // the copy, with the primary image and the poses kept.
+    void Duplicate(bool withImages);
     void SetKeys();
+    void RefillOrderCells(const CObjectID& id);
+    // Selects the focus cell's row and edits its comment.
+    void EnterComment();
+    // A scanned order for the selected objects: a definition text is applied, an empty text
+    // removes their pre-orders of the default set, another is booked for the page's customer.
+    void ApplyScannedOrder(const CStringW& text);
     void ToggleRetouch();
     void StartDrag();
     bool PassesFilter(int row) const;

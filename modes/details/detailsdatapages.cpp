@@ -7,8 +7,11 @@
 #include "document/people/itemslist.h"
 #include "document/store/barcodeevents.h"
 #include "document/store/documentevents.h"
+#include "document/store/documentguards.h"
 #include "document/store/peopleevents.h"
+#include "document/details/detailsbulksettings.h"
 #include "document/ui/detailschangecasedlg.h"
+#include "document/ui/detailspopulatedlg.h"
 #include "foundation/objectidset.h"
 #include "modes/details/detailscolumns.h"
 #include "modes/details/detailsevents.h"
@@ -81,6 +84,8 @@ CObjectID CDetailsDataItemsPage::CreateObject(const QString&)
         m_document.AddFamilyItem(GetScopeFamily(), subject);
     return subject;
 }
+
+void CDetailsDataItemsPage::MatchWith(const CObjectID& entry, const CObjectID& id) { m_document.MatchWithItem(entry, id); }
 
 CObjectID CDetailsDataItemsPage::DuplicateObject(const CObjectID& id)
 {
@@ -410,6 +415,7 @@ std::optional<bool> CDetailsDataItemsPage::UpdateKindCommand(int id)
     const bool open = m_document.IsOpen();
     switch (id) {
     case 34004:
+    case 35447:
     case 35450:
         return open;
     case 34005:
@@ -447,6 +453,20 @@ bool CDetailsDataItemsPage::RunKindCommand(int id)
         if (IsActive() && GetScope() == ScopeFolder)
             SetHomeFolder();
         return true;
+    case 35447: {
+        CDetailsPopulateDlg dialog(m_document, 2, GetScopeFolder(), this);
+        if (dialog.exec() != QDialog::Accepted)
+            return true;
+        WaitCursor busy;
+        const PopulateSettings settings = GetPopulateSettings(2);
+        const QList<CObjectID> chosen = settings.SelectedOnly ? GetSelectedIds()
+                                        : settings.FolderOnly ? m_document.GetFolderItems(dialog.GetFolder())
+                                                              : m_document.GetItems();
+        CItemsSort sort;
+        static_cast<CObjectsSort&>(sort) = GridSort();
+        m_document.PopulateItemFields(m_document.SortItems(CObjectIDSet(chosen), sort, nullptr));
+        return true;
+    }
     case 35450: {
         CDetailsChangeCaseDlg dialog(m_document, 2, this);
         if (dialog.exec() == QDialog::Accepted)
@@ -522,6 +542,11 @@ CObjectID CDetailsDataFamiliesPage::CreateObject(const QString& name)
 {
     return m_document.AddFamily(CObjectID(), GetScope() == ScopeFolder ? GetScopeFolder() : CObjectID(),
                                 name.toStdU16String(), CDetailsValues());
+}
+
+void CDetailsDataFamiliesPage::MatchWith(const CObjectID& entry, const CObjectID& id)
+{
+    m_document.MatchWithFamily(entry, id);
 }
 
 CObjectID CDetailsDataFamiliesPage::DuplicateObject(const CObjectID& id)
@@ -639,6 +664,7 @@ std::optional<bool> CDetailsDataFamiliesPage::UpdateKindCommand(int id)
     const bool open = m_document.IsOpen();
     switch (id) {
     case 34011:
+    case 35448:
     case 35451:
         return open;
     case 34012:
@@ -657,6 +683,21 @@ bool CDetailsDataFamiliesPage::RunKindCommand(int id)
     case 34012:
         RunCreateFromImages(4);
         return true;
+    case 35448: {
+        CDetailsPopulateDlg dialog(m_document, 4, GetScopeFolder(), this);
+        if (dialog.exec() != QDialog::Accepted)
+            return true;
+        WaitCursor busy;
+        const PopulateSettings settings = GetPopulateSettings(4);
+        // The dialog chooses a folder, so "this folder only" means the families filed in it.
+        const QList<CObjectID> chosen = settings.SelectedOnly ? GetSelectedIds()
+                                        : settings.FolderOnly ? m_document.GetFamiliesWithFolder(dialog.GetFolder())
+                                                              : m_document.GetFamilies();
+        CFamiliesSort sort;
+        static_cast<CObjectsSort&>(sort) = GridSort();
+        m_document.PopulateFamilyFields(m_document.SortFamilies(CObjectIDSet(chosen), sort, nullptr));
+        return true;
+    }
     case 35451: {
         CDetailsChangeCaseDlg dialog(m_document, 4, this);
         if (dialog.exec() == QDialog::Accepted)
@@ -740,6 +781,11 @@ CObjectID CDetailsDataFoldersPage::CreateObject(const QString& name)
 {
     return m_document.AddFolder(GetScope() == ScopeFolder ? GetScopeFolder() : CObjectID(), name.toStdU16String(),
                                 CDetailsValues());
+}
+
+void CDetailsDataFoldersPage::MatchWith(const CObjectID& entry, const CObjectID& id)
+{
+    m_document.MatchWithFolder(entry, id);
 }
 
 CObjectID CDetailsDataFoldersPage::DuplicateObject(const CObjectID& id)
@@ -837,6 +883,7 @@ std::optional<bool> CDetailsDataFoldersPage::UpdateKindCommand(int id)
     const bool open = m_document.IsOpen();
     switch (id) {
     case 34013:
+    case 35449:
     case 35452:
         return open;
     case 34014:
@@ -855,6 +902,18 @@ bool CDetailsDataFoldersPage::RunKindCommand(int id)
     case 34014:
         RunCreateFromImages(1);
         return true;
+    case 35449: {
+        CDetailsPopulateDlg dialog(m_document, 1, GetScopeFolder(), this);
+        if (dialog.exec() != QDialog::Accepted)
+            return true;
+        WaitCursor busy;
+        const PopulateSettings settings = GetPopulateSettings(1);
+        const QList<CObjectID> chosen = settings.SelectedOnly ? GetSelectedIds()
+                                        : settings.FolderOnly ? m_document.GetChildFolders(dialog.GetFolder())
+                                                              : m_document.GetFolders();
+        m_document.PopulateFolderFields(m_document.SortFolders(CObjectIDSet(chosen)));
+        return true;
+    }
     case 35452: {
         CDetailsChangeCaseDlg dialog(m_document, 1, this);
         if (dialog.exec() == QDialog::Accepted)

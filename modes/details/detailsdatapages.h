@@ -30,6 +30,7 @@ protected:
     void SetObjectKey(const CObjectID& id, const CStringW& key) override;
     CObjectID CreateObject(const QString& name) override;
     CObjectID DuplicateObject(const CObjectID& id) override;
+    void MatchWith(const CObjectID& entry, const CObjectID& id) override;
     bool SupportsColumnKind(int kind) const override { return kind != 20; }
     bool HasNameColumn() const override { return false; }
     bool WantsNewEntryRow() const override { return GetScope() != ScopeNone; }
@@ -81,6 +82,7 @@ protected:
     void SetObjectKey(const CObjectID& id, const CStringW& key) override;
     CObjectID CreateObject(const QString& name) override;
     CObjectID DuplicateObject(const CObjectID& id) override;
+    void MatchWith(const CObjectID& entry, const CObjectID& id) override;
     bool SupportsColumnKind(int kind) const override { return kind != 12 && kind != 13; }
     QString ObjectName(const CObjectID& id) override;
     void RenameObject(const CObjectID& id, const QString& name) override;
@@ -122,6 +124,7 @@ protected:
     void SetObjectKey(const CObjectID& id, const CStringW& key) override;
     CObjectID CreateObject(const QString& name) override;
     CObjectID DuplicateObject(const CObjectID& id) override;
+    void MatchWith(const CObjectID& entry, const CObjectID& id) override;
     bool SupportsColumnKind(int kind) const override { return kind != 12 && kind != 13; }
     QString ObjectName(const CObjectID& id) override;
     void RenameObject(const CObjectID& id, const QString& name) override;

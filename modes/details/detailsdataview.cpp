@@ -2,6 +2,7 @@
 
 #include "controls/dialogunits.h"
 #include "document/core/document.h"
+#include "document/orders/ordersfilter.h"
 #include "document/store/barcodeevents.h"
 #include "document/store/documentevents.h"
 #include "document/store/documentruntime.h"
@@ -371,8 +372,10 @@ bool CDetailsDataView::OnCommand(int id)
         if (AfxMessageBox(QStringLiteral("Are you really sure you want to unprocess raw orders?"), MB_YESNO) != IDYES)
             return true;
         const int mode = GetOptions().OrdersFilter;
-        if (mode == 0 || mode == 1)
+        if (mode == OrdersFilter::Every || mode == OrdersFilter::FromPreOrders)
             m_document.UnprocessPreOrders(u"*");
+        else if (mode == OrdersFilter::FromChosenSet)
+            m_document.UnprocessPreOrders(OrdersFilter::GetChosenSet().text());
         return true;
     }
     default:

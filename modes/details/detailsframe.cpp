@@ -13,7 +13,9 @@
 #include "modes/details/otherdetailsview.h"
 #include "platform/profile.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QKeySequence>
 #include <QMenu>
 #include <QTimer>
 #include <QToolBar>
@@ -48,6 +50,7 @@ const std::vector<Popup>& Menus()
           {34007, "Delete along with image(s)\tAlt+Del"},
           {32815, "Re&name"},
           {34008, "D&uplicate ...\tCtrl+D"},
+          {34009, "Duplicate including &image(s)\tShift+Ctrl+D"},
           {34922, "Copy &Key\tCtrl+K"},
           {34003, "Set &home folder\tCtrl+H"},
           {35249, "Mark/unmark &retouching\tCtrl+R"},
@@ -57,6 +60,7 @@ const std::vector<Popup>& Menus()
          {{34004, "&Export text file ..."},
           {34005, "Create for &unmatched images ..."},
           {35402, "Set &keys"},
+          {35447, "&Populate field ..."},
           {35450, "Change field &case ..."}}},
         {"F&amilies",
          {{33504, "New famil&y\tCtrl+G"},
@@ -65,6 +69,7 @@ const std::vector<Popup>& Menus()
           {0, nullptr},
           {34011, "&Export text file ..."},
           {34012, "Create for &unmatched images ..."},
+          {35448, "&Populate field ..."},
           {35451, "Change field &case ..."}}},
         {"F&olders",
          {{33501, "New &folder\tCtrl+F"},
@@ -72,6 +77,7 @@ const std::vector<Popup>& Menus()
           {0, nullptr},
           {34013, "&Export text file ..."},
           {34014, "Create for &unmatched images ..."},
+          {35449, "&Populate field ..."},
           {35452, "Change field &case ..."}}},
     };
     return menus;
@@ -89,6 +95,13 @@ const ToolButton kToolButtons[] = {
     {0, nullptr},           {34407, "Process any raw orders"},
 };
 
+const std::pair<int, QKeySequence> kOrderKeys[] = {
+    {34006, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F3)},
+    {34404, QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Plus)},
+    {34405, QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Minus)},
+    {34406, QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Asterisk)},
+};
+
 } // namespace
 
 CDetailsFrame::CDetailsFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
@@ -103,6 +116,15 @@ CDetailsFrame::CDetailsFrame(CTheDocument& document, EventSource* appEvents, QWi
         QAction* action = m_toolBar->addAction(QString::fromLatin1(button.text));
         action->setData(button.id);
         connect(action, &QAction::triggered, this, [this, id = button.id] { OnCommand(id); });
+    }
+    // The order commands have no menu item here: the details window reaches them by key.
+    for (const auto& [id, keys] : kOrderKeys) {
+        auto* action = new QAction(this);
+        action->setData(id);
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(action, &QAction::triggered, this, [this, id = id] { OnCommand(id); });
+        addAction(action);
     }
     m_outer = new CMySplitterWnd(Qt::Horizontal, this);
     m_inner = new CMySplitterWnd(Qt::Vertical, m_outer);

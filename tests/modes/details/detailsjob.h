@@ -79,6 +79,8 @@ public:
 
     CTheDocument& Document() { return *m_document; }
     bool IsSql() const { return m_kind == CTheDocument::StoreSql; }
+    // The SQL job's database, as another workstation or the lab reaches it.
+    sqltest::TestDatabase& Database() { return *m_db; }
 
     CObjectID Field(const QString& name)
     {
@@ -134,6 +136,23 @@ private:
     EventSource m_appEvents;
     std::unique_ptr<CTheDocument> m_document;
     std::unique_ptr<CDetailsFrame> m_frame;
+};
+
+// A test on a job of each kind; an SQL job is skipped without the private server.
+class DetailsJobTest : public ::testing::TestWithParam<StoreKind> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam().kind == CTheDocument::StoreSql && !sqltest::FindPrivateServer())
+            GTEST_SKIP() << sqltest::NoServerMessage();
+        m_job = std::make_unique<DetailsJob>(GetParam());
+    }
+    void TearDown() override { m_job.reset(); }
+
+    DetailsJob& Job() { return *m_job; }
+    CTheDocument& Document() { return m_job->Document(); }
+
+    std::unique_ptr<DetailsJob> m_job;
 };
 
 // Ends an in-place edit of the cell with the text, as the grid's editor does on Return.

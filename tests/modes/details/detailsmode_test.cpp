@@ -26,18 +26,8 @@ using namespace detailstest;
 
 namespace {
 
-class DetailsMode : public ::testing::TestWithParam<StoreKind> {
+class DetailsMode : public DetailsJobTest {
 protected:
-    void SetUp() override
-    {
-        if (GetParam().kind == CTheDocument::StoreSql && !sqltest::FindPrivateServer())
-            GTEST_SKIP() << sqltest::NoServerMessage();
-        m_job = std::make_unique<DetailsJob>(GetParam());
-    }
-    void TearDown() override { m_job.reset(); }
-
-    DetailsJob& Job() { return *m_job; }
-    CTheDocument& Document() { return m_job->Document(); }
     CDetailsDataItemsPage& Subjects() { return m_job->Subjects(); }
     CGridCtrl& Grid() { return Subjects().Grid(); }
 
@@ -48,8 +38,6 @@ protected:
         Job().Frame().Tree().Tree().setCurrentItem(item);
         QCoreApplication::processEvents();
     }
-
-    std::unique_ptr<DetailsJob> m_job;
 };
 
 TEST_P(DetailsMode, AnEditedDetailValueIsStoredAndFoundAfterReopening)

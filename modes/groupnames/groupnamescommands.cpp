@@ -1,0 +1,258 @@
+// The Edit commands of the group-names view: they change the rows and name positions of the
+// working copy only; SaveGroupNames commits them.
+
+#include "modes/groupnames/groupnamesdataview.h"
+
+#include "controls/gridctrl.h"
+#include "document/core/document.h"
+#include "document/people/objectssort.h"
+
+#include <set>
+
+int CGroupNamesDataView::NamesFocusRow() const
+{
+    return m_namesGrid->GetFocusCell().row;
+}
+
+int CGroupNamesDataView::RowsFocusRow() const
+{
+    return m_rowsGrid->GetFocusCell().row;
+}
+
+QList<int> CGroupNamesDataView::SelectedNameRows() const
+{
+    QList<int> rows;
+    for (int row = m_namesGrid->GetNextSelectedRow(0); row >= 0; row = m_namesGrid->GetNextSelectedRow(row))
+        rows << row;
+    return rows;
+}
+
+std::optional<bool> CGroupNamesDataView::OnUpdateCommand(int id)
+{
+    switch (id) {
+    case CmdInsertPosition:
+    case CmdDeletePositions:
+    case CmdEmptyPositions:
+    case CmdRemoveRow:
+    case CmdMoveNameUp:
+    case CmdMoveNameDown:
+    case CmdMoveRowUp:
+    case CmdMoveRowDown:
+    case CmdFillRowWithMissing:
+        break;
+    default:
+        return std::nullopt;
+    }
+    if (!m_document.IsOpen() || m_page.IsEmpty())
+        return false;
+    const QList<int> names = SelectedNameRows();
+    const int namesEntry = m_namesGrid->GetRowCount(false);
+    const int rowsEntry = m_rowsGrid->GetRowCount(false);
+    const int nameFocus = NamesFocusRow();
+    const int rowFocus = RowsFocusRow();
+    const bool oneRow = SelectedRow() >= 0 && m_rowsGrid->GetNextSelectedRow(m_rowsGrid->GetNextSelectedRow(0)) < 0;
+    switch (id) {
+    case CmdInsertPosition:
+        return names.size() == 1 && SelectedRow() >= 0;
+    case CmdDeletePositions:
+    case CmdEmptyPositions:
+        return SelectedRow() >= 0 && (names.size() >= 2 || (names.size() == 1 && names.first() != namesEntry));
+    case CmdRemoveRow:
+        return !m_rows.empty() && rowFocus >= 1 && rowFocus - 1 < int(m_rows.size()) &&
+               m_rows[size_t(rowFocus - 1)].positions.isEmpty();
+    case CmdMoveNameUp:
+        return SelectedRow() >= 0 && names.size() == 1 && nameFocus >= 2 && nameFocus <= namesEntry - 1;
+    case CmdMoveNameDown:
+        return SelectedRow() >= 0 && names.size() == 1 && nameFocus >= 1 && nameFocus <= namesEntry - 2;
+    case CmdMoveRowUp:
+        return oneRow && rowFocus >= 2 && rowFocus <= rowsEntry - 1;
+    case CmdMoveRowDown:
+        return oneRow && rowFocus >= 1 && rowFocus <= rowsEntry - 2;
+    case CmdFillRowWithMissing:
+        return oneRow && rowFocus >= 1 && rowFocus <= rowsEntry - 1 && !m_folder.IsEmpty();
+    default:
+        return false;
+    }
+}
+
+bool CGroupNamesDataView::OnCommand(int id)
+{
+    const std::optional<bool> enabled = OnUpdateCommand(id);
+    if (!enabled)
+        return false;
+    if (!*enabled)
+        return true;
+    switch (id) {
+    case CmdInsertPosition:
+        OnInsertPosition();
+        break;
+    case CmdDeletePositions:
+        OnDeletePositions();
+        break;
+    case CmdEmptyPositions:
+        OnEmptyPositions();
+        break;
+    case CmdRemoveRow:
+        OnRemoveRow();
+        break;
+    case CmdMoveNameUp:
+    case CmdMoveNameDown:
+        OnMoveName(id == CmdMoveNameUp);
+        break;
+    case CmdMoveRowUp:
+    case CmdMoveRowDown:
+        OnMoveRow(id == CmdMoveRowUp);
+        break;
+    case CmdFillRowWithMissing:
+        OnFillRowWithMissing();
+        break;
+    default:
+        break;
+    }
+    emit commandsChanged();
+    return true;
+}
+
+void CGroupNamesDataView::OnInsertPosition()
+{
+    const int focus = NamesFocusRow();
+    const int r = SelectedRow();
+    if (focus < 1 || r < 0)
+        return;
+    const int p = focus - 1;
+    QList<CGroupNamePosition>& positions = m_rows[size_t(r)].positions;
+    positions.insert(std::min(p, int(positions.size())), CGroupNamePosition());
+    RebuildIndex();
+    SetModified();
+    m_namesGrid->SetRedraw(false);
+    m_namesGrid->SetFocusCell(-1, -1);
+    FillNamesGrid();
+    RenumberNames(focus);
+    ShowRowCount(r);
+    m_namesGrid->SetFocusCell(focus, 1);
+    m_namesGrid->SetRedraw(true);
+}
+
+void CGroupNamesDataView::OnDeletePositions()
+{
+    const int r = SelectedRow();
+    const int entry = m_namesGrid->GetRowCount(false);
+    QList<int> indexes;
+    for (int gridRow : SelectedNameRows())
+        if (gridRow >= 1 && gridRow < entry)
+            indexes << gridRow - 1;
+    QList<CGroupNamePosition>& positions = m_rows[size_t(r)].positions;
+    for (int k = indexes.size() - 1; k >= 0; --k)
+        if (indexes.at(k) < positions.size())
+            positions.removeAt(indexes.at(k));
+    RebuildIndex();
+    SetModified();
+    m_namesGrid->SetRedraw(false);
+    m_namesGrid->SelectAll(false);
+    FillNamesGrid();
+    RenumberNames(1);
+    ShowRowCount(r);
+    m_namesGrid->SetRedraw(true, true);
+}
+
+void CGroupNamesDataView::OnEmptyPositions()
+{
+    const int r = SelectedRow();
+    const int entry = m_namesGrid->GetRowCount(false);
+    const int focus = NamesFocusRow();
+    m_namesGrid->SetRedraw(false);
+    for (int gridRow : SelectedNameRows())
+        if (gridRow >= 1 && gridRow < entry)
+            SetPosition(r, gridRow - 1, CGroupNamePosition());
+    SetModified();
+    FillNamesGrid();
+    if (focus >= 1)
+        m_namesGrid->SetFocusCell(focus, 1);
+    m_namesGrid->SetRedraw(true);
+}
+
+void CGroupNamesDataView::OnRemoveRow()
+{
+    const int i = RowsFocusRow() - 1;
+    if (i < 0 || i >= int(m_rows.size()) || !m_rows[size_t(i)].positions.isEmpty())
+        return;
+    if (SetRowNameCount(i, 0) != 0) {
+        Beep();
+        return;
+    }
+    m_rows.erase(m_rows.begin() + i);
+    RebuildIndex();
+    SetModified();
+    m_rowsGrid->SetFocusCell(-1, -1);
+    m_rowsGrid->DeleteRow(i + 1);
+    m_rowsGrid->viewport()->update();
+    OnRowSelected(m_rowsGrid->GetNextSelectedRow(0));
+}
+
+void CGroupNamesDataView::OnMoveName(bool up)
+{
+    m_namesGrid->EndEditing();
+    const int r = SelectedRow();
+    const GridCellId focus = m_namesGrid->GetFocusCell();
+    const int b = focus.row;
+    const int o = up ? b - 2 : b;
+    QList<CGroupNamePosition>& positions = m_rows[size_t(r)].positions;
+    if (b < 1 || o < 0 || b - 1 >= positions.size() || o >= positions.size())
+        return;
+    positions.swapItemsAt(b - 1, o);
+    RebuildIndex();
+    FillNameCells(b - 1);
+    FillNameCells(o);
+    m_namesGrid->SetFocusCell(o + 1, focus.column);
+    m_namesGrid->SetRowSelected(b, false);
+    m_namesGrid->SetRowSelected(o + 1, true);
+    SetModified();
+}
+
+void CGroupNamesDataView::OnMoveRow(bool up)
+{
+    m_rowsGrid->EndEditing();
+    const GridCellId focus = m_rowsGrid->GetFocusCell();
+    const int b = focus.row;
+    const int c = b - 1;
+    const int d = up ? b - 2 : b;
+    if (c < 0 || d < 0 || c >= int(m_rows.size()) || d >= int(m_rows.size()))
+        return;
+    std::swap(m_rows[size_t(c)], m_rows[size_t(d)]);
+    RebuildIndex();
+    m_loading = true;
+    m_rowsGrid->SwapRows(b, d + 1);
+    m_rowsGrid->SetFocusCell(d + 1, focus.column);
+    m_rowsGrid->SetRowSelected(b, false);
+    m_rowsGrid->SetRowSelected(d + 1, true);
+    m_loading = false;
+    SetModified();
+}
+
+void CGroupNamesDataView::OnFillRowWithMissing()
+{
+    const int r = SelectedRow();
+    if (r < 0)
+        return;
+    std::set<CObjectID> placed;
+    for (const auto& entry : m_placed)
+        placed.insert(entry.first);
+    QList<CObjectID> missing;
+    for (const CObjectID& subject : m_document.GetFolderItems(m_folder))
+        if (!placed.count(subject))
+            missing << subject;
+    const QList<CObjectID> ordered = m_document.SortItems(CObjectIDSet(missing), CItemsSort(), nullptr);
+    const int start = m_rows[size_t(r)].positions.size();
+    m_namesGrid->SetRedraw(false);
+    for (int k = 0; k < ordered.size(); ++k) {
+        CGroupNamePosition position;
+        position.type = CGroupNamePosition::Subject;
+        position.subjectId = ordered.at(k);
+        SetPosition(r, start + k, position);
+        m_namesGrid->InsertRow(QString(), -1);
+        FillNameCells(start + k);
+    }
+    RenumberNames(1);
+    ShowRowCount(r);
+    m_namesGrid->SetRedraw(true);
+}

@@ -1,0 +1,188 @@
+#include "modes/groupnames/groupnamesframe.h"
+
+#include "document/core/document.h"
+#include "document/ui/folderselectdlg.h"
+#include "foundation/myexception.h"
+#include "modes/groupnames/groupnamesdataview.h"
+#include "modes/groupnames/groupnamesexport.h"
+#include "modes/groupnames/groupnamesimport.h"
+
+#include <QMenu>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+struct MenuItem {
+    int id; // 0: a separator
+    const char* text;
+};
+
+struct Popup {
+    const char* text;
+    std::vector<MenuItem> items;
+};
+
+// Menu 596 without its File popup, which the main window carries. "&Add row" has no
+// operation: rows are added through the rows grid's new-entry row, so the item stays grey.
+const std::vector<Popup>& Menus()
+{
+    static const std::vector<Popup> menus = {
+        {"&Edit",
+         {{33804, "&Add row\tShift+Ctrl+R"},
+          {33805, "Remove row"},
+          {0, nullptr},
+          {33801, "&Insert position for name\tCtrl+I"},
+          {33802, "&Delete name position\tCtrl+D"},
+          {33803, "&Empty name position\tCtrl+E"},
+          {0, nullptr},
+          {33808, "Move name &up\tShift+Ctrl+Up"},
+          {33809, "&Move name down\tShift+Ctrl+Down"},
+          {0, nullptr},
+          {33810, "Move row up\tShift+Ctrl+Left"},
+          {33811, "Move row down\tShift+Ctrl+Right"},
+          {0, nullptr},
+          {33815, "Fill row &with missing subjects\tCtrl+M"}}},
+        {"&Reports", {{33813, "Names &link ..."}, {33814, "Names &check ..."}}},
+        {"&Names", {{33817, "&Import row/positions ..."}, {33816, "&Export ..."}}},
+    };
+    return menus;
+}
+
+struct ToolButton {
+    int id;
+    const char* text;
+    const char* tip;
+};
+
+// Tool bar 594 without the file buttons, which the main window's File menu carries.
+const ToolButton kToolButtons[] = {
+    {33901, "Folder", nullptr},
+    {35440, "Apply group row names", "Row Names Apply"},
+    {35438, "Detect and recognize faces", "Detect/recognize"},
+    {0, nullptr, nullptr},
+    {33801, "Insert a new name position", "Insert Name Position"},
+    {33802, "Delete selected name position(s)", "Delete Name Position(s)"},
+    {33803, "Empty the selected name position(s)", "Empty Name Position(s)"},
+};
+
+} // namespace
+
+CDataGroupNamesFrame::CDataGroupNamesFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
+    : QWidget(parent), m_document(document)
+{
+    m_toolBar = new QToolBar(QStringLiteral("Control Bar"), this);
+    for (const ToolButton& button : kToolButtons) {
+        if (!button.text) {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        QAction* action = m_toolBar->addAction(QString::fromLatin1(button.tip ? button.tip : button.text));
+        action->setData(button.id);
+        if (button.tip)
+            action->setStatusTip(QString::fromLatin1(button.text));
+        connect(action, &QAction::triggered, this, [this, id = button.id] { OnCommand(id); });
+    }
+    m_view = new CGroupNamesDataView(document, appEvents, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_toolBar);
+    layout->addWidget(m_view, 1);
+    connect(m_view, &CGroupNamesDataView::commandsChanged, this, &CDataGroupNamesFrame::UpdateToolBar);
+    // Once more when the job has settled: a store may still count as open while it closes.
+    connect(m_view, &CGroupNamesDataView::commandsChanged, this, &CDataGroupNamesFrame::UpdateToolBar,
+            Qt::QueuedConnection);
+    UpdateToolBar();
+}
+
+void CDataGroupNamesFrame::UpdateToolBar()
+{
+    for (QAction* action : m_toolBar->actions()) {
+        if (action->isSeparator())
+            continue;
+        action->setEnabled(OnUpdateCommand(action->data().toInt()).value_or(false));
+    }
+}
+
+void CDataGroupNamesFrame::OnModeActivate()
+{
+    m_view->setFocus();
+    m_view->SetActive(true);
+    UpdateToolBar();
+}
+
+void CDataGroupNamesFrame::OnModeDeactivate()
+{
+    RunCommand([&] { m_view->SaveGroupNames(); });
+    m_view->SetActive(false);
+}
+
+QList<QMenu*> CDataGroupNamesFrame::CreateMenus(QWidget* parent)
+{
+    QList<QMenu*> menus;
+    for (const Popup& popup : Menus()) {
+        auto* menu = new QMenu(QString::fromUtf8(popup.text), parent);
+        for (const MenuItem& item : popup.items) {
+            if (!item.text) {
+                menu->addSeparator();
+                continue;
+            }
+            const QString text = QString::fromUtf8(item.text);
+            QAction* action = menu->addAction(text);
+            action->setData(item.id);
+            const int tab = text.indexOf(QLatin1Char('\t'));
+            if (tab >= 0)
+                action->setShortcut(QKeySequence(text.mid(tab + 1)));
+        }
+        menus << menu;
+    }
+    return menus;
+}
+
+std::optional<bool> CDataGroupNamesFrame::OnUpdateCommand(int id)
+{
+    if (std::optional<bool> answer = m_view->OnUpdateCommand(id))
+        return answer;
+    switch (id) {
+    case CmdChooseFolder:
+    case CmdExport:
+    case CmdImport:
+        return m_document.IsOpen();
+    default:
+        return std::nullopt;
+    }
+}
+
+bool CDataGroupNamesFrame::OnCommand(int id)
+{
+    bool handled = false;
+    RunCommand([&] {
+        if (m_view->OnCommand(id)) {
+            handled = true;
+            return;
+        }
+        if (!OnUpdateCommand(id))
+            return;
+        handled = true;
+        if (!m_document.IsOpen())
+            return;
+        if (id == CmdChooseFolder)
+            ChooseFolder();
+        else if (id == CmdImport)
+            OnGroupNamesImport(m_document, this);
+        else if (id == CmdExport)
+            OnGroupNamesExport(m_document, this);
+    });
+    UpdateToolBar();
+    return handled;
+}
+
+void CDataGroupNamesFrame::ChooseFolder()
+{
+    CFolderSelectDlg dialog(m_document, m_view->GetCurrentFolder(), this, false);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (dialog.GetFolder() != m_view->GetCurrentFolder())
+        m_view->ShowFolderGroup(dialog.GetFolder());
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+// The frame of the Group names mode: its tool bar above the group-names view. It offers
+// commands to the view first, chooses the folder whose group page is edited (33901), runs
+// the import (33817) and export (33816) of group names, and tells the view when the mode
+// is shown or left; leaving commits the view's edits.
+
+#include <QList>
+#include <QWidget>
+
+#include <optional>
+
+class CGroupNamesDataView;
+class CTheDocument;
+class EventSource;
+class QMenu;
+class QToolBar;
+
+class CDataGroupNamesFrame : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int ResourceNumber = 596;
+    static constexpr int CmdChooseFolder = 33901;
+    static constexpr int CmdExport = 33816;
+    static constexpr int CmdImport = 33817;
+
+    CDataGroupNamesFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent = nullptr);
+
+    void OnModeActivate();
+    void OnModeDeactivate();
+
+    QList<QMenu*> CreateMenus(QWidget* parent);
+    bool OnCommand(int id);
+    std::optional<bool> OnUpdateCommand(int id);
+
+    CGroupNamesDataView& View() const { return *m_view; }
+    QToolBar& ToolBar() const { return *m_toolBar; }
+
+    // Refreshes the enabled state of the tool bar's buttons.
+    void UpdateToolBar();
+
+private:
+    void ChooseFolder();
+
+    CTheDocument& m_document;
+    QToolBar* m_toolBar;
+    CGroupNamesDataView* m_view;
+};
