@@ -272,6 +272,14 @@ TEST_P(MatchModeTest, ClicksSelectByTheCellsThirdsAndBelowTheLastTheEndCell)
     const QRect empty = list.GetPositionRect(7);
     QTest::mouseClick(&list, Qt::LeftButton, {}, empty.center());
     EXPECT_EQ(Job().SelectedIndex(), 4) << "below the last cell: the end cell";
+
+    // The arrow keys move the selection and make its entry the working one; a selection
+    // the program makes does not.
+    PressInList(Qt::Key_Left, Qt::NoModifier);
+    EXPECT_EQ(Job().SelectedIndex(), 3);
+    EXPECT_EQ(Job().View().GetWorkingEntry(), Entry(4));
+    Job().List().SelectCell(0, true);
+    EXPECT_EQ(Job().View().GetWorkingEntry(), Entry(4));
 }
 
 TEST_P(MatchModeTest, MarkPrimaryWithTheEndCellSelectedActsOnTheEntryBefore)
