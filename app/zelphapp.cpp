@@ -4,6 +4,7 @@
 #include "app/barcodeinput.h"
 #include "app/busyapp.h"
 #include "app/detailsmode.h"
+#include "app/matchmode.h"
 #include "app/groupnamesmode.h"
 #include "app/imagesmode.h"
 #include "app/mainframe.h"
@@ -176,6 +177,7 @@ bool CZelphApp::InitInstance(const QStringList& arguments)
     m_mainFrame = std::make_unique<CMainFrame_Data>(*m_document);
     RegisterImagesMode(*m_mainFrame, *m_document);
     RegisterDetailsMode(*m_mainFrame, *m_document);
+    RegisterMatchMode(*m_mainFrame, *m_document);
     RegisterGroupNamesMode(*m_mainFrame, *m_document);
     if (!m_mainFrame->Start()) {
         m_mainFrame.reset();

@@ -50,6 +50,10 @@ if [[ -x tests/app/test_app ]]; then
     xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb tests/modes/details/test_modes_details \
       --gtest_filter='*Screenshot*' --gtest_brief=1 || status=1
   fi
+  if [[ -x tests/modes/match/test_modes_match ]]; then
+    xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb tests/modes/match/test_modes_match \
+      --gtest_filter='*Screenshot*' --gtest_brief=1 || status=1
+  fi
   if [[ -x tests/modes/groupnames/test_modes_groupnames ]]; then
     xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb tests/modes/groupnames/test_modes_groupnames \
       --gtest_filter='*Screenshot*' --gtest_brief=1 || status=1

@@ -679,9 +679,10 @@ void CImagesSql::RemoveImageRow(const CObjectID& image)
     sql::Run(m_context.Statements(), kDeleteImage, {sql::IdValue(image)});
     m_cache.Remove(image);
     m_context.ImageRemoved(image);
-    m_context.FireEvent(MatchRemovedEvent(image));
     if (imageType != 0)
         m_records.GetImageTypeList(imageType).Remove(image);
+    // After the list lost the image, so that a sink reading the entries no longer finds it.
+    m_context.FireEvent(MatchRemovedEvent(image));
     m_records.EraseImage(image);
     m_context.FireEvent(ImageRemovedEvent(image, number));
 }

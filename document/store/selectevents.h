@@ -50,3 +50,21 @@ public:
     QList<CObjectID> more;
     int mode;
 };
+
+// The images view's selection changed; views that follow it ask with the request below.
+DECLARE_EVENT(ImageSelectionChangeEvent);
+
+// Answer 1: the current image in `image`; 2: the selected images in `images`; 0: none.
+class ImageSelectionRequestEvent : public Event {
+public:
+    int answer = 0;
+    CObjectID image;
+    QList<CObjectID> images;
+};
+
+// Views that show match-table entries or their images select the entry.
+class MatchSelectEvent : public Event {
+public:
+    explicit MatchSelectEvent(const CObjectID& entry) : entry(entry) {}
+    CObjectID entry;
+};

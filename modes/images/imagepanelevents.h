@@ -4,20 +4,13 @@
 // document's event source. A request is answered synchronously: the view writes its answer
 // into the event before the sender reads it.
 
+#include "document/store/selectevents.h"
 #include "foundation/event.h"
 #include "foundation/objectid.h"
 
 #include <QList>
 
 class QKeyEvent;
-
-// Answer 1: the current image in `image`; 2: the selected images in `images`; 0: none.
-class ImageSelectionRequestEvent : public Event {
-public:
-    int answer = 0;
-    CObjectID image;
-    QList<CObjectID> images;
-};
 
 // Scope 0 all images, 1 the rest after the current one, 3 the next image. A non-zero
 // answer comes with the images of the scope.
@@ -46,13 +39,6 @@ public:
 
 // The filter settings of the options changed; the shown images follow.
 DECLARE_EVENT(ImageFilterEvent);
-
-// Views that show images select the image of the match-table entry.
-class MatchSelectEvent : public Event {
-public:
-    explicit MatchSelectEvent(const CObjectID& entry) : entry(entry) {}
-    CObjectID entry;
-};
 
 // A key a panel saw first; a sink that acts on it sets handled.
 class MessageEvent : public Event {

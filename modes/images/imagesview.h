@@ -14,6 +14,7 @@
 #include "document/images/imageface.h"
 #include "document/images/imagetypes.h"
 #include "document/store/chromakey.h"
+#include "document/store/selectevents.h"
 #include "foundation/event.h"
 #include "foundation/geometry.h"
 #include "foundation/objectid.h"
@@ -92,7 +93,6 @@ enum : int {
 }
 
 // Fired through the document's event source by the view.
-DECLARE_EVENT(ImageSelectionChangeEvent);
 DECLARE_EVENT(ImagesFocusEvent);
 class ImageClickEvent : public Event {
 public:

@@ -127,10 +127,10 @@ void CollectIds(QMenu* menu, QList<int>& ids)
     }
 }
 
-// Items that change only what the window shows (the Details mode, the Images mode, which is
-// current, its tools, its file names and face lines, the import windows and panel, the Group
-// names mode), not the job: they are clicked but show no dialog.
-const std::set<int> kViewCommands = {33001, 33019, 33020, 33202, 33203, 33004, 33005, 33011,
+// Items that change only what the window shows (the Details, Match and Group names modes, the
+// Images mode, which is current, its tools, its file names and face lines, the import windows
+// and panel), not the job: they are clicked but show no dialog.
+const std::set<int> kViewCommands = {33001, 33019, 33020, 33202, 33203, 33204, 33004, 33005, 33011,
                                      33031, 33033, 33723, 33724, 33731, 33208};
 
 class MenusWalk : public MenuTest {
@@ -233,7 +233,7 @@ private:
 
 // Grey on both stores: the modes not built yet, and the commands whose work is still to
 // come.
-const std::set<int> kAlwaysGrey = {35212, 33204, 35211, 33201,               // modes
+const std::set<int> kAlwaysGrey = {35212, 35211, 33201,                      // modes
                                    32833,                                            // new from a RURO CD
                                    32822,                                            // print
                                    32824, 35255};                                    // options, workspaces
@@ -247,7 +247,7 @@ TEST_F(MenusWalk, OnAJobFileEveryEnabledItemShowsADialogOrChangesTheJob)
     StartOn(kMainlyJobFiles, job, other);
     const std::set<int> enabled = ClickEveryItem();
     const std::set<int> expected = {57600, 57601, 32834, 32839, 32840, 57602, 32821, 32842, 32843, kFirstRecentFile,
-                                    57603, 57604, 32832, 32825, 32826, 57664, kExit, 33001, 33202, 33203, 33004, 33005, 33011,
+                                    57603, 57604, 32832, 32825, 32826, 57664, kExit, 33001, 33202, 33203, 33204, 33004, 33005, 33011,
                                     33031, 33033, 35246, 35430, 33723, 33724, 33731, 33208, 33019, 33020, 35292};
     EXPECT_EQ(enabled, expected);
     for (int id : kAlwaysGrey)
@@ -279,11 +279,41 @@ TEST_F(MenusWalk, OnAnSqlJobEveryEnabledItemShowsADialogOrChangesTheJob)
     const std::set<int> enabled = ClickEveryItem();
     const std::set<int> expected = {57600, 57601, 32834, 32837, 32838, 57602, 32845, 32842, 32843, 32844, 32836,
                                     35400, 35401, kFirstRecentFile, 32832, 32825, 32826, 57664, kExit,
-                                    32835, 33001, 33202, 33203, 33004, 33005, 33011, 33031, 33033, 35246, 35430, 33723, 33724, 33731,
+                                    32835, 33001, 33202, 33203, 33204, 33004, 33005, 33011, 33031, 33033, 35246, 35430, 33723, 33724, 33731,
                                     33208, 33019, 33020, 35292};
     EXPECT_EQ(enabled, expected);
     for (int id : kAlwaysGrey)
         EXPECT_EQ(enabled.count(id), 0u) << id;
     EXPECT_TRUE(m_dialogs.shown.contains(QStringLiteral("SQL job properties")));
     EXPECT_TRUE(m_prompts.asked.filter(QStringLiteral("delete this job")).size() == 1) << "Delete asked first";
+}
+
+TEST_F(MenusWalk, TheMatchModeBringsItsMenusWithTheirKeysAndLocksTheTable)
+{
+    const QString job = MakeJobFile(QStringLiteral("match.wkz"));
+    StartOn(kMainlyJobFiles, job, MakeJobFile(QStringLiteral("other.wkz")));
+    Click(33204);
+    EXPECT_EQ(Frame().GetCurrentMode(), int(CMainFrame_Data::ModeMatch));
+    QStringList titles;
+    for (QAction* popup : Frame().menuBar()->actions())
+        titles << popup->text();
+    EXPECT_EQ(titles, QStringList({"&File", "&Edit", "F&ind", "&View", "&Mode", "&Help"}));
+
+    const std::pair<int, const char*> keys[] = {
+        {33710, "Ctrl+Right"}, {33711, "Ctrl+Left"}, {33708, "Ctrl+Shift+Right"}, {33709, "Ctrl+Shift+Left"},
+        {33717, "Ctrl+Return"}, {33712, "Ctrl+L"}, {33727, "Ctrl+I"}, {33721, "Ctrl+B"},
+        {33725, "Ctrl+]"}, {33726, "Ctrl+["}, {33718, "Alt+Shift+N"}, {33204, "Shift+F5"},
+    };
+    for (const auto& [id, sequence] : keys) {
+        QAction* item = Item(id);
+        ASSERT_NE(item, nullptr) << id;
+        EXPECT_TRUE(item->shortcuts().contains(QKeySequence(QString::fromLatin1(sequence)))) << id << " " << sequence;
+    }
+
+    EXPECT_TRUE(IsEnabled(33714)) << "match with miscellaneous, on an open table";
+    Click(33722);
+    EXPECT_TRUE(Document().IsMatchTableLocked());
+    EXPECT_TRUE(Item(33722)->isChecked());
+    EXPECT_FALSE(IsEnabled(33714)) << "a locked table takes no matches";
+    EXPECT_FALSE(IsEnabled(33721));
 }

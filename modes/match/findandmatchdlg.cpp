@@ -1,0 +1,696 @@
+#include "modes/match/findandmatchdlg.h"
+
+#include "controls/dialogunits.h"
+#include "controls/menulist.h"
+#include "controls/ownerctl.h"
+#include "controls/picklist.h"
+#include "document/core/document.h"
+#include "document/images/imagetypes.h"
+#include "document/store/barcodeevents.h"
+#include "document/store/documentevents.h"
+#include "document/store/matchevents.h"
+#include "document/store/peopleevents.h"
+#include "document/store/selectevents.h"
+#include "foundation/myexception.h"
+#include "modes/match/matchevents.h"
+#include "modes/match/matchview.h"
+#include "modes/match/matchwithmiscdlg.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+constexpr int kMonitorMismatched = 4332;
+constexpr int kSelectSubjectMode = 3;
+const QString kName = QStringLiteral("[name]"); // 1361
+
+// Where each kind's controls stand in the bar (template 544, dialog units): the label and
+// lookup list, the match edit and the find edit, by their tops.
+struct KindPlace {
+    const char* lookupLabel;
+    int lookupLabelTop;
+    int lookupTop;
+    const char* name;
+    int matchTop;
+    int findTop;
+};
+
+constexpr KindPlace kPlaces[CFindAndMatchDlg::KindCount] = {
+    {"for folders", 42, 53, "folder", 132, 251},
+    {"for subjects", 16, 27, "subject", 115, 234},
+    {"for families", 68, 79, "family", 149, 268},
+};
+
+} // namespace
+
+CFindAndMatchDlg::CFindAndMatchDlg(CTheDocument& document, QWidget* parent) : QWidget(parent), m_document(document)
+{
+    setWindowTitle(QStringLiteral("Find & Match"));
+    const DialogUnits units(font());
+    setFixedWidth(units.x(104));
+    setMinimumHeight(units.y(328));
+    const auto place = [&](QWidget* widget, int left, int top, int width, int height) {
+        widget->setGeometry(units.rect(left, top, width, height));
+        return widget;
+    };
+    const auto label = [&](const char* text, int left, int top, int width) {
+        QWidget* shown = place(new QLabel(QString::fromLatin1(text), this), left, top, width, 8);
+        shown->resize(std::max(shown->width(), shown->sizeHint().width()), shown->height());
+    };
+    place(new QGroupBox(QStringLiteral("Lookup-via Fields"), this), 5, 5, 93, 94);
+    place(new QGroupBox(QStringLiteral("Match image with"), this), 5, 103, 93, 65);
+    place(new QGroupBox(QStringLiteral("Find image"), this), 5, 172, 93, 45);
+    place(new QGroupBox(QStringLiteral("Find object"), this), 5, 221, 93, 85);
+
+    for (int k = 0; k < KindCount; ++k) {
+        KindState& state = m_kinds[size_t(k)];
+        const KindPlace& where = kPlaces[k];
+        const Kind kind = Kind(k);
+        label(where.lookupLabel, 11, where.lookupLabelTop, 43);
+        state.lookup = new CMenuList(this);
+        place(state.lookup, 13, where.lookupTop, 78, 12);
+        label(where.name, 11, where.matchTop + 1, 28);
+        state.matchEdit = new QLineEdit(this);
+        place(state.matchEdit, 41, where.matchTop, 50, 12);
+        label(where.name, 11, where.findTop + 2, 28);
+        state.findEdit = new QLineEdit(this);
+        place(state.findEdit, 41, where.findTop, 50, 12);
+        for (QLineEdit* edit : {state.matchEdit, state.findEdit}) {
+            edit->installEventFilter(this);
+            connect(edit, &QLineEdit::textEdited, this, [this, kind, edit](const QString& text) {
+                RunCommand([&] { UpdatePicks(kind, text); });
+                Q_UNUSED(edit)
+            });
+        }
+        state.popup = new CPickList(nullptr);
+        state.popup->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
+        state.popup->setAttribute(Qt::WA_ShowWithoutActivating);
+        state.popup->setFocusPolicy(Qt::NoFocus);
+        state.popup->setFont(font());
+        state.popup->resize(DialogUnitsToPixelsX(128), DialogUnitsToPixelsY(64));
+        state.showTimer = new QTimer(this);
+        state.showTimer->setSingleShot(true);
+        state.showTimer->setInterval(250);
+        connect(state.showTimer, &QTimer::timeout, this, [this, kind] { m_kinds[size_t(kind)].popup->show(); });
+        connect(state.popup, &CPickList::entryClicked, this, [this, kind](int) {
+            RunCommand([&] {
+                KindState& s = m_kinds[size_t(kind)];
+                if (s.matchEdit->hasFocus())
+                    Match(kind);
+                else if (s.findEdit->hasFocus())
+                    Find(kind);
+            });
+        });
+        connect(state.lookup, &CMenuList::picked, this, [this, kind] { RunCommand([&] { OnLookupChanged(kind); }); });
+    }
+
+    label("with", 11, 184, 14);
+    m_withNumber = new QRadioButton(QStringLiteral("number"), this);
+    place(m_withNumber, 28, 183, 39, 10);
+    m_withTag = new QRadioButton(QStringLiteral("tag"), this);
+    place(m_withTag, 68, 183, 26, 10);
+    // Where this style's radio buttons need more room than the template gave, the two move
+    // apart and the bar with its boxes grows by what they need.
+    m_withNumber->resize(std::max(m_withNumber->width(), m_withNumber->sizeHint().width()), m_withNumber->height());
+    m_withTag->move(std::max(m_withTag->x(), m_withNumber->x() + m_withNumber->width() + 2), m_withTag->y());
+    m_withTag->resize(std::max(m_withTag->width(), m_withTag->sizeHint().width()), m_withTag->height());
+    const int grow = std::max(0, m_withTag->x() + m_withTag->width() - units.x(98));
+    if (grow > 0) {
+        for (QGroupBox* box : findChildren<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly))
+            box->resize(box->width() + grow, box->height());
+        setFixedWidth(width() + grow);
+    }
+    m_withNumber->setChecked(true);
+    label("of", 11, 199, 11);
+    m_imageEdit = new QLineEdit(this);
+    place(m_imageEdit, 41, 197, 50, 12);
+    m_imageEdit->installEventFilter(this);
+
+    m_previous = new QToolButton(this);
+    m_previous->setArrowType(Qt::LeftArrow);
+    m_previous->setAutoRaise(true);
+    m_previous->setToolTip(QStringLiteral("Previous"));
+    place(m_previous, 62, 286, 13, 12);
+    m_next = new QToolButton(this);
+    m_next->setArrowType(Qt::RightArrow);
+    m_next->setAutoRaise(true);
+    m_next->setToolTip(QStringLiteral("Next"));
+    place(m_next, 78, 286, 13, 12);
+    connect(m_previous, &QToolButton::clicked, this, [this] { RunCommand([&] { OnCommand(MatchCommand::FindPrevious); }); });
+    connect(m_next, &QToolButton::clicked, this, [this] { RunCommand([&] { OnCommand(MatchCommand::FindNext); }); });
+
+    // Hidden: the document keeps the monitoring of mismatched faces off.
+    m_monitor = new QCheckBox(QStringLiteral("Monitor mismatched"), this);
+    place(m_monitor, 7, 312, 79, 10);
+    m_monitor->hide();
+    connect(m_monitor, &QCheckBox::clicked, this, [this] {
+        RunCommand([&] {
+            m_document.SetMonitorMismatched(!m_document.GetMonitorMismatched());
+            m_monitor->setChecked(m_document.GetMonitorMismatched());
+        });
+    });
+
+    if (EventSource* app = COwnerCtl::GetAppEventSource())
+        app->Subscribe(this);
+    m_document.Subscribe(this);
+    DisableAll();
+}
+
+CFindAndMatchDlg::~CFindAndMatchDlg()
+{
+    for (KindState& state : m_kinds)
+        delete state.popup;
+}
+
+void CFindAndMatchDlg::SetActive(bool active)
+{
+    m_active = active;
+    if (!active)
+        HidePickLists();
+    UpdateButtons();
+}
+
+void CFindAndMatchDlg::UpdateButtons()
+{
+    m_next->setEnabled(OnUpdateCommand(MatchCommand::FindNext).value_or(false));
+    m_previous->setEnabled(OnUpdateCommand(MatchCommand::FindPrevious).value_or(false));
+}
+
+void CFindAndMatchDlg::Beep(bool delayed)
+{
+    ++m_beeps;
+    if (delayed)
+        QTimer::singleShot(200, [] { QApplication::beep(); });
+    else
+        QApplication::beep();
+}
+
+void CFindAndMatchDlg::DisableAll()
+{
+    m_jobOpen = false;
+    m_results.clear();
+    m_result = -1;
+    HidePickLists();
+    for (KindState& state : m_kinds) {
+        state.lookup->RemoveAllItems();
+        state.lookup->setEnabled(false);
+        state.matchEdit->setEnabled(false);
+        state.findEdit->setEnabled(false);
+        state.index.Clear();
+        state.stale = true;
+    }
+    m_withNumber->setEnabled(false);
+    m_withTag->setEnabled(false);
+    m_imageEdit->setEnabled(false);
+    m_monitor->setEnabled(false);
+    UpdateButtons();
+}
+
+void CFindAndMatchDlg::OnJobOpened()
+{
+    for (int k = 0; k < KindCount; ++k)
+        RefreshLookupList(Kind(k));
+    for (KindState& state : m_kinds)
+        state.lookup->setEnabled(true);
+    m_withNumber->setEnabled(true);
+    m_withTag->setEnabled(true);
+    m_imageEdit->setEnabled(true);
+    m_monitor->setEnabled(true);
+    for (int k = 0; k < KindCount; ++k) {
+        m_kinds[size_t(k)].lookup->SelectInt(0);
+        OnLookupChanged(Kind(k));
+    }
+    m_monitor->setChecked(m_document.GetMonitorMismatched());
+    m_jobOpen = true;
+}
+
+void CFindAndMatchDlg::FillSearchFieldList(Kind kind)
+{
+    KindState& state = m_kinds[size_t(kind)];
+    state.lookup->RemoveAllItems();
+    state.lookup->AddItem(CMenuList::IntValue(0), kName);
+    for (int i = 0; i < state.fields.GetCount(); ++i)
+        state.lookup->AddItem(CMenuList::IntValue(i + 1), state.fields.GetAt(i).Name);
+}
+
+void CFindAndMatchDlg::RefreshLookupList(Kind kind)
+{
+    KindState& state = m_kinds[size_t(kind)];
+    const int value = state.lookup->HasCurValue() ? state.lookup->GetCurInt() : 0;
+    const QString name = value >= 1 && value <= state.fields.GetCount() ? state.fields.GetAt(value - 1).Name : QString();
+    state.fields = kind == Subjects  ? m_document.GetItemDetailFields()
+                   : kind == Folders ? m_document.GetFolderDetailFields()
+                                     : m_document.GetFamilyDetailFields();
+    FillSearchFieldList(kind);
+    if (value == 0) {
+        state.lookup->SelectInt(0);
+        return;
+    }
+    for (int i = 0; i < state.fields.GetCount(); ++i) {
+        if (state.fields.GetAt(i).Name == name) {
+            state.lookup->SelectInt(i + 1);
+            return;
+        }
+    }
+    state.lookup->SelectInt(0);
+    OnLookupChanged(kind);
+}
+
+void CFindAndMatchDlg::OnLookupChanged(Kind kind)
+{
+    KindState& state = m_kinds[size_t(kind)];
+    state.stale = true;
+    BuildIndex(kind);
+    state.findEdit->setEnabled(true);
+    state.matchEdit->setEnabled(!m_document.IsMatchTableLocked());
+}
+
+QList<CObjectID> CFindAndMatchDlg::Objects(Kind kind)
+{
+    return kind == Subjects ? m_document.GetItems() : kind == Folders ? m_document.GetFolders() : m_document.GetFamilies();
+}
+
+QList<CObjectID> CFindAndMatchDlg::MatchesOf(Kind kind, const CObjectID& object)
+{
+    return kind == Subjects  ? m_document.GetItemMatches(object)
+           : kind == Folders ? m_document.GetFolderMatches(object)
+                             : m_document.GetFamilyMatches(object);
+}
+
+QString CFindAndMatchDlg::NameText(Kind kind, const CObjectID& object)
+{
+    switch (kind) {
+    case Subjects:
+        return QString::fromStdU16String(m_document.GetItemLastName(object) + u" " + m_document.GetItemFirstName(object) +
+                                         u" " + m_document.GetItemMiddleName(object));
+    case Folders: return QString::fromStdU16String(m_document.GetFolderName(object));
+    default: return QString::fromStdU16String(m_document.GetFamilyName(object));
+    }
+}
+
+QString CFindAndMatchDlg::ListText(Kind kind, const CObjectID& object)
+{
+    switch (kind) {
+    case Subjects: return QString::fromStdU16String(m_document.GetItemListText(object, CStringW()));
+    case Folders: return QString::fromStdU16String(m_document.GetFolderListText(object, CObjectID()));
+    default: return QString::fromStdU16String(m_document.GetFamilyListText(object, CObjectID()));
+    }
+}
+
+void CFindAndMatchDlg::BuildIndex(Kind kind)
+{
+    KindState& state = m_kinds[size_t(kind)];
+    if (!state.stale)
+        return;
+    const int value = state.lookup->HasCurValue() ? state.lookup->GetCurInt() : 0;
+    const CObjectID field = value >= 1 && value <= state.fields.GetCount() ? state.fields.GetAt(value - 1).Id : CObjectID();
+    state.index.Clear();
+    for (const CObjectID& object : Objects(kind)) {
+        try {
+            if (field.IsEmpty()) {
+                state.index.Add(NameText(kind, object), object);
+                continue;
+            }
+            const VARIANT detail = kind == Subjects  ? m_document.GetItemDetailValue(object, field)
+                                   : kind == Folders ? m_document.GetFolderDetailValue(object, field)
+                                                     : m_document.GetFamilyDetailValue(object, field);
+            state.index.Add(VariantToQString(detail), object);
+        } catch (const std::exception&) {
+            // An object whose text cannot be read is left out; the rest are found.
+            continue;
+        }
+    }
+    state.stale = false;
+}
+
+void CFindAndMatchDlg::ShowPickList(Kind kind, QLineEdit* under)
+{
+    KindState& state = m_kinds[size_t(kind)];
+    state.showTimer->stop();
+    state.popup->move(under->mapToGlobal(QPoint(0, under->height())));
+    state.popupUnder = under;
+    state.showTimer->start();
+}
+
+void CFindAndMatchDlg::HidePickList(Kind kind)
+{
+    KindState& state = m_kinds[size_t(kind)];
+    state.showTimer->stop();
+    state.popup->hide();
+}
+
+void CFindAndMatchDlg::HidePickLists()
+{
+    for (int k = 0; k < KindCount; ++k)
+        HidePickList(Kind(k));
+}
+
+void CFindAndMatchDlg::UpdatePicks(Kind kind, const QString& text)
+{
+    KindState& state = m_kinds[size_t(kind)];
+    if (text.isEmpty()) {
+        HidePickList(kind);
+        state.popup->RemoveAllItems();
+        state.popupIds.clear();
+        return;
+    }
+    BuildIndex(kind);
+    QLineEdit* under = state.findEdit->hasFocus() ? state.findEdit : state.matchEdit;
+    ShowPickList(kind, under);
+    state.popup->SetRedraw(false);
+    state.popup->RemoveAllItems();
+    state.popupIds = state.index.Find(text);
+    for (const CObjectID& object : state.popupIds)
+        state.popup->AddItem(ListText(kind, object), 0, false);
+    if (state.popupIds.size() == 1)
+        state.popup->SetCurSel(0);
+    state.popup->SetRedraw(true);
+}
+
+CObjectID CFindAndMatchDlg::PickedObject(Kind kind) const
+{
+    const KindState& state = m_kinds[size_t(kind)];
+    const int row = state.popup->GetCurSel();
+    return row >= 0 && row < int(state.popupIds.size()) ? state.popupIds[size_t(row)] : CObjectID();
+}
+
+std::optional<CObjectID> CFindAndMatchDlg::RequestSelection()
+{
+    MatchSelectionRequestEvent request;
+    m_document.FireEvent(request);
+    if (!request.answered)
+        return std::nullopt;
+    return request.entry;
+}
+
+void CFindAndMatchDlg::Focus(QLineEdit* edit)
+{
+    edit->selectAll();
+    edit->setFocus();
+}
+
+void CFindAndMatchDlg::Find(Kind kind)
+{
+    KindState& state = m_kinds[size_t(kind)];
+    const CObjectID picked = PickedObject(kind);
+    if (picked.IsEmpty()) {
+        Beep(false);
+        return;
+    }
+    HidePickList(kind);
+    m_results = MatchesOf(kind, picked);
+    if (m_results.isEmpty()) {
+        Beep(false);
+        m_result = -1;
+    } else {
+        ShowResult(0);
+    }
+    Focus(state.findEdit);
+    UpdateButtons();
+}
+
+void CFindAndMatchDlg::ShowResult(int index)
+{
+    m_result = index;
+    MatchSelectEvent select(m_results.at(index));
+    m_document.FireEvent(select);
+    UpdateButtons();
+}
+
+void CFindAndMatchDlg::Match(Kind kind)
+{
+    KindState& state = m_kinds[size_t(kind)];
+    const CObjectID picked = PickedObject(kind);
+    if (picked.IsEmpty()) {
+        Beep(true);
+        return;
+    }
+    HidePickList(kind);
+    const std::optional<CObjectID> entry = RequestSelection();
+    if (!entry)
+        return;
+    switch (kind) {
+    case Subjects: m_document.MatchWithItem(*entry, picked); break;
+    case Folders: m_document.MatchWithFolder(*entry, picked); break;
+    default: m_document.MatchWithFamily(*entry, picked); break;
+    }
+    Focus(state.matchEdit);
+    if (kind == Subjects) {
+        ItemSelectEvent follow(0, picked, {}, kSelectSubjectMode);
+        m_document.FireEvent(follow);
+    }
+}
+
+void CFindAndMatchDlg::FindImage()
+{
+    const QString text = m_imageEdit->text();
+    if (text.isEmpty()) {
+        Beep(false);
+        return;
+    }
+    CObjectID image;
+    if (m_withNumber->isChecked()) {
+        image = m_document.GetImageByNumber(text.trimmed().toInt(), ImageTypeIndividual);
+    } else {
+        const QList<CObjectID> found = m_document.FindImageByFileName(text.toStdU16String(), ImageTypeIndividual);
+        if (!found.isEmpty())
+            image = found.first();
+    }
+    if (image.IsEmpty()) {
+        Beep(false);
+        return;
+    }
+    MatchSelectEvent select(m_document.GetImageMatchEntry(image));
+    m_document.FireEvent(select);
+    Focus(m_imageEdit);
+}
+
+void CFindAndMatchDlg::MatchItemById(const CObjectID& subject)
+{
+    const std::optional<CObjectID> entry = RequestSelection();
+    if (!entry)
+        return;
+    m_document.MatchWithItem(*entry, subject);
+    ItemSelectEvent follow(0, subject, {}, kSelectSubjectMode);
+    m_document.FireEvent(follow);
+}
+
+void CFindAndMatchDlg::EditMiscellaneous(bool change)
+{
+    CObjectID entry;
+    QString text;
+    if (change) {
+        const std::optional<CObjectID> answer = RequestSelection();
+        if (!answer || answer->IsEmpty() || !m_document.IsMatchedToMiscellaneous(*answer))
+            return;
+        entry = *answer;
+        text = QString::fromStdU16String(m_document.GetMatchText(entry));
+    }
+    QPointer<QWidget> focused = QApplication::focusWidget();
+    CMatchWithMiscDlg dialog(text, window());
+    const int answer = dialog.exec();
+    if (focused)
+        focused->setFocus();
+    if (answer != QDialog::Accepted)
+        return;
+    if (change) {
+        m_document.SetMatchText(entry, dialog.GetText().toStdU16String());
+        return;
+    }
+    if (const std::optional<CObjectID> selected = RequestSelection())
+        m_document.MatchWithMiscellaneous(*selected, dialog.GetText().toStdU16String());
+}
+
+// Commands
+
+std::optional<bool> CFindAndMatchDlg::OnUpdateCommand(int id)
+{
+    const auto kindOf = [](int command) {
+        switch (command) {
+        case MatchCommand::FindFolder:
+        case MatchCommand::MatchFolder: return Folders;
+        case MatchCommand::FindFamily:
+        case MatchCommand::MatchFamily: return Families;
+        default: return Subjects;
+        }
+    };
+    switch (id) {
+    case MatchCommand::FindSubject:
+    case MatchCommand::FindFolder:
+    case MatchCommand::FindFamily:
+        return m_active && m_kinds[size_t(kindOf(id))].findEdit->isEnabled();
+    case MatchCommand::MatchSubject:
+        return m_kinds[size_t(Subjects)].matchEdit->isEnabled();
+    case MatchCommand::MatchFolder:
+    case MatchCommand::MatchFamily:
+        return m_active && m_kinds[size_t(kindOf(id))].matchEdit->isEnabled();
+    case MatchCommand::MatchMiscellaneous:
+        return m_jobOpen && !m_document.IsMatchTableLocked();
+    case MatchCommand::ChangeMiscellaneous: {
+        if (!m_jobOpen || m_document.IsMatchTableLocked())
+            return false;
+        const std::optional<CObjectID> entry = RequestSelection();
+        return entry && !entry->IsEmpty() && m_document.IsMatchedToMiscellaneous(*entry);
+    }
+    case MatchCommand::FindNext:
+        return m_active && m_result + 1 < m_results.size();
+    case MatchCommand::FindPrevious:
+        return m_active && m_result > 0;
+    case kMonitorMismatched:
+        return m_jobOpen;
+    default:
+        return std::nullopt;
+    }
+}
+
+bool CFindAndMatchDlg::OnCommand(int id)
+{
+    const std::optional<bool> enabled = OnUpdateCommand(id);
+    if (!enabled)
+        return false;
+    if (!*enabled)
+        return true;
+    switch (id) {
+    case MatchCommand::FindSubject:
+    case MatchCommand::FindFolder:
+    case MatchCommand::FindFamily:
+    case MatchCommand::MatchSubject:
+    case MatchCommand::MatchFolder:
+    case MatchCommand::MatchFamily: {
+        const Kind kind = id == MatchCommand::FindFolder || id == MatchCommand::MatchFolder   ? Folders
+                          : id == MatchCommand::FindFamily || id == MatchCommand::MatchFamily ? Families
+                                                                                               : Subjects;
+        const bool find = id == MatchCommand::FindSubject || id == MatchCommand::FindFolder || id == MatchCommand::FindFamily;
+        QLineEdit* edit = find ? m_kinds[size_t(kind)].findEdit : m_kinds[size_t(kind)].matchEdit;
+        edit->setFocus();
+        UpdatePicks(kind, edit->text());
+        return true;
+    }
+    case MatchCommand::MatchMiscellaneous: EditMiscellaneous(false); return true;
+    case MatchCommand::ChangeMiscellaneous: EditMiscellaneous(true); return true;
+    case MatchCommand::FindNext: ShowResult(m_result + 1); return true;
+    case MatchCommand::FindPrevious: ShowResult(m_result - 1); return true;
+    case kMonitorMismatched: m_document.SetMonitorMismatched(!m_document.GetMonitorMismatched()); return true;
+    default: return false;
+    }
+}
+
+bool CFindAndMatchDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                           !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (watched == m_imageEdit && enter) {
+            RunCommand([&] { FindImage(); });
+            return true;
+        }
+        for (int k = 0; k < KindCount; ++k) {
+            KindState& state = m_kinds[size_t(k)];
+            if (watched != state.matchEdit && watched != state.findEdit)
+                continue;
+            if (enter) {
+                RunCommand([&] { watched == state.matchEdit ? Match(Kind(k)) : Find(Kind(k)); });
+                return true;
+            }
+            if (key->key() == Qt::Key_Escape) {
+                HidePickList(Kind(k));
+                return true;
+            }
+            if (key->key() == Qt::Key_Up) {
+                state.popup->SelectPrevItem();
+                return true;
+            }
+            if (key->key() == Qt::Key_Down) {
+                state.popup->SelectNextItem();
+                return true;
+            }
+        }
+    } else if (event->type() == QEvent::FocusOut) {
+        for (int k = 0; k < KindCount; ++k) {
+            const KindState& state = m_kinds[size_t(k)];
+            if (watched == state.matchEdit || watched == state.findEdit)
+                HidePickList(Kind(k));
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CFindAndMatchDlg::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    HidePickLists();
+}
+
+void CFindAndMatchDlg::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    HidePickLists();
+}
+
+void CFindAndMatchDlg::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    HidePickLists();
+}
+
+long CFindAndMatchDlg::OnEvent(EventSource*, Event& event)
+{
+    RunCommand([&] {
+        if (EventCast<FileNewEvent>(event) || EventCast<FileOpenEvent>(event)) {
+            OnJobOpened();
+        } else if (EventCast<FileCloseEvent>(event)) {
+            DisableAll();
+        } else if (EventCast<DetailFoldersFieldsChangedEvent>(event)) {
+            RefreshLookupList(Folders);
+        } else if (EventCast<DetailItemsFieldsChangedEvent>(event)) {
+            RefreshLookupList(Subjects);
+        } else if (EventCast<DetailFamiliesFieldsChangedEvent>(event)) {
+            RefreshLookupList(Families);
+        } else if (EventCast<AddFolderEvent>(event) || EventCast<RemoveFolderEvent>(event) ||
+                   EventCast<RenameFolderEvent>(event) || EventCast<ChangeFolderEvent>(event)) {
+            m_kinds[size_t(Folders)].stale = true;
+        } else if (EventCast<AddItemEvent>(event) || EventCast<RemoveItemEvent>(event) ||
+                   EventCast<ChangeItemEvent>(event)) {
+            m_kinds[size_t(Subjects)].stale = true;
+        } else if (EventCast<AddFamilyEvent>(event) || EventCast<RemoveFamilyEvent>(event) ||
+                   EventCast<RenameFamilyEvent>(event) || EventCast<ChangeFamilyEvent>(event)) {
+            m_kinds[size_t(Families)].stale = true;
+        } else if (EventCast<MatchTableLockEvent>(event)) {
+            const bool locked = m_document.IsMatchTableLocked();
+            for (KindState& state : m_kinds)
+                state.matchEdit->setEnabled(!locked);
+        } else if (auto* subject = EventCast<BCSubjectEvent>(event)) {
+            if (m_active && m_jobOpen) {
+                const QList<CObjectID> found = m_document.FindItemByIdText(subject->text);
+                if (found.size() == 1)
+                    MatchItemById(found.first());
+                else
+                    Beep(true);
+            }
+        } else if (auto* key = EventCast<BCKeyEvent>(event)) {
+            if (m_active) {
+                if (m_jobOpen) {
+                    const CObjectID found = m_document.FindItemByKey(key->text);
+                    if (found.IsEmpty())
+                        Beep(true);
+                    else
+                        MatchItemById(found);
+                }
+                key->answer = 1;
+            }
+        } else if (EventCast<MonitorMismatchedChanged>(event)) {
+            m_monitor->setChecked(m_document.GetMonitorMismatched());
+        }
+    });
+    return 0;
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+// The "Find & Match" bar at the left of the Match mode. Typing part of a subject's, folder's
+// or family's name (or of the detail field chosen for the kind) into a "Match image with"
+// field lists the candidates in a pop-up; Enter or a click matches the match view's selected
+// entry with the one picked, and the view moves on to the next cell. "Find object" steps
+// through the entries matched to an object, "Find image" jumps to an image's entry by number
+// or file-name tag, and scanned subject keys become matches. The bar reaches the view only
+// through the document's events and changes matches only through the document.
+
+#include "document/details/detailsfields.h"
+#include "foundation/event.h"
+#include "foundation/objectid.h"
+#include "modes/match/matchlookup.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+class CMenuList;
+class CPickList;
+class CTheDocument;
+class QCheckBox;
+class QLineEdit;
+class QRadioButton;
+class QTimer;
+class QToolButton;
+
+class CFindAndMatchDlg : public QWidget, public EventSink {
+    Q_OBJECT
+
+public:
+    enum Kind : int { Folders = 0, Subjects = 1, Families = 2 };
+    static constexpr int KindCount = 3;
+
+    explicit CFindAndMatchDlg(CTheDocument& document, QWidget* parent = nullptr);
+    ~CFindAndMatchDlg() override;
+
+    // The frame sets the flag when the Match mode is shown or left.
+    void SetActive(bool active);
+    bool IsActive() const { return m_active; }
+    bool IsJobOpen() const { return m_jobOpen; }
+
+    std::optional<bool> OnUpdateCommand(int id);
+    bool OnCommand(int id);
+
+    QLineEdit* MatchEdit(Kind kind) const { return m_kinds[kind].matchEdit; }
+    QLineEdit* FindEdit(Kind kind) const { return m_kinds[kind].findEdit; }
+    CMenuList* LookupList(Kind kind) const { return m_kinds[kind].lookup; }
+    CPickList* Popup(Kind kind) const { return m_kinds[kind].popup; }
+    const CMatchLookupIndex& Index(Kind kind) const { return m_kinds[kind].index; }
+    QLineEdit* ImageEdit() const { return m_imageEdit; }
+    QRadioButton* WithNumber() const { return m_withNumber; }
+    QRadioButton* WithTag() const { return m_withTag; }
+    const QList<CObjectID>& GetResults() const { return m_results; }
+    int GetResult() const { return m_result; }
+    // How many times the bar beeped.
+    int GetBeeps() const { return m_beeps; }
+
+    // Typing into one of the kind's edits: the candidates for the text.
+    void UpdatePicks(Kind kind, const QString& text);
+    // Enter in the kind's match edit (or a pick from its pop-up while it has the focus).
+    void Match(Kind kind);
+    // Enter in the kind's find edit.
+    void Find(Kind kind);
+    void FindImage();
+    // The match of a scanned subject.
+    void MatchItemById(const CObjectID& subject);
+    // The lookup index of the kind, built again when stale.
+    void BuildIndex(Kind kind);
+
+    long OnEvent(EventSource* source, Event& event) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The pop-ups stay under their edits: they go when the bar moves, changes size or hides.
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    struct KindState {
+        CMenuList* lookup = nullptr;
+        QLineEdit* matchEdit = nullptr;
+        QLineEdit* findEdit = nullptr;
+        CPickList* popup = nullptr;
+        std::vector<CObjectID> popupIds;
+        QTimer* showTimer = nullptr;
+        QLineEdit* popupUnder = nullptr;
+        CDetailsFields fields;
+        CMatchLookupIndex index;
+        bool stale = true;
+    };
+
+    void DisableAll();
+    void OnJobOpened();
+    void RefreshLookupList(Kind kind);
+    void OnLookupChanged(Kind kind);
+    void FillSearchFieldList(Kind kind);
+    QString NameText(Kind kind, const CObjectID& object);
+    QString ListText(Kind kind, const CObjectID& object);
+    QList<CObjectID> Objects(Kind kind);
+    QList<CObjectID> MatchesOf(Kind kind, const CObjectID& object);
+    void ShowPickList(Kind kind, QLineEdit* under);
+    void HidePickList(Kind kind);
+    void HidePickLists();
+    CObjectID PickedObject(Kind kind) const;
+    // Asks the match view for its selected entry; none when no view answered.
+    std::optional<CObjectID> RequestSelection();
+    void ShowResult(int index);
+    void Focus(QLineEdit* edit);
+    void UpdateButtons();
+    void EditMiscellaneous(bool change);
+    void Beep(bool delayed);
+
+    CTheDocument& m_document;
+    bool m_active = false;
+    bool m_jobOpen = false;
+    std::array<KindState, KindCount> m_kinds;
+    QRadioButton* m_withNumber = nullptr;
+    QRadioButton* m_withTag = nullptr;
+    QLineEdit* m_imageEdit = nullptr;
+    QToolButton* m_previous = nullptr;
+    QToolButton* m_next = nullptr;
+    QCheckBox* m_monitor = nullptr;
+    QList<CObjectID> m_results;
+    int m_result = -1;
+    int m_beeps = 0;
+};

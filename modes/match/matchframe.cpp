@@ -1,0 +1,253 @@
+#include "modes/match/matchframe.h"
+
+#include "foundation/myexception.h"
+#include "modes/match/findandmatchdlg.h"
+#include "modes/match/matchview.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QMenu>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <vector>
+
+namespace {
+
+constexpr int kFileNew = 57600;
+constexpr int kFileOpen = 57601;
+constexpr int kFileSave = 57603;
+
+struct MenuItem {
+    int id = 0;
+    const char* text = nullptr;
+};
+
+MenuItem Separator()
+{
+    return {};
+}
+
+struct Popup {
+    const char* text;
+    std::vector<MenuItem> items;
+};
+
+// Menu 537 between File and Mode.
+const std::vector<Popup>& ModePopups()
+{
+    static const std::vector<Popup> popups = {
+        {"&Edit",
+         {
+             {MatchCommand::SlideRight, "Slide right\tCtrl+Right"},
+             {MatchCommand::SlideLeft, "Slide left\tCtrl+Left"},
+             {MatchCommand::MoveRight, "Move right from selected\tCtrl+Shift+Right"},
+             {MatchCommand::MoveLeft, "Move left from selected\tCtrl+Shift+Left"},
+             Separator(),
+             {MatchCommand::MatchSubject, "Match with &subject\tCtrl+Enter"},
+             {MatchCommand::MatchFolder, "Match with &folder\tCtrl+F"},
+             {MatchCommand::MatchFamily, "Match with famil&y\tCtrl+G"},
+             {MatchCommand::MatchMiscellaneous, "Match with &miscellaneous\tCtrl+M"},
+             {MatchCommand::ChangeMiscellaneous, "&Change miscellaneous text\tShift+Ctrl+M"},
+             Separator(),
+             {MatchCommand::Lock, "&Lock/unlock match\tCtrl+L"},
+             {MatchCommand::RemoveObject, "&Remove matched object\tCtrl+R"},
+             {MatchCommand::RemoveAllObjects, "Remove all matched objects"},
+             {MatchCommand::RemoveBlanks, "Remove &all blank image/objects\tCtrl+B"},
+             Separator(),
+             {MatchCommand::MarkPrimary, "Mark primary &image\tCtrl+I"},
+             Separator(),
+             {MatchCommand::LockTable, "Lock/unlock entire &table"},
+         }},
+        {"F&ind",
+         {
+             {MatchCommand::FindSubject, "&Subject\tCtrl+Shift+S"},
+             {MatchCommand::FindFolder, "&Folder\tCtrl+Shift+F"},
+             {MatchCommand::FindFamily, "F&amily\tCtrl+Shift+G"},
+             Separator(),
+             {MatchCommand::FindNext, "&Next\tCtrl+]"},
+             {MatchCommand::FindPrevious, "&Previous\tCtrl+["},
+         }},
+        {"&View",
+         {
+             {MatchCommand::ViewNumbers, "Image &numbers\tAlt+Shift+N"},
+             {MatchCommand::ViewTags, "Image filename &tags\tAlt+Shift+T"},
+             {MatchCommand::ViewCameraCards, "&Camera cards\tAlt+Shift+C"},
+         }},
+    };
+    return popups;
+}
+
+void FillMenu(QMenu* menu, const std::vector<MenuItem>& items)
+{
+    for (const MenuItem& item : items) {
+        if (!item.text) {
+            menu->addSeparator();
+            continue;
+        }
+        const QString text = QString::fromUtf8(item.text);
+        QAction* action = menu->addAction(text);
+        action->setData(item.id);
+        const int tab = text.indexOf(QLatin1Char('\t'));
+        if (tab < 0)
+            continue;
+        QString keys = text.mid(tab + 1);
+        // Enter is the main keyboard's key, and the keypad's does the same.
+        if (keys.endsWith(QLatin1String("Enter")))
+            action->setShortcuts({QKeySequence(QString(keys).replace(QLatin1String("Enter"), QLatin1String("Return"))),
+                                  QKeySequence(keys)});
+        else
+            action->setShortcut(QKeySequence(keys));
+    }
+}
+
+} // namespace
+
+CMatchFrame::CMatchFrame(CTheDocument& document, QWidget* parent) : QWidget(parent), m_document(document)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_toolBar = new QToolBar(QStringLiteral("Control Bar"), this);
+    const std::pair<int, const char*> buttons[] = {
+        {kFileNew, "New"},
+        {kFileOpen, "Open"},
+        {kFileSave, "Save"},
+        {0, nullptr},
+        {MatchCommand::MoveLeft, "Move left"},
+        {MatchCommand::MoveRight, "Move right"},
+        {MatchCommand::SlideLeft, "Slide left"},
+        {MatchCommand::SlideRight, "Slide right"},
+        {0, nullptr},
+        {MatchCommand::Lock, "Lock"},
+        {MatchCommand::RemoveObject, "Remove object"},
+    };
+    for (const auto& [id, text] : buttons) {
+        if (!text) {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        QAction* action = m_toolBar->addAction(QString::fromLatin1(text));
+        action->setData(id);
+        connect(action, &QAction::triggered, this, [this, id = id] {
+            TRY_COMMAND
+            {
+                if (OnUpdateCommand(id).has_value()) {
+                    if (OnUpdateCommand(id).value_or(false))
+                        OnCommand(id);
+                } else if (m_run) {
+                    m_run(id);
+                }
+            }
+            CATCH_COMMAND
+            UpdateToolBar();
+        });
+    }
+    layout->addWidget(m_toolBar);
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    layout->addLayout(body, 1);
+    m_bar = new CFindAndMatchDlg(document, this);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidget(m_bar);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFixedWidth(m_bar->width() + 20);
+    body->addWidget(scroll);
+    m_view = new CMatchView(document, this);
+    body->addWidget(m_view, 1);
+    setFocusProxy(m_view);
+
+    m_updateTimer = new QTimer(this);
+    m_updateTimer->setInterval(250);
+    connect(m_updateTimer, &QTimer::timeout, this, &CMatchFrame::UpdateToolBar);
+}
+
+CMatchFrame::~CMatchFrame() = default;
+
+void CMatchFrame::SetCommandRouter(std::function<bool(int)> run, std::function<bool(int)> enabled)
+{
+    m_run = std::move(run);
+    m_enabled = std::move(enabled);
+}
+
+void CMatchFrame::OnModeActivate()
+{
+    if (!m_bar->IsActive())
+        m_bar->SetActive(true);
+    m_view->setFocus();
+    if (!m_view->IsActive())
+        m_view->OnActive(true);
+    m_updateTimer->start();
+    UpdateToolBar();
+}
+
+void CMatchFrame::OnModeDeactivate()
+{
+    if (m_bar->IsActive())
+        m_bar->SetActive(false);
+    if (m_view->IsActive())
+        m_view->OnActive(false);
+    m_updateTimer->stop();
+}
+
+std::optional<bool> CMatchFrame::OnUpdateCommand(int id)
+{
+    if (std::optional<bool> answer = m_bar->OnUpdateCommand(id))
+        return answer;
+    return m_view->OnUpdateCommand(id);
+}
+
+bool CMatchFrame::IsCommandChecked(int id)
+{
+    return m_view->IsCommandChecked(id);
+}
+
+bool CMatchFrame::OnCommand(int id)
+{
+    const bool done = m_bar->OnCommand(id) || m_view->OnCommand(id);
+    UpdateToolBar();
+    return done;
+}
+
+QList<QMenu*> CMatchFrame::CreateMenus(QWidget* parent)
+{
+    QList<QMenu*> menus;
+    for (const Popup& popup : ModePopups()) {
+        auto* menu = new QMenu(QString::fromUtf8(popup.text), parent);
+        FillMenu(menu, popup.items);
+        connect(menu, &QMenu::aboutToShow, menu, [this, menu] {
+            RunCommand([&] {
+                for (QAction* action : menu->actions()) {
+                    if (!action->data().isValid())
+                        continue;
+                    const bool checked = IsCommandChecked(action->data().toInt());
+                    action->setCheckable(checked);
+                    action->setChecked(checked);
+                }
+            });
+        });
+        menus << menu;
+    }
+    return menus;
+}
+
+void CMatchFrame::UpdateToolBar()
+{
+    RunCommand([&] {
+        for (QAction* action : m_toolBar->actions()) {
+            const int id = action->data().toInt();
+            if (!id)
+                continue;
+            const std::optional<bool> own = OnUpdateCommand(id);
+            action->setEnabled(own ? *own : (m_enabled && m_enabled(id)));
+            const bool checked = own && IsCommandChecked(id);
+            action->setCheckable(checked);
+            action->setChecked(checked);
+        }
+    });
+}

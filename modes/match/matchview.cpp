@@ -1,0 +1,829 @@
+#include "modes/match/matchview.h"
+
+#include "controls/cellsizepopup.h"
+#include "controls/dialogunits.h"
+#include "controls/keystate.h"
+#include "document/core/document.h"
+#include "document/store/barcodeevents.h"
+#include "document/store/documentevents.h"
+#include "document/store/imageevents.h"
+#include "document/store/matchevents.h"
+#include "document/store/matchtypes.h"
+#include "document/store/ordercode.h"
+#include "document/store/selectevents.h"
+#include "faces/faces.h"
+#include "faces/matchfaces.h"
+#include "foundation/myexception.h"
+#include "foundation/options.h"
+#include "modes/match/matchevents.h"
+#include "modes/match/matchfilterdlg.h"
+#include "platform/profile.h"
+#include "platform/prompt.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QToolBar>
+
+#include <algorithm>
+
+namespace {
+
+const QString kSection = QStringLiteral("Settings\\MatchTable");
+const QString kCellPrefix = QStringLiteral("Cell");
+const QString kViewNumbers = QStringLiteral("View Image Nos");
+const QString kViewTags = QStringLiteral("View Image Tags");
+const QString kViewCameraCards = QStringLiteral("View Camera Cards");
+const QString kRemoveAllQuestion = QStringLiteral("Are you sure you want to remove all matched objects?"); // 883
+const QString kCannotProcessOrder = QStringLiteral("Can't process order: ");
+
+// The largest grid the cell-size pop-up offers.
+constexpr int kLargestAcross = 16;
+constexpr int kLargestDown = 16;
+
+// The selection events the view raises: it follows (2) and asks to be followed (3).
+constexpr int kSelectImageMode = 2;
+constexpr int kSelectSubjectMode = 3;
+
+QPixmap FocusMarkPicture()
+{
+    QPixmap mark(11, 11);
+    mark.fill(Qt::transparent);
+    QPainter p(&mark);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0x20, 0x80, 0x20));
+    p.setPen(QColor(0x10, 0x40, 0x10));
+    p.drawEllipse(QRectF(0.5, 0.5, 10, 10));
+    return mark;
+}
+
+} // namespace
+
+// The cell list: shows the view's focus mark while it has the focus.
+class CMatchView::CListCtl : public COwnerCellCtl {
+public:
+    explicit CListCtl(CMatchView* view) : COwnerCellCtl(1, 1, OCS_DEFERDRAW, view), m_view(view) {}
+
+protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        COwnerCellCtl::focusInEvent(event);
+        m_view->ShowFocusMark(true);
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        COwnerCellCtl::focusOutEvent(event);
+        m_view->ShowFocusMark(false);
+    }
+
+private:
+    CMatchView* m_view;
+};
+
+CMatchView::CMatchView(CTheDocument& document, QWidget* parent) : QWidget(parent), m_document(document)
+{
+    const DialogBaseUnits units = GetDialogBaseUnits();
+    const auto font = [&](double dialogUnits) {
+        QFont font = QApplication::font();
+        font.setPixelSize(std::max(6, int(dialogUnits * units.y / 8)));
+        font.setWeight(QFont::Normal);
+        return font;
+    };
+    m_labelFont = font(7);
+    m_numberFont = font(7.2);
+    m_tagFont = font(7);
+
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setIconSize(QSize(12, 12));
+    m_toolBar->setAutoFillBackground(true);
+    const std::pair<int, const char*> layouts[] = {
+        {MatchCommand::ArrangeOff, "One cell"},
+        {MatchCommand::ArrangeOn, "Arranged cells"},
+        {0, nullptr},
+        {MatchCommand::CellSize, "Cell size"},
+        {MatchCommand::LockCellSize, "Lock cell size"},
+    };
+    for (const auto& [id, text] : layouts) {
+        if (!text) {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        QAction* action = m_toolBar->addAction(QString::fromLatin1(text));
+        action->setData(id);
+        connect(action, &QAction::triggered, this, [this, id = id] {
+            TRY_COMMAND
+            {
+                if (OnUpdateCommand(id).value_or(false))
+                    OnCommand(id);
+            }
+            CATCH_COMMAND
+        });
+    }
+
+    m_filterPane = new CMatchFilterDlg(m_document, this);
+    m_list = new CListCtl(this);
+    m_list->Create(WS_VISIBLE | WS_VSCROLL, QRect(0, 0, 100, 100), this, 0);
+    m_list->setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(m_list);
+    m_focusMark = new QLabel(this);
+    m_focusMark->setPixmap(FocusMarkPicture());
+    m_focusMark->setFixedSize(11, 11);
+    m_focusMark->hide();
+
+    if (EventSource* app = COwnerCtl::GetAppEventSource())
+        app->Subscribe(this);
+    m_document.Subscribe(this);
+
+    m_cellArrange.Load(kSection, kCellPrefix);
+    m_viewImageNos = GetProfileInt(kSection, kViewNumbers, m_viewImageNos) != 0;
+    m_viewImageTags = GetProfileInt(kSection, kViewTags, m_viewImageTags) != 0;
+    m_viewCameraCards = GetProfileInt(kSection, kViewCameraCards, m_viewCameraCards) != 0;
+    ApplyCellLayout();
+    ClearJob();
+}
+
+CMatchView::~CMatchView()
+{
+    SaveSettings();
+    m_entryCells.clear();
+    m_cellEntries.clear();
+    m_list->DeleteAllCells();
+}
+
+void CMatchView::SaveSettings() const
+{
+    m_cellArrange.Save(kSection, kCellPrefix);
+    WriteProfileInt(kSection, kViewNumbers, m_viewImageNos);
+    WriteProfileInt(kSection, kViewTags, m_viewImageTags);
+    WriteProfileInt(kSection, kViewCameraCards, m_viewCameraCards);
+}
+
+void CMatchView::ShowFocusMark(bool show)
+{
+    m_focusMark->setVisible(show);
+    if (show)
+        m_focusMark->raise();
+}
+
+void CMatchView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int w = width();
+    const int h = height();
+    const int top = m_filterPane->sizeHint().height();
+    m_filterPane->setGeometry(0, 0, w, top);
+    const int bar = m_toolBar->sizeHint().height();
+    m_toolBar->setGeometry(0, h - bar, w, bar);
+    m_list->setGeometry(0, top, w, std::max(0, h - bar - top));
+    m_focusMark->move(w - 16, h - 16);
+    ApplyCellLayout();
+}
+
+void CMatchView::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    m_list->setFocus();
+}
+
+void CMatchView::ApplyCellLayout()
+{
+    const QSize grid = m_cellArrange.GetGrid(m_list->ClientRect(), kLargestAcross, kLargestDown);
+    m_list->SetCellLayout(grid.width(), grid.height());
+}
+
+bool CMatchView::IsOpen()
+{
+    return m_document.HasStore() && m_document.IsOpen();
+}
+
+bool CMatchView::IsTableLocked()
+{
+    return m_document.IsMatchTableLocked();
+}
+
+// Cells
+
+bool CMatchView::PassesFilter(const CObjectID& entry, const QSharedPointer<Faces>& faces)
+{
+    switch (GetMatchFilter()) {
+    case CMatchFilterDlg::Matched: return m_document.IsMatched(entry);
+    case CMatchFilterDlg::Unmatched: return !m_document.IsMatched(entry);
+    case CMatchFilterDlg::NoPrimary: {
+        MatchStatus status;
+        if (m_document.IsMatchedToItem(entry))
+            status = m_document.GetItemMatchStatus(m_document.GetMatchItem(entry));
+        else if (m_document.IsMatchedToFamily(entry))
+            status = m_document.GetFamilyMatchStatus(m_document.GetMatchFamily(entry));
+        else
+            return false;
+        return status.Count >= 2 && !status.HasPrimary;
+    }
+    case CMatchFilterDlg::Miscmatched: return MatchFaces::IsMatchMismatched(m_document.Impl(), entry, faces);
+    case CMatchFilterDlg::EyesClosed: return MatchFaces::IsMatchEyesClosed(m_document.Impl(), entry);
+    default: return true;
+    }
+}
+
+void CMatchView::RebuildCells()
+{
+    if (!m_active) {
+        m_rebuildPending = true;
+        return;
+    }
+    QSharedPointer<Faces> faces;
+    if (GetMatchFilter() == CMatchFilterDlg::Miscmatched) {
+        faces = AcquireFacesService();
+        if (!faces)
+            return;
+    }
+    QList<CObjectID> entries;
+    for (const CObjectID& entry : m_document.GetMatchEntries()) {
+        if (PassesFilter(entry, faces))
+            entries << entry;
+    }
+    entries << CObjectID();
+
+    std::map<CObjectID, int> positions;
+    for (int i = 0; i < entries.size(); ++i)
+        positions.emplace(entries.at(i), i);
+    for (int index = 0; index < m_list->GetCellCount();) {
+        const LONG key = m_list->GetCellKey(index);
+        const auto mapped = m_cellEntries.find(key);
+        const CObjectID entry = mapped == m_cellEntries.end() ? CObjectID() : mapped->second;
+        if (positions.count(entry)) {
+            ++index;
+            continue;
+        }
+        m_list->DeleteCell(COwnerCellCtl::CellRef::Key(key));
+        m_cellEntries.erase(key);
+        m_entryCells.erase(entry);
+    }
+    for (int i = 0; i < entries.size(); ++i) {
+        const CObjectID& entry = entries.at(i);
+        auto cell = m_entryCells.find(entry);
+        if (cell == m_entryCells.end()) {
+            const LONG key = m_list->InsertCell(m_list->GetCellCount(), 0, VARIANT()).key;
+            cell = m_entryCells.emplace(entry, key).first;
+            m_cellEntries[key] = entry;
+        }
+        m_list->SetCellItem(COwnerCellCtl::CellRef::Key(cell->second), CellItem(i));
+    }
+    m_list->SortCells();
+    m_rebuildPending = false;
+}
+
+void CMatchView::LoadJob()
+{
+    TRY_COMMAND
+    {
+        const bool redraw = m_list->SetRedraw(false);
+        RebuildCells();
+        SelectFirstUnmatched();
+        // A job opened while another mode is shown has no cells yet: its first unmatched
+        // entry is selected when the cells come, so that a match typed then goes to it rather
+        // than to a new entry at the end.
+        m_selectFirstPending = !m_active;
+        m_list->SetRedraw(redraw);
+        ApplyCellLayout();
+        m_list->setEnabled(true);
+        if (m_active)
+            m_list->setFocus();
+        m_loaded = true;
+    }
+    CATCH_COMMAND
+}
+
+void CMatchView::SelectFirstUnmatched()
+{
+    LONG first = 0;
+    for (int i = 0; i < m_list->GetCellCount() && !first; ++i) {
+        const CObjectID entry = GetCellEntry(i);
+        if (entry.IsEmpty() || !m_document.IsMatched(entry))
+            first = m_list->GetCellKey(i);
+    }
+    if (first) {
+        m_list->SelectCell(COwnerCellCtl::CellRef::Key(first), true);
+        m_list->EnsureVisible(COwnerCellCtl::CellRef::Key(first));
+    }
+}
+
+void CMatchView::ClearJob()
+{
+    m_selectFirstPending = false;
+    m_loaded = false;
+    m_workingEntry = CObjectID();
+    m_pendingEntry = CObjectID();
+    m_entryCells.clear();
+    m_cellEntries.clear();
+    m_list->setEnabled(false);
+    m_list->DeleteAllCells();
+}
+
+CObjectID CMatchView::GetCellEntry(int index) const
+{
+    if (index < 0 || index >= m_list->GetCellCount())
+        return CObjectID();
+    const auto found = m_cellEntries.find(m_list->GetCellKey(index));
+    return found == m_cellEntries.end() ? CObjectID() : found->second;
+}
+
+LONG CMatchView::GetEntryCell(const CObjectID& entry) const
+{
+    const auto found = m_entryCells.find(entry);
+    return found == m_entryCells.end() ? 0 : found->second;
+}
+
+CObjectID CMatchView::GetCurrentEntry() const
+{
+    const COwnerCellCtl::CellId cell = m_list->GetFirstSelected();
+    if (cell.index >= 0) {
+        const auto found = m_cellEntries.find(cell.key);
+        if (found != m_cellEntries.end())
+            return found->second;
+    }
+    return m_active ? CObjectID() : m_pendingEntry;
+}
+
+CObjectID CMatchView::GetPrimaryCandidate() const
+{
+    int index = m_list->GetFirstSelected().index;
+    if (index < 0)
+        return CObjectID();
+    if (index == m_list->GetCellCount() - 1)
+        --index;
+    return GetCellEntry(index);
+}
+
+void CMatchView::SelectIndex(int index)
+{
+    if (index < 0 || index >= m_list->GetCellCount())
+        return;
+    m_list->SelectCell(index, true);
+    m_list->EnsureVisible(index);
+}
+
+void CMatchView::SelectEntry(const CObjectID& entry)
+{
+    if (m_active) {
+        if (const LONG key = GetEntryCell(entry)) {
+            m_list->SelectCell(COwnerCellCtl::CellRef::Key(key), true);
+            m_list->EnsureVisible(COwnerCellCtl::CellRef::Key(key));
+        }
+    } else {
+        m_pendingEntry = entry;
+    }
+    m_workingEntry = entry;
+}
+
+void CMatchView::SelectNextCell()
+{
+    const int index = m_list->GetFirstSelected().index;
+    if (index + 1 < m_list->GetCellCount())
+        SelectIndex(index + 1);
+}
+
+void CMatchView::SelectCellBefore()
+{
+    const int index = m_list->GetFirstSelected().index;
+    if (index > 0)
+        SelectIndex(index - 1);
+}
+
+void CMatchView::AnnounceEntry()
+{
+    const CObjectID entry = GetCurrentEntry();
+    if (entry.IsEmpty() || !m_document.HasMatchImage(entry))
+        return;
+    ImageSelectEvent image(0, m_document.GetMatchImage(entry), {}, kSelectImageMode);
+    m_document.FireEvent(image);
+    if (m_document.IsMatchedToItem(entry)) {
+        ItemSelectEvent subject(0, m_document.GetMatchItem(entry), {}, kSelectSubjectMode);
+        m_document.FireEvent(subject);
+    }
+}
+
+void CMatchView::RedrawItemCells(const CObjectID& subject)
+{
+    if (!m_loaded)
+        return;
+    for (const CObjectID& entry : m_document.GetItemMatches(subject)) {
+        if (const LONG key = GetEntryCell(entry))
+            m_list->RedrawCell(COwnerCellCtl::CellRef::Key(key));
+    }
+}
+
+void CMatchView::RedrawFamilyCells(const CObjectID& family)
+{
+    if (!m_loaded)
+        return;
+    for (const CObjectID& entry : m_document.GetFamilyMatches(family)) {
+        if (const LONG key = GetEntryCell(entry))
+            m_list->RedrawCell(COwnerCellCtl::CellRef::Key(key));
+    }
+}
+
+void CMatchView::RedrawMatchedCells(const CObjectID& entry)
+{
+    if (m_document.IsMatchedToItem(entry))
+        RedrawItemCells(m_document.GetMatchItem(entry));
+    else if (m_document.IsMatchedToFamily(entry))
+        RedrawFamilyCells(m_document.GetMatchFamily(entry));
+}
+
+void CMatchView::OnActive(bool active)
+{
+    m_active = active;
+    if (active && m_rebuildPending)
+        RebuildCells();
+    if (active && m_selectFirstPending) {
+        m_selectFirstPending = false;
+        if (m_pendingEntry.IsEmpty() && m_list->GetFirstSelected().index < 0)
+            SelectFirstUnmatched();
+    }
+    if (!m_pendingEntry.IsEmpty()) {
+        const CObjectID pending = m_pendingEntry;
+        m_pendingEntry = CObjectID();
+        SelectEntry(pending);
+    }
+}
+
+// Mouse and keys
+
+int CMatchView::OnCompareCells(COwnerCellCtl*, int, CellItem itemA, int, CellItem itemB)
+{
+    return itemA < itemB ? -1 : itemB < itemA ? 1 : 0;
+}
+
+void CMatchView::OnCellLButtonDown(COwnerCellCtl*, int index, const QRect& cell, UINT flags, int x, int)
+{
+    RunCommand([&] {
+        const int last = m_list->GetCellCount() - 1;
+        if (index < 0) {
+            SelectIndex(last);
+            return;
+        }
+        if (index == last) {
+            SelectIndex(index);
+        } else if (flags & MK_CONTROL) {
+            SelectIndex(index);
+            MarkPrimary(GetPrimaryCandidate());
+        } else {
+            SelectIndex(x < cell.left() + cell.width() * 2 / 3 ? index : index + 1);
+        }
+        m_workingEntry = GetCurrentEntry();
+        AnnounceEntry();
+        m_list->setFocus();
+    });
+}
+
+void CMatchView::OnCellLButtonUp(COwnerCellCtl*, int, const QRect&, UINT, int, int) {}
+void CMatchView::OnCellLButtonDblClk(COwnerCellCtl*, int, const QRect&, UINT, int, int) {}
+void CMatchView::OnCellMouseMove(COwnerCellCtl*, int, const QRect&, UINT, int, int) {}
+void CMatchView::OnCellMouseWheel(COwnerCellCtl*, int, const QRect&, UINT, short, int, int) {}
+void CMatchView::OnCellKeyUp(COwnerCellCtl*, UINT, UINT, UINT) {}
+void CMatchView::OnCellChar(COwnerCellCtl*, UINT, UINT, UINT) {}
+void CMatchView::OnCellClickSelect(COwnerCellCtl*, UINT, int) {}
+
+void CMatchView::OnCellKeyDown(COwnerCellCtl* ctl, UINT key, UINT repeat, UINT flags)
+{
+    m_keyNavigation = true;
+    COwnerCellCtlOwner::OnCellKeyDown(ctl, key, repeat, flags);
+    m_keyNavigation = false;
+}
+
+void CMatchView::OnSelectionChanged(COwnerCellCtl*, int index)
+{
+    if (!m_keyNavigation || index < 0)
+        return;
+    RunCommand([&] {
+        const auto found = m_cellEntries.find(m_list->GetCellKey(index));
+        if (found == m_cellEntries.end())
+            return;
+        m_workingEntry = found->second;
+        AnnounceEntry();
+    });
+}
+
+// Commands
+
+void CMatchView::MarkPrimary(const CObjectID& entry)
+{
+    if (!IsOpen() || entry.IsEmpty() || IsTableLocked())
+        return;
+    QList<CObjectID> entries;
+    if (m_document.IsMatchedToItem(entry))
+        entries = m_document.GetItemMatches(m_document.GetMatchItem(entry));
+    else if (m_document.IsMatchedToFamily(entry))
+        entries = m_document.GetFamilyMatches(m_document.GetMatchFamily(entry));
+    else if (m_document.IsMatchedToFolder(entry))
+        entries = m_document.GetFolderMatches(m_document.GetMatchFolder(entry));
+    for (const CObjectID& other : entries)
+        m_document.SetMatchPrimary(other, false);
+    m_document.SetMatchPrimary(entry, true);
+}
+
+void CMatchView::ShowCellSizePopup()
+{
+    const int step = int(GetDialogBaseUnits().x * 10 / 4);
+    const QPoint at = mapToGlobal(QPoint(rect().left() + step, rect().bottom() - step));
+    CCellSizeCtl popup;
+    popup.across = m_cellArrange.NoAcross;
+    popup.down = m_cellArrange.NoDown;
+    if (!popup.Track(at, this))
+        return;
+    if (popup.across * popup.down == 1) {
+        m_list->SetCellLayout(1, 1);
+        m_cellArrange.Arrange = false;
+    } else {
+        m_cellArrange.NoAcross = popup.across;
+        m_cellArrange.NoDown = popup.down;
+        m_list->SetCellLayout(popup.across, popup.down);
+        m_cellArrange.Arrange = true;
+    }
+}
+
+void CMatchView::ToggleCellSizeLock()
+{
+    m_cellArrange.IsLocked = !m_cellArrange.IsLocked;
+    if (m_cellArrange.IsLocked) {
+        const QRect client = m_list->ClientRect();
+        m_cellArrange.LockedX = client.width() / std::max(1, m_cellArrange.NoAcross);
+        m_cellArrange.LockedY = client.height() / std::max(1, m_cellArrange.NoDown);
+    }
+}
+
+std::optional<bool> CMatchView::OnUpdateCommand(int id)
+{
+    switch (id) {
+    case MatchCommand::ArrangeOff:
+    case MatchCommand::ArrangeOn:
+    case MatchCommand::ViewNumbers:
+    case MatchCommand::ViewTags:
+    case MatchCommand::ViewCameraCards:
+        return true;
+    case MatchCommand::CellSize:
+        return !m_cellArrange.IsLocked;
+    case MatchCommand::LockCellSize:
+        return m_cellArrange.IsLocked || !rect().isEmpty();
+    default:
+        break;
+    }
+    const bool open = IsOpen();
+    switch (id) {
+    case MatchCommand::MoveRight:
+    case MatchCommand::MoveLeft:
+    case MatchCommand::SlideRight:
+    case MatchCommand::SlideLeft: {
+        if (!m_active || !open || IsTableLocked())
+            return false;
+        const CObjectID entry = GetCurrentEntry();
+        return id == MatchCommand::MoveRight  ? m_document.CanMoveRightFromMatch(entry)
+               : id == MatchCommand::MoveLeft ? m_document.CanMoveLeftFromMatch(entry)
+               : id == MatchCommand::SlideRight ? m_document.CanSlideMatchesRight(entry)
+                                                : m_document.CanSlideMatchesLeft(entry);
+    }
+    case MatchCommand::Lock: {
+        if (!open)
+            return false;
+        const CObjectID entry = GetCurrentEntry();
+        return !entry.IsEmpty() && m_document.IsMatched(entry) && !IsTableLocked();
+    }
+    case MatchCommand::RemoveObject: {
+        if (!open || IsTableLocked())
+            return false;
+        const CObjectID entry = GetCurrentEntry();
+        return !entry.IsEmpty() && m_document.IsMatched(entry);
+    }
+    case MatchCommand::RemoveBlanks:
+    case MatchCommand::RemoveAllObjects:
+        return open && !IsTableLocked();
+    case MatchCommand::MarkPrimary: {
+        if (!open)
+            return false;
+        const CObjectID entry = GetPrimaryCandidate();
+        if (entry.IsEmpty() || IsTableLocked() || m_document.IsMatchPrimary(entry))
+            return false;
+        if (m_document.IsMatchedToItem(entry))
+            return m_document.GetItemMatches(m_document.GetMatchItem(entry)).size() > 1;
+        if (m_document.IsMatchedToFamily(entry))
+            return m_document.GetFamilyMatches(m_document.GetMatchFamily(entry)).size() > 1;
+        return false;
+    }
+    case MatchCommand::LockTable:
+        return open;
+    default:
+        return std::nullopt;
+    }
+}
+
+bool CMatchView::IsCommandChecked(int id)
+{
+    switch (id) {
+    case MatchCommand::ArrangeOff: return !m_cellArrange.Arrange;
+    case MatchCommand::ArrangeOn: return m_cellArrange.Arrange;
+    case MatchCommand::LockCellSize: return m_cellArrange.IsLocked;
+    case MatchCommand::ViewNumbers: return m_viewImageNos;
+    case MatchCommand::ViewTags: return m_viewImageTags;
+    case MatchCommand::ViewCameraCards: return m_viewCameraCards;
+    case MatchCommand::Lock: {
+        if (!IsOpen())
+            return false;
+        const CObjectID entry = GetCurrentEntry();
+        return !entry.IsEmpty() && m_document.IsMatched(entry) && m_document.IsMatchLocked(entry);
+    }
+    case MatchCommand::LockTable: return IsOpen() && IsTableLocked();
+    default: return false;
+    }
+}
+
+bool CMatchView::OnCommand(int id)
+{
+    switch (id) {
+    case MatchCommand::ArrangeOff:
+    case MatchCommand::ArrangeOn:
+        m_cellArrange.Arrange = id == MatchCommand::ArrangeOn;
+        ApplyCellLayout();
+        return true;
+    case MatchCommand::CellSize: ShowCellSizePopup(); return true;
+    case MatchCommand::LockCellSize: ToggleCellSizeLock(); return true;
+    case MatchCommand::ViewNumbers:
+        m_viewImageNos = !m_viewImageNos;
+        m_list->Redraw();
+        return true;
+    case MatchCommand::ViewTags:
+        m_viewImageTags = !m_viewImageTags;
+        m_list->Redraw();
+        return true;
+    case MatchCommand::ViewCameraCards:
+        m_viewCameraCards = !m_viewCameraCards;
+        m_list->Redraw();
+        return true;
+    default:
+        break;
+    }
+    // The job's commands change nothing in a read-only job.
+    if (!OnUpdateCommand(id).has_value())
+        return false;
+    if (IsOpen() && m_document.IsReadOnly())
+        return true;
+    switch (id) {
+    case MatchCommand::SlideRight:
+        if (m_document.SlideMatchesRight(GetCurrentEntry()))
+            SelectNextCell();
+        return true;
+    case MatchCommand::SlideLeft:
+        if (m_document.SlideMatchesLeft(GetCurrentEntry()))
+            SelectCellBefore();
+        return true;
+    case MatchCommand::MoveRight:
+        if (m_document.MoveRightFromMatch(GetCurrentEntry()))
+            SelectNextCell();
+        return true;
+    case MatchCommand::MoveLeft:
+        if (m_document.MoveLeftFromMatch(GetCurrentEntry()))
+            SelectCellBefore();
+        return true;
+    case MatchCommand::Lock: {
+        const CObjectID entry = GetCurrentEntry();
+        m_document.SetMatchLocked(entry, !m_document.IsMatchLocked(entry));
+        return true;
+    }
+    case MatchCommand::RemoveObject: {
+        const CObjectID entry = GetCurrentEntry();
+        CObjectID subject;
+        CObjectID family;
+        if (m_document.IsMatchedToItem(entry))
+            subject = m_document.GetMatchItem(entry);
+        else if (m_document.IsMatchedToFamily(entry))
+            family = m_document.GetMatchFamily(entry);
+        m_document.RemoveMatchObject(entry);
+        if (!subject.IsEmpty())
+            RedrawItemCells(subject);
+        else if (!family.IsEmpty())
+            RedrawFamilyCells(family);
+        return true;
+    }
+    case MatchCommand::RemoveAllObjects:
+        if (AfxMessageBox(kRemoveAllQuestion, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
+            m_document.RemoveAllMatchObjects();
+        return true;
+    case MatchCommand::RemoveBlanks: m_document.RemoveBlankMatches(); return true;
+    case MatchCommand::MarkPrimary: MarkPrimary(GetPrimaryCandidate()); return true;
+    case MatchCommand::LockTable:
+        m_document.SetMatchTableLocked(!IsTableLocked());
+        m_list->Redraw();
+        return true;
+    default: return false;
+    }
+}
+
+// Barcode scans
+
+CObjectID CMatchView::GetScanSubject()
+{
+    if (!IsOpen() || m_workingEntry.IsEmpty() || !m_document.IsMatchedToItem(m_workingEntry))
+        return CObjectID();
+    return m_document.GetMatchItem(m_workingEntry);
+}
+
+void CMatchView::OnOrderScan(const CStringW& text)
+{
+    if (COrderCode::IsDefinitionText(text)) {
+        COrderCode::ApplyDefinitionText(text);
+        return;
+    }
+    const CObjectID subject = GetScanSubject();
+    if (subject.IsEmpty())
+        return;
+    const COrderObject object(COrderObject::Subject, subject);
+    if (text.empty()) {
+        m_document.RemovePreOrders(object, CObjectID());
+    } else if (GetOptions().CheckPreOrders && !m_document.IsValidOrderCode(text)) {
+        AfxMessageBox(kCannotProcessOrder + QString::fromStdU16String(text), MB_OK);
+        return;
+    } else {
+        m_document.AddPreOrderFromCode(object, text, CStringW(), CObjectID());
+    }
+    RedrawItemCells(subject);
+}
+
+// Events
+
+long CMatchView::OnEvent(EventSource*, Event& event)
+{
+    RunCommand([&] {
+        if (EventCast<FileNewEvent>(event) || EventCast<FileOpenEvent>(event)) {
+            LoadJob();
+        } else if (EventCast<FileCloseEvent>(event)) {
+            ClearJob();
+        } else if (auto* matched = EventCast<MatchedWithEvent>(event)) {
+            if (const LONG key = GetEntryCell(matched->key)) {
+                const int index = m_list->GetCellIndex(key);
+                SelectIndex(index + 1);
+            }
+            RebuildCells();
+        } else if (auto* added = EventCast<MatchAddedEvent>(event)) {
+            RedrawMatchedCells(added->key);
+            m_workingEntry = added->key;
+            RebuildCells();
+        } else if (auto* removed = EventCast<MatchRemovedEvent>(event)) {
+            if (m_pendingEntry == removed->key)
+                m_pendingEntry = CObjectID();
+            RebuildCells();
+            if (m_workingEntry == removed->key)
+                m_workingEntry = CObjectID();
+        } else if (auto* changed = EventCast<MatchChangedEvent>(event)) {
+            if (m_loaded) {
+                if (const LONG key = GetEntryCell(changed->key))
+                    m_list->RedrawCell(COwnerCellCtl::CellRef::Key(key));
+                RedrawMatchedCells(changed->key);
+            }
+            m_workingEntry = changed->key;
+        } else if (auto* request = EventCast<MatchSelectionRequestEvent>(event)) {
+            const COwnerCellCtl::CellId cell = m_list->GetFirstSelected();
+            const auto found = cell.index >= 0 ? m_cellEntries.find(cell.key) : m_cellEntries.end();
+            request->entry = found == m_cellEntries.end() ? CObjectID() : found->second;
+            request->answered = true;
+        } else if (auto* select = EventCast<MatchSelectEvent>(event)) {
+            SelectEntry(select->entry);
+            AnnounceEntry();
+        } else if (auto* order = EventCast<BCOrderEvent>(event)) {
+            if (m_active)
+                OnOrderScan(order->text);
+        } else if (auto* retouch = EventCast<BCRetouchEvent>(event)) {
+            const CObjectID subject = m_active ? GetScanSubject() : CObjectID();
+            if (!subject.IsEmpty()) {
+                const bool pending = !retouch->text.empty() && retouch->text.front() != u'-';
+                m_document.SetObjectRetouchPending(COrderObject(COrderObject::Subject, subject), pending, false);
+                RedrawItemCells(subject);
+            }
+        } else if (auto* details = EventCast<BCDetailsEvent>(event)) {
+            const CObjectID subject = m_active ? GetScanSubject() : CObjectID();
+            if (!subject.IsEmpty()) {
+                m_document.SetItemValueFromText(subject, details->text);
+                RedrawItemCells(subject);
+            }
+        } else if (auto* height = EventCast<BCHeightEvent>(event)) {
+            const CObjectID subject = m_active ? GetScanSubject() : CObjectID();
+            if (!subject.IsEmpty() && !height->text.empty()) {
+                if (height->text.front() == u'=')
+                    m_document.SetItemHeight(subject, height->text.substr(1));
+                RedrawItemCells(subject);
+            }
+        } else if (EventCast<ImageSelectionChangeEvent>(event)) {
+            ImageSelectionRequestEvent request;
+            m_document.FireEvent(request);
+            if (request.answer == 1 && m_document.HasImageMatchEntry(request.image))
+                SelectEntry(m_document.GetImageMatchEntry(request.image));
+        } else if (auto* image = EventCast<ImageSelectEvent>(event)) {
+            if (!m_active && image->flag == 0 && m_document.HasStore() && m_document.HasImageMatchEntry(image->id))
+                m_pendingEntry = m_document.GetImageMatchEntry(image->id);
+        } else if (EventCast<ImageDraftSizeChanged>(event) || EventCast<MonitorMismatchedChanged>(event)) {
+            m_list->RedrawLater(250);
+        } else if (EventCast<MatchFilterEvent>(event)) {
+            RebuildCells();
+        }
+    });
+    return 0;
+}

@@ -1,0 +1,205 @@
+#pragma once
+
+// A job open in a document of its own, as a job file or as an SQL job on the private server,
+// with a profile of its own and the Match mode's frame shown and active on it. The subjects
+// carry the name fields "First" and "Last"; the images carry pictures of one colour each.
+
+#include "controls/ownerctl.h"
+#include "document/core/document.h"
+#include "document/core/documentsql.h"
+#include "document/core/documentwkz.h"
+#include "document/store/documentevents.h"
+#include "imaging/ovuimage.h"
+#include "modes/match/findandmatchdlg.h"
+#include "modes/match/matchframe.h"
+#include "modes/match/matchview.h"
+#include "platform/profile.h"
+#include "sql/connection.h"
+#include "sqltest/testdatabase.h"
+#include "support/optionsscope.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+
+namespace matchtest {
+
+struct StoreKind {
+    const char* name;
+    int kind; // CTheDocument::StoreKind
+};
+
+inline void PrintTo(const StoreKind& store, std::ostream* out)
+{
+    *out << store.name;
+}
+
+inline const StoreKind kJobFile{"JobFile", CTheDocument::StoreJobFile};
+inline const StoreKind kSqlJob{"SqlJob", CTheDocument::StoreSql};
+
+inline ovuImage::ImagePtr ColouredPicture(int n, const QString& folder)
+{
+    QImage pixels(160, 120, QImage::Format_RGB32);
+    pixels.fill(QColor::fromHsv((n * 67) % 360, 150, 230));
+    {
+        QPainter painter(&pixels);
+        painter.setBrush(QColor(0x60, 0x40, 0x30));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QPoint(80, 50), 22, 28);
+        painter.drawRoundedRect(QRect(45, 80, 70, 50), 12, 12);
+    }
+    const QString file = QDir(folder).filePath(QStringLiteral("picture-%1.png").arg(n));
+    ovuImage::ImagePtr picture;
+    if (!pixels.save(file) || ovuImage::CreateImage(&picture) != S_OK || picture->LoadFile(file, 24) != S_OK)
+        throw std::runtime_error("no picture");
+    return picture;
+}
+
+class MatchJob {
+public:
+    explicit MatchJob(const StoreKind& store) : m_kind(store.kind)
+    {
+        m_profile = std::make_unique<ProfileFileOverride>(m_dir.filePath(QStringLiteral("profile.ini")));
+        GetOptions().FilesPath = m_dir.path();
+        if (m_kind == CTheDocument::StoreSql) {
+            InstallSqlStore();
+            m_db = std::make_unique<sqltest::TestDatabase>(QStringLiteral("match"));
+            m_previousConnection = sql::GetMySqlServer();
+            sql::GetMySqlServer() = m_db->Connect();
+        } else {
+            InstallJobFileStore();
+        }
+        COwnerCtl::SetAppEventSource(&m_appEvents);
+        m_document = std::make_unique<CTheDocument>(m_kind);
+        CStringW path = m_kind == CTheDocument::StoreSql ? CStringW(u"SQL:Job")
+                                                         : m_dir.filePath(QStringLiteral("job.wkz")).toStdU16String();
+        if (!m_document->NewFile(&path, 0, nullptr, false))
+            throw std::runtime_error("no new job");
+        CDetailsFields fields;
+        fields.Add(CDetailsField(CObjectID(), QStringLiteral("First"), DetailTypeText, DetailSpecialFirstName));
+        fields.Add(CDetailsField(CObjectID(), QStringLiteral("Last"), DetailTypeText, DetailSpecialLastName));
+        m_document->SetItemDetailFields(fields);
+    }
+
+    ~MatchJob()
+    {
+        m_frame.reset();
+        m_document.reset();
+        COwnerCtl::SetAppEventSource(nullptr);
+        if (m_db) {
+            sql::GetMySqlServer() = m_previousConnection;
+            m_db->Exec("DROP DATABASE IF EXISTS " +
+                       m_db->Admin().QuoteIdentifier((m_db->Name() + QStringLiteral("_aux")).toStdU16String()));
+        }
+    }
+
+    CTheDocument& Document() { return *m_document; }
+    EventSource& AppEvents() { return m_appEvents; }
+    const QTemporaryDir& Folder() const { return m_dir; }
+
+    CObjectID AddSubject(const QString& first, const QString& last)
+    {
+        const CDetailsFields fields = m_document->GetItemDetailFields();
+        CDetailsValues values;
+        values.SetValue(fields.GetByName(QStringLiteral("First")).Id, VariantFromQString(first));
+        values.SetValue(fields.GetByName(QStringLiteral("Last")).Id, VariantFromQString(last));
+        return m_document->AddItemWithValues(CObjectID(), CStringW(), values);
+    }
+
+    QList<CObjectID> AddImages(int count)
+    {
+        QList<CObjectID> ids;
+        for (int n = 1; n <= count; ++n) {
+            CNewImageInfo info;
+            info.Bitmap = ColouredPicture(n, m_dir.path());
+            info.Path = QStringLiteral("IMG_%1.jpg").arg(n, 4, 10, QLatin1Char('0')).toStdU16String();
+            ids << m_document->AddImage(ImageTypeIndividual, -1, info, 0, nullptr);
+            m_document->SetImageFileNames(ids.last(), info.Path, nullptr);
+        }
+        return ids;
+    }
+
+    // The Match mode's frame on the open job, shown and active, with the mode's menus on it
+    // run as the main window runs them: their keys reach the frame's commands.
+    CMatchFrame& ShowFrame(int across = 3, int down = 2, QSize size = QSize(1000, 640))
+    {
+        WriteProfileInt(QStringLiteral("Settings\\MatchTable"), QStringLiteral("CellNoAcross"), across);
+        WriteProfileInt(QStringLiteral("Settings\\MatchTable"), QStringLiteral("CellNoDown"), down);
+        m_frame = std::make_unique<CMatchFrame>(*m_document);
+        for (QMenu* menu : m_frame->CreateMenus(m_frame.get())) {
+            for (QAction* action : menu->actions()) {
+                if (!action->data().isValid())
+                    continue;
+                const int id = action->data().toInt();
+                m_frame->addAction(action);
+                QObject::connect(action, &QAction::triggered, m_frame.get(), [this, id] {
+                    if (m_frame->OnUpdateCommand(id).value_or(false))
+                        m_frame->OnCommand(id);
+                });
+                m_actions[id] = action;
+            }
+        }
+        m_frame->resize(size);
+        m_frame->show();
+        // The mode is shown when the job opens, as after a start in the Match mode.
+        m_frame->OnModeActivate();
+        FileOpenEvent open;
+        m_document->FireEvent(open);
+        QApplication::setActiveWindow(m_frame.get());
+        QCoreApplication::processEvents();
+        return *m_frame;
+    }
+    CMatchFrame& Frame() { return *m_frame; }
+    void CloseFrame()
+    {
+        m_actions.clear();
+        m_frame.reset();
+    }
+    CMatchView& View() { return m_frame->GetView(); }
+    CFindAndMatchDlg& Bar() { return m_frame->GetBar(); }
+    COwnerCellCtl& List() { return View().GetList(); }
+    QAction* Action(int id) { return m_actions.at(id); }
+
+    // The entry of each cell, in cell order (the end cell's is empty).
+    QList<CObjectID> CellEntries()
+    {
+        QList<CObjectID> entries;
+        for (int i = 0; i < List().GetCellCount(); ++i)
+            entries << View().GetCellEntry(i);
+        return entries;
+    }
+    int SelectedIndex() { return List().GetFirstSelected().index; }
+
+    // The job as a later session finds it: saved, closed and opened again, the view with it.
+    void Reopen()
+    {
+        const CStringW path = m_document->GetPathName();
+        if (m_kind == CTheDocument::StoreJobFile && !m_document->SaveFile())
+            throw std::runtime_error("the job file does not save");
+        if (!m_document->CloseFile() || !m_document->OpenFile(path, 0))
+            throw std::runtime_error("the job does not open again");
+    }
+
+private:
+    int m_kind;
+    QTemporaryDir m_dir;
+    std::unique_ptr<ProfileFileOverride> m_profile;
+    testsupport::OptionsScope m_options;
+    std::unique_ptr<sqltest::TestDatabase> m_db;
+    std::shared_ptr<sql::MySql> m_previousConnection;
+    EventSource m_appEvents;
+    std::unique_ptr<CTheDocument> m_document;
+    std::unique_ptr<CMatchFrame> m_frame;
+    std::map<int, QAction*> m_actions;
+};
+
+} // namespace matchtest
