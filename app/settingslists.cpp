@@ -1,6 +1,7 @@
 #include "app/settingslists.h"
 
 #include "designer/design.h"
+#include "document/core/workspaces.h"
 #include "document/details/detailsbulksettings.h"
 #include "document/details/detailsexport.h"
 #include "document/merge/mergesettings.h"
@@ -56,6 +57,7 @@ const std::vector<SettingsListEntry>& SettingsList()
         {"Default folders of the file dialogs", &LoadPathSettings, &SavePathSettings},
         {"Design sizes", &LoadDesignSettings, &SaveDesignSettings},
         {"Sheet defaults", &LoadSheetDefaults, &SaveSheetDefaults},
+        {"Workspaces", [] { GetWorkspaces().Load(); }, [] { GetWorkspaces().Save(); }},
         {"Head guide", &HeadGuideSettings::Load, &HeadGuideSettings::Save},
         {"File merge", &LoadFileMergeSettings, &SaveFileMergeSettings},
     };
