@@ -2,10 +2,12 @@
 
 #include "app/appevents.h"
 #include "app/childframe.h"
+#include "app/optionsdlg.h"
 #include "app/recentfilelist.h"
 #include "app/zelphapp.h"
 #include "document/core/document.h"
 #include "document/ui/colormanagementdlg.h"
+#include "document/ui/workspacesdlg.h"
 #include "foundation/myexception.h"
 #include "foundation/options.h"
 #include "foundation/windowplacement.h"
@@ -467,8 +469,6 @@ std::optional<bool> CMainFrame_Data::OnUpdateFrameCommand(int id)
     switch (id) {
     case kOptions:
     case kWorkspaces:
-        // Their dialogs are still to come.
-        return false;
     case kColorManagement:
         return true;
     case kAspectRatios:
@@ -504,6 +504,14 @@ bool CMainFrame_Data::OnFrameCommand(int id)
         return true;
     }
     switch (id) {
+    case kOptions:
+        RunOptionsDlg(this, 0, GetApp());
+        return true;
+    case kWorkspaces: {
+        CWorkspacesDlg dialog(GetWorkspaces(), this);
+        dialog.exec();
+        return true;
+    }
     case kColorManagement:
         OnColorManagement(this, m_document);
         return true;

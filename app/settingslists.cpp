@@ -1,6 +1,7 @@
 #include "app/settingslists.h"
 
 #include "designer/design.h"
+#include "document/core/workspaces.h"
 #include "document/details/detailsbulksettings.h"
 #include "document/details/detailsexport.h"
 #include "document/merge/mergesettings.h"
@@ -60,6 +61,7 @@ const std::vector<SettingsListEntry>& SettingsList()
         {"Sheet defaults", &LoadSheetDefaults, &SaveSheetDefaults},
         {"Group names import", &LoadGroupNamesImportSettings, &SaveGroupNamesImportSettings},
         {"Group names export", [] { GetGroupNamesExportState().Load(); }, [] { GetGroupNamesExportState().Save(); }},
+        {"Workspaces", [] { GetWorkspaces().Load(); }, [] { GetWorkspaces().Save(); }},
         {"Head guide", &HeadGuideSettings::Load, &HeadGuideSettings::Save},
         {"File merge", &LoadFileMergeSettings, &SaveFileMergeSettings},
     };

@@ -17,6 +17,7 @@
 #include "document/core/documentsql.h"
 #include "document/core/documentwkz.h"
 #include "document/core/sqljobpath.h"
+#include "document/core/workspaces.h"
 #include "document/merge/documentmerge.h"
 #include "document/store/framehooks.h"
 #include "document/ui/qtdocumentdialogs.h"
@@ -219,7 +220,8 @@ bool CZelphApp::InitInstance(const QStringList& arguments)
             AddToRecentFileList(path);
         }
     }
-    if (!opened && !GetOptions().FileOnNew) {
+    // With workspaces a new job begins by choosing one, which the user does with File New.
+    if (!opened && !GetOptions().FileOnNew && !GetWorkspaces().enabled) {
         bool created = false;
         RunCommand([&] { created = m_document->NewFile(nullptr, 0, nullptr, true); });
         if (!created)

@@ -9,6 +9,7 @@
 #include "document/core/documentwkz.h"
 #include "document/core/mergeengine.h"
 #include "document/core/sqljobpath.h"
+#include "document/core/workspaces.h"
 #include "document/images/imagetypes.h"
 #include "document/orders/offer.h"
 #include "document/store/documentdialogs.h"
@@ -264,11 +265,17 @@ void CTheDocument::OnFileNewJobFile()
     RunFileCommand(*this, true, [&] {
         if (!SaveModifiedFirst(*this))
             return;
+        NewJobParameters options;
+        if (GetWorkspaces().enabled) {
+            CStringW code;
+            if (!GetDocumentDialogs().ChooseWorkspace(FindMainWindow(), code))
+                return;
+            options[kWorkspaceParameter] = VariantFromQString(AsQString(code));
+        }
         if (IsOpen())
             CloseFile();
         if (!SetStoreType(StoreJobFile))
             return;
-        const NewJobParameters options;
         if (!Impl().NewFile(nullptr, 0, &options, true))
             return;
         const CStringW path = GetPathName();

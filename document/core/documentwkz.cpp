@@ -6,6 +6,7 @@
 #include "document/store/peopleevents.h"
 #include "document/core/documentfile.h"
 #include "document/core/jobpaths.h"
+#include "document/core/workspaces.h"
 #include "document/store/busyindicator.h"
 #include "document/store/documentguards.h"
 #include "document/store/documentruntime.h"
@@ -244,7 +245,10 @@ bool CTheDocumentWKZ::NewFile(const CStringW* path, int flags, const NewJobParam
     try {
         m_workspaceCode.clear();
         m_templatesFolder.clear();
-        SetUpNewJob(applyDesigns, BoolParameter(parameters, u"Empty", false));
+        const CWorkspace* workspace = nullptr;
+        if (const VARIANT* code = FindParameter(parameters, kWorkspaceParameter))
+            workspace = GetWorkspaces().Find(VariantToQString(*code));
+        SetUpNewJob(applyDesigns, BoolParameter(parameters, u"Empty", false), workspace);
         ApplyDefaultColorSpaces(true);
         ApplyNewJobParameters(flags, parameters);
         m_graphics.UpdateReferencedGraphics();

@@ -319,7 +319,8 @@ private:
 
     // What a new job takes from its workspace and the program's defaults, and the colour
     // spaces of the image types.
-    void SetUpNewJob(bool applyDesigns, bool empty);
+    // The workspace's own resources where it has them (none: the defaults throughout).
+    void SetUpNewJob(bool applyDesigns, bool empty, const class CWorkspace* workspace = nullptr);
     void ApplyDefaultColorSpaces(bool newJob);
     void SetUpDesigns();
 

@@ -4,11 +4,13 @@
 // the parts of the file that the container loads, saves and resets, in the order of the file.
 
 #include "designer/designs.h"
+#include "document/core/workspaces.h"
 #include "document/details/defaultdetailssetup.h"
 #include "document/images/imagetypes.h"
 #include "document/resources/aspectratios.h"
 #include "foundation/archive.h"
 #include "foundation/pathhelpers.h"
+#include "platform/widetext.h"
 
 namespace {
 constexpr WORD kAspectRatiosSchema = 0x0100;
@@ -70,20 +72,34 @@ void CTheDocumentWKZ::SaveAspectRatios()
     ar << m_aspectRatios;
 }
 
-// A new job: the workspace chooser, the designs' folders, the detail fields, aspect ratios
-// and packages of the workspace or the program's defaults, and the default colour spaces.
-// An empty job takes none of them: what it holds is copied in from elsewhere.
+// A new job: the designs' folders, the detail fields, aspect ratios and packages of the
+// workspace or the program's defaults. An empty job takes none of them: what it holds is
+// copied in from elsewhere.
 
-void CTheDocumentWKZ::SetUpNewJob(bool applyDesigns, bool empty)
+void CTheDocumentWKZ::SetUpNewJob(bool applyDesigns, bool empty, const CWorkspace* workspace)
 {
-    // No workspaces yet: a job's designs come from the designs folders of the options.
-    if (applyDesigns)
+    if (workspace)
+        m_workspaceCode = AsCString(workspace->code);
+    const auto own = [&](int flag) { return workspace && workspace->UsesOwn(flag); };
+    if (own(CWorkspace::DefaultTemplates)) {
+        m_templatesFolder = AsCString(workspace->templates);
+        if (applyDesigns)
+            GetOrCreateDesigns()->SetWorkspace(workspace->code, workspace->templates, QString());
+    } else if (applyDesigns) {
         SetUpDesigns();
+    }
     if (empty)
         return;
-    // No workspace carries lists of its own yet: every new job takes the program's defaults.
-    m_details.SetDetailsSetup(GetJobFileDefaultDetailsSetup());
-    m_aspectRatios = GetDefaultAspectRatios();
+    if (own(CWorkspace::DefaultDetailFields)) {
+        // Families keep the defaults: a workspace holds no lists of theirs.
+        CDetailsSetup setup = workspace->detailFields;
+        setup.FamilyFields = GetJobFileDefaultDetailsSetup().FamilyFields;
+        setup.FamilyTags = GetJobFileDefaultDetailsSetup().FamilyTags;
+        m_details.SetDetailsSetup(setup);
+    } else {
+        m_details.SetDetailsSetup(GetJobFileDefaultDetailsSetup());
+    }
+    m_aspectRatios = own(CWorkspace::DefaultAspectRatios) ? workspace->aspectRatios : GetDefaultAspectRatios();
     m_packages.SetUpNewJob();
 }
 void CTheDocumentWKZ::SetUpDesigns() { GetOrCreateDesigns()->SetFolder(QString()); }

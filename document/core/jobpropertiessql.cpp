@@ -61,6 +61,7 @@ void CTheDocumentSQL::EditProperties(QWidget* parent)
 void CTheDocumentSQL::ApplyProperties(const CSqlJobChoice& choice, QWidget* window)
 {
     bool changed = false;
+    bool scopeChanged = false;
     const sql::Value jobId = sql::Value(std::int32_t(m_jobId));
 
     auto update = [&](const sql::Statement& text, const sql::Value& value) {
@@ -102,6 +103,8 @@ void CTheDocumentSQL::ApplyProperties(const CSqlJobChoice& choice, QWidget* wind
             continue;
         update(scope.sql, scope.chosen ? sql::Value(std::int32_t(scope.chosen)) : sql::Value());
         *scope.member = scope.chosen;
+        if (scope.member != &m_offerId)
+            scopeChanged = true;
         if (scope.member == &m_offerId) {
             m_offer->MarkOfferStale();
             m_offerText = CodeText();
@@ -161,6 +164,10 @@ void CTheDocumentSQL::ApplyProperties(const CSqlJobChoice& choice, QWidget* wind
             changed = true;
         }
     }
+
+    // A new scope or edited folders change where the job's files are found.
+    if (scopeChanged || choice.foldersEdited)
+        LoadJobFolders(true);
 
     if (changed)
         FireEvent(PropertiesChangeEvent());

@@ -50,6 +50,11 @@ bool DocumentDialogs::ChooseImagePreviewSize(QWidget*, const QList<int>&, int&)
     throw std::logic_error("No image preview dialog is installed");
 }
 
+bool DocumentDialogs::ChooseWorkspace(QWidget*, CStringW&)
+{
+    throw std::logic_error("No workspace selection dialog is installed");
+}
+
 DocumentDialogs* SetDocumentDialogs(DocumentDialogs* dialogs)
 {
     DocumentDialogs* previous = Installed();

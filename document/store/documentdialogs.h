@@ -41,6 +41,7 @@ struct CSqlJobChoice {
     bool auxiliary = false;
     CStringW auxiliaryName;
     CStringW auxiliaryFolder;
+    bool foldersEdited = false; // the job folders of a scope were changed in the dialog
 };
 
 // The open SQL job as its properties form starts with it.
@@ -113,6 +114,9 @@ public:
     // "Image Preview": `size` comes in as the current preview size in KB (0: thumbnails) and
     // goes out as the one chosen among thumbnails and the job's `sizes`.
     virtual bool ChooseImagePreviewSize(QWidget* parent, const QList<int>& sizes, int& size);
+    // "Select Workspace" for a new job file: `code` comes in as the one proposed and goes out
+    // as the one chosen, empty for none.
+    virtual bool ChooseWorkspace(QWidget* parent, CStringW& code);
 };
 
 // Installs the dialogs for the whole program and answers the ones they replace (null: none).

@@ -4,6 +4,7 @@
 #include "document/resources/graphicsettings.h"
 #include "document/store/documentguards.h"
 #include "document/ui/editimage.h"
+#include "document/ui/filedialogs.h"
 #include "foundation/comerror.h"
 #include "foundation/geometry.h"
 #include "foundation/myexception.h"
@@ -21,9 +22,6 @@ namespace {
 
 const QString kCaption = QStringLiteral("Graphic value");
 const QString kOpenGraphic = QStringLiteral("Open Graphic");
-const QString kGraphicFilters = QStringLiteral(
-    "Graphic Files (*.bmp *.png *.jpg *.tif *.wmf *.emf);;Bitmap Files (*.bmp *.png *.jpg *.tif);;"
-    "Vector Files (*.wmf *.emf);;All Files (*)");
 const QString kMaskFilters = QStringLiteral("Bitmap Files (*.bmp *.png *.jpg *.tif);;All Files (*)");
 
 const QColor kPreviewBackground(204, 204, 204);
@@ -96,7 +94,8 @@ CGraphicDlgServices CGraphicDlgServices::Program()
 {
     CGraphicDlgServices services;
     services.chooseFile = [](QWidget* parent, const QString& folder) {
-        return QFileDialog::getOpenFileName(parent, kOpenGraphic, folder, kGraphicFilters);
+        CFileGraphicOpenDlg dialog(kOpenGraphic, folder, parent);
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     };
     services.chooseMask = ChooseMaskFile;
     services.edit = EditInEditor;

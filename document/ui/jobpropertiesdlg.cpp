@@ -1,5 +1,8 @@
 #include "document/ui/jobpropertiesdlg.h"
 
+#include "document/core/workspaces.h"
+#include "document/ui/workspacesdlg.h"
+
 #include "foundation/options.h"
 #include "platform/prompt.h"
 #include "platform/widetext.h"
@@ -71,11 +74,31 @@ CPropertiesGeneralPpg::CPropertiesGeneralPpg(QWidget* parent) : QWidget(parent)
     auto* workspace = new QHBoxLayout(workspaceBox);
     m_workspace = Named(new QLabel, IdWorkspace);
     m_change = Named(new QPushButton(QStringLiteral("&Change")), IdChange);
-    // The workspace selection dialog is still to come.
-    m_change->setEnabled(false);
     workspace->addWidget(m_workspace, 1);
     workspace->addWidget(m_change);
     page->addStretch(1);
+    connect(m_change, &QPushButton::clicked, this, [this] { OnChange(); });
+}
+
+void CPropertiesGeneralPpg::ShowWorkspace()
+{
+    const QString code = AsQString(m_workspaceCode);
+    if (code.isEmpty())
+        m_workspace->setText(kNoWorkspace);
+    else if (const CWorkspace* workspace = GetWorkspaces().Find(code))
+        m_workspace->setText(workspace->description);
+    else
+        m_workspace->setText(code + QLatin1Char('?'));
+}
+
+void CPropertiesGeneralPpg::OnChange()
+{
+    QString code = AsQString(m_workspaceCode);
+    CWorkspaceSelectDlg dialog(GetWorkspaces(), code, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_workspaceCode = AsCString(code);
+    ShowWorkspace();
 }
 
 void CPropertiesGeneralPpg::Fill(const CJobFileProperties& properties)
@@ -83,8 +106,7 @@ void CPropertiesGeneralPpg::Fill(const CJobFileProperties& properties)
     (properties.indexed ? m_indexed : m_sequential)->setChecked(true);
     (properties.primaryFirst ? m_firstImage : m_lastImage)->setChecked(true);
     m_workspaceCode = properties.workspaceCode;
-    // No workspace list is kept yet, so a code names no known workspace.
-    m_workspace->setText(m_workspaceCode.empty() ? kNoWorkspace : AsQString(m_workspaceCode) + QLatin1Char('?'));
+    ShowWorkspace();
 }
 
 void CPropertiesGeneralPpg::Store(CJobFileProperties& properties) const

@@ -32,8 +32,12 @@ public:
 
     void Fill(const CJobFileProperties& properties);
     void Store(CJobFileProperties& properties) const;
+    // "&Change": the workspace selection dialog over the page's code.
+    void OnChange();
 
 private:
+    void ShowWorkspace();
+
     QRadioButton* m_sequential = nullptr;
     QRadioButton* m_indexed = nullptr;
     QRadioButton* m_lastImage = nullptr;

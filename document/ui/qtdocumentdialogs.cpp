@@ -14,6 +14,7 @@
 #include "document/ui/packagesdlg.h"
 #include "document/ui/sqlconnectdlg.h"
 #include "document/ui/sqljobdlg.h"
+#include "document/ui/workspacesdlg.h"
 #include "platform/widetext.h"
 
 bool QtDocumentDialogs::ChooseSqlJobToMerge(QWidget* parent, const QString& title, CStringW& path,
@@ -131,4 +132,14 @@ void InstallDocumentDialogs()
     // A chooser installed before (a scripted one) stays: the file dialog is the default only.
     if (JobFileChooser earlier = SetJobFileChooser(ChooseJobFileWithDialog))
         SetJobFileChooser(std::move(earlier));
+}
+
+bool QtDocumentDialogs::ChooseWorkspace(QWidget* parent, CStringW& code)
+{
+    QString chosen = QString::fromStdU16String(code);
+    CWorkspaceSelectDlg dialog(GetWorkspaces(), chosen, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    code = chosen.toStdU16String();
+    return true;
 }

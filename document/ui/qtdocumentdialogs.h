@@ -25,6 +25,7 @@ public:
     bool EditJobFileProperties(QWidget* parent, CJobFileProperties& properties) override;
     void CheckImages(QWidget* parent, CTheDocument& document) override;
     bool ChooseImagePreviewSize(QWidget* parent, const QList<int>& sizes, int& size) override;
+    bool ChooseWorkspace(QWidget* parent, CStringW& code) override;
 };
 
 // Installs the Qt dialogs for the whole program, the connect and internal-error dialogs and

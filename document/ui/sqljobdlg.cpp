@@ -3,6 +3,7 @@
 #include "controls/picklist.h"
 #include "document/core/auxiliary.h"
 #include "document/core/sqljobpath.h"
+#include "document/ui/sqljobpathsdlg.h"
 #include "foundation/myexception.h"
 #include "foundation/pathhelpers.h"
 #include "platform/prompt.h"
@@ -13,6 +14,7 @@
 #include "sql/statement.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -176,6 +178,11 @@ void CSqlJobSelectDlg::BuildControls()
         layout->addWidget(m_filename, row++, 1);
         layout->addWidget(labelled("&Path", m_path), row, 0);
         layout->addWidget(m_path, row++, 1);
+        // The job database's folders are set here, so that a new job can have them at all.
+        m_folders = new QPushButton(tr("F&olders ..."), this);
+        SetControlId(m_folders, IdFolders);
+        layout->addWidget(m_folders, row++, 1, Qt::AlignRight);
+        connect(m_folders, &QPushButton::clicked, this, [this] { OnFolders(); });
     }
     layout->addWidget(m_setup, row, 0);
     layout->addWidget(m_setupText, row++, 1);
@@ -301,6 +308,18 @@ void CSqlJobSelectDlg::FillSubSamples()
         current = 0;
     m_subSample->setCurrentIndex(current);
     m_subSample->setEnabled(m_subSample->count() > 1);
+}
+
+void CSqlJobSelectDlg::OnFolders()
+{
+    const auto id = [this](QComboBox* list, int initial) { return std::max(0, ScopeFilterId(list, initial)); };
+    if (!EditSqlJobPaths(this, m_connection, id(m_season, m_initialSeason), id(m_workspace, m_initialWorkspace),
+                         id(m_account, m_initialAccount)))
+        return;
+    m_choice.foldersEdited = true;
+    FillPaths();
+    ShowNoPathsNotice();
+    UpdateOk();
 }
 
 int CSqlJobSelectDlg::ScopeFilterId(QComboBox* list, int initial) const

@@ -41,7 +41,7 @@ public:
     enum ControlId {
         IdJob = 4000, IdJobList = 4001, IdSeason = 4002, IdWorkspace = 4003, IdAccount = 4004,
         IdOffer = 4005, IdAuxiliary = 4006, IdFilename = 4007, IdPath = 4008, IdSubSample = 4009,
-        IdSetup = 4080, IdSetupText = 4081,
+        IdSetup = 4080, IdSetupText = 4081, IdFolders = 4082,
     };
 
     CSqlJobSelectDlg(QWidget* parent, const QString& title, const QString& jobName,
@@ -68,6 +68,8 @@ public:
     QComboBox* PathBox() const { return m_path; }
     QPushButton* OkButton() const { return m_ok; }
     QPushButton* SetupButton() const { return m_setup; }
+    // "Folders ...": the job folders of the chosen scope (new and properties forms only).
+    QPushButton* FoldersButton() const { return m_folders; }
     QLabel* SetupText() const { return m_setupText; }
     // True while rows of the job query wait to be added.
     bool IsFilling() const { return m_pending != nullptr; }
@@ -86,6 +88,7 @@ private:
     void FillSubSamples();
     void FillOffers();
     void FillPaths();
+    void OnFolders();
     void RefreshJobs();
     void AddNextJob();
     void OnJobTextChanged();
@@ -129,6 +132,7 @@ private:
     QLineEdit* m_filename = nullptr;
     QComboBox* m_path = nullptr;
     QPushButton* m_setup = nullptr;
+    QPushButton* m_folders = nullptr;
     QLabel* m_setupText = nullptr;
     QPushButton* m_ok = nullptr;
 };

@@ -74,6 +74,15 @@ std::set<CStringW> TagsFromText(const QString& text)
     return tags;
 }
 
+QString ShortGraphicName(const QString& name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("...");
+    const int cut = std::max({name.lastIndexOf(QLatin1Char('\\')), name.lastIndexOf(QLatin1Char('/')),
+                              name.lastIndexOf(QLatin1Char(':'))});
+    return cut < 0 ? name : QStringLiteral("...\\") + name.mid(cut + 1);
+}
+
 QString TagsToText(const std::set<CStringW>& tags)
 {
     QStringList parts;

@@ -76,6 +76,10 @@ std::set<CStringW> TagsFromText(const QString& text);
 // The tags in set order joined by ';'.
 QString TagsToText(const std::set<CStringW>& tags);
 
+// A graphic's name as a cell shows it: "..." when empty; "...\" and the file part (after the
+// last "/", ":" or "\") when it has a folder part; else the name.
+QString ShortGraphicName(const QString& name);
+
 // Edits the options' column list: which kinds the pages show and in what order.
 class DetailsDataColumnsDlg : public QDialog {
     Q_OBJECT

@@ -130,15 +130,6 @@ int GridTypeOfField(LONG type)
     }
 }
 
-// "...\" and the file part of a graphic's name with a folder part.
-QString ShortGraphicName(const QString& name)
-{
-    if (name.isEmpty())
-        return QStringLiteral("...");
-    const int cut = std::max(name.lastIndexOf(QLatin1Char('\\')), name.lastIndexOf(QLatin1Char('/')));
-    return cut < 0 ? name : QStringLiteral("...\\") + name.mid(cut + 1);
-}
-
 QString ToQString(const CStringW& text)
 {
     return QString::fromStdU16String(text);

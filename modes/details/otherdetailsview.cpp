@@ -1,57 +1,393 @@
 #include "modes/details/otherdetailsview.h"
 
+#include "controls/dialogunits.h"
 #include "document/core/document.h"
 #include "document/details/details.h"
+#include "document/people/folderslist.h"
+#include "document/store/documentevents.h"
+#include "document/store/documentguards.h"
+#include "document/store/peopleevents.h"
+#include "document/ui/folderonlinedlg.h"
+#include "document/ui/graphicdlg.h"
+#include "foundation/myexception.h"
+#include "modes/details/detailscolumns.h"
+#include "platform/variant.h"
+
+#include <QApplication>
+#include <QPointer>
+
+namespace {
+
+constexpr double kHeaderRowHeight = 9;    // vertical dialog units
+constexpr double kFixedColumnWidth = 7.5; // horizontal dialog units
+constexpr double kLabelColumnWidth = 32;  // horizontal dialog units
+constexpr uint32_t kLabelBackground = 0xE0E0E0;   // RGB 224, 224, 224
+constexpr uint32_t kGraphicBackground = 0x808080; // RGB 128, 128, 128
+constexpr uint32_t kGraphicText = 0xFFFFFF;
+
+int CellType(LONG fieldType)
+{
+    switch (fieldType) {
+    case DetailTypeInteger: return GVT_INTEGER;
+    case DetailTypeReal: return GVT_REAL;
+    case DetailTypeDate: return GVT_DATE;
+    case DetailTypeCurrency: return GVT_CURRENCY;
+    case DetailTypeYesNo: return GVT_CHECKBOX;
+    case DetailTypeGraphic: return GVT_OWNERDRAW;
+    default: return GVT_MULTILINE;
+    }
+}
+
+QString ToQString(const CStringW& text)
+{
+    return QString::fromStdU16String(text);
+}
+
+// A value the check box cannot show as yes or no shows as neither.
+QVariant CheckValue(const VARIANT& value)
+{
+    VARIANT converted;
+    if (value.vt == VT_EMPTY || FAILED(VariantChangeType(&converted, &value, 0, VT_BOOL)))
+        return QVariant();
+    return converted.boolVal != VARIANT_FALSE;
+}
+
+} // namespace
 
 COtherDetailsView::COtherDetailsView(CTheDocument& document, QWidget* parent)
-    : CGridCtrl(parent), m_document(document)
+    : CGridCtrl(parent, IdGrid), m_document(document)
 {
-    m_editable = false;
+    setObjectName(QString::number(IdGrid));
     m_listMode = true;
+    m_singleRowSelection = true;
     m_headerSort = false;
-    SetColumnCount(2);
+    m_editable = true;
+    SetColumnCount(3);
     SetRowCount(1);
     SetFixedRowCount(1);
-    SetItemText(0, 0, QStringLiteral("Field"));
-    SetItemText(0, 1, QStringLiteral("Value"));
-    SetColumnWidth(0, 120);
-    SetColumnWidth(1, 160);
-    m_columnFitMode = 1;
-    m_fillColumn = 1;
+    SetFixedColumnCount(1);
+    SetRowHeight(0, DialogUnitsToPixelsY(kHeaderRowHeight));
+    SetColumnWidth(0, DialogUnitsToPixelsX(kFixedColumnWidth));
+    SetItemText(0, LabelColumn, QStringLiteral("Field")); // 1384
+    SetItemText(0, ValueColumn, QStringLiteral("Value")); // 1385
+    SetColumnWidth(LabelColumn, DialogUnitsToPixelsX(kLabelColumnWidth));
+    SetFillColumn(ValueColumn);
+    connect(this, &CGridCtrl::Notify, this, [this](const GridNotify& notify) { OnGridNotify(notify); });
+    document.Subscribe(this);
+    Clear();
 }
 
-void COtherDetailsView::Fill(const CDetailsFields& fields, const CDetailsValues& values)
+COtherDetailsView::~COtherDetailsView()
 {
-    const bool previous = SetRedraw(false);
-    SetRowCount(1 + fields.GetCount());
-    for (int n = 0; n < fields.GetCount(); ++n) {
-        const CDetailsField& field = fields.GetAt(n);
-        SetItemText(n + 1, 0, field.Name);
-        SetItemText(n + 1, 1, VariantToDisplayText(values.GetValue(field.Id)));
+    m_document.Unsubscribe(this);
+}
+
+QString COtherDetailsView::OnlineText(DWORD excludeOnline, DWORD presentOnline)
+{
+    QStringList excluded;
+    if ((excludeOnline & ExcludeOnlineEverything) == ExcludeOnlineEverything) {
+        excluded << QStringLiteral("-Everything");
+    } else {
+        const std::pair<DWORD, const char*> words[] = {{ExcludeOnlineSubjectList, "-I/Subject"},
+                                                       {ExcludeOnlineFamilyList, "-I/Family"},
+                                                       {ExcludeOnlineFolderList, "-I/Folder"},
+                                                       {ExcludeOnlineImages, "-Images"}};
+        for (const auto& [bit, word] : words) {
+            if (excludeOnline & bit)
+                excluded << QString::fromLatin1(word);
+        }
     }
-    SetRedraw(previous, true);
+    QString text = excluded.join(QLatin1Char(' '));
+    if (excludeOnline & ExcludeOnlineSubfolders)
+        text += QStringLiteral(" *");
+    QStringList present;
+    if (presentOnline & PresentOnlineSelf)
+        present << QStringLiteral("+Self");
+    if (presentOnline & PresentOnlineContents)
+        present << QStringLiteral("+Contents");
+    return text + QLatin1Char(' ') + present.join(QLatin1Char(' '));
 }
 
-void COtherDetailsView::ShowNothing()
+int COtherDetailsView::AppendLabelRow(const QString& label, bool italic)
 {
-    m_shown = ShowsNothing;
+    const int row = InsertRow(QString());
+    SetItemText(row, LabelColumn, label);
+    SetItemReadOnly(row, LabelColumn, true);
+    SetItemBkColour(row, LabelColumn, kLabelBackground);
+    if (italic) {
+        QFont font = GetFont();
+        font.setItalic(true);
+        SetItemFont(row, LabelColumn, font);
+    }
+    return row;
+}
+
+void COtherDetailsView::Fill(const CStringW& key, const std::set<CStringW>& tags, const CDetailsValues& values)
+{
+    EndEditing();
+    const bool redraw = SetRedraw(false);
     SetRowCount(1);
+    m_keyRow = m_tagsRow = m_onlineRow = m_firstFieldRow = -1;
+
+    m_keyRow = AppendLabelRow(QStringLiteral("Key"), true);
+    SetItemText(m_keyRow, ValueColumn, ToQString(key));
+    SetItemReadOnly(m_keyRow, ValueColumn, true);
+    SetItemBkColour(m_keyRow, ValueColumn, kLabelBackground);
+
+    m_tagsRow = AppendLabelRow(QStringLiteral("Tags"), true);
+    SetItemType(m_tagsRow, ValueColumn, GVT_MULTILINE);
+    SetItemText(m_tagsRow, ValueColumn, TagsToText(tags));
+
+    if (m_shown == ShowsFolder) {
+        m_onlineRow = AppendLabelRow(QStringLiteral("Online"), true);
+        SetItemType(m_onlineRow, ValueColumn, GVT_OWNERDRAW);
+        SetItemText(m_onlineRow, ValueColumn,
+                    OnlineText(m_document.GetFolderExcludeOnline(m_folder), m_document.GetFolderPresentOnline(m_folder)));
+    }
+
+    m_firstFieldRow = GetRowCount();
+    for (int n = 0; n < m_fields.GetCount(); ++n) {
+        const CDetailsField& field = m_fields.GetAt(n);
+        const int row = AppendLabelRow(field.Name, false);
+        SetItemState(row, LabelColumn, GetItemState(row, LabelColumn) | GVIS_NOHIGHLIGHT);
+        SetItemType(row, ValueColumn, CellType(field.Type));
+        const VARIANT& value = values.GetValue(field.Id);
+        if (field.Type == DetailTypeGraphic) {
+            const QString graphic = VariantToQString(value);
+            SetItemValue(row, ValueColumn, graphic);
+            if (!graphic.isEmpty()) {
+                SetItemBkColour(row, ValueColumn, kGraphicBackground);
+                SetItemFgColour(row, ValueColumn, kGraphicText);
+                SetItemText(row, ValueColumn, ShortGraphicName(ToQString(m_document.GetGraphicName(CObjectID(graphic)))));
+            }
+        } else if (field.Type == DetailTypeYesNo) {
+            SetItemValue(row, ValueColumn, CheckValue(value));
+        } else {
+            SetItemText(row, ValueColumn, VariantToDisplayText(value));
+        }
+    }
+    SetModified(false);
+    setEnabled(true);
+    SetRedraw(redraw, true);
+    viewport()->update();
 }
 
 void COtherDetailsView::ShowJob()
 {
     m_shown = ShowsJob;
-    Fill(m_document.GetFileDetailFields(), m_document.GetJobDetailValues());
+    m_fields = m_document.GetFileDetailFields();
+    Fill(m_document.GetJobKey(), m_document.GetJobTags(), m_document.GetJobDetailValues());
 }
 
 void COtherDetailsView::ShowFolder(const CObjectID& folder)
 {
     m_shown = ShowsFolder;
-    Fill(m_document.GetFolderDetailFields(), m_document.GetFolderDetailValues(folder));
+    m_folder = folder;
+    m_fields = m_document.GetFolderDetailFields();
+    Fill(m_document.GetFolderKey(folder), m_document.GetFolderTags(folder), m_document.GetFolderDetailValues(folder));
 }
 
 void COtherDetailsView::ShowFamily(const CObjectID& family)
 {
     m_shown = ShowsFamily;
-    Fill(m_document.GetFamilyDetailFields(), m_document.GetFamilyDetailValues(family));
+    m_family = family;
+    m_fields = m_document.GetFamilyDetailFields();
+    Fill(m_document.GetFamilyKey(family), m_document.GetFamilyTags(family), m_document.GetFamilyDetailValues(family));
+}
+
+void COtherDetailsView::Clear()
+{
+    EndEditing();
+    m_shown = ShowsNothing;
+    SetRowCount(1);
+    m_keyRow = m_tagsRow = m_onlineRow = m_firstFieldRow = -1;
+    setEnabled(false);
+    viewport()->update();
+}
+
+void COtherDetailsView::Refresh()
+{
+    switch (m_shown) {
+    case ShowsJob:
+        ShowJob();
+        break;
+    case ShowsFolder:
+        ShowFolder(m_folder);
+        break;
+    case ShowsFamily:
+        ShowFamily(m_family);
+        break;
+    default:
+        break;
+    }
+}
+
+long COtherDetailsView::OnEvent(EventSource*, Event& event)
+{
+    RunCommand([&] {
+        if (IsEvent<FileNewEvent>(event) || IsEvent<FileOpenEvent>(event)) {
+            ShowJob();
+        } else if (IsEvent<FileClosingEvent>(event)) {
+            Clear();
+        } else if (IsEvent<ChangeFileEvent>(event)) {
+            if (m_shown == ShowsJob)
+                Refresh();
+        } else if (IsEvent<FileFreezeEvent>(event)) {
+            EndEditing();
+        } else if (IsEvent<DetailFieldsChangedEvent>(event) || IsEvent<FolderMultipleEndEvent>(event)) {
+            Refresh();
+        } else if (const auto* removed = EventCast<RemoveFolderEvent>(event)) {
+            if (m_shown == ShowsFolder && removed->id == m_folder)
+                Clear();
+        } else if (const auto* removed = EventCast<RemoveFamilyEvent>(event)) {
+            if (m_shown == ShowsFamily && removed->id == m_family)
+                Clear();
+        }
+    });
+    return 0;
+}
+
+void COtherDetailsView::OnGridNotify(const GridNotify& notify)
+{
+    RunCommand([&] {
+        if (notify.code == GVN_BEGINLABELEDIT)
+            OnBeginEdit(notify.row);
+        else if (notify.code == GVN_ENDLABELEDIT)
+            OnEndEdit(notify.row, notify.column);
+    });
+}
+
+void COtherDetailsView::OnBeginEdit(int row)
+{
+    if (row >= 0 && row == m_onlineRow) {
+        if (m_shown == ShowsFolder)
+            EditOnline();
+    } else if (m_firstFieldRow >= 0 && row >= m_firstFieldRow &&
+               m_fields.GetAt(row - m_firstFieldRow).Type == DetailTypeGraphic) {
+        EditGraphic(row);
+    }
+}
+
+void COtherDetailsView::EditOnline()
+{
+    const CObjectID folder = m_folder;
+    QPointer<QWidget> focused = QApplication::focusWidget();
+    CFolderOnlineDlg dialog(m_document.GetFolderExcludeOnline(folder), m_document.GetFolderPresentOnline(folder), this);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (focused)
+        focused->setFocus();
+    if (!accepted || m_shown != ShowsFolder)
+        return;
+    m_document.SetFolderExcludeOnline(folder, dialog.ExcludeOnline());
+    m_document.SetFolderPresentOnline(folder, dialog.PresentOnline());
+    if (m_onlineRow >= 0) {
+        SetItemText(m_onlineRow, ValueColumn, OnlineText(dialog.ExcludeOnline(), dialog.PresentOnline()));
+        RedrawCell(m_onlineRow, ValueColumn);
+    }
+}
+
+void COtherDetailsView::EditGraphic(int row)
+{
+    const QString old = GetItemValue(row, ValueColumn).toString();
+    QPointer<QWidget> focused = QApplication::focusWidget();
+    CGraphicDlg dialog(m_document.GetGraphic(old.toStdU16String(), false), this);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (focused)
+        focused->setFocus();
+    if (!accepted)
+        return;
+    const WaitCursor wait;
+    if (dialog.IsEmpty()) {
+        if (old.isEmpty())
+            return;
+        m_document.RemoveGraphic(CObjectID(old));
+        SetItemValue(row, ValueColumn, QVariant());
+        SetItemText(row, ValueColumn, QString());
+        WriteValue(row, VARIANT());
+    } else {
+        const CObjectID added = m_document.AddGraphic(dialog.GetGraphicValue(), dialog.GetSource());
+        SetItemValue(row, ValueColumn, added.toQString());
+        WriteValue(row, VariantFromQString(added.toQString()));
+        SetItemText(row, ValueColumn, ShortGraphicName(ToQString(dialog.GetSource())));
+    }
+    RedrawCell(row, ValueColumn);
+}
+
+void COtherDetailsView::OnEndEdit(int row, int column)
+{
+    if (column != ValueColumn || !GetModified(row, column))
+        return;
+    if (row == m_tagsRow) {
+        WriteTags(row);
+    } else if (m_firstFieldRow >= 0 && row >= m_firstFieldRow) {
+        const LONG type = m_fields.GetAt(row - m_firstFieldRow).Type;
+        VARIANT value;
+        if (type == DetailTypeYesNo) {
+            const QVariant checked = GetItemValue(row, column);
+            if (checked.isValid())
+                value = VariantFromBool(checked.toBool());
+        } else {
+            const QString text = GetItemText(row, column);
+            if (!text.isEmpty())
+                value = VariantFromQString(text);
+        }
+        WriteValue(row, value);
+    }
+    SetModified(false, row, column);
+}
+
+void COtherDetailsView::WriteTags(int row)
+{
+    const std::set<CStringW> tags = TagsFromText(GetItemText(row, ValueColumn));
+    switch (m_shown) {
+    case ShowsJob:
+        m_document.SetJobTags(tags);
+        break;
+    case ShowsFolder:
+        m_document.SetFolderTags(m_folder, tags);
+        break;
+    case ShowsFamily:
+        m_document.SetFamilyTags(m_family, tags);
+        break;
+    default:
+        break;
+    }
+}
+
+CDetailsValues COtherDetailsView::ShownValues()
+{
+    switch (m_shown) {
+    case ShowsJob:
+        return m_document.GetJobDetailValues();
+    case ShowsFolder:
+        return m_document.GetFolderDetailValues(m_folder);
+    case ShowsFamily:
+        return m_document.GetFamilyDetailValues(m_family);
+    default:
+        return CDetailsValues();
+    }
+}
+
+// An empty value takes the field's value away rather than storing an empty text.
+void COtherDetailsView::WriteValue(int row, const VARIANT& value)
+{
+    const CObjectID field = m_fields.GetAt(row - m_firstFieldRow).Id;
+    CDetailsValues values = ShownValues();
+    if (value.vt == VT_EMPTY || (value.vt == VT_BSTR && VariantToQString(value).isEmpty()))
+        values.RemoveValue(field);
+    else
+        values.SetValue(field, value);
+    switch (m_shown) {
+    case ShowsJob:
+        m_document.SetJobDetailValues(values);
+        break;
+    case ShowsFolder:
+        m_document.SetFolderDetailValues(m_folder, values);
+        break;
+    case ShowsFamily:
+        m_document.SetFamilyDetailValues(m_family, values);
+        break;
+    default:
+        break;
+    }
 }

@@ -1,28 +1,69 @@
 #pragma once
 
-// The lower left pane of the details window: the detail fields and values of the job, the
-// folder or the family chosen in the tree, read-only.
+// The lower left pane of the details window: the job, the folder or the family chosen in the
+// tree, as rows of "Field" and "Value": the key, the tags, for a folder what it is left out
+// of and shown as online, then one row per detail field of that kind of object. Values typed
+// in are written back to the document at once. The view follows the document's events: a
+// new or opened job shows the job, a closing one clears it.
 
 #include "controls/gridctrl.h"
+#include "document/details/detailsfields.h"
+#include "document/details/detailsvalues.h"
+#include "foundation/event.h"
 #include "foundation/objectid.h"
+
+#include <set>
 
 class CTheDocument;
 
-class COtherDetailsView : public CGridCtrl {
+class COtherDetailsView : public CGridCtrl, public EventSink {
 public:
     enum Shown { ShowsNothing, ShowsJob, ShowsFolder, ShowsFamily };
+    enum : int { IdGrid = 2710, LabelColumn = 1, ValueColumn = 2 };
 
     COtherDetailsView(CTheDocument& document, QWidget* parent = nullptr);
+    ~COtherDetailsView() override;
 
-    void ShowNothing();
     void ShowJob();
     void ShowFolder(const CObjectID& folder);
     void ShowFamily(const CObjectID& family);
+    // Shows nothing; the grid is emptied and disabled.
+    void Clear();
+    void ShowNothing() { Clear(); }
+    // Shows again what is shown, from the document.
+    void Refresh();
     Shown GetShown() const { return m_shown; }
 
+    // The rows; -1 for one that is not shown.
+    int KeyRow() const { return m_keyRow; }
+    int TagsRow() const { return m_tagsRow; }
+    int OnlineRow() const { return m_onlineRow; }
+    int FirstFieldRow() const { return m_firstFieldRow; }
+
+    long OnEvent(EventSource* source, Event& event) override;
+
+    // "Online" text of a folder's flags: what it is left out of, then how it is shown.
+    static QString OnlineText(DWORD excludeOnline, DWORD presentOnline);
+
 private:
-    void Fill(const class CDetailsFields& fields, const class CDetailsValues& values);
+    void Fill(const CStringW& key, const std::set<CStringW>& tags, const CDetailsValues& values);
+    int AppendLabelRow(const QString& label, bool italic);
+    void OnGridNotify(const GridNotify& notify);
+    void OnBeginEdit(int row);
+    void OnEndEdit(int row, int column);
+    void EditOnline();
+    void EditGraphic(int row);
+    void WriteTags(int row);
+    void WriteValue(int row, const VARIANT& value);
+    CDetailsValues ShownValues();
 
     CTheDocument& m_document;
     Shown m_shown = ShowsNothing;
+    CObjectID m_folder;
+    CObjectID m_family;
+    CDetailsFields m_fields;
+    int m_keyRow = -1;
+    int m_tagsRow = -1;
+    int m_onlineRow = -1;
+    int m_firstFieldRow = -1;
 };

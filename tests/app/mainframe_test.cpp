@@ -445,11 +445,11 @@ TEST_F(MainFrameTest, HelpOpensWhatIsBesideTheProgramAndNamesTheManualWhenMissin
     EXPECT_EQ(aboutShown, 1);
 }
 
-TEST_F(MainFrameTest, DialogsStillToComeAreDisabledAndPackagesAndAspectRatiosFollowTheJob)
+TEST_F(MainFrameTest, OptionsAndWorkspacesNeedNoJobAndPackagesAndAspectRatiosFollowTheJob)
 {
     ASSERT_TRUE(m_frame.Start());
     for (int id : {32824, 35255})
-        EXPECT_FALSE(m_frame.IsCommandEnabled(id)) << id;
+        EXPECT_TRUE(m_frame.IsCommandEnabled(id)) << id;
     EXPECT_FALSE(m_frame.IsCommandEnabled(34401));
     EXPECT_FALSE(m_frame.IsCommandEnabled(32808));
     EXPECT_TRUE(m_frame.IsCommandEnabled(57665));

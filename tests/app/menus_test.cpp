@@ -235,8 +235,7 @@ private:
 // come.
 const std::set<int> kAlwaysGrey = {35212, 35211, 33201,                      // modes
                                    32833,                                            // new from a RURO CD
-                                   32822,                                            // print
-                                   32824, 35255};                                    // options, workspaces
+                                   32822};                                           // print
 
 } // namespace
 
@@ -247,8 +246,9 @@ TEST_F(MenusWalk, OnAJobFileEveryEnabledItemShowsADialogOrChangesTheJob)
     StartOn(kMainlyJobFiles, job, other);
     const std::set<int> enabled = ClickEveryItem();
     const std::set<int> expected = {57600, 57601, 32834, 32839, 32840, 57602, 32821, 32842, 32843, kFirstRecentFile,
-                                    57603, 57604, 32832, 32825, 32826, 57664, kExit, 33001, 33202, 33203, 33204, 33004, 33005, 33011,
-                                    33031, 33033, 35246, 35430, 33723, 33724, 33731, 33208, 33019, 33020, 35292};
+                                    57603, 57604, 32832, 32825, 32824, 32826, 35255, 57664, kExit, 33001, 33202, 33203, 33204,
+                                    33004, 33005, 33011, 33031, 33033, 35246, 35430, 33723, 33724, 33731, 33208, 33019, 33020,
+                                    35292};
     EXPECT_EQ(enabled, expected);
     for (int id : kAlwaysGrey)
         EXPECT_EQ(enabled.count(id), 0u) << id;
@@ -278,9 +278,9 @@ TEST_F(MenusWalk, OnAnSqlJobEveryEnabledItemShowsADialogOrChangesTheJob)
     StartOn(kMainlySql, job, other);
     const std::set<int> enabled = ClickEveryItem();
     const std::set<int> expected = {57600, 57601, 32834, 32837, 32838, 57602, 32845, 32842, 32843, 32844, 32836,
-                                    35400, 35401, kFirstRecentFile, 32832, 32825, 32826, 57664, kExit,
-                                    32835, 33001, 33202, 33203, 33204, 33004, 33005, 33011, 33031, 33033, 35246, 35430, 33723, 33724, 33731,
-                                    33208, 33019, 33020, 35292};
+                                    35400, 35401, kFirstRecentFile, 32832, 32825, 32824, 32826, 35255, 57664, kExit,
+                                    32835, 33001, 33202, 33203, 33204, 33004, 33005, 33011, 33031, 33033, 35246, 35430, 33723,
+                                    33724, 33731, 33208, 33019, 33020, 35292};
     EXPECT_EQ(enabled, expected);
     for (int id : kAlwaysGrey)
         EXPECT_EQ(enabled.count(id), 0u) << id;

@@ -80,7 +80,8 @@ TEST(SettingsList, EveryEntryStandsAtItsPlaceInTheProgramsOrder)
         names.push_back(entry.Name);
     for (const char* built : {"Main window state", "Application options", "Colour management", "Job graphics defaults",
                               "Details text import", "Details text export", "Details from images", "Populate field", "Change field case", "Masks defaults", "Backgrounds defaults",
-                              "Default folders of the file dialogs", "Group names import", "Group names export", "Head guide",
+                              "Default folders of the file dialogs", "Group names import", "Group names export", "Workspaces",
+                              "Hot-source import", "Head guide",
                               "File merge"})
         EXPECT_NE(std::find(names.begin(), names.end(), built), names.end()) << built << " is missing";
 }

@@ -115,8 +115,6 @@ TEST_F(PropertiesSheet, TheWorkspaceShowsDefaultOrAnUnknownCodeWithAQuestionMark
 {
     CPropertiesDlg none(Job(0));
     EXPECT_EQ(Control<QLabel>(none, General::IdWorkspace)->text(), QStringLiteral("[default]"));
-    // Until the workspace selection exists its button does nothing, so it is grey.
-    EXPECT_FALSE(Control<QPushButton>(none, General::IdChange)->isEnabled());
 
     CPropertiesDlg gone(Job(0, u"OLD"));
     EXPECT_EQ(Control<QLabel>(gone, General::IdWorkspace)->text(), QStringLiteral("OLD?"));

@@ -1,0 +1,141 @@
+// The pane of the job, a folder or a family: its rows, the values typed into it written back
+// to either store, and the document's events it follows.
+
+#include "detailsjob.h"
+
+#include "modes/details/detailscolumns.h"
+#include "modes/details/otherdetailsview.h"
+#include "document/people/folderslist.h"
+#include "document/store/peopleevents.h"
+#include "document/ui/folderonlinedlg.h"
+#include "platform/prompt.h"
+#include "platform/variant.h"
+#include "sql/connection.h"
+
+#include <QCheckBox>
+#include <QTimer>
+
+using namespace detailstest;
+
+namespace {
+
+class OtherDetails : public ::testing::TestWithParam<StoreKind> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam().kind == CTheDocument::StoreSql && !sqltest::FindPrivateServer())
+            GTEST_SKIP() << sqltest::NoServerMessage();
+        m_job = std::make_unique<DetailsJob>(GetParam());
+        CDetailsFields fields;
+        fields.Add(CDetailsField(CObjectID(), QStringLiteral("Photographer")));
+        fields.Add(CDetailsField(CObjectID(), QStringLiteral("Sessions"), DetailTypeInteger));
+        fields.Add(CDetailsField(CObjectID(), QStringLiteral("Logo"), DetailTypeGraphic));
+        Document().SetFileDetailFields(fields);
+        CDetailsFields folderFields;
+        folderFields.Add(CDetailsField(CObjectID(), QStringLiteral("Teacher")));
+        Document().SetFolderDetailFields(folderFields);
+        m_view = std::make_unique<COtherDetailsView>(Document());
+    }
+    void TearDown() override
+    {
+        m_view.reset();
+        m_job.reset();
+    }
+
+    CTheDocument& Document() { return m_job->Document(); }
+    CObjectID JobField(const QString& name) { return Document().GetFileDetailFields().GetByName(name).Id; }
+    int Column() const { return COtherDetailsView::ValueColumn; }
+
+    std::unique_ptr<DetailsJob> m_job;
+    std::unique_ptr<COtherDetailsView> m_view;
+};
+
+TEST_P(OtherDetails, TheJobShowsItsKeyTagsAndFieldsAndTypedValuesAreStoredOrRemoved)
+{
+    CDetailsValues values;
+    values.SetValue(JobField(QStringLiteral("Photographer")), VariantFromQString(QStringLiteral("Ann")));
+    Document().SetJobDetailValues(values);
+    m_view->ShowJob();
+    COtherDetailsView& view = *m_view;
+    EXPECT_EQ(view.KeyRow(), 1);
+    EXPECT_EQ(view.TagsRow(), 2);
+    EXPECT_EQ(view.OnlineRow(), -1);
+    EXPECT_EQ(view.FirstFieldRow(), 3);
+    EXPECT_EQ(view.GetItemText(0, 1), QStringLiteral("Field"));
+    EXPECT_EQ(view.GetItemText(1, 1), QStringLiteral("Key"));
+    EXPECT_EQ(view.GetItemText(1, Column()), QString::fromStdU16String(Document().GetJobKey()));
+    EXPECT_TRUE(view.IsItemReadOnly(1, Column()));
+    EXPECT_EQ(view.GetItemText(3, 1), QStringLiteral("Photographer"));
+    EXPECT_EQ(view.GetItemText(3, Column()), QStringLiteral("Ann"));
+    EXPECT_EQ(view.GetItemType(4, Column()), GVT_INTEGER);
+    EXPECT_EQ(view.GetItemType(5, Column()), GVT_OWNERDRAW);
+    EXPECT_EQ(view.GetItemText(5, Column()), QString()) << "no graphic yet";
+
+    TypeIntoCell(view, 4, Column(), QStringLiteral("3"));
+    EXPECT_EQ(VariantToQString(Document().GetJobDetailValues().GetValue(JobField(QStringLiteral("Sessions")))),
+              QStringLiteral("3"));
+    TypeIntoCell(view, 3, Column(), QString());
+    EXPECT_EQ(Document().GetJobDetailValues().GetValue(JobField(QStringLiteral("Photographer"))).vt, VT_EMPTY)
+        << "an emptied cell removes the value";
+    TypeIntoCell(view, 2, Column(), QStringLiteral("late;\"a;b\""));
+    EXPECT_EQ(Document().GetJobTags(), (std::set<CStringW>{u"a;b", u"late"}));
+
+    m_job->Reopen();
+    EXPECT_EQ(m_view->GetShown(), COtherDetailsView::ShowsJob) << "the opened job is shown";
+    EXPECT_EQ(view.GetItemText(4, Column()), QStringLiteral("3"));
+    EXPECT_EQ(view.GetItemText(3, Column()), QString());
+}
+
+TEST_P(OtherDetails, AFolderHasItsOnlineRowAndItsRemovalClearsTheView)
+{
+    const CObjectID folder = Document().AddFolder(CObjectID(), u"Class 1", CDetailsValues());
+    const CObjectID other = Document().AddFolder(CObjectID(), u"Class 2", CDetailsValues());
+    ScriptedPrompts prompts;
+    if (!m_job->IsSql())
+        prompts.answer(IDOK); // a job file says once that it does not keep the flags
+    Document().SetFolderExcludeOnline(folder, ExcludeOnlineImages | ExcludeOnlineSubfolders);
+    Document().SetFolderPresentOnline(folder, PresentOnlineSelf);
+    m_view->ShowFolder(folder);
+    COtherDetailsView& view = *m_view;
+    ASSERT_EQ(view.OnlineRow(), 3);
+    EXPECT_EQ(view.GetItemText(3, Column()), QStringLiteral("-Images * +Self"));
+    EXPECT_EQ(view.GetItemText(4, 1), QStringLiteral("Teacher"));
+
+    QTimer::singleShot(0, [] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* dialog = qobject_cast<CFolderOnlineDlg*>(modal);
+        EXPECT_NE(dialog, nullptr) << (modal ? modal->metaObject()->className() : "no dialog");
+        if (modal)
+            modal->close();
+    });
+    GridNotify begin;
+    begin.code = GVN_BEGINLABELEDIT;
+    begin.row = 3;
+    begin.column = Column();
+    emit view.Notify(begin);
+    EXPECT_EQ(Document().GetFolderPresentOnline(folder), DWORD(PresentOnlineSelf)) << "Cancel changes nothing";
+
+    Document().RemoveFolder(other);
+    EXPECT_EQ(view.GetShown(), COtherDetailsView::ShowsFolder);
+    Document().RemoveFolder(folder);
+    EXPECT_EQ(view.GetShown(), COtherDetailsView::ShowsNothing);
+    EXPECT_EQ(view.GetRowCount(), 1);
+    EXPECT_FALSE(view.isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, OtherDetails, ::testing::Values(kJobFile, kSqlJob),
+                         [](const ::testing::TestParamInfo<StoreKind>& info) { return std::string(info.param.name); });
+
+TEST(OtherDetailsTexts, OnlineFlagsAndGraphicNamesReadAsTheyShow)
+{
+    EXPECT_EQ(COtherDetailsView::OnlineText(0xFF, PresentOnlineSelf | PresentOnlineContents),
+              QStringLiteral("-Everything +Self +Contents"));
+    EXPECT_EQ(COtherDetailsView::OnlineText(ExcludeOnlineSubjectList | ExcludeOnlineFolderList, 0),
+              QStringLiteral("-I/Subject -I/Folder "));
+    EXPECT_EQ(ShortGraphicName(QString()), QStringLiteral("..."));
+    EXPECT_EQ(ShortGraphicName(QStringLiteral("C:logo.png")), QStringLiteral("...\\logo.png"));
+    EXPECT_EQ(ShortGraphicName(QStringLiteral("/srv/art/logo.png")), QStringLiteral("...\\logo.png"));
+    EXPECT_EQ(ShortGraphicName(QStringLiteral("logo.png")), QStringLiteral("logo.png"));
+}
+
+} // namespace
