@@ -265,10 +265,9 @@ void CImagesFromDiskDlg::UpdateStates()
     Control(IdLeadImportOff)->setEnabled(idle && barcode && leadMode && Control(IdLeadImport)->isChecked());
     Control(IdCreateSubject)->setEnabled(idle);
     Control(IdSubjectSetup)->setEnabled(idle && Control(IdCreateSubject)->isChecked());
-    // Still to come: the import setup, the masked add and the pairing of mask files.
+    // Still to come: the import setup and the masked add.
     Control(IdSetup)->setEnabled(false);
     Control(IdMasked)->setEnabled(false);
-    Control(IdUseMasks)->setEnabled(false);
 }
 
 void CImagesFromDiskDlg::PaintRow(int row, uint32_t text, uint32_t background)
@@ -450,6 +449,8 @@ void CImagesFromDiskDlg::Start()
     if (!settings.LUT.isEmpty())
         run.processing.LUT = settings.Luts.Find(CObjectID(settings.LUT));
     run.processing.Sharpen = settings.Sharpen;
+    // The worker pairs masks only when the option was on at the start of its run.
+    run.useMasks = GetImagesImportOptions().UseMasks;
     for (int row = 0; row < GetRowCount(); ++row) {
         if (IsRowChecked(row))
             run.entries.push_back({GetRowPath(row), GetRowNumber(row)});
