@@ -273,21 +273,22 @@ CImagesFromDiskWorker::LoadedPtr CImagesFromDiskWorker::LoadAhead(int position, 
         return loaded;
     const ImagesImportOptions& options = GetImagesImportOptions();
     KeyReading reading;
-    reading.useBarcode = withKey && options.UseBarcode;
+    reading.useBarcode = options.UseBarcode;
     reading.useExif = options.UseExif;
     reading.matchTessolux = options.MatchTessolux;
-    // A barcode is read from the whole picture: reduced, its bars may merge.
+    // A barcode is read from the whole picture: reduced, its bars may merge. A mask is read
+    // as large as its picture.
     const DWORD budget = m_run.linked && !reading.useBarcode ? m_run.draftBudget : 0;
     const ImportProgress progress = [this, position](int percent) {
         if (m_shown == position)
             emit FileProgress(percent);
     };
     loaded->image = LoadImportPicture(path, budget, progress);
-    if (!loaded->image)
+    // A mask brings no key and is not shown.
+    if (!loaded->image || !withKey)
         return loaded;
     try {
-        if (withKey)
-            loaded->key = ReadImportKey(path, reading.useBarcode ? BitmapToQImage(loaded->image) : QImage(), reading);
+        loaded->key = ReadImportKey(path, reading.useBarcode ? BitmapToQImage(loaded->image) : QImage(), reading);
         loaded->preview = MakeImportThumbnail(loaded->image);
         if (loaded->preview) {
             CImageProcessing shown = m_run.processing;
