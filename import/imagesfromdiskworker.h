@@ -21,6 +21,8 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -64,6 +66,9 @@ struct ImportRun {
     CImageProcessing processing;
     // How many files are read ahead of the one handed over (at least 1).
     int readAhead = 1;
+    // The files come as pictures and their masks, paired by the mask pairing queue; a file
+    // it does not pair is left out.
+    bool useMasks = false;
 };
 
 class CImagesFromDiskWorker : public QThread {
@@ -98,22 +103,40 @@ protected:
 
 private:
     struct Loaded;
+    using LoadedPtr = std::shared_ptr<Loaded>;
     enum class WaitResult { Stopped, Answered };
+    enum class Step { Next, Stop };
 
     bool RunLoop();
-    std::shared_ptr<Loaded> LoadAhead(int position);
+    bool RunPairedLoop();
+    LoadedPtr LoadAhead(int position, bool withKey);
+    // Announces the file, takes what was loaded ahead and asks about a file that came to
+    // nothing (Retry loads it again).
+    Step LoadWithRetry(int position, std::future<LoadedPtr> pending, bool withKey, LoadedPtr* loaded);
+    // Hands the loaded picture (and its mask, when there is one) to the GUI thread.
+    Step HandOver(int position, const Loaded& image, int maskPosition, const Loaded* mask);
     WaitResult WaitForReply(int* answer);
     void ResetReply();
 
     ImportRun m_run;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_imported{0};
+    // The file announced last: only its load progress is told.
+    std::atomic<int> m_shown{-1};
+    // The mask pairing queue has nothing left: a failure now still ends a finished run.
+    bool m_exhausted = false;
+    BarcodeRule m_barcodes;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_replied = false;
     int m_answer = 0;
 };
 
+// Told the share of a file read so far, in percent.
+using ImportProgress = std::function<void(int percent)>;
+
 // Loads a picture file for the import: whole, or reduced so that it still covers a picture
-// of `budget` bytes of 24-bit pixels (0: whole). Null when the file does not load.
-ovuImage::ImagePtr LoadImportPicture(const QString& path, DWORD budget);
+// of `budget` bytes of 24-bit pixels (0: whole). A file of several pages loads its largest
+// page (the first of equal ones). A file of at least 32768 bytes tells its progress as it
+// is read. Null when the file does not load.
+ovuImage::ImagePtr LoadImportPicture(const QString& path, DWORD budget, const ImportProgress& progress = {});

@@ -20,6 +20,16 @@ ImageFilterSettings ImageFilterSettings::FromOptions()
     return filter;
 }
 
+// Status filter 1: the open requests.
+bool CRetouchImageSet::Contains(CTheDocument& document, const CObjectID& image)
+{
+    if (!m_valid) {
+        m_images = document.GetRetouchImages(1);
+        m_valid = true;
+    }
+    return m_images.Contains(image);
+}
+
 namespace {
 
 QList<CObjectID> ObjectEntries(CTheDocument& document, const CObjectID& entry)
@@ -160,6 +170,17 @@ bool IsImageShownByFilter(CTheDocument& document, const CObjectID& image, const 
         }
         break;
     }
+    case ImageFilterSettings::Ordered:
+        shown = hasEntry && document.IsMatchedToItem(entry) ? document.HasItemOrdered(document.GetMatchItem(entry)) : direct;
+        break;
+    case ImageFilterSettings::Retouch:
+        if (filter.retouch) {
+            shown = filter.retouch->Contains(document, image);
+        } else {
+            CRetouchImageSet once;
+            shown = once.Contains(document, image);
+        }
+        break;
     case ImageFilterSettings::NoFaces: shown = FaceCount(document, image) == 0; break;
     case ImageFilterSettings::MultipleFaces: shown = FaceCount(document, image) > 1; break;
     default: shown = true; break;

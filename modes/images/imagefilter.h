@@ -4,10 +4,22 @@
 // options (mode, inversion, matched kinds, pose) and its folder or family restriction.
 
 #include "foundation/objectid.h"
+#include "foundation/objectidset.h"
 
 #include <QString>
 
 class CTheDocument;
+
+// The images of the job's open retouch requests, read once and kept until they are stale.
+class CRetouchImageSet {
+public:
+    bool Contains(CTheDocument& document, const CObjectID& image);
+    void Invalidate() { m_valid = false; }
+
+private:
+    CObjectIDSet m_images;
+    bool m_valid = false;
+};
 
 struct ImageFilterSettings {
     enum Mode : int {
@@ -24,6 +36,8 @@ struct ImageFilterSettings {
     double eyesClosed = 0.1;
     CObjectID folder;
     CObjectID family;
+    // Where the retouch filter finds its images; without one they are read for each image.
+    CRetouchImageSet* retouch = nullptr;
 
     // The options' filter settings; the restrictions stay empty. A stored mode of 12 or
     // more reads as 0.

@@ -140,10 +140,6 @@ CImageFilterDlg::CImageFilterDlg(CTheDocument& document, QWidget* parent) : QWid
     connect(m_folderList, &CMenuList::picked, this, [this] { RunCommand([this] { PickFolder(m_folderList->GetCurInt()); }); });
     connect(m_familyList, &CMenuList::picked, this, [this] { RunCommand([this] { PickFamily(m_familyList->GetCurInt()); }); });
 
-    // The retouch filter needs the job's retouch list by image, which the orders do not
-    // give yet: its radio stays grey rather than show every image.
-    m_radios[ImageFilterSettings::Retouch]->setEnabled(false);
-
     m_document.Subscribe(this);
     // A job open before the panel was made fills the lists once the panel is shown.
     if (m_document.HasStore() && m_document.IsOpen())

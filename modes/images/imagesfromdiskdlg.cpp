@@ -269,8 +269,6 @@ void CImagesFromDiskDlg::UpdateStates()
     Control(IdSubjectSetup)->setEnabled(idle && Control(IdCreateSubject)->isChecked());
     Control(IdSetup)->setEnabled(idle);
     Control(IdMasked)->setEnabled(idle);
-    // Still to come: the pairing of mask files.
-    Control(IdUseMasks)->setEnabled(false);
 }
 
 void CImagesFromDiskDlg::PaintRow(int row, uint32_t text, uint32_t background)
@@ -466,6 +464,8 @@ void CImagesFromDiskDlg::Start()
     if (!settings.LUT.isEmpty())
         run.processing.LUT = settings.Luts.Find(CObjectID(settings.LUT));
     run.processing.Sharpen = settings.Sharpen;
+    // The worker pairs masks only when the option was on at the start of its run.
+    run.useMasks = GetImagesImportOptions().UseMasks;
     for (int row = 0; row < GetRowCount(); ++row) {
         if (IsRowChecked(row))
             run.entries.push_back({GetRowPath(row), GetRowNumber(row)});

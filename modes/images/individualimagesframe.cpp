@@ -2,6 +2,8 @@
 
 #include "document/core/document.h"
 #include "document/images/imagetypes.h"
+#include "document/orders/orderevents.h"
+#include "document/store/documentevents.h"
 #include "document/store/imageevents.h"
 #include "document/store/matchevents.h"
 #include "foundation/myexception.h"
@@ -175,17 +177,24 @@ QList<CObjectID> CIndividualImagesView::GetImageIds()
 
 bool CIndividualImagesView::IsImageShown(const CObjectID& image)
 {
-    return IsImageShownByFilter(GetDocument(), image, GetFilterPanel()->GetFilter());
+    ImageFilterSettings filter = GetFilterPanel()->GetFilter();
+    filter.retouch = &m_retouch;
+    return IsImageShownByFilter(GetDocument(), image, filter);
 }
 
 long CIndividualImagesView::OnEvent(EventSource* source, Event& event)
 {
     RunCommand([&] {
+        const bool retouchChanged = EventCast<ObjectRetouchChangeEvent>(event) != nullptr;
+        if (retouchChanged || EventCast<FileCloseEvent>(event) || EventCast<ProcessOrdersEndEvent>(event) ||
+            EventCast<UnprocessOrdersEndEvent>(event) || EventCast<ImageRetouchedEvent>(event))
+            m_retouch.Invalidate();
         const int mode = GetFilterPanel()->GetFilter().mode;
         const bool matchMode = mode >= ImageFilterSettings::Matched && mode <= ImageFilterSettings::Pose;
         if ((matchMode && (EventCast<MatchAddedEvent>(event) || EventCast<MatchChangedEvent>(event) ||
                            EventCast<MatchRemovedEvent>(event))) ||
-            EventCast<ImageFolderEvent>(event))
+            (mode == ImageFilterSettings::Ordered && EventCast<QueuesSelectedEvent>(event)) ||
+            (mode == ImageFilterSettings::Retouch && retouchChanged) || EventCast<ImageFolderEvent>(event))
             Refill();
     });
     return CImagesView::OnEvent(source, event);

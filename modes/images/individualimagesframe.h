@@ -4,6 +4,7 @@
 // individual images, the mode's menus, and the routing of their commands. The main window
 // holds it through the shell's mode frame, which forwards activation, commands and menus.
 
+#include "modes/images/imagefilter.h"
 #include "modes/images/imagesview.h"
 
 #include <QList>
@@ -32,6 +33,9 @@ public:
     // Through the filter panel's settings and restrictions.
     bool IsImageShown(const CObjectID& image) override;
     long OnEvent(EventSource* source, Event& event) override;
+
+private:
+    CRetouchImageSet m_retouch;
 };
 
 class CIndividualImagesFrame : public QWidget {

@@ -1,6 +1,8 @@
 #include "importjob.h"
+#include "threepagetiff.h"
 
 #include "import/imagesimportoptions.h"
+#include "imaging/bitmapsources.h"
 #include "modes/images/imagesfromdiskdlg.h"
 #include "platform/prompt.h"
 #include "support/screenshot.h"
@@ -51,6 +53,7 @@ QImage Photo(int n, const QString& barcode, QSize size = QSize(640, 480))
 struct Exif {
     QString userComment;
     QString description;
+    QString taken; // DateTimeOriginal, "yyyy:MM:dd hh:mm:ss"
 };
 
 // A JPEG file with the EXIF texts written by Exiv2.
@@ -58,7 +61,7 @@ void WriteJpeg(const QString& path, const QImage& pixels, const Exif& exif = {})
 {
     if (!pixels.save(path, "JPEG", 95))
         throw std::runtime_error("no JPEG written");
-    if (exif.userComment.isEmpty() && exif.description.isEmpty())
+    if (exif.userComment.isEmpty() && exif.description.isEmpty() && exif.taken.isEmpty())
         return;
     auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
     image->readMetadata();
@@ -67,6 +70,8 @@ void WriteJpeg(const QString& path, const QImage& pixels, const Exif& exif = {})
         data["Exif.Photo.UserComment"] = "charset=Ascii " + exif.userComment.toStdString();
     if (!exif.description.isEmpty())
         data["Exif.Image.ImageDescription"] = exif.description.toStdString();
+    if (!exif.taken.isEmpty())
+        data["Exif.Photo.DateTimeOriginal"] = exif.taken.toStdString();
     image->writeMetadata();
 }
 
@@ -144,10 +149,10 @@ TEST_P(ImagesFromDiskTest, AFolderOfPhotosIsAddedAndMatchedByBarcodeExifAndName)
     options.MatchTessolux = true;
 
     WriteJpeg(File(QStringLiteral("IMG_0001.jpg")), Photo(1, QString()),
-              {QStringLiteral("A100,/%O/PA(2);/%R"), QString()});
+              {QStringLiteral("A100,/%O/PA(2);/%R"), QString(), QString()});
     WriteJpeg(File(QStringLiteral("IMG_0002.jpg")), Photo(2, QStringLiteral("B200")));
     WriteJpeg(File(QStringLiteral("IMG_0003.jpg")), Photo(3, QString()),
-              {QString(), QStringLiteral("Auxiliary=C300(Jones),/%DTeacher%Smith")});
+              {QString(), QStringLiteral("Auxiliary=C300(Jones),/%DTeacher%Smith"), QString()});
     WriteJpeg(File(QStringLiteral("Pic(A100)_0004.jpg")), Photo(4, QString()));
     QFile notes(File(QStringLiteral("notes.txt")));
     ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
@@ -225,6 +230,97 @@ TEST_P(ImagesFromDiskTest, LeadImagesWithABarcodeMatchTheImagesAfterThem)
     EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("p2.jpg"))), QStringLiteral("subject S1"));
     EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("p3.jpg"))), QStringLiteral("subject S1"));
     EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("p5.jpg"))), QStringLiteral("subject S2"));
+}
+
+// A mask as shot beside a picture: black on the left half, white on the right.
+QImage HalfMask(QSize size = QSize(640, 480))
+{
+    QImage mask(size, QImage::Format_Grayscale8);
+    mask.fill(Qt::white);
+    QPainter(&mask).fillRect(QRect(0, 0, size.width() / 2, size.height()), Qt::black);
+    return mask;
+}
+
+// The picture's mask, as its job keeps it: black left, white right.
+::testing::AssertionResult HasHalfMask(CTheDocument& document, const CObjectID& image)
+{
+    const ovuImage::ImagePtr data = document.Impl().GetImageData(image);
+    ovuImage::ImagePtr mask;
+    if (!data || FAILED(data->GetMaskImage(&mask)) || !mask)
+        return ::testing::AssertionFailure() << "no mask";
+    const QImage pixels = BitmapToQImage(mask);
+    const int y = pixels.height() / 2;
+    if (qGray(pixels.pixel(pixels.width() / 4, y)) > 32 || qGray(pixels.pixel(pixels.width() * 3 / 4, y)) < 224)
+        return ::testing::AssertionFailure() << "another mask";
+    return ::testing::AssertionSuccess();
+}
+
+// Colour pictures each followed by its mask, shot at the same second, and a last picture
+// without one: the pairs come in as pictures with masks, the last stays listed.
+TEST_P(ImagesFromDiskTest, PicturesComeInWithTheMaskFilesShotWithThem)
+{
+    CTheDocument& document = m_job->Document();
+    WriteJpeg(File(QStringLiteral("shot01.jpg")), Photo(1, QString()), {QString(), QString(), QStringLiteral("2026:05:04 10:00:00")});
+    ASSERT_TRUE(HalfMask().save(File(QStringLiteral("shot02.png"))));
+    WriteJpeg(File(QStringLiteral("shot03.jpg")), Photo(2, QString()), {QString(), QString(), QStringLiteral("2026:05:04 10:00:05")});
+    ASSERT_TRUE(HalfMask().save(File(QStringLiteral("shot04.png"))));
+    WriteJpeg(File(QStringLiteral("shot05.jpg")), Photo(3, QString()), {QString(), QString(), QStringLiteral("2026:05:04 10:00:09")});
+
+    auto* useMasks = m_dialog->findChild<QAbstractButton*>(QString::number(CImagesFromDiskDlg::IdUseMasks));
+    ASSERT_TRUE(useMasks && useMasks->isEnabled());
+    useMasks->click();
+    ASSERT_TRUE(GetImagesImportOptions().UseMasks);
+    m_dialog->AddFolder(m_files.path());
+    ASSERT_EQ(m_dialog->GetRowCount(), 5);
+    Run();
+    GetImagesImportOptions().UseMasks = false;
+
+    EXPECT_EQ(m_dialog->GetPreviousResultText(), QStringLiteral("Finished, 2 imported"));
+    ASSERT_EQ(m_dialog->GetRowCount(), 1);
+    EXPECT_EQ(m_dialog->GetRowPath(0), File(QStringLiteral("shot05.jpg")));
+    EXPECT_FALSE(m_dialog->IsRowFailed(0));
+    for (const bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened ? "reopened" : "as imported");
+        if (reopened)
+            m_job->Reopen();
+        ASSERT_EQ(Images().size(), 2u);
+        const CObjectID first = ImageOfFile(QStringLiteral("shot01.jpg"));
+        const CObjectID second = ImageOfFile(QStringLiteral("shot03.jpg"));
+        ASSERT_FALSE(first.IsEmpty() || second.IsEmpty());
+        EXPECT_EQ(AsQString(document.Impl().GetImageFileNames(first, true).second), QStringLiteral("shot02.png"));
+        EXPECT_EQ(AsQString(document.Impl().GetImageFileNames(second, true).second), QStringLiteral("shot04.png"));
+        EXPECT_TRUE(HasHalfMask(document, first));
+        EXPECT_TRUE(HasHalfMask(document, second));
+    }
+}
+
+// Of a file of several pages the largest comes in: 300 x 400 (green) of 200 x 100 (red),
+// 300 x 400 and 400 x 300 (blue, as large, later).
+TEST_P(ImagesFromDiskTest, AFileOfSeveralPagesComesInAtItsLargestPage)
+{
+    GetImagesFromDiskSettings().Reference = false;
+    QTemporaryDir scratch;
+    ASSERT_TRUE(WriteThreePageTiff(File(QStringLiteral("pages.tif")), scratch.path())) << "ImageMagick made no TIFF file";
+
+    m_dialog->AddFolder(m_files.path());
+    Run();
+    EXPECT_EQ(m_dialog->GetPreviousResultText(), QStringLiteral("Finished, 1 imported"));
+    m_job->Reopen();
+    ASSERT_EQ(Images().size(), 1u);
+    CTheDocumentImpl& store = m_job->Document().Impl();
+    const bool sqlJob = GetParam().kind == CTheDocument::StoreSql;
+    // The SQL job keeps the file linked and a draft of what was imported, in the page's
+    // proportions; the job file the picture itself.
+    const QImage kept = BitmapToQImage(sqlJob ? store.GetDraftBitmap(Images().front(), 0) : store.GetImageData(Images().front()));
+    if (sqlJob) {
+        EXPECT_LE(kept.width(), 300);
+        EXPECT_LE(std::abs(kept.width() * 4 - kept.height() * 3), 4) << kept.width() << "x" << kept.height();
+    } else {
+        EXPECT_EQ(kept.size(), QSize(300, 400));
+    }
+    // The draft is kept as a JPEG picture: its green is near enough.
+    const QRgb middle = kept.pixel(kept.width() / 2, kept.height() / 2);
+    EXPECT_TRUE(qGreen(middle) > 240 && qRed(middle) < 16 && qBlue(middle) < 16) << std::hex << middle;
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ImagesFromDiskTest, ::testing::Values(kJobFile, kSqlJob),
@@ -368,6 +464,28 @@ TEST(ImagesFromDiskScreenshot, ListedFilesWithAFailedOne)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.IsRunning(); }, kRunTimeout));
     }
     testsupport::SaveScreenshot(dialog, QStringLiteral("imagesfromdisk"));
+}
+
+// With mask files on, pictures and their masks listed in shooting order.
+TEST(ImagesFromDiskScreenshot, PicturesListedWithTheirMasks)
+{
+    ImportJob job(kJobFile);
+    const bool usedMasks = GetImagesImportOptions().UseMasks;
+    GetImagesImportOptions().UseMasks = true;
+    CImagesFromDiskDlg dialog(job.Document());
+    dialog.resize(900, 640);
+    dialog.show();
+    std::vector<ListedFile> listed;
+    for (int n = 1; n <= 8; ++n)
+        listed.push_back({QStringLiteral("/photos/Class 4B/"),
+                          QString::fromLatin1(n % 2 ? "IMG_%1.jpg" : "IMG_%1_mask.png").arg(n, 4, 10, QLatin1Char('0')), n});
+    dialog.AddFiles(listed);
+    auto* useMasks = dialog.findChild<QAbstractButton*>(QString::number(CImagesFromDiskDlg::IdUseMasks));
+    ASSERT_TRUE(useMasks);
+    EXPECT_TRUE(useMasks->isChecked());
+    EXPECT_TRUE(useMasks->isEnabled());
+    testsupport::SaveScreenshot(dialog, QStringLiteral("imagesfromdisk-masks"));
+    GetImagesImportOptions().UseMasks = usedMasks;
 }
 
 } // namespace

@@ -1,15 +1,22 @@
+#include "threepagetiff.h"
+
 #include "import/imagesfromdiskworker.h"
 #include "import/imagesimportoptions.h"
+#include "imaging/bitmapsources.h"
 #include "platform/prompt.h"
 #include "platform/profile.h"
 
 #include <QDir>
 #include <QImage>
+#include <QImageReader>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -127,6 +134,64 @@ TEST_F(ImagesFromDiskWorkerTest, LinkedPicturesAreReadAtTheDraftsSize)
     EXPECT_LT(width, 1600);
     EXPECT_GE(width * height * 3, 65536);
     EXPECT_FALSE(LoadImportPicture(QDir(m_dir.path()).filePath(QStringLiteral("none.jpg")), 0));
+}
+
+// The largest page is read; of two pages of equal area the earlier one.
+TEST_F(ImagesFromDiskWorkerTest, AFileOfSeveralPagesLoadsItsLargestPage)
+{
+    const QString tiff = QDir(m_dir.path()).filePath(QStringLiteral("pages.tif"));
+    ASSERT_TRUE(importtest::WriteThreePageTiff(tiff, m_dir.path())) << "ImageMagick made no TIFF file";
+    ASSERT_EQ(QImageReader(tiff).imageCount(), 3);
+
+    const ovuImage::ImagePtr whole = LoadImportPicture(tiff, 0);
+    ASSERT_TRUE(whole);
+    const QImage pixels = BitmapToQImage(whole);
+    EXPECT_EQ(pixels.size(), QSize(300, 400));
+    EXPECT_EQ(QColor(pixels.pixel(150, 200)), QColor(Qt::green));
+
+    // Reduced for a draft, it is still that page.
+    const ovuImage::ImagePtr reduced = LoadImportPicture(tiff, 65536);
+    ASSERT_TRUE(reduced);
+    const QImage draft = BitmapToQImage(reduced);
+    EXPECT_LT(draft.width(), 300);
+    EXPECT_GE(draft.width() * draft.height() * 3, 65536);
+    EXPECT_GT(draft.height(), draft.width());
+    EXPECT_EQ(QColor(draft.pixel(draft.width() / 2, draft.height() / 2)), QColor(Qt::green));
+}
+
+// A file of 32768 bytes or more tells how far it has been read, up to 100; a smaller one
+// tells nothing.
+TEST_F(ImagesFromDiskWorkerTest, LargeFilesTellTheirProgressAsTheyAreRead)
+{
+    QImage noise(900, 700, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < noise.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x)
+            line[x] = 0xff000000u | (random.generate() & 0xffffffu);
+    }
+    const QString large = QDir(m_dir.path()).filePath(QStringLiteral("large.jpg"));
+    ASSERT_TRUE(noise.save(large, "JPEG", 95));
+    ASSERT_GT(QFileInfo(large).size(), 4 * 65536);
+    const QString small = Picture(QStringLiteral("small.jpg"), QSize(40, 30));
+    ASSERT_LT(QFileInfo(small).size(), 32768);
+
+    for (const DWORD budget : {DWORD(0), DWORD(65536)}) {
+        std::vector<int> told;
+        const ovuImage::ImagePtr picture = LoadImportPicture(large, budget, [&](int percent) { told.push_back(percent); });
+        ASSERT_TRUE(picture);
+        ASSERT_GE(told.size(), 3u) << "budget " << budget;
+        EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+        EXPECT_EQ(std::adjacent_find(told.begin(), told.end()), told.end()) << "each share is told once";
+        EXPECT_EQ(told.back(), 100);
+        LONG width = 0;
+        picture->GetWidth(&width);
+        EXPECT_EQ(width == 900, budget == 0);
+    }
+
+    std::vector<int> told;
+    EXPECT_TRUE(LoadImportPicture(small, 0, [&](int percent) { told.push_back(percent); }));
+    EXPECT_TRUE(told.empty());
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 #include "imagesjob.h"
 
 #include "controls/menulist.h"
+#include "document/store/documentimpl.h"
+#include "document/store/ordercode.h"
+#include "document/store/orderobject.h"
 #include "foundation/options.h"
 #include "modes/images/imagefilterdlg.h"
 #include "modes/images/imagepanelevents.h"
@@ -30,9 +33,9 @@ protected:
         CTheDocument& document = m_job->Document();
         m_grade = document.AddFolder(CObjectID(), u"Grade 5", CDetailsValues());
         m_staff = document.AddFolder(CObjectID(), u"Staff", CDetailsValues());
-        const CObjectID ann = document.AddItemWithFlags(m_grade, false);
-        document.MatchToItem(1, ann);
-        document.MatchToItem(2, ann);
+        m_ann = document.AddItemWithFlags(m_grade, false);
+        document.MatchToItem(1, m_ann);
+        document.MatchToItem(2, m_ann);
         document.MatchToFolder(3, m_staff);
         m_berg = document.AddFamily(CObjectID(), CObjectID(), u"Berg", CDetailsValues());
         document.MatchToFamily(4, m_berg);
@@ -59,7 +62,7 @@ protected:
 
     std::unique_ptr<ImagesJob> m_job;
     QList<CObjectID> m_ids;
-    CObjectID m_grade, m_staff, m_berg;
+    CObjectID m_grade, m_staff, m_berg, m_ann;
 };
 
 TEST_P(ImageFilter, MatchedHidesUnmatchedImagesAndNotInverts)
@@ -167,6 +170,57 @@ TEST_P(ImageFilter, PoseModeShowsImagesWithThePose)
     QTest::mouseClick(Panel().ModeRadio(ImageFilterSettings::Pose), Qt::LeftButton);
     Panel().PickPose(QStringLiteral("Smile"));
     EXPECT_EQ(Shown(), QList<int>{2});
+}
+
+// "retouch" shows the images of the subjects marked for retouching, from the moment the
+// mark is set; "(not)" the others.
+TEST_P(ImageFilter, RetouchShowsTheImagesOfMarkedSubjects)
+{
+    QRadioButton* retouch = Panel().ModeRadio(ImageFilterSettings::Retouch);
+    ASSERT_TRUE(retouch->isEnabled());
+    QTest::mouseClick(retouch, Qt::LeftButton);
+    EXPECT_EQ(GetOptions().ImagesFilter, 9);
+    EXPECT_EQ(Shown(), QList<int>());
+
+    m_job->Document().SetObjectRetouchPending(COrderObject(COrderObject::Subject, m_ann), true, false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Shown(), (QList<int>{1, 2}));
+    QTest::mouseClick(Panel().NotCheck(), Qt::LeftButton);
+    EXPECT_EQ(Shown(), (QList<int>{3, 4, 5, 6}));
+    QTest::mouseClick(Panel().NotCheck(), Qt::LeftButton);
+
+    // A later session reads the marks again.
+    m_job->Reopen();
+    m_job->View().Refill();
+    EXPECT_EQ(Shown(), (QList<int>{1, 2}));
+}
+
+// Mode 8, which no radio stores, shows the images of subjects that count as having ordered
+// by the has-ordered options; images of anything else do not pass.
+TEST_P(ImageFilter, OrderedShowsTheImagesOfSubjectsThatOrdered)
+{
+    GetOptions().HasOrderedOrder = true;
+    GetOptions().HasOrderedOrderPack = true;
+    GetOptions().ImagesFilter = ImageFilterSettings::Ordered;
+    ImageFilterEvent changed;
+    m_job->Document().FireEvent(changed);
+    m_job->View().Refill();
+    EXPECT_EQ(Shown(), QList<int>());
+
+    COrderCodeLine line;
+    COrderCodeItem portrait;
+    portrait.kind = OrderItemPortrait;
+    portrait.code = u"1";
+    line.items.append(portrait);
+    COrderCode code;
+    code.Add(line);
+    m_job->Document().Impl().AddPreOrderItem(COrderObject(COrderObject::Subject, m_ann), code, CStringW(), CObjectID());
+    m_job->View().Refill();
+    EXPECT_EQ(Shown(), (QList<int>{1, 2}));
+
+    GetOptions().HasOrderedOrder = false;
+    m_job->View().Refill();
+    EXPECT_EQ(Shown(), QList<int>()) << "pre-orders count only with the option";
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ImageFilter, ::testing::Values(kJobFile, kSqlJob),
