@@ -3,7 +3,7 @@
 
 #include "foundation/myexception.h"
 #include "imaging/objects/textkinds.h"
-#include "memorylibrary.h"
+#include "designbuilders.h"
 #include "platform/widetext.h"
 #include "render/pageprint.h"
 #include "render/renderdevice.h"
@@ -38,7 +38,8 @@ class SheetItems : public ::testing::Test {
 protected:
     SheetItems() : job(kJobFile)
     {
-        library.AddPlate(u"plate", QStringLiteral("Plate"), TextPlate(QStringLiteral("@sheet @pagenumber/@pagecount @name")));
+        job.SaveDesign(QStringLiteral("plate"), DESIGN_PACK_PLATE_SIZED, QStringLiteral("Plate"),
+                       TextPlate(QStringLiteral("@sheet @pagenumber/@pagecount @name")));
         choice.PlateDesign = CObjectID(u"plate");
         choice.Arrangement.Units = UNITS_INCH;
         choice.Arrangement.Landscape = false;
@@ -47,8 +48,7 @@ protected:
 
     std::unique_ptr<CSheetPageItems> Sheet(const CItemsSet& items = CItemsSet(true))
     {
-        return std::make_unique<CSheetPageItems>(&job.Document(), &library, QStringLiteral("Proofs"), items, choice,
-                                                 settings);
+        return std::make_unique<CSheetPageItems>(&job.Document(), QStringLiteral("Proofs"), items, choice, settings);
     }
 
     // The pages as subject names, "-" for a break's place.
@@ -96,7 +96,6 @@ protected:
     }
 
     SheetJob job;
-    MemoryLibrary library;
     SheetDesignChoice choice;
     SheetSettings settings;
     QMap<QString, QString> m_names;
