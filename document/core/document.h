@@ -338,6 +338,8 @@ public:
     void SetItemValueFromText(const CObjectID& item, const CStringW& text);
     // Whether the subject counts as having ordered under the has-ordered options.
     bool HasItemOrdered(const CObjectID& item);
+    // Whether the subject has any order or pre-order, in any pre-order set.
+    bool ItemHasOrders(const CObjectID& item);
 
     // A new family named after the subjects' last names, with the subjects as members.
     CObjectID AddFamilyFromItems(const CObjectID& set, const CObjectID& folder, const QList<CObjectID>& items,

@@ -280,6 +280,11 @@ bool CTheDocument::HasItemOrdered(const CObjectID& item)
     return orders::HasItemOrdered(Impl(), item);
 }
 
+bool CTheDocument::ItemHasOrders(const CObjectID& item)
+{
+    return orders::ItemHasOrders(Impl(), item);
+}
+
 void CTheDocument::PopulateItemFields(const QList<CObjectID>& ids)
 {
     Populate(*this, DetailsKindSubjects, ids);

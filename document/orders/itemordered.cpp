@@ -88,4 +88,17 @@ bool HasItemOrdered(CTheDocumentImpl& store, const CObjectID& item)
     return false;
 }
 
+bool ItemHasOrders(CTheDocumentImpl& store, const CObjectID& item)
+{
+    const COrderObject subject(COrderObject::Subject, item);
+    if (!store.GetObjectOrderItems(subject, {}, {}).isEmpty())
+        return true;
+    const CPreOrders preOrders = store.GetPreOrders(subject);
+    for (const CPreOrder& customerOrders : preOrders) {
+        if (!customerOrders.isEmpty())
+            return true;
+    }
+    return false;
+}
+
 } // namespace orders

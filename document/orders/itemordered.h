@@ -1,6 +1,6 @@
 #pragma once
 
-// Whether a subject counts as having ordered, by the has-ordered options of the program.
+// Whether a subject has ordered: by the has-ordered options of the program, or at all.
 
 #include "foundation/objectid.h"
 
@@ -9,5 +9,9 @@ class CTheDocumentImpl;
 namespace orders {
 
 bool HasItemOrdered(CTheDocumentImpl& store, const CObjectID& item);
+
+// True when the subject has an item in any order, whatever its source, or a pre-order in
+// any pre-order set.
+bool ItemHasOrders(CTheDocumentImpl& store, const CObjectID& item);
 
 } // namespace orders

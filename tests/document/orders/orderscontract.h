@@ -29,6 +29,7 @@
 #include "document/orders/orderevents.h"
 #include "document/orders/ordersfilter.h"
 #include "document/store/documentimpl.h"
+#include "document/store/ordercode.h"
 #include "document/store/peopleevents.h"
 #include "foundation/options.h"
 #include "platform/variant.h"
@@ -569,6 +570,40 @@ TYPED_TEST_P(OrdersContract, TheObjectsTextKeepsToOnePreOrderSetUnlessAskedForEv
     EXPECT_EQ(Q(store.GetObjectOrdersText(this->subject, u"*")), "[A] / [B] x 5");
 }
 
+// Any order, of any source, or any pre-order in any set counts; what is removed counts no
+// more, and a reopened job answers alike.
+TYPED_TEST_P(OrdersContract, ASubjectHasOrdersByAnyOrderOrAnyPreOrder)
+{
+    CTheDocumentImpl& store = this->Store();
+    CTheDocument& document = this->m_maker->Document();
+    const COrderObject other(COrderObject::Subject, store.AddItemWithValues(this->folder.key, u"Bo", CDetailsValues()));
+    EXPECT_FALSE(document.ItemHasOrders(this->subject.key));
+
+    const CObjectID fall = store.AddOrderSet(u"Fall");
+    COrderCode code;
+    COrderCodeLine line;
+    line.packageCode = u"A";
+    line.copies = 1;
+    code.Add(line);
+    store.AddPreOrderItem(other, code, CStringW(), fall);
+    EXPECT_TRUE(document.ItemHasOrders(other.key)) << "a pre-order in a named set";
+    EXPECT_FALSE(document.ItemHasOrders(this->subject.key));
+    EXPECT_FALSE(document.ItemHasOrders(this->family.key)) << "a family is no subject";
+
+    store.AddOrder(Order("O4", 3, {Item("I4", COrderItem::TargetSubject, u"KS", "P-A", 1)}));
+    EXPECT_TRUE(document.ItemHasOrders(this->subject.key)) << "an order of any source";
+
+    this->Reopen();
+    CTheDocument& reopened = this->m_maker->Document();
+    EXPECT_TRUE(reopened.ItemHasOrders(this->subject.key));
+    EXPECT_TRUE(reopened.ItemHasOrders(other.key));
+
+    reopened.Impl().RemoveOrder(u"O4");
+    reopened.Impl().RemovePreOrders(other, fall);
+    EXPECT_FALSE(reopened.ItemHasOrders(this->subject.key));
+    EXPECT_FALSE(reopened.ItemHasOrders(other.key));
+}
+
 struct FilterCase {
     const char* name;
     int mode;
@@ -621,6 +656,6 @@ REGISTER_TYPED_TEST_SUITE_P(OrdersContract, OrdersAreListedByKeyReadBackAndRemov
                             IdentifiedLookupsAreKeptBySignatureAndReplaced,
                             TheItemsTextCountsEachPackageAndOptionsOnce,
                             TheObjectsTextKeepsToOnePreOrderSetUnlessAskedForEvery,
-                            TheFilterSelectsByModeAndChosenSet);
+                            TheFilterSelectsByModeAndChosenSet, ASubjectHasOrdersByAnyOrderOrAnyPreOrder);
 
 } // namespace orderstest
