@@ -243,14 +243,9 @@ void CSheetPageItems::BuildSubjectList()
             continue;
         if (m_settings.OrderFilter) {
             const COrderObject object(COrderObject::Subject, subject);
-            bool hasOrders = false;
-            // Without a chosen set any pre-order set counts, the default one included.
-            QList<CObjectID> sets = m_orderSets;
-            if (sets.isEmpty()) {
-                sets.append(CObjectID());
-                sets += document->GetOrderSets();
-            }
-            for (const CObjectID& orderSet : sets)
+            // Without a chosen set any order or pre-order counts.
+            bool hasOrders = m_orderSets.isEmpty() && document->ItemHasOrders(subject);
+            for (const CObjectID& orderSet : m_orderSets)
                 if (document->HasPreOrder(object, orderSet.text())) {
                     hasOrders = true;
                     break;
