@@ -952,4 +952,21 @@ HRESULT CreateImage(ImagePtr* image)
     }
 }
 
+HRESULT CreateImageFromPixels(const QImage& pixels, ImagePtr* image)
+{
+    if (!image)
+        return E_POINTER;
+    image->reset();
+    if (pixels.isNull() || qint64(pixels.width()) * pixels.height() > kMaxPicturePixels)
+        return E_INVALIDARG;
+    try {
+        auto picture = std::make_shared<Picture>();
+        picture->Assign(pixels, QImage());
+        *image = std::move(picture);
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
 } // namespace ovuImage

@@ -2,7 +2,7 @@
 
 // The engine's picture object behind ovuImage::IImage (private to the imaging library).
 
-#include "imaging/ovuimage.h"
+#include "imaging/imagetools.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -30,7 +30,8 @@ class Picture final : public IImageExtended,
                       public IImageRotateFill,
                       public IImageChromaProfile,
                       public IImageChromaMattes,
-                      public IImageSaturation {
+                      public IImageSaturation,
+                      public IImageTools {
 public:
     HRESULT GetWidth(LONG* width) override;
     HRESULT GetHeight(LONG* height) override;
@@ -75,6 +76,7 @@ public:
     HRESULT SetProfile(const QByteArray& profile) override;
     HRESULT SetMattes(const QByteArray& opaque, const QByteArray& garbage, float turns) override;
     HRESULT SetSaturation(float factor) override;
+    HRESULT ExtractRegion(const QRect& placement, LONG flags, ImagePtr* result) override;
 
     // The pixels as drawn: what the transparency colour, the mask image (fitted to the
     // picture's size) and the matte mark transparent gets alpha 0 (partly so for grey
@@ -82,6 +84,7 @@ public:
     QImage DrawablePixels() const;
 
 private:
+    friend HRESULT CreateImageFromPixels(const QImage& pixels, ImagePtr* image);
     HRESULT Resize(LONG width, LONG height, LONG bitsPerPixel, bool smooth);
     HRESULT Turn(float turns, QRgb fill);
     HRESULT TurnedMask(float turns, ImagePtr* turned) const;

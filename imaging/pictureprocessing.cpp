@@ -1,5 +1,7 @@
 #include "imaging/picture.h"
 
+#include <QPainter>
+
 #include <algorithm>
 #include <new>
 #include <vector>
@@ -53,7 +55,57 @@ void SharpenChannel(int width, int height, int kernel, int strength, Get get, Pu
     }
 }
 
+// The part `source` of the image drawn into an image of the size, in a format QPainter draws
+// into; grey comes back grey.
+QImage DrawRegion(const QImage& image, const QRectF& source, const QSize& size, bool smooth)
+{
+    const bool grey = image.format() == QImage::Format_Grayscale8;
+    QImage out(size, image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (out.isNull())
+        throw std::bad_alloc();
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), image, source);
+    painter.end();
+    return grey ? out.convertToFormat(QImage::Format_Grayscale8) : out;
+}
+
 } // namespace
+
+HRESULT Picture::ExtractRegion(const QRect& placement, LONG flags, ImagePtr* result)
+{
+    if (!result)
+        return E_POINTER;
+    result->reset();
+    if (flags != EXTRACT_SMOOTH && flags != EXTRACT_NEAREST)
+        return E_INVALIDARG;
+    if (m_pixels.isNull())
+        return E_FAIL;
+    const QRect cut = placement & m_pixels.rect();
+    if (placement.isEmpty() || cut.isEmpty())
+        return E_INVALIDARG;
+    const double width = m_pixels.width();
+    const double height = m_pixels.height();
+    const double scale = std::max(placement.width() / width, placement.height() / height);
+    // Where the picture's top left lies in the output once it covers the placement.
+    const double left = placement.x() + (placement.width() - width * scale) / 2;
+    const double top = placement.y() + (placement.height() - height * scale) / 2;
+    const QRectF source((cut.x() - left) / scale, (cut.y() - top) / scale, cut.width() / scale,
+                        cut.height() / scale);
+    try {
+        const bool smooth = flags == EXTRACT_SMOOTH;
+        auto picture = std::make_shared<Picture>();
+        picture->Assign(DrawRegion(m_pixels, source, cut.size(), smooth),
+                        m_matte.isNull() ? QImage() : DrawRegion(m_matte, source, cut.size(), smooth));
+        picture->m_maskColor = m_maskColor;
+        *result = std::move(picture);
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
 
 HRESULT Picture::Mirror(bool horizontal, bool vertical)
 {

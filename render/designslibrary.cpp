@@ -7,9 +7,9 @@ namespace {
 
 constexpr int kLayoutSet = 12;
 
-QList<SheetDesignLibrary::Entry> Listed(const CDesignSet& set)
+QList<DesignsLibrary::Entry> Listed(const CDesignSet& set)
 {
-    QList<SheetDesignLibrary::Entry> entries;
+    QList<DesignsLibrary::Entry> entries;
     for (CDesigns::Iterator it = CDesigns::Begin(set, 1); it.valid; it = CDesigns::Next(set, it)) {
         const QString name = it.GetName();
         entries.append({CObjectID(name), CDesigns::GetDesignTitle(set, name)});
@@ -24,38 +24,39 @@ ovuImage::ImageObjectPtr AsObject(const DesignObjectPtr& composite)
 
 } // namespace
 
-QList<SheetDesignLibrary::Entry> DesignsLibrary::Layouts()
+QList<DesignsLibrary::Entry> DesignsLibrary::Layouts() const
 {
-    return Listed(m_designs.GetSet(kLayoutSet));
+    return m_designs ? Listed(m_designs->GetSet(kLayoutSet)) : QList<Entry>();
 }
 
-QList<SheetDesignLibrary::Entry> DesignsLibrary::Plates()
+QList<DesignsLibrary::Entry> DesignsLibrary::Plates() const
 {
-    return Listed(m_designs.GetPlateSet(true));
+    return m_designs ? Listed(m_designs->GetPlateSet(true)) : QList<Entry>();
 }
 
-bool DesignsLibrary::HasLayout(const CObjectID& name)
+bool DesignsLibrary::HasLayout(const CObjectID& name) const
 {
-    return !name.IsEmpty() && CDesigns::HasDesign(m_designs.GetSet(kLayoutSet), name.toQString());
+    return m_designs && !name.IsEmpty() && CDesigns::HasDesign(m_designs->GetSet(kLayoutSet), name.toQString());
 }
 
-bool DesignsLibrary::HasPlate(const CObjectID& name)
+bool DesignsLibrary::HasPlate(const CObjectID& name) const
 {
-    return !name.IsEmpty() && CDesigns::HasDesign(m_designs.GetPlateSet(true), name.toQString());
+    return m_designs && !name.IsEmpty() && CDesigns::HasDesign(m_designs->GetPlateSet(true), name.toQString());
 }
 
-ovuImage::ImageObjectPtr DesignsLibrary::GetDesignImage(const CObjectID& name, bool temporary)
+ovuImage::ImageObjectPtr DesignsLibrary::GetDesignImage(const CObjectID& name, bool temporary) const
 {
     if (!HasLayout(name))
         return nullptr;
-    return AsObject(CDesigns::GetDesignImage(m_designs.GetSet(kLayoutSet), name.toQString(), temporary));
+    return AsObject(CDesigns::GetDesignImage(m_designs->GetSet(kLayoutSet), name.toQString(), temporary));
 }
 
-ovuImage::ImageObjectPtr DesignsLibrary::GetVersionImage(const CObjectID& name, bool landscape, bool temporary)
+ovuImage::ImageObjectPtr DesignsLibrary::GetVersionImage(const CObjectID& name, bool landscape, bool temporary) const
 {
     if (HasPlate(name))
-        return AsObject(CDesigns::GetVersionImage(m_designs.GetPlateSet(true), name.toQString(), landscape, temporary));
+        return AsObject(CDesigns::GetVersionImage(m_designs->GetPlateSet(true), name.toQString(), landscape, temporary));
     if (HasLayout(name))
-        return AsObject(CDesigns::GetVersionImage(m_designs.GetSet(kLayoutSet), name.toQString(), landscape, temporary));
+        return AsObject(
+            CDesigns::GetVersionImage(m_designs->GetSet(kLayoutSet), name.toQString(), landscape, temporary));
     return nullptr;
 }

@@ -1,14 +1,17 @@
 #include "render/page.h"
 
 #include "document/core/document.h"
+#include "document/store/onerror.h"
 #include "render/comcheck.h"
 #include "foundation/myexception.h"
 #include "imaging/objects/kinds.h"
 #include "platform/prompt.h"
 #include "platform/variant.h"
 #include "platform/widetext.h"
+#include "resources/stringtable.h"
 #include "render/designdraw.h"
 #include "render/designfill.h"
+#include "render/designrender.h"
 #include "render/icmsourcespace.h"
 #include "render/renderdevice.h"
 
@@ -20,9 +23,6 @@
 using namespace ovuImage;
 
 namespace {
-
-constexpr HRESULT kBitmapFileMissing = HRESULT(0x80040202);
-constexpr HRESULT kBitmapFileUnreadable = HRESULT(0x80040203);
 
 // The final-image states of the open documents; the states are kept alive by their pages.
 QReadWriteLock& RegistryLock()
@@ -36,6 +36,10 @@ std::map<CTheDocument*, std::weak_ptr<CPage::FinalImages>>& Registry()
     static std::map<CTheDocument*, std::weak_ptr<CPage::FinalImages>> registry;
     return registry;
 }
+
+// The message texts of a picture file that cannot be had.
+constexpr int kCannotFindBitmapFile = 912;
+constexpr int kCannotOpenBitmapFile = 913;
 
 void AppendLe(QCryptographicHash& md5, quint32 value)
 {
@@ -156,6 +160,11 @@ CPage::~CPage()
     m_sink->Detach();
 }
 
+CDesigns* CPage::GetDesigns()
+{
+    return Document() ? Document()->GetDesigns() : nullptr;
+}
+
 bool CPage::GetValue(const CStringW*, const CStringW&, int, VARIANT&, int)
 {
     return false;
@@ -207,11 +216,10 @@ ImagePtr CPage::GetFinalImage(const CObjectID& image)
         try {
             return document->GetFinalBitmap(image);
         } catch (const CMyException& error) {
-            if (error.code != kBitmapFileMissing && error.code != kBitmapFileUnreadable)
+            if (error.code != E_CANNOT_FIND_IMAGE_FILE && error.code != E_CANNOT_OPEN_IMAGE_FILE)
                 throw;
-            const QString text = (error.code == kBitmapFileMissing ? QStringLiteral("Cannot find bitmap image file %1")
-                                                                   : QStringLiteral("Cannot open bitmap image file %1"))
-                                     .arg(AsQString(document->GetImagePath(image)));
+            const int message = error.code == E_CANNOT_FIND_IMAGE_FILE ? kCannotFindBitmapFile : kCannotOpenBitmapFile;
+            const QString text = FormatResString(message, {AsQString(document->GetImagePath(image))});
             const int answer = AfxMessageBox(text, MB_ABORTRETRYIGNORE | MB_ICONWARNING | MB_SYSTEMMODAL);
             if (answer == IDABORT)
                 throw;
@@ -219,6 +227,14 @@ ImagePtr CPage::GetFinalImage(const CObjectID& image)
                 return nullptr;
         }
     }
+}
+
+ImagePtr CPage::GetPictureBackground(const CObjectID& image, bool final)
+{
+    if (!final)
+        return Document()->GetImageBackgroundBitmap(image);
+    OnErrorAbortRetryIgnore onError;
+    return Document()->GetImageCachedBackgroundBitmap(image, onError);
 }
 
 void CPage::AttachImageHolder(const ImageObjectPtr& holder, int kind, const CObjectID& image, const CObjectID& view,
@@ -324,7 +340,7 @@ void CPage::FillImageHolder(const ImageObjectPtr& holderObject, const CObjectID&
         mask = document->GetImageMaskBitmap(image, kind == HolderFinal);
     ImagePtr background;
     if (level == 0)
-        background = document->GetImageBackgroundBitmap(image);
+        background = GetPictureBackground(image, kind == HolderFinal);
     if (!picture)
         THROW_MY(E_FAIL, "E_FAIL");
 
@@ -340,29 +356,7 @@ void CPage::FillImageHolder(const ImageObjectPtr& holderObject, const CObjectID&
         content = made;
         frame = std::dynamic_pointer_cast<IBitmapFrame>(made);
     }
-    if (auto cropScale = std::dynamic_pointer_cast<IBitmapCropScale>(content)) {
-        CheckCom(cropScale->SetCropX(crop.CropX));
-        CheckCom(cropScale->SetCropY(crop.CropY));
-        CheckCom(cropScale->SetScale(crop.Scale));
-    }
-    if (crop.HasTrim)
-        if (auto aspect = std::dynamic_pointer_cast<IBitmapAspectRatio>(content)) {
-            LONG width = 0;
-            LONG height = 0;
-            picture->GetWidth(&width);
-            picture->GetHeight(&height);
-            const LONG larger = std::max(crop.TrimX, crop.TrimY);
-            const LONG smaller = std::min(crop.TrimX, crop.TrimY);
-            CheckCom(aspect->SetAspectWidth(width > height ? larger : smaller));
-            CheckCom(aspect->SetAspectHeight(width > height ? smaller : larger));
-            CheckCom(aspect->SetEnabled(1));
-        }
-    if (mask)
-        if (auto masked = std::dynamic_pointer_cast<IObjectMask>(content))
-            CheckCom(masked->SetMask(mask));
-    if (background)
-        if (auto withBackground = std::dynamic_pointer_cast<IBitmapBackground>(content))
-            CheckCom(withBackground->SetBackground(background));
+    SetFramePicture(content, picture, mask, background, crop);
     CheckCom(content->SetValue(kIcmTransformValue, VariantFromI4(document->GetImageType(image))));
     if (kind == HolderFinal) {
         CheckCom(content->SetValue(QStringLiteral("id"), VariantFromQString(image.toQString())));

@@ -16,6 +16,7 @@
 #include <memory>
 #include <set>
 
+class CDesigns;
 class CTheDocument;
 class QPainter;
 class RenderDevice;
@@ -75,6 +76,8 @@ public:
                       LONG options, int block);
 
     std::set<CObjectID> GetUsedImages() const { return m_usedImages; }
+    // The job's library of designs; none without a document.
+    CDesigns* GetDesigns();
 
     bool GetValue(const CStringW* object, const CStringW& field, int flags, VARIANT& value, int mode) override;
 
@@ -94,6 +97,9 @@ public:
 protected:
     CTheDocument* Document() const { return GetDocument(); }
     void NoteUsedImage(const CObjectID& image) { m_usedImages.insert(image); }
+    // The background of an image's picture; for a final picture read through the cache,
+    // asking Abort, Retry or Ignore when its file cannot be had (Abort raises).
+    ovuImage::ImagePtr GetPictureBackground(const CObjectID& image, bool final);
 
 private:
     class AccessSink;

@@ -1,10 +1,11 @@
 #include "render/sheetdesignsdlg.h"
 
 #include "controls/menulist.h"
+#include "document/core/document.h"
 #include "render/designdraw.h"
 #include "render/icmsourcespace.h"
 #include "render/renderdevice.h"
-#include "render/sheetdesignlibrary.h"
+#include "render/designslibrary.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -105,9 +106,9 @@ void CSheetDesignsDlg::CPreviewCtl::paintEvent(QPaintEvent*)
     painter.drawRect(fitted.adjusted(-1, -1, 0, 0));
 }
 
-CSheetDesignsDlg::CSheetDesignsDlg(SheetDesignLibrary& library, const SheetDesignChoice& choice, bool wizard,
+CSheetDesignsDlg::CSheetDesignsDlg(CTheDocument* document, const SheetDesignChoice& choice, bool wizard,
                                    QWidget* parent)
-    : QDialog(parent), m_library(library), m_choice(choice), m_wizard(wizard)
+    : QDialog(parent), m_document(document), m_choice(choice), m_wizard(wizard)
 {
     setWindowTitle(QStringLiteral("Templates/arrangement"));
     auto* layout = new QHBoxLayout(this);
@@ -281,9 +282,10 @@ CSheetDesignsDlg::CSheetDesignsDlg(SheetDesignLibrary& library, const SheetDesig
     connect(m_units, &CMenuList::picked, this, &CSheetDesignsDlg::OnUnitsPicked);
 
     // Initialisation.
-    for (const SheetDesignLibrary::Entry& entry : m_library.Layouts())
+    const DesignsLibrary library = Library();
+    for (const DesignsLibrary::Entry& entry : library.Layouts())
         m_layouts->Add(entry.name.toQString(), entry.title, false);
-    for (const SheetDesignLibrary::Entry& entry : m_library.Plates())
+    for (const DesignsLibrary::Entry& entry : library.Plates())
         m_plates->Add(entry.name.toQString(), entry.title, false);
     m_filling = true;
     m_plates->Select(m_choice.PlateDesign.toQString(), true);
@@ -359,6 +361,11 @@ SheetArrangement CSheetDesignsDlg::ReadControls() const
     return a;
 }
 
+DesignsLibrary CSheetDesignsDlg::Library() const
+{
+    return DesignsLibrary(m_document ? m_document->GetDesigns() : nullptr);
+}
+
 void CSheetDesignsDlg::ShowDesign(CPreviewCtl* preview, const QString& name, bool layout)
 {
     preview->SetObject(nullptr);
@@ -366,8 +373,9 @@ void CSheetDesignsDlg::ShowDesign(CPreviewCtl* preview, const QString& name, boo
         return;
     try {
         const CObjectID id(name);
-        if (layout ? m_library.HasLayout(id) : m_library.HasPlate(id))
-            preview->SetObject(m_library.GetVersionImage(id, true, false));
+        const DesignsLibrary library = Library();
+        if (layout ? library.HasLayout(id) : library.HasPlate(id))
+            preview->SetObject(library.GetVersionImage(id, true, false));
     } catch (const std::exception&) {
         // A design that does not load leaves its preview empty; the lists still offer it.
     }

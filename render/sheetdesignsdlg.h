@@ -19,7 +19,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class SheetDesignLibrary;
+class CTheDocument;
+class DesignsLibrary;
 
 class CSheetDesignsDlg : public QDialog, public CButtonListCtlOwner {
     Q_OBJECT
@@ -51,8 +52,8 @@ public:
         IdSaveDefault = 3264,
     };
 
-    CSheetDesignsDlg(SheetDesignLibrary& library, const SheetDesignChoice& choice, bool wizard,
-                     QWidget* parent = nullptr);
+    // The designs offered are those of the document's library of designs.
+    CSheetDesignsDlg(CTheDocument* document, const SheetDesignChoice& choice, bool wizard, QWidget* parent = nullptr);
 
     // The choice as edited; after OK or "< &Back" the result.
     const SheetDesignChoice& Choice() const { return m_choice; }
@@ -84,7 +85,9 @@ private:
     void Finish(int result);
     void OnSaveDefault();
 
-    SheetDesignLibrary& m_library;
+    DesignsLibrary Library() const;
+
+    CTheDocument* m_document;
     SheetDesignChoice m_choice;
     bool m_wizard;
     PlateArrangementMap m_arrangements;

@@ -4,7 +4,6 @@
 #include "foundation/myexception.h"
 #include "imaging/objects/kinds.h"
 #include "render/designrender.h"
-#include "render/sheetdesignlibrary.h"
 
 using namespace ovuImage;
 
@@ -41,8 +40,7 @@ void ShiftItems(const ImageObjectPtr& plate, double dx, double dy)
 
 } // namespace
 
-CSheetPage::CSheetPage(CTheDocument* document, SheetDesignLibrary* library, const SheetDesignChoice& choice)
-    : CPage(document), m_library(library), m_choice(choice)
+CSheetPage::CSheetPage(CTheDocument* document, const SheetDesignChoice& choice) : CPage(document), m_choice(choice)
 {
     BuildBlocks(SheetFront);
     if (GetDuplexMode() != 0)
@@ -72,9 +70,7 @@ TOvuSize CSheetPage::GetPageSize()
 {
     const SheetArrangement& a = Arrangement();
     if (IsLayout()) {
-        if (!m_library || !m_library->HasLayout(a.LayoutDesign))
-            return TOvuSize{UNITS_INCH, 0, 0, 0};
-        const ImageObjectPtr layout = m_library->GetDesignImage(a.LayoutDesign, false);
+        const ImageObjectPtr layout = Library().GetDesignImage(a.LayoutDesign, false);
         if (!layout)
             return TOvuSize{UNITS_INCH, 0, 0, 0};
         TOvuSize size;
@@ -98,9 +94,10 @@ ImageObjectPtr CSheetPage::GetPageBackground(bool temporary)
     if (slot)
         return slot;
     if (IsLayout()) {
-        if (!m_library || !m_library->HasLayout(Arrangement().LayoutDesign))
+        const DesignsLibrary library = Library();
+        if (!library.HasLayout(Arrangement().LayoutDesign))
             return nullptr;
-        slot = m_library->GetDesignImage(Arrangement().LayoutDesign, temporary);
+        slot = library.GetDesignImage(Arrangement().LayoutDesign, temporary);
         if (!slot)
             THROW_MY(E_NOINTERFACE, "E_NOINTERFACE");
         return slot;
@@ -118,9 +115,10 @@ ImageObjectPtr CSheetPage::GetPlateObject(int side, bool temporary, bool landsca
     ImageObjectPtr& slot = m_plates[side * 4 + (temporary ? 2 : 0) + (landscape ? 1 : 0)];
     if (slot)
         return slot;
-    if (!m_library || !m_library->HasPlate(m_choice.PlateDesign))
+    const DesignsLibrary library = Library();
+    if (!library.HasPlate(m_choice.PlateDesign))
         return nullptr;
-    ImageObjectPtr plate = m_library->GetVersionImage(m_choice.PlateDesign, landscape, temporary);
+    ImageObjectPtr plate = library.GetVersionImage(m_choice.PlateDesign, landscape, temporary);
     if (!plate)
         return nullptr;
     const int duplex = GetDuplexMode();

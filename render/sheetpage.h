@@ -5,17 +5,17 @@
 // and, for duplex cutting, the mirrored back side. The concrete sheet is CSheetPageItems.
 
 #include "imaging/objects/imageobject.h"
+#include "render/designslibrary.h"
 #include "render/page.h"
 #include "render/sheetdesigns.h"
 #include "render/sheetlayout.h"
 
 #include <QVector>
 
-class SheetDesignLibrary;
-
 class CSheetPage : public CPage {
 public:
-    CSheetPage(CTheDocument* document, SheetDesignLibrary* library, const SheetDesignChoice& choice);
+    // The designs come from the document's library of designs.
+    CSheetPage(CTheDocument* document, const SheetDesignChoice& choice);
 
     virtual bool BuildPages() = 0;
     virtual void InvalidatePages() {}
@@ -43,13 +43,12 @@ public:
 
 protected:
     const SheetArrangement& Arrangement() const { return m_choice.Arrangement; }
-    SheetDesignLibrary* Library() const { return m_library; }
+    DesignsLibrary Library() { return DesignsLibrary(GetDesigns()); }
 
 private:
     bool IsLayout() const;
     void BuildBlocks(int side);
 
-    SheetDesignLibrary* m_library;
     SheetDesignChoice m_choice;
     ovuImage::ImageObjectPtr m_backgrounds[2];
     ovuImage::ImageObjectPtr m_plates[8];

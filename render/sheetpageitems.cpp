@@ -10,6 +10,7 @@
 #include "imaging/objects/kinds.h"
 #include "platform/variant.h"
 #include "platform/widetext.h"
+#include "resources/stringtable.h"
 #include "render/designdraw.h"
 #include "render/designfill.h"
 #include "render/designrender.h"
@@ -26,6 +27,8 @@ using namespace ovuImage;
 namespace {
 
 const QString kTab = QStringLiteral("\t");
+// The name the sheets give the job's default order set.
+constexpr int kDefaultOrderSetName = 1418;
 
 VARIANT Text(const QString& text)
 {
@@ -117,7 +120,7 @@ public:
             bool known = true;
             if (name == QLatin1String("ordersetname")) {
                 for (const CObjectID& set : m_sheet->m_orderSets)
-                    parts << (set.IsEmpty() ? QStringLiteral("[default]") : AsQString(document->GetOrderSetName(set)));
+                    parts << (set.IsEmpty() ? LoadResString(kDefaultOrderSetName) : AsQString(document->GetOrderSetName(set)));
             } else if (name == QLatin1String("order-thisset")) {
                 for (const CObjectID& set : m_sheet->m_orderSets)
                     parts << orderText(set);
@@ -190,10 +193,9 @@ private:
 
 // ---- construction, subjects and pages
 
-CSheetPageItems::CSheetPageItems(CTheDocument* document, SheetDesignLibrary* library, const QString& sheetName,
-                                 const CItemsSet& items, const SheetDesignChoice& choice,
-                                 const SheetSettings& settings)
-    : CSheetPage(document, library, choice), m_sheetName(sheetName), m_items(items), m_settings(settings)
+CSheetPageItems::CSheetPageItems(CTheDocument* document, const QString& sheetName, const CItemsSet& items,
+                                 const SheetDesignChoice& choice, const SheetSettings& settings)
+    : CSheetPage(document, choice), m_sheetName(sheetName), m_items(items), m_settings(settings)
 {
     m_states[0].progressive = true;
     m_states[2].finalImages = true;
@@ -241,14 +243,9 @@ void CSheetPageItems::BuildSubjectList()
             continue;
         if (m_settings.OrderFilter) {
             const COrderObject object(COrderObject::Subject, subject);
-            bool hasOrders = false;
-            // Without a chosen set any pre-order set counts, the default one included.
-            QList<CObjectID> sets = m_orderSets;
-            if (sets.isEmpty()) {
-                sets.append(CObjectID());
-                sets += document->GetOrderSets();
-            }
-            for (const CObjectID& orderSet : sets)
+            // Without a chosen set any order or pre-order counts.
+            bool hasOrders = m_orderSets.isEmpty() && document->ItemHasOrders(subject);
+            for (const CObjectID& orderSet : m_orderSets)
                 if (document->HasPreOrder(object, orderSet.text())) {
                     hasOrders = true;
                     break;
@@ -625,7 +622,7 @@ ImageObjectPtr CSheetPageItems::MakePicture(const CObjectID& image, const CObjec
         picture = document->GetDraftBitmap(image, 2);
         mask = document->GetImageMaskBitmap(image, false);
     }
-    background = document->GetImageBackgroundBitmap(image);
+    background = GetPictureBackground(image, final);
     const CCropScale crop = document->GetImageCropScale(image, view);
     const ImageObjectPtr frame = MakeBitmapFrame(picture, mask, background, crop);
     CheckCom(frame->SetValue(kIcmTransformValue, VariantFromI4(document->GetImageType(image))));

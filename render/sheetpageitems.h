@@ -17,8 +17,8 @@
 class CSheetPageItems : public CSheetPage {
 public:
     // Builds the subject list and the pages; a failure leaves no pages.
-    CSheetPageItems(CTheDocument* document, SheetDesignLibrary* library, const QString& sheetName,
-                    const CItemsSet& items, const SheetDesignChoice& choice, const SheetSettings& settings);
+    CSheetPageItems(CTheDocument* document, const QString& sheetName, const CItemsSet& items,
+                    const SheetDesignChoice& choice, const SheetSettings& settings);
     ~CSheetPageItems() override;
 
     void BuildSubjectList();

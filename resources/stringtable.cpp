@@ -12,6 +12,9 @@ struct StringEntry {
 
 // Sorted by number.
 constexpr StringEntry kStrings[] = {
+    {912, "Cannot find bitmap image file %1!s!"},
+    {913, "Cannot open bitmap image file %1!s!"},
+    {1418, "[default]"},
     {32808, "Edit image guides to aid cropping and scaling\nImage Guides"},
     {32812, "Setup the fields for this job\nSetup Fields"},
     {33201, "Open template designer screen\nDesign Mode"},
@@ -31,6 +34,34 @@ QString LoadResString(int id)
     if (found == std::end(kStrings) || found->id != id)
         return QString();
     return QString::fromUtf8(found->text);
+}
+
+QString FormatResString(int id, const QStringList& args)
+{
+    const QString text = LoadResString(id);
+    QString result;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar next = i + 1 < text.size() ? text[i + 1] : QChar();
+        if (text[i] != QLatin1Char('%') || !(next == QLatin1Char('%') || (next >= QLatin1Char('1') && next <= QLatin1Char('9')))) {
+            result += text[i];
+            continue;
+        }
+        ++i;
+        if (next == QLatin1Char('%')) {
+            result += next;
+            continue;
+        }
+        // A printf-style format between exclamation marks: the arguments are texts.
+        if (i + 1 < text.size() && text[i + 1] == QLatin1Char('!')) {
+            const int close = text.indexOf(QLatin1Char('!'), i + 2);
+            if (close > 0)
+                i = close;
+        }
+        const int n = next.digitValue();
+        if (n <= args.size())
+            result += args[n - 1];
+    }
+    return result;
 }
 
 QString CommandPrompt(int id)

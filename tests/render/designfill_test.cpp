@@ -4,7 +4,7 @@
 #include "foundation/myexception.h"
 #include "imaging/objects/kinds.h"
 #include "imaging/objects/textkinds.h"
-#include "memorylibrary.h"
+#include "designbuilders.h"
 #include "platform/variant.h"
 #include "platform/widetext.h"
 #include "render/designfill.h"

@@ -2,13 +2,20 @@
 // to a page that get their picture only while they are drawn, and the keys of their frames.
 
 #include "foundation/myexception.h"
+#include "imaging/bitmapsources.h"
 #include "imaging/objects/kinds.h"
-#include "memorylibrary.h"
+#include "designbuilders.h"
 #include "render/designrender.h"
+#include "platform/prompt.h"
+#include "platform/widetext.h"
 #include "render/page.h"
 #include "sheetjob.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 using namespace ovuImage;
 using namespace sheettest;
@@ -37,7 +44,86 @@ ImageObjectPtr ContentOf(const ImageObjectPtr& holder)
     return content;
 }
 
+// A picture file the job links to, gone or spoilt after it was added.
+struct BrokenFileCase {
+    StoreKind store;
+    bool missing;
+    const char* message;
+};
+void PrintTo(const BrokenFileCase& c, std::ostream* out) { *out << c.store.name << (c.missing ? " missing" : " spoilt"); }
+
+class FinalImageFile : public ::testing::TestWithParam<BrokenFileCase> {};
+
 } // namespace
+
+TEST_P(FinalImageFile, AsksAbortRetryIgnoreAndIgnoreLeavesTheHolderEmpty)
+{
+    const BrokenFileCase& c = GetParam();
+    SheetJob job(c.store);
+    CTheDocument& document = job.Document();
+    const QString file = QDir(job.Folder()).filePath(QStringLiteral("linked.png"));
+    QImage pixels(40, 30, QImage::Format_RGB32);
+    pixels.fill(Qt::blue);
+    ASSERT_TRUE(pixels.save(file));
+    ImagePtr picture;
+    CreateImage(&picture);
+    ASSERT_EQ(picture->LoadFile(file, 0), S_OK);
+    CNewImageInfo info;
+    info.Bitmap = picture;
+    info.Path = file.toStdU16String();
+    const CObjectID image = document.AddImage(ImageTypeIndividual, -1, info, 1, nullptr);
+    ASSERT_TRUE(document.IsLinkedImage(image));
+    if (c.missing) {
+        ASSERT_TRUE(QFile::remove(file));
+    } else {
+        QFile spoilt(file);
+        ASSERT_TRUE(spoilt.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        spoilt.write("not a picture");
+    }
+    HolderPage page(&document);
+    const QString expected = QString::fromLatin1(c.message) + AsQString(document.GetImagePath(image));
+
+    {
+        ScriptedPrompts prompts;
+        prompts.answer({IDRETRY, IDIGNORE});
+        EXPECT_EQ(page.GetFinalImage(image), nullptr);
+        ASSERT_EQ(prompts.asked().size(), 2u) << "Retry reads the file again";
+        EXPECT_EQ(prompts.asked()[0].text, expected);
+        EXPECT_EQ(prompts.asked()[0].style, UINT(MB_ABORTRETRYIGNORE | MB_ICONWARNING | MB_SYSTEMMODAL));
+    }
+    {
+        ScriptedPrompts prompts;
+        prompts.answer(IDABORT);
+        try {
+            page.GetFinalImage(image);
+            ADD_FAILURE() << "Abort goes on to the caller";
+        } catch (const CMyException& error) {
+            EXPECT_EQ(error.code, c.missing ? E_CANNOT_FIND_IMAGE_FILE : E_CANNOT_OPEN_IMAGE_FILE);
+        }
+    }
+    {
+        // Drawn, the holder asks for its picture; Ignore leaves it empty and the page quiet.
+        ScriptedPrompts prompts;
+        prompts.answer(IDIGNORE);
+        const ImageObjectPtr holder = Holder();
+        page.AttachImageHolder(holder, CPage::HolderFinal, image, CObjectID(), 0);
+        ImageObjectPtr root = Composite(3, 4);
+        Place(root, holder, 1.5, 2, 3, 4);
+        ASSERT_NE(RenderDesignToImage(&document, root, 300, 400), nullptr);
+        EXPECT_EQ(prompts.asked().size(), 1u);
+        EXPECT_EQ(ContentOf(holder), nullptr);
+        page.DetachImageHolder(holder);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, FinalImageFile,
+                         ::testing::Values(BrokenFileCase{kJobFile, true, "Cannot find bitmap image file "},
+                                           BrokenFileCase{kJobFile, false, "Cannot open bitmap image file "},
+                                           BrokenFileCase{kSqlJob, true, "Cannot find bitmap image file "},
+                                           BrokenFileCase{kSqlJob, false, "Cannot open bitmap image file "}),
+                         [](const auto& info) {
+                             return std::string(info.param.store.name) + (info.param.missing ? "Missing" : "Spoilt");
+                         });
 
 TEST(FinalImages, ModesByTypeAndScopesRestoreTheirMaps)
 {
@@ -98,7 +184,7 @@ TEST(FinalImages, HolderGetsItsPictureOnlyWhileDrawn)
 
     ImageObjectPtr root = Composite(3, 4);
     Place(root, holder, 1.5, 2, 3, 4);
-    QImage drawn = RenderDesignToImage(nullptr, root, 300, 400);
+    const QImage drawn = BitmapToQImage(RenderDesignToImage(nullptr, root, 300, 400));
     const QColor expected = ColourOf(1);
     EXPECT_NEAR(drawn.pixelColor(150, 200).red(), expected.red(), 6);
     EXPECT_NEAR(drawn.pixelColor(150, 200).blue(), expected.blue(), 6);

@@ -1,7 +1,7 @@
 // A page at its place on the paper, and its preview in a dialog's rectangle.
 
 #include "imaging/objects/kinds.h"
-#include "memorylibrary.h"
+#include "designbuilders.h"
 #include "render/page.h"
 #include "render/pageprint.h"
 #include "render/renderdevice.h"

@@ -1,14 +1,16 @@
 // "Templates/arrangement": the lists of layouts and plates with their previews, the enabling
 // and validation rules, units, duplex cuts and the arrangement kept per plate.
 
+#include "designbuilders.h"
 #include "imaging/objects/kinds.h"
-#include "memorylibrary.h"
 #include "render/sheetdesignsdlg.h"
+#include "sheetjob.h"
 #include "support/dialogcontrols.h"
 #include "support/menulistpick.h"
 #include "support/screenshot.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -18,6 +20,7 @@
 
 
 using namespace ovuImage;
+using namespace sheettest;
 using testsupport::Click;
 using testsupport::Control;
 
@@ -27,27 +30,28 @@ using D = CSheetDesignsDlg;
 
 ImageObjectPtr Design(double width, double height, COLORREF colour)
 {
-    ImageObjectPtr root;
-    CreateImageObject(KIND_COMPOSITE, &root);
-    root->SetFrame(TOvuSize{UNITS_INCH, width, height, 0});
+    const ImageObjectPtr root = Composite(width, height);
     ImageObjectPtr fill;
     CreateImageObject(KIND_FILL, &fill);
     std::dynamic_pointer_cast<IFillObject>(fill)->SetColors(colour, colour);
-    const OvuFrame frame{UNITS_INCH, width / 2, height / 2, width * 0.8, height * 0.8, 0};
-    std::dynamic_pointer_cast<IImageComposite>(root)->Insert(VARIANT(), QString(), &frame, nullptr, fill);
+    Place(root, fill, width / 2, height / 2, width * 0.8, height * 0.8);
     return root;
 }
-
-using sheettest::MemoryLibrary;
 
 class SheetDesignsDialog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_library.AddLayout(u"layout8x10", QStringLiteral("Composite 8x10"), Design(8, 10, 0x00C08040));
-        m_library.AddPlate(u"plate4x6", QStringLiteral("Portrait 4x6"), Design(4, 6, 0x004080C0));
-        m_library.AddPlate(u"wallet", QStringLiteral("Wallets"), Design(2.5, 3.5, 0x0040C040));
-        m_library.AddPlate(u"missing", QStringLiteral("Missing design"), nullptr);
+        m_job.SaveDesign(QStringLiteral("layout8x10"), DESIGN_SHEET_LAYOUT, QStringLiteral("Composite 8x10"),
+                         Design(8, 10, 0x00C08040));
+        m_job.SaveDesign(QStringLiteral("plate4x6"), DESIGN_PACK_PLATE_SIZED, QStringLiteral("Portrait 4x6"),
+                         Design(4, 6, 0x004080C0));
+        m_job.SaveDesign(QStringLiteral("wallet"), DESIGN_PACK_PLATE_SIZED, QStringLiteral("Wallets"),
+                         Design(2.5, 3.5, 0x0040C040));
+        // Listed by the last scan, gone from the folder since.
+        m_job.SaveDesign(QStringLiteral("missing"), DESIGN_PACK_PLATE_SIZED, QStringLiteral("Missing design"),
+                         Design(4, 6, 0));
+        QFile::remove(QDir(m_job.TemplatesFolder()).filePath(QStringLiteral("missing.pit")));
         PlateArrangements().Clear();
         DefaultSheetDesign() = SheetDesignChoice();
     }
@@ -74,7 +78,8 @@ protected:
         return choice;
     }
 
-    MemoryLibrary m_library;
+    SheetJob m_job{kJobFile};
+    CTheDocument* m_document = &m_job.Document();
 };
 
 } // namespace
@@ -83,7 +88,7 @@ TEST_F(SheetDesignsDialog, ShowsTheChoiceAndItsPreviews)
 {
     SheetDesignChoice choice = PlainChoice();
     choice.Arrangement.LayoutDesign = CObjectID(u"layout8x10");
-    D dialog(m_library, choice, false);
+    D dialog(m_document, choice, false);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Templates/arrangement"));
     EXPECT_EQ(dialog.okButton()->text(), QStringLiteral("OK"));
     EXPECT_EQ(dialog.plateList()->GetSelectedValue(), QStringLiteral("plate4x6"));
@@ -103,14 +108,14 @@ TEST_F(SheetDesignsDialog, OkNeedsAPlateALayoutForLayoutBackgroundsAndPositiveCo
 {
     SheetDesignChoice noPlate = PlainChoice();
     noPlate.PlateDesign = CObjectID();
-    D first(m_library, noPlate, false);
+    D first(m_document, noPlate, false);
     EXPECT_FALSE(first.okButton()->isEnabled());
     Click(Control<QRadioButton>(first, D::IdFixedSize));
     Control<QLineEdit>(first, D::IdWidth)->setText(QStringLiteral("8"));
     Control<QLineEdit>(first, D::IdHeight)->setText(QStringLiteral("10"));
     EXPECT_FALSE(first.okButton()->isEnabled()) << "no plate, whatever else";
 
-    D dialog(m_library, PlainChoice(), false);
+    D dialog(m_document, PlainChoice(), false);
     Click(Control<QRadioButton>(dialog, D::IdLayoutBackground));
     EXPECT_FALSE(dialog.okButton()->isEnabled()) << "no layout selected";
     EXPECT_FALSE(Control<QLineEdit>(dialog, D::IdAcross)->isEnabled());
@@ -137,7 +142,7 @@ TEST_F(SheetDesignsDialog, UnitsConvertTheLengths)
     SheetDesignChoice choice = PlainChoice();
     choice.Arrangement.Units = UNITS_MM;
     choice.Arrangement.LeftMargin = 25.4;
-    D dialog(m_library, choice, false);
+    D dialog(m_document, choice, false);
     QLineEdit* left = Control<QLineEdit>(dialog, D::IdLeft);
     EXPECT_EQ(left->text(), QStringLiteral("25.4"));
     PickMenuListText(dialog.unitsList(), QStringLiteral("inch"));
@@ -152,7 +157,7 @@ TEST_F(SheetDesignsDialog, UnitsConvertTheLengths)
 
 TEST_F(SheetDesignsDialog, DuplexCutsExcludeEachOther)
 {
-    D dialog(m_library, PlainChoice(), false);
+    D dialog(m_document, PlainChoice(), false);
     QCheckBox* leftRight = Control<QCheckBox>(dialog, D::IdCutLeftRight);
     QCheckBox* topBottom = Control<QCheckBox>(dialog, D::IdCutTopBottom);
     Click(leftRight);
@@ -167,7 +172,7 @@ TEST_F(SheetDesignsDialog, DuplexCutsExcludeEachOther)
 TEST_F(SheetDesignsDialog, ArrangementIsKeptPerPlateAndOnlyOkStoresIt)
 {
     {
-        D dialog(m_library, PlainChoice(), false);
+        D dialog(m_document, PlainChoice(), false);
         Control<QLineEdit>(dialog, D::IdAcross)->setText(QStringLiteral("4"));
         Choose(dialog, dialog.plateList(), QStringLiteral("wallet"));
         EXPECT_EQ(Control<QLineEdit>(dialog, D::IdAcross)->text(), QStringLiteral("1")) << "a new plate starts from the defaults";
@@ -178,7 +183,7 @@ TEST_F(SheetDesignsDialog, ArrangementIsKeptPerPlateAndOnlyOkStoresIt)
     }
     EXPECT_TRUE(PlateArrangements().Entries().empty()) << "Cancel stores nothing";
 
-    D dialog(m_library, PlainChoice(), false);
+    D dialog(m_document, PlainChoice(), false);
     Choose(dialog, dialog.plateList(), QStringLiteral("wallet"));
     Control<QLineEdit>(dialog, D::IdAcross)->setText(QStringLiteral("5"));
     QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
@@ -190,7 +195,7 @@ TEST_F(SheetDesignsDialog, ArrangementIsKeptPerPlateAndOnlyOkStoresIt)
 
 TEST_F(SheetDesignsDialog, MissingPlateShowsAnEmptyPreview)
 {
-    D dialog(m_library, PlainChoice(), false);
+    D dialog(m_document, PlainChoice(), false);
     Choose(dialog, dialog.plateList(), QStringLiteral("missing"));
     EXPECT_EQ(dialog.platePreview()->Object(), nullptr);
     EXPECT_TRUE(dialog.okButton()->isEnabled());
@@ -198,7 +203,7 @@ TEST_F(SheetDesignsDialog, MissingPlateShowsAnEmptyPreview)
 
 TEST_F(SheetDesignsDialog, WizardBackAndSaveAsDefault)
 {
-    D dialog(m_library, PlainChoice(), true);
+    D dialog(m_document, PlainChoice(), true);
     EXPECT_EQ(dialog.okButton()->text(), QStringLiteral("Next >"));
     Control<QLineEdit>(dialog, D::IdDown)->setText(QStringLiteral("7"));
     QTest::mouseClick(Control<QPushButton>(dialog, D::IdSaveDefault), Qt::LeftButton);
@@ -214,7 +219,7 @@ TEST_F(SheetDesignsDialog, Screenshot)
     SheetDesignChoice choice = PlainChoice();
     choice.Arrangement.LayoutDesign = CObjectID(u"layout8x10");
     choice.Arrangement.ColumnGap = 0.25;
-    D dialog(m_library, choice, true);
+    D dialog(m_document, choice, true);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     testsupport::SaveScreenshot(dialog, QStringLiteral("sheet-designs"));

@@ -2,12 +2,16 @@
 
 // A job for the sheet tests, open in a document of its own as a job file or as an SQL job on
 // the private server, with a profile of its own. Its images carry pictures of one colour
-// each; its subjects carry the detail fields "Name" and "Code".
+// each; its subjects carry the detail fields "Name" and "Code". Its designs are files the
+// designer writes into the job's templates folder, which the job's library reads.
 
+#include "designer/designfile.h"
+#include "designer/designs.h"
 #include "document/core/document.h"
 #include "document/core/documentsql.h"
 #include "document/core/documentwkz.h"
 #include "document/details/detailsfields.h"
+#include "document/core/jobpaths.h"
 #include "document/details/detailsvalues.h"
 #include "platform/profile.h"
 #include "platform/variant.h"
@@ -15,6 +19,7 @@
 #include "sqltest/testdatabase.h"
 #include "support/optionsscope.h"
 
+#include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -38,8 +43,11 @@ inline QColor ColourOf(int n) { return QColor::fromHsv((n * 67) % 360, 200, 210)
 
 class SheetJob {
 public:
-    explicit SheetJob(const StoreKind& store) : m_kind(store.kind)
+    explicit SheetJob(const StoreKind& store) : m_kind(store.kind), m_searchPaths(TemplateSearchPaths())
     {
+        QDir(m_dir.path()).mkdir(QStringLiteral("templates"));
+        // A library reads its folders only while the program watches them.
+        CDesigns::StartWatching();
         m_profile = std::make_unique<ProfileFileOverride>(m_dir.filePath(QStringLiteral("profile.ini")));
         GetOptions().FilesPath = m_dir.path();
         if (m_kind == CTheDocument::StoreSql) {
@@ -53,7 +61,8 @@ public:
         m_document = std::make_unique<CTheDocument>(m_kind);
         CStringW path = m_kind == CTheDocument::StoreSql ? CStringW(u"SQL:Job")
                                                          : m_dir.filePath(QStringLiteral("job.wkz")).toStdU16String();
-        if (!m_document->NewFile(&path, 0, nullptr, false))
+        // Opened with its designs, as the program opens a job.
+        if (!m_document->NewFile(&path, 0, nullptr, true))
             throw std::runtime_error("the job was not made");
         CDetailsFields fields;
         fields.Add(CDetailsField(CObjectID(u"name"), QStringLiteral("Name")));
@@ -67,6 +76,8 @@ public:
     ~SheetJob()
     {
         m_document.reset();
+        CDesigns::StopWatching();
+        TemplateSearchPaths() = m_searchPaths;
         if (m_db) {
             sql::GetMySqlServer() = m_previousConnection;
             m_db->Exec("DROP DATABASE IF EXISTS " +
@@ -76,6 +87,44 @@ public:
 
     CTheDocument& Document() { return *m_document; }
     QString Folder() const { return m_dir.path(); }
+    QString TemplatesFolder() const { return m_dir.filePath(QStringLiteral("templates")); }
+
+    // Saves a design of the type and title, whose page has the composite's size and a copy of
+    // its objects, as "<name>.pit" in the templates folder, and has the job's library read
+    // its folders again.
+    void SaveDesign(const QString& name, int type, const QString& title, const ovuImage::ImageObjectPtr& composite)
+    {
+        std::unique_ptr<CDesignTemplate> design = NewDesign(type);
+        design->m_description = title.toStdU16String();
+        const DesignObjectPtr root = design->GetObject(false);
+        ovuImage::TOvuSize size;
+        ASSERT_EQ(composite->GetFrame(&size), S_OK);
+        ASSERT_EQ(std::dynamic_pointer_cast<ovuImage::IImageObject>(root)->SetFrame(size), S_OK);
+        auto objects = std::dynamic_pointer_cast<ovuImage::IImageComposite>(composite);
+        LONG count = 0;
+        ASSERT_EQ(objects->GetCount(&count), S_OK);
+        for (LONG i = 0; i < count; ++i) {
+            const VARIANT item = VariantFromI4(i);
+            ovuImage::ImageObjectPtr object, copy;
+            ovuImage::OvuFrame frame;
+            ovuImage::ObjectAttributes attributes;
+            ASSERT_EQ(objects->GetItem(item, &object), S_OK);
+            ASSERT_EQ(objects->GetItemFrame(item, &frame), S_OK);
+            ASSERT_EQ(objects->GetItemAttributes(item, &attributes), S_OK);
+            ASSERT_EQ(object->Clone(&copy), S_OK);
+            ASSERT_EQ(root->Insert(VARIANT(), QString(), &frame, &attributes, copy), S_OK);
+        }
+        const QString file = QDir(TemplatesFolder()).filePath(name + QStringLiteral(".pit"));
+        ASSERT_TRUE(design->SaveTo(CDesignSource::FromFile(file)));
+        RescanDesigns();
+    }
+
+    // The job file's library reads the options' template folders, the SQL job's its own.
+    void RescanDesigns()
+    {
+        TemplateSearchPaths() = {QStringList{TemplatesFolder()}, QStringList{TemplatesFolder()}};
+        m_document->GetDesigns()->Rescan(true);
+    }
 
     // A subject in the folder with its name and code, matched to a new image of colour n.
     CObjectID AddSubject(const QString& name, const QString& code, int n, const CObjectID& folder = CObjectID(),
@@ -112,6 +161,7 @@ private:
     CObjectID m_codeField;
     std::unique_ptr<sqltest::TestDatabase> m_db;
     std::shared_ptr<sql::MySql> m_previousConnection;
+    SearchPathPair m_searchPaths;
     std::unique_ptr<CTheDocument> m_document;
 };
 

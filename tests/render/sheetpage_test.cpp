@@ -1,9 +1,10 @@
-// The geometry of a sheet from its designs: a layout design's grid as blocks, and plates
-// halved for duplex cutting.
+// The geometry of a sheet from the designs of its job's library: a layout design's grid as
+// blocks, and plates halved for duplex cutting.
 
+#include "designbuilders.h"
 #include "imaging/objects/kinds.h"
-#include "memorylibrary.h"
 #include "render/sheetpage.h"
+#include "sheetjob.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ namespace {
 
 class GeometryPage final : public CSheetPage {
 public:
-    GeometryPage(SheetDesignLibrary* library, const SheetDesignChoice& choice) : CSheetPage(nullptr, library, choice) {}
+    GeometryPage(CTheDocument* document, const SheetDesignChoice& choice) : CSheetPage(document, choice) {}
     bool BuildPages() override { return false; }
     bool IsBackSide() override { return back; }
     ImageObjectPtr GetPageObject(int) override { return nullptr; }
@@ -34,17 +35,17 @@ ImageObjectPtr Grid(SHORT across, SHORT down)
 
 TEST(SheetPage, LayoutGridCellsAreTheBlocksMirroredOnTheBack)
 {
-    MemoryLibrary library;
+    SheetJob job(kJobFile);
     ImageObjectPtr layout = Composite(8, 10);
     Place(layout, Grid(2, 3), 4, 5.5, 6, 9); // cells of 3 x 3 inches from (1, 1)
-    library.AddLayout(u"layout", QStringLiteral("Layout"), layout);
-    library.AddPlate(u"plate", QStringLiteral("Plate"), Composite(3, 3));
+    job.SaveDesign(QStringLiteral("layout"), DESIGN_SHEET_LAYOUT, QStringLiteral("Layout"), layout);
+    job.SaveDesign(QStringLiteral("plate"), DESIGN_PACK_PLATE_SIZED, QStringLiteral("Plate"), Composite(3, 3));
     SheetDesignChoice choice;
     choice.PlateDesign = CObjectID(u"plate");
     choice.Arrangement.Units = UNITS_INCH;
     choice.Arrangement.Flags = SheetArrangement::LayoutBackground | SheetArrangement::DuplexCutTopBottom;
     choice.Arrangement.LayoutDesign = CObjectID(u"layout");
-    GeometryPage page(&library, choice);
+    GeometryPage page(&job.Document(), choice);
     EXPECT_EQ(page.GetPageSize().width, 8);
     EXPECT_EQ(page.GetPageFrame().height, 10);
     ASSERT_EQ(page.GetBlockCount(), 6);
@@ -57,24 +58,24 @@ TEST(SheetPage, LayoutGridCellsAreTheBlocksMirroredOnTheBack)
     EXPECT_NEAR(page.GetBlocks()[1].cx, 2.5, 1e-9);
 
     choice.Arrangement.LayoutDesign = CObjectID(u"gone");
-    GeometryPage missing(&library, choice);
+    GeometryPage missing(&job.Document(), choice);
     EXPECT_EQ(missing.GetBlockCount(), 0);
     EXPECT_EQ(missing.GetPageFrame().width, 0);
 }
 
 TEST(SheetPage, PlateCutLeftRightShowsItsRightHalfOnTheFront)
 {
-    MemoryLibrary library;
+    SheetJob job(kJobFile);
     ImageObjectPtr plate = Composite(10, 8);
     ImageObjectPtr fill;
     CreateImageObject(KIND_FILL, &fill);
     Place(plate, fill, 7, 4, 1, 1);
-    library.AddPlate(u"plate", QStringLiteral("Plate"), plate);
+    job.SaveDesign(QStringLiteral("plate"), DESIGN_PACK_PLATE_SIZED, QStringLiteral("Plate"), plate);
     SheetDesignChoice choice;
     choice.PlateDesign = CObjectID(u"plate");
     choice.Arrangement.Units = UNITS_INCH;
     choice.Arrangement.Flags = SheetArrangement::DuplexCutLeftRight;
-    GeometryPage page(&library, choice);
+    GeometryPage page(&job.Document(), choice);
     for (int side : {SheetFront, SheetBack}) {
         const ImageObjectPtr half = page.GetPlateObject(side, false, false);
         TOvuSize size;

@@ -1,9 +1,11 @@
 // The sheet of a job: which subjects and images go on it, their pages, copies, breaks and
 // duplex backs, the page objects and their step-by-step preparation, and the sheet's fields.
 
+#include "document/orders/order.h"
+#include "document/store/ordercode.h"
 #include "foundation/myexception.h"
 #include "imaging/objects/textkinds.h"
-#include "memorylibrary.h"
+#include "designbuilders.h"
 #include "platform/widetext.h"
 #include "render/pageprint.h"
 #include "render/renderdevice.h"
@@ -34,11 +36,12 @@ ImageObjectPtr TextPlate(const QString& text)
     return plate;
 }
 
-class SheetItems : public ::testing::Test {
+class SheetItemsOfJob : public ::testing::Test {
 protected:
-    SheetItems() : job(kJobFile)
+    explicit SheetItemsOfJob(const StoreKind& store) : job(store)
     {
-        library.AddPlate(u"plate", QStringLiteral("Plate"), TextPlate(QStringLiteral("@sheet @pagenumber/@pagecount @name")));
+        job.SaveDesign(QStringLiteral("plate"), DESIGN_PACK_PLATE_SIZED, QStringLiteral("Plate"),
+                       TextPlate(QStringLiteral("@sheet @pagenumber/@pagecount @name")));
         choice.PlateDesign = CObjectID(u"plate");
         choice.Arrangement.Units = UNITS_INCH;
         choice.Arrangement.Landscape = false;
@@ -47,8 +50,7 @@ protected:
 
     std::unique_ptr<CSheetPageItems> Sheet(const CItemsSet& items = CItemsSet(true))
     {
-        return std::make_unique<CSheetPageItems>(&job.Document(), &library, QStringLiteral("Proofs"), items, choice,
-                                                 settings);
+        return std::make_unique<CSheetPageItems>(&job.Document(), QStringLiteral("Proofs"), items, choice, settings);
     }
 
     // The pages as subject names, "-" for a break's place.
@@ -96,11 +98,30 @@ protected:
     }
 
     SheetJob job;
-    MemoryLibrary library;
     SheetDesignChoice choice;
     SheetSettings settings;
     QMap<QString, QString> m_names;
 };
+
+class SheetItems : public SheetItemsOfJob {
+protected:
+    SheetItems() : SheetItemsOfJob(kJobFile) {}
+};
+
+class SheetOrderFilter : public SheetItemsOfJob, public ::testing::WithParamInterface<StoreKind> {
+protected:
+    SheetOrderFilter() : SheetItemsOfJob(GetParam()) {}
+};
+
+COrderCode OnePackage()
+{
+    COrderCode code;
+    COrderCodeLine line;
+    line.packageCode = u"A";
+    line.copies = 1;
+    code.Add(line);
+    return code;
+}
 
 } // namespace
 
@@ -250,3 +271,57 @@ TEST_F(SheetItems, PreviewOfOneBlockDrawsThatBlockAlone)
     EXPECT_NEAR(bob.green(), ColourOf(2).green(), 8);
     EXPECT_NEAR(bob.blue(), ColourOf(2).blue(), 8);
 }
+
+TEST_F(SheetItems, TheChosenDefaultOrderSetIsNamedAsTheProgramNamesIt)
+{
+    Add(QStringLiteral("Ann"), 1);
+    job.SaveDesign(QStringLiteral("orders"), DESIGN_PACK_PLATE_SIZED, QStringLiteral("Orders"),
+                   TextPlate(QStringLiteral("@ordersetname")));
+    choice.PlateDesign = CObjectID(u"orders");
+    settings.OrderSet = kDefaultOrderSet;
+    auto sheet = Sheet();
+    sheet->SetCurrentPage(0);
+    EXPECT_EQ(PageText(*sheet), QStringLiteral("[default]"));
+}
+
+// Ann has a pre-order in the default set, Bob one in the set "Fall", Cy an order, Dee none.
+TEST_P(SheetOrderFilter, WithoutAChosenSetAnyOrderCountsElseThePreOrdersOfTheSet)
+{
+    CTheDocument& document = job.Document();
+    const CObjectID ann = Add(QStringLiteral("Ann"), 1);
+    const CObjectID bob = Add(QStringLiteral("Bob"), 2);
+    const CObjectID cy = Add(QStringLiteral("Cy"), 3);
+    Add(QStringLiteral("Dee"), 4);
+    const CObjectID fall = document.Impl().AddOrderSet(u"Fall");
+    document.AddPreOrderItem(COrderObject(COrderObject::Subject, ann), OnePackage(), CStringW(), CObjectID());
+    document.AddPreOrderItem(COrderObject(COrderObject::Subject, bob), OnePackage(), CStringW(), fall);
+    COrder order(0, QDateTime(QDate(2024, 5, 6), QTime(9, 30), Qt::UTC), QDate(2024, 5, 6), u"O1", CStringW(),
+                 COrderObject());
+    order.Items = {COrderItem(u"I1", u"O1", COrderItem::TargetSubject, document.GetItemKey(cy), u"P-A", u"code",
+                              u"name", CStringW(), CStringW(), 1, COleCurrency(5, 0), CObjectID())};
+    document.AddOrder(order);
+    choice.Arrangement.Across = 4;
+
+    const struct {
+        bool ordered;
+        CStringW set;
+        QStringList names;
+    } cases[] = {
+        {true, CStringW(), {"Ann", "Bob", "Cy"}},
+        {false, CStringW(), {"Dee"}},
+        {true, kDefaultOrderSet, {"Ann"}},
+        {false, kDefaultOrderSet, {"Bob", "Cy", "Dee"}},
+        {true, u"FALL", {"Bob"}},
+    };
+    for (const auto& c : cases) {
+        settings.OrderFilter = true;
+        settings.Ordered = c.ordered;
+        settings.OrderSet = c.set;
+        const QVector<QStringList> pages = Names(*Sheet());
+        EXPECT_EQ(pages.value(0), c.names) << "ordered " << c.ordered << " set '" << AsQString(c.set).toStdString()
+                                           << "'";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, SheetOrderFilter, ::testing::Values(kJobFile, kSqlJob),
+                         [](const auto& info) { return std::string(info.param.name); });

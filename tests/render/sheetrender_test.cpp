@@ -1,10 +1,11 @@
-// A sheet of a job drawn into a picture: a plate design with a name text, a barcode of the
+// A sheet of a job drawn into a picture: a plate design of the job's templates folder with a
+// name text, a barcode of the
 // subject's code and a hole for the subject's picture, filled for the subject of a job file
 // and of an SQL job; the picture is read back from a PNG file.
 
 #include "imaging/objects/kinds.h"
 #include "imaging/objects/textkinds.h"
-#include "memorylibrary.h"
+#include "designbuilders.h"
 #include "platform/widetext.h"
 #include "render/designrender.h"
 #include "render/sheetpageitems.h"
@@ -120,11 +121,9 @@ TEST_P(SheetRender, NameBarcodeAndPictureStandWhereTheDesignPutsThem)
     SheetJob job(GetParam().store);
     CTheDocument& document = job.Document();
     const CObjectID subject = job.AddSubject(QStringLiteral("Ann Lee"), QStringLiteral("S-1042"), 1);
-    MemoryLibrary library;
-    library.AddPlate(u"portrait", QStringLiteral("Portrait"), Plate());
+    job.SaveDesign(QStringLiteral("portrait"), DESIGN_PACK_PLATE_SIZED, QStringLiteral("Portrait"), Plate());
 
-    CSheetPageItems sheet(&document, &library, QStringLiteral("Proofs"), CItemsSet(true), OnePerPage(),
-                          SheetSettings());
+    CSheetPageItems sheet(&document, QStringLiteral("Proofs"), CItemsSet(true), OnePerPage(), SheetSettings());
     ASSERT_EQ(sheet.GetPageCount(), 1);
     sheet.SetCurrentPage(0);
     const TOvuSize frame = sheet.GetPageFrame();
@@ -136,7 +135,9 @@ TEST_P(SheetRender, NameBarcodeAndPictureStandWhereTheDesignPutsThem)
     EXPECT_FALSE(subject.IsEmpty());
 
     const QString file = QDir(job.Folder()).filePath(QStringLiteral("sheet.png"));
-    ASSERT_TRUE(RenderDesignToImage(&document, page, 4 * kDpi, 6 * kDpi).save(file));
+    const ImagePtr rendered = RenderDesignToImage(&document, page, 4 * kDpi, 6 * kDpi);
+    ASSERT_TRUE(rendered);
+    ASSERT_EQ(rendered->SaveFile(file, FILETYPE_PNG, 24, 0), S_OK);
     const QImage picture(file);
     ASSERT_EQ(picture.size(), QSize(4 * kDpi, 6 * kDpi));
 
