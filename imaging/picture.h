@@ -30,6 +30,7 @@ class Picture final : public IImageExtended,
                       public IImageRotateFill,
                       public IImageChromaProfile,
                       public IImageChromaMattes,
+                      public IImageRawBitmap,
                       public IImageSaturation {
 public:
     HRESULT GetWidth(LONG* width) override;
@@ -75,6 +76,11 @@ public:
     HRESULT SetProfile(const QByteArray& profile) override;
     HRESULT SetMattes(const QByteArray& opaque, const QByteArray& garbage, float turns) override;
     HRESULT SetSaturation(float factor) override;
+    HRESULT GetRegionSample(LONG left, LONG top, LONG right, LONG bottom, VARIANT* sample) override;
+    HRESULT GetMatte(ImagePtr* matte) override;
+
+    // The pixels as kept (see CanonicalPixels).
+    const QImage& Pixels() const { return m_pixels; }
 
     // The pixels as drawn: what the transparency colour, the mask image (fitted to the
     // picture's size) and the matte mark transparent gets alpha 0 (partly so for grey
