@@ -421,6 +421,14 @@ QImage ApplyProfileKey(QImage& pixels, const KeyProfile& profile)
     return matte;
 }
 
+void AddKeyTune(KeyProfile& profile, QRgb colour, double spill, double matte, double detail)
+{
+    KeyTune& t = TuneAt(profile, colour);
+    t.spill = Clamp(t.spill + spill, -1, 1);
+    t.matte = Clamp(t.matte + matte, -1, 1);
+    t.detail = Clamp(t.detail + detail, -1, 1);
+}
+
 KeyedColour KeyColour(const KeyProfile& profile, QRgb colour)
 {
     const PreparedKey key(profile);

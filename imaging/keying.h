@@ -6,6 +6,7 @@
 // background (keyed out).
 
 #include "imaging/ovuimage.h"
+#include "platform/variant.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -113,6 +114,10 @@ enum KeySampleOperation : int {
 // Changes the profile by what the sampled colours show; false for an unknown operation or
 // an empty sample (the profile is unchanged then).
 bool ApplyKeySample(KeyProfile& profile, int operation, const std::vector<QRgb>& sample);
+
+// Adds the amounts to the tuned colour nearest the colour (a new one when none is near),
+// each kept within -1 .. 1.
+void AddKeyTune(KeyProfile& profile, QRgb colour, double spill, double matte, double detail);
 
 // What one colour becomes under a profile: its colour with the spill removed and its alpha
 // (0 .. 1).

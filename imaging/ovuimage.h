@@ -47,8 +47,6 @@ inline constexpr IID IID_IImageChromaProfile = {
     0xFB5B9AA8, 0x0A58, 0x4E32, {0x98, 0x0E, 0xC4, 0x75, 0x75, 0x39, 0x5D, 0x83}};
 inline constexpr IID IID_IImageChromaMattes = {
     0x24C868C0, 0xB568, 0x4837, {0xBF, 0x5B, 0x9E, 0x19, 0x91, 0xDA, 0xE8, 0x87}};
-inline constexpr IID IID_IImageRawBitmap = {
-    0x6643C860, 0x5C77, 0x49EF, {0xA0, 0xBA, 0x63, 0xB5, 0x0C, 0xE3, 0x38, 0x52}};
 inline constexpr IID IID_IImageSaturation = {
     0x51965FFE, 0x61C7, 0x42D7, {0xBC, 0xFB, 0xA4, 0x40, 0xB6, 0xFF, 0xE6, 0x25}};
 inline constexpr IID IID_IProfileCalculator = {
@@ -167,12 +165,6 @@ public:
     virtual HRESULT SetMaskImage(IImage* mask) = 0;
     virtual HRESULT GetMaskColor(COLORREF* color) = 0;
     virtual HRESULT GetMaskImage(ImagePtr* mask) = 0;
-
-    // The pixels of a rectangle (left and top inside, right and bottom past the last pixel;
-    // clipped to the picture) as a two-dimensional VT_ARRAY | VT_UI4 of 0x00BBGGRR colours,
-    // dimension 1 across. E_INVALIDARG when nothing of it lies on the picture, E_POINTER
-    // without a VARIANT.
-    virtual HRESULT GetRegionSample(LONG left, LONG top, LONG right, LONG bottom, VARIANT* sample) = 0;
 };
 
 // Creation, streams and scaled loading.
@@ -350,9 +342,8 @@ public:
     virtual HRESULT RotateFill(float turns, LONG reserved, COLORREF fill) = 0;
 };
 
-// Keying by a profile (the text form is documented at KeyProfile in keying.h): the matte
-// and the spill removal of the profile; the pixels as they are now are keyed. An empty
-// profile keys nothing: the matte becomes fully opaque.
+// Keying by a profile (the text form is documented at ParseKeyProfile in chromakey.h).
+// An empty profile keys nothing: the matte becomes fully opaque.
 class IImageChromaProfile {
 public:
     virtual ~IImageChromaProfile() = default;
@@ -370,14 +361,6 @@ public:
     virtual HRESULT SetMattes(const QByteArray& opaque, const QByteArray& garbage, float turns) = 0;
 };
 
-// The picture's matte: a new grey picture of its size, 255 where it is kept, 0 where it is
-// keyed out; all 255 for a picture that is not keyed. E_FAIL for an empty picture.
-class IImageRawBitmap {
-public:
-    virtual ~IImageRawBitmap() = default;
-    virtual HRESULT GetMatte(ImagePtr* matte) = 0;
-};
-
 // Colour saturation: each pixel moves away from (factor > 0) or toward (factor < 0) its
 // grey by the factor; -1 gives grey.
 class IImageSaturation {
@@ -386,37 +369,14 @@ public:
     virtual HRESULT SetSaturation(float factor) = 0;
 };
 
-// Works on keying profiles outside a picture. Every change needs a profile (PutProfile or
-// ComputeProfile) except SelectBackground, which starts one from the sample; without one
-// a change answers S_FALSE and does nothing.
+// Works on keying profiles outside a picture.
 class IProfileCalculator {
 public:
     virtual ~IProfileCalculator() = default;
-    // An empty text leaves the calculator without a profile; a text that is not a profile
-    // gives E_INVALIDARG and keeps the last.
     virtual HRESULT PutProfile(const QByteArray& profile) = 0;
-    // The empty text while there is no profile.
     virtual HRESULT GetProfile(QByteArray* profile) = 0;
     // The background colour the profile keys out; E_FAIL when the profile names none.
     virtual HRESULT GetBackgroundColor(COLORREF* color) = 0;
-    // A first profile for the picture (see ComputeKeyProfile in keying.h). E_FAIL for an
-    // empty picture.
-    virtual HRESULT ComputeProfile(IImage* picture, float backgroundFactor, float foregroundFactor) = 0;
-    // One sample operation (KeySampleOperation in keying.h) with a region sample;
-    // E_INVALIDARG for another operation or a sample without colours.
-    virtual HRESULT ApplySample(LONG operation, const VARIANT& sample) = 0;
-    // KeyAlgorithm 0, 1 or 2, else E_INVALIDARG.
-    virtual HRESULT SetAlgorithm(LONG algorithm) = 0;
-    // Spill replacement: a solid colour (NO_COLOR keeps the profile's), the complement, the
-    // defocused surround.
-    virtual HRESULT SetSpillSolid(COLORREF color) = 0;
-    virtual HRESULT SetSpillComplement() = 0;
-    virtual HRESULT SetSpillDefocus() = 0;
-    // KeySpillMode of the profile; E_FAIL without a profile.
-    virtual HRESULT GetSpillMode(LONG* mode) = 0;
-    // Tunes the colour by the three amounts (-1 .. 1 each: spill, matte, detail) and answers
-    // what the colour becomes under the tuned profile (the swatch). E_FAIL without a profile.
-    virtual HRESULT Tune(COLORREF color, float spill, float matte, float detail, COLORREF* swatch, float* alpha) = 0;
 };
 using ProfileCalculatorPtr = std::shared_ptr<IProfileCalculator>;
 

@@ -2,6 +2,7 @@
 
 // The engine's picture object behind ovuImage::IImage (private to the imaging library).
 
+#include "imaging/keyer.h"
 #include "imaging/ovuimage.h"
 
 #include <QByteArray>

@@ -1,3 +1,4 @@
+#include "imaging/keyer.h"
 #include "imaging/keying.h"
 #include "imaging/ovuimage.h"
 #include "imaging/picture.h"
@@ -19,7 +20,7 @@ QRgb FromColorref(COLORREF c)
     return qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
 
-class ProfileCalculator final : public IProfileCalculator {
+class ProfileCalculator final : public IProfileCalculator, public IProfileOperations {
 public:
     HRESULT PutProfile(const QByteArray& profile) override
     {
@@ -52,6 +53,8 @@ public:
         *color = ToColorref(m_profile.background);
         return S_OK;
     }
+
+    // IProfileOperations
 
     HRESULT ComputeProfile(IImage* picture, float backgroundFactor, float foregroundFactor) override
     {
@@ -128,13 +131,8 @@ public:
             if (!std::isfinite(v) || v < -1 || v > 1)
                 return E_INVALIDARG;
         const QRgb colour = FromColorref(color & 0xFFFFFFu);
-        if (spill != 0 || matte != 0 || detail != 0) {
-            m_profile.tunes.push_back({colour, spill, matte, detail});
-            // Parsing the text again merges and bounds the tuned colours as stored profiles are.
-            KeyProfile reread;
-            if (ParseKeyProfile(FormatKeyProfile(m_profile), &reread))
-                m_profile = reread;
-        }
+        if (spill != 0 || matte != 0 || detail != 0)
+            AddKeyTune(m_profile, colour, spill, matte, detail);
         const KeyedColour keyed = KeyColour(m_profile, colour);
         *swatch = ToColorref(keyed.colour);
         *alpha = float(keyed.alpha);

@@ -27,8 +27,10 @@
 #include <memory>
 #include <optional>
 
+class CChromaKeyTool;
 class CHeightsTool;
 class CImageFilterDlg;
+class CImagePrimatteDlg;
 class CImageHeightsDlg;
 class CThumbnailCache;
 class CTheDocument;
@@ -127,6 +129,11 @@ public:
     CThumbnailCache& GetThumbnails() const { return *m_thumbnails; }
     QToolBar* GetToolBar() const { return m_toolBar; }
     CHeightsTool& GetHeightsTool() const { return *m_heights; }
+    CChromaKeyTool& GetChromaKeyTool() const { return *m_chromaTool; }
+    CImagePrimatteDlg* GetChromaKeyPanel() const { return m_chromaPanel; }
+    // The chroma key held by copy (and by a Ctrl+click of the chroma-key tool) for paste.
+    const ChromaKey& GetHeldChromaKey() const { return m_chromaKey; }
+    void SetHeldChromaKey(const ChromaKey& key) { m_chromaKey = key; }
     CImageFilterDlg* GetFilterPanel() const { return m_filterPanel; }
     CImageHeightsDlg* GetHeightsPanel() const { return m_heightsPanel; }
     // The image view (crop set) chosen in the correction panel; empty for the default.
@@ -219,6 +226,8 @@ public:
     void OnCellMouseMove(COwnerCellCtl* ctl, int index, const QRect& cell, UINT flags, int x, int y) override;
     void OnCellMouseWheel(COwnerCellCtl* ctl, int index, const QRect& cell, UINT flags, short delta, int x,
                           int y) override;
+    void OnCellRButtonDown(COwnerCellCtl* ctl, int index, const QRect& cell, UINT flags, int x, int y) override;
+    void OnCellRButtonDblClk(COwnerCellCtl* ctl, int index, const QRect& cell, UINT flags, int x, int y) override;
     void OnCellKeyDown(COwnerCellCtl* ctl, UINT key, UINT repeat, UINT flags) override;
     void OnCellKeyUp(COwnerCellCtl* ctl, UINT key, UINT repeat, UINT flags) override;
     void OnCellChar(COwnerCellCtl* ctl, UINT character, UINT repeat, UINT flags) override;
@@ -279,6 +288,8 @@ private:
     QToolBar* m_toolBar = nullptr;
     std::unique_ptr<CThumbnailCache> m_thumbnails;
     std::unique_ptr<CHeightsTool> m_heights;
+    std::unique_ptr<CChromaKeyTool> m_chromaTool;
+    CImagePrimatteDlg* m_chromaPanel = nullptr;
     CImageFilterDlg* m_filterPanel = nullptr;
     CImageHeightsDlg* m_heightsPanel = nullptr;
     QFont m_numberFont;

@@ -14,6 +14,7 @@
 #include "document/resources/aspectratios.h"
 #include "foundation/options.h"
 #include "imaging/bitmapsources.h"
+#include "modes/images/chromakeytool.h"
 #include "modes/images/heightstool.h"
 #include "modes/images/thumbnailcache.h"
 
@@ -574,6 +575,8 @@ bool CImagesView::DrawImageCell(QPainter& dc, const QRect& cell, const CObjectID
 {
     if (m_document.IsBlankImage(image))
         return false;
+    if (m_tool == ToolChromaKey)
+        return m_chromaTool->DrawChromaKeyCell(dc, cell, image, quick);
     const QImage picture = m_thumbnails->Find(image);
     if (picture.isNull()) {
         if (quick) {

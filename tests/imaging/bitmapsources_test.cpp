@@ -36,7 +36,6 @@ public:
     HRESULT SetMaskImage(IImage*) override { return E_NOTIMPL; }
     HRESULT GetMaskColor(COLORREF*) override { return E_NOTIMPL; }
     HRESULT GetMaskImage(ImagePtr*) override { return E_NOTIMPL; }
-    HRESULT GetRegionSample(LONG, LONG, LONG, LONG, VARIANT*) override { return E_NOTIMPL; }
 };
 
 // Writes every row back inverted, through the engine's write-back path.

@@ -4,6 +4,7 @@
 
 #include "picturehelpers.h"
 
+#include "imaging/keyer.h"
 #include "imaging/keying.h"
 #include "platform/safearray.h"
 #include "support/greenscreen.h"
@@ -65,7 +66,7 @@ protected:
     GreenScreenKeying()
     {
         ProfileCalculatorPtr calculator = Calculator();
-        EXPECT_EQ(calculator->ComputeProfile(Make(screen.pixels).get(), 0, 0), S_OK);
+        EXPECT_EQ(ProfileOperationsOf(calculator)->ComputeProfile(Make(screen.pixels).get(), 0, 0), S_OK);
         profile = ProfileOf(calculator);
         keyed = Key(screen.pixels, profile);
     }
@@ -195,7 +196,7 @@ TEST_P(SampleOperation, ChangesTheKeyOfTheSampledColour)
     ASSERT_EQ(calculator->PutProfile("bg=1EAA3C inner=0.08 outer=0.2"), S_OK);
     KeyProfile before;
     ASSERT_TRUE(ParseKeyProfile(ProfileOf(calculator), &before));
-    ASSERT_EQ(calculator->ApplySample(c.operation, ColourSample(c.sample)), S_OK);
+    ASSERT_EQ(ProfileOperationsOf(calculator)->ApplySample(c.operation, ColourSample(c.sample)), S_OK);
     KeyProfile after;
     ASSERT_TRUE(ParseKeyProfile(ProfileOf(calculator), &after)) << ProfileOf(calculator).toStdString();
     const KeyedColour was = KeyColour(before, c.probe), is = KeyColour(after, c.probe);
@@ -237,13 +238,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ProfileCalculator, WithoutAProfileOnlySelectingTheBackgroundStartsOne)
 {
     ProfileCalculatorPtr calculator = Calculator();
-    EXPECT_EQ(calculator->ApplySample(SampleCleanBackground, ColourSample(kDarkScreen)), S_FALSE);
-    EXPECT_EQ(calculator->SetAlgorithm(1), S_FALSE);
+    EXPECT_EQ(ProfileOperationsOf(calculator)->ApplySample(SampleCleanBackground, ColourSample(kDarkScreen)), S_FALSE);
+    EXPECT_EQ(ProfileOperationsOf(calculator)->SetAlgorithm(1), S_FALSE);
     EXPECT_EQ(ProfileOf(calculator), QByteArray());
-    EXPECT_EQ(calculator->ApplySample(SampleSelectBackground, ColourSample(kDarkScreen)), S_OK);
+    EXPECT_EQ(ProfileOperationsOf(calculator)->ApplySample(SampleSelectBackground, ColourSample(kDarkScreen)), S_OK);
     EXPECT_EQ(ProfileOf(calculator), QByteArray("bg=28783C inner=0.08 outer=0.2"));
-    EXPECT_EQ(calculator->ApplySample(9, ColourSample(kDarkScreen)), E_INVALIDARG);
-    EXPECT_EQ(calculator->ApplySample(SampleSelectBackground, VARIANT()), E_INVALIDARG);
+    EXPECT_EQ(ProfileOperationsOf(calculator)->ApplySample(9, ColourSample(kDarkScreen)), E_INVALIDARG);
+    EXPECT_EQ(ProfileOperationsOf(calculator)->ApplySample(SampleSelectBackground, VARIANT()), E_INVALIDARG);
 }
 
 TEST(ProfileCalculator, TheAlgorithmDecidesWhetherAShadowOfTheScreenIsKeyed)
@@ -255,11 +256,11 @@ TEST(ProfileCalculator, TheAlgorithmDecidesWhetherAShadowOfTheScreenIsKeyed)
     KeyProfile profile;
     ASSERT_TRUE(ParseKeyProfile(ProfileOf(calculator), &profile));
     EXPECT_EQ(KeyColour(profile, shadow).alpha, 1);
-    ASSERT_EQ(calculator->SetAlgorithm(KeyChromaticity), S_OK);
+    ASSERT_EQ(ProfileOperationsOf(calculator)->SetAlgorithm(KeyChromaticity), S_OK);
     EXPECT_TRUE(ProfileOf(calculator).contains(" alg=2"));
     ASSERT_TRUE(ParseKeyProfile(ProfileOf(calculator), &profile));
     EXPECT_EQ(KeyColour(profile, shadow).alpha, 0);
-    EXPECT_EQ(calculator->SetAlgorithm(3), E_INVALIDARG);
+    EXPECT_EQ(ProfileOperationsOf(calculator)->SetAlgorithm(3), E_INVALIDARG);
 }
 
 TEST(ProfileCalculator, SpillReplacementModes)
@@ -267,28 +268,28 @@ TEST(ProfileCalculator, SpillReplacementModes)
     ProfileCalculatorPtr calculator = Calculator();
     ASSERT_EQ(calculator->PutProfile("bg=1EAA3C"), S_OK);
     LONG mode = -1;
-    ASSERT_EQ(calculator->GetSpillMode(&mode), S_OK);
+    ASSERT_EQ(ProfileOperationsOf(calculator)->GetSpillMode(&mode), S_OK);
     EXPECT_EQ(mode, SpillComplement);
     KeyProfile profile;
     ASSERT_TRUE(ParseKeyProfile(ProfileOf(calculator), &profile));
     const QRgb complement = KeyColour(profile, kSpilled).colour;
     EXPECT_EQ(complement, qRgb(150, 128, 105)) << "green down to the mean of red and blue";
 
-    ASSERT_EQ(calculator->SetSpillSolid(0x0000FF), S_OK); // red
-    ASSERT_EQ(calculator->GetSpillMode(&mode), S_OK);
+    ASSERT_EQ(ProfileOperationsOf(calculator)->SetSpillSolid(0x0000FF), S_OK); // red
+    ASSERT_EQ(ProfileOperationsOf(calculator)->GetSpillMode(&mode), S_OK);
     EXPECT_EQ(mode, SpillSolid);
     ASSERT_TRUE(ParseKeyProfile(ProfileOf(calculator), &profile));
     const QRgb solid = KeyColour(profile, kSpilled).colour;
     EXPECT_GT(qRed(solid), qRed(complement));
     EXPECT_EQ(qGreen(solid), qGreen(complement));
     // No colour given keeps the last one.
-    ASSERT_EQ(calculator->SetSpillComplement(), S_OK);
-    ASSERT_EQ(calculator->SetSpillSolid(NO_COLOR), S_OK);
+    ASSERT_EQ(ProfileOperationsOf(calculator)->SetSpillComplement(), S_OK);
+    ASSERT_EQ(ProfileOperationsOf(calculator)->SetSpillSolid(NO_COLOR), S_OK);
     ASSERT_TRUE(ParseKeyProfile(ProfileOf(calculator), &profile));
     EXPECT_EQ(KeyColour(profile, kSpilled).colour, solid);
 
-    ASSERT_EQ(calculator->SetSpillDefocus(), S_OK);
-    ASSERT_EQ(calculator->GetSpillMode(&mode), S_OK);
+    ASSERT_EQ(ProfileOperationsOf(calculator)->SetSpillDefocus(), S_OK);
+    ASSERT_EQ(ProfileOperationsOf(calculator)->GetSpillMode(&mode), S_OK);
     EXPECT_EQ(mode, SpillDefocus);
     // Defocus takes the picture's mean kept colour: the subject's.
     GreenScreen screen;
@@ -309,24 +310,24 @@ TEST(ProfileCalculator, TuningAccumulatesAndAnswersTheSwatch)
     ProfileCalculatorPtr calculator = Calculator();
     COLORREF swatch = 0;
     float alpha = -1;
-    EXPECT_EQ(calculator->Tune(0x5A8C46, 0, 0.5f, 0, &swatch, &alpha), E_FAIL);
+    EXPECT_EQ(ProfileOperationsOf(calculator)->Tune(0x5A8C46, 0, 0.5f, 0, &swatch, &alpha), E_FAIL);
     ASSERT_EQ(calculator->PutProfile("bg=1EAA3C"), S_OK);
-    ASSERT_EQ(calculator->Tune(0x5A8C46, 0, 0, 0, &swatch, &alpha), S_OK); // kGreenShirt
+    ASSERT_EQ(ProfileOperationsOf(calculator)->Tune(0x5A8C46, 0, 0, 0, &swatch, &alpha), S_OK); // kGreenShirt
     const float untuned = alpha;
     EXPECT_EQ(ProfileOf(calculator), QByteArray("bg=1EAA3C inner=0.08 outer=0.2"));
-    ASSERT_EQ(calculator->Tune(0x5A8C46, 0, 0.25f, 0, &swatch, &alpha), S_OK);
+    ASSERT_EQ(ProfileOperationsOf(calculator)->Tune(0x5A8C46, 0, 0.25f, 0, &swatch, &alpha), S_OK);
     const float once = alpha;
-    ASSERT_EQ(calculator->Tune(0x5A8C46, 0, 0.25f, 0, &swatch, &alpha), S_OK);
+    ASSERT_EQ(ProfileOperationsOf(calculator)->Tune(0x5A8C46, 0, 0.25f, 0, &swatch, &alpha), S_OK);
     EXPECT_LT(untuned, once);
     EXPECT_LT(once, alpha);
-    EXPECT_EQ(calculator->Tune(0x5A8C46, 0, 2, 0, &swatch, &alpha), E_INVALIDARG);
+    EXPECT_EQ(ProfileOperationsOf(calculator)->Tune(0x5A8C46, 0, 2, 0, &swatch, &alpha), E_INVALIDARG);
 }
 
 TEST(Picture, RegionSampleIsClippedToThePicture)
 {
     ImagePtr picture = Make(Pattern(8, 6));
     VARIANT sample;
-    ASSERT_EQ(picture->GetRegionSample(6, 4, 20, 20, &sample), S_OK);
+    ASSERT_EQ(As<IImageRawBitmap>(picture)->GetRegionSample(6, 4, 20, 20, &sample), S_OK);
     ASSERT_EQ(sample.vt, VARTYPE(VT_ARRAY | VT_UI4));
     LONG high1 = 0, high2 = 0;
     SafeArrayGetUBound(sample.parray, 1, &high1);
@@ -339,7 +340,7 @@ TEST(Picture, RegionSampleIsClippedToThePicture)
     EXPECT_EQ(colours[0], pattern.pixel(6, 4) | 0xFF000000u);
     EXPECT_EQ(colours[1], pattern.pixel(7, 4) | 0xFF000000u);
     EXPECT_EQ(colours[2], pattern.pixel(6, 5) | 0xFF000000u);
-    EXPECT_EQ(picture->GetRegionSample(8, 0, 10, 2, &sample), E_INVALIDARG);
+    EXPECT_EQ(As<IImageRawBitmap>(picture)->GetRegionSample(8, 0, 10, 2, &sample), E_INVALIDARG);
 }
 
 TEST(Picture, TheMatteOfAnUnkeyedPictureIsOpaque)

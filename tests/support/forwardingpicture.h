@@ -50,10 +50,6 @@ public:
     HRESULT SetMaskImage(ovuImage::IImage* mask) override { return m_real->SetMaskImage(mask); }
     HRESULT GetMaskColor(ovuImage::COLORREF* color) override { return m_real->GetMaskColor(color); }
     HRESULT GetMaskImage(ovuImage::ImagePtr* mask) override { return m_real->GetMaskImage(mask); }
-    HRESULT GetRegionSample(LONG left, LONG top, LONG right, LONG bottom, VARIANT* sample) override
-    {
-        return m_real->GetRegionSample(left, top, right, bottom, sample);
-    }
 
 protected:
     std::shared_ptr<Interface> m_real;
