@@ -201,7 +201,9 @@ bool CChromaKeyTool::DrawChromaKeyCell(QPainter& dc, const QRect& cell, const CO
     COwnerCellCtl& list = m_view.GetList();
     const bool live = mode != 0 && IsLive(Operation()) &&
                       list.GetSelectionOrder(COwnerCellCtl::CellRef::Key(m_view.GetCellKey(image))) > 0;
-    const int variant = mode == 0 ? 3 : 4;
+    // The engine's keyed picture has its spill removed already: live keying starts from the
+    // unkeyed one.
+    const int variant = mode == 0 || live ? 3 : 4;
     ovuImage::ImagePtr bitmap =
         quick ? m_document.GetCachedBitmap(image, variant) : m_document.GetDraftBitmap(image, variant);
     if (!bitmap)

@@ -361,6 +361,7 @@ void CImagesView::OpenList()
 void CImagesView::CloseList()
 {
     m_open = false;
+    m_pictureFailures.clear();
     m_list->setEnabled(false);
     m_list->DeleteAllCells();
     m_cellKeys.clear();
@@ -491,6 +492,7 @@ void CImagesView::InvalidateImage(const CObjectID& image)
     if (found == m_cellKeys.end())
         return;
     m_thumbnails->Remove(image);
+    m_pictureFailures.erase(image);
     m_list->DrawCellNow(COwnerCellCtl::CellRef::Key(found->second));
 }
 
@@ -547,13 +549,32 @@ void CImagesView::RequestWantedPicture()
         // A cell paged away since it was drawn waits until it is seen again.
         if (found == m_cellKeys.end() || !m_list->IsCellVisible(COwnerCellCtl::CellRef::Key(found->second)))
             continue;
-        if (!m_thumbnails->Find(image).isNull() || m_thumbnails->IsPending(image))
+        if (!m_thumbnails->Find(image).isNull() || m_thumbnails->IsPending(image) || m_pictureFailures.count(image))
             continue;
-        RequestPicture(image, PictureSize());
-        break;
+        if (RequestPictureOnce(image))
+            break;
     }
     if (!m_wanted.isEmpty())
         m_wantTimer->start();
+    if (m_pictureFailure) {
+        // One report for a run of pictures that fail; the cells stay empty meanwhile.
+        std::exception_ptr failure;
+        std::swap(failure, m_pictureFailure);
+        std::rethrow_exception(failure);
+    }
+}
+
+bool CImagesView::RequestPictureOnce(const CObjectID& image)
+{
+    try {
+        RequestPicture(image, PictureSize());
+        return true;
+    } catch (...) {
+        if (m_pictureFailures.empty())
+            m_pictureFailure = std::current_exception();
+        m_pictureFailures.insert(image);
+        return false;
+    }
 }
 
 void CImagesView::OnPictureReady(const QString& image)
@@ -1204,6 +1225,9 @@ long CImagesView::OnEvent(EventSource*, Event& event)
             Refill();
         } else if (EventCast<PrimatteViewChange>(event)) {
             m_list->Redraw();
+        } else if (EventCast<PrimatteOpChange>(event)) {
+            // The panel shows the page of the new operation once it has seen the change too.
+            QTimer::singleShot(0, this, [this] { LayoutChildren(width(), height()); });
         } else if (m_chromaTool->OnPanelEvent(event)) {
         } else if (auto* chosen = EventCast<ImageViewSelectEvent>(event)) {
             m_cropView = chosen->view;

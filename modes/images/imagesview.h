@@ -25,7 +25,9 @@
 
 #include <map>
 #include <memory>
+#include <exception>
 #include <optional>
+#include <set>
 
 class CChromaKeyTool;
 class CHeightsTool;
@@ -264,6 +266,8 @@ private:
     // paint never waits for a store.
     void WantPicture(const CObjectID& image);
     void RequestWantedPicture();
+    // Asks for the picture; false when it cannot be made, which is kept for a report.
+    bool RequestPictureOnce(const CObjectID& image);
     QSize PictureSize() const;
     // The screen's colour transform for the job's individual images, found once per job.
     void UpdateColourTransform();
@@ -322,5 +326,8 @@ private:
     QPoint m_lastPointer;
     bool m_capturing = false;
     QList<CObjectID> m_wanted;
+    // Images whose picture could not be made: not asked for again until they change.
+    std::set<CObjectID> m_pictureFailures;
+    std::exception_ptr m_pictureFailure;
     class QTimer* m_wantTimer = nullptr;
 };

@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -579,11 +580,12 @@ bool CImagesView::DrawImageCell(QPainter& dc, const QRect& cell, const CObjectID
         return m_chromaTool->DrawChromaKeyCell(dc, cell, image, quick);
     const QImage picture = m_thumbnails->Find(image);
     if (picture.isNull()) {
-        if (quick) {
+        if (quick && !m_pictureFailures.count(image)) {
             WantPicture(image);
             return false;
         }
-        RequestPicture(image, PictureSize());
+        if (!m_pictureFailures.count(image) && !RequestPictureOnce(image))
+            m_wantTimer->start(); // which reports the failure
         // Until the picture arrives the cell shows its empty backdrop.
         FillHatch(dc, GetInteriorRect(cell));
         return true;

@@ -340,7 +340,8 @@ TEST(ChromaKeyScreenshot, ViewAndPanel)
     job.View().SelectImage(image);
     job.View().GetChromaKeyPanel()->SetTuneColour(0x5A8C46);
     job.List().RedrawNow();
-    QCoreApplication::processEvents();
+    // The cells drawn in the quick pass without a picture at hand come back in the full one.
+    QTest::qWait(600);
     testsupport::SaveScreenshot(job.Frame(), QStringLiteral("chroma-key-view"));
     // The panel alone on each of its pages.
     CImagePrimatteDlg& panel = *job.View().GetChromaKeyPanel();
@@ -448,4 +449,37 @@ TEST_F(ChromaKeyPanel, ApplyToAllCopiesTheCurrentKeyAndResetAsksForSeveral)
     Panel().OnCommand(CImagePrimatteDlg::Reset);
     EXPECT_FALSE(m_job.Document().GetImageChromaKey(m_ids[0]).IsOn);
     EXPECT_FALSE(m_job.Document().GetImageChromaKey(m_ids[1]).IsOn);
+}
+
+TEST(ChromaKeyThumbnails, PicturesTheEngineCannotKeyAreReportedOnceAndNotAskedForAgain)
+{
+    ImagesJob job(kJobFile);
+    const QList<CObjectID> ids = job.AddImages(9);
+    ChromaKey key;
+    key.Kind = 1;
+    key.IsOn = true;
+    key.Profile = "a profile the engine does not read";
+    for (int n = 0; n < 8; ++n)
+        job.Document().SetImageChromaKey(ids[n], key);
+    ScriptedPrompt boxes(IDOK);
+    job.ShowView(3, 3);
+    for (int pass = 0; pass < 20; ++pass) {
+        job.List().RedrawNow();
+        QCoreApplication::processEvents();
+        job.View().GetThumbnails().WaitForIdle();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(boxes.asked.size(), 1) << boxes.asked.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(job.View().GetThumbnails().Find(ids[8]).isNull()) << "the plain image is drawn";
+    // A key the engine reads brings the picture back.
+    key.Profile = "bg=1EAA3C";
+    job.Document().SetImageChromaKey(ids[0], key);
+    for (int pass = 0; pass < 20 && job.View().GetThumbnails().Find(ids[0]).isNull(); ++pass) {
+        job.List().RedrawNow();
+        QCoreApplication::processEvents();
+        job.View().GetThumbnails().WaitForIdle();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(job.View().GetThumbnails().Find(ids[0]).isNull());
+    EXPECT_EQ(boxes.asked.size(), 1);
 }
