@@ -56,6 +56,8 @@ ovuImage::ImagePtr Picture()
 
 void Key(benchmark::State& state)
 {
+    // The profile is computed once, outside the timing: the bench times the keying.
+    const QByteArray profile = Profile();
     for (auto _ : state) {
         state.PauseTiming();
         ovuImage::ImagePtr picture = Picture();
@@ -65,7 +67,7 @@ void Key(benchmark::State& state)
             return;
         }
         state.ResumeTiming();
-        if (FAILED(keyer->SetProfile(Profile()))) {
+        if (FAILED(keyer->SetProfile(profile))) {
             state.SkipWithError("the profile was refused");
             return;
         }
@@ -73,30 +75,34 @@ void Key(benchmark::State& state)
     state.counters["megapixels"] = 24;
 }
 
-// Every pixel read and written, with one byte of a grey plane beside it, in bands of rows on
-// all cores.
+// A new picture and a grey plane made from every pixel of the picture, in bands of rows on
+// all cores: what any keyer that hands out a new keyed picture and its matte pays at least.
 void Floor(benchmark::State& state)
 {
-    QImage pixels = Screen().copy();
-    QImage grey(pixels.size(), QImage::Format_Grayscale8);
-    const int height = pixels.height(), width = pixels.width();
-    std::vector<QRgb*> rows(std::size_t(height));
-    std::vector<uchar*> greyRows(std::size_t(height));
-    for (int y = 0; y < height; ++y) {
-        rows[std::size_t(y)] = reinterpret_cast<QRgb*>(pixels.scanLine(y));
-        greyRows[std::size_t(y)] = grey.scanLine(y);
-    }
+    const QImage& source = Screen();
+    const int height = source.height(), width = source.width();
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
     for (auto _ : state) {
+        QImage pixels(source.size(), source.format());
+        QImage grey(source.size(), QImage::Format_Grayscale8);
+        std::vector<const QRgb*> from(static_cast<std::size_t>(height));
+        std::vector<QRgb*> rows(static_cast<std::size_t>(height));
+        std::vector<uchar*> greyRows(static_cast<std::size_t>(height));
+        for (int y = 0; y < height; ++y) {
+            from[std::size_t(y)] = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+            rows[std::size_t(y)] = reinterpret_cast<QRgb*>(pixels.scanLine(y));
+            greyRows[std::size_t(y)] = grey.scanLine(y);
+        }
         std::vector<std::thread> threads;
         const int step = (height + cores - 1) / cores;
         for (int first = 0; first < height; first += step) {
             threads.emplace_back([&, first] {
                 for (int y = first; y < std::min(height, first + step); ++y) {
+                    const QRgb* in = from[std::size_t(y)];
                     QRgb* line = rows[std::size_t(y)];
                     uchar* g = greyRows[std::size_t(y)];
                     for (int x = 0; x < width; ++x) {
-                        const QRgb p = line[x];
+                        const QRgb p = in[x];
                         g[x] = uchar((qRed(p) * 77 + qGreen(p) * 150 + qBlue(p) * 29) >> 8);
                         line[x] = (p & 0xFF000000u) | (~p & 0x00FFFFFFu);
                     }
@@ -105,7 +111,8 @@ void Floor(benchmark::State& state)
         }
         for (std::thread& t : threads)
             t.join();
-        benchmark::DoNotOptimize(rows.data());
+        benchmark::DoNotOptimize(pixels.constBits());
+        benchmark::DoNotOptimize(grey.constBits());
         benchmark::ClobberMemory();
     }
     state.counters["megapixels"] = 24;

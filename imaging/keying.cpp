@@ -391,27 +391,36 @@ QImage ApplyProfileKey(QImage& pixels, const KeyProfile& profile)
     if (!grey && profile.spillMode == SpillDefocus)
         key.replacement = MeanKeptColour(pixels, key);
     const int width = pixels.width();
-    // Rows are taken before the threads start, so that no thread detaches the image.
+    // Pixels shared with another picture are keyed into new ones rather than copied first and
+    // keyed after. Rows are taken before the threads start, so that no thread detaches them.
+    const QImage source = pixels;
+    if (!pixels.isDetached())
+        pixels = QImage(source.size(), source.format());
+    std::vector<const uchar*> from(std::size_t(pixels.height()));
     std::vector<uchar*> rows(std::size_t(pixels.height()));
     std::vector<uchar*> matteRows(std::size_t(pixels.height()));
     for (int y = 0; y < pixels.height(); ++y) {
         rows[std::size_t(y)] = pixels.scanLine(y);
+        from[std::size_t(y)] = source.constScanLine(y);
         matteRows[std::size_t(y)] = matte.scanLine(y);
     }
     ParallelRows(pixels.height(), qint64(width) * pixels.height(), [&](int first, int end) {
         for (int y = first; y < end; ++y) {
             uchar* m = matteRows[std::size_t(y)];
             if (grey) {
-                const uchar* line = rows[std::size_t(y)];
+                const uchar* line = from[std::size_t(y)];
+                uchar* out = rows[std::size_t(y)];
                 for (int x = 0; x < width; ++x) {
                     int v = line[x], v2 = v, v3 = v;
                     m[x] = uchar(key.Key(v, v2, v3) * 255 + 0.5);
+                    out[x] = line[x];
                 }
                 continue;
             }
+            const QRgb* in = reinterpret_cast<const QRgb*>(from[std::size_t(y)]);
             QRgb* line = reinterpret_cast<QRgb*>(rows[std::size_t(y)]);
             for (int x = 0; x < width; ++x) {
-                const QRgb p = line[x];
+                const QRgb p = in[x];
                 int r = qRed(p), g = qGreen(p), b = qBlue(p);
                 m[x] = uchar(key.Key(r, g, b) * 255 + 0.5);
                 line[x] = (p & 0xFF000000u) | QRgb(r) << 16 | QRgb(g) << 8 | QRgb(b);
@@ -454,15 +463,18 @@ KeyProfile ComputeKeyProfile(const QImage& pixels, double backgroundFactor, doub
         const int v = std::clamp(int((c.cr + 0.5) * kBins), 0, kBins - 1);
         return v * kBins + u;
     };
-    ForEachPixel(pixels, [&](int x, int y, int r, int g, int b) {
-        if (x % step || y % step)
-            return;
-        const Chroma c = ChromaOf(r, g, b);
-        grid.push_back(qRgb(r, g, b));
-        // The screen is saturated; greys and skin of low chroma are not candidates.
-        if (std::sqrt(c.cb * c.cb + c.cr * c.cr) > 0.06)
-            ++count[std::size_t(binOf(c))];
-    });
+    const bool grey = pixels.format() == QImage::Format_Grayscale8;
+    for (int y = 0; y < pixels.height(); y += step) {
+        const uchar* line = pixels.constScanLine(y);
+        for (int x = 0; x < pixels.width(); x += step) {
+            const QRgb p = grey ? qRgb(line[x], line[x], line[x]) : reinterpret_cast<const QRgb*>(line)[x];
+            const Chroma c = ChromaOf(qRed(p), qGreen(p), qBlue(p));
+            grid.push_back(p | 0xFF000000u);
+            // The screen is saturated; greys and skin of low chroma are not candidates.
+            if (std::sqrt(c.cb * c.cb + c.cr * c.cr) > 0.06)
+                ++count[std::size_t(binOf(c))];
+        }
+    }
     const auto best = std::max_element(count.begin(), count.end());
     if (*best == 0)
         return profile;
