@@ -716,7 +716,7 @@ void CChromaKeyTool::StoreDefaultKeys(const QByteArray& profile)
 
 bool CChromaKeyTool::OnPanelEvent(Event& event)
 {
-    const bool canStore = m_view.HasSelection() && NewCalculator() != nullptr;
+    const auto canStore = [this] { return m_view.HasSelection() && NewCalculator() != nullptr; };
     if (auto* values = EventCast<PrimatteAutoComputeValues>(event)) {
         if (!values->final) {
             if (values->a != m_autoComputeA || values->b != m_autoComputeB) {
@@ -725,7 +725,7 @@ bool CChromaKeyTool::OnPanelEvent(Event& event)
                 ClearProfileCache();
                 RedrawSelected(500);
             }
-        } else if (canStore) {
+        } else if (canStore()) {
             StoreDefaultKeys(QByteArray());
         }
         return true;
@@ -737,7 +737,7 @@ bool CChromaKeyTool::OnPanelEvent(Event& event)
                 ClearProfileCache();
                 RedrawSelected(500);
             }
-        } else if (canStore) {
+        } else if (canStore()) {
             StoreDefaultKeys(QByteArray());
         }
         return true;
@@ -748,7 +748,7 @@ bool CChromaKeyTool::OnPanelEvent(Event& event)
                 m_profileText = tuned->profile;
                 RedrawSelected(500);
             }
-        } else if (canStore) {
+        } else if (canStore()) {
             StoreDefaultKeys(tuned->profile.isNull() ? QByteArray("") : tuned->profile);
         }
         return true;
