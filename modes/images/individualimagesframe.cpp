@@ -284,6 +284,25 @@ CIndividualImagesFrame::CIndividualImagesFrame(CTheDocument& document, QWidget* 
         addAction(action);
     }
 
+    // Keys of the mode's accelerator table that no menu item carries.
+    const std::pair<int, const char*> accelerators[] = {
+        {ImagesCommand::Undo, "Ctrl+Z"},           {ImagesCommand::Undo, "Alt+Backspace"},
+        {ImagesCommand::Redo, "Ctrl+Shift+Z"},     {ChromaKeyCommand::PanLeft, "Alt+Left"},
+        {ChromaKeyCommand::PanRight, "Alt+Right"}, {ChromaKeyCommand::PanUp, "Alt+Up"},
+        {ChromaKeyCommand::PanDown, "Alt+Down"},
+    };
+    for (const auto& [id, keys] : accelerators) {
+        auto* action = new QAction(this);
+        action->setShortcut(QKeySequence(QString::fromLatin1(keys)));
+        connect(action, &QAction::triggered, this, [this, id = id] {
+            RunCommand([&] {
+                if (OnUpdateCommand(id).value_or(false))
+                    OnCommand(id);
+            });
+        });
+        addAction(action);
+    }
+
     m_updateTimer = new QTimer(this);
     m_updateTimer->setInterval(250);
     connect(m_updateTimer, &QTimer::timeout, this, &CIndividualImagesFrame::UpdateToolBar);

@@ -191,6 +191,10 @@ TEST_P(ChromaKeyTool, ClickSamplesChangeTheProfileOneUndoStepEach)
     ASSERT_TRUE(View().OnUpdateCommand(ImagesCommand::Redo).value_or(false));
     View().OnCommand(ImagesCommand::Redo);
     EXPECT_DOUBLE_EQ(Profile().inner, inner);
+    // And the accelerator.
+    m_job->Frame().activateWindow();
+    QTest::keyClick(&List(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(Document().GetImageChromaKey(m_image) == selected);
 }
 
 TEST_P(ChromaKeyTool, AContinuousPressIsOneStepAndSamplesOnlyTheSelectedImages)
