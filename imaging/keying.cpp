@@ -1,10 +1,13 @@
 #include "imaging/keying.h"
 
+#include "platform/safearray.h"
+
 #include <QList>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 namespace ovuImage {
 
@@ -91,6 +94,228 @@ bool Inside(const KeyRegion& region, double u, double v)
 
 } // namespace
 
+namespace {
+
+constexpr double kTuneRadius = 0.1;   // chroma distance over which a tuned colour acts
+constexpr double kTuneMerge = 0.02;   // a tune this near an earlier one changes that one
+constexpr std::size_t kMaxTunes = 64; // bounds the work per pixel
+constexpr double kStep = 0.25;        // one more / less step of a tuned colour
+
+bool ParseHexColour(const QByteArray& value, QRgb* colour)
+{
+    bool ok = false;
+    const uint rgb = value.toUInt(&ok, 16);
+    if (!ok || value.size() != 6)
+        return false;
+    *colour = qRgb(int(rgb >> 16) & 0xFF, int(rgb >> 8) & 0xFF, int(rgb) & 0xFF);
+    return true;
+}
+
+QByteArray HexColour(QRgb colour)
+{
+    return QByteArray::number(colour & 0xFFFFFFu, 16).rightJustified(6, '0').toUpper();
+}
+
+bool ParseInRange(const QByteArray& value, double low, double high, double* out)
+{
+    bool ok = false;
+    const double v = value.toDouble(&ok);
+    if (!ok || !std::isfinite(v) || v < low || v > high)
+        return false;
+    *out = v;
+    return true;
+}
+
+bool ParseChoice(const QByteArray& value, int* out)
+{
+    bool ok = false;
+    const int v = value.toInt(&ok);
+    if (!ok || v < 0 || v > 2)
+        return false;
+    *out = v;
+    return true;
+}
+
+QByteArray Number(double v)
+{
+    return QByteArray::number(v, 'g', 6);
+}
+
+double Clamp(double v, double low, double high)
+{
+    return std::min(high, std::max(low, v));
+}
+
+int Channel(QRgb p, int c)
+{
+    return c == 0 ? qRed(p) : c == 1 ? qGreen(p) : qBlue(p);
+}
+
+// A profile made ready for many pixels.
+struct PreparedKey {
+    struct Tune {
+        Chroma chroma;
+        KeyTune tune;
+    };
+
+    explicit PreparedKey(const KeyProfile& profile) : p(profile)
+    {
+        const QRgb bg = profile.background;
+        bgChroma = ChromaOf(qRed(bg), qGreen(bg), qBlue(bg));
+        bgLuma = (0.299 * qRed(bg) + 0.587 * qGreen(bg) + 0.114 * qBlue(bg)) / 255;
+        const double sum = std::max(1, qRed(bg) + qGreen(bg) + qBlue(bg));
+        bgR = qRed(bg) / sum;
+        bgG = qGreen(bg) / sum;
+        strongest = qGreen(bg) >= qRed(bg) && qGreen(bg) >= qBlue(bg) ? 1 : qRed(bg) >= qBlue(bg) ? 0 : 2;
+        for (const KeyTune& t : profile.tunes)
+            tunes.push_back({ChromaOf(qRed(t.colour), qGreen(t.colour), qBlue(t.colour)), t});
+        replacement = profile.spillColour;
+    }
+
+    double Distance(int r, int g, int b) const
+    {
+        if (p.algorithm == KeyChromaticity) {
+            const double sum = std::max(1, r + g + b);
+            const double dr = r / sum - bgR, dg = g / sum - bgG;
+            return std::sqrt(dr * dr + dg * dg);
+        }
+        const Chroma c = ChromaOf(r, g, b);
+        const double dcb = c.cb - bgChroma.cb, dcr = c.cr - bgChroma.cr;
+        if (p.algorithm == KeyChromaLuma) {
+            const double dy = ((0.299 * r + 0.587 * g + 0.114 * b) / 255 - bgLuma) / 4;
+            return std::sqrt(dcb * dcb + dcr * dcr + dy * dy);
+        }
+        return std::sqrt(dcb * dcb + dcr * dcr);
+    }
+
+    // Alpha 0 .. 1 and the colour with its spill removed (in place).
+    double Key(int& r, int& g, int& b) const
+    {
+        double d = Distance(r, g, b);
+        double matte = 0, spillFactor = p.spillAmount;
+        if (!tunes.empty()) {
+            const Chroma c = ChromaOf(r, g, b);
+            for (const Tune& t : tunes) {
+                const double dcb = c.cb - t.chroma.cb, dcr = c.cr - t.chroma.cr;
+                const double near = std::sqrt(dcb * dcb + dcr * dcr);
+                if (near >= kTuneRadius)
+                    continue;
+                const double w = 1 - near / kTuneRadius;
+                d *= 1 + t.tune.detail * w;
+                matte += t.tune.matte * w;
+                spillFactor *= 1 + t.tune.spill * w;
+            }
+        }
+        double alpha;
+        if (d <= p.inner)
+            alpha = 0;
+        else if (d >= p.outer || p.outer <= p.inner)
+            alpha = 1;
+        else
+            alpha = (d - p.inner) / (p.outer - p.inner);
+        alpha = Clamp(alpha + matte, 0, 1);
+
+        int c[3] = {r, g, b};
+        const int k = strongest;
+        const double limit = (c[(k + 1) % 3] + c[(k + 2) % 3]) / 2.0 + p.spillMinimum * 255;
+        const double excess = c[k] - limit;
+        if (excess > 0 && spillFactor > 0) {
+            const double removed = std::min(double(c[k]), excess * std::min(spillFactor, 2.0));
+            c[k] = int(c[k] - removed + 0.5);
+            if (p.spillMode != SpillComplement) {
+                const double share = removed / 255;
+                for (int i = 0; i < 3; ++i)
+                    c[i] = std::min(255, int(c[i] + share * Channel(replacement, i) + 0.5));
+            }
+            r = c[0];
+            g = c[1];
+            b = c[2];
+        }
+        return alpha;
+    }
+
+    const KeyProfile& p;
+    Chroma bgChroma{};
+    double bgLuma = 0;
+    double bgR = 0;
+    double bgG = 0;
+    int strongest = 1;
+    std::vector<Tune> tunes;
+    QRgb replacement;
+};
+
+// Runs work(first, end) over bands of rows on all cores; small pictures on this thread.
+template <class F>
+void ParallelRows(int height, qint64 pixels, F&& work)
+{
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int bands = pixels < 65536 ? 1 : std::min(cores, height);
+    if (bands <= 1) {
+        work(0, height);
+        return;
+    }
+    std::vector<std::thread> threads;
+    threads.reserve(std::size_t(bands - 1));
+    const int step = (height + bands - 1) / bands;
+    for (int first = step; first < height; first += step)
+        threads.emplace_back([&work, first, step, height] { work(first, std::min(height, first + step)); });
+    work(0, std::min(height, step));
+    for (std::thread& t : threads)
+        t.join();
+}
+
+// The mean colour of the pixels the profile keeps wholly, from a grid of at most 64K pixels.
+QRgb MeanKeptColour(const QImage& pixels, const PreparedKey& key)
+{
+    const int step = std::max(1, int(std::sqrt(double(pixels.width()) * pixels.height() / 65536)));
+    double sum[3] = {0, 0, 0};
+    qint64 count = 0;
+    for (int y = 0; y < pixels.height(); y += step) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); x += step) {
+            int r = qRed(line[x]), g = qGreen(line[x]), b = qBlue(line[x]);
+            if (key.Distance(r, g, b) < key.p.outer)
+                continue;
+            sum[0] += r;
+            sum[1] += g;
+            sum[2] += b;
+            ++count;
+        }
+    }
+    if (count == 0)
+        return qRgb(128, 128, 128);
+    return qRgb(int(sum[0] / count + 0.5), int(sum[1] / count + 0.5), int(sum[2] / count + 0.5));
+}
+
+// Adds or changes the tuned colour nearest the sample's mean.
+KeyTune& TuneAt(KeyProfile& profile, QRgb colour)
+{
+    const Chroma c = ChromaOf(qRed(colour), qGreen(colour), qBlue(colour));
+    for (KeyTune& t : profile.tunes) {
+        const Chroma o = ChromaOf(qRed(t.colour), qGreen(t.colour), qBlue(t.colour));
+        if (std::sqrt((c.cb - o.cb) * (c.cb - o.cb) + (c.cr - o.cr) * (c.cr - o.cr)) < kTuneMerge)
+            return t;
+    }
+    if (profile.tunes.size() >= kMaxTunes)
+        profile.tunes.erase(profile.tunes.begin());
+    profile.tunes.push_back({colour, 0, 0, 0});
+    return profile.tunes.back();
+}
+
+QRgb MeanColour(const std::vector<QRgb>& colours)
+{
+    double sum[3] = {0, 0, 0};
+    for (QRgb c : colours) {
+        sum[0] += qRed(c);
+        sum[1] += qGreen(c);
+        sum[2] += qBlue(c);
+    }
+    const double n = double(colours.size());
+    return qRgb(int(sum[0] / n + 0.5), int(sum[1] / n + 0.5), int(sum[2] / n + 0.5));
+}
+
+} // namespace
+
 bool ParseKeyProfile(const QByteArray& text, KeyProfile* profile)
 {
     KeyProfile parsed;
@@ -100,20 +325,35 @@ bool ParseKeyProfile(const QByteArray& text, KeyProfile* profile)
         if (eq <= 0)
             return false;
         const QByteArray name = item.left(eq), value = item.mid(eq + 1);
+        bool ok = true;
         if (name == "bg") {
-            bool ok = false;
-            const uint rgb = value.toUInt(&ok, 16);
-            if (!ok || value.size() != 6)
-                return false;
-            parsed.background = qRgb(int(rgb >> 16) & 0xFF, int(rgb >> 8) & 0xFF, int(rgb) & 0xFF);
-            haveBackground = true;
+            ok = ParseHexColour(value, &parsed.background);
+            haveBackground = ok;
         } else if (name == "inner") {
-            if (!ParseUnit(value, &parsed.inner))
-                return false;
+            ok = ParseUnit(value, &parsed.inner);
         } else if (name == "outer") {
-            if (!ParseUnit(value, &parsed.outer))
-                return false;
+            ok = ParseUnit(value, &parsed.outer);
+        } else if (name == "alg") {
+            ok = ParseChoice(value, &parsed.algorithm);
+        } else if (name == "spill") {
+            ok = ParseChoice(value, &parsed.spillMode);
+        } else if (name == "spillcolor") {
+            ok = ParseHexColour(value, &parsed.spillColour);
+        } else if (name == "spillamt") {
+            ok = ParseInRange(value, 0, 2, &parsed.spillAmount);
+        } else if (name == "spillmin") {
+            ok = ParseInRange(value, 0, 1, &parsed.spillMinimum);
+        } else if (name == "tune") {
+            const QList<QByteArray> parts = value.split(',');
+            KeyTune tune;
+            ok = parts.size() == 4 && ParseHexColour(parts[0], &tune.colour) &&
+                 ParseInRange(parts[1], -1, 1, &tune.spill) && ParseInRange(parts[2], -1, 1, &tune.matte) &&
+                 ParseInRange(parts[3], -1, 1, &tune.detail);
+            if (ok && parsed.tunes.size() < kMaxTunes)
+                parsed.tunes.push_back(tune);
         }
+        if (!ok)
+            return false;
     }
     if (!haveBackground || parsed.inner > parsed.outer)
         return false;
@@ -123,9 +363,234 @@ bool ParseKeyProfile(const QByteArray& text, KeyProfile* profile)
 
 QByteArray FormatKeyProfile(const KeyProfile& profile)
 {
-    const uint rgb = profile.background & 0xFFFFFFu;
-    return "bg=" + QByteArray::number(rgb, 16).rightJustified(6, '0').toUpper() +
-           " inner=" + QByteArray::number(profile.inner, 'g', 6) + " outer=" + QByteArray::number(profile.outer, 'g', 6);
+    const KeyProfile initial;
+    QByteArray text = "bg=" + HexColour(profile.background) + " inner=" + Number(profile.inner) +
+                      " outer=" + Number(profile.outer);
+    if (profile.algorithm != initial.algorithm)
+        text += " alg=" + QByteArray::number(profile.algorithm);
+    if (profile.spillMode != initial.spillMode)
+        text += " spill=" + QByteArray::number(profile.spillMode);
+    if ((profile.spillColour & 0xFFFFFFu) != (initial.spillColour & 0xFFFFFFu))
+        text += " spillcolor=" + HexColour(profile.spillColour);
+    if (profile.spillAmount != initial.spillAmount)
+        text += " spillamt=" + Number(profile.spillAmount);
+    if (profile.spillMinimum != initial.spillMinimum)
+        text += " spillmin=" + Number(profile.spillMinimum);
+    for (const KeyTune& t : profile.tunes)
+        text += " tune=" + HexColour(t.colour) + ',' + Number(t.spill) + ',' + Number(t.matte) + ',' + Number(t.detail);
+    return text;
+}
+
+QImage ApplyProfileKey(QImage& pixels, const KeyProfile& profile)
+{
+    QImage matte = NewMatte(pixels);
+    if (pixels.isNull())
+        return matte;
+    PreparedKey key(profile);
+    const bool grey = pixels.format() == QImage::Format_Grayscale8;
+    if (!grey && profile.spillMode == SpillDefocus)
+        key.replacement = MeanKeptColour(pixels, key);
+    const int width = pixels.width();
+    // Pixels shared with another picture are keyed into new ones rather than copied first and
+    // keyed after. Rows are taken before the threads start, so that no thread detaches them.
+    const QImage source = pixels;
+    if (!pixels.isDetached())
+        pixels = QImage(source.size(), source.format());
+    std::vector<const uchar*> from(std::size_t(pixels.height()));
+    std::vector<uchar*> rows(std::size_t(pixels.height()));
+    std::vector<uchar*> matteRows(std::size_t(pixels.height()));
+    for (int y = 0; y < pixels.height(); ++y) {
+        rows[std::size_t(y)] = pixels.scanLine(y);
+        from[std::size_t(y)] = source.constScanLine(y);
+        matteRows[std::size_t(y)] = matte.scanLine(y);
+    }
+    ParallelRows(pixels.height(), qint64(width) * pixels.height(), [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            uchar* m = matteRows[std::size_t(y)];
+            if (grey) {
+                const uchar* line = from[std::size_t(y)];
+                uchar* out = rows[std::size_t(y)];
+                for (int x = 0; x < width; ++x) {
+                    int v = line[x], v2 = v, v3 = v;
+                    m[x] = uchar(key.Key(v, v2, v3) * 255 + 0.5);
+                    out[x] = line[x];
+                }
+                continue;
+            }
+            const QRgb* in = reinterpret_cast<const QRgb*>(from[std::size_t(y)]);
+            QRgb* line = reinterpret_cast<QRgb*>(rows[std::size_t(y)]);
+            for (int x = 0; x < width; ++x) {
+                const QRgb p = in[x];
+                int r = qRed(p), g = qGreen(p), b = qBlue(p);
+                m[x] = uchar(key.Key(r, g, b) * 255 + 0.5);
+                line[x] = (p & 0xFF000000u) | QRgb(r) << 16 | QRgb(g) << 8 | QRgb(b);
+            }
+        }
+    });
+    return matte;
+}
+
+void AddKeyTune(KeyProfile& profile, QRgb colour, double spill, double matte, double detail)
+{
+    KeyTune& t = TuneAt(profile, colour);
+    t.spill = Clamp(t.spill + spill, -1, 1);
+    t.matte = Clamp(t.matte + matte, -1, 1);
+    t.detail = Clamp(t.detail + detail, -1, 1);
+}
+
+KeyedColour KeyColour(const KeyProfile& profile, QRgb colour)
+{
+    const PreparedKey key(profile);
+    int r = qRed(colour), g = qGreen(colour), b = qBlue(colour);
+    KeyedColour keyed;
+    keyed.alpha = key.Key(r, g, b);
+    keyed.colour = qRgb(r, g, b);
+    return keyed;
+}
+
+KeyProfile ComputeKeyProfile(const QImage& pixels, double backgroundFactor, double foregroundFactor)
+{
+    KeyProfile profile;
+    profile.background = qRgb(0, 255, 0);
+    if (pixels.isNull())
+        return profile;
+    constexpr int kBins = 32;
+    const int step = std::max(1, int(std::sqrt(double(pixels.width()) * pixels.height() / 65536)));
+    std::vector<QRgb> grid;
+    std::vector<int> count(kBins * kBins, 0);
+    const auto binOf = [](const Chroma& c) {
+        const int u = std::clamp(int((c.cb + 0.5) * kBins), 0, kBins - 1);
+        const int v = std::clamp(int((c.cr + 0.5) * kBins), 0, kBins - 1);
+        return v * kBins + u;
+    };
+    const bool grey = pixels.format() == QImage::Format_Grayscale8;
+    for (int y = 0; y < pixels.height(); y += step) {
+        const uchar* line = pixels.constScanLine(y);
+        for (int x = 0; x < pixels.width(); x += step) {
+            const QRgb p = grey ? qRgb(line[x], line[x], line[x]) : reinterpret_cast<const QRgb*>(line)[x];
+            const Chroma c = ChromaOf(qRed(p), qGreen(p), qBlue(p));
+            grid.push_back(p | 0xFF000000u);
+            // The screen is saturated; greys and skin of low chroma are not candidates.
+            if (std::sqrt(c.cb * c.cb + c.cr * c.cr) > 0.06)
+                ++count[std::size_t(binOf(c))];
+        }
+    }
+    const auto best = std::max_element(count.begin(), count.end());
+    if (*best == 0)
+        return profile;
+    const int bin = int(best - count.begin());
+    std::vector<QRgb> screen;
+    for (QRgb p : grid) {
+        const int other = binOf(ChromaOf(qRed(p), qGreen(p), qBlue(p)));
+        if (std::abs(other % kBins - bin % kBins) <= 1 && std::abs(other / kBins - bin / kBins) <= 1)
+            screen.push_back(p);
+    }
+    profile.background = MeanColour(screen);
+    const PreparedKey key(profile);
+    std::vector<double> spread;
+    for (QRgb p : screen)
+        spread.push_back(key.Distance(qRed(p), qGreen(p), qBlue(p)));
+    std::sort(spread.begin(), spread.end());
+    const double p98 = spread[std::min(spread.size() - 1, spread.size() * 98 / 100)];
+    const double inner = std::max(0.03, p98 + 0.02);
+    // The soft ramp reaches most of the way to the nearest common foreground colours, so that
+    // a blended edge keeps its share of subject.
+    std::vector<double> foreground;
+    for (QRgb p : grid) {
+        const double d = key.Distance(qRed(p), qGreen(p), qBlue(p));
+        if (d > 2 * inner)
+            foreground.push_back(d);
+    }
+    double gap = 0.12;
+    if (!foreground.empty()) {
+        std::sort(foreground.begin(), foreground.end());
+        gap = Clamp(0.9 * foreground[foreground.size() / 10] - inner, 0.08, 0.3);
+    }
+    profile.inner = Clamp(inner * (1 + Clamp(backgroundFactor, -0.5, 0.5)), 0, 2);
+    profile.outer = Clamp(profile.inner + gap * (1 - Clamp(foregroundFactor, -0.5, 0.5)), profile.inner, 2);
+    return profile;
+}
+
+std::vector<QRgb> SampleColours(const VARIANT& sample)
+{
+    const auto fromColorref = [](DWORD c) { return qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); };
+    if (sample.vt == VT_I4)
+        return {fromColorref(DWORD(sample.lVal))};
+    if (sample.vt == VT_UI4)
+        return {fromColorref(sample.ulVal)};
+    if (sample.vt != (VT_ARRAY | VT_I4) && sample.vt != (VT_ARRAY | VT_UI4))
+        return {};
+    SAFEARRAY* array = sample.parray;
+    if (!array || SafeArrayGetDim(array) != 2)
+        return {};
+    LONG low1 = 0, high1 = -1, low2 = 0, high2 = -1;
+    SafeArrayGetLBound(array, 1, &low1);
+    SafeArrayGetUBound(array, 1, &high1);
+    SafeArrayGetLBound(array, 2, &low2);
+    SafeArrayGetUBound(array, 2, &high2);
+    const qint64 n = qint64(high1 - low1 + 1) * (high2 - low2 + 1);
+    void* data = nullptr;
+    if (n <= 0 || FAILED(SafeArrayAccessData(array, &data)))
+        return {};
+    std::vector<QRgb> colours;
+    colours.reserve(std::size_t(n));
+    for (qint64 i = 0; i < n; ++i)
+        colours.push_back(fromColorref(static_cast<const DWORD*>(data)[i]));
+    SafeArrayUnaccessData(array);
+    return colours;
+}
+
+bool ApplyKeySample(KeyProfile& profile, int operation, const std::vector<QRgb>& sample)
+{
+    if (sample.empty())
+        return false;
+    const QRgb mean = MeanColour(sample);
+    const PreparedKey key(profile);
+    double nearest = 1e9, farthest = 0, leastSpill = 1e9;
+    for (QRgb c : sample) {
+        const double d = key.Distance(qRed(c), qGreen(c), qBlue(c));
+        nearest = std::min(nearest, d);
+        farthest = std::max(farthest, d);
+        const int k = key.strongest;
+        leastSpill = std::min(leastSpill, Channel(c, k) - (Channel(c, (k + 1) % 3) + Channel(c, (k + 2) % 3)) / 2.0);
+    }
+    switch (operation) {
+    case SampleSelectBackground: profile.background = mean; return true;
+    case SampleCleanBackground:
+        profile.inner = Clamp(std::max(profile.inner, farthest + 0.01), 0, 2);
+        profile.outer = std::max(profile.outer, profile.inner);
+        return true;
+    case SampleCleanForeground:
+        profile.outer = Clamp(std::min(profile.outer, nearest - 0.01), 0, 2);
+        profile.inner = std::min(profile.inner, profile.outer);
+        return true;
+    case SampleSpillSponge:
+        profile.spillMinimum = Clamp(std::min(profile.spillMinimum, leastSpill / 255 - 0.01), 0, 1);
+        profile.spillAmount = std::max(profile.spillAmount, 1.0);
+        return true;
+    case SampleMatteSponge: TuneAt(profile, mean).matte = 1; return true;
+    case SampleMakeTransparent: TuneAt(profile, mean).matte = -1; return true;
+    case SampleRestoreDetail: TuneAt(profile, mean).detail = 1; return true;
+    case SampleMoreSpill:
+    case SampleLessSpill: {
+        KeyTune& t = TuneAt(profile, mean);
+        t.spill = Clamp(t.spill + (operation == SampleMoreSpill ? kStep : -kStep), -1, 1);
+        return true;
+    }
+    case SampleMoreMatte:
+    case SampleLessMatte: {
+        KeyTune& t = TuneAt(profile, mean);
+        t.matte = Clamp(t.matte + (operation == SampleMoreMatte ? kStep : -kStep), -1, 1);
+        return true;
+    }
+    case SampleMoreDetail:
+    case SampleLessDetail: {
+        KeyTune& t = TuneAt(profile, mean);
+        t.detail = Clamp(t.detail + (operation == SampleMoreDetail ? kStep : -kStep), -1, 1);
+        return true;
+    }
+    default: return false;
+    }
 }
 
 std::vector<KeyRegion> ParseKeyRegions(const QByteArray& text)
@@ -184,26 +649,6 @@ QImage HueKeyMatte(const QImage& pixels, float keyHue, float hueWidth, float hue
         else
             satWeight = (saturation - low) / (high - low);
         const double alpha = 1 - hueWeight * satWeight;
-        matte.scanLine(y)[x] = uchar(std::lround(alpha * 255));
-    });
-    return matte;
-}
-
-QImage ProfileKeyMatte(const QImage& pixels, const KeyProfile& profile)
-{
-    QImage matte = NewMatte(pixels);
-    const Chroma bg = ChromaOf(qRed(profile.background), qGreen(profile.background), qBlue(profile.background));
-    const double span = profile.outer - profile.inner;
-    ForEachPixel(pixels, [&](int x, int y, int r, int g, int b) {
-        const Chroma c = ChromaOf(r, g, b);
-        const double d = std::hypot(c.cb - bg.cb, c.cr - bg.cr);
-        double alpha;
-        if (d <= profile.inner)
-            alpha = 0;
-        else if (d >= profile.outer || span <= 0)
-            alpha = 1;
-        else
-            alpha = (d - profile.inner) / span;
         matte.scanLine(y)[x] = uchar(std::lround(alpha * 255));
     });
     return matte;

@@ -1,10 +1,12 @@
 #pragma once
 
-// The engine's keying: mattes made from a hue key or a keying profile, and the regions that
-// override them. A matte is a grey QImage of the picture's size: 255 foreground (kept),
-// 0 background (keyed out).
+// The engine's keying: mattes made from a hue key or a keying profile, the spill removal of a
+// profile key, the regions that override a matte, and the profile operations of the profile
+// calculator. A matte is a grey QImage of the picture's size: 255 foreground (kept), 0
+// background (keyed out).
 
 #include "imaging/ovuimage.h"
+#include "platform/variant.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -13,21 +15,49 @@
 
 namespace ovuImage {
 
+// A colour the user tuned in a profile: near it (in chroma) the spill removal, the matte and
+// the detail move by the three amounts, each -1 .. 1.
+struct KeyTune {
+    QRgb colour = 0;
+    double spill = 0;
+    double matte = 0;
+    double detail = 0;
+};
+
+// The keying algorithms: distance in (Cb, Cr); in (Cb, Cr) and a quarter of the luma; in
+// chromaticity (r, g, b over their sum).
+enum KeyAlgorithm : int { KeyChroma = 0, KeyChromaLuma = 1, KeyChromaticity = 2 };
+// How removed spill is replaced: by nothing (the colour turns to its complement, grey), by a
+// solid colour, or by the picture's mean kept colour (a wholly defocused surround).
+enum KeySpillMode : int { SpillComplement = 0, SpillSolid = 1, SpillDefocus = 2 };
+
 // A keying profile. Its text is blank- or semicolon-separated "name=value" items:
-//   bg=RRGGBB    the background colour to key out (hex, required)
-//   inner=0.08   chroma distance up to which a pixel is background
-//   outer=0.20   chroma distance from which a pixel is foreground (inner <= outer)
-// Distances are measured between the pixel's and the background's (Cb, Cr), each channel
-// scaled to -0.5 .. 0.5. Unknown names are skipped, so later profiles stay readable.
+//   bg=RRGGBB       the background colour to key out (hex, required)
+//   inner=0.08      distance up to which a pixel is background
+//   outer=0.20      distance from which a pixel is foreground (inner <= outer)
+//   alg=0           KeyAlgorithm
+//   spill=0         KeySpillMode; spillcolor=RRGGBB the solid colour of mode 1
+//   spillamt=1      how much of the spill goes (0 .. 2)
+//   spillmin=0      spill up to this fraction of full scale stays (0 .. 1)
+//   tune=RRGGBB,s,m,d  a tuned colour (KeyTune), any number of them
+// Spill is how far the background's strongest channel of a pixel stands above the mean of its
+// other two. Unknown names are skipped, so later profiles stay readable.
 struct KeyProfile {
     QRgb background = 0;
     double inner = 0.08;
     double outer = 0.20;
+    int algorithm = KeyChroma;
+    int spillMode = SpillComplement;
+    QRgb spillColour = qRgb(128, 128, 128);
+    double spillAmount = 1;
+    double spillMinimum = 0;
+    std::vector<KeyTune> tunes;
 };
 
 // False for a text that is not a profile (no background, a bad number, inner > outer).
 bool ParseKeyProfile(const QByteArray& text, KeyProfile* profile);
-// The canonical text of a profile: "bg=RRGGBB inner=I outer=O".
+// The canonical text of a profile: "bg=RRGGBB inner=I outer=O", then the items that differ
+// from their defaults.
 QByteArray FormatKeyProfile(const KeyProfile& profile);
 
 // One override region: kind 0 rectangle, 1 ellipse; corners in thousandths.
@@ -47,10 +77,54 @@ std::vector<KeyRegion> ParseKeyRegions(const QByteArray& text);
 // The matte of a hue key (see IImage::SetHueKey for the arguments).
 QImage HueKeyMatte(const QImage& pixels, float keyHue, float hueWidth, float hueSoftness, float saturationLow,
                    float saturationHigh);
-QImage ProfileKeyMatte(const QImage& pixels, const KeyProfile& profile);
+// Keys colour pixels (Format_RGB32 or Format_ARGB32) by the profile: answers the matte and
+// removes the spill from the pixels in place. Grey pixels get a matte and keep their values.
+// Runs on all cores.
+QImage ApplyProfileKey(QImage& pixels, const KeyProfile& profile);
 // Paints garbage regions as background, then opaque regions as foreground, into the matte.
 // The regions were drawn on the picture before it was turned by `turns`.
 void ApplyKeyRegions(QImage& matte, const std::vector<KeyRegion>& opaque, const std::vector<KeyRegion>& garbage,
                      float turns);
+
+// A first profile for a picture: its most common saturated colour as the background, inner
+// and outer from the spread of that colour. The factors (-0.5 .. 0.5) widen the background
+// (backgroundFactor > 0 keys more out) and the foreground (foregroundFactor > 0 keeps more).
+KeyProfile ComputeKeyProfile(const QImage& pixels, double backgroundFactor, double foregroundFactor);
+
+// The colours of a region sample (IImage::GetRegionSample): one colour (VT_I4, VT_UI4) or
+// a two-dimensional array of them, each 0x00BBGGRR. Empty for anything else.
+std::vector<QRgb> SampleColours(const VARIANT& sample);
+
+// The sample operations of the profile calculator (the chroma-key tool's operation numbers).
+enum KeySampleOperation : int {
+    SampleSelectBackground = 2,
+    SampleCleanBackground = 3,
+    SampleCleanForeground = 4,
+    SampleSpillSponge = 5,
+    SampleMatteSponge = 6,
+    SampleMakeTransparent = 7,
+    SampleRestoreDetail = 8,
+    SampleMoreSpill = 10,
+    SampleLessSpill = 11,
+    SampleMoreMatte = 12,
+    SampleLessMatte = 13,
+    SampleMoreDetail = 14,
+    SampleLessDetail = 15,
+};
+// Changes the profile by what the sampled colours show; false for an unknown operation or
+// an empty sample (the profile is unchanged then).
+bool ApplyKeySample(KeyProfile& profile, int operation, const std::vector<QRgb>& sample);
+
+// Adds the amounts to the tuned colour nearest the colour (a new one when none is near),
+// each kept within -1 .. 1.
+void AddKeyTune(KeyProfile& profile, QRgb colour, double spill, double matte, double detail);
+
+// What one colour becomes under a profile: its colour with the spill removed and its alpha
+// (0 .. 1).
+struct KeyedColour {
+    QRgb colour = 0;
+    double alpha = 1;
+};
+KeyedColour KeyColour(const KeyProfile& profile, QRgb colour);
 
 } // namespace ovuImage

@@ -772,7 +772,7 @@ HRESULT Picture::SetProfile(const QByteArray& profile)
     KeyProfile parsed;
     if (!ParseKeyProfile(profile, &parsed))
         return E_INVALIDARG;
-    m_matte = ProfileKeyMatte(m_pixels, parsed);
+    m_matte = ApplyProfileKey(m_pixels, parsed);
     return S_OK;
 }
 
@@ -787,6 +787,50 @@ HRESULT Picture::SetMattes(const QByteArray& opaque, const QByteArray& garbage, 
         m_matte.fill(255);
     }
     ApplyKeyRegions(m_matte, ParseKeyRegions(opaque), ParseKeyRegions(garbage), turns);
+    return S_OK;
+}
+
+HRESULT Picture::GetRegionSample(LONG left, LONG top, LONG right, LONG bottom, VARIANT* sample)
+{
+    if (!sample)
+        return E_POINTER;
+    const QRect region = QRect(QPoint(int(left), int(top)), QPoint(int(right) - 1, int(bottom) - 1)).intersected(m_pixels.rect());
+    if (region.isEmpty())
+        return E_INVALIDARG;
+    SAFEARRAYBOUND bounds[2] = {{ULONG(region.width()), 0}, {ULONG(region.height()), 0}};
+    SAFEARRAY* array = SafeArrayCreate(VT_UI4, 2, bounds);
+    if (!array)
+        return E_OUTOFMEMORY;
+    void* data = nullptr;
+    SafeArrayAccessData(array, &data);
+    auto* out = static_cast<DWORD*>(data);
+    for (int y = region.top(); y <= region.bottom(); ++y) {
+        for (int x = region.left(); x <= region.right(); ++x) {
+            const QRgb p = m_pixels.pixel(x, y);
+            *out++ = DWORD(qRed(p)) | DWORD(qGreen(p)) << 8 | DWORD(qBlue(p)) << 16;
+        }
+    }
+    SafeArrayUnaccessData(array);
+    VariantClear(sample);
+    sample->vt = VT_ARRAY | VT_UI4;
+    sample->parray = array;
+    return S_OK;
+}
+
+HRESULT Picture::GetMatte(ImagePtr* matte)
+{
+    if (!matte)
+        return E_POINTER;
+    if (m_pixels.isNull())
+        return E_FAIL;
+    QImage grey = m_matte;
+    if (grey.isNull()) {
+        grey = QImage(m_pixels.size(), QImage::Format_Grayscale8);
+        grey.fill(255);
+    }
+    auto picture = std::make_shared<Picture>();
+    picture->Assign(grey, QImage());
+    *matte = picture;
     return S_OK;
 }
 

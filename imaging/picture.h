@@ -3,6 +3,8 @@
 // The engine's picture object behind ovuImage::IImage (private to the imaging library).
 
 #include "imaging/imagetools.h"
+#include "imaging/keyer.h"
+#include "imaging/ovuimage.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -30,6 +32,7 @@ class Picture final : public IImageExtended,
                       public IImageRotateFill,
                       public IImageChromaProfile,
                       public IImageChromaMattes,
+                      public IImageRawBitmap,
                       public IImageSaturation,
                       public IImageTools {
 public:
@@ -77,6 +80,11 @@ public:
     HRESULT SetMattes(const QByteArray& opaque, const QByteArray& garbage, float turns) override;
     HRESULT SetSaturation(float factor) override;
     HRESULT ExtractRegion(const QRect& placement, LONG flags, ImagePtr* result) override;
+    HRESULT GetRegionSample(LONG left, LONG top, LONG right, LONG bottom, VARIANT* sample) override;
+    HRESULT GetMatte(ImagePtr* matte) override;
+
+    // The pixels as kept (see CanonicalPixels).
+    const QImage& Pixels() const { return m_pixels; }
 
     // The pixels as drawn: what the transparency colour, the mask image (fitted to the
     // picture's size) and the matte mark transparent gets alpha 0 (partly so for grey

@@ -584,7 +584,8 @@ CObjectID CImagesSql::InsertImage(CTheDocumentImpl& source, const CImageRecord& 
     // The new image stands where its number puts it among the type's images.
     m_records.GetImageTypeList(imageType).InsertAt(position, id);
     AnnounceAdded(id, CObjectID(), position + 1, false);
-    if (record.Chroma.IsOn)
+    // A key switched off keeps its profile and regions, as the job file does.
+    if (!IsDefaultChromaKey(record.Chroma))
         m_context.Store().SetImageChromaKey(id, record.Chroma);
     return id;
 }

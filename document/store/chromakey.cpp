@@ -48,9 +48,10 @@ bool operator==(const ChromaKey& a, const ChromaKey& b)
 
 bool IsDefaultChromaKey(const ChromaKey& key)
 {
-    // A profile key without a profile keys nothing, whatever else it holds.
+    // A profile key without a profile keys nothing, but its regions are the user's work: a
+    // key switched off keeps them for when it is switched on again.
     if (key.Kind == kKindProfile)
-        return key.Profile.empty();
+        return key.Profile.empty() && key.Opaque.isEmpty() && key.Garbage.isEmpty();
     const ChromaKey initial;
     return key.Kind == initial.Kind && key.IsOn == initial.IsOn && key.Opaque.isEmpty() && key.Garbage.isEmpty()
         && SameParameters(key, initial);

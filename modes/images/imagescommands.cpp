@@ -10,6 +10,7 @@
 #include "document/ui/selectfielddlg.h"
 #include "foundation/myexception.h"
 #include "imaging/ovuimage.h"
+#include "modes/images/chromakeytool.h"
 #include "modes/images/graphicnames.h"
 #include "modes/images/heightsdlgs.h"
 #include "modes/images/heightstool.h"
@@ -53,6 +54,8 @@ std::optional<bool> CImagesView::OnUpdateCommand(int id)
     };
     if (std::optional<bool> edit = OnUpdateEditCommand(id))
         return edit;
+    if (std::optional<bool> chroma = m_chromaTool->OnUpdateCommand(id))
+        return chroma;
     switch (id) {
     case ImagesCommand::Refill:
     case ImagesCommand::Activate:
@@ -60,6 +63,7 @@ std::optional<bool> CImagesView::OnUpdateCommand(int id)
     case ImagesCommand::ToolCrop:
     case ImagesCommand::ToolSingle:
     case ImagesCommand::ToolHeights:
+    case ImagesCommand::ToolChromaKey:
     case ImagesCommand::ShowFileNames:
     case ImagesCommand::ShowTagged:
         return true;
@@ -107,7 +111,6 @@ std::optional<bool> CImagesView::OnUpdateCommand(int id)
     case ImagesCommand::SelectAll:
         return m_list->GetCellCount() > 0;
     // Built with their tools and panels: grey until then.
-    case ImagesCommand::ToolChromaKey:
     case ImagesCommand::ToolFaces:
     case ImagesCommand::RecognizeFaces:
         return false;
@@ -123,13 +126,14 @@ bool CImagesView::IsCommandChecked(int id)
     case ImagesCommand::ToolCrop: return m_tool == CImagesView::ToolCrop;
     case ImagesCommand::ToolSingle: return m_tool == CImagesView::ToolSingle;
     case ImagesCommand::ToolHeights: return m_tool == CImagesView::ToolHeights;
+    case ImagesCommand::ToolChromaKey: return m_tool == CImagesView::ToolChromaKey;
     case ImagesCommand::ShowFileNames: return GetOptions().ViewImageTags;
     case ImagesCommand::ShowTagged: return GetOptions().ViewImageTagged;
     case ImagesCommand::ShowFaceLines: return GetOptions().FaceLinesOn;
     case ImagesCommand::ArrangeOff: return !m_cellArrange.Arrange;
     case ImagesCommand::ArrangeOn: return m_cellArrange.Arrange;
     case ImagesCommand::LockCellSize: return m_cellArrange.IsLocked;
-    default: return false;
+    default: return m_chromaTool->IsCommandChecked(id);
     }
 }
 
@@ -141,7 +145,7 @@ bool CImagesView::OnCommand(int id)
         const WaitCursor wait;
         ForEachSelected(work);
     };
-    if (OnEditCommand(id))
+    if (OnEditCommand(id) || m_chromaTool->OnCommand(id))
         return true;
     switch (id) {
     case ImagesCommand::Refill: CImagesView::Refill(); return true;
@@ -150,6 +154,7 @@ bool CImagesView::OnCommand(int id)
     case ImagesCommand::ToolCrop: SetTool(CImagesView::ToolCrop); return true;
     case ImagesCommand::ToolSingle: SetTool(CImagesView::ToolSingle); return true;
     case ImagesCommand::ToolHeights: SetTool(CImagesView::ToolHeights); return true;
+    case ImagesCommand::ToolChromaKey: SetTool(CImagesView::ToolChromaKey); return true;
     case ImagesCommand::DetectHeights: {
         const WaitCursor wait;
         m_heights->DetectSelectedHeights();

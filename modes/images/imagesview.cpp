@@ -13,10 +13,13 @@
 #include "foundation/options.h"
 #include "imaging/bitmapsources.h"
 #include "imaging/ovuimage.h"
+#include "modes/images/chromakeytool.h"
 #include "modes/images/heightsdlgs.h"
 #include "modes/images/heightstool.h"
 #include "modes/images/imagefilterdlg.h"
+#include "modes/images/imageprimattedlg.h"
 #include "modes/images/imagepanelevents.h"
+#include "modes/images/primatteevents.h"
 #include "modes/images/thumbnailcache.h"
 #include "platform/profile.h"
 #include "render/icmsourcespace.h"
@@ -147,7 +150,16 @@ CImagesView::CImagesView(CTheDocument& document, QWidget* parent)
     }
 
     m_heights = std::make_unique<CHeightsTool>(*this);
+    m_chromaTool = std::make_unique<CChromaKeyTool>(*this);
     m_filterPanel = new CImageFilterDlg(m_document, this);
+    m_chromaPanel = new CImagePrimatteDlg(
+        m_document,
+        [this](int id) {
+            if (OnUpdateCommand(id).value_or(false))
+                OnCommand(id);
+        },
+        this);
+    m_chromaPanel->hide();
     m_heightsPanel = new CImageHeightsDlg(m_document, this);
     m_heightsPanel->hide();
     connect(m_heightsPanel, &CImageHeightsDlg::detect, this, [this] {
@@ -234,6 +246,14 @@ void CImagesView::LayoutChildren(int width, int height)
             const int heights = m_heightsPanel->sizeHint().height();
             m_heightsPanel->setGeometry(0, top, width, heights);
             top += heights;
+        }
+    }
+    if (m_chromaPanel) {
+        m_chromaPanel->setVisible(m_tool == ToolChromaKey);
+        if (m_tool == ToolChromaKey) {
+            const int chroma = m_chromaPanel->sizeHint().height();
+            m_chromaPanel->setGeometry(0, top, width, chroma);
+            top += chroma;
         }
     }
     m_list->setGeometry(0, top, width, std::max(0, height - bar - top));
@@ -341,6 +361,7 @@ void CImagesView::OpenList()
 void CImagesView::CloseList()
 {
     m_open = false;
+    m_pictureFailures.clear();
     m_list->setEnabled(false);
     m_list->DeleteAllCells();
     m_cellKeys.clear();
@@ -471,6 +492,7 @@ void CImagesView::InvalidateImage(const CObjectID& image)
     if (found == m_cellKeys.end())
         return;
     m_thumbnails->Remove(image);
+    m_pictureFailures.erase(image);
     m_list->DrawCellNow(COwnerCellCtl::CellRef::Key(found->second));
 }
 
@@ -527,13 +549,32 @@ void CImagesView::RequestWantedPicture()
         // A cell paged away since it was drawn waits until it is seen again.
         if (found == m_cellKeys.end() || !m_list->IsCellVisible(COwnerCellCtl::CellRef::Key(found->second)))
             continue;
-        if (!m_thumbnails->Find(image).isNull() || m_thumbnails->IsPending(image))
+        if (!m_thumbnails->Find(image).isNull() || m_thumbnails->IsPending(image) || m_pictureFailures.count(image))
             continue;
-        RequestPicture(image, PictureSize());
-        break;
+        if (RequestPictureOnce(image))
+            break;
     }
     if (!m_wanted.isEmpty())
         m_wantTimer->start();
+    if (m_pictureFailure) {
+        // One report for a run of pictures that fail; the cells stay empty meanwhile.
+        std::exception_ptr failure;
+        std::swap(failure, m_pictureFailure);
+        std::rethrow_exception(failure);
+    }
+}
+
+bool CImagesView::RequestPictureOnce(const CObjectID& image)
+{
+    try {
+        RequestPicture(image, PictureSize());
+        return true;
+    } catch (...) {
+        if (m_pictureFailures.empty())
+            m_pictureFailure = std::current_exception();
+        m_pictureFailures.insert(image);
+        return false;
+    }
 }
 
 void CImagesView::OnPictureReady(const QString& image)
@@ -613,7 +654,7 @@ int CImagesView::OnCompareCells(COwnerCellCtl*, int, CellItem itemA, int, CellIt
 
 void CImagesView::OnCellClickSelect(COwnerCellCtl* ctl, UINT flags, int index)
 {
-    if (m_skipClickSelect) {
+    if (m_skipClickSelect || m_chromaTool->IsSkippingClickSelect()) {
         m_skipClickSelect = false;
         return;
     }
@@ -649,6 +690,11 @@ void CImagesView::OnCellLButtonDown(COwnerCellCtl* ctl, int index, const QRect& 
     const CObjectID image = GetCellImage(index);
     ImageClickEvent click(image);
     FireEvent(click);
+    if (m_tool == ToolChromaKey) {
+        const bool selected = ctl->GetSelectionOrder(index) > 0;
+        RunCommand([&] { m_capturing = m_chromaTool->OnPress(image, selected, cell, flags, QPoint(x, y)); });
+        return;
+    }
     m_capturing = true;
     if (m_tool == ToolCrop && !(flags & MK_ALT)) {
         m_dragStart = m_scaleStart = QPoint(x, y);
@@ -662,9 +708,13 @@ void CImagesView::OnCellLButtonDown(COwnerCellCtl* ctl, int index, const QRect& 
     }
 }
 
-void CImagesView::OnCellMouseMove(COwnerCellCtl*, int, const QRect&, UINT flags, int x, int y)
+void CImagesView::OnCellMouseMove(COwnerCellCtl*, int index, const QRect& cell, UINT flags, int x, int y)
 {
     m_lastPointer = QPoint(x, y);
+    if (m_capturing && m_tool == ToolChromaKey) {
+        RunCommand([&] { m_chromaTool->OnMove(GetCellImage(index), cell, flags, QPoint(x, y)); });
+        return;
+    }
     if (m_capturing && m_tool == ToolHeights && m_dragCellRect.contains(x, y)) {
         const bool head = m_dragStart.y() < (m_dragCellRect.top() + m_dragCellRect.bottom()) / 2;
         RunCommand([&] {
@@ -685,11 +735,13 @@ void CImagesView::OnCellMouseMove(COwnerCellCtl*, int, const QRect&, UINT flags,
     });
 }
 
-void CImagesView::OnCellLButtonUp(COwnerCellCtl*, int, const QRect&, UINT, int, int)
+void CImagesView::OnCellLButtonUp(COwnerCellCtl*, int, const QRect& cell, UINT, int x, int y)
 {
     if (!m_capturing)
         return;
     m_capturing = false;
+    if (m_tool == ToolChromaKey)
+        RunCommand([&] { m_chromaTool->OnRelease(cell, QPoint(x, y)); });
     const QList<CObjectID> deferred = m_deferredImages;
     m_deferredImages.clear();
     for (int i = 0; i < deferred.size(); ++i)
@@ -702,8 +754,18 @@ void CImagesView::OnCellLButtonUp(COwnerCellCtl*, int, const QRect&, UINT, int, 
 
 void CImagesView::OnCellLButtonDblClk(COwnerCellCtl* ctl, int index, const QRect& cell, UINT flags, int x, int y)
 {
-    if (index < 0 || m_tool == ToolChromaKey)
+    if (index < 0)
         return;
+    if (m_tool == ToolChromaKey) {
+        RunCommand([&] {
+            if (flags & MK_ALT)
+                m_chromaTool->OnDoubleClick(GetCellImage(index));
+            else
+                m_capturing = m_chromaTool->OnPress(GetCellImage(index), true, cell, flags & ~(MK_CONTROL | MK_SHIFT),
+                                                    QPoint(x, y));
+        });
+        return;
+    }
     if (m_tool == ToolHeights && cell.contains(x, y)) {
         RunCommand([&] {
             if (y < (cell.top() + cell.bottom()) / 2)
@@ -722,7 +784,9 @@ void CImagesView::OnCellMouseWheel(COwnerCellCtl* ctl, int index, const QRect& c
                                    int y)
 {
     const int steps = delta / -60;
-    if (m_tool == ToolCrop) {
+    if (m_tool == ToolChromaKey) {
+        RunCommand([&] { m_chromaTool->ZoomView(steps); });
+    } else if (m_tool == ToolCrop) {
         if (!IsReadOnly())
             RunCommand([&] { NudgeScale(steps); });
     } else if (m_tool == ToolNone) {
@@ -741,6 +805,27 @@ void CImagesView::OnCellKeyDown(COwnerCellCtl* ctl, UINT key, UINT repeat, UINT 
             modifiers |= Qt::ControlModifier;
         if (flags & MK_ALT)
             modifiers |= Qt::AltModifier;
+        if (m_tool == ToolChromaKey) {
+            if (key == Qt::Key_Escape && m_chromaTool->CancelRubberBand()) {
+                m_capturing = false;
+                return;
+            }
+            if (key == Qt::Key_Control) {
+                m_chromaTool->OnControlKey(repeat > 1);
+                return;
+            }
+            if (flags & MK_ALT) {
+                switch (key) {
+                case Qt::Key_PageUp: m_chromaTool->ZoomView(-1); return;
+                case Qt::Key_PageDown: m_chromaTool->ZoomView(1); return;
+                case Qt::Key_Left: m_chromaTool->PanView(-1, 0); return;
+                case Qt::Key_Up: m_chromaTool->PanView(0, -1); return;
+                case Qt::Key_Right: m_chromaTool->PanView(1, 0); return;
+                case Qt::Key_Down: m_chromaTool->PanView(0, 1); return;
+                default: break;
+                }
+            }
+        }
         if (OnShortcutKey(int(key), modifiers))
             return;
         if (m_tool == ToolHeights && (flags & MK_CONTROL)) {
@@ -790,6 +875,19 @@ void CImagesView::OnCellKeyDown(COwnerCellCtl* ctl, UINT key, UINT repeat, UINT 
         }
         ctl->OnNavigationKey(key, flags);
     });
+}
+
+void CImagesView::OnCellRButtonDown(COwnerCellCtl* ctl, int index, const QRect& cell, UINT flags, int x, int y)
+{
+    if (m_tool == ToolChromaKey)
+        RunCommand([&] { m_chromaTool->OnRightButton(flags); });
+    else
+        COwnerCellCtlOwner::OnCellRButtonDown(ctl, index, cell, flags, x, y);
+}
+
+void CImagesView::OnCellRButtonDblClk(COwnerCellCtl* ctl, int index, const QRect& cell, UINT flags, int x, int y)
+{
+    OnCellRButtonDown(ctl, index, cell, flags, x, y);
 }
 
 void CImagesView::OnCellKeyUp(COwnerCellCtl*, UINT key, UINT, UINT)
@@ -1125,6 +1223,12 @@ long CImagesView::OnEvent(EventSource*, Event& event)
                 SelectImage(m_document.GetMatchImage(match->entry));
         } else if (EventCast<ImageFilterEvent>(event)) {
             Refill();
+        } else if (EventCast<PrimatteViewChange>(event)) {
+            m_list->Redraw();
+        } else if (EventCast<PrimatteOpChange>(event)) {
+            // The panel shows the page of the new operation once it has seen the change too.
+            QTimer::singleShot(0, this, [this] { LayoutChildren(width(), height()); });
+        } else if (m_chromaTool->OnPanelEvent(event)) {
         } else if (auto* chosen = EventCast<ImageViewSelectEvent>(event)) {
             m_cropView = chosen->view;
             m_list->Redraw();

@@ -26,10 +26,14 @@
 
 #include <map>
 #include <memory>
+#include <exception>
 #include <optional>
+#include <set>
 
+class CChromaKeyTool;
 class CHeightsTool;
 class CImageFilterDlg;
+class CImagePrimatteDlg;
 class CImageHeightsDlg;
 class CThumbnailCache;
 class CTheDocument;
@@ -127,6 +131,11 @@ public:
     CThumbnailCache& GetThumbnails() const { return *m_thumbnails; }
     QToolBar* GetToolBar() const { return m_toolBar; }
     CHeightsTool& GetHeightsTool() const { return *m_heights; }
+    CChromaKeyTool& GetChromaKeyTool() const { return *m_chromaTool; }
+    CImagePrimatteDlg* GetChromaKeyPanel() const { return m_chromaPanel; }
+    // The chroma key held by copy (and by a Ctrl+click of the chroma-key tool) for paste.
+    const ChromaKey& GetHeldChromaKey() const { return m_chromaKey; }
+    void SetHeldChromaKey(const ChromaKey& key) { m_chromaKey = key; }
     CImageFilterDlg* GetFilterPanel() const { return m_filterPanel; }
     CImageHeightsDlg* GetHeightsPanel() const { return m_heightsPanel; }
     // The image view (crop set) chosen in the correction panel; empty for the default.
@@ -219,6 +228,8 @@ public:
     void OnCellMouseMove(COwnerCellCtl* ctl, int index, const QRect& cell, UINT flags, int x, int y) override;
     void OnCellMouseWheel(COwnerCellCtl* ctl, int index, const QRect& cell, UINT flags, short delta, int x,
                           int y) override;
+    void OnCellRButtonDown(COwnerCellCtl* ctl, int index, const QRect& cell, UINT flags, int x, int y) override;
+    void OnCellRButtonDblClk(COwnerCellCtl* ctl, int index, const QRect& cell, UINT flags, int x, int y) override;
     void OnCellKeyDown(COwnerCellCtl* ctl, UINT key, UINT repeat, UINT flags) override;
     void OnCellKeyUp(COwnerCellCtl* ctl, UINT key, UINT repeat, UINT flags) override;
     void OnCellChar(COwnerCellCtl* ctl, UINT character, UINT repeat, UINT flags) override;
@@ -255,6 +266,8 @@ private:
     // paint never waits for a store.
     void WantPicture(const CObjectID& image);
     void RequestWantedPicture();
+    // Asks for the picture; false when it cannot be made, which is kept for a report.
+    bool RequestPictureOnce(const CObjectID& image);
     QSize PictureSize() const;
     // The screen's colour transform for the job's individual images, found once per job.
     void UpdateColourTransform();
@@ -279,6 +292,8 @@ private:
     QToolBar* m_toolBar = nullptr;
     std::unique_ptr<CThumbnailCache> m_thumbnails;
     std::unique_ptr<CHeightsTool> m_heights;
+    std::unique_ptr<CChromaKeyTool> m_chromaTool;
+    CImagePrimatteDlg* m_chromaPanel = nullptr;
     CImageFilterDlg* m_filterPanel = nullptr;
     CImageHeightsDlg* m_heightsPanel = nullptr;
     QFont m_numberFont;
@@ -311,5 +326,8 @@ private:
     QPoint m_lastPointer;
     bool m_capturing = false;
     QList<CObjectID> m_wanted;
+    // Images whose picture could not be made: not asked for again until they change.
+    std::set<CObjectID> m_pictureFailures;
+    std::exception_ptr m_pictureFailure;
     class QTimer* m_wantTimer = nullptr;
 };

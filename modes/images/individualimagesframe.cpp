@@ -1,5 +1,7 @@
 #include "modes/images/individualimagesframe.h"
 
+#include "modes/images/chromakeytool.h"
+
 #include "document/core/document.h"
 #include "document/images/imagetypes.h"
 #include "document/orders/orderevents.h"
@@ -19,6 +21,7 @@
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QToolBar>
 #include <QHBoxLayout>
@@ -122,6 +125,40 @@ const std::vector<Popup>& ModePopups()
         {"C&hroma key",
          {
              {ImagesCommand::ToolChromaKey, "Select c&hroma key tool", {}},
+             Separator(),
+             {ChromaKeyCommand::ViewUnkeyed, "View &unkeyed image\tCtrl+Alt+1", {}},
+             {ChromaKeyCommand::ViewMatte, "View &matte\tCtrl+Alt+2", {}},
+             {ChromaKeyCommand::ViewKeyed, "View &keyed image\tCtrl+Alt+3", {}},
+             {ChromaKeyCommand::ViewOnBackground, "&View image on background\tCtrl+Alt+4", {}},
+             Separator(),
+             {ChromaKeyCommand::AutoCompute, "&Auto compute\tCtrl+Alt+A", {}},
+             {ChromaKeyCommand::SelectBackground, "&Select background color\tCtrl+Alt+S", {}},
+             {ChromaKeyCommand::CleanBackground, "Clean &background\tCtrl+Alt+B", {}},
+             {ChromaKeyCommand::CleanForeground, "Clean &foreground\tCtrl+Alt+F", {}},
+             {ChromaKeyCommand::SpillSponge, "Spill sponge", {}},
+             {ChromaKeyCommand::MatteSponge, "Matte sponge", {}},
+             {ChromaKeyCommand::FineTune, "Fine &tune", {}},
+             {ChromaKeyCommand::MoreSpill, "Spill plus", {}},
+             {ChromaKeyCommand::LessSpill, "Spill minus", {}},
+             {ChromaKeyCommand::MoreMatte, "Matte plus", {}},
+             {ChromaKeyCommand::LessMatte, "Matte minus", {}},
+             {ChromaKeyCommand::MoreDetail, "Detail plus", {}},
+             {ChromaKeyCommand::LessDetail, "Detail minus", {}},
+             {0, "Spill replacement",
+              {{ChromaKeyCommand::PickSolid, "&Pick solid color ...", {}},
+               {ChromaKeyCommand::SpillLastSolid, "&Last solid color", {}},
+               Separator(),
+               {ChromaKeyCommand::SpillSolid, "&Solid color", {}},
+               {ChromaKeyCommand::SpillComplement, "&Complement", {}},
+               {ChromaKeyCommand::SpillDefocus, "&Defocus", {}}}},
+             Separator(),
+             {ChromaKeyCommand::SampleClick, "&Click\tCtrl+Alt+Num-", {}},
+             {ChromaKeyCommand::SampleContinuous, "C&ontinuous\tCtrl+Alt+Num+", {}},
+             {ChromaKeyCommand::SampleMarquee, "&Marquee\tCtrl+Alt+Num*", {}},
+             Separator(),
+             {ChromaKeyCommand::ZoomIn, "Zoom &in\tAlt+PgDn", {}},
+             {ChromaKeyCommand::ZoomOut, "Zoom &out\tAlt+PgUp", {}},
+             {ChromaKeyCommand::ZoomReset, "&Zoom reset\tAlt+Home", {}},
          }},
     };
     return popups;
@@ -139,8 +176,12 @@ void FillMenu(QMenu* menu, const std::vector<MenuItem>& items)
             QAction* action = menu->addAction(text);
             action->setData(item.id);
             const int tab = text.indexOf(QLatin1Char('\t'));
-            if (tab >= 0)
-                action->setShortcut(QKeySequence(text.mid(tab + 1).replace(QLatin1String("Del"), QLatin1String("Delete"))));
+            if (tab >= 0) {
+                // Keypad keys are written "Num-", Qt reads "Num+-".
+                QString keys = text.mid(tab + 1).replace(QLatin1String("Del"), QLatin1String("Delete"));
+                keys.replace(QRegularExpression(QStringLiteral("Num([-+*])$")), QStringLiteral("Num+\\1"));
+                action->setShortcut(QKeySequence(keys));
+            }
         }
     }
 }
@@ -255,6 +296,25 @@ CIndividualImagesFrame::CIndividualImagesFrame(CTheDocument& document, QWidget* 
         auto* action = new QAction(this);
         action->setData(id);
         connect(action, &QAction::triggered, this, [this, id] { RunCommand([&] { m_correctPanel->OnCommand(id); }); });
+        addAction(action);
+    }
+
+    // Keys of the mode's accelerator table that no menu item carries.
+    const std::pair<int, const char*> accelerators[] = {
+        {ImagesCommand::Undo, "Ctrl+Z"},           {ImagesCommand::Undo, "Alt+Backspace"},
+        {ImagesCommand::Redo, "Ctrl+Shift+Z"},     {ChromaKeyCommand::PanLeft, "Alt+Left"},
+        {ChromaKeyCommand::PanRight, "Alt+Right"}, {ChromaKeyCommand::PanUp, "Alt+Up"},
+        {ChromaKeyCommand::PanDown, "Alt+Down"},
+    };
+    for (const auto& [id, keys] : accelerators) {
+        auto* action = new QAction(this);
+        action->setShortcut(QKeySequence(QString::fromLatin1(keys)));
+        connect(action, &QAction::triggered, this, [this, id = id] {
+            RunCommand([&] {
+                if (OnUpdateCommand(id).value_or(false))
+                    OnCommand(id);
+            });
+        });
         addAction(action);
     }
 

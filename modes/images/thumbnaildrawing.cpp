@@ -14,6 +14,7 @@
 #include "document/resources/aspectratios.h"
 #include "foundation/options.h"
 #include "imaging/bitmapsources.h"
+#include "modes/images/chromakeytool.h"
 #include "modes/images/heightstool.h"
 #include "modes/images/thumbnailcache.h"
 
@@ -21,6 +22,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -574,13 +576,16 @@ bool CImagesView::DrawImageCell(QPainter& dc, const QRect& cell, const CObjectID
 {
     if (m_document.IsBlankImage(image))
         return false;
+    if (m_tool == ToolChromaKey)
+        return m_chromaTool->DrawChromaKeyCell(dc, cell, image, quick);
     const QImage picture = m_thumbnails->Find(image);
     if (picture.isNull()) {
-        if (quick) {
+        if (quick && !m_pictureFailures.count(image)) {
             WantPicture(image);
             return false;
         }
-        RequestPicture(image, PictureSize());
+        if (!m_pictureFailures.count(image) && !RequestPictureOnce(image))
+            m_wantTimer->start(); // which reports the failure
         // Until the picture arrives the cell shows its empty backdrop.
         FillHatch(dc, GetInteriorRect(cell));
         return true;

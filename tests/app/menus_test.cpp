@@ -129,9 +129,24 @@ void CollectIds(QMenu* menu, QList<int>& ids)
 
 // Items that change only what the window shows (the Details, Match and Group names modes, the
 // Images mode, which is current, its tools, its file names and face lines, the import windows
-// and panel), not the job: they are clicked but show no dialog.
-const std::set<int> kViewCommands = {33001, 33019, 33020, 33202, 33203, 33204, 33004, 33005, 33011,
-                                     33031, 33033, 33723, 33724, 33731, 33208};
+// and panel, the chroma-key tool's view modes and settings), not the job: they are clicked but
+// show no dialog.
+const std::set<int> kViewCommands = {33001, 33019, 33020, 33202, 33203, 33204, 33004, 33005, 33011, 33031, 33033,
+                                     33723, 33724, 33731, 33208, 33025, 35322, 35323, 35324, 35325, 35326, 35327,
+                                     35328, 35329, 35330, 35331, 35334, 35337, 35338, 35339, 35340, 35341, 35342,
+                                     35346, 35347, 35348, 35350, 35351, 35352, 35353, 35354};
+
+// The chroma-key tool's items enabled on an open job without images: the tool, its view
+// modes, operations, sample modes and spill replacements (the zoom needs a cell).
+const std::set<int> kChromaKeyItems = {33025, 35322, 35323, 35324, 35325, 35326, 35327, 35328, 35329,
+                                       35330, 35331, 35334, 35337, 35338, 35339, 35340, 35341, 35342,
+                                       35346, 35347, 35348, 35350, 35351, 35352, 35353, 35354};
+
+std::set<int> WithChromaKeyItems(std::set<int> ids)
+{
+    ids.insert(kChromaKeyItems.begin(), kChromaKeyItems.end());
+    return ids;
+}
 
 class MenusWalk : public MenuTest {
 protected:
@@ -249,7 +264,7 @@ TEST_F(MenusWalk, OnAJobFileEveryEnabledItemShowsADialogOrChangesTheJob)
                                     57603, 57604, 32832, 32825, 32824, 32826, 35255, 57664, kExit, 33001, 33202, 33203, 33204,
                                     33004, 33005, 33011, 33031, 33033, 35246, 35430, 33723, 33724, 33731, 33208, 33019, 33020,
                                     35292};
-    EXPECT_EQ(enabled, expected);
+    EXPECT_EQ(enabled, WithChromaKeyItems(expected));
     for (int id : kAlwaysGrey)
         EXPECT_EQ(enabled.count(id), 0u) << id;
     EXPECT_TRUE(m_dialogs.shown.contains(QStringLiteral("job-file properties")));
@@ -281,7 +296,7 @@ TEST_F(MenusWalk, OnAnSqlJobEveryEnabledItemShowsADialogOrChangesTheJob)
                                     35400, 35401, kFirstRecentFile, 32832, 32825, 32824, 32826, 35255, 57664, kExit,
                                     32835, 33001, 33202, 33203, 33204, 33004, 33005, 33011, 33031, 33033, 35246, 35430, 33723,
                                     33724, 33731, 33208, 33019, 33020, 35292};
-    EXPECT_EQ(enabled, expected);
+    EXPECT_EQ(enabled, WithChromaKeyItems(expected));
     for (int id : kAlwaysGrey)
         EXPECT_EQ(enabled.count(id), 0u) << id;
     EXPECT_TRUE(m_dialogs.shown.contains(QStringLiteral("SQL job properties")));

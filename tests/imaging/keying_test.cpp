@@ -123,7 +123,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ProfileCase{" bg=102030  spill=2 inner=0 outer=0 ", true, qRgb(16, 32, 48), 0, 0},
                       ProfileCase{"inner=0.1", false, 0, 0, 0}, ProfileCase{"bg=12345", false, 0, 0, 0},
                       ProfileCase{"bg=00FF00 inner=0.3 outer=0.2", false, 0, 0, 0},
-                      ProfileCase{"bg=00FF00 inner=abc", false, 0, 0, 0}, ProfileCase{"bg", false, 0, 0, 0}),
+                      ProfileCase{"bg=00FF00 inner=abc", false, 0, 0, 0}, ProfileCase{"bg", false, 0, 0, 0},
+                      ProfileCase{"bg=00FF00 alg=1 spill=1 spillcolor=FF0000 spillamt=1.5 spillmin=0.1 "
+                                  "tune=102030,0.5,-0.25,1",
+                                  true, qRgb(0, 255, 0), 0.08, 0.20},
+                      ProfileCase{"bg=00FF00 alg=3", false, 0, 0, 0},
+                      ProfileCase{"bg=00FF00 spillamt=-1", false, 0, 0, 0},
+                      ProfileCase{"bg=00FF00 tune=102030,2,0,0", false, 0, 0, 0},
+                      ProfileCase{"bg=00FF00 tune=102030,0,0", false, 0, 0, 0}),
     testsupport::PrintedName());
 
 TEST(Keying, RegionTextsFollowTheSamplesRules)

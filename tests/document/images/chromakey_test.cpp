@@ -286,14 +286,27 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ChromaKeyDefault,
     testing::Values(
         DefaultCase{"NewKey", [] { return ChromaKey(); }, true},
-        DefaultCase{"ProfileKeyWithoutProfileWhateverElse",
+        DefaultCase{"ProfileKeyWithoutProfileOrRegionsWhateverElse",
                     [] {
                         ChromaKey k = profileKey("", true);
-                        k.Opaque = {ChromaKeySample{1, 1, 1, 1, 1}};
                         k.Param2 = 77;
                         return k;
                     },
                     true},
+        DefaultCase{"SwitchedOffProfileKeyWithoutProfileKeepsItsGarbageRegions",
+                    [] {
+                        ChromaKey k = profileKey("", false);
+                        k.Garbage = {ChromaKeySample{0, 1, 1, 500, 500}};
+                        return k;
+                    },
+                    false},
+        DefaultCase{"ProfileKeyWithoutProfileKeepsItsOpaqueRegions",
+                    [] {
+                        ChromaKey k = profileKey("", true);
+                        k.Opaque = {ChromaKeySample{1, 1, 1, 1, 1}};
+                        return k;
+                    },
+                    false},
         DefaultCase{"ProfileKeyWithProfile", [] { return profileKey("p", false); }, false},
         DefaultCase{"ParameterKeyWithOnlyAProfile",
                     [] {

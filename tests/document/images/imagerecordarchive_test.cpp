@@ -567,15 +567,19 @@ TEST(ImageRecord, FacesExaminedWithNoneFoundReadBackAsNotExamined)
     EXPECT_TRUE(readRecord(bytes).FacesNotExamined);
 }
 
-TEST(ImageRecord, ProfileKeyWithoutProfileReadsBackAsTheDefaultKey)
+TEST(ImageRecord, ProfileKeyWithoutProfileReadsBackAsTheDefaultKeyUnlessItHasRegions)
 {
     CImageRecord record = baseRecord();
     record.Chroma.Kind = 1;
     record.Chroma.IsOn = true;
-    record.Chroma.Opaque = {ChromaKeySample{1, 2, 3, 4, 5}};
-    const ChromaKey read = readRecord(recordBytes(record)).Chroma;
+    ChromaKey read = readRecord(recordBytes(record)).Chroma;
     EXPECT_EQ(read, ChromaKey());
     EXPECT_EQ(read.Kind, 0u);
+    // The regions of a key switched off are the user's work and stay.
+    record.Chroma.IsOn = false;
+    record.Chroma.Opaque = {ChromaKeySample{1, 2, 3, 4, 5}};
+    read = readRecord(recordBytes(record)).Chroma;
+    EXPECT_EQ(read, record.Chroma);
 }
 
 TEST(ImageRecord, MaskNumbersWithoutAMaskFileReadBackAsDefaults)

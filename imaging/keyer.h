@@ -1,0 +1,67 @@
+#pragma once
+
+// The keyer's interfaces beside the picture and the profile calculator of ovuimage.h: the
+// raw bitmap of a picture (its matte and its region samples) and the profile operations of
+// the calculator (a first profile, the sample operations, the keying algorithm, the spill
+// replacement and the fine tuning). Both are asked for with ovuImage::QueryInterface.
+
+#include "imaging/ovuimage.h"
+
+namespace ovuImage {
+
+inline constexpr IID IID_IImageRawBitmap = {
+    0x6643C860, 0x5C77, 0x49EF, {0xA0, 0xBA, 0x63, 0xB5, 0x0C, 0xE3, 0x38, 0x52}};
+inline constexpr IID IID_IProfileOperations = {
+    0xF72E8A53, 0x0066, 0x44AA, {0xA6, 0xC4, 0x59, 0xF1, 0xE0, 0xDB, 0x88, 0x89}};
+
+// A picture's pixels as the keyer sees them.
+class IImageRawBitmap {
+public:
+    virtual ~IImageRawBitmap() = default;
+    // The matte: a new grey picture of the picture's size, 255 where it is kept, 0 where it
+    // is keyed out; all 255 for a picture that is not keyed. E_FAIL for an empty picture.
+    virtual HRESULT GetMatte(ImagePtr* matte) = 0;
+    // The pixels of a rectangle (left and top inside, right and bottom past the last pixel;
+    // clipped to the picture) as a two-dimensional VT_ARRAY | VT_UI4 of 0x00BBGGRR colours,
+    // dimension 1 across. E_INVALIDARG when nothing of it lies on the picture, E_POINTER
+    // without a VARIANT.
+    virtual HRESULT GetRegionSample(LONG left, LONG top, LONG right, LONG bottom, VARIANT* sample) = 0;
+};
+
+// The changes of the profile calculator's profile (the profile text is documented at
+// KeyProfile in keying.h). Every change needs a profile (PutProfile or ComputeProfile) except
+// the sample operation that selects the background, which starts one from the sample;
+// without one a change answers S_FALSE and does nothing.
+class IProfileOperations {
+public:
+    virtual ~IProfileOperations() = default;
+    // A first profile for the picture (see ComputeKeyProfile in keying.h). E_FAIL for an
+    // empty picture, E_INVALIDARG for a picture of another engine.
+    virtual HRESULT ComputeProfile(IImage* picture, float backgroundFactor, float foregroundFactor) = 0;
+    // One sample operation (KeySampleOperation in keying.h) with a region sample;
+    // E_INVALIDARG for another operation or a sample without colours.
+    virtual HRESULT ApplySample(LONG operation, const VARIANT& sample) = 0;
+    // KeyAlgorithm 0, 1 or 2, else E_INVALIDARG.
+    virtual HRESULT SetAlgorithm(LONG algorithm) = 0;
+    // Spill replacement: a solid colour (NO_COLOR keeps the profile's), the complement, the
+    // defocused surround.
+    virtual HRESULT SetSpillSolid(COLORREF color) = 0;
+    virtual HRESULT SetSpillComplement() = 0;
+    virtual HRESULT SetSpillDefocus() = 0;
+    // KeySpillMode of the profile; E_FAIL without a profile.
+    virtual HRESULT GetSpillMode(LONG* mode) = 0;
+    // Tunes the colour by the three amounts (-1 .. 1 each: spill, matte, detail) and answers
+    // what the colour becomes under the tuned profile (the swatch). E_FAIL without a profile.
+    virtual HRESULT Tune(COLORREF color, float spill, float matte, float detail, COLORREF* swatch, float* alpha) = 0;
+};
+using ProfileOperationsPtr = std::shared_ptr<IProfileOperations>;
+
+// The operations of a profile calculator made by CreateProfileCalculator.
+inline ProfileOperationsPtr ProfileOperationsOf(const ProfileCalculatorPtr& calculator)
+{
+    ProfileOperationsPtr operations;
+    QueryInterface(calculator, &operations);
+    return operations;
+}
+
+} // namespace ovuImage

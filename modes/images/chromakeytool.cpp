@@ -1,0 +1,850 @@
+#include "modes/images/chromakeytool.h"
+
+#include "controls/keystate.h"
+#include "controls/ownercellctl.h"
+#include "document/core/document.h"
+#include "document/store/documentguards.h"
+#include "foundation/comerror.h"
+#include "foundation/geometry.h"
+#include "foundation/myexception.h"
+#include "foundation/options.h"
+#include "imaging/bitmapsources.h"
+#include "imaging/keyer.h"
+#include "imaging/ovuimage.h"
+#include "modes/images/imagesview.h"
+#include "modes/images/primatteevents.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QWidget>
+
+#include <cmath>
+
+namespace {
+
+using ovuImage::ProfileOperationsOf;
+
+// The live operations key the selected cells while they preview.
+constexpr int kAutoCompute = 1;
+constexpr int kFineTune = 9;
+constexpr int kSpillReplace = 16;
+constexpr int kProtectArea = 17;
+constexpr int kGarbageArea = 18;
+
+bool IsLive(int operation)
+{
+    return operation == kAutoCompute || operation == kFineTune || operation == kSpillReplace;
+}
+
+QColor FromColorRef(DWORD value)
+{
+    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+}
+
+int MulDiv(int a, int b, int c)
+{
+    return c == 0 ? -1 : int(std::lround(double(a) * b / c));
+}
+
+void Check(HRESULT hr, const IID& iid)
+{
+    if (FAILED(hr))
+        ThrowComError(hr, iid);
+}
+
+ovuImage::ProfileCalculatorPtr NewCalculator()
+{
+    ovuImage::ProfileCalculatorPtr calculator;
+    if (FAILED(ovuImage::CreateProfileCalculator(&calculator)))
+        return nullptr;
+    return calculator;
+}
+
+QSize SizeOf(const ovuImage::ImagePtr& bitmap)
+{
+    LONG w = 0, h = 0;
+    if (!bitmap || FAILED(bitmap->GetWidth(&w)) || FAILED(bitmap->GetHeight(&h)))
+        return QSize();
+    return QSize(int(w), int(h));
+}
+
+// The operation of a command, 0 for none.
+int OperationOf(int id)
+{
+    using namespace ChromaKeyCommand;
+    switch (id) {
+    case AutoCompute: return 1;
+    case SelectBackground: return 2;
+    case CleanBackground: return 3;
+    case CleanForeground: return 4;
+    case SpillSponge: return 5;
+    case MatteSponge: return 6;
+    case MakeTransparent: return 7;
+    case RestoreDetail: return 8;
+    case FineTune: return 9;
+    case MoreSpill: return 10;
+    case LessSpill: return 11;
+    case MoreMatte: return 12;
+    case LessMatte: return 13;
+    case MoreDetail: return 14;
+    case LessDetail: return 15;
+    case PickSolid: return 16;
+    case ProtectArea: return 17;
+    case GarbageArea: return 18;
+    default: return 0;
+    }
+}
+
+void FireAppEvent(Event& event)
+{
+    if (EventSource* app = COwnerCtl::GetAppEventSource())
+        app->FireEvent(event);
+}
+
+} // namespace
+
+// The dotted band over the list while a region or marquee is dragged.
+class CChromaKeyTool::CRubberBand : public QWidget {
+public:
+    explicit CRubberBand(QWidget* parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setGeometry(parent->rect());
+    }
+    void Set(QPoint from, QPoint to, bool ellipse)
+    {
+        m_from = from;
+        m_to = to;
+        m_ellipse = ellipse;
+        setGeometry(parentWidget()->rect());
+        show();
+        raise();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        QPen pen(Qt::black, 1, Qt::DotLine);
+        p.setPen(pen);
+        const QRect band = QRect(m_from, m_to).normalized();
+        if (m_ellipse)
+            p.drawEllipse(band);
+        else
+            p.drawRect(band);
+    }
+
+private:
+    QPoint m_from;
+    QPoint m_to;
+    bool m_ellipse = true;
+};
+
+int& CChromaKeyTool::ViewMode()
+{
+    static int mode = 3;
+    return mode;
+}
+
+int& CChromaKeyTool::Operation()
+{
+    static int operation = 2;
+    return operation;
+}
+
+int& CChromaKeyTool::SampleMode()
+{
+    static int mode = 2;
+    return mode;
+}
+
+CChromaKeyTool::CChromaKeyTool(CImagesView& view) : m_view(view), m_document(view.GetDocument())
+{
+    m_sampleTimer = new QTimer(&view);
+    m_sampleTimer->setInterval(200);
+    QObject::connect(m_sampleTimer, &QTimer::timeout, &view, [this] { RunCommand([this] { OnTimer(); }); });
+}
+
+CChromaKeyTool::~CChromaKeyTool() = default;
+
+// Drawing
+
+QRect CChromaKeyTool::GetPictureRect(const CObjectID& image, const QRect& cell, QRect* cropFrame)
+{
+    const QSize size = SizeOf(m_document.GetDraftBitmap(image, 4));
+    if (size.isEmpty())
+        return QRect();
+    const QRect fitted = ScaleToFit(m_view.GetInteriorRect(cell), size.width(), size.height());
+    const ViewZoom& zoom = m_viewZoom[image];
+    const int w = int(fitted.width() * zoom.zoom), h = int(fitted.height() * zoom.zoom);
+    const int right = fitted.left() + fitted.width(), bottom = fitted.top() + fitted.height();
+    const int left = int((fitted.left() + right) / 2 + zoom.panX * w) - w / 2;
+    const int top = int(zoom.panY * h + (fitted.top() + bottom) / 2) - h / 2;
+    const QRect picture(left, top, w, h);
+    if (cropFrame) {
+        const CCropScale crop = m_document.GetImageCropScale(image, m_view.GetCropView());
+        const int fw = int(w / crop.Scale), fh = int(h / crop.Scale);
+        *cropFrame = QRect((left + left + w) / 2 - fw / 2 - int(fw * crop.CropX),
+                           (top + top + h) / 2 - fh / 2 - int(fh * crop.CropY), fw, fh);
+    }
+    return picture;
+}
+
+bool CChromaKeyTool::DrawChromaKeyCell(QPainter& dc, const QRect& cell, const CObjectID& image, bool quick)
+{
+    const int mode = ViewMode();
+    const QColor backdrop = FromColorRef(mode == 1 ? 0x808080 : 0xFFFFFF);
+    const QColor hatch = FromColorRef(mode == 1 ? 0x404040 : 0xA0A0A0);
+    COwnerCellCtl& list = m_view.GetList();
+    const bool live = mode != 0 && IsLive(Operation()) &&
+                      list.GetSelectionOrder(COwnerCellCtl::CellRef::Key(m_view.GetCellKey(image))) > 0;
+    // The engine's keyed picture has its spill removed already: live keying starts from the
+    // unkeyed one.
+    const int variant = mode == 0 || live ? 3 : 4;
+    ovuImage::ImagePtr bitmap =
+        quick ? m_document.GetCachedBitmap(image, variant) : m_document.GetDraftBitmap(image, variant);
+    if (!bitmap)
+        return false;
+
+    if (live) {
+        ovuImage::ImagePtr copy;
+        if (SUCCEEDED(ovuImage::CreateImage(&copy)) && copy && SUCCEEDED(copy->CopyFrom(bitmap.get()))) {
+            std::shared_ptr<ovuImage::IImageChromaProfile> keyer;
+            if (SUCCEEDED(ovuImage::QueryInterface(copy, &keyer)))
+                Check(keyer->SetProfile(GetProfileText(image)), ovuImage::IID_IImageChromaProfile);
+            const ChromaKey key = m_document.GetImageChromaKey(image);
+            std::shared_ptr<ovuImage::IImageChromaMattes> regions;
+            if ((!key.Opaque.isEmpty() || !key.Garbage.isEmpty()) &&
+                SUCCEEDED(ovuImage::QueryInterface(copy, &regions))) {
+                const int rotation = m_document.GetImageRotation(image);
+                const float angle = rotation == 0 ? 0.0f : float(rotation) / 3600.0f - 1.0f;
+                if (FAILED(regions->SetMattes(QByteArray::fromStdString(FormatChromaKeySamples(key.Opaque)),
+                                              QByteArray::fromStdString(FormatChromaKeySamples(key.Garbage)), angle)))
+                    return false;
+            }
+            bitmap = copy;
+        }
+    }
+
+    QRect frame;
+    const QRect picture = GetPictureRect(image, cell, &frame);
+    const QRect interior = m_view.GetInteriorRect(cell);
+    const QRect visible = interior.intersected(picture);
+    dc.save();
+    dc.setClipRect(visible);
+    dc.fillRect(visible, backdrop);
+    dc.fillRect(visible, QBrush(hatch, Qt::DiagCrossPattern));
+
+    // Pictures go through the engine's drawing objects, which show a keyed picture's matte.
+    const auto drawBitmap = [&dc](const ovuImage::ImagePtr& picture, const QRect& target) {
+        std::shared_ptr<ovuImage::IBitmapDrawObject> object;
+        if (!picture || FAILED(ovuImage::CreateBitmapDrawObject(&object)) || FAILED(object->SetImage(picture)))
+            return false;
+        const auto draw = std::dynamic_pointer_cast<ovuImage::IDrawObject>(object);
+        if (!draw)
+            return false;
+        Check(draw->Draw(&dc, QRectF(target)), ovuImage::IID_IDrawObject);
+        return true;
+    };
+    ovuImage::ImagePtr shown = bitmap;
+    if (mode == 1) {
+        std::shared_ptr<ovuImage::IImageRawBitmap> raw;
+        shown.reset();
+        if (SUCCEEDED(ovuImage::QueryInterface(bitmap, &raw)))
+            raw->GetMatte(&shown);
+    }
+    if (mode == 3) {
+        const ovuImage::ImagePtr background = m_document.GetImageBackgroundBitmap(image);
+        const QSize size = SizeOf(background);
+        if (!size.isEmpty())
+            drawBitmap(background, ScaleToFill(frame, size.width(), size.height()));
+    }
+    if (drawBitmap(shown, picture) && mode == 1) {
+        dc.setCompositionMode(QPainter::RasterOp_NotDestination);
+        dc.fillRect(picture, Qt::black);
+        dc.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    dc.restore();
+    dc.setPen(Qt::black);
+    dc.drawRect(picture.adjusted(0, 0, -1, -1));
+    return true;
+}
+
+QByteArray CChromaKeyTool::GetProfileText(const CObjectID& image)
+{
+    if (Operation() == kFineTune)
+        return m_profileText;
+    const auto cached = m_profileCache.find(image);
+    if (cached != m_profileCache.end())
+        return cached->second;
+    const WaitCursor wait;
+    const ovuImage::ProfileCalculatorPtr calculator = NewCalculator();
+    if (!calculator)
+        return QByteArray();
+    const ovuImage::ImagePtr raw = m_document.GetDraftBitmap(image, 0);
+    QByteArray profile;
+    if (raw) {
+        if (Operation() == kAutoCompute) {
+            Check(ProfileOperationsOf(calculator)->ComputeProfile(raw.get(), m_autoComputeB, m_autoComputeA),
+                  ovuImage::IID_IProfileCalculator);
+        } else if (Operation() == kSpillReplace) {
+            const ChromaKey key = m_document.GetImageChromaKey(image);
+            if (key.IsOn && key.Kind == 1) {
+                Check(calculator->PutProfile(QByteArray::fromStdString(key.Profile)), ovuImage::IID_IProfileCalculator);
+                Check(ProfileOperationsOf(calculator)->SetSpillSolid(ovuImage::COLORREF(m_spillColor)), ovuImage::IID_IProfileCalculator);
+            }
+        }
+        Check(calculator->GetProfile(&profile), ovuImage::IID_IProfileCalculator);
+    }
+    m_profileCache[image] = profile;
+    return profile;
+}
+
+// Modes and operations
+
+void CChromaKeyTool::SetViewMode(int mode)
+{
+    if (mode != ViewMode()) {
+        m_prevView[mode] = ViewMode();
+        ViewMode() = mode;
+        PrimatteViewChange changed;
+        FireAppEvent(changed);
+    }
+    if (m_view.GetTool() != CImagesView::ToolChromaKey)
+        m_view.SetTool(CImagesView::ToolChromaKey);
+}
+
+void CChromaKeyTool::OnRightButton(UINT flags)
+{
+    const bool ctrl = flags & MK_CONTROL, shift = flags & MK_SHIFT;
+    int mode = ctrl ? (shift ? 2 : 1) : (shift ? 3 : 0);
+    if (mode == ViewMode())
+        mode = m_prevView[mode];
+    SetViewMode(mode);
+}
+
+void CChromaKeyTool::SetOperation(int operation)
+{
+    if (m_view.GetTool() != CImagesView::ToolChromaKey)
+        m_view.SetTool(CImagesView::ToolChromaKey);
+    const int previous = Operation();
+    if (operation == previous)
+        return;
+    Operation() = operation;
+    if (previous == kAutoCompute || previous == kSpillReplace) {
+        ClearProfileCache();
+        RedrawSelected(0);
+    }
+    if (operation == kAutoCompute || operation == kSpillReplace) {
+        if (operation == kAutoCompute)
+            m_autoComputeA = m_autoComputeB = 0;
+        else
+            m_spillColor = GetOptions().PrimatteSpillSuppressColor;
+        RedrawSelected(0);
+    }
+    PrimatteOpChange changed;
+    FireAppEvent(changed);
+}
+
+void CChromaKeyTool::ClearProfileCache()
+{
+    m_profileCache.clear();
+}
+
+void CChromaKeyTool::RedrawSelected(int delay)
+{
+    COwnerCellCtl& list = m_view.GetList();
+    for (COwnerCellCtl::CellId cell = list.GetNextSelected(0); cell.index >= 0;
+         cell = list.GetNextSelected(cell.index + 1)) {
+        if (delay > 0)
+            list.ScheduleCellUpdate(COwnerCellCtl::CellRef::Key(cell.key), delay);
+        else
+            list.RedrawCell(COwnerCellCtl::CellRef::Key(cell.key));
+    }
+}
+
+void CChromaKeyTool::StoreProfile(const CObjectID& image, const QByteArray& profile)
+{
+    ChromaKey key = m_document.GetImageChromaKey(image);
+    key.Kind = 1;
+    key.IsOn = true;
+    key.Profile = profile.toStdString();
+    m_document.SetImageChromaKey(image, key);
+}
+
+void CChromaKeyTool::SetKeyingAlgorithm(int algorithm)
+{
+    const ovuImage::ProfileCalculatorPtr calculator = NewCalculator();
+    if (!calculator)
+        return;
+    ProfileOperationsOf(calculator)->SetAlgorithm(algorithm);
+    const QList<CObjectID> images = m_view.GetSelectedImages();
+    if (images.isEmpty())
+        return;
+    for (const CObjectID& image : images) {
+        Check(calculator->PutProfile(QByteArray::fromStdString(m_document.GetImageChromaKey(image).Profile)),
+              ovuImage::IID_IProfileCalculator);
+        Check(ProfileOperationsOf(calculator)->SetAlgorithm(algorithm), ovuImage::IID_IProfileCalculator);
+        QByteArray profile;
+        Check(calculator->GetProfile(&profile), ovuImage::IID_IProfileCalculator);
+        StoreProfile(image, profile);
+    }
+    m_document.CommitUndoStep();
+}
+
+void CChromaKeyTool::ApplySpillReplacement(int command)
+{
+    SetOperation(0);
+    const QList<CObjectID> images = m_view.GetSelectedImages();
+    if (images.isEmpty())
+        return;
+    const ovuImage::ProfileCalculatorPtr calculator = NewCalculator();
+    if (!calculator)
+        return;
+    for (const CObjectID& image : images) {
+        Check(calculator->PutProfile(QByteArray::fromStdString(m_document.GetImageChromaKey(image).Profile)),
+              ovuImage::IID_IProfileCalculator);
+        HRESULT hr = S_OK;
+        switch (command) {
+        case ChromaKeyCommand::SpillSolid: hr = ProfileOperationsOf(calculator)->SetSpillSolid(ovuImage::NO_COLOR); break;
+        case ChromaKeyCommand::SpillLastSolid:
+            hr = ProfileOperationsOf(calculator)->SetSpillSolid(ovuImage::COLORREF(GetOptions().PrimatteSpillSuppressColor));
+            break;
+        case ChromaKeyCommand::SpillComplement: hr = ProfileOperationsOf(calculator)->SetSpillComplement(); break;
+        default: hr = ProfileOperationsOf(calculator)->SetSpillDefocus(); break;
+        }
+        Check(hr, ovuImage::IID_IProfileCalculator);
+        QByteArray profile;
+        Check(calculator->GetProfile(&profile), ovuImage::IID_IProfileCalculator);
+        StoreProfile(image, profile);
+    }
+    m_document.CommitUndoStep();
+}
+
+// Zoom and pan
+
+void CChromaKeyTool::ZoomView(int steps)
+{
+    COwnerCellCtl& list = m_view.GetList();
+    if (list.GetCellCount() == 0)
+        return;
+    const double step = steps * 4 / 100.0;
+    QList<CObjectID> images = m_view.GetSelectedImages();
+    if (images.isEmpty() && !m_view.GetCellArrange().Arrange && list.GetCurrent() >= 0)
+        images << m_view.GetCellImage(list.GetCurrent());
+    for (const CObjectID& image : images) {
+        const double zoom = m_viewZoom[image].zoom + step;
+        if (zoom < 0.1 || zoom > 10)
+            return;
+    }
+    for (const CObjectID& image : images) {
+        m_viewZoom[image].zoom += step;
+        list.RedrawCell(COwnerCellCtl::CellRef::Key(m_view.GetCellKey(image)));
+    }
+}
+
+void CChromaKeyTool::PanView(int dx, int dy)
+{
+    COwnerCellCtl& list = m_view.GetList();
+    if (list.GetCellCount() == 0)
+        return;
+    QList<CObjectID> images = m_view.GetSelectedImages();
+    if (images.isEmpty() && !m_view.GetCellArrange().Arrange && list.GetCurrent() >= 0)
+        images << m_view.GetCellImage(list.GetCurrent());
+    for (const CObjectID& image : images) {
+        m_viewZoom[image].panX += dx * 0.01;
+        m_viewZoom[image].panY += dy * 0.01;
+        list.RedrawCell(COwnerCellCtl::CellRef::Key(m_view.GetCellKey(image)));
+    }
+}
+
+void CChromaKeyTool::ResetZoom()
+{
+    COwnerCellCtl& list = m_view.GetList();
+    if (list.GetCellCount() == 0)
+        return;
+    QList<CObjectID> images = m_view.GetSelectedImages();
+    if (images.isEmpty() && !m_view.GetCellArrange().Arrange && list.GetCurrent() >= 0)
+        images << m_view.GetCellImage(list.GetCurrent());
+    for (const CObjectID& image : images) {
+        m_viewZoom[image] = ViewZoom();
+        list.RedrawCell(COwnerCellCtl::CellRef::Key(m_view.GetCellKey(image)));
+    }
+}
+
+// Mouse
+
+bool CChromaKeyTool::OnPress(const CObjectID& image, bool selected, const QRect& cell, UINT flags, QPoint point)
+{
+    const QRect picture = GetPictureRect(image, cell);
+    const bool onPicture = m_view.GetInteriorRect(cell).contains(point) && picture.contains(point);
+    const bool ctrl = flags & MK_CONTROL, shift = flags & MK_SHIFT, alt = flags & MK_ALT;
+    if (onPicture && ctrl && !shift) {
+        m_view.SetHeldChromaKey(m_document.GetImageChromaKey(image));
+        m_skipClickSelect = true;
+        return false;
+    }
+    if (onPicture && shift) {
+        const ChromaKey own = m_document.GetImageChromaKey(image);
+        ChromaKey key = m_view.GetHeldChromaKey();
+        if (!ctrl)
+            key.Opaque = own.Opaque;
+        if (!alt)
+            key.Garbage = own.Garbage;
+        m_document.SetImageChromaKey(image, key);
+        m_document.CommitUndoStep();
+        m_skipClickSelect = true;
+        return false;
+    }
+    if (!selected)
+        return false;
+    if (alt) {
+        m_dragStart = m_last = point;
+        m_sampleImage = image;
+        m_pressed = m_panning = true;
+        return true;
+    }
+    if (!onPicture || m_document.IsBlankImage(image))
+        return false;
+    m_sampleSent = false;
+    const int operation = Operation();
+    if (operation == kProtectArea || operation == kGarbageArea || SampleMode() == 1) {
+        m_dragStart = m_last = point;
+        m_sampleImage = image;
+        m_sampleCell = cell;
+        m_pressed = m_rubberBand = true;
+        m_rubberEllipse = !ctrl;
+        UpdateBand(point);
+        return true;
+    }
+    if (SampleMode() == 2) {
+        m_dragStart = m_last = point;
+        m_sampleImage = image;
+        m_sampleCell = cell;
+        m_pressed = true;
+        TakeSample(image, cell, point, point);
+        if (operation >= 10 && operation <= 15)
+            m_sampleTimer->start();
+        return true;
+    }
+    TakeSample(image, cell, point, point);
+    m_document.CommitUndoStep();
+    return false;
+}
+
+void CChromaKeyTool::UpdateBand(QPoint to)
+{
+    if (!m_band)
+        m_band = std::make_unique<CRubberBand>(&m_view.GetList());
+    m_band->Set(m_dragStart, to, m_rubberEllipse);
+}
+
+void CChromaKeyTool::OnMove(const CObjectID& image, const QRect& cell, UINT flags, QPoint point)
+{
+    if (!m_pressed)
+        return;
+    if (m_rubberBand) {
+        UpdateBand(point);
+    } else if (m_panning || (flags & MK_ALT)) {
+        const QRect picture = GetPictureRect(m_sampleImage, cell);
+        if (!cell.isEmpty() && !picture.isEmpty()) {
+            m_viewZoom[m_sampleImage].panX += double(point.x() - m_last.x()) / picture.width();
+            m_viewZoom[m_sampleImage].panY += double(point.y() - m_last.y()) / picture.height();
+            m_view.GetList().RedrawCell(COwnerCellCtl::CellRef::Key(m_view.GetCellKey(m_sampleImage)));
+        }
+    } else if (!image.IsEmpty() && m_view.GetInteriorRect(cell).contains(point) &&
+               GetPictureRect(image, cell).contains(point) && point != m_last && SampleMode() == 2) {
+        TakeSample(m_sampleImage, cell, point, point);
+    }
+    m_last = point;
+}
+
+bool CChromaKeyTool::CancelRubberBand()
+{
+    if (!m_rubberBand)
+        return false;
+    m_rubberBand = false;
+    m_pressed = false;
+    if (m_band)
+        m_band->hide();
+    return true;
+}
+
+void CChromaKeyTool::OnControlKey(bool repeated)
+{
+    if (!m_rubberBand)
+        return;
+    const bool ellipse = !repeated;
+    if (ellipse != m_rubberEllipse) {
+        m_rubberEllipse = ellipse;
+        UpdateBand(m_last);
+    }
+}
+
+void CChromaKeyTool::OnRelease(const QRect& cell, QPoint point)
+{
+    const bool band = m_rubberBand;
+    CancelRubberBand();
+    m_sampleTimer->stop();
+    m_pressed = m_panning = false;
+    if (band) {
+        if (Operation() == kProtectArea)
+            AddRegion(true, m_sampleImage, m_sampleCell, m_dragStart, point);
+        else if (Operation() == kGarbageArea)
+            AddRegion(false, m_sampleImage, m_sampleCell, m_dragStart, point);
+        else if (SampleMode() == 1)
+            TakeSample(m_sampleImage, cell, m_dragStart, point);
+    }
+    if (m_sampleSent) {
+        m_sampleSent = false;
+        m_document.CommitUndoStep();
+    }
+}
+
+void CChromaKeyTool::OnDoubleClick(const CObjectID& image)
+{
+    m_viewZoom.erase(image);
+    m_view.GetList().RedrawCell(COwnerCellCtl::CellRef::Key(m_view.GetCellKey(image)));
+}
+
+void CChromaKeyTool::OnTimer()
+{
+    if (m_sampleVariant.vt != VT_EMPTY)
+        SendSample(m_sampleVariant);
+}
+
+// Samples and regions
+
+void CChromaKeyTool::TakeSample(const CObjectID& image, const QRect& cell, QPoint a, QPoint b)
+{
+    if (image.IsEmpty() || m_document.IsBlankImage(image))
+        return;
+    const ovuImage::ImagePtr bitmap = m_document.GetDraftBitmap(image, 0);
+    const QSize size = SizeOf(bitmap);
+    if (size.isEmpty())
+        return;
+    const QRect pic = GetPictureRect(image, cell);
+    if (!pic.contains(a) && !pic.contains(b))
+        return;
+    const auto toPixels = [&](QPoint p) {
+        return QPoint(MulDiv(p.x() - pic.left(), size.width(), pic.width()),
+                      MulDiv(p.y() - pic.top(), size.height(), pic.height()));
+    };
+    const QPoint pa = toPixels(a), pb = toPixels(b);
+    const int left = std::clamp(std::min(pa.x(), pb.x()), 0, size.width());
+    const int top = std::clamp(std::min(pa.y(), pb.y()), 0, size.height());
+    const int right = std::clamp(std::max(pa.x(), pb.x()), 0, size.width()) + 1;
+    const int bottom = std::clamp(std::max(pa.y(), pb.y()), 0, size.height()) + 1;
+    if (const HRESULT hr = VariantClear(&m_sampleVariant); FAILED(hr))
+        ThrowComError(hr);
+    std::shared_ptr<ovuImage::IImageRawBitmap> raw;
+    ovuImage::QueryInterface(bitmap, &raw);
+    if (raw && raw->GetRegionSample(left, top, right, bottom, &m_sampleVariant) == S_OK) {
+        SendSample(m_sampleVariant);
+        m_sampleSent = true;
+    }
+}
+
+void CChromaKeyTool::SendSample(const VARIANT& sample)
+{
+    const QList<CObjectID> images = m_view.GetSelectedImages();
+    if (images.isEmpty())
+        return;
+    PrimatteSendSample sent(sample);
+    m_document.FireEvent(sent);
+    const int operation = Operation();
+    if (operation == 0 || IsLive(operation))
+        return;
+    const ovuImage::ProfileCalculatorPtr calculator = NewCalculator();
+    if (!calculator)
+        return;
+    for (const CObjectID& image : images) {
+        Check(calculator->PutProfile(QByteArray::fromStdString(m_document.GetImageChromaKey(image).Profile)),
+              ovuImage::IID_IProfileCalculator);
+        Check(ProfileOperationsOf(calculator)->ApplySample(operation, sample), ovuImage::IID_IProfileCalculator);
+        QByteArray profile;
+        Check(calculator->GetProfile(&profile), ovuImage::IID_IProfileCalculator);
+        StoreProfile(image, profile);
+    }
+}
+
+void CChromaKeyTool::AddRegion(bool opaque, const CObjectID& image, const QRect& cell, QPoint a, QPoint b)
+{
+    if (image.IsEmpty() || m_document.IsBlankImage(image))
+        return;
+    const QSize size = SizeOf(m_document.GetDraftBitmap(image, 0));
+    const QRect pic = GetPictureRect(image, cell);
+    if (size.isEmpty() || pic.isEmpty())
+        return;
+    const auto toPixels = [&](QPoint p) {
+        return QPoint(MulDiv(p.x() - pic.left(), size.width(), pic.width()),
+                      MulDiv(p.y() - pic.top(), size.height(), pic.height()));
+    };
+    const QPoint pa = toPixels(a), pb = toPixels(b);
+    const ChromaKeySample region{m_rubberEllipse ? 1 : 0, MulDiv(1000, std::min(pa.x(), pb.x()), size.width()),
+                                 MulDiv(1000, std::min(pa.y(), pb.y()), size.height()),
+                                 MulDiv(1000, std::max(pa.x(), pb.x()), size.width()),
+                                 MulDiv(1000, std::max(pa.y(), pb.y()), size.height())};
+    ChromaKey key = m_document.GetImageChromaKey(image);
+    (opaque ? key.Opaque : key.Garbage).append(region);
+    m_document.SetImageChromaKey(image, key);
+    m_document.CommitUndoStep();
+}
+
+// The panel's previews
+
+void CChromaKeyTool::StoreDefaultKeys(const QByteArray& profile)
+{
+    ChromaKey key;
+    key.Kind = 1;
+    key.IsOn = true;
+    key.Profile = profile.toStdString();
+    for (const CObjectID& image : m_view.GetSelectedImages()) {
+        if (profile.isNull()) {
+            ChromaKey own = key;
+            own.Profile = GetProfileText(image).toStdString();
+            m_document.SetImageChromaKey(image, own);
+        } else {
+            m_document.SetImageChromaKey(image, key);
+        }
+    }
+    m_document.CommitUndoStep();
+}
+
+bool CChromaKeyTool::OnPanelEvent(Event& event)
+{
+    const auto canStore = [this] { return m_view.HasSelection() && NewCalculator() != nullptr; };
+    if (auto* values = EventCast<PrimatteAutoComputeValues>(event)) {
+        if (!values->final) {
+            if (values->a != m_autoComputeA || values->b != m_autoComputeB) {
+                m_autoComputeA = values->a;
+                m_autoComputeB = values->b;
+                ClearProfileCache();
+                RedrawSelected(500);
+            }
+        } else if (canStore()) {
+            StoreDefaultKeys(QByteArray());
+        }
+        return true;
+    }
+    if (auto* colour = EventCast<PrimatteSpillSuppressColorValues>(event)) {
+        if (!colour->final) {
+            if (colour->colour != m_spillColor) {
+                m_spillColor = colour->colour;
+                ClearProfileCache();
+                RedrawSelected(500);
+            }
+        } else if (canStore()) {
+            StoreDefaultKeys(QByteArray());
+        }
+        return true;
+    }
+    if (auto* tuned = EventCast<TmpPrimatte>(event)) {
+        if (!tuned->final) {
+            if (tuned->profile != m_profileText) {
+                m_profileText = tuned->profile;
+                RedrawSelected(500);
+            }
+        } else if (canStore()) {
+            StoreDefaultKeys(tuned->profile.isNull() ? QByteArray("") : tuned->profile);
+        }
+        return true;
+    }
+    return false;
+}
+
+// Commands
+
+std::optional<bool> CChromaKeyTool::OnUpdateCommand(int id)
+{
+    using namespace ChromaKeyCommand;
+    const bool writable = m_document.HasStore() && m_document.IsOpen() && !m_document.IsReadOnly();
+    if ((id >= ViewUnkeyed && id <= ViewOnBackground) || (id >= SampleClick && id <= SampleMarquee) ||
+        (OperationOf(id) != 0))
+        return true;
+    switch (id) {
+    case Algorithm0:
+    case Algorithm1:
+    case Algorithm2:
+    case SpillSolid:
+    case SpillLastSolid:
+    case SpillComplement:
+    case SpillDefocus: return writable;
+    case ZoomIn:
+    case ZoomOut:
+    case ZoomReset:
+    case PanLeft:
+    case PanRight:
+    case PanUp:
+    case PanDown: {
+        const COwnerCellCtl& list = m_view.GetList();
+        return m_view.HasSelection() ||
+               (!m_view.GetCellArrange().Arrange && list.GetCellCount() > 0 && list.GetCurrent() >= 0);
+    }
+    default: return std::nullopt;
+    }
+}
+
+bool CChromaKeyTool::IsCommandChecked(int id)
+{
+    using namespace ChromaKeyCommand;
+    if (id >= ViewUnkeyed && id <= ViewOnBackground)
+        return ViewMode() == id - ViewUnkeyed;
+    switch (id) {
+    case SampleClick: return SampleMode() == 0;
+    case SampleContinuous: return SampleMode() == 2;
+    case SampleMarquee: return SampleMode() == 1;
+    case PickSolid:
+    case ProtectArea:
+    case GarbageArea: return false;
+    default: break;
+    }
+    const int operation = OperationOf(id);
+    return operation != 0 && Operation() == operation;
+}
+
+bool CChromaKeyTool::OnCommand(int id)
+{
+    using namespace ChromaKeyCommand;
+    if (id >= ViewUnkeyed && id <= ViewOnBackground) {
+        SetViewMode(id - ViewUnkeyed);
+        return true;
+    }
+    if (const int operation = OperationOf(id)) {
+        SetOperation(operation);
+        return true;
+    }
+    const auto toTool = [this] {
+        if (m_view.GetTool() != CImagesView::ToolChromaKey)
+            m_view.SetTool(CImagesView::ToolChromaKey);
+    };
+    switch (id) {
+    case SampleClick: SampleMode() = 0; return true;
+    case SampleContinuous: SampleMode() = 2; return true;
+    case SampleMarquee: SampleMode() = 1; return true;
+    case Algorithm0:
+    case Algorithm1:
+    case Algorithm2:
+        if (!m_document.IsReadOnly())
+            SetKeyingAlgorithm(id - Algorithm0);
+        return true;
+    case SpillSolid:
+    case SpillLastSolid:
+    case SpillComplement:
+    case SpillDefocus:
+        if (!m_document.IsReadOnly())
+            ApplySpillReplacement(id);
+        return true;
+    case ZoomIn: toTool(); ZoomView(1); return true;
+    case ZoomOut: toTool(); ZoomView(-1); return true;
+    case ZoomReset: toTool(); ResetZoom(); return true;
+    case PanLeft: toTool(); PanView(-1, 0); return true;
+    case PanRight: toTool(); PanView(1, 0); return true;
+    case PanUp: toTool(); PanView(0, -1); return true;
+    case PanDown: toTool(); PanView(0, 1); return true;
+    default: return false;
+    }
+}
