@@ -14,6 +14,10 @@
 
 namespace {
 
+// Pictures analysed together, on as many threads as the service uses; the batch bounds the
+// pictures held in memory at once.
+constexpr int kDetectionBatch = 32;
+
 // Pictures are searched for faces of at least this many pixels.
 const Faces::MinFaceSize kDetectionSize{0, 50.0};
 
@@ -108,12 +112,70 @@ bool HasDetectedFaces(CTheDocumentImpl& store, const CObjectID& image)
     return !faceControl;
 }
 
+bool NeedsDetecting(CTheDocumentImpl& store, Faces& faces, const CObjectID& image)
+{
+    bool faceControl = false;
+    const QList<CImageFace> stored = store.GetImageFaceRecords(image, faceControl);
+    if (faceControl)
+        return true;
+    return std::any_of(stored.begin(), stored.end(), [&faces](const CImageFace& face) {
+        return !face.TemplateValue.isEmpty() && face.TemplateType != faces.templateType();
+    });
+}
+
 QList<CImageFace> GetImageFacesDetecting(CTheDocumentImpl& store, Faces& faces, const CObjectID& image,
                                          const CCropScale& crop)
 {
-    if (!HasDetectedFaces(store, image) && !DetectFacesInImage(store, faces, image, crop))
+    if (NeedsDetecting(store, faces, image) && !DetectFacesInImage(store, faces, image, crop))
         return QList<CImageFace>();
     return GetImageFaces(store, image);
+}
+
+QList<CImageFace> GetFacesInCrop(CTheDocumentImpl& store, Faces& faces, const CObjectID& image,
+                                 const CCropScale& crop)
+{
+    const double growX = (1.0 - crop.Scale) / 2;
+    const double growY = (1.0 - crop.Scale) / 2;
+    const double left = std::max(0.0, crop.CropX - growX);
+    const double right = std::min(1.0, crop.CropX + 1.0 + growX);
+    const double top = std::max(0.0, crop.CropY - growY);
+    const double bottom = std::min(1.0, crop.CropY + 1.0 + growY);
+    QList<CImageFace> inside;
+    for (const CImageFace& face : GetImageFacesDetecting(store, faces, image, crop)) {
+        if (face.CaptureX >= left && face.CaptureX <= right && face.CaptureY >= top && face.CaptureY <= bottom)
+            inside << face;
+    }
+    return inside;
+}
+
+bool DetectFacesInImages(CTheDocumentImpl& store, Faces& faces, const QList<CObjectID>& images,
+                         const std::function<bool(int)>& step)
+{
+    QList<CObjectID> waiting;
+    for (const CObjectID& image : images) {
+        if (NeedsDetecting(store, faces, image))
+            waiting << image;
+    }
+    for (int first = 0; first < waiting.size(); first += kDetectionBatch) {
+        if (step && !step(first))
+            return false;
+        QList<CObjectID> batch;
+        QList<QImage> pictures;
+        for (int i = first; i < std::min(int(waiting.size()), first + kDetectionBatch); ++i) {
+            const CObjectID& image = waiting[i];
+            if (store.GetOriginalImage(image, true).isNull())
+                continue;
+            const QImage picture = store.GetLargestCachedImage(image, true);
+            if (picture.isNull())
+                continue;
+            batch << image;
+            pictures << picture;
+        }
+        const QList<QList<CImageFace>> found = faces.analyseEach(pictures, kDetectionSize);
+        for (int i = 0; i < batch.size(); ++i)
+            StoreDetectedFaces(store, batch[i], found.value(i));
+    }
+    return !step || step(int(waiting.size()));
 }
 
 bool DetectFacesInImage(CTheDocumentImpl& store, Faces& faces, const CObjectID& image, const CCropScale& crop)
