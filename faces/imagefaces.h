@@ -27,6 +27,10 @@ bool NeedsDetecting(CTheDocumentImpl& store, Faces& faces, const CObjectID& imag
 // The faces, detected first when NeedsDetecting; none when it has no picture.
 QList<CImageFace> GetImageFacesDetecting(CTheDocumentImpl& store, Faces& faces, const CObjectID& image,
                                          const CCropScale& crop);
+// The faces whose capture centre lies in the part of the picture the crop shows, detected
+// there first when NeedsDetecting.
+QList<CImageFace> GetFacesInCrop(CTheDocumentImpl& store, Faces& faces, const CObjectID& image,
+                                 const CCropScale& crop);
 // Detects and stores the faces of the images that NeedsDetecting, whole pictures, several at
 // a time (Faces::analyseEach). The step is told how many of those are done before each batch
 // and at the end; when it answers false the detection stops and so answers false.

@@ -13,6 +13,7 @@
 #include <optional>
 
 class CImageCorrectDlg;
+class CImageFacesDlg;
 class CImageFindDlg;
 class CImagesFromDiskDlg;
 class CTheDocument;
@@ -46,6 +47,7 @@ public:
     QToolBar* GetToolBar() const { return m_toolBar; }
     CImageCorrectDlg& GetCorrectPanel() const { return *m_correctPanel; }
     CImageFindDlg& GetFindPanel() const { return *m_findPanel; }
+    CImageFacesDlg& GetFacesBar() const { return *m_facesBar; }
 
     // The mode is shown (true) or left (false).
     void SetActive(bool active);
@@ -68,6 +70,7 @@ private:
     CIndividualImagesView* m_view = nullptr;
     CImageCorrectDlg* m_correctPanel = nullptr;
     CImageFindDlg* m_findPanel = nullptr;
+    CImageFacesDlg* m_facesBar = nullptr;
     QToolBar* m_toolBar = nullptr;
     QTimer* m_updateTimer = nullptr;
     QPointer<CImagesFromDiskDlg> m_importFromDisk;
