@@ -18,6 +18,7 @@
 #include "document/merge/documentmerge.h"
 #include "document/store/framehooks.h"
 #include "document/ui/qtdocumentdialogs.h"
+#include "faces/facesdlib.h"
 #include "foundation/myexception.h"
 #include "foundation/options.h"
 #include "foundation/systemhelpers.h"
@@ -159,6 +160,7 @@ bool CZelphApp::InitInstance(const QStringList& arguments)
     InstallMergeEngine();
     InstallDocumentDialogs();
     InstallBusyIndicator();
+    FacesEngine::Install();
 
     try {
         m_document = std::make_unique<CTheDocument>(StartupStoreKind(GetOptions().JobTypes));

@@ -130,7 +130,7 @@ void CollectIds(QMenu* menu, QList<int>& ids)
 // Items that change only what the window shows (the Details mode, the Images mode, which is
 // current, its tools, its file names and face lines, the import window), not the job: they
 // are clicked but show no dialog.
-const std::set<int> kViewCommands = {33001, 33202, 33203, 33004, 33005, 33011, 33031, 33033, 33723, 33724, 33731};
+const std::set<int> kViewCommands = {33001, 33202, 33203, 33004, 33005, 33011, 33031, 33033, 33034, 33723, 33724, 33731};
 
 class MenusWalk : public MenuTest {
 protected:
@@ -247,7 +247,7 @@ TEST_F(MenusWalk, OnAJobFileEveryEnabledItemShowsADialogOrChangesTheJob)
     const std::set<int> enabled = ClickEveryItem();
     const std::set<int> expected = {57600, 57601, 32834, 32839, 32840, 57602, 32821, 32842, 32843, kFirstRecentFile,
                                     57603, 57604, 32832, 32825, 32826, 57664, kExit, 33001, 33202, 33203, 33004, 33005, 33011,
-                                    33031, 33033, 35246, 35430, 33723, 33724, 33731};
+                                    33031, 33033, 33034, 35246, 35430, 33723, 33724, 33731};
     EXPECT_EQ(enabled, expected);
     for (int id : kAlwaysGrey)
         EXPECT_EQ(enabled.count(id), 0u) << id;
@@ -278,7 +278,7 @@ TEST_F(MenusWalk, OnAnSqlJobEveryEnabledItemShowsADialogOrChangesTheJob)
     const std::set<int> enabled = ClickEveryItem();
     const std::set<int> expected = {57600, 57601, 32834, 32837, 32838, 57602, 32845, 32842, 32843, 32844, 32836,
                                     35400, 35401, kFirstRecentFile, 32832, 32825, 32826, 57664, kExit,
-                                    32835, 33001, 33202, 33203, 33004, 33005, 33011, 33031, 33033, 35246, 35430, 33723, 33724, 33731};
+                                    32835, 33001, 33202, 33203, 33004, 33005, 33011, 33031, 33033, 33034, 35246, 35430, 33723, 33724, 33731};
     EXPECT_EQ(enabled, expected);
     for (int id : kAlwaysGrey)
         EXPECT_EQ(enabled.count(id), 0u) << id;
