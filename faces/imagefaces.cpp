@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 namespace {
 
@@ -156,25 +157,45 @@ bool DetectFacesInImages(CTheDocumentImpl& store, Faces& faces, const QList<CObj
         if (NeedsDetecting(store, faces, image))
             waiting << image;
     }
-    for (int first = 0; first < waiting.size(); first += kDetectionBatch) {
-        if (step && !step(first))
-            return false;
-        QList<CObjectID> batch;
+    // The store is read and written on this thread only; the next batch's pictures are read
+    // while the service analyses the last batch's.
+    struct Batch {
+        QList<CObjectID> images;
         QList<QImage> pictures;
+    };
+    const auto load = [&](int first) {
+        Batch batch;
         for (int i = first; i < std::min(int(waiting.size()), first + kDetectionBatch); ++i) {
-            const CObjectID& image = waiting[i];
-            if (store.GetOriginalImage(image, true).isNull())
-                continue;
-            const QImage picture = store.GetLargestCachedImage(image, true);
+            const QImage picture = store.GetLargestCachedImage(waiting[i], true);
             if (picture.isNull())
                 continue;
-            batch << image;
-            pictures << picture;
+            batch.images << waiting[i];
+            batch.pictures << picture;
         }
-        const QList<QList<CImageFace>> found = faces.analyseEach(pictures, kDetectionSize);
-        for (int i = 0; i < batch.size(); ++i)
-            StoreDetectedFaces(store, batch[i], found.value(i));
+        return batch;
+    };
+    Batch analysed;
+    std::future<QList<QList<CImageFace>>> running;
+    const auto storeAnalysed = [&] {
+        if (!running.valid())
+            return;
+        const QList<QList<CImageFace>> found = running.get();
+        for (int i = 0; i < analysed.images.size(); ++i)
+            StoreDetectedFaces(store, analysed.images[i], found.value(i));
+    };
+    for (int first = 0; first < waiting.size(); first += kDetectionBatch) {
+        if (step && !step(first)) {
+            storeAnalysed();
+            return false;
+        }
+        Batch next = load(first);
+        storeAnalysed();
+        analysed = std::move(next);
+        running = std::async(std::launch::async, [&faces, pictures = analysed.pictures] {
+            return faces.analyseEach(pictures, kDetectionSize);
+        });
     }
+    storeAnalysed();
     return !step || step(int(waiting.size()));
 }
 

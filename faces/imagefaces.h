@@ -32,8 +32,9 @@ QList<CImageFace> GetImageFacesDetecting(CTheDocumentImpl& store, Faces& faces, 
 QList<CImageFace> GetFacesInCrop(CTheDocumentImpl& store, Faces& faces, const CObjectID& image,
                                  const CCropScale& crop);
 // Detects and stores the faces of the images that NeedsDetecting, whole pictures, several at
-// a time (Faces::analyseEach). The step is told how many of those are done before each batch
-// and at the end; when it answers false the detection stops and so answers false.
+// a time (Faces::analyseEach, on a thread of its own while the next pictures are read). The
+// step is told how many of those are begun before each batch and all at the end; when it
+// answers false the detection stops after the batch under way and answers false.
 bool DetectFacesInImages(CTheDocumentImpl& store, Faces& faces, const QList<CObjectID>& images,
                          const std::function<bool(int)>& step);
 // Detects and stores the faces on the image's largest picture; false when it has none.
