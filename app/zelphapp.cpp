@@ -21,6 +21,7 @@
 #include "document/merge/documentmerge.h"
 #include "document/store/framehooks.h"
 #include "document/ui/qtdocumentdialogs.h"
+#include "faces/facesdlib.h"
 #include "foundation/myexception.h"
 #include "foundation/options.h"
 #include "foundation/systemhelpers.h"
@@ -162,6 +163,7 @@ bool CZelphApp::InitInstance(const QStringList& arguments)
     InstallMergeEngine();
     InstallDocumentDialogs();
     InstallBusyIndicator();
+    FacesEngine::Install();
 
     try {
         m_document = std::make_unique<CTheDocument>(StartupStoreKind(GetOptions().JobTypes));

@@ -475,6 +475,8 @@ DetailsFromImagesManager::FaceIndexMap DetailsFromImagesManager::CollectUnmatche
     FaceIndexMap index;
     const int count = images.size();
     BeginPass(progress, "collecting unmatched faces");
+    if (!DetectAll(faces, images, progress))
+        return {};
     for (int i = 0; i < images.size(); ++i) {
         const QString key = AsQString(m_store.GetImageKey(images[i]));
         if (!Step(progress, i + 1, count))
@@ -499,6 +501,11 @@ DetailsFromImagesManager::CollectMatchedFaces(Faces& faces, const std::map<QStri
     FaceIndexMap index;
     const int count = int(objects.size());
     BeginPass(progress, "collecting matched faces");
+    QList<CObjectID> all;
+    for (const auto& object : objects)
+        all << object.second;
+    if (!DetectAll(faces, all, progress))
+        return {};
     int position = 0;
     for (const auto& object : objects) {
         if (!Step(progress, ++position, count))
@@ -515,6 +522,12 @@ DetailsFromImagesManager::CollectMatchedFaces(Faces& faces, const std::map<QStri
         }
     }
     return index;
+}
+
+bool DetailsFromImagesManager::DetectAll(Faces& faces, const QList<CObjectID>& images, CProgress* progress)
+{
+    return ImageFaces::DetectFacesInImages(m_store, faces, images,
+                                           [progress, &images](int done) { return Step(progress, done, images.size()); });
 }
 
 CObjectID DetailsFromImagesManager::FoundImage(const QStringList& idParts)

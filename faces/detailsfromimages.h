@@ -113,6 +113,9 @@ private:
                          const std::map<int, QStringList>& groups, CProgress& progress);
     void CreateForImages(DetailsFromImagesCB& callback, const FieldIds& fields, const QList<CObjectID>& images);
     ImageInfo GetImageInfo(const CObjectID& image);
+    // Detects the faces of the images not examined yet, several at a time; false once the
+    // user has cancelled.
+    bool DetectAll(Faces& faces, const QList<CObjectID>& images, CProgress* progress);
     // The image a found face id names: for an image key the image itself, for an existing
     // object the image at the id's position in the object's list.
     CObjectID FoundImage(const QStringList& idParts);

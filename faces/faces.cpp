@@ -2,6 +2,8 @@
 
 #include "foundation/myexception.h"
 
+#include <QImage>
+
 #include <utility>
 
 namespace {
@@ -13,6 +15,14 @@ FacesServiceMaker& InstalledMaker()
 }
 
 } // namespace
+
+QList<QList<CImageFace>> Faces::analyseEach(const QList<QImage>& images, const MinFaceSize& minSize)
+{
+    QList<QList<CImageFace>> found;
+    for (const QImage& image : images)
+        found << analyseFaces(image, minSize);
+    return found;
+}
 
 FacesServiceMaker SetFacesServiceMaker(FacesServiceMaker maker)
 {

@@ -53,6 +53,9 @@ public:
     // One face record per detected face that a template could be made for, the largest
     // first; nothing for a null picture.
     virtual QList<CImageFace> analyseFaces(const QImage& image, const MinFaceSize& minSize) = 0;
+    // analyseFaces of each picture, in the given order; a service whose analysis may run on
+    // several threads at once spreads the pictures over them.
+    virtual QList<QList<CImageFace>> analyseEach(const QList<QImage>& images, const MinFaceSize& minSize);
     // The match score of two templates: the larger, the more alike.
     virtual double verify(const QByteArray& a, const QByteArray& b) = 0;
     virtual QSharedPointer<TemplateIndex> createTemplateIndex() = 0;

@@ -11,8 +11,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 namespace {
+
+// Pictures analysed together, on as many threads as the service uses; the batch bounds the
+// pictures held in memory at once.
+constexpr int kDetectionBatch = 32;
 
 // Pictures are searched for faces of at least this many pixels.
 const Faces::MinFaceSize kDetectionSize{0, 50.0};
@@ -108,12 +113,90 @@ bool HasDetectedFaces(CTheDocumentImpl& store, const CObjectID& image)
     return !faceControl;
 }
 
+bool NeedsDetecting(CTheDocumentImpl& store, Faces& faces, const CObjectID& image)
+{
+    bool faceControl = false;
+    const QList<CImageFace> stored = store.GetImageFaceRecords(image, faceControl);
+    if (faceControl)
+        return true;
+    return std::any_of(stored.begin(), stored.end(), [&faces](const CImageFace& face) {
+        return !face.TemplateValue.isEmpty() && face.TemplateType != faces.templateType();
+    });
+}
+
 QList<CImageFace> GetImageFacesDetecting(CTheDocumentImpl& store, Faces& faces, const CObjectID& image,
                                          const CCropScale& crop)
 {
-    if (!HasDetectedFaces(store, image) && !DetectFacesInImage(store, faces, image, crop))
+    if (NeedsDetecting(store, faces, image) && !DetectFacesInImage(store, faces, image, crop))
         return QList<CImageFace>();
     return GetImageFaces(store, image);
+}
+
+QList<CImageFace> GetFacesInCrop(CTheDocumentImpl& store, Faces& faces, const CObjectID& image,
+                                 const CCropScale& crop)
+{
+    const double growX = (1.0 - crop.Scale) / 2;
+    const double growY = (1.0 - crop.Scale) / 2;
+    const double left = std::max(0.0, crop.CropX - growX);
+    const double right = std::min(1.0, crop.CropX + 1.0 + growX);
+    const double top = std::max(0.0, crop.CropY - growY);
+    const double bottom = std::min(1.0, crop.CropY + 1.0 + growY);
+    QList<CImageFace> inside;
+    for (const CImageFace& face : GetImageFacesDetecting(store, faces, image, crop)) {
+        if (face.CaptureX >= left && face.CaptureX <= right && face.CaptureY >= top && face.CaptureY <= bottom)
+            inside << face;
+    }
+    return inside;
+}
+
+bool DetectFacesInImages(CTheDocumentImpl& store, Faces& faces, const QList<CObjectID>& images,
+                         const std::function<bool(int)>& step)
+{
+    QList<CObjectID> waiting;
+    for (const CObjectID& image : images) {
+        if (NeedsDetecting(store, faces, image))
+            waiting << image;
+    }
+    // The store is read and written on this thread only; the next batch's pictures are read
+    // while the service analyses the last batch's.
+    struct Batch {
+        QList<CObjectID> images;
+        QList<QImage> pictures;
+    };
+    const auto load = [&](int first) {
+        Batch batch;
+        for (int i = first; i < std::min(int(waiting.size()), first + kDetectionBatch); ++i) {
+            const QImage picture = store.GetLargestCachedImage(waiting[i], true);
+            if (picture.isNull())
+                continue;
+            batch.images << waiting[i];
+            batch.pictures << picture;
+        }
+        return batch;
+    };
+    Batch analysed;
+    std::future<QList<QList<CImageFace>>> running;
+    const auto storeAnalysed = [&] {
+        if (!running.valid())
+            return;
+        const QList<QList<CImageFace>> found = running.get();
+        for (int i = 0; i < analysed.images.size(); ++i)
+            StoreDetectedFaces(store, analysed.images[i], found.value(i));
+    };
+    for (int first = 0; first < waiting.size(); first += kDetectionBatch) {
+        if (step && !step(first)) {
+            storeAnalysed();
+            return false;
+        }
+        Batch next = load(first);
+        storeAnalysed();
+        analysed = std::move(next);
+        running = std::async(std::launch::async, [&faces, pictures = analysed.pictures] {
+            return faces.analyseEach(pictures, kDetectionSize);
+        });
+    }
+    storeAnalysed();
+    return !step || step(int(waiting.size()));
 }
 
 bool DetectFacesInImage(CTheDocumentImpl& store, Faces& faces, const CObjectID& image, const CCropScale& crop)

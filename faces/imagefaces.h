@@ -9,6 +9,8 @@
 
 #include <QList>
 
+#include <functional>
+
 class CTheDocumentImpl;
 class Faces;
 class QImage;
@@ -19,10 +21,22 @@ namespace ImageFaces {
 QList<CImageFace> GetImageFaces(CTheDocumentImpl& store, const CObjectID& image);
 // Whether a detection has examined the image.
 bool HasDetectedFaces(CTheDocumentImpl& store, const CObjectID& image);
-// The faces, detected first when the image has not been examined; none when it has no
-// picture.
+// Whether the image's faces are to be detected (again): it has not been examined, or a face
+// carries a template of another engine than the service's, which is never compared.
+bool NeedsDetecting(CTheDocumentImpl& store, Faces& faces, const CObjectID& image);
+// The faces, detected first when NeedsDetecting; none when it has no picture.
 QList<CImageFace> GetImageFacesDetecting(CTheDocumentImpl& store, Faces& faces, const CObjectID& image,
                                          const CCropScale& crop);
+// The faces whose capture centre lies in the part of the picture the crop shows, detected
+// there first when NeedsDetecting.
+QList<CImageFace> GetFacesInCrop(CTheDocumentImpl& store, Faces& faces, const CObjectID& image,
+                                 const CCropScale& crop);
+// Detects and stores the faces of the images that NeedsDetecting, whole pictures, several at
+// a time (Faces::analyseEach, on a thread of its own while the next pictures are read). The
+// step is told how many of those are begun before each batch and all at the end; when it
+// answers false the detection stops after the batch under way and answers false.
+bool DetectFacesInImages(CTheDocumentImpl& store, Faces& faces, const QList<CObjectID>& images,
+                         const std::function<bool(int)>& step);
 // Detects and stores the faces on the image's largest picture; false when it has none.
 bool DetectFacesInImage(CTheDocumentImpl& store, Faces& faces, const CObjectID& image, const CCropScale& crop);
 // Detects the faces on the part of the picture the crop shows and stores them, placed on

@@ -4,7 +4,29 @@
 #include "document/match/matchobjects.h"
 #include "document/store/documentimpl.h"
 #include "faces/faces.h"
+#include "faces/imagefaces.h"
 #include "foundation/options.h"
+
+namespace {
+
+// The templates of the image that the service can compare; none when a face carries a
+// template of another engine (an older job's), which the service cannot read.
+bool ComparableTemplates(CTheDocumentImpl& store, const CObjectID& image, Faces& faces, QList<QByteArray>& templates)
+{
+    templates.clear();
+    if (image.IsEmpty())
+        return true;
+    for (const CImageFace& face : ImageFaces::GetImageFaces(store, image)) {
+        if (face.TemplateValue.isEmpty())
+            continue;
+        if (face.TemplateType != faces.templateType())
+            return false;
+        templates.append(face.TemplateValue);
+    }
+    return true;
+}
+
+} // namespace
 
 namespace MatchFaces {
 
@@ -13,8 +35,7 @@ QList<QByteArray> GetImageFaceTemplates(CTheDocumentImpl& store, const CObjectID
     QList<QByteArray> templates;
     if (image.IsEmpty())
         return templates;
-    bool faceControl = false;
-    for (const CImageFace& face : store.GetImageFaceRecords(image, faceControl))
+    for (const CImageFace& face : ImageFaces::GetImageFaces(store, image))
         if (!face.TemplateValue.isEmpty())
             templates.append(face.TemplateValue);
     return templates;
@@ -63,7 +84,8 @@ bool AreFacesDifferent(Faces& faces, const QList<QByteArray>& a, const QList<QBy
 }
 
 // An entry of the subject still waiting for its image leaves the answer open, so it counts
-// as no mismatch rather than as a check against fewer images.
+// as no mismatch rather than as a check against fewer images. Faces with templates of another
+// engine are not compared: they wait for a new detection.
 bool IsMatchMismatched(CTheDocumentImpl& store, const CObjectID& entry, QSharedPointer<Faces> faces)
 {
     const CObjectRef object = match::GetMatchObject(store, entry);
@@ -71,19 +93,29 @@ bool IsMatchMismatched(CTheDocumentImpl& store, const CObjectID& entry, QSharedP
         return false;
     if (!store.HasMatchImage(entry))
         return false;
-    const QList<QByteArray> own = GetMatchFaceTemplates(store, entry);
+    QList<QByteArray> own = GetMatchFaceTemplates(store, entry);
     if (own.isEmpty())
         return false;
+    bool ownComparable = false;
     for (const CObjectID& other : match::GetMatchesForObject(store, object)) {
         if (other == entry)
             continue;
         if (!store.HasMatchImage(other))
             return false;
-        const QList<QByteArray> theirs = GetMatchFaceTemplates(store, other);
-        if (theirs.isEmpty())
+        if (GetMatchFaceTemplates(store, other).isEmpty())
             continue;
-        if (!faces && !(faces = AcquireFacesService(-1)))
-            return false;
+        if (!faces) {
+            if (!(faces = AcquireFacesService(-1)))
+                return false;
+        }
+        if (!ownComparable) {
+            if (!ComparableTemplates(store, store.GetMatchImage(entry), *faces, own) || own.isEmpty())
+                return false;
+            ownComparable = true;
+        }
+        QList<QByteArray> theirs;
+        if (!ComparableTemplates(store, store.GetMatchImage(other), *faces, theirs) || theirs.isEmpty())
+            continue;
         if (AreFacesDifferent(*faces, own, theirs))
             return true;
     }
@@ -98,12 +130,17 @@ bool IsObjectMismatched(CTheDocumentImpl& store, const CObjectRef& object, QShar
     if (images.size() < 2)
         return false;
     const CObjectID primary = match::GetObjectImage(store, object);
-    const QList<QByteArray> own = GetImageFaceTemplates(store, primary);
     if (!faces && !(faces = AcquireFacesService(-1)))
         return false;
-    for (const CObjectID& image : images)
-        if (image != primary && AreFacesDifferent(*faces, own, GetImageFaceTemplates(store, image)))
+    QList<QByteArray> own;
+    if (!ComparableTemplates(store, primary, *faces, own))
+        return false;
+    for (const CObjectID& image : images) {
+        QList<QByteArray> theirs;
+        if (image != primary && ComparableTemplates(store, image, *faces, theirs) &&
+            AreFacesDifferent(*faces, own, theirs))
             return true;
+    }
     return false;
 }
 

@@ -16,6 +16,7 @@ packages=(
   qtkeychain-qt5-dev libcurl4-openssl-dev
   libzint-dev libzxing-dev libvips-tools
   libopencv-objdetect-dev libopencv-imgproc-dev libexiv2-dev
+  libopencv-calib3d-dev libdlib-dev libdlib-data
   xvfb xauth libxcb1-dev
 )
 
@@ -32,4 +33,22 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get update -q
   "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# The face-recognition network's weights and the sample photos come from the registry
+# package @vladmandic/face-api, fetched once into data/face-api (not kept in git).
+face_data="$(cd "$(dirname "$0")/.." && pwd)/data/face-api"
+if [[ ! -f "$face_data/model/face_recognition_model.bin" ]]; then
+  echo "install-deps: fetching the face models into $face_data"
+  if ! command -v npm >/dev/null; then
+    npm_sudo=()
+    [[ $(id -u) -eq 0 ]] || npm_sudo=(sudo)
+    "${npm_sudo[@]}" apt-get install -y -q --no-install-recommends npm
+  fi
+  face_tmp=$(mktemp -d)
+  (cd "$face_tmp" && npm pack --silent @vladmandic/face-api@1.7.15 >/dev/null && tar xzf vladmandic-face-api-*.tgz)
+  mkdir -p "$face_data/model" "$face_data/demo"
+  cp "$face_tmp"/package/model/face_recognition_model* "$face_data/model/"
+  cp "$face_tmp"/package/demo/sample*.jpg "$face_data/demo/"
+  rm -rf "$face_tmp"
 fi

@@ -14,6 +14,8 @@
 #include "modes/images/graphicnames.h"
 #include "modes/images/heightsdlgs.h"
 #include "modes/images/heightstool.h"
+#include "modes/images/imagefacesdlg.h"
+#include "modes/images/imagefacetools.h"
 #include "foundation/options.h"
 #include "platform/prompt.h"
 
@@ -110,10 +112,14 @@ std::optional<bool> CImagesView::OnUpdateCommand(int id)
         return open && !m_document.IsReadOnly() && HasSelection();
     case ImagesCommand::SelectAll:
         return m_list->GetCellCount() > 0;
-    // Built with their tools and panels: grey until then.
     case ImagesCommand::ToolFaces:
+    case FacesBarCommand::RedrawLines:
+        return true;
     case ImagesCommand::RecognizeFaces:
-        return false;
+    case FacesBarCommand::Detect:
+        return HasSelection();
+    case FacesBarCommand::DetectAndCrop: return (m_tool == ToolNone || m_tool == ToolCrop) && HasSelection();
+    case FacesBarCommand::Compare: return m_list->GetSelectedCount() == 1 || m_list->GetSelectedCount() == 2;
     default:
         return std::nullopt;
     }
@@ -127,6 +133,7 @@ bool CImagesView::IsCommandChecked(int id)
     case ImagesCommand::ToolSingle: return m_tool == CImagesView::ToolSingle;
     case ImagesCommand::ToolHeights: return m_tool == CImagesView::ToolHeights;
     case ImagesCommand::ToolChromaKey: return m_tool == CImagesView::ToolChromaKey;
+    case ImagesCommand::ToolFaces: return m_tool == CImagesView::ToolFaces;
     case ImagesCommand::ShowFileNames: return GetOptions().ViewImageTags;
     case ImagesCommand::ShowTagged: return GetOptions().ViewImageTagged;
     case ImagesCommand::ShowFaceLines: return GetOptions().FaceLinesOn;
@@ -155,6 +162,27 @@ bool CImagesView::OnCommand(int id)
     case ImagesCommand::ToolSingle: SetTool(CImagesView::ToolSingle); return true;
     case ImagesCommand::ToolHeights: SetTool(CImagesView::ToolHeights); return true;
     case ImagesCommand::ToolChromaKey: SetTool(CImagesView::ToolChromaKey); return true;
+    case ImagesCommand::ToolFaces: SetTool(CImagesView::ToolFaces); return true;
+    case ImagesCommand::RecognizeFaces:
+    case FacesBarCommand::Detect: {
+        const WaitCursor wait;
+        ImageFaceTools::DetectFaces(*this);
+        return true;
+    }
+    case FacesBarCommand::DetectAndCrop: {
+        const WaitCursor wait;
+        ImageFaceTools::AutoCropByFace(*this);
+        return true;
+    }
+    case FacesBarCommand::RedrawLines: InvalidateAllImages(); return true;
+    case FacesBarCommand::Compare: {
+        const QList<CObjectID> selected = GetSelectedImages();
+        if (selected.size() == 1)
+            ImageFaceTools::ShowFaceInfo(m_document, selected[0]);
+        else if (selected.size() == 2)
+            ImageFaceTools::CompareFaces(m_document, selected[0], selected[1]);
+        return true;
+    }
     case ImagesCommand::DetectHeights: {
         const WaitCursor wait;
         m_heights->DetectSelectedHeights();

@@ -516,6 +516,7 @@ public:
 CImageFace FaceAt(double x, double y, double width, double height, const QByteArray& templateBytes = {})
 {
     CImageFace face;
+    face.TemplateType = 1; // the scripted service's, so that a stored face is not detected again
     face.CaptureX = x;
     face.CaptureY = y;
     face.CaptureCX = width;

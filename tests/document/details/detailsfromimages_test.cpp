@@ -66,6 +66,7 @@ private:
 CImageFace Face(const char* templateBytes, double width = 0.2, double height = 0.2)
 {
     CImageFace face;
+    face.TemplateType = 1; // the fake service's
     face.TemplateValue = QByteArray(templateBytes);
     face.CaptureX = 0.5;
     face.CaptureY = 0.5;

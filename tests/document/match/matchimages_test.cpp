@@ -5,6 +5,7 @@
 
 #include "fakefaces.h"
 #include "document/match/matchobjects.h"
+#include "faces/facetemplates.h"
 #include "faces/matchfaces.h"
 #include "matchcontract.h"
 #include "support/optionsscope.h"
@@ -75,8 +76,10 @@ protected:
     CImageFace Face(const char* templateBytes, LONG leftState = 1, double leftScore = 0, LONG rightState = 1,
                     double rightScore = 0)
     {
+        // Stored as the detection stores faces: in the job's form, of the fake service's type.
         CImageFace face;
-        face.TemplateValue = QByteArray(templateBytes);
+        face.TemplateType = 1;
+        face.TemplateValue = FaceTemplateToStored(QByteArray(templateBytes));
         face.LeftEyeEstimate = {leftState, leftScore};
         face.RightEyeEstimate = {rightState, rightScore};
         return face;

@@ -1,0 +1,148 @@
+// The face engine at work in a job: subjects made from the unmatched images of the same and
+// of different people, faces of an older engine detected again, and the face checks of
+// matched images comparing real templates.
+
+#include "../document/core/wkzjobmaker.h"
+
+#include "document/details/detailsbulksettings.h"
+#include "document/images/imagetypes.h"
+#include "document/match/matchobjects.h"
+#include "faces/detailsfromimages.h"
+#include "faces/facesdlib.h"
+#include "faces/facetemplates.h"
+#include "faces/imagefaces.h"
+#include "faces/matchfaces.h"
+#include "imaging/ovuimage.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+QImage Sample(int number)
+{
+    return QImage(FacesEngine::ModelsFolder() + QStringLiteral("/demo/sample%1.jpg").arg(number));
+}
+
+// The portrait around the face of the sample photo whose capture centre is nearest x.
+QImage Portrait(int sample, double x)
+{
+    const QImage image = Sample(sample);
+    const FacesPtr faces = FacesEngine::Create();
+    CImageFace nearest;
+    double distance = 2;
+    for (const CImageFace& face : faces->analyseFaces(image, {0, 50.0})) {
+        if (std::fabs(face.CaptureX - x) < distance) {
+            distance = std::fabs(face.CaptureX - x);
+            nearest = face;
+        }
+    }
+    const QRect area(int((nearest.CaptureX - 1.5 * nearest.CaptureCX) * image.width()),
+                     int((nearest.CaptureY - 1.2 * nearest.CaptureCY) * image.height()),
+                     int(3 * nearest.CaptureCX * image.width()), int(3 * nearest.CaptureCY * image.height()));
+    return image.copy(area.intersected(image.rect()));
+}
+
+class FacesInAJob : public ::testing::Test {
+protected:
+    FacesInAJob() : m_previous(SetFacesServiceMaker(&FacesEngine::Create)) {}
+    ~FacesInAJob() override
+    {
+        SetFacesServiceMaker(m_previous);
+        SetDetailsFromImagesSettings(DetailsKindSubjects, DetailsFromImagesSettings());
+    }
+
+    // An individual image of the picture, as a JPEG file imports.
+    CObjectID AddImage(const QString& name, const QImage& picture)
+    {
+        const QString path = maker.Dir() + QLatin1Char('/') + name + QStringLiteral(".jpg");
+        EXPECT_TRUE(picture.save(path, "JPEG", 92));
+        CNewImageInfo info;
+        EXPECT_EQ(ovuImage::CreateImage(&info.Bitmap), S_OK);
+        EXPECT_EQ(info.Bitmap->LoadFile(path, 24), S_OK);
+        info.Path = (name + QStringLiteral(".jpg")).toStdU16String();
+        return document.AddImage(ImageTypeIndividual, -1, info, 0, nullptr);
+    }
+
+    CObjectID MatchedTo(const CObjectID& image) { return match::GetImageMatchObject(document.Impl(), image).key; }
+
+    WkzJobMaker maker;
+    CTheDocument& document = maker.Document();
+    FacesServiceMaker m_previous;
+};
+
+TEST_F(FacesInAJob, SubjectsFromImagesGroupThePicturesOfOnePerson)
+{
+    const QImage anna = Portrait(3, 0.83);
+    const CObjectID a = AddImage(QStringLiteral("anna"), anna);
+    const CObjectID b = AddImage(
+        QStringLiteral("anna-again"),
+        anna.mirrored(true, false).scaled(anna.size() * 0.8, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    const CObjectID c = AddImage(QStringLiteral("bea"), Portrait(6, 0.19));
+    DetailsFromImagesSettings settings;
+    settings.MatchFaces = true;
+    SetDetailsFromImagesSettings(DetailsKindSubjects, settings);
+
+    DetailsFromImagesManager(document.Impl()).CreateItemsFromImages(CObjectID(), {a, b, c});
+
+    EXPECT_EQ(document.GetItems().size(), 2);
+    ASSERT_FALSE(MatchedTo(a).IsEmpty());
+    EXPECT_EQ(MatchedTo(a), MatchedTo(b));
+    ASSERT_FALSE(MatchedTo(c).IsEmpty());
+    EXPECT_NE(MatchedTo(c), MatchedTo(a));
+    for (const CObjectID& image : {a, b, c}) {
+        const QList<CImageFace> faces = document.GetImageFaces(image);
+        ASSERT_EQ(faces.size(), 1);
+        EXPECT_EQ(faces[0].TemplateType, FacesEngine::kTemplateType);
+    }
+}
+
+TEST_F(FacesInAJob, FacesOfAnotherEngineAreDetectedAgainAndNeverCompared)
+{
+    const CObjectID a = AddImage(QStringLiteral("anna"), Portrait(3, 0.83));
+    CImageFace old;
+    old.TemplateType = 2460234;
+    old.TemplateValue = FaceTemplateToStored(QByteArray(300, 'x'));
+    old.CaptureX = old.CaptureY = 0.5;
+    old.CaptureCX = old.CaptureCY = 0.3;
+    document.SetImageFaces(a, {old});
+    const FacesPtr faces = AcquireFacesService(-1);
+    ASSERT_TRUE(faces);
+    EXPECT_TRUE(ImageFaces::NeedsDetecting(document.Impl(), *faces, a));
+
+    // The checks leave such faces alone rather than hand their bytes to the engine.
+    const CObjectID b = AddImage(QStringLiteral("bea"), Portrait(6, 0.19));
+    ImageFaces::DetectFacesInImages(document.Impl(), *faces, {b}, {});
+    document.MatchToItem(1, CObjectID(u"S1"));
+    document.MatchToItem(2, CObjectID(u"S1"));
+    const CObjectRef subject(COrderObject::Subject, CObjectID(u"S1"));
+    EXPECT_FALSE(MatchFaces::IsObjectMismatched(document.Impl(), subject, faces));
+
+    CCropScale whole;
+    const QList<CImageFace> found = ImageFaces::GetImageFacesDetecting(document.Impl(), *faces, a, whole);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0].TemplateType, FacesEngine::kTemplateType);
+    EXPECT_FALSE(ImageFaces::NeedsDetecting(document.Impl(), *faces, a));
+    EXPECT_TRUE(MatchFaces::IsObjectMismatched(document.Impl(), subject, faces)) << "two people under one subject";
+}
+
+TEST_F(FacesInAJob, TheMatchChecksCompareTheStoredTemplates)
+{
+    const QImage anna = Portrait(3, 0.83);
+    const CObjectID a = AddImage(QStringLiteral("anna"), anna);
+    const CObjectID b = AddImage(QStringLiteral("anna-small"), anna.scaled(anna.size() * 0.7));
+    const CObjectID c = AddImage(QStringLiteral("bea"), Portrait(6, 0.19));
+    const FacesPtr faces = AcquireFacesService(-1);
+    ASSERT_TRUE(faces);
+    ASSERT_TRUE(ImageFaces::DetectFacesInImages(document.Impl(), *faces, {a, b, c}, {}));
+    document.MatchToItem(1, CObjectID(u"S1"));
+    document.MatchToItem(2, CObjectID(u"S1"));
+    const QList<CObjectID> entries = document.GetMatchEntries();
+    EXPECT_FALSE(MatchFaces::IsMatchMismatched(document.Impl(), entries[0], faces));
+    document.MatchToItem(3, CObjectID(u"S1"));
+    EXPECT_TRUE(MatchFaces::IsMatchMismatched(document.Impl(), document.GetMatchEntries()[0], faces));
+}
+
+} // namespace

@@ -1,0 +1,358 @@
+// The face engine on the photos of the face-api package (scripts/install-deps.sh puts them
+// in data/face-api): faces found, their landmarks and angles, the scores of one person and of
+// different people, the template index, and the error that names a missing model file.
+
+#include "faces/facesdlib.h"
+#include "foundation/myexception.h"
+#include "platform/profile.h"
+#include "platform/prompt.h"
+
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTransform>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+const Faces::MinFaceSize kMinSize{0, 50.0};
+
+QImage Sample(int number)
+{
+    const QString path = FacesEngine::ModelsFolder() + QStringLiteral("/demo/sample%1.jpg").arg(number);
+    const QImage image(path);
+    if (image.isNull())
+        ADD_FAILURE() << "missing " << path.toStdString() << " (scripts/install-deps.sh fetches it)";
+    return image;
+}
+
+Faces& Engine()
+{
+    static FacesPtr engine = FacesEngine::Create();
+    return *engine;
+}
+
+// The faces of each sample photo, analysed once for the whole program.
+const QList<CImageFace>& SampleFaces(int number)
+{
+    static std::map<int, QList<CImageFace>> found;
+    auto it = found.find(number);
+    if (it == found.end())
+        it = found.emplace(number, Engine().analyseFaces(Sample(number), kMinSize)).first;
+    return it->second;
+}
+
+double Degrees(double turns)
+{
+    return turns * 360;
+}
+
+// The part of the picture around the face, three times its size.
+QImage AroundFace(const QImage& image, const CImageFace& face)
+{
+    const QRect area(int((face.CaptureX - 1.5 * face.CaptureCX) * image.width()),
+                     int((face.CaptureY - 1.5 * face.CaptureCY) * image.height()),
+                     int(3 * face.CaptureCX * image.width()), int(3 * face.CaptureCY * image.height()));
+    return image.copy(area.intersected(image.rect()));
+}
+
+double BestScore(const CImageFace& face, const QList<CImageFace>& others)
+{
+    double best = 0;
+    for (const CImageFace& other : others)
+        best = std::max(best, Engine().verify(face.TemplateValue, other.TemplateValue));
+    return best;
+}
+
+struct SampleCase {
+    int sample;
+    int faces; // the faces the detector finds; the people in the photo are in the comment
+};
+
+void PrintTo(const SampleCase& c, std::ostream* out)
+{
+    *out << "sample" << c.sample;
+}
+
+class SamplePhotos : public ::testing::TestWithParam<SampleCase> {};
+
+TEST_P(SamplePhotos, FindsTheFacesWithTheirLandmarksInsideTheirBoxes)
+{
+    const SampleCase& c = GetParam();
+    const QList<CImageFace>& faces = SampleFaces(c.sample);
+    ASSERT_EQ(faces.size(), c.faces);
+    double previousArea = 2;
+    for (const CImageFace& face : faces) {
+        EXPECT_EQ(face.TemplateType, FacesEngine::kTemplateType);
+        EXPECT_EQ(face.TemplateValue.size(), 4 + 128 * 4);
+        EXPECT_LE(face.CaptureCX * face.CaptureCY, previousArea) << "the largest face first";
+        previousArea = face.CaptureCX * face.CaptureCY;
+        for (const CFacePoint& point : face.Landmarks) {
+            ASSERT_FALSE(std::isnan(point.x) || std::isnan(point.y));
+            EXPECT_LE(std::fabs(point.x), face.CaptureCX / 2 + 1e-3) << "inside the box";
+            EXPECT_LE(std::fabs(point.y), face.CaptureCY / 2 + 1e-3) << "inside the box";
+        }
+        // The picture's left eye and ear on the left; from the eyes to the chin first the
+        // nose, then the mouth.
+        const CFaceLandmarks& l = face.Landmarks;
+        EXPECT_LT(l[0].x, l[3].x);
+        EXPECT_LT(l[12].x, l[13].x);
+        const QPointF eyes((l[0].x + l[3].x) / 2, (l[0].y + l[3].y) / 2);
+        const QPointF down = QPointF(l[20].x, l[20].y) - eyes;
+        const auto along = [&](const CFacePoint& p) {
+            const QPointF d = QPointF(p.x, p.y) - eyes;
+            return (d.x() * down.x() + d.y() * down.y()) / (down.x() * down.x() + down.y() * down.y());
+        };
+        EXPECT_GT(along(l[14]), 0);
+        EXPECT_LT(along(l[14]), along(l[17]));
+        EXPECT_LT(along(l[17]), 1);
+    }
+}
+
+// The photos show 3, 3, 3, 4, 5 and 4 people. The detector sees the faces that look roughly
+// towards the camera: of sample2 the two women looking down and aside, and of sample4 the
+// woman turned away on the left are not found.
+INSTANTIATE_TEST_SUITE_P(Demo, SamplePhotos,
+                         ::testing::Values(SampleCase{1, 3}, SampleCase{2, 1}, SampleCase{3, 3}, SampleCase{4, 3},
+                                           SampleCase{5, 5}, SampleCase{6, 4}));
+
+TEST(FacesEngine, AFaceScoresTheSameOnItselfItsMirrorImageAndASmallerCopy)
+{
+    for (int sample = 1; sample <= 6; ++sample) {
+        const QImage image = Sample(sample);
+        const QList<CImageFace>& faces = SampleFaces(sample);
+        const QList<CImageFace> mirrored = Engine().analyseFaces(image.mirrored(true, false), kMinSize);
+        const QList<CImageFace> smaller = Engine().analyseFaces(
+            image.scaled(image.size() * 0.7, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), kMinSize);
+        ASSERT_EQ(mirrored.size(), faces.size()) << sample;
+        ASSERT_EQ(smaller.size(), faces.size()) << sample;
+        for (const CImageFace& face : faces) {
+            EXPECT_GE(Engine().verify(face.TemplateValue, face.TemplateValue), 0.9);
+            EXPECT_GE(BestScore(face, mirrored), 0.9) << "sample" << sample << " mirrored";
+            EXPECT_GE(BestScore(face, smaller), 0.9) << "sample" << sample << " at 0.7";
+        }
+    }
+}
+
+TEST(FacesEngine, DifferentPeopleScoreBelowTheSamePersonScore)
+{
+    // The right-hand woman of sample1 is the middle one of sample3: the one pair of faces
+    // on two photos that shows one person.
+    const auto samePerson = [](int a, const CImageFace& fa, int b, const CImageFace& fb) {
+        const auto is = [](int sample, const CImageFace& face, int wanted, double x) {
+            return sample == wanted && std::fabs(face.CaptureX - x) < 0.05;
+        };
+        return (is(a, fa, 1, 0.81) && is(b, fb, 3, 0.61)) || (is(b, fb, 1, 0.81) && is(a, fa, 3, 0.61));
+    };
+    int pairs = 0;
+    for (int a = 1; a <= 6; ++a)
+        for (int b = a; b <= 6; ++b)
+            for (int i = 0; i < SampleFaces(a).size(); ++i)
+                for (int j = a == b ? i + 1 : 0; j < SampleFaces(b).size(); ++j) {
+                    const CImageFace& fa = SampleFaces(a)[i];
+                    const CImageFace& fb = SampleFaces(b)[j];
+                    const double score = Engine().verify(fa.TemplateValue, fb.TemplateValue);
+                    if (samePerson(a, fa, b, fb)) {
+                        EXPECT_GE(score, 0.9);
+                        continue;
+                    }
+                    ++pairs;
+                    EXPECT_LT(score, 0.9) << "sample" << a << " face " << i << " and sample" << b << " face " << j;
+                }
+    EXPECT_EQ(pairs, 19 * 18 / 2 - 1);
+}
+
+TEST(FacesEngine, TheAnglesFollowTheHeadsTurnAndTilt)
+{
+    // The face of sample3 on the right looks nearly into the camera.
+    const QImage image = Sample(3);
+    const CImageFace* frontal = nullptr;
+    for (const CImageFace& face : SampleFaces(3))
+        if (face.CaptureX > 0.8)
+            frontal = &face;
+    ASSERT_TRUE(frontal);
+    const QImage around = AroundFace(image, *frontal);
+    const QList<CImageFace> base = Engine().analyseFaces(around, kMinSize);
+    ASSERT_EQ(base.size(), 1);
+    EXPECT_LT(std::fabs(Degrees(base[0].YawAngle)), 12);
+    EXPECT_LT(std::fabs(Degrees(base[0].RollAngle)), 5);
+    EXPECT_LT(std::fabs(Degrees(base[0].PitchAngle)), 12);
+
+    // A mirror image turns the head the other way; a tilted picture tilts it by as much.
+    const QList<CImageFace> mirrored = Engine().analyseFaces(around.mirrored(true, false), kMinSize);
+    ASSERT_EQ(mirrored.size(), 1);
+    EXPECT_NEAR(Degrees(mirrored[0].YawAngle), -Degrees(base[0].YawAngle), 5);
+    EXPECT_NEAR(Degrees(mirrored[0].RollAngle), -Degrees(base[0].RollAngle), 3);
+    const QList<CImageFace> tilted =
+        Engine().analyseFaces(around.transformed(QTransform().rotate(8), Qt::SmoothTransformation), kMinSize);
+    ASSERT_EQ(tilted.size(), 1);
+    EXPECT_NEAR(Degrees(tilted[0].RollAngle) - Degrees(base[0].RollAngle), 8, 4);
+}
+
+TEST(FacesEngine, EyesOfTheSamplePhotosAreOpen)
+{
+    for (int sample : {3, 5, 6})
+        for (const CImageFace& face : SampleFaces(sample)) {
+            EXPECT_EQ(face.LeftEyeEstimate.State, 1) << sample;
+            EXPECT_EQ(face.RightEyeEstimate.State, 1) << sample;
+        }
+}
+
+TEST(FacesEngine, RectanglesAreThoseOfTheAnalysedFacesAndTheSmallestIsFound)
+{
+    const QImage image = Sample(5);
+    const QList<QRect> rects = Engine().faceRects(image, kMinSize);
+    ASSERT_EQ(rects.size(), SampleFaces(5).size());
+    const QRect smallest = Engine().smallestFaceRect(image, kMinSize);
+    for (const QRect& rect : rects)
+        EXPECT_LE(qint64(smallest.width()) * smallest.height(), qint64(rect.width()) * rect.height());
+    EXPECT_TRUE(Engine().smallestFaceRect(QImage(400, 300, QImage::Format_RGB32), kMinSize).isNull());
+    EXPECT_TRUE(Engine().analyseFaces(QImage(), kMinSize).isEmpty());
+    // A minimum above the faces' size finds none.
+    EXPECT_TRUE(Engine().faceRects(image, Faces::MinFaceSize{1, 0.5}).isEmpty());
+}
+
+TEST(FacesEngine, AnalysingManyPicturesAtOnceGivesEachPicturesFaces)
+{
+    FacesEngine::SetAnalysisThreads(3);
+    const QList<QList<CImageFace>> each = Engine().analyseEach({Sample(3), QImage(), Sample(6)}, kMinSize);
+    FacesEngine::SetAnalysisThreads(0);
+    ASSERT_EQ(each.size(), 3);
+    EXPECT_TRUE(each[1].isEmpty());
+    ASSERT_EQ(each[0].size(), SampleFaces(3).size());
+    ASSERT_EQ(each[2].size(), SampleFaces(6).size());
+    for (int i = 0; i < each[2].size(); ++i)
+        EXPECT_EQ(each[2][i].TemplateValue, SampleFaces(6)[i].TemplateValue);
+}
+
+TEST(FacesEngine, SearchRanksTheTemplatesOfAnIndexByScore)
+{
+    const QList<CImageFace>& faces = SampleFaces(5);
+    ASSERT_GE(faces.size(), 3);
+    const QSharedPointer<Faces::TemplateIndex> index = Engine().createTemplateIndex();
+    EXPECT_TRUE(Engine().search(index.data(), faces[0].TemplateValue, 0).key.isEmpty());
+    index->add(QStringLiteral("a"), faces[1].TemplateValue);
+    index->add(QStringLiteral("b"), faces[0].TemplateValue);
+    const Faces::SearchResult best = Engine().search(index.data(), faces[0].TemplateValue, 0);
+    EXPECT_EQ(best.key, QStringLiteral("b"));
+    EXPECT_DOUBLE_EQ(best.score, 1.0);
+    const Faces::SearchResult second = Engine().search(index.data(), faces[0].TemplateValue, 1);
+    EXPECT_EQ(second.key, QStringLiteral("a"));
+    EXPECT_DOUBLE_EQ(second.score, Engine().verify(faces[0].TemplateValue, faces[1].TemplateValue));
+    const Faces::SearchResult beyond = Engine().search(index.data(), faces[0].TemplateValue, 2);
+    EXPECT_TRUE(beyond.key.isEmpty());
+    EXPECT_EQ(beyond.score, 0);
+
+    // Damaged bytes are refused and leave what was added; a new face counts at once.
+    EXPECT_THROW(index->add(QStringLiteral("x"), QByteArray("damaged")), std::exception);
+    index->add(QStringLiteral("c"), faces[2].TemplateValue);
+    EXPECT_EQ(Engine().search(index.data(), faces[2].TemplateValue, 0).key, QStringLiteral("c"));
+}
+
+TEST(FacesEngine, TemplatesItCannotReadFailWithTheStepInTheText)
+{
+    try {
+        Engine().verify(QByteArray("not a template"), SampleFaces(3)[0].TemplateValue);
+        FAIL() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromLatin1(e.what()).startsWith(QStringLiteral("Faces Error: Failed to verify\n\n")))
+            << e.what();
+    }
+    const QSharedPointer<Faces::TemplateIndex> index = Engine().createTemplateIndex();
+    index->add(QStringLiteral("a"), SampleFaces(3)[0].TemplateValue);
+    try {
+        Engine().search(index.data(), QByteArray("no"), 0);
+        FAIL() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromLatin1(e.what()).startsWith(QStringLiteral("Faces Error: Failed to search\n\n")));
+    }
+}
+
+struct MinSizeCase {
+    Faces::MinFaceSize size;
+    int width;
+    int pixels;
+};
+
+void PrintTo(const MinSizeCase& c, std::ostream* out)
+{
+    *out << "mode " << c.size.mode << " value " << c.size.value << " width " << c.width;
+}
+
+class MinimumFaceSize : public ::testing::TestWithParam<MinSizeCase> {};
+
+TEST_P(MinimumFaceSize, ComesFromTheModeAndValue)
+{
+    EXPECT_EQ(FacesEngine::MinimumFacePixels(GetParam().width, GetParam().size), GetParam().pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, MinimumFaceSize,
+                         ::testing::Values(MinSizeCase{{0, 10}, 1000, 20}, MinSizeCase{{0, 64.9}, 1000, 64},
+                                           MinSizeCase{{1, 0.05}, 1000, 50}, MinSizeCase{{1, 0.01}, 1000, 20},
+                                           MinSizeCase{{2, 300}, 1000, 50}));
+
+struct OverlapCase {
+    const char* name;
+    QList<QRect> boxes;
+    QList<double> scores;
+    QList<int> kept;
+};
+
+void PrintTo(const OverlapCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class OverlappingDetections : public ::testing::TestWithParam<OverlapCase> {};
+
+TEST_P(OverlappingDetections, KeepTheHigherScoreOfEachOverlappingPair)
+{
+    EXPECT_EQ(FacesEngine::KeepDistinctDetections(GetParam().boxes, GetParam().scores), GetParam().kept);
+}
+
+const QRect kA(0, 0, 10, 10), kB(8, 0, 10, 10), kC(16, 0, 10, 10), kFar(100, 100, 5, 5);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OverlappingDetections,
+    ::testing::Values(OverlapCase{"higher first", {kA, kB}, {0.9, 0.8}, {0}},
+                      OverlapCase{"higher second", {kA, kB}, {0.8, 0.9}, {1}},
+                      OverlapCase{"equal drops the earlier", {kA, kB}, {0.5, 0.5}, {1}},
+                      OverlapCase{"chain keeps both ends", {kA, kB, kC}, {0.9, 0.8, 0.7}, {0, 2}},
+                      OverlapCase{"apart", {kA, kFar}, {0.1, 0.9}, {0, 1}},
+                      OverlapCase{"null box never overlaps", {QRect(), kA}, {0.1, 0.9}, {0, 1}}),
+    [](const ::testing::TestParamInfo<OverlapCase>& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (!isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    });
+
+TEST(FacesEngineModels, AMissingModelFileIsNamedInTheCreationError)
+{
+    QTemporaryDir dir;
+    ProfileFileOverride profile(dir.filePath(QStringLiteral("profile.ini")));
+    WriteProfileString(QStringLiteral("Settings"), QStringLiteral("FaceModelsFolder"), dir.path());
+    const QString missing = dir.path() + QStringLiteral("/model/face_recognition_model-weights_manifest.json");
+    try {
+        FacesEngine::Create();
+        FAIL() << "made without models";
+    } catch (const CMyException& e) {
+        const QString text = QString::fromLocal8Bit(e.what());
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Failed to create face detector/recognizer service.")));
+        EXPECT_TRUE(text.contains(missing)) << e.what();
+    }
+
+    // Through the acquisition, the cause is shown once and no service answers; no busy question.
+    const FacesServiceMaker previous = SetFacesServiceMaker(&FacesEngine::Create);
+    ScriptedPrompts prompts;
+    prompts.answer(IDOK);
+    EXPECT_TRUE(AcquireFacesService(-1).isNull());
+    SetFacesServiceMaker(previous);
+    ASSERT_EQ(prompts.asked().size(), 1u);
+    EXPECT_TRUE(prompts.asked()[0].text.contains(missing)) << prompts.asked()[0].text.toStdString();
+    EXPECT_FALSE(prompts.asked()[0].text.contains(QStringLiteral("busy")));
+}
+
+} // namespace
