@@ -80,6 +80,7 @@ const Registered kRegistered[] = {
 #include "document/ui/finddlg.statements.def"
 #include "document/ui/jobfileimportoffersetupdlg.statements.def"
 #include "document/ui/sqljobdlg.statements.def"
+#include "document/ui/sqljobpathsdlg.statements.def"
 };
 #undef STATEMENT
 #undef AUXILIARY_FILE_STATEMENT
