@@ -5,15 +5,11 @@
 // detail fields of their own, "First" and "Last".
 
 #include "document/core/document.h"
-#include "document/core/documentsql.h"
-#include "document/core/documentwkz.h"
 #include "modes/details/detailsdatapages.h"
 #include "modes/details/detailsdataview.h"
 #include "modes/details/detailsframe.h"
 #include "platform/profile.h"
-#include "sql/connection.h"
-#include "sqltest/testdatabase.h"
-#include "support/optionsscope.h"
+#include "support/jobofstore.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -26,61 +22,25 @@
 
 namespace detailstest {
 
-struct StoreKind {
-    const char* name;
-    int kind; // CTheDocument::StoreKind
-};
+using storetest::kJobFile;
+using storetest::kSqlJob;
+using storetest::StoreKind;
 
-inline void PrintTo(const StoreKind& store, std::ostream* out)
-{
-    *out << store.name;
-}
-
-inline const StoreKind kJobFile{"JobFile", CTheDocument::StoreJobFile};
-inline const StoreKind kSqlJob{"SqlJob", CTheDocument::StoreSql};
-
-class DetailsJob {
+class DetailsJob : public storetest::JobOfStore {
 public:
-    explicit DetailsJob(const StoreKind& store, int extraFields = 0) : m_kind(store.kind)
+    explicit DetailsJob(const StoreKind& store, int extraFields = 0) : JobOfStore(store, QStringLiteral("details"))
     {
-        m_profile = std::make_unique<ProfileFileOverride>(m_dir.filePath(QStringLiteral("profile.ini")));
-        GetOptions().FilesPath = m_dir.path();
-        if (m_kind == CTheDocument::StoreSql) {
-            InstallSqlStore();
-            m_db = std::make_unique<sqltest::TestDatabase>(QStringLiteral("details"));
-            m_previousConnection = sql::GetMySqlServer();
-            sql::GetMySqlServer() = m_db->Connect();
-        } else {
-            InstallJobFileStore();
-        }
-        m_document = std::make_unique<CTheDocument>(m_kind);
-        CStringW path = m_kind == CTheDocument::StoreSql ? CStringW(u"SQL:Job")
-                                                         : m_dir.filePath(QStringLiteral("job.wkz")).toStdU16String();
-        if (!m_document->NewFile(&path, 0, nullptr, false))
-            throw std::runtime_error("no new job");
-        CDetailsFields fields;
-        fields.Add(CDetailsField(CObjectID(), QStringLiteral("First"), DetailTypeText, DetailSpecialFirstName));
-        fields.Add(CDetailsField(CObjectID(), QStringLiteral("Last"), DetailTypeText, DetailSpecialLastName));
+        QStringList further;
         for (int n = 0; n < extraFields; ++n)
-            fields.Add(CDetailsField(CObjectID(), QStringLiteral("Field %1").arg(n + 1)));
-        m_document->SetItemDetailFields(fields);
+            further << QStringLiteral("Field %1").arg(n + 1);
+        SetNameFields(further);
     }
 
     ~DetailsJob()
     {
         m_frame.reset();
-        m_document.reset();
-        if (m_db) {
-            sql::GetMySqlServer() = m_previousConnection;
-            m_db->Exec("DROP DATABASE IF EXISTS " +
-                       m_db->Admin().QuoteIdentifier((m_db->Name() + QStringLiteral("_aux")).toStdU16String()));
-        }
     }
 
-    CTheDocument& Document() { return *m_document; }
-    bool IsSql() const { return m_kind == CTheDocument::StoreSql; }
-    // The SQL job's database, as another workstation or the lab reaches it.
-    sqltest::TestDatabase& Database() { return *m_db; }
 
     CObjectID Field(const QString& name)
     {
@@ -116,25 +76,8 @@ public:
     // Where the scanner's codes arrive.
     EventSource& AppEvents() { return m_appEvents; }
 
-    // The job as a later session finds it: saved, closed and opened again.
-    void Reopen()
-    {
-        const CStringW path = m_document->GetPathName();
-        if (m_kind == CTheDocument::StoreJobFile && !m_document->SaveFile())
-            throw std::runtime_error("the job file does not save");
-        if (!m_document->CloseFile() || !m_document->OpenFile(path, 0))
-            throw std::runtime_error("the job does not open again");
-    }
-
 private:
-    int m_kind;
-    QTemporaryDir m_dir;
-    std::unique_ptr<ProfileFileOverride> m_profile;
-    testsupport::OptionsScope m_options;
-    std::unique_ptr<sqltest::TestDatabase> m_db;
-    std::shared_ptr<sql::MySql> m_previousConnection;
     EventSource m_appEvents;
-    std::unique_ptr<CTheDocument> m_document;
     std::unique_ptr<CDetailsFrame> m_frame;
 };
 

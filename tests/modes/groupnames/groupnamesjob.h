@@ -6,14 +6,10 @@
 
 #include "controls/gridctrl.h"
 #include "document/core/document.h"
-#include "document/core/documentsql.h"
-#include "document/core/documentwkz.h"
 #include "modes/groupnames/groupnamesdataview.h"
 #include "modes/groupnames/groupnamesframe.h"
 #include "platform/profile.h"
-#include "sql/connection.h"
-#include "sqltest/testdatabase.h"
-#include "support/optionsscope.h"
+#include "support/jobofstore.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -26,57 +22,22 @@
 
 namespace groupnamestest {
 
-struct StoreKind {
-    const char* name;
-    int kind; // CTheDocument::StoreKind
-};
+using storetest::kJobFile;
+using storetest::kSqlJob;
+using storetest::StoreKind;
 
-inline void PrintTo(const StoreKind& store, std::ostream* out)
-{
-    *out << store.name;
-}
-
-inline const StoreKind kJobFile{"JobFile", CTheDocument::StoreJobFile};
-inline const StoreKind kSqlJob{"SqlJob", CTheDocument::StoreSql};
-
-class GroupNamesJob {
+class GroupNamesJob : public storetest::JobOfStore {
 public:
-    explicit GroupNamesJob(const StoreKind& store) : m_kind(store.kind)
+    explicit GroupNamesJob(const StoreKind& store) : JobOfStore(store, QStringLiteral("groupnames"))
     {
-        m_profile = std::make_unique<ProfileFileOverride>(m_dir.filePath(QStringLiteral("profile.ini")));
-        GetOptions().FilesPath = m_dir.path();
-        if (m_kind == CTheDocument::StoreSql) {
-            InstallSqlStore();
-            m_db = std::make_unique<sqltest::TestDatabase>(QStringLiteral("groupnames"));
-            m_previousConnection = sql::GetMySqlServer();
-            sql::GetMySqlServer() = m_db->Connect();
-        } else {
-            InstallJobFileStore();
-        }
-        m_document = std::make_unique<CTheDocument>(m_kind);
-        CStringW path = m_kind == CTheDocument::StoreSql ? CStringW(u"SQL:Job")
-                                                         : m_dir.filePath(QStringLiteral("job.wkz")).toStdU16String();
-        if (!m_document->NewFile(&path, 0, nullptr, false))
-            throw std::runtime_error("no new job");
-        CDetailsFields fields;
-        fields.Add(CDetailsField(CObjectID(), QStringLiteral("First"), DetailTypeText, DetailSpecialFirstName));
-        fields.Add(CDetailsField(CObjectID(), QStringLiteral("Last"), DetailTypeText, DetailSpecialLastName));
-        fields.Add(CDetailsField(CObjectID(), QStringLiteral("Number")));
-        m_document->SetItemDetailFields(fields);
+        SetNameFields({QStringLiteral("Number")});
     }
 
     ~GroupNamesJob()
     {
         m_frame.reset();
-        m_document.reset();
-        if (m_db) {
-            sql::GetMySqlServer() = m_previousConnection;
-            m_db->Exec("DROP DATABASE IF EXISTS " +
-                       m_db->Admin().QuoteIdentifier((m_db->Name() + QStringLiteral("_aux")).toStdU16String()));
-        }
     }
 
-    CTheDocument& Document() { return *m_document; }
     QString Folder() const { return m_dir.path(); }
 
     CObjectID Field(const QString& name) { return m_document->GetItemDetailFields().GetByName(name).Id; }
@@ -109,25 +70,8 @@ public:
     void CloseFrame() { m_frame.reset(); }
     EventSource& AppEvents() { return m_appEvents; }
 
-    // The job as a later session finds it: saved, closed and opened again.
-    void Reopen()
-    {
-        const CStringW path = m_document->GetPathName();
-        if (m_kind == CTheDocument::StoreJobFile && !m_document->SaveFile())
-            throw std::runtime_error("the job file does not save");
-        if (!m_document->CloseFile() || !m_document->OpenFile(path, 0))
-            throw std::runtime_error("the job does not open again");
-    }
-
 private:
-    int m_kind;
-    QTemporaryDir m_dir;
-    std::unique_ptr<ProfileFileOverride> m_profile;
-    testsupport::OptionsScope m_options;
-    std::unique_ptr<sqltest::TestDatabase> m_db;
-    std::shared_ptr<sql::MySql> m_previousConnection;
     EventSource m_appEvents;
-    std::unique_ptr<CTheDocument> m_document;
     std::unique_ptr<CDataGroupNamesFrame> m_frame;
 };
 

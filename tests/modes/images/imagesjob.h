@@ -5,15 +5,11 @@
 // images carry pictures: a colour per image with its number written on it.
 
 #include "document/core/document.h"
-#include "document/core/documentsql.h"
-#include "document/core/documentwkz.h"
 #include "imaging/ovuimage.h"
 #include "modes/images/individualimagesframe.h"
 #include "modes/images/thumbnailcache.h"
 #include "platform/profile.h"
-#include "sql/connection.h"
-#include "sqltest/testdatabase.h"
-#include "support/optionsscope.h"
+#include "support/jobofstore.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -29,18 +25,9 @@
 
 namespace imagestest {
 
-struct StoreKind {
-    const char* name;
-    int kind; // CTheDocument::StoreKind
-};
-
-inline void PrintTo(const StoreKind& store, std::ostream* out)
-{
-    *out << store.name;
-}
-
-inline const StoreKind kJobFile{"JobFile", CTheDocument::StoreJobFile};
-inline const StoreKind kSqlJob{"SqlJob", CTheDocument::StoreSql};
+using storetest::kJobFile;
+using storetest::kSqlJob;
+using storetest::StoreKind;
 
 // The colour of image n's picture.
 inline QColor ColourOf(int n)
@@ -74,39 +61,15 @@ inline ovuImage::ImagePtr NumberedPicture(int n, QSize size = QSize(160, 120))
     return picture;
 }
 
-class ImagesJob {
+class ImagesJob : public storetest::JobOfStore {
 public:
-    explicit ImagesJob(const StoreKind& store) : m_kind(store.kind)
-    {
-        m_profile = std::make_unique<ProfileFileOverride>(m_dir.filePath(QStringLiteral("profile.ini")));
-        GetOptions().FilesPath = m_dir.path();
-        if (m_kind == CTheDocument::StoreSql) {
-            InstallSqlStore();
-            m_db = std::make_unique<sqltest::TestDatabase>(QStringLiteral("images"));
-            m_previousConnection = sql::GetMySqlServer();
-            sql::GetMySqlServer() = m_db->Connect();
-        } else {
-            InstallJobFileStore();
-        }
-        m_document = std::make_unique<CTheDocument>(m_kind);
-        CStringW path = m_kind == CTheDocument::StoreSql ? CStringW(u"SQL:Job")
-                                                         : m_dir.filePath(QStringLiteral("job.wkz")).toStdU16String();
-        if (!m_document->NewFile(&path, 0, nullptr, false))
-            throw std::runtime_error("no new job");
-    }
+    explicit ImagesJob(const StoreKind& store) : JobOfStore(store, QStringLiteral("images")) {}
 
     ~ImagesJob()
     {
         m_frame.reset();
-        m_document.reset();
-        if (m_db) {
-            sql::GetMySqlServer() = m_previousConnection;
-            m_db->Exec("DROP DATABASE IF EXISTS " +
-                       m_db->Admin().QuoteIdentifier((m_db->Name() + QStringLiteral("_aux")).toStdU16String()));
-        }
     }
 
-    CTheDocument& Document() { return *m_document; }
     CIndividualImagesFrame& Frame() { return *m_frame; }
     CIndividualImagesView& View() { return m_frame->GetView(); }
     COwnerCellCtl& List() { return View().GetList(); }
@@ -159,24 +122,7 @@ public:
         return false;
     }
 
-    // The job as a later session finds it: saved, closed and opened again, the view with it.
-    void Reopen()
-    {
-        const CStringW path = m_document->GetPathName();
-        if (m_kind == CTheDocument::StoreJobFile && !m_document->SaveFile())
-            throw std::runtime_error("the job file does not save");
-        if (!m_document->CloseFile() || !m_document->OpenFile(path, 0))
-            throw std::runtime_error("the job does not open again");
-    }
-
 private:
-    int m_kind;
-    QTemporaryDir m_dir;
-    std::unique_ptr<ProfileFileOverride> m_profile;
-    testsupport::OptionsScope m_options;
-    std::unique_ptr<sqltest::TestDatabase> m_db;
-    std::shared_ptr<sql::MySql> m_previousConnection;
-    std::unique_ptr<CTheDocument> m_document;
     std::unique_ptr<CIndividualImagesFrame> m_frame;
 };
 

@@ -6,17 +6,13 @@
 
 #include "controls/ownerctl.h"
 #include "document/core/document.h"
-#include "document/core/documentsql.h"
-#include "document/core/documentwkz.h"
 #include "document/store/documentevents.h"
 #include "imaging/ovuimage.h"
 #include "modes/match/findandmatchdlg.h"
 #include "modes/match/matchframe.h"
 #include "modes/match/matchview.h"
 #include "platform/profile.h"
-#include "sql/connection.h"
-#include "sqltest/testdatabase.h"
-#include "support/optionsscope.h"
+#include "support/jobofstore.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,18 +29,9 @@
 
 namespace matchtest {
 
-struct StoreKind {
-    const char* name;
-    int kind; // CTheDocument::StoreKind
-};
-
-inline void PrintTo(const StoreKind& store, std::ostream* out)
-{
-    *out << store.name;
-}
-
-inline const StoreKind kJobFile{"JobFile", CTheDocument::StoreJobFile};
-inline const StoreKind kSqlJob{"SqlJob", CTheDocument::StoreSql};
+using storetest::kJobFile;
+using storetest::kSqlJob;
+using storetest::StoreKind;
 
 inline ovuImage::ImagePtr ColouredPicture(int n, const QString& folder)
 {
@@ -64,45 +51,20 @@ inline ovuImage::ImagePtr ColouredPicture(int n, const QString& folder)
     return picture;
 }
 
-class MatchJob {
+class MatchJob : public storetest::JobOfStore {
 public:
-    explicit MatchJob(const StoreKind& store) : m_kind(store.kind)
+    explicit MatchJob(const StoreKind& store) : JobOfStore(store, QStringLiteral("match"))
     {
-        m_profile = std::make_unique<ProfileFileOverride>(m_dir.filePath(QStringLiteral("profile.ini")));
-        GetOptions().FilesPath = m_dir.path();
-        if (m_kind == CTheDocument::StoreSql) {
-            InstallSqlStore();
-            m_db = std::make_unique<sqltest::TestDatabase>(QStringLiteral("match"));
-            m_previousConnection = sql::GetMySqlServer();
-            sql::GetMySqlServer() = m_db->Connect();
-        } else {
-            InstallJobFileStore();
-        }
         COwnerCtl::SetAppEventSource(&m_appEvents);
-        m_document = std::make_unique<CTheDocument>(m_kind);
-        CStringW path = m_kind == CTheDocument::StoreSql ? CStringW(u"SQL:Job")
-                                                         : m_dir.filePath(QStringLiteral("job.wkz")).toStdU16String();
-        if (!m_document->NewFile(&path, 0, nullptr, false))
-            throw std::runtime_error("no new job");
-        CDetailsFields fields;
-        fields.Add(CDetailsField(CObjectID(), QStringLiteral("First"), DetailTypeText, DetailSpecialFirstName));
-        fields.Add(CDetailsField(CObjectID(), QStringLiteral("Last"), DetailTypeText, DetailSpecialLastName));
-        m_document->SetItemDetailFields(fields);
+        SetNameFields();
     }
 
     ~MatchJob()
     {
         m_frame.reset();
-        m_document.reset();
         COwnerCtl::SetAppEventSource(nullptr);
-        if (m_db) {
-            sql::GetMySqlServer() = m_previousConnection;
-            m_db->Exec("DROP DATABASE IF EXISTS " +
-                       m_db->Admin().QuoteIdentifier((m_db->Name() + QStringLiteral("_aux")).toStdU16String()));
-        }
     }
 
-    CTheDocument& Document() { return *m_document; }
     EventSource& AppEvents() { return m_appEvents; }
     const QTemporaryDir& Folder() const { return m_dir; }
 
@@ -179,25 +141,8 @@ public:
     }
     int SelectedIndex() { return List().GetFirstSelected().index; }
 
-    // The job as a later session finds it: saved, closed and opened again, the view with it.
-    void Reopen()
-    {
-        const CStringW path = m_document->GetPathName();
-        if (m_kind == CTheDocument::StoreJobFile && !m_document->SaveFile())
-            throw std::runtime_error("the job file does not save");
-        if (!m_document->CloseFile() || !m_document->OpenFile(path, 0))
-            throw std::runtime_error("the job does not open again");
-    }
-
 private:
-    int m_kind;
-    QTemporaryDir m_dir;
-    std::unique_ptr<ProfileFileOverride> m_profile;
-    testsupport::OptionsScope m_options;
-    std::unique_ptr<sqltest::TestDatabase> m_db;
-    std::shared_ptr<sql::MySql> m_previousConnection;
     EventSource m_appEvents;
-    std::unique_ptr<CTheDocument> m_document;
     std::unique_ptr<CMatchFrame> m_frame;
     std::map<int, QAction*> m_actions;
 };
