@@ -8,6 +8,7 @@
 #include "document/images/imageprocessing.h"
 #include "modes/images/imagecorrectdlg.h"
 #include "platform/prompt.h"
+#include "support/answeringprompt.h"
 #include "support/screenshot.h"
 
 #include <QTest>
@@ -17,21 +18,7 @@ using namespace imagestest;
 
 namespace {
 
-class AnsweringPrompt : public PromptService {
-public:
-    explicit AnsweringPrompt(int answer) : m_answer(answer), m_previous(SetPromptService(this)) {}
-    ~AnsweringPrompt() override { SetPromptService(m_previous); }
-    int MessageBox(const QString& text, const QString&, UINT) override
-    {
-        texts << text;
-        return m_answer;
-    }
-    QStringList texts;
-
-private:
-    int m_answer;
-    PromptService* m_previous;
-};
+using testsupport::AnsweringPrompt;
 
 class ImageCorrect : public ::testing::TestWithParam<StoreKind> {
 protected:

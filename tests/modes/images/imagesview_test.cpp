@@ -6,6 +6,7 @@
 #include "document/store/imageevents.h"
 #include "document/store/selectevents.h"
 #include "platform/prompt.h"
+#include "support/answeringprompt.h"
 #include "support/screenshot.h"
 
 #include <QMouseEvent>
@@ -16,22 +17,7 @@ using namespace imagestest;
 
 namespace {
 
-// Answers every box with the button given and counts the boxes.
-class AnsweringPrompt : public PromptService {
-public:
-    explicit AnsweringPrompt(int answer) : m_answer(answer), m_previous(SetPromptService(this)) {}
-    ~AnsweringPrompt() override { SetPromptService(m_previous); }
-    int MessageBox(const QString& text, const QString&, UINT) override
-    {
-        texts << text;
-        return m_answer;
-    }
-    QStringList texts;
-
-private:
-    int m_answer;
-    PromptService* m_previous;
-};
+using testsupport::AnsweringPrompt;
 
 class ImagesView : public ::testing::TestWithParam<StoreKind> {
 protected:

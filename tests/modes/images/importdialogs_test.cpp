@@ -17,6 +17,7 @@
 #include "modes/images/imagespurgedlg.h"
 #include "modes/images/importsetupdlgs.h"
 #include "platform/prompt.h"
+#include "support/answeringprompt.h"
 #include "support/dialogcontrols.h"
 #include "support/screenshot.h"
 
@@ -34,23 +35,9 @@
 
 namespace {
 
+using testsupport::AnsweringPrompt;
+
 using namespace imagestest;
-
-class AnsweringPrompt : public PromptService {
-public:
-    explicit AnsweringPrompt(int answer) : m_answer(answer), m_previous(SetPromptService(this)) {}
-    ~AnsweringPrompt() override { SetPromptService(m_previous); }
-    int MessageBox(const QString& text, const QString&, UINT) override
-    {
-        texts << text;
-        return m_answer;
-    }
-    QStringList texts;
-
-private:
-    int m_answer;
-    PromptService* m_previous;
-};
 
 template <class T = QWidget>
 T* ControlOf(const QWidget& dialog, int id)

@@ -6,6 +6,7 @@
 #include "modes/images/bitmapmaskdlg.h"
 #include "modes/images/imagemaskdlg.h"
 #include "platform/prompt.h"
+#include "support/answeringprompt.h"
 #include "support/screenshot.h"
 
 #include <QLineEdit>
@@ -18,20 +19,7 @@
 
 namespace {
 
-class AnsweringPrompt : public PromptService {
-public:
-    AnsweringPrompt() : m_previous(SetPromptService(this)) {}
-    ~AnsweringPrompt() override { SetPromptService(m_previous); }
-    int MessageBox(const QString& text, const QString&, UINT) override
-    {
-        texts << text;
-        return IDOK;
-    }
-    QStringList texts;
-
-private:
-    PromptService* m_previous;
-};
+using testsupport::AnsweringPrompt;
 
 ovuImage::ImagePtr Picture(const QImage& pixels)
 {

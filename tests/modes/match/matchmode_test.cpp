@@ -9,6 +9,7 @@
 #include "modes/match/matchfilterdlg.h"
 #include "modes/match/matchwithmiscdlg.h"
 #include "platform/prompt.h"
+#include "support/answeringprompt.h"
 #include "controls/menulist.h"
 #include "controls/picklist.h"
 
@@ -20,6 +21,8 @@
 using namespace matchtest;
 
 namespace {
+
+using testsupport::AnsweringPrompt;
 
 class MatchModeTest : public ::testing::TestWithParam<StoreKind> {
 protected:
@@ -411,23 +414,6 @@ TEST_P(MatchModeTest, ScansActOnTheSubjectOfTheWorkingEntry)
     EXPECT_FALSE(Doc().IsObjectRetouchPending(COrderObject(COrderObject::Subject, m_smith)));
 }
 
-// Answers every box with the answer given and keeps the questions.
-class AnsweringPrompts : public PromptService {
-public:
-    explicit AnsweringPrompts(int answer) : m_answer(answer), m_previous(SetPromptService(this)) {}
-    ~AnsweringPrompts() override { SetPromptService(m_previous); }
-    int MessageBox(const QString& text, const QString&, UINT) override
-    {
-        asked << text;
-        return m_answer;
-    }
-    QStringList asked;
-
-private:
-    int m_answer;
-    PromptService* m_previous;
-};
-
 TEST_P(MatchModeTest, RemovingObjectsAsksFirstForAllAndBlanksGoWithoutTheirImages)
 {
     Doc().MatchWithItem(Entry(1), m_smith);
@@ -438,13 +424,13 @@ TEST_P(MatchModeTest, RemovingObjectsAsksFirstForAllAndBlanksGoWithoutTheirImage
     EXPECT_FALSE(Doc().IsMatched(Entry(1)));
     EXPECT_TRUE(Doc().IsMatched(Entry(2)));
     {
-        AnsweringPrompts no(IDNO);
+        AnsweringPrompt no(IDNO);
         Job().Action(MatchCommand::RemoveAllObjects)->trigger();
-        EXPECT_EQ(no.asked, QStringList({"Are you sure you want to remove all matched objects?"}));
+        EXPECT_EQ(no.texts, QStringList({"Are you sure you want to remove all matched objects?"}));
         EXPECT_TRUE(Doc().IsMatched(Entry(2)));
     }
     {
-        AnsweringPrompts yes(IDYES);
+        AnsweringPrompt yes(IDYES);
         Job().Action(MatchCommand::RemoveAllObjects)->trigger();
         EXPECT_FALSE(Doc().IsMatched(Entry(2)));
     }
