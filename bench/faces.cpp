@@ -122,9 +122,5 @@ int main(int argc, char** argv)
     InstallJobFileStore();
     SetFacesServiceMaker(&FacesEngine::Create);
     Portraits();
-    benchmark::Initialize(&argc, argv);
-    benchratio::RatioReporter reporter(std::vector<std::pair<std::string, std::string>>{{"allCores", "oneThread"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return benchratio::RunAgainstReferences(argc, argv, {{"allCores", "oneThread"}});
 }

@@ -6,6 +6,7 @@
 #include "document/images/imagetypes.h"
 #include "document/store/documentimpl.h"
 #include "document/store/selectevents.h"
+#include "foundation/comerror.h"
 
 #include <QSize>
 
@@ -25,6 +26,20 @@ const QString kDefaultDisplayTemplate = QStringLiteral("@<>[, ]");
 } // namespace
 
 namespace images {
+
+QSize PictureSize(const ovuImage::ImagePtr& picture)
+{
+    if (!picture)
+        return QSize(0, 0);
+    LONG width = 0;
+    LONG height = 0;
+    HRESULT hr = picture->GetWidth(&width);
+    if (SUCCEEDED(hr))
+        hr = picture->GetHeight(&height);
+    if (FAILED(hr))
+        ThrowComError(hr, ovuImage::IID_IImage);
+    return QSize(int(width), int(height));
+}
 
 bool IsImageLandscape(CTheDocumentImpl& store, const CObjectID& image)
 {

@@ -6,12 +6,16 @@
 #include "foundation/objectid.h"
 #include "imaging/ovuimage.h"
 
+#include <QSize>
+
 class CImageProcessing;
 class CPeopleHost;
 class CTheDocumentImpl;
 
 namespace images {
 
+// The picture's size in pixels; empty for no picture.
+QSize PictureSize(const ovuImage::ImagePtr& picture);
 // Whether the draft is less high than wide.
 bool IsImageLandscape(CTheDocumentImpl& store, const CObjectID& image);
 // The image tag set's code template expanded for the image, else its detail values.

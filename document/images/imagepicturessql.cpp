@@ -2,6 +2,7 @@
 // auxiliary renditions as previews, linked files opened whole or for a budget, and the
 // bitmap cache of drafts with their corrections.
 
+#include "document/images/imageoperations.h"
 #include "document/images/imagepicturessql.h"
 
 #include "document/images/imageprocessing.h"
@@ -415,14 +416,7 @@ ovuImage::ImagePtr CImagePicturesSql::GetImageData(const CObjectID& image)
 
 QSize CImagePicturesSql::GetBitmapSize(const CObjectID& image, bool finalBitmap)
 {
-    const ovuImage::ImagePtr picture = finalBitmap ? GetFinalBitmap(image) : GetDraftBitmap(image, 0);
-    if (!picture)
-        return QSize(0, 0);
-    LONG width = 0;
-    LONG height = 0;
-    Check(picture->GetWidth(&width));
-    Check(picture->GetHeight(&height));
-    return QSize(int(width), int(height));
+    return images::PictureSize(finalBitmap ? GetFinalBitmap(image) : GetDraftBitmap(image, 0));
 }
 
 // Linked files opened

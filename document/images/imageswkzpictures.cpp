@@ -1,5 +1,6 @@
 #include "document/images/imageswkz.h"
 
+#include "document/images/imageoperations.h"
 #include "document/store/documentruntime.h"
 #include "document/store/imageevents.h"
 #include "foundation/archive.h"
@@ -360,14 +361,7 @@ ovuImage::ImagePtr CImagesWkz::GetFinalBitmap(const CObjectID& image)
 
 QSize CImagesWkz::GetBitmapSize(const CObjectID& image, bool finalBitmap)
 {
-    const ovuImage::ImagePtr picture = finalBitmap ? GetFinalBitmap(image) : GetDraftBitmap(image, 0);
-    if (!picture)
-        return QSize(0, 0);
-    LONG width = 0;
-    LONG height = 0;
-    Check(picture->GetWidth(&width));
-    Check(picture->GetHeight(&height));
-    return QSize(int(width), int(height));
+    return images::PictureSize(finalBitmap ? GetFinalBitmap(image) : GetDraftBitmap(image, 0));
 }
 
 HRESULT CImagesWkz::IsImageReadable(const CObjectID& image)
