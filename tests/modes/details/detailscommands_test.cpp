@@ -353,17 +353,9 @@ TEST(DetailsCommandsSql, RemovingProcessedRawOrdersFollowsTheOrdersFilter)
         GTEST_SKIP() << sqltest::NoServerMessage();
     DetailsJob job(kSqlJob);
     CTheDocument& document = job.Document();
-    const std::string jobId =
-        std::to_string(qobject_cast<CTheDocumentSQL*>(document.GetImpl().data())->GetJobId());
-    sqltest::TestDatabase& db = job.Database();
-    db.Exec(CStringA("INSERT INTO Offers (JobID,Description) VALUES (" + jobId + ",'Offer')"));
-    db.Exec(CStringA("UPDATE Jobs SET OfferID=LAST_INSERT_ID() WHERE JobID=" + jobId));
-    db.Exec("INSERT INTO Products (ProductKey,Code,Type) VALUES ('composite','composite',2)");
-    db.Exec(CStringA("INSERT INTO Packages (OfferID,PackageKey,Sequence,Code,Name) SELECT OfferID,'key-B',0,'B','B' "
-                     "FROM Jobs WHERE JobID=" + jobId));
-    db.Exec("INSERT INTO PackagePrices (PackageID,Quantity,Price) VALUES (LAST_INSERT_ID(),1,5)");
-    db.Exec("INSERT INTO PackageProducts (PackageID,Sequence,ProductID,Copies) SELECT PackageID,0,ProductID,1 "
-            "FROM Packages, Products WHERE Packages.Code='B' AND ProductKey='composite'");
+    CPackages packages;
+    packages.AddPackage(u"B", u"Basic", COleCurrency(CY{50000}));
+    document.SetPackages(packages);
     const CObjectID ann = job.AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
     const CObjectID fall = document.AddOrderSet(u"Fall");
     COrderCode code;
