@@ -5,7 +5,7 @@
 #include "document/store/ordercode.h"
 #include "platform/ansi.h"
 #include "platform/prompt.h"
-#include "portal/httpclient.h"
+#include "platform/httpclient.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "document/orders/preordercodes.h"
 #include "document/people/objectinfosource.h"
 #include "document/resources/backgroundpictures.h"
-#include "export/detailsexportcb.h"
+#include "document/core/detailsexportcb.h"
 #include "faces/imagefaces.h"
 #include "faces/matchfaces.h"
 #include "sql/mysql.h"

@@ -3,12 +3,12 @@
 #include "document/store/ordercode.h"
 #include "foundation/options.h"
 #include "platform/prompt.h"
-#include "portal/httpclient.h"
+#include "platform/httpclient.h"
 #include "busyrecorder.h"
 #include "infostore.h"
 #include "sqljobmaker.h"
 #include "support/optionsscope.h"
-#include "portal/localhttpserver.h"
+#include "platform/localhttpserver.h"
 #include "wkzjobmaker.h"
 
 #include <gtest/gtest.h>

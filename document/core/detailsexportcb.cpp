@@ -1,4 +1,4 @@
-#include "export/detailsexportcb.h"
+#include "document/core/detailsexportcb.h"
 
 #include "document/details/detailsbulksettings.h"
 #include "document/details/detailsnames.h"

@@ -1,4 +1,4 @@
-#include "portal/httpclient.h"
+#include "platform/httpclient.h"
 
 #include <curl/curl.h>
 
