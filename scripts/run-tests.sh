@@ -26,7 +26,7 @@ if [[ -x tests/app/test_app ]]; then
     --gtest_filter='*Screenshot*:SplashWnd*:BusyApp.*' --gtest_brief=1 || status=1
   if [[ -x tests/controls/test_controls ]]; then
     xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb tests/controls/test_controls \
-      --gtest_filter='*Screenshot*:TitleTip.*:Cases/TitleTip*:UpDownEdit.*:CellSizeCtl.*:FlatTabCtrl.*:GridDemo.*:OwnerCellCtl.*:Splitter.*:SplitterWindowTest.*:MenuListTest.*:SliderTest.*:SwatchTest.*:ButtonList*' \
+      --gtest_filter='*Screenshot*:TitleTip.*:Cases/TitleTip*:UpDownEdit.*:CellSizeCtl.*:FlatTabCtrl.*:GridDemo.*:OwnerCellCtl.*:Splitter.*:SplitterWindowTest.*:MenuListTest.*:SliderTest.*:SwatchTest.*:ButtonList*:TextImageCtrlTest.Screenshot' \
       --gtest_brief=1 || status=1
   fi
   if [[ -x tests/document/core/test_document_core ]]; then

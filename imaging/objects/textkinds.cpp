@@ -385,7 +385,12 @@ protected:
     }
 };
 
-class TextObject final : public KindObject, public TextContentHolder<ITextObjectLayout> {
+class TextObject final : public KindObject,
+                         public TextContentHolder<ITextObjectLayout>,
+                         public ITextEditing,
+                         public ITextLines,
+                         public ITextExtent,
+                         public ITextEditView {
 public:
     TextObject()
         : KindObject(KIND_TEXT)
@@ -397,6 +402,8 @@ public:
         if (length < -1)
             return E_INVALIDARG;
         m_content.SetText(length < 0 ? text : text.left(length));
+        m_selStart = ClampPosition(m_selStart);
+        m_selEnd = ClampPosition(m_selEnd);
         Changed();
         return S_OK;
     }
@@ -417,18 +424,111 @@ public:
     HRESULT GetFittingMode(LONG* mode) override { return Get(mode, m_fitting); }
     HRESULT SetFittingMode(LONG mode) override { return Set(m_fitting, mode); }
 
+    HRESULT InsertText(const QString& text) override
+    {
+        const int at = m_content.InsertPosition();
+        const int before = m_content.Length();
+        m_content.InsertText(text);
+        const int inserted = m_content.Length() - before;
+        for (LONG* end : {&m_selStart, &m_selEnd}) {
+            if (*end >= at)
+                *end += inserted;
+        }
+        ContentChanged();
+        return S_OK;
+    }
+    HRESULT DeleteText(LONG first, LONG count) override
+    {
+        const int before = m_content.Length();
+        m_content.DeleteText(first, count);
+        const int removed = before - m_content.Length();
+        for (LONG* end : {&m_selStart, &m_selEnd}) {
+            if (*end > first)
+                *end = std::max<LONG>(first, *end - removed);
+        }
+        ContentChanged();
+        return S_OK;
+    }
+
+    HRESULT GetCaret(LONG* position) override { return GetInsertPosition(position); }
+    HRESULT SetCaret(LONG position) override { return SetInsertPosition(position); }
+    HRESULT GetSelStart(LONG* position) override { return Get(position, m_selStart); }
+    HRESULT SetSelStart(LONG position) override
+    {
+        m_selStart = ClampPosition(position);
+        return S_OK;
+    }
+    HRESULT GetSelEnd(LONG* position) override { return Get(position, m_selEnd); }
+    HRESULT SetSelEnd(LONG position) override
+    {
+        m_selEnd = ClampPosition(position);
+        return S_OK;
+    }
+    HRESULT GetLineCount(const TextView& view, LONG* count) override
+    {
+        if (!count)
+            return E_POINTER;
+        *count = Geometry(view).LineCount();
+        return S_OK;
+    }
+    HRESULT GetLineOfPos(const TextView& view, LONG position, LONG* line, LONG* height) override
+    {
+        if (!line || !height)
+            return E_POINTER;
+        QRectF rect;
+        *line = Geometry(view).LineOf(position, &rect);
+        *height = LONG(std::lround(rect.height()));
+        return S_OK;
+    }
+    HRESULT GetCaretRect(const TextView& view, LONG position, QRect* rect) override
+    {
+        if (!rect)
+            return E_POINTER;
+        *rect = Geometry(view).CaretRect(position).toAlignedRect();
+        return S_OK;
+    }
+    HRESULT HitTest(const TextView& view, const QPoint& point, LONG* position, QRect* character) override
+    {
+        if (!position || !character)
+            return E_POINTER;
+        QRectF rect;
+        *position = Geometry(view).HitTest(point, &rect);
+        *character = rect.toRect();
+        return S_OK;
+    }
+    HRESULT GetLineRect(const TextView& view, LONG position, LONG* line, QRect* rect) override
+    {
+        if (!line || !rect)
+            return E_POINTER;
+        QRectF exact;
+        *line = Geometry(view).LineOf(position, &exact);
+        *rect = exact.toRect();
+        return S_OK;
+    }
+    HRESULT GetFitToFrame(bool* fits) override { return Get(fits, m_autoSize); }
+    HRESULT GetTextSize(TextSizeFrame* size) override { return GetSizeFrame(size); }
+    HRESULT SetTextSize(const TextSizeFrame& size) override { return SetSizeFrame(size); }
+    HRESULT GetTextExtent(const TextView& view, QRect* rect) override
+    {
+        if (!rect)
+            return E_POINTER;
+        *rect = Geometry(view).Extent().toAlignedRect();
+        return S_OK;
+    }
+    HRESULT DrawEditing(QPainter* painter, const TextView& view, const QPalette& palette) override
+    {
+        if (!painter)
+            return E_POINTER;
+        Geometry(view).Draw(*painter, m_selStart, m_selEnd, palette);
+        return S_OK;
+    }
+
 protected:
     std::shared_ptr<ImageObjectBase> Copy() const override { return std::make_shared<TextObject>(*this); }
 
     HRESULT DrawContent(const ObjectPaint& paint) override
     {
-        TextLayoutOptions options;
-        options.autoSize = m_autoSize;
-        options.scale = m_scale;
-        options.sizeFrame = m_sizeFrame;
-        options.verticalAlignment = m_verticalAlignment;
-        options.fitting = m_fitting;
-        options.pixelsPerInch = PixelsPerInch(paint);
+        TextLayoutOptions options = Options(PixelsPerInch(paint));
         options.color = ColorHook(paint);
         DrawText(*paint.painter, m_content, paint.rect, options);
         return S_OK;
@@ -470,11 +570,31 @@ protected:
     void ContentChanged() override { Changed(); }
 
 private:
+    TextLayoutOptions Options(double pixelsPerInch) const
+    {
+        TextLayoutOptions options;
+        options.autoSize = m_autoSize;
+        options.scale = m_scale;
+        options.sizeFrame = m_sizeFrame;
+        options.verticalAlignment = m_verticalAlignment;
+        options.fitting = m_fitting;
+        options.pixelsPerInch = pixelsPerInch;
+        return options;
+    }
+    TextGeometry Geometry(const TextView& view) const
+    {
+        return TextGeometry(m_content, view.frame, Options(view.pixelsPerInch));
+    }
+    LONG ClampPosition(LONG position) const { return std::clamp<LONG>(position, 0, m_content.Length() - 1); }
+
     bool m_autoSize = true;
     double m_scale = 1.0;
     TextSizeFrame m_sizeFrame;
     LONG m_verticalAlignment = TEXT_VALIGN_TOP;
     LONG m_fitting = 0;
+    // The selection is the editor's, never saved.
+    LONG m_selStart = 0;
+    LONG m_selEnd = 0;
 };
 
 class CurvedTextInterfaces : public ITextContent, public ITextParagraphs, public ITextFields {};

@@ -12,7 +12,12 @@
 #include "imaging/text/textcontent.h"
 #include "imaging/text/textlayout.h"
 
+#include <QRect>
+#include <QRectF>
+
 #include <memory>
+
+class QPalette;
 
 namespace ovuImage {
 
@@ -93,6 +98,59 @@ class ITextObjectLayout : public ITextObjectEx {
 public:
     virtual HRESULT GetFittingMode(LONG* mode) = 0;
     virtual HRESULT SetFittingMode(LONG mode) = 0;
+};
+
+// Where a text is laid out for editing on screen: the device rectangle of its frame and the
+// device's resolution (for sizes in inches, millimetres and twips).
+struct TextView {
+    QRectF frame;
+    double pixelsPerInch = 96;
+};
+
+// Editing a text object on screen. The caret is the insertion point; the selection keeps its
+// two ends as they are set, in either order, and a deletion moves an end behind it to where
+// the deletion happened. The measuring calls lay the text out in the view as the object
+// draws it there; lines count from 1.
+class ITextEditing {
+public:
+    virtual ~ITextEditing() = default;
+    virtual HRESULT GetCaret(LONG* position) = 0;
+    virtual HRESULT SetCaret(LONG position) = 0;
+    virtual HRESULT GetSelStart(LONG* position) = 0;
+    virtual HRESULT SetSelStart(LONG position) = 0;
+    virtual HRESULT GetSelEnd(LONG* position) = 0;
+    virtual HRESULT SetSelEnd(LONG position) = 0;
+    virtual HRESULT GetLineCount(const TextView& view, LONG* count) = 0;
+    // The position's line and that line's height.
+    virtual HRESULT GetLineOfPos(const TextView& view, LONG position, LONG* line, LONG* height) = 0;
+    virtual HRESULT GetCaretRect(const TextView& view, LONG position, QRect* rect) = 0;
+    // The character under the point and its rectangle.
+    virtual HRESULT HitTest(const TextView& view, const QPoint& point, LONG* position, QRect* character) = 0;
+};
+
+// The rectangle of a whole line.
+class ITextLines {
+public:
+    virtual ~ITextLines() = default;
+    virtual HRESULT GetLineRect(const TextView& view, LONG position, LONG* line, QRect* rect) = 0;
+};
+
+// How the text fills the view: laid out to the frame (automatic size) or keeping its own
+// extent, its size (the size frame) and the rectangle the laid-out text covers.
+class ITextExtent {
+public:
+    virtual ~ITextExtent() = default;
+    virtual HRESULT GetFitToFrame(bool* fits) = 0;
+    virtual HRESULT GetTextSize(TextSizeFrame* size) = 0;
+    virtual HRESULT SetTextSize(const TextSizeFrame& size) = 0;
+    virtual HRESULT GetTextExtent(const TextView& view, QRect* rect) = 0;
+};
+
+// Draws the text into the view, the selection highlighted in the palette's colours.
+class ITextEditView {
+public:
+    virtual ~ITextEditView() = default;
+    virtual HRESULT DrawEditing(QPainter* painter, const TextView& view, const QPalette& palette) = 0;
 };
 
 // A curved text: one line along the upper arc of the ellipse inside its frame, scaled to

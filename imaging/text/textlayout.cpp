@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QGlyphRun>
+#include <QPalette>
 #include <QPainter>
 #include <QRawFont>
 #include <QTextLayout>
@@ -89,6 +90,7 @@ struct LaidOutText {
     struct Paragraph {
         std::unique_ptr<QTextLayout> layout;
         DWORD alignment = PFA_LEFT;
+        int start = 0; // of its first character in the text
     };
     std::vector<Paragraph> paragraphs;
     double width = 0;  // widest line
@@ -128,7 +130,7 @@ LaidOutText LayOut(const TextContent& text, double wrapWidth, const TextColorHoo
             result.width = std::max(result.width, double(line.naturalTextWidth()));
         }
         layout->endLayout();
-        result.paragraphs.push_back({std::move(layout), paragraph.format.alignment});
+        result.paragraphs.push_back({std::move(layout), paragraph.format.alignment, paragraph.start});
     }
     return result;
 }
@@ -241,6 +243,176 @@ void DrawText(QPainter& painter, const TextContent& text, const QRectF& frame, c
     painter.scale(placement.scale, placement.scale);
     for (const LaidOutText::Paragraph& paragraph : laid.paragraphs)
         paragraph.layout->draw(&painter, QPointF(0, 0));
+    painter.restore();
+}
+
+struct TextGeometry::Data {
+    LaidOutText laid;
+    TextPlacement placement;
+    QRectF frame;
+
+    QPointF ToDevice(const QPointF& point) const
+    {
+        return {placement.box.left() + point.x() * placement.scale, placement.block.top() + point.y() * placement.scale};
+    }
+    QPointF FromDevice(const QPointF& point) const
+    {
+        return {(point.x() - placement.box.left()) / placement.scale, (point.y() - placement.block.top()) / placement.scale};
+    }
+
+    // The paragraph holding the position (its mark included) and the position inside it.
+    const LaidOutText::Paragraph* ParagraphOf(int position, int* local) const
+    {
+        const LaidOutText::Paragraph* found = nullptr;
+        for (const LaidOutText::Paragraph& paragraph : laid.paragraphs) {
+            if (paragraph.start > position)
+                break;
+            found = &paragraph;
+        }
+        if (!found)
+            return nullptr;
+        *local = std::clamp(position - found->start, 0, found->layout->text().size());
+        return found;
+    }
+
+    // The line of the position and its number from 1 over the whole text; 0 when none.
+    int LineOf(int position, QTextLine* result) const
+    {
+        int local = 0;
+        const LaidOutText::Paragraph* paragraph = ParagraphOf(position, &local);
+        if (!paragraph)
+            return 0;
+        int number = 0;
+        for (const LaidOutText::Paragraph& before : laid.paragraphs) {
+            if (&before == paragraph)
+                break;
+            number += before.layout->lineCount();
+        }
+        QTextLine line = paragraph->layout->lineForTextPosition(local);
+        if (!line.isValid() && paragraph->layout->lineCount() > 0)
+            line = paragraph->layout->lineAt(paragraph->layout->lineCount() - 1);
+        if (!line.isValid())
+            return 0;
+        *result = line;
+        return number + line.lineNumber() + 1;
+    }
+
+    QRectF LineRect(const QTextLine& line) const
+    {
+        const QPointF topLeft = ToDevice(QPointF(0, line.y()));
+        const double width = placement.box.width();
+        return QRectF(placement.box.left(), topLeft.y(), width, line.height() * placement.scale);
+    }
+};
+
+TextGeometry::TextGeometry(const TextContent& text, const QRectF& frame, const TextLayoutOptions& options)
+    : d(std::make_unique<Data>())
+{
+    d->frame = frame;
+    if (frame.width() > 0 && frame.height() > 0)
+        d->laid = Arrange(text, frame, options, d->placement);
+}
+
+TextGeometry::~TextGeometry() = default;
+
+bool TextGeometry::IsEmpty() const
+{
+    return d->placement.scale <= 0 || d->laid.paragraphs.empty();
+}
+
+int TextGeometry::LineCount() const
+{
+    int count = 0;
+    for (const LaidOutText::Paragraph& paragraph : d->laid.paragraphs)
+        count += paragraph.layout->lineCount();
+    return count;
+}
+
+int TextGeometry::LineOf(int position, QRectF* rect) const
+{
+    QTextLine line;
+    const int number = IsEmpty() ? 0 : d->LineOf(position, &line);
+    if (rect)
+        *rect = number ? d->LineRect(line) : QRectF(d->frame.topLeft(), QSizeF(0, 0));
+    return number;
+}
+
+QRectF TextGeometry::CaretRect(int position) const
+{
+    QTextLine line;
+    if (IsEmpty() || !d->LineOf(position, &line))
+        return QRectF(d->frame.topLeft(), QSizeF(0, 0));
+    int local = 0;
+    d->ParagraphOf(position, &local);
+    const QPointF top = d->ToDevice(QPointF(line.cursorToX(local), line.y()));
+    return QRectF(top, QSizeF(0, line.height() * d->placement.scale));
+}
+
+int TextGeometry::HitTest(const QPointF& point, QRectF* character) const
+{
+    if (character)
+        *character = QRectF(d->frame.topLeft(), QSizeF(0, 0));
+    if (IsEmpty())
+        return 0;
+    const QPointF at = d->FromDevice(point);
+    // The line under the point: above the first the first, below the last the last.
+    const LaidOutText::Paragraph* paragraph = &d->laid.paragraphs.front();
+    QTextLine line = paragraph->layout->lineAt(0);
+    for (const LaidOutText::Paragraph& candidate : d->laid.paragraphs) {
+        for (int i = 0; i < candidate.layout->lineCount(); ++i) {
+            const QTextLine each = candidate.layout->lineAt(i);
+            if (each.y() <= at.y()) {
+                paragraph = &candidate;
+                line = each;
+            }
+        }
+    }
+    if (!line.isValid())
+        return paragraph->start;
+    const int lineEnd = line.textStart() + line.textLength();
+    int local = std::clamp(line.xToCursor(at.x(), QTextLine::CursorOnCharacter), line.textStart(), lineEnd);
+    // A soft-wrapped line ends before the next line's first character, not on it.
+    if (local == lineEnd && lineEnd < paragraph->layout->text().size() && local > line.textStart())
+        --local;
+    if (character) {
+        const double left = line.cursorToX(local);
+        const double right = local < lineEnd ? line.cursorToX(local + 1) : left;
+        const QPointF topLeft = d->ToDevice(QPointF(std::min(left, right), line.y()));
+        const QPointF bottomRight = d->ToDevice(QPointF(std::max(left, right), line.y() + line.height()));
+        *character = QRectF(topLeft, bottomRight);
+    }
+    return paragraph->start + local;
+}
+
+QRectF TextGeometry::Extent() const
+{
+    return IsEmpty() ? QRectF(d->frame.topLeft(), QSizeF(0, 0)) : d->placement.block;
+}
+
+void TextGeometry::Draw(QPainter& painter, int selectionStart, int selectionEnd, const QPalette& palette) const
+{
+    if (IsEmpty())
+        return;
+    const int first = std::min(selectionStart, selectionEnd);
+    const int end = std::max(selectionStart, selectionEnd);
+    painter.save();
+    painter.setClipRect(d->frame, Qt::IntersectClip);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.translate(d->placement.box.left(), d->placement.block.top());
+    painter.scale(d->placement.scale, d->placement.scale);
+    for (const LaidOutText::Paragraph& paragraph : d->laid.paragraphs) {
+        QVector<QTextLayout::FormatRange> selections;
+        const int from = std::max(first, paragraph.start) - paragraph.start;
+        const int to = std::min(end, paragraph.start + paragraph.layout->text().size()) - paragraph.start;
+        if (to > from) {
+            QTextCharFormat selected;
+            selected.setBackground(palette.brush(QPalette::Highlight));
+            selected.setForeground(palette.brush(QPalette::HighlightedText));
+            selections.append({from, to - from, selected});
+        }
+        paragraph.layout->draw(&painter, QPointF(0, 0), selections);
+    }
     painter.restore();
 }
 

@@ -13,8 +13,10 @@
 #include <QRectF>
 
 #include <functional>
+#include <memory>
 
 class QPainter;
+class QPalette;
 
 namespace ovuImage {
 
@@ -52,6 +54,37 @@ TextPlacement PlaceText(const TextContent& text, const QRectF& frame, const Text
 
 // Draws the text clipped to the frame.
 void DrawText(QPainter& painter, const TextContent& text, const QRectF& frame, const TextLayoutOptions& options);
+
+// A text laid out in a frame as DrawText lays it out, for editing it on screen: where the
+// caret goes, which character lies under a point, the lines (numbered from 1) and the
+// extent, all in device coordinates. Positions are UTF-16 units; a paragraph's mark is the
+// position at the end of its last line.
+class TextGeometry {
+public:
+    TextGeometry(const TextContent& text, const QRectF& frame, const TextLayoutOptions& options);
+    ~TextGeometry();
+    TextGeometry(const TextGeometry&) = delete;
+    TextGeometry& operator=(const TextGeometry&) = delete;
+
+    // Nothing laid out: an empty frame or a text too small to place.
+    bool IsEmpty() const;
+    int LineCount() const;
+    // The line holding the position and the line's rectangle across the text's box; 0
+    // when nothing is laid out.
+    int LineOf(int position, QRectF* rect) const;
+    // A zero-wide rectangle as high as the position's line, where the caret stands.
+    QRectF CaretRect(int position) const;
+    // The character under the point (the nearest line's, the line's last when beyond its
+    // end) and that character's rectangle.
+    int HitTest(const QPointF& point, QRectF* character) const;
+    QRectF Extent() const;
+    // Draws the text as DrawText does, the range between the two ends highlighted.
+    void Draw(QPainter& painter, int selectionStart, int selectionEnd, const QPalette& palette) const;
+
+private:
+    struct Data;
+    std::unique_ptr<Data> d;
+};
 
 // Curved text: one line along the upper arc of the ellipse inside the frame, scaled to
 // take the given share of the arc and placed at its start, middle or end (alignment 0, 1,

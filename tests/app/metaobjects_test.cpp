@@ -3,6 +3,7 @@
 // interface's, so that a connection by signature through either store finds its signals.
 
 #include "app/barcodeinput.h"
+#include "controls/textimagectrl.h"
 #include "document/core/document.h"
 #include "document/core/documentsql.h"
 #include "document/core/documentwkz.h"
@@ -46,6 +47,9 @@ TEST(MetaObjects, EachClassHasItsBaseAndItsMembersInOrder)
          {QStringLiteral("fileClosing()"), QStringLiteral("fileClosed()"), QStringLiteral("icmChanged()")}},
         {&DocumentIcmCache::staticMetaObject, "DocumentIcmCache", &QObject::staticMetaObject, QMetaMethod::Slot,
          {QStringLiteral("fileClosed()"), QStringLiteral("icmChanged()")}},
+        // A widget has one QObject base, so the control's signal base is the widget itself.
+        {&COvuTextImageCtrlSignals::staticMetaObject, "COvuTextImageCtrlSignals", &QWidget::staticMetaObject,
+         QMetaMethod::Signal, {QStringLiteral("selChanged(long,long,long)")}},
     };
     for (const auto& test : cases) {
         EXPECT_STREQ(test.meta->className(), test.name);

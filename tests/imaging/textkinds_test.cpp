@@ -331,6 +331,59 @@ TEST(TextObject, TellsOfEveryChangeOnce)
     EXPECT_EQ(sink->count, 4);
 }
 
+TEST(TextObject, SelectionEndsFollowEditsAndStayInsideTheText)
+{
+    const ImageObjectPtr object = Object(KIND_TEXT);
+    auto text = As<ITextObjectLayout>(object);
+    auto editing = As<ITextEditing>(object);
+    text->SetText(QStringLiteral("Greenfield"), -1);
+    editing->SetSelStart(2);
+    editing->SetSelEnd(8);
+    // Deleting over an end leaves it where the deletion happened; an end behind moves back.
+    text->DeleteText(1, 3);
+    LONG start = 0, end = 0;
+    editing->GetSelStart(&start);
+    editing->GetSelEnd(&end);
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(end, 5);
+    editing->SetSelEnd(500);
+    editing->GetSelEnd(&end);
+    EXPECT_EQ(end, 7); // the final mark, the last position
+}
+
+TEST(TextObject, CaretsAndHitsAgreeAlongALine)
+{
+    const ImageObjectPtr object = Object(KIND_TEXT);
+    auto text = As<ITextObjectLayout>(object);
+    auto editing = As<ITextEditing>(object);
+    text->SetAutoSize(false);
+    text->SetSizeFrame(TextSizeFrame{0, 20});
+    text->SetText(QStringLiteral("Ann Lee\rBo"), -1);
+    const TextView view{QRectF(0, 0, 400, 100), 96};
+    QRect previous;
+    for (LONG position = 0; position < 7; ++position) {
+        QRect caret, next, character;
+        editing->GetCaretRect(view, position, &caret);
+        editing->GetCaretRect(view, position + 1, &next);
+        EXPECT_GT(next.left(), caret.left()) << position;
+        LONG hit = -1;
+        editing->HitTest(view, QPoint((caret.left() + next.left()) / 2, caret.center().y()), &hit, &character);
+        EXPECT_EQ(hit, position);
+        EXPECT_GT(character.width(), 0);
+    }
+    LONG line = 0, height = 0, count = 0;
+    editing->GetLineOfPos(view, 9, &line, &height);
+    editing->GetLineCount(view, &count);
+    EXPECT_EQ(line, 2);
+    EXPECT_EQ(count, 2);
+    EXPECT_GT(height, 0);
+    // Below the last line a click finds the last line; beyond its end, its last position.
+    LONG hit = 0;
+    QRect character;
+    editing->HitTest(view, QPoint(390, 95), &hit, &character);
+    EXPECT_EQ(hit, 10);
+}
+
 TEST(TextObject, SizesInInchesFollowTheMappingAtEveryResolution)
 {
     const ImageObjectPtr object = Object(KIND_TEXT);
