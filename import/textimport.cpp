@@ -61,9 +61,12 @@ std::shared_ptr<ImportFileModel> ImportFile::readFile(const QString& path, QWidg
         ShowImportMessage(QT_TRANSLATE_NOOP("ImportFile", "Unable to open file."));
         return nullptr;
     }
-    QTextStream stream(&file);
-    // The model sniffs once for the dialect and the header; the file is read again only
-    // for the rows.
+    // Read and decoded once: the sniffer looks at the text more than once and the reader
+    // reads it again, all in memory.
+    QTextStream decoder(&file);
+    QString text = decoder.readAll();
+    file.close();
+    QTextStream stream(&text);
     auto* csv = new CsvModel;
     csv->setStream(&stream);
     if (csv->delimiter().isNull()) {
