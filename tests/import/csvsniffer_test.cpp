@@ -194,6 +194,20 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"QuoteAsDelimiter", "a\"b", '"', {{"a", "b"}}},
         ReadCase{"QuoteAsDelimiterBacksOffToAPair", "\"a\"\"b", '"', {{"a", "b"}}}));
 
+TEST(CsvSniffer, LongRunsOfUnclosedQuotesSniffInLinearTime)
+{
+    // A backtracking search tries every start against the rest of the window: hours here.
+    const QString texts[] = {QStringLiteral(",\"a").repeated(100000), QString(300000, QLatin1Char('"')),
+                             QStringLiteral("\"a\n").repeated(100000), QStringLiteral(",\"\"").repeated(100000)};
+    for (QString text : texts) {
+        QTextStream stream(&text);
+        const CsvDialect dialect = CsvSniffer().sniff(stream, {});
+        EXPECT_NE(dialect.delimiter, QLatin1Char('\n'));
+        CsvSniffer().hasHeader(stream, dialect);
+        EXPECT_EQ(stream.pos(), 0);
+    }
+}
+
 TEST(CsvReader, SniffsWhenGivenNoDelimiter)
 {
     QString text = QStringLiteral("a;b;c\nd;e;f");
