@@ -186,6 +186,8 @@ ImportFileDialog::ImportFileDialog(const FieldsByType& fieldsByType, ImportFileM
     m_firstRowBox = new QCheckBox(QCoreApplication::translate("ImportFile", "First row holds the column names"), this);
     m_firstRowBox->setObjectName(QStringLiteral("firstRowHeaderBox"));
     ui->verticalLayout->insertWidget(1, m_firstRowBox);
+    // The file's rows take the room the dialog is given; the pages keep their own height.
+    ui->verticalLayout->setStretchFactor(ui->previewView, 1);
 
     ui->previewView->setModel(m_preview);
     ui->previewView->setSelectionBehavior(QAbstractItemView::SelectColumns);

@@ -269,6 +269,7 @@ TEST_F(ImportFileDialogTest, ProcessIconsInTheHeader)
 TEST_F(ImportFileDialogTest, ScreenshotOfEveryPage)
 {
     Open(Pupils);
+    dialog->resize(960, 820);
     dialog->show();
     ui().subjectDataButton->click();
     ui().subjectFieldList->setCurrentIndex(1);
