@@ -3,6 +3,7 @@
 #include "import/importplan.h"
 #include "import/importproxies.h"
 #include "document/details/detailsvalues.h"
+#include "document/store/orderobject.h"
 #include "support/jobofstore.h"
 
 #include <QTextStream>
@@ -225,6 +226,39 @@ TEST_F(PlanOnAJob, NewFieldsAreAddedAndSubjectsFoundByTheirKeyValue)
     const RowObjectData data = subjectRowData(*model, 0, plan);
     EXPECT_EQ(data.key, QStringLiteral("p-7"));
     EXPECT_EQ(data.values.value(shoeId), QVariant(41));
+}
+
+} // namespace
+
+namespace {
+
+// A subject of the job as the import's steps reach it.
+class SubjectProxy : public ObjectWithOrders {
+public:
+    SubjectProxy(CTheDocument* document, const CObjectID& id) : ObjectWithOrders(nullptr, document), m_id(id) {}
+    int GetObjectType() const override { return KindSubject; }
+    CObjectID GetObjectID() const override { return m_id; }
+    QString GetKey() const override { return QString(); }
+
+private:
+    CObjectID m_id;
+};
+
+TEST_F(PlanOnAJob, APaperOrderIsAddedAndAnEmptyOneRemovesThePreOrders)
+{
+    CTheDocument& document = job.Document();
+    const CObjectID subject = document.AddItemWithValues(CObjectID(), CStringW(), CDetailsValues());
+    SubjectProxy proxy(&document, subject);
+    const COrderObject owner(COrderObject::Subject, subject);
+    RowOrderData orders;
+    orders.any = true;
+    orders.paperOrder = QStringLiteral("/PA");
+    applyRowOrders(proxy, orders);
+    EXPECT_FALSE(document.GetPreOrderLines(owner, CStringW(), CObjectID()).isEmpty());
+    orders.paperOrder = QString();
+    orders.orderLayout = QStringLiteral("B");
+    applyRowOrders(proxy, orders);
+    EXPECT_TRUE(document.GetPreOrderLines(owner, CStringW(), CObjectID()).isEmpty());
 }
 
 } // namespace
