@@ -1,15 +1,18 @@
 #include "import/textimport.h"
 
 #include "controls/importsettingsholder.h"
+#include "controls/qxfile.h"
 #include "document/ui/filedialogs.h"
 #include "import/csvmodel.h"
 #include "import/csvsniffer.h"
 #include "import/importfiledialog.h"
+#include "platform/ansi.h"
 #include "platform/prompt.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QSettings>
+#include <QTextCodec>
 #include <QTextStream>
 
 #include <exception>
@@ -28,6 +31,17 @@ void ShowImportMessage(const char* text)
 }
 
 } // namespace
+
+QString DecodeImportText(const QByteArray& bytes)
+{
+    QTextCodec* utf8 = QTextCodec::codecForName("UTF-8");
+    QTextCodec* codec = QTextCodec::codecForUtfText(bytes, nullptr);
+    if (codec)
+        return codec->toUnicode(bytes);
+    QTextCodec::ConverterState state;
+    const QString text = utf8->toUnicode(bytes.constData(), bytes.size(), &state);
+    return state.invalidChars == 0 ? text : ansi::toUnicode(bytes);
+}
 
 ImportFile::ImportFile(ImportSettingsHolder& settings, const FieldsByType& fieldsByType)
     : m_settings(settings), m_fieldsByType(fieldsByType)
@@ -56,15 +70,15 @@ QString ImportFile::chooseFile(QWidget* host)
 
 std::shared_ptr<ImportFileModel> ImportFile::readFile(const QString& path, QWidget*)
 {
-    QFile file(path);
+    // Lines ended by a lone carriage return (older Mac files) stay lines.
+    QxFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         ShowImportMessage(QT_TRANSLATE_NOOP("ImportFile", "Unable to open file."));
         return nullptr;
     }
     // Read and decoded once: the sniffer looks at the text more than once and the reader
     // reads it again, all in memory.
-    QTextStream decoder(&file);
-    QString text = decoder.readAll();
+    QString text = DecodeImportText(file.readAll());
     file.close();
     QTextStream stream(&text);
     auto* csv = new CsvModel;

@@ -15,6 +15,10 @@
 class ImportSettingsHolder;
 class QWidget;
 
+// A file's text: by its byte-order mark when it has one, else UTF-8 when it is valid UTF-8,
+// else the program's 8-bit code page.
+QString DecodeImportText(const QByteArray& bytes);
+
 class ImportFile : public QObject {
     Q_OBJECT
 

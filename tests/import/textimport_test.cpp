@@ -67,6 +67,18 @@ TEST_F(TextImportTest, RefusesAFileThatCannotBeReadOrHasNoDelimiter)
     EXPECT_EQ(prompt.texts.size(), 2);
 }
 
+TEST_F(TextImportTest, ReadsEightBitTextAndLinesEndedByCarriageReturns)
+{
+    ImportFile import(m_settings, {});
+    const auto model = import.readFile(Write(QStringLiteral("mac.csv"), "name;town\rM\xfcller;K\xf6ln\rBauer;Ulm\r"),
+                                       nullptr);
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("M\u00fcller"));
+    EXPECT_EQ(DecodeImportText("K\xc3\xb6ln"), QStringLiteral("K\u00f6ln"));
+    EXPECT_EQ(DecodeImportText("\xef\xbb\xbf" "a"), QStringLiteral("a"));
+}
+
 TEST_F(TextImportTest, ASecondFileOfTheSameLayoutOpensWithTheFirstMapping)
 {
     ImportFile import(m_settings, {});
