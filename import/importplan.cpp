@@ -1,0 +1,345 @@
+#include "import/importplan.h"
+
+#include "document/core/document.h"
+#include "document/details/details.h"
+#include "document/details/detailsvalues.h"
+#include "foundation/texthelpers.h"
+#include "import/importedfields.h"
+#include "import/importproxies.h"
+
+#include <QCryptographicHash>
+
+#include <algorithm>
+
+namespace {
+
+using M = ImportFileModel;
+
+QString CellText(const ImportFileModel& model, int row, int column)
+{
+    if (column < 0)
+        return QString();
+    return model.index(row, column).data(Qt::EditRole).toString();
+}
+
+bool ConditionHolds(const ImportFileModel& model, int row, bool enabled, int condition, int column, const QString& text)
+{
+    if (!enabled)
+        return false;
+    const QString cell = CellText(model, row, column);
+    switch (condition) {
+    case M::Always: return true;
+    case M::IsBlank: return column != -1 && cell.isEmpty();
+    case M::IsNotBlank: return column != -1 && !cell.isEmpty();
+    case M::Contains: return column != -1 && cell.compare(text, Qt::CaseInsensitive) == 0;
+    default: return false;
+    }
+}
+
+QStringList NonEmptyTexts(const ImportFileModel& model, int row, const QList<int>& columns)
+{
+    QStringList texts;
+    for (int column : columns) {
+        const QString text = CellText(model, row, column);
+        if (!text.isEmpty())
+            texts << text;
+    }
+    return texts;
+}
+
+bool IsBlankValue(const QVariant& value)
+{
+    return value.isNull() || (value.type() == QVariant::String && value.toString().isEmpty());
+}
+
+} // namespace
+
+ImportPlan buildImportPlan(const ImportFileModel& model, const FieldsByType& fieldsByType, CTheDocument* document)
+{
+    ImportPlan plan;
+    plan.subjectFields = fieldsByType.value(3);
+    plan.familyFields = fieldsByType.value(4);
+    plan.folderFields = fieldsByType.value(2);
+    plan.jobFields = fieldsByType.value(1);
+    plan.imageFields = fieldsByType.value(5);
+    QMap<int, QMap<int, CObjectID>*> columnFields = {{M::SubjectData, &plan.subjectColumnFields},
+                                                     {M::FamilyData, &plan.familyColumnFields},
+                                                     {M::FolderData, &plan.folderColumnFields},
+                                                     {M::JobData, &plan.jobColumnFields},
+                                                     {M::ImageData, &plan.imageColumnFields}};
+    for (int column = 0; column < model.columnCount(); ++column) {
+        const M::Mapping mapping = model.mapping(column);
+        const int process = mapping.process();
+        const M::Target target = mapping.target();
+        if (process == M::Ignore)
+            continue;
+        if (process == M::Order) {
+            plan.orderColumns << column;
+            continue;
+        }
+        if (target.as == M::AsField) {
+            columnFields[process]->insert(column, target.fieldId);
+            continue;
+        }
+        if (target.as == M::AsNewField) {
+            Fields* fields = fieldsByType.value(M::processObjectType(process));
+            if (fields)
+                columnFields[process]->insert(column, fields->GetOrAddField(target.newFieldName, target.newFieldType, 0));
+            continue;
+        }
+        switch (process) {
+        case M::SubjectData:
+            if (target.as == M::AsLabel)
+                plan.subjectLabelColumns << column;
+            break;
+        case M::FamilyData:
+            if (target.as == M::AsName)
+                plan.familyNameColumn = column;
+            else if (target.as == M::AsLabel)
+                plan.familyLabelColumns << column;
+            break;
+        case M::FolderData:
+            if (target.as == M::AsName)
+                plan.folderNameColumn = column;
+            else if (target.as == M::AsTag)
+                plan.folderTagColumns << column;
+            else if (target.as == M::AsExtra)
+                plan.extraFolderColumn = column;
+            break;
+        case M::JobData:
+            if (target.as == M::AsTag)
+                plan.jobTagColumns << column;
+            break;
+        case M::ImageData:
+            if (target.as == M::AsName)
+                plan.imageNameColumn = column;
+            else if (target.as == M::AsFilename)
+                plan.imageFileColumns << column;
+            else if (target.as == M::AsBackground)
+                plan.backgroundColumn = column;
+            else if (target.as == M::AsPose)
+                plan.imagePoseColumns << column;
+            else if (target.as == M::AsPrimary)
+                plan.imagePrimaryColumns << column;
+            break;
+        }
+    }
+    plan.subjectKeyColumn = model.uniqueColumn(3);
+    if (plan.subjectKeyColumn != -1 && document) {
+        const M::Mapping key = model.mapping(plan.subjectKeyColumn);
+        if (key.process() == M::SubjectData && key.as() == M::AsField) {
+            const CObjectID field = key.fieldId();
+            for (const CObjectID& subject : document->GetItems()) {
+                const QString text = VariantToQVariant(document->GetItemDetailValue(subject, field)).toString();
+                if (!text.isEmpty())
+                    plan.subjectsByKeyValue[text.toCaseFolded()] << subject;
+            }
+        }
+    }
+    plan.familyKeyColumn = model.uniqueColumn(4) != -1 ? model.uniqueColumn(4) : plan.familyNameColumn;
+    plan.folderKeyColumn = model.uniqueColumn(2) != -1 ? model.uniqueColumn(2) : plan.folderNameColumn;
+    return plan;
+}
+
+bool familyRowConditionHolds(const ImportFileModel& model, int row)
+{
+    return ConditionHolds(model, row, model.isFamilyRow(), model.familyRowCondition(), model.familyRowColumn(),
+                          model.familyRowText());
+}
+
+bool folderRowConditionHolds(const ImportFileModel& model, int row)
+{
+    return ConditionHolds(model, row, model.isFolderRow(), model.folderRowCondition(), model.folderRowColumn(),
+                          model.folderRowText());
+}
+
+bool jobRowConditionHolds(const ImportFileModel& model, int row)
+{
+    return ConditionHolds(model, row, model.isJobRow(), model.jobRowCondition(), model.jobRowColumn(),
+                          model.jobRowText());
+}
+
+ImportRowKind classifyImportRow(const ImportFileModel& model, int row, const ImportPlan& plan)
+{
+    QString text;
+    if (plan.subjectFields) {
+        const FieldValues values =
+            rowFieldValues(model, row, plan.subjectColumnFields, *plan.subjectFields, model.dateOrder());
+        CDetailsValues details;
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            details.SetValue(it.key(), QVariantToVariant(it.value()));
+        const CDetailsFields& fields = plan.subjectFields->GetFields();
+        text = GetDetailsLastName(fields, details) + GetDetailsFirstName(fields, details);
+    }
+    auto is = [&text](std::initializer_list<const char*> words) {
+        for (const char* word : words) {
+            if (text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        return false;
+    };
+    if (folderRowConditionHolds(model, row) || is({"[board]", "folder", "slate", "99"}))
+        return FolderRow;
+    if (familyRowConditionHolds(model, row) || is({"[family]", "family"}))
+        return FamilyRow;
+    if (jobRowConditionHolds(model, row) || is({"[job]", "job"}))
+        return JobRow;
+    return SubjectRow;
+}
+
+namespace {
+
+RowObjectData RowData(const ImportFileModel& model, int row, int keyColumn, int nameColumn,
+                      const QMap<int, CObjectID>& columnFields, const Fields* fields, const QList<int>& labelColumns,
+                      QList<ImportCellProblem>* problems)
+{
+    RowObjectData data;
+    data.key = CellText(model, row, keyColumn);
+    data.name = CellText(model, row, nameColumn);
+    if (fields)
+        data.values = rowFieldValues(model, row, columnFields, *fields, model.dateOrder(), problems);
+    data.labels = NonEmptyTexts(model, row, labelColumns);
+    return data;
+}
+
+} // namespace
+
+RowObjectData familyRowData(const ImportFileModel& model, int row, const ImportPlan& plan,
+                            QList<ImportCellProblem>* problems)
+{
+    return RowData(model, row, plan.familyKeyColumn, plan.familyNameColumn, plan.familyColumnFields,
+                   plan.familyFields, plan.familyLabelColumns, problems);
+}
+
+RowObjectData folderRowData(const ImportFileModel& model, int row, const ImportPlan& plan,
+                            QList<ImportCellProblem>* problems)
+{
+    RowObjectData data = RowData(model, row, plan.folderKeyColumn, plan.folderNameColumn, plan.folderColumnFields,
+                                 plan.folderFields, plan.folderTagColumns, problems);
+    data.extraFolder = !CellText(model, row, plan.extraFolderColumn).isEmpty();
+    return data;
+}
+
+RowObjectData subjectRowData(const ImportFileModel& model, int row, const ImportPlan& plan,
+                             QList<ImportCellProblem>* problems)
+{
+    return RowData(model, row, plan.subjectKeyColumn, -1, plan.subjectColumnFields, plan.subjectFields,
+                   plan.subjectLabelColumns, problems);
+}
+
+RowObjectData jobRowData(const ImportFileModel& model, int row, const ImportPlan& plan,
+                         QList<ImportCellProblem>* problems)
+{
+    return RowData(model, row, -1, -1, plan.jobColumnFields, plan.jobFields, plan.jobTagColumns, problems);
+}
+
+QString rowIdentity(RowObjectData& data)
+{
+    if (data.identity)
+        return *data.identity;
+    if (data.key.isEmpty() && data.name.isEmpty() && data.values.isEmpty()) {
+        data.identity = QString();
+        return QString();
+    }
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    if (!data.key.isEmpty()) {
+        md5.addData(data.key.toUtf8());
+    } else {
+        md5.addData(data.name.isEmpty() ? QByteArray("*") : data.name.toUtf8());
+        for (auto it = data.values.cbegin(); it != data.values.cend(); ++it) {
+            md5.addData(it.key().toQString().toUtf8());
+            md5.addData(it.value().toString().toUtf8());
+        }
+    }
+    data.identity = QString::fromLatin1(md5.result().toBase64());
+    return *data.identity;
+}
+
+FieldValues mergeValues(const FieldValues& current, const FieldValues& row, int policy)
+{
+    switch (policy) {
+    case ReplaceAll:
+        return row;
+    case ReplaceBlank: {
+        FieldValues merged = current;
+        for (auto it = row.cbegin(); it != row.cend(); ++it) {
+            if (!merged.contains(it.key()) || IsBlankValue(merged.value(it.key())))
+                merged[it.key()] = it.value();
+        }
+        return merged;
+    }
+    case UpdateNonBlank: {
+        FieldValues merged = current;
+        for (auto it = row.cbegin(); it != row.cend(); ++it)
+            merged[it.key()] = it.value();
+        return merged;
+    }
+    default:
+        return current;
+    }
+}
+
+QStringList mergeTags(const QStringList& current, const QStringList& row, int policy)
+{
+    if (policy == KeepExisting)
+        return current;
+    if (policy == ReplaceAll)
+        return row;
+    if (policy == ReplaceBlank && !current.isEmpty())
+        return current;
+    if (policy != ReplaceBlank && policy != UpdateNonBlank)
+        return current;
+    QStringList merged = current;
+    for (const QString& tag : row) {
+        if (!current.contains(tag))
+            merged << tag;
+    }
+    std::sort(merged.begin(), merged.end());
+    return merged;
+}
+
+QString mergeLabel(const QString& current, const QStringList& row, int policy)
+{
+    switch (policy) {
+    case KeepExisting: return current;
+    case ReplaceAll: return row.join(QLatin1Char(';'));
+    case ReplaceBlank:
+        if (!current.isEmpty())
+            return current;
+        Q_FALLTHROUGH();
+    case UpdateNonBlank: return row.isEmpty() ? current : row.join(QLatin1Char(';'));
+    default: return current;
+    }
+}
+
+RowOrderData rowOrderData(const ImportFileModel& model, int row, const ImportPlan& plan)
+{
+    RowOrderData orders;
+    for (int column : plan.orderColumns) {
+        const QString text = CellText(model, row, column);
+        if (!text.isEmpty())
+            orders.any = true;
+        switch (model.mapping(column).as()) {
+        case M::AsPaperOrder: orders.paperOrder = text; break;
+        case M::AsOrderLayout: orders.orderLayout = text; break;
+        case M::AsOrderItem: orders.orderItem = text; break;
+        case M::AsOrderPose: orders.orderPose = text; break;
+        case M::AsOrderCopies: orders.orderCopies = text; break;
+        default: break;
+        }
+    }
+    return orders;
+}
+
+void applyRowOrders(ObjectWithOrders& object, const RowOrderData& orders)
+{
+    const CObjectID noSet;
+    auto wide = [](const std::optional<QString>& text) { return QStringToCString(text.value_or(QString())); };
+    if (orders.paperOrder && !orders.paperOrder->isEmpty())
+        object.AddPreOrder(wide(orders.paperOrder), CStringW(), noSet);
+    else if (orders.paperOrder)
+        object.RemovePreOrders(noSet);
+    else if (orders.orderLayout)
+        object.AddPreOrders(wide(orders.orderLayout), wide(orders.orderPose), wide(orders.orderItem),
+                            wide(orders.orderCopies), noSet);
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+// What every step of a text import shares: the plan made from the wizard's mapping (the
+// columns of each target, the field of each field column, the subjects found by the
+// unique column), how a row is recognised as a job, folder, family or subject row, what a
+// row says about one object and the identity key of that object, the four rules for
+// details of objects that already exist, and the order columns of a row. GUI thread only.
+
+#include "import/importfilemodel.h"
+#include "import/importvalues.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class CTheDocument;
+class ObjectWithOrders;
+
+// What the wizard chose for objects that already exist.
+enum ExistingDetailsPolicy : int { KeepExisting = 0, ReplaceAll = 1, ReplaceBlank = 2, UpdateNonBlank = 3 };
+
+// Row kinds, numbered as the object kinds.
+enum ImportRowKind : int { JobRow = 1, FolderRow = 2, SubjectRow = 3, FamilyRow = 4 };
+
+struct ImportPlan {
+    Fields* subjectFields = nullptr;
+    Fields* familyFields = nullptr;
+    Fields* folderFields = nullptr;
+    Fields* jobFields = nullptr;
+    Fields* imageFields = nullptr;
+    int subjectKeyColumn = -1;
+    int familyKeyColumn = -1;
+    int familyNameColumn = -1;
+    int folderKeyColumn = -1;
+    int folderNameColumn = -1;
+    int extraFolderColumn = -1;
+    int imageNameColumn = -1;
+    int backgroundColumn = -1;
+    QList<int> subjectLabelColumns, familyLabelColumns;
+    QList<int> folderTagColumns, jobTagColumns;
+    QList<int> imageFileColumns, imagePoseColumns, imagePrimaryColumns;
+    QList<int> orderColumns;
+    QMap<int, CObjectID> subjectColumnFields, familyColumnFields, folderColumnFields, jobColumnFields, imageColumnFields;
+    // Keyed by the case-folded text, so keys compare without regard to case.
+    QMap<QString, QList<CObjectID>> subjectsByKeyValue;
+    QMap<QString, CObjectID> familyIds, folderIds, subjectIds;
+    QMap<int, CObjectID> rowFamily, rowFolder, rowSubject;
+    QMap<QString, QString> backgroundCodes;
+};
+
+struct RowObjectData {
+    QString key;
+    QString name;
+    FieldValues values;
+    QStringList labels;
+    std::optional<QString> identity;
+    bool extraFolder = false;
+};
+
+struct RowOrderData {
+    bool any = false;
+    std::optional<QString> paperOrder, orderLayout, orderItem, orderPose, orderCopies;
+};
+
+// Fields of every kind come from fieldsByType (1 job, 2 folder, 3 subject, 4 family, 5
+// image); new fields of the mapping are added to the job through them. With a document,
+// the subjects are looked up by the value of the unique column's existing field.
+ImportPlan buildImportPlan(const ImportFileModel& model, const FieldsByType& fieldsByType, CTheDocument* document);
+
+bool familyRowConditionHolds(const ImportFileModel& model, int row);
+bool folderRowConditionHolds(const ImportFileModel& model, int row);
+bool jobRowConditionHolds(const ImportFileModel& model, int row);
+ImportRowKind classifyImportRow(const ImportFileModel& model, int row, const ImportPlan& plan);
+
+// Cells that do not convert are added to problems when given.
+RowObjectData familyRowData(const ImportFileModel& model, int row, const ImportPlan& plan,
+                            QList<ImportCellProblem>* problems = nullptr);
+RowObjectData folderRowData(const ImportFileModel& model, int row, const ImportPlan& plan,
+                            QList<ImportCellProblem>* problems = nullptr);
+RowObjectData subjectRowData(const ImportFileModel& model, int row, const ImportPlan& plan,
+                             QList<ImportCellProblem>* problems = nullptr);
+RowObjectData jobRowData(const ImportFileModel& model, int row, const ImportPlan& plan,
+                         QList<ImportCellProblem>* problems = nullptr);
+// MD5 in Base64 of the key alone, else of the name ("*" when empty) and the values in key
+// order; empty when all three are empty. Computed once and kept in the data.
+QString rowIdentity(RowObjectData& data);
+
+FieldValues mergeValues(const FieldValues& current, const FieldValues& row, int policy);
+QStringList mergeTags(const QStringList& current, const QStringList& row, int policy);
+QString mergeLabel(const QString& current, const QStringList& row, int policy);
+
+RowOrderData rowOrderData(const ImportFileModel& model, int row, const ImportPlan& plan);
+// Called only when some order cell of the row is not empty; the pre-order set is empty.
+void applyRowOrders(ObjectWithOrders& object, const RowOrderData& orders);

@@ -1,0 +1,146 @@
+#include "import/textimport.h"
+
+#include "controls/importsettingsholder.h"
+#include "controls/qxfile.h"
+#include "document/ui/filedialogs.h"
+#include "import/csvmodel.h"
+#include "import/csvsniffer.h"
+#include "import/importfiledialog.h"
+#include "platform/ansi.h"
+#include "platform/prompt.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSettings>
+#include <QTextCodec>
+#include <QTextStream>
+
+#include <exception>
+
+namespace {
+
+const char* const FileDialogKey = "Import File/File Dialog";
+const char* const DirectoryKey = "Import File/Directory";
+const char* const ExistingDetailsKey = "Import File/Existing Details";
+const char* const GeometryKey = "Import File/Configuration/Geometry";
+
+void ShowImportMessage(const char* text)
+{
+    PromptMessageBox(QCoreApplication::translate("ImportFile", text),
+                     QCoreApplication::translate("ImportFile", "Import File"), MB_OK | MB_ICONERROR);
+}
+
+} // namespace
+
+QString DecodeImportText(const QByteArray& bytes)
+{
+    QTextCodec* utf8 = QTextCodec::codecForName("UTF-8");
+    QTextCodec* codec = QTextCodec::codecForUtfText(bytes, nullptr);
+    if (codec)
+        return codec->toUnicode(bytes);
+    QTextCodec::ConverterState state;
+    const QString text = utf8->toUnicode(bytes.constData(), bytes.size(), &state);
+    return state.invalidChars == 0 ? text : ansi::toUnicode(bytes);
+}
+
+ImportFile::ImportFile(ImportSettingsHolder& settings, const FieldsByType& fieldsByType)
+    : m_settings(settings), m_fieldsByType(fieldsByType)
+{
+}
+
+ImportFile::~ImportFile() = default;
+
+QString ImportFile::chooseFile(QWidget* host)
+{
+    QSettings& settings = m_settings.GetSettings();
+    const QStringList filters = {QCoreApplication::translate("ImportFile", "CSV/TSV text files") + QStringLiteral(" (*.csv *.tsv *.txt)"),
+                                 QCoreApplication::translate("ImportFile", "All files") + QStringLiteral(" (*.*)")};
+    CFileDialogBase dialog(QCoreApplication::translate("ImportFile", "Import File"), QString(), host, filters);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.restoreState(settings.value(QLatin1String(FileDialogKey)).toByteArray());
+    const QString folder = settings.value(QLatin1String(DirectoryKey)).toString();
+    if (!folder.isEmpty())
+        dialog.setDirectory(folder);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    settings.setValue(QLatin1String(FileDialogKey), dialog.saveState());
+    settings.setValue(QLatin1String(DirectoryKey), dialog.directory().absolutePath());
+    const QStringList chosen = dialog.selectedFiles();
+    return accepted && !chosen.isEmpty() ? chosen.first() : QString();
+}
+
+std::shared_ptr<ImportFileModel> ImportFile::readFile(const QString& path, QWidget*)
+{
+    // Lines ended by a lone carriage return (older Mac files) stay lines.
+    QxFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        ShowImportMessage(QT_TRANSLATE_NOOP("ImportFile", "Unable to open file."));
+        return nullptr;
+    }
+    // Read and decoded once: the sniffer looks at the text more than once and the reader
+    // reads it again, all in memory.
+    QString text = DecodeImportText(file.readAll());
+    file.close();
+    QTextStream stream(&text);
+    auto* csv = new CsvModel;
+    csv->setStream(&stream);
+    if (csv->delimiter().isNull()) {
+        delete csv;
+        ShowImportMessage(QT_TRANSLATE_NOOP("ImportFile", "File does not appear to contain valid formatted data."));
+        return nullptr;
+    }
+    auto model = std::make_shared<ImportFileModel>();
+    model->setFileModel(csv);
+    return model;
+}
+
+ImportFile::DialogResult ImportFile::runDialog(ImportFileModel& model, bool hasHeader, QWidget* host)
+{
+    DialogResult result;
+    const QString key = importLayoutKey(model, hasHeader);
+    ModelConfigurations configurations(m_settings);
+    configurations.load();
+    if (!key.isEmpty())
+        configurations.restore(key, m_fieldsByType, model);
+    QSettings& settings = m_settings.GetSettings();
+    const int policy = settings.value(QLatin1String(ExistingDetailsKey), 0).toInt();
+    {
+        // Modal over the whole application: the main window takes no input meanwhile.
+        ImportFileDialog dialog(m_fieldsByType, &model, policy, host);
+        dialog.setWindowModality(Qt::ApplicationModal);
+        const QVariant geometry = settings.value(QLatin1String(GeometryKey));
+        if (geometry.isValid())
+            dialog.setGeometry(geometry.toRect());
+        if (dialog.exec() == QDialog::Accepted) {
+            if (host)
+                host->update();
+            const QString confirmed = importLayoutKey(model, dialog.firstRowHoldsNames());
+            if (!confirmed.isEmpty())
+                configurations.remember(confirmed, m_fieldsByType, model);
+            settings.setValue(QLatin1String(GeometryKey), dialog.geometry());
+            settings.setValue(QLatin1String(ExistingDetailsKey), dialog.existingDetails());
+            result.existingDetails = dialog.existingDetails();
+            result.accepted = true;
+        }
+    }
+    configurations.save();
+    return result;
+}
+
+ImportFile::Prepared ImportFile::prepareImport(const QString& path, QWidget* host)
+{
+    Prepared prepared;
+    try {
+        std::shared_ptr<ImportFileModel> model = readFile(path, host);
+        if (!model)
+            return prepared;
+        const DialogResult result = runDialog(*model, model->fileModel()->hasHeader(), host);
+        if (result.accepted) {
+            prepared.model = model;
+            prepared.existingDetails = result.existingDetails;
+            prepared.accepted = true;
+        }
+    } catch (const std::exception& e) {
+        PromptMessageBox(QString::fromLocal8Bit(e.what()), QStringLiteral("Error"), MB_OK | MB_ICONERROR);
+    }
+    return prepared;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+// The reading side of the text-file import: a chosen file is opened, sniffed and read into
+// the table and mapping models, the remembered mapping of its layout is put back, and the
+// wizard runs with everything remembered around it. Storing the rows in the job builds on
+// what this gives: the accepted mapping and the policy for existing details. GUI thread
+// only.
+
+#include "import/importfilemodel.h"
+
+#include <QObject>
+
+#include <memory>
+
+class ImportSettingsHolder;
+class QWidget;
+
+// A file's text: by its byte-order mark when it has one, else UTF-8 when it is valid UTF-8,
+// else the program's 8-bit code page.
+QString DecodeImportText(const QByteArray& bytes);
+
+class ImportFile : public QObject {
+    Q_OBJECT
+
+public:
+    struct DialogResult {
+        int existingDetails = 0;
+        bool accepted = false;
+    };
+    struct Prepared {
+        std::shared_ptr<ImportFileModel> model;
+        int existingDetails = 0;
+        bool accepted = false;
+    };
+
+    ImportFile(ImportSettingsHolder& settings, const FieldsByType& fieldsByType);
+    ~ImportFile() override;
+
+    // The file dialog "Import File" for CSV, TSV and text files, opened in the folder and
+    // state of its last run, both stored again whether or not a file was chosen; the chosen
+    // file's path, empty after Cancel.
+    QString chooseFile(QWidget* host);
+    // The file read into a mapping model, or none after the message that says why ("Unable
+    // to open file.", "File does not appear to contain valid formatted data.").
+    std::shared_ptr<ImportFileModel> readFile(const QString& path, QWidget* host);
+    // The wizard over the model: the remembered mapping of the file's layout is restored
+    // first; after OK the mapping is remembered under the layout the user confirmed, with
+    // the dialog's geometry and policy; the remembered mappings are saved either way.
+    DialogResult runDialog(ImportFileModel& model, bool hasHeader, QWidget* host);
+    // readFile and runDialog; a standard exception is shown under "Error" and gives nothing.
+    Prepared prepareImport(const QString& path, QWidget* host);
+
+private:
+    ImportSettingsHolder& m_settings;
+    FieldsByType m_fieldsByType;
+};

@@ -1,0 +1,291 @@
+#include "import/csvmodel.h"
+#include "import/iconbutton.h"
+#include "import/importedfields.h"
+#include "import/importfiledialog.h"
+#include "import/importfileform.h"
+#include "resources/qtresources.h"
+#include "support/screenshot.h"
+
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTextStream>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using M = ImportFileModel;
+
+const CObjectID GradeId(QStringLiteral("1")), BornId(QStringLiteral("2"));
+
+CDetailsFields SubjectFields()
+{
+    CDetailsFields list;
+    list.Add(CDetailsField(GradeId, QStringLiteral("Grade"), DetailTypeInteger));
+    list.Add(CDetailsField(BornId, QStringLiteral("Born"), DetailTypeDate));
+    return list;
+}
+
+std::unique_ptr<ImportFileModel> ModelOf(const QString& text)
+{
+    QString content = text;
+    QTextStream stream(&content);
+    auto* csv = new CsvModel;
+    csv->setStream(&stream);
+    auto model = std::make_unique<ImportFileModel>();
+    model->setFileModel(csv);
+    return model;
+}
+
+const QString Pupils = QStringLiteral("name,born,since,class\n"
+                                      "Ann,12/05/2003,2003/05/12,A\n"
+                                      "Bob,13/05/2003,2004/01/02,B\n");
+
+class ImportFileDialogTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { InitQtResources(); }
+
+    void Open(const QString& text, int existing = 0)
+    {
+        model = ModelOf(text);
+        dialog = std::make_unique<ImportFileDialog>(fieldsByType, model.get(), existing);
+    }
+    const ImportFileForm& ui() const { return dialog->form(); }
+    int Selected() const
+    {
+        const QModelIndexList columns = ui().previewView->selectionModel()->selectedColumns();
+        return columns.isEmpty() ? -1 : columns.first().column();
+    }
+    QString Header(int column) const { return dialog->previewModel()->headerData(column, Qt::Horizontal).toString(); }
+
+    Fields subjects{nullptr, nullptr, Fields::KindSubject, SubjectFields()};
+    Fields families{nullptr, nullptr, Fields::KindFamily, CDetailsFields()};
+    FieldsByType fieldsByType{{3, &subjects}, {4, &families}};
+    std::unique_ptr<ImportFileModel> model;
+    std::unique_ptr<ImportFileDialog> dialog;
+};
+
+TEST_F(ImportFileDialogTest, AFreshModelShowsColumnZeroOnTheIgnorePage)
+{
+    Open(Pupils);
+    QAbstractItemModelTester tester(dialog->previewModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(dialog->objectName(), QStringLiteral("ImportFile"));
+    EXPECT_EQ(Selected(), 0);
+    EXPECT_EQ(ui().asStack->currentWidget(), ui().ignorePage);
+    EXPECT_TRUE(ui().ignoreButton->isChecked());
+    EXPECT_TRUE(ui().columnGroupBox->isEnabled());
+    EXPECT_FALSE(ui().previousButton->isEnabled());
+    EXPECT_TRUE(ui().nextButton->isEnabled());
+    EXPECT_EQ(Header(0), QStringLiteral("name\n"));
+    EXPECT_TRUE(ui().existingKeepButton->isChecked());
+    EXPECT_EQ(ui().subjectFieldList->count(), 2);
+    EXPECT_EQ(ui().subjectAddFieldTypeList->count(), 4);
+}
+
+TEST_F(ImportFileDialogTest, MovingBetweenColumnsStopsAtTheEnds)
+{
+    Open(Pupils);
+    ui().nextButton->click();
+    ui().nextButton->click();
+    ui().nextButton->click();
+    EXPECT_EQ(Selected(), 3);
+    EXPECT_FALSE(ui().nextButton->isEnabled());
+    ui().previousButton->click();
+    EXPECT_EQ(Selected(), 2);
+    // Without a selection the group and its buttons are disabled; the slots still work.
+    ui().previewView->selectionModel()->clearSelection();
+    EXPECT_FALSE(ui().columnGroupBox->isEnabled());
+    dialog->previous();
+    EXPECT_EQ(Selected(), 3);
+    ui().previewView->selectionModel()->clearSelection();
+    dialog->next();
+    EXPECT_EQ(Selected(), 0);
+}
+
+TEST_F(ImportFileDialogTest, EachProcessKeepsItsChoiceUntilTheColumnIsIgnored)
+{
+    Open(Pupils);
+    ui().subjectDataButton->click();
+    EXPECT_EQ(ui().asStack->currentWidget(), ui().subjectDataPage);
+    EXPECT_EQ(ui().subjectAddFieldNameEdit->text(), QStringLiteral("name"));
+    ui().subjectAddFieldNameEdit->setText(QStringLiteral("Birthday"));
+    emit ui().subjectAddFieldNameEdit->textEdited(QStringLiteral("Birthday"));
+    EXPECT_TRUE(ui().subjectAddFieldButton->isChecked());
+    EXPECT_EQ(model->mapping(0).as(), M::AsNewField);
+    EXPECT_EQ(Header(0), QStringLiteral("name\nBirthday"));
+
+    ui().familyDataButton->click();
+    ui().familyToNameButton->click();
+    EXPECT_EQ(model->mapping(0).as(), M::AsName);
+    EXPECT_EQ(Header(0), QStringLiteral("name\n"));
+    ui().subjectDataButton->click();
+    EXPECT_EQ(model->mapping(0).newFieldName(), QStringLiteral("Birthday"));
+    EXPECT_EQ(ui().subjectAddFieldNameEdit->text(), QStringLiteral("Birthday"));
+
+    ui().ignoreButton->click();
+    ui().subjectDataButton->click();
+    EXPECT_EQ(model->mapping(0).as(), M::AsNone);
+    EXPECT_EQ(ui().subjectAddFieldNameEdit->text(), QStringLiteral("name"));
+}
+
+TEST_F(ImportFileDialogTest, ChoosingAFieldChecksToFieldAndTheUniqueMarkMoves)
+{
+    Open(Pupils);
+    QSignalSpy headers(dialog->previewModel(), &QAbstractItemModel::headerDataChanged);
+    ui().subjectDataButton->click();
+    ui().subjectFieldList->setCurrentIndex(ui().subjectFieldList->findText(QStringLiteral("Grade")));
+    EXPECT_TRUE(ui().subjectToFieldButton->isChecked());
+    EXPECT_EQ(model->mapping(0).fieldId(), GradeId);
+    EXPECT_EQ(Header(0), QStringLiteral("name\nGrade"));
+    ui().subjectUniqueButton->click();
+    EXPECT_EQ(model->uniqueColumn(3), 0);
+
+    ui().nextButton->click();
+    ui().nextButton->click();
+    ui().subjectDataButton->click();
+    EXPECT_FALSE(ui().subjectUniqueButton->isChecked());
+    headers.clear();
+    ui().subjectUniqueButton->click();
+    EXPECT_EQ(model->uniqueColumn(3), 2);
+    QList<int> announced;
+    for (const QList<QVariant>& signal : qAsConst(headers))
+        announced << signal.at(1).toInt();
+    EXPECT_TRUE(announced.contains(0));
+    EXPECT_TRUE(announced.contains(2));
+    ui().subjectUniqueButton->click();
+    EXPECT_EQ(model->uniqueColumn(3), -1);
+}
+
+TEST_F(ImportFileDialogTest, DateOrderIsGuessedWhenOnlyOneOrderFitsEveryDate)
+{
+    Open(Pupils);
+    ui().nextButton->click();
+    ui().subjectDataButton->click();
+    ui().subjectFieldList->setCurrentIndex(ui().subjectFieldList->findText(QStringLiteral("Born")));
+    EXPECT_TRUE(ui().datesDMYButton->isChecked());
+    EXPECT_EQ(model->dateOrder(), DMY);
+
+    // Each column alone fits two orders; together, with their year widths, none.
+    Open(QStringLiteral("name,born,since\nAnn,12/05/2003,12/05/03\n"));
+    ui().nextButton->click();
+    ui().subjectDataButton->click();
+    ui().subjectAddFieldTypeList->setCurrentIndex(3);
+    ui().nextButton->click();
+    ui().subjectDataButton->click();
+    ui().subjectAddFieldTypeList->setCurrentIndex(3);
+    EXPECT_EQ(model->dateOrder(), NoDateOrder);
+
+    // 12/05/2003 alone reads day first and month first.
+    Open(QStringLiteral("name,born\nAnn,12/05/2003\n"));
+    ui().nextButton->click();
+    ui().subjectDataButton->click();
+    ui().subjectFieldList->setCurrentIndex(ui().subjectFieldList->findText(QStringLiteral("Born")));
+    EXPECT_EQ(model->dateOrder(), NoDateOrder);
+}
+
+TEST_F(ImportFileDialogTest, RowRulesReachTheModelThroughTheirButtons)
+{
+    model = ModelOf(Pupils);
+    model->setJobRowIsNotBlank(3);
+    dialog = std::make_unique<ImportFileDialog>(fieldsByType, model.get(), 0);
+    EXPECT_EQ(ui().jobRowColumnList->currentData().toInt(), 3);
+    EXPECT_TRUE(ui().isJobRowButton->isChecked());
+    EXPECT_TRUE(ui().jobRowColumnIsNotBlankButton->isChecked());
+
+    EXPECT_FALSE(ui().familyRowColumnList->isEnabled());
+    EXPECT_EQ(ui().familyRowColumnList->itemData(0).toInt(), -1);
+    ui().isFamilyRowButton->click();
+    EXPECT_TRUE(ui().familyRowColumnList->isEnabled());
+    ui().familyRowColumnList->setCurrentIndex(ui().familyRowColumnList->findData(3));
+    EXPECT_EQ(ui().familyRowColumnList->findData(-1), -1);
+    EXPECT_FALSE(model->isFamilyRow() && model->familyRowColumn() == 3);
+    ui().familyRowColumnContainsText->setText(QStringLiteral("Fam"));
+    emit ui().familyRowColumnContainsText->textEdited(QStringLiteral("Fam"));
+    EXPECT_TRUE(model->isFamilyRow());
+    EXPECT_EQ(model->familyRowCondition(), M::Contains);
+    EXPECT_EQ(model->familyRowColumn(), 3);
+    EXPECT_EQ(model->familyRowText(), QStringLiteral("Fam"));
+    ui().isFamilyRowButton->click();
+    EXPECT_FALSE(model->isFamilyRow());
+    EXPECT_EQ(model->familyRowText(), QStringLiteral("Fam"));
+}
+
+TEST_F(ImportFileDialogTest, ExistingDetailsChoice)
+{
+    Open(Pupils, 2);
+    EXPECT_EQ(dialog->existingDetails(), 2);
+    ui().existingUpdateButton->click();
+    EXPECT_EQ(dialog->existingDetails(), 3);
+    Open(Pupils, 7);
+    EXPECT_EQ(dialog->existingDetails(), 0);
+}
+
+TEST_F(ImportFileDialogTest, AFileWithoutDataRowsSelectsNoColumn)
+{
+    Open(QStringLiteral("name,born\n"));
+    EXPECT_EQ(Selected(), -1);
+    EXPECT_FALSE(ui().columnGroupBox->isEnabled());
+    ui().datesYMDButton->click();
+    EXPECT_EQ(model->dateOrder(), YMD);
+}
+
+TEST_F(ImportFileDialogTest, TheFirstRowChoiceKeepsTheRowAsData)
+{
+    Open(Pupils);
+    auto* box = dialog->findChild<QCheckBox*>(QStringLiteral("firstRowHeaderBox"));
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isChecked());
+    box->click();
+    EXPECT_FALSE(dialog->firstRowHoldsNames());
+    EXPECT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("name"));
+    EXPECT_EQ(Header(0), QStringLiteral("Field 1\n"));
+    EXPECT_EQ(Selected(), 0);
+    EXPECT_EQ(ui().familyRowColumnList->itemText(1), QStringLiteral("Field 1"));
+}
+
+TEST_F(ImportFileDialogTest, ProcessIconsInTheHeader)
+{
+    Open(Pupils);
+    const auto icon = [&](int column) {
+        return qvariant_cast<QIcon>(dialog->previewModel()->headerData(column, Qt::Horizontal, Qt::DecorationRole));
+    };
+    EXPECT_EQ(icon(0).availableSizes().value(0), QSize(16, 16)); // the blank symbol
+    ui().ordersButton->click();
+    EXPECT_EQ(icon(0).pixmap(16).toImage(), QIcon(QStringLiteral(":/icons/16/order")).pixmap(16).toImage());
+    ui().folderDataButton->click();
+    ui().folderExtraButton->click();
+    EXPECT_EQ(Header(0), QStringLiteral("name\nextra"));
+    EXPECT_EQ(icon(0).availableSizes().value(0), QSize(24, 24));
+}
+
+TEST_F(ImportFileDialogTest, ScreenshotOfEveryPage)
+{
+    Open(Pupils);
+    dialog->resize(960, 820);
+    dialog->show();
+    ui().subjectDataButton->click();
+    ui().subjectFieldList->setCurrentIndex(1);
+    ui().subjectUniqueButton->click();
+    ui().nextButton->click();
+    const QPair<QRadioButton*, const char*> pages[] = {
+        {ui().subjectDataButton, "importfile-subject"}, {ui().familyDataButton, "importfile-family"},
+        {ui().folderDataButton, "importfile-folder"},   {ui().jobDataButton, "importfile-job"},
+        {ui().imageDataButton, "importfile-image"},     {ui().ordersButton, "importfile-order"},
+        {ui().ignoreButton, "importfile-ignore"},
+    };
+    for (const auto& page : pages) {
+        page.first->click();
+        testsupport::SaveScreenshot(*dialog, QLatin1String(page.second));
+    }
+    EXPECT_EQ(ui().asStack->currentWidget(), ui().ignorePage);
+}
+
+} // namespace
