@@ -54,6 +54,7 @@ QTableWidget* MakeGrid(const QString& heading, QWidget* parent)
     grid->horizontalHeader()->setFixedHeight(DialogUnitsToPixelsY(9));
     grid->verticalHeader()->setFixedWidth(DialogUnitsToPixelsX(6.5));
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |

@@ -91,12 +91,15 @@ CPosesFrame::CPosesFrame(CTheDocument& document, EventSource* appEvents, QWidget
         }
         QAction* action = m_toolBar->addAction(QString::fromUtf8(tool.text));
         action->setData(tool.id);
-        // The file commands belong to the main window, which takes them from the menu.
-        if (tool.id == 33003)
-            connect(action, &QAction::triggered, this, [this] { OnCommand(33003); });
-        else
-            action->setEnabled(false);
+        connect(action, &QAction::triggered, this, [this, id = tool.id] {
+            if (QAction* item = FindMenuItem(id); item && item->isEnabled())
+                item->trigger();
+        });
     }
+    // The buttons follow the menu items they stand for, which the main window keeps current.
+    m_toolTimer = new QTimer(this);
+    m_toolTimer->setInterval(250);
+    connect(m_toolTimer, &QTimer::timeout, this, [this] { UpdateToolBar(); });
     for (const auto& [id, keys] : ExtraKeys()) {
         auto* action = new QAction(this);
         action->setShortcut(keys);
@@ -274,9 +277,32 @@ void CPosesFrame::OnPoseSets()
     dialog.exec();
 }
 
+// The main window's menu item of a command, which runs it as the menu does.
+QAction* CPosesFrame::FindMenuItem(int id) const
+{
+    for (QAction* action : window()->findChildren<QAction*>()) {
+        if (action->data().isValid() && action->data().toInt() == id && !m_toolBar->actions().contains(action) &&
+            action->parent() != m_toolBar)
+            return action;
+    }
+    return nullptr;
+}
+
+void CPosesFrame::UpdateToolBar()
+{
+    for (QAction* action : m_toolBar->actions()) {
+        if (action->isSeparator())
+            continue;
+        QAction* item = FindMenuItem(action->data().toInt());
+        action->setEnabled(item && item->isEnabled());
+    }
+}
+
 void CPosesFrame::OnModeActivate()
 {
     m_active = true;
+    UpdateToolBar();
+    m_toolTimer->start();
     m_folders->SetActive(true);
     m_items->SetActive(true);
     m_images->SetActive(true);
@@ -295,6 +321,7 @@ void CPosesFrame::OnModeActivate()
 void CPosesFrame::OnModeDeactivate()
 {
     m_active = false;
+    m_toolTimer->stop();
     m_folders->SetActive(false);
     m_items->SetActive(false);
     m_images->SetActive(false);

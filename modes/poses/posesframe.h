@@ -19,7 +19,9 @@
 class CMySplitterWnd;
 class CPosesToolsDlg;
 class CTheDocument;
+class QAction;
 class QMenu;
+class QTimer;
 class QToolBar;
 
 class CPosesFrame : public QWidget,
@@ -75,9 +77,12 @@ private:
     void OnSubjectScanned(const CStringW& code);
     void OnImageSelected(const CObjectID& image, bool requested);
     void UpdateChecks(QMenu* menu);
+    QAction* FindMenuItem(int id) const;
+    void UpdateToolBar();
 
     CTheDocument& m_document;
     QToolBar* m_toolBar;
+    QTimer* m_toolTimer;
     CPosesToolsDlg* m_tools;
     CMySplitterWnd* m_outer;
     CMySplitterWnd* m_inner;

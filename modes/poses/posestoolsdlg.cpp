@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
+
 namespace {
 
 QRect Du(int x, int y, int w, int h)
@@ -60,7 +62,22 @@ CPosesToolsDlg::CPosesToolsDlg(CTheDocument& document, EventSource* appEvents, Q
     m_getNext->setGeometry(Du(11, 174, 50, 13));
     m_autoFindNext = new QCheckBox(QStringLiteral("Auto get next"), this);
     m_autoFindNext->setGeometry(Du(11, 192, 83, 10));
-    setMinimumSize(Du(0, 0, 105, 215).size());
+    // The style's indicators and the font may want more room than the template gives: each
+    // button grows to its text, the edit keeps beside its button, and the boxes and the bar
+    // grow with them.
+    int right = 0;
+    for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
+        button->resize(std::max(button->width(), button->sizeHint().width()), button->height());
+        right = std::max(right, button->geometry().right());
+    }
+    if (m_number->x() <= m_radios[2]->geometry().right())
+        m_number->move(m_radios[2]->geometry().right() + 1, m_number->y());
+    right = std::max({right, m_number->geometry().right(), m_sets->geometry().right()});
+    const int boxRight = std::max(assignBox->geometry().right(), right + Du(0, 0, 5, 0).width());
+    for (QGroupBox* box : {assignBox, findBox})
+        box->resize(boxRight - box->x() + 1, box->height());
+    m_sets->resize(boxRight - m_sets->x() - Du(0, 0, 6, 0).width(), m_sets->height());
+    setMinimumSize(std::max(Du(0, 0, 105, 0).width(), boxRight + Du(0, 0, 6, 0).width()), Du(0, 0, 0, 215).height());
 
     if (appEvents)
         appEvents->Subscribe(this);

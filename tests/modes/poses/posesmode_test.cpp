@@ -156,6 +156,26 @@ TEST_P(PosesMode, GetNextStopsAtTheNextSubjectMissingAPoseAndBeepsWhenNoneIs)
     EXPECT_FALSE(Items().FindNext()) << "with assignment off no pose is missing";
 }
 
+TEST_P(PosesMode, GetNextLooksOnlyInTheCurrentTab)
+{
+    OfferNumbers(1);
+    const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
+    Job().AddImages(ann, {QString()});
+    const CObjectID cole = Job().Document().AddFamily(CObjectID(), CObjectID(), u"Cole", CDetailsValues());
+    const CObjectID dyer = Job().Document().AddFamily(CObjectID(), CObjectID(), u"Dyer", CDetailsValues());
+    for (const CObjectID& image : Job().AddImages(CObjectID(), {QStringLiteral("1"), QString()})) {
+        const bool posed = !Job().Document().GetImagePoses(image).empty();
+        Job().Document().MatchWithFamily(Job().Document().GetImageMatchEntry(image), posed ? cole : dyer);
+    }
+    Job().ShowFrame();
+    Items().Tabs().setCurrentIndex(1);
+    ASSERT_TRUE(Job().Frame().OnUpdateCommand(35250).value_or(false)) << "two families to step through";
+    ASSERT_TRUE(Job().Frame().OnCommand(35250));
+    EXPECT_EQ(Items().GetCurrentObject(), CObjectRef(COrderObject::Family, dyer));
+    Items().Tabs().setCurrentIndex(0);
+    EXPECT_FALSE(Job().Frame().OnUpdateCommand(35250).value_or(false)) << "one subject: nothing to step to";
+}
+
 TEST_P(PosesMode, AutoAssignNumbersTheUnposedImagesOfTheCurrentTabsKindAroundTheUsedPoses)
 {
     const CObjectID folder = Job().Document().AddFolder(CObjectID(), u"Class 1", CDetailsValues());
