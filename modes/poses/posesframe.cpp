@@ -1,6 +1,5 @@
 #include "modes/poses/posesframe.h"
 
-#include "controls/dialogunits.h"
 #include "controls/splitters.h"
 #include "document/core/document.h"
 #include "document/store/barcodeevents.h"
@@ -12,7 +11,6 @@
 #include "modes/poses/poses.h"
 #include "modes/poses/posesetsdlg.h"
 #include "modes/poses/posestoolsdlg.h"
-#include "platform/profile.h"
 #include "platform/widetext.h"
 
 #include <QAction>
@@ -171,30 +169,11 @@ void CPosesFrame::resizeEvent(QResizeEvent* event)
         RestoreLayout();
 }
 
-// Without a saved layout the left panes take a third of the width and the folder tree two
-// thirds of their height.
 void CPosesFrame::RestoreLayout()
 {
     m_layoutRestored = true;
     layout()->activate();
-    const QSize client = m_outer->size();
-    int left = client.width() / 3;
-    if (m_outer->LoadState(kOuterSection)) {
-        left = GetProfileInt(kOuterSection, QStringLiteral("Col0 Size"), left);
-    } else {
-        m_outer->SetColumnInfo(0, left, DialogUnitsToPixelsX(50));
-        m_outer->SetColumnInfo(1, 0, 0);
-    }
-    int upper = client.height() * 2 / 3;
-    if (m_inner->LoadState(kInnerSection)) {
-        upper = GetProfileInt(kInnerSection, QStringLiteral("Row0 Size"), upper);
-    } else {
-        m_inner->SetRowInfo(0, upper, DialogUnitsToPixelsY(50));
-        m_inner->SetRowInfo(1, 0, 0);
-    }
-    m_outer->setSizes({left, std::max(0, client.width() - m_outer->handleWidth() - left)});
-    m_inner->setSizes({upper, std::max(0, client.height() - m_inner->handleWidth() - upper)});
-    m_outer->RecalcLayout();
+    RestoreFrameSplitters(*m_outer, *m_inner, kOuterSection, kInnerSection);
 }
 
 void CPosesFrame::SaveLayout() const
