@@ -213,6 +213,39 @@ TEST_P(PosesMode, AutoAssignNumbersTheUnposedImagesOfTheCurrentTabsKindAroundThe
     EXPECT_TRUE(Job().Poses(annImages[0]).isEmpty()) << "No leaves the images";
 }
 
+TEST_P(PosesMode, TheStatusFollowsTheSubjectAndTheStripsCommandsChangeItsImages)
+{
+    OfferNumbers(2);
+    CPoses::Get().SetFindRequirements(true, true, true, false, false);
+    const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
+    const QList<CObjectID> images = Job().AddImages(ann, {QStringLiteral("1"), QString()});
+    Job().ShowFrame();
+    ShowSubject(ann);
+    EXPECT_EQ(Strip().StatusMatch(), 2) << "two images, none primary";
+    EXPECT_TRUE(Strip().StatusPoseMissing());
+    EXPECT_FALSE(Strip().StatusRetouch());
+
+    ASSERT_TRUE(Job().Frame().OnCommand(35249));
+    EXPECT_TRUE(Strip().StatusRetouch());
+    EXPECT_EQ(Strip().IsCommandChecked(35249), std::optional<bool>(true));
+    EXPECT_TRUE(Strip().OnUpdateCommand(57643).value_or(false)) << "the mark counts as a change";
+
+    ClickCell(0, Qt::NoModifier);
+    EXPECT_EQ(Strip().GetSelectedImage(), images[0]);
+    ASSERT_TRUE(Job().Frame().OnUpdateCommand(35289).value_or(false));
+    Job().Frame().OnCommand(35289);
+    EXPECT_TRUE(Job().Poses(images[0]).isEmpty());
+    EXPECT_EQ(Strip().PoseLabel(images[0]), QString());
+
+    Job().Frame().OnCommand(33008);
+    EXPECT_TRUE(Job().Document().IsImageOff(images[0]));
+    EXPECT_FALSE(Job().Frame().OnUpdateCommand(33008).value_or(true));
+    EXPECT_TRUE(Job().Frame().OnUpdateCommand(33009).value_or(false));
+
+    ClickCell(1, Qt::ControlModifier);
+    EXPECT_EQ(Strip().StatusMatch(), 1) << "a primary image";
+}
+
 TEST_P(PosesMode, ASubjectSelectedWhileTheModeIsHiddenIsShownWithItsFolderWhenItComesBack)
 {
     const CObjectID one = Job().Document().AddFolder(CObjectID(), u"Class 1", CDetailsValues());
