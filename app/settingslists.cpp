@@ -16,6 +16,7 @@
 #include "imaging/colormanagementsettings.h"
 #include "imaging/lut.h"
 #include "modes/groupnames/groupnamessettings.h"
+#include "modes/poses/poses.h"
 #include "render/sheetdesigns.h"
 #include "sql/connection.h"
 #include "sql/portalsettings.h"
@@ -61,6 +62,7 @@ const std::vector<SettingsListEntry>& SettingsList()
         {"Sheet defaults", &LoadSheetDefaults, &SaveSheetDefaults},
         {"Group names import", &LoadGroupNamesImportSettings, &SaveGroupNamesImportSettings},
         {"Group names export", [] { GetGroupNamesExportState().Load(); }, [] { GetGroupNamesExportState().Save(); }},
+        {"Poses", [] { CPoses::Get().Load(); }, [] { CPoses::Get().Save(); }},
         {"Workspaces", [] { GetWorkspaces().Load(); }, [] { GetWorkspaces().Save(); }},
         {"Head guide", &HeadGuideSettings::Load, &HeadGuideSettings::Save},
         {"File merge", &LoadFileMergeSettings, &SaveFileMergeSettings},

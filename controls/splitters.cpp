@@ -1,5 +1,6 @@
 #include "controls/splitters.h"
 
+#include "controls/dialogunits.h"
 #include "platform/profile.h"
 
 #include <QMouseEvent>
@@ -444,4 +445,28 @@ void CSplitter::Post(quintptr wParam, qintptr lParam)
 {
     QMetaObject::invokeMethod(
         this, [this, wParam, lParam] { emit Notify(m_message, wParam, lParam); }, Qt::QueuedConnection);
+}
+
+// The panes get their sizes here, before the splitters have laid out anything of their own.
+void RestoreFrameSplitters(CMySplitterWnd& outer, CMySplitterWnd& inner, const QString& outerSection,
+                           const QString& innerSection)
+{
+    const QSize client = outer.size();
+    int left = client.width() / 3;
+    if (outer.LoadState(outerSection)) {
+        left = GetProfileInt(outerSection, QStringLiteral("Col0 Size"), left);
+    } else {
+        outer.SetColumnInfo(0, left, DialogUnitsToPixelsX(50));
+        outer.SetColumnInfo(1, 0, 0);
+    }
+    int upper = client.height() * 2 / 3;
+    if (inner.LoadState(innerSection)) {
+        upper = GetProfileInt(innerSection, QStringLiteral("Row0 Size"), upper);
+    } else {
+        inner.SetRowInfo(0, upper, DialogUnitsToPixelsY(50));
+        inner.SetRowInfo(1, 0, 0);
+    }
+    outer.setSizes({left, std::max(0, client.width() - outer.handleWidth() - left)});
+    inner.setSizes({upper, std::max(0, client.height() - inner.handleWidth() - upper)});
+    outer.RecalcLayout();
 }

@@ -71,6 +71,13 @@ private:
     QVector<Info> m_columns;
 };
 
+// A mode frame's two splitters, an outer one of columns holding an inner one of rows in its
+// first column, back from their profile sections. Without saved sizes the first column takes
+// a third of the outer splitter's width and the first row two thirds of its height, each at
+// least 50 dialog units; the second pane takes what is left.
+void RestoreFrameSplitters(CMySplitterWnd& outer, CMySplitterWnd& inner, const QString& outerSection,
+                           const QString& innerSection);
+
 // Inserts the position after any equal ones, keeping the list ascending; answers its index.
 int InsertSplitterPosition(QVector<int>& positions, int position);
 

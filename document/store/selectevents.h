@@ -30,6 +30,13 @@ public:
     ItemSelectEvent(const CObjectID& subject, int mode) : ObjectSelectEvent(0, subject, {}, mode) {}
 };
 
+// The id is a family's.
+class FamilySelectEvent : public ObjectSelectEvent {
+public:
+    using ObjectSelectEvent::ObjectSelectEvent;
+    FamilySelectEvent(const CObjectID& family, int mode) : ObjectSelectEvent(0, family, {}, mode) {}
+};
+
 // The order key as the id.
 class OrderSelectEvent : public ObjectSelectEvent {
 public:

@@ -1,14 +1,9 @@
 #pragma once
 
-// The events of the details window: the selection events of families and folders, and the
+// The events of the details window: the selection event of folders, and the
 // folder tree's question which subjects the subjects page has selected.
 
 #include "document/store/selectevents.h"
-
-class FamilySelectEvent : public ObjectSelectEvent {
-public:
-    FamilySelectEvent(const CObjectID& family, int mode) : ObjectSelectEvent(0, family, {}, mode) {}
-};
 
 class FolderSelectEvent : public ObjectSelectEvent {
 public:

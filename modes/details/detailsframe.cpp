@@ -1,6 +1,5 @@
 #include "modes/details/detailsframe.h"
 
-#include "controls/dialogunits.h"
 #include "controls/splitters.h"
 #include "document/core/document.h"
 #include "document/store/barcodeevents.h"
@@ -11,7 +10,6 @@
 #include "modes/details/detailsdatapages.h"
 #include "modes/details/detailsdataview.h"
 #include "modes/details/otherdetailsview.h"
-#include "platform/profile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -165,26 +163,7 @@ void CDetailsFrame::RestoreLayout()
 {
     m_layoutRestored = true;
     layout()->activate();
-    const QSize client = m_outer->size();
-    // The first pane takes its stored or its default size and the second what is left: the
-    // panes get their sizes here, before the splitters have laid out anything of their own.
-    int left = client.width() / 3;
-    if (m_outer->LoadState(kOuterSection)) {
-        left = GetProfileInt(kOuterSection, QStringLiteral("Col0 Size"), left);
-    } else {
-        m_outer->SetColumnInfo(0, left, DialogUnitsToPixelsX(50));
-        m_outer->SetColumnInfo(1, 0, 0);
-    }
-    int upper = client.height() * 2 / 3;
-    if (m_inner->LoadState(kInnerSection)) {
-        upper = GetProfileInt(kInnerSection, QStringLiteral("Row0 Size"), upper);
-    } else {
-        m_inner->SetRowInfo(0, upper, DialogUnitsToPixelsY(50));
-        m_inner->SetRowInfo(1, 0, 0);
-    }
-    m_outer->setSizes({left, std::max(0, client.width() - m_outer->handleWidth() - left)});
-    m_inner->setSizes({upper, std::max(0, client.height() - m_inner->handleWidth() - upper)});
-    m_outer->RecalcLayout();
+    RestoreFrameSplitters(*m_outer, *m_inner, kOuterSection, kInnerSection);
 }
 
 void CDetailsFrame::SaveLayout() const

@@ -8,6 +8,9 @@
 
 #include <QDialog>
 #include <QFileInfo>
+#include <QTest>
+
+#include <functional>
 
 #include <set>
 
@@ -127,12 +130,12 @@ void CollectIds(QMenu* menu, QList<int>& ids)
     }
 }
 
-// Items that change only what the window shows (the Details, Match and Group names modes, the
+// Items that change only what the window shows (the Details, Match, Poses and Group names modes, the
 // Images mode, which is current, its tools, its faces tool, file names and face lines, the import windows
 // and panel, the chroma-key tool's view modes and settings), not the job: they are clicked but
 // show no dialog.
 const std::set<int> kViewCommands = {33001, 33019, 33020, 33202, 33203, 33204, 33004, 33005, 33011, 33031, 33033, 33034,
-                                     33723, 33724, 33731, 33208, 33025, 35322, 35323, 35324, 35325, 35326, 35327,
+                                     33723, 33724, 33731, 33208, 35211, 33025, 35322, 35323, 35324, 35325, 35326, 35327,
                                      35328, 35329, 35330, 35331, 35334, 35337, 35338, 35339, 35340, 35341, 35342,
                                      35346, 35347, 35348, 35350, 35351, 35352, 35353, 35354};
 
@@ -248,7 +251,7 @@ private:
 
 // Grey on both stores: the modes not built yet, and the commands whose work is still to
 // come.
-const std::set<int> kAlwaysGrey = {35212, 35211, 33201,                      // modes
+const std::set<int> kAlwaysGrey = {35212, 33201,                             // modes
                                    32833,                                            // new from a RURO CD
                                    32822};                                           // print
 
@@ -263,7 +266,7 @@ TEST_F(MenusWalk, OnAJobFileEveryEnabledItemShowsADialogOrChangesTheJob)
     const std::set<int> expected = {57600, 57601, 32834, 32839, 32840, 57602, 32821, 32842, 32843, kFirstRecentFile,
                                     57603, 57604, 32832, 32825, 32824, 32826, 35255, 57664, kExit, 33001, 33202, 33203, 33204,
                                     33004, 33005, 33011, 33031, 33033, 33034, 35246, 35430, 33723, 33724, 33731, 33208, 33019, 33020,
-                                    35292};
+                                    35292, 35211};
     EXPECT_EQ(enabled, WithChromaKeyItems(expected));
     for (int id : kAlwaysGrey)
         EXPECT_EQ(enabled.count(id), 0u) << id;
@@ -295,7 +298,7 @@ TEST_F(MenusWalk, OnAnSqlJobEveryEnabledItemShowsADialogOrChangesTheJob)
     const std::set<int> expected = {57600, 57601, 32834, 32837, 32838, 57602, 32845, 32842, 32843, 32844, 32836,
                                     35400, 35401, kFirstRecentFile, 32832, 32825, 32824, 32826, 35255, 57664, kExit,
                                     32835, 33001, 33202, 33203, 33204, 33004, 33005, 33011, 33031, 33033, 33034, 35246, 35430, 33723,
-                                    33724, 33731, 33208, 33019, 33020, 35292};
+                                    33724, 33731, 33208, 33019, 33020, 35292, 35211};
     EXPECT_EQ(enabled, WithChromaKeyItems(expected));
     for (int id : kAlwaysGrey)
         EXPECT_EQ(enabled.count(id), 0u) << id;
@@ -331,4 +334,51 @@ TEST_F(MenusWalk, TheMatchModeBringsItsMenusWithTheirKeysAndLocksTheTable)
     EXPECT_TRUE(Item(33722)->isChecked());
     EXPECT_FALSE(IsEnabled(33714)) << "a locked table takes no matches";
     EXPECT_FALSE(IsEnabled(33721));
+}
+
+// F6 shows the Poses mode, with its menus and the keys of their items.
+static void ExpectPosesModeByF6(CMainFrame_Data& frame, const std::function<QAction*(int)>& item,
+                         const std::function<bool(int)>& enabled)
+{
+    QApplication::setActiveWindow(&frame);
+    QTest::keyClick(&frame, Qt::Key_F6);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame.GetCurrentMode(), int(CMainFrame_Data::ModePoses));
+    QStringList titles;
+    for (QAction* popup : frame.menuBar()->actions())
+        titles << popup->text();
+    EXPECT_EQ(titles, QStringList({"&File", "&Edit", "&View", "&Mode", "&Help"}));
+    const std::pair<int, const char*> keys[] = {{57643, "Ctrl+Z"}, {35249, "Ctrl+R"}, {35303, "Ctrl+Shift+A"},
+                                                {35289, "Ctrl+D"}, {35287, "Ctrl+Shift+PgUp"}, {35211, "F6"}};
+    for (const auto& [id, sequence] : keys) {
+        QAction* action = item(id);
+        ASSERT_NE(action, nullptr) << id;
+        EXPECT_TRUE(action->shortcuts().contains(QKeySequence(QString::fromLatin1(sequence)))) << id << " " << sequence;
+    }
+    EXPECT_TRUE(enabled(35303)) << "auto assign on an open job";
+    EXPECT_FALSE(enabled(57643)) << "nothing to undo yet";
+    EXPECT_TRUE(enabled(35248)) << "pose sets";
+}
+
+TEST_F(MenusWalk, F6ShowsThePosesModeOnAJobFile)
+{
+    StartOn(kMainlyJobFiles, MakeJobFile(QStringLiteral("poses.wkz")), MakeJobFile(QStringLiteral("other.wkz")));
+    ExpectPosesModeByF6(Frame(), [this](int id) { return Item(id); }, [this](int id) { return IsEnabled(id); });
+}
+
+TEST_F(MenusWalk, F6ShowsThePosesModeOnAnSqlJob)
+{
+    if (!sqltest::FindPrivateServer())
+        GTEST_SKIP() << sqltest::NoServerMessage();
+    m_database = std::make_unique<ProgramJobDatabase>(QStringLiteral("posesf6"));
+    QString job;
+    {
+        CTheDocument maker(CTheDocument::StoreSql);
+        CStringW wanted = u"SQL:Poses";
+        ASSERT_TRUE(maker.NewFile(&wanted, 0, nullptr, false));
+        job = QString::fromStdU16String(maker.GetPathName());
+        ASSERT_TRUE(maker.CloseFile());
+    }
+    StartOn(kMainlySql, job, job);
+    ExpectPosesModeByF6(Frame(), [this](int id) { return Item(id); }, [this](int id) { return IsEnabled(id); });
 }

@@ -1,0 +1,46 @@
+#pragma once
+
+// "Pose Sets": the user keeps the list of pose sets here, creating, renaming, removing and
+// ordering sets and editing and ordering the poses of each. The grids hold copies; the pose
+// settings change only on OK.
+
+#include <QDialog>
+
+class CPoses;
+class QPushButton;
+class QTableWidget;
+struct PoseSet;
+
+class CPoseSetsDlg : public QDialog {
+public:
+    CPoseSetsDlg(CPoses& poses, QWidget* parent = nullptr);
+
+    QTableWidget& SetGrid() const { return *m_setGrid; }
+    QTableWidget& PoseGrid() const { return *m_poseGrid; }
+    QPushButton* Button(int id) const;
+
+    int AddSetRow(const PoseSet& set);
+    void StorePoses();
+    void ShowPoses();
+    void UpdateButtons();
+
+    void OnNewSet();
+    void OnRemoveSet();
+    void OnMoveSet(int by);
+    void OnAddPose();
+    void OnRemovePose();
+    void OnMovePose(int by);
+
+    void accept() override;
+
+private:
+    QPushButton* AddButton(int id, const QString& text, const QRect& rect);
+    void SelectRow(QTableWidget& grid, int row);
+
+    CPoses& m_poses;
+    QTableWidget* m_setGrid;
+    QTableWidget* m_poseGrid;
+    QList<QPair<int, QPushButton*>> m_buttons;
+    int m_shownRow = -1;
+    bool m_moving = false;
+};

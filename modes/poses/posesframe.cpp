@@ -1,0 +1,436 @@
+#include "modes/poses/posesframe.h"
+
+#include "controls/splitters.h"
+#include "document/core/document.h"
+#include "document/store/barcodeevents.h"
+#include "document/store/documentevents.h"
+#include "document/store/imageevents.h"
+#include "document/store/peopleevents.h"
+#include "document/store/selectevents.h"
+#include "foundation/myexception.h"
+#include "modes/poses/poses.h"
+#include "modes/poses/posesetsdlg.h"
+#include "modes/poses/posestoolsdlg.h"
+#include "platform/widetext.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kOuterSection = QStringLiteral("Poses Frame\\Split 1");
+const QString kInnerSection = QStringLiteral("Poses Frame\\Split 2");
+
+constexpr int kGetNext = 35250;
+
+struct MenuItem {
+    int id;
+    const char* text;
+};
+
+struct Popup {
+    const char* text;
+    std::vector<MenuItem> items;
+};
+
+// Menu 720 without its File popup; a zero id is a separator.
+const std::vector<Popup>& Menus()
+{
+    static const std::vector<Popup> menus = {
+        {"&Edit",
+         {{57643, "&Undo\tCtrl+Z"},
+          {0, nullptr},
+          {35249, "Mark/unmark &retouching\tCtrl+R"},
+          {33003, "Edit &image ...\tCtrl+E"},
+          {35303, "&Auto assign poses\tShift+Ctrl+A"},
+          {0, nullptr},
+          {35289, "Remove &pose(s) from image\tCtrl+D"},
+          {35418, "Remove poses from all images\tShift+Ctrl+D"},
+          {35419, "Remove all poses in selected folder(s)"},
+          {0, nullptr},
+          {CPosesFrame::PoseSetsCommand, "Pose &sets ..."}}},
+        {"&View",
+         {{35287, "&Previous subject\tShift+Ctrl+PgUp"},
+          {35288, "Next &subject\tShift+Ctrl+PgDn"},
+          {0, nullptr},
+          {35256, "Image &numbers\tShift+Ctrl+N"},
+          {35257, "Image filename &tags\tShift+Ctrl+T"}}},
+    };
+    return menus;
+}
+
+// The keys of table 720 that no menu item of the mode carries.
+const std::vector<std::pair<int, QKeySequence>>& ExtraKeys()
+{
+    static const std::vector<std::pair<int, QKeySequence>> keys = {
+        {57642, QKeySequence(Qt::CTRL | Qt::Key_A)},
+        {57643, QKeySequence(Qt::ALT | Qt::Key_Backspace)},
+    };
+    return keys;
+}
+
+} // namespace
+
+CPosesFrame::CPosesFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
+    : QWidget(parent), m_document(document)
+{
+    m_toolBar = new QToolBar(QStringLiteral("Control Bar"), this);
+    static const MenuItem tools[] = {{57600, "New"}, {57601, "Open"}, {57603, "Save"}, {0, nullptr}, {33003, "Edit image"}};
+    for (const MenuItem& tool : tools) {
+        if (!tool.text) {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        QAction* action = m_toolBar->addAction(QString::fromUtf8(tool.text));
+        action->setData(tool.id);
+        connect(action, &QAction::triggered, this, [this, id = tool.id] {
+            if (QAction* item = FindMenuItem(id); item && item->isEnabled())
+                item->trigger();
+        });
+    }
+    // The buttons follow the menu items they stand for, which the main window keeps current.
+    m_toolTimer = new QTimer(this);
+    m_toolTimer->setInterval(250);
+    connect(m_toolTimer, &QTimer::timeout, this, [this] { UpdateToolBar(); });
+    for (const auto& [id, keys] : ExtraKeys()) {
+        auto* action = new QAction(this);
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(action, &QAction::triggered, this, [this, id = id] {
+            if (OnUpdateCommand(id).value_or(false))
+                OnCommand(id);
+        });
+        addAction(action);
+    }
+
+    m_tools = new CPosesToolsDlg(document, appEvents, this);
+    m_outer = new CMySplitterWnd(Qt::Horizontal, this);
+    m_inner = new CMySplitterWnd(Qt::Vertical, m_outer);
+    m_folders = new CPosesFoldersView(document, appEvents, this, m_inner);
+    m_items = new CPosesItemsView(document, appEvents, this, m_inner);
+    m_inner->addWidget(m_folders);
+    m_inner->addWidget(m_items);
+    m_images = new CPosesImagesView(document, appEvents, this, m_outer);
+    m_outer->addWidget(m_inner);
+    m_outer->addWidget(m_images);
+    m_outer->setStretchFactor(1, 1);
+    // Get next runs after the click that finished the object, once the strip is painted.
+    m_images->SetPostCommand([this](int id) {
+        QTimer::singleShot(0, this, [this, id] {
+            TRY_COMMAND
+            {
+                if (OnUpdateCommand(id).value_or(false))
+                    OnCommand(id);
+            }
+            CATCH_COMMAND
+        });
+    });
+    connect(&m_tools->GetNextButton(), &QPushButton::clicked, this, [this] {
+        TRY_COMMAND
+        {
+            if (OnUpdateCommand(kGetNext).value_or(false))
+                OnCommand(kGetNext);
+        }
+        CATCH_COMMAND
+    });
+
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(m_tools, 0, Qt::AlignTop);
+    body->addWidget(m_outer, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_toolBar);
+    layout->addLayout(body, 1);
+
+    if (appEvents)
+        appEvents->Subscribe(this);
+    m_document.Subscribe(this);
+}
+
+CPosesFrame::~CPosesFrame()
+{
+    if (m_layoutRestored)
+        SaveLayout();
+}
+
+void CPosesFrame::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (!m_layoutRestored && width() > 0 && height() > 0)
+        RestoreLayout();
+}
+
+void CPosesFrame::RestoreLayout()
+{
+    m_layoutRestored = true;
+    layout()->activate();
+    RestoreFrameSplitters(*m_outer, *m_inner, kOuterSection, kInnerSection);
+}
+
+void CPosesFrame::SaveLayout() const
+{
+    m_outer->SaveState(kOuterSection);
+    m_inner->SaveState(kInnerSection);
+}
+
+QList<QMenu*> CPosesFrame::CreateMenus(QWidget* parent)
+{
+    QList<QMenu*> menus;
+    for (const Popup& popup : Menus()) {
+        auto* menu = new QMenu(QString::fromUtf8(popup.text), parent);
+        for (const MenuItem& item : popup.items) {
+            if (!item.text) {
+                menu->addSeparator();
+                continue;
+            }
+            const QString text = QString::fromUtf8(item.text);
+            QAction* action = menu->addAction(text);
+            action->setData(item.id);
+            const int tab = text.indexOf(QLatin1Char('\t'));
+            if (tab >= 0)
+                action->setShortcut(QKeySequence(text.mid(tab + 1)));
+        }
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateChecks(menu); });
+        UpdateChecks(menu);
+        menus << menu;
+    }
+    return menus;
+}
+
+void CPosesFrame::UpdateChecks(QMenu* menu)
+{
+    for (QAction* action : menu->actions()) {
+        const std::optional<bool> checked = m_images->IsCommandChecked(action->data().toInt());
+        action->setCheckable(checked.has_value());
+        if (checked)
+            action->setChecked(*checked);
+    }
+}
+
+std::optional<bool> CPosesFrame::OnUpdateCommand(int id)
+{
+    std::optional<bool> answer;
+    RunCommand([&] {
+        if ((answer = m_items->OnUpdateCommand(id)))
+            return;
+        if ((answer = m_images->OnUpdateCommand(id)))
+            return;
+        if (id == PoseSetsCommand)
+            answer = true;
+    });
+    return answer;
+}
+
+bool CPosesFrame::OnCommand(int id)
+{
+    bool handled = false;
+    RunCommand([&] {
+        if (m_items->OnUpdateCommand(id) && m_items->OnCommand(id)) {
+            handled = true;
+            return;
+        }
+        if (m_images->OnCommand(id)) {
+            handled = true;
+            return;
+        }
+        if (id == PoseSetsCommand) {
+            OnPoseSets();
+            handled = true;
+        }
+    });
+    return handled;
+}
+
+void CPosesFrame::OnPoseSets()
+{
+    CPoseSetsDlg dialog(CPoses::Get(), this);
+    dialog.exec();
+}
+
+// The main window's menu item of a command, which runs it as the menu does.
+QAction* CPosesFrame::FindMenuItem(int id) const
+{
+    for (QAction* action : window()->findChildren<QAction*>()) {
+        if (action->data().isValid() && action->data().toInt() == id && !m_toolBar->actions().contains(action) &&
+            action->parent() != m_toolBar)
+            return action;
+    }
+    return nullptr;
+}
+
+void CPosesFrame::UpdateToolBar()
+{
+    for (QAction* action : m_toolBar->actions()) {
+        if (action->isSeparator())
+            continue;
+        QAction* item = FindMenuItem(action->data().toInt());
+        action->setEnabled(item && item->isEnabled());
+    }
+}
+
+void CPosesFrame::OnModeActivate()
+{
+    m_active = true;
+    UpdateToolBar();
+    m_toolTimer->start();
+    m_folders->SetActive(true);
+    m_items->SetActive(true);
+    m_images->SetActive(true);
+    if (m_pendingObject.kind != 0 && !m_pendingObject.key.IsEmpty()) {
+        const CObjectRef pending = m_pendingObject;
+        m_pendingObject.key = CObjectID();
+        SelectObject(pending);
+    }
+    if (!m_pendingImage.IsEmpty()) {
+        const CObjectID pending = m_pendingImage;
+        m_pendingImage = CObjectID();
+        SelectImage(pending);
+    }
+}
+
+void CPosesFrame::OnModeDeactivate()
+{
+    m_active = false;
+    m_toolTimer->stop();
+    m_folders->SetActive(false);
+    m_items->SetActive(false);
+    m_images->SetActive(false);
+}
+
+// The tree chooses the object's own folder: a subject's folder, a family's home folder, a
+// folder's parent. With All chosen, or no folder, All it is.
+void CPosesFrame::SelectObject(const CObjectRef& object)
+{
+    const CObjectRef current = m_items->GetCurrentObject();
+    if (current == object)
+        return;
+    const CObjectID folder = m_document.GetObjectFolder(object);
+    if (m_folders->IsAllChosen() || folder.IsEmpty())
+        m_folders->ChooseAll();
+    else
+        m_folders->ChooseFolder(folder);
+    m_items->SelectObject(object, true);
+}
+
+void CPosesFrame::SelectImage(const CObjectID& image)
+{
+    if (m_images->GetSelectedImage() != image)
+        m_images->SelectImage(image);
+}
+
+void CPosesFrame::OnAllFolders()
+{
+    m_images->ClearObject();
+    m_items->ShowAll();
+}
+
+void CPosesFrame::OnFoldersChosen(const QList<CObjectID>& folders)
+{
+    m_images->ClearObject();
+    m_items->ShowFolders(folders);
+}
+
+void CPosesFrame::OnNoCurrentObject()
+{
+    m_images->ClearObject();
+    m_shown.key = CObjectID();
+}
+
+void CPosesFrame::OnCurrentObject(const CObjectRef& object)
+{
+    m_shown = object;
+    m_images->ShowObject(object);
+}
+
+void CPosesFrame::OnShowObject(const CObjectRef& object)
+{
+    m_shown = object;
+    m_items->SelectObject(object, false);
+}
+
+void CPosesFrame::OnSubjectScanned(const CStringW& code)
+{
+    if (!m_active)
+        return;
+    const QList<CObjectID> found = m_document.FindItemByIdText(code);
+    if (found.size() != 1) {
+        QTimer::singleShot(200, [] { QApplication::beep(); });
+        return;
+    }
+    const CObjectID subject = found.first();
+    SelectObject(CObjectRef(COrderObject::Subject, subject));
+    if (!subject.IsEmpty()) {
+        m_document.FireEvent(ItemSelectEvent(subject, 3));
+        const CObjectID primary = m_document.GetItemPrimaryImage(subject);
+        if (!primary.IsEmpty())
+            m_document.FireEvent(ImageSelectEvent(primary, 2));
+    }
+}
+
+void CPosesFrame::OnImageSelected(const CObjectID& image, bool requested)
+{
+    if (!m_active)
+        m_pendingImage = image;
+    else if (requested)
+        SelectImage(image);
+}
+
+long CPosesFrame::OnEvent(EventSource*, Event& event)
+{
+    RunCommand([&] {
+        if (IsEvent<FileClosingEvent>(event)) {
+            m_shown.key = CObjectID();
+            m_pendingObject.key = CObjectID();
+            m_pendingImage = CObjectID();
+        } else if (auto* scanned = EventCast<BCSubjectEvent>(event)) {
+            OnSubjectScanned(scanned->text);
+        } else if (auto* removed = EventCast<RemoveItemEvent>(event)) {
+            if (m_pendingObject == CObjectRef(COrderObject::Subject, removed->id))
+                m_pendingObject.key = CObjectID();
+        } else if (auto* item = EventCast<ItemSelectEvent>(event)) {
+            if (item->flag)
+                return;
+            const CObjectRef object(COrderObject::Subject, item->id);
+            if (m_active && item->mode == 2)
+                SelectObject(object);
+            else if (!m_active)
+                m_pendingObject = object;
+        } else if (auto* family = EventCast<RemoveFamilyEvent>(event)) {
+            if (m_pendingObject == CObjectRef(COrderObject::Family, family->id))
+                m_pendingObject.key = CObjectID();
+        } else if (auto* selected = EventCast<FamilySelectEvent>(event)) {
+            if (selected->flag)
+                return;
+            const CObjectRef object(COrderObject::Family, selected->id);
+            if (m_active && selected->mode == 2)
+                SelectObject(object);
+            else if (!m_active)
+                m_pendingObject = object;
+        } else if (auto* gone = EventCast<ImageRemovedEvent>(event)) {
+            if (m_pendingImage == gone->image)
+                m_pendingImage = CObjectID();
+        } else if (auto* image = EventCast<ImageSelectEvent>(event)) {
+            if (!image->flag)
+                OnImageSelected(image->id, image->mode == 1);
+        } else if (IsEvent<ImageSelectionChangeEvent>(event)) {
+            ImageSelectionRequestEvent request;
+            m_document.FireEvent(request);
+            if (request.answer == 1) {
+                if (m_active)
+                    SelectImage(request.image);
+                else
+                    m_pendingImage = request.image;
+            }
+        }
+    });
+    return 0;
+}

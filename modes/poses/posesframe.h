@@ -1,0 +1,97 @@
+#pragma once
+
+// The Poses mode: the folder tree above the subjects view on the left, the image strip on
+// the right, the tools bar docked at the left and a small tool bar. The frame is the
+// switchboard of its panes: each reports to it through its owner interface and the frame
+// tells the others what to show. Subjects, families and images selected elsewhere are
+// carried into the mode, at once while it is shown, else when it is next shown.
+
+#include "foundation/event.h"
+#include "modes/poses/posesfoldersview.h"
+#include "modes/poses/posesimagesview.h"
+#include "modes/poses/posesitemsview.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <optional>
+
+class CMySplitterWnd;
+class CPosesToolsDlg;
+class CTheDocument;
+class QAction;
+class QMenu;
+class QTimer;
+class QToolBar;
+
+class CPosesFrame : public QWidget,
+                    public EventSink,
+                    public CPosesFoldersViewOwner,
+                    public CPosesItemsViewOwner,
+                    public CPosesImagesViewOwner {
+public:
+    static constexpr int ResourceNumber = 720;
+    static constexpr int PoseSetsCommand = 35248;
+
+    CPosesFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent = nullptr);
+    ~CPosesFrame() override;
+
+    void OnModeActivate();
+    void OnModeDeactivate();
+    bool IsModeActive() const { return m_active; }
+
+    QList<QMenu*> CreateMenus(QWidget* parent);
+    // The folder tree, the subjects view and the strip in turn, then the frame's own.
+    bool OnCommand(int id);
+    std::optional<bool> OnUpdateCommand(int id);
+
+    void SelectObject(const CObjectRef& object);
+    void SelectImage(const CObjectID& image);
+    void OnPoseSets();
+
+    void OnAllFolders() override;
+    void OnFoldersChosen(const QList<CObjectID>& folders) override;
+    void OnNoCurrentObject() override;
+    void OnCurrentObject(const CObjectRef& object) override;
+    void OnShowObject(const CObjectRef& object) override;
+
+    long OnEvent(EventSource* source, Event& event) override;
+
+    CPosesFoldersView& Folders() const { return *m_folders; }
+    CPosesItemsView& Items() const { return *m_items; }
+    CPosesImagesView& Images() const { return *m_images; }
+    CPosesToolsDlg& Tools() const { return *m_tools; }
+    CMySplitterWnd& OuterSplitter() const { return *m_outer; }
+    CMySplitterWnd& InnerSplitter() const { return *m_inner; }
+    const CObjectRef& ShownObject() const { return m_shown; }
+    const CObjectRef& PendingObject() const { return m_pendingObject; }
+    const CObjectID& PendingImage() const { return m_pendingImage; }
+
+    void SaveLayout() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void RestoreLayout();
+    void OnSubjectScanned(const CStringW& code);
+    void OnImageSelected(const CObjectID& image, bool requested);
+    void UpdateChecks(QMenu* menu);
+    QAction* FindMenuItem(int id) const;
+    void UpdateToolBar();
+
+    CTheDocument& m_document;
+    QToolBar* m_toolBar;
+    QTimer* m_toolTimer;
+    CPosesToolsDlg* m_tools;
+    CMySplitterWnd* m_outer;
+    CMySplitterWnd* m_inner;
+    CPosesFoldersView* m_folders;
+    CPosesItemsView* m_items;
+    CPosesImagesView* m_images;
+    CObjectRef m_shown;
+    CObjectRef m_pendingObject;
+    CObjectID m_pendingImage;
+    bool m_active = false;
+    bool m_layoutRestored = false;
+};
