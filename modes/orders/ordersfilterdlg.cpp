@@ -13,8 +13,11 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -53,7 +56,6 @@ T* Make(QWidget* parent, const Place& place)
 {
     auto* widget = new T(QString::fromLatin1(place.text), parent);
     widget->setObjectName(QString::number(place.id));
-    widget->setGeometry(Pixels(place.x, place.y, place.cx, place.cy));
     return widget;
 }
 
@@ -73,6 +75,15 @@ COrdersFilterDlg::COrdersFilterDlg(CTheDocument& document, QWidget* parent) : QW
     setObjectName(QStringLiteral("818"));
     m_line = Etched(this, QFrame::HLine, 0, 16, kTemplateWidth, 1);
     m_line->setObjectName(QString::number(IdLine));
+    // The controls stand in the template's order from left to right; a text wider than the
+    // template allows pushes the controls after it along rather than being cut.
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(DialogUnitsToPixelsX(5), 0, DialogUnitsToPixelsX(5), DialogUnitsToPixelsY(2));
+    row->setSpacing(DialogUnitsToPixelsX(4));
+    auto place = [&](QWidget* widget, int minimumWidth) {
+        widget->setMinimumWidth(std::max(DialogUnitsToPixelsX(minimumWidth), widget->sizeHint().width()));
+        row->addWidget(widget);
+    };
     // Two groups, so that the filter and the sort buttons exclude only their own kind.
     auto* filters = new QButtonGroup(this);
     for (int kind = 0; kind < 5; ++kind) {
@@ -82,28 +93,36 @@ COrdersFilterDlg::COrdersFilterDlg(CTheDocument& document, QWidget* parent) : QW
     }
     m_setList = new CMenuList(this);
     m_setList->setObjectName(QString::number(IdSetList));
-    m_setList->setGeometry(Pixels(151, 2, 102, 12));
     connect(m_setList, &CMenuList::picked, this, &COrdersFilterDlg::OnSetPicked);
-    Etched(this, QFrame::VLine, 381, 2, 1, 14);
-    auto* sortLabel = new QLabel(QStringLiteral("Sort"), this);
-    sortLabel->setGeometry(Pixels(387, 3, 14, 8));
+    for (int kind : {0, 1, 2})
+        place(m_filter[kind], kFilterButtons[kind].cx);
+    m_setList->setMinimumWidth(DialogUnitsToPixelsX(60));
+    m_setList->setMaximumWidth(DialogUnitsToPixelsX(102));
+    row->addWidget(m_setList, 1);
+    for (int kind : {3, 4})
+        place(m_filter[kind], kFilterButtons[kind].cx);
+    row->addWidget(Etched(this, QFrame::VLine, 381, 2, 1, 14));
+    row->addWidget(new QLabel(QStringLiteral("Sort"), this));
     auto* sorts = new QButtonGroup(this);
     for (int index = 0; index < 3; ++index) {
         m_sort[index] = Make<QRadioButton>(this, kSortButtons[index]);
         sorts->addButton(m_sort[index], index);
         connect(m_sort[index], &QRadioButton::clicked, this, &COrdersFilterDlg::OnSortClicked);
+        place(m_sort[index], kSortButtons[index].cx);
     }
     m_descending = Make<QCheckBox>(this, {IdDescending, "Descending", 516, 3, 50, 10});
     connect(m_descending, &QCheckBox::clicked, this, &COrdersFilterDlg::OnSortClicked);
-    Etched(this, QFrame::VLine, 569, 1, 1, 14);
+    place(m_descending, 50);
+    row->addWidget(Etched(this, QFrame::VLine, 569, 1, 1, 14));
     m_showCompleted = Make<QCheckBox>(this, {IdShowCompleted, "Show completed", 576, 3, 70, 10});
     connect(m_showCompleted, &QCheckBox::clicked, this, &COrdersFilterDlg::OnShowCompletedClicked);
+    place(m_showCompleted, 70);
+    row->addStretch(1);
 
     const COptions& options = GetOptions();
     m_sort[options.OrdersSort >= 0 && options.OrdersSort < 3 ? options.OrdersSort : 0]->setChecked(true);
     m_descending->setChecked(options.OrdersSortDescending);
     m_showCompleted->setChecked(options.OrdersShowCompleted);
-    setMinimumHeight(TemplateHeight());
     m_document.Subscribe(this);
     UpdateFilterButtons();
 }
@@ -116,6 +135,11 @@ COrdersFilterDlg::~COrdersFilterDlg()
 int COrdersFilterDlg::TemplateHeight()
 {
     return DialogUnitsToPixelsY(kTemplateHeight);
+}
+
+int COrdersFilterDlg::BarHeight() const
+{
+    return std::max(TemplateHeight(), sizeHint().height());
 }
 
 QAbstractButton* COrdersFilterDlg::Button(int id) const
@@ -191,10 +215,7 @@ void COrdersFilterDlg::OnActiveChange(bool active)
 void COrdersFilterDlg::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    QRect line = m_line->geometry();
-    line.setLeft(0);
-    line.setWidth(width());
-    m_line->setGeometry(line);
+    m_line->setGeometry(0, height() - m_line->height(), width(), m_line->height());
 }
 
 void COrdersFilterDlg::RebuildOrderSets()

@@ -45,6 +45,8 @@ public:
 
     // The height of the bar's template, 17 dialog units.
     static int TemplateHeight();
+    // The template's height, or what the controls need when the font is larger.
+    int BarHeight() const;
 
     // Checks the filter button of the option OrdersFilter.
     void UpdateFilterButtons();
@@ -79,6 +81,6 @@ private:
     QCheckBox* m_showCompleted;
     QFrame* m_line;
     bool m_enabled = true;
-    bool m_setsOutOfDate = false;
+    bool m_setsOutOfDate = true; // filled when the bar first becomes active
     std::vector<CObjectID> m_setIds;
 };

@@ -115,11 +115,6 @@ struct FailedScan {
     bool sqlOnly; // a job file has no offer to check package codes against
 };
 
-void PrintTo(const FailedScan& scan, std::ostream* out)
-{
-    *out << scan.name;
-}
-
 // A scan fails with a message and leaves the line entered before it alone.
 TEST_P(OrdersMode, ScansThatAddNoLineFailWithTheCode)
 {
@@ -323,11 +318,6 @@ struct FindCase {
     const char16_t* typed;
     int found;
 };
-
-void PrintTo(const FindCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 TEST_F(OrdersPageRows, AnOrderFindTakesTheKeysThatBeginWithTheTextExactly)
 {
@@ -538,7 +528,7 @@ TEST(OrdersScreenshot, Pages)
     COrder online = MakeOrder(u"2001", 1, QDate(2026, 5, 6), COrderObject());
     online.Items.first().Texts.emplace(u"Name", u"Ann Archer");
     job.Document().AddOrder(online);
-    COrdersFrame& frame = job.ShowFrame(COrdersView::OrdersPage);
+    COrdersFrame& frame = job.ShowFrame(COrdersView::OrdersPage, QSize(1240, 520));
     job.Document().FireEvent(SelectOrderItemEvent(ann));
     job.AppEvents().FireEvent(BCOrderEvent(u"C.2"));
     testsupport::SaveScreenshot(frame, QStringLiteral("orders-page"));
