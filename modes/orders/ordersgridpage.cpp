@@ -218,7 +218,7 @@ QString COrdersGridPage::OrderDescription(const COrder& order)
 QString COrdersGridPage::PackageText(const COrderItem& item, const QString& between)
 {
     QString text;
-    if (Document().GetOffer().Present)
+    if (HasOffer())
         text = Q(Document().GetPackageTitle(item.PackageKey));
     else
         text = QStringLiteral("%1: %2").arg(Q(item.PackageCode), Q(item.PackageName));
@@ -226,6 +226,13 @@ QString COrdersGridPage::PackageText(const COrderItem& item, const QString& betw
     if (item.Copies > 1)
         text += QStringLiteral(" x%1").arg(item.Copies);
     return text;
+}
+
+bool COrdersGridPage::HasOffer()
+{
+    if (!m_hasOffer)
+        m_hasOffer = Document().GetOffer().Present;
+    return *m_hasOffer;
 }
 
 int COrdersGridPage::SourceIcon(const COrder& order)
@@ -246,6 +253,7 @@ void COrdersGridPage::Refill()
 {
     if (!m_jobOpen || m_merging)
         return;
+    m_hasOffer.reset();
     CTheDocument& document = Document();
     std::map<CStringW, COrder> fresh;
     for (const CStringW& key : document.GetFilteredOrders()) {
@@ -256,6 +264,13 @@ void COrdersGridPage::Refill()
             fresh.emplace(key, std::move(order));
     }
 
+    // The grid lays itself out once at the end rather than after every row.
+    const bool redraw = m_grid->SetRedraw(false);
+    struct RedrawAgain {
+        CGridCtrl* grid;
+        bool redraw;
+        ~RedrawAgain() { grid->SetRedraw(redraw); }
+    } again{m_grid, redraw};
     bool changed = false;
     const int entry = EntryRow();
     for (int row = (entry >= 0 ? entry : m_grid->GetRowCount()) - 1; row >= 1; --row) {

@@ -15,6 +15,7 @@
 #include "modes/orders/ordersview.h"
 
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -102,6 +103,8 @@ protected:
     // The heading rows of the customer's orders.
     std::set<int> RowsOfCustomer(const CObjectID& customer);
     bool IsJobOpen() const { return m_jobOpen; }
+    // The offer is asked again at the next row.
+    void ForgetOffer() { m_hasOffer.reset(); }
 
     // Case-insensitive order of keys.
     struct NoCaseLess {
@@ -111,6 +114,7 @@ protected:
 
 private:
     void StepTo(int position);
+    bool HasOffer();
     void ShowRow(int row);
 
     const bool m_withTextNames;
@@ -125,4 +129,6 @@ private:
     std::multimap<CStringW, int, NoCaseLess> m_orderRows;
     std::vector<int> m_found;
     int m_position = -1;
+    // Whether the job has an offer, asked once a refill rather than once a row.
+    std::optional<bool> m_hasOffer;
 };

@@ -172,6 +172,7 @@ void COrdersPage::BeginPendingOrder(const COrderObject& object)
     m_placeholder.Source = 0;
     m_placeholder.Object = object;
     m_entryCode = COrderCode();
+    ForgetOffer();
     AppendHeadingRow(m_placeholder, OrderHeading(m_placeholder), OrderDescription(m_placeholder));
     m_entryRows = 1;
     Grid().EnsureVisible(Grid().GetRowCount() - 1, 0);
