@@ -409,6 +409,20 @@ TEST_F(OrdersPageRows, ClosingTheJobEmptiesTheGridEvenWhileThePageIsHidden)
     EXPECT_TRUE(m_job.Orders().ShownOrders().empty());
 }
 
+TEST_P(OrdersMode, UnprocessAndReprocessNeedAnSqlJobAndAFilterOfPreOrders)
+{
+    const std::pair<int, bool> filters[] = {{0, true}, {1, true}, {2, true}, {3, false}, {4, false}};
+    Job().ShowFrame();
+    for (const auto& [filter, withPreOrders] : filters) {
+        SCOPED_TRACE(filter);
+        GetOptions().OrdersFilter = filter;
+        const bool enabled = withPreOrders && Job().IsSql();
+        EXPECT_EQ(Job().Frame().OnUpdateCommand(COrdersPage::CmdUnprocess), std::optional<bool>(enabled));
+        EXPECT_EQ(Job().Frame().OnUpdateCommand(COrdersPage::CmdReprocess), std::optional<bool>(enabled));
+    }
+    GetOptions().OrdersFilter = 0;
+}
+
 // ---- the view and its filter bar -------------------------------------------------------------
 
 TEST(OrdersView, AStoredPageNumberThatNamesNoPageShowsTheFirstPage)
@@ -467,9 +481,8 @@ class OrderTexts : public OrdersJobTest {};
 
 TEST_P(OrderTexts, OnlyOrdersWithTextsAreListedAndOnlyTheSqlStoreTakesEdits)
 {
-    if (Job().IsSql())
-        GTEST_SKIP() << "orders of an SQL job come from processing and downloads";
     COrder withText = MakeOrder(u"T1", 1, QDate(2026, 5, 4), COrderObject());
+    withText.Items.first().PackageKey = Document().GetOffer().GetPackage(u"B").Key; // none in a job file
     withText.Items.first().Texts.emplace(u"Name", u"Ann");
     withText.Items.first().Texts.emplace(u"class", u"3b");
     Document().AddOrder(withText);
@@ -481,10 +494,24 @@ TEST_P(OrderTexts, OnlyOrdersWithTextsAreListedAndOnlyTheSqlStoreTakesEdits)
     EXPECT_EQ(ColumnTexts(grid, 1).mid(1), (QStringList{"B: Basic | class", "B: Basic | Name"}));
     EXPECT_EQ(ColumnTexts(grid, 2).mid(1), (QStringList{"3b", "Ann"}));
     EXPECT_TRUE(grid.IsItemReadOnly(2, 1));
-    EXPECT_TRUE(grid.IsItemReadOnly(2, 2)) << "a job file keeps no order texts";
+    // Only the SQL store keeps what is typed; a job file shows its texts read-only.
+    ASSERT_EQ(grid.IsItemReadOnly(3, 2), !Job().IsSql());
+    if (!Job().IsSql())
+        return;
+    GridItem typed;
+    typed.row = 3;
+    typed.column = 2;
+    typed.mask = GVIF_TEXT;
+    typed.text = QStringLiteral("Anna");
+    typed.textIsNull = false;
+    typed.param = kEndKeyReturn;
+    grid.OnEndInPlaceEdit(typed);
+    const COrder stored = Document().GetOrder(Job().Texts().ParseRowKey(1).orderKey);
+    ASSERT_EQ(stored.Items.size(), 1);
+    EXPECT_EQ(stored.Items.first().Texts.at(u"Name"), CStringW(u"Anna"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, OrderTexts, ::testing::Values(kJobFile),
+INSTANTIATE_TEST_SUITE_P(Stores, OrderTexts, ::testing::Values(kJobFile, kSqlJob),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the frame -------------------------------------------------------------------------------
