@@ -543,6 +543,32 @@ TEST(OrdersFrame, ASubjectSelectedWhileTheModeIsAwayIsFoundWhenItComesBack)
     EXPECT_TRUE(frame.PendingSubject().IsEmpty()) << "closing the job leaves nothing to find";
 }
 
+TEST(OrdersFrame, AScannedSubjectStartsAnOrderOnlyWhileTheModeIsCurrent)
+{
+    OrdersJob job(kJobFile);
+    CDetailsFields fields = job.Document().GetItemDetailFields();
+    fields.Add(CDetailsField(CObjectID(), QStringLiteral("ID"), DetailTypeText, DetailSpecialUnique));
+    job.Document().SetItemDetailFields(fields);
+    CDetailsValues values;
+    values.SetValue(job.Document().GetItemDetailFields().GetByName(QStringLiteral("ID")).Id,
+                    VariantFromQString(QStringLiteral("A-1")));
+    const CObjectID ann = job.Document().AddItemWithValues(CObjectID(), CStringW(), values);
+    COrdersFrame& frame = job.ShowFrame();
+
+    job.AppEvents().FireEvent(BCSubjectEvent(u"A-1"));
+    EXPECT_EQ(job.Orders().EntryObject(), COrderObject(COrderObject::Subject, ann));
+    const int rows = job.Orders().Grid().GetRowCount();
+    job.AppEvents().FireEvent(BCSubjectEvent(u"Z-9"));
+    EXPECT_EQ(job.Orders().EntryObject(), COrderObject(COrderObject::Subject, ann)) << "an unknown code only beeps";
+    EXPECT_EQ(job.Orders().Grid().GetRowCount(), rows);
+
+    frame.OnModeDeactivate();
+    EXPECT_EQ(job.Orders().EntryObject().kind, COrderObject::None) << "leaving the mode ends the entry";
+    job.AppEvents().FireEvent(BCSubjectEvent(u"A-1"));
+    EXPECT_EQ(job.Orders().EntryObject().kind, COrderObject::None);
+    EXPECT_TRUE(frame.PendingSubject().IsEmpty());
+}
+
 // ---- pictures --------------------------------------------------------------------------------
 
 TEST(OrdersScreenshot, Pages)
