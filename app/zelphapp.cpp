@@ -6,6 +6,7 @@
 #include "app/detailsmode.h"
 #include "app/matchmode.h"
 #include "app/groupnamesmode.h"
+#include "app/ordersmode.h"
 #include "app/posesmode.h"
 #include "app/imagesmode.h"
 #include "app/mainframe.h"
@@ -184,6 +185,7 @@ bool CZelphApp::InitInstance(const QStringList& arguments)
     RegisterMatchMode(*m_mainFrame, *m_document);
     RegisterGroupNamesMode(*m_mainFrame, *m_document);
     RegisterPosesMode(*m_mainFrame, *m_document);
+    RegisterOrdersMode(*m_mainFrame, *m_document);
     if (!m_mainFrame->Start()) {
         m_mainFrame.reset();
         return false;

@@ -62,6 +62,10 @@ if [[ -x tests/app/test_app ]]; then
     xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb tests/modes/poses/test_modes_poses \
       --gtest_filter='*Screenshot*:PosesDialogs.*' --gtest_brief=1 || status=1
   fi
+  if [[ -x tests/modes/orders/test_modes_orders ]]; then
+    xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb tests/modes/orders/test_modes_orders \
+      --gtest_filter='*Screenshot*' --gtest_brief=1 || status=1
+  fi
   if [[ -x tests/import/test_import ]]; then
     xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb tests/import/test_import \
       --gtest_filter='*Screenshot*' --gtest_brief=1 || status=1

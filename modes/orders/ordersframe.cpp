@@ -1,0 +1,260 @@
+#include "modes/orders/ordersframe.h"
+
+#include "document/core/document.h"
+#include "document/store/barcodeevents.h"
+#include "document/store/documentevents.h"
+#include "document/store/peopleevents.h"
+#include "document/store/selectevents.h"
+#include "foundation/myexception.h"
+#include "modes/orders/ordersview.h"
+#include "platform/prompt.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <vector>
+
+namespace {
+
+struct MenuItem {
+    int id; // 0: a separator
+    const char* text;
+};
+
+struct Popup {
+    const char* text;
+    std::vector<MenuItem> items;
+};
+
+// Menu 821 without its File popup, which the main window carries. Commands whose handlers
+// are not in this mode yet stay grey: nobody answers their update.
+const std::vector<Popup>& Menus()
+{
+    static const std::vector<Popup> menus = {
+        {"&Edit",
+         {{32811, "&Delete\tDel"},
+          {0, nullptr},
+          {35407, "&New order set ..."},
+          {35408, "Rena&me order set"},
+          {35409, "Remo&ve order set"}}},
+        {"&Orders",
+         {{57642, "Select &all\tCtrl+A"},
+          {0, nullptr},
+          {35285, "&Add order ...\tF3"},
+          {34006, "&Remove order\tShift+Ctrl+F3"},
+          {0, nullptr},
+          {34404, "&Mark paid\tCtrl+Num+"},
+          {34405, "Mark &unpaid\tCtrl+Num-"},
+          {34406, "Enter &comment\tCtrl+Num*"},
+          {0, nullptr},
+          {34402, "Assume orders are paid"},
+          {34403, "Assume orders are unpaid"},
+          {0, nullptr},
+          {35435, "&Edit customer"},
+          {35410, "&Order sets ..."},
+          {35420, "&Identify order entities ...\tCtrl+I"},
+          {0, nullptr},
+          {34408, "Remove any processed raw orders"},
+          {34409, "Re-process orders"}}},
+        {"F&ind",
+         {{34801, "&Subject\tCtrl+Shift+S"},
+          {34805, "&Customer\tCtrl+Shift+C"},
+          {34806, "&Order\tCtrl+Shift+O"},
+          {0, nullptr},
+          {34810, "&Next\tCtrl+]"},
+          {34811, "&Previous\tCtrl+["}}},
+    };
+    return menus;
+}
+
+struct ToolButton {
+    int id;
+    const char* text;
+};
+
+// Tool bar 820 without the file buttons, which the main window's File menu carries.
+const ToolButton kToolButtons[] = {
+    {32811, "Delete"},
+    {0, nullptr},
+    {33002, "Export images"},
+    {33003, "Edit image"},
+    {34923, "Retouching completed"},
+};
+
+// The numeric-pad keys of the menu texts have no key sequence of their own here.
+QKeySequence ShortcutOf(const QString& text)
+{
+    const int tab = text.indexOf(QLatin1Char('\t'));
+    if (tab < 0 || text.contains(QStringLiteral("Num")))
+        return QKeySequence();
+    return QKeySequence(text.mid(tab + 1));
+}
+
+} // namespace
+
+COrdersFrame::COrdersFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
+    : QWidget(parent), m_document(document), m_appEvents(appEvents)
+{
+    m_toolBar = new QToolBar(QStringLiteral("Control Bar"), this);
+    m_toolBar->setObjectName(QStringLiteral("820"));
+    for (const ToolButton& button : kToolButtons) {
+        if (!button.text) {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        QAction* action = m_toolBar->addAction(QString::fromLatin1(button.text));
+        action->setData(button.id);
+        connect(action, &QAction::triggered, this, [this, id = button.id] { OnCommand(id); });
+    }
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setChildrenCollapsible(false);
+    m_view = new COrdersView(document, appEvents, m_splitter);
+    m_splitter->addWidget(m_view);
+    m_splitter->setStretchFactor(0, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_toolBar);
+    layout->addWidget(m_splitter, 1);
+
+    if (m_appEvents)
+        m_appEvents->Subscribe(this);
+    m_document.Subscribe(this);
+    UpdateToolBar();
+}
+
+COrdersFrame::~COrdersFrame()
+{
+    m_document.Unsubscribe(this);
+    if (m_appEvents)
+        m_appEvents->Unsubscribe(this);
+}
+
+void COrdersFrame::SetToolsPane(QWidget* pane, std::function<void(bool)> setActive)
+{
+    m_pane = pane;
+    m_paneActive = std::move(setActive);
+    m_splitter->insertWidget(0, pane);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    if (m_paneActive && m_modeActive)
+        m_paneActive(true);
+}
+
+void COrdersFrame::OnModeActivate()
+{
+    m_modeActive = true;
+    if (QWidget* mainWindow = window(); mainWindow && mainWindow != this) {
+        QString caption = ApplicationTitle();
+        const QString title = m_document.HasStore() ? QString::fromStdU16String(m_document.GetTitle()) : QString();
+        if (!title.isEmpty())
+            caption += QStringLiteral(" - ") + title;
+        mainWindow->setWindowTitle(caption);
+    }
+    if (m_paneActive)
+        m_paneActive(true);
+    m_view->setFocus();
+    m_view->SetActive(true);
+    if (!m_pendingSubject.IsEmpty()) {
+        const CObjectID subject = m_pendingSubject;
+        m_view->FindItem(subject);
+        m_pendingSubject = CObjectID();
+    }
+    UpdateToolBar();
+}
+
+void COrdersFrame::OnModeDeactivate()
+{
+    m_modeActive = false;
+    if (m_paneActive)
+        m_paneActive(false);
+    m_view->SetActive(false);
+}
+
+void COrdersFrame::OnSelectedAgain()
+{
+    m_view->setFocus();
+}
+
+QList<QMenu*> COrdersFrame::CreateMenus(QWidget* parent)
+{
+    QList<QMenu*> menus;
+    for (const Popup& popup : Menus()) {
+        auto* menu = new QMenu(QString::fromUtf8(popup.text), parent);
+        for (const MenuItem& item : popup.items) {
+            if (!item.text) {
+                menu->addSeparator();
+                continue;
+            }
+            const QString text = QString::fromUtf8(item.text);
+            QAction* action = menu->addAction(text);
+            action->setData(item.id);
+            action->setShortcut(ShortcutOf(text));
+        }
+        menus << menu;
+    }
+    return menus;
+}
+
+bool COrdersFrame::OnCommand(int id)
+{
+    const bool handled = m_view->OnCommand(id);
+    UpdateToolBar();
+    return handled;
+}
+
+std::optional<bool> COrdersFrame::OnUpdateCommand(int id)
+{
+    return m_view->OnUpdateCommand(id);
+}
+
+void COrdersFrame::UpdateToolBar()
+{
+    for (QAction* action : m_toolBar->actions()) {
+        if (!action->isSeparator())
+            action->setEnabled(OnUpdateCommand(action->data().toInt()).value_or(false));
+    }
+}
+
+void COrdersFrame::OnBarcodeSubject(const CStringW& code)
+{
+    if (!m_modeActive || !m_document.HasStore() || !m_document.IsOpen())
+        return;
+    const QList<CObjectID> subjects = m_document.FindItemByIdText(code);
+    if (subjects.size() != 1) {
+        QTimer::singleShot(200, [] { QApplication::beep(); });
+        return;
+    }
+    const CObjectID subject = subjects.first();
+    m_view->FindItem(subject);
+    if (subject.IsEmpty())
+        return;
+    m_document.FireEvent(ItemSelectEvent(subject, 3));
+    const CObjectID image = m_document.GetItemPrimaryImage(subject);
+    if (!image.IsEmpty())
+        m_document.FireEvent(ImageSelectEvent(image, 2));
+}
+
+long COrdersFrame::OnEvent(EventSource*, Event& event)
+{
+    if (IsEvent<FileClosingEvent>(event)) {
+        m_pendingSubject = CObjectID();
+    } else if (const auto* scanned = EventCast<BCSubjectEvent>(event)) {
+        RunCommand([&] { OnBarcodeSubject(scanned->text); });
+    } else if (const auto* selected = EventCast<ItemSelectEvent>(event)) {
+        if (selected->flag != 0 || selected->mode == 1)
+            return 0;
+        if (m_modeActive)
+            m_view->FindItem(selected->id);
+        else
+            m_pendingSubject = selected->id;
+    } else if (const auto* removed = EventCast<RemoveItemEvent>(event)) {
+        if (removed->id == m_pendingSubject)
+            m_pendingSubject = CObjectID();
+    }
+    return 0;
+}

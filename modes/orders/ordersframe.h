@@ -1,0 +1,66 @@
+#pragma once
+
+// The frame of the Orders mode: its tool bar, the place of the "Orders Tools" pane on the
+// left and the orders view. Commands go to the view, which offers them to its pages. The
+// frame turns subjects selected elsewhere in the program, and scanned subject barcodes,
+// into a find on the view; a subject selected while the mode is not current is found when
+// it next becomes current.
+
+#include "foundation/event.h"
+#include "foundation/objectid.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class COrdersView;
+class CTheDocument;
+class EventSource;
+class QMenu;
+class QSplitter;
+class QToolBar;
+
+class COrdersFrame : public QWidget, public EventSink {
+    Q_OBJECT
+
+public:
+    static constexpr int ResourceNumber = 821;
+
+    COrdersFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent = nullptr);
+    ~COrdersFrame() override;
+
+    // Puts the tools pane on the left; setActive hears when the mode is entered and left.
+    void SetToolsPane(QWidget* pane, std::function<void(bool)> setActive = {});
+    QWidget* ToolsPane() const { return m_pane; }
+
+    void OnModeActivate();
+    void OnModeDeactivate();
+    void OnSelectedAgain();
+    bool IsModeActive() const { return m_modeActive; }
+
+    QList<QMenu*> CreateMenus(QWidget* parent);
+    bool OnCommand(int id);
+    std::optional<bool> OnUpdateCommand(int id);
+    // Refreshes the enabled state of the tool bar's buttons.
+    void UpdateToolBar();
+
+    COrdersView& View() const { return *m_view; }
+    QToolBar& ToolBar() const { return *m_toolBar; }
+    const CObjectID& PendingSubject() const { return m_pendingSubject; }
+
+    void OnBarcodeSubject(const CStringW& code);
+    long OnEvent(EventSource* source, Event& event) override;
+
+private:
+    CTheDocument& m_document;
+    EventSource* m_appEvents;
+    QToolBar* m_toolBar;
+    QSplitter* m_splitter;
+    QWidget* m_pane = nullptr;
+    std::function<void(bool)> m_paneActive;
+    COrdersView* m_view;
+    CObjectID m_pendingSubject;
+    bool m_modeActive = false;
+};

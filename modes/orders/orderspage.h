@@ -1,0 +1,90 @@
+#pragma once
+
+// The page "View all orders": every order of the orders filter, one bold heading row per
+// order and one row per item naming its package and what it is for; and the counter's order
+// entry. A subject or family picked in the tools pane or scanned becomes the order under
+// entry, whose heading and lines are the last rows; each order code typed or scanned becomes
+// a line. When the user moves on, the lines are stored as one pre-order item in the filter's
+// pre-order set and the document processes that set; the refill then shows the new order.
+
+#include "document/orders/offer.h"
+#include "document/store/ordercode.h"
+#include "modes/orders/ordersgridpage.h"
+
+#include <functional>
+
+class COrdersPage : public COrdersGridPage {
+public:
+    enum : int {
+        CmdAddOrder = 35285,
+        CmdDelete = 32811,
+        CmdEditCustomer = 35435,
+        CmdOrderSets = 35410,
+        CmdIdentify = 35420,
+        CmdUnprocess = 34408,
+        CmdReprocess = 34409,
+        CmdSelectAll = 57642,
+    };
+
+    // The order-code dialog as the page opens it for F3: the job's offer for an SQL job, none
+    // for a job file (then packagesKnown says whether the job has packages or is prepared for
+    // the database). Fills the code the user built and answers true on OK.
+    struct OrderCodeRequest {
+        QWidget* parent = nullptr;
+        const COffer* offer = nullptr;
+        bool packagesKnown = false;
+    };
+    using OrderCodeDialog = std::function<bool(const OrderCodeRequest& request, CStringW& code)>;
+    // Until a dialog is installed, F3 stays disabled. Returns the previous one.
+    static OrderCodeDialog SetOrderCodeDialog(OrderCodeDialog dialog);
+
+    explicit COrdersPage(COrdersView& view);
+
+    bool OnCommand(int id) override;
+    std::optional<bool> OnUpdateCommand(int id) override;
+
+    // The order under entry: its object (kind 0 when none) and its lines.
+    const COrderObject& EntryObject() const { return m_entryObject; }
+    const COrderCode& EntryCode() const { return m_entryCode; }
+    int EntryRow() const override;
+
+    // Starts an order for the subject (2) or family (4), committing the one before.
+    void BeginPendingOrder(const COrderObject& object);
+    // Parses the text into the order under entry; true when it added a line.
+    bool AddPendingLine(const CStringW& text);
+    // Stores the lines as a pre-order item and has the document process the set.
+    void CommitPendingOrder();
+
+    void OnAddOrder();
+    void OnEditDelete();
+    void OnEditCustomer();
+    void OnUnprocessOrders(bool reprocess);
+    void OnSelectAll();
+
+    // The texts of the item rows.
+    QString ItemDescription(const COrderItem& item);
+    QString ItemTarget(const COrder& order, const COrderItem& item);
+
+protected:
+    void AppendOrderRows(const COrder& order) override;
+    void EndEntry() override { CommitPendingOrder(); }
+    void OnPageEvent(Event& event) override;
+    void IndexItemRow(int row, const COrder& order, int index) override;
+    bool KeepsRowOrder() const override { return m_processing; }
+
+private:
+    void DropPendingOrder();
+    int AddItemRow(const COrderItem& item, int index, const QString& target);
+    void OnScannedOrder(const CStringW& code);
+    void OnScannedSubject(const CStringW& text);
+    void RefreshCustomerRows(const CObjectID& customer);
+    void OnItemIdentified(const CStringW& orderKey, const CStringW& itemKey);
+    bool CanDeleteSelection();
+    bool CanEditCustomer(CObjectID* customer = nullptr);
+
+    COrderObject m_entryObject;
+    int m_entryRows = 0; // the heading and lines of the order under entry
+    COrderCode m_entryCode;
+    COrder m_placeholder;
+    bool m_processing = false;
+};

@@ -1,0 +1,238 @@
+#include "modes/orders/ordersview.h"
+
+#include "controls/dialogunits.h"
+#include "document/core/document.h"
+#include "modes/orders/ordersfilterdlg.h"
+#include "modes/orders/orderspage.h"
+#include "modes/orders/ordertextpage.h"
+#include "platform/profile.h"
+
+#include <QTabBar>
+
+namespace {
+
+const QString kSection = QStringLiteral("Orders Frame");
+const QString kViewEntry = QStringLiteral("View");
+
+const char* const kTabTexts[] = {"View/change paper orders", "View all orders", "Retouch images", "Text"};
+
+} // namespace
+
+COrdersView::CPage::CPage(COrdersView& view, int id) : QWidget(&view), m_view(view)
+{
+    setObjectName(QString::number(id));
+    hide();
+}
+
+CTheDocument& COrdersView::CPage::Document() const
+{
+    return m_view.Document();
+}
+
+COrdersView::COrdersView(CTheDocument& document, EventSource* appEvents, QWidget* parent)
+    : QWidget(parent), m_document(document), m_appEvents(appEvents)
+{
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Button);
+    m_tabs = new QTabBar(this);
+    m_tabs->setObjectName(QString::number(IdTabs));
+    m_tabs->setDrawBase(true);
+    for (const char* text : kTabTexts)
+        m_tabs->addTab(QString::fromLatin1(text));
+    m_filterBar = new COrdersFilterDlg(document, this);
+    m_pages[OrdersPage] = new COrdersPage(*this);
+    m_pages[TextPage] = new COrderTextPage(*this);
+    for (int index = 0; index < PageCount; ++index)
+        m_tabs->setTabEnabled(index, m_pages[size_t(index)] != nullptr);
+    SelectPage(GetProfileInt(kSection, kViewEntry, 0));
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { SelectPage(index); });
+    if (m_appEvents)
+        m_appEvents->Subscribe(this);
+    m_document.Subscribe(this);
+}
+
+COrdersView::~COrdersView()
+{
+    WriteProfileInt(kSection, kViewEntry, m_current);
+    m_document.Unsubscribe(this);
+    if (m_appEvents)
+        m_appEvents->Unsubscribe(this);
+    // The pages go before the members they reach through the view.
+    for (CPage*& page : m_pages) {
+        delete page;
+        page = nullptr;
+    }
+}
+
+COrdersView::CPage* COrdersView::Page(int index) const
+{
+    return index >= 0 && index < PageCount ? m_pages[size_t(index)] : nullptr;
+}
+
+void COrdersView::SelectPage(int index)
+{
+    // A stored number that names no page shows the first page there is.
+    if (!Page(index)) {
+        index = 0;
+        while (index < PageCount && !Page(index))
+            ++index;
+    }
+    {
+        const QSignalBlocker quiet(m_tabs);
+        m_tabs->setCurrentIndex(index);
+    }
+    if (index == m_current)
+        return;
+    if (IsActive() && Page(m_current))
+        Page(m_current)->SetActive(false);
+    for (int i = 0; i < PageCount; ++i) {
+        if (CPage* page = Page(i))
+            page->setVisible(i == index);
+    }
+    m_current = index;
+    if (IsActive() && Page(m_current))
+        Page(m_current)->SetActive(true);
+    m_filterBar->ApplyEnabled(index != PaperOrdersPage);
+    m_filterBar->EnableShowCompleted(index == RetouchPage);
+}
+
+void COrdersView::OnActiveChange(bool active)
+{
+    m_filterBar->SetActive(active);
+    if (active) {
+        if (CPage* page = Page(m_current))
+            page->SetActive(true);
+        for (int i = 0; i < PageCount; ++i) {
+            if (CPage* page = Page(i))
+                page->setVisible(i == m_current);
+        }
+    } else {
+        for (CPage* page : m_pages) {
+            if (page)
+                page->SetActive(false);
+        }
+    }
+}
+
+void COrdersView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    LayOut();
+}
+
+void COrdersView::LayOut()
+{
+    const int barHeight = m_filterBar->BarHeight();
+    m_filterBar->setGeometry(0, 0, width(), barHeight);
+    const QRect area(DialogUnitsToPixelsX(4), barHeight + DialogUnitsToPixelsY(2),
+                     width() - 2 * DialogUnitsToPixelsX(4), height() - barHeight - 2 * DialogUnitsToPixelsY(2));
+    const int tabHeight = m_tabs->sizeHint().height();
+    m_tabs->setGeometry(area.left(), area.top(), area.width(), tabHeight);
+    const QRect pages = area.adjusted(DialogUnitsToPixelsX(3), tabHeight + DialogUnitsToPixelsY(3),
+                                      -DialogUnitsToPixelsX(3), -DialogUnitsToPixelsY(3));
+    for (CPage* page : m_pages) {
+        if (page)
+            page->setGeometry(pages);
+    }
+}
+
+COrdersView::CPage* COrdersView::ActivePage() const
+{
+    for (CPage* page : m_pages) {
+        if (page && page->IsActive())
+            return page;
+    }
+    return nullptr;
+}
+
+std::array<int, COrdersView::PageCount> COrdersView::CommandOrder() const
+{
+    switch (m_current) {
+    case 0:
+        return {0, 1, 2, 3};
+    case 1:
+        return {1, 0, 2, 3};
+    case 2:
+        return {2, 1, 0, 3};
+    case 3:
+        return {3, 2, 1, 0};
+    default:
+        return {-1, -1, -1, -1};
+    }
+}
+
+bool COrdersView::OnCommand(int id)
+{
+    for (int index : CommandOrder()) {
+        if (CPage* page = Page(index); page && page->OnCommand(id))
+            return true;
+    }
+    return false;
+}
+
+std::optional<bool> COrdersView::OnUpdateCommand(int id)
+{
+    for (int index : CommandOrder()) {
+        if (CPage* page = Page(index)) {
+            if (std::optional<bool> answer = page->OnUpdateCommand(id))
+                return answer;
+        }
+    }
+    return std::nullopt;
+}
+
+bool COrdersView::FindItem(const CObjectID& subject)
+{
+    CPage* page = ActivePage();
+    return page && page->FindItem(subject);
+}
+
+bool COrdersView::FindFamily(const CObjectID& family)
+{
+    CPage* page = ActivePage();
+    return page && page->FindFamily(family);
+}
+
+bool COrdersView::FindFolder(const CObjectID& folder)
+{
+    CPage* page = ActivePage();
+    return page && page->FindFolder(folder);
+}
+
+bool COrdersView::FindCustomer(const CObjectID& customer)
+{
+    if (m_current == PaperOrdersPage)
+        SelectPage(OrdersPage);
+    return m_pages[OrdersPage]->FindCustomer(customer);
+}
+
+bool COrdersView::FindOrder(const CStringW& text)
+{
+    if (m_current == PaperOrdersPage)
+        SelectPage(OrdersPage);
+    return m_pages[OrdersPage]->FindOrder(text);
+}
+
+bool COrdersView::CanFindNext()
+{
+    CPage* page = ActivePage();
+    return page && page->CanFindNext();
+}
+
+bool COrdersView::CanFindPrevious()
+{
+    CPage* page = ActivePage();
+    return page && page->CanFindPrevious();
+}
+
+void COrdersView::FindNext()
+{
+    if (CPage* page = ActivePage())
+        page->FindNext();
+}
+
+void COrdersView::FindPrevious()
+{
+    if (CPage* page = ActivePage())
+        page->FindPrevious();
+}

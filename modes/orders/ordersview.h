@@ -1,0 +1,90 @@
+#pragma once
+
+// The one view of the Orders mode: the filter bar across the top and, on tabs below it, the
+// pages "View/change paper orders", "View all orders", "Retouch images" and "Text". Only
+// while the view is active is a page active, and then exactly the current one. Commands go
+// to the pages starting with the current one; finds go to the active page, and customer and
+// order finds always to the orders page.
+//
+// The view shows the pages it was given: a page not yet built leaves its tab disabled.
+
+#include "foundation/event.h"
+#include "modes/orders/ordersactions.h"
+
+#include <QWidget>
+
+#include <array>
+#include <optional>
+
+class COrdersFilterDlg;
+class CTheDocument;
+class EventSource;
+class QTabBar;
+
+class COrdersView : public QWidget, public COrdersActions, public CActive, public EventSink {
+    Q_OBJECT
+
+public:
+    enum : int { PaperOrdersPage = 0, OrdersPage = 1, RetouchPage = 2, TextPage = 3, PageCount = 4 };
+    static constexpr int IdTabs = 100;
+
+    // The base of the pages: a child window of the view that is also active or not and
+    // answers finds. A page handles the commands it knows; the view asks them in turn.
+    class CPage : public QWidget, public CActive, public COrdersActions {
+    public:
+        CPage(COrdersView& view, int id);
+        COrdersView& View() const { return m_view; }
+        CTheDocument& Document() const;
+        // Runs the page's handler of a command; false when it has none.
+        virtual bool OnCommand(int /*id*/) { return false; }
+        // Whether a command the page handles is enabled now; none passes it on.
+        virtual std::optional<bool> OnUpdateCommand(int /*id*/) { return std::nullopt; }
+
+    private:
+        COrdersView& m_view;
+    };
+
+    COrdersView(CTheDocument& document, EventSource* appEvents, QWidget* parent = nullptr);
+    ~COrdersView() override;
+
+    CTheDocument& Document() const { return m_document; }
+    EventSource* AppEvents() const { return m_appEvents; }
+    COrdersFilterDlg& FilterBar() const { return *m_filterBar; }
+    QTabBar& Tabs() const { return *m_tabs; }
+    CPage* Page(int index) const;
+    int GetCurrentPage() const { return m_current; }
+
+    // Shows the page of the index; an index without a page shows the first page there is.
+    void SelectPage(int index);
+
+    // Routes a command to the pages, starting with the current one.
+    bool OnCommand(int id);
+    std::optional<bool> OnUpdateCommand(int id);
+
+    bool FindItem(const CObjectID& subject) override;
+    bool FindFamily(const CObjectID& family) override;
+    bool FindFolder(const CObjectID& folder) override;
+    bool FindCustomer(const CObjectID& customer) override;
+    bool FindOrder(const CStringW& text) override;
+    bool CanFindNext() override;
+    bool CanFindPrevious() override;
+    void FindNext() override;
+    void FindPrevious() override;
+
+protected:
+    void OnActiveChange(bool active) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    CPage* ActivePage() const;
+    // The page order in which commands are offered.
+    std::array<int, PageCount> CommandOrder() const;
+    void LayOut();
+
+    CTheDocument& m_document;
+    EventSource* m_appEvents;
+    COrdersFilterDlg* m_filterBar;
+    QTabBar* m_tabs;
+    std::array<CPage*, PageCount> m_pages{};
+    int m_current = -1;
+};

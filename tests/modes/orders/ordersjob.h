@@ -1,0 +1,110 @@
+#pragma once
+
+// A job open in a document of its own, as a job file or as an SQL job on the private server,
+// with the Orders mode's frame shown on it. Subjects carry the name fields "First" and
+// "Last"; the job has the packages "B" and "C".
+
+#include "document/core/document.h"
+#include "document/orders/packages.h"
+#include "modes/orders/ordersframe.h"
+#include "modes/orders/orderspage.h"
+#include "modes/orders/ordertextpage.h"
+#include "modes/orders/ordersview.h"
+#include "support/jobofstore.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace orderstest {
+
+using storetest::kJobFile;
+using storetest::kSqlJob;
+using storetest::StoreKind;
+
+class OrdersJob : public storetest::JobOfStore {
+public:
+    explicit OrdersJob(const StoreKind& store) : JobOfStore(store, QStringLiteral("orders"))
+    {
+        SetNameFields();
+        CPackages packages;
+        packages.AddPackage(u"B", u"Basic", COleCurrency(CY{50000}));
+        packages.AddPackage(u"C", u"Class photo", COleCurrency(CY{80000}));
+        m_document->SetPackages(packages);
+    }
+
+    ~OrdersJob() override { m_frame.reset(); }
+
+    CObjectID AddSubject(const QString& first, const QString& last)
+    {
+        CDetailsValues values;
+        const CDetailsFields fields = m_document->GetItemDetailFields();
+        values.SetValue(fields.GetByName(QStringLiteral("First")).Id, VariantFromQString(first));
+        values.SetValue(fields.GetByName(QStringLiteral("Last")).Id, VariantFromQString(last));
+        return m_document->AddItemWithValues(CObjectID(), CStringW(), values);
+    }
+
+    // The frame on the open job, shown and active, with the page current.
+    COrdersFrame& ShowFrame(int page = COrdersView::OrdersPage, QSize size = QSize(1000, 520))
+    {
+        m_frame = std::make_unique<COrdersFrame>(*m_document, &m_appEvents);
+        m_frame->resize(size);
+        m_frame->show();
+        m_frame->OnModeActivate();
+        m_frame->View().SelectPage(page);
+        QCoreApplication::processEvents();
+        return *m_frame;
+    }
+    COrdersFrame& Frame() { return *m_frame; }
+    void CloseFrame() { m_frame.reset(); }
+    COrdersView& View() { return m_frame->View(); }
+    COrdersPage& Orders() { return static_cast<COrdersPage&>(*View().Page(COrdersView::OrdersPage)); }
+    COrderTextPage& Texts() { return static_cast<COrderTextPage&>(*View().Page(COrdersView::TextPage)); }
+    // Where the scanner's codes arrive.
+    EventSource& AppEvents() { return m_appEvents; }
+
+private:
+    EventSource m_appEvents;
+    std::unique_ptr<COrdersFrame> m_frame;
+};
+
+// A test on a job of each kind; an SQL job is skipped without the private server.
+class OrdersJobTest : public ::testing::TestWithParam<StoreKind> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam().kind == CTheDocument::StoreSql && !sqltest::FindPrivateServer())
+            GTEST_SKIP() << sqltest::NoServerMessage();
+        m_job = std::make_unique<OrdersJob>(GetParam());
+    }
+    void TearDown() override { m_job.reset(); }
+
+    OrdersJob& Job() { return *m_job; }
+    CTheDocument& Document() { return m_job->Document(); }
+
+    std::unique_ptr<OrdersJob> m_job;
+};
+
+// An order of a job file, made as the downloads and the counter make them.
+inline COrder MakeOrder(const CStringW& key, LONG source, const QDate& date, const COrderObject& object,
+                        const CStringW& customerKey = CStringW())
+{
+    COrder order(source, QDateTime(date, QTime(9, 0)), date, key, customerKey, object);
+    COrderItem item(key + u"-1", key, COrderItem::TargetNone, CStringW(), CStringW(), u"B", u"Basic", CStringW(),
+                    CStringW(), 1, COleCurrency(), CObjectID());
+    order.Items.append(item);
+    return order;
+}
+
+// The texts of a column, rows 1 to the end.
+inline QStringList ColumnTexts(CGridCtrl& grid, int column)
+{
+    QStringList texts;
+    for (int row = 1; row < grid.GetRowCount(); ++row)
+        texts << grid.GetItemText(row, column);
+    return texts;
+}
+
+} // namespace orderstest
