@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
+
 namespace {
 
 struct Radio {
@@ -51,6 +53,29 @@ void COrderSetChoiceDlg::AddButtons(int left, int top, int cancelLeft)
     cancel->setAutoDefault(false);
     connect(m_ok, &QPushButton::clicked, this, &COrderSetChoiceDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void COrderSetChoiceDlg::FitRadios(QGroupBox* box, const QList<QWidget*>& beside)
+{
+    // Where this style's radio buttons need more room than the template gave, the fields
+    // beside them move right and the box and dialog grow by as much.
+    int right = 0;
+    for (QRadioButton* button : m_radios) {
+        button->resize(std::max(button->width(), button->sizeHint().width()), button->height());
+        right = std::max(right, button->geometry().right());
+    }
+    int left = beside.first()->x();
+    for (QWidget* field : beside)
+        left = std::min(left, field->x());
+    const int grow = std::max(0, right + 4 - left);
+    if (grow == 0)
+        return;
+    for (QWidget* field : beside)
+        field->move(field->x() + grow, field->y());
+    box->resize(box->width() + grow, box->height());
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->move(button->x() + grow, button->y());
+    setFixedSize(width() + grow, height());
 }
 
 void COrderSetChoiceDlg::FillSets()
@@ -97,7 +122,8 @@ COrdersMoveSetDlg::COrdersMoveSetDlg(CTheDocument& document, const QString& newS
     m_moveBox = new QCheckBox(QStringLiteral("&Move filtered orders into selected set"), this);
     m_moveBox->setObjectName(QString::number(IDC_MOVE));
     m_moveBox->setGeometry(units.rect(7, 7, 173, 10));
-    (new QGroupBox(QStringLiteral("Select set"), this))->setGeometry(units.rect(7, 22, 173, 68));
+    auto* box = new QGroupBox(QStringLiteral("Select set"), this);
+    box->setGeometry(units.rect(7, 22, 173, 68));
     for (const Radio& r : {Radio{IDC_CREATE, "&create new", 13, 35}, Radio{IDC_RENAME, "&rename to", 13, 52},
                            Radio{IDC_EXISTING, "into &existing", 13, 69}}) {
         auto* button = new QRadioButton(QString::fromLatin1(r.text), this);
@@ -112,6 +138,7 @@ COrdersMoveSetDlg::COrdersMoveSetDlg(CTheDocument& document, const QString& newS
     m_sets->setObjectName(QString::number(IDC_SETS));
     m_sets->setGeometry(units.rect(66, 68, 106, 13));
     AddButtons(75, 98, 130);
+    FitRadios(box, {m_newName, m_rename, m_sets});
     connect(m_moveBox, &QCheckBox::clicked, this, [this] { UpdateControls(); });
 
     FillSets();
@@ -141,7 +168,8 @@ COrdersSetDlg::COrdersSetDlg(CTheDocument& document, const QString& newSetName, 
 {
     const DialogUnits units(font());
     setFixedSize(units.x(186), units.y(102));
-    (new QGroupBox(QStringLiteral("Put orders in"), this))->setGeometry(units.rect(7, 7, 172, 64));
+    auto* box = new QGroupBox(QStringLiteral("Put orders in"), this);
+    box->setGeometry(units.rect(7, 7, 172, 64));
     for (const Radio& r : {Radio{IDC_NO_SET, "&no set", 13, 19}, Radio{IDC_NEW_SET, "new &set", 13, 34},
                            Radio{IDC_EXISTING, "&existing set", 13, 49}}) {
         auto* button = new QRadioButton(QString::fromLatin1(r.text), this);
@@ -155,6 +183,7 @@ COrdersSetDlg::COrdersSetDlg(CTheDocument& document, const QString& newSetName, 
     m_sets->setObjectName(QString::number(IDC_SETS));
     m_sets->setGeometry(units.rect(66, 48, 106, 13));
     AddButtons(75, 81, 129);
+    FitRadios(box, {m_newName, m_sets});
 
     FillSets();
     UpdateControls();

@@ -14,11 +14,13 @@
 #include "foundation/objectid.h"
 
 #include <QDialog>
+#include <QList>
 #include <QVector>
 
 class CTheDocument;
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -52,6 +54,7 @@ protected:
     virtual void ReadControls();
     virtual void UpdateControls() = 0;
     void AddButtons(int left, int top, int cancelLeft);
+    void FitRadios(QGroupBox* box, const QList<QWidget*>& beside);
 
     CTheDocument& m_document;
     int m_choice = -1;
