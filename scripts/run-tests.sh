@@ -35,7 +35,7 @@ if [[ -x tests/app/test_app ]]; then
   fi
   if [[ -x tests/document/ui/test_document_ui ]]; then
     xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb tests/document/ui/test_document_ui \
-      --gtest_filter='ChoiceDialogTest.Screenshot:OfferSetupTest.Screenshot:DialogTexts.*:SqlDialogTexts.*:MergeJobFileDialog.*:AspectRatiosDialog.*:LUTsDialog.*:SelectFieldDialog.*:GraphicDialog.*:FolderOnlineDialog.*:FolderSelect.*:FromImagesSetup.*:CustomerDialog.*:BulkDialogs.*:DetailsTagsDialog.*:FieldsSheet.*:ExportSetupDialog.*:EditImage*:*/EditImage*:ColorManagementDialog.Screenshot:FileDialogsScreenshot.*' \
+      --gtest_filter='ChoiceDialogTest.Screenshot:OfferSetupTest.Screenshot:DialogTexts.*:SqlDialogTexts.*:MergeJobFileDialog.*:AspectRatiosDialog.*:LUTsDialog.*:SelectFieldDialog.*:GraphicDialog.*:FolderOnlineDialog.*:FolderSelect.*:FromImagesSetup.*:CustomerDialog.*:BulkDialogs.*:DetailsTagsDialog.*:FieldsSheet.*:ExportSetupDialog.*:EditImage*:*/EditImage*:ColorManagementDialog.Screenshot:FileDialogsScreenshot.*:PackagesDialog.Screenshot:OrderCodeDialog.Screenshot:*OrderSetDialogs.Screenshot*' \
       --gtest_brief=1 || status=1
   fi
   if [[ -x tests/render/test_render ]]; then

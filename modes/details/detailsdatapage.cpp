@@ -18,6 +18,7 @@
 #include "document/ui/detailsexportsetupdlg.h"
 #include "document/ui/detailsfromimagessetupdlg.h"
 #include "document/ui/graphicdlg.h"
+#include "document/ui/ordercodedlg.h"
 #include "faces/detailsfromimages.h"
 #include "foundation/myexception.h"
 #include "foundation/options.h"
@@ -39,6 +40,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -935,6 +937,7 @@ std::optional<bool> CDetailsDataPage::OnUpdateCommand(int id)
         return open && GetSelectedIds().size() == 1;
     case 35402: // set keys
         return open;
+    case 35285: // add order
     case 34006: // remove order
     case 34404: // mark paid
     case 34405: // mark unpaid
@@ -997,6 +1000,9 @@ bool CDetailsDataPage::OnCommand(int id)
     case 35402:
         SetKeys();
         return true;
+    case 35285:
+        AddOrder();
+        return true;
     case 34006:
         for (const CObjectID& object : GetSelectedIds()) {
             m_document.RemovePreOrders(OrderObject(object), CObjectID(kDefaultOrderSet));
@@ -1026,6 +1032,38 @@ void CDetailsDataPage::RefillOrderCells(const CObjectID& id)
     if (const int row = FindRow(id); row >= 0) {
         FillCell(row, DetailsColumnKeys::Order);
         FillCell(row, DetailsColumnKeys::CostPaid);
+    }
+}
+
+void CDetailsDataPage::AddOrder()
+{
+    const QList<CObjectID> selected = GetSelectedIds();
+    if (m_scope == ScopeNone || selected.isEmpty())
+        return;
+    std::unique_ptr<COrderCodeDlg> dialog;
+    if (m_document.IsSqlJob()) {
+        dialog = std::make_unique<COrderCodeDlg>(m_document.GetOffer(), this);
+    } else {
+        const CPackages& packages = m_document.GetPackages();
+        dialog = std::make_unique<COrderCodeDlg>(!packages.IsEmpty() || GetOptions().JobSentToSQL, packages, this);
+    }
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    CObjectID customer = m_customer;
+    CCustomerRecord record = dialog->GetCustomer();
+    record.CustomerID.clear();
+    record.Email.clear();
+    record.Phone.clear();
+    // A record with nothing but contact details names nobody: the page's customer stays.
+    if (record != CCustomerRecord()) {
+        record = dialog->GetCustomer();
+        record.CustomerKey = MakeRandomKey();
+        customer = m_document.AddCustomer(record, true);
+    }
+    const CStringW code = dialog->GetOrderCode();
+    for (const CObjectID& id : selected) {
+        m_document.AddPreOrderFromCode(OrderObject(id), code, customer.text(), CObjectID(kDefaultOrderSet));
+        RefillOrderCells(id);
     }
 }
 

@@ -207,6 +207,8 @@ private:
     void Duplicate(bool withImages);
     void SetKeys();
     void RefillOrderCells(const CObjectID& id);
+    // F3: the order-code dialog, then one pre-order of the dialog's code for each selected object.
+    void AddOrder();
     // Selects the focus cell's row and edits its comment.
     void EnterComment();
     // A scanned order for the selected objects: a definition text is applied, an empty text

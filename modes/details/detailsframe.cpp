@@ -53,7 +53,8 @@ const std::vector<Popup>& Menus()
           {34003, "Set &home folder\tCtrl+H"},
           {35249, "Mark/unmark &retouching\tCtrl+R"},
           {0, nullptr},
-          {32818, "Columns ..."}}},
+          {32818, "Columns ..."},
+          {34401, "Packages ..."}}},
         {"&Subjects",
          {{34004, "&Export text file ..."},
           {34005, "Create for &unmatched images ..."},
@@ -94,6 +95,7 @@ const ToolButton kToolButtons[] = {
 };
 
 const std::pair<int, QKeySequence> kOrderKeys[] = {
+    {35285, QKeySequence(Qt::Key_F3)},
     {34006, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F3)},
     {34404, QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Plus)},
     {34405, QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Minus)},

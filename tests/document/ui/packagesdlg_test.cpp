@@ -7,6 +7,7 @@
 #include "document/ui/qtdocumentdialogs.h"
 #include "foundation/localehelpers.h"
 #include "platform/prompt.h"
+#include "support/screenshot.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -119,6 +120,13 @@ TEST_F(PackagesDialog, ShowsThePackagesAndTheComponentsUnderTheGroupPrices)
     }
     EXPECT_TRUE(components->item(2, 0)->flags() & Qt::ItemIsEditable);
     EXPECT_TRUE(components->item(0, 2)->flags() & Qt::ItemIsEditable);
+}
+
+TEST_F(PackagesDialog, Screenshot)
+{
+    dialog.show();
+    testsupport::SaveScreenshot(dialog, QStringLiteral("packages"));
+    EXPECT_TRUE(dialog.isVisible());
 }
 
 TEST_F(PackagesDialog, ButtonsFollowTheFocusRow)

@@ -1,0 +1,607 @@
+#include "modes/orders/orderstoolspane.h"
+
+#include "controls/dialogunits.h"
+#include "controls/menulist.h"
+#include "controls/ownerctl.h"
+#include "controls/picklist.h"
+#include "document/core/document.h"
+#include "document/orders/customer.h"
+#include "document/store/documentevents.h"
+#include "document/store/peopleevents.h"
+#include "foundation/myexception.h"
+#include "platform/variant.h"
+#include "platform/widetext.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QValidator>
+
+namespace {
+
+const QString kName = QStringLiteral("[name]");
+
+// Where each kind's box stands in the pane (template 817, dialog units), and its texts.
+struct KindPlace {
+    const char* box;
+    const char* name;
+    int top;
+    int viaId;
+    int editId;
+};
+
+constexpr KindPlace kPlaces[COrdersToolsDlg::KindCount] = {
+    {"Find folder", "folder", 152, COrdersToolsDlg::IDC_FOLDER_VIA, COrdersToolsDlg::IDC_FOLDER},
+    {"Find subject", "subject", 5, COrdersToolsDlg::IDC_SUBJECT_VIA, COrdersToolsDlg::IDC_SUBJECT},
+    {"Find family", "family", 78, COrdersToolsDlg::IDC_FAMILY_VIA, COrdersToolsDlg::IDC_FAMILY},
+};
+
+// Order keys are typed in upper case.
+class UpperCase : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
+
+bool IsEnter(const QKeyEvent& key)
+{
+    return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) &&
+           !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
+} // namespace
+
+COrdersToolsDlg::COrdersToolsDlg(CTheDocument& document, EventSource* appEvents, QWidget* parent)
+    : QWidget(parent), m_document(document), m_appEvents(appEvents ? appEvents : COwnerCtl::GetAppEventSource())
+{
+    setWindowTitle(QStringLiteral("Orders Tools"));
+    const DialogUnits units(font());
+    setFixedWidth(units.x(104));
+    setMinimumHeight(units.y(322));
+    const auto place = [&](QWidget* widget, int left, int top, int width, int height) {
+        widget->setGeometry(units.rect(left, top, width, height));
+        return widget;
+    };
+    const auto label = [&](const char* text, int left, int top) {
+        auto* shown = new QLabel(QString::fromLatin1(text), this);
+        place(shown, left, top, 80, 8);
+    };
+    const auto edit = [&](int id, int top) {
+        auto* field = new QLineEdit(this);
+        field->setObjectName(QString::number(id));
+        place(field, 11, top, 80, 12);
+        field->installEventFilter(this);
+        return field;
+    };
+
+    for (int k = 0; k < KindCount; ++k) {
+        const KindPlace& where = kPlaces[k];
+        KindState& state = m_kinds[size_t(k)];
+        const Kind kind = Kind(k);
+        place(new QGroupBox(QString::fromLatin1(where.box), this), 5, where.top, 93, 69);
+        label("via", 11, where.top + 12);
+        state.via = new CMenuList(this);
+        state.via->setObjectName(QString::number(where.viaId));
+        place(state.via, 11, where.top + 22, 78, 12);
+        label(where.name, 11, where.top + 40);
+        state.edit = edit(where.editId, where.top + 50);
+        MakePicks(state.picks);
+        connect(state.edit, &QLineEdit::textEdited, this,
+                [this, kind](const QString& text) { RunCommand([&] { Search(kind, text); }); });
+        connect(state.via, &CMenuList::picked, this, [this, kind] { RunCommand([&] { OnSearchFieldChanged(kind); }); });
+        // A click picks only while the field still has the focus, as Enter would.
+        connect(state.picks.list, &CPickList::entryClicked, this, [this, kind](int) {
+            RunCommand([&] {
+                if (m_kinds[size_t(kind)].edit->hasFocus())
+                    Pick(kind);
+            });
+        });
+    }
+
+    place(new QGroupBox(QStringLiteral("Find customer"), this), 5, 226, 93, 33);
+    m_customerEdit = edit(IDC_CUSTOMER, 240);
+    MakePicks(m_customerPicks);
+    connect(m_customerEdit, &QLineEdit::textEdited, this,
+            [this](const QString& text) { RunCommand([&] { SearchCustomers(text); }); });
+
+    place(new QGroupBox(QStringLiteral("Find order"), this), 5, 263, 93, 33);
+    m_orderEdit = edit(IDC_ORDER, 277);
+    m_orderEdit->setValidator(new UpperCase(m_orderEdit));
+
+    m_previous = new QToolButton(this);
+    m_previous->setObjectName(QString::number(IDC_PREVIOUS));
+    m_previous->setArrowType(Qt::LeftArrow);
+    m_previous->setAutoRaise(true);
+    m_previous->setToolTip(QStringLiteral("Previous"));
+    place(m_previous, 68, 303, 13, 12);
+    m_next = new QToolButton(this);
+    m_next->setObjectName(QString::number(IDC_NEXT));
+    m_next->setArrowType(Qt::RightArrow);
+    m_next->setAutoRaise(true);
+    m_next->setToolTip(QStringLiteral("Next"));
+    place(m_next, 84, 303, 13, 12);
+    connect(m_previous, &QToolButton::clicked, this, [this] { RunCommand([&] { OnCommand(FindPrevious); }); });
+    connect(m_next, &QToolButton::clicked, this, [this] { RunCommand([&] { OnCommand(FindNext); }); });
+
+    if (m_appEvents)
+        m_appEvents->Subscribe(this);
+    m_document.Subscribe(this);
+    DisableAll();
+    // A pane made while a job is open serves it at once.
+    if (m_document.IsOpen())
+        OnJobOpened();
+}
+
+COrdersToolsDlg::~COrdersToolsDlg()
+{
+    for (KindState& state : m_kinds)
+        delete state.picks.list;
+    delete m_customerPicks.list;
+}
+
+void COrdersToolsDlg::MakePicks(Picks& picks)
+{
+    picks.list = new CPickList(nullptr);
+    picks.list->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
+    picks.list->setAttribute(Qt::WA_ShowWithoutActivating);
+    picks.list->setFocusPolicy(Qt::NoFocus);
+    picks.list->setFont(font());
+    picks.list->resize(DialogUnitsToPixelsX(128), DialogUnitsToPixelsY(64));
+    picks.showTimer = new QTimer(this);
+    picks.showTimer->setSingleShot(true);
+    picks.showTimer->setInterval(250);
+    CPickList* list = picks.list;
+    connect(picks.showTimer, &QTimer::timeout, list, [list] { list->show(); });
+}
+
+void COrdersToolsDlg::SetActions(const Actions& actions)
+{
+    m_actions = actions;
+    m_hasActions = true;
+    UpdateButtons();
+}
+
+void COrdersToolsDlg::ClearActions()
+{
+    m_actions = Actions();
+    m_hasActions = false;
+    UpdateButtons();
+}
+
+void COrdersToolsDlg::SetActive(bool active)
+{
+    m_active = active;
+    if (!active)
+        HideAllPicks();
+    UpdateButtons();
+}
+
+void COrdersToolsDlg::UpdateButtons()
+{
+    m_next->setEnabled(m_active && OnUpdateCommand(FindNext).value_or(false));
+    m_previous->setEnabled(m_active && OnUpdateCommand(FindPrevious).value_or(false));
+}
+
+void COrdersToolsDlg::Beep()
+{
+    ++m_beeps;
+    QApplication::beep();
+}
+
+void COrdersToolsDlg::Focus(QLineEdit* edit)
+{
+    edit->selectAll();
+    edit->setFocus();
+}
+
+// The job
+
+void COrdersToolsDlg::DisableAll()
+{
+    m_jobOpen = false;
+    HideAllPicks();
+    for (KindState& state : m_kinds) {
+        state.via->RemoveAllItems();
+        state.via->setEnabled(false);
+        state.edit->setEnabled(false);
+    }
+    m_customerEdit->setEnabled(false);
+    m_orderEdit->setEnabled(false);
+}
+
+void COrdersToolsDlg::OnJobOpened()
+{
+    for (int k = 0; k < KindCount; ++k)
+        RefillSearchFields(Kind(k));
+    for (KindState& state : m_kinds) {
+        state.via->setEnabled(true);
+        state.via->SelectInt(0);
+    }
+    m_customerEdit->setEnabled(true);
+    m_orderEdit->setEnabled(true);
+    for (int k = 0; k < KindCount; ++k)
+        OnSearchFieldChanged(Kind(k));
+    m_jobOpen = true;
+}
+
+void COrdersToolsDlg::RefillSearchFields(Kind kind)
+{
+    KindState& state = m_kinds[size_t(kind)];
+    const int value = state.via->HasCurValue() ? state.via->GetCurInt() : 0;
+    const CObjectID chosen = value >= 1 && value <= state.fields.GetCount() ? state.fields.GetAt(value - 1).Id : CObjectID();
+    state.fields = kind == Subjects  ? m_document.GetItemDetailFields()
+                   : kind == Folders ? m_document.GetFolderDetailFields()
+                                     : m_document.GetFamilyDetailFields();
+    state.via->RemoveAllItems();
+    state.via->AddItem(CMenuList::IntValue(0), kName);
+    for (int i = 0; i < state.fields.GetCount(); ++i)
+        state.via->AddItem(CMenuList::IntValue(i + 1), state.fields.GetAt(i).Name);
+    if (value == 0) {
+        state.via->SelectInt(0);
+        return;
+    }
+    for (int i = 0; i < state.fields.GetCount(); ++i) {
+        if (state.fields.GetAt(i).Id == chosen) {
+            state.via->SelectInt(i + 1);
+            return;
+        }
+    }
+    state.via->SelectInt(0);
+    OnSearchFieldChanged(kind);
+}
+
+void COrdersToolsDlg::OnSearchFieldChanged(Kind kind)
+{
+    KindState& state = m_kinds[size_t(kind)];
+    state.stale = true;
+    BuildIndex(kind);
+    state.edit->setEnabled(true);
+}
+
+// The indexes
+
+QString COrdersToolsDlg::SearchText(Kind kind, const CObjectID& object)
+{
+    const CObjectID& field = m_kinds[size_t(kind)].field;
+    if (field.IsEmpty()) {
+        switch (kind) {
+        case Subjects:
+            return AsQString(m_document.GetItemLastName(object) + u" " + m_document.GetItemFirstName(object) + u" " +
+                             m_document.GetItemMiddleName(object));
+        case Folders: return AsQString(m_document.GetFolderName(object));
+        default: return AsQString(m_document.GetFamilyName(object));
+        }
+    }
+    const VARIANT value = kind == Subjects  ? m_document.GetItemDetailValue(object, field)
+                          : kind == Folders ? m_document.GetFolderDetailValue(object, field)
+                                            : m_document.GetFamilyDetailValue(object, field);
+    return VariantToQString(value);
+}
+
+QString COrdersToolsDlg::ListText(Kind kind, const CObjectID& object)
+{
+    switch (kind) {
+    case Subjects: return AsQString(m_document.GetItemListText(object, CStringW()));
+    case Folders: return AsQString(m_document.GetFolderListText(object, CObjectID()));
+    default: return AsQString(m_document.GetFamilyListText(object, CObjectID()));
+    }
+}
+
+void COrdersToolsDlg::BuildIndex(Kind kind)
+{
+    KindState& state = m_kinds[size_t(kind)];
+    if (!state.stale)
+        return;
+    const int value = state.via->HasCurValue() ? state.via->GetCurInt() : 0;
+    state.field = value >= 1 && value <= state.fields.GetCount() ? state.fields.GetAt(value - 1).Id : CObjectID();
+    state.index.clear();
+    const QList<CObjectID> objects =
+        kind == Subjects ? m_document.GetItems() : kind == Folders ? m_document.GetFolders() : m_document.GetFamilies();
+    for (const CObjectID& object : objects) {
+        QString text;
+        try {
+            text = SearchText(kind, object);
+        } catch (const std::exception&) {
+            // An object whose value cannot be read is left out; the others are still found.
+            continue;
+        }
+        if (!text.isEmpty())
+            state.index.emplace(text.toUpper(), object);
+    }
+    state.stale = false;
+}
+
+// The pick lists
+
+void COrdersToolsDlg::ShowPicks(Picks& picks, QLineEdit* under)
+{
+    picks.showTimer->stop();
+    picks.list->move(under->mapToGlobal(QPoint(0, under->height())));
+    picks.showTimer->start();
+}
+
+void COrdersToolsDlg::HidePicks(Picks& picks)
+{
+    picks.showTimer->stop();
+    picks.list->hide();
+}
+
+void COrdersToolsDlg::HideAllPicks()
+{
+    for (KindState& state : m_kinds)
+        HidePicks(state.picks);
+    HidePicks(m_customerPicks);
+}
+
+void COrdersToolsDlg::FillPicks(Picks& picks, QLineEdit* under, const QString& text, const std::vector<CObjectID>& ids,
+                                const std::function<QString(const CObjectID&)>& listText)
+{
+    if (text.isEmpty()) {
+        HidePicks(picks);
+        picks.list->RemoveAllItems();
+        picks.ids.clear();
+        return;
+    }
+    ShowPicks(picks, under);
+    picks.list->SetRedraw(false);
+    picks.list->RemoveAllItems();
+    picks.ids.clear();
+    for (const CObjectID& id : ids) {
+        picks.list->AddItem(listText(id), 0, false);
+        picks.ids.push_back(id);
+    }
+    if (picks.ids.size() == 1)
+        picks.list->SetCurSel(0);
+    picks.list->SetRedraw(true);
+}
+
+CObjectID COrdersToolsDlg::Current(const Picks& picks) const
+{
+    const int row = picks.list->GetCurSel();
+    return row >= 0 && row < int(picks.ids.size()) ? picks.ids[size_t(row)] : CObjectID();
+}
+
+void COrdersToolsDlg::Search(Kind kind, const QString& typed)
+{
+    KindState& state = m_kinds[size_t(kind)];
+    std::vector<CObjectID> found;
+    const QString text = typed.toUpper();
+    if (!text.isEmpty()) {
+        BuildIndex(kind);
+        for (auto it = state.index.lower_bound(text); it != state.index.end() && it->first.startsWith(text); ++it)
+            found.push_back(it->second);
+    }
+    FillPicks(state.picks, state.edit, text, found, [&](const CObjectID& id) { return ListText(kind, id); });
+}
+
+void COrdersToolsDlg::SearchCustomers(const QString& typed)
+{
+    const QString text = typed.toUpper();
+    std::vector<CObjectID> found;
+    if (!text.isEmpty()) {
+        for (const CObjectID& id : m_document.SearchCustomers(AsCString(text)))
+            found.push_back(id);
+    }
+    FillPicks(m_customerPicks, m_customerEdit, text, found, [&](const CObjectID& id) {
+        const CCustomerRecord record = m_document.GetCustomer(id);
+        return AsQString(record.CustomerKey + u": " + record.Lastname + u", " + record.Firstname);
+    });
+}
+
+void COrdersToolsDlg::Pick(Kind kind)
+{
+    KindState& state = m_kinds[size_t(kind)];
+    const CObjectID picked = Current(state.picks);
+    if (picked.IsEmpty()) {
+        Beep();
+        return;
+    }
+    HidePicks(state.picks);
+    switch (kind) {
+    case Subjects: {
+        SelectOrderItemEvent event(picked);
+        m_document.FireEvent(event);
+        if (m_hasActions && m_actions.findItem)
+            m_actions.findItem(picked);
+        break;
+    }
+    case Families: {
+        SelectOrderFamilyEvent event(picked);
+        m_document.FireEvent(event);
+        if (m_hasActions && m_actions.findFamily)
+            m_actions.findFamily(picked);
+        break;
+    }
+    case Folders: {
+        SelectOrderFolderEvent event(picked);
+        m_document.FireEvent(event);
+        break;
+    }
+    }
+    Focus(state.edit);
+    UpdateButtons();
+}
+
+void COrdersToolsDlg::PickCustomer()
+{
+    const CObjectID picked = Current(m_customerPicks);
+    if (picked.IsEmpty()) {
+        Beep();
+        return;
+    }
+    HidePicks(m_customerPicks);
+    if (m_hasActions && m_actions.findCustomer)
+        m_actions.findCustomer(picked);
+    Focus(m_customerEdit);
+    UpdateButtons();
+}
+
+void COrdersToolsDlg::FindOrderByKey()
+{
+    const QString text = m_orderEdit->text();
+    if (!text.isEmpty()) {
+        Focus(m_orderEdit);
+        if (!m_hasActions || (m_actions.findOrder && m_actions.findOrder(AsCString(text)))) {
+            UpdateButtons();
+            return;
+        }
+    }
+    // Nothing to find or nothing found: the text stays selected for correction.
+    Beep();
+    UpdateButtons();
+}
+
+// Commands
+
+std::optional<bool> COrdersToolsDlg::OnUpdateCommand(int id)
+{
+    if (!m_active)
+        return std::nullopt;
+    switch (id) {
+    case FindSubject: return m_kinds[Subjects].edit->isEnabled();
+    case FindFamily: return m_kinds[Families].edit->isEnabled();
+    case FindFolder: return m_kinds[Folders].edit->isEnabled();
+    case FindCustomer: return m_customerEdit->isEnabled();
+    case FindOrder: return m_orderEdit->isEnabled();
+    case FindNext: return m_hasActions && m_actions.canFindNext && m_actions.canFindNext();
+    case FindPrevious: return m_hasActions && m_actions.canFindPrevious && m_actions.canFindPrevious();
+    default: return std::nullopt;
+    }
+}
+
+bool COrdersToolsDlg::OnCommand(int id)
+{
+    const std::optional<bool> enabled = OnUpdateCommand(id);
+    if (!enabled)
+        return false;
+    if (!*enabled)
+        return true;
+    const auto focusAndSearch = [this](Kind kind) {
+        QLineEdit* edit = m_kinds[size_t(kind)].edit;
+        edit->setFocus();
+        Search(kind, edit->text());
+    };
+    switch (id) {
+    case FindSubject: focusAndSearch(Subjects); break;
+    case FindFamily: focusAndSearch(Families); break;
+    case FindFolder: focusAndSearch(Folders); break;
+    case FindCustomer:
+        m_customerEdit->setFocus();
+        SearchCustomers(m_customerEdit->text());
+        break;
+    case FindOrder: m_orderEdit->setFocus(); break;
+    case FindNext:
+        if (m_actions.findNext)
+            m_actions.findNext();
+        break;
+    case FindPrevious:
+        if (m_actions.findPrevious)
+            m_actions.findPrevious();
+        break;
+    default: return false;
+    }
+    UpdateButtons();
+    return true;
+}
+
+// Keys, focus and placement
+
+bool COrdersToolsDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    Picks* picks = nullptr;
+    std::optional<Kind> kind;
+    for (int k = 0; k < KindCount; ++k) {
+        if (watched == m_kinds[size_t(k)].edit) {
+            picks = &m_kinds[size_t(k)].picks;
+            kind = Kind(k);
+        }
+    }
+    if (watched == m_customerEdit)
+        picks = &m_customerPicks;
+    if (!picks && watched != m_orderEdit)
+        return QWidget::eventFilter(watched, event);
+
+    if (event->type() == QEvent::KeyPress) {
+        const auto& key = static_cast<const QKeyEvent&>(*event);
+        if (IsEnter(key)) {
+            RunCommand([&] {
+                if (kind)
+                    Pick(*kind);
+                else if (watched == m_customerEdit)
+                    PickCustomer();
+                else
+                    FindOrderByKey();
+            });
+            return true;
+        }
+        if (picks && key.key() == Qt::Key_Escape) {
+            HidePicks(*picks);
+            return true;
+        }
+        if (picks && key.key() == Qt::Key_Up) {
+            picks->list->SelectPrevItem();
+            return true;
+        }
+        if (picks && key.key() == Qt::Key_Down) {
+            picks->list->SelectNextItem();
+            return true;
+        }
+    } else if (event->type() == QEvent::FocusOut && picks) {
+        HidePicks(*picks);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void COrdersToolsDlg::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    HideAllPicks();
+}
+
+void COrdersToolsDlg::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    HideAllPicks();
+}
+
+void COrdersToolsDlg::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    HideAllPicks();
+}
+
+long COrdersToolsDlg::OnEvent(EventSource*, Event& event)
+{
+    RunCommand([&] {
+        if (EventCast<FileNewEvent>(event) || EventCast<FileOpenEvent>(event)) {
+            OnJobOpened();
+        } else if (EventCast<FileCloseEvent>(event)) {
+            DisableAll();
+        } else if (EventCast<DetailFoldersFieldsChangedEvent>(event)) {
+            RefillSearchFields(Folders);
+        } else if (EventCast<DetailItemsFieldsChangedEvent>(event)) {
+            RefillSearchFields(Subjects);
+        } else if (EventCast<DetailFamiliesFieldsChangedEvent>(event)) {
+            RefillSearchFields(Families);
+        } else if (EventCast<AddFolderEvent>(event) || EventCast<RemoveFolderEvent>(event) ||
+                   EventCast<RenameFolderEvent>(event)) {
+            m_kinds[Folders].stale = true;
+        } else if (EventCast<AddItemEvent>(event) || EventCast<RemoveItemEvent>(event) ||
+                   EventCast<ChangeItemEvent>(event)) {
+            m_kinds[Subjects].stale = true;
+        } else if (EventCast<AddFamilyEvent>(event) || EventCast<RemoveFamilyEvent>(event) ||
+                   EventCast<RenameFamilyEvent>(event)) {
+            // Without this a family added while the job is open could not be found.
+            m_kinds[Families].stale = true;
+        }
+    });
+    return 0;
+}

@@ -1,0 +1,192 @@
+#pragma once
+
+// The "Orders Tools" pane at the left of the Orders mode: find a subject, family or folder by
+// name or by a detail field chosen in its "via" list, a customer by the document's customer
+// search, and an order by the beginning of its key. Typing drops a pick list of candidates
+// under the field; picking one announces it to the Orders pages (the Select... events below,
+// fired through the document) and asks the current page to find what belongs to it. The two
+// step buttons move through the page's find results.
+//
+// The pane reaches the current page only through the Actions the frame gives it; without
+// them it still announces picks but finds nothing.
+
+#include "document/details/detailsfields.h"
+#include "foundation/event.h"
+#include "foundation/objectid.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+class CMenuList;
+class CPickList;
+class CTheDocument;
+class QLineEdit;
+class QTimer;
+class QToolButton;
+
+// A subject, family or folder picked in the pane.
+class SelectOrderItemEvent : public Event {
+public:
+    explicit SelectOrderItemEvent(const CObjectID& subject) : id(subject) {}
+    CObjectID id;
+};
+class SelectOrderFamilyEvent : public Event {
+public:
+    explicit SelectOrderFamilyEvent(const CObjectID& family) : id(family) {}
+    CObjectID id;
+};
+class SelectOrderFolderEvent : public Event {
+public:
+    explicit SelectOrderFolderEvent(const CObjectID& folder) : id(folder) {}
+    CObjectID id;
+};
+
+class COrdersToolsDlg : public QWidget, public EventSink {
+    Q_OBJECT
+
+public:
+    enum Kind : int { Folders = 0, Subjects = 1, Families = 2 };
+    static constexpr int KindCount = 3;
+
+    enum {
+        IDD = 817,
+        IDC_FOLDER = 3034,
+        IDC_SUBJECT = 3035,
+        IDC_FAMILY = 3418,
+        IDC_CUSTOMER = 3409,
+        IDC_ORDER = 3408,
+        IDC_FOLDER_VIA = 3038,
+        IDC_SUBJECT_VIA = 3039,
+        IDC_FAMILY_VIA = 3420,
+        IDC_NEXT = 3237,
+        IDC_PREVIOUS = 3238,
+    };
+    enum Command : int {
+        FindSubject = 34801,
+        FindFamily = 33731,
+        FindFolder = 34802,
+        FindCustomer = 34805,
+        FindOrder = 34806,
+        FindNext = 34810,
+        FindPrevious = 34811,
+    };
+
+    // What the pane asks of the current Orders page (the view's find interface). The results
+    // of the finds by object are not used; FindOrder's answers whether anything was found.
+    struct Actions {
+        std::function<bool(const CObjectID& subject)> findItem;
+        std::function<bool(const CObjectID& family)> findFamily;
+        std::function<bool(const CObjectID& customer)> findCustomer;
+        std::function<bool(const CStringW& orderKeyStart)> findOrder;
+        std::function<void()> findNext;
+        std::function<void()> findPrevious;
+        std::function<bool()> canFindNext;
+        std::function<bool()> canFindPrevious;
+    };
+
+    // appEvents: the application's event source (scanned codes and the like); none takes the
+    // program's.
+    explicit COrdersToolsDlg(CTheDocument& document, EventSource* appEvents = nullptr, QWidget* parent = nullptr);
+    ~COrdersToolsDlg() override;
+
+    void SetActions(const Actions& actions);
+    void ClearActions();
+    bool HasActions() const { return m_hasActions; }
+
+    // Set by the frame while the Orders mode is current; the commands act only then.
+    void SetActive(bool active);
+    bool IsActive() const { return m_active; }
+    bool IsJobOpen() const { return m_jobOpen; }
+
+    // Update: enabled or not, or nothing when the pane leaves the command to others.
+    std::optional<bool> OnUpdateCommand(int id);
+    bool OnCommand(int id);
+
+    QLineEdit* Edit(Kind kind) const { return m_kinds[kind].edit; }
+    QLineEdit* CustomerEdit() const { return m_customerEdit; }
+    QLineEdit* OrderEdit() const { return m_orderEdit; }
+    CMenuList* ViaList(Kind kind) const { return m_kinds[kind].via; }
+    CPickList* PickList(Kind kind) const { return m_kinds[kind].picks.list; }
+    CPickList* CustomerPickList() const { return m_customerPicks.list; }
+    QToolButton* NextButton() const { return m_next; }
+    QToolButton* PreviousButton() const { return m_previous; }
+    // How many times the pane beeped.
+    int GetBeeps() const { return m_beeps; }
+
+    // Typing into a field: the candidates of the text.
+    void Search(Kind kind, const QString& text);
+    void SearchCustomers(const QString& text);
+    // Enter in a field.
+    void Pick(Kind kind);
+    void PickCustomer();
+    void FindOrderByKey();
+
+    long OnEvent(EventSource* source, Event& event) override;
+
+public slots:
+    // The step buttons follow the page's find results; the frame calls this when they change.
+    void UpdateButtons();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The pick lists stay under their fields: they go when the pane moves, changes size or
+    // hides.
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    // A pick list under a field with the ids of its entries.
+    struct Picks {
+        CPickList* list = nullptr;
+        std::vector<CObjectID> ids;
+        QTimer* showTimer = nullptr;
+    };
+    struct KindState {
+        CMenuList* via = nullptr;
+        QLineEdit* edit = nullptr;
+        Picks picks;
+        CDetailsFields fields;
+        CObjectID field; // empty for "[name]"
+        // Upper-case search text to object, ordered by exact comparison.
+        std::multimap<QString, CObjectID> index;
+        bool stale = true;
+    };
+
+    void MakePicks(Picks& picks);
+    void ShowPicks(Picks& picks, QLineEdit* under);
+    void HidePicks(Picks& picks);
+    void HideAllPicks();
+    void FillPicks(Picks& picks, QLineEdit* under, const QString& text, const std::vector<CObjectID>& ids,
+                   const std::function<QString(const CObjectID&)>& listText);
+    CObjectID Current(const Picks& picks) const;
+    void Beep();
+    void Focus(QLineEdit* edit);
+    void DisableAll();
+    void OnJobOpened();
+    void RefillSearchFields(Kind kind);
+    void OnSearchFieldChanged(Kind kind);
+    void BuildIndex(Kind kind);
+    QString SearchText(Kind kind, const CObjectID& object);
+    QString ListText(Kind kind, const CObjectID& object);
+
+    CTheDocument& m_document;
+    EventSource* m_appEvents = nullptr;
+    bool m_active = false;
+    bool m_jobOpen = false;
+    Actions m_actions;
+    bool m_hasActions = false;
+    std::array<KindState, KindCount> m_kinds;
+    QLineEdit* m_customerEdit = nullptr;
+    QLineEdit* m_orderEdit = nullptr;
+    Picks m_customerPicks;
+    QToolButton* m_previous = nullptr;
+    QToolButton* m_next = nullptr;
+    int m_beeps = 0;
+};
