@@ -16,6 +16,7 @@
 #include "imaging/colormanagementsettings.h"
 #include "imaging/lut.h"
 #include "modes/groupnames/groupnamessettings.h"
+#include "render/printsettings.h"
 #include "render/sheetdesigns.h"
 #include "sql/connection.h"
 #include "sql/portalsettings.h"
@@ -59,6 +60,7 @@ const std::vector<SettingsListEntry>& SettingsList()
         {"Default folders of the file dialogs", &LoadPathSettings, &SavePathSettings},
         {"Design sizes", &LoadDesignSettings, &SaveDesignSettings},
         {"Sheet defaults", &LoadSheetDefaults, &SaveSheetDefaults},
+        {"Print settings", [] { CPrintSettings::Get().Load(); }, [] { CPrintSettings::Get().Save(); }},
         {"Group names import", &LoadGroupNamesImportSettings, &SaveGroupNamesImportSettings},
         {"Group names export", [] { GetGroupNamesExportState().Load(); }, [] { GetGroupNamesExportState().Save(); }},
         {"Workspaces", [] { GetWorkspaces().Load(); }, [] { GetWorkspaces().Save(); }},
