@@ -105,7 +105,8 @@ PrintRunResult PrintPages(QPrinter& printer, CPage& pages, CPrintingDlg* progres
     }
     const int count = all ? pages.GetPageCount() : 1;
     for (int u = 0;; ++u) {
-        if (u >= count || (all && PrintAbortRequested())) {
+        // Only a run that shows the printing dialog can be aborted from it.
+        if (u >= count || (all && progress && PrintAbortRequested())) {
             result.aborted = u < count;
             if (!painter.end())
                 result.error = QStringLiteral("The print job could not be ended.");

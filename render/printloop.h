@@ -36,7 +36,8 @@ struct PrintRunResult {
 };
 
 // Prints every page from the first (all) or the current page alone. The pages are
-// prepared in full before each is drawn when all is set.
+// prepared in full before each is drawn when all is set. Only a run with a progress dialog
+// is stopped by its Abort.
 PrintRunResult PrintPages(QPrinter& printer, CPage& pages, CPrintingDlg* progress, bool all);
 
 // Draws the page at its place on the printer's paper.

@@ -10,9 +10,9 @@
 #                           and removes the folder
 #
 # The server listens only on a Unix socket in its folder and never reads the machine's
-# configuration. The queue writes through cups-pdf when it can run (it must run as root),
-# else it is a raw queue onto a file: either way the PDF the program sends lands in the
-# output folder.
+# configuration. The queue prints through cups-pdf (printer-driver-cups-pdf), which must
+# run as root and writes each job as "<title>...pdf" into the PDF folder of the job's user
+# ($HOME/PDF, from /etc/cups/cups-pdf.conf); without root the server is not started.
 set -euo pipefail
 
 marker=.quillmar-private-cups
@@ -47,11 +47,15 @@ start() {
   local cupsd lpadmin
   cupsd=$(find_tool cupsd) || { log "cupsd is not installed (package cups)"; return 1; }
   lpadmin=$(find_tool lpadmin) || { log "lpadmin is not installed (package cups-client)"; return 1; }
+  local ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
+  [[ -x /usr/lib/cups/backend/cups-pdf && -f $ppd ]] || { log "cups-pdf is not installed (package printer-driver-cups-pdf)"; return 1; }
+  [[ $(id -u) -eq 0 ]] || { log "cups-pdf runs only for a server started as root"; return 1; }
+  local home
+  home=$(getent passwd "$(id -un)" | cut -d: -f6)
   local dir
   dir=$(mktemp -d "${TMPDIR:-/tmp}/quillmar-cups.XXXXXX")
   touch "$dir/$marker"
-  mkdir -p "$dir/spool/tmp" "$dir/cache" "$dir/state/certs" "$dir/log" "$dir/out" "$dir/ppd"
-  chmod 1777 "$dir/out"
+  mkdir -p "$dir/spool/tmp" "$dir/cache" "$dir/state/certs" "$dir/log" "$dir/ppd"
   local sock=$dir/cups.sock
   cat > "$dir/cupsd.conf" <<CONF
 Listen $sock
@@ -78,7 +82,6 @@ StateDir $dir/state
 AccessLog $dir/log/access_log
 ErrorLog $dir/log/error_log
 PageLog $dir/log/page_log
-FileDevice Yes
 Sandboxing Relaxed
 CONF
   # Run as root, cupsd hands jobs to backends as the unprivileged lp user: it must reach
@@ -93,16 +96,15 @@ CONF
     log "cupsd did not start: $(cat "$dir/log/cupsd.out" "$dir/log/error_log" 2>/dev/null | tail -3)"
     stop_folder "$dir"; return 1
   fi
-  # A raw queue onto a file in the output folder: the program's PDF lands as it was sent.
   local queue=QuillmarPDF
-  if ! CUPS_SERVER=$sock "$lpadmin" -p "$queue" -E -v "file://$dir/out/job.pdf" 2>"$dir/log/lpadmin.out"; then
+  if ! CUPS_SERVER=$sock "$lpadmin" -p "$queue" -E -v cups-pdf:/ -P "$ppd" 2>"$dir/log/lpadmin.out"; then
     log "the queue was not made: $(cat "$dir/log/lpadmin.out")"
     stop_folder "$dir"; return 1
   fi
   CUPS_SERVER=$sock "$lpadmin" -d "$queue" 2>/dev/null || true
   echo "export CUPS_SERVER=$sock"
   echo "export QUILLMAR_TEST_CUPS_QUEUE=$queue"
-  echo "export QUILLMAR_TEST_CUPS_OUT=$dir/out"
+  echo "export QUILLMAR_TEST_CUPS_OUT=$home/PDF"
   echo "export QUILLMAR_TEST_CUPS_DIR=$dir"
 }
 
