@@ -2,7 +2,8 @@
 // inches on 4 x 6 inch paper at 300 dpi, each page a portrait picture (1200 x 1800 pixels,
 // a different one for each of eight pages in turn) in a hole over a light fill, drawn at its
 // place on the paper as the printer device draws it. The time per page is reported; it
-// stays flat as the pages double (linear growth).
+// stays flat as the pages double (linear growth). Qt's PDF writer keeps a picture it has
+// written once, so the file holds the eight pictures once each and the pages refer to them.
 
 #include "imaging/imagetools.h"
 #include "imaging/objects/kinds.h"
@@ -86,7 +87,9 @@ void BM_PrintPagesToPdf(benchmark::State& state)
 {
     const int pages = int(state.range(0));
     QTemporaryDir folder;
-    const QString file = QDir(folder.path()).filePath(QStringLiteral("pages.pdf"));
+    // QUILLMAR_BENCH_KEEP names a folder to keep the last PDF in, to look at.
+    const QString keep = qEnvironmentVariable("QUILLMAR_BENCH_KEEP");
+    const QString file = QDir(keep.isEmpty() ? folder.path() : keep).filePath(QStringLiteral("pages.pdf"));
     PortraitPages sheet(pages);
     PrinterRecord paper;
     paper.paperId = QPageSize::Custom;
