@@ -11,6 +11,7 @@
 #include "foundation/myexception.h"
 #include "foundation/options.h"
 #include "foundation/windowplacement.h"
+#include "render/printwizard.h"
 #include "platform/prompt.h"
 #include "resources/stringtable.h"
 
@@ -38,6 +39,7 @@ const QString kManualMissing = QStringLiteral(        // 1792
 constexpr int kRecentFirst = 57616;
 constexpr int kRecentLast = 57631;
 constexpr int kPrintSetup = 32823;
+constexpr int kPrint = 32822;
 constexpr int kQuickStart = 34702;
 constexpr int kManual = 34703;
 constexpr int kAbout = 57664;
@@ -473,6 +475,8 @@ std::optional<bool> CMainFrame_Data::OnUpdateFrameCommand(int id)
         return true;
     case kAspectRatios:
         return m_document.HasStore() && m_document.UpdateCommand(kAspectRatios).value_or(false);
+    case kPrint:
+        return m_document.HasStore() && m_document.UpdateCommand(kPrint).value_or(false);
     case kPackages:
         return m_document.HasStore() && m_document.OnUpdatePackages();
     case kQuickStart:
@@ -517,6 +521,9 @@ bool CMainFrame_Data::OnFrameCommand(int id)
         return true;
     case kAspectRatios:
         m_document.EditAspectRatios(this);
+        return true;
+    case kPrint:
+        OnPrintCommand(m_document, this);
         return true;
     case kPackages:
         m_document.OnPackagesCommand(this);

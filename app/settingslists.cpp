@@ -17,6 +17,7 @@
 #include "imaging/lut.h"
 #include "modes/groupnames/groupnamessettings.h"
 #include "modes/poses/poses.h"
+#include "render/printsettings.h"
 #include "render/sheetdesigns.h"
 #include "sql/connection.h"
 #include "sql/portalsettings.h"
@@ -60,6 +61,7 @@ const std::vector<SettingsListEntry>& SettingsList()
         {"Default folders of the file dialogs", &LoadPathSettings, &SavePathSettings},
         {"Design sizes", &LoadDesignSettings, &SaveDesignSettings},
         {"Sheet defaults", &LoadSheetDefaults, &SaveSheetDefaults},
+        {"Print settings", [] { CPrintSettings::Get().Load(); }, [] { CPrintSettings::Get().Save(); }},
         {"Group names import", &LoadGroupNamesImportSettings, &SaveGroupNamesImportSettings},
         {"Group names export", [] { GetGroupNamesExportState().Load(); }, [] { GetGroupNamesExportState().Save(); }},
         {"Poses", [] { CPoses::Get().Load(); }, [] { CPoses::Get().Save(); }},

@@ -8,9 +8,25 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 server_env=""
 if [[ -x "$root/scripts/mariadb-private.sh" ]]; then
   server_env=$("$root/scripts/mariadb-private.sh" start) || { echo "run-tests: private MariaDB did not start" >&2; exit 1; }
-  trap '"$root/scripts/mariadb-private.sh" stop' EXIT
   eval "$server_env"
 fi
+
+# A private CUPS server with a PDF queue for the printing test; without one that test is
+# skipped and says why.
+cups_dir=""
+if [[ -x "$root/scripts/cups-private.sh" ]]; then
+  if cups_env=$("$root/scripts/cups-private.sh" start); then
+    eval "$cups_env"
+    cups_dir=$QUILLMAR_TEST_CUPS_DIR
+  else
+    echo "run-tests: no private CUPS server; the CUPS printing test is skipped" >&2
+  fi
+fi
+stop_servers() {
+  [[ -z "$cups_dir" ]] || "$root/scripts/cups-private.sh" stop "$cups_dir"
+  [[ -z "$server_env" ]] || "$root/scripts/mariadb-private.sh" stop
+}
+trap stop_servers EXIT
 
 cd "$build" || exit 1
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" --timeout 600

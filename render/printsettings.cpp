@@ -1,0 +1,336 @@
+#include "render/printsettings.h"
+
+#include "platform/guid.h"
+#include "platform/profile.h"
+
+#include <QDataStream>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace {
+
+const QString kPrint = QStringLiteral("Print");
+const QString kPrinterSection = QStringLiteral("Print\\Printer");
+const QString kBmpDump = QStringLiteral("Print\\BmpDump");
+const QString kSharpen = QStringLiteral("Print\\Sharpen");
+
+// The fixed part of a record after its name.
+constexpr int kHeaderBytes = 4 + 2 + 2;
+constexpr int kTailBytes = 4 + 8 + 8 + 1 + 4 + 2 + 1 + 1;
+
+bool RunQtPrintDialog(QPrinter& printer, QWidget* parent)
+{
+    QPrintDialog dialog(&printer, parent);
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+CPrinterInfo::PropertiesDialog g_propertiesDialog = &RunQtPrintDialog;
+
+bool ReadBool(const QString& entry, bool defaultValue)
+{
+    return GetProfileInt(kPrint, entry, defaultValue ? 1 : 0) != 0;
+}
+
+void WriteBool(const QString& entry, bool value)
+{
+    WriteProfileInt(kPrint, entry, value ? 1 : 0);
+}
+
+// An int of the section; one above the highest allowed (compared unsigned) becomes the
+// fallback.
+int ReadBounded(const QString& entry, int defaultValue, unsigned highest, int fallback)
+{
+    const int value = GetProfileInt(kPrint, entry, defaultValue);
+    return unsigned(value) > highest ? fallback : value;
+}
+
+} // namespace
+
+// PrinterRecord
+
+QByteArray PrinterRecord::ToBytes() const
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.setFloatingPointPrecision(QDataStream::DoublePrecision);
+    const QString shortName = name.left(0xFFFF);
+    const quint32 size = quint32(kHeaderBytes + 2 * shortName.size() + kTailBytes);
+    out << size << quint16(kVersion) << quint16(shortName.size());
+    for (const QChar c : shortName)
+        out << quint16(c.unicode());
+    out << qint32(paperId) << paperMm.width() << paperMm.height() << quint8(orientation) << qint32(resolution)
+        << qint16(copies) << quint8(duplex) << quint8(colour);
+    return bytes;
+}
+
+std::optional<PrinterRecord> PrinterRecord::FromBytes(const QByteArray& bytes)
+{
+    if (bytes.size() < kHeaderBytes + kTailBytes)
+        return std::nullopt;
+    QDataStream in(bytes);
+    in.setByteOrder(QDataStream::LittleEndian);
+    in.setFloatingPointPrecision(QDataStream::DoublePrecision);
+    quint32 size = 0;
+    quint16 version = 0;
+    quint16 nameLength = 0;
+    in >> size >> version >> nameLength;
+    // Newer records may mean their fields differently: none of it is trusted.
+    if (version == 0 || version > kVersion)
+        return std::nullopt;
+    if (size != quint32(bytes.size()) || size != quint32(kHeaderBytes + 2 * nameLength + kTailBytes))
+        return std::nullopt;
+    PrinterRecord record;
+    QString name;
+    name.reserve(nameLength);
+    for (int i = 0; i < nameLength; ++i) {
+        quint16 unit = 0;
+        in >> unit;
+        name.append(QChar(unit));
+    }
+    record.name = name;
+    qint32 paperId = 0;
+    double width = 0;
+    double height = 0;
+    quint8 orientation = 0;
+    qint32 resolution = 0;
+    qint16 copies = 0;
+    quint8 duplex = 0;
+    quint8 colour = 0;
+    in >> paperId >> width >> height >> orientation >> resolution >> copies >> duplex >> colour;
+    if (in.status() != QDataStream::Ok)
+        return std::nullopt;
+    record.paperId = paperId;
+    record.paperMm = QSizeF(width, height);
+    record.orientation = orientation ? Landscape : Portrait;
+    record.resolution = resolution;
+    record.copies = copies;
+    record.duplex = duplex <= QPrinter::DuplexShortSide ? duplex : 0;
+    record.colour = colour ? 1 : 0;
+    return record;
+}
+
+std::optional<PrinterRecord> PrinterRecord::Defaults(const QString& printerName)
+{
+    const QPrinterInfo info = QPrinterInfo::printerInfo(printerName);
+    if (printerName.isEmpty() || info.isNull())
+        return std::nullopt;
+    QPrinter printer(info, QPrinter::HighResolution);
+    PrinterRecord record = FromPrinter(printer);
+    record.name = printerName;
+    const QPageSize page = info.defaultPageSize();
+    if (page.isValid()) {
+        record.paperId = page.id();
+        record.paperMm = page.size(QPageSize::Millimeter);
+    }
+    record.duplex = BYTE(info.defaultDuplexMode() <= QPrinter::DuplexShortSide ? info.defaultDuplexMode() : 0);
+    record.colour = info.defaultColorMode() == QPrinter::GrayScale ? 0 : 1;
+    return record;
+}
+
+void PrinterRecord::ApplyTo(QPrinter& printer) const
+{
+    if (paperId == QPageSize::Custom || paperId < 0 || paperId > QPageSize::LastPageSize) {
+        if (paperMm.width() > 0 && paperMm.height() > 0)
+            printer.setPageSize(QPageSize(paperMm, QPageSize::Millimeter));
+    } else if (paperId != 0 || paperMm.isValid()) {
+        printer.setPageSize(QPageSize(QPageSize::PageSizeId(paperId)));
+    }
+    printer.setPageOrientation(orientation == Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    if (resolution > 0)
+        printer.setResolution(resolution);
+    printer.setCopyCount(copies > 0 ? copies : 1);
+    printer.setDuplex(QPrinter::DuplexMode(duplex));
+    printer.setColorMode(colour ? QPrinter::Color : QPrinter::GrayScale);
+}
+
+PrinterRecord PrinterRecord::FromPrinter(const QPrinter& printer)
+{
+    PrinterRecord record;
+    record.name = printer.printerName();
+    const QPageSize page = printer.pageLayout().pageSize();
+    record.paperId = page.id();
+    record.paperMm = page.size(QPageSize::Millimeter);
+    record.orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? Landscape : Portrait;
+    record.resolution = printer.resolution();
+    record.copies = SHORT(qBound(1, printer.copyCount(), 0x7FFF));
+    record.duplex = BYTE(printer.duplex() <= QPrinter::DuplexShortSide ? printer.duplex() : 0);
+    record.colour = printer.colorMode() == QPrinter::GrayScale ? 0 : 1;
+    return record;
+}
+
+bool PrinterRecord::operator==(const PrinterRecord& o) const
+{
+    return name == o.name && paperId == o.paperId && paperMm == o.paperMm && orientation == o.orientation
+           && resolution == o.resolution && copies == o.copies && duplex == o.duplex && colour == o.colour;
+}
+
+// CPrinterInfo
+
+CPrinterInfo::PropertiesDialog CPrinterInfo::SetPropertiesDialog(PropertiesDialog dialog)
+{
+    PropertiesDialog previous = g_propertiesDialog;
+    g_propertiesDialog = dialog ? dialog : &RunQtPrintDialog;
+    return previous;
+}
+
+int CPrinterInfo::DocumentProperties(QWidget* parent, bool prompt)
+{
+    std::optional<PrinterRecord> defaults = PrinterRecord::Defaults(m_name);
+    if (!defaults)
+        return 2;
+    PrinterRecord record = m_devMode ? *m_devMode : *defaults;
+    record.name = m_name;
+    if (prompt) {
+        QPrinter printer(QPrinterInfo::printerInfo(m_name), QPrinter::HighResolution);
+        record.ApplyTo(printer);
+        if (!g_propertiesDialog(printer, parent))
+            return 2;
+        // The dialog may have sent the output elsewhere; the choice stays with its printer.
+        const PrinterRecord chosen = PrinterRecord::FromPrinter(printer);
+        record = chosen;
+        record.name = m_name;
+    }
+    m_devMode = record;
+    return 1;
+}
+
+void CPrinterInfo::Load(const QString& section, const QString& prefix)
+{
+    m_devMode.reset();
+    m_name = GetProfileString(section, prefix + QStringLiteral("Name"));
+    const std::optional<QByteArray> bytes = GetProfileBinary(section, prefix + QStringLiteral("DevMode"));
+    if (!bytes || bytes->isEmpty())
+        return;
+    m_devMode = PrinterRecord::FromBytes(*bytes);
+    // A record for another printer would set up this one wrongly.
+    if (m_devMode && m_devMode->name != m_name)
+        m_devMode.reset();
+    if (!m_devMode)
+        m_name = QPrinterInfo::defaultPrinterName();
+}
+
+void CPrinterInfo::Save(const QString& section, const QString& prefix) const
+{
+    WriteProfileString(section, prefix + QStringLiteral("Name"), m_name);
+    WriteProfileBinary(section, prefix + QStringLiteral("DevMode"), m_devMode ? m_devMode->ToBytes() : QByteArray());
+}
+
+QStringList ListPrinters()
+{
+    QStringList names = QPrinterInfo::availablePrinterNames();
+    const QString preferred = QPrinterInfo::defaultPrinterName();
+    if (names.removeOne(preferred))
+        names.prepend(preferred);
+    return names;
+}
+
+// CPrintSettings
+
+CPrintSettings& CPrintSettings::Get()
+{
+    static CPrintSettings settings;
+    return settings;
+}
+
+void CPrintSettings::Load()
+{
+    ToScript = ReadBounded(QStringLiteral("ToScript"), 0, 4, 0);
+    Printer.Load(kPrinterSection, QString());
+    BmpDump = BitmapDumpComponent();
+    const QString current = GetProfileString(kBmpDump, QStringLiteral("Current"));
+    // No component registry here: the class is kept by its id alone.
+    if (!current.isEmpty() && GuidFromString(current, &BmpDump.classId))
+        BmpDump.valid = true;
+    PickBestSize = GetProfileInt(kPrint, QStringLiteral("PickBestSize"), 0);
+    UseCustomSizesOnly = ReadBool(QStringLiteral("UseCustomSizesOnly"), false);
+    SendSeparatePages = ReadBool(QStringLiteral("SendSeparatePages"), false);
+    Align = GetProfileInt(kPrint, QStringLiteral("Align"), 1);
+    CutMarksOn = ReadBool(QStringLiteral("CutMarksOn"), true);
+    BitmapDPI = GetProfileInt(kPrint, QStringLiteral("BitmapDPI"), 300);
+    BitmapFormat = GetProfileInt(kPrint, QStringLiteral("BitmapFormat"), 10);
+    BitmapQuality = GetProfileInt(kPrint, QStringLiteral("BitmapQuality"), 2);
+    BitmapRotate = GetProfileInt(kPrint, QStringLiteral("BitmapRotate"), 0) & 3;
+    ToFile = ReadBounded(QStringLiteral("ToFile"), 0, 2, 0);
+    const QString path = GetProfileString(kPrint, QStringLiteral("FilenamePath"));
+    FilenamePathPrinter = GetProfileString(kPrint, QStringLiteral("FilenamePathPrinter"), path);
+    FilenamePathZRK = GetProfileString(kPrint, QStringLiteral("FilenamePathZRK"), path);
+    FilenamePathBitmap = GetProfileString(kPrint, QStringLiteral("FilenamePathBitmap"), path);
+    FilenamePathPDF = GetProfileString(kPrint, QStringLiteral("FilenamePathPDF"), path);
+    ToFileRerender = ReadBool(QStringLiteral("ToFileRerender"), false);
+    ToFileCopies = ReadBool(QStringLiteral("ToFileCopies"), false);
+    FilenamePre = GetProfileString(kPrint, QStringLiteral("FilenamePre"));
+    FilenameUse = ReadBounded(QStringLiteral("FilenameUse"), 2, 4, 2);
+    FilenamePost = GetProfileString(kPrint, QStringLiteral("FilenamePost"));
+    FilenameExt = GetProfileString(kPrint, QStringLiteral("FilenameExt"), QStringLiteral("jpg"));
+    FilenameNextNo = GetProfileInt(kPrint, QStringLiteral("FilenameNextNo"), 1);
+    Mirror = ReadBool(QStringLiteral("Mirror"), false);
+    BackprintText = GetProfileString(kPrint, QStringLiteral("BackprintText"), QStringLiteral("@page"));
+    LUT = GetProfileString(kPrint, QStringLiteral("LUT"));
+    LoadLutsFromProfile(kPrint, LUTs);
+    Sharpen.Load(kSharpen);
+    What = ReadBounded(QStringLiteral("What"), 0, 2, 0);
+    IgnoreUnmatched = ReadBool(QStringLiteral("IgnoreUnmatched"), false);
+    UnprintedOnly = ReadBool(QStringLiteral("UnprintedOnly"), true);
+    IncludeHeld = ReadBool(QStringLiteral("IncludeHeld"), false);
+    Headers = ReadBounded(QStringLiteral("Headers"), 0, 2, 0);
+    PrintDPI = GetProfileInt(kPrint, QStringLiteral("PrintDPI"), -1);
+    UseDrafts = ReadBool(QStringLiteral("UseDrafts"), false);
+    UseDraftsSheets = ReadBool(QStringLiteral("UseDraftsSheets"), false);
+    BatchPrint = GetProfileInt(kPrint, QStringLiteral("BatchPrint"), 0);
+    PrintCutter = ReadBool(QStringLiteral("PrintCutter"), false);
+    PdfDpi = GetProfileInt(kPrint, QStringLiteral("PDF_DPI"), 300);
+    PdfReferences = ReadBool(QStringLiteral("PDF_References"), true);
+}
+
+void CPrintSettings::Save() const
+{
+    WriteProfileInt(kPrint, QStringLiteral("ToScript"), ToScript);
+    Printer.Save(kPrinterSection, QString());
+    if (BmpDump.valid)
+        WriteProfileString(kBmpDump, QStringLiteral("Current"), GuidToString(BmpDump.classId));
+    else
+        DeleteProfileEntry(kBmpDump, QStringLiteral("Current"));
+    WriteProfileInt(kPrint, QStringLiteral("PickBestSize"), PickBestSize);
+    WriteBool(QStringLiteral("UseCustomSizesOnly"), UseCustomSizesOnly);
+    WriteBool(QStringLiteral("SendSeparatePages"), SendSeparatePages);
+    WriteProfileInt(kPrint, QStringLiteral("Align"), Align);
+    WriteBool(QStringLiteral("CutMarksOn"), CutMarksOn);
+    WriteProfileInt(kPrint, QStringLiteral("BitmapDPI"), BitmapDPI);
+    WriteProfileInt(kPrint, QStringLiteral("BitmapFormat"), BitmapFormat);
+    WriteProfileInt(kPrint, QStringLiteral("BitmapRotate"), BitmapRotate);
+    WriteProfileInt(kPrint, QStringLiteral("ToFile"), ToFile);
+    WriteProfileString(kPrint, QStringLiteral("FilenamePathPrinter"), FilenamePathPrinter);
+    WriteProfileString(kPrint, QStringLiteral("FilenamePathZRK"), FilenamePathZRK);
+    WriteProfileString(kPrint, QStringLiteral("FilenamePathBitmap"), FilenamePathBitmap);
+    WriteProfileString(kPrint, QStringLiteral("FilenamePathPDF"), FilenamePathPDF);
+    WriteProfileString(kPrint, QStringLiteral("FilenamePath"), QString());
+    WriteBool(QStringLiteral("ToFileRerender"), ToFileRerender);
+    WriteBool(QStringLiteral("ToFileCopies"), ToFileCopies);
+    WriteProfileString(kPrint, QStringLiteral("FilenamePre"), FilenamePre);
+    WriteProfileInt(kPrint, QStringLiteral("FilenameUse"), FilenameUse);
+    WriteProfileString(kPrint, QStringLiteral("FilenamePost"), FilenamePost);
+    WriteProfileString(kPrint, QStringLiteral("FilenameExt"), FilenameExt);
+    WriteProfileInt(kPrint, QStringLiteral("FilenameNextNo"), FilenameNextNo);
+    WriteBool(QStringLiteral("Mirror"), Mirror);
+    WriteProfileString(kPrint, QStringLiteral("BackprintText"), BackprintText);
+    WriteProfileString(kPrint, QStringLiteral("LUT"), LUT);
+    SaveLutsToProfile(kPrint, LUTs);
+    Sharpen.Save(kSharpen);
+    WriteProfileInt(kPrint, QStringLiteral("What"), What);
+    WriteBool(QStringLiteral("IgnoreUnmatched"), IgnoreUnmatched);
+    WriteBool(QStringLiteral("UnprintedOnly"), UnprintedOnly);
+    WriteBool(QStringLiteral("IncludeHeld"), IncludeHeld);
+    WriteProfileInt(kPrint, QStringLiteral("Headers"), Headers);
+    WriteBool(QStringLiteral("UseDrafts"), UseDrafts);
+    WriteBool(QStringLiteral("UseDraftsSheets"), UseDraftsSheets);
+    WriteProfileInt(kPrint, QStringLiteral("BatchPrint"), BatchPrint);
+    WriteProfileInt(kPrint, QStringLiteral("BatchPrintSheets"), BatchPrintSheets);
+    WriteProfileInt(kPrint, QStringLiteral("SetPrintPreak"), PrintBreak);
+    WriteBool(QStringLiteral("PrintCutter"), PrintCutter);
+    WriteProfileInt(kPrint, QStringLiteral("PDF_DPI"), PdfDpi);
+    WriteBool(QStringLiteral("PDF_References"), PdfReferences);
+}
