@@ -60,6 +60,13 @@ QButtonGroup* Radios(QWidget* parent, QBoxLayout* layout, std::initializer_list<
     return group;
 }
 
+QLabel* LabelFor(const QString& text, QWidget* buddy)
+{
+    auto* label = new QLabel(text, buddy->parentWidget());
+    label->setBuddy(buddy);
+    return label;
+}
+
 void ShowColour(QPushButton* button, DWORD colour)
 {
     const QColor c(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
@@ -81,8 +88,8 @@ CImagesExportSetupDlg::CImagesExportSetupDlg(CTheDocument& document, QWidget* pa
     layout->addWidget(home);
 
     auto* extensionRow = new QHBoxLayout;
-    extensionRow->addWidget(new QLabel(QStringLiteral("Filename extention:"), this));
     m_extension = new LowerCaseEdit(this);
+    extensionRow->addWidget(LabelFor(QStringLiteral("Filename extention:"), m_extension));
     extensionRow->addWidget(m_extension);
     extensionRow->addStretch(1);
     layout->addLayout(extensionRow);
@@ -96,23 +103,23 @@ CImagesExportSetupDlg::CImagesExportSetupDlg(CTheDocument& document, QWidget* pa
     auto* namingRadios = new QHBoxLayout;
     m_naming = Radios(this, namingRadios, {"origi&nal", "field", "text"});
     naming->addLayout(namingRadios, 0, 0, 1, 4);
-    naming->addWidget(new QLabel(QStringLiteral("&Prefix:"), this), 1, 0);
     m_prefix = new LowerCaseEdit(this);
-    naming->addWidget(m_prefix, 1, 1);
-    naming->addWidget(new QLabel(QStringLiteral("P&ostfix:"), this), 1, 2);
     m_postfix = new LowerCaseEdit(this);
-    naming->addWidget(m_postfix, 1, 3);
-    naming->addWidget(new QLabel(QStringLiteral("&Field:"), this), 2, 0);
     m_field = new QComboBox(this);
-    naming->addWidget(m_field, 2, 1, 1, 3);
-    naming->addWidget(new QLabel(QStringLiteral("&Text:"), this), 3, 0);
     m_text = new QLineEdit(this);
+    naming->addWidget(LabelFor(QStringLiteral("&Prefix:"), m_prefix), 1, 0);
+    naming->addWidget(m_prefix, 1, 1);
+    naming->addWidget(LabelFor(QStringLiteral("P&ostfix:"), m_postfix), 1, 2);
+    naming->addWidget(m_postfix, 1, 3);
+    naming->addWidget(LabelFor(QStringLiteral("&Field:"), m_field), 2, 0);
+    naming->addWidget(m_field, 2, 1, 1, 3);
+    naming->addWidget(LabelFor(QStringLiteral("&Text:"), m_text), 3, 0);
     naming->addWidget(m_text, 3, 1, 1, 3);
     layout->addLayout(naming);
 
     auto* format = new QGridLayout;
-    format->addWidget(new QLabel(QStringLiteral("T&ype:"), this), 0, 0);
     m_type = new QComboBox(this);
+    format->addWidget(LabelFor(QStringLiteral("T&ype:"), m_type), 0, 0);
     for (int i = 0; i < kImageExportFormatCount; ++i)
         m_type->addItem(QString::fromUtf8(GetImageExportFormat(i).name), GetImageExportFormat(i).type);
     format->addWidget(m_type, 0, 1);
@@ -128,8 +135,8 @@ CImagesExportSetupDlg::CImagesExportSetupDlg(CTheDocument& document, QWidget* pa
     sizeRow->addWidget(m_height);
     format->addLayout(sizeRow, 1, 0, 1, 3);
     auto* dpiRow = new QHBoxLayout;
-    dpiRow->addWidget(new QLabel(QStringLiteral("&DPI:"), this));
     m_dpi = DigitsEdit(this);
+    dpiRow->addWidget(LabelFor(QStringLiteral("&DPI:"), m_dpi));
     dpiRow->addWidget(m_dpi);
     m_transparency = new QCheckBox(QStringLiteral("Color transparency"), this);
     m_colourButton = new QPushButton(this);
@@ -156,9 +163,9 @@ CImagesExportSetupDlg::CImagesExportSetupDlg(CTheDocument& document, QWidget* pa
         m_kernel->addItem(QString::number(kernel), kernel);
     m_strength = DigitsEdit(this);
     sharpenRow->addWidget(m_sharpen);
-    sharpenRow->addWidget(new QLabel(QStringLiteral("&Kernel"), this));
+    sharpenRow->addWidget(LabelFor(QStringLiteral("&Kernel"), m_kernel));
     sharpenRow->addWidget(m_kernel);
-    sharpenRow->addWidget(new QLabel(QStringLiteral("Stren&gth"), this));
+    sharpenRow->addWidget(LabelFor(QStringLiteral("Stren&gth"), m_strength));
     sharpenRow->addWidget(m_strength);
     sharpenRow->addStretch(1);
     layout->addLayout(sharpenRow);

@@ -252,7 +252,10 @@ TEST_P(SaveExportImageTest, WritesAFileThatAnotherReaderOpens)
     image.pixels = QImage(41, 30, QImage::Format_RGB32);
     image.pixels.fill(qRgb(200, 40, 40));
     image.dpi = 200;
-    const QString path = dir.filePath(QStringLiteral("out.%1").arg(QString::fromUtf8(c.name)));
+    QString extension = QString::fromUtf8(c.name);
+    if (extension.startsWith(QLatin1String("grey")))
+        extension = extension.mid(4);
+    const QString path = dir.filePath(QStringLiteral("out.%1").arg(extension));
     std::vector<int> progress;
     ASSERT_TRUE(SaveExportImage(path, image, c.type, c.bits, [&](int value) { progress.push_back(value); }));
     EXPECT_EQ(progress, (std::vector<int>{0, 100}));
