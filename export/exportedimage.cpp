@@ -11,7 +11,9 @@
 #include <QPainter>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace ovuImage;
 
@@ -141,7 +143,77 @@ QByteArray PcxBytes(const QImage& image, bool grey, int dpi)
     return bytes;
 }
 
+// One row's sums over the kernel's width, three channels side by side, the edge pixels
+// repeated outwards.
+void RowSums(const QRgb* row, int width, int radius, int* sums)
+{
+    int r = 0, g = 0, b = 0;
+    const auto at = [&](int x) { return row[std::clamp(x, 0, width - 1)]; };
+    for (int x = -radius; x <= radius; ++x) {
+        r += qRed(at(x));
+        g += qGreen(at(x));
+        b += qBlue(at(x));
+    }
+    for (int x = 0; x < width; ++x) {
+        sums[3 * x] = r;
+        sums[3 * x + 1] = g;
+        sums[3 * x + 2] = b;
+        const QRgb in = at(x + radius + 1);
+        const QRgb out = at(x - radius);
+        r += qRed(in) - qRed(out);
+        g += qGreen(in) - qGreen(out);
+        b += qBlue(in) - qBlue(out);
+    }
+}
+
 } // namespace
+
+void SharpenExportPixels(QImage& pixels, int kernel, int strength)
+{
+    if (strength == 0 || pixels.isNull() || (kernel != 3 && kernel != 5 && kernel != 7))
+        return;
+    if (pixels.format() != QImage::Format_RGB32 && pixels.format() != QImage::Format_ARGB32)
+        pixels = pixels.convertToFormat(QImage::Format_RGB32);
+    const int width = pixels.width(), height = pixels.height(), radius = kernel / 2;
+    // The row sums of the rows in the kernel's window and of the next one, in a ring; the
+    // column sums over the window run down the picture, so each pixel costs a few additions
+    // and every row is read where it lies.
+    const int slotCount = kernel + 1;
+    std::vector<std::vector<int>> ring(size_t(slotCount), std::vector<int>(size_t(width) * 3));
+    const auto slotOf = [&](int j) -> std::vector<int>& { return ring[size_t(((j + radius) % slotCount + slotCount) % slotCount)]; };
+    const auto rowOf = [&](int j) { return reinterpret_cast<const QRgb*>(pixels.constScanLine(std::clamp(j, 0, height - 1))); };
+    std::vector<int> window(size_t(width) * 3, 0);
+    for (int j = -radius; j <= radius; ++j) {
+        std::vector<int>& sums = slotOf(j);
+        RowSums(rowOf(j), width, radius, sums.data());
+        for (size_t i = 0; i < window.size(); ++i)
+            window[i] += sums[i];
+    }
+    const qint64 area = qint64(kernel) * kernel;
+    const qint64 denominator = 100 * area;
+    const auto sharpened = [&](int value, int sum) {
+        // value + strength / 100 x (value - sum / area), rounded to the nearest.
+        const qint64 scaled = qint64(strength) * (qint64(value) * area - sum);
+        const qint64 shift = (scaled >= 0 ? scaled + denominator / 2 : scaled - denominator / 2) / denominator;
+        return int(std::clamp<qint64>(value + shift, 0, 255));
+    };
+    for (int y = 0; y < height; ++y) {
+        if (y > 0) {
+            // The window moves down: the row below it comes in, the top one goes.
+            std::vector<int>& incoming = slotOf(y + radius);
+            RowSums(rowOf(y + radius), width, radius, incoming.data());
+            const std::vector<int>& outgoing = slotOf(y - radius - 1);
+            for (size_t i = 0; i < window.size(); ++i)
+                window[i] += incoming[i] - outgoing[i];
+        }
+        auto* row = reinterpret_cast<QRgb*>(pixels.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const QRgb p = row[x];
+            row[x] = qRgba(sharpened(qRed(p), window[size_t(3 * x)]), sharpened(qGreen(p), window[size_t(3 * x + 1)]),
+                           sharpened(qBlue(p), window[size_t(3 * x + 2)]), qAlpha(p));
+        }
+    }
+}
 
 QRgb ColorRefToRgb(DWORD color)
 {
@@ -158,46 +230,49 @@ ComposedExportImage ComposeExportImage(const ImagePtr& source, const ImagePtr& m
 {
     ComposedExportImage result;
     result.dpi = options.dpi;
-    ImagePtr work;
-    if (!source || FAILED(CreateImage(&work)) || FAILED(work->CopyFrom(source.get())))
+    if (!source)
         return result;
-    work = PoseImage(work, crop, EXTRACT_SMOOTH);
-    if (!work)
+    // The cut is a new picture (the identity gives the source itself); every later step works
+    // on pixels of its own, so the source never changes.
+    const ImagePtr posed = PoseImage(source, crop, EXTRACT_SMOOTH);
+    if (!posed)
+        return result;
+    QImage pixels = BitmapToQImage(posed);
+    if (pixels.isNull())
         return result;
 
     if (background || mask || options.transparencyUse) {
-        const QImage pixels = BitmapToQImage(work);
-        if (pixels.isNull())
-            return result;
         const QImage alpha = GreyOf(mask, pixels.size());
-        QImage composed;
         if (background) {
-            composed = Flattened(pixels, alpha, BitmapToQImage(background), qRgb(255, 255, 255));
+            pixels = Flattened(pixels, alpha, BitmapToQImage(background), qRgb(255, 255, 255));
             result.alpha = alpha;
         } else if (options.transparencyUse) {
-            composed = Flattened(pixels, alpha, QImage(), options.transparencyColor);
+            pixels = Flattened(pixels, alpha, QImage(), options.transparencyColor);
         } else {
-            composed = Flattened(pixels, QImage(), QImage(), qRgb(255, 255, 255));
+            pixels = Flattened(pixels, QImage(), QImage(), qRgb(255, 255, 255));
             result.alpha = alpha;
         }
-        if (FAILED(CreateImageFromPixels(composed, &work)))
+    }
+    if (options.lut) {
+        ImagePtr adjusted;
+        if (FAILED(CreateImageFromPixels(pixels, &adjusted)))
             return result;
+        options.lut->ApplyToImage(adjusted);
+        pixels = BitmapToQImage(adjusted);
     }
-    if (options.lut)
-        options.lut->ApplyToImage(work);
-    if (options.sharpen.On) {
-        if (auto processing = std::dynamic_pointer_cast<IImageProcessing>(work))
-            processing->Sharpen(options.sharpen.Kernel, options.sharpen.Strength);
-    }
-    QImage pixels = BitmapToQImage(work);
-    if (pixels.isNull())
-        return result;
+    if (options.sharpen.On)
+        SharpenExportPixels(pixels, options.sharpen.Kernel, options.sharpen.Strength);
     if (!options.sameSize && options.width > 0 && options.height > 0) {
         const QRect rect = CentredAspectRect(pixels.size(), options.width, options.height);
         if (rect.isEmpty())
             return result;
         const QSize target(options.width, options.height);
-        pixels = pixels.copy(rect).scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (pixels.depth() != 32)
+            pixels = pixels.convertToFormat(QImage::Format_RGB32);
+        // The centred part read where it lies, without copying it first.
+        const QImage part(pixels.constScanLine(rect.top()) + rect.left() * 4, rect.width(), rect.height(),
+                          pixels.bytesPerLine(), pixels.format());
+        pixels = part.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         if (!result.alpha.isNull())
             result.alpha = result.alpha.copy(rect).scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }

@@ -41,6 +41,11 @@ ComposedExportImage ComposeExportImage(const ovuImage::ImagePtr& source, const o
                                        const ovuImage::ImagePtr& background, const CCropScale& crop,
                                        const ExportComposeOptions& options);
 
+// Unsharp masking as the engine's Sharpen does it, to the same pixels: every colour moves
+// away from the mean of the kernel x kernel square around it (edges repeated) by strength
+// percent of the difference. Kernel 3, 5 or 7; others and strength 0 change nothing.
+void SharpenExportPixels(QImage& pixels, int kernel, int strength);
+
 // The largest rectangle of width : height centred in a picture of the size.
 QRect CentredAspectRect(const QSize& size, int width, int height);
 

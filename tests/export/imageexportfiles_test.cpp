@@ -3,6 +3,7 @@
 #include "export/exportedimage.h"
 #include "export/imageexportnames.h"
 #include "export/imageexportsettings.h"
+#include "imaging/bitmapsources.h"
 #include "imaging/imagetools.h"
 #include "platform/profile.h"
 
@@ -227,6 +228,25 @@ TEST(ComposeExportImage, AMaskWithoutTransparencyStaysWithThePictureAsAlpha)
     ASSERT_FALSE(result.alpha.isNull());
     EXPECT_EQ(result.pixels.pixel(3, 3), qRgb(0, 0, 255));
     EXPECT_EQ(qGray(result.alpha.pixel(3, 3)), 0);
+}
+
+TEST(SharpenExportPixels, GivesThePixelsOfTheEnginesSharpening)
+{
+    QImage pixels(37, 23, QImage::Format_RGB32);
+    std::uint32_t state = 7;
+    for (int y = 0; y < pixels.height(); ++y)
+        for (int x = 0; x < pixels.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            pixels.setPixel(x, y, qRgb(int(state >> 24), int(state >> 16) & 0xFF, int(state >> 8) & 0xFF));
+        }
+    for (int kernel : {3, 5, 7})
+        for (int strength : {50, 200}) {
+            ovuImage::ImagePtr engine = Picture(pixels);
+            ASSERT_EQ(std::dynamic_pointer_cast<ovuImage::IImageProcessing>(engine)->Sharpen(kernel, strength), S_OK);
+            QImage ours = pixels;
+            SharpenExportPixels(ours, kernel, strength);
+            EXPECT_EQ(ours, BitmapToQImage(engine).convertToFormat(QImage::Format_RGB32)) << kernel << " " << strength;
+        }
 }
 
 struct SaveCase {
