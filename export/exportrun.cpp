@@ -12,13 +12,8 @@
 
 #include <QSet>
 
-namespace {
-
-// The picture of the image, asking Abort, Retry or Ignore while its file cannot be read.
-ovuImage::ImagePtr LoadBitmap(CTheDocument& document, const CObjectID& image, bool& stop)
+ovuImage::ImagePtr LoadFinalBitmapAsking(CTheDocument& document, const CObjectID& image, bool& stop)
 {
-    if (GetExportSettings().UseDrafts)
-        return document.GetDraftBitmap(image, 2);
     for (;;) {
         try {
             return document.GetFinalBitmap(image);
@@ -36,6 +31,15 @@ ovuImage::ImagePtr LoadBitmap(CTheDocument& document, const CObjectID& image, bo
             return nullptr;
         }
     }
+}
+
+namespace {
+
+ovuImage::ImagePtr LoadBitmap(CTheDocument& document, const CObjectID& image, bool& stop)
+{
+    if (GetExportSettings().UseDrafts)
+        return document.GetDraftBitmap(image, 2);
+    return LoadFinalBitmapAsking(document, image, stop);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // after each subject and a stop flag read between them.
 
 #include "foundation/objectid.h"
+#include "imaging/ovuimage.h"
 
 #include <QList>
 #include <QString>
@@ -25,6 +26,11 @@ struct ExportRunHooks {
     // After each subject, the run's progress in percent; pending messages are let through here.
     std::function<void(int)> progress;
 };
+
+// The image's final picture. While its file cannot be found or opened the user is asked
+// Abort, Retry or Ignore: Retry loads again, Ignore gives none, Abort sets the stop flag and
+// gives none. Other failures pass on.
+ovuImage::ImagePtr LoadFinalBitmapAsking(CTheDocument& document, const CObjectID& image, bool& stop);
 
 // True when the run completed; false when Begin refused, the stop flag was set, the writer
 // could not take a subject or image, or a failure (reported) ended the walk. The writer's End

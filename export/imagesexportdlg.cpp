@@ -4,6 +4,7 @@
 #include "document/images/imagetypes.h"
 #include "document/store/onerror.h"
 #include "export/exportedimage.h"
+#include "export/exportrun.h"
 #include "export/imageexportnames.h"
 #include "export/imageexportsettings.h"
 #include "export/imagesexportsetupdlg.h"
@@ -447,25 +448,7 @@ bool CImagesExportDlg::StartImage(const CObjectID& image, const QString& path, P
         return true;
     }
 
-    ovuImage::ImagePtr picture;
-    for (;;) {
-        try {
-            picture = m_document.GetFinalBitmap(image);
-            break;
-        } catch (const CMyException& error) {
-            if (error.code != E_CANNOT_FIND_IMAGE_FILE && error.code != E_CANNOT_OPEN_IMAGE_FILE)
-                throw;
-            const char* text = error.code == E_CANNOT_FIND_IMAGE_FILE ? "Cannot find bitmap image file %1"
-                                                                      : "Cannot open bitmap image file %1";
-            const int answer = AfxMessageBox(Arg(text, AsQString(m_document.GetImagePath(image))),
-                                             MB_ABORTRETRYIGNORE | MB_ICONWARNING);
-            if (answer == IDRETRY)
-                continue;
-            if (answer == IDABORT)
-                m_stopFlag = true;
-            return false;
-        }
-    }
+    const ovuImage::ImagePtr picture = LoadFinalBitmapAsking(m_document, image, m_stopFlag);
     if (!picture)
         return false;
     if (settings.LUT.size())

@@ -6,6 +6,7 @@
 #include "export/imagesexportdlg.h"
 #include "export/imagesexportsetupdlg.h"
 #include "imaging/ovuimage.h"
+#include "platform/widetext.h"
 #include "support/answeringprompt.h"
 #include "support/jobofstore.h"
 #include "support/screenshot.h"
@@ -246,6 +247,18 @@ TEST_P(ImagesExport, AFileThatCannotBeWrittenIsAskedAboutAndNotCounted)
         const auto dialog = Run();
         EXPECT_TRUE(dialog->ResultText().startsWith(QStringLiteral("Stopped, "))) << dialog->ResultText().toStdString();
     }
+}
+
+TEST_P(ImagesExport, AMissingPictureFileIsAskedAboutAndNotCounted)
+{
+    const CObjectID image = Job().AddImage(Job().AddSubject(QStringLiteral("John"), QStringLiteral("Smith")));
+    Job().AddImage(Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Brown")));
+    ASSERT_TRUE(QFile::remove(AsQString(Document().GetLinkedImageFile(image))));
+    testsupport::AnsweringPrompt prompt(IDIGNORE);
+    const auto dialog = Run();
+    EXPECT_EQ(prompt.texts.filter(QStringLiteral("bitmap image file")).size(), 1) << prompt.texts.join('\n').toStdString();
+    EXPECT_EQ(Job().Written(), QStringList{"Brown, Ann.jpg"});
+    EXPECT_EQ(dialog->ResultText(), QStringLiteral("Finished, 1 exported"));
 }
 
 TEST_P(ImagesExport, SelectedAndFilteredExportOnlyThoseImagesAndSkipImagesSwitchedOff)
