@@ -9,6 +9,8 @@
 #include "document/resources/backgroundsettings.h"
 #include "document/resources/graphicsettings.h"
 #include "document/resources/maskssettings.h"
+#include "export/exportsettings.h"
+#include "export/imageexportsettings.h"
 #include "foundation/options.h"
 #include "foundation/pathsettings.h"
 #include "foundation/windowplacement.h"
@@ -50,6 +52,7 @@ const std::vector<SettingsListEntry>& SettingsList()
         {"Import from disk", [] { GetImagesFromDiskSettings().Load(); }, [] { GetImagesFromDiskSettings().Save(); }},
         {"Hot-source import", [] { GetHotSourceSettings().Load(); }, [] { GetHotSourceSettings().Save(); }},
         {"Images import options", [] { GetImagesImportOptions().Load(); }, [] { GetImagesImportOptions().Save(); }},
+        {"Image export", [] { GetImageExportSettings().Load(); }, [] { GetImageExportSettings().Save(); }},
         {"Job graphics defaults", &GraphicSettings::Load, &GraphicSettings::Save},
         {"Details text import", [] { LoadDetailsImportSettings(); }, [] { SaveDetailsImportSettings(); }},
         {"Details text export", &LoadDetailsExportSettings, &SaveDetailsExportSettings},
@@ -64,6 +67,7 @@ const std::vector<SettingsListEntry>& SettingsList()
         {"Print settings", [] { CPrintSettings::Get().Load(); }, [] { CPrintSettings::Get().Save(); }},
         {"Group names import", &LoadGroupNamesImportSettings, &SaveGroupNamesImportSettings},
         {"Group names export", [] { GetGroupNamesExportState().Load(); }, [] { GetGroupNamesExportState().Save(); }},
+        {"Export wizard settings", [] { GetExportSettings().Load(); }, [] { GetExportSettings().Save(); }},
         {"Poses", [] { CPoses::Get().Load(); }, [] { CPoses::Get().Save(); }},
         {"Workspaces", [] { GetWorkspaces().Load(); }, [] { GetWorkspaces().Save(); }},
         {"Head guide", &HeadGuideSettings::Load, &HeadGuideSettings::Save},

@@ -9,7 +9,7 @@ packages=(
   libwmf-dev fonts-urw-base35 libemf2svg-dev
   libsqlite3-dev libmariadb-dev mariadb-server mariadb-client
   zlib1g-dev librapidxml-dev liblcms2-dev liblcms2-utils
-  libjpeg62-turbo-dev libjpeg-turbo-progs imagemagick
+  libjpeg62-turbo-dev libjpeg-turbo-progs imagemagick libtiff-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-olefile libgsf-bin
   fonts-liberation2 fonts-dejavu-core poppler-utils

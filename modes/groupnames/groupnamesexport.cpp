@@ -9,9 +9,11 @@
 #include "foundation/myexception.h"
 #include "modes/groupnames/exportgroupnamesdlg.h"
 #include "modes/groupnames/groupnamessettings.h"
+#include "platform/prompt.h"
 #include "platform/variant.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -195,20 +197,26 @@ void OnGroupNamesExport(CTheDocument& document, QWidget* parent)
     if (path.isEmpty())
         return;
     state.Path = QFileInfo(path).absolutePath() + QLatin1Char('/');
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QWidget* main = parent ? parent->window() : nullptr;
-    const bool wasEnabled = main && main->isEnabled();
-    if (main)
-        main->setEnabled(false);
-    struct Restore {
-        QWidget* window;
-        bool enabled;
-        ~Restore()
-        {
-            if (window && enabled)
-                window->setEnabled(true);
-            QApplication::restoreOverrideCursor();
-        }
-    } restore{main, wasEnabled};
-    WriteGroupNamesExport(document, path, folders, state.Extra);
+    bool written = false;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QWidget* main = parent ? parent->window() : nullptr;
+        const bool wasEnabled = main && main->isEnabled();
+        if (main)
+            main->setEnabled(false);
+        struct Restore {
+            QWidget* window;
+            bool enabled;
+            ~Restore()
+            {
+                if (window && enabled)
+                    window->setEnabled(true);
+                QApplication::restoreOverrideCursor();
+            }
+        } restore{main, wasEnabled};
+        written = WriteGroupNamesExport(document, path, folders, state.Extra);
+    }
+    // A file that cannot be made or written is told, never passed over in silence.
+    if (!written)
+        AfxMessageBox(QStringLiteral("Unable to write file %1").arg(QDir::toNativeSeparators(path)), MB_OK | MB_ICONERROR);
 }

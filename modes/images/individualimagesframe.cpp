@@ -18,6 +18,8 @@
 #include "modes/images/imagesfromhotdlg.h"
 #include "modes/images/imagesimportpaneldlg.h"
 #include "modes/images/imagespurgedlg.h"
+#include "modes/images/imagepanelevents.h"
+#include "export/imagesexportdlg.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -42,6 +44,7 @@ constexpr int kFilmScanner = 33000;
 // The document's image commands.
 constexpr int kCheckImages = 35246;
 constexpr int kPurgeImages = 35292;
+constexpr int kExportImages = 33002;
 
 struct MenuItem {
     int id = 0;
@@ -82,6 +85,7 @@ const std::vector<Popup>& ModePopups()
              Separator(),
              {kCheckImages, "&Check ...", {}},
              {kPurgeImages, "&Purge ...", {}},
+             {kExportImages, "E&xport images ...\tShift+Ctrl+E", {}},
              Separator(),
              {ImagesCommand::EditImage, "&Edit image ...\tCtrl+E", {}},
              {ImagesCommand::Refresh, "&Refresh\tCtrl+F3", {}},
@@ -364,6 +368,8 @@ std::optional<bool> CIndividualImagesFrame::OnUpdateCommand(int id)
         return true;
     case kPurgeImages:
         return m_document.HasStore() && m_document.IsOpen() && !m_document.IsReadOnly();
+    case kExportImages:
+        return m_document.HasStore() && m_document.IsOpen();
     case kFilmScanner:
         return false;
     default:
@@ -415,6 +421,26 @@ bool CIndividualImagesFrame::OnCommand(int id)
     if (id == kPurgeImages) {
         if (!m_document.IsReadOnly())
             RunImagesPurge(m_document, window());
+        return true;
+    }
+    if (id == kExportImages) {
+        // What the view shows and selects, and the correction panel's image view.
+        ImagesExportViewState state;
+        ImageSelectionRequestEvent selection;
+        m_document.FireEvent(selection);
+        if (selection.answer == 1)
+            state.selected = {selection.image};
+        else if (selection.answer == 2)
+            state.selected = selection.images;
+        ImageSetRequestEvent shown(ImageSetRequestEvent::All);
+        m_document.FireEvent(shown);
+        if (shown.answer)
+            state.filtered = shown.images;
+        ImageViewRequestEvent view;
+        m_document.FireEvent(view);
+        state.view = view.view;
+        CImagesExportDlg dialog(m_document, state, window());
+        dialog.exec();
         return true;
     }
     const bool done = m_view->OnCommand(id) || m_correctPanel->OnCommand(id) || m_findPanel->OnCommand(id);

@@ -9,6 +9,7 @@
 #include "modes/groupnames/groupnamesimport.h"
 #include "modes/groupnames/groupnamesimportsetupdlg.h"
 #include "modes/groupnames/groupnamessettings.h"
+#include "support/answeringprompt.h"
 #include "support/screenshot.h"
 #include "support/testsupport.h"
 
@@ -229,6 +230,24 @@ TEST_P(GroupNamesTransfer, ExportWritesEachTickedGroupAsUtf8LinesReadBack)
                                             "@x\t\r\n"
                                             "\r\n\r\n");
     EXPECT_EQ(QString::fromUtf8(bytes.mid(3)), expected);
+}
+
+TEST_P(GroupNamesTransfer, AnExportFileThatCannotBeMadeIsReported)
+{
+    const CObjectID folder = Job().AddFolder(u"Class 1");
+    const auto previousFolders = SetGroupNamesExportFolderChooser([&](CTheDocument&, std::set<CObjectID>& folders) {
+        folders = {folder};
+        return true;
+    });
+    const auto previousFile =
+        SetGroupNamesExportFileChooser([this](const QString&) { return Path("missing/folder/out.txt"); });
+    testsupport::AnsweringPrompt prompt(IDOK);
+    Job().ShowFrame();
+    EXPECT_TRUE(Job().Frame().OnCommand(CDataGroupNamesFrame::CmdExport));
+    SetGroupNamesExportFolderChooser(previousFolders);
+    SetGroupNamesExportFileChooser(previousFile);
+    ASSERT_EQ(prompt.texts.size(), 1);
+    EXPECT_TRUE(prompt.texts.first().startsWith(QStringLiteral("Unable to write file "))) << prompt.texts.first().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, GroupNamesTransfer, ::testing::Values(kJobFile, kSqlJob),

@@ -1,0 +1,61 @@
+#pragma once
+
+// One exported picture: composed from a job's picture with its view crop, mask,
+// background, LUT, sharpening and size, and saved as a picture file of one of the export
+// types. Nothing here touches the document or the GUI, so pictures are composed and saved
+// on worker threads.
+
+#include "document/images/imagetypes.h"
+#include "document/images/sharpenvalues.h"
+#include "imaging/lut.h"
+#include "imaging/ovuimage.h"
+
+#include <QImage>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+struct ExportComposeOptions {
+    bool sameSize = true;
+    int width = 100;
+    int height = 100;
+    int dpi = 75;
+    std::optional<CLUTEntry> lut;
+    CSharpenValues sharpen;
+    bool transparencyUse = false;
+    QRgb transparencyColor = qRgb(0, 0, 0);
+};
+
+// The picture to write: its pixels and, when a mask stays with it, the mask as alpha.
+struct ComposedExportImage {
+    QImage pixels; // Format_RGB32
+    QImage alpha;  // Format_Grayscale8 of the pixels' size, or null
+    int dpi = 75;
+
+    bool IsNull() const { return pixels.isNull(); }
+};
+
+// The source is not changed. Null when the engine cannot copy or cut the picture.
+ComposedExportImage ComposeExportImage(const ovuImage::ImagePtr& source, const ovuImage::ImagePtr& mask,
+                                       const ovuImage::ImagePtr& background, const CCropScale& crop,
+                                       const ExportComposeOptions& options);
+
+// Unsharp masking as the engine's Sharpen does it, to the same pixels: every colour moves
+// away from the mean of the kernel x kernel square around it (edges repeated) by strength
+// percent of the difference. Kernel 3, 5 or 7; others and strength 0 change nothing.
+void SharpenExportPixels(QImage& pixels, int kernel, int strength);
+
+// The largest rectangle of width : height centred in a picture of the size.
+QRect CentredAspectRect(const QSize& size, int width, int height);
+
+// The colour of a COLORREF (0x00BBGGRR).
+QRgb ColorRefToRgb(DWORD color);
+
+// Saves the picture as the export type (JPEG quality 90, PNG, TIFF, TARGA, BMP, PCX) with
+// 24-bit colour or, for bits 8, grey, and the resolution. The file is written beside its
+// path and renamed onto it when complete, so a failed save leaves no partial file. False
+// for a type that cannot be written (MacPict) and for any failure to write. The progress
+// is told 0 and 100.
+bool SaveExportImage(const QString& path, const ComposedExportImage& image, int type, int bits,
+                     const std::function<void(int)>& progress = {});

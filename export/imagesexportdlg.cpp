@@ -1,0 +1,581 @@
+#include "export/imagesexportdlg.h"
+
+#include "document/core/document.h"
+#include "document/images/imagetypes.h"
+#include "document/store/onerror.h"
+#include "export/exportedimage.h"
+#include "export/exportrun.h"
+#include "export/imageexportnames.h"
+#include "export/imageexportsettings.h"
+#include "export/imagesexportsetupdlg.h"
+#include "foundation/myexception.h"
+#include "foundation/pathhelpers.h"
+#include "imaging/bitmapsources.h"
+#include "platform/prompt.h"
+#include "platform/widetext.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+#include <QThread>
+#include <QThreadPool>
+#include <QVBoxLayout>
+
+#include <atomic>
+#include <deque>
+
+namespace {
+
+QString Arg(const char* text, const QString& value)
+{
+    return QString::fromUtf8(text).arg(value);
+}
+
+QString WithSlash(const QString& folder)
+{
+    return folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')) ? folder
+                                                                                      : folder + QLatin1Char('/');
+}
+
+// Copies beside the target and renames onto it, so the target is the whole copy or what was
+// there before. A source that is the target itself is not copied.
+bool CopyFileOver(const QString& source, const QString& target)
+{
+    if (QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath())
+        return false;
+    const QString partial = target + QStringLiteral(".part");
+    QFile::remove(partial);
+    if (!QFile::copy(source, partial))
+        return false;
+    if (QFileInfo(partial).size() != QFileInfo(source).size()) {
+        QFile::remove(partial);
+        return false;
+    }
+    QFile::remove(target);
+    if (!QFile::rename(partial, target)) {
+        QFile::remove(partial);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+struct CImagesExportDlg::Pending {
+    struct State {
+        std::atomic<bool> done{false};
+        bool written = false;
+        ComposedExportImage composed;
+    };
+    QString path;
+    int type = 10;
+    int bits = 24;
+    std::shared_ptr<State> state;
+};
+
+CImagesExportDlg::CImagesExportDlg(CTheDocument& document, const ImagesExportViewState& state, QWidget* parent)
+    : QDialog(parent), m_document(document), m_listMode(false), m_state(state)
+{
+    Build();
+    const CImageExportSettings& settings = GetImageExportSettings();
+    m_path->setText(settings.Path);
+    int choice = ChooseAll;
+    if (settings.DoFiltered)
+        choice = ChooseFiltered;
+    else if (settings.DoSelected && !m_state.selected.isEmpty())
+        choice = ChooseSelected;
+    ChoiceButton(choice)->setChecked(true);
+    m_includeOff->setChecked(settings.DoOff);
+    m_copyOriginals->setChecked(settings.CopyOriginals);
+    m_useDrafts->setChecked(settings.UseDrafts);
+    m_mask->setChecked(settings.WithMask);
+    m_background->setChecked(settings.WithBackground);
+    UpdateControlStates(false);
+}
+
+CImagesExportDlg::CImagesExportDlg(CTheDocument& document, const QList<CObjectID>& images, QWidget* parent)
+    : QDialog(parent), m_document(document), m_listMode(true), m_list(images)
+{
+    Build();
+    m_path->setText(GetImageExportSettings().PathEdit);
+    for (QWidget* locked : std::initializer_list<QWidget*>{ChoiceButton(ChooseAll), ChoiceButton(ChooseSelected),
+                                                          ChoiceButton(ChooseFiltered), m_includeOff, m_copyOriginals,
+                                                          m_useDrafts, m_exportWith, m_mask, m_background, m_setup})
+        locked->setEnabled(false);
+    ChoiceButton(ChooseSelected)->setChecked(true);
+    m_copyOriginals->setChecked(true);
+    UpdateControlStates(false);
+}
+
+CImagesExportDlg::~CImagesExportDlg() = default;
+
+void CImagesExportDlg::Build()
+{
+    setWindowTitle(QStringLiteral("Export images"));
+    auto* layout = new QVBoxLayout(this);
+
+    auto* pathRow = new QHBoxLayout;
+    auto* pathLabel = new QLabel(QStringLiteral("&Path:"), this);
+    m_path = new QLineEdit(this);
+    pathLabel->setBuddy(m_path);
+    m_browse = new QPushButton(QStringLiteral("B&rowse..."), this);
+    pathRow->addWidget(pathLabel);
+    pathRow->addWidget(m_path, 1);
+    pathRow->addWidget(m_browse);
+    layout->addLayout(pathRow);
+
+    auto* choices = new QHBoxLayout;
+    m_choice = new QButtonGroup(this);
+    // The Selected text carries a second form after "|" that this dialog does not show.
+    const QString selected = QStringLiteral("S&elected|&Primary").section(QLatin1Char('|'), 0, 0);
+    const QString texts[] = {QStringLiteral("&All"), selected, QStringLiteral("&Filtered")};
+    for (int i = 0; i < 3; ++i) {
+        auto* radio = new QRadioButton(texts[i], this);
+        m_choice->addButton(radio, i);
+        choices->addWidget(radio);
+    }
+    m_includeOff = new QCheckBox(QStringLiteral("I&nclude off"), this);
+    m_includeOff->setVisible(false);
+    choices->addWidget(m_includeOff);
+    choices->addStretch(1);
+    layout->addLayout(choices);
+
+    m_copyOriginals = new QCheckBox(QStringLiteral("Copy &original image files (unadorned, same filename)"), this);
+    m_useDrafts = new QCheckBox(QStringLiteral("Use &internal (thumbnail) images"), this);
+    layout->addWidget(m_copyOriginals);
+    layout->addWidget(m_useDrafts);
+    auto* withRow = new QHBoxLayout;
+    m_exportWith = new QLabel(QStringLiteral("Export with:"), this);
+    m_mask = new QCheckBox(QStringLiteral("&Mask"), this);
+    m_background = new QCheckBox(QStringLiteral("&Background"), this);
+    m_setup = new QPushButton(QStringLiteral("Set&up..."), this);
+    withRow->addWidget(m_exportWith);
+    withRow->addWidget(m_mask);
+    withRow->addWidget(m_background);
+    withRow->addStretch(1);
+    withRow->addWidget(m_setup);
+    layout->addLayout(withRow);
+
+    auto* progress = new QGridLayout;
+    m_file = new QLabel(QStringLiteral("File"), this);
+    m_fileBar = new QProgressBar(this);
+    m_fileBar->setRange(0, 100);
+    m_fileBar->setValue(0);
+    m_status = new QLabel(QString(), this);
+    m_runBar = new QProgressBar(this);
+    m_runBar->setRange(0, 100);
+    m_runBar->setValue(0);
+    progress->addWidget(m_file, 0, 0);
+    progress->addWidget(m_fileBar, 1, 0);
+    progress->addWidget(m_status, 2, 0);
+    progress->addWidget(new QLabel(QStringLiteral("Export Status"), this), 3, 0);
+    progress->addWidget(m_runBar, 4, 0);
+    auto* last = new QGroupBox(QStringLiteral("Last Image"), this);
+    auto* lastLayout = new QVBoxLayout(last);
+    m_preview = new QLabel(last);
+    m_preview->setMinimumSize(160, 160);
+    m_preview->setAlignment(Qt::AlignCenter);
+    lastLayout->addWidget(m_preview);
+    progress->addWidget(last, 0, 1, 5, 1);
+    layout->addLayout(progress);
+
+    m_result = new QLabel(QString(), this);
+    layout->addWidget(m_result);
+    auto* buttons = new QHBoxLayout;
+    m_start = new QPushButton(QStringLiteral("&Start"), this);
+    m_start->setDefault(true);
+    m_stop = new QPushButton(QStringLiteral("S&top"), this);
+    m_exit = new QPushButton(QStringLiteral("Exit"), this);
+    buttons->addStretch(1);
+    buttons->addWidget(m_start);
+    buttons->addWidget(m_stop);
+    buttons->addWidget(m_exit);
+    layout->addLayout(buttons);
+
+    connect(m_browse, &QPushButton::clicked, this, [this] {
+        m_path->setText(BrowseForFolder(this, m_path->text(), QStringLiteral("Path to export images to")));
+    });
+    connect(m_copyOriginals, &QCheckBox::clicked, this, [this] { UpdateControlStates(false); });
+    connect(m_setup, &QPushButton::clicked, this, [this] {
+        CImagesExportSetupDlg setup(m_document, this);
+        setup.exec();
+    });
+    connect(m_start, &QPushButton::clicked, this, &CImagesExportDlg::OnStart);
+    connect(m_stop, &QPushButton::clicked, this, &CImagesExportDlg::OnStop);
+    connect(m_exit, &QPushButton::clicked, this, &CImagesExportDlg::reject);
+}
+
+QRadioButton* CImagesExportDlg::ChoiceButton(int choice) const
+{
+    return static_cast<QRadioButton*>(m_choice->button(choice));
+}
+
+QString CImagesExportDlg::StatusText() const
+{
+    return m_status->text();
+}
+
+QString CImagesExportDlg::ResultText() const
+{
+    return m_result->text();
+}
+
+int CImagesExportDlg::RunProgress() const
+{
+    return m_runBar->value();
+}
+
+void CImagesExportDlg::UpdateControlStates(bool running)
+{
+    const bool idle = !running;
+    if (!m_listMode) {
+        for (QWidget* control : std::initializer_list<QWidget*>{m_path, m_browse, ChoiceButton(ChooseAll),
+                                                               ChoiceButton(ChooseFiltered), m_includeOff,
+                                                               m_copyOriginals})
+            control->setEnabled(idle);
+        ChoiceButton(ChooseSelected)->setEnabled(idle && !m_state.selected.isEmpty());
+        const bool composing = idle && !m_copyOriginals->isChecked();
+        for (QWidget* control : std::initializer_list<QWidget*>{m_setup, m_useDrafts, m_exportWith, m_mask, m_background})
+            control->setEnabled(composing);
+    } else {
+        m_path->setEnabled(idle);
+        m_browse->setEnabled(idle);
+    }
+    m_start->setEnabled(idle);
+    m_exit->setEnabled(idle);
+    m_stop->setEnabled(running);
+}
+
+void CImagesExportDlg::OnStart()
+{
+    if (m_running)
+        return;
+    CImageExportSettings& settings = GetImageExportSettings();
+    if (!m_listMode) {
+        settings.CopyOriginals = m_copyOriginals->isChecked();
+        settings.UseDrafts = m_useDrafts->isChecked();
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_running = true;
+    UpdateControlStates(true);
+    try {
+        RunExport();
+    } catch (...) {
+        ReportCurrentException();
+    }
+    m_running = false;
+    UpdateControlStates(false);
+    QApplication::restoreOverrideCursor();
+}
+
+void CImagesExportDlg::OnStop()
+{
+    m_stopFlag = true;
+}
+
+void CImagesExportDlg::PumpMessages()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void CImagesExportDlg::ShowPreview(const QImage& image)
+{
+    if (image.isNull()) {
+        m_preview->clear();
+        return;
+    }
+    // A margin of a fifteenth of the control on each side.
+    const QSize room = m_preview->size() * 13 / 15;
+    m_preview->setPixmap(QPixmap::fromImage(image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+void CImagesExportDlg::RunExport()
+{
+    const QString root = m_path->text().trimmed();
+    if (root.isEmpty() || !CreateDirectoryPath(root)) {
+        AfxMessageBox(Arg("Unable to create directory %1", root), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    ShowPreview(QImage());
+    m_status->clear();
+    m_result->clear();
+    m_runBar->setValue(0);
+    m_stopFlag = false;
+
+    QList<CObjectID> images;
+    if (m_listMode) {
+        images = m_list;
+    } else {
+        QList<CObjectID> chosen;
+        switch (m_choice->checkedId()) {
+        case ChooseSelected:
+            chosen = m_state.selected;
+            break;
+        case ChooseFiltered:
+            chosen = m_state.filtered;
+            break;
+        default:
+            chosen = m_document.GetImagesOfType(ImageTypeIndividual);
+            break;
+        }
+        for (const CObjectID& image : chosen) {
+            if (m_document.IsBlankImage(image))
+                continue;
+            if (!m_includeOff->isChecked() && m_document.IsImageOff(image))
+                continue;
+            images << image;
+        }
+    }
+
+    int exported = 0;
+    try {
+        if (m_listMode || GetImageExportSettings().CopyOriginals) {
+            exported = CopyOriginalFiles(images);
+            if (m_listMode)
+                m_listComplete = exported == images.size();
+        } else {
+            exported = ExportPlanned(root, images);
+            if (exported < 0)
+                return; // a directory could not be made; reported
+        }
+    } catch (...) {
+        ReportCurrentException();
+    }
+    m_file->clear();
+    m_fileBar->setValue(100);
+    m_result->setText((m_stopFlag ? QStringLiteral("Stopped, %1 exported") : QStringLiteral("Finished, %1 exported"))
+                          .arg(exported));
+}
+
+int CImagesExportDlg::ExportPlanned(const QString& root, const QList<CObjectID>& images)
+{
+    const CImageExportSettings& settings = GetImageExportSettings();
+    const ImageExportPlan plan = PlanImageExport(m_document, settings, images);
+    const QString base = WithSlash(root);
+    if (settings.Folder != HomeFolderNone) {
+        for (const QString& directory : plan.directories) {
+            if (!directory.isEmpty() && !CreateDirectoryPath(base + directory)) {
+                AfxMessageBox(Arg("Unable to create directory %1", base + directory), MB_OK | MB_ICONWARNING);
+                return -1;
+            }
+        }
+    }
+
+    const int total = int(plan.entries.size());
+    const int window = std::max(1, QThread::idealThreadCount());
+    std::deque<Pending> inFlight;
+    int exported = 0;
+    const auto finishOldest = [&] {
+        Pending pending = std::move(inFlight.front());
+        inFlight.pop_front();
+        if (FinishImage(pending))
+            ++exported;
+    };
+    for (int index = 0; index < total && !m_stopFlag; ++index) {
+        const ImageExportEntry& entry = plan.entries[index];
+        const QString directory = entry.directory.isEmpty() ? base : WithSlash(base + entry.directory);
+        m_file->setText(entry.fileName);
+        m_status->setText(QStringLiteral("Image %1 of %2").arg(index + 1).arg(total));
+        Pending pending;
+        if (StartImage(entry.image, directory + entry.fileName, pending))
+            inFlight.push_back(std::move(pending));
+        while (int(inFlight.size()) >= window || (!inFlight.empty() && inFlight.front().state->done))
+            finishOldest();
+        if (m_afterImage)
+            m_afterImage(index);
+        m_runBar->setValue((index + 1) * 100 / total);
+        PumpMessages();
+    }
+    while (!inFlight.empty())
+        finishOldest();
+    return exported;
+}
+
+bool CImagesExportDlg::StartImage(const CObjectID& image, const QString& path, Pending& pending)
+{
+    const CImageExportSettings& settings = GetImageExportSettings();
+    ovuImage::ImagePtr mask;
+    ovuImage::ImagePtr background;
+    if (m_mask->isChecked())
+        mask = m_document.GetImageMaskBitmap(image, true);
+    if (m_background->isChecked()) {
+        OnErrorAbortRetryIgnore policy(&m_stopFlag);
+        background = m_document.GetImageCachedBackgroundBitmap(image, policy);
+    }
+    if (m_stopFlag)
+        return false;
+    const CCropScale crop = m_document.GetImageCropScale(image, m_state.view);
+
+    ExportComposeOptions options;
+    options.sameSize = settings.SameSize;
+    options.width = settings.SizeX;
+    options.height = settings.SizeY;
+    options.dpi = settings.DPI;
+    options.transparencyUse = settings.TransparencyUse;
+    options.transparencyColor = ColorRefToRgb(settings.TransparencyColor);
+
+    ComposedExportImage draft;
+    if (ovuImage::ImagePtr draftPicture = m_document.GetDraftBitmap(image, 4)) {
+        const ovuImage::ImagePtr draftMask = m_mask->isChecked() ? m_document.GetImageMaskBitmap(image, false) : nullptr;
+        const ovuImage::ImagePtr draftBackground =
+            m_background->isChecked() ? m_document.GetImageBackgroundBitmap(image) : nullptr;
+        draft = ComposeExportImage(draftPicture, draftMask, draftBackground, crop, options);
+        ShowPreview(draft.pixels);
+    }
+
+    pending.path = path;
+    pending.type = settings.Type;
+    pending.bits = settings.Bits;
+    pending.state = std::make_shared<Pending::State>();
+    if (settings.UseDrafts) {
+        if (draft.IsNull())
+            return false;
+        pending.state->composed = draft;
+        pending.state->written = SaveExportImage(path, draft, pending.type, pending.bits);
+        pending.state->done = true;
+        return true;
+    }
+
+    const ovuImage::ImagePtr picture = LoadFinalBitmapAsking(m_document, image, m_stopFlag);
+    if (!picture)
+        return false;
+    if (settings.LUT.size())
+        if (const CLUTEntry entry = settings.LUTs.Find(CObjectID(settings.LUT)); !entry.ID.IsEmpty())
+            options.lut = entry;
+    options.sharpen = settings.Sharpen;
+
+    std::shared_ptr<Pending::State> state = pending.state;
+    QThreadPool::globalInstance()->start([state, picture, mask, background, crop, options, path, type = pending.type,
+                                          bits = pending.bits] {
+        try {
+            state->composed = ComposeExportImage(picture, mask, background, crop, options);
+            state->written = !state->composed.IsNull() && SaveExportImage(path, state->composed, type, bits);
+        } catch (...) {
+            state->written = false; // an engine failure leaves the image unwritten; the run goes on
+        }
+        state->done = true;
+    });
+    return true;
+}
+
+bool CImagesExportDlg::FinishImage(Pending& pending)
+{
+    while (!pending.state->done) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    m_fileBar->setValue(100);
+    if (pending.state->written)
+        return true;
+    if (pending.state->composed.IsNull())
+        return false; // nothing to write
+    for (;;) {
+        const int answer =
+            AfxMessageBox(Arg("Unable to write file %1", pending.path), MB_ABORTRETRYIGNORE | MB_ICONWARNING);
+        if (answer == IDRETRY) {
+            if (SaveExportImage(pending.path, pending.state->composed, pending.type, pending.bits,
+                                [this](int value) { m_fileBar->setValue(value); }))
+                return true;
+            continue;
+        }
+        if (answer == IDABORT)
+            m_stopFlag = true;
+        return false;
+    }
+}
+
+int CImagesExportDlg::CopyOriginalFiles(const QList<CObjectID>& images)
+{
+    const QString destination = WithSlash(m_path->text().trimmed());
+    m_file->clear();
+    int count = 0;
+    QSet<QString> taken;
+    for (int position = 0; position < images.size() && !m_stopFlag; ++position) {
+        const CObjectID& image = images[position];
+        bool aborted = false;
+        if (m_document.IsLinkedImage(image)) {
+            for (;;) {
+                const QString source = AsQString(m_document.GetLinkedImageFile(image));
+                QString fileName = MakeFileNameSafe(GetPathFileName(source));
+                // Two originals of one name in a run: the later gets a number, never the
+                // earlier copy's place.
+                const QString title = QFileInfo(fileName).completeBaseName();
+                const QString suffix = QFileInfo(fileName).suffix();
+                for (int n = 1; taken.contains(fileName.toLower()); ++n)
+                    fileName = title + QStringLiteral("(%1)").arg(n) + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+                m_file->setText(fileName);
+                if (ovuImage::ImagePtr draft = m_document.GetDraftBitmap(image, 4))
+                    ShowPreview(BitmapToQImage(draft));
+                QString message;
+                if (source.isEmpty())
+                    message = QStringLiteral("Cannot find bitmap image file %1");
+                else if (CopyFileOver(source, destination + fileName)) {
+                    taken.insert(fileName.toLower());
+                    ++count;
+                } else
+                    message = QStringLiteral("Unable to copy image file %1.");
+                if (message.isEmpty())
+                    break;
+                const int answer = AfxMessageBox(message.arg(AsQString(m_document.GetImagePath(image))),
+                                                 MB_ABORTRETRYIGNORE | MB_ICONWARNING);
+                if (answer == IDRETRY)
+                    continue;
+                if (answer == IDABORT) {
+                    m_stopFlag = true;
+                    aborted = true;
+                }
+                break;
+            }
+            if (aborted)
+                break;
+            m_status->setText(QStringLiteral("Image %1 of %2").arg(position + 1).arg(images.size()));
+            m_runBar->setValue((position + 1) * 100 / int(images.size()));
+            if (m_afterImage)
+                m_afterImage(position);
+            PumpMessages();
+        } else if (AfxMessageBox(Arg("Image file %1 is not referenced. Continue?", AsQString(m_document.GetImagePath(image))),
+                                 MB_YESNO | MB_ICONWARNING) == IDNO) {
+            m_stopFlag = true;
+        }
+    }
+    return count;
+}
+
+void CImagesExportDlg::StoreChoices()
+{
+    CImageExportSettings& settings = GetImageExportSettings();
+    if (m_listMode) {
+        settings.PathEdit = m_path->text();
+        return;
+    }
+    settings.Path = m_path->text();
+    settings.DoSelected = m_choice->checkedId() == ChooseSelected;
+    settings.DoFiltered = m_choice->checkedId() == ChooseFiltered;
+    settings.DoOff = m_includeOff->isChecked();
+    settings.CopyOriginals = m_copyOriginals->isChecked();
+    settings.UseDrafts = m_useDrafts->isChecked();
+    settings.WithMask = m_mask->isChecked();
+    settings.WithBackground = m_background->isChecked();
+}
+
+void CImagesExportDlg::done(int result)
+{
+    if (m_running) {
+        m_stopFlag = true; // closing while running stops the run first
+        return;
+    }
+    StoreChoices();
+    QDialog::done(result);
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+// "Export images": writes images of the open job as picture files into a folder, named by
+// their owners, or (list mode) copies the original files of a list of images.
+
+#include "foundation/objectid.h"
+
+#include <QDialog>
+#include <QList>
+
+#include <memory>
+
+class CTheDocument;
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+
+// What the images view shows when the export starts.
+struct ImagesExportViewState {
+    QList<CObjectID> selected;
+    QList<CObjectID> filtered;
+    CObjectID view; // the image view (crop set) of the correction panel; empty: the default
+};
+
+class CImagesExportDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    enum Choice : int { ChooseAll = 0, ChooseSelected = 1, ChooseFiltered = 2 };
+
+    // Normal mode.
+    CImagesExportDlg(CTheDocument& document, const ImagesExportViewState& state, QWidget* parent = nullptr);
+    // List mode: the original files of the images are copied, every other choice is locked.
+    CImagesExportDlg(CTheDocument& document, const QList<CObjectID>& images, QWidget* parent = nullptr);
+    ~CImagesExportDlg() override;
+
+    // True after a list-mode run that copied every listed image.
+    bool IsListComplete() const { return m_listComplete; }
+
+    // The controls, for the shell's tests and screenshots.
+    QLineEdit* PathEdit() const { return m_path; }
+    QRadioButton* ChoiceButton(int choice) const;
+    QCheckBox* CopyOriginalsBox() const { return m_copyOriginals; }
+    QCheckBox* UseDraftsBox() const { return m_useDrafts; }
+    QCheckBox* MaskBox() const { return m_mask; }
+    QCheckBox* BackgroundBox() const { return m_background; }
+    QPushButton* StartButton() const { return m_start; }
+    QPushButton* StopButton() const { return m_stop; }
+    QPushButton* SetupButton() const { return m_setup; }
+    QString StatusText() const;
+    QString ResultText() const;
+    int RunProgress() const;
+    // Called after each image while a run is going; tests press Stop from it.
+    void SetAfterImageHook(std::function<void(int index)> hook) { m_afterImage = std::move(hook); }
+
+public slots:
+    void OnStart();
+    void OnStop();
+
+protected:
+    void done(int result) override;
+
+private:
+    struct Pending;
+
+    void Build();
+    void UpdateControlStates(bool running);
+    void RunExport();
+    int CopyOriginalFiles(const QList<CObjectID>& images);
+    int ExportPlanned(const QString& root, const QList<CObjectID>& images);
+    // Gathers the picture on this thread and hands composing and saving to a worker; false
+    // when the image is not to be written.
+    bool StartImage(const CObjectID& image, const QString& path, Pending& pending);
+    bool FinishImage(Pending& pending);
+    void ShowPreview(const QImage& image);
+    void PumpMessages();
+    void StoreChoices();
+
+    CTheDocument& m_document;
+    const bool m_listMode;
+    QList<CObjectID> m_list;
+    ImagesExportViewState m_state;
+    bool m_listComplete = false;
+    bool m_stopFlag = false;
+    bool m_running = false;
+    std::function<void(int)> m_afterImage;
+
+    QLineEdit* m_path = nullptr;
+    QPushButton* m_browse = nullptr;
+    QButtonGroup* m_choice = nullptr;
+    QCheckBox* m_includeOff = nullptr;
+    QCheckBox* m_copyOriginals = nullptr;
+    QCheckBox* m_useDrafts = nullptr;
+    QLabel* m_exportWith = nullptr;
+    QCheckBox* m_mask = nullptr;
+    QCheckBox* m_background = nullptr;
+    QPushButton* m_setup = nullptr;
+    QLabel* m_file = nullptr;
+    QProgressBar* m_fileBar = nullptr;
+    QLabel* m_status = nullptr;
+    QProgressBar* m_runBar = nullptr;
+    QLabel* m_preview = nullptr;
+    QLabel* m_result = nullptr;
+    QPushButton* m_start = nullptr;
+    QPushButton* m_stop = nullptr;
+    QPushButton* m_exit = nullptr;
+};

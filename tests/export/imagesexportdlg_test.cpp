@@ -1,0 +1,372 @@
+// "Export images" on a job file and an SQL job: the files it writes, their names and
+// folders, progress and Stop, failures, list mode, and its setup dialog.
+
+#include "document/details/details.h"
+#include "export/imageexportsettings.h"
+#include "export/imagesexportdlg.h"
+#include "export/imagesexportsetupdlg.h"
+#include "imaging/ovuimage.h"
+#include "platform/widetext.h"
+#include "support/answeringprompt.h"
+#include "support/jobofstore.h"
+#include "support/screenshot.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTest>
+
+#include <memory>
+
+using namespace storetest;
+
+namespace {
+
+class ExportJob : public JobOfStore {
+public:
+    explicit ExportJob(const StoreKind& store) : JobOfStore(store, QStringLiteral("imageexport"))
+    {
+        SetNameFields({QStringLiteral("Born")});
+        GetImageExportSettings().Reset();
+    }
+
+    ~ExportJob() override { GetImageExportSettings().Reset(); }
+
+    CObjectID Field(const QString& name) { return m_document->GetItemDetailFields().GetByName(name).Id; }
+
+    CObjectID AddSubject(const QString& first, const QString& last, const CObjectID& folder = CObjectID())
+    {
+        CDetailsValues values;
+        values.SetValue(Field(QStringLiteral("First")), VariantFromQString(first));
+        values.SetValue(Field(QStringLiteral("Last")), VariantFromQString(last));
+        return m_document->AddItemWithValues(folder, CStringW(), values);
+    }
+
+    // A picture linked to a file of its own (or kept inside the job), matched to the subject
+    // when one is given.
+    CObjectID AddImage(const CObjectID& subject, QRgb colour = qRgb(200, 30, 30), bool linked = true)
+    {
+        QImage pixels(48, 64, QImage::Format_RGB32);
+        pixels.fill(colour);
+        const QString file = m_pictures.filePath(QStringLiteral("IMG_%1.png").arg(++m_count, 4, 10, QLatin1Char('0')));
+        if (!pixels.save(file))
+            throw std::runtime_error("no picture");
+        CNewImageInfo info;
+        ovuImage::CreateImage(&info.Bitmap);
+        info.Bitmap->LoadFile(file, 24);
+        if (linked)
+            info.Path = file.toStdU16String();
+        const CObjectID image = m_document->AddImage(ImageTypeIndividual, -1, info, linked ? 1 : 0, nullptr);
+        if (!subject.IsEmpty())
+            m_document->MatchWithItem(m_document->GetImageMatchEntry(image), subject);
+        return image;
+    }
+
+    QString Out() const { return m_dir.filePath(QStringLiteral("out")); }
+
+    // Every file below the export folder, relative, sorted.
+    QStringList Written() const
+    {
+        QStringList files;
+        QDirIterator it(Out(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << QDir(Out()).relativeFilePath(it.next());
+        files.sort();
+        return files;
+    }
+
+private:
+    QTemporaryDir m_pictures;
+    int m_count = 0;
+};
+
+class ImagesExport : public ::testing::TestWithParam<StoreKind> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam().kind == CTheDocument::StoreSql && !sqltest::FindPrivateServer())
+            GTEST_SKIP() << sqltest::NoServerMessage();
+        m_job = std::make_unique<ExportJob>(GetParam());
+    }
+    void TearDown() override { m_job.reset(); }
+
+    ExportJob& Job() { return *m_job; }
+    CTheDocument& Document() { return m_job->Document(); }
+
+    // Runs the dialog's export as Start does, into the job's export folder.
+    std::unique_ptr<CImagesExportDlg> Run(const ImagesExportViewState& state = {})
+    {
+        auto dialog = std::make_unique<CImagesExportDlg>(Document(), state);
+        dialog->PathEdit()->setText(Job().Out());
+        QTest::mouseClick(dialog->StartButton(), Qt::LeftButton);
+        return dialog;
+    }
+
+    std::unique_ptr<ExportJob> m_job;
+};
+
+TEST_P(ImagesExport, WithTheDefaultsEachImageIsNamedByItsSubjectAndNumberedWhenNamesMeet)
+{
+    Job().AddImage(Job().AddSubject(QStringLiteral("John"), QStringLiteral("Smith")));
+    const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Brown"));
+    Job().AddImage(ann);
+    Job().AddImage(ann);
+    Job().AddImage(Job().AddSubject(QStringLiteral("Jane"), QStringLiteral("Doe")));
+    Job().AddImage(Job().AddSubject(QStringLiteral("jane"), QStringLiteral("doe")));
+    Job().AddImage(CObjectID()); // unmatched: neither written nor counted
+    const auto dialog = Run();
+    EXPECT_EQ(Job().Written(), (QStringList{"Brown, Ann(1).jpg", "Brown, Ann(2).jpg", "Doe, Jane(1).jpg",
+                                            "Smith, John.jpg", "doe, jane(2).jpg"}));
+    EXPECT_EQ(dialog->ResultText(), QStringLiteral("Finished, 5 exported"));
+    EXPECT_EQ(dialog->StatusText(), QStringLiteral("Image 5 of 5"));
+    EXPECT_EQ(dialog->RunProgress(), 100);
+    const QImage written(QDir(Job().Out()).filePath(QStringLiteral("Smith, John.jpg")));
+    EXPECT_EQ(written.size(), QSize(48, 64));
+    EXPECT_NEAR(qRed(written.pixel(10, 10)), 200, 6);
+}
+
+TEST_P(ImagesExport, NamesAlreadyNumberedNeverTakeTheFileOfAnother)
+{
+    // Two one-image subjects and one two-image subject of one name.
+    Job().AddImage(Job().AddSubject(QStringLiteral("John"), QStringLiteral("Smith")));
+    Job().AddImage(Job().AddSubject(QStringLiteral("John"), QStringLiteral("Smith")));
+    const CObjectID third = Job().AddSubject(QStringLiteral("John"), QStringLiteral("Smith"));
+    Job().AddImage(third);
+    Job().AddImage(third);
+    const auto dialog = Run();
+    EXPECT_EQ(Job().Written().size(), 4) << Job().Written().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(dialog->ResultText(), QStringLiteral("Finished, 4 exported"));
+}
+
+struct NamingCase {
+    const char* name;
+    void (*setup)(CImageExportSettings&);
+    QStringList expected;
+};
+
+TEST_P(ImagesExport, TheSetupNamesTheFilesAndPlacesThemInHomeFolders)
+{
+    const CObjectID school = Document().AddFolder(CObjectID(), u"School", CDetailsValues());
+    const CObjectID klass = Document().AddFolder(school, u" Class 4A ", CDetailsValues());
+    const CObjectID dots = Document().AddFolder(CObjectID(), u"..", CDetailsValues());
+    const CObjectID john = Job().AddSubject(QStringLiteral("John"), QStringLiteral("Smith"), klass);
+    Document().SetItemDetailValue(john, Job().Field(QStringLiteral("Born")), VariantFromQString(QStringLiteral("12/05/2010")));
+    Job().AddImage(john);
+    Job().AddImage(Job().AddSubject(QStringLiteral("Eve"), QStringLiteral("Free")));
+    Job().AddImage(Job().AddSubject(QStringLiteral("Max"), QStringLiteral("Dot"), dots));
+    Job().AddImage(CObjectID(), qRgb(1, 2, 3), false); // unmatched
+
+    const NamingCase cases[] = {
+        {"Tree", [](CImageExportSettings& s) { s.Folder = HomeFolderTree; },
+         {"Free, Eve.jpg", "School/Class 4A/Smith, John.jpg", "__/Dot, Max.jpg"}},
+        {"Prefix", [](CImageExportSettings& s) { s.Folder = HomeFolderPrefix; },
+         {"Class 4A, Smith, John.jpg", "_, Free, Eve.jpg", "__, Dot, Max.jpg"}},
+        {"Postfix", [](CImageExportSettings& s) { s.Folder = HomeFolderPostfix; },
+         {"Dot, Max, __.jpg", "Free, Eve, _.jpg", "Smith, John, Class 4A.jpg"}},
+        {"FieldNoExtension",
+         [](CImageExportSettings& s) {
+             s.OfKind(ImageKindSubject).Field = QStringLiteral("BORN");
+             s.FilenameExt.clear();
+         },
+         // The two subjects without a birth date share the empty name.
+         {"(1)", "(2)", "12_05_2010"}},
+        {"PercentLiteral",
+         [](CImageExportSettings& s) {
+             s.OfKind(ImageKindSubject).FilenamePre = QStringLiteral("%1-");
+             s.OfKind(ImageKindSubject).FilenamePost = QStringLiteral("-50%");
+             s.FilenameExt = QStringLiteral("%s");
+         },
+         {"%1-Dot, Max-50%.%s", "%1-Free, Eve-50%.%s", "%1-Smith, John-50%.%s"}},
+        {"Original",
+         [](CImageExportSettings& s) { s.OfKind(ImageKindSubject).OriginalFilename = NamingOriginal; },
+         {"IMG_0001.jpg", "IMG_0002.jpg", "IMG_0003.jpg"}},
+    };
+    for (const NamingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(Job().Out()).removeRecursively();
+        GetImageExportSettings().Reset();
+        c.setup(GetImageExportSettings());
+        const auto dialog = Run();
+        QStringList expected = c.expected;
+        expected.sort();
+        EXPECT_EQ(Job().Written(), expected);
+    }
+}
+
+TEST_P(ImagesExport, AnImageKeptInsideTheJobIsNamedByItsNumberInOriginalNaming)
+{
+    const CObjectID eve = Job().AddSubject(QStringLiteral("Eve"), QStringLiteral("Free"));
+    const CObjectID image = Job().AddImage(eve, qRgb(10, 200, 10), false);
+    GetImageExportSettings().OfKind(ImageKindSubject).OriginalFilename = NamingOriginal;
+    const auto dialog = Run();
+    EXPECT_EQ(Job().Written(), QStringList{QStringLiteral("[%1].jpg").arg(Document().GetImageNumber(image))});
+}
+
+TEST_P(ImagesExport, StopEndsTheRunWithTheImagesWrittenSoFar)
+{
+    for (int n = 0; n < 6; ++n)
+        Job().AddImage(Job().AddSubject(QStringLiteral("Kid%1").arg(n), QStringLiteral("Row")));
+    auto dialog = std::make_unique<CImagesExportDlg>(Document(), ImagesExportViewState());
+    dialog->PathEdit()->setText(Job().Out());
+    bool stopWasEnabled = false;
+    dialog->SetAfterImageHook([&](int index) {
+        if (index == 1) {
+            stopWasEnabled = dialog->StopButton()->isEnabled();
+            QTest::mouseClick(dialog->StopButton(), Qt::LeftButton);
+        }
+    });
+    QTest::mouseClick(dialog->StartButton(), Qt::LeftButton);
+    EXPECT_TRUE(stopWasEnabled);
+    EXPECT_EQ(Job().Written().size(), 2);
+    EXPECT_EQ(dialog->ResultText(), QStringLiteral("Stopped, 2 exported"));
+    EXPECT_FALSE(dialog->StopButton()->isEnabled());
+    EXPECT_TRUE(dialog->StartButton()->isEnabled());
+}
+
+TEST_P(ImagesExport, AFileThatCannotBeWrittenIsAskedAboutAndNotCounted)
+{
+    Job().AddImage(Job().AddSubject(QStringLiteral("John"), QStringLiteral("Smith")));
+    Job().AddImage(Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Brown")));
+    // A folder where the file should go.
+    ASSERT_TRUE(QDir().mkpath(QDir(Job().Out()).filePath(QStringLiteral("Smith, John.jpg"))));
+    {
+        testsupport::AnsweringPrompt prompt(IDIGNORE);
+        const auto dialog = Run();
+        EXPECT_EQ(prompt.texts.filter(QStringLiteral("Unable to write file")).size(), 1) << prompt.texts.join('\n').toStdString();
+        EXPECT_EQ(dialog->ResultText(), QStringLiteral("Finished, 1 exported"));
+    }
+    {
+        testsupport::AnsweringPrompt prompt(IDABORT);
+        const auto dialog = Run();
+        EXPECT_TRUE(dialog->ResultText().startsWith(QStringLiteral("Stopped, "))) << dialog->ResultText().toStdString();
+    }
+}
+
+TEST_P(ImagesExport, AMissingPictureFileIsAskedAboutAndNotCounted)
+{
+    const CObjectID image = Job().AddImage(Job().AddSubject(QStringLiteral("John"), QStringLiteral("Smith")));
+    Job().AddImage(Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Brown")));
+    ASSERT_TRUE(QFile::remove(AsQString(Document().GetLinkedImageFile(image))));
+    testsupport::AnsweringPrompt prompt(IDIGNORE);
+    const auto dialog = Run();
+    EXPECT_EQ(prompt.texts.filter(QStringLiteral("bitmap image file")).size(), 1) << prompt.texts.join('\n').toStdString();
+    EXPECT_EQ(Job().Written(), QStringList{"Brown, Ann.jpg"});
+    EXPECT_EQ(dialog->ResultText(), QStringLiteral("Finished, 1 exported"));
+}
+
+TEST_P(ImagesExport, SelectedAndFilteredExportOnlyThoseImagesAndSkipImagesSwitchedOff)
+{
+    const CObjectID a = Job().AddImage(Job().AddSubject(QStringLiteral("A"), QStringLiteral("One")));
+    const CObjectID b = Job().AddImage(Job().AddSubject(QStringLiteral("B"), QStringLiteral("Two")));
+    const CObjectID c = Job().AddImage(Job().AddSubject(QStringLiteral("C"), QStringLiteral("Three")));
+    Document().SetImageOff(c, true);
+    ImagesExportViewState state;
+    state.selected = {a};
+    state.filtered = {b, c};
+    {
+        auto dialog = std::make_unique<CImagesExportDlg>(Document(), state);
+        dialog->PathEdit()->setText(Job().Out());
+        dialog->ChoiceButton(CImagesExportDlg::ChooseSelected)->click();
+        QTest::mouseClick(dialog->StartButton(), Qt::LeftButton);
+        EXPECT_EQ(Job().Written(), QStringList{"One, A.jpg"});
+        dialog->ChoiceButton(CImagesExportDlg::ChooseFiltered)->click();
+        QDir(Job().Out()).removeRecursively();
+        QTest::mouseClick(dialog->StartButton(), Qt::LeftButton);
+        EXPECT_EQ(Job().Written(), QStringList{"Two, B.jpg"});
+        dialog->reject();
+    }
+    EXPECT_TRUE(GetImageExportSettings().DoFiltered);
+    EXPECT_EQ(GetImageExportSettings().Path, Job().Out());
+}
+
+TEST_P(ImagesExport, ListModeCopiesTheOriginalFilesAndTellsWhetherEveryOneWasCopied)
+{
+    const CObjectID eve = Job().AddSubject(QStringLiteral("Eve"), QStringLiteral("Free"));
+    const CObjectID linked = Job().AddImage(eve);
+    const CObjectID inside = Job().AddImage(eve, qRgb(0, 0, 0), false);
+    {
+        CImagesExportDlg dialog(Document(), QList<CObjectID>{linked});
+        dialog.PathEdit()->setText(Job().Out());
+        EXPECT_FALSE(dialog.SetupButton()->isEnabled());
+        EXPECT_TRUE(dialog.CopyOriginalsBox()->isChecked());
+        QTest::mouseClick(dialog.StartButton(), Qt::LeftButton);
+        EXPECT_TRUE(dialog.IsListComplete());
+        EXPECT_EQ(Job().Written(), QStringList{"IMG_0001.png"});
+        dialog.reject();
+    }
+    EXPECT_EQ(GetImageExportSettings().PathEdit, Job().Out());
+    testsupport::AnsweringPrompt prompt(IDYES);
+    CImagesExportDlg dialog(Document(), QList<CObjectID>{linked, inside});
+    dialog.PathEdit()->setText(Job().Out());
+    QTest::mouseClick(dialog.StartButton(), Qt::LeftButton);
+    EXPECT_EQ(prompt.texts.filter(QStringLiteral("is not referenced. Continue?")).size(), 1);
+    EXPECT_FALSE(dialog.IsListComplete());
+    EXPECT_EQ(dialog.ResultText(), QStringLiteral("Finished, 1 exported"));
+}
+
+TEST_P(ImagesExport, AnExportFolderThatCannotBeMadeIsReported)
+{
+    Job().AddImage(Job().AddSubject(QStringLiteral("John"), QStringLiteral("Smith")));
+    QFile blocker(Job().Out());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+    blocker.close();
+    testsupport::AnsweringPrompt prompt(IDOK);
+    auto dialog = std::make_unique<CImagesExportDlg>(Document(), ImagesExportViewState());
+    dialog->PathEdit()->setText(Job().Out() + QStringLiteral("/sub"));
+    QTest::mouseClick(dialog->StartButton(), Qt::LeftButton);
+    EXPECT_EQ(prompt.texts.filter(QStringLiteral("Unable to create directory")).size(), 1);
+    EXPECT_EQ(dialog->ResultText(), QString());
+}
+
+TEST_P(ImagesExport, TheSetupStoresItsChoicesOnOkAndKeepsEachKindsOwn)
+{
+    CImageExportSettings& settings = GetImageExportSettings();
+    settings.Type = 5;                                             // no such type
+    settings.OfKind(ImageKindFamily).Field = QStringLiteral("NOPE"); // no such field
+    settings.OfKind(ImageKindFolder).OriginalFilename = 9;
+    CImagesExportSetupDlg setup(Document());
+    EXPECT_EQ(setup.TypeList()->currentText(), QStringLiteral("JPEG (JPG)"));
+    setup.NamingGroup()->button(1)->click();
+    QTest::keyClicks(setup.PrefixEdit(), QStringLiteral("PRE-"));
+    setup.KindTabs()->setCurrentIndex(1);
+    EXPECT_EQ(setup.PrefixEdit()->text(), QString());
+    EXPECT_EQ(setup.FieldList()->currentText(), QStringLiteral("[name]"));
+    setup.KindTabs()->setCurrentIndex(0);
+    EXPECT_EQ(setup.PrefixEdit()->text(), QStringLiteral("pre-"));
+    setup.ExtensionEdit()->clear();
+    QTest::keyClicks(setup.ExtensionEdit(), QStringLiteral("PNG"));
+    setup.TypeList()->setCurrentIndex(1);
+    setup.accept();
+    EXPECT_EQ(settings.OfKind(ImageKindSubject).FilenamePre, QStringLiteral("pre-"));
+    EXPECT_EQ(settings.FilenameExt, QStringLiteral("png"));
+    EXPECT_EQ(settings.Type, ExportTypePng);
+    EXPECT_EQ(settings.OfKind(ImageKindFamily).Field, QString());
+    EXPECT_EQ(settings.OfKind(ImageKindFolder).OriginalFilename, NamingOriginal);
+}
+
+TEST_P(ImagesExport, ScreenshotOfTheDialogAfterARunAndOfItsSetup)
+{
+    if (GetParam().kind != CTheDocument::StoreJobFile)
+        GTEST_SKIP() << "one set of pictures";
+    Job().AddImage(Job().AddSubject(QStringLiteral("John"), QStringLiteral("Smith")), qRgb(40, 90, 200));
+    auto dialog = std::make_unique<CImagesExportDlg>(Document(), ImagesExportViewState());
+    dialog->PathEdit()->setText(Job().Out());
+    dialog->show();
+    QTest::mouseClick(dialog->StartButton(), Qt::LeftButton);
+    testsupport::SaveScreenshot(*dialog, QStringLiteral("imagesexportdlg"));
+    CImagesExportSetupDlg setup(Document(), dialog.get());
+    setup.show();
+    testsupport::SaveScreenshot(setup, QStringLiteral("imagesexportsetupdlg"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, ImagesExport, ::testing::Values(kJobFile, kSqlJob),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

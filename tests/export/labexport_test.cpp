@@ -1,0 +1,343 @@
+// The lab export's engine: its settings, the definitions of the shared "Exports" folder,
+// and the standard and QVT writers run over a job file and an SQL job, compared with golden
+// data files.
+
+#include "document/details/details.h"
+#include "document/details/detailsfields.h"
+#include "export/exportrun.h"
+#include "export/exportsettings.h"
+#include "export/exportto.h"
+#include "export/exporttypes.h"
+#include "export/standardexport.h"
+#include "imaging/imagetools.h"
+#include "platform/profile.h"
+#include "platform/shareddata.h"
+#include "support/answeringprompt.h"
+#include "support/jobofstore.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImageReader>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace storetest;
+
+namespace {
+
+QString DataDir()
+{
+    return QDir(testsupport::sourceDir()).filePath(QStringLiteral("tests/export/data"));
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class ExportSettingsTest : public ::testing::Test {
+protected:
+    QTemporaryDir m_dir;
+    ProfileFileOverride m_profile{m_dir.filePath(QStringLiteral("profile.ini"))};
+};
+
+TEST_F(ExportSettingsTest, TheOlderPosesValueGivesWhatImagesAndIsRemovedOnSave)
+{
+    const struct {
+        int poses; // -1: not stored
+        int expected;
+    } cases[] = {{1, 1}, {0, 0}, {-1, 0}};
+    for (const auto& c : cases) {
+        DeleteProfileSection(QStringLiteral("Export"));
+        if (c.poses >= 0)
+            WriteProfileInt(QStringLiteral("Export"), QStringLiteral("Poses"), c.poses);
+        CExportSettings settings;
+        settings.Load();
+        EXPECT_EQ(settings.WhatImages, c.expected) << c.poses;
+        EXPECT_TRUE(settings.DOSFilenames);
+        settings.Save();
+        EXPECT_FALSE(ProfileEntryExists(QStringLiteral("Export"), QStringLiteral("Poses")));
+    }
+}
+
+TEST_F(ExportSettingsTest, ASchoolFieldIsStoredAsItsOnFlagAndName)
+{
+    CExportSettings settings;
+    settings.SchoolFields[SchoolHomeRoom] = {true, QStringLiteral("Grade")};
+    settings.Save();
+    EXPECT_EQ(GetProfileInt(QStringLiteral("Export"), QStringLiteral("HomeRoomField_On"), 0), 1);
+    EXPECT_EQ(GetProfileString(QStringLiteral("Export"), QStringLiteral("HomeRoomField_Name")), QStringLiteral("Grade"));
+    CExportSettings loaded;
+    loaded.Load();
+    EXPECT_TRUE(loaded.SchoolFields[SchoolHomeRoom].on);
+    EXPECT_EQ(loaded.SchoolFields[SchoolHomeRoom].name, QStringLiteral("Grade"));
+    EXPECT_EQ(loaded.TypeCategory, -1);
+}
+
+// One definition file written from the text, parsed.
+std::vector<ExportDefinition> Parse(const QString& xml, bool* ok = nullptr)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("d.xml"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(xml.toUtf8());
+    file.close();
+    std::vector<ExportDefinition> found;
+    const bool read = ParseExportDefinitions(path, found);
+    if (ok)
+        *ok = read;
+    return found;
+}
+
+QString Standard(const QString& images, const QString& textFile = QStringLiteral(
+                                            "<TextFile filename='d.txt'><Add field='id'/></TextFile>"))
+{
+    return QStringLiteral("<OrvallineExport><Export category='C' product='P' folder='F'>%1%2</Export></OrvallineExport>")
+        .arg(images, textFile);
+}
+
+TEST(ExportDefinitions, WholeFilesAreReadOrRejected)
+{
+    const struct {
+        const char* name;
+        QString xml;
+        bool read;
+        size_t definitions;
+    } cases[] = {
+        {"plain", Standard(QStringLiteral("<Images size='320x400'/>")), true, 1},
+        {"version two", QStringLiteral("<OrvallineExport version='2'/>"), false, 0},
+        {"size with zero", Standard(QStringLiteral("<Images size='0x400'/>")), false, 0},
+        {"bits sixteen", Standard(QStringLiteral("<Images size='1x1' bits='16'/>")), false, 0},
+        {"unknown reference", Standard(QStringLiteral("<Images size='1x1' reference='name'/>")), false, 0},
+        {"unknown field", Standard(QStringLiteral("<Images size='1x1'/>"),
+                                   QStringLiteral("<TextFile filename='d'><Add field='shoe'/></TextFile>")), false, 0},
+        {"long delimiter", Standard(QStringLiteral("<Images size='1x1'/>"),
+                                    QStringLiteral("<TextFile delimiter='ab' filename='d'><Add field='id'/></TextFile>")),
+         false, 0},
+        {"no text file", Standard(QStringLiteral("<Images size='1x1'/>"), QString()), true, 0},
+        {"text file without columns", Standard(QStringLiteral("<Images size='1x1'/>"),
+                                               QStringLiteral("<TextFile filename='d'/>")), true, 0},
+        {"unknown subtype",
+         QStringLiteral("<OrvallineExport><Export subtype='x'/></OrvallineExport>"), false, 0},
+        {"not well-formed", QStringLiteral("<OrvallineExport><Export>"), false, 0},
+        {"ruro without images", QStringLiteral("<OrvallineExport><Export-RURO/></OrvallineExport>"), true, 1},
+    };
+    for (const auto& c : cases) {
+        bool read = false;
+        const std::vector<ExportDefinition> found = Parse(c.xml, &read);
+        EXPECT_EQ(read, c.read) << c.name;
+        EXPECT_EQ(found.size(), c.definitions) << c.name;
+    }
+}
+
+TEST(ExportDefinitions, ValuesTakeTheirDefaultsAndAttributesTheirCase)
+{
+    const std::vector<ExportDefinition> ruro = Parse(QStringLiteral("<OrvallineExport><Export-RURO/></OrvallineExport>"));
+    ASSERT_EQ(ruro.size(), 1u);
+    EXPECT_EQ(ruro[0].size, QSize(320, 400));
+    EXPECT_EQ(ruro[0].dpi, 300);
+    EXPECT_EQ(ruro[0].format, 10);
+    EXPECT_EQ(ruro[0].bits, 24);
+
+    const std::vector<ExportDefinition> found = Parse(Standard(
+        QStringLiteral("<images SIZE='320 X 400' DPI='200' dpi-large='0' format='gif'/>"),
+        QStringLiteral("<TEXTFILE delimiter='tab' quoted='yes' filename='d'><Add field='firstname'/>"
+                       "<Add field='LASTNAME'/><Add field='@Home Room'/></TEXTFILE>")));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].size, QSize(320, 400));
+    EXPECT_EQ(found[0].dpi, 72) << "dpi is read by its exact name";
+    EXPECT_EQ(found[0].format, 10) << "a format outside the table keeps JPEG";
+    EXPECT_EQ(found[0].columns, QStringLiteral("'f'^'l'^'=Home Room\t'"));
+}
+
+TEST(ExportDefinitions, TheSharedFolderGivesCategoriesByNameWithTheirTypes)
+{
+    QTemporaryDir dir;
+    ProfileFileOverride profile(dir.filePath(QStringLiteral("profile.ini")));
+    WriteProfileString(QString::fromLatin1(kSharedDataFolderSection), QString::fromLatin1(kSharedDataFolderEntry),
+                       dir.path());
+    QDir().mkpath(dir.filePath(QStringLiteral("Exports")));
+    for (const QString& name : QDir(DataDir() + QStringLiteral("/Exports")).entryList(QDir::Files))
+        QFile::copy(DataDir() + QStringLiteral("/Exports/") + name, dir.filePath(QStringLiteral("Exports/") + name));
+    const std::vector<CExportCategory> categories =
+        ReadExportCategories(QDir(SharedDataFolder()).filePath(QStringLiteral("Exports")));
+    ASSERT_EQ(categories.size(), 2u);
+    EXPECT_EQ(categories[0].name, QStringLiteral("Labs"));
+    ASSERT_EQ(categories[0].types.size(), 2u) << "the two files' cases are one category; the incomplete one is left out";
+    EXPECT_EQ(categories[0].types[0]->GetName(), QStringLiteral("Portraits (North Lab) - by id"));
+    EXPECT_EQ(categories[0].types[0]->GetKind(), CExportType::Standard);
+    EXPECT_TRUE(categories[0].types[0]->UsesGroupingPage());
+    EXPECT_EQ(categories[0].types[1]->GetKind(), CExportType::Qvt);
+    EXPECT_TRUE(categories[0].types[1]->RowPerOrder());
+    EXPECT_EQ(categories[1].name, QStringLiteral("Yearbooks"));
+    EXPECT_EQ(categories[1].types[0]->GetKind(), CExportType::Yearbook);
+    EXPECT_EQ(categories[1].types[0]->GetName(), QStringLiteral("CD (Ruro)"));
+}
+
+class LabJob : public JobOfStore {
+public:
+    explicit LabJob(const StoreKind& store) : JobOfStore(store, QStringLiteral("labexport"))
+    {
+        SetNameFields({QStringLiteral("ID"), QStringLiteral("Grade")});
+        GetExportSettings() = CExportSettings();
+        GetExportSettings().Path = m_dir.filePath(QStringLiteral("out"));
+        m_class = m_document->AddFolder(CObjectID(), u"Class 1", CDetailsValues());
+    }
+    ~LabJob() override { GetExportSettings() = CExportSettings(); }
+
+    CObjectID Field(const QString& name) { return m_document->GetItemDetailFields().GetByName(name).Id; }
+
+    CObjectID AddSubject(const QString& first, const QString& last, const QString& id, const QString& grade = {})
+    {
+        CDetailsValues values;
+        values.SetValue(Field(QStringLiteral("First")), VariantFromQString(first));
+        values.SetValue(Field(QStringLiteral("Last")), VariantFromQString(last));
+        values.SetValue(Field(QStringLiteral("ID")), VariantFromQString(id));
+        values.SetValue(Field(QStringLiteral("Grade")), VariantFromQString(grade));
+        return m_document->AddItemWithValues(m_class, CStringW(), values);
+    }
+
+    void AddImage(const CObjectID& subject)
+    {
+        QImage pixels(600, 600, QImage::Format_RGB32);
+        pixels.fill(qRgb(30, 120, 200));
+        CNewImageInfo info;
+        ovuImage::CreateImageFromPixels(pixels, &info.Bitmap);
+        const CObjectID image = m_document->AddImage(ImageTypeIndividual, -1, info, 0, nullptr);
+        m_document->MatchWithItem(m_document->GetImageMatchEntry(image), subject);
+    }
+
+    QString Out() const { return GetExportSettings().Path; }
+
+    QStringList Written() const
+    {
+        QStringList files;
+        QDirIterator it(m_dir.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << QDir(Out()).relativeFilePath(it.next());
+        files.removeAll(QStringLiteral("../profile.ini"));
+        files.removeAll(QStringLiteral("../job.wkz"));
+        files.sort();
+        return files;
+    }
+
+    // The type of the sample definitions.
+    std::shared_ptr<CExportType> SampleType(int index)
+    {
+        std::vector<ExportDefinition> definitions;
+        EXPECT_TRUE(ParseExportDefinitions(DataDir() + QStringLiteral("/Exports/northlab.xml"), definitions));
+        return std::make_shared<CExportType>(definitions.at(size_t(index)));
+    }
+
+private:
+    CObjectID m_class;
+};
+
+class LabExport : public ::testing::TestWithParam<StoreKind> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam().kind == CTheDocument::StoreSql && !sqltest::FindPrivateServer())
+            GTEST_SKIP() << sqltest::NoServerMessage();
+        m_job = std::make_unique<LabJob>(GetParam());
+    }
+    void TearDown() override { m_job.reset(); }
+
+    LabJob& Job() { return *m_job; }
+    std::unique_ptr<LabJob> m_job;
+};
+
+TEST_P(LabExport, TheStandardExportWritesItsImagesAndDataFileByTheDefinition)
+{
+    const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("1001"),
+                                           QStringLiteral("5"));
+    Job().AddImage(ann);
+    Job().AddImage(Job().AddSubject(QStringLiteral("Bob"), QStringLiteral("Ray"), QStringLiteral("1001")));
+    Job().AddImage(Job().AddSubject(QStringLiteral("Cid"), QStringLiteral("Sun"), QString()));
+    Job().AddSubject(QStringLiteral("Dee"), QStringLiteral("Fox"), QStringLiteral("7")); // no image: left out
+
+    const std::shared_ptr<CExportType> type = Job().SampleType(0);
+    CExport exportObject(&Job().Document());
+    exportObject.SetNameFields(Job().Field(QStringLiteral("Last")), Job().Field(QStringLiteral("First")));
+    exportObject.idField = Job().Field(QStringLiteral("ID"));
+    std::unique_ptr<CExportTo> writer = type->CreateWriter(exportObject);
+    ASSERT_TRUE(writer);
+    bool stop = false;
+    EXPECT_TRUE(RunExportWriter(Job().Document(), *writer, ExportRunView(), stop));
+
+    EXPECT_EQ(Job().Written(), (QStringList{"Lab/Images/0001.jpg", "Lab/Images/1001(2).jpg", "Lab/Images/1001.jpg",
+                                            "Lab/data.txt"}));
+    EXPECT_EQ(ReadAll(Job().Out() + QStringLiteral("/Lab/data.txt")),
+              ReadAll(DataDir() + QStringLiteral("/golden/standard-data.txt")));
+    QImageReader reader(Job().Out() + QStringLiteral("/Lab/Images/1001.jpg"));
+    EXPECT_EQ(reader.size(), QSize(320, 400));
+}
+
+TEST_P(LabExport, TheQvtExportGivesSubjectsWithoutImageTheirRowAndNeverLeavesTheExportPath)
+{
+    Job().AddImage(Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("1")));
+    Job().AddSubject(QStringLiteral("Dee"), QStringLiteral("Fox"), QStringLiteral("2"));
+    const std::shared_ptr<CExportType> type = Job().SampleType(1);
+    CExport exportObject(&Job().Document());
+    exportObject.SetNameFields(Job().Field(QStringLiteral("Last")), Job().Field(QStringLiteral("First")));
+    exportObject.subfolder = QStringLiteral("..");
+    std::unique_ptr<CExportTo> writer = type->CreateWriter(exportObject);
+    bool stop = false;
+    EXPECT_TRUE(RunExportWriter(Job().Document(), *writer, ExportRunView(), stop));
+    // The definition's "..\..\escape", "../pics" and "../orders.csv" and the subfolder ".."
+    // stay below the export path.
+    EXPECT_EQ(Job().Written(), (QStringList{"__/__/__/escape/__/orders.csv", "__/__/__/escape/__/pics/0001.png"}));
+    EXPECT_EQ(ReadAll(Job().Out() + QStringLiteral("/__/__/__/escape/__/orders.csv")),
+              ReadAll(DataDir() + QStringLiteral("/golden/qvt-orders.csv")));
+}
+
+TEST_P(LabExport, AnImageThatCannotBeWrittenLeavesTheRunNotCompleted)
+{
+    Job().AddImage(Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("1001")));
+    const std::shared_ptr<CExportType> type = Job().SampleType(0);
+    CExport exportObject(&Job().Document());
+    exportObject.SetNameFields(Job().Field(QStringLiteral("Last")), Job().Field(QStringLiteral("First")));
+    exportObject.idField = Job().Field(QStringLiteral("ID"));
+    // A folder where the image file should go.
+    ASSERT_TRUE(QDir().mkpath(Job().Out() + QStringLiteral("/Lab/Images/1001.jpg")));
+    std::unique_ptr<CExportTo> writer = type->CreateWriter(exportObject);
+    bool stop = false;
+    EXPECT_FALSE(RunExportWriter(Job().Document(), *writer, ExportRunView(), stop));
+    EXPECT_FALSE(stop);
+}
+
+class RefusingWriter : public CExportTo {
+public:
+    using CExportTo::CExportTo;
+    bool Begin() override { return false; }
+    void End(bool) override { ++ended; }
+    bool ExportItem(const CObjectID&, const ovuImage::ImagePtr&, const ovuImage::ImagePtr&, const ovuImage::ImagePtr&,
+                    const CCropScale&, const ChromaKey&) override
+    {
+        ++items;
+        return true;
+    }
+    int ended = 0;
+    int items = 0;
+};
+
+TEST_P(LabExport, AWriterThatCannotBeginEndsTheRunBeforeAnySubject)
+{
+    Job().AddImage(Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("1")));
+    CExport exportObject(&Job().Document());
+    RefusingWriter writer(exportObject);
+    bool stop = false;
+    EXPECT_FALSE(RunExportWriter(Job().Document(), writer, ExportRunView(), stop));
+    EXPECT_EQ(writer.ended, 0);
+    EXPECT_EQ(writer.items, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, LabExport, ::testing::Values(kJobFile, kSqlJob),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
