@@ -27,6 +27,7 @@
 #include "foundation/systemhelpers.h"
 #include "foundation/windowplacement.h"
 #include "platform/prompt.h"
+#include "portal/portalcommands.h"
 #include "sql/connection.h"
 #include "sql/mysql.h"
 
@@ -163,6 +164,7 @@ bool CZelphApp::InitInstance(const QStringList& arguments)
     InstallMergeEngine();
     InstallDocumentDialogs();
     InstallBusyIndicator();
+    portal::InstallPortalCommands();
     FacesEngine::Install();
 
     try {
