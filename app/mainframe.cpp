@@ -92,6 +92,7 @@ const std::vector<MenuItem>& FileMenuItems()
         Separator(),
         {kPrintSetup, "Print set&up", {}},
         {32822, "&Print\tCtrl+P", {}},
+        {32841, "Up&load ...", {}},
         Separator(),
         {32832, "Notes &...", {}},
         {32825, "P&roperties ...", {}},

@@ -29,6 +29,7 @@
 #include "foundation/systemhelpers.h"
 #include "foundation/windowplacement.h"
 #include "platform/prompt.h"
+#include "portal/portalcommands.h"
 #include "sql/connection.h"
 #include "sql/mysql.h"
 
@@ -165,6 +166,7 @@ bool CZelphApp::InitInstance(const QStringList& arguments)
     InstallMergeEngine();
     InstallDocumentDialogs();
     InstallBusyIndicator();
+    portal::InstallPortalCommands();
     FacesEngine::Install();
 
     try {

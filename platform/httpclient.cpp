@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <QUrl>
+
 #include <mutex>
 
 namespace {
@@ -152,4 +154,194 @@ HttpResponse CurlHttpClient::HttpGet(const QByteArray& path)
     curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
     response.status = int(status);
     return response;
+}
+
+// The portal client
+
+namespace {
+
+// The ten minutes the portal has for sending and for answering.
+constexpr long kPortalStallSeconds = 600;
+
+struct UploadSource {
+    const QByteArray* body;
+    qsizetype offset = 0;
+};
+
+size_t OnUploadRead(char* buffer, size_t size, size_t count, void* user)
+{
+    auto* source = static_cast<UploadSource*>(user);
+    const qsizetype left = source->body->size() - source->offset;
+    const qsizetype n = qMin<qsizetype>(left, qsizetype(size * count));
+    memcpy(buffer, source->body->constData() + source->offset, size_t(n));
+    source->offset += n;
+    return size_t(n);
+}
+
+using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+
+void AddHeader(HeaderList& list, const QByteArray& line)
+{
+    curl_slist* grown = curl_slist_append(list.get(), line.constData());
+    if (!grown)
+        throw CInternetException(QStringLiteral("Out of memory."));
+    list.release();
+    list.reset(grown);
+}
+
+} // namespace
+
+QString CPortalResponse::GetErrorText() const
+{
+    auto upToNul = [](const QByteArray& bytes) {
+        const int nul = bytes.indexOf('\0');
+        return QString::fromUtf8(nul < 0 ? bytes : bytes.left(nul));
+    };
+    QString text = QStringLiteral("HTTP %1 - %2").arg(status).arg(upToNul(statusText));
+    if (contentType.toLower() == "text/plain" && !body.isEmpty())
+        text += QStringLiteral("\n\n") + upToNul(body);
+    return text;
+}
+
+CPortalRequestError::CPortalRequestError(const QString& message) : std::runtime_error(message.toStdString()) {}
+
+CPortalClient::CPortalClient(int mode, const QString& baseUrl, const QString& accountOrUser, const QString& password,
+                             const QString& caFile)
+    : m_mode(mode), m_baseUrl(baseUrl), m_password(password), m_caFile(caFile)
+{
+    GlobalInit();
+    (mode == 2 ? m_account : m_userName) = accountOrUser;
+}
+
+CPortalResponse CPortalClient::Get(const QString& path, const CPortalContent& content)
+{
+    return Request(VerbGet, path, content);
+}
+
+CPortalResponse CPortalClient::Put(const QString& path, const CPortalContent& content)
+{
+    return Request(VerbPut, path, content);
+}
+
+CPortalResponse CPortalClient::Post(const QString& path, const CPortalContent& content)
+{
+    return Request(VerbPost, path, content);
+}
+
+CPortalResponse CPortalClient::Delete(const QString& path, const CPortalContent& content)
+{
+    return Request(VerbDelete, path, content);
+}
+
+HttpResponse CPortalClient::HttpGet(const QByteArray& path)
+{
+    const CPortalResponse answer = Get(QString::fromLatin1(path.startsWith('/') ? path.mid(1) : path));
+    HttpResponse response;
+    response.status = int(answer.status);
+    response.reason = answer.statusText;
+    if (!answer.contentType.isEmpty())
+        response.headers.append({"Content-Type", answer.contentType});
+    response.body = answer.body;
+    return response;
+}
+
+CPortalResponse CPortalClient::Request(int verb, const QString& path, const CPortalContent& content)
+{
+    const QString url = m_baseUrl + QLatin1Char('/') + path;
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (!parsed.isValid() || parsed.host().isEmpty())
+        throw CPortalRequestError(QStringLiteral("Invalid URL"));
+    const QString scheme = parsed.scheme().toLower();
+    const bool https = scheme == QLatin1String("https");
+    if (!https && scheme != QLatin1String("http"))
+        throw CPortalRequestError(QStringLiteral("Only HTTP or HTTPS URLs supported"));
+    // QUrl gives the host in lower case, which is the comparison "localhost" wants.
+    const bool secureEnough = https || parsed.host() == QLatin1String("localhost") ||
+                              parsed.host() == QLatin1String("127.0.0.1");
+    if (m_mode == 2 && !secureEnough)
+        throw CPortalRequestError(QStringLiteral("Communication with the server requires a secure HTTPs connection"));
+
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+    if (!curl)
+        throw CInternetException(QStringLiteral("The HTTP client could not start."));
+    CURL* handle = curl.get();
+
+    HeaderList headers(nullptr, &curl_slist_free_all);
+    // Only the headers below: curl's own defaults for these stay out.
+    AddHeader(headers, content.contentType.isEmpty() ? QByteArray("Content-Type:")
+                                                     : "Content-Type: " + content.contentType);
+    AddHeader(headers, "Expect:");
+    if (secureEnough && m_mode != 2) {
+        AddHeader(headers, "Authorization: Basic " + (m_userName + QLatin1Char(':') + m_password).toUtf8().toBase64());
+    } else if (m_mode == 2) {
+        if (!m_account.isEmpty())
+            AddHeader(headers, "Account: " + m_account.toUtf8());
+        if (!m_password.isEmpty())
+            AddHeader(headers, "Password: " + m_password.toUtf8());
+    }
+
+    const QByteArray urlBytes = url.toUtf8();
+    HttpResponse raw;
+    UploadSource upload{&content.body};
+    char error[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(handle, CURLOPT_URL, urlBytes.constData());
+    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!m_caFile.isEmpty())
+        curl_easy_setopt(handle, CURLOPT_CAINFO, m_caFile.toLocal8Bit().constData());
+    curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kPortalStallSeconds);
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error);
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &OnBody);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &raw);
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &OnHeader);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &raw);
+    switch (verb) {
+    case VerbGet:
+        curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+        break;
+    case VerbPut:
+        curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(handle, CURLOPT_READFUNCTION, &OnUploadRead);
+        curl_easy_setopt(handle, CURLOPT_READDATA, &upload);
+        curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, curl_off_t(content.body.size()));
+        break;
+    case VerbDelete:
+        curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, "DELETE");
+        break;
+    default:
+        curl_easy_setopt(handle, CURLOPT_POST, 1L);
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, content.body.constData());
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(content.body.size()));
+        break;
+    }
+    if (verb != VerbPut && verb != VerbPost && !content.body.isEmpty()) {
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, content.body.constData());
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(content.body.size()));
+        curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, verb == VerbGet ? "GET" : "DELETE");
+    }
+    const CURLcode code = curl_easy_perform(handle);
+    if (code != CURLE_OK) {
+        const QString detail = error[0] ? QString::fromUtf8(error) : QString::fromUtf8(curl_easy_strerror(code));
+        throw CInternetException(detail);
+    }
+    long status = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    CPortalResponse response;
+    response.status = quint32(status);
+    response.statusText = raw.reason;
+    response.contentType = raw.Header("Content-Type");
+    response.body = raw.body;
+    return response;
+}
+
+QString PercentEncode(const QByteArray& text)
+{
+    const int nul = text.indexOf('\0');
+    return QString::fromLatin1(UrlEncode(nul < 0 ? text : text.left(nul)));
 }

@@ -58,3 +58,68 @@ private:
     QByteArray m_baseUrl;
     long m_timeoutSeconds;
 };
+
+// The request content of the portal client: a "Content-Type" value (none when empty) and
+// the body, sent as it is.
+struct CPortalContent {
+    QByteArray contentType;
+    QByteArray body;
+};
+
+// One answer of the portal: status line, content type and the whole body. The client never
+// judges the status; the callers do.
+struct CPortalResponse {
+    quint32 status = 200;
+    QByteArray statusText;
+    QByteArray contentType;
+    QByteArray body;
+
+    bool IsSuccess() const { return status >= 200 && status <= 299; }
+    // "HTTP <status> - <reason>", and a blank line and the body when the answer is exactly
+    // "text/plain".
+    QString GetErrorText() const;
+};
+
+// A request the client refuses to make: a bad URL, a scheme other than HTTP(S), or the
+// account's credentials over a connection that is not secure.
+class CPortalRequestError : public std::runtime_error {
+public:
+    explicit CPortalRequestError(const QString& message);
+};
+
+// The portal client: one blocking HTTP/1.1 request per call, a new connection each time.
+// Mode 2 sends the account and password headers; any other mode HTTP Basic credentials.
+// Credentials go only where the connection is secure enough: HTTPS, or plain HTTP to
+// "localhost" or "127.0.0.1". Certificates are always checked: against the system's
+// authorities, or against the authorities of caFile when it is given.
+class CPortalClient : public HttpClient {
+public:
+    enum Verb { VerbGet = 0, VerbPut = 1, VerbPost = 2, VerbDelete = 3 };
+
+    CPortalClient(int mode, const QString& baseUrl, const QString& accountOrUser, const QString& password,
+                  const QString& caFile = QString());
+
+    CPortalResponse Get(const QString& path, const CPortalContent& content = {});
+    CPortalResponse Put(const QString& path, const CPortalContent& content);
+    CPortalResponse Post(const QString& path, const CPortalContent& content);
+    CPortalResponse Delete(const QString& path, const CPortalContent& content = {});
+    // Raises CInternetException when no answer comes back, CPortalRequestError for a request
+    // it does not make; any status is an answer.
+    virtual CPortalResponse Request(int verb, const QString& path, const CPortalContent& content);
+
+    // The background downloads speak the plain client's GET.
+    HttpResponse HttpGet(const QByteArray& path) override;
+
+    int Mode() const { return m_mode; }
+
+private:
+    int m_mode;
+    QString m_baseUrl;
+    QString m_account;
+    QString m_userName;
+    QString m_password;
+    QString m_caFile;
+};
+
+// The percent-encoding of a key placed in a URL path or query (see UrlEncode).
+QString PercentEncode(const QByteArray& text);

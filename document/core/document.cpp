@@ -527,11 +527,29 @@ std::optional<bool> CTheDocument::UpdateCommand(int id)
     return std::nullopt;
 }
 
+namespace {
+
+std::map<int, CTheDocument::CommandHandler>& InstalledHandlers()
+{
+    static std::map<int, CTheDocument::CommandHandler> handlers;
+    return handlers;
+}
+
+} // namespace
+
+void CTheDocument::SetCommandHandler(int id, CommandHandler handler)
+{
+    if (handler)
+        InstalledHandlers()[id] = std::move(handler);
+    else
+        InstalledHandlers().erase(id);
+}
+
 bool CTheDocument::HasCommandHandler(int id)
 {
     for (const CommandEntry& entry : kCommands) {
         if (entry.id == id)
-            return entry.handler == Handler::Built;
+            return entry.handler == Handler::Built || InstalledHandlers().count(id) != 0;
     }
     return false;
 }
@@ -580,8 +598,15 @@ bool CTheDocument::OnCommand(int id, QWidget* parent)
     case 34401:
         OnPackagesCommand(parent);
         return true;
-    default:
-        return false;
+    default: {
+        const auto installed = InstalledHandlers().find(id);
+        if (installed == InstalledHandlers().end())
+            return false;
+        // A copy: the handler may be replaced while it runs.
+        const CommandHandler handler = installed->second;
+        handler(*this, parent ? parent : FindMainWindow());
+        return true;
+    }
     }
 }
 

@@ -185,6 +185,10 @@ public:
     // False for a command of the document whose handler is still to come: the menus show it
     // grey whatever UpdateCommand answers.
     static bool HasCommandHandler(int id);
+    // The handler of a document command whose work stands above the document (the portal's),
+    // installed by the program at start-up; an empty one removes it.
+    using CommandHandler = std::function<void(CTheDocument& document, QWidget* parent)>;
+    static void SetCommandHandler(int id, CommandHandler handler);
     // Command 32812 "Fields ...": the detail-fields dialog of the open job over the main
     // window; the store's failures pass out to the command's handling.
     void OnDetailsFields();

@@ -265,7 +265,7 @@ TEST_F(MenusWalk, OnAJobFileEveryEnabledItemShowsADialogOrChangesTheJob)
     const std::set<int> expected = {57600, 57601, 32834, 32839, 32840, 57602, 32821, 32842, 32843, kFirstRecentFile,
                                     57603, 57604, 32832, 32825, 32824, 32826, 35255, 57664, kExit, 33001, 33202, 35212, 33203, 33204,
                                     33004, 33005, 33011, 33031, 33033, 33034, 35246, 35430, 33723, 33724, 33731, 33208, 33019, 33020,
-                                    35292, 35211, 32822, 33002};
+                                    35292, 35211, 32822, 33002, 32841};
     EXPECT_EQ(enabled, WithChromaKeyItems(expected));
     for (int id : kAlwaysGrey)
         EXPECT_EQ(enabled.count(id), 0u) << id;

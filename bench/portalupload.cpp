@@ -1,0 +1,150 @@
+// The images step of the portal upload: a job file of 1,000 pictures sent to the test portal
+// on this machine, picture by picture, beside curl uploading the same JPEG files to the same
+// portal (one request each, a new connection each, as the upload makes them). The upload
+// reports the growth of the process's peak memory over the run: the pictures are encoded
+// and sent one at a time, so it stays near one picture's worth however many there are.
+
+#include "childprocess.h"
+#include "ratioreporter.h"
+
+#include "document/core/document.h"
+#include "document/core/documentwkz.h"
+#include "document/store/documentruntime.h"
+#include "foundation/options.h"
+#include "foundation/progress.h"
+#include "platform/httpclient.h"
+#include "platform/profile.h"
+#include "platform/storage/bytestreams.h"
+#include "portal/testportal.h"
+#include "portal/upload.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kPictures = 1000;
+
+long PeakKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+struct UploadJob {
+    QTemporaryDir dir;
+    std::unique_ptr<ProfileFileOverride> profile;
+    std::unique_ptr<CTheDocument> document;
+    QStringList files; // what curl sends: the pictures as the upload encodes them
+    QByteArray body;
+    std::unique_ptr<portaltest::TestPortal> portal;
+
+    UploadJob()
+    {
+        profile = std::make_unique<ProfileFileOverride>(dir.filePath(QStringLiteral("profile.ini")));
+        GetOptions().FilesPath = dir.path();
+        InstallJobFileStore();
+        document = std::make_unique<CTheDocument>(CTheDocument::StoreJobFile);
+        CStringW path = dir.filePath(QStringLiteral("job.wkz")).toStdU16String();
+        document->NewFile(&path, 0, nullptr, false);
+        QByteArray list = "<images>";
+        for (int i = 0; i < kPictures; ++i) {
+            QImage picture(160, 120, QImage::Format_RGB32);
+            picture.fill(QColor::fromHsv(i % 360, 160, 200));
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            picture.save(&buffer, "JPEG", 90);
+            CBytes_IStream stream(&bytes);
+            const CObjectID image = document->ImportImage(
+                0, ReadImageFromStream(&stream), QStringLiteral("/p/%1.jpg").arg(i).toStdU16String(), 0, nullptr);
+            const QByteArray gid = QByteArray::fromStdString(document->GetImageGID(image));
+            list += "<image id=\"" + gid + "\" key=\"k" + QByteArray::number(i) + "\"/>";
+            // curl's copy: the bytes the upload itself sends for the picture.
+            const ovuImage::ImagePtr reduced =
+                ShrinkBitmapRgb24(document->GetDraftBitmap(image, 0), portal::kIndividualImageBudget, true);
+            QByteArray encoded;
+            CBytes_IStream out(&encoded);
+            WriteImageToStream(reduced, &out, 1);
+            const QString file = dir.filePath(QStringLiteral("%1.jpg").arg(i));
+            QFile f(file);
+            f.open(QIODevice::WriteOnly);
+            f.write(encoded);
+            files << file;
+        }
+        list += "</images>";
+        document->GetOrCreateJobKey();
+        portal = std::make_unique<portaltest::TestPortal>(nullptr, false);
+        const QByteArray key = QString::fromStdU16String(document->GetJobKey()).toUtf8();
+        portal->SetAnswer("GET", "/orvalline/jobs/" + key + "/images", {200, "OK", "text/xml", list});
+        for (int i = 0; i < kPictures; ++i)
+            portal->SetAnswer("PUT", "/orvalline/jobs/" + key + "/images/k" + QByteArray::number(i),
+                              {200, "OK", "text/plain", ""});
+    }
+};
+
+UploadJob& Job()
+{
+    static UploadJob job;
+    return job;
+}
+
+void Upload(benchmark::State& state)
+{
+    UploadJob& job = Job();
+    CPortalClient client(2, job.portal->BaseUrl(), QStringLiteral("a"), QStringLiteral("p"));
+    const long before = PeakKiB();
+    for (auto _ : state) {
+        portal::CPortalUpload upload(*job.document, client);
+        CProgress progress;
+        if (!upload.SendImages(&progress))
+            state.SkipWithError("the upload failed");
+    }
+    state.counters["peak_growth_KiB"] = double(PeakKiB() - before);
+}
+
+void Curl(benchmark::State& state)
+{
+    UploadJob& job = Job();
+    // One curl for all files, each its own request: as many connections as the upload's.
+    QString config;
+    const QString key = QString::fromStdU16String(job.document->GetJobKey());
+    for (int i = 0; i < kPictures; ++i)
+        config += QStringLiteral("upload-file = \"%1\"\nurl = \"%2/orvalline/jobs/%3/images/k%4\"\n")
+                      .arg(job.files[i], job.portal->BaseUrl(), key)
+                      .arg(i);
+    const QString configPath = job.dir.filePath(QStringLiteral("curl.cfg"));
+    QFile file(configPath);
+    file.open(QIODevice::WriteOnly);
+    file.write(config.toUtf8());
+    file.close();
+    for (auto _ : state) {
+        double cpu = 0;
+        if (!benchchild::Run({"curl", "-s", "-o", "/dev/null", "-H", "Content-Type: image/jpeg", "-H", "Expect:",
+                              "--no-keepalive", "-K", configPath.toStdString()},
+                             QString(), cpu))
+            state.SkipWithError("curl failed");
+    }
+}
+
+BENCHMARK(Upload)->Apply(benchratio::WholeRuns<5>);
+BENCHMARK(Curl)->Apply(benchratio::WholeRuns<5>);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Job();
+    return benchratio::RunAgainstReferences(argc, argv, {{"Upload", "Curl"}}, true);
+}

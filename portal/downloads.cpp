@@ -1,0 +1,710 @@
+#include "portal/downloads.h"
+
+#include "document/core/document.h"
+#include "document/orders/offer.h"
+#include "document/orders/orderidentify.h"
+#include "document/people/objectssort.h"
+#include "document/store/busyindicator.h"
+#include "foundation/myexception.h"
+#include "foundation/objectidset.h"
+#include "foundation/texthelpers.h"
+#include "platform/httpclient.h"
+#include "platform/prompt.h"
+#include "portal/jobxml.h"
+#include "portal/portalxml.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTimeZone>
+
+#include <cmath>
+
+namespace portal {
+
+namespace {
+
+const QString kDownloading = QStringLiteral("Downloading ... please wait.");
+
+CStringW W(const QString& text)
+{
+    return text.toStdU16String();
+}
+
+QString Q(const CStringW& text)
+{
+    return QString::fromStdU16String(text);
+}
+
+COleCurrency Money(double value)
+{
+    CY cy;
+    cy.int64 = std::isfinite(value) && std::fabs(value) < 9.2e14 ? std::llround(value * 10000.0) : 0;
+    return COleCurrency(cy);
+}
+
+// The lines of an "address" element joined with LF, and its other parts.
+template <typename Record>
+bool ReadAddress(const XmlNode* address, Record& record, std::set<QByteArray>* fields)
+{
+    bool any = false;
+    QStringList lines;
+    for (const XmlNode* child : ChildElements(address)) {
+        const QByteArray name = NodeName(child).toLower();
+        if (name.isEmpty())
+            continue;
+        const CStringW text = W(ElementText(child));
+        CStringW* target = nullptr;
+        if (name == "line") {
+            lines.append(ElementText(child));
+            any = true;
+            if (fields)
+                fields->insert("address");
+            continue;
+        }
+        if (name == "city")
+            target = &record.City;
+        else if (name == "state")
+            target = &record.State;
+        else if (name == "postal")
+            target = &record.Postal;
+        else if (name == "country")
+            target = &record.Country;
+        else if (name == "countrycode")
+            target = &record.CountryCode;
+        if (target) {
+            *target = text;
+            any = true;
+            if (fields)
+                fields->insert(name);
+        }
+    }
+    if (!lines.isEmpty())
+        record.Address = W(lines.join(QLatin1Char('\n')));
+    return any;
+}
+
+bool KeepsPhone(const QString& entry)
+{
+    static const QRegularExpression pattern(QStringLiteral("[\\S\\s]+[\\S]+"));
+    return pattern.match(entry).hasMatch();
+}
+
+QDateTime ReadDateTime(const QString& text)
+{
+    QDateTime value = QDateTime::fromString(text.trimmed(), Qt::ISODate);
+    if (value.isValid() && value.timeSpec() == Qt::LocalTime)
+        value.setTimeSpec(Qt::UTC);
+    return value;
+}
+
+QDate ReadDate(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    QDate date = QDate::fromString(trimmed.left(10), Qt::ISODate);
+    if (!date.isValid())
+        date = ReadDateTime(trimmed).date();
+    return date;
+}
+
+COrderComponentImage ReadOrderImage(const XmlNode* node)
+{
+    COrderComponentImage image;
+    image.Sequence = LONG(LeadingInteger(Attribute(node, "sequence")));
+    image.ImageKey = W(Attribute(node, "image"));
+    image.BackgroundKey = W(Attribute(node, "background"));
+    return image;
+}
+
+COrderComponent ReadComponent(const XmlNode* node)
+{
+    COrderComponent component;
+    component.ProductKey = W(Attribute(node, "product"));
+    component.ProductOptions = W(Attribute(node, "options"));
+    component.TemplateCode = W(Attribute(node, "template-code"));
+    component.Copies = HasAttribute(node, "copies") ? LONG(LeadingInteger(Attribute(node, "copies"))) : 1;
+    component.DigitalDPI = LONG(LeadingInteger(Attribute(node, "digital-dpi")));
+    return component;
+}
+
+// The item; none when it names nothing and identifies nothing.
+std::optional<COrderItem> ReadItem(const XmlNode* node, const CStringW& orderKey, const OrderLookups& lookups)
+{
+    COrderItem item;
+    item.OrderKey = orderKey;
+    item.OrderItemKey = W(Attribute(node, "key"));
+    const QString subject = Attribute(node, "shoot-subject");
+    const QString family = Attribute(node, "shoot-family");
+    const QString folder = Attribute(node, "shoot-folder");
+    if (!subject.isEmpty()) {
+        item.TargetKey = W(subject);
+        item.TargetKind = COrderItem::TargetSubject;
+    } else if (!family.isEmpty()) {
+        item.TargetKey = W(family);
+        item.TargetKind = COrderItem::TargetFamily;
+    } else if (!folder.isEmpty()) {
+        item.TargetKey = W(folder);
+        item.TargetKind = COrderItem::TargetFolder;
+    }
+    item.OfferKey = W(Attribute(node, "offer"));
+    item.PackageKey = W(Attribute(node, "package"));
+    if (lookups.hasOffer && lookups.hasOffer()) {
+        item.PackageCode = lookups.packageCode(item.PackageKey);
+        item.PackageName = lookups.packageName(item.PackageKey);
+    } else {
+        item.PackageCode = W(Attribute(node, "package-code"));
+        item.PackageName = W(Attribute(node, "package-name"));
+    }
+    item.PackageQualifier = W(Attribute(node, "package-qualifier"));
+    item.PackageOptions = W(Attribute(node, "package-options"));
+    item.Copies = LONG(LeadingInteger(Attribute(node, "copies")));
+    item.Cost = Money(LeadingReal(Attribute(node, "cost")));
+
+    const XmlNode* identify = FirstChild(node, "identify");
+    if (const XmlNode* contact = FirstChild(identify, "contact")) {
+        item.ContactName = W(ElementText(FirstChild(contact, "name")));
+        item.ContactPhone = W(ElementText(FirstChild(contact, "phone")));
+        item.ContactEmail = W(ElementText(FirstChild(contact, "email")));
+        item.ContactNotes = W(ElementText(FirstChild(contact, "notes")));
+    }
+    auto text = [](const XmlNode* parent, const char* name) { return W(ElementText(FirstChild(parent, name))); };
+    if (const XmlNode* s = FirstChild(identify, "subject"))
+        item.Identification = std::make_shared<COrderItemIdentifiySubject>(
+            text(s, "lastname"), text(s, "firstname"), text(s, "id"), text(s, "folder"), text(s, "extra"));
+    if (const XmlNode* f = FirstChild(identify, "family"))
+        item.Identification = std::make_shared<COrderItemIdentifiyFamily>(
+            text(f, "name"), text(f, "members"), text(f, "id"), text(f, "folder"), text(f, "extra"));
+    if (const XmlNode* f = FirstChild(identify, "folder"))
+        item.Identification = std::make_shared<COrderItemIdentifiyFolder>(text(f, "name"), text(f, "id"),
+                                                                           text(f, "folder"), text(f, "extra"));
+    if (item.TargetKey.empty() && !item.Identification)
+        return std::nullopt;
+
+    QList<COrderComponentImage> itemImages;
+    for (const XmlNode* image : Children(FirstChild(node, "images"), "image"))
+        itemImages.append(ReadOrderImage(image));
+    for (const XmlNode* componentNode : Children(FirstChild(node, "components"), "component")) {
+        COrderComponent component = ReadComponent(componentNode);
+        for (const XmlNode* image : Children(FirstChild(componentNode, "images"), "image"))
+            component.Images.append(ReadOrderImage(image));
+        item.Components.append(component);
+    }
+    for (const XmlNode* productNode : Children(FirstChild(node, "products"), "product")) {
+        COrderComponent component = ReadComponent(productNode);
+        component.Images = itemImages;
+        item.Components.append(component);
+    }
+    for (const XmlNode* textNode : Children(FirstChild(node, "texts"), "text"))
+        item.Texts.emplace(W(Attribute(textNode, "name")), W(Attribute(textNode, "value")));
+    return item;
+}
+
+COleCurrency* ChargeField(COrder& order, const QString& type)
+{
+    const QString t = type.toLower();
+    if (t == QLatin1String("products"))
+        return &order.ProductsCost;
+    if (t == QLatin1String("options"))
+        return &order.OptionsCost;
+    if (t == QLatin1String("discount"))
+        return &order.Discount;
+    if (t == QLatin1String("deductions"))
+        return &order.Deductions;
+    if (t == QLatin1String("postage"))
+        return &order.PostageCost;
+    if (t == QLatin1String("surcharge"))
+        return &order.Surcharge;
+    if (t == QLatin1String("tax"))
+        return &order.Tax;
+    if (t == QLatin1String("tax-included"))
+        return &order.TaxIncluded;
+    if (t == QLatin1String("cc-surcharge"))
+        return &order.CcSurcharge;
+    return nullptr;
+}
+
+OnlineOrder ReadOrder(const XmlNode* node, int portalKind, const OrderLookups& lookups)
+{
+    OnlineOrder online;
+    COrder& order = online.order;
+    order.Source = 1;
+    order.Existence = portalKind == 2 ? 2 : 0;
+    bool hasSiteDate = false;
+    for (const auto& attribute : Attributes(node)) {
+        if (attribute.first == "key") {
+            order.OrderKey = W(attribute.second);
+        } else if (attribute.first == "date") {
+            order.OrderCreated = ReadDateTime(attribute.second);
+        } else if (attribute.first == "date-site") {
+            order.OrderDate = ReadDate(attribute.second);
+            hasSiteDate = order.OrderDate.isValid();
+        } else if (attribute.first == "customer") {
+            order.CustomerKey = W(attribute.second);
+        } else if (attribute.first == "language") {
+            order.Language = W(attribute.second);
+        }
+    }
+    if (!hasSiteDate)
+        order.OrderDate = order.OrderCreated.isValid() ? order.OrderCreated.toLocalTime().date() : QDate();
+
+    if (const XmlNode* charges = FirstChild(node, "charges")) {
+        COleCurrency* pending = nullptr;
+        for (const auto& attribute : Attributes(charges)) {
+            if (attribute.first == "currency")
+                order.Currency = W(attribute.second);
+            else if (attribute.first == "discount")
+                order.Discount = Money(LeadingReal(attribute.second));
+        }
+        for (const XmlNode* charge : Children(charges, "charge")) {
+            for (const auto& attribute : Attributes(charge)) {
+                if (attribute.first == "type") {
+                    pending = ChargeField(order, attribute.second);
+                } else if (attribute.first == "value" && pending) {
+                    *pending = Money(LeadingReal(attribute.second));
+                    pending = nullptr;
+                }
+            }
+        }
+    }
+    if (const XmlNode* payment = FirstChild(node, "payment")) {
+        order.Paid = WORD(LeadingInteger(Attribute(payment, "paid")));
+        order.PmtMethod = W(Attribute(payment, "pmt-method"));
+        order.PmtReference = W(Attribute(payment, "pmt-reference"));
+        order.PmtCcType = W(Attribute(payment, "pmt-cc-type"));
+        order.PmtCcNumber = W(Attribute(payment, "pmt-cc-number"));
+        order.PmtAmount = Money(LeadingReal(Attribute(payment, "pmt-amount")));
+        order.PmtCurrency = W(Attribute(payment, "pmt-currency"));
+        order.PmtFailureReason = W(Attribute(payment, "pmt-failure-reason"));
+    }
+    if (const XmlNode* delivery = FirstChild(node, "delivery")) {
+        bool names = false;
+        bool other = false;
+        for (const XmlNode* child : ChildElements(delivery)) {
+            const QByteArray name = NodeName(child).toLower();
+            if (name == "lastname") {
+                order.Lastname = W(ElementText(child));
+                names = true;
+            } else if (name == "firstname") {
+                order.Firstname = W(ElementText(child));
+                names = true;
+            } else if (name == "deliveryoptioncode") {
+                order.DeliveryOptionCode = W(ElementText(child));
+                other = true;
+            } else if (name == "address") {
+                other = ReadAddress(child, order, nullptr) || other;
+            }
+        }
+        if (!names && other && lookups.customer) {
+            if (const std::optional<CCustomerRecord> customer = lookups.customer(order.CustomerKey)) {
+                order.Lastname = customer->Lastname;
+                order.Firstname = customer->Firstname;
+            }
+        }
+    }
+    order.Email = W(ElementText(FirstChild(node, "email")));
+    order.Notes = W(ElementText(FirstChild(node, "notes")));
+    if (const XmlNode* backgrounds = FirstChild(node, "backgrounds")) {
+        online.hasBackgrounds = true;
+        for (const XmlNode* background : Children(backgrounds, "background"))
+            online.backgrounds.emplace(W(Attribute(background, "key")),
+                                       OnlineBackground{W(Attribute(background, "code")), W(Attribute(background, "source"))});
+    }
+    for (const XmlNode* cost : Children(FirstChild(node, "costs"), "cost"))
+        order.Costs.append({W(Attribute(cost, "code")), Money(LeadingReal(Attribute(cost, "amount")))});
+    for (const XmlNode* surcharge : Children(FirstChild(node, "surcharges"), "surcharge"))
+        order.Surcharges.append({W(Attribute(surcharge, "code")), Money(LeadingReal(Attribute(surcharge, "amount")))});
+    for (const XmlNode* taxNode : Children(FirstChild(node, "taxes"), "tax")) {
+        COrderTax tax;
+        tax.Type = W(Attribute(taxNode, "type"));
+        tax.TaxRate = LeadingReal(Attribute(taxNode, "tax-rate"));
+        tax.ExTaxAmount = Money(LeadingReal(Attribute(taxNode, "ex-tax-amount")));
+        tax.TaxAmount = Money(LeadingReal(Attribute(taxNode, "tax-amount")));
+        order.Taxes.append(tax);
+    }
+    for (const XmlNode* itemNode : Children(node, "item")) {
+        if (std::optional<COrderItem> item = ReadItem(itemNode, order.OrderKey, lookups))
+            order.Items.append(*item);
+    }
+    return online;
+}
+
+// Poses and orders alike: main window off and the indicator up for the request and the
+// reading, both back however the reading ends.
+class DownloadScope {
+public:
+    explicit DownloadScope(const QString& text) : m_busy(BeginBusy(text, 1)) {}
+    void End() { m_busy.reset(); }
+
+private:
+    std::unique_ptr<CProgress> m_busy;
+};
+
+} // namespace
+
+OnlineOrdersReader::OnlineOrdersReader(const QByteArray& bytes) : m_xml(std::make_unique<PortalXmlDocument>(bytes)) {}
+
+OnlineOrdersReader::~OnlineOrdersReader() = default;
+
+bool OnlineOrdersReader::HasRoot() const
+{
+    return m_xml->Root("ixdorders") != nullptr;
+}
+
+QList<OnlineCustomer> OnlineOrdersReader::Customers() const
+{
+    QList<OnlineCustomer> customers;
+    const XmlNode* root = m_xml->Root("ixdorders");
+    for (const XmlNode* node : Children(FirstChild(root, "customers"), "customer")) {
+        OnlineCustomer customer;
+        CCustomerRecord& record = customer.record;
+        for (const auto& attribute : Attributes(node)) {
+            if (attribute.first == "key") {
+                record.CustomerKey = W(attribute.second);
+            } else if (attribute.first == "username") {
+                record.Username = W(attribute.second);
+                customer.fields.insert("username");
+            }
+        }
+        QString contactPhone;
+        QString mobilePhone;
+        bool phoneRule = false;
+        for (const XmlNode* child : ChildElements(node)) {
+            const QByteArray name = NodeName(child).toLower();
+            const QString text = ElementText(child);
+            CStringW* target = nullptr;
+            if (name == "lastname")
+                target = &record.Lastname;
+            else if (name == "firstname")
+                target = &record.Firstname;
+            else if (name == "email")
+                target = &record.Email;
+            else if (name == "phone")
+                target = &record.Phone;
+            else if (name == "contactphone")
+                contactPhone = text, phoneRule = true;
+            else if (name == "mobilephone")
+                mobilePhone = text, phoneRule = true;
+            else if (name == "address")
+                ReadAddress(child, record, &customer.fields);
+            if (target) {
+                *target = W(text);
+                customer.fields.insert(name);
+            }
+        }
+        if (phoneRule && (!contactPhone.isEmpty() || !mobilePhone.isEmpty())) {
+            QStringList phones;
+            for (const QString& entry : {mobilePhone, contactPhone}) {
+                if (KeepsPhone(entry))
+                    phones.append(entry);
+            }
+            record.Phone = W(phones.join(QLatin1Char('/')));
+            customer.fields.insert("phone");
+        }
+        customers.append(customer);
+    }
+    return customers;
+}
+
+QList<OnlineOrder> OnlineOrdersReader::Orders(int portalKind, const OrderLookups& lookups) const
+{
+    QList<OnlineOrder> orders;
+    const XmlNode* root = m_xml->Root("ixdorders");
+    for (const XmlNode* node : Children(FirstChild(root, "orders"), "order"))
+        orders.append(ReadOrder(node, portalKind, lookups));
+    return orders;
+}
+
+QList<QPair<QString, QString>> ReadPosesDocument(const QByteArray& bytes)
+{
+    const PortalXmlDocument xml(bytes);
+    QList<QPair<QString, QString>> poses;
+    for (const XmlNode* pose : Children(xml.Root("ixdimageposes"), "pose"))
+        poses.append({Attribute(pose, "image"), Attribute(pose, "pose")});
+    return poses;
+}
+
+QByteArray WriteOrdersAcknowledgement(const QList<CStringW>& orderKeys)
+{
+    QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><IXDOrders>";
+    for (const CStringW& key : orderKeys)
+        out += "<Order key=" + QuoteXmlAttribute(Q(key)) + "/>";
+    out += "</IXDOrders>";
+    return out;
+}
+
+QByteArray WritePosesAcknowledgement(const QList<QPair<QString, QString>>& poses)
+{
+    QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><IXDImagePoses>";
+    for (const auto& pose : poses)
+        out += "<Pose image=" + QuoteXmlAttribute(pose.first) + " pose=" + QuoteXmlAttribute(pose.second) + "/>";
+    out += "</IXDImagePoses>";
+    return out;
+}
+
+bool CanDownloadFromPortal(CTheDocument& document)
+{
+    if (!document.HasStore() || !document.IsOpen())
+        return false;
+    return CTheDocument::GetPortalType() == 1 || document.GetStoreType() == CTheDocument::StoreJobFile;
+}
+
+namespace {
+
+OrderLookups DocumentLookups(CTheDocument& document)
+{
+    OrderLookups lookups;
+    lookups.customer = [&document](const CStringW& key) -> std::optional<CCustomerRecord> {
+        if (key.empty() || !document.CustomerKeyExists(key))
+            return std::nullopt;
+        return document.GetCustomer(document.FindCustomerByKey(key));
+    };
+    lookups.hasOffer = [&document] { return document.GetOffer().Present; };
+    lookups.packageCode = [&document](const CStringW& key) { return document.GetPackageCode(key); };
+    lookups.packageName = [&document](const CStringW& key) { return document.GetPackageName(key); };
+    return lookups;
+}
+
+// Only the fields the document carried replace the stored ones: a portal that leaves out
+// the phone must not erase the one the studio typed.
+void StoreCustomer(CTheDocument& document, const OnlineCustomer& online)
+{
+    const CCustomerRecord& in = online.record;
+    if (!document.CustomerKeyExists(in.CustomerKey)) {
+        document.AddCustomer(in, false);
+        return;
+    }
+    const CObjectID id = document.FindCustomerByKey(in.CustomerKey);
+    CCustomerRecord record = document.GetCustomer(id);
+    const struct {
+        const char* field;
+        CStringW CCustomerRecord::*member;
+    } members[] = {{"username", &CCustomerRecord::Username}, {"lastname", &CCustomerRecord::Lastname},
+                   {"firstname", &CCustomerRecord::Firstname}, {"email", &CCustomerRecord::Email},
+                   {"phone", &CCustomerRecord::Phone},         {"address", &CCustomerRecord::Address},
+                   {"city", &CCustomerRecord::City},           {"state", &CCustomerRecord::State},
+                   {"postal", &CCustomerRecord::Postal},       {"country", &CCustomerRecord::Country},
+                   {"countrycode", &CCustomerRecord::CountryCode}};
+    for (const auto& m : members) {
+        if (online.fields.count(m.field))
+            record.*m.member = in.*m.member;
+    }
+    document.SetCustomer(id, record);
+}
+
+void ShowPortalError(const QString& message, const CPortalResponse& response, UINT icon)
+{
+    AfxMessageBox(message + QStringLiteral("\n\n") + response.GetErrorText(), MB_OK | icon);
+}
+
+// Saves when needed; false when the job still has unsaved changes (save failed or
+// cancelled).
+bool SaveForAcknowledgement(CTheDocument& document)
+{
+    if (document.IsModified() && !document.SaveFile())
+        return false;
+    return !document.IsModified();
+}
+
+} // namespace
+
+void DownloadOnlineOrders(CTheDocument& document, CPortalClient& client, int portalKind)
+{
+    if (!document.HasStore() || !document.IsOpen() ||
+        (portalKind == 2 && document.GetStoreType() != CTheDocument::StoreJobFile))
+        return;
+    const QString prefix = portalKind == 2 ? QStringLiteral("orvalline/orders/") : QStringLiteral("ixd/orders/");
+    const QString orderPath = prefix + PercentEncode(Q(document.GetJobKey()).toUtf8());
+    const QString query = QStringLiteral("%1?processing=1&paid=0,1,3").arg(orderPath) +
+                          (portalKind == 2 ? QStringLiteral("&downloaded=0") : QStringLiteral("&processed=0,2"));
+    const QString acknowledgement = portalKind == 2 ? QStringLiteral("?setDownloaded") : QStringLiteral("?setProcessed");
+
+    DownloadOrdersBeginEvent begin;
+    document.FireEvent(begin);
+    QList<CStringW> stored;
+    {
+        DownloadScope scope(kDownloading);
+        const auto endEvent = [&document] {
+            DownloadOrdersEndEvent end;
+            document.FireEvent(end);
+        };
+        CPortalResponse response;
+        try {
+            response = client.Get(query);
+        } catch (...) {
+            scope.End();
+            endEvent();
+            throw;
+        }
+        if (!response.IsSuccess()) {
+            scope.End();
+            endEvent();
+            ShowPortalError(QStringLiteral("Unable to read orders from the server."), response, MB_ICONERROR);
+            return;
+        }
+        try {
+            const OnlineOrdersReader reader(response.body);
+            for (const OnlineCustomer& customer : reader.Customers())
+                StoreCustomer(document, customer);
+            CObjectIDsByText jobBackgrounds;
+            bool backgroundsRead = false;
+            for (OnlineOrder& online : reader.Orders(portalKind, DocumentLookups(document))) {
+                if (online.hasBackgrounds && !backgroundsRead) {
+                    jobBackgrounds = document.GetBackgroundKeys();
+                    backgroundsRead = true;
+                }
+                std::set<CStringW> handled;
+                for (const COrderItem& item : online.order.Items) {
+                    for (const COrderComponent& component : item.Components) {
+                        for (const COrderComponentImage& image : component.Images) {
+                            const CStringW& key = image.BackgroundKey;
+                            if (key.empty() || handled.count(key))
+                                continue;
+                            const auto listed = online.backgrounds.find(key);
+                            if (listed == online.backgrounds.end())
+                                throw CMyException(E_FAIL, QStringLiteral("Background [%1] missing from downloaded XML")
+                                                               .arg(Q(key)));
+                            if (!backgroundsRead) {
+                                jobBackgrounds = document.GetBackgroundKeys();
+                                backgroundsRead = true;
+                            }
+                            if (jobBackgrounds.find(key) == jobBackgrounds.end()) {
+                                QByteArray bytes;
+                                if (DownloadOrderBackground(client, item.OfferKey, key, bytes))
+                                    jobBackgrounds[key] = document.AddBackgroundImage(key, listed->second.code,
+                                                                                      listed->second.source, bytes);
+                            }
+                            handled.insert(key);
+                        }
+                    }
+                }
+                document.AddOrder(online.order);
+                stored.append(online.order.OrderKey);
+            }
+        } catch (...) {
+            scope.End();
+            endEvent();
+            throw;
+        }
+        scope.End();
+        endEvent();
+    }
+    if (!SaveForAcknowledgement(document))
+        return;
+    AfxMessageBox(QStringLiteral("Download completed"), MB_OK | MB_ICONINFORMATION);
+    if (!stored.isEmpty()) {
+        const CPortalResponse answer =
+            client.Post(orderPath + acknowledgement, {"text/xml", WriteOrdersAcknowledgement(stored)});
+        if (!answer.IsSuccess())
+            ShowPortalError(QStringLiteral("Set processed failed."), answer, MB_ICONWARNING);
+    }
+    document.ProcessPendingPreOrders(false);
+}
+
+void DownloadOnlinePoses(CTheDocument& document, CPortalClient& client, int portalKind)
+{
+    if (!document.HasStore() || !document.IsOpen() ||
+        (portalKind == 2 && document.GetStoreType() != CTheDocument::StoreJobFile))
+        return;
+    const QString jobKey = PercentEncode(Q(document.GetJobKey()).toUtf8());
+    const QString path = (portalKind == 2 ? QStringLiteral("orvalline/poses/") : QStringLiteral("ixd/poses/")) + jobKey;
+    const QString acknowledgementPath = portalKind == 2 ? QStringLiteral("orvalline/poses") : QStringLiteral("ixd/poses");
+    QList<QPair<QString, QString>> applied;
+    {
+        DownloadScope scope(kDownloading);
+        const CPortalResponse response = client.Get(path + QStringLiteral("?processed=0"));
+        if (!response.IsSuccess()) {
+            scope.End();
+            ShowPortalError(QStringLiteral("Unable to read poses from the server."), response, MB_ICONERROR);
+            return;
+        }
+        for (const auto& pose : ReadPosesDocument(response.body)) {
+            const CObjectID image = document.FindImageByKey(W(pose.first));
+            // Only what the job took is acknowledged: an image the job lacks keeps its pose
+            // waiting on the portal.
+            if (image.IsEmpty())
+                continue;
+            document.SetImagePose(image, W(pose.second));
+            applied.append(pose);
+        }
+    }
+    if (!SaveForAcknowledgement(document))
+        return;
+    AfxMessageBox(QStringLiteral("Download completed"), MB_OK | MB_ICONINFORMATION);
+    if (applied.isEmpty())
+        return;
+    const CPortalResponse answer = client.Post(acknowledgementPath + QStringLiteral("?setProcessed"),
+                                               {"text/xml", WritePosesAcknowledgement(applied)});
+    if (!answer.IsSuccess())
+        ShowPortalError(QStringLiteral("Set processed failed."), answer, MB_ICONWARNING);
+}
+
+bool CanExportDownloadedOrders(CTheDocument& document)
+{
+    return document.HasStore() && document.IsOpen() && document.GetStoreType() == CTheDocument::StoreJobFile;
+}
+
+bool ExportDownloadedOrders(CTheDocument& document, const QString& path)
+{
+    struct Entry {
+        CObjectID subject;
+        CStringW package;
+        LONG copies;
+    };
+    std::map<CStringW, QList<Entry>> byOrder;
+    std::map<CStringW, COrder> orders;
+    for (const CStringW& key : document.GetOrders())
+        orders.emplace(key, document.GetOrder(key));
+    const QList<CObjectID> subjects = document.SortItems(CObjectIDSet(document.GetItems()), CItemsSort(), nullptr);
+    for (const CObjectID& subject : subjects) {
+        const CStringW subjectKey = document.GetItemKey(subject);
+        if (subjectKey.empty())
+            continue;
+        for (const auto& entry : orders) {
+            for (const COrderItem& item : entry.second.Items) {
+                if (item.TargetKind == COrderItem::TargetSubject && item.TargetKey == subjectKey)
+                    byOrder[entry.first].append({subject, item.PackageCode.empty() ? item.PackageName : item.PackageCode,
+                                                 item.Copies});
+            }
+        }
+    }
+    QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n";
+    out += "<JobOrders job=" + QuoteXmlAttribute(Q(document.GetJobName())) + ">\r\n";
+    for (const auto& group : byOrder) {
+        const COrder& order = orders[group.first];
+        const double total = (double(order.ProductsCost.m_cur.int64) + double(order.OptionsCost.m_cur.int64) -
+                              double(order.Discount.m_cur.int64) - double(order.Deductions.m_cur.int64) +
+                              double(order.PostageCost.m_cur.int64) + double(order.Tax.m_cur.int64) +
+                              double(order.CcSurcharge.m_cur.int64)) /
+                             10000.0;
+        const QString date = order.OrderDate.isValid()
+                                 ? QLocale::system().toString(order.OrderDate, QLocale::ShortFormat)
+                                 : QString();
+        out += "\t<Order key=" + QuoteXmlAttribute(Q(group.first)) + " date=" + QuoteXmlAttribute(date) +
+               " cost=\"" + QByteArray::number(total, 'f', 2) + "\">\r\n";
+        CCustomerRecord customer;
+        if (!order.CustomerKey.empty() && document.CustomerKeyExists(order.CustomerKey))
+            customer = document.GetCustomer(document.FindCustomerByKey(order.CustomerKey));
+        out += "\t\t<Customer key=" + QuoteXmlAttribute(Q(customer.CustomerKey)) +
+               " username=" + QuoteXmlAttribute(Q(customer.Username)) +
+               " name=" + QuoteXmlAttribute(Q(customer.Lastname) + QStringLiteral(", ") + Q(customer.Firstname)) +
+               "/>\r\n";
+        for (const Entry& entry : group.second) {
+            QByteArray label = XmlText(Q(document.GetItemDisplayName(entry.subject)));
+            while (label.contains("--"))
+                label.replace("--", "-");
+            out += "\t\t<!-- Subject: " + label + " -->\r\n";
+            out += "\t\t<Item subject=" + QuoteXmlAttribute(Q(document.GetItemKey(entry.subject))) +
+                   " package=" + QuoteXmlAttribute(Q(entry.package)) + " copies=\"" +
+                   QByteArray::number(quint32(entry.copies)) + "\"/>\r\n";
+        }
+        out += "\t</Order>\r\n";
+    }
+    out += "</JobOrders>\r\n";
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size())
+        return false;
+    return file.commit();
+}
+
+} // namespace portal

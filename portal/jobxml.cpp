@@ -1,0 +1,1095 @@
+#include "portal/jobxml.h"
+
+#include "designer/designs.h"
+#include "document/core/document.h"
+#include "document/details/details.h"
+#include "document/groups/group.h"
+#include "document/groups/groupcopycounts.h"
+#include "document/images/imageprocessing.h"
+#include "document/orders/customer.h"
+#include "document/orders/order.h"
+#include "document/orders/packages.h"
+#include "document/people/familieslist.h"
+#include "document/store/chromakey.h"
+#include "document/store/jobinfo.h"
+#include "document/store/peopletypes.h"
+#include "document/store/ordercode.h"
+#include "foundation/colorcorrect.h"
+#include "foundation/texthelpers.h"
+#include "platform/oledatetime.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace portal {
+
+const char* const kUploadPurpose = "upload";
+const char* const kInPlacePurpose = "info";
+
+namespace {
+
+QString Q(const CStringW& text)
+{
+    return QString::fromStdU16String(text);
+}
+
+QString Q(const CStringA& text)
+{
+    return QString::fromLatin1(text.data(), int(text.size()));
+}
+
+// Drops what XML 1.0 cannot carry at all; the shared escaping handles the rest.
+QString CleanForXml(const QString& text, bool keepLineBreaks)
+{
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const ushort c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            out += text.at(i);
+            out += text.at(++i);
+            continue;
+        }
+        if (QChar::isSurrogate(c) || c == 0xFFFE || c == 0xFFFF || c == 0)
+            continue;
+        if (keepLineBreaks && c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            continue;
+        out += text.at(i);
+    }
+    return out;
+}
+
+QByteArray Tabs(int level)
+{
+    return QByteArray(level, '\t');
+}
+
+QByteArray Integer(qint64 value)
+{
+    return QByteArray::number(value);
+}
+
+// "+" or "-" before a non-zero magnitude.
+QByteArray SignedInteger(qint64 value)
+{
+    if (value == 0)
+        return "0";
+    return (value < 0 ? "-" : "+") + QByteArray::number(value < 0 ? -value : value);
+}
+
+QByteArray SignedHundredths(double value)
+{
+    if (value == 0)
+        return "0";
+    const qint64 magnitude = qint64(std::fabs(std::trunc(value * 100.0)));
+    return (value < 0 ? "-" : "+") + QByteArray::number(magnitude);
+}
+
+// Currency amounts in the C locale with the fraction they have (at most four places).
+QByteArray CurrencyText(const COleCurrency& value)
+{
+    if (value.GetStatus() != COleCurrency::valid)
+        return QByteArray();
+    const qint64 units = value.m_cur.int64;
+    const quint64 magnitude = units < 0 ? quint64(-(units + 1)) + 1 : quint64(units);
+    QByteArray text = QByteArray::number(magnitude / 10000);
+    QByteArray fraction = QByteArray::number(magnitude % 10000).rightJustified(4, '0');
+    while (fraction.endsWith('0'))
+        fraction.chop(1);
+    if (!fraction.isEmpty())
+        text += '.' + fraction;
+    return units < 0 ? '-' + text : text;
+}
+
+QByteArray DateText(const QDate& date)
+{
+    return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")).toLatin1() : QByteArray();
+}
+
+// A detail value as the date it stands for; empty when it is none.
+QByteArray DateToXmlText(const VARIANT& value)
+{
+    const VARIANT converted = ConvertDetailValue(value, DetailTypeDate);
+    if (converted.vt != VT_DATE)
+        return QByteArray();
+    const COleDateTime date(converted.date);
+    if (date.GetStatus() != COleDateTime::valid)
+        return QByteArray();
+    return DateText(date.ToQDateTime().date());
+}
+
+QByteArray EncodeBase64Url(const QByteArray& bytes)
+{
+    return bytes.toBase64(QByteArray::Base64UrlEncoding);
+}
+
+const char* FieldTypeWord(LONG type)
+{
+    static const char* const words[] = {"text", "integer", "read", "date", "currency", "boolean", "graphic"};
+    return type >= 0 && type <= 6 ? words[type] : "";
+}
+
+const char* SpecialWord(LONG kind)
+{
+    static const char* const words[] = {"",      "name",     "first name", "last name", "middle name", "birthdate",
+                                        "unique", "order",   "password",   "email",     "height",      "sort"};
+    return kind >= 0 && kind <= 11 ? words[kind] : "";
+}
+
+// One start, empty-element or one-line tag with its attributes in the order added.
+class Tag {
+public:
+    explicit Tag(const char* name) : m_name(name), m_text('<' + m_name) {}
+    Tag(const QByteArray& name, bool) : m_name(name), m_text('<' + m_name) {}
+
+    Tag& Attr(const char* name, const QString& value)
+    {
+        m_text += ' ' + QByteArray(name) + '=' + QuoteXmlAttribute(value);
+        return *this;
+    }
+    Tag& Attr(const char* name, const QByteArray& ascii)
+    {
+        m_text += ' ' + QByteArray(name) + "=\"" + ascii + '"';
+        return *this;
+    }
+    Tag& AttrIf(bool condition, const char* name, const QString& value)
+    {
+        return condition ? Attr(name, value) : *this;
+    }
+    Tag& AttrIfNotEmpty(const char* name, const QString& value) { return AttrIf(!value.isEmpty(), name, value); }
+
+    QByteArray Open() const { return m_text + '>'; }
+    QByteArray Empty() const { return m_text + "/>"; }
+    QByteArray WithText(const QString& text) const { return m_text + '>' + XmlText(text) + "</" + m_name + '>'; }
+
+private:
+    QByteArray m_name;
+    QByteArray m_text;
+};
+
+class Writer {
+public:
+    Writer(QByteArray& out) : m_out(out) {}
+
+    void Line(int level, const QByteArray& text)
+    {
+        m_out += Tabs(level);
+        m_out += text;
+        m_out += '\n';
+    }
+    void Blank() { m_out += '\n'; }
+    void End(int level, const char* name) { Line(level, "</" + QByteArray(name) + '>'); }
+    void Open(int level, const char* name) { Line(level, '<' + QByteArray(name) + '>'); }
+    void Comment(int level, const QString& text)
+    {
+        QByteArray escaped = XmlText(text);
+        while (escaped.contains("--"))
+            escaped.replace("--", "-");
+        Line(level, "<!-- " + escaped + " -->");
+    }
+    void TextElement(int level, const char* name, const QString& text)
+    {
+        Line(level, Tag(name).WithText(text));
+    }
+    void TextElementIf(int level, const char* name, const QString& text)
+    {
+        if (!text.isEmpty())
+            TextElement(level, name, text);
+    }
+    QByteArray& Out() { return m_out; }
+
+private:
+    QByteArray& m_out;
+};
+
+bool IsUpload(const QString& purpose)
+{
+    return purpose.compare(QLatin1String(kUploadPurpose), Qt::CaseInsensitive) == 0;
+}
+
+bool IsInPlace(const QString& purpose)
+{
+    return purpose.isEmpty() || purpose.compare(QLatin1String(kInPlacePurpose), Qt::CaseInsensitive) == 0;
+}
+
+QString ToXmlElementName(const QString& name)
+{
+    QString escaped = QString::fromUtf8(XmlText(name));
+    if (escaped.isEmpty() || !((escaped[0] >= 'a' && escaped[0] <= 'z') || (escaped[0] >= 'A' && escaped[0] <= 'Z')))
+        escaped.prepend(QLatin1Char('_'));
+    escaped.replace(QLatin1Char(' '), QLatin1Char('_'));
+    return escaped;
+}
+
+struct Context {
+    CTheDocument& document;
+    QString purpose;
+    bool upload;
+    bool inPlace;
+    QList<CObjectID> folders;
+    QList<CObjectID> familySets;
+    std::map<CObjectID, QList<CObjectID>> familiesBySet;
+    QList<CObjectID> subjects;
+    // Layout names of the group pages, unique without regard to case, as first written.
+    std::map<QString, QString> layouts;
+    CDetailsFields imageFields;
+
+    QString FolderGID(const CObjectID& folder)
+    {
+        return folder.IsEmpty() ? QString() : Q(document.GetFolderGID(folder));
+    }
+    QString FamilyGID(const CObjectID& family)
+    {
+        return family.IsEmpty() ? QString() : Q(document.GetFamilyGID(family));
+    }
+    QString SubjectGID(const CObjectID& subject)
+    {
+        return !subject.IsEmpty() && document.ItemExists(subject) ? Q(document.GetItemGID(subject)) : QString();
+    }
+
+    template <typename Gid>
+    void SortByGID(QList<CObjectID>& ids, Gid gid)
+    {
+        std::vector<std::pair<QString, CObjectID>> keyed;
+        for (const CObjectID& id : ids)
+            keyed.emplace_back(gid(id), id);
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+            const int order = a.first.compare(b.first, Qt::CaseInsensitive);
+            return order != 0 ? order < 0 : a.second < b.second;
+        });
+        ids.clear();
+        for (const auto& entry : keyed)
+            ids.append(entry.second);
+    }
+    void SortFoldersByGID(QList<CObjectID>& ids)
+    {
+        SortByGID(ids, [this](const CObjectID& id) { return FolderGID(id); });
+    }
+};
+
+void WriteDetailFields(Writer& w, Context& c, const CDetailsFields& fields, int level)
+{
+    for (int i = 0; i < fields.GetCount(); ++i) {
+        const CDetailsField& field = fields.GetAt(i);
+        Tag tag("Field");
+        if (c.upload)
+            tag.Attr("name", field.Name);
+        else
+            tag.Attr("name", ToXmlElementName(field.Name).toUtf8());
+        tag.Attr("type", QByteArray(FieldTypeWord(field.Type)));
+        if (field.Special != 0)
+            tag.Attr("special", QByteArray(SpecialWord(field.Special)));
+        w.Line(level, tag.Empty());
+    }
+}
+
+void WriteTagSet(Writer& w, const CDetailsTagSet& tags, int level)
+{
+    w.Open(level, "AsTags");
+    const QString unique = tags[CDetailsTagSet::SlotUnique].text;
+    const QString matchTable = tags[CDetailsTagSet::SlotMatchTable].text;
+    if (!unique.isEmpty())
+        w.Line(level + 1, Tag("Unique").Attr("text", unique).Empty());
+    if (!matchTable.isEmpty())
+        w.Line(level + 1, Tag("MatchTable").Attr("text", matchTable).Empty());
+    w.End(level, "AsTags");
+}
+
+void WriteDetailValues(Writer& w, Context& c, const CDetailsFields& fields, const CDetailsValues& values, int level)
+{
+    for (int i = 0; i < fields.GetCount(); ++i) {
+        const CDetailsField& field = fields.GetAt(i);
+        if (!values.HasValue(field.Id))
+            continue;
+        const VARIANT& value = values.GetValue(field.Id);
+        QString text;
+        if (field.Type == DetailTypeDate) {
+            text = QString::fromLatin1(DateToXmlText(value));
+        } else if (field.Type == DetailTypeGraphic) {
+            const QString id = VariantToDisplayText(value);
+            text = id.isEmpty() ? QString() : Q(c.document.GetGraphicName(CObjectID(id)));
+        } else {
+            text = VariantToDisplayText(value);
+            if (c.upload)
+                text.truncate(65535);
+        }
+        if (text.isEmpty())
+            continue;
+        if (c.upload)
+            w.Line(level, Tag("Value").Attr("field", field.Name).WithText(text));
+        else
+            w.Line(level, Tag(ToXmlElementName(field.Name).toUtf8(), true).WithText(text));
+    }
+}
+
+void WriteDetailsElement(Writer& w, Context& c, const CDetailsFields& fields, const CDetailsValues& values, int level)
+{
+    if (values.IsEmpty())
+        return;
+    w.Open(level, "Details");
+    WriteDetailValues(w, c, fields, values, level + 1);
+    w.End(level, "Details");
+}
+
+void WriteTags(Writer& w, const std::set<CStringW>& tags, int level)
+{
+    w.Open(level, "Tags");
+    for (const CStringW& tag : tags)
+        w.Line(level + 1, Tag("Tag").Attr("value", Q(tag)).Empty());
+    w.End(level, "Tags");
+}
+
+void WritePackages(Writer& w, const CPackages& packages, int level)
+{
+    for (auto pos = packages.FirstPackage(); pos.IsValid(); pos = packages.NextPackage(pos)) {
+        const CStringW& code = pos.GetString();
+        w.Line(level, Tag("Bundle")
+                          .Attr("code", Q(code))
+                          .Attr("description", Q(packages.GetPackageDescription(code)))
+                          .Attr("cost", CurrencyText(packages.GetPackagePrice(code)))
+                          .Empty());
+    }
+    if (packages.GetCompositeGroupPrice().GetStatus() == COleCurrency::valid)
+        w.Line(level, Tag("LooseCompositeGroup").Attr("cost", CurrencyText(packages.GetCompositeGroupPrice())).Empty());
+    if (packages.GetTraditionalGroupPrice().GetStatus() == COleCurrency::valid)
+        w.Line(level,
+               Tag("LooseTraditionalGroup").Attr("cost", CurrencyText(packages.GetTraditionalGroupPrice())).Empty());
+    for (auto pos = packages.FirstComponent(); pos.IsValid(); pos = packages.NextComponent(pos)) {
+        const CStringW& code = pos.GetString();
+        w.Line(level, Tag("LoosePortrait")
+                          .Attr("code", Q(code))
+                          .Attr("cost", CurrencyText(packages.GetComponentPrice(code)))
+                          .Empty());
+    }
+}
+
+void WriteImage(Writer& w, Context& c, const CObjectID& image, int level, bool inside)
+{
+    CTheDocument& d = c.document;
+    const int number = d.GetImageNumber(image);
+    if (!inside)
+        w.Comment(level, QString::number(number));
+    Tag tag("Image");
+    tag.Attr("no", Integer(number)).Attr("id", Q(d.GetImageGID(image)));
+    tag.AttrIfNotEmpty("key", Q(d.GetImageKey(image)));
+    tag.AttrIfNotEmpty("filename", Q(d.GetImageFileName(image, true)));
+    const LONG quarter = d.GetImageAdjustments(image).Rotate;
+    if (c.upload) {
+        tag.Attr("orientation", Integer(quarter));
+        const int rotation = d.GetImageRotation(image);
+        if (rotation != 0)
+            tag.Attr("rotation", Integer(rotation));
+    } else if (quarter != 0) {
+        tag.Attr("rotate", QByteArray(quarter == 1 ? "90" : quarter == 2 ? "180" : quarter == 3 ? "-90" : "0"));
+    }
+    w.Line(level, tag.Open());
+
+    const ChromaKey key = d.GetImageChromaKey(image);
+    if (key.IsOn && key.Kind == 1) {
+        w.Open(level + 1, "ChromaKey");
+        w.Line(level + 2, "<Profile type=\"primatte\">" + EncodeBase64Url(QByteArray::fromStdString(key.Profile)) +
+                              "</Profile>");
+        if (!key.Opaque.isEmpty())
+            w.Line(level + 2, "<Opaque>" + EncodeBase64Url(QByteArray::fromStdString(FormatChromaKeySamples(key.Opaque))) +
+                                  "</Opaque>");
+        if (!key.Garbage.isEmpty())
+            w.Line(level + 2,
+                   "<Garbage>" + EncodeBase64Url(QByteArray::fromStdString(FormatChromaKeySamples(key.Garbage))) +
+                       "</Garbage>");
+        w.End(level + 1, "ChromaKey");
+    }
+
+    const CCropScale crop = d.GetImageCropScale(image, CObjectID());
+    w.Line(level + 1, Tag("CropScale")
+                          .Attr("crop_x", SignedHundredths(crop.CropX))
+                          .Attr("crop_y", SignedHundredths(crop.CropY))
+                          .Attr("scale", Integer(qint64(std::trunc(crop.Scale * 100.0))))
+                          .Empty());
+    const CColorCorrect color = d.GetImageColorCorrection(image);
+    w.Line(level + 1, Tag("ColorCorrect")
+                          .Attr("brightness", SignedInteger(color.Intensity))
+                          .Attr("contrast", SignedInteger(color.Contrast))
+                          .Attr("red", SignedInteger(color.Red))
+                          .Attr("green", SignedInteger(color.Green))
+                          .Attr("blue", SignedInteger(color.Blue))
+                          .Attr("saturation", SignedInteger(color.Saturation))
+                          .Empty());
+
+    if (d.HasImageMatchEntry(image)) {
+        const CObjectID entry = d.GetImageMatchEntry(image);
+        if (d.IsMatched(entry)) {
+            Tag match("Match");
+            if (!inside) {
+                if (d.IsMatchedToItem(entry))
+                    match.Attr("type", QByteArray("subject")).Attr("subject", c.SubjectGID(d.GetMatchItem(entry)));
+                else if (d.IsMatchedToFamily(entry))
+                    match.Attr("type", QByteArray("family")).Attr("family", c.FamilyGID(d.GetMatchFamily(entry)));
+                else if (d.IsMatchedToFolder(entry))
+                    match.Attr("type", QByteArray("folder")).Attr("folder", c.FolderGID(d.GetMatchFolder(entry)));
+                else if (d.IsMatchedToMiscellaneous(entry))
+                    match.Attr("type", QByteArray("miscellaneous")).Attr("text", Q(d.GetMatchText(entry)));
+                else
+                    match.Attr("type", QByteArray("unknown"));
+            }
+            if (d.IsMatchLocked(entry))
+                match.Attr("locked", QByteArray("yes"));
+            if (d.IsMatchPrimary(entry))
+                match.Attr("primary", QByteArray("yes"));
+            QStringList poses;
+            for (const CStringW& pose : d.GetImagePoses(image))
+                poses.append(Q(pose));
+            if (!poses.isEmpty())
+                match.Attr("pose", poses.join(QLatin1Char(';')));
+            w.Line(level + 1, match.Empty());
+        }
+    }
+    if (d.HasImageFolder(image))
+        w.Line(level + 1, Tag("Folder").Attr("id", c.FolderGID(d.GetImageFolder(image))).Empty());
+    WriteDetailsElement(w, c, c.imageFields, d.GetImageDetailValues(image), level + 1);
+    w.End(level, "Image");
+}
+
+void WriteImagesSections(Writer& w, Context& c)
+{
+    const struct {
+        int type;
+        const char* set;
+    } sections[] = {{-2, "individual"}, {-1, "group"}};
+    for (const auto& section : sections) {
+        const QList<CObjectID> images = c.document.GetImagesOfType(section.type);
+        if (images.isEmpty())
+            continue;
+        w.Line(1, Tag("Images").Attr("set", QByteArray(section.set)).Open());
+        for (const CObjectID& image : images)
+            WriteImage(w, c, image, 2, false);
+        w.End(1, "Images");
+        w.Blank();
+    }
+}
+
+void WriteFolder(Writer& w, Context& c, const CDetailsFields& fields, const CObjectID& folder, int level)
+{
+    CTheDocument& d = c.document;
+    w.Comment(level, Q(d.GetFolderDisplayName(folder)));
+    Tag tag("Folder");
+    tag.Attr("id", c.FolderGID(folder));
+    tag.AttrIfNotEmpty("key", Q(d.GetFolderKey(folder)));
+    tag.Attr("name", Q(d.GetFolderName(folder)));
+    const CObjectID parent = d.GetParentFolder(folder);
+    if (!parent.IsEmpty())
+        tag.Attr("parent", c.FolderGID(parent));
+    w.Line(level, tag.Open());
+    WriteDetailsElement(w, c, fields, d.GetFolderDetailValues(folder), level + 1);
+    if (c.inPlace) {
+        for (const CObjectID& image : d.GetFolderMatchedImages(folder))
+            WriteImage(w, c, image, level + 1, true);
+    }
+    if (d.HasFolderImage(folder))
+        w.Line(level + 1, Tag("Image").Attr("id", Q(d.GetImageGID(d.GetFolderImage(folder)))).Empty());
+    WriteTags(w, d.GetFolderTags(folder), level + 1);
+    w.End(level, "Folder");
+}
+
+void WritePreOrder(Writer& w, Context& c, const CObjectID& subject, int level)
+{
+    CTheDocument& d = c.document;
+    COrderObject object;
+    object.kind = COrderObject::Subject;
+    object.key = subject;
+    if (!d.HasPreOrder(object, CStringW()))
+        return;
+    const CStringW code = d.GetOrderCode(object, CStringW());
+    Tag tag("Order");
+    tag.Attr("code", Q(code));
+    tag.Attr("cost", CurrencyText(d.GetPreOrderPrice(object, CStringW())));
+    tag.Attr("paid", QByteArray(d.GetObjectHasPaid(object, CStringW()) ? "yes" : "no"));
+    tag.AttrIfNotEmpty("comment", Q(d.GetObjectPaymentComment(object, CStringW())));
+    if (d.IsObjectRetouchPending(object))
+        tag.Attr("retouch", QByteArray("yes"));
+    w.Line(level, tag.Open());
+    COrderCode parsed;
+    if (parsed.Parse(code, d.IsSqlJob()) && parsed.GetCount() > 0) {
+        w.Open(level + 1, "Packages");
+        for (const COrderCodeLine& line : parsed.lines) {
+            Tag package("Package");
+            package.Attr("code", Q(line.packageCode)).Attr("copies", Integer(unsigned(line.copies)));
+            package.AttrIfNotEmpty("options", Q(line.GetAttributesText()));
+            w.Line(level + 2, package.Empty());
+        }
+        w.End(level + 1, "Packages");
+    }
+    w.End(level, "Order");
+}
+
+void WriteSubject(Writer& w, Context& c, const CDetailsFields& fields, const CObjectID& subject, int level)
+{
+    CTheDocument& d = c.document;
+    w.Comment(level, Q(d.GetItemDisplayName(subject)));
+    Tag tag("Subject");
+    tag.Attr("id", c.SubjectGID(subject));
+    tag.AttrIfNotEmpty("key", Q(d.GetItemKey(subject)));
+    CObjectID home;
+    if (d.HasItemFolder(subject))
+        home = d.GetItemFolder(subject);
+    if (!home.IsEmpty())
+        tag.Attr("home", c.FolderGID(home));
+    tag.AttrIfNotEmpty("label", Q(d.GetItemLabel(subject)));
+    w.Line(level, tag.Open());
+    WriteDetailsElement(w, c, fields, d.GetItemDetailValues(subject), level + 1);
+    if (c.inPlace) {
+        for (const CObjectID& image : d.GetItemMatchedImages(subject))
+            WriteImage(w, c, image, level + 1, true);
+    }
+    WritePreOrder(w, c, subject, level + 1);
+    QList<CObjectID> further = d.GetItemFolderSet(subject);
+    QList<CObjectID> related = d.GetItemRelationships(subject);
+    if (!further.isEmpty() || !related.isEmpty()) {
+        c.SortFoldersByGID(further);
+        c.SortFoldersByGID(related);
+        for (const CObjectID& folder : further) {
+            if (folder != home)
+                w.Line(level + 1, Tag("Copy").Attr("folder", c.FolderGID(folder)).Empty());
+        }
+        for (const CObjectID& folder : related) {
+            w.Line(level + 1, Tag("Association")
+                                  .Attr("folder", c.FolderGID(folder))
+                                  .Attr("label", Q(d.GetItemRelationship(subject, folder)))
+                                  .Empty());
+        }
+    }
+    w.End(level, "Subject");
+}
+
+void WriteFamily(Writer& w, Context& c, const CDetailsFields& fields, const CObjectID& family, int level)
+{
+    CTheDocument& d = c.document;
+    w.Comment(level, Q(d.GetFamilyDisplayName(family)));
+    Tag tag("Family");
+    tag.Attr("id", c.FamilyGID(family));
+    tag.AttrIfNotEmpty("key", Q(d.GetFamilyKey(family)));
+    tag.Attr("name", Q(d.GetFamilyName(family)));
+    w.Line(level, tag.Open());
+    WriteDetailsElement(w, c, fields, d.GetFamilyDetailValues(family), level + 1);
+    if (c.inPlace) {
+        for (const CObjectID& image : d.GetFamilyMatchedImages(family))
+            WriteImage(w, c, image, level + 1, true);
+    }
+    WriteTags(w, d.GetFamilyTags(family), level + 1);
+    QList<CObjectID> members = d.GetFamilyItems(family);
+    c.SortByGID(members, [&c](const CObjectID& id) { return c.SubjectGID(id); });
+    w.Open(level + 1, "Members");
+    for (const CObjectID& member : members) {
+        const CFamilyMemberInfo info = d.GetFamilyMemberInfo(family, member);
+        Tag tag("Member");
+        tag.Attr("type", QByteArray("subject")).Attr("subject", c.SubjectGID(member));
+        tag.AttrIfNotEmpty("sort-order", Q(info.SortOrder));
+        if (info.Responsible)
+            tag.Attr("responsibility", QByteArray("1"));
+        w.Line(level + 2, tag.Empty());
+    }
+    w.End(level + 1, "Members");
+    w.End(level, "Family");
+}
+
+// Customers and orders
+
+const char* SourceWord(int group)
+{
+    switch (group) {
+    case 0: return "paper";
+    case 1: return "online";
+    case 2: return "ZurodOzu";
+    default: return "";
+    }
+}
+
+const char* DestinationWord(int variant)
+{
+    return variant == 1 ? "pre-order" : variant == 2 ? "Fulfill" : "";
+}
+
+const char* ShootTypeWord(int type)
+{
+    static const char* const words[] = {"subject", "folder", "ticket", "job", "family"};
+    return type >= 0 && type <= 4 ? words[type] : "";
+}
+
+void WriteAddress(Writer& w, const QString& address, int level)
+{
+    if (address.isEmpty())
+        return;
+    w.Open(level, "Address");
+    for (const QString& line : address.split(QLatin1Char('\n')))
+        w.TextElement(level + 1, "Line", line);
+    w.End(level, "Address");
+}
+
+void WriteCustomer(Writer& w, const CCustomerRecord& customer, int level)
+{
+    w.Comment(level, Q(customer.CustomerKey));
+    w.Line(level, Tag("Customer").Attr("key", Q(customer.CustomerKey)).AttrIfNotEmpty("username", Q(customer.Username)).Open());
+    w.TextElementIf(level + 1, "Lastname", Q(customer.Lastname));
+    w.TextElementIf(level + 1, "Firstname", Q(customer.Firstname));
+    WriteAddress(w, Q(customer.Address), level + 1);
+    w.TextElementIf(level + 1, "City", Q(customer.City));
+    w.TextElementIf(level + 1, "State", Q(customer.State));
+    w.TextElementIf(level + 1, "Postal", Q(customer.Postal));
+    w.TextElementIf(level + 1, "Country", Q(customer.Country));
+    w.TextElementIf(level + 1, "CountryCode", Q(customer.CountryCode));
+    w.TextElementIf(level + 1, "Email", Q(customer.Email));
+    w.TextElementIf(level + 1, "Phone", Q(customer.Phone));
+    w.End(level, "Customer");
+}
+
+QByteArray OrderImageLine(const COrderComponentImage& image)
+{
+    Tag tag("Image");
+    tag.Attr("sequence", Integer(image.Sequence));
+    tag.AttrIfNotEmpty("image", Q(image.ImageKey));
+    tag.AttrIfNotEmpty("background", Q(image.BackgroundKey));
+    return tag.Empty();
+}
+
+QByteArray Money(const COleCurrency& value)
+{
+    return CurrencyText(value);
+}
+
+void WriteIdentify(Writer& w, const COrderItem& item, int level)
+{
+    const bool contact = !item.ContactName.empty() || !item.ContactPhone.empty() || !item.ContactEmail.empty();
+    if (!item.Identification && !contact)
+        return;
+    w.Open(level, "Identify");
+    if (contact) {
+        w.Open(level + 1, "Contact");
+        w.TextElementIf(level + 2, "Name", Q(item.ContactName));
+        w.TextElementIf(level + 2, "Phone", Q(item.ContactPhone));
+        w.TextElementIf(level + 2, "Email", Q(item.ContactEmail));
+        w.TextElementIf(level + 2, "Notes", Q(item.ContactNotes));
+        w.End(level + 1, "Contact");
+    }
+    const COrderItemIdentifiyObject* identify = item.Identification.get();
+    const auto write = [&](const char* element, const std::vector<std::pair<const char*, CStringW>>& parts) {
+        w.Open(level + 1, element);
+        for (const auto& part : parts)
+            w.TextElementIf(level + 2, part.first, Q(part.second));
+        w.End(level + 1, element);
+    };
+    if (identify && identify->HasData()) {
+        if (const auto* folder = dynamic_cast<const COrderItemIdentifiyFolder*>(identify))
+            write("Folder", {{"Name", folder->GetName()}, {"ID", folder->GetID()}, {"Folder", folder->GetFolder()},
+                             {"Extra", folder->GetExtra()}});
+        else if (const auto* subject = dynamic_cast<const COrderItemIdentifiySubject*>(identify))
+            write("Subject", {{"Firstname", subject->GetFirstname()}, {"Lastname", subject->GetLastname()},
+                              {"ID", subject->GetID()}, {"Folder", subject->GetFolder()}, {"Extra", subject->GetExtra()}});
+        else if (const auto* family = dynamic_cast<const COrderItemIdentifiyFamily*>(identify))
+            write("Family", {{"Name", family->GetName()}, {"Members", family->GetMembers()}, {"ID", family->GetID()},
+                             {"Folder", family->GetFolder()}, {"Extra", family->GetExtra()}});
+    }
+    w.End(level, "Identify");
+}
+
+void WriteOrder(Writer& w, const COrder& order, int level)
+{
+    w.Comment(level, Q(order.OrderKey));
+    Tag tag("Order");
+    tag.Attr("key", Q(order.OrderKey));
+    tag.Attr("source", QByteArray(SourceWord(order.GetSourceGroup())));
+    tag.Attr("destination", QByteArray(DestinationWord(order.GetSourceVariant())));
+    tag.Attr("date", order.OrderDate.isValid() ? QLocale::system().toString(order.OrderDate, QLocale::ShortFormat)
+                                                : QString());
+    tag.AttrIfNotEmpty("customer", Q(order.CustomerKey));
+    w.Line(level, tag.Open());
+    w.Open(level + 1, "Delivery");
+    w.TextElementIf(level + 2, "Lastname", Q(order.Lastname));
+    w.TextElementIf(level + 2, "Firstname", Q(order.Firstname));
+    WriteAddress(w, Q(order.Address), level + 2);
+    w.TextElementIf(level + 2, "City", Q(order.City));
+    w.TextElementIf(level + 2, "State", Q(order.State));
+    w.TextElementIf(level + 2, "Postal", Q(order.Postal));
+    w.TextElementIf(level + 2, "Country", Q(order.Country));
+    w.TextElementIf(level + 2, "CountryCode", Q(order.CountryCode));
+    w.End(level + 1, "Delivery");
+    w.TextElementIf(level + 1, "Email", Q(order.Email));
+    w.TextElementIf(level + 1, "Notes", Q(order.Notes));
+    w.Line(level + 1, Tag("Charges").AttrIfNotEmpty("currency", Q(order.Currency)).Open());
+    const struct {
+        const char* type;
+        COleCurrency value;
+    } charges[] = {{"products", order.ProductsCost},
+                   {"discount", order.Discount},
+                   {"postage", order.PostageCost},
+                   {"tax", order.Tax},
+                   {"cc-surcharge", order.CcSurcharge}};
+    for (const auto& charge : charges) {
+        if (charge.value.m_cur.int64 != 0)
+            w.Line(level + 2, Tag("Charge").Attr("type", QByteArray(charge.type)).Attr("value", Money(charge.value)).Empty());
+    }
+    w.End(level + 1, "Charges");
+    Tag payment("Payment");
+    payment.Attr("paid", Integer(qint16(order.Paid)));
+    payment.AttrIfNotEmpty("pmt-method", Q(order.PmtMethod));
+    payment.AttrIfNotEmpty("pmt-reference", Q(order.PmtReference));
+    payment.AttrIfNotEmpty("pmt-cc-type", Q(order.PmtCcType));
+    payment.AttrIfNotEmpty("pmt-cc-number", Q(order.PmtCcNumber));
+    if (order.PmtAmount.m_cur.int64 != 0)
+        payment.Attr("pmt-amount", Money(order.PmtAmount));
+    payment.AttrIfNotEmpty("pmt-currency", Q(order.PmtCurrency));
+    payment.AttrIfNotEmpty("pmt-failure-reason", Q(order.PmtFailureReason));
+    w.Line(level + 1, payment.Empty());
+
+    for (const COrderItem& item : order.Items) {
+        Tag itemTag("Item");
+        itemTag.Attr("key", Q(item.OrderItemKey));
+        itemTag.Attr("shoot-type", QByteArray(ShootTypeWord(item.TargetKind)));
+        itemTag.Attr("shoot-key", Q(item.TargetKey));
+        itemTag.Attr("offer", Q(item.OfferKey));
+        itemTag.Attr("package", Q(item.PackageKey));
+        itemTag.AttrIfNotEmpty("package-code", Q(item.PackageCode));
+        itemTag.AttrIfNotEmpty("package-name", Q(item.PackageName));
+        itemTag.AttrIfNotEmpty("package-qualifier", Q(item.PackageQualifier));
+        itemTag.AttrIfNotEmpty("package-options", Q(item.PackageOptions));
+        itemTag.Attr("copies", Integer(item.Copies));
+        itemTag.Attr("cost", Money(item.Cost));
+        w.Line(level + 1, itemTag.Open());
+        WriteIdentify(w, item, level + 2);
+        if (!item.Components.isEmpty()) {
+            w.Open(level + 2, "Component");
+            for (const COrderComponent& component : item.Components) {
+                Tag product("Product");
+                product.Attr("key", Q(component.ProductKey));
+                product.AttrIfNotEmpty("options", Q(component.ProductOptions));
+                product.AttrIfNotEmpty("template-code", Q(component.TemplateCode));
+                product.Attr("copies", Integer(component.Copies));
+                if (component.DigitalDPI != 0)
+                    product.Attr("digital-dpi", Integer(component.DigitalDPI));
+                w.Line(level + 3, product.Empty());
+                if (!component.Images.isEmpty()) {
+                    w.Open(level + 4, "Images");
+                    for (const COrderComponentImage& image : component.Images)
+                        w.Line(level + 5, OrderImageLine(image));
+                    w.End(level + 4, "Images");
+                }
+            }
+            w.End(level + 2, "Component");
+        }
+        const QList<COrderComponentImage> distinct = item.GetDistinctImages();
+        if (!distinct.isEmpty()) {
+            w.Open(level + 2, "Images");
+            for (const COrderComponentImage& image : distinct)
+                w.Line(level + 3, OrderImageLine(image));
+            w.End(level + 2, "Images");
+        }
+        if (!item.Texts.empty()) {
+            w.Open(level + 2, "Texts");
+            for (const auto& text : item.Texts)
+                w.Line(level + 3, Tag("Text").Attr("name", Q(text.first)).Attr("value", Q(text.second)).Empty());
+            w.End(level + 2, "Texts");
+        }
+        w.End(level + 1, "Item");
+    }
+    w.End(level, "Order");
+}
+
+void WriteCustomersAndOrders(Writer& w, Context& c, int level)
+{
+    CTheDocument& d = c.document;
+    QList<CStringW> customers;
+    QList<CStringW> orders;
+    for (const CStringW& key : d.GetOrders()) {
+        const COrder order = d.GetOrder(key);
+        if (order.GetSourceGroup() == 0)
+            continue;
+        if (!order.CustomerKey.empty())
+            customers.append(order.CustomerKey);
+        orders.append(order.OrderKey);
+    }
+    w.Open(level, "Customers");
+    for (const CStringW& key : customers)
+        WriteCustomer(w, d.GetCustomer(d.FindCustomerByKey(key)), level + 1);
+    w.End(level, "Customers");
+    w.Open(level, "Orders");
+    for (const CStringW& key : orders)
+        WriteOrder(w, d.GetOrder(key), level + 1);
+    w.End(level, "Orders");
+}
+
+// Group pages and layouts
+
+void WriteGroupPage(Writer& w, Context& c, const CObjectID& group, int level)
+{
+    CTheDocument& d = c.document;
+    const QString name = Q(d.GetGroupName(group));
+    const QString layout = d.GetGroupVersions(group).BaseVersion.PageLayout.toQString();
+    w.Comment(level, name);
+    Tag tag("Page");
+    tag.Attr("id", group.toQString());
+    if (c.upload)
+        tag.AttrIfNotEmpty("key", Q(d.GetGroupKey(group)));
+    tag.Attr("folder", c.FolderGID(d.GetGroupFolder(group)));
+    tag.Attr("name", name);
+    tag.Attr("layout", layout);
+    tag.Attr("copies", Integer(d.GetGroupCopyCounts(group, -1).Total()));
+    const SHORT extras = d.GetGroupCopies(group).ExtraCopies;
+    if (extras != 0)
+        tag.Attr("extras", Integer(extras));
+    w.Line(level, tag.Open());
+    const QList<CGroupImage> images = d.GetGroupImages(group);
+    if (!images.isEmpty()) {
+        w.Line(level + 1, Tag("Images").Attr("default", images.first().ImageId.toQString()).Open());
+        for (const CGroupImage& image : images) {
+            Tag entry("Image");
+            const bool exists = !image.ImageId.IsEmpty() && d.ImageExists(image.ImageId);
+            entry.Attr("image", exists ? Q(d.GetImageGID(image.ImageId)) : QString());
+            entry.AttrIfNotEmpty("description", Q(image.Description));
+            entry.AttrIfNotEmpty("layout", image.Layout.toQString());
+            w.Line(level + 2, entry.Empty());
+        }
+        w.End(level + 1, "Images");
+    }
+    const CGroupNames names = d.GetGroupNames(group);
+    if (names.GetRowCount() > 0) {
+        w.Open(level + 1, "RowNames");
+        for (int row = 0; row < names.GetRowCount(); ++row) {
+            w.Line(level + 2, Tag("Row").Attr("description", Q(names.GetRow(row).description)).Open());
+            for (int i = 0; i < names.GetNameCount(row); ++i) {
+                const CGroupNamePosition& position = names.GetName(row, i);
+                Tag entry("Name");
+                const char* type = position.type == 0 ? "blank" : position.type == 1 ? "text" : position.type == 2 ? "subject" : "";
+                entry.Attr("type", QByteArray(type));
+                if (position.type == 2)
+                    entry.Attr("subject", c.SubjectGID(position.subjectId));
+                if (position.type == 1)
+                    entry.Attr("text", Q(position.text));
+                entry.AttrIfNotEmpty("prefix", Q(position.prefix));
+                entry.AttrIfNotEmpty("suffix", Q(position.suffix));
+                w.Line(level + 3, entry.Empty());
+            }
+            w.End(level + 2, "Row");
+        }
+        w.End(level + 1, "RowNames");
+    }
+    w.End(level, "Page");
+    c.layouts.emplace(layout.toCaseFolded(), layout);
+}
+
+void WriteLayout(Writer& w, CDesigns* designs, const QString& layout, int level)
+{
+    Tag tag("Layout");
+    tag.Attr("id", layout);
+    CDesignSet* set = designs ? &designs->GetSet(0) : nullptr;
+    if (set && CDesigns::HasDesign(*set, layout)) {
+        tag.AttrIfNotEmpty("description", CDesigns::GetDesignTitle(*set, layout));
+        tag.AttrIfNotEmpty("key", CDesigns::GetDesignKey(*set, layout));
+        tag.AttrIfNotEmpty("price_code", CDesigns::GetDesignPriceCode(*set, layout));
+        tag.AttrIfNotEmpty("size_code", CDesigns::GetDesignSizeCode(*set, layout));
+        w.Line(level, tag.Open());
+    } else {
+        w.Line(level, tag.Open());
+        w.Line(level + 1, "<!-- template file not found -->");
+    }
+    w.End(level, "Layout");
+}
+
+void WriteNotes(Writer& w, const QString& notes)
+{
+    w.Open(1, "Notes");
+    w.Line(0, "<![CDATA[");
+    QStringList pieces = notes.split(QStringLiteral("\r\n"));
+    if (notes.endsWith(QStringLiteral("\r\n")))
+        pieces.removeLast();
+    for (const QString& piece : pieces)
+        w.Line(0, CDataText(piece));
+    w.Line(0, "]]>\t</Notes>");
+}
+
+} // namespace
+
+QByteArray XmlText(const QString& text)
+{
+    return ToXmlUtf8(CleanForXml(text, true));
+}
+
+QByteArray QuoteXmlAttribute(const QString& value)
+{
+    return '"' + XmlText(value) + '"';
+}
+
+QByteArray FormatXmlNumber(double value)
+{
+    if (!std::isfinite(value))
+        return "0";
+    return QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QByteArray CDataText(const QString& text)
+{
+    QString clean = CleanForXml(text, true);
+    clean.replace(QStringLiteral("]]>"), QStringLiteral("]]]]><![CDATA[>"));
+    return CStringToUtf8(clean);
+}
+
+void WriteJobXml(CTheDocument& document, QByteArray& out, const QString& purpose, int options)
+{
+    Context c{document, purpose, IsUpload(purpose), IsInPlace(purpose), {}, {}, {}, {}, {}, {}};
+    Writer w(out);
+    CTheDocument& d = document;
+
+    c.folders = d.GetFolders();
+    c.SortFoldersByGID(c.folders);
+    QList<CObjectID> sets = d.GetFamilySets();
+    std::sort(sets.begin(), sets.end());
+    c.familySets.append(CObjectID());
+    c.familySets.append(sets);
+    for (const CObjectID& set : c.familySets) {
+        QList<CObjectID> families = d.GetFamiliesInSet(set);
+        c.SortByGID(families, [&c](const CObjectID& id) { return c.FamilyGID(id); });
+        c.familiesBySet[set] = families;
+    }
+    c.subjects = d.SortItems(CObjectIDSet(d.GetItems()), CItemsSort(), nullptr);
+    c.imageFields = d.GetImageDetailFields();
+
+    const CJobStampInfo created = d.GetCreatedInfo();
+    const CJobStampInfo saved = d.GetSavedInfo();
+    if (!created.IsEmpty() || !saved.IsEmpty()) {
+        w.Open(1, "Environment");
+        if (!created.IsEmpty())
+            w.Line(2, Tag("Created").AttrIf(created.When.isValid(), "date", QString::fromLatin1(DateText(created.When.date()))).Empty());
+        if (!saved.IsEmpty())
+            w.Line(2, Tag("Saved").AttrIf(saved.When.isValid(), "date", QString::fromLatin1(DateText(saved.When.date()))).Empty());
+        w.End(1, "Environment");
+        w.Blank();
+    }
+    const QString notes = Q(d.GetJobNotes());
+    if (!notes.isEmpty())
+        WriteNotes(w, notes);
+    const QString workspace = Q(d.GetWorkspaceCode());
+    if (!workspace.isEmpty())
+        w.Line(1, Tag("Workspace").Attr("code", workspace).Empty());
+    const struct {
+        const char* element;
+        QString folder;
+    } templates[] = {{"Templates", Q(d.GetTemplatesFolder())},
+                     {"TemplatesCompositeGroups", Q(d.GetCompositeGroupsTemplatesFolder())},
+                     {"TemplatesTraditionalGroups", Q(d.GetTraditionalGroupsTemplatesFolder())}};
+    for (const auto& entry : templates) {
+        if (entry.folder.isEmpty())
+            continue;
+        w.Line(1, Tag(entry.element).Attr("folder", entry.folder).Empty());
+        w.Blank();
+    }
+
+    const CDetailsFields folderFields = d.GetFolderDetailFields();
+    const CDetailsFields subjectFields = d.GetItemDetailFields();
+    const CDetailsFields familyFields = d.GetFamilyDetailFields();
+    const CDetailsFields fileFields = d.GetFileDetailFields();
+    w.Open(1, "Fields");
+    const struct {
+        const char* element;
+        CDetailsFields fields;
+        const CDetailsTagSet* tags;
+    } groups[] = {{"Image", c.imageFields, nullptr},
+                  {"Subject", subjectFields, nullptr},
+                  {"Family", familyFields, nullptr},
+                  {"Folder", folderFields, nullptr},
+                  {"File", fileFields, nullptr}};
+    const CDetailsTagSet tagSets[] = {d.GetImageTagSet(), d.GetItemTagSet(), d.GetFamilyTagSet(), d.GetFolderTagSet()};
+    for (int i = 0; i < 5; ++i) {
+        w.Open(2, groups[i].element);
+        WriteDetailFields(w, c, groups[i].fields, 3);
+        if (i < 4)
+            WriteTagSet(w, tagSets[i], 3);
+        w.End(2, groups[i].element);
+    }
+    w.End(1, "Fields");
+    w.Blank();
+
+    const CPackages& packages = d.GetPackages();
+    if (!packages.IsEmpty()) {
+        w.Comment(1, QStringLiteral("Packages"));
+        w.Blank();
+        w.Open(1, "Packages");
+        WritePackages(w, packages, 2);
+        w.End(1, "Packages");
+        w.Blank();
+    }
+
+    w.Comment(1, QStringLiteral("File"));
+    w.Blank();
+    w.Open(1, "File");
+    w.Open(2, "Details");
+    WriteDetailValues(w, c, fileFields, d.GetJobDetailValues(), 3);
+    w.End(2, "Details");
+    w.End(1, "File");
+    w.Blank();
+
+    w.Comment(1, QStringLiteral("Folders"));
+    w.Blank();
+    w.Open(1, "Folders");
+    for (const CObjectID& folder : c.folders)
+        WriteFolder(w, c, folderFields, folder, 2);
+    w.End(1, "Folders");
+    w.Blank();
+
+    w.Comment(1, QStringLiteral("Subjects"));
+    w.Blank();
+    w.Open(1, "Subjects");
+    for (const CObjectID& subject : c.subjects)
+        WriteSubject(w, c, subjectFields, subject, 2);
+    w.End(1, "Subjects");
+    w.Blank();
+
+    w.Comment(1, QStringLiteral("Families"));
+    w.Blank();
+    for (const CObjectID& set : c.familySets) {
+        Tag tag("Families");
+        if (!set.IsEmpty())
+            tag.Attr("set", Q(d.GetFamilySetName(set))).Attr("key", Q(d.GetFamilySetKey(set)));
+        w.Line(1, tag.Open());
+        for (const CObjectID& family : c.familiesBySet[set])
+            WriteFamily(w, c, familyFields, family, 2);
+        w.End(1, "Families");
+        w.Blank();
+    }
+
+    if (!c.inPlace)
+        WriteImagesSections(w, c);
+    if (!(options & kJobXmlNoOrders))
+        WriteCustomersAndOrders(w, c, 1);
+
+    QList<CObjectID> pages = d.GetGroups();
+    if (!pages.isEmpty()) {
+        std::vector<std::pair<QString, CObjectID>> named;
+        for (const CObjectID& page : pages)
+            named.emplace_back(Q(d.GetGroupName(page)), page);
+        std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) {
+            return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
+        });
+        w.Comment(1, QStringLiteral("Traditional Groups"));
+        w.Blank();
+        w.Open(1, "TraditionalGroups");
+        for (const auto& page : named)
+            WriteGroupPage(w, c, page.second, 2);
+        w.End(1, "TraditionalGroups");
+        w.Blank();
+    }
+    if (!c.layouts.empty()) {
+        w.Comment(1, QStringLiteral("Layouts used"));
+        w.Blank();
+        w.Open(1, "Layouts");
+        w.Open(2, "TraditionalGroups");
+        CDesigns* designs = d.GetDesigns();
+        for (const auto& layout : c.layouts)
+            WriteLayout(w, designs, layout.second, 3);
+        w.End(2, "TraditionalGroups");
+        w.End(1, "Layouts");
+        w.Blank();
+    }
+}
+
+} // namespace portal

@@ -1,0 +1,512 @@
+#include "portal/upload.h"
+
+#include "document/core/document.h"
+#include "document/images/imagetypes.h"
+#include "document/store/busyindicator.h"
+#include "document/store/documentruntime.h"
+#include "foundation/myexception.h"
+#include "foundation/options.h"
+#include "foundation/progress.h"
+#include "foundation/texthelpers.h"
+#include "platform/ansi.h"
+#include "platform/httpclient.h"
+#include "platform/profile.h"
+#include "platform/prompt.h"
+#include "platform/storage/bytestreams.h"
+#include "portal/jobxml.h"
+#include "portal/portalxml.h"
+#include "sql/portalsettings.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QTimeZone>
+
+#include <map>
+
+namespace portal {
+
+namespace {
+
+const char* const kJobVersion = "2458474";
+const QString kCaFileEntry = QStringLiteral("SQL\\PortalCaFile");
+
+QString Q(const CStringW& text)
+{
+    return QString::fromStdU16String(text);
+}
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("CPortalUpload", text);
+}
+
+// A key as one path segment or query value.
+QString Segment(const QString& key)
+{
+    return PercentEncode(key.toUtf8());
+}
+
+UploadDialogHook& DialogHook()
+{
+    static UploadDialogHook hook;
+    return hook;
+}
+
+class DigitReader {
+public:
+    explicit DigitReader(const QString& text) : m_text(text) {}
+    // Up to max digits; -1 when there are none.
+    int Digits(int max)
+    {
+        int value = 0;
+        int count = 0;
+        while (count < max && m_pos < m_text.size() && m_text[m_pos].isDigit() && m_text[m_pos].unicode() < 128) {
+            value = value * 10 + (m_text[m_pos].unicode() - '0');
+            ++m_pos;
+            ++count;
+        }
+        return count ? value : -1;
+    }
+    bool Take(char c)
+    {
+        if (m_pos < m_text.size() && m_text[m_pos] == QLatin1Char(c)) {
+            ++m_pos;
+            return true;
+        }
+        return false;
+    }
+    bool Peek(char c) const { return m_pos < m_text.size() && m_text[m_pos] == QLatin1Char(c); }
+    bool PeekDigit() const { return m_pos < m_text.size() && m_text[m_pos].isDigit() && m_text[m_pos].unicode() < 128; }
+    bool AtEnd() const { return m_pos >= m_text.size(); }
+
+private:
+    const QString& m_text;
+    int m_pos = 0;
+};
+
+COleDateTime Invalid()
+{
+    COleDateTime result{DATE(0)};
+    result.SetStatus(COleDateTime::invalid);
+    return result;
+}
+
+} // namespace
+
+COleDateTime ParseXmlDateTime(const QString& raw, bool toLocal)
+{
+    const QString text = raw.trimmed();
+    if (text.isEmpty()) {
+        COleDateTime result{DATE(0)};
+        result.SetStatus(COleDateTime::null);
+        return result;
+    }
+    DigitReader r(text);
+    const int year = r.Digits(4);
+    if (year < 0)
+        return Invalid();
+    r.Take('-');
+    const int month = r.Digits(2);
+    if (month == 0 || month > 12)
+        return Invalid();
+    r.Take('-');
+    const int day = r.Digits(2);
+    if (day == 0 || day > 31)
+        return Invalid();
+    if (!r.Take('T'))
+        return Invalid();
+    if (!r.PeekDigit() && !r.Peek(':'))
+        return Invalid();
+    const int hour = r.Digits(2);
+    if (hour > 24)
+        return Invalid();
+    r.Take(':');
+    const int minute = r.Digits(2);
+    if (minute >= 60)
+        return Invalid();
+    r.Take(':');
+    const int second = r.Digits(2);
+    if (second > 60)
+        return Invalid();
+    bool hasZone = false;
+    int offsetMinutes = 0;
+    if (r.AtEnd()) {
+    } else if (r.Take('Z')) {
+        if (!r.AtEnd())
+            return Invalid();
+        hasZone = true;
+    } else if (r.Peek('+') || r.Peek('-')) {
+        const int sign = r.Take('+') ? 1 : (r.Take('-'), -1);
+        if (!r.PeekDigit() && !r.Peek(':'))
+            return Invalid();
+        const int zoneHours = r.Digits(2);
+        if (zoneHours > 23)
+            return Invalid();
+        r.Take(':');
+        const int zoneMinutes = r.Digits(2);
+        if (zoneMinutes >= 60 || !r.AtEnd())
+            return Invalid();
+        offsetMinutes = sign * (qMax(zoneHours, 0) * 60 + qMax(zoneMinutes, 0));
+        hasZone = true;
+    } else {
+        return Invalid();
+    }
+    const QDate date(year, month, day);
+    const QTime time(qMax(hour, 0), qMax(minute, 0), qMax(second, 0));
+    if (month < 0 || day < 0 || !date.isValid() || !time.isValid())
+        return Invalid();
+    if (!toLocal)
+        return COleDateTime(year, month, day, time.hour(), time.minute(), time.second());
+    if (!hasZone)
+        return Invalid();
+    const QDateTime local = QDateTime(date, time, Qt::UTC).addSecs(-qint64(offsetMinutes) * 60).toLocalTime();
+    return COleDateTime(local.date().year(), local.date().month(), local.date().day(), local.time().hour(),
+                        local.time().minute(), local.time().second());
+}
+
+QByteArray FormatExpiryText(const COleDateTime& expiry)
+{
+    if (expiry.GetStatus() != COleDateTime::valid)
+        return QByteArray();
+    const QDateTime local(QDate(expiry.GetYear(), expiry.GetMonth(), expiry.GetDay()),
+                          QTime(expiry.GetHour(), expiry.GetMinute(), expiry.GetSecond()), Qt::LocalTime);
+    QByteArray text = local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1();
+    const int bias = -local.offsetFromUtc();
+    const int magnitude = bias < 0 ? -bias : bias;
+    text += bias > 60 ? '-' : '+';
+    text += QByteArray::number(magnitude / 3600).rightJustified(2, '0');
+    text += ':';
+    text += QByteArray::number(magnitude / 60 % 60).rightJustified(2, '0');
+    return text;
+}
+
+COleDateTime MakeDefaultExpiry()
+{
+    const QDate day = QDate::currentDate().addDays(14);
+    return COleDateTime(day.year(), day.month(), day.day(), 0, 0, 0);
+}
+
+QByteArray WriteJobDocument(CTheDocument& document, const CPortalUploadSettings& settings)
+{
+    QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n";
+    out += "<Job id=" + QuoteXmlAttribute(QString::fromLatin1(document.GetJobGID().c_str()));
+    out += " key=" + QuoteXmlAttribute(Q(document.GetJobKey()));
+    out += " name=" + QuoteXmlAttribute(Q(document.GetJobName()));
+    out += " version=\"" + QByteArray(kJobVersion) + '"';
+    if (!settings.seasonKey.isEmpty())
+        out += " season=" + QuoteXmlAttribute(settings.seasonKey);
+    if (!settings.workspaceKey.isEmpty())
+        out += " workspace=" + QuoteXmlAttribute(settings.workspaceKey);
+    if (!settings.jobOfferKey.isEmpty())
+        out += " offer=" + QuoteXmlAttribute(settings.jobOfferKey);
+    out += ">\n";
+    WriteJobXml(document, out, QString::fromLatin1(kUploadPurpose), kJobXmlNoOrders);
+    out += "</Job>\n";
+    return out;
+}
+
+QByteArray WriteOnlineSettingsDocument(const CPortalUploadSettings& settings)
+{
+    QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><Online";
+    out += " offer=" + QuoteXmlAttribute(settings.onlineOfferKey);
+    out += " expiry=" + QuoteXmlAttribute(QString::fromLatin1(FormatExpiryText(settings.expiryDate)));
+    if (settings.identifyOn) {
+        out += " identify-on=\"1\"";
+        if (settings.identifySubjectsOn)
+            out += " identify-subjects-on=\"1\"";
+        if (!settings.identifySubjectsName.isEmpty())
+            out += " identify-subjects-name=" + QuoteXmlAttribute(settings.identifySubjectsName);
+    }
+    out += "/>";
+    return out;
+}
+
+QString PortalCaFile()
+{
+    return GetProfileString(GetSettingsSection(), kCaFileEntry, QString());
+}
+
+std::unique_ptr<CPortalClient> MakeAccountPortalClient()
+{
+    const sql::PortalSettings& settings = sql::GetPortalSettings();
+    return std::make_unique<CPortalClient>(2, settings.host, settings.account, settings.password, PortalCaFile());
+}
+
+std::unique_ptr<CPortalClient> MakeDownloadPortalClient()
+{
+    const sql::PortalSettings& settings = sql::GetPortalSettings();
+    if (CTheDocument::GetPortalType() == 2)
+        return std::make_unique<CPortalClient>(2, settings.host, settings.account, settings.password, PortalCaFile());
+    return std::make_unique<CPortalClient>(1, settings.host, settings.username, settings.password, PortalCaFile());
+}
+
+QByteArray PictureContentType(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
+        return "image/png";
+    return "image/jpeg";
+}
+
+CPortalUpload::CPortalUpload(CTheDocument& document, CPortalClient& client)
+    : m_document(document), m_client(client), m_jobKey(Q(document.GetJobKey()))
+{
+}
+
+std::optional<bool> CPortalUpload::FindPreviousUpload()
+{
+    const CPortalResponse jobs = m_client.Get(QStringLiteral("orvalline/jobs"));
+    if (!jobs.IsSuccess()) {
+        m_errorText = jobs.GetErrorText();
+        return std::nullopt;
+    }
+    try {
+        const PortalXmlDocument xml(jobs.body);
+        const QString key = m_jobKey;
+        for (const XmlNode* job : Children(xml.Root("jobs"), "job")) {
+            if (Attribute(job, "key").compare(key, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        return false;
+    } catch (const std::exception& error) {
+        ShowExceptionError(error);
+        return std::nullopt;
+    }
+}
+
+std::optional<CPortalUploadSettings> CPortalUpload::ReadUploadSettings()
+{
+    const std::optional<bool> found = FindPreviousUpload();
+    if (!found)
+        return std::nullopt;
+    CPortalUploadSettings settings;
+    if (!*found) {
+        settings.isLive = true;
+        settings.expiryDate = MakeDefaultExpiry();
+        return settings;
+    }
+    settings.previouslyUploaded = true;
+    const CPortalResponse job = m_client.Get(QStringLiteral("orvalline/jobs/") + Segment(m_jobKey));
+    if (!job.IsSuccess()) {
+        m_errorText = job.GetErrorText();
+        return std::nullopt;
+    }
+    try {
+        const PortalXmlDocument xml(job.body);
+        const XmlNode* root = xml.Root("job");
+        settings.uploadedName = Attribute(root, "name");
+        settings.jobOfferKey = Attribute(root, "offer");
+        settings.seasonKey = Attribute(root, "season");
+        settings.workspaceKey = Attribute(root, "workspace");
+    } catch (const std::exception& error) {
+        ShowExceptionError(error);
+    }
+    const CPortalResponse online = m_client.Get(QStringLiteral("orvalline/online/") + Segment(m_jobKey));
+    if (!online.IsSuccess()) {
+        m_errorText = online.GetErrorText();
+        return std::nullopt;
+    }
+    try {
+        const PortalXmlDocument xml(online.body);
+        const XmlNode* root = xml.Root("online");
+        if (HasAttribute(root, "is-live"))
+            settings.isLive = LeadingInteger(Attribute(root, "is-live")) != 0;
+        if (HasAttribute(root, "offer"))
+            settings.onlineOfferKey = Attribute(root, "offer");
+        if (HasAttribute(root, "expiry"))
+            settings.expiryDate = ParseXmlDateTime(Attribute(root, "expiry"), true);
+    } catch (const std::exception& error) {
+        ShowExceptionError(error);
+    }
+    return settings;
+}
+
+bool CPortalUpload::SendJob(const CPortalUploadSettings& settings)
+{
+    const CPortalResponse answer =
+        m_client.Post(QStringLiteral("orvalline/jobs"), {"text/xml", WriteJobDocument(m_document, settings)});
+    if (!answer.IsSuccess()) {
+        m_errorText = answer.GetErrorText();
+        return false;
+    }
+    return true;
+}
+
+bool CPortalUpload::SendImages(CProgress* progress)
+{
+    const CPortalResponse list =
+        m_client.Get(QStringLiteral("orvalline/jobs/") + Segment(m_jobKey) + QStringLiteral("/images"));
+    if (!list.IsSuccess()) {
+        m_errorText = list.GetErrorText();
+        return false;
+    }
+    std::map<QByteArray, QString> toSend;
+    try {
+        const PortalXmlDocument xml(list.body);
+        for (const XmlNode* image : Children(xml.Root("images"), "image")) {
+            const COleDateTime updated = ParseXmlDateTime(Attribute(image, "updated"), false);
+            if (updated.GetStatus() == COleDateTime::valid && DATE(updated) != 0)
+                continue;
+            toSend.emplace(ansi::fromUnicode(Attribute(image, "id")), Attribute(image, "key"));
+        }
+    } catch (const std::exception& error) {
+        ShowExceptionError(error);
+        return false;
+    }
+    for (const CObjectID& image : m_document.GetAllImages()) {
+        if (progress && progress->IsCancelled()) {
+            m_cancelled = true;
+            return false;
+        }
+        const CStringA gid = m_document.GetImageGID(image);
+        const auto found = toSend.find(QByteArray(gid.data(), int(gid.size())));
+        if (found != toSend.end() && !SendImage(image, found->second, progress))
+            return false;
+    }
+    return true;
+}
+
+bool CPortalUpload::SendImage(const CObjectID& image, const QString& portalKey, CProgress* progress)
+{
+    const ovuImage::ImagePtr draft = m_document.GetDraftBitmap(image, 0);
+    if (!draft)
+        return true;
+    const unsigned budget =
+        m_document.GetImageType(image) == ImageTypeGroup ? kGroupImageBudget : kIndividualImageBudget;
+    const ovuImage::ImagePtr reduced = ShrinkBitmapRgb24(draft, budget, true);
+    QByteArray bytes;
+    CBytes_IStream stream(&bytes);
+    const QString name = Q(m_document.GetImageFileName(image, false));
+    // A picture that does not encode fails the step: sending nothing would leave the portal
+    // without it and the user told the upload was complete.
+    if (!reduced || !WriteImageToStream(reduced, &stream, 1)) {
+        m_errorText = Tr("The picture of image %1 could not be encoded.").arg(name);
+        return false;
+    }
+    if (bytes.isEmpty())
+        return true;
+    if (progress)
+        progress->SetText(Tr("Uploading file - sending image ") + name + Tr(" ... please wait."));
+    const CPortalResponse answer =
+        m_client.Put(QStringLiteral("orvalline/jobs/") + Segment(m_jobKey) + QStringLiteral("/images/") + Segment(portalKey),
+                     {PictureContentType(bytes), bytes});
+    if (!answer.IsSuccess()) {
+        m_errorText = answer.GetErrorText();
+        return false;
+    }
+    return true;
+}
+
+bool CPortalUpload::SendOnlineSettings(bool isLive, const CPortalUploadSettings& settings)
+{
+    const QString path = QStringLiteral("orvalline/online/") + Segment(m_jobKey);
+    const CPortalResponse answer =
+        isLive ? m_client.Post(path + QStringLiteral("?live=1"), {"text/xml", WriteOnlineSettingsDocument(settings)})
+               : m_client.Post(path + QStringLiteral("?live=0"), {});
+    if (!answer.IsSuccess()) {
+        m_errorText = answer.GetErrorText();
+        return false;
+    }
+    return true;
+}
+
+bool CanUploadJob(CTheDocument& document)
+{
+    return document.HasStore() && document.IsOpen() && !document.IsUntitled() &&
+           document.GetStoreType() == CTheDocument::StoreJobFile && CTheDocument::GetPortalType() != 0;
+}
+
+void SetUploadDialogHook(UploadDialogHook hook)
+{
+    DialogHook() = std::move(hook);
+}
+
+namespace {
+
+// The job's keys are renewed so that the portal takes it for a new job; false when the
+// user declines or the job does not save.
+bool AskAboutPreviousUpload(CTheDocument& document, CPortalUploadSettings& settings)
+{
+    const QString jobName = Q(document.GetJobName());
+    const QString question =
+        QStringLiteral("This WKZ file has been previously uploaded as: '") + settings.uploadedName +
+        QStringLiteral("'\n\nIs this the same job and do you wish to proceed with the upload (overwrite '") +
+        settings.uploadedName + QStringLiteral("' with '") + jobName + QStringLiteral("')?");
+    const int answer = AfxMessageBox(question, MB_YESNOCANCEL);
+    if (answer == IDYES) {
+        return AfxMessageBox(QStringLiteral("Warning! If the previousy uploaded WKZ file and this one are for "
+                                            "different jobs, it will create havok!\n\nAre you absolutely sure you "
+                                            "wish to proceed with the upload?"),
+                             MB_YESNOCANCEL) == IDYES;
+    }
+    if (answer != IDNO)
+        return false;
+    if (AfxMessageBox(QStringLiteral("All subject and folder keys must be reset to new values in order to upload "
+                                     "this WKZ file. Warning! This will invalidate previous keys in this WKZ "
+                                     "file.\n\nDo you wish to reset keys now, save file and proceed with the upload?"),
+                      MB_YESNOCANCEL) != IDYES)
+        return false;
+    document.RenewJobKey();
+    for (const CObjectID& subject : document.GetItems())
+        document.RenewItemKey(subject);
+    for (const CObjectID& image : document.GetAllImages())
+        document.RenewImageKey(image);
+    for (const CObjectID& family : document.GetFamilies())
+        document.RenewFamilyKey(family);
+    for (const CObjectID& folder : document.GetFolders())
+        document.RenewFolderKey(folder);
+    for (const CObjectID& group : document.GetGroups())
+        document.RenewGroupKey(group);
+    if (!document.SaveFile())
+        return false;
+    settings.previouslyUploaded = false;
+    settings.uploadedName = jobName;
+    return true;
+}
+
+} // namespace
+
+void UploadJob(CTheDocument& document, QWidget* parent)
+{
+    if (!CanUploadJob(document))
+        return;
+    document.GetOrCreateJobKey();
+    for (const CObjectID& image : document.GetAllImages())
+        document.GetOrCreateImageKey(image);
+    for (const CObjectID& folder : document.GetFolders())
+        document.GetOrCreateFolderKey(folder);
+    for (const CObjectID& group : document.GetGroups())
+        document.GetOrCreateGroupKey(group);
+    if (!document.SaveModified())
+        return;
+
+    const std::unique_ptr<CPortalClient> client = MakeAccountPortalClient();
+    CPortalUpload upload(document, *client);
+    std::optional<CPortalUploadSettings> settings = upload.ReadUploadSettings();
+    if (!settings) {
+        AfxMessageBox(QStringLiteral("Unable to read settings from server.\n\n") + upload.ErrorText(),
+                      MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    if (settings->previouslyUploaded && settings->uploadedName != Q(document.GetJobName()) &&
+        !AskAboutPreviousUpload(document, *settings))
+        return;
+    if (!DialogHook() || !DialogHook()(parent, *settings))
+        return;
+
+    bool done = false;
+    {
+        const std::unique_ptr<CProgress> busy = BeginBusy(Tr("Uploading file ... please wait."), 1);
+        done = upload.SendJob(*settings) && upload.SendImages(busy.get()) &&
+               upload.SendOnlineSettings(settings->isLive, *settings);
+    }
+    if (done)
+        AfxMessageBox(QStringLiteral("File upload complete."), MB_OK | MB_ICONINFORMATION);
+    else if (upload.IsCancelled())
+        AfxMessageBox(QStringLiteral("File upload cancelled."), MB_OK | MB_ICONINFORMATION);
+    else
+        AfxMessageBox(QStringLiteral("Sorry, there was a problem uploading this file to the server.\n\n") +
+                          upload.ErrorText(),
+                      MB_OK | MB_ICONINFORMATION);
+}
+
+} // namespace portal

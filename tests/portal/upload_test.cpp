@@ -1,0 +1,327 @@
+#include "portal/upload.h"
+#include "portaljob.h"
+#include "testportal.h"
+
+#include "foundation/progress.h"
+#include "platform/httpclient.h"
+#include "sql/portalsettings.h"
+#include "support/answeringprompt.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+using portaltest::PortalAnswer;
+using portaltest::PortalJob;
+using portaltest::TestPortal;
+using storetest::JobOfStore;
+
+QString Q(const CStringW& text)
+{
+    return QString::fromStdU16String(text);
+}
+
+// The process's time zone for the scope.
+class ZoneScope {
+public:
+    explicit ZoneScope(const char* zone) : m_previous(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ZoneScope()
+    {
+        if (m_had)
+            qputenv("TZ", m_previous);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    QByteArray m_previous;
+    bool m_had;
+};
+
+QString Fields(const COleDateTime& date)
+{
+    if (date.GetStatus() == COleDateTime::null)
+        return QStringLiteral("null");
+    if (date.GetStatus() != COleDateTime::valid)
+        return QStringLiteral("invalid");
+    return QStringLiteral("%1-%2-%3 %4:%5:%6")
+        .arg(date.GetYear())
+        .arg(date.GetMonth(), 2, 10, QLatin1Char('0'))
+        .arg(date.GetDay(), 2, 10, QLatin1Char('0'))
+        .arg(date.GetHour(), 2, 10, QLatin1Char('0'))
+        .arg(date.GetMinute(), 2, 10, QLatin1Char('0'))
+        .arg(date.GetSecond(), 2, 10, QLatin1Char('0'));
+}
+
+TEST(PortalDateTimeTest, ReadsTheTextsOfThePortal)
+{
+    const ZoneScope zone("AEST-10");
+    const struct {
+        const char* text;
+        bool toLocal;
+        const char* fields;
+    } cases[] = {
+        {"", false, "null"},
+        {"  ", true, "null"},
+        {"2024-11-30T17:45:00", false, "2024-11-30 17:45:00"},
+        {"2024-11-30T17:45:00", true, "invalid"},
+        {"2024-11-30T17:45:00Z", true, "2024-12-01 03:45:00"},
+        {"2024-11-30T17:45:00+10:00", false, "2024-11-30 17:45:00"},
+        {"2024-11-30T17:45:00+10:00", true, "2024-11-30 17:45:00"},
+        {"2024-11-30T07:45:00-02:30", true, "2024-11-30 20:15:00"},
+        {"20241130T1745", false, "2024-11-30 17:45:00"},
+        {"2024-11-30 17:45:00", false, "invalid"},
+        {"2024-02-30T10:00:00", false, "invalid"},
+        {"2024-11-30T17:45:00Zx", true, "invalid"},
+        {"2024-11-30T24:00:00", false, "invalid"},
+        {"1899-12-30T00:00:00", false, "1899-12-30 00:00:00"},
+        {"2024-11T10:00", false, "invalid"},
+        {"garbage", false, "invalid"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Fields(portal::ParseXmlDateTime(QString::fromLatin1(c.text), c.toLocal)), QString::fromLatin1(c.fields))
+            << c.text << (c.toLocal ? " local" : "");
+}
+
+TEST(PortalDateTimeTest, WritesTheExpiryWithItsZone)
+{
+    const COleDateTime expiry(2025, 3, 5, 0, 0, 0);
+    {
+        const ZoneScope zone("AEST-10");
+        EXPECT_EQ(portal::FormatExpiryText(expiry), QByteArray("2025-03-05T00:00:00+10:00"));
+    }
+    {
+        const ZoneScope zone("EST5");
+        EXPECT_EQ(portal::FormatExpiryText(expiry), QByteArray("2025-03-05T00:00:00-05:00"));
+    }
+    COleDateTime never{DATE(0)};
+    never.SetStatus(COleDateTime::null);
+    EXPECT_TRUE(portal::FormatExpiryText(never).isEmpty());
+    const COleDateTime defaultExpiry = portal::MakeDefaultExpiry();
+    EXPECT_EQ(QDate(defaultExpiry.GetYear(), defaultExpiry.GetMonth(), defaultExpiry.GetDay()),
+              QDate::currentDate().addDays(14));
+    EXPECT_EQ(defaultExpiry.GetHour() + defaultExpiry.GetMinute() + defaultExpiry.GetSecond(), 0);
+}
+
+TEST(PortalDocumentsTest, OnlineSettingsDocument)
+{
+    const ZoneScope zone("UTC0");
+    portal::CPortalUploadSettings settings;
+    settings.onlineOfferKey = QStringLiteral("o&1");
+    settings.expiryDate = COleDateTime(2025, 3, 5, 0, 0, 0);
+    EXPECT_EQ(portal::WriteOnlineSettingsDocument(settings),
+              QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" ?><Online offer=\"o&amp;1\" "
+                         "expiry=\"2025-03-05T00:00:00+00:00\" identify-on=\"1\" identify-subjects-on=\"1\" "
+                         "identify-subjects-name=\"Student\"/>"));
+    settings.expiryDate.SetStatus(COleDateTime::null);
+    EXPECT_TRUE(portal::WriteOnlineSettingsDocument(settings).contains(" expiry=\"\" "));
+}
+
+// A cancel button the test presses after the given number of looks.
+class CancellingProgress : public CProgress {
+public:
+    explicit CancellingProgress(int looks) : m_looks(looks) {}
+    bool IsCancelled() override { return m_looks-- <= 0; }
+    void SetText(const QString& text) override { texts << text; }
+    QStringList texts;
+
+private:
+    int m_looks;
+};
+
+class UploadTest : public testing::Test {
+protected:
+    UploadTest() : m_job(storetest::kJobFile, QStringLiteral("portal_upload")), m_content(m_job)
+    {
+        CTheDocument& d = Document();
+        m_second = d.ImportImage(0, portaltest::JpegPicture(2000, 1500, Qt::blue), u"/pictures/big.jpg", 0, nullptr);
+        m_key = Q(d.GetOrCreateJobKey());
+        for (const CObjectID& image : d.GetAllImages())
+            d.GetOrCreateImageKey(image);
+        d.SaveFile();
+        sql::GetPortalSettings().host = m_portal.BaseUrl();
+        sql::GetPortalSettings().account = QStringLiteral("acct");
+        sql::GetPortalSettings().password = QStringLiteral("secret");
+    }
+
+    CTheDocument& Document() { return m_job.Document(); }
+    QByteArray Key() const { return m_key.toUtf8(); }
+
+    // The portal knows the job under the name and lists both pictures, the first without a
+    // stamp, the second with one unless `bothNew`.
+    void KnownJob(const QString& name, bool bothNew = false)
+    {
+        CTheDocument& d = Document();
+        m_portal.SetAnswer("GET", "/orvalline/jobs",
+                           {200, "OK", "text/xml", "<jobs><job key=\"" + Key().toLower() + "\"/></jobs>"});
+        m_portal.SetAnswer("GET", "/orvalline/jobs/" + Key(),
+                           {200, "OK", "text/xml",
+                            "<job name=\"" + name.toUtf8() + "\" offer=\"of1\" season=\"s1\" workspace=\"w1\"/>"});
+        m_portal.SetAnswer("GET", "/orvalline/online/" + Key(),
+                           {200, "OK", "text/xml", "<online is-live=\"1\" offer=\"of2\" expiry=\"2030-01-02T03:04:05Z\"/>"});
+        const QByteArray first = QByteArray::fromStdString(d.GetImageGID(m_content.image));
+        const QByteArray second = QByteArray::fromStdString(d.GetImageGID(m_second));
+        m_portal.SetAnswer("GET", "/orvalline/jobs/" + Key() + "/images",
+                           {200, "OK", "text/xml",
+                            "<images><image id=\"" + first + "\" key=\"pk1\" updated=\"\"/><image id=\"" + second +
+                                "\" key=\"pk2\" updated=\"" + (bothNew ? "1899-12-30T00:00:00" : "2024-01-01T10:00:00") +
+                                "\"/><image id=\"not-here\" key=\"pk3\"/></images>"});
+        m_portal.SetAnswer("POST", "/orvalline/jobs", {200, "OK", "text/plain", ""});
+        m_portal.SetAnswer("PUT", "/orvalline/jobs/" + Key() + "/images/pk1", {200, "OK", "text/plain", ""});
+        m_portal.SetAnswer("PUT", "/orvalline/jobs/" + Key() + "/images/pk2", {200, "OK", "text/plain", ""});
+        m_portal.SetAnswer("POST", "/orvalline/online/" + Key() + "?live=1", {200, "OK", "text/plain", ""});
+        m_portal.SetAnswer("POST", "/orvalline/online/" + Key() + "?live=0", {200, "OK", "text/plain", ""});
+    }
+
+    TestPortal m_portal;
+    JobOfStore m_job;
+    PortalJob m_content;
+    CObjectID m_second;
+    QString m_key;
+};
+
+TEST_F(UploadTest, SendsTheRequestSequenceOfAKnownJob)
+{
+    KnownJob(Q(Document().GetJobName()));
+    testsupport::AnsweringPrompt prompt(IDOK);
+    portal::CPortalUploadSettings seen;
+    portal::SetUploadDialogHook([&seen](QWidget*, portal::CPortalUploadSettings& settings) {
+        seen = settings;
+        settings.isLive = true;
+        return true;
+    });
+    portal::UploadJob(Document(), nullptr);
+    portal::SetUploadDialogHook({});
+
+    EXPECT_EQ(prompt.texts, QStringList{QStringLiteral("File upload complete.")});
+    EXPECT_TRUE(seen.previouslyUploaded);
+    EXPECT_EQ(seen.seasonKey, QStringLiteral("s1"));
+    EXPECT_EQ(seen.onlineOfferKey, QStringLiteral("of2"));
+    EXPECT_TRUE(seen.isLive);
+    EXPECT_EQ(m_portal.RequestLines(),
+              (QList<QByteArray>{"GET /orvalline/jobs", "GET /orvalline/jobs/" + Key(), "GET /orvalline/online/" + Key(),
+                                 "POST /orvalline/jobs", "GET /orvalline/jobs/" + Key() + "/images",
+                                 "PUT /orvalline/jobs/" + Key() + "/images/pk1",
+                                 "POST /orvalline/online/" + Key() + "?live=1"}));
+    const auto requests = m_portal.Requests();
+    for (const auto& request : requests) {
+        EXPECT_EQ(request.Header("Account"), QByteArray("acct"));
+        EXPECT_EQ(request.Header("Password"), QByteArray("secret"));
+    }
+    EXPECT_EQ(requests[3].Header("Content-Type"), QByteArray("text/xml"));
+    EXPECT_EQ(requests[3].body, portal::WriteJobDocument(Document(), seen));
+    EXPECT_EQ(requests[5].Header("Content-Type"), QByteArray("image/jpeg"));
+    const QImage sent = QImage::fromData(requests[5].body, "JPEG");
+    ASSERT_FALSE(sent.isNull());
+    EXPECT_LE(qint64(sent.width()) * sent.height() * 3, qint64(portal::kIndividualImageBudget));
+    EXPECT_EQ(requests[6].Header("Content-Type"), QByteArray("text/xml"));
+    EXPECT_TRUE(requests[6].body.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" ?><Online offer=\"of2\""));
+}
+
+TEST_F(UploadTest, ReducesEveryPictureToItsBudgetAndCancelsBetweenPictures)
+{
+    KnownJob(Q(Document().GetJobName()), true);
+    const std::unique_ptr<CPortalClient> client = portal::MakeAccountPortalClient();
+    portal::CPortalUpload upload(Document(), *client);
+    CancellingProgress never(1000);
+    ASSERT_TRUE(upload.SendImages(&never));
+    const auto requests = m_portal.Requests();
+    ASSERT_EQ(requests.size(), 3);
+    const QImage big = QImage::fromData(requests[2].body, "JPEG");
+    ASSERT_FALSE(big.isNull());
+    EXPECT_LE(qint64(big.width()) * big.height() * 3, qint64(portal::kIndividualImageBudget));
+    EXPECT_NEAR(double(big.width()) / big.height(), 2000.0 / 1500.0, 0.05);
+    EXPECT_EQ(never.texts.last(), QStringLiteral("Uploading file - sending image big ... please wait."));
+
+    m_portal.ClearRequests();
+    CancellingProgress afterOne(1);
+    portal::CPortalUpload cancelled(Document(), *client);
+    EXPECT_FALSE(cancelled.SendImages(&afterOne));
+    EXPECT_TRUE(cancelled.IsCancelled());
+    EXPECT_EQ(m_portal.Requests().size(), 2);
+}
+
+TEST_F(UploadTest, AFailedStepStopsTheSequenceAndShowsThePortalsText)
+{
+    KnownJob(Q(Document().GetJobName()));
+    m_portal.SetAnswer("POST", "/orvalline/jobs", {500, "Server Error", "text/plain", "disk full"});
+    testsupport::AnsweringPrompt prompt(IDOK);
+    portal::SetUploadDialogHook([](QWidget*, portal::CPortalUploadSettings&) { return true; });
+    portal::UploadJob(Document(), nullptr);
+    portal::SetUploadDialogHook({});
+    EXPECT_EQ(prompt.texts, QStringList{QStringLiteral("Sorry, there was a problem uploading this file to the "
+                                                       "server.\n\nHTTP 500 - Server Error\n\ndisk full")});
+    EXPECT_EQ(m_portal.RequestLines().last(), QByteArray("POST /orvalline/jobs"));
+}
+
+TEST_F(UploadTest, AJobThePortalDoesNotKnowStartsLiveForTwoWeeks)
+{
+    m_portal.SetAnswer("GET", "/orvalline/jobs", {200, "OK", "text/xml", "<jobs><job key=\"other\"/></jobs>"});
+    const std::unique_ptr<CPortalClient> client = portal::MakeAccountPortalClient();
+    portal::CPortalUpload upload(Document(), *client);
+    const auto settings = upload.ReadUploadSettings();
+    ASSERT_TRUE(settings);
+    EXPECT_FALSE(settings->previouslyUploaded);
+    EXPECT_TRUE(settings->isLive);
+    EXPECT_EQ(QDate(settings->expiryDate.GetYear(), settings->expiryDate.GetMonth(), settings->expiryDate.GetDay()),
+              QDate::currentDate().addDays(14));
+    EXPECT_EQ(m_portal.RequestLines(), QList<QByteArray>{"GET /orvalline/jobs"});
+
+    // An unreadable job list: no settings, the parser's message shown.
+    m_portal.SetAnswer("GET", "/orvalline/jobs", {200, "OK", "text/xml", "<jobs><job"});
+    testsupport::AnsweringPrompt prompt(IDOK);
+    portal::CPortalUpload broken(Document(), *client);
+    EXPECT_FALSE(broken.ReadUploadSettings());
+    EXPECT_EQ(prompt.texts.size(), 1);
+}
+
+TEST_F(UploadTest, AJobUploadedUnderAnotherNameGetsNewKeysWhenTheUserSaysSo)
+{
+    KnownJob(QStringLiteral("Another job"));
+    const QString oldKey = m_key;
+    const QString oldSubjectKey = Q(Document().GetItemKey(m_content.ann));
+    // No to "same job", then Yes to renewing the keys; the dialog is cancelled.
+    class Answers : public PromptService {
+    public:
+        Answers() : m_previous(SetPromptService(this)) {}
+        ~Answers() override { SetPromptService(m_previous); }
+        int MessageBox(const QString& text, const QString&, UINT) override
+        {
+            texts << text;
+            return texts.size() == 1 ? IDNO : IDYES;
+        }
+        QStringList texts;
+
+    private:
+        PromptService* m_previous;
+    } answers;
+    portal::CPortalUploadSettings seen;
+    portal::SetUploadDialogHook([&seen](QWidget*, portal::CPortalUploadSettings& settings) {
+        seen = settings;
+        return false;
+    });
+    portal::UploadJob(Document(), nullptr);
+    portal::SetUploadDialogHook({});
+    ASSERT_EQ(answers.texts.size(), 2);
+    EXPECT_TRUE(answers.texts[0].startsWith(QStringLiteral("This WKZ file has been previously uploaded as: 'Another job'")));
+    EXPECT_NE(Q(Document().GetJobKey()), oldKey);
+    EXPECT_NE(Q(Document().GetItemKey(m_content.ann)), oldSubjectKey);
+    EXPECT_FALSE(Document().IsModified());
+    EXPECT_FALSE(seen.previouslyUploaded);
+    EXPECT_EQ(seen.uploadedName, Q(Document().GetJobName()));
+    // Cancelled in the dialog: nothing was sent.
+    for (const QByteArray& line : m_portal.RequestLines())
+        EXPECT_TRUE(line.startsWith("GET ")) << line.constData();
+}
+
+} // namespace
