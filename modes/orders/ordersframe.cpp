@@ -6,6 +6,7 @@
 #include "document/store/peopleevents.h"
 #include "document/store/selectevents.h"
 #include "foundation/myexception.h"
+#include "modes/orders/orderstoolspane.h"
 #include "modes/orders/ordersview.h"
 #include "platform/prompt.h"
 
@@ -94,6 +95,21 @@ QKeySequence ShortcutOf(const QString& text)
     return QKeySequence(text.mid(tab + 1));
 }
 
+// The pane asks its finds of the view, which hands them to the active page.
+COrdersToolsDlg::Actions ToolsActions(COrdersActions& target)
+{
+    COrdersToolsDlg::Actions actions;
+    actions.findItem = [&target](const CObjectID& subject) { return target.FindItem(subject); };
+    actions.findFamily = [&target](const CObjectID& family) { return target.FindFamily(family); };
+    actions.findCustomer = [&target](const CObjectID& customer) { return target.FindCustomer(customer); };
+    actions.findOrder = [&target](const CStringW& text) { return target.FindOrder(text); };
+    actions.findNext = [&target] { target.FindNext(); };
+    actions.findPrevious = [&target] { target.FindPrevious(); };
+    actions.canFindNext = [&target] { return target.CanFindNext(); };
+    actions.canFindPrevious = [&target] { return target.CanFindPrevious(); };
+    return actions;
+}
+
 } // namespace
 
 COrdersFrame::COrdersFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
@@ -121,6 +137,11 @@ COrdersFrame::COrdersFrame(CTheDocument& document, EventSource* appEvents, QWidg
     layout->addWidget(m_toolBar);
     layout->addWidget(m_splitter, 1);
 
+    m_tools = new COrdersToolsDlg(document, appEvents, this);
+    m_tools->setWindowTitle(QStringLiteral("Orders Tools"));
+    m_tools->SetActions(ToolsActions(*m_view));
+    SetToolsPane(m_tools, [this](bool active) { m_tools->SetActive(active); });
+
     if (m_appEvents)
         m_appEvents->Subscribe(this);
     m_document.Subscribe(this);
@@ -129,6 +150,8 @@ COrdersFrame::COrdersFrame(CTheDocument& document, EventSource* appEvents, QWidg
 
 COrdersFrame::~COrdersFrame()
 {
+    // The view may go before the pane.
+    m_tools->ClearActions();
     m_document.Unsubscribe(this);
     if (m_appEvents)
         m_appEvents->Unsubscribe(this);
@@ -202,13 +225,15 @@ QList<QMenu*> COrdersFrame::CreateMenus(QWidget* parent)
 
 bool COrdersFrame::OnCommand(int id)
 {
-    const bool handled = m_view->OnCommand(id);
+    const bool handled = m_tools->OnCommand(id) || m_view->OnCommand(id);
     UpdateToolBar();
     return handled;
 }
 
 std::optional<bool> COrdersFrame::OnUpdateCommand(int id)
 {
+    if (const std::optional<bool> enabled = m_tools->OnUpdateCommand(id))
+        return enabled;
     return m_view->OnUpdateCommand(id);
 }
 
@@ -218,6 +243,7 @@ void COrdersFrame::UpdateToolBar()
         if (!action->isSeparator())
             action->setEnabled(OnUpdateCommand(action->data().toInt()).value_or(false));
     }
+    m_tools->UpdateButtons();
 }
 
 void COrdersFrame::OnBarcodeSubject(const CStringW& code)
@@ -231,6 +257,7 @@ void COrdersFrame::OnBarcodeSubject(const CStringW& code)
     }
     const CObjectID subject = subjects.first();
     m_view->FindItem(subject);
+    m_tools->UpdateButtons();
     if (subject.IsEmpty())
         return;
     m_document.FireEvent(ItemSelectEvent(subject, 3));
@@ -248,10 +275,12 @@ long COrdersFrame::OnEvent(EventSource*, Event& event)
     } else if (const auto* selected = EventCast<ItemSelectEvent>(event)) {
         if (selected->flag != 0 || selected->mode == 1)
             return 0;
-        if (m_modeActive)
+        if (m_modeActive) {
             m_view->FindItem(selected->id);
-        else
+            m_tools->UpdateButtons();
+        } else {
             m_pendingSubject = selected->id;
+        }
     } else if (const auto* removed = EventCast<RemoveItemEvent>(event)) {
         if (removed->id == m_pendingSubject)
             m_pendingSubject = CObjectID();

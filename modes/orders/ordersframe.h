@@ -1,7 +1,8 @@
 #pragma once
 
-// The frame of the Orders mode: its tool bar, the place of the "Orders Tools" pane on the
-// left and the orders view. Commands go to the view, which offers them to its pages. The
+// The frame of the Orders mode: its tool bar, the "Orders Tools" pane on the left and the
+// orders view. The pane finds through the view's find interface. Commands go to the pane
+// first, then to the view, which offers them to its pages. The
 // frame turns subjects selected elsewhere in the program, and scanned subject barcodes,
 // into a find on the view; a subject selected while the mode is not current is found when
 // it next becomes current.
@@ -15,6 +16,7 @@
 #include <functional>
 #include <optional>
 
+class COrdersToolsDlg;
 class COrdersView;
 class CTheDocument;
 class EventSource;
@@ -31,9 +33,11 @@ public:
     COrdersFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent = nullptr);
     ~COrdersFrame() override;
 
-    // Puts the tools pane on the left; setActive hears when the mode is entered and left.
+    // Puts a tools pane on the left; setActive hears when the mode is entered and left. The
+    // frame puts its own "Orders Tools" pane there when it is built.
     void SetToolsPane(QWidget* pane, std::function<void(bool)> setActive = {});
     QWidget* ToolsPane() const { return m_pane; }
+    COrdersToolsDlg& Tools() const { return *m_tools; }
 
     void OnModeActivate();
     void OnModeDeactivate();
@@ -61,6 +65,7 @@ private:
     QWidget* m_pane = nullptr;
     std::function<void(bool)> m_paneActive;
     COrdersView* m_view;
+    COrdersToolsDlg* m_tools;
     CObjectID m_pendingSubject;
     bool m_modeActive = false;
 };

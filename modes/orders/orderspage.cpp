@@ -9,15 +9,20 @@
 #include "document/store/peopletypes.h"
 #include "document/store/selectevents.h"
 #include "document/ui/customerdlg.h"
+#include "document/ui/ordercodedlg.h"
+#include "document/ui/ordersetdlgs.h"
+#include "foundation/localehelpers.h"
 #include "foundation/myexception.h"
 #include "foundation/options.h"
 #include "modes/orders/ordersevents.h"
+#include "platform/oledatetime.h"
 #include "platform/prompt.h"
 
 #include <QApplication>
 #include <QStringList>
 #include <QTimer>
 
+#include <memory>
 #include <set>
 
 namespace {
@@ -29,7 +34,7 @@ QString Q(const CStringW& text)
 
 COrdersPage::OrderCodeDialog& InstalledOrderCodeDialog()
 {
-    static COrdersPage::OrderCodeDialog dialog;
+    static COrdersPage::OrderCodeDialog dialog = &COrdersPage::RunOrderCodeDlg;
     return dialog;
 }
 
@@ -46,6 +51,20 @@ COrdersPage::OrderCodeDialog COrdersPage::SetOrderCodeDialog(OrderCodeDialog dia
     OrderCodeDialog previous = std::move(InstalledOrderCodeDialog());
     InstalledOrderCodeDialog() = std::move(dialog);
     return previous;
+}
+
+bool COrdersPage::RunOrderCodeDlg(const OrderCodeRequest& request, CStringW& code)
+{
+    std::unique_ptr<COrderCodeDlg> dialog;
+    if (request.offer)
+        dialog = std::make_unique<COrderCodeDlg>(*request.offer, request.parent);
+    else
+        dialog = std::make_unique<COrderCodeDlg>(request.packagesKnown,
+                                                 request.packages ? *request.packages : CPackages(), request.parent);
+    if (dialog->exec() != QDialog::Accepted)
+        return false;
+    code = dialog->GetOrderCode();
+    return true;
 }
 
 COrdersPage::COrdersPage(COrdersView& view)
@@ -379,8 +398,9 @@ std::optional<bool> COrdersPage::OnUpdateCommand(int id)
     case CmdEditCustomer:
         return CanEditCustomer();
     case CmdOrderSets:
+        return IsActive() && IsJobOpen();
     case CmdIdentify:
-        // Their dialogs come with their own change; until then the commands stay grey.
+        // The identification dialog comes with its own change; until then the command stays grey.
         return false;
     case CmdUnprocess:
     case CmdReprocess:
@@ -408,6 +428,9 @@ bool COrdersPage::OnCommand(int id)
     case CmdEditCustomer:
         RunCommand([&] { OnEditCustomer(); });
         return true;
+    case CmdOrderSets:
+        RunCommand([&] { OnOrderSets(); });
+        return true;
     case CmdUnprocess:
     case CmdReprocess:
         RunCommand([&] { OnUnprocessOrders(id == CmdReprocess); });
@@ -431,11 +454,14 @@ void COrdersPage::OnAddOrder()
     OrderCodeRequest request;
     request.parent = this;
     COffer offer;
+    CPackages packages;
     if (document.IsSqlJob()) {
         offer = document.GetOffer();
         request.offer = &offer;
     } else {
-        request.packagesKnown = document.GetPackages().GetPackageCount() > 0 || GetOptions().JobSentToSQL;
+        packages = document.GetPackages();
+        request.packagesKnown = packages.GetPackageCount() > 0 || GetOptions().JobSentToSQL;
+        request.packages = &packages;
     }
     CStringW code;
     if (dialog(request, code))
@@ -478,6 +504,45 @@ void COrdersPage::OnEditCustomer()
     CCustomerDlg dialog(Document().GetCustomer(customer), this);
     if (dialog.exec() == QDialog::Accepted)
         Document().SetCustomer(customer, dialog.Record());
+}
+
+void COrdersPage::OnOrderSets()
+{
+    CTheDocument& document = Document();
+    if (!IsActive() || !IsJobOpen())
+        return;
+    const CObjectID current = OrdersFilter::GetChosenSet();
+    const QString today = FormatShortDate(COleDateTime::GetCurrentTime());
+    const QString currentName = current.IsEmpty() ? today : Q(document.GetOrderSetName(current));
+    COrdersMoveSetDlg dialog(document, today, currentName, window());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    CommitPendingOrder();
+    CObjectID target;
+    switch (dialog.GetChoice()) {
+    case COrdersMoveSetDlg::Existing:
+        target = dialog.GetChosenSetId();
+        break;
+    case COrdersMoveSetDlg::Create:
+        target = document.AddOrderSet(dialog.GetNewSetName().toStdU16String());
+        break;
+    case COrdersMoveSetDlg::Rename:
+        // The default set has no name to change: a new set is made with the new-set name.
+        // A renamed set keeps its orders, so a ticked move box moves nothing.
+        if (current.IsEmpty()) {
+            target = document.AddOrderSet(dialog.GetNewSetName().toStdU16String());
+        } else {
+            target = current;
+            if (dialog.GetRenameText() != currentName)
+                document.RenameOrderSet(current, dialog.GetRenameText().toStdU16String());
+        }
+        break;
+    default:
+        break;
+    }
+    if (dialog.GetMove() && target != current)
+        document.MoveOrderSet(target, current);
+    Refill();
 }
 
 void COrdersPage::OnUnprocessOrders(bool reprocess)

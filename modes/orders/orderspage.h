@@ -8,6 +8,7 @@
 // pre-order set and the document processes that set; the refill then shows the new order.
 
 #include "document/orders/offer.h"
+#include "document/orders/packages.h"
 #include "document/store/ordercode.h"
 #include "modes/orders/ordersgridpage.h"
 
@@ -28,15 +29,19 @@ public:
 
     // The order-code dialog as the page opens it for F3: the job's offer for an SQL job, none
     // for a job file (then packagesKnown says whether the job has packages or is prepared for
-    // the database). Fills the code the user built and answers true on OK.
+    // the database, and packages are the job's price list). Fills the code the user built and
+    // answers true on OK.
     struct OrderCodeRequest {
         QWidget* parent = nullptr;
         const COffer* offer = nullptr;
         bool packagesKnown = false;
+        const CPackages* packages = nullptr;
     };
     using OrderCodeDialog = std::function<bool(const OrderCodeRequest& request, CStringW& code)>;
-    // Until a dialog is installed, F3 stays disabled. Returns the previous one.
+    // F3 runs COrderCodeDlg unless another dialog is installed; with none installed it stays
+    // disabled. Returns the previous one.
     static OrderCodeDialog SetOrderCodeDialog(OrderCodeDialog dialog);
+    static bool RunOrderCodeDlg(const OrderCodeRequest& request, CStringW& code);
 
     explicit COrdersPage(COrdersView& view);
 
@@ -58,6 +63,7 @@ public:
     void OnAddOrder();
     void OnEditDelete();
     void OnEditCustomer();
+    void OnOrderSets();
     void OnUnprocessOrders(bool reprocess);
     void OnSelectAll();
 

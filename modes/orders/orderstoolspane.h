@@ -3,9 +3,9 @@
 // The "Orders Tools" pane at the left of the Orders mode: find a subject, family or folder by
 // name or by a detail field chosen in its "via" list, a customer by the document's customer
 // search, and an order by the beginning of its key. Typing drops a pick list of candidates
-// under the field; picking one announces it to the Orders pages (the Select... events below,
-// fired through the document) and asks the current page to find what belongs to it. The two
-// step buttons move through the page's find results.
+// under the field; picking one announces it to the Orders pages (the Select... events of
+// ordersevents.h, fired through the document) and asks the current page to find what
+// belongs to it. The two step buttons move through the page's find results.
 //
 // The pane reaches the current page only through the Actions the frame gives it; without
 // them it still announces picks but finds nothing.
@@ -13,6 +13,7 @@
 #include "document/details/detailsfields.h"
 #include "foundation/event.h"
 #include "foundation/objectid.h"
+#include "modes/orders/ordersevents.h"
 
 #include <QString>
 #include <QWidget>
@@ -29,23 +30,6 @@ class CTheDocument;
 class QLineEdit;
 class QTimer;
 class QToolButton;
-
-// A subject, family or folder picked in the pane.
-class SelectOrderItemEvent : public Event {
-public:
-    explicit SelectOrderItemEvent(const CObjectID& subject) : id(subject) {}
-    CObjectID id;
-};
-class SelectOrderFamilyEvent : public Event {
-public:
-    explicit SelectOrderFamilyEvent(const CObjectID& family) : id(family) {}
-    CObjectID id;
-};
-class SelectOrderFolderEvent : public Event {
-public:
-    explicit SelectOrderFolderEvent(const CObjectID& folder) : id(folder) {}
-    CObjectID id;
-};
 
 class COrdersToolsDlg : public QWidget, public EventSink {
     Q_OBJECT
