@@ -15,6 +15,7 @@
 #include "import/imagesimportoptions.h"
 #include "imaging/colormanagementsettings.h"
 #include "imaging/lut.h"
+#include "modes/designer/designersettings.h"
 #include "modes/groupnames/groupnamessettings.h"
 #include "render/sheetdesigns.h"
 #include "sql/connection.h"
@@ -58,6 +59,7 @@ const std::vector<SettingsListEntry>& SettingsList()
         {"Backgrounds defaults", &BackgroundSettings::Load, &BackgroundSettings::Save},
         {"Default folders of the file dialogs", &LoadPathSettings, &SavePathSettings},
         {"Design sizes", &LoadDesignSettings, &SaveDesignSettings},
+        {"Designer settings", &LoadDesignerSettings, &SaveDesignerSettings},
         {"Sheet defaults", &LoadSheetDefaults, &SaveSheetDefaults},
         {"Group names import", &LoadGroupNamesImportSettings, &SaveGroupNamesImportSettings},
         {"Group names export", [] { GetGroupNamesExportState().Load(); }, [] { GetGroupNamesExportState().Save(); }},
