@@ -17,6 +17,7 @@
 #include "import/imagesimportoptions.h"
 #include "imaging/colormanagementsettings.h"
 #include "imaging/lut.h"
+#include "modes/designer/designersettings.h"
 #include "modes/groupnames/groupnamessettings.h"
 #include "modes/poses/poses.h"
 #include "render/printsettings.h"
@@ -63,6 +64,7 @@ const std::vector<SettingsListEntry>& SettingsList()
         {"Backgrounds defaults", &BackgroundSettings::Load, &BackgroundSettings::Save},
         {"Default folders of the file dialogs", &LoadPathSettings, &SavePathSettings},
         {"Design sizes", &LoadDesignSettings, &SaveDesignSettings},
+        {"Designer settings", &LoadDesignerSettings, &SaveDesignerSettings},
         {"Sheet defaults", &LoadSheetDefaults, &SaveSheetDefaults},
         {"Print settings", [] { CPrintSettings::Get().Load(); }, [] { CPrintSettings::Get().Save(); }},
         {"Group names import", &LoadGroupNamesImportSettings, &SaveGroupNamesImportSettings},

@@ -3,6 +3,7 @@
 #include "app/appevents.h"
 #include "app/barcodeinput.h"
 #include "app/busyapp.h"
+#include "app/designermode.h"
 #include "app/detailsmode.h"
 #include "app/matchmode.h"
 #include "app/groupnamesmode.h"
@@ -188,6 +189,7 @@ bool CZelphApp::InitInstance(const QStringList& arguments)
     RegisterGroupNamesMode(*m_mainFrame, *m_document);
     RegisterPosesMode(*m_mainFrame, *m_document);
     RegisterOrdersMode(*m_mainFrame, *m_document);
+    RegisterDesignerMode(*m_mainFrame);
     if (!m_mainFrame->Start()) {
         m_mainFrame.reset();
         return false;

@@ -130,11 +130,11 @@ void CollectIds(QMenu* menu, QList<int>& ids)
     }
 }
 
-// Items that change only what the window shows (the Details, Match, Poses and Group names modes, the
+// Items that change only what the window shows (the Details, Orders, Match, Poses, Group names and designer modes, the
 // Images mode, which is current, its tools, its faces tool, file names and face lines, the import windows
 // and panel, the chroma-key tool's view modes and settings), not the job: they are clicked but
 // show no dialog.
-const std::set<int> kViewCommands = {33001, 33019, 33020, 33202, 35212, 33203, 33204, 33004, 33005, 33011, 33031, 33033, 33034,
+const std::set<int> kViewCommands = {33001, 33019, 33020, 33201, 33202, 35212, 33203, 33204, 33004, 33005, 33011, 33031, 33033, 33034,
                                      33723, 33724, 33731, 33208, 35211, 33025, 35322, 35323, 35324, 35325, 35326, 35327,
                                      35328, 35329, 35330, 35331, 35334, 35337, 35338, 35339, 35340, 35341, 35342,
                                      35346, 35347, 35348, 35350, 35351, 35352, 35353, 35354};
@@ -251,8 +251,7 @@ private:
 
 // Grey on both stores: the modes not built yet, and the commands whose work is still to
 // come.
-const std::set<int> kAlwaysGrey = {33201,                             // modes
-                                   32833};                                           // new from a RURO CD
+const std::set<int> kAlwaysGrey = {32833}; // new from a RURO CD
 
 } // namespace
 
@@ -263,7 +262,7 @@ TEST_F(MenusWalk, OnAJobFileEveryEnabledItemShowsADialogOrChangesTheJob)
     StartOn(kMainlyJobFiles, job, other);
     const std::set<int> enabled = ClickEveryItem();
     const std::set<int> expected = {57600, 57601, 32834, 32839, 32840, 57602, 32821, 32842, 32843, kFirstRecentFile,
-                                    57603, 57604, 32832, 32825, 32824, 32826, 35255, 57664, kExit, 33001, 33202, 35212, 33203, 33204,
+                                    57603, 57604, 32832, 32825, 32824, 32826, 35255, 57664, kExit, 33001, 33201, 33202, 35212, 33203, 33204,
                                     33004, 33005, 33011, 33031, 33033, 33034, 35246, 35430, 33723, 33724, 33731, 33208, 33019, 33020,
                                     35292, 35211, 32822, 33002, 32841};
     EXPECT_EQ(enabled, WithChromaKeyItems(expected));
@@ -296,7 +295,7 @@ TEST_F(MenusWalk, OnAnSqlJobEveryEnabledItemShowsADialogOrChangesTheJob)
     const std::set<int> enabled = ClickEveryItem();
     const std::set<int> expected = {57600, 57601, 32834, 32837, 32838, 57602, 32845, 32842, 32843, 32844, 32836,
                                     35400, 35401, kFirstRecentFile, 32832, 32825, 32824, 32826, 35255, 57664, kExit,
-                                    32835, 33001, 33202, 35212, 33203, 33204, 33004, 33005, 33011, 33031, 33033, 33034, 35246, 35430, 33723,
+                                    32835, 33001, 33201, 33202, 35212, 33203, 33204, 33004, 33005, 33011, 33031, 33033, 33034, 35246, 35430, 33723,
                                     33724, 33731, 33208, 33019, 33020, 35292, 35211, 32822, 33002};
     EXPECT_EQ(enabled, WithChromaKeyItems(expected));
     for (int id : kAlwaysGrey)

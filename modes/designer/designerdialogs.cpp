@@ -1,0 +1,211 @@
+#include "modes/designer/designerdialogs.h"
+
+#include "designer/design.h"
+#include "modes/designer/designersettings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleValidator>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString FromW(const CStringW& text)
+{
+    return QString::fromStdU16String(text);
+}
+
+CStringW ToW(const QString& text)
+{
+    return text.toStdU16String();
+}
+
+} // namespace
+
+CDesignNewDlg::CDesignNewDlg(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("New Template Design"));
+    auto* layout = new QVBoxLayout(this);
+    auto* group = new QGroupBox(QStringLiteral("Type of template"), this);
+    auto* grid = new QGridLayout(group);
+    const struct {
+        int kind;
+        const char* caption;
+        const char* text;
+    } kinds[] = {
+        {DESIGN_PACK_PLATE_SIZED, "Item Fixed", "Item - defines what is printed for each subject."},
+        {DESIGN_SHEET_LAYOUT, "Sheet Layout",
+         "Item sheet layouts (optional) - defines a page used for item sheets including the area where the items "
+         "are placed."},
+    };
+    int row = 0;
+    for (const auto& entry : kinds) {
+        auto* button = new QPushButton(QString::fromLatin1(entry.caption), group);
+        button->setMinimumSize(96, 64);
+        button->setAutoDefault(false);
+        auto* label = new QLabel(QString::fromLatin1(entry.text), group);
+        label->setWordWrap(true);
+        grid->addWidget(button, row, 0);
+        grid->addWidget(label, row, 1);
+        connect(button, &QPushButton::clicked, this, [this, kind = entry.kind] {
+            this->kind = kind;
+            QDialog::accept();
+        });
+        ++row;
+    }
+    grid->setColumnStretch(1, 1);
+    layout->addWidget(group);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    resize(420, sizeHint().height());
+}
+
+CDesignPropertiesDlg::CDesignPropertiesDlg(CDesignTemplate& design, QWidget* parent)
+    : QDialog(parent), m_design(design)
+{
+    setWindowTitle(QStringLiteral("Design Properties"));
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    const auto edit = [&](const CStringW& value) {
+        auto* line = new QLineEdit(FromW(value), this);
+        line->setMinimumWidth(260);
+        return line;
+    };
+    description = edit(design.m_description);
+    key = edit(design.m_key);
+    priceCode = edit(design.m_priceCode);
+    sizeCode = edit(design.m_sizeCode);
+    itemTags = edit(design.m_itemTags);
+    defaultItem = edit(design.m_defaultItem);
+    component = new QCheckBox(QStringLiteral("Is a &component (not normally displayed)"), this);
+    component->setChecked(design.m_component);
+    const auto withNote = [&](QLineEdit* line, const char* note) {
+        auto* row = new QWidget(this);
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(line, 1);
+        h->addWidget(new QLabel(QString::fromLatin1(note), row));
+        return row;
+    };
+    form->addRow(QStringLiteral("&Description:"), description);
+    form->addRow(QStringLiteral("&Key:"), withNote(key, "(optional)"));
+    form->addRow(QStringLiteral("&Price code"), priceCode);
+    form->addRow(QStringLiteral("&Size code"), sizeCode);
+    form->addRow(QStringLiteral("Item &tag(s)"), itemTags);
+    form->addRow(QString(), new QLabel(QStringLiteral("(separate multiple with a semicolon ;)"), this));
+    form->addRow(QStringLiteral("Default &item"), defaultItem);
+    layout->addLayout(form);
+    layout->addWidget(component);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+void CDesignPropertiesDlg::accept()
+{
+    m_design.m_description = ToW(description->text());
+    m_design.m_key = ToW(key->text());
+    m_design.m_priceCode = ToW(priceCode->text());
+    m_design.m_sizeCode = ToW(sizeCode->text());
+    m_design.m_itemTags = ToW(itemTags->text());
+    m_design.m_defaultItem = ToW(defaultItem->text());
+    m_design.m_component = component->isChecked();
+    QDialog::accept();
+}
+
+CDesignOptionsGridPpg::CDesignOptionsGridPpg(QWidget* parent) : QWidget(parent)
+{
+    const DesignerSettings& s = GetDesignerSettings();
+    auto* layout = new QVBoxLayout(this);
+    const auto makeGroup = [&](const char* title, const QStringList& units, bool automatic, float spacing,
+                               int unitIndex, int subdivisions) {
+        auto* box = new QGroupBox(QString::fromLatin1(title), this);
+        auto* form = new QFormLayout(box);
+        Group group;
+        group.automatic = new QCheckBox(QStringLiteral("Automatic spacing"), box);
+        group.automatic->setChecked(automatic);
+        group.spacing = new QLineEdit(QString::number(double(spacing)), box);
+        group.spacing->setValidator(new QDoubleValidator(0, 1e6, 3, group.spacing));
+        group.units = new QComboBox(box);
+        group.units->addItems(units);
+        group.units->setCurrentIndex(unitIndex);
+        group.subdivisions = new QLineEdit(QString::number(subdivisions), box);
+        group.subdivisions->setValidator(new QIntValidator(0, 1000, group.subdivisions));
+        auto* every = new QWidget(box);
+        auto* row = new QHBoxLayout(every);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(group.spacing);
+        row->addWidget(group.units);
+        form->addRow(group.automatic);
+        form->addRow(QStringLiteral("Gridline every:"), every);
+        form->addRow(QStringLiteral("Subdivisions:"), group.subdivisions);
+        layout->addWidget(box);
+        connect(group.automatic, &QCheckBox::toggled, this, [this] { UpdateEnabled(); });
+        return group;
+    };
+    absolute = makeGroup("Layouts", {QStringLiteral("Inche(s)"), QStringLiteral("Cm"), QStringLiteral("Percent")},
+                         s.GridAbsoluteAuto, s.GridAbsoluteSpacing, s.GridAbsoluteUnits, s.GridAbsoluteSubdivisions);
+    abstract = makeGroup("Designs/Items", {QStringLiteral("Units"), QStringLiteral("Percent")}, s.GridAbstractAuto,
+                         s.GridAbstractSpacing, s.GridAbstractUnits, s.GridAbstractSubdivisions);
+    layout->addStretch(1);
+    UpdateEnabled();
+}
+
+void CDesignOptionsGridPpg::UpdateEnabled()
+{
+    for (const Group* group : {&absolute, &abstract}) {
+        const bool manual = !group->automatic->isChecked();
+        group->spacing->setEnabled(manual);
+        group->units->setEnabled(manual);
+        group->subdivisions->setEnabled(manual);
+    }
+}
+
+void CDesignOptionsGridPpg::Apply() const
+{
+    DesignerSettings& s = GetDesignerSettings();
+    s.GridAbsoluteAuto = absolute.automatic->isChecked();
+    s.GridAbsoluteSpacing = absolute.spacing->text().toFloat();
+    s.GridAbsoluteUnits = absolute.units->currentIndex();
+    s.GridAbsoluteSubdivisions = absolute.subdivisions->text().toInt();
+    s.GridAbstractAuto = abstract.automatic->isChecked();
+    s.GridAbstractSpacing = abstract.spacing->text().toFloat();
+    s.GridAbstractUnits = abstract.units->currentIndex();
+    s.GridAbstractSubdivisions = abstract.subdivisions->text().toInt();
+}
+
+CDesignOptionsDlg::CDesignOptionsDlg(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Options"));
+    auto* layout = new QVBoxLayout(this);
+    auto* tabs = new QTabWidget(this);
+    gridPage = new CDesignOptionsGridPpg(tabs);
+    tabs->addTab(gridPage, QStringLiteral("Grid"));
+    layout->addWidget(tabs);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+void CDesignOptionsDlg::accept()
+{
+    gridPage->Apply();
+    QDialog::accept();
+}
+
+bool ShowDesignerOptions(QWidget* parent)
+{
+    CDesignOptionsDlg dialog(parent);
+    return dialog.exec() == QDialog::Accepted;
+}

@@ -1,0 +1,182 @@
+#pragma once
+
+// The designer's canvas view: shows the version of the current design being edited through
+// its composite control and turns the control's gestures into edits of the design: arranging
+// (z-order, align, same size, image fill), the private object clipboard, delete and the undo
+// history. It follows the current design as a design user: every new or opened design and
+// every version or orientation switch attaches the control anew and starts a fresh history.
+//
+// Commands by id: OnUpdateCommand answers whether one is enabled (none for an id the view
+// does not handle), IsChecked its check mark, OnCommand runs it under the command guard.
+
+#include "designer/designuser.h"
+#include "modes/designer/imagecompositectrl.h"
+
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+// Announced through the current design when the control shows another root object (null:
+// none), and when its selection changed.
+struct ImageCtlSet : Event {
+    ovuImage::ImageObjectPtr object;
+};
+struct ImageCtlSelectionChange : Event {
+    const ovuImage::ParseItemArray* selection = nullptr;
+};
+
+// The command ids of the view.
+enum DesignViewCommand : int {
+    ID_EDIT_UNDO = 57643,
+    ID_EDIT_REDO = 57644,
+    ID_EDIT_CUT = 57635,
+    ID_EDIT_COPY = 57634,
+    ID_EDIT_PASTE = 57637,
+    ID_EDIT_CLEAR = 57632,
+    ID_OBJECT_UP = 33617,
+    ID_OBJECT_DOWN = 33616,
+    ID_OBJECT_TOP = 33615,
+    ID_OBJECT_BOTTOM = 33614,
+    ID_ALIGN_LEFT = 33664,
+    ID_ALIGN_RIGHT = 33665,
+    ID_ALIGN_TOP = 33666,
+    ID_ALIGN_BOTTOM = 33667,
+    ID_ALIGN_CENTER_X = 33668,
+    ID_ALIGN_CENTER_Y = 33669,
+    ID_SAME_WIDTH = 33670,
+    ID_SAME_HEIGHT = 33671,
+    ID_SAME_SIZE = 33672,
+    ID_SAME_ANGLE = 33673,
+    ID_IMAGE_FILL = 33628,
+    ID_IMAGE_FIT = 33629,
+    ID_IMAGE_STRETCH = 33630,
+    ID_SHOW_RULERS = 33643,
+    ID_SHOW_CUT_MARKS = 33644,
+    ID_SHOW_GRID = 33641,
+    ID_SNAP_TO_GRID = 33642,
+};
+
+class CDesignImageView : public QWidget, public CDesignUser, public CImageCompositeCtrlUser {
+public:
+    // The private clipboard: objects copied from a root object with their frames made
+    // relative to it.
+    class CClipboard {
+    public:
+        void Clear();
+        bool IsEmpty() const { return objects.empty(); }
+        int GetCount() const { return int(objects.size()); }
+        const void* source = nullptr; // identity of the root copied from
+        std::vector<ovuImage::ImageObjectPtr> objects;
+        std::vector<ovuImage::OvuFrame> frames;
+    };
+
+    // A ring of complete snapshots of the root object; the selection of a step is kept as
+    // the places of the selected objects in the composite (0 the root itself), which a
+    // restore keeps.
+    class CUndo {
+    public:
+        explicit CUndo(int capacity = 32) : m_capacity(capacity) {}
+        void Reset(const ovuImage::ImageObjectPtr& root);
+        void Record(const ovuImage::ImageObjectPtr& root);
+        void StoreSelection(const std::vector<int>& places);
+        bool CanUndo() const { return !m_steps.empty() && m_current != m_oldest; }
+        bool CanRedo() const { return !m_steps.empty() && m_current != m_newest; }
+        // Moves the current step by one (-1 back, +1 forward).
+        void Step(int direction);
+        // Puts copies of the current step's objects into the live root object, so that a
+        // later edit never changes the stored step.
+        void Restore(const ovuImage::ImageObjectPtr& root) const;
+        std::vector<int> CurrentSelection() const;
+        bool IsEmpty() const { return m_steps.empty(); }
+
+    private:
+        struct UndoStep {
+            ovuImage::TOvuSize size;
+            ovuImage::ImageObjectPtr snapshot;
+            std::shared_ptr<std::vector<int>> selection;
+        };
+        void Snapshot(UndoStep& step, const ovuImage::ImageObjectPtr& root);
+        int Next(int index, int direction) const
+        {
+            const int n = int(m_steps.size());
+            return (index + m_capacity + direction) % n;
+        }
+
+        int m_capacity;
+        int m_oldest = 0;
+        int m_newest = 0;
+        int m_current = 0;
+        std::vector<UndoStep> m_steps;
+    };
+
+    explicit CDesignImageView(QWidget* parent = nullptr);
+    ~CDesignImageView() override;
+
+    CImageCompositeCtrl& Control() { return *m_control; }
+    const CClipboard& Clipboard() const { return m_clipboard; }
+    const CUndo& Undo() const { return m_undo; }
+    int SelectionCount() const { return m_selectionCount; }
+    bool IsRootSelected() const { return m_rootSelected; }
+
+    // Follows another design (or none: the control is emptied).
+    void SetDesign(DesignProxyPtr proxy);
+
+    std::optional<bool> OnUpdateCommand(int id);
+    bool IsChecked(int id);
+    bool OnCommand(int id);
+
+    // CDesignUser
+    void OnSubscribed(EventSource* source) override;
+    void OnUnsubscribed(EventSource* source) override;
+    long OnEvent(EventSource* source, Event& event) override;
+
+    // CImageCompositeCtrlUser
+    void OnMouseDown() override {}
+    void OnEditObject() override {}
+    void OnInsertBegin() override {}
+    void OnInsertTrack() override {}
+    void OnInsertFrame() override {}
+    void OnSelectionChanged() override;
+    void OnTrackFrame(VARIANT* frame, short handle) override;
+    void OnContentChanged() override;
+    void OnBeginChanges() override;
+    void OnEndChanges() override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void Attach();
+    void Detach();
+    ovuImage::ImageObjectPtr CurrentRoot() const;
+    std::shared_ptr<ovuImage::IImageComposite> CurrentComposite() const;
+    bool IsEditable() const;
+    std::vector<int> SelectionPlaces() const;
+    std::vector<std::shared_ptr<IUnknown>> SelectedObjects() const;
+    // Runs work as one change: however many changes the composite reports, one undo step.
+    template <class F>
+    void Batch(F&& work);
+
+    void Copy();
+    void Cut();
+    void Paste();
+    void Delete();
+    void UndoRedo(int direction);
+    void ZOrder(int id);
+    void Align(int horizontal, int vertical);
+    void SameSize(bool width, bool height, bool angle);
+    void SetFillMode(LONG mode);
+    std::optional<LONG> CurrentFillMode() const;
+    void Toggle(int id);
+
+    CImageCompositeCtrl* m_control;
+    CClipboard m_clipboard;
+    CUndo m_undo;
+    int m_selectionCount = 0;
+    bool m_rootSelected = false;
+    bool m_inBatch = false;
+    bool m_changePending = false;
+};
