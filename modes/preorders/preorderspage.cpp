@@ -272,6 +272,10 @@ void CPreOrdersPage::OnTreeEndLabelEdit(QTreeWidgetItem* item, const std::option
 {
     if (!item || !text)
         return;
+    {
+        const QSignalBlocker quiet(m_tree);
+        item->setText(0, *text);
+    }
     const auto found = m_setByItem.find(item);
     if (found == m_setByItem.end()) {
         // Naming "[default]" makes a set of its pre-orders; a fresh "[default]" takes its
