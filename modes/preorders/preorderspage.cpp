@@ -43,6 +43,16 @@ void BeepLater()
     QTimer::singleShot(200, [] { QApplication::beep(); });
 }
 
+void SetFormat(CGridCtrl& grid, int row, int column, uint32_t alignment)
+{
+    GridItem item;
+    item.mask = GVIF_FORMAT;
+    item.row = row;
+    item.column = column;
+    item.format = alignment | DT_VCENTER | DT_SINGLELINE;
+    grid.SetItem(item);
+}
+
 QIcon SetIcon(bool isDefault)
 {
     QPixmap icon(16, 15);
@@ -132,12 +142,7 @@ void CPreOrdersPage::CreateGrid()
                                 QStringLiteral("Order"), QStringLiteral("Cost/Paid"), QStringLiteral("Comment")};
     for (int column = 1; column < 6; ++column) {
         grid.SetItemText(0, column, headings[column]);
-        GridItem item;
-        item.mask = GVIF_FORMAT;
-        item.row = 0;
-        item.column = column;
-        item.format = (column == ColumnPaid ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-        grid.SetItem(item);
+        SetFormat(grid, 0, column, column == ColumnPaid ? DT_RIGHT : DT_LEFT);
     }
     grid.SetFillColumn(ColumnComment);
 }
@@ -364,6 +369,9 @@ int CPreOrdersPage::AddRow(const COrderObject& object)
     const int row = m_grid->InsertRow(QString(), -1);
     m_grid->SetRowData(row, QVariant::fromValue(object));
     m_grid->SetItemType(row, 0, GVT_INTEGER);
+    SetFormat(*m_grid, row, 0, DT_CENTER);
+    SetFormat(*m_grid, row, ColumnPaid, DT_RIGHT);
+    SetFormat(*m_grid, row, ColumnComment, DT_LEFT);
     for (int column = 0; column <= ColumnOrder; ++column)
         m_grid->SetItemReadOnly(row, column, true);
     m_grid->SetItemText(row, ColumnKey, Q(m_document.GetObjectKey(object)));
