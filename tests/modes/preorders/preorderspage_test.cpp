@@ -213,6 +213,25 @@ TEST_P(PreOrdersPage, ScannedCodesAddAndRemovePreOrdersOfTheSelectedRows)
     EXPECT_TRUE(Grid().GetItemText(1, CPreOrdersPage::ColumnOrder).isEmpty());
 }
 
+TEST_P(PreOrdersPage, APreOrderForThePendingSelectionBringsItsRowSelected)
+{
+    const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
+    const CObjectID ben = Job().AddSubject(QStringLiteral("Ben"), QStringLiteral("Baker"));
+    Job().ShowFrame(COrdersView::PaperOrdersPage);
+    ASSERT_EQ(Grid().GetRowCount(), 1);
+
+    EXPECT_TRUE(Job().View().FindItem(ben)) << "remembered until a row comes";
+    ASSERT_FALSE(Document().AddPreOrderFromCode(Subject(ann), u"B", CStringW(), CObjectID()).IsEmpty());
+    ASSERT_FALSE(Document().AddPreOrderFromCode(Subject(ben), u"C", CStringW(), CObjectID()).IsEmpty());
+
+    ASSERT_EQ(Grid().GetRowCount(), 3);
+    EXPECT_EQ(Page().FindRow(Subject(ben)), 2);
+    EXPECT_TRUE(Grid().IsRowSelected(2));
+    EXPECT_FALSE(Grid().IsRowSelected(1));
+    EXPECT_EQ(Grid().GetItemText(2, CPreOrdersPage::ColumnOrder),
+              Q(Document().GetOrdersSummary(Subject(ben), CStringW())));
+}
+
 TEST_P(PreOrdersPage, CommandsActOnlyWhileThePageIsActive)
 {
     const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
