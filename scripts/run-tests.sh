@@ -86,6 +86,10 @@ if [[ -x tests/app/test_app ]]; then
     xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb tests/modes/designer/test_modes_designer \
       --gtest_filter='*Screenshot*:DesignDialogs.*:SettingsTest.TheGridPage*' --gtest_brief=1 || status=1
   fi
+  if [[ -x tests/modes/preorders/test_modes_preorders ]]; then
+    xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb tests/modes/preorders/test_modes_preorders \
+      --gtest_filter='*Screenshot*' --gtest_brief=1 || status=1
+  fi
   if [[ -x tests/import/test_import ]]; then
     xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb tests/import/test_import \
       --gtest_filter='*Screenshot*' --gtest_brief=1 || status=1

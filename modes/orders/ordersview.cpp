@@ -2,9 +2,13 @@
 
 #include "controls/dialogunits.h"
 #include "document/core/document.h"
+#include "foundation/myexception.h"
+#include "modes/orders/ordersevents.h"
 #include "modes/orders/ordersfilterdlg.h"
 #include "modes/orders/orderspage.h"
 #include "modes/orders/ordertextpage.h"
+#include "modes/preorders/preorderspage.h"
+#include "modes/preorders/retouchpage.h"
 #include "platform/profile.h"
 
 #include <QTabBar>
@@ -15,6 +19,89 @@ const QString kSection = QStringLiteral("Orders Frame");
 const QString kViewEntry = QStringLiteral("View");
 
 const char* const kTabTexts[] = {"View/change paper orders", "View all orders", "Retouch images", "Text"};
+
+// The pre-orders page on its tab: passes on activation, finds, the tools pane's picks and
+// the commands.
+class CPaperOrdersPage : public COrdersView::CPage, public EventSink {
+public:
+    explicit CPaperOrdersPage(COrdersView& view)
+        : CPage(view, 1), m_page(new CPreOrdersPage(view.Document(), view.AppEvents(), this))
+    {
+        Document().Subscribe(this);
+    }
+    ~CPaperOrdersPage() override { Document().Unsubscribe(this); }
+
+    bool FindItem(const CObjectID& subject) override { return m_page->FindItem(subject); }
+    bool FindFamily(const CObjectID& family) override { return m_page->FindFamily(family); }
+    bool FindFolder(const CObjectID& folder) override { return m_page->FindFolder(folder); }
+    bool OnCommand(int id) override { return m_page->OnCommand(id); }
+    std::optional<bool> OnUpdateCommand(int id) override { return m_page->OnUpdateCommand(id); }
+
+    long OnEvent(EventSource*, Event& event) override
+    {
+        if (const auto* subject = EventCast<SelectOrderItemEvent>(event))
+            m_page->ShowObject({COrderObject::Subject, subject->id});
+        else if (const auto* family = EventCast<SelectOrderFamilyEvent>(event))
+            m_page->ShowObject({COrderObject::Family, family->id});
+        else if (const auto* folder = EventCast<SelectOrderFolderEvent>(event))
+            m_page->ShowObject({COrderObject::Folder, folder->id});
+        return 0;
+    }
+
+protected:
+    void OnActiveChange(bool active) override { m_page->SetActive(active); }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        m_page->setGeometry(rect());
+    }
+
+private:
+    CPreOrdersPage* m_page;
+};
+
+// The retouching page on its tab: passes on activation, finds, commands and the filter bar's
+// changes.
+class CRetouchTabPage : public COrdersView::CPage, public EventSink {
+public:
+    explicit CRetouchTabPage(COrdersView& view)
+        : CPage(view, 3), m_page(new CRetouchPage(view.Document(), view.AppEvents(), this))
+    {
+        Document().Subscribe(this);
+    }
+    ~CRetouchTabPage() override { Document().Unsubscribe(this); }
+
+    bool FindItem(const CObjectID& subject) override { return m_page->FindItem(subject); }
+    bool FindFamily(const CObjectID& family) override { return m_page->FindFamily(family); }
+    bool FindCustomer(const CObjectID& customer) override { return m_page->FindCustomer(customer); }
+    bool FindOrder(const CStringW& text) override { return m_page->FindOrder(text); }
+    bool CanFindNext() override { return m_page->CanFindNext(); }
+    bool CanFindPrevious() override { return m_page->CanFindPrevious(); }
+    void FindNext() override { m_page->FindNext(); }
+    void FindPrevious() override { m_page->FindPrevious(); }
+    bool OnCommand(int id) override { return m_page->OnCommand(id); }
+    std::optional<bool> OnUpdateCommand(int id) override { return m_page->OnUpdateCommand(id); }
+
+    long OnEvent(EventSource*, Event& event) override
+    {
+        if (IsEvent<OrdersFilterEvent>(event))
+            RunCommand([&] { m_page->Rebuild(); });
+        else if (IsEvent<OrdersSortEvent>(event))
+            m_page->Resort();
+        return 0;
+    }
+
+protected:
+    void OnActiveChange(bool active) override { m_page->SetActive(active); }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        m_page->setGeometry(rect());
+    }
+
+private:
+    CRetouchPage* m_page;
+};
 
 } // namespace
 
@@ -40,7 +127,9 @@ COrdersView::COrdersView(CTheDocument& document, EventSource* appEvents, QWidget
     for (const char* text : kTabTexts)
         m_tabs->addTab(QString::fromLatin1(text));
     m_filterBar = new COrdersFilterDlg(document, this);
+    m_pages[PaperOrdersPage] = new CPaperOrdersPage(*this);
     m_pages[OrdersPage] = new COrdersPage(*this);
+    m_pages[RetouchPage] = new CRetouchTabPage(*this);
     m_pages[TextPage] = new COrderTextPage(*this);
     for (int index = 0; index < PageCount; ++index)
         m_tabs->setTabEnabled(index, m_pages[size_t(index)] != nullptr);

@@ -427,8 +427,8 @@ TEST_P(OrdersMode, UnprocessAndReprocessNeedAnSqlJobAndAFilterOfPreOrders)
 
 TEST(OrdersView, AStoredPageNumberThatNamesNoPageShowsTheFirstPage)
 {
-    const std::pair<int, int> cases[] = {{7, COrdersView::OrdersPage},
-                                         {-1, COrdersView::OrdersPage},
+    const std::pair<int, int> cases[] = {{7, COrdersView::PaperOrdersPage},
+                                         {-1, COrdersView::PaperOrdersPage},
                                          {COrdersView::TextPage, COrdersView::TextPage}};
     OrdersJob job(kJobFile);
     for (const auto& [stored, shown] : cases) {

@@ -1,0 +1,83 @@
+#pragma once
+
+// Two panes side by side with a splitter bar between them, for a page that lays out its own
+// children. The layout remembers the children as created, stretches them with the page,
+// keeps the panes' proportion on resizing, collapses a pane dragged narrower than its
+// minimum, hides and shows the second pane on a double-click on the bar, and keeps the pane
+// state in the profile.
+
+#include <QRect>
+#include <QString>
+#include <QVector>
+
+class CSplitter;
+class QWidget;
+
+// Bit 0: pane 1 visible, bit 1: pane 2 visible. The widths are proportions in pixels of the
+// initial layout, not current widths.
+struct CPaneSettings {
+    unsigned char flags = 3;
+    int width1 = 0;
+    int width2 = 0;
+
+    bool Pane1Visible() const { return (flags & 1) != 0; }
+    bool Pane2Visible() const { return (flags & 2) != 0; }
+    void SetPane1Visible(bool on) { flags = (flags & ~1) | (on ? 1 : 0); }
+    void SetPane2Visible(bool on) { flags = (flags & ~2) | (on ? 2 : 0); }
+
+    // The widths default to the minimums.
+    void Load(const QString& section, int minimum1, int minimum2);
+    void Save(const QString& section) const;
+};
+
+// The arithmetic of the bar along one axis, apart from any window.
+struct CPaneGeometry {
+    int barCentre = 0;    // of the bar control as created
+    int initialExtent = 0; // right of the rectangle the layout started with
+    int minimum1 = 0;
+    int minimum2 = 0;
+
+    // The bar for the settings in [low, high]; false when neither pane is visible.
+    bool SplitterPosition(const CPaneSettings& settings, int low, int high, int* x) const;
+    // Takes a dragged bar into the settings and moves it where they put it; true when the
+    // bar moved.
+    bool ApplyDrag(CPaneSettings& settings, int low, int high, int* x) const;
+};
+
+class CPaneLayout {
+public:
+    static constexpr unsigned kSplitterMessage = 1124; // WM_USER + 100
+
+    // The three children: pane 1, the bar control and pane 2.
+    CPaneLayout(QWidget& owner, QWidget& pane1, QWidget& bar, QWidget& pane2, const QString& section);
+    ~CPaneLayout();
+    CPaneLayout(const CPaneLayout&) = delete;
+    CPaneLayout& operator=(const CPaneLayout&) = delete;
+
+    void Init(const QRect& rect);
+    // Moves the children for the bar; only while the owner says it is active.
+    void Relayout();
+    // The owner's resize.
+    void OnSize();
+    void OnSplitterMessage(quintptr wParam, qintptr lParam);
+    void Save() const { m_settings.Save(m_section); }
+
+    void SetActive(bool active) { m_active = active; }
+    CSplitter& Splitter() const { return *m_splitter; }
+    CPaneSettings& Settings() { return m_settings; }
+    const CPaneGeometry& Geometry() const { return m_geometry; }
+    int BarPosition() const;
+
+private:
+    void SetBar(int x);
+
+    QWidget& m_owner;
+    QWidget* m_children[3];
+    QRect m_initial[3];
+    int m_initialHeight = 0;
+    QString m_section;
+    CPaneSettings m_settings;
+    CPaneGeometry m_geometry;
+    CSplitter* m_splitter;
+    bool m_active = false;
+};

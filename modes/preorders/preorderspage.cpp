@@ -1,0 +1,774 @@
+#include "modes/preorders/preorderspage.h"
+
+#include "controls/dialogunits.h"
+#include "controls/gridctrl.h"
+#include "controls/splitters.h"
+#include "document/core/document.h"
+#include "document/orders/preorderevents.h"
+#include "document/store/barcodeevents.h"
+#include "document/store/documentevents.h"
+#include "document/store/ordercode.h"
+#include "document/store/peopleevents.h"
+#include "document/store/selectevents.h"
+#include "foundation/localehelpers.h"
+#include "foundation/myexception.h"
+#include "foundation/objectidset.h"
+#include "foundation/options.h"
+#include "platform/prompt.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+const QString kSection = QStringLiteral("Orders Frame\\Pre-Orders");
+
+QString Q(const CStringW& text)
+{
+    return QString::fromStdU16String(text);
+}
+
+CStringW W(const QString& text)
+{
+    return text.toStdU16String();
+}
+
+// A scan that names nothing or too much: a short pause, then the beep.
+void BeepLater()
+{
+    QTimer::singleShot(200, [] { QApplication::beep(); });
+}
+
+void SetFormat(CGridCtrl& grid, int row, int column, uint32_t alignment)
+{
+    GridItem item;
+    item.mask = GVIF_FORMAT;
+    item.row = row;
+    item.column = column;
+    item.format = alignment | DT_VCENTER | DT_SINGLELINE;
+    grid.SetItem(item);
+}
+
+QIcon SetIcon(bool isDefault)
+{
+    QPixmap icon(16, 15);
+    icon.fill(Qt::transparent);
+    QPainter painter(&icon);
+    painter.setPen(QColor(0x40, 0x40, 0x40));
+    painter.setBrush(isDefault ? QColor(0xF0, 0xD0, 0x60) : QColor(0x90, 0xC0, 0xF0));
+    painter.drawRect(2, 2, 11, 10);
+    painter.drawLine(4, 5, 11, 5);
+    painter.drawLine(4, 8, 11, 8);
+    return QIcon(icon);
+}
+
+} // namespace
+
+CPreOrdersPage::CPreOrdersPage(CTheDocument& document, EventSource* appEvents, QWidget* parent)
+    : QWidget(parent), m_document(document), m_appEvents(appEvents), m_tree(new QTreeWidget(this)),
+      m_bar(new QLabel(this)), m_grid(new CGridCtrl(this, IdGrid)),
+      m_layout(*this, *m_tree, *m_bar, *m_grid, kSection)
+{
+    const int w100 = DialogUnitsToPixelsX(100);
+    const int h100 = DialogUnitsToPixelsY(100);
+    m_tree->setObjectName(QString::number(IdTree));
+    m_tree->setHeaderHidden(true);
+    m_tree->setRootIsDecorated(false);
+    m_tree->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    m_tree->setGeometry(0, 0, w100, h100);
+    m_bar->setObjectName(QString::number(IdBar));
+    m_bar->setGeometry(w100, 0, 7, h100);
+    m_grid->setObjectName(QString::number(IdGrid));
+    m_grid->setGeometry(w100 + 7, 0, w100, h100);
+    CreateGrid();
+    m_layout.Init(QRect(0, 0, 2 * w100 + 7, h100));
+    m_layout.Splitter().Attach(this);
+    connect(&m_layout.Splitter(), &CSplitter::Notify, this,
+            [this](unsigned, quintptr wParam, qintptr lParam) { m_layout.OnSplitterMessage(wParam, lParam); });
+
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] { OnTreeSelChanged(); });
+    connect(m_tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
+        RunCommand([&] { OnTreeEndLabelEdit(item, item->text(0)); });
+    });
+    connect(m_grid, &CGridCtrl::Notify, this, [this](const GridNotify& notify) {
+        if (notify.code == GVN_ENDLABELEDIT)
+            RunCommand([&] { OnGridEndEdit(notify.row, notify.column); });
+        else if (notify.code == GVN_SELECTIONCHANGED)
+            OnGridSelChanged();
+    });
+
+    if (m_appEvents)
+        m_appEvents->Subscribe(this);
+    m_document.Subscribe(this);
+    // A page made while a job is open starts with it.
+    if (IsJobOpen())
+        BuildTree();
+}
+
+CPreOrdersPage::~CPreOrdersPage()
+{
+    m_document.Unsubscribe(this);
+    if (m_appEvents)
+        m_appEvents->Unsubscribe(this);
+    m_layout.Save();
+}
+
+bool CPreOrdersPage::IsJobOpen()
+{
+    return m_document.HasStore() && m_document.IsOpen();
+}
+
+void CPreOrdersPage::CreateGrid()
+{
+    CGridCtrl& grid = *m_grid;
+    grid.m_listMode = true;
+    grid.m_editable = true;
+    grid.m_headerSort = false;
+    grid.m_columnResize = true;
+    QFont font = grid.font();
+    font.setPointSize(8);
+    grid.SetGridFont(font);
+    grid.SetColumnCount(6);
+    grid.SetRowCount(1);
+    grid.SetFixedRowCount(1);
+    grid.SetFixedColumnCount(1);
+    grid.SetRowHeight(0, DialogUnitsToPixelsY(9.2));
+    grid.SetColumnWidth(0, DialogUnitsToPixelsX(11.5));
+    const QString headings[] = {QString(), QStringLiteral("Key"), QStringLiteral("Subject/Family/Folder"),
+                                QStringLiteral("Order"), QStringLiteral("Cost/Paid"), QStringLiteral("Comment")};
+    for (int column = 1; column < 6; ++column) {
+        grid.SetItemText(0, column, headings[column]);
+        SetFormat(grid, 0, column, column == ColumnPaid ? DT_RIGHT : DT_LEFT);
+    }
+    grid.SetFillColumn(ColumnComment);
+}
+
+// ---- activation and layout ---------------------------------------------------------------
+
+void CPreOrdersPage::SetActive(bool active)
+{
+    if (m_active == active)
+        return;
+    m_active = active;
+    m_layout.SetActive(active);
+    if (active)
+        m_layout.Relayout();
+    else if (m_document.HasStore())
+        RunCommand([&] { m_document.ProcessPendingPreOrders(false); });
+}
+
+bool CPreOrdersPage::event(QEvent* event)
+{
+    if (m_layout.Splitter().OnMessage(this, event))
+        return true;
+    return QWidget::event(event);
+}
+
+void CPreOrdersPage::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().button());
+    const int x = m_layout.BarPosition();
+    if (x > 0 && x < width()) {
+        painter.fillRect(QRect(x - 3, 0, 7, height()), palette().button());
+        painter.setPen(palette().mid().color());
+        painter.drawLine(x - 3, 0, x - 3, height());
+        painter.drawLine(x + 3, 0, x + 3, height());
+    }
+    m_layout.Splitter().OnPaint(this, painter);
+}
+
+void CPreOrdersPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_layout.OnSize();
+}
+
+// ---- the tree of sets --------------------------------------------------------------------
+
+QTreeWidgetItem* CPreOrdersPage::SetItem(const CObjectID& set) const
+{
+    const auto found = m_itemBySet.find(set);
+    return found == m_itemBySet.end() ? nullptr : found->second;
+}
+
+QTreeWidgetItem* CPreOrdersPage::InsertDefaultSetItem()
+{
+    const QSignalBlocker quiet(m_tree);
+    auto* item = new QTreeWidgetItem(QStringList(QStringLiteral("[default]")));
+    item->setIcon(0, SetIcon(true));
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    m_tree->insertTopLevelItem(0, item);
+    m_defaultItem = item;
+    return item;
+}
+
+QTreeWidgetItem* CPreOrdersPage::InsertSetItem(const CObjectID& set)
+{
+    const QSignalBlocker quiet(m_tree);
+    auto* item = new QTreeWidgetItem(QStringList(Q(m_document.GetOrderSetName(set))));
+    item->setIcon(0, SetIcon(false));
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    m_tree->addTopLevelItem(item);
+    m_itemBySet[set] = item;
+    m_setByItem[item] = set;
+    return item;
+}
+
+void CPreOrdersPage::BuildTree()
+{
+    m_tree->setUpdatesEnabled(false);
+    InsertDefaultSetItem();
+    for (const CObjectID& set : m_document.GetOrderSets())
+        InsertSetItem(set);
+    m_tree->setUpdatesEnabled(true);
+    m_loaded = true;
+    m_tree->setCurrentItem(m_defaultItem);
+    // Setting the same item again tells nothing: load it all the same.
+    if (m_currentSet.IsEmpty() && m_grid->GetRowCount() <= 1)
+        LoadSet(CObjectID());
+}
+
+void CPreOrdersPage::ClearTree()
+{
+    if (m_active)
+        RunCommand([&] { m_document.ProcessPendingPreOrders(false); });
+    m_loaded = false;
+    m_clearing = true;
+    m_itemBySet.clear();
+    m_setByItem.clear();
+    {
+        const QSignalBlocker quiet(m_tree);
+        m_tree->clear();
+    }
+    m_defaultItem = nullptr;
+    m_currentSet = CObjectID();
+    m_pendingSelection = COrderObject();
+    ClearRows();
+    m_clearing = false;
+}
+
+void CPreOrdersPage::EditLabel(QTreeWidgetItem* item)
+{
+    m_tree->setCurrentItem(item);
+    m_tree->editItem(item, 0);
+}
+
+void CPreOrdersPage::OnTreeSelChanged()
+{
+    if (m_creatingSet || m_clearing)
+        return;
+    QTreeWidgetItem* item = m_tree->currentItem();
+    if (!item)
+        ClearSet();
+    else if (item == m_defaultItem)
+        LoadSet(CObjectID());
+    else {
+        const auto found = m_setByItem.find(item);
+        LoadSet(found == m_setByItem.end() ? CObjectID() : found->second);
+    }
+}
+
+void CPreOrdersPage::OnTreeEndLabelEdit(QTreeWidgetItem* item, const std::optional<QString>& text)
+{
+    if (!item || !text)
+        return;
+    {
+        const QSignalBlocker quiet(m_tree);
+        item->setText(0, *text);
+    }
+    const auto found = m_setByItem.find(item);
+    if (found == m_setByItem.end()) {
+        // Naming "[default]" makes a set of its pre-orders; a fresh "[default]" takes its
+        // place at the top.
+        m_namingDefault = true;
+        CObjectID set;
+        try {
+            set = m_document.AddOrderSet(W(*text));
+            m_document.MoveOrderSet(set, CObjectID());
+        } catch (...) {
+            m_namingDefault = false;
+            throw;
+        }
+        m_namingDefault = false;
+        m_itemBySet[set] = item;
+        m_setByItem[item] = set;
+        {
+            const QSignalBlocker quiet(m_tree);
+            item->setIcon(0, SetIcon(false));
+        }
+        InsertDefaultSetItem();
+        // The edited item is the caret and now names the new set: show that set, so that
+        // what follows does not land in the emptied default set.
+        LoadSet(set);
+    } else {
+        m_document.RenameOrderSet(found->second, W(*text));
+    }
+}
+
+void CPreOrdersPage::ConfirmRemoveSet(QTreeWidgetItem* item)
+{
+    if (!CanRemoveSetItem(item))
+        return;
+    if (AfxMessageBox(QStringLiteral("Do you want to delete this set?"), MB_YESNO) != IDYES)
+        return;
+    const CObjectID set = m_setByItem[item];
+    {
+        const QSignalBlocker quiet(m_tree);
+        m_tree->setCurrentItem(nullptr);
+    }
+    ClearSet();
+    m_document.RemoveOrderSet(set);
+}
+
+// ---- rows --------------------------------------------------------------------------------
+
+void CPreOrdersPage::ClearRows()
+{
+    m_grid->DeleteNonFixedRows();
+    m_rowIndex.clear();
+    m_rowIndexStale = false;
+}
+
+void CPreOrdersPage::ClearSet()
+{
+    ClearRows();
+    m_currentSet = CObjectID();
+}
+
+void CPreOrdersPage::LoadSet(const CObjectID& set)
+{
+    m_grid->DeleteNonFixedRows();
+    m_currentSet = set;
+    m_rowIndex.clear();
+    m_rowIndexStale = true;
+    if (!m_document.HasStore())
+        return;
+    m_grid->SetRedraw(false);
+    auto idSet = [](const QList<CObjectID>& ids) { return CObjectIDSet(ids); };
+    for (const CObjectID& id :
+         m_document.SortItems(idSet(m_document.GetPreOrderObjectsOfKind(COrderObject::Subject, set)), CItemsSort(),
+                              nullptr))
+        AddRow({COrderObject::Subject, id});
+    for (const CObjectID& id :
+         m_document.SortFamilies(idSet(m_document.GetPreOrderObjectsOfKind(COrderObject::Family, set)),
+                                 CFamiliesSort(), nullptr))
+        AddRow({COrderObject::Family, id});
+    for (const CObjectID& id : m_document.SortFolders(idSet(m_document.GetPreOrderObjectsOfKind(COrderObject::Folder, set))))
+        AddRow({COrderObject::Folder, id});
+    m_grid->SetRedraw(true, true);
+    m_pendingSelection.key = CObjectID();
+}
+
+int CPreOrdersPage::AddRow(const COrderObject& object)
+{
+    const int row = m_grid->InsertRow(QString(), -1);
+    m_grid->SetRowData(row, QVariant::fromValue(object));
+    m_grid->SetItemType(row, 0, GVT_INTEGER);
+    SetFormat(*m_grid, row, 0, DT_CENTER);
+    SetFormat(*m_grid, row, ColumnPaid, DT_RIGHT);
+    SetFormat(*m_grid, row, ColumnComment, DT_LEFT);
+    for (int column = 0; column <= ColumnOrder; ++column)
+        m_grid->SetItemReadOnly(row, column, true);
+    m_grid->SetItemText(row, ColumnKey, Q(m_document.GetObjectKey(object)));
+    m_grid->SetItemState(row, ColumnComment, m_grid->GetItemState(row, ColumnComment) | GVIS_SINGLECLICKEDIT);
+    if (!m_rowIndexStale)
+        m_rowIndex[object] = row;
+    RefreshName(row);
+    RefreshOrder(row);
+    RefreshCostPaid(row);
+    RefreshComment(row);
+    return row;
+}
+
+COrderObject CPreOrdersPage::RowObject(int row) const
+{
+    const QVariant data = m_grid->GetRowData(row);
+    return data.canConvert<COrderObject>() ? data.value<COrderObject>() : COrderObject();
+}
+
+int CPreOrdersPage::FindRow(const COrderObject& object)
+{
+    if (m_rowIndexStale) {
+        m_rowIndex.clear();
+        for (int row = 1; row < m_grid->GetRowCount(); ++row)
+            m_rowIndex[RowObject(row)] = row;
+        m_rowIndexStale = false;
+    }
+    const auto found = m_rowIndex.find(object);
+    return found == m_rowIndex.end() ? -1 : found->second;
+}
+
+bool CPreOrdersPage::SelectObjectRow(const COrderObject& object)
+{
+    const int row = FindRow(object);
+    if (row < 0) {
+        m_pendingSelection = object;
+        return true;
+    }
+    m_pendingSelection.key = CObjectID();
+    if (m_grid->GetFocusCell().row == row)
+        return false;
+    m_grid->EndEditing();
+    m_grid->SelectAll(false);
+    m_grid->SetFocusCell(row, ColumnKey);
+    m_grid->SetRowSelected(row, true);
+    m_grid->EnsureVisible(row, 0);
+    m_grid->viewport()->update();
+    return true;
+}
+
+void CPreOrdersPage::ShowObject(const COrderObject& object)
+{
+    if (!m_loaded)
+        return;
+    if (FindRow(object) < 0)
+        AddRow(object);
+    SelectObjectRow(object);
+}
+
+QList<COrderObject> CPreOrdersPage::GetSelectedObjects() const
+{
+    QList<COrderObject> objects;
+    for (int row = 1; row < m_grid->GetRowCount(); ++row) {
+        if (!m_grid->IsRowSelected(row))
+            continue;
+        const COrderObject object = RowObject(row);
+        if (object.kind != COrderObject::None)
+            objects << object;
+    }
+    return objects;
+}
+
+void CPreOrdersPage::RefreshName(int row)
+{
+    const COrderObject object = RowObject(row);
+    QString text = Q(m_document.GetObjectDisplayName(object));
+    const CObjectID folder = m_document.GetObjectFolder(object);
+    if (!folder.IsEmpty())
+        text += QStringLiteral(" (") + Q(m_document.GetFolderName(folder)) + QLatin1Char(')');
+    m_grid->SetItemText(row, ColumnName, text);
+    m_grid->RedrawCell(row, ColumnName);
+}
+
+void CPreOrdersPage::RefreshOrder(int row)
+{
+    m_grid->SetItemText(row, ColumnOrder, Q(m_document.GetOrdersSummary(RowObject(row), m_currentSet.text())));
+    m_grid->RedrawCell(row, ColumnOrder);
+}
+
+void CPreOrdersPage::RefreshCostPaid(int row)
+{
+    const COrderObject object = RowObject(row);
+    const CStringW& set = m_currentSet.text();
+    if (m_document.HasPreOrder(object, set)) {
+        m_grid->SetItemType(row, ColumnPaid, GVT_CHECKBOX);
+        m_grid->SetItemReadOnly(row, ColumnPaid, false);
+        m_grid->SetItemState(row, ColumnPaid, m_grid->GetItemState(row, ColumnPaid) | GVIS_SINGLECLICKEDIT);
+        m_grid->SetItemText(row, ColumnPaid, FormatCurrency(m_document.GetPreOrderPrice(object, set)));
+        m_grid->SetItemValue(row, ColumnPaid, m_document.GetObjectHasPaid(object, set));
+    } else {
+        m_grid->SetItemType(row, ColumnPaid, GVT_TEXT);
+        m_grid->SetItemReadOnly(row, ColumnPaid, true);
+        m_grid->SetItemText(row, ColumnPaid, QString());
+        m_grid->SetItemValue(row, ColumnPaid, QVariant());
+    }
+    m_grid->RedrawCell(row, ColumnPaid);
+}
+
+void CPreOrdersPage::RefreshComment(int row)
+{
+    m_grid->SetItemText(row, ColumnComment,
+                        Q(m_document.GetObjectPaymentComment(RowObject(row), m_currentSet.text())));
+    m_grid->RedrawCell(row, ColumnComment);
+}
+
+void CPreOrdersPage::RefreshSelectedCostPaid()
+{
+    for (int row = 1; row < m_grid->GetRowCount(); ++row) {
+        if (m_grid->IsRowSelected(row) && RowObject(row).kind != COrderObject::None)
+            RefreshCostPaid(row);
+    }
+}
+
+void CPreOrdersPage::OnGridEndEdit(int row, int column)
+{
+    const COrderObject object = RowObject(row);
+    if (object.kind == COrderObject::None)
+        return;
+    if (column == ColumnPaid) {
+        const QVariant value = m_grid->GetItemValue(row, column);
+        m_document.SetObjectHasPaid(object, value.toBool(), m_currentSet.text());
+    } else if (column == ColumnComment) {
+        const CStringW comment = W(m_grid->GetItemText(row, column));
+        m_document.SetObjectPaymentComment(object, &comment, m_currentSet.text());
+    }
+}
+
+void CPreOrdersPage::OnGridSelChanged()
+{
+    const QList<COrderObject> selected = GetSelectedObjects();
+    if (selected.size() != 1)
+        return;
+    const COrderObject& object = selected.first();
+    if (object.kind == COrderObject::Subject) {
+        m_document.FireEvent(ItemSelectEvent(object.key, 1));
+        const CObjectID image = m_document.GetItemPrimaryImage(object.key);
+        if (!image.IsEmpty())
+            m_document.FireEvent(ImageSelectEvent(image, 2));
+    } else if (object.kind == COrderObject::Family) {
+        m_document.FireEvent(FamilySelectEvent(object.key, 1));
+        const CObjectID image = m_document.GetFamilyPrimaryImage(object.key);
+        if (!image.IsEmpty())
+            m_document.FireEvent(ImageSelectEvent(image, 2));
+    }
+}
+
+// ---- commands ----------------------------------------------------------------------------
+
+void CPreOrdersPage::MarkPaid(bool paid)
+{
+    for (const COrderObject& object : GetSelectedObjects())
+        m_document.SetObjectHasPaid(object, paid, m_currentSet.text());
+    RefreshSelectedCostPaid();
+}
+
+std::optional<bool> CPreOrdersPage::OnUpdateCommand(int id, bool* checked)
+{
+    const bool anySelected = !GetSelectedObjects().isEmpty();
+    switch (id) {
+    case CmdRemoveOrder:
+    case CmdDelete:
+    case CmdSelectAll:
+        if (!m_active)
+            return std::nullopt;
+        return id == CmdSelectAll || anySelected;
+    case CmdNewSet:
+        return m_active && IsJobOpen() && m_document.SupportsOrderSets();
+    case CmdRenameSet:
+        return m_active && m_tree->currentItem() && IsJobOpen() && m_document.SupportsOrderSets();
+    case CmdRemoveSet:
+        if (!m_tree->hasFocus())
+            return std::nullopt;
+        return m_active && CanRemoveSetItem(m_tree->currentItem());
+    case CmdAssumePaid:
+    case CmdAssumeUnpaid:
+        if (checked) {
+            const bool assumed = IsJobOpen() && m_document.IsPaymentAssumed();
+            *checked = (id == CmdAssumePaid) == assumed;
+        }
+        return IsJobOpen();
+    case CmdMarkPaid:
+    case CmdMarkUnpaid:
+        return m_active && anySelected;
+    case CmdComment:
+        return m_active && m_grid->GetFocusCell().row > 1;
+    case CmdProcess:
+        return m_active && IsJobOpen() && m_document.IsSqlJob();
+    default:
+        return std::nullopt;
+    }
+}
+
+bool CPreOrdersPage::OnCommand(int id)
+{
+    const std::optional<bool> enabled = OnUpdateCommand(id);
+    if (!enabled)
+        return false;
+    if (!*enabled)
+        return true;
+    RunCommand([&] {
+        switch (id) {
+        case CmdRemoveOrder:
+        case CmdDelete:
+            for (int row = 1; row < m_grid->GetRowCount(); ++row) {
+                const COrderObject object = RowObject(row);
+                if (!m_grid->IsRowSelected(row) || object.kind == COrderObject::None)
+                    continue;
+                m_document.RemovePreOrders(object, m_currentSet);
+                RefreshOrder(row);
+                RefreshCostPaid(row);
+            }
+            break;
+        case CmdNewSet:
+            m_creatingSet = true;
+            try {
+                m_document.AddOrderSet(CStringW());
+            } catch (...) {
+                m_creatingSet = false;
+                throw;
+            }
+            m_creatingSet = false;
+            break;
+        case CmdRenameSet:
+            EditLabel(m_tree->currentItem());
+            break;
+        case CmdRemoveSet:
+            ConfirmRemoveSet(m_tree->currentItem());
+            break;
+        case CmdAssumePaid:
+        case CmdAssumeUnpaid:
+            if (m_document.IsPaymentAssumed() != (id == CmdAssumePaid))
+                m_document.SetPaymentAssumed(id == CmdAssumePaid);
+            break;
+        case CmdMarkPaid:
+        case CmdMarkUnpaid:
+            MarkPaid(id == CmdMarkPaid);
+            break;
+        case CmdComment: {
+            const int row = m_grid->GetFocusCell().row;
+            m_grid->SetRowSelected(row, true);
+            m_grid->SetFocusCell(row, ColumnComment);
+            m_grid->EditFocusCell();
+            break;
+        }
+        case CmdProcess:
+            m_document.ProcessPreOrders(m_currentSet.text());
+            break;
+        case CmdSelectAll:
+            m_grid->SelectAll(true);
+            m_grid->viewport()->update();
+            break;
+        }
+    });
+    return true;
+}
+
+// ---- scans -------------------------------------------------------------------------------
+
+void CPreOrdersPage::OnScannedOrder(const CStringW& code)
+{
+    if (COrderCode::IsDefinitionText(code)) {
+        COrderCode::ApplyDefinitionText(code);
+        return;
+    }
+    for (int row = 1; row < m_grid->GetRowCount(); ++row) {
+        const COrderObject object = RowObject(row);
+        if (!m_grid->IsRowSelected(row) || object.kind == COrderObject::None)
+            continue;
+        if (code.empty()) {
+            m_document.RemovePreOrders(object, m_currentSet);
+        } else {
+            if (GetOptions().CheckPreOrders && !m_document.IsValidOrderCode(code)) {
+                AfxMessageBox(QStringLiteral("Can't process order: ") + Q(code), MB_OK);
+                return;
+            }
+            m_document.AddPreOrderFromCode(object, code, CStringW(), m_currentSet);
+        }
+        RefreshOrder(row);
+        RefreshCostPaid(row);
+    }
+}
+
+void CPreOrdersPage::OnScannedSubject(const CStringW& text)
+{
+    const QList<CObjectID> found = m_document.FindItemByIdText(text);
+    if (found.size() == 1)
+        ShowObject({COrderObject::Subject, found.first()});
+    else
+        BeepLater();
+}
+
+void CPreOrdersPage::OnScannedKey(Event& event, const CStringW& key)
+{
+    if (m_loaded) {
+        COrderObject object;
+        if (CObjectID id = m_document.FindItemByKey(key); !id.IsEmpty())
+            object = {COrderObject::Subject, id};
+        else if (CObjectID id = m_document.FindFamilyByKey(key); !id.IsEmpty())
+            object = {COrderObject::Family, id};
+        else if (CObjectID id = m_document.FindFolderByKey(key); !id.IsEmpty())
+            object = {COrderObject::Folder, id};
+        if (object.kind != COrderObject::None)
+            ShowObject(object);
+        else
+            BeepLater();
+    }
+    static_cast<BCKeyEvent&>(event).answer = 1;
+}
+
+// ---- events ------------------------------------------------------------------------------
+
+long CPreOrdersPage::OnEvent(EventSource*, Event& event)
+{
+    RunCommand([&] {
+        if (IsEvent<FileNewEvent>(event) || IsEvent<FileOpenEvent>(event)) {
+            BuildTree();
+        } else if (IsEvent<FileCloseEvent>(event)) {
+            ClearTree();
+        } else if (const auto* added = EventCast<AddOrderSetEvent>(event)) {
+            if (m_namingDefault)
+                return;
+            QTreeWidgetItem* item = InsertSetItem(added->set);
+            if (m_creatingSet) {
+                m_tree->setCurrentItem(item);
+                LoadSet(added->set);
+                EditLabel(item);
+            }
+        } else if (const auto* renamed = EventCast<RenameOrderSetEvent>(event)) {
+            if (QTreeWidgetItem* item = SetItem(renamed->set)) {
+                const QSignalBlocker quiet(m_tree);
+                item->setText(0, Q(m_document.GetOrderSetName(renamed->set)));
+            }
+        } else if (const auto* removed = EventCast<RemoveOrderSetEvent>(event)) {
+            if (QTreeWidgetItem* item = SetItem(removed->set)) {
+                const QSignalBlocker quiet(m_tree);
+                const bool wasCurrent = m_tree->currentItem() == item;
+                delete item;
+                m_itemBySet.erase(removed->set);
+                m_setByItem.erase(item);
+                if (wasCurrent) {
+                    m_tree->setCurrentItem(nullptr);
+                    ClearSet();
+                }
+            }
+        } else if (const auto* changed = EventCast<ObjectOrderChangeEvent>(event)) {
+            if (changed->set != m_currentSet || changed->kind == COrderObject::None || changed->key.IsEmpty() ||
+                !m_loaded)
+                return;
+            const COrderObject object(changed->kind, changed->key);
+            const int row = FindRow(object);
+            if (row >= 0) {
+                RefreshOrder(row);
+                RefreshCostPaid(row);
+            } else {
+                AddRow(object);
+                if (object == m_pendingSelection)
+                    SelectObjectRow(object);
+            }
+        } else if (IsEvent<ChangeItemEvent>(event) || IsEvent<ChangeFamilyEvent>(event)) {
+            const int kind = IsEvent<ChangeItemEvent>(event) ? COrderObject::Subject : COrderObject::Family;
+            const int row = FindRow({kind, static_cast<PeopleObjectEvent&>(event).id});
+            if (row >= 0)
+                RefreshName(row);
+        } else if (IsEvent<RemoveItemEvent>(event) || IsEvent<RemoveFamilyEvent>(event)) {
+            const int kind = IsEvent<RemoveItemEvent>(event) ? COrderObject::Subject : COrderObject::Family;
+            const int row = FindRow({kind, static_cast<PeopleObjectEvent&>(event).id});
+            if (row >= 0) {
+                m_grid->DeleteRow(row);
+                m_rowIndex.clear();
+                m_rowIndexStale = true;
+            }
+        } else if (const auto* order = EventCast<BCOrderEvent>(event)) {
+            if (m_active)
+                OnScannedOrder(order->text);
+        } else if (const auto* retouch = EventCast<BCRetouchEvent>(event)) {
+            if (!m_active)
+                return;
+            const bool pending = !retouch->text.empty() && retouch->text.front() != u'-';
+            for (const COrderObject& object : GetSelectedObjects())
+                m_document.SetObjectRetouchPending(object, pending, false);
+        } else if (const auto* subject = EventCast<BCSubjectEvent>(event)) {
+            if (m_active && m_loaded)
+                OnScannedSubject(subject->text);
+        } else if (auto* key = EventCast<BCKeyEvent>(event)) {
+            if (m_active)
+                OnScannedKey(event, key->text);
+        }
+    });
+    return 0;
+}

@@ -1,0 +1,133 @@
+#pragma once
+
+// The page "View/change paper orders": the job's pre-order sets in a flat tree on the left,
+// and on the right one row for each subject, family and folder holding pre-orders in the
+// chosen set, with its key, name, order summary, price with the paid mark, and payment
+// comment. Here sets are made, renamed and removed, pre-orders are removed or scanned in,
+// payments are marked and an SQL job's raw pre-orders are processed.
+//
+// The page is a plain widget: the orders view hosts it on one of its tabs, passes on its
+// activation, the tools pane's picks and the commands.
+
+#include "document/store/orderobject.h"
+#include "foundation/event.h"
+#include "modes/preorders/panelayout.h"
+
+#include <QWidget>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+class CGridCtrl;
+class CTheDocument;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+Q_DECLARE_METATYPE(COrderObject)
+
+class CPreOrdersPage : public QWidget, public EventSink {
+    Q_OBJECT
+
+public:
+    enum : int { IdTree = 3405, IdBar = 3624, IdGrid = 3406 };
+    enum : int { ColumnKey = 1, ColumnName = 2, ColumnOrder = 3, ColumnPaid = 4, ColumnComment = 5 };
+    enum : int {
+        CmdRemoveOrder = 34006,
+        CmdDelete = 32811,
+        CmdNewSet = 35407,
+        CmdRenameSet = 35408,
+        CmdRemoveSet = 35409,
+        CmdAssumePaid = 34402,
+        CmdAssumeUnpaid = 34403,
+        CmdMarkPaid = 34404,
+        CmdMarkUnpaid = 34405,
+        CmdComment = 34406,
+        CmdProcess = 34407,
+        CmdSelectAll = 57642,
+    };
+
+    CPreOrdersPage(CTheDocument& document, EventSource* appEvents, QWidget* parent = nullptr);
+    ~CPreOrdersPage() override;
+
+    bool IsActive() const { return m_active; }
+    void SetActive(bool active);
+
+    bool FindItem(const CObjectID& subject) { return SelectObjectRow({COrderObject::Subject, subject}); }
+    bool FindFamily(const CObjectID& family) { return SelectObjectRow({COrderObject::Family, family}); }
+    bool FindFolder(const CObjectID& folder) { return SelectObjectRow({COrderObject::Folder, folder}); }
+    // The tools pane's picks: a row is added for an object that has none.
+    void ShowObject(const COrderObject& object);
+
+    bool OnCommand(int id);
+    // Enabled or not; none passes the command on. The radio mark of 34402 and 34403 in
+    // checked.
+    std::optional<bool> OnUpdateCommand(int id, bool* checked = nullptr);
+
+    CGridCtrl& Grid() const { return *m_grid; }
+    QTreeWidget& Tree() const { return *m_tree; }
+    CPaneLayout& Layout() { return m_layout; }
+    const CObjectID& CurrentSet() const { return m_currentSet; }
+    QTreeWidgetItem* DefaultItem() const { return m_defaultItem; }
+    QTreeWidgetItem* SetItem(const CObjectID& set) const;
+    int FindRow(const COrderObject& object);
+    QList<COrderObject> GetSelectedObjects() const;
+
+    // The tree's label edit ended with the text; none when it was cancelled.
+    void OnTreeEndLabelEdit(QTreeWidgetItem* item, const std::optional<QString>& text);
+    void ConfirmRemoveSet(QTreeWidgetItem* item);
+    void OnScannedOrder(const CStringW& code);
+
+    long OnEvent(EventSource* source, Event& event) override;
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void CreateGrid();
+    void BuildTree();
+    void ClearTree();
+    QTreeWidgetItem* InsertDefaultSetItem();
+    QTreeWidgetItem* InsertSetItem(const CObjectID& set);
+    bool CanRemoveSetItem(QTreeWidgetItem* item) const { return item && item != m_defaultItem; }
+    void EditLabel(QTreeWidgetItem* item);
+    void OnTreeSelChanged();
+    void LoadSet(const CObjectID& set);
+    void ClearSet();
+    void ClearRows();
+    int AddRow(const COrderObject& object);
+    bool SelectObjectRow(const COrderObject& object);
+    COrderObject RowObject(int row) const;
+    void RefreshName(int row);
+    void RefreshOrder(int row);
+    void RefreshCostPaid(int row);
+    void RefreshComment(int row);
+    void RefreshSelectedCostPaid();
+    void OnGridEndEdit(int row, int column);
+    void OnGridSelChanged();
+    void MarkPaid(bool paid);
+    void OnScannedKey(Event& event, const CStringW& key);
+    void OnScannedSubject(const CStringW& text);
+    bool IsJobOpen();
+
+    CTheDocument& m_document;
+    EventSource* m_appEvents;
+    QTreeWidget* m_tree;
+    QWidget* m_bar;
+    CGridCtrl* m_grid;
+    CPaneLayout m_layout;
+    bool m_active = false;
+    bool m_loaded = false;
+    bool m_creatingSet = false;
+    bool m_namingDefault = false;
+    bool m_clearing = false;
+    QTreeWidgetItem* m_defaultItem = nullptr;
+    CObjectID m_currentSet;
+    COrderObject m_pendingSelection;
+    std::map<CObjectID, QTreeWidgetItem*> m_itemBySet;
+    std::map<QTreeWidgetItem*, CObjectID> m_setByItem;
+    std::map<COrderObject, int> m_rowIndex;
+    bool m_rowIndexStale = false;
+};

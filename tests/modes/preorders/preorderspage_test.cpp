@@ -1,0 +1,276 @@
+// The pre-orders page on a job file and on an SQL job: the rows of a set, naming
+// "[default]", new and removed sets, paid marks, comments and scanned codes.
+
+#include "modes/orders/ordersjob.h"
+
+#include "controls/gridctrl.h"
+#include "document/store/barcodeevents.h"
+#include "foundation/options.h"
+#include "modes/orders/ordersevents.h"
+#include "modes/preorders/preorderspage.h"
+#include "platform/prompt.h"
+#include "support/answeringprompt.h"
+#include "support/optionsscope.h"
+#include "support/screenshot.h"
+
+#include <QTreeWidget>
+
+using namespace orderstest;
+
+namespace {
+
+QString Q(const CStringW& text)
+{
+    return QString::fromStdU16String(text);
+}
+
+COrderObject Subject(const CObjectID& id)
+{
+    return COrderObject(COrderObject::Subject, id);
+}
+
+class PreOrdersPage : public OrdersJobTest {
+protected:
+    CPreOrdersPage& Page()
+    {
+        return *Job().View().Page(COrdersView::PaperOrdersPage)->findChild<CPreOrdersPage*>();
+    }
+    CGridCtrl& Grid() { return Page().Grid(); }
+    QTreeWidget& Tree() { return Page().Tree(); }
+    QStringList TreeTexts()
+    {
+        QStringList texts;
+        for (int i = 0; i < Tree().topLevelItemCount(); ++i)
+            texts << Tree().topLevelItem(i)->text(0);
+        return texts;
+    }
+    void SelectRows(std::initializer_list<int> rows)
+    {
+        Grid().SelectAll(false);
+        for (int row : rows)
+            Grid().SetRowSelected(row, true);
+    }
+    CStringW Set() { return Page().CurrentSet().text(); }
+};
+
+TEST_P(PreOrdersPage, TheDefaultSetListsSubjectsThenFamiliesThenFoldersWithPreOrders)
+{
+    const CObjectID ben = Job().AddSubject(QStringLiteral("Ben"), QStringLiteral("Baker"));
+    const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
+    Job().AddSubject(QStringLiteral("Cy"), QStringLiteral("Cole")); // no pre-order
+    const CObjectID folder = Document().AddFolder(CObjectID(), u"Class 1", CDetailsValues());
+    const CObjectID family = Document().AddFamily(CObjectID(), CObjectID(), u"Archers", CDetailsValues());
+    for (const COrderObject& object : {Subject(ben), Subject(ann), COrderObject(COrderObject::Folder, folder),
+                                       COrderObject(COrderObject::Family, family)})
+        ASSERT_FALSE(Document().AddPreOrderFromCode(object, u"B", CStringW(), CObjectID()).IsEmpty());
+    Job().ShowFrame(COrdersView::PaperOrdersPage);
+
+    EXPECT_EQ(TreeTexts(), QStringList{QStringLiteral("[default]")});
+    EXPECT_EQ(Tree().currentItem(), Page().DefaultItem());
+    ASSERT_EQ(Grid().GetRowCount(), 5);
+    EXPECT_EQ(Grid().GetRowData(1).value<COrderObject>(), Subject(ann));
+    EXPECT_EQ(Grid().GetRowData(2).value<COrderObject>(), Subject(ben));
+    EXPECT_EQ(Grid().GetRowData(3).value<COrderObject>().kind, COrderObject::Family);
+    EXPECT_EQ(Grid().GetRowData(4).value<COrderObject>().kind, COrderObject::Folder);
+    EXPECT_EQ(Grid().GetItemText(1, CPreOrdersPage::ColumnKey), Q(Document().GetObjectKey(Subject(ann))));
+    EXPECT_EQ(Grid().GetItemText(1, CPreOrdersPage::ColumnOrder),
+              Q(Document().GetOrdersSummary(Subject(ann), CStringW())));
+    EXPECT_FALSE(Grid().GetItemText(1, CPreOrdersPage::ColumnOrder).isEmpty());
+    EXPECT_EQ(Grid().GetItemType(1, CPreOrdersPage::ColumnPaid), GVT_CHECKBOX);
+    EXPECT_FALSE(Grid().IsItemReadOnly(1, CPreOrdersPage::ColumnPaid));
+}
+
+TEST_P(PreOrdersPage, NamingDefaultMakesASetOfItsPreOrdersAndShowsIt)
+{
+    if (!Document().SupportsOrderSets())
+        GTEST_SKIP() << "the store keeps no order sets";
+    const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
+    ASSERT_FALSE(Document().AddPreOrderFromCode(Subject(ann), u"B", CStringW(), CObjectID()).IsEmpty());
+    Job().ShowFrame(COrdersView::PaperOrdersPage);
+    QTreeWidgetItem* edited = Page().DefaultItem();
+
+    Page().OnTreeEndLabelEdit(edited, QStringLiteral("Spring"));
+
+    EXPECT_EQ(TreeTexts(), (QStringList{QStringLiteral("[default]"), QStringLiteral("Spring")}));
+    EXPECT_NE(Page().DefaultItem(), edited);
+    ASSERT_FALSE(Page().CurrentSet().IsEmpty()) << "the page shows the new set";
+    EXPECT_EQ(Page().SetItem(Page().CurrentSet()), edited);
+    EXPECT_EQ(Q(Document().GetOrderSetName(Page().CurrentSet())), QStringLiteral("Spring"));
+    EXPECT_TRUE(Document().HasPreOrder(Subject(ann), Set()));
+    EXPECT_FALSE(Document().HasPreOrder(Subject(ann), CStringW()));
+    ASSERT_EQ(Grid().GetRowCount(), 2);
+
+    // What follows lands in the shown set, not in the emptied default set.
+    SelectRows({1});
+    ASSERT_TRUE(Page().OnCommand(CPreOrdersPage::CmdMarkPaid));
+    EXPECT_TRUE(Document().GetObjectHasPaid(Subject(ann), Set()));
+
+    Tree().setCurrentItem(Page().DefaultItem());
+    EXPECT_TRUE(Page().CurrentSet().IsEmpty());
+    EXPECT_EQ(Grid().GetRowCount(), 1) << "the new default set is empty";
+}
+
+TEST_P(PreOrdersPage, NewSetGetsAnEmptyItemAndRemovingAsksFirst)
+{
+    if (!Document().SupportsOrderSets())
+        GTEST_SKIP() << "the store keeps no order sets";
+    Job().ShowFrame(COrdersView::PaperOrdersPage);
+    ASSERT_EQ(Page().OnUpdateCommand(CPreOrdersPage::CmdNewSet), std::optional<bool>(true));
+    ASSERT_TRUE(Page().OnCommand(CPreOrdersPage::CmdNewSet));
+    ASSERT_EQ(Tree().topLevelItemCount(), 2);
+    QTreeWidgetItem* added = Tree().topLevelItem(1);
+    EXPECT_EQ(added->text(0), QString());
+    EXPECT_EQ(Tree().currentItem(), added);
+    const CObjectID set = Page().CurrentSet();
+    ASSERT_FALSE(set.IsEmpty());
+
+    Page().OnTreeEndLabelEdit(added, QStringLiteral("Autumn"));
+    EXPECT_EQ(Q(Document().GetOrderSetName(set)), QStringLiteral("Autumn"));
+
+    {
+        testsupport::AnsweringPrompt no(IDNO);
+        Page().ConfirmRemoveSet(Page().DefaultItem());
+        EXPECT_TRUE(no.texts.isEmpty()) << "never asked for [default]";
+        Page().ConfirmRemoveSet(added);
+        EXPECT_EQ(no.texts, QStringList{QStringLiteral("Do you want to delete this set?")});
+        EXPECT_EQ(Tree().topLevelItemCount(), 2);
+    }
+    testsupport::AnsweringPrompt yes(IDYES);
+    Page().ConfirmRemoveSet(added);
+    EXPECT_EQ(TreeTexts(), QStringList{QStringLiteral("[default]")});
+    EXPECT_FALSE(Document().GetOrderSets().contains(set));
+}
+
+TEST_P(PreOrdersPage, PaidMarksAndCommentsStayAfterReopening)
+{
+    const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
+    const CObjectID ben = Job().AddSubject(QStringLiteral("Ben"), QStringLiteral("Baker"));
+    for (const CObjectID& id : {ann, ben})
+        ASSERT_FALSE(Document().AddPreOrderFromCode(Subject(id), u"B", CStringW(), CObjectID()).IsEmpty());
+    Document().SetPaymentAssumed(false);
+    Job().ShowFrame(COrdersView::PaperOrdersPage);
+
+    SelectRows({1, 2});
+    Page().OnCommand(CPreOrdersPage::CmdMarkPaid);
+    EXPECT_TRUE(Document().GetObjectHasPaid(Subject(ann), CStringW()));
+    EXPECT_TRUE(Document().GetObjectHasPaid(Subject(ben), CStringW()));
+    EXPECT_TRUE(Grid().GetItemValue(2, CPreOrdersPage::ColumnPaid).toBool());
+    SelectRows({2});
+    Page().OnCommand(CPreOrdersPage::CmdMarkUnpaid);
+    EXPECT_FALSE(Document().GetObjectHasPaid(Subject(ben), CStringW()));
+    EXPECT_FALSE(Grid().GetItemValue(2, CPreOrdersPage::ColumnPaid).toBool());
+    EXPECT_TRUE(Grid().GetItemValue(1, CPreOrdersPage::ColumnPaid).toBool());
+
+    // A click in the check box and a typed comment arrive as ended edits.
+    Grid().SetItemValue(2, CPreOrdersPage::ColumnPaid, true);
+    Grid().SendNotify(GVN_ENDLABELEDIT, 2, CPreOrdersPage::ColumnPaid);
+    Grid().SetItemText(1, CPreOrdersPage::ColumnComment, QStringLiteral("cash at the door"));
+    Grid().SendNotify(GVN_ENDLABELEDIT, 1, CPreOrdersPage::ColumnComment);
+    EXPECT_TRUE(Document().GetObjectHasPaid(Subject(ben), CStringW()));
+
+    Job().CloseFrame();
+    Job().Reopen();
+    Job().ShowFrame(COrdersView::PaperOrdersPage);
+    ASSERT_EQ(Grid().GetRowCount(), 3);
+    EXPECT_TRUE(Grid().GetItemValue(1, CPreOrdersPage::ColumnPaid).toBool());
+    EXPECT_TRUE(Grid().GetItemValue(2, CPreOrdersPage::ColumnPaid).toBool());
+    EXPECT_EQ(Grid().GetItemText(1, CPreOrdersPage::ColumnComment), QStringLiteral("cash at the door"));
+}
+
+TEST_P(PreOrdersPage, ScannedCodesAddAndRemovePreOrdersOfTheSelectedRows)
+{
+    const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
+    const CObjectID ben = Job().AddSubject(QStringLiteral("Ben"), QStringLiteral("Baker"));
+    Job().ShowFrame(COrdersView::PaperOrdersPage);
+    Document().FireEvent(SelectOrderItemEvent(ann));
+    Document().FireEvent(SelectOrderItemEvent(ben));
+    ASSERT_EQ(Grid().GetRowCount(), 3) << "picked subjects get rows";
+    EXPECT_TRUE(Grid().IsItemReadOnly(1, CPreOrdersPage::ColumnPaid));
+    EXPECT_TRUE(Grid().GetItemText(1, CPreOrdersPage::ColumnPaid).isEmpty());
+    EXPECT_TRUE(Grid().IsRowSelected(2));
+    EXPECT_FALSE(Grid().IsRowSelected(1));
+
+    SelectRows({1, 2});
+    Job().AppEvents().FireEvent(BCOrderEvent(u"B"));
+    EXPECT_TRUE(Document().HasPreOrder(Subject(ann), CStringW()));
+    EXPECT_TRUE(Document().HasPreOrder(Subject(ben), CStringW()));
+    EXPECT_FALSE(Grid().GetItemText(2, CPreOrdersPage::ColumnOrder).isEmpty());
+    EXPECT_FALSE(Grid().IsItemReadOnly(2, CPreOrdersPage::ColumnPaid));
+
+    // Only an SQL job has an offer that refuses unknown packages.
+    if (Job().IsSql()) {
+        testsupport::OptionsScope options;
+        GetOptions().CheckPreOrders = true;
+        testsupport::AnsweringPrompt prompt;
+        Job().AppEvents().FireEvent(BCOrderEvent(u"ZZ9"));
+        EXPECT_EQ(prompt.texts, QStringList{QStringLiteral("Can't process order: ZZ9")});
+        EXPECT_EQ(Document().GetPreOrderLines(Subject(ann), CStringW(), CObjectID()).size(), 1);
+    }
+
+    Job().AppEvents().FireEvent(BCOrderEvent(u""));
+    EXPECT_FALSE(Document().HasPreOrder(Subject(ann), CStringW()));
+    EXPECT_FALSE(Document().HasPreOrder(Subject(ben), CStringW()));
+    EXPECT_TRUE(Grid().GetItemText(1, CPreOrdersPage::ColumnOrder).isEmpty());
+}
+
+TEST_P(PreOrdersPage, APreOrderForThePendingSelectionBringsItsRowSelected)
+{
+    const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
+    const CObjectID ben = Job().AddSubject(QStringLiteral("Ben"), QStringLiteral("Baker"));
+    Job().ShowFrame(COrdersView::PaperOrdersPage);
+    ASSERT_EQ(Grid().GetRowCount(), 1);
+
+    EXPECT_TRUE(Job().View().FindItem(ben)) << "remembered until a row comes";
+    ASSERT_FALSE(Document().AddPreOrderFromCode(Subject(ann), u"B", CStringW(), CObjectID()).IsEmpty());
+    ASSERT_FALSE(Document().AddPreOrderFromCode(Subject(ben), u"C", CStringW(), CObjectID()).IsEmpty());
+
+    ASSERT_EQ(Grid().GetRowCount(), 3);
+    EXPECT_EQ(Page().FindRow(Subject(ben)), 2);
+    EXPECT_TRUE(Grid().IsRowSelected(2));
+    EXPECT_FALSE(Grid().IsRowSelected(1));
+    EXPECT_EQ(Grid().GetItemText(2, CPreOrdersPage::ColumnOrder),
+              Q(Document().GetOrdersSummary(Subject(ben), CStringW())));
+}
+
+TEST_P(PreOrdersPage, CommandsActOnlyWhileThePageIsActive)
+{
+    const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
+    ASSERT_FALSE(Document().AddPreOrderFromCode(Subject(ann), u"B", CStringW(), CObjectID()).IsEmpty());
+    Job().ShowFrame(COrdersView::PaperOrdersPage);
+    SelectRows({1});
+    EXPECT_EQ(Page().OnUpdateCommand(CPreOrdersPage::CmdRemoveOrder), std::optional<bool>(true));
+    EXPECT_EQ(Page().OnUpdateCommand(CPreOrdersPage::CmdComment), std::optional<bool>(false))
+        << "not on the first data row";
+    EXPECT_EQ(Page().OnUpdateCommand(CPreOrdersPage::CmdProcess), std::optional<bool>(Job().IsSql()));
+
+    Job().View().SelectPage(COrdersView::TextPage);
+    EXPECT_FALSE(Page().IsActive());
+    EXPECT_EQ(Page().OnUpdateCommand(CPreOrdersPage::CmdRemoveOrder), std::nullopt) << "passed on";
+    EXPECT_EQ(Page().OnUpdateCommand(CPreOrdersPage::CmdMarkPaid), std::optional<bool>(false));
+
+    Job().View().SelectPage(COrdersView::PaperOrdersPage);
+    ASSERT_TRUE(Job().View().OnCommand(CPreOrdersPage::CmdRemoveOrder));
+    EXPECT_FALSE(Document().HasPreOrder(Subject(ann), CStringW()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, PreOrdersPage, ::testing::Values(kJobFile, kSqlJob),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PreOrdersScreenshot, Page)
+{
+    OrdersJob job(kJobFile);
+    const CObjectID ann = job.AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
+    const CObjectID ben = job.AddSubject(QStringLiteral("Ben"), QStringLiteral("Baker"));
+    job.Document().AddPreOrderFromCode(Subject(ann), u"B", CStringW(), CObjectID());
+    job.Document().AddPreOrderFromCode(Subject(ben), u"C.2", CStringW(), CObjectID());
+    job.Document().SetObjectHasPaid(Subject(ann), true, CStringW());
+    const CStringW comment = u"cash";
+    job.Document().SetObjectPaymentComment(Subject(ann), &comment, CStringW());
+    COrdersFrame& frame = job.ShowFrame(COrdersView::PaperOrdersPage, QSize(1240, 520));
+    testsupport::SaveScreenshot(frame, QStringLiteral("preorders-page"));
+    auto* page = frame.View().Page(COrdersView::PaperOrdersPage)->findChild<CPreOrdersPage*>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Grid().GetRowCount(), 3);
+}
+
+} // namespace
