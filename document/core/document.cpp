@@ -1,4 +1,5 @@
 #include "document/core/document.h"
+#include "document/core/textimporthandler.h"
 
 #include "document/core/documentinfo.h"
 #include "document/core/jobnotes.h"
@@ -124,7 +125,7 @@ constexpr CommandEntry kCommands[] = {
     {32828, CommandRule::Job},            // Merge
     {32842, CommandRule::Job},            // Merge job file
     {32843, CommandRule::Job},            // Merge SQL job
-    {34925, CommandRule::ImportTextFile, Handler::ToCome},  // Import text file
+    {34925, CommandRule::ImportTextFile},  // Import text file (a handler installed from above)
     {32844, CommandRule::Always},         // Import job file
     {57603, CommandRule::JobFile},        // Save
     {57604, CommandRule::JobFile},        // Save as
@@ -527,8 +528,26 @@ std::optional<bool> CTheDocument::UpdateCommand(int id)
     return std::nullopt;
 }
 
+namespace {
+
+TextImportHandler& TextImport()
+{
+    static TextImportHandler handler;
+    return handler;
+}
+
+} // namespace
+
+TextImportHandler SetTextImportHandler(TextImportHandler handler)
+{
+    std::swap(TextImport(), handler);
+    return handler;
+}
+
 bool CTheDocument::HasCommandHandler(int id)
 {
+    if (id == 34925)
+        return bool(TextImport());
     for (const CommandEntry& entry : kCommands) {
         if (entry.id == id)
             return entry.handler == Handler::Built;
@@ -579,6 +598,11 @@ bool CTheDocument::OnCommand(int id, QWidget* parent)
         return true;
     case 34401:
         OnPackagesCommand(parent);
+        return true;
+    case 34925:
+        if (!TextImport())
+            return false;
+        TextImport()(*this, parent ? parent : FindMainWindow());
         return true;
     default:
         return false;
