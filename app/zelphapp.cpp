@@ -28,6 +28,7 @@
 #include "foundation/options.h"
 #include "foundation/systemhelpers.h"
 #include "foundation/windowplacement.h"
+#include "import/textimportcommand.h"
 #include "platform/prompt.h"
 #include "sql/connection.h"
 #include "sql/mysql.h"
@@ -165,6 +166,7 @@ bool CZelphApp::InitInstance(const QStringList& arguments)
     InstallMergeEngine();
     InstallDocumentDialogs();
     InstallBusyIndicator();
+    InstallTextImportCommand();
     FacesEngine::Install();
 
     try {
