@@ -265,6 +265,27 @@ TEST_P(ImportSteps, FamiliesAreFoundByTheKeyColumnsValue)
     EXPECT_EQ(AsQString(document.GetFamilyLabel(lee2)), "blue");
 }
 
+TEST_P(ImportSteps, AFamilyWithARowOfItsOwnTakesItsLabelFromThatRowOnly)
+{
+    auto model = ModelOf(QStringLiteral("Last,First,Family,Label\nLee,Ann,Lee,from Ann\nfamily,,Lee,own\n"
+                                        "Kay,Cid,Kay,first\nKay,Dan,Kay,second\n"));
+    model->setMapping(0, Field(M::SubjectData, SubjectField("Last")));
+    model->setMapping(1, Field(M::SubjectData, SubjectField("First")));
+    model->setMapping(2, Name(M::FamilyData));
+    M::Mapping label;
+    label.setFamilyLabel();
+    model->setMapping(3, label);
+    Import(*model, KeepExisting);
+
+    QMap<QString, QString> labels;
+    for (const CObjectID& family : Document().GetFamilies())
+        labels.insert(AsQString(Document().GetFamilyName(family)), AsQString(Document().GetFamilyLabel(family)));
+    // Without a row of its own a family takes the labels of its subjects' rows one after the
+    // other; made by this import, it takes them even under "keep".
+    EXPECT_EQ(labels, (QMap<QString, QString>{{"Lee", "own"}, {"Kay", "second"}}));
+    EXPECT_EQ(Document().GetItems().size(), 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, ImportSteps, ::testing::Values(storetest::kJobFile, storetest::kSqlJob),
                          [](const ::testing::TestParamInfo<StoreKind>& info) { return std::string(info.param.name); });
 
