@@ -80,6 +80,7 @@ const std::vector<MenuItem>& FileMenuItems()
         {32828, "&Merge ...", {}},
         {0, "Merge", {{32842, "&WKZ file ...", {}}, {32843, "&SQL job ...", {}}}},
         {32844, "Import &WKZ file ...", {}},
+        {34925, "&Import text file ...\tCtrl+T", {}},
         {32836, "Export to WK&Z file ...", {}},
         {32830, "Send to &lab ...", {}},
         Separator(),

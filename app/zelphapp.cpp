@@ -29,6 +29,7 @@
 #include "foundation/options.h"
 #include "foundation/systemhelpers.h"
 #include "foundation/windowplacement.h"
+#include "import/textimportcommand.h"
 #include "platform/prompt.h"
 #include "portal/portalcommands.h"
 #include "sql/connection.h"
@@ -168,6 +169,7 @@ bool CZelphApp::InitInstance(const QStringList& arguments)
     InstallDocumentDialogs();
     InstallBusyIndicator();
     portal::InstallPortalCommands();
+    InstallTextImportCommand();
     FacesEngine::Install();
 
     try {

@@ -194,6 +194,37 @@ bool parseImportReal(const QString& text, double& value)
     return ok;
 }
 
+namespace {
+
+// "$ 12.50" and "12,50 €" read as amounts.
+QString WithoutCurrencySigns(const QString& text)
+{
+    QString plain;
+    for (const QChar c : text) {
+        if (c.category() != QChar::Symbol_Currency && !c.isSpace())
+            plain += c;
+    }
+    return plain;
+}
+
+} // namespace
+
+QVariant importYesNoValue(const QString& text)
+{
+    static const char* const yes[] = {"yes", "y", "true", "x", "1", "-1"};
+    static const char* const no[] = {"no", "n", "false", "0"};
+    const QString t = text.trimmed();
+    for (const char* word : yes) {
+        if (t.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    for (const char* word : no) {
+        if (t.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    return QVariant();
+}
+
 FieldValues rowFieldValues(const QAbstractItemModel& table, int row, const QMap<int, CObjectID>& columnFields,
                            const Fields& fieldDefinitions, int dateOrder, QList<ImportCellProblem>* problems,
                            int currentYear)
@@ -226,6 +257,15 @@ FieldValues rowFieldValues(const QAbstractItemModel& table, int row, const QMap<
         }
         case DetailTypeDate:
             value = importDateValue(text, dateOrder, currentYear);
+            break;
+        case DetailTypeCurrency: {
+            double amount = 0;
+            if (parseImportReal(WithoutCurrencySigns(text), amount))
+                value = amount;
+            break;
+        }
+        case DetailTypeYesNo:
+            value = importYesNoValue(text);
             break;
         default:
             value = cell;

@@ -77,7 +77,12 @@ QList<DateOrderCandidate> guessDateOrders(const QString& text);
 // The real the text gives: C locale, or a single decimal comma read as the point.
 bool parseImportReal(const QString& text, double& value);
 
-// The values of the row for the columns mapped to fields; cells that do not convert to
+// true for "Yes", "Y", "True", "X", "1" and "-1", false for "No", "N", "False" and "0"
+// (any case); else a null value.
+QVariant importYesNoValue(const QString& text);
+
+// The values of the row for the columns mapped to fields (currency and Yes/No fields as
+// doubles and bools); cells that do not convert to
 // their field's type are left out and added to problems when given.
 FieldValues rowFieldValues(const QAbstractItemModel& table, int row, const QMap<int, CObjectID>& columnFields,
                            const Fields& fieldDefinitions, int dateOrder, QList<ImportCellProblem>* problems = nullptr,

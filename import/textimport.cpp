@@ -6,11 +6,15 @@
 #include "import/csvmodel.h"
 #include "import/csvsniffer.h"
 #include "import/importfiledialog.h"
+#include "import/importobjects.h"
+#include "import/importplan.h"
 #include "platform/ansi.h"
 #include "platform/prompt.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QProgressDialog>
 #include <QSettings>
 #include <QTextCodec>
 #include <QTextStream>
@@ -45,6 +49,11 @@ QString DecodeImportText(const QByteArray& bytes)
 
 ImportFile::ImportFile(ImportSettingsHolder& settings, const FieldsByType& fieldsByType)
     : m_settings(settings), m_fieldsByType(fieldsByType)
+{
+}
+
+ImportFile::ImportFile(ImportSettingsHolder& settings, DatabaseManager& manager)
+    : m_settings(settings), m_fieldsByType(manager.GetFieldsByType()), m_manager(&manager)
 {
 }
 
@@ -143,4 +152,52 @@ ImportFile::Prepared ImportFile::prepareImport(const QString& path, QWidget* hos
         PromptMessageBox(QString::fromLocal8Bit(e.what()), QStringLiteral("Error"), MB_OK | MB_ICONERROR);
     }
     return prepared;
+}
+
+bool ImportFile::importPath(const QString& path, QWidget* host)
+{
+    const Prepared prepared = prepareImport(path, host);
+    if (!prepared.accepted)
+        return false;
+    try {
+        runImport(QFileInfo(path).absolutePath(), *prepared.model, prepared.existingDetails);
+    } catch (const std::exception& e) {
+        PromptMessageBox(QString::fromLocal8Bit(e.what()), QStringLiteral("Error"), MB_OK | MB_ICONERROR);
+    }
+    showCellProblems(host);
+    return true;
+}
+
+void ImportFile::runImport(const QString&, const ImportFileModel& model, int existingDetails)
+{
+    m_problems.clear();
+    if (!m_progress) {
+        m_progress = std::make_shared<QProgressDialog>();
+        m_progress->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+        m_progress->setWindowTitle(tr("Importing file"));
+    }
+    ImportPlan plan = buildImportPlan(model, m_fieldsByType, m_manager ? &m_manager->GetDocument() : nullptr);
+    importJobData(model, plan, existingDetails, m_progress.get());
+    importFamiliesAndFolders(model, plan, existingDetails, m_progress.get());
+    importSubjects(model, plan, existingDetails, m_progress.get());
+    // Without pictures to load nothing follows the steps.
+    m_progress.reset();
+}
+
+void ImportFile::showCellProblems(QWidget*) const
+{
+    if (m_problems.isEmpty())
+        return;
+    // A long list is cut: the first cells show what went wrong.
+    constexpr int Shown = 20;
+    QStringList lines;
+    for (int i = 0; i < m_problems.size() && i < Shown; ++i) {
+        const ImportCellProblem& problem = m_problems[i];
+        lines << tr("Row %1, column %2: \"%3\"").arg(problem.row + 1).arg(problem.column + 1).arg(problem.text);
+    }
+    if (m_problems.size() > Shown)
+        lines << tr("... and %1 more").arg(m_problems.size() - Shown);
+    PromptMessageBox(tr("These cells could not be read as values of their fields and were not imported:") +
+                         QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')),
+                     tr("Import File"), MB_OK | MB_ICONWARNING);
 }

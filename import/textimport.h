@@ -7,13 +7,17 @@
 // only.
 
 #include "import/importfilemodel.h"
+#include "import/importvalues.h"
 
 #include <QObject>
 
 #include <memory>
 
+class DatabaseManager;
 class ImportSettingsHolder;
+class QProgressDialog;
 class QWidget;
+struct ImportPlan;
 
 // A file's text: by its byte-order mark when it has one, else UTF-8 when it is valid UTF-8,
 // else the program's 8-bit code page.
@@ -34,6 +38,9 @@ public:
     };
 
     ImportFile(ImportSettingsHolder& settings, const FieldsByType& fieldsByType);
+    // Reads and stores through the manager's proxies and field lists; the manager outlives
+    // the import.
+    ImportFile(ImportSettingsHolder& settings, DatabaseManager& manager);
     ~ImportFile() override;
 
     // The file dialog "Import File" for CSV, TSV and text files, opened in the folder and
@@ -50,7 +57,31 @@ public:
     // readFile and runDialog; a standard exception is shown under "Error" and gives nothing.
     Prepared prepareImport(const QString& path, QWidget* host);
 
+    // prepareImport and, after OK, runImport with the file's folder; true when the import
+    // ran. A standard exception of the steps is shown under "Error"; what they stored
+    // before it stays.
+    bool importPath(const QString& path, QWidget* host);
+
+    // Stores the rows in the job: the plan, job data, families and folders, then subjects.
+    // Cells that gave no value of their field's type are shown afterwards.
+    void runImport(const QString& folder, const ImportFileModel& model, int existingDetails);
+
+    // The steps of runImport, in that order; the families-and-folders step fills the plan's
+    // identity maps that the subject step reads. The progress dialog may be absent.
+    void importJobData(const ImportFileModel& model, ImportPlan& plan, int policy, QProgressDialog* progress);
+    void importFamiliesAndFolders(const ImportFileModel& model, ImportPlan& plan, int policy,
+                                  QProgressDialog* progress);
+    void importSubjects(const ImportFileModel& model, ImportPlan& plan, int policy, QProgressDialog* progress);
+
+    // The cells of the last import that gave no value, in the order they were met.
+    const QList<ImportCellProblem>& cellProblems() const { return m_problems; }
+
 private:
+    void showCellProblems(QWidget* host) const;
+
     ImportSettingsHolder& m_settings;
     FieldsByType m_fieldsByType;
+    DatabaseManager* m_manager = nullptr;
+    std::shared_ptr<QProgressDialog> m_progress;
+    QList<ImportCellProblem> m_problems;
 };

@@ -124,7 +124,7 @@ constexpr CommandEntry kCommands[] = {
     {32828, CommandRule::Job},            // Merge
     {32842, CommandRule::Job},            // Merge job file
     {32843, CommandRule::Job},            // Merge SQL job
-    {34925, CommandRule::ImportTextFile, Handler::ToCome},  // Import text file
+    {34925, CommandRule::ImportTextFile},  // Import text file (a handler installed from above)
     {32844, CommandRule::Always},         // Import job file
     {57603, CommandRule::JobFile},        // Save
     {57604, CommandRule::JobFile},        // Save as
@@ -547,6 +547,8 @@ void CTheDocument::SetCommandHandler(int id, CommandHandler handler)
 
 bool CTheDocument::HasCommandHandler(int id)
 {
+    if (InstalledHandlers().count(id) != 0)
+        return true;
     for (const CommandEntry& entry : kCommands) {
         if (entry.id == id)
             return entry.handler == Handler::Built || InstalledHandlers().count(id) != 0;

@@ -261,7 +261,7 @@ TEST_F(MenusWalk, OnAJobFileEveryEnabledItemShowsADialogOrChangesTheJob)
     const QString other = MakeJobFile(QStringLiteral("other.wkz"));
     StartOn(kMainlyJobFiles, job, other);
     const std::set<int> enabled = ClickEveryItem();
-    const std::set<int> expected = {57600, 57601, 32834, 32839, 32840, 57602, 32821, 32842, 32843, kFirstRecentFile,
+    const std::set<int> expected = {57600, 57601, 32834, 32839, 32840, 57602, 32821, 32842, 32843, 34925, kFirstRecentFile,
                                     57603, 57604, 32832, 32825, 32824, 32826, 35255, 57664, kExit, 33001, 33201, 33202, 35212, 33203, 33204,
                                     33004, 33005, 33011, 33031, 33033, 33034, 35246, 35430, 33723, 33724, 33731, 33208, 33019, 33020,
                                     35292, 35211, 32822, 33002, 32841};
@@ -293,7 +293,7 @@ TEST_F(MenusWalk, OnAnSqlJobEveryEnabledItemShowsADialogOrChangesTheJob)
     }
     StartOn(kMainlySql, job, other);
     const std::set<int> enabled = ClickEveryItem();
-    const std::set<int> expected = {57600, 57601, 32834, 32837, 32838, 57602, 32845, 32842, 32843, 32844, 32836,
+    const std::set<int> expected = {57600, 57601, 32834, 32837, 32838, 57602, 32845, 32842, 32843, 32844, 34925, 32836,
                                     35400, 35401, kFirstRecentFile, 32832, 32825, 32824, 32826, 35255, 57664, kExit,
                                     32835, 33001, 33201, 33202, 35212, 33203, 33204, 33004, 33005, 33011, 33031, 33033, 33034, 35246, 35430, 33723,
                                     33724, 33731, 33208, 33019, 33020, 35292, 35211, 32822, 33002};

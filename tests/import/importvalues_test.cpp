@@ -120,27 +120,29 @@ TEST(ImportValues, RowValuesConvertByFieldTypeAndReportWhatDoesNotConvert)
 {
     CDetailsFields list;
     const CObjectID count(QStringLiteral("1")), size(QStringLiteral("2")), born(QStringLiteral("3")),
-        paid(QStringLiteral("4")), note(QStringLiteral("5"));
+        paid(QStringLiteral("4")), note(QStringLiteral("5")), proofed(QStringLiteral("6"));
     list.Add(CDetailsField(count, QStringLiteral("Count"), DetailTypeInteger));
     list.Add(CDetailsField(size, QStringLiteral("Size"), DetailTypeReal));
     list.Add(CDetailsField(born, QStringLiteral("Born"), DetailTypeDate));
     list.Add(CDetailsField(paid, QStringLiteral("Paid"), DetailTypeCurrency));
     list.Add(CDetailsField(note, QStringLiteral("Note")));
+    list.Add(CDetailsField(proofed, QStringLiteral("Proofed"), DetailTypeYesNo));
     const Fields fields(nullptr, nullptr, Fields::KindSubject, list);
-    const QMap<int, CObjectID> columns = {{0, count}, {1, size}, {2, born}, {3, paid}, {4, note}, {5, note}};
+    const QMap<int, CObjectID> columns = {{0, count}, {1, size}, {2, born}, {3, paid}, {4, note}, {5, note}, {6, proofed}};
 
-    OneRowTable good({"12", "3,5", "12.05.2003", "12,50", "first", ""});
+    OneRowTable good({"12", "3,5", "12.05.2003", "12,50 €", "first", "", "No"});
     QList<ImportCellProblem> problems;
     const FieldValues values = rowFieldValues(good, 0, columns, fields, DMY, &problems, ThisYear);
     EXPECT_TRUE(problems.isEmpty());
     EXPECT_EQ(values.value(count), QVariant(12));
     EXPECT_EQ(values.value(size), QVariant(3.5));
     EXPECT_EQ(values.value(born), QVariant(QDate(2003, 5, 12)));
-    EXPECT_EQ(values.value(paid), QVariant(QStringLiteral("12,50")));
+    EXPECT_EQ(values.value(paid), QVariant(12.5));
+    EXPECT_EQ(values.value(proofed), QVariant(false));
     // The later column's empty cell leaves the earlier value.
     EXPECT_EQ(values.value(note), QVariant(QStringLiteral("first")));
 
-    OneRowTable bad({"12a", "3,5,1", "2003-05-12", "", "", "second"});
+    OneRowTable bad({"12a", "3,5,1", "2003-05-12", "twelve", "", "second", "maybe"});
     const FieldValues kept = rowFieldValues(bad, 0, columns, fields, DMY, &problems, ThisYear);
     EXPECT_FALSE(kept.contains(count));
     EXPECT_FALSE(kept.contains(size));
@@ -148,7 +150,9 @@ TEST(ImportValues, RowValuesConvertByFieldTypeAndReportWhatDoesNotConvert)
     EXPECT_EQ(kept.value(note), QVariant(QStringLiteral("second")));
     const QList<ImportCellProblem> expected = {{0, 0, "12a", DetailTypeInteger},
                                                {0, 1, "3,5,1", DetailTypeReal},
-                                               {0, 2, "2003-05-12", DetailTypeDate}};
+                                               {0, 2, "2003-05-12", DetailTypeDate},
+                                               {0, 3, "twelve", DetailTypeCurrency},
+                                               {0, 6, "maybe", DetailTypeYesNo}};
     EXPECT_EQ(problems, expected);
 }
 

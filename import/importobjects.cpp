@@ -1,0 +1,211 @@
+#include "import/importobjects.h"
+
+#include "document/core/document.h"
+#include "document/details/detailsvalues.h"
+#include "foundation/texthelpers.h"
+#include "platform/widetext.h"
+
+#include <set>
+
+namespace {
+
+QStringList TagList(const std::set<CStringW>& tags)
+{
+    QStringList list;
+    for (const CStringW& tag : tags)
+        list << AsQString(tag);
+    return list;
+}
+
+std::set<CStringW> TagSet(const QStringList& tags)
+{
+    std::set<CStringW> set;
+    for (const QString& tag : tags)
+        set.insert(QStringToCString(tag));
+    return set;
+}
+
+template <typename NameOf>
+const QList<CObjectID>& FindByName(QMap<QString, QList<CObjectID>>& answers, const QString& name,
+                                   const QList<CObjectID>& all, NameOf nameOf)
+{
+    const QString key = name.toCaseFolded();
+    auto it = answers.find(key);
+    if (it == answers.end()) {
+        QList<CObjectID> found;
+        for (const CObjectID& id : all) {
+            if (nameOf(id).compare(name, Qt::CaseInsensitive) == 0)
+                found << id;
+        }
+        it = answers.insert(key, found);
+    }
+    return *it;
+}
+
+template <typename Proxy>
+QSharedPointer<Proxy> ProxyOf(QMap<CObjectID, QSharedPointer<Proxy>>& proxies, DatabaseManager* manager,
+                              const CObjectID& id)
+{
+    auto it = proxies.find(id);
+    if (it == proxies.end())
+        it = proxies.insert(id, QSharedPointer<Proxy>::create(manager, &manager->GetDocument(), id));
+    return *it;
+}
+
+} // namespace
+
+namespace marovane {
+
+CObjectID Job::AddFolder(const QString& name, const CObjectID& parent)
+{
+    return GetDocument().AddFolder(parent, QStringToCString(name), CDetailsValues());
+}
+
+CObjectID Job::AddFamily(const QString& name, const CObjectID& folder)
+{
+    return GetDocument().AddFamily(CObjectID(), folder, QStringToCString(name), CDetailsValues());
+}
+
+CObjectID Job::AddSubject(const CObjectID& folder)
+{
+    return GetDocument().AddItemWithValues(folder, CStringW(), CDetailsValues());
+}
+
+QList<CObjectID> Job::FindFoldersByName(const QString& name)
+{
+    CTheDocument& document = GetDocument();
+    if (!m_folderNames.contains(name.toCaseFolded()))
+        return FindByName(m_folderNames, name, document.GetFolders(),
+                          [&document](const CObjectID& id) { return AsQString(document.GetFolderName(id)); });
+    return m_folderNames.value(name.toCaseFolded());
+}
+
+QList<CObjectID> Job::FindFamiliesByName(const QString& name)
+{
+    CTheDocument& document = GetDocument();
+    if (!m_familyNames.contains(name.toCaseFolded()))
+        return FindByName(m_familyNames, name, document.GetFamilies(),
+                          [&document](const CObjectID& id) { return AsQString(document.GetFamilyName(id)); });
+    return m_familyNames.value(name.toCaseFolded());
+}
+
+QStringList Job::GetTags() const
+{
+    return TagList(GetDocument().GetJobTags());
+}
+
+void Job::SetTags(const QStringList& tags)
+{
+    GetDocument().SetJobTags(TagSet(tags));
+}
+
+QString Folder::GetKey() const
+{
+    return AsQString(GetDocument().GetFolderKey(m_id));
+}
+
+QStringList Folder::GetTags() const
+{
+    return TagList(GetDocument().GetFolderTags(m_id));
+}
+
+void Folder::SetTags(const QStringList& tags)
+{
+    GetDocument().SetFolderTags(m_id, TagSet(tags));
+}
+
+QString Subject::GetKey() const
+{
+    return AsQString(GetDocument().GetItemKey(m_id));
+}
+
+void Subject::AddToFolder(const CObjectID& folder)
+{
+    if (!GetDocument().IsItemInFolder(m_id, folder))
+        GetDocument().AddItemToFolder(m_id, folder);
+}
+
+QString Family::GetKey() const
+{
+    return AsQString(GetDocument().GetFamilyKey(m_id));
+}
+
+void Family::AddToFolder(const CObjectID& folder)
+{
+    if (!GetDocument().IsFamilyInFolder(m_id, folder))
+        GetDocument().AddFamilyToFolder(m_id, folder);
+}
+
+void Family::AddSubject(const CObjectID& subject)
+{
+    GetDocument().AddFamilyItem(m_id, subject);
+}
+
+} // namespace marovane
+
+DatabaseManager::~DatabaseManager()
+{
+    m_jobFields.reset();
+    m_folderFields.reset();
+    m_subjectFields.reset();
+    m_familyFields.reset();
+    m_imageFields.reset();
+    m_folders.clear();
+    m_subjects.clear();
+    m_families.clear();
+    m_job.reset();
+}
+
+QSharedPointer<marovane::Job> DatabaseManager::GetJob(const CObjectID&)
+{
+    if (!m_job)
+        m_job = QSharedPointer<marovane::Job>::create(this, m_document);
+    return m_job;
+}
+
+QSharedPointer<marovane::Folder> DatabaseManager::GetFolder(const CObjectID& id)
+{
+    return ProxyOf(m_folders, this, id);
+}
+
+QSharedPointer<marovane::Subject> DatabaseManager::GetSubject(const CObjectID& id)
+{
+    return ProxyOf(m_subjects, this, id);
+}
+
+QSharedPointer<marovane::Family> DatabaseManager::GetFamily(const CObjectID& id)
+{
+    return ProxyOf(m_families, this, id);
+}
+
+QSharedPointer<Fields> DatabaseManager::FieldsOf(QSharedPointer<Fields>& slot, int kind)
+{
+    if (!slot) {
+        CDetailsFields fields;
+        switch (kind) {
+        case Fields::KindJob: fields = m_document->GetFileDetailFields(); break;
+        case Fields::KindFolder: fields = m_document->GetFolderDetailFields(); break;
+        case Fields::KindSubject: fields = m_document->GetItemDetailFields(); break;
+        case Fields::KindImage: fields = m_document->GetImageDetailFields(); break;
+        case Fields::KindFamily: fields = m_document->GetFamilyDetailFields(); break;
+        default: break;
+        }
+        slot = QSharedPointer<Fields>::create(this, m_document, kind, fields);
+    }
+    return slot;
+}
+
+QSharedPointer<Fields> DatabaseManager::GetJobFields() { return FieldsOf(m_jobFields, Fields::KindJob); }
+QSharedPointer<Fields> DatabaseManager::GetFolderFields() { return FieldsOf(m_folderFields, Fields::KindFolder); }
+QSharedPointer<Fields> DatabaseManager::GetSubjectFields() { return FieldsOf(m_subjectFields, Fields::KindSubject); }
+QSharedPointer<Fields> DatabaseManager::GetFamilyFields() { return FieldsOf(m_familyFields, Fields::KindFamily); }
+QSharedPointer<Fields> DatabaseManager::GetImageFields() { return FieldsOf(m_imageFields, Fields::KindImage); }
+
+FieldsByType DatabaseManager::GetFieldsByType()
+{
+    return {{3, GetSubjectFields().data()},
+            {4, GetFamilyFields().data()},
+            {2, GetFolderFields().data()},
+            {1, GetJobFields().data()},
+            {5, GetImageFields().data()}};
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+// The concrete proxies of the text import and the manager that hands them out: one job
+// proxy, one proxy per folder, subject and family id, and one field list per kind, all
+// kept for the life of the manager. The job proxy remembers its answers to searches by
+// name for the rest of the import, so an object the import adds is not found by name
+// again. GUI thread only.
+
+#include "import/importedfields.h"
+#include "import/importfilemodel.h"
+#include "import/importproxies.h"
+
+#include <QMap>
+#include <QSharedPointer>
+#include <QStringList>
+
+namespace marovane {
+
+class Job : public ObjectWithDetails {
+public:
+    using ObjectWithDetails::ObjectWithDetails;
+    int GetObjectType() const override { return KindJob; }
+    CObjectID GetObjectID() const override { return CObjectID(); }
+    QString GetKey() const override { return QString(); }
+
+    // A top-level folder when the parent is empty.
+    CObjectID AddFolder(const QString& name, const CObjectID& parent);
+    // In the default family set; no home folder when the folder is empty.
+    CObjectID AddFamily(const QString& name, const CObjectID& folder);
+    CObjectID AddSubject(const CObjectID& folder);
+    // The folders or families whose name equals the text without regard to case, as the
+    // job held them at the first search for that text.
+    QList<CObjectID> FindFoldersByName(const QString& name);
+    QList<CObjectID> FindFamiliesByName(const QString& name);
+    QStringList GetTags() const;
+    void SetTags(const QStringList& tags);
+
+private:
+    QMap<QString, QList<CObjectID>> m_folderNames, m_familyNames;
+};
+
+class Folder : public ObjectWithOrders {
+public:
+    Folder(DatabaseManager* manager, CTheDocument* document, const CObjectID& id)
+        : ObjectWithOrders(manager, document), m_id(id) {}
+    int GetObjectType() const override { return KindFolder; }
+    CObjectID GetObjectID() const override { return m_id; }
+    QString GetKey() const override;
+    QStringList GetTags() const;
+    void SetTags(const QStringList& tags);
+
+private:
+    CObjectID m_id;
+};
+
+class Subject : public ObjectWithOrders {
+public:
+    Subject(DatabaseManager* manager, CTheDocument* document, const CObjectID& id)
+        : ObjectWithOrders(manager, document), m_id(id) {}
+    int GetObjectType() const override { return KindSubject; }
+    CObjectID GetObjectID() const override { return m_id; }
+    QString GetKey() const override;
+    // A further folder beside the home folder.
+    void AddToFolder(const CObjectID& folder);
+
+private:
+    CObjectID m_id;
+};
+
+class Family : public ObjectWithOrders {
+public:
+    Family(DatabaseManager* manager, CTheDocument* document, const CObjectID& id)
+        : ObjectWithOrders(manager, document), m_id(id) {}
+    int GetObjectType() const override { return KindFamily; }
+    CObjectID GetObjectID() const override { return m_id; }
+    QString GetKey() const override;
+    void AddToFolder(const CObjectID& folder);
+    void AddSubject(const CObjectID& subject);
+
+private:
+    CObjectID m_id;
+};
+
+} // namespace marovane
+
+class DatabaseManager : public QObject {
+public:
+    explicit DatabaseManager(CTheDocument* document) : m_document(document) {}
+    ~DatabaseManager() override;
+
+    CTheDocument& GetDocument() const { return *m_document; }
+
+    QSharedPointer<marovane::Job> GetJob(const CObjectID& = CObjectID());
+    QSharedPointer<marovane::Folder> GetFolder(const CObjectID& id);
+    QSharedPointer<marovane::Subject> GetSubject(const CObjectID& id);
+    QSharedPointer<marovane::Family> GetFamily(const CObjectID& id);
+
+    QSharedPointer<Fields> GetJobFields();
+    QSharedPointer<Fields> GetFolderFields();
+    QSharedPointer<Fields> GetSubjectFields();
+    QSharedPointer<Fields> GetFamilyFields();
+    QSharedPointer<Fields> GetImageFields();
+    // The five lists by the import's object kinds (1 job, 2 folder, 3 subject, 4 family,
+    // 5 image); the manager keeps them.
+    FieldsByType GetFieldsByType();
+
+private:
+    QSharedPointer<Fields> FieldsOf(QSharedPointer<Fields>& slot, int kind);
+
+    CTheDocument* m_document;
+    QSharedPointer<marovane::Job> m_job;
+    QMap<CObjectID, QSharedPointer<marovane::Folder>> m_folders;
+    QMap<CObjectID, QSharedPointer<marovane::Subject>> m_subjects;
+    QMap<CObjectID, QSharedPointer<marovane::Family>> m_families;
+    QSharedPointer<Fields> m_jobFields, m_folderFields, m_subjectFields, m_familyFields, m_imageFields;
+};

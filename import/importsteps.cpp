@@ -1,0 +1,400 @@
+// The steps that store a text import in the job: job data, families and folders, then
+// subjects. Each step goes through the import's proxies and writes back only what a row
+// changes, converted to the type of its field.
+
+#include "import/textimport.h"
+
+#include "document/core/document.h"
+#include "document/details/details.h"
+#include "document/details/detailsvalues.h"
+#include "import/importobjects.h"
+#include "import/importplan.h"
+#include "platform/variant.h"
+
+#include <QProgressDialog>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+// The current values of an object, typed as the row values are, for the merge rules. A
+// value the import cannot read back stays non-blank, so no rule takes it for empty.
+FieldValues CurrentValues(const CDetailsValues& raw, const Fields& fields)
+{
+    FieldValues values;
+    for (const CObjectID& id : fields.GetFieldIds()) {
+        const VARIANT& value = raw.GetValue(id);
+        switch (value.vt) {
+        case VT_EMPTY:
+        case VT_NULL: values.insert(id, QVariant()); break;
+        case VT_BOOL: values.insert(id, value.boolVal != 0); break;
+        case VT_CY: values.insert(id, double(value.cyVal.int64) / 10000.0); break;
+        default: {
+            const QVariant converted = VariantToQVariant(value);
+            values.insert(id, converted.isValid() ? converted : QVariant(VariantToDisplayText(value)));
+        }
+        }
+    }
+    return values;
+}
+
+VARIANT FieldValue(const QVariant& value, LONG type)
+{
+    if (!value.isValid())
+        return VARIANT();
+    const VARIANT plain = value.userType() == QMetaType::Bool ? VariantFromBool(value.toBool()) : QVariantToVariant(value);
+    return ConvertDetailValue(plain, type);
+}
+
+bool SameValue(const VARIANT& a, const VARIANT& b, LONG type)
+{
+    return a.vt == b.vt && CompareDetailValues(a, b, type) == 0;
+}
+
+// An object's details as the merge rules see them, and where changes go.
+class DetailsTarget {
+public:
+    DetailsTarget(CTheDocument& document, int kind, const CObjectID& id, const Fields& fields)
+        : m_document(document), m_kind(kind), m_id(id), m_fields(fields)
+    {
+        switch (m_kind) {
+        case ObjectWithDetails::KindJob: m_raw = document.GetJobDetailValues(); break;
+        case ObjectWithDetails::KindFolder: m_raw = document.GetFolderDetailValues(id); break;
+        case ObjectWithDetails::KindSubject: m_raw = document.GetItemDetailValues(id); break;
+        case ObjectWithDetails::KindFamily: m_raw = document.GetFamilyDetailValues(id); break;
+        default: break;
+        }
+        m_current = CurrentValues(m_raw, fields);
+    }
+
+    const FieldValues& Current() const { return m_current; }
+
+    // Writes each field whose merged value differs from the stored one; a field the merge
+    // dropped is cleared. Fields the merge left alone are never written again, so values the
+    // import cannot represent survive.
+    void Write(const FieldValues& merged)
+    {
+        QList<CObjectID> fields = m_current.keys();
+        for (auto it = merged.cbegin(); it != merged.cend(); ++it) {
+            if (!m_current.contains(it.key()))
+                fields << it.key();
+        }
+        for (const CObjectID& field : fields) {
+            const QVariant before = m_current.value(field);
+            const QVariant after = merged.value(field);
+            if (merged.contains(field) && m_current.contains(field) && before == after &&
+                before.userType() == after.userType())
+                continue;
+            const LONG type = m_fields.GetField(field).Type;
+            const VARIANT value = FieldValue(after, type);
+            if (SameValue(value, m_raw.GetValue(field), type))
+                continue;
+            Set(field, value);
+            m_raw.SetValue(field, value);
+        }
+        m_current = CurrentValues(m_raw, m_fields);
+    }
+
+private:
+    void Set(const CObjectID& field, const VARIANT& value)
+    {
+        switch (m_kind) {
+        case ObjectWithDetails::KindJob: m_document.SetJobDetailValue(field, value); break;
+        case ObjectWithDetails::KindFolder: m_document.SetFolderDetailValue(m_id, field, value); break;
+        case ObjectWithDetails::KindSubject: m_document.SetItemDetailValue(m_id, field, value); break;
+        case ObjectWithDetails::KindFamily: m_document.SetFamilyDetailValue(m_id, field, value); break;
+        default: break;
+        }
+    }
+
+    CTheDocument& m_document;
+    int m_kind;
+    CObjectID m_id;
+    const Fields& m_fields;
+    CDetailsValues m_raw;
+    FieldValues m_current;
+};
+
+void MergeDetails(CTheDocument& document, int kind, const CObjectID& id, const Fields* fields,
+                  const FieldValues& row, int policy)
+{
+    if (!fields)
+        return;
+    DetailsTarget target(document, kind, id, *fields);
+    target.Write(mergeValues(target.Current(), row, policy));
+}
+
+// Rows of the first kinds first, each group in file order, then the rest in file order.
+QList<int> RowsInOrder(const QList<ImportRowKind>& kinds, std::initializer_list<ImportRowKind> first)
+{
+    QList<int> rows;
+    for (ImportRowKind kind : first) {
+        for (int row = 0; row < kinds.size(); ++row) {
+            if (kinds[row] == kind)
+                rows << row;
+        }
+    }
+    for (int row = 0; row < kinds.size(); ++row) {
+        if (std::find(first.begin(), first.end(), kinds[row]) == first.end())
+            rows << row;
+    }
+    return rows;
+}
+
+QList<ImportRowKind> ClassifyRows(const ImportFileModel& model, const ImportPlan& plan)
+{
+    QList<ImportRowKind> kinds;
+    for (int row = 0; row < model.rowCount(); ++row)
+        kinds << classifyImportRow(model, row, plan);
+    return kinds;
+}
+
+void Advance(QProgressDialog* progress, int value)
+{
+    if (progress)
+        progress->setValue(value);
+}
+
+void StartProgress(QProgressDialog* progress, const QString& label, int rows)
+{
+    if (!progress)
+        return;
+    progress->setLabelText(label);
+    progress->setRange(1, std::max(1, rows));
+}
+
+// The existing families or folders by the text of the field the key column is mapped to,
+// when it is mapped to a field the job already had; keys compare without regard to case.
+class KeyLookup {
+public:
+    KeyLookup(CTheDocument& document, const ImportFileModel& model, int keyColumn, int kind)
+    {
+        if (keyColumn < 0)
+            return;
+        const ImportFileModel::Mapping mapping = model.mapping(keyColumn);
+        if (mapping.as() != ImportFileModel::AsField)
+            return;
+        m_active = true;
+        const CObjectID field = mapping.fieldId();
+        const bool families = kind == ObjectWithDetails::KindFamily;
+        for (const CObjectID& id : families ? document.GetFamilies() : document.GetFolders()) {
+            const VARIANT value =
+                families ? document.GetFamilyDetailValue(id, field) : document.GetFolderDetailValue(id, field);
+            const QString text = VariantToDisplayText(value);
+            if (!text.isEmpty())
+                m_ids[text.toCaseFolded()] << id;
+        }
+    }
+
+    bool Active() const { return m_active; }
+    QList<CObjectID> Find(const QString& key) const { return m_ids.value(key.toCaseFolded()); }
+
+private:
+    bool m_active = false;
+    QMap<QString, QList<CObjectID>> m_ids;
+};
+
+bool HasObject(const RowObjectData& data)
+{
+    return !data.key.isEmpty() || !data.name.isEmpty() || !data.values.isEmpty();
+}
+
+} // namespace
+
+void ImportFile::importJobData(const ImportFileModel& model, ImportPlan& plan, int policy, QProgressDialog* progress)
+{
+    if (plan.jobColumnFields.isEmpty() && plan.jobTagColumns.isEmpty())
+        return;
+    const QList<int> rows = RowsInOrder(ClassifyRows(model, plan), {JobRow});
+    FieldValues values;
+    QStringList tags;
+    int position = 0;
+    for (int row : rows) {
+        Advance(progress, ++position);
+        const RowObjectData data = jobRowData(model, row, plan, &m_problems);
+        values = mergeValues(values, data.values, ReplaceBlank);
+        if (!plan.jobTagColumns.isEmpty())
+            tags = mergeTags(tags, data.labels, ReplaceBlank);
+    }
+    // The job always exists: keep still fills its blank fields.
+    const int jobPolicy = policy == KeepExisting ? ReplaceBlank : policy;
+    CTheDocument& document = m_manager->GetDocument();
+    if (!values.isEmpty())
+        MergeDetails(document, ObjectWithDetails::KindJob, CObjectID(), plan.jobFields, values, jobPolicy);
+    if (!tags.isEmpty()) {
+        const QSharedPointer<marovane::Job> job = m_manager->GetJob();
+        const QStringList current = job->GetTags();
+        const QStringList merged = mergeTags(current, tags, jobPolicy);
+        if (merged != current)
+            job->SetTags(merged);
+    }
+}
+
+void ImportFile::importFamiliesAndFolders(const ImportFileModel& model, ImportPlan& plan, int policy,
+                                          QProgressDialog* progress)
+{
+    const bool families = plan.familyNameColumn != -1;
+    const bool folders = plan.folderNameColumn != -1 || plan.extraFolderColumn != -1;
+    if (!families && !folders)
+        return;
+    StartProgress(progress,
+                  tr(families && folders ? "Importing families and folders"
+                                         : (families ? "Importing families" : "Importing folders")),
+                  model.rowCount());
+    CTheDocument& document = m_manager->GetDocument();
+    const QSharedPointer<marovane::Job> job = m_manager->GetJob();
+    const QList<ImportRowKind> kinds = ClassifyRows(model, plan);
+    const QList<int> rows = RowsInOrder(kinds, {FolderRow, FamilyRow});
+    std::set<CObjectID> familiesWithRow, foldersWithRow;
+    std::set<CObjectID> created;
+    // Looked up before this step adds anything, as the searches by name are.
+    const KeyLookup familyKeys(document, model, families ? plan.familyKeyColumn : -1, ObjectWithDetails::KindFamily);
+    const KeyLookup folderKeys(document, model, folders ? plan.folderKeyColumn : -1, ObjectWithDetails::KindFolder);
+    int position = 0;
+    for (int row : rows) {
+        Advance(progress, ++position);
+        RowObjectData folderData = folderRowData(model, row, plan, &m_problems);
+        const QString folderIdentity = rowIdentity(folderData);
+        if (families) {
+            const CObjectID rowFolder = plan.folderIds.value(folderIdentity);
+            RowObjectData familyData = familyRowData(model, row, plan, &m_problems);
+            const QString identity = rowIdentity(familyData);
+            CObjectID family = plan.familyIds.value(identity);
+            if (family.IsEmpty() && HasObject(familyData)) {
+                const QList<CObjectID> found =
+                    familyKeys.Active() ? familyKeys.Find(familyData.key)
+                                        : job->FindFamiliesByName(familyData.name.isEmpty() ? familyData.key
+                                                                                            : familyData.name);
+                if (found.isEmpty()) {
+                    family = job->AddFamily(familyData.name, folderData.extraFolder ? CObjectID() : rowFolder);
+                    created.insert(family);
+                    MergeDetails(document, ObjectWithDetails::KindFamily, family, plan.familyFields,
+                                 familyData.values, ReplaceAll);
+                } else {
+                    family = found.first();
+                    if (policy != KeepExisting)
+                        MergeDetails(document, ObjectWithDetails::KindFamily, family, plan.familyFields,
+                                     familyData.values, policy);
+                }
+                plan.familyIds.insert(identity, family);
+            }
+            if (!family.IsEmpty()) {
+                plan.rowFamily.insert(row, family);
+                if (kinds[row] == FamilyRow)
+                    familiesWithRow.insert(family);
+                const QSharedPointer<marovane::Family> proxy = m_manager->GetFamily(family);
+                if (!plan.familyLabelColumns.isEmpty() && (kinds[row] == FamilyRow || familiesWithRow.count(family) == 0)) {
+                    // An object this import made takes its row's labels whatever the policy.
+                    const QString current = proxy->GetLabel();
+                    const QString merged =
+                        mergeLabel(current, familyData.labels, created.count(family) != 0 ? UpdateNonBlank : policy);
+                    if (merged != current)
+                        proxy->SetLabel(merged);
+                }
+                if (kinds[row] == FamilyRow) {
+                    const RowOrderData orders = rowOrderData(model, row, plan);
+                    if (orders.any)
+                        applyRowOrders(*proxy, orders);
+                }
+                if (!rowFolder.IsEmpty() && folderData.extraFolder)
+                    proxy->AddToFolder(rowFolder);
+            }
+        }
+        if (folders) {
+            CObjectID folder = plan.folderIds.value(folderIdentity);
+            if (folder.IsEmpty() && HasObject(folderData)) {
+                const QList<CObjectID> found =
+                    folderKeys.Active() ? folderKeys.Find(folderData.key)
+                                        : job->FindFoldersByName(folderData.name.isEmpty() ? folderData.key
+                                                                                           : folderData.name);
+                if (found.isEmpty()) {
+                    folder = job->AddFolder(folderData.name, CObjectID());
+                    created.insert(folder);
+                    MergeDetails(document, ObjectWithDetails::KindFolder, folder, plan.folderFields,
+                                 folderData.values, ReplaceAll);
+                } else {
+                    folder = found.first();
+                    if (policy != KeepExisting)
+                        MergeDetails(document, ObjectWithDetails::KindFolder, folder, plan.folderFields,
+                                     folderData.values, policy);
+                }
+                plan.folderIds.insert(folderIdentity, folder);
+            }
+            if (!folder.IsEmpty()) {
+                plan.rowFolder.insert(row, folder);
+                if (kinds[row] == FolderRow)
+                    foldersWithRow.insert(folder);
+                const QSharedPointer<marovane::Folder> proxy = m_manager->GetFolder(folder);
+                if (!plan.folderTagColumns.isEmpty() && (kinds[row] == FolderRow || foldersWithRow.count(folder) == 0)) {
+                    const QStringList current = proxy->GetTags();
+                    const QStringList merged =
+                        mergeTags(current, folderData.labels, created.count(folder) != 0 ? UpdateNonBlank : policy);
+                    if (merged != current)
+                        proxy->SetTags(merged);
+                }
+                if (kinds[row] == FolderRow) {
+                    const RowOrderData orders = rowOrderData(model, row, plan);
+                    if (orders.any)
+                        applyRowOrders(*proxy, orders);
+                }
+            }
+        }
+    }
+}
+
+void ImportFile::importSubjects(const ImportFileModel& model, ImportPlan& plan, int policy, QProgressDialog* progress)
+{
+    StartProgress(progress, tr("Importing subjects"), model.rowCount());
+    CTheDocument& document = m_manager->GetDocument();
+    const QSharedPointer<marovane::Job> job = m_manager->GetJob();
+    for (int row = 0; row < model.rowCount(); ++row) {
+        Advance(progress, row + 1);
+        if (classifyImportRow(model, row, plan) != SubjectRow)
+            continue;
+        RowObjectData familyData = familyRowData(model, row, plan);
+        RowObjectData folderData = folderRowData(model, row, plan);
+        const CObjectID family = plan.familyIds.value(rowIdentity(familyData));
+        const CObjectID folder = plan.folderIds.value(rowIdentity(folderData));
+        RowObjectData data = subjectRowData(model, row, plan, &m_problems);
+        const QString identity = rowIdentity(data);
+        CObjectID subject = plan.subjectIds.value(identity);
+        bool touched = false;
+        bool isNew = false;
+        if (subject.IsEmpty() && HasObject(data)) {
+            if (!data.key.isEmpty())
+                subject = plan.subjectsByKeyValue.value(data.key.toCaseFolded()).value(0);
+            if (subject.IsEmpty()) {
+                subject = job->AddSubject(folderData.extraFolder ? CObjectID() : folder);
+                MergeDetails(document, ObjectWithDetails::KindSubject, subject, plan.subjectFields, data.values,
+                             ReplaceAll);
+                if (!family.IsEmpty())
+                    m_manager->GetFamily(family)->AddSubject(subject);
+                touched = isNew = true;
+            } else if (policy != KeepExisting) {
+                MergeDetails(document, ObjectWithDetails::KindSubject, subject, plan.subjectFields, data.values,
+                             policy);
+                touched = true;
+            }
+            plan.subjectIds.insert(identity, subject);
+        }
+        if (subject.IsEmpty())
+            continue;
+        plan.rowSubject.insert(row, subject);
+        const QSharedPointer<marovane::Subject> proxy = m_manager->GetSubject(subject);
+        if (touched) {
+            if (!plan.subjectLabelColumns.isEmpty()) {
+                // A subject this import made takes its row's labels whatever the policy.
+                const QString current = proxy->GetLabel();
+                const QString merged = mergeLabel(current, data.labels, isNew ? UpdateNonBlank : policy);
+                if (merged != current)
+                    proxy->SetLabel(merged);
+            }
+            const RowOrderData orders = rowOrderData(model, row, plan);
+            if (orders.any)
+                applyRowOrders(*proxy, orders);
+        }
+        if (!folder.IsEmpty() && folderData.extraFolder)
+            proxy->AddToFolder(folder);
+    }
+}

@@ -1,0 +1,292 @@
+#include "import/csvmodel.h"
+#include "import/importobjects.h"
+#include "import/importplan.h"
+#include "import/textimport.h"
+#include "controls/importsettingsholder.h"
+#include "document/details/detailsvalues.h"
+#include "platform/oledatetime.h"
+#include "platform/widetext.h"
+#include "support/answeringprompt.h"
+#include "support/jobofstore.h"
+
+#include <QTextStream>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using M = ImportFileModel;
+using storetest::StoreKind;
+
+// Two families, two folders, one row with an
+// extra folder and cells that do not convert.
+const char* const kSample = "First,Last,ID,Paid,Proofed,Family,Folder,Extra,Label,Tag,Season,School\n"
+                            "Ann,Lee,S1,\"12,50\",Yes,Lee,Room 1,,red,t2,Spring,Oak High\n"
+                            "Bob,Lee,S2,3.25,No,Lee,Room 1,,blue,t1,,\n"
+                            "Cid,Kay,S3,lots,maybe,Kay,Room 2,Gym,,,,\n";
+
+class ImportSteps : public ::testing::TestWithParam<StoreKind> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam().kind == CTheDocument::StoreSql && !sqltest::FindPrivateServer())
+            GTEST_SKIP() << sqltest::NoServerMessage();
+        m_job = std::make_unique<storetest::JobOfStore>(GetParam(), QStringLiteral("importsteps"));
+        CDetailsFields subjects;
+        subjects.Add(CDetailsField(CObjectID(), QStringLiteral("First"), DetailTypeText, DetailSpecialFirstName));
+        subjects.Add(CDetailsField(CObjectID(), QStringLiteral("Last"), DetailTypeText, DetailSpecialLastName));
+        subjects.Add(CDetailsField(CObjectID(), QStringLiteral("ID")));
+        subjects.Add(CDetailsField(CObjectID(), QStringLiteral("Paid"), DetailTypeCurrency));
+        subjects.Add(CDetailsField(CObjectID(), QStringLiteral("Proofed"), DetailTypeYesNo));
+        subjects.Add(CDetailsField(CObjectID(), QStringLiteral("Born"), DetailTypeDate));
+        Document().SetItemDetailFields(subjects);
+        CDetailsFields families;
+        families.Add(CDetailsField(CObjectID(), QStringLiteral("FamilyID")));
+        Document().SetFamilyDetailFields(families);
+        CDetailsFields job;
+        job.Add(CDetailsField(CObjectID(), QStringLiteral("Shoot"), DetailTypeDate));
+        Document().SetFileDetailFields(job);
+    }
+    void TearDown() override { m_job.reset(); }
+
+    CTheDocument& Document() { return m_job->Document(); }
+    CObjectID SubjectField(const char* name)
+    {
+        return Document().GetItemDetailFields().GetByName(QString::fromLatin1(name)).Id;
+    }
+
+    static M::Mapping Field(int process, const CObjectID& id)
+    {
+        M::Mapping mapping;
+        mapping.setProcess(process);
+        mapping.setAsField(id);
+        return mapping;
+    }
+    static M::Mapping Name(int process)
+    {
+        M::Mapping mapping;
+        mapping.setProcess(process);
+        mapping.setAsName();
+        return mapping;
+    }
+
+    std::unique_ptr<ImportFileModel> ModelOf(const QString& text)
+    {
+        QString content = text;
+        QTextStream stream(&content);
+        auto* csv = new CsvModel;
+        csv->setStream(&stream);
+        auto model = std::make_unique<ImportFileModel>();
+        model->setFileModel(csv);
+        return model;
+    }
+
+    // The sample's columns mapped as the wizard would: subjects found by their ID.
+    std::unique_ptr<ImportFileModel> SampleModel()
+    {
+        auto model = ModelOf(QString::fromLatin1(kSample));
+        model->setMapping(0, Field(M::SubjectData, SubjectField("First")));
+        model->setMapping(1, Field(M::SubjectData, SubjectField("Last")));
+        model->setMapping(2, Field(M::SubjectData, SubjectField("ID")));
+        model->setMapping(3, Field(M::SubjectData, SubjectField("Paid")));
+        model->setMapping(4, Field(M::SubjectData, SubjectField("Proofed")));
+        model->setMapping(5, Name(M::FamilyData));
+        model->setMapping(6, Name(M::FolderData));
+        M::Mapping extra;
+        extra.setFolderExtra();
+        model->setMapping(7, extra);
+        M::Mapping label;
+        label.setSubjectLabel();
+        model->setMapping(8, label);
+        M::Mapping tag;
+        tag.setFolderTag();
+        model->setMapping(9, tag);
+        M::Mapping jobTag;
+        jobTag.setJobTag();
+        model->setMapping(10, jobTag);
+        M::Mapping school;
+        school.setProcess(M::JobData);
+        school.setAsNewField(QStringLiteral("School"), DetailTypeText);
+        model->setMapping(11, school);
+        model->setUniqueColumn(3, 2);
+        return model;
+    }
+
+    void Import(const ImportFileModel& model, int policy)
+    {
+        DatabaseManager manager(&Document());
+        ImportFile import(m_settings, manager);
+        import.runImport(QString(), model, policy);
+        m_problems = import.cellProblems();
+    }
+
+    CObjectID SubjectWithId(const QString& id)
+    {
+        for (const CObjectID& subject : Document().GetItems()) {
+            if (VariantToQString(Document().GetItemDetailValue(subject, SubjectField("ID"))) == id)
+                return subject;
+        }
+        return CObjectID();
+    }
+    QStringList FolderNames()
+    {
+        QStringList names;
+        for (const CObjectID& folder : Document().GetFolders())
+            names << AsQString(Document().GetFolderName(folder));
+        names.sort();
+        return names;
+    }
+    QStringList Tags(const std::set<CStringW>& tags)
+    {
+        QStringList list;
+        for (const CStringW& tag : tags)
+            list << AsQString(tag);
+        return list;
+    }
+    CObjectID FolderNamed(const char* name)
+    {
+        for (const CObjectID& folder : Document().GetFolders()) {
+            if (AsQString(Document().GetFolderName(folder)) == QLatin1String(name))
+                return folder;
+        }
+        return CObjectID();
+    }
+
+    ImportSettingsHolder m_settings;
+    std::unique_ptr<storetest::JobOfStore> m_job;
+    QList<ImportCellProblem> m_problems;
+};
+
+TEST_P(ImportSteps, StoresTheSampleAndASecondImportAddsNothing)
+{
+    const auto model = SampleModel();
+    Import(*model, KeepExisting);
+    CTheDocument& document = Document();
+
+    ASSERT_EQ(document.GetItems().size(), 3);
+    EXPECT_EQ(document.GetFamilies().size(), 2);
+    EXPECT_EQ(FolderNames(), QStringList({"Room 1", "Room 2"}));
+    const CObjectID ann = SubjectWithId("S1"), bob = SubjectWithId("S2"), cid = SubjectWithId("S3");
+    EXPECT_EQ(document.GetItemFamily(ann), document.GetItemFamily(bob));
+    EXPECT_EQ(AsQString(document.GetFamilyName(document.GetItemFamily(ann))), "Lee");
+    EXPECT_EQ(document.GetItemFolder(ann), FolderNamed("Room 1"));
+    // The extra folder: no home folder, filed into the named folder.
+    EXPECT_TRUE(document.GetItemFolder(cid).IsEmpty());
+    EXPECT_TRUE(document.IsItemInFolder(cid, FolderNamed("Room 2")));
+
+    const VARIANT paid = document.GetItemDetailValue(ann, SubjectField("Paid"));
+    ASSERT_EQ(paid.vt, VT_CY);
+    EXPECT_EQ(paid.cyVal.int64, 125000);
+    const VARIANT proofed = document.GetItemDetailValue(bob, SubjectField("Proofed"));
+    ASSERT_EQ(proofed.vt, VT_BOOL);
+    EXPECT_EQ(proofed.boolVal, 0);
+    // Objects this import made take their row's labels and tags even under "keep".
+    EXPECT_EQ(AsQString(document.GetItemLabel(ann)), "red");
+    EXPECT_EQ(Tags(document.GetFolderTags(FolderNamed("Room 1"))), QStringList({"t1", "t2"}));
+    EXPECT_EQ(Tags(document.GetJobTags()), QStringList({"Spring"}));
+    const CObjectID school = document.GetFileDetailFields().GetByName(QStringLiteral("School")).Id;
+    EXPECT_EQ(VariantToQString(document.GetJobDetailValues().GetValue(school)), "Oak High");
+
+    // Cells that give no value are reported, not stored as 0 or No.
+    const QList<ImportCellProblem> expected = {{2, 3, "lots", DetailTypeCurrency}, {2, 4, "maybe", DetailTypeYesNo}};
+    EXPECT_EQ(m_problems, expected);
+    EXPECT_EQ(document.GetItemDetailValue(cid, SubjectField("Paid")).vt, VT_EMPTY);
+
+    m_job->Reopen();
+    Import(*SampleModel(), KeepExisting);
+    EXPECT_EQ(Document().GetItems().size(), 3);
+    EXPECT_EQ(Document().GetFamilies().size(), 2);
+    EXPECT_EQ(FolderNames(), QStringList({"Room 1", "Room 2"}));
+    EXPECT_EQ(Tags(Document().GetFolderTags(FolderNamed("Room 1"))), QStringList({"t1", "t2"}));
+}
+
+TEST_P(ImportSteps, OnlyChangedFieldsAreWrittenBackAndKeepFillsBlankJobFields)
+{
+    CTheDocument& document = Document();
+    CDetailsValues values;
+    values.SetValue(SubjectField("ID"), VariantFromQString(QStringLiteral("S1")));
+    values.SetValue(SubjectField("Last"), VariantFromQString(QStringLiteral("Old")));
+    values.SetValue(SubjectField("Paid"), VariantFromCy(CY{75000}));
+    values.SetValue(SubjectField("Proofed"), VariantFromBool(false));
+    values.SetValue(SubjectField("Born"), VariantFromDate(COleDateTime(2012, 3, 4, 0, 0, 0).m_dt));
+    const CObjectID ann = document.AddItemWithValues(CObjectID(), CStringW(), values);
+    const CObjectID shoot = document.GetFileDetailFields().GetByName(QStringLiteral("Shoot")).Id;
+    document.SetJobDetailValue(shoot, VariantFromDate(COleDateTime(2026, 9, 1, 0, 0, 0).m_dt));
+
+    struct Case {
+        int policy;
+        const char* last;
+    };
+    for (const Case& c : {Case{UpdateNonBlank, "New"}, Case{ReplaceBlank, "New"}, Case{KeepExisting, "New"}}) {
+        SCOPED_TRACE(c.policy);
+        auto model = ModelOf(QStringLiteral("ID,Last,Shoot\nS1,New,2027-01-01\n"));
+        model->setMapping(0, Field(M::SubjectData, SubjectField("ID")));
+        model->setMapping(1, Field(M::SubjectData, SubjectField("Last")));
+        model->setMapping(2, Field(M::JobData, shoot));
+        model->setDateOrder(YMD);
+        model->setUniqueColumn(3, 0);
+        Import(*model, c.policy);
+        EXPECT_EQ(document.GetItems().size(), 1);
+        EXPECT_EQ(VariantToQString(document.GetItemDetailValue(ann, SubjectField("Last"))), c.last);
+        const VARIANT paid = document.GetItemDetailValue(ann, SubjectField("Paid"));
+        EXPECT_EQ(paid.vt, VT_CY);
+        EXPECT_EQ(paid.cyVal.int64, 75000);
+        const VARIANT proofed = document.GetItemDetailValue(ann, SubjectField("Proofed"));
+        EXPECT_EQ(proofed.vt, VT_BOOL);
+        EXPECT_EQ(proofed.boolVal, 0);
+        EXPECT_EQ(document.GetItemDetailValue(ann, SubjectField("Born")).vt, VT_DATE);
+    }
+    // A non-blank job field survives replace-blank and keep, and update wrote it first.
+    const VARIANT date = document.GetJobDetailValues().GetValue(shoot);
+    ASSERT_EQ(date.vt, VT_DATE);
+    EXPECT_EQ(date.date, COleDateTime(2027, 1, 1, 0, 0, 0).m_dt);
+}
+
+TEST_P(ImportSteps, FamiliesAreFoundByTheKeyColumnsValue)
+{
+    CTheDocument& document = Document();
+    const CObjectID familyId = document.GetFamilyDetailFields().GetByName(QStringLiteral("FamilyID")).Id;
+    CDetailsValues first, second;
+    first.SetValue(familyId, VariantFromQString(QStringLiteral("F1")));
+    second.SetValue(familyId, VariantFromQString(QStringLiteral("F2")));
+    document.AddFamily(CObjectID(), CObjectID(), u"Lee", first);
+    const CObjectID lee2 = document.AddFamily(CObjectID(), CObjectID(), u"Lee", second);
+
+    auto model = ModelOf(QStringLiteral("Family,FamilyID,Label\nLee,f2,blue\nLee,F3,green\n"));
+    model->setMapping(0, Name(M::FamilyData));
+    model->setMapping(1, Field(M::FamilyData, familyId));
+    M::Mapping label;
+    label.setFamilyLabel();
+    model->setMapping(2, label);
+    model->setUniqueColumn(4, 1);
+    Import(*model, UpdateNonBlank);
+
+    EXPECT_EQ(document.GetFamilies().size(), 3);
+    EXPECT_EQ(AsQString(document.GetFamilyLabel(lee2)), "blue");
+}
+
+TEST_P(ImportSteps, AFamilyWithARowOfItsOwnTakesItsLabelFromThatRowOnly)
+{
+    auto model = ModelOf(QStringLiteral("Last,First,Family,Label\nLee,Ann,Lee,from Ann\nfamily,,Lee,own\n"
+                                        "Kay,Cid,Kay,first\nKay,Dan,Kay,second\n"));
+    model->setMapping(0, Field(M::SubjectData, SubjectField("Last")));
+    model->setMapping(1, Field(M::SubjectData, SubjectField("First")));
+    model->setMapping(2, Name(M::FamilyData));
+    M::Mapping label;
+    label.setFamilyLabel();
+    model->setMapping(3, label);
+    Import(*model, KeepExisting);
+
+    QMap<QString, QString> labels;
+    for (const CObjectID& family : Document().GetFamilies())
+        labels.insert(AsQString(Document().GetFamilyName(family)), AsQString(Document().GetFamilyLabel(family)));
+    // Without a row of its own a family takes the labels of its subjects' rows one after the
+    // other; made by this import, it takes them even under "keep".
+    EXPECT_EQ(labels, (QMap<QString, QString>{{"Lee", "own"}, {"Kay", "second"}}));
+    EXPECT_EQ(Document().GetItems().size(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, ImportSteps, ::testing::Values(storetest::kJobFile, storetest::kSqlJob),
+                         [](const ::testing::TestParamInfo<StoreKind>& info) { return std::string(info.param.name); });
+
+} // namespace
