@@ -7,6 +7,7 @@
 #include "document/store/documentevents.h"
 #include "document/store/documentguards.h"
 #include "document/store/peopleevents.h"
+#include "document/store/printevents.h"
 #include "document/ui/folderonlinedlg.h"
 #include "document/ui/graphicdlg.h"
 #include "foundation/myexception.h"
@@ -232,7 +233,7 @@ long COtherDetailsView::OnEvent(EventSource*, Event& event)
         } else if (IsEvent<ChangeFileEvent>(event)) {
             if (m_shown == ShowsJob)
                 Refresh();
-        } else if (IsEvent<FileFreezeEvent>(event)) {
+        } else if (IsEvent<FileFreezeEvent>(event) || IsEvent<PrePrintEvent>(event)) {
             EndEditing();
         } else if (IsEvent<DetailFieldsChangedEvent>(event) || IsEvent<FolderMultipleEndEvent>(event)) {
             Refresh();

@@ -13,6 +13,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -96,7 +97,8 @@ protected:
         QObject::connect(&answer, &QTimer::timeout, [&] {
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* files = qobject_cast<QFileDialog*>(modal)) {
-                files->selectFile(m_path);
+                // Typed into the name box: selectFile leaves the box alone once it has the focus.
+                files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(m_path);
                 static_cast<QDialog*>(files)->accept();
             } else if (auto* wizard = qobject_cast<ImportFileDialog*>(modal)) {
                 wizardShown = true;

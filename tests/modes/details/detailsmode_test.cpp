@@ -8,6 +8,7 @@
 #include "controls/splitters.h"
 #include "document/details/detailsexport.h"
 #include "document/store/barcodeevents.h"
+#include "document/ui/filedialogs.h"
 #include "modes/details/detailscolumns.h"
 #include "foundation/options.h"
 #include "modes/details/detailsdrag.h"
@@ -17,10 +18,12 @@
 #include "support/screenshot.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace detailstest;
 
@@ -294,12 +297,19 @@ TEST_P(DetailsMode, TheSubjectsTextExportWritesTheSubjectsToTheChosenFile)
     DetailsExportSetup setup = GetDetailsExportSetup(2);
     setup.Columns = {DetailsExportColumn{QString(), QStringLiteral("Last"), 0}};
     SetDetailsExportSetup(2, setup);
-    const DetailsExportChooser previous = SetDetailsExportChooser([&](CTheDocument&, int kind, const QString&) {
-        EXPECT_EQ(kind, 2);
-        return path;
+    // The export's own save dialog, with its Setup button, answered with the file.
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CFileExportOpenDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        asked = true;
+        EXPECT_NE(dialog->SetupButton(), nullptr);
+        // Typed into the name box: selectFile leaves the box alone once it has the focus.
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
+        static_cast<QDialog*>(dialog)->accept();
     });
     EXPECT_TRUE(Job().Frame().OnCommand(34004));
-    SetDetailsExportChooser(previous);
+    EXPECT_TRUE(asked);
 
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

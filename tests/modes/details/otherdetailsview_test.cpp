@@ -7,12 +7,14 @@
 #include "modes/details/otherdetailsview.h"
 #include "document/people/folderslist.h"
 #include "document/store/peopleevents.h"
+#include "document/store/printevents.h"
 #include "document/ui/folderonlinedlg.h"
 #include "platform/prompt.h"
 #include "platform/variant.h"
 #include "sql/connection.h"
 
 #include <QCheckBox>
+#include <QTest>
 #include <QTimer>
 
 using namespace detailstest;
@@ -84,6 +86,20 @@ TEST_P(OtherDetails, TheJobShowsItsKeyTagsAndFieldsAndTypedValuesAreStoredOrRemo
     EXPECT_EQ(m_view->GetShown(), COtherDetailsView::ShowsJob) << "the opened job is shown";
     EXPECT_EQ(view.GetItemText(4, Column()), QStringLiteral("3"));
     EXPECT_EQ(view.GetItemText(3, Column()), QString());
+}
+
+TEST_P(OtherDetails, PrintingCommitsTheValueBeingTyped)
+{
+    m_view->ShowJob();
+    m_view->resize(400, 300);
+    m_view->show();
+    m_view->SetFocusCell(4, Column());
+    QTest::keyClick(m_view.get(), Qt::Key_7, Qt::NoModifier);
+    ASSERT_TRUE(m_view->IsEditing());
+    Document().FireEvent(PrePrintEvent());
+    EXPECT_FALSE(m_view->IsEditing());
+    EXPECT_EQ(VariantToQString(Document().GetJobDetailValues().GetValue(JobField(QStringLiteral("Sessions")))),
+              QStringLiteral("7"));
 }
 
 TEST_P(OtherDetails, AFolderHasItsOnlineRowAndItsRemovalClearsTheView)
