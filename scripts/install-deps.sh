@@ -14,7 +14,7 @@ packages=(
   python3-olefile libgsf-bin
   fonts-liberation2 fonts-dejavu-core poppler-utils
   cups printer-driver-cups-pdf
-  qtkeychain-qt5-dev libcurl4-openssl-dev
+  qtkeychain-qt5-dev libcurl4-openssl-dev openssl
   libzint-dev libzxing-dev libvips-tools
   libopencv-objdetect-dev libopencv-imgproc-dev libexiv2-dev
   libopencv-calib3d-dev libdlib-dev libdlib-data

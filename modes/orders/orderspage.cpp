@@ -32,12 +32,6 @@ QString Q(const CStringW& text)
     return QString::fromStdU16String(text);
 }
 
-COrdersPage::OrderCodeDialog& InstalledOrderCodeDialog()
-{
-    static COrdersPage::OrderCodeDialog dialog = &COrdersPage::RunOrderCodeDlg;
-    return dialog;
-}
-
 // A scan that names nothing or too much: a short pause, then the beep.
 void BeepLater()
 {
@@ -45,13 +39,6 @@ void BeepLater()
 }
 
 } // namespace
-
-COrdersPage::OrderCodeDialog COrdersPage::SetOrderCodeDialog(OrderCodeDialog dialog)
-{
-    OrderCodeDialog previous = std::move(InstalledOrderCodeDialog());
-    InstalledOrderCodeDialog() = std::move(dialog);
-    return previous;
-}
 
 bool COrdersPage::RunOrderCodeDlg(const OrderCodeRequest& request, CStringW& code)
 {
@@ -390,7 +377,7 @@ std::optional<bool> COrdersPage::OnUpdateCommand(int id)
     case CmdAddOrder:
         if (!IsActive())
             return std::nullopt;
-        return m_entryRows > 0 && bool(InstalledOrderCodeDialog());
+        return m_entryRows > 0;
     case CmdDelete:
         if (!IsActive())
             return std::nullopt;
@@ -447,8 +434,7 @@ bool COrdersPage::OnCommand(int id)
 
 void COrdersPage::OnAddOrder()
 {
-    const OrderCodeDialog& dialog = InstalledOrderCodeDialog();
-    if (!IsActive() || m_entryRows == 0 || !dialog)
+    if (!IsActive() || m_entryRows == 0)
         return;
     CTheDocument& document = Document();
     OrderCodeRequest request;
@@ -464,7 +450,7 @@ void COrdersPage::OnAddOrder()
         request.packages = &packages;
     }
     CStringW code;
-    if (dialog(request, code))
+    if (RunOrderCodeDlg(request, code))
         AddPendingLine(code);
 }
 

@@ -37,10 +37,7 @@ public:
         bool packagesKnown = false;
         const CPackages* packages = nullptr;
     };
-    using OrderCodeDialog = std::function<bool(const OrderCodeRequest& request, CStringW& code)>;
-    // F3 runs COrderCodeDlg unless another dialog is installed; with none installed it stays
-    // disabled. Returns the previous one.
-    static OrderCodeDialog SetOrderCodeDialog(OrderCodeDialog dialog);
+    // F3: the order-code dialog for the entry; false when cancelled.
     static bool RunOrderCodeDlg(const OrderCodeRequest& request, CStringW& code);
 
     explicit COrdersPage(COrdersView& view);
