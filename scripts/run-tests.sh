@@ -84,7 +84,7 @@ if [[ -x tests/app/test_app ]]; then
   fi
   if [[ -x tests/modes/designer/test_modes_designer ]]; then
     xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb tests/modes/designer/test_modes_designer \
-      --gtest_filter='*Screenshot*:DesignDialogs.*:SettingsTest.TheGridPage*' --gtest_brief=1 || status=1
+      --gtest_filter='*Screenshot*:DesignDialogs.*:SettingsTest.TheGridPage*:InsertTest.EveryKind*' --gtest_brief=1 || status=1
   fi
   if [[ -x tests/modes/preorders/test_modes_preorders ]]; then
     xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb tests/modes/preorders/test_modes_preorders \

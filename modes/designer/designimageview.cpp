@@ -404,7 +404,7 @@ std::optional<bool> CDesignImageView::OnUpdateCommand(int id)
     case ID_SNAP_TO_GRID:
         return GetDesign() && CurrentRoot() != nullptr;
     default:
-        return std::nullopt;
+        return OnUpdateInsertCommand(id);
     }
 }
 
@@ -425,7 +425,7 @@ bool CDesignImageView::IsChecked(int id)
         const LONG wanted = id == ID_IMAGE_FILL ? FIT_FILL : id == ID_IMAGE_FIT ? FIT_FIT : FIT_STRETCH;
         return mode && *mode == wanted;
     }
-    default: return false;
+    default: return InsertModeOf(id) != INSERT_NONE && InsertModeOf(id) == m_insertMode;
     }
 }
 
@@ -458,7 +458,13 @@ bool CDesignImageView::OnCommand(int id)
         case ID_IMAGE_FILL: SetFillMode(FIT_FILL); break;
         case ID_IMAGE_FIT: SetFillMode(FIT_FIT); break;
         case ID_IMAGE_STRETCH: SetFillMode(FIT_STRETCH); break;
-        default: Toggle(id); break;
+        case ID_EDIT_OBJECT_ATTRIBUTES: OnEditObject(); break;
+        default:
+            if (const int mode = InsertModeOf(id))
+                SetInsertMode(mode);
+            else
+                Toggle(id);
+            break;
         }
     });
     return true;

@@ -55,6 +55,32 @@ enum DesignViewCommand : int {
     ID_SHOW_CUT_MARKS = 33644,
     ID_SHOW_GRID = 33641,
     ID_SNAP_TO_GRID = 33642,
+    ID_INSERT_GRAPHIC = 33609,
+    ID_INSERT_TEXT = 33610,
+    ID_INSERT_CURVED_TEXT = 33652,
+    ID_INSERT_BARCODE = 33611,
+    ID_INSERT_BARCODE_2D = 33657,
+    ID_INSERT_HOLE = 33612,
+    ID_INSERT_LABELED_IMAGE = 33613,
+    ID_INSERT_GRID = 33650,
+    ID_INSERT_FILL = 33653,
+    ID_INSERT_PAGE = 33660,
+    ID_EDIT_OBJECT_ATTRIBUTES = 33636,
+};
+
+// What the next rubber band of the insert tool inserts (stored and compared as numbers).
+enum InsertMode : int {
+    INSERT_NONE = 0,
+    INSERT_GRAPHIC = 1,
+    INSERT_TEXT = 2,
+    INSERT_CURVED_TEXT = 3,
+    INSERT_BARCODE = 4,
+    INSERT_BARCODE_2D = 5,
+    INSERT_HOLE = 6,
+    INSERT_LABELED_IMAGE = 8,
+    INSERT_GRID = 16,
+    INSERT_FILL = 17,
+    INSERT_PAGE = 18,
 };
 
 class CDesignImageView : public QWidget, public CDesignUser, public CImageCompositeCtrlUser {
@@ -118,6 +144,9 @@ public:
     const CUndo& Undo() const { return m_undo; }
     int SelectionCount() const { return m_selectionCount; }
     bool IsRootSelected() const { return m_rootSelected; }
+    int GetInsertMode() const { return m_insertMode; }
+    // Arms the insert tool for the mode, or disarms it for 0 or the mode already armed.
+    void SetInsertMode(int mode);
 
     // Follows another design (or none: the control is emptied).
     void SetDesign(DesignProxyPtr proxy);
@@ -133,10 +162,10 @@ public:
 
     // CImageCompositeCtrlUser
     void OnMouseDown() override {}
-    void OnEditObject() override {}
+    void OnEditObject() override;
     void OnInsertBegin() override {}
     void OnInsertTrack() override {}
-    void OnInsertFrame() override {}
+    void OnInsertFrame() override;
     void OnSelectionChanged() override;
     void OnTrackFrame(VARIANT* frame, short handle) override;
     void OnContentChanged() override;
@@ -172,6 +201,15 @@ private:
     std::optional<LONG> CurrentFillMode() const;
     void Toggle(int id);
 
+    // Inserting and editing objects (designinsert.cpp).
+    static int InsertModeOf(int id);
+    std::optional<bool> OnUpdateInsertCommand(int id);
+    ovuImage::ImageObjectPtr InsertObject(int mode, const ovuImage::OvuFrame& frame);
+    ovuImage::ImageObjectPtr InsertGraphic(const ovuImage::OvuFrame& frame);
+    void EditSelectedObject();
+    ovuImage::ImageObjectPtr SelectedObject() const;
+    void ReplaceSelected(const ovuImage::ImageObjectPtr& object, const ovuImage::ImageObjectPtr& by, bool select);
+
     CImageCompositeCtrl* m_control;
     CClipboard m_clipboard;
     CUndo m_undo;
@@ -179,4 +217,5 @@ private:
     bool m_rootSelected = false;
     bool m_inBatch = false;
     bool m_changePending = false;
+    int m_insertMode = INSERT_NONE;
 };

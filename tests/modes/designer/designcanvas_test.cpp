@@ -343,7 +343,7 @@ TEST_F(CanvasTest, TheDeleteKeyDeletesTheSelectionAndCommandsNeedADesign)
                    ID_IMAGE_FIT})
         EXPECT_FALSE(Enabled(id)) << id;
     EXPECT_FALSE(frame->OnUpdateCommand(33623).value_or(true)) << "properties need a template";
-    EXPECT_FALSE(frame->OnUpdateCommand(33609).value_or(true)) << "inserting is still to come";
+    EXPECT_FALSE(frame->OnUpdateCommand(33609).value_or(true)) << "inserting needs a design";
 }
 
 TEST_F(CanvasTest, ImageFillModesReplaceTheHoleByACopyAndAreGreyForTexts)

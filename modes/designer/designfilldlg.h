@@ -1,0 +1,75 @@
+#pragma once
+
+// The "Fill" dialog: edits a fill object's type (normal or fountain), opacity, fountain
+// angle and two colours, each colour optionally taken from a data field when pages are
+// rendered (the named values "color1field" and "color2field" of the fill).
+
+#include "controls/sliderbutton.h"
+#include "imaging/objects/kinds.h"
+
+#include <QDialog>
+
+class CDesignColorButton;
+class CMenuList;
+class QLabel;
+class QLineEdit;
+
+// A fill's angle (turns) as whole degrees -180 to 179, and back.
+int FillAngleToDegrees(float turns);
+float DegreesToFillAngle(int degrees);
+
+class CDesignEditFillDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    class wcSliderButton_Percent : public wcSliderButton {
+    public:
+        using wcSliderButton::wcSliderButton;
+
+    protected:
+        QString FormatValue(int value) const override;
+    };
+    class wcSliderButton_Degrees : public wcSliderButton {
+    public:
+        using wcSliderButton::wcSliderButton;
+
+    protected:
+        QString FormatValue(int value) const override;
+    };
+
+    explicit CDesignEditFillDlg(QWidget* parent = nullptr);
+    ~CDesignEditFillDlg() override;
+
+    void SetFill(const std::shared_ptr<ovuImage::IFillObject>& fill);
+
+    // Reads the fill into the controls; false (the dialog ends at once) without a fill or
+    // when the fill has no named values.
+    bool InitDialog();
+    int exec() override;
+    void accept() override;
+
+    CMenuList* typeList;
+    wcSliderButton_Percent* opacityEdit;
+    wcSliderButton_Degrees* angleEdit;
+    CDesignColorButton* colorFromButton;
+    QLineEdit* colorFromField;
+    CDesignColorButton* colorToButton;
+    QLineEdit* colorToField;
+
+private:
+    void EnableFountain();
+
+    std::shared_ptr<ovuImage::IFillObject> m_fill;
+    ovuImage::ImageObjectPtr m_object;
+    int m_fillType = 0;
+    int m_opacity = 100;
+    int m_angle = 0;
+    ovuImage::COLORREF m_colorFrom = 0;
+    ovuImage::COLORREF m_colorTo = 0;
+    QString m_colorFromField;
+    QString m_colorToField;
+    QList<QWidget*> m_fountainOnly;
+};
+
+// Runs the dialog on a fill object; true when it ended with OK.
+bool EditFill(QWidget* parent, const ovuImage::ImageObjectPtr& object);

@@ -1,0 +1,157 @@
+#include "modes/designer/designgraphicfile.h"
+
+#include "document/ui/filedialogs.h"
+#include "foundation/comerror.h"
+#include "imaging/imagetools.h"
+#include "modes/images/bitmapmaskdlg.h"
+#include "platform/prompt.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+
+using namespace ovuImage;
+
+namespace {
+
+QString g_graphicFolder;
+
+const HRESULT kNotThisKind = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+
+void Check(HRESULT hr)
+{
+    if (FAILED(hr))
+        ThrowComError(hr);
+}
+
+QStringList GraphicFilters()
+{
+    return {QStringLiteral("Graphic Files") + QStringLiteral(" (*.bmp *.png *.jpg *.tif *.wmf *.emf)"), // 579
+            QStringLiteral("Bitmap Files") + QStringLiteral(" (*.bmp *.png *.jpg *.tif)"),               // 580
+            QStringLiteral("Vector Files") + QStringLiteral(" (*.wmf *.emf)"),                           // 581
+            QStringLiteral("All Files") + QStringLiteral(" (*)")};                                       // 576
+}
+
+ImageObjectPtr NewObject(LONG kind)
+{
+    ImageObjectPtr object;
+    Check(CreateImageObject(kind, &object));
+    return object;
+}
+
+} // namespace
+
+QString GraphicFolder()
+{
+    return g_graphicFolder;
+}
+
+void SetGraphicFolder(const QString& folder)
+{
+    g_graphicFolder = folder;
+}
+
+ImageObjectPtr LoadVectorGraphic(const QString& path)
+{
+    VectorImagePtr picture;
+    Check(CreateVectorImage(&picture));
+    const HRESULT hr = picture->LoadFile(path);
+    if (hr == kNotThisKind)
+        return nullptr;
+    Check(hr);
+    const ImageObjectPtr object = NewObject(KIND_VECTOR_FRAME);
+    auto frame = std::dynamic_pointer_cast<IVectorFrame>(object);
+    if (!frame)
+        ThrowComError(E_NOINTERFACE);
+    Check(frame->SetImage(picture));
+    return object;
+}
+
+void ApplyBitmapMask(const ImagePtr& image)
+{
+    COLORREF color = NO_COLOR;
+    ImagePtr mask;
+    Check(image->GetMaskColor(&color));
+    Check(image->GetMaskImage(&mask));
+    if (color == NO_COLOR && !mask)
+        return;
+    LONG width = 0, height = 0;
+    Check(image->GetWidth(&width));
+    Check(image->GetHeight(&height));
+    std::shared_ptr<IBitmapDrawObject> draw;
+    Check(CreateBitmapDrawObject(&draw));
+    Check(draw->SetImage(image));
+    // The engine draws the picture with its mask; at its own size that is the masked pixels.
+    QImage pixels(int(width), int(height), QImage::Format_ARGB32);
+    pixels.fill(Qt::transparent);
+    {
+        QPainter painter(&pixels);
+        Check(std::dynamic_pointer_cast<IDrawObject>(draw)->Draw(&painter, QRectF(pixels.rect())));
+    }
+    ImagePtr masked;
+    Check(CreateImageFromPixels(pixels, &masked));
+    Check(image->CopyFrom(masked.get()));
+}
+
+namespace {
+
+// The file as a bitmap; null when it is none.
+ImagePtr LoadBitmap(const QString& path)
+{
+    ImagePtr image;
+    Check(CreateImage(&image));
+    const HRESULT hr = image->LoadFile(path, 24);
+    if (hr == kNotThisKind)
+        return nullptr;
+    Check(hr);
+    return image;
+}
+
+ImageObjectPtr MaskedBitmapFrame(const ImagePtr& image, QWidget* parent)
+{
+    CBitmapMaskDlg dialog(image, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return nullptr;
+    ApplyBitmapMask(image);
+    const ImageObjectPtr object = NewObject(KIND_BITMAP_FRAME);
+    auto frame = std::dynamic_pointer_cast<IBitmapFrame>(object);
+    if (!frame)
+        ThrowComError(E_NOINTERFACE);
+    Check(frame->SetImage(image));
+    return object;
+}
+
+} // namespace
+
+ImageObjectPtr LoadBitmapGraphic(const QString& path, QWidget* parent)
+{
+    const ImagePtr image = LoadBitmap(path);
+    return image ? MaskedBitmapFrame(image, parent) : nullptr;
+}
+
+ImageObjectPtr LoadGraphicFile(const QString& path, QWidget* parent)
+{
+    if (ImageObjectPtr vector = LoadVectorGraphic(path))
+        return vector;
+    const ImagePtr image = LoadBitmap(path);
+    if (!image) {
+        AfxMessageBox(QStringLiteral("The file %1 is neither a vector picture nor a bitmap that can be read.")
+                          .arg(QDir::toNativeSeparators(path)),
+                      MB_OK | MB_ICONEXCLAMATION);
+        return nullptr;
+    }
+    return MaskedBitmapFrame(image, parent);
+}
+
+ImageObjectPtr ChooseGraphicFile(QWidget* parent)
+{
+    CFileDialogBase dialog(QStringLiteral("Open"), g_graphicFolder, parent, GraphicFilters());
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return nullptr;
+    const QString path = dialog.selectedFiles().first();
+    g_graphicFolder = QFileInfo(path).absolutePath();
+    return LoadGraphicFile(path, parent);
+}

@@ -1,0 +1,133 @@
+#include "modes/designer/designgriddlg.h"
+
+#include "foundation/comerror.h"
+#include "foundation/myexception.h"
+#include "platform/prompt.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace ovuImage;
+
+namespace {
+
+void Check(HRESULT hr)
+{
+    if (FAILED(hr))
+        ThrowComError(hr);
+}
+
+bool ReadInt(const QLineEdit* edit, int* value)
+{
+    bool ok = false;
+    const int number = edit->text().trimmed().toInt(&ok);
+    if (ok)
+        *value = number;
+    return ok;
+}
+
+} // namespace
+
+CDesignEditGridDlg::CDesignEditGridDlg(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(tr("Grid"));
+    acrossEdit = new QLineEdit(this);
+    acrossEdit->setObjectName(QStringLiteral("3501"));
+    downEdit = new QLineEdit(this);
+    downEdit->setObjectName(QStringLiteral("3502"));
+    auto* form = new QFormLayout;
+    auto* acrossLabel = new QLabel(tr("Number &across:"), this);
+    acrossLabel->setBuddy(acrossEdit);
+    form->addRow(acrossLabel, acrossEdit);
+    auto* downLabel = new QLabel(tr("Number &down:"), this);
+    downLabel->setBuddy(downEdit);
+    form->addRow(downLabel, downEdit);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    okButton = buttons->button(QDialogButtonBox::Ok);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+    connect(acrossEdit, &QLineEdit::textEdited, this, [this] { UpdateOk(); });
+    connect(downEdit, &QLineEdit::textEdited, this, [this] { UpdateOk(); });
+}
+
+CDesignEditGridDlg::~CDesignEditGridDlg() = default;
+
+void CDesignEditGridDlg::SetGrid(const std::shared_ptr<IGridObject>& grid)
+{
+    m_grid = grid;
+}
+
+bool CDesignEditGridDlg::InitDialog()
+{
+    if (!m_grid)
+        return false;
+    RunCommand([&] {
+        SHORT across = 0;
+        SHORT down = 0;
+        Check(m_grid->GetAcross(&across));
+        m_across = across;
+        Check(m_grid->GetDown(&down));
+        m_down = down;
+    });
+    acrossEdit->setText(QString::number(m_across));
+    downEdit->setText(QString::number(m_down));
+    okButton->setEnabled(m_across >= 1 && m_down >= 1);
+    return true;
+}
+
+bool CDesignEditGridDlg::Exchange()
+{
+    int across = 0;
+    int down = 0;
+    if (!ReadInt(acrossEdit, &across) || !ReadInt(downEdit, &down))
+        return false;
+    m_across = across;
+    m_down = down;
+    return true;
+}
+
+void CDesignEditGridDlg::UpdateOk()
+{
+    // A text that is no number changes neither the values nor OK.
+    if (Exchange())
+        okButton->setEnabled(m_across > 0 && m_down > 0);
+}
+
+int CDesignEditGridDlg::exec()
+{
+    if (!InitDialog())
+        return Rejected;
+    return QDialog::exec();
+}
+
+void CDesignEditGridDlg::accept()
+{
+    if (!Exchange()) {
+        AfxMessageBox(tr("Please enter an integer."), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    if (m_across < 1 || m_down < 1)
+        return;
+    if (m_grid) {
+        RunCommand([&] {
+            // Beyond 16 bits the grid refuses the number rather than take a wrapped one.
+            Check(m_grid->SetAcross(SHORT(qBound(-32768, m_across, 32767))));
+            Check(m_grid->SetDown(SHORT(qBound(-32768, m_down, 32767))));
+        });
+    }
+    QDialog::accept();
+}
+
+bool EditGrid(QWidget* parent, const ImageObjectPtr& object)
+{
+    CDesignEditGridDlg dialog(parent);
+    dialog.SetGrid(std::dynamic_pointer_cast<IGridObject>(object));
+    return dialog.exec() == QDialog::Accepted;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+// The "Grid" dialog: how many cells an item grid has across and down. OK is enabled only
+// while both are at least 1.
+
+#include "imaging/objects/kinds.h"
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+
+class CDesignEditGridDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit CDesignEditGridDlg(QWidget* parent = nullptr);
+    ~CDesignEditGridDlg() override;
+
+    void SetGrid(const std::shared_ptr<ovuImage::IGridObject>& grid);
+
+    // Reads the grid into the edits; false (the dialog ends at once) without a grid.
+    bool InitDialog();
+    int exec() override;
+    void accept() override;
+
+    QLineEdit* acrossEdit;
+    QLineEdit* downEdit;
+    QPushButton* okButton;
+
+private:
+    // Takes both edits when they hold integers; false (values unchanged) when one does not.
+    bool Exchange();
+    void UpdateOk();
+
+    std::shared_ptr<ovuImage::IGridObject> m_grid;
+    int m_across = 1;
+    int m_down = 1;
+};
+
+// Runs the dialog on a grid object; true when it ended with OK.
+bool EditGrid(QWidget* parent, const ovuImage::ImageObjectPtr& object);

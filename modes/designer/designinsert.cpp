@@ -1,0 +1,284 @@
+// The canvas view's inserting and editing of objects: the insert commands arm the control's
+// insert tool, the rubber band it draws becomes the frame of a new object of the armed kind,
+// and a double click edits the selected object on a copy that replaces it on OK.
+
+#include "modes/designer/designimageview.h"
+
+#include "foundation/comerror.h"
+#include "foundation/myexception.h"
+#include "imaging/objects/textkinds.h"
+#include "modes/designer/designbarcodedlg.h"
+#include "modes/designer/designfilldlg.h"
+#include "modes/designer/designgraphicfile.h"
+#include "modes/designer/designgriddlg.h"
+#include "modes/designer/designtexteditors.h"
+#include "modes/images/bitmapmaskdlg.h"
+
+#include <QGuiApplication>
+
+using namespace ovuImage;
+
+namespace {
+
+void Check(HRESULT hr)
+{
+    if (FAILED(hr))
+        ThrowComError(hr);
+}
+
+template <class I>
+std::shared_ptr<I> Need(const ImageObjectPtr& object)
+{
+    auto wanted = std::dynamic_pointer_cast<I>(object);
+    if (!wanted)
+        THROW_MY(E_NOINTERFACE, "E_NOINTERFACE");
+    return wanted;
+}
+
+template <class I>
+bool Is(const ImageObjectPtr& object)
+{
+    return std::dynamic_pointer_cast<I>(object) != nullptr;
+}
+
+ImageObjectPtr NewObject(LONG kind)
+{
+    ImageObjectPtr object;
+    Check(CreateImageObject(kind, &object));
+    return object;
+}
+
+// New texts start in this face; nothing else of the format is set.
+TextCharFormat FaceOnlyFormat()
+{
+    TextCharFormat format;
+    format.mask = CFM_FACE;
+    format.SetFace(QStringLiteral("Times New Roman"));
+    return format;
+}
+
+void SetFitToFrame(const ImageObjectPtr& object)
+{
+    auto holder = Need<IImageHolder>(object);
+    HolderPlacement placement;
+    Check(holder->GetPlacement(&placement));
+    placement.fitMode = FIT_FIT;
+    Check(holder->SetPlacement(placement));
+}
+
+VARIANT Named(const std::shared_ptr<IUnknown>& object)
+{
+    VARIANT value;
+    value.vt = VT_UNKNOWN;
+    value.punkVal = object;
+    return value;
+}
+
+} // namespace
+
+int CDesignImageView::InsertModeOf(int id)
+{
+    switch (id) {
+    case ID_INSERT_GRAPHIC: return INSERT_GRAPHIC;
+    case ID_INSERT_TEXT: return INSERT_TEXT;
+    case ID_INSERT_CURVED_TEXT: return INSERT_CURVED_TEXT;
+    case ID_INSERT_BARCODE: return INSERT_BARCODE;
+    case ID_INSERT_BARCODE_2D: return INSERT_BARCODE_2D;
+    case ID_INSERT_HOLE: return INSERT_HOLE;
+    case ID_INSERT_LABELED_IMAGE: return INSERT_LABELED_IMAGE;
+    case ID_INSERT_GRID: return INSERT_GRID;
+    case ID_INSERT_FILL: return INSERT_FILL;
+    case ID_INSERT_PAGE: return INSERT_PAGE;
+    default: return INSERT_NONE;
+    }
+}
+
+std::optional<bool> CDesignImageView::OnUpdateInsertCommand(int id)
+{
+    CDesign* design = GetDesign();
+    if (id == ID_EDIT_OBJECT_ATTRIBUTES) {
+        if (!design || m_selectionCount != 1)
+            return false;
+        bool editable = false;
+        RunCommand([&] {
+            const ImageObjectPtr object = SelectedObject();
+            editable = Is<IBitmapFrame>(object) || Is<ITextObject>(object) || Is<IBarcodeObject>(object) ||
+                       Is<IBarcode2DObject>(object) || Is<ILabeledImageObject>(object);
+        });
+        return editable;
+    }
+    const int mode = InsertModeOf(id);
+    if (mode == INSERT_NONE)
+        return std::nullopt;
+    if (!design)
+        return false;
+    switch (mode) {
+    case INSERT_HOLE: return design->AllowsImageHoles();
+    case INSERT_GRID: return design->GetType() == DESIGN_SHEET_LAYOUT;
+    case INSERT_BARCODE:
+    case INSERT_BARCODE_2D: return design->UsesAbstractUnits() == 0;
+    default: return true;
+    }
+}
+
+void CDesignImageView::SetInsertMode(int mode)
+{
+    if (mode != INSERT_NONE && mode != m_insertMode) {
+        m_control->SetTool(CImageCompositeCtrl::ToolInsert);
+        m_control->ResetInsertFrame();
+        m_control->ShowInsertFrame(true);
+        m_insertMode = mode;
+    } else {
+        m_control->SetTool(CImageCompositeCtrl::ToolSelect);
+        m_control->ShowInsertFrame(false);
+        m_insertMode = INSERT_NONE;
+    }
+}
+
+void CDesignImageView::OnInsertFrame()
+{
+    const OvuFrame frame = m_control->GetInsertFrame();
+    // A click without a drag: the tool stays armed for the next try.
+    if (frame.width == 0 || frame.height == 0)
+        return;
+    ImageObjectPtr inserted;
+    RunCommand([&] { inserted = InsertObject(m_insertMode, frame); });
+    SetInsertMode(INSERT_NONE);
+    if (inserted)
+        m_control->SelectObject(inserted);
+    m_control->setFocus();
+}
+
+ImageObjectPtr CDesignImageView::InsertObject(int mode, const OvuFrame& frame)
+{
+    ImageObjectPtr object;
+    ObjectAttributes attributes{1, frame};
+    switch (mode) {
+    case INSERT_TEXT: {
+        object = NewObject(KIND_TEXT);
+        Check(Need<ITextObject>(object)->SetCharFormat(0, -1, FaceOnlyFormat()));
+        Check(Need<ITextObjectEx>(object)->SetScale(0.85));
+        if (!EditText(this, object, 0))
+            return nullptr;
+        attributes = ObjectAttributes{0, OvuFrame()};
+        break;
+    }
+    case INSERT_CURVED_TEXT:
+        object = NewObject(KIND_CURVED_TEXT);
+        Check(Need<ITextContent>(object)->SetCharFormat(0, -1, FaceOnlyFormat()));
+        if (!EditCurvedText(this, object, 0))
+            return nullptr;
+        break;
+    case INSERT_BARCODE:
+        object = NewObject(KIND_BARCODE);
+        if (!EditBarcode(this, object))
+            return nullptr;
+        break;
+    case INSERT_BARCODE_2D:
+        object = NewObject(KIND_BARCODE_2D);
+        if (!EditBarcode2D(this, object))
+            return nullptr;
+        break;
+    case INSERT_HOLE:
+        object = NewObject(KIND_IMAGE_HOLDER);
+        SetFitToFrame(object);
+        Check(object->SetValue(QStringLiteral("image"), VARIANT()));
+        break;
+    case INSERT_LABELED_IMAGE:
+        object = NewObject(KIND_LABELED_IMAGE);
+        SetFitToFrame(object);
+        if (!EditLabeledImage(this, object))
+            return nullptr;
+        break;
+    case INSERT_GRID:
+        object = NewObject(KIND_GRID);
+        if (!EditGrid(this, object))
+            return nullptr;
+        break;
+    case INSERT_FILL:
+        object = NewObject(KIND_FILL);
+        if (!EditFill(this, object))
+            return nullptr;
+        break;
+    case INSERT_PAGE:
+        object = NewObject(KIND_PAGE_AREA);
+        break;
+    case INSERT_GRAPHIC:
+        object = ChooseGraphicFile(this);
+        if (!object)
+            return nullptr;
+        break;
+    default:
+        return nullptr;
+    }
+    Check(CurrentComposite()->Insert(VARIANT(), QString(), &frame, &attributes, object));
+    return object;
+}
+
+ImageObjectPtr CDesignImageView::SelectedObject() const
+{
+    const ParseItemArray& selection = m_control->GetSelection();
+    if (selection.GetCount() != 1)
+        return nullptr;
+    std::shared_ptr<IUnknown> unknown;
+    Check(selection.GetParseItemAt(0)->GetObject(&unknown));
+    return std::dynamic_pointer_cast<IImageObject>(unknown);
+}
+
+void CDesignImageView::OnEditObject()
+{
+    RunCommand([&] { EditSelectedObject(); });
+    m_control->setFocus();
+}
+
+void CDesignImageView::ReplaceSelected(const ImageObjectPtr& object, const ImageObjectPtr& by, bool select)
+{
+    Check(CurrentComposite()->Replace(Named(object), by));
+    if (select)
+        m_control->SelectObject(by);
+}
+
+void CDesignImageView::EditSelectedObject()
+{
+    const ImageObjectPtr object = SelectedObject();
+    if (!object)
+        return;
+    ImageObjectPtr copy;
+    Check(object->Clone(&copy));
+    bool edited = false;
+    auto bitmap = std::dynamic_pointer_cast<IBitmapFrame>(copy);
+    if (bitmap && QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier)) {
+        ImagePtr image;
+        Check(bitmap->GetImage(&image));
+        if (!image)
+            return;
+        CBitmapMaskDlg dialog(image, this);
+        edited = dialog.exec() == QDialog::Accepted;
+        m_control->setFocus();
+        if (edited) {
+            ApplyBitmapMask(image);
+            Check(bitmap->SetImage(image));
+        }
+    } else if (bitmap || Is<IVectorFrame>(copy)) {
+        // Another picture takes the old one's place; it is not selected.
+        if (const ImageObjectPtr picture = ChooseGraphicFile(this))
+            ReplaceSelected(object, picture, false);
+        return;
+    } else if (Is<ITextObject>(copy)) {
+        edited = EditText(this, copy, 0);
+    } else if (Is<ICurvedTextObject>(copy)) {
+        edited = EditCurvedText(this, copy, 0);
+    } else if (Is<IBarcodeObject>(copy)) {
+        edited = EditBarcode(this, copy);
+    } else if (Is<IBarcode2DObject>(copy)) {
+        edited = EditBarcode2D(this, copy);
+    } else if (Is<ILabeledImageObject>(copy)) {
+        edited = EditLabeledImage(this, copy);
+    } else if (Is<IGridObject>(copy)) {
+        edited = EditGrid(this, copy);
+    } else if (Is<IFillObject>(copy)) {
+        edited = EditFill(this, copy);
+    }
+    if (edited)
+        ReplaceSelected(object, copy, true);
+}
