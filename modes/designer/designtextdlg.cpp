@@ -513,6 +513,9 @@ void CDesignEditTextDlg::Initialize()
     if (m_initialized)
         return;
     BuildToolBar();
+    // Every tool in sight: the tool bar never folds its tools away.
+    const QMargins margins = layout()->contentsMargins();
+    setMinimumWidth(toolBar->sizeHint().width() + margins.left() + margins.right());
     adjustSize();
     m_initialSize = size();
     if (g_lastSize.isValid()) {
