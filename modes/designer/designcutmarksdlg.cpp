@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -27,6 +28,25 @@ const QString kNote = QStringLiteral(
     "Notes: Cut marks are not required for the start or end of a layout. By default cut marks are 'Hard' and the "
     "layout will be printed as separate pages. To simply relay the cut mark information to the printer (if "
     "supported) uncheck the Hard option.");
+
+// A sheet with its cuts across the chosen axis, beside the axis's button.
+QIcon AxisIcon(bool horizontal)
+{
+    QPixmap pixmap(32, 24);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(Qt::black);
+    painter.setBrush(Qt::white);
+    painter.drawRect(1, 1, 29, 21);
+    painter.setPen(QPen(Qt::red, 1, Qt::DashLine));
+    for (int i = 1; i <= 2; ++i) {
+        if (horizontal)
+            painter.drawLine(1 + i * 10, 1, 1 + i * 10, 22);
+        else
+            painter.drawLine(1, 1 + i * 7, 30, 1 + i * 7);
+    }
+    return QIcon(pixmap);
+}
 
 double Convert(double offset, int from, int to)
 {
@@ -47,6 +67,10 @@ CDesignCutMarksDlg::CDesignCutMarksDlg(const CCutMarks& marks, QWidget* parent)
     auto* axisRow = new QHBoxLayout(axis);
     horizontal = new QRadioButton(QStringLiteral("&Horizontal axis"), axis);
     vertical = new QRadioButton(QStringLiteral("&Vertical axis"), axis);
+    horizontal->setIcon(AxisIcon(true));
+    vertical->setIcon(AxisIcon(false));
+    horizontal->setIconSize(QSize(32, 24));
+    vertical->setIconSize(QSize(32, 24));
     axisRow->addWidget(horizontal);
     axisRow->addWidget(vertical);
     layout->addWidget(axis);

@@ -552,8 +552,10 @@ void CDesignEditTextDlg::Initialize()
 
 int CDesignEditTextDlg::exec()
 {
-    if (!RunCommand([this] { Initialize(); }))
+    if (!RunCommand([this] { Initialize(); })) {
+        RunCommand([this] { Restore(); });
         return Rejected;
+    }
     return QDialog::exec();
 }
 
