@@ -112,7 +112,11 @@ CDesignCutMarksDlg::CDesignCutMarksDlg(const CCutMarks& marks, QWidget* parent)
 
     connect(newButton, &QPushButton::clicked, this, [this] { OnNew(); });
     connect(removeButton, &QPushButton::clicked, this, [this] { OnRemove(); });
-    connect(units, QOverload<int>::of(&QComboBox::activated), this, [this] { RunCommand([this] { OnUnitChanged(); }); });
+    connect(units, QOverload<int>::of(&QComboBox::activated), this, [this] {
+        // A table that cannot be read stays in the unit it shows.
+        if (!RunCommand([this] { OnUnitChanged(); }))
+            units->setCurrentIndex(std::max(0, units->findData(m_shownUnit)));
+    });
     connect(table, &CGridCtrl::Notify, this, [this](const GridNotify& notify) { OnGridNotify(notify); });
 }
 

@@ -143,8 +143,11 @@ TEST(CutMarksDialog, AnOffsetThatIsNoNumberIsReportedAndTheDialogStaysOpen)
     dialog.show();
     dialog.table->SetItemValue(1, 1, QStringLiteral("wide"));
     testsupport::AnsweringPrompt prompt;
-    Ok(dialog);
+    ChooseUnit(dialog, CCutMarks::Millimetres);
     EXPECT_EQ(prompt.texts.size(), 1);
+    EXPECT_EQ(dialog.units->currentData().toInt(), int(CCutMarks::Inches)) << "the unit the table shows";
+    Ok(dialog);
+    EXPECT_EQ(prompt.texts.size(), 2);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.marks.positions.size(), 1);
     EXPECT_DOUBLE_EQ(dialog.marks.positions[0].offset, 1.0);
