@@ -6,13 +6,11 @@
 
 #include <QAbstractSpinBox>
 #include <QAction>
-#include <QBuffer>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDataStream>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>

@@ -12,7 +12,6 @@
 
 #include <QAbstractSpinBox>
 #include <QAction>
-#include <QBuffer>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QLabel>
