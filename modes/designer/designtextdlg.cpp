@@ -1,0 +1,930 @@
+#include "modes/designer/designtextdlg.h"
+
+#include "controls/textimagectrl.h"
+#include "foundation/comerror.h"
+#include "foundation/myexception.h"
+
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDataStream>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QResizeEvent>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+using namespace ovuImage;
+
+namespace {
+
+constexpr DWORD kAllMembers = 0xFFFFFFFF;
+const QColor kEditorBackground(0xBD, 0xCB, 0xBD);
+
+// The dialog's last size while the program runs (empty until the user first resizes it).
+QSize g_lastSize;
+
+void Check(HRESULT hr)
+{
+    if (FAILED(hr))
+        ThrowComError(hr);
+}
+
+template <class To, class From>
+std::shared_ptr<To> Query(const std::shared_ptr<From>& object)
+{
+    std::shared_ptr<To> result;
+    Check(QueryInterface(object, &result));
+    return result;
+}
+
+QVector<TextRange> AllRanges(const EnumTextRangePtr& ranges)
+{
+    QVector<TextRange> all;
+    TextRange range;
+    ULONG fetched = 0;
+    while (ranges && SUCCEEDED(ranges->Next(1, &range, &fetched)) && fetched == 1)
+        all << range;
+    return all;
+}
+
+QString G(double value)
+{
+    return QString::asprintf("%g", value);
+}
+
+// The leading number of a text such as "12%" or " 0.5\""; nothing without one.
+std::optional<double> LeadingNumber(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*([-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?)"));
+    const QRegularExpressionMatch match = number.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toDouble();
+}
+
+QColor FromColorRef(DWORD color)
+{
+    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+DWORD ToColorRef(const QColor& color)
+{
+    return DWORD(color.red()) | DWORD(color.green()) << 8 | DWORD(color.blue()) << 16;
+}
+
+QIcon Swatch(const QColor& color)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(Qt::black);
+    painter.setBrush(color);
+    painter.drawRect(1, 1, 13, 13);
+    return QIcon(pixmap);
+}
+
+// The pictures of the tool bar's buttons, drawn rather than shipped: lines for the
+// alignments, letters for the character effects.
+QIcon ToolIcon(int id)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(QPen(Qt::black, 1));
+    auto lines = [&](int align) {
+        const int widths[] = {12, 8, 12, 6};
+        for (int i = 0; i < 4; ++i) {
+            const int w = widths[i];
+            const int x = align == 0 ? 2 : align == 1 ? 8 - w / 2 : 14 - w;
+            painter.drawLine(x, 3 + 3 * i, x + w - 1, 3 + 3 * i);
+        }
+    };
+    auto block = [&](int where) {
+        painter.drawRect(1, 1, 13, 13);
+        const int y = where == 0 ? 3 : where == 1 ? 6 : 9;
+        painter.fillRect(4, y, 8, 4, Qt::black);
+    };
+    auto letter = [&](const QString& text, bool bold, bool italic, bool underline) {
+        QFont font(QStringLiteral("DejaVu Serif"));
+        font.setPixelSize(13);
+        font.setBold(bold);
+        font.setItalic(italic);
+        font.setUnderline(underline);
+        painter.setFont(font);
+        painter.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, text);
+    };
+    switch (id) {
+    case ID_TEXT_ALIGN_LEFT: lines(0); break;
+    case ID_TEXT_ALIGN_CENTER: lines(1); break;
+    case ID_TEXT_ALIGN_RIGHT: lines(2); break;
+    case ID_TEXT_VALIGN_TOP: block(0); break;
+    case ID_TEXT_VALIGN_CENTER: block(1); break;
+    case ID_TEXT_VALIGN_BOTTOM: block(2); break;
+    case ID_TEXT_BOLD: letter(QStringLiteral("B"), true, false, false); break;
+    case ID_TEXT_ITALIC: letter(QStringLiteral("I"), false, true, false); break;
+    case ID_TEXT_UNDERLINE: letter(QStringLiteral("U"), false, false, true); break;
+    case ID_TEXT_AUTO_SIZE:
+        painter.drawRect(1, 1, 13, 13);
+        letter(QStringLiteral("A"), true, false, false);
+        break;
+    case ID_TEXT_FITTING:
+        painter.drawLine(1, 8, 14, 8);
+        painter.drawLine(1, 8, 4, 5);
+        painter.drawLine(1, 8, 4, 11);
+        painter.drawLine(14, 8, 11, 5);
+        painter.drawLine(14, 8, 11, 11);
+        break;
+    case ID_TEXT_SIZE_UP: letter(QStringLiteral("+"), true, false, false); break;
+    case ID_TEXT_SIZE_DOWN: letter(QStringLiteral("-"), true, false, false); break;
+    default: break;
+    }
+    return QIcon(pixmap);
+}
+
+// The faces the list offers: scalable fonts (TrueType, OpenType, Type 1) that are not
+// symbol fonts, each once.
+QStringList TextFaces()
+{
+    QFontDatabase fonts;
+    QStringList faces;
+    for (const QString& family : fonts.families()) {
+        if (fonts.isPrivateFamily(family) || !fonts.isScalable(family))
+            continue;
+        const QList<QFontDatabase::WritingSystem> systems = fonts.writingSystems(family);
+        if (systems.size() == 1 && systems.first() == QFontDatabase::Symbol)
+            continue;
+        if (!faces.contains(family))
+            faces << family;
+    }
+    return faces;
+}
+
+} // namespace
+
+QString FormatTextSize(double size, const TextSizeFrame* frame)
+{
+    if (!frame)
+        return QString::asprintf("%.7g", size);
+    const double length = frame->factor * size;
+    switch (frame->units) {
+    case 2: return QString::asprintf("%g%%", length * 100);
+    case 3: return G(length) + QChar(u'"');
+    case 4: return G(length) + QStringLiteral("mm");
+    case 5: return G(length) + QStringLiteral("tw");
+    default: return QString::asprintf("%.7g", length);
+    }
+}
+
+std::optional<double> TypedTextSize(double typed, const TextSizeFrame* frame)
+{
+    if (typed < 0.1)
+        return std::nullopt;
+    double size = typed;
+    if (frame)
+        size = frame->units == 2 ? typed / (frame->factor * 100) : typed / frame->factor;
+    if (!(size >= 0.1) || !std::isfinite(size))
+        return std::nullopt;
+    return size;
+}
+
+void CTextToolButton::SetIndeterminate(bool on)
+{
+    if (m_indeterminate != on) {
+        m_indeterminate = on;
+        update();
+    }
+}
+
+void CTextToolButton::paintEvent(QPaintEvent* event)
+{
+    QToolButton::paintEvent(event);
+    if (m_indeterminate) {
+        QPainter painter(this);
+        painter.fillRect(rect().adjusted(1, 1, -1, -1), QBrush(QColor(128, 128, 128, 110), Qt::Dense4Pattern));
+    }
+}
+
+// An edit with an up-down: the text is the dialog's, the arrows and keys report steps (up
+// positive).
+class CDesignEditTextDlg::StepEdit : public QAbstractSpinBox {
+public:
+    explicit StepEdit(QWidget* parent) : QAbstractSpinBox(parent)
+    {
+        setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+        setKeyboardTracking(true);
+    }
+    QLineEdit* Edit() const { return lineEdit(); }
+    void stepBy(int steps) override
+    {
+        if (onStep)
+            onStep(steps);
+    }
+    std::function<void(int)> onStep;
+
+protected:
+    StepEnabled stepEnabled() const override
+    {
+        return isEnabled() ? (StepUpEnabled | StepDownEnabled) : StepNone;
+    }
+    QValidator::State validate(QString&, int&) const override { return QValidator::Acceptable; }
+};
+
+CDesignEditTextDlg::CDesignEditTextDlg(QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Text"));
+    setSizeGripEnabled(true);
+    toolBar = new QToolBar(this);
+    toolBar->setIconSize(QSize(16, 16));
+    editor = new COvuTextImageCtrl(this);
+    editor->m_backgroundColor = kEditorBackground;
+    editor->setMinimumSize(360, 160);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    okButton = buttons->button(QDialogButtonBox::Ok);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 0, 6, 6);
+    layout->addWidget(toolBar);
+    layout->addWidget(editor, 1);
+    layout->addWidget(buttons);
+
+    fontList = new QComboBox(this);
+    fontList->setEditable(true);
+    fontList->setInsertPolicy(QComboBox::NoInsert);
+    fontList->setMinimumContentsLength(18);
+    auto* size = new StepEdit(this);
+    size->setMinimumWidth(72);
+    sizeEdit = size->Edit();
+    auto* opacity = new StepEdit(this);
+    opacity->setMinimumWidth(64);
+    opacityEdit = opacity->Edit();
+    opacity->setToolTip(QStringLiteral("Opacity"));
+    size->setToolTip(QStringLiteral("Size"));
+    colorButton = new QToolButton(this);
+    colorButton->setToolTip(QStringLiteral("Color"));
+    colorButton->setIcon(Swatch(Qt::black));
+    kerningLabel = new QLabel(QStringLiteral(" Kerning "), this);
+    auto* kerning = new StepEdit(this);
+    kerning->setMinimumWidth(64);
+    kerningEdit = kerning->Edit();
+
+    connect(fontList, &QComboBox::textActivated, this, [this](const QString&) {
+        RunCommand([this] { OnFontChosen(fontList->currentIndex()); });
+    });
+    connect(sizeEdit, &QLineEdit::textEdited, this, [this] { RunCommand([this] { OnSizeTyped(); }); });
+    size->onStep = [this](int steps) { RunCommand([this, steps] { OnSizeStep(0.1 * steps); }); };
+    connect(opacityEdit, &QLineEdit::textEdited, this, [this] { RunCommand([this] { OnOpacityTyped(); }); });
+    opacity->onStep = [this](int steps) { RunCommand([this, steps] { OnOpacityStep(steps); }); };
+    kerning->onStep = [this](int steps) { OnKerningStep(steps); };
+    connect(colorButton, &QToolButton::clicked, this, [this] { RunCommand([this] { OnColor(); }); });
+    connect(editor, &COvuTextImageCtrlSignals::selChanged, this, [this] { RunCommand([this] { RefreshToolBar(); }); });
+}
+
+CDesignEditTextDlg::~CDesignEditTextDlg() = default;
+
+void CDesignEditTextDlg::AttachText(const ImageObjectPtr& text, long hideFlags)
+{
+    m_text = Query<ITextObjectEx>(text);
+    QueryInterface(text, &m_layout);
+    m_object = text;
+    m_curvedObject.reset();
+    m_curved.reset();
+    m_curvedMode = false;
+    m_hideFlags = hideFlags;
+    Snapshot(text);
+    Check(m_text->GetScale(&m_savedScale));
+    Check(m_text->SetScale(1.0));
+}
+
+void CDesignEditTextDlg::AttachCurvedText(const ImageObjectPtr& curved, long hideFlags)
+{
+    m_curved = Query<ICurvedTextObject>(curved);
+    m_curvedObject = curved;
+    Snapshot(curved);
+    m_object = CopyCurvedTextIn(curved);
+    m_text = Query<ITextObjectEx>(m_object);
+    QueryInterface(m_object, &m_layout);
+    m_hideFlags = hideFlags | TEXT_HIDE_AUTO_SIZE | TEXT_HIDE_FITTING | TEXT_HIDE_VERTICAL_ALIGNMENT;
+    m_curvedMode = true;
+    Check(m_text->SetAutoSize(true));
+    Check(m_text->SetVerticalAlignment(TEXT_VALIGN_CENTER));
+    Check(m_curved->GetScale(&m_savedScale));
+    Check(m_text->SetScale(1.0));
+}
+
+ImageObjectPtr CDesignEditTextDlg::CopyCurvedTextIn(const ImageObjectPtr& curved)
+{
+    ImageObjectPtr made;
+    std::shared_ptr<ITextObjectLayout> text;
+    if (FAILED(CreateImageObject(KIND_TEXT, &made)) || FAILED(QueryInterface(made, &text)))
+        ThrowComError(E_NOINTERFACE);
+    const auto source = Query<ITextContent>(curved);
+    const auto curve = Query<ICurvedTextObject>(curved);
+
+    LONG length = 0;
+    Check(source->GetLength(&length));
+    QString characters;
+    Check(source->GetText(0, std::max<LONG>(0, length - 1), &characters));
+    Check(text->SetText(characters, characters.size()));
+
+    Check(text->SetAutoSize(false));
+    TextSizeFrame frame;
+    Check(curve->GetSizeFrame(&frame));
+    Check(text->SetSizeFrame(frame));
+    double scale = 1;
+    Check(curve->GetScale(&scale));
+    Check(text->SetScale(scale));
+
+    EnumTextRangePtr runs;
+    Check(source->EnumFormatRuns(0, length, kAllMembers, &runs));
+    for (const TextRange& run : AllRanges(runs)) {
+        TextCharFormat format;
+        format.mask = kAllMembers;
+        Check(source->GetCharFormat(run.first, run.second - run.first, &format));
+        Check(text->SetCharFormat(run.first, run.second - run.first, format));
+    }
+
+    const auto fields = Query<ITextFields>(curved);
+    QStringList names;
+    Check(fields->GetLabelNames(&names));
+    for (const QString& name : names) {
+        EnumTextRangePtr ranges;
+        Check(fields->EnumLabelRanges(name, &ranges));
+        for (const TextRange& range : AllRanges(ranges))
+            Check(text->MarkRange(name, range.first, range.second));
+    }
+
+    TextCharFormat insert;
+    insert.mask = kAllMembers;
+    Check(source->GetInsertFormat(&insert));
+    insert.mask = kAllMembers;
+    Check(text->SetInsertFormat(insert));
+    LONG alignment = PFA_CENTER;
+    Check(curve->GetAlignment(&alignment));
+    TextParaFormat para;
+    para.mask = PFM_ALIGNMENT;
+    para.alignment = DWORD(alignment);
+    Check(text->SetParaFormat(0, -1, para));
+    return made;
+}
+
+void CDesignEditTextDlg::CopyCurvedTextOut(const ImageObjectPtr& curved, const ImageObjectPtr& edited)
+{
+    const auto text = Query<ITextObjectEx>(edited);
+    const auto target = Query<ITextContent>(curved);
+    const auto curve = Query<ICurvedTextObject>(curved);
+
+    LONG length = 0;
+    Check(text->GetLength(&length));
+    QString characters;
+    Check(text->GetText(0, std::max<LONG>(0, length - 1), &characters));
+    Check(target->DeleteText(0, -1));
+    Check(target->SetInsertPosition(0));
+    Check(target->InsertText(characters));
+
+    TextSizeFrame frame;
+    Check(text->GetSizeFrame(&frame));
+    Check(curve->SetSizeFrame(frame));
+    double scale = 1;
+    Check(text->GetScale(&scale));
+    Check(curve->SetScale(scale));
+
+    EnumTextRangePtr runs;
+    Check(text->EnumFormatRuns(0, length, kAllMembers, &runs));
+    for (const TextRange& run : AllRanges(runs)) {
+        TextCharFormat format;
+        format.mask = kAllMembers;
+        Check(text->GetCharFormat(run.first, run.second - run.first, &format));
+        Check(target->SetCharFormat(run.first, run.second - run.first, format));
+    }
+
+    TextCharFormat insert;
+    insert.mask = kAllMembers;
+    Check(text->GetInsertFormat(&insert));
+    insert.mask = kAllMembers;
+    Check(target->SetInsertFormat(insert));
+
+    TextParaFormat para;
+    para.mask = PFM_ALIGNMENT;
+    Check(text->GetParaFormat(0, 1, &para));
+    if ((para.mask & PFM_ALIGNMENT) && para.alignment <= PFA_RIGHT)
+        Check(curve->SetAlignment(LONG(para.alignment)));
+}
+
+void CDesignEditTextDlg::AddButton(int id, const QString& tip, bool checkable)
+{
+    auto* button = new CTextToolButton(toolBar);
+    button->setIcon(ToolIcon(id));
+    button->setToolTip(tip);
+    button->setCheckable(checkable);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    connect(button, &QToolButton::clicked, this, [this, id] { RunCommand([this, id] { OnCommand(id); }); });
+    toolBar->addWidget(button)->setData(id);
+}
+
+void CDesignEditTextDlg::AddEdit(int id, QWidget* edit)
+{
+    toolBar->addWidget(edit)->setData(id);
+}
+
+void CDesignEditTextDlg::BuildToolBar()
+{
+    toolBar->clear();
+    AddEdit(ID_TEXT_FONT, fontList);
+    toolBar->addSeparator();
+    AddButton(ID_TEXT_AUTO_SIZE, QStringLiteral("Automatic size"), true);
+    AddEdit(ID_TEXT_SIZE, sizeEdit->parentWidget());
+    if (m_curvedMode) {
+        AddEdit(ID_TEXT_KERNING_LABEL, kerningLabel);
+        AddEdit(ID_TEXT_KERNING, kerningEdit->parentWidget());
+    } else {
+        kerningLabel->hide();
+        kerningEdit->parentWidget()->hide();
+    }
+    AddButton(ID_TEXT_FITTING, QStringLiteral("Shrink text to fit"), true);
+    AddButton(ID_TEXT_SIZE_UP, QStringLiteral("Larger"), false);
+    AddButton(ID_TEXT_SIZE_DOWN, QStringLiteral("Smaller"), false);
+    toolBar->addSeparator();
+    AddButton(ID_TEXT_BOLD, QStringLiteral("Bold"), true);
+    AddButton(ID_TEXT_ITALIC, QStringLiteral("Italic"), true);
+    AddButton(ID_TEXT_UNDERLINE, QStringLiteral("Underline"), true);
+    toolBar->addSeparator();
+    AddEdit(ID_TEXT_COLOR, colorButton);
+    AddEdit(ID_TEXT_OPACITY, opacityEdit->parentWidget());
+    toolBar->addSeparator();
+    AddButton(ID_TEXT_ALIGN_LEFT, QStringLiteral("Align left"), true);
+    AddButton(ID_TEXT_ALIGN_CENTER, QStringLiteral("Center"), true);
+    AddButton(ID_TEXT_ALIGN_RIGHT, QStringLiteral("Align right"), true);
+    if (!m_curvedMode) {
+        toolBar->addSeparator();
+        AddButton(ID_TEXT_VALIGN_TOP, QStringLiteral("Top"), true);
+        AddButton(ID_TEXT_VALIGN_CENTER, QStringLiteral("Middle"), true);
+        AddButton(ID_TEXT_VALIGN_BOTTOM, QStringLiteral("Bottom"), true);
+    }
+
+    Action(ID_TEXT_SIZE_UP)->setVisible(false);
+    Action(ID_TEXT_SIZE_DOWN)->setVisible(false);
+    if (m_hideFlags & TEXT_HIDE_AUTO_SIZE)
+        Action(ID_TEXT_AUTO_SIZE)->setVisible(false);
+    if (m_hideFlags & TEXT_HIDE_FITTING)
+        Action(ID_TEXT_FITTING)->setVisible(false);
+    // The vertical alignment tools; the centre one is 33318 (33303 centres paragraphs).
+    if ((m_hideFlags & TEXT_HIDE_VERTICAL_ALIGNMENT) && !m_curvedMode) {
+        for (int id : {ID_TEXT_VALIGN_TOP, ID_TEXT_VALIGN_CENTER, ID_TEXT_VALIGN_BOTTOM})
+            Action(id)->setVisible(false);
+    }
+}
+
+QAction* CDesignEditTextDlg::Action(int id) const
+{
+    for (QAction* action : toolBar->actions()) {
+        if (!action->isSeparator() && action->data().toInt() == id)
+            return action;
+    }
+    return nullptr;
+}
+
+CTextToolButton* CDesignEditTextDlg::Button(int id) const
+{
+    QAction* action = Action(id);
+    return action ? dynamic_cast<CTextToolButton*>(toolBar->widgetForAction(action)) : nullptr;
+}
+
+void CDesignEditTextDlg::Initialize()
+{
+    if (m_initialized)
+        return;
+    BuildToolBar();
+    // Every tool in sight: the tool bar never folds its tools away.
+    const QMargins margins = layout()->contentsMargins();
+    setMinimumWidth(toolBar->sizeHint().width() + margins.left() + margins.right());
+    adjustSize();
+    m_initialSize = size();
+    if (g_lastSize.isValid()) {
+        const QRect laidOut = geometry();
+        resize(g_lastSize);
+        move(laidOut.center() - rect().center());
+    }
+
+    fontList->addItems(TextFaces());
+    editor->SetObject(m_object);
+    m_initialized = true;
+
+    RefreshObjectTools();
+    if (m_curvedMode) {
+        double kerning = 0;
+        Check(m_curved->GetKerning(&kerning));
+        kerningEdit->setText(QString::asprintf("%g%%", kerning * 100));
+    }
+    TextCharFormat first;
+    first.mask = CFM_OPACITY;
+    Check(m_text->GetCharFormat(0, 1, &first));
+    if (!(first.mask & CFM_OPACITY)) {
+        opacityEdit->parentWidget()->setEnabled(false);
+        opacityEdit->setText(QStringLiteral("100%"));
+    }
+    TextCharFormat atCaret;
+    atCaret.mask = CFM_FULL;
+    Check(m_text->GetCharFormat(editor->GetCaret(), 1, &atCaret));
+    atCaret.mask = CFM_FULL;
+    Check(m_text->SetInsertFormat(atCaret));
+    RefreshToolBar();
+    editor->setFocus();
+}
+
+int CDesignEditTextDlg::exec()
+{
+    if (!RunCommand([this] { Initialize(); })) {
+        RunCommand([this] { Restore(); });
+        return Rejected;
+    }
+    return QDialog::exec();
+}
+
+void CDesignEditTextDlg::accept()
+{
+    const bool done = RunCommand([this] {
+        Check(m_text->SetScale(m_savedScale));
+        if (m_curvedMode) {
+            CopyCurvedTextOut(m_curvedObject, m_object);
+            const double kerning = LeadingNumber(kerningEdit->text()).value_or(0) / 100;
+            Check(m_curved->SetKerning(std::max(0.0, kerning)));
+        }
+    });
+    if (done)
+        QDialog::accept();
+}
+
+void CDesignEditTextDlg::reject()
+{
+    RunCommand([this] { Restore(); });
+    QDialog::reject();
+}
+
+void CDesignEditTextDlg::Snapshot(const ImageObjectPtr& object)
+{
+    m_attached = object;
+    m_snapshot.clear();
+    QDataStream stream(&m_snapshot, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_5_15);
+    stream.setByteOrder(QDataStream::LittleEndian);
+    Check(object->Save(stream));
+}
+
+void CDesignEditTextDlg::Restore()
+{
+    if (!m_attached)
+        return;
+    QDataStream stream(m_snapshot);
+    stream.setVersion(QDataStream::Qt_5_15);
+    stream.setByteOrder(QDataStream::LittleEndian);
+    Check(m_attached->Load(stream));
+}
+
+void CDesignEditTextDlg::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (m_initialized && isVisible())
+        g_lastSize = event->size();
+}
+
+std::pair<long, long> CDesignEditTextDlg::Selection() const
+{
+    const long start = editor->GetSelStart();
+    const long end = editor->GetSelEnd();
+    return {std::min(start, end), std::max(start, end)};
+}
+
+TextCharFormat CDesignEditTextDlg::SelectionFormat() const
+{
+    const auto [first, end] = Selection();
+    TextCharFormat format;
+    format.mask = CFM_FULL;
+    if (first == end)
+        Check(m_text->GetInsertFormat(&format));
+    else
+        Check(m_text->GetCharFormat(first, end - first, &format));
+    return format;
+}
+
+void CDesignEditTextDlg::ApplyCharFormat(const TextCharFormat& format)
+{
+    const auto [first, end] = Selection();
+    if (first == end)
+        Check(m_text->SetInsertFormat(format));
+    else
+        Check(m_text->SetCharFormat(first, end - first, format));
+}
+
+bool CDesignEditTextDlg::SizeFrame(TextSizeFrame* frame) const
+{
+    if (!AutoSize() || (m_hideFlags & TEXT_HIDE_AUTO_SIZE))
+        return SUCCEEDED(m_text->GetSizeFrame(frame));
+    return false;
+}
+
+bool CDesignEditTextDlg::AutoSize() const
+{
+    bool on = false;
+    return SUCCEEDED(m_text->GetAutoSize(&on)) && on;
+}
+
+void CDesignEditTextDlg::RefreshObjectTools()
+{
+    if (CTextToolButton* autoSize = Button(ID_TEXT_AUTO_SIZE)) {
+        bool on = false;
+        const bool known = SUCCEEDED(m_text->GetAutoSize(&on));
+        autoSize->SetIndeterminate(!known);
+        autoSize->setChecked(known && on);
+    }
+    if (CTextToolButton* fitting = Button(ID_TEXT_FITTING)) {
+        LONG mode = 0;
+        const bool known = m_layout && SUCCEEDED(m_layout->GetFittingMode(&mode));
+        fitting->setEnabled(m_layout != nullptr);
+        fitting->SetIndeterminate(m_layout && !known);
+        fitting->setChecked(known && mode != 0);
+    }
+    LONG vertical = -1;
+    m_text->GetVerticalAlignment(&vertical);
+    const int verticals[] = {ID_TEXT_VALIGN_TOP, ID_TEXT_VALIGN_CENTER, ID_TEXT_VALIGN_BOTTOM};
+    for (int i = 0; i < 3; ++i) {
+        if (CTextToolButton* button = Button(verticals[i]))
+            button->setChecked(vertical == i);
+    }
+}
+
+void CDesignEditTextDlg::RefreshToolBar()
+{
+    if (!m_initialized || m_refreshing)
+        return;
+    m_refreshing = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{m_refreshing};
+
+    LONG length = 0;
+    Check(m_text->GetLength(&length));
+    if (length <= 1) {
+        QTimer::singleShot(0, this, [this] {
+            RunCommand([this] {
+                // Typing may have come first.
+                LONG now = 0;
+                Check(m_text->GetLength(&now));
+                if (now > 1)
+                    return;
+                TextCharFormat format;
+                format.mask = CFM_SIZE;
+                format.size = 1.0;
+                Check(m_text->SetCharFormat(0, -1, format));
+            });
+        });
+    }
+
+    const TextCharFormat format = SelectionFormat();
+    const auto [first, end] = Selection();
+
+    if (format.mask & CFM_FACE) {
+        const int index = fontList->findText(format.Face(), Qt::MatchFixedString);
+        fontList->setCurrentIndex(index);
+        if (index < 0)
+            fontList->setEditText(format.Face());
+    } else {
+        fontList->setCurrentIndex(-1);
+        fontList->setEditText(QString());
+    }
+
+    TextSizeFrame frame;
+    const bool framed = SizeFrame(&frame);
+    sizeEdit->setText(format.mask & CFM_SIZE ? FormatTextSize(format.size, framed ? &frame : nullptr) : QString());
+    const bool wholeText = first == 0 && end >= length - 1 && end > first;
+    const bool sizeEnabled = !wholeText || !AutoSize();
+    sizeEdit->parentWidget()->setEnabled(sizeEnabled);
+    Action(ID_TEXT_SIZE_UP)->setEnabled(sizeEnabled);
+    Action(ID_TEXT_SIZE_DOWN)->setEnabled(sizeEnabled);
+
+    const struct {
+        int id;
+        DWORD mask;
+        DWORD effect;
+    } effects[] = {{ID_TEXT_BOLD, CFM_BOLD, CFE_BOLD},
+                   {ID_TEXT_ITALIC, CFM_ITALIC, CFE_ITALIC},
+                   {ID_TEXT_UNDERLINE, CFM_UNDERLINE, CFE_UNDERLINE}};
+    for (const auto& effect : effects) {
+        CTextToolButton* button = Button(effect.id);
+        const bool uniform = format.mask & effect.mask;
+        button->SetIndeterminate(!uniform);
+        button->setChecked(uniform && (format.effects & effect.effect));
+    }
+
+    colorButton->setIcon(Swatch(format.mask & CFM_COLOR ? FromColorRef(format.color)
+                                                         : palette().color(QPalette::Button)));
+
+    if (opacityEdit->parentWidget()->isEnabled()) {
+        opacityEdit->setText(format.mask & CFM_OPACITY
+                                 ? QString::asprintf("%g%%", std::floor(format.opacity / 255.0 * 100 + 0.5))
+                                 : QString());
+    }
+
+    TextParaFormat para;
+    para.mask = PFM_ALIGNMENT;
+    Check(m_text->GetParaFormat(first, std::max<long>(1, end - first), &para));
+    const int aligns[] = {ID_TEXT_ALIGN_LEFT, ID_TEXT_ALIGN_CENTER, ID_TEXT_ALIGN_RIGHT};
+    for (int i = 0; i < 3; ++i) {
+        CTextToolButton* button = Button(aligns[i]);
+        const bool uniform = para.mask & PFM_ALIGNMENT;
+        button->SetIndeterminate(!uniform);
+        button->setChecked(uniform && para.alignment == DWORD(i));
+    }
+}
+
+void CDesignEditTextDlg::ObjectChanged()
+{
+    // The control keeps its selection; setting it again lays the changed text out anew.
+    const long start = editor->GetSelStart();
+    const long end = editor->GetSelEnd();
+    editor->SetSelStart(start);
+    editor->SetSelEnd(end);
+    editor->update();
+    RefreshObjectTools();
+    RefreshToolBar();
+}
+
+void CDesignEditTextDlg::OnCommand(int id)
+{
+    const struct {
+        int id;
+        DWORD mask;
+        DWORD effect;
+    } effects[] = {{ID_TEXT_BOLD, CFM_BOLD, CFE_BOLD},
+                   {ID_TEXT_ITALIC, CFM_ITALIC, CFE_ITALIC},
+                   {ID_TEXT_UNDERLINE, CFM_UNDERLINE, CFE_UNDERLINE}};
+    for (const auto& effect : effects) {
+        if (effect.id != id)
+            continue;
+        CTextToolButton* button = Button(id);
+        // A mixed selection becomes all on, whatever the click did to the check.
+        const bool on = button->IsIndeterminate() || button->isChecked();
+        TextCharFormat format;
+        format.mask = effect.mask;
+        format.effects = on ? effect.effect : 0;
+        ApplyCharFormat(format);
+        RefreshToolBar();
+        editor->setFocus();
+        return;
+    }
+    switch (id) {
+    case ID_TEXT_ALIGN_LEFT:
+    case ID_TEXT_ALIGN_CENTER:
+    case ID_TEXT_ALIGN_RIGHT: {
+        const auto [first, end] = Selection();
+        TextParaFormat para;
+        para.mask = PFM_ALIGNMENT;
+        para.alignment = id == ID_TEXT_ALIGN_LEFT ? PFA_LEFT : id == ID_TEXT_ALIGN_CENTER ? PFA_CENTER : PFA_RIGHT;
+        Check(m_text->SetParaFormat(first, std::max<long>(1, end - first), para));
+        ObjectChanged();
+        break;
+    }
+    case ID_TEXT_VALIGN_TOP: Check(m_text->SetVerticalAlignment(TEXT_VALIGN_TOP)); ObjectChanged(); break;
+    case ID_TEXT_VALIGN_CENTER: Check(m_text->SetVerticalAlignment(TEXT_VALIGN_CENTER)); ObjectChanged(); break;
+    case ID_TEXT_VALIGN_BOTTOM: Check(m_text->SetVerticalAlignment(TEXT_VALIGN_BOTTOM)); ObjectChanged(); break;
+    case ID_TEXT_AUTO_SIZE: {
+        bool on = false;
+        Check(m_text->GetAutoSize(&on));
+        Check(m_text->SetAutoSize(!on));
+        ObjectChanged();
+        break;
+    }
+    case ID_TEXT_FITTING:
+        if (m_layout) {
+            Check(m_layout->SetFittingMode(Button(ID_TEXT_FITTING)->isChecked() ? 3 : 0));
+            ObjectChanged();
+        }
+        break;
+    case ID_TEXT_SIZE_UP: OnSizeStep(0.1); break;
+    case ID_TEXT_SIZE_DOWN: OnSizeStep(-0.1); break;
+    default: break;
+    }
+    editor->setFocus();
+}
+
+void CDesignEditTextDlg::OnFontChosen(int)
+{
+    const QString face = fontList->currentText();
+    if (face.isEmpty())
+        return;
+    TextCharFormat format;
+    format.mask = CFM_FACE;
+    format.SetFace(face);
+    ApplyCharFormat(format);
+    editor->update();
+    editor->setFocus();
+}
+
+void CDesignEditTextDlg::OnSizeTyped()
+{
+    const std::optional<double> typed = LeadingNumber(sizeEdit->text());
+    if (!typed)
+        return;
+    TextSizeFrame frame;
+    const bool framed = SizeFrame(&frame);
+    const std::optional<double> size = TypedTextSize(*typed, framed ? &frame : nullptr);
+    if (!size)
+        return;
+    TextCharFormat format;
+    format.mask = CFM_SIZE;
+    format.size = *size;
+    ApplyCharFormat(format);
+    editor->update();
+}
+
+void CDesignEditTextDlg::OnSizeStep(double step)
+{
+    auto [first, end] = Selection();
+    if (first == end) {
+        TextCharFormat insert;
+        insert.mask = CFM_SIZE;
+        Check(m_text->GetInsertFormat(&insert));
+        insert.mask = CFM_SIZE;
+        insert.size = std::max(0.1, insert.size + step);
+        Check(m_text->SetInsertFormat(insert));
+    }
+    // Each run of one size moves by the step on its own.
+    while (first < end) {
+        long runEnd = end;
+        TextCharFormat format;
+        for (;;) {
+            format.mask = CFM_SIZE;
+            Check(m_text->GetCharFormat(first, runEnd - first, &format));
+            if ((format.mask & CFM_SIZE) || runEnd - first <= 1)
+                break;
+            --runEnd;
+        }
+        format.mask = CFM_SIZE;
+        format.size = std::max(0.1, format.size + step);
+        Check(m_text->SetCharFormat(first, runEnd - first, format));
+        first = runEnd;
+    }
+    editor->update();
+    RefreshToolBar();
+    editor->setFocus();
+}
+
+void CDesignEditTextDlg::OnOpacityTyped()
+{
+    const std::optional<double> percent = LeadingNumber(opacityEdit->text());
+    if (!percent)
+        return;
+    TextCharFormat format;
+    format.mask = CFM_OPACITY;
+    format.opacity = USHORT(std::trunc(std::clamp(*percent / 100, 0.0, 1.0) * 255));
+    ApplyCharFormat(format);
+    editor->update();
+}
+
+void CDesignEditTextDlg::OnOpacityStep(int steps)
+{
+    const double shown = std::clamp(LeadingNumber(opacityEdit->text()).value_or(100) / 100, 0.0, 1.0);
+    const double fraction = std::clamp(shown + 0.01 * steps, 0.0, 1.0);
+    opacityEdit->setText(QString::asprintf("%g%%", fraction * 100));
+    OnOpacityTyped();
+    editor->setFocus();
+}
+
+void CDesignEditTextDlg::OnKerningStep(int steps)
+{
+    const double shown = std::max(0.0, LeadingNumber(kerningEdit->text()).value_or(0) / 100);
+    kerningEdit->setText(QString::asprintf("%g%%", std::max(0.0, shown + 0.05 * steps) * 100));
+    editor->setFocus();
+}
+
+void CDesignEditTextDlg::OnColor()
+{
+    const TextCharFormat current = SelectionFormat();
+    QColorDialog dialog(current.mask & CFM_COLOR ? FromColorRef(current.color) : QColor(Qt::black), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    TextCharFormat format;
+    format.mask = CFM_COLOR;
+    format.color = ToColorRef(dialog.selectedColor());
+    ApplyCharFormat(format);
+    editor->update();
+    RefreshToolBar();
+    editor->setFocus();
+}
