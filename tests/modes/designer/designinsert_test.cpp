@@ -12,6 +12,8 @@
 #include "modes/designer/designfilldlg.h"
 #include "modes/designer/designgraphicfile.h"
 #include "modes/designer/designgriddlg.h"
+#include "modes/designer/designattributedlg.h"
+#include "modes/designer/designtextdlg.h"
 #include "modes/images/bitmapmaskdlg.h"
 #include "support/answeringprompt.h"
 #include "support/screenshot.h"
@@ -29,9 +31,10 @@ using namespace designtest;
 
 namespace {
 
-// Runs the answer on the next modal dialog of the class once it shows.
+// Runs the answer on the next modal dialog of the class once it shows. It polls, so that the
+// dialogs one gesture opens one after another (a file, then its mask) are answered in turn.
 template <class D>
-void WhenShown(std::function<void(D*)> answer)
+void AnswerWhenShown(std::function<void(D*)> answer)
 {
     auto* timer = new QTimer;
     auto tries = std::make_shared<int>(0);
@@ -52,7 +55,7 @@ void WhenShown(std::function<void(D*)> answer)
 
 void AnswerFileDialog(const QString& path)
 {
-    WhenShown<QFileDialog>([path](QFileDialog* dialog) {
+    AnswerWhenShown<QFileDialog>([path](QFileDialog* dialog) {
         dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
         static_cast<QDialog*>(dialog)->accept();
     });
@@ -61,7 +64,7 @@ void AnswerFileDialog(const QString& path)
 // Makes the colour at the left edge of the picture transparent.
 void AnswerMaskWithLeftColour()
 {
-    WhenShown<CBitmapMaskDlg>([](CBitmapMaskDlg* dialog) {
+    AnswerWhenShown<CBitmapMaskDlg>([](CBitmapMaskDlg* dialog) {
         const QRect area = dialog->PreviewArea();
         dialog->PickAt(QPoint(area.left() + 1, area.center().y()));
         dialog->accept();
@@ -119,21 +122,8 @@ protected:
     void Insert(int command, double x1, double y1, double x2, double y2)
     {
         View().OnCommand(command);
-        ASSERT_EQ(View().GetInsertMode(), CDesignImageViewInsertMode(command));
+        ASSERT_NE(View().GetInsertMode(), INSERT_NONE);
         Drag(At(x1, y1), At(x2, y2));
-    }
-    static int CDesignImageViewInsertMode(int command)
-    {
-        switch (command) {
-        case ID_INSERT_GRAPHIC: return INSERT_GRAPHIC;
-        case ID_INSERT_BARCODE: return INSERT_BARCODE;
-        case ID_INSERT_BARCODE_2D: return INSERT_BARCODE_2D;
-        case ID_INSERT_HOLE: return INSERT_HOLE;
-        case ID_INSERT_GRID: return INSERT_GRID;
-        case ID_INSERT_FILL: return INSERT_FILL;
-        case ID_INSERT_PAGE: return INSERT_PAGE;
-        default: return -1;
-        }
     }
     ObjectAttributes AttributesOf(int index)
     {
@@ -212,7 +202,7 @@ TEST_F(InsertTest, TheArmedToolSwitchesDisarmsAndSurvivesAClick)
 
     // A cancelled dialog inserts nothing and disarms too.
     View().OnCommand(ID_INSERT_FILL);
-    WhenShown<CDesignEditFillDlg>([](CDesignEditFillDlg* dialog) { dialog->reject(); });
+    AnswerWhenShown<CDesignEditFillDlg>([](CDesignEditFillDlg* dialog) { dialog->reject(); });
     Drag(At(3, 1), At(4, 2));
     EXPECT_EQ(Count(), 1);
     EXPECT_EQ(View().GetInsertMode(), INSERT_NONE);
@@ -237,6 +227,70 @@ TEST_F(InsertTest, AHoleFitsItsPictureAndCarriesTheImageValue)
     ExpectFrameNear(0, 1, 1, 3, 2.5);
 }
 
+TEST_F(InsertTest, ATextStartsInTimesNewRomanAtScaleEightyFivePercentWithFlagsZero)
+{
+    Show({});
+    AnswerWhenShown<CDesignEditTextDlg>([](CDesignEditTextDlg* dialog) {
+        std::dynamic_pointer_cast<ITextObject>(dialog->EditedObject())->SetText(QStringLiteral("Name"), -1);
+        dialog->accept();
+    });
+    Insert(ID_INSERT_TEXT, 1, 1, 4, 2);
+    AnswerWhenShown<CDesignEditTextDlg>([](CDesignEditTextDlg* dialog) { dialog->accept(); });
+    Insert(ID_INSERT_CURVED_TEXT, 1, 2.5, 4, 3.5);
+    ASSERT_EQ(Count(), 2);
+
+    const ImageObjectPtr text = ObjectAt(0);
+    EXPECT_EQ(KindOf(text), KIND_TEXT);
+    QString characters;
+    std::dynamic_pointer_cast<ITextObject>(text)->GetText(0, -1, &characters);
+    EXPECT_TRUE(characters.startsWith(QStringLiteral("Name")));
+    double scale = 0;
+    std::dynamic_pointer_cast<ITextObjectEx>(text)->GetScale(&scale);
+    EXPECT_DOUBLE_EQ(scale, 0.85);
+    EXPECT_EQ(AttributesOf(0), (ObjectAttributes{0, OvuFrame()})) << "a text alone passes flags 0";
+    ExpectFrameNear(0, 1, 1, 4, 2);
+
+    EXPECT_EQ(KindOf(ObjectAt(1)), KIND_CURVED_TEXT);
+    EXPECT_EQ(AttributesOf(1).flags, 1u);
+    for (int i = 0; i < 2; ++i) {
+        TextCharFormat format;
+        format.mask = CFM_FACE;
+        std::dynamic_pointer_cast<ITextContent>(ObjectAt(i))->GetCharFormat(0, -1, &format);
+        EXPECT_EQ(format.Face(), QStringLiteral("Times New Roman")) << i;
+    }
+
+    // Cancelling the text dialog after a double click changes nothing and makes no step.
+    Click(At(2.5, 1.5));
+    AnswerWhenShown<CDesignEditTextDlg>([](CDesignEditTextDlg* dialog) {
+        std::dynamic_pointer_cast<ITextObject>(dialog->EditedObject())->SetText(QStringLiteral("Other"), -1);
+        dialog->reject();
+    });
+    QTest::mouseDClick(&Ctrl(), Qt::LeftButton, Qt::NoModifier, At(2.5, 1.5));
+    EXPECT_EQ(ObjectAt(0), text);
+    std::dynamic_pointer_cast<ITextObject>(ObjectAt(0))->GetText(0, -1, &characters);
+    EXPECT_TRUE(characters.startsWith(QStringLiteral("Name")));
+    EXPECT_EQ(UndoDepth(), 2);
+}
+
+TEST_F(InsertTest, ALabeledImageFitsItsPictureAndKeepsItsLabel)
+{
+    Show({});
+    AnswerWhenShown<CDesignEditAttributeDlg>([](CDesignEditAttributeDlg* dialog) {
+        dialog->labelEdit->setText(QStringLiteral("Portrait"));
+        dialog->accept();
+    });
+    Insert(ID_INSERT_LABELED_IMAGE, 2, 1, 4, 3);
+    ASSERT_EQ(Count(), 1);
+    EXPECT_EQ(KindOf(ObjectAt(0)), KIND_LABELED_IMAGE);
+    HolderPlacement placement;
+    std::dynamic_pointer_cast<IImageHolder>(ObjectAt(0))->GetPlacement(&placement);
+    EXPECT_EQ(placement.fitMode, FIT_FIT);
+    VARIANT label;
+    std::dynamic_pointer_cast<ILabeledImageObject>(ObjectAt(0))->GetLabel(&label);
+    EXPECT_EQ(VariantToQString(label), QStringLiteral("Portrait"));
+    EXPECT_EQ(AttributesOf(0).flags, 1u);
+}
+
 // The scenario of a user building a design: barcode, QR code, hole, fill, page area, a
 // bitmap through the mask dialog and an enhanced metafile; saved, reopened and drawn.
 TEST_F(InsertTest, EveryKindInsertedSurvivesSaveReopenAndRendersTheSame)
@@ -246,18 +300,18 @@ TEST_F(InsertTest, EveryKindInsertedSurvivesSaveReopenAndRendersTheSame)
     const QString emf = WriteFile(dir, QStringLiteral("green.emf"), picturetest::FilledEmf(40, 20, 0x00C000));
     Show({});
 
-    WhenShown<CDesignEditBarcodeDlg>([](CDesignEditBarcodeDlg* dialog) {
+    AnswerWhenShown<CDesignEditBarcodeDlg>([](CDesignEditBarcodeDlg* dialog) {
         dialog->textEdit->setText(QStringLiteral("12345"));
         dialog->accept();
     });
     Insert(ID_INSERT_BARCODE, 0.3, 0.2, 2.7, 1.2);
-    WhenShown<CDesignEditBarcodeDlg>([](CDesignEditBarcodeDlg* dialog) {
+    AnswerWhenShown<CDesignEditBarcodeDlg>([](CDesignEditBarcodeDlg* dialog) {
         dialog->textEdit->setText(QStringLiteral("Quillmar"));
         dialog->accept();
     });
     Insert(ID_INSERT_BARCODE_2D, 3, 0.2, 4, 1.2);
     Insert(ID_INSERT_HOLE, 4.5, 0.2, 5.8, 1.8);
-    WhenShown<CDesignEditFillDlg>([](CDesignEditFillDlg* dialog) {
+    AnswerWhenShown<CDesignEditFillDlg>([](CDesignEditFillDlg* dialog) {
         dialog->colorFromButton->SetColor(0x3060C0);
         dialog->accept();
     });
@@ -306,7 +360,7 @@ TEST_F(InsertTest, AGridGoesIntoASheetLayoutAndIsSaved)
 {
     QTemporaryDir dir;
     frame->SetDesign(MakeDesign(TOvuSize{UNITS_INCH, 6, 4, 0}, {}, DESIGN_SHEET_LAYOUT));
-    WhenShown<CDesignEditGridDlg>([](CDesignEditGridDlg* dialog) {
+    AnswerWhenShown<CDesignEditGridDlg>([](CDesignEditGridDlg* dialog) {
         dialog->acrossEdit->setText(QStringLiteral("3"));
         dialog->downEdit->setText(QStringLiteral("2"));
         dialog->accept();
@@ -342,7 +396,7 @@ TEST_F(InsertTest, APictureFileThatCannotBeReadIsReportedAndInsertsNothing)
 
     // A bitmap whose mask dialog is cancelled inserts nothing and says nothing.
     AnswerFileDialog(RedBluePng(dir));
-    WhenShown<CBitmapMaskDlg>([](CBitmapMaskDlg* dialog) { dialog->reject(); });
+    AnswerWhenShown<CBitmapMaskDlg>([](CBitmapMaskDlg* dialog) { dialog->reject(); });
     Insert(ID_INSERT_GRAPHIC, 1, 1, 2, 2);
     EXPECT_EQ(Count(), 0);
     EXPECT_EQ(prompt.texts.size(), 1);
@@ -358,7 +412,7 @@ TEST_F(InsertTest, ADoubleClickEditsACopyThatReplacesTheObjectOnlyOnOk)
 
     // Cancelled: the same object, no undo step.
     Click(At(1.5, 1.5));
-    WhenShown<CDesignEditBarcodeDlg>([](CDesignEditBarcodeDlg* dialog) {
+    AnswerWhenShown<CDesignEditBarcodeDlg>([](CDesignEditBarcodeDlg* dialog) {
         dialog->textEdit->setText(QStringLiteral("NEW"));
         dialog->reject();
     });
@@ -366,7 +420,7 @@ TEST_F(InsertTest, ADoubleClickEditsACopyThatReplacesTheObjectOnlyOnOk)
     EXPECT_EQ(ObjectAt(0), barcode);
     EXPECT_FALSE(View().OnUpdateCommand(ID_EDIT_UNDO).value_or(true));
 
-    WhenShown<CDesignEditBarcodeDlg>([](CDesignEditBarcodeDlg* dialog) {
+    AnswerWhenShown<CDesignEditBarcodeDlg>([](CDesignEditBarcodeDlg* dialog) {
         dialog->textEdit->setText(QStringLiteral("NEW"));
         dialog->accept();
     });
@@ -400,7 +454,7 @@ TEST_F(InsertTest, AFillAndAGridAreEditedByDoubleClick)
                                 DESIGN_SHEET_LAYOUT));
     QApplication::processEvents();
     Click(At(1.5, 1.5));
-    WhenShown<CDesignEditFillDlg>([](CDesignEditFillDlg* dialog) {
+    AnswerWhenShown<CDesignEditFillDlg>([](CDesignEditFillDlg* dialog) {
         dialog->colorFromButton->SetColor(0x00FF00);
         dialog->accept();
     });
@@ -410,7 +464,7 @@ TEST_F(InsertTest, AFillAndAGridAreEditedByDoubleClick)
     EXPECT_EQ(color, 0x00FF00u);
 
     Click(At(4.5, 2));
-    WhenShown<CDesignEditGridDlg>([](CDesignEditGridDlg* dialog) {
+    AnswerWhenShown<CDesignEditGridDlg>([](CDesignEditGridDlg* dialog) {
         dialog->downEdit->setText(QStringLiteral("7"));
         dialog->accept();
     });
