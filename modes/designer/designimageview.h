@@ -3,8 +3,10 @@
 // The designer's canvas view: shows the version of the current design being edited through
 // its composite control and turns the control's gestures into edits of the design: arranging
 // (z-order, align, same size, image fill), the private object clipboard, delete and the undo
-// history. It follows the current design as a design user: every new or opened design and
-// every version or orientation switch attaches the control anew and starts a fresh history.
+// history; inserting objects of the armed kind into the insert tool's rubber band, and
+// editing the selected object on a double click. It follows the current design as a design
+// user: every new or opened design and every version or orientation switch attaches the
+// control anew and starts a fresh history.
 //
 // Commands by id: OnUpdateCommand answers whether one is enabled (none for an id the view
 // does not handle), IsChecked its check mark, OnCommand runs it under the command guard.
@@ -205,7 +207,6 @@ private:
     static int InsertModeOf(int id);
     std::optional<bool> OnUpdateInsertCommand(int id);
     ovuImage::ImageObjectPtr InsertObject(int mode, const ovuImage::OvuFrame& frame);
-    ovuImage::ImageObjectPtr InsertGraphic(const ovuImage::OvuFrame& frame);
     void EditSelectedObject();
     ovuImage::ImageObjectPtr SelectedObject() const;
     void ReplaceSelected(const ovuImage::ImageObjectPtr& object, const ovuImage::ImageObjectPtr& by, bool select);
