@@ -18,6 +18,7 @@
 #include "support/answeringprompt.h"
 #include "support/screenshot.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -292,7 +293,8 @@ TEST_F(InsertTest, ALabeledImageFitsItsPictureAndKeepsItsLabel)
 }
 
 // The scenario of a user building a design: barcode, QR code, hole, fill, page area, a
-// bitmap through the mask dialog and an enhanced metafile; saved, reopened and drawn.
+// bitmap through the mask dialog, an enhanced metafile, a text and a labeled image in sepia;
+// saved, compacted, reopened and drawn.
 TEST_F(InsertTest, EveryKindInsertedSurvivesSaveReopenAndRendersTheSame)
 {
     QTemporaryDir dir;
@@ -323,13 +325,24 @@ TEST_F(InsertTest, EveryKindInsertedSurvivesSaveReopenAndRendersTheSame)
     AnswerFileDialog(emf);
     Insert(ID_INSERT_GRAPHIC, 3, 2.8, 5, 3.8);
     EXPECT_EQ(GraphicFolder(), dir.path()) << "the dialog starts there next time";
+    AnswerWhenShown<CDesignEditTextDlg>([](CDesignEditTextDlg* dialog) {
+        std::dynamic_pointer_cast<ITextObject>(dialog->EditedObject())->SetText(QStringLiteral("Class of 2026"), -1);
+        dialog->accept();
+    });
+    Insert(ID_INSERT_TEXT, 4.2, 2.0, 5.9, 2.6);
+    AnswerWhenShown<CDesignEditAttributeDlg>([](CDesignEditAttributeDlg* dialog) {
+        dialog->labelEdit->setText(QStringLiteral("Portrait"));
+        dialog->sepia->click();
+        dialog->accept();
+    });
+    Insert(ID_INSERT_LABELED_IMAGE, 5.2, 2.8, 5.9, 3.9);
 
-    ASSERT_EQ(Count(), 7);
-    const LONG kinds[] = {KIND_BARCODE, KIND_BARCODE_2D, KIND_IMAGE_HOLDER, KIND_FILL,
-                          KIND_PAGE_AREA, KIND_BITMAP_FRAME, KIND_VECTOR_FRAME};
-    for (int i = 0; i < 7; ++i) {
+    ASSERT_EQ(Count(), 9);
+    const LONG kinds[] = {KIND_BARCODE, KIND_BARCODE_2D, KIND_IMAGE_HOLDER, KIND_FILL,  KIND_PAGE_AREA,
+                          KIND_BITMAP_FRAME, KIND_VECTOR_FRAME, KIND_TEXT, KIND_LABELED_IMAGE};
+    for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(KindOf(ObjectAt(i)), kinds[i]) << i;
-        EXPECT_EQ(AttributesOf(i).flags, 1u) << i;
+        EXPECT_EQ(AttributesOf(i).flags, i == 7 ? 0u : 1u) << i;
     }
     ExpectFrameNear(0, 0.3, 0.2, 2.7, 1.2);
     ExpectFrameNear(6, 3, 2.8, 5, 3.8);
@@ -341,8 +354,17 @@ TEST_F(InsertTest, EveryKindInsertedSurvivesSaveReopenAndRendersTheSame)
     const QString file = dir.filePath(QStringLiteral("scenario.pit"));
     ASSERT_TRUE(Design()->SaveTo(CDesignSource::FromFile(file)));
     const QImage before = designtesting::Render(Root());
+    CompactDesignFile(file);
     auto reopened = OpenDesign(CDesignSource::FromFile(file), false, true);
     ASSERT_TRUE(reopened);
+    ImageObjectPtr labeled;
+    ASSERT_EQ(reopened->GetObject(false)->GetItem(VariantFromI4(8), &labeled), S_OK);
+    ColorFilterPtr filter;
+    std::dynamic_pointer_cast<IColorFilterOwner>(labeled)->GetFilter(&filter);
+    LONG filterKind = 0;
+    ASSERT_TRUE(filter);
+    filter->GetFilterKind(&filterKind);
+    EXPECT_EQ(filterKind, FILTER_SEPIA);
     const QImage after = designtesting::Render(reopened->GetObject(false));
     EXPECT_TRUE(after == before) << "the reopened design draws otherwise";
 
@@ -353,7 +375,7 @@ TEST_F(InsertTest, EveryKindInsertedSurvivesSaveReopenAndRendersTheSame)
     EXPECT_EQ(pixel(4.0, 3.3), QColor(0, 0xC0, 0)) << "the metafile is drawn";
     EXPECT_EQ(pixel(1.4, 2.0), QColor(0xC0, 0x60, 0x30)) << "the fill";
 
-    EXPECT_EQ(UndoDepth(), 7) << "one step per insertion";
+    EXPECT_EQ(UndoDepth(), 9) << "one step per insertion";
 }
 
 TEST_F(InsertTest, AGridGoesIntoASheetLayoutAndIsSaved)
