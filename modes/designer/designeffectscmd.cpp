@@ -1,8 +1,8 @@
 #include "modes/designer/designeffectscmd.h"
 
-#include "foundation/comerror.h"
 #include "foundation/myexception.h"
 #include "imaging/objects/kinds.h"
+#include "modes/designer/designcalls.h"
 #include "modes/designer/designeffectsdlg.h"
 #include "modes/designer/designimageview.h"
 
@@ -11,12 +11,6 @@ using namespace ovuImage;
 namespace {
 
 const EffectsContext kStoreContext{UNITS_RELATIVE, 1.0, 1.0, 0.0};
-
-void Check(HRESULT hr)
-{
-    if (FAILED(hr))
-        ThrowComError(hr);
-}
 
 struct SelectedItem {
     std::shared_ptr<IUnknown> object;
@@ -27,10 +21,10 @@ struct SelectedItem {
 SelectedItem ReadItem(const ParseItemPtr& item)
 {
     SelectedItem read;
-    Check(item->GetObject(&read.object));
-    Check(item->GetFrame(&read.frame));
+    CheckDesignCall(item->GetObject(&read.object));
+    CheckDesignCall(item->GetFrame(&read.frame));
     ParseItemPtr parent;
-    Check(item->GetParent(&parent));
+    CheckDesignCall(item->GetParent(&parent));
     read.hasParent = parent != nullptr;
     return read;
 }
@@ -113,7 +107,7 @@ void CDesignEffectsCommands::SetEffects()
             const ParseItemArray& now = control.GetSelection();
             if (now.GetCount() >= 1) {
                 std::shared_ptr<IUnknown> first;
-                Check(now.GetParseItemAt(0)->GetObject(&first));
+                CheckDesignCall(now.GetParseItemAt(0)->GetObject(&first));
                 edited.Save(EffectsOf(first));
             }
             control.update();
@@ -128,15 +122,12 @@ void CDesignEffectsCommands::SetEffects()
             return;
         }
         ImageObjectPtr copy;
-        Check(object->Clone(&copy));
+        CheckDesignCall(object->Clone(&copy));
         saved.Save(EffectsOf(object));
-        VARIANT named;
-        named.vt = VT_UNKNOWN;
-        named.punkVal = item.object;
         auto root = m_view.GetCurrentObject(false);
         if (!root)
             THROW_MY(E_FAIL, "E_FAIL");
-        Check(root->Replace(named, copy));
+        CheckDesignCall(root->Replace(NamedObject(item.object), copy));
         control.SelectObject(copy);
         control.setFocus();
     });

@@ -1,9 +1,9 @@
 #include "modes/designer/designtoolsbar.h"
 
 #include "controls/menulist.h"
-#include "foundation/comerror.h"
 #include "foundation/myexception.h"
 #include "imaging/objects/kinds.h"
+#include "modes/designer/designcalls.h"
 #include "modes/designer/designersettings.h"
 #include "modes/designer/designimageview.h"
 
@@ -22,20 +22,6 @@ namespace {
 constexpr double kMillimetresPerInch = 25.4;
 
 enum ControlId { kUnits = 2801, kX = 2802, kY = 2803, kWidth = 2804, kHeight = 2805, kNudgeX = 2810, kNudgeY = 2811 };
-
-void Check(HRESULT hr)
-{
-    if (FAILED(hr))
-        ThrowComError(hr);
-}
-
-VARIANT Named(const std::shared_ptr<IUnknown>& object)
-{
-    VARIANT value;
-    value.vt = VT_UNKNOWN;
-    value.punkVal = object;
-    return value;
-}
 
 // The leading number of a text, 0 when it has none.
 double ReadNumber(const QString& text)
@@ -260,11 +246,11 @@ void CDesignToolsDlg::ShowSelection(const ParseItemArray* selection)
         const ParseItemPtr item = selection->GetParseItemAt(0);
         std::shared_ptr<IUnknown> object;
         ParseItemPtr parent;
-        Check(item->GetObject(&object));
-        Check(item->GetParent(&parent));
+        CheckDesignCall(item->GetObject(&object));
+        CheckDesignCall(item->GetParent(&parent));
         if (parent) {
             std::shared_ptr<IUnknown> parentObject;
-            Check(parent->GetObject(&parentObject));
+            CheckDesignCall(parent->GetObject(&parentObject));
             ShowObject(object, parentObject);
         } else {
             ShowDesign(object);
@@ -305,11 +291,11 @@ void CDesignToolsDlg::ShowObject(const std::shared_ptr<IUnknown>& object, const 
     if (!parentObject || !composite)
         THROW_MY(E_NOINTERFACE, "E_NOINTERFACE");
     TOvuSize size;
-    Check(parentObject->GetFrame(&size));
+    CheckDesignCall(parentObject->GetFrame(&size));
     const bool abstract = size.units == UNITS_ABSTRACT;
     FillUnitsList(abstract, !abstract);
     OvuFrame frame;
-    Check(composite->GetItemFrame(Named(object), &frame));
+    CheckDesignCall(composite->GetItemFrame(NamedObject(object), &frame));
     m_units = frame.units;
     m_unitsList->SelectInt(m_units);
     SetText(m_x, FormatUnitsValue(frame.units, frame.cx - frame.width / 2));
@@ -333,7 +319,7 @@ void CDesignToolsDlg::ShowDesign(const std::shared_ptr<IUnknown>& root)
     if (!object)
         THROW_MY(E_NOINTERFACE, "E_NOINTERFACE");
     TOvuSize size;
-    Check(object->GetFrame(&size));
+    CheckDesignCall(object->GetFrame(&size));
     m_units = size.units;
     m_unitsList->SelectInt(m_units);
     m_x->clear();
@@ -372,9 +358,9 @@ void CDesignToolsDlg::ApplyFrame()
     if (instance)
         instance->FireEvent(DesignMultipleBegin());
     try {
-        const VARIANT item = Named(m_object);
-        Check(composite->SetItemFrame(item, frame));
-        Check(composite->SetItemAttributes(item, ObjectAttributes{1, frame}));
+        const VARIANT item = NamedObject(m_object);
+        CheckDesignCall(composite->SetItemFrame(item, frame));
+        CheckDesignCall(composite->SetItemAttributes(item, ObjectAttributes{1, frame}));
     } catch (...) {
         if (instance)
             instance->FireEvent(DesignMultipleEnd());
@@ -397,14 +383,14 @@ void CDesignToolsDlg::ApplySize()
         if (design->IsOrientationSplit() && design->KeepsOrientationSize()) {
             for (const DesignObjectPtr& each : {design->GetHorizontalObject(true), design->GetVerticalObject(true)}) {
                 if (auto object = std::dynamic_pointer_cast<IImageObject>(each))
-                    Check(object->SetFrame(size));
+                    CheckDesignCall(object->SetFrame(size));
             }
         }
-        Check(root->SetFrame(size));
+        CheckDesignCall(root->SetFrame(size));
         if (design->IsNewFile())
             SetDefaultDesignSize(design->GetType(), size);
     } else {
-        Check(root->SetFrame(size));
+        CheckDesignCall(root->SetFrame(size));
     }
 }
 

@@ -164,6 +164,23 @@ TEST_F(FrameTest, CancellingTheEffectsDialogLeavesTheEffectsAsTheyWereInOneUndoS
     EXPECT_EQ(UndoDepth(), 1) << "the dialog is one step however many previews it drew";
 }
 
+TEST_F(FrameTest, TheRootKeepsEffectsSetOnItWithoutAnError)
+{
+    Show({Inches(2, 2, 2, 1.5)});
+    Click(At(5.5, 3.5));
+    ASSERT_TRUE(View().IsRootSelected());
+    const auto answerer = AnswerNext<CDesignEffectsDlg>([](CDesignEffectsDlg* dialog) {
+        dialog->Page(3)->OnBox()->click();
+        dialog->accept();
+    });
+    testsupport::AnsweringPrompt prompt(IDOK);
+    frame->OnCommand(ID_EFFECTS_SET);
+    EXPECT_TRUE(prompt.texts.isEmpty()) << prompt.texts.join("\n").toStdString();
+    CDesignEffects read(EffectsContext{UNITS_INCH, 6, 4, 0});
+    read.Load(std::dynamic_pointer_cast<IObjectEffects>(Root()).get());
+    EXPECT_TRUE(read.outline.enabled);
+}
+
 TEST_F(FrameTest, CopyAndPasteEffectsGoByTheUnitsOfTheObjects)
 {
     Show({Inches(1, 1, 1, 1), Inches(3, 1, 1, 1), Inches(5, 1, 1, 1)});
