@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -317,6 +318,30 @@ TEST_F(FrameTest, TheToolBarsCarryTheirCommandsInOrder)
                 EXPECT_EQ(action->isEnabled(), id == kNew || id == kOpen) << id;
             }
         }
+    }
+}
+
+TEST_F(FrameTest, TheEffectsCommandsSitInTheEditMenuWithTheirKeys)
+{
+    QWidget parent;
+    const QList<QMenu*> menus = frame->CreateMenus(&parent);
+    QMenu* edit = nullptr;
+    for (QMenu* menu : menus)
+        if (menu->title() == "&Edit")
+            edit = menu;
+    ASSERT_NE(edit, nullptr);
+    QMenu* effects = nullptr;
+    for (QAction* action : edit->actions())
+        if (action->menu() && action->text() == "Object &effects")
+            effects = action->menu();
+    ASSERT_NE(effects, nullptr);
+    const std::pair<int, const char*> expected[] = {
+        {ID_EFFECTS_SET, "Ctrl+E"}, {ID_EFFECTS_COPY, "Alt+Shift+E"}, {ID_EFFECTS_PASTE, "Ctrl+Shift+E"}};
+    ASSERT_EQ(effects->actions().size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QAction* item = effects->actions()[i];
+        EXPECT_EQ(item->data().toInt(), expected[i].first);
+        EXPECT_EQ(item->shortcut(), QKeySequence(QString::fromLatin1(expected[i].second))) << expected[i].first;
     }
 }
 
