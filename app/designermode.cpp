@@ -12,7 +12,7 @@ namespace {
 
 class CDesignModeFrame : public CChildFrame, public EventSink {
 public:
-    CDesignModeFrame()
+    explicit CDesignModeFrame(CMainFrame_Data& mainFrame) : m_mainFrame(mainFrame)
     {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -34,12 +34,15 @@ public:
     }
 
     void OnActivate() override { m_frame->OnModeActivate(); }
+    // The designer titles the window with its design; the other modes show the job again.
+    void OnDeactivate() override { m_mainFrame.UpdateCaption(); }
     int GetResourceNumber() const override { return CDesignFrame::ResourceNumber; }
     QList<QMenu*> CreateModeMenus(QWidget* parent) override { return m_frame->CreateMenus(parent); }
     bool OnCommand(int id) override { return m_frame->OnCommand(id); }
     std::optional<bool> OnUpdateCommand(int id) override { return m_frame->OnUpdateCommand(id); }
 
 private:
+    CMainFrame_Data& m_mainFrame;
     CDesignFrame* m_frame;
 };
 
@@ -47,7 +50,7 @@ private:
 
 CDesignFrame* RegisterDesignerMode(CMainFrame_Data& mainFrame)
 {
-    auto* frame = new CDesignModeFrame;
+    auto* frame = new CDesignModeFrame(mainFrame);
     mainFrame.RegisterModeFrame(CMainFrame_Data::ModeDesigner, frame);
     return frame->Frame();
 }

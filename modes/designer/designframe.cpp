@@ -1,14 +1,25 @@
 #include "modes/designer/designframe.h"
 
 #include "designer/designfile.h"
+#include "document/store/busyindicator.h"
 #include "foundation/myexception.h"
+#include "modes/designer/designeffectscmd.h"
 #include "modes/designer/designerdialogs.h"
 #include "modes/designer/designimageview.h"
+#include "modes/designer/designtoolsbar.h"
 #include "platform/prompt.h"
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
 #include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <array>
 
 namespace {
 
@@ -22,6 +33,10 @@ constexpr int kOptions = 33645;
 constexpr int kSetMask = 33633;
 
 const QString kNotSaved = QStringLiteral("Template design has not been saved. Save?"); // 1072
+const QString kCannotOpen = QStringLiteral("Cannot open template file!");
+const QString kCompacting = QStringLiteral("Compacting file ... please wait."); // 899
+const QString kOpenTitle = QStringLiteral("Open job");                            // 562
+const QString kSaveTitle = QStringLiteral("Save job");                            // 563
 
 struct MenuItem {
     int id; // 0: a separator, or with items a sub-popup
@@ -59,6 +74,12 @@ const std::vector<Popup>& Menus()
              {ID_EDIT_PASTE, "&Paste\tCtrl+V", "Ctrl+V|Shift+Ins", {}},
              {ID_EDIT_CLEAR, "&Delete\tDel", nullptr, {}},
              {0, nullptr, nullptr, {}},
+             {0, "Object &effects", nullptr,
+              {
+                  {ID_EFFECTS_SET, "&Set ...\tCtrl+E", "Ctrl+E", {}},
+                  {ID_EFFECTS_COPY, "&Copy\tShift+Alt+E", "Alt+Shift+E", {}},
+                  {ID_EFFECTS_PASTE, "&Paste\tShift+Ctrl+E", "Ctrl+Shift+E", {}},
+              }},
              {0, "&Insert object", nullptr,
               {
                   {33612, "&Hole (for image)", nullptr, {}},
@@ -134,57 +155,391 @@ CDesignTemplate* AsTemplate(CDesign* design)
     return dynamic_cast<CDesignTemplate*>(design);
 }
 
+// The tool bars: caption, and per button its command, tool tip and picture (0: a separator).
+struct BarButton {
+    int id;
+    const char* tip;
+};
+struct Bar {
+    const char* caption;
+    std::vector<BarButton> buttons;
+};
+
+const std::vector<Bar>& Bars()
+{
+    static const std::vector<Bar> bars = {
+        {"Main", {{kNew, "New template design"}, {kOpen, "Open template design"}, {kSave, "Save template design"}}},
+        {"Components",
+         {{33612, "Hole (for image)"},
+          {33650, "Grid (to place items)"},
+          {0, nullptr},
+          {33609, "Graphic"},
+          {33653, "Fill"},
+          {33610, "Text"},
+          {33652, "Curved text"},
+          {33611, "Barcode"},
+          {33657, "2D Barcode"},
+          {0, nullptr},
+          {33613, "Labeled image"}}},
+        {"Tools",
+         {{ID_SHOW_RULERS, "Show rulers"},
+          {ID_SHOW_CUT_MARKS, "Show cut marks"},
+          {ID_SHOW_GRID, "Show grid"},
+          {ID_SNAP_TO_GRID, "Snap to grid"},
+          {0, nullptr},
+          {ID_OBJECT_UP, "Up"},
+          {ID_OBJECT_DOWN, "Down"},
+          {ID_OBJECT_TOP, "To top"},
+          {ID_OBJECT_BOTTOM, "To bottom"},
+          {0, nullptr},
+          {ID_ALIGN_LEFT, "Align left"},
+          {ID_ALIGN_CENTER_X, "Center vertically"},
+          {ID_ALIGN_RIGHT, "Align right"},
+          {0, nullptr},
+          {ID_ALIGN_TOP, "Align top"},
+          {ID_ALIGN_CENTER_Y, "Center horizontally"},
+          {ID_ALIGN_BOTTOM, "Align bottom"},
+          {0, nullptr},
+          {ID_SAME_WIDTH, "Same width"},
+          {ID_SAME_HEIGHT, "Same height"},
+          {ID_SAME_SIZE, "Same size"},
+          {ID_SAME_ANGLE, "Same angle"}}},
+        {"Layout",
+         {{kSetMask, "Set mask"},
+          {0, nullptr},
+          {ID_IMAGE_FILL, "Set image fill to fill the area"},
+          {ID_IMAGE_FIT, "Set image fill to fit in area"},
+          {ID_IMAGE_STRETCH, "Set image fill to stretch in area"}}},
+    };
+    return bars;
+}
+
+// The button pictures, drawn on a 16 by 16 grid.
+void DrawButton(QPainter& p, int id)
+{
+    const QColor ink(50, 50, 50);
+    const QColor blue(48, 100, 200);
+    const QColor paper(250, 250, 250);
+    p.setPen(QPen(ink, 1));
+    const auto box = [&](QRectF r, const QBrush& fill) {
+        p.setBrush(fill);
+        p.drawRect(r);
+    };
+    const auto line = [&](double x1, double y1, double x2, double y2, QColor c, double width = 1.5) {
+        p.setPen(QPen(c, width));
+        p.drawLine(QPointF(x1, y1), QPointF(x2, y2));
+        p.setPen(QPen(ink, 1));
+    };
+    const auto text = [&](QRectF r, const QString& t, int size, bool bold = true) {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(size);
+        font.setBold(bold);
+        p.setFont(font);
+        p.drawText(r, Qt::AlignCenter, t);
+    };
+    switch (id) {
+    case kNew:
+        box({3.5, 1.5, 9, 13}, paper);
+        line(8, 5, 8, 11, blue);
+        line(5, 8, 11, 8, blue);
+        break;
+    case kOpen:
+        box({1.5, 4.5, 13, 9}, QColor(240, 196, 64));
+        box({1.5, 2.5, 5, 2}, QColor(240, 196, 64));
+        break;
+    case kSave:
+        box({1.5, 1.5, 13, 13}, blue);
+        box({4.5, 1.5, 7, 5}, paper);
+        box({3.5, 9.5, 9, 5}, paper);
+        break;
+    case 33612: // hole
+        box({1.5, 2.5, 13, 11}, QColor(200, 200, 200));
+        p.setBrush(paper);
+        p.drawEllipse(QRectF(4.5, 4.5, 7, 7));
+        break;
+    case 33650: // grid of items
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 2; ++c)
+                box({1.5 + c * 7.0, 1.5 + r * 7.0, 5, 5}, QColor(180, 200, 240));
+        break;
+    case 33609: // graphic
+        box({1.5, 2.5, 13, 11}, QColor(200, 230, 250));
+        p.setBrush(QColor(56, 160, 64));
+        p.drawPolygon(QPolygonF({{2, 13}, {7, 6}, {11, 11}, {14, 8}, {14, 13}}));
+        break;
+    case 33653: // fill
+        p.setPen(Qt::NoPen);
+        {
+            QLinearGradient gradient(0, 0, 16, 16);
+            gradient.setColorAt(0, QColor(240, 120, 60));
+            gradient.setColorAt(1, QColor(60, 120, 240));
+            p.setBrush(gradient);
+        }
+        p.drawRect(QRectF(1, 1, 14, 14));
+        break;
+    case 33610: text({0, 0, 16, 16}, QStringLiteral("A"), 14); break;
+    case 33652: { // curved text
+        QPainterPath path;
+        path.moveTo(1, 13);
+        path.quadTo(8, 0, 15, 13);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(blue, 1.5));
+        p.drawPath(path);
+        p.setPen(ink);
+        text({0, 5, 16, 11}, QStringLiteral("a"), 10);
+        break;
+    }
+    case 33611: // barcode
+        for (int x : {2, 4, 5, 8, 10, 11, 13})
+            line(x + 0.5, 2, x + 0.5, 14, ink, x == 4 || x == 10 ? 1.0 : 1.5);
+        break;
+    case 33657: // 2D barcode
+        box({1.5, 1.5, 13, 13}, paper);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ink);
+        for (const QRectF& r : {QRectF(3, 3, 4, 4), QRectF(9, 3, 4, 4), QRectF(3, 9, 4, 4), QRectF(10, 10, 2, 2),
+                                QRectF(8, 12, 2, 2), QRectF(12, 8, 2, 2)})
+            p.drawRect(r);
+        break;
+    case 33613: // labeled image
+        box({1.5, 1.5, 13, 9}, QColor(200, 230, 250));
+        text({0, 10, 16, 6}, QStringLiteral("abc"), 6, false);
+        break;
+    case ID_SHOW_RULERS:
+        box({0.5, 5.5, 15, 5}, QColor(250, 230, 150));
+        for (int x = 2; x < 15; x += 3)
+            line(x + 0.5, 5.5, x + 0.5, 8, ink, 1);
+        break;
+    case ID_SHOW_CUT_MARKS:
+        for (const auto& [x, y, dx, dy] : std::vector<std::array<double, 4>>{{4, 4, -1, -1}, {12, 4, 1, -1}, {4, 12, -1, 1}, {12, 12, 1, 1}}) {
+            line(x, y, x + dx * 4, y, QColor(210, 48, 40), 1.2);
+            line(x, y, x, y + dy * 4, QColor(210, 48, 40), 1.2);
+        }
+        break;
+    case ID_SHOW_GRID:
+    case ID_SNAP_TO_GRID:
+        for (int k = 1; k < 16; k += 5) {
+            line(k + 0.5, 0, k + 0.5, 16, QColor(140, 140, 140), 1);
+            line(0, k + 0.5, 16, k + 0.5, QColor(140, 140, 140), 1);
+        }
+        if (id == ID_SNAP_TO_GRID)
+            box({4, 4, 5, 5}, blue);
+        break;
+    case ID_OBJECT_UP:
+    case ID_OBJECT_DOWN:
+    case ID_OBJECT_TOP:
+    case ID_OBJECT_BOTTOM: {
+        const bool up = id == ID_OBJECT_UP || id == ID_OBJECT_TOP;
+        box({1.5, 5.5, 8, 8}, up ? QColor(200, 200, 200) : blue);
+        box({5.5, 1.5, 8, 8}, up ? blue : QColor(200, 200, 200));
+        p.setPen(ink);
+        text({8, 6, 8, 10}, up ? QStringLiteral("\u2191") : QStringLiteral("\u2193"), 10);
+        if (id == ID_OBJECT_TOP || id == ID_OBJECT_BOTTOM)
+            line(9, id == ID_OBJECT_TOP ? 7 : 15.5, 16, id == ID_OBJECT_TOP ? 7 : 15.5, ink, 1);
+        break;
+    }
+    case ID_ALIGN_LEFT:
+    case ID_ALIGN_CENTER_X:
+    case ID_ALIGN_RIGHT: {
+        const double x = id == ID_ALIGN_LEFT ? 1.5 : id == ID_ALIGN_RIGHT ? 14.5 : 8;
+        const auto place = [&](double w) { return id == ID_ALIGN_LEFT ? 2.5 : id == ID_ALIGN_RIGHT ? 13.5 - w : 8 - w / 2; };
+        box({place(10), 3.5, 10, 3}, blue);
+        box({place(6), 9.5, 6, 3}, blue);
+        line(x, 0, x, 16, ink, 1);
+        break;
+    }
+    case ID_ALIGN_TOP:
+    case ID_ALIGN_CENTER_Y:
+    case ID_ALIGN_BOTTOM: {
+        const double y = id == ID_ALIGN_TOP ? 1.5 : id == ID_ALIGN_BOTTOM ? 14.5 : 8;
+        const auto place = [&](double h) { return id == ID_ALIGN_TOP ? 2.5 : id == ID_ALIGN_BOTTOM ? 13.5 - h : 8 - h / 2; };
+        box({3.5, place(10), 3, 10}, blue);
+        box({9.5, place(6), 3, 6}, blue);
+        line(0, y, 16, y, ink, 1);
+        break;
+    }
+    case ID_SAME_WIDTH: text({0, 0, 16, 16}, QStringLiteral("\u2194"), 14); break;
+    case ID_SAME_HEIGHT: text({0, 0, 16, 16}, QStringLiteral("\u2195"), 14); break;
+    case ID_SAME_SIZE:
+        box({2.5, 2.5, 11, 11}, Qt::NoBrush);
+        text({0, 0, 16, 16}, QStringLiteral("\u2922"), 10);
+        break;
+    case ID_SAME_ANGLE: text({0, 0, 16, 16}, QStringLiteral("\u2220"), 14); break;
+    case kSetMask:
+        box({1.5, 1.5, 13, 13}, ink);
+        p.setBrush(paper);
+        p.drawEllipse(QRectF(3.5, 3.5, 9, 9));
+        break;
+    case ID_IMAGE_FILL:
+    case ID_IMAGE_FIT:
+    case ID_IMAGE_STRETCH: {
+        box({1.5, 3.5, 13, 9}, paper);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(56, 160, 64));
+        const QRectF picture = id == ID_IMAGE_FILL ? QRectF(1, 1, 14, 14)
+                               : id == ID_IMAGE_FIT ? QRectF(5, 4, 6, 8)
+                                                    : QRectF(2, 4, 12, 8);
+        p.drawEllipse(picture.intersected(QRectF(2, 4, 12, 8)));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+QIcon ButtonIcon(int id)
+{
+    QPixmap picture(32, 32);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(2, 2);
+    DrawButton(painter, id);
+    painter.end();
+    return QIcon(picture);
+}
+
+// The remembered folder of design files and the filter last used to open any kind.
+QString& LastDesignFolder()
+{
+    static QString folder;
+    return folder;
+}
+QString& LastDesignFilter()
+{
+    static QString filter;
+    return filter;
+}
+
+// Asks for a design file: any kind (-1) offers all templates, sheet layouts and items.
+bool ChooseDesignFile(QWidget* parent, const QString& title, int type, bool save, CDesignSource& out)
+{
+    const QString all = QStringLiteral("All templates (*.pst *.pit)");            // 768
+    const QString sheets = QStringLiteral("Item sheet layout templates (*.pst)"); // 777
+    const QString items = QStringLiteral("Item templates (*.pit)");               // 770
+    QStringList filters;
+    QString suffix;
+    if (type == -1) {
+        filters << all << sheets << items;
+    } else if (type == DESIGN_PACK_PLATE || type == DESIGN_PACK_PLATE_SIZED) {
+        filters << items;
+        suffix = QStringLiteral("pit");
+    } else if (type == DESIGN_SHEET_LAYOUT) {
+        filters << sheets;
+        suffix = QStringLiteral("pst");
+    }
+    filters << QStringLiteral("All Files (*)"); // 576
+    QFileDialog dialog(parent, title, LastDesignFolder());
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(suffix);
+    if (type == -1 && !LastDesignFilter().isEmpty())
+        dialog.selectNameFilter(LastDesignFilter());
+    if (save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    if (type == -1)
+        LastDesignFilter() = dialog.selectedNameFilter();
+    const QString path = QFileInfo(dialog.selectedFiles().front()).absoluteFilePath();
+    LastDesignFolder() = QFileInfo(path).absolutePath();
+    out = CDesignSource::FromFile(path);
+    return true;
+}
+
+// The design of a file the user chose, opened for writing; null when none was chosen.
+std::unique_ptr<CDesignTemplate> OpenDesignWithDialog(QWidget* parent)
+{
+    CDesignSource source;
+    if (!ChooseDesignFile(parent, kOpenTitle, -1, false, source))
+        return nullptr;
+    if (parent)
+        parent->repaint();
+    return OpenDesign(source, true, true);
+}
+
 } // namespace
+
+bool SetFrameTitleSuffix(QWidget* window, const QString& text)
+{
+    if (!window)
+        return false;
+    const QString base = QCoreApplication::applicationName();
+    window->setWindowTitle(text.isEmpty() ? base : base + QStringLiteral(" - ") + text);
+    return true;
+}
 
 CDesignFrame::CDesignFrame(QWidget* parent) : QWidget(parent)
 {
-    m_layoutBar = new QToolBar(QStringLiteral("Layout"), this);
-    const struct {
-        int id;
-        const char* text;
-        const char* tip;
-    } buttons[] = {
-        {kSetMask, "Mask", "Set mask"},
-        {0, nullptr, nullptr},
-        {ID_IMAGE_FILL, "Fill", "Set image fill to fill the area"},
-        {ID_IMAGE_FIT, "Fit", "Set image fill to fit in area"},
-        {ID_IMAGE_STRETCH, "Stretch", "Set image fill to stretch in area"},
-    };
-    for (const auto& button : buttons) {
-        if (!button.text) {
-            m_layoutBar->addSeparator();
-            continue;
+    auto* rebar = new QWidget(this);
+    auto* bands = new QHBoxLayout;
+    bands->setContentsMargins(0, 0, 0, 0);
+    bands->setSpacing(2);
+    for (const Bar& description : Bars()) {
+        auto* bar = new QToolBar(QString::fromLatin1(description.caption), rebar);
+        bar->setIconSize(QSize(16, 16));
+        for (const BarButton& button : description.buttons) {
+            if (!button.tip) {
+                bar->addSeparator();
+                continue;
+            }
+            QAction* action = bar->addAction(ButtonIcon(button.id), QString::fromLatin1(button.tip));
+            action->setData(button.id);
+            action->setCheckable(IsCheckable(button.id));
+            connect(action, &QAction::triggered, this, [this, id = button.id] {
+                OnCommand(id);
+                UpdateToolBars();
+            });
         }
-        QAction* action = m_layoutBar->addAction(QString::fromLatin1(button.text));
-        action->setData(button.id);
-        action->setToolTip(QString::fromLatin1(button.tip));
-        action->setCheckable(IsCheckable(button.id));
-        connect(action, &QAction::triggered, this, [this, id = button.id] {
-            OnCommand(id);
-            UpdateToolBar();
-        });
+        bands->addWidget(bar);
+        m_bars << bar;
     }
+    bands->addStretch(1);
+    m_toolsDialogBar = new CDesignToolsDlg(rebar);
+    auto* rows = new QVBoxLayout(rebar);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    rows->addLayout(bands);
+    rows->addWidget(m_toolsDialogBar);
+
     m_view = new CDesignImageView(this);
+    m_effects = std::make_unique<CDesignEffectsCommands>(*m_view);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_layoutBar);
+    layout->addWidget(rebar);
     layout->addWidget(m_view, 1);
-    UpdateToolBar();
+    UpdateToolBars();
 }
 
 CDesignFrame::~CDesignFrame()
 {
+    // The file is closed as the frame goes, so that it is not left marked open.
+    if (CDesignTemplate* design = AsTemplate(GetDesign()))
+        RunCommand([&] { design->Close(); });
     m_view->SetDesign(nullptr);
+    m_toolsDialogBar->SetDesignProxy(nullptr);
     SetDesignProxy(nullptr);
+}
+
+QList<QToolBar*> CDesignFrame::ToolBars() const
+{
+    return m_bars;
 }
 
 void CDesignFrame::SetDesign(std::unique_ptr<CDesign> design)
 {
     auto proxy = std::make_shared<CDesignProxy>(std::move(design));
+    if (CDesign* shown = proxy->design.get(); shown && shown->HasOrientationVersions(DESIGN_PRINTABLE))
+        proxy->orientation = 1;
     SetDesignProxy(proxy);
+    m_toolsDialogBar->SetDesignProxy(proxy);
     m_view->SetDesign(proxy);
-    UpdateToolBar();
+    UpdateToolBars();
 }
 
 QList<QMenu*> CDesignFrame::CreateMenus(QWidget* parent)
@@ -209,38 +564,45 @@ void CDesignFrame::UpdateChecks(QMenu* menu)
     }
 }
 
-void CDesignFrame::UpdateToolBar()
+void CDesignFrame::UpdateToolBars()
 {
-    for (QAction* action : m_layoutBar->actions()) {
-        if (action->isSeparator())
-            continue;
-        const int id = action->data().toInt();
-        action->setEnabled(OnUpdateCommand(id).value_or(false));
-        if (action->isCheckable())
-            action->setChecked(m_view->IsChecked(id));
+    for (QToolBar* bar : m_bars) {
+        for (QAction* action : bar->actions()) {
+            if (action->isSeparator())
+                continue;
+            const int id = action->data().toInt();
+            action->setEnabled(OnUpdateCommand(id).value_or(false));
+            if (action->isCheckable())
+                action->setChecked(m_view->IsChecked(id));
+        }
     }
 }
 
 std::optional<bool> CDesignFrame::OnUpdateCommand(int id)
 {
+    CDesignTemplate* design = AsTemplate(GetDesign());
     switch (id) {
     case kNew:
+    case kOpen:
     case kOptions:
         return true;
     case kProperties:
-        return AsTemplate(GetDesign()) != nullptr;
-    case kOpen:
+        return design != nullptr;
     case kSave:
     case kSaveAs:
+        return design && design->IsOpen();
     case kCloseCompact:
+        return design && design->IsOpen() && !design->IsNewFile();
     case kSetMask:
         return false;
     default:
         break;
     }
+    if (std::optional<bool> answer = m_effects->OnUpdateCommand(id))
+        return answer;
     if (std::optional<bool> answer = m_view->OnUpdateCommand(id))
         return answer;
-    // The commands of the designer still to come (inserting objects) are the frame's: grey.
+    // The insert commands are the view's once it handles them; until then they are grey.
     static const int coming[] = {33612, 33650, 33609, 33610, 33652, 33611, 33657, 33613, 33653};
     for (int each : coming) {
         if (each == id)
@@ -254,6 +616,19 @@ bool CDesignFrame::OnCommand(int id)
     switch (id) {
     case kNew:
         RunCommand([&] { OnNew(); });
+        return true;
+    case kOpen:
+        OnOpen();
+        UpdateToolBars();
+        return true;
+    case kSave:
+    case kSaveAs:
+        if (OnUpdateCommand(id).value_or(false))
+            OnSave(id == kSaveAs);
+        return true;
+    case kCloseCompact:
+        if (OnUpdateCommand(id).value_or(false))
+            RunCommand([&] { OnCloseCompact(); });
         return true;
     case kProperties:
         RunCommand([&] {
@@ -275,8 +650,10 @@ bool CDesignFrame::OnCommand(int id)
     default:
         break;
     }
-    const bool handled = m_view->OnCommand(id);
-    UpdateToolBar();
+    bool handled = m_effects->OnCommand(id);
+    if (!handled)
+        handled = m_view->OnCommand(id);
+    UpdateToolBars();
     return handled;
 }
 
@@ -288,6 +665,77 @@ void CDesignFrame::OnNew()
     if (dialog.exec() != QDialog::Accepted)
         return;
     SetDesign(NewDesign(dialog.kind));
+    SetFrameTitleSuffix(window(), QString());
+}
+
+void CDesignFrame::OnOpen()
+{
+    RunCommand([&] {
+        if (!SavePrompt())
+            return;
+        std::unique_ptr<CDesignTemplate> design;
+        try {
+            design = OpenDesignWithDialog(this);
+        } catch (const CMyException& e) {
+            if (e.code != E_FILE_INVALID)
+                throw;
+            AfxMessageBox(kCannotOpen, MB_ICONERROR);
+            return;
+        }
+        if (!design)
+            return;
+        SetDesign(std::move(design));
+        ShowTitle();
+    });
+}
+
+bool CDesignFrame::OnSave(bool as)
+{
+    CDesignTemplate* design = AsTemplate(GetDesign());
+    if (!design)
+        return false;
+    bool saved = false;
+    RunCommand([&] {
+        if (!as && design->GetSource().kind != CDesignSource::None) {
+            saved = design->Save();
+            return;
+        }
+        CDesignSource target;
+        if (ChooseDesignFile(this, kSaveTitle, design->GetType(), true, target))
+            saved = design->SaveTo(target);
+    });
+    // The title follows the file also after a failure.
+    ShowTitle();
+    UpdateToolBars();
+    return saved;
+}
+
+void CDesignFrame::OnCloseCompact()
+{
+    if (!SavePrompt())
+        return;
+    CDesignTemplate* design = AsTemplate(GetDesign());
+    if (!design)
+        return;
+    const QString path = design->GetSourcePath();
+    design->Close();
+    SetDesign(nullptr);
+    SetFrameTitleSuffix(window(), QString());
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        const std::unique_ptr<CProgress> busy = BeginBusy(kCompacting);
+        CompactDesignFile(path);
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void CDesignFrame::ShowTitle()
+{
+    CDesignTemplate* design = AsTemplate(GetDesign());
+    SetFrameTitleSuffix(window(), design ? design->GetSourcePath() : QString());
 }
 
 bool CDesignFrame::SavePrompt()
@@ -298,11 +746,8 @@ bool CDesignFrame::SavePrompt()
     switch (AfxMessageBox(kNotSaved, MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDNO:
         return true;
-    case IDYES: {
-        bool saved = false;
-        RunCommand([&] { saved = design->Save(); });
-        return saved;
-    }
+    case IDYES:
+        return OnSave(false);
     default:
         return false;
     }
@@ -310,13 +755,14 @@ bool CDesignFrame::SavePrompt()
 
 void CDesignFrame::OnModeActivate()
 {
-    UpdateToolBar();
+    ShowTitle();
+    UpdateToolBars();
     m_view->setFocus();
 }
 
 long CDesignFrame::OnEvent(EventSource*, Event& event)
 {
-    if (IsEvent<ImageCtlSelectionChange>(event) || IsEvent<ImageCtlSet>(event))
-        UpdateToolBar();
+    if (IsEvent<ImageCtlSelectionChange>(event) || IsEvent<ImageCtlSet>(event) || IsEvent<DesignFileSaveEvent>(event))
+        UpdateToolBars();
     return 0;
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-// The template designer's mode frame: the canvas view on the current design, the "Layout"
-// tool bar, and the designer's commands in its popups. It owns the current design through the
-// design proxy it hands to the view. The frame's file commands beyond New, Properties and the
-// options (Open, Save, Save As, Close and compact) and the insert commands have no handler yet
-// and stay disabled.
+// The template designer's mode frame: the canvas view on the current design, the tool bars
+// ("Main", "Components", "Tools", "Layout") and the tools bar above it, and the designer's
+// commands in its popups: the design file commands (New, Open, Save, Save As, Close and
+// compact), Properties, the designer options and the object effects. It owns the current
+// design through the design proxy it hands to the tools bar and the view.
 
 #include "designer/designuser.h"
 
@@ -14,9 +14,15 @@
 #include <memory>
 #include <optional>
 
+class CDesignEffectsCommands;
 class CDesignImageView;
+class CDesignToolsDlg;
 class QMenu;
 class QToolBar;
+
+// Makes the window's title its base title, followed by " - " and the text when there is one.
+// False when there is no window.
+bool SetFrameTitleSuffix(QWidget* window, const QString& text);
 
 class CDesignFrame : public QWidget, public CDesignUser {
 public:
@@ -26,7 +32,11 @@ public:
     ~CDesignFrame() override;
 
     CDesignImageView* View() const { return m_view; }
-    // Makes the design (or none) the current one of the frame and its view.
+    CDesignToolsDlg* ToolsDialogBar() const { return m_toolsDialogBar; }
+    CDesignEffectsCommands& EffectsCommands() const { return *m_effects; }
+    // The tool bars in their order: "Main", "Components", "Tools", "Layout".
+    QList<QToolBar*> ToolBars() const;
+    // Makes the design (or none) the current one of the frame, its tools bar and its view.
     void SetDesign(std::unique_ptr<CDesign> design);
 
     QList<QMenu*> CreateMenus(QWidget* parent);
@@ -36,15 +46,21 @@ public:
 
     long OnEvent(EventSource* source, Event& event) override;
 
-    // Asks to save a modified template: false when the user chose to stay (or the save
-    // failed). A template never saved cannot be saved from here yet: Yes keeps it.
+    // Asks to save a modified template: false when the user chose to stay, or the save did
+    // not happen.
     bool SavePrompt();
 
 private:
     void OnNew();
+    void OnOpen();
+    bool OnSave(bool as);
+    void OnCloseCompact();
+    void ShowTitle();
     void UpdateChecks(QMenu* menu);
-    void UpdateToolBar();
+    void UpdateToolBars();
 
     CDesignImageView* m_view;
-    QToolBar* m_layoutBar;
+    CDesignToolsDlg* m_toolsDialogBar;
+    std::unique_ptr<CDesignEffectsCommands> m_effects;
+    QList<QToolBar*> m_bars;
 };

@@ -1,0 +1,52 @@
+#pragma once
+
+// The canvas's object effects commands: Set Effects edits the effects of the one selected
+// object in the effects dialog with a live preview, Copy Effects takes an object's effects
+// into a store, Paste Effects gives them to every selected object. Lengths are kept in the
+// units of the object they came from, so objects in abstract units have a store of their own.
+
+#include "imaging/objects/designeffects.h"
+
+#include <functional>
+#include <optional>
+
+class CDesignImageView;
+class QWidget;
+
+enum DesignEffectsCommand : int {
+    ID_EFFECTS_SET = 34720,
+    ID_EFFECTS_COPY = 34721,
+    ID_EFFECTS_PASTE = 34722,
+};
+
+class CDesignEffectsCommands {
+public:
+    // The dialog that edits the effects: true for OK. The effects dialog unless replaced.
+    using Editor = std::function<bool(ovuImage::CDesignEffects&, QWidget*, std::function<void()>)>;
+
+    explicit CDesignEffectsCommands(CDesignImageView& view);
+
+    // None for an id that is not an effects command.
+    std::optional<bool> OnUpdateCommand(int id) const;
+    bool OnCommand(int id);
+
+    const ovuImage::CDesignEffects& Store(bool abstractUnits) const
+    {
+        return abstractUnits ? m_effectsForAbstractUnits : m_effectsForOtherUnits;
+    }
+
+private:
+    void SetEffects();
+    void CopyEffects();
+    void PasteEffects();
+    ovuImage::CDesignEffects& StoreFor(LONG units)
+    {
+        return units == ovuImage::UNITS_ABSTRACT ? m_effectsForAbstractUnits : m_effectsForOtherUnits;
+    }
+    // Runs work as one change of the design, so that it makes one undo step.
+    void AsOneChange(const std::function<void()>& work);
+
+    CDesignImageView& m_view;
+    ovuImage::CDesignEffects m_effectsForAbstractUnits;
+    ovuImage::CDesignEffects m_effectsForOtherUnits;
+};

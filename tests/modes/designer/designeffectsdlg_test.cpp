@@ -1,0 +1,262 @@
+#include "controls/colourpicker.h"
+#include "controls/menulist.h"
+#include "modes/designer/designeffectsdlg.h"
+#include "tests/support/menulistpick.h"
+#include "tests/support/screenshot.h"
+
+#include <QApplication>
+#include <QCheckBox>
+
+#include <gtest/gtest.h>
+
+using namespace ovuImage;
+
+namespace {
+
+struct AngleCase {
+    float fraction;
+    int degrees;
+};
+void PrintTo(const AngleCase& c, std::ostream* os) { *os << c.fraction << " -> " << c.degrees; }
+
+class EffectAngles : public ::testing::TestWithParam<AngleCase> {};
+
+TEST_P(EffectAngles, TurnFractionsShowAsDegreesInTheSliderRange)
+{
+    EXPECT_EQ(EffectAngleToDegrees(GetParam().fraction), GetParam().degrees);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EffectAngles,
+                         ::testing::Values(AngleCase{0.0f, 0}, AngleCase{0.75f, -90}, AngleCase{-0.125f, -45},
+                                           AngleCase{0.5f, -180}, AngleCase{0.4975f, 179}, AngleCase{1.0f, 0},
+                                           AngleCase{0.875f, -45}, AngleCase{-0.75f, 90}, AngleCase{1.25f, 90}));
+
+struct DegreesCase {
+    int degrees;
+    float fraction;
+};
+void PrintTo(const DegreesCase& c, std::ostream* os) { *os << c.degrees << " -> " << c.fraction; }
+
+class EffectDegrees : public ::testing::TestWithParam<DegreesCase> {};
+
+TEST_P(EffectDegrees, DegreesBecomeAFractionOfATurnFromZeroToOne)
+{
+    EXPECT_FLOAT_EQ(DegreesToEffectAngle(GetParam().degrees), GetParam().fraction);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EffectDegrees,
+                         ::testing::Values(DegreesCase{0, 0.0f}, DegreesCase{-45, 0.875f}, DegreesCase{90, 0.25f},
+                                           DegreesCase{-180, 0.5f}, DegreesCase{179, 179.0f / 360}));
+
+struct LengthCase {
+    int shown;
+    LONG from;
+    LONG to;
+    int expected;
+};
+void PrintTo(const LengthCase& c, std::ostream* os)
+{
+    *os << c.shown << " from " << c.from << " to " << c.to << " -> " << c.expected;
+}
+
+class EffectLengthUnits : public ::testing::TestWithParam<LengthCase> {};
+
+TEST_P(EffectLengthUnits, OnlyInchesAndMillimetresConvertTruncating)
+{
+    const LengthCase& c = GetParam();
+    EXPECT_EQ(ConvertEffectLength(c.shown, c.from, c.to), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EffectLengthUnits,
+                         ::testing::Values(LengthCase{16, UNITS_INCH, UNITS_MM, 40}, LengthCase{40, UNITS_MM, UNITS_INCH, 15},
+                                           LengthCase{100, UNITS_INCH, UNITS_MM, 254},
+                                           LengthCase{254, UNITS_MM, UNITS_INCH, 100}, LengthCase{0, UNITS_INCH, UNITS_MM, 0},
+                                           LengthCase{16, UNITS_RELATIVE, UNITS_INCH, 16},
+                                           LengthCase{16, UNITS_INCH, UNITS_TWIPS, 16}));
+
+struct BaseCase {
+    EffectsContext context;
+    LONG units;
+    double expected;
+};
+void PrintTo(const BaseCase& c, std::ostream* os)
+{
+    *os << c.context.width << "x" << c.context.height << " in " << c.context.units << " shown in " << c.units;
+}
+
+class EffectLengthBases : public ::testing::TestWithParam<BaseCase> {};
+
+TEST_P(EffectLengthBases, TheLargerSideInTheShownUnit)
+{
+    EXPECT_NEAR(EffectLengthBase(GetParam().context, GetParam().units), GetParam().expected, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EffectLengthBases,
+    ::testing::Values(BaseCase{{UNITS_MM, 50.8, 25.4, 0}, UNITS_INCH, 2.0}, BaseCase{{UNITS_INCH, 2, 3, 0}, UNITS_MM, 76.2},
+                      BaseCase{{UNITS_INCH, 2, 3, 0}, UNITS_RELATIVE, 1.0}, BaseCase{{UNITS_INCH, 2, 3, 0}, UNITS_INCH, 3.0},
+                      BaseCase{{UNITS_TWIPS, 2880, 1440, 0}, UNITS_INCH, 2.0},
+                      BaseCase{{UNITS_MM, 10, 5, 0}, UNITS_TWIPS, 566.9291338582677}));
+
+// The drop shadow page of a dialog on the effects, counting the applies.
+struct PageFixture {
+    explicit PageFixture(const EffectsContext& context) : effects(context)
+    {
+        dialog = std::make_unique<CDesignEffectsDlg>(effects, nullptr, [this] { ++applies; });
+        page = dialog->Page(0);
+    }
+    CDesignEffects effects;
+    std::unique_ptr<CDesignEffectsDlg> dialog;
+    CDesignEffectPpg* page;
+    int applies = 0;
+};
+
+QStringList LengthTexts(CDesignEffectPpg* page)
+{
+    QStringList texts;
+    for (int i = 0; i < page->LengthCount(); ++i)
+        texts << page->Length(i)->text();
+    return texts;
+}
+
+TEST(EffectsDialog, ThePagesComeInTheirOrderWithTheirCaptions)
+{
+    PageFixture f(EffectsContext{UNITS_RELATIVE, 1, 1, 0});
+    QStringList captions;
+    for (int i = 0; i < f.dialog->PageCount(); ++i)
+        captions << f.dialog->Page(i)->Caption();
+    EXPECT_EQ(captions, QStringList({"Drop shadow", "Outer glow", "Inner glow", "Outine"}));
+    EXPECT_EQ(f.dialog->windowTitle(), "Effects");
+    EXPECT_EQ(f.dialog->Page(0)->LengthCount(), 3);
+    EXPECT_EQ(f.dialog->Page(3)->LengthCount(), 1);
+}
+
+TEST(EffectsDialog, AnObjectInAbstractUnitsShowsRelativeLengthsInHundredths)
+{
+    PageFixture f(EffectsContext{UNITS_ABSTRACT, 4, 3, 0});
+    EXPECT_EQ(MenuListTexts(f.page->Units()), QStringList({"relative"}));
+    EXPECT_EQ(f.effects.dropShadow.units, UNITS_RELATIVE) << "abstract lengths are shown as relative";
+    EXPECT_EQ(f.page->Opacity()->text(), "50%");
+    EXPECT_EQ(f.page->Angle()->text(), QStringLiteral("-45\u00b0"));
+    EXPECT_EQ(LengthTexts(f.page), QStringList({"10", "10", "0"}));
+    EXPECT_FALSE(f.page->OnBox()->isChecked());
+    EXPECT_EQ(f.applies, 0) << "opening is no change";
+
+    f.page->OnBox()->click();
+    EXPECT_FALSE(f.page->Units()->isEnabled()) << "a single relative entry offers no choice";
+    EXPECT_TRUE(f.page->Length(0)->isEnabled());
+    EXPECT_EQ(f.page->Length(0)->GetSliderMaximum(), 100);
+    EXPECT_EQ(f.page->Length(1)->GetSliderMaximum(), 10);
+}
+
+TEST(EffectsDialog, RelativeObjectsShowSixteenHundredthsAndTheOtherPagesTheirDefaults)
+{
+    PageFixture f(EffectsContext{UNITS_RELATIVE, 1, 1, 0});
+    EXPECT_EQ(LengthTexts(f.page), QStringList({"16", "16", "0"}));
+    EXPECT_EQ(f.dialog->Page(1)->Opacity()->text(), "80%");
+    EXPECT_EQ(LengthTexts(f.dialog->Page(1)), QStringList({"16", "16"}));
+    EXPECT_EQ(f.dialog->Page(3)->Opacity()->text(), "100%");
+}
+
+TEST(EffectsDialog, SwitchingOnWritesTheRecordAndAppliesAndOffKeepsTheValues)
+{
+    PageFixture f(EffectsContext{UNITS_RELATIVE, 1, 1, 0});
+    for (QWidget* child : f.page->findChildren<QWidget*>()) {
+        if (child != f.page->OnBox()) {
+            EXPECT_FALSE(child->isEnabled()) << child->metaObject()->className();
+        }
+    }
+    f.page->OnBox()->click();
+    EXPECT_TRUE(f.effects.dropShadow.enabled);
+    EXPECT_EQ(f.applies, 1);
+    f.page->Length(0)->setText("30");
+    EXPECT_FLOAT_EQ(f.effects.dropShadow.distance, 0.30f);
+    const int before = f.applies;
+
+    f.page->OnBox()->click();
+    EXPECT_FALSE(f.effects.dropShadow.enabled);
+    EXPECT_GT(f.applies, before);
+    EXPECT_FALSE(f.page->Length(0)->isEnabled());
+    EXPECT_EQ(f.page->Length(0)->text(), "30") << "the values stay";
+    EXPECT_FLOAT_EQ(f.effects.dropShadow.distance, 0.30f);
+}
+
+struct WriteCase {
+    int page;
+    int field; // -2 opacity, -1 angle, else a length
+    const char* text;
+    std::function<float(const CDesignEffects&)> read;
+    float expected;
+};
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << "page " << c.page << " field " << c.field << " \"" << c.text << "\""; }
+
+class EffectsWriteBack : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(EffectsWriteBack, ATypedValueReachesTheRecordInItsUnit)
+{
+    const WriteCase& c = GetParam();
+    // An object in inches: lengths in hundredths of an inch.
+    PageFixture f(EffectsContext{UNITS_INCH, 3, 2, 0});
+    CDesignEffectPpg* page = f.dialog->Page(c.page);
+    page->OnBox()->click();
+    wcSliderButton* edit = c.field == -2 ? page->Opacity() : c.field == -1 ? page->Angle() : page->Length(c.field);
+    edit->setText(QString::fromLatin1(c.text));
+    EXPECT_FLOAT_EQ(c.read(f.effects), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EffectsWriteBack,
+    ::testing::Values(
+        WriteCase{0, -2, "75", [](const CDesignEffects& e) { return e.dropShadow.opacity; }, 0.75f},
+        WriteCase{0, -1, "90", [](const CDesignEffects& e) { return e.dropShadow.angle; }, 0.25f},
+        WriteCase{0, -1, "-90", [](const CDesignEffects& e) { return e.dropShadow.angle; }, 0.75f},
+        WriteCase{0, 0, "25", [](const CDesignEffects& e) { return e.dropShadow.distance; }, 0.25f},
+        WriteCase{0, 0, "", [](const CDesignEffects& e) { return e.dropShadow.distance; }, 0.16f},
+        WriteCase{0, 1, "abc", [](const CDesignEffects& e) { return e.dropShadow.size; }, 0.0f},
+        WriteCase{2, 1, "5", [](const CDesignEffects& e) { return e.innerGlow.choke; }, 0.05f},
+        WriteCase{3, 0, "8", [](const CDesignEffects& e) { return e.outline.size; }, 0.08f}));
+
+TEST(EffectsDialog, ChangingTheUnitConvertsTheLengthsBothWays)
+{
+    PageFixture f(EffectsContext{UNITS_INCH, 3, 2, 0});
+    EXPECT_EQ(MenuListTexts(f.page->Units()), QStringList({"inch/100", "mm/10"}));
+    f.page->OnBox()->click();
+    EXPECT_EQ(f.page->Length(0)->GetSliderMaximum(), 300) << "a distance up to the larger side";
+    EXPECT_EQ(f.page->Length(1)->GetSliderMaximum(), 30);
+
+    PickMenuListText(f.page->Units(), QStringLiteral("mm/10"));
+    EXPECT_EQ(f.page->Length(0)->text(), "40");
+    EXPECT_EQ(f.effects.dropShadow.units, UNITS_MM);
+    EXPECT_FLOAT_EQ(f.effects.dropShadow.distance, 4.0f);
+    EXPECT_NEAR(f.page->Length(0)->GetSliderMaximum(), 762, 1) << "3 inches, truncated";
+
+    PickMenuListText(f.page->Units(), QStringLiteral("inch/100"));
+    EXPECT_EQ(f.page->Length(0)->text(), "15");
+    EXPECT_EQ(f.effects.dropShadow.units, UNITS_INCH);
+
+    f.page->Length(0)->clear();
+    EXPECT_FLOAT_EQ(f.effects.dropShadow.distance, 0.15f) << "an empty edit keeps the opening value, converted";
+}
+
+TEST(EffectsDialog, ANewColourIsWrittenAndApplied)
+{
+    PageFixture f(EffectsContext{UNITS_RELATIVE, 1, 1, 0});
+    f.dialog->SetActivePage(1);
+    CDesignEffectPpg* glow = f.dialog->Page(1);
+    glow->OnBox()->click();
+    glow->Colour()->Choose(0x000000FF);
+    EXPECT_EQ(f.effects.outerGlow.color, 0x000000FFu);
+    EXPECT_EQ(f.applies, 2);
+}
+
+TEST(EffectsDialog, Screenshot)
+{
+    PageFixture f(EffectsContext{UNITS_INCH, 3, 2, 0});
+    f.page->OnBox()->click();
+    f.dialog->show();
+    testsupport::SaveScreenshot(*f.dialog, QStringLiteral("designer-effects-drop-shadow"));
+    f.dialog->SetActivePage(2);
+    testsupport::SaveScreenshot(*f.dialog, QStringLiteral("designer-effects-inner-glow"));
+}
+
+} // namespace
