@@ -125,8 +125,29 @@ const std::vector<Popup>& Menus()
 
 bool IsCheckable(int id)
 {
-    return id == ID_SHOW_RULERS || id == ID_SHOW_CUT_MARKS || id == ID_SHOW_GRID || id == ID_SNAP_TO_GRID ||
-           id == ID_IMAGE_FILL || id == ID_IMAGE_FIT || id == ID_IMAGE_STRETCH;
+    switch (id) {
+    case ID_SHOW_RULERS:
+    case ID_SHOW_CUT_MARKS:
+    case ID_SHOW_GRID:
+    case ID_SNAP_TO_GRID:
+    case ID_IMAGE_FILL:
+    case ID_IMAGE_FIT:
+    case ID_IMAGE_STRETCH:
+    // The armed insert tool shows as a checked command.
+    case ID_INSERT_GRAPHIC:
+    case ID_INSERT_TEXT:
+    case ID_INSERT_CURVED_TEXT:
+    case ID_INSERT_BARCODE:
+    case ID_INSERT_BARCODE_2D:
+    case ID_INSERT_HOLE:
+    case ID_INSERT_LABELED_IMAGE:
+    case ID_INSERT_GRID:
+    case ID_INSERT_FILL:
+    case ID_INSERT_PAGE:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void FillMenu(QMenu* menu, const std::vector<MenuItem>& items)
@@ -600,15 +621,7 @@ std::optional<bool> CDesignFrame::OnUpdateCommand(int id)
     }
     if (std::optional<bool> answer = m_effects->OnUpdateCommand(id))
         return answer;
-    if (std::optional<bool> answer = m_view->OnUpdateCommand(id))
-        return answer;
-    // The insert commands are the view's once it handles them; until then they are grey.
-    static const int coming[] = {33612, 33650, 33609, 33610, 33652, 33611, 33657, 33613, 33653};
-    for (int each : coming) {
-        if (each == id)
-            return false;
-    }
-    return std::nullopt;
+    return m_view->OnUpdateCommand(id);
 }
 
 bool CDesignFrame::OnCommand(int id)
