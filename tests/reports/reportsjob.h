@@ -1,8 +1,8 @@
 #pragma once
 
 // A job of either store for the reports: folders, subjects with the name fields "First" and
-// "Last" (and "ID"), group pages with rows of names, images matched to subjects, and the
-// report printer sent to a PDF file that the tests read back.
+// "Last" (and "ID" and "Teacher"), group pages with rows of names and images matched to
+// subjects.
 
 #include "document/details/details.h"
 #include "document/groups/group.h"
@@ -10,8 +10,6 @@
 #include "platform/variant.h"
 #include "support/jobofstore.h"
 
-#include <QFile>
-#include <QProcess>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -83,26 +81,6 @@ inline CGroupNamePosition SubjectPlace(const CObjectID& subject, const QString& 
     place.prefix = prefix.toStdU16String();
     place.suffix = suffix.toStdU16String();
     return place;
-}
-
-// The text of a PDF file as pdftotext lays it out.
-inline QString PdfText(const QString& path)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    process.waitForFinished(60000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-inline int PdfPageCount(const QString& path)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdfinfo"), {path});
-    process.waitForFinished(60000);
-    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n')))
-        if (line.startsWith(QStringLiteral("Pages:")))
-            return line.mid(6).trimmed().toInt();
-    return -1;
 }
 
 // Base of the tests that run on both stores.
