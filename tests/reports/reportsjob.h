@@ -1,7 +1,7 @@
 #pragma once
 
 // A job of either store for the reports: folders, subjects with the name fields "First" and
-// "Last" (and "ID" and "Teacher"), group pages with rows of names and images matched to
+// "Last" (and "ID"), group pages with rows of names and images matched to
 // subjects.
 
 #include "document/details/details.h"
@@ -24,7 +24,7 @@ class ReportsJob : public storetest::JobOfStore {
 public:
     explicit ReportsJob(const StoreKind& store) : JobOfStore(store, QStringLiteral("reports"))
     {
-        SetNameFields({QStringLiteral("ID"), QStringLiteral("Teacher")});
+        SetNameFields({QStringLiteral("ID")});
     }
 
     QString Folder() const { return m_dir.path(); }
