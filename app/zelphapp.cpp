@@ -32,6 +32,7 @@
 #include "import/textimportcommand.h"
 #include "platform/prompt.h"
 #include "portal/portalcommands.h"
+#include "reports/tablereports.h"
 #include "sql/connection.h"
 #include "sql/mysql.h"
 
@@ -169,6 +170,7 @@ bool CZelphApp::InitInstance(const QStringList& arguments)
     InstallDocumentDialogs();
     InstallBusyIndicator();
     portal::InstallPortalCommands();
+    reports::InstallTableReportCommands();
     InstallTextImportCommand();
     FacesEngine::Install();
 
