@@ -33,6 +33,7 @@
 #include "platform/prompt.h"
 #include "portal/portalcommands.h"
 #include "reports/namesreportcommands.h"
+#include "reports/tablereports.h"
 #include "sql/connection.h"
 #include "sql/mysql.h"
 
@@ -171,6 +172,7 @@ bool CZelphApp::InitInstance(const QStringList& arguments)
     InstallBusyIndicator();
     portal::InstallPortalCommands();
     reports::InstallNamesReportCommands();
+    reports::InstallTableReportCommands();
     InstallTextImportCommand();
     FacesEngine::Install();
 

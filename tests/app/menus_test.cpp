@@ -380,3 +380,19 @@ TEST_F(MenusWalk, F6ShowsThePosesModeOnAnSqlJob)
     StartOn(kMainlySql, job, job);
     ExpectPosesModeByF6(Frame(), [this](int id) { return Item(id); }, [this](int id) { return IsEnabled(id); });
 }
+
+// The Details mode's Reports menu: the reports whose work is built are enabled on an open job,
+// "&Folder orders ..." only on an SQL job; the others stay grey.
+TEST_F(MenusWalk, TheDetailsModeReportsMenuOffersTheBuiltReports)
+{
+    StartOn(kMainlyJobFiles, MakeJobFile(QStringLiteral("reports.wkz")), MakeJobFile(QStringLiteral("other.wkz")));
+    Click(33202);
+    EXPECT_EQ(Frame().GetCurrentMode(), int(CMainFrame_Data::ModeDetails));
+    for (int id : {34501, 34502, 34503, 34505, 34504, 35247})
+        EXPECT_NE(Item(id), nullptr) << id;
+    EXPECT_TRUE(IsEnabled(34501)) << "order statistics";
+    EXPECT_TRUE(IsEnabled(34504)) << "checked and delivered";
+    EXPECT_FALSE(IsEnabled(34502)) << "folder orders need an SQL job";
+    Click(34501);
+    EXPECT_TRUE(m_modal.shown.contains(QStringLiteral("CReportOrderDlg"))) << "the report asks for its options";
+}

@@ -5,10 +5,13 @@
 // it for a real printer with the choice's orientation; pdftotext, pdfinfo and pdftoppm read
 // the result.
 
+#include "reports/reportorderdlg.h"
 #include "reports/reportsurface.h"
 #include "support/screenshot.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QTimer>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -92,6 +95,32 @@ private:
     QStringList m_printers;
     std::vector<bool> m_landscape;
     int m_jobs = 0;
+};
+
+// While it lives, the report options dialog is answered as soon as it shows: the hook sees
+// it first (to change its controls or take its picture); OK unless the hook answers false.
+class AcceptReportDialog {
+public:
+    explicit AcceptReportDialog(std::function<bool(CReportOrderDlg&)> hook = {}) : m_hook(std::move(hook))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<CReportOrderDlg*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            ++shown;
+            if (!m_hook || m_hook(*dialog))
+                dialog->accept();
+            else
+                dialog->reject();
+        });
+        m_timer.start(10);
+    }
+
+    int shown = 0;
+
+private:
+    std::function<bool(CReportOrderDlg&)> m_hook;
+    QTimer m_timer;
 };
 
 } // namespace reporttest
