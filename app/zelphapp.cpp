@@ -33,6 +33,7 @@
 #include "platform/prompt.h"
 #include "portal/portalcommands.h"
 #include "reports/namesreportcommands.h"
+#include "reports/subjectreports.h"
 #include "reports/tablereports.h"
 #include "sql/connection.h"
 #include "sql/mysql.h"
@@ -173,6 +174,7 @@ bool CZelphApp::InitInstance(const QStringList& arguments)
     portal::InstallPortalCommands();
     reports::InstallNamesReportCommands();
     reports::InstallTableReportCommands();
+    reports::InstallSubjectReportCommands();
     InstallTextImportCommand();
     FacesEngine::Install();
 

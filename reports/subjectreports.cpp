@@ -1,5 +1,9 @@
 #include "reports/subjectreports.h"
 
+#include "reports/reportorderdlg.h"
+#include "reports/reportsettings.h"
+#include "reports/tablereports.h"
+
 namespace reports {
 
 namespace {
@@ -15,6 +19,13 @@ const QString kChecked = QStringLiteral("Checked");
 const QString kExtra = QStringLiteral("Extra");
 const QString kCompositeGroup = QStringLiteral("Composite Group");
 const QString kTraditionalGroup = QStringLiteral("Traditional Group");
+
+FolderTextOf FolderTexts(CTheDocument& document, const QString& folderFieldId)
+{
+    return [&document, folderFieldId](const CObjectID& folder) {
+        return GetReportFolderText(document, folderFieldId, folder);
+    };
+}
 
 } // namespace
 
@@ -141,6 +152,40 @@ bool CUnphotographedReport::GetRow(std::vector<VARIANT>& values)
     values[0] = VariantFromQString(m_rows.at(m_next++));
     values[2] = VariantFromBool(false);
     return true;
+}
+
+void InstallSubjectReportCommands()
+{
+    TableReportCommand comments;
+    comments.kind = KindComments;
+    comments.dialogFlags = CReportOrderDlg::OfferExtraText;
+    comments.orientation = TableReportCommand::Orientation::Landscape;
+    comments.title = QStringLiteral("Comments & Unpaid Report");
+    comments.build = [title = comments.title](CTheDocument& document, const QString& folderField) {
+        return std::make_unique<CCommentsUnpaidReport>(document, FolderTexts(document, folderField),
+                                                       ReportDocumentName(document, title),
+                                                       GetReportSettings().GetExtraText(KindComments));
+    };
+    InstallTableReportCommand(34503, comments);
+
+    TableReportCommand groupCount;
+    groupCount.kind = KindGroupCount;
+    groupCount.title = QStringLiteral("Group Count Report");
+    groupCount.processPendingPreOrders = true;
+    groupCount.build = [title = groupCount.title](CTheDocument& document, const QString& folderField) {
+        return std::make_unique<CGroupCountReport>(document, FolderTexts(document, folderField),
+                                                   ReportDocumentName(document, title));
+    };
+    InstallTableReportCommand(34505, groupCount);
+
+    TableReportCommand unphotographed;
+    unphotographed.kind = KindUnphotographed;
+    unphotographed.title = QStringLiteral("Unphotographed Report");
+    unphotographed.build = [title = unphotographed.title](CTheDocument& document, const QString& folderField) {
+        return std::make_unique<CUnphotographedReport>(document, FolderTexts(document, folderField),
+                                                       ReportDocumentName(document, title));
+    };
+    InstallTableReportCommand(35247, unphotographed);
 }
 
 } // namespace reports

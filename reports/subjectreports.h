@@ -61,4 +61,8 @@ private:
     int m_next = 0;
 };
 
+// Commands 34503 "Comments ...", 34505 "Group count ..." and 35247 "Unphotographed
+// subjects ..." on the document.
+void InstallSubjectReportCommands();
+
 } // namespace reports

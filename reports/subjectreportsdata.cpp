@@ -3,6 +3,7 @@
 #include "document/core/document.h"
 #include "document/orders/offer.h"
 #include "document/orders/order.h"
+#include "reports/tablereports.h"
 
 #include <QStringList>
 
@@ -28,9 +29,8 @@ QList<CObjectID> SortedBySortName(CTheDocument& document, const QList<CObjectID>
     std::vector<std::pair<QString, CObjectID>> named;
     for (const CObjectID& subject : subjects)
         named.emplace_back(Q(document.GetItemSortName(subject)), subject);
-    std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) {
-        return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(named.begin(), named.end(),
+                     [](const auto& a, const auto& b) { return NoCaseLess(a.first, b.first); });
     QList<CObjectID> sorted;
     for (const auto& entry : named)
         sorted.append(entry.second);
@@ -66,9 +66,8 @@ QList<GroupCountRow> RowsOf(const CountsByFolder& counts, const FolderTextOf& fo
     for (const auto& entry : counts)
         rows.append({entry.first.IsEmpty() ? QString() : folderText(entry.first), entry.second.ordered,
                      entry.second.paid});
-    std::stable_sort(rows.begin(), rows.end(), [](const GroupCountRow& a, const GroupCountRow& b) {
-        return a.folder.compare(b.folder, Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const GroupCountRow& a, const GroupCountRow& b) { return NoCaseLess(a.folder, b.folder); });
     return rows;
 }
 
@@ -120,11 +119,6 @@ void GatherJobFileGroupCounts(CTheDocument& document, CountsByFolder& composite,
 }
 
 } // namespace
-
-QString ReportSubjectName(CTheDocument& document, const CObjectID& subject)
-{
-    return Q(document.GetItemLastName(subject)) + QStringLiteral(", ") + Q(document.GetItemFirstName(subject));
-}
 
 QList<CommentsRow> GatherCommentsUnpaid(CTheDocument& document, const FolderTextOf& folderText)
 {

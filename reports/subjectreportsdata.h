@@ -59,7 +59,4 @@ struct UnphotographedGroup {
 // Subjects without folder first, then the folders ordered by their text, case-sensitively.
 QList<UnphotographedGroup> GatherUnphotographed(CTheDocument& document, const FolderTextOf& folderText);
 
-// "last, first", the comma there even when a part is empty.
-QString ReportSubjectName(CTheDocument& document, const CObjectID& subject);
-
 } // namespace reports

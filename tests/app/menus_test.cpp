@@ -392,6 +392,8 @@ TEST_F(MenusWalk, TheDetailsModeReportsMenuOffersTheBuiltReports)
         EXPECT_NE(Item(id), nullptr) << id;
     EXPECT_TRUE(IsEnabled(34501)) << "order statistics";
     EXPECT_TRUE(IsEnabled(34504)) << "checked and delivered";
+    for (int id : {34503, 34505, 35247})
+        EXPECT_TRUE(IsEnabled(id)) << "comments, group count and unphotographed: " << id;
     EXPECT_FALSE(IsEnabled(34502)) << "folder orders need an SQL job";
     Click(34501);
     EXPECT_TRUE(m_modal.shown.contains(QStringLiteral("CReportOrderDlg"))) << "the report asks for its options";

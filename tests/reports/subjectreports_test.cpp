@@ -8,6 +8,8 @@
 #include "document/orders/offer.h"
 #include "document/orders/order.h"
 #include "document/orders/packages.h"
+#include "reports/reportorderdlg.h"
+#include "reports/reportsettings.h"
 #include "reports/subjectreports.h"
 
 using namespace reportstest;
@@ -198,6 +200,53 @@ TEST_P(SubjectReports, EveryonePhotographedPrintsNoPage)
     reports::CUnphotographedReport report(Document(), FolderNames(Document()), QStringLiteral("t"));
     EXPECT_TRUE(report.Print(surface, QStringLiteral("t")));
     EXPECT_EQ(surface.PagesStarted(), 0);
+}
+
+// The three commands after their options dialog: the orientation, the print job's name and
+// the title, and the comments report's extra text as its note.
+TEST_P(SubjectReports, TheCommandsPrintAfterTheirDialogOnTheReportPrinter)
+{
+    const CReportSettings saved = GetReportSettings();
+    const CObjectID bob = Job().AddSubject(QStringLiteral("Bob"), QStringLiteral("Baker"), m_class1);
+    PreOrder(bob, u"B/CX");
+    Paid(bob, false);
+    CReportOrderDlg::SetPrinterList([] { return QStringList{QStringLiteral("Lab")}; });
+    PrinterRecord record;
+    record.name = QStringLiteral("Lab");
+    GetReportSettings().Printer = CPrinterInfo(QStringLiteral("Lab"));
+    GetReportSettings().Printer.SetDevMode(record);
+    GetReportSettings().ExtraText[3] = QStringLiteral("Call before Friday");
+    reports::InstallSubjectReportCommands();
+    struct Command {
+        int id;
+        bool landscape;
+        const char* title;
+        const char* row;
+    };
+    // An SQL job counts its orders, which a pre-order only becomes with an offer.
+    const bool sql = GetParam().kind == CTheDocument::StoreSql;
+    const Command commands[] = {{34503, true, "Comments & Unpaid Report", "Baker, Bob"},
+                                {34505, false, "Group Count Report", sql ? "Folder Ordered Paid" : "Composite Group"},
+                                {35247, false, "Unphotographed Report", "Baker, Bob"}};
+    for (const Command& command : commands) {
+        reporttest::AcceptReportDialog accept;
+        EXPECT_TRUE(Document().OnCommand(command.id, nullptr)) << command.id;
+        EXPECT_EQ(accept.shown, 1) << command.id;
+    }
+    CReportOrderDlg::SetPrinterList(nullptr);
+    for (int id : {34503, 34505, 35247})
+        CTheDocument::SetCommandHandler(id, nullptr);
+    GetReportSettings() = saved;
+
+    ASSERT_EQ(m_pdf.Jobs(), 3);
+    for (int n = 0; n < 3; ++n) {
+        const Command& command = commands[n];
+        EXPECT_EQ(m_pdf.Landscape(n), command.landscape) << command.id;
+        const QString text = Lines(PdfReports::Text(m_pdf.File(n), 1)).join(QLatin1Char('\n'));
+        EXPECT_TRUE(text.contains(JobName() + " - " + command.title)) << command.id << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(command.row))) << command.id << text.toStdString();
+    }
+    EXPECT_TRUE(PdfReports::Text(m_pdf.File(0), 1).contains(QStringLiteral("Call before Friday")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, SubjectReports, ::testing::Values(kJobFile, kSqlJob),
