@@ -381,6 +381,18 @@ TEST_F(MenusWalk, F6ShowsThePosesModeOnAnSqlJob)
     ExpectPosesModeByF6(Frame(), [this](int id) { return Item(id); }, [this](int id) { return IsEnabled(id); });
 }
 
+// The Group names mode's Reports menu: both names sheets are enabled on an open job.
+TEST_F(MenusWalk, TheGroupNamesModeReportsMenuOffersTheNamesSheets)
+{
+    StartOn(kMainlyJobFiles, MakeJobFile(QStringLiteral("names.wkz")), MakeJobFile(QStringLiteral("other.wkz")));
+    Click(33208);
+    EXPECT_EQ(Frame().GetCurrentMode(), int(CMainFrame_Data::ModeGroupNames));
+    for (int id : {33813, 33814}) {
+        ASSERT_NE(Item(id), nullptr) << id;
+        EXPECT_TRUE(IsEnabled(id)) << id;
+    }
+}
+
 // The Details mode's Reports menu: the reports whose work is built are enabled on an open job,
 // "&Folder orders ..." only on an SQL job; the others stay grey.
 TEST_F(MenusWalk, TheDetailsModeReportsMenuOffersTheBuiltReports)
