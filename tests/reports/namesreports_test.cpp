@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -237,6 +238,23 @@ TEST_P(NamesReports, RowsThatAreNoNumberKeepTheDialogOpen)
     EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
     EXPECT_EQ(dialog.Choices().rows, 6);
     EXPECT_EQ(dialog.Choices().positions, 20);
+}
+
+TEST_P(NamesReports, PropertiesEditedInTheDialogGoWithThePrinterPicked)
+{
+    const auto previous = CPrinterInfo::SetPropertiesDialog([](QPrinter& printer, QWidget*) {
+        printer.setPageOrientation(QPageLayout::Landscape);
+        printer.setCopyCount(3);
+        return true;
+    });
+    reports::CReportGroupNamesLinkDlg dialog(Document(), reports::NamesReportChoices{CPrinterInfo(m_printer)});
+    dialog.OnProperties();
+    CPrinterInfo::SetPropertiesDialog(previous);
+    const std::optional<CPrinterInfo> chosen = dialog.ChosenPrinter();
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(chosen->GetName(), m_printer);
+    ASSERT_TRUE(chosen->GetDevMode().has_value());
+    EXPECT_EQ(chosen->GetDevMode()->copies, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, NamesReports, ::testing::Values(kJobFile, kSqlJob),
