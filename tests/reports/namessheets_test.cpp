@@ -181,6 +181,37 @@ TEST_P(NamesSheets, AProofMarkMarksThePhotoCorner)
     EXPECT_EQ(mark->rect.topLeft(), QPoint(D(15), D(15)));
 }
 
+// The list's font starts at 90 % of the line pitch and shrinks by a fifth while a line is
+// wider than 68 mm and the size above 6 points; with hundreds of subjects the first size is
+// kept, however small. The recording surface's texts are half their height wide per letter.
+TEST_P(NamesSheets, TheListShrinksLongLinesToTheirRoom)
+{
+    const QString longName = QString(50, QLatin1Char('L')); // "L...L, Ann - AL": 60 letters
+    Job().AddSubject(QStringLiteral("Ann"), longName, m_folder);
+    auto surface = A4();
+    ASSERT_TRUE(surface->StartDoc(QStringLiteral("link")));
+    ASSERT_TRUE(reports::PrintNamesLinkSheets(Document(), *surface, {m_folder}, 4, 12, QString()));
+    const std::vector<Record> texts = surface->Texts(1);
+    const Record* normal = FindText(texts, QStringLiteral("Smith, John - JS1"));
+    const Record* shrunk = FindText(texts, longName + QStringLiteral(", Ann - AL"));
+    ASSERT_NE(normal, nullptr);
+    ASSERT_NE(shrunk, nullptr);
+    EXPECT_EQ(normal->font.height, 75) << "9 points at 600 dpi, from a pitch of 3.8 mm";
+    EXPECT_EQ(shrunk->font.height, 50) << "9, then 7, then 6 points";
+
+    const CObjectID crowded = Job().AddFolder(QStringLiteral("Crowded"));
+    for (int i = 0; i < 300; ++i)
+        Job().AddSubject(QStringLiteral("Kid"), QStringLiteral("Number %1").arg(i, 3, 10, QLatin1Char('0')), crowded);
+    auto many = A4();
+    ASSERT_TRUE(many->StartDoc(QStringLiteral("link")));
+    ASSERT_TRUE(reports::PrintNamesLinkSheets(Document(), *many, {crowded}, 4, 12, QString()));
+    const std::vector<Record> lines = many->Texts(1);
+    const Record* first = FindText(lines, QStringLiteral("Number 000, Kid - KN1"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->font.height, 17) << "2 points: a pitch of 247/300 mm";
+    EXPECT_EQ(first->rect.height(), D(5 + 247.0 / 300) - D(5));
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, NamesSheets, ::testing::Values(kJobFile, kSqlJob),
                          [](const auto& info) { return std::string(info.param.name); });
 
