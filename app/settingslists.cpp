@@ -22,6 +22,7 @@
 #include "modes/poses/poses.h"
 #include "render/printsettings.h"
 #include "render/sheetdesigns.h"
+#include "reports/reportsettings.h"
 #include "sql/connection.h"
 #include "sql/portalsettings.h"
 
@@ -67,6 +68,7 @@ const std::vector<SettingsListEntry>& SettingsList()
         {"Design sizes", &LoadDesignSettings, &SaveDesignSettings},
         {"Designer settings", &LoadDesignerSettings, &SaveDesignerSettings},
         {"Sheet defaults", &LoadSheetDefaults, &SaveSheetDefaults},
+        {"Report settings", [] { GetReportSettings().Load(); }, [] { GetReportSettings().Save(); }},
         {"Group names import", &LoadGroupNamesImportSettings, &SaveGroupNamesImportSettings},
         {"Group names export", [] { GetGroupNamesExportState().Load(); }, [] { GetGroupNamesExportState().Save(); }},
         {"Export wizard settings", [] { GetExportSettings().Load(); }, [] { GetExportSettings().Save(); }},

@@ -32,6 +32,9 @@
 #include "import/textimportcommand.h"
 #include "platform/prompt.h"
 #include "portal/portalcommands.h"
+#include "reports/namesreportcommands.h"
+#include "reports/subjectreports.h"
+#include "reports/tablereports.h"
 #include "sql/connection.h"
 #include "sql/mysql.h"
 
@@ -169,6 +172,9 @@ bool CZelphApp::InitInstance(const QStringList& arguments)
     InstallDocumentDialogs();
     InstallBusyIndicator();
     portal::InstallPortalCommands();
+    reports::InstallNamesReportCommands();
+    reports::InstallTableReportCommands();
+    reports::InstallSubjectReportCommands();
     InstallTextImportCommand();
     FacesEngine::Install();
 

@@ -102,6 +102,11 @@ if [[ -x tests/app/test_app ]]; then
     xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb tests/portal/test_portal \
       --gtest_filter='UploadDialogTest.OpensOnThePortalsListsAndShowsTheJobsOffer' --gtest_brief=1 || status=1
   fi
+  if [[ -x tests/reports/test_reports ]]; then
+    xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb tests/reports/test_reports \
+      --gtest_filter='*Screenshot*:*Pdf*:*TheCommandsPrint*:*APagePerFolder*:*NamesReports.TheLinkCommand*:*NamesReports.TheCheckCommand*:*SubjectReports.Comments*:*SubjectReports.Unphotographed*:*GroupCount*' \
+      --gtest_brief=1 || status=1
+  fi
   echo "run-tests: screenshots in $screens: $(ls "$screens" 2>/dev/null | tr '\n' ' ')"
 fi
 exit $status

@@ -78,6 +78,14 @@ const std::vector<Popup>& Menus()
           {34014, "Create for &unmatched images ..."},
           {35449, "&Populate field ..."},
           {35452, "Change field &case ..."}}},
+        {"&Reports",
+         {{34501, "Order &statistics ..."},
+          {34502, "&Folder orders ..."},
+          {34503, "&Comments ..."},
+          {34505, "&Group count ..."},
+          {34504, "Checked && &delivered ..."},
+          {0, nullptr},
+          {35247, "&Unphotographed subjects ..."}}},
     };
     return menus;
 }

@@ -380,3 +380,33 @@ TEST_F(MenusWalk, F6ShowsThePosesModeOnAnSqlJob)
     StartOn(kMainlySql, job, job);
     ExpectPosesModeByF6(Frame(), [this](int id) { return Item(id); }, [this](int id) { return IsEnabled(id); });
 }
+
+// The Group names mode's Reports menu: both names sheets are enabled on an open job.
+TEST_F(MenusWalk, TheGroupNamesModeReportsMenuOffersTheNamesSheets)
+{
+    StartOn(kMainlyJobFiles, MakeJobFile(QStringLiteral("names.wkz")), MakeJobFile(QStringLiteral("other.wkz")));
+    Click(33208);
+    EXPECT_EQ(Frame().GetCurrentMode(), int(CMainFrame_Data::ModeGroupNames));
+    for (int id : {33813, 33814}) {
+        ASSERT_NE(Item(id), nullptr) << id;
+        EXPECT_TRUE(IsEnabled(id)) << id;
+    }
+}
+
+// The Details mode's Reports menu: the reports whose work is built are enabled on an open job,
+// "&Folder orders ..." only on an SQL job; the others stay grey.
+TEST_F(MenusWalk, TheDetailsModeReportsMenuOffersTheBuiltReports)
+{
+    StartOn(kMainlyJobFiles, MakeJobFile(QStringLiteral("reports.wkz")), MakeJobFile(QStringLiteral("other.wkz")));
+    Click(33202);
+    EXPECT_EQ(Frame().GetCurrentMode(), int(CMainFrame_Data::ModeDetails));
+    for (int id : {34501, 34502, 34503, 34505, 34504, 35247})
+        EXPECT_NE(Item(id), nullptr) << id;
+    EXPECT_TRUE(IsEnabled(34501)) << "order statistics";
+    EXPECT_TRUE(IsEnabled(34504)) << "checked and delivered";
+    for (int id : {34503, 34505, 35247})
+        EXPECT_TRUE(IsEnabled(id)) << "comments, group count and unphotographed: " << id;
+    EXPECT_FALSE(IsEnabled(34502)) << "folder orders need an SQL job";
+    Click(34501);
+    EXPECT_TRUE(m_modal.shown.contains(QStringLiteral("CReportOrderDlg"))) << "the report asks for its options";
+}

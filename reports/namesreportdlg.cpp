@@ -1,0 +1,224 @@
+#include "reports/namesreportdlg.h"
+
+#include "controls/dialogunits.h"
+#include "document/core/document.h"
+#include "foundation/myexception.h"
+#include "platform/prompt.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace reports {
+
+namespace {
+
+const QString kNotANumber = QStringLiteral("Please enter an integer.");
+
+QIcon ImageOf(int image)
+{
+    switch (image) {
+    case CReportGroupNamesDlg::ImageRoot:
+        return QIcon(QStringLiteral(":/icons/16/folders"));
+    case CReportGroupNamesDlg::ImageGroup:
+        return QIcon(QStringLiteral(":/icons/16/image"));
+    default:
+        return QIcon(QStringLiteral(":/icons/16/folder"));
+    }
+}
+
+} // namespace
+
+CReportGroupNamesDlg::CReportGroupNamesDlg(CTheDocument& document, bool link, const NamesReportChoices& choices,
+                                           QWidget* parent)
+    : QDialog(parent), m_document(document), m_link(link), m_choices(choices)
+{
+    setWindowTitle(QStringLiteral("Report"));
+    const DialogBaseUnits du = GetDialogBaseUnits();
+    auto* layout = new QVBoxLayout(this);
+
+    auto* printerBox = new QGroupBox(QStringLiteral("&Printer"), this);
+    auto* printerLayout = new QHBoxLayout(printerBox);
+    m_printers = new QComboBox(printerBox);
+    m_printers->setObjectName(QString::number(IdPrinters));
+    m_properties = new QPushButton(QStringLiteral("P&roperties"), printerBox);
+    m_properties->setObjectName(QString::number(IdProperties));
+    m_properties->setAutoDefault(false);
+    printerLayout->addWidget(m_printers, 1);
+    printerLayout->addWidget(m_properties);
+    layout->addWidget(printerBox);
+
+    auto* middle = new QHBoxLayout;
+    auto* treeColumn = new QVBoxLayout;
+    auto* treeLabel = new QLabel(QStringLiteral("&Groups to print"), this);
+    m_tree = new QTreeWidget(this);
+    m_tree->setObjectName(QString::number(IdTree));
+    m_tree->setHeaderHidden(true);
+    treeLabel->setBuddy(m_tree);
+    treeColumn->addWidget(treeLabel);
+    treeColumn->addWidget(m_tree, 1);
+    middle->addLayout(treeColumn, 1);
+
+    auto* sideColumn = new QVBoxLayout;
+    if (m_link) {
+        auto* eachBox = new QGroupBox(QStringLiteral("For each, print"), this);
+        auto* eachLayout = new QFormLayout(eachBox);
+        m_rows = new QLineEdit(QString::number(m_choices.rows), eachBox);
+        m_rows->setObjectName(QString::number(IdRows));
+        m_positions = new QLineEdit(QString::number(m_choices.positions), eachBox);
+        m_positions->setObjectName(QString::number(IdPositions));
+        eachLayout->addRow(QStringLiteral("r&ows"), m_rows);
+        eachLayout->addRow(QStringLiteral("po&sitions"), m_positions);
+        sideColumn->addWidget(eachBox);
+    }
+    auto* extraLabel = new QLabel(m_link ? QStringLiteral("&Extra text lines") : QStringLiteral("&Extra check items"),
+                                  this);
+    m_extra = new QPlainTextEdit(this);
+    m_extra->setObjectName(QString::number(IdExtra));
+    extraLabel->setBuddy(m_extra);
+    sideColumn->addWidget(extraLabel);
+    sideColumn->addWidget(m_extra, 1);
+    middle->addLayout(sideColumn, 1);
+    layout->addLayout(middle, 1);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    m_ok = buttons->button(QDialogButtonBox::Ok);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CReportGroupNamesDlg::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_properties, &QPushButton::clicked, this, &CReportGroupNamesDlg::OnProperties);
+    connect(m_printers, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] { UpdateButtons(); });
+
+    QStringList printers = ListPrinters();
+    printers.sort(Qt::CaseInsensitive);
+    m_printers->addItems(printers);
+    const QString stored = m_choices.printer.GetName();
+    m_printers->setCurrentIndex(stored.isEmpty() ? -1 : m_printers->findText(stored, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    if (!stored.isEmpty())
+        m_edited[stored] = m_choices.printer;
+
+    m_extra->setPlainText(QString(m_choices.extra).replace(QLatin1Char('\t'), QLatin1Char('\n')));
+
+    m_changing = true;
+    m_root = new QTreeWidgetItem(m_tree, {QStringLiteral("All")});
+    m_root->setFlags(m_root->flags() | Qt::ItemIsUserCheckable);
+    m_root->setCheckState(0, Qt::Unchecked);
+    m_root->setData(0, ImageRole, int(ImageRoot));
+    m_root->setIcon(0, ImageOf(ImageRoot));
+    AddChildren(m_root, CObjectID());
+    m_root->setExpanded(true);
+    m_changing = false;
+    connect(m_tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { OnItemChanged(item); });
+
+    resize(du.ToPixelsX(242), du.ToPixelsY(m_link ? 199 : 174));
+    UpdateButtons();
+}
+
+void CReportGroupNamesDlg::AddChildren(QTreeWidgetItem* parentItem, const CObjectID& parent)
+{
+    for (const CObjectID& folder : m_document.GetChildFolders(parent)) {
+        auto* item = new QTreeWidgetItem(parentItem, {QString::fromStdU16String(m_document.GetFolderName(folder))});
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, Qt::Unchecked);
+        const int image = !m_link && m_document.FolderHasGroup(folder) ? ImageGroup : ImageFolder;
+        item->setData(0, ImageRole, image);
+        item->setIcon(0, ImageOf(image));
+        m_items.insert(folder.toQString(), item);
+        m_ids.insert(item, folder);
+        AddChildren(item, folder);
+    }
+    parentItem->sortChildren(0, Qt::AscendingOrder);
+}
+
+void CReportGroupNamesDlg::CheckBelow(QTreeWidgetItem* item)
+{
+    item->setCheckState(0, Qt::Checked);
+    if (m_ids.contains(item))
+        m_checked.insert(m_ids.value(item));
+    for (int i = 0; i < item->childCount(); ++i)
+        CheckBelow(item->child(i));
+}
+
+void CReportGroupNamesDlg::OnItemChanged(QTreeWidgetItem* item)
+{
+    if (m_changing)
+        return;
+    m_changing = true;
+    if (item->checkState(0) == Qt::Checked) {
+        CheckBelow(item);
+    } else {
+        m_checked.erase(m_ids.value(item));
+        // Only the root's own box follows; the other folders keep theirs.
+        if (item != m_root && m_root->checkState(0) == Qt::Checked)
+            m_root->setCheckState(0, Qt::Unchecked);
+    }
+    m_changing = false;
+    UpdateButtons();
+}
+
+void CReportGroupNamesDlg::UpdateButtons()
+{
+    const bool printer = m_printers->currentIndex() >= 0;
+    m_ok->setEnabled(printer && !m_checked.empty());
+    m_properties->setEnabled(printer);
+}
+
+CPrinterInfo CReportGroupNamesDlg::SelectedPrinterChoice() const
+{
+    const QString name = m_printers->currentText();
+    const auto edited = m_edited.find(name);
+    return edited != m_edited.end() ? edited->second : CPrinterInfo(name);
+}
+
+std::optional<CPrinterInfo> CReportGroupNamesDlg::ChosenPrinter() const
+{
+    if (m_printers->currentIndex() < 0)
+        return std::nullopt;
+    return SelectedPrinterChoice();
+}
+
+void CReportGroupNamesDlg::OnProperties()
+{
+    RunCommand([&] {
+        if (m_printers->currentIndex() < 0)
+            return;
+        CPrinterInfo choice = SelectedPrinterChoice();
+        if (choice.EditProperties(this))
+            m_edited[choice.GetName()] = choice;
+    });
+}
+
+bool CReportGroupNamesDlg::ReadNumber(QLineEdit& edit, int& number)
+{
+    bool ok = false;
+    const int read = edit.text().trimmed().toInt(&ok);
+    if (!ok) {
+        AfxMessageBox(kNotANumber, MB_ICONEXCLAMATION);
+        edit.setFocus();
+        edit.selectAll();
+        return false;
+    }
+    number = read;
+    return true;
+}
+
+void CReportGroupNamesDlg::accept()
+{
+    if (m_link && (!ReadNumber(*m_rows, m_choices.rows) || !ReadNumber(*m_positions, m_choices.positions)))
+        return;
+    m_choices.extra = m_extra->toPlainText().replace(QLatin1Char('\n'), QLatin1Char('\t'));
+    if (const auto printer = ChosenPrinter())
+        m_choices.printer = *printer;
+    QDialog::accept();
+}
+
+} // namespace reports

@@ -1,0 +1,314 @@
+#include "reports/orderstatistics.h"
+
+#include "document/core/document.h"
+#include "document/orders/order.h"
+#include "document/orders/packages.h"
+#include "reports/tablereports.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace reports {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Order Statistics Report");
+
+QString Q(const CStringW& text)
+{
+    return QString::fromStdU16String(text);
+}
+
+struct Counters {
+    int paper = 0;
+    int online = 0;
+    int ordered = 0;
+    int paid = 0;
+};
+
+using FolderCounters = std::map<CObjectID, Counters>;
+
+struct NoCaseKey {
+    bool operator()(const QString& a, const QString& b) const { return NoCaseLess(a, b); }
+};
+
+// The rows of a group: ordered by folder text without letter case, folders of equal texts
+// in folder-id order (the order they are added in).
+struct GroupRow {
+    QString text;
+    Counters counters;
+};
+
+std::vector<GroupRow> RowsOf(CTheDocument& document, const QString& folderField, const FolderCounters& folders)
+{
+    std::vector<GroupRow> rows;
+    for (const auto& [folder, counters] : folders)
+        rows.push_back({GetReportFolderText(document, folderField, folder), counters});
+    std::stable_sort(rows.begin(), rows.end(), [](const GroupRow& a, const GroupRow& b) { return NoCaseLess(a.text, b.text); });
+    return rows;
+}
+
+VARIANT Money(const std::optional<COleCurrency>& price, int count)
+{
+    if (!price)
+        return VARIANT();
+    return VariantFromCy((*price * count).m_cur);
+}
+
+// The rows and cursors both stores' reports share.
+class StatisticsReport : public CReportGenerator {
+protected:
+    StatisticsReport(CTheDocument& document, const QString& folderField)
+        : CReportGenerator(true, false, true, true), m_document(document), m_folderField(folderField)
+    {
+        SetTitle(ReportDocumentName(document, kTitle));
+    }
+
+    bool NextRow() override { return m_row < m_rows.size(); }
+
+    void StartGroup(const FolderCounters& folders, std::optional<COleCurrency> price)
+    {
+        m_rows = RowsOf(m_document, m_folderField, folders);
+        m_row = 0;
+        m_price = price;
+    }
+
+    CTheDocument& m_document;
+    QString m_folderField;
+    std::vector<GroupRow> m_rows;
+    size_t m_row = 0;
+    std::optional<COleCurrency> m_price;
+};
+
+// An SQL job: the job's orders.
+class CReportOrders : public StatisticsReport {
+public:
+    CReportOrders(CTheDocument& document, const QString& folderField) : StatisticsReport(document, folderField)
+    {
+        const QString package = QStringLiteral("Package/Folder");
+        AddColumn(package, 6, VT_BSTR);
+        AddColumn(QStringLiteral("Paper"), 1, VT_I4);
+        AddColumn(QStringLiteral("Online"), 1, VT_I4);
+        AddColumn(QStringLiteral("Ordered"), 1, VT_I4);
+        AddColumn(QStringLiteral("Paid"), 1, VT_I4);
+        AddColumn(QStringLiteral("Value"), 2, VT_CY);
+        AddColumn(QStringLiteral("Received"), 2, VT_CY);
+        Gather();
+        m_package = m_packages.begin();
+    }
+
+protected:
+    bool NextGroup() override { return m_package != m_packages.end(); }
+
+    bool GetGroupHeading(QString& heading) override
+    {
+        const CStringW& key = m_package->first.second;
+        heading = Q(m_document.GetPackageTitle(key));
+        const COleCurrency price = m_document.GetPackageSellPrice(key, 1);
+        StartGroup(m_package->second,
+                   price.GetStatus() == COleCurrency::null ? std::nullopt : std::optional<COleCurrency>(price));
+        ++m_package;
+        return true;
+    }
+
+    bool GetRow(std::vector<VARIANT>& values) override
+    {
+        const GroupRow& row = m_rows[m_row++];
+        values[0] = VariantFromQString(row.text);
+        // A count of 0 prints no cell in these two columns.
+        values[1] = row.counters.paper ? VariantFromI4(row.counters.paper) : VariantFromQString(QStringLiteral("-"));
+        values[2] = row.counters.online ? VariantFromI4(row.counters.online) : VariantFromQString(QStringLiteral("-"));
+        values[3] = VariantFromI4(row.counters.ordered);
+        values[4] = VariantFromI4(row.counters.paid);
+        values[5] = Money(m_price, row.counters.ordered);
+        values[6] = Money(m_price, row.counters.paid);
+        return true;
+    }
+
+private:
+    void Gather()
+    {
+        for (const CStringW& orderKey : m_document.GetOrders()) {
+            const COrder order = m_document.GetOrder(orderKey);
+            // The second source of each group is fulfilled elsewhere.
+            if (order.GetSourceVariant() == 2)
+                continue;
+            const bool online = order.GetSourceGroup() != 0;
+            for (const COrderItem& item : order.Items) {
+                CObjectID folder;
+                bool paid = true;
+                if (!IsPlacedItem(item)) {
+                    folder = kUnidentifiedFolder;
+                } else if (item.TargetKind == COrderItem::TargetSubject) {
+                    const CObjectID subject = m_document.FindItemByKey(item.TargetKey);
+                    folder = m_document.GetItemFolder(subject);
+                    paid = online || m_document.GetObjectHasPaid(COrderObject(COrderObject::Subject, subject), CStringW());
+                } else if (item.TargetKind == COrderItem::TargetFamily) {
+                    const CObjectID family = m_document.FindFamilyByKey(item.TargetKey);
+                    folder = m_document.GetFamilyFolder(family);
+                    paid = online || m_document.GetObjectHasPaid(COrderObject(COrderObject::Family, family), CStringW());
+                }
+                Counters& counters = m_packages[{m_document.GetPackageSequence(item.PackageKey), item.PackageKey}][folder];
+                (online ? counters.online : counters.paper) += item.Copies;
+                counters.ordered += item.Copies;
+                if (paid)
+                    counters.paid += item.Copies;
+            }
+        }
+    }
+
+    std::map<std::pair<int, CStringW>, FolderCounters> m_packages;
+    std::map<std::pair<int, CStringW>, FolderCounters>::const_iterator m_package;
+};
+
+// A job file: the subjects' pre-orders.
+class CReportPreOrders : public StatisticsReport {
+public:
+    CReportPreOrders(CTheDocument& document, const QString& folderField) : StatisticsReport(document, folderField)
+    {
+        AddColumn(QStringLiteral("Package/Folder"), 6, VT_BSTR);
+        AddColumn(QStringLiteral("Ordered"), 2, VT_I4);
+        AddColumn(QStringLiteral("Paid"), 2, VT_I4);
+        AddColumn(QStringLiteral("Value"), 3, VT_CY);
+        AddColumn(QStringLiteral("Received"), 3, VT_CY);
+        Gather();
+    }
+
+protected:
+    bool NextGroup() override
+    {
+        // Packages, portrait packs, composite groups, traditional groups, each when counted.
+        if (m_state == 1 && ++m_cursor < m_packageOrder.size())
+            return true;
+        if (m_state == 2 && ++m_cursor < m_packOrder.size())
+            return true;
+        while (++m_state <= 4) {
+            m_cursor = 0;
+            if ((m_state == 1 && !m_packageOrder.empty()) || (m_state == 2 && !m_packOrder.empty())
+                || (m_state == 3 && m_compositeCounted) || (m_state == 4 && m_traditionalCounted))
+                return true;
+        }
+        return false;
+    }
+
+    bool GetGroupHeading(QString& heading) override
+    {
+        CPackages& packages = m_document.GetPackages();
+        switch (m_state) {
+        case 1: {
+            const QString& code = m_packageOrder[m_cursor];
+            const CStringW key = code.toStdU16String();
+            if (packages.HasPackage(key)) {
+                heading = Q(packages.GetPackageDescription(key));
+                StartGroup(m_packages[code], packages.GetPackagePrice(key));
+            } else {
+                heading = QStringLiteral("Package ") + code;
+                StartGroup(m_packages[code], std::nullopt);
+            }
+            return true;
+        }
+        case 2: {
+            const QString& code = m_packOrder[m_cursor];
+            const CStringW key = code.toStdU16String();
+            heading = QStringLiteral("Portrait Pack ") + code;
+            StartGroup(m_packs[code], packages.HasComponent(key) ? std::optional<COleCurrency>(packages.GetComponentPrice(key))
+                                                                  : std::nullopt);
+            return true;
+        }
+        case 3:
+            heading = QStringLiteral("Composite Group");
+            StartGroup(m_composite, packages.GetCompositeGroupPrice());
+            return true;
+        default:
+            heading = QStringLiteral("Traditional Group");
+            StartGroup(m_traditional, packages.GetTraditionalGroupPrice());
+            return true;
+        }
+    }
+
+    bool GetRow(std::vector<VARIANT>& values) override
+    {
+        const GroupRow& row = m_rows[m_row++];
+        values[0] = VariantFromQString(row.text);
+        values[1] = VariantFromI4(row.counters.ordered);
+        values[2] = VariantFromI4(row.counters.paid);
+        values[3] = Money(m_price, row.counters.ordered);
+        values[4] = Money(m_price, row.counters.paid);
+        return true;
+    }
+
+private:
+    static void Count(Counters& counters, int copies, bool paid)
+    {
+        counters.ordered += copies;
+        if (paid)
+            counters.paid += copies;
+    }
+
+    void Gather()
+    {
+        for (const CObjectID& subject : m_document.GetItems()) {
+            const CObjectID folder = m_document.GetItemFolder(subject);
+            const COrderObject object(COrderObject::Subject, subject);
+            const bool paid = m_document.GetObjectHasPaid(object, CStringW());
+            const CPreOrders preOrders = m_document.GetPreOrders(object);
+            for (auto entry = preOrders.cbegin(); entry != preOrders.cend(); ++entry) {
+                const CPreOrder preOrder = m_document.GetPreOrder(object, entry.key().second, entry.key().first);
+                for (const COrderCode& code : preOrder) {
+                    for (const COrderCodeLine& line : code.lines) {
+                        if (!line.packageCode.empty()) {
+                            // A package line of no copies still counts once.
+                            Count(m_packages[Q(line.packageCode)][folder], line.copies ? line.copies : 1, paid);
+                            continue;
+                        }
+                        for (const COrderCodeItem& item : line.items) {
+                            switch (item.kind) {
+                            case OrderItemPortrait:
+                                Count(m_packs[Q(item.GetCodePart(0))][folder], item.copies, paid);
+                                break;
+                            case OrderItemComposite:
+                                Count(m_composite[folder], item.copies, paid);
+                                m_compositeCounted = true;
+                                break;
+                            case OrderItemGroup:
+                                Count(m_traditional[folder], item.copies, paid);
+                                m_traditionalCounted = true;
+                                break;
+                            default:
+                                break;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        for (const auto& entry : m_packages)
+            m_packageOrder.push_back(entry.first);
+        for (const auto& entry : m_packs)
+            m_packOrder.push_back(entry.first);
+    }
+
+    std::map<QString, FolderCounters, NoCaseKey> m_packages;
+    std::map<QString, FolderCounters, NoCaseKey> m_packs;
+    FolderCounters m_composite;
+    FolderCounters m_traditional;
+    bool m_compositeCounted = false;
+    bool m_traditionalCounted = false;
+    std::vector<QString> m_packageOrder;
+    std::vector<QString> m_packOrder;
+    int m_state = 0;
+    size_t m_cursor = 0;
+};
+
+} // namespace
+
+std::unique_ptr<CReportGenerator> MakeOrderStatisticsReport(CTheDocument& document, const QString& folderFieldId)
+{
+    if (document.IsSqlJob())
+        return std::make_unique<CReportOrders>(document, folderFieldId);
+    return std::make_unique<CReportPreOrders>(document, folderFieldId);
+}
+
+} // namespace reports

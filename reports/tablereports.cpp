@@ -1,0 +1,194 @@
+#include "reports/tablereports.h"
+
+#include "document/core/document.h"
+#include "document/details/detailsfields.h"
+#include "document/details/details.h"
+#include "document/orders/order.h"
+#include "document/store/printevents.h"
+#include "foundation/myexception.h"
+#include "reports/folderorders.h"
+#include "reports/orderstatistics.h"
+#include "reports/reportorderdlg.h"
+#include "reports/reportsettings.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+
+#include <tuple>
+
+namespace reports {
+
+const CObjectID kUnidentifiedFolder(u"?");
+
+namespace {
+
+const QString kUnidentified = QStringLiteral("[Unidentified]");
+
+QString Q(const CStringW& text)
+{
+    return QString::fromStdU16String(text);
+}
+
+// The wait cursor for as long as the report is gathered and printed.
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
+
+COrderObject UnidentifiedObject()
+{
+    return COrderObject(COrderObject::None, kUnidentifiedFolder);
+}
+
+QString ReportDocumentName(CTheDocument& document, const QString& title)
+{
+    return Q(document.GetJobName()) + QStringLiteral(" - ") + title;
+}
+
+void RunTableReportCommand(CTheDocument& document, QWidget* parent, const TableReportCommand& command)
+{
+    RunCommand([&] {
+        if (command.processPendingPreOrders)
+            document.ProcessPendingPreOrders(false);
+        document.FireEvent(PrePrintEvent());
+        {
+            CReportOrderDlg dialog(document, command.kind, command.dialogFlags, parent);
+            if (dialog.exec() != QDialog::Accepted)
+                return;
+        }
+        if (parent)
+            parent->repaint();
+        WaitCursor wait;
+        // A copy: the report's orientation is not the printer's stored one.
+        CPrinterInfo printer = GetReportSettings().Printer;
+        if (!printer.GetDevMode() && !printer.Validate(nullptr))
+            return;
+        PrinterRecord record = *printer.GetDevMode();
+        const bool landscape = command.orientation == TableReportCommand::Orientation::Landscape
+            || (command.orientation == TableReportCommand::Orientation::LandscapeForSqlJobs && document.IsSqlJob());
+        record.orientation = landscape ? PrinterRecord::Landscape : PrinterRecord::Portrait;
+        printer.SetDevMode(record);
+        const QString folderField = GetReportFolderFieldId(document, command.kind);
+        const std::unique_ptr<CReportGenerator> report = command.build(document, folderField);
+        report->Print(printer, ReportDocumentName(document, command.title));
+    });
+}
+
+void InstallTableReportCommand(int id, TableReportCommand command)
+{
+    CTheDocument::SetCommandHandler(id, [command = std::move(command)](CTheDocument& document, QWidget* parent) {
+        RunTableReportCommand(document, parent, command);
+    });
+}
+
+void InstallTableReportCommands()
+{
+    TableReportCommand statistics;
+    statistics.kind = KindOrdersPackage;
+    statistics.title = QStringLiteral("Order Statistics Report");
+    statistics.build = &MakeOrderStatisticsReport;
+    InstallTableReportCommand(34501, statistics);
+
+    for (const auto& [id, kind, title] : {std::tuple<int, int, QString>{34502, KindFolderOrders, QStringLiteral("Folder Orders Report")},
+                                          std::tuple<int, int, QString>{34504, KindCheckedDelivered, QStringLiteral("Checked & Delivered Report")}}) {
+        TableReportCommand command;
+        command.kind = kind;
+        command.dialogFlags = CReportOrderDlg::OfferExtraText | CReportOrderDlg::OfferPageBreak;
+        command.orientation = TableReportCommand::Orientation::LandscapeForSqlJobs;
+        command.title = title;
+        command.build = [kind = kind](CTheDocument& document, const QString& folderField) {
+            return MakeFolderOrdersReport(document, kind, folderField);
+        };
+        InstallTableReportCommand(id, command);
+    }
+}
+
+QString GetReportFolderFieldId(CTheDocument& document, int kind)
+{
+    const QString name = GetReportSettings().GetFolderField(kind);
+    if (name.isEmpty())
+        return QString();
+    const CDetailsFields fields = document.GetFolderDetailFields();
+    if (!fields.HasName(name))
+        return QString();
+    return fields.GetByName(name).Id.toQString();
+}
+
+QString GetReportFolderText(CTheDocument& document, const QString& folderFieldId, const CObjectID& folder)
+{
+    if (folder.IsEmpty())
+        return QString();
+    if (folder == kUnidentifiedFolder)
+        return kUnidentified;
+    if (folderFieldId.isEmpty())
+        return Q(document.GetFolderName(folder));
+    return VariantToDisplayText(document.GetFolderDetailValue(folder, CObjectID(folderFieldId)));
+}
+
+QString ReportSubjectName(CTheDocument& document, const CObjectID& subject)
+{
+    return Q(document.GetItemLastName(subject)) + QStringLiteral(", ") + Q(document.GetItemFirstName(subject));
+}
+
+QString GetReportObjectName(CTheDocument& document, const COrderObject& object, const QString& identification)
+{
+    if (object == UnidentifiedObject())
+        return identification;
+    if (object.kind == COrderObject::None || object.key.IsEmpty())
+        return QString();
+    switch (object.kind) {
+    case COrderObject::Subject:
+        return ReportSubjectName(document, object.key);
+    case COrderObject::Family:
+        return Q(document.GetFamilyName(object.key));
+    case COrderObject::Folder:
+        return Q(document.GetFolderName(object.key));
+    default:
+        return QString();
+    }
+}
+
+QString GetReportObjectSortName(CTheDocument& document, const COrderObject& object)
+{
+    switch (object.kind) {
+    case COrderObject::Subject:
+        return Q(document.GetItemSortName(object.key));
+    case COrderObject::Family:
+        return Q(document.GetFamilyName(object.key));
+    case COrderObject::Folder:
+        return Q(document.GetFolderName(object.key));
+    default:
+        return QString();
+    }
+}
+
+QString OrderSourceText(const COrder& order)
+{
+    switch (order.GetSourceGroup()) {
+    case 0:
+        return QStringLiteral("paper");
+    case 2:
+        return QStringLiteral("frontend");
+    default:
+        return order.GetSourceVariant() == 2 ? QStringLiteral("fulfill") : QStringLiteral("online");
+    }
+}
+
+bool IsPlacedItem(const COrderItem& item)
+{
+    const bool request = item.Identification || !item.ContactName.empty() || !item.ContactPhone.empty()
+        || !item.ContactEmail.empty();
+    return !request || item.IdentifyStatus == 1;
+}
+
+bool NoCaseLess(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) < 0;
+}
+
+} // namespace reports

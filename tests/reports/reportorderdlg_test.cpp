@@ -1,0 +1,171 @@
+// The report options dialog: what it starts from, what OK stores for its report kind and
+// printer, what Cancel and the disabled controls leave alone.
+
+#include "reports/reportorderdlg.h"
+#include "reports/reportsettings.h"
+
+#include "reportjob.h"
+#include "support/dialogcontrols.h"
+#include "support/screenshot.h"
+#include "support/testsupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace reporttest;
+
+namespace {
+
+constexpr int kKind = 7;
+
+PrinterRecord Record(const QString& printer, BYTE orientation)
+{
+    PrinterRecord record;
+    record.name = printer;
+    record.orientation = orientation;
+    return record;
+}
+
+// Printers "Alpha" and "Beta" installed.
+class ReportOrderDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_job = std::make_unique<ReportJob>(kJobFile);
+        m_previousList = CReportOrderDlg::SetPrinterList([] { return QStringList{"Beta", "Alpha"}; });
+    }
+    void TearDown() override
+    {
+        CReportOrderDlg::SetPrinterList(m_previousList);
+        m_job.reset();
+    }
+
+    std::unique_ptr<CReportOrderDlg> Dialog(unsigned flags = 3)
+    {
+        return std::make_unique<CReportOrderDlg>(m_job->Document(), kKind, flags, nullptr);
+    }
+
+    static void Choose(CReportOrderDlg& dialog, const QString& printer)
+    {
+        dialog.printerBox()->setCurrentIndex(dialog.printerBox()->findText(printer));
+    }
+
+    std::unique_ptr<ReportJob> m_job;
+    CReportOrderDlg::PrinterList m_previousList;
+};
+
+} // namespace
+
+TEST_F(ReportOrderDialog, StartsFromTheStoredChoicesAndStoresTheEditedOnesForItsKind)
+{
+    m_job->AddFolder(QStringLiteral("Class 1"));
+    GetReportSettings().Printer = CPrinterInfo(QStringLiteral("Beta"));
+    GetReportSettings().ExtraText[kKind] = QStringLiteral("one\ttwo");
+    GetReportSettings().PageBreak[kKind] = true;
+    GetReportSettings().FolderField[kKind] = QStringLiteral("TEACHER");
+    auto dialog = Dialog();
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Report"));
+    EXPECT_EQ(dialog->printerBox()->currentText(), QStringLiteral("Beta"));
+    EXPECT_EQ(dialog->printerBox()->itemText(0), QStringLiteral("Alpha")) << "sorted";
+    EXPECT_EQ(dialog->folderFieldBox()->itemText(0), QStringLiteral("[name]"));
+    EXPECT_EQ(dialog->folderFieldBox()->currentText(), QStringLiteral("Teacher")) << "found without letter case";
+    EXPECT_EQ(dialog->extraEdit()->toPlainText(), QStringLiteral("one\ntwo"));
+    EXPECT_TRUE(dialog->pageBreakCheck()->isChecked());
+
+    dialog->extraEdit()->setPlainText(QStringLiteral("a\nb\nc"));
+    dialog->pageBreakCheck()->setChecked(false);
+    dialog->folderFieldBox()->setCurrentIndex(0);
+    dialog->okButton()->click();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(GetReportSettings().GetExtraText(kKind), QStringLiteral("a\tb\tc"));
+    EXPECT_FALSE(GetReportSettings().GetPageBreak(kKind));
+    EXPECT_EQ(GetReportSettings().GetFolderField(kKind), QString());
+    EXPECT_EQ(GetReportSettings().GetExtraText(kKind + 1), QString()) << "other kinds keep theirs";
+}
+
+TEST_F(ReportOrderDialog, AStoredPrinterNoLongerInstalledLeavesOkGreyUntilOneIsChosen)
+{
+    GetReportSettings().Printer = CPrinterInfo(QStringLiteral("Gone"));
+    auto dialog = Dialog();
+    EXPECT_EQ(dialog->printerBox()->currentIndex(), -1);
+    EXPECT_FALSE(dialog->okButton()->isEnabled());
+    EXPECT_FALSE(dialog->propertiesButton()->isEnabled());
+    Choose(*dialog, QStringLiteral("Alpha"));
+    EXPECT_TRUE(dialog->okButton()->isEnabled());
+    EXPECT_TRUE(dialog->propertiesButton()->isEnabled());
+}
+
+TEST_F(ReportOrderDialog, PropertiesStayWithTheirPrinterAndOnlyTheChosenOneIsStored)
+{
+    GetReportSettings().Printer = CPrinterInfo(QStringLiteral("Beta"));
+    GetReportSettings().Printer.SetDevMode(Record(QStringLiteral("Beta"), PrinterRecord::Landscape));
+    {
+        // Another printer without its properties: stored without settings.
+        auto dialog = Dialog();
+        Choose(*dialog, QStringLiteral("Alpha"));
+        dialog->okButton()->click();
+        EXPECT_EQ(GetReportSettings().Printer.GetName(), QStringLiteral("Alpha"));
+        EXPECT_FALSE(GetReportSettings().Printer.GetDevMode());
+    }
+    GetReportSettings().Printer = CPrinterInfo(QStringLiteral("Beta"));
+    GetReportSettings().Printer.SetDevMode(Record(QStringLiteral("Beta"), PrinterRecord::Landscape));
+    {
+        // Going back to the stored printer keeps its stored settings.
+        auto dialog = Dialog();
+        Choose(*dialog, QStringLiteral("Alpha"));
+        Choose(*dialog, QStringLiteral("Beta"));
+        dialog->okButton()->click();
+        ASSERT_TRUE(GetReportSettings().Printer.GetDevMode());
+        EXPECT_EQ(GetReportSettings().Printer.GetDevMode()->orientation, PrinterRecord::Landscape);
+    }
+}
+
+TEST_F(ReportOrderDialog, CancelChangesNothing)
+{
+    GetReportSettings().Printer = CPrinterInfo(QStringLiteral("Beta"));
+    GetReportSettings().ExtraText[kKind] = QStringLiteral("kept");
+    auto dialog = Dialog();
+    Choose(*dialog, QStringLiteral("Alpha"));
+    dialog->extraEdit()->setPlainText(QStringLiteral("changed"));
+    dialog->reject();
+    EXPECT_EQ(GetReportSettings().Printer.GetName(), QStringLiteral("Beta"));
+    EXPECT_EQ(GetReportSettings().GetExtraText(kKind), QStringLiteral("kept"));
+}
+
+TEST_F(ReportOrderDialog, WithoutFlagsTheTextAndBreakAreGreyAndLeftAsStored)
+{
+    GetReportSettings().Printer = CPrinterInfo(QStringLiteral("Alpha"));
+    GetReportSettings().ExtraText[kKind] = QStringLiteral("kept");
+    GetReportSettings().PageBreak[kKind] = true;
+    m_job->Document().SetFolderDetailFields(CDetailsFields());
+    auto dialog = Dialog(0);
+    EXPECT_FALSE(dialog->extraEdit()->isEnabled());
+    EXPECT_FALSE(dialog->pageBreakCheck()->isEnabled());
+    EXPECT_FALSE(dialog->folderFieldBox()->isEnabled()) << "a job without folder fields shows only [name]";
+    dialog->okButton()->click();
+    EXPECT_EQ(GetReportSettings().GetExtraText(kKind), QStringLiteral("kept"));
+    EXPECT_TRUE(GetReportSettings().GetPageBreak(kKind));
+}
+
+TEST_F(ReportOrderDialog, AFolderFieldNoLongerInTheJobShowsNameAndStoresNone)
+{
+    GetReportSettings().Printer = CPrinterInfo(QStringLiteral("Alpha"));
+    GetReportSettings().FolderField[kKind] = QStringLiteral("Room");
+    auto dialog = Dialog();
+    EXPECT_EQ(dialog->folderFieldBox()->currentText(), QStringLiteral("[name]"));
+    dialog->okButton()->click();
+    EXPECT_EQ(GetReportSettings().GetFolderField(kKind), QString());
+}
+
+TEST_F(ReportOrderDialog, Screenshot)
+{
+    GetReportSettings().Printer = CPrinterInfo(QStringLiteral("Beta"));
+    GetReportSettings().ExtraText[kKind] = QStringLiteral("Hand out on Monday\tKeep a copy in the office");
+    auto dialog = Dialog();
+    dialog->show();
+    testsupport::SaveScreenshot(*dialog, QStringLiteral("report-options"));
+}
