@@ -5,6 +5,7 @@
 #include "controls/muldiv.h"
 #include "controls/splitters.h"
 #include "document/core/document.h"
+#include "document/images/imagetypes.h"
 #include "document/match/matchobjects.h"
 #include "document/store/peopletypes.h"
 #include "document/store/imageevents.h"
@@ -12,6 +13,8 @@
 #include "export/imagesexportdlg.h"
 #include "foundation/geometry.h"
 #include "imaging/bitmapsources.h"
+#include "render/icmsourcespace.h"
+#include "render/renderdevice.h"
 #include "document/orders/customer.h"
 #include "document/orders/offer.h"
 #include "document/orders/orderevents.h"
@@ -918,9 +921,16 @@ bool CRetouchPage::DrawCellImage(QPainter& dc, const QRect& rect, const CObjectI
         if (!bitmap)
             return false;
     }
-    const QImage picture = BitmapToQImage(bitmap);
+    QImage picture = BitmapToQImage(bitmap);
     if (picture.isNull() || picture.width() == 0 || picture.height() == 0)
         return false;
+    try {
+        DisplayDevice display(screen());
+        DocSourceSpace space(m_document);
+        ZelphIcmTransform(display, space).Apply(picture, ImageTypeIndividual);
+    } catch (...) {
+        // Colour settings that cannot be read leave the thumbnail as it is stored.
+    }
     const QRect fit = ScaleToFit(rect, picture.width(), picture.height());
     QRect drawn = ScaleToFill(fit, picture.width(), picture.height());
     const CCropScale crop = m_document.GetImageCropScale(image, CObjectID());
