@@ -243,6 +243,12 @@ TEST_F(RetouchPage, TheStripShowsTheRequestsImagesWithTheFirstPreselectedAndClic
     Grid().SelectAll(false);
     Page().OnGridSelChanged();
     EXPECT_EQ(Page().Cells().GetCellCount(), 0);
+
+    SelectRow(2);
+    ASSERT_EQ(Page().Cells().GetCellCount(), 3);
+    Page().OnRetouchingCompleted();
+    EXPECT_EQ(Page().Cells().GetCellCount(), 0) << "completing empties the strip";
+    EXPECT_EQ(Grid().GetRowCount(), 1);
 }
 
 TEST_F(RetouchPage, EditImageHandsTheSelectedImagesToTheEditorAndCountsWhatChanged)
