@@ -16,23 +16,29 @@ QString ValueName(int pane, const char* what)
     return QStringLiteral("Pane%1%2").arg(pane).arg(QLatin1String(what));
 }
 
+// Panes one above the other are laid out as panes side by side with x and y swapped.
+QRect Transposed(const QRect& r, Qt::Orientation orientation)
+{
+    return orientation == Qt::Vertical ? QRect(r.y(), r.x(), r.height(), r.width()) : r;
+}
+
 } // namespace
 
-void CPaneSettings::Load(const QString& section, int minimum1, int minimum2)
+void CPaneSettings::Load(const QString& section, int minimum1, int minimum2, const char* extent)
 {
     flags = 0;
     SetPane1Visible(GetProfileInt(section, ValueName(1, "Visible"), 1) != 0);
-    width1 = GetProfileInt(section, ValueName(1, "Width"), minimum1);
+    width1 = GetProfileInt(section, ValueName(1, extent), minimum1);
     SetPane2Visible(GetProfileInt(section, ValueName(2, "Visible"), 1) != 0);
-    width2 = GetProfileInt(section, ValueName(2, "Width"), minimum2);
+    width2 = GetProfileInt(section, ValueName(2, extent), minimum2);
 }
 
-void CPaneSettings::Save(const QString& section) const
+void CPaneSettings::Save(const QString& section, const char* extent) const
 {
     WriteProfileInt(section, ValueName(1, "Visible"), Pane1Visible() ? 1 : 0);
-    WriteProfileInt(section, ValueName(1, "Width"), width1);
+    WriteProfileInt(section, ValueName(1, extent), width1);
     WriteProfileInt(section, ValueName(2, "Visible"), Pane2Visible() ? 1 : 0);
-    WriteProfileInt(section, ValueName(2, "Width"), width2);
+    WriteProfileInt(section, ValueName(2, extent), width2);
 }
 
 bool CPaneGeometry::SplitterPosition(const CPaneSettings& settings, int low, int high, int* x) const
@@ -79,63 +85,80 @@ bool CPaneGeometry::ApplyDrag(CPaneSettings& settings, int low, int high, int* x
     return *x != dragged;
 }
 
-CPaneLayout::CPaneLayout(QWidget& owner, QWidget& pane1, QWidget& bar, QWidget& pane2, const QString& section)
-    : m_owner(owner), m_children{&pane1, &bar, &pane2}, m_section(section),
+CPaneLayout::CPaneLayout(QWidget& owner, QWidget& pane1, QWidget& bar, QWidget& pane2, const QString& section,
+                         Qt::Orientation orientation)
+    : m_owner(owner), m_children{&pane1, &bar, &pane2}, m_section(section), m_orientation(orientation),
       m_splitter(new CSplitter(kSplitterMessage, &owner))
 {
 }
 
 CPaneLayout::~CPaneLayout() = default;
 
+int CPaneLayout::Along() const
+{
+    return m_orientation == Qt::Vertical ? m_owner.height() : m_owner.width();
+}
+
+int CPaneLayout::Across() const
+{
+    return m_orientation == Qt::Vertical ? m_owner.width() : m_owner.height();
+}
+
 void CPaneLayout::Init(const QRect& rect)
 {
-    m_geometry.initialExtent = rect.x() + rect.width();
-    m_initialHeight = rect.y() + rect.height();
+    const QRect turned = Transposed(rect, m_orientation);
+    m_geometry.initialExtent = turned.x() + turned.width();
+    m_initialAcross = turned.y() + turned.height();
     for (int i = 0; i < 3; ++i)
-        m_initial[i] = m_children[i]->geometry();
+        m_initial[i] = Transposed(m_children[i]->geometry(), m_orientation);
     const QRect bar = m_initial[1];
     m_geometry.barCentre = bar.x() + bar.width() / 2;
-    // Fifty dialog units each, as the profile's defaults.
+    // Fifty horizontal dialog units each, also for heights, as the profile's defaults.
     m_geometry.minimum1 = m_geometry.minimum2 = DialogUnitsToPixelsX(50);
-    m_settings.Load(m_section, m_geometry.minimum1, m_geometry.minimum2);
+    m_settings.Load(m_section, m_geometry.minimum1, m_geometry.minimum2, ExtentName());
     int x = 0;
-    m_geometry.SplitterPosition(m_settings, rect.x(), rect.x() + rect.width(), &x);
-    m_splitter->SetColumns({x});
+    m_geometry.SplitterPosition(m_settings, turned.x(), turned.x() + turned.width(), &x);
+    SetBar(x);
 }
 
 int CPaneLayout::BarPosition() const
 {
-    const QVector<int> columns = m_splitter->GetColumns();
-    return columns.isEmpty() ? 0 : columns.first();
+    const QVector<int> bars = m_orientation == Qt::Vertical ? m_splitter->GetRows() : m_splitter->GetColumns();
+    return bars.isEmpty() ? 0 : bars.first();
 }
 
 void CPaneLayout::SetBar(int x)
 {
-    m_splitter->SetColumns({x});
+    if (m_orientation == Qt::Vertical)
+        m_splitter->SetRows({x});
+    else
+        m_splitter->SetColumns({x});
 }
 
 void CPaneLayout::Relayout()
 {
     if (!m_active)
         return;
-    const QRect client = m_owner.rect();
-    const int right = client.width();
-    const int dy = client.height() - m_initialHeight;
+    const int along = Along();
+    const int dy = Across() - m_initialAcross;
     const int x = BarPosition();
     const int dx = x - m_geometry.barCentre;
-    const int dw = (right - m_geometry.initialExtent) - dx;
+    const int dw = (along - m_geometry.initialExtent) - dx;
     const bool show1 = x > 0;
-    const bool show2 = x < right;
+    const bool show2 = x < along;
     m_owner.setUpdatesEnabled(false);
     const QRect& r0 = m_initial[0];
     const QRect& r1 = m_initial[1];
     const QRect& r2 = m_initial[2];
-    m_children[0]->setGeometry(r0.x(), r0.y(), std::max(0, r0.width() + dx), std::max(0, r0.height() + dy));
+    const auto place = [this](QWidget* child, int x, int y, int w, int h) {
+        child->setGeometry(Transposed(QRect(x, y, std::max(0, w), std::max(0, h)), m_orientation));
+    };
+    place(m_children[0], r0.x(), r0.y(), r0.width() + dx, r0.height() + dy);
     m_children[0]->setVisible(show1);
     // The splitter draws the bar; the control only holds its place.
-    m_children[1]->setGeometry(r1.x() + dx, r1.y(), r1.width(), std::max(0, r1.height() + dy));
+    place(m_children[1], r1.x() + dx, r1.y(), r1.width(), r1.height() + dy);
     m_children[1]->hide();
-    m_children[2]->setGeometry(r2.x() + dx, r2.y(), std::max(0, r2.width() + dw), std::max(0, r2.height() + dy));
+    place(m_children[2], r2.x() + dx, r2.y(), r2.width() + dw, r2.height() + dy);
     m_children[2]->setVisible(show2);
     m_owner.setUpdatesEnabled(true);
     m_owner.update();
@@ -143,17 +166,18 @@ void CPaneLayout::Relayout()
 
 void CPaneLayout::OnSize()
 {
-    if (m_owner.height() <= 0)
+    if (Across() <= 0)
         return;
     int x = 0;
-    m_geometry.SplitterPosition(m_settings, 0, m_owner.width(), &x);
+    m_geometry.SplitterPosition(m_settings, 0, Along(), &x);
     SetBar(x);
     Relayout();
 }
 
 void CPaneLayout::OnSplitterMessage(quintptr wParam, qintptr lParam)
 {
-    const int bar = int(lParam & 0xFFFF);
+    // The splitter numbers a column bar in the low word, a row bar in the high word.
+    const int bar = int((m_orientation == Qt::Vertical ? lParam >> 16 : lParam) & 0xFFFF);
     if (bar == 2)
         return;
     if (wParam == CSplitter::BarDoubleClicked) {
@@ -163,11 +187,11 @@ void CPaneLayout::OnSplitterMessage(quintptr wParam, qintptr lParam)
                 m_settings.SetPane1Visible(true);
         }
         int x = 0;
-        m_geometry.SplitterPosition(m_settings, 0, m_owner.width(), &x);
+        m_geometry.SplitterPosition(m_settings, 0, Along(), &x);
         SetBar(x);
     } else if (wParam == CSplitter::BarsMoved) {
         int x = BarPosition();
-        if (m_geometry.ApplyDrag(m_settings, 0, m_owner.width(), &x))
+        if (m_geometry.ApplyDrag(m_settings, 0, Along(), &x))
             SetBar(x);
     } else {
         return;

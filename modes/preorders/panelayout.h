@@ -1,20 +1,21 @@
 #pragma once
 
-// Two panes side by side with a splitter bar between them, for a page that lays out its own
-// children. The layout remembers the children as created, stretches them with the page,
-// keeps the panes' proportion on resizing, collapses a pane dragged narrower than its
-// minimum, hides and shows the second pane on a double-click on the bar, and keeps the pane
-// state in the profile.
+// Two panes with a splitter bar between them, side by side or one above the other, for a
+// page that lays out its own children. The layout remembers the children as created,
+// stretches them with the page, keeps the panes' proportion on resizing, collapses a pane
+// dragged smaller than its minimum, hides and shows the second pane on a double-click on the
+// bar, and keeps the pane state in the profile.
 
 #include <QRect>
+#include <Qt>
 #include <QString>
 #include <QVector>
 
 class CSplitter;
 class QWidget;
 
-// Bit 0: pane 1 visible, bit 1: pane 2 visible. The widths are proportions in pixels of the
-// initial layout, not current widths.
+// Bit 0: pane 1 visible, bit 1: pane 2 visible. The widths (heights for panes one above the
+// other) are proportions in pixels of the initial layout, not current sizes.
 struct CPaneSettings {
     unsigned char flags = 3;
     int width1 = 0;
@@ -25,15 +26,15 @@ struct CPaneSettings {
     void SetPane1Visible(bool on) { flags = (flags & ~1) | (on ? 1 : 0); }
     void SetPane2Visible(bool on) { flags = (flags & ~2) | (on ? 2 : 0); }
 
-    // The widths default to the minimums.
-    void Load(const QString& section, int minimum1, int minimum2);
-    void Save(const QString& section) const;
+    // The widths default to the minimums. extent names the values: "Width" or "Height".
+    void Load(const QString& section, int minimum1, int minimum2, const char* extent = "Width");
+    void Save(const QString& section, const char* extent = "Width") const;
 };
 
 // The arithmetic of the bar along one axis, apart from any window.
 struct CPaneGeometry {
     int barCentre = 0;    // of the bar control as created
-    int initialExtent = 0; // right of the rectangle the layout started with
+    int initialExtent = 0; // right (bottom) of the rectangle the layout started with
     int minimum1 = 0;
     int minimum2 = 0;
 
@@ -48,8 +49,10 @@ class CPaneLayout {
 public:
     static constexpr unsigned kSplitterMessage = 1124; // WM_USER + 100
 
-    // The three children: pane 1, the bar control and pane 2.
-    CPaneLayout(QWidget& owner, QWidget& pane1, QWidget& bar, QWidget& pane2, const QString& section);
+    // The three children: pane 1, the bar control and pane 2; left to right, or top to
+    // bottom with Qt::Vertical.
+    CPaneLayout(QWidget& owner, QWidget& pane1, QWidget& bar, QWidget& pane2, const QString& section,
+                Qt::Orientation orientation = Qt::Horizontal);
     ~CPaneLayout();
     CPaneLayout(const CPaneLayout&) = delete;
     CPaneLayout& operator=(const CPaneLayout&) = delete;
@@ -60,7 +63,7 @@ public:
     // The owner's resize.
     void OnSize();
     void OnSplitterMessage(quintptr wParam, qintptr lParam);
-    void Save() const { m_settings.Save(m_section); }
+    void Save() const { m_settings.Save(m_section, ExtentName()); }
 
     void SetActive(bool active) { m_active = active; }
     CSplitter& Splitter() const { return *m_splitter; }
@@ -68,14 +71,21 @@ public:
     const CPaneGeometry& Geometry() const { return m_geometry; }
     int BarPosition() const;
 
+    Qt::Orientation Orientation() const { return m_orientation; }
+
 private:
     void SetBar(int x);
+    const char* ExtentName() const { return m_orientation == Qt::Vertical ? "Height" : "Width"; }
+    // The owner's client size along the bar's axis, and across it.
+    int Along() const;
+    int Across() const;
 
     QWidget& m_owner;
     QWidget* m_children[3];
     QRect m_initial[3];
-    int m_initialHeight = 0;
+    int m_initialAcross = 0;
     QString m_section;
+    Qt::Orientation m_orientation;
     CPaneSettings m_settings;
     CPaneGeometry m_geometry;
     CSplitter* m_splitter;

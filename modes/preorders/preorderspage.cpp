@@ -4,12 +4,14 @@
 #include "controls/gridctrl.h"
 #include "controls/splitters.h"
 #include "document/core/document.h"
+#include "document/orders/packages.h"
 #include "document/orders/preorderevents.h"
 #include "document/store/barcodeevents.h"
 #include "document/store/documentevents.h"
 #include "document/store/ordercode.h"
 #include "document/store/peopleevents.h"
 #include "document/store/selectevents.h"
+#include "document/ui/ordercodedlg.h"
 #include "foundation/localehelpers.h"
 #include "foundation/myexception.h"
 #include "foundation/objectidset.h"
@@ -541,6 +543,7 @@ std::optional<bool> CPreOrdersPage::OnUpdateCommand(int id, bool* checked)
 {
     const bool anySelected = !GetSelectedObjects().isEmpty();
     switch (id) {
+    case CmdAddOrder:
     case CmdRemoveOrder:
     case CmdDelete:
     case CmdSelectAll:
@@ -583,6 +586,9 @@ bool CPreOrdersPage::OnCommand(int id)
         return true;
     RunCommand([&] {
         switch (id) {
+        case CmdAddOrder:
+            OnAddOrder();
+            break;
         case CmdRemoveOrder:
         case CmdDelete:
             for (int row = 1; row < m_grid->GetRowCount(); ++row) {
@@ -636,6 +642,31 @@ bool CPreOrdersPage::OnCommand(int id)
         }
     });
     return true;
+}
+
+void CPreOrdersPage::OnAddOrder()
+{
+    if (!m_active)
+        return;
+    std::unique_ptr<COrderCodeDlg> dialog;
+    if (m_document.IsSqlJob()) {
+        dialog = std::make_unique<COrderCodeDlg>(m_document.GetOffer(), this);
+    } else {
+        const CPackages packages = m_document.GetPackages();
+        dialog = std::make_unique<COrderCodeDlg>(!packages.IsEmpty() || GetOptions().JobSentToSQL, packages, this);
+    }
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    // The dialog's customer is not used here: the pre-order belongs to the row's object.
+    const CStringW code = dialog->GetOrderCode();
+    for (int row = 1; row < m_grid->GetRowCount(); ++row) {
+        const COrderObject object = RowObject(row);
+        if (!m_grid->IsRowSelected(row) || object.kind == COrderObject::None)
+            continue;
+        m_document.AddPreOrderFromCode(object, code, CStringW(), m_currentSet);
+        RefreshOrder(row);
+        RefreshCostPaid(row);
+    }
 }
 
 // ---- scans -------------------------------------------------------------------------------

@@ -33,6 +33,7 @@ public:
     enum : int { IdTree = 3405, IdBar = 3624, IdGrid = 3406 };
     enum : int { ColumnKey = 1, ColumnName = 2, ColumnOrder = 3, ColumnPaid = 4, ColumnComment = 5 };
     enum : int {
+        CmdAddOrder = 35285,
         CmdRemoveOrder = 34006,
         CmdDelete = 32811,
         CmdNewSet = 35407,
@@ -108,6 +109,8 @@ private:
     void OnGridEndEdit(int row, int column);
     void OnGridSelChanged();
     void MarkPaid(bool paid);
+    // F3: the order-code dialog, whose code becomes a pre-order of every selected row.
+    void OnAddOrder();
     void OnScannedKey(Event& event, const CStringW& key);
     void OnScannedSubject(const CStringW& text);
     bool IsJobOpen();

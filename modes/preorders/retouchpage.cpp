@@ -2,7 +2,19 @@
 
 #include "controls/dialogunits.h"
 #include "controls/gridctrl.h"
+#include "controls/muldiv.h"
+#include "controls/splitters.h"
 #include "document/core/document.h"
+#include "document/images/imagetypes.h"
+#include "document/match/matchobjects.h"
+#include "document/store/peopletypes.h"
+#include "document/store/imageevents.h"
+#include "document/ui/editimage.h"
+#include "export/imagesexportdlg.h"
+#include "foundation/geometry.h"
+#include "imaging/bitmapsources.h"
+#include "render/icmsourcespace.h"
+#include "render/renderdevice.h"
 #include "document/orders/customer.h"
 #include "document/orders/offer.h"
 #include "document/orders/orderevents.h"
@@ -20,6 +32,10 @@
 // The filter bits of the store's request list.
 #include "document/orders/retouchessql.h"
 
+#include <QPainter>
+#include <QPolygon>
+
+#include <array>
 #include <climits>
 
 namespace {
@@ -35,6 +51,97 @@ int CompareNoCase(const QString& a, const QString& b)
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
+const QString kLayoutSection = QStringLiteral("Orders Frame\\Retouch");
+
+// Sizes in pixels, truncated as the cells' arithmetic wants.
+int Dx(double units)
+{
+    return int(GetDialogBaseUnits().x * units / 4);
+}
+int Dy(double units)
+{
+    return int(GetDialogBaseUnits().y * units / 8);
+}
+
+QColor Rgb(int r, int g, int b)
+{
+    return QColor(r, g, b);
+}
+
+// Windows rectangles end one past their last pixel.
+int Right(const QRect& r)
+{
+    return r.left() + r.width();
+}
+int Bottom(const QRect& r)
+{
+    return r.top() + r.height();
+}
+
+// The text between "<tag>" and "</tag>"; empty when either is missing.
+QString TaggedText(const QString& text, const QString& tag)
+{
+    const QString open = QLatin1Char('<') + tag + QLatin1Char('>');
+    const int start = text.indexOf(open);
+    if (start < 0)
+        return QString();
+    const int from = start + open.size();
+    const int end = text.indexOf(QStringLiteral("</") + tag + QLatin1Char('>'), from);
+    return end < 0 ? QString() : text.mid(from, end - from);
+}
+
+// Lifts a channel into 224 ... 255, so that the label's text stays readable on any picture.
+const std::array<quint8, 256>& LabelTable()
+{
+    static const std::array<quint8, 256> table = [] {
+        std::array<quint8, 256> t{};
+        for (int v = 0; v < 256; ++v)
+            t[size_t(v)] = quint8(224 + MulDiv(v, 31, 256));
+        return t;
+    }();
+    return table;
+}
+
+// The four source icons of order rows, 10 x 12: a barcode (pre-orders), a down arrow and a
+// double down arrow (downloads of the first group, by variant) and a window (the second).
+QVector<QPixmap> SourceIconPictures()
+{
+    QVector<QPixmap> icons;
+    for (int i = 0; i < 4; ++i) {
+        QPixmap icon(10, 12);
+        icon.fill(Qt::transparent);
+        QPainter p(&icon);
+        p.setPen(QColor(0x30, 0x30, 0x30));
+        switch (i) {
+        case 0:
+            for (int x : {0, 2, 3, 5, 7, 9})
+                p.drawLine(x, 2, x, 9);
+            p.drawLine(8, 2, 8, 9);
+            break;
+        case 1:
+        case 2: {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0x20, 0x70, 0xD0));
+            const int heads = i == 1 ? 1 : 2;
+            for (int h = 0; h < heads; ++h) {
+                const int top = i == 1 ? 5 : 2 + 5 * h;
+                p.drawPolygon(QPolygon({QPoint(0, top), QPoint(10, top), QPoint(5, top + 5)}));
+            }
+            if (i == 1)
+                p.drawRect(3, 1, 4, 4);
+            break;
+        }
+        default:
+            p.setBrush(Qt::white);
+            p.drawRect(0, 1, 9, 9);
+            p.fillRect(1, 2, 8, 2, QColor(0x20, 0x70, 0xD0));
+            break;
+        }
+        icons << icon;
+    }
+    return icons;
+}
+
 } // namespace
 
 bool CRetouchPage::NoCaseLess::operator()(const CStringW& a, const CStringW& b) const
@@ -43,8 +150,28 @@ bool CRetouchPage::NoCaseLess::operator()(const CStringW& a, const CStringW& b) 
 }
 
 CRetouchPage::CRetouchPage(CTheDocument& document, EventSource* appEvents, QWidget* parent)
-    : QWidget(parent), m_document(document), m_appEvents(appEvents), m_grid(new CGridCtrl(this, IdGrid))
+    : QWidget(parent), m_document(document), m_appEvents(appEvents), m_grid(new CGridCtrl(this, IdGrid)),
+      m_marker(new QWidget(this)),
+      m_cells(new COwnerCellCtl(5, 1, COwnerCellCtl::OCS_MULTISELECT, this, appEvents)),
+      m_layout(*this, *m_grid, *m_marker, *m_cells, kLayoutSection, Qt::Vertical)
 {
+    const int w100 = Dx(100);
+    const int h100 = Dy(100);
+    m_grid->setGeometry(0, 0, w100, h100);
+    m_marker->setObjectName(QString::number(IdMarker));
+    m_marker->setGeometry(0, h100, w100, 7);
+    m_marker->hide();
+    m_cells->Create(WS_VISIBLE | WS_HSCROLL, QRect(0, h100 + 7, w100, h100), this, IdCells);
+    m_cells->setObjectName(QString::number(IdCells));
+    m_layout.Init(QRect(0, 0, w100, h100 + 7 + h100));
+    m_layout.Splitter().Attach(this);
+    connect(&m_layout.Splitter(), &CSplitter::Notify, this,
+            [this](unsigned, quintptr wParam, qintptr lParam) { m_layout.OnSplitterMessage(wParam, lParam); });
+    connect(m_grid, &CGridCtrl::Notify, this, [this](const GridNotify& notify) {
+        if (notify.code == GVN_SELECTIONCHANGED)
+            RunCommand([&] { OnGridSelChanged(); });
+    });
+
     CGridCtrl& grid = *m_grid;
     grid.setObjectName(QString::number(IdGrid));
     grid.m_editable = false;
@@ -64,6 +191,7 @@ CRetouchPage::CRetouchPage(CTheDocument& document, EventSource* appEvents, QWidg
     grid.SetItemText(0, 1, QStringLiteral("Order/Retouching"));
     grid.SetItemText(0, 2, QStringLiteral("Customer/Target"));
     grid.SetFillColumn(2);
+    grid.SetImageList(SourceIconPictures());
 
     if (m_appEvents)
         m_appEvents->Subscribe(this);
@@ -79,12 +207,56 @@ CRetouchPage::~CRetouchPage()
     m_document.Unsubscribe(this);
     if (m_appEvents)
         m_appEvents->Unsubscribe(this);
+    m_layout.Save();
+}
+
+void CRetouchPage::SetActive(bool active)
+{
+    m_active = active;
+    m_layout.SetActive(active);
+    if (active)
+        m_layout.Relayout();
+}
+
+bool CRetouchPage::event(QEvent* event)
+{
+    if (m_layout.Splitter().OnMessage(this, event))
+        return true;
+    return QWidget::event(event);
+}
+
+void CRetouchPage::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().button());
+    const int y = m_layout.BarPosition();
+    if (y > 0 && y < height()) {
+        painter.setPen(palette().mid().color());
+        painter.drawLine(0, y - 3, width(), y - 3);
+        painter.drawLine(0, y + 3, width(), y + 3);
+    }
+    m_layout.Splitter().OnPaint(this, painter);
 }
 
 void CRetouchPage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_grid->setGeometry(rect());
+    m_layout.OnSize();
+}
+
+bool CRetouchPage::IsJobWritable()
+{
+    return m_loaded && m_document.HasStore() && m_document.IsOpen() && !m_document.IsReadOnly();
+}
+
+int CRetouchPage::SourceIcon(const COrder& order)
+{
+    switch (order.GetSourceGroup()) {
+    case 0: return 0;
+    case 1: return order.GetSourceVariant() == 2 ? 2 : 1;
+    case 2: return 3;
+    default: return -1;
+    }
 }
 
 std::pair<CStringW, CStringW> CRetouchPage::RowKey(int row) const
@@ -163,6 +335,7 @@ void CRetouchPage::AddOrderRow(const CStringW& key, const COrder& order)
         bold.setWeight(QFont::Bold);
         m_grid->SetItemFont(row, column, bold);
     }
+    m_grid->SetItemImage(row, 1, SourceIcon(order));
 }
 
 void CRetouchPage::AddRetouchRow(const CRetouch& retouch)
@@ -288,10 +461,12 @@ void CRetouchPage::Rebuild()
         if (group == model.end() || (!id.empty() && !group->second.retouchIds.count(id)))
             m_grid->DeleteRow(row);
     }
-    for (const auto& [key, group] : model) {
+    for (auto& [key, group] : model) {
+        const COrder order = key.empty() ? COrder() : m_document.GetOrder(key);
         const auto current = m_groups.find(key);
         if (current == m_groups.end())
-            AddOrderRow(key, key.empty() ? COrder() : m_document.GetOrder(key));
+            AddOrderRow(key, order);
+        AddPackageImages(order, group);
         for (const auto& [id, retouch] : group.retouches) {
             if (current == m_groups.end() || !current->second.retouchIds.count(id.text()))
                 AddRetouchRow(retouch);
@@ -307,11 +482,69 @@ void CRetouchPage::Rebuild()
     m_found.clear();
     m_position = -1;
     ClearFindIndex();
+    MarkTargetImages();
+}
+
+void CRetouchPage::AddPackageImages(const COrder& order, COrderGroup& group)
+{
+    for (const COrderItem& item : order.Items) {
+        const CStringW code = m_document.GetPackageCode(item.PackageKey);
+        bool found = false;
+        for (const COrderComponentImage& used : item.GetDistinctImages()) {
+            const CObjectID image = m_document.FindImageByKey(used.ImageKey);
+            if (image.IsEmpty())
+                continue;
+            group.imagePackages[image].insert(code);
+            found = true;
+        }
+        if (found)
+            continue;
+        // A line whose images are not in the job: the target's image of the portrait's pose.
+        const QString portrait = TaggedText(Q(item.PackageOptions), QStringLiteral("portrait"));
+        const CStringW pose = DecodeKeyValueList(portrait).value(QStringLiteral("pose")).toStdU16String();
+        const CObjectRef target = m_document.FindObjectByKey(item.TargetKey);
+        if (target.kind == 0 || target.key.IsEmpty())
+            continue;
+        const CObjectID image = match::GetImageForObject(m_document.Impl(), target, pose);
+        if (!image.IsEmpty())
+            group.imagePackages[image].insert(code);
+    }
+}
+
+void CRetouchPage::MarkTargetImages()
+{
+    for (const auto& [key, group] : m_groups) {
+        for (const auto& [id, retouch] : group.retouches) {
+            const COrderObject& target = retouch.Object;
+            if (target.kind == COrderObject::None || target.key.IsEmpty())
+                continue;
+            if (target.kind == COrderObject::Image) {
+                m_targetMarks[target.key] = true;
+                continue;
+            }
+            if (target.kind != COrderObject::Folder && target.kind != COrderObject::Subject &&
+                target.kind != COrderObject::Family)
+                continue;
+            QList<CObjectID> images = m_document.GetObjectImages(target);
+            SortImages(key, images);
+            bool anyUsed = false;
+            for (const CObjectID& image : images) {
+                if (group.imagePackages.count(image)) {
+                    m_targetMarks[image] = true;
+                    anyUsed = true;
+                }
+            }
+            // None of the order's own: the first in the strip's order stands for the target.
+            if (!anyUsed && !images.isEmpty())
+                m_targetMarks[images.first()] = true;
+        }
+    }
 }
 
 void CRetouchPage::Clear()
 {
     m_groups.clear();
+    m_cells->DeleteAllCells();
     m_grid->DeleteNonFixedRows();
     m_found.clear();
     m_position = -1;
@@ -374,6 +607,7 @@ bool CRetouchPage::SelectFoundRows(const std::set<int>& rows)
         m_grid->EnsureVisible(m_found.front(), 0);
     }
     m_grid->viewport()->update();
+    OnGridSelChanged();
     return !m_found.empty();
 }
 
@@ -413,6 +647,7 @@ void CRetouchPage::StepTo(int position)
     m_grid->SetRowSelected(m_found[size_t(position)], true);
     m_grid->EnsureVisible(m_found[size_t(position)], 0);
     m_grid->viewport()->update();
+    OnGridSelChanged();
 }
 
 void CRetouchPage::FindNext()
@@ -438,6 +673,9 @@ std::optional<bool> CRetouchPage::OnUpdateCommand(int id)
         if (!m_active)
             return std::nullopt;
         return true;
+    case CmdExportImages:
+    case CmdEditImage:
+        return m_active && IsJobWritable() && CEditImage::IsEditorSet() && m_cells->GetSelectedCount() > 0;
     default:
         return std::nullopt;
     }
@@ -450,11 +688,21 @@ bool CRetouchPage::OnCommand(int id)
         return false;
     if (*enabled) {
         RunCommand([&] {
-            if (id == CmdRetouchingCompleted)
+            switch (id) {
+            case CmdRetouchingCompleted:
                 OnRetouchingCompleted();
-            else {
+                break;
+            case CmdExportImages:
+                OnExportImages();
+                break;
+            case CmdEditImage:
+                OnEditImage();
+                break;
+            default:
                 m_grid->SelectAll(true);
                 m_grid->viewport()->update();
+                OnGridSelChanged();
+                break;
             }
         });
     }
@@ -490,6 +738,7 @@ void CRetouchPage::OnRetouchingCompleted()
             ++held;
     }
     m_grid->SelectAll(false);
+    m_cells->DeleteAllCells();
     Rebuild();
     if (held > 0)
         AfxMessageBox(QStringLiteral("%1 of the requests are being worked on at another workstation and were left "
@@ -518,7 +767,361 @@ long CRetouchPage::OnEvent(EventSource*, Event& event)
                 key->answer = 1;
         } else if (const auto* selected = EventCast<OrderSelectEvent>(event)) {
             SelectFoundRows(FindRowsByText(selected->id.text()));
+        } else if (const auto* retouched = EventCast<ImageRetouchedEvent>(event)) {
+            RefreshImageCell(retouched->image);
         }
     });
     return 0;
+}
+
+// ---- the image strip ---------------------------------------------------------------------
+
+std::pair<CObjectID, QStringList> CRetouchPage::CellImage(int index) const
+{
+    QStringList parts = VariantToQString(m_cells->GetCellValue(index)).split(QLatin1Char('\t'));
+    const CObjectID image(parts.takeFirst().toStdU16String());
+    return {image, parts};
+}
+
+QList<CObjectID> CRetouchPage::SelectedCellImages() const
+{
+    QList<CObjectID> images;
+    for (int index = 0; index < m_cells->GetCellCount(); ++index) {
+        if (m_cells->GetSelectionOrder(index) != 0)
+            images << CellImage(index).first;
+    }
+    return images;
+}
+
+void CRetouchPage::OnGridSelChanged()
+{
+    std::map<CStringW, std::set<CObjectID>> shown;
+    for (int row = m_grid->GetNextSelectedRow(-1); row >= 0; row = m_grid->GetNextSelectedRow(row)) {
+        const auto [key, id] = RowKey(row);
+        QList<CRetouch> requests;
+        if (id.empty()) {
+            if (const auto group = m_groups.find(key); group != m_groups.end()) {
+                for (const auto& [retouchId, retouch] : group->second.retouches)
+                    requests << retouch;
+            }
+        } else {
+            requests << FindRetouch(key, id);
+        }
+        for (const CRetouch& retouch : requests) {
+            const COrderObject& target = retouch.Object;
+            if (target.kind == COrderObject::Image) {
+                shown[key].insert(target.key);
+            } else if ((target.kind == COrderObject::Folder || target.kind == COrderObject::Subject ||
+                        target.kind == COrderObject::Family) &&
+                       !target.key.IsEmpty()) {
+                for (const CObjectID& image : m_document.GetObjectImages(target))
+                    shown[key].insert(image);
+            }
+        }
+    }
+    m_cells->SetRedraw(false);
+    m_cells->DeleteAllCells();
+    for (const auto& [key, images] : shown) {
+        QList<CObjectID> list(images.begin(), images.end());
+        SortImages(key, list);
+        const auto group = m_groups.find(key);
+        for (const CObjectID& image : list) {
+            QString text = image.toQString();
+            if (group != m_groups.end()) {
+                if (const auto used = group->second.imagePackages.find(image);
+                    used != group->second.imagePackages.end()) {
+                    for (const CStringW& code : used->second)
+                        text += QLatin1Char('\t') + Q(code);
+                }
+            }
+            const COwnerCellCtl::CellId cell = m_cells->InsertCellSorted(0, VariantFromQString(text));
+            const auto mark = m_targetMarks.find(image);
+            if (cell.index >= 0 && mark != m_targetMarks.end() && mark->second)
+                m_cells->SetSelected(cell.index, true);
+        }
+    }
+    m_cells->SetRedraw(true);
+    m_cells->Redraw();
+}
+
+void CRetouchPage::SortImages(const CStringW& orderKey, QList<CObjectID>& images)
+{
+    const auto found = m_groups.find(orderKey);
+    const COrderGroup* group = found == m_groups.end() ? nullptr : &found->second;
+    std::stable_sort(images.begin(), images.end(),
+                     [&](const CObjectID& a, const CObjectID& b) { return CompareImages(group, a, b); });
+}
+
+bool CRetouchPage::CompareImages(const COrderGroup* group, const CObjectID& a, const CObjectID& b)
+{
+    if (group) {
+        const bool usedA = group->imagePackages.count(a) > 0;
+        const bool usedB = group->imagePackages.count(b) > 0;
+        if (usedA != usedB)
+            return usedA;
+    }
+    const bool matchedA = m_document.HasImageMatchEntry(a);
+    const bool matchedB = m_document.HasImageMatchEntry(b);
+    if (matchedA != matchedB)
+        return matchedA;
+    const auto byNumber = [&] { return m_document.GetImageNumber(a) < m_document.GetImageNumber(b); };
+    if (!matchedA)
+        return byNumber();
+    const CObjectRef ownerA = m_document.GetMatchObject(m_document.GetImageMatchEntry(a));
+    const CObjectRef ownerB = m_document.GetMatchObject(m_document.GetImageMatchEntry(b));
+    if (ownerA != ownerB) {
+        const int c = CompareNoCase(Q(m_document.GetObjectDisplayName(ownerA)), Q(m_document.GetObjectDisplayName(ownerB)));
+        return c != 0 ? c < 0 : byNumber();
+    }
+    const CPoseSet posesA = m_document.GetImagePoses(a);
+    const CPoseSet posesB = m_document.GetImagePoses(b);
+    if (posesA.empty() != posesB.empty())
+        return !posesA.empty();
+    if (posesA.empty() || std::equal(posesA.begin(), posesA.end(), posesB.begin(), posesB.end()))
+        return byNumber();
+    return std::lexicographical_compare(posesA.begin(), posesA.end(), posesB.begin(), posesB.end());
+}
+
+bool CRetouchPage::OnDrawCell(COwnerCellCtl* ctl, QPainter& dc, int index, const QRect& cell, const QRect& clip,
+                              int pass)
+{
+    if (ctl != m_cells)
+        return ctl->OnDrawCell(dc, index, cell, clip, pass);
+    const bool selected = index >= 0 && m_cells->GetSelectionOrder(index) != 0;
+    dc.fillRect(clip, index < 0 ? Rgb(224, 224, 224) : selected ? Rgb(144, 144, 144) : Rgb(208, 208, 208));
+    if (!m_loaded || index < 0)
+        return true;
+    dc.save();
+    dc.setClipRect(clip);
+    dc.setPen(selected ? Rgb(128, 128, 128) : Rgb(160, 160, 160));
+    dc.setBrush(Qt::NoBrush);
+    dc.drawRect(cell.adjusted(0, 0, -1, -1));
+    const auto [image, codes] = CellImage(index);
+    const DialogBaseUnits units = GetDialogBaseUnits();
+    const int m = units.y * 4 / 8;
+    const int n = units.x * 4 / 4;
+    const int h = Dy(9.5);
+    const int g = Dy(2);
+    const QRect picture(QPoint(cell.left() + m, cell.top() + n),
+                        QPoint(Right(cell) - m - 1, Bottom(cell) - h - g - n - 1));
+    const QRect caption(QPoint(cell.left() + m, Bottom(cell) - h - n), QPoint(Right(cell) - m - 1, Bottom(cell) - n - 1));
+    const bool drawn = DrawCellImage(dc, picture, image, pass == CELL_PASS_QUICK);
+    const bool captionDone = DrawCellCaption(dc, caption, image, codes);
+    dc.restore();
+    return drawn && captionDone;
+}
+
+bool CRetouchPage::DrawCellImage(QPainter& dc, const QRect& rect, const CObjectID& image, bool quick)
+{
+    ovuImage::ImagePtr bitmap = m_document.GetCachedBitmap(image, 4);
+    if (!bitmap) {
+        if (quick)
+            return false;
+        bitmap = m_document.GetDraftBitmap(image, 4);
+        if (!bitmap)
+            return false;
+    }
+    QImage picture = BitmapToQImage(bitmap);
+    if (picture.isNull() || picture.width() == 0 || picture.height() == 0)
+        return false;
+    try {
+        DisplayDevice display(screen());
+        DocSourceSpace space(m_document);
+        ZelphIcmTransform(display, space).Apply(picture, ImageTypeIndividual);
+    } catch (...) {
+        // Colour settings that cannot be read leave the thumbnail as it is stored.
+    }
+    const QRect fit = ScaleToFit(rect, picture.width(), picture.height());
+    QRect drawn = ScaleToFill(fit, picture.width(), picture.height());
+    const CCropScale crop = m_document.GetImageCropScale(image, CObjectID());
+    drawn.translate(int(drawn.width() * crop.CropX), int(drawn.height() * crop.CropY));
+    const int growX = int(drawn.width() * (crop.Scale - 1) / 2);
+    const int growY = int(drawn.height() * (crop.Scale - 1) / 2);
+    drawn.adjust(-growX, -growY, growX, growY);
+
+    dc.save();
+    dc.setClipRect(fit, Qt::IntersectClip);
+    dc.fillRect(rect, Qt::white);
+    dc.fillRect(rect, QBrush(Rgb(192, 192, 192), Qt::DiagCrossPattern));
+    dc.drawImage(drawn, picture);
+    dc.restore();
+
+    const int s = Dx(8.5);
+    const int u = Dy(8.5);
+    // The primary mark, for images of objects with more than one.
+    if (m_document.HasImageMatchEntry(image)) {
+        const CObjectID entry = m_document.GetImageMatchEntry(image);
+        const CObjectRef owner = m_document.GetMatchObject(entry);
+        if (owner.kind == COrderObject::Folder || owner.kind == COrderObject::Subject ||
+            owner.kind == COrderObject::Family) {
+            const QList<CObjectID> entries = m_document.GetMatchesForObject(owner);
+            if (entries.size() > 1) {
+                CObjectID primary;
+                for (const CObjectID& each : entries) {
+                    if (!m_document.IsMatchPrimary(each))
+                        continue;
+                    primary = each;
+                    if (m_document.IsPrimaryImageFirst())
+                        break;
+                }
+                const QColor colour = primary.IsEmpty() ? Rgb(255, 96, 96)
+                                      : primary == entry ? Rgb(32, 32, 32)
+                                                         : Rgb(196, 196, 196);
+                const QPoint a(Right(fit) - 1, Bottom(fit) - 1);
+                const QPoint b(Right(fit) - s - 1, Bottom(fit) - 1);
+                const QPoint c(Right(fit) - 1, Bottom(fit) - u - 1);
+                dc.setPen(Qt::NoPen);
+                dc.setBrush(colour);
+                dc.drawPolygon(QPolygon({a, b, c}));
+                dc.setPen(Qt::white);
+                dc.drawLine(b, c);
+            }
+        }
+    }
+    if (m_document.IsImageRetouched(image)) {
+        const QPoint a(fit.left(), fit.top());
+        const QPoint b(fit.left() + s, fit.top());
+        const QPoint c(fit.left(), fit.top() + u);
+        dc.setPen(Qt::NoPen);
+        dc.setBrush(Rgb(64, 64, 192));
+        dc.drawPolygon(QPolygon({a, b, c}));
+        dc.setPen(Qt::black);
+        dc.drawLine(b, c);
+    }
+
+    // The file name on a lightened strip at the bottom.
+    QFont font = dc.font();
+    font.setPixelSize(std::max(1, Dy(7)));
+    font.setWeight(QFont::Normal);
+    dc.setFont(font);
+    const QString name = Q(m_document.GetImageFileName(image, GetOptions().ViewImageTagExt));
+    const QFontMetrics metrics(font);
+    const int labelWidth = std::min(fit.width() - Dx(16), metrics.horizontalAdvance(name) + Dx(3));
+    const int labelHeight = metrics.height() + Dy(1.5);
+    if (labelWidth > 0 && labelHeight > 0) {
+        const QRect label((fit.left() + Right(fit)) / 2 - labelWidth / 2, Bottom(fit) - Dy(3) - labelHeight, labelWidth,
+                          labelHeight);
+        if (auto* target = dynamic_cast<QImage*>(dc.device())) {
+            const QRect area = dc.transform().mapRect(label).intersected(target->rect());
+            const auto& table = LabelTable();
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                QRgb* line = reinterpret_cast<QRgb*>(target->scanLine(y));
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QRgb p = line[x];
+                    line[x] = qRgba(table[size_t(qRed(p))], table[size_t(qGreen(p))], table[size_t(qBlue(p))], qAlpha(p));
+                }
+            }
+        } else {
+            dc.fillRect(label, QColor(240, 240, 240));
+        }
+        dc.setPen(Rgb(196, 196, 196));
+        dc.setBrush(Qt::NoBrush);
+        dc.drawRect(label.adjusted(0, 0, -1, -1));
+        dc.setPen(Qt::black);
+        dc.drawText(label, Qt::AlignCenter | Qt::TextSingleLine,
+                    metrics.elidedText(name, Qt::ElideRight, label.width()));
+    }
+
+    dc.setPen(Rgb(64, 64, 64));
+    dc.drawLine(fit.left(), fit.top(), Right(fit) - 1, fit.top());
+    dc.drawLine(fit.left(), fit.top(), fit.left(), Bottom(fit) - 1);
+    dc.setPen(Qt::white);
+    dc.drawLine(fit.left(), Bottom(fit) - 1, Right(fit) - 1, Bottom(fit) - 1);
+    dc.drawLine(Right(fit) - 1, fit.top(), Right(fit) - 1, Bottom(fit) - 1);
+    return true;
+}
+
+bool CRetouchPage::DrawCellCaption(QPainter& dc, const QRect& rect, const CObjectID& image, const QStringList& codes)
+{
+    QFont font = dc.font();
+    font.setPixelSize(std::max(1, Dy(7)));
+    font.setWeight(QFont::Normal);
+    dc.setFont(font);
+    const QFontMetrics metrics(font);
+    int x = rect.left();
+    QString poses;
+    for (const CStringW& pose : m_document.GetImagePoses(image)) {
+        if (!poses.isEmpty())
+            poses += QStringLiteral(" \u00B7 ");
+        poses += Q(pose);
+    }
+    const int p = Dx(3);
+    if (!poses.isEmpty()) {
+        const int textWidth = metrics.horizontalAdvance(poses);
+        const int shrink = GetDialogBaseUnits().y * 3 / 32;
+        const int sx = Dx(0.75);
+        const int sy = Dy(0.75);
+        QRect box(QPoint(x + p - p, rect.top() + shrink), QPoint(x + p + textWidth + p - 1, Bottom(rect) - shrink - 1));
+        box.translate(-sx, -sy);
+        dc.fillRect(box.translated(2 * sx, 2 * sy), Rgb(64, 64, 64));
+        dc.fillRect(box, Qt::white);
+        dc.setPen(Rgb(128, 128, 128));
+        dc.setBrush(Qt::NoBrush);
+        dc.drawRect(box.adjusted(0, 0, -1, -1));
+        dc.setPen(Qt::black);
+        const QRect inner = box.adjusted(p, 0, -p, 0);
+        dc.drawText(inner, Qt::AlignCenter | Qt::TextSingleLine, metrics.elidedText(poses, Qt::ElideRight, inner.width()));
+        x += textWidth + 3 * p;
+    }
+    if (!codes.isEmpty()) {
+        dc.setPen(Qt::black);
+        dc.drawText(QRect(QPoint(x, rect.top()), QPoint(Right(rect) - 1, Bottom(rect) - 1)),
+                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, codes.join(QStringLiteral(" / ")));
+    }
+    return false;
+}
+
+void CRetouchPage::OnCellClickSelect(COwnerCellCtl*, UINT, int index)
+{
+    if (index < 0 || index >= m_cells->GetCellCount())
+        return;
+    const bool wasSelected = m_cells->GetSelectionOrder(index) != 0;
+    m_targetMarks[CellImage(index).first] = !wasSelected;
+    m_cells->SetSelected(index, !wasSelected);
+}
+
+void CRetouchPage::OnCellOpen(COwnerCellCtl*, int)
+{
+    RunCommand([&] { OnEditImage(); });
+}
+
+void CRetouchPage::RefreshImageCell(const CObjectID& image)
+{
+    for (COwnerCellCtl::CellId cell = m_cells->GetFirstSelected(); cell.index >= 0;
+         cell = m_cells->GetNextSelected(cell.index + 1)) {
+        if (CellImage(cell.index).first == image) {
+            m_cells->ScheduleCellUpdate(cell.index, 250);
+            return;
+        }
+    }
+}
+
+void CRetouchPage::OnEditImage()
+{
+    if (!m_active || m_editing || !IsJobWritable())
+        return;
+    const QList<CObjectID> images = SelectedCellImages();
+    if (images.isEmpty())
+        return;
+    m_editing = true;
+    try {
+        EditImages(m_document, images, this);
+    } catch (...) {
+        m_editing = false;
+        throw;
+    }
+    m_editing = false;
+}
+
+void CRetouchPage::OnExportImages()
+{
+    const QList<CObjectID> images = SelectedCellImages();
+    if (images.isEmpty())
+        return;
+    CImagesExportDlg dialog(m_document, images, this);
+    dialog.exec();
+    if (!dialog.IsListComplete())
+        return;
+    for (const CObjectID& image : images)
+        m_document.AddImageRetouch(image);
 }

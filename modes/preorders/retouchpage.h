@@ -5,9 +5,16 @@
 // completed. Requests without an order stand under the heading "/%R+", before every order.
 // The list follows the orders filter ("Show completed" adds the completed requests in grey)
 // and the sort. The orders view hosts the page and passes on the filter and sort changes.
+//
+// Below the grid, a strip of image cells shows the images of the selected requests, each
+// order's own images first, with their poses and the package codes that use them; the
+// images the requests are about come selected. "Edit image" and "Export images" act on the
+// selected cells.
 
+#include "controls/ownercellctl.h"
 #include "document/orders/order.h"
 #include "foundation/event.h"
+#include "modes/preorders/panelayout.h"
 
 #include <QWidget>
 
@@ -18,21 +25,29 @@
 
 class CGridCtrl;
 class CTheDocument;
+class QImage;
 
-class CRetouchPage : public QWidget, public EventSink {
+class CRetouchPage : public QWidget, public EventSink, public COwnerCellCtlOwner {
     Q_OBJECT
 
 public:
-    enum : int { IdGrid = 100 };
-    enum : int { CmdRetouchingCompleted = 34923, CmdSelectAll = 57642 };
+    enum : int { IdGrid = 100, IdCells = 101, IdMarker = 3624 };
+    enum : int {
+        CmdRetouchingCompleted = 34923,
+        CmdSelectAll = 57642,
+        CmdExportImages = 33002,
+        CmdEditImage = 33003,
+    };
     static constexpr uint32_t kCompletedColour = 0x808080;
 
     struct COrderGroup {
         std::set<CStringW> retouchIds;
         std::map<CObjectID, CRetouch> retouches;
+        // The images the order's lines use, each with the codes of the packages using it.
+        std::map<CObjectID, std::set<CStringW>> imagePackages;
         friend bool operator==(const COrderGroup& a, const COrderGroup& b)
         {
-            return a.retouchIds == b.retouchIds && a.retouches == b.retouches;
+            return a.retouchIds == b.retouchIds && a.retouches == b.retouches && a.imagePackages == b.imagePackages;
         }
     };
 
@@ -40,7 +55,7 @@ public:
     ~CRetouchPage() override;
 
     bool IsActive() const { return m_active; }
-    void SetActive(bool active) { m_active = active; }
+    void SetActive(bool active);
 
     bool FindItem(const CObjectID& subject);
     bool FindFamily(const CObjectID& family);
@@ -59,17 +74,53 @@ public:
     void Resort();
     void OnRetouchingCompleted();
 
+    // Refills the image strip for the grid's selected rows.
+    void OnGridSelChanged();
+    // The selected cells' images in the external editor, and in the export dialog, which
+    // counts them as retouched when it wrote every one.
+    void OnEditImage();
+    void OnExportImages();
+    // Redraws the selected cell showing the image, a little later.
+    void RefreshImageCell(const CObjectID& image);
+    // Sorted for the order: its own images first, then matched ones by their owner's name
+    // and poses, then by number.
+    void SortImages(const CStringW& orderKey, QList<CObjectID>& images);
+
     CGridCtrl& Grid() const { return *m_grid; }
+    COwnerCellCtl& Cells() const { return *m_cells; }
+    CPaneLayout& Layout() { return m_layout; }
     const std::map<CStringW, COrderGroup>& Groups() const { return m_groups; }
     // The order key and the retouch id of a row; an order row has an empty id.
     std::pair<CStringW, CStringW> RowKey(int row) const;
+    // The image of a cell and the package codes shown with it.
+    std::pair<CObjectID, QStringList> CellImage(int index) const;
+    QList<CObjectID> SelectedCellImages() const;
+    // The source icon of an order row: 0 pre-orders, 1 and 2 downloads by variant, 3 the
+    // second download group; -1 none.
+    static int SourceIcon(const COrder& order);
 
     long OnEvent(EventSource* source, Event& event) override;
 
+    // The strip's cells.
+    bool OnDrawCell(COwnerCellCtl* ctl, QPainter& dc, int index, const QRect& cell, const QRect& clip,
+                    int pass) override;
+    void OnCellClickSelect(COwnerCellCtl* ctl, UINT flags, int index) override;
+    void OnCellOpen(COwnerCellCtl* ctl, int index) override;
+    void OnCellLButtonDown(COwnerCellCtl*, int, const QRect&, UINT, int, int) override {}
+    void OnSelectionChanged(COwnerCellCtl*, int) override {}
+
 protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    bool CompareImages(const COrderGroup* group, const CObjectID& a, const CObjectID& b);
+    void AddPackageImages(const COrder& order, COrderGroup& group);
+    void MarkTargetImages();
+    bool DrawCellImage(QPainter& dc, const QRect& rect, const CObjectID& image, bool quick);
+    bool DrawCellCaption(QPainter& dc, const QRect& rect, const CObjectID& image, const QStringList& codes);
+    bool IsJobWritable();
     void AddOrderRow(const CStringW& key, const COrder& order);
     void AddRetouchRow(const CRetouch& retouch);
     void ColourRows();
@@ -88,8 +139,14 @@ private:
     CTheDocument& m_document;
     EventSource* m_appEvents;
     CGridCtrl* m_grid;
+    QWidget* m_marker;
+    COwnerCellCtl* m_cells;
+    CPaneLayout m_layout;
     bool m_active = false;
     bool m_loaded = false;
+    bool m_editing = false;
+    // Which images of the strip come selected; entries are added or changed, never removed.
+    std::map<CObjectID, bool> m_targetMarks;
     std::map<CStringW, COrderGroup> m_groups;
     bool m_indexOutOfDate = true;
     std::map<CObjectID, std::set<int>> m_subjectRows;

@@ -13,7 +13,15 @@
 #include "support/optionsscope.h"
 #include "support/screenshot.h"
 
+#include "document/ui/ordercodedlg.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
+
+#include <functional>
+#include <memory>
 
 using namespace orderstest;
 
@@ -27,6 +35,21 @@ QString Q(const CStringW& text)
 COrderObject Subject(const CObjectID& id)
 {
     return COrderObject(COrderObject::Subject, id);
+}
+
+// Runs `answer` on the first modal order-code dialog that shows within a second.
+void AnswerOrderCodeDlg(std::function<void(COrderCodeDlg&)> answer)
+{
+    auto poll = std::make_shared<std::function<void(int)>>();
+    *poll = [poll, answer](int left) {
+        if (auto* dialog = qobject_cast<COrderCodeDlg*>(QApplication::activeModalWidget())) {
+            answer(*dialog);
+            return;
+        }
+        if (left > 0)
+            QTimer::singleShot(10, [poll, left] { (*poll)(left - 1); });
+    };
+    QTimer::singleShot(0, [poll] { (*poll)(100); });
 }
 
 class PreOrdersPage : public OrdersJobTest {
@@ -251,6 +274,50 @@ TEST_P(PreOrdersPage, CommandsActOnlyWhileThePageIsActive)
     Job().View().SelectPage(COrdersView::PaperOrdersPage);
     ASSERT_TRUE(Job().View().OnCommand(CPreOrdersPage::CmdRemoveOrder));
     EXPECT_FALSE(Document().HasPreOrder(Subject(ann), CStringW()));
+}
+
+TEST_P(PreOrdersPage, AddOrderBooksTheTypedCodeForEachSelectedRowInTheShownSet)
+{
+    const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
+    const CObjectID ben = Job().AddSubject(QStringLiteral("Ben"), QStringLiteral("Baker"));
+    const CObjectID cy = Job().AddSubject(QStringLiteral("Cy"), QStringLiteral("Cole"));
+    const CObjectID set = Document().AddOrderSet(u"Spring");
+    for (const CObjectID& subject : {ann, ben, cy})
+        Document().AddPreOrderFromCode(Subject(subject), u"C", CStringW(), set);
+    Job().ShowFrame(COrdersView::PaperOrdersPage);
+    Tree().setCurrentItem(Page().SetItem(set));
+    ASSERT_EQ(Page().CurrentSet(), set);
+    ASSERT_EQ(Grid().GetRowCount(), 4);
+
+    Grid().SelectAll(false);
+    EXPECT_EQ(Job().View().OnUpdateCommand(CPreOrdersPage::CmdAddOrder), std::optional<bool>(false))
+        << "no row selected";
+    SelectRows({1, 2});
+    ASSERT_EQ(Job().View().OnUpdateCommand(CPreOrdersPage::CmdAddOrder), std::optional<bool>(true));
+
+    AnswerOrderCodeDlg([](COrderCodeDlg& dialog) { dialog.reject(); });
+    Job().View().OnCommand(CPreOrdersPage::CmdAddOrder);
+    EXPECT_EQ(Document().GetPreOrderLines(Subject(ann), CStringW(), set).size(), 1) << "cancel books nothing";
+
+    AnswerOrderCodeDlg([](COrderCodeDlg& dialog) {
+        QTest::keyClicks(dialog.entryEdit(), QStringLiteral("B"));
+        QTest::keyClick(dialog.entryEdit(), Qt::Key_Tab);
+        QTest::keyClicks(dialog.entryEdit(), QStringLiteral("3"));
+        QTest::keyClick(dialog.entryEdit(), Qt::Key_Return);
+    });
+    Job().View().OnCommand(CPreOrdersPage::CmdAddOrder);
+
+    for (const CObjectID& subject : {ann, ben}) {
+        const QList<COrderCodeLine> lines = Document().GetPreOrderLines(Subject(subject), CStringW(), set);
+        ASSERT_EQ(lines.size(), 2) << Q(Document().GetItemDisplayName(subject)).toStdString();
+        EXPECT_EQ(Q(lines.last().packageCode), QStringLiteral("B"));
+        EXPECT_TRUE(Document().GetPreOrderLines(Subject(subject), CStringW(), CObjectID()).isEmpty())
+            << "not in the default set";
+    }
+    EXPECT_EQ(Document().GetPreOrderLines(Subject(cy), CStringW(), set).size(), 1) << "not selected";
+    EXPECT_EQ(Grid().GetItemText(1, CPreOrdersPage::ColumnOrder),
+              Q(Document().GetOrdersSummary(Subject(ann), set.text())))
+        << "the row shows the new order";
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, PreOrdersPage, ::testing::Values(kJobFile, kSqlJob),

@@ -1,5 +1,6 @@
 // The retouching page on an SQL job: requests made by marking subjects, completing them, the
-// completed ones in grey with "Show completed", and requests another workstation holds.
+// completed ones in grey with "Show completed", requests another workstation holds, and the
+// strip of the selected requests' images with the external editor and the export.
 
 #include "modes/orders/ordersjob.h"
 
@@ -12,6 +13,18 @@
 #include "support/optionsscope.h"
 #include "support/screenshot.h"
 
+#include "document/images/imagetypes.h"
+#include "document/ui/waitdlg.h"
+#include "export/imagesexportdlg.h"
+#include "imaging/ovuimage.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTimer>
+
 using namespace orderstest;
 
 namespace {
@@ -19,6 +32,60 @@ namespace {
 QString Q(const CStringW& text)
 {
     return QString::fromStdU16String(text);
+}
+
+// A plain picture in the colour, as the imaging engine loads it.
+ovuImage::ImagePtr Picture(const QString& folder, QColor colour)
+{
+    QImage pixels(160, 120, QImage::Format_RGB32);
+    pixels.fill(colour);
+    const QString file = QDir(folder).filePath(QStringLiteral("picture.png"));
+    pixels.save(file);
+    ovuImage::ImagePtr picture;
+    if (ovuImage::CreateImage(&picture) != S_OK || picture->LoadFile(file, 24) != S_OK)
+        return nullptr;
+    QFile::remove(file);
+    return picture;
+}
+
+// The editor: a script that writes the files it is given, one a line, into "args", paints
+// the first red and leaves a note that it ran.
+QString RecordingEditor(const QString& folder)
+{
+    const QDir dir(folder);
+    const QString script = dir.filePath(QStringLiteral("editor.sh"));
+    QFile file(script);
+    file.open(QIODevice::WriteOnly);
+    file.write(QStringLiteral("#!/bin/sh\nfor f in \"$@\"; do echo \"$f\" >> '%1'; done\n"
+                              "convert -size 40x30 xc:red \"$1\"\ntouch '%2'\n")
+                   .arg(dir.filePath(QStringLiteral("args")), dir.filePath(QStringLiteral("ran")))
+                   .toUtf8());
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return script;
+}
+
+// Presses Continue in the wait box once the editor has run; gives up after a while.
+void ContinueWhenEdited(const QString& folder)
+{
+    auto* poll = new QTimer;
+    auto* clock = new QElapsedTimer;
+    clock->start();
+    QObject::connect(poll, &QTimer::timeout, [poll, clock, folder] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* wait = qobject_cast<CWaitDlg*>(widget);
+            if (!wait || !wait->isVisible())
+                continue;
+            if (QFile::exists(QDir(folder).filePath(QStringLiteral("ran"))) || clock->elapsed() > 20000) {
+                emit wait->continued();
+                poll->stop();
+                poll->deleteLater();
+                delete clock;
+            }
+            return;
+        }
+    });
+    poll->start(20);
 }
 
 class RetouchPage : public ::testing::Test {
@@ -54,7 +121,37 @@ protected:
         return statuses;
     }
 
+    // Images of the subject, matched to it in order.
+    QList<CObjectID> AddImages(const CObjectID& subject, int count)
+    {
+        QList<CObjectID> ids;
+        for (int n = 1; n <= count; ++n) {
+            CNewImageInfo info;
+            info.Bitmap = Picture(m_files.path(), QColor::fromHsv(n * 60, 160, 220));
+            info.Path = QStringLiteral("IMG_%1.jpg").arg(n).toStdU16String();
+            const CObjectID image = Document().AddImage(ImageTypeIndividual, -1, info, 0, nullptr);
+            Document().SetImageFileNames(image, info.Path, nullptr);
+            Document().MatchToItem(Document().GetImageNumber(image), subject);
+            ids << image;
+        }
+        return ids;
+    }
+    QList<CObjectID> CellImages()
+    {
+        QList<CObjectID> images;
+        for (int i = 0; i < Page().Cells().GetCellCount(); ++i)
+            images << Page().CellImage(i).first;
+        return images;
+    }
+    void SelectRow(int row)
+    {
+        Grid().SelectAll(false);
+        Grid().SetRowSelected(row, true);
+        Page().OnGridSelChanged();
+    }
+
     testsupport::OptionsScope m_options;
+    QTemporaryDir m_files;
     std::unique_ptr<OrdersJob> m_job;
 };
 
@@ -126,6 +223,95 @@ TEST_F(RetouchPage, ARequestAnotherWorkstationHoldsIsReportedAndLeftLocked)
     EXPECT_EQ(Grid().GetRowCount(), 1) << "a locked request is not listed";
 }
 
+TEST_F(RetouchPage, TheStripShowsTheRequestsImagesWithTheFirstPreselectedAndClicksToggleForGood)
+{
+    const CObjectID ann = MarkedSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
+    const QList<CObjectID> images = AddImages(ann, 3);
+    m_job->ShowFrame(COrdersView::RetouchPage);
+    ASSERT_EQ(Grid().GetRowCount(), 3);
+
+    SelectRow(1); // the order row: all of its requests
+    EXPECT_EQ(CellImages(), images) << "by number";
+    EXPECT_EQ(Page().SelectedCellImages(), QList<CObjectID>{images.at(0)}) << "the first stands for the subject";
+
+    Page().OnCellClickSelect(&Page().Cells(), MK_CONTROL, 0);
+    Page().OnCellClickSelect(&Page().Cells(), 0, 2);
+    EXPECT_EQ(Page().SelectedCellImages(), QList<CObjectID>{images.at(2)}) << "every click toggles";
+
+    SelectRow(2);
+    EXPECT_EQ(Page().SelectedCellImages(), QList<CObjectID>{images.at(2)}) << "the marks outlive the strip";
+    Grid().SelectAll(false);
+    Page().OnGridSelChanged();
+    EXPECT_EQ(Page().Cells().GetCellCount(), 0);
+
+    SelectRow(2);
+    ASSERT_EQ(Page().Cells().GetCellCount(), 3);
+    Page().OnRetouchingCompleted();
+    EXPECT_EQ(Page().Cells().GetCellCount(), 0) << "completing empties the strip";
+    EXPECT_EQ(Grid().GetRowCount(), 1);
+}
+
+TEST_F(RetouchPage, EditImageHandsTheSelectedImagesToTheEditorAndCountsWhatChanged)
+{
+    ASSERT_TRUE(m_files.isValid());
+    const CObjectID ann = MarkedSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
+    const QList<CObjectID> images = AddImages(ann, 3);
+    m_job->ShowFrame(COrdersView::RetouchPage);
+    SelectRow(2);
+    Page().OnCellClickSelect(&Page().Cells(), 0, 1);
+    ASSERT_EQ(Page().SelectedCellImages(), QList<CObjectID>({images.at(0), images.at(1)}));
+
+    GetOptions().EditImageEXE.clear();
+    EXPECT_EQ(m_job->View().OnUpdateCommand(CRetouchPage::CmdEditImage), std::optional<bool>(false)) << "no editor";
+    EXPECT_EQ(m_job->View().OnUpdateCommand(CRetouchPage::CmdExportImages), std::optional<bool>(false));
+    GetOptions().EditImageEXE = RecordingEditor(m_files.path());
+    ASSERT_EQ(m_job->View().OnUpdateCommand(CRetouchPage::CmdEditImage), std::optional<bool>(true));
+
+    ContinueWhenEdited(m_files.path());
+    ASSERT_TRUE(m_job->View().OnCommand(CRetouchPage::CmdEditImage));
+
+    QFile args(QDir(m_files.path()).filePath(QStringLiteral("args")));
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly)) << "the editor ran";
+    const QStringList files = QString::fromUtf8(args.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(files.size(), 2) << files.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(Document().IsImageRetouched(images.at(0))) << "the picture the editor changed";
+    EXPECT_FALSE(Document().IsImageRetouched(images.at(1))) << "left as it was";
+    EXPECT_FALSE(Document().IsImageRetouched(images.at(2))) << "not selected";
+
+    m_job->View().SelectPage(COrdersView::OrdersPage);
+    EXPECT_EQ(m_job->View().OnUpdateCommand(CRetouchPage::CmdEditImage), std::optional<bool>(false))
+        << "only on the retouching page";
+}
+
+TEST_F(RetouchPage, ACancelledExportRecordsNoRetouch)
+{
+    const CObjectID ann = MarkedSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
+    const QList<CObjectID> images = AddImages(ann, 2);
+    m_job->ShowFrame(COrdersView::RetouchPage);
+    SelectRow(2);
+    ASSERT_EQ(Page().SelectedCellImages().size(), 1);
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<CImagesExportDlg*>(QApplication::activeModalWidget())) {
+            shown = true;
+            dialog->reject();
+        }
+    });
+    Page().OnExportImages();
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(Document().IsImageRetouched(images.at(0)));
+}
+
+TEST(RetouchSourceIcon, FollowsTheOrdersSource)
+{
+    const std::pair<LONG, int> cases[] = {{-1, 0}, {0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 3}, {5, -1}};
+    for (const auto& [source, icon] : cases) {
+        COrder order;
+        order.Source = source;
+        EXPECT_EQ(CRetouchPage::SourceIcon(order), icon) << "source " << source;
+    }
+}
+
 TEST(RetouchScreenshot, Page)
 {
     if (!sqltest::FindPrivateServer())
@@ -134,15 +320,28 @@ TEST(RetouchScreenshot, Page)
     GetOptions().OrdersFilter = 0;
     GetOptions().OrdersShowCompleted = true;
     OrdersJob job(kSqlJob);
+    QTemporaryDir files;
     for (const char* name : {"Ann", "Ben", "Cy"}) {
         const CObjectID id = job.AddSubject(QString::fromLatin1(name), QStringLiteral("Archer"));
         job.Document().SetObjectRetouchPending(COrderObject(COrderObject::Subject, id), true, false);
+        if (name[0] != 'A')
+            continue;
+        for (int n = 1; n <= 3; ++n) {
+            CNewImageInfo info;
+            info.Bitmap = Picture(files.path(), QColor::fromHsv(n * 70, 140, 230));
+            info.Path = QStringLiteral("IMG_%1.jpg").arg(n).toStdU16String();
+            const CObjectID image = job.Document().AddImage(ImageTypeIndividual, -1, info, 0, nullptr);
+            job.Document().SetImageFileNames(image, info.Path, nullptr);
+            job.Document().MatchToItem(job.Document().GetImageNumber(image), id);
+        }
     }
     COrdersFrame& frame = job.ShowFrame(COrdersView::RetouchPage, QSize(1240, 520));
     auto* page = frame.View().Page(COrdersView::RetouchPage)->findChild<CRetouchPage*>();
     ASSERT_NE(page, nullptr);
     page->Grid().SetRowSelected(4, true);
     page->OnRetouchingCompleted();
+    page->Grid().SetRowSelected(2, true);
+    page->OnGridSelChanged();
     testsupport::SaveScreenshot(frame, QStringLiteral("retouch-page"));
     EXPECT_EQ(page->Grid().GetRowCount(), 5);
 }
