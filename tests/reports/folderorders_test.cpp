@@ -110,6 +110,8 @@ TEST_F(SqlJobOrders, TheCommandsPrintLandscapeUnderTheJobsNameWithThePageBreakCh
                              "Delivered", "Class 1", "Able, Ann", "Baker, Bob"})
         EXPECT_TRUE(first.contains(QString::fromUtf8(text))) << text << "\n" << first.toStdString();
     EXPECT_TRUE(PdfReports::Text(pdf.File(0), 3).contains(QStringLiteral("[Unidentified]")));
+    EXPECT_EQ(PdfReports::Title(pdf.File(0)), QStringLiteral("Job - Checked & Delivered Report"));
+    EXPECT_EQ(PdfReports::Title(pdf.File(1)), QStringLiteral("Job - Folder Orders Report"));
     EXPECT_EQ(PdfReports::Pages(pdf.File(1)), 1) << "no page break chosen for folder orders";
     const QString orders = PdfReports::Text(pdf.File(1), 1);
     for (const char* text : {"Job - Folder Orders Report", "Customer Name", "lee@example.org", "Cole, Cat"})
