@@ -8,6 +8,8 @@
 #include "reportpdf.h"
 
 #include <QComboBox>
+#include <QPrinter>
+#include <QPushButton>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPrinterInfo>
@@ -60,4 +62,42 @@ TEST_F(JobFilePreOrders, ThroughACupsQueueTheListArrivesAsAPdfWithAPagePerFolder
     EXPECT_EQ(PdfReports::Pages(written), 3);
     PdfReports::SaveFirstPage(written, QStringLiteral("report-checked-delivered-cups"));
     QFile::remove(written);
+}
+
+// The properties of an installed printer, edited in the dialog (the driver's dialog scripted
+// to turn the page): kept for that printer only, and stored only when it is the one chosen.
+TEST(ReportOrderDialogProperties, EditedPropertiesReachTheSettingsOnlyWithTheirPrinter)
+{
+    const QString queue = qEnvironmentVariable("QUILLMAR_TEST_CUPS_QUEUE");
+    if (queue.isEmpty() || QPrinterInfo::printerInfo(queue).isNull())
+        GTEST_SKIP() << "no private CUPS server with its queue: scripts/cups-private.sh did not start one";
+    ReportJob job(kJobFile);
+    const auto previousList = CReportOrderDlg::SetPrinterList([queue] { return QStringList{queue, QStringLiteral("Zeta")}; });
+    const auto previousProperties = CPrinterInfo::SetPropertiesDialog([](QPrinter& printer, QWidget*) {
+        printer.setPageOrientation(QPageLayout::Landscape);
+        return true;
+    });
+    const auto choose = [](CReportOrderDlg& dialog, const QString& printer) {
+        dialog.printerBox()->setCurrentIndex(dialog.printerBox()->findText(printer));
+    };
+    {
+        CReportOrderDlg dialog(job.Document(), 7, 3, nullptr);
+        choose(dialog, queue);
+        dialog.propertiesButton()->click();
+        choose(dialog, QStringLiteral("Zeta"));
+        dialog.okButton()->click();
+        EXPECT_EQ(GetReportSettings().Printer.GetName(), QStringLiteral("Zeta"));
+        EXPECT_FALSE(GetReportSettings().Printer.GetDevMode()) << "the queue's edited properties are dropped";
+    }
+    {
+        CReportOrderDlg dialog(job.Document(), 7, 3, nullptr);
+        choose(dialog, queue);
+        dialog.propertiesButton()->click();
+        dialog.okButton()->click();
+        EXPECT_EQ(GetReportSettings().Printer.GetName(), queue);
+        ASSERT_TRUE(GetReportSettings().Printer.GetDevMode());
+        EXPECT_EQ(GetReportSettings().Printer.GetDevMode()->orientation, PrinterRecord::Landscape);
+    }
+    CPrinterInfo::SetPropertiesDialog(previousProperties);
+    CReportOrderDlg::SetPrinterList(previousList);
 }
