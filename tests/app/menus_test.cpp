@@ -410,3 +410,24 @@ TEST_F(MenusWalk, TheDetailsModeReportsMenuOffersTheBuiltReports)
     Click(34501);
     EXPECT_TRUE(m_modal.shown.contains(QStringLiteral("CReportOrderDlg"))) << "the report asks for its options";
 }
+
+TEST_F(MenusWalk, OnAnSqlJobTheDetailsModeOffersFolderOrdersToo)
+{
+    if (!sqltest::FindPrivateServer())
+        GTEST_SKIP() << sqltest::NoServerMessage();
+    m_database = std::make_unique<ProgramJobDatabase>(QStringLiteral("reportsmenu"));
+    QString job;
+    {
+        CTheDocument maker(CTheDocument::StoreSql);
+        CStringW wanted = u"SQL:Reports";
+        ASSERT_TRUE(maker.NewFile(&wanted, 0, nullptr, false));
+        job = QString::fromStdU16String(maker.GetPathName());
+        ASSERT_TRUE(maker.CloseFile());
+    }
+    StartOn(kMainlySql, job, job);
+    Click(33202);
+    for (int id : {34501, 34502, 34504})
+        EXPECT_TRUE(IsEnabled(id)) << id;
+    Click(34502);
+    EXPECT_TRUE(m_modal.shown.contains(QStringLiteral("CReportOrderDlg")));
+}

@@ -2,6 +2,7 @@
 // mark and the two boxes to tick, or the customer's contact; and the job file's list of
 // subjects with pre-orders.
 
+#include "document/store/printevents.h"
 #include "reports/folderorders.h"
 #include "reports/tablereports.h"
 
@@ -110,6 +111,8 @@ TEST_F(SqlJobOrders, TheCommandsPrintLandscapeUnderTheJobsNameWithThePageBreakCh
                              "Delivered", "Class 1", "Able, Ann", "Baker, Bob"})
         EXPECT_TRUE(first.contains(QString::fromUtf8(text))) << text << "\n" << first.toStdString();
     EXPECT_TRUE(PdfReports::Text(pdf.File(0), 3).contains(QStringLiteral("[Unidentified]")));
+    EXPECT_EQ(PdfReports::Title(pdf.File(0)), QStringLiteral("Job - Checked & Delivered Report"));
+    EXPECT_EQ(PdfReports::Title(pdf.File(1)), QStringLiteral("Job - Folder Orders Report"));
     EXPECT_EQ(PdfReports::Pages(pdf.File(1)), 1) << "no page break chosen for folder orders";
     const QString orders = PdfReports::Text(pdf.File(1), 1);
     for (const char* text : {"Job - Folder Orders Report", "Customer Name", "lee@example.org", "Cole, Cat"})
@@ -152,6 +155,16 @@ TEST_F(JobFilePreOrders, CheckedAndDeliveredPrintsAPagePerFolderUnlessTurnedOffA
 {
     CTheDocument& document = m_job->Document();
     EXPECT_FALSE(document.UpdateCommand(34502).value_or(true)) << "folder orders need an SQL job";
+    // Views commit their edits before the report gathers the job.
+    struct PrePrintCount : EventSink {
+        long OnEvent(EventSource*, Event& event) override
+        {
+            count += IsEvent<PrePrintEvent>(event) ? 1 : 0;
+            return 0;
+        }
+        int count = 0;
+    } prePrints;
+    document.Subscribe(&prePrints);
     PdfReports pdf;
     CReportOrderDlg::SetPrinterList([] { return QStringList{QStringLiteral("Lab")}; });
     reports::InstallTableReportCommands();
@@ -174,6 +187,8 @@ TEST_F(JobFilePreOrders, CheckedAndDeliveredPrintsAPagePerFolderUnlessTurnedOffA
         EXPECT_TRUE(document.OnCommand(34504, nullptr));
     }
     CReportOrderDlg::SetPrinterList(nullptr);
+    document.Unsubscribe(&prePrints);
+    EXPECT_EQ(prePrints.count, 3);
     ASSERT_EQ(pdf.Jobs(), 2) << "a cancelled dialog prints nothing";
     EXPECT_FALSE(pdf.Landscape(0)) << "a job file's list is upright";
     EXPECT_EQ(PdfReports::Pages(pdf.File(0)), 3);

@@ -68,6 +68,17 @@ public:
         return 0;
     }
 
+    // The document's title, which the print job's name becomes.
+    static QString Title(const QString& file)
+    {
+        const QString info = RunPoppler(QStringLiteral("pdfinfo"), {file});
+        for (const QString& line : info.split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("Title:")))
+                return line.mid(6).trimmed();
+        }
+        return QString();
+    }
+
     // The page's text as pdftotext lays it out.
     static QString Text(const QString& file, int page)
     {
