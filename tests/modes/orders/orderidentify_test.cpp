@@ -136,16 +136,13 @@ protected:
     }
     void Select(std::initializer_list<const char*> itemKeys)
     {
+        // As a click selects: the row becomes current and, with the others, selected.
         QTableWidget& table = Dialog().ItemsTable();
-        table.clearSelection();
         bool first = true;
         for (const char* key : itemKeys) {
-            const int row = RowOf(key);
-            if (first)
-                table.selectRow(row);
-            else
-                table.selectionModel()->select(table.model()->index(row, 0),
-                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            table.setCurrentCell(RowOf(key), OrdersItemsIdentifyDlg::ColIdentified,
+                                 (first ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Select) |
+                                     QItemSelectionModel::Rows);
             first = false;
         }
         Settle();
@@ -346,6 +343,72 @@ TEST_P(IdentifyDialog, CreateCarriesTheNewEntityOnlyToRowsOfAnEqualNonEmptySigna
     EXPECT_NE(Dialog().RowState(RowOf("W2-3")), OrdersItemsIdentifyDlg::StateIdentified);
     EXPECT_EQ(StoredItem("W2", 1).IdentifyStatus, 0);
     EXPECT_EQ(StoredItem("W2", 2).IdentifyStatus, 0);
+}
+
+TEST_P(IdentifyDialog, ConfirmAllTakesHiddenRowsAndLeavesDeferredOnes)
+{
+    const CObjectID ann = AddSubject("Archer", "Ann", "1001");
+    AddSubject("Baker", "Ben", "1002");
+    const CObjectID cy = AddSubject("Cole", "Cy", "1003");
+    AddOnlineOrder("W1", 0, {Subject("Archer", "Ann"), Subject("Baker", "Ben"), Subject("Cole", "Cy")});
+    Open();
+    Select({"W1-2"});
+    Dialog().defer();
+    EXPECT_EQ(Dialog().ItemsTable().item(RowOf("W1-2"), OrdersItemsIdentifyDlg::ColIdentified)->text(),
+              Q(Document().GetObjectDisplayName(Dialog().RowReference(RowOf("W1-2")))))
+        << "a deferred row keeps its proposal's text";
+    // The search hides the last row; Confirm All takes it all the same.
+    QTest::keyClicks(&Dialog().SearchEdit(), QStringLiteral("archer"));
+    ASSERT_TRUE(Dialog().ItemsTable().isRowHidden(RowOf("W1-3")));
+    {
+        testsupport::AnsweringPrompt no(IDNO);
+        Dialog().confirmAll();
+        EXPECT_EQ(no.texts, QStringList({"Are you sure you want to confirm all?"}));
+        EXPECT_EQ(Dialog().RowState(RowOf("W1-1")), OrdersItemsIdentifyDlg::StateUnidentified);
+    }
+    testsupport::AnsweringPrompt yes(IDYES);
+    Dialog().confirmAll();
+    EXPECT_EQ(StoredItem("W1", 0).IdentifyStatus, 1);
+    EXPECT_EQ(Document().FindItemByKey(StoredItem("W1", 0).TargetKey), ann);
+    EXPECT_EQ(StoredItem("W1", 1).IdentifyStatus, 2) << "deferred while open";
+    EXPECT_EQ(StoredItem("W1", 2).IdentifyStatus, 1);
+    EXPECT_EQ(Document().FindItemByKey(StoredItem("W1", 2).TargetKey), cy);
+}
+
+TEST_P(IdentifyDialog, EnterAcceptAndUnidentifyWithAFoundEntityOtherThanTheProposal)
+{
+    const CObjectID ann = AddSubject("Archer", "Ann", "1001");
+    const CObjectID abe = AddSubject("Abbot", "Abe", "1002");
+    AddOnlineOrder("W1", 0, {Subject("Archer", "Ann")});
+    Open();
+    Select({"W1-1"});
+    const int row = RowOf("W1-1");
+    ASSERT_EQ(Dialog().RowReference(row), COrderObject(COrderObject::Subject, ann));
+    // The first name no longer restricts; the last name typed finds another subject.
+    Dialog().CriterionBox(1).setChecked(false);
+    QLineEdit& last = Dialog().CriterionEdit(0);
+    last.clear();
+    QTest::keyClicks(&last, QStringLiteral("Abb"));
+    Settle();
+    ASSERT_EQ(Dialog().FoundTable().currentRow(), 0) << "the only one found is current";
+
+    testsupport::AnsweringPrompt prompt;
+    QTest::keyClick(&Dialog().ItemsTable(), Qt::Key_Return);
+    ASSERT_EQ(prompt.texts.size(), 1);
+    EXPECT_TRUE(prompt.texts.first().startsWith(QStringLiteral("The entity you have found does not match")));
+    EXPECT_NE(StoredItem("W1", 0).IdentifyStatus, 1) << "nothing stored";
+
+    QTest::keyClick(&Dialog().ItemsTable(), Qt::Key_F6);
+    EXPECT_EQ(Dialog().RowReference(row), COrderObject(COrderObject::Subject, abe));
+    EXPECT_EQ(StoredItem("W1", 0).IdentifyStatus, 1);
+    EXPECT_EQ(Document().FindItemByKey(StoredItem("W1", 0).TargetKey), abe) << "the found one, not the proposal";
+
+    Select({"W1-1"});
+    QTest::keyClick(&Dialog().ItemsTable(), Qt::Key_F7, Qt::ShiftModifier);
+    EXPECT_EQ(StoredItem("W1", 0).IdentifyStatus, 0);
+    EXPECT_EQ(StoredItem("W1", 0).TargetKind, COrderItem::TargetNone);
+    EXPECT_TRUE(Dialog().RowSuggested(row)) << "a fresh proposal at once";
+    EXPECT_EQ(Dialog().RowReference(row), COrderObject(COrderObject::Subject, ann));
 }
 
 TEST_P(IdentifyDialog, FirstUseShowsEveryStateFoldersOnlyAndHidesOrderAndContact)
