@@ -2,6 +2,8 @@
 
 #include "sql/statementcache.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -44,6 +46,18 @@ std::unique_ptr<PreparedStmt> Prepare(Server& connection, const Statement& state
 void RunOnce(Server& connection, const Statement& statement, const Params& values)
 {
     Execute(*Prepare(connection, statement), statement, values);
+}
+
+QString LikePrefixPattern(const QString& text)
+{
+    QString pattern;
+    pattern.reserve(text.size() + 4);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            pattern += QLatin1Char('\\');
+        pattern += c;
+    }
+    return pattern + QLatin1Char('%');
 }
 
 CStringA FillHoles(const char* text, const std::vector<Hole>& holes)

@@ -95,6 +95,13 @@ struct Hole {
 // again. Raises std::invalid_argument on a hole that none of these fills.
 CStringA FillHoles(const char* text, const std::vector<Hole>& holes);
 
+// A prefix match: the column followed by this, bound to LikePrefixPattern of the text. The
+// session's sql_mode keeps backslash escapes on, so '\\' is the one-character escape.
+constexpr const char* kLikePrefix = " LIKE ? ESCAPE '\\\\'";
+// The text as a LIKE pattern that matches every value beginning with it: "%", "_" and "\"
+// in it match themselves.
+QString LikePrefixPattern(const QString& text);
+
 // The values of one run, in placeholder order.
 using Params = std::vector<Value>;
 

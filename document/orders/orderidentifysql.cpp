@@ -172,7 +172,8 @@ struct Search {
     QStringList formats;
 };
 
-// The texts go into the patterns as they are: "%" and "_" in them are wildcards.
+// The typed texts match only themselves: "%", "_" and the escape character in them are
+// escaped, whatever the customer or the user typed.
 std::unique_ptr<COrderItemIdentifyIterator> CreateIterator(CSqlStoreContext& context, const Search& search)
 {
     const sql::Value job = sql::JobValue(context.GetJobId());
@@ -217,8 +218,8 @@ std::unique_ptr<COrderItemIdentifyIterator> CreateIterator(CSqlStoreContext& con
             column = special->second;
         else
             continue;
-        conditions += (conditions.empty() ? "" : " AND ") + column + " LIKE ?";
-        values.push_back(sql::Value(condition.text + u"%"));
+        conditions += (conditions.empty() ? "" : " AND ") + column + sql::kLikePrefix;
+        values.push_back(sql::Value(sql::LikePrefixPattern(QString::fromStdU16String(condition.text))));
     }
     if (conditions.empty())
         return std::make_unique<CMyOrderItemIdentifyIterator>();

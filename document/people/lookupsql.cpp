@@ -21,27 +21,12 @@ namespace {
 
 constexpr const char* kJobFilter = "s.JobID=?";
 constexpr const char* kAllJobs = "TRUE";
-// The session's sql_mode keeps backslash escapes on, so '\\' is the one-character escape.
-constexpr const char* kLikePrefix = " LIKE ? ESCAPE '\\\\'";
 // By rank, then by the part's own sort keys, then in the order the subjects were made.
 constexpr const char* kLookupOrder = " ORDER BY 1,10,11,2";
 // The columns a match is read from: the rank and the eight that follow it in a part.
 constexpr unsigned kLookupColumnCount = 9;
 
 constexpr int kMinimumTextLength = 2;
-
-// The text as a LIKE pattern that matches every value starting with it.
-QString PrefixPattern(const QString& text)
-{
-    QString pattern;
-    pattern.reserve(text.size() + 4);
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            pattern += QLatin1Char('\\');
-        pattern += c;
-    }
-    return pattern + QLatin1Char('%');
-}
 
 // The whole statement with its parameters, in placeholder order.
 struct LookupStatement {
@@ -67,8 +52,8 @@ public:
             where += kAllJobs;
         }
         for (const auto& condition : conditions) {
-            where += " AND " + condition.first + kLikePrefix;
-            m_statement.parameters.emplace_back(PrefixPattern(condition.second));
+            where += " AND " + condition.first + sql::kLikePrefix;
+            m_statement.parameters.emplace_back(sql::LikePrefixPattern(condition.second));
         }
         const CStringA part = sql::FillHoles(kLookupPart.Text(), {{"rank", std::to_string(rank)},
                                                                   m_columns[0],

@@ -14,6 +14,7 @@
 #include "foundation/localehelpers.h"
 #include "foundation/myexception.h"
 #include "foundation/options.h"
+#include "modes/orders/orderidentifydlg.h"
 #include "modes/orders/ordersevents.h"
 #include "platform/oledatetime.h"
 #include "platform/prompt.h"
@@ -387,8 +388,7 @@ std::optional<bool> COrdersPage::OnUpdateCommand(int id)
     case CmdOrderSets:
         return IsActive() && IsJobOpen();
     case CmdIdentify:
-        // The identification dialog comes with its own change; until then the command stays grey.
-        return false;
+        return IsActive() && IsJobOpen();
     case CmdUnprocess:
     case CmdReprocess:
         return GetOptions().OrdersFilter <= 2 && IsActive() && IsJobOpen() && Document().IsSqlJob();
@@ -417,6 +417,9 @@ bool COrdersPage::OnCommand(int id)
         return true;
     case CmdOrderSets:
         RunCommand([&] { OnOrderSets(); });
+        return true;
+    case CmdIdentify:
+        RunCommand([&] { OnIdentifyOrderEntities(); });
         return true;
     case CmdUnprocess:
     case CmdReprocess:
@@ -529,6 +532,18 @@ void COrdersPage::OnOrderSets()
     if (dialog.GetMove() && target != current)
         document.MoveOrderSet(target, current);
     Refill();
+}
+
+void COrdersPage::OnIdentifyOrderEntities()
+{
+    if (!IsActive() || !IsJobOpen())
+        return;
+    {
+        OrdersItemsIdentifyDlg dialog(Document(), this);
+        dialog.RunModal();
+    }
+    // Identified items give their order's retouch requests their targets.
+    Document().CreateOrderRetouches();
 }
 
 void COrdersPage::OnUnprocessOrders(bool reprocess)

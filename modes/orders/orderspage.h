@@ -61,6 +61,8 @@ public:
     void OnEditDelete();
     void OnEditCustomer();
     void OnOrderSets();
+    // The order-item identification dialog, then the orders' retouch requests.
+    void OnIdentifyOrderEntities();
     void OnUnprocessOrders(bool reprocess);
     void OnSelectAll();
 

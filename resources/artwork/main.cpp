@@ -778,6 +778,25 @@ std::vector<Image> Images()
     symbol("process", [](QPainter& p) { Gear(p, QPointF(12, 12), 10, kGrey); });
     symbol("search", Magnifier);
 
+    // Named icons of the Qt dialogs, 16 pixels square (LoadPngIcon).
+    const auto png = [&](const char* name, const Draw& draw) {
+        images.push_back({QStringLiteral("png"), QString::fromLatin1(name), 16, draw});
+    };
+    png("IdentifySuggested", [](QPainter& p) { Letter(p, QColor(230, 170, 20), QStringLiteral("?")); });
+    png("IdentifyCompleted", [](QPainter& p) { Check(p, kGreen, 4); });
+    png("IdentifyIdentified", [](QPainter& p) { Check(p, kBlue, 4); });
+    png("IdentifyDeferred", [](QPainter& p) {
+        Ball(p, kFamilyOrange, QPointF(12, 12), 10);
+        Minus(p, Qt::white, 3.5);
+    });
+    png("IdentifyVoided", [](QPainter& p) { Cross(p, kRed, 4); });
+    png("CrossSmall", [](QPainter& p) {
+        p.translate(12, 12);
+        p.scale(0.6, 0.6);
+        p.translate(-12, -12);
+        Cross(p, kGrey, 4);
+    });
+
     const auto button = [&](const QString& name, const Draw& draw) {
         images.push_back({QStringLiteral("buttons"), name, 24, draw});
     };

@@ -191,15 +191,21 @@ struct PatternCase {
     const char* candidates;
 };
 
-TEST_F(CandidatesSql, PercentAndUnderscoreInATextMatchAsPatterns)
+TEST_F(CandidatesSql, PercentUnderscoreBackslashAndQuotesInATextMatchOnlyThemselves)
 {
     this->Subject("Smith", "Anna", "1");
     this->Subject("Smyth", "Hanna", "2");
     this->Subject("Sm_th", "Bo", "3");
+    this->Subject("O'Hara", "50%", "4");
+    this->Subject("O\\Hara", "5_0", "5");
     const PatternCase cases[] = {
-        {"Underscore", "Sm_th", "", "Sm_th Smith Smyth"},
-        {"Percent", "%th", "", "Sm_th Smith Smyth"},
-        {"PercentInside", "", "%nna", "Smith Smyth"},
+        {"Underscore", "Sm_th", "", "Sm_th"},
+        {"Percent", "%th", "", ""},
+        {"PercentInside", "", "%nna", ""},
+        {"PercentAtTheEnd", "", "50%", "O'Hara"},
+        {"UnderscoreNotForAnyCharacter", "", "5_", "O\\Hara"},
+        {"Quote", "O'", "", "O'Hara"},
+        {"Backslash", "O\\", "", "O\\Hara"},
         {"Plain", "Smy", "", "Smyth"},
     };
     for (const PatternCase& c : cases) {
