@@ -2,6 +2,7 @@
 
 #include "controls/importsettingsholder.h"
 #include "controls/qxfile.h"
+#include "document/core/documenttransaction.h"
 #include "document/ui/filedialogs.h"
 #include "import/csvmodel.h"
 #include "import/csvsniffer.h"
@@ -177,9 +178,17 @@ void ImportFile::runImport(const QString&, const ImportFileModel& model, int exi
         m_progress->setWindowTitle(tr("Importing file"));
     }
     ImportPlan plan = buildImportPlan(model, m_fieldsByType, m_manager ? &m_manager->GetDocument() : nullptr);
-    importJobData(model, plan, existingDetails, m_progress.get());
-    importFamiliesAndFolders(model, plan, existingDetails, m_progress.get());
-    importSubjects(model, plan, existingDetails, m_progress.get());
+    auto steps = [&] {
+        importJobData(model, plan, existingDetails, m_progress.get());
+        importFamiliesAndFolders(model, plan, existingDetails, m_progress.get());
+        importSubjects(model, plan, existingDetails, m_progress.get());
+    };
+    // On an SQL job the rows go in as one transaction: far fewer round trips, and a failure
+    // leaves the job as it was.
+    if (m_manager)
+        RunInTransaction(m_manager->GetDocument(), steps);
+    else
+        steps();
     // Without pictures to load nothing follows the steps.
     m_progress.reset();
 }
