@@ -172,25 +172,32 @@ void CDetailsItemsImport::Run(QIODevice& file)
     FillTables();
     m_document.FireEvent(FolderMultipleBeginEvent());
     m_document.FireEvent(ItemMultipleBeginEvent());
-    DetailsImportReader reader(file, m_setup);
-    QString text;
-    int number = 0;
-    while (reader.Next(text, number)) {
-        Line line;
-        line.row = ParseImportRow(m_setup, m_fields, text);
-        const DetailsImportLineClass kind = ClassifyImportRow(line.row, m_fields);
-        line.kind = kind.kind;
-        line.name = kind.name;
-        line.number = number + 1;
-        const bool goOn = ApplyLine(line);
-        const bool leftWithoutSubject = line.kind == DetailsImportLineKind::Subject && line.subject.IsEmpty();
-        if (!goOn)
-            break;
-        if (!leftWithoutSubject && afterLine)
-            afterLine();
+    try {
+        DetailsImportReader reader(file, m_setup);
+        QString text;
+        int number = 0;
+        while (reader.Next(text, number)) {
+            Line line;
+            line.row = ParseImportRow(m_setup, m_fields, text);
+            const DetailsImportLineClass kind = ClassifyImportRow(line.row, m_fields);
+            line.kind = kind.kind;
+            line.name = kind.name;
+            line.number = number + 1;
+            const bool goOn = ApplyLine(line);
+            const bool leftWithoutSubject = line.kind == DetailsImportLineKind::Subject && line.subject.IsEmpty();
+            if (!goOn)
+                break;
+            if (!leftWithoutSubject && afterLine)
+                afterLine();
+        }
+        SetPrimaryImages();
+        BuildGroupPages();
+    } catch (...) {
+        // The views that hold back while the import runs catch up with what was stored.
+        m_document.FireEvent(FolderMultipleEndEvent());
+        m_document.FireEvent(ItemMultipleEndEvent());
+        throw;
     }
-    SetPrimaryImages();
-    BuildGroupPages();
     m_document.FireEvent(FolderMultipleEndEvent());
     m_document.FireEvent(ItemMultipleEndEvent());
     if (m_setup.ImportOrder != 0)

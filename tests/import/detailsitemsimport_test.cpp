@@ -249,6 +249,26 @@ TEST_P(DetailsItemsImportTest, TwoFoldersOfOneNameAreAmbiguous)
     EXPECT_EQ(Document().GetFolders().size(), 2);
 }
 
+// A line that finds two subjects updates both but hands neither to its later steps.
+TEST_P(DetailsItemsImportTest, ALineFindingTwoSubjectsUpdatesBothAndGoesNoFurther)
+{
+    const QList<CObjectID> images = AddImages(1);
+    const CObjectID first = AddSubject(QStringLiteral("S1"), QStringLiteral("Ann"));
+    const CObjectID second = AddSubject(QStringLiteral("S1"), QStringLiteral("Amy"));
+    m_setup.Different = 3;
+    m_setup.FieldFolder2 = Col(8);
+    m_setup.ItemMatchImage = true;
+    m_setup.MatchBy = 1;
+    m_setup.MatchImage = 0;
+    Import(QStringLiteral("head\n,Lee,S1,,,,1,Extra\n"));
+    EXPECT_EQ(Document().GetItems().size(), 2);
+    for (const CObjectID& subject : {first, second}) {
+        EXPECT_EQ(Value(subject, "Last"), QStringLiteral("Lee"));
+        EXPECT_TRUE(Document().GetItemFolders(subject).isEmpty());
+    }
+    EXPECT_EQ(MatchOf(images[0]), QStringLiteral("none"));
+}
+
 TEST_P(DetailsItemsImportTest, WithoutUniqueFieldTwoLinesOfOneItemMakeOneSubject)
 {
     AddSubject(QStringLiteral("S1"), QStringLiteral("Old"));
