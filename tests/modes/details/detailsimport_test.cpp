@@ -8,9 +8,11 @@
 #include "document/ui/filedialogs.h"
 #include "document/ui/ordersetdlgs.h"
 #include "import/detailsimportcommand.h"
+#include "platform/widetext.h"
 #include "support/screenshot.h"
 
 #include <QAction>
+#include <QRadioButton>
 #include <QFile>
 #include <QLineEdit>
 #include <QTimer>
@@ -65,10 +67,10 @@ protected:
 
     // Answers the open dialog with the path and every order-set question with its first
     // choice, no set; counts the questions of each kind.
-    void AnswerDialogs(const QString& path)
+    void AnswerDialogs(const QString& path, std::function<void(COrdersSetDlg&)> answerSets = nullptr)
     {
         auto* timer = new QTimer(&Job().Frame());
-        QObject::connect(timer, &QTimer::timeout, timer, [this, path] {
+        QObject::connect(timer, &QTimer::timeout, timer, [this, path, answerSets] {
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* open = qobject_cast<CFileImportOpenDlg*>(modal)) {
                 ++m_opened;
@@ -77,7 +79,10 @@ protected:
                 static_cast<QDialog*>(open)->accept();
             } else if (auto* sets = qobject_cast<COrdersSetDlg*>(modal)) {
                 ++m_setsAsked;
-                sets->accept();
+                if (answerSets)
+                    answerSets(*sets);
+                else
+                    sets->accept();
             }
         });
         timer->start(10);
@@ -118,6 +123,42 @@ TEST_P(DetailsImportCommand, TheToolBarImportsTheChosenFileAndAgainAddsNothing)
     Job().Reopen();
     button->trigger();
     EXPECT_EQ(Document().GetItems().size(), 3);
+}
+
+TEST_P(DetailsImportCommand, TheOrderSetQuestionMakesANewSetOrEndsTheCommand)
+{
+    Job().ShowFrame();
+    if (!Document().SupportsOrderSets())
+        GTEST_SKIP() << "the store keeps no order sets";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pupils.csv"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("First,Last,Room\nAnn,Archer,4B\n");
+    file.close();
+    const QString before = GetDetailsImportSettings().Path;
+    bool cancel = true;
+    AnswerDialogs(path, [&](COrdersSetDlg& sets) {
+        if (cancel) {
+            sets.reject();
+            return;
+        }
+        sets.radio(COrdersSetDlg::IDC_NEW_SET)->click();
+        sets.newNameEdit()->setText(QStringLiteral("Spring"));
+        sets.accept();
+    });
+    EXPECT_TRUE(Job().Frame().OnCommand(34002));
+    EXPECT_EQ(m_setsAsked, 1);
+    EXPECT_TRUE(Document().GetItems().isEmpty());
+    EXPECT_TRUE(Document().GetOrderSets().isEmpty());
+    EXPECT_EQ(GetDetailsImportSettings().Path, before);
+
+    cancel = false;
+    EXPECT_TRUE(Job().Frame().OnCommand(34002));
+    EXPECT_EQ(Document().GetItems().size(), 1);
+    const QList<CObjectID> sets = Document().GetOrderSets();
+    ASSERT_EQ(sets.size(), 1);
+    EXPECT_EQ(AsQString(Document().GetOrderSetName(sets.first())), QStringLiteral("Spring"));
 }
 
 TEST_P(DetailsImportCommand, CancelInTheOpenDialogChangesNothing)
