@@ -314,9 +314,9 @@ void CDetailsItemsImport::ApplySubject(Line& line)
     if (!found.isEmpty()) {
         for (const CObjectID& subject : found) {
             line.subject = subject;
-            if (line.groupNamed)
-                break;
-            UpdateFoundSubject(line, subject);
+            // A line that names its group's folder places the subject as it is.
+            if (!line.groupNamed)
+                UpdateFoundSubject(line, subject);
         }
         // Several subjects changed by one line: no one of them goes on to the later steps.
         if (found.size() > 1 && !line.groupNamed)

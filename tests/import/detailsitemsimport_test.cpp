@@ -449,6 +449,25 @@ TEST_P(DetailsItemsImportTest, GroupLinesAndPlacementsFillTheGroupPage)
     EXPECT_EQ(Document().GetGroupImages(page).size(), 1);
 }
 
+TEST_P(DetailsItemsImportTest, ALineNamingItsGroupFolderPlacesAFoundSubjectUnchanged)
+{
+    const CObjectID ann = AddSubject(QStringLiteral("S1"), QStringLiteral("Ann"), QStringLiteral("old"));
+    m_setup.Different = 3;
+    m_setup.FormGroup = 2;
+    m_setup.FormGroupNamed = true;
+    m_setup.FieldGroupRow = Col(8);
+    m_setup.FieldGroupRowPosition = Col(9);
+    m_setup.FieldGroupNamed = Col(10);
+    Import(QStringLiteral("head\nAnna,Lee,S1,Room 1,Lee,new,,1,2,Choir\n"));
+    EXPECT_EQ(Value(ann, "First"), QStringLiteral("Ann"));
+    EXPECT_EQ(AsQString(Document().GetItemLabel(ann)), QStringLiteral("old"));
+    EXPECT_TRUE(Document().GetItemFolder(ann).IsEmpty());
+    EXPECT_TRUE(Document().GetFamilyItems(Family(QStringLiteral("Lee"))).isEmpty());
+    const CObjectID choir = Folder(QStringLiteral("Choir"));
+    EXPECT_TRUE(Document().IsItemInFolder(ann, choir));
+    EXPECT_EQ(Document().GetGroupNames(Document().GetFolderGroup(choir)).GetName(0, 1).subjectId, ann);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, DetailsItemsImportTest, ::testing::Values(storetest::kJobFile, storetest::kSqlJob),
                          [](const auto& info) { return std::string(info.param.name); });
 
