@@ -29,6 +29,7 @@
 #include "foundation/options.h"
 #include "foundation/systemhelpers.h"
 #include "foundation/windowplacement.h"
+#include "import/detailsimportcommand.h"
 #include "import/textimportcommand.h"
 #include "platform/prompt.h"
 #include "portal/portalcommands.h"
@@ -176,6 +177,7 @@ bool CZelphApp::InitInstance(const QStringList& arguments)
     reports::InstallTableReportCommands();
     reports::InstallSubjectReportCommands();
     InstallTextImportCommand();
+    InstallDetailsImportCommand();
     FacesEngine::Install();
 
     try {

@@ -2,6 +2,8 @@
 
 #include "controls/importsettingsholder.h"
 #include "controls/qxfile.h"
+#include "document/core/document.h"
+#include "document/core/documenttransaction.h"
 #include "document/ui/filedialogs.h"
 #include "import/csvmodel.h"
 #include "import/csvsniffer.h"
@@ -177,9 +179,27 @@ void ImportFile::runImport(const QString&, const ImportFileModel& model, int exi
         m_progress->setWindowTitle(tr("Importing file"));
     }
     ImportPlan plan = buildImportPlan(model, m_fieldsByType, m_manager ? &m_manager->GetDocument() : nullptr);
-    importJobData(model, plan, existingDetails, m_progress.get());
-    importFamiliesAndFolders(model, plan, existingDetails, m_progress.get());
-    importSubjects(model, plan, existingDetails, m_progress.get());
+    // A job file takes no pictures from this import: rather than lose the file's images and
+    // backgrounds without a word, the import stops before it stores anything.
+    if (m_manager && m_manager->GetDocument().GetStoreType() == CTheDocument::StoreJobFile &&
+        (!plan.imageFileColumns.isEmpty() || plan.backgroundColumn >= 0)) {
+        m_progress.reset();
+        PromptMessageBox(tr("Images and backgrounds can be imported from a text file into an SQL job only. "
+                            "Import the file into this job without its image and background columns."),
+                         tr("Import File"), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    auto steps = [&] {
+        importJobData(model, plan, existingDetails, m_progress.get());
+        importFamiliesAndFolders(model, plan, existingDetails, m_progress.get());
+        importSubjects(model, plan, existingDetails, m_progress.get());
+    };
+    // On an SQL job the rows go in as one transaction: far fewer round trips, and a failure
+    // leaves the job as it was.
+    if (m_manager)
+        RunInTransaction(m_manager->GetDocument(), steps);
+    else
+        steps();
     // Without pictures to load nothing follows the steps.
     m_progress.reset();
 }

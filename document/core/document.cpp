@@ -141,7 +141,7 @@ constexpr CommandEntry kCommands[] = {
     {32812, CommandRule::Job},            // Fields
     {32808, CommandRule::Job},            // Aspect ratio and head guides
     {32846, CommandRule::Job, Handler::ToCome},
-    {34002, CommandRule::Job, Handler::ToCome},             // Import subject details
+    {34002, CommandRule::Job},                              // Import subject details (a handler installed from above)
     {33002, CommandRule::Job, Handler::ToCome},             // Export images
     {35246, CommandRule::Job},            // Check images
     {35292, CommandRule::Job, Handler::ToCome},             // Purge images

@@ -98,7 +98,7 @@ struct ToolButton {
 // Tool bar 507 without the file buttons, which the main window's File menu carries.
 const ToolButton kToolButtons[] = {
     {32811, "Delete"},      {0, nullptr},       {33501, "New folder"}, {34921, "New root folder"},
-    {34003, "Set home folder"}, {33504, "New family"}, {0, nullptr}, {34004, "Export text file"},
+    {34003, "Set home folder"}, {33504, "New family"}, {0, nullptr}, {34002, "Import text file"}, {34004, "Export text file"},
     {0, nullptr},           {34407, "Process any raw orders"},
 };
 
@@ -242,6 +242,11 @@ bool CDetailsFrame::OnCommand(int id)
 {
     bool handled = false;
     RunCommand([&] {
+        // The import belongs to the document; the tool bar hands it on.
+        if (id == 34002) {
+            handled = m_document.OnCommand(id, window());
+            return;
+        }
         if (id == 32811 || id == 32815 || id == 34007) {
             // Every pane hears these; each acts only where it has the focus or a selection.
             m_tree->OnCommand(id);

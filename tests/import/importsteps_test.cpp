@@ -286,6 +286,35 @@ TEST_P(ImportSteps, AFamilyWithARowOfItsOwnTakesItsLabelFromThatRowOnly)
     EXPECT_EQ(Document().GetItems().size(), 3);
 }
 
+// A job file takes no pictures from a text file: a file with an image or background column
+// stops with a message before anything is stored, where an SQL job imports its rows.
+TEST_P(ImportSteps, ImageColumnsOnAJobFileStopWithAMessage)
+{
+    for (const bool background : {false, true}) {
+        SCOPED_TRACE(background);
+        auto model = ModelOf(QStringLiteral("ID,Picture\nS1,s1.jpg\nS2,s2.jpg\n"));
+        model->setMapping(0, Field(M::SubjectData, SubjectField("ID")));
+        M::Mapping picture;
+        if (background)
+            picture.setImageBackground();
+        else
+            picture.setImageFilename();
+        model->setMapping(1, picture);
+        model->setUniqueColumn(3, 0);
+        testsupport::AnsweringPrompt prompt;
+        Import(*model, 3);
+        if (GetParam().kind == CTheDocument::StoreJobFile) {
+            ASSERT_EQ(prompt.texts.size(), 1);
+            EXPECT_TRUE(prompt.texts.first().startsWith(QStringLiteral("Images and backgrounds can be imported")));
+            EXPECT_TRUE(Document().GetItems().isEmpty());
+        } else {
+            EXPECT_FALSE(prompt.texts.join(QString()).contains(QStringLiteral("SQL job only")));
+            EXPECT_FALSE(SubjectWithId(QStringLiteral("S1")).IsEmpty());
+            EXPECT_FALSE(SubjectWithId(QStringLiteral("S2")).IsEmpty());
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, ImportSteps, ::testing::Values(storetest::kJobFile, storetest::kSqlJob),
                          [](const ::testing::TestParamInfo<StoreKind>& info) { return std::string(info.param.name); });
 

@@ -1,0 +1,209 @@
+// Importing subjects from a delimited text file into an SQL job on the private MariaDB server
+// (scripts/mariadb-private.sh start), through the program's text-file import (the mapped
+// table, the plan and its steps, one transaction), at 5,000 and 20,000 rows: the statements
+// run on the connection should grow linearly with the rows, by a small constant per row.
+//
+// The reference loads the same rows (a subject and its three detail values each) with the
+// stock client's LOAD DATA LOCAL INFILE into the job's tables: what the server's writing
+// costs by itself; its time includes starting the client once. The counters give the
+// statements run on the import's connection, from the server's session status
+// (Com_select: plain SELECTs; Com_stmt_execute: prepared statements run; Questions: every
+// statement).
+
+#include "controls/importsettingsholder.h"
+#include "document/core/document.h"
+#include "document/details/detailsfields.h"
+#include "import/csvmodel.h"
+#include "import/importfilemodel.h"
+#include "import/importobjects.h"
+#include "import/textimport.h"
+#include "platform/profile.h"
+#include "platform/widetext.h"
+#include "sqltest/testdatabase.h"
+#include "childprocess.h"
+#include "ratioreporter.h"
+#include "sqlbenchjob.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+using M = ImportFileModel;
+
+std::string Single(sqltest::TestDatabase& db, const CStringA& sql)
+{
+    return sql::Result::GetSingleValue(db.Admin().Query(sql).get()).ToQString().toStdString();
+}
+
+QTemporaryDir& Folder()
+{
+    static QTemporaryDir folder;
+    return folder;
+}
+
+SqlJob& TheSqlJob()
+{
+    static SqlJob job = [] {
+        SqlJob made = MakeSqlJob(QStringLiteral("benchtis"), u"SQL:TextImport");
+        CTheDocument document(CTheDocument::StoreSql);
+        if (!document.OpenFile(made.path, 9))
+            throw std::runtime_error("the SQL job did not open");
+        CDetailsFields fields;
+        fields.Add(CDetailsField(CObjectID(), QStringLiteral("First"), DetailTypeText, DetailSpecialFirstName));
+        fields.Add(CDetailsField(CObjectID(), QStringLiteral("Last"), DetailTypeText, DetailSpecialLastName));
+        fields.Add(CDetailsField(CObjectID(), QStringLiteral("ID")));
+        document.SetItemDetailFields(fields);
+        document.CloseFile();
+        return made;
+    }();
+    return job;
+}
+
+QString Csv(int rows)
+{
+    QString text = QStringLiteral("First,Last,ID\n");
+    for (int i = 0; i < rows; ++i)
+        text += QStringLiteral("F%1,L%2,S%1\n").arg(i).arg(i % 997);
+    return text;
+}
+
+void ClearSubjects(SqlJob& job)
+{
+    job.db->Exec("DELETE FROM Subjects WHERE JobID=" + job.job);
+}
+
+void Import(benchmark::State& state)
+{
+    if (!sqltest::FindPrivateServer()) {
+        state.SkipWithError("no private MariaDB server (scripts/mariadb-private.sh start)");
+        return;
+    }
+    const int rows = int(state.range(0));
+    SqlJob& job = TheSqlJob();
+    std::map<std::string, double> statements;
+    QString text = Csv(rows);
+    for (auto _ : state) {
+        state.PauseTiming();
+        ClearSubjects(job);
+        CTheDocument document(CTheDocument::StoreSql);
+        if (!document.OpenFile(job.path, 9)) {
+            state.SkipWithError("the SQL job did not open");
+            return;
+        }
+        const CDetailsFields fields = document.GetItemDetailFields();
+        QTextStream stream(&text);
+        auto* csv = new CsvModel;
+        csv->setStream(&stream);
+        ImportFileModel model;
+        model.setFileModel(csv);
+        const char* names[] = {"First", "Last", "ID"};
+        for (int column = 0; column < 3; ++column) {
+            M::Mapping mapping;
+            mapping.setProcess(M::SubjectData);
+            mapping.setAsField(fields.GetByName(QString::fromLatin1(names[column])).Id);
+            model.setMapping(column, mapping);
+        }
+        model.setUniqueColumn(3, 2);
+        ImportSettingsHolder settings;
+        DatabaseManager manager(&document);
+        ImportFile import(settings, manager);
+        const std::map<std::string, double> before = SessionCounters(*job.connection);
+        state.ResumeTiming();
+        import.runImport(QString(), model, 3);
+        state.PauseTiming();
+        const std::map<std::string, double> after = SessionCounters(*job.connection);
+        for (const auto& counter : after)
+            statements[counter.first] = (counter.second - before.at(counter.first)) / rows;
+        const std::string made = Single(*job.db, "SELECT COUNT(*) FROM Subjects WHERE JobID=" + job.job);
+        if (made != std::to_string(rows))
+            state.SkipWithError(("the import made " + made + " subjects").c_str());
+        document.CloseFile();
+        state.ResumeTiming();
+    }
+    for (const auto& counter : statements)
+        state.counters[counter.first + " per row"] = counter.second;
+}
+
+void LoadData(benchmark::State& state)
+{
+    const std::optional<sqltest::PrivateServer> server = sqltest::FindPrivateServer();
+    if (!server) {
+        state.SkipWithError("no private MariaDB server (scripts/mariadb-private.sh start)");
+        return;
+    }
+    const int rows = int(state.range(0));
+    SqlJob& job = TheSqlJob();
+    sqltest::TestDatabase& db = *job.db;
+    db.Exec("SET GLOBAL local_infile=1");
+    std::string fieldIds[3];
+    const char* names[] = {"First", "Last", "ID"};
+    for (int f = 0; f < 3; ++f)
+        fieldIds[f] = Single(db, CStringA("SELECT FieldID FROM Fields WHERE Name='") + names[f] + "' ORDER BY FieldID DESC LIMIT 1");
+    const sql::MySqlParams params = sqltest::Params(db.Name());
+    for (auto _ : state) {
+        state.PauseTiming();
+        ClearSubjects(job);
+        const int first = std::stoi(Single(db, "SELECT COALESCE(MAX(SubjectID),0) FROM Subjects")) + 1;
+        const QString subjects = Folder().filePath(QStringLiteral("subjects.tsv"));
+        const QString extras = Folder().filePath(QStringLiteral("extras.tsv"));
+        {
+            QFile s(subjects), e(extras);
+            s.open(QIODevice::WriteOnly);
+            e.open(QIODevice::WriteOnly);
+            QByteArray sb, eb;
+            for (int i = 0; i < rows; ++i) {
+                const QByteArray id = QByteArray::number(first + i);
+                sb += id + '\t' + QByteArray::fromStdString(job.job) + '\t' + "K" + QByteArray::number(i) + '\n';
+                eb += id + '\t' + QByteArray::fromStdString(fieldIds[0]) + "\tF" + QByteArray::number(i) + '\n';
+                eb += id + '\t' + QByteArray::fromStdString(fieldIds[1]) + "\tL" + QByteArray::number(i % 997) + '\n';
+                eb += id + '\t' + QByteArray::fromStdString(fieldIds[2]) + "\tS" + QByteArray::number(i) + '\n';
+            }
+            s.write(sb);
+            e.write(eb);
+        }
+        const std::string sql = "LOAD DATA LOCAL INFILE '" + subjects.toStdString() +
+                                "' INTO TABLE Subjects (SubjectID,JobID,SubjectKey); LOAD DATA LOCAL INFILE '" +
+                                extras.toStdString() + "' INTO TABLE SubjectExtras (SubjectID,FieldID,TextValue)";
+        const std::vector<std::string> args = {"mariadb",
+                                               "--local-infile=1",
+                                               "--protocol=TCP",
+                                               "-h" + AsQString(params.host).toStdString(),
+                                               "-P" + std::to_string(params.port),
+                                               "-u" + AsQString(params.user).toStdString(),
+                                               "-p" + AsQString(params.password).toStdString(),
+                                               AsQString(params.database).toStdString(),
+                                               "-e",
+                                               sql};
+        double cpu = 0;
+        state.ResumeTiming();
+        const bool ran = benchchild::Run(args, QString(), cpu);
+        state.PauseTiming();
+        const std::string made = Single(db, "SELECT COUNT(*) FROM Subjects WHERE JobID=" + job.job);
+        if (!ran || made != std::to_string(rows))
+            state.SkipWithError(("LOAD DATA made " + made + " subjects").c_str());
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(Import)->Arg(5000)->Arg(20000)->Apply(benchratio::WholeRuns<3>);
+BENCHMARK(LoadData)->Arg(5000)->Arg(20000)->Apply(benchratio::WholeRuns<3>);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QTemporaryDir settings;
+    ProfileFileOverride profile(settings.filePath(QStringLiteral("profile.ini")));
+    return benchratio::RunAgainstReferences(argc, argv, {{"Import", "LoadData"}});
+}

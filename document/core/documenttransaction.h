@@ -1,0 +1,12 @@
+#pragma once
+
+// Work on the open job as one unit of its store.
+
+#include <functional>
+
+class CTheDocument;
+
+// Runs the work as one transaction of an SQL job: committed when it returns, rolled back
+// when it raises (and the store's caches then forgotten, since what they read inside the
+// transaction is gone from the server). Other stores simply run it.
+void RunInTransaction(CTheDocument& document, const std::function<void()>& work);
