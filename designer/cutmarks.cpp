@@ -4,6 +4,8 @@
 #include "foundation/options.h"
 #include "imaging/objects/frames.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr WORD kSchema = 0x0100;
@@ -107,4 +109,28 @@ QList<CCutMarks::Strip> CCutMarks::GetStrips(int stripUnits, float width, float 
             break;
     }
     return strips;
+}
+
+QList<QSizeF> CCutMarks::GetUnits(int pageUnits, double width, double height) const
+{
+    QList<QSizeF> pieces;
+    const double length = ovuImage::ConvertUnits(horizontal ? width : height, pageUnits, units);
+    std::vector<double> cuts;
+    for (const Position& position : positions) {
+        if (position.offset > 0.0 && position.offset < length)
+            cuts.push_back(position.offset);
+    }
+    if (cuts.empty())
+        return pieces;
+    std::sort(cuts.begin(), cuts.end());
+    cuts.push_back(length);
+    double start = 0.0;
+    for (const double end : cuts) {
+        if (end <= start)
+            continue;
+        const double extent = ovuImage::ConvertUnits(end - start, units, pageUnits);
+        pieces.append(horizontal ? QSizeF(extent, height) : QSizeF(width, extent));
+        start = end;
+    }
+    return pieces;
 }

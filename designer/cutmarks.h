@@ -5,6 +5,7 @@
 // to the printer as a cut position within a page.
 
 #include <QList>
+#include <QSizeF>
 
 class Archive;
 
@@ -56,6 +57,11 @@ public:
     // The layout of width x height in the unit code `units`, cut into strips at the hard
     // marks.
     QList<Strip> GetStrips(int units, float width, float height) const;
+
+    // The pieces that cutting the layout of width x height (unit code `units`) at every
+    // position within it, hard or soft, yields, each as its width and height in those
+    // units; none when no position falls inside the layout.
+    QList<QSizeF> GetUnits(int units, double width, double height) const;
 
     bool changed = false; // set since last written; not stored
     bool horizontal = true;

@@ -1,5 +1,6 @@
 #include "portal/jobxml.h"
 
+#include "designer/cutmarks.h"
 #include "designer/designs.h"
 #include "document/core/document.h"
 #include "document/details/details.h"
@@ -15,7 +16,11 @@
 #include "document/store/peopletypes.h"
 #include "document/store/ordercode.h"
 #include "foundation/colorcorrect.h"
+#include "foundation/pathhelpers.h"
 #include "foundation/texthelpers.h"
+#include "imaging/objects/frames.h"
+#include "imaging/objects/imageobject.h"
+#include "imaging/objects/kinds.h"
 #include "platform/oledatetime.h"
 
 #include <QLocale>
@@ -878,20 +883,48 @@ void WriteGroupPage(Writer& w, Context& c, const CObjectID& group, int level)
     c.layouts.emplace(layout.toCaseFolded(), layout);
 }
 
+// The designs of traditional group pages.
+constexpr int kGroupDesignSet = 6;
+
 void WriteLayout(Writer& w, CDesigns* designs, const QString& layout, int level)
 {
     Tag tag("Layout");
     tag.Attr("id", layout);
-    CDesignSet* set = designs ? &designs->GetSet(0) : nullptr;
-    if (set && CDesigns::HasDesign(*set, layout)) {
-        tag.AttrIfNotEmpty("description", CDesigns::GetDesignTitle(*set, layout));
-        tag.AttrIfNotEmpty("key", CDesigns::GetDesignKey(*set, layout));
-        tag.AttrIfNotEmpty("price_code", CDesigns::GetDesignPriceCode(*set, layout));
-        tag.AttrIfNotEmpty("size_code", CDesigns::GetDesignSizeCode(*set, layout));
-        w.Line(level, tag.Open());
-    } else {
+    CDesignSet* set = designs ? &designs->GetSet(kGroupDesignSet) : nullptr;
+    if (!set || !CDesigns::HasDesign(*set, layout)) {
         w.Line(level, tag.Open());
         w.Line(level + 1, "<!-- template file not found -->");
+        w.End(level, "Layout");
+        return;
+    }
+    const DesignObjectPtr design = CDesigns::GetDesignImage(*set, layout, true);
+    std::shared_ptr<ovuImage::IImageObject> object;
+    ovuImage::TOvuSize page;
+    const bool sized = design && SUCCEEDED(ovuImage::QueryInterface(design, &object)) && SUCCEEDED(object->GetFrame(&page));
+    if (sized)
+        tag.Attr("size", FormatLayoutSize(page.units, page.width, page.height));
+    tag.AttrIfNotEmpty("description", CDesigns::GetDesignTitle(*set, layout));
+    tag.AttrIfNotEmpty("key", CDesigns::GetDesignKey(*set, layout));
+    tag.AttrIfNotEmpty("price_code", CDesigns::GetDesignPriceCode(*set, layout));
+    tag.AttrIfNotEmpty("size_code", CDesigns::GetDesignSizeCode(*set, layout));
+    w.Line(level, tag.Open());
+    const QStringList parts = CDesigns::GetDesignStrings(*set, layout);
+    if (!parts.isEmpty()) {
+        w.Open(level + 1, "Parts");
+        for (const QString& part : parts)
+            w.Line(level + 2, Tag("Part").Attr("layout", GetPathFileTitle(part)).Empty());
+        w.End(level + 1, "Parts");
+    }
+    const CCutMarks* marks = sized ? CDesigns::GetCutMarks(*set, layout) : nullptr;
+    const QList<QSizeF> pieces = marks ? marks->GetUnits(page.units, page.width, page.height) : QList<QSizeF>();
+    if (!pieces.isEmpty()) {
+        w.Open(level + 1, "Units");
+        for (const QSizeF& piece : pieces) {
+            const double smaller = std::min(piece.width(), piece.height());
+            const double larger = std::max(piece.width(), piece.height());
+            w.Line(level + 2, Tag("Unit").Attr("size", FormatLayoutSize(page.units, smaller, larger)).Empty());
+        }
+        w.End(level + 1, "Units");
     }
     w.End(level, "Layout");
 }
@@ -918,6 +951,15 @@ QByteArray XmlText(const QString& text)
 QByteArray QuoteXmlAttribute(const QString& value)
 {
     return '"' + XmlText(value) + '"';
+}
+
+QString FormatLayoutSize(int units, double a, double b)
+{
+    if (units == CCutMarks::Millimetres)
+        return QString::asprintf("%dx%dmm", int(a + 0.5), int(b + 0.5));
+    if (units == CCutMarks::Inches)
+        return QString::asprintf("%gx%ginch", a, b);
+    return QStringLiteral("?");
 }
 
 QByteArray FormatXmlNumber(double value)

@@ -29,6 +29,9 @@ QByteArray XmlText(const QString& text);
 QByteArray QuoteXmlAttribute(const QString& value);
 // A floating value in the C locale, as short as reads back to the same double.
 QByteArray FormatXmlNumber(double value);
+// A layout's or cut piece's size: "203x254mm" (whole millimetres), "8x10inch", or "?" for
+// any other unit code.
+QString FormatLayoutSize(int units, double a, double b);
 // The text as CDATA content: every "]]>" split across two sections so none ends early.
 QByteArray CDataText(const QString& text);
 

@@ -60,7 +60,10 @@ const std::vector<Popup>& Menus()
           {35420, "&Identify order entities ...\tCtrl+I"},
           {0, nullptr},
           {34408, "Remove any processed raw orders"},
-          {34409, "Re-process orders"}}},
+          {34409, "Re-process orders"},
+          {0, nullptr},
+          {35405, "&Download online orders"},
+          {35424, "Download online &poses"}}},
         {"F&ind",
          {{34801, "&Subject\tCtrl+Shift+S"},
           {34805, "&Customer\tCtrl+Shift+C"},
@@ -71,6 +74,9 @@ const std::vector<Popup>& Menus()
     };
     return menus;
 }
+
+// The document's own command on this tool bar; the main window's menus never carry it.
+constexpr int kExportDownloadedOrders = 35406;
 
 struct ToolButton {
     int id;
@@ -84,6 +90,8 @@ const ToolButton kToolButtons[] = {
     {33002, "Export images"},
     {33003, "Edit image"},
     {34923, "Retouching completed"},
+    {0, nullptr},
+    {kExportDownloadedOrders, "Export downloaded orders to file"},
 };
 
 // The numeric-pad keys of the menu texts have no key sequence of their own here.
@@ -225,7 +233,9 @@ QList<QMenu*> COrdersFrame::CreateMenus(QWidget* parent)
 
 bool COrdersFrame::OnCommand(int id)
 {
-    const bool handled = m_tools->OnCommand(id) || m_view->OnCommand(id);
+    bool handled = m_tools->OnCommand(id) || m_view->OnCommand(id);
+    if (!handled && id == kExportDownloadedOrders && OnUpdateCommand(id).value_or(false))
+        handled = m_document.OnCommand(id, this);
     UpdateToolBar();
     return handled;
 }
@@ -234,6 +244,10 @@ std::optional<bool> COrdersFrame::OnUpdateCommand(int id)
 {
     if (const std::optional<bool> enabled = m_tools->OnUpdateCommand(id))
         return enabled;
+    if (id == kExportDownloadedOrders && m_document.HasStore()) {
+        const std::optional<bool> enabled = m_document.UpdateCommand(id);
+        return enabled.value_or(false) && m_document.HasCommandHandler(id);
+    }
     return m_view->OnUpdateCommand(id);
 }
 

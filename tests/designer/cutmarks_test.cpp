@@ -142,4 +142,36 @@ INSTANTIATE_TEST_SUITE_P(
                   {false, false}}),
     [](const ::testing::TestParamInfo<StripCase>& info) { return info.param.name; });
 
+TEST_F(CutMarksTest, UnitsAreThePiecesEveryMarkInsideTheLayoutCuts)
+{
+    const struct {
+        const char* name;
+        bool horizontal;
+        int recordUnits;
+        QList<CCutMarks::Position> positions;
+        int units;
+        double width, height;
+        QList<QSizeF> pieces;
+    } cases[] = {
+        {"none", true, 3, {}, 3, 10, 3.5, {}},
+        {"onlyOutside", true, 3, {Pos(0, true), Pos(12, true)}, 3, 10, 3.5, {}},
+        {"hardAndSoftUnsorted", true, 3, {Pos(7, false), Pos(5, true)}, 3, 10, 3.5,
+         {QSizeF(5, 3.5), QSizeF(2, 3.5), QSizeF(3, 3.5)}},
+        {"vertical", false, 3, {Pos(2, true)}, 3, 4, 6, {QSizeF(4, 2), QSizeF(4, 4)}},
+        {"millimetreMarksInchLayout", true, 4, {Pos(50.8, true)}, 3, 4, 1, {QSizeF(2, 1), QSizeF(2, 1)}},
+    };
+    for (const auto& c : cases) {
+        CCutMarks marks;
+        marks.horizontal = c.horizontal;
+        marks.units = c.recordUnits;
+        marks.positions = c.positions;
+        const QList<QSizeF> pieces = marks.GetUnits(c.units, c.width, c.height);
+        ASSERT_EQ(pieces.size(), c.pieces.size()) << c.name;
+        for (int i = 0; i < pieces.size(); ++i) {
+            EXPECT_NEAR(pieces[i].width(), c.pieces[i].width(), 1e-9) << c.name << " " << i;
+            EXPECT_NEAR(pieces[i].height(), c.pieces[i].height(), 1e-9) << c.name << " " << i;
+        }
+    }
+}
+
 } // namespace

@@ -19,6 +19,8 @@
 #include "support/screenshot.h"
 
 #include <QAbstractButton>
+#include <QMenu>
+#include <QToolBar>
 #include <QTabBar>
 
 using namespace orderstest;
@@ -591,3 +593,41 @@ TEST(OrdersScreenshot, Pages)
 }
 
 } // namespace
+
+// The portal's order commands: the two downloads on the Orders popup, the export of
+// downloaded orders on the tool bar only, which asks the document's own handler.
+TEST(OrdersFrame, CarriesThePortalsOrderCommandsAndRunsTheExportThroughTheDocument)
+{
+    OrdersJob job(kJobFile);
+    COrdersFrame& frame = job.ShowFrame(COrdersView::OrdersPage);
+    QWidget owner;
+    QStringList texts;
+    for (QMenu* menu : frame.CreateMenus(&owner)) {
+        for (QAction* action : menu->actions()) {
+            if (action->data().toInt() == 35405 || action->data().toInt() == 35424)
+                texts << menu->title() + QLatin1Char('/') + action->text();
+        }
+    }
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("&Orders/&Download online orders"),
+                                  QStringLiteral("&Orders/Download online &poses")}));
+
+    QAction* exportButton = nullptr;
+    for (QAction* action : frame.ToolBar().actions()) {
+        if (action->data().toInt() == 35406)
+            exportButton = action;
+    }
+    ASSERT_NE(exportButton, nullptr);
+    frame.UpdateToolBar();
+    EXPECT_FALSE(exportButton->isEnabled()) << "grey while nobody handles it";
+
+    int runs = 0;
+    CTheDocument::SetCommandHandler(35406, [&runs](CTheDocument&, QWidget*) { ++runs; });
+    frame.UpdateToolBar();
+    EXPECT_TRUE(exportButton->isEnabled());
+    exportButton->trigger();
+    EXPECT_EQ(runs, 1);
+    job.Document().CloseFile();
+    frame.UpdateToolBar();
+    EXPECT_FALSE(exportButton->isEnabled()) << "only with a job open";
+    CTheDocument::SetCommandHandler(35406, nullptr);
+}
