@@ -23,6 +23,7 @@ const QString kCompletedBy = QStringLiteral("Completed by");
 const QString kInstruction = QStringLiteral("Insert each person's code in the appropriate row/position.");
 const QString kRow = QStringLiteral("row");
 const QString kPositionInRow = QStringLiteral("position in row");
+const QColor kCellGrey(220, 220, 220);
 const QString kNameCode = QStringLiteral("Name - Code");
 const QString kNotListed = QStringLiteral("If a person is not listed, add their name");
 const QString kAddBelow = QStringLiteral("below and create a unique code for them.");
@@ -222,14 +223,19 @@ void CNamesLinkPage::PrintCodeGrid()
     const int X1 = m_grid.right;
     SetReference(10, 128);
     m_surface.DrawText(Rect(0, 0, m_grid.headingWidth, 8), kInstruction, Font(10, false, true), kLine);
+    m_surface.FillRect(Rect(0, 8, 9, 17), kCellGrey);
     m_surface.DrawText(Rect(0, 8, 9, 17), kRow, Font(10, true), kLineCentred);
+    m_surface.FillRect(Rect(9, 8, X1, 17), kCellGrey);
     m_surface.DrawText(Rect(9, 8, X1, 12), kPositionInRow, Font(10, true), kLineCentred);
-    for (int i = 0; i < m_grid.positions; ++i)
+    for (int i = 0; i < m_grid.positions; ++i) {
+        m_surface.FillRect(Rect(9 + i * c, 12, 9 + (i + 1) * c, 17), kCellGrey);
         m_surface.DrawText(Rect(9 + i * c, 12, 9 + (i + 1) * c, 17), QString::number(i + 1), Font(10),
                            kLineCentred);
+    }
     const int thick = Pen(0.015);
     for (int k = 0; k < m_grid.rows; ++k) {
         const int y = 19 + 10 * k;
+        m_surface.FillRect(Rect(0, y, 9, y + 8), kCellGrey);
         m_surface.DrawText(Rect(0, y, 9, y + 8), QString::number(m_grid.rows - k), Font(12, true), kLineCentred);
         m_surface.DrawBox(Rect(0, y, X1, y + 8), thick);
         m_surface.DrawLine(QPoint(X(9), Y(y)), QPoint(X(9), Y(y + 8)), thick);

@@ -193,6 +193,11 @@ void CPrinterReportSurface::DrawPolyline(const QVector<QPoint>& points, int penW
     d->painter.restore();
 }
 
+void CPrinterReportSurface::FillRect(const QRect& rect, QColor colour)
+{
+    d->painter.fillRect(rect, colour);
+}
+
 namespace {
 
 struct PrinterHolder {
@@ -299,6 +304,15 @@ void CRecordingReportSurface::DrawPolyline(const QVector<QPoint>& points, int pe
     record.page = m_pageOpen ? m_pages : 0;
     record.points = points;
     record.penWidth = penWidth;
+    m_records.push_back(record);
+}
+
+void CRecordingReportSurface::FillRect(const QRect& rect, QColor colour)
+{
+    Record record{Op::Fill};
+    record.page = m_pageOpen ? m_pages : 0;
+    record.rect = rect;
+    record.colour = colour;
     m_records.push_back(record);
 }
 

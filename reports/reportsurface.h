@@ -11,6 +11,7 @@
 
 #include "render/printsettings.h"
 
+#include <QColor>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -77,6 +78,8 @@ public:
     virtual void TextOut(QPoint at, const QString& text, const ReportFont& font) = 0;
     // Solid black strokes; a width of 0 is one device dot.
     virtual void DrawPolyline(const QVector<QPoint>& points, int penWidth) = 0;
+    // The rectangle (right and bottom edges included) filled with the colour, no outline.
+    virtual void FillRect(const QRect& rect, QColor colour) = 0;
     void DrawLine(QPoint from, QPoint to, int penWidth) { DrawPolyline({from, to}, penWidth); }
     // The outline of the rectangle (its right and bottom edges at right() + 1, bottom() + 1).
     void DrawBox(const QRect& rect, int penWidth);
@@ -104,6 +107,7 @@ public:
     void DrawText(const QRect& rect, const QString& text, const ReportFont& font, unsigned flags) override;
     void TextOut(QPoint at, const QString& text, const ReportFont& font) override;
     void DrawPolyline(const QVector<QPoint>& points, int penWidth) override;
+    void FillRect(const QRect& rect, QColor colour) override;
 
 private:
     struct Private;
@@ -115,13 +119,14 @@ private:
 // font's height wide per character (rounded down over the whole text).
 class CRecordingReportSurface : public CReportSurface {
 public:
-    enum class Op { StartDoc, StartPage, EndPage, EndDoc, AbortDoc, Text, Polyline };
+    enum class Op { StartDoc, StartPage, EndPage, EndDoc, AbortDoc, Text, Polyline, Fill };
 
     struct Record {
         explicit Record(Op kind = Op::Text) : op(kind) {}
         Op op;
         int page = 0;          // the page drawn on, 1 for the first; 0 outside pages
-        QRect rect;            // Text: the rectangle (TextOut: the point, empty size)
+        QRect rect;            // Text: the rectangle (TextOut: the point, empty size); Fill
+        QColor colour;         // Fill
         QString text;          // Text: the text; StartDoc: the document name
         ReportFont font;
         unsigned flags = 0;
@@ -153,6 +158,7 @@ public:
     void DrawText(const QRect& rect, const QString& text, const ReportFont& font, unsigned flags) override;
     void TextOut(QPoint at, const QString& text, const ReportFont& font) override;
     void DrawPolyline(const QVector<QPoint>& points, int penWidth) override;
+    void FillRect(const QRect& rect, QColor colour) override;
 
     const std::vector<Record>& Records() const { return m_records; }
     // The texts drawn, in order (on one page when page > 0).

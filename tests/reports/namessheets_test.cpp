@@ -98,6 +98,15 @@ TEST_P(NamesSheets, TheLinkSheetDrawsItsGridAtThePartsMillimetres)
                 found.push_back(record);
         EXPECT_EQ(found.size(), 1u) << cell.text;
     }
+    // The heading cells and the row numbers stand on light grey, filled before their text.
+    std::vector<QRect> grey;
+    for (const Record& record : surface->Records())
+        if (record.op == CRecordingReportSurface::Op::Fill && record.page == 1 && record.colour == QColor(220, 220, 220))
+            grey.push_back(record.rect);
+    EXPECT_EQ(grey.size(), 2u + 12u + 4u);
+    for (const QRect& rect : {cells[0].rect, QRect(QPoint(D(9), D(8)), QPoint(D(115) - 1, D(17) - 1)), cells[2].rect,
+                              cells[5].rect, cells[6].rect})
+        EXPECT_EQ(std::count(grey.begin(), grey.end(), rect), 1) << rect.y();
     // Lines between the positions of every row: 4 rows of 11, the thin pen.
     int thin = 0;
     for (const Record& line : surface->Polylines(1))
