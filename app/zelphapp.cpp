@@ -24,12 +24,14 @@
 #include "document/merge/documentmerge.h"
 #include "document/store/framehooks.h"
 #include "document/ui/qtdocumentdialogs.h"
+#include "export/exportcommand.h"
 #include "faces/facesdlib.h"
 #include "foundation/myexception.h"
 #include "foundation/options.h"
 #include "foundation/systemhelpers.h"
 #include "foundation/windowplacement.h"
 #include "import/textimportcommand.h"
+#include "modes/images/imagepanelevents.h"
 #include "platform/prompt.h"
 #include "portal/portalcommands.h"
 #include "sql/connection.h"
@@ -170,6 +172,11 @@ bool CZelphApp::InitInstance(const QStringList& arguments)
     InstallBusyIndicator();
     portal::InstallPortalCommands();
     InstallTextImportCommand();
+    InstallExportCommands([](CTheDocument& document) {
+        ImageSetRequestEvent shown(ImageSetRequestEvent::All);
+        document.FireEvent(shown);
+        return shown.answer ? shown.images : QList<CObjectID>();
+    });
     FacesEngine::Install();
 
     try {

@@ -15,6 +15,7 @@
 #include "support/answeringprompt.h"
 #include "support/jobofstore.h"
 #include "support/testsupport.h"
+#include "labjob.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -25,19 +26,9 @@
 #include <memory>
 
 using namespace storetest;
+using namespace exporttest;
 
 namespace {
-
-QString DataDir()
-{
-    return QDir(testsupport::sourceDir()).filePath(QStringLiteral("tests/export/data"));
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 class ExportSettingsTest : public ::testing::Test {
 protected:
@@ -178,65 +169,6 @@ TEST(ExportDefinitions, TheSharedFolderGivesCategoriesByNameWithTheirTypes)
     EXPECT_EQ(categories[1].types[0]->GetKind(), CExportType::Yearbook);
     EXPECT_EQ(categories[1].types[0]->GetName(), QStringLiteral("CD (Ruro)"));
 }
-
-class LabJob : public JobOfStore {
-public:
-    explicit LabJob(const StoreKind& store) : JobOfStore(store, QStringLiteral("labexport"))
-    {
-        SetNameFields({QStringLiteral("ID"), QStringLiteral("Grade")});
-        GetExportSettings() = CExportSettings();
-        GetExportSettings().Path = m_dir.filePath(QStringLiteral("out"));
-        m_class = m_document->AddFolder(CObjectID(), u"Class 1", CDetailsValues());
-    }
-    ~LabJob() override { GetExportSettings() = CExportSettings(); }
-
-    CObjectID Field(const QString& name) { return m_document->GetItemDetailFields().GetByName(name).Id; }
-
-    CObjectID AddSubject(const QString& first, const QString& last, const QString& id, const QString& grade = {})
-    {
-        CDetailsValues values;
-        values.SetValue(Field(QStringLiteral("First")), VariantFromQString(first));
-        values.SetValue(Field(QStringLiteral("Last")), VariantFromQString(last));
-        values.SetValue(Field(QStringLiteral("ID")), VariantFromQString(id));
-        values.SetValue(Field(QStringLiteral("Grade")), VariantFromQString(grade));
-        return m_document->AddItemWithValues(m_class, CStringW(), values);
-    }
-
-    void AddImage(const CObjectID& subject)
-    {
-        QImage pixels(600, 600, QImage::Format_RGB32);
-        pixels.fill(qRgb(30, 120, 200));
-        CNewImageInfo info;
-        ovuImage::CreateImageFromPixels(pixels, &info.Bitmap);
-        const CObjectID image = m_document->AddImage(ImageTypeIndividual, -1, info, 0, nullptr);
-        m_document->MatchWithItem(m_document->GetImageMatchEntry(image), subject);
-    }
-
-    QString Out() const { return GetExportSettings().Path; }
-
-    QStringList Written() const
-    {
-        QStringList files;
-        QDirIterator it(m_dir.path(), QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files << QDir(Out()).relativeFilePath(it.next());
-        files.removeAll(QStringLiteral("../profile.ini"));
-        files.removeAll(QStringLiteral("../job.wkz"));
-        files.sort();
-        return files;
-    }
-
-    // The type of the sample definitions.
-    std::shared_ptr<CExportType> SampleType(int index)
-    {
-        std::vector<ExportDefinition> definitions;
-        EXPECT_TRUE(ParseExportDefinitions(DataDir() + QStringLiteral("/Exports/northlab.xml"), definitions));
-        return std::make_shared<CExportType>(definitions.at(size_t(index)));
-    }
-
-private:
-    CObjectID m_class;
-};
 
 class LabExport : public ::testing::TestWithParam<StoreKind> {
 protected:
