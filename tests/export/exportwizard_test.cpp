@@ -393,7 +393,6 @@ TEST_P(ExportWizardTest, TheRunWindowShowsTheLastSubjectAndEndsNotAcceptedWhenAR
     EXPECT_EQ(dialog.SubjectBar()->value(), 100);
     EXPECT_TRUE(dialog.FileText()->text().isEmpty());
     EXPECT_FALSE(dialog.Preview()->pixmap(Qt::ReturnByValue).isNull());
-    testsupport::SaveScreenshot(dialog, QStringLiteral("exportdlg"));
 
     FailingWriter failing(*m_export);
     CExportDlg failed(Job().Document(), failing, ExportRunView());
@@ -428,7 +427,7 @@ TEST(ExportDlgPreview, TheCropCutsThePictureAndAFixedAspectCentresInIt)
     EXPECT_EQ(cut.pixel(10, 50), qRgb(0, 0, 255));
 }
 
-TEST_P(ExportWizardTest, ScreenshotOfEveryWizardPage)
+TEST_P(ExportWizardTest, ScreenshotOfEveryWizardPageAndTheRunWindow)
 {
     if (testsupport::ScreenshotFolder().isEmpty() || GetParam().kind != CTheDocument::StoreJobFile)
         GTEST_SKIP() << "pictures are taken under Xvfb, of the job file";
@@ -446,6 +445,15 @@ TEST_P(ExportWizardTest, ScreenshotOfEveryWizardPage)
         testsupport::SaveScreenshot(Wizard(), QStringLiteral("exportwizard-%1").arg(page));
         Wizard().next();
     }
+    Wizard().hide();
+
+    Job().AddImage(Job().AddSubject(QStringLiteral("Cid"), QStringLiteral("Sun"), QStringLiteral("3")));
+    GetExportSettings().Path = Job().Out();
+    m_export->SetNameFields(Job().Field(QStringLiteral("Last")), Job().Field(QStringLiteral("First")));
+    std::unique_ptr<CExportTo> writer = m_categories[1].types[0]->CreateWriter(*m_export);
+    CExportDlg dialog(Job().Document(), *writer, ExportRunView());
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    testsupport::SaveScreenshot(dialog, QStringLiteral("exportdlg"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ExportWizardTest, ::testing::Values(kJobFile, kSqlJob),
