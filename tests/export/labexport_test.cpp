@@ -4,6 +4,7 @@
 
 #include "document/details/details.h"
 #include "document/details/detailsfields.h"
+#include "document/store/ordercode.h"
 #include "export/exportrun.h"
 #include "export/exportsettings.h"
 #include "export/exportto.h"
@@ -241,6 +242,29 @@ TEST_P(LabExport, AnImageThatCannotBeWrittenLeavesTheRunNotCompleted)
     bool stop = false;
     EXPECT_FALSE(RunExportWriter(Job().Document(), *writer, ExportRunView(), stop));
     EXPECT_FALSE(stop);
+}
+
+TEST_P(LabExport, TheQvtExportGivesASubjectARowForEachOfItsPreOrders)
+{
+    const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("1"));
+    Job().AddImage(ann);
+    Job().AddSubject(QStringLiteral("Dee"), QStringLiteral("Fox"), QStringLiteral("2"));
+    for (const char16_t* package : {u"A", u"B"}) {
+        COrderCodeLine line;
+        line.packageCode = package;
+        COrderCode code;
+        code.Add(line);
+        Job().Document().AddPreOrderItem(COrderObject(COrderObject::Subject, ann), code, CStringW(), CObjectID());
+    }
+    CExport exportObject(&Job().Document());
+    exportObject.SetNameFields(Job().Field(QStringLiteral("Last")), Job().Field(QStringLiteral("First")));
+    const std::shared_ptr<CExportType> type = Job().SampleType(1);
+    std::unique_ptr<CExportTo> writer = type->CreateWriter(exportObject);
+    bool stop = false;
+    EXPECT_TRUE(RunExportWriter(Job().Document(), *writer, ExportRunView(), stop));
+    // Both rows of the subject name its one picture and count it as one subject.
+    EXPECT_EQ(ReadAll(Job().Out() + QStringLiteral("/__/__/escape/__/orders.csv")),
+              QByteArray("1,Dee Fox,,\r\n2,Ann Lee,A,0001.png\r\n2,Ann Lee,B,0001.png\r\n"));
 }
 
 class RefusingWriter : public CExportTo {
