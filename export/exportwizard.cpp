@@ -6,13 +6,13 @@
 #include "export/exportschoolfieldsppg.h"
 #include "export/exportsettings.h"
 #include "export/exporttypes.h"
+#include "foundation/pathhelpers.h"
 #include "platform/widetext.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -595,10 +595,9 @@ CExportPathsPpg::CExportPathsPpg(CExportWizard& wizard) : PAGE(wizard, 712)
     layout->addWidget(m_folder, 3, 0);
     layout->setRowStretch(4, 1);
     connect(browse, &QPushButton::clicked, this, [this] {
-        const QString chosen =
-            QFileDialog::getExistingDirectory(this, Text("Browse for export path"), m_path->text());
-        if (!chosen.isEmpty())
-            m_path->setText(chosen);
+        QString folder = m_path->text();
+        if (BrowseForFolder(this, folder, Text("Browse for export path")))
+            m_path->setText(folder);
     });
 }
 
