@@ -81,6 +81,7 @@ const std::vector<MenuItem>& FileMenuItems()
         {0, "Merge", {{32842, "&WKZ file ...", {}}, {32843, "&SQL job ...", {}}}},
         {32844, "Import &WKZ file ...", {}},
         {34925, "&Import text file ...\tCtrl+T", {}},
+        {32829, "&Export ...", {}},
         {32836, "Export to WK&Z file ...", {}},
         {32830, "Send to &lab ...", {}},
         Separator(),

@@ -24,6 +24,7 @@
 #include "document/merge/documentmerge.h"
 #include "document/store/framehooks.h"
 #include "document/ui/qtdocumentdialogs.h"
+#include "export/exportcommand.h"
 #include "faces/facesdlib.h"
 #include "foundation/myexception.h"
 #include "foundation/options.h"
@@ -31,6 +32,7 @@
 #include "foundation/windowplacement.h"
 #include "import/detailsimportcommand.h"
 #include "import/textimportcommand.h"
+#include "modes/images/imagepanelevents.h"
 #include "platform/prompt.h"
 #include "portal/portalcommands.h"
 #include "reports/namesreportcommands.h"
@@ -178,6 +180,11 @@ bool CZelphApp::InitInstance(const QStringList& arguments)
     reports::InstallSubjectReportCommands();
     InstallTextImportCommand();
     InstallDetailsImportCommand();
+    InstallExportCommands([](CTheDocument& document) {
+        ImageSetRequestEvent shown(ImageSetRequestEvent::All);
+        document.FireEvent(shown);
+        return shown.answer ? shown.images : QList<CObjectID>();
+    });
     FacesEngine::Install();
 
     try {

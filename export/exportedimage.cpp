@@ -1,6 +1,7 @@
 #include "export/exportedimage.h"
 
 #include "export/imageexportsettings.h"
+#include "export/macpict.h"
 #include "foundation/geometry.h"
 #include "imaging/bitmapsources.h"
 #include "imaging/imagetools.h"
@@ -329,8 +330,13 @@ bool SaveExportImage(const QString& path, const ComposedExportImage& image, int 
         written = file.write(bytes) == bytes.size();
         break;
     }
+    case ExportTypePict: {
+        const QByteArray bytes = MacPictBytes(pixels, image.dpi);
+        written = file.write(bytes) == bytes.size();
+        break;
+    }
     default:
-        break; // no writer for MacPict
+        break;
     }
     if (!written) {
         file.cancelWriting();

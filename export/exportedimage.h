@@ -52,10 +52,10 @@ QRect CentredAspectRect(const QSize& size, int width, int height);
 // The colour of a COLORREF (0x00BBGGRR).
 QRgb ColorRefToRgb(DWORD color);
 
-// Saves the picture as the export type (JPEG quality 90, PNG, TIFF, TARGA, BMP, PCX) with
+// Saves the picture as the export type (JPEG quality 90, PNG, TIFF, TARGA, BMP, PCX, PICT) with
 // 24-bit colour or, for bits 8, grey, and the resolution. The file is written beside its
 // path and renamed onto it when complete, so a failed save leaves no partial file. False
-// for a type that cannot be written (MacPict) and for any failure to write. The progress
+// for any failure to write. The progress
 // is told 0 and 100.
 bool SaveExportImage(const QString& path, const ComposedExportImage& image, int type, int bits,
                      const std::function<void(int)>& progress = {});

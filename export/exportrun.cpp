@@ -85,7 +85,7 @@ bool RunExportWriter(CTheDocument& document, CExportTo& writer, const ExportRunV
         for (int n = 0; n < count && !stop; ++n) {
             const CObjectID& subject = subjects[n];
             if (hooks.subject)
-                hooks.subject(n + 1, count, AsQString(document.GetItemDisplayName(subject)));
+                hooks.subject(n + 1, count, subject, AsQString(document.GetItemDisplayName(subject)));
             const QList<CObjectID> matched = document.GetItemMatchedImages(subject);
             QList<CObjectID> images;
             if (!matched.isEmpty()) {

@@ -21,8 +21,8 @@ struct ExportRunView {
 };
 
 struct ExportRunHooks {
-    // Before each subject: its position from 1, the count and its display name.
-    std::function<void(int, int, const QString&)> subject;
+    // Before each subject: its position from 1, the count, the subject and its display name.
+    std::function<void(int, int, const CObjectID&, const QString&)> subject;
     // After each subject, the run's progress in percent; pending messages are let through here.
     std::function<void(int)> progress;
 };

@@ -1,6 +1,7 @@
 #include "export/exporttypes.h"
 
 #include "export/standardexport.h"
+#include "export/yearbookexport.h"
 #include "platform/shareddata.h"
 
 #include <QDir>
@@ -449,9 +450,21 @@ bool CExportType::ExportsSeveralImages() const
 
 std::unique_ptr<CExportTo> CExportType::CreateWriter(CExport& exportObject) const
 {
-    if (m_kind == Standard || m_kind == Qvt)
+    switch (m_kind) {
+    case Standard:
+    case Qvt:
         return std::make_unique<StandardExportTo>(*this, exportObject);
+    case Yearbook:
+        return std::make_unique<YearbookExportTo>(*this, exportObject);
+    case SimplePhoto:
+        return std::make_unique<SimplePhotoExportTo>(*this, exportObject);
+    }
     return nullptr;
+}
+
+QStringList CExportType::ExtraFieldNames() const
+{
+    return m_definition.extraFieldNames.isEmpty() ? QStringList() : m_definition.extraFieldNames.split(QLatin1Char('^'));
 }
 
 std::vector<CExportCategory> ReadExportCategories(const QString& folder)

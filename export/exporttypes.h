@@ -74,7 +74,6 @@ public:
     bool AllowsDosFileNames() const { return m_kind == Yearbook; }
     bool ExportsSeveralImages() const;
     bool RowPerOrder() const { return m_kind == Qvt; }
-    // The writer of the run; none for the yearbook kinds, whose writers are still to come.
     std::unique_ptr<CExportTo> CreateWriter(CExport& exportObject) const;
 
     // The standard kinds' values, as the writers take them.
@@ -87,6 +86,14 @@ public:
     QString ImagesFolder() const { return m_imagesFolder; }
     QString TextFilePath() const { return m_textFilePath; }
     bool Multiple() const { return m_definition.multiple; }
+
+    // The yearbook kinds' values besides those above: the large size and dpi, the volume (the
+    // definition's folder), the extra fields' names and the count of index columns.
+    QSize LargeSize() const { return m_largeSize; }
+    int LargeDpi() const { return m_largeDpi; }
+    QString VolumeFolder() const { return m_imagesFolder; }
+    QStringList ExtraFieldNames() const;
+    int FieldCount() const { return 13 + m_definition.extraFieldCount; }
 
 private:
     Kind m_kind;

@@ -109,7 +109,7 @@ struct CommandEntry {
 
 constexpr CommandEntry kCommands[] = {
     {57600, CommandRule::Always},         // New
-    {32833, CommandRule::Always, Handler::ToCome},          // New from RURO CD
+    {32833, CommandRule::Always, Handler::ToCome},          // New from RURO CD (a handler installed from above)
     {32834, CommandRule::Always},         // New from job file
     {57601, CommandRule::Always},         // Open
     {32837, CommandRule::Always},         // New job file
@@ -131,7 +131,7 @@ constexpr CommandEntry kCommands[] = {
     {32823, CommandRule::Always},         // Print setup
     {32822, CommandRule::Job, Handler::ToCome},             // Print
     {32841, CommandRule::Upload, Handler::ToCome},          // Upload
-    {32829, CommandRule::Job, Handler::ToCome},             // Export
+    {32829, CommandRule::Job, Handler::ToCome},             // Export (a handler installed from above)
     {32836, CommandRule::SqlJob},         // Export to job file
     {32832, CommandRule::Job},            // Notes
     {32825, CommandRule::Job},            // Properties

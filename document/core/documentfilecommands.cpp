@@ -182,7 +182,7 @@ bool CTheDocument::OnFileCommand(UINT id)
 std::optional<bool> CTheDocument::OnUpdateFileCommand(UINT id)
 {
     if (id == kNewFromRuroCd)
-        return false;
+        return HasCommandHandler(int(id)); // its handler is installed from above
     if (!FindFileCommand(id) && !IsMergeCommand(id))
         return std::nullopt;
     return UpdateCommand(int(id));

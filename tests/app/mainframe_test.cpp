@@ -199,17 +199,17 @@ INSTANTIATE_TEST_SUITE_P(
         FileMenuCase{"MainlySql", 0,
                      kHead + QStringList{"WKZ file/&New WKZ file", "WKZ file/&Open WKZ file ..."} + kClose +
                          QStringList{"Merge/&WKZ file ...", "Merge/&SQL job ...", "Import &WKZ file ...",
-                                     "&Import text file ...\tCtrl+T", "Export to WK&Z file ...", "-"} +
+                                     "&Import text file ...\tCtrl+T", "&Export ...", "Export to WK&Z file ...", "-"} +
                          kLookup + kTail},
         FileMenuCase{"MainlyJobFiles", 1,
                      kHead + QStringList{"SQL job/&New SQL job", "SQL job/&Open SQL job ..."} + kClose +
                          QStringList{"Merge/&WKZ file ...", "Merge/&SQL job ...", "&Import text file ...\tCtrl+T",
-                                     "Export to WK&Z file ...", "-"} +
+                                     "&Export ...", "Export to WK&Z file ...", "-"} +
                          kLookup + kTail},
         FileMenuCase{"OnlySql", 2,
-                     kHead + kClose + QStringList{"&Merge ...", "&Import text file ...\tCtrl+T", "Export to WK&Z file ...", "-"} +
+                     kHead + kClose + QStringList{"&Merge ...", "&Import text file ...\tCtrl+T", "&Export ...", "Export to WK&Z file ...", "-"} +
                          kLookup + kTail},
-        FileMenuCase{"OnlyJobFiles", 3, kHead + kClose + QStringList{"&Merge ...", "&Import text file ...\tCtrl+T", "Export to WK&Z file ..."} +
+        FileMenuCase{"OnlyJobFiles", 3, kHead + kClose + QStringList{"&Merge ...", "&Import text file ...\tCtrl+T", "&Export ...", "Export to WK&Z file ..."} +
                                             kTail}),
     [](const ::testing::TestParamInfo<FileMenuCase>& info) { return std::string(info.param.name); });
 

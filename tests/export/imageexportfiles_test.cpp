@@ -319,7 +319,9 @@ INSTANTIATE_TEST_SUITE_P(Types, SaveExportImageTest,
                                            SaveCase{"tga", ExportTypeTga, 24, true, false},
                                            SaveCase{"greytga", ExportTypeTga, 8, true, false},
                                            SaveCase{"pcx", ExportTypePcx, 24, true, false},
-                                           SaveCase{"greypcx", ExportTypePcx, 8, true, false}),
+                                           SaveCase{"greypcx", ExportTypePcx, 8, true, false},
+                                           SaveCase{"pct", ExportTypePict, 24, true, false},
+                                           SaveCase{"greypct", ExportTypePict, 8, true, false}),
                          [](const ::testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.name); });
 
 TEST(SaveExportImage, ATypeWithoutWriterOrAnUnwritablePathFailsAndLeavesNoFile)
@@ -328,9 +330,33 @@ TEST(SaveExportImage, ATypeWithoutWriterOrAnUnwritablePathFailsAndLeavesNoFile)
     ComposedExportImage image;
     image.pixels = QImage(8, 8, QImage::Format_RGB32);
     image.pixels.fill(Qt::red);
-    EXPECT_FALSE(SaveExportImage(dir.filePath(QStringLiteral("a.pct")), image, ExportTypePict, 24));
+    EXPECT_FALSE(SaveExportImage(dir.filePath(QStringLiteral("a.xyz")), image, 99, 24));
     EXPECT_FALSE(SaveExportImage(dir.filePath(QStringLiteral("missing/a.jpg")), image, ExportTypeJpeg, 24));
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// Wide rows give their packed length as a word; runs and literals both occur.
+TEST(SaveExportImage, AWidePictFileKeepsEveryPixel)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("convert")).isEmpty())
+        GTEST_SKIP() << "ImageMagick's convert is not installed";
+    QTemporaryDir dir;
+    ComposedExportImage image;
+    image.pixels = QImage(320, 24, QImage::Format_RGB32);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 320; ++x)
+            image.pixels.setPixel(x, y, x < 100 ? qRgb(10, 20, 30) : qRgb(x % 256, (x * y) % 256, y * 10));
+    image.dpi = 300;
+    const QString pict = dir.filePath(QStringLiteral("wide.pct"));
+    ASSERT_TRUE(SaveExportImage(pict, image, ExportTypePict, 24));
+    const QString png = dir.filePath(QStringLiteral("wide.png"));
+    QProcess convert;
+    convert.start(QStringLiteral("convert"), {pict, png});
+    ASSERT_TRUE(convert.waitForFinished(30000));
+    ASSERT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
+    const QImage read = QImage(png).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(read.size(), image.pixels.size());
+    EXPECT_EQ(read, image.pixels);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "document/details/details.h"
 #include "document/details/detailsfields.h"
+#include "document/store/ordercode.h"
 #include "export/exportrun.h"
 #include "export/exportsettings.h"
 #include "export/exportto.h"
@@ -15,6 +16,7 @@
 #include "support/answeringprompt.h"
 #include "support/jobofstore.h"
 #include "support/testsupport.h"
+#include "labjob.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -25,19 +27,9 @@
 #include <memory>
 
 using namespace storetest;
+using namespace exporttest;
 
 namespace {
-
-QString DataDir()
-{
-    return QDir(testsupport::sourceDir()).filePath(QStringLiteral("tests/export/data"));
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 class ExportSettingsTest : public ::testing::Test {
 protected:
@@ -179,65 +171,6 @@ TEST(ExportDefinitions, TheSharedFolderGivesCategoriesByNameWithTheirTypes)
     EXPECT_EQ(categories[1].types[0]->GetName(), QStringLiteral("CD (Ruro)"));
 }
 
-class LabJob : public JobOfStore {
-public:
-    explicit LabJob(const StoreKind& store) : JobOfStore(store, QStringLiteral("labexport"))
-    {
-        SetNameFields({QStringLiteral("ID"), QStringLiteral("Grade")});
-        GetExportSettings() = CExportSettings();
-        GetExportSettings().Path = m_dir.filePath(QStringLiteral("out"));
-        m_class = m_document->AddFolder(CObjectID(), u"Class 1", CDetailsValues());
-    }
-    ~LabJob() override { GetExportSettings() = CExportSettings(); }
-
-    CObjectID Field(const QString& name) { return m_document->GetItemDetailFields().GetByName(name).Id; }
-
-    CObjectID AddSubject(const QString& first, const QString& last, const QString& id, const QString& grade = {})
-    {
-        CDetailsValues values;
-        values.SetValue(Field(QStringLiteral("First")), VariantFromQString(first));
-        values.SetValue(Field(QStringLiteral("Last")), VariantFromQString(last));
-        values.SetValue(Field(QStringLiteral("ID")), VariantFromQString(id));
-        values.SetValue(Field(QStringLiteral("Grade")), VariantFromQString(grade));
-        return m_document->AddItemWithValues(m_class, CStringW(), values);
-    }
-
-    void AddImage(const CObjectID& subject)
-    {
-        QImage pixels(600, 600, QImage::Format_RGB32);
-        pixels.fill(qRgb(30, 120, 200));
-        CNewImageInfo info;
-        ovuImage::CreateImageFromPixels(pixels, &info.Bitmap);
-        const CObjectID image = m_document->AddImage(ImageTypeIndividual, -1, info, 0, nullptr);
-        m_document->MatchWithItem(m_document->GetImageMatchEntry(image), subject);
-    }
-
-    QString Out() const { return GetExportSettings().Path; }
-
-    QStringList Written() const
-    {
-        QStringList files;
-        QDirIterator it(m_dir.path(), QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files << QDir(Out()).relativeFilePath(it.next());
-        files.removeAll(QStringLiteral("../profile.ini"));
-        files.removeAll(QStringLiteral("../job.wkz"));
-        files.sort();
-        return files;
-    }
-
-    // The type of the sample definitions.
-    std::shared_ptr<CExportType> SampleType(int index)
-    {
-        std::vector<ExportDefinition> definitions;
-        EXPECT_TRUE(ParseExportDefinitions(DataDir() + QStringLiteral("/Exports/northlab.xml"), definitions));
-        return std::make_shared<CExportType>(definitions.at(size_t(index)));
-    }
-
-private:
-    CObjectID m_class;
-};
-
 class LabExport : public ::testing::TestWithParam<StoreKind> {
 protected:
     void SetUp() override
@@ -309,6 +242,29 @@ TEST_P(LabExport, AnImageThatCannotBeWrittenLeavesTheRunNotCompleted)
     bool stop = false;
     EXPECT_FALSE(RunExportWriter(Job().Document(), *writer, ExportRunView(), stop));
     EXPECT_FALSE(stop);
+}
+
+TEST_P(LabExport, TheQvtExportGivesASubjectARowForEachOfItsPreOrders)
+{
+    const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("1"));
+    Job().AddImage(ann);
+    Job().AddSubject(QStringLiteral("Dee"), QStringLiteral("Fox"), QStringLiteral("2"));
+    for (const char16_t* package : {u"A", u"B"}) {
+        COrderCodeLine line;
+        line.packageCode = package;
+        COrderCode code;
+        code.Add(line);
+        Job().Document().AddPreOrderItem(COrderObject(COrderObject::Subject, ann), code, CStringW(), CObjectID());
+    }
+    CExport exportObject(&Job().Document());
+    exportObject.SetNameFields(Job().Field(QStringLiteral("Last")), Job().Field(QStringLiteral("First")));
+    const std::shared_ptr<CExportType> type = Job().SampleType(1);
+    std::unique_ptr<CExportTo> writer = type->CreateWriter(exportObject);
+    bool stop = false;
+    EXPECT_TRUE(RunExportWriter(Job().Document(), *writer, ExportRunView(), stop));
+    // Both rows of the subject name its one picture and count it as one subject.
+    EXPECT_EQ(ReadAll(Job().Out() + QStringLiteral("/__/__/escape/__/orders.csv")),
+              QByteArray("1,Dee Fox,,\r\n2,Ann Lee,A,0001.png\r\n2,Ann Lee,B,0001.png\r\n"));
 }
 
 class RefusingWriter : public CExportTo {

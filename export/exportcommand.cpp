@@ -1,0 +1,65 @@
+#include "export/exportcommand.h"
+
+#include "document/core/document.h"
+#include "document/store/selectevents.h"
+#include "export/exportdlg.h"
+#include "export/exportsettings.h"
+#include "export/exportto.h"
+#include "export/exporttypes.h"
+#include "export/exportwizard.h"
+#include "export/ruroimport.h"
+#include "foundation/myexception.h"
+
+#include <stdexcept>
+
+namespace {
+
+constexpr int kExportCommand = 32829;
+constexpr int kNewFromRuroCd = 32833;
+
+ExportRunView ViewOf(CTheDocument& document, const ShownImagesQuery& shown)
+{
+    ExportRunView view;
+    const int what = GetExportSettings().WhatImages;
+    if (what == 3) {
+        ImageSelectionRequestEvent selection;
+        document.FireEvent(selection);
+        if (selection.answer == 1)
+            view.selected = {selection.image};
+        else if (selection.answer == 2)
+            view.selected = selection.images;
+    } else if (what == 4 && shown) {
+        view.shown = shown(document);
+    }
+    return view;
+}
+
+} // namespace
+
+void OnFileExport(CTheDocument& document, QWidget* parent, const std::vector<CExportCategory>& categories,
+                  const ShownImagesQuery& shown)
+{
+    try {
+        CExport exportObject(&document);
+        CExportCommandWizard wizard(document, exportObject, categories, parent);
+        if (wizard.exec() != QDialog::Accepted)
+            return;
+        const CExportSettings& settings = GetExportSettings();
+        const CExportType* type = FindExportType(categories, settings.TypeCategory, settings.TypeIndex);
+        if (!type)
+            throw std::out_of_range("invalid export type index");
+        std::unique_ptr<CExportTo> writer = type->CreateWriter(exportObject);
+        CExportDlg dialog(document, *writer, ViewOf(document, shown), parent);
+        dialog.exec();
+    } catch (...) {
+        ReportCurrentException();
+    }
+}
+
+void InstallExportCommands(ShownImagesQuery shown)
+{
+    CTheDocument::SetCommandHandler(kExportCommand, [shown](CTheDocument& document, QWidget* parent) {
+        OnFileExport(document, parent, GetExportCategories(), shown);
+    });
+    CTheDocument::SetCommandHandler(kNewFromRuroCd, OnFileNewFromRuroCd);
+}
