@@ -4,7 +4,7 @@
 
 #include "imagesjob.h"
 
-#include "document/ui/waitdlg.h"
+#include "support/externaleditor.h"
 #include "imaging/bitmapsources.h"
 
 #include <QFile>
@@ -159,52 +159,15 @@ TEST_P(ImagesEditCommands, FaceLinesToggleWithACheckMark)
     EXPECT_FALSE(View().IsCommandChecked(ImagesCommand::ShowFaceLines));
 }
 
-// The editor: a script that paints the file it is given red, then leaves a note that it ran.
-QString RedPaintingEditor(const QString& folder)
-{
-    const QString script = QDir(folder).filePath(QStringLiteral("editor.sh"));
-    QFile file(script);
-    file.open(QIODevice::WriteOnly);
-    file.write(QStringLiteral("#!/bin/sh\nconvert -size 40x30 xc:red \"$1\"\ntouch '%1'\n")
-                   .arg(QDir(folder).filePath(QStringLiteral("ran")))
-                   .toUtf8());
-    file.close();
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return script;
-}
-
-// Presses Continue in the wait box once the editor has run; gives up after a while.
-void ContinueWhenEdited(const QString& folder)
-{
-    auto* poll = new QTimer;
-    auto* clock = new QElapsedTimer;
-    clock->start();
-    QObject::connect(poll, &QTimer::timeout, [poll, clock, folder] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* wait = qobject_cast<CWaitDlg*>(widget);
-            if (!wait || !wait->isVisible())
-                continue;
-            if (QFile::exists(QDir(folder).filePath(QStringLiteral("ran"))) || clock->elapsed() > 20000) {
-                emit wait->continued();
-                poll->stop();
-                poll->deleteLater();
-                delete clock;
-            }
-            return;
-        }
-    });
-    poll->start(20);
-}
-
 TEST_P(ImagesEditCommands, AnEditedPictureReplacesTheImagesAndCountsAsARetouch)
 {
     View().SelectImage(m_ids.at(1));
     GetOptions().EditImageEXE.clear();
     EXPECT_FALSE(Enabled(ImagesCommand::EditImage)) << "no editor set";
-    GetOptions().EditImageEXE = RedPaintingEditor(m_files.path());
+    GetOptions().EditImageEXE = testeditor::WriteEditorScript(m_files.path(), false);
     ASSERT_TRUE(Enabled(ImagesCommand::EditImage));
 
-    ContinueWhenEdited(m_files.path());
+    testeditor::ContinueWhenEdited(m_files.path());
     View().OnCommand(ImagesCommand::EditImage);
 
     m_job->Reopen();

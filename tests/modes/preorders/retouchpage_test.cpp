@@ -14,7 +14,7 @@
 #include "support/screenshot.h"
 
 #include "document/images/imagetypes.h"
-#include "document/ui/waitdlg.h"
+#include "support/externaleditor.h"
 #include "export/imagesexportdlg.h"
 #include "imaging/ovuimage.h"
 
@@ -46,46 +46,6 @@ ovuImage::ImagePtr Picture(const QString& folder, QColor colour)
         return nullptr;
     QFile::remove(file);
     return picture;
-}
-
-// The editor: a script that writes the files it is given, one a line, into "args", paints
-// the first red and leaves a note that it ran.
-QString RecordingEditor(const QString& folder)
-{
-    const QDir dir(folder);
-    const QString script = dir.filePath(QStringLiteral("editor.sh"));
-    QFile file(script);
-    file.open(QIODevice::WriteOnly);
-    file.write(QStringLiteral("#!/bin/sh\nfor f in \"$@\"; do echo \"$f\" >> '%1'; done\n"
-                              "convert -size 40x30 xc:red \"$1\"\ntouch '%2'\n")
-                   .arg(dir.filePath(QStringLiteral("args")), dir.filePath(QStringLiteral("ran")))
-                   .toUtf8());
-    file.close();
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return script;
-}
-
-// Presses Continue in the wait box once the editor has run; gives up after a while.
-void ContinueWhenEdited(const QString& folder)
-{
-    auto* poll = new QTimer;
-    auto* clock = new QElapsedTimer;
-    clock->start();
-    QObject::connect(poll, &QTimer::timeout, [poll, clock, folder] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* wait = qobject_cast<CWaitDlg*>(widget);
-            if (!wait || !wait->isVisible())
-                continue;
-            if (QFile::exists(QDir(folder).filePath(QStringLiteral("ran"))) || clock->elapsed() > 20000) {
-                emit wait->continued();
-                poll->stop();
-                poll->deleteLater();
-                delete clock;
-            }
-            return;
-        }
-    });
-    poll->start(20);
 }
 
 class RetouchPage : public ::testing::Test {
@@ -264,10 +224,10 @@ TEST_F(RetouchPage, EditImageHandsTheSelectedImagesToTheEditorAndCountsWhatChang
     GetOptions().EditImageEXE.clear();
     EXPECT_EQ(m_job->View().OnUpdateCommand(CRetouchPage::CmdEditImage), std::optional<bool>(false)) << "no editor";
     EXPECT_EQ(m_job->View().OnUpdateCommand(CRetouchPage::CmdExportImages), std::optional<bool>(false));
-    GetOptions().EditImageEXE = RecordingEditor(m_files.path());
+    GetOptions().EditImageEXE = testeditor::WriteEditorScript(m_files.path(), true);
     ASSERT_EQ(m_job->View().OnUpdateCommand(CRetouchPage::CmdEditImage), std::optional<bool>(true));
 
-    ContinueWhenEdited(m_files.path());
+    testeditor::ContinueWhenEdited(m_files.path());
     ASSERT_TRUE(m_job->View().OnCommand(CRetouchPage::CmdEditImage));
 
     QFile args(QDir(m_files.path()).filePath(QStringLiteral("args")));
