@@ -31,6 +31,7 @@
 #include "foundation/windowplacement.h"
 #include "import/detailsimportcommand.h"
 #include "import/textimportcommand.h"
+#include "modes/groupnames/groupnamesimport.h"
 #include "platform/prompt.h"
 #include "portal/portalcommands.h"
 #include "reports/namesreportcommands.h"
@@ -178,6 +179,7 @@ bool CZelphApp::InitInstance(const QStringList& arguments)
     reports::InstallSubjectReportCommands();
     InstallTextImportCommand();
     InstallDetailsImportCommand();
+    InstallGroupNamesImportCommand();
     FacesEngine::Install();
 
     try {
