@@ -32,6 +32,7 @@
 #include "foundation/windowplacement.h"
 #include "import/detailsimportcommand.h"
 #include "import/textimportcommand.h"
+#include "modes/groupnames/groupnamesimport.h"
 #include "modes/images/imagepanelevents.h"
 #include "platform/prompt.h"
 #include "portal/portalcommands.h"
@@ -185,6 +186,7 @@ bool CZelphApp::InitInstance(const QStringList& arguments)
         document.FireEvent(shown);
         return shown.answer ? shown.images : QList<CObjectID>();
     });
+    InstallGroupNamesImportCommand();
     FacesEngine::Install();
 
     try {

@@ -155,7 +155,7 @@ constexpr CommandEntry kCommands[] = {
     {33813, CommandRule::Job, Handler::ToCome},             // Names link
     {33814, CommandRule::Job, Handler::ToCome},             // Names check
     {33816, CommandRule::Job, Handler::ToCome},             // Group names export
-    {33817, CommandRule::Job, Handler::ToCome},             // Group names import
+    {33817, CommandRule::Job, Handler::ToCome},             // Group names import (a handler installed from above)
     {35405, CommandRule::DownloadOnline, Handler::ToCome},  // Download online orders
     {35424, CommandRule::DownloadOnline, Handler::ToCome},  // Download online poses
     {35406, CommandRule::ExportDownloaded, Handler::ToCome},

@@ -147,7 +147,6 @@ std::optional<bool> CDataGroupNamesFrame::OnUpdateCommand(int id)
     switch (id) {
     case CmdChooseFolder:
     case CmdExport:
-    case CmdImport:
         return m_document.IsOpen();
     default:
         return std::nullopt;
@@ -169,8 +168,6 @@ bool CDataGroupNamesFrame::OnCommand(int id)
             return;
         if (id == CmdChooseFolder)
             ChooseFolder();
-        else if (id == CmdImport)
-            OnGroupNamesImport(m_document, this);
         else if (id == CmdExport)
             OnGroupNamesExport(m_document, this);
     });

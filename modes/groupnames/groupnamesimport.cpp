@@ -5,12 +5,15 @@
 #include "document/details/detailsimport.h"
 #include "document/groups/groupevents.h"
 #include "document/groups/groupnamesevents.h"
+#include "document/store/busyindicator.h"
 #include "foundation/texthelpers.h"
 #include "modes/groupnames/groupnamesimportsetupdlg.h"
 #include "modes/groupnames/groupnamessettings.h"
+#include "platform/prompt.h"
 #include "platform/variant.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -242,9 +245,21 @@ void OnGroupNamesImport(CTheDocument& document, QWidget* parent)
     if (path.isEmpty())
         return;
     settings.Path = QFileInfo(path).absolutePath() + QLatin1Char('/');
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
-    ImportGroupNames(document, path, parent ? parent->window() : nullptr);
+    bool opened = false;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct Restore {
+            ~Restore() { QApplication::restoreOverrideCursor(); }
+        } restore;
+        const std::unique_ptr<CProgress> busy = BeginBusy(QStringLiteral("Importing file ... please wait."));
+        opened = ImportGroupNames(document, path, parent ? parent->window() : nullptr);
+    }
+    // A file that silently imports nothing reads as an import that found no subjects.
+    if (!opened)
+        AfxMessageBox(QStringLiteral("Unable to open file %1").arg(QDir::toNativeSeparators(path)), MB_OK | MB_ICONERROR);
+}
+
+void InstallGroupNamesImportCommand()
+{
+    CTheDocument::SetCommandHandler(33817, OnGroupNamesImport);
 }

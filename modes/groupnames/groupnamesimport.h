@@ -16,9 +16,13 @@ class QWidget;
 // is changed then). The main window given is disabled while it runs.
 bool ImportGroupNames(CTheDocument& document, const QString& path, QWidget* mainWindow = nullptr);
 
-// The command: the file dialog (with its Setup button), then the import; the chosen file's
-// folder becomes the settings' "Path".
+// The command: the file dialog (with its Setup button), then the import under the busy
+// indicator; the chosen file's folder becomes the settings' "Path". A file that cannot be
+// opened is reported.
 void OnGroupNamesImport(CTheDocument& document, QWidget* parent);
+
+// Installs the command (33817) as a handler of the document; the program does it at start-up.
+void InstallGroupNamesImportCommand();
 
 // Answers the file to import, or an empty text on Cancel, in place of the dialog.
 using GroupNamesImportChooser = std::function<QString(CTheDocument& document, const QString& folder)>;

@@ -391,6 +391,8 @@ TEST_F(MenusWalk, TheGroupNamesModeReportsMenuOffersTheNamesSheets)
         ASSERT_NE(Item(id), nullptr) << id;
         EXPECT_TRUE(IsEnabled(id)) << id;
     }
+    ASSERT_NE(Item(33817), nullptr);
+    EXPECT_TRUE(IsEnabled(33817)) << "the Names menu's import of rows and positions";
 }
 
 // The Details mode's Reports menu: the reports whose work is built are enabled on an open job,

@@ -159,7 +159,9 @@ TEST_P(GroupNamesTransfer, TheImportCommandKeepsTheFilesFolderAndTheEditorShowsT
     Job().View().ShowFolderGroup(folder);
     const GroupNamesImportChooser previous =
         SetGroupNamesImportChooser([this](CTheDocument&, const QString&) { return Path("names.csv"); });
-    EXPECT_TRUE(Job().Frame().OnCommand(CDataGroupNamesFrame::CmdImport));
+    InstallGroupNamesImportCommand();
+    EXPECT_TRUE(Document().OnCommand(CDataGroupNamesFrame::CmdImport, &Job().Frame()));
+    CTheDocument::SetCommandHandler(CDataGroupNamesFrame::CmdImport, nullptr);
     SetGroupNamesImportChooser(previous);
     EXPECT_EQ(GetGroupNamesImportSettings().Path, Job().Folder() + QLatin1Char('/'));
     EXPECT_TRUE(Job().View().GetCurrentPage().IsEmpty()) << "the import lets the editor show no page";
