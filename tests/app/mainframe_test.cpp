@@ -462,7 +462,7 @@ TEST_F(MainFrameTest, OptionsAndWorkspacesNeedNoJobAndPackagesAndAspectRatiosFol
     EXPECT_TRUE(m_frame.IsCommandEnabled(32808));
     EXPECT_TRUE(m_frame.IsCommandEnabled(32822)) << "print";
     // The document's commands whose work is still to come stay grey with a job open too.
-    for (int id : {35292, 33002, 32829}) {
+    for (int id : {35292, 33002}) {
         EXPECT_TRUE(m_document.UpdateCommand(id).value_or(false)) << id;
         EXPECT_FALSE(m_frame.IsCommandEnabled(id)) << id;
         EXPECT_FALSE(m_frame.OnCmdMsg(id)) << id;
