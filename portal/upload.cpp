@@ -21,7 +21,6 @@
 #include <QDateTime>
 #include <QTimeZone>
 
-#include <future>
 #include <map>
 
 namespace portal {
@@ -353,77 +352,43 @@ bool CPortalUpload::SendImages(CProgress* progress)
         ShowExceptionError(error);
         return false;
     }
-    // Each picture is sent while the next one is read and encoded; the requests themselves
-    // still go one after the other.
-    std::future<CPortalResponse> sending;
-    const auto sent = [&] {
-        if (!sending.valid())
-            return true;
-        const CPortalResponse answer = sending.get();
-        if (answer.IsSuccess())
-            return true;
-        m_errorText = answer.GetErrorText();
-        return false;
-    };
     for (const CObjectID& image : m_document.GetAllImages()) {
         if (progress && progress->IsCancelled()) {
             m_cancelled = true;
-            sent();
             return false;
         }
         const CStringA gid = m_document.GetImageGID(image);
         const auto found = toSend.find(QByteArray(gid.data(), int(gid.size())));
-        if (found == toSend.end())
-            continue;
-        std::optional<PreparedImage> prepared = PrepareImage(image, found->second);
-        if (!sent() || !prepared)
+        if (found != toSend.end() && !SendImage(image, found->second, progress))
             return false;
-        if (prepared->content.body.isEmpty())
-            continue;
-        if (progress)
-            progress->SetText(Tr("Uploading file - sending image ") + prepared->name + Tr(" ... please wait."));
-        sending = std::async(std::launch::async, [this, request = std::move(*prepared)] {
-            return m_client.Put(request.path, request.content);
-        });
     }
-    return sent();
+    return true;
 }
 
-std::optional<CPortalUpload::PreparedImage> CPortalUpload::PrepareImage(const CObjectID& image,
-                                                                        const QString& portalKey)
+bool CPortalUpload::SendImage(const CObjectID& image, const QString& portalKey, CProgress* progress)
 {
-    PreparedImage prepared;
-    prepared.path =
-        QStringLiteral("orvalline/jobs/") + Segment(m_jobKey) + QStringLiteral("/images/") + Segment(portalKey);
     const ovuImage::ImagePtr draft = m_document.GetDraftBitmap(image, 0);
     if (!draft)
-        return prepared;
+        return true;
     const unsigned budget =
         m_document.GetImageType(image) == ImageTypeGroup ? kGroupImageBudget : kIndividualImageBudget;
     const ovuImage::ImagePtr reduced = ShrinkBitmapRgb24(draft, budget, true);
     QByteArray bytes;
     CBytes_IStream stream(&bytes);
-    prepared.name = Q(m_document.GetImageFileName(image, false));
+    const QString name = Q(m_document.GetImageFileName(image, false));
     // A picture that does not encode fails the step: sending nothing would leave the portal
     // without it and the user told the upload was complete.
     if (!reduced || !WriteImageToStream(reduced, &stream, 1)) {
-        m_errorText = Tr("The picture of image %1 could not be encoded.").arg(prepared.name);
-        return std::nullopt;
-    }
-    prepared.content = {PictureContentType(bytes), bytes};
-    return prepared;
-}
-
-bool CPortalUpload::SendImage(const CObjectID& image, const QString& portalKey, CProgress* progress)
-{
-    const std::optional<PreparedImage> prepared = PrepareImage(image, portalKey);
-    if (!prepared)
+        m_errorText = Tr("The picture of image %1 could not be encoded.").arg(name);
         return false;
-    if (prepared->content.body.isEmpty())
+    }
+    if (bytes.isEmpty())
         return true;
     if (progress)
-        progress->SetText(Tr("Uploading file - sending image ") + prepared->name + Tr(" ... please wait."));
-    const CPortalResponse answer = m_client.Put(prepared->path, prepared->content);
+        progress->SetText(Tr("Uploading file - sending image ") + name + Tr(" ... please wait."));
+    const CPortalResponse answer =
+        m_client.Put(QStringLiteral("orvalline/jobs/") + Segment(m_jobKey) + QStringLiteral("/images/") + Segment(portalKey),
+                     {PictureContentType(bytes), bytes});
     if (!answer.IsSuccess()) {
         m_errorText = answer.GetErrorText();
         return false;

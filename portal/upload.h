@@ -5,7 +5,6 @@
 // sequence through the portal client.
 
 #include "foundation/objectid.h"
-#include "platform/httpclient.h"
 #include "platform/oledatetime.h"
 
 #include <QByteArray>
@@ -15,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class CPortalClient;
 class CProgress;
 class CTheDocument;
 class QWidget;
@@ -81,15 +81,6 @@ public:
     bool IsCancelled() const { return m_cancelled; }
 
 private:
-    // A picture as the portal takes it, and where it goes; an empty body sends nothing.
-    struct PreparedImage {
-        QString path;
-        QString name;
-        CPortalContent content;
-    };
-    // Nothing when the picture does not encode (the error text says which).
-    std::optional<PreparedImage> PrepareImage(const CObjectID& image, const QString& portalKey);
-
     CTheDocument& m_document;
     CPortalClient& m_client;
     QString m_jobKey;
