@@ -1,4 +1,4 @@
-// The names check and link sheets on a recording surface: the Part's millimetre positions as
+// The names check and link sheets on a recording surface: the sheets' millimetre positions as
 // device units, the pages a run prints and how a failing page ends it.
 
 #include "reportsjob.h"
@@ -56,7 +56,7 @@ protected:
     CObjectID m_folder;
 };
 
-TEST_P(NamesSheets, TheLinkSheetDrawsItsGridAtThePartsMillimetres)
+TEST_P(NamesSheets, TheLinkSheetDrawsItsGridAtItsMillimetrePositions)
 {
     auto surface = A4();
     ASSERT_TRUE(surface->StartDoc(QStringLiteral("link")));
