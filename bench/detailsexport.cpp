@@ -14,12 +14,12 @@
 #include "foundation/options.h"
 #include "platform/profile.h"
 
+#include "pythonreference.h"
 #include "ratioreporter.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -161,19 +161,7 @@ with open(sys.argv[1], newline='', encoding='cp1252') as f:
         cells += len(row)
 print(rows, cells, time.perf_counter() - start)
 )";
-    std::int64_t rows = 0;
-    for (auto _ : state) {
-        QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), TextPath()});
-        if (!python.waitForFinished(600000) || python.exitCode() != 0) {
-            state.SkipWithError("python3 failed");
-            return;
-        }
-        const QStringList answer = QString::fromLatin1(python.readAllStandardOutput()).split(QLatin1Char(' '));
-        rows += answer.value(0).toLongLong();
-        state.SetIterationTime(answer.value(2).toDouble());
-    }
-    state.counters["Rows"] = benchmark::Counter(double(rows), benchmark::Counter::kIsRate);
+    benchpython::TimeScript(state, script, TextPath());
 }
 
 BENCHMARK(Export)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

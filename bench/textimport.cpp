@@ -7,11 +7,11 @@
 #include "controls/importsettingsholder.h"
 #include "import/csvmodel.h"
 #include "import/textimport.h"
+#include "pythonreference.h"
 #include "ratioreporter.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -96,19 +96,7 @@ if header:
     rows = rows[1:]
 print(len(rows), sum(len(r) for r in rows), time.perf_counter() - start)
 )";
-    std::int64_t rows = 0;
-    for (auto _ : state) {
-        QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), TextPath()});
-        if (!python.waitForFinished(600000) || python.exitCode() != 0) {
-            state.SkipWithError("python3 failed");
-            return;
-        }
-        const QStringList answer = QString::fromLatin1(python.readAllStandardOutput()).split(QLatin1Char(' '));
-        rows += answer.value(0).toLongLong();
-        state.SetIterationTime(answer.value(2).toDouble());
-    }
-    state.counters["Rows"] = benchmark::Counter(double(rows), benchmark::Counter::kIsRate);
+    benchpython::TimeScript(state, script, TextPath());
 }
 
 BENCHMARK(ImportRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
