@@ -1,8 +1,8 @@
 // The images step of the portal upload: a job file of 1,000 pictures sent to the test portal
 // on this machine, picture by picture, beside curl uploading the same JPEG files to the same
 // portal (one request each, a new connection each, as the upload makes them). The upload
-// reports the growth of the process's peak memory over the run: the pictures are encoded
-// and sent one at a time, so it stays near one picture's worth however many there are.
+// reports the growth of the process's peak memory over the run: at most a few pictures are
+// encoded and waiting to be sent at any time, so it stays small however many there are.
 
 #include "childprocess.h"
 #include "ratioreporter.h"

@@ -21,7 +21,12 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <map>
+#include <mutex>
+#include <thread>
 
 namespace portal {
 
@@ -39,6 +44,103 @@ QString Tr(const char* text)
 {
     return QCoreApplication::translate("CPortalUpload", text);
 }
+
+// Sends the pictures of the upload on a thread of its own, so that the next picture is read
+// and encoded while the portal takes the last one. At most two wait their turn: memory
+// stays at a few pictures however many the job holds.
+class PictureSender {
+public:
+    explicit PictureSender(CPortalClient& client) : m_client(client) {}
+    ~PictureSender() { Finish(nullptr); }
+
+    // Hands the picture over, waiting while two wait already; false once a picture failed,
+    // after which none is taken.
+    bool Push(const QString& path, CPortalContent content)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { Run(); });
+        m_changed.wait(lock, [this] { return m_failed || m_waiting.size() < kWaiting; });
+        if (m_failed)
+            return false;
+        m_waiting.push_back({path, std::move(content)});
+        m_changed.notify_all();
+        return true;
+    }
+
+    // Waits until every picture handed over is sent or one failed; false with the portal's
+    // text on a failure. What the client threw is thrown again here, on the caller's thread.
+    bool Finish(QString* failure)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_closed = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_thrown) {
+            std::exception_ptr thrown = std::exchange(m_thrown, nullptr);
+            if (failure)
+                std::rethrow_exception(thrown);
+        }
+        if (failure)
+            *failure = m_failure;
+        return !m_failed;
+    }
+
+private:
+    static constexpr size_t kWaiting = 2;
+
+    struct Picture {
+        QString path;
+        CPortalContent content;
+    };
+
+    void Run()
+    {
+        for (;;) {
+            Picture picture;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [this] { return m_closed || !m_waiting.empty(); });
+                if (m_waiting.empty())
+                    return;
+                picture = std::move(m_waiting.front());
+                m_waiting.pop_front();
+            }
+            m_changed.notify_all();
+            QString failure;
+            std::exception_ptr thrown;
+            try {
+                const CPortalResponse answer = m_client.Put(picture.path, picture.content);
+                if (!answer.IsSuccess())
+                    failure = answer.GetErrorText();
+            } catch (...) {
+                thrown = std::current_exception();
+            }
+            if (failure.isEmpty() && !thrown)
+                continue;
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_failed = true;
+            m_failure = failure;
+            m_thrown = thrown;
+            m_waiting.clear();
+            m_changed.notify_all();
+            return;
+        }
+    }
+
+    CPortalClient& m_client;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Picture> m_waiting;
+    bool m_closed = false;
+    bool m_failed = false;
+    QString m_failure;
+    std::exception_ptr m_thrown;
+    std::thread m_thread;
+};
 
 // A key as one path segment or query value.
 QString Segment(const QString& key)
@@ -352,48 +454,63 @@ bool CPortalUpload::SendImages(CProgress* progress)
         ShowExceptionError(error);
         return false;
     }
+    PictureSender sender(m_client);
+    bool sent = true;
     for (const CObjectID& image : m_document.GetAllImages()) {
         if (progress && progress->IsCancelled()) {
             m_cancelled = true;
-            return false;
+            sent = false;
+            break;
         }
         const CStringA gid = m_document.GetImageGID(image);
         const auto found = toSend.find(QByteArray(gid.data(), int(gid.size())));
-        if (found != toSend.end() && !SendImage(image, found->second, progress))
-            return false;
+        if (found == toSend.end())
+            continue;
+        QString name;
+        std::optional<CPortalContent> picture = PreparePicture(image, &name);
+        if (!picture) {
+            sent = false;
+            break;
+        }
+        if (picture->body.isEmpty())
+            continue;
+        if (progress)
+            progress->SetText(Tr("Uploading file - sending image ") + name + Tr(" ... please wait."));
+        if (!sender.Push(QStringLiteral("orvalline/jobs/") + Segment(m_jobKey) + QStringLiteral("/images/") +
+                             Segment(found->second),
+                         std::move(*picture)))
+            break;
     }
-    return true;
+    // The pictures already handed over are sent before the step ends, also after a cancel:
+    // each of them had passed its cancel test.
+    QString failure;
+    if (!sender.Finish(&failure)) {
+        m_errorText = failure;
+        return false;
+    }
+    return sent;
 }
 
-bool CPortalUpload::SendImage(const CObjectID& image, const QString& portalKey, CProgress* progress)
+std::optional<CPortalContent> CPortalUpload::PreparePicture(const CObjectID& image, QString* name)
 {
     const ovuImage::ImagePtr draft = m_document.GetDraftBitmap(image, 0);
     if (!draft)
-        return true;
+        return CPortalContent{};
     const unsigned budget =
         m_document.GetImageType(image) == ImageTypeGroup ? kGroupImageBudget : kIndividualImageBudget;
     const ovuImage::ImagePtr reduced = ShrinkBitmapRgb24(draft, budget, true);
     QByteArray bytes;
     CBytes_IStream stream(&bytes);
-    const QString name = Q(m_document.GetImageFileName(image, false));
+    *name = Q(m_document.GetImageFileName(image, false));
     // A picture that does not encode fails the step: sending nothing would leave the portal
     // without it and the user told the upload was complete.
     if (!reduced || !WriteImageToStream(reduced, &stream, 1)) {
-        m_errorText = Tr("The picture of image %1 could not be encoded.").arg(name);
-        return false;
+        m_errorText = Tr("The picture of image %1 could not be encoded.").arg(*name);
+        return std::nullopt;
     }
     if (bytes.isEmpty())
-        return true;
-    if (progress)
-        progress->SetText(Tr("Uploading file - sending image ") + name + Tr(" ... please wait."));
-    const CPortalResponse answer =
-        m_client.Put(QStringLiteral("orvalline/jobs/") + Segment(m_jobKey) + QStringLiteral("/images/") + Segment(portalKey),
-                     {PictureContentType(bytes), bytes});
-    if (!answer.IsSuccess()) {
-        m_errorText = answer.GetErrorText();
-        return false;
-    }
-    return true;
+        return CPortalContent{};
+    return CPortalContent{PictureContentType(bytes), bytes};
 }
 
 bool CPortalUpload::SendOnlineSettings(bool isLive, const CPortalUploadSettings& settings)

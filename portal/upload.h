@@ -15,6 +15,7 @@
 #include <optional>
 
 class CPortalClient;
+struct CPortalContent;
 class CProgress;
 class CTheDocument;
 class QWidget;
@@ -74,13 +75,16 @@ public:
     // The cancel test runs before each image (none: never cancelled); the progress, when
     // given, shows which image goes.
     bool SendImages(CProgress* progress);
-    bool SendImage(const CObjectID& image, const QString& portalKey, CProgress* progress);
     bool SendOnlineSettings(bool isLive, const CPortalUploadSettings& settings);
 
     const QString& ErrorText() const { return m_errorText; }
     bool IsCancelled() const { return m_cancelled; }
 
 private:
+    // The picture as the portal gets it: the draft reduced to the budget of its kind and
+    // encoded, no body for an image without one; none when it does not encode.
+    std::optional<CPortalContent> PreparePicture(const CObjectID& image, QString* name);
+
     CTheDocument& m_document;
     CPortalClient& m_client;
     QString m_jobKey;

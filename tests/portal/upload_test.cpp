@@ -251,6 +251,43 @@ TEST_F(UploadTest, ReducesEveryPictureToItsBudgetAndCancelsBetweenPictures)
     EXPECT_EQ(m_portal.Requests().size(), 2);
 }
 
+TEST_F(UploadTest, APictureThePortalRefusesEndsTheStepAndNoLaterPictureGoes)
+{
+    CTheDocument& d = Document();
+    for (int i = 0; i < 4; ++i) {
+        const CObjectID image = d.ImportImage(0, portaltest::JpegPicture(300, 200, Qt::green),
+                                              QStringLiteral("/pictures/more%1.jpg").arg(i).toStdU16String(), 0, nullptr);
+        d.GetOrCreateImageKey(image);
+    }
+    // Every picture is new; the third one the job sends is refused.
+    QByteArray list = "<images>";
+    QList<QByteArray> keys;
+    for (const CObjectID& image : d.GetAllImages()) {
+        const QByteArray key = "k" + QByteArray::number(keys.size());
+        keys << key;
+        list += "<image id=\"" + QByteArray::fromStdString(d.GetImageGID(image)) + "\" key=\"" + key + "\"/>";
+        m_portal.SetAnswer("PUT", "/orvalline/jobs/" + Key() + "/images/" + key, {200, "OK", "text/plain", ""});
+    }
+    ASSERT_EQ(keys.size(), 6);
+    m_portal.SetAnswer("GET", "/orvalline/jobs/" + Key() + "/images", {200, "OK", "text/xml", list + "</images>"});
+    m_portal.SetAnswer("PUT", "/orvalline/jobs/" + Key() + "/images/k2", {507, "Insufficient Storage", "text/plain", "full"});
+
+    const std::unique_ptr<CPortalClient> client = portal::MakeAccountPortalClient();
+    portal::CPortalUpload upload(d, *client);
+    CancellingProgress never(1000);
+    EXPECT_FALSE(upload.SendImages(&never));
+    EXPECT_FALSE(upload.IsCancelled());
+    EXPECT_EQ(upload.ErrorText(), QStringLiteral("HTTP 507 - Insufficient Storage\n\nfull"));
+    EXPECT_EQ(m_portal.RequestLines(),
+              (QList<QByteArray>{"GET /orvalline/jobs/" + Key() + "/images", "PUT /orvalline/jobs/" + Key() + "/images/k0",
+                                 "PUT /orvalline/jobs/" + Key() + "/images/k1",
+                                 "PUT /orvalline/jobs/" + Key() + "/images/k2"}));
+    // Every picture that went arrived whole.
+    const auto requests = m_portal.Requests();
+    for (int i = 1; i < 3; ++i)
+        EXPECT_FALSE(QImage::fromData(requests[i].body, "JPEG").isNull()) << i;
+}
+
 TEST_F(UploadTest, AFailedStepStopsTheSequenceAndShowsThePortalsText)
 {
     KnownJob(Q(Document().GetJobName()));
