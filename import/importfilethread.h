@@ -20,6 +20,9 @@
 #include <atomic>
 #include <memory>
 
+// Queued signals carry identifiers inside pairs and maps.
+Q_DECLARE_METATYPE(CObjectID)
+
 // A background file the image step found: its canonical path and its file name (with
 // extension), which becomes the background's code. Both empty for a reference the user
 // chose to ignore.
@@ -79,10 +82,22 @@ protected:
     void run() override;
 
 private:
+    // Loads, keys, reduces and sends one entry; false when the run must end.
+    bool processEntry(const ImageWorkItem& item, int remaining);
+    // Asks the GUI thread about `message` and waits for the button; 0 after a stop request.
+    int ask(const QString& message);
+
     std::atomic<bool> abortRequested{false};
     QMutex mutex;
     int answer = 0;
     bool answerPresent = false;
     QWaitCondition answerReady;
     QList<std::shared_ptr<ImageWorkItem>> queue;
+    // A run is going or about to start and will take what is appended; cleared under `mutex`
+    // by the run when it decides to end. Guarded by `mutex`.
+    bool runActive = false;
 };
+
+// Registers the signal argument types under the import's names ("QPair<int, db_id_t>",
+// "QMap<db_id_t, QVariant>") and their own, so that queued connections carry them.
+void RegisterImportFileThreadTypes();
