@@ -346,7 +346,9 @@ void ImportFile::threadAcceptImage(QPair<int, CObjectID> object_id, const QStrin
 
 void ImportFile::threadError(const QString& message, int respond)
 {
-    const int answer = PromptMessageBox(message, Translate("Import File"), StyleOfButtons(respond));
+    // A box that cannot be shown stops the worker rather than leave it waiting.
+    int answer = IDABORT;
+    RunCommand([&] { answer = PromptMessageBox(message, Translate("Import File"), StyleOfButtons(respond)); });
     // A plain report waits for no answer; one left over would answer the next question.
     if (respond != 0 && m_worker)
         m_worker->setAnswer(ButtonOfAnswer(answer));
