@@ -186,10 +186,10 @@ void ImportFile::runImport(const QString& folder, const ImportFileModel& model, 
         m_progress->setWindowTitle(tr("Importing file"));
     }
     ImportPlan plan = buildImportPlan(model, m_fieldsByType, m_manager ? &m_manager->GetDocument() : nullptr);
-    // A job file keeps no pictures added this way: rather than lose the file's images and
+    // A job file takes no pictures from this import: rather than lose the file's images and
     // backgrounds without a word, the import stops before it stores anything.
-    const bool pictures = !plan.imageFileColumns.isEmpty() || plan.backgroundColumn >= 0;
-    if (m_manager && m_manager->GetDocument().GetStoreType() == CTheDocument::StoreJobFile && pictures) {
+    if (m_manager && m_manager->GetDocument().GetStoreType() == CTheDocument::StoreJobFile &&
+        (!plan.imageFileColumns.isEmpty() || plan.backgroundColumn >= 0)) {
         m_progress.reset();
         PromptMessageBox(tr("Images and backgrounds can be imported from a text file into an SQL job only. "
                             "Import the file into this job without its image and background columns."),
