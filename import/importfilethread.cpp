@@ -5,7 +5,6 @@
 
 #include <QImageReader>
 #include <QMessageBox>
-#include <QMutexLocker>
 
 #include <algorithm>
 
@@ -29,7 +28,7 @@ ImportFileThread::ImportFileThread(QObject* parent) : QThread(parent) {}
 ImportFileThread::~ImportFileThread()
 {
     abort();
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     queue.clear();
 }
 
@@ -38,7 +37,7 @@ void ImportFileThread::enqueue(const QList<ImageWorkItem>& images, int draftSize
 {
     bool startRun = false;
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         for (const BackgroundFile& background : backgrounds) {
             auto entry = std::make_shared<ImageWorkItem>();
             entry->backgroundFilename = background.filename;
@@ -68,28 +67,30 @@ void ImportFileThread::setAnswer(int code)
 {
     if (code == 0)
         return;
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     answer = code;
     answerPresent = true;
-    answerReady.wakeOne();
+    answerReady.notify_one();
 }
 
 void ImportFileThread::abort()
 {
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         abortRequested = true;
         answer = 0;
-        answerReady.wakeOne();
+        answerReady.notify_one();
     }
     wait();
+    // Qt's join is invisible to the thread sanitizer; the run's last step is under this lock.
+    std::lock_guard<std::mutex> lock(mutex);
 }
 
 void ImportFileThread::run()
 {
     int total = 0;
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         if (queue.isEmpty()) {
             runActive = false;
             return;
@@ -102,7 +103,7 @@ void ImportFileThread::run()
         std::shared_ptr<ImageWorkItem> entry;
         int remaining = 0;
         {
-            QMutexLocker lock(&mutex);
+            std::lock_guard<std::mutex> lock(mutex);
             entry = queue.takeFirst();
             remaining = queue.size();
             ++counter;
@@ -115,7 +116,7 @@ void ImportFileThread::run()
         }
         const bool carryOn = processEntry(*entry, remaining);
         entry.reset();
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         if (!carryOn || abortRequested || queue.isEmpty()) {
             runActive = false;
             return;
@@ -160,7 +161,7 @@ bool ImportFileThread::processEntry(const ImageWorkItem& item, int remaining)
 int ImportFileThread::ask(const QString& message)
 {
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         // A stop that came while loading ends the run without a question nobody waits for.
         if (abortRequested)
             return 0;
@@ -168,9 +169,8 @@ int ImportFileThread::ask(const QString& message)
         answerPresent = false;
     }
     emit error(message, kAbortRetryIgnore);
-    QMutexLocker lock(&mutex);
-    while (!answerPresent && !abortRequested)
-        answerReady.wait(&mutex);
+    std::unique_lock<std::mutex> lock(mutex);
+    answerReady.wait(lock, [this] { return answerPresent || abortRequested; });
     answerPresent = false;
     return abortRequested ? 0 : answer;
 }

@@ -10,15 +10,15 @@
 #include <QImage>
 #include <QList>
 #include <QMap>
-#include <QMutex>
 #include <QPair>
 #include <QStringList>
 #include <QThread>
 #include <QVariant>
-#include <QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 // Queued signals carry identifiers inside pairs and maps.
 Q_DECLARE_METATYPE(CObjectID)
@@ -87,11 +87,13 @@ private:
     // Asks the GUI thread about `message` and waits for the button; 0 after a stop request.
     int ask(const QString& message);
 
+    // The standard mutex and condition rather than Qt's: the thread sanitizer sees their
+    // ordering, so its runs over the worker check the real hand-overs.
     std::atomic<bool> abortRequested{false};
-    QMutex mutex;
+    std::mutex mutex;
     int answer = 0;
     bool answerPresent = false;
-    QWaitCondition answerReady;
+    std::condition_variable answerReady;
     QList<std::shared_ptr<ImageWorkItem>> queue;
     // A run is going or about to start and will take what is appended; cleared under `mutex`
     // by the run when it decides to end. Guarded by `mutex`.
