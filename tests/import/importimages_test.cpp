@@ -343,6 +343,22 @@ TEST_F(ImportImages, AnImageWhoseOwnerWasDeletedMeanwhileStaysUnmatched)
     EXPECT_EQ(m_job->MatchOf(ImageNamed("s2")), "subject S2");
 }
 
+// A result the job refuses (a description longer than the job keeps) is reported once; the
+// worker stops and the results after it are dropped.
+TEST_F(ImportImages, AStoreFailureIsReportedOnceAndStopsTheWorker)
+{
+    for (int n = 1; n <= 3; ++n)
+        Picture(QStringLiteral("p%1.jpg").arg(n));
+    const QString tooLong(300, QLatin1Char('d'));
+    ScriptedPrompts prompts;
+    prompts.answer(IDOK);
+    Import(*ModelOf(QStringLiteral("S1,,,,p1.jpg,,,,%1,\nS2,,,,p2.jpg,,,,,\nS3,,,,p3.jpg,,,,,\n").arg(tooLong)));
+    ASSERT_EQ(prompts.asked().size(), 1u);
+    EXPECT_TRUE(prompts.asked()[0].text.contains(QStringLiteral("Name"))) << prompts.asked()[0].text.toStdString();
+    EXPECT_TRUE(Images().isEmpty());
+    EXPECT_FALSE(Document().IsBusy());
+}
+
 TEST_F(ImportImages, NoImageColumnsStartTheWorkerWithNothingAndReleaseTheDialog)
 {
     auto model = ModelOf(QStringLiteral("S1,,,,,,,,,\n"));
