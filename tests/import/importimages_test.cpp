@@ -318,7 +318,10 @@ TEST_F(ImportImages, TheJobStaysOpenWhileTheWorkerRunsOrAsks)
     // The driver's call has returned; the pictures are still to come.
     EXPECT_TRUE(Document().IsBusy());
     EXPECT_FALSE(Document().CloseFile());
+    // Nor is another job opened in its place.
+    EXPECT_FALSE(Document().OpenFile(m_dir.filePath(QStringLiteral("other.wkz")).toStdU16String(), 0));
     EXPECT_TRUE(Document().IsOpen());
+    EXPECT_EQ(Document().GetStoreType(), CTheDocument::StoreSql);
     QSignalSpy released(import.progressDialog(), &QObject::destroyed);
     ASSERT_TRUE(released.wait(30000));
     EXPECT_EQ(prompt.texts.size(), 1);
