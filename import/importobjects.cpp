@@ -2,6 +2,7 @@
 
 #include "document/core/document.h"
 #include "document/details/detailsvalues.h"
+#include "document/images/imagetypes.h"
 #include "foundation/texthelpers.h"
 #include "platform/widetext.h"
 
@@ -71,6 +72,33 @@ CObjectID Job::AddSubject(const CObjectID& folder)
     return GetDocument().AddItemWithValues(folder, CStringW(), CDetailsValues());
 }
 
+CObjectID Job::AddImageFile(const QString& path, const QString& name, const QImage& image, const QString& hash,
+                            const CObjectID& folder)
+{
+    return GetDocument().AddImageFile(path, name, image, hash, folder);
+}
+
+CObjectID Job::AddBackground(const QString& source, const QString& code, const QImage& image, const QString& key)
+{
+    return GetDocument().AddBackgroundQImage(key, code, source, image);
+}
+
+QList<CObjectID> Job::FindImagesByFileName(const QString& name)
+{
+    return GetDocument().FindImageByFileName(QStringToCString(name), ImageTypeIndividual);
+}
+
+int Job::GetDraftImageSize()
+{
+    // Type 0 stands for the individual images.
+    return GetDocument().GetDraftImageSize(0);
+}
+
+QList<QPair<CObjectID, QVariant>> Job::GetSubjectValues(const CObjectID& field)
+{
+    return SubjectFieldValues(GetDocument(), field);
+}
+
 QList<CObjectID> Job::FindFoldersByName(const QString& name)
 {
     CTheDocument& document = GetDocument();
@@ -97,6 +125,33 @@ QStringList Job::GetTags() const
 void Job::SetTags(const QStringList& tags)
 {
     GetDocument().SetJobTags(TagSet(tags));
+}
+
+QString Image::GetName() const
+{
+    return AsQString(GetDocument().GetImageFileName(m_id, false));
+}
+
+QString Image::GetKey() const
+{
+    return AsQString(GetDocument().GetImageKey(m_id));
+}
+
+void Image::SetBackground(const QString& code)
+{
+    CTheDocument& document = GetDocument();
+    document.SetImageBackground(m_id, document.FindBackgroundByCode(QStringToCString(code)));
+    document.SetImageBackgroundOn(m_id, true);
+}
+
+void Image::SetPose(const QString& pose)
+{
+    GetDocument().SetImagePose(m_id, QStringToCString(pose));
+}
+
+void Image::MakePrimary()
+{
+    GetDocument().MakePrimaryImage(m_id);
 }
 
 QString Folder::GetKey() const
@@ -153,6 +208,7 @@ DatabaseManager::~DatabaseManager()
     m_folders.clear();
     m_subjects.clear();
     m_families.clear();
+    m_images.clear();
     m_job.reset();
 }
 
@@ -176,6 +232,21 @@ QSharedPointer<marovane::Subject> DatabaseManager::GetSubject(const CObjectID& i
 QSharedPointer<marovane::Family> DatabaseManager::GetFamily(const CObjectID& id)
 {
     return ProxyOf(m_families, this, id);
+}
+
+QSharedPointer<marovane::Image> DatabaseManager::GetImage(const CObjectID& id)
+{
+    return ProxyOf(m_images, this, id);
+}
+
+QSharedPointer<ObjectWithMatches> DatabaseManager::GetObject(const QPair<int, CObjectID>& object)
+{
+    switch (object.first) {
+    case ObjectWithDetails::KindFolder: return GetFolder(object.second);
+    case ObjectWithDetails::KindSubject: return GetSubject(object.second);
+    case ObjectWithDetails::KindFamily: return GetFamily(object.second);
+    default: return nullptr;
+    }
 }
 
 QSharedPointer<Fields> DatabaseManager::FieldsOf(QSharedPointer<Fields>& slot, int kind)

@@ -11,8 +11,11 @@
 #include "import/importproxies.h"
 
 #include <QMap>
+#include <QPair>
 #include <QSharedPointer>
 #include <QStringList>
+
+class QImage;
 
 namespace marovane {
 
@@ -28,6 +31,18 @@ public:
     // In the default family set; no home folder when the folder is empty.
     CObjectID AddFamily(const QString& name, const CObjectID& folder);
     CObjectID AddSubject(const CObjectID& folder);
+    // An individual image of the file, its (reduced) picture as thumbnail; no folder when
+    // the folder is empty.
+    CObjectID AddImageFile(const QString& path, const QString& name, const QImage& image, const QString& hash,
+                           const CObjectID& folder);
+    // A background under the code, from the (reduced) picture and its content key.
+    CObjectID AddBackground(const QString& source, const QString& code, const QImage& image, const QString& key);
+    // The individual images whose file name or name is the text.
+    QList<CObjectID> FindImagesByFileName(const QString& name);
+    // The byte budget of an individual image's draft.
+    int GetDraftImageSize();
+    // Each subject's value of the field, where it has one the import can read.
+    QList<QPair<CObjectID, QVariant>> GetSubjectValues(const CObjectID& field);
     // The folders or families whose name equals the text without regard to case, as the
     // job held them at the first search for that text.
     QList<CObjectID> FindFoldersByName(const QString& name);
@@ -37,6 +52,25 @@ public:
 
 private:
     QMap<QString, QList<CObjectID>> m_folderNames, m_familyNames;
+};
+
+class Image : public ObjectWithDetails {
+public:
+    Image(DatabaseManager* manager, CTheDocument* document, const CObjectID& id)
+        : ObjectWithDetails(manager, document), m_id(id) {}
+    int GetObjectType() const override { return KindImage; }
+    CObjectID GetObjectID() const override { return m_id; }
+    // The file name without extension.
+    QString GetName() const override;
+    QString GetKey() const override;
+    // The job's background of the code (none when no background has it), switched on.
+    void SetBackground(const QString& code);
+    // The pose among the images of the object the image is matched to.
+    void SetPose(const QString& pose);
+    void MakePrimary();
+
+private:
+    CObjectID m_id;
 };
 
 class Folder : public ObjectWithOrders {
@@ -94,6 +128,9 @@ public:
     QSharedPointer<marovane::Folder> GetFolder(const CObjectID& id);
     QSharedPointer<marovane::Subject> GetSubject(const CObjectID& id);
     QSharedPointer<marovane::Family> GetFamily(const CObjectID& id);
+    QSharedPointer<marovane::Image> GetImage(const CObjectID& id);
+    // A folder (2), subject (3) or family (4) by its kind and id; null for any other kind.
+    QSharedPointer<ObjectWithMatches> GetObject(const QPair<int, CObjectID>& object);
 
     QSharedPointer<Fields> GetJobFields();
     QSharedPointer<Fields> GetFolderFields();
@@ -112,5 +149,6 @@ private:
     QMap<CObjectID, QSharedPointer<marovane::Folder>> m_folders;
     QMap<CObjectID, QSharedPointer<marovane::Subject>> m_subjects;
     QMap<CObjectID, QSharedPointer<marovane::Family>> m_families;
+    QMap<CObjectID, QSharedPointer<marovane::Image>> m_images;
     QSharedPointer<Fields> m_jobFields, m_folderFields, m_subjectFields, m_familyFields, m_imageFields;
 };

@@ -15,18 +15,11 @@ namespace {
 
 using M = ImportFileModel;
 
-QString CellText(const ImportFileModel& model, int row, int column)
-{
-    if (column < 0)
-        return QString();
-    return model.index(row, column).data(Qt::EditRole).toString();
-}
-
 bool ConditionHolds(const ImportFileModel& model, int row, bool enabled, int condition, int column, const QString& text)
 {
     if (!enabled)
         return false;
-    const QString cell = CellText(model, row, column);
+    const QString cell = importCellText(model, row, column);
     switch (condition) {
     case M::Always: return true;
     case M::IsBlank: return column != -1 && cell.isEmpty();
@@ -40,7 +33,7 @@ QStringList NonEmptyTexts(const ImportFileModel& model, int row, const QList<int
 {
     QStringList texts;
     for (int column : columns) {
-        const QString text = CellText(model, row, column);
+        const QString text = importCellText(model, row, column);
         if (!text.isEmpty())
             texts << text;
     }
@@ -53,6 +46,13 @@ bool IsBlankValue(const QVariant& value)
 }
 
 } // namespace
+
+QString importCellText(const ImportFileModel& model, int row, int column)
+{
+    if (column < 0)
+        return QString();
+    return model.index(row, column).data(Qt::EditRole).toString();
+}
 
 ImportPlan buildImportPlan(const ImportFileModel& model, const FieldsByType& fieldsByType, CTheDocument* document)
 {
@@ -128,11 +128,10 @@ ImportPlan buildImportPlan(const ImportFileModel& model, const FieldsByType& fie
     if (plan.subjectKeyColumn != -1 && document) {
         const M::Mapping key = model.mapping(plan.subjectKeyColumn);
         if (key.process() == M::SubjectData && key.as() == M::AsField) {
-            const CObjectID field = key.fieldId();
-            for (const CObjectID& subject : document->GetItems()) {
-                const QString text = VariantToQVariant(document->GetItemDetailValue(subject, field)).toString();
+            for (const auto& value : SubjectFieldValues(*document, key.fieldId())) {
+                const QString text = value.second.toString();
                 if (!text.isEmpty())
-                    plan.subjectsByKeyValue[text.toCaseFolded()] << subject;
+                    plan.subjectsByKeyValue[text.toCaseFolded()] << value.first;
             }
         }
     }
@@ -194,8 +193,8 @@ RowObjectData RowData(const ImportFileModel& model, int row, int keyColumn, int 
                       QList<ImportCellProblem>* problems)
 {
     RowObjectData data;
-    data.key = CellText(model, row, keyColumn);
-    data.name = CellText(model, row, nameColumn);
+    data.key = importCellText(model, row, keyColumn);
+    data.name = importCellText(model, row, nameColumn);
     if (fields)
         data.values = rowFieldValues(model, row, columnFields, *fields, model.dateOrder(), problems);
     data.labels = NonEmptyTexts(model, row, labelColumns);
@@ -216,7 +215,7 @@ RowObjectData folderRowData(const ImportFileModel& model, int row, const ImportP
 {
     RowObjectData data = RowData(model, row, plan.folderKeyColumn, plan.folderNameColumn, plan.folderColumnFields,
                                  plan.folderFields, plan.folderTagColumns, problems);
-    data.extraFolder = !CellText(model, row, plan.extraFolderColumn).isEmpty();
+    data.extraFolder = !importCellText(model, row, plan.extraFolderColumn).isEmpty();
     return data;
 }
 
@@ -316,7 +315,7 @@ RowOrderData rowOrderData(const ImportFileModel& model, int row, const ImportPla
 {
     RowOrderData orders;
     for (int column : plan.orderColumns) {
-        const QString text = CellText(model, row, column);
+        const QString text = importCellText(model, row, column);
         if (!text.isEmpty())
             orders.any = true;
         switch (model.mapping(column).as()) {

@@ -69,6 +69,9 @@ struct RowOrderData {
 // the subjects are looked up by the value of the unique column's existing field.
 ImportPlan buildImportPlan(const ImportFileModel& model, const FieldsByType& fieldsByType, CTheDocument* document);
 
+// The cell's edit-role text; empty for column -1.
+QString importCellText(const ImportFileModel& model, int row, int column);
+
 bool familyRowConditionHolds(const ImportFileModel& model, int row);
 bool folderRowConditionHolds(const ImportFileModel& model, int row);
 bool jobRowConditionHolds(const ImportFileModel& model, int row);

@@ -4,9 +4,26 @@
 #include "document/store/peopletypes.h"
 #include "document/details/details.h"
 #include "platform/oledatetime.h"
+#include "platform/prompt.h"
 #include "platform/variant.h"
 
 #include <QDate>
+
+namespace {
+
+CDetailsFields DetailFieldsOf(CTheDocument& document, int kind)
+{
+    switch (kind) {
+    case ObjectWithDetails::KindJob: return document.GetFileDetailFields();
+    case ObjectWithDetails::KindFolder: return document.GetFolderDetailFields();
+    case ObjectWithDetails::KindSubject: return document.GetItemDetailFields();
+    case ObjectWithDetails::KindFamily: return document.GetFamilyDetailFields();
+    case ObjectWithDetails::KindImage: return document.GetImageDetailFields();
+    default: return CDetailsFields();
+    }
+}
+
+} // namespace
 
 QVariant VariantToQVariant(const VARIANT& value)
 {
@@ -61,37 +78,46 @@ bool IsNullOrEmptyQVariant(const QVariant& value)
     return value.isNull() || (value.userType() == QMetaType::QString && value.toString().isEmpty());
 }
 
+VARIANT QVariantToFieldValue(const QVariant& value, LONG fieldType)
+{
+    if (!value.isValid())
+        return VARIANT();
+    const VARIANT plain = value.userType() == QMetaType::Bool ? VariantFromBool(value.toBool()) : QVariantToVariant(value);
+    return ConvertDetailValue(plain, fieldType);
+}
+
+QList<QPair<CObjectID, QVariant>> SubjectFieldValues(CTheDocument& document, const CObjectID& field)
+{
+    QList<QPair<CObjectID, QVariant>> values;
+    for (const CObjectID& subject : document.GetItems()) {
+        const QVariant value = VariantToQVariant(document.GetItemDetailValue(subject, field));
+        if (!value.isNull())
+            values << qMakePair(subject, value);
+    }
+    return values;
+}
+
+void ShowExceptionMessage(const std::exception& error, QWidget*)
+{
+    // Through the prompt service, so a test answers it; the box has no owner either way.
+    PromptMessageBox(QString::fromLocal8Bit(error.what()), QStringLiteral("Error"), MB_OK | MB_ICONERROR);
+}
+
 const ObjectWithDetails::Details& ObjectWithDetails::GetDetails()
 {
     if (m_loaded)
         return m_details;
     CTheDocument& document = GetDocument();
     const CObjectID id = GetObjectID();
-    CDetailsFields fields;
+    const CDetailsFields fields = DetailFieldsOf(document, GetObjectType());
     CDetailsValues values;
     switch (GetObjectType()) {
-    case KindJob:
-        fields = document.GetFileDetailFields();
-        values = document.GetJobDetailValues();
-        break;
-    case KindFolder:
-        fields = document.GetFolderDetailFields();
-        values = document.GetFolderDetailValues(id);
-        break;
-    case KindSubject:
-        fields = document.GetItemDetailFields();
-        values = document.GetItemDetailValues(id);
-        break;
-    case KindFamily:
-        fields = document.GetFamilyDetailFields();
-        values = document.GetFamilyDetailValues(id);
-        break;
-    case KindImage:
-        fields = document.GetImageDetailFields();
-        values = document.GetImageDetailValues(id);
-        break;
-    default:
-        break;
+    case KindJob: values = document.GetJobDetailValues(); break;
+    case KindFolder: values = document.GetFolderDetailValues(id); break;
+    case KindSubject: values = document.GetItemDetailValues(id); break;
+    case KindFamily: values = document.GetFamilyDetailValues(id); break;
+    case KindImage: values = document.GetImageDetailValues(id); break;
+    default: break;
     }
     Details details;
     for (int i = 0; i < fields.GetCount(); ++i) {
@@ -107,11 +133,15 @@ void ObjectWithDetails::SetDetails(const Details& details)
 {
     GetDetails();
     m_details = details;
-    CDetailsValues values;
-    for (auto it = details.constBegin(); it != details.constEnd(); ++it)
-        values.SetValue(it.key(), QVariantToVariant(it.value()));
-
     CTheDocument& document = GetDocument();
+    const CDetailsFields fields = DetailFieldsOf(document, GetObjectType());
+    CDetailsValues values;
+    for (auto it = details.constBegin(); it != details.constEnd(); ++it) {
+        // A value of no field of the kind has no type to keep it by.
+        if (fields.HasId(it.key()))
+            values.SetValue(it.key(), QVariantToFieldValue(it.value(), fields.GetById(it.key()).Type));
+    }
+
     const CObjectID id = GetObjectID();
     switch (GetObjectType()) {
     case KindJob:

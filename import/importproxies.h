@@ -7,13 +7,20 @@
 
 #include "foundation/objectid.h"
 
+#include "platform/wintypes.h"
+
+#include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 
+#include <exception>
+
 class CTheDocument;
 class DatabaseManager;
+class QWidget;
 class VARIANT;
 
 // A detail value of the document as a Qt value: 16- and 32-bit integers, single and double
@@ -24,6 +31,15 @@ QVariant VariantToQVariant(const VARIANT& value);
 VARIANT QVariantToVariant(const QVariant& value);
 // True for a null value and for an empty text.
 bool IsNullOrEmptyQVariant(const QVariant& value);
+// An imported value as a value of a field of the type, converted without loss: Yes/No
+// stays a Yes/No value, amounts become currency; an invalid value clears the field.
+VARIANT QVariantToFieldValue(const QVariant& value, LONG fieldType);
+// Each subject's value of the field, in the job's order, where the value is one
+// VariantToQVariant reads.
+QList<QPair<CObjectID, QVariant>> SubjectFieldValues(CTheDocument& document, const CObjectID& field);
+
+// The exception's text in a critical box titled "Error" over the parent.
+void ShowExceptionMessage(const std::exception& error, QWidget* parent);
 
 // Knows the import's manager and the document it works on; neither is owned.
 class DatabaseUser : public QObject {
@@ -66,7 +82,7 @@ public:
     // value), loaded from the document on first use and kept.
     const Details& GetDetails();
     Details CopyDetails() { return GetDetails(); }
-    // Replaces the details and writes them to the object.
+    // Replaces the details and writes them to the object, each as a value of its field's type.
     void SetDetails(const Details& details);
 
     // A subject's or family's label; empty for other kinds.

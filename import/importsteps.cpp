@@ -39,14 +39,6 @@ FieldValues CurrentValues(const CDetailsValues& raw, const Fields& fields)
     return values;
 }
 
-VARIANT FieldValue(const QVariant& value, LONG type)
-{
-    if (!value.isValid())
-        return VARIANT();
-    const VARIANT plain = value.userType() == QMetaType::Bool ? VariantFromBool(value.toBool()) : QVariantToVariant(value);
-    return ConvertDetailValue(plain, type);
-}
-
 bool SameValue(const VARIANT& a, const VARIANT& b, LONG type)
 {
     return a.vt == b.vt && CompareDetailValues(a, b, type) == 0;
@@ -87,7 +79,7 @@ public:
                 before.userType() == after.userType())
                 continue;
             const LONG type = m_fields.GetField(field).Type;
-            const VARIANT value = FieldValue(after, type);
+            const VARIANT value = QVariantToFieldValue(after, type);
             if (SameValue(value, m_raw.GetValue(field), type))
                 continue;
             Set(field, value);

@@ -8,6 +8,7 @@
 #include "import/csvmodel.h"
 #include "import/csvsniffer.h"
 #include "import/importfiledialog.h"
+#include "import/importimages.h"
 #include "import/importobjects.h"
 #include "import/importplan.h"
 #include "platform/ansi.h"
@@ -59,7 +60,12 @@ ImportFile::ImportFile(ImportSettingsHolder& settings, DatabaseManager& manager)
 {
 }
 
-ImportFile::~ImportFile() = default;
+ImportFile::~ImportFile()
+{
+    // The worker stops and is joined before anything it reports to goes.
+    m_worker.reset();
+    m_progress.reset();
+}
 
 QString ImportFile::chooseFile(QWidget* host)
 {
@@ -151,7 +157,7 @@ ImportFile::Prepared ImportFile::prepareImport(const QString& path, QWidget* hos
             prepared.accepted = true;
         }
     } catch (const std::exception& e) {
-        PromptMessageBox(QString::fromLocal8Bit(e.what()), QStringLiteral("Error"), MB_OK | MB_ICONERROR);
+        ShowExceptionMessage(e, host);
     }
     return prepared;
 }
@@ -164,13 +170,14 @@ bool ImportFile::importPath(const QString& path, QWidget* host)
     try {
         runImport(QFileInfo(path).absolutePath(), *prepared.model, prepared.existingDetails);
     } catch (const std::exception& e) {
-        PromptMessageBox(QString::fromLocal8Bit(e.what()), QStringLiteral("Error"), MB_OK | MB_ICONERROR);
+        ShowExceptionMessage(e, host);
+        m_progress.reset();
     }
     showCellProblems(host);
     return true;
 }
 
-void ImportFile::runImport(const QString&, const ImportFileModel& model, int existingDetails)
+void ImportFile::runImport(const QString& folder, const ImportFileModel& model, int existingDetails)
 {
     m_problems.clear();
     if (!m_progress) {
@@ -200,8 +207,10 @@ void ImportFile::runImport(const QString&, const ImportFileModel& model, int exi
         RunInTransaction(m_manager->GetDocument(), steps);
     else
         steps();
-    // Without pictures to load nothing follows the steps.
-    m_progress.reset();
+    // The pictures come last, outside the transaction: the worker's results are stored one
+    // by one long after it has ended.
+    if (!m_manager || !importImages(folder, model, plan, existingDetails, m_progress.get()))
+        m_progress.reset();
 }
 
 void ImportFile::showCellProblems(QWidget*) const

@@ -7,16 +7,20 @@
 // only.
 
 #include "import/importfilemodel.h"
+#include "import/importfilethread.h"
 #include "import/importvalues.h"
 
 #include <QObject>
 
 #include <memory>
+#include <optional>
 
 class DatabaseManager;
 class ImportSettingsHolder;
+class OutsideFolders;
 class QProgressDialog;
 class QWidget;
+struct ImageSpec;
 struct ImportPlan;
 
 // A file's text: by its byte-order mark when it has one, else UTF-8 when it is valid UTF-8,
@@ -62,8 +66,10 @@ public:
     // before it stays.
     bool importPath(const QString& path, QWidget* host);
 
-    // Stores the rows in the job: the plan, job data, families and folders, then subjects.
-    // Cells that gave no value of their field's type are shown afterwards.
+    // Stores the rows in the job: the plan, job data, families and folders, subjects, then
+    // the images and backgrounds. The pictures are loaded by the worker after the call
+    // returns; the progress dialog stays until the worker has finished. Cells that gave no
+    // value of their field's type are shown afterwards.
     void runImport(const QString& folder, const ImportFileModel& model, int existingDetails);
 
     // The steps of runImport, in that order; the families-and-folders step fills the plan's
@@ -72,16 +78,52 @@ public:
     void importFamiliesAndFolders(const ImportFileModel& model, ImportPlan& plan, int policy,
                                   QProgressDialog* progress);
     void importSubjects(const ImportFileModel& model, ImportPlan& plan, int policy, QProgressDialog* progress);
+    // Finds the files of the rows' images and backgrounds in the import folder (asking
+    // about those it cannot find) and hands them to the worker, which is made on the first
+    // call; false, with nothing handed over, after Abort. The results are stored as the
+    // worker sends them.
+    bool importImages(const QString& folder, const ImportFileModel& model, ImportPlan& plan, int policy,
+                      QProgressDialog* progress);
+    // The background files, each reference searched once; fills the plan's background codes.
+    bool prepareBackgrounds(const QString& folder, const ImportFileModel& model, ImportPlan& plan,
+                            QProgressDialog* progress, QList<BackgroundFile>& backgrounds);
+    // The images of the rows whose owner the earlier steps made or found, and of job rows.
+    bool prepareImages(const QString& folder, const ImportFileModel& model, ImportPlan& plan,
+                       QProgressDialog* progress, QList<ImageWorkItem>& images);
+    // Appends the image unless it cannot be found or the job already has an image of its
+    // name; false after Abort.
+    bool queueObjectImage(const QString& folder, QList<ImageWorkItem>& images, const ImageSpec& spec, int objectType,
+                          const CObjectID& objectId);
+
+    // True from handing pictures to the worker until its last result is stored.
+    bool isImporting() const { return m_importing; }
+    QProgressDialog* progressDialog() const { return m_progress.get(); }
 
     // The cells of the last import that gave no value, in the order they were met.
     const QList<ImportCellProblem>& cellProblems() const { return m_problems; }
 
+private slots:
+    void threadAcceptImage(QPair<int, CObjectID> object_id, const QString& filename, const QString& name,
+                           const QMap<CObjectID, QVariant>& values, const QImage& image, const QStringList& poses,
+                           bool primary, const QString& background, const QString& hash, int remaining);
+    void threadAcceptBackground(const QString& filename, const QString& name, const QImage& image,
+                                const QString& hash, int remaining);
+    void threadError(const QString& message, int respond);
+    void threadFinished();
+
 private:
     void showCellProblems(QWidget* host) const;
+    OutsideFolders& outsideFolders(const QString& folder);
+    // A store failure while results arrive: reported once, and the worker stopped.
+    void storeFailed();
 
     ImportSettingsHolder& m_settings;
     FieldsByType m_fieldsByType;
     DatabaseManager* m_manager = nullptr;
     std::shared_ptr<QProgressDialog> m_progress;
+    std::shared_ptr<ImportFileThread> m_worker;
+    bool m_importing = false;
+    bool m_storeFailed = false;
+    std::unique_ptr<OutsideFolders> m_outsideFolders;
     QList<ImportCellProblem> m_problems;
 };

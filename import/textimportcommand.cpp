@@ -19,6 +19,11 @@ CImportTextFile::~CImportTextFile()
     m_settings.reset();
 }
 
+bool CImportTextFile::IsBusy()
+{
+    return m_import->isImporting();
+}
+
 void OnImportTextFile(CTheDocument& document, QWidget* parent)
 {
     if (document.GetBusyObject() && document.GetBusyObject()->IsBusy())

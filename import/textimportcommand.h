@@ -18,8 +18,9 @@ public:
     explicit CImportTextFile(CTheDocument& document);
     ~CImportTextFile() override;
 
-    // False: the import stores its rows inside the command and leaves no work behind.
-    bool IsBusy() override { return false; }
+    // True while the image worker loads pictures or its results are still to be stored:
+    // the job must stay open and unsaved under it.
+    bool IsBusy() override;
     ImportFile& GetImport() { return *m_import; }
 
 private:

@@ -259,6 +259,9 @@ bool CTheDocument::IsOpen()
 
 bool CTheDocument::OpenFile(const CStringW& path, int flags)
 {
+    // Work still going on the open job (the text import's pictures) keeps it open.
+    if (m_busyObject && m_busyObject->IsBusy())
+        return false;
     // Keeps the current store alive while it may be replaced.
     const QSharedPointer<CTheDocumentImpl> current = GetImpl();
     const int needed = IsSqlJobPath(path) ? StoreSql : StoreJobFile;
@@ -273,6 +276,8 @@ bool CTheDocument::OpenFile(const CStringW& path, int flags)
 
 bool CTheDocument::CloseFile()
 {
+    if (m_busyObject && m_busyObject->IsBusy())
+        return false;
     if (!Impl().CloseFile())
         return false;
     ClearJobState();

@@ -272,8 +272,8 @@ void CTheDocument::OnFileNewJobFile()
                 return;
             options[kWorkspaceParameter] = VariantFromQString(AsQString(code));
         }
-        if (IsOpen())
-            CloseFile();
+        if (IsOpen() && !CloseFile())
+            return;
         if (!SetStoreType(StoreJobFile))
             return;
         if (!Impl().NewFile(nullptr, 0, &options, true))
@@ -317,8 +317,8 @@ void CTheDocument::OnFileNewSqlJob()
         NewJobParameters options;
         if (!GetDocumentDialogs().ChooseSqlJob(FindMainWindow(), QString::fromLatin1(kNewJob), true, path, &options))
             return;
-        if (IsOpen())
-            CloseFile();
+        if (IsOpen() && !CloseFile())
+            return;
         if (!SetStoreType(StoreSql))
             return;
         if (!Impl().NewFile(&path, 0, &options, true))

@@ -1,13 +1,16 @@
 #include "controls/importsettingsholder.h"
 #include "document/core/document.h"
+#include "document/images/imagetypes.h"
 #include "import/csvmodel.h"
 #include "import/importfiledialog.h"
 #include "import/importobjects.h"
 #include "import/textimportcommand.h"
 #include "platform/widetext.h"
+#include "support/answeringprompt.h"
 #include "support/jobofstore.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QSettings>
@@ -27,6 +30,11 @@ const char* const kSample = "First,Last,ID,Family,Folder,Season\n"
                             "Ann,Lee,S1,Lee,Room 1,Spring\n"
                             "Bob,Lee,S2,Lee,Room 1,\n"
                             "Cid,Kay,S3,Kay,Room 2,\n";
+// The sample with a picture and a background for each subject.
+const char* const kPictureSample = "First,Last,ID,Family,Folder,Season,Picture,Backdrop\n"
+                                   "Ann,Lee,S1,Lee,Room 1,Spring,ann.jpg,sky\n"
+                                   "Bob,Lee,S2,Lee,Room 1,,bob.jpg,sky\n"
+                                   "Cid,Kay,S3,Kay,Room 2,,cid.jpg,\n";
 
 class TextImportCommand : public ::testing::TestWithParam<StoreKind> {
 protected:
@@ -52,9 +60,9 @@ protected:
     CTheDocument& Document() { return m_job->Document(); }
 
     // The mapping a first import of this layout left behind, so the wizard opens with it.
-    void RememberMapping()
+    void RememberMapping(const char* sample = kSample)
     {
-        QString content = QString::fromLatin1(kSample);
+        QString content = QString::fromLatin1(sample);
         QTextStream stream(&content);
         auto* csv = new CsvModel;
         csv->setStream(&stream);
@@ -79,6 +87,13 @@ protected:
         M::Mapping season;
         season.setJobTag();
         model.setMapping(5, season);
+        if (model.columnCount() > 7) {
+            M::Mapping picture, backdrop;
+            picture.setImageFilename();
+            backdrop.setImageBackground();
+            model.setMapping(6, picture);
+            model.setMapping(7, backdrop);
+        }
         model.setUniqueColumn(3, 2);
         DatabaseManager manager(&Document());
         ImportSettingsHolder settings;
@@ -111,6 +126,16 @@ protected:
         return ran && wizardShown;
     }
 
+    // The import goes on after the command until its worker has finished.
+    bool WaitForTheWorker()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (Document().IsBusy() && timer.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return !Document().IsBusy();
+    }
+
     struct Counts {
         int subjects, families, folders;
         bool operator==(const Counts& o) const
@@ -134,6 +159,7 @@ TEST_P(TextImportCommand, ImportsTheFileAndASecondImportAddsNothing)
     EXPECT_TRUE(CTheDocument::HasCommandHandler(34925));
     RememberMapping();
     ASSERT_TRUE(RunCommand());
+    ASSERT_TRUE(WaitForTheWorker());
     const Counts first = Count();
     EXPECT_TRUE((first == Counts{3, 2, 2})) << first.subjects << " " << first.families << " " << first.folders;
     const std::set<CStringW> tags = Document().GetJobTags();
@@ -142,8 +168,50 @@ TEST_P(TextImportCommand, ImportsTheFileAndASecondImportAddsNothing)
         EXPECT_FALSE(Document().GetItemFamily(subject).IsEmpty());
 
     ASSERT_TRUE(RunCommand());
+    ASSERT_TRUE(WaitForTheWorker());
     const Counts second = Count();
     EXPECT_TRUE(second == first) << second.subjects << " " << second.families << " " << second.folders;
+}
+
+// With pictures: an SQL job takes them after the rows, the job stays busy until they are in,
+// and a second import adds nothing; a job file stops with its message and stores nothing.
+TEST_P(TextImportCommand, ImportsPicturesIntoAnSqlJobOnly)
+{
+    for (const char* name : {"ann.jpg", "bob.jpg", "cid.jpg", "sky.png"}) {
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(QColor::fromHsv(int(qHash(QLatin1String(name)) % 360), 200, 200));
+        ASSERT_TRUE(picture.save(m_dir.filePath(QLatin1String(name))));
+    }
+    QFile out(m_path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(kPictureSample);
+    out.close();
+    RememberMapping(kPictureSample);
+    testsupport::AnsweringPrompt prompt;
+
+    ASSERT_TRUE(RunCommand());
+    ASSERT_TRUE(WaitForTheWorker());
+    if (GetParam().kind == CTheDocument::StoreJobFile) {
+        ASSERT_EQ(prompt.texts.size(), 1);
+        EXPECT_TRUE(prompt.texts[0].startsWith(QStringLiteral("Images and backgrounds can be imported")));
+        EXPECT_TRUE((Count() == Counts{0, 0, 0}));
+        EXPECT_EQ(Document().GetImagesOfType(ImageTypeIndividual).size(), 0);
+        return;
+    }
+    EXPECT_TRUE(prompt.texts.isEmpty()) << prompt.texts.join(QLatin1Char('|')).toStdString();
+    const Counts first = Count();
+    EXPECT_TRUE((first == Counts{3, 2, 2})) << first.subjects << " " << first.families << " " << first.folders;
+    EXPECT_EQ(Document().GetJobTags(), std::set<CStringW>({u"Spring"}));
+    EXPECT_EQ(Document().GetImagesOfType(ImageTypeIndividual).size(), 3);
+    ASSERT_EQ(Document().GetBackgrounds().size(), 1);
+    for (const CObjectID& image : Document().GetImagesOfType(ImageTypeIndividual))
+        EXPECT_TRUE(Document().HasImageMatchEntry(image));
+
+    ASSERT_TRUE(RunCommand());
+    ASSERT_TRUE(WaitForTheWorker());
+    EXPECT_TRUE(Count() == first);
+    EXPECT_EQ(Document().GetImagesOfType(ImageTypeIndividual).size(), 3);
+    EXPECT_EQ(Document().GetBackgrounds().size(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, TextImportCommand, ::testing::Values(storetest::kJobFile, storetest::kSqlJob),

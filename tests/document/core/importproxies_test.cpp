@@ -68,13 +68,13 @@ TEST_F(ImportProxiesTest, DetailsAreLoadedOnceAndWrittenWhole)
 
     ObjectWithDetails::Details changed;
     changed.insert(u"F1", QStringLiteral("one"));
-    changed.insert(u"F3", QVariant(true)); // no stored form: cleared
+    changed.insert(u"F3", QVariant(true)); // written as a value of the text field
     subject.SetDetails(changed);
     EXPECT_EQ(subject.GetDetails(), changed);
     const CDetailsValues& written = store().written.at(u"S1");
     EXPECT_EQ(BstrToQString(written.GetValue(u"F1").bstrVal), "one");
     EXPECT_TRUE(written.HasValue(u"F3"));
-    EXPECT_EQ(written.GetValue(u"F3").vt, VT_EMPTY);
+    EXPECT_EQ(written.GetValue(u"F3").vt, VT_BSTR);
     EXPECT_FALSE(written.HasValue(u"F2"));
 }
 
