@@ -1,10 +1,12 @@
 #include "controls/imagereduction.h"
 
+#include <algorithm>
 #include <cmath>
 
 QImage ShrinkImageToByteBudget(const QImage& image, quint32 budget, Qt::TransformationMode mode)
 {
-    if (image.isNull())
+    // 0 is a job's "no reduction"; it would scale to a picture of nothing.
+    if (image.isNull() || budget == 0)
         return image;
     const int width = image.width();
     const int height = image.height();
@@ -20,6 +22,9 @@ QImage ShrinkImageToByteBudget(const QImage& image, quint32 budget, Qt::Transfor
         else
             ++newHeight;
     }
+    // A side truncated to nothing would scale to a null picture: it keeps one pixel.
+    newWidth = std::max(newWidth, 1);
+    newHeight = std::max(newHeight, 1);
     if (newWidth >= width || newHeight >= height)
         return image;
     return image.scaled(newWidth, newHeight, Qt::IgnoreAspectRatio, mode);

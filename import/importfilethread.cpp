@@ -1,7 +1,7 @@
 #include "import/importfilethread.h"
 
+#include "controls/imagereduction.h"
 #include "imaging/bitmapsources.h"
-#include "imaging/draftsize.h"
 
 #include <QImageReader>
 #include <QMessageBox>
@@ -147,7 +147,7 @@ bool ImportFileThread::processEntry(const ImageWorkItem& item, int remaining)
     }
 
     const QString hash = ImageContentKey(picture);
-    const QImage draft = ReduceImageToDraftSize(picture, unsigned(std::max(item.draftSize, 0)), Qt::FastTransformation);
+    const QImage draft = ShrinkImageToByteBudget(picture, quint32(std::max(item.draftSize, 0)), Qt::FastTransformation);
     picture = QImage();
     if (isImage && !abortRequested)
         emit acceptImage(qMakePair(item.objectType, item.objectId), item.filename, item.name, item.values, draft,

@@ -60,7 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
         // 101 x 0.5 and 100 x 0.5 both truncate to 50: the longer side gets one more
         ReductionCase{"equal sides of a wide picture", {101, 100}, QImage::Format_ARGB32, 7575, {51, 50}},
         ReductionCase{"equal sides of a tall picture", {100, 101}, QImage::Format_ARGB32, 7575, {50, 51}},
-        ReductionCase{"a square keeps equal sides", {100, 100}, QImage::Format_ARGB32, 7500, {50, 50}}),
+        ReductionCase{"a square keeps equal sides", {100, 100}, QImage::Format_ARGB32, 7500, {50, 50}},
+        ReductionCase{"one side cannot shrink", {1000, 1}, QImage::Format_ARGB32, 300, {1000, 1}},
+        ReductionCase{"a thin side keeps a pixel", {1000, 10}, QImage::Format_ARGB32, 3, {10, 1}},
+        ReductionCase{"a budget of 0 reduces nothing", {400, 300}, QImage::Format_ARGB32, 0, {400, 300}}),
     testsupport::CaseNameFromField(&ReductionCase::label));
 
 TEST(ShrinkImageToByteBudget, ANullImageComesBackNull)

@@ -1,3 +1,4 @@
+#include "csvtext.h"
 #include "import/csvmodel.h"
 #include "import/iconbutton.h"
 #include "import/importedfields.h"
@@ -15,7 +16,6 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTableView>
-#include <QTextStream>
 
 #include <gtest/gtest.h>
 
@@ -33,16 +33,7 @@ CDetailsFields SubjectFields()
     return list;
 }
 
-std::unique_ptr<ImportFileModel> ModelOf(const QString& text)
-{
-    QString content = text;
-    QTextStream stream(&content);
-    auto* csv = new CsvModel;
-    csv->setStream(&stream);
-    auto model = std::make_unique<ImportFileModel>();
-    model->setFileModel(csv);
-    return model;
-}
+using importtest::ModelOf;
 
 const QString Pupils = QStringLiteral("name,born,since,class\n"
                                       "Ann,12/05/2003,2003/05/12,A\n"

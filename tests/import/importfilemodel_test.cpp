@@ -1,4 +1,5 @@
 #include "controls/importsettingsholder.h"
+#include "csvtext.h"
 #include "import/csvmodel.h"
 #include "import/importedfields.h"
 #include "import/importfilemodel.h"
@@ -15,16 +16,7 @@ namespace {
 
 using M = ImportFileModel;
 
-std::unique_ptr<ImportFileModel> ModelOf(const char* text)
-{
-    QString content = QString::fromUtf8(text);
-    QTextStream stream(&content);
-    auto* csv = new CsvModel;
-    csv->setStream(&stream);
-    auto model = std::make_unique<ImportFileModel>();
-    model->setFileModel(csv);
-    return model;
-}
+using importtest::ModelOf;
 
 TEST(CsvModel, ShowsTheHeaderColumnsAndKeepsLongerRows)
 {

@@ -1,3 +1,4 @@
+#include "csvtext.h"
 #include "import/csvmodel.h"
 #include "import/importimages.h"
 #include "platform/prompt.h"
@@ -5,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTextStream>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,8 @@
 #include <memory>
 
 namespace {
+
+using importtest::ModelOf;
 
 using M = ImportFileModel;
 
@@ -176,21 +178,7 @@ TEST_F(ImportImageFiles, NoImportFolderFindsNothing)
 
 // What a row says about its images, without a job: poses, primary mark, background code
 // and the owner list by row kind.
-class RowImageSpecsTest : public ::testing::Test {
-protected:
-    std::unique_ptr<ImportFileModel> ModelOf(const QString& text)
-    {
-        QString content = text;
-        QTextStream stream(&content);
-        auto* csv = new CsvModel;
-        csv->setStream(&stream);
-        auto model = std::make_unique<ImportFileModel>();
-        model->setFileModel(csv);
-        return model;
-    }
-};
-
-TEST_F(RowImageSpecsTest, PosesAndPrimaryMarksOfARow)
+TEST(RowImageSpecsTest, PosesAndPrimaryMarksOfARow)
 {
     struct Case {
         const char* pose1;
@@ -239,7 +227,7 @@ TEST_F(RowImageSpecsTest, PosesAndPrimaryMarksOfARow)
     }
 }
 
-TEST_F(RowImageSpecsTest, TheRowKindChoosesTheListAndEveryFileCellNamesAnImage)
+TEST(RowImageSpecsTest, TheRowKindChoosesTheListAndEveryFileCellNamesAnImage)
 {
     auto model = ModelOf(QStringLiteral("A,B,Background\na.jpg,b.jpg,unknown\n,c.jpg,\n"));
     M::Mapping file, background;

@@ -1,3 +1,4 @@
+#include "csvtext.h"
 #include "import/csvmodel.h"
 #include "import/importedfields.h"
 #include "import/importplan.h"
@@ -6,7 +7,6 @@
 #include "document/store/orderobject.h"
 #include "support/jobofstore.h"
 
-#include <QTextStream>
 
 #include <gtest/gtest.h>
 
@@ -14,16 +14,7 @@ namespace {
 
 using M = ImportFileModel;
 
-std::unique_ptr<ImportFileModel> ModelOf(const QString& text)
-{
-    QString content = text;
-    QTextStream stream(&content);
-    auto* csv = new CsvModel;
-    csv->setStream(&stream);
-    auto model = std::make_unique<ImportFileModel>();
-    model->setFileModel(csv);
-    return model;
-}
+using importtest::ModelOf;
 
 const CObjectID LastNameId(QStringLiteral("1")), FirstNameId(QStringLiteral("2")), GradeId(QStringLiteral("3"));
 

@@ -1,3 +1,4 @@
+#include "csvtext.h"
 #include "import/csvmodel.h"
 #include "import/importobjects.h"
 #include "import/importplan.h"
@@ -9,11 +10,12 @@
 #include "support/answeringprompt.h"
 #include "support/jobofstore.h"
 
-#include <QTextStream>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using importtest::ModelOf;
 
 using M = ImportFileModel;
 using storetest::StoreKind;
@@ -68,17 +70,6 @@ protected:
         mapping.setProcess(process);
         mapping.setAsName();
         return mapping;
-    }
-
-    std::unique_ptr<ImportFileModel> ModelOf(const QString& text)
-    {
-        QString content = text;
-        QTextStream stream(&content);
-        auto* csv = new CsvModel;
-        csv->setStream(&stream);
-        auto model = std::make_unique<ImportFileModel>();
-        model->setFileModel(csv);
-        return model;
     }
 
     // The sample's columns mapped as the wizard would: subjects found by their ID.
