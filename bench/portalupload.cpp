@@ -1,8 +1,9 @@
-// The images step of the portal upload: a job file of 1,000 pictures sent to the test portal
-// on this machine, picture by picture, beside curl uploading the same JPEG files to the same
-// portal (one request each, a new connection each, as the upload makes them). The upload
-// reports the growth of the process's peak memory over the run: at most a few pictures are
-// encoded and waiting to be sent at any time, so it stays small however many there are.
+// The images step of the portal upload: a job file of 1,000 pictures, opened from the disk,
+// sent to the test portal on this machine picture by picture, beside curl uploading the same
+// JPEG files to the same portal (one request each, a new connection each, as the upload
+// makes them). The upload reports the growth of the process's peak memory over the run: at
+// most a few pictures are encoded and waiting to be sent at any time, so it stays small
+// however many there are.
 
 #include "childprocess.h"
 #include "ratioreporter.h"
@@ -83,6 +84,9 @@ struct UploadJob {
         }
         list += "</images>";
         document->GetOrCreateJobKey();
+        // The upload reads the pictures of the job as saved on disk.
+        if (!document->SaveFile() || !document->CloseFile() || !document->OpenFile(path, 0))
+            qFatal("the bench job could not be saved and opened again");
         portal = std::make_unique<portaltest::TestPortal>(nullptr, false);
         const QByteArray key = QString::fromStdU16String(document->GetJobKey()).toUtf8();
         portal->SetAnswer("GET", "/orvalline/jobs/" + key + "/images", {200, "OK", "text/xml", list});
