@@ -146,20 +146,20 @@ RowImageSpecs rowImageSpecs(const ImportFileModel& model, int row, const ImportP
     if (!background.isEmpty())
         common.background = plan.backgroundCodes.value(background);
 
-    RowImageSpecs specs;
-    QList<ImageSpec>& owner = kind == FamilyRow ? specs.familyImages
-                              : kind == FolderRow ? specs.folderImages
-                              : kind == JobRow    ? specs.jobImages
-                                                  : specs.subjectImages;
+    RowImageSpecs rowImages;
+    QList<ImageSpec>& owner = kind == FamilyRow ? rowImages.familyImages
+                              : kind == FolderRow ? rowImages.folderImages
+                              : kind == JobRow    ? rowImages.jobImages
+                                                  : rowImages.subjectImages;
     for (int column : plan.imageFileColumns) {
         const QString filename = importCellText(model, row, column);
         if (filename.isEmpty())
             continue;
-        ImageSpec spec = common;
-        spec.filename = filename;
-        owner << spec;
+        ImageSpec image = common;
+        image.filename = filename;
+        owner << image;
     }
-    return specs;
+    return rowImages;
 }
 
 OutsideFolders& ImportFile::outsideFolders(const QString& folder)
@@ -211,21 +211,21 @@ bool ImportFile::prepareImages(const QString& folder, const ImportFileModel& mod
     for (int row = 0; row < model.rowCount(); ++row) {
         if (progress)
             progress->setValue(row + 1);
-        const RowImageSpecs specs = rowImageSpecs(model, row, plan, classifyImportRow(model, row, plan), &m_problems);
+        const RowImageSpecs rowImages = rowImageSpecs(model, row, plan, classifyImportRow(model, row, plan), &m_problems);
         const struct {
-            const QList<ImageSpec>& specs;
+            const QList<ImageSpec>& list;
             int type;
             CObjectID owner;
-        } owners[] = {{specs.subjectImages, ObjectWithDetails::KindSubject, plan.rowSubject.value(row)},
-                      {specs.familyImages, ObjectWithDetails::KindFamily, plan.rowFamily.value(row)},
-                      {specs.folderImages, ObjectWithDetails::KindFolder, plan.rowFolder.value(row)},
-                      {specs.jobImages, 0, CObjectID()}};
+        } owners[] = {{rowImages.subjectImages, ObjectWithDetails::KindSubject, plan.rowSubject.value(row)},
+                      {rowImages.familyImages, ObjectWithDetails::KindFamily, plan.rowFamily.value(row)},
+                      {rowImages.folderImages, ObjectWithDetails::KindFolder, plan.rowFolder.value(row)},
+                      {rowImages.jobImages, 0, CObjectID()}};
         for (const auto& owner : owners) {
             // A row whose owner no step made or found brings none of that owner's images.
             if (owner.type != 0 && owner.owner.IsEmpty())
                 continue;
-            for (const ImageSpec& spec : owner.specs) {
-                if (!queueObjectImage(folder, images, spec, owner.type, owner.owner)) {
+            for (const ImageSpec& named : owner.list) {
+                if (!queueObjectImage(folder, images, named, owner.type, owner.owner)) {
                     images.clear();
                     return false;
                 }
@@ -235,16 +235,16 @@ bool ImportFile::prepareImages(const QString& folder, const ImportFileModel& mod
     return true;
 }
 
-bool ImportFile::queueObjectImage(const QString& folder, QList<ImageWorkItem>& images, const ImageSpec& spec,
+bool ImportFile::queueObjectImage(const QString& folder, QList<ImageWorkItem>& images, const ImageSpec& named,
                                   int objectType, const CObjectID& objectId)
 {
-    const QPair<int, QString> found = findImportFile(Translate("image"), outsideFolders(folder), spec.filename);
+    const QPair<int, QString> found = findImportFile(Translate("image"), outsideFolders(folder), named.filename);
     if (found.first == IDABORT)
         return false;
     if (found.second.isEmpty())
         return true;
     const QString fileName = QFileInfo(found.second).fileName();
-    const QString name = spec.name.isEmpty() ? fileName.section(QLatin1Char('.'), 0, 0) : spec.name;
+    const QString name = named.name.isEmpty() ? fileName.section(QLatin1Char('.'), 0, 0) : named.name;
     // An image the job already has is never imported twice.
     if (!m_manager->GetJob()->FindImagesByFileName(name).isEmpty())
         return true;
@@ -253,10 +253,10 @@ bool ImportFile::queueObjectImage(const QString& folder, QList<ImageWorkItem>& i
     item.name = name;
     item.objectType = objectType;
     item.objectId = objectId;
-    item.values = spec.values;
-    item.poses = spec.poses;
-    item.primary = spec.primary;
-    item.background = spec.background;
+    item.values = named.values;
+    item.poses = named.poses;
+    item.primary = named.primary;
+    item.background = named.background;
     images << item;
     return true;
 }

@@ -92,7 +92,7 @@ public:
                        QProgressDialog* progress, QList<ImageWorkItem>& images);
     // Appends the image unless it cannot be found or the job already has an image of its
     // name; false after Abort.
-    bool queueObjectImage(const QString& folder, QList<ImageWorkItem>& images, const ImageSpec& spec, int objectType,
+    bool queueObjectImage(const QString& folder, QList<ImageWorkItem>& images, const ImageSpec& named, int objectType,
                           const CObjectID& objectId);
 
     // True from handing pictures to the worker until its last result is stored.

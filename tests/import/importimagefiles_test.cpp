@@ -216,14 +216,14 @@ TEST(RowImageSpecsTest, PosesAndPrimaryMarksOfARow)
         model->setMapping(5, background);
         ImportPlan plan = buildImportPlan(*model, {}, nullptr);
         plan.backgroundCodes.insert(QStringLiteral("blue"), QStringLiteral("blue.png"));
-        const RowImageSpecs specs = rowImageSpecs(*model, 0, plan, SubjectRow);
-        ASSERT_EQ(specs.subjectImages.size(), 1);
-        const ImageSpec& spec = specs.subjectImages[0];
-        EXPECT_EQ(spec.poses, c.poses);
-        EXPECT_EQ(spec.primary, c.isPrimary);
-        EXPECT_EQ(spec.filename, "p.jpg");
-        EXPECT_EQ(spec.name, "Desc");
-        EXPECT_EQ(spec.background, "blue.png");
+        const RowImageSpecs rowImages = rowImageSpecs(*model, 0, plan, SubjectRow);
+        ASSERT_EQ(rowImages.subjectImages.size(), 1);
+        const ImageSpec& named = rowImages.subjectImages[0];
+        EXPECT_EQ(named.poses, c.poses);
+        EXPECT_EQ(named.primary, c.isPrimary);
+        EXPECT_EQ(named.filename, "p.jpg");
+        EXPECT_EQ(named.name, "Desc");
+        EXPECT_EQ(named.background, "blue.png");
     }
 }
 
@@ -245,15 +245,15 @@ TEST(RowImageSpecsTest, TheRowKindChoosesTheListAndEveryFileCellNamesAnImage)
     for (const Case& c : {Case{SubjectRow, &RowImageSpecs::subjectImages}, Case{FamilyRow, &RowImageSpecs::familyImages},
                           Case{FolderRow, &RowImageSpecs::folderImages}, Case{JobRow, &RowImageSpecs::jobImages}}) {
         SCOPED_TRACE(int(c.kind));
-        const RowImageSpecs specs = rowImageSpecs(*model, 0, plan, c.kind);
-        const QList<ImageSpec>& images = specs.*c.list;
+        const RowImageSpecs rowImages = rowImageSpecs(*model, 0, plan, c.kind);
+        const QList<ImageSpec>& images = rowImages.*c.list;
         ASSERT_EQ(images.size(), 2);
         EXPECT_EQ(images[0].filename, "a.jpg");
         EXPECT_EQ(images[1].filename, "b.jpg");
         // A background text the preparation never saw gives no code.
         EXPECT_TRUE(images[0].background.isEmpty());
-        EXPECT_EQ(specs.subjectImages.size() + specs.familyImages.size() + specs.folderImages.size() +
-                      specs.jobImages.size(),
+        EXPECT_EQ(rowImages.subjectImages.size() + rowImages.familyImages.size() + rowImages.folderImages.size() +
+                      rowImages.jobImages.size(),
                   2);
     }
     EXPECT_EQ(rowImageSpecs(*model, 1, plan, SubjectRow).subjectImages.size(), 1);
