@@ -1,5 +1,6 @@
 #include "app/optionsdlg.h"
 
+#include "controls/namedcontrol.h"
 #include "designer/designs.h"
 #include "document/core/document.h"
 #include "document/core/documentfile.h"
@@ -38,13 +39,6 @@ const QString kPathsHint = QStringLiteral("Use @+ to substitute job name, @<fiel
 
 // Opened read-only, without the job's colour spaces: only a list is taken from it.
 constexpr int kOpenToRead = 2 | 4;
-
-template <class T>
-T* Named(T* control, int id)
-{
-    control->setObjectName(QString::number(id));
-    return control;
-}
 
 QVBoxLayout* Group(QVBoxLayout* page, const QString& title)
 {

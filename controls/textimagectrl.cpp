@@ -87,12 +87,6 @@ int ShiftInto(int first, int last, int low, int high)
     return 0;
 }
 
-void Check(HRESULT hr)
-{
-    if (FAILED(hr))
-        ThrowComError(hr);
-}
-
 } // namespace
 
 class COvuTextImageCtrl::EventsSink final : public IImageEvents {
@@ -224,8 +218,8 @@ void COvuTextImageCtrl::AttachDrawable(const ImageObjectPtr& object)
     }
     if (object) {
         std::shared_ptr<IImageEventSource> source;
-        Check(QueryInterface(object, &source));
-        Check(source->Advise(m_sink, &m_cookie));
+        ThrowIfFailed(QueryInterface(object, &source));
+        ThrowIfFailed(source->Advise(m_sink, &m_cookie));
         m_object = object;
     }
     Layout(true);
@@ -266,18 +260,18 @@ QRectF COvuTextImageCtrl::FrameFor(const QRect& client)
     if (!m_lines)
         ThrowComError(E_POINTER);
     QRect caretRect;
-    Check(m_editing->GetCaretRect(View(start), caret, &caretRect));
+    ThrowIfFailed(m_editing->GetCaretRect(View(start), caret, &caretRect));
     const int dx = ShiftInto(caretRect.left(), caretRect.left() + caretRect.width(), client.left(),
                              client.left() + client.width());
     LONG line = 0;
     QRect lineRect;
-    Check(m_lines->GetLineRect(View(start), caret, &line, &lineRect));
+    ThrowIfFailed(m_lines->GetLineRect(View(start), caret, &line, &lineRect));
     const int dy = ShiftInto(lineRect.top(), lineRect.top() + lineRect.height(), client.top(),
                              client.top() + client.height());
     if (dx == 0 && dy == 0)
         return start;
     QRect extent;
-    Check(m_extent->GetTextExtent(View(start), &extent));
+    ThrowIfFailed(m_extent->GetTextExtent(View(start), &extent));
     return QRectF(extent.translated(dx, dy));
 }
 
@@ -298,7 +292,7 @@ long COvuTextImageCtrl::CaretPosition()
 {
     if (m_caretState == 0) {
         LONG caret = 0;
-        Check(m_editing->GetCaret(&caret));
+        ThrowIfFailed(m_editing->GetCaret(&caret));
         m_caretPosition = caret;
         m_caretState = 1;
     }
@@ -352,7 +346,7 @@ void COvuTextImageCtrl::ShowCaret()
     QRect caretRect(0, 0, 0, 0);
     if (m_measuring && !m_clientRect.isEmpty()) {
         RelativeSize relative(*this, m_clientRect);
-        Check(m_editing->GetCaretRect(View(m_frame), caret, &caretRect));
+        ThrowIfFailed(m_editing->GetCaretRect(View(m_frame), caret, &caretRect));
     }
     if (caretRect.left() >= m_clientRect.right() + 1)
         caretRect.translate(-2, 0);
@@ -383,14 +377,14 @@ void COvuTextImageCtrl::PlaceCaret(long position)
         // The typing format follows the character just passed, in everything but its code page.
         TextCharFormat passed;
         passed.mask = 0xFFFFFFBF;
-        Check(m_text->GetCharFormat(caret, 1, &passed));
+        ThrowIfFailed(m_text->GetCharFormat(caret, 1, &passed));
         passed.mask = 0xFFFFFFBF;
-        Check(m_editing->SetCaret(position));
+        ThrowIfFailed(m_editing->SetCaret(position));
         m_caretPosition = position;
         m_caretState = shown ? 2 : 1;
-        Check(m_text->SetInsertFormat(passed));
+        ThrowIfFailed(m_text->SetInsertFormat(passed));
     } else {
-        Check(m_editing->SetCaret(position));
+        ThrowIfFailed(m_editing->SetCaret(position));
         m_caretPosition = position;
         m_caretState = shown ? 2 : 1;
     }
@@ -408,25 +402,25 @@ void COvuTextImageCtrl::PlaceCaret(long position)
 void COvuTextImageCtrl::MoveTo(long position, bool extend)
 {
     LONG length = 0;
-    Check(m_text->GetLength(&length));
+    ThrowIfFailed(m_text->GetLength(&length));
     if (ULONG(position) > ULONG(length - 1))
         position = length - 1;
     const long caret = CaretPosition();
     LONG start = 0, end = 0;
-    Check(m_editing->GetSelStart(&start));
-    Check(m_editing->GetSelEnd(&end));
+    ThrowIfFailed(m_editing->GetSelStart(&start));
+    ThrowIfFailed(m_editing->GetSelEnd(&end));
     const LONG oldStart = start, oldEnd = end;
     bool changed = false;
     auto setStart = [&](LONG value) {
         if (value != start) {
-            Check(m_editing->SetSelStart(value));
+            ThrowIfFailed(m_editing->SetSelStart(value));
             start = value;
             changed = true;
         }
     };
     auto setEnd = [&](LONG value) {
         if (value != end) {
-            Check(m_editing->SetSelEnd(value));
+            ThrowIfFailed(m_editing->SetSelEnd(value));
             end = value;
             changed = true;
         }
@@ -470,7 +464,7 @@ void COvuTextImageCtrl::MoveTo(long position, bool extend)
 void COvuTextImageCtrl::MoveBy(long step, bool extend)
 {
     LONG length = 0;
-    Check(m_text->GetLength(&length));
+    ThrowIfFailed(m_text->GetLength(&length));
     const ULONG caret = ULONG(CaretPosition());
     ULONG target = caret;
     if (step >= 0)
@@ -488,7 +482,7 @@ void COvuTextImageCtrl::MoveToPoint(const QPoint& point, bool extend)
     QRect character;
     {
         RelativeSize relative(*this, m_clientRect);
-        Check(m_editing->HitTest(View(m_frame), point, &position, &character));
+        ThrowIfFailed(m_editing->HitTest(View(m_frame), point, &position, &character));
     }
     if (character.width() > 0 && point.x() > character.left() + character.width() / 2)
         ++position;
@@ -505,14 +499,14 @@ void COvuTextImageCtrl::MoveByLine(bool down, bool extend)
         RelativeSize relative(*this, m_clientRect);
         LONG count = 0;
         if (down)
-            Check(m_editing->GetLineCount(View(m_frame), &count));
+            ThrowIfFailed(m_editing->GetLineCount(View(m_frame), &count));
         LONG line = 0;
         LONG height = 0;
         QRect lineRect;
         if (m_lines)
-            Check(m_lines->GetLineRect(View(m_frame), caret, &line, &lineRect));
+            ThrowIfFailed(m_lines->GetLineRect(View(m_frame), caret, &line, &lineRect));
         else
-            Check(m_editing->GetLineOfPos(View(m_frame), caret, &line, &height));
+            ThrowIfFailed(m_editing->GetLineOfPos(View(m_frame), caret, &line, &height));
         if (down ? line >= count : line <= 1)
             return;
         // Just beyond the caret's line, at the caret's x.
@@ -529,40 +523,40 @@ void COvuTextImageCtrl::MoveByLine(bool down, bool extend)
 void COvuTextImageCtrl::Type(const QString& text)
 {
     LONG start = 0, end = 0;
-    Check(m_editing->GetSelStart(&start));
-    Check(m_editing->GetSelEnd(&end));
+    ThrowIfFailed(m_editing->GetSelStart(&start));
+    ThrowIfFailed(m_editing->GetSelEnd(&end));
     if (start != end)
-        Check(m_text->DeleteText(std::min(start, end), std::abs(end - start)));
+        ThrowIfFailed(m_text->DeleteText(std::min(start, end), std::abs(end - start)));
     TextCharFormat codePage;
     codePage.mask = CFM_CODEPAGE;
     codePage.codePage = KeyboardCodePage();
-    Check(m_text->SetInsertFormat(codePage));
+    ThrowIfFailed(m_text->SetInsertFormat(codePage));
     HideCaret();
-    Check(m_text->InsertText(text));
+    ThrowIfFailed(m_text->InsertText(text));
     LONG caret = 0;
-    Check(m_editing->GetCaret(&caret));
+    ThrowIfFailed(m_editing->GetCaret(&caret));
     m_caretPosition = caret;
     m_caretState = std::max(m_caretState, 1);
-    Check(m_editing->SetSelStart(caret));
-    Check(m_editing->SetSelEnd(caret));
+    ThrowIfFailed(m_editing->SetSelStart(caret));
+    ThrowIfFailed(m_editing->SetSelEnd(caret));
     emit selChanged(caret, caret, caret);
 }
 
 void COvuTextImageCtrl::DeleteBackward()
 {
     LONG start = 0, end = 0;
-    Check(m_editing->GetSelStart(&start));
-    Check(m_editing->GetSelEnd(&end));
+    ThrowIfFailed(m_editing->GetSelStart(&start));
+    ThrowIfFailed(m_editing->GetSelEnd(&end));
     HideCaret();
     if (start != end)
-        Check(m_text->DeleteText(std::min(start, end), std::abs(end - start)));
+        ThrowIfFailed(m_text->DeleteText(std::min(start, end), std::abs(end - start)));
     else if (end > 0)
-        Check(m_text->DeleteText(end - 1, 1));
+        ThrowIfFailed(m_text->DeleteText(end - 1, 1));
     else
-        Check(m_text->DeleteText(0, 0));
+        ThrowIfFailed(m_text->DeleteText(0, 0));
     LONG newStart = 0, caret = 0;
-    Check(m_editing->GetSelStart(&newStart));
-    Check(m_editing->GetCaret(&caret));
+    ThrowIfFailed(m_editing->GetSelStart(&newStart));
+    ThrowIfFailed(m_editing->GetCaret(&caret));
     m_caretPosition = caret;
     m_caretState = std::max(m_caretState, 1);
     if (caret != newStart)
@@ -573,15 +567,15 @@ void COvuTextImageCtrl::DeleteBackward()
 void COvuTextImageCtrl::DeleteForward()
 {
     LONG start = 0, end = 0;
-    Check(m_editing->GetSelStart(&start));
-    Check(m_editing->GetSelEnd(&end));
+    ThrowIfFailed(m_editing->GetSelStart(&start));
+    ThrowIfFailed(m_editing->GetSelEnd(&end));
     HideCaret();
     if (start != end)
-        Check(m_text->DeleteText(std::min(start, end), std::abs(end - start)));
+        ThrowIfFailed(m_text->DeleteText(std::min(start, end), std::abs(end - start)));
     else
-        Check(m_text->DeleteText(start, 1));
+        ThrowIfFailed(m_text->DeleteText(start, 1));
     LONG caret = 0;
-    Check(m_editing->GetCaret(&caret));
+    ThrowIfFailed(m_editing->GetCaret(&caret));
     m_caretPosition = caret;
     m_caretState = std::max(m_caretState, 1);
     emit selChanged(caret, caret, caret);
@@ -592,23 +586,23 @@ void COvuTextImageCtrl::Copy()
     if (!m_extent)
         return;
     LONG start = 0, end = 0;
-    Check(m_editing->GetSelStart(&start));
-    Check(m_editing->GetSelEnd(&end));
+    ThrowIfFailed(m_editing->GetSelStart(&start));
+    ThrowIfFailed(m_editing->GetSelEnd(&end));
     if (start == end)
         return;
     const LONG first = std::min(start, end);
     const LONG count = std::abs(end - start);
     TextImageClipboardBlock block;
-    Check(m_text->GetText(first, count, &block.text));
+    ThrowIfFailed(m_text->GetText(first, count, &block.text));
     EnumTextRangePtr runs;
-    Check(m_text->EnumFormatRuns(first, first + count, 0xFFFFFFFF, &runs));
+    ThrowIfFailed(m_text->EnumFormatRuns(first, first + count, 0xFFFFFFFF, &runs));
     std::map<qint32, QByteArray> formats;
     TextRange run;
     ULONG fetched = 0;
     while (runs && SUCCEEDED(runs->Next(1, &run, &fetched)) && fetched == 1) {
         TextCharFormat format;
         format.mask = 0xFFFFFFFF;
-        Check(m_text->GetCharFormat(run.first, 1, &format));
+        ThrowIfFailed(m_text->GetCharFormat(run.first, 1, &format));
         formats[run.first - first] = CharFormatBytes(format);
     }
     for (const auto& [offset, bytes] : formats)
@@ -620,7 +614,7 @@ void COvuTextImageCtrl::Copy()
                 continue;
             TextParaFormat format;
             format.mask = 0xFFFFFFFF;
-            Check(paragraphs->GetParaFormat(first + i, 1, &format));
+            ThrowIfFailed(paragraphs->GetParaFormat(first + i, 1, &format));
             block.paragraphs.push_back({qint32(i), ParaFormatBytes(format)});
         }
     }
@@ -647,19 +641,19 @@ void COvuTextImageCtrl::Paste()
     if (block->text.isEmpty() || !m_extent)
         return;
     LONG start = 0, end = 0;
-    Check(m_editing->GetSelStart(&start));
-    Check(m_editing->GetSelEnd(&end));
+    ThrowIfFailed(m_editing->GetSelStart(&start));
+    ThrowIfFailed(m_editing->GetSelEnd(&end));
     if (start != end)
-        Check(m_text->DeleteText(std::min(start, end), std::abs(end - start)));
+        ThrowIfFailed(m_text->DeleteText(std::min(start, end), std::abs(end - start)));
     const LONG at = std::min(start, end);
     HideCaret();
-    Check(m_editing->SetCaret(at));
-    Check(m_text->InsertText(block->text));
+    ThrowIfFailed(m_editing->SetCaret(at));
+    ThrowIfFailed(m_text->InsertText(block->text));
     const int length = block->text.size();
     for (size_t i = 0; i < block->runs.size(); ++i) {
         const qint32 offset = block->runs[i].offset;
         const qint32 next = i + 1 < block->runs.size() ? block->runs[i + 1].offset : length;
-        Check(m_text->SetCharFormat(at + offset, next - offset, CharFormatOf(block->runs[i].format)));
+        ThrowIfFailed(m_text->SetCharFormat(at + offset, next - offset, CharFormatOf(block->runs[i].format)));
     }
     std::shared_ptr<ITextParagraphs> paragraphs;
     if (m_object && SUCCEEDED(QueryInterface(m_object, &paragraphs))) {
@@ -668,22 +662,22 @@ void COvuTextImageCtrl::Paste()
             if (offset == 0 && at != 0)
                 continue;
             const qint32 next = i + 1 < block->paragraphs.size() ? block->paragraphs[i + 1].offset : length;
-            Check(paragraphs->SetParaFormat(at + offset, next - offset, ParaFormatOf(block->paragraphs[i].format)));
+            ThrowIfFailed(paragraphs->SetParaFormat(at + offset, next - offset, ParaFormatOf(block->paragraphs[i].format)));
         }
     }
     LONG caret = 0;
-    Check(m_editing->GetCaret(&caret));
+    ThrowIfFailed(m_editing->GetCaret(&caret));
     m_caretPosition = caret;
     m_caretState = std::max(m_caretState, 1);
-    Check(m_editing->SetSelStart(caret));
-    Check(m_editing->SetSelEnd(caret));
+    ThrowIfFailed(m_editing->SetSelStart(caret));
+    ThrowIfFailed(m_editing->SetSelEnd(caret));
     emit selChanged(caret, caret, caret);
 }
 
 void COvuTextImageCtrl::SelectAll()
 {
     LONG length = 0;
-    Check(m_text->GetLength(&length));
+    ThrowIfFailed(m_text->GetLength(&length));
     MoveTo(0, false);
     MoveTo(length, true);
 }
@@ -765,7 +759,7 @@ void COvuTextImageCtrl::KeyDown(QKeyEvent* event)
     case Qt::Key_End:
         if (control) {
             LONG length = 0;
-            Check(m_text->GetLength(&length));
+            ThrowIfFailed(m_text->GetLength(&length));
             MoveTo(length - 1, extend);
         } else {
             MoveToPoint(QPoint(m_clientRect.right(), m_caretRect.top()), extend);

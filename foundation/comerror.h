@@ -50,6 +50,12 @@ private:
 // error information when there is one, else an object naming only that interface.
 [[noreturn]] void ThrowComError(HRESULT hr);
 [[noreturn]] void ThrowComError(HRESULT hr, const IID& iid);
+// Raises the `_com_error` of a failed call; a success passes.
+inline void ThrowIfFailed(HRESULT hr)
+{
+    if (FAILED(hr))
+        ThrowComError(hr);
+}
 
 // Caption and message of the error box of a `_com_error` (caption empty when the error
 // names no source).

@@ -2,6 +2,7 @@
 
 #include "document/core/document.h"
 #include "document/details/detailsnames.h"
+#include "document/store/documentguards.h"
 #include "document/store/printevents.h"
 #include "foundation/myexception.h"
 #include "platform/prompt.h"
@@ -57,11 +58,6 @@ bool PrintSheets(CReportSurface& surface, const QList<CObjectID>& folders, CName
     }
     return surface.EndDoc();
 }
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 void RunNamesReport(CTheDocument& document, QWidget* parent, bool link)
 {

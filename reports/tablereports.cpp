@@ -4,6 +4,7 @@
 #include "document/details/detailsfields.h"
 #include "document/details/details.h"
 #include "document/orders/order.h"
+#include "document/store/documentguards.h"
 #include "document/store/printevents.h"
 #include "foundation/myexception.h"
 #include "reports/folderorders.h"
@@ -28,15 +29,6 @@ QString Q(const CStringW& text)
 {
     return QString::fromStdU16String(text);
 }
-
-// The wait cursor for as long as the report is gathered and printed.
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "document/ui/detailsfromimagessetupdlg.h"
 
 #include "controls/menulist.h"
+#include "controls/namedcontrol.h"
 #include "document/core/document.h"
 #include "document/details/detailsbulksettings.h"
 
@@ -26,13 +27,6 @@ QString KindObjects(int kind)
     default:
         return QStringLiteral("subjects");
     }
-}
-
-template <typename T>
-T* Named(T* widget, int id)
-{
-    widget->setObjectName(QString::number(id));
-    return widget;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "document/ui/detailspopulatedlg.h"
 
+#include "controls/namedcontrol.h"
 #include "document/ui/folderselectdlg.h"
 
 #include "controls/menulist.h"
@@ -26,13 +27,6 @@
 #include <climits>
 
 namespace {
-
-template <class T>
-T* Named(T* widget, int id)
-{
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
 
 bool ChooseFolderInTree(QWidget* parent, CTheDocument& document, CObjectID& folder)
 {

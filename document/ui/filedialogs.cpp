@@ -1,5 +1,6 @@
 #include "document/ui/filedialogs.h"
 
+#include "controls/namedcontrol.h"
 #include "document/resources/graphicsettings.h"
 
 #include <QCheckBox>
@@ -17,13 +18,6 @@ const QString kAllFiles = QStringLiteral("All Files (*)");   // 576
 const QString kGraphicFiles = QStringLiteral("Graphic Files"); // 579
 const QString kBitmapFiles = QStringLiteral("Bitmap Files");   // 580
 const QString kVectorFiles = QStringLiteral("Vector Files");   // 581
-
-template <class T>
-T* Named(T* control, int id)
-{
-    control->setObjectName(QString::number(id));
-    return control;
-}
 
 } // namespace
 

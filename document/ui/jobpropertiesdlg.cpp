@@ -1,5 +1,6 @@
 #include "document/ui/jobpropertiesdlg.h"
 
+#include "controls/namedcontrol.h"
 #include "document/core/workspaces.h"
 #include "document/ui/workspacesdlg.h"
 
@@ -26,13 +27,6 @@ const QString kTitle = QStringLiteral("File Properties");   // 1395
 const QString kNoWorkspace = QStringLiteral("[default]");   // 1418
 // A size in KB whose count of bytes still fits the program's default size.
 constexpr int kLargestSize = INT_MAX / 1024;
-
-template <class T>
-T* Named(T* control, int id)
-{
-    control->setObjectName(QString::number(id));
-    return control;
-}
 
 QVBoxLayout* Group(QVBoxLayout* page, const QString& title)
 {

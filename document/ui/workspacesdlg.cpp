@@ -2,6 +2,7 @@
 
 #include "controls/dialogunits.h"
 #include "controls/gridctrl.h"
+#include "controls/namedcontrol.h"
 #include "document/details/defaultdetailssetup.h"
 #include "document/ui/aspectratiosdlg.h"
 #include "document/ui/detailsfieldsdlg.h"
@@ -33,13 +34,6 @@ constexpr double kFixedColumnWidth = 6.5;   // horizontal dialog units
 constexpr int kCodeColumn = 1;
 constexpr int kDescriptionColumn = 2;
 const QChar kTab = QLatin1Char('\t');
-
-template <class T>
-T* Named(T* control, int id)
-{
-    control->setObjectName(QString::number(id));
-    return control;
-}
 
 QDialogButtonBox* OkCancel(QDialog* dialog)
 {

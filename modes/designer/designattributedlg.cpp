@@ -22,17 +22,11 @@ using namespace ovuImage;
 
 namespace {
 
-void Check(HRESULT hr)
-{
-    if (FAILED(hr))
-        ThrowComError(hr);
-}
-
 template <class To, class From>
 std::shared_ptr<To> Query(const std::shared_ptr<From>& object)
 {
     std::shared_ptr<To> result;
-    Check(QueryInterface(object, &result));
+    ThrowIfFailed(QueryInterface(object, &result));
     return result;
 }
 
@@ -166,38 +160,38 @@ bool CDesignEditAttributeDlg::Initialize()
         return false;
 
     VARIANT label;
-    Check(m_object->GetLabel(&label));
+    ThrowIfFailed(m_object->GetLabel(&label));
     labelEdit->setText(VariantToQString(label));
 
     int hue = 30;
     CColorCorrect tone;
     ColorFilterPtr filter;
-    Check(m_owner->GetFilter(&filter));
+    ThrowIfFailed(m_owner->GetFilter(&filter));
     std::shared_ptr<IBlackWhiteFilter> bw;
     std::shared_ptr<ISepiaFilter> sepiaFilter;
     std::shared_ptr<ICrossProcessFilter> cross;
     if (filter && SUCCEEDED(QueryInterface(filter, &bw))) {
         const auto values = Query<IBlackWhiteFilterTone>(filter);
         float gamma = 1, contrast = 0;
-        Check(values->GetGamma(&gamma));
-        Check(values->GetContrast(&contrast));
+        ThrowIfFailed(values->GetGamma(&gamma));
+        ThrowIfFailed(values->GetContrast(&contrast));
         tone.SetFromFactors(gamma, contrast, 0);
         blackWhite->setChecked(true);
     } else if (filter && SUCCEEDED(QueryInterface(filter, &sepiaFilter))) {
         SHORT degrees = 30;
-        Check(sepiaFilter->GetHue(&degrees));
+        ThrowIfFailed(sepiaFilter->GetHue(&degrees));
         hue = Hue(degrees);
         const auto values = Query<ISepiaFilterTone>(filter);
         float gamma = 1, contrast = 0;
-        Check(values->GetGamma(&gamma));
-        Check(values->GetContrast(&contrast));
+        ThrowIfFailed(values->GetGamma(&gamma));
+        ThrowIfFailed(values->GetContrast(&contrast));
         tone.SetFromFactors(gamma, contrast, 0);
         sepia->setChecked(true);
     } else if (filter && SUCCEEDED(QueryInterface(filter, &cross))) {
         float saturation = 0, contrast = 0, gamma = 1;
-        Check(cross->GetSaturation(&saturation));
-        Check(cross->GetContrast(&contrast));
-        Check(cross->GetGamma(&gamma));
+        ThrowIfFailed(cross->GetSaturation(&saturation));
+        ThrowIfFailed(cross->GetContrast(&contrast));
+        ThrowIfFailed(cross->GetGamma(&gamma));
         tone.SetFromFactors(gamma, contrast, saturation);
         crossProcess->setChecked(true);
     }
@@ -248,28 +242,28 @@ void CDesignEditAttributeDlg::accept()
                                  saturationEdit->GetValue());
         const CColorCorrect::Factors factors = tone.GetFactors();
         const QString label = labelEdit->text();
-        Check(m_object->SetLabel(VariantFromQString(label)));
+        ThrowIfFailed(m_object->SetLabel(VariantFromQString(label)));
 
         ColorFilterPtr filter;
         if (blackWhite->isChecked()) {
-            Check(CreateColorFilter(FILTER_BLACK_WHITE, &filter));
+            ThrowIfFailed(CreateColorFilter(FILTER_BLACK_WHITE, &filter));
             const auto values = Query<IBlackWhiteFilterTone>(filter);
-            Check(values->SetGamma(factors.Intensity));
-            Check(values->SetContrast(factors.Contrast));
+            ThrowIfFailed(values->SetGamma(factors.Intensity));
+            ThrowIfFailed(values->SetContrast(factors.Contrast));
         } else if (sepia->isChecked()) {
-            Check(CreateColorFilter(FILTER_SEPIA, &filter));
-            Check(Query<ISepiaFilter>(filter)->SetHue(SHORT(Hue(hueEdit->GetValue()))));
+            ThrowIfFailed(CreateColorFilter(FILTER_SEPIA, &filter));
+            ThrowIfFailed(Query<ISepiaFilter>(filter)->SetHue(SHORT(Hue(hueEdit->GetValue()))));
             const auto values = Query<ISepiaFilterTone>(filter);
-            Check(values->SetGamma(factors.Intensity));
-            Check(values->SetContrast(factors.Contrast));
+            ThrowIfFailed(values->SetGamma(factors.Intensity));
+            ThrowIfFailed(values->SetContrast(factors.Contrast));
         } else if (crossProcess->isChecked()) {
-            Check(CreateColorFilter(FILTER_CROSS_PROCESS, &filter));
+            ThrowIfFailed(CreateColorFilter(FILTER_CROSS_PROCESS, &filter));
             const auto values = Query<ICrossProcessFilter>(filter);
-            Check(values->SetSaturation(factors.Saturation));
-            Check(values->SetContrast(factors.Contrast));
-            Check(values->SetGamma(factors.Intensity));
+            ThrowIfFailed(values->SetSaturation(factors.Saturation));
+            ThrowIfFailed(values->SetContrast(factors.Contrast));
+            ThrowIfFailed(values->SetGamma(factors.Intensity));
         }
-        Check(m_owner->SetFilter(filter));
+        ThrowIfFailed(m_owner->SetFilter(filter));
     });
     QDialog::accept();
 }

@@ -1,6 +1,7 @@
 #include "modes/designer/designbarcodedlg.h"
 
 #include "controls/menulist.h"
+#include "controls/namedcontrol.h"
 #include "controls/updownedit.h"
 #include "foundation/comerror.h"
 #include "foundation/myexception.h"
@@ -28,19 +29,6 @@ const struct {
     {BARCODE_SYMBOLOGY_INTERLEAVED_2_OF_5, "Interleaved 2 of 5"},
     {BARCODE_SYMBOLOGY_CODABAR, "Codabar"},
 };
-
-void Check(HRESULT hr)
-{
-    if (FAILED(hr))
-        ThrowComError(hr);
-}
-
-template <class T>
-T* Named(T* control, int id)
-{
-    control->setObjectName(QString::number(id));
-    return control;
-}
 
 } // namespace
 
@@ -109,18 +97,18 @@ bool CDesignEditBarcodeDlg::InitDialog()
             LONG symbology = 0;
             SHORT chars = 0;
             DWORD color = 0;
-            Check(m_barcode->GetSymbology(&symbology));
+            ThrowIfFailed(m_barcode->GetSymbology(&symbology));
             m_symbology = int(symbology);
-            Check(m_barcode->GetText(&m_text));
-            Check(m_barcode->GetCharsPerInch(&chars));
+            ThrowIfFailed(m_barcode->GetText(&m_text));
+            ThrowIfFailed(m_barcode->GetCharsPerInch(&chars));
             m_charsPerInch = chars;
-            Check(m_barcode->GetBarColor(&color));
+            ThrowIfFailed(m_barcode->GetBarColor(&color));
             m_color = color;
         });
         if (m_layout) {
             RunCommand([&] {
                 LONG alignment = 0;
-                Check(m_layout->GetAlignment(&alignment));
+                ThrowIfFailed(m_layout->GetAlignment(&alignment));
                 m_alignment = int(alignment);
             });
         }
@@ -129,10 +117,10 @@ bool CDesignEditBarcodeDlg::InitDialog()
         RunCommand([&] {
             LONG symbology = 0;
             DWORD color = 0;
-            Check(m_barcode2D->GetSymbology(&symbology));
+            ThrowIfFailed(m_barcode2D->GetSymbology(&symbology));
             m_symbology = int(symbology);
-            Check(m_barcode2D->GetText(&m_text));
-            Check(m_barcode2D->GetBarColor(&color));
+            ThrowIfFailed(m_barcode2D->GetText(&m_text));
+            ThrowIfFailed(m_barcode2D->GetBarColor(&color));
             m_color = color;
         });
     }
@@ -179,18 +167,18 @@ void CDesignEditBarcodeDlg::accept()
     }
     if (m_barcode) {
         RunCommand([&] {
-            Check(m_barcode->SetSymbology(m_symbology));
-            Check(m_barcode->SetText(m_text));
-            Check(m_barcode->SetCharsPerInch(SHORT(m_charsPerInch)));
-            Check(m_barcode->SetBarColor(m_color));
+            ThrowIfFailed(m_barcode->SetSymbology(m_symbology));
+            ThrowIfFailed(m_barcode->SetText(m_text));
+            ThrowIfFailed(m_barcode->SetCharsPerInch(SHORT(m_charsPerInch)));
+            ThrowIfFailed(m_barcode->SetBarColor(m_color));
         });
         if (m_layout && m_alignment >= 0)
-            RunCommand([&] { Check(m_layout->SetAlignment(m_alignment)); });
+            RunCommand([&] { ThrowIfFailed(m_layout->SetAlignment(m_alignment)); });
     } else if (m_barcode2D) {
         RunCommand([&] {
-            Check(m_barcode2D->SetSymbology(m_symbology));
-            Check(m_barcode2D->SetText(m_text));
-            Check(m_barcode2D->SetBarColor(m_color));
+            ThrowIfFailed(m_barcode2D->SetSymbology(m_symbology));
+            ThrowIfFailed(m_barcode2D->SetText(m_text));
+            ThrowIfFailed(m_barcode2D->SetBarColor(m_color));
         });
     }
     QDialog::accept();

@@ -87,16 +87,6 @@ int ConvertEffectLength(int shown, LONG from, LONG to)
     return int(std::trunc(converted * EffectUnitScale(to)));
 }
 
-QString CDesignEffectPpg::wcSliderButton_Percent::FormatValue(int value) const
-{
-    return QString::number(value) + QLatin1Char('%');
-}
-
-QString CDesignEffectPpg::wcSliderButton_Degrees::FormatValue(int value) const
-{
-    return QString::number(value) + QChar(0x00B0);
-}
-
 QString CDesignEffectPpg::wcSliderButton_Dimension::FormatValue(int value) const
 {
     return QString::number(value);

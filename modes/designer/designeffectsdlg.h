@@ -6,6 +6,7 @@
 
 #include "controls/sliderbutton.h"
 #include "imaging/objects/designeffects.h"
+#include "modes/designer/designsliders.h"
 
 #include <QDialog>
 
@@ -30,20 +31,8 @@ class CDesignEffectPpg : public QWidget {
     Q_OBJECT
 
 public:
-    class wcSliderButton_Percent : public wcSliderButton {
-    public:
-        using wcSliderButton::wcSliderButton;
-
-    protected:
-        QString FormatValue(int value) const override;
-    };
-    class wcSliderButton_Degrees : public wcSliderButton {
-    public:
-        using wcSliderButton::wcSliderButton;
-
-    protected:
-        QString FormatValue(int value) const override;
-    };
+    using wcSliderButton_Percent = PercentSliderButton;
+    using wcSliderButton_Degrees = DegreesSliderButton;
     class wcSliderButton_Dimension : public wcSliderButton {
     public:
         using wcSliderButton::wcSliderButton;

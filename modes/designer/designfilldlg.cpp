@@ -1,6 +1,7 @@
 #include "modes/designer/designfilldlg.h"
 
 #include "controls/menulist.h"
+#include "controls/namedcontrol.h"
 #include "foundation/comerror.h"
 #include "foundation/localehelpers.h"
 #include "foundation/myexception.h"
@@ -21,32 +22,19 @@ namespace {
 const QString kColor1Field = QStringLiteral("color1field");
 const QString kColor2Field = QStringLiteral("color2field");
 
-void Check(HRESULT hr)
-{
-    if (FAILED(hr))
-        ThrowComError(hr);
-}
-
-template <class T>
-T* Named(T* control, int id)
-{
-    control->setObjectName(QString::number(id));
-    return control;
-}
-
 QString FieldName(const ImageObjectPtr& object, const QString& name)
 {
     VARIANT value;
-    Check(object->GetValue(name, &value));
+    ThrowIfFailed(object->GetValue(name, &value));
     return value.vt == VT_BSTR ? VariantToQString(value) : QString();
 }
 
 void WriteFieldName(const ImageObjectPtr& object, const QString& name, const QString& field)
 {
     if (field.isEmpty())
-        Check(object->RemoveValue(name));
+        ThrowIfFailed(object->RemoveValue(name));
     else
-        Check(object->SetValue(name, VariantFromQString(field)));
+        ThrowIfFailed(object->SetValue(name, VariantFromQString(field)));
 }
 
 } // namespace
@@ -64,16 +52,6 @@ int FillAngleToDegrees(float turns)
 float DegreesToFillAngle(int degrees)
 {
     return float((degrees + 360) % 360) / 360.0f;
-}
-
-QString CDesignEditFillDlg::wcSliderButton_Percent::FormatValue(int value) const
-{
-    return QString::number(value) + QLatin1Char('%');
-}
-
-QString CDesignEditFillDlg::wcSliderButton_Degrees::FormatValue(int value) const
-{
-    return QString::number(value) + QChar(0x00B0);
 }
 
 CDesignEditFillDlg::CDesignEditFillDlg(QWidget* parent) : QDialog(parent)
@@ -145,19 +123,19 @@ bool CDesignEditFillDlg::InitDialog()
     angleEdit->SetWrap(true);
     RunCommand([&] {
         LONG type = 0;
-        Check(m_fill->GetType(&type));
+        ThrowIfFailed(m_fill->GetType(&type));
         m_fillType = int(type);
         typeList->RemoveAllItems();
         typeList->AddItem(CMenuList::IntValue(FILL_NORMAL), tr("normal"));
         typeList->AddItem(CMenuList::IntValue(FILL_FOUNTAIN), tr("fountain"));
         float opacity = 1;
-        Check(m_fill->GetOpacity(&opacity));
+        ThrowIfFailed(m_fill->GetOpacity(&opacity));
         m_opacity = int(std::lround(opacity * 100.0f)); // rounded for the same reason
         float angle = 0;
-        Check(m_fill->GetAngle(&angle));
+        ThrowIfFailed(m_fill->GetAngle(&angle));
         m_angle = FillAngleToDegrees(angle);
-        Check(m_fill->GetColor1(&m_colorFrom));
-        Check(m_fill->GetColor2(&m_colorTo));
+        ThrowIfFailed(m_fill->GetColor1(&m_colorFrom));
+        ThrowIfFailed(m_fill->GetColor2(&m_colorTo));
     });
     m_object = std::dynamic_pointer_cast<IImageObject>(m_fill);
     if (!m_object)
@@ -205,10 +183,10 @@ void CDesignEditFillDlg::accept()
     m_colorToField = colorToField->text();
     if (m_fill) {
         RunCommand([&] {
-            Check(m_fill->SetType(m_fillType));
-            Check(m_fill->SetOpacity(float(m_opacity) / 100.0f));
-            Check(m_fill->SetAngle(DegreesToFillAngle(m_angle)));
-            Check(m_fill->SetColors(m_colorFrom, m_colorTo));
+            ThrowIfFailed(m_fill->SetType(m_fillType));
+            ThrowIfFailed(m_fill->SetOpacity(float(m_opacity) / 100.0f));
+            ThrowIfFailed(m_fill->SetAngle(DegreesToFillAngle(m_angle)));
+            ThrowIfFailed(m_fill->SetColors(m_colorFrom, m_colorTo));
             WriteFieldName(m_object, kColor1Field, m_colorFromField);
             WriteFieldName(m_object, kColor2Field, m_colorToField);
         });

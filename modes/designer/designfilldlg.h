@@ -4,8 +4,8 @@
 // angle and two colours, each colour optionally taken from a data field when pages are
 // rendered (the named values "color1field" and "color2field" of the fill).
 
-#include "controls/sliderbutton.h"
 #include "imaging/objects/kinds.h"
+#include "modes/designer/designsliders.h"
 
 #include <QDialog>
 
@@ -22,20 +22,8 @@ class CDesignEditFillDlg : public QDialog {
     Q_OBJECT
 
 public:
-    class wcSliderButton_Percent : public wcSliderButton {
-    public:
-        using wcSliderButton::wcSliderButton;
-
-    protected:
-        QString FormatValue(int value) const override;
-    };
-    class wcSliderButton_Degrees : public wcSliderButton {
-    public:
-        using wcSliderButton::wcSliderButton;
-
-    protected:
-        QString FormatValue(int value) const override;
-    };
+    using wcSliderButton_Percent = PercentSliderButton;
+    using wcSliderButton_Degrees = DegreesSliderButton;
 
     explicit CDesignEditFillDlg(QWidget* parent = nullptr);
     ~CDesignEditFillDlg() override;

@@ -19,12 +19,6 @@ QString g_graphicFolder;
 
 const HRESULT kNotThisKind = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
 
-void Check(HRESULT hr)
-{
-    if (FAILED(hr))
-        ThrowComError(hr);
-}
-
 QStringList GraphicFilters()
 {
     return {QStringLiteral("Graphic Files") + QStringLiteral(" (*.bmp *.png *.jpg *.tif *.wmf *.emf)"), // 579
@@ -36,7 +30,7 @@ QStringList GraphicFilters()
 ImageObjectPtr NewObject(LONG kind)
 {
     ImageObjectPtr object;
-    Check(CreateImageObject(kind, &object));
+    ThrowIfFailed(CreateImageObject(kind, &object));
     return object;
 }
 
@@ -55,16 +49,16 @@ void SetGraphicFolder(const QString& folder)
 ImageObjectPtr LoadVectorGraphic(const QString& path)
 {
     VectorImagePtr picture;
-    Check(CreateVectorImage(&picture));
+    ThrowIfFailed(CreateVectorImage(&picture));
     const HRESULT hr = picture->LoadFile(path);
     if (hr == kNotThisKind)
         return nullptr;
-    Check(hr);
+    ThrowIfFailed(hr);
     const ImageObjectPtr object = NewObject(KIND_VECTOR_FRAME);
     auto frame = std::dynamic_pointer_cast<IVectorFrame>(object);
     if (!frame)
         ThrowComError(E_NOINTERFACE);
-    Check(frame->SetImage(picture));
+    ThrowIfFailed(frame->SetImage(picture));
     return object;
 }
 
@@ -72,26 +66,26 @@ void ApplyBitmapMask(const ImagePtr& image)
 {
     COLORREF color = NO_COLOR;
     ImagePtr mask;
-    Check(image->GetMaskColor(&color));
-    Check(image->GetMaskImage(&mask));
+    ThrowIfFailed(image->GetMaskColor(&color));
+    ThrowIfFailed(image->GetMaskImage(&mask));
     if (color == NO_COLOR && !mask)
         return;
     LONG width = 0, height = 0;
-    Check(image->GetWidth(&width));
-    Check(image->GetHeight(&height));
+    ThrowIfFailed(image->GetWidth(&width));
+    ThrowIfFailed(image->GetHeight(&height));
     std::shared_ptr<IBitmapDrawObject> draw;
-    Check(CreateBitmapDrawObject(&draw));
-    Check(draw->SetImage(image));
+    ThrowIfFailed(CreateBitmapDrawObject(&draw));
+    ThrowIfFailed(draw->SetImage(image));
     // The engine draws the picture with its mask; at its own size that is the masked pixels.
     QImage pixels(int(width), int(height), QImage::Format_ARGB32);
     pixels.fill(Qt::transparent);
     {
         QPainter painter(&pixels);
-        Check(std::dynamic_pointer_cast<IDrawObject>(draw)->Draw(&painter, QRectF(pixels.rect())));
+        ThrowIfFailed(std::dynamic_pointer_cast<IDrawObject>(draw)->Draw(&painter, QRectF(pixels.rect())));
     }
     ImagePtr masked;
-    Check(CreateImageFromPixels(pixels, &masked));
-    Check(image->CopyFrom(masked.get()));
+    ThrowIfFailed(CreateImageFromPixels(pixels, &masked));
+    ThrowIfFailed(image->CopyFrom(masked.get()));
 }
 
 namespace {
@@ -100,11 +94,11 @@ namespace {
 ImagePtr LoadBitmap(const QString& path)
 {
     ImagePtr image;
-    Check(CreateImage(&image));
+    ThrowIfFailed(CreateImage(&image));
     const HRESULT hr = image->LoadFile(path, 24);
     if (hr == kNotThisKind)
         return nullptr;
-    Check(hr);
+    ThrowIfFailed(hr);
     return image;
 }
 
@@ -118,7 +112,7 @@ ImageObjectPtr MaskedBitmapFrame(const ImagePtr& image, QWidget* parent)
     auto frame = std::dynamic_pointer_cast<IBitmapFrame>(object);
     if (!frame)
         ThrowComError(E_NOINTERFACE);
-    Check(frame->SetImage(image));
+    ThrowIfFailed(frame->SetImage(image));
     return object;
 }
 

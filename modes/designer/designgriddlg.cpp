@@ -15,12 +15,6 @@ using namespace ovuImage;
 
 namespace {
 
-void Check(HRESULT hr)
-{
-    if (FAILED(hr))
-        ThrowComError(hr);
-}
-
 bool ReadInt(const QLineEdit* edit, int* value)
 {
     bool ok = false;
@@ -71,9 +65,9 @@ bool CDesignEditGridDlg::InitDialog()
     RunCommand([&] {
         SHORT across = 0;
         SHORT down = 0;
-        Check(m_grid->GetAcross(&across));
+        ThrowIfFailed(m_grid->GetAcross(&across));
         m_across = across;
-        Check(m_grid->GetDown(&down));
+        ThrowIfFailed(m_grid->GetDown(&down));
         m_down = down;
     });
     acrossEdit->setText(QString::number(m_across));
@@ -118,8 +112,8 @@ void CDesignEditGridDlg::accept()
     if (m_grid) {
         RunCommand([&] {
             // Beyond 16 bits the grid refuses the number rather than take a wrapped one.
-            Check(m_grid->SetAcross(SHORT(qBound(-32768, m_across, 32767))));
-            Check(m_grid->SetDown(SHORT(qBound(-32768, m_down, 32767))));
+            ThrowIfFailed(m_grid->SetAcross(SHORT(qBound(-32768, m_across, 32767))));
+            ThrowIfFailed(m_grid->SetDown(SHORT(qBound(-32768, m_down, 32767))));
         });
     }
     QDialog::accept();

@@ -10,12 +10,6 @@ using namespace ovuImage;
 
 namespace {
 
-void Check(HRESULT hr)
-{
-    if (FAILED(hr))
-        ThrowComError(hr);
-}
-
 VARIANT Named(const std::shared_ptr<IUnknown>& object)
 {
     VARIANT value;
@@ -52,9 +46,9 @@ void CDesignImageView::CUndo::Snapshot(UndoStep& step, const ImageObjectPtr& roo
     if (!root)
         THROW_MY(E_POINTER, "E_POINTER");
     TOvuSize size;
-    Check(root->GetFrame(&size));
+    ThrowIfFailed(root->GetFrame(&size));
     ImageObjectPtr copy;
-    Check(root->Clone(&copy));
+    ThrowIfFailed(root->Clone(&copy));
     step.size = size;
     step.snapshot = copy;
     step.selection.reset();
@@ -108,28 +102,28 @@ void CDesignImageView::CUndo::Restore(const ImageObjectPtr& root) const
     if (!live || !snapshot)
         THROW_MY(E_NOINTERFACE, "E_NOINTERFACE");
     auto items = std::dynamic_pointer_cast<IImageCompositeItems>(step.snapshot);
-    Check(live->RemoveAll());
+    ThrowIfFailed(live->RemoveAll());
     LONG count = 0;
-    Check(snapshot->GetCount(&count));
+    ThrowIfFailed(snapshot->GetCount(&count));
     for (LONG i = 0; i < count; ++i) {
         const VARIANT index = Index(i);
         VARIANT tag;
         QString name;
         if (items) {
-            Check(items->GetItemTag(index, &tag));
-            Check(items->GetItemName(index, &name));
+            ThrowIfFailed(items->GetItemTag(index, &tag));
+            ThrowIfFailed(items->GetItemName(index, &name));
         }
         ImageObjectPtr object;
         OvuFrame frame;
         ObjectAttributes attributes;
-        Check(snapshot->GetItem(index, &object));
-        Check(snapshot->GetItemFrame(index, &frame));
-        Check(snapshot->GetItemAttributes(index, &attributes));
+        ThrowIfFailed(snapshot->GetItem(index, &object));
+        ThrowIfFailed(snapshot->GetItemFrame(index, &frame));
+        ThrowIfFailed(snapshot->GetItemAttributes(index, &attributes));
         ImageObjectPtr copy;
-        Check(object->Clone(&copy));
-        Check(live->Insert(tag, name, &frame, &attributes, copy));
+        ThrowIfFailed(object->Clone(&copy));
+        ThrowIfFailed(live->Insert(tag, name, &frame, &attributes, copy));
     }
-    Check(root->SetFrame(step.size));
+    ThrowIfFailed(root->SetFrame(step.size));
 }
 
 std::vector<int> CDesignImageView::CUndo::CurrentSelection() const
@@ -270,7 +264,7 @@ std::vector<std::shared_ptr<IUnknown>> CDesignImageView::SelectedObjects() const
     const ParseItemArray& selection = m_control->GetSelection();
     for (int i = 0; i < selection.GetCount(); ++i) {
         std::shared_ptr<IUnknown> object;
-        Check(selection.GetParseItemAt(i)->GetObject(&object));
+        ThrowIfFailed(selection.GetParseItemAt(i)->GetObject(&object));
         objects.push_back(object);
     }
     return objects;
@@ -479,14 +473,14 @@ void CDesignImageView::Copy()
         THROW_MY(E_FAIL, "E_FAIL");
     m_clipboard.Clear();
     TOvuSize size;
-    Check(root->GetFrame(&size));
+    ThrowIfFailed(root->GetFrame(&size));
     const ParseItemArray& selection = m_control->GetSelection();
     for (int i = 0; i < selection.GetCount(); ++i) {
         const ParseItemPtr item = selection.GetParseItemAt(i);
         OvuFrame frame;
         std::shared_ptr<IUnknown> unknown;
-        Check(item->GetFrame(&frame));
-        Check(item->GetObject(&unknown));
+        ThrowIfFailed(item->GetFrame(&frame));
+        ThrowIfFailed(item->GetObject(&unknown));
         auto object = std::dynamic_pointer_cast<IImageObject>(unknown);
         if (!object)
             throw std::invalid_argument("Invalid argument");
@@ -512,7 +506,7 @@ void CDesignImageView::Cut()
     const auto objects = SelectedObjects();
     Batch([&] {
         for (const auto& object : objects)
-            Check(composite->Remove(Named(object)));
+            ThrowIfFailed(composite->Remove(Named(object)));
         OnSelectionChanged();
     });
 }
@@ -527,12 +521,12 @@ void CDesignImageView::Paste()
         if (m_clipboard.IsEmpty())
             return;
         TOvuSize size;
-        Check(root->GetFrame(&size));
+        ThrowIfFailed(root->GetFrame(&size));
         for (int i = 0; i < m_clipboard.GetCount(); ++i) {
             // Always a copy: the clipboard's objects may still stand in their design, and a
             // second paste must not put the same object in two places.
             ImageObjectPtr copy;
-            Check(m_clipboard.objects[size_t(i)]->Clone(&copy));
+            ThrowIfFailed(m_clipboard.objects[size_t(i)]->Clone(&copy));
             OvuFrame frame = m_clipboard.frames[size_t(i)];
             if (frame.units != UNITS_RELATIVE) {
                 frame.units = size.units;
@@ -542,7 +536,7 @@ void CDesignImageView::Paste()
                 frame.height *= size.height;
             }
             const ObjectAttributes attributes{1, frame};
-            Check(composite->Insert(VARIANT(), QString(), &frame, &attributes, copy));
+            ThrowIfFailed(composite->Insert(VARIANT(), QString(), &frame, &attributes, copy));
         }
     });
 }
@@ -588,10 +582,10 @@ void CDesignImageView::ZOrder(int id)
     for (const auto& object : SelectedObjects()) {
         const VARIANT item = Named(object);
         switch (id) {
-        case ID_OBJECT_UP: Check(composite->BringForward(item)); break;
-        case ID_OBJECT_DOWN: Check(composite->SendBackward(item)); break;
-        case ID_OBJECT_TOP: Check(composite->BringToFront(item)); break;
-        default: Check(composite->SendToBack(item)); break;
+        case ID_OBJECT_UP: ThrowIfFailed(composite->BringForward(item)); break;
+        case ID_OBJECT_DOWN: ThrowIfFailed(composite->SendBackward(item)); break;
+        case ID_OBJECT_TOP: ThrowIfFailed(composite->BringToFront(item)); break;
+        default: ThrowIfFailed(composite->SendToBack(item)); break;
         }
     }
 }
@@ -604,13 +598,13 @@ void CDesignImageView::Align(int horizontal, int vertical)
     const auto objects = SelectedObjects();
     Batch([&] {
         OvuFrame r;
-        Check(composite->GetItemFrame(Named(objects.back()), &r));
+        ThrowIfFailed(composite->GetItemFrame(Named(objects.back()), &r));
         TOvuPoint rTopLeft, rBottomRight;
         r.GetCorners(&rTopLeft, &rBottomRight);
         for (size_t i = 0; i + 1 < objects.size(); ++i) {
             const VARIANT item = Named(objects[i]);
             OvuFrame f;
-            Check(composite->GetItemFrame(item, &f));
+            ThrowIfFailed(composite->GetItemFrame(item, &f));
             TOvuPoint topLeft, bottomRight;
             f.GetCorners(&topLeft, &bottomRight);
             double dx = 0, dy = 0;
@@ -628,8 +622,8 @@ void CDesignImageView::Align(int horizontal, int vertical)
             }
             f.cx += dx;
             f.cy += dy;
-            Check(composite->SetItemFrame(item, f));
-            Check(composite->SetItemAttributes(item, ObjectAttributes{1, f}));
+            ThrowIfFailed(composite->SetItemFrame(item, f));
+            ThrowIfFailed(composite->SetItemAttributes(item, ObjectAttributes{1, f}));
         }
     });
     m_control->update();
@@ -643,11 +637,11 @@ void CDesignImageView::SameSize(bool width, bool height, bool angle)
     const auto objects = SelectedObjects();
     Batch([&] {
         OvuFrame r;
-        Check(composite->GetItemFrame(Named(objects.back()), &r));
+        ThrowIfFailed(composite->GetItemFrame(Named(objects.back()), &r));
         for (size_t i = 0; i + 1 < objects.size(); ++i) {
             const VARIANT item = Named(objects[i]);
             OvuFrame f;
-            Check(composite->GetItemFrame(item, &f));
+            ThrowIfFailed(composite->GetItemFrame(item, &f));
             if (width) {
                 f.cx += (r.width - f.width) / 2;
                 f.width = r.width;
@@ -658,8 +652,8 @@ void CDesignImageView::SameSize(bool width, bool height, bool angle)
             }
             if (angle)
                 f.angle = r.angle;
-            Check(composite->SetItemFrame(item, f));
-            Check(composite->SetItemAttributes(item, ObjectAttributes{1, f}));
+            ThrowIfFailed(composite->SetItemFrame(item, f));
+            ThrowIfFailed(composite->SetItemAttributes(item, ObjectAttributes{1, f}));
         }
     });
     m_control->update();
@@ -675,13 +669,13 @@ std::optional<LONG> CDesignImageView::CurrentFillMode() const
         return std::nullopt;
     if (auto holder = std::dynamic_pointer_cast<IImageHolder>(object)) {
         HolderPlacement placement;
-        Check(holder->GetPlacement(&placement));
+        ThrowIfFailed(holder->GetPlacement(&placement));
         return placement.fitMode;
     }
     if (!std::dynamic_pointer_cast<IBitmapFrame>(object) && !std::dynamic_pointer_cast<IVectorFrame>(object))
         return std::nullopt;
     LONG mode = 0;
-    Check(object->GetFitMode(&mode));
+    ThrowIfFailed(object->GetFitMode(&mode));
     return mode;
 }
 
@@ -691,16 +685,16 @@ void CDesignImageView::SetFillMode(LONG mode)
         return;
     auto object = std::dynamic_pointer_cast<IImageObject>(SelectedObjects().front());
     ImageObjectPtr copy;
-    Check(object->Clone(&copy));
+    ThrowIfFailed(object->Clone(&copy));
     if (auto holder = std::dynamic_pointer_cast<IImageHolder>(copy)) {
         HolderPlacement placement;
-        Check(holder->GetPlacement(&placement));
+        ThrowIfFailed(holder->GetPlacement(&placement));
         placement.fitMode = mode;
-        Check(holder->SetPlacement(placement));
+        ThrowIfFailed(holder->SetPlacement(placement));
     } else {
-        Check(copy->SetFitMode(mode));
+        ThrowIfFailed(copy->SetFitMode(mode));
     }
-    Check(CurrentComposite()->Replace(Named(object), copy));
+    ThrowIfFailed(CurrentComposite()->Replace(Named(object), copy));
     m_control->SelectObject(copy);
 }
 

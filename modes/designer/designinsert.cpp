@@ -20,12 +20,6 @@ using namespace ovuImage;
 
 namespace {
 
-void Check(HRESULT hr)
-{
-    if (FAILED(hr))
-        ThrowComError(hr);
-}
-
 template <class I>
 std::shared_ptr<I> Need(const ImageObjectPtr& object)
 {
@@ -44,7 +38,7 @@ bool Is(const ImageObjectPtr& object)
 ImageObjectPtr NewObject(LONG kind)
 {
     ImageObjectPtr object;
-    Check(CreateImageObject(kind, &object));
+    ThrowIfFailed(CreateImageObject(kind, &object));
     return object;
 }
 
@@ -61,9 +55,9 @@ void SetFitToFrame(const ImageObjectPtr& object)
 {
     auto holder = Need<IImageHolder>(object);
     HolderPlacement placement;
-    Check(holder->GetPlacement(&placement));
+    ThrowIfFailed(holder->GetPlacement(&placement));
     placement.fitMode = FIT_FIT;
-    Check(holder->SetPlacement(placement));
+    ThrowIfFailed(holder->SetPlacement(placement));
 }
 
 VARIANT Named(const std::shared_ptr<IUnknown>& object)
@@ -156,8 +150,8 @@ ImageObjectPtr CDesignImageView::InsertObject(int mode, const OvuFrame& frame)
     switch (mode) {
     case INSERT_TEXT: {
         object = NewObject(KIND_TEXT);
-        Check(Need<ITextObject>(object)->SetCharFormat(0, -1, FaceOnlyFormat()));
-        Check(Need<ITextObjectEx>(object)->SetScale(0.85));
+        ThrowIfFailed(Need<ITextObject>(object)->SetCharFormat(0, -1, FaceOnlyFormat()));
+        ThrowIfFailed(Need<ITextObjectEx>(object)->SetScale(0.85));
         if (!EditText(this, object, 0))
             return nullptr;
         attributes = ObjectAttributes{0, OvuFrame()};
@@ -165,7 +159,7 @@ ImageObjectPtr CDesignImageView::InsertObject(int mode, const OvuFrame& frame)
     }
     case INSERT_CURVED_TEXT:
         object = NewObject(KIND_CURVED_TEXT);
-        Check(Need<ITextContent>(object)->SetCharFormat(0, -1, FaceOnlyFormat()));
+        ThrowIfFailed(Need<ITextContent>(object)->SetCharFormat(0, -1, FaceOnlyFormat()));
         if (!EditCurvedText(this, object, 0))
             return nullptr;
         break;
@@ -182,7 +176,7 @@ ImageObjectPtr CDesignImageView::InsertObject(int mode, const OvuFrame& frame)
     case INSERT_HOLE:
         object = NewObject(KIND_IMAGE_HOLDER);
         SetFitToFrame(object);
-        Check(object->SetValue(QStringLiteral("image"), VARIANT()));
+        ThrowIfFailed(object->SetValue(QStringLiteral("image"), VARIANT()));
         break;
     case INSERT_LABELED_IMAGE:
         object = NewObject(KIND_LABELED_IMAGE);
@@ -211,7 +205,7 @@ ImageObjectPtr CDesignImageView::InsertObject(int mode, const OvuFrame& frame)
     default:
         return nullptr;
     }
-    Check(CurrentComposite()->Insert(VARIANT(), QString(), &frame, &attributes, object));
+    ThrowIfFailed(CurrentComposite()->Insert(VARIANT(), QString(), &frame, &attributes, object));
     return object;
 }
 
@@ -221,7 +215,7 @@ ImageObjectPtr CDesignImageView::SelectedObject() const
     if (selection.GetCount() != 1)
         return nullptr;
     std::shared_ptr<IUnknown> unknown;
-    Check(selection.GetParseItemAt(0)->GetObject(&unknown));
+    ThrowIfFailed(selection.GetParseItemAt(0)->GetObject(&unknown));
     return std::dynamic_pointer_cast<IImageObject>(unknown);
 }
 
@@ -233,7 +227,7 @@ void CDesignImageView::OnEditObject()
 
 void CDesignImageView::ReplaceSelected(const ImageObjectPtr& object, const ImageObjectPtr& by, bool select)
 {
-    Check(CurrentComposite()->Replace(Named(object), by));
+    ThrowIfFailed(CurrentComposite()->Replace(Named(object), by));
     if (select)
         m_control->SelectObject(by);
 }
@@ -244,12 +238,12 @@ void CDesignImageView::EditSelectedObject()
     if (!object)
         return;
     ImageObjectPtr copy;
-    Check(object->Clone(&copy));
+    ThrowIfFailed(object->Clone(&copy));
     bool edited = false;
     auto bitmap = std::dynamic_pointer_cast<IBitmapFrame>(copy);
     if (bitmap && QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier)) {
         ImagePtr image;
-        Check(bitmap->GetImage(&image));
+        ThrowIfFailed(bitmap->GetImage(&image));
         if (!image)
             return;
         CBitmapMaskDlg dialog(image, this);
@@ -257,7 +251,7 @@ void CDesignImageView::EditSelectedObject()
         m_control->setFocus();
         if (edited) {
             ApplyBitmapMask(image);
-            Check(bitmap->SetImage(image));
+            ThrowIfFailed(bitmap->SetImage(image));
         }
     } else if (bitmap || Is<IVectorFrame>(copy)) {
         // Another picture takes the old one's place; it is not selected.

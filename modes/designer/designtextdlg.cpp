@@ -35,17 +35,11 @@ const QColor kEditorBackground(0xBD, 0xCB, 0xBD);
 // The dialog's last size while the program runs (empty until the user first resizes it).
 QSize g_lastSize;
 
-void Check(HRESULT hr)
-{
-    if (FAILED(hr))
-        ThrowComError(hr);
-}
-
 template <class To, class From>
 std::shared_ptr<To> Query(const std::shared_ptr<From>& object)
 {
     std::shared_ptr<To> result;
-    Check(QueryInterface(object, &result));
+    ThrowIfFailed(QueryInterface(object, &result));
     return result;
 }
 
@@ -169,6 +163,25 @@ QStringList TextFaces()
             faces << family;
     }
     return faces;
+}
+
+// The character formats of the first `length` characters, run by run, and the format
+// typed text gets; the two texts hold the same characters.
+void CopyCharacterFormats(ITextContent& from, ITextContent& to, LONG length)
+{
+    EnumTextRangePtr runs;
+    ThrowIfFailed(from.EnumFormatRuns(0, length, kAllMembers, &runs));
+    for (const TextRange& run : AllRanges(runs)) {
+        TextCharFormat format;
+        format.mask = kAllMembers;
+        ThrowIfFailed(from.GetCharFormat(run.first, run.second - run.first, &format));
+        ThrowIfFailed(to.SetCharFormat(run.first, run.second - run.first, format));
+    }
+    TextCharFormat insert;
+    insert.mask = kAllMembers;
+    ThrowIfFailed(from.GetInsertFormat(&insert));
+    insert.mask = kAllMembers;
+    ThrowIfFailed(to.SetInsertFormat(insert));
 }
 
 } // namespace
@@ -307,8 +320,8 @@ void CDesignEditTextDlg::AttachText(const ImageObjectPtr& text, long hideFlags)
     m_curvedMode = false;
     m_hideFlags = hideFlags;
     Snapshot(text);
-    Check(m_text->GetScale(&m_savedScale));
-    Check(m_text->SetScale(1.0));
+    ThrowIfFailed(m_text->GetScale(&m_savedScale));
+    ThrowIfFailed(m_text->SetScale(1.0));
 }
 
 void CDesignEditTextDlg::AttachCurvedText(const ImageObjectPtr& curved, long hideFlags)
@@ -321,10 +334,10 @@ void CDesignEditTextDlg::AttachCurvedText(const ImageObjectPtr& curved, long hid
     QueryInterface(m_object, &m_layout);
     m_hideFlags = hideFlags | TEXT_HIDE_AUTO_SIZE | TEXT_HIDE_FITTING | TEXT_HIDE_VERTICAL_ALIGNMENT;
     m_curvedMode = true;
-    Check(m_text->SetAutoSize(true));
-    Check(m_text->SetVerticalAlignment(TEXT_VALIGN_CENTER));
-    Check(m_curved->GetScale(&m_savedScale));
-    Check(m_text->SetScale(1.0));
+    ThrowIfFailed(m_text->SetAutoSize(true));
+    ThrowIfFailed(m_text->SetVerticalAlignment(TEXT_VALIGN_CENTER));
+    ThrowIfFailed(m_curved->GetScale(&m_savedScale));
+    ThrowIfFailed(m_text->SetScale(1.0));
 }
 
 ImageObjectPtr CDesignEditTextDlg::CopyCurvedTextIn(const ImageObjectPtr& curved)
@@ -337,49 +350,37 @@ ImageObjectPtr CDesignEditTextDlg::CopyCurvedTextIn(const ImageObjectPtr& curved
     const auto curve = Query<ICurvedTextObject>(curved);
 
     LONG length = 0;
-    Check(source->GetLength(&length));
+    ThrowIfFailed(source->GetLength(&length));
     QString characters;
-    Check(source->GetText(0, std::max<LONG>(0, length - 1), &characters));
-    Check(text->SetText(characters, characters.size()));
+    ThrowIfFailed(source->GetText(0, std::max<LONG>(0, length - 1), &characters));
+    ThrowIfFailed(text->SetText(characters, characters.size()));
 
-    Check(text->SetAutoSize(false));
+    ThrowIfFailed(text->SetAutoSize(false));
     TextSizeFrame frame;
-    Check(curve->GetSizeFrame(&frame));
-    Check(text->SetSizeFrame(frame));
+    ThrowIfFailed(curve->GetSizeFrame(&frame));
+    ThrowIfFailed(text->SetSizeFrame(frame));
     double scale = 1;
-    Check(curve->GetScale(&scale));
-    Check(text->SetScale(scale));
+    ThrowIfFailed(curve->GetScale(&scale));
+    ThrowIfFailed(text->SetScale(scale));
 
-    EnumTextRangePtr runs;
-    Check(source->EnumFormatRuns(0, length, kAllMembers, &runs));
-    for (const TextRange& run : AllRanges(runs)) {
-        TextCharFormat format;
-        format.mask = kAllMembers;
-        Check(source->GetCharFormat(run.first, run.second - run.first, &format));
-        Check(text->SetCharFormat(run.first, run.second - run.first, format));
-    }
+    CopyCharacterFormats(*source, *text, length);
 
     const auto fields = Query<ITextFields>(curved);
     QStringList names;
-    Check(fields->GetLabelNames(&names));
+    ThrowIfFailed(fields->GetLabelNames(&names));
     for (const QString& name : names) {
         EnumTextRangePtr ranges;
-        Check(fields->EnumLabelRanges(name, &ranges));
+        ThrowIfFailed(fields->EnumLabelRanges(name, &ranges));
         for (const TextRange& range : AllRanges(ranges))
-            Check(text->MarkRange(name, range.first, range.second));
+            ThrowIfFailed(text->MarkRange(name, range.first, range.second));
     }
 
-    TextCharFormat insert;
-    insert.mask = kAllMembers;
-    Check(source->GetInsertFormat(&insert));
-    insert.mask = kAllMembers;
-    Check(text->SetInsertFormat(insert));
     LONG alignment = PFA_CENTER;
-    Check(curve->GetAlignment(&alignment));
+    ThrowIfFailed(curve->GetAlignment(&alignment));
     TextParaFormat para;
     para.mask = PFM_ALIGNMENT;
     para.alignment = DWORD(alignment);
-    Check(text->SetParaFormat(0, -1, para));
+    ThrowIfFailed(text->SetParaFormat(0, -1, para));
     return made;
 }
 
@@ -390,40 +391,27 @@ void CDesignEditTextDlg::CopyCurvedTextOut(const ImageObjectPtr& curved, const I
     const auto curve = Query<ICurvedTextObject>(curved);
 
     LONG length = 0;
-    Check(text->GetLength(&length));
+    ThrowIfFailed(text->GetLength(&length));
     QString characters;
-    Check(text->GetText(0, std::max<LONG>(0, length - 1), &characters));
-    Check(target->DeleteText(0, -1));
-    Check(target->SetInsertPosition(0));
-    Check(target->InsertText(characters));
+    ThrowIfFailed(text->GetText(0, std::max<LONG>(0, length - 1), &characters));
+    ThrowIfFailed(target->DeleteText(0, -1));
+    ThrowIfFailed(target->SetInsertPosition(0));
+    ThrowIfFailed(target->InsertText(characters));
 
     TextSizeFrame frame;
-    Check(text->GetSizeFrame(&frame));
-    Check(curve->SetSizeFrame(frame));
+    ThrowIfFailed(text->GetSizeFrame(&frame));
+    ThrowIfFailed(curve->SetSizeFrame(frame));
     double scale = 1;
-    Check(text->GetScale(&scale));
-    Check(curve->SetScale(scale));
+    ThrowIfFailed(text->GetScale(&scale));
+    ThrowIfFailed(curve->SetScale(scale));
 
-    EnumTextRangePtr runs;
-    Check(text->EnumFormatRuns(0, length, kAllMembers, &runs));
-    for (const TextRange& run : AllRanges(runs)) {
-        TextCharFormat format;
-        format.mask = kAllMembers;
-        Check(text->GetCharFormat(run.first, run.second - run.first, &format));
-        Check(target->SetCharFormat(run.first, run.second - run.first, format));
-    }
-
-    TextCharFormat insert;
-    insert.mask = kAllMembers;
-    Check(text->GetInsertFormat(&insert));
-    insert.mask = kAllMembers;
-    Check(target->SetInsertFormat(insert));
+    CopyCharacterFormats(*text, *target, length);
 
     TextParaFormat para;
     para.mask = PFM_ALIGNMENT;
-    Check(text->GetParaFormat(0, 1, &para));
+    ThrowIfFailed(text->GetParaFormat(0, 1, &para));
     if ((para.mask & PFM_ALIGNMENT) && para.alignment <= PFA_RIGHT)
-        Check(curve->SetAlignment(LONG(para.alignment)));
+        ThrowIfFailed(curve->SetAlignment(LONG(para.alignment)));
 }
 
 void CDesignEditTextDlg::AddButton(int id, const QString& tip, bool checkable)
@@ -529,21 +517,21 @@ void CDesignEditTextDlg::Initialize()
     RefreshObjectTools();
     if (m_curvedMode) {
         double kerning = 0;
-        Check(m_curved->GetKerning(&kerning));
+        ThrowIfFailed(m_curved->GetKerning(&kerning));
         kerningEdit->setText(QString::asprintf("%g%%", kerning * 100));
     }
     TextCharFormat first;
     first.mask = CFM_OPACITY;
-    Check(m_text->GetCharFormat(0, 1, &first));
+    ThrowIfFailed(m_text->GetCharFormat(0, 1, &first));
     if (!(first.mask & CFM_OPACITY)) {
         opacityEdit->parentWidget()->setEnabled(false);
         opacityEdit->setText(QStringLiteral("100%"));
     }
     TextCharFormat atCaret;
     atCaret.mask = CFM_FULL;
-    Check(m_text->GetCharFormat(editor->GetCaret(), 1, &atCaret));
+    ThrowIfFailed(m_text->GetCharFormat(editor->GetCaret(), 1, &atCaret));
     atCaret.mask = CFM_FULL;
-    Check(m_text->SetInsertFormat(atCaret));
+    ThrowIfFailed(m_text->SetInsertFormat(atCaret));
     RefreshToolBar();
     editor->setFocus();
 }
@@ -560,11 +548,11 @@ int CDesignEditTextDlg::exec()
 void CDesignEditTextDlg::accept()
 {
     const bool done = RunCommand([this] {
-        Check(m_text->SetScale(m_savedScale));
+        ThrowIfFailed(m_text->SetScale(m_savedScale));
         if (m_curvedMode) {
             CopyCurvedTextOut(m_curvedObject, m_object);
             const double kerning = LeadingNumber(kerningEdit->text()).value_or(0) / 100;
-            Check(m_curved->SetKerning(std::max(0.0, kerning)));
+            ThrowIfFailed(m_curved->SetKerning(std::max(0.0, kerning)));
         }
     });
     if (done)
@@ -584,7 +572,7 @@ void CDesignEditTextDlg::Snapshot(const ImageObjectPtr& object)
     QDataStream stream(&m_snapshot, QIODevice::WriteOnly);
     stream.setVersion(QDataStream::Qt_5_15);
     stream.setByteOrder(QDataStream::LittleEndian);
-    Check(object->Save(stream));
+    ThrowIfFailed(object->Save(stream));
 }
 
 void CDesignEditTextDlg::Restore()
@@ -594,7 +582,7 @@ void CDesignEditTextDlg::Restore()
     QDataStream stream(m_snapshot);
     stream.setVersion(QDataStream::Qt_5_15);
     stream.setByteOrder(QDataStream::LittleEndian);
-    Check(m_attached->Load(stream));
+    ThrowIfFailed(m_attached->Load(stream));
 }
 
 void CDesignEditTextDlg::resizeEvent(QResizeEvent* event)
@@ -617,9 +605,9 @@ TextCharFormat CDesignEditTextDlg::SelectionFormat() const
     TextCharFormat format;
     format.mask = CFM_FULL;
     if (first == end)
-        Check(m_text->GetInsertFormat(&format));
+        ThrowIfFailed(m_text->GetInsertFormat(&format));
     else
-        Check(m_text->GetCharFormat(first, end - first, &format));
+        ThrowIfFailed(m_text->GetCharFormat(first, end - first, &format));
     return format;
 }
 
@@ -627,9 +615,9 @@ void CDesignEditTextDlg::ApplyCharFormat(const TextCharFormat& format)
 {
     const auto [first, end] = Selection();
     if (first == end)
-        Check(m_text->SetInsertFormat(format));
+        ThrowIfFailed(m_text->SetInsertFormat(format));
     else
-        Check(m_text->SetCharFormat(first, end - first, format));
+        ThrowIfFailed(m_text->SetCharFormat(first, end - first, format));
 }
 
 bool CDesignEditTextDlg::SizeFrame(TextSizeFrame* frame) const
@@ -680,19 +668,19 @@ void CDesignEditTextDlg::RefreshToolBar()
     } done{m_refreshing};
 
     LONG length = 0;
-    Check(m_text->GetLength(&length));
+    ThrowIfFailed(m_text->GetLength(&length));
     if (length <= 1) {
         QTimer::singleShot(0, this, [this] {
             RunCommand([this] {
                 // Typing may have come first.
                 LONG now = 0;
-                Check(m_text->GetLength(&now));
+                ThrowIfFailed(m_text->GetLength(&now));
                 if (now > 1)
                     return;
                 TextCharFormat format;
                 format.mask = CFM_SIZE;
                 format.size = 1.0;
-                Check(m_text->SetCharFormat(0, -1, format));
+                ThrowIfFailed(m_text->SetCharFormat(0, -1, format));
             });
         });
     }
@@ -744,7 +732,7 @@ void CDesignEditTextDlg::RefreshToolBar()
 
     TextParaFormat para;
     para.mask = PFM_ALIGNMENT;
-    Check(m_text->GetParaFormat(first, std::max<long>(1, end - first), &para));
+    ThrowIfFailed(m_text->GetParaFormat(first, std::max<long>(1, end - first), &para));
     const int aligns[] = {ID_TEXT_ALIGN_LEFT, ID_TEXT_ALIGN_CENTER, ID_TEXT_ALIGN_RIGHT};
     for (int i = 0; i < 3; ++i) {
         CTextToolButton* button = Button(aligns[i]);
@@ -797,23 +785,23 @@ void CDesignEditTextDlg::OnCommand(int id)
         TextParaFormat para;
         para.mask = PFM_ALIGNMENT;
         para.alignment = id == ID_TEXT_ALIGN_LEFT ? PFA_LEFT : id == ID_TEXT_ALIGN_CENTER ? PFA_CENTER : PFA_RIGHT;
-        Check(m_text->SetParaFormat(first, std::max<long>(1, end - first), para));
+        ThrowIfFailed(m_text->SetParaFormat(first, std::max<long>(1, end - first), para));
         ObjectChanged();
         break;
     }
-    case ID_TEXT_VALIGN_TOP: Check(m_text->SetVerticalAlignment(TEXT_VALIGN_TOP)); ObjectChanged(); break;
-    case ID_TEXT_VALIGN_CENTER: Check(m_text->SetVerticalAlignment(TEXT_VALIGN_CENTER)); ObjectChanged(); break;
-    case ID_TEXT_VALIGN_BOTTOM: Check(m_text->SetVerticalAlignment(TEXT_VALIGN_BOTTOM)); ObjectChanged(); break;
+    case ID_TEXT_VALIGN_TOP: ThrowIfFailed(m_text->SetVerticalAlignment(TEXT_VALIGN_TOP)); ObjectChanged(); break;
+    case ID_TEXT_VALIGN_CENTER: ThrowIfFailed(m_text->SetVerticalAlignment(TEXT_VALIGN_CENTER)); ObjectChanged(); break;
+    case ID_TEXT_VALIGN_BOTTOM: ThrowIfFailed(m_text->SetVerticalAlignment(TEXT_VALIGN_BOTTOM)); ObjectChanged(); break;
     case ID_TEXT_AUTO_SIZE: {
         bool on = false;
-        Check(m_text->GetAutoSize(&on));
-        Check(m_text->SetAutoSize(!on));
+        ThrowIfFailed(m_text->GetAutoSize(&on));
+        ThrowIfFailed(m_text->SetAutoSize(!on));
         ObjectChanged();
         break;
     }
     case ID_TEXT_FITTING:
         if (m_layout) {
-            Check(m_layout->SetFittingMode(Button(ID_TEXT_FITTING)->isChecked() ? 3 : 0));
+            ThrowIfFailed(m_layout->SetFittingMode(Button(ID_TEXT_FITTING)->isChecked() ? 3 : 0));
             ObjectChanged();
         }
         break;
@@ -860,10 +848,10 @@ void CDesignEditTextDlg::OnSizeStep(double step)
     if (first == end) {
         TextCharFormat insert;
         insert.mask = CFM_SIZE;
-        Check(m_text->GetInsertFormat(&insert));
+        ThrowIfFailed(m_text->GetInsertFormat(&insert));
         insert.mask = CFM_SIZE;
         insert.size = std::max(0.1, insert.size + step);
-        Check(m_text->SetInsertFormat(insert));
+        ThrowIfFailed(m_text->SetInsertFormat(insert));
     }
     // Each run of one size moves by the step on its own.
     while (first < end) {
@@ -871,14 +859,14 @@ void CDesignEditTextDlg::OnSizeStep(double step)
         TextCharFormat format;
         for (;;) {
             format.mask = CFM_SIZE;
-            Check(m_text->GetCharFormat(first, runEnd - first, &format));
+            ThrowIfFailed(m_text->GetCharFormat(first, runEnd - first, &format));
             if ((format.mask & CFM_SIZE) || runEnd - first <= 1)
                 break;
             --runEnd;
         }
         format.mask = CFM_SIZE;
         format.size = std::max(0.1, format.size + step);
-        Check(m_text->SetCharFormat(first, runEnd - first, format));
+        ThrowIfFailed(m_text->SetCharFormat(first, runEnd - first, format));
         first = runEnd;
     }
     editor->update();

@@ -36,12 +36,6 @@ VARIANT UnknownVariant(const std::shared_ptr<IUnknown>& object)
     return value;
 }
 
-void Check(HRESULT hr)
-{
-    if (FAILED(hr))
-        ThrowComError(hr);
-}
-
 bool IsPhysical(LONG units)
 {
     return units == UNITS_INCH || units == UNITS_MM;
@@ -236,7 +230,7 @@ TOvuSize CImageCompositeCtrl::RootSize() const
 {
     TOvuSize size;
     if (m_root)
-        Check(m_root->GetFrame(&size));
+        ThrowIfFailed(m_root->GetFrame(&size));
     return size;
 }
 
@@ -257,12 +251,12 @@ void CImageCompositeCtrl::SetRootObject(const ImageObjectPtr& object)
     }
     if (object) {
         TOvuSize size;
-        Check(object->GetFrame(&size));
+        ThrowIfFailed(object->GetFrame(&size));
         auto source = std::dynamic_pointer_cast<IImageEventSource>(object);
         if (!source)
             THROW_MY(E_NOINTERFACE, "E_NOINTERFACE");
         DWORD cookie = 0;
-        Check(source->Advise(m_sink, &cookie));
+        ThrowIfFailed(source->Advise(m_sink, &cookie));
         m_eventsCookie = cookie;
         m_rootSize = size;
         m_root = object;
@@ -606,7 +600,7 @@ TOvuMapping CImageCompositeCtrl::BuildMapping() const
 QRect CImageCompositeCtrl::DeviceRect(const ParseItemPtr& item)
 {
     OvuFrame device;
-    Check(item->GetDeviceFrame(&device));
+    ThrowIfFailed(item->GetDeviceFrame(&device));
     return device.BoundingFrame().ToDeviceRect();
 }
 
@@ -616,17 +610,17 @@ void CImageCompositeCtrl::QueryItems()
     if (m_root && m_imageRect.width() > 0 && m_imageRect.height() > 0) {
         try {
             ParseItemsPtr collection;
-            Check(CreateParseItems(&collection));
+            ThrowIfFailed(CreateParseItems(&collection));
             const TOvuMapping mapping = BuildMapping();
             const OvuFrame logical = mapping.logical;
             // Without nesting the engine gives the root item and the root's own objects.
-            Check(m_root->Parse(collection.get(), nullptr, mapping, logical, ObjectAttributes{1, logical}, 0));
+            ThrowIfFailed(m_root->Parse(collection.get(), nullptr, mapping, logical, ObjectAttributes{1, logical}, 0));
             LONG count = 0;
-            Check(collection->GetCount(&count));
+            ThrowIfFailed(collection->GetCount(&count));
             items.reserve(size_t(count));
             for (LONG i = 0; i < count; ++i) {
                 std::shared_ptr<IUnknown> unknown;
-                Check(collection->GetItem(VariantFromI4(i), &unknown));
+                ThrowIfFailed(collection->GetItem(VariantFromI4(i), &unknown));
                 auto item = std::dynamic_pointer_cast<IImageParseItem>(unknown);
                 if (!item)
                     continue;
@@ -639,7 +633,7 @@ void CImageCompositeCtrl::QueryItems()
                         continue;
                 }
                 std::shared_ptr<IUnknown> object;
-                Check(item->GetObject(&object));
+                ThrowIfFailed(item->GetObject(&object));
                 items.push_back({item, object, DeviceRect(item)});
             }
         } catch (...) {
@@ -687,7 +681,7 @@ int CImageCompositeCtrl::IndexOfItem(const ParseItemPtr& item) const
 OvuFrame CImageCompositeCtrl::ConvertedFrame(const ParseItemPtr& item) const
 {
     OvuFrame frame;
-    Check(item->GetFrame(&frame));
+    ThrowIfFailed(item->GetFrame(&frame));
     return frame.ConvertTo(RootSize().units);
 }
 
@@ -738,7 +732,7 @@ void CImageCompositeCtrl::RefreshSelection()
     for (int i = 0; i < m_selection.GetCount(); ++i) {
         const ParseItemPtr item = m_selection.GetParseItemAt(i);
         OvuFrame frame;
-        Check(item->GetFrame(&frame));
+        ThrowIfFailed(item->GetFrame(&frame));
         m_dragFrame.AddRect(DeviceRect(item));
         m_selectionFrames.push_back(frame);
     }
@@ -868,8 +862,8 @@ void CImageCompositeCtrl::DeleteSelection()
                 break;
             m_selection.RemoveParseItemAt(0);
             std::shared_ptr<IUnknown> object;
-            Check(item->GetObject(&object));
-            Check(parent->Remove(UnknownVariant(object)));
+            ThrowIfFailed(item->GetObject(&object));
+            ThrowIfFailed(parent->Remove(UnknownVariant(object)));
         }
     } catch (...) {
         m_suppressChanges = false;
@@ -1074,10 +1068,10 @@ void CImageCompositeCtrl::StartTracking(const QPoint& point, int handle, const Q
         if (!ParentComposite(item))
             continue;
         std::shared_ptr<IUnknown> object;
-        Check(item->GetObject(&object));
+        ThrowIfFailed(item->GetObject(&object));
         StartFrames frames;
-        Check(item->GetFrame(&frames.logical));
-        Check(item->GetDeviceFrame(&frames.device));
+        ThrowIfFailed(item->GetFrame(&frames.logical));
+        ThrowIfFailed(item->GetDeviceFrame(&frames.device));
         m_startFrames[dynamic_cast<const void*>(object.get())] = frames;
     }
 }
@@ -1089,8 +1083,8 @@ void CImageCompositeCtrl::SetFrame(const std::shared_ptr<IImageComposite>& paren
     m_owner->OnTrackFrame(&packed, handle);
     frame = UnpackFrame(packed);
     const VARIANT named = UnknownVariant(object);
-    Check(parent->SetItemFrame(named, frame));
-    Check(parent->SetItemAttributes(named, ObjectAttributes{1, frame}));
+    ThrowIfFailed(parent->SetItemFrame(named, frame));
+    ThrowIfFailed(parent->SetItemAttributes(named, ObjectAttributes{1, frame}));
 }
 
 void CImageCompositeCtrl::MoveStep(const QPoint& point)
@@ -1114,7 +1108,7 @@ void CImageCompositeCtrl::MoveStep(const QPoint& point)
                 return;
             }
             std::shared_ptr<IUnknown> object;
-            Check(item->GetObject(&object));
+            ThrowIfFailed(item->GetObject(&object));
             const auto start = m_startFrames.find(dynamic_cast<const void*>(object.get()));
             if (start == m_startFrames.end())
                 continue;
@@ -1167,7 +1161,7 @@ void CImageCompositeCtrl::ResizeStep(const QPoint& point, Qt::KeyboardModifiers 
                 return;
             }
             std::shared_ptr<IUnknown> object;
-            Check(item->GetObject(&object));
+            ThrowIfFailed(item->GetObject(&object));
             const auto start = m_startFrames.find(dynamic_cast<const void*>(object.get()));
             if (start == m_startFrames.end())
                 continue;
@@ -1325,7 +1319,7 @@ void CImageCompositeCtrl::mouseReleaseEvent(QMouseEvent* event)
                 }
                 for (size_t i = 1; i < m_items.size(); ++i) {
                     OvuFrame device;
-                    Check(m_items[i].item->GetDeviceFrame(&device));
+                    ThrowIfFailed(m_items[i].item->GetDeviceFrame(&device));
                     const QPoint centre(int(device.cx), int(device.cy));
                     if (band.contains(centre) && !m_selection.ContainsParseItem(m_items[i].item))
                         AddToSelection(m_items[i].item, ConvertedFrame(m_items[i].item));
@@ -1440,9 +1434,9 @@ void CImageCompositeCtrl::NudgeBy(int sx, int sy, bool size)
                 return;
             }
             std::shared_ptr<IUnknown> object;
-            Check(item->GetObject(&object));
+            ThrowIfFailed(item->GetObject(&object));
             OvuFrame own;
-            Check(item->GetFrame(&own));
+            ThrowIfFailed(item->GetFrame(&own));
             OvuFrame frame = own.ConvertTo(units);
             if (size) {
                 Bounds b = BoundsOf(frame);

@@ -1,5 +1,6 @@
 #include "modes/images/bitmapmaskdlg.h"
 
+#include "document/store/documentguards.h"
 #include "foundation/comerror.h"
 #include "foundation/geometry.h"
 #include "foundation/myexception.h"
@@ -21,14 +22,6 @@ void Check(HRESULT hr)
     if (FAILED(hr))
         ThrowComError(hr, ovuImage::IID_IImage);
 }
-
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace
 

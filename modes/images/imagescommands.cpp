@@ -7,6 +7,7 @@
 #include "document/core/document.h"
 #include "document/images/imageprocessing.h"
 #include "document/details/details.h"
+#include "document/store/documentguards.h"
 #include "document/ui/selectfielddlg.h"
 #include "foundation/myexception.h"
 #include "imaging/ovuimage.h"
@@ -26,15 +27,6 @@
 namespace {
 
 const QString kConfirmDelete = QStringLiteral("Are you sure you want to delete these images?");
-
-// Shows the wait cursor while it lives.
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace
 

@@ -9,6 +9,8 @@
 #include "modes/images/imagesview.h"
 
 #include "controls/dialogunits.h"
+#include "controls/muldiv.h"
+#include "controls/textbackdrop.h"
 #include "document/core/document.h"
 #include "document/images/imagepurge.h"
 #include "document/resources/aspectratios.h"
@@ -37,11 +39,6 @@ QColor FromColorRef(DWORD value)
     return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
 }
 
-int MulDiv(int a, int b, int c)
-{
-    return int(std::lround(double(a) * b / c));
-}
-
 // [a][c] = a * c / 255: how much of one picture a mask byte lets through.
 const std::array<quint8, 65536>& AlphaTable()
 {
@@ -50,18 +47,6 @@ const std::array<quint8, 65536>& AlphaTable()
         for (int a = 0; a < 256; ++a)
             for (int c = 0; c < 256; ++c)
                 t[size_t(a * 256 + c)] = quint8(a * c / 255);
-        return t;
-    }();
-    return table;
-}
-
-// Lifts a channel into 224 ... 255, so that dark text on the strip stays readable.
-const std::array<quint8, 256>& StripTable()
-{
-    static const std::array<quint8, 256> table = [] {
-        std::array<quint8, 256> t{};
-        for (int v = 0; v < 256; ++v)
-            t[size_t(v)] = quint8(224 + MulDiv(v, 31, 256));
         return t;
     }();
     return table;
@@ -453,14 +438,7 @@ private:
         const int bottom = Bottom(m_visible) - int(m_units.y * 2.5 / 8);
         const QRect strip = QRect(m_visible.left() + (m_visible.width() - width) / 2, bottom - height, width, height)
                                 .intersected(m_cell);
-        const auto& lift = StripTable();
-        for (int y = strip.top(); y <= strip.bottom(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(m_canvas.scanLine(y - m_cell.top()));
-            for (int x = strip.left(); x <= strip.right(); ++x) {
-                QRgb& pixel = line[x - m_cell.left()];
-                pixel = qRgba(lift[size_t(qRed(pixel))], lift[size_t(qGreen(pixel))], lift[size_t(qBlue(pixel))], qAlpha(pixel));
-            }
-        }
+        LightenForText(m_canvas, strip.translated(-m_cell.topLeft()));
         p.save();
         p.setPen(QColor(0xC4, 0xC4, 0xC4));
         p.drawRect(strip.adjusted(0, 0, -1, -1));

@@ -4,6 +4,7 @@
 #include "controls/gridcore.h"
 #include "document/core/document.h"
 #include "document/store/documentevents.h"
+#include "document/store/documentguards.h"
 #include "document/store/matchtypes.h"
 #include "document/store/peopleevents.h"
 #include "document/store/peopletypes.h"
@@ -51,12 +52,6 @@ bool HasPose(const CPoseSet& poses, const QString& name)
 {
     return poses.count(AsCString(name)) > 0;
 }
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 

@@ -2,8 +2,8 @@
 
 #include "controls/dialogunits.h"
 #include "controls/gridctrl.h"
-#include "controls/muldiv.h"
 #include "controls/splitters.h"
+#include "controls/textbackdrop.h"
 #include "document/core/document.h"
 #include "document/images/imagetypes.h"
 #include "document/match/matchobjects.h"
@@ -35,7 +35,6 @@
 #include <QPainter>
 #include <QPolygon>
 
-#include <array>
 #include <climits>
 
 namespace {
@@ -88,18 +87,6 @@ QString TaggedText(const QString& text, const QString& tag)
     const int from = start + open.size();
     const int end = text.indexOf(QStringLiteral("</") + tag + QLatin1Char('>'), from);
     return end < 0 ? QString() : text.mid(from, end - from);
-}
-
-// Lifts a channel into 224 ... 255, so that the label's text stays readable on any picture.
-const std::array<quint8, 256>& LabelTable()
-{
-    static const std::array<quint8, 256> table = [] {
-        std::array<quint8, 256> t{};
-        for (int v = 0; v < 256; ++v)
-            t[size_t(v)] = quint8(224 + MulDiv(v, 31, 256));
-        return t;
-    }();
-    return table;
 }
 
 // The four source icons of order rows, 10 x 12: a barcode (pre-orders), a down arrow and a
@@ -1002,15 +989,7 @@ bool CRetouchPage::DrawCellImage(QPainter& dc, const QRect& rect, const CObjectI
         const QRect label((fit.left() + Right(fit)) / 2 - labelWidth / 2, Bottom(fit) - Dy(3) - labelHeight, labelWidth,
                           labelHeight);
         if (auto* target = dynamic_cast<QImage*>(dc.device())) {
-            const QRect area = dc.transform().mapRect(label).intersected(target->rect());
-            const auto& table = LabelTable();
-            for (int y = area.top(); y <= area.bottom(); ++y) {
-                QRgb* line = reinterpret_cast<QRgb*>(target->scanLine(y));
-                for (int x = area.left(); x <= area.right(); ++x) {
-                    const QRgb p = line[x];
-                    line[x] = qRgba(table[size_t(qRed(p))], table[size_t(qGreen(p))], table[size_t(qBlue(p))], qAlpha(p));
-                }
-            }
+            LightenForText(*target, dc.transform().mapRect(label));
         } else {
             dc.fillRect(label, QColor(240, 240, 240));
         }
