@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QKeySequence>
+#include <QRegularExpression>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -48,6 +49,7 @@ constexpr int kOptions = 32824;
 constexpr int kColorManagement = 32826;
 constexpr int kWorkspaces = 35255;
 constexpr int kAspectRatios = 32808;
+constexpr int kDetailFields = 32812;
 constexpr int kPackages = 34401;
 constexpr int kGroupNamesResource = 596;
 
@@ -99,6 +101,8 @@ const std::vector<MenuItem>& FileMenuItems()
         {32832, "Notes &...", {}},
         {32825, "P&roperties ...", {}},
         {32835, "Image previews ...", {}},
+        {kDetailFields, "Fields ...", {}},
+        {kAspectRatios, "&Aspect ratio && head guides ...", {}},
         {kOptions, "Options ...", {}},
         {kColorManagement, "Color management ...", {}},
         {kWorkspaces, "&Workspaces ...", {}},
@@ -171,11 +175,12 @@ struct Accelerator {
     int id;
 };
 
-// The keys every accelerator table has; the Group names mode's table maps F6 to its own
-// mode and has no Shift+F5.
+// The keys of the File and Mode popups, which every mode's menu bar has; the Group names
+// mode's table maps F6 to its own mode and has no Shift+F5.
 constexpr Accelerator kAccelerators[] = {
-    {"Ctrl+N", 57600}, {"Ctrl+O", 57601}, {"Ctrl+S", 57603},  {"F4", 33202},
-    {"Shift+F4", 35212}, {"F5", 33203},   {"Shift+F5", 33204}, {"F6", 35211}, {"F10", 33201},
+    {"Ctrl+N", 57600},    {"Ctrl+O", 57601},    {"Ctrl+S", 57603},  {"Ctrl+T", 34925},
+    {"Ctrl+P", 32822},    {"Alt+Shift+S", 35400}, {"Alt+Shift+I", 35401}, {"F4", 33202},
+    {"Shift+F4", 35212},  {"F5", 33203},        {"Shift+F5", 33204}, {"F6", 35211}, {"F10", 33201},
 };
 
 int AcceleratorCommand(const Accelerator& key, int resourceNumber)
@@ -261,12 +266,60 @@ void CollectCommands(QMenu* menu, std::map<int, QAction*>& commands)
     }
 }
 
+// A key text the parser did not know ("PgDn") leaves an unknown key behind, which no press
+// ever matches.
+bool HasReadableShortcut(const QAction* action)
+{
+    for (const QKeySequence& key : action->shortcuts()) {
+        if (!key.isEmpty() && (key[0] & ~Qt::KeyboardModifierMask) != Qt::Key_unknown)
+            return true;
+    }
+    return false;
+}
+
+// An item that shows a key its mode left unbound gets that key, unless the key belongs to
+// the table above (which leaves some out on purpose) or to another item already.
+void BindShownKeys(const std::map<int, QAction*>& commands)
+{
+    std::set<QKeySequence> taken;
+    for (const Accelerator& key : kAccelerators)
+        taken.insert(QKeySequence(QString::fromLatin1(key.keys)));
+    for (const auto& entry : commands) {
+        for (const QKeySequence& key : entry.second->shortcuts())
+            taken.insert(key);
+    }
+    for (const auto& [id, action] : commands) {
+        const QKeySequence key = KeyShownInMenuText(action->text());
+        if (key.isEmpty() || HasReadableShortcut(action) || taken.count(key))
+            continue;
+        action->setShortcut(key);
+        taken.insert(key);
+    }
+}
+
 QString EscapeAmpersands(QString text)
 {
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 } // namespace
+
+QKeySequence KeyShownInMenuText(const QString& text)
+{
+    const int tab = text.indexOf(QLatin1Char('\t'));
+    if (tab < 0)
+        return {};
+    QString keys = text.mid(tab + 1);
+    static const QRegularExpression pageDown(QStringLiteral("\\bPgDn$"));
+    static const QRegularExpression del(QStringLiteral("\\bDel$"));
+    static const QRegularExpression ins(QStringLiteral("\\bIns$"));
+    static const QRegularExpression keypad(QStringLiteral("\\bNum([-+*/])$"));
+    keys.replace(pageDown, QStringLiteral("PgDown"));
+    keys.replace(del, QStringLiteral("Delete"));
+    keys.replace(ins, QStringLiteral("Insert"));
+    keys.replace(keypad, QStringLiteral("Num+\\1"));
+    return QKeySequence(keys, QKeySequence::PortableText);
+}
 
 void ApplyFileMenuRules(QMenu* fileMenu, int jobTypes)
 {
@@ -676,6 +729,7 @@ void CMainFrame_Data::BuildMenuBar(CChildFrame* frame)
         if (QAction* action = FindCommand(AcceleratorCommand(key, resourceNumber)))
             action->setShortcut(QKeySequence(QString::fromLatin1(key.keys)));
     }
+    BindShownKeys(m_commands);
 
     // The recent files take the place of their placeholder, before what follows it.
     const QList<QAction*> fileItems = m_fileMenu->actions();

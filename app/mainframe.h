@@ -21,6 +21,7 @@ class CChildFrame;
 class CTheDocument;
 class EventSink;
 class QAction;
+class QKeySequence;
 class QMenu;
 
 class CMainFrame_Data : public QMainWindow {
@@ -118,6 +119,10 @@ private:
     QString m_manualPath;
     std::function<void(QWidget*)> m_about;
 };
+
+// The key a menu item's text shows after its tab, read as the menus write keys ("PgDn",
+// "Del", "Num+" for the keypad's plus); empty when it shows none or none that reads.
+QKeySequence KeyShownInMenuText(const QString& text);
 
 // The items the File popup loses for the option JobTypes (0 to 3), after which no two
 // separators stand in a row and no sub-popup is empty.

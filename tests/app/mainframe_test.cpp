@@ -185,8 +185,8 @@ TEST_P(FileMenuRules, KeepTheItemsOfTheJobTypesWithoutDoubleSeparatorsOrEmptyPop
 namespace {
 
 const QStringList kTail = {"-", "Recent files", "-", "&Save\tCtrl+S", "Save &as ...", "-", "&Print\tCtrl+P",
-                           "Up&load ...", "-", "Notes &...", "P&roperties ...", "Image previews ...", "Options ...",
-                           "Color management ...", "&Workspaces ...", "-", "E&xit"};
+                           "Up&load ...", "-", "Notes &...", "P&roperties ...", "Image previews ...", "Fields ...",
+                           "&Aspect ratio && head guides ...", "Options ...", "Color management ...", "&Workspaces ...", "-", "E&xit"};
 const QStringList kLookup = {"Look&up/&Subject ...\tAlt+Shift+S", "Look&up/&Image ...\tAlt+Shift+I"};
 const QStringList kHead = {"&New\tCtrl+N", "&Open ...\tCtrl+O", "New &from/&RURO CD ...", "New &from/&WKZ file ..."};
 const QStringList kClose = {"Close", "Close && Compact", "&Delete ...", "-"};

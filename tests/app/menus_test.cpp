@@ -188,8 +188,9 @@ protected:
     {
         if (Document().IsOpen() && QString::fromStdU16String(Document().GetPathName()) == m_path)
             return;
-        if (Document().IsOpen())
+        if (Document().IsOpen()) {
             ASSERT_TRUE(Document().CloseFile());
+        }
         ASSERT_TRUE(Document().OpenFile(W(m_path), 9)) << m_path.toStdString();
     }
 
@@ -264,12 +265,14 @@ TEST_F(MenusWalk, OnAJobFileEveryEnabledItemShowsADialogOrChangesTheJob)
     const std::set<int> expected = {57600, 57601, 32834, 32839, 32840, 57602, 32821, 32842, 32843, 34925, kFirstRecentFile,
                                     57603, 57604, 32832, 32825, 32824, 32826, 35255, 57664, kExit, 33001, 33201, 33202, 35212, 33203, 33204,
                                     33004, 33005, 33011, 33031, 33033, 33034, 35246, 35430, 33723, 33724, 33731, 33208, 33019, 33020,
-                                    35292, 35211, 32822, 33002, 32841, 32829, 32833};
+                                    35292, 35211, 32822, 33002, 32841, 32829, 32833, 32812, 32808};
     EXPECT_EQ(enabled, WithChromaKeyItems(expected));
     for (int id : kAlwaysGrey)
         EXPECT_EQ(enabled.count(id), 0u) << id;
     EXPECT_TRUE(m_dialogs.shown.contains(QStringLiteral("job-file properties")));
     EXPECT_TRUE(m_dialogs.shown.contains(QStringLiteral("job notes")));
+    EXPECT_TRUE(m_dialogs.shown.contains(QStringLiteral("detail fields")));
+    EXPECT_TRUE(m_dialogs.shown.contains(QStringLiteral("aspect ratios")));
 }
 
 TEST_F(MenusWalk, OnAnSqlJobEveryEnabledItemShowsADialogOrChangesTheJob)
@@ -296,7 +299,7 @@ TEST_F(MenusWalk, OnAnSqlJobEveryEnabledItemShowsADialogOrChangesTheJob)
     const std::set<int> expected = {57600, 57601, 32834, 32837, 32838, 57602, 32845, 32842, 32843, 32844, 34925, 32836,
                                     35400, 35401, kFirstRecentFile, 32832, 32825, 32824, 32826, 35255, 57664, kExit,
                                     32835, 33001, 33201, 33202, 35212, 33203, 33204, 33004, 33005, 33011, 33031, 33033, 33034, 35246, 35430, 33723,
-                                    33724, 33731, 33208, 33019, 33020, 35292, 35211, 32822, 33002, 32829, 32833};
+                                    33724, 33731, 33208, 33019, 33020, 35292, 35211, 32822, 33002, 32829, 32833, 32812, 32808};
     EXPECT_EQ(enabled, WithChromaKeyItems(expected));
     for (int id : kAlwaysGrey)
         EXPECT_EQ(enabled.count(id), 0u) << id;

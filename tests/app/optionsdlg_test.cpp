@@ -224,9 +224,10 @@ TEST_F(OptionsSheet, OkAsksForARestartOnceAndFiresOptionsChange)
         });
         EXPECT_TRUE(RunOptionsDlg(nullptr, 0, &events));
         ASSERT_EQ(m_prompts.asked().size() - before, size_t(test.asked));
-        if (test.asked)
+        if (test.asked) {
             EXPECT_EQ(m_prompts.asked().back().text,
                       QStringLiteral("You must restart the application for this to take effect."));
+        }
     }
     EXPECT_EQ(count.options, 3);
 
