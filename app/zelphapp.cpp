@@ -355,8 +355,11 @@ CTheDocument* CZelphApp::OpenDocumentFile(const QString& path)
         if (!GetOptions().FileOnNew && document.HasStore() && !document.SaveModified())
             return nullptr;
         const QString full = AbsoluteJobPath(path);
-        if (document.IsOpen() && QString::fromStdU16String(document.GetPathName()).compare(full, Qt::CaseInsensitive) == 0)
+        if (document.IsOpen() && QString::fromStdU16String(document.GetPathName()).compare(full, Qt::CaseInsensitive) == 0) {
+            // Kept as it is, unsaved changes and all; it is still the job used last.
+            AddToRecentFileList(QString::fromStdU16String(document.GetPathName()));
             return &document;
+        }
         if (document.IsOpen())
             document.CloseFile();
         if (!document.OpenFile(full.toStdU16String(), kOpenFlags))

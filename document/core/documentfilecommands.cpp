@@ -667,7 +667,10 @@ void CTheDocument::OnFileNewFromJobFile()
             return;
         if (IsBusy())
             return;
-        // The file is read before the open job closes, so a file that is refused leaves it.
+        // The file is read before the open job closes, so a file that is refused leaves it;
+        // the open job's own file is held by it, and is read as saved once the job is closed.
+        if (IsOpen() && GetStoreType() == StoreJobFile && SamePathNoCase(GetPathName(), path))
+            CloseFile();
         std::unique_ptr<CTheDocument> source = OpenSourceJobFile(path);
         if (!source)
             return;

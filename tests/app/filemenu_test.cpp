@@ -5,6 +5,7 @@
 #include "menufixture.h"
 
 #include "document/core/documentfile.h"
+#include "document/store/documentevents.h"
 #include "document/store/ordercode.h"
 #include "sql/connection.h"
 #include "sqltest/testdatabase.h"
@@ -42,6 +43,7 @@ constexpr int kMergeSqlJob = 32843;
 constexpr int kImportJobFile = 32844;
 constexpr int kExportToJobFile = 32836;
 constexpr int kFirstRecentFile = 57616;
+constexpr int kNewFromJobFile = 32834;
 
 // Answers of the import dialog of a job file.
 constexpr int kImportIntoOpenJob = 901;
@@ -570,3 +572,87 @@ TEST_F(SqlFileMenuTest, MergingAnotherSqlJobOrAJobFileBringsItsSubjects)
     EXPECT_EQ(JobCount(), 2);
 }
 
+
+// The open job chosen again
+
+TEST_F(FileMenuTest, TheOpenJobChosenInTheRecentFilesStaysOpenWithItsChangesAndComesFirst)
+{
+    MakePeopleFile(QStringLiteral("kept.wkz"), 1);
+    MakePeopleFile(QStringLiteral("other.wkz"), 0);
+    Start(kMainlyJobFiles);
+    GetApp()->GetRecentFileList().Add(path(QStringLiteral("kept.wkz")));
+    GetApp()->GetRecentFileList().Add(path(QStringLiteral("other.wkz")));
+    Frame().UpdateRecentFiles();
+    ASSERT_NE(GetApp()->OpenDocumentFile(path(QStringLiteral("kept.wkz"))), nullptr);
+    GetApp()->GetRecentFileList().Add(path(QStringLiteral("other.wkz")));
+    Frame().UpdateRecentFiles();
+    ASSERT_EQ(Item(kFirstRecentFile + 1)->text(), QStringLiteral("&2 kept.wkz"));
+    const QString added = AddSubject();
+    const QStringList keys = SortedKeys(Document());
+    int opened = 0;
+    struct OpenCounter : EventSink {
+        int& count;
+        explicit OpenCounter(int& c) : count(c) {}
+        long OnEvent(EventSource*, Event& event) override
+        {
+            count += IsEvent<FileOpenEvent>(event) || IsEvent<FileCloseEvent>(event);
+            return 0;
+        }
+    } counter(opened);
+    Document().Subscribe(&counter);
+
+    m_prompts.answer(IDNO);
+    Click(kFirstRecentFile + 1);
+    Document().Unsubscribe(&counter);
+    EXPECT_EQ(m_prompts.asked().back().text, kSaveNow);
+    ASSERT_TRUE(Document().IsOpen());
+    EXPECT_EQ(opened, 0) << "the job is neither closed nor opened again";
+    EXPECT_TRUE(Document().IsModified());
+    EXPECT_EQ(SortedKeys(Document()), keys) << "the unsaved subject stays";
+    EXPECT_TRUE(keys.contains(added));
+    EXPECT_EQ(Item(kFirstRecentFile)->text(), QStringLiteral("&1 kept.wkz")) << "the job chosen comes first";
+    EXPECT_EQ(Item(kFirstRecentFile + 1)->text(), QStringLiteral("&2 other.wkz"));
+}
+
+TEST_F(FileMenuTest, ANewJobFromTheOpenJobFileReadsThatFile)
+{
+    const QStringList keys = MakePeopleFile(QStringLiteral("source.wkz"), 2);
+    Start(kMainlyJobFiles);
+    ChooseFile(path(QStringLiteral("source.wkz")));
+    Click(kOpen);
+    ASSERT_TRUE(Document().IsOpen());
+
+    GetOptions().JobIndependentFromFrom = false;
+    ChooseFile(path(QStringLiteral("source.wkz")));
+    Click(kNewFromJobFile);
+    for (const auto& asked : m_prompts.asked())
+        ADD_FAILURE() << "asked: " << asked.text.toStdString();
+    ASSERT_TRUE(Document().IsOpen());
+    EXPECT_TRUE(Document().IsUntitled()) << "a new job, not the source again";
+    EXPECT_EQ(SortedKeys(Document()), keys) << "with the source's subjects and their keys";
+    {
+        CTheDocument source(CTheDocument::StoreJobFile);
+        ASSERT_TRUE(source.OpenFile(W(path(QStringLiteral("source.wkz"))), 7)) << "the source is left as it was";
+        EXPECT_EQ(SortedKeys(source), keys);
+    }
+}
+
+TEST_F(SqlFileMenuTest, ANewSqlJobFromTheOpenJobFileReadsThatFile)
+{
+    const QStringList keys = MakePeopleFile(QStringLiteral("source.wkz"), 2);
+    Start(kMainlySql);
+    ChooseFile(path(QStringLiteral("source.wkz")));
+    Click(kOpenJobFile);
+    ASSERT_TRUE(Document().IsOpen());
+
+    GetOptions().JobIndependentFromFrom = false;
+    ChooseFile(path(QStringLiteral("source.wkz")));
+    m_dialogs.sqlJobs.push_back(CStringW(u"SQL:From source"));
+    Click(kNewFromJobFile);
+    for (const auto& asked : m_prompts.asked())
+        ADD_FAILURE() << "asked: " << asked.text.toStdString();
+    ASSERT_TRUE(Document().IsOpen());
+    EXPECT_EQ(Document().GetStoreType(), CTheDocument::StoreSql);
+    EXPECT_EQ(SortedKeys(Document()), keys);
+    EXPECT_EQ(JobCount(), 1);
+}
