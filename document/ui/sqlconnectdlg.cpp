@@ -1,6 +1,8 @@
 #include "document/ui/sqlconnectdlg.h"
 
+#include "platform/prompt.h"
 #include "sql/connection.h"
+#include "sql/passwordvault.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -12,6 +14,10 @@
 #include <QVBoxLayout>
 
 namespace {
+
+const QString kNotRemembered = QStringLiteral(
+    "The password cannot be remembered: no desktop keyring is available to keep it.\n\n"
+    "It is used until the program ends and will be asked for again next time.");
 
 QWidget* VisibleOwner(QWidget* parent)
 {
@@ -78,6 +84,14 @@ void CSqlConnectDlg::accept()
     settings.password = m_password->text();
     settings.database = m_database->text();
     settings.rememberPassword = m_remember->isChecked();
+    // Kept in the keyring now, so that a keyring that refuses it is said while the user is
+    // here; the password is never written anywhere else.
+    if (settings.rememberPassword
+        && !sql::GetPasswordVault().Write(QString::fromLatin1(sql::kPasswordKey), settings.password)) {
+        settings.rememberPassword = false;
+        m_remember->setChecked(false);
+        AfxMessageBox(kNotRemembered, MB_OK | MB_ICONWARNING);
+    }
     QDialog::accept();
 }
 

@@ -6,7 +6,9 @@
 #include "platform/prompt.h"
 #include "sql/connection.h"
 #include "sql/mysql.h"
+#include "sqltest/memoryvault.h"
 #include "sqltest/testdatabase.h"
+#include "platform/profile.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,8 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -125,6 +129,8 @@ protected:
 
     ConnectionSettings m_saved;
     ScriptedPrompts m_prompts;
+    // No test reaches the desktop's keyring.
+    sqltest::MemoryPasswordVault m_vault;
 };
 
 } // namespace
@@ -266,3 +272,61 @@ TEST_F(ConnectTest, OkStoresTheEntriesAndCancelLeavesThem)
     EXPECT_EQ(s.database, QStringLiteral("orvalline"));
     EXPECT_TRUE(s.rememberPassword);
 }
+
+// "Remember password" with a keyring that keeps it and with none: kept in the keyring only,
+// or refused in words and not claimed as remembered.
+struct RememberCase {
+    const char* name;
+    bool keyring;
+    bool remembered;
+    size_t boxes;
+};
+
+void PrintTo(const RememberCase& c, std::ostream* out) { *out << c.name; }
+
+class RememberPassword : public ::testing::TestWithParam<RememberCase> {};
+
+TEST_P(RememberPassword, IsKeptInTheKeyringOrSaidToBeForgotten)
+{
+    const QTemporaryDir folder;
+    const ProfileFileOverride profile(folder.filePath(QStringLiteral("profile.ini")));
+    const ConnectionSettings saved = GetConnectionSettings();
+    sqltest::MemoryPasswordVault vault(GetParam().keyring);
+    ScriptedPrompts prompts;
+    if (GetParam().boxes)
+        prompts.answer(IDOK);
+    GetConnectionSettings() = ConnectionSettings();
+    {
+        CSqlConnectDlg dialog;
+        dialog.show();
+        QTest::keyClicks(dialog.hostEdit(), QStringLiteral("server"));
+        QTest::keyClicks(dialog.userEdit(), QStringLiteral("ann"));
+        QTest::keyClicks(dialog.passwordEdit(), QStringLiteral("s3cret-word"));
+        QTest::mouseClick(dialog.rememberBox(), Qt::LeftButton);
+        QTest::mouseClick(dialog.buttons()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    ASSERT_EQ(prompts.asked().size(), GetParam().boxes);
+    if (GetParam().boxes) {
+        EXPECT_TRUE(prompts.asked().front().text.startsWith(QStringLiteral("The password cannot be remembered")));
+    }
+    EXPECT_EQ(GetConnectionSettings().rememberPassword, GetParam().remembered);
+    EXPECT_EQ(GetConnectionSettings().password, QStringLiteral("s3cret-word")) << "used for this run either way";
+
+    // What the next start finds: the password from the keyring, and nowhere in the clear.
+    sql::SaveConnectionSettings();
+    FlushProfile();
+    QFile file(folder.filePath(QStringLiteral("profile.ini")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("s3cret-word"));
+    GetConnectionSettings() = ConnectionSettings();
+    sql::LoadConnectionSettings();
+    EXPECT_EQ(GetConnectionSettings().rememberPassword, GetParam().remembered);
+    EXPECT_EQ(GetConnectionSettings().password, GetParam().remembered ? QStringLiteral("s3cret-word") : QString());
+    GetConnectionSettings() = saved;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keyrings, RememberPassword,
+                         ::testing::Values(RememberCase{"Keeping", true, true, 0},
+                                           RememberCase{"Missing", false, false, 1}),
+                         [](const ::testing::TestParamInfo<RememberCase>& info) { return std::string(info.param.name); });
