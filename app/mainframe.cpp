@@ -430,6 +430,12 @@ bool CMainFrame_Data::SwitchMode(int mode)
     if (!frame)
         return false;
     if (mode == m_mode) {
+        // The mode chosen again shows the job afresh: an SQL job is read again, with what
+        // other workstations changed since it was read.
+        RunCommand([&] {
+            if (m_document.IsOpen())
+                m_document.Impl().Refresh();
+        });
         frame->OnSelectedAgain();
         return true;
     }

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTest>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -655,4 +656,42 @@ TEST_F(SqlFileMenuTest, ANewSqlJobFromTheOpenJobFileReadsThatFile)
     EXPECT_EQ(Document().GetStoreType(), CTheDocument::StoreSql);
     EXPECT_EQ(SortedKeys(Document()), keys);
     EXPECT_EQ(JobCount(), 1);
+}
+
+TEST_F(SqlFileMenuTest, ChoosingTheCurrentModeAgainShowsWhatAnotherWorkstationChanged)
+{
+    Start(kMainlyJobFiles);
+    m_dialogs.sqlJobs.push_back(CStringW(u"SQL:Shared"));
+    Click(kNewSqlJob);
+    ASSERT_TRUE(Document().IsOpen());
+    const QString mine = AddSubject();
+    ASSERT_EQ(SortedKeys(Document()), QStringList{mine});
+
+    // A second workstation: a document of its own on the same job database.
+    CTheDocument other(CTheDocument::StoreSql);
+    ASSERT_TRUE(other.OpenFile(Document().GetPathName(), 9));
+    ASSERT_EQ(SortedKeys(other), QStringList{mine});
+    const QString theirs = Q(other.GetItemKey(other.AddItemWithFlags(CObjectID(), false)));
+    ASSERT_TRUE(other.CloseFile());
+    QStringList both{mine, theirs};
+    both.sort();
+
+    int refreshed = 0;
+    struct RefreshCounter : EventSink {
+        int& count;
+        explicit RefreshCounter(int& c) : count(c) {}
+        long OnEvent(EventSource*, Event& event) override
+        {
+            count += IsEvent<FileRefreshEvent>(event);
+            return 0;
+        }
+    } counter(refreshed);
+    Document().Subscribe(&counter);
+    const int mode = Frame().GetCurrentMode();
+    QApplication::setActiveWindow(&Frame());
+    QTest::keyClick(&Frame(), Qt::Key_F5);
+    Document().Unsubscribe(&counter);
+    EXPECT_EQ(Frame().GetCurrentMode(), mode);
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_EQ(SortedKeys(Document()), both) << "the other workstation's subject shows";
 }
