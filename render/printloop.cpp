@@ -9,9 +9,12 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+
+#include <algorithm>
 
 
 using namespace ovuImage;
@@ -78,6 +81,19 @@ std::unique_ptr<QPrinter> OpenPrinter(const QString& name, const PrinterRecord& 
     return printer;
 }
 
+void FitPaperToPage(QPrinter& printer, const TOvuSize& pageFrame)
+{
+    const double width = ConvertUnits(pageFrame.width, pageFrame.units, UNITS_INCH);
+    const double height = ConvertUnits(pageFrame.height, pageFrame.units, UNITS_INCH);
+    if (!(width > 0 && height > 0))
+        return;
+    const QSizeF portrait(std::min(width, height), std::max(width, height));
+    printer.setPageSize(QPageSize(portrait, QPageSize::Inch, QString(), QPageSize::ExactMatch));
+    printer.setPageOrientation(width > height ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Inch);
+    printer.setFullPage(true);
+}
+
 QString PrintDocumentName(const QString& jobName)
 {
     return GetPathFileTitle(jobName) + QStringLiteral(" - ") + kAppTitle;
@@ -96,6 +112,8 @@ void PrintOnePage(QPainter& painter, QPrinter& printer, CPage& page)
 PrintRunResult PrintPages(QPrinter& printer, CPage& pages, CPrintingDlg* progress, bool all)
 {
     PrintRunResult result;
+    if (pages.IsOwnPaper())
+        FitPaperToPage(printer, pages.GetPageFrame());
     printer.setFullPage(true);
     QPainter painter;
     if (!painter.begin(&printer)) {
