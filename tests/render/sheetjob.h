@@ -14,6 +14,7 @@
 #include "document/core/jobpaths.h"
 #include "document/details/detailsvalues.h"
 #include "foundation/pathsettings.h"
+#include "imaging/objects/kinds.h"
 #include "platform/profile.h"
 #include "platform/variant.h"
 #include "sql/connection.h"
