@@ -2,6 +2,7 @@
 
 #include "foundation/myexception.h"
 #include "foundation/pathhelpers.h"
+#include "render/barcoderefusals.h"
 #include "render/page.h"
 #include "render/pageprint.h"
 #include "render/printingdlg.h"
@@ -58,7 +59,26 @@ void ShowProgress(CPrintingDlg* progress, CPage& pages)
     progress->repaint();
 }
 
+// The barcodes the page just printed left blank, named by the page.
+void NoteRefusedBarcodes(CPage& pages, QStringList& refusals)
+{
+    QString page = QStringLiteral("Page %1").arg(pages.GetCurrentPage() + 1);
+    const QString title = QString::fromStdU16String(pages.GetPageTitle());
+    if (!title.isEmpty())
+        page += QStringLiteral(" (%1)").arg(title);
+    for (const QString& refusal : RefusedBarcodes(pages.GetPageObject(2)))
+        refusals << page + QStringLiteral(": ") + refusal;
+}
+
 } // namespace
+
+QString PrintRunResult::Message() const
+{
+    const QString barcodes = RefusedBarcodesMessage(refusedBarcodes);
+    if (error.isEmpty() || barcodes.isEmpty())
+        return error + barcodes;
+    return error + QStringLiteral("\n\n") + barcodes;
+}
 
 void ConfigurePrinter(QPrinter& printer, const PrinterRecord& record, int copies, bool landscape)
 {
@@ -142,6 +162,7 @@ PrintRunResult PrintPages(QPrinter& printer, CPage& pages, CPrintingDlg* progres
             try {
                 PrintOnePage(painter, printer, pages);
                 ++result.pagesPrinted;
+                NoteRefusedBarcodes(pages, result.refusedBarcodes);
             } catch (...) {
                 CCaughtException().GetQMessage(result.error);
                 result.failed = true;
@@ -150,6 +171,7 @@ PrintRunResult PrintPages(QPrinter& printer, CPage& pages, CPrintingDlg* progres
         if (result.failed) {
             AbandonDocument(painter, printer);
             result.pagesPrinted = 0;
+            result.refusedBarcodes.clear();
             break;
         }
         if (all)

@@ -8,6 +8,7 @@
 #include "render/printsettings.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -41,6 +42,11 @@ struct PrintRunResult {
     bool aborted = false;  // by the user, after a whole page
     bool failed = false;   // the document was abandoned
     QString error;         // shown in a warning box when not empty
+    // The barcodes of the printed pages left blank, each with its page: the run goes on.
+    QStringList refusedBarcodes;
+
+    // The error and the refused barcodes, for the warning box; empty when all went well.
+    QString Message() const;
 };
 
 // Prints every page from the first (all) or the current page alone. Pages that are their

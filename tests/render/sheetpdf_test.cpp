@@ -1,6 +1,6 @@
 // Sheets of matched subjects printed to a PDF file through the print loop and read back by
 // poppler and ZXing: one page per subject, each with its picture, its name as text and a
-// barcode that reads as its code.
+// barcode that reads as its code; a code the symbology cannot encode is named after the run.
 
 #include "render/printloop.h"
 #include "render/sheetpageitems.h"
@@ -37,7 +37,8 @@ QString Run(const QString& program, const QStringList& arguments)
 QString PageText(const QString& file, int page)
 {
     const QString n = QString::number(page);
-    return Run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), n, QStringLiteral("-l"), n, file, QStringLiteral("-")});
+    return Run(QStringLiteral("pdftotext"),
+               {QStringLiteral("-f"), n, QStringLiteral("-l"), n, file, QStringLiteral("-")});
 }
 
 QImage PageImage(const QString& file, int page, const QString& folder)
@@ -68,7 +69,8 @@ TEST_P(SheetPdf, EveryMatchedSubjectGetsAPageWithItsPictureNameAndBarcode)
     SheetJob job(GetParam());
     for (int n = 1; n <= 3; ++n)
         job.AddSubject(QString::fromLatin1(subjects[n - 1].name), QString::fromLatin1(subjects[n - 1].code), n);
-    job.SaveDesign(QStringLiteral("portrait"), DESIGN_PACK_PLATE_SIZED, QStringLiteral("Portrait"), NameHoleCodePlate());
+    job.SaveDesign(QStringLiteral("portrait"), DESIGN_PACK_PLATE_SIZED, QStringLiteral("Portrait"),
+                   NameHoleCodePlate());
     SheetDesignChoice choice;
     choice.PlateDesign = CObjectID(u"portrait");
     choice.Arrangement.Units = UNITS_INCH;
@@ -87,6 +89,7 @@ TEST_P(SheetPdf, EveryMatchedSubjectGetsAPageWithItsPictureNameAndBarcode)
     const PrintRunResult result = PrintPages(printer, sheet, nullptr, true);
     ASSERT_TRUE(result.error.isEmpty()) << result.error.toStdString();
     ASSERT_EQ(result.pagesPrinted, 3);
+    EXPECT_TRUE(result.refusedBarcodes.isEmpty());
 
     for (int page = 1; page <= 3; ++page) {
         const Subject& subject = subjects[page - 1];
@@ -105,3 +108,37 @@ TEST_P(SheetPdf, EveryMatchedSubjectGetsAPageWithItsPictureNameAndBarcode)
 
 INSTANTIATE_TEST_SUITE_P(Stores, SheetPdf, ::testing::Values(kJobFile, kSqlJob),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SheetPdfBarcodes, TextsCode39CannotEncodeAreNamedWithTheirPageAfterThePrint)
+{
+    testsupport::AnsweringPrompt prompts;
+    SheetJob job(kJobFile);
+    job.AddSubject(QStringLiteral("Ann Lee"), QStringLiteral("S-1042"), 1);
+    job.AddSubject(QStringLiteral("Cy Tam"), QStringLiteral("T_31"), 2);
+    job.SaveDesign(QStringLiteral("portrait"), DESIGN_PACK_PLATE_SIZED, QStringLiteral("Portrait"),
+                   NameHoleCodePlate(BARCODE_SYMBOLOGY_CODE39));
+    SheetDesignChoice choice;
+    choice.PlateDesign = CObjectID(u"portrait");
+    choice.Arrangement.Units = UNITS_INCH;
+    CSheetPageItems sheet(&job.Document(), QStringLiteral("Proofs"), CItemsSet(true), choice, SheetSettings());
+
+    QTemporaryDir out;
+    const QString file = QDir(out.path()).filePath(QStringLiteral("codes.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    const PrintRunResult result = PrintPages(printer, sheet, nullptr, true);
+    EXPECT_EQ(result.pagesPrinted, 2) << "a blank barcode does not stop the run";
+    EXPECT_TRUE(result.error.isEmpty());
+    ASSERT_EQ(result.refusedBarcodes.size(), 1);
+    EXPECT_TRUE(result.refusedBarcodes[0].startsWith(QStringLiteral("Page 2 (Cy Tam")))
+        << result.refusedBarcodes[0].toStdString();
+    EXPECT_TRUE(result.refusedBarcodes[0].contains(QStringLiteral("\"T_31\": ")));
+    const QString message = result.Message();
+    EXPECT_TRUE(message.startsWith(
+        QStringLiteral("These barcodes were left blank because their text cannot be encoded:\n")));
+    EXPECT_TRUE(message.endsWith(result.refusedBarcodes[0]));
+
+    EXPECT_EQ(ReadBarcode(PageImage(file, 1, out.path()), ZXing::BarcodeFormat::Code39), QStringLiteral("S-1042"));
+    EXPECT_TRUE(ReadBarcode(PageImage(file, 2, out.path()), ZXing::BarcodeFormat::Code39).isEmpty());
+}
