@@ -64,6 +64,8 @@ public:
     virtual int GetCopies() { return 1; }
     // {units, width, height, turn}.
     virtual ovuImage::TOvuSize GetPageFrame() = 0;
+    // A page whose size comes from what it holds is printed on paper of its own size.
+    virtual bool IsOwnPaper() { return false; }
     // Which page object: 0 the screen page, 1 drafts at once, 2 final pictures.
     virtual ovuImage::ImageObjectPtr GetPageObject(int part) = 0;
     virtual void StartPreparing() {}

@@ -2,6 +2,7 @@
 
 #include "foundation/myexception.h"
 #include "foundation/pathhelpers.h"
+#include "render/barcoderefusals.h"
 #include "render/page.h"
 #include "render/pageprint.h"
 #include "render/printingdlg.h"
@@ -9,9 +10,12 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+
+#include <algorithm>
 
 
 using namespace ovuImage;
@@ -55,7 +59,26 @@ void ShowProgress(CPrintingDlg* progress, CPage& pages)
     progress->repaint();
 }
 
+// The barcodes the page just printed left blank, named by the page.
+void NoteRefusedBarcodes(CPage& pages, QStringList& refusals)
+{
+    QString page = QStringLiteral("Page %1").arg(pages.GetCurrentPage() + 1);
+    const QString title = QString::fromStdU16String(pages.GetPageTitle());
+    if (!title.isEmpty())
+        page += QStringLiteral(" (%1)").arg(title);
+    for (const QString& refusal : RefusedBarcodes(pages.GetPageObject(2)))
+        refusals << page + QStringLiteral(": ") + refusal;
+}
+
 } // namespace
+
+QString PrintRunResult::Message() const
+{
+    const QString barcodes = RefusedBarcodesMessage(refusedBarcodes);
+    if (error.isEmpty() || barcodes.isEmpty())
+        return error + barcodes;
+    return error + QStringLiteral("\n\n") + barcodes;
+}
 
 void ConfigurePrinter(QPrinter& printer, const PrinterRecord& record, int copies, bool landscape)
 {
@@ -78,6 +101,19 @@ std::unique_ptr<QPrinter> OpenPrinter(const QString& name, const PrinterRecord& 
     return printer;
 }
 
+void FitPaperToPage(QPrinter& printer, const TOvuSize& pageFrame)
+{
+    const double width = ConvertUnits(pageFrame.width, pageFrame.units, UNITS_INCH);
+    const double height = ConvertUnits(pageFrame.height, pageFrame.units, UNITS_INCH);
+    if (!(width > 0 && height > 0))
+        return;
+    const QSizeF portrait(std::min(width, height), std::max(width, height));
+    printer.setPageSize(QPageSize(portrait, QPageSize::Inch, QString(), QPageSize::ExactMatch));
+    printer.setPageOrientation(width > height ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Inch);
+    printer.setFullPage(true);
+}
+
 QString PrintDocumentName(const QString& jobName)
 {
     return GetPathFileTitle(jobName) + QStringLiteral(" - ") + kAppTitle;
@@ -96,6 +132,8 @@ void PrintOnePage(QPainter& painter, QPrinter& printer, CPage& page)
 PrintRunResult PrintPages(QPrinter& printer, CPage& pages, CPrintingDlg* progress, bool all)
 {
     PrintRunResult result;
+    if (pages.IsOwnPaper())
+        FitPaperToPage(printer, pages.GetPageFrame());
     printer.setFullPage(true);
     QPainter painter;
     if (!painter.begin(&printer)) {
@@ -124,6 +162,7 @@ PrintRunResult PrintPages(QPrinter& printer, CPage& pages, CPrintingDlg* progres
             try {
                 PrintOnePage(painter, printer, pages);
                 ++result.pagesPrinted;
+                NoteRefusedBarcodes(pages, result.refusedBarcodes);
             } catch (...) {
                 CCaughtException().GetQMessage(result.error);
                 result.failed = true;
@@ -132,6 +171,7 @@ PrintRunResult PrintPages(QPrinter& printer, CPage& pages, CPrintingDlg* progres
         if (result.failed) {
             AbandonDocument(painter, printer);
             result.pagesPrinted = 0;
+            result.refusedBarcodes.clear();
             break;
         }
         if (all)

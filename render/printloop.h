@@ -8,8 +8,13 @@
 #include "render/printsettings.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+
+namespace ovuImage {
+struct TOvuSize;
+}
 
 class CPage;
 class CPrintingDlg;
@@ -25,6 +30,10 @@ void ConfigurePrinter(QPrinter& printer, const PrinterRecord& record, int copies
 std::unique_ptr<QPrinter> OpenPrinter(const QString& name, const PrinterRecord& record, int copies,
                                       bool landscape);
 
+// The printer's paper becomes the page's size (in the page's orientation), with no margins.
+// A frame without a size leaves the paper as it is.
+void FitPaperToPage(QPrinter& printer, const ovuImage::TOvuSize& pageFrame);
+
 // The job's title, " - " and the program's.
 QString PrintDocumentName(const QString& jobName);
 
@@ -33,9 +42,15 @@ struct PrintRunResult {
     bool aborted = false;  // by the user, after a whole page
     bool failed = false;   // the document was abandoned
     QString error;         // shown in a warning box when not empty
+    // The barcodes of the printed pages left blank, each with its page: the run goes on.
+    QStringList refusedBarcodes;
+
+    // The error and the refused barcodes, for the warning box; empty when all went well.
+    QString Message() const;
 };
 
-// Prints every page from the first (all) or the current page alone. The pages are
+// Prints every page from the first (all) or the current page alone. Pages that are their
+// own paper print on paper of their size whatever the printer was given. The pages are
 // prepared in full before each is drawn when all is set. Only a run with a progress dialog
 // is stopped by its Abort.
 PrintRunResult PrintPages(QPrinter& printer, CPage& pages, CPrintingDlg* progress, bool all);

@@ -302,7 +302,8 @@ void CReportSheetDlg::Print(CSheetPageItems& pages, bool all, int copies)
     progress->show();
     progress->repaint();
     const PrintRunResult result = PrintPages(*printer, pages, progress, all);
-    if (!result.error.isEmpty())
-        AfxMessageBox(result.error, MB_ICONWARNING);
+    const QString message = result.Message();
+    if (!message.isEmpty())
+        AfxMessageBox(message, MB_ICONWARNING);
     delete progress;
 }

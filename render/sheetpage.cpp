@@ -151,6 +151,11 @@ int CSheetPage::GetCopies()
     return Arrangement().Duplicates == SheetArrangement::DuplicatesSeparatePages ? Arrangement().CopiesPerSubject : 1;
 }
 
+bool CSheetPage::IsOwnPaper()
+{
+    return !IsLayout() && !Arrangement().FixedPageSize;
+}
+
 TOvuSize CSheetPage::GetPageFrame()
 {
     const TOvuSize size = GetPageSize();

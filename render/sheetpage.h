@@ -38,6 +38,8 @@ public:
     int GetCopies() override;
     // In inches; 0 x 0 for units other than inches and millimetres.
     ovuImage::TOvuSize GetPageFrame() override;
+    // A plain page sized by its items ("Auto size page").
+    bool IsOwnPaper() override;
 
     const SheetDesignChoice& Choice() const { return m_choice; }
 

@@ -81,13 +81,12 @@ void CTheDocumentWKZ::SetUpNewJob(bool applyDesigns, bool empty, const CWorkspac
     if (workspace)
         m_workspaceCode = AsCString(workspace->code);
     const auto own = [&](int flag) { return workspace && workspace->UsesOwn(flag); };
-    if (own(CWorkspace::DefaultTemplates)) {
+    if (own(CWorkspace::DefaultTemplates))
         m_templatesFolder = AsCString(workspace->templates);
-        if (applyDesigns)
-            GetOrCreateDesigns()->SetWorkspace(workspace->code, workspace->templates, QString());
-    } else if (applyDesigns) {
+    // A new job has no folder of its own beside its file yet.
+    m_jobTemplatesFolder.clear();
+    if (applyDesigns)
         SetUpDesigns();
-    }
     if (empty)
         return;
     if (own(CWorkspace::DefaultDetailFields)) {
@@ -102,7 +101,16 @@ void CTheDocumentWKZ::SetUpNewJob(bool applyDesigns, bool empty, const CWorkspac
     m_aspectRatios = own(CWorkspace::DefaultAspectRatios) ? workspace->aspectRatios : GetDefaultAspectRatios();
     m_packages.SetUpNewJob();
 }
-void CTheDocumentWKZ::SetUpDesigns() { GetOrCreateDesigns()->SetFolder(QString()); }
+// The designs of the options' folders, or of the job's workspace, and of the job's own folder.
+void CTheDocumentWKZ::SetUpDesigns()
+{
+    const CWorkspace* workspace = m_workspaceCode.empty() ? nullptr : GetWorkspaces().Find(AsQString(m_workspaceCode));
+    const QString jobFolder = AsQString(m_jobTemplatesFolder);
+    if (workspace && workspace->UsesOwn(CWorkspace::DefaultTemplates))
+        GetOrCreateDesigns()->SetWorkspace(workspace->code, workspace->templates, jobFolder);
+    else
+        GetOrCreateDesigns()->SetFolder(jobFolder);
+}
 
 // The parts of the file in its order, which every action follows: the header and the other
 // root streams, then the topics. Colour profiles are read from the file when first asked

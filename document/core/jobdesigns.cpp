@@ -2,12 +2,16 @@
 
 #include "designer/designs.h"
 #include "document/core/jobpaths.h"
+#include "foundation/pathsettings.h"
 
 namespace {
 
+// List 0 is the designs folders of the options, list 1 the open SQL job's template folders.
 QStringList TemplateFolderList(int list)
 {
-    return list == 0 || list == 1 ? TemplateSearchPaths()[std::size_t(list)] : QStringList();
+    if (list == 0)
+        return SearchPaths(SearchPathList::Designs);
+    return list == 1 ? TemplateSearchPaths()[1] : QStringList();
 }
 
 DesignKeyMap ToKeyMap(const DesignKeyNameMap& map)

@@ -74,6 +74,30 @@ TEST_P(DesignsLibraryOfJob, SheetsFindPlatesOfTheTemplateFolder)
     EXPECT_EQ(plate.pixelColor(200, 150), QColor(Qt::red));
 }
 
+TEST(DesignsLibraryOfJobFile, ReadsTheOptionsDesignsFoldersAndTheFolderBesideTheFile)
+{
+    SheetJob job(kJobFile);
+    job.SaveDesign(QStringLiteral("wallet"), DESIGN_PACK_PLATE_SIZED, QStringLiteral("Wallet"), Filled(0x0000FF));
+    job.SaveDesign(QStringLiteral("portrait"), DESIGN_PACK_PLATE_SIZED, QStringLiteral("Portrait"), Filled(0x00FF00));
+    ASSERT_EQ(DesignsLibrary(job.Document().GetDesigns()).Plates().size(), 2) << "a new job file reads the options' folders";
+
+    const CStringW path = QDir(job.Folder()).filePath(QStringLiteral("job.wkz")).toStdU16String();
+    ASSERT_TRUE(job.Document().SaveFile());
+    ASSERT_TRUE(job.Document().CloseFile());
+    // One design moves to the folder named after the job file.
+    const QDir folder(job.Folder());
+    ASSERT_TRUE(folder.mkdir(QStringLiteral("job#templates")));
+    ASSERT_TRUE(QFile::rename(QDir(job.TemplatesFolder()).filePath(QStringLiteral("portrait.pit")),
+                              folder.filePath(QStringLiteral("job#templates/portrait.pit"))));
+    ASSERT_TRUE(job.Document().OpenFile(path, 9));
+
+    QStringList names;
+    for (const DesignsLibrary::Entry& plate : DesignsLibrary(job.Document().GetDesigns()).Plates())
+        names << plate.name.toQString();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("portrait"), QStringLiteral("wallet")}));
+}
+
 TEST(DesignsLibrary, WithoutALibraryEverySetIsEmpty)
 {
     const DesignsLibrary none(nullptr);

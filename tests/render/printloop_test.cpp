@@ -201,12 +201,15 @@ TEST_F(PrintLoop, EverySheetPageBecomesAPdfPageWithItsPictureInPlace)
     EXPECT_EQ(progress.pageText(), QString::fromStdU16String(sheet.GetPageTitle()));
 }
 
-TEST_F(PrintLoop, APageWiderThanHighPrintsLandscapeAtTheTopLeftOfThePaper)
+TEST_F(PrintLoop, APageOfAFixedSizeWiderThanHighPrintsLandscapeAtTheTopLeftOfThePaper)
 {
     m_job->SaveDesign(QStringLiteral("wide"), DESIGN_PACK_PLATE_SIZED, QStringLiteral("Wide"), Plate(6, 4, 2, 2, 3, 3));
     SheetDesignChoice wide = OnePerPage();
     wide.PlateDesign = CObjectID(u"wide");
     wide.Arrangement.Landscape = true;
+    wide.Arrangement.FixedPageSize = true;
+    wide.Arrangement.PageWidth = 6;
+    wide.Arrangement.PageHeight = 4;
     CSheetPageItems sheet(&m_job->Document(), QStringLiteral("Proofs"), CItemsSet(true), wide, SheetSettings());
     const TOvuSize frame = sheet.GetPageFrame();
     ASSERT_GT(frame.width, frame.height);
@@ -225,6 +228,56 @@ TEST_F(PrintLoop, APageWiderThanHighPrintsLandscapeAtTheTopLeftOfThePaper)
     ExpectNear(picture.pixelColor(150, 40), Qt::white, "paper right of the page");
     ExpectNear(picture.pixelColor(40, 130), Qt::white, "paper below the page");
 }
+
+struct AutoSizeCase {
+    const char* name;
+    bool wide;       // two 6 x 4 plates across, 0.25 inch margins and a half inch between them
+    double widthIn;  // the page the items make
+    double heightIn;
+    QPoint hole;     // a point in the first page's second item's (or only item's) hole, at 20 dpi
+    int subject;     // whose picture is there
+};
+void PrintTo(const AutoSizeCase& c, std::ostream* out) { *out << c.name; }
+
+class AutoSizedSheet : public PrintLoop, public ::testing::WithParamInterface<AutoSizeCase> {};
+
+TEST_P(AutoSizedSheet, PrintsOnPaperOfThePagesSizeWhateverPaperThePrinterHad)
+{
+    const AutoSizeCase& c = GetParam();
+    SheetDesignChoice choice = OnePerPage();
+    if (c.wide) {
+        m_job->SaveDesign(QStringLiteral("wide"), DESIGN_PACK_PLATE_SIZED, QStringLiteral("Wide"), Plate(6, 4, 2, 2, 3, 3));
+        choice.PlateDesign = CObjectID(u"wide");
+        choice.Arrangement.Landscape = true;
+        choice.Arrangement.Across = 2;
+        choice.Arrangement.LeftMargin = 0.25;
+        choice.Arrangement.TopMargin = 0.25;
+        choice.Arrangement.ColumnGap = 0.5;
+    }
+    CSheetPageItems sheet(&m_job->Document(), QStringLiteral("Proofs"), CItemsSet(true), choice, SheetSettings());
+    ASSERT_TRUE(sheet.IsOwnPaper());
+    PrinterRecord a4;
+    a4.paperId = QPageSize::A4;
+    a4.resolution = 100;
+    const QString file = PdfPath(QStringLiteral("auto.pdf"));
+    const TOvuSize frame = sheet.GetPageFrame();
+    auto printer = PdfPrinter(file, a4, 1, frame.width > frame.height);
+    const PrintRunResult result = PrintPages(*printer, sheet, nullptr, true);
+    ASSERT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+
+    const PdfInfo info = ReadPdfInfo(file);
+    EXPECT_NEAR(info.width, c.widthIn * 72, 1);
+    EXPECT_NEAR(info.height, c.heightIn * 72, 1);
+    const QImage picture = RenderPdfPage(file, 1, m_out.path());
+    ASSERT_EQ(picture.size(), QSize(int(c.widthIn * 20), int(c.heightIn * 20)));
+    ExpectNear(picture.pixelColor(c.hole), ColourOf(c.subject), "the item's hole");
+    ExpectNear(picture.pixelColor(2, 2), Qt::white, "the page's corner");
+}
+
+INSTANTIATE_TEST_SUITE_P(Arrangements, AutoSizedSheet,
+                         ::testing::Values(AutoSizeCase{"OnePortraitItem", false, 4, 6, QPoint(40, 60), 1},
+                                           AutoSizeCase{"TwoLandscapeItemsAcross", true, 13, 4.5, QPoint(175, 45), 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrintLoop, AbortAfterTheSecondOfFivePagesLeavesTwoWholePages)
 {

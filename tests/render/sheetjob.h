@@ -13,6 +13,8 @@
 #include "document/details/detailsfields.h"
 #include "document/core/jobpaths.h"
 #include "document/details/detailsvalues.h"
+#include "foundation/pathsettings.h"
+#include "imaging/objects/kinds.h"
 #include "platform/profile.h"
 #include "platform/variant.h"
 #include "sql/connection.h"
@@ -43,7 +45,8 @@ inline QColor ColourOf(int n) { return QColor::fromHsv((n * 67) % 360, 200, 210)
 
 class SheetJob {
 public:
-    explicit SheetJob(const StoreKind& store) : m_kind(store.kind), m_searchPaths(TemplateSearchPaths())
+    explicit SheetJob(const StoreKind& store)
+        : m_kind(store.kind), m_searchPaths(TemplateSearchPaths()), m_designFolders(SearchPaths(SearchPathList::Designs))
     {
         QDir(m_dir.path()).mkdir(QStringLiteral("templates"));
         // A library reads its folders only while the program watches them.
@@ -78,6 +81,7 @@ public:
         m_document.reset();
         CDesigns::StopWatching();
         TemplateSearchPaths() = m_searchPaths;
+        SearchPaths(SearchPathList::Designs) = m_designFolders;
         if (m_db) {
             sql::GetMySqlServer() = m_previousConnection;
             m_db->Exec("DROP DATABASE IF EXISTS " +
@@ -119,10 +123,11 @@ public:
         RescanDesigns();
     }
 
-    // The job file's library reads the options' template folders, the SQL job's its own.
+    // The job file's library reads the options' designs folders, the SQL job's its own.
     void RescanDesigns()
     {
-        TemplateSearchPaths() = {QStringList{TemplatesFolder()}, QStringList{TemplatesFolder()}};
+        SearchPaths(SearchPathList::Designs) = QStringList{TemplatesFolder()};
+        TemplateSearchPaths()[1] = QStringList{TemplatesFolder()};
         m_document->GetDesigns()->Rescan(true);
     }
 
@@ -162,6 +167,7 @@ private:
     std::unique_ptr<sqltest::TestDatabase> m_db;
     std::shared_ptr<sql::MySql> m_previousConnection;
     SearchPathPair m_searchPaths;
+    QStringList m_designFolders;
     std::unique_ptr<CTheDocument> m_document;
 };
 

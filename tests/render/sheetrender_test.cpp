@@ -1,11 +1,10 @@
 // A sheet of a job drawn into a picture: a plate design of the job's templates folder with a
-// name text, a barcode of the
-// subject's code and a hole for the subject's picture, filled for the subject of a job file
-// and of an SQL job; the picture is read back from a PNG file.
+// name text, a barcode of the subject's code and a hole for the subject's picture, filled
+// for the subject of a job file and of an SQL job; the picture is read back from a PNG file.
 
 #include "imaging/objects/kinds.h"
 #include "imaging/objects/textkinds.h"
-#include "designbuilders.h"
+#include "sheetplate.h"
 #include "platform/widetext.h"
 #include "render/designrender.h"
 #include "render/sheetpageitems.h"
@@ -13,8 +12,6 @@
 
 #include <QDir>
 #include <QImage>
-
-#include <ZXing/ReadBarcode.h>
 
 #include <gtest/gtest.h>
 
@@ -24,33 +21,8 @@ using namespace sheettest;
 namespace {
 
 constexpr int kDpi = 100;
-// The plate: 4 x 6 inches; name at the top, the hole in the middle, the barcode below.
-constexpr double kNameTop = 0.2, kNameHeight = 0.8;
-constexpr double kHoleTop = 1.2, kHoleHeight = 3.0;
-constexpr double kCodeTop = 4.5, kCodeHeight = 1.2;
 
-ImageObjectPtr Object(LONG kind)
-{
-    ImageObjectPtr object;
-    EXPECT_EQ(CreateImageObject(kind, &object), S_OK);
-    return object;
-}
-
-ImageObjectPtr Plate()
-{
-    RegisterTextAndBarcodeKinds();
-    ImageObjectPtr plate = Composite(4, 6);
-    ImageObjectPtr text = Object(KIND_TEXT);
-    std::dynamic_pointer_cast<ITextObject>(text)->SetText(QStringLiteral("@name"), -1);
-    std::dynamic_pointer_cast<ITextObjectEx>(text)->SetAutoSize(true);
-    Place(plate, text, 2, kNameTop + kNameHeight / 2, 3.6, kNameHeight);
-    Place(plate, Object(KIND_IMAGE_HOLDER), 2, kHoleTop + kHoleHeight / 2, 2.25, kHoleHeight);
-    ImageObjectPtr barcode = Object(KIND_BARCODE);
-    std::dynamic_pointer_cast<IBarcodeObject>(barcode)->SetSymbology(BARCODE_SYMBOLOGY_CODE128);
-    std::dynamic_pointer_cast<IBarcodeObject>(barcode)->SetText(QStringLiteral("@Code"));
-    Place(plate, barcode, 2, kCodeTop + kCodeHeight / 2, 3.6, kCodeHeight);
-    return plate;
-}
+ImageObjectPtr Plate() { return NameHoleCodePlate(); }
 
 SheetDesignChoice OnePerPage()
 {
@@ -59,17 +31,6 @@ SheetDesignChoice OnePerPage()
     choice.Arrangement.Units = UNITS_INCH;
     choice.Arrangement.Landscape = false;
     return choice;
-}
-
-QString ReadBarcode(const QImage& picture)
-{
-    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::Code128);
-    const ZXing::Result result = ZXing::ReadBarcode(
-        ZXing::ImageView(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum, grey.bytesPerLine()),
-        hints);
-    return result.isValid() ? QString::fromStdWString(result.text()) : QString();
 }
 
 int DarkPixels(const QImage& picture, const QRect& area)

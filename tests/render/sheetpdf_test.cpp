@@ -1,0 +1,144 @@
+// Sheets of matched subjects printed to a PDF file through the print loop and read back by
+// poppler and ZXing: one page per subject, each with its picture, its name as text and a
+// barcode that reads as its code; a code the symbology cannot encode is named after the run.
+
+#include "render/printloop.h"
+#include "render/sheetpageitems.h"
+#include "sheetjob.h"
+#include "sheetplate.h"
+#include "support/answeringprompt.h"
+
+#include <QDir>
+#include <QPageSize>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace ovuImage;
+using namespace sheettest;
+
+namespace {
+
+constexpr int kDpi = 150;
+
+QString Run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        throw std::runtime_error(program.toStdString() + " failed");
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString PageText(const QString& file, int page)
+{
+    const QString n = QString::number(page);
+    return Run(QStringLiteral("pdftotext"),
+               {QStringLiteral("-f"), n, QStringLiteral("-l"), n, file, QStringLiteral("-")});
+}
+
+QImage PageImage(const QString& file, int page, const QString& folder)
+{
+    const QString prefix = QDir(folder).filePath(QStringLiteral("subject%1").arg(page));
+    const QString n = QString::number(page);
+    Run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(kDpi), QStringLiteral("-f"), n,
+                                     QStringLiteral("-l"), n, QStringLiteral("-singlefile"), QStringLiteral("-png"),
+                                     file, prefix});
+    return QImage(prefix + QStringLiteral(".png"));
+}
+
+struct Subject {
+    const char* name;
+    const char* code;
+};
+
+class SheetPdf : public ::testing::TestWithParam<StoreKind> {
+protected:
+    testsupport::AnsweringPrompt m_prompts;
+};
+
+} // namespace
+
+TEST_P(SheetPdf, EveryMatchedSubjectGetsAPageWithItsPictureNameAndBarcode)
+{
+    const Subject subjects[] = {{"Ann Lee", "S-1042"}, {"Bob Ray", "S-2077"}, {"Cy Tam", "T-31"}};
+    SheetJob job(GetParam());
+    for (int n = 1; n <= 3; ++n)
+        job.AddSubject(QString::fromLatin1(subjects[n - 1].name), QString::fromLatin1(subjects[n - 1].code), n);
+    job.SaveDesign(QStringLiteral("portrait"), DESIGN_PACK_PLATE_SIZED, QStringLiteral("Portrait"),
+                   NameHoleCodePlate());
+    SheetDesignChoice choice;
+    choice.PlateDesign = CObjectID(u"portrait");
+    choice.Arrangement.Units = UNITS_INCH;
+    choice.Arrangement.Landscape = false;
+    CSheetPageItems sheet(&job.Document(), QStringLiteral("Proofs"), CItemsSet(true), choice, SheetSettings());
+    ASSERT_EQ(sheet.GetPageCount(), 3);
+
+    QTemporaryDir out;
+    const QString file = QDir(out.path()).filePath(QStringLiteral("subjects.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    PrinterRecord letter;
+    letter.paperId = QPageSize::Letter;
+    ConfigurePrinter(printer, letter, 1, false);
+    const PrintRunResult result = PrintPages(printer, sheet, nullptr, true);
+    ASSERT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+    ASSERT_EQ(result.pagesPrinted, 3);
+    EXPECT_TRUE(result.refusedBarcodes.isEmpty());
+
+    for (int page = 1; page <= 3; ++page) {
+        const Subject& subject = subjects[page - 1];
+        SCOPED_TRACE(subject.name);
+        EXPECT_TRUE(PageText(file, page).contains(QString::fromLatin1(subject.name)));
+        const QImage picture = PageImage(file, page, out.path());
+        ASSERT_EQ(picture.size(), QSize(4 * kDpi, 6 * kDpi));
+        const QColor hole = picture.pixelColor(2 * kDpi, int((kHoleTop + kHoleHeight / 2) * kDpi));
+        EXPECT_NEAR(hole.red(), ColourOf(page).red(), 10);
+        EXPECT_NEAR(hole.green(), ColourOf(page).green(), 10);
+        EXPECT_NEAR(hole.blue(), ColourOf(page).blue(), 10);
+        const QImage code = picture.copy(0, int(kCodeTop * kDpi) - 10, 4 * kDpi, int(kCodeHeight * kDpi) + 20);
+        EXPECT_EQ(ReadBarcode(code), QString::fromLatin1(subject.code));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, SheetPdf, ::testing::Values(kJobFile, kSqlJob),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SheetPdfBarcodes, TextsCode39CannotEncodeAreNamedWithTheirPageAfterThePrint)
+{
+    testsupport::AnsweringPrompt prompts;
+    SheetJob job(kJobFile);
+    job.AddSubject(QStringLiteral("Ann Lee"), QStringLiteral("S-1042"), 1);
+    job.AddSubject(QStringLiteral("Cy Tam"), QStringLiteral("T_31"), 2);
+    job.SaveDesign(QStringLiteral("portrait"), DESIGN_PACK_PLATE_SIZED, QStringLiteral("Portrait"),
+                   NameHoleCodePlate(BARCODE_SYMBOLOGY_CODE39));
+    SheetDesignChoice choice;
+    choice.PlateDesign = CObjectID(u"portrait");
+    choice.Arrangement.Units = UNITS_INCH;
+    CSheetPageItems sheet(&job.Document(), QStringLiteral("Proofs"), CItemsSet(true), choice, SheetSettings());
+
+    QTemporaryDir out;
+    const QString file = QDir(out.path()).filePath(QStringLiteral("codes.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    const PrintRunResult result = PrintPages(printer, sheet, nullptr, true);
+    EXPECT_EQ(result.pagesPrinted, 2) << "a blank barcode does not stop the run";
+    EXPECT_TRUE(result.error.isEmpty());
+    ASSERT_EQ(result.refusedBarcodes.size(), 1);
+    EXPECT_TRUE(result.refusedBarcodes[0].startsWith(QStringLiteral("Page 2 (Cy Tam")))
+        << result.refusedBarcodes[0].toStdString();
+    EXPECT_TRUE(result.refusedBarcodes[0].contains(QStringLiteral("\"T_31\": ")));
+    const QString message = result.Message();
+    EXPECT_TRUE(message.startsWith(
+        QStringLiteral("These barcodes were left blank because their text cannot be encoded:\n")));
+    EXPECT_TRUE(message.endsWith(result.refusedBarcodes[0]));
+
+    EXPECT_EQ(ReadBarcode(PageImage(file, 1, out.path()), ZXing::BarcodeFormat::Code39), QStringLiteral("S-1042"));
+    EXPECT_TRUE(ReadBarcode(PageImage(file, 2, out.path()), ZXing::BarcodeFormat::Code39).isEmpty());
+}
