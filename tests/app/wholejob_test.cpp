@@ -50,6 +50,7 @@ using storetest::StoreKind;
 namespace {
 
 constexpr int kClose = 57602;
+constexpr int kExportToJobFile = 32836;
 constexpr int kImportTextFile = 34925;
 constexpr int kImportFromDisk = 33001;
 
@@ -377,9 +378,9 @@ protected:
     }
 
     // What each subject's details say: ID -> "Last, First / class".
-    std::map<QString, QString> Subjects()
+    std::map<QString, QString> Subjects() { return Subjects(Document()); }
+    static std::map<QString, QString> Subjects(CTheDocument& document)
     {
-        CTheDocument& document = Document();
         const CDetailsFields fields = document.GetItemDetailFields();
         const auto value = [&](const CObjectID& item, const char* name) {
             return VariantToQString(document.GetItemDetailValue(item, fields.GetByName(QLatin1String(name)).Id));
@@ -442,9 +443,8 @@ protected:
     }
 
     // The subject's ID the image is matched to, or "none".
-    QString MatchOf(const CObjectID& image)
+    static QString MatchOf(CTheDocument& document, const CObjectID& image)
     {
-        CTheDocument& document = Document();
         if (!document.HasImageMatchEntry(image))
             return QStringLiteral("none");
         const CObjectID entry = document.GetImageMatchEntry(image);
@@ -456,13 +456,14 @@ protected:
     }
 
     // File name -> the ID it is matched to.
-    std::map<QString, QString> Matches()
+    static std::map<QString, QString> Matches(CTheDocument& document)
     {
         std::map<QString, QString> matches;
-        for (const CObjectID& image : Document().GetImagesOfType(ImageTypeIndividual))
-            matches[Q(Document().GetImageFileName(image, true))] = MatchOf(image);
+        for (const CObjectID& image : document.GetImagesOfType(ImageTypeIndividual))
+            matches[Q(document.GetImageFileName(image, true))] = MatchOf(document, image);
         return matches;
     }
+    std::map<QString, QString> Matches() { return Matches(Document()); }
 
     // Step 2: the folder through the images mode's import from disk.
     void ImportPictures(const QString& folder)
@@ -536,6 +537,24 @@ protected:
 
     std::map<QString, QString> ExpectedMatches() const { return m_pictureOf; }
 
+    // Step 6: the SQL job handed to a job file from the File menu; the file opens as a job of
+    // its own with everything the SQL job held.
+    void ExpectExportToJobFile()
+    {
+        const QString file = path(QStringLiteral("handed over.wkz"));
+        m_files.push_back(file);
+        Click(kExportToJobFile);
+        EXPECT_TRUE(m_files.empty()) << "no file dialog for the export";
+        EXPECT_EQ(Document().GetStoreType(), CTheDocument::StoreSql) << "the SQL job stays open";
+        ASSERT_TRUE(QFile::exists(file));
+
+        CTheDocument exported(CTheDocument::StoreJobFile);
+        ASSERT_TRUE(exported.OpenFile(file.toStdU16String(), 7));
+        EXPECT_EQ(Lines(Subjects(exported)), Lines(ExpectedSubjects()));
+        EXPECT_EQ(exported.GetImageCount(ImageTypeIndividual), kSubjects);
+        EXPECT_EQ(Lines(Matches(exported)), Lines(ExpectedMatches()));
+    }
+
     const std::vector<Pupil> m_pupils = ClassList();
     std::map<QString, QString> m_pictureOf; // file name -> subject ID
     JobDialogs m_dialogs;
@@ -556,6 +575,8 @@ TEST_P(WholeJobTest, FromAClassListAndAFolderOfPicturesToMatchedSubjects)
     // 1. The class list: thirty subjects in three classes, the classes as folders.
     ImportClassList();
     ExpectClassListStored();
+    Press(Qt::Key_F4);
+    EXPECT_EQ(Frame().GetCurrentMode(), CMainFrame_Data::ModeDetails);
     testsupport::SaveScreenshot(Frame(), Shot(QStringLiteral("1-subjects")));
     Reopen();
     ExpectClassListStored();
@@ -572,7 +593,13 @@ TEST_P(WholeJobTest, FromAClassListAndAFolderOfPicturesToMatchedSubjects)
     Reopen();
     EXPECT_EQ(Document().GetImageCount(ImageTypeIndividual), kSubjects);
     EXPECT_EQ(Lines(Matches()), Lines(ExpectedMatches()));
+    testsupport::SaveScreenshot(Frame(), Shot(QStringLiteral("2-reopened")));
+
+    // 6. An SQL job handed over as a job file.
+    if (IsSql())
+        ExpectExportToJobFile();
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, WholeJobTest, ::testing::Values(storetest::kJobFile, storetest::kSqlJob),
                          [](const ::testing::TestParamInfo<StoreKind>& info) { return std::string(info.param.name); });
+
