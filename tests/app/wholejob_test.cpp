@@ -1,0 +1,605 @@
+// A whole job as a new user runs it through the main window's menus, keys and dialogs, on a
+// job file and on an SQL job of the private server: subjects from a text file, pictures from a
+// folder matched by barcode, by name and by hand, and the stored result checked after each
+// step and again after the job is reopened.
+
+#include "menufixture.h"
+
+#include "document/core/documentfile.h"
+#include "document/details/details.h"
+#include "document/images/imagetypes.h"
+#include "import/imagesimportoptions.h"
+#include "import/importfiledialog.h"
+#include "import/importfileform.h"
+#include "modes/images/imagesfromdiskdlg.h"
+#include "modes/match/findandmatchdlg.h"
+#include "modes/match/matchframe.h"
+#include "modes/match/matchview.h"
+#include "platform/variant.h"
+#include "platform/widetext.h"
+#include "support/jobofstore.h"
+#include "support/screenshot.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPainter>
+#include <QRadioButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <zint.h>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <set>
+
+using namespace apptest;
+using storetest::StoreKind;
+
+namespace {
+
+constexpr int kClose = 57602;
+constexpr int kExportToJobFile = 32836;
+constexpr int kImportTextFile = 34925;
+constexpr int kImportFromDisk = 33001;
+
+constexpr int kSubjects = 30;
+constexpr int kWorkerTimeout = 60000;
+
+QString Q(const CStringW& text) { return QString::fromStdU16String(text); }
+
+// The class list: thirty pupils with last names of their own, ten to a class.
+struct Pupil {
+    QString last, first, id, room;
+};
+
+std::vector<Pupil> ClassList()
+{
+    static const char* const lasts[kSubjects] = {
+        "Abbott", "Barker", "Chandler", "Dawson", "Ellison", "Fletcher", "Gardner", "Harper", "Ingram", "Jarvis",
+        "Keller", "Lambert", "Mercer", "Norris", "Osborne", "Parker", "Quinn",  "Rowland", "Sutton", "Thornton",
+        "Upton",  "Vaughan", "Walker", "Xavier", "Yates",   "Zeller",   "Archer", "Bishop", "Carver", "Denton"};
+    static const char* const firsts[] = {"Amy", "Ben", "Cara", "Dan", "Eve", "Finn"};
+    static const char* const rooms[] = {"Class 1A", "Class 1B", "Class 2A"};
+    std::vector<Pupil> pupils;
+    for (int i = 0; i < kSubjects; ++i)
+        pupils.push_back({QLatin1String(lasts[i]), QLatin1String(firsts[i % 6]),
+                          QStringLiteral("S%1").arg(1001 + i), QLatin1String(rooms[i / 10])});
+    return pupils;
+}
+
+// A picture of its own colour with a face-like figure, and the Code 128 bars of the code
+// drawn into its pixels by libzint when there is one.
+QImage Portrait(int n, const QString& code)
+{
+    QImage pixels(640, 480, QImage::Format_RGB32);
+    pixels.fill(QColor::fromHsv((n * 37) % 360, 140, 220));
+    QPainter painter(&pixels);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x60, 0x40, 0x30));
+    painter.drawEllipse(QPoint(420, 200), 70, 90);
+    painter.drawRoundedRect(QRect(320, 300, 200, 180), 30, 30);
+    if (code.isEmpty())
+        return pixels;
+    zint_symbol* symbol = ZBarcode_Create();
+    symbol->symbology = BARCODE_CODE128;
+    symbol->scale = 2;
+    const QByteArray text = code.toUtf8();
+    const int failed =
+        ZBarcode_Encode_and_Buffer(symbol, reinterpret_cast<const unsigned char*>(text.constData()), text.size(), 0);
+    if (failed >= 5) {
+        ZBarcode_Delete(symbol);
+        return pixels;
+    }
+    QImage bars(symbol->bitmap_width, symbol->bitmap_height, QImage::Format_RGB888);
+    for (int y = 0; y < symbol->bitmap_height; ++y)
+        memcpy(bars.scanLine(y), symbol->bitmap + size_t(y) * symbol->bitmap_width * 3, size_t(symbol->bitmap_width) * 3);
+    ZBarcode_Delete(symbol);
+    painter.fillRect(QRect(QPoint(30, 30), bars.size() + QSize(40, 40)), Qt::white);
+    painter.drawImage(QPoint(50, 50), bars);
+    return pixels;
+}
+
+// One line per key, so that a difference reads as text.
+std::string Lines(const std::map<QString, QString>& map)
+{
+    QStringList lines;
+    for (const auto& [key, value] : map)
+        lines << key + QStringLiteral(": ") + value;
+    return lines.join(QLatin1Char('\n')).toStdString();
+}
+
+// The sql job chooser answered from a queue; every other document dialog is a fault.
+class JobDialogs : public DocumentDialogs {
+public:
+    std::deque<CStringW> sqlJobs;
+
+    bool ChooseSqlJob(QWidget*, const QString& title, bool, CStringW& path, NewJobParameters*) override
+    {
+        if (sqlJobs.empty())
+            return Unexpected(title);
+        path = sqlJobs.front();
+        sqlJobs.pop_front();
+        return true;
+    }
+    bool ChooseSqlJobToMerge(QWidget*, const QString& title, CStringW&, std::function<void(QWidget*)>) override
+    {
+        return Unexpected(title);
+    }
+    int ChooseJobFileImport(QWidget*, bool, bool, bool) override
+    {
+        Unexpected(QStringLiteral("import"));
+        return IDCANCEL;
+    }
+    bool EditSqlJobProperties(QWidget*, const QString& title, const CSqlJobProperties&, std::shared_ptr<sql::Server>,
+                              CSqlJobChoice&) override
+    {
+        return Unexpected(title);
+    }
+    bool FindImage(QWidget*, std::shared_ptr<sql::Server>, int&) override { return Unexpected("find image"); }
+    bool FindSubject(QWidget*, std::shared_ptr<sql::Server>, int&) override { return Unexpected("find subject"); }
+    bool EditMergeSettings(QWidget*) override { return Unexpected("merge setup"); }
+    bool EditJobNotes(QWidget*, QString&) override { return Unexpected("job notes"); }
+    bool EditPackages(CPackages&, QWidget*) override { return Unexpected("packages"); }
+
+private:
+    static bool Unexpected(const QString& what)
+    {
+        ADD_FAILURE() << "unexpected dialog: " << what.toStdString();
+        return false;
+    }
+};
+
+// While it lives, each modal window that comes up is handed once to the answer, as the user
+// would deal with it.
+class ModalAnswers {
+public:
+    explicit ModalAnswers(std::function<void(QWidget*)> answer) : m_answer(std::move(answer))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || m_seen.count(modal))
+                return;
+            m_seen.insert(modal);
+            m_answer(modal);
+        });
+        m_timer.start(20);
+    }
+
+private:
+    std::function<void(QWidget*)> m_answer;
+    std::set<QWidget*> m_seen;
+    QTimer m_timer;
+};
+
+// Types the path into a file dialog's name box and accepts it.
+void AnswerFileDialog(QFileDialog& dialog, const QString& path)
+{
+    QLineEdit* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(path);
+    static_cast<QDialog&>(dialog).accept();
+}
+
+class WholeJobTest : public MenuTest, public ::testing::WithParamInterface<StoreKind> {
+protected:
+    void SetUp() override
+    {
+        // The text import remembers its mappings in the settings: those of this test only.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_folder.path());
+        if (IsSql()) {
+            if (!sqltest::FindPrivateServer())
+                GTEST_SKIP() << sqltest::NoServerMessage();
+            m_db = std::make_unique<ProgramJobDatabase>(QStringLiteral("wholejob"));
+        }
+        m_previousChooser = SetJobFileChooser([this](const JobFileRequest& request, QStringList& chosen) {
+            if (m_files.empty()) {
+                ADD_FAILURE() << "unexpected file dialog: " << request.title.toStdString();
+                return false;
+            }
+            chosen = QStringList{m_files.front()};
+            m_files.pop_front();
+            return true;
+        });
+        ImagesImportOptions& options = GetImagesImportOptions();
+        options.CreateSubject = false;
+        options.UseExif = false;
+        options.UseMasks = false;
+        options.BarcodeLeadImport = true;
+        options.BarcodeLeadImportOff = false;
+        ImportGo() = true;
+        ImagesFromDiskSettings& settings = GetImagesFromDiskSettings();
+        settings.Reference = true;
+        settings.KeepPath = true;
+        settings.Order = 1;
+        settings.Rotate = 0;
+        settings.LUT.clear();
+    }
+
+    void TearDown() override
+    {
+        MenuTest::TearDown();
+        SetJobFileChooser(m_previousChooser);
+        m_db.reset();
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    }
+
+    bool IsSql() const { return GetParam().kind == CTheDocument::StoreSql; }
+    QString Shot(const QString& step) const
+    {
+        return QStringLiteral("wholejob-%1-%2").arg(QLatin1String(GetParam().name), step);
+    }
+
+    // The program started, the main window shown and active so that its keys reach it.
+    void StartProgram()
+    {
+        // The user's kind of job is the one the program makes first.
+        MenuTest::Start(IsSql() ? kMainlySql : kMainlyJobFiles, m_dialogs);
+        Frame().resize(1200, 900);
+        Frame().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
+        Frame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    }
+
+    void NewJob()
+    {
+        if (IsSql())
+            m_dialogs.sqlJobs.push_back(CStringW(u"SQL:Whole job"));
+        Press(Qt::Key_N, Qt::ControlModifier);
+        ASSERT_TRUE(Document().IsOpen());
+        ASSERT_EQ(Document().GetStoreType(), GetParam().kind);
+    }
+
+    // The job as a later session finds it: saved, closed and opened from the menus again.
+    void Reopen()
+    {
+        if (!IsSql()) {
+            if (Document().IsUntitled())
+                m_files.push_back(path(QStringLiteral("whole job.wkz")));
+            Press(Qt::Key_S, Qt::ControlModifier);
+            ASSERT_FALSE(Document().IsModified());
+        }
+        const CStringW job = Document().GetPathName();
+        Click(kClose);
+        ASSERT_FALSE(Document().IsOpen());
+        if (IsSql())
+            m_dialogs.sqlJobs.push_back(job);
+        else
+            m_files.push_back(Q(job));
+        Press(Qt::Key_O, Qt::ControlModifier);
+        ASSERT_TRUE(Document().IsOpen());
+        ASSERT_EQ(Document().GetPathName(), job);
+    }
+
+    // A key pressed in the main window, as the user presses it.
+    void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        Frame().activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+        QTest::keyClick(&Frame(), Qt::Key(key), modifiers);
+    }
+
+    void WaitWhileBusy()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Document().IsBusy(); }, kWorkerTimeout));
+    }
+
+    // The class list as a text file with a heading row.
+    QString WriteClassList()
+    {
+        const QString file = path(QStringLiteral("pupils.csv"));
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("Lastname,Firstname,ID,Class\r\n");
+        for (const Pupil& pupil : m_pupils)
+            out.write(QStringLiteral("%1,%2,%3,%4\r\n").arg(pupil.last, pupil.first, pupil.id, pupil.room).toUtf8());
+        return file;
+    }
+
+    // Maps the wizard's columns: selects each by its heading, picks its process and target.
+    void MapColumns(ImportFileDialog& wizard)
+    {
+        const ImportFileForm& form = wizard.form();
+        // The file is read on a worker: the columns come when it has read them.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return wizard.previewModel()->columnCount() == 4 &&
+                                                 wizard.previewModel()->rowCount() >= kSubjects; }));
+        QHeaderView* header = form.previewView->horizontalHeader();
+        const auto select = [&](int column) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                                     header->height() / 2));
+            const QModelIndexList selected = form.previewView->selectionModel()->selectedColumns();
+            ASSERT_FALSE(selected.isEmpty()) << "column " << column << " not selected by its heading";
+            ASSERT_EQ(selected.first().column(), column);
+        };
+        const char* const fields[] = {"Lastname", "Firstname", "ID"};
+        for (int column = 0; column < 3; ++column) {
+            select(column);
+            form.subjectDataButton->click();
+            // A job that has the field takes the column into it; one without adds a field
+            // named after the heading.
+            const int index = form.subjectFieldList->findText(QLatin1String(fields[column]));
+            if (index >= 0) {
+                form.subjectToFieldButton->click();
+                form.subjectFieldList->setCurrentIndex(index);
+            } else {
+                form.subjectAddFieldButton->click();
+            }
+        }
+        // The id column names each subject once, so a second import finds them again.
+        select(2);
+        if (!form.subjectUniqueButton->isChecked())
+            form.subjectUniqueButton->click();
+        select(3);
+        form.folderDataButton->click();
+        form.folderToNameButton->click();
+        testsupport::SaveScreenshot(wizard, Shot(QStringLiteral("1-import-wizard")));
+    }
+
+    // Step 1: the class list through Ctrl+T, the file dialog and the wizard.
+    void ImportClassList()
+    {
+        const QString list = WriteClassList();
+        bool fileChosen = false;
+        bool wizardDone = false;
+        const ModalAnswers answers([&](QWidget* modal) {
+            if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+                fileChosen = true;
+                AnswerFileDialog(*files, list);
+            } else if (auto* wizard = qobject_cast<ImportFileDialog*>(modal)) {
+                MapColumns(*wizard);
+                wizard->accept();
+                wizardDone = true;
+            } else {
+                ADD_FAILURE() << "unexpected window " << modal->metaObject()->className();
+            }
+        });
+        Press(Qt::Key_T, Qt::ControlModifier);
+        if (!QTest::qWaitFor([&] { return fileChosen; }, 3000)) {
+            ADD_FAILURE() << "Ctrl+T did not start the text import";
+            Click(kImportTextFile); // the menu item reaches the same import
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return wizardDone; }, kWorkerTimeout)) << "no import wizard";
+        // The rows go in after the wizard, while the job reports itself busy.
+        WaitWhileBusy();
+    }
+
+    // What each subject's details say: ID -> "Last, First / class".
+    std::map<QString, QString> Subjects() { return Subjects(Document()); }
+    static std::map<QString, QString> Subjects(CTheDocument& document)
+    {
+        const CDetailsFields fields = document.GetItemDetailFields();
+        const auto value = [&](const CObjectID& item, const char* name) {
+            return VariantToQString(document.GetItemDetailValue(item, fields.GetByName(QLatin1String(name)).Id));
+        };
+        std::map<QString, QString> subjects;
+        for (const CObjectID& item : document.GetItems()) {
+            // The own folder: the one both stores keep alike.
+            const CObjectID folder = document.GetItemFolder(item);
+            const QString room = folder.IsEmpty() ? QString() : Q(document.GetFolderName(folder));
+            subjects[value(item, "ID")] =
+                value(item, "Lastname") + QStringLiteral(", ") + value(item, "Firstname") + QStringLiteral(" / ") + room;
+        }
+        return subjects;
+    }
+
+    std::map<QString, QString> ExpectedSubjects() const
+    {
+        std::map<QString, QString> subjects;
+        for (const Pupil& pupil : m_pupils)
+            subjects[pupil.id] = pupil.last + QStringLiteral(", ") + pupil.first + QStringLiteral(" / ") + pupil.room;
+        return subjects;
+    }
+
+    QStringList FolderNames()
+    {
+        QStringList names;
+        for (const CObjectID& folder : Document().GetFolders())
+            names << Q(Document().GetFolderName(folder));
+        names.sort();
+        return names;
+    }
+
+    void ExpectClassListStored()
+    {
+        EXPECT_EQ(FolderNames(), QStringList({QStringLiteral("Class 1A"), QStringLiteral("Class 1B"),
+                                              QStringLiteral("Class 2A")}));
+        EXPECT_EQ(Lines(Subjects()), Lines(ExpectedSubjects()));
+        const CDetailsFields fields = Document().GetItemDetailFields();
+        const CObjectID id = GetIdFieldId(fields);
+        ASSERT_FALSE(id.IsEmpty()) << "the job has an id field";
+        EXPECT_EQ(fields.GetById(id).Name, QStringLiteral("ID"));
+    }
+
+    // Step 2's pictures: the first ten carry their subject's barcode, the next ten have the
+    // id in their names, the last ten are for matching by hand.
+    QString WritePictures()
+    {
+        const QString folder = path(QStringLiteral("pictures"));
+        QDir().mkpath(folder);
+        for (int i = 0; i < kSubjects; ++i) {
+            const Pupil& pupil = m_pupils[size_t(i)];
+            QString name = QStringLiteral("IMG_%1.jpg").arg(i + 1, 4, 10, QLatin1Char('0'));
+            if (i >= 10 && i < 20)
+                name = QStringLiteral("Portrait(%1).jpg").arg(pupil.id);
+            const QImage picture = Portrait(i + 1, i < 10 ? pupil.id : QString());
+            EXPECT_TRUE(picture.save(QDir(folder).filePath(name), "JPEG", 95)) << name.toStdString();
+            m_pictureOf[name] = pupil.id;
+        }
+        return folder;
+    }
+
+    // The subject's ID the image is matched to, or "none".
+    static QString MatchOf(CTheDocument& document, const CObjectID& image)
+    {
+        if (!document.HasImageMatchEntry(image))
+            return QStringLiteral("none");
+        const CObjectID entry = document.GetImageMatchEntry(image);
+        if (!document.IsMatchedToItem(entry))
+            return QStringLiteral("none");
+        const CDetailsFields fields = document.GetItemDetailFields();
+        return VariantToQString(
+            document.GetItemDetailValue(document.GetMatchItem(entry), fields.GetByName(QStringLiteral("ID")).Id));
+    }
+
+    // File name -> the ID it is matched to.
+    static std::map<QString, QString> Matches(CTheDocument& document)
+    {
+        std::map<QString, QString> matches;
+        for (const CObjectID& image : document.GetImagesOfType(ImageTypeIndividual))
+            matches[Q(document.GetImageFileName(image, true))] = MatchOf(document, image);
+        return matches;
+    }
+    std::map<QString, QString> Matches() { return Matches(Document()); }
+
+    // Step 2: the folder through the images mode's import from disk.
+    void ImportPictures(const QString& folder)
+    {
+        Press(Qt::Key_F5);
+        ASSERT_EQ(Frame().GetCurrentMode(), CMainFrame_Data::ModeImages);
+        Click(kImportFromDisk);
+        auto* dialog = Frame().findChild<CImagesFromDiskDlg*>();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(dialog->isVisible());
+        const auto control = [&](int id) {
+            return dialog->findChild<QAbstractButton*>(QString::number(id));
+        };
+        const auto check = [&](int id, bool on) {
+            QAbstractButton* box = control(id);
+            ASSERT_NE(box, nullptr) << id;
+            if (box->isChecked() != on)
+                box->click();
+            EXPECT_EQ(box->isChecked(), on) << id;
+        };
+        check(CImagesFromDiskDlg::IdUseBarcode, true);
+        check(CImagesFromDiskDlg::IdModeAll, true);
+        check(CImagesFromDiskDlg::IdTessolux, true);
+        check(CImagesFromDiskDlg::IdCreateSubject, false);
+        {
+            const ModalAnswers answers([&](QWidget* modal) {
+                if (auto* files = qobject_cast<QFileDialog*>(modal))
+                    AnswerFileDialog(*files, folder);
+                else
+                    ADD_FAILURE() << "unexpected window " << modal->metaObject()->className();
+            });
+            control(CImagesFromDiskDlg::IdDirectory)->click();
+        }
+        ASSERT_EQ(dialog->GetRowCount(), kSubjects);
+        testsupport::SaveScreenshot(*dialog, Shot(QStringLiteral("2-import-from-disk")));
+        control(CImagesFromDiskDlg::IdStart)->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->IsRunning(); }, kWorkerTimeout));
+        EXPECT_EQ(dialog->GetPreviousResultText(), QStringLiteral("Finished, 30 imported"));
+        if (dialog->isVisible())
+            dialog->hide();
+    }
+
+    // The pictures nobody matched, matched in the Match mode by typing each one's last name
+    // into the find-and-match bar.
+    void MatchTheRestByHand()
+    {
+        Press(Qt::Key_F5, Qt::ShiftModifier);
+        ASSERT_EQ(Frame().GetCurrentMode(), CMainFrame_Data::ModeMatch);
+        auto* frame = Frame().findChild<CMatchFrame*>();
+        ASSERT_NE(frame, nullptr);
+        CMatchView& view = frame->GetView();
+        QLineEdit* edit = frame->GetBar().MatchEdit(CFindAndMatchDlg::Subjects);
+        std::map<QString, QString> lastNameOf;
+        for (const Pupil& pupil : m_pupils)
+            lastNameOf[pupil.id] = pupil.last;
+        for (int round = 0; round < kSubjects; ++round) {
+            const int selected = view.GetList().GetFirstSelected().index;
+            const CObjectID entry = view.GetCellEntry(selected);
+            if (entry.IsEmpty() || Document().IsMatched(entry))
+                break;
+            const QString file = Q(Document().GetImageFileName(Document().GetMatchImage(entry), true));
+            ASSERT_TRUE(m_pictureOf.count(file)) << file.toStdString();
+            edit->setFocus();
+            edit->clear();
+            QTest::keyClicks(edit, lastNameOf[m_pictureOf[file]]);
+            QTest::keyClick(edit, Qt::Key_Return);
+            ASSERT_TRUE(Document().IsMatched(entry)) << "typing the name matched nothing for " << file.toStdString();
+        }
+        testsupport::SaveScreenshot(Frame(), Shot(QStringLiteral("2-matched")));
+    }
+
+    std::map<QString, QString> ExpectedMatches() const { return m_pictureOf; }
+
+    // Step 6: the SQL job handed to a job file from the File menu; the file opens as a job of
+    // its own with everything the SQL job held.
+    void ExpectExportToJobFile()
+    {
+        const QString file = path(QStringLiteral("handed over.wkz"));
+        m_files.push_back(file);
+        Click(kExportToJobFile);
+        EXPECT_TRUE(m_files.empty()) << "no file dialog for the export";
+        EXPECT_EQ(Document().GetStoreType(), CTheDocument::StoreSql) << "the SQL job stays open";
+        ASSERT_TRUE(QFile::exists(file));
+
+        CTheDocument exported(CTheDocument::StoreJobFile);
+        ASSERT_TRUE(exported.OpenFile(file.toStdU16String(), 7));
+        EXPECT_EQ(Lines(Subjects(exported)), Lines(ExpectedSubjects()));
+        EXPECT_EQ(exported.GetImageCount(ImageTypeIndividual), kSubjects);
+        EXPECT_EQ(Lines(Matches(exported)), Lines(ExpectedMatches()));
+    }
+
+    const std::vector<Pupil> m_pupils = ClassList();
+    std::map<QString, QString> m_pictureOf; // file name -> subject ID
+    JobDialogs m_dialogs;
+    std::deque<QString> m_files;
+    std::unique_ptr<ProgramJobDatabase> m_db;
+
+private:
+    JobFileChooser m_previousChooser;
+};
+
+} // namespace
+
+TEST_P(WholeJobTest, FromAClassListAndAFolderOfPicturesToMatchedSubjects)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(NewJob());
+
+    // 1. The class list: thirty subjects in three classes, the classes as folders.
+    ImportClassList();
+    ExpectClassListStored();
+    Press(Qt::Key_F4);
+    EXPECT_EQ(Frame().GetCurrentMode(), CMainFrame_Data::ModeDetails);
+    testsupport::SaveScreenshot(Frame(), Shot(QStringLiteral("1-subjects")));
+    Reopen();
+    ExpectClassListStored();
+
+    // 2. The pictures: by barcode, by name, the rest by hand.
+    const QString folder = WritePictures();
+    ImportPictures(folder);
+    std::map<QString, QString> automatic = ExpectedMatches();
+    for (int i = 20; i < kSubjects; ++i)
+        automatic[QStringLiteral("IMG_%1.jpg").arg(i + 1, 4, 10, QLatin1Char('0'))] = QStringLiteral("none");
+    EXPECT_EQ(Lines(Matches()), Lines(automatic));
+    MatchTheRestByHand();
+    EXPECT_EQ(Lines(Matches()), Lines(ExpectedMatches()));
+    Reopen();
+    EXPECT_EQ(Document().GetImageCount(ImageTypeIndividual), kSubjects);
+    EXPECT_EQ(Lines(Matches()), Lines(ExpectedMatches()));
+    testsupport::SaveScreenshot(Frame(), Shot(QStringLiteral("2-reopened")));
+
+    // 6. An SQL job handed over as a job file.
+    if (IsSql())
+        ExpectExportToJobFile();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, WholeJobTest, ::testing::Values(storetest::kJobFile, storetest::kSqlJob),
+                         [](const ::testing::TestParamInfo<StoreKind>& info) { return std::string(info.param.name); });
+
