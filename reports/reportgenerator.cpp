@@ -101,7 +101,10 @@ bool CReportGenerator::GetGroupHeading(QString&)
 
 bool CReportGenerator::Print(const CPrinterInfo& printer, const QString& documentName)
 {
-    const std::unique_ptr<CReportSurface> surface = OpenReportSurface(printer);
+    bool cancelled = false;
+    const std::unique_ptr<CReportSurface> surface = OpenReportOutput(printer, documentName, cancelled);
+    if (cancelled)
+        return false;
     if (!surface) {
         PromptMessageBox(QStringLiteral("Cannot open printer"), ApplicationTitle(), MB_OK);
         return false;
