@@ -93,15 +93,19 @@ void RunNamesReport(CTheDocument& document, QWidget* parent, bool link)
     const QList<CObjectID> folders = OrderFoldersByName(document, checked);
 
     CPrinterInfo printer = settings.Printer;
-    if (!printer.GetDevMode())
-        printer.SetDevMode(PrinterRecord::Defaults(printer.GetName()));
+    printer.SetDevMode(ReportPrinterRecord(printer));
     if (!printer.GetDevMode())
         return;
     PrinterRecord portrait = *printer.GetDevMode();
     portrait.orientation = PrinterRecord::Portrait;
     printer.SetDevMode(portrait);
 
-    const std::unique_ptr<CReportSurface> surface = OpenReportSurface(printer);
+    const QString name = (link ? QStringLiteral("Group names link") : QStringLiteral("Group names check"))
+                         + QStringLiteral(" - ") + kProductName;
+    bool cancelled = false;
+    const std::unique_ptr<CReportSurface> surface = OpenReportOutput(printer, name, cancelled);
+    if (cancelled)
+        return;
     if (!surface) {
         PromptMessageBox(kCannotOpenPrinter, ApplicationTitle(), MB_OK);
         return;
@@ -109,8 +113,6 @@ void RunNamesReport(CTheDocument& document, QWidget* parent, bool link)
     const NamesPage page = NamesPage::Of(*surface);
     if (!page.valid)
         return;
-    const QString name = (link ? QStringLiteral("Group names link") : QStringLiteral("Group names check"))
-                         + QStringLiteral(" - ") + kProductName;
     if (!surface->StartDoc(name))
         return;
     if (link)

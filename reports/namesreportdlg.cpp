@@ -4,6 +4,7 @@
 #include "document/core/document.h"
 #include "foundation/myexception.h"
 #include "platform/prompt.h"
+#include "reports/reportsurface.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -98,11 +99,11 @@ CReportGroupNamesDlg::CReportGroupNamesDlg(CTheDocument& document, bool link, co
     connect(m_properties, &QPushButton::clicked, this, &CReportGroupNamesDlg::OnProperties);
     connect(m_printers, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] { UpdateButtons(); });
 
-    QStringList printers = ListPrinters();
-    printers.sort(Qt::CaseInsensitive);
+    const QStringList installed = ListPrinters();
+    const QStringList printers = ReportPrinterChoices(installed);
     m_printers->addItems(printers);
     const QString stored = m_choices.printer.GetName();
-    m_printers->setCurrentIndex(stored.isEmpty() ? -1 : m_printers->findText(stored, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    m_printers->setCurrentIndex(InitialReportPrinter(printers, stored, installed.isEmpty() ? QString() : installed.first()));
     if (!stored.isEmpty())
         m_edited[stored] = m_choices.printer;
 
@@ -169,7 +170,7 @@ void CReportGroupNamesDlg::UpdateButtons()
 {
     const bool printer = m_printers->currentIndex() >= 0;
     m_ok->setEnabled(printer && !m_checked.empty());
-    m_properties->setEnabled(printer);
+    m_properties->setEnabled(printer && !IsPrintToPdfFile(m_printers->currentText()));
 }
 
 CPrinterInfo CReportGroupNamesDlg::SelectedPrinterChoice() const
@@ -189,7 +190,7 @@ std::optional<CPrinterInfo> CReportGroupNamesDlg::ChosenPrinter() const
 void CReportGroupNamesDlg::OnProperties()
 {
     RunCommand([&] {
-        if (m_printers->currentIndex() < 0)
+        if (m_printers->currentIndex() < 0 || IsPrintToPdfFile(m_printers->currentText()))
             return;
         CPrinterInfo choice = SelectedPrinterChoice();
         if (choice.EditProperties(this))

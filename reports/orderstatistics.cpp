@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <map>
-#include <optional>
 #include <vector>
 
 namespace reports {
@@ -21,11 +20,15 @@ QString Q(const CStringW& text)
     return QString::fromStdU16String(text);
 }
 
+// Copies and what they are worth: each line's or item's own price for its copies, so the
+// statistics value an order as its price does.
 struct Counters {
     int paper = 0;
     int online = 0;
     int ordered = 0;
     int paid = 0;
+    COleCurrency value{0, 0};
+    COleCurrency received{0, 0};
 };
 
 using FolderCounters = std::map<CObjectID, Counters>;
@@ -50,11 +53,10 @@ std::vector<GroupRow> RowsOf(CTheDocument& document, const QString& folderField,
     return rows;
 }
 
-VARIANT Money(const std::optional<COleCurrency>& price, int count)
+// Nothing when the group has no price.
+VARIANT Money(bool priced, const COleCurrency& amount)
 {
-    if (!price)
-        return VARIANT();
-    return VariantFromCy((*price * count).m_cur);
+    return priced ? VariantFromCy(amount.m_cur) : VARIANT();
 }
 
 // The rows and cursors both stores' reports share.
@@ -68,18 +70,18 @@ protected:
 
     bool NextRow() override { return m_row < m_rows.size(); }
 
-    void StartGroup(const FolderCounters& folders, std::optional<COleCurrency> price)
+    void StartGroup(const FolderCounters& folders, bool priced)
     {
         m_rows = RowsOf(m_document, m_folderField, folders);
         m_row = 0;
-        m_price = price;
+        m_priced = priced;
     }
 
     CTheDocument& m_document;
     QString m_folderField;
     std::vector<GroupRow> m_rows;
     size_t m_row = 0;
-    std::optional<COleCurrency> m_price;
+    bool m_priced = false;
 };
 
 // An SQL job: the job's orders.
@@ -106,9 +108,7 @@ protected:
     {
         const CStringW& key = m_package->first.second;
         heading = Q(m_document.GetPackageTitle(key));
-        const COleCurrency price = m_document.GetPackageSellPrice(key, 1);
-        StartGroup(m_package->second,
-                   price.GetStatus() == COleCurrency::null ? std::nullopt : std::optional<COleCurrency>(price));
+        StartGroup(m_package->second, m_document.GetPackageSellPrice(key, 1).GetStatus() != COleCurrency::null);
         ++m_package;
         return true;
     }
@@ -122,8 +122,8 @@ protected:
         values[2] = row.counters.online ? VariantFromI4(row.counters.online) : VariantFromQString(QStringLiteral("-"));
         values[3] = VariantFromI4(row.counters.ordered);
         values[4] = VariantFromI4(row.counters.paid);
-        values[5] = Money(m_price, row.counters.ordered);
-        values[6] = Money(m_price, row.counters.paid);
+        values[5] = Money(m_priced, row.counters.value);
+        values[6] = Money(m_priced, row.counters.received);
         return true;
     }
 
@@ -153,14 +153,33 @@ private:
                 Counters& counters = m_packages[{m_document.GetPackageSequence(item.PackageKey), item.PackageKey}][folder];
                 (online ? counters.online : counters.paper) += item.Copies;
                 counters.ordered += item.Copies;
-                if (paid)
+                const COleCurrency price = SellPrice(item.PackageKey, item.Copies);
+                counters.value += price;
+                if (paid) {
                     counters.paid += item.Copies;
+                    counters.received += price;
+                }
             }
         }
     }
 
+    // The server's price of that many copies, asked once per package and count.
+    COleCurrency SellPrice(const CStringW& package, int copies)
+    {
+        const auto key = std::make_pair(package, copies);
+        auto found = m_sellPrices.find(key);
+        if (found == m_sellPrices.end()) {
+            COleCurrency price = m_document.GetPackageSellPrice(package, copies);
+            if (price.GetStatus() != COleCurrency::valid)
+                price = COleCurrency(0, 0);
+            found = m_sellPrices.emplace(key, price).first;
+        }
+        return found->second;
+    }
+
     std::map<std::pair<int, CStringW>, FolderCounters> m_packages;
     std::map<std::pair<int, CStringW>, FolderCounters>::const_iterator m_package;
+    std::map<std::pair<CStringW, int>, COleCurrency> m_sellPrices;
 };
 
 // A job file: the subjects' pre-orders.
@@ -200,30 +219,24 @@ protected:
         case 1: {
             const QString& code = m_packageOrder[m_cursor];
             const CStringW key = code.toStdU16String();
-            if (packages.HasPackage(key)) {
-                heading = Q(packages.GetPackageDescription(key));
-                StartGroup(m_packages[code], packages.GetPackagePrice(key));
-            } else {
-                heading = QStringLiteral("Package ") + code;
-                StartGroup(m_packages[code], std::nullopt);
-            }
+            heading = packages.HasPackage(key) ? Q(packages.GetPackageDescription(key)) : QStringLiteral("Package ") + code;
+            StartGroup(m_packages[code], packages.HasPackage(key));
             return true;
         }
         case 2: {
             const QString& code = m_packOrder[m_cursor];
             const CStringW key = code.toStdU16String();
             heading = QStringLiteral("Portrait Pack ") + code;
-            StartGroup(m_packs[code], packages.HasComponent(key) ? std::optional<COleCurrency>(packages.GetComponentPrice(key))
-                                                                  : std::nullopt);
+            StartGroup(m_packs[code], packages.HasComponent(key));
             return true;
         }
         case 3:
             heading = QStringLiteral("Composite Group");
-            StartGroup(m_composite, packages.GetCompositeGroupPrice());
+            StartGroup(m_composite, packages.GetCompositeGroupPrice().GetStatus() != COleCurrency::null);
             return true;
         default:
             heading = QStringLiteral("Traditional Group");
-            StartGroup(m_traditional, packages.GetTraditionalGroupPrice());
+            StartGroup(m_traditional, packages.GetTraditionalGroupPrice().GetStatus() != COleCurrency::null);
             return true;
         }
     }
@@ -234,21 +247,32 @@ protected:
         values[0] = VariantFromQString(row.text);
         values[1] = VariantFromI4(row.counters.ordered);
         values[2] = VariantFromI4(row.counters.paid);
-        values[3] = Money(m_price, row.counters.ordered);
-        values[4] = Money(m_price, row.counters.paid);
+        values[3] = Money(m_priced, row.counters.value);
+        values[4] = Money(m_priced, row.counters.received);
         return true;
     }
 
 private:
-    static void Count(Counters& counters, int copies, bool paid)
+    // A line or item of the copies at its value.
+    static void Count(Counters& counters, int copies, const COleCurrency& value, bool paid)
     {
         counters.ordered += copies;
-        if (paid)
+        counters.value += value;
+        if (paid) {
             counters.paid += copies;
+            counters.received += value;
+        }
+    }
+
+    // The price of an item for its copies; 0 for what the price list does not price.
+    static COleCurrency ItemValue(const COleCurrency& price, int copies)
+    {
+        return (price.GetStatus() == COleCurrency::valid ? price : COleCurrency(0, 0)) * long(copies);
     }
 
     void Gather()
     {
+        const CPackages& packages = m_document.GetPackages();
         for (const CObjectID& subject : m_document.GetItems()) {
             const CObjectID folder = m_document.GetItemFolder(subject);
             const COrderObject object(COrderObject::Subject, subject);
@@ -259,21 +283,29 @@ private:
                 for (const COrderCode& code : preOrder) {
                     for (const COrderCodeLine& line : code.lines) {
                         if (!line.packageCode.empty()) {
-                            // A package line of no copies still counts once.
-                            Count(m_packages[Q(line.packageCode)][folder], line.copies ? line.copies : 1, paid);
+                            const COleCurrency price = packages.HasPackage(line.packageCode)
+                                ? packages.GetPackagePrice(line.packageCode) : COleCurrency(0, 0);
+                            Count(m_packages[Q(line.packageCode)][folder], PackageLineCopies(line.copies),
+                                  PackageLinePrice(price, line.copies), paid);
                             continue;
                         }
                         for (const COrderCodeItem& item : line.items) {
                             switch (item.kind) {
-                            case OrderItemPortrait:
-                                Count(m_packs[Q(item.GetCodePart(0))][folder], item.copies, paid);
+                            case OrderItemPortrait: {
+                                const CStringW pack = item.GetCodePart(0);
+                                const COleCurrency price =
+                                    packages.HasComponent(pack) ? packages.GetComponentPrice(pack) : COleCurrency(0, 0);
+                                Count(m_packs[Q(pack)][folder], item.copies, ItemValue(price, item.copies), paid);
                                 break;
+                            }
                             case OrderItemComposite:
-                                Count(m_composite[folder], item.copies, paid);
+                                Count(m_composite[folder], item.copies,
+                                      ItemValue(packages.GetCompositeGroupPrice(), item.copies), paid);
                                 m_compositeCounted = true;
                                 break;
                             case OrderItemGroup:
-                                Count(m_traditional[folder], item.copies, paid);
+                                Count(m_traditional[folder], item.copies,
+                                      ItemValue(packages.GetTraditionalGroupPrice(), item.copies), paid);
                                 m_traditionalCounted = true;
                                 break;
                             default:

@@ -101,7 +101,10 @@ bool CReportGenerator::GetGroupHeading(QString&)
 
 bool CReportGenerator::Print(const CPrinterInfo& printer, const QString& documentName)
 {
-    const std::unique_ptr<CReportSurface> surface = OpenReportSurface(printer);
+    bool cancelled = false;
+    const std::unique_ptr<CReportSurface> surface = OpenReportOutput(printer, documentName, cancelled);
+    if (cancelled)
+        return false;
     if (!surface) {
         PromptMessageBox(QStringLiteral("Cannot open printer"), ApplicationTitle(), MB_OK);
         return false;
@@ -261,7 +264,10 @@ void CReportGenerator::PrintRow(const std::vector<VARIANT>& values, FontStyle st
         }
         const auto [text, alignment] = FormatCell(value, column.type);
         const ReportFont font = FitText(text, column.w, style);
-        m_surface->DrawText(QRect(column.x, m_y, column.w, m_rowHeight), text, font, ReportVCenter | alignment);
+        // A value still too wide at the smallest size is cut at its column rather than
+        // written over the next one (a long comment, say).
+        const unsigned clip = m_surface->TextWidth(font, text) > column.w ? ReportClip : 0u;
+        m_surface->DrawText(QRect(column.x, m_y, column.w, m_rowHeight), text, font, ReportVCenter | alignment | clip);
     }
     m_y = Trunc(m_y + 1.2 * m_rowHeight);
 }

@@ -38,8 +38,9 @@ public:
     // Left to right; the weights must add up to more than 0.
     void AddColumn(const QString& heading, int weight, VARTYPE type);
 
-    // Prints on the chosen printer under the document name. "Cannot open printer" is shown
-    // when the printer does not open; any other failure returns false without a word, and
+    // Prints on the chosen printer under the document name (for the PDF file choice, into the
+    // file the user names; a cancelled file dialog prints nothing). "Cannot open printer" is
+    // shown when the printer does not open; any other failure returns false without a word, and
     // what was printed of the document is abandoned. A generator prints once.
     bool Print(const CPrinterInfo& printer, const QString& documentName);
     // The same on a surface opened by the caller.

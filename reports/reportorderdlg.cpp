@@ -4,6 +4,7 @@
 #include "document/core/document.h"
 #include "document/details/detailsfields.h"
 #include "reports/reportsettings.h"
+#include "reports/reportsurface.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -84,11 +85,13 @@ CReportOrderDlg::CReportOrderDlg(CTheDocument& document, int kind, unsigned flag
     outer->addWidget(buttons);
     resize(du.x(243), du.y(150));
 
-    // Printers: sorted, the stored one selected when it is still installed.
-    QStringList printers = Printers()();
-    printers.sort(Qt::CaseInsensitive);
+    // Printers: sorted, then the PDF file; the stored one selected when it is still there,
+    // the system's default when none is stored yet.
+    const QStringList installed = Printers()();
+    const QStringList printers = ReportPrinterChoices(installed);
     m_printers->addItems(printers);
-    m_printers->setCurrentIndex(printers.indexOf(settings.Printer.GetName()));
+    m_printers->setCurrentIndex(
+        InitialReportPrinter(printers, settings.Printer.GetName(), installed.isEmpty() ? QString() : installed.first()));
 
     // Folder fields in the job's order, "[name]" at the top for the folder's own name.
     const CDetailsFields fields = m_document.GetFolderDetailFields();
@@ -123,7 +126,8 @@ void CReportOrderDlg::OnPrinterChanged()
 {
     const bool chosen = m_printers->currentIndex() >= 0;
     m_ok->setEnabled(chosen);
-    m_properties->setEnabled(chosen);
+    // A PDF file has no driver to ask.
+    m_properties->setEnabled(chosen && !IsPrintToPdfFile(m_printers->currentText()));
 }
 
 CPrinterInfo CReportOrderDlg::ChoiceFor(const QString& printer) const
@@ -135,7 +139,7 @@ CPrinterInfo CReportOrderDlg::ChoiceFor(const QString& printer) const
 void CReportOrderDlg::OnProperties()
 {
     const QString printer = m_printers->currentText();
-    if (m_printers->currentIndex() < 0)
+    if (m_printers->currentIndex() < 0 || IsPrintToPdfFile(printer))
         return;
     CPrinterInfo choice = ChoiceFor(printer);
     if (choice.EditProperties(this))

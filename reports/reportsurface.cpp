@@ -2,12 +2,17 @@
 
 #include "render/printloop.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
+#include <QPageSize>
 #include <QPrinter>
+#include <QStandardPaths>
 
 #include <map>
 #include <tuple>
@@ -344,9 +349,7 @@ std::unique_ptr<CReportSurface> OpenNamedPrinter(const CPrinterInfo& choice)
 {
     if (choice.GetName().isEmpty())
         return nullptr;
-    std::optional<PrinterRecord> record = choice.GetDevMode();
-    if (!record)
-        record = PrinterRecord::Defaults(choice.GetName());
+    const std::optional<PrinterRecord> record = ReportPrinterRecord(choice);
     if (!record)
         return nullptr;
     std::unique_ptr<QPrinter> printer =
@@ -381,4 +384,84 @@ std::unique_ptr<CReportSurface> MakePrinterReportSurface(std::unique_ptr<QPrinte
     if (!printer)
         return nullptr;
     return std::make_unique<OwningPrinterSurface>(std::move(printer));
+}
+
+// The PDF file
+
+const QString kPrintToPdfFile = QStringLiteral("Print to File (PDF)");
+
+bool IsPrintToPdfFile(const QString& printerName)
+{
+    return printerName == kPrintToPdfFile;
+}
+
+QStringList ReportPrinterChoices(QStringList installed)
+{
+    installed.removeAll(kPrintToPdfFile);
+    installed.sort(Qt::CaseInsensitive);
+    installed << kPrintToPdfFile;
+    return installed;
+}
+
+int InitialReportPrinter(const QStringList& listed, const QString& stored, const QString& systemDefault)
+{
+    if (!stored.isEmpty())
+        return listed.indexOf(stored);
+    const int preferred = systemDefault.isEmpty() ? -1 : listed.indexOf(systemDefault);
+    return preferred >= 0 ? preferred : (listed.isEmpty() ? -1 : 0);
+}
+
+std::optional<PrinterRecord> ReportPrinterRecord(const CPrinterInfo& printer)
+{
+    if (printer.GetDevMode())
+        return printer.GetDevMode();
+    if (!IsPrintToPdfFile(printer.GetName()))
+        return PrinterRecord::Defaults(printer.GetName());
+    PrinterRecord record;
+    record.name = printer.GetName();
+    record.paperId = QPageSize::A4;
+    record.paperMm = QPageSize(QPageSize::A4).size(QPageSize::Millimeter);
+    return record;
+}
+
+namespace {
+
+QString AskPdfFile(const QString& documentName)
+{
+    // The document name holds the job's name, which may hold a path separator.
+    QString suggested = documentName;
+    suggested.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char('\\'), QLatin1Char('-'));
+    QFileDialog dialog(QApplication::activeWindow(), documentName,
+                       QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                       QStringLiteral("PDF files (*.pdf)"));
+    dialog.setObjectName(QStringLiteral("ReportPdfFile"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.selectFile(suggested + QStringLiteral(".pdf"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
+} // namespace
+
+std::unique_ptr<CReportSurface> OpenReportOutput(const CPrinterInfo& printer, const QString& documentName,
+                                                 bool& cancelled)
+{
+    cancelled = false;
+    if (!IsPrintToPdfFile(printer.GetName()))
+        return OpenReportSurface(printer);
+    const QString file = AskPdfFile(documentName);
+    if (file.isEmpty()) {
+        cancelled = true;
+        return nullptr;
+    }
+    auto pdf = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    pdf->setOutputFormat(QPrinter::PdfFormat);
+    pdf->setOutputFileName(file);
+    ReportPrinterRecord(printer)->ApplyTo(*pdf);
+    pdf->setFullPage(true);
+    return MakePrinterReportSurface(std::move(pdf));
 }

@@ -16,10 +16,12 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPrinter;
@@ -196,3 +198,24 @@ std::unique_ptr<CReportSurface> OpenReportSurface(const CPrinterInfo& printer);
 
 // The same for a QPrinter that the caller set up (a PDF file, say): the surface owns it.
 std::unique_ptr<CReportSurface> MakePrinterReportSurface(std::unique_ptr<QPrinter> printer);
+
+// The choice every report's printer list offers after the installed printers, so that a
+// report can be made on a machine without a printer: the report is written to a PDF file
+// whose name is asked as it prints.
+extern const QString kPrintToPdfFile;
+bool IsPrintToPdfFile(const QString& printerName);
+// The installed printers in name order, then the PDF file.
+QStringList ReportPrinterChoices(QStringList installed);
+// What a list of report printers starts on: the stored printer when it is listed, the first
+// listed (the system's default) when none is stored, -1 for a stored one that is gone.
+int InitialReportPrinter(const QStringList& listed, const QString& stored, const QString& systemDefault);
+
+// The settings a report prints with: the choice's own, else the printer's defaults; the PDF
+// file is A4 by default. None for a printer that is not installed.
+std::optional<PrinterRecord> ReportPrinterRecord(const CPrinterInfo& printer);
+
+// Where a report goes: the printer, or for the PDF file a file named by the user in a save
+// dialog titled with the document name. None when it cannot be opened, or (cancelled set)
+// when the user cancelled the file dialog.
+std::unique_ptr<CReportSurface> OpenReportOutput(const CPrinterInfo& printer, const QString& documentName,
+                                                 bool& cancelled);

@@ -58,9 +58,10 @@ void RunTableReportCommand(CTheDocument& document, QWidget* parent, const TableR
         WaitCursor wait;
         // A copy: the report's orientation is not the printer's stored one.
         CPrinterInfo printer = GetReportSettings().Printer;
-        if (!printer.GetDevMode() && !printer.Validate(nullptr))
+        const std::optional<PrinterRecord> settings = ReportPrinterRecord(printer);
+        if (!settings)
             return;
-        PrinterRecord record = *printer.GetDevMode();
+        PrinterRecord record = *settings;
         const bool landscape = command.orientation == TableReportCommand::Orientation::Landscape
             || (command.orientation == TableReportCommand::Orientation::LandscapeForSqlJobs && document.IsSqlJob());
         record.orientation = landscape ? PrinterRecord::Landscape : PrinterRecord::Portrait;

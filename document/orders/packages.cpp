@@ -276,3 +276,15 @@ bool ImportDefaultPackages(const CPackages& packages)
     defaults = packages;
     return defaults.SaveDefaults();
 }
+
+int PackageLineCopies(int copies)
+{
+    return copies == 0 ? 1 : copies;
+}
+
+COleCurrency PackageLinePrice(const COleCurrency& price, int copies)
+{
+    if (price.GetStatus() != COleCurrency::valid)
+        return COleCurrency(0, 0);
+    return price * long(PackageLineCopies(copies));
+}

@@ -105,6 +105,13 @@ private:
 Archive& operator<<(Archive& ar, const CPackages& packages);
 Archive& operator>>(Archive& ar, CPackages& packages);
 
+// What a package line of an order code costs: the package's price for each copy, so "A.3"
+// costs three times A; a line stored with no copies counts one, as the order code reads
+// it. A null price counts as 0. The pre-order prices and the order statistics both use
+// this rule; on the job database the server's PackageSellPrice applies the same.
+int PackageLineCopies(int copies);
+COleCurrency PackageLinePrice(const COleCurrency& price, int copies);
+
 // The program's default price list, read from the profile on first use.
 CPackages& GetDefaultPackages();
 // Edits the default price list in the packages dialog; saved when the user accepts.

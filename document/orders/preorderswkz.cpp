@@ -539,8 +539,8 @@ COrderedProductOptions CPreOrdersWkz::GetObjectOrderedProductOptions(const COrde
     }
 }
 
-// Null while no line is priced; a package line counts once whatever its copies, an item
-// line counts each item times its copies. Prices the job does not list count as 0.
+// Null while no line is priced; a package line (PackageLinePrice) and each item count their
+// price times their copies. Prices the job does not list count as 0.
 COleCurrency CPreOrdersWkz::GetPreOrderPrice(const COrderObject& object, const CStringW& set)
 {
     COleCurrency total;
@@ -556,7 +556,7 @@ COleCurrency CPreOrdersWkz::GetPreOrderPrice(const COrderObject& object, const C
                     total = Zero();
                 if (!line.packageCode.empty()) {
                     if (packages.HasPackage(line.packageCode))
-                        total += OrZero(packages.GetPackagePrice(line.packageCode));
+                        total += PackageLinePrice(packages.GetPackagePrice(line.packageCode), line.copies);
                     continue;
                 }
                 for (const COrderCodeItem& item : line.items) {

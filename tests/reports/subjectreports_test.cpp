@@ -133,6 +133,31 @@ TEST_P(SubjectReports, CommentsListCommentedAndUnpaidSubjectsByName)
     PdfReports::SaveFirstPage(file, QStringLiteral("CommentsReport") + GetParam().name);
 }
 
+TEST_P(SubjectReports, ALongCommentIsCutAtItsColumnAndShortTextsAreNot)
+{
+    const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"), m_class1);
+    const CObjectID bob = Job().AddSubject(QStringLiteral("Bob"), QStringLiteral("Baker"), m_class1);
+    const QString longComment = QString(QStringLiteral("Pays on collection day with two cheques. ")).repeated(6);
+    Comment(ann, longComment.toStdU16String().c_str());
+    Comment(bob, u"cash");
+    reports::CCommentsUnpaidReport report(Document(), FolderNames(Document()), QStringLiteral("Comments"), QString());
+    CRecordingReportSurface surface(600, 600, QSize(7016, 4961), QPoint(100, 100));
+    ASSERT_TRUE(report.Print(surface, QStringLiteral("doc")));
+    const ReportColumn& comments = report.GetColumns().back();
+    int cut = 0;
+    for (const auto& text : surface.Texts()) {
+        if (text.text == longComment) {
+            ++cut;
+            EXPECT_EQ(text.rect, QRect(comments.x, text.rect.y(), comments.w, text.rect.height()));
+            EXPECT_TRUE(text.flags & ReportClip) << "cut at its column";
+            EXPECT_GT(surface.TextWidth(text.font, text.text), comments.w);
+        } else {
+            EXPECT_FALSE(text.flags & ReportClip) << text.text.toStdString();
+        }
+    }
+    EXPECT_EQ(cut, 1);
+}
+
 TEST_P(SubjectReports, CommentsOfAJobWhereEveryoneHasPaidPrintNoPage)
 {
     const CObjectID dan = Job().AddSubject(QStringLiteral("Dan"), QStringLiteral("Dean"), m_class1);

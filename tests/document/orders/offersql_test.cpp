@@ -195,7 +195,7 @@ TEST_F(OfferSql, SellPricesComeExactlyFromTheServer)
         long long tenThousandths;
     };
     const Case cases[] = {
-        {"PK-A", 1, 123456},          {"PK-A", 9, 123456},    {"PK-A", 10, 987654321098765LL},
+        {"PK-A", 1, 123456},          {"PK-A", 9, 9 * 123456}, {"PK-A", 10, 9876543210987650LL},
         {"PK-A", 0, 123456},          {"PK-B", 1, 0},         {"PK-C", 1, 0},
         {"PK-NONE", 1, 0},
     };
@@ -211,8 +211,9 @@ TEST_F(OfferSql, SellPricesComeExactlyFromTheServer)
     Exec(CStringA("INSERT INTO PriceListPrices (PriceListID,PackageID,Quantity,Price) VALUES "
                   "((SELECT PriceListID FROM PriceLists),") + a.c_str() + ",5,0.0001)");
     Exec(CStringA("UPDATE Jobs SET PriceListID=(SELECT PriceListID FROM PriceLists) WHERE JobID=") + Job().c_str());
-    EXPECT_EQ(Store().GetPackageSellPrice(W("PK-A"), 6).m_cur.int64, 1);
-    EXPECT_EQ(Store().GetPackageSellPrice(W("PK-A"), 4).m_cur.int64, 123456);
+    // The price of that many copies: each at the price of its quantity step.
+    EXPECT_EQ(Store().GetPackageSellPrice(W("PK-A"), 6).m_cur.int64, 6);
+    EXPECT_EQ(Store().GetPackageSellPrice(W("PK-A"), 4).m_cur.int64, 4 * 123456);
 }
 
 } // namespace

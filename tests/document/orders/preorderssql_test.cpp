@@ -170,7 +170,7 @@ TEST_F(PreOrdersSql, ProcessingMakesPricedItemsWithTheirPackagesProductsImagesAn
                    "o.Discount,LENGTH(o.OrderKey),LENGTH(i.OrderItemKey)) FROM OrderItems i JOIN Orders o USING (OrderID) "
                    "WHERE i.SubjectID=?",
                    {Id(subject.key)}),
-              QStringLiteral("0|%1|2|10.0000|<portrait>item-key=k1,pose=5</portrait>|10.0000|0.0000|8|8").arg(packageA));
+              QStringLiteral("0|%1|2|20.0000|<portrait>item-key=k1,pose=5</portrait>|20.0000|0.0000|8|8").arg(packageA));
     // Copies of a product are the package's times the line's; the pose picks the image.
     EXPECT_EQ(Cell("SELECT GROUP_CONCAT(CONCAT_WS(':',p.ProductKey,IFNULL(c.ProductOptions,'-'),IFNULL(c.TemplateCode,"
                    "'-'),c.Copies,IFNULL(ci.ImageID,'-')) ORDER BY c.OrderComponentID SEPARATOR ' ') FROM "
@@ -441,7 +441,7 @@ TEST_F(PreOrdersSql, TheStoreReadsTheOrdersThatProcessingMade)
     ASSERT_EQ(keys.size(), 1);
     const COrder order = store.GetOrder(keys.at(0));
     EXPECT_EQ(order.Source, 0);
-    EXPECT_EQ(order.ProductsCost.Format(), "15");
+    EXPECT_EQ(order.ProductsCost.Format(), "25");
     ASSERT_EQ(order.Items.size(), 2);
     EXPECT_EQ(order.Items.at(0).PackageCode, CStringW(u"A"));
     EXPECT_EQ(order.Items.at(0).Copies, 2);
@@ -492,7 +492,7 @@ TEST_F(PreOrdersSql, LaterRetouchesAreCountedPerOrder)
     EXPECT_EQ(Cell("SELECT COUNT(*) FROM Retouches"), "2");
 }
 
-TEST_F(PreOrdersSql, PricesComeFromTheJobsPackagesOncePerLine)
+TEST_F(PreOrdersSql, PricesComeFromTheJobsPackagesForEachCopy)
 {
     CTheDocumentImpl& store = Store();
     const CObjectID fall = store.AddOrderSet(u"Fall");
@@ -500,12 +500,12 @@ TEST_F(PreOrdersSql, PricesComeFromTheJobsPackagesOncePerLine)
     store.AddPreOrderItem(subject, Packages({u"A.3", u"B"}), CStringW(), fall);
     store.AddPreOrderItem(subject, Packages({u"NOPE"}), CStringW(), fall);
     store.AddPreOrderItem(family, Packages({u"B"}), CStringW(), fall);
-    EXPECT_EQ(store.GetPreOrderPrice(subject, fall.text()).Format(), "15");
+    EXPECT_EQ(store.GetPreOrderPrice(subject, fall.text()).Format(), "35");
     EXPECT_EQ(store.GetPreOrderPrice(family, fall.text()).Format(), "5");
     EXPECT_EQ(store.GetPreOrderPrice(subject, CStringW()).Format(), "0");
     // Loaded prices follow the set's writes.
     store.AddPreOrderItem(subject, Packages({u"B"}), CStringW(), fall);
-    EXPECT_EQ(store.GetPreOrderPrice(subject, fall.text()).Format(), "20");
+    EXPECT_EQ(store.GetPreOrderPrice(subject, fall.text()).Format(), "40");
     store.RemovePreOrders(subject, fall);
     EXPECT_EQ(store.GetPreOrderPrice(subject, fall.text()).Format(), "0");
     // A moved set's prices are read again.

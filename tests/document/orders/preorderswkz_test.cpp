@@ -468,13 +468,13 @@ TEST_F(PreOrdersJobFile, ThePriceComesFromTheJobsPriceList)
     const CObjectID set = Store().AddOrderSet(u"Fall");
 
     EXPECT_EQ(Store().GetPreOrderPrice(subject, u"*").GetStatus(), COleCurrency::null);
-    // A package counts once whatever its copies; items count times their copies.
+    // Packages and items count times their copies.
     Store().AddPreOrderItem(subject, Packages({u"pka.3"}), CStringW(), CObjectID());
     Store().AddPreOrderItem(subject, Packages({u"/P8x10%55.2/C/G.3/Pnone"}), CStringW(), CObjectID());
     Store().AddPreOrderItem(subject, Packages({u"PKA"}), u"C", set);
-    EXPECT_EQ(Store().GetPreOrderPrice(subject, CStringW()), COleCurrency(12 + 8 + 3 + 6, 5000));
+    EXPECT_EQ(Store().GetPreOrderPrice(subject, CStringW()), COleCurrency(37 + 8 + 3 + 6, 5000));
     EXPECT_EQ(Store().GetPreOrderPrice(subject, set.text()), COleCurrency(12, 5000));
-    EXPECT_EQ(Store().GetPreOrderPrice(subject, u"*"), COleCurrency(25 + 17, 0));
+    EXPECT_EQ(Store().GetPreOrderPrice(subject, u"*"), COleCurrency(50 + 17, 0));
     // An unknown package adds nothing but makes the price a number.
     Store().AddPreOrderItem(other, Packages({u"NONE"}), CStringW(), CObjectID());
     const COleCurrency unknown = Store().GetPreOrderPrice(other, CStringW());
