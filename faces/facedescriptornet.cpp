@@ -9,7 +9,9 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -67,24 +69,35 @@ std::map<QString, FaceDescriptorNet::Tensor> FaceDescriptorNet::ReadWeights(cons
         for (const QJsonValue& weightValue : group.value(QStringLiteral("weights")).toArray()) {
             const QJsonObject weight = weightValue.toObject();
             Tensor tensor;
-            qsizetype count = 1;
+            // The size is checked against the data before anything is allocated: a damaged
+            // manifest may name any shape.
+            const bool quantized = !weight.value(QStringLiteral("quantization")).toObject().isEmpty();
+            const qsizetype bytesPerValue = quantized ? 1 : 4;
+            const qsizetype available = (data.size() - offset) / bytesPerValue;
             for (const QJsonValue& dim : weight.value(QStringLiteral("shape")).toArray()) {
-                tensor.shape.push_back(dim.toInt());
-                count *= dim.toInt();
+                const double value = dim.toDouble(-1);
+                if (!(value >= 0 && value <= double(std::numeric_limits<int>::max())) || value != std::floor(value))
+                    Fail(QStringLiteral("Face model file damaged"), manifestPath);
+                tensor.shape.push_back(int(value));
+            }
+            qsizetype count = std::count(tensor.shape.begin(), tensor.shape.end(), 0) ? 0 : 1;
+            for (const int extent : tensor.shape) {
+                if (count != 0 && count > available / extent)
+                    Fail(QStringLiteral("Face model file damaged"), manifestPath);
+                count *= extent;
             }
             if (weight.value(QStringLiteral("dtype")).toString() != QLatin1String("float32"))
                 Fail(QStringLiteral("Face model tensor of an unknown type"), manifestPath);
-            tensor.values.resize(std::size_t(count));
             const QJsonObject quantization = weight.value(QStringLiteral("quantization")).toObject();
-            if (quantization.isEmpty()) {
-                if (offset + count * 4 > data.size())
-                    Fail(QStringLiteral("Face model file damaged"), manifestPath);
+            if (quantized && quantization.value(QStringLiteral("dtype")).toString() != QLatin1String("uint8"))
+                Fail(QStringLiteral("Face model file damaged"), manifestPath);
+            tensor.values.resize(std::size_t(count));
+            if (count == 0) {
+                // An empty tensor reads nothing.
+            } else if (!quantized) {
                 std::memcpy(tensor.values.data(), data.constData() + offset, std::size_t(count) * 4);
                 offset += count * 4;
             } else {
-                if (quantization.value(QStringLiteral("dtype")).toString() != QLatin1String("uint8") ||
-                    offset + count > data.size())
-                    Fail(QStringLiteral("Face model file damaged"), manifestPath);
                 const float scale = float(quantization.value(QStringLiteral("scale")).toDouble());
                 const float minimum = float(quantization.value(QStringLiteral("min")).toDouble());
                 const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData() + offset);

@@ -665,20 +665,49 @@ void ApplyKeyRegions(QImage& matte, const std::vector<KeyRegion>& opaque, const 
     const bool oddQuarter = std::fabs(quarters - std::round(quarters)) < 1e-6 && (long(std::round(quarters)) % 2) == 1;
     const double uw = oddQuarter ? h : w, uh = oddQuarter ? w : h;
     const double c = std::cos(t * kTwoPi), s = std::sin(t * kTwoPi);
-    for (int y = 0; y < h; ++y) {
-        uchar* line = matte.scanLine(y);
-        for (int x = 0; x < w; ++x) {
-            const double dx = x + 0.5 - w / 2.0, dy = y + 0.5 - h / 2.0;
-            const double u = (c * dx + s * dy + uw / 2) * 1000 / uw;
-            const double v = (-s * dx + c * dy + uh / 2) * 1000 / uh;
-            for (const KeyRegion& region : garbage)
-                if (Inside(region, u, v))
-                    line[x] = 0;
-            for (const KeyRegion& region : opaque)
-                if (Inside(region, u, v))
-                    line[x] = 255;
+    const auto toRegion = [&](int x, int y, double* u, double* v) {
+        const double dx = x + 0.5 - w / 2.0, dy = y + 0.5 - h / 2.0;
+        *u = (c * dx + s * dy + uw / 2) * 1000 / uw;
+        *v = (-s * dx + c * dy + uh / 2) * 1000 / uh;
+    };
+    // Each region is walked over the pixels of its own bounding box only, garbage first so
+    // that an opaque region wins where the two overlap.
+    const auto apply = [&](const KeyRegion& region, uchar value) {
+        double left = w, top = h, right = -1, bottom = -1;
+        for (const double u : {double(region.left), double(region.right)})
+            for (const double v : {double(region.top), double(region.bottom)}) {
+                const double cu = u * uw / 1000 - uw / 2, cv = v * uh / 1000 - uh / 2;
+                const double x = c * cu - s * cv + w / 2.0 - 0.5, y = s * cu + c * cv + h / 2.0 - 0.5;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        const int x0 = std::max(0, int(std::floor(left)) - 1), x1 = std::min(w - 1, int(std::ceil(right)) + 1);
+        const int y0 = std::max(0, int(std::floor(top)) - 1), y1 = std::min(h - 1, int(std::ceil(bottom)) + 1);
+        // A region is convex, so its pixels on a row are one run: find its two ends and fill
+        // between them.
+        const auto in = [&](int x, int y) {
+            double u, v;
+            toRegion(x, y, &u, &v);
+            return Inside(region, u, v);
+        };
+        for (int y = y0; y <= y1; ++y) {
+            int first = x0;
+            while (first <= x1 && !in(first, y))
+                ++first;
+            if (first > x1)
+                continue;
+            int last = x1;
+            while (last > first && !in(last, y))
+                --last;
+            std::memset(matte.scanLine(y) + first, value, std::size_t(last - first + 1));
         }
-    }
+    };
+    for (const KeyRegion& region : garbage)
+        apply(region, 0);
+    for (const KeyRegion& region : opaque)
+        apply(region, 255);
 }
 
 } // namespace ovuImage

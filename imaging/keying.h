@@ -72,6 +72,9 @@ struct KeyRegion {
 // Reads a samples text: five integers per region, split at blanks, tabs and line ends; stops
 // at an incomplete region (a last region missing only its fifth number takes 0 for it) or at
 // one whose kind is not 0 or 1.
+// The most regions of one kind a picture takes: a person draws a few; more is damage.
+constexpr int kMaxKeyRegions = 64;
+
 std::vector<KeyRegion> ParseKeyRegions(const QByteArray& text);
 
 // The matte of a hue key (see IImage::SetHueKey for the arguments).

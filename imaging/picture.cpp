@@ -2,6 +2,7 @@
 
 #include "imaging/jpegdecoder.h"
 #include "imaging/keying.h"
+#include "foundation/comerror.h"
 #include "platform/safearray.h"
 #include "platform/storage/storageapi.h"
 #include "platform/variant.h"
@@ -786,7 +787,12 @@ HRESULT Picture::SetMattes(const QByteArray& opaque, const QByteArray& garbage, 
         m_matte = QImage(m_pixels.size(), QImage::Format_Grayscale8);
         m_matte.fill(255);
     }
-    ApplyKeyRegions(m_matte, ParseKeyRegions(opaque), ParseKeyRegions(garbage), turns);
+    const std::vector<KeyRegion> opaqueRegions = ParseKeyRegions(opaque), garbageRegions = ParseKeyRegions(garbage);
+    if (opaqueRegions.size() > std::size_t(kMaxKeyRegions) || garbageRegions.size() > std::size_t(kMaxKeyRegions))
+        return SetErrorInfoDescription(
+            E_INVALIDARG, QStringLiteral("The picture's chroma key has more than %1 drawn regions of one kind.")
+                              .arg(kMaxKeyRegions));
+    ApplyKeyRegions(m_matte, opaqueRegions, garbageRegions, turns);
     return S_OK;
 }
 

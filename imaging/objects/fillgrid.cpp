@@ -145,7 +145,7 @@ HRESULT Fill::LoadContent(QDataStream& stream)
     quint32 color1 = 0, color2 = 0;
     stream >> type >> opacity >> angle >> color1 >> color2;
     if (stream.status() != QDataStream::Ok || (type != FILL_NORMAL && type != FILL_FOUNTAIN) ||
-        !(opacity >= 0 && opacity <= 1) || !std::isfinite(angle))
+        !(opacity >= 0 && opacity <= 1) || !std::isfinite(float(angle)))
         return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
     m_type = type;
     m_opacity = float(opacity);

@@ -234,8 +234,10 @@ bool ReadColorFilter(QDataStream& stream, ColorFilterPtr* filter)
     qint16 hue = 0;
     stream >> gamma >> contrast >> saturation >> hue;
     ColorFilterPtr made;
-    if (stream.status() != QDataStream::Ok || FAILED(CreateColorFilter(kind, &made)) || !std::isfinite(gamma) ||
-        gamma <= 0 || !std::isfinite(contrast) || !std::isfinite(saturation))
+    // Checked as the floats they are kept in, so that what is read here is written and read again.
+    if (stream.status() != QDataStream::Ok || FAILED(CreateColorFilter(kind, &made)) ||
+        !std::isfinite(float(gamma)) || float(gamma) <= 0 || !std::isfinite(float(contrast)) ||
+        !std::isfinite(float(saturation)))
         return objectstream::Fail(stream);
     auto* f = static_cast<FilterBase*>(dynamic_cast<FilterBase*>(made.get()));
     f->gamma = float(gamma);

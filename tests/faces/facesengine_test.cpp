@@ -2,11 +2,14 @@
 // in data/face-api): faces found, their landmarks and angles, the scores of one person and of
 // different people, the template index, and the error that names a missing model file.
 
+#include "faces/facedescriptornet.h"
 #include "faces/facesdlib.h"
 #include "foundation/myexception.h"
 #include "platform/profile.h"
 #include "platform/prompt.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTransform>
@@ -353,6 +356,57 @@ TEST(FacesEngineModels, AMissingModelFileIsNamedInTheCreationError)
     ASSERT_EQ(prompts.asked().size(), 1u);
     EXPECT_TRUE(prompts.asked()[0].text.contains(missing)) << prompts.asked()[0].text.toStdString();
     EXPECT_FALSE(prompts.asked()[0].text.contains(QStringLiteral("busy")));
+}
+
+
+// A manifest of one tensor over a data file of `dataBytes` bytes.
+QString WriteModel(const QTemporaryDir& dir, const QByteArray& weightJson, int dataBytes)
+{
+    QFile data(dir.filePath(QStringLiteral("weights.bin")));
+    data.open(QIODevice::WriteOnly);
+    data.write(QByteArray(dataBytes, '\x01'));
+    data.close();
+    const QString manifest = dir.filePath(QStringLiteral("manifest.json"));
+    QFile file(manifest);
+    file.open(QIODevice::WriteOnly);
+    file.write("[{\"paths\":[\"weights.bin\"],\"weights\":[" + weightJson + "]}]");
+    return manifest;
+}
+
+TEST(FacesEngineModels, DamagedModelFilesAreRefusedBeforeAnythingIsAllocated)
+{
+    const struct {
+        const char* name;
+        const char* weight;
+        int dataBytes;
+        int values; // -1: refused
+    } cases[] = {
+        {"a float tensor", R"({"name":"t","shape":[2,3],"dtype":"float32"})", 24, 6},
+        {"a quantized tensor", R"({"name":"t","shape":[4],"dtype":"float32","quantization":{"dtype":"uint8","scale":2,"min":1}})", 4, 4},
+        {"an empty tensor", R"({"name":"t","shape":[0,8],"dtype":"float32"})", 0, 0},
+        {"a negative dimension", R"({"name":"t","shape":[-4,2],"dtype":"float32"})", 64, -1},
+        {"a fractional dimension", R"({"name":"t","shape":[2.5],"dtype":"float32"})", 64, -1},
+        {"a shape whose product overflows", R"({"name":"t","shape":[2147483647,2147483647,2147483647,4],"dtype":"float32"})", 64, -1},
+        {"a huge shape over little data", R"({"name":"t","shape":[1073741824],"dtype":"float32"})", 100, -1},
+        {"too little data", R"({"name":"t","shape":[7],"dtype":"float32"})", 24, -1},
+        {"an unknown quantization", R"({"name":"t","shape":[2],"dtype":"float32","quantization":{"dtype":"uint16"}})", 8, -1},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString manifest = WriteModel(dir, c.weight, c.dataBytes);
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            const auto tensors = FaceDescriptorNet::ReadWeights(manifest);
+            ASSERT_GE(c.values, 0) << c.name << ": read";
+            ASSERT_EQ(tensors.count(QStringLiteral("t")), 1u) << c.name;
+            EXPECT_EQ(tensors.at(QStringLiteral("t")).values.size(), std::size_t(c.values)) << c.name;
+        } catch (const CMyException& e) {
+            EXPECT_EQ(c.values, -1) << c.name << ": " << e.what();
+            EXPECT_TRUE(QString::fromLocal8Bit(e.what()).contains(QStringLiteral("Face model file damaged"))) << c.name;
+        }
+        EXPECT_LT(timer.elapsed(), 1000) << c.name;
+    }
 }
 
 } // namespace

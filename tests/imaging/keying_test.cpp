@@ -1,11 +1,15 @@
 #include "picturehelpers.h"
 
+#include "foundation/comerror.h"
 #include "imaging/keying.h"
 #include "support/printers.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace ovuImage;
 using namespace picturetest;
@@ -77,6 +81,72 @@ TEST(Keying, RegionsTurnWithThePicture)
     const QImage saved = SavedPng(picture, dir.filePath("t.png"));
     EXPECT_EQ(qAlpha(saved.pixel(20, 37)), 0);
     EXPECT_EQ(qAlpha(saved.pixel(20, 2)), 255);
+}
+
+TEST(Keying, RegionsCoverTheSamePixelsAtEveryTurn)
+{
+    // Each pixel is tested on its own here, as a person would check the drawing: the matte
+    // holds 0 inside a garbage region unless an opaque one covers it too.
+    const auto inside = [](const KeyRegion& r, double u, double v) {
+        const double l = std::min(r.left, r.right), rt = std::max(r.left, r.right);
+        const double t = std::min(r.top, r.bottom), b = std::max(r.top, r.bottom);
+        if (r.kind == 0)
+            return u >= l && u <= rt && v >= t && v <= b;
+        const double rx = (rt - l) / 2, ry = (b - t) / 2;
+        if (rx <= 0 || ry <= 0)
+            return false;
+        const double dx = (u - (l + rt) / 2) / rx, dy = (v - (t + b) / 2) / ry;
+        return dx * dx + dy * dy <= 1;
+    };
+    const std::vector<KeyRegion> garbage = {{0, 100, 50, 600, 300}, {1, 950, 900, 400, 500}, {0, -200, 800, 50, 1300}};
+    const std::vector<KeyRegion> opaque = {{1, 200, 100, 500, 260}, {0, 700, 700, 700, 900}};
+    for (const float turns : {0.0f, 0.25f, 0.5f - 1.0f, 0.75f, 0.125f, 0.9f}) {
+        QImage matte(37, 23, QImage::Format_Grayscale8);
+        matte.fill(255);
+        ApplyKeyRegions(matte, opaque, garbage, turns);
+        const int w = matte.width(), h = matte.height();
+        const double t = turns - std::floor(turns);
+        const bool odd = std::fabs(t * 4 - std::round(t * 4)) < 1e-6 && long(std::round(t * 4)) % 2 == 1;
+        const double uw = odd ? h : w, uh = odd ? w : h;
+        const double c = std::cos(t * 2 * M_PI), s = std::sin(t * 2 * M_PI);
+        int covered = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const double dx = x + 0.5 - w / 2.0, dy = y + 0.5 - h / 2.0;
+                const double u = (c * dx + s * dy + uw / 2) * 1000 / uw, v = (-s * dx + c * dy + uh / 2) * 1000 / uh;
+                int expected = 255;
+                for (const KeyRegion& r : garbage)
+                    if (inside(r, u, v))
+                        expected = 0;
+                for (const KeyRegion& r : opaque)
+                    if (inside(r, u, v))
+                        expected = 255;
+                covered += expected == 0;
+                ASSERT_EQ(matte.constScanLine(y)[x], expected) << "turns " << turns << " at " << x << "," << y;
+            }
+        EXPECT_GT(covered, 50) << turns;
+    }
+}
+
+TEST(Keying, MoreRegionsThanAPersonDrawsAreRefusedAtOnce)
+{
+    QImage big(4000, 3000, QImage::Format_RGB32);
+    big.fill(qRgb(90, 90, 90));
+    ImagePtr picture = Make(big);
+    QByteArray many;
+    for (int i = 0; i <= kMaxKeyRegions; ++i)
+        many += " 0 0 0 1000 1000";
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(As<IImageChromaMattes>(picture)->SetMattes(many, "", 0.0f), E_INVALIDARG);
+    const ComErrorInfoPtr info = GetErrorInfo();
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->description.contains(QString::number(kMaxKeyRegions))) << info->description.toStdString();
+    EXPECT_EQ(As<IImageChromaMattes>(picture)->SetMattes("", many, 0.0f), E_INVALIDARG);
+    EXPECT_LT(timer.elapsed(), 2000);
+    // As many as it takes are applied.
+    many.chop(many.size() / (kMaxKeyRegions + 1));
+    EXPECT_EQ(As<IImageChromaMattes>(picture)->SetMattes("", many, 0.0f), S_OK);
 }
 
 TEST(Keying, EmptyProfileKeysNothingAndBadProfilesAreRefused)

@@ -362,6 +362,62 @@ TEST(ObjectStream, EffectValuesBeyondTheirRangesAreRefused)
               S_OK);
 }
 
+// Replaces the one little-endian double `from` in a written stream by `to`.
+QByteArray WithDouble(QByteArray bytes, double from, double to)
+{
+    const auto encode = [](double value) {
+        QByteArray out;
+        QDataStream stream(&out, QIODevice::WriteOnly);
+        stream.setByteOrder(QDataStream::LittleEndian);
+        stream << value;
+        return out;
+    };
+    const QByteArray needle = encode(from);
+    const int at = bytes.indexOf(needle);
+    EXPECT_GE(at, 0);
+    EXPECT_EQ(bytes.indexOf(needle, at + 1), -1) << "the value must stand once";
+    return bytes.replace(at, needle.size(), encode(to));
+}
+
+TEST(ObjectStream, ValuesKeptAsFloatsReadOnlyWhatTheyCanHold)
+{
+    // Values are stored as doubles but kept as floats: a double that is finite and positive
+    // can still become infinite or zero as a float, which the writer would then write and
+    // the reader refuse. Such a stream is refused at once; what is read writes and reads again.
+    const ImageObjectPtr fill = Object(KIND_FILL);
+    As<IFillObject>(fill)->SetAngle(0.375f);
+    const ImageObjectPtr labeled = Object(KIND_LABELED_IMAGE);
+    ColorFilterPtr sepia;
+    CreateColorFilter(FILTER_SEPIA, &sepia);
+    std::dynamic_pointer_cast<ISepiaFilterTone>(sepia)->SetGamma(1.75f);
+    As<IColorFilterOwner>(labeled)->SetFilter(sepia);
+    const struct {
+        const char* name;
+        ImageObjectPtr object;
+        double stored, replacement;
+        bool reads;
+    } cases[] = {
+        {"fill angle beyond a float", fill, 0.375, 1e300, false},
+        {"fill angle a float holds", fill, 0.375, 1e30, true},
+        {"gamma below the smallest float", labeled, 1.75, 1e-300, false},
+        {"gamma beyond a float", labeled, 1.75, 1e300, false},
+        {"small gamma a float holds", labeled, 1.75, 1e-30, true},
+    };
+    for (const auto& c : cases) {
+        ImageObjectPtr read;
+        const HRESULT hr = Read(WithDouble(Write(c.object), c.stored, c.replacement), &read);
+        if (!c.reads) {
+            EXPECT_EQ(hr, HRESULT_FROM_WIN32(ERROR_INVALID_DATA)) << c.name;
+            continue;
+        }
+        ASSERT_EQ(hr, S_OK) << c.name;
+        const QByteArray written = Write(read);
+        ImageObjectPtr again;
+        ASSERT_EQ(Read(written, &again), S_OK) << c.name;
+        EXPECT_EQ(Write(again), written) << c.name;
+    }
+}
+
 TEST(ObjectStream, LargestEffectsDrawQuicklyAtPrinterResolution)
 {
     // A page-sized object at 300 dpi with every effect at the farthest reach it can hold,
