@@ -4,7 +4,9 @@
 #include "modes/orders/ordersjob.h"
 
 #include "controls/gridctrl.h"
+#include "document/orders/packagesevents.h"
 #include "document/store/barcodeevents.h"
+#include "foundation/localehelpers.h"
 #include "foundation/options.h"
 #include "modes/orders/ordersevents.h"
 #include "modes/preorders/preorderspage.h"
@@ -15,7 +17,9 @@
 
 #include "document/ui/ordercodedlg.h"
 
+#include <QActionGroup>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -198,6 +202,58 @@ TEST_P(PreOrdersPage, PaidMarksAndCommentsStayAfterReopening)
     EXPECT_TRUE(Grid().GetItemValue(1, CPreOrdersPage::ColumnPaid).toBool());
     EXPECT_TRUE(Grid().GetItemValue(2, CPreOrdersPage::ColumnPaid).toBool());
     EXPECT_EQ(Grid().GetItemText(1, CPreOrdersPage::ColumnComment), QStringLiteral("cash at the door"));
+}
+
+TEST_P(PreOrdersPage, TheAssumedPaymentReachesTheTicksAndTheMenuMarksTheChoice)
+{
+    const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
+    const CObjectID ben = Job().AddSubject(QStringLiteral("Ben"), QStringLiteral("Baker"));
+    for (const CObjectID& id : {ann, ben})
+        ASSERT_FALSE(Document().AddPreOrderFromCode(Subject(id), u"B", CStringW(), CObjectID()).IsEmpty());
+    Document().SetPaymentAssumed(true);
+    COrdersFrame& frame = Job().ShowFrame(COrdersView::PaperOrdersPage);
+    QWidget bar;
+    std::map<int, QAction*> items;
+    QMenu* ordersMenu = nullptr;
+    for (QMenu* menu : frame.CreateMenus(&bar)) {
+        for (QAction* action : menu->actions()) {
+            const int id = action->data().toInt();
+            if (id == CPreOrdersPage::CmdAssumePaid || id == CPreOrdersPage::CmdAssumeUnpaid) {
+                items[id] = action;
+                ordersMenu = menu;
+            }
+        }
+    }
+    ASSERT_EQ(items.size(), 2u);
+    QAction* paid = items[CPreOrdersPage::CmdAssumePaid];
+    QAction* unpaid = items[CPreOrdersPage::CmdAssumeUnpaid];
+    ASSERT_TRUE(paid->actionGroup() && paid->actionGroup() == unpaid->actionGroup());
+    EXPECT_TRUE(paid->actionGroup()->isExclusive()) << "shown as radio items";
+    emit ordersMenu->aboutToShow();
+    EXPECT_TRUE(paid->isChecked());
+    EXPECT_FALSE(unpaid->isChecked());
+    for (int row : {1, 2})
+        EXPECT_TRUE(Grid().GetItemValue(row, CPreOrdersPage::ColumnPaid).toBool()) << row;
+
+    // Ben's own mark stays; Ann's tick follows the job's assumption.
+    SelectRows({2});
+    Page().OnCommand(CPreOrdersPage::CmdMarkPaid);
+    ASSERT_TRUE(frame.OnCommand(CPreOrdersPage::CmdAssumeUnpaid));
+    EXPECT_FALSE(Document().IsPaymentAssumed());
+    EXPECT_FALSE(Grid().GetItemValue(1, CPreOrdersPage::ColumnPaid).toBool()) << "no stale tick";
+    EXPECT_EQ(Grid().GetItemValue(2, CPreOrdersPage::ColumnPaid).toBool(),
+              Document().GetObjectHasPaid(Subject(ben), CStringW()));
+    emit ordersMenu->aboutToShow();
+    EXPECT_FALSE(paid->isChecked());
+    EXPECT_TRUE(unpaid->isChecked());
+
+    // New prices of the packages, accepted in their dialog, reach the shown costs.
+    CPackages packages;
+    packages.AddPackage(u"B", u"Basic", COleCurrency(CY{120000}));
+    Document().SetPackages(packages);
+    Document().FireEvent(PackagesChangeEvent());
+    EXPECT_EQ(Grid().GetItemText(1, CPreOrdersPage::ColumnPaid),
+              FormatCurrency(Document().GetPreOrderPrice(Subject(ann), CStringW())));
 }
 
 TEST_P(PreOrdersPage, ScannedCodesAddAndRemovePreOrdersOfTheSelectedRows)
