@@ -1,5 +1,7 @@
 #include "modes/preorders/preorderspage.h"
 
+#include "modes/preorders/ordercodecustomer.h"
+
 #include "controls/dialogunits.h"
 #include "controls/gridctrl.h"
 #include "controls/splitters.h"
@@ -673,13 +675,14 @@ void CPreOrdersPage::OnAddOrder()
     }
     if (dialog->exec() != QDialog::Accepted)
         return;
-    // The dialog's customer is not used here: the pre-order belongs to the row's object.
+    // The pre-order belongs to the row's object; a customer typed in the dialog is kept with it.
+    const CObjectID customer = AddOrderCodeCustomer(m_document, dialog->GetCustomer());
     const CStringW code = dialog->GetOrderCode();
     for (int row = 1; row < m_grid->GetRowCount(); ++row) {
         const COrderObject object = RowObject(row);
         if (!m_grid->IsRowSelected(row) || object.kind == COrderObject::None)
             continue;
-        m_document.AddPreOrderFromCode(object, code, CStringW(), m_currentSet);
+        m_document.AddPreOrderFromCode(object, code, customer.text(), m_currentSet);
         RefreshOrder(row);
         RefreshCostPaid(row);
     }

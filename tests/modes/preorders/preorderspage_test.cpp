@@ -15,6 +15,7 @@
 #include "support/optionsscope.h"
 #include "support/screenshot.h"
 
+#include "document/ui/customerdlg.h"
 #include "document/ui/ordercodedlg.h"
 
 #include <QActionGroup>
@@ -48,6 +49,22 @@ void AnswerOrderCodeDlg(std::function<void(COrderCodeDlg&)> answer)
     *poll = [poll, answer](int left) {
         if (auto* dialog = qobject_cast<COrderCodeDlg*>(QApplication::activeModalWidget())) {
             answer(*dialog);
+            return;
+        }
+        if (left > 0)
+            QTimer::singleShot(10, [poll, left] { (*poll)(left - 1); });
+    };
+    QTimer::singleShot(0, [poll] { (*poll)(100); });
+}
+
+// Types a last name into the first customer dialog that shows within a second and takes it.
+void AnswerCustomerDlg()
+{
+    auto poll = std::make_shared<std::function<void(int)>>();
+    *poll = [poll](int left) {
+        if (auto* dialog = qobject_cast<CCustomerDlg*>(QApplication::activeModalWidget())) {
+            dialog->edit(CCustomerDlg::IDC_LASTNAME)->setText(QStringLiteral("Lindqvist"));
+            dialog->accept();
             return;
         }
         if (left > 0)
@@ -374,6 +391,30 @@ TEST_P(PreOrdersPage, AddOrderBooksTheTypedCodeForEachSelectedRowInTheShownSet)
     EXPECT_EQ(Grid().GetItemText(1, CPreOrdersPage::ColumnOrder),
               Q(Document().GetOrdersSummary(Subject(ann), set.text())))
         << "the row shows the new order";
+}
+
+TEST_P(PreOrdersPage, ACustomerTypedWithCtrlPlusOwnsTheAddedPreOrder)
+{
+    const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
+    Job().ShowFrame(COrdersView::PaperOrdersPage);
+    Document().FireEvent(SelectOrderItemEvent(ann));
+    SelectRows({1});
+    AnswerOrderCodeDlg([](COrderCodeDlg& dialog) {
+        AnswerCustomerDlg();
+        QTest::keyClick(dialog.entryEdit(), Qt::Key_Plus, Qt::ControlModifier);
+        QTest::keyClicks(dialog.entryEdit(), QStringLiteral("B"));
+        QTest::keyClick(dialog.entryEdit(), Qt::Key_Return);
+    });
+    Job().View().OnCommand(CPreOrdersPage::CmdAddOrder);
+
+    // An SQL job lists the customers who have orders in it.
+    if (Job().IsSql())
+        Document().ProcessPreOrders(u"*");
+    const QList<CObjectID> customers = Document().GetCustomers();
+    ASSERT_EQ(customers.size(), 1);
+    EXPECT_EQ(Q(Document().GetCustomer(customers.first()).Lastname), QStringLiteral("Lindqvist"));
+    EXPECT_EQ(Document().GetPreOrderLines(Subject(ann), customers.first().text(), CObjectID()).size(), 1);
+    EXPECT_TRUE(Document().GetPreOrderLines(Subject(ann), CStringW(), CObjectID()).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, PreOrdersPage, ::testing::Values(kJobFile, kSqlJob),
