@@ -90,13 +90,14 @@ void CDocumentMerge::MergeObjectPreOrders(const COrderObject& object, int mode)
     }
 }
 
-void CDocumentMerge::MergePreOrdersOf(const COrderObject& object, bool matched)
+void CDocumentMerge::MergePreOrdersOf(const COrderObject& object, bool /*matched*/)
 {
     if (!m_data.HasPart(MergeData::PartPreOrders))
         return;
     MergeObjectPreOrders(object, m_data.settings.order);
+    // A retouch request stands on its own: an object without pre-orders may carry one.
     const COrderObject owner = MappedOwner(m_data, object);
-    if (matched && !owner.key.IsEmpty() && m_source.IsObjectRetouchPending(object))
+    if (!owner.key.IsEmpty() && m_source.IsObjectRetouchPending(object))
         m_target.SetObjectRetouchPending(owner, true, false);
 }
 
@@ -150,8 +151,6 @@ void CDocumentMerge::MergePreOrdersOfSet(const COrderObject& object, const CObje
                     m_target.SetObjectPaymentComment(owner, &comment, defaultSet);
             }
         }
-        if (m_source.IsObjectRetouchPending(object))
-            m_target.SetObjectRetouchPending(owner, true, false);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "modes/orders/ordersview.h"
 #include "platform/prompt.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QMenu>
 #include <QSplitter>
@@ -75,12 +76,19 @@ const std::vector<Popup>& Menus()
     return menus;
 }
 
+// The two payment assumptions exclude each other and show which one holds.
+bool IsRadioCommand(int id)
+{
+    return id == 34402 || id == 34403;
+}
+
 // The document's own command on this tool bar; the main window's menus never carry it.
 constexpr int kExportDownloadedOrders = 35406;
 
 struct ToolButton {
     int id;
     const char* text;
+    const char* keys = nullptr; // the accelerator of the mode's table, if any
 };
 
 // Tool bar 820 without the file buttons, which the main window's File menu carries.
@@ -89,7 +97,7 @@ const ToolButton kToolButtons[] = {
     {0, nullptr},
     {33002, "Export images"},
     {33003, "Edit image"},
-    {34923, "Retouching completed"},
+    {34923, "Retouching completed", "Shift+Ctrl+R"},
     {0, nullptr},
     {kExportDownloadedOrders, "Export downloaded orders to file"},
 };
@@ -132,6 +140,11 @@ COrdersFrame::COrdersFrame(CTheDocument& document, EventSource* appEvents, QWidg
         }
         QAction* action = m_toolBar->addAction(QString::fromLatin1(button.text));
         action->setData(button.id);
+        if (button.keys) {
+            action->setShortcut(QKeySequence(QString::fromLatin1(button.keys)));
+            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            addAction(action);
+        }
         connect(action, &QAction::triggered, this, [this, id = button.id] { OnCommand(id); });
     }
     m_splitter = new QSplitter(Qt::Horizontal, this);
@@ -139,6 +152,7 @@ COrdersFrame::COrdersFrame(CTheDocument& document, EventSource* appEvents, QWidg
     m_view = new COrdersView(document, appEvents, m_splitter);
     m_splitter->addWidget(m_view);
     m_splitter->setStretchFactor(0, 1);
+    connect(m_view, &COrdersView::commandsChanged, this, [this] { RunCommand([&] { UpdateToolBar(); }); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -216,6 +230,7 @@ QList<QMenu*> COrdersFrame::CreateMenus(QWidget* parent)
     QList<QMenu*> menus;
     for (const Popup& popup : Menus()) {
         auto* menu = new QMenu(QString::fromUtf8(popup.text), parent);
+        QActionGroup* radio = nullptr;
         for (const MenuItem& item : popup.items) {
             if (!item.text) {
                 menu->addSeparator();
@@ -225,10 +240,29 @@ QList<QMenu*> COrdersFrame::CreateMenus(QWidget* parent)
             QAction* action = menu->addAction(text);
             action->setData(item.id);
             action->setShortcut(ShortcutOf(text));
+            if (IsRadioCommand(item.id)) {
+                if (!radio)
+                    radio = new QActionGroup(menu);
+                action->setCheckable(true);
+                radio->addAction(action);
+            }
+        }
+        if (radio) {
+            connect(menu, &QMenu::aboutToShow, this, [this, radio] {
+                RunCommand([&] {
+                    for (QAction* action : radio->actions())
+                        action->setChecked(IsCommandChecked(action->data().toInt()));
+                });
+            });
         }
         menus << menu;
     }
     return menus;
+}
+
+bool COrdersFrame::IsCommandChecked(int id)
+{
+    return m_view->IsCommandChecked(id);
 }
 
 bool COrdersFrame::OnCommand(int id)

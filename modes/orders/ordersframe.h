@@ -47,6 +47,8 @@ public:
     QList<QMenu*> CreateMenus(QWidget* parent);
     bool OnCommand(int id);
     std::optional<bool> OnUpdateCommand(int id);
+    // Whether a command of the menus is the chosen one of its radio items.
+    bool IsCommandChecked(int id);
     // Refreshes the enabled state of the tool bar's buttons.
     void UpdateToolBar();
 

@@ -1,5 +1,7 @@
 #include "modes/orders/orderspage.h"
 
+#include "modes/preorders/ordercodecustomer.h"
+
 #include "document/core/document.h"
 #include "document/orders/customer.h"
 #include "document/orders/orderevents.h"
@@ -41,7 +43,7 @@ void BeepLater()
 
 } // namespace
 
-bool COrdersPage::RunOrderCodeDlg(const OrderCodeRequest& request, CStringW& code)
+bool COrdersPage::RunOrderCodeDlg(const OrderCodeRequest& request, CStringW& code, CCustomerRecord& customer)
 {
     std::unique_ptr<COrderCodeDlg> dialog;
     if (request.offer)
@@ -52,6 +54,7 @@ bool COrdersPage::RunOrderCodeDlg(const OrderCodeRequest& request, CStringW& cod
     if (dialog->exec() != QDialog::Accepted)
         return false;
     code = dialog->GetOrderCode();
+    customer = dialog->GetCustomer();
     return true;
 }
 
@@ -229,6 +232,7 @@ void COrdersPage::DropPendingOrder()
     m_entryObject = COrderObject();
     m_placeholder = COrder();
     m_entryCode = COrderCode();
+    m_entryCustomer = CObjectID();
 }
 
 void COrdersPage::CommitPendingOrder()
@@ -237,13 +241,14 @@ void COrdersPage::CommitPendingOrder()
         return;
     const COrderObject object = m_entryObject;
     const COrderCode code = m_entryCode;
+    const CObjectID customer = m_entryCustomer;
     // Reset first: storing fires the events whose refill must not see the entry any more.
     DropPendingOrder();
     if (code.GetCount() == 0)
         return;
     CTheDocument& document = Document();
     const CObjectID set = OrdersFilter::GetChosenSet();
-    document.AddPreOrderItem(object, code, CStringW(), set);
+    document.AddPreOrderItem(object, code, customer.text(), set);
     m_processing = true;
     try {
         document.ProcessPreOrders(set.text());
@@ -453,8 +458,12 @@ void COrdersPage::OnAddOrder()
         request.packages = &packages;
     }
     CStringW code;
-    if (RunOrderCodeDlg(request, code))
-        AddPendingLine(code);
+    CCustomerRecord customer;
+    if (!RunOrderCodeDlg(request, code, customer) || !AddPendingLine(code))
+        return;
+    // The order is the customer's from the first line for which one was typed.
+    if (m_entryCustomer.IsEmpty())
+        m_entryCustomer = AddOrderCodeCustomer(document, customer);
 }
 
 void COrdersPage::OnEditDelete()

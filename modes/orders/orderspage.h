@@ -37,8 +37,9 @@ public:
         bool packagesKnown = false;
         const CPackages* packages = nullptr;
     };
-    // F3: the order-code dialog for the entry; false when cancelled.
-    static bool RunOrderCodeDlg(const OrderCodeRequest& request, CStringW& code);
+    // F3: the order-code dialog for the entry, with the customer typed in it; false when
+    // cancelled.
+    static bool RunOrderCodeDlg(const OrderCodeRequest& request, CStringW& code, CCustomerRecord& customer);
 
     explicit COrdersPage(COrdersView& view);
 
@@ -48,6 +49,8 @@ public:
     // The order under entry: its object (kind 0 when none) and its lines.
     const COrderObject& EntryObject() const { return m_entryObject; }
     const COrderCode& EntryCode() const { return m_entryCode; }
+    // The customer typed for the order under entry; empty when none was.
+    const CObjectID& EntryCustomer() const { return m_entryCustomer; }
     int EntryRow() const override;
 
     // Starts an order for the subject (2) or family (4), committing the one before.
@@ -90,6 +93,7 @@ private:
     COrderObject m_entryObject;
     int m_entryRows = 0; // the heading and lines of the order under entry
     COrderCode m_entryCode;
+    CObjectID m_entryCustomer;
     COrder m_placeholder;
     bool m_processing = false;
 };

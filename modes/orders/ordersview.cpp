@@ -27,6 +27,7 @@ public:
     explicit CPaperOrdersPage(COrdersView& view)
         : CPage(view, 1), m_page(new CPreOrdersPage(view.Document(), view.AppEvents(), this))
     {
+        connect(m_page, &CPreOrdersPage::commandsChanged, &view, &COrdersView::commandsChanged);
         Document().Subscribe(this);
     }
     ~CPaperOrdersPage() override { Document().Unsubscribe(this); }
@@ -36,6 +37,13 @@ public:
     bool FindFolder(const CObjectID& folder) override { return m_page->FindFolder(folder); }
     bool OnCommand(int id) override { return m_page->OnCommand(id); }
     std::optional<bool> OnUpdateCommand(int id) override { return m_page->OnUpdateCommand(id); }
+    std::optional<bool> IsCommandChecked(int id) override
+    {
+        bool checked = false;
+        if (!m_page->OnUpdateCommand(id, &checked))
+            return std::nullopt;
+        return checked;
+    }
 
     long OnEvent(EventSource*, Event& event) override
     {
@@ -67,6 +75,7 @@ public:
     explicit CRetouchTabPage(COrdersView& view)
         : CPage(view, 3), m_page(new CRetouchPage(view.Document(), view.AppEvents(), this))
     {
+        connect(m_page, &CRetouchPage::commandsChanged, &view, &COrdersView::commandsChanged);
         Document().Subscribe(this);
     }
     ~CRetouchTabPage() override { Document().Unsubscribe(this); }
@@ -183,6 +192,7 @@ void COrdersView::SelectPage(int index)
         Page(m_current)->SetActive(true);
     m_filterBar->ApplyEnabled(index != PaperOrdersPage);
     m_filterBar->EnableShowCompleted(index == RetouchPage);
+    emit commandsChanged();
 }
 
 void COrdersView::OnActiveChange(bool active)
@@ -268,6 +278,17 @@ std::optional<bool> COrdersView::OnUpdateCommand(int id)
         }
     }
     return std::nullopt;
+}
+
+bool COrdersView::IsCommandChecked(int id)
+{
+    for (int index : CommandOrder()) {
+        if (CPage* page = Page(index)) {
+            if (std::optional<bool> answer = page->IsCommandChecked(id))
+                return *answer;
+        }
+    }
+    return false;
 }
 
 bool COrdersView::FindItem(const CObjectID& subject)

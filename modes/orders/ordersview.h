@@ -39,6 +39,8 @@ public:
         virtual bool OnCommand(int /*id*/) { return false; }
         // Whether a command the page handles is enabled now; none passes it on.
         virtual std::optional<bool> OnUpdateCommand(int /*id*/) { return std::nullopt; }
+        // The mark of a command the page shows as chosen; none passes it on.
+        virtual std::optional<bool> IsCommandChecked(int /*id*/) { return std::nullopt; }
 
     private:
         COrdersView& m_view;
@@ -60,6 +62,7 @@ public:
     // Routes a command to the pages, starting with the current one.
     bool OnCommand(int id);
     std::optional<bool> OnUpdateCommand(int id);
+    bool IsCommandChecked(int id);
 
     bool FindItem(const CObjectID& subject) override;
     bool FindFamily(const CObjectID& family) override;
@@ -70,6 +73,10 @@ public:
     bool CanFindPrevious() override;
     void FindNext() override;
     void FindPrevious() override;
+
+signals:
+    // A page's selection or the current page changed: the enabled commands may differ.
+    void commandsChanged();
 
 protected:
     void OnActiveChange(bool active) override;

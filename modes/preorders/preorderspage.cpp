@@ -1,10 +1,15 @@
 #include "modes/preorders/preorderspage.h"
 
+#include "modes/preorders/ordercodecustomer.h"
+
 #include "controls/dialogunits.h"
 #include "controls/gridctrl.h"
 #include "controls/splitters.h"
 #include "document/core/document.h"
+#include "document/orders/orderevents.h"
 #include "document/orders/packages.h"
+#include "document/orders/packagesevents.h"
+#include "document/orders/payments.h"
 #include "document/orders/preorderevents.h"
 #include "document/store/barcodeevents.h"
 #include "document/store/documentevents.h"
@@ -99,8 +104,10 @@ CPreOrdersPage::CPreOrdersPage(CTheDocument& document, EventSource* appEvents, Q
     connect(m_grid, &CGridCtrl::Notify, this, [this](const GridNotify& notify) {
         if (notify.code == GVN_ENDLABELEDIT)
             RunCommand([&] { OnGridEndEdit(notify.row, notify.column); });
-        else if (notify.code == GVN_SELECTIONCHANGED)
+        else if (notify.code == GVN_SELECTIONCHANGED) {
             OnGridSelChanged();
+            emit commandsChanged();
+        }
     });
 
     if (m_appEvents)
@@ -497,6 +504,17 @@ void CPreOrdersPage::RefreshSelectedCostPaid()
     }
 }
 
+void CPreOrdersPage::RefreshAllRows(bool orders)
+{
+    for (int row = 1; row < m_grid->GetRowCount(); ++row) {
+        if (RowObject(row).kind == COrderObject::None)
+            continue;
+        if (orders)
+            RefreshOrder(row);
+        RefreshCostPaid(row);
+    }
+}
+
 void CPreOrdersPage::OnGridEndEdit(int row, int column)
 {
     const COrderObject object = RowObject(row);
@@ -657,13 +675,14 @@ void CPreOrdersPage::OnAddOrder()
     }
     if (dialog->exec() != QDialog::Accepted)
         return;
-    // The dialog's customer is not used here: the pre-order belongs to the row's object.
+    // The pre-order belongs to the row's object; a customer typed in the dialog is kept with it.
+    const CObjectID customer = AddOrderCodeCustomer(m_document, dialog->GetCustomer());
     const CStringW code = dialog->GetOrderCode();
     for (int row = 1; row < m_grid->GetRowCount(); ++row) {
         const COrderObject object = RowObject(row);
         if (!m_grid->IsRowSelected(row) || object.kind == COrderObject::None)
             continue;
-        m_document.AddPreOrderFromCode(object, code, CStringW(), m_currentSet);
+        m_document.AddPreOrderFromCode(object, code, customer.text(), m_currentSet);
         RefreshOrder(row);
         RefreshCostPaid(row);
     }
@@ -731,6 +750,11 @@ long CPreOrdersPage::OnEvent(EventSource*, Event& event)
             BuildTree();
         } else if (IsEvent<FileCloseEvent>(event)) {
             ClearTree();
+        } else if (IsEvent<PaymentAssumedChangeEvent>(event) || IsEvent<PackagesChangeEvent>(event)) {
+            // Unmarked rows show the job's assumption, and prices follow the packages.
+            RefreshAllRows(false);
+        } else if (IsEvent<ProcessOrdersEndEvent>(event) || IsEvent<UnprocessOrdersEndEvent>(event)) {
+            RefreshAllRows(true);
         } else if (const auto* added = EventCast<AddOrderSetEvent>(event)) {
             if (m_namingDefault)
                 return;

@@ -81,6 +81,10 @@ public:
 
     long OnEvent(EventSource* source, Event& event) override;
 
+signals:
+    // The grid's selection changed: the enabled commands may differ.
+    void commandsChanged();
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -106,6 +110,8 @@ private:
     void RefreshCostPaid(int row);
     void RefreshComment(int row);
     void RefreshSelectedCostPaid();
+    // The order and cost/paid cells of every row, after a change that reaches them all.
+    void RefreshAllRows(bool orders);
     void OnGridEndEdit(int row, int column);
     void OnGridSelChanged();
     void MarkPaid(bool paid);

@@ -829,6 +829,7 @@ void CRetouchPage::OnGridSelChanged()
     }
     m_cells->SetRedraw(true);
     m_cells->Redraw();
+    emit commandsChanged();
 }
 
 void CRetouchPage::SortImages(const CStringW& orderKey, QList<CObjectID>& images)
@@ -1057,6 +1058,7 @@ void CRetouchPage::OnCellClickSelect(COwnerCellCtl*, UINT, int index)
     const bool wasSelected = m_cells->GetSelectionOrder(index) != 0;
     m_targetMarks[CellImage(index).first] = !wasSelected;
     m_cells->SetSelected(index, !wasSelected);
+    emit commandsChanged();
 }
 
 void CRetouchPage::OnCellOpen(COwnerCellCtl*, int)

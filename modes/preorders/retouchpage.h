@@ -109,6 +109,10 @@ public:
     void OnCellLButtonDown(COwnerCellCtl*, int, const QRect&, UINT, int, int) override {}
     void OnSelectionChanged(COwnerCellCtl*, int) override {}
 
+signals:
+    // The grid's or the strip's selection changed: the enabled commands may differ.
+    void commandsChanged();
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

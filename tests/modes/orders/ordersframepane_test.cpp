@@ -6,6 +6,7 @@
 
 #include "document/orders/ordersfilter.h"
 #include "document/store/barcodeevents.h"
+#include "document/ui/customerdlg.h"
 #include "document/ui/ordercodedlg.h"
 #include "document/ui/ordersetdlgs.h"
 #include "foundation/options.h"
@@ -142,6 +143,42 @@ TEST_P(OrdersModePane, F3KeysALineIntoTheOrderUnderEntry)
     EXPECT_EQ(Grid().GetItemText(LastRow(), 2), QStringLiteral(".."));
     EXPECT_TRUE(Grid().GetItemText(LastRow(), 1).endsWith(QStringLiteral(" x2")))
         << Grid().GetItemText(LastRow(), 1).toStdString();
+}
+
+TEST_P(OrdersModePane, ACustomerTypedWithCtrlPlusOwnsTheStoredOrder)
+{
+    const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
+    COrdersFrame& frame = Job().ShowFrame();
+    PickByName(QStringLiteral("Arch"));
+    bool shown = false;
+    bool customerShown = false;
+    WhenShown<COrderCodeDlg>(
+        [&customerShown](COrderCodeDlg& dialog) {
+            WhenShown<CCustomerDlg>(
+                [](CCustomerDlg& customer) {
+                    customer.edit(CCustomerDlg::IDC_LASTNAME)->setText(QStringLiteral("Lindqvist"));
+                    customer.accept();
+                },
+                customerShown);
+            QTest::keyClick(dialog.entryEdit(), Qt::Key_Plus, Qt::ControlModifier);
+            QTest::keyClicks(dialog.entryEdit(), QStringLiteral("B"));
+            dialog.accept();
+        },
+        shown);
+    frame.OnCommand(COrdersPage::CmdAddOrder);
+    ASSERT_TRUE(shown && customerShown);
+    ASSERT_EQ(Job().Orders().EntryCode().GetCount(), 1);
+
+    Job().Orders().CommitPendingOrder();
+
+    const QList<CObjectID> customers = Document().GetCustomers();
+    ASSERT_EQ(customers.size(), 1);
+    const CCustomerRecord record = Document().GetCustomer(customers.first());
+    EXPECT_EQ(Q(record.Lastname), QStringLiteral("Lindqvist"));
+    EXPECT_FALSE(record.CustomerKey.empty());
+    const COrderObject subject(COrderObject::Subject, ann);
+    EXPECT_EQ(Document().GetPreOrder(subject, customers.first().text(), CObjectID()).size(), 1);
+    EXPECT_TRUE(Document().GetPreOrder(subject, CStringW(), CObjectID()).isEmpty()) << "the customer's, not nobody's";
 }
 
 // What the user chooses in "Order set" and where the pre-order entered before it ends.

@@ -4,7 +4,9 @@
 #include "modes/orders/ordersjob.h"
 
 #include "controls/gridctrl.h"
+#include "document/orders/packagesevents.h"
 #include "document/store/barcodeevents.h"
+#include "foundation/localehelpers.h"
 #include "foundation/options.h"
 #include "modes/orders/ordersevents.h"
 #include "modes/preorders/preorderspage.h"
@@ -13,9 +15,12 @@
 #include "support/optionsscope.h"
 #include "support/screenshot.h"
 
+#include "document/ui/customerdlg.h"
 #include "document/ui/ordercodedlg.h"
 
+#include <QActionGroup>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -44,6 +49,22 @@ void AnswerOrderCodeDlg(std::function<void(COrderCodeDlg&)> answer)
     *poll = [poll, answer](int left) {
         if (auto* dialog = qobject_cast<COrderCodeDlg*>(QApplication::activeModalWidget())) {
             answer(*dialog);
+            return;
+        }
+        if (left > 0)
+            QTimer::singleShot(10, [poll, left] { (*poll)(left - 1); });
+    };
+    QTimer::singleShot(0, [poll] { (*poll)(100); });
+}
+
+// Types a last name into the first customer dialog that shows within a second and takes it.
+void AnswerCustomerDlg()
+{
+    auto poll = std::make_shared<std::function<void(int)>>();
+    *poll = [poll](int left) {
+        if (auto* dialog = qobject_cast<CCustomerDlg*>(QApplication::activeModalWidget())) {
+            dialog->edit(CCustomerDlg::IDC_LASTNAME)->setText(QStringLiteral("Lindqvist"));
+            dialog->accept();
             return;
         }
         if (left > 0)
@@ -200,6 +221,58 @@ TEST_P(PreOrdersPage, PaidMarksAndCommentsStayAfterReopening)
     EXPECT_EQ(Grid().GetItemText(1, CPreOrdersPage::ColumnComment), QStringLiteral("cash at the door"));
 }
 
+TEST_P(PreOrdersPage, TheAssumedPaymentReachesTheTicksAndTheMenuMarksTheChoice)
+{
+    const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
+    const CObjectID ben = Job().AddSubject(QStringLiteral("Ben"), QStringLiteral("Baker"));
+    for (const CObjectID& id : {ann, ben})
+        ASSERT_FALSE(Document().AddPreOrderFromCode(Subject(id), u"B", CStringW(), CObjectID()).IsEmpty());
+    Document().SetPaymentAssumed(true);
+    COrdersFrame& frame = Job().ShowFrame(COrdersView::PaperOrdersPage);
+    QWidget bar;
+    std::map<int, QAction*> items;
+    QMenu* ordersMenu = nullptr;
+    for (QMenu* menu : frame.CreateMenus(&bar)) {
+        for (QAction* action : menu->actions()) {
+            const int id = action->data().toInt();
+            if (id == CPreOrdersPage::CmdAssumePaid || id == CPreOrdersPage::CmdAssumeUnpaid) {
+                items[id] = action;
+                ordersMenu = menu;
+            }
+        }
+    }
+    ASSERT_EQ(items.size(), 2u);
+    QAction* paid = items[CPreOrdersPage::CmdAssumePaid];
+    QAction* unpaid = items[CPreOrdersPage::CmdAssumeUnpaid];
+    ASSERT_TRUE(paid->actionGroup() && paid->actionGroup() == unpaid->actionGroup());
+    EXPECT_TRUE(paid->actionGroup()->isExclusive()) << "shown as radio items";
+    emit ordersMenu->aboutToShow();
+    EXPECT_TRUE(paid->isChecked());
+    EXPECT_FALSE(unpaid->isChecked());
+    for (int row : {1, 2})
+        EXPECT_TRUE(Grid().GetItemValue(row, CPreOrdersPage::ColumnPaid).toBool()) << row;
+
+    // Ben's own mark stays; Ann's tick follows the job's assumption.
+    SelectRows({2});
+    Page().OnCommand(CPreOrdersPage::CmdMarkPaid);
+    ASSERT_TRUE(frame.OnCommand(CPreOrdersPage::CmdAssumeUnpaid));
+    EXPECT_FALSE(Document().IsPaymentAssumed());
+    EXPECT_FALSE(Grid().GetItemValue(1, CPreOrdersPage::ColumnPaid).toBool()) << "no stale tick";
+    EXPECT_EQ(Grid().GetItemValue(2, CPreOrdersPage::ColumnPaid).toBool(),
+              Document().GetObjectHasPaid(Subject(ben), CStringW()));
+    emit ordersMenu->aboutToShow();
+    EXPECT_FALSE(paid->isChecked());
+    EXPECT_TRUE(unpaid->isChecked());
+
+    // New prices of the packages, accepted in their dialog, reach the shown costs.
+    CPackages packages;
+    packages.AddPackage(u"B", u"Basic", COleCurrency(CY{120000}));
+    Document().SetPackages(packages);
+    Document().FireEvent(PackagesChangeEvent());
+    EXPECT_EQ(Grid().GetItemText(1, CPreOrdersPage::ColumnPaid),
+              FormatCurrency(Document().GetPreOrderPrice(Subject(ann), CStringW())));
+}
+
 TEST_P(PreOrdersPage, ScannedCodesAddAndRemovePreOrdersOfTheSelectedRows)
 {
     const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
@@ -318,6 +391,30 @@ TEST_P(PreOrdersPage, AddOrderBooksTheTypedCodeForEachSelectedRowInTheShownSet)
     EXPECT_EQ(Grid().GetItemText(1, CPreOrdersPage::ColumnOrder),
               Q(Document().GetOrdersSummary(Subject(ann), set.text())))
         << "the row shows the new order";
+}
+
+TEST_P(PreOrdersPage, ACustomerTypedWithCtrlPlusOwnsTheAddedPreOrder)
+{
+    const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
+    Job().ShowFrame(COrdersView::PaperOrdersPage);
+    Document().FireEvent(SelectOrderItemEvent(ann));
+    SelectRows({1});
+    AnswerOrderCodeDlg([](COrderCodeDlg& dialog) {
+        AnswerCustomerDlg();
+        QTest::keyClick(dialog.entryEdit(), Qt::Key_Plus, Qt::ControlModifier);
+        QTest::keyClicks(dialog.entryEdit(), QStringLiteral("B"));
+        QTest::keyClick(dialog.entryEdit(), Qt::Key_Return);
+    });
+    Job().View().OnCommand(CPreOrdersPage::CmdAddOrder);
+
+    // An SQL job lists the customers who have orders in it.
+    if (Job().IsSql())
+        Document().ProcessPreOrders(u"*");
+    const QList<CObjectID> customers = Document().GetCustomers();
+    ASSERT_EQ(customers.size(), 1);
+    EXPECT_EQ(Q(Document().GetCustomer(customers.first()).Lastname), QStringLiteral("Lindqvist"));
+    EXPECT_EQ(Document().GetPreOrderLines(Subject(ann), customers.first().text(), CObjectID()).size(), 1);
+    EXPECT_TRUE(Document().GetPreOrderLines(Subject(ann), CStringW(), CObjectID()).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, PreOrdersPage, ::testing::Values(kJobFile, kSqlJob),

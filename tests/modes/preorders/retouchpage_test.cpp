@@ -23,6 +23,8 @@
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
 #include <QTimer>
 
 using namespace orderstest;
@@ -158,6 +160,37 @@ TEST_F(RetouchPage, CompletingAnOrderRowCompletesItsRequestsAndShowCompletedGrey
     for (int row = 2; row <= 3; ++row) {
         EXPECT_EQ(Grid().GetCell(row, 1)->fgColour, CRetouchPage::kCompletedColour) << row;
     }
+}
+
+TEST_F(RetouchPage, AClickedRowEnablesTheToolBarButtonAndShiftCtrlRCompletesIt)
+{
+    MarkedSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
+    MarkedSubject(QStringLiteral("Ben"), QStringLiteral("Baker"));
+    COrdersFrame& frame = m_job->ShowFrame(COrdersView::RetouchPage);
+    QAction* completed = nullptr;
+    for (QAction* action : frame.ToolBar().actions()) {
+        if (action->data().toInt() == CRetouchPage::CmdRetouchingCompleted)
+            completed = action;
+    }
+    ASSERT_TRUE(completed);
+    ASSERT_EQ(Grid().GetRowCount(), 4);
+    EXPECT_FALSE(completed->isEnabled()) << "nothing selected";
+
+    QRect cell;
+    ASSERT_TRUE(Grid().GetCellRect(2, 1, &cell));
+    QTest::mouseClick(Grid().viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    ASSERT_TRUE(Grid().IsRowSelected(2));
+    EXPECT_TRUE(completed->isEnabled()) << "the selection reaches the tool bar";
+
+    frame.activateWindow();
+    Grid().setFocus();
+    QTest::keyClick(Grid().viewport(), Qt::Key_R, Qt::ShiftModifier | Qt::ControlModifier);
+    int done = 0;
+    for (const auto& [id, status] : Statuses())
+        done += status == -1;
+    EXPECT_EQ(done, 1) << "the key completes the selected request";
+    EXPECT_EQ(Grid().GetRowCount(), 3);
+    EXPECT_FALSE(completed->isEnabled()) << "the selection went with the row";
 }
 
 TEST_F(RetouchPage, ARequestAnotherWorkstationHoldsIsReportedAndLeftLocked)
