@@ -2,7 +2,8 @@
 
 // A new job file of its own for the targets that feed a job: in a temporary folder, with a
 // profile there, the subjects' name fields "First" and "Last", and every message box
-// answered with OK (the texts kept). Made per input, so that no input sees another's work.
+// answered with one button (OK unless told; the texts kept). Made per input, so that no
+// input sees another's work.
 
 #include "document/core/document.h"
 #include "document/core/documentwkz.h"
@@ -22,22 +23,23 @@ namespace fuzz {
 
 class OkPrompt : public PromptService {
 public:
-    OkPrompt() : m_previous(SetPromptService(this)) {}
+    explicit OkPrompt(int answer = IDOK) : m_answer(answer), m_previous(SetPromptService(this)) {}
     ~OkPrompt() override { SetPromptService(m_previous); }
     int MessageBox(const QString& text, const QString&, UINT) override
     {
         texts << text;
-        return IDOK;
+        return m_answer;
     }
     QStringList texts;
 
 private:
+    int m_answer;
     PromptService* m_previous;
 };
 
 class FuzzJob {
 public:
-    FuzzJob()
+    explicit FuzzJob(int answer = IDOK) : prompt(answer)
     {
         if (!m_dir.isValid())
             Fail("no temporary folder");
@@ -79,10 +81,13 @@ public:
         std::abort();
     }
 
+private:
+    QTemporaryDir m_dir;
+
+public:
     OkPrompt prompt;
 
 private:
-    QTemporaryDir m_dir;
     std::unique_ptr<ProfileFileOverride> m_profile;
     COptions m_options = GetOptions();
     std::unique_ptr<CTheDocument> m_document;
