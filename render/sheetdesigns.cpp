@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QDebug>
 
+#include <string>
+
 namespace {
 
 constexpr WORD kArrangementSchema = 0x0100;
@@ -52,6 +54,11 @@ bool Decode(const QString& value, T* object)
 
 SheetArrangement::SheetArrangement() : Units(GetOptions().UseMetricUnits ? 4 : 3) {}
 
+bool SheetArrangement::CountsFit() const
+{
+    return Across >= 1 && Across <= kMaxSheetItemsAlong && Down >= 1 && Down <= kMaxSheetItemsAlong;
+}
+
 bool SheetArrangement::operator==(const SheetArrangement& o) const
 {
     return Flags == o.Flags && LayoutDesign == o.LayoutDesign && Across == o.Across && Down == o.Down
@@ -84,6 +91,11 @@ Archive& operator>>(Archive& ar, SheetArrangement& a)
         >> a.Duplicates;
     a.Landscape = landscape != 0;
     a.FixedPageSize = fixed != 0;
+    if (!a.CountsFit())
+        throw Archive::Exception("a sheet arrangement of " + std::to_string(a.Across) + " across and "
+                                     + std::to_string(a.Down) + " down: a sheet holds 1 to "
+                                     + std::to_string(kMaxSheetItemsAlong) + " of each",
+                                 __FILE__, __LINE__);
     return ar;
 }
 

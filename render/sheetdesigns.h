@@ -13,6 +13,11 @@
 
 class Archive;
 
+// The most items along either side of a sheet: stamp-size prints of half an inch on the
+// widest roll a lab prints (50 inches). Counts beyond it only come from damaged values, and
+// would lay out millions of blocks.
+constexpr int kMaxSheetItemsAlong = 100;
+
 struct SheetArrangement {
     enum : DWORD {
         LayoutBackground = 0x1,   // the page is a sheet layout design, else a plain page
@@ -44,6 +49,8 @@ struct SheetArrangement {
     LONG Duplicates = DuplicatesAdjacent;
 
     bool Has(DWORD flag) const { return (Flags & flag) != 0; }
+    // Whether Across and Down are each 1 to kMaxSheetItemsAlong.
+    bool CountsFit() const;
     bool operator==(const SheetArrangement& other) const;
     bool operator!=(const SheetArrangement& other) const { return !(*this == other); }
 };
@@ -77,6 +84,8 @@ private:
 };
 
 Archive& operator<<(Archive& ar, const SheetArrangement& arrangement);
+// Refuses an arrangement whose counts do not fit a sheet (Archive::Exception), before
+// anything is laid out from it.
 Archive& operator>>(Archive& ar, SheetArrangement& arrangement);
 Archive& operator<<(Archive& ar, const SheetDesignChoice& choice);
 Archive& operator>>(Archive& ar, SheetDesignChoice& choice);

@@ -45,7 +45,7 @@ void BlockCell(const SheetArrangement& a, int n, int across, int down, int* colu
 QVector<OvuFrame> PlainPageBlocks(const SheetArrangement& a, double pageWidth, const TOvuSize& plate, int side)
 {
     QVector<OvuFrame> blocks;
-    if (a.Across <= 0 || a.Down <= 0)
+    if (!a.CountsFit())
         return blocks;
     double iw = 0;
     double ih = 0;

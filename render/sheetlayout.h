@@ -24,7 +24,8 @@ void SheetItemSize(const SheetArrangement& arrangement, const ovuImage::TOvuSize
 ovuImage::TOvuSize PlainPageSize(const SheetArrangement& arrangement, const ovuImage::TOvuSize* plate);
 
 // The blocks of a plain page of the given width (arrangement units), row by row or column
-// by column by the flow; the back side mirrors the columns across the page.
+// by column by the flow; the back side mirrors the columns across the page. None for counts
+// that do not fit a sheet.
 QVector<ovuImage::OvuFrame> PlainPageBlocks(const SheetArrangement& arrangement, double pageWidth,
                                             const ovuImage::TOvuSize& plate, int side);
 

@@ -8,6 +8,7 @@
 #include "support/optionsscope.h"
 
 #include <QByteArray>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -186,6 +187,33 @@ TEST(SheetDesignsStream, BadSchemaIsRefused)
     EXPECT_THROW(Read<SheetArrangement>(bytes), Archive::BadSchema);
 }
 
+TEST(SheetDesignsStream, CountsASheetCannotHoldAreRefused)
+{
+    const struct {
+        SHORT across;
+        SHORT down;
+        bool reads;
+    } cases[] = {
+        {1, 1, true},     {100, 100, true},   {100, 1, true},        {101, 1, false},
+        {1, 101, false},  {0, 3, false},      {3, -1, false},        {4000, 4000, false},
+        {32767, 32767, false}, {-32768, -32768, false},
+    };
+    for (const auto& c : cases) {
+        SheetArrangement a = FullArrangement();
+        a.Across = c.across;
+        a.Down = c.down;
+        SheetDesignChoice choice;
+        choice.Arrangement = a;
+        if (c.reads) {
+            EXPECT_TRUE(Read<SheetArrangement>(Bytes(a)) == a) << c.across << " x " << c.down;
+            EXPECT_TRUE(Read<SheetDesignChoice>(Bytes(choice)) == choice) << c.across << " x " << c.down;
+        } else {
+            EXPECT_THROW(Read<SheetArrangement>(Bytes(a)), Archive::Exception) << c.across << " x " << c.down;
+            EXPECT_THROW(Read<SheetDesignChoice>(Bytes(choice)), Archive::Exception) << c.across << " x " << c.down;
+        }
+    }
+}
+
 TEST_F(SheetDefaultsTest, FreshProfileGivesDefaultsWithUnitsFromTheOption)
 {
     for (bool metric : {false, true}) {
@@ -281,4 +309,37 @@ TEST_F(SheetDefaultsTest, DamagedValueIsRefusedWholeAndTheOthersStillLoad)
     WriteProfileBinary(QStringLiteral("Sheet Defaults"), QStringLiteral("Designs"), designs);
     LoadSheetDefaults();
     EXPECT_TRUE(DefaultSheetDesign() == before);
+}
+
+TEST_F(SheetDefaultsTest, ArrangementTooLargeForASheetIsRefusedWithItsCounts)
+{
+    // 4000 x 4000 items once took seconds and most of a gigabyte to lay out; the value is
+    // now refused as it is read, and the warning names the counts and the bound.
+    SheetDesignChoice choice;
+    choice.PlateDesign = CObjectID(u"Huge");
+    choice.Arrangement.Across = 4000;
+    choice.Arrangement.Down = 4000;
+    WriteProfileBinary(QStringLiteral("Sheet Defaults"), QStringLiteral("Designs"), Bytes(choice));
+    PlateArrangementMap map;
+    map[CObjectID(u"A")] = FullArrangement();
+    map[CObjectID(u"B")].Across = 32767;
+    map[CObjectID(u"B")].Down = 32767;
+    WriteProfileBinary(QStringLiteral("Sheet Defaults"), QStringLiteral("Arrange"), Bytes(map));
+
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtWarningMsg)
+                warnings << text;
+        });
+    LoadSheetDefaults();
+    qInstallMessageHandler(previous);
+
+    EXPECT_TRUE(DefaultSheetDesign() == SheetDesignChoice());
+    EXPECT_TRUE(PlateArrangements().Entries().empty());
+    ASSERT_EQ(warnings.size(), 2) << warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("4000 across and 4000 down: a sheet holds 1 to 100 of each")))
+        << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[1].contains(QStringLiteral("32767 across and 32767 down"))) << warnings[1].toStdString();
 }

@@ -121,6 +121,14 @@ TEST(PlainBlocks, RowsAcrossColumnsDownAndMirroredBack)
     EXPECT_NEAR(blocks[2].cy, 3.5, 1e-9);
 }
 
+TEST(PlainPageBlocks, CountsASheetCannotHoldGiveNoBlocks)
+{
+    // The largest counts a sheet holds still lay out; beyond them nothing is allocated.
+    EXPECT_EQ(PlainPageBlocks(Inches(100, 100, false), 400, kPlate4x6, SheetFront).size(), 10000);
+    for (const SHORT count : {SHORT(0), SHORT(101), SHORT(4000), SHORT(32767)})
+        EXPECT_TRUE(PlainPageBlocks(Inches(count, count, false), 400, kPlate4x6, SheetFront).isEmpty()) << count;
+}
+
 TEST(GridBlocks, CellsOfALayoutGridAndTheirMirror)
 {
     SheetArrangement a = Inches(1, 1, false);
