@@ -1,4 +1,5 @@
 #include "importjob.h"
+#include "noisystrip.h"
 #include "threepagetiff.h"
 
 #include "import/imagesimportoptions.h"
@@ -230,6 +231,30 @@ TEST_P(ImagesFromDiskTest, LeadImagesWithABarcodeMatchTheImagesAfterThem)
     EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("p2.jpg"))), QStringLiteral("subject S1"));
     EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("p3.jpg"))), QStringLiteral("subject S1"));
     EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("p5.jpg"))), QStringLiteral("subject S2"));
+}
+
+// A picture on which the barcode reader fails comes in without a barcode; the run goes on
+// and its end says how many there were.
+TEST_P(ImagesFromDiskTest, APictureWhoseBarcodeCannotBeReadComesInWithoutOne)
+{
+    m_job->AddSubject(QStringLiteral("S1"));
+    ImagesImportOptions& options = GetImagesImportOptions();
+    options.UseBarcode = true;
+    options.BarcodeMode = 1;
+    WriteJpeg(File(QStringLiteral("p1.jpg")), Photo(1, QStringLiteral("S1")));
+    ASSERT_TRUE(importtest::NoisyStrip().save(File(QStringLiteral("p2.png"))));
+    WriteJpeg(File(QStringLiteral("p3.jpg")), Photo(3, QStringLiteral("S1")));
+    m_dialog->AddFolder(m_files.path());
+    ScriptedPrompts prompts;
+    prompts.answer(IDOK);
+    Run();
+    EXPECT_EQ(m_dialog->GetPreviousResultText(), QStringLiteral("Finished, 3 imported"));
+    EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("p1.jpg"))), QStringLiteral("subject S1"));
+    EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("p2.png"))), QStringLiteral("none"));
+    EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("p3.jpg"))), QStringLiteral("subject S1"));
+    ASSERT_EQ(prompts.asked().size(), 1u);
+    EXPECT_TRUE(prompts.asked()[0].text.startsWith(QStringLiteral("The barcode of 1 picture(s) could not be read")))
+        << prompts.asked()[0].text.toStdString();
 }
 
 // A mask as shot beside a picture: black on the left half, white on the right.
