@@ -143,6 +143,7 @@ TEST_P(ImagesFromDiskTest, AFolderOfPhotosIsAddedAndMatchedByBarcodeExifAndName)
     CTheDocument& document = m_job->Document();
     const CObjectID ann = m_job->AddSubject(QStringLiteral("A100"));
     m_job->AddSubject(QStringLiteral("B200"));
+    m_job->AddSubject(QStringLiteral("C300"));
     const COrderObject annRef(COrderObject::Subject, ann);
     ImagesImportOptions& options = GetImagesImportOptions();
     options.UseBarcode = true;
@@ -195,19 +196,28 @@ TEST_P(ImagesFromDiskTest, AFolderOfPhotosIsAddedAndMatchedByBarcodeExifAndName)
     EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("IMG_0002.jpg"))), QStringLiteral("subject B200"));
 }
 
+// A name the job has is matched; a name it has not makes a subject only when subjects are
+// to be created, else its pictures come in unmatched.
 TEST_P(ImagesFromDiskTest, TheTessoluxNameMatchesWhenNoOtherKeyIsThere)
 {
     m_job->AddSubject(QStringLiteral("12345"));
     GetImagesImportOptions().MatchTessolux = true;
-    WriteJpeg(File(QStringLiteral("abc(12345).jpg")), Photo(1, QString()));
-    WriteJpeg(File(QStringLiteral("def(999).jpg")), Photo(2, QString()));
-    WriteJpeg(File(QStringLiteral("ghi(999).jpg")), Photo(3, QString()));
-    m_dialog->AddFolder(m_files.path());
-    Run();
-    EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("abc(12345).jpg"))), QStringLiteral("subject 12345"));
-    EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("def(999).jpg"))), QStringLiteral("subject 999"));
-    EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("ghi(999).jpg"))), QStringLiteral("subject 999"));
-    EXPECT_EQ(m_job->SubjectsWithId(QStringLiteral("999")).size(), 1);
+    for (const bool create : {false, true}) {
+        GetImagesImportOptions().CreateSubject = create;
+        const QString run = create ? QStringLiteral("on-") : QStringLiteral("off-");
+        const int subjects = m_job->Document().GetItems().size();
+        WriteJpeg(File(run + QStringLiteral("abc(12345).jpg")), Photo(1, QString()));
+        WriteJpeg(File(run + QStringLiteral("def(999).jpg")), Photo(2, QString()));
+        WriteJpeg(File(run + QStringLiteral("ghi(999).jpg")), Photo(3, QString()));
+        m_dialog->AddFolder(m_files.path());
+        Run();
+        const QString made = create ? QStringLiteral("subject 999") : QStringLiteral("none");
+        EXPECT_EQ(m_job->MatchOf(ImageOfFile(run + QStringLiteral("abc(12345).jpg"))), QStringLiteral("subject 12345"));
+        EXPECT_EQ(m_job->MatchOf(ImageOfFile(run + QStringLiteral("def(999).jpg"))), made);
+        EXPECT_EQ(m_job->MatchOf(ImageOfFile(run + QStringLiteral("ghi(999).jpg"))), made);
+        EXPECT_EQ(m_job->SubjectsWithId(QStringLiteral("999")).size(), create ? 1 : 0);
+        EXPECT_EQ(m_job->Document().GetItems().size(), subjects + (create ? 1 : 0)) << create;
+    }
 }
 
 TEST_P(ImagesFromDiskTest, LeadImagesWithABarcodeMatchTheImagesAfterThem)
