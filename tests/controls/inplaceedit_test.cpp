@@ -397,9 +397,11 @@ TEST_P(InPlaceDateTest, SendsTheDateAsANumericShortDate)
     EXPECT_EQ(result.param, c.key == Qt::Key_Escape ? kEndKeyEscape : kEndKeyReturn);
     QCoreApplication::processEvents();
     ASSERT_EQ(prompts.asked().size(), c.refused ? 1u : 0u);
-    if (c.refused)
-        EXPECT_TRUE(prompts.asked()[0].text.startsWith(QStringLiteral("\"%1\" is not a date.").arg(QLatin1Char(char(c.firstChar)) + QLatin1String(c.typed))))
+    if (c.refused) {
+        const QString typed = QLatin1Char(char(c.firstChar)) + QLatin1String(c.typed);
+        EXPECT_TRUE(prompts.asked()[0].text.startsWith(QStringLiteral("\"%1\" is not a date.").arg(typed)))
             << prompts.asked()[0].text.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, InPlaceDateTest,
