@@ -1,6 +1,7 @@
 #include "controls/inplaceedit.h"
 
 #include "foundation/localehelpers.h"
+#include "platform/prompt.h"
 
 #include <QAction>
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -350,8 +352,17 @@ GridItem CInPlaceDate::Result() const
     if (typed.isEmpty())
         return TextResult(QString());
     const COleDateTime date = ParseLocaleDate(typed);
-    // A date that does not read keeps the one the cell had rather than clearing it.
-    return TextResult(date.GetStatus() == COleDateTime::valid ? FormatShortDateNumeric(date) : ShownText());
+    if (date.GetStatus() == COleDateTime::valid)
+        return TextResult(FormatShortDateNumeric(date));
+    // A date that does not read keeps the one the cell had rather than clearing it, and the
+    // user is told, once the edit has ended: a box now would take the focus mid-edit.
+    const QString example = FormatShortDateNumeric(COleDateTime::GetCurrentTime());
+    QTimer::singleShot(0, qApp, [typed, example] {
+        AfxMessageBox(QStringLiteral("\"%1\" is not a date. Type a date such as %2; the cell keeps its date.")
+                          .arg(typed, example),
+                      MB_ICONWARNING);
+    });
+    return TextResult(ShownText());
 }
 
 CInPlaceCurrency::CInPlaceCurrency(QWidget* parent, const QRect& rect, Qt::Alignment alignment, int id, int row,

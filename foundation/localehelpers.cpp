@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTime>
 
@@ -218,6 +219,10 @@ QString FormatShortDateNumeric(const COleDateTime& value)
     SYSTEMTIME st;
     if (value.GetStatus() != COleDateTime::valid || !value.GetAsSystemTime(st))
         return QString();
+    // The "C" locale is no user's choice, and its numeric form "d MM yyyy" reads as three
+    // loose numbers: such a session shows dates as ISO dates.
+    if (UserLocale().language() == QLocale::C)
+        return FormatDate(st, QStringLiteral("yyyy-MM-dd"));
     QString picture = shortDatePicture();
     if (picture.contains(QLatin1String("MMMM")))
         picture.replace(QLatin1String("MMMM"), QLatin1String("MM"));
@@ -281,6 +286,11 @@ COleDateTime ParseLocaleDate(const QString& text, int dateOrder, int currentYear
     // Field slots: which of day (0), month (1), year (2) each holds, and their widths.
     int what[3];
     int width[3];
+    // Four digits and a separator first make an ISO date (2015-06-20) in every order: no
+    // day or month has four digits.
+    static const QRegularExpression isoStart(QStringLiteral("^\\d{4}[^\\d\\s]\\d"));
+    if (isoStart.match(text).hasMatch())
+        dateOrder = 321;
     switch (dateOrder) {
     case 123:
         what[0] = 0, what[1] = 1, what[2] = 2;

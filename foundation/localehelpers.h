@@ -56,7 +56,8 @@ QString GetLocaleString(LCTYPE item, const char* defaultText = nullptr);
 QString FormatDate(const SYSTEMTIME& date, const QString& picture);
 // The date in the short-date picture; empty for an invalid or null date-time.
 QString FormatShortDate(const COleDateTime& value);
-// The same with month names as numbers ("MMMM", or else "MMM", made "MM").
+// The same with month names as numbers ("MMMM", or else "MMM", made "MM"); under the "C"
+// locale an ISO date (yyyy-MM-dd).
 QString FormatShortDateNumeric(const COleDateTime& value);
 // The time of day in the time picture; an invalid or null date-time shows midnight.
 QString FormatTime(const COleDateTime& value);
@@ -65,7 +66,8 @@ QString FormatTime(const COleDateTime& value);
 int GetDateOrder();
 int GetDateOrderOf(const QString& shortDatePicture);
 
-// A date at midnight read from up to three groups of digits in the user's date order; a
+// A date at midnight read from up to three groups of digits in the user's date order, or
+// year-month-day when the text begins with four digits and a separator (an ISO date); a
 // two-digit year is taken in the century that puts it less than ten years ahead. Invalid
 // when the numbers make no date.
 COleDateTime ParseLocaleDate(const QString& text);

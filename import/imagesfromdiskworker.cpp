@@ -459,6 +459,8 @@ CImagesFromDiskWorker::Step CImagesFromDiskWorker::HandOver(int position, const 
     record->processing = m_run.processing;
     record->match.key = image.key.key;
     record->match.codes = image.key.codes;
+    if (image.key.barcodeUnreadable)
+        ++m_unreadableBarcodes;
     const ImagesImportOptions& options = GetImagesImportOptions();
     if (options.UseBarcode) {
         const BarcodeRuling ruling = m_barcodes.Apply(record->match.key, options.BarcodeMode, options.BarcodeLeadImport,

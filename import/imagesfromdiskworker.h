@@ -85,6 +85,9 @@ public:
     bool IsStopping() const { return m_stop; }
     // The images counted as imported so far.
     int ImportedCount() const { return m_imported; }
+    // The pictures handed over so far whose barcode the reader could not read; they came
+    // without a barcode.
+    int UnreadableBarcodeCount() const { return m_unreadableBarcodes; }
 
 signals:
     void FileStarted(const QString& path, int position, int count);
@@ -121,6 +124,7 @@ private:
     ImportRun m_run;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_imported{0};
+    std::atomic<int> m_unreadableBarcodes{0};
     // The file announced last: only its load progress is told.
     std::atomic<int> m_shown{-1};
     // The mask pairing queue has nothing left: a failure now still ends a finished run.

@@ -18,6 +18,7 @@
 #include <QProxyStyle>
 #include <QRadialGradient>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -197,6 +198,13 @@ ImportFileDialog::ImportFileDialog(const FieldsByType& fieldsByType, ImportFileM
     auto* headerStyle = new HeaderStyle;
     headerStyle->setParent(ui->previewView->horizontalHeader());
     ui->previewView->horizontalHeader()->setStyle(headerStyle);
+    // A column's header grows by its mapping ("name" over the field): it keeps showing whole.
+    connect(m_preview, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation orientation, int first, int last) {
+        if (orientation != Qt::Horizontal)
+            return;
+        for (int column = first; column <= last; ++column)
+            ui->previewView->resizeColumnToContents(column);
+    });
     ui->existingKeepButton->setChecked(true);
 
     uniqueBoxes = {{3, ui->subjectUniqueButton}, {4, ui->familyUniqueButton}, {2, ui->folderUniqueButton}};
@@ -366,6 +374,19 @@ void ImportFileDialog::FillRuleLists()
     }
 }
 
+void ImportFileDialog::FitPreview()
+{
+    // Enough rows to judge a column by, under headers that show the file's name and the
+    // mapping in full; the columns take the width their headers and cells need.
+    constexpr int ShownRows = 6;
+    QTableView& view = *ui->previewView;
+    view.resizeColumnsToContents();
+    const int rowHeight = view.model() && view.model()->rowCount() > 0 ? view.rowHeight(0)
+                                                                       : view.verticalHeader()->defaultSectionSize();
+    view.setMinimumHeight(view.horizontalHeader()->sizeHint().height() + ShownRows * rowHeight +
+                          view.horizontalScrollBar()->sizeHint().height() + 2 * view.frameWidth());
+}
+
 void ImportFileDialog::setModel(ImportFileModel* model)
 {
     m_model = model;
@@ -377,6 +398,7 @@ void ImportFileDialog::setModel(ImportFileModel* model)
         m_firstRowBox->setEnabled(model->fileModel() != nullptr);
     }
     ui->previewView->resizeRowsToContents();
+    FitPreview();
     FillRuleLists();
     for (int which = 0; which < 3; ++which) {
         const RuleControls rule = Rule(which);

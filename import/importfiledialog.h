@@ -97,6 +97,7 @@ private:
     void RuleContainsChange(int which);
     void RuleChange(int which);
     void FillRuleLists();
+    void FitPreview();
 
     FieldsByType m_fieldsByType;
     ImportFileModel* m_model = nullptr;

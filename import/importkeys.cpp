@@ -137,24 +137,35 @@ ExifTexts ReadExifTexts(const QString& path)
     return texts;
 }
 
-QString ReadBarcode(const QImage& pixels)
+QString ReadBarcode(const QImage& pixels, bool* unreadable)
 {
+    if (unreadable)
+        *unreadable = false;
     if (pixels.isNull())
         return QString();
     const QImage grey = pixels.convertToFormat(QImage::Format_Grayscale8);
     ZXing::DecodeHints hints;
     hints.setTryHarder(true);
-    const ZXing::Result result = ZXing::ReadBarcode(
-        ZXing::ImageView(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum, grey.bytesPerLine()),
-        hints);
-    return result.isValid() ? QString::fromStdString(result.text()) : QString();
+    try {
+        const ZXing::Result result = ZXing::ReadBarcode(
+            ZXing::ImageView(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum, grey.bytesPerLine()),
+            hints);
+        return result.isValid() ? QString::fromStdString(result.text()) : QString();
+    } catch (const std::exception&) {
+        // The reader indexes past its own grids on some pixels; the picture has no barcode
+        // for us, and the caller counts it.
+        if (unreadable)
+            *unreadable = true;
+        return QString();
+    }
 }
 
 ImportKey ReadImportKey(const QString& path, const QImage& pixels, const KeyReading& reading)
 {
     ImportKey result;
+    bool unreadable = false;
     if (reading.useBarcode)
-        result.key = ReadBarcode(pixels);
+        result.key = ReadBarcode(pixels, &unreadable);
     if (result.key.isEmpty() && reading.useExif) {
         const ExifTexts texts = ReadExifTexts(path);
         if (texts.hasUserComment)
@@ -169,6 +180,7 @@ ImportKey ReadImportKey(const QString& path, const QImage& pixels, const KeyRead
     }
     if (result.key.isEmpty() && reading.matchTessolux)
         result.key = TessoluxKey(GetPathFileTitle(path));
+    result.barcodeUnreadable = unreadable;
     return result;
 }
 

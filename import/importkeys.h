@@ -13,6 +13,7 @@ struct ImportKey {
     QString key;
     QStringList codes; // extra codes, in the order read
     bool found = false; // the text held what was looked for
+    bool barcodeUnreadable = false; // the barcode reader failed on the pixels
 };
 
 // The user comment: the first token (even an empty one) is the key, the others are codes.
@@ -36,8 +37,10 @@ struct ExifTexts {
 // Reading never raises: a file Exiv2 cannot read gives no texts.
 ExifTexts ReadExifTexts(const QString& path);
 
-// The text of the first barcode found in the pixels; empty when there is none.
-QString ReadBarcode(const QImage& pixels);
+// The text of the first barcode found in the pixels; empty when there is none. The reader
+// fails on some odd pixels (small, noisy pictures): that gives none too, and sets
+// *unreadable when given.
+QString ReadBarcode(const QImage& pixels, bool* unreadable = nullptr);
 
 // Which reads are on, as the options stood when the file was read.
 struct KeyReading {

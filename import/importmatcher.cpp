@@ -133,7 +133,7 @@ void ImportMatcher::MatchAddedImage(const CObjectID& image, const ImportMatchInp
 
     CObjectID subject;
     if (!key.isEmpty())
-        subject = ResolveSubject(key, kind);
+        subject = ResolveSubject(key, kind, options.createSubject);
     if (subject.IsEmpty() && options.createSubject && (options.barcodeMode != 2 || input.hasBarcode))
         subject = CreateSubjectFromImage(image);
     if (subject.IsEmpty())
@@ -175,7 +175,7 @@ CObjectID ImportMatcher::ResolveFolder(const QString& key, bool byName)
     return folder;
 }
 
-CObjectID ImportMatcher::ResolveSubject(const QString& key, int kind)
+CObjectID ImportMatcher::ResolveSubject(const QString& key, int kind, bool create)
 {
     const auto cached = m_subjectKeys.find(key);
     if (cached != m_subjectKeys.end())
@@ -191,7 +191,8 @@ CObjectID ImportMatcher::ResolveSubject(const QString& key, int kind)
     }
     if (candidates.size() == 1)
         return candidates.first();
-    if (!candidates.isEmpty())
+    // With subjects not to be created, a key nobody has leaves the picture unmatched.
+    if (!candidates.isEmpty() || !create)
         return CObjectID();
     CDetailsValues values;
     const CObjectID idField = GetIdFieldId(m_document.GetItemDetailFields());

@@ -3,8 +3,8 @@
 // The matching of an image the import from disk has just added: its key resolved to a
 // subject, a family or a folder of the job (created when the rules say so), the image
 // matched to it, and the extra codes applied to a matched subject (detail values,
-// pre-orders, the retouch mark). A subject is made from the image itself when nothing
-// matched and the options ask for it. GUI thread only; one matcher lives from one Start of
+// pre-orders, the retouch mark). Subjects are made only when the options ask for it: for a
+// key the job does not have, or from the image itself when nothing matched. GUI thread only; one matcher lives from one Start of
 // the import to the next.
 
 #include "foundation/objectid.h"
@@ -43,7 +43,7 @@ public:
 private:
     CObjectID ResolveFamily(const QString& key, bool byName);
     CObjectID ResolveFolder(const QString& key, bool byName);
-    CObjectID ResolveSubject(const QString& key, int kind);
+    CObjectID ResolveSubject(const QString& key, int kind, bool create);
     CObjectID CreateSubjectFromImage(const CObjectID& image);
     void ApplyCodes(const CObjectID& subject, const QStringList& codes);
 

@@ -261,13 +261,18 @@ void ImportFile::importFamiliesAndFolders(const ImportFileModel& model, ImportPl
                 if (found.isEmpty()) {
                     family = job->AddFamily(familyData.name, folderData.extraFolder ? CObjectID() : rowFolder);
                     created.insert(family);
+                    ++m_tally.familiesAdded;
                     MergeDetails(document, ObjectWithDetails::KindFamily, family, plan.familyFields,
                                  familyData.values, ReplaceAll);
                 } else {
                     family = found.first();
-                    if (policy != KeepExisting)
+                    if (policy != KeepExisting) {
                         MergeDetails(document, ObjectWithDetails::KindFamily, family, plan.familyFields,
                                      familyData.values, policy);
+                        ++m_tally.familiesUpdated;
+                    } else {
+                        ++m_tally.familiesKept;
+                    }
                 }
                 plan.familyIds.insert(identity, family);
             }
@@ -303,13 +308,18 @@ void ImportFile::importFamiliesAndFolders(const ImportFileModel& model, ImportPl
                 if (found.isEmpty()) {
                     folder = job->AddFolder(folderData.name, CObjectID());
                     created.insert(folder);
+                    ++m_tally.foldersAdded;
                     MergeDetails(document, ObjectWithDetails::KindFolder, folder, plan.folderFields,
                                  folderData.values, ReplaceAll);
                 } else {
                     folder = found.first();
-                    if (policy != KeepExisting)
+                    if (policy != KeepExisting) {
                         MergeDetails(document, ObjectWithDetails::KindFolder, folder, plan.folderFields,
                                      folderData.values, policy);
+                        ++m_tally.foldersUpdated;
+                    } else {
+                        ++m_tally.foldersKept;
+                    }
                 }
                 plan.folderIds.insert(folderIdentity, folder);
             }
@@ -363,10 +373,14 @@ void ImportFile::importSubjects(const ImportFileModel& model, ImportPlan& plan, 
                 if (!family.IsEmpty())
                     m_manager->GetFamily(family)->AddSubject(subject);
                 touched = isNew = true;
+                ++m_tally.subjectsAdded;
             } else if (policy != KeepExisting) {
                 MergeDetails(document, ObjectWithDetails::KindSubject, subject, plan.subjectFields, data.values,
                              policy);
                 touched = true;
+                ++m_tally.subjectsUpdated;
+            } else {
+                ++m_tally.subjectsKept;
             }
             plan.subjectIds.insert(identity, subject);
         }

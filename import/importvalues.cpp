@@ -1,6 +1,7 @@
 #include "import/importvalues.h"
 
 #include "document/details/detailsfields.h"
+#include "foundation/localehelpers.h"
 #include "import/importedfields.h"
 
 #include <QAbstractItemModel>
@@ -53,6 +54,16 @@ void YearMonthDay(const DateParts& parts, int order, int& year, int& month, int&
         break;
     default:
         year = month = day = -1;
+    }
+}
+
+// The import's order for the user's short-date order.
+int LocaleDateOrder()
+{
+    switch (GetDateOrder()) {
+    case 123: return DMY;
+    case 213: return MDY;
+    default: return YMD;
     }
 }
 
@@ -136,6 +147,12 @@ QDate parseImportDate(const QString& text, int order, int currentYear)
     }
     if (!parts.valid)
         return QDate();
+    // No day or month has four digits: such a first part makes an ISO date whatever the
+    // column's order. Without an order the user's own is taken.
+    if (parts.first >= 1000)
+        order = YMD;
+    else if (order != YMD && order != DMY && order != MDY)
+        order = LocaleDateOrder();
     int year, month, day;
     YearMonthDay(parts, order, year, month, day);
     if (year < 0)

@@ -66,7 +66,9 @@ DateParts splitDateByWidths(const QString& text, int first, int second, int thir
 // A year below 100 lands in the century that puts it at most 80 years before and 19 years
 // after the current year.
 int expandTwoDigitYear(int year, int currentYear);
-// The date the text gives in the order; null (or invalid) when it gives none.
+// The date the text gives in the order; null (or invalid) when it gives none. A text that
+// begins with a four-digit year reads year-month-day in any order; without an order the
+// user's short-date order is taken.
 QDate parseImportDate(const QString& text, int order, int currentYear = QDate::currentDate().year());
 // The date of parseImportDate when valid, else a null variant.
 QVariant importDateValue(const QString& text, int order, int currentYear = QDate::currentDate().year());

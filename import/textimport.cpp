@@ -168,18 +168,21 @@ bool ImportFile::importPath(const QString& path, QWidget* host)
     if (!prepared.accepted)
         return false;
     try {
-        runImport(QFileInfo(path).absolutePath(), *prepared.model, prepared.existingDetails);
+        if (!runImport(QFileInfo(path).absolutePath(), *prepared.model, prepared.existingDetails))
+            return true;
     } catch (const std::exception& e) {
         ShowExceptionMessage(e, host);
         m_progress.reset();
+        return true;
     }
-    showCellProblems(host);
+    showSummary(host);
     return true;
 }
 
-void ImportFile::runImport(const QString& folder, const ImportFileModel& model, int existingDetails)
+bool ImportFile::runImport(const QString& folder, const ImportFileModel& model, int existingDetails)
 {
     m_problems.clear();
+    m_tally = Tally();
     if (!m_progress) {
         m_progress = std::make_shared<QProgressDialog>();
         m_progress->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -194,7 +197,7 @@ void ImportFile::runImport(const QString& folder, const ImportFileModel& model, 
         PromptMessageBox(tr("Images and backgrounds can be imported from a text file into an SQL job only. "
                             "Import the file into this job without its image and background columns."),
                          tr("Import File"), MB_OK | MB_ICONWARNING);
-        return;
+        return false;
     }
     auto steps = [&] {
         importJobData(model, plan, existingDetails, m_progress.get());
@@ -211,12 +214,22 @@ void ImportFile::runImport(const QString& folder, const ImportFileModel& model, 
     // by one long after it has ended.
     if (!m_manager || !importImages(folder, model, plan, existingDetails, m_progress.get()))
         m_progress.reset();
+    return true;
 }
 
-void ImportFile::showCellProblems(QWidget*) const
+QString ImportFile::summaryText() const
 {
+    const auto line = [](const QString& what, int added, int updated, int kept) {
+        return tr("%1: %2 added, %3 updated, %4 left as they were").arg(what).arg(added).arg(updated).arg(kept);
+    };
+    QString text = tr("The file was imported.") + QStringLiteral("\n\n") +
+                   line(tr("Subjects"), m_tally.subjectsAdded, m_tally.subjectsUpdated, m_tally.subjectsKept) +
+                   QLatin1Char('\n') +
+                   line(tr("Families"), m_tally.familiesAdded, m_tally.familiesUpdated, m_tally.familiesKept) +
+                   QLatin1Char('\n') +
+                   line(tr("Folders"), m_tally.foldersAdded, m_tally.foldersUpdated, m_tally.foldersKept);
     if (m_problems.isEmpty())
-        return;
+        return text;
     // A long list is cut: the first cells show what went wrong.
     constexpr int Shown = 20;
     QStringList lines;
@@ -226,7 +239,12 @@ void ImportFile::showCellProblems(QWidget*) const
     }
     if (m_problems.size() > Shown)
         lines << tr("... and %1 more").arg(m_problems.size() - Shown);
-    PromptMessageBox(tr("These cells could not be read as values of their fields and were not imported:") +
-                         QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')),
-                     tr("Import File"), MB_OK | MB_ICONWARNING);
+    return text + QStringLiteral("\n\n") +
+           tr("These cells could not be read as values of their fields and were not imported:") +
+           QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
+}
+
+void ImportFile::showSummary(QWidget*) const
+{
+    PromptMessageBox(summaryText(), tr("Import File"), MB_OK | (m_problems.isEmpty() ? MB_ICONINFORMATION : MB_ICONWARNING));
 }

@@ -63,14 +63,15 @@ public:
 
     // prepareImport and, after OK, runImport with the file's folder; true when the import
     // ran. A standard exception of the steps is shown under "Error"; what they stored
-    // before it stays.
+    // before it stays. A finished import ends with its summary (summaryText).
     bool importPath(const QString& path, QWidget* host);
 
     // Stores the rows in the job: the plan, job data, families and folders, subjects, then
     // the images and backgrounds. The pictures are loaded by the worker after the call
     // returns; the progress dialog stays until the worker has finished. Cells that gave no
-    // value of their field's type are shown afterwards.
-    void runImport(const QString& folder, const ImportFileModel& model, int existingDetails);
+    // value of their field's type are kept for the summary.
+    // False when the job cannot take the file as mapped (it says why); nothing is stored then.
+    bool runImport(const QString& folder, const ImportFileModel& model, int existingDetails);
 
     // The steps of runImport, in that order; the families-and-folders step fills the plan's
     // identity maps that the subject step reads. The progress dialog may be absent.
@@ -102,6 +103,18 @@ public:
     // The cells of the last import that gave no value, in the order they were met.
     const QList<ImportCellProblem>& cellProblems() const { return m_problems; }
 
+    // What the last import did to the job's subjects, families and folders: objects it
+    // made, objects it found and merged the row's values into, and objects it found and
+    // left as they were (existing details kept).
+    struct Tally {
+        int subjectsAdded = 0, subjectsUpdated = 0, subjectsKept = 0;
+        int familiesAdded = 0, familiesUpdated = 0, familiesKept = 0;
+        int foldersAdded = 0, foldersUpdated = 0, foldersKept = 0;
+    };
+    const Tally& tally() const { return m_tally; }
+    // The tally, then the cells that gave no value, as the user is told at the end.
+    QString summaryText() const;
+
 private slots:
     void threadAcceptImage(QPair<int, CObjectID> object_id, const QString& filename, const QString& name,
                            const QMap<CObjectID, QVariant>& values, const QImage& image, const QStringList& poses,
@@ -112,7 +125,7 @@ private slots:
     void threadFinished();
 
 private:
-    void showCellProblems(QWidget* host) const;
+    void showSummary(QWidget* host) const;
     OutsideFolders& outsideFolders(const QString& folder);
     // A store failure while results arrive: reported once, and the worker stopped.
     void storeFailed();
@@ -126,4 +139,5 @@ private:
     bool m_storeFailed = false;
     std::unique_ptr<OutsideFolders> m_outsideFolders;
     QList<ImportCellProblem> m_problems;
+    Tally m_tally;
 };

@@ -1,4 +1,5 @@
 #include "document/details/details.h"
+#include "document/details/sqldetails.h"
 
 #include "foundation/archive.h"
 #include "foundation/base64.h"
@@ -278,12 +279,20 @@ QString Expand(const QString& text, const CDetailsFields& fields, const CDetails
                const QString* nameText, const QString* keyText)
 {
     if (text == QLatin1String("@<>[, ]")) {
+        // A field without a value adds nothing, not even its separator: "Berg, Anna, 1001",
+        // never "Berg, Anna, 1001, , ,".
         QString result = nameText ? *nameText : QString();
         for (int i = 0; i < fields.GetCount(); ++i) {
             const CDetailsField& field = fields.GetAt(i);
+            const VARIANT& stored = values.GetValue(field.Id);
+            if (IsBlankDetailValue(stored))
+                continue;
+            const QString shown = VariantToDisplayText(ConvertDetailValue(stored, field.Type));
+            if (shown.trimmed().isEmpty())
+                continue;
             if (!result.isEmpty())
                 result += QLatin1String(", ");
-            result += VariantToDisplayText(ConvertDetailValue(values.GetValue(field.Id), field.Type));
+            result += shown;
         }
         return result;
     }

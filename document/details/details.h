@@ -94,7 +94,8 @@ CFieldReference ResolveFieldReference(const QString& reference, bool quoted,
 VARIANT ResolveFieldValue(const QString& reference, bool quoted, const CDetailsFields& fields,
                           const CDetailsValues& values, const QString* nameText = nullptr,
                           const QString* keyText = nullptr);
-// "@field", "@\"field\"", "@<field>", "@@", "{condition|then|else}" and "@<>[, ]".
+// "@field", "@\"field\"", "@<field>", "@@", "{condition|then|else}" and "@<>[, ]" (the name,
+// then the value of every field that has one, joined by ", ").
 QString ExpandFieldTemplate(const QString& templateText, const CDetailsFields& fields,
                             const CDetailsValues& values);
 QString ExpandFieldTemplate(const QString& templateText, const CDetailsFields& fields,

@@ -47,6 +47,8 @@ const char* const kUnableToRead = "Unable to read file %1";
 const char* const kInvalidNumber = "Invalid image number for %1";
 const char* const kFinished = "Finished, %1 imported";
 const char* const kStopped = "Stopped, %1 imported";
+const char* const kUnreadableBarcodes =
+    "The barcode of %1 picture(s) could not be read; they were taken as pictures without a barcode.";
 const char* const kPathTitle = "Path to import images from";
 const char* const kSelectedTitle = "Images From Disk Selected";
 const char* const kSelectedFilter = "Bitmap Files (*.bmp *.png *.jpg *.tif);;All Files (*)";
@@ -596,6 +598,7 @@ void CImagesFromDiskDlg::EndOfRun(bool finished, int imported)
 {
     if (!m_worker)
         return;
+    const int unreadable = m_worker->UnreadableBarcodeCount();
     ReleaseWorker();
     m_pending.reset();
     m_fileProgress->setValue(0);
@@ -607,6 +610,8 @@ void CImagesFromDiskDlg::EndOfRun(bool finished, int imported)
     m_document.FireEvent(stopped);
     if (finished)
         hide();
+    if (unreadable > 0)
+        AfxMessageBox(QString::fromLatin1(kUnreadableBarcodes).arg(unreadable), MB_ICONINFORMATION);
 }
 
 void CImagesFromDiskDlg::Stop()

@@ -1,6 +1,7 @@
 #include "controls/inplaceedit.h"
 
 #include "foundation/localehelpers.h"
+#include "platform/prompt.h"
 #include "support/printers.h"
 #include "support/screenshot.h"
 
@@ -373,6 +374,7 @@ struct DateCase {
     const char* typed;
     int key;
     const char* text;
+    bool refused = false; // the user is told the typed text is no date
 };
 
 void PrintTo(const DateCase& c, std::ostream* out) { *out << c.name; }
@@ -383,6 +385,9 @@ TEST_P(InPlaceDateTest, SendsTheDateAsANumericShortDate)
 {
     const DateCase& c = GetParam();
     ScopedUserLocale locale(enUS);
+    ScriptedPrompts prompts;
+    if (c.refused)
+        prompts.answer(IDOK);
     auto* edit = Watch(new CInPlaceDate(m_grid, QRect(10, 20, 80, 22), Qt::AlignLeft, kInPlaceEditorId, 5, 0,
                                         COleDateTime(2026, 3, 4, 0, 0, 0), c.firstChar));
     Type(edit, QString::fromLatin1(c.typed));
@@ -390,6 +395,13 @@ TEST_P(InPlaceDateTest, SendsTheDateAsANumericShortDate)
     const GridItem result = Ended();
     EXPECT_EQ(result.text, QString::fromLatin1(c.text));
     EXPECT_EQ(result.param, c.key == Qt::Key_Escape ? kEndKeyEscape : kEndKeyReturn);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(prompts.asked().size(), c.refused ? 1u : 0u);
+    if (c.refused) {
+        const QString typed = QLatin1Char(char(c.firstChar)) + QLatin1String(c.typed);
+        EXPECT_TRUE(prompts.asked()[0].text.startsWith(QStringLiteral("\"%1\" is not a date.").arg(typed)))
+            << prompts.asked()[0].text.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, InPlaceDateTest,
@@ -397,7 +409,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, InPlaceDateTest,
                                            DateCase{"typed", '1', "2-25-2027", Qt::Key_Return, "12/25/27"},
                                            DateCase{"esc", '1', "2", Qt::Key_Escape, "3/4/26"},
                                            // An unreadable date keeps the one the cell had.
-                                           DateCase{"unreadable", '9', "9", Qt::Key_Return, "3/4/26"},
+                                           DateCase{"unreadable", '9', "9", Qt::Key_Return, "3/4/26", true},
+                                           DateCase{"iso", '2', "015-06-20", Qt::Key_Return, "6/20/15"},
                                            DateCase{"blank", ' ', " ", Qt::Key_Return, ""}),
                          testsupport::CaseNameFromField(&DateCase::name));
 

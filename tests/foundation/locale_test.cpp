@@ -88,7 +88,12 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"1..2026", 123, 2026, 0, 0, 0}, DateCase{"31/02/2025", 123, 2026, 0, 0, 0},
                       // A four-digit year field is taken as it stands.
                       DateCase{"1/1/0099", 123, 2026, 0, 0, 0}, DateCase{"", 123, 2026, 0, 0, 0},
-                      DateCase{"abc", 213, 2026, 0, 0, 0}),
+                      DateCase{"abc", 213, 2026, 0, 0, 0},
+                      // ISO dates read as such in every order; the locale's forms as before.
+                      DateCase{"2015-06-20", 123, 2026, 2015, 6, 20}, DateCase{"2015-06-20", 213, 2026, 2015, 6, 20},
+                      DateCase{"2015-06-20", 321, 2026, 2015, 6, 20}, DateCase{"2015/6/2", 123, 2026, 2015, 6, 2},
+                      DateCase{"2015-13-01", 123, 2026, 0, 0, 0}, DateCase{"12/05/2015", 123, 2026, 2015, 5, 12},
+                      DateCase{"12/05/2015", 213, 2026, 2015, 12, 5}, DateCase{"20150620", 123, 2026, 0, 0, 0}),
     testsupport::PrintedName());
 
 TEST(FormatDateTest, ShortDatesAndTimesInTheUsersFormat)
@@ -111,10 +116,11 @@ TEST(FormatDateTest, ShortDatesAndTimesInTheUsersFormat)
         EXPECT_EQ(GetLocaleString(LOCALE_STIMEFORMAT), QStringLiteral("HH:mm:ss"));
     }
     {
-        // The "C" locale's short picture names the month: the numeric form shows its number.
+        // The "C" locale's short picture names the month; its numeric form would be three
+        // loose numbers, so the numeric date is an ISO date.
         ScopedUserLocale locale(QLocale::c());
         EXPECT_EQ(FormatShortDate(when), QStringLiteral("4 Mar 2026"));
-        EXPECT_EQ(FormatShortDateNumeric(when), QStringLiteral("4 03 2026"));
+        EXPECT_EQ(FormatShortDateNumeric(when), QStringLiteral("2026-03-04"));
     }
     SYSTEMTIME st;
     st.wYear = 2025;

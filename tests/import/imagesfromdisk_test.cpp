@@ -1,4 +1,5 @@
 #include "importjob.h"
+#include "noisystrip.h"
 #include "threepagetiff.h"
 
 #include "import/imagesimportoptions.h"
@@ -142,6 +143,7 @@ TEST_P(ImagesFromDiskTest, AFolderOfPhotosIsAddedAndMatchedByBarcodeExifAndName)
     CTheDocument& document = m_job->Document();
     const CObjectID ann = m_job->AddSubject(QStringLiteral("A100"));
     m_job->AddSubject(QStringLiteral("B200"));
+    m_job->AddSubject(QStringLiteral("C300"));
     const COrderObject annRef(COrderObject::Subject, ann);
     ImagesImportOptions& options = GetImagesImportOptions();
     options.UseBarcode = true;
@@ -194,19 +196,28 @@ TEST_P(ImagesFromDiskTest, AFolderOfPhotosIsAddedAndMatchedByBarcodeExifAndName)
     EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("IMG_0002.jpg"))), QStringLiteral("subject B200"));
 }
 
+// A name the job has is matched; a name it has not makes a subject only when subjects are
+// to be created, else its pictures come in unmatched.
 TEST_P(ImagesFromDiskTest, TheTessoluxNameMatchesWhenNoOtherKeyIsThere)
 {
     m_job->AddSubject(QStringLiteral("12345"));
     GetImagesImportOptions().MatchTessolux = true;
-    WriteJpeg(File(QStringLiteral("abc(12345).jpg")), Photo(1, QString()));
-    WriteJpeg(File(QStringLiteral("def(999).jpg")), Photo(2, QString()));
-    WriteJpeg(File(QStringLiteral("ghi(999).jpg")), Photo(3, QString()));
-    m_dialog->AddFolder(m_files.path());
-    Run();
-    EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("abc(12345).jpg"))), QStringLiteral("subject 12345"));
-    EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("def(999).jpg"))), QStringLiteral("subject 999"));
-    EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("ghi(999).jpg"))), QStringLiteral("subject 999"));
-    EXPECT_EQ(m_job->SubjectsWithId(QStringLiteral("999")).size(), 1);
+    for (const bool create : {false, true}) {
+        GetImagesImportOptions().CreateSubject = create;
+        const QString run = create ? QStringLiteral("on-") : QStringLiteral("off-");
+        const int subjects = m_job->Document().GetItems().size();
+        WriteJpeg(File(run + QStringLiteral("abc(12345).jpg")), Photo(1, QString()));
+        WriteJpeg(File(run + QStringLiteral("def(999).jpg")), Photo(2, QString()));
+        WriteJpeg(File(run + QStringLiteral("ghi(999).jpg")), Photo(3, QString()));
+        m_dialog->AddFolder(m_files.path());
+        Run();
+        const QString made = create ? QStringLiteral("subject 999") : QStringLiteral("none");
+        EXPECT_EQ(m_job->MatchOf(ImageOfFile(run + QStringLiteral("abc(12345).jpg"))), QStringLiteral("subject 12345"));
+        EXPECT_EQ(m_job->MatchOf(ImageOfFile(run + QStringLiteral("def(999).jpg"))), made);
+        EXPECT_EQ(m_job->MatchOf(ImageOfFile(run + QStringLiteral("ghi(999).jpg"))), made);
+        EXPECT_EQ(m_job->SubjectsWithId(QStringLiteral("999")).size(), create ? 1 : 0);
+        EXPECT_EQ(m_job->Document().GetItems().size(), subjects + (create ? 1 : 0)) << create;
+    }
 }
 
 TEST_P(ImagesFromDiskTest, LeadImagesWithABarcodeMatchTheImagesAfterThem)
@@ -230,6 +241,30 @@ TEST_P(ImagesFromDiskTest, LeadImagesWithABarcodeMatchTheImagesAfterThem)
     EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("p2.jpg"))), QStringLiteral("subject S1"));
     EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("p3.jpg"))), QStringLiteral("subject S1"));
     EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("p5.jpg"))), QStringLiteral("subject S2"));
+}
+
+// A picture on which the barcode reader fails comes in without a barcode; the run goes on
+// and its end says how many there were.
+TEST_P(ImagesFromDiskTest, APictureWhoseBarcodeCannotBeReadComesInWithoutOne)
+{
+    m_job->AddSubject(QStringLiteral("S1"));
+    ImagesImportOptions& options = GetImagesImportOptions();
+    options.UseBarcode = true;
+    options.BarcodeMode = 1;
+    WriteJpeg(File(QStringLiteral("p1.jpg")), Photo(1, QStringLiteral("S1")));
+    ASSERT_TRUE(importtest::NoisyStrip().save(File(QStringLiteral("p2.png"))));
+    WriteJpeg(File(QStringLiteral("p3.jpg")), Photo(3, QStringLiteral("S1")));
+    m_dialog->AddFolder(m_files.path());
+    ScriptedPrompts prompts;
+    prompts.answer(IDOK);
+    Run();
+    EXPECT_EQ(m_dialog->GetPreviousResultText(), QStringLiteral("Finished, 3 imported"));
+    EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("p1.jpg"))), QStringLiteral("subject S1"));
+    EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("p2.png"))), QStringLiteral("none"));
+    EXPECT_EQ(m_job->MatchOf(ImageOfFile(QStringLiteral("p3.jpg"))), QStringLiteral("subject S1"));
+    ASSERT_EQ(prompts.asked().size(), 1u);
+    EXPECT_TRUE(prompts.asked()[0].text.startsWith(QStringLiteral("The barcode of 1 picture(s) could not be read")))
+        << prompts.asked()[0].text.toStdString();
 }
 
 // A mask as shot beside a picture: black on the left half, white on the right.

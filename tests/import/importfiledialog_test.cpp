@@ -8,6 +8,8 @@
 #include "support/screenshot.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QHeaderView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -277,6 +279,33 @@ TEST_F(ImportFileDialogTest, ScreenshotOfEveryPage)
         testsupport::SaveScreenshot(*dialog, QLatin1String(page.second));
     }
     EXPECT_EQ(ui().asStack->currentWidget(), ui().ignorePage);
+}
+
+
+// The wizard as it opens: the file's rows are readable in the preview, under headers that
+// show their whole texts.
+TEST_F(ImportFileDialogTest, ThePreviewShowsSeveralRowsUnderWholeHeaders)
+{
+    QString text = QStringLiteral("name,born,since,class\n");
+    for (int row = 0; row < 12; ++row)
+        text += QStringLiteral("Pupil %1,12/05/2003,2003/05/12,A\n").arg(row);
+    Open(text);
+    dialog->show();
+    ui().subjectDataButton->click();
+    ui().subjectFieldList->setCurrentIndex(1);
+    QApplication::processEvents();
+    testsupport::SaveScreenshot(*dialog, QLatin1String("importfile-opened"));
+    const QTableView& view = *ui().previewView;
+    const QHeaderView& header = *view.horizontalHeader();
+    EXPECT_GE(view.viewport()->height(), 6 * view.rowHeight(0));
+    // Each header is as wide and as high as its text needs ("name" over "Born").
+    EXPECT_EQ(Header(0), QStringLiteral("name\nBorn"));
+    const QFontMetrics metrics(header.font());
+    EXPECT_GE(header.height(), 2 * metrics.height());
+    for (int column = 0; column < view.model()->columnCount(); ++column) {
+        for (const QString& line : Header(column).split(QLatin1Char('\n')))
+            EXPECT_GE(header.sectionSize(column), metrics.horizontalAdvance(line)) << column;
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "import/importfiles.h"
 #include "import/importkeys.h"
 #include "import/importmatcher.h"
+#include "noisystrip.h"
 #include "support/printers.h"
 
 #include <QDir>
@@ -92,6 +93,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, OrderCountTest,
                                            CountCase{"TrailingBlankKeepsTheWholeCode", "A(2) ", "A(2) ", 1},
                                            CountCase{"LastParenthesisCounts", "B(1)(3)", "B(1)", 3}),
                          testsupport::CaseNameFromField(&CountCase::what));
+
+// Small and thin pictures where the reader finds no room for a barcode; the last one makes
+// the reader index past its own grid.
+TEST(ReadBarcode, OddPicturesGiveNoBarcodeAndSaySoWhenTheReaderFails)
+{
+    struct Case {
+        QImage picture;
+        bool unreadable;
+    };
+    QImage white(34, 4, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    QImage dot(1, 1, QImage::Format_RGB32);
+    dot.fill(Qt::black);
+    const Case cases[] = {{white, false}, {dot, false}, {QImage(), false}, {importtest::NoisyStrip(), true}};
+    for (const Case& c : cases) {
+        bool unreadable = !c.unreadable;
+        EXPECT_EQ(ReadBarcode(c.picture, &unreadable), QString()) << c.picture.width() << "x" << c.picture.height();
+        EXPECT_EQ(unreadable, c.unreadable) << c.picture.width() << "x" << c.picture.height();
+    }
+}
 
 TEST(BarcodeRule, LeadImagesSetTheKeyOfTheImagesAfterThem)
 {

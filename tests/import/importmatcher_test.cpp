@@ -61,6 +61,7 @@ TEST_P(ImportMatcherTest, KeysResolveToSubjectsFamiliesAndFoldersAsTheirPrefixSa
     struct Step {
         const char* key;
         const char* match;
+        bool create = false; // "CreateSubject"
     };
     const Step steps[] = {
         {"123", "subject 123"},           // identifying text
@@ -69,7 +70,8 @@ TEST_P(ImportMatcherTest, KeysResolveToSubjectsFamiliesAndFoldersAsTheirPrefixSa
         {"/%KKBOB", "subject 200"},       // a key that is no family's or folder's
         {"/%KKLEE", "family Lee"},        // a family key first
         {"/%KKHALL", "folder Hall"},      // then a folder key
-        {"555", "subject 555"},           // created with the key as its ID
+        {"555", "none"},                  // no subject is made when none are to be
+        {"555", "subject 555", true},     // created with the key as its ID
         {"555", "subject 555"},           // and reused in the run
         {"dup", "none"},                  // two subjects have it
         {"/%FGym", "folder Gym"},         // a folder by its name
@@ -81,7 +83,7 @@ TEST_P(ImportMatcherTest, KeysResolveToSubjectsFamiliesAndFoldersAsTheirPrefixSa
         {"", "none"},
     };
     for (const Step& step : steps) {
-        const CObjectID image = Import(matcher, QString::fromUtf8(step.key));
+        const CObjectID image = Import(matcher, QString::fromUtf8(step.key), {}, {step.create, 0});
         EXPECT_EQ(m_job->MatchOf(image), QString::fromUtf8(step.match)) << step.key;
     }
     EXPECT_EQ(m_job->SubjectsWithId(QStringLiteral("555")).size(), 1);

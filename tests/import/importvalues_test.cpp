@@ -2,6 +2,7 @@
 #include "import/importedfields.h"
 #include "import/importfilemodel.h"
 #include "import/importvalues.h"
+#include "foundation/localehelpers.h"
 
 #include <QTextStream>
 
@@ -51,9 +52,25 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"YearHundredStays", "100-01-01", YMD, QDate(100, 1, 1)},
                       DateCase{"TwoDifferentSeparators", "12/05-2003", DMY, QDate()},
                       DateCase{"DateFollowedByATime", "12/05/2003 10:30", DMY, QDate(2003, 5, 12)},
-                      DateCase{"NoDateOrder", "2003-05-12", NoDateOrder, QDate()},
+                      // An ISO date reads as such whatever the column's order.
+                      DateCase{"IsoDateWithoutOrder", "2003-05-12", NoDateOrder, QDate(2003, 5, 12)},
+                      DateCase{"IsoDateInADayFirstColumn", "2015-06-20", DMY, QDate(2015, 6, 20)},
+                      DateCase{"IsoDateInAMonthFirstColumn", "2015/06/20", MDY, QDate(2015, 6, 20)},
+                      DateCase{"IsoDateThatIsNone", "2015-20-06", DMY, QDate()},
                       DateCase{"ThirteenthMonth", "2003-13-01", YMD, QDate()},
                       DateCase{"ThirtiethOfFebruary", "30/02/2003", DMY, QDate()}));
+
+// A column whose dates fit more than one order has none: the user's own order reads it.
+TEST(ImportDate, WithoutAnOrderTheUsersOrderReadsTheDate)
+{
+    {
+        ScopedUserLocale locale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        EXPECT_EQ(importDateValue(QStringLiteral("12/05/2015"), NoDateOrder, ThisYear).toDate(), QDate(2015, 5, 12));
+    }
+    ScopedUserLocale locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(importDateValue(QStringLiteral("12/05/2015"), NoDateOrder, ThisYear).toDate(), QDate(2015, 12, 5));
+    EXPECT_TRUE(importDateValue(QStringLiteral("someday"), NoDateOrder, ThisYear).isNull());
+}
 
 struct GuessCase {
     const char* what;
@@ -142,7 +159,7 @@ TEST(ImportValues, RowValuesConvertByFieldTypeAndReportWhatDoesNotConvert)
     // The later column's empty cell leaves the earlier value.
     EXPECT_EQ(values.value(note), QVariant(QStringLiteral("first")));
 
-    OneRowTable bad({"12a", "3,5,1", "2003-05-12", "twelve", "", "second", "maybe"});
+    OneRowTable bad({"12a", "3,5,1", "2003-13-12", "twelve", "", "second", "maybe"});
     const FieldValues kept = rowFieldValues(bad, 0, columns, fields, DMY, &problems, ThisYear);
     EXPECT_FALSE(kept.contains(count));
     EXPECT_FALSE(kept.contains(size));
@@ -150,7 +167,7 @@ TEST(ImportValues, RowValuesConvertByFieldTypeAndReportWhatDoesNotConvert)
     EXPECT_EQ(kept.value(note), QVariant(QStringLiteral("second")));
     const QList<ImportCellProblem> expected = {{0, 0, "12a", DetailTypeInteger},
                                                {0, 1, "3,5,1", DetailTypeReal},
-                                               {0, 2, "2003-05-12", DetailTypeDate},
+                                               {0, 2, "2003-13-12", DetailTypeDate},
                                                {0, 3, "twelve", DetailTypeCurrency},
                                                {0, 6, "maybe", DetailTypeYesNo}};
     EXPECT_EQ(problems, expected);

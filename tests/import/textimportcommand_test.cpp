@@ -158,8 +158,15 @@ TEST_P(TextImportCommand, ImportsTheFileAndASecondImportAddsNothing)
 {
     EXPECT_TRUE(CTheDocument::HasCommandHandler(34925));
     RememberMapping();
+    testsupport::AnsweringPrompt prompt;
     ASSERT_TRUE(RunCommand());
     ASSERT_TRUE(WaitForTheWorker());
+    // The end of the import says what it did.
+    ASSERT_EQ(prompt.texts.size(), 1);
+    EXPECT_EQ(prompt.texts[0], QStringLiteral("The file was imported.\n\n"
+                                              "Subjects: 3 added, 0 updated, 0 left as they were\n"
+                                              "Families: 2 added, 0 updated, 0 left as they were\n"
+                                              "Folders: 2 added, 0 updated, 0 left as they were"));
     const Counts first = Count();
     EXPECT_TRUE((first == Counts{3, 2, 2})) << first.subjects << " " << first.families << " " << first.folders;
     const std::set<CStringW> tags = Document().GetJobTags();
@@ -169,6 +176,12 @@ TEST_P(TextImportCommand, ImportsTheFileAndASecondImportAddsNothing)
 
     ASSERT_TRUE(RunCommand());
     ASSERT_TRUE(WaitForTheWorker());
+    ASSERT_EQ(prompt.texts.size(), 2);
+    // Found again, with the existing details kept.
+    EXPECT_EQ(prompt.texts[1], QStringLiteral("The file was imported.\n\n"
+                                              "Subjects: 0 added, 0 updated, 3 left as they were\n"
+                                              "Families: 0 added, 0 updated, 2 left as they were\n"
+                                              "Folders: 0 added, 0 updated, 2 left as they were"));
     const Counts second = Count();
     EXPECT_TRUE(second == first) << second.subjects << " " << second.families << " " << second.folders;
 }
@@ -198,7 +211,8 @@ TEST_P(TextImportCommand, ImportsPicturesIntoAnSqlJobOnly)
         EXPECT_EQ(Document().GetImagesOfType(ImageTypeIndividual).size(), 0);
         return;
     }
-    EXPECT_TRUE(prompt.texts.isEmpty()) << prompt.texts.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(prompt.texts.size(), 1) << prompt.texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(prompt.texts[0].startsWith(QStringLiteral("The file was imported."))) << prompt.texts[0].toStdString();
     const Counts first = Count();
     EXPECT_TRUE((first == Counts{3, 2, 2})) << first.subjects << " " << first.families << " " << first.folders;
     EXPECT_EQ(Document().GetJobTags(), std::set<CStringW>({u"Spring"}));

@@ -90,13 +90,52 @@ TEST(ExpandFieldTemplate, NameAndKeyTextsAnswerWhenNoFieldDoes)
     // Conditionals are expanded without the name and key texts.
     EXPECT_EQ(ExpandFieldTemplate(QStringLiteral("{@name|yes|no}"), fields, values, name, key), QStringLiteral("no"));
 
-    EXPECT_EQ(ExpandFieldTemplate(QStringLiteral("@<>[, ]"), fields, values, name, key), QStringLiteral("Class 7A, 7, "));
-    EXPECT_EQ(ExpandFieldTemplate(QStringLiteral("@<>[, ]"), fields, values), QStringLiteral("7, "));
-    // A field without value shows its type's conversion of nothing, as the list always has.
-    values.RemoveValue(CObjectID(u"1"));
-    EXPECT_EQ(ExpandFieldTemplate(QStringLiteral("@<>[, ]"), fields, values), QStringLiteral("0, "));
-    fields.RemoveAt(0);
-    EXPECT_EQ(ExpandFieldTemplate(QStringLiteral("@<>[, ]"), fields, values), QString());
+    EXPECT_EQ(ExpandFieldTemplate(QStringLiteral("@<>[, ]"), fields, values, name, key), QStringLiteral("Class 7A, 7"));
+    EXPECT_EQ(ExpandFieldTemplate(QStringLiteral("@<>[, ]"), fields, values), QStringLiteral("7"));
+}
+
+// The list text of an object is its name and the values it has: a field without one adds
+// no separator, wherever it stands.
+TEST(ExpandFieldTemplate, TheListTextLeavesOutFieldsWithoutValue)
+{
+    CDetailsFields fields;
+    fields.Add(CDetailsField(CObjectID(u"l"), QStringLiteral("Last")));
+    fields.Add(CDetailsField(CObjectID(u"f"), QStringLiteral("First")));
+    fields.Add(CDetailsField(CObjectID(u"i"), QStringLiteral("ID")));
+    fields.Add(CDetailsField(CObjectID(u"r"), QStringLiteral("Room"), DetailTypeInteger));
+    fields.Add(CDetailsField(CObjectID(u"t"), QStringLiteral("Teacher")));
+    struct Case {
+        const char* name;
+        const char* last;
+        const char* first;
+        const char* id;
+        const char* room; // null: no value stored
+        const char* teacher;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"", "Berg", "Anna", "1001", nullptr, "", "Berg, Anna, 1001"},
+        {"", "Berg", "Anna", "1001", "7", "Ode", "Berg, Anna, 1001, 7, Ode"},
+        {"", "", "", "1001", nullptr, "", "1001"},
+        {"", "Berg", "", "", nullptr, "Ode", "Berg, Ode"},
+        {"", "", "", "", nullptr, "", ""},
+        {"", "  ", "Anna", "", nullptr, "", "Anna"},
+        {"", "Berg", "", "", "0", "", "Berg, 0"},
+        {"Class 7A", "", "", "", nullptr, "", "Class 7A"},
+        {"Class 7A", "", "Anna", "", nullptr, "", "Class 7A, Anna"},
+    };
+    for (const Case& c : cases) {
+        CDetailsValues values;
+        const std::pair<const char16_t*, const char*> given[] = {
+            {u"l", c.last}, {u"f", c.first}, {u"i", c.id}, {u"r", c.room}, {u"t", c.teacher}};
+        for (const auto& [id, text] : given) {
+            if (text)
+                values.SetValue(CObjectID(id), VariantFromQString(QString::fromUtf8(text)));
+        }
+        EXPECT_EQ(ExpandFieldTemplate(QStringLiteral("@<>[, ]"), fields, values, QString::fromUtf8(c.name), QString()),
+                  QString::fromUtf8(c.expected))
+            << c.expected;
+    }
 }
 
 TEST(ResolveFieldReference, KindsByReferenceNameUnlessQuoted)

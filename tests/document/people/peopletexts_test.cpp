@@ -319,8 +319,8 @@ TEST_F(PeopleTexts, FamilySortTextsComeFromTheSortValueOrTheDisplayName)
     EXPECT_EQ(Q(document->GetFamilySortText(numbered, false)), Blanks(8) + QStringLiteral("12/12B//"));
     EXPECT_EQ(Q(document->GetFamilySortText(numbered, true)),
               Blanks(8) + QStringLiteral("12/12B/Smith, 12B/KEY1"));
-    EXPECT_EQ(Q(document->GetFamilySortText(named, false)), QStringLiteral("?/Smith, //"))
-        << "the display name lists the empty sort field too";
+    EXPECT_EQ(Q(document->GetFamilySortText(named, false)), QStringLiteral("?/Smith//"))
+        << "the display name leaves out the empty sort field";
     EXPECT_EQ(Q(document->GetFamilySortText(neither, false)), QStringLiteral("_///"));
     EXPECT_TRUE(document->GetFamilySortText(CObjectID(u"ghost"), true).empty());
 }
@@ -490,8 +490,8 @@ TEST_F(SubjectTexts, DisplayListAndSortTexts)
 {
     const CObjectID item = Subject("Smith", "Ann");
     Set(item, u"id", Text("P7"));
-    EXPECT_TRUE(Q(document->GetItemDisplayName(item)).startsWith(QStringLiteral("Smith, Ann, P7, , , ")))
-        << "an empty name text, then every field";
+    EXPECT_EQ(Q(document->GetItemDisplayName(item)), QStringLiteral("Smith, Ann, P7"))
+        << "an empty name text, then every field that has a value";
     EXPECT_EQ(Q(document->GetItemUniqueId(item)), QStringLiteral("P7"));
     EXPECT_TRUE(document->HasItemIdField());
     EXPECT_EQ(Q(document->GetItemSortText(item, CTheDocument::SortTextValue)), QStringLiteral("_///"));
