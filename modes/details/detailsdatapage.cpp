@@ -1258,12 +1258,15 @@ void CDetailsDataPage::RunCreateFromImages(int kind)
         return;
     DetailsFromImagesManager manager(m_document.Impl());
     const QList<CObjectID> images = m_document.GetAllImages();
+    // Into the folder the tree shows, or none: a family shown keeps the last folder only for
+    // the new-entry row.
+    const CObjectID target = m_scope == ScopeFolder ? m_scopeFolder : CObjectID();
     if (kind == 2)
-        manager.CreateItemsFromImages(m_scopeFolder, images);
+        manager.CreateItemsFromImages(target, images);
     else if (kind == 4)
-        manager.CreateFamiliesFromImages(m_scopeFolder, images);
+        manager.CreateFamiliesFromImages(target, images);
     else
-        manager.CreateFoldersFromImages(m_scopeFolder, images);
+        manager.CreateFoldersFromImages(target, images);
     Refresh();
 }
 

@@ -122,6 +122,14 @@ protected:
         }
     }
 
+    // Every end of a label edit, accepted with its text unchanged or cancelled included, gives
+    // the selection back, which a rename alone would not.
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override
+    {
+        QTreeWidget::closeEditor(editor, hint);
+        RunCommand([this] { m_view.ReselectAfterEdit(); });
+    }
+
     void keyPressEvent(QKeyEvent* event) override
     {
         if (event->key() == Qt::Key_Delete && state() != EditingState) {
@@ -148,8 +156,26 @@ CDetailsFoldersView::CDetailsFoldersView(CTheDocument& document, CDetailsFolders
     if (appEvents)
         appEvents->Subscribe(this);
     m_document.Subscribe(this);
-    if (m_document.IsOpen())
+    if (m_document.IsOpen()) {
         Build();
+        ShowAllAfterBuild();
+    }
+}
+
+// A job that opens shows all its objects, so that what the user adds or imports before
+// choosing anything in the tree is listed. Queued, because the pages rebuild their columns on
+// the same event after the tree has been built.
+void CDetailsFoldersView::ShowAllAfterBuild()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            RunCommand([this] {
+                if (m_all && !Selected())
+                    m_tree->setCurrentItem(m_all);
+            });
+        },
+        Qt::QueuedConnection);
 }
 
 CDetailsFoldersView::~CDetailsFoldersView() = default;
@@ -336,6 +362,11 @@ void CDetailsFoldersView::OnItemChanged(QTreeWidgetItem* item)
     case KindFamily: m_document.RenameFamily(id, name); break;
     default: break;
     }
+    ReselectAfterEdit();
+}
+
+void CDetailsFoldersView::ReselectAfterEdit()
+{
     if (QTreeWidgetItem* again = m_reselect) {
         m_reselect = nullptr;
         m_tree->setCurrentItem(again);
@@ -636,6 +667,7 @@ long CDetailsFoldersView::OnEvent(EventSource*, Event& event)
         } restore{m_filling, previous};
         if (IsEvent<FileNewEvent>(event) || IsEvent<FileOpenEvent>(event)) {
             Build();
+            ShowAllAfterBuild();
         } else if (IsEvent<FileCloseEvent>(event) || IsEvent<FileClosingEvent>(event)) {
             Clear();
         } else if (!m_folders) {

@@ -75,6 +75,9 @@ private:
     void AfterInsert(QTreeWidgetItem* item, QTreeWidgetItem* parent);
     void OnSelectionChanged();
     void OnItemChanged(QTreeWidgetItem* item);
+    // Selects the item remembered before a new object's label was opened for editing.
+    void ReselectAfterEdit();
+    void ShowAllAfterBuild();
     void NewFolder(bool root);
     void NewFamily();
     void DeleteSelected();

@@ -340,6 +340,7 @@ void CImagesView::ShowCellSizePopup()
         m_cellArrange.NoDown = popup.down;
         m_cellArrange.Arrange = true;
     }
+    SaveCellArrange();
 }
 
 void CImagesView::ToggleCellSizeLock()
@@ -350,6 +351,7 @@ void CImagesView::ToggleCellSizeLock()
         m_cellArrange.LockedX = client.width() / std::max(1, m_cellArrange.NoAcross);
         m_cellArrange.LockedY = client.height() / std::max(1, m_cellArrange.NoDown);
     }
+    SaveCellArrange();
 }
 
 CStringW CImagesView::GetMatchedDetailText(const CObjectID& image, const QString& fieldName)

@@ -193,8 +193,13 @@ CImagesView::CImagesView(CTheDocument& document, QWidget* parent)
 
 CImagesView::~CImagesView()
 {
-    m_cellArrange.Save(kSection, kCellPrefix);
+    SaveCellArrange();
     m_list->DeleteAllCells();
+}
+
+void CImagesView::SaveCellArrange() const
+{
+    m_cellArrange.Save(kSection, kCellPrefix);
 }
 
 void CImagesView::FireEvent(Event& event)
@@ -549,7 +554,8 @@ void CImagesView::RequestWantedPicture()
         // A cell paged away since it was drawn waits until it is seen again.
         if (found == m_cellKeys.end() || !m_list->IsCellVisible(COwnerCellCtl::CellRef::Key(found->second)))
             continue;
-        if (!m_thumbnails->Find(image).isNull() || m_thumbnails->IsPending(image) || m_pictureFailures.count(image))
+        if (m_thumbnails->Covers(image, PictureSize()) || m_thumbnails->IsPending(image) ||
+            m_pictureFailures.count(image))
             continue;
         if (RequestPictureOnce(image))
             break;

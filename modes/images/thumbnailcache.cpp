@@ -52,10 +52,19 @@ QImage CThumbnailCache::Find(const CObjectID& image)
     return m_entries.front().picture;
 }
 
+bool CThumbnailCache::Covers(const CObjectID& image, const QSize& size) const
+{
+    const auto found = m_index.find(image.toQString());
+    if (found == m_index.end())
+        return false;
+    const QSize asked = found.value()->asked;
+    return asked.width() >= size.width() && asked.height() >= size.height();
+}
+
 void CThumbnailCache::Request(const CObjectID& image, const QSize& size, Loader loader)
 {
     const QString id = image.toQString();
-    if (m_index.contains(id) || m_pending.contains(id) || !loader)
+    if (Covers(image, size) || m_pending.contains(id) || !loader)
         return;
     m_pending.insert(id);
     const quint64 generation = (m_clearCount << 32) + m_generation.value(id);
@@ -69,17 +78,23 @@ void CThumbnailCache::Request(const CObjectID& image, const QSize& size, Loader 
             picture = QImage();
         }
         QMetaObject::invokeMethod(
-            this, [this, id, generation, picture] { Accept(id, generation, picture); }, Qt::QueuedConnection);
+            this, [this, id, generation, picture, size] { Accept(id, generation, picture, size); },
+            Qt::QueuedConnection);
     });
 }
 
-void CThumbnailCache::Accept(const QString& id, quint64 generation, const QImage& picture)
+void CThumbnailCache::Accept(const QString& id, quint64 generation, const QImage& picture, const QSize& asked)
 {
     m_pending.remove(id);
     if (generation != (m_clearCount << 32) + m_generation.value(id))
         return;
     if (!picture.isNull()) {
-        m_entries.push_front({id, picture});
+        if (const auto smaller = m_index.find(id); smaller != m_index.end()) {
+            m_used -= BytesOf(smaller.value()->picture);
+            m_entries.erase(smaller.value());
+            m_index.erase(smaller);
+        }
+        m_entries.push_front({id, picture, asked});
         m_index.insert(id, m_entries.begin());
         m_used += BytesOf(picture);
         Trim();

@@ -39,8 +39,11 @@ public:
     // The thumbnail when it is here, marked as just used; a null image otherwise.
     QImage Find(const CObjectID& image);
     bool IsPending(const CObjectID& image) const { return m_pending.contains(image.toQString()); }
-    // Runs the loader on the pool unless the image is here or on its way; the picture is
-    // scaled to fit the size and coloured there too.
+    // Whether the thumbnail here was made for at least that size.
+    bool Covers(const CObjectID& image, const QSize& size) const;
+    // Runs the loader on the pool unless the image is here for at least that size or on its
+    // way; the picture is scaled to fit the size and coloured there too. A smaller one stays
+    // until the larger arrives.
     void Request(const CObjectID& image, const QSize& size, Loader loader);
     // The colour transform of the pictures asked for from now on; a different one drops the
     // thumbnails made with the old.
@@ -62,9 +65,10 @@ private:
     struct Entry {
         QString id;
         QImage picture;
+        QSize asked;
     };
 
-    void Accept(const QString& id, quint64 generation, const QImage& picture);
+    void Accept(const QString& id, quint64 generation, const QImage& picture, const QSize& asked);
     void Trim();
 
     qint64 m_budget;

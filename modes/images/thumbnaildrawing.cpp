@@ -568,6 +568,10 @@ bool CImagesView::DrawImageCell(QPainter& dc, const QRect& cell, const CObjectID
         FillHatch(dc, GetInteriorRect(cell));
         return true;
     }
+    // A cell grown past its thumbnail (one cell across) shows the small one until the
+    // picture for its size arrives.
+    if (!m_pictureFailures.count(image) && !m_thumbnails->Covers(image, PictureSize()))
+        WantPicture(image);
     if (m_tool == ToolHeights)
         return m_heights->DrawHeightsCell(dc, cell, image);
     dc.drawImage(cell.topLeft(), CCellPainter(*this, cell, image, picture).Draw());

@@ -153,7 +153,7 @@ CMatchView::~CMatchView()
 
 void CMatchView::SaveSettings() const
 {
-    m_cellArrange.Save(kSection, kCellPrefix);
+    SaveCellArrange();
     WriteProfileInt(kSection, kViewNumbers, m_viewImageNos);
     WriteProfileInt(kSection, kViewTags, m_viewImageTags);
     WriteProfileInt(kSection, kViewCameraCards, m_viewCameraCards);
@@ -523,6 +523,11 @@ void CMatchView::MarkPrimary(const CObjectID& entry)
     m_document.SetMatchPrimary(entry, true);
 }
 
+void CMatchView::SaveCellArrange() const
+{
+    m_cellArrange.Save(kSection, kCellPrefix);
+}
+
 void CMatchView::ShowCellSizePopup()
 {
     const int step = int(GetDialogBaseUnits().x * 10 / 4);
@@ -541,6 +546,7 @@ void CMatchView::ShowCellSizePopup()
         m_list->SetCellLayout(popup.across, popup.down);
         m_cellArrange.Arrange = true;
     }
+    SaveCellArrange();
 }
 
 void CMatchView::ToggleCellSizeLock()
@@ -551,6 +557,7 @@ void CMatchView::ToggleCellSizeLock()
         m_cellArrange.LockedX = client.width() / std::max(1, m_cellArrange.NoAcross);
         m_cellArrange.LockedY = client.height() / std::max(1, m_cellArrange.NoDown);
     }
+    SaveCellArrange();
 }
 
 std::optional<bool> CMatchView::OnUpdateCommand(int id)

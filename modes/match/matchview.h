@@ -145,6 +145,9 @@ private:
     void SelectCellBefore();
     void MarkPrimary(const CObjectID& entry);
     void ShowCellSizePopup();
+    // The arrangement is written as soon as the user changes it, so that a session that
+    // does not end in order keeps it too.
+    void SaveCellArrange() const;
     void ToggleCellSizeLock();
     bool IsTableLocked();
     bool IsOpen();

@@ -396,3 +396,52 @@ INSTANTIATE_TEST_SUITE_P(Stores, DetailsCommands, ::testing::Values(kJobFile, kS
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// Subjects made for unmatched images go into the folder the tree shows, or into none while a
+// family is shown, even after a folder was shown before it.
+TEST_P(DetailsCommands, SubjectsForUnmatchedImagesGoIntoTheFolderShownOrNone)
+{
+    struct Case {
+        const char* name;
+        bool familyShown;
+    };
+    const Case cases[] = {{"a folder shown", false}, {"a family shown after the folder", true}};
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        m_job = std::make_unique<DetailsJob>(GetParam());
+        const CObjectID folder = Document().AddFolder(CObjectID(), u"Class 1", CDetailsValues());
+        const CObjectID family = Document().AddFamily(CObjectID(), CObjectID(), u"Archer", CDetailsValues());
+        QTemporaryDir pictures;
+        const QString file = pictures.filePath(QStringLiteral("unmatched.png"));
+        QImage pixels(40, 30, QImage::Format_RGB32);
+        pixels.fill(Qt::green);
+        ASSERT_TRUE(pixels.save(file));
+        CNewImageInfo info;
+        ASSERT_EQ(ovuImage::CreateImage(&info.Bitmap), S_OK);
+        ASSERT_EQ(info.Bitmap->LoadFile(file, 24), S_OK);
+        Document().AddImage(ImageTypeIndividual, -1, info, 0, nullptr);
+        Job().ShowFrame();
+        CDetailsFoldersView& tree = Job().Frame().Tree();
+        tree.Tree().setCurrentItem(tree.FolderItem(folder));
+        if (each.familyShown)
+            tree.Tree().setCurrentItem(tree.FamilyItem(family));
+        QCoreApplication::processEvents();
+
+        QTimer::singleShot(0, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->accept();
+        });
+        ASSERT_TRUE(Job().Frame().OnCommand(34005));
+
+        ASSERT_EQ(Document().GetItems().size(), 1);
+        const CObjectID made = Document().GetItems().first();
+        EXPECT_EQ(Document().GetItemFolder(made), each.familyShown ? CObjectID() : folder);
+        Job().CloseFrame();
+        Job().Reopen();
+        EXPECT_EQ(Document().GetItemFolder(made), each.familyShown ? CObjectID() : folder);
+    }
+}
+
+} // namespace

@@ -480,3 +480,65 @@ INSTANTIATE_TEST_SUITE_P(Stores, DetailsMode, ::testing::Values(kJobFile, kSqlJo
                          [](const ::testing::TestParamInfo<StoreKind>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// A job opened while the mode exists lists all its subjects, so that those added before
+// anything is chosen in the tree (a text import) are shown at once.
+TEST_P(DetailsMode, AJobThatOpensListsEverySubjectAndThoseAddedLater)
+{
+    const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
+    Job().ShowFrame();
+    Job().Reopen();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(Job().Frame().Tree().Tree().currentItem(), Job().Frame().Tree().AllItem());
+    EXPECT_EQ(Subjects().GetScope(), CDetailsDataPage::ScopeAll);
+    EXPECT_GE(Subjects().FindRow(ann), 1);
+    const CObjectID folder = Document().AddFolder(CObjectID(), u"Class 1", CDetailsValues());
+    const CObjectID imported = Job().AddSubject(QStringLiteral("Ben"), QStringLiteral("Baker"), folder);
+    EXPECT_GE(Subjects().FindRow(imported), 1);
+}
+
+// However the label edit of a new family ends, the tree's selection returns to the folder it
+// had, and the pages list that folder again.
+TEST_P(DetailsMode, EndingTheLabelEditOfANewFamilyGivesBackTheFolderSelected)
+{
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        const char* typed;
+        const char* familyName;
+    };
+    const Case cases[] = {
+        {"accepted unchanged", Qt::Key_Return, "", "New Family"},
+        {"cancelled", Qt::Key_Escape, "", "New Family"},
+        {"renamed", Qt::Key_Return, "Archer", "Archer"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        m_job = std::make_unique<DetailsJob>(GetParam());
+        const CObjectID folder = Document().AddFolder(CObjectID(), u"Class 1", CDetailsValues());
+        Job().ShowFrame();
+        CDetailsFoldersView& tree = Job().Frame().Tree();
+        SelectTree(tree.FolderItem(folder));
+        ASSERT_TRUE(tree.OnCommand(33504));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(Document().GetFamilies().size(), 1);
+        const CObjectID family = Document().GetFamilies().first();
+        ASSERT_EQ(tree.Tree().currentItem(), tree.FamilyItem(family)) << "the new family is open for its name";
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        if (*each.typed)
+            editor->setText(QString::fromLatin1(each.typed));
+        QTest::keyClick(editor, each.key);
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(tree.Tree().currentItem(), tree.FolderItem(folder));
+        EXPECT_EQ(Subjects().GetScope(), CDetailsDataPage::ScopeFolder);
+        EXPECT_EQ(Subjects().GetScopeFolder(), folder);
+        EXPECT_EQ(QString::fromStdU16String(Document().GetFamilyName(family)), QString::fromLatin1(each.familyName));
+    }
+}
+
+} // namespace
