@@ -6,10 +6,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <map>
+
+// Outside any namespace: the resource's initialiser is a global function.
+static void InitExportDefinitionsResource()
+{
+    Q_INIT_RESOURCE(exportdefinitions);
+}
 
 namespace {
 
@@ -488,9 +495,36 @@ std::vector<CExportCategory> ReadExportCategories(const QString& folder)
     return categories;
 }
 
-const std::vector<CExportCategory>& GetExportCategories()
+namespace {
+
+void InstallShippedDefinitions(const QString& folder)
 {
-    static const std::vector<CExportCategory> categories =
-        ReadExportCategories(QDir(SharedDataFolder()).filePath(QStringLiteral("Exports")));
-    return categories;
+    InitExportDefinitionsResource();
+    if (!QDir().mkpath(folder))
+        return; // the wizard names the folder it found no types in
+    const QDir shipped(QStringLiteral(":/exports"));
+    for (const QString& name : shipped.entryList(QDir::Files)) {
+        const QString target = QDir(folder).filePath(name);
+        // Copies of resources are read-only; the user may edit them like any other file.
+        if (QFile::copy(shipped.filePath(name), target))
+            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+}
+
+} // namespace
+
+QString ExportDefinitionsFolder()
+{
+    const QString shared = SharedDataFolder();
+    return shared.isEmpty() ? QString() : QDir(shared).filePath(QStringLiteral("Exports"));
+}
+
+std::vector<CExportCategory> GetExportCategories()
+{
+    const QString folder = ExportDefinitionsFolder();
+    if (folder.isEmpty())
+        return {};
+    if (!QFileInfo::exists(folder))
+        InstallShippedDefinitions(folder);
+    return ReadExportCategories(folder);
 }
