@@ -10,6 +10,7 @@
 #include "labjob.h"
 #include "platform/profile.h"
 #include "platform/shareddata.h"
+#include "support/screenshot.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -190,6 +191,8 @@ TEST_P(ExportCommand, WithoutTypesTheWizardSaysWhereTheyComeFromAndReadsTheFolde
         EXPECT_TRUE(what->SourceLabel()->text().startsWith(QStringLiteral("No export types were found.")));
         EXPECT_TRUE(what->SourceLabel()->text().contains(folder)) << what->SourceLabel()->text().toStdString();
         EXPECT_FALSE(wizard.button(QWizard::NextButton)->isEnabled());
+        if (!testsupport::ScreenshotFolder().isEmpty() && GetParam().kind == CTheDocument::StoreJobFile)
+            testsupport::SaveScreenshot(wizard, QStringLiteral("exportwizard-notypes"));
         wizard.reject();
     });
 
