@@ -4,6 +4,8 @@
 
 #include "document/core/document.h"
 #include "export/exportcommand.h"
+#include "export/exportrun.h"
+#include "export/exportto.h"
 #include "export/exportwizard.h"
 #include "export/imageexportsettings.h"
 #include "export/imagesexportdlg.h"
@@ -254,6 +256,30 @@ TEST_P(ExportCommand, ANewUserExportsASmallJobByTheShippedLabTypeAndAsImagesWith
     QTest::mouseClick(dialog.StartButton(), Qt::LeftButton);
     EXPECT_EQ(QDir(pictures).entryList(QDir::Files), (QStringList{"Lee, Ann.png", "Ray, Bob.png"}));
     ExpectTheCrop(pictures + QStringLiteral("/Lee, Ann.png"), QSize(450, 600));
+}
+
+TEST_P(ExportCommand, EveryShippedTypeWritesItsPicturesAtItsSize)
+{
+    Job().AddImage(Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("1001"),
+                                    QStringLiteral("5")));
+    const std::vector<CExportCategory> categories = GetExportCategories();
+    for (size_t c = 0; c < categories.size(); ++c) {
+        for (size_t t = 0; t < categories[c].types.size(); ++t) {
+            const CExportType& type = *categories[c].types[t];
+            SCOPED_TRACE(type.GetName().toStdString());
+            CExport exportObject(&Job().Document());
+            exportObject.SetNameFields(Job().Field(QStringLiteral("Last")), Job().Field(QStringLiteral("First")));
+            exportObject.idField = Job().Field(QStringLiteral("ID"));
+            exportObject.subfolder = QStringLiteral("%1-%2").arg(c).arg(t);
+            std::unique_ptr<CExportTo> writer = type.CreateWriter(exportObject);
+            bool stop = false;
+            EXPECT_TRUE(RunExportWriter(Job().Document(), *writer, ExportRunView(), stop));
+            const QStringList pictures = Job().Written().filter(exportObject.subfolder + QLatin1Char('/'))
+                                             .filter(QStringLiteral(".jpg"), Qt::CaseInsensitive);
+            ASSERT_EQ(pictures.size(), 1) << pictures.join(QLatin1Char(' ')).toStdString();
+            EXPECT_EQ(QImageReader(Job().Out() + QLatin1Char('/') + pictures[0]).size(), type.Size());
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ExportCommand, ::testing::Values(kJobFile, kSqlJob),
