@@ -20,6 +20,6 @@ using ShownImagesQuery = std::function<QList<CObjectID>(CTheDocument&)>;
 void OnFileExport(CTheDocument& document, QWidget* parent, const std::vector<CExportCategory>& categories,
                   const ShownImagesQuery& shown = {});
 
-// Installs "Export ..." at the document, with the types of the shared "Exports" folder as
-// they are each time the command runs, and the new job from a RURO CD.
+// Installs "Export ..." at the document, with the types of the shared "Exports" folder, and
+// the new job from a RURO CD.
 void InstallExportCommands(ShownImagesQuery shown);

@@ -6,17 +6,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <map>
-
-// Outside any namespace: the resource's initialiser is a global function.
-static void InitExportDefinitionsResource()
-{
-    Q_INIT_RESOURCE(exportdefinitions);
-}
 
 namespace {
 
@@ -497,34 +490,45 @@ std::vector<CExportCategory> ReadExportCategories(const QString& folder)
 
 namespace {
 
-void InstallShippedDefinitions(const QString& folder)
+QString CurrentDefinitionsFolder()
 {
-    InitExportDefinitionsResource();
-    if (!QDir().mkpath(folder))
-        return; // the wizard names the folder it found no types in
-    const QDir shipped(QStringLiteral(":/exports"));
-    for (const QString& name : shipped.entryList(QDir::Files)) {
-        const QString target = QDir(folder).filePath(name);
-        // Copies of resources are read-only; the user may edit them like any other file.
-        if (QFile::copy(shipped.filePath(name), target))
-            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    }
+    const QString shared = SharedDataFolder();
+    return shared.isEmpty() ? QString() : QDir(shared).filePath(QStringLiteral("Exports"));
+}
+
+// The folder read and what it gave, from the first call on.
+struct ReadDefinitions {
+    QString folder;
+    std::vector<CExportCategory> categories;
+};
+
+std::unique_ptr<ReadDefinitions>& DefinitionsOfThisRun()
+{
+    static std::unique_ptr<ReadDefinitions> read;
+    return read;
 }
 
 } // namespace
 
 QString ExportDefinitionsFolder()
 {
-    const QString shared = SharedDataFolder();
-    return shared.isEmpty() ? QString() : QDir(shared).filePath(QStringLiteral("Exports"));
+    const std::unique_ptr<ReadDefinitions>& read = DefinitionsOfThisRun();
+    return read ? read->folder : CurrentDefinitionsFolder();
 }
 
-std::vector<CExportCategory> GetExportCategories()
+const std::vector<CExportCategory>& GetExportCategories()
 {
-    const QString folder = ExportDefinitionsFolder();
-    if (folder.isEmpty())
-        return {};
-    if (!QFileInfo::exists(folder))
-        InstallShippedDefinitions(folder);
-    return ReadExportCategories(folder);
+    std::unique_ptr<ReadDefinitions>& read = DefinitionsOfThisRun();
+    if (!read) {
+        read = std::make_unique<ReadDefinitions>();
+        read->folder = CurrentDefinitionsFolder();
+        if (!read->folder.isEmpty())
+            read->categories = ReadExportCategories(read->folder);
+    }
+    return read->categories;
+}
+
+void ForgetExportCategoriesForTests()
+{
+    DefinitionsOfThisRun().reset();
 }

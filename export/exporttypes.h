@@ -116,10 +116,11 @@ struct CExportCategory {
 // The categories of the definition files in the folder, sorted by name without case, each
 // with its types in file-then-document order.
 std::vector<CExportCategory> ReadExportCategories(const QString& folder);
-// The shared "Exports" folder the definition files are read from.
+// The shared "Exports" folder the definition files are read from: once they are read, the
+// folder they were read from.
 QString ExportDefinitionsFolder();
-// Those of the shared "Exports" folder, read afresh on every call, so a file a lab sends
-// is offered the next time the wizard opens. A folder that does not exist yet is first made
-// and given the definitions that come with the program; one that exists is left as it is,
-// also when empty.
-std::vector<CExportCategory> GetExportCategories();
+// Those of the shared "Exports" folder, read on the first call; a file added later is offered
+// in the next run of the program.
+const std::vector<CExportCategory>& GetExportCategories();
+// Tests only: the next call above reads the folder again. No export may be under way.
+void ForgetExportCategoriesForTests();

@@ -230,8 +230,11 @@ CExportWhatPpg::CExportWhatPpg(CExportWizard& wizard, const std::vector<CExportC
     // Where the types come from, so a user without any knows where a lab's files belong.
     const QString folder = QDir::toNativeSeparators(ExportDefinitionsFolder());
     m_source = new QLabel(categories.empty()
-                              ? Text("No export types were found. Export types come from the definition files "
-                                     "that labs and yearbook publishers supply; put them into the folder %1.").arg(folder)
+                              ? Text("No export types were found in the folder %1. Export types come from the "
+                                     "definition files that labs and yearbook publishers supply; put them into that "
+                                     "folder. The files are read when the export wizard first opens in this run of "
+                                     "the program, so restart the program after adding one.")
+                                    .arg(folder)
                               : Text("Export types come from the definition files in the folder %1.").arg(folder),
                           this);
     m_source->setWordWrap(true);

@@ -1,6 +1,7 @@
 // "Export ..." as a new user meets it, through the document's command on a job file and an
-// SQL job: the export types that come with the program, the folder they are read from, and
-// a small job exported by the lab type and by "Export images" with one crop.
+// SQL job: the export types a lab's definition file gives, read once per run from the shared
+// "Exports" folder, and a small job exported by the lab's type and by "Export images" with
+// one crop.
 
 #include "document/core/document.h"
 #include "export/exportcommand.h"
@@ -17,6 +18,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,51 +40,87 @@ void UseSharedFolder(const QString& folder)
                        folder);
 }
 
-TEST(ShippedExportTypes, AFolderNotThereYetIsGivenThemAndEachCallReadsTheFolderAfresh)
+// The definition file a lab sends its customers.
+const char kLabFile[] = "southlab.xml";
+
+// Puts the lab's file into the Exports folder of the shared folder, as the lab's user does.
+void PlaceLabFile(const QString& shared)
+{
+    const QString folder = QDir(shared).filePath(QStringLiteral("Exports"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(DataDir() + QLatin1Char('/') + QLatin1String(kLabFile),
+                            QDir(folder).filePath(QLatin1String(kLabFile))));
+}
+
+// Each test starts as a fresh run of the program and leaves none of its types behind.
+class FreshRun {
+public:
+    FreshRun() { ForgetExportCategoriesForTests(); }
+    ~FreshRun() { ForgetExportCategoriesForTests(); }
+    FreshRun(const FreshRun&) = delete;
+    FreshRun& operator=(const FreshRun&) = delete;
+};
+
+TEST(ExportTypesOfARun, AreReadOnceSoAFileAddedLaterIsNotOfferedInTheSameRun)
 {
     QTemporaryDir dir;
     ProfileFileOverride profile(dir.filePath(QStringLiteral("profile.ini")));
-    UseSharedFolder(dir.filePath(QStringLiteral("shared")));
+    const FreshRun run;
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    UseSharedFolder(shared);
+    ASSERT_NO_FATAL_FAILURE(PlaceLabFile(shared));
     const QString folder = dir.filePath(QStringLiteral("shared/Exports"));
     EXPECT_EQ(ExportDefinitionsFolder(), folder);
 
-    std::vector<CExportCategory> categories = GetExportCategories();
+    const std::vector<CExportCategory>& categories = GetExportCategories();
     ASSERT_EQ(categories.size(), 2u);
     const struct {
         size_t category, type;
         const char* name;
         CExportType::Kind kind;
-    } shipped[] = {
-        {0, 0, "Portraits (Orvalline) - 1000 x 1250 JPEG", CExportType::Standard},
-        {0, 1, "Pre-orders (Orvalline) - 1000 x 1250 JPEG", CExportType::Qvt},
-        {1, 0, "Yearbook CD (Orvalline)", CExportType::Yearbook},
-        {1, 1, "SIMPLEPHOTO CD (Orvalline)", CExportType::SimplePhoto},
+    } lab[] = {
+        {0, 0, "Portraits (South Lab) - 1000 x 1250 JPEG", CExportType::Standard},
+        {0, 1, "Pre-orders (South Lab) - 1000 x 1250 JPEG", CExportType::Qvt},
+        {1, 0, "Yearbook CD (South Lab)", CExportType::Yearbook},
+        {1, 1, "SIMPLEPHOTO CD (South Lab)", CExportType::SimplePhoto},
     };
     EXPECT_EQ(categories[0].name, QStringLiteral("Lab"));
     EXPECT_EQ(categories[1].name, QStringLiteral("Yearbook"));
-    for (const auto& s : shipped) {
-        ASSERT_LT(s.type, categories[s.category].types.size()) << s.name;
-        EXPECT_EQ(categories[s.category].types[s.type]->GetName(), QString::fromUtf8(s.name));
-        EXPECT_EQ(categories[s.category].types[s.type]->GetKind(), s.kind) << s.name;
+    for (const auto& t : lab) {
+        ASSERT_LT(t.type, categories[t.category].types.size()) << t.name;
+        EXPECT_EQ(categories[t.category].types[t.type]->GetName(), QString::fromUtf8(t.name));
+        EXPECT_EQ(categories[t.category].types[t.type]->GetKind(), t.kind) << t.name;
     }
     EXPECT_EQ(categories[0].types[0]->Size(), QSize(1000, 1250));
     EXPECT_TRUE(categories[1].types[0]->HasLargerSize());
-    // The copy is the user's to change.
-    QFile copy(folder + QStringLiteral("/Orvalline.xml"));
-    EXPECT_TRUE(copy.open(QIODevice::ReadWrite));
-    copy.close();
 
-    // A lab's file added while the program runs is offered at once.
+    // Another lab's file arrives, the lab's own goes and the shared folder moves: this run
+    // keeps what it read, and the folder it names is the one it read.
     ASSERT_TRUE(QFile::copy(DataDir() + QStringLiteral("/Exports/northlab.xml"), folder + QStringLiteral("/northlab.xml")));
-    categories = GetExportCategories();
-    ASSERT_EQ(categories.size(), 3u);
-    EXPECT_EQ(categories[1].name, QStringLiteral("Labs"));
+    ASSERT_TRUE(QFile::remove(folder + QLatin1Char('/') + QLatin1String(kLabFile)));
+    UseSharedFolder(dir.filePath(QStringLiteral("elsewhere")));
+    const std::vector<CExportCategory>& again = GetExportCategories();
+    EXPECT_EQ(&again, &categories);
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[0].name, QStringLiteral("Lab"));
+    EXPECT_EQ(again[0].types.size(), 2u);
+    EXPECT_EQ(ExportDefinitionsFolder(), folder);
 
-    // A folder the user emptied stays empty.
-    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/Orvalline.xml")));
-    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/northlab.xml")));
+    // The next run offers the folder as it is then.
+    ForgetExportCategoriesForTests();
+    UseSharedFolder(shared);
+    ASSERT_EQ(GetExportCategories().size(), 1u);
+    EXPECT_EQ(GetExportCategories()[0].name, QStringLiteral("Labs"));
+}
+
+TEST(ExportTypesOfARun, AMissingFolderGivesNoTypesAndIsLeftAlone)
+{
+    QTemporaryDir dir;
+    ProfileFileOverride profile(dir.filePath(QStringLiteral("profile.ini")));
+    const FreshRun run;
+    UseSharedFolder(dir.path());
     EXPECT_TRUE(GetExportCategories().empty());
-    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("Exports"))));
 }
 
 // The quadrants a crop of the test picture shows: top left, top right, bottom left, bottom
@@ -172,6 +210,7 @@ protected:
 
     std::unique_ptr<LabJob> m_job;
     QTemporaryDir m_shared;
+    const FreshRun m_run;
 };
 
 int RowOf(const QListWidget& list, const QString& text)
@@ -182,27 +221,40 @@ int RowOf(const QListWidget& list, const QString& text)
     return -1;
 }
 
-TEST_P(ExportCommand, WithoutTypesTheWizardSaysWhereTheyComeFromAndReadsTheFolderEachTimeItOpens)
+TEST_P(ExportCommand, WithoutTypesTheWizardSaysWhereTheyComeFromAndALabFileAddedLaterWaitsForARestart)
 {
     const QString folder = m_shared.filePath(QStringLiteral("Exports"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    RunCommand([&](CExportWizard& wizard) {
+    const auto expectNoTypes = [&](CExportWizard& wizard) {
         auto* what = qobject_cast<CExportWhatPpg*>(wizard.currentPage());
         ASSERT_TRUE(what);
         EXPECT_EQ(what->CategoryBox()->count(), 0);
-        EXPECT_TRUE(what->SourceLabel()->text().startsWith(QStringLiteral("No export types were found.")));
-        EXPECT_TRUE(what->SourceLabel()->text().contains(folder)) << what->SourceLabel()->text().toStdString();
+        EXPECT_EQ(what->TypeList()->count(), 0);
+        const QString hint = what->SourceLabel()->text();
+        EXPECT_TRUE(hint.startsWith(QStringLiteral("No export types were found in the folder %1.").arg(folder)))
+            << hint.toStdString();
+        EXPECT_TRUE(hint.contains(QStringLiteral("labs and yearbook publishers supply"))) << hint.toStdString();
+        EXPECT_TRUE(hint.contains(QStringLiteral("restart the program"))) << hint.toStdString();
         EXPECT_FALSE(wizard.button(QWizard::NextButton)->isEnabled());
+    };
+    RunCommand([&](CExportWizard& wizard) {
+        expectNoTypes(wizard);
         if (!testsupport::ScreenshotFolder().isEmpty() && GetParam().kind == CTheDocument::StoreJobFile)
             testsupport::SaveScreenshot(wizard, QStringLiteral("exportwizard-notypes"));
         wizard.reject();
     });
 
-    ASSERT_TRUE(QFile::copy(DataDir() + QStringLiteral("/Exports/northlab.xml"), folder + QStringLiteral("/northlab.xml")));
+    // The lab's file arrives while the program runs: offered from the next run on.
+    ASSERT_NO_FATAL_FAILURE(PlaceLabFile(m_shared.path()));
+    RunCommand([&](CExportWizard& wizard) {
+        expectNoTypes(wizard);
+        wizard.reject();
+    });
+    ForgetExportCategoriesForTests();
     RunCommand([&](CExportWizard& wizard) {
         auto* what = qobject_cast<CExportWhatPpg*>(wizard.currentPage());
         ASSERT_TRUE(what);
-        EXPECT_EQ(what->CategoryBox()->count(), 1);
+        EXPECT_EQ(what->CategoryBox()->count(), 2);
         EXPECT_EQ(what->SourceLabel()->text(),
                   QStringLiteral("Export types come from the definition files in the folder %1.").arg(folder));
         wizard.reject();
@@ -210,8 +262,9 @@ TEST_P(ExportCommand, WithoutTypesTheWizardSaysWhereTheyComeFromAndReadsTheFolde
     EXPECT_TRUE(Job().Written().isEmpty());
 }
 
-TEST_P(ExportCommand, ANewUserExportsASmallJobByTheShippedLabTypeAndAsImagesWithItsCrop)
+TEST_P(ExportCommand, ANewUserExportsASmallJobByTheLabsTypeAndAsImagesWithItsCrop)
 {
+    ASSERT_NO_FATAL_FAILURE(PlaceLabFile(m_shared.path()));
     const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("1001"));
     const CObjectID image = Job().AddImage(ann, CropPicture());
     Job().Document().SetImageCropScale(image, TheCrop(), CObjectID());
@@ -223,7 +276,7 @@ TEST_P(ExportCommand, ANewUserExportsASmallJobByTheShippedLabTypeAndAsImagesWith
         ASSERT_TRUE(what);
         what->CategoryBox()->setCurrentIndex(what->CategoryBox()->findText(QStringLiteral("Lab")));
         what->TypeList()->setCurrentRow(
-            RowOf(*what->TypeList(), QStringLiteral("Portraits (Orvalline) - 1000 x 1250 JPEG")));
+            RowOf(*what->TypeList(), QStringLiteral("Portraits (South Lab) - 1000 x 1250 JPEG")));
         while (wizard.currentId() != CExportWizard::PagePaths) {
             if (auto* names = qobject_cast<CExportNameIDPpg*>(wizard.currentPage()))
                 names->IdList()->setCurrentRow(RowOf(*names->IdList(), QStringLiteral("ID")));
@@ -258,14 +311,17 @@ TEST_P(ExportCommand, ANewUserExportsASmallJobByTheShippedLabTypeAndAsImagesWith
     ExpectTheCrop(pictures + QStringLiteral("/Lee, Ann.png"), QSize(450, 600));
 }
 
-TEST_P(ExportCommand, EveryShippedTypeWritesItsPicturesAtItsSize)
+TEST_P(ExportCommand, EveryTypeOfTheLabsFileWritesItsPicturesAtItsSize)
 {
+    ASSERT_NO_FATAL_FAILURE(PlaceLabFile(m_shared.path()));
     Job().AddImage(Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("1001"),
                                     QStringLiteral("5")));
-    const std::vector<CExportCategory> categories = GetExportCategories();
+    const std::vector<CExportCategory>& categories = GetExportCategories();
+    size_t types = 0;
     for (size_t c = 0; c < categories.size(); ++c) {
         for (size_t t = 0; t < categories[c].types.size(); ++t) {
             const CExportType& type = *categories[c].types[t];
+            ++types;
             SCOPED_TRACE(type.GetName().toStdString());
             CExport exportObject(&Job().Document());
             exportObject.SetNameFields(Job().Field(QStringLiteral("Last")), Job().Field(QStringLiteral("First")));
@@ -280,6 +336,7 @@ TEST_P(ExportCommand, EveryShippedTypeWritesItsPicturesAtItsSize)
             EXPECT_EQ(QImageReader(Job().Out() + QLatin1Char('/') + pictures[0]).size(), type.Size());
         }
     }
+    EXPECT_EQ(types, 4u) << "the lab's file gives four types";
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ExportCommand, ::testing::Values(kJobFile, kSqlJob),
