@@ -270,10 +270,15 @@ ComposedExportImage ComposeExportImage(const ImagePtr& source, const ImagePtr& m
         const QSize target(options.width, options.height);
         if (pixels.depth() != 32)
             pixels = pixels.convertToFormat(QImage::Format_RGB32);
-        // The centred part read where it lies, without copying it first.
-        const QImage part(pixels.constScanLine(rect.top()) + rect.left() * 4, rect.width(), rect.height(),
-                          pixels.bytesPerLine(), pixels.format());
-        pixels = part.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (rect.size() == target) {
+            pixels = pixels.copy(rect);
+        } else {
+            // The centred part read where it lies, without copying it first; scaling to another
+            // size makes new pixels (to the same size it would hand back these very ones).
+            const QImage part(pixels.constScanLine(rect.top()) + rect.left() * 4, rect.width(), rect.height(),
+                              pixels.bytesPerLine(), pixels.format());
+            pixels = part.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
         if (!result.alpha.isNull())
             result.alpha = result.alpha.copy(rect).scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }

@@ -488,9 +488,47 @@ std::vector<CExportCategory> ReadExportCategories(const QString& folder)
     return categories;
 }
 
+namespace {
+
+QString CurrentDefinitionsFolder()
+{
+    const QString shared = SharedDataFolder();
+    return shared.isEmpty() ? QString() : QDir(shared).filePath(QStringLiteral("Exports"));
+}
+
+// The folder read and what it gave, from the first call on.
+struct ReadDefinitions {
+    QString folder;
+    std::vector<CExportCategory> categories;
+};
+
+std::unique_ptr<ReadDefinitions>& DefinitionsOfThisRun()
+{
+    static std::unique_ptr<ReadDefinitions> read;
+    return read;
+}
+
+} // namespace
+
+QString ExportDefinitionsFolder()
+{
+    const std::unique_ptr<ReadDefinitions>& read = DefinitionsOfThisRun();
+    return read ? read->folder : CurrentDefinitionsFolder();
+}
+
 const std::vector<CExportCategory>& GetExportCategories()
 {
-    static const std::vector<CExportCategory> categories =
-        ReadExportCategories(QDir(SharedDataFolder()).filePath(QStringLiteral("Exports")));
-    return categories;
+    std::unique_ptr<ReadDefinitions>& read = DefinitionsOfThisRun();
+    if (!read) {
+        read = std::make_unique<ReadDefinitions>();
+        read->folder = CurrentDefinitionsFolder();
+        if (!read->folder.isEmpty())
+            read->categories = ReadExportCategories(read->folder);
+    }
+    return read->categories;
+}
+
+void ForgetExportCategoriesForTests()
+{
+    DefinitionsOfThisRun().reset();
 }

@@ -116,5 +116,11 @@ struct CExportCategory {
 // The categories of the definition files in the folder, sorted by name without case, each
 // with its types in file-then-document order.
 std::vector<CExportCategory> ReadExportCategories(const QString& folder);
-// Those of the shared "Exports" folder, read on the first call.
+// The shared "Exports" folder the definition files are read from: once they are read, the
+// folder they were read from.
+QString ExportDefinitionsFolder();
+// Those of the shared "Exports" folder, read on the first call; a file added later is offered
+// in the next run of the program.
 const std::vector<CExportCategory>& GetExportCategories();
+// Tests only: the next call above reads the folder again. No export may be under way.
+void ForgetExportCategoriesForTests();

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDir>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -226,25 +227,38 @@ CExportWhatPpg::CExportWhatPpg(CExportWizard& wizard, const std::vector<CExportC
     m_colour->setFixedWidth(40);
     m_drafts = new QCheckBox(Text("Use &internal (thumbnail) images"), this);
     m_utf8 = new QCheckBox(Text("Unicode (UTF-8) text files"), this);
+    // Where the types come from, so a user without any knows where a lab's files belong.
+    const QString folder = QDir::toNativeSeparators(ExportDefinitionsFolder());
+    m_source = new QLabel(categories.empty()
+                              ? Text("No export types were found in the folder %1. Export types come from the "
+                                     "definition files that labs and yearbook publishers supply; put them into that "
+                                     "folder. The files are read when the export wizard first opens in this run of "
+                                     "the program, so restart the program after adding one.")
+                                    .arg(folder)
+                              : Text("Export types come from the definition files in the folder %1.").arg(folder),
+                          this);
+    m_source->setWordWrap(true);
+    m_source->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(new QLabel(Text("Category:"), this), 0, 0);
     layout->addWidget(m_category, 0, 1, 1, 2);
     layout->addWidget(m_types, 1, 0, 1, 3);
-    layout->addWidget(new QLabel(Text("Images:"), this), 2, 0);
-    layout->addWidget(m_images, 2, 1, 1, 2);
-    layout->addWidget(new QLabel(Text("Crop view:"), this), 3, 0);
-    layout->addWidget(m_view, 3, 1, 1, 2);
-    layout->addWidget(m_greyscale, 4, 0, 1, 2);
-    layout->addWidget(m_larger, 4, 2);
-    layout->addWidget(m_dosNames, 5, 0, 1, 2);
-    layout->addWidget(m_drafts, 5, 2);
+    layout->addWidget(m_source, 2, 0, 1, 3);
+    layout->addWidget(new QLabel(Text("Images:"), this), 3, 0);
+    layout->addWidget(m_images, 3, 1, 1, 2);
+    layout->addWidget(new QLabel(Text("Crop view:"), this), 4, 0);
+    layout->addWidget(m_view, 4, 1, 1, 2);
+    layout->addWidget(m_greyscale, 5, 0, 1, 2);
+    layout->addWidget(m_larger, 5, 2);
+    layout->addWidget(m_dosNames, 6, 0, 1, 2);
+    layout->addWidget(m_drafts, 6, 2);
     auto* transparency = new QHBoxLayout;
     transparency->addWidget(m_transparency);
     transparency->addWidget(m_colour);
     transparency->addStretch();
-    layout->addLayout(transparency, 6, 0, 1, 2);
-    layout->addWidget(m_utf8, 6, 2);
+    layout->addLayout(transparency, 7, 0, 1, 2);
+    layout->addWidget(m_utf8, 7, 2);
 
     for (int i = 0; i < 5; ++i)
         m_images->addItem(Text(kImageChoices[i]), i);

@@ -126,6 +126,7 @@ public:
     QCheckBox* TransparencyBox() const { return m_transparency; }
     QCheckBox* DraftsBox() const { return m_drafts; }
     QCheckBox* Utf8Box() const { return m_utf8; }
+    QLabel* SourceLabel() const { return m_source; }
 
 private:
     const CExportType* SelectedType() const;
@@ -145,6 +146,7 @@ private:
     QPushButton* m_colour;
     QCheckBox* m_drafts;
     QCheckBox* m_utf8;
+    QLabel* m_source;
     bool m_greyscaleChoice = false; // the user's choice while the box shows the type's
     unsigned m_colourRef = 0;
 };

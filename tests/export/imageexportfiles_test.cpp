@@ -6,6 +6,7 @@
 #include "imaging/bitmapsources.h"
 #include "imaging/imagetools.h"
 #include "platform/profile.h"
+#include "labjob.h"
 
 #include <QImageReader>
 #include <QProcess>
@@ -182,6 +183,45 @@ TEST(ComposeExportImage, ToAnotherSizeCutsTheCentredPartOfThatShapeAndResamples)
         EXPECT_GT(qGreen(c), 200) << x;
     }
     EXPECT_EQ(CentredAspectRect(QSize(1200, 1200), 300, 400), QRect(150, 0, 900, 1200));
+}
+
+TEST(ComposeExportImage, ACentredPartThatAlreadyHasTheSizeIsCopiedPixelForPixel)
+{
+    // Pictures large enough that their pixels live in memory of their own, which is handed
+    // back when the picture goes.
+    const struct {
+        const char* name;
+        QSize picture;
+        QSize target;
+        QPoint offset; // of the centred part
+    } cases[] = {
+        {"wide picture, narrower target", {600, 400}, {320, 400}, {140, 0}},
+        {"tall picture, lower target", {400, 600}, {400, 320}, {0, 140}},
+        {"the whole picture", {320, 400}, {320, 400}, {0, 0}},
+    };
+    const exporttest::FreedMemoryScribbled scribbled;
+    for (const auto& c : cases) {
+        QImage pixels(c.picture, QImage::Format_RGB32);
+        for (int y = 0; y < pixels.height(); ++y)
+            for (int x = 0; x < pixels.width(); ++x)
+                pixels.setPixel(x, y, qRgb(x % 256, y % 256, (x / 256) * 64 + (y / 256) * 16));
+        ExportComposeOptions options;
+        options.sameSize = false;
+        options.width = c.target.width();
+        options.height = c.target.height();
+        const ComposedExportImage result = ComposeExportImage(Picture(pixels), nullptr, nullptr, CCropScale(), options);
+        ASSERT_FALSE(result.IsNull()) << c.name;
+        ASSERT_EQ(result.pixels.size(), c.target) << c.name;
+        ASSERT_EQ(result.pixels.format(), QImage::Format_RGB32) << c.name;
+        // Read here rather than inside Qt, so that a memory checker sees every read.
+        int wrong = 0;
+        for (int y = 0; y < c.target.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(result.pixels.constScanLine(y));
+            for (int x = 0; x < c.target.width(); ++x)
+                wrong += row[x] != pixels.pixel(x + c.offset.x(), y + c.offset.y());
+        }
+        EXPECT_EQ(wrong, 0) << c.name;
+    }
 }
 
 TEST(ComposeExportImage, WithoutMaskBackgroundOrTransparencyThePictureKeepsItsPixels)

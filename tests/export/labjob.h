@@ -16,6 +16,8 @@
 #include <QDirIterator>
 #include <QFile>
 
+#include <malloc.h>
+
 #include <memory>
 
 namespace exporttest {
@@ -26,6 +28,16 @@ inline QString DataDir()
 {
     return QDir(testsupport::sourceDir()).filePath(QStringLiteral("tests/export/data"));
 }
+
+// While it lives, memory the allocator takes back is overwritten at once, so a picture read
+// after its pixels were freed shows wrong pixels rather than the old ones by luck.
+class FreedMemoryScribbled {
+public:
+    FreedMemoryScribbled() { mallopt(M_PERTURB, 0xA5); }
+    ~FreedMemoryScribbled() { mallopt(M_PERTURB, 0); }
+    FreedMemoryScribbled(const FreedMemoryScribbled&) = delete;
+    FreedMemoryScribbled& operator=(const FreedMemoryScribbled&) = delete;
+};
 
 inline QByteArray ReadAll(const QString& path)
 {
@@ -67,6 +79,11 @@ public:
     {
         QImage pixels(600, 600, QImage::Format_RGB32);
         pixels.fill(qRgb(30, 120, 200));
+        return AddImage(subject, pixels);
+    }
+
+    CObjectID AddImage(const CObjectID& subject, const QImage& pixels)
+    {
         CNewImageInfo info;
         ovuImage::CreateImageFromPixels(pixels, &info.Bitmap);
         const CObjectID image = m_document->AddImage(ImageTypeIndividual, -1, info, 0, nullptr);

@@ -93,8 +93,9 @@ TEST_P(RuroImport, TheCdBecomesANewJobWithItsFoldersSubjectsFieldsAndPictures)
     ASSERT_TRUE(NewFromRuroCd(*m_target, m_cd));
 
     ASSERT_TRUE(m_target->IsOpen());
-    if (GetParam().kind == CTheDocument::StoreSql)
+    if (GetParam().kind == CTheDocument::StoreSql) {
         EXPECT_EQ(m_dialogs.proposed, QStringLiteral("Hill School")) << "the school's name is proposed";
+    }
     EXPECT_EQ(m_target->GetStoreType(), GetParam().kind);
     QStringList folders;
     for (const CObjectID& folder : m_target->GetChildFolders(CObjectID()))
