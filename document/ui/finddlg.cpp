@@ -218,7 +218,11 @@ std::pair<QString, int> CSqlFindImageDlg::EntryOf(sql::Result& row)
 {
     sql::Value id;
     row.GetColumn(0, id);
-    return {TextColumn(row, 1) + QStringLiteral(", ") + TextColumn(row, 2), id.ToInt()};
+    QString text = TextColumn(row, 1);
+    const QString job = TextColumn(row, 2);
+    if (!IsBlank(job))
+        text += (text.isEmpty() ? QString() : QStringLiteral(", ")) + job;
+    return {text, id.ToInt()};
 }
 
 // Find subject

@@ -100,6 +100,16 @@ TEST_F(FindDialogTest, TheTypedTextIsALiteralPrefix)
     EXPECT_EQ(dialog.GetResult(), 0);
 }
 
+TEST_F(FindDialogTest, AnImageOfAJobWithoutANameShowsNoSeparator)
+{
+    m_db->Exec("INSERT INTO Jobs (JobID,JobKey,Name) VALUES (3,'KEYCCCC4','')");
+    m_db->Exec("INSERT INTO Images (JobID,Type,Number,Name) VALUES (3,-2,1,'Nameless_1')");
+    CSqlFindImageDlg dialog(nullptr, m_connection);
+    QTest::keyClicks(dialog.NameEdit(), QStringLiteral("Nameless"));
+    ASSERT_TRUE(Filled(dialog));
+    EXPECT_EQ(Entries(*dialog.List()), QStringList{"Nameless_1"});
+}
+
 TEST_F(FindDialogTest, FindSubjectSearchesByNameIdOrKey)
 {
     AddSubjectFields();
