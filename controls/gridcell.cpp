@@ -144,6 +144,26 @@ QVariant GridValueFromText(int type, const QString& text, bool* changes)
     }
 }
 
+bool GridRefusesText(int type, const QString& text)
+{
+    if (type != GVT_DATE || text.trimmed().isEmpty())
+        return false;
+    return ParseLocaleDate(text).GetStatus() != COleDateTime::valid;
+}
+
+QString GridNotADateMessage(const QString& refused, int more)
+{
+    const QString example = FormatShortDateNumeric(COleDateTime::GetCurrentTime());
+    if (more <= 0)
+        return QStringLiteral("\"%1\" is not a date. Type a date such as %2; the cell keeps its date.")
+            .arg(refused, example);
+    return QStringLiteral("\"%1\" and %2 more pasted values are not dates. Type a date such as %3; those cells "
+                          "keep their dates.")
+        .arg(refused)
+        .arg(more)
+        .arg(example);
+}
+
 QString GridTextFromValue(int type, int typeArg, const QVariant& value, bool* changes)
 {
     if (changes)

@@ -70,6 +70,12 @@ QString GridRealText(double value, int decimals);
 // or the text does not convert. `changes` is false for the types whose value the text leaves
 // alone.
 QVariant GridValueFromText(int type, const QString& text, bool* changes = nullptr);
+// Whether a cell of the type refuses the text rather than lose its value to it: a date cell
+// takes a date or nothing.
+bool GridRefusesText(int type, const QString& text);
+// The warning for a text a date cell refused, with `more` the count of further refused texts
+// told in the same box; the cells keep their dates.
+QString GridNotADateMessage(const QString& refused, int more = 0);
 // The text a cell of the type shows for a value; `changes` is false for the types whose text
 // the value leaves alone. Choices are looked up by the caller (type 1).
 QString GridTextFromValue(int type, int typeArg, const QVariant& value, bool* changes = nullptr);

@@ -1,5 +1,7 @@
 #include "controls/gridcore.h"
 
+#include "platform/prompt.h"
+
 #include <QMimeData>
 
 QString CGridCore::CopyText() const
@@ -47,6 +49,7 @@ bool CGridCore::PasteText(int row, int column, const QString& text)
 {
     if (!IsCellEditable(row, column))
         return false;
+    QStringList refused;
     // Fields are split at tabs only and empty ones kept, so that a copied range with blank
     // cells, or with commas in a text, lands where it came from.
     QStringList lines = text.split(QLatin1Char('\n'));
@@ -63,8 +66,14 @@ bool CGridCore::PasteText(int row, int column, const QString& text)
             // Read-only cells keep their text.
             if (!IsCellEditable(targetRow, targetColumn))
                 continue;
+            const QString pasted = parts.at(field).trimmed();
+            // A text the cell cannot take leaves the cell as it was, and the user is told.
+            if (GridRefusesText(GetItemType(targetRow, targetColumn), pasted)) {
+                refused << pasted;
+                continue;
+            }
             SendNotify(GVN_BEGINLABELEDIT, targetRow, targetColumn);
-            SetItemText(targetRow, targetColumn, parts.at(field).trimmed());
+            SetItemText(targetRow, targetColumn, pasted);
             SetModified(true, targetRow, targetColumn);
             SendNotify(GVN_ENDLABELEDIT, targetRow, targetColumn);
             const uint32_t state = GetItemState(targetRow, targetColumn);
@@ -73,6 +82,8 @@ bool CGridCore::PasteText(int row, int column, const QString& text)
         }
     }
     Repaint();
+    if (!refused.isEmpty())
+        AfxMessageBox(GridNotADateMessage(refused.first(), int(refused.size()) - 1), MB_ICONWARNING);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "controls/importsettingsholder.h"
 
+#include "platform/profile.h"
+
 #include <QSettings>
 
 ImportSettingsHolder::ImportSettingsHolder() = default;
@@ -8,7 +10,10 @@ ImportSettingsHolder::~ImportSettingsHolder() = default;
 
 QSettings& ImportSettingsHolder::GetSettings()
 {
-    if (!m_settings)
-        m_settings = std::make_unique<QSettings>();
+    if (!m_settings) {
+        // The profile's own file, in the same form: QSettings shares a file's pending changes
+        // between the objects of one process, so both read and write the one store.
+        m_settings = std::make_unique<QSettings>(ProfileFileName(), QSettings::IniFormat);
+    }
     return *m_settings;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-// The remembered choices of the text-file import. The settings object is made on first
-// use, when the application and its organisation and application names exist. GUI thread
-// only.
+// The remembered choices of the text-file import. They live in the program's profile (see
+// platform/profile.h), so that a test's ProfileFileOverride holds them too. The settings
+// object is made on first use, on the profile's file of that moment. GUI thread only.
 
 #include <memory>
 
@@ -15,7 +15,7 @@ public:
     ImportSettingsHolder(const ImportSettingsHolder&) = delete;
     ImportSettingsHolder& operator=(const ImportSettingsHolder&) = delete;
 
-    // The application's settings, made on the first call; the same object every call.
+    // Settings on the profile's file, made on the first call; the same object every call.
     QSettings& GetSettings();
 
 private:

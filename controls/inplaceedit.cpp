@@ -1,5 +1,6 @@
 #include "controls/inplaceedit.h"
 
+#include "controls/gridcell.h"
 #include "foundation/localehelpers.h"
 #include "platform/prompt.h"
 
@@ -356,12 +357,7 @@ GridItem CInPlaceDate::Result() const
         return TextResult(FormatShortDateNumeric(date));
     // A date that does not read keeps the one the cell had rather than clearing it, and the
     // user is told, once the edit has ended: a box now would take the focus mid-edit.
-    const QString example = FormatShortDateNumeric(COleDateTime::GetCurrentTime());
-    QTimer::singleShot(0, qApp, [typed, example] {
-        AfxMessageBox(QStringLiteral("\"%1\" is not a date. Type a date such as %2; the cell keeps its date.")
-                          .arg(typed, example),
-                      MB_ICONWARNING);
-    });
+    QTimer::singleShot(0, qApp, [typed] { AfxMessageBox(GridNotADateMessage(typed), MB_ICONWARNING); });
     return TextResult(ShownText());
 }
 

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 
 namespace {
 
@@ -37,9 +38,16 @@ QString TextColumn(sql::Result& row, unsigned column)
     return row.GetColumn(column, value) ? value.ToQString() : QString();
 }
 
-bool HasColumn(sql::Result& row, unsigned column)
+bool IsBlank(const QString& text)
 {
-    return row.GetColumn(column, nullptr);
+    return text.trimmed().isEmpty();
+}
+
+void AppendWord(QString& text, const QString& word)
+{
+    if (!text.isEmpty())
+        text += QLatin1Char(' ');
+    text += word;
 }
 
 // "details.`name`" with back-quotes doubled, in UTF-8 as the connection reads statements.
@@ -210,7 +218,11 @@ std::pair<QString, int> CSqlFindImageDlg::EntryOf(sql::Result& row)
 {
     sql::Value id;
     row.GetColumn(0, id);
-    return {TextColumn(row, 1) + QStringLiteral(", ") + TextColumn(row, 2), id.ToInt()};
+    QString text = TextColumn(row, 1);
+    const QString job = TextColumn(row, 2);
+    if (!IsBlank(job))
+        text += (text.isEmpty() ? QString() : QStringLiteral(", ")) + job;
+    return {text, id.ToInt()};
 }
 
 // Find subject
@@ -319,15 +331,26 @@ std::pair<QString, int> CSqlFindItemDlg::EntryOf(sql::Result& row)
     const int kind = value.ToInt();
     row.GetColumn(1, value);
     const int subject = value.ToInt();
-    const bool hasKey = HasColumn(row, 2);
     const QString key = TextColumn(row, 2);
+    const bool hasKey = !IsBlank(key);
 
-    QString text;
+    // A column without a value adds nothing, not even its separator: "SK000002: S-100 (Class 1)
+    // School A", never "SK000002: , , S-100 (Class 1) School A".
+    QStringList details;
+    for (unsigned column = 3; column <= 5; ++column) {
+        const QString shown = TextColumn(row, column);
+        if (!IsBlank(shown))
+            details << shown;
+    }
+    QString text = details.join(QStringLiteral(", "));
     if (kind == ByKey && hasKey)
-        text = key + QStringLiteral(": ");
-    text += TextColumn(row, 3) + QStringLiteral(", ") + TextColumn(row, 4) + QStringLiteral(", ") +
-            TextColumn(row, 5);
-    text += QStringLiteral(" (") + TextColumn(row, 6) + QStringLiteral(") ") + TextColumn(row, 7);
+        text = text.isEmpty() ? key : key + QStringLiteral(": ") + text;
+    const QString folder = TextColumn(row, 6);
+    if (!IsBlank(folder))
+        AppendWord(text, QLatin1Char('(') + folder + QLatin1Char(')'));
+    const QString job = TextColumn(row, 7);
+    if (!IsBlank(job))
+        AppendWord(text, job);
     if (kind != ByKey && hasKey)
         text += QStringLiteral("  ") + key;
     return {text, subject};

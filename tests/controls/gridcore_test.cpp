@@ -1,5 +1,9 @@
 #include "controls/gridcore.h"
 
+#include "foundation/localehelpers.h"
+#include "platform/oledatetime.h"
+#include "platform/prompt.h"
+
 #include <QMimeData>
 
 #include <gtest/gtest.h>
@@ -648,6 +652,57 @@ TEST(GridClipboard, PastedTextConvertsByTheCellsType)
     grid.SetItemType(0, 0, GVT_INTEGER);
     grid.PasteText(0, 0, S("42"));
     EXPECT_EQ(grid.GetItemValue(0, 0), QVariant(42));
+}
+
+// A pasted text a date cell cannot take is refused with a word, not turned into no date.
+TEST(GridClipboard, PasteRefusesATextThatIsNoDateAndSaysSo)
+{
+    ScopedUserLocale locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    RecordingGrid grid;
+    // Row and column 0 stand for the whole grid in the modified flags: the dates sit beyond.
+    grid.Fill({{S("h"), S("h"), S("h"), S("h"), S("h")}, {S("1"), S("a"), S("b"), S("c"), S("d")}});
+    for (int column = 1; column <= 4; ++column) {
+        grid.SetItemType(1, column, GVT_DATE);
+        grid.SetItemValue(1, column, GridDateValue(COleDateTime(2026, 3, 4, 0, 0, 0)));
+    }
+    grid.SetModified(false);
+    grid.sent.clear();
+    ScriptedPrompts prompts;
+    prompts.answer(IDOK);
+    ASSERT_TRUE(grid.PasteText(1, 1, S("12/25/2027\tsoon\t\tnext week")));
+
+    EXPECT_EQ(GridDateOf(grid.GetItemValue(1, 1)), COleDateTime(2027, 12, 25, 0, 0, 0));
+    for (int kept : {2, 4}) {
+        EXPECT_EQ(grid.GetItemText(1, kept), S("3/4/26")) << kept;
+        EXPECT_EQ(GridDateOf(grid.GetItemValue(1, kept)), COleDateTime(2026, 3, 4, 0, 0, 0)) << kept;
+        EXPECT_FALSE(grid.GetModified(1, kept)) << kept;
+    }
+    // An empty field still empties its cell, as typing nothing does.
+    EXPECT_EQ(grid.GetItemText(1, 3), QString());
+    EXPECT_TRUE(grid.GetModified(1, 3));
+    EXPECT_EQ(grid.Codes(), (std::vector<int>{GVN_BEGINLABELEDIT, GVN_ENDLABELEDIT, GVN_BEGINLABELEDIT,
+                                              GVN_ENDLABELEDIT}));
+
+    ASSERT_EQ(prompts.asked().size(), 1u);
+    EXPECT_TRUE(prompts.asked()[0].text.startsWith(S("\"soon\" and 1 more pasted values are not dates. Type a date")))
+        << prompts.asked()[0].text.toStdString();
+    EXPECT_TRUE(prompts.asked()[0].style & MB_ICONWARNING);
+}
+
+TEST(GridClipboard, PasteTellsOneRefusedDateAsTypingDoes)
+{
+    ScopedUserLocale locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    RecordingGrid grid;
+    grid.Fill({{S("a")}});
+    grid.SetItemType(0, 0, GVT_DATE);
+    grid.SetItemValue(0, 0, GridDateValue(COleDateTime(2026, 3, 4, 0, 0, 0)));
+    ScriptedPrompts prompts;
+    prompts.answer(IDOK);
+    ASSERT_TRUE(grid.PasteText(0, 0, S("31/31/2026")));
+    EXPECT_EQ(GridDateOf(grid.GetItemValue(0, 0)), COleDateTime(2026, 3, 4, 0, 0, 0));
+    ASSERT_EQ(prompts.asked().size(), 1u);
+    EXPECT_TRUE(prompts.asked()[0].text.startsWith(S("\"31/31/2026\" is not a date. Type a date such as ")));
+    EXPECT_TRUE(prompts.asked()[0].text.endsWith(S("; the cell keeps its date.")));
 }
 
 TEST(GridClipboard, CutEmptiesTextKeepsValueAndMarksModified)

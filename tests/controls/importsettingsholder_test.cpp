@@ -1,6 +1,8 @@
 #include "controls/importsettingsholder.h"
 
-#include <QCoreApplication>
+#include "platform/profile.h"
+
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -12,65 +14,74 @@
 
 namespace {
 
-// The program's names, with the user's settings folder moved to a temporary one.
+// The user's settings folder moved to a temporary one, so a write that misses the profile
+// shows there instead of in the home folder.
 class ImportSettingsHolderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(m_home.isValid());
         ASSERT_TRUE(m_dir.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
-        QCoreApplication::setOrganizationName(QStringLiteral("Orvalline"));
-        QCoreApplication::setApplicationName(QStringLiteral("Quillmar"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_home.path());
     }
 
     void TearDown() override
     {
-        QCoreApplication::setOrganizationName(m_organization);
-        QCoreApplication::setApplicationName(m_application);
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     }
 
-    QString SettingsFile() const { return m_dir.filePath(QStringLiteral("Orvalline/Quillmar.conf")); }
+    QStringList FilesInHome() const
+    {
+        QStringList files;
+        for (const QFileInfo& each : QDir(m_home.path()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            files << each.fileName();
+        return files;
+    }
 
+    QTemporaryDir m_home;
     QTemporaryDir m_dir;
-    const QString m_organization = QCoreApplication::organizationName();
-    const QString m_application = QCoreApplication::applicationName();
 };
 
-TEST_F(ImportSettingsHolderTest, MakesTheSettingsOnFirstUseWithTheNamesOfThatMoment)
+TEST_F(ImportSettingsHolderTest, AProfileFileOverrideHoldsTheImportsSettings)
 {
-    QCoreApplication::setApplicationName(QStringLiteral("NotYetNamed"));
-    ImportSettingsHolder holder;
-    // names set after the holder was built count: nothing is made before the first call
-    QCoreApplication::setApplicationName(QStringLiteral("Quillmar"));
-    QSettings& settings = holder.GetSettings();
-    EXPECT_EQ(&holder.GetSettings(), &settings);
-    EXPECT_EQ(&holder.GetSettings(), &settings);
-    EXPECT_EQ(settings.organizationName(), QStringLiteral("Orvalline"));
-    EXPECT_EQ(settings.applicationName(), QStringLiteral("Quillmar"));
-    EXPECT_EQ(settings.scope(), QSettings::UserScope);
-    EXPECT_EQ(QFileInfo(settings.fileName()).absoluteFilePath(), QFileInfo(SettingsFile()).absoluteFilePath());
-    EXPECT_EQ(settings.parent(), nullptr);
-}
-
-TEST_F(ImportSettingsHolderTest, WhatItWritesIsWhatTheApplicationsSettingsRead)
-{
+    const QString path = m_dir.filePath(QStringLiteral("profile.ini"));
+    auto holder = std::make_unique<ImportSettingsHolder>();
     {
-        auto holder = std::make_unique<ImportSettingsHolder>();
-        holder->GetSettings().setValue(QStringLiteral("TextImport/LastFile"), QStringLiteral("pupils.csv"));
-        holder->GetSettings().setValue(QStringLiteral("TextImport/SkipRows"), 2);
-        // no sync: the holder hands its settings back when it goes, and they are written then
+        // Made on first use: an override set after the holder was built counts.
+        ProfileFileOverride profile(path);
+        QSettings& settings = holder->GetSettings();
+        EXPECT_EQ(&holder->GetSettings(), &settings);
+        EXPECT_EQ(QFileInfo(settings.fileName()).absoluteFilePath(), QFileInfo(path).absoluteFilePath());
+
+        // One store: each side reads what the other wrote, with nothing written out between.
+        settings.setValue(QStringLiteral("Import File/Directory"), QStringLiteral("/srv/pupils"));
+        WriteProfileInt(QStringLiteral("Import File"), QStringLiteral("Existing Details"), 3);
+        EXPECT_EQ(GetProfileString(QStringLiteral("Import File"), QStringLiteral("Directory")),
+                  QStringLiteral("/srv/pupils"));
+        EXPECT_EQ(settings.value(QStringLiteral("Import File/Existing Details")).toInt(), 3);
         holder.reset();
     }
-    ASSERT_TRUE(QFileInfo::exists(SettingsFile()));
-    const QSettings fresh(QStringLiteral("Orvalline"), QStringLiteral("Quillmar"));
-    EXPECT_EQ(fresh.value(QStringLiteral("TextImport/LastFile")).toString(), QStringLiteral("pupils.csv"));
-    EXPECT_EQ(fresh.value(QStringLiteral("TextImport/SkipRows")).toInt(), 2);
+    const QSettings file(path, QSettings::IniFormat);
+    EXPECT_EQ(file.value(QStringLiteral("Import File/Directory")).toString(), QStringLiteral("/srv/pupils"));
+    EXPECT_EQ(file.value(QStringLiteral("Import File/Existing Details")).toInt(), 3);
+    EXPECT_TRUE(FilesInHome().isEmpty()) << FilesInHome().join(QLatin1Char(' ')).toStdString();
+}
 
-    ImportSettingsHolder again;
-    EXPECT_EQ(again.GetSettings().value(QStringLiteral("TextImport/LastFile")).toString(),
-              QStringLiteral("pupils.csv"));
+TEST_F(ImportSettingsHolderTest, WithoutAnOverrideTheyAreTheProgramsOwnProfile)
+{
+    // An empty path is the user's own profile, as the program runs.
+    ProfileFileOverride own{QString()};
+    {
+        ImportSettingsHolder holder;
+        EXPECT_EQ(QFileInfo(holder.GetSettings().fileName()).absoluteFilePath(),
+                  QFileInfo(ProfileFileName()).absoluteFilePath());
+        holder.GetSettings().setValue(QStringLiteral("Import File/Directory"), QStringLiteral("/srv/pupils"));
+    }
+    FlushProfile();
+    EXPECT_EQ(FilesInHome(), QStringList{QStringLiteral("Orvalline")});
+    const QSettings fresh(QStringLiteral("Orvalline"), QStringLiteral("Quillmar"));
+    EXPECT_EQ(fresh.value(QStringLiteral("Import File/Directory")).toString(), QStringLiteral("/srv/pupils"));
 }
 
 } // namespace

@@ -310,7 +310,7 @@ TEST_F(CreatedJobDatabaseTest, AJobLivesAndDiesInADatabaseTheToolMade)
         if (!Filled(*dialog))
             return int(QDialog::Rejected);
         EXPECT_EQ(Entries(*dialog->List()),
-                  QStringList{annaKey + QStringLiteral(": , ,  (Class 1) Spring portraits")});
+                  QStringList{annaKey + QStringLiteral(" (Class 1) Spring portraits")});
         QTest::keyClick(dialog->KeyEdit(), Qt::Key_Down);
         dialog->accept();
         return dialog->result();

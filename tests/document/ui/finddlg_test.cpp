@@ -2,6 +2,7 @@
 
 #include "controls/picklist.h"
 #include "../core/sqljobfixture.h"
+#include "support/printers.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -99,6 +100,16 @@ TEST_F(FindDialogTest, TheTypedTextIsALiteralPrefix)
     EXPECT_EQ(dialog.GetResult(), 0);
 }
 
+TEST_F(FindDialogTest, AnImageOfAJobWithoutANameShowsNoSeparator)
+{
+    m_db->Exec("INSERT INTO Jobs (JobID,JobKey,Name) VALUES (3,'KEYCCCC4','')");
+    m_db->Exec("INSERT INTO Images (JobID,Type,Number,Name) VALUES (3,-2,1,'Nameless_1')");
+    CSqlFindImageDlg dialog(nullptr, m_connection);
+    QTest::keyClicks(dialog.NameEdit(), QStringLiteral("Nameless"));
+    ASSERT_TRUE(Filled(dialog));
+    EXPECT_EQ(Entries(*dialog.List()), QStringList{"Nameless_1"});
+}
+
 TEST_F(FindDialogTest, FindSubjectSearchesByNameIdOrKey)
 {
     AddSubjectFields();
@@ -137,7 +148,42 @@ TEST_F(FindDialogTest, WithoutSubjectFieldsTheirEditsAreDisabled)
     // The key search still works with the missing columns left empty.
     QTest::keyClicks(dialog.KeyEdit(), QStringLiteral("SK000002"));
     ASSERT_TRUE(Filled(dialog));
-    EXPECT_EQ(Entries(*dialog.List()), QStringList{"SK000002: , , S-100 (Class 1) School A"});
+    EXPECT_EQ(Entries(*dialog.List()), QStringList{"SK000002: S-100 (Class 1) School A"});
 }
+
+struct SparseCase {
+    const char* name;
+    const char* edit; // "name", "id" or "key"
+    const char* typed;
+    const char* entry;
+};
+void PrintTo(const SparseCase& c, std::ostream* out) { *out << c.name; }
+
+class FindSparseSubjectTest : public FindDialogTest, public ::testing::WithParamInterface<SparseCase> {};
+
+// Subjects with fields, a folder or a key missing or blank: what is missing adds no separator.
+TEST_P(FindSparseSubjectTest, AFieldWithoutAValueAddsNoSeparator)
+{
+    const SparseCase& c = GetParam();
+    AddSubjectFields();
+    m_db->Exec("INSERT INTO Subjects (SubjectID,JobID,FolderID,SubjectKey) VALUES (4,1,NULL,''),(5,1,1,'SK000005'),"
+               "(6,1,NULL,'SK000006')");
+    m_db->Exec("INSERT INTO SubjectDetails (SubjectID,LastName,FirstName,StudentID) VALUES (4,'Solo',NULL,'  '),"
+               "(6,NULL,'Cid',NULL)");
+    CSqlFindItemDlg dialog(nullptr, m_connection);
+    const QString edit = QString::fromLatin1(c.edit);
+    QLineEdit* typedInto = edit == "name" ? dialog.NameEdit() : edit == "id" ? dialog.IdEdit() : dialog.KeyEdit();
+    QTest::keyClicks(typedInto, QString::fromLatin1(c.typed));
+    ASSERT_TRUE(Filled(dialog));
+    EXPECT_EQ(Entries(*dialog.List()), QStringList{QString::fromLatin1(c.entry)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FindSparseSubjectTest,
+    ::testing::Values(SparseCase{"NoFirstNameBlankIdNoFolderEmptyKey", "name", "Solo", "Solo School A"},
+                      SparseCase{"KeyWithoutDetailsRow", "key", "SK000005", "SK000005 (Class 1) School A"},
+                      SparseCase{"KeyWithOnlyAFirstName", "key", "SK000006", "SK000006: Cid School A"},
+                      SparseCase{"IdOfAFullSubject", "id", "S-100", "S-100, Anna, Smith (Class 1) School A  SK000002"}),
+    testsupport::CaseNameFromField(&SparseCase::name));
 
 } // namespace
