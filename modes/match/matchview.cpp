@@ -533,8 +533,9 @@ void CMatchView::ShowCellSizePopup()
     const int step = int(GetDialogBaseUnits().x * 10 / 4);
     const QPoint at = mapToGlobal(QPoint(rect().left() + step, rect().bottom() - step));
     CCellSizeCtl popup;
-    popup.across = m_cellArrange.NoAcross;
-    popup.down = m_cellArrange.NoDown;
+    // A profile written on a larger screen may hold more cells than the pop-up offers here.
+    popup.across = std::clamp(m_cellArrange.NoAcross, 1, popup.GetMaximumAcross());
+    popup.down = std::clamp(m_cellArrange.NoDown, 1, popup.GetMaximumDown());
     if (!popup.Track(at, this))
         return;
     if (popup.across * popup.down == 1) {
