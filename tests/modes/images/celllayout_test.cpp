@@ -111,10 +111,14 @@ TEST_P(CellLayout, ThePopUpOpensAtTheViewsCornerOnItsScreen)
         EXPECT_EQ(popup->GetDirection(), CCellSizeCtl::RightUp);
         EXPECT_EQ(popup->GetSelection().right() + 1, at.x());
         EXPECT_EQ(popup->GetSelection().top(), at.y());
-        QImage picture = m_job->Frame().grab().toImage();
+        // The frame and the pop-up where they are on the screen.
+        const QRect both = m_job->Frame().geometry().united(popup->geometry());
+        QImage picture(both.size(), QImage::Format_RGB32);
+        picture.fill(Qt::darkGray);
         {
             QPainter painter(&picture);
-            painter.drawPixmap(popup->geometry().topLeft() - m_job->Frame().geometry().topLeft(), popup->grab());
+            painter.drawPixmap(m_job->Frame().geometry().topLeft() - both.topLeft(), m_job->Frame().grab());
+            painter.drawPixmap(popup->geometry().topLeft() - both.topLeft(), popup->grab());
         }
         testsupport::SaveScreenshot(picture, QStringLiteral("images_cell_size_popup"));
         QTest::keyClick(popup, Qt::Key_Up);
