@@ -60,6 +60,18 @@ CellSizeScreen CellSizeScreen::Current()
     return screen;
 }
 
+CellSizeScreen CellSizeScreen::At(QPoint point)
+{
+    CellSizeScreen screen = Current();
+    if (const QScreen* under = QGuiApplication::screenAt(point)) {
+        screen.workArea = under->availableGeometry();
+        screen.virtualScreen = under->virtualSize();
+        screen.dpiX = qRound(under->logicalDotsPerInchX());
+        screen.dpiY = qRound(under->logicalDotsPerInchY());
+    }
+    return screen;
+}
+
 CCellSizeCtl::CCellSizeCtl(const CellSizeScreen& screen) : QFrame(nullptr, Qt::Popup), m_screen(screen)
 {
     setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -74,12 +86,29 @@ CCellSizeCtl::CCellSizeCtl(const CellSizeScreen& screen) : QFrame(nullptr, Qt::P
                                     (m_gap.height() + m_box.height()));
 }
 
+CCellSizeCtl::CCellSizeCtl() : CCellSizeCtl(CellSizeScreen::Current())
+{
+    m_screenOfPoint = true;
+}
+
 CCellSizeCtl::~CCellSizeCtl() = default;
 
 QSize CCellSizeCtl::WindowSize(int columns, int rows) const
 {
     return QSize(m_gap.width() + (m_gap.width() + m_box.width()) * columns + 2 * FrameLine,
                  m_gap.height() + (m_gap.height() + m_box.height()) * rows + 2 * FrameLine);
+}
+
+int CCellSizeCtl::GetFittingAcross() const
+{
+    const int room = (m_screen.workArea.width() - m_gap.width() - 2 * FrameLine) / (m_gap.width() + m_box.width());
+    return std::max(1, std::min(m_maximumAcross, room));
+}
+
+int CCellSizeCtl::GetFittingDown() const
+{
+    const int room = (m_screen.workArea.height() - m_gap.height() - 2 * FrameLine) / (m_gap.height() + m_box.height());
+    return std::max(1, std::min(m_maximumDown, room));
 }
 
 bool CCellSizeCtl::Track(QPoint point, QWidget* owner)
@@ -100,6 +129,12 @@ void CCellSizeCtl::Open(QPoint point, QWidget* owner)
 {
     if (owner)
         setParent(owner, Qt::Popup);
+    if (m_screenOfPoint)
+        m_screen.workArea = CellSizeScreen::At(point).workArea;
+    m_givenAcross = across;
+    m_givenDown = down;
+    across = std::max(minimumAcross, std::min(across, GetFittingAcross()));
+    down = std::max(minimumDown, std::min(down, GetFittingDown()));
     m_initialAcross = across;
     m_initialDown = down;
     m_shownColumns = across;
@@ -132,18 +167,19 @@ void CCellSizeCtl::Place(QPoint point)
     int left;
     int top;
     if (leftHalf) {
-        left = std::max(work.left(), point.x() + frameWidth / 2 - w);
+        // A point left of the work area must not push the far edge past its right.
+        left = std::min(workRight - w, std::max(work.left(), point.x() + frameWidth / 2 - w));
         m_fixed.setX(left);
     } else {
-        const int right = std::min(workRight - 1, point.x() + w - frameWidth / 2 - 1);
+        const int right = std::max(work.left() + w - 1, std::min(workRight - 1, point.x() + w - frameWidth / 2 - 1));
         left = right - w + 1;
         m_fixed.setX(right);
     }
     if (topHalf) {
-        top = std::max(work.top(), point.y() + frameHeight / 2 - h);
+        top = std::min(workBottom - h, std::max(work.top(), point.y() + frameHeight / 2 - h));
         m_fixed.setY(top);
     } else {
-        const int bottom = std::min(workBottom - 1, point.y() + h - frameHeight / 2 - 1);
+        const int bottom = std::max(work.top() + h - 1, std::min(workBottom - 1, point.y() + h - frameHeight / 2 - 1));
         top = bottom - h + 1;
         m_fixed.setY(bottom);
     }
@@ -176,14 +212,30 @@ void CCellSizeCtl::ResizeBy(int columns, int rows)
 {
     if (columns == 0 && rows == 0)
         return;
-    across = std::max(minimumAcross, across + columns);
-    down = std::max(minimumDown, down + rows);
+    across = std::max(minimumAcross, std::min(across + columns, RoomAcross()));
+    down = std::max(minimumDown, std::min(down + rows, RoomDown()));
     m_shownColumns = std::max(across, m_initialAcross);
     m_shownRows = std::max(down, m_initialDown);
     ComputeSelection();
     update();
     MoveWindow();
     m_changed = true;
+}
+
+int CCellSizeCtl::RoomAcross() const
+{
+    const QRect work = m_screen.workArea;
+    const bool growsLeft = m_direction == LeftDown || m_direction == LeftUp;
+    const int width = growsLeft ? m_fixed.x() - work.left() + 1 : work.left() + work.width() - m_fixed.x();
+    return std::min(m_maximumAcross, (width - m_gap.width() - 2 * FrameLine) / (m_gap.width() + m_box.width()));
+}
+
+int CCellSizeCtl::RoomDown() const
+{
+    const QRect work = m_screen.workArea;
+    const bool growsUp = m_direction == RightUp || m_direction == LeftUp;
+    const int height = growsUp ? m_fixed.y() - work.top() + 1 : work.top() + work.height() - m_fixed.y();
+    return std::min(m_maximumDown, (height - m_gap.height() - 2 * FrameLine) / (m_gap.height() + m_box.height()));
 }
 
 QPoint CCellSizeCtl::ToClient(QPoint screen) const
@@ -231,8 +283,8 @@ void CCellSizeCtl::keyPressEvent(QKeyEvent* event)
     const bool growsUp = m_direction == RightUp || m_direction == LeftUp;
     switch (event->key()) {
     case Qt::Key_Escape:
-        across = m_initialAcross;
-        down = m_initialDown;
+        across = m_givenAcross;
+        down = m_givenDown;
         close();
         return;
     case Qt::Key_Return:

@@ -11,8 +11,9 @@
 #include <QRect>
 
 // What the pop-up needs to know of the screen: the work area, the size of the virtual
-// screen, the resolution and the window frame metric. Current() asks the primary screen;
-// tests give their own.
+// screen, the resolution and the window frame metric. At() asks the screen a point is on
+// (the primary one when the point is on none), Current() the primary screen; tests give
+// their own.
 struct CellSizeScreen {
     QRect workArea;
     QSize virtualScreen;
@@ -22,6 +23,7 @@ struct CellSizeScreen {
     int frameMetric = 4;
 
     static CellSizeScreen Current();
+    static CellSizeScreen At(QPoint point);
 };
 
 class CCellSizeCtl : public QFrame {
@@ -32,7 +34,9 @@ public:
     // and up.
     enum Direction { RightDown = 0, LeftDown = 1, RightUp = 2, LeftUp = 3 };
 
-    explicit CCellSizeCtl(const CellSizeScreen& screen = CellSizeScreen::Current());
+    // Without a screen given, the pop-up keeps to the work area of the screen it opens on.
+    CCellSizeCtl();
+    explicit CCellSizeCtl(const CellSizeScreen& screen);
     ~CCellSizeCtl() override;
 
     int across = 2;
@@ -42,11 +46,15 @@ public:
 
     int GetMaximumAcross() const { return m_maximumAcross; }
     int GetMaximumDown() const { return m_maximumDown; }
+    // The counts whose window fits on the work area, at most the maxima.
+    int GetFittingAcross() const;
+    int GetFittingDown() const;
     QSize BoxSize() const { return m_box; }
     QSize GapSize() const { return m_gap; }
 
     // Shows the pop-up for the point (screen coordinates) and runs until it closes; then
-    // across and down hold the choice. When the application is told to quit meanwhile, the
+    // across and down hold the choice. Counts beyond what fits on the work area are cut to it,
+    // and the pop-up never grows past its edges. When the application is told to quit meanwhile, the
     // pop-up closes and the quit goes on.
     bool Track(QPoint point, QWidget* owner);
     // Opens the pop-up for the point without waiting for it to close.
@@ -79,15 +87,22 @@ private:
     void ComputeSelection();
     void MoveWindow();
     void ResizeBy(int columns, int rows);
+    // The most columns and rows the window can show from its fixed corner on the work area.
+    int RoomAcross() const;
+    int RoomDown() const;
     QPoint ToClient(QPoint screen) const;
 
     CellSizeScreen m_screen;
+    bool m_screenOfPoint = false;
     QSize m_box;
     QSize m_gap;
     int m_maximumAcross = 1;
     int m_maximumDown = 1;
     int m_initialAcross = 2;
     int m_initialDown = 2;
+    // What Esc gives back: the counts as the owner set them, before any cut to the screen.
+    int m_givenAcross = 2;
+    int m_givenDown = 2;
     int m_shownColumns = 2;
     int m_shownRows = 2;
     Direction m_direction = RightDown;

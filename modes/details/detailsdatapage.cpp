@@ -1348,7 +1348,7 @@ long CDetailsDataPage::OnEvent(EventSource*, Event& event)
     if (!m_table)
         return 0;
     RunCommand([&] {
-        if (IsEvent<FileNewEvent>(event) || IsEvent<FileOpenEvent>(event)) {
+        if (IsEvent<FileNewEvent>(event) || IsEvent<FileOpenEvent>(event) || IsEvent<FileRefreshEvent>(event)) {
             OnFileOpened();
         } else if (IsEvent<FileClosingEvent>(event)) {
             OnFileClosing();

@@ -288,6 +288,30 @@ void CDetailsFoldersView::Build()
     m_filling = false;
 }
 
+// A job read again may have folders and families from other workstations; the item that was
+// selected stays selected while its object is still there.
+void CDetailsFoldersView::Rebuild()
+{
+    const QTreeWidgetItem* selected = Selected();
+    const int kind = KindOf(selected);
+    const CObjectID id = IdOf(selected);
+    Build();
+    QTreeWidgetItem* again = nullptr;
+    switch (kind) {
+    case KindAll: again = m_all; break;
+    case KindFoldersRoot: again = m_folders; break;
+    case KindFolder: again = FolderItem(id); break;
+    case KindFamiliesRoot: again = m_families; break;
+    case KindFamilySet: again = FamilySetItem(id); break;
+    case KindFamily: again = FamilyItem(id); break;
+    default: break;
+    }
+    if (again)
+        m_tree->setCurrentItem(again);
+    else
+        ShowAllAfterBuild();
+}
+
 void CDetailsFoldersView::Clear()
 {
     m_clearing = true;
@@ -668,6 +692,8 @@ long CDetailsFoldersView::OnEvent(EventSource*, Event& event)
         if (IsEvent<FileNewEvent>(event) || IsEvent<FileOpenEvent>(event)) {
             Build();
             ShowAllAfterBuild();
+        } else if (IsEvent<FileRefreshEvent>(event)) {
+            Rebuild();
         } else if (IsEvent<FileCloseEvent>(event) || IsEvent<FileClosingEvent>(event)) {
             Clear();
         } else if (!m_folders) {

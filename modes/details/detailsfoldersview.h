@@ -78,6 +78,7 @@ private:
     // Selects the item remembered before a new object's label was opened for editing.
     void ReselectAfterEdit();
     void ShowAllAfterBuild();
+    void Rebuild();
     void NewFolder(bool root);
     void NewFamily();
     void DeleteSelected();

@@ -230,6 +230,8 @@ long COtherDetailsView::OnEvent(EventSource*, Event& event)
             ShowJob();
         } else if (IsEvent<FileClosingEvent>(event)) {
             Clear();
+        } else if (IsEvent<FileRefreshEvent>(event)) {
+            Refresh();
         } else if (IsEvent<ChangeFileEvent>(event)) {
             if (m_shown == ShowsJob)
                 Refresh();

@@ -24,6 +24,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include <algorithm>
+
 namespace {
 
 const QString kConfirmDelete = QStringLiteral("Are you sure you want to delete these images?");
@@ -327,8 +329,9 @@ void CImagesView::ShowCellSizePopup()
     const int step = int(GetDialogBaseUnits().x * 10 * 0.25);
     const QPoint at = mapToGlobal(rect().bottomLeft() + QPoint(step, -step));
     CCellSizeCtl popup;
-    popup.across = m_cellArrange.NoAcross;
-    popup.down = m_cellArrange.NoDown;
+    // A profile written on a larger screen may hold more cells than the pop-up offers here.
+    popup.across = std::clamp(m_cellArrange.NoAcross, 1, popup.GetMaximumAcross());
+    popup.down = std::clamp(m_cellArrange.NoDown, 1, popup.GetMaximumDown());
     if (!popup.Track(at, this))
         return;
     if (popup.across * popup.down == 1) {

@@ -233,6 +233,17 @@ void CFindAndMatchDlg::OnJobOpened()
     m_jobOpen = true;
 }
 
+// Another workstation may have changed the field lists and every kind's objects; the lookups
+// chosen stay where their fields do.
+void CFindAndMatchDlg::OnJobReread()
+{
+    for (int k = 0; k < KindCount; ++k) {
+        RefreshLookupList(Kind(k));
+        m_kinds[size_t(k)].stale = true;
+    }
+    m_monitor->setChecked(m_document.GetMonitorMismatched());
+}
+
 void CFindAndMatchDlg::FillSearchFieldList(Kind kind)
 {
     KindState& state = m_kinds[size_t(kind)];
@@ -648,6 +659,9 @@ long CFindAndMatchDlg::OnEvent(EventSource*, Event& event)
     RunCommand([&] {
         if (EventCast<FileNewEvent>(event) || EventCast<FileOpenEvent>(event)) {
             OnJobOpened();
+        } else if (EventCast<FileRefreshEvent>(event)) {
+            if (m_jobOpen)
+                OnJobReread();
         } else if (EventCast<FileCloseEvent>(event)) {
             DisableAll();
         } else if (EventCast<DetailFoldersFieldsChangedEvent>(event)) {

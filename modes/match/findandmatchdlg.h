@@ -97,6 +97,7 @@ private:
 
     void DisableAll();
     void OnJobOpened();
+    void OnJobReread();
     void RefreshLookupList(Kind kind);
     void OnLookupChanged(Kind kind);
     void FillSearchFieldList(Kind kind);

@@ -294,6 +294,25 @@ void CMatchView::LoadJob()
     CATCH_COMMAND
 }
 
+// The job read again, with the entries other workstations added; the entry worked on stays
+// selected while it is still there.
+void CMatchView::ReloadJob()
+{
+    if (!m_loaded) {
+        LoadJob();
+        return;
+    }
+    const CObjectID current = GetCurrentEntry();
+    const bool redraw = m_list->SetRedraw(false);
+    RebuildCells();
+    if (const LONG key = current.IsEmpty() ? 0 : GetEntryCell(current))
+        m_list->SelectCell(COwnerCellCtl::CellRef::Key(key), true);
+    else
+        SelectFirstUnmatched();
+    m_list->SetRedraw(redraw);
+    m_list->Redraw();
+}
+
 void CMatchView::SelectFirstUnmatched()
 {
     LONG first = 0;
@@ -533,8 +552,9 @@ void CMatchView::ShowCellSizePopup()
     const int step = int(GetDialogBaseUnits().x * 10 / 4);
     const QPoint at = mapToGlobal(QPoint(rect().left() + step, rect().bottom() - step));
     CCellSizeCtl popup;
-    popup.across = m_cellArrange.NoAcross;
-    popup.down = m_cellArrange.NoDown;
+    // A profile written on a larger screen may hold more cells than the pop-up offers here.
+    popup.across = std::clamp(m_cellArrange.NoAcross, 1, popup.GetMaximumAcross());
+    popup.down = std::clamp(m_cellArrange.NoDown, 1, popup.GetMaximumDown());
     if (!popup.Track(at, this))
         return;
     if (popup.across * popup.down == 1) {
@@ -762,6 +782,8 @@ long CMatchView::OnEvent(EventSource*, Event& event)
     RunCommand([&] {
         if (EventCast<FileNewEvent>(event) || EventCast<FileOpenEvent>(event)) {
             LoadJob();
+        } else if (EventCast<FileRefreshEvent>(event)) {
+            ReloadJob();
         } else if (EventCast<FileCloseEvent>(event)) {
             ClearJob();
         } else if (auto* matched = EventCast<MatchedWithEvent>(event)) {

@@ -79,6 +79,7 @@ public:
     void RebuildCells();
     void LoadJob();
     void ClearJob();
+    void ReloadJob();
     // The entry of the first selected cell; without one the empty key while active and the
     // pending entry while not.
     CObjectID GetCurrentEntry() const;

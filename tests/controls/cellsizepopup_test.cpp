@@ -4,6 +4,8 @@
 #include "support/screenshot.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -224,4 +226,76 @@ TEST(CellSizeCtl, AQuitWhileOpenClosesThePopupAndStillQuits)
     EXPECT_TRUE(tracked);
     EXPECT_FALSE(ctl.IsOpen());
     EXPECT_FALSE(ctl.isVisible());
+}
+
+TEST(CellSizeCtl, GrowsNoFurtherThanTheEdgeOfTheWorkArea)
+{
+    struct Case {
+        QPoint at;
+        Qt::Key wider;
+        Qt::Key taller;
+        QPoint far; // a pointer far past the work area in the growing directions
+    };
+    const Case cases[] = {
+        {{300, 200}, Qt::Key_Right, Qt::Key_Down, {5000, 5000}},
+        {{900, 200}, Qt::Key_Left, Qt::Key_Down, {-5000, 5000}},
+        {{100, 900}, Qt::Key_Right, Qt::Key_Up, {5000, -5000}},
+        {{900, 900}, Qt::Key_Left, Qt::Key_Up, {-5000, -5000}},
+    };
+    const QRect work = TestScreen().workArea;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "opened at " << c.at.x() << "," << c.at.y());
+        Opened byKeys(3, 2, c.at);
+        for (int i = 0; i < 60; ++i) {
+            Key(&byKeys.ctl, c.wider);
+            Key(&byKeys.ctl, c.taller);
+        }
+        const QRect grown = byKeys.ctl.geometry();
+        EXPECT_TRUE(work.contains(grown)) << grown.x() << "," << grown.y() << " " << grown.width() << "x" << grown.height();
+        // As large as fits: one more column or row would leave the work area.
+        const int spareAcross = c.wider == Qt::Key_Right ? work.right() - grown.right() : grown.left() - work.left();
+        const int spareDown = c.taller == Qt::Key_Down ? work.bottom() - grown.bottom() : grown.top() - work.top();
+        EXPECT_LT(spareAcross, 31);
+        EXPECT_LT(spareDown, 31);
+        EXPECT_LE(byKeys.ctl.across, byKeys.ctl.GetMaximumAcross());
+        EXPECT_LE(byKeys.ctl.down, byKeys.ctl.GetMaximumDown());
+
+        Opened byMouse(3, 2, c.at);
+        MoveTo(byMouse.ctl, c.far);
+        EXPECT_EQ(byMouse.ctl.geometry(), grown);
+        EXPECT_EQ(byMouse.ctl.across, byKeys.ctl.across);
+        EXPECT_EQ(byMouse.ctl.down, byKeys.ctl.down);
+    }
+}
+
+TEST(CellSizeCtl, CountsBeyondTheWorkAreaOpenCutToItAndEscapeGivesThemBack)
+{
+    CellSizeScreen screen = TestScreen();
+    screen.workArea = QRect(1280, 100, 400, 300); // a small second screen right of the first
+    screen.virtualScreen = QSize(1680, 1024);
+    CCellSizeCtl ctl(screen);
+    ctl.across = 20;
+    ctl.down = 20;
+    ctl.Open({1300, 380}, nullptr);
+    EXPECT_EQ(ctl.across, (400 - 1 - 6) / 31);
+    EXPECT_EQ(ctl.down, (300 - 1 - 6) / 31);
+    EXPECT_TRUE(screen.workArea.contains(ctl.geometry()));
+    EXPECT_EQ(ctl.GetDirection(), CCellSizeCtl::RightUp);
+    Key(&ctl, Qt::Key_Escape);
+    EXPECT_EQ(ctl.across, 20);
+    EXPECT_EQ(ctl.down, 20);
+}
+
+TEST(CellSizeCtl, WithoutAScreenGivenKeepsToTheScreenItOpensOn)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect work = screen->availableGeometry();
+    CCellSizeCtl ctl;
+    ctl.across = ctl.GetMaximumAcross();
+    ctl.down = ctl.GetMaximumDown();
+    ctl.Open(work.bottomRight() - QPoint(2, 2), nullptr);
+    EXPECT_TRUE(work.contains(ctl.geometry()));
+    EXPECT_EQ(ctl.GetDirection(), CCellSizeCtl::LeftUp);
+    ctl.close();
 }

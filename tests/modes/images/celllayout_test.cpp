@@ -3,9 +3,13 @@
 
 #include "imagesjob.h"
 
+#include "controls/cellsizepopup.h"
+#include "controls/dialogunits.h"
 #include "support/screenshot.h"
 
 #include <QElapsedTimer>
+#include <QPainter>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -81,6 +85,49 @@ TEST_P(CellLayout, OneCellGetsAPictureAsLargeAsTheCell)
     EXPECT_GE(large, cellWidth * 3 / 4) << "the thumbnail of the small cells was " << small << " wide";
     m_job->List().RedrawNow();
     testsupport::SaveScreenshot(m_job->Frame(), QStringLiteral("images_one_cell"));
+}
+
+TEST_P(CellLayout, ThePopUpOpensAtTheViewsCornerOnItsScreen)
+{
+    m_job->AddImages(3);
+    m_job->ShowView(3, 2, QSize(420, 320));
+    const QRect work = m_job->Frame().screen()->availableGeometry();
+    // Its bottom-left in the left and bottom halves: the pop-up grows right and up.
+    m_job->Frame().move(work.left() + work.width() / 4, work.top() + work.height() * 3 / 4 - 320);
+    QCoreApplication::processEvents();
+    CImagesView& view = m_job->View();
+    const int step = int(GetDialogBaseUnits().x * 10 * 0.25);
+    const QPoint at = view.mapToGlobal(view.rect().bottomLeft() + QPoint(step, -step));
+
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* popup = qobject_cast<CCellSizeCtl*>(QApplication::activePopupWidget());
+        ASSERT_NE(popup, nullptr);
+        seen = true;
+        EXPECT_EQ(popup->across, 3);
+        EXPECT_EQ(popup->down, 2);
+        EXPECT_TRUE(work.contains(popup->geometry()));
+        // The pointer over the far corner of the selection.
+        EXPECT_EQ(popup->GetDirection(), CCellSizeCtl::RightUp);
+        EXPECT_EQ(popup->GetSelection().right() + 1, at.x());
+        EXPECT_EQ(popup->GetSelection().top(), at.y());
+        // The frame and the pop-up where they are on the screen.
+        const QRect both = m_job->Frame().geometry().united(popup->geometry());
+        QImage picture(both.size(), QImage::Format_RGB32);
+        picture.fill(Qt::darkGray);
+        {
+            QPainter painter(&picture);
+            painter.drawPixmap(m_job->Frame().geometry().topLeft() - both.topLeft(), m_job->Frame().grab());
+            painter.drawPixmap(popup->geometry().topLeft() - both.topLeft(), popup->grab());
+        }
+        testsupport::SaveScreenshot(picture, QStringLiteral("images_cell_size_popup"));
+        QTest::keyClick(popup, Qt::Key_Up);
+        QTest::keyClick(popup, Qt::Key_Return);
+    });
+    view.OnCommand(ImagesCommand::CellSize);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(m_job->List().GetCellsPerRow(), 3);
+    EXPECT_EQ(m_job->List().GetRowsPerPage(), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, CellLayout, ::testing::Values(kJobFile, kSqlJob),
