@@ -898,6 +898,9 @@ TEST_P(WholeJobTest, FromAClassListAndAFolderOfPicturesToMatchedSubjects)
     // 3. A template of the subject's name, picture, barcode and the logo; sheets printed.
     DesignTemplate();
     ExpectDesignSaved();
+    Reopen();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Plates().values().contains(QStringLiteral("Portrait")); }, 10000))
+        << "the reopened job's library offers the template";
     const QString queue = qEnvironmentVariable("QUILLMAR_TEST_CUPS_QUEUE");
     if (queue.isEmpty() || QPrinterInfo::printerInfo(queue).isNull()) {
         std::cout << "[ SKIPPED  ] the sheets: no private print server (scripts/cups-private.sh)\n";
