@@ -5,20 +5,40 @@
 
 #include "menufixture.h"
 
+#include "app/childframe.h"
+#include "controls/menulist.h"
+#include "controls/textimagectrl.h"
+#include "designer/design.h"
+#include "designer/designfile.h"
 #include "document/core/documentfile.h"
 #include "document/details/details.h"
 #include "document/images/imagetypes.h"
 #include "import/imagesimportoptions.h"
 #include "import/importfiledialog.h"
 #include "import/importfileform.h"
+#include "modes/designer/designbarcodedlg.h"
+#include "modes/designer/designerdialogs.h"
+#include "modes/designer/designframe.h"
+#include "modes/designer/designimageview.h"
+#include "modes/designer/designtextdlg.h"
+#include "modes/designer/imagecompositectrl.h"
+#include "modes/images/bitmapmaskdlg.h"
 #include "modes/images/imagesfromdiskdlg.h"
 #include "modes/match/findandmatchdlg.h"
 #include "modes/match/matchframe.h"
 #include "modes/match/matchview.h"
+#include "foundation/pathsettings.h"
 #include "platform/variant.h"
+#include "render/designslibrary.h"
+#include "render/itemssetdlg.h"
+#include "render/printloop.h"
+#include "render/reportsheetdlg.h"
+#include "render/sheetdesignsdlg.h"
 #include "platform/widetext.h"
 #include "support/jobofstore.h"
 #include "support/screenshot.h"
+#include "wholejobpdf.h"
+#include "../render/sheetplate.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -27,19 +47,25 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPrinterInfo>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <zint.h>
 
 #include <deque>
+#include <iostream>
 #include <functional>
 #include <map>
 #include <set>
@@ -53,9 +79,31 @@ constexpr int kClose = 57602;
 constexpr int kExportToJobFile = 32836;
 constexpr int kImportTextFile = 34925;
 constexpr int kImportFromDisk = 33001;
+constexpr int kDesignNew = 33605;
+constexpr int kDesignSaveAs = 33608;
 
 constexpr int kSubjects = 30;
 constexpr int kWorkerTimeout = 60000;
+
+// The sheets go to the queue's printer as the print sheet dialog sets it up, written into
+// this file as the print dialog's "Print to file" does: a queue that renders the pages
+// again would lose the text that pdftotext reads.
+QString& SheetFile()
+{
+    static QString file;
+    return file;
+}
+
+std::unique_ptr<QPrinter> OpenPrinterToFile(const QString& name, const PrinterRecord& record, int copies,
+                                            bool landscape)
+{
+    std::unique_ptr<QPrinter> printer = OpenPrinter(name, record, copies, landscape);
+    if (printer) {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(SheetFile());
+    }
+    return printer;
+}
 
 QString Q(const CStringW& text) { return QString::fromStdU16String(text); }
 
@@ -172,6 +220,8 @@ public:
             if (!modal || m_seen.count(modal))
                 return;
             m_seen.insert(modal);
+            // A later dialog may be made where this one was.
+            QObject::connect(modal, &QObject::destroyed, &m_timer, [this, modal] { m_seen.erase(modal); });
             m_answer(modal);
         });
         m_timer.start(20);
@@ -225,11 +275,13 @@ protected:
         settings.Order = 1;
         settings.Rotate = 0;
         settings.LUT.clear();
+        m_designFolders = SearchPaths(SearchPathList::Designs);
     }
 
     void TearDown() override
     {
         MenuTest::TearDown();
+        SearchPaths(SearchPathList::Designs) = m_designFolders;
         SetJobFileChooser(m_previousChooser);
         m_db.reset();
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
@@ -247,6 +299,18 @@ protected:
     {
         // The user's kind of job is the one the program makes first.
         MenuTest::Start(IsSql() ? kMainlySql : kMainlyJobFiles, m_dialogs);
+        // The user's folder of designs, which the print's templates come from.
+        const QString designs = path(QStringLiteral("designs"));
+        QDir().mkpath(designs);
+        SearchPaths(SearchPathList::Designs) = QStringList{designs};
+        // An SQL job takes its templates from the job database's folders, which its
+        // administrator set up.
+        if (IsSql()) {
+            auto insert = m_db->Admin().Prepare("INSERT INTO Paths (Type,Path,Sequence) VALUES (3,?,0)");
+            insert->Bind(0, sql::Value(designs.toStdString()));
+            insert->Execute();
+        }
+        m_designFile = QDir(designs).filePath(QStringLiteral("Portrait.pit"));
         Frame().resize(1200, 900);
         Frame().show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
@@ -537,6 +601,239 @@ protected:
 
     std::map<QString, QString> ExpectedMatches() const { return m_pictureOf; }
 
+    // The colour of the subject's portrait, by its place in the class list.
+    QColor PortraitColour(const QString& id) const
+    {
+        for (size_t i = 0; i < m_pupils.size(); ++i)
+            if (m_pupils[i].id == id)
+                return QColor::fromHsv((int(i + 1) * 37) % 360, 140, 220);
+        return QColor();
+    }
+
+    // The school's logo for the template: a red square.
+    QString WriteLogo()
+    {
+        QImage logo(60, 60, QImage::Format_RGB32);
+        logo.fill(QColor(200, 20, 20));
+        const QString file = path(QStringLiteral("logo.png"));
+        EXPECT_TRUE(logo.save(file));
+        return file;
+    }
+
+    // Arms the insert command from the menus and draws its rectangle on the canvas, in
+    // fractions of the design's width and height.
+    void InsertObject(CDesignFrame& designer, int command, QRectF where)
+    {
+        Click(command);
+        CImageCompositeCtrl& canvas = designer.View()->Control();
+        ASSERT_NE(designer.View()->GetInsertMode(), INSERT_NONE) << command;
+        const QRect design = canvas.ImageRect();
+        const auto at = [&](double x, double y) {
+            return QPoint(design.left() + int(x * design.width()), design.top() + int(y * design.height()));
+        };
+        const QPoint from = at(where.left(), where.top());
+        const QPoint to = at(where.right(), where.bottom());
+        QTest::mousePress(&canvas, Qt::LeftButton, Qt::NoModifier, from);
+        for (int i = 1; i <= 4; ++i) {
+            const QPoint point = from + (to - from) * i / 4;
+            QMouseEvent move(QEvent::MouseMove, point, canvas.mapToGlobal(point), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(&canvas, &move);
+        }
+        QTest::mouseRelease(&canvas, Qt::LeftButton, Qt::NoModifier, to);
+    }
+
+    // Step 3: the sheet template designed in the Designer mode and saved into the folder of
+    // designs: the subject's name at the top, a hole for its picture, a barcode of its id and
+    // the logo.
+    void DesignTemplate()
+    {
+        const QString logo = WriteLogo();
+        Press(Qt::Key_F10);
+        ASSERT_EQ(Frame().GetCurrentMode(), CMainFrame_Data::ModeDesigner);
+        CDesignFrame* designer = nullptr;
+        for (QWidget* child : Frame().GetModeFrame(CMainFrame_Data::ModeDesigner)->findChildren<QWidget*>())
+            if (!designer)
+                designer = dynamic_cast<CDesignFrame*>(child);
+        ASSERT_NE(designer, nullptr);
+        int dialogs = 0;
+        const ModalAnswers answers([&](QWidget* modal) {
+            ++dialogs;
+            if (auto* kinds = dynamic_cast<CDesignNewDlg*>(modal)) {
+                for (QPushButton* button : kinds->findChildren<QPushButton*>())
+                    if (button->text() == QStringLiteral("Item Fixed"))
+                        button->click();
+            } else if (auto* text = dynamic_cast<CDesignEditTextDlg*>(modal)) {
+                text->editor->setFocus();
+                QTest::keyClick(text->editor, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(text->editor, QStringLiteral("@Firstname @Lastname"));
+                text->okButton->click();
+            } else if (auto* barcode = dynamic_cast<CDesignEditBarcodeDlg*>(modal)) {
+                barcode->typeList->SelectInt(ovuImage::BARCODE_SYMBOLOGY_CODE128);
+                barcode->textEdit->setText(QStringLiteral("@ID"));
+                barcode->accept();
+            } else if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+                AnswerFileDialog(*files, files->acceptMode() == QFileDialog::AcceptSave ? m_designFile : logo);
+            } else if (auto* mask = dynamic_cast<CBitmapMaskDlg*>(modal)) {
+                mask->accept(); // the logo keeps all its pixels
+            } else {
+                ADD_FAILURE() << "unexpected window " << modal->metaObject()->className();
+                modal->close();
+            }
+        });
+        Click(kDesignNew);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return designer->View()->GetDesign() != nullptr; }, 5000))
+            << "no new design";
+        InsertObject(*designer, ID_INSERT_TEXT, QRectF(QPointF(0.08, 0.03), QPointF(0.92, 0.15)));
+        InsertObject(*designer, ID_INSERT_HOLE, QRectF(QPointF(0.2, 0.2), QPointF(0.8, 0.6)));
+        InsertObject(*designer, ID_INSERT_BARCODE, QRectF(QPointF(0.06, 0.66), QPointF(0.94, 0.84)));
+        InsertObject(*designer, ID_INSERT_GRAPHIC, QRectF(QPointF(0.42, 0.87), QPointF(0.58, 0.97)));
+        testsupport::SaveScreenshot(Frame(), Shot(QStringLiteral("3-designed")));
+        Click(kDesignSaveAs);
+        ASSERT_TRUE(QFile::exists(m_designFile)) << "the design was not saved";
+        // The job's library of designs finds the new file in its folder a moment later.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Plates().isEmpty(); }, 10000)) << "the library has no plate";
+    }
+
+    // The saved design: its objects' kinds and frames, read back from the file.
+    struct Placed {
+        LONG kind;
+        ovuImage::OvuFrame frame;
+    };
+    std::vector<Placed> SavedDesign(ovuImage::TOvuSize& size)
+    {
+        std::vector<Placed> placed;
+        const std::unique_ptr<CDesignTemplate> design =
+            OpenDesign(CDesignSource::FromFile(m_designFile), false, true);
+        EXPECT_TRUE(design);
+        if (!design)
+            return placed;
+        auto root = std::dynamic_pointer_cast<ovuImage::IImageComposite>(design->GetObject(false));
+        std::dynamic_pointer_cast<ovuImage::IImageObject>(root)->GetFrame(&size);
+        LONG count = 0;
+        root->GetCount(&count);
+        for (LONG i = 0; i < count; ++i) {
+            ovuImage::ImageObjectPtr object;
+            root->GetItem(VariantFromI4(i), &object);
+            Placed item{0, {}};
+            object->GetKind(&item.kind);
+            root->GetItemFrame(VariantFromI4(i), &item.frame);
+            placed.push_back(item);
+        }
+        return placed;
+    }
+
+    void ExpectDesignSaved()
+    {
+        ovuImage::TOvuSize size{};
+        const std::vector<Placed> placed = SavedDesign(size);
+        std::vector<LONG> kinds;
+        for (const Placed& item : placed)
+            kinds.push_back(item.kind);
+        EXPECT_EQ(kinds, (std::vector<LONG>{ovuImage::KIND_TEXT, ovuImage::KIND_IMAGE_HOLDER, ovuImage::KIND_BARCODE,
+                                            ovuImage::KIND_BITMAP_FRAME}));
+    }
+
+    // The plates the job's library offers: name -> title.
+    QMap<QString, QString> Plates()
+    {
+        QMap<QString, QString> plates;
+        for (const DesignsLibrary::Entry& entry : DesignsLibrary(Document().GetDesigns()).Plates())
+            plates[entry.name.toQString()] = entry.title;
+        return plates;
+    }
+
+    // Step 3's print: Ctrl+P, every subject of the job, the new template, and all pages to
+    // the PDF queue of the private print server.
+    QString PrintSheets(const QString& queue)
+    {
+        SheetFile() = path(QStringLiteral("sheets-%1.pdf").arg(++m_prints));
+        const auto previous = CReportSheetDlg::SetPrinterOpener(&OpenPrinterToFile);
+        bool printed = false;
+        QString plate;
+        const ModalAnswers answers([&](QWidget* modal) {
+            if (auto* subjects = dynamic_cast<CItemsSetDlg*>(modal)) {
+                // The whole job: the tree's top item checked as the user ticks it.
+                subjects->tree()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+                testsupport::SaveScreenshot(*subjects, Shot(QStringLiteral("3-print-subjects")));
+                subjects->okButton()->click();
+            } else if (auto* designs = dynamic_cast<CSheetDesignsDlg*>(modal)) {
+                plate = designs->plateList()->GetSelectedValue();
+                const QString name = Plates().key(QStringLiteral("Portrait"));
+                designs->plateList()->Select(name, true);
+                designs->SelectionChanged(designs->plateList(), name);
+                plate = designs->plateList()->GetSelectedValue();
+                testsupport::SaveScreenshot(*designs, Shot(QStringLiteral("3-print-template")));
+                if (designs->okButton()->isEnabled())
+                    designs->okButton()->click();
+                else
+                    designs->reject();
+            } else if (auto* sheet = dynamic_cast<CReportSheetDlg*>(modal)) {
+                sheet->printerList()->setCurrentText(queue);
+                QTest::qWait(200);
+                testsupport::SaveScreenshot(*sheet, Shot(QStringLiteral("3-print-sheet")));
+                sheet->findChild<QPushButton*>(QString::number(CReportSheetDlg::IdAllPages))->click();
+                printed = true;
+                sheet->reject();
+            } else {
+                ADD_FAILURE() << "unexpected window " << modal->metaObject()->className();
+                modal->close();
+            }
+        });
+        Press(Qt::Key_P, Qt::ControlModifier);
+        EXPECT_TRUE(printed) << "the print sheet dialog did not come";
+        EXPECT_EQ(Plates().value(plate).toStdString(), "Portrait");
+        CReportSheetDlg::SetPrinterOpener(previous);
+        return SheetFile();
+    }
+
+    // One page per subject: its name as text, its picture in the hole, a barcode of its id.
+    void ExpectSheets(const QString& file)
+    {
+        ASSERT_TRUE(IsWholePdf(file)) << "no sheets printed";
+        ovuImage::TOvuSize size{};
+        const std::vector<Placed> placed = SavedDesign(size);
+        ASSERT_EQ(placed.size(), 4u);
+        ASSERT_EQ(PdfPageCount(file), kSubjects);
+        const QStringList texts = PdfPageTexts(file);
+        ASSERT_EQ(texts.size(), kSubjects);
+        QTemporaryDir pages;
+        constexpr int kDpi = 100;
+        const std::vector<QImage> images = PdfPageImages(file, kDpi, pages.path());
+        ASSERT_EQ(int(images.size()), kSubjects);
+        testsupport::SaveScreenshot(images.front(), Shot(QStringLiteral("3-sheet-page1")));
+        std::map<QString, QString> idOnPage, expected;
+        for (int page = 0; page < kSubjects; ++page) {
+            const QImage& image = images[size_t(page)];
+            QString id;
+            for (const Pupil& pupil : m_pupils)
+                if (texts[page].contains(pupil.first + QLatin1Char(' ') + pupil.last))
+                    id = pupil.id;
+            SCOPED_TRACE(texts[page].toStdString());
+            ASSERT_FALSE(id.isEmpty()) << "no subject's name on page " << page + 1;
+            const double scale = double(image.width()) / size.width;
+            const auto area = [&](const ovuImage::OvuFrame& frame) {
+                return QRectF((frame.cx - frame.width / 2) * scale, (frame.cy - frame.height / 2) * scale,
+                              frame.width * scale, frame.height * scale);
+            };
+            idOnPage[id] = sheettest::ReadBarcode(image.copy(area(placed[2].frame).toAlignedRect()));
+            expected[id] = id;
+            // The picture fits the hole; low on its left it shows the portrait's own colour.
+            const QRectF hole = area(placed[1].frame);
+            const double width = std::min(hole.width(), hole.height() * 4 / 3);
+            const QRectF picture(hole.center() - QPointF(width / 2, width * 3 / 8), QSizeF(width, width * 3 / 4));
+            const QColor shown = image.pixelColor(
+                (picture.topLeft() + QPointF(0.15 * picture.width(), 0.85 * picture.height())).toPoint());
+            const QColor portrait = PortraitColour(id);
+            EXPECT_NEAR(shown.red(), portrait.red(), 12) << id.toStdString();
+            EXPECT_NEAR(shown.green(), portrait.green(), 12) << id.toStdString();
+            EXPECT_NEAR(shown.blue(), portrait.blue(), 12) << id.toStdString();
+            const ovuImage::OvuFrame& logo = placed[3].frame;
+            EXPECT_EQ(image.pixelColor(int(logo.cx * scale), int(logo.cy * scale)).red() > 150, true) << "the logo";
+        }
+        EXPECT_EQ(Lines(idOnPage), Lines(expected)) << "every subject once, its barcode its id";
+    }
+
     // Step 6: the SQL job handed to a job file from the File menu; the file opens as a job of
     // its own with everything the SQL job held.
     void ExpectExportToJobFile()
@@ -560,9 +857,12 @@ protected:
     JobDialogs m_dialogs;
     std::deque<QString> m_files;
     std::unique_ptr<ProgramJobDatabase> m_db;
+    QString m_designFile;
+    int m_prints = 0;
 
 private:
     JobFileChooser m_previousChooser;
+    QStringList m_designFolders;
 };
 
 } // namespace
@@ -594,6 +894,19 @@ TEST_P(WholeJobTest, FromAClassListAndAFolderOfPicturesToMatchedSubjects)
     EXPECT_EQ(Document().GetImageCount(ImageTypeIndividual), kSubjects);
     EXPECT_EQ(Lines(Matches()), Lines(ExpectedMatches()));
     testsupport::SaveScreenshot(Frame(), Shot(QStringLiteral("2-reopened")));
+
+    // 3. A template of the subject's name, picture, barcode and the logo; sheets printed.
+    DesignTemplate();
+    ExpectDesignSaved();
+    Reopen();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Plates().values().contains(QStringLiteral("Portrait")); }, 10000))
+        << "the reopened job's library offers the template";
+    const QString queue = qEnvironmentVariable("QUILLMAR_TEST_CUPS_QUEUE");
+    if (queue.isEmpty() || QPrinterInfo::printerInfo(queue).isNull()) {
+        std::cout << "[ SKIPPED  ] the sheets: no private print server (scripts/cups-private.sh)\n";
+    } else {
+        ExpectSheets(PrintSheets(queue));
+    }
 
     // 6. An SQL job handed over as a job file.
     if (IsSql())
