@@ -224,6 +224,9 @@ void CDesignImageView::Attach()
     CDesign* design = GetDesign();
     const ImageObjectPtr root = design ? CurrentRoot() : nullptr;
     m_control->SetRootObject(root);
+    // The new root comes without a selection; the windows told of it below ask about it.
+    m_selectionCount = 0;
+    m_rootSelected = false;
     if (design)
         m_control->SetCutMarks(*design->GetCutMarks());
     m_control->setGeometry(rect());

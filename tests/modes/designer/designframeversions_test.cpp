@@ -83,7 +83,10 @@ TEST_F(VersionsTest, ALayoutMakesOpensAndDiscardsItsCustomerVersion)
     EXPECT_EQ(CheckedNow(), QSet<int>({kPrintable}));
     const void* printable = Current();
 
+    Click(At(2, 2));
+    ASSERT_EQ(View().SelectionCount(), 1);
     frame->OnCommand(kMakeCustomer);
+    EXPECT_EQ(View().SelectionCount(), 0) << "the new version's root comes unselected";
     EXPECT_TRUE(Design().HasVersion(DESIGN_CUSTOMER));
     EXPECT_TRUE(dynamic_cast<CDesignTemplate&>(Design()).IsModified());
     EXPECT_EQ(View().GetVersion(), DESIGN_CUSTOMER) << "the new version is shown";
