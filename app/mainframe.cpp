@@ -52,6 +52,7 @@ constexpr int kAspectRatios = 32808;
 constexpr int kDetailFields = 32812;
 constexpr int kPackages = 34401;
 constexpr int kGroupNamesResource = 596;
+constexpr int kDesignerResource = 512;
 
 // A menu item: a command (id and text), a separator (neither), or a sub-popup (a text and
 // its items).
@@ -185,6 +186,15 @@ constexpr Accelerator kAccelerators[] = {
 
 int AcceleratorCommand(const Accelerator& key, int resourceNumber)
 {
+    // The designer's table gives Ctrl+N, Ctrl+O and Ctrl+S to its design's New, Open and Save.
+    if (resourceNumber == kDesignerResource) {
+        switch (key.id) {
+        case 57600: return 33605;
+        case 57601: return 33606;
+        case 57603: return 33607;
+        default: return key.id;
+        }
+    }
     if (resourceNumber != kGroupNamesResource)
         return key.id;
     if (key.id == 35211)

@@ -33,6 +33,7 @@
 #include "import/detailsimportcommand.h"
 #include "import/textimportcommand.h"
 #include "modes/groupnames/groupnamesimport.h"
+#include "modes/images/imagemaskdlg.h"
 #include "modes/images/imagepanelevents.h"
 #include "platform/prompt.h"
 #include "portal/portalcommands.h"
@@ -174,6 +175,7 @@ bool CZelphApp::InitInstance(const QStringList& arguments)
     InstallStoreUnlessInstalled(CTheDocument::StoreSql, InstallSqlStore);
     InstallMergeEngine();
     InstallDocumentDialogs();
+    InstallImageMaskDialog();
     InstallBusyIndicator();
     portal::InstallPortalCommands();
     reports::InstallNamesReportCommands();

@@ -40,10 +40,11 @@ public:
     void DiscardCustomizeVersion() { DiscardVersion(DESIGN_CUSTOMIZE); }
     void SplitOrientations();
     void JoinOrientations();
-
-private:
+    // Version 1, 2 or 3.
     void MakeVersion(int version);
     void DiscardVersion(int version);
+
+private:
     void Subscribe();
     void Unsubscribe();
     // The orientation that follows when the shown version becomes `version`.

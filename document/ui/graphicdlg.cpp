@@ -11,7 +11,6 @@
 #include "foundation/pathhelpers.h"
 #include "platform/widetext.h"
 
-#include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
@@ -22,7 +21,6 @@ namespace {
 
 const QString kCaption = QStringLiteral("Graphic value");
 const QString kOpenGraphic = QStringLiteral("Open Graphic");
-const QString kMaskFilters = QStringLiteral("Bitmap Files (*.bmp *.png *.jpg *.tif);;All Files (*)");
 
 const QColor kPreviewBackground(204, 204, 204);
 const QColor kHatch(192, 192, 192);
@@ -62,18 +60,10 @@ void DrawBitmap(QPainter& painter, const ovuImage::ImagePtr& bitmap, const QRect
     Check(draw->Draw(&painter, QRectF(target)));
 }
 
-// The mask dialog is not built yet: a mask picture is picked from a file.
-bool ChooseMaskFile(QWidget* parent, ovuImage::ImagePtr& mask)
+std::function<bool(QWidget*, ovuImage::ImagePtr&)>& InstalledMaskDialog()
 {
-    const QString path = QFileDialog::getOpenFileName(parent, QString(), GraphicSettings::Current().Path, kMaskFilters);
-    if (path.isEmpty())
-        return false;
-    ovuImage::ImagePtr picture = NewImage();
-    if (!picture)
-        return false;
-    Check(picture->LoadFile(path, 8));
-    mask = picture;
-    return true;
+    static std::function<bool(QWidget*, ovuImage::ImagePtr&)> dialog;
+    return dialog;
 }
 
 ovuImage::ImagePtr EditInEditor(QWidget* parent, const QString& path, const ovuImage::ImagePtr& bitmap)
@@ -97,9 +87,14 @@ CGraphicDlgServices CGraphicDlgServices::Program()
         CFileGraphicOpenDlg dialog(kOpenGraphic, folder, parent);
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     };
-    services.chooseMask = ChooseMaskFile;
+    services.chooseMask = InstalledMaskDialog();
     services.edit = EditInEditor;
     return services;
+}
+
+void CGraphicDlgServices::InstallMaskDialog(std::function<bool(QWidget*, ovuImage::ImagePtr&)> dialog)
+{
+    InstalledMaskDialog() = std::move(dialog);
 }
 
 CGraphicDlg::CGraphicDlg(const CGraphicNamedValue& named, QWidget* parent, CGraphicDlgServices services)
@@ -208,7 +203,7 @@ void CGraphicDlg::UpdateControls()
     m_empty->setEnabled(m_kind != CGraphicValue::Empty);
     m_edit->setEnabled((bitmap && m_source.empty()) || (!m_source.empty() && !m_path.empty()));
     m_pickText->setEnabled(bitmap);
-    m_maskFile->setEnabled(bitmap);
+    m_maskFile->setEnabled(bitmap && m_services.chooseMask);
     m_noMask->setEnabled(bitmap && (m_color != ovuImage::NO_COLOR || m_mask));
     m_ok->setEnabled(m_changed);
 }

@@ -28,6 +28,9 @@ struct CGraphicDlgServices {
 
     // The program's own: the file and mask dialogs and the editor of the options.
     static CGraphicDlgServices Program();
+    // The "Set Mask" dialog belongs to the Images mode above this library; the program
+    // installs it at start-up. Until then Program() offers no mask dialog.
+    static void InstallMaskDialog(std::function<bool(QWidget* parent, ovuImage::ImagePtr& mask)> dialog);
 };
 
 class CGraphicDlg : public QDialog, public COwnerCtlOwner {

@@ -30,7 +30,57 @@ constexpr int kSaveAs = 33608;
 constexpr int kCloseCompact = 33661;
 constexpr int kProperties = 33623;
 constexpr int kOptions = 33645;
-constexpr int kSetMask = 33633;
+constexpr int kSetMask = ID_SET_MASK;
+
+// The version commands.
+constexpr int kPrintableVersion = 33658;
+constexpr int kMakePreview = 34901;
+constexpr int kDiscardPreview = 34902;
+constexpr int kOpenPreview = 34903;
+constexpr int kTogglePreview = 34904;
+constexpr int kMakeCustomer = 34905;
+constexpr int kDiscardCustomer = 34906;
+constexpr int kOpenCustomer = 34907;
+constexpr int kToggleCustomer = 34908;
+constexpr int kMakeCustomize = 34909;
+constexpr int kDiscardCustomize = 34910;
+constexpr int kOpenCustomize = 34911;
+constexpr int kToggleCustomize = 34912;
+constexpr int kSplitOrientations = 33619;
+constexpr int kJoinOrientations = 33620;
+constexpr int kHorizontalVersion = 33621;
+constexpr int kVerticalVersion = 33622;
+
+// Each of the three extra versions has four commands: make, discard, open and the toggle
+// that makes it when it is missing and discards it when it is there.
+struct VersionCommands {
+    int version;
+    int make, discard, open, toggle;
+};
+constexpr VersionCommands kVersionCommands[] = {
+    {DESIGN_PREVIEW, kMakePreview, kDiscardPreview, kOpenPreview, kTogglePreview},
+    {DESIGN_CUSTOMER, kMakeCustomer, kDiscardCustomer, kOpenCustomer, kToggleCustomer},
+    {DESIGN_CUSTOMIZE, kMakeCustomize, kDiscardCustomize, kOpenCustomize, kToggleCustomize},
+};
+
+const VersionCommands* VersionCommandsOf(int id)
+{
+    for (const VersionCommands& commands : kVersionCommands) {
+        if (id == commands.make || id == commands.discard || id == commands.open || id == commands.toggle)
+            return &commands;
+    }
+    return nullptr;
+}
+
+bool AllowsVersion(CDesign& design, int version)
+{
+    switch (version) {
+    case DESIGN_PREVIEW: return design.AllowsPreviewVersion();
+    case DESIGN_CUSTOMER: return design.AllowsCustomerVersion();
+    case DESIGN_CUSTOMIZE: return design.AllowsCustomizeVersion();
+    default: return true;
+    }
+}
 
 const QString kNotSaved = QStringLiteral("Template design has not been saved. Save?"); // 1072
 const QString kCannotOpen = QStringLiteral("Cannot open template file!");
@@ -55,9 +105,9 @@ const std::vector<Popup>& Menus()
     static const std::vector<Popup> menus = {
         {"&Design",
          {
-             {kNew, "&New", nullptr, {}},
-             {kOpen, "&Open", nullptr, {}},
-             {kSave, "&Save", nullptr, {}},
+             {kNew, "&New\tCtrl+N", nullptr, {}},
+             {kOpen, "&Open\tCtrl+O", nullptr, {}},
+             {kSave, "&Save\tCtrl+S", nullptr, {}},
              {kSaveAs, "Save &As ...", nullptr, {}},
              {kCloseCompact, "Close && &compact", nullptr, {}},
              {0, nullptr, nullptr, {}},
@@ -99,6 +149,7 @@ const std::vector<Popup>& Menus()
              {ID_SHOW_CUT_MARKS, "Show &Cut Marks", nullptr, {}},
              {ID_SHOW_GRID, "Show &Grid", nullptr, {}},
              {ID_SNAP_TO_GRID, "&Snap to Grid", nullptr, {}},
+             {ID_EDIT_CUT_MARKS, "&Edit Cut Marks ...", nullptr, {}},
              {0, nullptr, nullptr, {}},
              {ID_OBJECT_UP, "&Up", "Ctrl+Shift+PgUp", {}},
              {ID_OBJECT_DOWN, "&Down", "Ctrl+Shift+PgDown", {}},
@@ -118,6 +169,40 @@ const std::vector<Popup>& Menus()
              {ID_SAME_HEIGHT, "Same &height", "Ctrl+Shift+H", {}},
              {ID_SAME_SIZE, "Same &size", "Ctrl+Shift+S", {}},
              {ID_SAME_ANGLE, "Same &angle", "Ctrl+Shift+A", {}},
+         }},
+        {"&Versions",
+         {
+             {kPrintableVersion, "&Printable Version", nullptr, {}},
+             {0, nullptr, nullptr, {}},
+             {0, "Pre&view Version", nullptr,
+              {
+                  {kOpenPreview, "&Open Preview Version", nullptr, {}},
+                  {0, nullptr, nullptr, {}},
+                  {kMakePreview, "&Make Preview Version", nullptr, {}},
+                  {kDiscardPreview, "&Discard Preview Version", nullptr, {}},
+                  {kTogglePreview, "&Has Preview Version", nullptr, {}},
+              }},
+             {0, "C&ustomer Version", nullptr,
+              {
+                  {kOpenCustomer, "&Open Customer Version", nullptr, {}},
+                  {0, nullptr, nullptr, {}},
+                  {kMakeCustomer, "&Make Customer Version", nullptr, {}},
+                  {kDiscardCustomer, "&Discard Customer Version", nullptr, {}},
+                  {kToggleCustomer, "&Has Customer Version", nullptr, {}},
+              }},
+             {0, "Customi&ze Version", nullptr,
+              {
+                  {kOpenCustomize, "&Open Customize Version", nullptr, {}},
+                  {0, nullptr, nullptr, {}},
+                  {kMakeCustomize, "&Make Customize Version", nullptr, {}},
+                  {kDiscardCustomize, "&Discard Customize Version", nullptr, {}},
+                  {kToggleCustomize, "&Has Customize Version", nullptr, {}},
+              }},
+             {0, nullptr, nullptr, {}},
+             {kSplitOrientations, "&Different Orientation Versions", nullptr, {}},
+             {kJoinOrientations, "&Same Orientation Version", nullptr, {}},
+             {kHorizontalVersion, "&Horizontal Version", nullptr, {}},
+             {kVerticalVersion, "V&ertical Version", nullptr, {}},
          }},
     };
     return menus;
@@ -144,6 +229,15 @@ bool IsCheckable(int id)
     case ID_INSERT_GRID:
     case ID_INSERT_FILL:
     case ID_INSERT_PAGE:
+    case kPrintableVersion:
+    case kOpenPreview:
+    case kTogglePreview:
+    case kOpenCustomer:
+    case kToggleCustomer:
+    case kOpenCustomize:
+    case kToggleCustomize:
+    case kHorizontalVersion:
+    case kVerticalVersion:
         return true;
     default:
         return false;
@@ -581,7 +675,9 @@ void CDesignFrame::UpdateChecks(QMenu* menu)
         if (action->menu())
             UpdateChecks(action->menu());
         else if (action->isCheckable())
-            action->setChecked(m_view->IsChecked(action->data().toInt()));
+            action->setChecked(IsChecked(action->data().toInt()));
+        if (!action->menu() && !action->isSeparator())
+            action->setEnabled(OnUpdateCommand(action->data().toInt()).value_or(false));
     }
 }
 
@@ -594,9 +690,89 @@ void CDesignFrame::UpdateToolBars()
             const int id = action->data().toInt();
             action->setEnabled(OnUpdateCommand(id).value_or(false));
             if (action->isCheckable())
-                action->setChecked(m_view->IsChecked(id));
+                action->setChecked(IsChecked(id));
         }
     }
+}
+
+std::optional<bool> CDesignFrame::OnUpdateVersionCommand(int id)
+{
+    CDesignTemplate* design = AsTemplate(GetDesign());
+    const bool split = design && IsCurrentVersionSplit();
+    const bool orientations = design && CanUseOrientationVersions();
+    switch (id) {
+    case kPrintableVersion: return design != nullptr;
+    case kSplitOrientations: return orientations && !split;
+    case kJoinOrientations:
+    case kHorizontalVersion:
+    case kVerticalVersion: return orientations && split;
+    default: break;
+    }
+    const VersionCommands* commands = VersionCommandsOf(id);
+    if (!commands)
+        return std::nullopt;
+    if (!design)
+        return false;
+    const bool allowed = AllowsVersion(*design, commands->version);
+    const bool exists = design->HasVersion(commands->version);
+    if (id == commands->make)
+        return allowed && !exists;
+    if (id == commands->discard)
+        return allowed && exists;
+    if (id == commands->open)
+        return exists;
+    return allowed;
+}
+
+bool CDesignFrame::IsChecked(int id)
+{
+    CDesignTemplate* design = AsTemplate(GetDesign());
+    switch (id) {
+    case kPrintableVersion: return design && GetVersion() == DESIGN_PRINTABLE;
+    case kHorizontalVersion: return design && CanUseOrientationVersions() && GetOrientation() == 1;
+    case kVerticalVersion: return design && CanUseOrientationVersions() && GetOrientation() == 2;
+    default: break;
+    }
+    if (const VersionCommands* commands = VersionCommandsOf(id)) {
+        if (!design)
+            return false;
+        if (id == commands->open)
+            return GetVersion() == commands->version;
+        if (id == commands->toggle)
+            return design->HasVersion(commands->version);
+        return false;
+    }
+    return m_view->IsChecked(id);
+}
+
+bool CDesignFrame::OnVersionCommand(int id)
+{
+    const std::optional<bool> enabled = OnUpdateVersionCommand(id);
+    if (!enabled)
+        return false;
+    CDesignTemplate* design = AsTemplate(GetDesign());
+    if (!*enabled || !design)
+        return true;
+    RunCommand([&] {
+        switch (id) {
+        case kPrintableVersion: OpenVersion(DESIGN_PRINTABLE); return;
+        case kSplitOrientations: SplitOrientations(); return;
+        case kJoinOrientations: JoinOrientations(); return;
+        case kHorizontalVersion: ShowOrientation(1); return;
+        case kVerticalVersion: ShowOrientation(2); return;
+        default: break;
+        }
+        const VersionCommands& commands = *VersionCommandsOf(id);
+        const int version = commands.version;
+        const bool exists = design->HasVersion(version);
+        if (id == commands.open)
+            OpenVersion(version);
+        else if (id == commands.make || (id == commands.toggle && !exists))
+            MakeVersion(version);
+        else if ((id == commands.discard || id == commands.toggle) && exists)
+            DiscardVersion(version);
+    });
+    return true;
 }
 
 std::optional<bool> CDesignFrame::OnUpdateCommand(int id)
@@ -614,11 +790,11 @@ std::optional<bool> CDesignFrame::OnUpdateCommand(int id)
         return design && design->IsOpen();
     case kCloseCompact:
         return design && design->IsOpen() && !design->IsNewFile();
-    case kSetMask:
-        return false;
     default:
         break;
     }
+    if (std::optional<bool> answer = OnUpdateVersionCommand(id))
+        return answer;
     if (std::optional<bool> answer = m_effects->OnUpdateCommand(id))
         return answer;
     return m_view->OnUpdateCommand(id);
@@ -662,6 +838,10 @@ bool CDesignFrame::OnCommand(int id)
         return true;
     default:
         break;
+    }
+    if (OnVersionCommand(id)) {
+        UpdateToolBars();
+        return true;
     }
     bool handled = m_effects->OnCommand(id);
     if (!handled)

@@ -3,7 +3,7 @@
 // The template designer's mode frame: the canvas view on the current design, the tool bars
 // ("Main", "Components", "Tools", "Layout") and the tools bar above it, and the designer's
 // commands in its popups: the design file commands (New, Open, Save, Save As, Close and
-// compact), Properties, the designer options and the object effects. It owns the current
+// compact), Properties, the designer options, the object effects and the versions. It owns the current
 // design through the design proxy it hands to the tools bar and the view.
 
 #include "designer/designuser.h"
@@ -42,6 +42,8 @@ public:
     QList<QMenu*> CreateMenus(QWidget* parent);
     bool OnCommand(int id);
     std::optional<bool> OnUpdateCommand(int id);
+    // The check mark of a command of the frame or its view.
+    bool IsChecked(int id);
     void OnModeActivate();
 
     long OnEvent(EventSource* source, Event& event) override;
@@ -58,6 +60,9 @@ private:
     void ShowTitle();
     void UpdateChecks(QMenu* menu);
     void UpdateToolBars();
+    // The version commands; none for an id that is not one of them.
+    std::optional<bool> OnUpdateVersionCommand(int id);
+    bool OnVersionCommand(int id);
 
     CDesignImageView* m_view;
     CDesignToolsDlg* m_toolsDialogBar;

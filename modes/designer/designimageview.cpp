@@ -2,6 +2,7 @@
 
 #include "foundation/comerror.h"
 #include "foundation/myexception.h"
+#include "modes/designer/designcutmarksdlg.h"
 #include "modes/designer/designersettings.h"
 
 #include <QKeyEvent>
@@ -223,6 +224,9 @@ void CDesignImageView::Attach()
     CDesign* design = GetDesign();
     const ImageObjectPtr root = design ? CurrentRoot() : nullptr;
     m_control->SetRootObject(root);
+    // The new root comes without a selection; the windows told of it below ask about it.
+    m_selectionCount = 0;
+    m_rootSelected = false;
     if (design)
         m_control->SetCutMarks(*design->GetCutMarks());
     m_control->setGeometry(rect());
@@ -397,6 +401,13 @@ std::optional<bool> CDesignImageView::OnUpdateCommand(int id)
     case ID_SHOW_GRID:
     case ID_SNAP_TO_GRID:
         return GetDesign() && CurrentRoot() != nullptr;
+    case ID_EDIT_CUT_MARKS:
+        return GetDesign() && GetDesign()->AllowsCutMarks();
+    case ID_SET_MASK: {
+        bool can = false;
+        RunCommand([&] { can = CanSetMask(); });
+        return can;
+    }
     default:
         return OnUpdateInsertCommand(id);
     }
@@ -453,6 +464,8 @@ bool CDesignImageView::OnCommand(int id)
         case ID_IMAGE_FIT: SetFillMode(FIT_FIT); break;
         case ID_IMAGE_STRETCH: SetFillMode(FIT_STRETCH); break;
         case ID_EDIT_OBJECT_ATTRIBUTES: OnEditObject(); break;
+        case ID_SET_MASK: SetMask(); break;
+        case ID_EDIT_CUT_MARKS: EditCutMarks(); break;
         default:
             if (const int mode = InsertModeOf(id))
                 SetInsertMode(mode);
@@ -721,4 +734,21 @@ void CDesignImageView::Toggle(int id)
     default:
         break;
     }
+}
+
+void CDesignImageView::EditCutMarks()
+{
+    CDesign* design = GetDesign();
+    if (!design || !design->AllowsCutMarks())
+        return;
+    try {
+        CCutMarks marks = *design->GetCutMarks();
+        if (::EditCutMarks(this, marks)) {
+            design->SetCutMarks(marks);
+            m_control->SetCutMarks(*design->GetCutMarks());
+        }
+    } catch (...) {
+        // Editing cut marks never reports: a failure leaves the design's marks as they were.
+    }
+    m_control->setFocus();
 }

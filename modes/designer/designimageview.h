@@ -2,8 +2,8 @@
 
 // The designer's canvas view: shows the version of the current design being edited through
 // its composite control and turns the control's gestures into edits of the design: arranging
-// (z-order, align, same size, image fill), the private object clipboard, delete and the undo
-// history; inserting objects of the armed kind into the insert tool's rubber band, and
+// (z-order, align, same size, image fill, masks), the private object clipboard, delete and
+// the undo history; the design's cut marks; inserting objects of the armed kind into the insert tool's rubber band, and
 // editing the selected object on a double click. It follows the current design as a design
 // user: every new or opened design and every version or orientation switch attaches the
 // control anew and starts a fresh history.
@@ -57,6 +57,8 @@ enum DesignViewCommand : int {
     ID_SHOW_CUT_MARKS = 33644,
     ID_SHOW_GRID = 33641,
     ID_SNAP_TO_GRID = 33642,
+    ID_SET_MASK = 33633,
+    ID_EDIT_CUT_MARKS = 33631,
     ID_INSERT_GRAPHIC = 33609,
     ID_INSERT_TEXT = 33610,
     ID_INSERT_CURVED_TEXT = 33652,
@@ -202,12 +204,15 @@ private:
     void SetFillMode(LONG mode);
     std::optional<LONG> CurrentFillMode() const;
     void Toggle(int id);
+    void EditCutMarks();
 
     // Inserting and editing objects (designinsert.cpp).
     static int InsertModeOf(int id);
     std::optional<bool> OnUpdateInsertCommand(int id);
     ovuImage::ImageObjectPtr InsertObject(int mode, const ovuImage::OvuFrame& frame);
     void EditSelectedObject();
+    bool CanSetMask() const;
+    void SetMask();
     ovuImage::ImageObjectPtr SelectedObject() const;
     void ReplaceSelected(const ovuImage::ImageObjectPtr& object, const ovuImage::ImageObjectPtr& by, bool select);
 

@@ -1,6 +1,7 @@
 // The canvas view's inserting and editing of objects: the insert commands arm the control's
 // insert tool, the rubber band it draws becomes the frame of a new object of the armed kind,
-// and a double click edits the selected object on a copy that replaces it on OK.
+// and a double click edits the selected object on a copy that replaces it on OK, as Set mask
+// does with the mask dialogs.
 
 #include "modes/designer/designimageview.h"
 
@@ -13,6 +14,7 @@
 #include "modes/designer/designgriddlg.h"
 #include "modes/designer/designtexteditors.h"
 #include "modes/images/bitmapmaskdlg.h"
+#include "modes/images/imagemaskdlg.h"
 
 #include <QGuiApplication>
 
@@ -275,4 +277,48 @@ void CDesignImageView::EditSelectedObject()
     }
     if (edited)
         ReplaceSelected(object, copy, true);
+}
+
+bool CDesignImageView::CanSetMask() const
+{
+    const ImageObjectPtr object = SelectedObject();
+    return object && (Is<IObjectMask>(object) || Is<IBitmapFrame>(object));
+}
+
+void CDesignImageView::SetMask()
+{
+    const ImageObjectPtr object = SelectedObject();
+    if (!object)
+        return;
+    // The shown root has no composite above it to be replaced in: it takes the mask itself.
+    const bool root = m_rootSelected;
+    ImageObjectPtr copy = object;
+    if (!root)
+        ThrowIfFailed(object->Clone(&copy));
+    auto bitmap = std::dynamic_pointer_cast<IBitmapFrame>(copy);
+    if (bitmap && !QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier)) {
+        ImagePtr image;
+        ThrowIfFailed(bitmap->GetImage(&image));
+        if (!image)
+            return;
+        CBitmapMaskDlg dialog(image, this);
+        if (dialog.exec() == QDialog::Accepted) {
+            ApplyBitmapMask(image);
+            ThrowIfFailed(bitmap->SetImage(image));
+            ReplaceSelected(object, copy, true);
+        }
+        m_control->setFocus();
+        return;
+    }
+    if (auto masked = std::dynamic_pointer_cast<IObjectMask>(copy)) {
+        ImagePtr mask;
+        ThrowIfFailed(masked->GetMask(&mask));
+        CImageMaskDlg dialog(mask, this);
+        if (dialog.exec() == QDialog::Accepted) {
+            ThrowIfFailed(masked->SetMask(dialog.GetMask()));
+            if (!root)
+                ReplaceSelected(object, copy, true);
+        }
+    }
+    m_control->setFocus();
 }

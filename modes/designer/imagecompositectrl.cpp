@@ -642,8 +642,13 @@ void CImageCompositeCtrl::QueryItems()
         }
     }
     // Only what changed is drawn again: an object that moved, came, went or changed places.
-    // Effects may reach beyond an object's frame, so the area is taken generously.
+    // Effects may reach beyond an object's frame, so the area is taken generously. While the
+    // root has (or just had) a mask or effects of its own, any change may show anywhere.
+    const bool wasDecorated = m_rootDecorated;
+    m_rootDecorated = m_root && IsRootDecorated();
     QRegion dirty;
+    if (m_rootDecorated || wasDecorated)
+        dirty += m_imageRect;
     const auto grown = [](const QRect& r) {
         const int m = std::max(r.width(), r.height()) / 2 + 4;
         return r.adjusted(-m, -m, m, m);
@@ -1530,6 +1535,16 @@ void CImageCompositeCtrl::resizeEvent(QResizeEvent* event)
     });
 }
 
+bool CImageCompositeCtrl::IsRootDecorated() const
+{
+    ImagePtr mask;
+    if (auto masked = std::dynamic_pointer_cast<IObjectMask>(m_root); masked && SUCCEEDED(masked->GetMask(&mask)) && mask)
+        return true;
+    LONG effects = 0;
+    auto withEffects = std::dynamic_pointer_cast<IObjectEffects>(m_root);
+    return withEffects && SUCCEEDED(withEffects->GetEffectCount(&effects)) && effects > 0;
+}
+
 void CImageCompositeCtrl::PaintComposite(QPainter& painter, const QRect& clip)
 {
     if (!m_device)
@@ -1541,19 +1556,27 @@ void CImageCompositeCtrl::PaintComposite(QPainter& painter, const QRect& clip)
     painter.setClipRect(clip);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    // Object by object, so that a small change draws only the objects it touches.
-    for (size_t i = 1; i < m_items.size(); ++i) {
-        const QRect& r = m_items[i].rect;
-        const int m = std::max(r.width(), r.height()) / 2 + 4;
-        if (!r.adjusted(-m, -m, m, m).intersects(clip))
-            continue;
-        auto object = std::dynamic_pointer_cast<IImageObject>(m_items[i].object);
-        OvuFrame frame;
-        if (!object || FAILED(m_items[i].item->GetFrame(&frame)))
-            continue;
-        m_device->DrawObject(source, object, &painter, mapping, logical, ObjectAttributes{1, frame}, 0);
+    HRESULT hr = S_OK;
+    if (m_rootDecorated) {
+        // The root as a whole, so that its own mask and effects show as they print.
+        hr = m_device->DrawObject(source, m_root, &painter, mapping, logical, ObjectAttributes{1, logical}, 0);
+    } else {
+        // A plain root draws the same object by object, so that a small change draws only
+        // the objects it touches.
+        for (size_t i = 1; i < m_items.size(); ++i) {
+            const QRect& r = m_items[i].rect;
+            const int m = std::max(r.width(), r.height()) / 2 + 4;
+            if (!r.adjusted(-m, -m, m, m).intersects(clip))
+                continue;
+            auto object = std::dynamic_pointer_cast<IImageObject>(m_items[i].object);
+            OvuFrame frame;
+            if (!object || FAILED(m_items[i].item->GetFrame(&frame)))
+                continue;
+            m_device->DrawObject(source, object, &painter, mapping, logical, ObjectAttributes{1, frame}, 0);
+        }
     }
     painter.restore();
+    ThrowIfFailed(hr);
 }
 
 void CImageCompositeCtrl::paintEvent(QPaintEvent* event)

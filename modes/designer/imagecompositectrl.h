@@ -182,6 +182,8 @@ private:
     void BuildRulers();
     void BuildGrid();
     void PaintComposite(QPainter& painter, const QRect& clip);
+    // Whether the root carries a mask or effects of its own, which reach every object.
+    bool IsRootDecorated() const;
 
     CImageCompositeCtrlUser* m_owner;
     ovuImage::ImageObjectPtr m_root;
@@ -192,6 +194,7 @@ private:
     CCutMarks m_cutMarks;
 
     std::vector<Item> m_items;
+    bool m_rootDecorated = false;
     ovuImage::ParseItemArray m_selection;
     std::vector<ovuImage::OvuFrame> m_selectionFrames;
     ovuImage::OvuFrame m_selectionUnion;

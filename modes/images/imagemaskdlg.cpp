@@ -1,5 +1,7 @@
 #include "modes/images/imagemaskdlg.h"
 
+#include "document/ui/graphicdlg.h"
+
 #include "foundation/comerror.h"
 #include "foundation/geometry.h"
 #include "foundation/myexception.h"
@@ -240,4 +242,15 @@ void CImageMaskDlg::OnCommand(int command)
     CATCH_COMMAND
     m_preview->update();
     UpdateButtons();
+}
+
+void InstallImageMaskDialog()
+{
+    CGraphicDlgServices::InstallMaskDialog([](QWidget* parent, ovuImage::ImagePtr& mask) {
+        CImageMaskDlg dialog(mask, parent);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        mask = dialog.GetMask();
+        return true;
+    });
 }

@@ -44,9 +44,12 @@ public:
 };
 
 // The Group names mode's table gives F6 to that mode itself and no key to the Match mode,
-// although its Mode menu shows both keys.
+// although its Mode menu shows both keys; the designer's gives the File menu's Ctrl+N,
+// Ctrl+O and Ctrl+S to its design.
 bool IsLeftOutByTheModesTable(int mode, int id)
 {
+    if (mode == CMainFrame_Data::ModeDesigner)
+        return id == 57600 || id == 57601 || id == 57603;
     return mode == CMainFrame_Data::ModeGroupNames && (id == 35211 || id == 33204);
 }
 
@@ -181,7 +184,9 @@ TEST_F(MenuKeys, OnAJobFileEveryShownKeyReachesItsItemInEveryMode)
     Start(kMainlyJobFiles, dialogs);
     const CStringW path = MakeJobFile(QStringLiteral("keys.wkz")).toStdU16String();
     ASSERT_TRUE(Document().OpenFile(path, 9));
-    WalkEveryMode();
+    const QSet<int> pressed = WalkEveryMode();
+    EXPECT_TRUE(pressed.contains(33605)) << "Ctrl+N makes a new design in the designer";
+    EXPECT_TRUE(pressed.contains(33606)) << "Ctrl+O opens a design in the designer";
 }
 
 TEST_F(MenuKeys, OnAnSqlJobTheLookupKeysReachTheirItemsToo)

@@ -1,8 +1,10 @@
 // The two mask dialogs: "Set Mask" prepares a mask picture on a copy of the one given, and
 // "Set Bitmap Mask" sets a picture's transparency only when OK is pressed.
 
+#include "document/ui/graphicdlg.h"
 #include "foundation/comerror.h"
 #include "imaging/bitmapsources.h"
+#include "imaging/imagetools.h"
 #include "modes/images/bitmapmaskdlg.h"
 #include "modes/images/imagemaskdlg.h"
 #include "platform/prompt.h"
@@ -14,6 +16,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -248,3 +251,36 @@ TEST(MaskDialogsScreenshot, SetMaskAndSetBitmapMask)
 }
 
 } // namespace
+
+TEST(GraphicDialogMask, TheProgramsGraphicDialogPicksItsMaskWithTheSetMaskDialog)
+{
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ovuImage::ImagePtr picture;
+    ASSERT_EQ(ovuImage::CreateImageFromPixels(red, &picture), S_OK);
+    const CGraphicNamedValue value(CGraphicValue(picture, ovuImage::NO_COLOR, GraphicKey{}));
+    {
+        CGraphicDlg before(value);
+        EXPECT_FALSE(before.control(CGraphicDlg::IDC_MASK_FILE)->isEnabled()) << "no mask dialog installed yet";
+    }
+
+    InstallImageMaskDialog();
+    CGraphicDlg dialog(value);
+    auto* maskFile = static_cast<QPushButton*>(dialog.control(CGraphicDlg::IDC_MASK_FILE));
+    ASSERT_TRUE(maskFile->isEnabled());
+    QString title;
+    QTimer::singleShot(0, [&title] {
+        auto* mask = dynamic_cast<CImageMaskDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(mask, nullptr) << "the Set Mask dialog shows";
+        title = mask->windowTitle();
+        mask->PercentEdit()->setText(QStringLiteral("100"));
+        mask->OnCommand(CImageMaskDlg::Make);
+        mask->accept();
+    });
+    maskFile->click();
+    EXPECT_EQ(title, QStringLiteral("Set Mask"));
+    const CGraphicValue chosen = dialog.GetGraphicValue();
+    ASSERT_TRUE(chosen.mask);
+    EXPECT_NEAR(GreyAt(chosen.mask, 0, 0), 0, 1);
+    CGraphicDlgServices::InstallMaskDialog(nullptr);
+}
