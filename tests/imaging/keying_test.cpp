@@ -143,6 +143,7 @@ TEST(Keying, MoreRegionsThanAPersonDrawsAreRefusedAtOnce)
     ASSERT_TRUE(info);
     EXPECT_TRUE(info->description.contains(QString::number(kMaxKeyRegions))) << info->description.toStdString();
     EXPECT_EQ(As<IImageChromaMattes>(picture)->SetMattes("", many, 0.0f), E_INVALIDARG);
+    EXPECT_TRUE(GetErrorInfo()) << "the refusal of the garbage regions is described too";
     EXPECT_LT(timer.elapsed(), 2000);
     // As many as it takes are applied.
     many.chop(many.size() / (kMaxKeyRegions + 1));
