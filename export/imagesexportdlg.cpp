@@ -5,6 +5,7 @@
 #include "document/store/onerror.h"
 #include "export/exportedimage.h"
 #include "export/exportrun.h"
+#include "export/exportto.h"
 #include "export/imageexportnames.h"
 #include "export/imageexportsettings.h"
 #include "export/imagesexportsetupdlg.h"
@@ -425,6 +426,7 @@ bool CImagesExportDlg::StartImage(const CObjectID& image, const QString& path, P
     options.dpi = settings.DPI;
     options.transparencyUse = settings.TransparencyUse;
     options.transparencyColor = ColorRefToRgb(settings.TransparencyColor);
+    options.fill = ExportFillColour(m_document.GetImageChromaKey(image));
 
     ComposedExportImage draft;
     if (ovuImage::ImagePtr draftPicture = m_document.GetDraftBitmap(image, 4)) {

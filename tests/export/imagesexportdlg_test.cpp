@@ -132,6 +132,37 @@ TEST_P(ImagesExport, WithTheDefaultsEachImageIsNamedByItsSubjectAndNumberedWhenN
     EXPECT_NEAR(qRed(written.pixel(10, 10)), 200, 6);
 }
 
+TEST_P(ImagesExport, ACropPastThePicturesEdgeIsFilledWithTheKeyColourOrWhite)
+{
+    // The visible area moves half the picture to the left: the left half of the file lies
+    // past the picture's edge.
+    const CObjectID keyed = Job().AddImage(Job().AddSubject(QStringLiteral("Kim"), QStringLiteral("Keyed")));
+    const CObjectID plain = Job().AddImage(Job().AddSubject(QStringLiteral("Pat"), QStringLiteral("Plain")));
+    for (const CObjectID& image : {keyed, plain})
+        Document().SetImageCropScale(image, CCropScale(-0.5, 0, 1), CObjectID());
+    ChromaKey key;
+    key.Kind = 1;
+    key.IsOn = true;
+    key.Profile = "bg=00C000";
+    Document().SetImageChromaKey(keyed, key);
+    GetImageExportSettings().Type = ExportTypePng;
+    GetImageExportSettings().FilenameExt = QStringLiteral("png");
+    const auto dialog = Run();
+    EXPECT_EQ(dialog->ResultText(), QStringLiteral("Finished, 2 exported"));
+    const struct {
+        const char* file;
+        QRgb fill;
+    } cases[] = {{"Keyed, Kim.png", qRgb(0, 192, 0)}, {"Plain, Pat.png", qRgb(255, 255, 255)}};
+    for (const auto& c : cases) {
+        const QImage written(QDir(Job().Out()).filePath(QString::fromUtf8(c.file)));
+        ASSERT_EQ(written.size(), QSize(48, 64)) << c.file;
+        EXPECT_EQ(written.pixel(2, 5), c.fill) << c.file;
+        EXPECT_EQ(written.pixel(20, 60), c.fill) << c.file;
+        EXPECT_EQ(written.pixel(28, 5), qRgb(200, 30, 30)) << c.file;
+        EXPECT_EQ(written.pixel(47, 60), qRgb(200, 30, 30)) << c.file;
+    }
+}
+
 TEST_P(ImagesExport, NamesAlreadyNumberedNeverTakeTheFileOfAnother)
 {
     // Two one-image subjects and one two-image subject of one name.
