@@ -261,6 +261,26 @@ TEST_P(ImagesExport, StopEndsTheRunWithTheImagesWrittenSoFar)
     EXPECT_TRUE(dialog->StartButton()->isEnabled());
 }
 
+TEST_P(ImagesExport, AFailureThatEndsTheRunStillCountsEveryFileWritten)
+{
+    for (int n = 0; n < 5; ++n)
+        Job().AddImage(Job().AddSubject(QStringLiteral("Kid%1").arg(n), QStringLiteral("Row")));
+    GetImageExportSettings().Sharpen.On = true; // keeps the pictures busy a little longer
+    testsupport::AnsweringPrompt prompt(IDOK);
+    auto dialog = std::make_unique<CImagesExportDlg>(Document(), ImagesExportViewState());
+    dialog->PathEdit()->setText(Job().Out());
+    // The third picture has gone to be composed when the run fails.
+    dialog->SetAfterImageHook([](int index) {
+        if (index == 2)
+            throw std::runtime_error("The job's store went away");
+    });
+    QTest::mouseClick(dialog->StartButton(), Qt::LeftButton);
+    EXPECT_EQ(prompt.texts.filter(QStringLiteral("The job's store went away")).size(), 1) << prompt.texts.join('\n').toStdString();
+    EXPECT_EQ(Job().Written().size(), 3);
+    EXPECT_EQ(dialog->ResultText(), QStringLiteral("Finished, 3 exported"));
+    EXPECT_TRUE(dialog->StartButton()->isEnabled());
+}
+
 TEST_P(ImagesExport, AFileThatCannotBeWrittenIsAskedAboutAndNotCounted)
 {
     Job().AddImage(Job().AddSubject(QStringLiteral("John"), QStringLiteral("Smith")));
