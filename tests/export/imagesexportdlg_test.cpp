@@ -4,6 +4,7 @@
 #include "document/details/details.h"
 #include "export/imageexportsettings.h"
 #include "export/imagesexportdlg.h"
+#include "controls/menulist.h"
 #include "export/imagesexportsetupdlg.h"
 #include "imaging/ovuimage.h"
 #include "platform/widetext.h"
@@ -11,6 +12,7 @@
 #include "support/jobofstore.h"
 #include "support/screenshot.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,10 +20,12 @@
 #include <QDirIterator>
 #include <QImageReader>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -388,7 +392,7 @@ TEST_P(ImagesExport, TheSetupStoresItsChoicesOnOkAndKeepsEachKindsOwn)
     QTest::keyClicks(setup.PrefixEdit(), QStringLiteral("PRE-"));
     setup.KindTabs()->setCurrentIndex(1);
     EXPECT_EQ(setup.PrefixEdit()->text(), QString());
-    EXPECT_EQ(setup.FieldList()->currentText(), QStringLiteral("[name]"));
+    EXPECT_EQ(setup.FieldList()->GetCurText(), QStringLiteral("[name]"));
     setup.KindTabs()->setCurrentIndex(0);
     EXPECT_EQ(setup.PrefixEdit()->text(), QStringLiteral("pre-"));
     setup.ExtensionEdit()->clear();
@@ -400,6 +404,51 @@ TEST_P(ImagesExport, TheSetupStoresItsChoicesOnOkAndKeepsEachKindsOwn)
     EXPECT_EQ(settings.Type, ExportTypePng);
     EXPECT_EQ(settings.OfKind(ImageKindFamily).Field, QString());
     EXPECT_EQ(settings.OfKind(ImageKindFolder).OriginalFilename, NamingOriginal);
+}
+
+// Clicks the menu list and picks the item of that text from the menu it opens.
+void Pick(CMenuList& list, const QString& text)
+{
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        shown = true;
+        for (QAction* action : menu->actions())
+            if (action->text() == text)
+                menu->setActiveAction(action);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QTest::mouseClick(&list, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QApplication::processEvents();
+    EXPECT_TRUE(shown) << "no menu for " << text.toStdString();
+}
+
+TEST_P(ImagesExport, TheSetupsFieldAndKernelAreMenuListsExchangedByValue)
+{
+    CImageExportSettings& settings = GetImageExportSettings();
+    settings.OfKind(ImageKindSubject).Field = QStringLiteral("last");
+    settings.OfKind(ImageKindSubject).OriginalFilename = NamingField;
+    settings.Sharpen.On = true;
+    settings.Sharpen.Kernel = 7;
+    CImagesExportSetupDlg setup(Document());
+    setup.show();
+    CMenuList* field = setup.FieldList();
+    ASSERT_GE(field->GetCount(), 3);
+    EXPECT_EQ(field->GetItemText(0), QStringLiteral("[name]"));
+    EXPECT_EQ(field->GetCurText(), QStringLiteral("Last")) << "found by its name in upper case";
+    EXPECT_EQ(setup.KernelList()->GetCurText(), QStringLiteral("7"));
+    Pick(*setup.KernelList(), QStringLiteral("5"));
+    setup.accept();
+    EXPECT_EQ(settings.OfKind(ImageKindSubject).Field, QStringLiteral("LAST"));
+    EXPECT_EQ(settings.Sharpen.Kernel, 5);
+
+    CImagesExportSetupDlg again(Document());
+    again.show();
+    Pick(*again.FieldList(), QStringLiteral("[name]"));
+    again.accept();
+    EXPECT_EQ(settings.OfKind(ImageKindSubject).Field, QString()) << "[name] names images by the owner's name";
 }
 
 TEST_P(ImagesExport, ScreenshotOfTheDialogAfterARunAndOfItsSetup)
