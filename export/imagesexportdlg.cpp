@@ -4,6 +4,7 @@
 #include "document/images/imagetypes.h"
 #include "document/store/onerror.h"
 #include "export/exportedimage.h"
+#include "export/exportpreview.h"
 #include "export/exportrun.h"
 #include "export/exportto.h"
 #include "export/imageexportnames.h"
@@ -297,9 +298,7 @@ void CImagesExportDlg::ShowPreview(const QImage& image)
         m_preview->clear();
         return;
     }
-    // A margin of a fifteenth of the control on each side.
-    const QSize room = m_preview->size() * 13 / 15;
-    m_preview->setPixmap(QPixmap::fromImage(image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    m_preview->setPixmap(ExportPreviewPixmap(m_document, image, *m_preview));
 }
 
 void CImagesExportDlg::RunExport()

@@ -54,6 +54,7 @@ public:
     QPushButton* StartButton() const { return m_start; }
     QPushButton* StopButton() const { return m_stop; }
     QPushButton* SetupButton() const { return m_setup; }
+    QLabel* Preview() const { return m_preview; }
     QString StatusText() const;
     QString ResultText() const;
     int RunProgress() const;

@@ -11,6 +11,7 @@
 #include "support/answeringprompt.h"
 #include "support/jobofstore.h"
 #include "support/screenshot.h"
+#include "labjob.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QImageReader>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -165,6 +167,21 @@ TEST_P(ImagesExport, ACropPastThePicturesEdgeIsFilledWithTheKeyColourOrWhite)
         EXPECT_EQ(written.pixel(28, 5), qRgb(200, 30, 30)) << c.file;
         EXPECT_EQ(written.pixel(47, 60), qRgb(200, 30, 30)) << c.file;
     }
+}
+
+TEST_P(ImagesExport, ThePreviewShowsTheLastPictureThroughTheJobsColourSpace)
+{
+    const int grey = exporttest::ColourManagedJob::kGrey;
+    Job().AddImage(Job().AddSubject(QStringLiteral("John"), QStringLiteral("Smith")), qRgb(grey, grey, grey));
+    const exporttest::ColourManagedJob managed(Document());
+    const auto dialog = Run();
+    EXPECT_EQ(dialog->ResultText(), QStringLiteral("Finished, 1 exported"));
+    const QRgb shown = exporttest::ColourManagedJob::MiddleOf(dialog->Preview()->pixmap(Qt::ReturnByValue));
+    EXPECT_NEAR(qRed(shown), exporttest::ColourManagedJob::kGreyOnScreen, 2);
+    EXPECT_NEAR(qGreen(shown), exporttest::ColourManagedJob::kGreyOnScreen, 2);
+    // The file keeps the job's own colours.
+    const QImage written(QDir(Job().Out()).filePath(QStringLiteral("Smith, John.jpg")));
+    EXPECT_NEAR(qRed(written.pixel(10, 10)), grey, 3);
 }
 
 TEST_P(ImagesExport, NamesAlreadyNumberedNeverTakeTheFileOfAnother)
