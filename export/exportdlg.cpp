@@ -1,6 +1,7 @@
 #include "export/exportdlg.h"
 
 #include "document/core/document.h"
+#include "export/exportpreview.h"
 #include "export/exportto.h"
 #include "imaging/bitmapsources.h"
 #include "platform/widetext.h"
@@ -127,9 +128,7 @@ void CExportDlg::ShowSubject(const CObjectID& subject)
     const QImage cut = PreviewCut(draft, m_document.GetImageCropScale(image, CObjectID(m_writer.GetImageViewCode())));
     if (cut.isNull())
         return;
-    // A margin of a fifteenth of the control on each side.
-    const QSize room = m_preview->size() * 13 / 15;
-    m_preview->setPixmap(QPixmap::fromImage(cut.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    m_preview->setPixmap(ExportPreviewPixmap(m_document, cut, *m_preview));
 }
 
 void CExportDlg::Run()

@@ -20,14 +20,16 @@ using namespace ovuImage;
 
 namespace {
 
-QImage GreyOf(const ImagePtr& mask, const QSize& size)
+// The mask over the whole picture, framed by the crop as the picture is; past the picture's
+// edges it keeps everything, so the fill shows there.
+QImage GreyOf(const ImagePtr& mask, const QSize& pictureSize, const CCropScale& crop)
 {
     if (!mask)
         return QImage();
-    QImage grey = BitmapToQImage(mask).convertToFormat(QImage::Format_Grayscale8);
-    if (grey.size() != size)
-        grey = grey.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return grey;
+    QImage grey = BitmapToQImage(mask).convertToFormat(QImage::Format_RGB32);
+    if (grey.size() != pictureSize)
+        grey = grey.scaled(pictureSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return CropScaleWithFill(grey, crop, qRgb(255, 255, 255)).convertToFormat(QImage::Format_Grayscale8);
 }
 
 QImage WithAlpha(QImage pixels, const QImage& alpha)
@@ -221,6 +223,47 @@ QRgb ColorRefToRgb(DWORD color)
     return qRgb(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
 }
 
+QImage CropScaleWithFill(const QImage& picture, const CCropScale& crop, QRgb fill)
+{
+    if (picture.isNull())
+        return QImage();
+    if (crop.CropX == 0 && crop.CropY == 0 && crop.Scale == 1.0 && !crop.HasTrim)
+        return picture;
+    if (!(crop.Scale > 0))
+        return QImage();
+    const double w = picture.width();
+    const double h = picture.height();
+    // The visible area in the picture's pixels: moved by the crop, then grown about its centre
+    // (scale above 1) or shrunk (below 1). The frame shows it at the picture's size, so the
+    // whole picture lies in the frame at 1 / scale.
+    const double left = w * crop.CropX + w * (1 - crop.Scale) / 2;
+    const double top = h * crop.CropY + h * (1 - crop.Scale) / 2;
+    QRectF placement(-left / crop.Scale, -top / crop.Scale, w / crop.Scale, h / crop.Scale);
+    QRect frame(0, 0, picture.width(), picture.height());
+    if (crop.HasTrim && crop.TrimX > 0 && crop.TrimY > 0) {
+        const QSize aspect = OrientedAspect(crop, picture.width() > picture.height());
+        frame = ScaleToFit(frame, aspect.width(), aspect.height());
+    }
+    if (frame.isEmpty())
+        return QImage();
+    placement.translate(-frame.topLeft());
+    QImage framed(frame.size(), QImage::Format_RGB32);
+    framed.fill(fill);
+    if (!placement.intersects(QRectF(framed.rect())))
+        return framed;
+    QImage drawn = picture;
+    if (placement.width() < w * 0.99) {
+        // Drawn smaller: averaged first, as the painter's sampling alone would skip pixels.
+        drawn = picture.scaled(placement.size().toSize().expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio,
+                               Qt::SmoothTransformation);
+    }
+    QPainter painter(&framed);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(placement, drawn);
+    painter.end();
+    return framed;
+}
+
 QRect CentredAspectRect(const QSize& size, int width, int height)
 {
     return ScaleToFit(QRect(QPoint(0, 0), size), width, height);
@@ -233,17 +276,14 @@ ComposedExportImage ComposeExportImage(const ImagePtr& source, const ImagePtr& m
     result.dpi = options.dpi;
     if (!source)
         return result;
-    // The cut is a new picture (the identity gives the source itself); every later step works
-    // on pixels of its own, so the source never changes.
-    const ImagePtr posed = PoseImage(source, crop, EXTRACT_SMOOTH);
-    if (!posed)
-        return result;
-    QImage pixels = BitmapToQImage(posed);
+    // The engine hands out a copy of the pixels, so no later step changes the source.
+    const QImage whole = BitmapToQImage(source);
+    QImage pixels = CropScaleWithFill(whole, crop, options.fill);
     if (pixels.isNull())
         return result;
 
     if (background || mask || options.transparencyUse) {
-        const QImage alpha = GreyOf(mask, pixels.size());
+        const QImage alpha = GreyOf(mask, whole.size(), crop);
         if (background) {
             pixels = Flattened(pixels, alpha, BitmapToQImage(background), qRgb(255, 255, 255));
             result.alpha = alpha;

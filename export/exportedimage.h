@@ -25,6 +25,8 @@ struct ExportComposeOptions {
     CSharpenValues sharpen;
     bool transparencyUse = false;
     QRgb transparencyColor = qRgb(0, 0, 0);
+    // What of the crop lies past the picture's edges.
+    QRgb fill = qRgb(255, 255, 255);
 };
 
 // The picture to write: its pixels and, when a mask stays with it, the mask as alpha.
@@ -35,6 +37,12 @@ struct ComposedExportImage {
 
     bool IsNull() const { return pixels.isNull(); }
 };
+
+// The picture as its crop frames it: the crop's visible area fills a frame of the picture's
+// size, cut to the largest centred part of the crop's aspect (turned by the picture) when it
+// has one, and what of the frame lies past the picture's edges takes the fill colour. The
+// identity gives the picture as it is; a crop that leaves no area, a null image.
+QImage CropScaleWithFill(const QImage& picture, const CCropScale& crop, QRgb fill);
 
 // The source is not changed. Null when the engine cannot copy or cut the picture.
 ComposedExportImage ComposeExportImage(const ovuImage::ImagePtr& source, const ovuImage::ImagePtr& mask,

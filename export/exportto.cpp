@@ -317,7 +317,7 @@ QImage MakeExportImage(const ovuImage::ImagePtr& image, const ovuImage::ImagePtr
     options.height = size.height();
     options.transparencyUse = settings.TransparencyUse;
     options.transparencyColor = ColorRefToRgb(settings.TransparencyColor);
-    Q_UNUSED(fill); // the engine's crop leaves no area outside the picture to fill
+    options.fill = fill;
     const ComposedExportImage composed = ComposeExportImage(image, mask, background, crop, options);
     return composed.pixels;
 }

@@ -83,8 +83,9 @@ bool WriteExportSubjectRows(ExportTextFile& file, CExport& exportObject, const C
 // on, else white.
 QRgb ExportFillColour(const ChromaKey& key);
 
-// The picture cut to its crop and composed with mask and background, fitted to the centred
-// part of width : height and resampled to exactly that size. Null when the engine fails.
+// The picture framed by its crop (the fill colour past the picture's edges) and composed
+// with mask and background, fitted to the centred part of width : height and resampled to
+// exactly that size. Null when the engine fails.
 QImage MakeExportImage(const ovuImage::ImagePtr& image, const ovuImage::ImagePtr& mask,
                        const ovuImage::ImagePtr& background, const CCropScale& crop, const QSize& size, QRgb fill);
 // Saves with the format code (10 JPEG, 3 TIFF, 85 CMYK TIFF, 6 BMP, 75 PNG) at the dpi;

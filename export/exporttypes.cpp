@@ -2,6 +2,7 @@
 
 #include "export/standardexport.h"
 #include "export/yearbookexport.h"
+#include "platform/prompt.h"
 #include "platform/shareddata.h"
 
 #include <QDir>
@@ -9,6 +10,8 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <limits>
 #include <map>
 
 namespace {
@@ -51,6 +54,17 @@ bool ExactAttribute(const QXmlStreamAttributes& attributes, const char* name, QS
     return false;
 }
 
+// No lab prints larger than a 30 x 40 inch poster at 300 dpi; a definition asking for more
+// would only make the export allocate gigabytes per picture.
+constexpr int kMaxExportLongSide = 12000;
+constexpr int kMaxExportShortSide = 9000;
+
+bool WithinLabSizes(const QSize& size)
+{
+    return std::max(size.width(), size.height()) <= kMaxExportLongSide &&
+           std::min(size.width(), size.height()) <= kMaxExportShortSide;
+}
+
 // "320x400", "320 X 400": the first two runs of digits.
 bool ReadSize(const QString& text, QSize& size)
 {
@@ -59,7 +73,10 @@ bool ReadSize(const QString& text, QSize& size)
     for (int& number : numbers) {
         if (!it.hasNext())
             return false;
-        number = it.next().captured(0).toInt();
+        bool ok = false;
+        number = it.next().captured(0).toInt(&ok);
+        if (!ok)
+            number = std::numeric_limits<int>::max(); // more digits than an int holds
     }
     if (numbers[0] < 1 || numbers[1] < 1)
         return false;
@@ -83,6 +100,7 @@ bool ReadDelimiter(const QString& text, QChar& delimiter)
 class Parser {
 public:
     std::vector<ExportDefinition> found;
+    QSize refusedSize; // a picture size beyond any lab's, when that refused the file
 
     bool Start(const QXmlStreamReader& reader)
     {
@@ -186,10 +204,17 @@ private:
     bool ReadImages(const QXmlStreamAttributes& attributes)
     {
         QString text;
-        if (Attribute(attributes, "size", text) && !ReadSize(text, m_definition.size))
-            return false;
-        if (Attribute(attributes, "size-large", text) && !ReadSize(text, m_definition.largeSize))
-            return false;
+        for (auto [name, size] : {std::pair<const char*, QSize*>{"size", &m_definition.size},
+                                  std::pair<const char*, QSize*>{"size-large", &m_definition.largeSize}}) {
+            if (!Attribute(attributes, name, text))
+                continue;
+            if (!ReadSize(text, *size))
+                return false;
+            if (!WithinLabSizes(*size)) {
+                refusedSize = *size;
+                return false;
+            }
+        }
         if (ExactAttribute(attributes, "dpi", text)) {
             m_definition.dpi = short(text.toInt());
             if (m_definition.dpi < 0)
@@ -362,7 +387,7 @@ QString GetImageExtension(int format)
     }
 }
 
-bool ParseExportDefinitions(const QString& path, std::vector<ExportDefinition>& definitions)
+bool ParseExportDefinitions(const QString& path, std::vector<ExportDefinition>& definitions, QString* refusal)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -372,8 +397,17 @@ bool ParseExportDefinitions(const QString& path, std::vector<ExportDefinition>& 
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
-            if (!parser.Start(reader))
+            if (!parser.Start(reader)) {
+                if (refusal && parser.refusedSize.isValid())
+                    *refusal = QStringLiteral("The export definition file %1 asks for pictures of %2 x %3 pixels, more "
+                                              "than any lab prints (at most %4 x %5). Its export types are not offered.")
+                                   .arg(QDir::toNativeSeparators(path))
+                                   .arg(parser.refusedSize.width())
+                                   .arg(parser.refusedSize.height())
+                                   .arg(kMaxExportShortSide)
+                                   .arg(kMaxExportLongSide);
                 return false;
+            }
             break;
         case QXmlStreamReader::EndElement:
             parser.End();
@@ -467,14 +501,18 @@ QStringList CExportType::ExtraFieldNames() const
     return m_definition.extraFieldNames.isEmpty() ? QStringList() : m_definition.extraFieldNames.split(QLatin1Char('^'));
 }
 
-std::vector<CExportCategory> ReadExportCategories(const QString& folder)
+std::vector<CExportCategory> ReadExportCategories(const QString& folder, QStringList* refusals)
 {
     std::map<QString, CExportCategory> byName; // keyed by the name in lower case
     QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
     for (const QString& name : files) {
         std::vector<ExportDefinition> definitions;
-        if (!ParseExportDefinitions(QDir(folder).filePath(name), definitions))
+        QString refusal;
+        if (!ParseExportDefinitions(QDir(folder).filePath(name), definitions, &refusal)) {
+            if (refusals && !refusal.isEmpty())
+                *refusals << refusal;
             continue;
+        }
         for (const ExportDefinition& definition : definitions) {
             CExportCategory& category = byName[definition.category.toLower()];
             if (category.types.empty())
@@ -522,8 +560,11 @@ const std::vector<CExportCategory>& GetExportCategories()
     if (!read) {
         read = std::make_unique<ReadDefinitions>();
         read->folder = CurrentDefinitionsFolder();
+        QStringList refusals;
         if (!read->folder.isEmpty())
-            read->categories = ReadExportCategories(read->folder);
+            read->categories = ReadExportCategories(read->folder, &refusals);
+        if (!refusals.isEmpty())
+            AfxMessageBox(refusals.join(QLatin1Char('\n')), MB_OK | MB_ICONWARNING);
     }
     return read->categories;
 }

@@ -44,9 +44,11 @@ struct ExportDefinition {
 };
 
 // The definitions of one file; none when the file is not read as a whole (not well-formed,
-// a later version, a value or field name the format does not know). Incomplete definitions
-// are left out.
-bool ParseExportDefinitions(const QString& path, std::vector<ExportDefinition>& definitions);
+// a later version, a value or field name the format does not know, a picture size beyond
+// any lab's prints). Incomplete definitions are left out. A file refused for its picture
+// size gets the reason, naming the file and the size, in refusal.
+bool ParseExportDefinitions(const QString& path, std::vector<ExportDefinition>& definitions,
+                            QString* refusal = nullptr);
 
 // The one-character token of a column's field name ("@name" gives "=", the name and a
 // tab); empty for a name the format does not know.
@@ -114,13 +116,15 @@ struct CExportCategory {
 };
 
 // The categories of the definition files in the folder, sorted by name without case, each
-// with its types in file-then-document order.
-std::vector<CExportCategory> ReadExportCategories(const QString& folder);
+// with its types in file-then-document order. The reasons files were refused for their
+// picture sizes go to refusals.
+std::vector<CExportCategory> ReadExportCategories(const QString& folder, QStringList* refusals = nullptr);
 // The shared "Exports" folder the definition files are read from: once they are read, the
 // folder they were read from.
 QString ExportDefinitionsFolder();
-// Those of the shared "Exports" folder, read on the first call; a file added later is offered
-// in the next run of the program.
+// Those of the shared "Exports" folder, read on the first call, which tells the user of
+// files refused for their picture sizes; a file added later is offered in the next run of
+// the program.
 const std::vector<CExportCategory>& GetExportCategories();
 // Tests only: the next call above reads the folder again. No export may be under way.
 void ForgetExportCategoriesForTests();

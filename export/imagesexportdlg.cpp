@@ -4,7 +4,9 @@
 #include "document/images/imagetypes.h"
 #include "document/store/onerror.h"
 #include "export/exportedimage.h"
+#include "export/exportpreview.h"
 #include "export/exportrun.h"
+#include "export/exportto.h"
 #include "export/imageexportnames.h"
 #include "export/imageexportsettings.h"
 #include "export/imagesexportsetupdlg.h"
@@ -296,9 +298,7 @@ void CImagesExportDlg::ShowPreview(const QImage& image)
         m_preview->clear();
         return;
     }
-    // A margin of a fifteenth of the control on each side.
-    const QSize room = m_preview->size() * 13 / 15;
-    m_preview->setPixmap(QPixmap::fromImage(image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    m_preview->setPixmap(ExportPreviewPixmap(m_document, image, *m_preview));
 }
 
 void CImagesExportDlg::RunExport()
@@ -339,16 +339,15 @@ void CImagesExportDlg::RunExport()
         }
     }
 
+    // Counted as files are written, so a failure that ends the run still says how many were.
     int exported = 0;
     try {
         if (m_listMode || GetImageExportSettings().CopyOriginals) {
-            exported = CopyOriginalFiles(images);
+            CopyOriginalFiles(images, exported);
             if (m_listMode)
                 m_listComplete = exported == images.size();
-        } else {
-            exported = ExportPlanned(root, images);
-            if (exported < 0)
-                return; // a directory could not be made; reported
+        } else if (!ExportPlanned(root, images, exported)) {
+            return; // a directory could not be made; reported
         }
     } catch (...) {
         ReportCurrentException();
@@ -359,7 +358,7 @@ void CImagesExportDlg::RunExport()
                           .arg(exported));
 }
 
-int CImagesExportDlg::ExportPlanned(const QString& root, const QList<CObjectID>& images)
+bool CImagesExportDlg::ExportPlanned(const QString& root, const QList<CObjectID>& images, int& exported)
 {
     const CImageExportSettings& settings = GetImageExportSettings();
     const ImageExportPlan plan = PlanImageExport(m_document, settings, images);
@@ -368,21 +367,39 @@ int CImagesExportDlg::ExportPlanned(const QString& root, const QList<CObjectID>&
         for (const QString& directory : plan.directories) {
             if (!directory.isEmpty() && !CreateDirectoryPath(base + directory)) {
                 AfxMessageBox(Arg("Unable to create directory %1", base + directory), MB_OK | MB_ICONWARNING);
-                return -1;
+                return false;
             }
         }
     }
 
-    const int total = int(plan.entries.size());
-    const int window = std::max(1, QThread::idealThreadCount());
     std::deque<Pending> inFlight;
-    int exported = 0;
     const auto finishOldest = [&] {
         Pending pending = std::move(inFlight.front());
         inFlight.pop_front();
         if (FinishImage(pending))
             ++exported;
     };
+    try {
+        ExportEntries(plan, base, inFlight, finishOldest);
+    } catch (...) {
+        // The pictures still being composed are written all the same: wait for them and count
+        // what reached its file before the failure is reported.
+        for (const Pending& pending : inFlight) {
+            WaitForImage(pending);
+            exported += pending.state->written ? 1 : 0;
+        }
+        throw;
+    }
+    while (!inFlight.empty())
+        finishOldest();
+    return true;
+}
+
+void CImagesExportDlg::ExportEntries(const ImageExportPlan& plan, const QString& base, std::deque<Pending>& inFlight,
+                                     const std::function<void()>& finishOldest)
+{
+    const int total = int(plan.entries.size());
+    const int window = std::max(1, QThread::idealThreadCount());
     for (int index = 0; index < total && !m_stopFlag; ++index) {
         const ImageExportEntry& entry = plan.entries[index];
         const QString directory = entry.directory.isEmpty() ? base : WithSlash(base + entry.directory);
@@ -398,9 +415,14 @@ int CImagesExportDlg::ExportPlanned(const QString& root, const QList<CObjectID>&
         m_runBar->setValue((index + 1) * 100 / total);
         PumpMessages();
     }
-    while (!inFlight.empty())
-        finishOldest();
-    return exported;
+}
+
+void CImagesExportDlg::WaitForImage(const Pending& pending)
+{
+    while (!pending.state->done) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
 }
 
 bool CImagesExportDlg::StartImage(const CObjectID& image, const QString& path, Pending& pending)
@@ -425,6 +447,7 @@ bool CImagesExportDlg::StartImage(const CObjectID& image, const QString& path, P
     options.dpi = settings.DPI;
     options.transparencyUse = settings.TransparencyUse;
     options.transparencyColor = ColorRefToRgb(settings.TransparencyColor);
+    options.fill = ExportFillColour(m_document.GetImageChromaKey(image));
 
     ComposedExportImage draft;
     if (ovuImage::ImagePtr draftPicture = m_document.GetDraftBitmap(image, 4)) {
@@ -472,10 +495,7 @@ bool CImagesExportDlg::StartImage(const CObjectID& image, const QString& path, P
 
 bool CImagesExportDlg::FinishImage(Pending& pending)
 {
-    while (!pending.state->done) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
+    WaitForImage(pending);
     m_fileBar->setValue(100);
     if (pending.state->written)
         return true;
@@ -496,11 +516,10 @@ bool CImagesExportDlg::FinishImage(Pending& pending)
     }
 }
 
-int CImagesExportDlg::CopyOriginalFiles(const QList<CObjectID>& images)
+void CImagesExportDlg::CopyOriginalFiles(const QList<CObjectID>& images, int& count)
 {
     const QString destination = WithSlash(m_path->text().trimmed());
     m_file->clear();
-    int count = 0;
     QSet<QString> taken;
     for (int position = 0; position < images.size() && !m_stopFlag; ++position) {
         const CObjectID& image = images[position];
@@ -550,7 +569,6 @@ int CImagesExportDlg::CopyOriginalFiles(const QList<CObjectID>& images)
             m_stopFlag = true;
         }
     }
-    return count;
 }
 
 void CImagesExportDlg::StoreChoices()

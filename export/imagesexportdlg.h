@@ -8,9 +8,12 @@
 #include <QDialog>
 #include <QList>
 
+#include <deque>
+#include <functional>
 #include <memory>
 
 class CTheDocument;
+struct ImageExportPlan;
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
@@ -51,6 +54,7 @@ public:
     QPushButton* StartButton() const { return m_start; }
     QPushButton* StopButton() const { return m_stop; }
     QPushButton* SetupButton() const { return m_setup; }
+    QLabel* Preview() const { return m_preview; }
     QString StatusText() const;
     QString ResultText() const;
     int RunProgress() const;
@@ -70,12 +74,17 @@ private:
     void Build();
     void UpdateControlStates(bool running);
     void RunExport();
-    int CopyOriginalFiles(const QList<CObjectID>& images);
-    int ExportPlanned(const QString& root, const QList<CObjectID>& images);
+    // Both add each file written to the count as it is written.
+    void CopyOriginalFiles(const QList<CObjectID>& images, int& count);
+    // False when a directory could not be made (reported).
+    bool ExportPlanned(const QString& root, const QList<CObjectID>& images, int& exported);
+    void ExportEntries(const ImageExportPlan& plan, const QString& base, std::deque<Pending>& inFlight,
+                       const std::function<void()>& finishOldest);
     // Gathers the picture on this thread and hands composing and saving to a worker; false
     // when the image is not to be written.
     bool StartImage(const CObjectID& image, const QString& path, Pending& pending);
     bool FinishImage(Pending& pending);
+    void WaitForImage(const Pending& pending);
     void ShowPreview(const QImage& image);
     void PumpMessages();
     void StoreChoices();

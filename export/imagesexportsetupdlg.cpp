@@ -2,8 +2,10 @@
 
 #include "document/core/document.h"
 #include "document/details/detailsfields.h"
+#include "controls/menulist.h"
 #include "document/ui/lutsdlg.h"
 #include "platform/prompt.h"
+#include "platform/variant.h"
 #include "platform/widetext.h"
 
 #include <QButtonGroup>
@@ -105,7 +107,7 @@ CImagesExportSetupDlg::CImagesExportSetupDlg(CTheDocument& document, QWidget* pa
     naming->addLayout(namingRadios, 0, 0, 1, 4);
     m_prefix = new LowerCaseEdit(this);
     m_postfix = new LowerCaseEdit(this);
-    m_field = new QComboBox(this);
+    m_field = new CMenuList(this);
     m_text = new QLineEdit(this);
     naming->addWidget(LabelFor(QStringLiteral("&Prefix:"), m_prefix), 1, 0);
     naming->addWidget(m_prefix, 1, 1);
@@ -158,9 +160,9 @@ CImagesExportSetupDlg::CImagesExportSetupDlg(CTheDocument& document, QWidget* pa
 
     auto* sharpenRow = new QHBoxLayout;
     m_sharpen = new QCheckBox(QStringLiteral("S&harpen"), this);
-    m_kernel = new QComboBox(this);
+    m_kernel = new CMenuList(this);
     for (int kernel : {3, 5, 7})
-        m_kernel->addItem(QString::number(kernel), kernel);
+        m_kernel->AddItem(CMenuList::IntValue(kernel), QString::number(kernel));
     m_strength = DigitsEdit(this);
     sharpenRow->addWidget(m_sharpen);
     sharpenRow->addWidget(LabelFor(QStringLiteral("&Kernel"), m_kernel));
@@ -195,7 +197,9 @@ CImagesExportSetupDlg::CImagesExportSetupDlg(CTheDocument& document, QWidget* pa
     m_height->setText(QString::number(settings.SizeY));
     m_dpi->setText(QString::number(settings.DPI));
     m_sharpen->setChecked(settings.Sharpen.On);
-    m_kernel->setCurrentIndex(std::max(0, m_kernel->findData(int(settings.Sharpen.Kernel))));
+    // A kernel the list does not offer leaves the first.
+    m_kernel->SelectInt(3);
+    m_kernel->SelectInt(int(settings.Sharpen.Kernel));
     m_strength->setText(QString::number(settings.Sharpen.Strength));
     m_transparency->setChecked(settings.TransparencyUse);
     m_colour = settings.TransparencyColor;
@@ -243,14 +247,13 @@ int CImagesExportSetupDlg::CurrentKind() const
 
 void CImagesExportSetupDlg::FillFieldList(int kind)
 {
-    m_field->clear();
-    m_field->addItem(QStringLiteral("[name]"), QString());
+    m_field->RemoveAllItems();
+    m_field->AddItem(VariantFromQString(QString()), QStringLiteral("[name]"), true);
     const CDetailsFields fields = kind == ImageKindFamily   ? m_document.GetFamilyDetailFields()
                                   : kind == ImageKindFolder ? m_document.GetFolderDetailFields()
                                                             : m_document.GetItemDetailFields();
     for (int i = 0; i < fields.GetCount(); ++i)
-        m_field->addItem(fields.GetAt(i).Name, fields.GetAt(i).Name.toUpper());
-    m_field->setCurrentIndex(0);
+        m_field->AddItem(VariantFromQString(fields.GetAt(i).Name.toUpper()), fields.GetAt(i).Name);
 }
 
 void CImagesExportSetupDlg::FillLutList(const QString& id)
@@ -275,7 +278,7 @@ void CImagesExportSetupDlg::TakeKindValues()
     values.prefix = m_prefix->text();
     values.postfix = m_postfix->text();
     values.text = m_text->text();
-    values.field = m_field->currentData().toString();
+    values.field = VariantToQString(m_field->GetCurValue());
 }
 
 void CImagesExportSetupDlg::ShowKindValues()
@@ -286,8 +289,8 @@ void CImagesExportSetupDlg::ShowKindValues()
     m_postfix->setText(values.postfix);
     m_text->setText(values.text);
     // A stored name no field of the kind has shows (and is stored back as) "[name]".
-    const int field = m_field->findData(values.field.toUpper());
-    m_field->setCurrentIndex(field < 0 ? 0 : field);
+    m_field->SelectValue(VariantFromQString(QString()));
+    m_field->SelectValue(VariantFromQString(values.field.toUpper()));
 }
 
 void CImagesExportSetupDlg::UpdateNameControls()
@@ -329,7 +332,7 @@ void CImagesExportSetupDlg::accept()
     settings.SameSize = m_size->checkedId() == 0;
     settings.LUT = m_lut->currentData().toString();
     settings.Sharpen.On = m_sharpen->isChecked();
-    settings.Sharpen.Kernel = WORD(m_kernel->currentData().toInt());
+    settings.Sharpen.Kernel = WORD(m_kernel->GetCurInt());
     settings.TransparencyUse = m_transparency->isChecked();
     settings.TransparencyColor = m_colour;
     // Numbers that do not read keep the dialog open; what was stored above stays stored.

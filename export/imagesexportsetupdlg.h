@@ -11,6 +11,7 @@
 
 #include <array>
 
+class CMenuList;
 class CTheDocument;
 class QButtonGroup;
 class QCheckBox;
@@ -38,10 +39,11 @@ public:
     QLineEdit* WidthEdit() const { return m_width; }
     QLineEdit* HeightEdit() const { return m_height; }
     QLineEdit* DpiEdit() const { return m_dpi; }
-    QComboBox* FieldList() const { return m_field; }
+    CMenuList* FieldList() const { return m_field; }
     QComboBox* TypeList() const { return m_type; }
     QComboBox* LutList() const { return m_lut; }
     QCheckBox* SharpenBox() const { return m_sharpen; }
+    CMenuList* KernelList() const { return m_kernel; }
     QCheckBox* TransparencyBox() const { return m_transparency; }
 
 public slots:
@@ -76,7 +78,7 @@ private:
     QLineEdit* m_prefix = nullptr;
     QLineEdit* m_postfix = nullptr;
     QButtonGroup* m_naming = nullptr;
-    QComboBox* m_field = nullptr;
+    CMenuList* m_field = nullptr;
     QLineEdit* m_text = nullptr;
     QComboBox* m_type = nullptr;
     QButtonGroup* m_colourDepth = nullptr;
@@ -89,6 +91,6 @@ private:
     QComboBox* m_lut = nullptr;
     QToolButton* m_lutButton = nullptr;
     QCheckBox* m_sharpen = nullptr;
-    QComboBox* m_kernel = nullptr;
+    CMenuList* m_kernel = nullptr;
     QLineEdit* m_strength = nullptr;
 };

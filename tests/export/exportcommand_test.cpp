@@ -13,6 +13,7 @@
 #include "labjob.h"
 #include "platform/profile.h"
 #include "platform/shareddata.h"
+#include "support/answeringprompt.h"
 #include "support/screenshot.h"
 
 #include <QAbstractButton>
@@ -111,6 +112,34 @@ TEST(ExportTypesOfARun, AreReadOnceSoAFileAddedLaterIsNotOfferedInTheSameRun)
     UseSharedFolder(shared);
     ASSERT_EQ(GetExportCategories().size(), 1u);
     EXPECT_EQ(GetExportCategories()[0].name, QStringLiteral("Labs"));
+}
+
+TEST(ExportTypesOfARun, AFileAskingForPicturesNoLabPrintsIsRefusedWithItsNameAndSize)
+{
+    QTemporaryDir dir;
+    ProfileFileOverride profile(dir.filePath(QStringLiteral("profile.ini")));
+    const FreshRun run;
+    UseSharedFolder(dir.path());
+    ASSERT_NO_FATAL_FAILURE(PlaceLabFile(dir.path()));
+    const QString huge = dir.filePath(QStringLiteral("Exports/poster.xml"));
+    QFile file(huge);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<OrvallineExport><Export category='Posters' product='Wall' folder='W'>"
+               "<Images size='20000 x 20000'/><TextFile filename='d.txt'><Add field='id'/></TextFile>"
+               "</Export></OrvallineExport>");
+    file.close();
+
+    testsupport::AnsweringPrompt prompt;
+    const std::vector<CExportCategory>& categories = GetExportCategories();
+    ASSERT_EQ(prompt.texts.size(), 1);
+    const QString said = prompt.texts.front();
+    EXPECT_TRUE(said.contains(QDir::toNativeSeparators(huge))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("20000 x 20000 pixels"))) << said.toStdString();
+    ASSERT_EQ(categories.size(), 2u) << "the lab's own file is offered";
+    for (const CExportCategory& category : categories)
+        EXPECT_NE(category.name, QStringLiteral("Posters"));
+    GetExportCategories();
+    EXPECT_EQ(prompt.texts.size(), 1) << "said once a run";
 }
 
 TEST(ExportTypesOfARun, AMissingFolderGivesNoTypesAndIsLeftAlone)

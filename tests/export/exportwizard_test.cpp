@@ -400,6 +400,22 @@ TEST_P(ExportWizardTest, TheRunWindowShowsTheLastSubjectAndEndsNotAcceptedWhenAR
     EXPECT_FALSE(failed.Completed());
 }
 
+TEST_P(ExportWizardTest, TheRunWindowsPreviewShowsThePictureThroughTheJobsColourSpace)
+{
+    QImage grey(60, 80, QImage::Format_RGB32);
+    grey.fill(qRgb(ColourManagedJob::kGrey, ColourManagedJob::kGrey, ColourManagedJob::kGrey));
+    Job().AddImage(Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("1")), grey);
+    GetExportSettings().Path = Job().Out();
+    m_export->SetNameFields(Job().Field(QStringLiteral("Last")), Job().Field(QStringLiteral("First")));
+    const ColourManagedJob managed(Job().Document());
+    std::unique_ptr<CExportTo> writer = m_categories[1].types[0]->CreateWriter(*m_export);
+    CExportDlg dialog(Job().Document(), *writer, ExportRunView());
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    const QRgb shown = ColourManagedJob::MiddleOf(dialog.Preview()->pixmap(Qt::ReturnByValue));
+    EXPECT_NEAR(qRed(shown), ColourManagedJob::kGreyOnScreen, 2);
+    EXPECT_NEAR(qBlue(shown), ColourManagedJob::kGreyOnScreen, 2);
+}
+
 TEST(ExportDlgPreview, TheCropCutsThePictureAndAFixedAspectCentresInIt)
 {
     QImage picture(200, 100, QImage::Format_RGB32);

@@ -270,6 +270,98 @@ TEST(ComposeExportImage, AMaskWithoutTransparencyStaysWithThePictureAsAlpha)
     EXPECT_EQ(qGray(result.alpha.pixel(3, 3)), 0);
 }
 
+// Each pixel tells where it stands: red x, green y (pictures below 256 pixels a side).
+QImage Coordinates(int width, int height)
+{
+    QImage pixels(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels.setPixel(x, y, qRgb(x, y, 128));
+    return pixels;
+}
+
+CCropScale Framing(double x, double y, double scale, LONG aspectX = 0, LONG aspectY = 0)
+{
+    CCropScale crop(x, y, scale);
+    crop.HasTrim = aspectX > 0;
+    crop.TrimX = aspectX;
+    crop.TrimY = aspectY;
+    return crop;
+}
+
+constexpr QRgb kFill = qRgb(0, 250, 0);
+
+struct Probe {
+    QPoint at;     // in the framed picture
+    QPoint source; // the picture's pixel shown there; (-1, -1): the fill colour
+};
+
+TEST(CropScaleWithFill, FramesThePictureAsTheCropSaysAndFillsPastItsEdges)
+{
+    const QPoint fill(-1, -1);
+    const struct {
+        const char* name;
+        CCropScale crop;
+        QSize framed;
+        std::vector<Probe> probes;
+    } cases[] = {
+        // 100 x 80; the visible area moves half the width to the right: the right half is fill.
+        {"moved past the right edge", Framing(0.5, 0, 1), {100, 80},
+         {{{10, 10}, {60, 10}}, {{45, 70}, {95, 70}}, {{55, 10}, fill}, {{99, 79}, fill}}},
+        {"moved past the top edge", Framing(0, -0.25, 1), {100, 80},
+         {{{10, 5}, fill}, {{50, 18}, fill}, {{50, 22}, {50, 2}}, {{90, 79}, {90, 59}}}},
+        // Twice the picture is visible: the picture at half size in the middle.
+        {"zoomed out", Framing(0, 0, 2), {100, 80},
+         {{{5, 5}, fill}, {{95, 75}, fill}, {{50, 40}, {50, 40}}, {{30, 24}, {10, 8}}}},
+        {"inside the picture", Framing(0, 0, 0.5), {100, 80}, {{{0, 0}, {25, 20}}, {{50, 40}, {50, 40}}}},
+        // A square cut from the landscape picture, centred in the frame; moved right, the
+        // square follows the visible area past the picture's edge.
+        {"aspect", Framing(0, 0, 1, 1, 1), {80, 80}, {{{0, 40}, {10, 40}}, {{79, 79}, {89, 79}}}},
+        {"aspect moved past the edge", Framing(0.2, 0, 1, 1, 1), {80, 80},
+         {{{0, 40}, {30, 40}}, {{65, 40}, {95, 40}}, {{75, 40}, fill}}},
+    };
+    const QImage picture = Coordinates(100, 80);
+    for (const auto& c : cases) {
+        const QImage framed = CropScaleWithFill(picture, c.crop, kFill);
+        ASSERT_EQ(framed.size(), c.framed) << c.name;
+        for (const Probe& p : c.probes) {
+            const QRgb seen = framed.pixel(p.at);
+            if (p.source == fill) {
+                EXPECT_EQ(seen, kFill) << c.name << " at " << p.at.x() << "," << p.at.y();
+            } else {
+                EXPECT_NEAR(qRed(seen), p.source.x(), 2) << c.name << " at " << p.at.x() << "," << p.at.y();
+                EXPECT_NEAR(qGreen(seen), p.source.y(), 2) << c.name << " at " << p.at.x() << "," << p.at.y();
+            }
+        }
+    }
+    EXPECT_EQ(CropScaleWithFill(picture, CCropScale(), kFill), picture);
+    EXPECT_TRUE(CropScaleWithFill(picture, Framing(3, 0, 1), kFill).pixel(50, 40) == kFill)
+        << "a crop off the picture shows only the fill";
+}
+
+TEST(ComposeExportImage, TheMaskIsFramedWithThePictureAndThePartPastTheEdgeShowsTheFill)
+{
+    // The left half of the picture is masked out; the crop moves a quarter to the left, so
+    // the frame's first quarter lies past the picture's edge.
+    QImage pixels(80, 40, QImage::Format_RGB32);
+    pixels.fill(qRgb(0, 0, 255));
+    QImage mask(80, 40, QImage::Format_Grayscale8);
+    mask.fill(255);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            mask.setPixel(x, y, 0);
+    ExportComposeOptions options;
+    options.transparencyUse = true;
+    options.transparencyColor = qRgb(255, 0, 0);
+    options.fill = kFill;
+    const ComposedExportImage result =
+        ComposeExportImage(Picture(pixels), Picture(mask), nullptr, Framing(-0.25, 0, 1), options);
+    ASSERT_EQ(result.pixels.size(), QSize(80, 40));
+    EXPECT_EQ(result.pixels.pixel(10, 20), kFill) << "past the edge";
+    EXPECT_EQ(result.pixels.pixel(40, 20), qRgb(255, 0, 0)) << "masked out";
+    EXPECT_EQ(result.pixels.pixel(70, 20), qRgb(0, 0, 255)) << "kept";
+}
+
 TEST(SharpenExportPixels, GivesThePixelsOfTheEnginesSharpening)
 {
     QImage pixels(37, 23, QImage::Format_RGB32);

@@ -4,24 +4,30 @@
 #include "document/details/details.h"
 #include "export/imageexportsettings.h"
 #include "export/imagesexportdlg.h"
+#include "controls/menulist.h"
 #include "export/imagesexportsetupdlg.h"
 #include "imaging/ovuimage.h"
 #include "platform/widetext.h"
 #include "support/answeringprompt.h"
 #include "support/jobofstore.h"
 #include "support/screenshot.h"
+#include "labjob.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QImageReader>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -132,6 +138,52 @@ TEST_P(ImagesExport, WithTheDefaultsEachImageIsNamedByItsSubjectAndNumberedWhenN
     EXPECT_NEAR(qRed(written.pixel(10, 10)), 200, 6);
 }
 
+TEST_P(ImagesExport, ACropPastThePicturesEdgeIsFilledWithTheKeyColourOrWhite)
+{
+    // The visible area moves half the picture to the left: the left half of the file lies
+    // past the picture's edge.
+    const CObjectID keyed = Job().AddImage(Job().AddSubject(QStringLiteral("Kim"), QStringLiteral("Keyed")));
+    const CObjectID plain = Job().AddImage(Job().AddSubject(QStringLiteral("Pat"), QStringLiteral("Plain")));
+    for (const CObjectID& image : {keyed, plain})
+        Document().SetImageCropScale(image, CCropScale(-0.5, 0, 1), CObjectID());
+    ChromaKey key;
+    key.Kind = 1;
+    key.IsOn = true;
+    key.Profile = "bg=00C000";
+    Document().SetImageChromaKey(keyed, key);
+    GetImageExportSettings().Type = ExportTypePng;
+    GetImageExportSettings().FilenameExt = QStringLiteral("png");
+    const auto dialog = Run();
+    EXPECT_EQ(dialog->ResultText(), QStringLiteral("Finished, 2 exported"));
+    const struct {
+        const char* file;
+        QRgb fill;
+    } cases[] = {{"Keyed, Kim.png", qRgb(0, 192, 0)}, {"Plain, Pat.png", qRgb(255, 255, 255)}};
+    for (const auto& c : cases) {
+        const QImage written(QDir(Job().Out()).filePath(QString::fromUtf8(c.file)));
+        ASSERT_EQ(written.size(), QSize(48, 64)) << c.file;
+        EXPECT_EQ(written.pixel(2, 5), c.fill) << c.file;
+        EXPECT_EQ(written.pixel(20, 60), c.fill) << c.file;
+        EXPECT_EQ(written.pixel(28, 5), qRgb(200, 30, 30)) << c.file;
+        EXPECT_EQ(written.pixel(47, 60), qRgb(200, 30, 30)) << c.file;
+    }
+}
+
+TEST_P(ImagesExport, ThePreviewShowsTheLastPictureThroughTheJobsColourSpace)
+{
+    const int grey = exporttest::ColourManagedJob::kGrey;
+    Job().AddImage(Job().AddSubject(QStringLiteral("John"), QStringLiteral("Smith")), qRgb(grey, grey, grey));
+    const exporttest::ColourManagedJob managed(Document());
+    const auto dialog = Run();
+    EXPECT_EQ(dialog->ResultText(), QStringLiteral("Finished, 1 exported"));
+    const QRgb shown = exporttest::ColourManagedJob::MiddleOf(dialog->Preview()->pixmap(Qt::ReturnByValue));
+    EXPECT_NEAR(qRed(shown), exporttest::ColourManagedJob::kGreyOnScreen, 2);
+    EXPECT_NEAR(qGreen(shown), exporttest::ColourManagedJob::kGreyOnScreen, 2);
+    // The file keeps the job's own colours.
+    const QImage written(QDir(Job().Out()).filePath(QStringLiteral("Smith, John.jpg")));
+    EXPECT_NEAR(qRed(written.pixel(10, 10)), grey, 3);
+}
+
 TEST_P(ImagesExport, NamesAlreadyNumberedNeverTakeTheFileOfAnother)
 {
     // Two one-image subjects and one two-image subject of one name.
@@ -227,6 +279,26 @@ TEST_P(ImagesExport, StopEndsTheRunWithTheImagesWrittenSoFar)
     EXPECT_EQ(Job().Written().size(), 2);
     EXPECT_EQ(dialog->ResultText(), QStringLiteral("Stopped, 2 exported"));
     EXPECT_FALSE(dialog->StopButton()->isEnabled());
+    EXPECT_TRUE(dialog->StartButton()->isEnabled());
+}
+
+TEST_P(ImagesExport, AFailureThatEndsTheRunStillCountsEveryFileWritten)
+{
+    for (int n = 0; n < 5; ++n)
+        Job().AddImage(Job().AddSubject(QStringLiteral("Kid%1").arg(n), QStringLiteral("Row")));
+    GetImageExportSettings().Sharpen.On = true; // keeps the pictures busy a little longer
+    testsupport::AnsweringPrompt prompt(IDOK);
+    auto dialog = std::make_unique<CImagesExportDlg>(Document(), ImagesExportViewState());
+    dialog->PathEdit()->setText(Job().Out());
+    // The third picture has gone to be composed when the run fails.
+    dialog->SetAfterImageHook([](int index) {
+        if (index == 2)
+            throw std::runtime_error("The job's store went away");
+    });
+    QTest::mouseClick(dialog->StartButton(), Qt::LeftButton);
+    EXPECT_EQ(prompt.texts.filter(QStringLiteral("The job's store went away")).size(), 1) << prompt.texts.join('\n').toStdString();
+    EXPECT_EQ(Job().Written().size(), 3);
+    EXPECT_EQ(dialog->ResultText(), QStringLiteral("Finished, 3 exported"));
     EXPECT_TRUE(dialog->StartButton()->isEnabled());
 }
 
@@ -337,7 +409,7 @@ TEST_P(ImagesExport, TheSetupStoresItsChoicesOnOkAndKeepsEachKindsOwn)
     QTest::keyClicks(setup.PrefixEdit(), QStringLiteral("PRE-"));
     setup.KindTabs()->setCurrentIndex(1);
     EXPECT_EQ(setup.PrefixEdit()->text(), QString());
-    EXPECT_EQ(setup.FieldList()->currentText(), QStringLiteral("[name]"));
+    EXPECT_EQ(setup.FieldList()->GetCurText(), QStringLiteral("[name]"));
     setup.KindTabs()->setCurrentIndex(0);
     EXPECT_EQ(setup.PrefixEdit()->text(), QStringLiteral("pre-"));
     setup.ExtensionEdit()->clear();
@@ -349,6 +421,51 @@ TEST_P(ImagesExport, TheSetupStoresItsChoicesOnOkAndKeepsEachKindsOwn)
     EXPECT_EQ(settings.Type, ExportTypePng);
     EXPECT_EQ(settings.OfKind(ImageKindFamily).Field, QString());
     EXPECT_EQ(settings.OfKind(ImageKindFolder).OriginalFilename, NamingOriginal);
+}
+
+// Clicks the menu list and picks the item of that text from the menu it opens.
+void Pick(CMenuList& list, const QString& text)
+{
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        shown = true;
+        for (QAction* action : menu->actions())
+            if (action->text() == text)
+                menu->setActiveAction(action);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QTest::mouseClick(&list, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QApplication::processEvents();
+    EXPECT_TRUE(shown) << "no menu for " << text.toStdString();
+}
+
+TEST_P(ImagesExport, TheSetupsFieldAndKernelAreMenuListsExchangedByValue)
+{
+    CImageExportSettings& settings = GetImageExportSettings();
+    settings.OfKind(ImageKindSubject).Field = QStringLiteral("last");
+    settings.OfKind(ImageKindSubject).OriginalFilename = NamingField;
+    settings.Sharpen.On = true;
+    settings.Sharpen.Kernel = 7;
+    CImagesExportSetupDlg setup(Document());
+    setup.show();
+    CMenuList* field = setup.FieldList();
+    ASSERT_GE(field->GetCount(), 3);
+    EXPECT_EQ(field->GetItemText(0), QStringLiteral("[name]"));
+    EXPECT_EQ(field->GetCurText(), QStringLiteral("Last")) << "found by its name in upper case";
+    EXPECT_EQ(setup.KernelList()->GetCurText(), QStringLiteral("7"));
+    Pick(*setup.KernelList(), QStringLiteral("5"));
+    setup.accept();
+    EXPECT_EQ(settings.OfKind(ImageKindSubject).Field, QStringLiteral("LAST"));
+    EXPECT_EQ(settings.Sharpen.Kernel, 5);
+
+    CImagesExportSetupDlg again(Document());
+    again.show();
+    Pick(*again.FieldList(), QStringLiteral("[name]"));
+    again.accept();
+    EXPECT_EQ(settings.OfKind(ImageKindSubject).Field, QString()) << "[name] names images by the owner's name";
 }
 
 TEST_P(ImagesExport, ScreenshotOfTheDialogAfterARunAndOfItsSetup)

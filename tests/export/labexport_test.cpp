@@ -31,6 +31,11 @@ using namespace exporttest;
 
 namespace {
 
+bool NearColour(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) <= 8 && std::abs(qGreen(a) - qGreen(b)) <= 8 && std::abs(qBlue(a) - qBlue(b)) <= 8;
+}
+
 class ExportSettingsTest : public ::testing::Test {
 protected:
     QTemporaryDir m_dir;
@@ -104,6 +109,11 @@ TEST(ExportDefinitions, WholeFilesAreReadOrRejected)
         {"plain", Standard(QStringLiteral("<Images size='320x400'/>")), true, 1},
         {"version two", QStringLiteral("<OrvallineExport version='2'/>"), false, 0},
         {"size with zero", Standard(QStringLiteral("<Images size='0x400'/>")), false, 0},
+        {"the largest lab print", Standard(QStringLiteral("<Images size='9000x12000'/>")), true, 1},
+        {"size beyond any lab", Standard(QStringLiteral("<Images size='20000x20000'/>")), false, 0},
+        {"large size beyond any lab", Standard(QStringLiteral("<Images size='320x400' size-large='9001x9001'/>")),
+         false, 0},
+        {"more digits than a number holds", Standard(QStringLiteral("<Images size='99999999999x2'/>")), false, 0},
         {"bits sixteen", Standard(QStringLiteral("<Images size='1x1' bits='16'/>")), false, 0},
         {"unknown reference", Standard(QStringLiteral("<Images size='1x1' reference='name'/>")), false, 0},
         {"unknown field", Standard(QStringLiteral("<Images size='1x1'/>"),
@@ -265,6 +275,51 @@ TEST_P(LabExport, TheQvtExportGivesASubjectARowForEachOfItsPreOrders)
     // Both rows of the subject name its one picture and count it as one subject.
     EXPECT_EQ(ReadAll(Job().Out() + QStringLiteral("/__/__/escape/__/orders.csv")),
               QByteArray("1,Dee Fox,,\r\n2,Ann Lee,A,0001.png\r\n2,Ann Lee,B,0001.png\r\n"));
+}
+
+TEST_P(LabExport, ACropPastThePicturesEdgeIsFilledWithTheKeyColourOrWhite)
+{
+    // The visible area moves half the picture to the right: in the file's centred 4:5 part
+    // (320 x 400 of the 480 x 600 in the middle), the left half shows the picture and the
+    // right half lies past its edge.
+    const struct {
+        const char* name;
+        bool keyOn;
+        DWORD kind;
+        QRgb fill;
+    } cases[] = {
+        {"no key", false, 1, qRgb(255, 255, 255)},
+        {"profile key", true, 1, qRgb(0, 192, 0)},
+        {"colour key", true, 0, qRgb(255, 255, 255)},
+    };
+    for (const auto& c : cases) {
+        const CObjectID subject = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("1"));
+        const CObjectID image = Job().AddImage(subject);
+        Job().Document().SetImageCropScale(image, CCropScale(0.5, 0, 1), CObjectID());
+        ChromaKey key;
+        key.Kind = c.kind;
+        key.IsOn = c.keyOn;
+        key.Profile = "bg=00C000";
+        Job().Document().SetImageChromaKey(image, key);
+
+        CExport exportObject(&Job().Document());
+        exportObject.SetNameFields(Job().Field(QStringLiteral("Last")), Job().Field(QStringLiteral("First")));
+        exportObject.idField = Job().Field(QStringLiteral("ID"));
+        exportObject.subfolder = QString::fromUtf8(c.name);
+        const std::shared_ptr<CExportType> type = Job().SampleType(0);
+        std::unique_ptr<CExportTo> writer = type->CreateWriter(exportObject);
+        bool stop = false;
+        EXPECT_TRUE(RunExportWriter(Job().Document(), *writer, ExportRunView(), stop)) << c.name;
+        Job().Document().RemoveItem(subject);
+
+        const QImage written(Job().Out() + QLatin1Char('/') + exportObject.subfolder + QStringLiteral("/Lab/Images/1.jpg"));
+        ASSERT_EQ(written.size(), QSize(320, 400)) << c.name;
+        for (const QPoint& at : {QPoint(5, 200), QPoint(150, 10)})
+            EXPECT_TRUE(NearColour(written.pixel(at), qRgb(30, 120, 200))) << c.name << " picture at " << at.x();
+        for (const QPoint& at : {QPoint(170, 10), QPoint(315, 390)})
+            EXPECT_TRUE(NearColour(written.pixel(at), c.fill))
+                << c.name << " fill at " << at.x() << ": " << std::hex << written.pixel(at);
+    }
 }
 
 class RefusingWriter : public CExportTo {

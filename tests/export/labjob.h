@@ -7,6 +7,7 @@
 #include "document/details/detailsfields.h"
 #include "export/exportsettings.h"
 #include "export/exporttypes.h"
+#include "imaging/colormanagementsettings.h"
 #include "imaging/imagetools.h"
 #include "platform/variant.h"
 #include "support/jobofstore.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QPixmap>
 
 #include <malloc.h>
 
@@ -37,6 +39,34 @@ public:
     ~FreedMemoryScribbled() { mallopt(M_PERTURB, 0); }
     FreedMemoryScribbled(const FreedMemoryScribbled&) = delete;
     FreedMemoryScribbled& operator=(const FreedMemoryScribbled&) = delete;
+};
+
+// While it lives colour management is on and the job's individual pictures are Apple RGB
+// (gamma 1.8): a grey of 128 shows on an sRGB screen as 255 * (128 / 255)^(1.8 / 2.2), 145.
+class ColourManagedJob {
+public:
+    static constexpr int kGrey = 128;
+    static constexpr int kGreyOnScreen = 145;
+
+    explicit ColourManagedJob(CTheDocument& document) : m_saved(GetColorManagementSettings())
+    {
+        GetColorManagementSettings().enabled = true;
+        GetColorManagementSettings().intent = CColorManagementSettings::RelativeColorimetric;
+        EXPECT_TRUE(document.SetColorProfileID(3, ImageTypeIndividual));
+    }
+    ~ColourManagedJob() { GetColorManagementSettings() = m_saved; }
+    ColourManagedJob(const ColourManagedJob&) = delete;
+    ColourManagedJob& operator=(const ColourManagedJob&) = delete;
+
+    // The middle pixel of a preview control's picture.
+    static QRgb MiddleOf(const QPixmap& pixmap)
+    {
+        const QImage image = pixmap.toImage();
+        return image.isNull() ? QRgb(0) : image.pixel(image.width() / 2, image.height() / 2);
+    }
+
+private:
+    CColorManagementSettings m_saved;
 };
 
 inline QByteArray ReadAll(const QString& path)
