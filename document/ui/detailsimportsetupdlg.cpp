@@ -379,11 +379,14 @@ void CItemsDetailsImportSetupDlg::UpdateFileType()
     const bool delimited = m_fileType->checkedId() == 1;
     EnableAll(m_delimiterKind, delimited);
     m_delimiter->setEnabled(delimited && m_delimiterKind->checkedId() == 1);
-    const int width = DialogUnitsToPixelsX(kNumberColumnUnits);
+    // Never narrower than the column's title, which would be cut.
+    const auto width = [this](int column) {
+        return std::max(DialogUnitsToPixelsX(kNumberColumnUnits), m_grid->GetCellExtent(0, column).width());
+    };
     m_grid->SetRedraw(false);
-    m_grid->SetColumnWidth(ColumnFrom, delimited ? 0 : width);
-    m_grid->SetColumnWidth(ColumnTo, delimited ? 0 : width);
-    m_grid->SetColumnWidth(ColumnNo, delimited ? width : 0);
+    m_grid->SetColumnWidth(ColumnFrom, delimited ? 0 : width(ColumnFrom));
+    m_grid->SetColumnWidth(ColumnTo, delimited ? 0 : width(ColumnTo));
+    m_grid->SetColumnWidth(ColumnNo, delimited ? width(ColumnNo) : 0);
     m_grid->SetRedraw(true, true);
 }
 

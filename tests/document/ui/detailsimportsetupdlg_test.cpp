@@ -201,17 +201,25 @@ TEST_F(DetailsImportSetupDialog, TheFileTypeShowsItsColumnsAndHiddenNumbersAreSt
     Dlg dialog(settings, fields);
     dialog.show();
     CGridCtrl* grid = Grid(dialog);
-    const int width = DialogUnitsToPixelsX(20);
+    // Shown columns are 20 dialog units wide, or as wide as their titles need.
     const auto widths = [&] {
-        return QList<int>{grid->GetColumnWidth(Dlg::ColumnFrom), grid->GetColumnWidth(Dlg::ColumnTo),
-                          grid->GetColumnWidth(Dlg::ColumnNo)};
+        QList<int> shown;
+        for (int column : {Dlg::ColumnFrom, Dlg::ColumnTo, Dlg::ColumnNo}) {
+            const int width = grid->GetColumnWidth(column);
+            shown << (width == 0 ? 0 : 1);
+            if (width != 0) {
+                EXPECT_GE(width, DialogUnitsToPixelsX(20));
+                EXPECT_GE(width, grid->GetCellExtent(0, column).width());
+            }
+        }
+        return shown;
     };
-    EXPECT_EQ(widths(), (QList<int>{0, 0, width}));
+    EXPECT_EQ(widths(), (QList<int>{0, 0, 1}));
     EXPECT_TRUE(Named<QRadioButton>(dialog, Dlg::ByTab)->isEnabled());
 
     TypeInCell(grid, RowOf(grid, "Seat"), Dlg::ColumnNo, QStringLiteral("6"));
     Click(Named<QRadioButton>(dialog, Dlg::FileTypeFixed));
-    EXPECT_EQ(widths(), (QList<int>{width, width, 0}));
+    EXPECT_EQ(widths(), (QList<int>{1, 1, 0}));
     EXPECT_FALSE(Named<QRadioButton>(dialog, Dlg::ByTab)->isEnabled());
     EXPECT_FALSE(Named<QLineEdit>(dialog, Dlg::Delimiter)->isEnabled());
     TypeInCell(grid, RowOf(grid, "Seat"), Dlg::ColumnFrom, QStringLiteral("12"));
