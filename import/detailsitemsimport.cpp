@@ -12,6 +12,7 @@
 #include "foundation/colorcorrect.h"
 #include "foundation/pathhelpers.h"
 #include "foundation/texthelpers.h"
+#include "import/importimages.h"
 #include "platform/hresult.h"
 #include "platform/prompt.h"
 #include "platform/variant.h"
@@ -155,6 +156,15 @@ QString WithSeparator(const QString& folder)
     return folder + QLatin1Char('/');
 }
 
+// True when the canonical path is a file in the folder or below it.
+bool LiesInFolder(const QString& canonicalPath, const QString& folder)
+{
+    const QString canonicalFolder = folder.isEmpty() ? QString() : QDir(folder).canonicalPath();
+    if (canonicalPath.isEmpty() || canonicalFolder.isEmpty())
+        return false;
+    return canonicalPath.startsWith(WithSeparator(canonicalFolder));
+}
+
 } // namespace
 
 // The import
@@ -165,6 +175,8 @@ CDetailsItemsImport::CDetailsItemsImport(CTheDocument& document, const DetailsIm
     : m_document(document), m_setup(setup), m_importFolder(WithSeparator(importFolder)), m_orderSet(orderSet)
 {
 }
+
+CDetailsItemsImport::~CDetailsItemsImport() = default;
 
 void CDetailsItemsImport::Run(QIODevice& file)
 {
@@ -374,16 +386,40 @@ void CDetailsItemsImport::UpdateFoundSubject(Line& line, const CObjectID& subjec
 
 QString CDetailsItemsImport::FindImportImageFile(const QString& text)
 {
-    QStringList candidates{m_importFolder + text};
-    if (!m_document.IsUntitled()) {
-        const QString job = AsQString(m_document.GetPathName());
-        const QString folder = WithSeparator(QFileInfo(job).absolutePath());
-        candidates << folder + text;
-        candidates << folder + GetPathFileTitle(job) + QStringLiteral("#images/") + text;
+    // Each place to look, with the folder a name must stay in to be used without asking.
+    struct Candidate {
+        QString folder;
+        QString path;
+    };
+    QList<Candidate> candidates;
+    if (QDir::isAbsolutePath(text)) {
+        candidates << Candidate{QString(), text};
+    } else {
+        candidates << Candidate{m_importFolder, m_importFolder + text};
+        if (!m_document.IsUntitled()) {
+            const QString job = AsQString(m_document.GetPathName());
+            const QString folder = WithSeparator(QFileInfo(job).absolutePath());
+            candidates << Candidate{folder, folder + text};
+            const QString images = folder + GetPathFileTitle(job) + QStringLiteral("#images/");
+            candidates << Candidate{images, images + text};
+        }
     }
-    for (const QString& candidate : candidates) {
-        if (QFileInfo(candidate).isFile())
-            return candidate;
+    for (const Candidate& candidate : candidates) {
+        const QFileInfo info(candidate.path);
+        if (!info.isFile())
+            continue;
+        const QString canonical = info.canonicalFilePath();
+        if (LiesInFolder(canonical, candidate.folder))
+            return candidate.path;
+        // An absolute name, or one that climbs out with "..", is used only when the user
+        // allows the folder it reaches, as in the other imports.
+        if (!m_outside)
+            m_outside = std::make_unique<OutsideFolders>(m_importFolder);
+        if (!m_asked && beforeQuestion)
+            beforeQuestion();
+        m_asked = true;
+        // A refused file is not found some other way either.
+        return m_outside->allows(canonical) ? candidate.path : QString();
     }
     return AsQString(m_document.LookupGraphic(AsCString(text)));
 }

@@ -17,10 +17,12 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
 class CTheDocument;
+class OutsideFolders;
 class QIODevice;
 
 // Names (or texts) to ids, in the order added. Counting compares without regard to case;
@@ -55,6 +57,7 @@ public:
     // importFolder: the folder of the import file, where image files are looked for first.
     CDetailsItemsImport(CTheDocument& document, const DetailsImportSettings& setup, const QString& importFolder,
                         const CObjectID& orderSet);
+    ~CDetailsItemsImport();
 
     // Before the first question about an image file: the caller drops its busy indicator.
     std::function<void()> beforeQuestion;
@@ -130,6 +133,8 @@ private:
     int m_sequence = 0;
     bool m_quiet = false;
     bool m_asked = false;
+    // The user's answers about folders outside the import folder; made at the first question.
+    std::unique_ptr<OutsideFolders> m_outside;
     std::map<QString, CObjectID> m_masks;
     std::map<QString, CObjectID> m_backgrounds;
     std::vector<std::pair<COrderObject, CObjectID>> m_primaries;

@@ -2,6 +2,7 @@
 
 #include "controls/imagereduction.h"
 #include "imaging/bitmapsources.h"
+#include "imaging/picture.h"
 
 #include <QImageReader>
 #include <QMessageBox>
@@ -136,9 +137,21 @@ bool ImportFileThread::processEntry(const ImageWorkItem& item, int remaining)
     QImage picture;
     for (;;) {
         QImageReader reader(path);
-        if (reader.read(&picture))
+        // The header's size is checked before decoding: a damaged or hostile file could ask
+        // for more memory than the machine has. The bound is the one pictures have in the
+        // job, so nothing refused here could have been stored.
+        const QSize size = reader.size();
+        const bool tooLarge = size.isValid() && qint64(size.width()) * size.height() > ovuImage::kMaxPicturePixels;
+        if (!tooLarge && reader.read(&picture))
             break;
-        const int button = ask(tr("Unable to load %1 '%2'.").arg(kind, path));
+        const QString message =
+            tooLarge ? tr("The %1 '%2' is %3 x %4 pixels; pictures of more than %5 million pixels are not imported.")
+                           .arg(kind, path)
+                           .arg(size.width())
+                           .arg(size.height())
+                           .arg(ovuImage::kMaxPicturePixels / 1000000)
+                     : tr("Unable to load %1 '%2'.").arg(kind, path);
+        const int button = ask(message);
         if (button == QMessageBox::Retry)
             continue;
         if (button == QMessageBox::Ignore)

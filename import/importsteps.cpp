@@ -157,7 +157,9 @@ void StartProgress(QProgressDialog* progress, const QString& label, int rows)
 }
 
 // The existing families or folders by the text of the field the key column is mapped to,
-// when it is mapped to a field the job already had; keys compare without regard to case.
+// when it is mapped to a field the job already had; keys compare without regard to case. A
+// row whose key cell is empty is found by name instead, or every import of it would add
+// the same family or folder again.
 class KeyLookup {
 public:
     KeyLookup(CTheDocument& document, const ImportFileModel& model, int keyColumn, int kind)
@@ -255,9 +257,9 @@ void ImportFile::importFamiliesAndFolders(const ImportFileModel& model, ImportPl
             CObjectID family = plan.familyIds.value(identity);
             if (family.IsEmpty() && HasObject(familyData)) {
                 const QList<CObjectID> found =
-                    familyKeys.Active() ? familyKeys.Find(familyData.key)
-                                        : job->FindFamiliesByName(familyData.name.isEmpty() ? familyData.key
-                                                                                            : familyData.name);
+                    familyKeys.Active() && !familyData.key.isEmpty()
+                        ? familyKeys.Find(familyData.key)
+                        : job->FindFamiliesByName(familyData.name.isEmpty() ? familyData.key : familyData.name);
                 if (found.isEmpty()) {
                     family = job->AddFamily(familyData.name, folderData.extraFolder ? CObjectID() : rowFolder);
                     created.insert(family);
@@ -302,9 +304,9 @@ void ImportFile::importFamiliesAndFolders(const ImportFileModel& model, ImportPl
             CObjectID folder = plan.folderIds.value(folderIdentity);
             if (folder.IsEmpty() && HasObject(folderData)) {
                 const QList<CObjectID> found =
-                    folderKeys.Active() ? folderKeys.Find(folderData.key)
-                                        : job->FindFoldersByName(folderData.name.isEmpty() ? folderData.key
-                                                                                           : folderData.name);
+                    folderKeys.Active() && !folderData.key.isEmpty()
+                        ? folderKeys.Find(folderData.key)
+                        : job->FindFoldersByName(folderData.name.isEmpty() ? folderData.key : folderData.name);
                 if (found.isEmpty()) {
                     folder = job->AddFolder(folderData.name, CObjectID());
                     created.insert(folder);

@@ -206,10 +206,21 @@ bool ImportFile::runImport(const QString& folder, const ImportFileModel& model, 
     };
     // On an SQL job the rows go in as one transaction: far fewer round trips, and a failure
     // leaves the job as it was.
-    if (m_manager)
-        RunInTransaction(m_manager->GetDocument(), steps);
-    else
+    if (m_manager) {
+        try {
+            RunInTransaction(m_manager->GetDocument(), steps);
+        } catch (...) {
+            // The rows the server took back are not the job's: neither their cells nor their
+            // counts are reported.
+            if (m_manager->GetDocument().GetStoreType() == CTheDocument::StoreSql) {
+                m_problems.clear();
+                m_tally = Tally();
+            }
+            throw;
+        }
+    } else {
         steps();
+    }
     // The pictures come last, outside the transaction: the worker's results are stored one
     // by one long after it has ended.
     if (!m_manager || !importImages(folder, model, plan, existingDetails, m_progress.get()))

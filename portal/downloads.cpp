@@ -618,13 +618,12 @@ void DownloadOnlinePoses(CTheDocument& document, CPortalClient& client, int port
             ShowPortalError(QStringLiteral("Unable to read poses from the server."), response, MB_ICONERROR);
             return;
         }
+        // Every pose is acknowledged, also one of an image the job lacks: the portal would
+        // otherwise send it again on every download.
         for (const auto& pose : ReadPosesDocument(response.body)) {
             const CObjectID image = document.FindImageByKey(W(pose.first));
-            // Only what the job took is acknowledged: an image the job lacks keeps its pose
-            // waiting on the portal.
-            if (image.IsEmpty())
-                continue;
-            document.SetImagePose(image, W(pose.second));
+            if (!image.IsEmpty())
+                document.SetImagePose(image, W(pose.second));
             applied.append(pose);
         }
     }

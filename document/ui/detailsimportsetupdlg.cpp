@@ -1,22 +1,24 @@
 #include "document/ui/detailsimportsetupdlg.h"
 
+#include "controls/dialogunits.h"
+#include "controls/gridctrl.h"
+#include "controls/menulist.h"
 #include "document/details/detailsbulksettings.h"
 #include "document/details/detailsnames.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QScrollBar>
-#include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
 
 const char* const CItemsDetailsImportSetupDlg::FileTypeFixed = "fileType0";
 const char* const CItemsDetailsImportSetupDlg::FileTypeDelimited = "fileType1";
@@ -27,43 +29,16 @@ const char* const CItemsDetailsImportSetupDlg::SkipFirstLine = "skipFirstLine";
 const char* const CItemsDetailsImportSetupDlg::Grid = "grid";
 const char* const CItemsDetailsImportSetupDlg::SearchWith = "searchWith";
 const char* const CItemsDetailsImportSetupDlg::ImportOrder = "importOrder";
+const char* const CItemsDetailsImportSetupDlg::ImportOrderQueue = "importOrderQueue";
 const char* const CItemsDetailsImportSetupDlg::MatchImages = "matchImages";
+const char* const CItemsDetailsImportSetupDlg::ImageIdLabel = "imageIdLabel";
 
 namespace {
 
 using Member = ImportColumn DetailsImportSettings::*;
-
-struct StandardRow {
-    const char* title;
-    Member column;
-};
-
-const StandardRow kStandardRows[] = {
-    {"Key", &DetailsImportSettings::FieldKey},
-    {"Image-id (number/tag/filename)", &DetailsImportSettings::FieldImage},
-    {"Folder", &DetailsImportSettings::FieldFolder},
-    {"Folder (extra)", &DetailsImportSettings::FieldFolder2},
-    {"Family", &DetailsImportSettings::FieldFamily},
-    {"Label", &DetailsImportSettings::FieldLabel},
-    {"Image-pose", &DetailsImportSettings::FieldPose},
-    {"Image-primary", &DetailsImportSettings::FieldPrimary},
-    {"Image-cropping", &DetailsImportSettings::FieldCropping},
-    {"Image-corrections", &DetailsImportSettings::FieldCorrections},
-    {"Image-mask", &DetailsImportSettings::FieldMask},
-    {"Image-background", &DetailsImportSettings::FieldBackground},
-    {"Image-chromakey", &DetailsImportSettings::FieldChromakey},
-    {"Image-chromakey-protect", &DetailsImportSettings::FieldChromaProtect},
-    {"Order", &DetailsImportSettings::FieldOrder},
-    {"Retouch-flag", &DetailsImportSettings::FieldRetouch},
-    {"Group - name row & position", &DetailsImportSettings::FieldGroupRowAndPosition},
-    {"Group - name row", &DetailsImportSettings::FieldGroupRow},
-    {"Group - name position in row", &DetailsImportSettings::FieldGroupRowPosition},
-    {"Group folder name", &DetailsImportSettings::FieldGroupNamed},
-    {"Group row name", &DetailsImportSettings::FieldGroupRowName},
-};
-constexpr int kStandardCount = int(sizeof(kStandardRows) / sizeof(kStandardRows[0]));
-
 using Flag = bool DetailsImportSettings::*;
+
+// The image settings, in the order of their check boxes and of their grid rows.
 struct ImageSetting {
     const char* text;
     Flag flag;
@@ -71,16 +46,62 @@ struct ImageSetting {
 const ImageSetting kImageSettings[] = {
     {"&pose", &DetailsImportSettings::ImportPose},
     {"primary", &DetailsImportSettings::ImportPrimary},
+    {"bac&kground", &DetailsImportSettings::ImportBackground},
     {"&cropping", &DetailsImportSettings::ImportCropping},
     {"corrections", &DetailsImportSettings::ImportCorrections},
     {"mask", &DetailsImportSettings::ImportMask},
-    {"bac&kground", &DetailsImportSettings::ImportBackground},
     {"chromakey", &DetailsImportSettings::ImportChromakey},
     {"protect", &DetailsImportSettings::ImportChromaProtect},
     {"retouch", &DetailsImportSettings::ImportRetouch},
 };
+constexpr int kImageSettingCount = int(sizeof(kImageSettings) / sizeof(kImageSettings[0]));
 
-const QString kKeySearch = QString::fromUtf16(ReservedName::Key);
+// When a fixed row is shown.
+enum class Shown { Always, GroupOneField, GroupTwoFields, GroupNamed, GroupRowName, Key, ImageId, ImageSetting, Order };
+
+struct StandardRow {
+    const char* title;
+    Member column;
+    Shown shown;
+    int imageSetting; // for Shown::ImageSetting: the index in kImageSettings
+};
+
+const StandardRow kStandardRows[] = {
+    {"Folder", &DetailsImportSettings::FieldFolder, Shown::Always, -1},
+    {"Folder (extra)", &DetailsImportSettings::FieldFolder2, Shown::Always, -1},
+    {"Family", &DetailsImportSettings::FieldFamily, Shown::Always, -1},
+    {"Group - name row & position", &DetailsImportSettings::FieldGroupRowAndPosition, Shown::GroupOneField, -1},
+    {"Group - name row", &DetailsImportSettings::FieldGroupRow, Shown::GroupTwoFields, -1},
+    {"Group - name position in row", &DetailsImportSettings::FieldGroupRowPosition, Shown::GroupTwoFields, -1},
+    {"Group folder name", &DetailsImportSettings::FieldGroupNamed, Shown::GroupNamed, -1},
+    {"Group row name", &DetailsImportSettings::FieldGroupRowName, Shown::GroupRowName, -1},
+    {"Key", &DetailsImportSettings::FieldKey, Shown::Key, -1},
+    {"Image-id (number/tag/filename)", &DetailsImportSettings::FieldImage, Shown::ImageId, -1},
+    {"Image-pose", &DetailsImportSettings::FieldPose, Shown::ImageSetting, 0},
+    {"Image-primary", &DetailsImportSettings::FieldPrimary, Shown::ImageSetting, 1},
+    {"Image-background", &DetailsImportSettings::FieldBackground, Shown::ImageSetting, 2},
+    {"Image-cropping", &DetailsImportSettings::FieldCropping, Shown::ImageSetting, 3},
+    {"Image-corrections", &DetailsImportSettings::FieldCorrections, Shown::ImageSetting, 4},
+    {"Image-mask", &DetailsImportSettings::FieldMask, Shown::ImageSetting, 5},
+    {"Image-chromakey", &DetailsImportSettings::FieldChromakey, Shown::ImageSetting, 6},
+    {"Image-chromakey-protect", &DetailsImportSettings::FieldChromaProtect, Shown::ImageSetting, 7},
+    {"Retouch-flag", &DetailsImportSettings::FieldRetouch, Shown::ImageSetting, 8},
+    {"Order", &DetailsImportSettings::FieldOrder, Shown::Order, -1},
+};
+constexpr int kStandardCount = int(sizeof(kStandardRows) / sizeof(kStandardRows[0]));
+// Grid row of the first detail field: after the title row and the fixed rows.
+constexpr int kFirstFieldRow = kStandardCount + 1;
+
+const char* const kGridTitles = "Position|From|To|Field#";
+const char* const kLabelRow = "Label";
+constexpr uint32_t kFixedRowBackground = 0xE0E0E0; // red, green and blue 224
+// Widths of the number columns, in dialog units.
+constexpr int kNumberColumnUnits = 20;
+
+// Values of the search list: none, the key, then the detail fields from 2 on.
+constexpr int kSearchNone = 0;
+constexpr int kSearchKey = 1;
+constexpr int kSearchFirstField = 2;
 
 QButtonGroup* Choices(QWidget* owner, QBoxLayout* layout, const char* name, std::initializer_list<const char*> texts)
 {
@@ -101,12 +122,34 @@ void Check(QButtonGroup* group, int id)
         button->setChecked(true);
 }
 
+void EnableAll(QButtonGroup* group, bool enabled)
+{
+    for (QAbstractButton* button : group->buttons())
+        button->setEnabled(enabled);
+}
+
 QCheckBox* CheckBox(QWidget* parent, const char* text, const char* name, bool checked)
 {
     auto* box = new QCheckBox(QString::fromUtf8(text), parent);
     box->setObjectName(QLatin1String(name));
     box->setChecked(checked);
     return box;
+}
+
+// The leading integer of a cell's text, as the C library reads it: blanks, a sign, digits;
+// 0 when there is none.
+int LeadingInteger(const QString& text)
+{
+    int at = 0;
+    while (at < text.size() && text.at(at).isSpace())
+        ++at;
+    bool negative = false;
+    if (at < text.size() && (text.at(at) == QLatin1Char('-') || text.at(at) == QLatin1Char('+')))
+        negative = text.at(at++) == QLatin1Char('-');
+    qint64 value = 0;
+    for (; at < text.size() && text.at(at) >= QLatin1Char('0') && text.at(at) <= QLatin1Char('9'); ++at)
+        value = std::min<qint64>(value * 10 + (text.at(at).unicode() - '0'), qint64(INT_MAX) + 1);
+    return int(negative ? std::max<qint64>(-value, INT_MIN) : std::min<qint64>(value, INT_MAX));
 }
 
 } // namespace
@@ -151,29 +194,35 @@ CItemsDetailsImportSetupDlg::CItemsDetailsImportSetupDlg(DetailsImportSettings& 
     fileLayout->addWidget(m_skipFirstLine);
     left->addWidget(fileBox);
 
-    // Where the values sit.
-    m_grid = new QTableWidget(kStandardCount + subjectFields.GetCount(), 3, this);
+    // The field map.
+    auto* mapLabel = new QLabel(QStringLiteral("Field &map"), this);
+    left->addWidget(mapLabel);
+    m_grid = new CGridCtrl(this, 3126);
     m_grid->setObjectName(QLatin1String(Grid));
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("From"), QStringLiteral("To"), QStringLiteral("No")});
-    QStringList titles = StandardRows();
+    mapLabel->setBuddy(m_grid);
+    // Sorting by a heading would mix the fixed rows with the fields.
+    m_grid->m_headerSort = false;
+    m_grid->SetColumnCount(4);
+    m_grid->SetFixedRowCount(1);
+    m_grid->SetRowCount(1);
+    const QStringList titles = QString::fromLatin1(kGridTitles).split(QLatin1Char('|'));
+    for (int column = 0; column < titles.size(); ++column) {
+        GridItem title;
+        title.row = 0;
+        title.column = column;
+        title.mask = GVIF_TEXT | GVIF_FORMAT;
+        title.text = titles.at(column);
+        title.textIsNull = false;
+        title.format = (column == ColumnPosition ? DT_LEFT : DT_CENTER) | DT_VCENTER | DT_SINGLELINE;
+        m_grid->SetItem(title);
+    }
+    for (const StandardRow& row : kStandardRows)
+        AddRow(QString::fromUtf8(row.title), settings.*(row.column), true);
     for (int i = 0; i < subjectFields.GetCount(); ++i)
-        titles << subjectFields.GetAt(i).Name;
-    m_grid->setVerticalHeaderLabels(titles);
-    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    const int numberWidth = m_grid->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 16;
-    for (int c = 0; c < 3; ++c)
-        m_grid->setColumnWidth(c, numberWidth);
-    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_grid->setMinimumHeight(320);
-    for (int row = 0; row < kStandardCount; ++row)
-        SetRow(row, settings.*(kStandardRows[row].column));
-    for (int i = 0; i < subjectFields.GetCount(); ++i)
-        SetRow(kStandardCount + i, settings.GetImportFieldColumn(subjectFields.GetAt(i).Name));
-    // Wide enough for the longest row title and the three numbers.
-    m_grid->verticalHeader()->resizeSections(QHeaderView::ResizeToContents);
-    m_grid->setMinimumWidth(m_grid->verticalHeader()->sizeHint().width() + 3 * numberWidth +
-                            m_grid->verticalScrollBar()->sizeHint().width() + 2 * m_grid->frameWidth() + 4);
+        AddRow(subjectFields.GetAt(i).Name, settings.GetImportFieldColumn(subjectFields.GetAt(i).Name), false);
+    AddRow(QString::fromLatin1(kLabelRow), settings.FieldLabel, true);
+    m_grid->SetFillColumn(ColumnPosition);
+    m_grid->setMinimumSize(DialogUnitsToPixelsX(150), DialogUnitsToPixelsY(160));
     left->addWidget(m_grid, 1);
 
     // Existing subjects and their details.
@@ -181,18 +230,25 @@ CItemsDetailsImportSetupDlg::CItemsDetailsImportSetupDlg(DetailsImportSettings& 
     auto* existingLayout = new QVBoxLayout(existingBox);
     auto* searchRow = new QHBoxLayout;
     auto* searchLabel = new QLabel(QStringLiteral("Search wit&h:"), existingBox);
-    m_searchWith = new QComboBox(existingBox);
+    m_searchWith = new CMenuList(existingBox);
     m_searchWith->setObjectName(QLatin1String(SearchWith));
     searchLabel->setBuddy(m_searchWith);
-    m_searchWith->addItem(QStringLiteral("[none]"), QString());
-    m_searchWith->addItem(QStringLiteral("[key]"), kKeySearch);
+    m_searchWith->AddItem(CMenuList::IntValue(kSearchNone), QStringLiteral("[none] - don't search"));
+    m_searchWith->AddItem(CMenuList::IntValue(kSearchKey), QStringLiteral("[key]"));
     for (int i = 0; i < subjectFields.GetCount(); ++i)
-        m_searchWith->addItem(subjectFields.GetAt(i).Name, subjectFields.GetAt(i).Name);
-    int search = 0;
-    for (int i = 1; i < m_searchWith->count(); ++i)
-        if (m_searchWith->itemData(i).toString().compare(settings.ItemUniqueField, Qt::CaseInsensitive) == 0)
-            search = i;
-    m_searchWith->setCurrentIndex(search);
+        m_searchWith->AddItem(CMenuList::IntValue(kSearchFirstField + i), subjectFields.GetAt(i).Name);
+    int search = kSearchNone;
+    if (settings.ItemUniqueField == QString::fromUtf16(ReservedName::Key)) {
+        search = kSearchKey;
+    } else if (!settings.ItemUniqueField.isEmpty()) {
+        for (int i = 0; i < subjectFields.GetCount(); ++i) {
+            if (subjectFields.GetAt(i).Name.compare(settings.ItemUniqueField, Qt::CaseInsensitive) == 0) {
+                search = kSearchFirstField + i;
+                break;
+            }
+        }
+    }
+    m_searchWith->SelectInt(search);
     searchRow->addWidget(searchLabel);
     searchRow->addWidget(m_searchWith, 1);
     existingLayout->addLayout(searchRow);
@@ -208,19 +264,21 @@ CItemsDetailsImportSetupDlg::CItemsDetailsImportSetupDlg(DetailsImportSettings& 
     imagesLayout->addWidget(m_matchImages);
     m_matchBy = Choices(imagesBox, imagesLayout, "matchBy",
                         {"Match according to the &order in the file", "Match according to the (image-&id) field"});
+    m_imageIdLabel = new QLabel(QStringLiteral("image-id is the image:"), imagesBox);
+    m_imageIdLabel->setObjectName(QLatin1String(ImageIdLabel));
+    imagesLayout->addWidget(m_imageIdLabel);
     auto* imageIdRow = new QHBoxLayout;
     imageIdRow->addSpacing(20);
     m_matchImage = Choices(imagesBox, imageIdRow, "matchImage",
                            {"&number", "&tag", "sequence-code", "filename (import image&s)"});
     imagesLayout->addLayout(imageIdRow);
     auto* settingsGrid = new QGridLayout;
-    int n = 0;
-    for (const ImageSetting& setting : kImageSettings) {
-        QCheckBox* box = CheckBox(imagesBox, setting.text, "", settings.*(setting.flag));
+    settingsGrid->addWidget(new QLabel(QStringLiteral("Set:"), imagesBox), 0, 0);
+    for (int n = 0; n < kImageSettingCount; ++n) {
+        QCheckBox* box = CheckBox(imagesBox, kImageSettings[n].text, "", settings.*(kImageSettings[n].flag));
         box->setObjectName(QStringLiteral("image%1").arg(n));
-        settingsGrid->addWidget(box, n / 3, n % 3);
+        settingsGrid->addWidget(box, 1 + n / 3, n % 3);
         m_imageSettings << box;
-        ++n;
     }
     imagesLayout->addLayout(settingsGrid);
     right->addWidget(imagesBox);
@@ -228,6 +286,9 @@ CItemsDetailsImportSetupDlg::CItemsDetailsImportSetupDlg(DetailsImportSettings& 
     m_importOrder = CheckBox(this, "Import ord&er (a blank field will delete order)", ImportOrder,
                              settings.ImportOrder == 1);
     right->addWidget(m_importOrder);
+    // Not offered: the import does not read orders in the queue format.
+    m_importOrderQueue = CheckBox(this, "Import order in queue format", ImportOrderQueue, false);
+    m_importOrderQueue->hide();
 
     // Group names.
     auto* groupBox = new QGroupBox(QStringLiteral("Group names"), this);
@@ -255,80 +316,153 @@ CItemsDetailsImportSetupDlg::CItemsDetailsImportSetupDlg(DetailsImportSettings& 
     Check(m_different, settings.Different);
     Check(m_formGroup, settings.FormGroup);
 
-    for (QButtonGroup* group : {m_fileType, m_delimiterKind, m_matchBy, m_formGroup})
-        connect(group, &QButtonGroup::idClicked, this, &CItemsDetailsImportSetupDlg::UpdateStates);
-    connect(m_matchImages, &QCheckBox::toggled, this, &CItemsDetailsImportSetupDlg::UpdateStates);
-    UpdateStates();
+    connect(m_fileType, &QButtonGroup::idClicked, this, &CItemsDetailsImportSetupDlg::UpdateFileType);
+    connect(m_delimiterKind, &QButtonGroup::idClicked, this, &CItemsDetailsImportSetupDlg::UpdateFileType);
+    connect(m_matchImages, &QCheckBox::toggled, this, &CItemsDetailsImportSetupDlg::UpdateMatching);
+    connect(m_matchBy, &QButtonGroup::idClicked, this, &CItemsDetailsImportSetupDlg::UpdateMatching);
+    connect(m_importOrder, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            m_importOrderQueue->setChecked(false);
+        UpdateRows();
+    });
+    connect(m_importOrderQueue, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            m_importOrder->setChecked(false);
+        UpdateRows();
+    });
+    connect(m_formGroup, &QButtonGroup::idClicked, this, &CItemsDetailsImportSetupDlg::UpdateRows);
+    for (QCheckBox* box : m_imageSettings)
+        connect(box, &QCheckBox::toggled, this, &CItemsDetailsImportSetupDlg::UpdateRows);
+    connect(m_groupNamed, &QCheckBox::toggled, this, &CItemsDetailsImportSetupDlg::UpdateRows);
+    connect(m_groupRowNames, &QCheckBox::toggled, this, &CItemsDetailsImportSetupDlg::UpdateRows);
+    connect(m_searchWith, &CMenuList::picked, this, &CItemsDetailsImportSetupDlg::UpdateRows);
+
+    UpdateFileType();
+    UpdateMatching();
+}
+
+void CItemsDetailsImportSetupDlg::AddRow(const QString& title, const ImportColumn& column, bool standard)
+{
+    const int row = m_grid->InsertRow(title);
+    m_grid->SetItemText(row, ColumnPosition, title);
+    m_grid->SetItemReadOnly(row, ColumnPosition, true);
+    if (standard)
+        m_grid->SetItemBkColour(row, ColumnPosition, kFixedRowBackground);
+    const int values[3] = {column.From, column.To, column.No};
+    for (int c = 0; c < 3; ++c) {
+        m_grid->SetItemText(row, ColumnFrom + c, values[c] ? QString::number(values[c]) : QString());
+        GridItem format;
+        format.row = row;
+        format.column = ColumnFrom + c;
+        format.mask = GVIF_FORMAT;
+        format.format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+        m_grid->SetItem(format);
+    }
+}
+
+int CItemsDetailsImportSetupDlg::LabelRow() const
+{
+    return m_grid->GetRowCount() - 1;
 }
 
 ImportColumn CItemsDetailsImportSetupDlg::RowColumn(int row) const
 {
-    const auto number = [this, row](int column) {
-        const QTableWidgetItem* item = m_grid->item(row, column);
-        return item ? item->text().trimmed().toInt() : 0;
-    };
-    return ImportColumn{number(0), number(1), number(2)};
+    return ImportColumn{LeadingInteger(m_grid->GetItemText(row, ColumnFrom)),
+                        LeadingInteger(m_grid->GetItemText(row, ColumnTo)),
+                        LeadingInteger(m_grid->GetItemText(row, ColumnNo))};
 }
 
-void CItemsDetailsImportSetupDlg::SetRow(int row, const ImportColumn& column)
-{
-    const int values[3] = {column.From, column.To, column.No};
-    for (int c = 0; c < 3; ++c) {
-        auto* item = new QTableWidgetItem(values[c] ? QString::number(values[c]) : QString());
-        item->setTextAlignment(Qt::AlignCenter);
-        m_grid->setItem(row, c, item);
-    }
-}
-
-// Only the controls that mean something in the current choices are enabled.
-void CItemsDetailsImportSetupDlg::UpdateStates()
+// Fixed files are read by From and To, delimited ones by Field#; the other columns are
+// hidden, not emptied.
+void CItemsDetailsImportSetupDlg::UpdateFileType()
 {
     const bool delimited = m_fileType->checkedId() == 1;
-    for (QAbstractButton* button : m_delimiterKind->buttons())
-        button->setEnabled(delimited);
+    EnableAll(m_delimiterKind, delimited);
     m_delimiter->setEnabled(delimited && m_delimiterKind->checkedId() == 1);
+    // Never narrower than the column's title, which would be cut.
+    const auto width = [this](int column) {
+        return std::max(DialogUnitsToPixelsX(kNumberColumnUnits), m_grid->GetCellExtent(0, column).width());
+    };
+    m_grid->SetRedraw(false);
+    m_grid->SetColumnWidth(ColumnFrom, delimited ? 0 : width(ColumnFrom));
+    m_grid->SetColumnWidth(ColumnTo, delimited ? 0 : width(ColumnTo));
+    m_grid->SetColumnWidth(ColumnNo, delimited ? width(ColumnNo) : 0);
+    m_grid->SetRedraw(true, true);
+}
+
+void CItemsDetailsImportSetupDlg::UpdateMatching()
+{
     const bool matching = m_matchImages->isChecked();
-    for (QAbstractButton* button : m_matchBy->buttons())
-        button->setEnabled(matching);
-    for (QAbstractButton* button : m_matchImage->buttons())
-        button->setEnabled(matching && m_matchBy->checkedId() == 1);
+    EnableAll(m_matchBy, matching);
     for (QCheckBox* box : m_imageSettings)
         box->setEnabled(matching);
-    const bool groups = m_formGroup->checkedId() > 0;
-    m_groupNamed->setEnabled(groups);
-    m_groupRowNames->setEnabled(groups);
+    const bool byField = matching && m_matchBy->checkedId() == 1;
+    m_imageIdLabel->setEnabled(byField);
+    EnableAll(m_matchImage, byField);
+    UpdateRows();
+}
+
+void CItemsDetailsImportSetupDlg::UpdateRows()
+{
+    const bool matching = m_matchImages->isChecked();
+    const int formGroup = m_formGroup->checkedId();
+    const auto shown = [&](const StandardRow& row) {
+        switch (row.shown) {
+        case Shown::Always: return true;
+        case Shown::GroupOneField: return formGroup == 1;
+        case Shown::GroupTwoFields: return formGroup == 2;
+        case Shown::GroupNamed: return m_groupNamed->isChecked();
+        case Shown::GroupRowName: return m_groupRowNames->isChecked();
+        case Shown::Key: return m_searchWith->GetCurInt() == kSearchKey;
+        case Shown::ImageId: return matching && m_matchBy->checkedId() == 1;
+        case Shown::ImageSetting: return matching && m_imageSettings.at(row.imageSetting)->isChecked();
+        case Shown::Order: return m_importOrder->isChecked();
+        }
+        return true;
+    };
+    const int height = m_grid->GetDefCellHeight();
+    m_grid->SetRedraw(false);
+    for (int i = 0; i < kStandardCount; ++i)
+        m_grid->SetRowHeight(1 + i, shown(kStandardRows[i]) ? height : 0);
+    m_grid->SetRedraw(true, true);
 }
 
 void CItemsDetailsImportSetupDlg::accept()
 {
     DetailsImportSettings& s = m_settings;
+    // A choice outside its range (none made) reads as the first.
     s.FileType = qMax(0, m_fileType->checkedId());
     s.FieldDelimitedTab = m_delimiterKind->checkedId() == 0;
-    if (!m_delimiter->text().isEmpty())
-        s.FieldDelimiter = m_delimiter->text().at(0);
+    s.FieldDelimiter = m_delimiter->text().isEmpty() ? QChar() : m_delimiter->text().at(0);
     s.SkipFirstLine = m_skipFirstLine->isChecked();
-    for (int row = 0; row < kStandardCount; ++row)
-        s.*(kStandardRows[row].column) = RowColumn(row);
-    for (int i = 0; i < m_fields.GetCount(); ++i)
-        s.SetImportFieldColumn(m_fields.GetAt(i).Name, RowColumn(kStandardCount + i));
-    s.ItemMatchImage = m_matchImages->isChecked();
-    s.MatchBy = qMax(0, m_matchBy->checkedId());
-    s.MatchImage = qMax(0, m_matchImage->checkedId());
     s.Different = qMax(0, m_different->checkedId());
-    for (int i = 0; i < m_imageSettings.size(); ++i)
-        s.*(kImageSettings[i].flag) = m_imageSettings[i]->isChecked();
-    s.ImportOrder = m_importOrder->isChecked() ? 1 : 0;
     s.FormGroup = qMax(0, m_formGroup->checkedId());
     s.FormGroupNamed = m_groupNamed->isChecked();
     s.FormGroupRowNames = m_groupRowNames->isChecked();
+    s.ItemMatchImage = m_matchImages->isChecked();
+    s.MatchBy = qMax(0, m_matchBy->checkedId());
+    s.MatchImage = qMax(0, m_matchImage->checkedId());
+    for (int i = 0; i < kImageSettingCount; ++i)
+        s.*(kImageSettings[i].flag) = m_imageSettings[i]->isChecked();
+    s.ImportOrder = m_importOrder->isChecked() ? 1 : 0;
 
-    // The search column is the column of the value searched: the key's, a field's, or none.
-    s.ItemUniqueField = m_searchWith->currentData().toString();
-    if (s.ItemUniqueField.isEmpty())
-        s.FieldItem = ImportColumn();
-    else if (s.ItemUniqueField == kKeySearch)
+    // Hidden rows are stored too: a choice switched off keeps its columns for next time.
+    for (int i = 0; i < kStandardCount; ++i)
+        s.*(kStandardRows[i].column) = RowColumn(1 + i);
+    for (int row = kFirstFieldRow; row <= LabelRow(); ++row)
+        s.SetImportFieldColumn(m_grid->GetItemText(row, ColumnPosition), RowColumn(row));
+    s.FieldLabel = RowColumn(LabelRow());
+
+    const int search = m_searchWith->GetCurInt();
+    if (search == kSearchKey) {
+        s.ItemUniqueField = QString::fromUtf16(ReservedName::Key);
         s.FieldItem = s.FieldKey;
-    else
-        s.FieldItem = s.GetImportFieldColumn(s.ItemUniqueField);
+    } else if (search >= kSearchFirstField && search - kSearchFirstField < m_fields.GetCount()) {
+        s.ItemUniqueField = m_searchWith->GetCurText();
+        s.FieldItem = RowColumn(kFirstFieldRow + search - kSearchFirstField);
+    } else {
+        s.ItemUniqueField.clear();
+        s.FieldItem = ImportColumn();
+    }
     QDialog::accept();
 }

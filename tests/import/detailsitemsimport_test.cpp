@@ -10,7 +10,9 @@
 #include "support/answeringprompt.h"
 #include "support/jobofstore.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -382,6 +384,55 @@ TEST_P(DetailsItemsImportTest, ImageFilesAreAddedOnceAndMissingOnesAsked)
     }
     EXPECT_EQ(Document().GetImageCount(ImageTypeIndividual), 1);
     EXPECT_EQ(Document().GetItems().size(), 2);
+}
+
+// Names that leave the import folder, absolute or with "..", are used only when the user
+// allows the folder they reach; the question is asked once per folder. Refused first, then
+// allowed, each from a folder of its own.
+TEST_P(DetailsItemsImportTest, NamesOutsideTheImportFolderAreAskedAbout)
+{
+    const QList<CObjectID> images = AddImages(1);
+    m_setup.ItemMatchImage = true;
+    m_setup.MatchBy = 1;
+    m_setup.ImportMask = true;
+    m_setup.FieldMask = Col(8);
+    m_setup.ImportBackground = true;
+    m_setup.FieldBackground = Col(9);
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDYES ? "allowed" : "refused");
+        QTemporaryDir outside;
+        const QString folder = QDir(outside.path()).canonicalPath();
+        for (const char* name : {"mask.png", "backdrop.png", "picture.png"})
+            ASSERT_TRUE(Picture(Qt::red).save(QDir(folder).filePath(QLatin1String(name))));
+        const QString climbing = QStringLiteral("../%1/").arg(QFileInfo(folder).fileName());
+        const auto question = [&](const char* name) {
+            return QStringLiteral("The file '%1/%2' lies outside the folder of the imported file.\n\n"
+                                  "Use files from the folder '%1' for this import?")
+                .arg(folder, QLatin1String(name));
+        };
+
+        // The job's image by number, with an absolute mask name and a climbing background name.
+        m_setup.MatchImage = 0;
+        {
+            testsupport::AnsweringPrompt prompt(answer);
+            Import(QStringLiteral("head\nAnn,Lee,S1,,,,1,%1/mask.png,%2backdrop.png\n").arg(folder, climbing));
+            EXPECT_EQ(prompt.texts, QStringList{question("mask.png")});
+        }
+        EXPECT_EQ(Document().GetImageMaskId(images[0]).IsEmpty(), answer == IDNO);
+        EXPECT_EQ(Document().GetImageBackgroundId(images[0]).IsEmpty(), answer == IDNO);
+
+        // An image file named with "..".
+        m_setup.MatchImage = 3;
+        {
+            testsupport::AnsweringPrompt prompt(answer);
+            Import(QStringLiteral("head\nBob,Lee,S2,,,,%1picture.png,,\n").arg(climbing));
+            QStringList expected{question("picture.png")};
+            if (answer == IDNO)
+                expected << QStringLiteral("Cannot find bitmap image file %1picture.png").arg(climbing);
+            EXPECT_EQ(prompt.texts, expected);
+        }
+        EXPECT_EQ(Document().GetImageCount(ImageTypeIndividual), answer == IDYES ? 2 : 1);
+    }
 }
 
 TEST_P(DetailsItemsImportTest, AbortEndsTheLinesButNotTheClosingSteps)

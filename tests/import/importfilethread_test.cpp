@@ -241,6 +241,42 @@ TEST_F(ImportFileThreadTest, RetriesUntilIgnoredThenGoesOn)
                                                      "value 2", "image B 0", "finished"}));
 }
 
+// A small JPEG whose frame header is made to announce 20000 x 20000 pixels: decoding it
+// would take 1.6 GB before finding out that the data is not there.
+TEST_F(ImportFileThreadTest, APictureAnnouncingTooManyPixelsIsRefusedBeforeDecoding)
+{
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QImage small(16, 16, QImage::Format_RGB32);
+        small.fill(Qt::gray);
+        ASSERT_TRUE(small.save(&buffer, "JPEG"));
+    }
+    const int frame = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(frame, 0);
+    for (const int at : {frame + 5, frame + 7}) { // height, then width, big-endian
+        jpeg[at] = char(20000 >> 8);
+        jpeg[at + 1] = char(20000 & 0xFF);
+    }
+    QFile file(path(QStringLiteral("huge.jpg")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(jpeg);
+    file.close();
+
+    ImportFileThread thread;
+    Recorder recorder(thread);
+    recorder.answers = {QMessageBox::Ignore};
+    thread.enqueue({image(file.fileName(), QStringLiteral("huge")), image(picture(QStringLiteral("b.png")), "B")},
+                   65536, {});
+    const QString question =
+        QStringLiteral("error The image '%1' is 20000 x 20000 pixels; pictures of more than 268 million pixels "
+                       "are not imported.")
+            .arg(file.fileName());
+    EXPECT_EQ(recorder.untilFinished(),
+              (QStringList{"range 1-2", "value 1", question, "value 2", "image B 0", "finished"}));
+}
+
 TEST_F(ImportFileThreadTest, AbortEndsTheRun)
 {
     const QString broken = notAPicture(QStringLiteral("broken.png"));

@@ -256,6 +256,71 @@ TEST_P(ImportSteps, FamiliesAreFoundByTheKeyColumnsValue)
     EXPECT_EQ(AsQString(document.GetFamilyLabel(lee2)), "blue");
 }
 
+TEST_P(ImportSteps, RowsWithAnEmptyKeyCellFindTheirFamilyAndFolderByName)
+{
+    CTheDocument& document = Document();
+    CDetailsFields folders;
+    folders.Add(CDetailsField(CObjectID(), QStringLiteral("FolderID")));
+    document.SetFolderDetailFields(folders);
+    const CObjectID familyId = document.GetFamilyDetailFields().GetByName(QStringLiteral("FamilyID")).Id;
+    const CObjectID folderId = document.GetFolderDetailFields().GetByName(QStringLiteral("FolderID")).Id;
+    document.AddFamily(CObjectID(), CObjectID(), u"Lee", CDetailsValues());
+
+    auto model = ModelOf(QStringLiteral("Family,FamilyID,Folder,FolderID\n"
+                                        "Lee,,Room 1,\nKay,K1,Room 2,R2\nPym,,Room 3,\n"));
+    model->fileModel()->setHasHeader(true);
+    model->setMapping(0, Name(M::FamilyData));
+    model->setMapping(1, Field(M::FamilyData, familyId));
+    model->setMapping(2, Name(M::FolderData));
+    model->setMapping(3, Field(M::FolderData, folderId));
+    model->setUniqueColumn(4, 1);
+    model->setUniqueColumn(2, 3);
+    const auto familyNames = [&] {
+        QStringList names;
+        for (const CObjectID& family : document.GetFamilies())
+            names << AsQString(document.GetFamilyName(family));
+        names.sort();
+        return names;
+    };
+
+    Import(*model, UpdateNonBlank);
+    const QStringList expectedFamilies{"Kay", "Lee", "Pym"};
+    const QStringList expectedFolders{"Room 1", "Room 2", "Room 3"};
+    EXPECT_EQ(familyNames(), expectedFamilies);
+    EXPECT_EQ(FolderNames(), expectedFolders);
+    Import(*model, UpdateNonBlank);
+    EXPECT_EQ(familyNames(), expectedFamilies);
+    EXPECT_EQ(FolderNames(), expectedFolders);
+}
+
+// A family name too long for the job database fails the import of an SQL job, which the
+// server then takes back whole: no cell of a row it took back is reported.
+TEST_P(ImportSteps, AFailedImportReportsNoCellOfTheRowsTakenBack)
+{
+    CTheDocument& document = Document();
+    const CObjectID shoot = document.GetFileDetailFields().GetByName(QStringLiteral("Shoot")).Id;
+    auto model = ModelOf(QStringLiteral("ID,Shoot,Family\nS1,someday,Lee\nS2,,%1\n").arg(QString(600, u'x')));
+    model->fileModel()->setHasHeader(true);
+    model->setMapping(0, Field(M::SubjectData, SubjectField("ID")));
+    model->setMapping(1, Field(M::JobData, shoot));
+    model->setMapping(2, Name(M::FamilyData));
+
+    DatabaseManager manager(&Document());
+    ImportFile import(m_settings, manager);
+    if (m_job->IsSql()) {
+        EXPECT_ANY_THROW(import.runImport(QString(), *model, UpdateNonBlank));
+        EXPECT_TRUE(import.cellProblems().isEmpty());
+        EXPECT_FALSE(import.summaryText().contains(QStringLiteral("could not be read")));
+        EXPECT_EQ(import.tally().familiesAdded, 0);
+        EXPECT_TRUE(document.GetFamilies().isEmpty());
+    } else {
+        import.runImport(QString(), *model, UpdateNonBlank);
+        ASSERT_EQ(import.cellProblems().size(), 1);
+        EXPECT_EQ(import.cellProblems().first().text, QStringLiteral("someday"));
+        EXPECT_EQ(document.GetFamilies().size(), 2);
+    }
+}
+
 TEST_P(ImportSteps, AFamilyWithARowOfItsOwnTakesItsLabelFromThatRowOnly)
 {
     auto model = ModelOf(QStringLiteral("Last,First,Family,Label\nLee,Ann,Lee,from Ann\nfamily,,Lee,own\n"

@@ -188,7 +188,7 @@ TEST_P(DownloadTest, AnswersOtherThanSuccessStoreNothing)
     EXPECT_EQ(m_portal.RequestLines().size(), 1);
 }
 
-TEST_P(DownloadTest, AcknowledgesOnlyThePosesTheJobTook)
+TEST_P(DownloadTest, AcknowledgesEveryPoseAlsoOfImagesTheJobLacks)
 {
     const QByteArray posesPath = (Kind() == 2 ? "/orvalline/poses/" : "/ixd/poses/") + m_jobKey + "?processed=0";
     const QByteArray ackPath = Kind() == 2 ? "/orvalline/poses?setProcessed" : "/ixd/poses?setProcessed";
@@ -206,7 +206,25 @@ TEST_P(DownloadTest, AcknowledgesOnlyThePosesTheJobTook)
     EXPECT_EQ(m_portal.RequestLines(), (QList<QByteArray>{"GET " + posesPath, "POST " + ackPath}));
     EXPECT_EQ(m_portal.Requests().last().body,
               "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><IXDImagePoses><Pose image=\"" + m_imageKey +
-                  "\" pose=\"1\"/><Pose image=\"" + m_imageKey + "\" pose=\"4&quot;\"/></IXDImagePoses>");
+                  "\" pose=\"1\"/><Pose image=\"unknown\" pose=\"3\"/><Pose image=\"" + m_imageKey +
+                  "\" pose=\"4&quot;\"/></IXDImagePoses>");
+}
+
+TEST_P(DownloadTest, PosesOfUnknownImagesAloneAreAcknowledged)
+{
+    const QByteArray posesPath = (Kind() == 2 ? "/orvalline/poses/" : "/ixd/poses/") + m_jobKey + "?processed=0";
+    const QByteArray ackPath = Kind() == 2 ? "/orvalline/poses?setProcessed" : "/ixd/poses?setProcessed";
+    m_portal.SetAnswer("GET", posesPath,
+                       {200, "OK", "text/xml", "<ixdImagePoses><pose image=\"gone\" pose=\"2\"/></ixdImagePoses>"});
+    m_portal.SetAnswer("POST", ackPath, {200, "OK", "text/plain", ""});
+    testsupport::AnsweringPrompt prompt(IDOK);
+    portal::DownloadOnlinePoses(Document(), m_client, Kind());
+    EXPECT_EQ(prompt.texts, QStringList{QStringLiteral("Download completed")});
+    EXPECT_FALSE(Document().IsModified());
+    EXPECT_EQ(m_portal.RequestLines(), (QList<QByteArray>{"GET " + posesPath, "POST " + ackPath}));
+    EXPECT_EQ(m_portal.Requests().last().body,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><IXDImagePoses><Pose image=\"gone\" pose=\"2\"/>"
+              "</IXDImagePoses>");
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, DownloadTest,

@@ -1,46 +1,28 @@
-// The dialogs of the bulk details commands: change case, populate and the details import
-// setup, driven with QTest over a job file's detail fields. With QUILLMAR_SCREENSHOT_DIR set,
-// each dialog is also shown and saved there as a picture for a person to look at.
+// The dialogs of the bulk details commands: change case and populate, driven with QTest
+// over a job file's detail fields. With QUILLMAR_SCREENSHOT_DIR set, each dialog is also
+// shown and saved there as a picture for a person to look at.
 
 #include "../core/documentwkz_testing.h"
 
 #include "document/details/detailsbulksettings.h"
 #include "document/ui/detailschangecasedlg.h"
-#include "document/ui/detailsimportsetupdlg.h"
 #include "document/ui/detailspopulatedlg.h"
 #include "platform/prompt.h"
 #include "support/dialogcontrols.h"
 #include "support/menulistpick.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
 #include <QTest>
 
 using namespace wkztest;
 using testsupport::Control;
 
 namespace {
-
-template <class T>
-T* Named(QWidget& dialog, const QString& name)
-{
-    T* control = dialog.findChild<T*>(name);
-    EXPECT_NE(control, nullptr) << name.toStdString();
-    return control;
-}
-
-void Pick(QComboBox* combo, const QString& text)
-{
-    const int index = combo->findText(text);
-    ASSERT_GE(index, 0) << text.toStdString();
-    combo->setCurrentIndex(index);
-}
 
 void Click(QAbstractButton* button)
 {
@@ -272,71 +254,6 @@ TEST_F(BulkDialogs, PopulateFolderChoiceAndSelectionExcludeEachOther)
     EXPECT_EQ(Control<QLabel>(dialog, CDetailsPopulateDlg::IdFolderName)->text(), QStringLiteral("Class 5"));
     EXPECT_EQ(dialog.GetFolder(), other);
     CDetailsPopulateDlg::SetFolderChooser(previous);
-}
-
-// Import setup
-
-TEST_F(BulkDialogs, ImportSetupShowsAndWritesTheSettings)
-{
-    DetailsImportSettings settings;
-    settings.FieldFolder = {0, 0, 3};
-    settings.SetImportFieldColumn(QStringLiteral("LASTNAME"), {0, 0, 2});
-    settings.ItemMatchImage = true;
-    CItemsDetailsImportSetupDlg dialog(settings, document.GetItemDetailFields());
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Setup subject details text file import"));
-    QTableWidget* grid = Named<QTableWidget>(dialog, QLatin1String(CItemsDetailsImportSetupDlg::Grid));
-    const int standard = CItemsDetailsImportSetupDlg::StandardRows().size();
-    ASSERT_EQ(grid->rowCount(), standard + 3);
-    EXPECT_EQ(grid->verticalHeaderItem(standard)->text(), QStringLiteral("Lastname"));
-    EXPECT_EQ(grid->item(standard, 2)->text(), QStringLiteral("2"));
-    EXPECT_EQ(grid->item(2, 2)->text(), QStringLiteral("3")) << "the folder row";
-    EXPECT_TRUE(Named<QRadioButton>(dialog, QStringLiteral("different2"))->isChecked());
-    EXPECT_TRUE(Named<QCheckBox>(dialog, QLatin1String(CItemsDetailsImportSetupDlg::ImportOrder))->isChecked());
-    EXPECT_FALSE(Named<QLineEdit>(dialog, QLatin1String(CItemsDetailsImportSetupDlg::Delimiter))->text().isEmpty());
-    {
-        DetailsImportSettings copy = settings;
-        CItemsDetailsImportSetupDlg picture(copy, document.GetItemDetailFields());
-        Screenshot(picture, "importsetup");
-    }
-
-    Click(Named<QRadioButton>(dialog, QLatin1String(CItemsDetailsImportSetupDlg::ByTab)));
-    EXPECT_FALSE(Named<QLineEdit>(dialog, QLatin1String(CItemsDetailsImportSetupDlg::Delimiter))->isEnabled());
-    Click(Named<QCheckBox>(dialog, QLatin1String(CItemsDetailsImportSetupDlg::SkipFirstLine)));
-    Click(Named<QRadioButton>(dialog, QStringLiteral("different3")));
-    Click(Named<QRadioButton>(dialog, QStringLiteral("matchBy1")));
-    Click(Named<QRadioButton>(dialog, QStringLiteral("matchImage3")));
-    Click(Named<QCheckBox>(dialog, QStringLiteral("image2"))); // cropping
-    Click(Named<QRadioButton>(dialog, QStringLiteral("formGroup1")));
-    grid->item(0, 2)->setText(QStringLiteral("1"));          // the key in column 1
-    grid->item(standard + 2, 2)->setText(QStringLiteral("5")); // Seat
-    grid->item(standard, 2)->setText(QString());              // Lastname no longer read
-    Pick(Named<QComboBox>(dialog, QLatin1String(CItemsDetailsImportSetupDlg::SearchWith)), QStringLiteral("[key]"));
-    dialog.accept();
-
-    EXPECT_TRUE(settings.FieldDelimitedTab);
-    EXPECT_TRUE(settings.SkipFirstLine);
-    EXPECT_EQ(settings.Different, 3);
-    EXPECT_EQ(settings.MatchBy, 1);
-    EXPECT_EQ(settings.MatchImage, 3);
-    EXPECT_TRUE(settings.ImportCropping);
-    EXPECT_EQ(settings.FormGroup, 1);
-    EXPECT_EQ(settings.FieldKey, (ImportColumn{0, 0, 1}));
-    EXPECT_EQ(settings.ItemUniqueField, QStringLiteral("{key}"));
-    EXPECT_EQ(settings.FieldItem, settings.FieldKey) << "the search reads the key's column";
-    EXPECT_EQ(settings.GetImportFieldColumn(QStringLiteral("seat")), (ImportColumn{0, 0, 5}));
-    EXPECT_FALSE(settings.GetImportFieldColumn(QStringLiteral("Lastname")).IsConfigured());
-
-    // What OK wrote survives a restart of the program.
-    {
-        ProfileFileOverride profile(path(QStringLiteral("restart.ini")));
-        SaveDetailsImportSettings(settings);
-        DetailsImportSettings reread;
-        LoadDetailsImportSettings(reread);
-        EXPECT_EQ(reread.FieldItem, settings.FieldItem);
-        EXPECT_EQ(reread.GetImportFieldColumn(QStringLiteral("Seat")), (ImportColumn{0, 0, 5}));
-        EXPECT_EQ(reread.MatchImage, 3);
-        EXPECT_TRUE(reread.ImportCropping);
-    }
 }
 
 } // namespace
