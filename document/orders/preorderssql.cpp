@@ -15,6 +15,7 @@
 #include "document/store/sharedids.h"
 #include "document/store/sqlstorecontext.h"
 #include "foundation/texthelpers.h"
+#include "platform/prompt.h"
 #include "sql/mysql.h"
 #include "sql/rows.h"
 #include "sql/statement.h"
@@ -23,6 +24,7 @@
 #include "sql/value.h"
 
 #include <QDateTime>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +48,12 @@ constexpr int kDuplicateKey = 1062; // ER_DUP_ENTRY
 constexpr int kRetouchProduct = 5;
 
 const CStringW kOrderUserPrefix = u"Order#";
+
+const QString kCannotProcessOrder = QStringLiteral("Can't process order: ");
+const QString kJobHasNoOffer =
+    QStringLiteral("The job has no offer: the pre-orders stay unprocessed, with their codes, until it has one.");
+const QString kNoSuchPackage =
+    QStringLiteral("The job's offer has no package of that code: the pre-orders stay unprocessed, with their codes.");
 
 // The statement's text for the set: the default set is the rows whose PreOrderSetID is
 // NULL, a named set is bound.
@@ -179,6 +187,13 @@ std::vector<std::vector<sql::Value>> ReadAll(sql::Result* result)
     return rows;
 }
 
+// Why pre-orders stayed unprocessed, naming their codes.
+QString RefusedCodesText(const QStringList& codes, bool hasOffer)
+{
+    return kCannotProcessOrder + codes.join(QStringLiteral(", ")) + QStringLiteral("\n\n") +
+           (hasOffer ? kNoSuchPackage : kJobHasNoOffer);
+}
+
 } // namespace
 
 // What one processing run keeps: the offer's package components, the design keys and the
@@ -199,7 +214,11 @@ public:
     {
         const int job = m_context.GetJobId();
         const sql::Value id = sql::JobValue(job);
-        sql::Drain(sql::Run(m_statements, kSetRunVariables, {id, id, id}).get());
+        {
+            const std::unique_ptr<sql::Result> variables = sql::Run(m_statements, kSetRunVariables, {id, id, id});
+            m_hasOffer = variables && variables->Next() && variables->GetColumn(1, nullptr);
+            sql::Drain(variables.get());
+        }
         const std::unique_ptr<sql::Result> rows = sql::Run(m_statements, kSelectComponents);
         while (rows && rows->Next()) {
             Component component;
@@ -214,18 +233,40 @@ public:
     }
 
     // One batch of pre-order ids: their lines become order items, then they are processed.
+    // A pre-order with a line whose package the offer does not have stays unprocessed as a
+    // whole: an order item without its package would lose the code.
     void Batch(const std::vector<sql::Value>& ids)
     {
         const std::unique_ptr<sql::Result> result =
             RunText(m_statements, ForIds(kSelectBatchItems, ids.size()), sql::Params(ids.begin(), ids.end()));
         const std::vector<std::vector<sql::Value>> rows = ReadAll(result.get());
+        std::set<QString> refused;
+        for (const std::vector<sql::Value>& row : rows) {
+            if (!row[Package].IsNull())
+                continue;
+            refused.insert(row[PreOrder].ToQString());
+            const QString code = row[PackageCode].ToQString();
+            if (!m_refusedCodes.contains(code))
+                m_refusedCodes.append(code);
+        }
         m_hasOrder = false;
         m_owner = COrderObject();
         for (const std::vector<sql::Value>& row : rows)
-            Item(row);
+            if (!refused.count(row[PreOrder].ToQString()))
+                Item(row);
         FinishOrder();
-        RunText(m_statements, ForIds(kMarkProcessed, ids.size()), sql::Params(ids.begin(), ids.end()));
+        std::vector<sql::Value> processed;
+        for (const sql::Value& id : ids)
+            if (!refused.count(id.ToQString()))
+                processed.push_back(id);
+        if (!processed.empty())
+            RunText(m_statements, ForIds(kMarkProcessed, processed.size()),
+                    sql::Params(processed.begin(), processed.end()));
     }
+
+    bool HasOffer() const { return m_hasOffer; }
+    // The package codes of the pre-orders left unprocessed, each once, as first met.
+    const QStringList& RefusedCodes() const { return m_refusedCodes; }
 
 private:
     enum Column { PreOrder, Customer, Subject, Family, Folder, PreOrderItem, PackageCode, Options, Copies, Package };
@@ -397,6 +438,8 @@ private:
     bool m_namedOrder = false;
     bool m_orderHasRetouch = false;
     COrderObject m_owner;
+    bool m_hasOffer = false;
+    QStringList m_refusedCodes;
 };
 
 CPreOrdersSql::CPreOrdersSql(CSqlStoreContext& context, COrdersSql& orders, COrderedProductsSql& orderedProducts)
@@ -898,12 +941,16 @@ void CPreOrdersSql::ProcessPreOrders(const CStringW& set)
         return;
 
     m_context.FireEvent(ProcessOrdersBeginEvent());
+    QStringList refused;
+    bool hasOffer = false;
     try {
         sql::InTransaction(m_context.Connection(), [&] {
             CPreOrderRun run(m_context);
             run.Start(m_designKeyMaps ? m_designKeyMaps() : DesignKeyMaps());
             for (const CObjectID& each : sets)
                 ProcessSet(run, each);
+            refused = run.RefusedCodes();
+            hasOffer = run.HasOffer();
         });
     } catch (...) {
         m_context.FireEvent(ProcessOrdersEndEvent());
@@ -913,6 +960,8 @@ void CPreOrdersSql::ProcessPreOrders(const CStringW& set)
     m_orderedProducts.Reset();
     m_orders.MarkStale();
     m_context.FireEvent(ProcessOrdersEndEvent());
+    if (!refused.isEmpty())
+        AfxMessageBox(RefusedCodesText(refused, hasOffer), MB_OK | MB_ICONWARNING);
 }
 
 void CPreOrdersSql::CreateOrderRetouches()

@@ -102,7 +102,7 @@ void COrderCodeDlg::Build()
     m_help->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     const int helpHeight = std::max(units.y(47), fontMetrics().lineSpacing() * 8);
     m_help->setGeometry(units.x(8), units.y(54), units.x(131), helpHeight);
-    const int below = m_help->geometry().bottom() + 1 - units.y(101);
+    int below = m_help->geometry().bottom() + 1 - units.y(101);
 
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
@@ -112,6 +112,15 @@ void COrderCodeDlg::Build()
     m_preview->setGeometry(units.rect(7, 109, 133, 10).translated(0, below));
     text(0, Qt::AlignHCenter, QStringLiteral("Ctrl+Plus for customer details"))
         ->setGeometry(units.rect(7, 127, 133, 9).translated(0, below));
+    // An SQL job without an offer still takes codes, but they cannot become orders yet.
+    if (m_hasOffer && !m_offer.Present) {
+        m_noOffer = text(0, Qt::AlignHCenter, QString::fromLatin1(kNoOfferNote));
+        m_noOffer->setWordWrap(true);
+        m_noOffer->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        const int height = m_noOffer->heightForWidth(units.x(133));
+        m_noOffer->setGeometry(units.x(7), units.y(139) + below, units.x(133), height);
+        below += height + units.y(4);
+    }
     setFixedSize(units.x(147), units.y(145) + below);
 
     connect(m_entryEdit, &QLineEdit::textChanged, this, [this] { UpdateTexts(); });

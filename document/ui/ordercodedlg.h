@@ -63,6 +63,11 @@ public:
     int GetState() const { return m_state; }
     int GetBeeps() const { return m_beeps; }
 
+    // Shown under the texts when the offer given is absent (an SQL job without one).
+    static constexpr const char* kNoOfferNote = "This job has no offer: its order codes cannot be priced or made "
+                                                "into orders.";
+    QLabel* noOfferNote() const { return m_noOffer; }
+
     QLineEdit* entryEdit() const { return m_entryEdit; }
     QLabel* label(int id) const;
 
@@ -107,4 +112,5 @@ private:
     QLabel* m_help = nullptr;
     QLabel* m_preview = nullptr;
     QLabel* m_packageName = nullptr;
+    QLabel* m_noOffer = nullptr;
 };

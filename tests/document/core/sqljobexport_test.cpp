@@ -7,6 +7,7 @@
 #include "document/core/mergeengine.h"
 #include "document/core/sqljobmaker.h"
 #include "document/merge/documentmerge.h"
+#include "document/orders/packages.h"
 #include "document/store/orderobject.h"
 #include "support/answeringprompt.h"
 
@@ -49,6 +50,11 @@ TEST_F(SqlJobExport, TheJobFileCarriesOrdersPreOrdersAndRetouchRequests)
     const COrderObject subject = addSubject(u"Ann");
     const COrderObject ben = addSubject(u"Ben");
     const COrderObject cy = addSubject(u"Cy");
+    // The job's offer: processing makes orders only of the packages it has.
+    CPackages packages;
+    packages.AddPackage(u"B", u"Basic", COleCurrency());
+    packages.AddPackage(u"C", u"Class photo", COleCurrency());
+    source.SetPackages(packages);
     ASSERT_FALSE(source.AddPreOrderFromCode(ben, u"B", CStringW(), CObjectID()).IsEmpty());
     source.ProcessPreOrders(u"*");
     ASSERT_EQ(source.GetOrders().size(), 1) << "Ben's pre-order became an order";

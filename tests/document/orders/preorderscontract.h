@@ -14,10 +14,12 @@
 // by AddCustomer. Where the stores answer differently by design, PreOrderStoreWays says how
 // (the job file's ways unless a store's test specializes it).
 
+#include "support/answeringprompt.h"
 #include "support/documenteventlog.h"
 
 #include "document/core/document.h"
 #include "document/orders/customer.h"
+#include "document/orders/offer.h"
 #include "document/orders/orderevents.h"
 #include "document/store/orderobject.h"
 #include "document/orders/preorderevents.h"
@@ -125,6 +127,8 @@ struct PreOrderStoreWays {
     static constexpr bool moveReplacesTarget = true;
     // The store counts the ordered templates of pre-orders.
     static constexpr bool countsOrderedTemplates = true;
+    // The store processes pre-orders into orders, and so says which it could not.
+    static constexpr bool processes = false;
 };
 
 template <class Maker>
@@ -384,10 +388,30 @@ TYPED_TEST_P(PreOrdersContract, AJobWithPreOrdersInTwoSetsAndSeveralCustomersReo
     EXPECT_EQ(this->All(this->subject), Sorted({Entry("Fall", this->c1, "D"), Entry("", CStringW(), "A.3//B;C")}));
 }
 
+// Processing a job that has no offer makes no order item without its package: the codes
+// stay on the pre-order as typed, also once the job is read again.
+TYPED_TEST_P(PreOrdersContract, ProcessingAJobWithoutAnOfferKeepsEveryCode)
+{
+    CTheDocumentImpl& store = this->Store();
+    ASSERT_FALSE(store.GetOffer().Present);
+    store.AddPreOrderItem(this->subject, Packages({u"ZZ.2", u"B"}), CStringW(), CObjectID());
+    testsupport::AnsweringPrompt prompt;
+
+    store.ProcessPreOrders(u"*");
+
+    EXPECT_TRUE(store.GetOrders().isEmpty());
+    EXPECT_EQ(this->All(this->subject), QStringList({Entry("", CStringW(), "ZZ.2//B")}));
+    EXPECT_EQ(prompt.texts.size(), TestFixture::Ways::processes ? 1 : 0) << prompt.texts.join('|').toStdString();
+    this->Reopen();
+    EXPECT_EQ(this->All(this->subject), QStringList({Entry("", CStringW(), "ZZ.2//B")}));
+    EXPECT_EQ(this->Store().HasUnprocessedPreOrders(CStringW()), TestFixture::Ways::processes);
+}
+
 REGISTER_TYPED_TEST_SUITE_P(PreOrdersContract, SetsAreMadeNamedRenamedAndRemoved,
                             ItemsAddUpInKeyOrderAndSetPreOrderReplacesThem, PreOrdersOfAnObjectAreKeptPerSetAndCustomer,
                             RemovingPreOrdersTakesOneSetOfOneObject, MovingASetReplacesWhatTheTargetHeldPerCustomer,
                             AnItemOfTheDefaultSetIsReplacedByItsKey, OrderedItemsAreCountedOverEverySet,
-                            AJobWithPreOrdersInTwoSetsAndSeveralCustomersReopensIdentical);
+                            AJobWithPreOrdersInTwoSetsAndSeveralCustomersReopensIdentical,
+                            ProcessingAJobWithoutAnOfferKeepsEveryCode);
 
 } // namespace preorderstest

@@ -14,6 +14,7 @@
 #include "document/core/sqljobmaker.h"
 #include "document/store/documentruntime.h"
 #include "platform/random.h"
+#include "support/answeringprompt.h"
 #include "sql/mysql.h"
 #include "sql/rows.h"
 #include "sql/transaction.h"
@@ -40,6 +41,7 @@ struct PreOrderStoreWays<SqlPreOrdersStoreMaker> {
     static constexpr bool moveReplacesTarget = false;
     // The ordered products part of the SQL store answers them once it is built.
     static constexpr bool countsOrderedTemplates = false;
+    static constexpr bool processes = true;
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Sql, PreOrdersContract, ::testing::Types<SqlPreOrdersStoreMaker>);
@@ -256,6 +258,68 @@ TEST_F(PreOrdersSql, AFailureAtAnyItemLeavesTheDatabaseAsItWasAndEndsTheBracket)
         EXPECT_TRUE(store.HasUnprocessedPreOrders(CStringW()));
         EXPECT_EQ(sql::Transaction::Depth(*Sql().Connection()), 0);
     }
+}
+
+// A pre-order that names a package the offer lacks makes no order item without its package:
+// it stays unprocessed as a whole, with its codes, and the run names the code; the other
+// pre-orders of the run become orders. Once the offer has the package it is processed.
+TEST_F(PreOrdersSql, APreOrderNamingAPackageTheOfferLacksStaysUnprocessedUntilTheOfferHasIt)
+{
+    CTheDocumentImpl& store = Store();
+    const CObjectID known = store.AddPreOrderItem(subject, Packages({u"A"}), CStringW(), CObjectID());
+    const CObjectID kept = store.AddPreOrderItem(other, Packages({u"B", u"ZZ.2"}), CStringW(), CObjectID());
+    Take();
+    testsupport::AnsweringPrompt prompt;
+
+    store.ProcessPreOrders(u"*");
+
+    EXPECT_EQ(Take(), kProcessed);
+    EXPECT_EQ(prompt.texts, QStringList{QStringLiteral("Can't process order: ZZ\n\nThe job's offer has no package of "
+                                                       "that code: the pre-orders stay unprocessed, with their codes.")});
+    EXPECT_EQ(Processed(known), "1");
+    EXPECT_EQ(Processed(kept), "0");
+    EXPECT_EQ(ItemsPerOrder(), "1");
+    EXPECT_EQ(Cell("SELECT COUNT(*) FROM OrderItems WHERE PackageID IS NULL"), "0");
+    EXPECT_EQ(Shown(store.GetPreOrder(other, CStringW(), CObjectID())), "B//ZZ.2");
+    EXPECT_TRUE(store.HasUnprocessedPreOrders(CStringW()));
+
+    Exec("INSERT INTO Packages (OfferID,PackageKey,Sequence,Code,Name) VALUES (?,'key-ZZ',9,'ZZ','ZZ')",
+         {sql::Value(std::int32_t(offer))});
+    prompt.texts.clear();
+    store.ProcessPreOrders(u"*");
+    EXPECT_TRUE(prompt.texts.isEmpty()) << prompt.texts.join('|').toStdString();
+    EXPECT_EQ(Processed(kept), "1");
+    EXPECT_EQ(ItemsPerOrder(), "1,2");
+    EXPECT_EQ(Cell("SELECT COUNT(*) FROM OrderItems WHERE PackageID IS NULL"), "0");
+}
+
+// Without an offer nothing is processed: every pre-order of every set keeps its codes, and
+// the run names each code once and says why. With the offer back they become orders.
+TEST_F(PreOrdersSql, AJobWithoutAnOfferProcessesNothingAndNamesEachCodeOnce)
+{
+    Exec("UPDATE Jobs SET OfferID=NULL WHERE JobID=?", {Job()});
+    CTheDocumentImpl& store = Store();
+    const CObjectID fall = store.AddOrderSet(u"Fall");
+    const CObjectID first = store.AddPreOrderItem(subject, Packages({u"A", u"B.3"}), CStringW(), CObjectID());
+    const CObjectID second = store.AddPreOrderItem(other, Packages({u"A"}), CStringW(), fall);
+    const QString before = Snapshot();
+    testsupport::AnsweringPrompt prompt;
+
+    store.ProcessPreOrders(u"*");
+
+    EXPECT_EQ(prompt.texts, QStringList{QStringLiteral("Can't process order: A, B\n\nThe job has no offer: the "
+                                                       "pre-orders stay unprocessed, with their codes, until it has one.")});
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(Shown(store.GetPreOrder(subject, CStringW(), CObjectID())), "A//B.3");
+    EXPECT_EQ(Shown(store.GetPreOrder(other, CStringW(), fall)), "A");
+
+    Exec("UPDATE Jobs SET OfferID=? WHERE JobID=?", {sql::Value(std::int32_t(offer)), Job()});
+    prompt.texts.clear();
+    store.ProcessPreOrders(u"*");
+    EXPECT_TRUE(prompt.texts.isEmpty()) << prompt.texts.join('|').toStdString();
+    EXPECT_EQ(Processed(first), "1");
+    EXPECT_EQ(Processed(second), "1");
+    EXPECT_EQ(ItemsPerOrder(), "1,2");
 }
 
 // A second workstation holds the set's pre-orders locked while it processes them: the run

@@ -196,6 +196,33 @@ TEST_F(OrderCodeDialog, CheckedPackageCodesMustBeTheJobs)
     EXPECT_EQ(noPackages.result(), QDialog::Rejected) << "a job without packages has no code to take";
 }
 
+// An SQL job without an offer: the dialog says so under its texts, inside its frame, and
+// still takes a code; a job file or a job with an offer shows no such note.
+TEST_F(OrderCodeDialog, AnAbsentOfferIsNamedUnderTheTexts)
+{
+    GetOptions().CheckPreOrders = false;
+    COrderCodeDlg withOffer(OfferOf({{u"A", u"Basic"}}));
+    COrderCodeDlg jobFile(false, CPackages());
+    EXPECT_EQ(withOffer.noOfferNote(), nullptr);
+    EXPECT_EQ(jobFile.noOfferNote(), nullptr);
+
+    COrderCodeDlg dialog{COffer()};
+    dialog.show();
+    QLabel* note = dialog.noOfferNote();
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), QString::fromLatin1(COrderCodeDlg::kNoOfferNote));
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_GT(note->geometry().top(), dialog.label(COrderCodeDlg::IDC_PREVIEW)->geometry().bottom());
+    EXPECT_LE(note->geometry().bottom(), dialog.height());
+    EXPECT_GE(note->height(), note->heightForWidth(note->width()));
+    EXPECT_GT(dialog.height(), withOffer.height());
+    testsupport::SaveScreenshot(dialog, QStringLiteral("ordercode-nooffer"));
+
+    Type(dialog, QStringLiteral("ZZ . 2 Enter"));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Q(dialog.GetOrderCode()), "ZZ.2");
+}
+
 // Answers the customer dialog that Ctrl+Plus opens, once it shows.
 void AnswerCustomerDialog(std::function<void(CCustomerDlg&)> answer)
 {

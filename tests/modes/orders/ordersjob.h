@@ -2,7 +2,7 @@
 
 // A job open in a document of its own, as a job file or as an SQL job on the private server,
 // with the Orders mode's frame shown on it. Subjects carry the name fields "First" and
-// "Last"; the job has the packages "B" and "C".
+// "Last"; the job has the packages "B" and "C" (in an SQL job, its offer) unless made without.
 
 #include "document/core/document.h"
 #include "document/orders/packages.h"
@@ -26,9 +26,16 @@ using storetest::StoreKind;
 
 class OrdersJob : public storetest::JobOfStore {
 public:
-    explicit OrdersJob(const StoreKind& store) : JobOfStore(store, QStringLiteral("orders"))
+    explicit OrdersJob(const StoreKind& store, bool withPackages = true)
+        : JobOfStore(store, QStringLiteral("orders"))
     {
         SetNameFields();
+        if (withPackages)
+            GivePackages();
+    }
+
+    void GivePackages()
+    {
         CPackages packages;
         packages.AddPackage(u"B", u"Basic", COleCurrency(CY{50000}));
         packages.AddPackage(u"C", u"Class photo", COleCurrency(CY{80000}));

@@ -85,6 +85,51 @@ TEST_P(OrdersMode, TwoScannedCodesBecomeOnePreOrderItemWhenTheNextSubjectIsPicke
     }
 }
 
+// A job without an offer takes the codes at the counter and keeps them as the pre-order: an
+// SQL job says it cannot make them into orders and makes none; once the job has the
+// packages, processing makes the order as before. A job file never processes.
+TEST_P(OrdersMode, WithoutAnOfferTheCodesEnteredStayThePreOrderUntilTheJobHasThePackage)
+{
+    m_job = std::make_unique<OrdersJob>(GetParam(), false);
+    ASSERT_FALSE(Document().GetOffer().Present);
+    const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
+    const CObjectID ben = Job().AddSubject(QStringLiteral("Ben"), QStringLiteral("Baker"));
+    const COrderObject annObject(COrderObject::Subject, ann);
+    Job().ShowFrame();
+    testsupport::AnsweringPrompt prompt;
+
+    Pick(ann);
+    Scan(u"B.2");
+    EXPECT_TRUE(prompt.texts.isEmpty()) << prompt.texts.join('|').toStdString();
+    Pick(ben);
+
+    const QStringList refused = {QStringLiteral("Can't process order: B\n\nThe job has no offer: the pre-orders stay "
+                                                "unprocessed, with their codes, until it has one.")};
+    EXPECT_EQ(prompt.texts, Job().IsSql() ? refused : QStringList());
+    EXPECT_TRUE(Job().Orders().ShownOrders().empty());
+    QList<COrderCodeLine> lines = Document().GetPreOrderLines(annObject, CStringW(), CObjectID());
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines.first().packageCode, CStringW(u"B"));
+    EXPECT_EQ(lines.first().copies, 2);
+
+    prompt.texts.clear();
+    Job().GivePackages();
+    ASSERT_TRUE(Document().GetOffer().Present || !Job().IsSql());
+    Document().ProcessPendingPreOrders(true);
+    EXPECT_TRUE(prompt.texts.isEmpty()) << prompt.texts.join('|').toStdString();
+    if (Job().IsSql()) {
+        ASSERT_EQ(Job().Orders().ShownOrders().size(), 1u);
+        const COrder& order = Job().Orders().ShownOrders().begin()->second;
+        EXPECT_EQ(order.Object, annObject);
+        ASSERT_EQ(order.Items.size(), 1);
+        EXPECT_EQ(order.Items.first().PackageCode, CStringW(u"B"));
+        EXPECT_EQ(order.Items.first().Copies, 2);
+    } else {
+        EXPECT_TRUE(Job().Orders().ShownOrders().empty());
+    }
+    EXPECT_EQ(Document().GetPreOrderLines(annObject, CStringW(), CObjectID()).size(), 1);
+}
+
 TEST_P(OrdersMode, PickingAnotherSubjectWithoutLinesStoresNothing)
 {
     const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));

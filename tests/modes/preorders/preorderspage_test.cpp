@@ -417,6 +417,48 @@ TEST_P(PreOrdersPage, ACustomerTypedWithCtrlPlusOwnsTheAddedPreOrder)
     EXPECT_TRUE(Document().GetPreOrderLines(Subject(ann), CStringW(), CObjectID()).isEmpty());
 }
 
+// In a job without an offer the typed code is booked as it is. An SQL job's dialog says the
+// job has no offer, and processing keeps the code on the row, saying why, until the job has
+// the package; a job file does not process.
+TEST_P(PreOrdersPage, WithoutAnOfferTheTypedCodeIsBookedAndKeptThroughProcessing)
+{
+    m_job = std::make_unique<OrdersJob>(GetParam(), false);
+    const CObjectID ann = Job().AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
+    Job().ShowFrame(COrdersView::PaperOrdersPage);
+    Document().FireEvent(SelectOrderItemEvent(ann));
+    SelectRows({1});
+    bool noted = false;
+    AnswerOrderCodeDlg([&noted](COrderCodeDlg& dialog) {
+        noted = dialog.noOfferNote() != nullptr;
+        QTest::keyClicks(dialog.entryEdit(), QStringLiteral("B"));
+        QTest::keyClick(dialog.entryEdit(), Qt::Key_Return);
+    });
+    Job().View().OnCommand(CPreOrdersPage::CmdAddOrder);
+    EXPECT_EQ(noted, Job().IsSql());
+    ASSERT_EQ(Document().GetPreOrderLines(Subject(ann), CStringW(), CObjectID()).size(), 1);
+    const QString shown = Grid().GetItemText(1, CPreOrdersPage::ColumnOrder);
+    EXPECT_TRUE(shown.contains(QLatin1Char('B'))) << shown.toStdString();
+    if (!Job().IsSql()) {
+        EXPECT_EQ(Page().OnUpdateCommand(CPreOrdersPage::CmdProcess), std::optional<bool>(false));
+        return;
+    }
+
+    testsupport::AnsweringPrompt prompt;
+    ASSERT_TRUE(Job().View().OnCommand(CPreOrdersPage::CmdProcess));
+    EXPECT_EQ(prompt.texts, QStringList{QStringLiteral("Can't process order: B\n\nThe job has no offer: the "
+                                                       "pre-orders stay unprocessed, with their codes, until it has one.")});
+    EXPECT_TRUE(Document().GetOrders().isEmpty());
+    EXPECT_EQ(Grid().GetItemText(1, CPreOrdersPage::ColumnOrder), shown);
+    EXPECT_EQ(Document().GetPreOrderLines(Subject(ann), CStringW(), CObjectID()).first().packageCode, CStringW(u"B"));
+
+    prompt.texts.clear();
+    Job().GivePackages();
+    ASSERT_TRUE(Job().View().OnCommand(CPreOrdersPage::CmdProcess));
+    EXPECT_TRUE(prompt.texts.isEmpty()) << prompt.texts.join('|').toStdString();
+    ASSERT_EQ(Document().GetOrders().size(), 1);
+    EXPECT_EQ(Document().GetOrder(Document().GetOrders().first()).Items.first().PackageCode, CStringW(u"B"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, PreOrdersPage, ::testing::Values(kJobFile, kSqlJob),
                          [](const auto& info) { return std::string(info.param.name); });
 
