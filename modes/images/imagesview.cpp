@@ -11,6 +11,7 @@
 #include "document/store/selectevents.h"
 #include "foundation/myexception.h"
 #include "foundation/options.h"
+#include "foundation/texthelpers.h"
 #include "imaging/bitmapsources.h"
 #include "imaging/ovuimage.h"
 #include "modes/images/chromakeytool.h"
@@ -1109,7 +1110,7 @@ void CImagesView::OnCommandLineSwitch(const QString& text)
     const QString rest = text.mid(3);
     RunCommand([&] {
         if (kind == QLatin1Char('N'))
-            m_document.SelectImageByNumber(rest.toInt());
+            m_document.SelectImageByNumber(ReadLeadingInteger(rest));
         else if (kind == QLatin1Char('T'))
             images::SelectImagesByFileName(m_document.Impl(), rest.toStdU16String());
     });
@@ -1123,7 +1124,7 @@ bool CImagesView::OnBarcode(const CStringW& code)
         const QChar kind = text.at(0).toUpper();
         const QString rest = text.mid(1);
         const auto byName = [&] { return images::SelectImagesByFileName(m_document.Impl(), rest.toStdU16String()) > 0; };
-        const auto byNumber = [&] { return m_document.SelectImageByNumber(rest.toInt()); };
+        const auto byNumber = [&] { return m_document.SelectImageByNumber(ReadLeadingInteger(rest)); };
         RunCommand([&] {
             if (kind == QLatin1Char('/'))
                 found = byName() || byNumber();
