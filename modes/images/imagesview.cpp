@@ -1141,6 +1141,57 @@ bool CImagesView::OnBarcode(const CStringW& code)
 
 // Events
 
+void CImagesView::AnswerSelectionRequest(ImageSelectionRequestEvent& request) const
+{
+    const int count = m_list->GetSelectedCount();
+    if (count == 0) {
+        request.answer = 0;
+        return;
+    }
+    if (count == 1) {
+        request.answer = 1;
+        request.image = GetCellImage(m_list->GetFirstSelected().index);
+        return;
+    }
+    // The order the user picked them in: the first picked is the one the others follow.
+    QList<QPair<int, CObjectID>> picked;
+    for (COwnerCellCtl::CellId cell = m_list->GetNextSelected(0); cell.index >= 0;
+         cell = m_list->GetNextSelected(cell.index + 1))
+        picked << qMakePair(m_list->GetSelectionOrder(cell.index), GetCellImage(cell.index));
+    std::stable_sort(picked.begin(), picked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<CObjectID> images;
+    for (const auto& one : picked)
+        images << one.second;
+    request.answer = 2;
+    if (request.images != images)
+        request.images = images;
+}
+
+void CImagesView::AnswerSetRequest(ImageSetRequestEvent& request) const
+{
+    const int count = m_list->GetCellCount();
+    const int first = m_list->GetFirstSelected().index;
+    QList<CObjectID> images;
+    switch (request.scope) {
+    case ImageSetRequestEvent::All:
+        for (int index = 0; index < count; ++index)
+            images << GetCellImage(index);
+        break;
+    case ImageSetRequestEvent::Rest:
+        for (int index = std::max(first, 0); first >= 0 && index < count; ++index)
+            images << GetCellImage(index);
+        break;
+    case ImageSetRequestEvent::Selected: images = GetSelectedImages(); break;
+    case ImageSetRequestEvent::Next:
+        if (first >= 0 && first + 1 < count)
+            images << GetCellImage(first + 1);
+        break;
+    default: break;
+    }
+    request.answer = 1;
+    request.images = images;
+}
+
 long CImagesView::OnEvent(EventSource*, Event& event)
 {
     RunCommand([&] {
@@ -1203,28 +1254,9 @@ long CImagesView::OnEvent(EventSource*, Event& event)
             if (m_active)
                 OnBarcode(scan->text);
         } else if (auto* selection = EventCast<ImageSelectionRequestEvent>(event)) {
-            selection->images = GetSelectedImages();
-            if (selection->images.size() == 1) {
-                selection->answer = 1;
-                selection->image = selection->images.first();
-            } else if (!selection->images.isEmpty()) {
-                selection->answer = 2;
-            }
+            AnswerSelectionRequest(*selection);
         } else if (auto* request = EventCast<ImageSetRequestEvent>(event)) {
-            const int current = m_list->GetCurrent();
-            int first = 0;
-            int last = m_list->GetCellCount();
-            if (request->scope == ImageSetRequestEvent::Rest) {
-                first = current + 1;
-            } else if (request->scope == ImageSetRequestEvent::Next) {
-                first = current + 1;
-                last = std::min(last, first + 1);
-            }
-            if (request->scope != ImageSetRequestEvent::All && current < 0)
-                return;
-            for (int index = first; index < last; ++index)
-                request->images << GetCellImage(index);
-            request->answer = 1;
+            AnswerSetRequest(*request);
         } else if (auto* match = EventCast<MatchSelectEvent>(event)) {
             if (!match->entry.IsEmpty() && m_document.HasMatchImage(match->entry))
                 SelectImage(m_document.GetMatchImage(match->entry));

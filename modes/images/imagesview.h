@@ -216,6 +216,10 @@ public:
     QList<QPair<CImageFace, QRect>> GetCellFaces(const QRect& cell, const CObjectID& image);
 
     long OnEvent(EventSource* source, Event& event) override;
+    // Several selected images answer in the order they were picked; a set request answers
+    // its scope counted from the first selected image (rest includes it).
+    void AnswerSelectionRequest(ImageSelectionRequestEvent& request) const;
+    void AnswerSetRequest(class ImageSetRequestEvent& request) const;
 
     // The owner interface of the cell list.
     void OnDeleteCellItem(COwnerCellCtl* ctl, CellItem item) override;

@@ -5,6 +5,7 @@
 
 #include "document/store/imageevents.h"
 #include "document/store/selectevents.h"
+#include "modes/images/imagepanelevents.h"
 #include "platform/prompt.h"
 #include "support/answeringprompt.h"
 #include "support/screenshot.h"
@@ -245,6 +246,47 @@ INSTANTIATE_TEST_SUITE_P(Texts, TypedSelection,
                                            SelectCase{"BarcodeNameOrNumber", "/8", true, 8},
                                            SelectCase{"BarcodeUnknownLetter", "X12", true, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Cells 9, 2 and 5 picked in that order with Ctrl: the panels learn them in that order, and
+// the sets that apply a setting count from the first selected cell, not the last clicked.
+TEST(ImagesViewRequests, AnswerInPickingOrderAndCountFromTheFirstSelected)
+{
+    ImagesJob job(kJobFile);
+    const QList<CObjectID> ids = job.AddImages(10);
+    job.ShowView(5, 2);
+    for (int number : {9, 2, 5}) {
+        const QPoint at = job.List().GetPositionRect(number - 1 - job.List().GetFirstVisible()).center();
+        QTest::mouseClick(&job.List(), Qt::LeftButton, Qt::ControlModifier, at);
+    }
+    const auto image = [&](int number) { return ids.at(number - 1); };
+
+    ImageSelectionRequestEvent selection;
+    job.Document().FireEvent(selection);
+    EXPECT_EQ(selection.answer, 2);
+    EXPECT_EQ(selection.images, (QList<CObjectID>{image(9), image(2), image(5)}));
+
+    const auto set = [&](int scope) {
+        ImageSetRequestEvent request(scope);
+        job.Document().FireEvent(request);
+        EXPECT_EQ(request.answer, 1) << "scope " << scope;
+        return request.images;
+    };
+    EXPECT_EQ(set(ImageSetRequestEvent::Selected), (QList<CObjectID>{image(2), image(5), image(9)}));
+    EXPECT_EQ(set(ImageSetRequestEvent::Next), QList<CObjectID>{image(3)});
+    EXPECT_EQ(set(ImageSetRequestEvent::Rest), ids.mid(1));
+    EXPECT_EQ(set(ImageSetRequestEvent::All), ids);
+
+    // The last cell alone has no next one, yet the request is answered.
+    QTest::mouseClick(&job.List(), Qt::LeftButton, Qt::NoModifier,
+                      job.List().GetPositionRect(9 - job.List().GetFirstVisible()).center());
+    EXPECT_TRUE(set(ImageSetRequestEvent::Next).isEmpty());
+    EXPECT_EQ(set(ImageSetRequestEvent::Rest), QList<CObjectID>{image(10)});
+
+    ImageSelectionRequestEvent one;
+    job.Document().FireEvent(one);
+    EXPECT_EQ(one.answer, 1);
+    EXPECT_EQ(one.image, image(10));
+}
 
 TEST(ThumbnailCache, KeepsWithinItsBudgetAndDropsTheOldest)
 {
