@@ -6,17 +6,20 @@
 #include "document/images/imageoperations.h"
 #include "document/images/imageprocessing.h"
 #include "document/store/barcodeevents.h"
+#include "document/resources/aspectratios.h"
 #include "document/store/documentevents.h"
 #include "document/store/imageevents.h"
 #include "document/store/selectevents.h"
 #include "foundation/myexception.h"
 #include "foundation/options.h"
+#include "foundation/optionsevents.h"
 #include "foundation/texthelpers.h"
 #include "imaging/bitmapsources.h"
 #include "imaging/ovuimage.h"
 #include "modes/images/chromakeytool.h"
 #include "modes/images/heightsdlgs.h"
 #include "modes/images/heightstool.h"
+#include "modes/images/imagefacesdlg.h"
 #include "modes/images/imagefilterdlg.h"
 #include "modes/images/imageprimattedlg.h"
 #include "modes/images/imagepanelevents.h"
@@ -161,6 +164,17 @@ CImagesView::CImagesView(CTheDocument& document, QWidget* parent)
         },
         this);
     m_chromaPanel->hide();
+    m_facesPanelOption = GetOptions().ImagesCorrectUseFaceDetect;
+    m_facesPanel = new CImageFacesDlg(m_document, this);
+    m_facesPanel->hide();
+    connect(m_facesPanel, &CImageFacesDlg::command, this, [this](int id) {
+        TRY_COMMAND
+        {
+            if (OnUpdateCommand(id).value_or(false))
+                OnCommand(id);
+        }
+        CATCH_COMMAND
+    });
     m_heightsPanel = new CImageHeightsDlg(m_document, this);
     m_heightsPanel->hide();
     connect(m_heightsPanel, &CImageHeightsDlg::detect, this, [this] {
@@ -245,6 +259,15 @@ void CImagesView::LayoutChildren(int width, int height)
         const int filter = m_filterPanel->sizeHint().height();
         m_filterPanel->setGeometry(0, 0, width, filter);
         top += filter;
+    }
+    if (m_facesPanel) {
+        const bool faces = (m_tool == ToolCrop || m_tool == ToolFaces) && m_facesPanelOption;
+        m_facesPanel->setVisible(faces);
+        if (faces) {
+            const int height = m_facesPanel->sizeHint().height();
+            m_facesPanel->setGeometry(0, top, width, height);
+            top += height;
+        }
     }
     if (m_heightsPanel) {
         m_heightsPanel->setVisible(m_tool == ToolHeights);
@@ -1243,8 +1266,19 @@ long CImagesView::OnEvent(EventSource*, Event& event)
         } else if (EventCast<ImageMultipleEndEvent>(event)) {
             m_bulkChange = false;
             Refill();
-        } else if (EventCast<FileRefreshEvent>(event)) {
+        } else if (EventCast<FileRefreshEvent>(event) || EventCast<PrimaryImageIsFirstChangeEvent>(event)) {
             Refill();
+        } else if (EventCast<AspectRatiosChangeEvent>(event)) {
+            m_list->Redraw();
+        } else if (EventCast<OptionsChange>(event)) {
+            if (GetOptions().ImagesCorrectUseFaceDetect != m_facesPanelOption) {
+                m_facesPanelOption = GetOptions().ImagesCorrectUseFaceDetect;
+                // The faces tool shows the panel as the crop tool does.
+                if (m_tool == ToolCrop || m_tool == ToolFaces) {
+                    LayoutChildren(width(), height());
+                    ApplyCellLayout();
+                }
+            }
         } else if (auto* select = EventCast<ImageSelectEvent>(event)) {
             if (select->flag == 0)
                 SelectImage(select->id);

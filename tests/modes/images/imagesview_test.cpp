@@ -4,7 +4,12 @@
 #include "imagesjob.h"
 
 #include "document/store/imageevents.h"
+#include "document/store/documentevents.h"
+#include "document/resources/aspectratios.h"
+#include "foundation/options.h"
+#include "foundation/optionsevents.h"
 #include "document/store/selectevents.h"
+#include "modes/images/imagefacesdlg.h"
 #include "modes/images/imagepanelevents.h"
 #include "platform/prompt.h"
 #include "support/answeringprompt.h"
@@ -286,6 +291,84 @@ TEST(ImagesViewRequests, AnswerInPickingOrderAndCountFromTheFirstSelected)
     job.Document().FireEvent(one);
     EXPECT_EQ(one.answer, 1);
     EXPECT_EQ(one.image, image(10));
+}
+
+// The faces panel stands above the cells with the crop and faces tools, while the options
+// ask for it; a change of that option shows or hides it at once.
+struct FacesPanelCase {
+    const char* name;
+    int tool;
+    bool option;
+    bool shown;
+};
+
+void PrintTo(const FacesPanelCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class FacesPanel : public ::testing::TestWithParam<FacesPanelCase> {};
+
+TEST_P(FacesPanel, IsShownWithTheCropAndFacesToolsWhenTheOptionIsOn)
+{
+    const FacesPanelCase& c = GetParam();
+    const bool saved = GetOptions().ImagesCorrectUseFaceDetect;
+    GetOptions().ImagesCorrectUseFaceDetect = c.option;
+    ImagesJob job(kJobFile);
+    job.AddImages(2);
+    job.ShowView(2, 1);
+    job.View().SetTool(c.tool);
+    QWidget* panel = job.View().GetFacesPanel();
+    EXPECT_EQ(panel->isVisible(), c.shown);
+    if (c.shown)
+        EXPECT_LE(panel->geometry().bottom(), job.List().geometry().top());
+
+    GetOptions().ImagesCorrectUseFaceDetect = !c.option;
+    OptionsChange changed;
+    job.Document().FireEvent(changed);
+    const bool toolShowsIt = c.tool == CImagesView::ToolCrop || c.tool == CImagesView::ToolFaces;
+    EXPECT_EQ(panel->isVisible(), toolShowsIt && !c.option);
+    GetOptions().ImagesCorrectUseFaceDetect = saved;
+}
+
+INSTANTIATE_TEST_SUITE_P(ToolsAndOption, FacesPanel,
+                         ::testing::Values(FacesPanelCase{"Faces", CImagesView::ToolFaces, true, true},
+                                           FacesPanelCase{"Crop", CImagesView::ToolCrop, true, true},
+                                           FacesPanelCase{"FacesOptionOff", CImagesView::ToolFaces, false, false},
+                                           FacesPanelCase{"NoTool", CImagesView::ToolNone, true, false},
+                                           FacesPanelCase{"Heights", CImagesView::ToolHeights, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
+TEST_P(ImagesView, ChangedAspectRatiosRedrawAndAChangedPrimaryOrderRefills)
+{
+    QCoreApplication::processEvents();
+    PaintCounter counter;
+    List().installEventFilter(&counter);
+    AspectRatiosChangeEvent ratios;
+    Document().FireEvent(ratios);
+    QCoreApplication::processEvents();
+    EXPECT_GT(counter.paints, 0);
+    List().removeEventFilter(&counter);
+
+    // A cell gone from the list comes back with the refill.
+    ASSERT_TRUE(View().RemoveImageCell(m_ids.at(2)));
+    ASSERT_EQ(List().GetCellCount(), 5);
+    PrimaryImageIsFirstChangeEvent primary;
+    Document().FireEvent(primary);
+    EXPECT_EQ(List().GetCellCount(), 6);
+    EXPECT_EQ(View().GetCellImage(2), m_ids.at(2));
 }
 
 TEST(ThumbnailCache, KeepsWithinItsBudgetAndDropsTheOldest)
