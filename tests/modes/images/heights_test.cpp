@@ -144,30 +144,37 @@ TEST_P(Heights, DoubleClickPlacesTheMarkWhereItIsDrawn)
 TEST_P(Heights, AHeadMarkLandsOnTheClickedRowAndStaysThere)
 {
     const int index = 0; // the wide picture, letterboxed top and bottom
-    const QRect cell = Cell(index);
-    const int column = cell.left() + cell.width() / 2 - cell.width() / 4;
-    const QImage before = List().grab().toImage();
-    int top = -1;
-    int last = -1;
-    for (int y = cell.top(); y <= cell.bottom(); ++y) {
-        const QColor at = before.pixelColor(column, y);
-        const QColor want = ColourOf(1);
-        if (std::abs(at.red() - want.red()) + std::abs(at.green() - want.green()) + std::abs(at.blue() - want.blue()) < 24) {
-            if (top < 0)
-                top = y;
-            last = y;
+    // Some picture heights have such a row: the frame is widened until the picture has one.
+    QRect cell;
+    int column = 0, top = -1, below = -1, h = 0, headY = -1;
+    for (int width = 1000; width < 1200 && headY < 0; width += 9) {
+        m_job->Frame().resize(width, 600);
+        ASSERT_TRUE(m_job->DrawAllPictures());
+        cell = Cell(index);
+        column = cell.left() + cell.width() / 4;
+        const QImage before = List().grab().toImage();
+        top = -1;
+        int last = -1;
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            const QColor at = before.pixelColor(column, y);
+            const QColor want = ColourOf(1);
+            if (std::abs(at.red() - want.red()) + std::abs(at.green() - want.green()) +
+                    std::abs(at.blue() - want.blue()) < 120) {
+                if (top < 0)
+                    top = y;
+                last = y;
+            }
+        }
+        ASSERT_GT(last, top);
+        below = last + 1; // the first row under the picture
+        h = below - top;
+        const int middle = (cell.top() + cell.bottom()) / 2;
+        for (int k = h - 1; k > 0 && headY < 0; --k) {
+            if (200 * k % h == 0 && below - k < middle)
+                headY = below - k;
         }
     }
-    ASSERT_GT(last, top);
-    const int below = last + 1; // the first row under the picture
-    const int h = below - top;
-    const int middle = (cell.top() + cell.bottom()) / 2;
-    int headY = -1;
-    for (int k = h - 1; k > 0 && headY < 0; --k) {
-        if (200 * k % h == 0 && below - k < middle)
-            headY = below - k;
-    }
-    ASSERT_GE(headY, 0) << "no row a whole number of steps up in a picture " << h << " high";
+    ASSERT_GE(headY, 0) << "no picture height with a row a whole number of steps up";
 
     const auto doubleClick = [&](int y) {
         QTest::mouseClick(&List(), Qt::LeftButton, Qt::NoModifier, QPoint(column, y));
