@@ -6,6 +6,7 @@
 
 #include "foundation/event.h"
 #include "foundation/options.h"
+#include "foundation/optionsevents.h"
 #include "sql/portalsettings.h"
 
 #include <QDialog>
@@ -18,9 +19,6 @@ class QComboBox;
 class QLineEdit;
 class QRadioButton;
 class QTabWidget;
-
-// Fired through the application's event source once the options changed by OK.
-DECLARE_EVENT(OptionsChange);
 
 class COptionsDlg;
 

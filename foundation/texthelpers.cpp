@@ -6,7 +6,9 @@
 #include <QStringList>
 #include <QTextCodec>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -331,6 +333,25 @@ double ParseDoubleWithPoint(const QString& text, const QString& localePoint)
         return 0;
     }
     return value;
+}
+
+int ReadLeadingInteger(const QString& text)
+{
+    int at = 0;
+    while (at < text.size() && text.at(at).isSpace())
+        ++at;
+    bool negative = false;
+    if (at < text.size() && (text.at(at) == QLatin1Char('-') || text.at(at) == QLatin1Char('+')))
+        negative = text.at(at++) == QLatin1Char('-');
+    qint64 value = 0;
+    for (; at < text.size() && text.at(at) >= QLatin1Char('0') && text.at(at) <= QLatin1Char('9'); ++at)
+        value = std::min<qint64>(value * 10 + (text.at(at).unicode() - '0'), qint64(INT_MAX) + 1);
+    return int(negative ? std::max<qint64>(-value, INT_MIN) : std::min<qint64>(value, INT_MAX));
+}
+
+int ReadLeadingInteger(const CStringW& text)
+{
+    return ReadLeadingInteger(QString::fromStdU16String(text));
 }
 
 double ParseDouble(const QString& text)

@@ -59,6 +59,12 @@ double ParseDouble(const char* text);
 // The same with a given locale decimal point (ParseDouble passes the C locale's).
 double ParseDoubleWithPoint(const QString& text, const QString& localePoint);
 
+// The number at the start of the text as C's atoi reads it: blanks, an optional sign and the
+// digits up to the first other character ("12a" is 12); 0 when there are none. Saturates at
+// the limits of int.
+int ReadLeadingInteger(const QString& text);
+int ReadLeadingInteger(const CStringW& text);
+
 // Seven significant digits, the shortest of fixed and exponent form, always with a
 // fraction in fixed form ("12.0", "0.5", "100.0").
 QString FormatDouble(double value);

@@ -4,6 +4,7 @@
 #include "foundation/infosource.h"
 #include "foundation/myexception.h"
 #include "foundation/systemhelpers.h"
+#include "foundation/texthelpers.h"
 
 #include <cmath>
 #include <limits>
@@ -33,23 +34,6 @@ bool IsEmptyValue(const VARIANT& value)
 }
 
 } // namespace
-
-LONG TextLeadingInteger(const QString& text)
-{
-    int i = 0;
-    while (i < text.size() && text[i].isSpace())
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
-        negative = text[i++] == QLatin1Char('-');
-    qint64 value = 0;
-    for (; i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i) {
-        value = value * 10 + (text[i].unicode() - '0');
-        if (value > std::numeric_limits<LONG>::max())
-            value = std::numeric_limits<LONG>::max();
-    }
-    return LONG(negative ? -value : value);
-}
 
 namespace {
 
@@ -128,7 +112,7 @@ DetailValueMap ComputePopulateValues(const PopulateSettings& settings, const CDe
                 const std::shared_ptr<CInfoSource> source = infoSource.Create(id);
                 text = QString::fromStdU16String(source->ExpandFields(text.toStdU16String()));
             }
-            result[id] = integerTarget ? VariantFromI4(TextLeadingInteger(text)) : VariantFromQString(text);
+            result[id] = integerTarget ? VariantFromI4(ReadLeadingInteger(text)) : VariantFromQString(text);
             continue;
         }
         for (int draws = 0;; ++draws) {
@@ -150,7 +134,7 @@ DetailValueMap ComputePopulateValues(const PopulateSettings& settings, const CDe
                                                    .arg(settings.Length)
                                                    .arg(target.Name));
                 const QString text = DrawRandomText(settings);
-                made = integerTarget ? VariantFromI4(TextLeadingInteger(text)) : VariantFromQString(settings.Prefix + text);
+                made = integerTarget ? VariantFromI4(ReadLeadingInteger(text)) : VariantFromQString(settings.Prefix + text);
             }
             VARIANT converted = ConvertDetailValue(made, target.Type);
             if (inUse.count(converted) != 0)

@@ -47,9 +47,5 @@ std::pair<int, int> PopulateLengthRange(const PopulateSettings& settings, LONG t
 DetailValueMap ComputeCaseChange(const ChangeCaseSettings& settings, const QList<CObjectID>& ids,
                                  const DetailValueMap& current);
 
-// The integer of the text's leading white space, sign and decimal digits; 0 when there are
-// none (so "3rd" gives 3 and "x3" 0).
-LONG TextLeadingInteger(const QString& text);
-
 // The texts in set order joined by ";".
 QString JoinTextSet(const std::set<CStringW>& texts);

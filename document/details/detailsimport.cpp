@@ -35,8 +35,8 @@ QString Column(const QStringList& columns, int no)
 void SetGroupRow(const DetailsImportSettings& setup, CDetailsImportRow& row, const std::function<QString(const ImportColumn&)>& text)
 {
     if (setup.FormGroup == 2) {
-        row.GroupRow = TextLeadingInteger(text(setup.FieldGroupRow));
-        row.GroupRowPosition = TextLeadingInteger(text(setup.FieldGroupRowPosition));
+        row.GroupRow = ReadLeadingInteger(text(setup.FieldGroupRow));
+        row.GroupRowPosition = ReadLeadingInteger(text(setup.FieldGroupRowPosition));
     } else if (setup.FormGroup == 1) {
         const std::pair<int, int> split = SplitRowAndPosition(text(setup.FieldGroupRowAndPosition));
         row.GroupRow = split.first;

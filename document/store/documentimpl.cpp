@@ -24,27 +24,6 @@ bool SameText(const CStringW& a, const char16_t* b)
     return QString::fromStdU16String(a).compare(QString::fromUtf16(b), Qt::CaseInsensitive) == 0;
 }
 
-// The number at the start of a text the way the C run time reads it: an optional sign and
-// digits up to the first other character; 0 when there are none.
-long LeadingInteger(const CStringW& text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    long long value = 0;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        value = value * 10 + (text[i] - u'0');
-        if (value > 0x7FFFFFFFLL)
-            value = 0x7FFFFFFFLL; // saturate like the run time's conversion
-    }
-    return long(negative ? -value : value);
-}
-
 void SetText(VARIANT& value, const QString& text)
 {
     value = VariantFromQString(text);
@@ -88,7 +67,7 @@ bool CTheDocumentImpl::GetDateTimeInfo(const CStringW& field, VARIANT& value, in
         return false;
     CStringW rest = field;
     const CStringW name = ExtractToken(rest, u'(');
-    const long count = LeadingInteger(rest);
+    const long count = ReadLeadingInteger(rest);
     const COleDateTime now(std::time(nullptr));
     if (SameText(name, u"date")) {
         SetText(value, FormatShortDate(now + COleDateTimeSpan(double(count))));

@@ -5,6 +5,7 @@
 #include "controls/menulist.h"
 #include "document/details/detailsbulksettings.h"
 #include "document/details/detailsnames.h"
+#include "foundation/texthelpers.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -134,22 +135,6 @@ QCheckBox* CheckBox(QWidget* parent, const char* text, const char* name, bool ch
     box->setObjectName(QLatin1String(name));
     box->setChecked(checked);
     return box;
-}
-
-// The leading integer of a cell's text, as the C library reads it: blanks, a sign, digits;
-// 0 when there is none.
-int LeadingInteger(const QString& text)
-{
-    int at = 0;
-    while (at < text.size() && text.at(at).isSpace())
-        ++at;
-    bool negative = false;
-    if (at < text.size() && (text.at(at) == QLatin1Char('-') || text.at(at) == QLatin1Char('+')))
-        negative = text.at(at++) == QLatin1Char('-');
-    qint64 value = 0;
-    for (; at < text.size() && text.at(at) >= QLatin1Char('0') && text.at(at) <= QLatin1Char('9'); ++at)
-        value = std::min<qint64>(value * 10 + (text.at(at).unicode() - '0'), qint64(INT_MAX) + 1);
-    return int(negative ? std::max<qint64>(-value, INT_MIN) : std::min<qint64>(value, INT_MAX));
 }
 
 } // namespace
@@ -367,9 +352,9 @@ int CItemsDetailsImportSetupDlg::LabelRow() const
 
 ImportColumn CItemsDetailsImportSetupDlg::RowColumn(int row) const
 {
-    return ImportColumn{LeadingInteger(m_grid->GetItemText(row, ColumnFrom)),
-                        LeadingInteger(m_grid->GetItemText(row, ColumnTo)),
-                        LeadingInteger(m_grid->GetItemText(row, ColumnNo))};
+    return ImportColumn{ReadLeadingInteger(m_grid->GetItemText(row, ColumnFrom)),
+                        ReadLeadingInteger(m_grid->GetItemText(row, ColumnTo)),
+                        ReadLeadingInteger(m_grid->GetItemText(row, ColumnNo))};
 }
 
 // Fixed files are read by From and To, delimited ones by Field#; the other columns are

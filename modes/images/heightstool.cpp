@@ -78,8 +78,9 @@ bool CHeightsTool::DrawHeightsCell(QPainter& dc, const QRect& cell, const CObjec
     dc.fillRect(rect, QBrush(QColor(0xC0, 0xC0, 0xC0), Qt::DiagCrossPattern));
     dc.drawImage(rect, picture);
     const CImageMarks marks = m_view.GetDocument().GetImageMarks(image);
-    const int bottom = rect.bottom();
-    const int height = rect.bottom() - rect.top();
+    // Marks count up from the row under the picture, as the mouse places them.
+    const int bottom = rect.top() + rect.height();
+    const int height = rect.height();
     if (!marks.Head.Unset) {
         const int y = bottom - int(std::trunc(height * marks.Head.Value));
         dc.setPen(QColor(255, 0, 0));
@@ -110,7 +111,8 @@ void CHeightsTool::DragMark(bool head, const QRect& cell, int y, int dy)
         if (picture.isEmpty())
             continue;
         const double h = picture.height();
-        const double position = Step((picture.bottom() - y) / h);
+        // QRect::bottom() is the picture's last row; marks count from the row under it.
+        const double position = Step((picture.top() + picture.height() - y) / h);
         CImageMarks& snapshot = m_snapshots[image];
         CImageMarks marks = document.GetImageMarks(image);
         CImageMark& mark = head ? marks.Head : marks.Feet;

@@ -9,6 +9,7 @@
 #include "document/store/documentevents.h"
 #include "document/store/peopleevents.h"
 #include "foundation/myexception.h"
+#include "foundation/texthelpers.h"
 #include "modes/images/imagepanelevents.h"
 
 #include <QApplication>
@@ -310,7 +311,7 @@ void CImageFindDlg::FindByNumberOrTag()
     }
     CObjectID image;
     if (m_withNumber->isChecked()) {
-        image = m_document.GetImageByNumber(text.trimmed().toInt(), ImageTypeIndividual);
+        image = m_document.GetImageByNumber(ReadLeadingInteger(text), ImageTypeIndividual);
     } else {
         const QList<CObjectID> found = m_document.FindImageByFileName(text.toStdU16String(), ImageTypeIndividual);
         if (!found.isEmpty())

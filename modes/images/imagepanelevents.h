@@ -12,11 +12,11 @@
 
 class QKeyEvent;
 
-// Scope 0 all images, 1 the rest after the current one, 3 the next image. A non-zero
-// answer comes with the images of the scope.
+// Scope 0 all images, 1 the rest from the first selected one, 2 the selected images, 3 the
+// image after the first selected one. A non-zero answer comes with the images of the scope.
 class ImageSetRequestEvent : public Event {
 public:
-    enum : int { All = 0, Rest = 1, Next = 3 };
+    enum : int { All = 0, Rest = 1, Selected = 2, Next = 3 };
     explicit ImageSetRequestEvent(int scope) : scope(scope) {}
     int scope;
     int answer = 0;

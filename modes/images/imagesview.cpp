@@ -6,16 +6,20 @@
 #include "document/images/imageoperations.h"
 #include "document/images/imageprocessing.h"
 #include "document/store/barcodeevents.h"
+#include "document/resources/aspectratios.h"
 #include "document/store/documentevents.h"
 #include "document/store/imageevents.h"
 #include "document/store/selectevents.h"
 #include "foundation/myexception.h"
 #include "foundation/options.h"
+#include "foundation/optionsevents.h"
+#include "foundation/texthelpers.h"
 #include "imaging/bitmapsources.h"
 #include "imaging/ovuimage.h"
 #include "modes/images/chromakeytool.h"
 #include "modes/images/heightsdlgs.h"
 #include "modes/images/heightstool.h"
+#include "modes/images/imagefacesdlg.h"
 #include "modes/images/imagefilterdlg.h"
 #include "modes/images/imageprimattedlg.h"
 #include "modes/images/imagepanelevents.h"
@@ -160,6 +164,17 @@ CImagesView::CImagesView(CTheDocument& document, QWidget* parent)
         },
         this);
     m_chromaPanel->hide();
+    m_facesPanelOption = GetOptions().ImagesCorrectUseFaceDetect;
+    m_facesPanel = new CImageFacesDlg(m_document, this);
+    m_facesPanel->hide();
+    connect(m_facesPanel, &CImageFacesDlg::command, this, [this](int id) {
+        TRY_COMMAND
+        {
+            if (OnUpdateCommand(id).value_or(false))
+                OnCommand(id);
+        }
+        CATCH_COMMAND
+    });
     m_heightsPanel = new CImageHeightsDlg(m_document, this);
     m_heightsPanel->hide();
     connect(m_heightsPanel, &CImageHeightsDlg::detect, this, [this] {
@@ -244,6 +259,15 @@ void CImagesView::LayoutChildren(int width, int height)
         const int filter = m_filterPanel->sizeHint().height();
         m_filterPanel->setGeometry(0, 0, width, filter);
         top += filter;
+    }
+    if (m_facesPanel) {
+        const bool faces = (m_tool == ToolCrop || m_tool == ToolFaces) && m_facesPanelOption;
+        m_facesPanel->setVisible(faces);
+        if (faces) {
+            const int height = m_facesPanel->sizeHint().height();
+            m_facesPanel->setGeometry(0, top, width, height);
+            top += height;
+        }
     }
     if (m_heightsPanel) {
         m_heightsPanel->setVisible(m_tool == ToolHeights);
@@ -1109,7 +1133,7 @@ void CImagesView::OnCommandLineSwitch(const QString& text)
     const QString rest = text.mid(3);
     RunCommand([&] {
         if (kind == QLatin1Char('N'))
-            m_document.SelectImageByNumber(rest.toInt());
+            m_document.SelectImageByNumber(ReadLeadingInteger(rest));
         else if (kind == QLatin1Char('T'))
             images::SelectImagesByFileName(m_document.Impl(), rest.toStdU16String());
     });
@@ -1123,7 +1147,7 @@ bool CImagesView::OnBarcode(const CStringW& code)
         const QChar kind = text.at(0).toUpper();
         const QString rest = text.mid(1);
         const auto byName = [&] { return images::SelectImagesByFileName(m_document.Impl(), rest.toStdU16String()) > 0; };
-        const auto byNumber = [&] { return m_document.SelectImageByNumber(rest.toInt()); };
+        const auto byNumber = [&] { return m_document.SelectImageByNumber(ReadLeadingInteger(rest)); };
         RunCommand([&] {
             if (kind == QLatin1Char('/'))
                 found = byName() || byNumber();
@@ -1139,6 +1163,57 @@ bool CImagesView::OnBarcode(const CStringW& code)
 }
 
 // Events
+
+void CImagesView::AnswerSelectionRequest(ImageSelectionRequestEvent& request) const
+{
+    const int count = m_list->GetSelectedCount();
+    if (count == 0) {
+        request.answer = 0;
+        return;
+    }
+    if (count == 1) {
+        request.answer = 1;
+        request.image = GetCellImage(m_list->GetFirstSelected().index);
+        return;
+    }
+    // The order the user picked them in: the first picked is the one the others follow.
+    QList<QPair<int, CObjectID>> picked;
+    for (COwnerCellCtl::CellId cell = m_list->GetNextSelected(0); cell.index >= 0;
+         cell = m_list->GetNextSelected(cell.index + 1))
+        picked << qMakePair(m_list->GetSelectionOrder(cell.index), GetCellImage(cell.index));
+    std::stable_sort(picked.begin(), picked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<CObjectID> images;
+    for (const auto& one : picked)
+        images << one.second;
+    request.answer = 2;
+    if (request.images != images)
+        request.images = images;
+}
+
+void CImagesView::AnswerSetRequest(ImageSetRequestEvent& request) const
+{
+    const int count = m_list->GetCellCount();
+    const int first = m_list->GetFirstSelected().index;
+    QList<CObjectID> images;
+    switch (request.scope) {
+    case ImageSetRequestEvent::All:
+        for (int index = 0; index < count; ++index)
+            images << GetCellImage(index);
+        break;
+    case ImageSetRequestEvent::Rest:
+        for (int index = std::max(first, 0); first >= 0 && index < count; ++index)
+            images << GetCellImage(index);
+        break;
+    case ImageSetRequestEvent::Selected: images = GetSelectedImages(); break;
+    case ImageSetRequestEvent::Next:
+        if (first >= 0 && first + 1 < count)
+            images << GetCellImage(first + 1);
+        break;
+    default: break;
+    }
+    request.answer = 1;
+    request.images = images;
+}
 
 long CImagesView::OnEvent(EventSource*, Event& event)
 {
@@ -1191,8 +1266,19 @@ long CImagesView::OnEvent(EventSource*, Event& event)
         } else if (EventCast<ImageMultipleEndEvent>(event)) {
             m_bulkChange = false;
             Refill();
-        } else if (EventCast<FileRefreshEvent>(event)) {
+        } else if (EventCast<FileRefreshEvent>(event) || EventCast<PrimaryImageIsFirstChangeEvent>(event)) {
             Refill();
+        } else if (EventCast<AspectRatiosChangeEvent>(event)) {
+            m_list->Redraw();
+        } else if (EventCast<OptionsChange>(event)) {
+            if (GetOptions().ImagesCorrectUseFaceDetect != m_facesPanelOption) {
+                m_facesPanelOption = GetOptions().ImagesCorrectUseFaceDetect;
+                // The faces tool shows the panel as the crop tool does.
+                if (m_tool == ToolCrop || m_tool == ToolFaces) {
+                    LayoutChildren(width(), height());
+                    ApplyCellLayout();
+                }
+            }
         } else if (auto* select = EventCast<ImageSelectEvent>(event)) {
             if (select->flag == 0)
                 SelectImage(select->id);
@@ -1202,28 +1288,9 @@ long CImagesView::OnEvent(EventSource*, Event& event)
             if (m_active)
                 OnBarcode(scan->text);
         } else if (auto* selection = EventCast<ImageSelectionRequestEvent>(event)) {
-            selection->images = GetSelectedImages();
-            if (selection->images.size() == 1) {
-                selection->answer = 1;
-                selection->image = selection->images.first();
-            } else if (!selection->images.isEmpty()) {
-                selection->answer = 2;
-            }
+            AnswerSelectionRequest(*selection);
         } else if (auto* request = EventCast<ImageSetRequestEvent>(event)) {
-            const int current = m_list->GetCurrent();
-            int first = 0;
-            int last = m_list->GetCellCount();
-            if (request->scope == ImageSetRequestEvent::Rest) {
-                first = current + 1;
-            } else if (request->scope == ImageSetRequestEvent::Next) {
-                first = current + 1;
-                last = std::min(last, first + 1);
-            }
-            if (request->scope != ImageSetRequestEvent::All && current < 0)
-                return;
-            for (int index = first; index < last; ++index)
-                request->images << GetCellImage(index);
-            request->answer = 1;
+            AnswerSetRequest(*request);
         } else if (auto* match = EventCast<MatchSelectEvent>(event)) {
             if (!match->entry.IsEmpty() && m_document.HasMatchImage(match->entry))
                 SelectImage(m_document.GetMatchImage(match->entry));

@@ -32,6 +32,7 @@
 
 class CChromaKeyTool;
 class CHeightsTool;
+class CImageFacesDlg;
 class CImageFilterDlg;
 class CImagePrimatteDlg;
 class CImageHeightsDlg;
@@ -137,6 +138,8 @@ public:
     const ChromaKey& GetHeldChromaKey() const { return m_chromaKey; }
     void SetHeldChromaKey(const ChromaKey& key) { m_chromaKey = key; }
     CImageFilterDlg* GetFilterPanel() const { return m_filterPanel; }
+    // The faces panel, shown with the crop and faces tools while the options ask for it.
+    CImageFacesDlg* GetFacesPanel() const { return m_facesPanel; }
     CImageHeightsDlg* GetHeightsPanel() const { return m_heightsPanel; }
     // The image view (crop set) chosen in the correction panel; empty for the default.
     const CObjectID& GetCropView() const { return m_cropView; }
@@ -216,6 +219,10 @@ public:
     QList<QPair<CImageFace, QRect>> GetCellFaces(const QRect& cell, const CObjectID& image);
 
     long OnEvent(EventSource* source, Event& event) override;
+    // Several selected images answer in the order they were picked; a set request answers
+    // its scope counted from the first selected image (rest includes it).
+    void AnswerSelectionRequest(ImageSelectionRequestEvent& request) const;
+    void AnswerSetRequest(class ImageSetRequestEvent& request) const;
 
     // The owner interface of the cell list.
     void OnDeleteCellItem(COwnerCellCtl* ctl, CellItem item) override;
@@ -299,6 +306,8 @@ private:
     CImagePrimatteDlg* m_chromaPanel = nullptr;
     CImageFilterDlg* m_filterPanel = nullptr;
     CImageHeightsDlg* m_heightsPanel = nullptr;
+    CImageFacesDlg* m_facesPanel = nullptr;
+    bool m_facesPanelOption = false;
     QFont m_numberFont;
     QFont m_labelFont;
     QFont m_fileNameFont;

@@ -274,18 +274,6 @@ CIndividualImagesFrame::CIndividualImagesFrame(CTheDocument& document, QWidget* 
     m_importPanel = new CImagesImportPanelDlg(document, this);
     m_importPanel->hide();
     layout->addWidget(m_importPanel);
-    // The faces bar stands under the tool bar while the faces tool is chosen.
-    m_facesBar = new CImageFacesDlg(document, this);
-    m_facesBar->hide();
-    layout->addWidget(m_facesBar);
-    connect(m_facesBar, &CImageFacesDlg::command, this, [this](int id) {
-        TRY_COMMAND
-        {
-            if (OnUpdateCommand(id).value_or(false))
-                OnCommand(id);
-        }
-        CATCH_COMMAND
-    });
     auto* body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
@@ -460,9 +448,13 @@ QList<QMenu*> CIndividualImagesFrame::CreateMenus(QWidget* parent)
     return menus;
 }
 
+CImageFacesDlg& CIndividualImagesFrame::GetFacesBar() const
+{
+    return *m_view->GetFacesPanel();
+}
+
 void CIndividualImagesFrame::UpdateToolBar()
 {
-    m_facesBar->setVisible(m_view->GetTool() == CImagesView::ToolFaces);
     RunCommand([&] {
         for (QAction* action : m_toolBar->actions()) {
             const int id = action->data().toInt();

@@ -53,7 +53,7 @@ public:
     QToolBar* GetToolBar() const { return m_toolBar; }
     CImageCorrectDlg& GetCorrectPanel() const { return *m_correctPanel; }
     CImageFindDlg& GetFindPanel() const { return *m_findPanel; }
-    CImageFacesDlg& GetFacesBar() const { return *m_facesBar; }
+    CImageFacesDlg& GetFacesBar() const;
 
     // The mode is shown (true) or left (false).
     void SetActive(bool active);
@@ -79,7 +79,6 @@ private:
     CIndividualImagesView* m_view = nullptr;
     CImageCorrectDlg* m_correctPanel = nullptr;
     CImageFindDlg* m_findPanel = nullptr;
-    CImageFacesDlg* m_facesBar = nullptr;
     QToolBar* m_toolBar = nullptr;
     QTimer* m_updateTimer = nullptr;
     QPointer<CImagesFromDiskDlg> m_importFromDisk;

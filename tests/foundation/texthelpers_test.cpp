@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <ostream>
+
 namespace {
 
 struct EscapeCase {
@@ -304,3 +307,28 @@ TEST(FormatDoubleTest, ReadsBackThroughParseDouble)
 }
 
 } // namespace
+
+struct LeadingIntegerCase {
+    const char* text;
+    int value;
+};
+
+void PrintTo(const LeadingIntegerCase& c, std::ostream* out)
+{
+    *out << '"' << c.text << '"';
+}
+
+class LeadingIntegerTest : public ::testing::TestWithParam<LeadingIntegerCase> {};
+
+TEST_P(LeadingIntegerTest, ReadsTheDigitsAtTheStartAsTheCRunTimeDoes)
+{
+    EXPECT_EQ(ReadLeadingInteger(QString::fromLatin1(GetParam().text)), GetParam().value);
+    EXPECT_EQ(ReadLeadingInteger(QString::fromLatin1(GetParam().text).toStdU16String()), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, LeadingIntegerTest,
+                         ::testing::Values(LeadingIntegerCase{"12a", 12}, LeadingIntegerCase{" \t-7x", -7},
+                                           LeadingIntegerCase{"+3", 3}, LeadingIntegerCase{"x3", 0},
+                                           LeadingIntegerCase{"", 0}, LeadingIntegerCase{"- 4", 0},
+                                           LeadingIntegerCase{"99999999999", INT_MAX},
+                                           LeadingIntegerCase{"-99999999999", INT_MIN}));

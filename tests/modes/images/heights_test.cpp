@@ -123,18 +123,81 @@ TEST_P(Heights, DoubleClickPlacesTheMarkWhereItIsDrawn)
         }
         const CImageMarks marks = Marks(index);
         const double h = picture.height();
-        EXPECT_DOUBLE_EQ(marks.Head.Value, std::trunc((picture.bottom() - headY) / h * 200) / 200) << index;
-        EXPECT_DOUBLE_EQ(marks.Feet.Value, std::trunc((picture.bottom() - feetY) / h * 200) / 200) << index;
+        const int below = picture.top() + picture.height(); // the row under the picture
+        EXPECT_DOUBLE_EQ(marks.Head.Value, std::trunc((below - headY) / h * 200) / 200) << index;
+        EXPECT_DOUBLE_EQ(marks.Feet.Value, std::trunc((below - feetY) / h * 200) / 200) << index;
 
         ASSERT_TRUE(m_job->DrawAllPictures());
         const QImage shown = List().grab().toImage();
-        const int headRow = picture.bottom() - int(std::trunc((picture.bottom() - picture.top()) * marks.Head.Value));
-        const int feetRow = picture.bottom() - (int(std::trunc((picture.bottom() - picture.top()) * marks.Feet.Value)) + 1);
+        const int headRow = below - int(std::trunc(h * marks.Head.Value));
+        const int feetRow = below - (int(std::trunc(h * marks.Feet.Value)) + 1);
         EXPECT_LE(std::abs(headRow - headY), 2) << index;
         EXPECT_LE(std::abs(feetRow - feetY), 2) << index;
         EXPECT_EQ(shown.pixelColor(picture.center().x(), headRow), QColor(255, 0, 0)) << index;
         EXPECT_EQ(shown.pixelColor(picture.center().x(), feetRow), QColor(0, 0, 255)) << index;
     }
+}
+
+// The picture's rows are found on the screen, not from the view's arithmetic: a head mark
+// double-clicked on a row that is a whole number of steps above the picture's lower edge is
+// drawn on that very row, and double-clicking its line again leaves it there.
+TEST_P(Heights, AHeadMarkLandsOnTheClickedRowAndStaysThere)
+{
+    const int index = 0; // the wide picture, letterboxed top and bottom
+    // Some picture heights have such a row: the frame is widened until the picture has one.
+    QRect cell;
+    int column = 0, top = -1, below = -1, h = 0, headY = -1;
+    for (int width = 1000; width < 1200 && headY < 0; width += 9) {
+        m_job->Frame().resize(width, 600);
+        ASSERT_TRUE(m_job->DrawAllPictures());
+        cell = Cell(index);
+        column = cell.left() + cell.width() / 4;
+        const QImage before = List().grab().toImage();
+        top = -1;
+        int last = -1;
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            const QColor at = before.pixelColor(column, y);
+            const QColor want = ColourOf(1);
+            if (std::abs(at.red() - want.red()) + std::abs(at.green() - want.green()) +
+                    std::abs(at.blue() - want.blue()) < 120) {
+                if (top < 0)
+                    top = y;
+                last = y;
+            }
+        }
+        ASSERT_GT(last, top);
+        below = last + 1; // the first row under the picture
+        h = below - top;
+        const int middle = (cell.top() + cell.bottom()) / 2;
+        for (int k = h - 1; k > 0 && headY < 0; --k) {
+            if (200 * k % h == 0 && below - k < middle)
+                headY = below - k;
+        }
+    }
+    ASSERT_GE(headY, 0) << "no picture height with a row a whole number of steps up";
+
+    const auto doubleClick = [&](int y) {
+        QTest::mouseClick(&List(), Qt::LeftButton, Qt::NoModifier, QPoint(column, y));
+        QTest::mouseDClick(&List(), Qt::LeftButton, Qt::NoModifier, QPoint(column, y));
+    };
+    const auto redRows = [&](QList<int>& rows) {
+        ASSERT_TRUE(m_job->DrawAllPictures());
+        const QImage shown = List().grab().toImage();
+        rows.clear();
+        for (int y = top; y < below; ++y)
+            if (shown.pixelColor(column, y) == QColor(255, 0, 0))
+                rows << y;
+    };
+    doubleClick(headY);
+    EXPECT_NEAR(Marks(index).Head.Value, double(below - headY) / h, 1e-9);
+    QList<int> rows;
+    ASSERT_NO_FATAL_FAILURE(redRows(rows));
+    EXPECT_EQ(rows, QList<int>{headY});
+    for (int again = 0; again < 3; ++again)
+        doubleClick(headY);
+    ASSERT_NO_FATAL_FAILURE(redRows(rows));
+    EXPECT_EQ(rows, QList<int>{headY});
+    EXPECT_NEAR(Marks(index).Head.Value, double(below - headY) / h, 1e-9);
 }
 
 TEST_P(Heights, ADragMovesTheHeadAndADragBackPutsItBack)

@@ -163,10 +163,15 @@ TEST_P(ImageFind, FindsAnImageByNumberOrTag)
     QTest::keyClick(Bar().NumberEdit(), Qt::Key_Return);
     EXPECT_EQ(SelectedNumber(), 3);
     EXPECT_EQ(Bar().GetBeeps(), 0);
+    // The number is read up to its first other character, as a scanner's suffix may follow.
+    Bar().NumberEdit()->setText(QStringLiteral("4a"));
+    QTest::keyClick(Bar().NumberEdit(), Qt::Key_Return);
+    EXPECT_EQ(SelectedNumber(), 4);
+
     Bar().NumberEdit()->setText(QStringLiteral("7")); // beyond the images
     QTest::keyClick(Bar().NumberEdit(), Qt::Key_Return);
     EXPECT_EQ(Bar().GetBeeps(), 1);
-    EXPECT_EQ(SelectedNumber(), 3);
+    EXPECT_EQ(SelectedNumber(), 4);
 
     Bar().WithTag()->setChecked(true);
     Bar().NumberEdit()->setText(QStringLiteral("IMG_0005.jpg"));

@@ -4,7 +4,13 @@
 #include "imagesjob.h"
 
 #include "document/store/imageevents.h"
+#include "document/store/documentevents.h"
+#include "document/resources/aspectratios.h"
+#include "foundation/options.h"
+#include "foundation/optionsevents.h"
 #include "document/store/selectevents.h"
+#include "modes/images/imagefacesdlg.h"
+#include "modes/images/imagepanelevents.h"
 #include "platform/prompt.h"
 #include "support/answeringprompt.h"
 #include "support/screenshot.h"
@@ -236,12 +242,134 @@ INSTANTIATE_TEST_SUITE_P(Texts, TypedSelection,
                          ::testing::Values(SelectCase{"LowerCaseNumber", "fin3", false, 3},
                                            SelectCase{"TooShort", "FI", false, 0},
                                            SelectCase{"NoDigits", "FINE", false, 0},
+                                           SelectCase{"NumberWithSuffix", "FIN4x", false, 4},
+                                           SelectCase{"NumberAfterBlanks", "FIN 6", false, 6},
                                            SelectCase{"FileName", "FITIMG_0005.jpg", false, 5},
+                                           SelectCase{"BarcodeNumberWithSuffix", "N2b", true, 2},
                                            SelectCase{"BarcodeNumber", "N007", true, 7},
                                            SelectCase{"BarcodeName", "FIMG_0002.jpg", true, 2},
                                            SelectCase{"BarcodeNameOrNumber", "/8", true, 8},
                                            SelectCase{"BarcodeUnknownLetter", "X12", true, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Cells 9, 2 and 5 picked in that order with Ctrl: the panels learn them in that order, and
+// the sets that apply a setting count from the first selected cell, not the last clicked.
+TEST(ImagesViewRequests, AnswerInPickingOrderAndCountFromTheFirstSelected)
+{
+    ImagesJob job(kJobFile);
+    const QList<CObjectID> ids = job.AddImages(10);
+    job.ShowView(5, 2);
+    for (int number : {9, 2, 5}) {
+        const QPoint at = job.List().GetPositionRect(number - 1 - job.List().GetFirstVisible()).center();
+        QTest::mouseClick(&job.List(), Qt::LeftButton, Qt::ControlModifier, at);
+    }
+    const auto image = [&](int number) { return ids.at(number - 1); };
+
+    ImageSelectionRequestEvent selection;
+    job.Document().FireEvent(selection);
+    EXPECT_EQ(selection.answer, 2);
+    EXPECT_EQ(selection.images, (QList<CObjectID>{image(9), image(2), image(5)}));
+
+    const auto set = [&](int scope) {
+        ImageSetRequestEvent request(scope);
+        job.Document().FireEvent(request);
+        EXPECT_EQ(request.answer, 1) << "scope " << scope;
+        return request.images;
+    };
+    EXPECT_EQ(set(ImageSetRequestEvent::Selected), (QList<CObjectID>{image(2), image(5), image(9)}));
+    EXPECT_EQ(set(ImageSetRequestEvent::Next), QList<CObjectID>{image(3)});
+    EXPECT_EQ(set(ImageSetRequestEvent::Rest), ids.mid(1));
+    EXPECT_EQ(set(ImageSetRequestEvent::All), ids);
+
+    // The last cell alone has no next one, yet the request is answered.
+    QTest::mouseClick(&job.List(), Qt::LeftButton, Qt::NoModifier,
+                      job.List().GetPositionRect(9 - job.List().GetFirstVisible()).center());
+    EXPECT_TRUE(set(ImageSetRequestEvent::Next).isEmpty());
+    EXPECT_EQ(set(ImageSetRequestEvent::Rest), QList<CObjectID>{image(10)});
+
+    ImageSelectionRequestEvent one;
+    job.Document().FireEvent(one);
+    EXPECT_EQ(one.answer, 1);
+    EXPECT_EQ(one.image, image(10));
+}
+
+// The faces panel stands above the cells with the crop and faces tools, while the options
+// ask for it; a change of that option shows or hides it at once.
+struct FacesPanelCase {
+    const char* name;
+    int tool;
+    bool option;
+    bool shown;
+};
+
+void PrintTo(const FacesPanelCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class FacesPanel : public ::testing::TestWithParam<FacesPanelCase> {};
+
+TEST_P(FacesPanel, IsShownWithTheCropAndFacesToolsWhenTheOptionIsOn)
+{
+    const FacesPanelCase& c = GetParam();
+    const bool saved = GetOptions().ImagesCorrectUseFaceDetect;
+    GetOptions().ImagesCorrectUseFaceDetect = c.option;
+    ImagesJob job(kJobFile);
+    job.AddImages(2);
+    job.ShowView(2, 1);
+    job.View().SetTool(c.tool);
+    QWidget* panel = job.View().GetFacesPanel();
+    EXPECT_EQ(panel->isVisible(), c.shown);
+    if (c.shown)
+        EXPECT_LE(panel->geometry().bottom(), job.List().geometry().top());
+
+    GetOptions().ImagesCorrectUseFaceDetect = !c.option;
+    OptionsChange changed;
+    job.Document().FireEvent(changed);
+    const bool toolShowsIt = c.tool == CImagesView::ToolCrop || c.tool == CImagesView::ToolFaces;
+    EXPECT_EQ(panel->isVisible(), toolShowsIt && !c.option);
+    GetOptions().ImagesCorrectUseFaceDetect = saved;
+}
+
+INSTANTIATE_TEST_SUITE_P(ToolsAndOption, FacesPanel,
+                         ::testing::Values(FacesPanelCase{"Faces", CImagesView::ToolFaces, true, true},
+                                           FacesPanelCase{"Crop", CImagesView::ToolCrop, true, true},
+                                           FacesPanelCase{"FacesOptionOff", CImagesView::ToolFaces, false, false},
+                                           FacesPanelCase{"NoTool", CImagesView::ToolNone, true, false},
+                                           FacesPanelCase{"Heights", CImagesView::ToolHeights, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
+TEST_P(ImagesView, ChangedAspectRatiosRedrawAndAChangedPrimaryOrderRefills)
+{
+    QCoreApplication::processEvents();
+    PaintCounter counter;
+    List().installEventFilter(&counter);
+    AspectRatiosChangeEvent ratios;
+    Document().FireEvent(ratios);
+    QCoreApplication::processEvents();
+    EXPECT_GT(counter.paints, 0);
+    List().removeEventFilter(&counter);
+
+    // A cell gone from the list comes back with the refill.
+    ASSERT_TRUE(View().RemoveImageCell(m_ids.at(2)));
+    ASSERT_EQ(List().GetCellCount(), 5);
+    PrimaryImageIsFirstChangeEvent primary;
+    Document().FireEvent(primary);
+    EXPECT_EQ(List().GetCellCount(), 6);
+    EXPECT_EQ(View().GetCellImage(2), m_ids.at(2));
+}
 
 TEST(ThumbnailCache, KeepsWithinItsBudgetAndDropsTheOldest)
 {
