@@ -2,6 +2,7 @@
 // auxiliary renditions as previews, linked files opened whole or for a budget, and the
 // bitmap cache of drafts with their corrections.
 
+#include "document/images/finalpicturereader.h"
 #include "document/images/imageoperations.h"
 #include "document/images/imagepicturessql.h"
 
@@ -405,6 +406,28 @@ ovuImage::ImagePtr CImagePicturesSql::GetFinalBitmap(const CObjectID& image)
     } catch (const _com_error&) {
         return nullptr; // a failing step of the engine gives no picture, as in the job file
     }
+}
+
+// The Original cell in one statement here; the decoding is the reader's, on a worker.
+CFinalPictureReader CImagePicturesSql::GetFinalPictureReader(const CObjectID& image)
+{
+    const CImageRecord record = m_records.LoadImageRecord(image);
+    if (record.Flags & ImageFlagBlank)
+        return nullptr;
+    CFinalPictureSource source;
+    source.Bytes = SelectPictureBytes(image, true);
+    if (source.Bytes.isEmpty()) {
+        if (!(record.Flags & ImageFlagLinked))
+            return nullptr;
+        source.File = ResolveLinkedImageFiles(image).first;
+        if (source.File.isEmpty())
+            Raise(E_CANNOT_FIND_IMAGE_FILE, "E_CANNOT_FIND_IMAGE_FILE", __LINE__);
+    }
+    source.Processing = CImageProcessing::CopyFromImageRecord(record);
+    source.Correction = record.ColorCorrection;
+    source.Chroma = ChromaKeyOf(record);
+    source.Rotation = record.Rotation;
+    return MakeFinalPictureReader(std::move(source));
 }
 
 ovuImage::ImagePtr CImagePicturesSql::GetImageData(const CObjectID& image)

@@ -112,6 +112,7 @@ private:
     Stored StoreNewImage(int imageType, const ovuImage::ImagePtr& bitmap, const CObjectID& image,
                          const CStringW& key, bool noFinal, const CImageProcessing& processing,
                          bool reduceDraft);
+    StreamPtr OpenPictureStream(const CObjectID& image, bool finalBitmap);
     ovuImage::ImagePtr LoadImageBitmap(const CObjectID& image, bool finalBitmap);
     bool HasPictureStream(const CObjectID& image, int imageType, const QString& stream);
     ovuImage::ImagePtr RewriteImageBitmaps(const CObjectID& image, bool linked,

@@ -1,5 +1,6 @@
 #include "document/images/imageswkz.h"
 
+#include "document/images/finalpicturereader.h"
 #include "document/images/imageoperations.h"
 #include "document/store/documentruntime.h"
 #include "document/store/imageevents.h"
@@ -259,13 +260,12 @@ void CImagesWkz::DestroyImageStorage(const CObjectID& image)
 
 // Reading pictures
 
-ovuImage::ImagePtr CImagesWkz::LoadImageBitmap(const CObjectID& image, bool finalBitmap)
+// The caller holds the lock while the stream is open.
+StreamPtr CImagesWkz::OpenPictureStream(const CObjectID& image, bool finalBitmap)
 {
     const int type = m_lists.FindImageType(image);
-    const std::lock_guard<std::recursive_mutex> guard(m_lock);
     const StoragePtr pictures = m_context.OpenStorage(OpenImageStorage(type, false), SubStorageName(image), false);
     const StreamPtr stream = m_context.OpenStream(pictures, finalBitmap ? FinalStreamName() : DraftStreamName(), false);
-    const ovuImage::ImagePtr picture = NewPicture(E_CANNOT_CREATE_BITMAP, "E_CANNOT_CREATE_BITMAP");
     ArchiveStream ar(stream);
     char marker[sizeof(kPictureMarker)];
     if (ar.Read(marker, sizeof(marker)) != sizeof(marker))
@@ -274,6 +274,14 @@ ovuImage::ImagePtr CImagesWkz::LoadImageBitmap(const CObjectID& image, bool fina
         THROW_MY(E_FAIL, "E_FAIL");
     if ((ar.ReadSchema() >> 8) != (kPictureSchema >> 8))
         THROW_MY(E_FAIL, "E_FAIL");
+    return stream;
+}
+
+ovuImage::ImagePtr CImagesWkz::LoadImageBitmap(const CObjectID& image, bool finalBitmap)
+{
+    const std::lock_guard<std::recursive_mutex> guard(m_lock);
+    const StreamPtr stream = OpenPictureStream(image, finalBitmap);
+    const ovuImage::ImagePtr picture = NewPicture(E_CANNOT_CREATE_BITMAP, "E_CANNOT_CREATE_BITMAP");
     Check(Extended(picture)->LoadFromStream(stream.get(), 0));
     return picture;
 }
@@ -357,6 +365,33 @@ ovuImage::ImagePtr CImagesWkz::GetFinalBitmap(const CObjectID& image)
     } catch (const _com_error&) {
         return nullptr; // a failing step of the engine gives no picture, not an error
     }
+}
+
+CFinalPictureReader CImagesWkz::GetFinalPictureReader(const CObjectID& image)
+{
+    const CImageRecord* record = m_lists.FindRecord(image);
+    if (!record || (record->Flags & ImageFlagBlank))
+        return nullptr;
+    CFinalPictureSource source;
+    if (record->Flags & ImageFlagLinked) {
+        source.File = AsQString(GetLinkedImagePaths(image).first);
+        if (source.File.isEmpty())
+            THROW_MY(E_CANNOT_FIND_IMAGE_FILE, "E_CANNOT_FIND_IMAGE_FILE");
+    } else {
+        // The engine's picture form, read whole here (a stream can be open only once) and
+        // decoded by the reader.
+        const std::lock_guard<std::recursive_mutex> guard(m_lock);
+        const StreamPtr stream = OpenPictureStream(image, true);
+        ArchiveStream ar(stream);
+        char chunk[65536];
+        for (DWORD got; (got = ar.Read(chunk, sizeof(chunk))) > 0;)
+            source.Bytes.append(chunk, int(got));
+    }
+    source.Processing = CImageProcessing::CopyFromImageRecord(*record);
+    source.Correction = record->ColorCorrection;
+    source.Chroma = ChromaKeyOf(*record);
+    source.Rotation = record->Rotation;
+    return MakeFinalPictureReader(std::move(source));
 }
 
 QSize CImagesWkz::GetBitmapSize(const CObjectID& image, bool finalBitmap)

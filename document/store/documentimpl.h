@@ -22,6 +22,7 @@
 #include <QSharedPointer>
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -110,6 +111,8 @@ using CIdentifiedLookups = std::map<CStringW, COrderObject>;
 using CRetouchList = QList<std::pair<int, CRetouch>>;
 using COrderedTemplates = std::map<CStringW, int>;
 using COrderedProductOptions = std::map<CStringW, std::map<CStringW, int>>;
+// Makes a picture for a size on any thread (GetFinalPictureReader).
+using CFinalPictureReader = std::function<QImage(const QSize& cover)>;
 
 class CTheDocumentImpl : public QObject {
     Q_OBJECT

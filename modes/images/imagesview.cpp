@@ -553,7 +553,23 @@ void CImagesView::RequestPicture(const CObjectID& image, const QSize& size)
         if (!draft)
             return;
         const QImage pixels = BitmapToQImage(draft);
-        loader = [pixels] { return pixels; };
+        // A cell grown past the draft gets its picture made from the final one on the workers;
+        // when that cannot be made the draft stands for the cell's size, not asked for again.
+        if (pixels.size().scaled(size, Qt::KeepAspectRatio).width() > pixels.width()) {
+            if (CFinalPictureReader reader = m_document.GetFinalPictureReader(image)) {
+                loader = [reader = std::move(reader), size, pixels] {
+                    QImage large;
+                    try {
+                        large = reader(size);
+                    } catch (...) {
+                        // The draft is shown instead, as for a final picture that does not decode.
+                    }
+                    return large.isNull() ? pixels : large;
+                };
+            }
+        }
+        if (!loader)
+            loader = [pixels] { return pixels; };
     }
     m_thumbnails->Request(image, size, std::move(loader));
 }

@@ -13,6 +13,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPainter>
+
+#include <algorithm>
+#include <functional>
+#include <thread>
+#include <vector>
 
 namespace imagetest {
 
@@ -265,11 +271,87 @@ TYPED_TEST_P(ImageRecordsContract, LinkedImagesReadTheirFile)
     EXPECT_TRUE(store.GetOriginalImage(image, true).isNull());
 }
 
+// Four quadrants of their own colours, so that a turn or a mirror shows.
+inline ovuImage::ImagePtr QuadrantPicture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, width / 2, height / 2, QColor(220, 40, 40));
+    painter.fillRect(width / 2, 0, width - width / 2, height / 2, QColor(40, 200, 60));
+    painter.fillRect(0, height / 2, width / 2, height - height / 2, QColor(50, 60, 210));
+    painter.fillRect(width / 2, height / 2, width - width / 2, height - height / 2, QColor(230, 220, 60));
+    painter.end();
+    QByteArray bytes = picturetest::Encode(image);
+    ovuImage::ImagePtr picture;
+    if (ovuImage::CreateImage(&picture) != S_OK)
+        throw std::runtime_error("no picture object");
+    auto extended = std::dynamic_pointer_cast<ovuImage::IImageExtended>(picture);
+    CBytes_IStream stream(&bytes);
+    if (!extended || extended->LoadFromStream(&stream, 0) != S_OK)
+        throw std::runtime_error("the picture does not load");
+    return picture;
+}
+
+// The largest difference of a channel, sampled at the middle of each quadrant.
+inline int QuadrantDifference(const QImage& a, const QImage& b)
+{
+    int worst = 0;
+    for (double fx : {0.25, 0.75})
+        for (double fy : {0.25, 0.75}) {
+            const QColor x = a.pixelColor(int(a.width() * fx), int(a.height() * fy));
+            const QColor y = b.pixelColor(int(b.width() * fx), int(b.height() * fy));
+            worst = std::max({worst, std::abs(x.red() - y.red()), std::abs(x.green() - y.green()),
+                              std::abs(x.blue() - y.blue())});
+        }
+    return worst;
+}
+
+TYPED_TEST_P(ImageRecordsContract, TheFinalPictureReaderMakesTheFinalPictureForALargerCellOnAnyThread)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CTheDocumentImpl&, const CObjectID&)> settle;
+        QSize expected; // fitted into 300 x 300
+    };
+    const std::vector<Case> cases{
+        {"as received", [](CTheDocumentImpl&, const CObjectID&) {}, QSize(300, 225)},
+        {"turned a quarter", [](CTheDocumentImpl& store, const CObjectID& image) { store.RotateImageOrientation(image, 1); },
+         QSize(225, 300)},
+        {"colour corrected",
+         [](CTheDocumentImpl& store, const CObjectID& image) {
+             store.SetImageColorCorrection(image, CColorCorrect(20, -20, 0, 10, 5, 0));
+         },
+         QSize(300, 225)},
+    };
+    CTheDocumentImpl& store = this->Store();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CObjectID image = store.AddImage(ImageTypeIndividual, -1, [] {
+            CNewImageInfo info;
+            info.Bitmap = QuadrantPicture(1600, 1200);
+            return info;
+        }(), 0, nullptr);
+        c.settle(store, image);
+        const CFinalPictureReader reader = store.GetFinalPictureReader(image);
+        ASSERT_TRUE(reader);
+        QImage read;
+        std::thread worker([&] { read = reader(QSize(300, 300)); });
+        worker.join();
+        EXPECT_EQ(read.size(), c.expected);
+        const QImage final = BitmapToQImage(store.GetFinalBitmap(image));
+        ASSERT_FALSE(final.isNull());
+        EXPECT_LE(QuadrantDifference(read, final), 12);
+    }
+    const CObjectID blank = store.AddImage(ImageTypeIndividual, -1, CNewImageInfo(), 0, nullptr);
+    EXPECT_FALSE(store.GetFinalPictureReader(blank));
+}
+
 REGISTER_TYPED_TEST_SUITE_P(ImageRecordsContract, KeysAndGlobalIdsFindTheirImage,
                             AddingAtAPositionMovesTheImagesBehindIt, RemovingAnImageRenumbersTheRest,
                             ReplacingKeepsIdKeyAndNumber, DuplicateFollowsItsImageBetweenImportEvents,
                             BlankImagesHaveNoPictures, FindsImagesByFileName, FileNamesStayAsWrittenWhenTheJobIsOpenedAgain,
                             PicturesComeBackAtTheirSizes,
+                            TheFinalPictureReaderMakesTheFinalPictureForALargerCellOnAnyThread,
                             LinkedImagesReadTheirFile);
 
 } // namespace imagetest

@@ -62,10 +62,9 @@ TEST_P(CellLayout, TheCellsChosenInThePopUpAreFoundByAViewMadeBeforeThisOneClose
 
 TEST_P(CellLayout, OneCellGetsAPictureAsLargeAsTheCell)
 {
-    if (GetParam().kind == CTheDocument::StoreSql)
-        GTEST_SKIP() << "the SQL job's draft of a picture is no larger than its stored thumbnail";
     const QList<CObjectID> ids = m_job->AddImages(2, QSize(1600, 1200));
-    m_job->ShowView(4, 4);
+    // A single cell wider than either store's draft, on any platform.
+    m_job->ShowView(4, 4, QSize(1200, 900));
     ASSERT_TRUE(m_job->DrawAllPictures());
     const int small = m_job->View().GetThumbnails().Find(ids.first()).width();
 
@@ -82,7 +81,8 @@ TEST_P(CellLayout, OneCellGetsAPictureAsLargeAsTheCell)
         QCoreApplication::processEvents();
         large = m_job->View().GetThumbnails().Find(ids.first()).width();
     }
-    EXPECT_GE(large, cellWidth * 3 / 4) << "the thumbnail of the small cells was " << small << " wide";
+    EXPECT_GE(large, cellWidth * 3 / 4) << "the thumbnail of the small cells was " << small << " wide, the cell "
+                                        << cellWidth;
     m_job->List().RedrawNow();
     testsupport::SaveScreenshot(m_job->Frame(), QStringLiteral("images_one_cell"));
 }
