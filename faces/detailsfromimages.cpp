@@ -352,7 +352,9 @@ QList<CObjectID> DetailsFromImagesManager::GroupFaces(Faces& faces, const QList<
                 continue;
             const auto known = groupOf.find(found);
             if (group < 0 && known != groupOf.end()) {
+                // The image joins before those it found on the way there.
                 group = known->second;
+                join(key, group);
                 for (const QString& wait : waiting)
                     join(wait, group);
                 waiting.clear();
@@ -368,8 +370,6 @@ QList<CObjectID> DetailsFromImagesManager::GroupFaces(Faces& faces, const QList<
             join(key, group);
             for (const QString& wait : waiting)
                 join(wait, group);
-        } else if (group >= 0) {
-            join(key, group);
         }
     }
     QList<CObjectID> left;

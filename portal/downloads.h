@@ -6,6 +6,7 @@
 
 #include "document/orders/customer.h"
 #include "document/orders/order.h"
+#include "document/orders/preorderevents.h"
 #include "foundation/event.h"
 
 #include <QByteArray>
@@ -26,8 +27,8 @@ namespace portal {
 
 class PortalXmlDocument;
 
-DECLARE_EVENT(DownloadOrdersBeginEvent);
-DECLARE_EVENT(DownloadOrdersEndEvent);
+using ::DownloadOrdersBeginEvent;
+using ::DownloadOrdersEndEvent;
 
 // A customer of the orders document with the names of the fields it carried.
 struct OnlineCustomer {

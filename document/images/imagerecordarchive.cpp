@@ -27,7 +27,7 @@ const WORD kRecordSchemaObsolete = 0x0800; // read only: a block no version uses
 const WORD kRecordSchemaCreated = 0x0900;
 const WORD kRecordSchemaFaces = 0x0A00;
 
-const WORD kLandmarkCount = WORD(std::tuple_size<CFaceLandmarks>::value);
+const WORD kLandmarkCount = WORD(CFaceLandmarks::Count);
 
 bool IsRecordSchema(WORD schema)
 {

@@ -48,44 +48,7 @@ CStringA ToStd(const QByteArray& bytes)
     return CStringA(bytes.constData(), std::size_t(bytes.size()));
 }
 
-// The landmark members in the order of a face's 21 points; a member of three points holds
-// "p", "p1" and "p2".
-struct LandmarkMember {
-    const char* name;
-    bool three;
-};
-constexpr LandmarkMember kLandmarkMembers[] = {
-    {"le", true}, {"re", true}, {"leb", true}, {"reb", true}, {"lel", false},
-    {"rel", false}, {"n", true}, {"m", true}, {"c", false},
-};
-constexpr const char* kPointNames[] = {"p", "p1", "p2"};
 const QString kLandmarks = QStringLiteral("Landmarks");
-
-CFacePoint ReadPoint(const QJsonValue& value)
-{
-    CFacePoint point;
-    if (!value.isObject())
-        return point;
-    const QJsonObject object = value.toObject();
-    const QJsonValue x = object.value(QLatin1String("x"));
-    const QJsonValue y = object.value(QLatin1String("y"));
-    if (x.isDouble())
-        point.x = x.toDouble();
-    if (y.isDouble())
-        point.y = y.toDouble();
-    return point;
-}
-
-QJsonObject WritePoint(const CFacePoint& point)
-{
-    // JSON has no NaN: an unknown coordinate is left out and reads back as unknown.
-    QJsonObject object;
-    if (!std::isnan(point.x))
-        object.insert(QStringLiteral("x"), point.x);
-    if (!std::isnan(point.y))
-        object.insert(QStringLiteral("y"), point.y);
-    return object;
-}
 
 } // namespace
 
@@ -167,39 +130,13 @@ void ReadFaceLandmarks(const QByteArray& bytes, CImageFace& face)
     QT_WARNING_POP
     if (!document.isObject())
         return;
-    const QJsonValue landmarks = document.object().value(kLandmarks);
-    if (!landmarks.isObject())
-        return;
-    const QJsonObject members = landmarks.toObject();
-    std::size_t point = 0;
-    for (const LandmarkMember& member : kLandmarkMembers) {
-        const QJsonValue value = members.value(QLatin1String(member.name));
-        if (!member.three) {
-            face.Landmarks[point++] = ReadPoint(value);
-            continue;
-        }
-        const QJsonObject three = value.isObject() ? value.toObject() : QJsonObject();
-        for (const char* name : kPointNames)
-            face.Landmarks[point++] = ReadPoint(three.value(QLatin1String(name)));
-    }
+    face.Landmarks = CFaceLandmarks::FromJson(document.object().value(kLandmarks));
 }
 
 QByteArray WriteFaceLandmarks(const CImageFace& face)
 {
-    QJsonObject members;
-    std::size_t point = 0;
-    for (const LandmarkMember& member : kLandmarkMembers) {
-        if (!member.three) {
-            members.insert(QLatin1String(member.name), WritePoint(face.Landmarks[point++]));
-            continue;
-        }
-        QJsonObject three;
-        for (const char* name : kPointNames)
-            three.insert(QLatin1String(name), WritePoint(face.Landmarks[point++]));
-        members.insert(QLatin1String(member.name), three);
-    }
     QJsonObject root;
-    root.insert(kLandmarks, members);
+    root.insert(kLandmarks, CFaceLandmarks::ToJson(face.Landmarks));
     QT_WARNING_PUSH
     QT_WARNING_DISABLE_DEPRECATED
     return QJsonDocument(root).toBinaryData();

@@ -43,3 +43,7 @@ public:
     CObjectID key;
     CObjectID set;
 };
+
+// The portal's download of pre-orders into the job begins and ends.
+DECLARE_EVENT(DownloadOrdersBeginEvent);
+DECLARE_EVENT(DownloadOrdersEndEvent);

@@ -89,16 +89,16 @@ public:
 
     // Runs modally with the parent disabled meanwhile; 1 when accepted.
     int exec() override;
-    void accept() override;
 
     QListWidget* List() const { return m_list; }
     QPushButton* UpButton() const { return m_up; }
     QPushButton* DownButton() const { return m_down; }
 
 public slots:
+    void reset();
     void moveUp();
     void moveDown();
-    void reset();
+    void accept() override;
 
 private:
     // Puts the selected entries, in their order, as one block starting at row `start`.

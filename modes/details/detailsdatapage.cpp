@@ -8,6 +8,7 @@
 #include "document/store/documentevents.h"
 #include "document/store/documentguards.h"
 #include "document/store/peopletypes.h"
+#include "document/store/printevents.h"
 #include "document/store/documentruntime.h"
 #include "document/store/imageevents.h"
 #include "document/store/ordercode.h"
@@ -750,6 +751,13 @@ void CDetailsDataPage::FillColumnOfEveryRow(const QString& key)
         FillCell(row, key);
 }
 
+void CDetailsDataPage::FillOrderColumnsOfEveryRow()
+{
+    RedrawOff off(*m_table);
+    for (const QString& key : {DetailsColumnKeys::Order, DetailsColumnKeys::Online, DetailsColumnKeys::Fulfill})
+        FillColumnOfEveryRow(key);
+}
+
 void CDetailsDataPage::FillFieldCellsOfEveryRow()
 {
     RedrawOff off(*m_table);
@@ -1352,7 +1360,7 @@ long CDetailsDataPage::OnEvent(EventSource*, Event& event)
             OnFileOpened();
         } else if (IsEvent<FileClosingEvent>(event)) {
             OnFileClosing();
-        } else if (IsEvent<FileFreezeEvent>(event)) {
+        } else if (IsEvent<FileFreezeEvent>(event) || IsEvent<PrePrintEvent>(event)) {
             m_table->EndEditing();
         } else if (auto* retouch = EventCast<BCRetouchEvent>(event)) {
             if (!ScansApply())
@@ -1395,8 +1403,13 @@ long CDetailsDataPage::OnEvent(EventSource*, Event& event)
                 FillColumnOfEveryRow(DetailsColumnKeys::Image);
             else
                 m_pendingRefresh |= 1;
-        } else if (IsEvent<ImageMultipleEndEvent>(event)) {
+        } else if (IsEvent<ImageMultipleEndEvent>(event) || IsEvent<PrimaryImageIsFirstChangeEvent>(event)) {
             FillColumnOfEveryRow(DetailsColumnKeys::Image);
+        } else if (IsEvent<RenameOrderSetEvent>(event) || IsEvent<MoveOrderSetEvent>(event)) {
+            FillOrderColumnsOfEveryRow();
+        } else if (IsEvent<DownloadOrdersEndEvent>(event)) {
+            FillOrderColumnsOfEveryRow();
+            ResortRows();
         } else if (auto* order = EventCast<ObjectOrderChangeEvent>(event)) {
             if (order->kind == m_kind)
                 if (const int row = FindRow(order->key); row >= 0) {

@@ -165,6 +165,8 @@ protected:
     void FillFieldCells(int row);
     void FillCell(int row, const QString& key);
     void FillColumnOfEveryRow(const QString& key);
+    // The paper order, pre-order and fulfilment cells: all follow the job's pre-order sets.
+    void FillOrderColumnsOfEveryRow();
     void FillFieldCellsOfEveryRow();
     void Renumber(int start);
     void RemoveSelectedRows();

@@ -796,7 +796,7 @@ CObjectID CDetailsDataFoldersPage::DuplicateObject(const CObjectID& id)
 int CDetailsDataFoldersPage::FolderMarker(const CObjectID& id)
 {
     // The children of the folder shown carry the diamond, deeper folders the dot.
-    return m_document.GetParentFolder(id) == GetScopeFolder() ? 0 : 1;
+    return m_document.GetParentFolder(id) == GetScopeFolder() ? 0 : 7;
 }
 
 QString CDetailsDataFoldersPage::DeleteQuestion(int scope) const

@@ -198,16 +198,6 @@ void MakeReadOnly(QTableWidgetItem* cell)
     cell->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
 }
 
-// The user's criterion boxes: ticked by typing into their edit.
-class OrdersItemsIdentifyDlgFindCheckbox : public QCheckBox {
-public:
-    using QCheckBox::QCheckBox;
-    void setCheckedTrue() { setChecked(true); }
-    void setCheckedFalse() { setChecked(false); }
-};
-
-using OrdersItemsIdentifyDlgFindLineEdit = QLineEdit;
-
 struct CriterionDef {
     const char* kind;
     const char* text;

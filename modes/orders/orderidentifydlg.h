@@ -12,7 +12,9 @@
 
 #include "document/store/orderobject.h"
 
+#include <QCheckBox>
 #include <QDialog>
+#include <QLineEdit>
 
 #include <map>
 #include <memory>
@@ -21,13 +23,30 @@
 class CTheDocument;
 class COrderItemIdentifiyObject;
 class COrderItemIdentifyIterator;
-class QCheckBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QSplitter;
 class QStackedLayout;
 class QTableWidget;
+
+// The find panel's criterion boxes: ticked by typing into their edit.
+class OrdersItemsIdentifyDlgFindCheckbox : public QCheckBox {
+    Q_OBJECT
+
+public:
+    using QCheckBox::QCheckBox;
+
+public slots:
+    void setCheckedTrue() { setChecked(true); }
+    void setCheckedFalse() { setChecked(false); }
+};
+
+class OrdersItemsIdentifyDlgFindLineEdit : public QLineEdit {
+    Q_OBJECT
+
+public:
+    using QLineEdit::QLineEdit;
+};
 
 class OrdersItemsIdentifyDlg : public QDialog {
     Q_OBJECT
@@ -103,20 +122,20 @@ public slots:
     void gotoPreviousItem();
     void gotoNextUnidentifiedItem();
     void gotoPreviousUnidentifiedItem();
-    void itemSelected(int row, int column, int previousRow, int previousColumn);
-    void resetState();
-    void foundSelected(int row);
     void nextFound();
     void previousFound();
+    void itemSelected(int row, int column, int previousRow, int previousColumn);
+    void foundSelected(int row);
     void findChanged();
-    void confirm();
     void confirmAll();
-    void accept() override;
-    void identify();
+    void confirm();
     void defer();
     void voided();
     void unidentify();
+    void accept() override;
     void create();
+    void identify();
+    void resetState();
 
 protected:
     bool event(QEvent* event) override;

@@ -7,6 +7,8 @@
 #include "document/core/document.h"
 #include "document/core/documentsql.h"
 #include "document/core/documentwkz.h"
+#include "modes/details/detailscolumns.h"
+#include "modes/orders/orderidentifydlg.h"
 #include "render/documenticmcache.h"
 
 #include <QMetaMethod>
@@ -47,6 +49,22 @@ TEST(MetaObjects, EachClassHasItsBaseAndItsMembersInOrder)
          {QStringLiteral("fileClosing()"), QStringLiteral("fileClosed()"), QStringLiteral("icmChanged()")}},
         {&DocumentIcmCache::staticMetaObject, "DocumentIcmCache", &QObject::staticMetaObject, QMetaMethod::Slot,
          {QStringLiteral("fileClosed()"), QStringLiteral("icmChanged()")}},
+        {&DetailsDataColumnsDlg::staticMetaObject, "DetailsDataColumnsDlg", &QDialog::staticMetaObject,
+         QMetaMethod::Slot,
+         {QStringLiteral("reset()"), QStringLiteral("moveUp()"), QStringLiteral("moveDown()"), QStringLiteral("accept()")}},
+        {&OrdersItemsIdentifyDlg::staticMetaObject, "OrdersItemsIdentifyDlg", &QDialog::staticMetaObject,
+         QMetaMethod::Slot,
+         QStringLiteral("searchItems(QString) searchItemsClear() refilterItem(int) refilterItems() subjectItemsOnly() "
+                        "familyItemsOnly() folderItemsOnly() gotoNextItem() gotoPreviousItem() "
+                        "gotoNextUnidentifiedItem() gotoPreviousUnidentifiedItem() nextFound() previousFound() "
+                        "itemSelected(int,int,int,int) foundSelected(int) findChanged() confirmAll() confirm() "
+                        "defer() voided() unidentify() accept() create() identify() resetState()")
+             .split(QLatin1Char(' '))},
+        {&OrdersItemsIdentifyDlgFindCheckbox::staticMetaObject, "OrdersItemsIdentifyDlgFindCheckbox",
+         &QCheckBox::staticMetaObject, QMetaMethod::Slot,
+         {QStringLiteral("setCheckedTrue()"), QStringLiteral("setCheckedFalse()")}},
+        {&OrdersItemsIdentifyDlgFindLineEdit::staticMetaObject, "OrdersItemsIdentifyDlgFindLineEdit",
+         &QLineEdit::staticMetaObject, QMetaMethod::Slot, {}},
         // A widget has one QObject base, so the control's signal base is the widget itself.
         {&COvuTextImageCtrlSignals::staticMetaObject, "COvuTextImageCtrlSignals", &QWidget::staticMetaObject,
          QMetaMethod::Signal, {QStringLiteral("selChanged(long,long,long)")}},

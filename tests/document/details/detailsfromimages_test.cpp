@@ -278,6 +278,23 @@ TYPED_TEST(DetailsFromImages, ImagesOfOnePersonShareOneObject)
                                                       "d: 4 | d | d.jpg <- 4"));
 }
 
+TYPED_TEST(DetailsFromImages, AnImageJoiningAGroupComesBeforeTheImagesItBringsAlong)
+{
+    // c finds d first, not yet grouped, and then b of a's group: c joins, then d.
+    this->m_job->m_faces->Score("p0", "p1", 0.95);
+    this->m_job->m_faces->Score("p2", "p3", 0.99);
+    this->m_job->m_faces->Score("p2", "p1", 0.92);
+    const CObjectID a = this->m_job->AddImage(QStringLiteral("a"), {Face("p0")});
+    const CObjectID b = this->m_job->AddImage(QStringLiteral("b"), {Face("p1")});
+    const CObjectID c = this->m_job->AddImage(QStringLiteral("c"), {Face("p2")});
+    const CObjectID d = this->m_job->AddImage(QStringLiteral("d"), {Face("p3")});
+    this->m_job->Settings(true);
+
+    DetailsFromImagesManager(this->m_job->Doc().Impl()).CreateFamiliesFromImages(this->m_job->m_folder, {a, b, c, d});
+
+    EXPECT_EQ(this->m_job->Families(), QStringLiteral("a;b;c;d: 1 2 3 4 | a;b;c;d | a.jpg,b.jpg,c.jpg,d.jpg <- 1 2 3 4"));
+}
+
 struct ScoreCase {
     const char* name;
     double score;

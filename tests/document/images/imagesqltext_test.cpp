@@ -136,4 +136,20 @@ TEST(FaceLandmarks, UnreadableBytesGiveUnknownPoints)
     }
 }
 
+TEST(FaceLandmarks, APointWrittenWithoutACoordinateReadsItAsZero)
+{
+    // Landmark columns written before every coordinate was kept lack the unknown ones.
+    QJsonObject landmarks{{"lel", QJsonObject{{"y", 0.25}}}, {"c", QJsonObject{{"x", 0.5}, {"y", 0.75}}}};
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    const QByteArray bytes = QJsonDocument(QJsonObject{{"Landmarks", landmarks}}).toBinaryData();
+    QT_WARNING_POP
+    CImageFace face;
+    ReadFaceLandmarks(bytes, face);
+    EXPECT_EQ(face.Landmarks[12].x, 0.0);
+    EXPECT_EQ(face.Landmarks[12].y, 0.25);
+    EXPECT_EQ(face.Landmarks[20].x, 0.5);
+    EXPECT_TRUE(std::isnan(face.Landmarks[0].x)); // no "le" group at all
+}
+
 } // namespace

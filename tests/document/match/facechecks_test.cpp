@@ -4,6 +4,7 @@
 #include "fakefaces.h"
 
 #include "document/core/document.h"
+#include "document/store/framehooks.h"
 #include "faces/faces.h"
 #include "faces/matchfaces.h"
 #include "platform/profile.h"
@@ -11,6 +12,7 @@
 #include "support/optionsscope.h"
 
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -103,4 +105,51 @@ TEST(FacesService, AMakerThatFailsIsReportedAndAnswersNone)
 }
 
 } // namespace
+struct MainWindowCase {
+    const char* name;
+    bool disabledBefore;
+    int outcome; // 0 a service, 1 none, 2 the maker fails
+};
+
+void PrintTo(const MainWindowCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class FacesServiceWindow : public ::testing::TestWithParam<MainWindowCase> {};
+
+TEST_P(FacesServiceWindow, TheMainWindowIsDisabledWhileTheServiceIsMadeAndComesBackAsItWas)
+{
+    const MainWindowCase& c = GetParam();
+    QWidget window;
+    window.setEnabled(!c.disabledBefore);
+    FrameHooks hooks;
+    hooks.mainWindow = [&window]() -> QWidget* { return &window; };
+    const FrameHooks previous = SetFrameHooks(hooks);
+    ScriptedPrompts prompts;
+    if (c.outcome == 2)
+        prompts.answer(IDOK);
+    bool enabledWhileMade = true;
+    {
+        FacesMakerScope scope([&]() -> FacesPtr {
+            enabledWhileMade = window.isEnabled();
+            if (c.outcome == 2)
+                throw std::runtime_error("no models");
+            return c.outcome == 0 ? FacesPtr(new FakeFaces) : FacesPtr();
+        });
+        EXPECT_EQ(AcquireFacesService(-1).isNull(), c.outcome != 0);
+    }
+    SetFrameHooks(previous);
+    EXPECT_FALSE(enabledWhileMade);
+    EXPECT_EQ(window.isEnabled(), !c.disabledBefore);
+    EXPECT_EQ(prompts.pendingAnswers(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, FacesServiceWindow,
+                         ::testing::Values(MainWindowCase{"Made", false, 0}, MainWindowCase{"None", false, 1},
+                                           MainWindowCase{"Fails", false, 2},
+                                           MainWindowCase{"MadeWhileDisabled", true, 0},
+                                           MainWindowCase{"FailsWhileDisabled", true, 2}),
+                         [](const ::testing::TestParamInfo<MainWindowCase>& info) { return std::string(info.param.name); });
+
 } // namespace matchtest
