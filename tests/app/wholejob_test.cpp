@@ -75,7 +75,9 @@ using storetest::StoreKind;
 
 namespace {
 
+constexpr int kOpen = 57601;
 constexpr int kClose = 57602;
+constexpr int kSave = 57603;
 constexpr int kExportToJobFile = 32836;
 constexpr int kImportTextFile = 34925;
 constexpr int kImportFromDisk = 33001;
@@ -333,7 +335,8 @@ protected:
         if (!IsSql()) {
             if (Document().IsUntitled())
                 m_files.push_back(path(QStringLiteral("whole job.wkz")));
-            Press(Qt::Key_S, Qt::ControlModifier);
+            // From the File menu: in the Designer mode Ctrl+S saves the design, not the job.
+            Click(kSave);
             ASSERT_FALSE(Document().IsModified());
         }
         const CStringW job = Document().GetPathName();
@@ -343,7 +346,7 @@ protected:
             m_dialogs.sqlJobs.push_back(job);
         else
             m_files.push_back(Q(job));
-        Press(Qt::Key_O, Qt::ControlModifier);
+        Click(kOpen);
         ASSERT_TRUE(Document().IsOpen());
         ASSERT_EQ(Document().GetPathName(), job);
     }
@@ -431,6 +434,9 @@ protected:
                 ADD_FAILURE() << "unexpected window " << modal->metaObject()->className();
             }
         });
+        // The import ends by saying what it did.
+        m_prompts.answer(IDOK);
+        const std::size_t askedBefore = m_prompts.asked().size();
         Press(Qt::Key_T, Qt::ControlModifier);
         if (!QTest::qWaitFor([&] { return fileChosen; }, 3000)) {
             ADD_FAILURE() << "Ctrl+T did not start the text import";
@@ -439,6 +445,11 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return wizardDone; }, kWorkerTimeout)) << "no import wizard";
         // The rows go in after the wizard, while the job reports itself busy.
         WaitWhileBusy();
+        ASSERT_EQ(m_prompts.asked().size(), askedBefore + 1) << "no summary of the import";
+        const QString summary = m_prompts.asked().back().text;
+        EXPECT_TRUE(summary.contains(QStringLiteral("Subjects: %1 added, 0 updated").arg(kSubjects)))
+            << summary.toStdString();
+        EXPECT_TRUE(summary.contains(QStringLiteral("Folders: 3 added"))) << summary.toStdString();
     }
 
     // What each subject's details say: ID -> "Last, First / class".
