@@ -1,7 +1,8 @@
 // A whole job as a new user runs it through the main window's menus, keys and dialogs, on a
 // job file and on an SQL job of the private server: subjects from a text file, pictures from a
-// folder matched by barcode, by name and by hand, and the stored result checked after each
-// step and again after the job is reopened.
+// folder matched by barcode, by name and by hand, orders typed by their codes with payments
+// and the reports of them printed to PDF files, and the stored result checked after each step
+// and again after the job is reopened.
 
 #include "menufixture.h"
 
@@ -13,6 +14,17 @@
 #include "document/core/documentfile.h"
 #include "document/details/details.h"
 #include "document/images/imagetypes.h"
+#include "document/orders/packages.h"
+#include "document/store/orderobject.h"
+#include "document/store/ordercode.h"
+#include "document/ui/ordercodedlg.h"
+#include "document/ui/packagesdlg.h"
+#include "foundation/localehelpers.h"
+#include "modes/details/detailsdatapages.h"
+#include "modes/details/detailsdataview.h"
+#include "modes/details/detailsfoldersview.h"
+#include "modes/details/detailsframe.h"
+#include "reports/reportorderdlg.h"
 #include "import/imagesimportoptions.h"
 #include "import/importfiledialog.h"
 #include "import/importfileform.h"
@@ -57,6 +69,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -75,9 +88,7 @@ using storetest::StoreKind;
 
 namespace {
 
-constexpr int kOpen = 57601;
 constexpr int kClose = 57602;
-constexpr int kSave = 57603;
 constexpr int kExportToJobFile = 32836;
 constexpr int kImportTextFile = 34925;
 constexpr int kImportFromDisk = 33001;
@@ -174,13 +185,20 @@ std::string Lines(const std::map<QString, QString>& map)
 class JobDialogs : public DocumentDialogs {
 public:
     std::deque<CStringW> sqlJobs;
+    // The offer picked in the new job's "Offer" list; 0 for none.
+    int offer = 0;
+    // The packages dialog's answer, as the user fills it in.
+    std::function<void(CPackagesDlg&)> packages;
 
-    bool ChooseSqlJob(QWidget*, const QString& title, bool, CStringW& path, NewJobParameters*) override
+    bool ChooseSqlJob(QWidget*, const QString& title, bool isNew, CStringW& path,
+                      NewJobParameters* parameters) override
     {
         if (sqlJobs.empty())
             return Unexpected(title);
         path = sqlJobs.front();
         sqlJobs.pop_front();
+        if (isNew && parameters && offer)
+            (*parameters)[u"Offer"] = VariantFromI4(offer);
         return true;
     }
     bool ChooseSqlJobToMerge(QWidget*, const QString& title, CStringW&, std::function<void(QWidget*)>) override
@@ -201,7 +219,14 @@ public:
     bool FindSubject(QWidget*, std::shared_ptr<sql::Server>, int&) override { return Unexpected("find subject"); }
     bool EditMergeSettings(QWidget*) override { return Unexpected("merge setup"); }
     bool EditJobNotes(QWidget*, QString&) override { return Unexpected("job notes"); }
-    bool EditPackages(CPackages&, QWidget*) override { return Unexpected("packages"); }
+    bool EditPackages(CPackages& list, QWidget* parent) override
+    {
+        if (!packages)
+            return Unexpected("packages");
+        CPackagesDlg dialog(list, parent);
+        QTimer::singleShot(0, &dialog, [this, &dialog] { packages(dialog); });
+        return dialog.exec() == QDialog::Accepted;
+    }
 
 private:
     static bool Unexpected(const QString& what)
@@ -311,6 +336,7 @@ protected:
             auto insert = m_db->Admin().Prepare("INSERT INTO Paths (Type,Path,Sequence) VALUES (3,?,0)");
             insert->Bind(0, sql::Value(designs.toStdString()));
             insert->Execute();
+            m_dialogs.offer = AdministratorsOffer();
         }
         m_designFile = QDir(designs).filePath(QStringLiteral("Portrait.pit"));
         Frame().resize(1200, 900);
@@ -318,6 +344,40 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
         Frame().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    }
+
+    // The packages the orders' codes name, with their prices.
+    struct Package {
+        const char* code;
+        const char* name;
+        int price;
+    };
+    static constexpr Package kPackages[] = {{"A", "Portraits", 25}, {"B", "Class photo", 10}};
+
+    // An SQL job sells by an offer of the job database, which its administrator set up and
+    // the user picks in the new job's "Offer" list; nothing in this program edits an offer.
+    int AdministratorsOffer()
+    {
+        sql::MySql& db = m_db->Admin();
+        db.Prepare("INSERT INTO Offers (OfferKey,Code,Description,Currency) VALUES ('school','S','School offer','EUR')")
+            ->Execute();
+        const int offer = int(db.GetLastInsertId());
+        int sequence = 0;
+        for (const Package& package : kPackages) {
+            auto add = db.Prepare("INSERT INTO Packages (OfferID,PackageKey,Sequence,Code,Name) VALUES (?,?,?,?,?)");
+            add->Bind(0, sql::Value(offer));
+            add->Bind(1, sql::Value(QStringLiteral("school-") + QLatin1String(package.code)));
+            add->Bind(2, sql::Value(sequence++));
+            add->Bind(3, sql::Value(package.code));
+            add->Bind(4, sql::Value(package.name));
+            add->Execute();
+            auto price = db.Prepare("INSERT INTO PackagePrices (PackageID,Quantity,Price) "
+                                    "SELECT PackageID,1,? FROM Packages WHERE PackageKey=?");
+            price->Bind(0, sql::Value(package.price));
+            price->Bind(1, sql::Value(QStringLiteral("school-") + QLatin1String(package.code)));
+            price->Execute();
+        }
+        return offer;
     }
 
     void NewJob()
@@ -332,11 +392,13 @@ protected:
     // The job as a later session finds it: saved, closed and opened from the menus again.
     void Reopen()
     {
+        // The Designer's own Ctrl+S and Ctrl+O are about designs: the job's are elsewhere.
+        if (Frame().GetCurrentMode() == CMainFrame_Data::ModeDesigner)
+            Press(Qt::Key_F4);
         if (!IsSql()) {
             if (Document().IsUntitled())
                 m_files.push_back(path(QStringLiteral("whole job.wkz")));
-            // From the File menu: in the Designer mode Ctrl+S saves the design, not the job.
-            Click(kSave);
+            Press(Qt::Key_S, Qt::ControlModifier);
             ASSERT_FALSE(Document().IsModified());
         }
         const CStringW job = Document().GetPathName();
@@ -346,7 +408,7 @@ protected:
             m_dialogs.sqlJobs.push_back(job);
         else
             m_files.push_back(Q(job));
-        Click(kOpen);
+        Press(Qt::Key_O, Qt::ControlModifier);
         ASSERT_TRUE(Document().IsOpen());
         ASSERT_EQ(Document().GetPathName(), job);
     }
@@ -861,6 +923,232 @@ protected:
         EXPECT_EQ(Lines(Subjects(exported)), Lines(ExpectedSubjects()));
         EXPECT_EQ(exported.GetImageCount(ImageTypeIndividual), kSubjects);
         EXPECT_EQ(Lines(Matches(exported)), Lines(ExpectedMatches()));
+        EXPECT_EQ(Lines(Orders(exported)), Lines(ExpectedOrders()));
+    }
+
+    // Step 4's orders: five subjects of the first class, their codes typed as package, dot,
+    // copies; the first and third have paid.
+    struct Ordered {
+        const char* id;
+        const char* package;
+        int copies;
+        bool paid;
+    };
+    static constexpr Ordered kOrders[] = {{"S1001", "A", 1, true},
+                                          {"S1002", "A", 3, false},
+                                          {"S1003", "B", 1, true},
+                                          {"S1004", "A", 2, false},
+                                          {"S1005", "B", 2, false}};
+
+    static int PriceOf(const char* code)
+    {
+        for (const Package& package : kPackages)
+            if (QLatin1String(package.code) == QLatin1String(code))
+                return package.price;
+        return 0;
+    }
+
+    static QString Money(int units) { return FormatCurrency(COleCurrency(units, 0)); }
+
+    CDetailsFrame& DetailsFrame()
+    {
+        Press(Qt::Key_F4);
+        EXPECT_EQ(Frame().GetCurrentMode(), CMainFrame_Data::ModeDetails);
+        auto* details = Frame().findChild<CDetailsFrame*>();
+        EXPECT_NE(details, nullptr);
+        return *details;
+    }
+
+    // The job file's price list typed into the packages dialog of the Details mode's Edit menu.
+    void GivePackages()
+    {
+        DetailsFrame();
+        m_dialogs.packages = [this](CPackagesDlg& dialog) {
+            QTableWidget* grid = dialog.packagesGrid();
+            for (const Package& package : kPackages) {
+                dialog.button(CPackagesDlg::IDC_PACKAGE_NEW)->click();
+                const int row = grid->rowCount() - 1;
+                ASSERT_GE(row, 0);
+                grid->item(row, 0)->setText(QLatin1String(package.code));
+                grid->item(row, 1)->setText(QLatin1String(package.name));
+                CPackagesDlg::SetCellPrice(grid, row + 1, COleCurrency(package.price, 0));
+            }
+            testsupport::SaveScreenshot(dialog, Shot(QStringLiteral("4-packages")));
+            dialog.button(IDOK)->click();
+        };
+        Click(34401);
+        m_dialogs.packages = nullptr;
+        EXPECT_EQ(Document().GetPackages().GetPackageCount(), 2);
+    }
+
+    // F3 on each subject's row of the whole job in the Details mode, and the payments by
+    // Ctrl with the keypad's plus and minus.
+    void EnterOrders()
+    {
+        CDetailsFrame& details = DetailsFrame();
+        QTreeWidget& tree = details.Tree().Tree();
+        QTreeWidgetItem* all = details.Tree().AllItem();
+        ASSERT_NE(all, nullptr);
+        tree.scrollToItem(all);
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, tree.visualItemRect(all).center());
+        ASSERT_EQ(tree.currentItem(), all);
+        CDetailsDataItemsPage& page = details.DataView().ItemsPage();
+        CGridCtrl& grid = page.Grid();
+        const CDetailsFields fields = Document().GetItemDetailFields();
+        const auto select = [&](const char* id) {
+            CObjectID subject;
+            for (const CObjectID& item : Document().GetItems())
+                if (VariantToQString(Document().GetItemDetailValue(item, fields.GetByName(QStringLiteral("ID")).Id)) ==
+                    QLatin1String(id))
+                    subject = item;
+            const int row = page.FindRow(subject);
+            ASSERT_GT(row, 0) << id;
+            grid.SelectAll(false);
+            grid.SetRowSelected(row, true);
+            grid.SetFocusCell(row, 1);
+        };
+        // A closed dialog leaves the main window inactive: the frame's keys need it active
+        // and the focus in the grid.
+        const auto focusGrid = [&] {
+            Frame().activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+            grid.setFocus();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return grid.hasFocus(); }, 2000));
+        };
+        for (const Ordered& order : kOrders) {
+            ASSERT_NO_FATAL_FAILURE(select(order.id));
+            bool typed = false;
+            const ModalAnswers answers([&](QWidget* modal) {
+                auto* dialog = dynamic_cast<COrderCodeDlg*>(modal);
+                if (!dialog) {
+                    ADD_FAILURE() << "unexpected window " << modal->metaObject()->className();
+                    modal->close();
+                    return;
+                }
+                QTest::keyClicks(dialog->entryEdit(), QLatin1String(order.package));
+                // The dot moves on to the package's copies.
+                if (order.copies != 1) {
+                    QTest::keyClick(dialog->entryEdit(), Qt::Key_Period);
+                    QTest::keyClicks(dialog->entryEdit(), QString::number(order.copies));
+                }
+                if (QLatin1String(order.id) == QLatin1String("S1002"))
+                    testsupport::SaveScreenshot(*dialog, Shot(QStringLiteral("4-order-code")));
+                QTest::keyClick(dialog->entryEdit(), Qt::Key_Return);
+                typed = true;
+            });
+            focusGrid();
+            QTest::keyClick(&grid, Qt::Key_F3);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return typed; }, 3000)) << "F3 opened no order dialog for " << order.id;
+            focusGrid();
+            QTest::keyClick(&grid, order.paid ? Qt::Key_Plus : Qt::Key_Minus,
+                            Qt::ControlModifier | Qt::KeypadModifier);
+        }
+        testsupport::SaveScreenshot(Frame(), Shot(QStringLiteral("4-orders")));
+    }
+
+    // ID -> its pre-order's lines and whether it has paid, for the subjects with orders.
+    std::map<QString, QString> Orders() { return Orders(Document()); }
+    static std::map<QString, QString> Orders(CTheDocument& document)
+    {
+        const CDetailsFields fields = document.GetItemDetailFields();
+        std::map<QString, QString> orders;
+        for (const CObjectID& item : document.GetItems()) {
+            const COrderObject object(COrderObject::Subject, item);
+            QStringList lines;
+            for (const COrderCodeLine& line : document.GetPreOrderLines(object, CStringW(), CObjectID()))
+                lines << Q(line.packageCode) + QStringLiteral(" x%1").arg(line.copies);
+            if (lines.isEmpty())
+                continue;
+            const bool paid = document.Impl().GetObjectHasPaid(object, CStringW());
+            orders[VariantToQString(document.GetItemDetailValue(item, fields.GetByName(QStringLiteral("ID")).Id))] =
+                lines.join(QStringLiteral(", ")) + (paid ? QStringLiteral(" paid") : QStringLiteral(" unpaid"));
+        }
+        return orders;
+    }
+
+    std::map<QString, QString> ExpectedOrders() const
+    {
+        std::map<QString, QString> orders;
+        for (const Ordered& order : kOrders)
+            orders[QLatin1String(order.id)] = QStringLiteral("%1 x%2 %3").arg(QLatin1String(order.package))
+                                                  .arg(order.copies)
+                                                  .arg(order.paid ? QStringLiteral("paid") : QStringLiteral("unpaid"));
+        return orders;
+    }
+
+    // A report of the Details mode's Reports menu through its dialog's "Print to File (PDF)";
+    // the text of its pages.
+    QString PrintReport(int command, const QString& name)
+    {
+        const QString file = path(name + QStringLiteral(".pdf"));
+        bool asked = false;
+        const ModalAnswers answers([&](QWidget* modal) {
+            if (auto* dialog = dynamic_cast<CReportOrderDlg*>(modal)) {
+                dialog->printerBox()->setCurrentText(QStringLiteral("Print to File (PDF)"));
+                EXPECT_EQ(dialog->printerBox()->currentText(), QStringLiteral("Print to File (PDF)"));
+                dialog->okButton()->click();
+            } else if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+                asked = true;
+                AnswerFileDialog(*files, file);
+            } else {
+                ADD_FAILURE() << "unexpected window " << modal->metaObject()->className();
+                modal->close();
+            }
+        });
+        DetailsFrame();
+        Click(command);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return IsWholePdf(file); }, 10000)) << name.toStdString();
+        EXPECT_TRUE(asked) << "no file name asked for " << name.toStdString();
+        if (!IsWholePdf(file))
+            return QString();
+        QTemporaryDir pages;
+        const std::vector<QImage> images = PdfPageImages(file, 60, pages.path());
+        if (!images.empty())
+            testsupport::SaveScreenshot(images.front(), Shot(QStringLiteral("4-report-") + name));
+        return PdfPageTexts(file).join(QLatin1Char('\n'));
+    }
+
+    void ExpectReports()
+    {
+        // Each package's value ordered and received; a package line costs its price per copy.
+        std::map<QString, std::pair<int, int>> values;
+        for (const Ordered& order : kOrders) {
+            const int value = PriceOf(order.package) * order.copies;
+            values[QLatin1String(order.package)].first += value;
+            values[QLatin1String(order.package)].second += order.paid ? value : 0;
+        }
+        const QString statistics = PrintReport(34501, QStringLiteral("statistics"));
+        EXPECT_TRUE(statistics.contains(QStringLiteral("Order Statistics Report"))) << statistics.toStdString();
+        const auto amounts = [](const std::pair<int, int>& value) {
+            return Money(value.first) + QLatin1Char(' ') + Money(value.second);
+        };
+        std::pair<int, int> total;
+        for (const auto& [package, value] : values) {
+            // The class's row and the package's total.
+            EXPECT_EQ(statistics.count(amounts(value)), 2) << package.toStdString() << "\n" << statistics.toStdString();
+            total.first += value.first;
+            total.second += value.second;
+        }
+        EXPECT_EQ(statistics.count(amounts(total)), 1) << "the grand total\n" << statistics.toStdString();
+
+        const QString unpaid = PrintReport(34503, QStringLiteral("unpaid"));
+        EXPECT_TRUE(unpaid.contains(QStringLiteral("Comments & Unpaid Report"))) << unpaid.toStdString();
+        for (const Ordered& order : kOrders) {
+            const Pupil& pupil = m_pupils[size_t(QString::fromLatin1(order.id).mid(1).toInt() - 1001)];
+            const QString name = pupil.last + QStringLiteral(", ") + pupil.first;
+            EXPECT_EQ(unpaid.contains(name), !order.paid) << name.toStdString() << "\n" << unpaid.toStdString();
+        }
+        EXPECT_TRUE(unpaid.contains(Money(75))) << "Barker's three copies of A\n" << unpaid.toStdString();
+
+        // An SQL job lists its orders by folder; a job file's ordered packages are on the
+        // checked & delivered list.
+        const QString orders = PrintReport(IsSql() ? 34502 : 34504, QStringLiteral("orders"));
+        for (const Ordered& order : kOrders) {
+            const Pupil& pupil = m_pupils[size_t(QString::fromLatin1(order.id).mid(1).toInt() - 1001)];
+            EXPECT_TRUE(orders.contains(pupil.last + QStringLiteral(", ") + pupil.first)) << orders.toStdString();
+        }
+        EXPECT_TRUE(orders.contains(QStringLiteral("Portraits"))) << orders.toStdString();
+        EXPECT_TRUE(orders.contains(QStringLiteral("Class photo"))) << orders.toStdString();
     }
 
     const std::vector<Pupil> m_pupils = ClassList();
@@ -918,6 +1206,15 @@ TEST_P(WholeJobTest, FromAClassListAndAFolderOfPicturesToMatchedSubjects)
     } else {
         ExpectSheets(PrintSheets(queue));
     }
+
+    // 4. Orders by their codes for five subjects, payments, and the reports of them.
+    if (!IsSql())
+        GivePackages();
+    EnterOrders();
+    EXPECT_EQ(Lines(Orders()), Lines(ExpectedOrders()));
+    Reopen();
+    EXPECT_EQ(Lines(Orders()), Lines(ExpectedOrders()));
+    ExpectReports();
 
     // 6. An SQL job handed over as a job file.
     if (IsSql())
