@@ -37,7 +37,9 @@
 #include "modes/images/imagepanelevents.h"
 #include "platform/prompt.h"
 #include "portal/portalcommands.h"
+#include "render/printsettings.h"
 #include "reports/namesreportcommands.h"
+#include "reports/reportsettings.h"
 #include "reports/subjectreports.h"
 #include "reports/tablereports.h"
 #include "sql/connection.h"
@@ -180,6 +182,7 @@ bool CZelphApp::InitInstance(const QStringList& arguments)
     portal::InstallPortalCommands();
     reports::InstallNamesReportCommands();
     reports::InstallTableReportCommands();
+    SetReportPrinterSource([] { return GetReportSettings().Printer; });
     reports::InstallSubjectReportCommands();
     InstallTextImportCommand();
     InstallDetailsImportCommand();

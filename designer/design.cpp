@@ -5,8 +5,7 @@
 #include "imaging/objects/frames.h"
 #include "platform/profile.h"
 
-#include <QRegularExpression>
-
+#include <locale.h>
 #include <cstdio>
 
 // The base interface's answers for a design without versions of its own.
@@ -124,22 +123,34 @@ std::map<int, ovuImage::TOvuSize>& DefaultSizes()
 
 ovuImage::TOvuSize Size(LONG units, double width, double height) { return {units, width, height, 0.0}; }
 
-// " %d %lf %lf": three fields read from the front; anything after them is ignored.
+// The C runtime reads and writes the sizes with a "." whatever the user's locale, so that
+// a size saved under one locale reads back under another.
+class CNumericScope {
+public:
+    CNumericScope() : m_saved(uselocale(C())) {}
+    ~CNumericScope() { uselocale(m_saved); }
+    CNumericScope(const CNumericScope&) = delete;
+    CNumericScope& operator=(const CNumericScope&) = delete;
+
+private:
+    static locale_t C()
+    {
+        static const locale_t c = newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr));
+        return c;
+    }
+    locale_t m_saved;
+};
+
+// Three fields read from the front; anything after them is ignored.
 bool ParseSize(const QString& text, ovuImage::TOvuSize* size)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^\\s*([+-]?\\d+)\\s*([+-]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][+-]?\\d+)?)\\s*"
-                       "([+-]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][+-]?\\d+)?)"));
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch())
+    const QByteArray bytes = text.toUtf8();
+    int units = 0;
+    double width = 0, height = 0;
+    CNumericScope c;
+    if (std::sscanf(bytes.constData(), " %d %lf %lf", &units, &width, &height) != 3)
         return false;
-    bool ok = false;
-    size->units = match.captured(1).toInt(&ok);
-    if (!ok)
-        return false;
-    size->width = match.captured(2).toDouble();
-    size->height = match.captured(3).toDouble();
-    size->extra = 0.0;
+    *size = Size(units, width, height);
     return true;
 }
 
@@ -161,6 +172,7 @@ void SaveDesignSettings()
 {
     for (const auto& [type, size] : DefaultSizes()) {
         char text[96];
+        CNumericScope c;
         std::snprintf(text, sizeof text, "%d %g %g", int(size.units), size.width, size.height);
         WriteProfileString(kDesignSection, QStringLiteral("Size%1").arg(type), QString::fromLatin1(text));
     }

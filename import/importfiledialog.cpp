@@ -1,7 +1,7 @@
 #include "import/importfiledialog.h"
 
+#include "controls/iconbutton.h"
 #include "import/csvmodel.h"
-#include "import/iconbutton.h"
 #include "import/importedfields.h"
 #include "import/importfileform.h"
 

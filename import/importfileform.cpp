@@ -1,6 +1,6 @@
 #include "import/importfileform.h"
 
-#include "import/iconbutton.h"
+#include "controls/iconbutton.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -160,6 +160,19 @@ CPage::~CPage()
     m_sink->Detach();
 }
 
+std::set<CObjectID>& CPage::CollectUsedImages(std::set<CObjectID>& out, UsedImagesScratch&)
+{
+    const std::set<CObjectID> used = GetUsedImages();
+    out.insert(used.begin(), used.end());
+    return out;
+}
+
+void CPage::GetUsedImagesScratch(std::set<CObjectID>& out)
+{
+    UsedImagesScratch scratch;
+    CollectUsedImages(out, scratch);
+}
+
 CDesigns* CPage::GetDesigns()
 {
     return Document() ? Document()->GetDesigns() : nullptr;

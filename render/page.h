@@ -78,6 +78,12 @@ public:
                       LONG options, int block);
 
     std::set<CObjectID> GetUsedImages() const { return m_usedImages; }
+    // Scratch space of a collection, for pages that gather the images of pages of their own.
+    using UsedImagesScratch = std::map<CObjectID, int>;
+    // Adds the images the page's content used to `out` and gives `out` back.
+    virtual std::set<CObjectID>& CollectUsedImages(std::set<CObjectID>& out, UsedImagesScratch& scratch);
+    // The same with a scratch space of its own.
+    void GetUsedImagesScratch(std::set<CObjectID>& out);
     // The job's library of designs; none without a document.
     CDesigns* GetDesigns();
 

@@ -228,6 +228,22 @@ QStringList ListPrinters()
     return names;
 }
 
+namespace {
+ReportPrinterSource g_reportPrinter = nullptr;
+} // namespace
+
+ReportPrinterSource SetReportPrinterSource(ReportPrinterSource source)
+{
+    const ReportPrinterSource previous = g_reportPrinter;
+    g_reportPrinter = source;
+    return previous;
+}
+
+CPrinterInfo GetReportPrinter()
+{
+    return g_reportPrinter ? g_reportPrinter() : CPrinterInfo();
+}
+
 // CPrintSettings
 
 CPrintSettings& CPrintSettings::Get()

@@ -84,6 +84,13 @@ private:
 // The system's printers, the default first when there is one.
 QStringList ListPrinters();
 
+// The printer the reports print on (the report settings, "Report\Printer"), which the print
+// sheet dialog starts from. The report settings sit above this library, so the program
+// installs where they keep it; until then there is no printer.
+using ReportPrinterSource = CPrinterInfo (*)();
+ReportPrinterSource SetReportPrinterSource(ReportPrinterSource source);
+CPrinterInfo GetReportPrinter();
+
 struct BitmapDumpComponent {
     bool valid = false;
     GUID classId{};

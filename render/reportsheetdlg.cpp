@@ -129,14 +129,15 @@ CReportSheetDlg::CReportSheetDlg(CTheDocument* document, const QString& descript
     connect(current, &QPushButton::clicked, this, &CReportSheetDlg::OnPrintCurrent);
     connect(done, &QPushButton::clicked, this, &QDialog::reject);
 
-    // The printer of the print settings is preselected, else the system's default.
+    // The reports' printer is preselected when it is installed, else the system's default;
+    // its settings are the choice under its name even when it is not listed.
     m_printers->addItems(ListPrinters());
-    const CPrinterInfo& stored = CPrintSettings::Get().Printer;
+    const CPrinterInfo stored = GetReportPrinter();
     const int index = m_printers->findText(stored.GetName(), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (!stored.GetName().isEmpty() && index >= 0) {
+    if (index >= 0)
         m_printers->setCurrentIndex(index);
+    if (!stored.GetName().isEmpty())
         m_choices[stored.GetName()] = stored;
-    }
     m_thumbnails->setChecked(CPrintSettings::Get().UseDraftsSheets);
     Rebuild();
 }

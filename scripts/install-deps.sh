@@ -13,7 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-olefile libgsf-bin
   fonts-liberation2 fonts-dejavu-core poppler-utils
-  cups printer-driver-cups-pdf
+  cups printer-driver-cups-pdf locales
   qtkeychain-qt5-dev libcurl4-openssl-dev openssl
   libzint-dev libzxing-dev libvips-tools
   libopencv-objdetect-dev libopencv-imgproc-dev libexiv2-dev

@@ -354,6 +354,7 @@ bool CTheDocumentWKZ::OpenFile(const CStringW& path, int flags)
     const CStringW ownTemplates = CombinePath(GetPathFolder(path), GetPathFileTitle(path)) + u"#templates";
     m_jobTemplatesFolder = QFileInfo::exists(AsQString(ownTemplates)) ? ownTemplates : CStringW();
 
+    CheckOpenedWorkspace();
     if (flags & kOpenDesigns)
         SetUpDesigns();
 

@@ -322,7 +322,13 @@ private:
     // The workspace's own resources where it has them (none: the defaults throughout).
     void SetUpNewJob(bool applyDesigns, bool empty, const class CWorkspace* workspace = nullptr);
     void ApplyDefaultColorSpaces(bool newJob);
+    // The designs of the job's workspace (the defaults without one) and of the job's own
+    // templates folder, given or the one beside the file.
     void SetUpDesigns();
+    void SetUpDesigns(const CStringW& jobFolder);
+    // The opened job's workspace; one the workspaces no longer know is said (the defaults
+    // stand in for it, the job keeps its code).
+    void CheckOpenedWorkspace();
 
     // One part of the file as the container loads, saves and resets it; a step left empty
     // does nothing in that action.

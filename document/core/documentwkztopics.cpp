@@ -10,10 +10,13 @@
 #include "document/resources/aspectratios.h"
 #include "foundation/archive.h"
 #include "foundation/pathhelpers.h"
+#include "platform/prompt.h"
 #include "platform/widetext.h"
 
 namespace {
 constexpr WORD kAspectRatiosSchema = 0x0100;
+const char* const kMissingWorkspace =
+    "Job file uses a missing workspace with code %1. Default workspace has been set for now."; // 1811
 } // namespace
 
 // Aspect ratios: one list for the job, the tail of "@Attributes" and, repeated,
@@ -102,14 +105,23 @@ void CTheDocumentWKZ::SetUpNewJob(bool applyDesigns, bool empty, const CWorkspac
     m_packages.SetUpNewJob();
 }
 // The designs of the options' folders, or of the job's workspace, and of the job's own folder.
-void CTheDocumentWKZ::SetUpDesigns()
+void CTheDocumentWKZ::SetUpDesigns() { SetUpDesigns(m_jobTemplatesFolder); }
+
+void CTheDocumentWKZ::SetUpDesigns(const CStringW& ownFolder)
 {
     const CWorkspace* workspace = m_workspaceCode.empty() ? nullptr : GetWorkspaces().Find(AsQString(m_workspaceCode));
-    const QString jobFolder = AsQString(m_jobTemplatesFolder);
+    const QString jobFolder = AsQString(ownFolder);
     if (workspace && workspace->UsesOwn(CWorkspace::DefaultTemplates))
         GetOrCreateDesigns()->SetWorkspace(workspace->code, workspace->templates, jobFolder);
     else
         GetOrCreateDesigns()->SetFolder(jobFolder);
+}
+
+void CTheDocumentWKZ::CheckOpenedWorkspace()
+{
+    const QString code = AsQString(m_workspaceCode);
+    if (!code.isEmpty() && !GetWorkspaces().Contains(code))
+        AfxMessageBox(QString::fromLatin1(kMissingWorkspace).arg(code), MB_OK | MB_ICONINFORMATION);
 }
 
 // The parts of the file in its order, which every action follows: the header and the other

@@ -46,7 +46,11 @@ void CTheDocumentWKZ::EditProperties(QWidget* parent)
         m_primaryImageFirst = properties.primaryFirst;
         FireEvent(PrimaryImageIsFirstChangeEvent());
     }
-    m_workspaceCode = properties.workspaceCode;
+    // Another workspace brings its designs; the folder beside the file is not among them.
+    if (properties.workspaceCode != m_workspaceCode) {
+        m_workspaceCode = properties.workspaceCode;
+        SetUpDesigns(CStringW());
+    }
 
     FireEvent(PropertiesChangeEvent());
     m_context.SetDirty();

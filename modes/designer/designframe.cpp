@@ -3,6 +3,7 @@
 #include "designer/designfile.h"
 #include "document/store/busyindicator.h"
 #include "foundation/myexception.h"
+#include "foundation/pathsettings.h"
 #include "modes/designer/designeffectscmd.h"
 #include "modes/designer/designerdialogs.h"
 #include "modes/designer/designimageview.h"
@@ -514,11 +515,11 @@ QIcon ButtonIcon(int id)
     return QIcon(picture);
 }
 
-// The remembered folder of design files and the filter last used to open any kind.
+// The remembered folder of design files (kept in the path settings) and the filter last
+// used to open any kind.
 QString& LastDesignFolder()
 {
-    static QString folder;
-    return folder;
+    return LastFolder(LastUsedFolder::DesignFiles);
 }
 QString& LastDesignFilter()
 {

@@ -2,6 +2,7 @@
 
 #include "document/ui/filedialogs.h"
 #include "foundation/comerror.h"
+#include "foundation/pathsettings.h"
 #include "imaging/imagetools.h"
 #include "modes/images/bitmapmaskdlg.h"
 #include "platform/prompt.h"
@@ -14,8 +15,6 @@
 using namespace ovuImage;
 
 namespace {
-
-QString g_graphicFolder;
 
 const HRESULT kNotThisKind = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
 
@@ -38,12 +37,12 @@ ImageObjectPtr NewObject(LONG kind)
 
 QString GraphicFolder()
 {
-    return g_graphicFolder;
+    return LastFolder(LastUsedFolder::DesignGraphics);
 }
 
 void SetGraphicFolder(const QString& folder)
 {
-    g_graphicFolder = folder;
+    LastFolder(LastUsedFolder::DesignGraphics) = folder;
 }
 
 ImageObjectPtr LoadVectorGraphic(const QString& path)
@@ -140,12 +139,12 @@ ImageObjectPtr LoadGraphicFile(const QString& path, QWidget* parent)
 
 ImageObjectPtr ChooseGraphicFile(QWidget* parent)
 {
-    CFileDialogBase dialog(QStringLiteral("Open"), g_graphicFolder, parent, GraphicFilters());
+    CFileDialogBase dialog(QStringLiteral("Open"), GraphicFolder(), parent, GraphicFilters());
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return nullptr;
     const QString path = dialog.selectedFiles().first();
-    g_graphicFolder = QFileInfo(path).absolutePath();
+    SetGraphicFolder(QFileInfo(path).absolutePath());
     return LoadGraphicFile(path, parent);
 }

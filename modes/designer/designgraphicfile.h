@@ -25,6 +25,6 @@ ovuImage::ImageObjectPtr LoadGraphicFile(const QString& path, QWidget* parent);
 // that it is kept wherever the picture is saved.
 void ApplyBitmapMask(const ovuImage::ImagePtr& image);
 
-// The folder the graphic file dialog starts in (remembered for the run).
+// The folder the graphic file dialog starts in (the path settings' "Design Graphics").
 QString GraphicFolder();
 void SetGraphicFolder(const QString& folder);

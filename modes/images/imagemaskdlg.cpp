@@ -5,6 +5,7 @@
 #include "foundation/comerror.h"
 #include "foundation/geometry.h"
 #include "foundation/myexception.h"
+#include "foundation/pathsettings.h"
 #include "imaging/bitmapsources.h"
 #include "platform/prompt.h"
 #include "platform/safearray.h"
@@ -113,8 +114,7 @@ private:
 
 QString& CImageMaskDlg::RememberedFolder()
 {
-    static QString folder;
-    return folder;
+    return LastFolder(LastUsedFolder::ImageMasks);
 }
 
 CImageMaskDlg::CImageMaskDlg(ovuImage::ImagePtr mask, QWidget* parent) : QDialog(parent)

@@ -27,7 +27,7 @@ public:
     // dialog unless replaced.
     using FileChooser = std::function<bool(const QString& folder, QString& path)>;
     void SetFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
-    // The folder "Load" starts in, kept for the run of the program.
+    // The folder "Load" starts in: the path settings' "Image Masks", saved at exit.
     static QString& RememberedFolder();
 
     // The buttons, by command.

@@ -10,6 +10,8 @@
 #include "app/zelphapp.h"
 #include "foundation/options.h"
 #include "foundation/windowplacement.h"
+#include "render/printsettings.h"
+#include "reports/reportsettings.h"
 #include "document/ui/sqlconnectdlg.h"
 
 #include "support/testsupport.h"
@@ -150,6 +152,16 @@ TEST_F(StartUp, WithoutFileOnNewAnUntitledJobIsOpen)
     EXPECT_TRUE(Document().IsOpen());
     EXPECT_TRUE(Document().IsUntitled());
     EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Quillmar - ") + QString::fromStdU16String(Document().GetTitle()));
+}
+
+TEST_F(StartUp, ThePrintSheetDialogStartsFromTheReportSettingsPrinter)
+{
+    SaveOptions(1, false);
+    ASSERT_TRUE(GetApp()->InitInstance({QStringLiteral("quillmar")}));
+    const CPrinterInfo saved = GetReportSettings().Printer;
+    GetReportSettings().Printer = CPrinterInfo(QStringLiteral("Lab 3"));
+    EXPECT_EQ(GetReportPrinter().GetName(), QStringLiteral("Lab 3"));
+    GetReportSettings().Printer = saved;
 }
 
 TEST_F(StartUp, OpensTheJobOfTheCommandLineAndFiresItsSwitchesBeforeShowing)

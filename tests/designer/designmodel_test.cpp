@@ -6,9 +6,12 @@
 #include "foundation/comerror.h"
 #include "foundation/options.h"
 #include "platform/profile.h"
+#include "support/commalocale.h"
 #include "support/optionsscope.h"
 
 #include <QTemporaryDir>
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +79,57 @@ TEST_F(DesignSizesTest, StoredSizesAreReadAsTheirDefaultsAllow)
     EXPECT_EQ(GetProfileString("Design", "Size0", QString()), "0 0 0");
     EXPECT_EQ(GetProfileString("Design", "Size10", QString()), "3 9 11");
 }
+
+// The sizes are kept with a "." whatever the desktop's locale: a size saved on a machine
+// that writes 6,5 must read back as 6.5.
+TEST_F(DesignSizesTest, SavedSizesSurviveADecimalCommaLocale)
+{
+    testsupport::CommaLocale comma;
+    ASSERT_TRUE(comma.IsSet()) << "no decimal-comma locale could be made (the locales package)";
+    char written[16];
+    std::snprintf(written, sizeof written, "%g", 6.5);
+    ASSERT_STREQ(written, "6,5") << "the runtime writes a decimal comma";
+
+    SetDefaultDesignSize(DESIGN_PACK_PLATE_SIZED, TOvuSize{UNITS_INCH, 6.5, 4.25, 0});
+    SaveDesignSettings();
+    EXPECT_EQ(GetProfileString("Design", "Size2", QString()), "3 6.5 4.25");
+    SetDefaultDesignSize(DESIGN_PACK_PLATE_SIZED, TOvuSize{UNITS_INCH, 1, 1, 0});
+    LoadDesignSettings();
+    GetOptions().UseMetricUnits = false;
+    EXPECT_DOUBLE_EQ(GetDefaultDesignSize(DESIGN_PACK_PLATE_SIZED).width, 6.5);
+    EXPECT_DOUBLE_EQ(GetDefaultDesignSize(DESIGN_PACK_PLATE_SIZED).height, 4.25);
+}
+
+// What the three fields read from a stored text, as the C runtime's scanner reads them.
+struct SizeTextCase {
+    const char* text;
+    double width; // 6 (the default) when the text is refused
+    double height;
+};
+void PrintTo(const SizeTextCase& c, std::ostream* out) { *out << '"' << c.text << '"'; }
+
+class DesignSizeTextTest : public ::testing::TestWithParam<SizeTextCase> {
+protected:
+    testsupport::OptionsScope m_options;
+};
+
+TEST_P(DesignSizeTextTest, ReadsTheFieldsTheScannerReads)
+{
+    WriteProfileString("Design", "Size2", QString::fromUtf8(GetParam().text));
+    LoadDesignSettings();
+    GetOptions().UseMetricUnits = false;
+    const TOvuSize size = GetDefaultDesignSize(DESIGN_PACK_PLATE_SIZED);
+    EXPECT_DOUBLE_EQ(size.width, GetParam().width);
+    EXPECT_DOUBLE_EQ(size.height, GetParam().height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DesignSizeTextTest,
+    ::testing::Values(SizeTextCase{"3 5 7", 5, 7}, SizeTextCase{"\t3\n5.5\t7", 5.5, 7},
+                      SizeTextCase{"3 .5 7e-1", 0.5, 0.7}, SizeTextCase{"3 5 7 inches", 5, 7},
+                      // Two fields: the second number runs on to the end, nothing is split off it.
+                      SizeTextCase{"3 57", 6, 4}, SizeTextCase{"3 5,5 7", 6, 4}, SizeTextCase{"x 5 7", 6, 4},
+                      SizeTextCase{"0 5 7", 6, 4}));
 
 class DesignVersionsTest : public ::testing::Test {
 protected:

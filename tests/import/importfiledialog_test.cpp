@@ -1,6 +1,6 @@
+#include "controls/iconbutton.h"
 #include "csvtext.h"
 #include "import/csvmodel.h"
-#include "import/iconbutton.h"
 #include "import/importedfields.h"
 #include "import/importfiledialog.h"
 #include "import/importfileform.h"
@@ -13,7 +13,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QIcon>
+#include <QImage>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -100,6 +103,35 @@ TEST_F(ImportFileDialogTest, MovingBetweenColumnsStopsAtTheEnds)
     ui().previewView->selectionModel()->clearSelection();
     dialog->next();
     EXPECT_EQ(Selected(), 0);
+}
+
+// The step buttons light up while pressed, as every icon button does, and not merely
+// because the mouse passes over them.
+TEST_F(ImportFileDialogTest, StepButtonsShowTheirActiveIconWhileHeldDown)
+{
+    Open(Pupils);
+    auto solid = [](QColor colour) {
+        QPixmap pixmap(22, 22);
+        pixmap.fill(colour);
+        return pixmap;
+    };
+    QIcon icon;
+    icon.addPixmap(solid(Qt::red), QIcon::Normal);
+    icon.addPixmap(solid(Qt::green), QIcon::Active);
+    IconButton* button = ui().nextButton;
+    button->setIcon(icon);
+    button->resize(22, 22);
+    auto centre = [button] {
+        QImage image(button->size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        button->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        return image.pixelColor(11, 11);
+    };
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(button, &enter);
+    EXPECT_EQ(centre(), QColor(Qt::red)) << "hovered only";
+    button->setDown(true);
+    EXPECT_EQ(centre(), QColor(Qt::green)) << "held down";
 }
 
 TEST_F(ImportFileDialogTest, EachProcessKeepsItsChoiceUntilTheColumnIsIgnored)

@@ -1,5 +1,5 @@
+#include "controls/iconbutton.h"
 #include "controls/importsettingsholder.h"
-#include "import/iconbutton.h"
 #include "import/csvmodel.h"
 #include "import/importedfields.h"
 #include "import/importfiledialog.h"

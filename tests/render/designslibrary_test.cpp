@@ -8,6 +8,10 @@
 #include "render/designslibrary.h"
 #include "render/sheetpage.h"
 #include "sheetjob.h"
+#include "document/core/workspaces.h"
+#include "document/store/documentdialogs.h"
+#include "support/answeringprompt.h"
+#include "support/scripteddialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +100,82 @@ TEST(DesignsLibraryOfJobFile, ReadsTheOptionsDesignsFoldersAndTheFolderBesideThe
         names << plate.name.toQString();
     names.sort();
     EXPECT_EQ(names, (QStringList{QStringLiteral("portrait"), QStringLiteral("wallet")}));
+}
+
+QStringList PlateNames(CTheDocument& document)
+{
+    QStringList names;
+    for (const DesignsLibrary::Entry& plate : DesignsLibrary(document.GetDesigns()).Plates())
+        names << plate.name.toQString();
+    names.sort();
+    return names;
+}
+
+// The file properties answered with another workspace.
+class WorkspaceSheet : public testsupport::UnexpectedDocumentDialogs {
+public:
+    explicit WorkspaceSheet(const CStringW& code) : m_code(code) {}
+    bool EditJobFileProperties(QWidget*, CJobFileProperties& properties) override
+    {
+        properties.workspaceCode = m_code;
+        return true;
+    }
+
+private:
+    CStringW m_code;
+};
+
+// A job file's designs follow its workspace: chosen in the file properties, found again at
+// the next open, and the options' folders again, with a word to the user, once the
+// workspace is gone.
+TEST(DesignsLibraryOfJobFile, FollowsTheJobsWorkspaceAndSaysWhenItIsGone)
+{
+    SheetJob job(kJobFile);
+    job.SaveDesign(QStringLiteral("wallet"), DESIGN_PACK_PLATE_SIZED, QStringLiteral("Wallet"), Filled(0x0000FF));
+    job.SaveDesign(QStringLiteral("portrait"), DESIGN_PACK_PLATE_SIZED, QStringLiteral("Portrait"), Filled(0x00FF00));
+    const QDir folder(job.Folder());
+    ASSERT_TRUE(folder.mkdir(QStringLiteral("studio")));
+    ASSERT_TRUE(QFile::rename(QDir(job.TemplatesFolder()).filePath(QStringLiteral("portrait.pit")),
+                              folder.filePath(QStringLiteral("studio/portrait.pit"))));
+    const CWorkspaces savedWorkspaces = GetWorkspaces();
+    CWorkspace studio;
+    studio.code = QStringLiteral("Studio");
+    studio.flags = CWorkspace::AllDefaults & ~CWorkspace::DefaultTemplates;
+    studio.templates = folder.filePath(QStringLiteral("studio"));
+    GetWorkspaces().Add(studio);
+    CTheDocument& document = job.Document();
+    document.GetDesigns()->Rescan(true); // as the folder watcher would after the move
+    ASSERT_EQ(PlateNames(document), QStringList{QStringLiteral("wallet")});
+
+    {
+        WorkspaceSheet sheet(u"Studio");
+        document.EditProperties(nullptr);
+    }
+    EXPECT_EQ(document.GetWorkspaceCode(), u"Studio");
+    EXPECT_EQ(PlateNames(document), QStringList{QStringLiteral("portrait")}) << "the workspace's designs";
+
+    const CStringW path = folder.filePath(QStringLiteral("job.wkz")).toStdU16String();
+    ASSERT_TRUE(document.SaveFile());
+    ASSERT_TRUE(document.CloseFile());
+    {
+        testsupport::AnsweringPrompt prompt;
+        ASSERT_TRUE(document.OpenFile(path, 9));
+        EXPECT_TRUE(prompt.texts.isEmpty());
+    }
+    EXPECT_EQ(PlateNames(document), QStringList{QStringLiteral("portrait")}) << "reopened with its workspace";
+
+    ASSERT_TRUE(document.CloseFile());
+    GetWorkspaces().Clear();
+    {
+        testsupport::AnsweringPrompt prompt;
+        ASSERT_TRUE(document.OpenFile(path, 9));
+        EXPECT_EQ(prompt.texts, QStringList{QStringLiteral(
+                                    "Job file uses a missing workspace with code Studio. Default workspace has been "
+                                    "set for now.")});
+    }
+    EXPECT_EQ(PlateNames(document), QStringList{QStringLiteral("wallet")}) << "the default workspace's designs";
+    EXPECT_EQ(document.GetWorkspaceCode(), u"Studio") << "the job keeps its code";
+    GetWorkspaces() = savedWorkspaces;
 }
 
 TEST(DesignsLibrary, WithoutALibraryEverySetIsEmpty)

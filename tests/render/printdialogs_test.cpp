@@ -356,6 +356,48 @@ TEST_F(PrintDialogs, ThePreviewNamesThePageItShowsAndPrintsThroughThePrinter)
     CPrinterInfo::SetPropertiesDialog(previousDialog);
 }
 
+CPrinterInfo g_reportPrinter;
+
+// The dialog starts from the reports' printer, not from the print settings' own: its settings
+// are the choice under its name, and when the system lists it, it is the one selected.
+TEST_F(PrintDialogs, TheSheetDialogStartsFromTheReportsPrinter)
+{
+    const auto previousSource = SetReportPrinterSource([] { return g_reportPrinter; });
+    CPrintSettings& settings = CPrintSettings::Get();
+    const CPrinterInfo printSettingsPrinter = settings.Printer;
+    const QStringList installed = ListPrinters();
+    settings.Printer = CPrinterInfo(QStringLiteral("Print Room"));
+
+    PrinterRecord landscape;
+    landscape.orientation = PrinterRecord::Landscape;
+    landscape.copies = 3;
+    g_reportPrinter = CPrinterInfo(QStringLiteral("Lab 2"));
+    g_reportPrinter.SetDevMode(landscape);
+    {
+        CReportSheetDlg dialog(Document(), QStringLiteral("Proofs"), CItemsSet(true), OnePerPage(), SheetSettings());
+        ASSERT_EQ(dialog.PrinterChoices().count(QStringLiteral("Lab 2")), 1u) << "seeded though not installed";
+        ASSERT_TRUE(dialog.PrinterChoices().at(QStringLiteral("Lab 2")).GetDevMode());
+        EXPECT_TRUE(*dialog.PrinterChoices().at(QStringLiteral("Lab 2")).GetDevMode() == landscape);
+        EXPECT_EQ(dialog.PrinterChoices().count(settings.Printer.GetName()), 0u);
+        EXPECT_NE(dialog.printerList()->currentText(), QStringLiteral("Lab 2"));
+        dialog.printerList()->setEditText(QStringLiteral("Lab 2"));
+        EXPECT_TRUE(*dialog.PrinterChoiceOfMoment().GetDevMode() == landscape);
+    }
+    // An installed one is selected (the private print server's queue where it runs).
+    if (!installed.isEmpty()) {
+        g_reportPrinter = CPrinterInfo(installed.back());
+        CReportSheetDlg dialog(Document(), QStringLiteral("Proofs"), CItemsSet(true), OnePerPage(), SheetSettings());
+        EXPECT_EQ(dialog.printerList()->currentText(), installed.back());
+    }
+    g_reportPrinter = CPrinterInfo();
+    {
+        CReportSheetDlg dialog(Document(), QStringLiteral("Proofs"), CItemsSet(true), OnePerPage(), SheetSettings());
+        EXPECT_TRUE(dialog.PrinterChoices().empty()) << "no reports' printer, no choice";
+    }
+    settings.Printer = printSettingsPrinter;
+    SetReportPrinterSource(previousSource);
+}
+
 TEST_F(PrintDialogs, CancelInTheFirstStepAnnouncesThePrintButNotItsEnd)
 {
     PrintEvents events;

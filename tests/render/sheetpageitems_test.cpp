@@ -220,6 +220,16 @@ TEST_F(SheetItems, PageObjectsAndStepByStepPreparation)
     EXPECT_EQ(out, 2);
     EXPECT_FALSE(sheet->PrepareStep(&out));
     EXPECT_EQ(sheet->GetUsedImages().size(), 2u);
+    // Collected into a set that holds an image already: added to, not replaced.
+    const CObjectID earlier(u"earlier");
+    std::set<CObjectID> collected{earlier};
+    sheet->GetUsedImagesScratch(collected);
+    std::set<CObjectID> expected = sheet->GetUsedImages();
+    expected.insert(earlier);
+    EXPECT_EQ(collected, expected);
+    std::set<CObjectID> none;
+    Sheet()->GetUsedImagesScratch(none);
+    EXPECT_TRUE(none.empty()) << "a page that fetched no image";
     EXPECT_EQ(PageText(*sheet, 0), QStringLiteral("Proofs 1/1 Ann"));
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/base64.h"
 #include "foundation/myexception.h"
 #include "foundation/objectid.h"
+#include "support/answeringprompt.h"
 #include "support/testsupport.h"
 
 #include <QFile>
@@ -174,6 +175,8 @@ TEST_F(JobFileFormat, AttributesOfEachMajorAreReadAndWrittenInTheLowestThatHolds
         {hex("00 03 00 00 00 00 00 00 00 00 00 00 00 00 01 00"), false, u"", u"", u"", u"", false, 0, 0x10000,
          hex("00 01 00 00 00 00 00 00 00 01 00")},
     };
+    // No workspace of that code is set up here: its job opens with the default one.
+    testsupport::AnsweringPrompt prompt;
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(index);
@@ -196,10 +199,13 @@ TEST_F(JobFileFormat, AttributesOfEachMajorAreReadAndWrittenInTheLowestThatHolds
         const QByteArray expected = c.written.isEmpty() ? c.attributes : c.written;
         EXPECT_EQ(FileContents(path(name)).at(QStringLiteral("@Attributes")), expected + tail);
     }
+    EXPECT_EQ(prompt.texts, QStringList{QStringLiteral("Job file uses a missing workspace with code W01. Default "
+                                                       "workspace has been set for now.")});
 }
 
 TEST_F(JobFileFormat, AJobWithoutAttributesKeepsThoseHeldBefore)
 {
+    testsupport::AnsweringPrompt missingWorkspace;
     ASSERT_TRUE(Open({{QStringLiteral("@Header"), HeaderBytes("A", 1)},
                       {QStringLiteral("@Attributes"),
                        hex("00 02 03 57 30 31 00 01 00 10 00 00 00 20 00 00 00 01 00 00 00 00")}},

@@ -4,6 +4,7 @@
 #include "documentwkz_testing.h"
 #include "storefixture.h"
 
+#include "document/core/workspaces.h"
 #include "document/images/imagetypes.h"
 #include "document/store/documentdialogs.h"
 #include "document/store/documentevents.h"
@@ -101,6 +102,10 @@ TEST_F(JobFileProperties, OkWithoutChangesStillMarksTheJobModified)
 
 TEST_F(JobFileProperties, TheValuesAreKeptInBytesAndSurviveTheSave)
 {
+    const CWorkspaces savedWorkspaces = GetWorkspaces();
+    CWorkspace studio;
+    studio.code = QStringLiteral("Studio");
+    GetWorkspaces().Add(studio);
     const bool primaryFirst = !document.GetPrimaryImageFirst();
     Edit([&](CJobFileProperties& properties) {
         properties.indexed = true;
@@ -123,6 +128,7 @@ TEST_F(JobFileProperties, TheValuesAreKeptInBytesAndSurviveTheSave)
     Edit(nullptr);
     EXPECT_EQ(m_sheet.shown.back().importSize, 2048);
     EXPECT_EQ(m_sheet.shown.back().previewSize, 96);
+    GetWorkspaces() = savedWorkspaces;
 }
 
 TEST_F(JobFileProperties, SizesOutsideWhatTheJobKeepsAreHeldAtTheEnds)
