@@ -928,11 +928,20 @@ HRESULT Picture::LoadStream(IStream* stream, const SizeChooser* chooser)
         head.truncate(int(got));
         QImage pixels, matte;
         if (IsPictureFormMagic(head)) {
-            if (FAILED(hr = ReadPictureFormAfterMagic(stream, &pixels, &matte)))
+            PictureFormMask mask;
+            if (FAILED(hr = ReadPictureFormAfterMagic(stream, &pixels, &matte, &mask)))
                 return hr;
+            ImagePtr maskImage;
+            if (!mask.pixels.isNull()) {
+                auto maskPicture = std::make_shared<Picture>();
+                maskPicture->Assign(std::move(mask.pixels), QImage());
+                maskImage = std::move(maskPicture);
+            }
             if (chooser)
                 (*chooser)(pixels.size());
             Assign(std::move(pixels), std::move(matte));
+            m_maskColor = maskImage ? NO_COLOR : mask.color;
+            m_maskImage = std::move(maskImage);
             return S_OK;
         }
         if (IsJpegStart(head)) {
@@ -976,7 +985,11 @@ HRESULT Picture::SaveToStream(IStream* stream, LONG reserved)
     if (reserved != 0)
         return E_INVALIDARG;
     try {
-        const QByteArray bytes = WritePictureForm(m_pixels, m_matte);
+        PictureFormMask mask;
+        mask.color = m_maskColor;
+        if (const auto* maskPicture = dynamic_cast<const Picture*>(m_maskImage.get()))
+            mask.pixels = maskPicture->m_pixels;
+        const QByteArray bytes = WritePictureForm(m_pixels, m_matte, mask);
         if (bytes.isEmpty())
             return E_FAIL;
         ULONG written = 0;

@@ -19,10 +19,16 @@ inline constexpr qint64 kMaxPicturePixels = qint64(1) << 28;
 // handed over alone (moved in) is changed in place: its pixels are not copied.
 QImage CanonicalPixels(QImage image);
 
+// The mask a picture carries in its form: a transparency colour or a mask picture.
+struct PictureFormMask {
+    COLORREF color = NO_COLOR;
+    QImage pixels; // the mask picture's pixels, null when none
+};
+
 // The engine's own picture form (see pictureform.cpp).
-QByteArray WritePictureForm(const QImage& pixels, const QImage& matte);
+QByteArray WritePictureForm(const QImage& pixels, const QImage& matte, const PictureFormMask& mask = {});
 // Reads the form from the stream, whose first four bytes (the magic) were read already.
-HRESULT ReadPictureFormAfterMagic(IStream* stream, QImage* pixels, QImage* matte);
+HRESULT ReadPictureFormAfterMagic(IStream* stream, QImage* pixels, QImage* matte, PictureFormMask* mask = nullptr);
 bool IsPictureFormMagic(const QByteArray& bytes);
 
 class Picture final : public IImageExtended,

@@ -13,6 +13,7 @@ namespace {
 
 constexpr char kMagic[4] = {'O', 'V', 'I', 'M'};
 constexpr quint16 kVersion = 1;
+constexpr quint16 kVersionMasked = 2;
 enum : quint16 { KIND_EMPTY = 0, KIND_COLOUR = 1, KIND_ALPHA = 2, KIND_GREY = 3 };
 constexpr quint32 kMaxSide = 65536;
 constexpr quint32 kMaxBytes = quint32(1) << 30;
@@ -100,7 +101,7 @@ bool IsPictureFormMagic(const QByteArray& bytes)
 
 // The engine's picture form, little-endian:
 //   0   4  magic "OVIM"
-//   4   2  version 1
+//   4   2  version: 1, or 2 when the picture carries a mask
 //   6   2  kind: 0 empty, 1 colour, 2 colour with alpha, 3 grey
 //   8   4  width
 //  12   4  height
@@ -108,11 +109,17 @@ bool IsPictureFormMagic(const QByteArray& bytes)
 //  20   N  the pixels as a PNG file (8-bit RGB, RGBA or grey; 96 dpi, no other metadata)
 //  ..   4  byte count M of the matte, 0 when the picture has none
 //  ..   M  the matte as a grey PNG file of the same size
-// Equal pixels and matte give equal bytes: metadata is made canonical before encoding.
-QByteArray WritePictureForm(const QImage& pixels, const QImage& matte)
+// version 2 only:
+//  ..   4  the mask colour (COLORREF; NO_COLOR when none)
+//  ..   4  width and 4 height of the mask picture (0 when none)
+//  ..   4  byte count K of the mask picture, then K bytes: its pixels as a PNG file
+// Equal pixels, matte and mask give equal bytes: metadata is made canonical before encoding,
+// and a picture without a mask keeps version 1, so its bytes (and keys made of them) stay.
+QByteArray WritePictureForm(const QImage& pixels, const QImage& matte, const PictureFormMask& mask)
 {
     const quint16 kind = KindOf(pixels);
-    QByteArray body, matteBytes;
+    const bool masked = kind != KIND_EMPTY && (mask.color != NO_COLOR || !mask.pixels.isNull());
+    QByteArray body, matteBytes, maskBytes;
     if (kind != KIND_EMPTY) {
         body = EncodePng(pixels);
         if (body.isEmpty())
@@ -122,11 +129,16 @@ QByteArray WritePictureForm(const QImage& pixels, const QImage& matte)
             if (matteBytes.isEmpty())
                 return QByteArray();
         }
+        if (masked && !mask.pixels.isNull()) {
+            maskBytes = EncodePng(mask.pixels);
+            if (maskBytes.isEmpty())
+                return QByteArray();
+        }
     }
     QByteArray out;
-    out.reserve(28 + body.size() + matteBytes.size());
+    out.reserve(40 + body.size() + matteBytes.size() + maskBytes.size());
     out.append(kMagic, 4);
-    AppendU16(out, kVersion);
+    AppendU16(out, masked ? kVersionMasked : kVersion);
     AppendU16(out, kind);
     AppendU32(out, quint32(pixels.width()));
     AppendU32(out, quint32(pixels.height()));
@@ -134,10 +146,17 @@ QByteArray WritePictureForm(const QImage& pixels, const QImage& matte)
     out.append(body);
     AppendU32(out, quint32(matteBytes.size()));
     out.append(matteBytes);
+    if (masked) {
+        AppendU32(out, quint32(mask.color));
+        AppendU32(out, quint32(mask.pixels.width()));
+        AppendU32(out, quint32(mask.pixels.height()));
+        AppendU32(out, quint32(maskBytes.size()));
+        out.append(maskBytes);
+    }
     return out;
 }
 
-HRESULT ReadPictureFormAfterMagic(IStream* stream, QImage* pixels, QImage* matte)
+HRESULT ReadPictureFormAfterMagic(IStream* stream, QImage* pixels, QImage* matte, PictureFormMask* mask)
 {
     QByteArray head;
     HRESULT hr = ReadExactly(stream, &head, 16);
@@ -149,7 +168,7 @@ HRESULT ReadPictureFormAfterMagic(IStream* stream, QImage* pixels, QImage* matte
     const quint32 width = qFromLittleEndian<quint32>(p + 4);
     const quint32 height = qFromLittleEndian<quint32>(p + 8);
     const quint32 pixelBytes = qFromLittleEndian<quint32>(p + 12);
-    if (version != kVersion || kind > KIND_GREY || width > kMaxSide || height > kMaxSide ||
+    if ((version != kVersion && version != kVersionMasked) || kind > KIND_GREY || width > kMaxSide || height > kMaxSide ||
         qint64(width) * height > kMaxPicturePixels || pixelBytes > kMaxBytes)
         return E_BAD_DATA;
     if ((kind == KIND_EMPTY) != (width == 0 || height == 0) || (kind == KIND_EMPTY) != (pixelBytes == 0))
@@ -167,7 +186,33 @@ HRESULT ReadPictureFormAfterMagic(IStream* stream, QImage* pixels, QImage* matte
     if (FAILED(hr = ReadExactly(stream, &matteBody, matteBytes)))
         return hr;
 
+    PictureFormMask decodedMask;
+    QByteArray maskBody;
+    QSize maskSize;
+    if (version == kVersionMasked) {
+        QByteArray maskHead;
+        if (FAILED(hr = ReadExactly(stream, &maskHead, 16)))
+            return hr;
+        const char* m = maskHead.constData();
+        decodedMask.color = COLORREF(qFromLittleEndian<quint32>(m));
+        const quint32 maskWidth = qFromLittleEndian<quint32>(m + 4);
+        const quint32 maskHeight = qFromLittleEndian<quint32>(m + 8);
+        const quint32 maskBytes = qFromLittleEndian<quint32>(m + 12);
+        if (kind == KIND_EMPTY || maskWidth > kMaxSide || maskHeight > kMaxSide ||
+            qint64(maskWidth) * maskHeight > kMaxPicturePixels || maskBytes > kMaxBytes ||
+            (maskBytes == 0) != (maskWidth == 0 || maskHeight == 0))
+            return E_BAD_DATA;
+        if (FAILED(hr = ReadExactly(stream, &maskBody, maskBytes)))
+            return hr;
+        maskSize = QSize(int(maskWidth), int(maskHeight));
+    }
+
     QImage decoded, decodedMatte;
+    if (!maskBody.isEmpty()) {
+        decodedMask.pixels = DecodePng(maskBody, maskSize);
+        if (decodedMask.pixels.isNull())
+            return E_BAD_DATA;
+    }
     if (kind != KIND_EMPTY) {
         const QSize size{int(width), int(height)};
         decoded = DecodePng(body, size);
@@ -181,6 +226,8 @@ HRESULT ReadPictureFormAfterMagic(IStream* stream, QImage* pixels, QImage* matte
     }
     *pixels = decoded;
     *matte = decodedMatte;
+    if (mask)
+        *mask = decodedMask;
     return S_OK;
 }
 

@@ -332,6 +332,9 @@ public:
     bool CanEditImagePreviews() override { return true; }
     // "Image Preview" for the kind; on OK the size chosen becomes the kind's preview size.
     bool EditImagePreviews(int imageType) override;
+    // A new preview size (KiB, 0 none) for the type empties the picture cache and says so with
+    // ImageDraftSizeChanged; the size the type already has changes nothing.
+    void ApplyImagePreviewSetting(int setting, int imageType);
     bool GetPrimaryImageFirst() override { return IsPrimaryImageFirst(); }
 
     // The products and the offer with its package look-ups (COfferSql), the price list

@@ -56,12 +56,22 @@ bool CTheDocumentSQL::EditImagePreviews(int imageType)
     int chosen = GetImagePreviewSetting(kind);
     if (!GetDocumentDialogs().ChooseImagePreviewSize(FindMainWindow(), sizes, chosen))
         return false;
-    if (chosen == 0)
+    ApplyImagePreviewSetting(chosen, kind);
+    return true;
+}
+
+// Cached pictures were read at the old size: they go, so that every view reads them again.
+void CTheDocumentSQL::ApplyImagePreviewSetting(int setting, int imageType)
+{
+    const int kind = imageType == ImageTypeGroup ? ImageTypeGroup : ImageTypeIndividual;
+    if (setting == GetImagePreviewSetting(kind))
+        return;
+    if (setting == 0)
         GetOptions().ImagePreviewSizes.erase(kind);
     else
-        GetOptions().ImagePreviewSizes[kind] = chosen;
+        GetOptions().ImagePreviewSizes[kind] = setting;
+    m_pictures->ResetBitmapCache(nullptr);
     FireEvent(ImageDraftSizeChanged());
-    return true;
 }
 
 void CTheDocumentSQL::ResetBitmapCache(CDraftChromaKeyProvider* provider)

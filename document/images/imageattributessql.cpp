@@ -717,7 +717,12 @@ void CImageAttributesSql::AddImageRetouch(const CObjectID& image)
 
 bool CImageAttributesSql::IsImageRetouched(const CObjectID& image)
 {
-    return sql::RunForValue(m_context.Statements(), kCountRetouches, {sql::IdValue(image)}).ToInt() != 0;
+    return GetImageRetouchCount(image) != 0;
+}
+
+int CImageAttributesSql::GetImageRetouchCount(const CObjectID& image)
+{
+    return sql::RunForValue(m_context.Statements(), kCountRetouches, {sql::IdValue(image)}).ToInt();
 }
 
 // The job's mask and background: the switches are flags, the links ids kept in Images.

@@ -112,6 +112,7 @@ public:
     // A job file keeps no retouches: nothing is recorded and no image is retouched.
     void AddImageRetouch(const CObjectID&) {}
     bool IsImageRetouched(const CObjectID&) { return false; }
+    int GetImageRetouchCount(const CObjectID&) { return 0; }
 
     // Detail values by field id, and the named extras
     CDetailsValues GetImageDetailValues(const CObjectID& image);

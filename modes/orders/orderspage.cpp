@@ -481,8 +481,14 @@ void COrdersPage::OnEditDelete()
     CTheDocument& document = Document();
     std::set<std::pair<COrderObject, CObjectID>> preOrders;
     std::set<CStringW> orders;
+    int kept = 0;
     for (const CStringW& key : keys) {
         const COrder order = document.GetOrder(key);
+        // Orders of the even sources are the portal's to withdraw, wherever they sit in the selection.
+        if (order.GetSourceVariant() != 1) {
+            ++kept;
+            continue;
+        }
         if (order.GetSourceGroup() == 0)
             preOrders.emplace(order.Object, order.PreOrderSetID);
         else
@@ -492,6 +498,8 @@ void COrdersPage::OnEditDelete()
         document.RemovePreOrders(object, set);
     for (const CStringW& key : orders)
         document.RemoveOrder(key);
+    if (kept > 0)
+        AfxMessageBox(QStringLiteral("%1 order(s) of a protected source were not deleted.").arg(kept), MB_OK);
 }
 
 void COrdersPage::OnEditCustomer()

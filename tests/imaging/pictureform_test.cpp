@@ -1,5 +1,7 @@
 #include "picturehelpers.h"
 
+#include "imaging/picture.h"
+
 #include "support/testsupport.h"
 
 #include <QImageWriter>
@@ -92,6 +94,45 @@ TEST(PictureForm, TheMatteOfAKeyedPictureSurvives)
     EXPECT_EQ(Saved(back), Saved(keyed));
 }
 
+// A mask picture of its own size, or a transparency colour, comes back with the picture; a
+// picture without a mask keeps the first version of the form.
+TEST(PictureForm, TheMaskOfAPictureSurvives)
+{
+    const auto PixelsOf = [](const ImagePtr& picture) { return static_cast<Picture*>(picture.get())->Pixels(); };
+    ImagePtr masked = Make(Pattern(6, 4));
+    ASSERT_EQ(masked->SetMaskImage(Make(Pattern(3, 2, QImage::Format_Grayscale8)).get()), S_OK);
+    const QByteArray bytes = Saved(masked);
+    EXPECT_EQ(bytes.at(4), 2);
+    ImagePtr back = Loaded(bytes);
+    ImagePtr mask;
+    ASSERT_EQ(back->GetMaskImage(&mask), S_OK);
+    ASSERT_TRUE(mask);
+    EXPECT_EQ(PixelsOf(mask), PixelsOf(Make(Pattern(3, 2, QImage::Format_Grayscale8))));
+    EXPECT_EQ(PixelsOf(back), PixelsOf(masked));
+    EXPECT_EQ(Saved(back), bytes);
+
+    ImagePtr keyed = Make(Pattern(6, 4));
+    ASSERT_EQ(keyed->SetMaskColor(0x00FF00), S_OK);
+    ImagePtr keyedBack = Loaded(Saved(keyed));
+    COLORREF color = NO_COLOR;
+    ASSERT_EQ(keyedBack->GetMaskColor(&color), S_OK);
+    EXPECT_EQ(color, COLORREF(0x00FF00));
+    ASSERT_EQ(keyedBack->GetMaskImage(&mask), S_OK);
+    EXPECT_FALSE(mask);
+
+    EXPECT_EQ(Saved(Make(Pattern(6, 4))).at(4), 1);
+    // Loading an unmasked form drops the mask the picture had.
+    ImagePtr reused = Loaded(bytes);
+    const QByteArray plain = Saved(Make(Pattern(6, 4)));
+    CBytes_IStream plainStream(const_cast<QByteArray*>(&plain));
+    ASSERT_EQ(As<IImageExtended>(reused)->LoadFromStream(&plainStream, 0), S_OK);
+    ASSERT_EQ(reused->GetMaskImage(&mask), S_OK);
+    EXPECT_FALSE(mask);
+
+    QByteArray cut = bytes.left(bytes.size() - 3);
+    Loaded(cut, HRESULT_FROM_WIN32(ERROR_INVALID_DATA));
+}
+
 TEST(PictureForm, TheStreamIsLeftRightBehindTheForm)
 {
     QByteArray bytes = Saved(Make(Pattern(5, 5))) + "TAIL";
@@ -109,7 +150,7 @@ TEST(PictureForm, DamagedFormsAreRefusedAndLeaveThePicture)
 {
     const QByteArray good = Saved(Make(Pattern(6, 6)));
     QByteArray badVersion = good;
-    badVersion[4] = 2;
+    badVersion[4] = 3;
     QByteArray wrongSize = good;
     wrongSize[8] = 7; // the PNG inside is 6 wide
     QByteArray hugeCount = good;

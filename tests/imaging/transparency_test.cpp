@@ -145,13 +145,14 @@ TEST(PictureTransparency, TurningTurnsTheMaskImageAndLeavesTheOldOneAlone)
     EXPECT_EQ(OwnForm(before), beforeForm);
 }
 
-TEST(PictureTransparency, TheOwnFormAndEncodedStreamsDoNotCarryTheMask)
+// The own form is what a job keeps of a picture, mask included; a picture file is not.
+TEST(PictureTransparency, TheOwnFormCarriesTheMaskAndEncodedStreamsDoNot)
 {
     ImagePtr plain = Make(Pattern(5, 5));
     ImagePtr masked = Make(Pattern(5, 5));
     ImagePtr mask = Make(Grey(5, 5));
     ASSERT_EQ(masked->SetMaskImage(mask.get()), S_OK);
-    EXPECT_EQ(OwnForm(masked), OwnForm(plain));
+    EXPECT_NE(OwnForm(masked), OwnForm(plain));
     EXPECT_EQ(Encoded(masked, FILETYPE_PNG, -1), Encoded(plain, FILETYPE_PNG, -1));
 }
 

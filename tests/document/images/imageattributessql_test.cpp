@@ -578,6 +578,8 @@ TEST_F(ImageAttributesSql, RetouchStampsAreCountedPerImage)
     EXPECT_EQ(Cell("SELECT COUNT(*) FROM ImageRetouches WHERE ImageID=" + Id(image)), "2");
     EXPECT_TRUE(Store().IsImageRetouched(image));
     EXPECT_FALSE(Store().IsImageRetouched(other));
+    EXPECT_EQ(Store().GetImageRetouchCount(image), 2);
+    EXPECT_EQ(Store().GetImageRetouchCount(other), 0);
     EXPECT_EQ(Row("SELECT RetouchedBy,RetouchedAt IS NOT NULL FROM ImageRetouches WHERE ImageID=" + Id(image)),
               (std::vector<std::string>{GetUserAtComputer().toStdString(), "1"}));
     const QString retouched = "ImageRetouchedEvent(" + image.toQString() + ",1)";

@@ -219,6 +219,7 @@ TEST_F(ImageAttributesJobFile, RetouchesAreNotKeptAndAdjustmentsDefaultWithoutPr
     Saved();
     store.AddImageRetouch(image);
     EXPECT_FALSE(store.IsImageRetouched(image));
+    EXPECT_EQ(store.GetImageRetouchCount(image), 0);
     EXPECT_FALSE(store.IsModified());
 
     const CImageProcessing adjustments = store.GetImageAdjustments(image);

@@ -13,6 +13,8 @@
 
 #include <QTransform>
 
+#include <type_traits>
+
 namespace imagetest {
 
 class ImageImport : public ::testing::Test {
@@ -222,6 +224,44 @@ TYPED_TEST_P(ImportedPicture, TheImageComesBackWithItsMaskFile)
     }
 }
 
+// Not linked, the job holds the only copy: the mask lives in the stored picture, so it comes
+// back pixel for pixel with the files gone.
+TYPED_TEST_P(ImportedPicture, AStoredImageKeepsItsMaskWithoutItsFiles)
+{
+    if (std::is_same_v<TypeParam, SqlImageStoreMaker>)
+        GTEST_SKIP() << "an SQL job keeps the mask's file name, not the mask";
+    QImage maskRead;
+    ovuImage::ImagePtr picture;
+    CObjectID image;
+    {
+        QTemporaryDir files;
+        const QString picturePath = files.filePath(QStringLiteral("shot.png"));
+        const QString maskPath = files.filePath(QStringLiteral("shot-mask.png"));
+        ASSERT_TRUE(picturetest::Pattern(6, 4).save(picturePath));
+        QImage maskFile(6, 4, QImage::Format_Grayscale8);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 6; ++x)
+                maskFile.scanLine(y)[x] = uchar(255 - x * 40 - y * 5);
+        ASSERT_TRUE(maskFile.save(maskPath));
+        maskRead = QImage(maskPath).convertToFormat(QImage::Format_ARGB32);
+        picture = this->Loaded(picturePath, 24);
+        const int stored = 0;
+        image = this->Document().ImportImageMasked(0, picture, W(picturePath), this->Loaded(maskPath, 24),
+                                                   W(maskPath), stored, nullptr);
+        ASSERT_FALSE(image.IsEmpty());
+    }
+    for (const bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened ? "reopened" : "as imported");
+        if (reopened)
+            this->MakerRef().Reopen();
+        const ovuImage::ImagePtr final = this->Store().GetFinalBitmap(image);
+        ASSERT_TRUE(final);
+        EXPECT_EQ(BitmapToQImage(final), BitmapToQImage(picture));
+        EXPECT_EQ(this->MaskOf(final), maskRead);
+        EXPECT_EQ(this->MaskOf(this->Store().GetImageData(image)), maskRead);
+    }
+}
+
 // The draft the store keeps, the thumbnail with and without the processing and the final
 // picture: one orientation, a quarter turn and one mirror, whose undoing is not the same
 // turn back.
@@ -257,7 +297,8 @@ TYPED_TEST_P(ImportedPicture, ItsPicturesAndThumbnailsAgree)
     agree();
 }
 
-REGISTER_TYPED_TEST_SUITE_P(ImportedPicture, TheImageComesBackWithItsMaskFile, ItsPicturesAndThumbnailsAgree);
+REGISTER_TYPED_TEST_SUITE_P(ImportedPicture, TheImageComesBackWithItsMaskFile, AStoredImageKeepsItsMaskWithoutItsFiles,
+                            ItsPicturesAndThumbnailsAgree);
 INSTANTIATE_TYPED_TEST_SUITE_P(JobFile, ImportedPicture, WkzImageStoreMaker);
 INSTANTIATE_TYPED_TEST_SUITE_P(Sql, ImportedPicture, SqlImageStoreMaker);
 

@@ -11,6 +11,7 @@
 #include "document/core/auxiliary.h"
 #include "document/images/imageprocessing.h"
 #include "document/store/documentruntime.h"
+#include "document/store/imageevents.h"
 #include "foundation/myexception.h"
 #include "foundation/options.h"
 #include "sql/mysql.h"
@@ -246,6 +247,48 @@ TEST_F(PicturesSqlTest, ADraftUnderAPreviewSettingIsTheLargestRenditionWithinItT
     }
     EXPECT_EQ(store.GetLargestCachedImage(image, false).size(), QSize(160, 120));
     EXPECT_EQ(store.GetLargestCachedImage(image, true).size(), QSize(120, 160));
+}
+
+TEST_F(PicturesSqlTest, ANewPreviewSettingEmptiesTheCacheAndAnUnchangedOneIsSkipped)
+{
+    CTheDocument& document = Open();
+    CTheDocumentImpl& store = Impl();
+    const CObjectID image = AddStored(400, 300);
+    const QSize stored = StoredThumbnail(image).size();
+    {
+        auto auxiliary = Sql().OpenAuxiliary(true, false);
+        ASSERT_NE(auxiliary, nullptr);
+        const std::unique_ptr<sql::PreparedStmt> insert =
+            auxiliary->Prepare("REPLACE INTO Images (ExtImageID,Filename,Size,Quality,Image) VALUES(?,?,?,?,?)");
+        insert->Bind(0, sql::Value(image.toQString()));
+        insert->Bind(1, sql::Value(u"a.png"));
+        insert->Bind(2, sql::Value(std::uint32_t(64)));
+        insert->Bind(3, sql::Value(std::uint32_t(90)));
+        insert->Bind(4, sql::Value::FromBlob(PngBytes(160, 120, Qt::darkGreen)));
+        insert->Execute();
+    }
+    GetOptions().ImagePreviewSizes.erase(ImageTypeIndividual);
+    store.ResetBitmapCache(nullptr);
+    ASSERT_EQ(store.GetBitmapSize(image, false), stored) << "cached at the stored draft";
+
+    struct Counter : EventSink {
+        int changes = 0;
+        long OnEvent(EventSource*, Event& event) override
+        {
+            changes += IsEvent<ImageDraftSizeChanged>(event);
+            return 0;
+        }
+    } counter;
+    document.Subscribe(&counter);
+    Sql().ApplyImagePreviewSetting(64, ImageTypeIndividual);
+    EXPECT_EQ(counter.changes, 1);
+    EXPECT_EQ(store.GetBitmapSize(image, false), QSize(160, 120)) << "read again at the new size";
+    Sql().ApplyImagePreviewSetting(64, ImageTypeIndividual);
+    EXPECT_EQ(counter.changes, 1) << "the size the type has";
+    Sql().ApplyImagePreviewSetting(0, ImageTypeIndividual);
+    EXPECT_EQ(counter.changes, 2);
+    EXPECT_EQ(store.GetBitmapSize(image, false), stored);
+    document.Unsubscribe(&counter);
 }
 
 TEST_F(PicturesSqlTest, WithoutRenditionsTheLargestCachedImageIsTheOriginal)

@@ -213,6 +213,26 @@ TEST_P(OrdersMode, ScansReachOnlyTheActivePage)
     EXPECT_EQ(Job().Texts().EntryRow(), -1) << "leaving the page removes the selection row";
 }
 
+TEST_P(OrdersMode, DeletingSeveralRowsKeepsTheOrdersOfProtectedSources)
+{
+    for (LONG source = 1; source <= 4; ++source)
+        Document().AddOrder(MakeOrder(CStringW(u"S") + char16_t(u'0' + source), source, QDate(2026, 5, 4),
+                                      COrderObject()));
+    Job().ShowFrame();
+    ASSERT_EQ(Job().Orders().ShownOrders().size(), 4u);
+    // The first selected row may be any of them: the check holds for every row selected.
+    for (int row = 1; row < Grid().GetRowCount(); ++row)
+        Grid().SetRowSelected(row, true);
+    testsupport::AnsweringPrompt yes(IDYES);
+    EXPECT_TRUE(Job().Frame().OnCommand(COrdersPage::CmdDelete));
+    QList<LONG> sources;
+    for (const CStringW& key : Document().GetOrders())
+        sources << Document().GetOrder(key).Source;
+    std::sort(sources.begin(), sources.end());
+    EXPECT_EQ(sources, (QList<LONG>{2, 4}));
+    EXPECT_EQ(yes.texts.value(1), QStringLiteral("2 order(s) of a protected source were not deleted."));
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, OrdersMode, ::testing::Values(kJobFile, kSqlJob),
                          [](const auto& info) { return std::string(info.param.name); });
 
