@@ -719,6 +719,13 @@ void CRetouchPage::OnRetouchingCompleted()
         }();
         if (retouch.Status == -1)
             continue; // completed already
+        // A job file keeps no requests of its own: its request is the subject's mark, which
+        // completing clears.
+        if (id.empty()) {
+            if (retouch.Object.kind != COrderObject::None && !retouch.Object.key.IsEmpty())
+                m_document.SetObjectRetouchPending(retouch.Object, false, true);
+            continue;
+        }
         // A request another workstation has locked is its to finish: take only open ones.
         const CStringW code = m_document.LockRetouch(id, user, false);
         if (code.empty() || !m_document.UnlockRetouch(id, code, true))

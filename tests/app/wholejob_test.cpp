@@ -39,6 +39,11 @@
 #include "modes/match/findandmatchdlg.h"
 #include "modes/match/matchframe.h"
 #include "modes/match/matchview.h"
+#include "modes/orders/ordersframe.h"
+#include "modes/orders/orderstoolspane.h"
+#include "modes/preorders/preorderspage.h"
+#include "modes/preorders/retouchpage.h"
+#include "document/orders/retouchessql.h"
 #include "foundation/pathsettings.h"
 #include "platform/variant.h"
 #include "render/designslibrary.h"
@@ -68,6 +73,7 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTabBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -96,6 +102,9 @@ constexpr int kDesignNew = 33605;
 constexpr int kDesignSaveAs = 33608;
 
 constexpr int kSubjects = 30;
+// The Orders mode's tabs: "View/change paper orders" and "Retouch images".
+constexpr int kPaperOrdersTab = 0;
+constexpr int kRetouchTab = 2;
 constexpr int kWorkerTimeout = 60000;
 
 // The sheets go to the queue's printer as the print sheet dialog sets it up, written into
@@ -924,6 +933,8 @@ protected:
         EXPECT_EQ(exported.GetImageCount(ImageTypeIndividual), kSubjects);
         EXPECT_EQ(Lines(Matches(exported)), Lines(ExpectedMatches()));
         EXPECT_EQ(Lines(Orders(exported)), Lines(ExpectedOrders()));
+        EXPECT_EQ(Lines(SetOrders(exported)), Lines(ExpectedSetOrders()));
+        EXPECT_EQ(Lines(Retouches(exported)), "") << "a job file keeps marks only, and none is left";
     }
 
     // Step 4's orders: five subjects of the first class, their codes typed as package, dot,
@@ -1151,6 +1162,153 @@ protected:
         EXPECT_TRUE(orders.contains(QStringLiteral("Class photo"))) << orders.toStdString();
     }
 
+
+    // The subject of that ID.
+    CObjectID SubjectOf(const QString& id)
+    {
+        const CDetailsFields fields = Document().GetItemDetailFields();
+        for (const CObjectID& item : Document().GetItems())
+            if (VariantToQString(Document().GetItemDetailValue(item, fields.GetByName(QStringLiteral("ID")).Id)) == id)
+                return item;
+        return CObjectID();
+    }
+
+    const Pupil& PupilOf(const QString& id) const { return m_pupils[size_t(id.mid(1).toInt() - 1001)]; }
+
+    // The Orders mode by Shift+F4, on the page of that tab clicked as the user clicks it.
+    COrdersFrame& OrdersFrame(int tab)
+    {
+        Press(Qt::Key_F4, Qt::ShiftModifier);
+        EXPECT_EQ(Frame().GetCurrentMode(), CMainFrame_Data::ModeOrders);
+        auto* orders = Frame().findChild<COrdersFrame*>();
+        EXPECT_NE(orders, nullptr);
+        auto* tabs = orders->findChild<QTabBar*>();
+        EXPECT_NE(tabs, nullptr);
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(tab).center());
+        EXPECT_EQ(tabs->currentIndex(), tab);
+        return *orders;
+    }
+
+    // Step 4: the paper orders page offers a new pre-order set on an SQL job only; a job
+    // file keeps no sets.
+    void EnterRetakesSet()
+    {
+        COrdersFrame& orders = OrdersFrame(kPaperOrdersTab);
+        auto* page = orders.findChild<CPreOrdersPage*>();
+        ASSERT_NE(page, nullptr);
+        if (!IsSql()) {
+            EXPECT_FALSE(IsEnabled(35407)) << "a job file offers no order sets";
+            return;
+        }
+        EXPECT_TRUE(IsEnabled(35407)) << "an SQL job offers order sets";
+        testsupport::SaveScreenshot(Frame(), Shot(QStringLiteral("4-order-set")));
+    }
+
+    // Set name -> ID -> its pre-order's lines, for every set but the default one.
+    static std::map<QString, QString> SetOrders(CTheDocument& document)
+    {
+        const CDetailsFields fields = document.GetItemDetailFields();
+        std::map<QString, QString> orders;
+        if (!document.SupportsOrderSets())
+            return orders;
+        for (const CObjectID& set : document.GetOrderSets()) {
+            for (const CObjectID& item : document.GetItems()) {
+                QStringList lines;
+                for (const COrderCodeLine& line :
+                     document.GetPreOrderLines(COrderObject(COrderObject::Subject, item), CStringW(), set))
+                    lines << Q(line.packageCode) + QStringLiteral(" x%1").arg(line.copies);
+                if (!lines.isEmpty())
+                    orders[Q(document.GetOrderSetName(set)) + QLatin1Char('/') +
+                           VariantToQString(document.GetItemDetailValue(item, fields.GetByName(QStringLiteral("ID")).Id))] =
+                        lines.join(QStringLiteral(", "));
+            }
+        }
+        return orders;
+    }
+
+    std::map<QString, QString> ExpectedSetOrders() const
+    {
+        return {};
+    }
+
+    // The subject whose picture is to be retouched.
+    static constexpr const char* kRetouched = "S1003";
+
+    // ID -> the state of each retouch request about a subject, and the subjects still marked.
+    static std::map<QString, QString> Retouches(CTheDocument& document)
+    {
+        const CDetailsFields fields = document.GetItemDetailFields();
+        const auto idOf = [&](const CObjectID& item) {
+            return VariantToQString(document.GetItemDetailValue(item, fields.GetByName(QStringLiteral("ID")).Id));
+        };
+        std::map<QString, QString> states;
+        for (const auto& [job, retouch] : document.GetRetouchList(0)) {
+            Q_UNUSED(job);
+            if (retouch.Object.kind == COrderObject::Subject)
+                states[idOf(retouch.Object.key)] += retouch.Status == -1 ? QStringLiteral("completed ")
+                                                                         : QStringLiteral("open ");
+        }
+        for (const CObjectID& item : document.GetItems())
+            if (document.IsObjectRetouchPending(COrderObject(COrderObject::Subject, item)))
+                states[idOf(item)] += QStringLiteral("marked");
+        return states;
+    }
+
+    // Step 4: the subject's row in the Details mode marked for retouching by Ctrl+R.
+    void MarkForRetouching()
+    {
+        CDetailsFrame& details = DetailsFrame();
+        QTreeWidget& tree = details.Tree().Tree();
+        QTreeWidgetItem* all = details.Tree().AllItem();
+        ASSERT_NE(all, nullptr);
+        tree.scrollToItem(all);
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, tree.visualItemRect(all).center());
+        CDetailsDataItemsPage& page = details.DataView().ItemsPage();
+        CGridCtrl& grid = page.Grid();
+        const int row = page.FindRow(SubjectOf(QLatin1String(kRetouched)));
+        ASSERT_GT(row, 0);
+        grid.SelectAll(false);
+        grid.SetRowSelected(row, true);
+        grid.SetFocusCell(row, 1);
+        Frame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+        grid.setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return grid.hasFocus(); }, 2000));
+        EXPECT_TRUE(IsEnabled(35249)) << "the retouch mark is offered for the row";
+        QTest::keyClick(&grid, Qt::Key_R, Qt::ControlModifier);
+    }
+
+    // Step 4: the request's row on the retouching page selected and completed by Shift+Ctrl+R.
+    void CompleteRetouching()
+    {
+        COrdersFrame& orders = OrdersFrame(kRetouchTab);
+        auto* page = orders.findChild<CRetouchPage*>();
+        ASSERT_NE(page, nullptr);
+        CGridCtrl& grid = page->Grid();
+        // The heading row of the requests without an order, then the request.
+        ASSERT_EQ(grid.GetRowCount(), 3) << "one request under its heading";
+        EXPECT_EQ(grid.GetItemText(1, 1), QStringLiteral("/%R+"));
+        Frame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+        QRect cell;
+        ASSERT_TRUE(grid.GetCellRect(2, 1, &cell));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        ASSERT_EQ(grid.GetNextSelectedRow(-1), 2) << "the request's row is selected by its click";
+        testsupport::SaveScreenshot(Frame(), Shot(QStringLiteral("4-retouching")));
+        QTest::keyClick(&grid, Qt::Key_R, Qt::ShiftModifier | Qt::ControlModifier);
+        EXPECT_EQ(grid.GetRowCount(), 1) << "the completed request leaves the list";
+    }
+
+    // The completed request: an SQL job keeps it as completed; a job file's request was the
+    // mark itself.
+    std::map<QString, QString> ExpectedRetouchesDone() const
+    {
+        std::map<QString, QString> states;
+        if (IsSql())
+            states[QLatin1String(kRetouched)] = QStringLiteral("completed ");
+        return states;
+    }
+
     const std::vector<Pupil> m_pupils = ClassList();
     std::map<QString, QString> m_pictureOf; // file name -> subject ID
     JobDialogs m_dialogs;
@@ -1215,6 +1373,18 @@ TEST_P(WholeJobTest, FromAClassListAndAFolderOfPicturesToMatchedSubjects)
     Reopen();
     EXPECT_EQ(Lines(Orders()), Lines(ExpectedOrders()));
     ExpectReports();
+
+    // 4. The retakes in a pre-order set of their own; a picture retouched.
+    EnterRetakesSet();
+    EXPECT_EQ(Lines(SetOrders(Document())), Lines(ExpectedSetOrders()));
+    MarkForRetouching();
+    EXPECT_EQ(Lines(Retouches(Document())), Lines({{QLatin1String(kRetouched), QStringLiteral("open marked")}}));
+    CompleteRetouching();
+    EXPECT_EQ(Lines(Retouches(Document())), Lines(ExpectedRetouchesDone()));
+    Reopen();
+    EXPECT_EQ(Lines(SetOrders(Document())), Lines(ExpectedSetOrders()));
+    EXPECT_EQ(Lines(Retouches(Document())), Lines(ExpectedRetouchesDone()));
+    EXPECT_EQ(Lines(Orders()), Lines(ExpectedOrders())) << "the default set keeps its pre-orders";
 
     // 6. An SQL job handed over as a job file.
     if (IsSql())
