@@ -67,7 +67,7 @@ void PrintPage(QPainter* painter, PrinterDevice& printer, const QRect& device, C
     context.top = device.top();
     context.right = device.right() + 1;
     context.bottom = device.bottom() + 1;
-    page.Draw(painter, printer, 2, context, pageFrame, ObjectAttributes{1, pageFrame}, 1, 0);
+    page.Draw(painter, printer, 2, context, pageFrame, ObjectAttributes{1, pageFrame}, kPrintDrawOptions, 0);
 }
 
 void DrawPagePreview(QPainter* painter, RenderDevice& device, const QRect& rect, CPage& page, const TOvuSize& paperIn,

@@ -4,6 +4,7 @@
 // code), or previewed fitted into a rectangle of a dialog with an optional frame.
 
 #include "imaging/objects/frames.h"
+#include "imaging/objects/imageobject.h"
 
 #include <QRect>
 
@@ -16,6 +17,10 @@ class RenderDevice;
 // abstract units, where the page is fitted into the paper keeping its proportions).
 ovuImage::OvuFrame PagePlacementOnPaper(const ovuImage::TOvuSize& paper, const ovuImage::TOvuSize& page,
                                         int placement);
+
+// What a printed page hands its objects: the design with its effects, without the outlines
+// that only mark empty holders and grids on screen.
+constexpr LONG kPrintDrawOptions = ovuImage::DRAW_NO_PLACEHOLDERS;
 
 // Draws the final part of the page at its place; `device` is the paper's pixel rectangle.
 void PrintPage(QPainter* painter, PrinterDevice& printer, const QRect& device, CPage& page,

@@ -3,11 +3,14 @@
 #include "platform/guid.h"
 #include "platform/profile.h"
 
+#include <QApplication>
 #include <QDataStream>
+#include <QFileDialog>
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QStandardPaths>
 
 namespace {
 
@@ -226,6 +229,32 @@ QStringList ListPrinters()
     if (names.removeOne(preferred))
         names.prepend(preferred);
     return names;
+}
+
+const QString kPrintToPdfFile = QStringLiteral("Print to File (PDF)");
+
+bool IsPrintToPdfFile(const QString& printerName)
+{
+    return printerName == kPrintToPdfFile;
+}
+
+QString AskPdfFileName(const QString& documentName)
+{
+    // The document name holds the job's name, which may hold a path separator.
+    QString suggested = documentName;
+    suggested.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char('\\'), QLatin1Char('-'));
+    QFileDialog dialog(QApplication::activeWindow(), documentName,
+                       QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                       QStringLiteral("PDF files (*.pdf)"));
+    dialog.setObjectName(QStringLiteral("ReportPdfFile"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.selectFile(suggested + QStringLiteral(".pdf"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
 }
 
 namespace {

@@ -84,6 +84,14 @@ private:
 // The system's printers, the default first when there is one.
 QStringList ListPrinters();
 
+// The entry the printer lists of reports and sheets offer after the installed printers, so
+// that they print on a machine without a printer: the output goes to a PDF file whose name
+// is asked as it prints.
+extern const QString kPrintToPdfFile;
+bool IsPrintToPdfFile(const QString& printerName);
+// The PDF file's name from a save dialog titled with the document name; empty when cancelled.
+QString AskPdfFileName(const QString& documentName);
+
 // The printer the reports print on (the report settings, "Report\Printer"), which the print
 // sheet dialog starts from. The report settings sit above this library, so the program
 // installs where they keep it; until then there is no printer.

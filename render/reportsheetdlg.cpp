@@ -36,7 +36,22 @@ const QString kPageWord = QStringLiteral("Page"); // 1348
 const QString kCannotOpenPrinter = QStringLiteral("Cannot open printer");
 const TOvuSize kOwnFrame{UNITS_RELATIVE, 1.0, 1.0, 0};
 
+const QString kNoSuchPrinter =
+    QStringLiteral("The printer \"%1\" is not installed on this computer. Choose an installed printer or \"%2\".");
+const QString kChoosePrinter = QStringLiteral("Choose a printer to print on.");
+
 CReportSheetDlg::PrinterOpener g_opener = &OpenPrinter;
+
+// A PDF file whose pages have the sheet's size.
+std::unique_ptr<QPrinter> OpenPdfFile(const QString& file, const TOvuSize& pageFrame, int copies)
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(file);
+    printer->setCopyCount(copies > 0 ? copies : 1);
+    FitPaperToPage(*printer, pageFrame);
+    return printer;
+}
 
 QPushButton* AddButton(const QString& text, int id, QWidget* parent)
 {
@@ -132,6 +147,7 @@ CReportSheetDlg::CReportSheetDlg(CTheDocument* document, const QString& descript
     // The reports' printer is preselected when it is installed, else the system's default;
     // its settings are the choice under its name even when it is not listed.
     m_printers->addItems(ListPrinters());
+    m_printers->addItem(kPrintToPdfFile);
     const CPrinterInfo stored = GetReportPrinter();
     const int index = m_printers->findText(stored.GetName(), Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index >= 0)
@@ -139,6 +155,12 @@ CReportSheetDlg::CReportSheetDlg(CTheDocument* document, const QString& descript
     if (!stored.GetName().isEmpty())
         m_choices[stored.GetName()] = stored;
     m_thumbnails->setChecked(CPrintSettings::Get().UseDraftsSheets);
+    // A PDF file has no driver to ask.
+    const auto enableProperties = [this, properties] {
+        properties->setEnabled(!IsPrintToPdfFile(m_printers->currentText()));
+    };
+    connect(m_printers, &QComboBox::currentTextChanged, this, enableProperties);
+    enableProperties();
     Rebuild();
 }
 
@@ -170,6 +192,8 @@ void CReportSheetDlg::OnProperties()
 {
     RunCommand([&] {
         CPrinterInfo choice = PrinterChoiceOfMoment();
+        if (IsPrintToPdfFile(choice.GetName()))
+            return;
         if (choice.EditProperties(this))
             m_choices[choice.GetName()] = choice;
     });
@@ -285,16 +309,27 @@ void CReportSheetDlg::OnPrintCurrent()
 void CReportSheetDlg::Print(CSheetPageItems& pages, bool all, int copies)
 {
     CPrinterInfo choice = PrinterChoiceOfMoment();
-    if (!choice.GetDevMode() && !choice.Validate(this))
-        return;
     const TOvuSize frame = pages.GetPageFrame();
-    std::unique_ptr<QPrinter> printer = g_opener(choice.GetName(), *choice.GetDevMode(), copies,
-                                                 frame.width > frame.height);
+    const QString documentName = PrintDocumentName(QString::fromStdU16String(m_document->GetJobName()));
+    std::unique_ptr<QPrinter> printer;
+    if (IsPrintToPdfFile(choice.GetName())) {
+        const QString file = AskPdfFileName(documentName);
+        if (file.isEmpty())
+            return; // the user cancelled the file dialog
+        printer = OpenPdfFile(file, frame, copies);
+    } else {
+        if (!choice.GetDevMode() && !choice.Validate(this)) {
+            AfxMessageBox(choice.GetName().isEmpty() ? kChoosePrinter : kNoSuchPrinter.arg(choice.GetName(), kPrintToPdfFile),
+                          MB_ICONWARNING);
+            return;
+        }
+        printer = g_opener(choice.GetName(), *choice.GetDevMode(), copies, frame.width > frame.height);
+    }
     if (!printer) {
         AfxMessageBox(kCannotOpenPrinter, MB_OK);
         return;
     }
-    printer->setDocName(PrintDocumentName(QString::fromStdU16String(m_document->GetJobName())));
+    printer->setDocName(documentName);
     CPage::FinalImageModeScope scope(m_document, m_thumbnails->isChecked() ? 1 : 2);
     // Window-modal rather than disabling this dialog, which would disable its child window
     // and with it the Abort button.

@@ -2,17 +2,14 @@
 
 #include "render/printloop.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
 #include <QPageSize>
 #include <QPrinter>
-#include <QStandardPaths>
 
 #include <map>
 #include <tuple>
@@ -388,13 +385,6 @@ std::unique_ptr<CReportSurface> MakePrinterReportSurface(std::unique_ptr<QPrinte
 
 // The PDF file
 
-const QString kPrintToPdfFile = QStringLiteral("Print to File (PDF)");
-
-bool IsPrintToPdfFile(const QString& printerName)
-{
-    return printerName == kPrintToPdfFile;
-}
-
 QStringList ReportPrinterChoices(QStringList installed)
 {
     installed.removeAll(kPrintToPdfFile);
@@ -424,36 +414,13 @@ std::optional<PrinterRecord> ReportPrinterRecord(const CPrinterInfo& printer)
     return record;
 }
 
-namespace {
-
-QString AskPdfFile(const QString& documentName)
-{
-    // The document name holds the job's name, which may hold a path separator.
-    QString suggested = documentName;
-    suggested.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char('\\'), QLatin1Char('-'));
-    QFileDialog dialog(QApplication::activeWindow(), documentName,
-                       QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-                       QStringLiteral("PDF files (*.pdf)"));
-    dialog.setObjectName(QStringLiteral("ReportPdfFile"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    dialog.selectFile(suggested + QStringLiteral(".pdf"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().first();
-}
-
-} // namespace
-
 std::unique_ptr<CReportSurface> OpenReportOutput(const CPrinterInfo& printer, const QString& documentName,
                                                  bool& cancelled)
 {
     cancelled = false;
     if (!IsPrintToPdfFile(printer.GetName()))
         return OpenReportSurface(printer);
-    const QString file = AskPdfFile(documentName);
+    const QString file = AskPdfFileName(documentName);
     if (file.isEmpty()) {
         cancelled = true;
         return nullptr;

@@ -199,11 +199,6 @@ std::unique_ptr<CReportSurface> OpenReportSurface(const CPrinterInfo& printer);
 // The same for a QPrinter that the caller set up (a PDF file, say): the surface owns it.
 std::unique_ptr<CReportSurface> MakePrinterReportSurface(std::unique_ptr<QPrinter> printer);
 
-// The choice every report's printer list offers after the installed printers, so that a
-// report can be made on a machine without a printer: the report is written to a PDF file
-// whose name is asked as it prints.
-extern const QString kPrintToPdfFile;
-bool IsPrintToPdfFile(const QString& printerName);
 // The installed printers in name order, then the PDF file.
 QStringList ReportPrinterChoices(QStringList installed);
 // What a list of report printers starts on: the stored printer when it is listed, the first

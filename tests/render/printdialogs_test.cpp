@@ -22,12 +22,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageSize>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -341,9 +343,13 @@ TEST_F(PrintDialogs, ThePreviewNamesThePageItShowsAndPrintsThroughThePrinter)
     dialog.printerList()->setEditText(QStringLiteral("Typed Printer"));
     EXPECT_EQ(dialog.PrinterChoiceOfMoment().GetName(), QStringLiteral("Typed Printer"));
     EXPECT_FALSE(dialog.PrinterChoiceOfMoment().GetDevMode());
-    // Not installed: nothing is printed.
+    // Not installed: nothing is printed, the user is told why and the dialog stays.
+    m_prompts.texts.clear();
     dialog.OnPrintAll();
     EXPECT_FALSE(QFile::exists(g_pdfFile));
+    ASSERT_EQ(m_prompts.texts.size(), 1);
+    EXPECT_TRUE(m_prompts.texts.first().contains(QStringLiteral("\"Typed Printer\""))) << m_prompts.texts.first().toStdString();
+    EXPECT_TRUE(dialog.isVisible());
 
     if (!ListPrinters().isEmpty()) {
         dialog.printerList()->setCurrentIndex(0);
@@ -354,6 +360,85 @@ TEST_F(PrintDialogs, ThePreviewNamesThePageItShowsAndPrintsThroughThePrinter)
     }
     CReportSheetDlg::SetPrinterOpener(previousOpener);
     CPrinterInfo::SetPropertiesDialog(previousDialog);
+}
+
+// The size of the PDF's pages in points, as pdfinfo reads it.
+QSizeF PdfPageSize(const QString& file)
+{
+    QProcess pdfinfo;
+    pdfinfo.start(QStringLiteral("pdfinfo"), {file});
+    pdfinfo.waitForFinished(30000);
+    const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts"))
+                                             .match(QString::fromUtf8(pdfinfo.readAllStandardOutput()));
+    return size.hasMatch() ? QSizeF(size.captured(1).toDouble(), size.captured(2).toDouble()) : QSizeF();
+}
+
+// Answers the PDF file dialog with the name given, or cancels it for an empty name; keeps
+// the dialog's title.
+void AnswerPdfFileDialog(const QString& name, QString* title)
+{
+    WhenModal("QFileDialog", [name, title](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        *title = dialog->windowTitle();
+        if (name.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        // Typed as a user would: the dialog's own suggestion may arrive while its folder loads.
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(edit);
+        edit->setText(name);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+}
+
+// On a machine without a printer the sheets go to a PDF file named as they print, on pages
+// of the sheet's size; no printer is opened and no driver's properties are offered.
+TEST_F(PrintDialogs, PrintToFileWritesTheSheetsToTheNamedPdfAtTheSheetsSize)
+{
+    QTemporaryDir out;
+    g_pdfFile = QDir(out.path()).filePath(QStringLiteral("opened-a-printer.pdf"));
+    const auto previousOpener = CReportSheetDlg::SetPrinterOpener(&OpenPdf);
+    CReportSheetDlg dialog(Document(), QStringLiteral("Proofs"), CItemsSet(true), OnePerPage(), SheetSettings());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QComboBox* printers = dialog.printerList();
+    ASSERT_EQ(printers->itemText(printers->count() - 1), QStringLiteral("Print to File (PDF)")) << "after the printers";
+    auto* properties = dialog.findChild<QPushButton*>(QString::number(CReportSheetDlg::IdProperties));
+    ASSERT_TRUE(properties);
+    printers->setCurrentIndex(printers->count() - 1);
+    EXPECT_FALSE(properties->isEnabled());
+    QTest::qWait(300);
+    testsupport::SaveScreenshot(dialog, QStringLiteral("print-sheet-pdf"));
+
+    const struct {
+        const char* file;
+        bool all;
+        int pages;
+    } runs[] = {{"all.pdf", true, 5}, {"current.pdf", false, 1}, {"", true, 0}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.file);
+        const QString name = *run.file ? QDir(out.path()).filePath(QString::fromLatin1(run.file)) : QString();
+        QString title;
+        m_prompts.texts.clear();
+        AnswerPdfFileDialog(name, &title);
+        if (run.all)
+            dialog.OnPrintAll();
+        else
+            dialog.OnPrintCurrent();
+        EXPECT_EQ(title, PrintDocumentName(QString::fromStdU16String(Document()->GetJobName())));
+        EXPECT_TRUE(m_prompts.texts.isEmpty()) << m_prompts.texts.join(QLatin1Char('\n')).toStdString();
+        if (name.isEmpty()) {
+            EXPECT_EQ(QDir(out.path()).entryList({QStringLiteral("*.pdf")}).size(), 2) << "cancelled: no file";
+            continue;
+        }
+        EXPECT_EQ(PdfPages(name), run.pages);
+        const QSizeF size = PdfPageSize(name);
+        EXPECT_NEAR(size.width(), 4 * 72, 1);
+        EXPECT_NEAR(size.height(), 6 * 72, 1);
+    }
+    EXPECT_FALSE(QFile::exists(g_pdfFile));
+    CReportSheetDlg::SetPrinterOpener(previousOpener);
 }
 
 CPrinterInfo g_reportPrinter;

@@ -4,6 +4,7 @@
 // through a queue of a private CUPS server when the test script started one.
 
 #include "designbuilders.h"
+#include "imaging/objects/effects.h"
 #include "imaging/objects/kinds.h"
 #include "render/printingdlg.h"
 #include "render/printloop.h"
@@ -371,4 +372,63 @@ TEST_F(PrintLoop, ThroughACupsQueueThePdfHasEveryPage)
     EXPECT_EQ(info.pages, 5);
     EXPECT_NEAR(info.width, 4 * 72, 2);
     EXPECT_NEAR(info.height, 6 * 72, 2);
+}
+
+namespace {
+
+// One page showing a design's root object, on paper of its own size.
+class DesignOnlyPage final : public CPage {
+public:
+    explicit DesignOnlyPage(ImageObjectPtr root) : CPage(nullptr), m_root(std::move(root)) {}
+    TOvuSize GetPageFrame() override
+    {
+        TOvuSize size;
+        EXPECT_EQ(m_root->GetFrame(&size), S_OK);
+        return size;
+    }
+    bool IsOwnPaper() override { return true; }
+    ImageObjectPtr GetPageObject(int) override { return m_root; }
+
+private:
+    ImageObjectPtr m_root;
+};
+
+} // namespace
+
+TEST_F(PrintLoop, APrintedDesignKeepsItsEffectsAndLeavesOutTheOutlinesOfEmptyHolders)
+{
+    // A red fill with a hard black shadow 0.3 inch right and down, and an empty holder.
+    const ImageObjectPtr root = sheettest::Composite(4, 6);
+    ImageObjectPtr fill;
+    ASSERT_EQ(CreateImageObject(KIND_FILL, &fill), S_OK);
+    std::dynamic_pointer_cast<IFillObject>(fill)->SetColors(0x0000FF, 0x0000FF);
+    ImageEffectPtr effect;
+    ASSERT_EQ(CreateImageEffect(EFFECT_DROP_SHADOW, &effect), S_OK);
+    auto shadow = std::dynamic_pointer_cast<IDropShadowEffect>(effect);
+    shadow->SetOpacity(1);
+    shadow->SetAngle(-0.125f);
+    shadow->SetColor(0);
+    shadow->SetUnits(UNITS_INCH);
+    shadow->SetDistance(0.3f * 1.41421356f);
+    shadow->SetSize(0);
+    shadow->SetSpread(0);
+    ASSERT_EQ(std::dynamic_pointer_cast<IObjectEffects>(fill)->AddEffect(effect), S_OK);
+    sheettest::Place(root, fill, 1.5, 1.5, 1.5, 1);
+    ImageObjectPtr holder;
+    ASSERT_EQ(CreateImageObject(KIND_IMAGE_HOLDER, &holder), S_OK);
+    sheettest::Place(root, holder, 2, 4.5, 2, 1);
+
+    const QString file = PdfPath(QStringLiteral("effects.pdf"));
+    auto printer = PdfPrinter(file, Paper(4, 6), 1, false);
+    DesignOnlyPage page(root);
+    const PrintRunResult result = PrintPages(*printer, page, nullptr, true);
+    ASSERT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+    ASSERT_EQ(result.pagesPrinted, 1);
+
+    const QImage picture = RenderPdfPage(file, 1, m_out.path());
+    ASSERT_EQ(picture.size(), QSize(80, 120));
+    const auto at = [&](double x, double y) { return picture.pixelColor(int(x * 20), int(y * 20)); };
+    ExpectNear(at(1.5, 1.5), Qt::red, "the fill");
+    ExpectNear(at(2.4, 2.15), Qt::black, "the fill's shadow");
+    ExpectNear(at(2, 4.5), Qt::white, "inside the empty holder");
 }

@@ -1,7 +1,8 @@
-// What the canvas shows is what prints: a design whose root carries a mask gives the same
-// pixels on the canvas and printed to a PDF through the print loop, one whose root carries
-// a shadow too the same pixels as the design renderer draws; and the whole designer round trip through the frame's commands (insert, set mask,
-// edit cut marks, a Customer version, save, close, reopen) prints as the canvas shows it.
+// What the canvas shows is what prints: a design whose root carries a mask, and one whose
+// root carries a shadow too, give the same pixels on the canvas and printed to a PDF through
+// the print loop; and the whole designer round trip through the frame's commands (insert,
+// set mask, edit cut marks, a Customer version, save, close, reopen) prints as the canvas
+// shows it.
 
 #include "tests/modes/designer/designcanvas.h"
 #include "tests/modes/designer/designdialogdriver.h"
@@ -10,14 +11,12 @@
 #include "tests/support/screenshot.h"
 
 #include "controls/gridctrl.h"
-#include "imaging/bitmapsources.h"
 #include "imaging/objects/effects.h"
 #include "modes/designer/designcutmarksdlg.h"
 #include "modes/designer/designerdialogs.h"
 #include "modes/designer/designfilldlg.h"
 #include "modes/designer/designcolorbutton.h"
 #include "modes/images/imagemaskdlg.h"
-#include "render/designrender.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -149,22 +148,19 @@ TEST_F(CanvasPrintTest, ARootMaskShowsOnTheCanvasAsItPrints)
     EXPECT_LT(DifferingShare(canvas, printed), 0.01);
 }
 
-TEST_F(CanvasPrintTest, ARootShadowAndMaskShowOnTheCanvasAsTheDesignRenders)
+TEST_F(CanvasPrintTest, ARootShadowAndMaskShowOnTheCanvasAsItPrints)
 {
     ShowRootDecorated(true);
     const QImage canvas = CanvasPicture();
     EXPECT_EQ(PixelAt(canvas, 1.5, 1.5), qRgb(255, 0, 0));
     EXPECT_EQ(PixelAt(canvas, 2.4, 2.15), qRgb(0, 0, 0)) << "the root's shadow below the red fill";
     EXPECT_EQ(PixelAt(canvas, 4.5, 2), qRgb(255, 255, 255)) << "the root's mask hides the right half";
-
-    const QSize size = Ctrl().ImageRect().size();
-    const QImage rendered =
-        BitmapToQImage(RenderDesignToImage(nullptr, std::dynamic_pointer_cast<IImageObject>(Root()), size.width(),
-                                           size.height()))
-            .convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(rendered.size(), size);
     testsupport::SaveScreenshot(canvas, QStringLiteral("designer-root-effects-canvas"));
-    EXPECT_LT(DifferingShare(canvas, rendered.copy(QRect(QPoint(0, 0), size).adjusted(1, 1, -1, -1))), 0.01);
+
+    const QImage printed = PrintedPicture(QStringLiteral("shadow.pdf"));
+    ASSERT_FALSE(printed.isNull());
+    EXPECT_EQ(printed.size(), canvas.size());
+    EXPECT_LT(DifferingShare(canvas, printed), 0.01);
 }
 
 TEST_F(CanvasPrintTest, ADesignMadeThroughTheFramesCommandsReopensAndPrintsAsTheCanvasShowsIt)
