@@ -1,6 +1,7 @@
 #include "modes/groupnames/groupnamesframe.h"
 
 #include "document/core/document.h"
+#include "controls/windowcommand.h"
 #include "document/ui/folderselectdlg.h"
 #include "foundation/myexception.h"
 #include "modes/groupnames/groupnamesdataview.h"
@@ -8,6 +9,7 @@
 #include "modes/groupnames/groupnamesimport.h"
 
 #include <QMenu>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -55,8 +57,12 @@ struct ToolButton {
     const char* tip;
 };
 
-// Tool bar 594 without the file buttons, which the main window's File menu carries.
+// Tool bar 594.
 const ToolButton kToolButtons[] = {
+    {57600, "New", nullptr},
+    {57601, "Open", nullptr},
+    {57603, "Save", nullptr},
+    {0, nullptr, nullptr},
     {33901, "Folder", nullptr},
     {35440, "Apply group row names", "Row Names Apply"},
     {35438, "Detect and recognize faces", "Detect/recognize"},
@@ -81,8 +87,17 @@ CDataGroupNamesFrame::CDataGroupNamesFrame(CTheDocument& document, EventSource* 
         action->setData(button.id);
         if (button.tip)
             action->setStatusTip(QString::fromLatin1(button.text));
-        connect(action, &QAction::triggered, this, [this, id = button.id] { OnCommand(id); });
+        connect(action, &QAction::triggered, this, [this, id = button.id] {
+            if (IsFileButton(id))
+                RunCommand([&] { RunWindowCommand(*this, id, *m_toolBar); });
+            else
+                OnCommand(id);
+        });
     }
+    // The file buttons follow the main window's items, whose states change without us.
+    m_toolTimer = new QTimer(this);
+    m_toolTimer->setInterval(250);
+    connect(m_toolTimer, &QTimer::timeout, this, [this] { RunCommand([&] { UpdateToolBar(); }); });
     m_view = new CGroupNamesDataView(document, appEvents, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -101,7 +116,13 @@ void CDataGroupNamesFrame::UpdateToolBar()
     for (QAction* action : m_toolBar->actions()) {
         if (action->isSeparator())
             continue;
-        action->setEnabled(OnUpdateCommand(action->data().toInt()).value_or(false));
+        const int id = action->data().toInt();
+        if (IsFileButton(id)) {
+            const QAction* item = FindWindowCommand(*this, id, *m_toolBar);
+            action->setEnabled(item && item->isEnabled());
+        } else {
+            action->setEnabled(OnUpdateCommand(id).value_or(false));
+        }
     }
 }
 
@@ -110,10 +131,12 @@ void CDataGroupNamesFrame::OnModeActivate()
     m_view->setFocus();
     m_view->SetActive(true);
     UpdateToolBar();
+    m_toolTimer->start();
 }
 
 void CDataGroupNamesFrame::OnModeDeactivate()
 {
+    m_toolTimer->stop();
     RunCommand([&] { m_view->SaveGroupNames(); });
     m_view->SetActive(false);
 }

@@ -14,6 +14,7 @@ class CGroupNamesDataView;
 class CTheDocument;
 class EventSource;
 class QMenu;
+class QTimer;
 class QToolBar;
 
 class CDataGroupNamesFrame : public QWidget {
@@ -45,5 +46,6 @@ private:
 
     CTheDocument& m_document;
     QToolBar* m_toolBar;
+    QTimer* m_toolTimer;
     CGroupNamesDataView* m_view;
 };

@@ -5,6 +5,7 @@
 #include "document/store/documentevents.h"
 #include "document/store/peopleevents.h"
 #include "document/store/selectevents.h"
+#include "controls/windowcommand.h"
 #include "foundation/myexception.h"
 #include "modes/orders/orderstoolspane.h"
 #include "modes/orders/ordersview.h"
@@ -91,8 +92,12 @@ struct ToolButton {
     const char* keys = nullptr; // the accelerator of the mode's table, if any
 };
 
-// Tool bar 820 without the file buttons, which the main window's File menu carries.
+// Tool bar 820.
 const ToolButton kToolButtons[] = {
+    {57600, "New"},
+    {57601, "Open"},
+    {57603, "Save"},
+    {0, nullptr},
     {32811, "Delete"},
     {0, nullptr},
     {33002, "Export images"},
@@ -145,8 +150,17 @@ COrdersFrame::COrdersFrame(CTheDocument& document, EventSource* appEvents, QWidg
             action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
             addAction(action);
         }
-        connect(action, &QAction::triggered, this, [this, id = button.id] { OnCommand(id); });
+        connect(action, &QAction::triggered, this, [this, id = button.id] {
+            if (IsFileButton(id))
+                RunCommand([&] { RunWindowCommand(*this, id, *m_toolBar); });
+            else
+                OnCommand(id);
+        });
     }
+    // The file buttons follow the main window's items, whose states change without us.
+    m_toolTimer = new QTimer(this);
+    m_toolTimer->setInterval(250);
+    connect(m_toolTimer, &QTimer::timeout, this, [this] { RunCommand([&] { UpdateToolBar(); }); });
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setChildrenCollapsible(false);
     m_view = new COrdersView(document, appEvents, m_splitter);
@@ -210,11 +224,13 @@ void COrdersFrame::OnModeActivate()
         m_pendingSubject = CObjectID();
     }
     UpdateToolBar();
+    m_toolTimer->start();
 }
 
 void COrdersFrame::OnModeDeactivate()
 {
     m_modeActive = false;
+    m_toolTimer->stop();
     if (m_paneActive)
         m_paneActive(false);
     m_view->SetActive(false);
@@ -288,8 +304,15 @@ std::optional<bool> COrdersFrame::OnUpdateCommand(int id)
 void COrdersFrame::UpdateToolBar()
 {
     for (QAction* action : m_toolBar->actions()) {
-        if (!action->isSeparator())
-            action->setEnabled(OnUpdateCommand(action->data().toInt()).value_or(false));
+        if (action->isSeparator())
+            continue;
+        const int id = action->data().toInt();
+        if (IsFileButton(id)) {
+            const QAction* item = FindWindowCommand(*this, id, *m_toolBar);
+            action->setEnabled(item && item->isEnabled());
+        } else {
+            action->setEnabled(OnUpdateCommand(id).value_or(false));
+        }
     }
     m_tools->UpdateButtons();
 }

@@ -22,6 +22,7 @@ class CTheDocument;
 class EventSource;
 class QMenu;
 class QSplitter;
+class QTimer;
 class QToolBar;
 
 class COrdersFrame : public QWidget, public EventSink {
@@ -63,6 +64,7 @@ private:
     CTheDocument& m_document;
     EventSource* m_appEvents;
     QToolBar* m_toolBar;
+    QTimer* m_toolTimer;
     QSplitter* m_splitter;
     QWidget* m_pane = nullptr;
     std::function<void(bool)> m_paneActive;

@@ -11,11 +11,13 @@
 #include "modes/poses/poses.h"
 #include "modes/poses/posesetsdlg.h"
 #include "modes/poses/posestoolsdlg.h"
+#include "platform/profile.h"
 #include "platform/widetext.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QHBoxLayout>
+#include <QDockWidget>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -26,6 +28,8 @@ namespace {
 
 const QString kOuterSection = QStringLiteral("Poses Frame\\Split 1");
 const QString kInnerSection = QStringLiteral("Poses Frame\\Split 2");
+const QString kBarsSection = QStringLiteral("Poses Frame\\Bars");
+const QString kBarsEntry = QStringLiteral("State");
 
 constexpr int kGetNext = 35250;
 
@@ -140,16 +144,32 @@ CPosesFrame::CPosesFrame(CTheDocument& document, EventSource* appEvents, QWidget
         CATCH_COMMAND
     });
 
-    auto* body = new QHBoxLayout;
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(0);
-    body->addWidget(m_tools, 0, Qt::AlignTop);
-    body->addWidget(m_outer, 1);
+    // The bars dock in a window of their own: the tools bar docks on the left only, floats
+    // and hides; the tool bar stays on top.
+    m_bars = new QMainWindow(this);
+    // A main window is always built as a window; this one is a part of the frame.
+    m_bars->setWindowFlags(Qt::Widget);
+    m_toolBar->setObjectName(QStringLiteral("ToolBar"));
+    m_toolBar->setMovable(false);
+    m_bars->addToolBar(Qt::TopToolBarArea, m_toolBar);
+    m_toolsBar = new QDockWidget(QStringLiteral("Tools"), m_bars);
+    m_toolsBar->setObjectName(QStringLiteral("ToolsBar"));
+    m_toolsBar->setAllowedAreas(Qt::LeftDockWidgetArea);
+    m_toolsBar->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                            QDockWidget::DockWidgetFloatable);
+    auto* toolsHolder = new QWidget(m_toolsBar);
+    auto* toolsLayout = new QVBoxLayout(toolsHolder);
+    toolsLayout->setContentsMargins(0, 0, 0, 0);
+    toolsLayout->addWidget(m_tools);
+    toolsLayout->addStretch(1);
+    m_toolsBar->setWidget(toolsHolder);
+    m_bars->addDockWidget(Qt::LeftDockWidgetArea, m_toolsBar);
+    m_bars->setCentralWidget(m_outer);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_toolBar);
-    layout->addLayout(body, 1);
+    layout->addWidget(m_bars, 1);
+    RestoreBarState();
 
     if (appEvents)
         appEvents->Subscribe(this);
@@ -173,6 +193,7 @@ void CPosesFrame::RestoreLayout()
 {
     m_layoutRestored = true;
     layout()->activate();
+    m_bars->layout()->activate();
     RestoreFrameSplitters(*m_outer, *m_inner, kOuterSection, kInnerSection);
 }
 
@@ -180,6 +201,24 @@ void CPosesFrame::SaveLayout() const
 {
     m_outer->SaveState(kOuterSection);
     m_inner->SaveState(kInnerSection);
+    // A floating tools bar put away with the mode is still shown as far as the user is concerned.
+    if (m_toolsHiddenWithMode)
+        m_toolsBar->show();
+    WriteProfileBinary(kBarsSection, kBarsEntry, m_bars->saveState());
+    if (m_toolsHiddenWithMode)
+        m_toolsBar->hide();
+}
+
+void CPosesFrame::RestoreBarState()
+{
+    // A damaged or missing state leaves the bars where they are built; a refused state may
+    // have been half applied, so the built one goes back.
+    const std::optional<QByteArray> state = GetProfileBinary(kBarsSection, kBarsEntry);
+    if (!state)
+        return;
+    const QByteArray built = m_bars->saveState();
+    if (!m_bars->restoreState(*state))
+        m_bars->restoreState(built);
 }
 
 QList<QMenu*> CPosesFrame::CreateMenus(QWidget* parent)
@@ -280,6 +319,10 @@ void CPosesFrame::UpdateToolBar()
 void CPosesFrame::OnModeActivate()
 {
     m_active = true;
+    if (m_toolsHiddenWithMode) {
+        m_toolsHiddenWithMode = false;
+        m_toolsBar->show();
+    }
     UpdateToolBar();
     m_toolTimer->start();
     m_folders->SetActive(true);
@@ -301,6 +344,11 @@ void CPosesFrame::OnModeDeactivate()
 {
     m_active = false;
     m_toolTimer->stop();
+    // A floating tools bar is a window of its own: it goes and comes back with the mode.
+    if (m_toolsBar->isFloating() && m_toolsBar->isVisible()) {
+        m_toolsHiddenWithMode = true;
+        m_toolsBar->hide();
+    }
     m_folders->SetActive(false);
     m_items->SetActive(false);
     m_images->SetActive(false);

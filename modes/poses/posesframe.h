@@ -20,6 +20,8 @@ class CMySplitterWnd;
 class CPosesToolsDlg;
 class CTheDocument;
 class QAction;
+class QDockWidget;
+class QMainWindow;
 class QMenu;
 class QTimer;
 class QToolBar;
@@ -61,6 +63,9 @@ public:
     CPosesItemsView& Items() const { return *m_items; }
     CPosesImagesView& Images() const { return *m_images; }
     CPosesToolsDlg& Tools() const { return *m_tools; }
+    // The dock of the tools bar and the window that keeps the bars' state.
+    QDockWidget& ToolsBar() const { return *m_toolsBar; }
+    QMainWindow& Bars() const { return *m_bars; }
     CMySplitterWnd& OuterSplitter() const { return *m_outer; }
     CMySplitterWnd& InnerSplitter() const { return *m_inner; }
     const CObjectRef& ShownObject() const { return m_shown; }
@@ -74,6 +79,7 @@ protected:
 
 private:
     void RestoreLayout();
+    void RestoreBarState();
     void OnSubjectScanned(const CStringW& code);
     void OnImageSelected(const CObjectID& image, bool requested);
     void UpdateChecks(QMenu* menu);
@@ -84,6 +90,8 @@ private:
     QToolBar* m_toolBar;
     QTimer* m_toolTimer;
     CPosesToolsDlg* m_tools;
+    QMainWindow* m_bars;
+    QDockWidget* m_toolsBar;
     CMySplitterWnd* m_outer;
     CMySplitterWnd* m_inner;
     CPosesFoldersView* m_folders;
@@ -94,4 +102,5 @@ private:
     CObjectID m_pendingImage;
     bool m_active = false;
     bool m_layoutRestored = false;
+    bool m_toolsHiddenWithMode = false;
 };

@@ -494,8 +494,12 @@ TEST_P(GroupNamesEditor, ChoosingAFolderShowsItsPageAndChoosingTheSameOneChanges
 TEST_P(GroupNamesEditor, ClosingTheJobEmptiesTheViewAndGreysTheFolderCommand)
 {
     ShowPage({QStringLiteral("Row")});
-    QAction* folderButton = Job().Frame().ToolBar().actions().first();
-    ASSERT_EQ(folderButton->data().toInt(), CDataGroupNamesFrame::CmdChooseFolder);
+    QAction* folderButton = nullptr;
+    for (QAction* action : Job().Frame().ToolBar().actions()) {
+        if (action->data().toInt() == CDataGroupNamesFrame::CmdChooseFolder)
+            folderButton = action;
+    }
+    ASSERT_TRUE(folderButton);
     EXPECT_TRUE(folderButton->isEnabled());
     if (GetParam().kind == CTheDocument::StoreJobFile) {
         ASSERT_TRUE(Document().SaveFile());

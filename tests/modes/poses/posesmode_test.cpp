@@ -11,13 +11,16 @@
 #include "modes/poses/posesassignctl.h"
 #include "modes/poses/posesetsdlg.h"
 #include "modes/poses/posestoolsdlg.h"
+#include "platform/profile.h"
 #include "support/answeringprompt.h"
 #include "support/printers.h"
 #include "support/screenshot.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -348,6 +351,58 @@ TEST_P(PosesMode, TheSplitterPositionsComeBackInTheNextSession)
     Job().ShowFrame(QSize(1000, 700));
     EXPECT_EQ(Job().Frame().OuterSplitter().sizes().first(), outer);
     EXPECT_EQ(Job().Frame().InnerSplitter().sizes().first(), inner);
+}
+
+TEST(PosesBars, TheToolsBarFloatsGoesWithTheModeAndKeepsItsStateForTheNextSession)
+{
+    const QString section = QStringLiteral("Poses Frame\\Bars");
+    DeleteProfileSection(section);
+    PosesJob job(kJobFile);
+    job.ShowFrame();
+    QDockWidget* bar = &job.Frame().ToolsBar();
+    EXPECT_FALSE(bar->isFloating());
+    EXPECT_EQ(job.Frame().Bars().dockWidgetArea(bar), Qt::LeftDockWidgetArea);
+    bar->setFloating(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(bar->isVisible());
+    job.Frame().OnModeDeactivate();
+    EXPECT_FALSE(bar->isVisible());
+    job.Frame().OnModeActivate();
+    EXPECT_TRUE(bar->isVisible());
+    // Ended while another mode is current: the bar was put away, not closed by the user.
+    job.Frame().OnModeDeactivate();
+    job.CloseFrame();
+    EXPECT_TRUE(GetProfileBinary(section, QStringLiteral("State")).has_value());
+
+    job.ShowFrame();
+    bar = &job.Frame().ToolsBar();
+    EXPECT_TRUE(bar->isFloating());
+    EXPECT_TRUE(bar->isVisible());
+    bar->setFloating(false);
+    bar->close();
+    job.CloseFrame();
+
+    job.ShowFrame();
+    bar = &job.Frame().ToolsBar();
+    EXPECT_FALSE(bar->isFloating());
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(job.Frame().Bars().dockWidgetArea(bar), Qt::LeftDockWidgetArea);
+    job.CloseFrame();
+    DeleteProfileSection(section);
+}
+
+TEST(PosesBars, ADamagedStateLeavesTheToolsBarDockedOnTheLeft)
+{
+    const QString section = QStringLiteral("Poses Frame\\Bars");
+    WriteProfileBinary(section, QStringLiteral("State"), QByteArray("\x01\x02" "damaged", 9));
+    PosesJob job(kJobFile);
+    job.ShowFrame();
+    QDockWidget& bar = job.Frame().ToolsBar();
+    EXPECT_FALSE(bar.isFloating());
+    EXPECT_TRUE(bar.isVisible());
+    EXPECT_EQ(job.Frame().Bars().dockWidgetArea(&bar), Qt::LeftDockWidgetArea);
+    job.CloseFrame();
+    DeleteProfileSection(section);
 }
 
 TEST_P(PosesMode, Screenshot)
