@@ -358,6 +358,43 @@ TEST_P(ImagesFromDiskTest, AFileOfSeveralPagesComesInAtItsLargestPage)
     EXPECT_TRUE(qGreen(middle) > 240 && qRed(middle) < 16 && qBlue(middle) < 16) << std::hex << middle;
 }
 
+// A linked file of several pages is read again at the page the import took, by every
+// reader of the store: the view's pictures, prints and exports alike.
+TEST_P(ImagesFromDiskTest, ALinkedFileOfSeveralPagesIsReadAtItsLargestPageEverywhere)
+{
+    GetImagesFromDiskSettings().Reference = true;
+    QTemporaryDir scratch;
+    ASSERT_TRUE(WriteThreePageTiff(File(QStringLiteral("pages.tif")), scratch.path())) << "ImageMagick made no TIFF file";
+    m_dialog->AddFolder(m_files.path());
+    Run();
+    EXPECT_EQ(m_dialog->GetPreviousResultText(), QStringLiteral("Finished, 1 imported"));
+    m_job->Reopen();
+    ASSERT_EQ(Images().size(), 1u);
+    const CObjectID image = Images().front();
+    CTheDocumentImpl& store = m_job->Document().Impl();
+    ASSERT_EQ(AsQString(m_job->Document().GetImagePath(image)), File(QStringLiteral("pages.tif")));
+
+    const std::pair<const char*, QImage> reads[] = {
+        {"final", BitmapToQImage(store.GetFinalBitmap(image))},
+        {"data", BitmapToQImage(store.GetImageData(image))},
+        {"original", store.GetOriginalImageScaled(image, 1.0, false)},
+        {"half", store.GetOriginalImageScaled(image, 0.5, true)},
+        {"largest", store.GetLargestCachedImage(image, true)},
+        {"thumbnail", store.GetThumbnailImage(image, true)},
+    };
+    for (const auto& read : reads) {
+        const QImage& pixels = read.second;
+        ASSERT_FALSE(pixels.isNull()) << read.first;
+        // 300 x 400 green; the first page is 200 x 100 red, the last 400 x 300 blue.
+        EXPECT_LE(std::abs(pixels.width() * 4 - pixels.height() * 3), 4)
+            << read.first << " " << pixels.width() << "x" << pixels.height();
+        const QRgb middle = pixels.pixel(pixels.width() / 2, pixels.height() / 2);
+        EXPECT_TRUE(qGreen(middle) > 240 && qRed(middle) < 16 && qBlue(middle) < 16)
+            << read.first << " " << std::hex << middle;
+    }
+    EXPECT_EQ(BitmapToQImage(store.GetFinalBitmap(image)).size(), QSize(300, 400));
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, ImagesFromDiskTest, ::testing::Values(kJobFile, kSqlJob),
                          [](const ::testing::TestParamInfo<StoreKind>& info) { return std::string(info.param.name); });
 
