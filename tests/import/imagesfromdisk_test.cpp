@@ -358,6 +358,32 @@ TEST_P(ImagesFromDiskTest, AFileOfSeveralPagesComesInAtItsLargestPage)
     EXPECT_TRUE(qGreen(middle) > 240 && qRed(middle) < 16 && qBlue(middle) < 16) << std::hex << middle;
 }
 
+// Names differing only in letter case are two files, and both come in.
+TEST_P(ImagesFromDiskTest, FilesNamedAlikeButForLetterCaseAreBothImported)
+{
+    WriteJpeg(File(QStringLiteral("shot.jpg")), Photo(1, QString()));
+    WriteJpeg(File(QStringLiteral("SHOT.jpg")), Photo(2, QString()));
+    m_dialog->AddFolder(m_files.path());
+    ASSERT_EQ(m_dialog->GetRowCount(), 2);
+    EXPECT_EQ(QSet<QString>({m_dialog->GetRowPath(0), m_dialog->GetRowPath(1)}),
+              QSet<QString>({File(QStringLiteral("shot.jpg")), File(QStringLiteral("SHOT.jpg"))}));
+    // Listing the folder again keeps one row per file.
+    m_dialog->AddFolder(m_files.path());
+    ASSERT_EQ(m_dialog->GetRowCount(), 2);
+    Run();
+    EXPECT_EQ(m_dialog->GetPreviousResultText(), QStringLiteral("Finished, 2 imported"));
+    m_job->Reopen();
+    ASSERT_EQ(Images().size(), 2u);
+    const CObjectID lower = ImageOfFile(QStringLiteral("shot.jpg"));
+    const CObjectID upper = ImageOfFile(QStringLiteral("SHOT.jpg"));
+    ASSERT_FALSE(lower.IsEmpty() || upper.IsEmpty());
+    EXPECT_NE(lower, upper);
+    const QImage first = m_job->Document().Impl().GetOriginalImageScaled(lower, 1.0, false);
+    const QImage second = m_job->Document().Impl().GetOriginalImageScaled(upper, 1.0, false);
+    ASSERT_FALSE(first.isNull() || second.isNull());
+    EXPECT_NE(first.pixel(5, 5), second.pixel(5, 5)) << "each image reads its own file";
+}
+
 // A linked file of several pages is read again at the page the import took, by every
 // reader of the store: the view's pictures, prints and exports alike.
 TEST_P(ImagesFromDiskTest, ALinkedFileOfSeveralPagesIsReadAtItsLargestPageEverywhere)
