@@ -517,11 +517,12 @@ TEST_P(ImagesFromDiskRunTest, OnlyCheckedRowsAreImportedAndAFileListedTwiceKeeps
     WriteJpeg(File(QStringLiteral("img2.jpg")), Photo(2, QString()));
     m_dialog->AddFolder(m_files.path());
     m_dialog->SetRowChecked(0, false);
-    // The same path in other letters takes the row, its number and spelling, and checks it.
-    m_dialog->AddFiles({{m_files.path().toUpper() + QLatin1Char('/'), QStringLiteral("IMG1.JPG"), 7}});
+    // The same file by another way of writing its path takes the row, its number and
+    // spelling, and checks it.
+    m_dialog->AddFiles({{m_files.path() + QStringLiteral("/./"), QStringLiteral("img1.jpg"), 7}});
     ASSERT_EQ(m_dialog->GetRowCount(), 2);
     EXPECT_EQ(m_dialog->GetRowNumber(0), 7);
-    EXPECT_EQ(m_dialog->GetRowPath(0), m_files.path().toUpper() + QStringLiteral("/IMG1.JPG"));
+    EXPECT_EQ(m_dialog->GetRowPath(0), m_files.path() + QStringLiteral("/./img1.jpg"));
     EXPECT_TRUE(m_dialog->IsRowChecked(0));
     m_dialog->AddFiles({{m_files.path() + QLatin1Char('/'), QStringLiteral("img1.jpg"), 1}});
     ASSERT_EQ(m_dialog->GetRowCount(), 2);
