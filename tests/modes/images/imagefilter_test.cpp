@@ -215,6 +215,14 @@ TEST_P(ImageFilter, RetouchShowsTheImagesOfMarkedSubjects)
     m_job->Reopen();
     m_job->View().Refill();
     EXPECT_EQ(Shown(), (QList<int>{1, 2}));
+
+    // A cleared mark shows nothing, now and in the next session.
+    m_job->Document().SetObjectRetouchPending(COrderObject(COrderObject::Subject, m_ann), false, false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Shown(), QList<int>());
+    m_job->Reopen();
+    m_job->View().Refill();
+    EXPECT_EQ(Shown(), QList<int>());
 }
 
 // Mode 8, which no radio stores, shows the images of subjects that count as having ordered
