@@ -1,6 +1,7 @@
 #include "app/recentfilelist.h"
 
 #include "document/core/sqljobpath.h"
+#include "foundation/pathhelpers.h"
 #include "platform/profile.h"
 
 #include <QDir>
@@ -29,9 +30,14 @@ void CMyRecentFileList::Add(const QString& path)
         return;
     const bool sql = IsSqlReference(path);
     const QString entry = sql ? path : QFileInfo(path).absoluteFilePath();
-    const Qt::CaseSensitivity matching = sql ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    // SQL references match exactly, job files as the file system matches them.
+    const auto matches = [&](const QString& listed) {
+        if (sql || IsSqlReference(listed))
+            return listed == entry;
+        return SameFilePath(listed, entry);
+    };
     int at = 0;
-    while (at < m_entries.size() - 1 && m_entries.at(at).compare(entry, matching) != 0)
+    while (at < m_entries.size() - 1 && !matches(m_entries.at(at)))
         ++at;
     for (; at > 0; --at)
         m_entries[at] = m_entries.at(at - 1);

@@ -28,6 +28,7 @@
 #include "faces/facesdlib.h"
 #include "foundation/myexception.h"
 #include "foundation/options.h"
+#include "foundation/pathhelpers.h"
 #include "foundation/systemhelpers.h"
 #include "foundation/windowplacement.h"
 #include "import/detailsimportcommand.h"
@@ -76,6 +77,15 @@ bool IsSqlReference(const QString& path)
 QString AbsoluteJobPath(const QString& path)
 {
     return IsSqlReference(path) ? path : QFileInfo(path).absoluteFilePath();
+}
+
+// SQL references name a job without regard to case; job files are matched as the file
+// system matches them, so "a.wkz" and "A.wkz" are two jobs.
+bool IsOpenJob(const QString& open, const QString& path)
+{
+    if (IsSqlReference(path))
+        return open.compare(path, Qt::CaseInsensitive) == 0;
+    return !IsSqlReference(open) && SameFilePath(open, path);
 }
 
 // A store installed before the start-up (a test's) is kept; otherwise the program's own.
@@ -360,7 +370,7 @@ CTheDocument* CZelphApp::OpenDocumentFile(const QString& path)
         if (!GetOptions().FileOnNew && document.HasStore() && !document.SaveModified())
             return nullptr;
         const QString full = AbsoluteJobPath(path);
-        if (document.IsOpen() && QString::fromStdU16String(document.GetPathName()).compare(full, Qt::CaseInsensitive) == 0) {
+        if (document.IsOpen() && IsOpenJob(QString::fromStdU16String(document.GetPathName()), full)) {
             // Kept as it is, unsaved changes and all; it is still the job used last.
             AddToRecentFileList(QString::fromStdU16String(document.GetPathName()));
             return &document;

@@ -163,6 +163,28 @@ QString MakeValidFileName(const QString& text)
     return out;
 }
 
+QString FilePathKey(const QString& path)
+{
+    return path.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+bool SameFilePath(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    if (FilePathKey(a) == FilePathKey(b))
+        return true;
+    struct stat first = {}, second = {};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+bool SameFilePath(const CStringW& a, const CStringW& b)
+{
+    return SameFilePath(QString::fromStdU16String(a), QString::fromStdU16String(b));
+}
+
 bool IsAbsolutePath(const QString& path)
 {
     if (path.size() >= 2 && IsSlash(path[0]) && IsSlash(path[1]))

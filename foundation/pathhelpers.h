@@ -45,6 +45,13 @@ bool IsAbsolutePath(const QString& path);
 // drive ("C:x"), or ".." above the folder's own level.
 QString ResolvePathInFolder(const QString& folder, const QString& path);
 
+// The form of a file path by which lists find it again: absolute and cleaned, its letter
+// case kept, since on Linux "a.jpg" and "A.jpg" are two files.
+QString FilePathKey(const QString& path);
+// Whether two paths name one file as the file system sees it: the same key, or two existing
+// paths that reach the same file (a link, or a mount that ignores letter case).
+bool SameFilePath(const QString& a, const QString& b);
+
 // Creates every missing folder of the path; true when all exist at the end. Folders made
 // before a failure stay.
 bool CreateDirectoryPath(const QString& path);
@@ -90,4 +97,5 @@ CStringW RemoveTrailingBackslash(const CStringW& path);
 CStringW CombinePath(const CStringW& folder, const CStringW& name);
 CStringW StripCurrentDirPrefix(const CStringW& path);
 bool MakeFullPath(CStringW& path);
+bool SameFilePath(const CStringW& a, const CStringW& b);
 CStringW MakeValidFileName(const CStringW& text);

@@ -1,5 +1,6 @@
 #include "imaging/picture.h"
 
+#include "imaging/imagepages.h"
 #include "imaging/jpegdecoder.h"
 #include "imaging/keying.h"
 #include "foundation/comerror.h"
@@ -219,6 +220,7 @@ HRESULT DecodeBytes(QByteArray& bytes, QImage* pixels)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    SeekLargestPage(reader);
     QImageReader::ImageReaderError error = QImageReader::UnknownError;
     *pixels = Decode(reader, &error);
     return pixels->isNull() ? E_BAD_DATA : S_OK;
@@ -250,6 +252,7 @@ HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales,
     }
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
+    SeekLargestPage(reader);
     const QSize size = reader.size();
     bool asked = false;
     if (chooser && size.isValid()) {

@@ -5,6 +5,7 @@
 #include "foundation/pathhelpers.h"
 #include "import/imagesimportoptions.h"
 #include "imaging/bitmapsources.h"
+#include "imaging/imagepages.h"
 #include "imaging/maskpairing.h"
 #include "imaging/picture.h"
 #include "platform/prompt.h"
@@ -122,28 +123,6 @@ private:
     int m_percent = -1;
 };
 
-// The page with the largest area of a file of several pages: the file's own size (its
-// first page) holds unless a later page is larger. Only the pages the reader counts are
-// visited. -1 for a file of one page.
-int LargestPage(QImageReader& reader)
-{
-    const int pages = reader.imageCount();
-    if (pages < 2)
-        return -1;
-    qint64 largest = Area(reader.size());
-    int chosen = 0;
-    for (int page = 0; page < pages; ++page) {
-        if (!reader.jumpToImage(page))
-            break;
-        const qint64 area = Area(reader.size());
-        if (area > largest) {
-            largest = area;
-            chosen = page;
-        }
-    }
-    return chosen;
-}
-
 // One page of a file of several pages, handed to the engine as the lossless picture file
 // it decodes.
 ovuImage::ImagePtr LoadPage(const QString& path, int page, DWORD budget)
@@ -186,9 +165,8 @@ ovuImage::ImagePtr LoadImportPicture(const QString& path, DWORD budget, const Im
     {
         QImageReader pages(path);
         pages.setDecideFormatFromContent(true);
-        const int page = LargestPage(pages);
-        if (page >= 0)
-            return LoadPage(path, page, budget);
+        if (pages.imageCount() >= 2)
+            return LoadPage(path, SeekLargestPage(pages), budget);
     }
     ovuImage::ImagePtr picture;
     if (FAILED(ovuImage::CreateImage(&picture)))

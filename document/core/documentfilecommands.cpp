@@ -294,7 +294,7 @@ void CTheDocument::OnFileOpenJobFile()
         if (!ChooseJobFile(kOpenJob, MakeJobFileDialog(false), path))
             return;
         // The job already open stays as it is, with its unsaved changes.
-        if (GetStoreType() == StoreJobFile && IsOpen() && SamePathNoCase(GetPathName(), path))
+        if (GetStoreType() == StoreJobFile && IsOpen() && SameFilePath(GetPathName(), path))
             return;
         if (HasStore() && !CloseFile())
             return;
@@ -669,7 +669,7 @@ void CTheDocument::OnFileNewFromJobFile()
             return;
         // The file is read before the open job closes, so a file that is refused leaves it;
         // the open job's own file is held by it, and is read as saved once the job is closed.
-        if (IsOpen() && GetStoreType() == StoreJobFile && SamePathNoCase(GetPathName(), path))
+        if (IsOpen() && GetStoreType() == StoreJobFile && SameFilePath(GetPathName(), path))
             CloseFile();
         std::unique_ptr<CTheDocument> source = OpenSourceJobFile(path);
         if (!source)

@@ -25,6 +25,12 @@ CObjectIDSet CTheDocument::GetRetouchImages(int flags)
             images.Insert(object.key);
             continue;
         }
+        // A request set by hand stays in an SQL job once its mark is cleared; only the mark
+        // says whether it is open, as the marked subjects of a job file do.
+        const bool markable = object.kind == COrderObject::Subject || object.kind == COrderObject::Family ||
+                              object.kind == COrderObject::Folder;
+        if (markable && entry.second.OrderKey.empty() && !IsObjectRetouchPending(object))
+            continue;
         for (const CObjectID& image : GetObjectImages(object))
             images.Insert(image);
     }

@@ -13,6 +13,7 @@
 #include "foundation/comerror.h"
 #include "foundation/myexception.h"
 #include "imaging/bitmapsources.h"
+#include "imaging/imagepages.h"
 #include "imaging/ovuimage.h"
 #include "platform/storage/bytestreams.h"
 #include "platform/variant.h"
@@ -118,6 +119,7 @@ QImage ReadPictureAtSize(QImageReader& reader, const std::function<QSize(const Q
     reader.setAutoTransform(false);
     if (!reader.canRead())
         return QImage();
+    SeekLargestPage(reader);
     const QSize full = reader.size();
     if (full.width() < 1 || full.height() < 1)
         return QImage();

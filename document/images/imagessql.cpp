@@ -419,8 +419,8 @@ CObjectID CImagesSql::AddImage(int imageType, int position, const CNewImageInfo&
     // Blank as the record read finds it: no draft and no file name.
     const bool blank = !draft && parts.file.empty();
     record.Flags = (blank ? DWORD(ImageFlagBlank) : 0) | ImageFlagInLab | (linked ? DWORD(ImageFlagLinked) : 0);
-    if (linked)
-        settings.CopyToImageRecord(record);
+    // The row holds the processing of a kept picture too, and the record read back has it.
+    settings.CopyToImageRecord(record);
     m_records.GetImageTypeList(imageType).InsertAt(position, id);
     m_records.PutRecord(record);
     AnnounceAdded(id, CObjectID(), position + 1, Follow());

@@ -9,6 +9,7 @@
 #include "foundation/myexception.h"
 #include "foundation/pathhelpers.h"
 #include "imaging/bitmapsources.h"
+#include "imaging/imagepages.h"
 #include "platform/storage/bytestreams.h"
 #include "platform/variant.h"
 #include "platform/widetext.h"
@@ -91,6 +92,7 @@ QImage ReadFileScaled(const QString& path, double factor)
         return QImage();
     QImageReader reader(path);
     reader.setAutoTransform(false);
+    SeekLargestPage(reader);
     const QSize full = reader.size();
     if (full.width() < 1 || full.height() < 1)
         return QImage();
@@ -432,6 +434,7 @@ QImage CImagesWkz::GetThumbnailImage(const CObjectID& image, bool withProcessing
     if (record.Flags & ImageFlagLinked) {
         const QString file = AsQString(GetLinkedImagePaths(image).first);
         QImageReader probe(file);
+        SeekLargestPage(probe);
         const QImage read = ReadFileScaled(file, ReductionFactor(budget, probe.size()));
         if (read.isNull())
             return QImage();

@@ -479,7 +479,7 @@ void CDocumentMerge::OnFileMergeJobFile(CTheDocument& document, QWidget* parent)
             if (busy->IsCancelled())
                 break;
             const CStringW path = chosen.toStdU16String();
-            if (document.HasStore() && document.IsOpen() && SamePathNoCase(document.GetPathName(), path))
+            if (document.HasStore() && document.IsOpen() && SameFilePath(document.GetPathName(), path))
                 continue;
             MergeFile(document, path, false, false, false, false, false);
         }

@@ -246,18 +246,31 @@ void CImageFilterDlg::PickFamily(int index)
 }
 
 // The labels of the parent chain joined with "/" before the folder's name; each folder is
-// looked up once per fill.
+// looked up once per fill. A damaged tree may loop: the label then starts where the loop
+// closes.
 QString CImageFilterDlg::FolderLabel(const CObjectID& folder, std::map<CObjectID, QString>& labels)
 {
-    if (folder.IsEmpty())
-        return QString();
-    const auto found = labels.find(folder);
-    if (found != labels.end())
-        return found->second;
-    const CObjectID parent = m_document.GetParentFolder(folder);
-    const QString own = QString::fromStdU16String(m_document.GetFolderName(folder));
-    const QString text = parent.IsEmpty() || parent == folder ? own : FolderLabel(parent, labels) + QLatin1Char('/') + own;
-    labels[folder] = text;
+    std::vector<CObjectID> chain;
+    std::set<CObjectID> seen;
+    const QString* above = nullptr;
+    for (CObjectID at = folder; !at.IsEmpty(); at = m_document.GetParentFolder(at)) {
+        const auto found = labels.find(at);
+        if (found != labels.end()) {
+            above = &found->second;
+            break;
+        }
+        if (!seen.insert(at).second)
+            break;
+        chain.push_back(at);
+    }
+    QString text = above ? *above : QString();
+    bool first = above == nullptr;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const QString own = QString::fromStdU16String(m_document.GetFolderName(*it));
+        text = first ? own : text + QLatin1Char('/') + own;
+        first = false;
+        labels[*it] = text;
+    }
     return text;
 }
 

@@ -53,11 +53,6 @@ const char* const kPathTitle = "Path to import images from";
 const char* const kSelectedTitle = "Images From Disk Selected";
 const char* const kSelectedFilter = "Bitmap Files (*.bmp *.png *.jpg *.tif);;All Files (*)";
 
-QString Upper(const QString& path)
-{
-    return path.toUpper();
-}
-
 } // namespace
 
 CImagesFromDiskDlg::CImagesFromDiskDlg(CTheDocument& document, QWidget* parent)
@@ -284,7 +279,7 @@ void CImagesFromDiskDlg::PaintRow(int row, uint32_t text, uint32_t background)
 
 int CImagesFromDiskDlg::AddFileRow(const QString& path, int number)
 {
-    const QString key = Upper(path);
+    const QString key = FilePathKey(path);
     int row = m_rowIndex.value(key, -1);
     if (row < 0) {
         row = m_grid->InsertRow(QString());
@@ -361,7 +356,7 @@ void CImagesFromDiskDlg::EmptyList()
 
 void CImagesFromDiskDlg::RemoveRowOfPath(const QString& path)
 {
-    const auto found = m_rowIndex.find(Upper(path));
+    const auto found = m_rowIndex.find(FilePathKey(path));
     if (found == m_rowIndex.end())
         return;
     const int row = found.value();
@@ -505,7 +500,7 @@ void CImagesFromDiskDlg::Start()
 
 void CImagesFromDiskDlg::OnFileStarted(const QString& path, int position, int count)
 {
-    const int row = m_rowIndex.value(Upper(path), -1);
+    const int row = m_rowIndex.value(FilePathKey(path), -1);
     if (row >= 0) {
         PaintRow(row, kWhite, kBlack);
         m_grid->EnsureVisible(row, 1);
@@ -522,7 +517,7 @@ void CImagesFromDiskDlg::OnQuestion(const QString& path, int problem)
     else if (problem == InvalidImageNumber)
         answer = AfxMessageBox(QString::fromLatin1(kInvalidNumber).arg(path), MB_ICONWARNING | MB_OKCANCEL);
     if (answer != IDRETRY) {
-        const int row = m_rowIndex.value(Upper(path), -1);
+        const int row = m_rowIndex.value(FilePathKey(path), -1);
         if (row >= 0) {
             PaintRow(row, kFailedRed, kWhite);
             SetRowChecked(row, false);

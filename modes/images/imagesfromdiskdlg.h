@@ -72,8 +72,8 @@ public:
     // The folder add after its picker: "Path" becomes the folder, and every file of the tree
     // is listed in the order "Order" says.
     void AddFolder(const QString& folder);
-    // Lists the files in the order "Order" says; a file listed already (in any letter case)
-    // keeps its row, which takes the new number and is checked again.
+    // Lists the files in the order "Order" says; a file listed already keeps its row, which
+    // takes the new number and is checked again. Names differing in letter case are two files.
     void AddFiles(std::vector<ListedFile> files);
     void EmptyList();
 
@@ -127,7 +127,7 @@ private:
     CTheDocument& m_document;
     ImportMatcher m_matcher;
     CGridCtrl* m_grid = nullptr;
-    QHash<QString, int> m_rowIndex; // upper-cased path -> row
+    QHash<QString, int> m_rowIndex; // FilePathKey -> row
     QLabel* m_preview = nullptr;
     QLabel* m_currentFile = nullptr;
     QLabel* m_status = nullptr;

@@ -246,9 +246,11 @@ TEST_F(StartUp, OpenByPathKeepsTheSameJobAndDropsARecentFileThatNoLongerOpens)
     EXPECT_EQ(QDir::currentPath(), QFileInfo(first).absolutePath());
     Document().RenewJobKey();
     ASSERT_TRUE(Document().IsModified());
-    // The same job by another case of its path is neither closed nor opened again.
-    EXPECT_EQ(GetApp()->OpenDocumentFile(first.toUpper()), GetApp()->GetDocument());
+    // The same job by another way of writing its path is neither closed nor opened again.
+    const QString again = QFileInfo(first).absolutePath() + QStringLiteral("/./") + QFileInfo(first).fileName();
+    EXPECT_EQ(GetApp()->OpenDocumentFile(again), GetApp()->GetDocument());
     EXPECT_TRUE(Document().IsModified());
+    EXPECT_EQ(QString::fromStdU16String(Document().GetPathName()), first);
 
     // The recent files are the File menu's items, the newest first.
     GetOptions().FileOnNew = false;
@@ -267,6 +269,19 @@ TEST_F(StartUp, OpenByPathKeepsTheSameJobAndDropsARecentFileThatNoLongerOpens)
     EXPECT_EQ(QString::fromStdU16String(Document().GetPathName()), first);
     EXPECT_EQ(Frame().FindCommand(57616)->text(), QStringLiteral("&1 first.wkz"));
     QDir::setCurrent(previous);
+}
+
+TEST_F(StartUp, OpenByPathTakesANameInOtherLettersForAnotherJob)
+{
+    const QString lower = MakeJobFile(QStringLiteral("spring.wkz"));
+    const QString upper = MakeJobFile(QStringLiteral("SPRING.wkz"));
+    SaveOptions(3, true);
+    ASSERT_TRUE(GetApp()->InitInstance({QStringLiteral("quillmar")}));
+    ASSERT_EQ(GetApp()->OpenDocumentFile(lower), GetApp()->GetDocument());
+    ASSERT_EQ(GetApp()->OpenDocumentFile(upper), GetApp()->GetDocument());
+    EXPECT_EQ(QString::fromStdU16String(Document().GetPathName()), upper);
+    EXPECT_EQ(Frame().FindCommand(57616)->text(), QStringLiteral("&1 SPRING.wkz"));
+    EXPECT_EQ(Frame().FindCommand(57617)->text(), QStringLiteral("&2 spring.wkz"));
 }
 
 TEST_F(StartUp, TheExitQuestionCanBeVetoed)

@@ -163,6 +163,34 @@ TEST_F(FileSystemTest, CreateDirectoryPathMakesEveryMissingFolder)
     EXPECT_TRUE(CreateDirectoryPath(root + QStringLiteral("/a/b/c")));
 }
 
+TEST_F(FileSystemTest, PathsNameTheSameFileAsTheFileSystemSeesIt)
+{
+    const auto At = [this](const char* rest) { return root + QLatin1String(rest); };
+    for (const char* name : {"a.jpg", "A.jpg", "b.jpg"}) {
+        QFile file(root + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/b.jpg"), root + QStringLiteral("/link.jpg")));
+    const struct {
+        QString a, b;
+        bool same;
+    } cases[] = {
+        {At("/a.jpg"), At("/a.jpg"), true},
+        {At("/a.jpg"), At("/A.jpg"), false},
+        {At("/a.jpg"), At("/./sub/../a.jpg"), true},
+        {At("/link.jpg"), At("/b.jpg"), true},
+        {At("/missing.jpg"), At("/MISSING.jpg"), false},
+        {At("/missing.jpg"), At("//missing.jpg"), true},
+        {QString(), QString(), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SameFilePath(c.a, c.b), c.same) << c.a.toStdString() << " / " << c.b.toStdString();
+        EXPECT_EQ(SameFilePath(c.b, c.a), c.same) << c.b.toStdString() << " / " << c.a.toStdString();
+    }
+    EXPECT_NE(FilePathKey(At("/a.jpg")), FilePathKey(At("/A.jpg")));
+    EXPECT_EQ(FilePathKey(At("/x/../a.jpg")), At("/a.jpg"));
+}
+
 TEST_F(FileSystemTest, CreateDirectoryPathStopsAtAFileInTheWay)
 {
     QFile blocker(root + QStringLiteral("/file"));

@@ -358,6 +358,69 @@ TEST_P(ImagesFromDiskTest, AFileOfSeveralPagesComesInAtItsLargestPage)
     EXPECT_TRUE(qGreen(middle) > 240 && qRed(middle) < 16 && qBlue(middle) < 16) << std::hex << middle;
 }
 
+// Names differing only in letter case are two files, and both come in.
+TEST_P(ImagesFromDiskTest, FilesNamedAlikeButForLetterCaseAreBothImported)
+{
+    WriteJpeg(File(QStringLiteral("shot.jpg")), Photo(1, QString()));
+    WriteJpeg(File(QStringLiteral("SHOT.jpg")), Photo(2, QString()));
+    m_dialog->AddFolder(m_files.path());
+    ASSERT_EQ(m_dialog->GetRowCount(), 2);
+    EXPECT_EQ(QSet<QString>({m_dialog->GetRowPath(0), m_dialog->GetRowPath(1)}),
+              QSet<QString>({File(QStringLiteral("shot.jpg")), File(QStringLiteral("SHOT.jpg"))}));
+    // Listing the folder again keeps one row per file.
+    m_dialog->AddFolder(m_files.path());
+    ASSERT_EQ(m_dialog->GetRowCount(), 2);
+    Run();
+    EXPECT_EQ(m_dialog->GetPreviousResultText(), QStringLiteral("Finished, 2 imported"));
+    m_job->Reopen();
+    ASSERT_EQ(Images().size(), 2u);
+    const CObjectID lower = ImageOfFile(QStringLiteral("shot.jpg"));
+    const CObjectID upper = ImageOfFile(QStringLiteral("SHOT.jpg"));
+    ASSERT_FALSE(lower.IsEmpty() || upper.IsEmpty());
+    EXPECT_NE(lower, upper);
+    const QImage first = m_job->Document().Impl().GetOriginalImageScaled(lower, 1.0, false);
+    const QImage second = m_job->Document().Impl().GetOriginalImageScaled(upper, 1.0, false);
+    ASSERT_FALSE(first.isNull() || second.isNull());
+    EXPECT_NE(first.pixel(5, 5), second.pixel(5, 5)) << "each image reads its own file";
+}
+
+// A linked file of several pages is read again at the page the import took, by every
+// reader of the store: the view's pictures, prints and exports alike.
+TEST_P(ImagesFromDiskTest, ALinkedFileOfSeveralPagesIsReadAtItsLargestPageEverywhere)
+{
+    GetImagesFromDiskSettings().Reference = true;
+    QTemporaryDir scratch;
+    ASSERT_TRUE(WriteThreePageTiff(File(QStringLiteral("pages.tif")), scratch.path())) << "ImageMagick made no TIFF file";
+    m_dialog->AddFolder(m_files.path());
+    Run();
+    EXPECT_EQ(m_dialog->GetPreviousResultText(), QStringLiteral("Finished, 1 imported"));
+    m_job->Reopen();
+    ASSERT_EQ(Images().size(), 1u);
+    const CObjectID image = Images().front();
+    CTheDocumentImpl& store = m_job->Document().Impl();
+    ASSERT_EQ(AsQString(m_job->Document().GetImagePath(image)), File(QStringLiteral("pages.tif")));
+
+    const std::pair<const char*, QImage> reads[] = {
+        {"final", BitmapToQImage(store.GetFinalBitmap(image))},
+        {"data", BitmapToQImage(store.GetImageData(image))},
+        {"original", store.GetOriginalImageScaled(image, 1.0, false)},
+        {"half", store.GetOriginalImageScaled(image, 0.5, true)},
+        {"largest", store.GetLargestCachedImage(image, true)},
+        {"thumbnail", store.GetThumbnailImage(image, true)},
+    };
+    for (const auto& read : reads) {
+        const QImage& pixels = read.second;
+        ASSERT_FALSE(pixels.isNull()) << read.first;
+        // 300 x 400 green; the first page is 200 x 100 red, the last 400 x 300 blue.
+        EXPECT_LE(std::abs(pixels.width() * 4 - pixels.height() * 3), 4)
+            << read.first << " " << pixels.width() << "x" << pixels.height();
+        const QRgb middle = pixels.pixel(pixels.width() / 2, pixels.height() / 2);
+        EXPECT_TRUE(qGreen(middle) > 240 && qRed(middle) < 16 && qBlue(middle) < 16)
+            << read.first << " " << std::hex << middle;
+    }
+    EXPECT_EQ(BitmapToQImage(store.GetFinalBitmap(image)).size(), QSize(300, 400));
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, ImagesFromDiskTest, ::testing::Values(kJobFile, kSqlJob),
                          [](const ::testing::TestParamInfo<StoreKind>& info) { return std::string(info.param.name); });
 
@@ -454,11 +517,12 @@ TEST_P(ImagesFromDiskRunTest, OnlyCheckedRowsAreImportedAndAFileListedTwiceKeeps
     WriteJpeg(File(QStringLiteral("img2.jpg")), Photo(2, QString()));
     m_dialog->AddFolder(m_files.path());
     m_dialog->SetRowChecked(0, false);
-    // The same path in other letters takes the row, its number and spelling, and checks it.
-    m_dialog->AddFiles({{m_files.path().toUpper() + QLatin1Char('/'), QStringLiteral("IMG1.JPG"), 7}});
+    // The same file by another way of writing its path takes the row, its number and
+    // spelling, and checks it.
+    m_dialog->AddFiles({{m_files.path() + QStringLiteral("/./"), QStringLiteral("img1.jpg"), 7}});
     ASSERT_EQ(m_dialog->GetRowCount(), 2);
     EXPECT_EQ(m_dialog->GetRowNumber(0), 7);
-    EXPECT_EQ(m_dialog->GetRowPath(0), m_files.path().toUpper() + QStringLiteral("/IMG1.JPG"));
+    EXPECT_EQ(m_dialog->GetRowPath(0), m_files.path() + QStringLiteral("/./img1.jpg"));
     EXPECT_TRUE(m_dialog->IsRowChecked(0));
     m_dialog->AddFiles({{m_files.path() + QLatin1Char('/'), QStringLiteral("img1.jpg"), 1}});
     ASSERT_EQ(m_dialog->GetRowCount(), 2);

@@ -370,12 +370,12 @@ TEST_F(FileCommandsTest, CancellingTheSavePromptKeepsTheJobOpen)
     EXPECT_TRUE(frame.titles.isEmpty());
 }
 
-TEST_F(FileCommandsTest, OpeningTheOpenJobFileInAnotherCaseKeepsItsChanges)
+TEST_F(FileCommandsTest, OpeningTheOpenJobFileAgainKeepsItsChanges)
 {
     std::unique_ptr<CTheDocument> document = MakeDocument();
     OpenChanged(*document, QStringLiteral("Same.wkz"));
     prompts.answer(IDNO);
-    Choose(path("SAME.WKZ"));
+    Choose(path("./Same.wkz"));
     EXPECT_TRUE(document->OnFileCommand(32838));
     EXPECT_EQ(PromptTexts(prompts), QStringList({kSaveNow}));
     EXPECT_TRUE(document->IsOpen());
@@ -384,6 +384,22 @@ TEST_F(FileCommandsTest, OpeningTheOpenJobFileInAnotherCaseKeepsItsChanges)
     EXPECT_EQ(Q(document->GetPathName()), path("Same.wkz"));
     EXPECT_TRUE(frame.titles.isEmpty()) << "the caption is not touched";
     EXPECT_TRUE(frame.recent.isEmpty());
+}
+
+// Names that differ in letter case are two files here, so the other one is opened.
+TEST_F(FileCommandsTest, AJobFileNamedAsTheOpenOneInAnotherCaseIsOpened)
+{
+    const QStringList keys = MakePeopleFile(QStringLiteral("SAME.WKZ"), 2);
+    std::unique_ptr<CTheDocument> document = MakeDocument();
+    OpenChanged(*document, QStringLiteral("Same.wkz"));
+    prompts.answer(IDNO);
+    Choose(path("SAME.WKZ"));
+    EXPECT_TRUE(document->OnFileCommand(32838));
+    EXPECT_EQ(PromptTexts(prompts), QStringList({kSaveNow}));
+    ASSERT_TRUE(document->IsOpen());
+    EXPECT_EQ(Q(document->GetPathName()), path("SAME.WKZ"));
+    EXPECT_EQ(KeysOf(*document), keys);
+    EXPECT_EQ(frame.recent, QStringList({path("SAME.WKZ")}));
 }
 
 TEST_F(FileCommandsTest, CloseWithFileOnNewSavesWithoutAsking)

@@ -466,12 +466,18 @@ TEST_F(DocumentOrdersTest, RetouchImagesOfTheOpenJobOnly)
     onImage.Object = {COrderObject::Image, u"I9"};
     CRetouch onFolder;
     onFolder.Object = {COrderObject::Folder, u"F1"};
-    store().SetAnswer("GetRetouchList", CRetouchList{{1, onImage}, {2, onFolder}});
+    onFolder.OrderKey = u"ORD1";
+    // Set by hand, its mark cleared since (the store answers false).
+    CRetouch onSubject;
+    onSubject.Object = {COrderObject::Subject, u"S1"};
+    store().SetAnswer("GetRetouchList", CRetouchList{{1, onImage}, {2, onFolder}, {3, onSubject}});
     store().SetAnswer("GetFolderMatchedImages", QList<CObjectID>{u"I1", u"I2"});
+    store().SetAnswer("GetItemMatchedImages", QList<CObjectID>{u"I5"});
     const CObjectIDSet images = document().GetRetouchImages(128 | 1);
     EXPECT_EQ(images.ToList(), (QList<CObjectID>{u"I1", u"I2", u"I9"}));
     EXPECT_EQ(store().calls.front().name, "GetRetouchList");
     EXPECT_EQ(store().calls.front().args, QStringList({"1"}));
+    EXPECT_TRUE(store().CallNames().contains(QStringLiteral("IsObjectRetouchPending")));
 
     CRetouch onCustomer;
     onCustomer.Object = {COrderObject::Customer, u"C1"};

@@ -297,8 +297,32 @@ TYPED_TEST_P(ImportedPicture, ItsPicturesAndThumbnailsAgree)
     agree();
 }
 
+// A picture kept in the job, not linked, as the import from disk or the hot source hands it
+// over: its processing shows at once, as it does in the next session.
+TYPED_TEST_P(ImportedPicture, AKeptPictureShowsItsProcessingAtOnce)
+{
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("shot.png"));
+    const QImage original = picturetest::Pattern(6, 4).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_TRUE(original.save(path));
+    CImageProcessing turned;
+    turned.Rotate = 1;
+    turned.FlipHorizontal = true;
+    const QImage shown = ApplyOrientationToQImage(original, turned, 1);
+    const int kept = 0;
+    const CObjectID image = this->Document().ImportImage(0, this->Loaded(path, 24), W(path), kept, &turned);
+    ASSERT_FALSE(image.IsEmpty());
+    for (const bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened ? "reopened" : "as imported");
+        if (reopened)
+            this->MakerRef().Reopen();
+        EXPECT_EQ(BitmapToQImage(this->Store().GetFinalBitmap(image)), shown);
+        EXPECT_EQ(this->Store().GetThumbnailImage(image, true).convertToFormat(QImage::Format_ARGB32), shown);
+    }
+}
+
 REGISTER_TYPED_TEST_SUITE_P(ImportedPicture, TheImageComesBackWithItsMaskFile, AStoredImageKeepsItsMaskWithoutItsFiles,
-                            ItsPicturesAndThumbnailsAgree);
+                            ItsPicturesAndThumbnailsAgree, AKeptPictureShowsItsProcessingAtOnce);
 INSTANTIATE_TYPED_TEST_SUITE_P(JobFile, ImportedPicture, WkzImageStoreMaker);
 INSTANTIATE_TYPED_TEST_SUITE_P(Sql, ImportedPicture, SqlImageStoreMaker);
 

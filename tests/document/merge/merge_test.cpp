@@ -834,7 +834,7 @@ TEST_F(MergeJobFilesTest, MergeJobFileCommandMergesTheChosenFilesAndSkipsTheOpen
     EXPECT_EQ(target->GetItems().size(), 3);
     EXPECT_TRUE(prompts.unanswered().empty());
 
-    Choose(path(QStringLiteral("B.WKZ")));
+    Choose(path(QStringLiteral("./b.wkz")));
     CDocumentMerge::OnFileMergeJobFile(*target, nullptr);
     EXPECT_EQ(target->GetItems().size(), 3) << "the open job is not merged into itself";
 

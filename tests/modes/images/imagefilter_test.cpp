@@ -116,6 +116,28 @@ TEST_P(ImageFilter, AFolderRestrictionShowsItsSubjectsAndNeverUnmatchedImages)
     EXPECT_EQ(Shown(), QList<int>{4});
 }
 
+TEST_P(ImageFilter, FolderLabelsNameTheParentsAndStopWhereADamagedTreeLoops)
+{
+    const CObjectID room = m_job->Document().AddFolder(m_grade, u"Room 2", CDetailsValues());
+    ASSERT_GE(FolderIndex(QStringLiteral("Grade 5/Room 2")), 0);
+    if (!m_job->IsSql())
+        return;
+    // Grade 5 put under its own subfolder by a change outside the program.
+    m_job->ExecSql("UPDATE Folders g JOIN Folders r ON r.JobID = g.JobID SET g.ParentID = r.FolderID "
+                   "WHERE g.Name = 'Grade 5' AND r.Name = 'Room 2'");
+    m_job->Reopen();
+    ASSERT_EQ(m_job->Document().GetParentFolder(m_grade), room);
+    m_job->Document().AddFolder(CObjectID(), u"Office", CDetailsValues()); // the list is filled again
+    QStringList labels;
+    for (int i = 0; i < Panel().FolderList()->GetCount(); ++i)
+        labels << Panel().FolderList()->GetItemText(i);
+    ASSERT_EQ(labels.size(), 5) << labels.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(labels.contains(QStringLiteral("Office")));
+    EXPECT_TRUE(labels.contains(QStringLiteral("Staff")));
+    for (const QString& label : labels)
+        EXPECT_LE(label.count(QLatin1Char('/')), 1) << label.toStdString();
+}
+
 TEST_P(ImageFilter, RemovingTheRestrictingFolderClearsTheRestriction)
 {
     Panel().PickFolder(FolderIndex(QStringLiteral("Staff")));
@@ -193,6 +215,14 @@ TEST_P(ImageFilter, RetouchShowsTheImagesOfMarkedSubjects)
     m_job->Reopen();
     m_job->View().Refill();
     EXPECT_EQ(Shown(), (QList<int>{1, 2}));
+
+    // A cleared mark shows nothing, now and in the next session.
+    m_job->Document().SetObjectRetouchPending(COrderObject(COrderObject::Subject, m_ann), false, false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Shown(), QList<int>());
+    m_job->Reopen();
+    m_job->View().Refill();
+    EXPECT_EQ(Shown(), QList<int>());
 }
 
 // Mode 8, which no radio stores, shows the images of subjects that count as having ordered

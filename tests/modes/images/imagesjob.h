@@ -70,6 +70,13 @@ public:
         m_frame.reset();
     }
 
+    // Runs a statement in the SQL job's database, as a change made outside the program would.
+    void ExecSql(const CStringA& statement)
+    {
+        m_db->Exec("USE " + m_db->Admin().QuoteIdentifier(m_db->Name().toStdU16String()));
+        m_db->Exec(statement);
+    }
+
     CIndividualImagesFrame& Frame() { return *m_frame; }
     CIndividualImagesView& View() { return m_frame->GetView(); }
     COwnerCellCtl& List() { return View().GetList(); }
