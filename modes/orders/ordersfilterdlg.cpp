@@ -13,7 +13,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
 
@@ -75,14 +74,11 @@ COrdersFilterDlg::COrdersFilterDlg(CTheDocument& document, QWidget* parent) : QW
     setObjectName(QStringLiteral("818"));
     m_line = Etched(this, QFrame::HLine, 0, 16, kTemplateWidth, 1);
     m_line->setObjectName(QString::number(IdLine));
-    // The controls stand in the template's order from left to right; a text wider than the
-    // template allows pushes the controls after it along rather than being cut.
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(DialogUnitsToPixelsX(5), 0, DialogUnitsToPixelsX(5), DialogUnitsToPixelsY(2));
-    row->setSpacing(DialogUnitsToPixelsX(4));
+    // The controls stand in the template's order from left to right, each at its full width;
+    // a group that does not fit the bar's width goes to the next row (see LayOutControls).
     auto place = [&](QWidget* widget, int minimumWidth) {
         widget->setMinimumWidth(std::max(DialogUnitsToPixelsX(minimumWidth), widget->sizeHint().width()));
-        row->addWidget(widget);
+        m_groups.back().push_back(widget);
     };
     // Two groups, so that the filter and the sort buttons exclude only their own kind.
     auto* filters = new QButtonGroup(this);
@@ -94,15 +90,18 @@ COrdersFilterDlg::COrdersFilterDlg(CTheDocument& document, QWidget* parent) : QW
     m_setList = new CMenuList(this);
     m_setList->setObjectName(QString::number(IdSetList));
     connect(m_setList, &CMenuList::picked, this, &COrdersFilterDlg::OnSetPicked);
+    m_groups.emplace_back();
     for (int kind : {0, 1, 2})
         place(m_filter[kind], kFilterButtons[kind].cx);
     m_setList->setMinimumWidth(DialogUnitsToPixelsX(60));
     m_setList->setMaximumWidth(DialogUnitsToPixelsX(102));
-    row->addWidget(m_setList, 1);
+    m_groups.back().push_back(m_setList);
+    m_groups.emplace_back();
     for (int kind : {3, 4})
         place(m_filter[kind], kFilterButtons[kind].cx);
-    row->addWidget(Etched(this, QFrame::VLine, 381, 2, 1, 14));
-    row->addWidget(new QLabel(QStringLiteral("Sort"), this));
+    m_groups.emplace_back();
+    m_groups.back().push_back(Etched(this, QFrame::VLine, 381, 2, 1, 14));
+    m_groups.back().push_back(new QLabel(QStringLiteral("Sort"), this));
     auto* sorts = new QButtonGroup(this);
     for (int index = 0; index < 3; ++index) {
         m_sort[index] = Make<QRadioButton>(this, kSortButtons[index]);
@@ -113,11 +112,11 @@ COrdersFilterDlg::COrdersFilterDlg(CTheDocument& document, QWidget* parent) : QW
     m_descending = Make<QCheckBox>(this, {IdDescending, "Descending", 516, 3, 50, 10});
     connect(m_descending, &QCheckBox::clicked, this, &COrdersFilterDlg::OnSortClicked);
     place(m_descending, 50);
-    row->addWidget(Etched(this, QFrame::VLine, 569, 1, 1, 14));
+    m_groups.emplace_back();
+    m_groups.back().push_back(Etched(this, QFrame::VLine, 569, 1, 1, 14));
     m_showCompleted = Make<QCheckBox>(this, {IdShowCompleted, "Show completed", 576, 3, 70, 10});
     connect(m_showCompleted, &QCheckBox::clicked, this, &COrdersFilterDlg::OnShowCompletedClicked);
     place(m_showCompleted, 70);
-    row->addStretch(1);
 
     const COptions& options = GetOptions();
     m_sort[options.OrdersSort >= 0 && options.OrdersSort < 3 ? options.OrdersSort : 0]->setChecked(true);
@@ -137,9 +136,63 @@ int COrdersFilterDlg::TemplateHeight()
     return DialogUnitsToPixelsY(kTemplateHeight);
 }
 
-int COrdersFilterDlg::BarHeight() const
+int COrdersFilterDlg::BarHeight(int width) const
 {
-    return std::max(TemplateHeight(), sizeHint().height());
+    return std::max(TemplateHeight(), const_cast<COrdersFilterDlg*>(this)->LayOutControls(width, false));
+}
+
+int COrdersFilterDlg::ControlWidth(QWidget* widget)
+{
+    if (widget == m_setList)
+        return std::clamp(widget->sizeHint().width(), widget->minimumWidth(), widget->maximumWidth());
+    if (qobject_cast<QFrame*>(widget) && !qobject_cast<QLabel*>(widget))
+        return std::max(2, widget->width());
+    return std::max(widget->minimumWidth(), widget->sizeHint().width());
+}
+
+int COrdersFilterDlg::LayOutControls(int width, bool apply)
+{
+    const int margin = DialogUnitsToPixelsX(5);
+    const int spacing = DialogUnitsToPixelsX(4);
+    const int top = DialogUnitsToPixelsY(1);
+    int rowHeight = DialogUnitsToPixelsY(12);
+    for (const auto& group : m_groups)
+        for (QWidget* widget : group)
+            rowHeight = std::max(rowHeight, widget->sizeHint().height());
+    int x = margin;
+    int y = top;
+    for (const auto& group : m_groups) {
+        int groupWidth = 0;
+        for (QWidget* widget : group)
+            groupWidth += ControlWidth(widget) + spacing;
+        groupWidth -= spacing;
+        if (x > margin && x + groupWidth > width - margin) {
+            x = margin;
+            y += rowHeight + top;
+        }
+        for (QWidget* widget : group) {
+            // A separator that would start a row has nothing to separate.
+            const bool separator = widget == group.front() && qobject_cast<QFrame*>(widget) && !qobject_cast<QLabel*>(widget);
+            if (separator && x == margin) {
+                if (apply)
+                    widget->hide();
+                continue;
+            }
+            const int w = ControlWidth(widget);
+            // A group wider than the whole bar breaks between its controls.
+            if (x > margin && x + w > width - margin) {
+                x = margin;
+                y += rowHeight + top;
+            }
+            if (apply) {
+                widget->show();
+                const int h = separator ? rowHeight : std::min(rowHeight, widget->sizeHint().height());
+                widget->setGeometry(x, y + (rowHeight - h) / 2, w, h);
+            }
+            x += w + spacing;
+        }
+    }
+    return y + rowHeight + DialogUnitsToPixelsY(2) + m_line->height();
 }
 
 QAbstractButton* COrdersFilterDlg::Button(int id) const
@@ -216,6 +269,7 @@ void COrdersFilterDlg::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     m_line->setGeometry(0, height() - m_line->height(), width(), m_line->height());
+    LayOutControls(width(), true);
 }
 
 void COrdersFilterDlg::RebuildOrderSets()

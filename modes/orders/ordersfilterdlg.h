@@ -45,8 +45,9 @@ public:
 
     // The height of the bar's template, 17 dialog units.
     static int TemplateHeight();
-    // The template's height, or what the controls need when the font is larger.
-    int BarHeight() const;
+    // The template's height, or what the controls need at this width: a group of controls
+    // that does not fit goes to a row of its own.
+    int BarHeight(int width) const;
 
     // Checks the filter button of the option OrdersFilter.
     void UpdateFilterButtons();
@@ -65,6 +66,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    int ControlWidth(QWidget* widget);
+    // Places the groups in rows across the width (when applying) and returns the height.
+    int LayOutControls(int width, bool apply);
     void OnFilterClicked(int kind);
     void OnSetPicked();
     void OnSortClicked();
@@ -83,4 +87,5 @@ private:
     bool m_enabled = true;
     bool m_setsOutOfDate = true; // filled when the bar first becomes active
     std::vector<CObjectID> m_setIds;
+    std::vector<std::vector<QWidget*>> m_groups;
 };

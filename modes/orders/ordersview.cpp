@@ -221,7 +221,7 @@ void COrdersView::resizeEvent(QResizeEvent* event)
 
 void COrdersView::LayOut()
 {
-    const int barHeight = m_filterBar->BarHeight();
+    const int barHeight = m_filterBar->BarHeight(width());
     m_filterBar->setGeometry(0, 0, width(), barHeight);
     const QRect area(DialogUnitsToPixelsX(4), barHeight + DialogUnitsToPixelsY(2),
                      width() - 2 * DialogUnitsToPixelsX(4), height() - barHeight - 2 * DialogUnitsToPixelsY(2));
