@@ -10,6 +10,7 @@
 #include "document/store/documentevents.h"
 #include "document/store/imageevents.h"
 #include "document/store/selectevents.h"
+#include "document/store/busyindicator.h"
 #include "foundation/myexception.h"
 #include "foundation/options.h"
 #include "foundation/optionsevents.h"
@@ -286,6 +287,22 @@ void CImagesView::LayoutChildren(int width, int height)
         }
     }
     m_list->setGeometry(0, top, width, std::max(0, height - bar - top));
+}
+
+void CImagesView::WalkSelectedBusy(const QString& text, const std::function<void(const CObjectID&)>& work)
+{
+    const QList<CObjectID> images = GetSelectedImages();
+    if (images.isEmpty())
+        return;
+    const std::unique_ptr<CProgress> busy = BeginBusy(text, 1);
+    RunCommand([&] {
+        for (int i = 0; i < images.size(); ++i) {
+            if (busy->IsCancelled())
+                break;
+            busy->SetPercent((i + 1) * 100 / int(images.size()));
+            work(images[i]);
+        }
+    });
 }
 
 void CImagesView::ApplyCellLayout()

@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -171,6 +172,9 @@ public:
     bool RemoveImageCell(const CObjectID& image);
     void AddImageCell(const CObjectID& image, bool select);
     void ApplyCellLayout();
+    // Runs the work for each selected image behind a busy indicator with the text until done
+    // or cancelled; a failure ends the walk and is reported. Nothing selected: no indicator.
+    void WalkSelectedBusy(const QString& text, const std::function<void(const CObjectID&)>& work);
     const CCellArrange& GetCellArrange() const { return m_cellArrange; }
 
     // Crop and scale of the selected images (hundredths of the picture per step).
