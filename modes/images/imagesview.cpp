@@ -542,6 +542,13 @@ void CImagesView::InvalidateImage(const CObjectID& image)
     m_list->DrawCellNow(COwnerCellCtl::CellRef::Key(found->second));
 }
 
+void CImagesView::RedrawImageCell(const CObjectID& image)
+{
+    const auto found = m_cellKeys.find(image);
+    if (found != m_cellKeys.end())
+        m_list->DrawCellNow(COwnerCellCtl::CellRef::Key(found->second));
+}
+
 void CImagesView::InvalidateAllImages()
 {
     for (int index = m_list->GetFirstVisible();
@@ -758,6 +765,11 @@ void CImagesView::OnCellLButtonDown(COwnerCellCtl* ctl, int index, const QRect& 
         RunCommand([&] { m_capturing = m_chromaTool->OnPress(image, selected, cell, flags, QPoint(x, y)); });
         return;
     }
+    if (m_tool == ToolFaces && (flags & (MK_SHIFT | MK_CONTROL))) {
+        RunCommand([&] { RemoveFaceAt(image, cell, QPoint(x, y)); });
+        m_skipClickSelect = true;
+        return;
+    }
     m_capturing = true;
     if (m_tool == ToolCrop && !(flags & MK_ALT)) {
         m_dragStart = m_scaleStart = QPoint(x, y);
@@ -774,6 +786,10 @@ void CImagesView::OnCellLButtonDown(COwnerCellCtl* ctl, int index, const QRect& 
 void CImagesView::OnCellMouseMove(COwnerCellCtl*, int index, const QRect& cell, UINT flags, int x, int y)
 {
     m_lastPointer = QPoint(x, y);
+    if (m_tool == ToolFaces) {
+        RunCommand([&] { TrackFace(index, cell, QPoint(x, y)); });
+        return;
+    }
     if (m_capturing && m_tool == ToolChromaKey) {
         RunCommand([&] { m_chromaTool->OnMove(GetCellImage(index), cell, flags, QPoint(x, y)); });
         return;
@@ -796,6 +812,48 @@ void CImagesView::OnCellMouseMove(COwnerCellCtl*, int index, const QRect& cell, 
         else
             DragCrop(m_dragCellRect, x - m_dragStart.x(), y - m_dragStart.y());
     });
+}
+
+void CImagesView::ClearCurrentFace()
+{
+    if (m_faceImage.IsEmpty())
+        return;
+    const CObjectID former = m_faceImage;
+    m_faceImage = CObjectID();
+    m_faceRect = QRectF();
+    RedrawImageCell(former);
+}
+
+void CImagesView::TrackFace(int index, const QRect& cell, const QPoint& at)
+{
+    const CObjectID image = index >= 0 ? GetCellImage(index) : CObjectID();
+    if (image.IsEmpty())
+        return;
+    if (m_faceImage != image)
+        ClearCurrentFace();
+    for (const auto& [face, rect] : GetCellFaces(cell, image)) {
+        if (rect.contains(at)) {
+            m_faceImage = image;
+            m_faceRect = QRectF(face.CaptureX - face.CaptureCX / 2, face.CaptureY - face.CaptureCY / 2, face.CaptureCX,
+                                face.CaptureCY);
+            RedrawImageCell(image);
+            return;
+        }
+    }
+    ClearCurrentFace();
+}
+
+void CImagesView::RemoveFaceAt(const CObjectID& image, const QRect& cell, const QPoint& at)
+{
+    for (const auto& [face, rect] : GetCellFaces(cell, image)) {
+        if (rect.contains(at)) {
+            m_document.RemoveImageFace(image, face);
+            // Posted: the list is still inside its mouse handler.
+            QTimer::singleShot(0, this, [this] { RunCommand([&] { OnCommand(ImagesCommand::Refill); }); });
+            break;
+        }
+    }
+    ClearCurrentFace();
 }
 
 void CImagesView::OnCellLButtonUp(COwnerCellCtl*, int, const QRect& cell, UINT, int x, int y)

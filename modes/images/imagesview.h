@@ -144,6 +144,10 @@ public:
     CImageHeightsDlg* GetHeightsPanel() const { return m_heightsPanel; }
     // The image view (crop set) chosen in the correction panel; empty for the default.
     const CObjectID& GetCropView() const { return m_cropView; }
+    // The faces tool's current face: its image (empty for none) and its capture rectangle
+    // in fractions of the picture.
+    const CObjectID& GetFaceImage() const { return m_faceImage; }
+    const QRectF& GetFaceRect() const { return m_faceRect; }
 
     // The view is the visible mode; work that needs it waits until then.
     virtual void SetActive(bool active);
@@ -300,6 +304,13 @@ private:
     std::optional<bool> OnUpdateEditCommand(int id);
     bool OnEditCommand(int id);
     void PasteChromaKey();
+    // The faces tool: the face under the pointer becomes the current face; a modified click
+    // removes the face under it.
+    void TrackFace(int index, const QRect& cell, const QPoint& at);
+    void RemoveFaceAt(const CObjectID& image, const QRect& cell, const QPoint& at);
+    void ClearCurrentFace();
+    // Draws the cell again with the picture at hand.
+    void RedrawImageCell(const CObjectID& image);
 
     CTheDocument& m_document;
     COwnerCellCtl* m_list = nullptr;
