@@ -34,6 +34,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QToolBar>
@@ -190,6 +191,7 @@ CImagesView::CImagesView(CTheDocument& document, QWidget* parent)
     m_list = new CListCtl(this);
     m_list->Create(WS_VISIBLE | WS_VSCROLL, QRect(0, 0, 100, 100), this, 0);
     m_list->setFocusPolicy(Qt::StrongFocus);
+    m_list->installEventFilter(this);
     setFocusProxy(m_list);
 
     connect(m_thumbnails.get(), &CThumbnailCache::Ready, this, &CImagesView::OnPictureReady);
@@ -249,6 +251,64 @@ void CImagesView::focusInEvent(QFocusEvent* event)
     m_list->setFocus();
     ImagesFocusEvent focus;
     FireEvent(focus);
+}
+
+bool CImagesView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        bool consumed = false;
+        RunCommand([&] { consumed = OnKeypadKey(*static_cast<QKeyEvent*>(event)); });
+        if (consumed)
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool CImagesView::OnKeypadKey(const QKeyEvent& key)
+{
+    if (!GetOptions().ImagesCorrectUseKbd || !(key.modifiers() & Qt::KeypadModifier))
+        return false;
+    int index = -1;
+    if (key.key() >= Qt::Key_0 && key.key() <= Qt::Key_9)
+        index = key.key() - Qt::Key_0;
+    else if (key.key() == Qt::Key_Slash)
+        index = KeypadDivide;
+    else if (key.key() == Qt::Key_Asterisk)
+        index = KeypadMultiply;
+    else if (key.key() == Qt::Key_Minus)
+        index = KeypadMinus;
+    else if (key.key() == Qt::Key_Plus)
+        index = KeypadPlus;
+    else if (key.key() == Qt::Key_Period || key.key() == Qt::Key_Comma) // the decimal key follows the locale
+        index = KeypadDot;
+    if (index < 0)
+        return false;
+    // Actions 1 to 12 are the six channels, each up (odd) and down (even).
+    const int action = GetOptions().ImagesCorrect[size_t(index)];
+    if (action < 1 || action > 12)
+        return false;
+    ImageDoColorCorrectEvent correct((action + 1) / 2, action % 2 ? 1 : -1);
+    FireEvent(correct);
+    return true;
+}
+
+void CImagesView::OnPanelKey(MessageEvent& message)
+{
+    QKeyEvent* key = message.key;
+    if (!key || key->type() != QEvent::KeyPress)
+        return;
+    static const int directions[] = {Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_End, Qt::Key_Home,
+                                     Qt::Key_Left,   Qt::Key_Up,       Qt::Key_Right, Qt::Key_Down};
+    if (GetOptions().ImagesCorrectDirectionKeys &&
+        std::find(std::begin(directions), std::end(directions), key->key()) != std::end(directions)) {
+        m_list->setFocus();
+        QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                       ushort(key->count()));
+        QApplication::sendEvent(m_list, &copy);
+        message.handled = true;
+    } else if (OnShortcutKey(key->key(), key->modifiers())) {
+        message.handled = true;
+    }
 }
 
 void CImagesView::LayoutChildren(int width, int height)
@@ -1313,6 +1373,8 @@ long CImagesView::OnEvent(EventSource*, Event& event)
             OpenList();
         } else if (EventCast<FileCloseEvent>(event)) {
             CloseList();
+        } else if (auto* message = EventCast<MessageEvent>(event)) {
+            OnPanelKey(*message);
         } else if (auto* added = EventCast<ImageAddedEvent>(event)) {
             if (!m_bulkChange)
                 AddImageCell(added->image, added->follow);

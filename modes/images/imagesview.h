@@ -39,6 +39,7 @@ class CImagePrimatteDlg;
 class CImageHeightsDlg;
 class CThumbnailCache;
 class CTheDocument;
+class QKeyEvent;
 class QToolBar;
 
 // The commands of the images view.
@@ -188,6 +189,12 @@ public:
     void DragScale(const QRect& cell, int dx, int dy);
     // The one-key shortcuts; true when the key was one of them.
     bool OnShortcutKey(int key, Qt::KeyboardModifiers modifiers);
+    // A keypad key with a colour-correction assignment, while the options ask for the keypad;
+    // true when it ran one.
+    bool OnKeypadKey(const QKeyEvent& key);
+    // A key the panels saw first: the direction keys go to the list when the options say so,
+    // else the one-key shortcuts.
+    void OnPanelKey(class MessageEvent& message);
     // A switch of the command line without its leading "/": "FIN12" selects image 12,
     // "FITportrait.jpg" the images of that file name.
     void OnCommandLineSwitch(const QString& text);
@@ -254,6 +261,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    // The list's keys pass the keypad's colour correction first.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class CListCtl;
