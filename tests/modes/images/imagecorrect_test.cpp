@@ -326,7 +326,7 @@ TEST(ImageCorrectScreenshot, TheKeypadStepsTheSelectedImagesColour)
     const QList<CObjectID> ids = job.AddImages(4);
     GetOptions().ImagesCorrectUseKbd = true;
     GetOptions().ImagesCorrect = DefaultKeypadAssignment();
-    job.ShowView(4, 1, QSize(1200, 500));
+    job.ShowView(4, 1, QSize(1200, 820));
     job.View().SelectImage(ids.at(1));
     job.List().setFocus();
     for (int i = 0; i < 25; ++i)
