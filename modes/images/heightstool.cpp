@@ -186,6 +186,5 @@ void CHeightsTool::DetectHeights(const CObjectID& image)
 
 void CHeightsTool::DetectSelectedHeights()
 {
-    for (const CObjectID& image : m_view.GetSelectedImages())
-        DetectHeights(image);
+    m_view.WalkSelectedBusy(QStringLiteral("Detecting heights"), [this](const CObjectID& image) { DetectHeights(image); });
 }

@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QApplication>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -142,6 +143,9 @@ CImageCorrectDlg::CImageCorrectDlg(CTheDocument& document, QWidget* parent) : QW
     group("Color", Intensity, Blue, ResetColor,
           {{ColorNext, "Apply to &next"}, {ColorRest, "Apply to &rest"}, {ColorAll, "Apply to &all"}, {ColorNew, "Apply to ne&w"}});
     layout->addStretch(1);
+    // The images view sees the panel's keys before the control with the focus does.
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
 
     m_document.Subscribe(this);
     m_jobOpen = m_document.HasStore() && m_document.IsOpen();
@@ -520,11 +524,32 @@ void CImageCorrectDlg::FocusValue(Value value)
     m_controls[value]->selectAll();
 }
 
-void CImageCorrectDlg::keyPressEvent(QKeyEvent* event)
+bool CImageCorrectDlg::HandOverKey(QKeyEvent* event)
 {
     MessageEvent message(event);
-    m_document.FireEvent(message);
-    if (message.handled)
+    bool handled = false;
+    RunCommand([&] {
+        m_document.FireEvent(message);
+        handled = message.handled;
+    });
+    return handled;
+}
+
+bool CImageCorrectDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    // Once, for the control with the focus: a key it passes up comes through its parents too.
+    if (event->type() == QEvent::KeyPress && watched == QApplication::focusWidget() &&
+        HandOverKey(static_cast<QKeyEvent*>(event)))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void CImageCorrectDlg::keyPressEvent(QKeyEvent* event)
+{
+    // A key that a control of the panel passed up was handed over by the filter already.
+    QWidget* focus = QApplication::focusWidget();
+    const bool handedOver = focus && focus != this && isAncestorOf(focus);
+    if (!handedOver && HandOverKey(event))
         return;
     const int key = event->key() == Qt::Key_S ? Qt::Key_W : event->key();
     for (int v = 0; v < ValueCount; ++v) {

@@ -63,6 +63,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct ORIGINAL {
@@ -72,6 +73,8 @@ private:
     };
     enum Part { CropPart, RotationPart, ColorPart };
 
+    // Offers the key to the images view; true when it took it.
+    bool HandOverKey(QKeyEvent* event);
     void EnterMode(int mode, const CObjectID& image = CObjectID(), const QList<CObjectID>& images = {});
     void ReloadMode();
     void ShowValues();

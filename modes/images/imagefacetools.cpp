@@ -54,23 +54,6 @@ QPointF At(const CFacePoint& point)
     return QPointF(point.x, point.y);
 }
 
-// Walks the selected images behind a busy indicator until done or cancelled; a failure ends
-// the walk and is reported.
-template <class Work>
-void WalkSelected(CImagesView& view, const QString& text, Work work)
-{
-    const QList<CObjectID> images = view.GetSelectedImages();
-    const std::unique_ptr<CProgress> busy = BeginBusy(text, 1);
-    RunCommand([&] {
-        for (int i = 0; i < images.size(); ++i) {
-            if (busy->IsCancelled())
-                break;
-            busy->SetPercent((i + 1) * 100 / int(images.size()));
-            work(images[i]);
-        }
-    });
-}
-
 } // namespace
 
 QList<CImageFace> SortFacesLeftToRight(QList<CImageFace> faces)
@@ -218,7 +201,7 @@ void DetectFaces(CImagesView& view)
         return;
     CTheDocument& document = view.GetDocument();
     const FacesPtr faces = AcquireFacesService(-1);
-    WalkSelected(view, QStringLiteral("Detecting faces"), [&](const CObjectID& image) {
+    view.WalkSelectedBusy(QStringLiteral("Detecting faces"), [&](const CObjectID& image) {
         if (!faces)
             return;
         const CCropScale crop = document.GetImageCropScale(image, view.GetCropView());
@@ -234,7 +217,7 @@ void AutoCropByFace(CImagesView& view)
     const FacesPtr faces = AcquireFacesService(-1);
     if (!faces)
         return;
-    WalkSelected(view, QStringLiteral("Detecting faces and cropping"), [&](const CObjectID& image) {
+    view.WalkSelectedBusy(QStringLiteral("Detecting faces and cropping"), [&](const CObjectID& image) {
         const CCropScale crop = document.GetImageCropScale(image, view.GetCropView());
         const QList<CImageFace> found = ImageFaces::GetFacesInCrop(document.Impl(), *faces, image, crop);
         if (found.size() != 1)

@@ -10,6 +10,7 @@
 #include "document/store/documentevents.h"
 #include "document/store/imageevents.h"
 #include "document/store/selectevents.h"
+#include "document/store/busyindicator.h"
 #include "foundation/myexception.h"
 #include "foundation/options.h"
 #include "foundation/optionsevents.h"
@@ -33,6 +34,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QToolBar>
@@ -189,6 +191,7 @@ CImagesView::CImagesView(CTheDocument& document, QWidget* parent)
     m_list = new CListCtl(this);
     m_list->Create(WS_VISIBLE | WS_VSCROLL, QRect(0, 0, 100, 100), this, 0);
     m_list->setFocusPolicy(Qt::StrongFocus);
+    m_list->installEventFilter(this);
     setFocusProxy(m_list);
 
     connect(m_thumbnails.get(), &CThumbnailCache::Ready, this, &CImagesView::OnPictureReady);
@@ -250,6 +253,64 @@ void CImagesView::focusInEvent(QFocusEvent* event)
     FireEvent(focus);
 }
 
+bool CImagesView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        bool consumed = false;
+        RunCommand([&] { consumed = OnKeypadKey(*static_cast<QKeyEvent*>(event)); });
+        if (consumed)
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool CImagesView::OnKeypadKey(const QKeyEvent& key)
+{
+    if (!GetOptions().ImagesCorrectUseKbd || !(key.modifiers() & Qt::KeypadModifier))
+        return false;
+    int index = -1;
+    if (key.key() >= Qt::Key_0 && key.key() <= Qt::Key_9)
+        index = key.key() - Qt::Key_0;
+    else if (key.key() == Qt::Key_Slash)
+        index = KeypadDivide;
+    else if (key.key() == Qt::Key_Asterisk)
+        index = KeypadMultiply;
+    else if (key.key() == Qt::Key_Minus)
+        index = KeypadMinus;
+    else if (key.key() == Qt::Key_Plus)
+        index = KeypadPlus;
+    else if (key.key() == Qt::Key_Period || key.key() == Qt::Key_Comma) // the decimal key follows the locale
+        index = KeypadDot;
+    if (index < 0)
+        return false;
+    // Actions 1 to 12 are the six channels, each up (odd) and down (even).
+    const int action = GetOptions().ImagesCorrect[size_t(index)];
+    if (action < 1 || action > 12)
+        return false;
+    ImageDoColorCorrectEvent correct((action + 1) / 2, action % 2 ? 1 : -1);
+    FireEvent(correct);
+    return true;
+}
+
+void CImagesView::OnPanelKey(MessageEvent& message)
+{
+    QKeyEvent* key = message.key;
+    if (!key || key->type() != QEvent::KeyPress)
+        return;
+    static const int directions[] = {Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_End, Qt::Key_Home,
+                                     Qt::Key_Left,   Qt::Key_Up,       Qt::Key_Right, Qt::Key_Down};
+    if (GetOptions().ImagesCorrectDirectionKeys &&
+        std::find(std::begin(directions), std::end(directions), key->key()) != std::end(directions)) {
+        m_list->setFocus();
+        QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                       ushort(key->count()));
+        QApplication::sendEvent(m_list, &copy);
+        message.handled = true;
+    } else if (OnShortcutKey(key->key(), key->modifiers())) {
+        message.handled = true;
+    }
+}
+
 void CImagesView::LayoutChildren(int width, int height)
 {
     const int bar = m_toolBar->sizeHint().height();
@@ -286,6 +347,22 @@ void CImagesView::LayoutChildren(int width, int height)
         }
     }
     m_list->setGeometry(0, top, width, std::max(0, height - bar - top));
+}
+
+void CImagesView::WalkSelectedBusy(const QString& text, const std::function<void(const CObjectID&)>& work)
+{
+    const QList<CObjectID> images = GetSelectedImages();
+    if (images.isEmpty())
+        return;
+    const std::unique_ptr<CProgress> busy = BeginBusy(text, 1);
+    RunCommand([&] {
+        for (int i = 0; i < images.size(); ++i) {
+            if (busy->IsCancelled())
+                break;
+            busy->SetPercent((i + 1) * 100 / int(images.size()));
+            work(images[i]);
+        }
+    });
 }
 
 void CImagesView::ApplyCellLayout()
@@ -525,6 +602,13 @@ void CImagesView::InvalidateImage(const CObjectID& image)
     m_list->DrawCellNow(COwnerCellCtl::CellRef::Key(found->second));
 }
 
+void CImagesView::RedrawImageCell(const CObjectID& image)
+{
+    const auto found = m_cellKeys.find(image);
+    if (found != m_cellKeys.end())
+        m_list->DrawCellNow(COwnerCellCtl::CellRef::Key(found->second));
+}
+
 void CImagesView::InvalidateAllImages()
 {
     for (int index = m_list->GetFirstVisible();
@@ -741,6 +825,11 @@ void CImagesView::OnCellLButtonDown(COwnerCellCtl* ctl, int index, const QRect& 
         RunCommand([&] { m_capturing = m_chromaTool->OnPress(image, selected, cell, flags, QPoint(x, y)); });
         return;
     }
+    if (m_tool == ToolFaces && (flags & (MK_SHIFT | MK_CONTROL))) {
+        RunCommand([&] { RemoveFaceAt(image, cell, QPoint(x, y)); });
+        m_skipClickSelect = true;
+        return;
+    }
     m_capturing = true;
     if (m_tool == ToolCrop && !(flags & MK_ALT)) {
         m_dragStart = m_scaleStart = QPoint(x, y);
@@ -757,6 +846,10 @@ void CImagesView::OnCellLButtonDown(COwnerCellCtl* ctl, int index, const QRect& 
 void CImagesView::OnCellMouseMove(COwnerCellCtl*, int index, const QRect& cell, UINT flags, int x, int y)
 {
     m_lastPointer = QPoint(x, y);
+    if (m_tool == ToolFaces) {
+        RunCommand([&] { TrackFace(index, cell, QPoint(x, y)); });
+        return;
+    }
     if (m_capturing && m_tool == ToolChromaKey) {
         RunCommand([&] { m_chromaTool->OnMove(GetCellImage(index), cell, flags, QPoint(x, y)); });
         return;
@@ -779,6 +872,48 @@ void CImagesView::OnCellMouseMove(COwnerCellCtl*, int index, const QRect& cell, 
         else
             DragCrop(m_dragCellRect, x - m_dragStart.x(), y - m_dragStart.y());
     });
+}
+
+void CImagesView::ClearCurrentFace()
+{
+    if (m_faceImage.IsEmpty())
+        return;
+    const CObjectID former = m_faceImage;
+    m_faceImage = CObjectID();
+    m_faceRect = QRectF();
+    RedrawImageCell(former);
+}
+
+void CImagesView::TrackFace(int index, const QRect& cell, const QPoint& at)
+{
+    const CObjectID image = index >= 0 ? GetCellImage(index) : CObjectID();
+    if (image.IsEmpty())
+        return;
+    if (m_faceImage != image)
+        ClearCurrentFace();
+    for (const auto& [face, rect] : GetCellFaces(cell, image)) {
+        if (rect.contains(at)) {
+            m_faceImage = image;
+            m_faceRect = QRectF(face.CaptureX - face.CaptureCX / 2, face.CaptureY - face.CaptureCY / 2, face.CaptureCX,
+                                face.CaptureCY);
+            RedrawImageCell(image);
+            return;
+        }
+    }
+    ClearCurrentFace();
+}
+
+void CImagesView::RemoveFaceAt(const CObjectID& image, const QRect& cell, const QPoint& at)
+{
+    for (const auto& [face, rect] : GetCellFaces(cell, image)) {
+        if (rect.contains(at)) {
+            m_document.RemoveImageFace(image, face);
+            // Posted: the list is still inside its mouse handler.
+            QTimer::singleShot(0, this, [this] { RunCommand([&] { OnCommand(ImagesCommand::Refill); }); });
+            break;
+        }
+    }
+    ClearCurrentFace();
 }
 
 void CImagesView::OnCellLButtonUp(COwnerCellCtl*, int, const QRect& cell, UINT, int x, int y)
@@ -1238,6 +1373,8 @@ long CImagesView::OnEvent(EventSource*, Event& event)
             OpenList();
         } else if (EventCast<FileCloseEvent>(event)) {
             CloseList();
+        } else if (auto* message = EventCast<MessageEvent>(event)) {
+            OnPanelKey(*message);
         } else if (auto* added = EventCast<ImageAddedEvent>(event)) {
             if (!m_bulkChange)
                 AddImageCell(added->image, added->follow);

@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -38,6 +39,7 @@ class CImagePrimatteDlg;
 class CImageHeightsDlg;
 class CThumbnailCache;
 class CTheDocument;
+class QKeyEvent;
 class QToolBar;
 
 // The commands of the images view.
@@ -143,6 +145,10 @@ public:
     CImageHeightsDlg* GetHeightsPanel() const { return m_heightsPanel; }
     // The image view (crop set) chosen in the correction panel; empty for the default.
     const CObjectID& GetCropView() const { return m_cropView; }
+    // The faces tool's current face: its image (empty for none) and its capture rectangle
+    // in fractions of the picture.
+    const CObjectID& GetFaceImage() const { return m_faceImage; }
+    const QRectF& GetFaceRect() const { return m_faceRect; }
 
     // The view is the visible mode; work that needs it waits until then.
     virtual void SetActive(bool active);
@@ -171,6 +177,9 @@ public:
     bool RemoveImageCell(const CObjectID& image);
     void AddImageCell(const CObjectID& image, bool select);
     void ApplyCellLayout();
+    // Runs the work for each selected image behind a busy indicator with the text until done
+    // or cancelled; a failure ends the walk and is reported. Nothing selected: no indicator.
+    void WalkSelectedBusy(const QString& text, const std::function<void(const CObjectID&)>& work);
     const CCellArrange& GetCellArrange() const { return m_cellArrange; }
 
     // Crop and scale of the selected images (hundredths of the picture per step).
@@ -180,6 +189,12 @@ public:
     void DragScale(const QRect& cell, int dx, int dy);
     // The one-key shortcuts; true when the key was one of them.
     bool OnShortcutKey(int key, Qt::KeyboardModifiers modifiers);
+    // A keypad key with a colour-correction assignment, while the options ask for the keypad;
+    // true when it ran one.
+    bool OnKeypadKey(const QKeyEvent& key);
+    // A key the panels saw first: the direction keys go to the list when the options say so,
+    // else the one-key shortcuts.
+    void OnPanelKey(class MessageEvent& message);
     // A switch of the command line without its leading "/": "FIN12" selects image 12,
     // "FITportrait.jpg" the images of that file name.
     void OnCommandLineSwitch(const QString& text);
@@ -246,6 +261,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    // The list's keys pass the keypad's colour correction first.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class CListCtl;
@@ -296,6 +313,13 @@ private:
     std::optional<bool> OnUpdateEditCommand(int id);
     bool OnEditCommand(int id);
     void PasteChromaKey();
+    // The faces tool: the face under the pointer becomes the current face; a modified click
+    // removes the face under it.
+    void TrackFace(int index, const QRect& cell, const QPoint& at);
+    void RemoveFaceAt(const CObjectID& image, const QRect& cell, const QPoint& at);
+    void ClearCurrentFace();
+    // Draws the cell again with the picture at hand.
+    void RedrawImageCell(const CObjectID& image);
 
     CTheDocument& m_document;
     COwnerCellCtl* m_list = nullptr;

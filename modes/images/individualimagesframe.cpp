@@ -19,7 +19,9 @@
 #include "modes/images/imagesimportpaneldlg.h"
 #include "modes/images/imagespurgedlg.h"
 #include "modes/images/imagepanelevents.h"
+#include "document/ui/detailsfromimagessetupdlg.h"
 #include "export/imagesexportdlg.h"
+#include "faces/detailsfromimages.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -45,6 +47,15 @@ constexpr int kFilmScanner = 33000;
 constexpr int kCheckImages = 35246;
 constexpr int kPurgeImages = 35292;
 constexpr int kExportImages = 33002;
+// Subjects, families and folders from the selected images, with their object kinds.
+constexpr int kSubjectsFromImages = 34015;
+constexpr int kFamiliesFromImages = 34016;
+constexpr int kFoldersFromImages = 34017;
+
+int DetailsKindOf(int command)
+{
+    return command == kSubjectsFromImages ? 2 : command == kFamiliesFromImages ? 4 : 1;
+}
 
 struct MenuItem {
     int id = 0;
@@ -86,6 +97,10 @@ const std::vector<Popup>& ModePopups()
              {kCheckImages, "&Check ...", {}},
              {kPurgeImages, "&Purge ...", {}},
              {kExportImages, "E&xport images ...\tShift+Ctrl+E", {}},
+             {0, "Create from selected ima&ges",
+              {{kSubjectsFromImages, "&Subjects ...", {}},
+               {kFamiliesFromImages, "F&amilies ...", {}},
+               {kFoldersFromImages, "F&olders ...", {}}}},
              Separator(),
              {ImagesCommand::EditImage, "&Edit image ...\tCtrl+E", {}},
              {ImagesCommand::Refresh, "&Refresh\tCtrl+F3", {}},
@@ -246,6 +261,24 @@ long CIndividualImagesView::OnEvent(EventSource* source, Event& event)
     return CImagesView::OnEvent(source, event);
 }
 
+bool CIndividualImagesView::CreateDetailsFromSelected(int kind)
+{
+    CDetailsFromImagesSetupDlg dialog(GetDocument(), kind, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QList<CObjectID> images = GetSelectedImages();
+    DetailsFromImagesManager manager(GetDocument().Impl());
+    if (kind == 2)
+        manager.CreateItemsFromImages(CObjectID(), images);
+    else if (kind == 4)
+        manager.CreateFamiliesFromImages(CObjectID(), images);
+    else
+        manager.CreateFoldersFromImages(CObjectID(), images);
+    for (const CObjectID& image : images)
+        InvalidateImage(image);
+    return true;
+}
+
 CIndividualImagesFrame::CIndividualImagesFrame(CTheDocument& document, QWidget* parent)
     : QWidget(parent), m_document(document)
 {
@@ -358,6 +391,10 @@ std::optional<bool> CIndividualImagesFrame::OnUpdateCommand(int id)
         return m_document.HasStore() && m_document.IsOpen() && !m_document.IsReadOnly();
     case kExportImages:
         return m_document.HasStore() && m_document.IsOpen();
+    case kSubjectsFromImages:
+    case kFamiliesFromImages:
+    case kFoldersFromImages:
+        return m_document.HasStore() && m_document.IsOpen() && !m_document.IsReadOnly() && m_view->HasSelection();
     case kFilmScanner:
         return false;
     default:
@@ -429,6 +466,10 @@ bool CIndividualImagesFrame::OnCommand(int id)
         state.view = view.view;
         CImagesExportDlg dialog(m_document, state, window());
         dialog.exec();
+        return true;
+    }
+    if (id == kSubjectsFromImages || id == kFamiliesFromImages || id == kFoldersFromImages) {
+        m_view->CreateDetailsFromSelected(DetailsKindOf(id));
         return true;
     }
     const bool done = m_view->OnCommand(id) || m_correctPanel->OnCommand(id) || m_findPanel->OnCommand(id);

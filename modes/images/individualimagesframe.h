@@ -34,6 +34,9 @@ public:
     // Through the filter panel's settings and restrictions.
     bool IsImageShown(const CObjectID& image) override;
     long OnEvent(EventSource* source, Event& event) override;
+    // Subjects (2), families (4) or folders (1) made from the selected images as the kind's
+    // set-up dialog asks; false when the dialog was cancelled.
+    bool CreateDetailsFromSelected(int kind);
 
 private:
     CRetouchImageSet m_retouch;

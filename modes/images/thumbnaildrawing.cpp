@@ -23,6 +23,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTransform>
 #include <QPolygon>
 #include <QTimer>
 
@@ -409,19 +410,43 @@ private:
             p.setPen(QPen(colour, 1));
             p.drawPolygon(points);
         };
-        if (guide.left() < m_imageRect.left()) {
+        // The picture is drawn turned about its centre by its fine rotation (tenths of a
+        // degree): the guide's corners, turned back into the picture's own frame, show the
+        // sides it leaves; the turned picture also stays within its upright rectangle.
+        bool left = guide.left() < m_imageRect.left(), right = Right(guide) > Right(m_imageRect);
+        bool top = guide.top() < m_imageRect.top(), bottom = Bottom(guide) > Bottom(m_imageRect);
+        const int rotation = m_doc.GetImageRotation(m_image);
+        if (rotation != 0) {
+            const QPointF middle(m_imageRect.left() + m_imageRect.width() / 2.0,
+                                 m_imageRect.top() + m_imageRect.height() / 2.0);
+            QTransform back;
+            back.translate(middle.x(), middle.y());
+            back.rotate(-rotation / 10.0);
+            back.translate(-middle.x(), -middle.y());
+            const QPointF corners[] = {QPointF(guide.left(), guide.top()), QPointF(Right(guide), guide.top()),
+                                       QPointF(guide.left(), Bottom(guide)), QPointF(Right(guide), Bottom(guide))};
+            // Half a pixel of slack for the rounding of the guide to whole pixels.
+            for (const QPointF& corner : corners) {
+                const QPointF at = back.map(corner);
+                left = left || at.x() < m_imageRect.left() - 0.5;
+                right = right || at.x() > Right(m_imageRect) + 0.5;
+                top = top || at.y() < m_imageRect.top() - 0.5;
+                bottom = bottom || at.y() > Bottom(m_imageRect) + 0.5;
+            }
+        }
+        if (left) {
             const int tip = grown.left() + 1;
             arrow(QPolygon({QPoint(tip, centre.y()), QPoint(tip + 10, centre.y() - 5), QPoint(tip + 10, centre.y() + 5)}));
         }
-        if (Right(guide) > Right(m_imageRect)) {
+        if (right) {
             const int tip = Right(grown) - 2;
             arrow(QPolygon({QPoint(tip, centre.y()), QPoint(tip - 10, centre.y() - 5), QPoint(tip - 10, centre.y() + 5)}));
         }
-        if (guide.top() < m_imageRect.top()) {
+        if (top) {
             const int tip = grown.top() + 1;
             arrow(QPolygon({QPoint(centre.x(), tip), QPoint(centre.x() - 5, tip + 10), QPoint(centre.x() + 5, tip + 10)}));
         }
-        if (Bottom(guide) > Bottom(m_imageRect)) {
+        if (bottom) {
             const int tip = Bottom(grown) - 2;
             arrow(QPolygon({QPoint(centre.x(), tip), QPoint(centre.x() - 5, tip - 10), QPoint(centre.x() + 5, tip - 10)}));
         }

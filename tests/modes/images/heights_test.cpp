@@ -4,6 +4,7 @@
 // heights bar.
 
 #include "imagesjob.h"
+#include "../../document/core/busyrecorder.h"
 
 #include "document/store/imageevents.h"
 #include "modes/images/heightsdlgs.h"
@@ -238,6 +239,35 @@ TEST_P(Heights, DetectFindsTheFiguresHeadAndFeet)
     EXPECT_NEAR(marks.Head.Value, 1.0 - body.top() / 480.0, 0.07);
     EXPECT_NEAR(marks.Feet.Value, 1.0 - body.bottom() / 480.0, 0.07);
     EXPECT_GT(marks.Head.Value, marks.Feet.Value);
+}
+
+TEST_P(Heights, DetectRunsBehindABusyIndicatorWhoseCancelStopsTheWalk)
+{
+    BusyRecorder busy;
+    m_job->View().SelectImages({m_ids.at(2), m_ids.at(0)});
+    busy.cancelled = [] { return true; };
+    ASSERT_TRUE(m_job->View().OnCommand(ImagesCommand::DetectHeights));
+    EXPECT_EQ(busy.log, QStringList({"begin Detecting heights 1", "end Detecting heights"}));
+    EXPECT_EQ(m_log.stored, 0) << "cancelled before the first image";
+    EXPECT_TRUE(Marks(2).Head.Unset);
+
+    // The walk goes in cell order: cancelled after the first image, the figure is not begun;
+    // run through, it gets its marks.
+    busy.log.clear();
+    int asked = 0;
+    busy.cancelled = [&] { return ++asked > 1; };
+    ASSERT_TRUE(m_job->View().OnCommand(ImagesCommand::DetectHeights));
+    EXPECT_EQ(busy.log, QStringList({"begin Detecting heights 1", "end Detecting heights"}));
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(Marks(2).Head.Unset);
+    busy.cancelled = [] { return false; };
+    ASSERT_TRUE(m_job->View().OnCommand(ImagesCommand::DetectHeights));
+    EXPECT_FALSE(Marks(2).Head.Unset);
+
+    busy.log.clear();
+    m_job->View().SelectImages({});
+    m_job->View().OnCommand(ImagesCommand::DetectHeights);
+    EXPECT_TRUE(busy.log.isEmpty()) << "nothing selected, no indicator";
 }
 
 TEST_P(Heights, HeightSettingsAreEditedAndStoredWithTheJob)

@@ -5,6 +5,8 @@
 #include "imagesjob.h"
 
 #include "controls/menulist.h"
+#include "controls/sliderbutton.h"
+#include "foundation/options.h"
 #include "document/images/imageprocessing.h"
 #include "modes/images/imagecorrectdlg.h"
 #include "platform/prompt.h"
@@ -12,6 +14,8 @@
 #include "support/screenshot.h"
 
 #include <QTest>
+
+#include <array>
 #include <QToolButton>
 
 using namespace imagestest;
@@ -247,6 +251,93 @@ TEST_P(ImageCorrect, TheViewsColourKeysStepThroughThePanelWithinTheRange)
     Document().SetImageColorCorrection(m_ids.at(2), top);
     QTest::keyClick(&list, Qt::Key_Greater, Qt::ShiftModifier); // contrast +1: already at 20
     EXPECT_EQ(Document().GetImageColorCorrection(m_ids.at(2)).Contrast, 20);
+}
+
+// The six values in the order of the keypad's actions: red, green, blue, intensity,
+// contrast, saturation.
+std::array<LONG, 6> Values(const CColorCorrect& c)
+{
+    return {{c.Red, c.Green, c.Blue, c.Intensity, c.Contrast, c.Saturation}};
+}
+
+TEST_P(ImageCorrect, KeypadKeysStepTheirAssignedChannelWhileTheKeypadIsOn)
+{
+    GetOptions().ImagesCorrectUseKbd = true;
+    GetOptions().ImagesCorrect = DefaultKeypadAssignment();
+    GetOptions().ImagesCorrect[KeypadMinus] = 12; // saturation down
+    Select({2});
+    COwnerCellCtl& list = m_job->List();
+    list.setFocus();
+    struct Case {
+        Qt::Key key;
+        int channel; // 0 to 5; -1 changes nothing
+        int step;
+    };
+    const Case cases[] = {{Qt::Key_4, 0, 1},        {Qt::Key_1, 0, -1},  {Qt::Key_4, 0, 1},         {Qt::Key_5, 1, 1},
+                          {Qt::Key_3, 2, -1},       {Qt::Key_Period, 3, 1}, {Qt::Key_0, 3, -1},     {Qt::Key_0, 3, -1},
+                          {Qt::Key_Slash, 4, 1},    {Qt::Key_8, 4, -1},  {Qt::Key_Asterisk, 5, 1}, {Qt::Key_9, 5, -1},
+                          {Qt::Key_Minus, 5, -1},   {Qt::Key_7, -1, 0},  {Qt::Key_Plus, -1, 0}};
+    std::array<LONG, 6> expected{};
+    for (const Case& c : cases) {
+        QTest::keyClick(&list, c.key, Qt::KeypadModifier);
+        if (c.channel >= 0)
+            expected[size_t(c.channel)] += c.step;
+        EXPECT_EQ(Values(Document().GetImageColorCorrection(m_ids.at(2))), expected) << "key " << c.key;
+    }
+    EXPECT_EQ(Panel().GetValue(CImageCorrectDlg::Saturation), -1);
+
+    // Off, the keypad corrects nothing.
+    GetOptions().ImagesCorrectUseKbd = false;
+    QTest::keyClick(&list, Qt::Key_4, Qt::KeypadModifier);
+    EXPECT_EQ(Values(Document().GetImageColorCorrection(m_ids.at(2))), expected);
+    m_job->Reopen();
+    EXPECT_EQ(Values(Document().GetImageColorCorrection(m_ids.at(2))), expected);
+}
+
+TEST_P(ImageCorrect, ThePanelHandsItsDirectionAndShortcutKeysToTheImages)
+{
+    Select({1});
+    QWidget* control = Panel().ValueControl(CImageCorrectDlg::Size);
+    const auto press = [&](Qt::Key key) {
+        control->setFocus();
+        QTest::keyClick(control, key);
+    };
+    GetOptions().ImagesCorrectDirectionKeys = true;
+    press(Qt::Key_Right);
+    EXPECT_EQ(m_job->View().GetSelectedImages(), QList<CObjectID>{m_ids.at(2)});
+    EXPECT_EQ(Panel().GetValue(CImageCorrectDlg::Size), 100) << "the control did not take the key";
+
+    GetOptions().ImagesCorrectDirectionKeys = false;
+    press(Qt::Key_Right);
+    EXPECT_EQ(m_job->View().GetSelectedImages(), QList<CObjectID>{m_ids.at(2)}) << "the key stays with the panel";
+
+    // The view's one-key shortcuts come before the panel's own letters.
+    GetOptions().ImagesCorrectUseDevice = true;
+    press(Qt::Key_R);
+    EXPECT_EQ(Document().GetImageColorCorrection(m_ids.at(2)).Red, 1);
+    GetOptions().ImagesCorrectUseDevice = false;
+    press(Qt::Key_R);
+    EXPECT_EQ(Document().GetImageColorCorrection(m_ids.at(2)).Red, 1);
+}
+
+TEST(ImageCorrectScreenshot, TheKeypadStepsTheSelectedImagesColour)
+{
+    ImagesJob job(kJobFile);
+    const QList<CObjectID> ids = job.AddImages(4);
+    GetOptions().ImagesCorrectUseKbd = true;
+    GetOptions().ImagesCorrect = DefaultKeypadAssignment();
+    job.ShowView(4, 1, QSize(1200, 820));
+    job.View().SelectImage(ids.at(1));
+    job.List().setFocus();
+    for (int i = 0; i < 25; ++i)
+        QTest::keyClick(&job.List(), Qt::Key_4, Qt::KeypadModifier); // red up
+    for (int i = 0; i < 10; ++i)
+        QTest::keyClick(&job.List(), Qt::Key_Slash, Qt::KeypadModifier); // contrast up
+    ASSERT_EQ(job.Document().GetImageColorCorrection(ids.at(1)).Red, 25);
+    ASSERT_TRUE(job.DrawAllPictures());
+    job.List().RedrawNow();
+    QCoreApplication::processEvents();
+    testsupport::SaveScreenshot(job.Frame(), QStringLiteral("images-keypad-correction"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ImageCorrect, ::testing::Values(kJobFile, kSqlJob),

@@ -5,11 +5,14 @@
 
 #include "controls/sliderbutton.h"
 #include "faces/facesdlib.h"
+#include "faces/imagefaces.h"
+#include "foundation/options.h"
 #include "modes/images/imagefacesdlg.h"
 #include "modes/images/imagefacetools.h"
 #include "support/screenshot.h"
 
 #include <QCheckBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -292,6 +295,126 @@ TEST(FacesBar, EditsTheFaceOptionsAndAsksForTheCommands)
     EXPECT_EQ(asked[0][0].toInt(), FacesBarCommand::RedrawLines);
     EXPECT_EQ(asked[1][0].toInt(), FacesBarCommand::Detect);
     EXPECT_TRUE(job.Document().GetImageFaces(ids.at(0)).isEmpty());
+}
+
+CImageFace FaceAt(double x, double y)
+{
+    CImageFace face;
+    face.CaptureX = x;
+    face.CaptureY = y;
+    face.CaptureCX = 0.2;
+    face.CaptureCY = 0.3;
+    return face;
+}
+
+// The faces tool on a job file and an SQL job: two faces on the first of two images.
+class FacesTool : public ::testing::TestWithParam<StoreKind> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam().kind == CTheDocument::StoreSql && !sqltest::FindPrivateServer())
+            GTEST_SKIP() << sqltest::NoServerMessage();
+        m_job = std::make_unique<ImagesJob>(GetParam());
+        m_ids = m_job->AddImages(2, QSize(200, 200));
+        ImageFaces::StoreDetectedFaces(m_job->Document().Impl(), m_ids.at(0), {FaceAt(0.3, 0.5), FaceAt(0.7, 0.5)});
+        GetOptions().FaceLinesOn = true;
+        m_job->ShowView(2, 1, QSize(1000, 600));
+        m_job->Frame().OnCommand(ImagesCommand::ToolFaces);
+        ASSERT_TRUE(m_job->DrawAllPictures());
+    }
+    void TearDown() override { m_job.reset(); }
+
+    CImagesView& View() { return m_job->View(); }
+    COwnerCellCtl& List() { return m_job->List(); }
+    QRect Cell(int index) { return List().GetPositionRect(index - List().GetFirstVisible()); }
+    // Where the face of the first image lies on the screen.
+    QPoint OnFace(int face)
+    {
+        const auto faces = View().GetCellFaces(Cell(0), m_ids.at(0));
+        return faces.at(face).second.center();
+    }
+    void MoveTo(const QPoint& at)
+    {
+        QMouseEvent move(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&List(), &move);
+    }
+    QList<double> FaceCentres()
+    {
+        QList<double> centres;
+        for (const CImageFace& face : m_job->Document().GetImageFaces(m_ids.at(0)))
+            centres << face.CaptureX;
+        return centres;
+    }
+
+    std::unique_ptr<ImagesJob> m_job;
+    QList<CObjectID> m_ids;
+};
+
+TEST_P(FacesTool, TheFaceUnderThePointerIsTheCurrentFace)
+{
+    MoveTo(OnFace(1));
+    EXPECT_EQ(View().GetFaceImage(), m_ids.at(0));
+    // Left and top edges of the face at (0.7, 0.5) of 0.2 x 0.3.
+    const QRectF rect = View().GetFaceRect();
+    EXPECT_DOUBLE_EQ(rect.x(), 0.6);
+    EXPECT_DOUBLE_EQ(rect.y(), 0.35);
+    EXPECT_DOUBLE_EQ(rect.width(), 0.2);
+    EXPECT_DOUBLE_EQ(rect.height(), 0.3);
+    EXPECT_FALSE(View().GetThumbnails().Find(m_ids.at(0)).isNull()) << "the cell is redrawn with its picture";
+
+    MoveTo(OnFace(0));
+    EXPECT_DOUBLE_EQ(View().GetFaceRect().x(), 0.2);
+    MoveTo(Cell(0).topLeft() + QPoint(3, 3));
+    EXPECT_TRUE(View().GetFaceImage().IsEmpty()) << "no face under the pointer";
+    MoveTo(OnFace(0));
+    MoveTo(Cell(1).center());
+    EXPECT_TRUE(View().GetFaceImage().IsEmpty()) << "another image";
+    EXPECT_TRUE(View().GetFaceRect().isNull());
+}
+
+TEST_P(FacesTool, ShiftOrCtrlClickRemovesTheFaceAndAPlainClickSelects)
+{
+    QTest::mouseClick(&List(), Qt::LeftButton, Qt::NoModifier, OnFace(0));
+    EXPECT_EQ(View().GetSelectedImages(), QList<CObjectID>{m_ids.at(0)});
+    EXPECT_EQ(FaceCentres(), QList<double>({0.3, 0.7}));
+
+    View().SelectImage(m_ids.at(1));
+    MoveTo(OnFace(1));
+    ASSERT_FALSE(View().GetFaceImage().IsEmpty());
+    QTest::mouseClick(&List(), Qt::LeftButton, Qt::ShiftModifier, OnFace(1));
+    EXPECT_EQ(FaceCentres(), QList<double>{0.3});
+    EXPECT_TRUE(View().GetFaceImage().IsEmpty());
+    EXPECT_EQ(View().GetSelectedImages(), QList<CObjectID>{m_ids.at(1)}) << "the click selects nothing";
+    QCoreApplication::processEvents(); // the posted refill
+    EXPECT_EQ(List().GetCellCount(), 2);
+
+    QTest::mouseClick(&List(), Qt::LeftButton, Qt::ControlModifier, OnFace(0));
+    EXPECT_TRUE(FaceCentres().isEmpty());
+    EXPECT_EQ(View().GetSelectedImages(), QList<CObjectID>{m_ids.at(1)});
+    m_job->Reopen();
+    EXPECT_TRUE(FaceCentres().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, FacesTool, ::testing::Values(kJobFile, kSqlJob),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FacesToolScreenshot, TheCurrentFaceUnderThePointer)
+{
+    ImagesJob job(kJobFile);
+    const QList<CObjectID> ids = job.AddImages(3, QSize(200, 200));
+    ImageFaces::StoreDetectedFaces(job.Document().Impl(), ids.at(0), {FaceAt(0.3, 0.5), FaceAt(0.7, 0.5)});
+    ImageFaces::StoreDetectedFaces(job.Document().Impl(), ids.at(1), {FaceAt(0.5, 0.4)});
+    GetOptions().FaceLinesOn = true;
+    job.ShowView(3, 1, QSize(1100, 500));
+    job.Frame().OnCommand(ImagesCommand::ToolFaces);
+    ASSERT_TRUE(job.DrawAllPictures());
+    const auto faces = job.View().GetCellFaces(job.List().GetPositionRect(0), ids.at(0));
+    QMouseEvent move(QEvent::MouseMove, faces.at(1).second.center(), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&job.List(), &move);
+    ASSERT_EQ(job.View().GetFaceImage(), ids.at(0));
+    job.List().RedrawNow();
+    QCoreApplication::processEvents();
+    testsupport::SaveScreenshot(job.Frame(), QStringLiteral("images-faces-current"));
 }
 
 TEST(FacesBarScreenshot, TheBarAboveTheImages)

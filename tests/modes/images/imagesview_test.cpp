@@ -6,6 +6,8 @@
 #include "document/store/imageevents.h"
 #include "document/store/documentevents.h"
 #include "document/resources/aspectratios.h"
+#include "document/match/matchobjects.h"
+#include "document/ui/detailsfromimagessetupdlg.h"
 #include "foundation/options.h"
 #include "foundation/optionsevents.h"
 #include "document/store/selectevents.h"
@@ -15,7 +17,9 @@
 #include "support/answeringprompt.h"
 #include "support/screenshot.h"
 
+#include <QMenu>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -369,6 +373,62 @@ TEST_P(ImagesView, ChangedAspectRatiosRedrawAndAChangedPrimaryOrderRefills)
     Document().FireEvent(primary);
     EXPECT_EQ(List().GetCellCount(), 6);
     EXPECT_EQ(View().GetCellImage(2), m_ids.at(2));
+}
+
+// The Images menu's commands that make subjects, families or folders of the selected
+// images: each matches only the selected images to new objects of its kind.
+TEST_P(ImagesView, CreateFromSelectedImagesMatchesOnlyTheSelectedImagesToNewObjects)
+{
+    QStringList texts;
+    for (QMenu* menu : Job().Frame().CreateMenus(&View()))
+        for (QAction* action : menu->findChildren<QAction*>())
+            if (action->data().toInt() >= 34015 && action->data().toInt() <= 34017)
+                texts << action->text();
+    EXPECT_EQ(texts, QStringList({"&Subjects ...", "F&amilies ...", "F&olders ..."}));
+
+    View().SelectImages({});
+    EXPECT_EQ(Job().Frame().OnUpdateCommand(34015), std::optional<bool>(false)) << "nothing selected";
+
+    struct Case {
+        int command;
+        QList<int> selected;
+        int kind;
+    };
+    const Case cases[] = {{34015, {1, 3}, COrderObject::Subject},
+                          {34016, {0}, COrderObject::Family},
+                          {34017, {4}, COrderObject::Folder}};
+    for (const Case& c : cases) {
+        QList<CObjectID> images;
+        for (int i : c.selected)
+            images << m_ids.at(i);
+        View().SelectImages(images);
+        ASSERT_EQ(Job().Frame().OnUpdateCommand(c.command), std::optional<bool>(true)) << c.command;
+        bool asked = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<CDetailsFromImagesSetupDlg*>(QApplication::activeModalWidget());
+            asked = dialog != nullptr;
+            if (dialog)
+                dialog->accept();
+        });
+        EXPECT_TRUE(Job().Frame().OnCommand(c.command));
+        EXPECT_TRUE(asked) << c.command;
+        for (const CObjectID& image : images) {
+            const COrderObject object = match::GetImageMatchObject(Document().Impl(), image);
+            EXPECT_EQ(object.kind, c.kind) << c.command;
+            EXPECT_FALSE(object.key.IsEmpty()) << c.command;
+        }
+    }
+    EXPECT_TRUE(match::GetImageMatchObject(Document().Impl(), m_ids.at(2)).key.IsEmpty()) << "never selected";
+    EXPECT_TRUE(match::GetImageMatchObject(Document().Impl(), m_ids.at(5)).key.IsEmpty()) << "never selected";
+
+    // A cancelled set-up makes nothing.
+    View().SelectImages({m_ids.at(2)});
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    Job().Frame().OnCommand(34015);
+    EXPECT_TRUE(match::GetImageMatchObject(Document().Impl(), m_ids.at(2)).key.IsEmpty());
 }
 
 TEST(ThumbnailCache, KeepsWithinItsBudgetAndDropsTheOldest)

@@ -299,6 +299,29 @@ TEST_P(ThumbnailDrawing, TheCropToolDrawsEachRatioGuideAndAnArrowWhereItLeavesTh
     EXPECT_NE(drawn.pixelColor(rightArrow), QColor(Qt::white)) << "the picture still covers the right";
 }
 
+TEST_P(ThumbnailDrawing, TheArrowsFollowThePicturesRotation)
+{
+    GetOptions().SolidARLines = true;
+    Document().SetAspectRatios(ImageTypeIndividual, Ratios({{QSize(1, 1), 0x0000FF}}));
+    View().SetTool(CImagesView::ToolCrop);
+    const QRect guide = ScaleToFit(Visible(), 1, 1);
+    const int margin = GetDialogBaseUnits().y * 10 / 8;
+    const QPoint topArrow(guide.left() + guide.width() / 2, guide.top() - margin + 6);
+    const QPoint bottomArrow(topArrow.x(), guide.top() + guide.height() + margin - 7);
+    const QPoint leftArrow(guide.left() - margin + 6, guide.top() + guide.height() / 2);
+    ASSERT_NE(Draw().pixelColor(topArrow), QColor(Qt::white)) << "upright, the square lies within the picture";
+
+    // Turned by 10 degrees, the square's corners leave the 4:3 picture above and below
+    // (60 x cos 10 + 60 x sin 10 = 69.5 of a half height of 60) but not at the sides (of 80).
+    for (const int rotation : {100, -100}) {
+        Document().SetImageRotation(Image(), rotation - Document().GetImageRotation(Image()));
+        const QImage drawn = Draw();
+        EXPECT_EQ(drawn.pixelColor(topArrow), QColor(Qt::white)) << rotation;
+        EXPECT_EQ(drawn.pixelColor(bottomArrow), QColor(Qt::white)) << rotation;
+        EXPECT_NE(drawn.pixelColor(leftArrow), QColor(Qt::white)) << rotation;
+    }
+}
+
 TEST_P(ThumbnailDrawing, TheFileNameStripLiftsThePixelsUnderIt)
 {
     const QRect visible = Visible();
