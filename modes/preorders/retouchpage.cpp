@@ -973,7 +973,7 @@ bool CRetouchPage::DrawCellImage(QPainter& dc, const QRect& rect, const CObjectI
             }
         }
     }
-    if (m_document.IsImageRetouched(image)) {
+    if (m_document.GetImageRetouchCount(image) != 0) {
         const QPoint a(fit.left(), fit.top());
         const QPoint b(fit.left() + s, fit.top());
         const QPoint c(fit.left(), fit.top() + u);

@@ -11,6 +11,7 @@
 #include "modes/preorders/retouchpage.h"
 #include "support/answeringprompt.h"
 #include "support/optionsscope.h"
+#include "support/printers.h"
 #include "support/screenshot.h"
 
 #include "document/images/imagetypes.h"
@@ -293,6 +294,141 @@ TEST_F(RetouchPage, ACancelledExportRecordsNoRetouch)
     Page().OnExportImages();
     EXPECT_TRUE(shown);
     EXPECT_FALSE(Document().IsImageRetouched(images.at(0)));
+}
+
+// The strip on either store: a marked subject's images.
+class RetouchStrip : public ::testing::TestWithParam<StoreKind> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam().kind == CTheDocument::StoreSql && !sqltest::FindPrivateServer())
+            GTEST_SKIP() << sqltest::NoServerMessage();
+        ASSERT_TRUE(m_files.isValid());
+        m_job = std::make_unique<OrdersJob>(GetParam());
+        GetOptions().OrdersFilter = 0;
+        GetOptions().OrdersShowCompleted = false;
+    }
+    void TearDown() override { m_job.reset(); }
+
+    CTheDocument& Document() { return m_job->Document(); }
+    CRetouchPage& Page() { return *m_job->View().Page(COrdersView::RetouchPage)->findChild<CRetouchPage*>(); }
+    QList<CObjectID> AddImages(const CObjectID& subject, int count)
+    {
+        QList<CObjectID> ids;
+        for (int n = 1; n <= count; ++n) {
+            CNewImageInfo info;
+            info.Bitmap = Picture(m_files.path(), QColor::fromHsv(n * 60, 160, 220));
+            info.Path = QStringLiteral("IMG_%1.jpg").arg(n).toStdU16String();
+            const CObjectID image = Document().AddImage(ImageTypeIndividual, -1, info, 0, nullptr);
+            Document().SetImageFileNames(image, info.Path, nullptr);
+            Document().MatchToItem(Document().GetImageNumber(image), subject);
+            ids << image;
+        }
+        return ids;
+    }
+    // The order row selected: the strip's images with their codes.
+    std::vector<std::pair<CObjectID, QStringList>> StripOfFirstOrder()
+    {
+        Page().Grid().SelectAll(false);
+        Page().Grid().SetRowSelected(1, true);
+        Page().OnGridSelChanged();
+        std::vector<std::pair<CObjectID, QStringList>> cells;
+        for (int i = 0; i < Page().Cells().GetCellCount(); ++i)
+            cells.push_back(Page().CellImage(i));
+        return cells;
+    }
+
+    testsupport::OptionsScope m_options;
+    QTemporaryDir m_files;
+    std::unique_ptr<OrdersJob> m_job;
+};
+
+INSTANTIATE_TEST_SUITE_P(Stores, RetouchStrip, ::testing::Values(kJobFile, kSqlJob), testsupport::PrintedName());
+
+// Images of one subject: posed ones first, by their pose names, then by number.
+TEST_P(RetouchStrip, ASubjectsImagesGoPosedFirstByPoseNameThenByNumber)
+{
+    const CObjectID ann = m_job->AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
+    const QList<CObjectID> images = AddImages(ann, 4);
+    // A pose names one image of a subject.
+    Document().SetImagePose(images.at(1), u"Smile");
+    Document().SetImagePose(images.at(2), u"Arms");
+    Document().SetObjectRetouchPending(COrderObject(COrderObject::Subject, ann), true, false);
+    m_job->ShowFrame(COrdersView::RetouchPage);
+
+    QList<CObjectID> shown;
+    for (const auto& [image, codes] : StripOfFirstOrder()) {
+        shown << image;
+        EXPECT_TRUE(codes.isEmpty()) << "no order uses it";
+    }
+    EXPECT_EQ(shown, QList<CObjectID>({images.at(2), images.at(1), images.at(0), images.at(3)}));
+    EXPECT_EQ(Page().SelectedCellImages(), QList<CObjectID>{images.at(2)}) << "the first stands for the subject";
+}
+
+// An order that bought retouching for Ann: the images its lines use come first, each with the
+// codes of the packages using it, and come selected; a line whose picture is not named gets
+// the subject's image of the portrait's pose.
+TEST_F(RetouchPage, TheOrdersOwnImagesComeFirstWithTheirPackageCodes)
+{
+    const CObjectID ann = m_job->AddSubject(QStringLiteral("Ann"), QStringLiteral("Archer"));
+    const QList<CObjectID> images = AddImages(ann, 4);
+    Document().SetImagePose(images.at(2), u"Arms");
+    CProduct retouching;
+    retouching.Key = u"RT";
+    retouching.Code = u"RT";
+    retouching.Type = 5;
+    CProduct print;
+    print.Key = u"P8";
+    print.Code = u"8x10";
+    print.Type = 1;
+    Document().SetProducts({retouching, print});
+    std::map<CStringW, CStringW> packageKeys;
+    for (const COfferPackage& package : Document().GetOffer().Packages)
+        packageKeys[package.Code] = package.Key;
+    ASSERT_EQ(packageKeys.size(), 2u);
+
+    const QDate day(2026, 5, 4);
+    COrder order(2, QDateTime(day, QTime(9, 0)), day, u"R1", CStringW(), COrderObject(COrderObject::Subject, ann));
+    const auto line = [&](int n, const CStringW& code, const CStringW& options) {
+        return COrderItem(u"R1-" + QString::number(n).toStdU16String(), u"R1", COrderItem::TargetSubject,
+                          Document().GetItemKey(ann), packageKeys.at(code), code, CStringW(), CStringW(), options, 1,
+                          COleCurrency(), CObjectID());
+    };
+    const auto component = [&](const CStringW& product, const QList<int>& used) {
+        COrderComponent c;
+        c.ProductKey = product;
+        c.Copies = 1;
+        for (int n : used)
+            c.Images.append({LONG(c.Images.size() + 1), Document().GetOrCreateImageKey(images.at(n)), CStringW()});
+        return c;
+    };
+    COrderItem basic = line(1, u"B", CStringW());
+    basic.Components = {component(u"P8", {3}), component(u"RT", {})};
+    COrderItem classPhoto = line(2, u"C", CStringW());
+    classPhoto.Components = {component(u"P8", {1, 3})};
+    COrderItem posed = line(3, u"C", u"<portrait>pose=Arms</portrait>");
+    posed.Components = {component(u"P8", {})};
+    order.Items = {basic, classPhoto, posed};
+    Document().AddOrder(order);
+    m_job->ShowFrame(COrdersView::RetouchPage);
+    ASSERT_EQ(Grid().GetRowCount(), 3) << "the order and its one request";
+    ASSERT_EQ(Page().RowKey(1).first, u"R1");
+
+    const std::vector<std::pair<CObjectID, QStringList>> expected = {
+        {images.at(2), {"C"}},      // posed first among the order's own
+        {images.at(1), {"C"}},
+        {images.at(3), {"B", "C"}}, // one code per package, in code order
+        {images.at(0), {}},         // not in the order: last
+    };
+    Grid().SelectAll(false);
+    Grid().SetRowSelected(1, true);
+    Page().OnGridSelChanged();
+    std::vector<std::pair<CObjectID, QStringList>> shown;
+    for (int i = 0; i < Page().Cells().GetCellCount(); ++i)
+        shown.push_back(Page().CellImage(i));
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(Page().SelectedCellImages(), QList<CObjectID>({images.at(2), images.at(1), images.at(3)}))
+        << "the request is about Ann: the order's pictures of her";
 }
 
 TEST(RetouchSourceIcon, FollowsTheOrdersSource)
