@@ -11,6 +11,18 @@ if [[ -x "$root/scripts/mariadb-private.sh" ]]; then
   eval "$server_env"
 fi
 
+# A private three-node Galera cluster for the cluster tests; without one they are skipped
+# and say why.
+galera_dir=""
+if [[ -x "$root/scripts/galera-private.sh" ]]; then
+  if galera_env=$("$root/scripts/galera-private.sh" start); then
+    eval "$galera_env"
+    galera_dir=$QUILLMAR_TEST_GALERA_DIR
+  else
+    echo "run-tests: no private Galera cluster; the cluster tests are skipped" >&2
+  fi
+fi
+
 # A private CUPS server with a PDF queue for the printing test; without one that test is
 # skipped and says why.
 cups_dir=""
@@ -24,6 +36,7 @@ if [[ -x "$root/scripts/cups-private.sh" ]]; then
 fi
 stop_servers() {
   [[ -z "$cups_dir" ]] || "$root/scripts/cups-private.sh" stop "$cups_dir"
+  [[ -z "$galera_dir" ]] || "$root/scripts/galera-private.sh" stop "$galera_dir"
   [[ -z "$server_env" ]] || "$root/scripts/mariadb-private.sh" stop
 }
 trap stop_servers EXIT
