@@ -1,7 +1,15 @@
 #include "sql/transaction.h"
 
+#include "sql/mysql.h"
+
+#include <QString>
+
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
+#include <random>
+#include <thread>
 
 namespace sql {
 
@@ -26,9 +34,66 @@ void Leave(const Server& connection)
         g_depths.erase(found);
 }
 
+constexpr int kDeadlock = 1213;
+constexpr int kLockWaitTimeout = 1205;
+
+std::mutex g_subjectsMutex;
+std::map<const Server*, std::function<CStringW()>> g_subjects;
+std::atomic<std::uint64_t> g_retriedConflicts{0};
+
 CStringA SavepointName(int depth) { return "quillmar_nested_" + std::to_string(depth); }
 
 } // namespace
+
+bool IsTransactionConflict(const std::exception& error)
+{
+    const auto* server = dynamic_cast<const MySql::Error*>(&error);
+    return server && (server->GetNumber() == kDeadlock || server->GetNumber() == kLockWaitTimeout);
+}
+
+void SetTransactionSubject(const Server& connection, std::function<CStringW()> subject)
+{
+    std::lock_guard<std::mutex> lock(g_subjectsMutex);
+    if (subject)
+        g_subjects[&connection] = std::move(subject);
+    else
+        g_subjects.erase(&connection);
+}
+
+std::uint64_t RetriedTransactionConflicts()
+{
+    return g_retriedConflicts.load();
+}
+
+void AfterTransactionConflict(const Server& connection, int attempt, const std::exception& error)
+{
+    if (attempt >= kConflictAttempts) {
+        std::function<CStringW()> subject;
+        {
+            std::lock_guard<std::mutex> lock(g_subjectsMutex);
+            const auto found = g_subjects.find(&connection);
+            if (found != g_subjects.end())
+                subject = found->second;
+        }
+        const QString name = subject ? QString::fromStdU16String(subject()) : QString();
+        const QString what = name.isEmpty() ? QStringLiteral("The changes were not saved")
+                                            : QStringLiteral("The changes to the job \"%1\" were not saved").arg(name);
+        const QString message =
+            QStringLiteral("%1: the database server refused them %2 times because another workstation changed "
+                           "the same records at the same time. Nothing of them was kept; please try again.\n%3")
+                .arg(what)
+                .arg(attempt)
+                .arg(QString::fromUtf8(error.what()));
+        throw TransactionConflictError(dynamic_cast<const MySql::Error&>(error).GetNumber(),
+                                       message.toUtf8().toStdString());
+    }
+    ++g_retriedConflicts;
+    // Sessions that met once would meet again if both ran again at once.
+    thread_local std::minstd_rand jitter(
+        unsigned(std::hash<std::thread::id>()(std::this_thread::get_id())));
+    const int most = 4 * attempt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1 + int(jitter() % unsigned(most))));
+}
 
 Transaction::Transaction(Server& connection) : m_connection(connection)
 {
