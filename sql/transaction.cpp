@@ -4,12 +4,14 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
 #include <mutex>
 #include <random>
 #include <thread>
+#include <vector>
 
 namespace sql {
 
@@ -38,7 +40,8 @@ constexpr int kDeadlock = 1213;
 constexpr int kLockWaitTimeout = 1205;
 
 std::mutex g_subjectsMutex;
-std::map<const Server*, std::function<CStringW()>> g_subjects;
+using Subject = std::pair<const void*, std::function<CStringW()>>;
+std::map<const Server*, std::vector<Subject>> g_subjects;
 std::atomic<std::uint64_t> g_retriedConflicts{0};
 
 CStringA SavepointName(int depth) { return "quillmar_nested_" + std::to_string(depth); }
@@ -51,13 +54,24 @@ bool IsTransactionConflict(const std::exception& error)
     return server && (server->GetNumber() == kDeadlock || server->GetNumber() == kLockWaitTimeout);
 }
 
-void SetTransactionSubject(const Server& connection, std::function<CStringW()> subject)
+void SetTransactionSubject(const Server& connection, const void* owner, std::function<CStringW()> subject)
+{
+    ForgetTransactionSubject(connection, owner);
+    std::lock_guard<std::mutex> lock(g_subjectsMutex);
+    g_subjects[&connection].emplace_back(owner, std::move(subject));
+}
+
+void ForgetTransactionSubject(const Server& connection, const void* owner)
 {
     std::lock_guard<std::mutex> lock(g_subjectsMutex);
-    if (subject)
-        g_subjects[&connection] = std::move(subject);
-    else
-        g_subjects.erase(&connection);
+    const auto found = g_subjects.find(&connection);
+    if (found == g_subjects.end())
+        return;
+    std::vector<Subject>& owners = found->second;
+    owners.erase(std::remove_if(owners.begin(), owners.end(), [&](const Subject& s) { return s.first == owner; }),
+                 owners.end());
+    if (owners.empty())
+        g_subjects.erase(found);
 }
 
 std::uint64_t RetriedTransactionConflicts()
@@ -68,14 +82,17 @@ std::uint64_t RetriedTransactionConflicts()
 void AfterTransactionConflict(const Server& connection, int attempt, const std::exception& error)
 {
     if (attempt >= kConflictAttempts) {
-        std::function<CStringW()> subject;
+        std::vector<std::function<CStringW()>> subjects;
         {
             std::lock_guard<std::mutex> lock(g_subjectsMutex);
             const auto found = g_subjects.find(&connection);
             if (found != g_subjects.end())
-                subject = found->second;
+                for (const Subject& owner : found->second)
+                    subjects.push_back(owner.second);
         }
-        const QString name = subject ? QString::fromStdU16String(subject()) : QString();
+        QString name;
+        for (auto subject = subjects.rbegin(); subject != subjects.rend() && name.isEmpty(); ++subject)
+            name = QString::fromStdU16String((*subject)());
         const QString what = name.isEmpty() ? QStringLiteral("The changes were not saved")
                                             : QStringLiteral("The changes to the job \"%1\" were not saved").arg(name);
         const QString message =

@@ -69,8 +69,11 @@ private:
 };
 
 // Names what a connection's transactions write (the job open on it), for the error raised
-// when they are refused for good; the function is asked only then. Null forgets the name.
-void SetTransactionSubject(const Server& connection, std::function<CStringW()> subject);
+// when they are refused for good; the function is asked only then, and an empty answer
+// names nothing. Several owners may share a connection: the latest one that names
+// something is named. ForgetTransactionSubject removes an owner's function.
+void SetTransactionSubject(const Server& connection, const void* owner, std::function<CStringW()> subject);
+void ForgetTransactionSubject(const Server& connection, const void* owner);
 
 // How many transactions were run again after a conflict since the program started.
 std::uint64_t RetriedTransactionConflicts();

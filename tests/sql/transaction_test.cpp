@@ -207,7 +207,10 @@ TEST_P(TransactionRetry, RunsTheWholeWorkAgainOnlyAfterAConflict)
     const RetryCase& c = GetParam();
     RefusingConnection connection;
     connection.refusals = c.refusals;
-    sql::SetTransactionSubject(connection, [] { return CStringW(u"Fall 2024"); });
+    const int owner = 0;
+    const int listing = 0; // a second owner with no job open names nothing
+    sql::SetTransactionSubject(connection, &owner, [] { return CStringW(u"Fall 2024"); });
+    sql::SetTransactionSubject(connection, &listing, [] { return CStringW(); });
     const std::uint64_t retriedBefore = sql::RetriedTransactionConflicts();
     int runs = 0;
     std::string raised;
@@ -216,7 +219,8 @@ TEST_P(TransactionRetry, RunsTheWholeWorkAgainOnlyAfterAConflict)
     } catch (const std::exception& error) {
         raised = error.what();
     }
-    sql::SetTransactionSubject(connection, nullptr);
+    sql::ForgetTransactionSubject(connection, &owner);
+    sql::ForgetTransactionSubject(connection, &listing);
 
     EXPECT_EQ(runs, c.runs);
     std::vector<std::string> expected;

@@ -1,0 +1,390 @@
+// Workstations on different nodes of a private three-node Galera cluster (started by
+// scripts/galera-private.sh, which exports QUILLMAR_TEST_GALERA_*). Two sessions on two nodes
+// meet conflicts a single server never shows: a commit one node accepts is refused on the
+// other at certification. The store's writes must run again and lose nothing.
+
+#include "document/core/document.h"
+#include "document/core/documentsql.h"
+#include "document/images/imagetypes.h"
+#include "document/orders/order.h"
+#include "document/store/ordercode.h"
+#include "document/store/orderobject.h"
+#include "foundation/options.h"
+#include "platform/profile.h"
+#include "sql/mysql.h"
+#include "sql/transaction.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Cluster {
+    QString host;
+    std::vector<int> ports; // node 1 first
+    QString user;
+    QString password;
+    QString dir;
+    QString script;
+};
+
+std::optional<Cluster> FindCluster()
+{
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    Cluster cluster;
+    cluster.host = env.value(QStringLiteral("QUILLMAR_TEST_GALERA_HOST"));
+    for (const QString& port : env.value(QStringLiteral("QUILLMAR_TEST_GALERA_PORTS")).split(',', Qt::SkipEmptyParts))
+        cluster.ports.push_back(port.toInt());
+    cluster.user = env.value(QStringLiteral("QUILLMAR_TEST_GALERA_USER"));
+    cluster.password = env.value(QStringLiteral("QUILLMAR_TEST_GALERA_PASSWORD"));
+    cluster.dir = env.value(QStringLiteral("QUILLMAR_TEST_GALERA_DIR"));
+    cluster.script = env.value(QStringLiteral("QUILLMAR_TEST_GALERA_SCRIPT"));
+    if (cluster.host.isEmpty() || cluster.ports.size() != 3 || cluster.user.isEmpty() || cluster.dir.isEmpty())
+        return std::nullopt;
+    return cluster;
+}
+
+constexpr const char* kNoCluster =
+    "no private Galera cluster: run the tests with `make test`, or start one with "
+    "eval \"$(scripts/galera-private.sh start)\" (needs the packages galera-4 and rsync)";
+
+// What one workstation reported saved, and the first failure it met.
+struct Saved {
+    std::vector<CObjectID> subjects;
+    std::vector<CObjectID> images;
+    std::vector<CStringW> orders;
+    std::vector<CObjectID> preOrders;
+    std::vector<CObjectID> paid;
+    int operations = 0;
+    std::string failure;
+};
+
+COrderCode PackageA()
+{
+    COrderCodeLine line;
+    line.packageCode = u"A";
+    line.copies = 1;
+    COrderCode code;
+    code.Add(line);
+    return code;
+}
+
+class ClusterJob : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_cluster = FindCluster();
+        if (!m_cluster)
+            GTEST_SKIP() << kNoCluster;
+        // A node an earlier case killed joins again first.
+        if (!m_cluster->script.isEmpty()) {
+            QProcess revive;
+            revive.start(m_cluster->script, {QStringLiteral("revive"), m_cluster->dir});
+            ASSERT_TRUE(revive.waitForFinished(180000));
+            ASSERT_EQ(revive.exitCode(), 0) << revive.readAllStandardError().toStdString();
+        }
+        static int serial = 0;
+        m_database = QStringLiteral("quillmar_cluster_%1_%2").arg(getpid()).arg(++serial);
+
+        // The job database as a site makes it: the tool, on node 1.
+        QProcess tool;
+        tool.start(QStringLiteral(QUILLMAR_CREATE_JOBDB),
+                   {QStringLiteral("--host"), QStringLiteral("%1:%2").arg(m_cluster->host).arg(m_cluster->ports[0]),
+                    QStringLiteral("--user"), m_cluster->user, QStringLiteral("--password-stdin"), m_database});
+        ASSERT_TRUE(tool.waitForStarted());
+        tool.write(m_cluster->password.toUtf8() + "\n");
+        tool.closeWriteChannel();
+        ASSERT_TRUE(tool.waitForFinished(120000));
+        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+        m_created = true;
+
+        m_profile = std::make_unique<ProfileFileOverride>(m_dir.filePath(QStringLiteral("profile.ini")));
+        GetOptions().FilesPath = m_dir.path();
+    }
+
+    void TearDown() override
+    {
+        m_workstations.clear();
+        if (!m_created)
+            return;
+        if (const std::shared_ptr<sql::MySql> admin = Connect(1)) {
+            for (const QString& name : {m_database, m_database + QStringLiteral("_aux")})
+                admin->Query("DROP DATABASE IF EXISTS " + admin->QuoteIdentifier(name.toStdU16String()));
+        }
+    }
+
+    // A new connection to the job database through node 1, 2 or 3.
+    std::shared_ptr<sql::MySql> Connect(int node)
+    {
+        sql::InitMySqlLibrary();
+        sql::MySqlParams params;
+        params.host = m_cluster->host.toStdU16String();
+        params.port = m_cluster->ports[std::size_t(node - 1)];
+        params.user = m_cluster->user.toStdU16String();
+        params.password = m_cluster->password.toStdU16String();
+        params.database = m_database.toStdU16String();
+        auto connection = std::make_shared<sql::MySql>();
+        QString failure;
+        if (!connection->Open(params, &failure)) {
+            ADD_FAILURE() << "node " << node << ": " << failure.toStdString();
+            return nullptr;
+        }
+        return connection;
+    }
+
+    // A workstation on a node: a connection of its own and the job open in a document on it;
+    // the first one makes the job.
+    CTheDocumentSQL& Workstation(int node)
+    {
+        const std::shared_ptr<sql::MySql> connection = Connect(node);
+        if (!connection)
+            throw std::runtime_error("no connection");
+        CTheDocument::StoreFactory previous = CTheDocument::SetStoreFactory(
+            CTheDocument::StoreSql, {[connection](CTheDocument* owner) {
+                                         return QSharedPointer<CTheDocumentImpl>(new CTheDocumentSQL(connection, owner));
+                                     },
+                                     &CTheDocumentSQL::staticMetaObject, [] { return true; }});
+        auto document = std::make_unique<CTheDocument>(CTheDocument::StoreSql);
+        CTheDocument::SetStoreFactory(CTheDocument::StoreSql, std::move(previous));
+        if (m_jobPath.empty()) {
+            CStringW path = u"SQL:Cluster job";
+            if (!document->NewFile(&path, 0, nullptr, false))
+                throw std::runtime_error("no new job");
+            auto* store = qobject_cast<CTheDocumentSQL*>(document->GetImpl().data());
+            m_jobId = store->GetJobId();
+            m_jobPath = store->GetJobPath(m_jobId);
+        } else if (!document->OpenFile(m_jobPath, 0)) {
+            throw std::runtime_error("the job does not open on node " + std::to_string(node));
+        }
+        m_workstations.push_back(std::move(document));
+        return *qobject_cast<CTheDocumentSQL*>(m_workstations.back()->GetImpl().data());
+    }
+
+    // Adds subjects, images, orders, pre-orders and payments to the job, one kind after the
+    // other, until count operations are done or one fails (its failure kept).
+    static void Work(CTheDocumentSQL& store, const std::string& name, int count, Saved& saved,
+                     const std::atomic<bool>* stop = nullptr)
+    {
+        try {
+            CObjectID subject;
+            for (int i = 0; i < count && !(stop && *stop); ++i) {
+                switch (i % 5) {
+                case 0:
+                    subject = store.AddItemWithFlags(CObjectID(), false);
+                    saved.subjects.push_back(subject);
+                    break;
+                case 1:
+                    saved.images.push_back(store.AddImage(ImageTypeIndividual, -1, CNewImageInfo(), 0, nullptr));
+                    break;
+                case 2: {
+                    const CStringW key = QString::fromStdString(name + "-" + std::to_string(i)).toStdU16String();
+                    COrder order(1, QDateTime(QDate(2024, 5, 6), QTime(9, 30), Qt::UTC), QDate(2024, 5, 6), key,
+                                 CStringW(), COrderObject());
+                    store.AddOrder(order);
+                    saved.orders.push_back(key);
+                    break;
+                }
+                case 3:
+                    saved.preOrders.push_back(store.AddPreOrderItem(COrderObject(COrderObject::Subject, subject),
+                                                                    PackageA(), CStringW(), CObjectID()));
+                    break;
+                case 4:
+                    store.SetObjectHasPaid(COrderObject(COrderObject::Subject, subject), true, CStringW());
+                    saved.paid.push_back(subject);
+                    break;
+                }
+                ++saved.operations;
+            }
+        } catch (const std::exception& error) {
+            saved.failure = error.what();
+        }
+    }
+
+    std::string Cell(sql::MySql& connection, const std::string& statement)
+    {
+        std::string text = statement;
+        for (std::size_t at = text.find("{job}"); at != std::string::npos; at = text.find("{job}"))
+            text.replace(at, 5, std::to_string(m_jobId));
+        const sql::Value value = sql::Result::GetSingleValue(connection.Query(text).get());
+        return value.IsNull() ? "NULL" : value.ToAnsiText();
+    }
+
+    // Every row a workstation was told was saved is in the database a live node answers for.
+    void ExpectSaved(sql::MySql& connection, const Saved& saved)
+    {
+        const auto has = [&](const std::string& statement, const CStringW& id) {
+            const std::unique_ptr<sql::PreparedStmt> query = connection.Prepare(statement, 1);
+            query->Bind(0, sql::Value(id));
+            return sql::Result::GetSingleValue(query->Execute().get()).ToInt() >= 1;
+        };
+        for (const CObjectID& id : saved.subjects)
+            EXPECT_TRUE(has("SELECT COUNT(*) FROM Subjects WHERE SubjectID=?", id.text())) << "subject " << id.toQString().toStdString();
+        for (const CObjectID& id : saved.images)
+            EXPECT_TRUE(has("SELECT COUNT(*) FROM Images WHERE ImageID=?", id.text())) << "image " << id.toQString().toStdString();
+        for (const CStringW& key : saved.orders)
+            EXPECT_TRUE(has("SELECT COUNT(*) FROM Orders WHERE OrderKey=?", key)) << "order";
+        for (const CObjectID& id : saved.preOrders)
+            EXPECT_TRUE(has("SELECT COUNT(*) FROM PreOrders WHERE PreOrderID=?", id.text())) << "pre-order";
+        for (const CObjectID& id : saved.paid)
+            EXPECT_TRUE(has("SELECT COUNT(*) FROM PreOrders WHERE SubjectID=? AND HasPaid=1", id.text()))
+                << "payment of subject " << id.toQString().toStdString();
+    }
+
+    // The job's image numbers run 1..n with no gap and no number twice.
+    void ExpectGaplessImageNumbers(sql::MySql& connection, int expected)
+    {
+        EXPECT_EQ(Cell(connection, "SELECT CONCAT(COUNT(*),'/',COUNT(DISTINCT Number),'/',IFNULL(MIN(Number),0),'/',"
+                                   "IFNULL(MAX(Number),0)) FROM Images WHERE JobID={job} AND Type=-2"),
+                  std::to_string(expected) + "/" + std::to_string(expected) + "/" + (expected ? "1" : "0") + "/" +
+                      std::to_string(expected));
+    }
+
+    std::optional<Cluster> m_cluster;
+    QString m_database;
+    bool m_created = false;
+    QTemporaryDir m_dir;
+    std::unique_ptr<ProfileFileOverride> m_profile;
+    std::vector<std::unique_ptr<CTheDocument>> m_workstations;
+    CStringW m_jobPath;
+    int m_jobId = 0;
+};
+
+std::uint64_t ServerConflicts(sql::MySql& connection)
+{
+    std::uint64_t total = 0;
+    const std::unique_ptr<sql::Result> rows = connection.Query(
+        "SHOW GLOBAL STATUS WHERE Variable_name IN ('wsrep_local_cert_failures','wsrep_local_bf_aborts')");
+    sql::Value value;
+    while (rows && rows->Next())
+        if (rows->GetColumn(1, value))
+            total += std::uint64_t(value.ToInt());
+    return total;
+}
+
+} // namespace
+
+// Two workstations on nodes 2 and 3 add to one job at once, 500 operations each: every write
+// refused at commit ran again, nothing is lost or doubled, the image numbers have no gap, and
+// both workstations read the same job.
+TEST_F(ClusterJob, TwoWorkstationsOnTwoNodesAddToOneJobAtOnceAndLoseNothing)
+{
+    CTheDocumentSQL& second = Workstation(2);
+    CTheDocumentSQL& third = Workstation(3);
+    const std::shared_ptr<sql::MySql> first = Connect(1);
+    ASSERT_TRUE(first);
+    std::uint64_t serverConflictsBefore = 0;
+    for (int node = 1; node <= 3; ++node)
+        serverConflictsBefore += ServerConflicts(*Connect(node));
+    const std::uint64_t retriedBefore = sql::RetriedTransactionConflicts();
+
+    constexpr int kOperations = 500;
+    Saved onSecond;
+    Saved onThird;
+    const auto started = std::chrono::steady_clock::now();
+    std::thread a([&] { Work(second, "N2", kOperations, onSecond); });
+    std::thread b([&] { Work(third, "N3", kOperations, onThird); });
+    a.join();
+    b.join();
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    EXPECT_EQ(onSecond.failure, "");
+    EXPECT_EQ(onThird.failure, "");
+    ASSERT_EQ(onSecond.operations + onThird.operations, 2 * kOperations);
+
+    // Read through node 1, which neither workstation wrote on.
+    ExpectSaved(*first, onSecond);
+    ExpectSaved(*first, onThird);
+    EXPECT_EQ(Cell(*first, "SELECT COUNT(*) FROM Subjects WHERE JobID={job}"), "200");
+    EXPECT_EQ(Cell(*first, "SELECT COUNT(DISTINCT SubjectKey) FROM Subjects WHERE JobID={job}"), "200");
+    ExpectGaplessImageNumbers(*first, 200);
+    EXPECT_EQ(Cell(*first, "SELECT COUNT(*) FROM Orders WHERE JobID={job}"), "200");
+    EXPECT_EQ(Cell(*first, "SELECT CONCAT(COUNT(*),'/',SUM(p.HasPaid=1)) FROM PreOrders p JOIN Subjects s "
+                           "USING (SubjectID) WHERE s.JobID={job}"),
+              "200/200");
+
+    // Both workstations, their caches dropped, read the same job.
+    second.ResetCaches();
+    third.ResetCaches();
+    EXPECT_EQ(second.GetItems().size(), 200);
+    EXPECT_EQ(second.GetItems(), third.GetItems());
+    EXPECT_EQ(second.GetImagesOfType(ImageTypeIndividual), third.GetImagesOfType(ImageTypeIndividual));
+    QList<CStringW> ordersOnSecond = second.GetOrders();
+    QList<CStringW> ordersOnThird = third.GetOrders();
+    std::sort(ordersOnSecond.begin(), ordersOnSecond.end());
+    std::sort(ordersOnThird.begin(), ordersOnThird.end());
+    EXPECT_EQ(ordersOnSecond.size(), 200);
+    EXPECT_EQ(ordersOnSecond, ordersOnThird);
+
+    std::uint64_t serverConflicts = 0;
+    for (int node = 1; node <= 3; ++node)
+        serverConflicts += ServerConflicts(*Connect(node));
+    std::printf("[ cluster  ] operations %d in %.1f s, conflicts retried %llu (the nodes refused %llu), lost 0\n",
+                onSecond.operations + onThird.operations, seconds,
+                static_cast<unsigned long long>(sql::RetriedTransactionConflicts() - retriedBefore),
+                static_cast<unsigned long long>(serverConflicts - serverConflictsBefore));
+}
+
+// The node of one workstation is killed while both add to the job: that workstation gets a
+// clear error, and once it opens the job again through a live node, everything it was told
+// was saved is there, as is everything the other workstation saved.
+TEST_F(ClusterJob, AWorkstationWhoseNodeDiesLosesNothingItWasToldWasSaved)
+{
+    CTheDocumentSQL& doomed = Workstation(3);
+    CTheDocumentSQL& other = Workstation(2);
+
+    QFile pidFile(m_cluster->dir + QStringLiteral("/node3/mariadbd.pid"));
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const pid_t node3 = pid_t(pidFile.readAll().trimmed().toInt());
+    ASSERT_GT(node3, 0);
+
+    constexpr int kOperations = 400;
+    Saved onDoomed;
+    Saved onOther;
+    std::atomic<bool> stopOther{false};
+    std::thread a([&] { Work(doomed, "N3", kOperations, onDoomed); });
+    std::thread b([&] { Work(other, "N2", kOperations, onOther, &stopOther); });
+    // Killed mid-run: after the doomed workstation has saved some, well before it is done.
+    for (int waited = 0; waited < 600 && onDoomed.operations < 60 && onDoomed.failure.empty(); ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(kill(node3, SIGKILL), 0);
+    a.join();
+    stopOther = true;
+    b.join();
+
+    ASSERT_GE(onDoomed.operations, 60);
+    EXPECT_LT(onDoomed.operations, kOperations);
+    EXPECT_TRUE(onDoomed.failure.find("MySQL Error (20") != std::string::npos) << onDoomed.failure;
+    EXPECT_EQ(onOther.failure, "");
+
+    // The workstation opens the job again through node 1.
+    m_workstations.erase(m_workstations.begin());
+    CTheDocumentSQL& reconnected = Workstation(1);
+    EXPECT_EQ(reconnected.GetJobId(), m_jobId);
+    const std::shared_ptr<sql::MySql> first = Connect(1);
+    ASSERT_TRUE(first);
+    ExpectSaved(*first, onDoomed);
+    ExpectSaved(*first, onOther);
+    const int images = std::stoi(Cell(*first, "SELECT COUNT(*) FROM Images WHERE JobID={job} AND Type=-2"));
+    EXPECT_GE(images, int(onDoomed.images.size() + onOther.images.size()));
+    ExpectGaplessImageNumbers(*first, images);
+    std::printf("[ cluster  ] node 3 killed after %d operations on it (%d on node 2); saved rows lost 0\n",
+                onDoomed.operations, onOther.operations);
+}
