@@ -31,6 +31,7 @@ constexpr const char* kInitCollation = "set @@session.collation_connection='utf8
 constexpr unsigned long kMaxAllowedPacket = 32UL * 1024 * 1024;
 constexpr unsigned kBinaryCharset = 63;
 constexpr int kMaxIdentifierLength = 64;
+constexpr int kDeadlockError = 1213; // ER_LOCK_DEADLOCK
 
 bool libraryStarted = false;
 
@@ -345,6 +346,23 @@ struct MySql::Session {
         if (handle && mariadb_get_infov(handle, MARIADB_CONNECTION_SERVER_STATUS, &status) == 0)
             return (status & SERVER_STATUS_IN_TRANS) != 0;
         return false;
+    }
+
+    // After a statement that succeeded inside a transaction: raises when the server no longer
+    // holds the transaction. A cluster node rolls a transaction back when another node's
+    // commit beats it to the rows; the statement that met the rollback may still answer OK,
+    // and the next ones would then commit on their own, so the work stops here as a conflict.
+    void CheckTransactionKept()
+    {
+        if (!inTransaction || !handle)
+            return;
+        unsigned status = 0;
+        if (mariadb_get_infov(handle, MARIADB_CONNECTION_SERVER_STATUS, &status) == 0
+            && (status & SERVER_STATUS_IN_TRANS) == 0) {
+            inTransaction = false;
+            throw Error(kDeadlockError, "Deadlock found when trying to get lock; the server rolled the transaction "
+                                        "back for a conflicting commit");
+        }
     }
 
     // A new session in place of the old one.
@@ -679,6 +697,8 @@ public:
         mysql_stmt_attr_set(stmt, STMT_ATTR_UPDATE_MAX_LENGTH, &updateMaxLength);
         if (mysql_stmt_store_result(stmt))
             s.Fail(true);
+        if (s.session->generation == s.generation)
+            s.session->CheckTransactionKept();
 
         std::vector<FieldInfo> fields;
         if (MYSQL_RES* metadata = mysql_stmt_result_metadata(stmt)) {
@@ -905,8 +925,9 @@ void MySql::Begin()
 
 void MySql::Commit()
 {
-    Query("COMMIT");
+    // Cleared first: the commit ends the transaction that the statements check is kept.
     m_session->inTransaction = false;
+    Query("COMMIT");
 }
 
 void MySql::Rollback()
@@ -930,7 +951,9 @@ std::unique_ptr<sql::Result> MySql::Query(const CStringA& sql)
     MYSQL_RES* result = mysql_store_result(handle);
     if (!result && mysql_field_count(handle) != 0)
         ThrowConnectionError(sql);
-    return std::make_unique<Result>(result, affectedRows);
+    auto answer = std::make_unique<Result>(result, affectedRows);
+    m_session->CheckTransactionKept();
+    return answer;
 }
 
 std::unique_ptr<sql::PreparedStmt> MySql::Prepare(const CStringA& sql, int expectedParams)

@@ -79,7 +79,19 @@ std::uint64_t RetriedTransactionConflicts()
     return g_retriedConflicts.load();
 }
 
-void AfterTransactionConflict(const Server& connection, int attempt, const std::exception& error)
+bool RefusedForConflict(Server& connection)
+{
+    if (connection.IsSqlite())
+        return false;
+    try {
+        connection.Query("DO 0");
+    } catch (const std::exception& error) {
+        return IsTransactionConflict(error);
+    }
+    return false;
+}
+
+void AfterTransactionConflict(const Server& connection, int attempt, const std::exception_ptr& failure)
 {
     if (attempt >= kConflictAttempts) {
         std::vector<std::function<CStringW()>> subjects;
@@ -89,6 +101,16 @@ void AfterTransactionConflict(const Server& connection, int attempt, const std::
             if (found != g_subjects.end())
                 for (const Subject& owner : found->second)
                     subjects.push_back(owner.second);
+        }
+        QString text;
+        int number = kDeadlock;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const MySql::Error& error) {
+            text = QString::fromUtf8(error.what());
+            number = error.GetNumber();
+        } catch (const std::exception& error) {
+            text = QString::fromUtf8(error.what());
         }
         QString name;
         for (auto subject = subjects.rbegin(); subject != subjects.rend() && name.isEmpty(); ++subject)
@@ -100,9 +122,8 @@ void AfterTransactionConflict(const Server& connection, int attempt, const std::
                            "the same records at the same time. Nothing of them was kept; please try again.\n%3")
                 .arg(what)
                 .arg(attempt)
-                .arg(QString::fromUtf8(error.what()));
-        throw TransactionConflictError(dynamic_cast<const MySql::Error&>(error).GetNumber(),
-                                       message.toUtf8().toStdString());
+                .arg(text);
+        throw TransactionConflictError(number, message.toUtf8().toStdString());
     }
     ++g_retriedConflicts;
     // Sessions that met once would meet again if both ran again at once.

@@ -22,6 +22,7 @@
 #include "sql/sql.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <stdexcept>
 #include <utility>
@@ -78,10 +79,17 @@ void ForgetTransactionSubject(const Server& connection, const void* owner);
 // How many transactions were run again after a conflict since the program started.
 std::uint64_t RetriedTransactionConflicts();
 
-// After the failed attempt'th run of a transaction: raises TransactionConflictError when
-// the attempts are spent, else counts the retry and waits a few milliseconds (more after
-// each attempt) so that the sessions in conflict do not meet again at once.
-void AfterTransactionConflict(const Server& connection, int attempt, const std::exception& error);
+// Whether the open transaction of the connection was already rolled back by the server for a
+// conflict: a statement can fail on what the rollback took away (a row it just wrote is not
+// found) before the conflict itself is reported. Asks the server with a statement that does
+// nothing; false for any other answer.
+bool RefusedForConflict(Server& connection);
+
+// After the failed attempt'th run of a transaction (the failure being current): raises
+// TransactionConflictError when the attempts are spent, else counts the retry and waits a
+// few milliseconds (more after each attempt) so that the sessions in conflict do not meet
+// again at once.
+void AfterTransactionConflict(const Server& connection, int attempt, const std::exception_ptr& failure);
 
 // Runs the work in one transaction: committed when it returns, rolled back when it raises
 // (and the failure raised again). The outermost call runs the work again after a conflict;
@@ -97,16 +105,21 @@ void InTransaction(Server& connection, Work&& work)
         return;
     }
     for (int attempt = 1;; ++attempt) {
-        try {
+        std::exception_ptr conflict;
+        {
             Transaction transaction(connection);
-            work();
-            transaction.Commit();
-            return;
-        } catch (const std::exception& error) {
-            if (!IsTransactionConflict(error))
-                throw;
-            AfterTransactionConflict(connection, attempt, error);
+            try {
+                work();
+                transaction.Commit();
+                return;
+            } catch (const std::exception& error) {
+                // Asked before the guard rolls back, while the server still knows.
+                if (!IsTransactionConflict(error) && !RefusedForConflict(connection))
+                    throw;
+                conflict = std::current_exception();
+            }
         }
+        AfterTransactionConflict(connection, attempt, conflict);
     }
 }
 
