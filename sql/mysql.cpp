@@ -323,6 +323,39 @@ struct MySql::Session {
     bool lost = false;
     bool lostInTransaction = false;
     bool inTransaction = false;
+    // A failure the server answered to a statement reset inside a transaction. A cluster node
+    // that rolls back an idle transaction for another node's commit reports the conflict to
+    // the session's next command, which may be the reset that ends a result; the transaction
+    // has then gone, so the next statement or the commit raises it instead of running.
+    int clusterNode = -1; // whether the server is a cluster node; -1 until asked
+    unsigned keptNumber = 0;
+    CStringA keptText;
+
+    // After a reset of a statement that failed: keeps the failure for the next command.
+    void KeepResetFailure(MYSQL_STMT* stmt)
+    {
+        const unsigned number = mysql_stmt_errno(stmt);
+        if (number == 0)
+            return;
+        NoteFailure(number);
+        if (inTransaction && keptNumber == 0) {
+            keptNumber = number;
+            keptText = mysql_stmt_error(stmt);
+        }
+    }
+
+    // Raises the failure kept from a reset, once.
+    void RaiseKeptFailure()
+    {
+        if (keptNumber == 0)
+            return;
+        const unsigned number = keptNumber;
+        const CStringA text = keptText;
+        keptNumber = 0;
+        keptText.clear();
+        inTransaction = false;
+        throw Error(int(number), text);
+    }
 
     // After a failure: notes a session that the failure shows to be gone, and whether a
     // transaction went with it.
@@ -375,6 +408,9 @@ struct MySql::Session {
         lost = false;
         lostInTransaction = false;
         inTransaction = false;
+        keptNumber = 0;
+        keptText.clear();
+        clusterNode = -1;
     }
 };
 
@@ -452,7 +488,8 @@ public:
     {
         if (Current()) {
             mysql_stmt_free_result(m_impl->stmt);
-            mysql_stmt_reset(m_impl->stmt);
+            if (mysql_stmt_reset(m_impl->stmt) && m_impl->session->generation == m_impl->generation)
+                m_impl->session->KeepResetFailure(m_impl->stmt);
         }
     }
 
@@ -665,6 +702,8 @@ public:
     {
         PreparedStmtImpl& s = *m_impl;
         MYSQL_STMT* stmt = s.stmt;
+        if (s.session->generation == s.generation)
+            s.session->RaiseKeptFailure();
 
         ParamBuffers buffers;
         std::vector<MYSQL_BIND> params;
@@ -906,6 +945,7 @@ MYSQL* MySql::UsableHandle()
     }
     if (!s.handle)
         throw Error(CR_SERVER_GONE_ERROR, "No connection to the database server");
+    s.RaiseKeptFailure();
     return s.handle;
 }
 
@@ -915,6 +955,18 @@ void MySql::ThrowConnectionError(const CStringA& sql)
     const CStringA text = mysql_error(m_session->handle);
     m_session->NoteFailure(number);
     throw Error(int(number), text, StatementCause(sql));
+}
+
+void MySql::CatchUpWithCluster()
+{
+    Session& s = *m_session;
+    if (s.clusterNode < 0) {
+        const std::unique_ptr<sql::Result> rows = Query("SHOW VARIABLES LIKE 'wsrep_on'");
+        sql::Value on;
+        s.clusterNode = rows && rows->Next() && rows->GetColumn(1, on) && on.ToAnsiText() == "ON" ? 1 : 0;
+    }
+    if (s.clusterNode == 1)
+        Query("SET STATEMENT wsrep_sync_wait=1 FOR SELECT 1");
 }
 
 void MySql::Begin()
@@ -934,6 +986,9 @@ void MySql::Rollback()
 {
     Session& s = *m_session;
     s.inTransaction = false;
+    // The failure kept for the transaction has been raised or is moot now it ends.
+    s.keptNumber = 0;
+    s.keptText.clear();
     if (s.lost) {
         // The server rolled the transaction back when the session ended.
         s.lostInTransaction = false;
