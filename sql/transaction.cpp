@@ -129,8 +129,14 @@ void AfterTransactionConflict(const Server& connection, int attempt, const std::
     // Sessions that met once would meet again if both ran again at once.
     thread_local std::minstd_rand jitter(
         unsigned(std::hash<std::thread::id>()(std::this_thread::get_id())));
-    const int most = 4 * attempt;
+    const int most = std::min(4 << attempt, 250);
     std::this_thread::sleep_for(std::chrono::milliseconds(1 + int(jitter() % unsigned(most))));
+}
+
+void CatchUpAfterConflict(Server& connection)
+{
+    if (auto* server = dynamic_cast<MySql*>(&connection))
+        server->CatchUpWithCluster();
 }
 
 Transaction::Transaction(Server& connection) : m_connection(connection)

@@ -91,6 +91,10 @@ bool RefusedForConflict(Server& connection);
 // again at once.
 void AfterTransactionConflict(const Server& connection, int attempt, const std::exception_ptr& failure);
 
+// Before a transaction runs again after a conflict: on a cluster node, waits until the node
+// has applied the commit that beat it, so that the work re-reads what that commit wrote.
+void CatchUpAfterConflict(Server& connection);
+
 // Runs the work in one transaction: committed when it returns, rolled back when it raises
 // (and the failure raised again). The outermost call runs the work again after a conflict;
 // a call inside another transaction leaves that to the outermost one, since the conflict
@@ -120,6 +124,7 @@ void InTransaction(Server& connection, Work&& work)
             }
         }
         AfterTransactionConflict(connection, attempt, conflict);
+        CatchUpAfterConflict(connection);
     }
 }
 

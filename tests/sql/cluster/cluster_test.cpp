@@ -72,7 +72,7 @@ struct Saved {
     std::vector<CObjectID> images;
     std::vector<CStringW> orders;
     std::vector<CObjectID> preOrders;
-    std::vector<CObjectID> paid;
+    std::vector<CObjectID> unpaid;
     int operations = 0;
     std::string failure;
 };
@@ -131,8 +131,9 @@ protected:
         }
     }
 
-    // A new connection to the job database through node 1, 2 or 3.
-    std::shared_ptr<sql::MySql> Connect(int node)
+    // A new connection to the job database through node 1, 2 or 3; a causal one reads every
+    // commit the cluster made before each statement, as a check after the run must.
+    std::shared_ptr<sql::MySql> Connect(int node, bool causal = false)
     {
         sql::InitMySqlLibrary();
         sql::MySqlParams params;
@@ -147,6 +148,8 @@ protected:
             ADD_FAILURE() << "node " << node << ": " << failure.toStdString();
             return nullptr;
         }
+        if (causal)
+            connection->Query("SET SESSION wsrep_sync_wait=1");
         return connection;
     }
 
@@ -207,8 +210,9 @@ protected:
                                                                     PackageA(), CStringW(), CObjectID()));
                     break;
                 case 4:
-                    store.SetObjectHasPaid(COrderObject(COrderObject::Subject, subject), true, CStringW());
-                    saved.paid.push_back(subject);
+                    // A new job assumes every subject paid; a subject marked unpaid is stored.
+                    store.SetObjectHasPaid(COrderObject(COrderObject::Subject, subject), false, CStringW());
+                    saved.unpaid.push_back(subject);
                     break;
                 }
                 ++saved.operations;
@@ -227,13 +231,17 @@ protected:
         return value.IsNull() ? "NULL" : value.ToAnsiText();
     }
 
-    // Every row a workstation was told was saved is in the database a live node answers for.
-    void ExpectSaved(sql::MySql& connection, const Saved& saved)
+    // Every row a workstation was told was saved is in the database a live node answers for;
+    // answers how many are missing.
+    int ExpectSaved(sql::MySql& connection, const Saved& saved)
     {
+        int lost = 0;
         const auto has = [&](const std::string& statement, const CStringW& id) {
             const std::unique_ptr<sql::PreparedStmt> query = connection.Prepare(statement, 1);
             query->Bind(0, sql::Value(id));
-            return sql::Result::GetSingleValue(query->Execute().get()).ToInt() >= 1;
+            const bool found = sql::Result::GetSingleValue(query->Execute().get()).ToInt() >= 1;
+            lost += found ? 0 : 1;
+            return found;
         };
         for (const CObjectID& id : saved.subjects)
             EXPECT_TRUE(has("SELECT COUNT(*) FROM Subjects WHERE SubjectID=?", id.text())) << "subject " << id.toQString().toStdString();
@@ -243,9 +251,10 @@ protected:
             EXPECT_TRUE(has("SELECT COUNT(*) FROM Orders WHERE OrderKey=?", key)) << "order";
         for (const CObjectID& id : saved.preOrders)
             EXPECT_TRUE(has("SELECT COUNT(*) FROM PreOrders WHERE PreOrderID=?", id.text())) << "pre-order";
-        for (const CObjectID& id : saved.paid)
-            EXPECT_TRUE(has("SELECT COUNT(*) FROM PreOrders WHERE SubjectID=? AND HasPaid=1", id.text()))
-                << "payment of subject " << id.toQString().toStdString();
+        for (const CObjectID& id : saved.unpaid)
+            EXPECT_TRUE(has("SELECT COUNT(*) FROM PreOrders WHERE SubjectID=? AND HasPaid=0", id.text()))
+                << "payment mark of subject " << id.toQString().toStdString();
+        return lost;
     }
 
     // The job's image numbers run 1..n with no gap and no number twice.
@@ -281,17 +290,53 @@ std::uint64_t ServerConflicts(sql::MySql& connection)
 
 } // namespace
 
+// Another node's commit rolls back a transaction that sits idle with a result open: the node
+// reports the conflict to the reset that ends the result. The transaction must not be
+// reported committed then; the work runs again as a whole and its write is kept.
+TEST_F(ClusterJob, ATransactionRolledBackWhileAResultIsOpenRunsAgainAndKeepsItsWrite)
+{
+    Workstation(2);
+    const std::shared_ptr<sql::MySql> writer = Connect(2);
+    const std::shared_ptr<sql::MySql> rival = Connect(3);
+    const std::shared_ptr<sql::MySql> watcher = Connect(2);
+    ASSERT_TRUE(writer && rival && watcher);
+    const std::string job = std::to_string(m_jobId);
+
+    int attempts = 0;
+    bool rivalApplied = false;
+    sql::InTransaction(*writer, [&] {
+        ++attempts;
+        writer->Query("UPDATE Jobs SET Notes='kept' WHERE JobID=" + job);
+        const std::unique_ptr<sql::PreparedStmt> read = writer->Prepare("SELECT Name FROM Jobs WHERE JobID=?", 1);
+        read->Bind(0, sql::Value(std::int32_t(m_jobId)));
+        const std::unique_ptr<sql::Result> open = read->Execute();
+        ASSERT_TRUE(open->Next());
+        if (attempts > 1)
+            return;
+        // The rival's commit reaches node 2 only after the idle transaction there that
+        // holds the row has been rolled back.
+        rival->Query("UPDATE Jobs SET Name='Renamed on node 3' WHERE JobID=" + job);
+        for (int tries = 0; tries < 500 && !rivalApplied; ++tries) {
+            rivalApplied = Cell(*watcher, "SELECT Name FROM Jobs WHERE JobID={job}") == "Renamed on node 3";
+            if (!rivalApplied)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    ASSERT_TRUE(rivalApplied);
+    EXPECT_EQ(attempts, 2);
+    const std::shared_ptr<sql::MySql> first = Connect(1, true);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(Cell(*first, "SELECT CONCAT(Name,'/',IFNULL(Notes,'lost')) FROM Jobs WHERE JobID={job}"),
+              "Renamed on node 3/kept");
+}
+
 // Two workstations on nodes 2 and 3 add to one job at once, 500 operations each: every write
 // refused at commit ran again, nothing is lost or doubled, the image numbers have no gap, and
 // both workstations read the same job.
-// Disabled: it still finds rows reported saved missing after a run (images, orders, paid
-// marks); see the open notes of the branch.
-TEST_F(ClusterJob, DISABLED_TwoWorkstationsOnTwoNodesAddToOneJobAtOnceAndLoseNothing)
+TEST_F(ClusterJob, TwoWorkstationsOnTwoNodesAddToOneJobAtOnceAndLoseNothing)
 {
     CTheDocumentSQL& second = Workstation(2);
     CTheDocumentSQL& third = Workstation(3);
-    const std::shared_ptr<sql::MySql> first = Connect(1);
-    ASSERT_TRUE(first);
     std::uint64_t serverConflictsBefore = 0;
     for (int node = 1; node <= 3; ++node)
         serverConflictsBefore += ServerConflicts(*Connect(node));
@@ -312,19 +357,23 @@ TEST_F(ClusterJob, DISABLED_TwoWorkstationsOnTwoNodesAddToOneJobAtOnceAndLoseNot
     ASSERT_EQ(onSecond.operations + onThird.operations, 2 * kOperations);
 
     // Read through node 1, which neither workstation wrote on.
-    ExpectSaved(*first, onSecond);
-    ExpectSaved(*first, onThird);
+    const std::shared_ptr<sql::MySql> first = Connect(1, true);
+    ASSERT_TRUE(first);
+    const int lost = ExpectSaved(*first, onSecond) + ExpectSaved(*first, onThird);
     EXPECT_EQ(Cell(*first, "SELECT COUNT(*) FROM Subjects WHERE JobID={job}"), "200");
     EXPECT_EQ(Cell(*first, "SELECT COUNT(DISTINCT SubjectKey) FROM Subjects WHERE JobID={job}"), "200");
     ExpectGaplessImageNumbers(*first, 200);
     EXPECT_EQ(Cell(*first, "SELECT COUNT(*) FROM Orders WHERE JobID={job}"), "200");
-    EXPECT_EQ(Cell(*first, "SELECT CONCAT(COUNT(*),'/',SUM(p.HasPaid=1)) FROM PreOrders p JOIN Subjects s "
+    EXPECT_EQ(Cell(*first, "SELECT CONCAT(COUNT(*),'/',SUM(p.HasPaid=0)) FROM PreOrders p JOIN Subjects s "
                            "USING (SubjectID) WHERE s.JobID={job}"),
               "200/200");
 
-    // Both workstations, their caches dropped, read the same job.
-    second.ResetCaches();
-    third.ResetCaches();
+    // Both workstations, caught up with the cluster and their caches dropped, read the same
+    // job, and each reads the other's payment marks.
+    for (CTheDocumentSQL* store : {&second, &third}) {
+        dynamic_cast<sql::MySql&>(*store->Connection()).CatchUpWithCluster();
+        store->ResetCaches();
+    }
     EXPECT_EQ(second.GetItems().size(), 200);
     EXPECT_EQ(second.GetItems(), third.GetItems());
     EXPECT_EQ(second.GetImagesOfType(ImageTypeIndividual), third.GetImagesOfType(ImageTypeIndividual));
@@ -334,21 +383,24 @@ TEST_F(ClusterJob, DISABLED_TwoWorkstationsOnTwoNodesAddToOneJobAtOnceAndLoseNot
     std::sort(ordersOnThird.begin(), ordersOnThird.end());
     EXPECT_EQ(ordersOnSecond.size(), 200);
     EXPECT_EQ(ordersOnSecond, ordersOnThird);
+    for (const CObjectID& subject : onThird.unpaid)
+        EXPECT_FALSE(second.GetObjectHasPaid(COrderObject(COrderObject::Subject, subject), CStringW()));
+    for (const CObjectID& subject : onSecond.unpaid)
+        EXPECT_FALSE(third.GetObjectHasPaid(COrderObject(COrderObject::Subject, subject), CStringW()));
 
     std::uint64_t serverConflicts = 0;
     for (int node = 1; node <= 3; ++node)
         serverConflicts += ServerConflicts(*Connect(node));
-    std::printf("[ cluster  ] operations %d in %.1f s, conflicts retried %llu (the nodes refused %llu), lost 0\n",
+    std::printf("[ cluster  ] operations %d in %.1f s, conflicts retried %llu (the nodes refused %llu), lost %d\n",
                 onSecond.operations + onThird.operations, seconds,
                 static_cast<unsigned long long>(sql::RetriedTransactionConflicts() - retriedBefore),
-                static_cast<unsigned long long>(serverConflicts - serverConflictsBefore));
+                static_cast<unsigned long long>(serverConflicts - serverConflictsBefore), lost);
 }
 
 // The node of one workstation is killed while both add to the job: that workstation gets a
 // clear error, and once it opens the job again through a live node, everything it was told
 // was saved is there, as is everything the other workstation saved.
-// Disabled for the same open fault as the case above.
-TEST_F(ClusterJob, DISABLED_AWorkstationWhoseNodeDiesLosesNothingItWasToldWasSaved)
+TEST_F(ClusterJob, AWorkstationWhoseNodeDiesLosesNothingItWasToldWasSaved)
 {
     CTheDocumentSQL& doomed = Workstation(3);
     CTheDocumentSQL& other = Workstation(2);
@@ -372,7 +424,7 @@ TEST_F(ClusterJob, DISABLED_AWorkstationWhoseNodeDiesLosesNothingItWasToldWasSav
     stopOther = true;
     b.join();
 
-    ASSERT_GE(onDoomed.operations, 60);
+    ASSERT_GE(onDoomed.operations, 60) << onDoomed.failure;
     EXPECT_LT(onDoomed.operations, kOperations);
     EXPECT_TRUE(onDoomed.failure.find("MySQL Error (20") != std::string::npos) << onDoomed.failure;
     EXPECT_EQ(onOther.failure, "");
@@ -381,13 +433,12 @@ TEST_F(ClusterJob, DISABLED_AWorkstationWhoseNodeDiesLosesNothingItWasToldWasSav
     m_workstations.erase(m_workstations.begin());
     CTheDocumentSQL& reconnected = Workstation(1);
     EXPECT_EQ(reconnected.GetJobId(), m_jobId);
-    const std::shared_ptr<sql::MySql> first = Connect(1);
+    const std::shared_ptr<sql::MySql> first = Connect(1, true);
     ASSERT_TRUE(first);
-    ExpectSaved(*first, onDoomed);
-    ExpectSaved(*first, onOther);
+    const int lost = ExpectSaved(*first, onDoomed) + ExpectSaved(*first, onOther);
     const int images = std::stoi(Cell(*first, "SELECT COUNT(*) FROM Images WHERE JobID={job} AND Type=-2"));
     EXPECT_GE(images, int(onDoomed.images.size() + onOther.images.size()));
     ExpectGaplessImageNumbers(*first, images);
-    std::printf("[ cluster  ] node 3 killed after %d operations on it (%d on node 2); saved rows lost 0\n",
-                onDoomed.operations, onOther.operations);
+    std::printf("[ cluster  ] node 3 killed after %d operations on it (%d on node 2); saved rows lost %d\n",
+                onDoomed.operations, onOther.operations, lost);
 }
