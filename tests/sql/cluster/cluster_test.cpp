@@ -5,6 +5,7 @@
 
 #include "document/core/document.h"
 #include "document/core/documentsql.h"
+#include "document/core/documenttransaction.h"
 #include "document/images/imagetypes.h"
 #include "document/orders/order.h"
 #include "document/store/ordercode.h"
@@ -328,6 +329,46 @@ TEST_F(ClusterJob, ATransactionRolledBackWhileAResultIsOpenRunsAgainAndKeepsItsW
     ASSERT_TRUE(first);
     EXPECT_EQ(Cell(*first, "SELECT CONCAT(Name,'/',IFNULL(Notes,'lost')) FROM Jobs WHERE JobID={job}"),
               "Renamed on node 3/kept");
+}
+
+// A command's work in one transaction (an import) that another node's commit refuses runs
+// again as a whole; what the refused run put in the store's caches went with it, so the
+// workstation shows only what the second run saved.
+TEST_F(ClusterJob, WorkRunAgainAfterAConflictLeavesNothingOfTheRefusedRunInTheCaches)
+{
+    CTheDocumentSQL& store = Workstation(2);
+    CTheDocument& document = *m_workstations.back();
+    const std::shared_ptr<sql::MySql> rival = Connect(3);
+    const std::shared_ptr<sql::MySql> watcher = Connect(2);
+    ASSERT_TRUE(rival && watcher);
+
+    int runs = 0;
+    bool rivalApplied = false;
+    CObjectID image;
+    CObjectID subject;
+    RunInTransaction(document, [&] {
+        ++runs;
+        image = store.AddImage(ImageTypeIndividual, -1, CNewImageInfo(), 0, nullptr);
+        if (runs == 1) {
+            // The image's numbering lock holds the job row that the rival renames.
+            rival->Query("UPDATE Jobs SET Name='Renamed on node 3' WHERE JobID=" + std::to_string(m_jobId));
+            for (int tries = 0; tries < 500 && !rivalApplied; ++tries) {
+                rivalApplied = Cell(*watcher, "SELECT Name FROM Jobs WHERE JobID={job}") == "Renamed on node 3";
+                if (!rivalApplied)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        subject = store.AddItemWithFlags(CObjectID(), false);
+    });
+    ASSERT_TRUE(rivalApplied);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(store.GetImagesOfType(ImageTypeIndividual), QList<CObjectID>{image});
+    EXPECT_EQ(store.GetImageNumber(image), 1);
+    EXPECT_EQ(store.GetItems(), QList<CObjectID>{subject});
+    const std::shared_ptr<sql::MySql> first = Connect(1, true);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(Cell(*first, "SELECT CONCAT(COUNT(*),'/',MIN(ImageID)) FROM Images WHERE JobID={job}"),
+              "1/" + image.toQString().toStdString());
 }
 
 // Two workstations on nodes 2 and 3 add to one job at once, 500 operations each: every write
