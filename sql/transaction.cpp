@@ -37,7 +37,6 @@ void Leave(const Server& connection)
 }
 
 constexpr int kDeadlock = 1213;
-constexpr int kLockWaitTimeout = 1205;
 
 std::mutex g_subjectsMutex;
 using Subject = std::pair<const void*, std::function<CStringW()>>;
@@ -51,7 +50,9 @@ CStringA SavepointName(int depth) { return "quillmar_nested_" + std::to_string(d
 bool IsTransactionConflict(const std::exception& error)
 {
     const auto* server = dynamic_cast<const MySql::Error*>(&error);
-    return server && (server->GetNumber() == kDeadlock || server->GetNumber() == kLockWaitTimeout);
+    // A lock wait that timed out is not run again: another session held the rows for the
+    // server's whole wait, and a second run would keep the user waiting as long again.
+    return server && server->GetNumber() == kDeadlock;
 }
 
 void SetTransactionSubject(const Server& connection, const void* owner, std::function<CStringW()> subject)

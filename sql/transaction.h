@@ -12,9 +12,8 @@
 // pending transaction when another begins, so beginning anew inside one would commit the
 // caller's work behind its back.
 //
-// A server may refuse a transaction that conflicts with another session's: a deadlock, a
-// lock wait that timed out, or, on a cluster, a commit that another node's commit beat to
-// the rows (certification). The server has then rolled the transaction back, so
+// A server may refuse a transaction that conflicts with another session's: a deadlock or, on
+// a cluster, a commit that another node's commit beat to the rows (certification). The server has then rolled the transaction back, so
 // InTransaction runs the work again as a whole, a bounded number of times: the work must
 // read what it depends on inside the transaction and keep its results for the caller only
 // in variables it assigns anew on every run.
@@ -52,7 +51,8 @@ private:
 constexpr int kConflictAttempts = 10;
 
 // Whether a failure is a conflict the server settled by rolling the transaction back, so
-// that running it again as a whole is safe (server errors 1213 and 1205).
+// that running it again as a whole is safe (server error 1213). A lock wait that timed out
+// (1205) is raised as it is.
 bool IsTransactionConflict(const std::exception& error);
 
 // Raised when a transaction met a conflict on every attempt; nothing of it was kept.

@@ -241,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, TransactionRetry,
     ::testing::Values(
         RetryCase{"DeadlockTwice", {1213, 1213}, 3, 2, nullptr},
-        RetryCase{"LockWaitTimeout", {1205}, 2, 1, nullptr},
+        RetryCase{"LockWaitTimeoutIsNotRetried", {1205, 1213}, 1, 0, "MySQL Error (1205)"},
         RetryCase{"DuplicateKeyIsNotRetried", {1062, 1213}, 1, 0, "MySQL Error (1062)"},
         RetryCase{"ConflictOnEveryAttempt", std::vector<int>(sql::kConflictAttempts, 1213), sql::kConflictAttempts,
                   sql::kConflictAttempts - 1,
