@@ -131,7 +131,7 @@ void AfterTransactionConflict(const Server& connection, int attempt, const std::
     thread_local std::minstd_rand jitter(
         unsigned(std::hash<std::thread::id>()(std::this_thread::get_id())));
     const int most = std::min(4 << attempt, 250);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1 + int(jitter() % unsigned(most))));
+    std::this_thread::sleep_for(std::chrono::milliseconds(most / 2 + int(jitter() % unsigned(most / 2 + 1))));
 }
 
 void CatchUpAfterConflict(Server& connection)

@@ -48,7 +48,7 @@ private:
 };
 
 // How often a transaction refused for a conflict runs in all before the conflict is raised.
-constexpr int kConflictAttempts = 10;
+constexpr int kConflictAttempts = 16;
 
 // Whether a failure is a conflict the server settled by rolling the transaction back, so
 // that running it again as a whole is safe (server error 1213). A lock wait that timed out

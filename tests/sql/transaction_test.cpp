@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
         RetryCase{"DuplicateKeyIsNotRetried", {1062, 1213}, 1, 0, "MySQL Error (1062)"},
         RetryCase{"ConflictOnEveryAttempt", std::vector<int>(sql::kConflictAttempts, 1213), sql::kConflictAttempts,
                   sql::kConflictAttempts - 1,
-                  "The changes to the job \"Fall 2024\" were not saved: the database server refused them 10 times"}),
+                  "The changes to the job \"Fall 2024\" were not saved: the database server refused them 16 times"}),
     [](const ::testing::TestParamInfo<RetryCase>& info) { return std::string(info.param.name); });
 
 // A conflict met inside an inner guard is the whole transaction's: the outermost call runs
