@@ -154,6 +154,12 @@ find_tools() {
 write_options() {
   local dir=$1 n=$2 provider=$3 cluster=$4 client_port=$5 group_port=$6 ist_port=$7 sst_port=$8
   local node_dir=$dir/node$n
+  # A Galera node needs row events and interleaved auto-increment locks. The short lock wait:
+  # a node's applier sometimes fails to abort a local transaction that is just starting to
+  # wait for a lock ("BF lock wait long" in the log); the applier then waits until that
+  # transaction's own wait times out, and the whole cluster with it (flow control). The
+  # server's 50 s made such stalls last 50 s; 5 s keeps them short. The aborted transaction
+  # still ends as a deadlock, which the program runs again.
   cat >"$node_dir/my.cnf" <<CNF
 [mariadbd]
 datadir=$node_dir/data
@@ -188,6 +194,7 @@ wsrep-provider-options="gmcast.listen_addr=tcp://127.0.0.1:$group_port;ist.recv_
 wsrep-sst-method=rsync
 wsrep-sst-receive-address=127.0.0.1:$sst_port
 wsrep-slave-threads=2
+innodb-lock-wait-timeout=5
 
 [sst]
 progress=0
