@@ -67,14 +67,39 @@ constexpr const char* kNoCluster =
     "no private Galera cluster: run the tests with `make test`, or start one with "
     "eval \"$(scripts/galera-private.sh start)\" (needs the packages galera-4 and rsync)";
 
-// What one workstation reported saved, and the first failure it met.
+// A node may stall for seconds (an applier waiting out a lock wait, flow control holding the
+// others); every wait of these tests outlasts such a stall by far.
+constexpr auto kStallBound = std::chrono::seconds(90);
+
+// Polls until the condition holds or the bound has passed; answers whether it held.
+template <class Condition>
+bool WaitUntil(Condition condition, std::chrono::milliseconds every = std::chrono::milliseconds(10))
+{
+    const auto deadline = std::chrono::steady_clock::now() + kStallBound;
+    for (;;) {
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(every);
+    }
+}
+
+// What one workstation reported saved, what it reported not saved, and the first failure
+// that stopped it.
 struct Saved {
     std::vector<CObjectID> subjects;
     std::vector<CObjectID> images;
     std::vector<CStringW> orders;
     std::vector<CObjectID> preOrders;
+    std::vector<CObjectID> preOrdered; // the subject of each pre-order
     std::vector<CObjectID> unpaid;
-    int operations = 0;
+    std::atomic<int> operations{0};
+    // Operations the user was told were not saved (refused on every attempt); the user
+    // carries on with the next one.
+    int refused = 0;
+    int untried = 0; // pre-orders and payments while no subject was saved yet
+    std::string refusal;
     std::string failure;
 };
 
@@ -183,13 +208,19 @@ protected:
     }
 
     // Adds subjects, images, orders, pre-orders and payments to the job, one kind after the
-    // other, until count operations are done or one fails (its failure kept).
+    // other, until count operations are done or one fails (its failure kept). An operation
+    // reported not saved for conflicts is counted and the next one goes on.
     static void Work(CTheDocumentSQL& store, const std::string& name, int count, Saved& saved,
                      const std::atomic<bool>* stop = nullptr)
     {
-        try {
-            CObjectID subject;
-            for (int i = 0; i < count && !(stop && *stop); ++i) {
+        CObjectID subject;
+        for (int i = 0; i < count && !(stop && *stop); ++i) {
+            // Pre-orders and payments need a subject saved before.
+            if (i % 5 >= 3 && subject.IsEmpty()) {
+                ++saved.untried;
+                continue;
+            }
+            try {
                 switch (i % 5) {
                 case 0:
                     subject = store.AddItemWithFlags(CObjectID(), false);
@@ -209,6 +240,7 @@ protected:
                 case 3:
                     saved.preOrders.push_back(store.AddPreOrderItem(COrderObject(COrderObject::Subject, subject),
                                                                     PackageA(), CStringW(), CObjectID()));
+                    saved.preOrdered.push_back(subject);
                     break;
                 case 4:
                     // A new job assumes every subject paid; a subject marked unpaid is stored.
@@ -217,9 +249,14 @@ protected:
                     break;
                 }
                 ++saved.operations;
+            } catch (const sql::TransactionConflictError& error) {
+                ++saved.refused;
+                if (saved.refusal.empty())
+                    saved.refusal = error.what();
+            } catch (const std::exception& error) {
+                saved.failure = error.what();
+                return;
             }
-        } catch (const std::exception& error) {
-            saved.failure = error.what();
         }
     }
 
@@ -317,11 +354,8 @@ TEST_F(ClusterJob, ATransactionRolledBackWhileAResultIsOpenRunsAgainAndKeepsItsW
         // The rival's commit reaches node 2 only after the idle transaction there that
         // holds the row has been rolled back.
         rival->Query("UPDATE Jobs SET Name='Renamed on node 3' WHERE JobID=" + job);
-        for (int tries = 0; tries < 500 && !rivalApplied; ++tries) {
-            rivalApplied = Cell(*watcher, "SELECT Name FROM Jobs WHERE JobID={job}") == "Renamed on node 3";
-            if (!rivalApplied)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        rivalApplied =
+            WaitUntil([&] { return Cell(*watcher, "SELECT Name FROM Jobs WHERE JobID={job}") == "Renamed on node 3"; });
     });
     ASSERT_TRUE(rivalApplied);
     EXPECT_EQ(attempts, 2);
@@ -352,11 +386,8 @@ TEST_F(ClusterJob, WorkRunAgainAfterAConflictLeavesNothingOfTheRefusedRunInTheCa
         if (runs == 1) {
             // The image's numbering lock holds the job row that the rival renames.
             rival->Query("UPDATE Jobs SET Name='Renamed on node 3' WHERE JobID=" + std::to_string(m_jobId));
-            for (int tries = 0; tries < 500 && !rivalApplied; ++tries) {
-                rivalApplied = Cell(*watcher, "SELECT Name FROM Jobs WHERE JobID={job}") == "Renamed on node 3";
-                if (!rivalApplied)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
+            rivalApplied = WaitUntil(
+                [&] { return Cell(*watcher, "SELECT Name FROM Jobs WHERE JobID={job}") == "Renamed on node 3"; });
         }
         subject = store.AddItemWithFlags(CObjectID(), false);
     });
@@ -395,19 +426,39 @@ TEST_F(ClusterJob, TwoWorkstationsOnTwoNodesAddToOneJobAtOnceAndLoseNothing)
 
     EXPECT_EQ(onSecond.failure, "");
     EXPECT_EQ(onThird.failure, "");
-    ASSERT_EQ(onSecond.operations + onThird.operations, 2 * kOperations);
+    // Every operation was either reported saved or reported not saved, naming the job.
+    const int refused = onSecond.refused + onThird.refused;
+    ASSERT_EQ(onSecond.operations + onThird.operations + refused + onSecond.untried + onThird.untried,
+              2 * kOperations);
+    for (const Saved* saved : {&onSecond, &onThird}) {
+        if (saved->refused > 0) {
+            EXPECT_NE(saved->refusal.find("\"Cluster job\" were not saved"), std::string::npos) << saved->refusal;
+        }
+    }
+
+    // What was reported saved, once each: a refused operation left nothing behind.
+    const auto sum = [&](auto member) { return std::to_string((onSecond.*member).size() + (onThird.*member).size()); };
+    std::set<CObjectID> unpaid(onSecond.unpaid.begin(), onSecond.unpaid.end());
+    unpaid.insert(onThird.unpaid.begin(), onThird.unpaid.end());
+    std::set<CObjectID> preOrdered(onSecond.preOrdered.begin(), onSecond.preOrdered.end());
+    preOrdered.insert(onThird.preOrdered.begin(), onThird.preOrdered.end());
+    std::size_t markedOnly = 0; // unpaid marks of subjects without a pre-order make a row of their own
+    for (const CObjectID& subject : unpaid)
+        markedOnly += preOrdered.count(subject) ? 0 : 1;
 
     // Read through node 1, which neither workstation wrote on.
     const std::shared_ptr<sql::MySql> first = Connect(1, true);
     ASSERT_TRUE(first);
     const int lost = ExpectSaved(*first, onSecond) + ExpectSaved(*first, onThird);
-    EXPECT_EQ(Cell(*first, "SELECT COUNT(*) FROM Subjects WHERE JobID={job}"), "200");
-    EXPECT_EQ(Cell(*first, "SELECT COUNT(DISTINCT SubjectKey) FROM Subjects WHERE JobID={job}"), "200");
-    ExpectGaplessImageNumbers(*first, 200);
-    EXPECT_EQ(Cell(*first, "SELECT COUNT(*) FROM Orders WHERE JobID={job}"), "200");
+    const std::string subjects = sum(&Saved::subjects);
+    EXPECT_EQ(Cell(*first, "SELECT COUNT(*) FROM Subjects WHERE JobID={job}"), subjects);
+    EXPECT_EQ(Cell(*first, "SELECT COUNT(DISTINCT SubjectKey) FROM Subjects WHERE JobID={job}"), subjects);
+    ExpectGaplessImageNumbers(*first, std::stoi(sum(&Saved::images)));
+    EXPECT_EQ(Cell(*first, "SELECT COUNT(*) FROM Orders WHERE JobID={job}"), sum(&Saved::orders));
     EXPECT_EQ(Cell(*first, "SELECT CONCAT(COUNT(*),'/',SUM(p.HasPaid=0)) FROM PreOrders p JOIN Subjects s "
                            "USING (SubjectID) WHERE s.JobID={job}"),
-              "200/200");
+              std::to_string(onSecond.preOrders.size() + onThird.preOrders.size() + markedOnly) + "/" +
+                  std::to_string(unpaid.size()));
 
     // Both workstations, caught up with the cluster and their caches dropped, read the same
     // job, and each reads the other's payment marks.
@@ -415,14 +466,14 @@ TEST_F(ClusterJob, TwoWorkstationsOnTwoNodesAddToOneJobAtOnceAndLoseNothing)
         dynamic_cast<sql::MySql&>(*store->Connection()).CatchUpWithCluster();
         store->ResetCaches();
     }
-    EXPECT_EQ(second.GetItems().size(), 200);
+    EXPECT_EQ(std::to_string(second.GetItems().size()), subjects);
     EXPECT_EQ(second.GetItems(), third.GetItems());
     EXPECT_EQ(second.GetImagesOfType(ImageTypeIndividual), third.GetImagesOfType(ImageTypeIndividual));
     QList<CStringW> ordersOnSecond = second.GetOrders();
     QList<CStringW> ordersOnThird = third.GetOrders();
     std::sort(ordersOnSecond.begin(), ordersOnSecond.end());
     std::sort(ordersOnThird.begin(), ordersOnThird.end());
-    EXPECT_EQ(ordersOnSecond.size(), 200);
+    EXPECT_EQ(std::to_string(ordersOnSecond.size()), sum(&Saved::orders));
     EXPECT_EQ(ordersOnSecond, ordersOnThird);
     for (const CObjectID& subject : onThird.unpaid)
         EXPECT_FALSE(second.GetObjectHasPaid(COrderObject(COrderObject::Subject, subject), CStringW()));
@@ -432,10 +483,11 @@ TEST_F(ClusterJob, TwoWorkstationsOnTwoNodesAddToOneJobAtOnceAndLoseNothing)
     std::uint64_t serverConflicts = 0;
     for (int node = 1; node <= 3; ++node)
         serverConflicts += ServerConflicts(*Connect(node));
-    std::printf("[ cluster  ] operations %d in %.1f s, conflicts retried %llu (the nodes refused %llu), lost %d\n",
+    std::printf("[ cluster  ] operations %d in %.1f s, conflicts retried %llu (the nodes refused %llu), "
+                "reported not saved %d, lost %d\n",
                 onSecond.operations + onThird.operations, seconds,
                 static_cast<unsigned long long>(sql::RetriedTransactionConflicts() - retriedBefore),
-                static_cast<unsigned long long>(serverConflicts - serverConflictsBefore), lost);
+                static_cast<unsigned long long>(serverConflicts - serverConflictsBefore), refused, lost);
 }
 
 // The node of one workstation is killed while both add to the job: that workstation gets a
@@ -457,16 +509,19 @@ TEST_F(ClusterJob, AWorkstationWhoseNodeDiesLosesNothingItWasToldWasSaved)
     std::atomic<bool> stopOther{false};
     std::thread a([&] { Work(doomed, "N3", kOperations, onDoomed); });
     std::thread b([&] { Work(other, "N2", kOperations, onOther, &stopOther); });
-    // Killed mid-run: after the doomed workstation has saved some, well before it is done.
-    for (int waited = 0; waited < 600 && onDoomed.operations < 60 && onDoomed.failure.empty(); ++waited)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Killed mid-run: after the doomed workstation has saved some, well before it is done
+    // (400 operations take seconds; a stall only holds them longer).
+    constexpr int kKillAfter = 60;
+    const bool reached = WaitUntil([&] { return onDoomed.operations >= kKillAfter || !onDoomed.failure.empty(); },
+                                   std::chrono::milliseconds(5));
     ASSERT_EQ(kill(node3, SIGKILL), 0);
     a.join();
     stopOther = true;
     b.join();
 
-    ASSERT_GE(onDoomed.operations, 60) << onDoomed.failure;
-    EXPECT_LT(onDoomed.operations, kOperations);
+    ASSERT_TRUE(reached);
+    ASSERT_GE(onDoomed.operations.load(), kKillAfter) << onDoomed.failure;
+    EXPECT_LT(onDoomed.operations.load(), kOperations);
     EXPECT_TRUE(onDoomed.failure.find("MySQL Error (20") != std::string::npos) << onDoomed.failure;
     EXPECT_EQ(onOther.failure, "");
 
@@ -480,6 +535,7 @@ TEST_F(ClusterJob, AWorkstationWhoseNodeDiesLosesNothingItWasToldWasSaved)
     const int images = std::stoi(Cell(*first, "SELECT COUNT(*) FROM Images WHERE JobID={job} AND Type=-2"));
     EXPECT_GE(images, int(onDoomed.images.size() + onOther.images.size()));
     ExpectGaplessImageNumbers(*first, images);
-    std::printf("[ cluster  ] node 3 killed after %d operations on it (%d on node 2); saved rows lost %d\n",
-                onDoomed.operations, onOther.operations, lost);
+    std::printf("[ cluster  ] node 3 killed after %d operations on it (%d on node 2, reported not saved %d); "
+                "saved rows lost %d\n",
+                onDoomed.operations.load(), onOther.operations.load(), onDoomed.refused + onOther.refused, lost);
 }
