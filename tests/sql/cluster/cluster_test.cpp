@@ -71,11 +71,17 @@ constexpr const char* kNoCluster =
 // others); every wait of these tests outlasts such a stall by far.
 constexpr auto kStallBound = std::chrono::seconds(90);
 
+// A node may also hold back the rollback of an idle transaction another node's commit aborted
+// until that transaction's session speaks again; a test that waits for such a commit to be
+// applied then carries on after this long and lets the next statement meet the conflict.
+constexpr auto kIdleAbortBound = std::chrono::seconds(3);
+
 // Polls until the condition holds or the bound has passed; answers whether it held.
 template <class Condition>
-bool WaitUntil(Condition condition, std::chrono::milliseconds every = std::chrono::milliseconds(10))
+bool WaitUntil(Condition condition, std::chrono::milliseconds every = std::chrono::milliseconds(10),
+               std::chrono::steady_clock::duration bound = kStallBound)
 {
-    const auto deadline = std::chrono::steady_clock::now() + kStallBound;
+    const auto deadline = std::chrono::steady_clock::now() + bound;
     for (;;) {
         if (condition())
             return true;
@@ -200,7 +206,9 @@ protected:
             auto* store = qobject_cast<CTheDocumentSQL*>(document->GetImpl().data());
             m_jobId = store->GetJobId();
             m_jobPath = store->GetJobPath(m_jobId);
-        } else if (!document->OpenFile(m_jobPath, 0)) {
+        } else if (connection->CatchUpWithCluster(), !document->OpenFile(m_jobPath, 0)) {
+            // Caught up first: the node may not yet have applied the job made a moment ago
+            // on another node.
             throw std::runtime_error("the job does not open on node " + std::to_string(node));
         }
         m_workstations.push_back(std::move(document));
@@ -341,7 +349,6 @@ TEST_F(ClusterJob, ATransactionRolledBackWhileAResultIsOpenRunsAgainAndKeepsItsW
     const std::string job = std::to_string(m_jobId);
 
     int attempts = 0;
-    bool rivalApplied = false;
     sql::InTransaction(*writer, [&] {
         ++attempts;
         writer->Query("UPDATE Jobs SET Notes='kept' WHERE JobID=" + job);
@@ -352,12 +359,13 @@ TEST_F(ClusterJob, ATransactionRolledBackWhileAResultIsOpenRunsAgainAndKeepsItsW
         if (attempts > 1)
             return;
         // The rival's commit reaches node 2 only after the idle transaction there that
-        // holds the row has been rolled back.
+        // holds the row has been rolled back; if the node holds that back, the next
+        // statement or the commit meets the conflict.
         rival->Query("UPDATE Jobs SET Name='Renamed on node 3' WHERE JobID=" + job);
-        rivalApplied =
-            WaitUntil([&] { return Cell(*watcher, "SELECT Name FROM Jobs WHERE JobID={job}") == "Renamed on node 3"; });
+        WaitUntil(
+            [&] { return Cell(*watcher, "SELECT Name FROM Jobs WHERE JobID={job}") == "Renamed on node 3"; },
+            std::chrono::milliseconds(10), kIdleAbortBound);
     });
-    ASSERT_TRUE(rivalApplied);
     EXPECT_EQ(attempts, 2);
     const std::shared_ptr<sql::MySql> first = Connect(1, true);
     ASSERT_TRUE(first);
@@ -377,7 +385,6 @@ TEST_F(ClusterJob, WorkRunAgainAfterAConflictLeavesNothingOfTheRefusedRunInTheCa
     ASSERT_TRUE(rival && watcher);
 
     int runs = 0;
-    bool rivalApplied = false;
     CObjectID image;
     CObjectID subject;
     RunInTransaction(document, [&] {
@@ -386,12 +393,12 @@ TEST_F(ClusterJob, WorkRunAgainAfterAConflictLeavesNothingOfTheRefusedRunInTheCa
         if (runs == 1) {
             // The image's numbering lock holds the job row that the rival renames.
             rival->Query("UPDATE Jobs SET Name='Renamed on node 3' WHERE JobID=" + std::to_string(m_jobId));
-            rivalApplied = WaitUntil(
-                [&] { return Cell(*watcher, "SELECT Name FROM Jobs WHERE JobID={job}") == "Renamed on node 3"; });
+            WaitUntil(
+                [&] { return Cell(*watcher, "SELECT Name FROM Jobs WHERE JobID={job}") == "Renamed on node 3"; },
+                std::chrono::milliseconds(10), kIdleAbortBound);
         }
         subject = store.AddItemWithFlags(CObjectID(), false);
     });
-    ASSERT_TRUE(rivalApplied);
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(store.GetImagesOfType(ImageTypeIndividual), QList<CObjectID>{image});
     EXPECT_EQ(store.GetImageNumber(image), 1);
