@@ -6,14 +6,35 @@ build=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 server_env=""
+galera_dir=""
+cups_dir=""
+# Set before any server starts, so that each one started is stopped however the run ends
+# (failed tests, or a later server that did not start).
+stop_servers() {
+  [[ -z "$cups_dir" ]] || "$root/scripts/cups-private.sh" stop "$cups_dir"
+  [[ -z "$galera_dir" ]] || "$root/scripts/galera-private.sh" stop "$galera_dir"
+  [[ -z "$server_env" ]] || "$root/scripts/mariadb-private.sh" stop
+}
+trap stop_servers EXIT
+
 if [[ -x "$root/scripts/mariadb-private.sh" ]]; then
   server_env=$("$root/scripts/mariadb-private.sh" start) || { echo "run-tests: private MariaDB did not start" >&2; exit 1; }
   eval "$server_env"
 fi
 
+# A private three-node Galera cluster for the cluster tests; without one they are skipped
+# and say why (galera-private.sh names what is missing, e.g. the package galera-4).
+if [[ -x "$root/scripts/galera-private.sh" ]]; then
+  if galera_env=$("$root/scripts/galera-private.sh" start); then
+    eval "$galera_env"
+    galera_dir=$QUILLMAR_TEST_GALERA_DIR
+  else
+    echo "run-tests: no private Galera cluster; the cluster tests are skipped" >&2
+  fi
+fi
+
 # A private CUPS server with a PDF queue for the printing test; without one that test is
 # skipped and says why.
-cups_dir=""
 if [[ -x "$root/scripts/cups-private.sh" ]]; then
   if cups_env=$("$root/scripts/cups-private.sh" start); then
     eval "$cups_env"
@@ -22,11 +43,6 @@ if [[ -x "$root/scripts/cups-private.sh" ]]; then
     echo "run-tests: no private CUPS server; the CUPS printing test is skipped" >&2
   fi
 fi
-stop_servers() {
-  [[ -z "$cups_dir" ]] || "$root/scripts/cups-private.sh" stop "$cups_dir"
-  [[ -z "$server_env" ]] || "$root/scripts/mariadb-private.sh" stop
-}
-trap stop_servers EXIT
 
 cd "$build" || exit 1
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" --timeout 600

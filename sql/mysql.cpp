@@ -31,6 +31,7 @@ constexpr const char* kInitCollation = "set @@session.collation_connection='utf8
 constexpr unsigned long kMaxAllowedPacket = 32UL * 1024 * 1024;
 constexpr unsigned kBinaryCharset = 63;
 constexpr int kMaxIdentifierLength = 64;
+constexpr int kDeadlockError = 1213; // ER_LOCK_DEADLOCK
 
 bool libraryStarted = false;
 
@@ -322,6 +323,39 @@ struct MySql::Session {
     bool lost = false;
     bool lostInTransaction = false;
     bool inTransaction = false;
+    // A failure the server answered to a statement reset inside a transaction. A cluster node
+    // that rolls back an idle transaction for another node's commit reports the conflict to
+    // the session's next command, which may be the reset that ends a result; the transaction
+    // has then gone, so the next statement or the commit raises it instead of running.
+    int clusterNode = -1; // whether the server is a cluster node; -1 until asked
+    unsigned keptNumber = 0;
+    CStringA keptText;
+
+    // After a reset of a statement that failed: keeps the failure for the next command.
+    void KeepResetFailure(MYSQL_STMT* stmt)
+    {
+        const unsigned number = mysql_stmt_errno(stmt);
+        if (number == 0)
+            return;
+        NoteFailure(number);
+        if (inTransaction && keptNumber == 0) {
+            keptNumber = number;
+            keptText = mysql_stmt_error(stmt);
+        }
+    }
+
+    // Raises the failure kept from a reset, once.
+    void RaiseKeptFailure()
+    {
+        if (keptNumber == 0)
+            return;
+        const unsigned number = keptNumber;
+        const CStringA text = keptText;
+        keptNumber = 0;
+        keptText.clear();
+        inTransaction = false;
+        throw Error(int(number), text);
+    }
 
     // After a failure: notes a session that the failure shows to be gone, and whether a
     // transaction went with it.
@@ -347,6 +381,23 @@ struct MySql::Session {
         return false;
     }
 
+    // After a statement that succeeded inside a transaction: raises when the server no longer
+    // holds the transaction. A cluster node rolls a transaction back when another node's
+    // commit beats it to the rows; the statement that met the rollback may still answer OK,
+    // and the next ones would then commit on their own, so the work stops here as a conflict.
+    void CheckTransactionKept()
+    {
+        if (!inTransaction || !handle)
+            return;
+        unsigned status = 0;
+        if (mariadb_get_infov(handle, MARIADB_CONNECTION_SERVER_STATUS, &status) == 0
+            && (status & SERVER_STATUS_IN_TRANS) == 0) {
+            inTransaction = false;
+            throw Error(kDeadlockError, "Deadlock found when trying to get lock; the server rolled the transaction "
+                                        "back for a conflicting commit");
+        }
+    }
+
     // A new session in place of the old one.
     void Attach(MYSQL* newHandle)
     {
@@ -357,6 +408,9 @@ struct MySql::Session {
         lost = false;
         lostInTransaction = false;
         inTransaction = false;
+        keptNumber = 0;
+        keptText.clear();
+        clusterNode = -1;
     }
 };
 
@@ -434,7 +488,8 @@ public:
     {
         if (Current()) {
             mysql_stmt_free_result(m_impl->stmt);
-            mysql_stmt_reset(m_impl->stmt);
+            if (mysql_stmt_reset(m_impl->stmt) && m_impl->session->generation == m_impl->generation)
+                m_impl->session->KeepResetFailure(m_impl->stmt);
         }
     }
 
@@ -647,6 +702,8 @@ public:
     {
         PreparedStmtImpl& s = *m_impl;
         MYSQL_STMT* stmt = s.stmt;
+        if (s.session->generation == s.generation)
+            s.session->RaiseKeptFailure();
 
         ParamBuffers buffers;
         std::vector<MYSQL_BIND> params;
@@ -679,6 +736,8 @@ public:
         mysql_stmt_attr_set(stmt, STMT_ATTR_UPDATE_MAX_LENGTH, &updateMaxLength);
         if (mysql_stmt_store_result(stmt))
             s.Fail(true);
+        if (s.session->generation == s.generation)
+            s.session->CheckTransactionKept();
 
         std::vector<FieldInfo> fields;
         if (MYSQL_RES* metadata = mysql_stmt_result_metadata(stmt)) {
@@ -886,6 +945,7 @@ MYSQL* MySql::UsableHandle()
     }
     if (!s.handle)
         throw Error(CR_SERVER_GONE_ERROR, "No connection to the database server");
+    s.RaiseKeptFailure();
     return s.handle;
 }
 
@@ -897,6 +957,18 @@ void MySql::ThrowConnectionError(const CStringA& sql)
     throw Error(int(number), text, StatementCause(sql));
 }
 
+void MySql::CatchUpWithCluster()
+{
+    Session& s = *m_session;
+    if (s.clusterNode < 0) {
+        const std::unique_ptr<sql::Result> rows = Query("SHOW VARIABLES LIKE 'wsrep_on'");
+        sql::Value on;
+        s.clusterNode = rows && rows->Next() && rows->GetColumn(1, on) && on.ToAnsiText() == "ON" ? 1 : 0;
+    }
+    if (s.clusterNode == 1)
+        Query("SET STATEMENT wsrep_sync_wait=1 FOR SELECT 1");
+}
+
 void MySql::Begin()
 {
     Query("START TRANSACTION");
@@ -905,14 +977,18 @@ void MySql::Begin()
 
 void MySql::Commit()
 {
-    Query("COMMIT");
+    // Cleared first: the commit ends the transaction that the statements check is kept.
     m_session->inTransaction = false;
+    Query("COMMIT");
 }
 
 void MySql::Rollback()
 {
     Session& s = *m_session;
     s.inTransaction = false;
+    // The failure kept for the transaction has been raised or is moot now it ends.
+    s.keptNumber = 0;
+    s.keptText.clear();
     if (s.lost) {
         // The server rolled the transaction back when the session ended.
         s.lostInTransaction = false;
@@ -930,7 +1006,9 @@ std::unique_ptr<sql::Result> MySql::Query(const CStringA& sql)
     MYSQL_RES* result = mysql_store_result(handle);
     if (!result && mysql_field_count(handle) != 0)
         ThrowConnectionError(sql);
-    return std::make_unique<Result>(result, affectedRows);
+    auto answer = std::make_unique<Result>(result, affectedRows);
+    m_session->CheckTransactionKept();
+    return answer;
 }
 
 std::unique_ptr<sql::PreparedStmt> MySql::Prepare(const CStringA& sql, int expectedParams)

@@ -72,6 +72,10 @@ public:
     unsigned long GetThreadId() const;
     // Between Begin and Commit or Rollback.
     bool InTransaction() const;
+    // On a node of a Galera cluster: waits until the node has applied every commit the
+    // cluster made before, so that what runs next reads them (a transaction run again after
+    // another node's commit beat it). Nothing on a server that is no cluster node.
+    void CatchUpWithCluster();
 
     bool IsSqlite() const override { return false; }
     void Begin() override;

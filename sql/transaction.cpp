@@ -1,7 +1,17 @@
 #include "sql/transaction.h"
 
+#include "sql/mysql.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
 
 namespace sql {
 
@@ -26,9 +36,109 @@ void Leave(const Server& connection)
         g_depths.erase(found);
 }
 
+constexpr int kDeadlock = 1213;
+
+std::mutex g_subjectsMutex;
+using Subject = std::pair<const void*, std::function<CStringW()>>;
+std::map<const Server*, std::vector<Subject>> g_subjects;
+std::atomic<std::uint64_t> g_retriedConflicts{0};
+
 CStringA SavepointName(int depth) { return "quillmar_nested_" + std::to_string(depth); }
 
 } // namespace
+
+bool IsTransactionConflict(const std::exception& error)
+{
+    const auto* server = dynamic_cast<const MySql::Error*>(&error);
+    // A lock wait that timed out is not run again: another session held the rows for the
+    // server's whole wait, and a second run would keep the user waiting as long again.
+    return server && server->GetNumber() == kDeadlock;
+}
+
+void SetTransactionSubject(const Server& connection, const void* owner, std::function<CStringW()> subject)
+{
+    ForgetTransactionSubject(connection, owner);
+    std::lock_guard<std::mutex> lock(g_subjectsMutex);
+    g_subjects[&connection].emplace_back(owner, std::move(subject));
+}
+
+void ForgetTransactionSubject(const Server& connection, const void* owner)
+{
+    std::lock_guard<std::mutex> lock(g_subjectsMutex);
+    const auto found = g_subjects.find(&connection);
+    if (found == g_subjects.end())
+        return;
+    std::vector<Subject>& owners = found->second;
+    owners.erase(std::remove_if(owners.begin(), owners.end(), [&](const Subject& s) { return s.first == owner; }),
+                 owners.end());
+    if (owners.empty())
+        g_subjects.erase(found);
+}
+
+std::uint64_t RetriedTransactionConflicts()
+{
+    return g_retriedConflicts.load();
+}
+
+bool RefusedForConflict(Server& connection)
+{
+    if (connection.IsSqlite())
+        return false;
+    try {
+        connection.Query("DO 0");
+    } catch (const std::exception& error) {
+        return IsTransactionConflict(error);
+    }
+    return false;
+}
+
+void AfterTransactionConflict(const Server& connection, int attempt, const std::exception_ptr& failure)
+{
+    if (attempt >= kConflictAttempts) {
+        std::vector<std::function<CStringW()>> subjects;
+        {
+            std::lock_guard<std::mutex> lock(g_subjectsMutex);
+            const auto found = g_subjects.find(&connection);
+            if (found != g_subjects.end())
+                for (const Subject& owner : found->second)
+                    subjects.push_back(owner.second);
+        }
+        QString text;
+        int number = kDeadlock;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const MySql::Error& error) {
+            text = QString::fromUtf8(error.what());
+            number = error.GetNumber();
+        } catch (const std::exception& error) {
+            text = QString::fromUtf8(error.what());
+        }
+        QString name;
+        for (auto subject = subjects.rbegin(); subject != subjects.rend() && name.isEmpty(); ++subject)
+            name = QString::fromStdU16String((*subject)());
+        const QString what = name.isEmpty() ? QStringLiteral("The changes were not saved")
+                                            : QStringLiteral("The changes to the job \"%1\" were not saved").arg(name);
+        const QString message =
+            QStringLiteral("%1: the database server refused them %2 times because another workstation changed "
+                           "the same records at the same time. Nothing of them was kept; please try again.\n%3")
+                .arg(what)
+                .arg(attempt)
+                .arg(text);
+        throw TransactionConflictError(number, message.toUtf8().toStdString());
+    }
+    ++g_retriedConflicts;
+    // Sessions that met once would meet again if both ran again at once.
+    thread_local std::minstd_rand jitter(
+        unsigned(std::hash<std::thread::id>()(std::this_thread::get_id())));
+    const int most = std::min(4 << attempt, 250);
+    std::this_thread::sleep_for(std::chrono::milliseconds(most / 2 + int(jitter() % unsigned(most / 2 + 1))));
+}
+
+void CatchUpAfterConflict(Server& connection)
+{
+    if (auto* server = dynamic_cast<MySql*>(&connection))
+        server->CatchUpWithCluster();
+}
 
 Transaction::Transaction(Server& connection) : m_connection(connection)
 {

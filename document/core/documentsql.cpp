@@ -17,6 +17,7 @@
 #include "sql/mysql.h"
 #include "sql/rows.h"
 #include "sql/statement.h"
+#include "sql/transaction.h"
 
 #include <QFileInfo>
 
@@ -180,6 +181,8 @@ CTheDocumentSQL::CTheDocumentSQL(std::shared_ptr<sql::Server> connection, CTheDo
     });
     // New match entries of an SQL job are new blank individual images.
     m_match->SetBlankImageAdder([this](int position) { return AddImage(-2, position, CNewImageInfo(), 0, nullptr); });
+    if (Connection())
+        sql::SetTransactionSubject(*Connection(), this, [this] { return GetJobName(); });
 }
 
 CTheDocumentSQL::~CTheDocumentSQL()
@@ -196,6 +199,8 @@ CTheDocumentSQL::~CTheDocumentSQL()
         }
         CancelDeferredFlush(this);
     }
+    if (Connection())
+        sql::ForgetTransactionSubject(*Connection(), this);
 }
 
 // Scope lookups

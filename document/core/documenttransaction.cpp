@@ -11,8 +11,16 @@ void RunInTransaction(CTheDocument& document, const std::function<void()>& work)
         work();
         return;
     }
+    bool rerun = false;
     try {
-        sql::InTransaction(*store->Connection(), work);
+        sql::InTransaction(*store->Connection(), [&] {
+            // A run the server refused for a conflict left in the caches what it wrote and
+            // read; the rollback took all of it away, so the next run reads afresh.
+            if (rerun)
+                store->ResetCaches();
+            rerun = true;
+            work();
+        });
     } catch (...) {
         store->ResetCaches();
         throw;

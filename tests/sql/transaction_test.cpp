@@ -167,3 +167,118 @@ TEST(TransactionGuardOnServer, GuardsNestWithoutEndingTheOuterTransaction)
     EXPECT_EQ(seen(), 3);
     EXPECT_EQ(sql::Transaction::Depth(*connection), 0);
 }
+
+namespace {
+
+// A connection whose commits the server refuses with the given errors, one per commit, before
+// it accepts one.
+class RefusingConnection : public TransactionLog {
+public:
+    void Commit() override
+    {
+        calls.push_back("commit");
+        if (!refusals.empty()) {
+            const int number = refusals.front();
+            refusals.erase(refusals.begin());
+            throw sql::MySql::Error(number, "refused");
+        }
+    }
+    std::vector<int> refusals;
+};
+
+struct RetryCase {
+    const char* name;
+    std::vector<int> refusals;
+    int runs;           // how often the work ran
+    int retried;        // conflicts counted as retried
+    const char* raised; // the start of what is raised; nullptr: nothing
+};
+
+void PrintTo(const RetryCase& c, std::ostream* out) { *out << c.name; }
+
+class TransactionRetry : public ::testing::TestWithParam<RetryCase> {};
+
+} // namespace
+
+// A commit refused for a conflict runs the whole work again, each run in a transaction of
+// its own; any other failure, and the last of the attempts, is raised.
+TEST_P(TransactionRetry, RunsTheWholeWorkAgainOnlyAfterAConflict)
+{
+    const RetryCase& c = GetParam();
+    RefusingConnection connection;
+    connection.refusals = c.refusals;
+    const int owner = 0;
+    const int listing = 0; // a second owner with no job open names nothing
+    sql::SetTransactionSubject(connection, &owner, [] { return CStringW(u"Fall 2024"); });
+    sql::SetTransactionSubject(connection, &listing, [] { return CStringW(); });
+    const std::uint64_t retriedBefore = sql::RetriedTransactionConflicts();
+    int runs = 0;
+    std::string raised;
+    try {
+        sql::InTransaction(connection, [&] { ++runs; });
+    } catch (const std::exception& error) {
+        raised = error.what();
+    }
+    sql::ForgetTransactionSubject(connection, &owner);
+    sql::ForgetTransactionSubject(connection, &listing);
+
+    EXPECT_EQ(runs, c.runs);
+    std::vector<std::string> expected;
+    for (int run = 1; run <= c.runs; ++run) {
+        expected.insert(expected.end(), {"begin", "commit"});
+        if (run < c.runs || c.raised)
+            expected.push_back("rollback");
+    }
+    EXPECT_EQ(connection.calls, expected);
+    if (c.raised)
+        EXPECT_EQ(raised.substr(0, std::string(c.raised).size()), c.raised) << raised;
+    else
+        EXPECT_EQ(raised, "");
+    EXPECT_EQ(sql::RetriedTransactionConflicts() - retriedBefore, std::uint64_t(c.retried));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TransactionRetry,
+    ::testing::Values(
+        RetryCase{"DeadlockTwice", {1213, 1213}, 3, 2, nullptr},
+        RetryCase{"LockWaitTimeoutIsNotRetried", {1205, 1213}, 1, 0, "MySQL Error (1205)"},
+        RetryCase{"DuplicateKeyIsNotRetried", {1062, 1213}, 1, 0, "MySQL Error (1062)"},
+        RetryCase{"ConflictOnEveryAttempt", std::vector<int>(sql::kConflictAttempts, 1213), sql::kConflictAttempts,
+                  sql::kConflictAttempts - 1,
+                  "The changes to the job \"Fall 2024\" were not saved: the database server refused them 16 times"}),
+    [](const ::testing::TestParamInfo<RetryCase>& info) { return std::string(info.param.name); });
+
+// A conflict met inside an inner guard is the whole transaction's: the outermost call runs
+// all of its work again, the inner call does not retry on its own.
+TEST(TransactionRetryScope, AConflictInsideAnInnerGuardRunsTheOuterWorkAgain)
+{
+    TransactionLog connection;
+    int outerRuns = 0;
+    int innerRuns = 0;
+    sql::InTransaction(connection, [&] {
+        ++outerRuns;
+        sql::InTransaction(connection, [&] {
+            if (++innerRuns == 1)
+                throw sql::MySql::Error(1213, "Deadlock found when trying to get lock");
+        });
+    });
+    EXPECT_EQ(outerRuns, 2);
+    EXPECT_EQ(innerRuns, 2);
+    EXPECT_EQ(connection.calls, (std::vector<std::string>{"begin", "rollback", "begin", "commit"}));
+}
+
+// The error after the last attempt names no job when none was named for the connection, and
+// carries the server's number.
+TEST(TransactionRetryScope, TheFinalErrorKeepsTheServersNumber)
+{
+    RefusingConnection connection;
+    connection.refusals.assign(sql::kConflictAttempts, 1213);
+    try {
+        sql::InTransaction(connection, [] {});
+        FAIL() << "nothing raised";
+    } catch (const sql::TransactionConflictError& error) {
+        EXPECT_EQ(error.GetNumber(), 1213);
+        EXPECT_EQ(std::string(error.what()).rfind("The changes were not saved: ", 0), 0u) << error.what();
+        EXPECT_NE(std::string(error.what()).find("MySQL Error (1213): refused"), std::string::npos);
+    }
+}
