@@ -44,6 +44,15 @@ QString Q(const CStringW& text)
     return QString::fromStdU16String(text);
 }
 
+// A row's request: its id, or for a job file's request, which has none, its subject's, so that
+// each marked subject keeps a row of its own.
+CStringW RequestKey(const CRetouch& retouch)
+{
+    if (!retouch.RetouchID.empty())
+        return retouch.RetouchID;
+    return u"~" + retouch.Object.key.text();
+}
+
 int CompareNoCase(const QString& a, const QString& b)
 {
     const int c = QString::compare(a, b, Qt::CaseInsensitive);
@@ -329,7 +338,7 @@ void CRetouchPage::AddRetouchRow(const CRetouch& retouch)
 {
     const int row = m_grid->InsertRow(QString(), -1);
     m_grid->SetRowHeight(row, DialogUnitsToPixelsY(10.5));
-    m_grid->SetRowData(row, Q(retouch.OrderKey) + QLatin1Char(':') + Q(retouch.RetouchID));
+    m_grid->SetRowData(row, Q(retouch.OrderKey) + QLatin1Char(':') + Q(RequestKey(retouch)));
     m_grid->SetItemText(row, 1, retouch.OrderKey.empty() ? QStringLiteral("..") : GetProductText(retouch.ProductKey));
     m_grid->SetItemText(row, 2, Q(m_document.GetObjectDisplayName(retouch.Object)));
 }
@@ -432,8 +441,8 @@ void CRetouchPage::Rebuild()
                            (key.empty() && (options.OrdersFilter == OrdersFilter::Every ||
                                             options.OrdersFilter == OrdersFilter::FromPreOrders));
         if (taken) {
-            model[key].retouchIds.insert(retouch.RetouchID);
-            model[key].retouches[CObjectID(retouch.RetouchID)] = retouch;
+            model[key].retouchIds.insert(RequestKey(retouch));
+            model[key].retouches[CObjectID(RequestKey(retouch))] = retouch;
         }
         // An order with a line not yet identified waits until all of its requests have targets.
         if (retouch.Object.kind == COrderObject::None || retouch.Object.key.IsEmpty())
@@ -721,7 +730,7 @@ void CRetouchPage::OnRetouchingCompleted()
             continue; // completed already
         // A job file keeps no requests of its own: its request is the subject's mark, which
         // completing clears.
-        if (id.empty()) {
+        if (retouch.RetouchID.empty()) {
             if (retouch.Object.kind != COrderObject::None && !retouch.Object.key.IsEmpty())
                 m_document.SetObjectRetouchPending(retouch.Object, false, true);
             continue;
