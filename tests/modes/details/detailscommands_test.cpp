@@ -251,15 +251,23 @@ TEST_P(DetailsCommands, AGraphicCellIsEditedThroughTheGraphicDialog)
     // then accepts.
     const auto driveGraphicDialog = [&](int button) {
         auto pressed = std::make_shared<bool>(false);
+        auto answered = std::make_shared<bool>(false);
         auto poll = std::make_shared<std::function<void()>>();
         *poll = [=] {
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* files = qobject_cast<QFileDialog*>(modal)) {
                 files->selectFile(picture);
                 QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
+                *answered = true;
             } else if (auto* dialog = qobject_cast<CGraphicDlg*>(modal)) {
-                if (*pressed) {
+                // Accepted only once the button's own window has been answered: on a loaded
+                // machine the poll can come round before that window is up.
+                if (*pressed && (*answered || button != CGraphicDlg::IDC_SELECT_FILE)) {
                     dialog->accept();
+                    return;
+                }
+                if (*pressed) {
+                    QTimer::singleShot(10, *poll);
                     return;
                 }
                 *pressed = true;
