@@ -1,5 +1,7 @@
 #include "controls/alphatoolbar.h"
 
+#include "resources/qtresources.h"
+
 #include <QAction>
 #include <QIcon>
 #include <QPainter>
@@ -125,6 +127,9 @@ QString ToolBarPicture(int command)
 
 QImage MakeToolBarStrip(const ToolBarDescription& description)
 {
+    // The pictures are compiled in; a program or test that has not registered them yet would
+    // otherwise find none.
+    InitQtResources();
     const int width = description.width;
     const int height = description.height;
     std::vector<QImage> pictures;
