@@ -1,42 +1,85 @@
 #include "controls/alphatoolbar.h"
 
+#include "resources/qtresources.h"
+
 #include <QAction>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
 
 #include <cmath>
+#include <map>
 
 namespace {
 
-// A tool bar of the program: its description and, per button, the image of its strip.
-struct ToolBarEntry {
-    int id;
-    ToolBarDescription description;
-    std::vector<const char*> images;
-};
-
-// The cell-layout bars of the images view (135) and of the match view (539): arrangement
-// off, arrangement on, the cell-size pop-up, the locked cell size.
-const std::vector<ToolBarEntry>& ToolBars()
+// Each command has one picture wherever its button appears.
+const std::map<int, const char*>& Pictures()
 {
-    static const std::vector<ToolBarEntry> bars = {
-        {135,
-         {1, 16, 16, {33012, 33013, 33014, 33015}},
-         {":/icons/24/image", ":/icons/24/images", ":/icons/24/toolbox", ":/icons/24/link"}},
-        {539,
-         {1, 12, 12, {33701, 33702, 0, 33703, 33704}},
-         {":/icons/24/image", ":/icons/24/images", ":/icons/24/toolbox", ":/icons/24/link"}},
+    static const std::map<int, const char*> pictures = {
+        {57600, ":/icons/24/job_new"},
+        {57601, ":/icons/24/job_open"},
+        {57603, ":/icons/24/job_save"},
+        {32811, ":/symbol/delete"},
+        {33001, ":/icons/24/images_add"},
+        {33002, ":/icons/24/file_export"},
+        {33003, ":/symbol/edit"},
+        {33004, ":/icons/24/cursor"},
+        {33005, ":/icons/24/cursor_crop"},
+        {33025, ":/icons/24/cursor_chromakey"},
+        {33031, ":/icons/24/image_heights"},
+        {33034, ":/icons/24/subject"},
+        // The cell-layout commands of the images and the match view.
+        {33012, ":/icons/24/image"},
+        {33013, ":/icons/24/images"},
+        {33014, ":/icons/24/toolbox"},
+        {33015, ":/icons/24/link"},
+        {33701, ":/icons/24/image"},
+        {33702, ":/icons/24/images"},
+        {33703, ":/icons/24/toolbox"},
+        {33704, ":/icons/24/link"},
+        // Details.
+        {33501, ":/icons/24/folder_new"},
+        {34921, ":/icons/24/folder_add"},
+        {34003, ":/icons/24/folder_configure"},
+        {33504, ":/icons/24/family_new"},
+        {34002, ":/icons/24/file_import"},
+        {34004, ":/icons/24/file_export"},
+        {34407, ":/icons/16/order"},
+        // Match.
+        {33708, ":/symbol/arrow_right"},
+        {33709, ":/symbol/arrow_left"},
+        {33710, ":/buttons/arrow_right_up"},
+        {33711, ":/buttons/arrow_left_up"},
+        {33712, ":/icons/24/link_add"},
+        {33713, ":/icons/24/link_remove"},
+        // Group names.
+        {33901, ":/icons/24/folders"},
+        {35440, ":/symbol/accept"},
+        {35438, ":/icons/24/subjects"},
+        {33801, ":/symbol/add"},
+        {33802, ":/symbol/remove"},
+        {33803, ":/symbol/erase"},
+        // Orders.
+        {34923, ":/icons/24/uploaded"},
+        {35406, ":/icons/24/upload"},
     };
-    return bars;
+    return pictures;
 }
 
-const ToolBarEntry* FindEntry(int id)
+// The tool bars of the mode frames and their views.
+const std::map<int, ToolBarDescription>& ToolBars()
 {
-    for (const ToolBarEntry& entry : ToolBars())
-        if (entry.id == id)
-            return &entry;
-    return nullptr;
+    static const std::map<int, ToolBarDescription> bars = {
+        {135, {1, 16, 16, {33012, 33013, 33014, 33015}}},
+        {507, {1, 16, 16, {57600, 57601, 57603, 0, 32811, 0, 33501, 34921, 34003, 33504, 0, 34002, 34004, 0, 34407}}},
+        {532, {1, 16, 16, {57600, 57601, 57603, 0, 32811, 0, 33001, 33002, 33003, 0, 33004, 33005, 33025, 33031, 33034}}},
+        {533, {1, 16, 16, {57600, 57601, 57603, 0, 33709, 33708, 33711, 33710, 0, 33712, 33713}}},
+        {539, {1, 12, 12, {33701, 33702, 0, 33703, 33704}}},
+        {594, {1, 16, 16, {57600, 57601, 57603, 0, 33901, 35440, 35438, 0, 33801, 33802, 33803}}},
+        {721, {1, 16, 16, {57600, 57601, 57603, 0, 33003}}},
+        {820, {1, 16, 16, {57600, 57601, 57603, 0, 32811, 0, 33002, 33003, 34923}}},
+    };
+    return bars;
 }
 
 int Trunc255(double fraction)
@@ -72,28 +115,48 @@ QImage MaskedOut(const QImage& image)
 
 std::optional<ToolBarDescription> FindToolBarDescription(int id)
 {
-    const ToolBarEntry* entry = FindEntry(id);
-    return entry ? std::optional<ToolBarDescription>(entry->description) : std::nullopt;
+    const auto found = ToolBars().find(id);
+    return found != ToolBars().end() ? std::optional<ToolBarDescription>(found->second) : std::nullopt;
+}
+
+QString ToolBarPicture(int command)
+{
+    const auto found = Pictures().find(command);
+    return found != Pictures().end() ? QString::fromLatin1(found->second) : QString();
+}
+
+QImage MakeToolBarStrip(const ToolBarDescription& description)
+{
+    // The pictures are compiled in; a program or test that has not registered them yet would
+    // otherwise find none.
+    InitQtResources();
+    const int width = description.width;
+    const int height = description.height;
+    std::vector<QImage> pictures;
+    for (uint16_t command : description.commands) {
+        if (command == 0)
+            continue;
+        const QString path = ToolBarPicture(command);
+        QImage picture = path.isEmpty() ? QImage() : QImage(path);
+        if (picture.isNull())
+            return QImage();
+        pictures.push_back(picture);
+    }
+    if (pictures.empty())
+        return QImage();
+    QImage strip(width * int(pictures.size()), height, QImage::Format_ARGB32);
+    strip.fill(Qt::transparent);
+    QPainter painter(&strip);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (size_t i = 0; i < pictures.size(); ++i)
+        painter.drawImage(QRect(int(i) * width, 0, width, height), pictures[i]);
+    return strip;
 }
 
 QImage LoadToolBarStrip(int id)
 {
-    const ToolBarEntry* entry = FindEntry(id);
-    if (!entry || entry->images.empty())
-        return QImage();
-    const int width = entry->description.width;
-    const int height = entry->description.height;
-    QImage strip(width * int(entry->images.size()), height, QImage::Format_ARGB32);
-    strip.fill(Qt::transparent);
-    QPainter painter(&strip);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (size_t i = 0; i < entry->images.size(); ++i) {
-        const QImage image(QString::fromLatin1(entry->images[i]));
-        if (image.isNull())
-            return QImage();
-        painter.drawImage(QRect(int(i) * width, 0, width, height), image);
-    }
-    return strip;
+    const std::optional<ToolBarDescription> description = FindToolBarDescription(id);
+    return description ? MakeToolBarStrip(*description) : QImage();
 }
 
 QRgb DisabledPixel(QRgb pixel)
@@ -135,25 +198,28 @@ CAlphaToolBar::CAlphaToolBar(QWidget* parent) : QToolBar(parent) {}
 bool CAlphaToolBar::LoadToolBar(int id, bool alpha)
 {
     const std::optional<ToolBarDescription> description = FindToolBarDescription(id);
-    if (!description)
-        return false;
-    const QImage strip = LoadToolBarStrip(id);
+    return description && LoadButtons(*description, alpha);
+}
+
+bool CAlphaToolBar::LoadButtons(const ToolBarDescription& description, bool alpha)
+{
+    const QImage strip = MakeToolBarStrip(description);
     int count = 0;
-    for (uint16_t command : description->commands)
+    for (uint16_t command : description.commands)
         count += command != 0;
-    if (strip.isNull() || strip.width() < count * description->width || strip.height() < description->height)
+    if (strip.isNull() || strip.width() < count * description.width || strip.height() < description.height)
         return false;
 
     const int depth = !alpha ? 4 : strip.hasAlphaChannel() ? 32 : 24;
-    const ToolBarImages images = MakeToolBarImages(strip, description->width, description->height, count, depth);
+    const ToolBarImages images = MakeToolBarImages(strip, description.width, description.height, count, depth);
 
     clear();
     m_depth = depth;
-    const QSize imageSize(description->width, description->height);
-    const QSize buttonSize(description->width + 8, description->height + 7);
+    const QSize imageSize(description.width, description.height);
+    const QSize buttonSize(description.width + 8, description.height + 7);
     setIconSize(imageSize);
     size_t image = 0;
-    for (uint16_t command : description->commands) {
+    for (uint16_t command : description.commands) {
         if (command == 0) {
             addSeparator();
             continue;
@@ -171,4 +237,12 @@ bool CAlphaToolBar::LoadToolBar(int id, bool alpha)
             button->setFixedSize(buttonSize);
     }
     return true;
+}
+
+QAction* CAlphaToolBar::CommandAction(int command) const
+{
+    for (QAction* action : actions())
+        if (!action->isSeparator() && action->data().toInt() == command)
+            return action;
+    return nullptr;
 }

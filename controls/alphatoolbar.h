@@ -1,12 +1,14 @@
 #pragma once
 
-// The tool bar of the mode frames and views. Its buttons and images come from a tool-bar
-// description by number (kept in a table in alphatoolbar.cpp: version, image size and the
-// command ids, 0 for a separator) and an image strip with the button images side by side.
+// The tool bar of the mode frames and views. Its buttons come from a tool-bar description by
+// number (kept in a table in alphatoolbar.cpp: version, image size and the command ids, 0 for a
+// separator), its images from a strip of the commands' pictures side by side; a command has
+// the same picture on every bar.
 // From the normal images it derives the disabled (a brightened grey) and the hot (a darkened
 // copy) pictures.
 
 #include <QImage>
+#include <QString>
 #include <QToolBar>
 
 #include <cstdint>
@@ -23,7 +25,12 @@ struct ToolBarDescription {
 
 // The description of the tool bar with that number; none when the program has no such bar.
 std::optional<ToolBarDescription> FindToolBarDescription(int id);
-// Its image strip, one image a button (separators have none); null when there is none.
+// The resource path of the command's button picture; empty when it has none.
+QString ToolBarPicture(int command);
+// The strip of a description's pictures, one image a button (separators have none), scaled to
+// the description's image size; null when a button has no picture.
+QImage MakeToolBarStrip(const ToolBarDescription& description);
+// The strip of tool bar `id`; null when there is no such bar.
 QImage LoadToolBarStrip(int id);
 
 // In strips without alpha channel this colour is transparent.
@@ -53,6 +60,11 @@ public:
     // With alpha the hot and disabled pictures are derived (QIcon modes Active and Disabled).
     // False, with the buttons unchanged, when the description or its images are missing.
     bool LoadToolBar(int id, bool alpha = true);
+    // The same for a description of the caller's (a frame that leaves out some of a bar's
+    // buttons).
+    bool LoadButtons(const ToolBarDescription& description, bool alpha = true);
+    // The button of `command`; null when the bar has none.
+    QAction* CommandAction(int command) const;
     // 4 without alpha; with alpha 32, or 24 when the strip has no alpha channel.
     int ColorDepth() const { return m_depth; }
 

@@ -1,5 +1,6 @@
 #include "export/imagesexportsetupdlg.h"
 
+#include "controls/flattab.h"
 #include "document/core/document.h"
 #include "document/details/detailsfields.h"
 #include "controls/menulist.h"
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -96,19 +96,26 @@ CImagesExportSetupDlg::CImagesExportSetupDlg(CTheDocument& document, QWidget* pa
     extensionRow->addStretch(1);
     layout->addLayout(extensionRow);
 
-    m_tabs = new QTabBar(this);
-    m_tabs->addTab(QStringLiteral("Subjects"));
-    m_tabs->addTab(QStringLiteral("Families"));
-    m_tabs->addTab(QStringLiteral("Folders"));
+    m_tabs = new CMyTabCtrl(this);
+    for (const char* kind : {"Subjects", "Families", "Folders"}) {
+        auto* page = new QWidget(m_tabs);
+        auto* pageLayout = new QVBoxLayout(page);
+        pageLayout->setContentsMargins(6, 6, 6, 6);
+        m_tabs->addTab(page, QString::fromLatin1(kind));
+    }
     layout->addWidget(m_tabs);
-    auto* naming = new QGridLayout;
+    // The kinds share one set of naming controls, moved to the page shown.
+    m_namingControls = new QWidget(m_tabs->widget(0));
+    m_tabs->widget(0)->layout()->addWidget(m_namingControls);
+    auto* naming = new QGridLayout(m_namingControls);
+    naming->setContentsMargins(0, 0, 0, 0);
     auto* namingRadios = new QHBoxLayout;
-    m_naming = Radios(this, namingRadios, {"origi&nal", "field", "text"});
+    m_naming = Radios(m_namingControls, namingRadios, {"origi&nal", "field", "text"});
     naming->addLayout(namingRadios, 0, 0, 1, 4);
-    m_prefix = new LowerCaseEdit(this);
-    m_postfix = new LowerCaseEdit(this);
-    m_field = new CMenuList(this);
-    m_text = new QLineEdit(this);
+    m_prefix = new LowerCaseEdit(m_namingControls);
+    m_postfix = new LowerCaseEdit(m_namingControls);
+    m_field = new CMenuList(m_namingControls);
+    m_text = new QLineEdit(m_namingControls);
     naming->addWidget(LabelFor(QStringLiteral("&Prefix:"), m_prefix), 1, 0);
     naming->addWidget(m_prefix, 1, 1);
     naming->addWidget(LabelFor(QStringLiteral("P&ostfix:"), m_postfix), 1, 2);
@@ -117,7 +124,6 @@ CImagesExportSetupDlg::CImagesExportSetupDlg(CTheDocument& document, QWidget* pa
     naming->addWidget(m_field, 2, 1, 1, 3);
     naming->addWidget(LabelFor(QStringLiteral("&Text:"), m_text), 3, 0);
     naming->addWidget(m_text, 3, 1, 1, 3);
-    layout->addLayout(naming);
 
     auto* format = new QGridLayout;
     m_type = new QComboBox(this);
@@ -210,9 +216,11 @@ CImagesExportSetupDlg::CImagesExportSetupDlg(CTheDocument& document, QWidget* pa
     UpdateNameControls();
     UpdateEnabled();
 
-    connect(m_tabs, &QTabBar::currentChanged, this, [this](int tab) {
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int tab) {
         TakeKindValues();
         m_currentTab = tab;
+        m_tabs->widget(tab)->layout()->addWidget(m_namingControls);
+        m_namingControls->show();
         FillFieldList(CurrentKind());
         ShowKindValues();
         UpdateNameControls();

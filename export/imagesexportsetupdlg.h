@@ -12,13 +12,13 @@
 #include <array>
 
 class CMenuList;
+class CMyTabCtrl;
 class CTheDocument;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class QTabBar;
 class QToolButton;
 
 class CImagesExportSetupDlg : public QDialog {
@@ -28,7 +28,9 @@ public:
     CImagesExportSetupDlg(CTheDocument& document, QWidget* parent = nullptr);
 
     // The controls, for tests and screenshots.
-    QTabBar* KindTabs() const { return m_tabs; }
+    // One page a kind; the naming controls sit in the page of the current kind.
+    CMyTabCtrl* KindTabs() const { return m_tabs; }
+    QWidget* NamingControls() const { return m_namingControls; }
     QButtonGroup* NamingGroup() const { return m_naming; }
     QButtonGroup* HomeFolderGroup() const { return m_homeFolder; }
     QButtonGroup* SizeGroup() const { return m_size; }
@@ -74,7 +76,8 @@ private:
 
     QButtonGroup* m_homeFolder = nullptr;
     QLineEdit* m_extension = nullptr;
-    QTabBar* m_tabs = nullptr;
+    CMyTabCtrl* m_tabs = nullptr;
+    QWidget* m_namingControls = nullptr;
     QLineEdit* m_prefix = nullptr;
     QLineEdit* m_postfix = nullptr;
     QButtonGroup* m_naming = nullptr;

@@ -1,5 +1,6 @@
 #include "modes/details/detailsframe.h"
 
+#include "controls/alphatoolbar.h"
 #include "controls/splitters.h"
 #include "document/core/document.h"
 #include "document/store/barcodeevents.h"
@@ -115,16 +116,20 @@ const std::pair<int, QKeySequence> kOrderKeys[] = {
 CDetailsFrame::CDetailsFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
     : QWidget(parent), m_document(document)
 {
-    m_toolBar = new QToolBar(QStringLiteral("Control Bar"), this);
+    auto* toolBar = new CAlphaToolBar(this);
+    toolBar->setWindowTitle(QStringLiteral("Control Bar"));
+    ToolBarDescription bar{1, 16, 16, {}};
+    for (const ToolButton& button : kToolButtons)
+        bar.commands.push_back(uint16_t(button.id));
+    toolBar->LoadButtons(bar);
     for (const ToolButton& button : kToolButtons) {
-        if (!button.text) {
-            m_toolBar->addSeparator();
+        QAction* action = button.text ? toolBar->CommandAction(button.id) : nullptr;
+        if (!action)
             continue;
-        }
-        QAction* action = m_toolBar->addAction(QString::fromLatin1(button.text));
-        action->setData(button.id);
+        action->setText(QString::fromLatin1(button.text));
         connect(action, &QAction::triggered, this, [this, id = button.id] { OnCommand(id); });
     }
+    m_toolBar = toolBar;
     // The order commands have no menu item here: the details window reaches them by key.
     for (const auto& [id, keys] : kOrderKeys) {
         auto* action = new QAction(this);

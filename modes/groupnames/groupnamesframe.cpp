@@ -1,5 +1,6 @@
 #include "modes/groupnames/groupnamesframe.h"
 
+#include "controls/alphatoolbar.h"
 #include "document/core/document.h"
 #include "controls/windowcommand.h"
 #include "document/ui/folderselectdlg.h"
@@ -77,14 +78,18 @@ const ToolButton kToolButtons[] = {
 CDataGroupNamesFrame::CDataGroupNamesFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
     : QWidget(parent), m_document(document)
 {
-    m_toolBar = new QToolBar(QStringLiteral("Control Bar"), this);
+    auto* toolBar = new CAlphaToolBar(this);
+    toolBar->setWindowTitle(QStringLiteral("Control Bar"));
+    ToolBarDescription bar{1, 16, 16, {}};
+    for (const ToolButton& button : kToolButtons)
+        bar.commands.push_back(uint16_t(button.id));
+    toolBar->LoadButtons(bar);
+    m_toolBar = toolBar;
     for (const ToolButton& button : kToolButtons) {
-        if (!button.text) {
-            m_toolBar->addSeparator();
+        QAction* action = button.text ? toolBar->CommandAction(button.id) : nullptr;
+        if (!action)
             continue;
-        }
-        QAction* action = m_toolBar->addAction(QString::fromLatin1(button.tip ? button.tip : button.text));
-        action->setData(button.id);
+        action->setText(QString::fromLatin1(button.tip ? button.tip : button.text));
         if (button.tip)
             action->setStatusTip(QString::fromLatin1(button.text));
         connect(action, &QAction::triggered, this, [this, id = button.id] {

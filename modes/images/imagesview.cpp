@@ -1,5 +1,6 @@
 #include "modes/images/imagesview.h"
 
+#include "controls/alphatoolbar.h"
 #include "controls/cellsizepopup.h"
 #include "controls/dialogunits.h"
 #include "document/core/document.h"
@@ -134,8 +135,9 @@ CImagesView::CImagesView(CTheDocument& document, QWidget* parent)
     m_labelFont = font(7);
     m_fileNameFont = font(7);
 
-    m_toolBar = new QToolBar(this);
-    m_toolBar->setIconSize(QSize(16, 16));
+    auto* toolBar = new CAlphaToolBar(this);
+    toolBar->LoadToolBar(135);
+    m_toolBar = toolBar;
     const std::pair<int, const char*> layouts[] = {
         {ImagesCommand::ArrangeOff, "One cell"},
         {ImagesCommand::ArrangeOn, "Arranged cells"},
@@ -143,8 +145,10 @@ CImagesView::CImagesView(CTheDocument& document, QWidget* parent)
         {ImagesCommand::LockCellSize, "Lock cell size"},
     };
     for (const auto& [id, text] : layouts) {
-        QAction* action = m_toolBar->addAction(QString::fromLatin1(text));
-        action->setData(id);
+        QAction* action = toolBar->CommandAction(id);
+        if (!action)
+            continue;
+        action->setText(QString::fromLatin1(text));
         connect(action, &QAction::triggered, this, [this, id = id] {
             TRY_COMMAND
             {

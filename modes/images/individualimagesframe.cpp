@@ -1,5 +1,6 @@
 #include "modes/images/individualimagesframe.h"
 
+#include "controls/alphatoolbar.h"
 #include "modes/images/chromakeytool.h"
 
 #include "document/core/document.h"
@@ -285,14 +286,22 @@ CIndividualImagesFrame::CIndividualImagesFrame(CTheDocument& document, QWidget* 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_toolBar = new QToolBar(QStringLiteral("Control Bar"), this);
+    auto* toolBar = new CAlphaToolBar(this);
+    toolBar->setWindowTitle(QStringLiteral("Control Bar"));
     const std::pair<int, const char*> buttons[] = {
         {ImagesCommand::EditImage, "Edit image"},  {ImagesCommand::ToolNone, "No tool"},         {ImagesCommand::ToolCrop, "Crop"},
         {ImagesCommand::ToolChromaKey, "Chroma key"}, {ImagesCommand::ToolHeights, "Heights"}, {ImagesCommand::ToolFaces, "Faces"},
     };
+    ToolBarDescription bar{1, 16, 16, {}};
+    for (const auto& button : buttons)
+        bar.commands.push_back(uint16_t(button.first));
+    toolBar->LoadButtons(bar);
+    m_toolBar = toolBar;
     for (const auto& [id, text] : buttons) {
-        QAction* action = m_toolBar->addAction(QString::fromLatin1(text));
-        action->setData(id);
+        QAction* action = toolBar->CommandAction(id);
+        if (!action)
+            continue;
+        action->setText(QString::fromLatin1(text));
         connect(action, &QAction::triggered, this, [this, id = id] {
             TRY_COMMAND
             {

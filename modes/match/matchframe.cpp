@@ -1,5 +1,6 @@
 #include "modes/match/matchframe.h"
 
+#include "controls/alphatoolbar.h"
 #include "foundation/myexception.h"
 #include "modes/match/findandmatchdlg.h"
 #include "modes/match/matchview.h"
@@ -111,27 +112,26 @@ CMatchFrame::CMatchFrame(CTheDocument& document, QWidget* parent) : QWidget(pare
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_toolBar = new QToolBar(QStringLiteral("Control Bar"), this);
+    auto* toolBar = new CAlphaToolBar(this);
+    toolBar->setWindowTitle(QStringLiteral("Control Bar"));
+    toolBar->LoadToolBar(533);
+    m_toolBar = toolBar;
     const std::pair<int, const char*> buttons[] = {
         {kFileNew, "New"},
         {kFileOpen, "Open"},
         {kFileSave, "Save"},
-        {0, nullptr},
         {MatchCommand::MoveLeft, "Move left"},
         {MatchCommand::MoveRight, "Move right"},
         {MatchCommand::SlideLeft, "Slide left"},
         {MatchCommand::SlideRight, "Slide right"},
-        {0, nullptr},
         {MatchCommand::Lock, "Lock"},
         {MatchCommand::RemoveObject, "Remove object"},
     };
     for (const auto& [id, text] : buttons) {
-        if (!text) {
-            m_toolBar->addSeparator();
+        QAction* action = toolBar->CommandAction(id);
+        if (!action)
             continue;
-        }
-        QAction* action = m_toolBar->addAction(QString::fromLatin1(text));
-        action->setData(id);
+        action->setText(QString::fromLatin1(text));
         connect(action, &QAction::triggered, this, [this, id = id] {
             TRY_COMMAND
             {

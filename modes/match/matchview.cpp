@@ -1,5 +1,6 @@
 #include "modes/match/matchview.h"
 
+#include "controls/alphatoolbar.h"
 #include "controls/cellsizepopup.h"
 #include "controls/dialogunits.h"
 #include "controls/keystate.h"
@@ -94,23 +95,21 @@ CMatchView::CMatchView(CTheDocument& document, QWidget* parent) : QWidget(parent
     m_numberFont = font(7.2);
     m_tagFont = font(7);
 
-    m_toolBar = new QToolBar(this);
-    m_toolBar->setIconSize(QSize(12, 12));
-    m_toolBar->setAutoFillBackground(true);
+    auto* toolBar = new CAlphaToolBar(this);
+    toolBar->LoadToolBar(539);
+    toolBar->setAutoFillBackground(true);
+    m_toolBar = toolBar;
     const std::pair<int, const char*> layouts[] = {
         {MatchCommand::ArrangeOff, "One cell"},
         {MatchCommand::ArrangeOn, "Arranged cells"},
-        {0, nullptr},
         {MatchCommand::CellSize, "Cell size"},
         {MatchCommand::LockCellSize, "Lock cell size"},
     };
     for (const auto& [id, text] : layouts) {
-        if (!text) {
-            m_toolBar->addSeparator();
+        QAction* action = toolBar->CommandAction(id);
+        if (!action)
             continue;
-        }
-        QAction* action = m_toolBar->addAction(QString::fromLatin1(text));
-        action->setData(id);
+        action->setText(QString::fromLatin1(text));
         connect(action, &QAction::triggered, this, [this, id = id] {
             TRY_COMMAND
             {

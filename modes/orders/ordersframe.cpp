@@ -1,5 +1,6 @@
 #include "modes/orders/ordersframe.h"
 
+#include "controls/alphatoolbar.h"
 #include "document/core/document.h"
 #include "document/store/barcodeevents.h"
 #include "document/store/documentevents.h"
@@ -136,15 +137,19 @@ COrdersToolsDlg::Actions ToolsActions(COrdersActions& target)
 COrdersFrame::COrdersFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
     : QWidget(parent), m_document(document), m_appEvents(appEvents)
 {
-    m_toolBar = new QToolBar(QStringLiteral("Control Bar"), this);
-    m_toolBar->setObjectName(QStringLiteral("820"));
+    auto* toolBar = new CAlphaToolBar(this);
+    toolBar->setWindowTitle(QStringLiteral("Control Bar"));
+    toolBar->setObjectName(QStringLiteral("820"));
+    ToolBarDescription bar{1, 16, 16, {}};
+    for (const ToolButton& button : kToolButtons)
+        bar.commands.push_back(uint16_t(button.id));
+    toolBar->LoadButtons(bar);
+    m_toolBar = toolBar;
     for (const ToolButton& button : kToolButtons) {
-        if (!button.text) {
-            m_toolBar->addSeparator();
+        QAction* action = button.text ? toolBar->CommandAction(button.id) : nullptr;
+        if (!action)
             continue;
-        }
-        QAction* action = m_toolBar->addAction(QString::fromLatin1(button.text));
-        action->setData(button.id);
+        action->setText(QString::fromLatin1(button.text));
         if (button.keys) {
             action->setShortcut(QKeySequence(QString::fromLatin1(button.keys)));
             action->setShortcutContext(Qt::WidgetWithChildrenShortcut);

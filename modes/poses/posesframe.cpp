@@ -1,5 +1,6 @@
 #include "modes/poses/posesframe.h"
 
+#include "controls/alphatoolbar.h"
 #include "controls/splitters.h"
 #include "document/core/document.h"
 #include "document/store/barcodeevents.h"
@@ -84,15 +85,16 @@ const std::vector<std::pair<int, QKeySequence>>& ExtraKeys()
 CPosesFrame::CPosesFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
     : QWidget(parent), m_document(document)
 {
-    m_toolBar = new QToolBar(QStringLiteral("Control Bar"), this);
-    static const MenuItem tools[] = {{57600, "New"}, {57601, "Open"}, {57603, "Save"}, {0, nullptr}, {33003, "Edit image"}};
+    auto* toolBar = new CAlphaToolBar(this);
+    toolBar->setWindowTitle(QStringLiteral("Control Bar"));
+    toolBar->LoadToolBar(721);
+    m_toolBar = toolBar;
+    static const MenuItem tools[] = {{57600, "New"}, {57601, "Open"}, {57603, "Save"}, {33003, "Edit image"}};
     for (const MenuItem& tool : tools) {
-        if (!tool.text) {
-            m_toolBar->addSeparator();
+        QAction* action = toolBar->CommandAction(tool.id);
+        if (!action)
             continue;
-        }
-        QAction* action = m_toolBar->addAction(QString::fromUtf8(tool.text));
-        action->setData(tool.id);
+        action->setText(QString::fromUtf8(tool.text));
         connect(action, &QAction::triggered, this, [this, id = tool.id] {
             if (QAction* item = FindMenuItem(id); item && item->isEnabled())
                 item->trigger();

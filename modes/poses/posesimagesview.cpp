@@ -1,5 +1,6 @@
 #include "modes/poses/posesimagesview.h"
 
+#include "controls/alphatoolbar.h"
 #include "controls/dialogunits.h"
 #include "controls/keystate.h"
 #include "controls/cellsizepopup.h"
@@ -210,8 +211,9 @@ CPosesImagesView::CPosesImagesView(CTheDocument& document, EventSource* appEvent
     m_status = new CStatusCtl(this);
     m_assign = new CPosesAssignCtl(this);
     m_assign->setObjectName(QStringLiteral("assign"));
-    m_toolBar = new QToolBar(this);
-    m_toolBar->setIconSize(QSize(16, 16));
+    auto* toolBar = new CAlphaToolBar(this);
+    toolBar->LoadToolBar(135);
+    m_toolBar = toolBar;
     struct Tool {
         int id;
         const char* text;
@@ -219,8 +221,10 @@ CPosesImagesView::CPosesImagesView(CTheDocument& document, EventSource* appEvent
     static const Tool tools[] = {{kArrangeOff, "One cell"}, {kArrangeOn, "Cell grid"},
                                  {kCellLayout, "Cell layout"}, {kLockCellSize, "Lock cell size"}};
     for (const Tool& tool : tools) {
-        QAction* action = m_toolBar->addAction(QString::fromUtf8(tool.text));
-        action->setData(tool.id);
+        QAction* action = toolBar->CommandAction(tool.id);
+        if (!action)
+            continue;
+        action->setText(QString::fromUtf8(tool.text));
         const int id = tool.id;
         connect(action, &QAction::triggered, this, [this, id] {
             TRY_COMMAND

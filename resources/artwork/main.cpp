@@ -723,6 +723,14 @@ std::vector<Image> Images()
     icon("job_properties", {24}, Combine({Job(), [](QPainter& p) { Gear(p, QPointF(17, 17), 6, kBlue); }}));
     icon("file_import", {24}, Combine({[](QPainter& p) { Page(p, 2, 0); },
                                         [](QPainter& p) { Arrow(p, QPointF(1, 14), QPointF(13, 14), kGreen, 2.4); }}));
+    icon("file_export", {24}, Combine({[](QPainter& p) { Page(p, -2, 0); },
+                                        [](QPainter& p) { Arrow(p, QPointF(11, 14), QPointF(23, 14), kBlue, 2.4); }}));
+    icon("job_save", {24}, Combine({Job(), [](QPainter& p) { Disk(p, QRectF(10, 12, 13, 11)); }}));
+    icon("image_heights", {24}, Combine({[](QPainter& p) { Landscape(p, QRectF(7, 4, 15, 16)); },
+                                          [](QPainter& p) {
+                                              Arrow(p, QPointF(3, 12), QPointF(3, 3), kRed, 1.8);
+                                              Arrow(p, QPointF(3, 12), QPointF(3, 21), kRed, 1.8);
+                                          }}));
     icon("image", {16, 24}, Picture());
     icon("images", {24}, Pictures());
     icon("images_add", {24}, Combine({Pictures(), plus}));

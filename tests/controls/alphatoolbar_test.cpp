@@ -7,6 +7,8 @@
 #include <QIcon>
 #include <QToolButton>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -137,6 +139,49 @@ TEST_F(AlphaToolBarTest, MissingDescriptionFailsAndLeavesTheButtons)
     EXPECT_EQ(Commands(bar), (std::vector<int>{33012, 33013, 33014, 33015}));
     EXPECT_FALSE(FindToolBarDescription(9999).has_value());
     EXPECT_TRUE(LoadToolBarStrip(9999).isNull());
+}
+
+class ToolBarPictureTest : public AlphaToolBarTest, public ::testing::WithParamInterface<int> {};
+
+// Every button of every bar shows a picture of the program's own resources: no button is
+// left to show only its text.
+TEST_P(ToolBarPictureTest, EveryButtonHasAPictureFromTheResources)
+{
+    const std::optional<ToolBarDescription> description = FindToolBarDescription(GetParam());
+    ASSERT_TRUE(description.has_value());
+    CAlphaToolBar bar;
+    ASSERT_TRUE(bar.LoadToolBar(GetParam()));
+    ASSERT_EQ(Commands(bar), std::vector<int>(description->commands.begin(), description->commands.end()));
+    for (QAction* action : bar.actions()) {
+        if (action->isSeparator())
+            continue;
+        const int command = action->data().toInt();
+        const QString path = ToolBarPicture(command);
+        EXPECT_TRUE(path.startsWith(QStringLiteral(":/"))) << command;
+        EXPECT_FALSE(QImage(path).isNull()) << command;
+        const QImage shown = action->icon().pixmap(bar.iconSize()).toImage();
+        ASSERT_FALSE(shown.isNull()) << command;
+        int opaque = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                opaque += qAlpha(shown.pixel(x, y)) > 0;
+        EXPECT_GT(opaque, shown.width()) << command;
+        auto* button = qobject_cast<QToolButton*>(bar.widgetForAction(action));
+        ASSERT_NE(button, nullptr) << command;
+        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly) << command;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bars, ToolBarPictureTest, ::testing::Values(135, 507, 532, 533, 539, 594, 721, 820));
+
+TEST_F(AlphaToolBarTest, AFrameMayLoadSomeOfABarsButtons)
+{
+    CAlphaToolBar bar;
+    ASSERT_TRUE(bar.LoadButtons({1, 16, 16, {32811, 0, 33003}}));
+    EXPECT_EQ(Commands(bar), (std::vector<int>{32811, 0, 33003}));
+    // A command without a picture fails the whole bar and leaves the buttons.
+    EXPECT_FALSE(bar.LoadButtons({1, 16, 16, {32811, 12345}}));
+    EXPECT_EQ(Commands(bar), (std::vector<int>{32811, 0, 33003}));
 }
 
 TEST_F(AlphaToolBarTest, WithoutAlphaTheDepthIsFour)

@@ -4,6 +4,7 @@
 #include "document/details/details.h"
 #include "export/imageexportsettings.h"
 #include "export/imagesexportdlg.h"
+#include "controls/flattab.h"
 #include "controls/menulist.h"
 #include "export/imagesexportsetupdlg.h"
 #include "imaging/ovuimage.h"
@@ -395,6 +396,44 @@ TEST_P(ImagesExport, AnExportFolderThatCannotBeMadeIsReported)
     QTest::mouseClick(dialog->StartButton(), Qt::LeftButton);
     EXPECT_EQ(prompt.texts.filter(QStringLiteral("Unable to create directory")).size(), 1);
     EXPECT_EQ(dialog->ResultText(), QString());
+}
+
+// The kinds are the pages of the flat tab control: a click on a tab shows that kind's page,
+// holding the naming controls with that kind's values.
+TEST_P(ImagesExport, TheSetupShowsEachKindOnItsOwnFlatTabPage)
+{
+    CImageExportSettings& settings = GetImageExportSettings();
+    settings.OfKind(ImageKindSubject).FilenamePre = QStringLiteral("s-");
+    settings.OfKind(ImageKindFamily).FilenamePre = QStringLiteral("f-");
+    settings.OfKind(ImageKindFolder).FilenamePre = QStringLiteral("d-");
+    CImagesExportSetupDlg setup(Document());
+    setup.show();
+    CMyTabCtrl* tabs = setup.KindTabs();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(setup.findChildren<CMyTabCtrl*>().size(), 1);
+    ASSERT_EQ(tabs->count(), 3);
+    const struct {
+        int tab;
+        const char* title;
+        const char* prefix;
+    } cases[] = {{1, "Families", "f-"}, {2, "Folders", "d-"}, {0, "Subjects", "s-"}, {2, "Folders", "d-"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        QTabBar* bar = tabs->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(c.tab).center());
+        EXPECT_EQ(tabs->currentIndex(), c.tab);
+        EXPECT_EQ(tabs->tabText(c.tab), QString::fromLatin1(c.title));
+        QWidget* page = tabs->widget(c.tab);
+        EXPECT_TRUE(page->isVisible());
+        EXPECT_TRUE(page->isAncestorOf(setup.NamingControls()));
+        EXPECT_TRUE(setup.PrefixEdit()->isVisible());
+        EXPECT_EQ(setup.PrefixEdit()->text(), QString::fromLatin1(c.prefix));
+        for (int other = 0; other < tabs->count(); ++other) {
+            if (other != c.tab) {
+                EXPECT_FALSE(tabs->widget(other)->isVisible()) << other;
+            }
+        }
+    }
 }
 
 TEST_P(ImagesExport, TheSetupStoresItsChoicesOnOkAndKeepsEachKindsOwn)
