@@ -1158,6 +1158,7 @@ protected:
         const QString out = path(QStringLiteral("exported images"));
         const QSize size(400, 300);
         bool started = false;
+        QString status;
         const ModalAnswers answers([&](QWidget* modal) {
             if (auto* setup = qobject_cast<CImagesExportSetupDlg*>(modal)) {
                 setup->SizeGroup()->button(1)->click();
@@ -1172,6 +1173,7 @@ protected:
                     dialog->PathEdit()->setText(out);
                     QTest::mouseClick(dialog->StartButton(), Qt::LeftButton);
                     started = true;
+                    status = dialog->ResultText();
                     testsupport::SaveScreenshot(*dialog, Shot(QStringLiteral("5-images-export")));
                     dialog->reject();
                 });
@@ -1184,6 +1186,7 @@ protected:
         ASSERT_TRUE(IsEnabled(kExportImages));
         Click(kExportImages);
         ASSERT_TRUE(started) << "the image export was not started";
+        EXPECT_EQ(status, QStringLiteral("Finished, %1 exported").arg(kSubjects));
         const QStringList files = QDir(out).entryList(QDir::Files, QDir::Name);
         EXPECT_EQ(files.size(), kSubjects) << files.join(QLatin1Char(' ')).toStdString();
         QString croppedFile;
