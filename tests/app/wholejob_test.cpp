@@ -19,6 +19,12 @@
 #include "document/store/ordercode.h"
 #include "document/ui/ordercodedlg.h"
 #include "document/ui/packagesdlg.h"
+#include "export/exportdlg.h"
+#include "export/exporttypes.h"
+#include "export/exportwizard.h"
+#include "export/imageexportsettings.h"
+#include "export/imagesexportdlg.h"
+#include "export/imagesexportsetupdlg.h"
 #include "foundation/localehelpers.h"
 #include "modes/details/detailsdatapages.h"
 #include "modes/details/detailsdataview.h"
@@ -36,6 +42,8 @@
 #include "modes/designer/imagecompositectrl.h"
 #include "modes/images/bitmapmaskdlg.h"
 #include "modes/images/imagesfromdiskdlg.h"
+#include "modes/images/imagesview.h"
+#include "modes/images/individualimagesframe.h"
 #include "modes/match/findandmatchdlg.h"
 #include "modes/match/matchframe.h"
 #include "modes/match/matchview.h"
@@ -51,13 +59,17 @@
 #include "render/printloop.h"
 #include "render/reportsheetdlg.h"
 #include "render/sheetdesignsdlg.h"
+#include "platform/profile.h"
+#include "platform/shareddata.h"
 #include "platform/widetext.h"
 #include "support/jobofstore.h"
 #include "support/screenshot.h"
+#include "support/testsupport.h"
 #include "wholejobpdf.h"
 #include "../render/sheetplate.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -66,6 +78,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QImageReader>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPrinterInfo>
@@ -100,6 +114,8 @@ constexpr int kImportTextFile = 34925;
 constexpr int kImportFromDisk = 33001;
 constexpr int kDesignNew = 33605;
 constexpr int kDesignSaveAs = 33608;
+constexpr int kExport = 32829;
+constexpr int kExportImages = 33002;
 
 constexpr int kSubjects = 30;
 // The Orders mode's tabs: "View/change paper orders" and "Retouch images".
@@ -320,6 +336,8 @@ protected:
         SearchPaths(SearchPathList::Designs) = m_designFolders;
         SetJobFileChooser(m_previousChooser);
         m_db.reset();
+        ForgetExportCategoriesForTests();
+        GetImageExportSettings().Reset();
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     }
@@ -937,6 +955,251 @@ protected:
         EXPECT_EQ(Lines(Retouches(exported)), "") << "a job file keeps marks only, and none is left";
     }
 
+    // Step 5's crop, as the user sets it on the first picture of the Images mode with the
+    // keys: Ctrl+Page Up makes the part shown smaller, Ctrl+Right moves it right.
+    static constexpr int kSmaller = 50; // to half the picture
+    static constexpr int kRight = 25;   // a quarter of the picture to the right
+
+    // The cropped picture's image and its subject's ID.
+    std::pair<CObjectID, QString> CropFirstPicture()
+    {
+        Press(Qt::Key_F5);
+        EXPECT_EQ(Frame().GetCurrentMode(), CMainFrame_Data::ModeImages);
+        auto* frame = Frame().findChild<CIndividualImagesFrame*>();
+        EXPECT_NE(frame, nullptr);
+        if (!frame)
+            return {};
+        CImagesView& view = frame->GetView();
+        COwnerCellCtl& list = view.GetList();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return list.GetCellCount() == kSubjects; }, 5000));
+        QTest::mouseClick(&list, Qt::LeftButton, Qt::NoModifier, list.GetPositionRect(0).center());
+        const CObjectID image = view.GetCellImage(list.GetFirstSelected().index);
+        EXPECT_FALSE(image.IsEmpty()) << "no picture selected by its click";
+        if (image.IsEmpty())
+            return {};
+        list.setFocus();
+        for (int i = 0; i < kSmaller; ++i)
+            QTest::keyClick(&list, Qt::Key_PageUp, Qt::ControlModifier);
+        for (int i = 0; i < kRight; ++i)
+            QTest::keyClick(&list, Qt::Key_Right, Qt::ControlModifier);
+        const CCropScale crop = Document().GetImageCropScale(image, view.GetCropView());
+        EXPECT_NEAR(crop.Scale, 0.5, 1e-6);
+        EXPECT_NEAR(crop.CropX, 0.25, 1e-6);
+        EXPECT_NEAR(crop.CropY, 0, 1e-6);
+        testsupport::SaveScreenshot(Frame(), Shot(QStringLiteral("5-cropped")));
+        return {image, MatchOf(Document(), image)};
+    }
+
+    // The subject's picture as it was written.
+    QImage SourcePicture(const QString& id) const
+    {
+        for (const auto& [name, of] : m_pictureOf)
+            if (of == id)
+                return QImage(path(QStringLiteral("pictures/") + name));
+        return QImage();
+    }
+
+    // The centred part of the cut that has the shape given, as a picture of that part fills
+    // a file of another shape.
+    static QImage CentredPart(const QImage& source, const QRect& cut, const QSize& shape)
+    {
+        const QSize part = shape.scaled(cut.size(), Qt::KeepAspectRatio);
+        return source.copy(QRect(cut.center() - QPoint(part.width() / 2, part.height() / 2), part));
+    }
+
+    // How far apart two pictures are on the whole: the mean difference of a channel, after
+    // both are brought down to a small grid.
+    static double Distance(const QImage& a, const QImage& b)
+    {
+        const QSize grid(24, 24);
+        const QImage x = a.scaled(grid, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+        const QImage y = b.scaled(grid, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+        double sum = 0;
+        for (int r = 0; r < grid.height(); ++r)
+            for (int c = 0; c < grid.width(); ++c) {
+                const QRgb p = x.pixel(c, r), q = y.pixel(c, r);
+                sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+            }
+        return sum / (3.0 * grid.width() * grid.height());
+    }
+
+    // The exported file shows the crop: close to the cropped part, not to the whole picture.
+    void ExpectCrop(const QString& file, const QString& id, const QSize& size)
+    {
+        QImageReader reader(file);
+        const QImage exported = reader.read();
+        ASSERT_FALSE(exported.isNull()) << file.toStdString() << ": " << reader.errorString().toStdString();
+        ASSERT_EQ(exported.size(), size) << file.toStdString();
+        testsupport::SaveScreenshot(exported, Shot(QStringLiteral("5-crop-") + QFileInfo(file).completeBaseName()));
+        const QImage source = SourcePicture(id);
+        ASSERT_FALSE(source.isNull()) << id.toStdString();
+        // Half the picture's size, a quarter of it to the right.
+        const QRect cut(source.width() / 2, source.height() / 4, source.width() / 2, source.height() / 2);
+        const double near = Distance(exported, CentredPart(source, cut, size));
+        EXPECT_LT(near, 12) << file.toStdString();
+        EXPECT_GT(Distance(exported, CentredPart(source, source.rect(), size)), near + 10)
+            << "the file shows the whole picture, not its crop: " << file.toStdString();
+    }
+
+    // Step 5: the lab's definition file in the shared folder's "Exports" folder, as the lab's
+    // user puts it there before starting the program.
+    void PlaceLabFile()
+    {
+        const QString shared = path(QStringLiteral("shared"));
+        ASSERT_TRUE(QDir().mkpath(shared + QStringLiteral("/Exports")));
+        ASSERT_TRUE(QFile::copy(QDir(testsupport::sourceDir()).filePath(QStringLiteral("tests/export/data/southlab.xml")),
+                                shared + QStringLiteral("/Exports/southlab.xml")));
+        WriteProfileString(QString::fromLatin1(kSharedDataFolderSection),
+                           QString::fromLatin1(kSharedDataFolderEntry), shared);
+        ForgetExportCategoriesForTests();
+    }
+
+    // Step 5: "Export ..." by the lab's portrait type into a folder; the pictures and the
+    // lab's data file it writes.
+    void ExportForTheLab(const QString& croppedId)
+    {
+        const QString out = path(QStringLiteral("lab"));
+        QDir().mkpath(out);
+        bool finished = false;
+        const ModalAnswers answers([&](QWidget* modal) {
+            auto* wizard = qobject_cast<CExportWizard*>(modal);
+            if (!wizard) {
+                if (!qobject_cast<CExportDlg*>(modal)) {
+                    ADD_FAILURE() << "unexpected window " << modal->metaObject()->className();
+                    modal->close();
+                }
+                return;
+            }
+            AnswerLabWizard(*wizard, out);
+            finished = wizard->isHidden();
+            if (!finished)
+                wizard->reject();
+        });
+        Press(Qt::Key_F4);
+        Click(kExport);
+        ASSERT_TRUE(finished) << "the export wizard was not finished";
+        ExpectLabExport(out + QStringLiteral("/Run/Lab"), croppedId);
+    }
+
+    // The lab's portrait type, the name and ID fields by their names, and the folder.
+    void AnswerLabWizard(CExportWizard& wizard, const QString& out)
+    {
+        auto* what = qobject_cast<CExportWhatPpg*>(wizard.currentPage());
+        ASSERT_NE(what, nullptr);
+        what->CategoryBox()->setCurrentIndex(what->CategoryBox()->findText(QStringLiteral("Lab")));
+        QListWidget* types = what->TypeList();
+        const QList<QListWidgetItem*> type =
+            types->findItems(QStringLiteral("Portraits (South Lab) - 1000 x 1250 JPEG"), Qt::MatchExactly);
+        ASSERT_EQ(type.size(), 1) << "the lab's type is offered";
+        types->setCurrentItem(type.front());
+        testsupport::SaveScreenshot(wizard, Shot(QStringLiteral("5-export-wizard")));
+        while (wizard.currentId() != CExportWizard::PagePaths) {
+            if (auto* names = qobject_cast<CExportNameIDPpg*>(wizard.currentPage())) {
+                names->TwoFields()->click();
+                const auto pick = [](QListWidget* list, const char* field) {
+                    const QList<QListWidgetItem*> items =
+                        list->findItems(QLatin1String(field), Qt::MatchExactly);
+                    ASSERT_EQ(items.size(), 1) << field;
+                    list->setCurrentItem(items.front());
+                };
+                ASSERT_NO_FATAL_FAILURE(pick(names->NameList(), "Lastname"));
+                ASSERT_NO_FATAL_FAILURE(pick(names->FirstList(), "Firstname"));
+                if (!names->HasIdBox()->isHidden() && !names->HasIdBox()->isChecked())
+                    names->HasIdBox()->click();
+                ASSERT_NO_FATAL_FAILURE(pick(names->IdList(), "ID"));
+                testsupport::SaveScreenshot(wizard, Shot(QStringLiteral("5-export-names")));
+            }
+            const int before = wizard.currentId();
+            wizard.button(QWizard::NextButton)->click();
+            ASSERT_NE(wizard.currentId(), before) << "the wizard stays on page " << before;
+        }
+        auto* paths = qobject_cast<CExportPathsPpg*>(wizard.currentPage());
+        ASSERT_NE(paths, nullptr);
+        paths->PathEdit()->setText(out);
+        paths->FolderEdit()->setText(QStringLiteral("Run"));
+        testsupport::SaveScreenshot(wizard, Shot(QStringLiteral("5-export-paths")));
+        wizard.button(QWizard::FinishButton)->click();
+    }
+
+    // The lab's pictures at its size, one a subject, and its data file naming them.
+    void ExpectLabExport(const QString& lab, const QString& croppedId)
+    {
+        QStringList expected;
+        for (int i = 1; i <= kSubjects; ++i)
+            expected << QStringLiteral("%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
+        EXPECT_EQ(QDir(lab + QStringLiteral("/Images")).entryList(QDir::Files, QDir::Name), expected);
+        for (const QString& file : expected)
+            EXPECT_EQ(QImageReader(lab + QStringLiteral("/Images/") + file).size(), QSize(1000, 1250))
+                << file.toStdString();
+
+        // One line a picture: number, file, ID, last name, first name, class.
+        QFile data(lab + QStringLiteral("/data.txt"));
+        ASSERT_TRUE(data.open(QIODevice::ReadOnly)) << "no data file";
+        std::map<QString, QString> lines;
+        QString croppedFile;
+        for (const QString& line : QString::fromUtf8(data.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+            const QStringList fields = line.split(QLatin1Char('\t'));
+            ASSERT_EQ(fields.size(), 6) << line.toStdString();
+            EXPECT_EQ(fields[1], QStringLiteral("%1.jpg").arg(fields[0].toInt(), 4, 10, QLatin1Char('0')));
+            lines[fields[2]] = fields[3] + QStringLiteral(", ") + fields[4] + QStringLiteral(" / ") + fields[5];
+            if (fields[2] == croppedId)
+                croppedFile = fields[1];
+        }
+        EXPECT_EQ(Lines(lines), Lines(ExpectedSubjects()));
+        ASSERT_FALSE(croppedFile.isEmpty()) << "the cropped picture's subject is not in the data file";
+        ExpectCrop(lab + QStringLiteral("/Images/") + croppedFile, croppedId, QSize(1000, 1250));
+    }
+
+    // Step 5: the Images mode's "Export images" into a folder at a size of the crop's shape,
+    // set in its setup dialog.
+    void ExportImages(const QString& croppedId)
+    {
+        GetImageExportSettings().Reset();
+        const QString out = path(QStringLiteral("exported images"));
+        const QSize size(400, 300);
+        bool started = false;
+        QString status;
+        const ModalAnswers answers([&](QWidget* modal) {
+            if (auto* setup = qobject_cast<CImagesExportSetupDlg*>(modal)) {
+                setup->SizeGroup()->button(1)->click();
+                setup->WidthEdit()->setText(QString::number(size.width()));
+                setup->HeightEdit()->setText(QString::number(size.height()));
+                testsupport::SaveScreenshot(*setup, Shot(QStringLiteral("5-images-setup")));
+                setup->accept();
+            } else if (auto* dialog = qobject_cast<CImagesExportDlg*>(modal)) {
+                // The setup is a dialog of its own: opened once this answer is over.
+                QTimer::singleShot(0, dialog, [&, dialog] {
+                    dialog->SetupButton()->click();
+                    dialog->PathEdit()->setText(out);
+                    QTest::mouseClick(dialog->StartButton(), Qt::LeftButton);
+                    started = true;
+                    status = dialog->ResultText();
+                    testsupport::SaveScreenshot(*dialog, Shot(QStringLiteral("5-images-export")));
+                    dialog->reject();
+                });
+            } else {
+                ADD_FAILURE() << "unexpected window " << modal->metaObject()->className();
+                modal->close();
+            }
+        });
+        Press(Qt::Key_F5);
+        ASSERT_TRUE(IsEnabled(kExportImages));
+        Click(kExportImages);
+        ASSERT_TRUE(started) << "the image export was not started";
+        EXPECT_EQ(status, QStringLiteral("Finished, %1 exported").arg(kSubjects));
+        const QStringList files = QDir(out).entryList(QDir::Files, QDir::Name);
+        EXPECT_EQ(files.size(), kSubjects) << files.join(QLatin1Char(' ')).toStdString();
+        QString croppedFile;
+        for (const QString& file : files) {
+            EXPECT_EQ(QImageReader(out + QLatin1Char('/') + file).size(), size) << file.toStdString();
+            const Pupil& pupil = PupilOf(croppedId);
+            if (file.contains(pupil.last))
+                croppedFile = file;
+        }
+        ASSERT_FALSE(croppedFile.isEmpty()) << files.join(QLatin1Char(' ')).toStdString();
+        ExpectCrop(out + QLatin1Char('/') + croppedFile, croppedId, size);
+    }
+
     // Step 4's orders: five subjects of the first class, their codes typed as package, dot,
     // copies; the first and third have paid.
     struct Ordered {
@@ -1385,6 +1648,13 @@ TEST_P(WholeJobTest, FromAClassListAndAFolderOfPicturesToMatchedSubjects)
     EXPECT_EQ(Lines(SetOrders(Document())), Lines(ExpectedSetOrders()));
     EXPECT_EQ(Lines(Retouches(Document())), Lines(ExpectedRetouchesDone()));
     EXPECT_EQ(Lines(Orders()), Lines(ExpectedOrders())) << "the default set keeps its pre-orders";
+
+    // 5. The lab's export and the pictures exported, one of them cropped.
+    ASSERT_NO_FATAL_FAILURE(PlaceLabFile());
+    const auto [cropped, croppedId] = CropFirstPicture();
+    ASSERT_FALSE(cropped.IsEmpty());
+    ExportForTheLab(croppedId);
+    ExportImages(croppedId);
 
     // 6. An SQL job handed over as a job file.
     if (IsSql())
