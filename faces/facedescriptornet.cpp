@@ -86,6 +86,9 @@ std::map<QString, FaceDescriptorNet::Tensor> FaceDescriptorNet::ReadWeights(cons
                     Fail(QStringLiteral("Face model file damaged"), manifestPath);
                 count *= extent;
             }
+            // A shape of no extents is one value, which the data must still hold.
+            if (count > available)
+                Fail(QStringLiteral("Face model file damaged"), manifestPath);
             if (weight.value(QStringLiteral("dtype")).toString() != QLatin1String("float32"))
                 Fail(QStringLiteral("Face model tensor of an unknown type"), manifestPath);
             const QJsonObject quantization = weight.value(QStringLiteral("quantization")).toObject();

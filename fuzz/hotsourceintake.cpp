@@ -34,6 +34,13 @@ QList<CObjectID> Images(CTheDocument& document)
 
 } // namespace
 
+// The offscreen platform's screen objects live until exit, held where the leak checker
+// does not look.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libqoffscreen.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -40,6 +40,13 @@ bool WithinBudget(const QImage& draft, const QSize& whole)
 
 } // namespace
 
+// The offscreen platform's screen objects live until exit, held where the leak checker
+// does not look; so do the font configuration's caches that drawing text fills.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libqoffscreen.so\nleak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -152,6 +152,13 @@ void WriteArrangements(Archive& ar, const PlateArrangementMap& map) { ar << map;
 
 } // namespace
 
+// The offscreen platform's screen objects live until exit, held where the leak checker
+// does not look.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libqoffscreen.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");

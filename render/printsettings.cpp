@@ -12,6 +12,8 @@
 #include <QPrinterInfo>
 #include <QStandardPaths>
 
+#include <cmath>
+
 namespace {
 
 const QString kPrint = QStringLiteral("Print");
@@ -104,7 +106,8 @@ std::optional<PrinterRecord> PrinterRecord::FromBytes(const QByteArray& bytes)
     quint8 duplex = 0;
     quint8 colour = 0;
     in >> paperId >> width >> height >> orientation >> resolution >> copies >> duplex >> colour;
-    if (in.status() != QDataStream::Ok)
+    // A paper of no measurable size is no paper a printer can be given.
+    if (in.status() != QDataStream::Ok || !std::isfinite(width) || !std::isfinite(height))
         return std::nullopt;
     record.paperId = paperId;
     record.paperMm = QSizeF(width, height);

@@ -38,7 +38,7 @@ struct PrinterRecord {
     // i32 resolution | i16 copies | u8 duplex | u8 colour
     QByteArray ToBytes() const;
     // None for a record that is short, longer or shorter than its size says, of a newer
-    // version, or whose texts run past its end.
+    // version, whose texts run past its end, or whose paper size is not a finite number.
     static std::optional<PrinterRecord> FromBytes(const QByteArray& bytes);
 
     // The printer's own defaults; none when no such printer is installed.
