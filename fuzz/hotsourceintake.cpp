@@ -5,6 +5,7 @@
 // one image of the job, of the decoded size turned. Nothing is said to the user, and the
 // job saves and opens again with the same images.
 
+#include "widgetsapp.h"
 #include "fuzzjob.h"
 #include "document/images/imageimport.h"
 #include "document/images/imagetypes.h"
@@ -33,13 +34,6 @@ QList<CObjectID> Images(CTheDocument& document)
 }
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

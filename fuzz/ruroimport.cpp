@@ -4,6 +4,7 @@
 // ends, and the job it made holds no more subjects than INDEX.TXT has lines, no folder
 // without a line naming it, and no picture but the CD's.
 
+#include "widgetsapp.h"
 #include "export/exportsettings.h"
 #include "export/ruroimport.h"
 #include "fuzzjob.h"
@@ -24,13 +25,6 @@ void WriteFile(const QString& path, const QByteArray& bytes)
 }
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
