@@ -5,6 +5,7 @@
 // with the program's exceptions, each with a text; a design that opens must hand out and
 // draw its versions and save to a new file that opens again.
 
+#include "fuzzsupport.h"
 #include "designer/designfile.h"
 #include "foundation/archive.h"
 #include "foundation/comerror.h"
@@ -24,13 +25,7 @@
 
 namespace {
 
-void Require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "%s\n", what);
-        std::abort();
-    }
-}
+using fuzz::Require;
 
 QByteArray Piece(QByteArray& rest)
 {

@@ -3,6 +3,7 @@
 // so no export allocates gigabytes for a picture; a file refused for its picture size says
 // which file and size in its reason.
 
+#include "fuzzsupport.h"
 #include "export/exporttypes.h"
 
 #include <QFile>
@@ -14,19 +15,8 @@
 
 namespace {
 
-void Require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "%s\n", what);
-        std::abort();
-    }
-}
-
-QTemporaryDir& Folder()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
+using fuzz::Require;
+using fuzz::Folder;
 
 // A 30 x 40 inch print at 300 dpi, either way round.
 bool LabSized(const QSize& size)

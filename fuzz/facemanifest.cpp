@@ -4,6 +4,7 @@
 // with the program's exception; every tensor read holds exactly as many values as its
 // shape gives, all of them taken from the weight data.
 
+#include "fuzzsupport.h"
 #include "faces/facedescriptornet.h"
 #include "foundation/myexception.h"
 
@@ -16,13 +17,7 @@
 
 namespace {
 
-void Require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "%s\n", what);
-        std::abort();
-    }
-}
+using fuzz::Require;
 
 void WriteFile(const QString& path, const QByteArray& bytes)
 {

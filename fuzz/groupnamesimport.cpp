@@ -4,6 +4,7 @@
 // position in one field, or TAB-delimited with the subject found by its last name. The
 // import must take any file, and the job it changed must save and open again.
 
+#include "widgetsapp.h"
 #include "fuzzjob.h"
 #include "modes/groupnames/groupnamesimport.h"
 #include "modes/groupnames/groupnamessettings.h"
@@ -55,20 +56,6 @@ CGroupNamesImportSettings SettingsOf(int choice)
 }
 
 } // namespace
-
-// The offscreen platform's screen objects live until exit, held where the leak checker
-// does not look.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libqoffscreen.so\n";
-}
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

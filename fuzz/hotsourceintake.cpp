@@ -5,6 +5,7 @@
 // one image of the job, of the decoded size turned. Nothing is said to the user, and the
 // job saves and opens again with the same images.
 
+#include "widgetsapp.h"
 #include "fuzzjob.h"
 #include "document/images/imageimport.h"
 #include "document/images/imagetypes.h"
@@ -33,20 +34,6 @@ QList<CObjectID> Images(CTheDocument& document)
 }
 
 } // namespace
-
-// The offscreen platform's screen objects live until exit, held where the leak checker
-// does not look.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libqoffscreen.so\n";
-}
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -5,6 +5,7 @@
 // A read may only fail with an HRESULT; an object that reads must store and read back to
 // the same bytes, and must parse and draw.
 
+#include "fuzzsupport.h"
 #include "imaging/objects/objectstore.h"
 #include "platform/storage/bytestreams.h"
 
@@ -23,13 +24,7 @@
 
 namespace {
 
-void Require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "%s\n", what);
-        std::abort();
-    }
-}
+using fuzz::Require;
 
 QByteArray Stored(const ovuImage::ImageObjectPtr& object)
 {

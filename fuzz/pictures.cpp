@@ -4,6 +4,7 @@
 // A read may only fail with an HRESULT; a picture that reads must save and read back to
 // the same pixels, and a vector that reads must save, read back and draw.
 
+#include "fuzzsupport.h"
 #include "imaging/ovuimage.h"
 #include "platform/storage/bytestreams.h"
 
@@ -17,13 +18,7 @@
 
 namespace {
 
-void Require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "%s\n", what);
-        std::abort();
-    }
-}
+using fuzz::Require;
 
 QByteArray OwnForm(const ovuImage::ImagePtr& picture)
 {

@@ -5,6 +5,7 @@
 // online settings, as the command does. Whatever the portal answers, each step ends, and
 // one that fails says why: an error text or a message shown.
 
+#include "widgetsapp.h"
 #include "fuzzjob.h"
 #include "platform/httpclient.h"
 #include "portal/upload.h"
@@ -57,20 +58,6 @@ void Said(const portal::CPortalUpload& upload, const fuzz::FuzzJob& job, int sho
 }
 
 } // namespace
-
-// The offscreen platform's screen objects live until exit, held where the leak checker
-// does not look.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libqoffscreen.so\n";
-}
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

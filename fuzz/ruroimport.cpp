@@ -4,6 +4,7 @@
 // ends, and the job it made holds no more subjects than INDEX.TXT has lines, no folder
 // without a line naming it, and no picture but the CD's.
 
+#include "widgetsapp.h"
 #include "export/exportsettings.h"
 #include "export/ruroimport.h"
 #include "fuzzjob.h"
@@ -24,20 +25,6 @@ void WriteFile(const QString& path, const QByteArray& bytes)
 }
 
 } // namespace
-
-// The offscreen platform's screen objects live until exit, held where the leak checker
-// does not look.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libqoffscreen.so\n";
-}
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -6,6 +6,7 @@
 // read and write again unchanged. An arrangement that reads is laid out on a page, which
 // must not take long: counts no sheet holds are refused as they are read.
 
+#include "fuzzsupport.h"
 #include "export/exportsettings.h"
 #include "export/imageexportsettings.h"
 #include "platform/profile.h"
@@ -28,19 +29,8 @@
 
 namespace {
 
-void Require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "%s\n", what);
-        std::abort();
-    }
-}
-
-QTemporaryDir& Folder()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
+using fuzz::Require;
+using fuzz::Folder;
 
 struct AllSettings {
     CExportSettings exportSettings;

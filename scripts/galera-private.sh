@@ -24,17 +24,8 @@ marker=.quillmar-private-galera
 nodes=(1 2 3)
 
 log() { echo "galera-private: $*" >&2; }
-
-find_tool() {
-  local name
-  for name in "$@"; do
-    if command -v "$name" >/dev/null 2>&1; then command -v "$name"; return 0; fi
-    for dir in /usr/sbin /usr/local/sbin /usr/bin; do
-      if [[ -x "$dir/$name" ]]; then echo "$dir/$name"; return 0; fi
-    done
-  done
-  return 1
-}
+# shellcheck source=privateserver.sh
+source "$(dirname "$0")/privateserver.sh"
 
 find_provider() {
   local path
@@ -66,10 +57,6 @@ PY
     (( n < count )) || return 0
   done
   return 1
-}
-
-random_password() {
-  head -c 24 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 24
 }
 
 node_pid() {
@@ -121,14 +108,7 @@ start_node() {
 stop_node() {
   local node_dir=$1 pid
   pid=$(node_pid "$node_dir") || return 0
-  kill -TERM "$pid" 2>/dev/null || true
-  for _ in $(seq 1 300); do
-    kill -0 "$pid" 2>/dev/null || return 0
-    sleep 0.1
-  done
-  log "node $pid did not stop in 30 s; killing it"
-  kill -KILL "$pid" 2>/dev/null || true
-  sleep 0.2
+  stop_pid "$pid" node
 }
 
 # Stops the nodes of a folder and removes the folder; only folders this script made. The

@@ -16,17 +16,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 marker=.quillmar-private-mariadb
 
 log() { echo "mariadb-private: $*" >&2; }
-
-find_tool() {
-  local name
-  for name in "$@"; do
-    if command -v "$name" >/dev/null 2>&1; then command -v "$name"; return 0; fi
-    for dir in /usr/sbin /usr/local/sbin /usr/bin; do
-      if [[ -x "$dir/$name" ]]; then echo "$dir/$name"; return 0; fi
-    done
-  done
-  return 1
-}
+# shellcheck source=privateserver.sh
+source "$(dirname "$0")/privateserver.sh"
 
 free_port() {
   local py
@@ -44,10 +35,6 @@ free_port() {
   return 1
 }
 
-random_password() {
-  head -c 24 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 24
-}
-
 # Stops the server of a folder and removes the folder; only folders this script made.
 stop_folder() {
   local dir=$1
@@ -62,16 +49,7 @@ stop_folder() {
     local pid
     pid=$(cat "$pidfile")
     if [[ -n "$pid" ]] && kill -0 "$pid" 2>/dev/null; then
-      kill -TERM "$pid" 2>/dev/null || true
-      for _ in $(seq 1 300); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-      done
-      if kill -0 "$pid" 2>/dev/null; then
-        log "server $pid did not stop in 30 s; killing it"
-        kill -KILL "$pid" 2>/dev/null || true
-        sleep 0.2
-      fi
+      stop_pid "$pid" server
     fi
   fi
   rm -rf -- "$dir"

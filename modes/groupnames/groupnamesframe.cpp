@@ -92,17 +92,9 @@ CDataGroupNamesFrame::CDataGroupNamesFrame(CTheDocument& document, EventSource* 
         action->setText(QString::fromLatin1(button.tip ? button.tip : button.text));
         if (button.tip)
             action->setStatusTip(QString::fromLatin1(button.text));
-        connect(action, &QAction::triggered, this, [this, id = button.id] {
-            if (IsFileButton(id))
-                RunCommand([&] { RunWindowCommand(*this, id, *m_toolBar); });
-            else
-                OnCommand(id);
-        });
+        ConnectToolButton(*this, *action, *m_toolBar, button.id, [this](int id) { OnCommand(id); });
     }
-    // The file buttons follow the main window's items, whose states change without us.
-    m_toolTimer = new QTimer(this);
-    m_toolTimer->setInterval(250);
-    connect(m_toolTimer, &QTimer::timeout, this, [this] { RunCommand([&] { UpdateToolBar(); }); });
+    m_toolTimer = FollowWindowCommands(*this, [this] { UpdateToolBar(); });
     m_view = new CGroupNamesDataView(document, appEvents, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -118,17 +110,7 @@ CDataGroupNamesFrame::CDataGroupNamesFrame(CTheDocument& document, EventSource* 
 
 void CDataGroupNamesFrame::UpdateToolBar()
 {
-    for (QAction* action : m_toolBar->actions()) {
-        if (action->isSeparator())
-            continue;
-        const int id = action->data().toInt();
-        if (IsFileButton(id)) {
-            const QAction* item = FindWindowCommand(*this, id, *m_toolBar);
-            action->setEnabled(item && item->isEnabled());
-        } else {
-            action->setEnabled(OnUpdateCommand(id).value_or(false));
-        }
-    }
+    EnableToolButtons(*this, *m_toolBar, [this](int id) { return OnUpdateCommand(id); });
 }
 
 void CDataGroupNamesFrame::OnModeActivate()

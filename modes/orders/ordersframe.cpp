@@ -155,17 +155,9 @@ COrdersFrame::COrdersFrame(CTheDocument& document, EventSource* appEvents, QWidg
             action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
             addAction(action);
         }
-        connect(action, &QAction::triggered, this, [this, id = button.id] {
-            if (IsFileButton(id))
-                RunCommand([&] { RunWindowCommand(*this, id, *m_toolBar); });
-            else
-                OnCommand(id);
-        });
+        ConnectToolButton(*this, *action, *m_toolBar, button.id, [this](int id) { OnCommand(id); });
     }
-    // The file buttons follow the main window's items, whose states change without us.
-    m_toolTimer = new QTimer(this);
-    m_toolTimer->setInterval(250);
-    connect(m_toolTimer, &QTimer::timeout, this, [this] { RunCommand([&] { UpdateToolBar(); }); });
+    m_toolTimer = FollowWindowCommands(*this, [this] { UpdateToolBar(); });
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setChildrenCollapsible(false);
     m_view = new COrdersView(document, appEvents, m_splitter);
@@ -308,17 +300,7 @@ std::optional<bool> COrdersFrame::OnUpdateCommand(int id)
 
 void COrdersFrame::UpdateToolBar()
 {
-    for (QAction* action : m_toolBar->actions()) {
-        if (action->isSeparator())
-            continue;
-        const int id = action->data().toInt();
-        if (IsFileButton(id)) {
-            const QAction* item = FindWindowCommand(*this, id, *m_toolBar);
-            action->setEnabled(item && item->isEnabled());
-        } else {
-            action->setEnabled(OnUpdateCommand(id).value_or(false));
-        }
-    }
+    EnableToolButtons(*this, *m_toolBar, [this](int id) { return OnUpdateCommand(id); });
     m_tools->UpdateButtons();
 }
 

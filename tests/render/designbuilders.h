@@ -2,6 +2,7 @@
 
 // Design objects built for the render tests: composites of a size and objects placed in them.
 
+#include "imaging/objects/effects.h"
 #include "imaging/objects/kinds.h"
 
 namespace sheettest {
@@ -20,6 +21,23 @@ inline void Place(const ovuImage::ImageObjectPtr& root, const ovuImage::ImageObj
 {
     const ovuImage::OvuFrame frame{ovuImage::UNITS_INCH, cx, cy, width, height, 0};
     std::dynamic_pointer_cast<ovuImage::IImageComposite>(root)->Insert(VARIANT(), QString(), &frame, nullptr, object);
+}
+
+// Gives the object a hard black shadow 0.3 inch right and down.
+inline HRESULT AddHardShadow(const ovuImage::ImageObjectPtr& object)
+{
+    ovuImage::ImageEffectPtr effect;
+    if (const HRESULT hr = ovuImage::CreateImageEffect(ovuImage::EFFECT_DROP_SHADOW, &effect); hr != S_OK)
+        return hr;
+    auto shadow = std::dynamic_pointer_cast<ovuImage::IDropShadowEffect>(effect);
+    shadow->SetOpacity(1);
+    shadow->SetAngle(-0.125f);
+    shadow->SetColor(0);
+    shadow->SetUnits(ovuImage::UNITS_INCH);
+    shadow->SetDistance(0.3f * 1.41421356f);
+    shadow->SetSize(0);
+    shadow->SetSpread(0);
+    return std::dynamic_pointer_cast<ovuImage::IObjectEffects>(object)->AddEffect(effect);
 }
 
 } // namespace sheettest

@@ -402,17 +402,7 @@ TEST_F(PrintLoop, APrintedDesignKeepsItsEffectsAndLeavesOutTheOutlinesOfEmptyHol
     ImageObjectPtr fill;
     ASSERT_EQ(CreateImageObject(KIND_FILL, &fill), S_OK);
     std::dynamic_pointer_cast<IFillObject>(fill)->SetColors(0x0000FF, 0x0000FF);
-    ImageEffectPtr effect;
-    ASSERT_EQ(CreateImageEffect(EFFECT_DROP_SHADOW, &effect), S_OK);
-    auto shadow = std::dynamic_pointer_cast<IDropShadowEffect>(effect);
-    shadow->SetOpacity(1);
-    shadow->SetAngle(-0.125f);
-    shadow->SetColor(0);
-    shadow->SetUnits(UNITS_INCH);
-    shadow->SetDistance(0.3f * 1.41421356f);
-    shadow->SetSize(0);
-    shadow->SetSpread(0);
-    ASSERT_EQ(std::dynamic_pointer_cast<IObjectEffects>(fill)->AddEffect(effect), S_OK);
+    ASSERT_EQ(sheettest::AddHardShadow(fill), S_OK);
     sheettest::Place(root, fill, 1.5, 1.5, 1.5, 1);
     ImageObjectPtr holder;
     ASSERT_EQ(CreateImageObject(KIND_IMAGE_HOLDER, &holder), S_OK);

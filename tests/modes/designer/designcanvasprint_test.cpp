@@ -7,7 +7,9 @@
 #include "tests/modes/designer/designcanvas.h"
 #include "tests/modes/designer/designdialogdriver.h"
 #include "tests/modes/designer/designprinting.h"
+#include "tests/render/designbuilders.h"
 #include "tests/support/answeringprompt.h"
+#include "tests/support/dialoganswer.h"
 #include "tests/support/screenshot.h"
 
 #include "controls/gridctrl.h"
@@ -53,36 +55,6 @@ ImagePtr LoadMask(const QString& path)
     return mask;
 }
 
-// Answers the next dialog of the class once it shows; polled, so that dialogs a command
-// opens one after another are answered in turn.
-template <class D>
-void AnswerWhenShown(std::function<void(D*)> answer)
-{
-    auto* timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer, tries] {
-        if (auto* dialog = dynamic_cast<D*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            answer(dialog);
-        } else if (++*tries > 1000) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "the dialog did not show";
-        }
-    });
-    timer->start();
-}
-
-void AnswerFileDialog(const QString& path)
-{
-    AnswerWhenShown<QFileDialog>([path](QFileDialog* dialog) {
-        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
-        static_cast<QDialog*>(dialog)->accept();
-    });
-}
-
 class CanvasPrintTest : public CanvasTest {
 protected:
     // The canvas's picture of the design, without the grey outline around the page.
@@ -116,17 +88,7 @@ protected:
                                                                      {Inches(4.5, 2, 1.5, 1), Fill(kBlueRef)}}));
         const ImageObjectPtr root = std::dynamic_pointer_cast<IImageObject>(Root());
         if (shadowed) {
-            ImageEffectPtr effect;
-            ASSERT_EQ(CreateImageEffect(EFFECT_DROP_SHADOW, &effect), S_OK);
-            auto shadow = std::dynamic_pointer_cast<IDropShadowEffect>(effect);
-            shadow->SetOpacity(1);
-            shadow->SetAngle(-0.125f);
-            shadow->SetColor(0);
-            shadow->SetUnits(UNITS_INCH);
-            shadow->SetDistance(0.3f * 1.41421356f);
-            shadow->SetSize(0);
-            shadow->SetSpread(0);
-            ASSERT_EQ(std::dynamic_pointer_cast<IObjectEffects>(root)->AddEffect(effect), S_OK);
+            ASSERT_EQ(sheettest::AddHardShadow(root), S_OK);
         }
         ASSERT_EQ(std::dynamic_pointer_cast<IObjectMask>(root)->SetMask(LoadMask(HalfMaskFile(m_dir))), S_OK);
     }

@@ -16,6 +16,7 @@
 #include "modes/designer/designtextdlg.h"
 #include "modes/images/bitmapmaskdlg.h"
 #include "support/answeringprompt.h"
+#include "support/dialoganswer.h"
 #include "support/screenshot.h"
 
 #include <QCheckBox>
@@ -31,36 +32,6 @@
 using namespace designtest;
 
 namespace {
-
-// Runs the answer on the next modal dialog of the class once it shows. It polls, so that the
-// dialogs one gesture opens one after another (a file, then its mask) are answered in turn.
-template <class D>
-void AnswerWhenShown(std::function<void(D*)> answer)
-{
-    auto* timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer, tries] {
-        if (auto* dialog = dynamic_cast<D*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            answer(dialog);
-        } else if (++*tries > 1000) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "the dialog did not show";
-        }
-    });
-    timer->start();
-}
-
-void AnswerFileDialog(const QString& path)
-{
-    AnswerWhenShown<QFileDialog>([path](QFileDialog* dialog) {
-        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
-        static_cast<QDialog*>(dialog)->accept();
-    });
-}
 
 // Makes the colour at the left edge of the picture transparent.
 void AnswerMaskWithLeftColour()

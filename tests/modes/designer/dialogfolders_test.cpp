@@ -9,6 +9,7 @@
 #include "modes/images/bitmapmaskdlg.h"
 #include "modes/images/imagemaskdlg.h"
 #include "platform/profile.h"
+#include "support/dialoganswer.h"
 
 #include <QFileDialog>
 #include <QImage>
@@ -23,26 +24,6 @@ using namespace designtest;
 namespace {
 
 constexpr int kSaveAs = 33608;
-
-template <class D>
-void AnswerWhenShown(std::function<void(D*)> answer)
-{
-    auto* timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer, tries] {
-        if (auto* dialog = dynamic_cast<D*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            answer(dialog);
-        } else if (++*tries > 1000) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "the dialog did not show";
-        }
-    });
-    timer->start();
-}
 
 // Answers the next file dialog with the path and tells the folder it opened in.
 void AnswerFileDialog(const QString& path, QString* startedIn)

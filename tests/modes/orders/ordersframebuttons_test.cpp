@@ -2,88 +2,24 @@
 // grey while those are.
 
 #include "ordersjob.h"
-
-#include <QMenu>
-#include <QTest>
-#include <QToolBar>
-
-#include <map>
+#include "support/filebuttons.h"
 
 using namespace orderstest;
+using namespace filebuttonstest;
 
 namespace {
-
-std::vector<int> ButtonIds(const QToolBar& bar)
-{
-    std::vector<int> ids;
-    for (const QAction* action : bar.actions())
-        ids.push_back(action->isSeparator() ? 0 : action->data().toInt());
-    return ids;
-}
-
-QAction* Button(const QToolBar& bar, int id)
-{
-    for (QAction* action : bar.actions()) {
-        if (!action->isSeparator() && action->data().toInt() == id)
-            return action;
-    }
-    return nullptr;
-}
-
-void Click(QToolBar& bar, int id)
-{
-    QWidget* button = bar.widgetForAction(Button(bar, id));
-    ASSERT_TRUE(button);
-    QTest::mouseClick(button, Qt::LeftButton);
-}
 
 TEST(OrdersFrameButtons, TheFileButtonsRunTheWindowsFileItemsAndFollowTheirState)
 {
     OrdersJob job(kJobFile);
-    QWidget window;
-    auto* file = new QMenu(&window);
-    std::map<int, int> runs;
-    for (int id : {57600, 57601, 57603}) {
-        QAction* item = file->addAction(QString::number(id));
-        item->setData(id);
-        QObject::connect(item, &QAction::triggered, [&runs, id] { ++runs[id]; });
-    }
-    file->actions().at(1)->setEnabled(false);
-    auto* frame = new COrdersFrame(job.Document(), &job.AppEvents(), &window);
-    window.resize(1000, 520);
-    window.show();
-    frame->OnModeActivate();
-    QToolBar& bar = frame->ToolBar();
-
-    ASSERT_EQ(ButtonIds(bar), (std::vector<int>{57600, 57601, 57603, 0, 32811, 0, 33002, 33003, 34923, 0, 35406}));
-    EXPECT_TRUE(Button(bar, 57600)->isEnabled());
-    EXPECT_FALSE(Button(bar, 57601)->isEnabled());
-
-    Click(bar, 57600);
-    Click(bar, 57601);
-    EXPECT_EQ(runs, (std::map<int, int>{{57600, 1}}));
-
-    // The window's item changes state on its own; the button follows while the mode is current.
-    file->actions().at(1)->setEnabled(true);
-    file->actions().at(2)->setEnabled(false);
-    QTRY_VERIFY_WITH_TIMEOUT(Button(bar, 57601)->isEnabled(), 2000);
-    EXPECT_FALSE(Button(bar, 57603)->isEnabled());
-    Click(bar, 57601);
-    EXPECT_EQ(runs, (std::map<int, int>{{57600, 1}, {57601, 1}}));
-    frame->OnModeDeactivate();
+    ExpectFileButtonsRunWindowItems<COrdersFrame>(
+        job, {57600, 57601, 57603, 0, 32811, 0, 33002, 33003, 34923, 0, 35406});
 }
 
 TEST(OrdersFrameButtons, WithoutAWindowItemTheFileButtonsAreGreyAndRunNothing)
 {
     OrdersJob job(kJobFile);
-    COrdersFrame& frame = job.ShowFrame();
-    for (int id : {57600, 57601, 57603}) {
-        SCOPED_TRACE(id);
-        EXPECT_FALSE(Button(frame.ToolBar(), id)->isEnabled());
-        // Its own button is no item of the window: a run would call itself for ever.
-        Button(frame.ToolBar(), id)->setEnabled(true);
-        Button(frame.ToolBar(), id)->trigger();
-    }
+    ExpectFileButtonsGreyWithoutWindowItems(job.ShowFrame().ToolBar());
 }
 
 } // namespace
