@@ -17,6 +17,8 @@
 #include "platform/prompt.h"
 
 #include <QFileDialog>
+#include <QMessageBox>
+#include <QLineEdit>
 #include <QImage>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -256,9 +258,14 @@ TEST_P(DetailsCommands, AGraphicCellIsEditedThroughTheGraphicDialog)
         *poll = [=] {
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* files = qobject_cast<QFileDialog*>(modal)) {
-                files->selectFile(picture);
-                QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
+                // Typed as a user types it; the window's own check of the folder it shows is
+                // left out, which a loaded machine may not have read yet.
+                files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(picture);
+                static_cast<QDialog*>(files)->accept();
                 *answered = true;
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                ADD_FAILURE() << "unexpected message: " << box->text().toStdString();
+                box->reject();
             } else if (auto* dialog = qobject_cast<CGraphicDlg*>(modal)) {
                 // Accepted only once the button's own window has been answered: on a loaded
                 // machine the poll can come round before that window is up.
