@@ -90,6 +90,10 @@ protected:
     {
         GetApp()->ExitInstance();
         GetWindowPlacement() = WindowPlacementSettings();
+        // The application outlives the test: its recent files must not reach the next one.
+        CMyRecentFileList& recent = GetApp()->GetRecentFileList();
+        for (int i = recent.GetSize(); i > 0; --i)
+            recent.Remove(0);
     }
 
     // The options as the profile gives them to the start-up.

@@ -20,7 +20,7 @@ const char kIcons[] =
     "toolbox(24), link_add(24), cursor_crop(16), cursor_crop(24), cursor(24), cursor(16), order(16), filter(24), "
     "folder(16), folder(24), subject(16), subject(24), folder_add(24), folders(24), folders(16), "
     "uploaded_refresh(24), link_remove(24), notebook(24), notebook(16), subject_remove(24), images(24), "
-    "folder_green(24), folder_remove(24)";
+    "folder_green(24), folder_remove(24), job_save(24), file_export(24), image_heights(24)";
 const char kSymbols[] = "add, new, edit, help, info, node, blank, erase, image, bullet_triangle_grey, node_expanded, "
                         "accept, cancel, delete, folder, arrow_down, arrow_left, remove, process, search, arrow_up, "
                         "arrow_right";
@@ -69,7 +69,7 @@ protected:
 TEST_F(QtResourcesTest, EveryImageLoadsFromItsPathAtItsSize)
 {
     const QList<Expected> images = ExpectedImages();
-    EXPECT_EQ(images.size(), 117);
+    EXPECT_EQ(images.size(), 120);
     for (const Expected& image : images) {
         const QImage loaded(image.path);
         ASSERT_FALSE(loaded.isNull()) << image.path.toStdString();
