@@ -696,6 +696,19 @@ protected:
             QTest::keyClick(edit, Qt::Key_Return);
             ASSERT_TRUE(Document().IsMatched(entry)) << "typing the name matched nothing for " << file.toStdString();
         }
+        // The cells get their pictures when the program is next idle.
+        COwnerCellCtl& list = view.GetList();
+        const auto picturesShown = [&] {
+            const int end = std::min(list.GetFirstVisible() + list.GetPageSize(), list.GetCellCount());
+            for (int i = list.GetFirstVisible(); i < end; ++i) {
+                const CObjectID entry = view.GetCellEntry(i);
+                if (!entry.IsEmpty() && !Document().GetMatchImage(entry).IsEmpty() &&
+                    !Document().GetCachedBitmap(Document().GetMatchImage(entry), 4))
+                    return false;
+            }
+            return true;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(picturesShown, 5000)) << "the match view's cells show no pictures";
         testsupport::SaveScreenshot(Frame(), Shot(QStringLiteral("2-matched")));
     }
 
