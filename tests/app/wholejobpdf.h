@@ -6,26 +6,16 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QStringList>
+
+#include "support/poppler.h"
 
 #include <gtest/gtest.h>
 
 namespace apptest {
 
-// Output of one of poppler's tools; a test failure when it is missing or fails.
-inline QString Poppler(const QString& name, const QStringList& arguments)
-{
-    const QString tool = QStandardPaths::findExecutable(name);
-    EXPECT_FALSE(tool.isEmpty()) << name.toStdString() << " (poppler-utils) is missing";
-    QProcess process;
-    process.start(tool, arguments);
-    EXPECT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
+using testsupport::RunPoppler;
 
 // True once the file ends as a PDF file does: a queue writes its file a while.
 inline bool IsWholePdf(const QString& file)
@@ -40,14 +30,14 @@ inline bool IsWholePdf(const QString& file)
 inline int PdfPageCount(const QString& file)
 {
     const QRegularExpressionMatch pages =
-        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(Poppler(QStringLiteral("pdfinfo"), {file}));
+        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(RunPoppler(QStringLiteral("pdfinfo"), {file}));
     return pages.hasMatch() ? pages.captured(1).toInt() : 0;
 }
 
 // The text of every page, with the blanks of each line squeezed.
 inline QStringList PdfPageTexts(const QString& file)
 {
-    QStringList pages = Poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")})
+    QStringList pages = RunPoppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")})
                             .split(QLatin1Char('\f'));
     if (!pages.isEmpty() && pages.back().trimmed().isEmpty())
         pages.pop_back();
@@ -65,7 +55,7 @@ inline QStringList PdfPageTexts(const QString& file)
 inline std::vector<QImage> PdfPageImages(const QString& file, int dpi, const QString& folder)
 {
     const QString prefix = QDir(folder).filePath(QStringLiteral("page"));
-    Poppler(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), file, prefix});
+    RunPoppler(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), file, prefix});
     QStringList names = QDir(folder).entryList({QStringLiteral("page-*.png")}, QDir::Files, QDir::Name);
     std::vector<QImage> pages;
     for (const QString& name : names)

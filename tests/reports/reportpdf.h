@@ -13,26 +13,16 @@
 #include <QDir>
 #include <QTimer>
 #include <QPrinter>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
+
+#include "support/poppler.h"
 
 #include <gtest/gtest.h>
 
 namespace reporttest {
 
-// Output of one of poppler's tools; a test failure when it is missing or fails.
-inline QString RunPoppler(const QString& name, const QStringList& arguments)
-{
-    const QString tool = QStandardPaths::findExecutable(name);
-    EXPECT_FALSE(tool.isEmpty()) << name.toStdString() << " (poppler-utils) is missing";
-    QProcess process;
-    process.start(tool, arguments);
-    EXPECT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
+using testsupport::RunPoppler;
 
 // While it lives, reports print into PDF files in a temporary folder, one per print job.
 class PdfReports {
