@@ -1,12 +1,12 @@
-// The images view on a job of 1,000 and of 10,000 individual images, as a job file and as an
-// SQL job on the private server (when the tests' server variables are set): the time from
-// opening the job to the first screen of thumbnails drawn, the time to page on by one screen
-// and draw it, and the memory after paging through every image. The thumbnails are bounded
-// by their cache, so the memory and the time per page do not follow the job's size.
+// The images view on a job of 2,500 and of 10,000 individual images (the second four times
+// the first), as a job file and as an SQL job on the private server (when the tests' server
+// variables are set), beside one frame at 60 Hz (16.7 ms). A page down must be drawn within
+// two frames from what is at hand; the pictures fill in afterwards.
 //
-// Counters: first_screen_ms from open to the first page drawn; page_ms per page (median of
-// the pages); rss_MB the resident memory after the last page; cache_MB what the thumbnails
-// hold.
+// Counters: first_screen_ms from open to the first page drawn; first_filled_ms until its
+// pictures are in; page_ms to page down and draw the page (median of the pages); filled_ms
+// until that page's pictures are in (median); frame_ms one frame at 60 Hz; rss_MB the
+// resident memory after the last page; cache_MB what the thumbnails hold.
 
 #include "document/core/document.h"
 #include "document/core/documentsql.h"
@@ -105,24 +105,35 @@ CStringW Job(int kind, int images)
     return path;
 }
 
-// Paints until every cell of the page has its picture.
-void DrawPage(CImagesView& view)
+// Whether every cell of the page has its picture.
+bool PageFilled(CImagesView& view)
 {
     COwnerCellCtl& list = view.GetList();
-    for (;;) {
-        list.RedrawNow();
+    const int end = std::min(list.GetCellCount(), list.GetFirstVisible() + list.GetPageSize());
+    for (int i = list.GetFirstVisible(); i < end; ++i) {
+        if (view.GetThumbnails().Find(view.GetCellImage(i)).isNull())
+            return false;
+    }
+    return true;
+}
+
+// Runs the event loop as the program does between frames until the page's pictures are in
+// and drawn.
+void FillPage(CImagesView& view)
+{
+    while (!PageFilled(view)) {
         QCoreApplication::processEvents();
         view.GetThumbnails().WaitForIdle();
-        QCoreApplication::processEvents();
-        bool all = true;
-        for (int i = list.GetFirstVisible(); i < list.GetCellCount() && i < list.GetFirstVisible() + list.GetPageSize();
-             ++i) {
-            if (view.GetThumbnails().Find(view.GetCellImage(i)).isNull())
-                all = false;
-        }
-        if (all)
-            return;
     }
+    QCoreApplication::processEvents();
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 void openAndPage(benchmark::State& state)
@@ -135,7 +146,9 @@ void openAndPage(benchmark::State& state)
     }
     const CStringW path = Job(kind, images);
     double firstScreen = 0;
-    double pageMs = 0;
+    double firstFilled = 0;
+    std::vector<double> pages;
+    std::vector<double> filled;
     double cacheMB = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
@@ -146,34 +159,39 @@ void openAndPage(benchmark::State& state)
         frame.resize(1100, 800);
         frame.show();
         frame.SetActive(true);
-        frame.GetView().OpenList();
-        DrawPage(frame.GetView());
+        CImagesView& view = frame.GetView();
+        view.OpenList();
+        COwnerCellCtl& list = view.GetList();
+        list.RedrawNow();
         firstScreen = double(timer.nsecsElapsed()) / 1e6;
+        FillPage(view);
+        firstFilled = double(timer.nsecsElapsed()) / 1e6;
 
-        COwnerCellCtl& list = frame.GetView().GetList();
-        std::vector<double> pages;
         while (list.HasNextPage()) {
             QElapsedTimer page;
             page.start();
             list.ScrollPageDown();
-            DrawPage(frame.GetView());
+            list.RedrawNow();
             pages.push_back(double(page.nsecsElapsed()) / 1e6);
+            FillPage(view);
+            filled.push_back(double(page.nsecsElapsed()) / 1e6);
         }
-        std::sort(pages.begin(), pages.end());
-        pageMs = pages.empty() ? 0 : pages[pages.size() / 2];
-        cacheMB = double(frame.GetView().GetThumbnails().GetMemoryUsed()) / (1 << 20);
+        cacheMB = double(view.GetThumbnails().GetMemoryUsed()) / (1 << 20);
         state.counters["rss_MB"] = ResidentMegabytes();
         document.CloseFile();
     }
     state.counters["first_screen_ms"] = firstScreen;
-    state.counters["page_ms"] = pageMs;
+    state.counters["first_filled_ms"] = firstFilled;
+    state.counters["page_ms"] = Median(pages);
+    state.counters["filled_ms"] = Median(filled);
+    state.counters["frame_ms"] = 1000.0 / 60;
     state.counters["cache_MB"] = cacheMB;
 }
 
 BENCHMARK(openAndPage)
-    ->Args({CTheDocument::StoreJobFile, 1000})
+    ->Args({CTheDocument::StoreJobFile, 2500})
     ->Args({CTheDocument::StoreJobFile, 10000})
-    ->Args({CTheDocument::StoreSql, 1000})
+    ->Args({CTheDocument::StoreSql, 2500})
     ->Args({CTheDocument::StoreSql, 10000})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
