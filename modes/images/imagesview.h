@@ -9,6 +9,10 @@
 // changes it only through the document.
 //
 // CImagesView is abstract: a derived view supplies the images to show.
+//
+// The class is written in four files: imagesview.cpp (the cells, their pictures and the
+// list's events), imagesviewcelldrawing.cpp (the picture part of a cell), imagesviewcommands.cpp
+// (the commands and their states) and imagesvieweditcommands.cpp (the edit commands).
 
 #include "controls/ownercellctl.h"
 #include "document/images/imageface.h"
