@@ -27,10 +27,13 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <vector>
@@ -117,13 +120,20 @@ bool PageFilled(CImagesView& view)
     return true;
 }
 
-// Runs the event loop as the program does between frames until the page's pictures are in
-// and drawn.
+// Runs the event loop as the program does, waiting for events between them, until the
+// page's pictures are in and drawn. A tick wakes the loop should no event come.
 void FillPage(CImagesView& view)
 {
+    QTimer tick;
+    tick.start(20);
+    QElapsedTimer waited;
+    waited.start();
     while (!PageFilled(view)) {
-        QCoreApplication::processEvents();
-        view.GetThumbnails().WaitForIdle();
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        if (waited.elapsed() > 60000) {
+            std::fprintf(stderr, "the page's pictures did not come\n");
+            std::exit(1);
+        }
     }
     QCoreApplication::processEvents();
 }
