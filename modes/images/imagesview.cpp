@@ -42,7 +42,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -502,9 +505,27 @@ void CImagesView::Refill()
             else
                 ++index;
         }
-        for (const CObjectID& image : wanted)
-            GetCellKey(image);
-        m_list->SortCells();
+        if (m_list->GetCellCount() == 0) {
+            // An empty list is filled in number order by appending, so that neither the
+            // insertions nor the sort ask the store for numbers again and again.
+            std::vector<std::pair<int, CObjectID>> numbered;
+            numbered.reserve(wanted.size());
+            for (const CObjectID& image : wanted)
+                numbered.emplace_back(m_document.GetImageNumber(image), image);
+            std::stable_sort(numbered.begin(), numbered.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (const auto& [number, image] : numbered) {
+                auto item = std::make_unique<CObjectID>(image);
+                const COwnerCellCtl::CellId cell =
+                    m_list->InsertCell(m_list->GetCellCount(), reinterpret_cast<CellItem>(item.get()), VARIANT());
+                item.release(); // the list's now, given back in OnDeleteCellItem
+                m_cellKeys[image] = cell.key;
+            }
+        } else {
+            for (const CObjectID& image : wanted)
+                GetCellKey(image);
+            m_list->SortCells();
+        }
         m_list->SetRedraw(redraw);
         ApplyCellLayout();
         m_list->Redraw();
@@ -637,27 +658,34 @@ void CImagesView::RequestPicture(const CObjectID& image, const QSize& size)
             loader = [path, size] { return LoadReduced(path, size); };
     }
     if (!loader) {
-        const ovuImage::ImagePtr draft = m_document.GetDraftBitmap(image, 4);
-        if (!draft)
+        const ovuImage::ImagePtr cached = m_document.GetDraftBitmap(image, 4);
+        if (!cached)
             return;
-        const QImage pixels = BitmapToQImage(draft);
+        // The conversion runs on the workers, on a copy of the store's draft: the copy
+        // shares the pixels until either side changes them.
+        ovuImage::ImagePtr draft;
+        if (ovuImage::CreateImage(&draft) != S_OK || FAILED(draft->CopyFrom(cached.get())))
+            return;
+        LONG width = 0, height = 0;
+        draft->GetWidth(&width);
+        draft->GetHeight(&height);
         // A cell grown past the draft gets its picture made from the final one on the workers;
         // when that cannot be made the draft stands for the cell's size, not asked for again.
-        if (pixels.size().scaled(size, Qt::KeepAspectRatio).width() > pixels.width()) {
+        if (QSize(int(width), int(height)).scaled(size, Qt::KeepAspectRatio).width() > width) {
             if (CFinalPictureReader reader = m_document.GetFinalPictureReader(image)) {
-                loader = [reader = std::move(reader), size, pixels] {
+                loader = [reader = std::move(reader), size, draft] {
                     QImage large;
                     try {
                         large = reader(size);
                     } catch (...) {
                         // The draft is shown instead, as for a final picture that does not decode.
                     }
-                    return large.isNull() ? pixels : large;
+                    return large.isNull() ? BitmapToQImage(draft) : large;
                 };
             }
         }
         if (!loader)
-            loader = [pixels] { return pixels; };
+            loader = [draft] { return BitmapToQImage(draft); };
     }
     m_thumbnails->Request(image, size, std::move(loader));
 }
