@@ -7,6 +7,8 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <unordered_map>
@@ -64,6 +66,27 @@ void EraseName(NameIndex& index, const CStringW& key, const CObjectID& id)
     }
 }
 
+// Ids are hashed as the id order makes them equivalent: numeric ids by value ("7" and "07"
+// are one id), all others by text.
+struct IdHash {
+    std::size_t operator()(const CObjectID& id) const noexcept
+    {
+        return id.IsNumeric() ? std::hash<DWORD>()(id.NumericValue()) : std::hash<CObjectID>()(id);
+    }
+};
+
+struct IdEquivalent {
+    bool operator()(const CObjectID& a, const CObjectID& b) const { return !(a < b) && !(b < a); }
+};
+
+struct NumberHash {
+    std::size_t operator()(const std::pair<int, LONG>& key) const noexcept
+    {
+        return std::hash<std::uint64_t>()((std::uint64_t(std::uint32_t(key.first)) << 32) |
+                                          std::uint32_t(key.second));
+    }
+};
+
 CImageRecord& NotFound(int line)
 {
     throw CMyException(E_INVALIDARG, "E_INVALIDARG", "imageslist", line);
@@ -80,8 +103,11 @@ const CStringA& GetObjectGid(CImageRecord& record)
 // The records are shared between copies of the data; each index of a copy is its own.
 struct CImagesList::DATA {
     std::map<int, std::vector<RecordPtr>> byPosition;
-    std::map<std::pair<int, LONG>, RecordPtr> byNumber;
-    std::map<CObjectID, std::pair<int, RecordPtr>> byId;
+    // Numbers and ids are only looked up, never walked in order: hashed, since a tree of
+    // tens of thousands of nodes costs each lookup a cache miss per level, and closing the job
+    // a walk of them all.
+    std::unordered_map<std::pair<int, LONG>, RecordPtr, NumberHash> byNumber;
+    std::unordered_map<CObjectID, std::pair<int, RecordPtr>, IdHash, IdEquivalent> byId;
     std::map<int, NameIndex> byFileName;
     std::map<int, NameIndex> byTitle;
     // Records added but not yet in the name indexes, with their type keys, in the order

@@ -190,4 +190,27 @@ TEST(ImagesList, TypeKeysKeepTheirRecordsApart)
     EXPECT_TRUE(list.HasNumber(1, 0));
 }
 
+// Ids are found as the id order compares them: one number however it is written; any other
+// text only as itself.
+TEST(ImagesList, AnIdIsFoundByEveryTextOfTheSameNumber)
+{
+    CImagesList list;
+    list.Add(Record(u"7", 1), 0);
+    list.Add(Record(u"A7", 2), 0);
+    list.Add(Record(u"4294967296", 3), 0);
+    for (const char16_t* text : {u"7", u"07", u"+7", u" 7"}) {
+        SCOPED_TRACE(QString::fromUtf16(text).toStdString());
+        ASSERT_TRUE(list.HasId(CObjectID(text)));
+        EXPECT_EQ(list.FindById(CObjectID(text)).Number, 1);
+    }
+    EXPECT_EQ(list.FindById(CObjectID(u"A7")).Number, 2);
+    EXPECT_FALSE(list.HasId(CObjectID(u"a7")));
+    EXPECT_EQ(list.FindById(CObjectID(u"4294967296")).Number, 3);
+    EXPECT_FALSE(list.HasId(CObjectID(u"04294967296")));
+    EXPECT_FALSE(list.HasId(CObjectID(u"0")));
+    list.RemoveById(CObjectID(u"007"));
+    EXPECT_FALSE(list.HasId(CObjectID(u"7")));
+    EXPECT_EQ(list.GetCountOfType(0), 2);
+}
+
 } // namespace
