@@ -67,16 +67,24 @@ void EraseName(NameIndex& index, const CStringW& key, const CObjectID& id)
 }
 
 // Ids are hashed as the id order makes them equivalent: numeric ids by value ("7" and "07"
-// are one id), all others by text.
+// are one id), all others by text. Not noexcept on purpose: the table then keeps each
+// node's hash instead of hashing its text again at every step of a bucket walk.
+// The key points at the record's own id (or the id looked up), which an indexed record never
+// changes: no copy of the text per record.
+struct IdRef {
+    const CObjectID* id;
+};
+
 struct IdHash {
-    std::size_t operator()(const CObjectID& id) const noexcept
+    std::size_t operator()(IdRef key) const
     {
+        const CObjectID& id = *key.id;
         return id.IsNumeric() ? std::hash<DWORD>()(id.NumericValue()) : std::hash<CObjectID>()(id);
     }
 };
 
 struct IdEquivalent {
-    bool operator()(const CObjectID& a, const CObjectID& b) const { return !(a < b) && !(b < a); }
+    bool operator()(IdRef a, IdRef b) const { return !(*a.id < *b.id) && !(*b.id < *a.id); }
 };
 
 struct NumberHash {
@@ -107,7 +115,7 @@ struct CImagesList::DATA {
     // tens of thousands of nodes costs each lookup a cache miss per level, and closing the job
     // a walk of them all.
     std::unordered_map<std::pair<int, LONG>, RecordPtr, NumberHash> byNumber;
-    std::unordered_map<CObjectID, std::pair<int, RecordPtr>, IdHash, IdEquivalent> byId;
+    std::unordered_map<IdRef, std::pair<int, RecordPtr>, IdHash, IdEquivalent> byId;
     std::map<int, NameIndex> byFileName;
     std::map<int, NameIndex> byTitle;
     // Records added but not yet in the name indexes, with their type keys, in the order
@@ -182,7 +190,7 @@ bool CImagesList::HasNumber(LONG number, int typeKey) const
 
 bool CImagesList::HasId(const CObjectID& id) const
 {
-    return Read().byId.count(id) != 0;
+    return Read().byId.count(IdRef{&id}) != 0;
 }
 
 bool CImagesList::HasGid(const CStringA& gid) const
@@ -205,7 +213,7 @@ CImageRecord& CImagesList::FindByNumber(LONG number, int typeKey) const
 CImageRecord& CImagesList::FindById(const CObjectID& id) const
 {
     const DATA& data = Read();
-    const auto it = data.byId.find(id);
+    const auto it = data.byId.find(IdRef{&id});
     return it == data.byId.end() ? NotFound(83) : *it->second.second;
 }
 
@@ -261,7 +269,7 @@ void CImagesList::Add(const CImageRecord& record, int typeKey)
                                            [&](const RecordPtr& other) { return other->Number >= copy->Number; });
     records.insert(before, copy);
     data.byNumber.emplace(std::make_pair(typeKey, copy->Number), copy);
-    data.byId.emplace(copy->Id, std::make_pair(typeKey, copy));
+    data.byId.emplace(IdRef{&copy->Id}, std::make_pair(typeKey, copy));
     data.unnamed.emplace_back(typeKey, copy);
     if (!copy->Key.empty())
         data.byKey.emplace(copy->Key, copy);
@@ -286,7 +294,7 @@ void CImagesList::RemoveAt(int position, int typeKey)
     const auto number = data.byNumber.find({typeKey, record->Number});
     if (number != data.byNumber.end() && number->second == record)
         data.byNumber.erase(number);
-    const auto id = data.byId.find(record->Id);
+    const auto id = data.byId.find(IdRef{&record->Id});
     if (id != data.byId.end() && id->second.second == record)
         data.byId.erase(id);
     IndexNames(data);
@@ -322,7 +330,7 @@ void CImagesList::Remove(const CImageRecord& record, int typeKey)
 void CImagesList::RemoveById(const CObjectID& id)
 {
     const DATA& data = Read();
-    const auto it = data.byId.find(id);
+    const auto it = data.byId.find(IdRef{&id});
     if (it == data.byId.end())
         NotFound(405);
     const int typeKey = it->second.first;
