@@ -10,11 +10,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QTimer>
 
 #include <set>
+
+#include <sys/stat.h>
 
 using namespace ovuImage;
 
@@ -75,6 +78,16 @@ QString FullPath(const QString& folder)
     // Relative folders are taken from the program's folder.
     const QDir base(QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath());
     return QDir::cleanPath(base.absoluteFilePath(folder));
+}
+
+// The file's modification time, read as is: the local-time conversion of QFileInfo costs
+// more than the header read when a folder of thousands of designs is listed.
+qint64 ModifiedTime(const QString& path)
+{
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return -1;
+    return qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
 }
 
 CDesignSet::Position Find(const CDesignSet& set, const QString& name)
@@ -254,8 +267,9 @@ bool CDesigns::ScanFile(const QString& path, const QString& prefix, const QFileI
     const int index = context.listing.folders.lastIndexOf(folder);
     auto& listed = context.listing.files[std::size_t(index < 0 ? context.listing.files.size() - 1 : index)];
     context.met.insert(path);
+    const qint64 modified = ModifiedTime(path);
     const auto cached = m_headers.constFind(path);
-    if (cached != m_headers.constEnd() && cached->modified == info.lastModified() && cached->size == info.size()) {
+    if (cached != m_headers.constEnd() && cached->modified == modified && cached->size == info.size()) {
         listed.push_back({path, cached->header});
         return false;
     }
@@ -272,7 +286,7 @@ bool CDesigns::ScanFile(const QString& path, const QString& prefix, const QFileI
     }
     if (header.IsEmpty() || (header.flags & CDesignHeader::NotADesign))
         return false;
-    m_headers.insert(path, {info.lastModified(), info.size(), header});
+    m_headers.insert(path, {modified, info.size(), header});
     const QString title =
         header.description.empty() ? name : QString::fromStdU16String(header.description);
     if (!AddDesign(CDesignSource::FromFile(path), prefix, name, header, title))

@@ -156,7 +156,7 @@ private:
     void RescanAndAnnounce();
 
     struct CachedHeader {
-        QDateTime modified;
+        qint64 modified = 0; // nanoseconds since the epoch
         qint64 size = 0;
         CDesignHeader header;
     };
