@@ -80,14 +80,19 @@ QString FullPath(const QString& folder)
     return QDir::cleanPath(base.absoluteFilePath(folder));
 }
 
-// The file's modification time, read as is: the local-time conversion of QFileInfo costs
-// more than the header read when a folder of thousands of designs is listed.
-qint64 ModifiedTime(const QString& path)
+// The file's modification time and size, read as they are: the local-time conversion of
+// QFileInfo costs more than the header read when a folder of thousands of designs is listed.
+struct FileStamp {
+    qint64 modified = -1; // nanoseconds since the epoch
+    qint64 size = -1;
+};
+
+FileStamp StampOf(const QString& path)
 {
     struct stat status;
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return -1;
-    return qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+        return FileStamp();
+    return {qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec, qint64(status.st_size)};
 }
 
 CDesignSet::Position Find(const CDesignSet& set, const QString& name)
@@ -267,9 +272,9 @@ bool CDesigns::ScanFile(const QString& path, const QString& prefix, const QFileI
     const int index = context.listing.folders.lastIndexOf(folder);
     auto& listed = context.listing.files[std::size_t(index < 0 ? context.listing.files.size() - 1 : index)];
     context.met.insert(path);
-    const qint64 modified = ModifiedTime(path);
+    const FileStamp stamp = StampOf(path);
     const auto cached = m_headers.constFind(path);
-    if (cached != m_headers.constEnd() && cached->modified == modified && cached->size == info.size()) {
+    if (cached != m_headers.constEnd() && cached->modified == stamp.modified && cached->size == stamp.size) {
         listed.push_back({path, cached->header});
         return false;
     }
@@ -286,7 +291,7 @@ bool CDesigns::ScanFile(const QString& path, const QString& prefix, const QFileI
     }
     if (header.IsEmpty() || (header.flags & CDesignHeader::NotADesign))
         return false;
-    m_headers.insert(path, {modified, info.size(), header});
+    m_headers.insert(path, {stamp.modified, stamp.size, header});
     const QString title =
         header.description.empty() ? name : QString::fromStdU16String(header.description);
     if (!AddDesign(CDesignSource::FromFile(path), prefix, name, header, title))
