@@ -15,10 +15,6 @@
 
 #include <cstdio>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 using namespace ovuImage;
 
 namespace {
@@ -224,35 +220,25 @@ CDesignHeader ReadDesignHeader(IStorage* storage, bool strict)
     return ReadDesignHeaderFrom(archive, stat.size, strict);
 }
 
-// Listing a template folder reads thousands of headers: a small file is read in one go and
-// parsed from memory, without the share locks of a file open. Saves replace the file by a
-// rename, so the bytes read are always one whole committed file.
-constexpr qint64 kHeaderReadLimit = 256 * 1024;
+// Listing a template folder reads thousands of headers: a small file is read in one go, under
+// the same sharing as an open for reading, and parsed from memory.
+constexpr quint64 kHeaderReadLimit = 256 * 1024;
 
 StoragePtr OpenSmallFileOnBytes(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return nullptr;
     QByteArray bytes;
-    struct stat status;
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= 512 &&
-        status.st_size <= kHeaderReadLimit) {
-        bytes.resize(int(status.st_size));
-        if (::pread(fd, bytes.data(), std::size_t(bytes.size()), 0) != ssize_t(bytes.size()))
-            bytes.clear();
-    }
-    ::close(fd);
+    if (StgReadFileShared(path, STGM_SHARE_DENY_WRITE, kHeaderReadLimit, &bytes) != S_OK)
+        return nullptr;
     StoragePtr storage;
-    if (bytes.isEmpty() || FAILED(OpenOnBytes(std::move(bytes), &storage)))
+    if (FAILED(OpenOnBytes(std::move(bytes), &storage)))
         return nullptr;
     return storage;
 }
 
 CDesignHeader ReadDesignFileHeader(const QString& path)
 {
-    // Anything the fast read cannot take (a large, damaged or foreign file) is opened as before,
-    // so that it fails or passes just as it always did.
+    // Anything the fast read cannot take (a large, damaged, foreign or held file) is opened as
+    // before, so that it fails or passes just as it always did.
     if (const StoragePtr small = OpenSmallFileOnBytes(path))
         return ReadDesignHeader(small.get(), false);
     const StoragePtr storage = OpenDesignStorage(CDesignSource::FromFile(path), false, false);

@@ -13,13 +13,35 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QStringView>
 #include <QTimer>
 
+#include <algorithm>
 #include <set>
 
 #include <sys/stat.h>
 
 using namespace ovuImage;
+
+// A library of thousands of designs compares names a dozen times each per index: ASCII is
+// folded here, and the rest of two names is left to QString from the first other letter on.
+bool DesignNameLess::operator()(const QString& a, const QString& b) const
+{
+    const int common = std::min(a.size(), b.size());
+    const QChar* left = a.constData();
+    const QChar* right = b.constData();
+    for (int i = 0; i < common; ++i) {
+        const char16_t x = left[i].unicode();
+        const char16_t y = right[i].unicode();
+        if (x >= 0x80 || y >= 0x80)
+            return QStringView(a).mid(i).compare(QStringView(b).mid(i), Qt::CaseInsensitive) < 0;
+        const char16_t foldedX = x >= u'A' && x <= u'Z' ? char16_t(x + 32) : x;
+        const char16_t foldedY = y >= u'A' && y <= u'Z' ? char16_t(y + 32) : y;
+        if (foldedX != foldedY)
+            return foldedX < foldedY;
+    }
+    return a.size() < b.size();
+}
 
 namespace {
 
