@@ -1,7 +1,7 @@
-// Listing a template folder of 2,000 designs (20 folders of 100) with a new library, so
-// every header is read, against `find` reading the first 4 KB of the same files (where a
+// Listing a template folder of 2,000 and of 8,000 designs (folders of 100) with a new library,
+// so every header is read, against `find` reading the first 4 KB of the same files (where a
 // compound file keeps its header and directory) as a whole process. The run ends with the
-// library's time against find's.
+// library's time against find's at each size.
 
 #include "designer/designs.h"
 #include "designer/designfile.h"
@@ -16,37 +16,48 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
+#include <memory>
+
 namespace {
 
-constexpr int Folders = 20;
 constexpr int PerFolder = 100;
+const int kSizes[] = {2000, 8000};
 
-const QString& TemplateFolder()
+// A folder of the given number of designs, made once per size.
+QString TemplateFolder(int designs)
 {
-    static QTemporaryDir dir;
-    static const bool made = [] {
-        const QString first = dir.filePath(QStringLiteral("first.pit"));
+    static std::map<int, std::unique_ptr<QTemporaryDir>> made;
+    std::unique_ptr<QTemporaryDir>& dir = made[designs];
+    if (!dir) {
+        dir = std::make_unique<QTemporaryDir>();
+        const QString first = dir->filePath(QStringLiteral("first.pit"));
         auto design = NewDesign(DESIGN_PACK_PLATE_SIZED);
         design->m_key = u"KEY";
         design->m_description = u"A plate";
         design->SaveTo(CDesignSource::FromFile(first));
-        for (int f = 0; f < Folders; ++f) {
-            const QString folder = dir.filePath(QStringLiteral("folder%1").arg(f));
+        for (int f = 0; f < designs / PerFolder; ++f) {
+            const QString folder = dir->filePath(QStringLiteral("folder%1").arg(f));
             QDir().mkpath(folder);
             for (int i = 0; i < PerFolder; ++i)
                 QFile::copy(first, QStringLiteral("%1/design%2.pit").arg(folder).arg(f * PerFolder + i));
         }
         QFile::remove(first);
-        return true;
-    }();
-    (void)made;
-    static const QString path = dir.path();
-    return path;
+    }
+    return dir->path();
+}
+
+void Sizes(benchmark::internal::Benchmark* bench)
+{
+    for (const int count : kSizes)
+        bench->Arg(count);
+    bench->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 void listDesigns(benchmark::State& state)
 {
-    const QString folder = TemplateFolder();
+    const int designs = int(state.range(0));
+    const QString folder = TemplateFolder(designs);
     CDesigns::SetFolderLists([](int) { return QStringList(); });
     CDesigns::StartWatching();
     std::size_t listed = 0;
@@ -56,15 +67,16 @@ void listDesigns(benchmark::State& state)
         listed = designs->GetSet(3).entries.size();
     }
     CDesigns::StopWatching();
-    if (listed != std::size_t(Folders * PerFolder))
+    if (listed != std::size_t(designs))
         state.SkipWithError("not every design was listed");
     state.counters["designs"] = double(listed);
 }
-BENCHMARK(listDesigns)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(listDesigns)->Apply(Sizes);
 
 void listFind(benchmark::State& state)
 {
-    const QString folder = TemplateFolder();
+    const int designs = int(state.range(0));
+    const QString folder = TemplateFolder(designs);
     for (auto _ : state) {
         QProcess find;
         find.setStandardOutputFile(QProcess::nullDevice());
@@ -75,9 +87,9 @@ void listFind(benchmark::State& state)
         if (!find.waitForFinished(120000) || find.exitCode() != 0)
             state.SkipWithError("find failed");
     }
-    state.counters["designs"] = double(Folders * PerFolder);
+    state.counters["designs"] = double(designs);
 }
-BENCHMARK(listFind)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(listFind)->Apply(Sizes);
 
 } // namespace
 

@@ -220,8 +220,27 @@ CDesignHeader ReadDesignHeader(IStorage* storage, bool strict)
     return ReadDesignHeaderFrom(archive, stat.size, strict);
 }
 
+// Listing a template folder reads thousands of headers: a small file is read in one go, under
+// the same sharing as an open for reading, and parsed from memory.
+constexpr quint64 kHeaderReadLimit = 256 * 1024;
+
+StoragePtr OpenSmallFileOnBytes(const QString& path)
+{
+    QByteArray bytes;
+    if (StgReadFileShared(path, STGM_SHARE_DENY_WRITE, kHeaderReadLimit, &bytes) != S_OK)
+        return nullptr;
+    StoragePtr storage;
+    if (FAILED(OpenOnBytes(std::move(bytes), &storage)))
+        return nullptr;
+    return storage;
+}
+
 CDesignHeader ReadDesignFileHeader(const QString& path)
 {
+    // Anything the fast read cannot take (a large, damaged, foreign or held file) is opened as
+    // before, so that it fails or passes just as it always did.
+    if (const StoragePtr small = OpenSmallFileOnBytes(path))
+        return ReadDesignHeader(small.get(), false);
     const StoragePtr storage = OpenDesignStorage(CDesignSource::FromFile(path), false, false);
     return storage ? ReadDesignHeader(storage.get(), false) : CDesignHeader();
 }

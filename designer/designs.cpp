@@ -10,13 +10,38 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QStringView>
 #include <QTimer>
 
+#include <algorithm>
 #include <set>
 
+#include <sys/stat.h>
+
 using namespace ovuImage;
+
+// A library of thousands of designs compares names a dozen times each per index: ASCII is
+// folded here, and the rest of two names is left to QString from the first other letter on.
+bool DesignNameLess::operator()(const QString& a, const QString& b) const
+{
+    const int common = std::min(a.size(), b.size());
+    const QChar* left = a.constData();
+    const QChar* right = b.constData();
+    for (int i = 0; i < common; ++i) {
+        const char16_t x = left[i].unicode();
+        const char16_t y = right[i].unicode();
+        if (x >= 0x80 || y >= 0x80)
+            return QStringView(a).mid(i).compare(QStringView(b).mid(i), Qt::CaseInsensitive) < 0;
+        const char16_t foldedX = x >= u'A' && x <= u'Z' ? char16_t(x + 32) : x;
+        const char16_t foldedY = y >= u'A' && y <= u'Z' ? char16_t(y + 32) : y;
+        if (foldedX != foldedY)
+            return foldedX < foldedY;
+    }
+    return a.size() < b.size();
+}
 
 namespace {
 
@@ -75,6 +100,21 @@ QString FullPath(const QString& folder)
     // Relative folders are taken from the program's folder.
     const QDir base(QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath());
     return QDir::cleanPath(base.absoluteFilePath(folder));
+}
+
+// The file's modification time and size, read as they are: the local-time conversion of
+// QFileInfo costs more than the header read when a folder of thousands of designs is listed.
+struct FileStamp {
+    qint64 modified = -1; // nanoseconds since the epoch
+    qint64 size = -1;
+};
+
+FileStamp StampOf(const QString& path)
+{
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return FileStamp();
+    return {qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec, qint64(status.st_size)};
 }
 
 CDesignSet::Position Find(const CDesignSet& set, const QString& name)
@@ -254,8 +294,9 @@ bool CDesigns::ScanFile(const QString& path, const QString& prefix, const QFileI
     const int index = context.listing.folders.lastIndexOf(folder);
     auto& listed = context.listing.files[std::size_t(index < 0 ? context.listing.files.size() - 1 : index)];
     context.met.insert(path);
+    const FileStamp stamp = StampOf(path);
     const auto cached = m_headers.constFind(path);
-    if (cached != m_headers.constEnd() && cached->modified == info.lastModified() && cached->size == info.size()) {
+    if (cached != m_headers.constEnd() && cached->modified == stamp.modified && cached->size == stamp.size) {
         listed.push_back({path, cached->header});
         return false;
     }
@@ -272,7 +313,7 @@ bool CDesigns::ScanFile(const QString& path, const QString& prefix, const QFileI
     }
     if (header.IsEmpty() || (header.flags & CDesignHeader::NotADesign))
         return false;
-    m_headers.insert(path, {info.lastModified(), info.size(), header});
+    m_headers.insert(path, {stamp.modified, stamp.size, header});
     const QString title =
         header.description.empty() ? name : QString::fromStdU16String(header.description);
     if (!AddDesign(CDesignSource::FromFile(path), prefix, name, header, title))

@@ -30,11 +30,9 @@ class QFileInfo;
 // Fired through the application's event source when a rescan changed some library.
 DECLARE_EVENT(DesignsChange);
 
+// QString's case-insensitive order.
 struct DesignNameLess {
-    bool operator()(const QString& a, const QString& b) const
-    {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-    }
+    bool operator()(const QString& a, const QString& b) const;
 };
 
 using DesignPtr = std::shared_ptr<CDesignTemplate>;
@@ -156,7 +154,7 @@ private:
     void RescanAndAnnounce();
 
     struct CachedHeader {
-        QDateTime modified;
+        qint64 modified = 0; // nanoseconds since the epoch
         qint64 size = 0;
         CDesignHeader header;
     };

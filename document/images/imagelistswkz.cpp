@@ -20,8 +20,8 @@ int CImageListsWkz::FindImageType(const CObjectID& image) const
 CImageRecord* CImageListsWkz::FindRecord(const CObjectID& image) const
 {
     for (const auto& entry : m_lists)
-        if (entry.second.HasId(image))
-            return &entry.second.FindById(image);
+        if (CImageRecord* record = entry.second.FindIfById(image))
+            return record;
     return nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -203,8 +204,8 @@ void ReadFreshImageRecord(Archive& ar, CImageRecord& record, bool group)
         }
     }
     // Ids once written with '|' are job paths' separators now.
-    CStringW id = record.Id.text();
-    if (id.find(u'|') != CStringW::npos) {
+    if (record.Id.text().find(u'|') != CStringW::npos) {
+        CStringW id = record.Id.text();
         std::replace(id.begin(), id.end(), u'|', u'/');
         record.Id = CObjectID(std::move(id));
     }
@@ -312,6 +313,6 @@ void ReadImagesList(Archive& ar, CImagesList& list, bool group, int typeKey)
     for (LONG i = 0; i < count; ++i) {
         CImageRecord record;
         ReadFreshImageRecord(ar, record, group);
-        list.Add(record, typeKey);
+        list.Add(std::move(record), typeKey);
     }
 }

@@ -7,7 +7,10 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <map>
+#include <memory_resource>
 #include <stdexcept>
 #include <unordered_map>
 #include <utility>
@@ -16,6 +19,9 @@
 namespace {
 
 using RecordPtr = std::shared_ptr<CImageRecord>;
+// The indexes point at the records the positions own: closing a large job then frees each
+// record once, instead of touching its count again from every index in hash order.
+using RecordRef = CImageRecord*;
 
 // Compares in place: the name indexes take a comparison per level of every insert, and a
 // copy of both texts for each made opening a large job slow.
@@ -64,6 +70,35 @@ void EraseName(NameIndex& index, const CStringW& key, const CObjectID& id)
     }
 }
 
+// Ids are hashed as the id order makes them equivalent: numeric ids by value ("7" and "07"
+// are one id), all others by text. Not noexcept on purpose: the table then keeps each
+// node's hash instead of hashing its text again at every step of a bucket walk.
+// The key points at the record's own id (or the id looked up), which an indexed record never
+// changes: no copy of the text per record.
+struct IdRef {
+    const CObjectID* id;
+};
+
+struct IdHash {
+    std::size_t operator()(IdRef key) const
+    {
+        const CObjectID& id = *key.id;
+        return id.IsNumeric() ? std::hash<DWORD>()(id.NumericValue()) : std::hash<CObjectID>()(id);
+    }
+};
+
+struct IdEquivalent {
+    bool operator()(IdRef a, IdRef b) const { return !(*a.id < *b.id) && !(*b.id < *a.id); }
+};
+
+struct NumberHash {
+    std::size_t operator()(const std::pair<int, LONG>& key) const noexcept
+    {
+        return std::hash<std::uint64_t>()((std::uint64_t(std::uint32_t(key.first)) << 32) |
+                                          std::uint32_t(key.second));
+    }
+};
+
 CImageRecord& NotFound(int line)
 {
     throw CMyException(E_INVALIDARG, "E_INVALIDARG", "imageslist", line);
@@ -77,21 +112,40 @@ const CStringA& GetObjectGid(CImageRecord& record)
     return record.Gid;
 }
 
-// The records are shared between copies of the data; each index of a copy is its own.
+// The records are shared between copies of the data; each index of a copy is its own. Every
+// record an index points at is held by the positions of the same data.
 struct CImagesList::DATA {
+    DATA() = default;
+    DATA(const DATA& other)
+    {
+        byPosition = other.byPosition;
+        byNumber = other.byNumber;
+        byId = other.byId;
+        byFileName = other.byFileName;
+        byTitle = other.byTitle;
+        unnamed = other.unnamed;
+        byKey = other.byKey;
+        byGid = other.byGid;
+    }
+    DATA& operator=(const DATA&) = delete;
+
+    std::pmr::unsynchronized_pool_resource pool;
     std::map<int, std::vector<RecordPtr>> byPosition;
-    std::map<std::pair<int, LONG>, RecordPtr> byNumber;
-    std::map<CObjectID, std::pair<int, RecordPtr>> byId;
+    // Numbers and ids are only looked up, never walked in order: hashed, since a tree of
+    // tens of thousands of nodes costs each lookup a cache miss per level, and closing the job
+    // a walk of them all.
+    std::pmr::unordered_map<std::pair<int, LONG>, RecordRef, NumberHash> byNumber{&pool};
+    std::pmr::unordered_map<IdRef, std::pair<int, RecordRef>, IdHash, IdEquivalent> byId{&pool};
     std::map<int, NameIndex> byFileName;
     std::map<int, NameIndex> byTitle;
     // Records added but not yet in the name indexes, with their type keys, in the order
     // added: the name indexes are built at the first need, since opening a job never looks
     // an image up by name.
-    std::vector<std::pair<int, RecordPtr>> unnamed;
+    std::vector<std::pair<int, RecordRef>> unnamed;
     // Keys and global ids are only looked up, never listed: hashed, since a sorted map of
     // them costs opening a large job a dozen text comparisons per image.
-    std::unordered_map<CStringW, RecordPtr> byKey;
-    std::unordered_map<CStringA, RecordPtr> byGid;
+    std::unordered_map<CStringW, RecordRef> byKey;
+    std::pmr::unordered_map<std::pmr::string, RecordRef> byGid{&pool};
 };
 
 namespace {
@@ -156,12 +210,12 @@ bool CImagesList::HasNumber(LONG number, int typeKey) const
 
 bool CImagesList::HasId(const CObjectID& id) const
 {
-    return Read().byId.count(id) != 0;
+    return Read().byId.count(IdRef{&id}) != 0;
 }
 
 bool CImagesList::HasGid(const CStringA& gid) const
 {
-    return Read().byGid.count(gid) != 0;
+    return Read().byGid.count(std::pmr::string(gid)) != 0;
 }
 
 bool CImagesList::HasKey(const CStringW& key) const
@@ -179,8 +233,15 @@ CImageRecord& CImagesList::FindByNumber(LONG number, int typeKey) const
 CImageRecord& CImagesList::FindById(const CObjectID& id) const
 {
     const DATA& data = Read();
-    const auto it = data.byId.find(id);
+    const auto it = data.byId.find(IdRef{&id});
     return it == data.byId.end() ? NotFound(83) : *it->second.second;
+}
+
+CImageRecord* CImagesList::FindIfById(const CObjectID& id) const
+{
+    const DATA& data = Read();
+    const auto it = data.byId.find(IdRef{&id});
+    return it == data.byId.end() ? nullptr : it->second.second;
 }
 
 CImageRecord& CImagesList::FindByKey(const CStringW& key) const
@@ -193,7 +254,7 @@ CImageRecord& CImagesList::FindByKey(const CStringW& key) const
 CImageRecord& CImagesList::FindByGid(const CStringA& gid) const
 {
     const DATA& data = Read();
-    const auto it = data.byGid.find(gid);
+    const auto it = data.byGid.find(std::pmr::string(gid));
     return it == data.byGid.end() ? NotFound(113) : *it->second;
 }
 
@@ -225,6 +286,22 @@ void CImagesList::Add(const CImageRecord& record, int typeKey)
     } catch (const std::bad_alloc&) {
         throw CMyException(E_OUTOFMEMORY, "E_OUTOFMEMORY", "imageslist", 267);
     }
+    AddRecord(std::move(copy), typeKey);
+}
+
+void CImagesList::Add(CImageRecord&& record, int typeKey)
+{
+    RecordPtr moved;
+    try {
+        moved = std::make_shared<CImageRecord>(std::move(record));
+    } catch (const std::bad_alloc&) {
+        throw CMyException(E_OUTOFMEMORY, "E_OUTOFMEMORY", "imageslist", 267);
+    }
+    AddRecord(std::move(moved), typeKey);
+}
+
+void CImagesList::AddRecord(RecordPtr copy, int typeKey)
+{
     DATA& data = Write();
     std::vector<RecordPtr>& records = data.byPosition[typeKey];
     // A list read from a file comes in number order: each record goes at the end without a
@@ -234,14 +311,15 @@ void CImagesList::Add(const CImageRecord& record, int typeKey)
                             : std::find_if(records.begin(), records.end(),
                                            [&](const RecordPtr& other) { return other->Number >= copy->Number; });
     records.insert(before, copy);
-    data.byNumber.emplace(std::make_pair(typeKey, copy->Number), copy);
-    data.byId.emplace(copy->Id, std::make_pair(typeKey, copy));
-    data.unnamed.emplace_back(typeKey, copy);
-    if (!copy->Key.empty())
-        data.byKey.emplace(copy->Key, copy);
-    const CStringA gid = DeriveObjectGid(copy->Gid, copy->Id);
+    const RecordRef ref = copy.get();
+    data.byNumber.emplace(std::make_pair(typeKey, ref->Number), ref);
+    data.byId.emplace(IdRef{&ref->Id}, std::make_pair(typeKey, ref));
+    data.unnamed.emplace_back(typeKey, ref);
+    if (!ref->Key.empty())
+        data.byKey.emplace(ref->Key, ref);
+    CStringA gid = DeriveObjectGid(ref->Gid, ref->Id);
     if (!gid.empty())
-        data.byGid.emplace(gid, copy);
+        data.byGid.emplace(gid, ref);
     m_changed = true;
 }
 
@@ -258,23 +336,23 @@ void CImagesList::RemoveAt(int position, int typeKey)
     // Only the entries that index this very record go: a later record of the same number or
     // id was never indexed in its place.
     const auto number = data.byNumber.find({typeKey, record->Number});
-    if (number != data.byNumber.end() && number->second == record)
+    if (number != data.byNumber.end() && number->second == record.get())
         data.byNumber.erase(number);
-    const auto id = data.byId.find(record->Id);
-    if (id != data.byId.end() && id->second.second == record)
+    const auto id = data.byId.find(IdRef{&record->Id});
+    if (id != data.byId.end() && id->second.second == record.get())
         data.byId.erase(id);
     IndexNames(data);
     EraseName(data.byFileName[typeKey], FileNameKey(*record), record->Id);
     EraseName(data.byTitle[typeKey], TitleKey(*record), record->Id);
     if (!record->Key.empty()) {
         const auto key = data.byKey.find(record->Key);
-        if (key != data.byKey.end() && key->second == record)
+        if (key != data.byKey.end() && key->second == record.get())
             data.byKey.erase(key);
     }
     const CStringA gid = DeriveObjectGid(record->Gid, record->Id);
     if (!gid.empty()) {
-        const auto entry = data.byGid.find(gid);
-        if (entry != data.byGid.end() && entry->second == record)
+        const auto entry = data.byGid.find(std::pmr::string(gid));
+        if (entry != data.byGid.end() && entry->second == record.get())
             data.byGid.erase(entry);
     }
     std::vector<RecordPtr>& records = data.byPosition[typeKey];
@@ -296,12 +374,11 @@ void CImagesList::Remove(const CImageRecord& record, int typeKey)
 void CImagesList::RemoveById(const CObjectID& id)
 {
     const DATA& data = Read();
-    const auto it = data.byId.find(id);
+    const auto it = data.byId.find(IdRef{&id});
     if (it == data.byId.end())
         NotFound(405);
     const int typeKey = it->second.first;
-    const RecordPtr record = it->second.second;
-    Remove(*record, typeKey);
+    Remove(*it->second.second, typeKey);
 }
 
 void CImagesList::ReplaceAt(int position, const CImageRecord& record, int typeKey)

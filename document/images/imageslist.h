@@ -47,6 +47,8 @@ public:
     CImageRecord& FindById(const CObjectID& id) const;
     CImageRecord& FindByKey(const CStringW& key) const;
     CImageRecord& FindByGid(const CStringA& gid) const;
+    // The record of the id, null when the list has none: one lookup where Has and Find take two.
+    CImageRecord* FindIfById(const CObjectID& id) const;
     // The ids whose file name equals the name without regard to case; when none does, those
     // whose title does. A linked image is named by the file name of its path, others by the
     // whole stored text.
@@ -54,6 +56,8 @@ public:
 
     // Adds a copy of the record, before the first record whose number is not less than its.
     void Add(const CImageRecord& record, int typeKey);
+    // Adds the record itself, as above: a record read only to be listed is not copied.
+    void Add(CImageRecord&& record, int typeKey);
     // Removes the record of the type key that has the given record's number.
     void Remove(const CImageRecord& record, int typeKey);
     void RemoveAt(int position, int typeKey);
@@ -68,6 +72,7 @@ public:
     void SetChanged(bool changed = true) { m_changed = changed; }
 
 private:
+    void AddRecord(std::shared_ptr<CImageRecord> record, int typeKey);
     const DATA& Read() const;
     DATA& Write();
 

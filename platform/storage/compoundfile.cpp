@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -913,6 +914,19 @@ HRESULT StgOpenStorage(const QString& path, DWORD mode, StoragePtr* storage)
     if (FAILED(hr))
         return hr;
     return openDocument(doc, image, storage);
+}
+
+HRESULT StgReadFileShared(const QString& path, DWORD mode, quint64 limit, QByteArray* bytes)
+{
+    if (!bytes)
+        return STG_E_INVALIDPOINTER;
+    bytes->clear();
+    const HRESULT valid = checkRootMode(mode);
+    if (FAILED(valid))
+        return valid;
+    if (wantsWrite(mode) || (mode & STGM_CREATE))
+        return STG_E_INVALIDFLAG;
+    return cfb::readShared(path, cfb::shareModeOf(mode), std::min(limit, quint64(cfb::MaxStreamSize)), bytes);
 }
 
 HRESULT StgCreateDocfileOnILockBytes(const LockBytesPtr& bytes, DWORD mode, StoragePtr* storage)

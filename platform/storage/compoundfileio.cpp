@@ -271,26 +271,41 @@ std::unique_ptr<ShareLock> ShareLock::take(int fd, const ShareMode& mode)
     return lock;
 }
 
-HRESULT ShareLock::claim(int fd, const ShareMode& mode, std::unique_ptr<ShareLock>* lock)
+namespace {
+
+// The gate (a whole-file flock, which a read-only descriptor can take exclusively too) is held
+// only for a check and what follows it; wait a little for another opener. *gated stays false
+// on a file system without flock, where the check runs without the gate.
+HRESULT enterGate(int fd, bool* gated)
 {
-    // The gate (a whole-file flock, which a read-only descriptor can take exclusively too)
-    // is held only for the check and the claim; wait a little for another opener.
-    bool gated = false;
+    *gated = false;
     for (int attempt = 0; attempt < 2000; ++attempt) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            gated = true;
-            break;
+            *gated = true;
+            return S_OK;
         }
         if (errno != EWOULDBLOCK && errno != EINTR)
-            break;  // no flock on this file system: check without the gate
+            return S_OK;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (!gated && (errno == EWOULDBLOCK || errno == EINTR))
-        return STG_E_LOCKVIOLATION;
-    const bool conflict = (mode.read && heldByOthers(fd, ByteDeniesRead))
-        || (mode.write && heldByOthers(fd, ByteDeniesWrite)) || (mode.denyRead && heldByOthers(fd, ByteReads))
-        || (mode.denyWrite && heldByOthers(fd, ByteWrites));
-    if (conflict) {
+    return STG_E_LOCKVIOLATION;
+}
+
+bool conflicts(int fd, const ShareMode& mode)
+{
+    return (mode.read && heldByOthers(fd, ByteDeniesRead)) || (mode.write && heldByOthers(fd, ByteDeniesWrite))
+        || (mode.denyRead && heldByOthers(fd, ByteReads)) || (mode.denyWrite && heldByOthers(fd, ByteWrites));
+}
+
+} // namespace
+
+HRESULT ShareLock::claim(int fd, const ShareMode& mode, std::unique_ptr<ShareLock>* lock)
+{
+    bool gated = false;
+    const HRESULT hr = enterGate(fd, &gated);
+    if (FAILED(hr))
+        return hr;
+    if (conflicts(fd, mode)) {
         if (gated)
             ::flock(fd, LOCK_UN);
         return STG_E_LOCKVIOLATION;
@@ -440,6 +455,54 @@ HRESULT openShared(const QString& path, const ShareMode& mode, OpenedFile* file)
         file->status = st;
         file->lock = std::move(lock);
         return S_OK;
+    }
+    return STG_E_LOCKVIOLATION;
+}
+
+HRESULT readShared(const QString& path, const ShareMode& mode, quint64 limit, QByteArray* bytes)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (native.isEmpty())
+        return STG_E_INVALIDNAME;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0) {
+            if (errno != ENOENT)
+                return hresultFromErrno(errno, STG_E_ACCESSDENIED);
+            QByteArray real;
+            const HRESULT hr = resolvePath(path, true, &real);
+            if (FAILED(hr))
+                return hr;
+            continue; // made between the two looks
+        }
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return STG_E_ACCESSDENIED;
+        }
+        bool gated = false;
+        HRESULT hr = enterGate(fd, &gated);
+        if (SUCCEEDED(hr) && conflicts(fd, mode))
+            hr = STG_E_LOCKVIOLATION;
+        // Locked just as a commit replaced it: the path's file is the one to read.
+        struct stat now;
+        const bool replaced = SUCCEEDED(hr) && (::stat(native.constData(), &now) != 0 || now.st_dev != st.st_dev ||
+                                                now.st_ino != st.st_ino);
+        if (SUCCEEDED(hr) && !replaced) {
+            if (quint64(st.st_size) > limit) {
+                hr = S_FALSE;
+            } else {
+                QByteArray data(int(st.st_size), Qt::Uninitialized);
+                hr = readFullyAt(fd, data.data(), std::size_t(st.st_size), 0);
+                if (SUCCEEDED(hr))
+                    *bytes = std::move(data);
+            }
+        }
+        if (gated)
+            ::flock(fd, LOCK_UN);
+        ::close(fd);
+        if (!replaced)
+            return hr;
     }
     return STG_E_LOCKVIOLATION;
 }

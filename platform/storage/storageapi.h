@@ -129,6 +129,11 @@ HRESULT StgCreateDocfile(const QString& path, DWORD mode, StoragePtr* storage);
 // empty); broken tables give STG_E_DOCFILECORRUPT, here or, for a stream's own chain, from
 // OpenStream.
 HRESULT StgOpenStorage(const QString& path, DWORD mode, StoragePtr* storage);
+// Reads a whole file of at most `limit` bytes under the sharing of a read-only `mode`: what
+// StgOpenStorage refuses with that mode (a missing file, a conflicting opener) is refused
+// alike, and no lock is held once it returns. S_FALSE, with the bytes left empty, for a larger
+// file. For reading many small files in a row (StgOpenStorageOnILockBytes opens the bytes).
+HRESULT StgReadFileShared(const QString& path, DWORD mode, quint64 limit, QByteArray* bytes);
 HRESULT StgCreateDocfileOnILockBytes(const LockBytesPtr& bytes, DWORD mode, StoragePtr* storage);
 HRESULT StgOpenStorageOnILockBytes(const LockBytesPtr& bytes, DWORD mode, StoragePtr* storage);
 // S_OK for a compound file, S_FALSE for another file, an error when it cannot be read.

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -299,6 +300,41 @@ TEST_F(DesignFileTest, FilesThatAreNoDesignsAreRefusedClearly)
         EXPECT_EQ(error.code, STG_E_FILENOTFOUND);
         EXPECT_NE(std::string(error.what()).find("missing.pit"), std::string::npos);
     }
+}
+
+// A small design is read whole from memory; a large one through the shared open. Both give
+// the header that was saved.
+TEST_F(DesignFileTest, HeadersOfSmallAndLargeFilesAreTheSame)
+{
+    auto design = NewDesign(DESIGN_PACK_PLATE_SIZED);
+    design->m_key = u"KEY";
+    design->m_description = u"A plate";
+    const QString small = Path("small.pit");
+    design->SaveTo(CDesignSource::FromFile(small));
+    const QString large = Path("large.pit");
+    ASSERT_TRUE(QFile::copy(small, large));
+    {
+        StoragePtr storage;
+        ASSERT_EQ(StgOpenStorage(large, STGM_SHARE_EXCLUSIVE | STGM_READWRITE, &storage), S_OK);
+        StreamPtr stream;
+        ASSERT_EQ(storage->CreateStream(QStringLiteral("Padding"), STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE,
+                                        &stream),
+                  S_OK);
+        const QByteArray padding(1024 * 1024, 'x');
+        ULONG written = 0;
+        ASSERT_EQ(stream->Write(padding.constData(), ULONG(padding.size()), &written), S_OK);
+        stream.reset();
+        ASSERT_EQ(storage->Commit(STGC_DEFAULT), S_OK);
+    }
+    ASSERT_GT(QFileInfo(large).size(), 1024 * 1024);
+    for (const QString& file : {small, large}) {
+        SCOPED_TRACE(file.toStdString());
+        const CDesignHeader header = ReadDesignFileHeader(file);
+        EXPECT_EQ(header.type, DESIGN_PACK_PLATE_SIZED);
+        EXPECT_EQ(header.key, u"KEY");
+        EXPECT_EQ(header.description, u"A plate");
+    }
+    EXPECT_EQ(ReadDesignFileHeader(small).revision, ReadDesignFileHeader(large).revision);
 }
 
 // Rewrites a saved design's header with another type or flags.

@@ -75,6 +75,23 @@ protected:
     std::unique_ptr<CDesigns> m_designs;
 };
 
+// Names are ordered as QString orders them without case, whatever letters they hold.
+TEST(DesignNames, OrderAsQStringWithoutCase)
+{
+    const QStringList names = {QString(), "a", "A", "ab", "aB", "Ab_", "a_b", "a[b", "a@", "Z", "z", "_z", "10",
+                               "9", "plate", "PLATE2", QString::fromUtf8("Ä"), QString::fromUtf8("ä"),
+                               QString::fromUtf8("äb"), QString::fromUtf8("aÄ"), QString::fromUtf8("straße"),
+                               QString::fromUtf8("STRASSE"), QString::fromUtf8("Ωmega"), QString::fromUtf8("ωMEGA"),
+                               QString::fromUtf8("x\U0001D400"), QString::fromUtf8("X\U0001D41A"), "x~", "x\x7f"};
+    const DesignNameLess less;
+    for (const QString& a : names) {
+        for (const QString& b : names) {
+            SCOPED_TRACE((a + " / " + b).toStdString());
+            EXPECT_EQ(less(a, b), QString::compare(a, b, Qt::CaseInsensitive) < 0);
+        }
+    }
+}
+
 TEST_F(DesignsTest, ScanSortsDesignsIntoTheSetsOfTheirKinds)
 {
     Put("Plate.pit", DESIGN_PACK_PLATE_SIZED, u"P1", u"Passport");
@@ -117,6 +134,29 @@ TEST_F(DesignsTest, ScanSortsDesignsIntoTheSetsOfTheirKinds)
     EXPECT_EQ(m_counter.changes, 1);
     EXPECT_THROW(CDesigns::Begin(m_designs->GetSet(3), 2), CMyException);
     EXPECT_THROW(CDesigns::GetDesignKey(m_designs->GetSet(3), "Sheet"), CMyException);
+}
+
+// A design someone has open for writing is left out, as an open for reading is refused, and
+// is listed once it is closed.
+TEST_F(DesignsTest, ADesignHeldForWritingIsNotListed)
+{
+    Put("Free.pit", DESIGN_PACK_PLATE_SIZED);
+    Put("Held.pit", DESIGN_PACK_PLATE_SIZED);
+    StoragePtr writer;
+    ASSERT_EQ(StgOpenStorage(m_dir.filePath("Held.pit"), STGM_SHARE_EXCLUSIVE | STGM_READWRITE | STGM_TRANSACTED,
+                             &writer),
+              S_OK);
+    m_designs->SetFolder(Root());
+    EXPECT_EQ(Names(3), QStringList{"Free"});
+
+    writer.reset();
+    auto later = CDesigns::Create();
+    later->SetFolder(Root());
+    QStringList names;
+    for (const CDesignSetEntry& entry : later->GetSet(3).entries)
+        names << entry.name;
+    names.sort();
+    EXPECT_EQ(names, QStringList({"Free", "Held"}));
 }
 
 TEST_F(DesignsTest, TheFirstFileOfANameKeepsTheEntryAndLaterOnesUpdateIt)

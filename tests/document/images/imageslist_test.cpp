@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -160,6 +162,42 @@ TEST(ImagesList, ACopySharesRecordsButChangesItsOwnIndexes)
     EXPECT_EQ(copy.GetCountOfType(0), 1);
 }
 
+// A copy's indexes find its records by every key after the list it was copied from has gone,
+// including a record given to the list rather than copied into it.
+TEST(ImagesList, ACopyFindsItsRecordsAfterTheOriginalIsCleared)
+{
+    CImagesList list;
+    const CStringW id22 = u"ABCDEFGHIJKLMNOPQRSTUV";
+    list.Add(Record(id22.c_str(), 1, u"C:\\shoot\\a.jpg", ImageFlagLinked, u"KEYA"), 0);
+    CImageRecord moved = Record(u"b", 2, u"b.jpg", 0, u"KEYB");
+    list.Add(std::move(moved), 0);
+    list.Add(Record(u"c", 3), 0);
+    auto copy = std::make_unique<CImagesList>(list);
+    copy->RemoveById(CObjectID(CStringW(u"c")));
+    list.Clear();
+    list.Add(Record(u"d", 1), 0);
+
+    EXPECT_EQ(copy->GetCountOfType(0), 2);
+    EXPECT_EQ(copy->FindByNumber(1, 0).Key, u"KEYA");
+    EXPECT_EQ(copy->FindById(CObjectID(CStringW(u"b"))).File, u"b.jpg");
+    EXPECT_EQ(copy->FindByKey(u"KEYB").Number, 2);
+    EXPECT_EQ(copy->FindByGid(CStringA("ABCDEFGHIJKLMNOPQRSTUV")).Number, 1);
+    EXPECT_EQ(Ids(copy->FindByFileName(u"A.JPG", 0)), QStringList({QString::fromStdU16String(id22)}));
+    EXPECT_FALSE(copy->HasId(CObjectID(CStringW(u"c"))));
+    EXPECT_EQ(list.FindIfById(CObjectID(CStringW(u"b"))), nullptr);
+    ASSERT_NE(list.FindIfById(CObjectID(CStringW(u"d"))), nullptr);
+    EXPECT_EQ(list.FindIfById(CObjectID(CStringW(u"d")))->Number, 1);
+
+    // Removing the last records leaves no index pointing at them.
+    copy->RemoveById(CObjectID(CStringW(u"b")));
+    copy->RemoveAt(0, 0);
+    EXPECT_EQ(copy->GetCountOfType(0), 0);
+    EXPECT_FALSE(copy->HasKey(u"KEYA"));
+    EXPECT_FALSE(copy->HasGid(CStringA("ABCDEFGHIJKLMNOPQRSTUV")));
+    EXPECT_FALSE(copy->HasNumber(2, 0));
+    EXPECT_TRUE(copy->FindByFileName(u"b.jpg", 0).isEmpty());
+}
+
 TEST(ImagesList, ReplacingAtAPositionMovesTheRecordToItsNewNumber)
 {
     CImagesList list;
@@ -188,6 +226,29 @@ TEST(ImagesList, TypeKeysKeepTheirRecordsApart)
     list.RemoveById(CObjectID(CStringW(u"g")));
     EXPECT_EQ(list.GetCountOfType(7), 0);
     EXPECT_TRUE(list.HasNumber(1, 0));
+}
+
+// Ids are found as the id order compares them: one number however it is written; any other
+// text only as itself.
+TEST(ImagesList, AnIdIsFoundByEveryTextOfTheSameNumber)
+{
+    CImagesList list;
+    list.Add(Record(u"7", 1), 0);
+    list.Add(Record(u"A7", 2), 0);
+    list.Add(Record(u"4294967296", 3), 0);
+    for (const char16_t* text : {u"7", u"07", u"+7", u" 7"}) {
+        SCOPED_TRACE(QString::fromUtf16(text).toStdString());
+        ASSERT_TRUE(list.HasId(CObjectID(text)));
+        EXPECT_EQ(list.FindById(CObjectID(text)).Number, 1);
+    }
+    EXPECT_EQ(list.FindById(CObjectID(u"A7")).Number, 2);
+    EXPECT_FALSE(list.HasId(CObjectID(u"a7")));
+    EXPECT_EQ(list.FindById(CObjectID(u"4294967296")).Number, 3);
+    EXPECT_FALSE(list.HasId(CObjectID(u"04294967296")));
+    EXPECT_FALSE(list.HasId(CObjectID(u"0")));
+    list.RemoveById(CObjectID(u"007"));
+    EXPECT_FALSE(list.HasId(CObjectID(u"7")));
+    EXPECT_EQ(list.GetCountOfType(0), 2);
 }
 
 } // namespace

@@ -66,6 +66,51 @@ TEST_F(Sharing, SecondOpenersMeetTheShareModesOfTheFirst)
     }
 }
 
+// A whole read is refused exactly where an open for reading with the same sharing is, and
+// leaves no lock behind.
+TEST_F(Sharing, AWholeReadMeetsTheShareModesOfAnOpen)
+{
+    struct Case {
+        DWORD held;
+        HRESULT expected;
+    };
+    const Case cases[] = {
+        {0, S_OK},
+        {ReadDenyWrite, S_OK},
+        {ReadDenyNone, S_OK},
+        {JobRW, STG_E_LOCKVIOLATION},
+        {Exclusive, STG_E_LOCKVIOLATION},
+    };
+    QByteArray whole;
+    {
+        QFile file(m_path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        whole = file.readAll();
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held);
+        StoragePtr held;
+        if (c.held != 0) {
+            ASSERT_EQ(StgOpenStorage(m_path, c.held, &held), S_OK);
+        }
+        StoragePtr opened;
+        ASSERT_EQ(StgOpenStorage(m_path, ReadDenyWrite, &opened), c.expected);
+        opened.reset();
+        QByteArray bytes("left over");
+        ASSERT_EQ(StgReadFileShared(m_path, ReadDenyWrite, quint64(whole.size()), &bytes), c.expected);
+        EXPECT_EQ(bytes, c.expected == S_OK ? whole : QByteArray());
+        held.reset();
+        StoragePtr writer;
+        EXPECT_EQ(StgOpenStorage(m_path, JobRW, &writer), S_OK) << "the read keeps no lock";
+    }
+    QByteArray bytes;
+    EXPECT_EQ(StgReadFileShared(m_path, ReadDenyWrite, quint64(whole.size() - 1), &bytes), S_FALSE);
+    EXPECT_TRUE(bytes.isEmpty());
+    EXPECT_EQ(StgReadFileShared(m_dir.filePath(QStringLiteral("none.wkz")), ReadDenyWrite, 1 << 20, &bytes),
+              STG_E_FILENOTFOUND);
+    EXPECT_EQ(StgReadFileShared(m_path, JobRW, 1 << 20, &bytes), STG_E_INVALIDFLAG);
+}
+
 TEST_F(Sharing, TheLockHoldsAcrossCommitsAndBetweenProcesses)
 {
     StoragePtr writer;
