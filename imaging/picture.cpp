@@ -584,7 +584,18 @@ void FillRecord(const QImage& pixels, int y, const int offsets[3], BYTE* out)
         return;
     }
     const QRgb* rgb = reinterpret_cast<const QRgb*>(line);
-    for (int x = 0; x < width; ++x, out += 3) {
+    int x = 0;
+    if (offsets[0] == 2 && offsets[1] == 1 && offsets[2] == 0) {
+        // Blue, green, red: each pixel's value less its fourth byte, four pixels to three
+        // words at a time.
+        for (; x + 4 <= width; x += 4, out += 12) {
+            const quint32 a = rgb[x], b = rgb[x + 1], c = rgb[x + 2], d = rgb[x + 3];
+            qToLittleEndian<quint32>((a & 0xFFFFFFu) | b << 24, out);
+            qToLittleEndian<quint32>((b >> 8 & 0xFFFFu) | c << 16, out + 4);
+            qToLittleEndian<quint32>((c >> 16 & 0xFFu) | d << 8, out + 8);
+        }
+    }
+    for (; x < width; ++x, out += 3) {
         const QRgb c = rgb[x];
         out[offsets[0]] = BYTE(qRed(c));
         out[offsets[1]] = BYTE(qGreen(c));
