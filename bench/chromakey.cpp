@@ -8,6 +8,7 @@
 #include "imaging/keyer.h"
 #include "imaging/keying.h"
 #include "imaging/ovuimage.h"
+#include "imaging/picture.h"
 
 #include "../tests/support/greenscreen.h"
 #include "childprocess.h"
@@ -105,8 +106,9 @@ void Floor(benchmark::State& state)
     const int height = source.height(), width = source.width();
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
     for (auto _ : state) {
-        QImage pixels(source.size(), source.format());
-        QImage grey(source.size(), QImage::Format_Grayscale8);
+        // Made as the engine makes its new pictures.
+        QImage pixels = ovuImage::NewPixels(source.size(), source.format());
+        QImage grey = ovuImage::NewPixels(source.size(), QImage::Format_Grayscale8);
         std::vector<const QRgb*> from(static_cast<std::size_t>(height));
         std::vector<QRgb*> rows(static_cast<std::size_t>(height));
         std::vector<uchar*> greyRows(static_cast<std::size_t>(height));

@@ -1,5 +1,7 @@
 #include "imaging/keying.h"
 
+#include "imaging/picture.h"
+
 #include "platform/safearray.h"
 
 #include <QList>
@@ -74,7 +76,7 @@ void ForEachPixel(const QImage& pixels, F&& f)
 
 QImage NewMatte(const QImage& pixels)
 {
-    QImage matte(pixels.size(), QImage::Format_Grayscale8);
+    QImage matte = NewPixels(pixels.size(), QImage::Format_Grayscale8);
     matte.fill(255);
     return matte;
 }
@@ -459,7 +461,7 @@ QImage ApplyProfileKey(QImage& pixels, const KeyProfile& profile)
     if (pixels.isNull())
         return NewMatte(pixels);
     // Every byte of the matte is written below.
-    QImage matte(pixels.size(), QImage::Format_Grayscale8);
+    QImage matte = NewPixels(pixels.size(), QImage::Format_Grayscale8);
     PreparedKey shared(profile);
     const bool grey = pixels.format() == QImage::Format_Grayscale8;
     if (!grey && profile.spillMode == SpillDefocus)
@@ -469,7 +471,7 @@ QImage ApplyProfileKey(QImage& pixels, const KeyProfile& profile)
     // keyed after. Rows are taken before the threads start, so that no thread detaches them.
     const QImage source = pixels;
     if (!pixels.isDetached())
-        pixels = QImage(source.size(), source.format());
+        pixels = NewPixels(source.size(), source.format());
     std::vector<const uchar*> from(std::size_t(pixels.height()));
     std::vector<uchar*> rows(std::size_t(pixels.height()));
     std::vector<uchar*> matteRows(std::size_t(pixels.height()));

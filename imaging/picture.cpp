@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <climits>
+
+#include <sys/mman.h>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -271,6 +273,49 @@ HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales,
 }
 
 } // namespace
+
+namespace {
+
+// Below this the allocator's own pages are as good.
+constexpr qsizetype kHugePixelsBytes = qsizetype(16) << 20;
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+
+struct MappedPixels {
+    void* base;
+    std::size_t length;
+};
+
+void UnmapPixels(void* info)
+{
+    auto* mapped = static_cast<MappedPixels*>(info);
+    munmap(mapped->base, mapped->length);
+    delete mapped;
+}
+
+} // namespace
+
+QImage NewPixels(QSize size, QImage::Format format)
+{
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    // Rows padded to four bytes, as QImage lays them out itself.
+    const qsizetype bytesPerLine = (qsizetype(size.width()) * depth + 31) / 32 * 4;
+    const qsizetype bytes = bytesPerLine * size.height();
+    if (size.isEmpty() || bytes < kHugePixelsBytes)
+        return QImage(size, format);
+    // Mapped with room to start on a huge-page boundary, which the kernel needs to back it so.
+    const std::size_t length = std::size_t(bytes) + kHugePage;
+    void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED)
+        return QImage(size, format);
+    auto* start = reinterpret_cast<uchar*>((reinterpret_cast<quintptr>(base) + kHugePage - 1) & ~quintptr(kHugePage - 1));
+    // Only a hint: without huge pages the mapping is used as it is.
+    madvise(start, std::size_t(bytes), MADV_HUGEPAGE);
+    auto* mapped = new MappedPixels{base, length};
+    QImage image(start, size.width(), size.height(), bytesPerLine, format, UnmapPixels, mapped);
+    if (image.isNull())
+        UnmapPixels(mapped);
+    return image;
+}
 
 QImage CanonicalPixels(QImage image)
 {
