@@ -276,8 +276,9 @@ HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales,
 
 namespace {
 
-// Below this the allocator's own pages are as good.
-constexpr qsizetype kHugePixelsBytes = qsizetype(16) << 20;
+// Below this the allocator may reuse pages it holds already; from it on, it maps fresh ones
+// for every picture, as this does.
+constexpr qsizetype kHugePixelsBytes = qsizetype(32) << 20;
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
 
 struct MappedPixels {

@@ -344,8 +344,8 @@ TEST(NewPixels, LayOutAndShareAsQImagesOwnPixels)
         QSize size;
         QImage::Format format;
     } cases[] = {{QSize(37, 5), QImage::Format_RGB32},
-                 {QSize(2101, 2100), QImage::Format_RGB32},
-                 {QSize(4099, 4200), QImage::Format_Grayscale8}};
+                 {QSize(3001, 3000), QImage::Format_RGB32},
+                 {QSize(6001, 6000), QImage::Format_Grayscale8}};
     for (const auto& c : cases) {
         QImage pixels = NewPixels(c.size, c.format);
         ASSERT_EQ(pixels.size(), c.size);
