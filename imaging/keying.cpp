@@ -284,23 +284,27 @@ struct PreparedKey {
     double Ramp(double d) const { return Clamp((d - p.inner) / ramp, 0, 1); }
 
     template <int K>
+    static int& Pick(int& r, int& g, int& b)
+    {
+        return K == 0 ? r : K == 1 ? g : b;
+    }
+
+    template <int K>
     Q_ALWAYS_INLINE void RemoveSpill(int& r, int& g, int& b, double spillFactor) const
     {
-        int c[3] = {r, g, b};
-        const double limit = (c[(K + 1) % 3] + c[(K + 2) % 3]) / 2.0 + spillFloor;
-        const double excess = c[K] - limit;
+        int& strong = Pick<K>(r, g, b);
+        const double limit = (Pick<(K + 1) % 3>(r, g, b) + Pick<(K + 2) % 3>(r, g, b)) / 2.0 + spillFloor;
+        const double excess = strong - limit;
         if (excess <= 0 || spillFactor <= 0)
             return;
-        const double removed = std::min(double(c[K]), excess * std::min(spillFactor, 2.0));
-        c[K] = int(c[K] - removed + 0.5);
+        const double removed = std::min(double(strong), excess * std::min(spillFactor, 2.0));
+        strong = int(strong - removed + 0.5);
         if (p.spillMode != SpillComplement) {
             const double share = removed / 255;
-            for (int i = 0; i < 3; ++i)
-                c[i] = std::min(255, int(c[i] + share * replacementChannel[i] + 0.5));
+            r = std::min(255, int(r + share * replacementChannel[0] + 0.5));
+            g = std::min(255, int(g + share * replacementChannel[1] + 0.5));
+            b = std::min(255, int(b + share * replacementChannel[2] + 0.5));
         }
-        r = c[0];
-        g = c[1];
-        b = c[2];
     }
 
     KeyProfile p;
@@ -481,15 +485,16 @@ QImage ApplyProfileKey(QImage& pixels, const KeyProfile& profile)
         matteRows[std::size_t(y)] = matte.scanLine(y);
     }
     ParallelRows(pixels.height(), qint64(width) * pixels.height(), [&](int first, int end) {
-        // A copy of its own on each thread: the stores into the rows may alias anything that
+        // Copies of its own on each thread: the stores into the rows may alias anything that
         // is not local, and would make the profile's numbers be read again for every pixel.
         const PreparedKey key = shared;
+        const int rowLength = width;
         for (int y = first; y < end; ++y) {
             uchar* m = matteRows[std::size_t(y)];
             if (grey) {
                 const uchar* line = from[std::size_t(y)];
                 uchar* out = rows[std::size_t(y)];
-                for (int x = 0; x < width; ++x) {
+                for (int x = 0; x < rowLength; ++x) {
                     int v = line[x], v2 = v, v3 = v;
                     m[x] = uchar(key.Key<true>(v, v2, v3) * 255 + 0.5);
                     out[x] = line[x];
@@ -498,7 +503,7 @@ QImage ApplyProfileKey(QImage& pixels, const KeyProfile& profile)
             }
             const QRgb* in = reinterpret_cast<const QRgb*>(from[std::size_t(y)]);
             QRgb* line = reinterpret_cast<QRgb*>(rows[std::size_t(y)]);
-            for (int x = 0; x < width; ++x) {
+            for (int x = 0; x < rowLength; ++x) {
                 const QRgb p = in[x];
                 int r = qRed(p), g = qGreen(p), b = qBlue(p);
                 m[x] = uchar(key.Key<true>(r, g, b) * 255 + 0.5);
