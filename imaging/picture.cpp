@@ -16,6 +16,9 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 #include <QTransform>
 #include <QtEndian>
 
@@ -281,6 +284,13 @@ namespace {
 constexpr qsizetype kHugePixelsBytes = qsizetype(32) << 20;
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
 
+// Qt spreads a smooth scale of a picture of 128K pixels or more over its global thread pool,
+// a part per 64K pixels, and waits for every part, unless it runs on a thread of that pool.
+// Up to a megapixel the parts take less time than waking their threads, which on a busy
+// machine adds up: such a picture is scaled whole, on one thread of the pool.
+constexpr qint64 kSplitScalePixels = qint64(2) << 16;
+constexpr qint64 kWholeScalePixels = qint64(1) << 20;
+
 struct MappedPixels {
     void* base;
     std::size_t length;
@@ -294,6 +304,25 @@ void UnmapPixels(void* info)
 }
 
 } // namespace
+
+QImage ScaledImage(const QImage& image, QSize size, Qt::TransformationMode mode)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const qint64 pixels = qint64(image.width()) * image.height();
+    if (mode == Qt::SmoothTransformation && pixels >= kSplitScalePixels && pixels <= kWholeScalePixels &&
+        !pool->contains(QThread::currentThread())) {
+        QImage scaled;
+        QSemaphore done;
+        if (pool->tryStart([&] {
+                scaled = image.scaled(size, Qt::IgnoreAspectRatio, mode);
+                done.release();
+            })) {
+            done.acquire();
+            return scaled;
+        }
+    }
+    return image.scaled(size, Qt::IgnoreAspectRatio, mode);
+}
 
 QImage NewPixels(QSize size, QImage::Format format)
 {
@@ -412,12 +441,11 @@ HRESULT Picture::Resize(LONG width, LONG height, LONG bitsPerPixel, bool smooth)
     try {
         const Qt::TransformationMode mode = smooth ? Qt::SmoothTransformation : Qt::FastTransformation;
         const QSize size(width, height);
-        QImage pixels = m_pixels.size() == size ? m_pixels : m_pixels.scaled(size, Qt::IgnoreAspectRatio, mode);
+        QImage pixels = m_pixels.size() == size ? m_pixels : ScaledImage(m_pixels, size, mode);
         QImage matte;
         if (!m_matte.isNull())
             matte = m_matte.size() == size ? m_matte
-                                           : m_matte.scaled(size, Qt::IgnoreAspectRatio, mode)
-                                                 .convertToFormat(QImage::Format_Grayscale8);
+                                           : ScaledImage(m_matte, size, mode).convertToFormat(QImage::Format_Grayscale8);
         if (pixels.isNull())
             return E_OUTOFMEMORY;
         if (bitsPerPixel == 8) {

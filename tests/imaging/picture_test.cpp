@@ -361,3 +361,19 @@ TEST(NewPixels, LayOutAndShareAsQImagesOwnPixels)
         EXPECT_EQ(copy.constScanLine(c.size.height() - 1)[c.size.width() - 1], (c.size.height() - 1) & 0xFF);
     }
 }
+
+// A picture small enough to be scaled whole on one thread comes out pixel for pixel as Qt's
+// scale spread over its threads makes it, with its matte.
+TEST(ScaledImage, ASmallPictureScalesAsQtSpreadOverItsThreadsScalesIt)
+{
+    for (const QSize size : {QSize(750, 500), QSize(1200, 860)}) {
+        const QImage image = Pattern(size.width(), size.height());
+        EXPECT_EQ(ScaledImage(image, QSize(724, 482), Qt::SmoothTransformation),
+                  image.scaled(QSize(724, 482), Qt::IgnoreAspectRatio, Qt::SmoothTransformation))
+            << size.width();
+        ImagePtr picture = Make(image);
+        ASSERT_EQ(picture->Resample(724, 482, 24), S_OK);
+        EXPECT_EQ(BitmapToQImage(picture).convertToFormat(QImage::Format_RGB32),
+                  image.scaled(QSize(724, 482), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+}
