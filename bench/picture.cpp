@@ -2,8 +2,9 @@
 // path, read from the file on disk every time, beside `djpeg -scale 1/8` on the same file
 // in the same run; then 200 such files on 8 threads beside `xargs -P8 djpeg -scale 1/8`.
 //
-// Cold: the first load in a new process, of a 6- and a 24-megapixel file, beside `djpeg
-// -scale 1/8` as a process on the same file: this program starts itself again in a child
+// Cold: the first load in a new process, of a 6- and a 24-megapixel file, beside `djpeg` as a
+// process on the same file at the scale the load decodes at (1/4 for 6 megapixels, whose
+// eighth is smaller than the picture wanted; 1/8 for 24): this program starts itself again in a child
 // mode that makes one load and ends. The child's whole run is timed from the spawn; call_ms
 // is the time of the load call alone as the child measures it (for djpeg, whose run is the
 // call, its whole run). A running program has started already: the call is its cost.
@@ -396,14 +397,14 @@ const QString& ColdFile(const benchmark::State& state)
     return path;
 }
 
-void BM_Cold_Djpeg_Scale8(benchmark::State& state)
+void BM_Cold_Djpeg_Scaled(benchmark::State& state)
 {
     const QString& file = ColdFile(state);
     if (file.isEmpty()) {
         state.SkipWithError("no files");
         return;
     }
-    std::vector<std::string> args = kDjpeg;
+    std::vector<std::string> args = {"djpeg", "-scale", state.range(0) == 24 ? "1/8" : "1/4"};
     args.push_back(file.toStdString());
     Spawn(args); // untimed: the file and the program are in the page cache as for the other
     double cpu = 0;
@@ -469,12 +470,12 @@ BENCHMARK(BM_LoadImageFromFile_Whole)->Unit(benchmark::kMillisecond)->UseRealTim
 BENCHMARK(BM_Reference_Xargs_P8_Djpeg_Scale8_200Files)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_LoadImageFromFile_1MiB_200Files_8Threads)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_LoadImageFromStream_1MiB_200Files_8Threads)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_Cold_Djpeg_Scale8)->Arg(6)->Arg(24)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_Cold_Djpeg_Scaled)->Arg(6)->Arg(24)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_Cold_FirstLoadInNewProcess)->Arg(6)->Arg(24)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], kFirstLoadMode) == 0)
         return FirstLoadChild(argv[2], argv[3]);
-    return benchratio::RunAgainstReferences(argc, argv, {{"BM_Cold_FirstLoadInNewProcess", "BM_Cold_Djpeg_Scale8"}});
+    return benchratio::RunAgainstReferences(argc, argv, {{"BM_Cold_FirstLoadInNewProcess", "BM_Cold_Djpeg_Scaled"}});
 }
