@@ -1,12 +1,17 @@
-// Keying a 24-megapixel green-screen portrait by a profile (matte and spill removal, on all
-// cores) beside a plain per-pixel pass over the same picture on as many threads in the same
-// run: the floor that any keyer touching every pixel pays. The goal is within 3 x the floor.
+// Keying a green-screen portrait of 6 and 24 megapixels by a profile (matte and spill
+// removal, on all cores) beside a plain per-pixel pass over the same picture on as many
+// threads in the same run: the floor that any keyer touching every pixel pays.
+//
+// Counters: cpu_ms is the processor time of the whole process per keying (all threads), which
+// a busy machine changes far less than the wall-clock time.
 
 #include "imaging/keyer.h"
 #include "imaging/keying.h"
 #include "imaging/ovuimage.h"
+#include "imaging/picture.h"
 
 #include "../tests/support/greenscreen.h"
+#include "childprocess.h"
 #include "ratioreporter.h"
 
 #include <QGuiApplication>
@@ -14,53 +19,70 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <thread>
 #include <vector>
 
 namespace {
 
-const QImage& Screen()
+// 6 or 24 megapixels.
+QSize SizeOf(const benchmark::State& state)
 {
-    static const QImage pixels = testsupport::GreenScreen(QSize(6000, 4000)).pixels;
+    return state.range(0) == 24 ? QSize(6000, 4000) : QSize(3000, 2000);
+}
+
+const QImage& Screen(QSize size)
+{
+    static std::map<int, QImage> screens;
+    QImage& pixels = screens[size.width()];
+    if (pixels.isNull())
+        pixels = testsupport::GreenScreen(size).pixels;
     return pixels;
 }
 
-const QByteArray& Profile()
+QByteArray Profile(QSize size)
 {
-    static const QByteArray profile = [] {
-        ovuImage::KeyProfile computed = ovuImage::ComputeKeyProfile(Screen(), 0, 0);
-        return ovuImage::FormatKeyProfile(computed);
-    }();
-    return profile;
+    return ovuImage::FormatKeyProfile(ovuImage::ComputeKeyProfile(Screen(size), 0, 0));
 }
 
-ovuImage::ImagePtr Picture()
+// The engine's picture of the screen; the pixels reach it once, through a lossless file.
+ovuImage::ImagePtr Original(QSize size)
 {
-    ovuImage::ImagePtr picture;
-    if (FAILED(ovuImage::CreateImage(&picture)))
-        return nullptr;
-    std::shared_ptr<ovuImage::IImageExtended> extended;
-    if (FAILED(ovuImage::QueryInterface(picture, &extended)))
-        return nullptr;
-    static ovuImage::ImagePtr original;
+    static std::map<int, ovuImage::ImagePtr> originals;
+    ovuImage::ImagePtr& original = originals[size.width()];
     if (!original) {
-        // The pixels reach the engine once, through a lossless file of their own.
-        const QString file = QStringLiteral("/tmp/quillmar-bench-greenscreen.bmp");
-        Screen().save(file);
+        const QString file = QStringLiteral("/tmp/quillmar-bench-greenscreen-%1.bmp").arg(size.width());
+        Screen(size).save(file);
         ovuImage::CreateImage(&original);
         if (FAILED(original->LoadFile(file, 0)))
-            return nullptr;
+            original.reset();
     }
+    return original;
+}
+
+ovuImage::ImagePtr Picture(const ovuImage::ImagePtr& original)
+{
+    ovuImage::ImagePtr picture;
+    if (!original || FAILED(ovuImage::CreateImage(&picture)))
+        return nullptr;
     return SUCCEEDED(picture->CopyFrom(original.get())) ? picture : nullptr;
+}
+
+void Counters(benchmark::State& state, double cpuSeconds)
+{
+    state.counters["megapixels"] = double(state.range(0));
+    state.counters["cpu_ms"] = 1000 * cpuSeconds / double(state.iterations());
 }
 
 void Key(benchmark::State& state)
 {
     // The profile is computed once, outside the timing: the bench times the keying.
-    const QByteArray profile = Profile();
+    const QByteArray profile = Profile(SizeOf(state));
+    const ovuImage::ImagePtr original = Original(SizeOf(state));
+    const double cpuBefore = benchchild::ProcessCpuSeconds();
     for (auto _ : state) {
         state.PauseTiming();
-        ovuImage::ImagePtr picture = Picture();
+        ovuImage::ImagePtr picture = Picture(original);
         std::shared_ptr<ovuImage::IImageChromaProfile> keyer;
         if (!picture || FAILED(ovuImage::QueryInterface(picture, &keyer))) {
             state.SkipWithError("no picture");
@@ -72,19 +94,21 @@ void Key(benchmark::State& state)
             return;
         }
     }
-    state.counters["megapixels"] = 24;
+    Counters(state, benchchild::ProcessCpuSeconds() - cpuBefore);
 }
 
 // A new picture and a grey plane made from every pixel of the picture, in bands of rows on
 // all cores: what any keyer that hands out a new keyed picture and its matte pays at least.
 void Floor(benchmark::State& state)
 {
-    const QImage& source = Screen();
+    const QImage& source = Screen(SizeOf(state));
+    const double cpuBefore = benchchild::ProcessCpuSeconds();
     const int height = source.height(), width = source.width();
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
     for (auto _ : state) {
-        QImage pixels(source.size(), source.format());
-        QImage grey(source.size(), QImage::Format_Grayscale8);
+        // Made as the engine makes its new pictures.
+        QImage pixels = ovuImage::NewPixels(source.size(), source.format());
+        QImage grey = ovuImage::NewPixels(source.size(), QImage::Format_Grayscale8);
         std::vector<const QRgb*> from(static_cast<std::size_t>(height));
         std::vector<QRgb*> rows(static_cast<std::size_t>(height));
         std::vector<uchar*> greyRows(static_cast<std::size_t>(height));
@@ -115,11 +139,11 @@ void Floor(benchmark::State& state)
         benchmark::DoNotOptimize(grey.constBits());
         benchmark::ClobberMemory();
     }
-    state.counters["megapixels"] = 24;
+    Counters(state, benchchild::ProcessCpuSeconds() - cpuBefore);
 }
 
-BENCHMARK(Key)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(Floor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(Key)->Arg(6)->Arg(24)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(Floor)->Arg(6)->Arg(24)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 } // namespace
 

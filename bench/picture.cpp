@@ -2,6 +2,13 @@
 // path, read from the file on disk every time, beside `djpeg -scale 1/8` on the same file
 // in the same run; then 200 such files on 8 threads beside `xargs -P8 djpeg -scale 1/8`.
 //
+// Cold: the first load in a new process, of a 6- and a 24-megapixel file, beside `djpeg` as a
+// process on the same file at the scale the load decodes at (1/4 for 6 megapixels, whose
+// eighth is smaller than the picture wanted; 1/8 for 24): this program starts itself again in a child
+// mode that makes one load and ends. The child's whole run is timed from the spawn; call_ms
+// is the time of the load call alone as the child measures it (for djpeg, whose run is the
+// call, its whole run). A running program has started already: the call is its cost.
+//
 // Counters: x_reference is the time over the reference's time in this run; peak_MiB is how
 // far a load (eight at once on 8 threads) raises the process's peak resident memory, reset
 // through clear_refs before it; the stream cases count the file's bytes they hold as the
@@ -14,6 +21,7 @@
 
 #include "childprocess.h"
 #include "photolike.h"
+#include "ratioreporter.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +37,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -364,6 +373,91 @@ void BM_LoadImageFromStream_1MiB_200Files_8Threads(benchmark::State& state)
     ManyFiles(state, FromStream);
 }
 
+const char kFirstLoadMode[] = "--child-first-load";
+
+// One 6- or 24-megapixel file for the cold cases, made once.
+const QString& ColdFile(const benchmark::State& state)
+{
+    static std::map<int, QString> files;
+    const int megapixels = int(state.range(0));
+    QString& path = files[megapixels];
+    if (path.isEmpty()) {
+        if (megapixels == 24) {
+            path = TheFiles().ok ? TheFiles().one : QString();
+        } else {
+            const QString small = QDir(TheFiles().dir.path()).filePath(QStringLiteral("photo6.jpg"));
+            QImageWriter writer(small, "jpg");
+            writer.setQuality(92);
+            if (TheFiles().ok && writer.write(PhotoLike(0, QSize(3000, 2000)))) {
+                sync();
+                path = small;
+            }
+        }
+    }
+    return path;
+}
+
+void BM_Cold_Djpeg_Scaled(benchmark::State& state)
+{
+    const QString& file = ColdFile(state);
+    if (file.isEmpty()) {
+        state.SkipWithError("no files");
+        return;
+    }
+    std::vector<std::string> args = {"djpeg", "-scale", state.range(0) == 24 ? "1/8" : "1/4"};
+    args.push_back(file.toStdString());
+    Spawn(args); // untimed: the file and the program are in the page cache as for the other
+    double cpu = 0;
+    const Clock::time_point start = Clock::now();
+    for (auto _ : state) {
+        const benchchild::Outcome child = Spawn(args);
+        if (!child.ok) {
+            state.SkipWithError("djpeg failed");
+            return;
+        }
+        cpu += CpuSeconds(child.usage);
+    }
+    state.counters["cpu_ms"] = 1000 * cpu / double(state.iterations());
+    state.counters["call_ms"] = 1000 * Seconds(Clock::now() - start) / double(state.iterations());
+}
+
+void BM_Cold_FirstLoadInNewProcess(benchmark::State& state)
+{
+    const QString& file = ColdFile(state);
+    if (file.isEmpty()) {
+        state.SkipWithError("no files");
+        return;
+    }
+    const std::string report = QDir(TheFiles().dir.path()).filePath(QStringLiteral("first")).toStdString();
+    const std::vector<std::string> args = {"/proc/self/exe", kFirstLoadMode, file.toStdString(), report};
+    Spawn(args);
+    double cpu = 0, firstCall = 0;
+    for (auto _ : state) {
+        const benchchild::Outcome child = Spawn(args);
+        std::ifstream in(report);
+        double ms = -1;
+        in >> ms;
+        if (!child.ok || ms < 0) {
+            state.SkipWithError("the child did not load the picture");
+            return;
+        }
+        cpu += CpuSeconds(child.usage);
+        firstCall += ms;
+    }
+    state.counters["cpu_ms"] = 1000 * cpu / double(state.iterations());
+    state.counters["call_ms"] = firstCall / double(state.iterations());
+}
+
+// The child: one load through the document's budget path, its time written to the report.
+int FirstLoadChild(const char* path, const char* report)
+{
+    const Clock::time_point start = Clock::now();
+    const QSize size = SizeOf(FromFile(QString::fromLocal8Bit(path)));
+    const double ms = 1000 * Seconds(Clock::now() - start);
+    std::ofstream(report) << ms << '\n';
+    return size.isEmpty() ? 1 : 0;
+}
+
 } // namespace
 
 BENCHMARK(BM_Reference_Djpeg_Scale8)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
@@ -376,3 +470,12 @@ BENCHMARK(BM_LoadImageFromFile_Whole)->Unit(benchmark::kMillisecond)->UseRealTim
 BENCHMARK(BM_Reference_Xargs_P8_Djpeg_Scale8_200Files)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_LoadImageFromFile_1MiB_200Files_8Threads)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_LoadImageFromStream_1MiB_200Files_8Threads)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Cold_Djpeg_Scaled)->Arg(6)->Arg(24)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_Cold_FirstLoadInNewProcess)->Arg(6)->Arg(24)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], kFirstLoadMode) == 0)
+        return FirstLoadChild(argv[2], argv[3]);
+    return benchratio::RunAgainstReferences(argc, argv, {{"BM_Cold_FirstLoadInNewProcess", "BM_Cold_Djpeg_Scaled"}});
+}

@@ -236,7 +236,7 @@ JpegOutcome DecodeJpeg(JpegBytes& bytes, const SizeChooser* chooser, QImage* pix
         }
     }
 
-    QImage decoded(output, format);
+    QImage decoded = NewPixels(output, format);
     if (decoded.isNull())
         return JpegOutcome::OutOfMemory;
     if (!decompression.Decode(decoded.bits(), decoded.bytesPerLine()))

@@ -1,5 +1,7 @@
 #include "imaging/keying.h"
 
+#include "imaging/picture.h"
+
 #include "platform/safearray.h"
 
 #include <QList>
@@ -74,7 +76,7 @@ void ForEachPixel(const QImage& pixels, F&& f)
 
 QImage NewMatte(const QImage& pixels)
 {
-    QImage matte(pixels.size(), QImage::Format_Grayscale8);
+    QImage matte = NewPixels(pixels.size(), QImage::Format_Grayscale8);
     matte.fill(255);
     return matte;
 }
@@ -151,14 +153,50 @@ int Channel(QRgb p, int c)
     return c == 0 ? qRed(p) : c == 1 ? qGreen(p) : qBlue(p);
 }
 
-// A profile made ready for many pixels.
+// The chroma and luma parts of every channel level, so that a pixel's chroma is three
+// look-ups and two sums in the same order as ChromaOf: the same doubles to the last bit,
+// without the divisions.
+struct ChromaTables {
+    double cbR[256], cbG[256], cbB[256];
+    double crR[256], crG[256], crB[256];
+    double lumaR[256], lumaG[256], lumaB[256];
+
+    ChromaTables()
+    {
+        for (int v = 0; v < 256; ++v) {
+            const double V = v / 255.0;
+            cbR[v] = -0.168736 * V;
+            cbG[v] = 0.331264 * V;
+            cbB[v] = 0.5 * V;
+            crR[v] = 0.5 * V;
+            crG[v] = 0.418688 * V;
+            crB[v] = 0.081312 * V;
+            lumaR[v] = 0.299 * v;
+            lumaG[v] = 0.587 * v;
+            lumaB[v] = 0.114 * v;
+        }
+    }
+
+    Chroma Of(int r, int g, int b) const { return {cbR[r] - cbG[g] + cbB[b], crR[r] - crG[g] - crB[b]}; }
+    double Luma(int r, int g, int b) const { return (lumaR[r] + lumaG[g] + lumaB[b]) / 255; }
+};
+
+const ChromaTables& Tables()
+{
+    static const ChromaTables tables;
+    return tables;
+}
+
+// A profile made ready for many pixels. Pictures are keyed by the fast form (the tables,
+// distances compared squared); single colours by the plain formulas, which the fast form
+// must match to the byte.
 struct PreparedKey {
     struct Tune {
         Chroma chroma;
         KeyTune tune;
     };
 
-    explicit PreparedKey(const KeyProfile& profile) : p(profile)
+    explicit PreparedKey(const KeyProfile& profile) : p(profile), tables(&Tables())
     {
         const QRgb bg = profile.background;
         bgChroma = ChromaOf(qRed(bg), qGreen(bg), qBlue(bg));
@@ -169,32 +207,58 @@ struct PreparedKey {
         strongest = qGreen(bg) >= qRed(bg) && qGreen(bg) >= qBlue(bg) ? 1 : qRed(bg) >= qBlue(bg) ? 0 : 2;
         for (const KeyTune& t : profile.tunes)
             tunes.push_back({ChromaOf(qRed(t.colour), qGreen(t.colour), qBlue(t.colour)), t});
-        replacement = profile.spillColour;
+        spillFloor = p.spillMinimum * 255;
+        ramp = p.outer - p.inner;
+        inner2 = p.inner * p.inner;
+        outer2 = p.outer * p.outer;
+        SetReplacement(profile.spillColour);
     }
 
-    double Distance(int r, int g, int b) const
+    void SetReplacement(QRgb colour)
+    {
+        replacement = colour;
+        for (int i = 0; i < 3; ++i)
+            replacementChannel[i] = Channel(colour, i);
+    }
+
+    template <bool Fast = false>
+    Chroma PixelChroma(int r, int g, int b) const
+    {
+        return Fast ? tables->Of(r, g, b) : ChromaOf(r, g, b);
+    }
+
+    template <bool Fast = false>
+    Q_ALWAYS_INLINE double SquaredDistance(int r, int g, int b) const
     {
         if (p.algorithm == KeyChromaticity) {
             const double sum = std::max(1, r + g + b);
             const double dr = r / sum - bgR, dg = g / sum - bgG;
-            return std::sqrt(dr * dr + dg * dg);
+            return dr * dr + dg * dg;
         }
-        const Chroma c = ChromaOf(r, g, b);
+        const Chroma c = PixelChroma<Fast>(r, g, b);
         const double dcb = c.cb - bgChroma.cb, dcr = c.cr - bgChroma.cr;
         if (p.algorithm == KeyChromaLuma) {
-            const double dy = ((0.299 * r + 0.587 * g + 0.114 * b) / 255 - bgLuma) / 4;
-            return std::sqrt(dcb * dcb + dcr * dcr + dy * dy);
+            const double luma = Fast ? tables->Luma(r, g, b) : (0.299 * r + 0.587 * g + 0.114 * b) / 255;
+            const double dy = (luma - bgLuma) / 4;
+            return dcb * dcb + dcr * dcr + dy * dy;
         }
-        return std::sqrt(dcb * dcb + dcr * dcr);
+        return dcb * dcb + dcr * dcr;
     }
 
+    double Distance(int r, int g, int b) const { return std::sqrt(SquaredDistance(r, g, b)); }
+
     // Alpha 0 .. 1 and the colour with its spill removed (in place).
-    double Key(int& r, int& g, int& b) const
+    template <bool Fast = false>
+    Q_ALWAYS_INLINE double Key(int& r, int& g, int& b) const
     {
-        double d = Distance(r, g, b);
-        double matte = 0, spillFactor = p.spillAmount;
-        if (!tunes.empty()) {
-            const Chroma c = ChromaOf(r, g, b);
+        double alpha, spillFactor = p.spillAmount;
+        if (Fast && tunes.empty()) {
+            // Most pixels lie off the soft ramp; compared squared they need no square root.
+            const double d2 = SquaredDistance<true>(r, g, b);
+            alpha = d2 <= inner2 ? 0 : d2 >= outer2 || p.outer <= p.inner ? 1 : Ramp(std::sqrt(d2));
+        } else {
+            double d = std::sqrt(SquaredDistance<Fast>(r, g, b)), matte = 0;
+            const Chroma c = PixelChroma<Fast>(r, g, b);
             for (const Tune& t : tunes) {
                 const double dcb = c.cb - t.chroma.cb, dcr = c.cr - t.chroma.cr;
                 const double near = std::sqrt(dcb * dcb + dcr * dcr);
@@ -205,43 +269,58 @@ struct PreparedKey {
                 matte += t.tune.matte * w;
                 spillFactor *= 1 + t.tune.spill * w;
             }
+            alpha = d <= p.inner ? 0 : d >= p.outer || p.outer <= p.inner ? 1 : Ramp(d);
+            alpha = Clamp(alpha + matte, 0, 1);
         }
-        double alpha;
-        if (d <= p.inner)
-            alpha = 0;
-        else if (d >= p.outer || p.outer <= p.inner)
-            alpha = 1;
-        else
-            alpha = (d - p.inner) / (p.outer - p.inner);
-        alpha = Clamp(alpha + matte, 0, 1);
-
-        int c[3] = {r, g, b};
-        const int k = strongest;
-        const double limit = (c[(k + 1) % 3] + c[(k + 2) % 3]) / 2.0 + p.spillMinimum * 255;
-        const double excess = c[k] - limit;
-        if (excess > 0 && spillFactor > 0) {
-            const double removed = std::min(double(c[k]), excess * std::min(spillFactor, 2.0));
-            c[k] = int(c[k] - removed + 0.5);
-            if (p.spillMode != SpillComplement) {
-                const double share = removed / 255;
-                for (int i = 0; i < 3; ++i)
-                    c[i] = std::min(255, int(c[i] + share * Channel(replacement, i) + 0.5));
-            }
-            r = c[0];
-            g = c[1];
-            b = c[2];
+        // The strongest channel as a constant, so that the three channels stay in registers.
+        switch (strongest) {
+        case 0: RemoveSpill<0>(r, g, b, spillFactor); break;
+        case 1: RemoveSpill<1>(r, g, b, spillFactor); break;
+        default: RemoveSpill<2>(r, g, b, spillFactor); break;
         }
         return alpha;
     }
 
-    const KeyProfile& p;
+    double Ramp(double d) const { return Clamp((d - p.inner) / ramp, 0, 1); }
+
+    template <int K>
+    static int& Pick(int& r, int& g, int& b)
+    {
+        return K == 0 ? r : K == 1 ? g : b;
+    }
+
+    template <int K>
+    Q_ALWAYS_INLINE void RemoveSpill(int& r, int& g, int& b, double spillFactor) const
+    {
+        int& strong = Pick<K>(r, g, b);
+        const double limit = (Pick<(K + 1) % 3>(r, g, b) + Pick<(K + 2) % 3>(r, g, b)) / 2.0 + spillFloor;
+        const double excess = strong - limit;
+        if (excess <= 0 || spillFactor <= 0)
+            return;
+        const double removed = std::min(double(strong), excess * std::min(spillFactor, 2.0));
+        strong = int(strong - removed + 0.5);
+        if (p.spillMode != SpillComplement) {
+            const double share = removed / 255;
+            r = std::min(255, int(r + share * replacementChannel[0] + 0.5));
+            g = std::min(255, int(g + share * replacementChannel[1] + 0.5));
+            b = std::min(255, int(b + share * replacementChannel[2] + 0.5));
+        }
+    }
+
+    KeyProfile p;
+    const ChromaTables* tables;
     Chroma bgChroma{};
     double bgLuma = 0;
     double bgR = 0;
     double bgG = 0;
     int strongest = 1;
+    double spillFloor = 0;
+    double ramp = 0;
+    double inner2 = 0;
+    double outer2 = 0;
     std::vector<Tune> tunes;
     QRgb replacement;
+    int replacementChannel[3] = {128, 128, 128};
 };
 
 // Runs work(first, end) over bands of rows on all cores; small pictures on this thread.
@@ -383,19 +462,20 @@ QByteArray FormatKeyProfile(const KeyProfile& profile)
 
 QImage ApplyProfileKey(QImage& pixels, const KeyProfile& profile)
 {
-    QImage matte = NewMatte(pixels);
     if (pixels.isNull())
-        return matte;
-    PreparedKey key(profile);
+        return NewMatte(pixels);
+    // Every byte of the matte is written below.
+    QImage matte = NewPixels(pixels.size(), QImage::Format_Grayscale8);
+    PreparedKey shared(profile);
     const bool grey = pixels.format() == QImage::Format_Grayscale8;
     if (!grey && profile.spillMode == SpillDefocus)
-        key.replacement = MeanKeptColour(pixels, key);
+        shared.SetReplacement(MeanKeptColour(pixels, shared));
     const int width = pixels.width();
     // Pixels shared with another picture are keyed into new ones rather than copied first and
     // keyed after. Rows are taken before the threads start, so that no thread detaches them.
     const QImage source = pixels;
     if (!pixels.isDetached())
-        pixels = QImage(source.size(), source.format());
+        pixels = NewPixels(source.size(), source.format());
     std::vector<const uchar*> from(std::size_t(pixels.height()));
     std::vector<uchar*> rows(std::size_t(pixels.height()));
     std::vector<uchar*> matteRows(std::size_t(pixels.height()));
@@ -405,24 +485,28 @@ QImage ApplyProfileKey(QImage& pixels, const KeyProfile& profile)
         matteRows[std::size_t(y)] = matte.scanLine(y);
     }
     ParallelRows(pixels.height(), qint64(width) * pixels.height(), [&](int first, int end) {
+        // Copies of its own on each thread: the stores into the rows may alias anything that
+        // is not local, and would make the profile's numbers be read again for every pixel.
+        const PreparedKey key = shared;
+        const int rowLength = width;
         for (int y = first; y < end; ++y) {
             uchar* m = matteRows[std::size_t(y)];
             if (grey) {
                 const uchar* line = from[std::size_t(y)];
                 uchar* out = rows[std::size_t(y)];
-                for (int x = 0; x < width; ++x) {
+                for (int x = 0; x < rowLength; ++x) {
                     int v = line[x], v2 = v, v3 = v;
-                    m[x] = uchar(key.Key(v, v2, v3) * 255 + 0.5);
+                    m[x] = uchar(key.Key<true>(v, v2, v3) * 255 + 0.5);
                     out[x] = line[x];
                 }
                 continue;
             }
             const QRgb* in = reinterpret_cast<const QRgb*>(from[std::size_t(y)]);
             QRgb* line = reinterpret_cast<QRgb*>(rows[std::size_t(y)]);
-            for (int x = 0; x < width; ++x) {
+            for (int x = 0; x < rowLength; ++x) {
                 const QRgb p = in[x];
                 int r = qRed(p), g = qGreen(p), b = qBlue(p);
-                m[x] = uchar(key.Key(r, g, b) * 255 + 0.5);
+                m[x] = uchar(key.Key<true>(r, g, b) * 255 + 0.5);
                 line[x] = (p & 0xFF000000u) | QRgb(r) << 16 | QRgb(g) << 8 | QRgb(b);
             }
         }

@@ -16,11 +16,16 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 #include <QTransform>
 #include <QtEndian>
 
 #include <algorithm>
 #include <climits>
+
+#include <sys/mman.h>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -272,6 +277,76 @@ HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales,
 
 } // namespace
 
+namespace {
+
+// Below this the allocator may reuse pages it holds already; from it on, it maps fresh ones
+// for every picture, as this does.
+constexpr qsizetype kHugePixelsBytes = qsizetype(32) << 20;
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+
+// Qt spreads a smooth scale of a picture of 128K pixels or more over its global thread pool,
+// a part per 64K pixels, and waits for every part, unless it runs on a thread of that pool.
+// Up to a megapixel the parts take less time than waking their threads, which on a busy
+// machine adds up: such a picture is scaled whole, on one thread of the pool.
+constexpr qint64 kSplitScalePixels = qint64(2) << 16;
+constexpr qint64 kWholeScalePixels = qint64(1) << 20;
+
+struct MappedPixels {
+    void* base;
+    std::size_t length;
+};
+
+void UnmapPixels(void* info)
+{
+    auto* mapped = static_cast<MappedPixels*>(info);
+    munmap(mapped->base, mapped->length);
+    delete mapped;
+}
+
+} // namespace
+
+QImage ScaledImage(const QImage& image, QSize size, Qt::TransformationMode mode)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const qint64 pixels = qint64(image.width()) * image.height();
+    if (mode == Qt::SmoothTransformation && pixels >= kSplitScalePixels && pixels <= kWholeScalePixels &&
+        !pool->contains(QThread::currentThread())) {
+        QImage scaled;
+        QSemaphore done;
+        if (pool->tryStart([&] {
+                scaled = image.scaled(size, Qt::IgnoreAspectRatio, mode);
+                done.release();
+            })) {
+            done.acquire();
+            return scaled;
+        }
+    }
+    return image.scaled(size, Qt::IgnoreAspectRatio, mode);
+}
+
+QImage NewPixels(QSize size, QImage::Format format)
+{
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    // Rows padded to four bytes, as QImage lays them out itself.
+    const qsizetype bytesPerLine = (qsizetype(size.width()) * depth + 31) / 32 * 4;
+    const qsizetype bytes = bytesPerLine * size.height();
+    if (size.isEmpty() || bytes < kHugePixelsBytes)
+        return QImage(size, format);
+    // Mapped with room to start on a huge-page boundary, which the kernel needs to back it so.
+    const std::size_t length = std::size_t(bytes) + kHugePage;
+    void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED)
+        return QImage(size, format);
+    auto* start = reinterpret_cast<uchar*>((reinterpret_cast<quintptr>(base) + kHugePage - 1) & ~quintptr(kHugePage - 1));
+    // Only a hint: without huge pages the mapping is used as it is.
+    madvise(start, std::size_t(bytes), MADV_HUGEPAGE);
+    auto* mapped = new MappedPixels{base, length};
+    QImage image(start, size.width(), size.height(), bytesPerLine, format, UnmapPixels, mapped);
+    if (image.isNull())
+        UnmapPixels(mapped);
+    return image;
+}
+
 QImage CanonicalPixels(QImage image)
 {
     if (image.isNull())
@@ -366,12 +441,11 @@ HRESULT Picture::Resize(LONG width, LONG height, LONG bitsPerPixel, bool smooth)
     try {
         const Qt::TransformationMode mode = smooth ? Qt::SmoothTransformation : Qt::FastTransformation;
         const QSize size(width, height);
-        QImage pixels = m_pixels.size() == size ? m_pixels : m_pixels.scaled(size, Qt::IgnoreAspectRatio, mode);
+        QImage pixels = m_pixels.size() == size ? m_pixels : ScaledImage(m_pixels, size, mode);
         QImage matte;
         if (!m_matte.isNull())
             matte = m_matte.size() == size ? m_matte
-                                           : m_matte.scaled(size, Qt::IgnoreAspectRatio, mode)
-                                                 .convertToFormat(QImage::Format_Grayscale8);
+                                           : ScaledImage(m_matte, size, mode).convertToFormat(QImage::Format_Grayscale8);
         if (pixels.isNull())
             return E_OUTOFMEMORY;
         if (bitsPerPixel == 8) {
@@ -584,7 +658,18 @@ void FillRecord(const QImage& pixels, int y, const int offsets[3], BYTE* out)
         return;
     }
     const QRgb* rgb = reinterpret_cast<const QRgb*>(line);
-    for (int x = 0; x < width; ++x, out += 3) {
+    int x = 0;
+    if (offsets[0] == 2 && offsets[1] == 1 && offsets[2] == 0) {
+        // Blue, green, red: each pixel's value less its fourth byte, four pixels to three
+        // words at a time.
+        for (; x + 4 <= width; x += 4, out += 12) {
+            const quint32 a = rgb[x], b = rgb[x + 1], c = rgb[x + 2], d = rgb[x + 3];
+            qToLittleEndian<quint32>((a & 0xFFFFFFu) | b << 24, out);
+            qToLittleEndian<quint32>((b >> 8 & 0xFFFFu) | c << 16, out + 4);
+            qToLittleEndian<quint32>((c >> 16 & 0xFFu) | d << 8, out + 8);
+        }
+    }
+    for (; x < width; ++x, out += 3) {
         const QRgb c = rgb[x];
         out[offsets[0]] = BYTE(qRed(c));
         out[offsets[1]] = BYTE(qGreen(c));

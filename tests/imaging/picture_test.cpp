@@ -1,6 +1,7 @@
 #include "picturehelpers.h"
 
 #include "foundation/comerror.h"
+#include "imaging/picture.h"
 #include "platform/safearray.h"
 #include "platform/variant.h"
 #include "support/printers.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -333,4 +335,45 @@ TEST(Picture, WorkerThreadsLoadAndResampleTheirOwnPictures)
         t.join();
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(sizes[std::size_t(i)], QSize(30 + i, 20 + i));
+}
+
+// New pixels, from the allocator or on huge pages, lay out and share as QImage's own.
+TEST(NewPixels, LayOutAndShareAsQImagesOwnPixels)
+{
+    const struct {
+        QSize size;
+        QImage::Format format;
+    } cases[] = {{QSize(37, 5), QImage::Format_RGB32},
+                 {QSize(3001, 3000), QImage::Format_RGB32},
+                 {QSize(6001, 6000), QImage::Format_Grayscale8}};
+    for (const auto& c : cases) {
+        QImage pixels = NewPixels(c.size, c.format);
+        ASSERT_EQ(pixels.size(), c.size);
+        ASSERT_EQ(pixels.format(), c.format);
+        EXPECT_EQ(pixels.bytesPerLine(), QImage(c.size, c.format).bytesPerLine()) << c.size.width();
+        for (int y = 0; y < pixels.height(); ++y)
+            std::memset(pixels.scanLine(y), y & 0xFF, std::size_t(pixels.bytesPerLine()));
+        QImage copy = pixels;
+        copy.scanLine(1)[0] = 0xAB; // detaches: the first image keeps its pixels
+        EXPECT_EQ(pixels.constScanLine(1)[0], 1);
+        pixels = QImage();
+        EXPECT_EQ(copy.constScanLine(1)[0], 0xAB);
+        EXPECT_EQ(copy.constScanLine(c.size.height() - 1)[c.size.width() - 1], (c.size.height() - 1) & 0xFF);
+    }
+}
+
+// A picture small enough to be scaled whole on one thread comes out pixel for pixel as Qt's
+// scale spread over its threads makes it, with its matte.
+TEST(ScaledImage, ASmallPictureScalesAsQtSpreadOverItsThreadsScalesIt)
+{
+    for (const QSize size : {QSize(750, 500), QSize(1200, 860)}) {
+        const QImage image = Pattern(size.width(), size.height());
+        EXPECT_EQ(ScaledImage(image, QSize(724, 482), Qt::SmoothTransformation),
+                  image.scaled(QSize(724, 482), Qt::IgnoreAspectRatio, Qt::SmoothTransformation))
+            << size.width();
+        ImagePtr picture = Make(image);
+        ASSERT_EQ(picture->Resample(724, 482, 24), S_OK);
+        EXPECT_EQ(BitmapToQImage(picture).convertToFormat(QImage::Format_RGB32),
+                  image.scaled(QSize(724, 482), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
 }

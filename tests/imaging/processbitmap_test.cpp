@@ -1,7 +1,9 @@
 #include "picturehelpers.h"
 
 #include "platform/variant.h"
+#include "support/printers.h"
 
+#include <QCryptographicHash>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -142,3 +144,62 @@ TEST(ProcessBitmap, OnlyTheRowsAProcessorChangedAreWrittenBack)
     EXPECT_EQ(OwnForm(picture), OwnForm(Make(expected)));
     EXPECT_EQ(OwnForm(copy), copyBefore); // the copy is independent
 }
+
+namespace {
+
+// A picture of every kind of pixel the raster key meets, its width no multiple of four.
+QImage KeyedPhoto(QImage::Format format)
+{
+    QImage image(1001, 67, format);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgba((x * 7 + y) & 255, (x * y) & 255, (x ^ (y * 3)) & 255, (x + y * 5) & 255));
+    return image;
+}
+
+std::string RowDigest(const RowRecorder& recorder)
+{
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    for (const QByteArray& row : recorder.rows)
+        md5.addData(row);
+    return md5.result().toHex().toStdString();
+}
+
+struct KeyCase {
+    const char* name;
+    QImage::Format format;
+    const char* digest;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
+
+class RasterKeyRows : public ::testing::TestWithParam<KeyCase> {};
+
+} // namespace
+
+// The rows the raster key digests, as the content keys stored in jobs were made of them: blue,
+// green and red of each pixel, in counted rows of access 1 and alignment 5.
+TEST_P(RasterKeyRows, DigestAsTheKeysStoredInJobsWereMade)
+{
+    const QImage image = KeyedPhoto(GetParam().format);
+    ImagePtr picture = Make(image);
+    RowRecorder recorder(5, true);
+    ASSERT_EQ(picture->ProcessBitmap(&recorder, PROCESS_RASTER), S_OK);
+    ASSERT_EQ(recorder.rows.size(), std::size_t(image.height()));
+    QCryptographicHash expected(QCryptographicHash::Md5);
+    const QImage pixels = BitmapToQImage(picture);
+    for (int y = 0; y < pixels.height(); ++y)
+        for (int x = 0; x < pixels.width(); ++x) {
+            const QRgb c = pixels.pixel(x, y);
+            const char bgr[3] = {char(qBlue(c)), char(qGreen(c)), char(qRed(c))};
+            expected.addData(bgr, 3);
+        }
+    EXPECT_EQ(RowDigest(recorder), expected.result().toHex().toStdString());
+    EXPECT_EQ(RowDigest(recorder), GetParam().digest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, RasterKeyRows,
+                         ::testing::Values(KeyCase{"colour", QImage::Format_RGB32, "de6c9b0089a231a65617ba60bf4c4cbc"},
+                                           KeyCase{"alpha", QImage::Format_ARGB32, "de6c9b0089a231a65617ba60bf4c4cbc"},
+                                           KeyCase{"grey", QImage::Format_Grayscale8, "16bd702a7a0d4d47607badeeb2eea978"}),
+                         testsupport::PrintedName());
