@@ -143,9 +143,10 @@ void ReplaceObjectTags(sql::StatementCache& statements, const char* table, const
     remove->Execute();
 }
 
-void InsertNewObjectDetails(sql::Server& connection, const char* kind, const CFieldStorageSplit& split,
+void InsertNewObjectDetails(sql::StatementCache& statements, const char* kind, const CFieldStorageSplit& split,
                             bool skipBlank)
 {
+    sql::Server& connection = *statements.GetConnection();
     const sql::Hole kindHole{"kind", kind};
     if (split.GetColumnCount() > 0) {
         CStringA columns;
@@ -154,23 +155,21 @@ void InsertNewObjectDetails(sql::Server& connection, const char* kind, const CFi
             columns += "," + connection.QuoteIdentifier(split.GetColumnField(i).Name.toStdU16String());
             values += ",?";
         }
-        const std::unique_ptr<sql::PreparedStmt> details = connection.Prepare(
+        // Kept in the cache: the same fields come again for every object added.
+        const std::shared_ptr<sql::PreparedStmt> details = statements.Prepare(
             sql::FillHoles(kInsertNewDetails.Text(), {kindHole, {"moreColumns", columns}, {"moreValues", values}}),
             split.GetColumnCount());
         for (int i = 0; i < split.GetColumnCount(); ++i)
             details->Bind(unsigned(i), DetailBindValue(split.GetColumnField(i), split.GetColumnValue(i)));
         details->Execute();
     }
-    if (split.GetExtraCount() == 0)
-        return;
-    // Prepared on the server itself, which does not know the "?:N" shorthand.
-    const std::unique_ptr<sql::PreparedStmt> extras =
-        connection.Prepare(sql::ExpandParameterShorthand(sql::FillHoles(kInsertNewExtra.Text(), {kindHole})),
-                           kInsertNewExtra.ParamCount());
+    std::shared_ptr<sql::PreparedStmt> extras;
     for (int i = 0; i < split.GetExtraCount(); ++i) {
         const VARIANT value = split.GetExtraValue(i);
         if (value.vt == VT_EMPTY || (skipBlank && IsBlankDetailValue(value)))
             continue;
+        if (!extras)
+            extras = statements.Prepare(sql::FillHoles(kInsertNewExtra.Text(), {kindHole}), kInsertNewExtra.ParamCount());
         const CDetailsField& field = split.GetExtraField(i);
         extras->ClearBindings();
         extras->Bind(0, sql::IdValue(field.Id));

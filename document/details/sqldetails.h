@@ -91,7 +91,7 @@ void ReplaceObjectTags(sql::StatementCache& statements, const char* table, const
 // details table ("<kind>Details", keyed "<kind>ID") for the column fields of the split, one
 // row of "<kind>Extras" per extra field with a value. With skipBlank, extra values of
 // nothing but blanks are left out as well as empty ones.
-void InsertNewObjectDetails(sql::Server& connection, const char* kind, const CFieldStorageSplit& split,
+void InsertNewObjectDetails(sql::StatementCache& statements, const char* kind, const CFieldStorageSplit& split,
                             bool skipBlank);
 
 // A new global id: 22 characters of URL-safe base64 over a fresh GUID, "/" written as "-".
