@@ -17,6 +17,7 @@
 #include "foundation/texthelpers.h"
 #include "platform/prompt.h"
 #include "sql/mysql.h"
+#include "sql/rowbatch.h"
 #include "sql/rows.h"
 #include "sql/statement.h"
 #include "sql/statementcache.h"
@@ -251,10 +252,57 @@ public:
         }
         m_hasOrder = false;
         m_owner = COrderObject();
+        m_orders.clear();
+        m_retouchOrders.clear();
+        // The batch's items, their components and the components' pictures go in as a few
+        // multi-row statements; the orders one by one, since each may be named or drawn anew.
+        sql::RowBatch items(m_statements, kInsertOrderItem);
+        items.ReadIdsBy(kSelectNewItemIds, ItemKeyValue);
+        std::vector<const std::vector<sql::Value>*> itemRows;
+        std::vector<sql::Value> itemOrders;
         for (const std::vector<sql::Value>& row : rows)
-            if (!refused.count(row[PreOrder].ToQString()))
-                Item(row);
+            if (!refused.count(row[PreOrder].ToQString())) {
+                Item(row, items);
+                itemRows.push_back(&row);
+                itemOrders.push_back(m_order);
+            }
         FinishOrder();
+        items.Flush();
+
+        sql::RowBatch components(m_statements, kInsertComponent);
+        components.ReadIdsBy(kSelectNewComponentIds, 0);
+        std::vector<std::pair<const std::vector<sql::Value>*, QString>> poses; // per component
+        for (std::size_t i = 0; i < itemRows.size(); ++i)
+            Components(*itemRows[i], sql::Value(items.GetId(i)), itemOrders[i], components, poses);
+        components.Flush();
+
+        sql::RowBatch subjectImages(m_statements, kInsertSubjectImage);
+        sql::RowBatch familyImages(m_statements, kInsertFamilyImage);
+        sql::RowBatch folderImages(m_statements, kInsertFolderImage);
+        for (std::size_t i = 0; i < poses.size(); ++i) {
+            const std::vector<sql::Value>& row = *poses[i].first;
+            if (poses[i].second.isEmpty())
+                continue;
+            const sql::Value added(components.GetId(i));
+            const sql::Value pose(poses[i].second);
+            if (!row[Subject].IsNull())
+                subjectImages.Add({added, row[Subject], pose, row[Subject], pose});
+            else if (!row[Family].IsNull())
+                familyImages.Add({added, row[Family], pose, row[Family], pose});
+            else if (!row[Folder].IsNull())
+                folderImages.Add({added, row[Folder], pose, row[Folder], pose});
+        }
+        subjectImages.Flush();
+        familyImages.Flush();
+        folderImages.Flush();
+
+        // The orders' totals and retouch requests, once all their items are written.
+        if (!m_orders.empty())
+            RunText(m_statements, ForIds(kUpdateOrdersTotals, m_orders.size()),
+                    sql::Params(m_orders.begin(), m_orders.end()));
+        if (!m_retouchOrders.empty())
+            RunText(m_statements, ForIds(kInsertOrdersRetouches, m_retouchOrders.size()),
+                    sql::Params(m_retouchOrders.begin(), m_retouchOrders.end()));
         std::vector<sql::Value> processed;
         for (const sql::Value& id : ids)
             if (!refused.count(id.ToQString()))
@@ -270,8 +318,10 @@ public:
 
 private:
     enum Column { PreOrder, Customer, Subject, Family, Folder, PreOrderItem, PackageCode, Options, Copies, Package };
+    // Where an item's own key stands among the values of its insert.
+    static constexpr std::size_t ItemKeyValue = 1;
 
-    void Item(const std::vector<sql::Value>& row)
+    void Item(const std::vector<sql::Value>& row, sql::RowBatch& items)
     {
         const bool hasCustomer = !row[Customer].IsNull();
         const CCustomerRecord customer =
@@ -292,10 +342,8 @@ private:
             m_owner = owner;
         }
 
-        sql::Run(m_statements, kInsertOrderItem,
-                 {m_order, sql::Value(MakeRandomKey()), row[PreOrder], row[Subject], row[Family], row[Folder],
-                  row[Package], row[Options], row[Copies], row[Package], row[Copies]});
-        Components(row, sql::Value(m_statements.GetLastInsertId()));
+        items.Add({m_order, sql::Value(MakeRandomKey()), row[PreOrder], row[Subject], row[Family], row[Folder],
+                   row[Package], row[Options], row[Copies], row[Package], row[Copies]});
     }
 
     // The order key a customer's user name "Order#<key>" gives; empty for any other.
@@ -334,22 +382,33 @@ private:
         // The id of the row inserted, or of the order the key named (LAST_INSERT_ID(OrderID)).
         m_order = sql::Value(m_statements.GetLastInsertId());
         m_hasOrder = true;
-        m_orderHasRetouch = false;
     }
 
-    // The current order's totals and retouch requests, once all its items are written.
+    // The current order is done: its totals and retouch requests follow its items.
     void FinishOrder()
     {
         if (!m_hasOrder)
             return;
-        sql::Run(m_statements, kUpdateOrderTotals, {m_order, m_order});
+        Note(m_orders, m_order);
         // An order named by its key may hold retouch products from earlier runs.
-        if (m_orderHasRetouch || m_namedOrder)
-            sql::Run(m_statements, kInsertOrderRetouches, {m_order});
+        if (m_namedOrder)
+            Note(m_retouchOrders, m_order);
         m_hasOrder = false;
     }
 
-    void Components(const std::vector<sql::Value>& row, const sql::Value& item)
+    // An order in a list of the batch's orders, once.
+    static void Note(std::vector<sql::Value>& orders, const sql::Value& order)
+    {
+        for (const sql::Value& each : orders)
+            if (each.ToQString() == order.ToQString())
+                return;
+        orders.push_back(order);
+    }
+
+    // The item's components; each component's pose (empty: none) is noted in their order.
+    void Components(const std::vector<sql::Value>& row, const sql::Value& item, const sql::Value& order,
+                    sql::RowBatch& components,
+                    std::vector<std::pair<const std::vector<sql::Value>*, QString>>& poses)
     {
         const auto package = m_components.find(row[Package].ToInt());
         if (row[Package].IsNull() || package == m_components.end())
@@ -398,25 +457,15 @@ private:
             }
             const bool copiesKnown = !component.copies.IsNull() && !row[Copies].IsNull();
             if (component.type == kRetouchProduct)
-                m_orderHasRetouch = true;
-            sql::Run(m_statements, kInsertComponent,
-                     {item, component.product,
-                      productOptions.isEmpty() ? sql::Value() : sql::Value(EncodeKeyValueList(productOptions)),
-                      templateCode.isEmpty() ? sql::Value() : sql::Value(templateCode),
-                      // The product as it is: a count the column cannot hold is refused, not cut.
-                      sql::Value(static_cast<long long>(
-                          copiesKnown ? component.copies.ToInt64() * row[Copies].ToInt64() : 0)),
-                      component.dpi});
-            if (pose.isEmpty())
-                continue;
-            const sql::Value added(m_statements.GetLastInsertId());
-            const sql::Value poseValue(pose);
-            if (!row[Subject].IsNull())
-                sql::Run(m_statements, kInsertSubjectImage, {added, row[Subject], poseValue, row[Subject], poseValue});
-            else if (!row[Family].IsNull())
-                sql::Run(m_statements, kInsertFamilyImage, {added, row[Family], poseValue, row[Family], poseValue});
-            else if (!row[Folder].IsNull())
-                sql::Run(m_statements, kInsertFolderImage, {added, row[Folder], poseValue, row[Folder], poseValue});
+                Note(m_retouchOrders, order);
+            components.Add({item, component.product,
+                            productOptions.isEmpty() ? sql::Value() : sql::Value(EncodeKeyValueList(productOptions)),
+                            templateCode.isEmpty() ? sql::Value() : sql::Value(templateCode),
+                            // The product as it is: a count the column cannot hold is refused, not cut.
+                            sql::Value(static_cast<long long>(
+                                copiesKnown ? component.copies.ToInt64() * row[Copies].ToInt64() : 0)),
+                            component.dpi});
+            poses.emplace_back(&row, pose);
         }
     }
 
@@ -436,7 +485,9 @@ private:
     bool m_hasOrder = false;
     sql::Value m_order;
     bool m_namedOrder = false;
-    bool m_orderHasRetouch = false;
+    // The batch's orders, and those of them that make retouch requests, each once.
+    std::vector<sql::Value> m_orders;
+    std::vector<sql::Value> m_retouchOrders;
     COrderObject m_owner;
     bool m_hasOffer = false;
     QStringList m_refusedCodes;
