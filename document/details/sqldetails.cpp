@@ -3,6 +3,7 @@
 #include "document/details/details.h"
 #include "foundation/base64.h"
 #include "platform/variant.h"
+#include "sql/rowbatch.h"
 #include "sql/rows.h"
 #include "sql/statement.h"
 #include "sql/statementcache.h"
@@ -163,19 +164,22 @@ void InsertNewObjectDetails(sql::StatementCache& statements, const char* kind, c
             details->Bind(unsigned(i), DetailBindValue(split.GetColumnField(i), split.GetColumnValue(i)));
         details->Execute();
     }
-    std::shared_ptr<sql::PreparedStmt> extras;
+    if (split.GetExtraCount() == 0)
+        return;
+    const CStringA extrasText = sql::FillHoles(kInsertNewExtra.Text(), {kindHole});
+    sql::RowBatch extras(statements, sql::Statement(extrasText.c_str()));
     for (int i = 0; i < split.GetExtraCount(); ++i) {
         const VARIANT value = split.GetExtraValue(i);
         if (value.vt == VT_EMPTY || (skipBlank && IsBlankDetailValue(value)))
             continue;
-        if (!extras)
-            extras = statements.Prepare(sql::FillHoles(kInsertNewExtra.Text(), {kindHole}), kInsertNewExtra.ParamCount());
+        // The value goes to the column of its type; the other value columns are NULL.
         const CDetailsField& field = split.GetExtraField(i);
-        extras->ClearBindings();
-        extras->Bind(0, sql::IdValue(field.Id));
-        extras->Bind(1 + unsigned(DetailExtraColumnOf(field.Type)), DetailBindValue(field, value));
-        extras->Execute();
+        sql::Params values(std::size_t(kInsertNewExtra.ParamCount()));
+        values.at(0) = sql::IdValue(field.Id);
+        values.at(1 + std::size_t(DetailExtraColumnOf(field.Type))) = DetailBindValue(field, value);
+        extras.Add(std::move(values));
     }
+    extras.Flush();
 }
 
 CStringA DetailColumnNames(const sql::Server& connection, const char* prefix, const CFieldStorageSplit& split)
@@ -252,4 +256,25 @@ void WriteDetailExtra(sql::StatementCache& statements, const sql::Statement& ups
     values.at(1) = sql::IdValue(field.Id);
     values.at(2 + std::size_t(DetailExtraColumnOf(field.Type))) = DetailBindValue(field, value);
     sql::Run(statements, upsert, values);
+}
+
+void WriteDetailExtras(sql::StatementCache& statements, const sql::Statement& upsert, const sql::Statement& remove,
+                       const CObjectID& owner, const CFieldStorageSplit& split)
+{
+    // The values go in as one multi-row upsert; an empty value's row is deleted.
+    sql::RowBatch rows(statements, upsert);
+    for (int i = 0; i < split.GetExtraCount(); ++i) {
+        const CDetailsField& field = split.GetExtraField(i);
+        const VARIANT value = split.GetExtraValue(i);
+        if (value.vt == VT_EMPTY) {
+            sql::Run(statements, remove, {sql::IdValue(owner), sql::IdValue(field.Id)});
+            continue;
+        }
+        sql::Params values(std::size_t(upsert.ParamCount()));
+        values.at(0) = sql::IdValue(owner);
+        values.at(1) = sql::IdValue(field.Id);
+        values.at(2 + std::size_t(DetailExtraColumnOf(field.Type))) = DetailBindValue(field, value);
+        rows.Add(std::move(values));
+    }
+    rows.Flush();
 }

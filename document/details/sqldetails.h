@@ -81,6 +81,11 @@ void ReadDetailExtraRow(sql::Result& row, unsigned fieldColumn, const CDetailsFi
 void WriteDetailExtra(sql::StatementCache& statements, const sql::Statement& upsert, const sql::Statement& remove,
                       const CObjectID& owner, const CDetailsField& field, const VARIANT& value);
 
+// Writes the extra values of the split for one object as WriteDetailExtra does, the upserts
+// in one statement.
+void WriteDetailExtras(sql::StatementCache& statements, const sql::Statement& upsert, const sql::Statement& remove,
+                       const CObjectID& owner, const CFieldStorageSplit& split);
+
 // Makes the tags of one object (the rows of `table` whose `idColumn` is the owner) exactly
 // the set: every tag upserted, the others deleted. The tags are bound, never written into a
 // statement. Runs in the caller's transaction.
