@@ -258,16 +258,19 @@ void WriteDetailExtra(sql::StatementCache& statements, const sql::Statement& ups
     sql::Run(statements, upsert, values);
 }
 
-void WriteDetailExtras(sql::StatementCache& statements, const sql::Statement& upsert, const sql::Statement& remove,
+void WriteDetailExtras(sql::StatementCache& statements, const char* kind, const sql::Statement& upsert,
                        const CObjectID& owner, const CFieldStorageSplit& split)
 {
-    // The values go in as one multi-row upsert; an empty value's row is deleted.
+    // The values go in as one multi-row upsert, the rows of the empty ones go in one delete.
     sql::RowBatch rows(statements, upsert);
+    sql::Params emptied{sql::IdValue(owner)};
+    CStringA list;
     for (int i = 0; i < split.GetExtraCount(); ++i) {
         const CDetailsField& field = split.GetExtraField(i);
         const VARIANT value = split.GetExtraValue(i);
         if (value.vt == VT_EMPTY) {
-            sql::Run(statements, remove, {sql::IdValue(owner), sql::IdValue(field.Id)});
+            list += emptied.size() == 1 ? "?" : ",?";
+            emptied.push_back(sql::IdValue(field.Id));
             continue;
         }
         sql::Params values(std::size_t(upsert.ParamCount()));
@@ -277,4 +280,8 @@ void WriteDetailExtras(sql::StatementCache& statements, const sql::Statement& up
         rows.Add(std::move(values));
     }
     rows.Flush();
+    if (emptied.size() > 1) {
+        const CStringA text = sql::FillHoles(kDeleteExtras.Text(), {{"kind", kind}, {"ids", list}});
+        sql::Run(statements, sql::Statement(text.c_str()), emptied);
+    }
 }

@@ -81,9 +81,9 @@ void ReadDetailExtraRow(sql::Result& row, unsigned fieldColumn, const CDetailsFi
 void WriteDetailExtra(sql::StatementCache& statements, const sql::Statement& upsert, const sql::Statement& remove,
                       const CObjectID& owner, const CDetailsField& field, const VARIANT& value);
 
-// Writes the extra values of the split for one object as WriteDetailExtra does, the upserts
-// in one statement.
-void WriteDetailExtras(sql::StatementCache& statements, const sql::Statement& upsert, const sql::Statement& remove,
+// Writes the extra values of the split for one object of the kind as WriteDetailExtra does:
+// the values in one multi-row upsert, the rows of empty values gone in one delete.
+void WriteDetailExtras(sql::StatementCache& statements, const char* kind, const sql::Statement& upsert,
                        const CObjectID& owner, const CFieldStorageSplit& split);
 
 // Makes the tags of one object (the rows of `table` whose `idColumn` is the owner) exactly

@@ -91,18 +91,14 @@ void WriteDetailValues(CSqlStoreContext& context, const KindText& kind, sql::Hel
                 statement.Bind(unsigned(i + 1), DetailBindValue(split.GetColumnField(i), split.GetColumnValue(i)));
             statement.Execute();
         }
-        WriteDetailExtras(context.Statements(), kind.upsertExtra, kind.deleteExtra, id, split);
+        WriteDetailExtras(context.Statements(), kind.kind, kind.upsertExtra, id, split);
     };
     // A single statement needs no transaction of its own.
-    int statements = split.GetColumnCount() > 0 ? 1 : 0;
     bool upserts = false;
-    for (int i = 0; i < split.GetExtraCount(); ++i) {
-        if (split.GetExtraValue(i).vt == VT_EMPTY)
-            ++statements;
-        else
-            upserts = true;
-    }
-    statements += upserts ? 1 : 0;
+    bool deletes = false;
+    for (int i = 0; i < split.GetExtraCount(); ++i)
+        (split.GetExtraValue(i).vt == VT_EMPTY ? deletes : upserts) = true;
+    const int statements = (split.GetColumnCount() > 0 ? 1 : 0) + (upserts ? 1 : 0) + (deletes ? 1 : 0);
     if (statements <= 1 && split.GetExtraCount() <= int(sql::RowBatch::kRowsPerStatement))
         write();
     else
