@@ -118,7 +118,10 @@ TEST_F(RowBatchTest, ReadsBackTheIdsTheServerGaveWhenTheyStepAndInterleave)
         SCOPED_TRACE(i);
         EXPECT_EQ(QString::fromStdU16String(batch.GetId(i)).toStdString(), IdOfKey("k" + std::to_string(i)));
     }
-    EXPECT_EQ(std::stoi(IdOfKey("k1")) - std::stoi(IdOfKey("k0")), 3);
+    // A cluster node sets the step itself; it is more than one either way.
+    const int step = sql::Result::GetSingleValue(m_connection->Query("SELECT @@auto_increment_increment").get()).ToInt();
+    EXPECT_GT(step, 1);
+    EXPECT_EQ(std::stoi(IdOfKey("k1")) - std::stoi(IdOfKey("k0")), step);
 }
 
 // Rows that share a key take that key's new ids in the order they were added; rows the key
