@@ -252,21 +252,36 @@ public:
         }
         m_hasOrder = false;
         m_owner = COrderObject();
+        m_pendingOrders.clear();
         m_orders.clear();
         m_retouchOrders.clear();
-        // The batch's items, their components and the components' pictures go in as a few
-        // multi-row statements; the orders one by one, since each may be named or drawn anew.
-        sql::RowBatch items(m_statements, kInsertOrderItem);
-        items.ReadIdsBy(kSelectNewItemIds, ItemKeyValue);
+        // The batch's orders, items, their components and the components' pictures go in as
+        // a few multi-row statements.
         std::vector<const std::vector<sql::Value>*> itemRows;
-        std::vector<sql::Value> itemOrders;
+        std::vector<std::size_t> itemOrderIndexes;
         for (const std::vector<sql::Value>& row : rows)
             if (!refused.count(row[PreOrder].ToQString())) {
-                Item(row, items);
+                Item(row);
                 itemRows.push_back(&row);
-                itemOrders.push_back(m_order);
+                itemOrderIndexes.push_back(m_pendingOrders.size() - 1);
             }
-        FinishOrder();
+        InsertNewOrders();
+        for (const PendingOrder& order : m_pendingOrders) {
+            Note(m_orders, order.id);
+            // An order named by its key may hold retouch products from earlier runs.
+            if (order.named)
+                Note(m_retouchOrders, order.id);
+        }
+
+        sql::RowBatch items(m_statements, kInsertOrderItem);
+        items.ReadIdsBy(kSelectNewItemIds, ItemKeyValue);
+        std::vector<sql::Value> itemOrders;
+        for (std::size_t i = 0; i < itemRows.size(); ++i) {
+            const std::vector<sql::Value>& row = *itemRows[i];
+            itemOrders.push_back(m_pendingOrders[itemOrderIndexes[i]].id);
+            items.Add({itemOrders.back(), sql::Value(MakeRandomKey()), row[PreOrder], row[Subject], row[Family],
+                       row[Folder], row[Package], row[Options], row[Copies], row[Package], row[Copies]});
+        }
         items.Flush();
 
         sql::RowBatch components(m_statements, kInsertComponent);
@@ -321,7 +336,8 @@ private:
     // Where an item's own key stands among the values of its insert.
     static constexpr std::size_t ItemKeyValue = 1;
 
-    void Item(const std::vector<sql::Value>& row, sql::RowBatch& items)
+    // The row's order: the current one while the owner stays, else a new one.
+    void Item(const std::vector<sql::Value>& row)
     {
         const bool hasCustomer = !row[Customer].IsNull();
         const CCustomerRecord customer =
@@ -337,13 +353,9 @@ private:
             owner = COrderObject(COrderObject::Folder, CObjectID(row[Folder].ToCString()));
 
         if (!m_hasOrder || owner.kind != m_owner.kind || owner.key.text() != m_owner.key.text()) {
-            FinishOrder();
             StartOrder(row, customer);
             m_owner = owner;
         }
-
-        items.Add({m_order, sql::Value(MakeRandomKey()), row[PreOrder], row[Subject], row[Family], row[Folder],
-                   row[Package], row[Options], row[Copies], row[Package], row[Copies]});
     }
 
     // The order key a customer's user name "Order#<key>" gives; empty for any other.
@@ -362,15 +374,58 @@ private:
                                      &customer.State, &customer.Postal, &customer.Country, &customer.Email})
             values.push_back(sql::Value::TextOrNull(*text));
         const CStringW named = NamedOrderKey(customer);
-        m_namedOrder = !named.empty();
-        if (!named.empty()) {
+        PendingOrder order;
+        order.named = !named.empty();
+        if (order.named) {
+            // Written at once: the key may name an order already there (LAST_INSERT_ID(OrderID)).
             values[0] = sql::Value(named);
             sql::Run(m_statements, kInsertNamedOrder, values);
-        } else {
+            order.id = sql::Value(m_statements.GetLastInsertId());
+        }
+        order.values = std::move(values);
+        m_pendingOrders.push_back(std::move(order));
+        m_hasOrder = true;
+    }
+
+    // The batch's orders with keys of their own, drawn by the program, as multi-row inserts.
+    // A key another order took makes its slice fail whole: the orders left without an id
+    // then go in one by one, each drawing its key again while it is taken.
+    void InsertNewOrders()
+    {
+        std::vector<std::size_t> fresh;
+        for (std::size_t i = 0; i < m_pendingOrders.size(); ++i)
+            if (!m_pendingOrders[i].named)
+                fresh.push_back(i);
+        if (fresh.empty())
+            return;
+        sql::RowBatch orders(m_statements, kInsertNewOrder);
+        orders.ReadIdsBy(kSelectNewOrderIds, 0);
+        bool taken = false;
+        try {
+            for (const std::size_t i : fresh) {
+                m_pendingOrders[i].values[0] = sql::Value(MakeRandomKey());
+                orders.Add(m_pendingOrders[i].values);
+            }
+            orders.Flush();
+        } catch (const sql::MySql::Error& error) {
+            if (error.GetNumber() != kDuplicateKey)
+                throw;
+            taken = true;
+        }
+        // The slices sent before a refused one keep their orders.
+        for (std::size_t n = 0; n < orders.GetCount(); ++n)
+            if (!orders.GetId(n).empty())
+                m_pendingOrders[fresh[n]].id = sql::Value(orders.GetId(n));
+        for (const std::size_t i : fresh) {
+            PendingOrder& order = m_pendingOrders[i];
+            if (!order.id.IsNull())
+                continue;
+            if (!taken)
+                throw std::runtime_error("An order written was not found again");
             for (int attempt = 1;; ++attempt) {
-                values[0] = sql::Value(MakeRandomKey());
+                order.values[0] = sql::Value(MakeRandomKey());
                 try {
-                    sql::Run(m_statements, kInsertNewOrder, values);
+                    sql::Run(m_statements, kInsertNewOrder, order.values);
                     break;
                 } catch (const sql::MySql::Error& error) {
                     // A taken key is drawn again; the statement alone failed, the run goes on.
@@ -378,22 +433,8 @@ private:
                         throw;
                 }
             }
+            order.id = sql::Value(m_statements.GetLastInsertId());
         }
-        // The id of the row inserted, or of the order the key named (LAST_INSERT_ID(OrderID)).
-        m_order = sql::Value(m_statements.GetLastInsertId());
-        m_hasOrder = true;
-    }
-
-    // The current order is done: its totals and retouch requests follow its items.
-    void FinishOrder()
-    {
-        if (!m_hasOrder)
-            return;
-        Note(m_orders, m_order);
-        // An order named by its key may hold retouch products from earlier runs.
-        if (m_namedOrder)
-            Note(m_retouchOrders, m_order);
-        m_hasOrder = false;
     }
 
     // An order in a list of the batch's orders, once.
@@ -482,9 +523,14 @@ private:
     std::map<int, std::vector<Component>> m_components;
     DesignKeyMaps m_designs;
     std::map<CObjectID, CCustomerRecord> m_customers;
+    // An order of the batch: its values (the key first) and, once written, its id.
+    struct PendingOrder {
+        sql::Params values;
+        bool named = false;
+        sql::Value id;
+    };
+    std::vector<PendingOrder> m_pendingOrders;
     bool m_hasOrder = false;
-    sql::Value m_order;
-    bool m_namedOrder = false;
     // The batch's orders, and those of them that make retouch requests, each once.
     std::vector<sql::Value> m_orders;
     std::vector<sql::Value> m_retouchOrders;
