@@ -291,6 +291,26 @@ public:
             Components(*itemRows[i], sql::Value(items.GetId(i)), itemOrders[i], components, poses);
         components.Flush();
 
+        // Only the objects that have pictures at all get their components' looked for.
+        const auto withPoses = [&](Column column, const sql::Statement& select) {
+            std::vector<sql::Value> objects;
+            std::set<QString> seen;
+            for (const auto& pose : poses)
+                if (!pose.second.isEmpty() && !(*pose.first)[column].IsNull() &&
+                    seen.insert((*pose.first)[column].ToQString()).second)
+                    objects.push_back((*pose.first)[column]);
+            std::set<QString> found;
+            if (objects.empty())
+                return found;
+            const std::unique_ptr<sql::Result> rows = RunText(m_statements, ForIds(select, objects.size()),
+                                                              sql::Params(objects.begin(), objects.end()));
+            while (rows && rows->Next())
+                found.insert(sql::ReadQString(*rows, 0));
+            return found;
+        };
+        const std::set<QString> subjectsWithPoses = withPoses(Subject, kSelectSubjectsWithPoses);
+        const std::set<QString> familiesWithPoses = withPoses(Family, kSelectFamiliesWithPoses);
+        const std::set<QString> foldersWithPoses = withPoses(Folder, kSelectFoldersWithPoses);
         sql::RowBatch subjectImages(m_statements, kInsertSubjectImage);
         sql::RowBatch familyImages(m_statements, kInsertFamilyImage);
         sql::RowBatch folderImages(m_statements, kInsertFolderImage);
@@ -300,12 +320,15 @@ public:
                 continue;
             const sql::Value added(components.GetId(i));
             const sql::Value pose(poses[i].second);
-            if (!row[Subject].IsNull())
-                subjectImages.Add({added, row[Subject], pose, row[Subject], pose});
-            else if (!row[Family].IsNull())
-                familyImages.Add({added, row[Family], pose, row[Family], pose});
-            else if (!row[Folder].IsNull())
-                folderImages.Add({added, row[Folder], pose, row[Folder], pose});
+            if (!row[Subject].IsNull()) {
+                if (subjectsWithPoses.count(row[Subject].ToQString()))
+                    subjectImages.Add({added, row[Subject], pose});
+            } else if (!row[Family].IsNull()) {
+                if (familiesWithPoses.count(row[Family].ToQString()))
+                    familyImages.Add({added, row[Family], pose});
+            } else if (!row[Folder].IsNull() && foldersWithPoses.count(row[Folder].ToQString())) {
+                folderImages.Add({added, row[Folder], pose});
+            }
         }
         subjectImages.Flush();
         familyImages.Flush();
