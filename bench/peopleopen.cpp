@@ -333,8 +333,8 @@ void AddJobFile(benchmark::State& state)
 
 BENCHMARK(OpenSqlJob)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(OpenJobFile)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(AddSqlJob)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(AddJobFile)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(AddSqlJob)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Apply(benchratio::WholeRuns<3>);
+BENCHMARK(AddJobFile)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Apply(benchratio::WholeRuns<3>);
 
 } // namespace
 
