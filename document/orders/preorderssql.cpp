@@ -291,7 +291,7 @@ public:
             Components(*itemRows[i], sql::Value(items.GetId(i)), itemOrders[i], components, poses);
         components.Flush();
 
-        // Only the objects that have pictures at all get their components' looked for.
+        // A component's picture is looked for only when its object has pictures at all.
         const auto withPoses = [&](Column column, const sql::Statement& select) {
             std::vector<sql::Value> objects;
             std::set<QString> seen;
