@@ -7,6 +7,11 @@
 // Com_stmt_execute (prepared statements run) and Questions (every statement). Both give
 // ReadCalls, the read system calls of the process per open (from /proc/self/io), and the
 // job file its size (FileKiB). The run ends with the job file against the SQL job.
+//
+// Adding subjects one by one, as the program's commands do (a label, a last and a first
+// name each), at 5,000 and 20,000: into the SQL job, each its own transaction, against the
+// same into a new job file, saved at the end (AddJobFile); the counters give the SQL job's
+// statements per subject.
 
 #include "document/core/document.h"
 #include "document/store/documentimpl.h"
@@ -23,6 +28,7 @@
 #include "sqlbenchjob.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -246,8 +252,89 @@ void OpenJobFile(benchmark::State& state)
     state.counters["FileKiB"] = double(QFileInfo(QString::fromStdU16String(path)).size()) / 1024;
 }
 
+// The values of the n-th subject added.
+CDetailsValues AddedValues(const CDetailsFields& fields, int n)
+{
+    CDetailsValues values;
+    const CObjectID last = GetLastNameFieldId(fields);
+    const CObjectID first = GetFirstNameFieldId(fields);
+    if (!last.IsEmpty())
+        values.SetValue(last, VariantFromQString(QStringLiteral("Added%1").arg(n)));
+    if (!first.IsEmpty())
+        values.SetValue(first, VariantFromQString(QStringLiteral("New%1").arg(n)));
+    return values;
+}
+
+void AddSqlJob(benchmark::State& state)
+{
+    if (!sqltest::FindPrivateServer()) {
+        state.SkipWithError("no private MariaDB server (scripts/mariadb-private.sh start)");
+        return;
+    }
+    const int count = int(state.range(0));
+    SqlJob& job = TheSqlJob();
+    std::map<std::string, double> statements;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string last =
+            sql::Result::GetSingleValue(job.db->Admin().Query("SELECT MAX(SubjectID) FROM Subjects").get())
+                .ToQString()
+                .toStdString();
+        CTheDocument document(CTheDocument::StoreSql);
+        if (!document.OpenFile(job.path, 9)) {
+            state.SkipWithError("the SQL job did not open");
+            return;
+        }
+        CTheDocumentImpl& store = document.Impl();
+        const CObjectID folder = store.GetFolders().value(0);
+        const CDetailsFields fields = store.GetDetailFieldSets().ItemFields;
+        const std::map<std::string, double> before = SessionCounters(*job.connection);
+        state.ResumeTiming();
+        for (int i = 0; i < count; ++i)
+            store.AddItemWithValues(folder, QStringLiteral("A%1").arg(i).toStdU16String(), AddedValues(fields, i));
+        state.PauseTiming();
+        const std::map<std::string, double> after = SessionCounters(*job.connection);
+        for (const auto& counter : after)
+            statements[counter.first] = (counter.second - before.at(counter.first)) / count;
+        document.CloseFile();
+        job.db->Exec("DELETE FROM Subjects WHERE SubjectID>" + last);
+        state.ResumeTiming();
+    }
+    for (const auto& counter : statements)
+        state.counters[counter.first + " per subject"] = counter.second;
+}
+
+void AddJobFile(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const CStringW file = dir.filePath(QStringLiteral("added.wkz")).toStdU16String();
+        QFile::remove(QString::fromStdU16String(file));
+        CTheDocument document(CTheDocument::StoreJobFile);
+        if (!document.NewFile(&file, 0, nullptr, false)) {
+            state.SkipWithError("no job file");
+            return;
+        }
+        CTheDocumentImpl& store = document.Impl();
+        const CObjectID folder = store.AddFolder(CObjectID(), u"Class", CDetailsValues());
+        const CDetailsFields fields = store.GetDetailFieldSets().ItemFields;
+        state.ResumeTiming();
+        for (int i = 0; i < count; ++i)
+            store.AddItemWithValues(folder, QStringLiteral("A%1").arg(i).toStdU16String(), AddedValues(fields, i));
+        if (!document.SaveFile())
+            state.SkipWithError("the job file was not saved");
+        state.PauseTiming();
+        document.CloseFile();
+        state.ResumeTiming();
+    }
+}
+
 BENCHMARK(OpenSqlJob)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(OpenJobFile)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(AddSqlJob)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Apply(benchratio::WholeRuns<3>);
+BENCHMARK(AddJobFile)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Apply(benchratio::WholeRuns<3>);
 
 } // namespace
 
@@ -258,5 +345,5 @@ int main(int argc, char** argv)
     QTemporaryDir settings;
     ProfileFileOverride profile(settings.filePath(QStringLiteral("profile.ini")));
     InstallJobFileStore();
-    return benchratio::RunAgainstReferences(argc, argv, {{"OpenJobFile", "OpenSqlJob"}});
+    return benchratio::RunAgainstReferences(argc, argv, {{"OpenJobFile", "OpenSqlJob"}, {"AddSqlJob", "AddJobFile"}});
 }

@@ -1,5 +1,5 @@
-// Processing the 10,000 pre-orders of an SQL job into orders, on the private MariaDB server
-// (scripts/mariadb-private.sh start): 10,000 subjects, each with one pre-order of package A
+// Processing the pre-orders of an SQL job into orders, on the private MariaDB server
+// (scripts/mariadb-private.sh start), at 10,000 and 40,000: as many subjects, each with one pre-order of package A
 // (a portrait print and a retouch) for its own customer record, processed with "*" as the
 // orders mode does.
 //
@@ -35,8 +35,6 @@
 
 namespace {
 
-constexpr int kPreOrders = 10000;
-
 std::string Single(sqltest::TestDatabase& db, const CStringA& sql)
 {
     return sql::Result::GetSingleValue(db.Admin().Query(sql).get()).ToQString().toStdString();
@@ -62,7 +60,26 @@ SqlJob& TheSqlJob()
         db.Exec("INSERT INTO PackageProducts (PackageID,Sequence,ProductID,Copies) SELECT " + package +
                 ",1,ProductID,1 FROM Products WHERE ProductKey='retouch'");
         db.Exec("INSERT INTO Folders (JobID,FolderKey,Name) VALUES (" + jobId + ",'F1','Class')");
-        const std::string folder = Single(db, "SELECT LAST_INSERT_ID()");
+        return made;
+    }();
+    return job;
+}
+
+// The job with this many subjects, each with one unprocessed pre-order; made anew when the
+// count differs from the last.
+SqlJob& TheSqlJob(int preOrders)
+{
+    static int made = 0;
+    SqlJob& job = TheSqlJob();
+    if (made != preOrders) {
+        sqltest::TestDatabase& db = *job.db;
+        const std::string& jobId = job.job;
+        const int kPreOrders = preOrders;
+        db.Exec("DELETE FROM Orders WHERE JobID=" + jobId);
+        db.Exec("DELETE FROM Retouches");
+        db.Exec("DELETE FROM PreOrders");
+        db.Exec("DELETE FROM Subjects WHERE JobID=" + jobId);
+        const std::string folder = Single(db, "SELECT FolderID FROM Folders WHERE JobID=" + jobId);
         const int subject0 = std::stoi(Single(db, "SELECT COALESCE(MAX(SubjectID),0) FROM Subjects")) + 1;
         InsertRows(db, "INSERT INTO Subjects (SubjectID,JobID,SubjectKey,FolderID)", kPreOrders, [&](int i) {
             return "(" + std::to_string(subject0 + i) + "," + jobId + ",'S" + std::to_string(i) + "'," + folder + ")";
@@ -75,8 +92,8 @@ SqlJob& TheSqlJob()
                    [&](int i) {
                        return "(" + std::to_string(preOrder0 + i) + ",0,'A','<portrait>pose=1</portrait>',1)";
                    });
-        return made;
-    }();
+        made = preOrders;
+    }
     return job;
 }
 
@@ -94,7 +111,8 @@ void ProcessPreOrders(benchmark::State& state)
         state.SkipWithError("no private MariaDB server (scripts/mariadb-private.sh start)");
         return;
     }
-    SqlJob& job = TheSqlJob();
+    const int kPreOrders = int(state.range(0));
+    SqlJob& job = TheSqlJob(kPreOrders);
     std::map<std::string, double> statements;
     for (auto _ : state) {
         state.PauseTiming();
@@ -127,7 +145,8 @@ void PlainInserts(benchmark::State& state)
         state.SkipWithError("no private MariaDB server (scripts/mariadb-private.sh start)");
         return;
     }
-    SqlJob& job = TheSqlJob();
+    const int kPreOrders = int(state.range(0));
+    SqlJob& job = TheSqlJob(kPreOrders);
     sql::MySql& connection = *job.connection;
     const int jobId = std::stoi(job.job);
     const int product = std::stoi(Single(*job.db, "SELECT ProductID FROM Products WHERE ProductKey='print'"));
@@ -194,8 +213,11 @@ void PlainInserts(benchmark::State& state)
         state.counters[counter.first] = counter.second;
 }
 
-BENCHMARK(ProcessPreOrders)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(PlainInserts)->Unit(benchmark::kMillisecond)->Iterations(2);
+// Each size's case next to its reference, so that the job is filled once per size.
+BENCHMARK(ProcessPreOrders)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(PlainInserts)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(ProcessPreOrders)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(PlainInserts)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 

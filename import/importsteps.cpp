@@ -68,6 +68,7 @@ public:
     void Write(const FieldValues& merged)
     {
         QList<CObjectID> fields = m_current.keys();
+        QList<CObjectID> changed;
         for (auto it = merged.cbegin(); it != merged.cend(); ++it) {
             if (!m_current.contains(it.key()))
                 fields << it.key();
@@ -82,9 +83,15 @@ public:
             const VARIANT value = QVariantToFieldValue(after, type);
             if (SameValue(value, m_raw.GetValue(field), type))
                 continue;
-            Set(field, value);
+            changed << field;
             m_raw.SetValue(field, value);
         }
+        // Several changes go to the store at once (on an SQL job a statement or two in all,
+        // rather than one per field); the values the import left alone go back as they were.
+        if (changed.size() == 1)
+            Set(changed.first(), m_raw.GetValue(changed.first()));
+        else if (changed.size() > 1)
+            SetAll();
         m_current = CurrentValues(m_raw, m_fields);
     }
 
@@ -96,6 +103,17 @@ private:
         case ObjectWithDetails::KindFolder: m_document.SetFolderDetailValue(m_id, field, value); break;
         case ObjectWithDetails::KindSubject: m_document.SetItemDetailValue(m_id, field, value); break;
         case ObjectWithDetails::KindFamily: m_document.SetFamilyDetailValue(m_id, field, value); break;
+        default: break;
+        }
+    }
+
+    void SetAll()
+    {
+        switch (m_kind) {
+        case ObjectWithDetails::KindJob: m_document.SetJobDetailValues(m_raw); break;
+        case ObjectWithDetails::KindFolder: m_document.SetFolderDetailValues(m_id, m_raw); break;
+        case ObjectWithDetails::KindSubject: m_document.SetItemDetailValues(m_id, m_raw); break;
+        case ObjectWithDetails::KindFamily: m_document.SetFamilyDetailValues(m_id, m_raw); break;
         default: break;
         }
     }

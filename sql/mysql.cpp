@@ -488,7 +488,10 @@ public:
     {
         if (Current()) {
             mysql_stmt_free_result(m_impl->stmt);
-            if (mysql_stmt_reset(m_impl->stmt) && m_impl->session->generation == m_impl->generation)
+            // A write left nothing on the server to reset, and the reset is a round trip of
+            // its own: only a statement that answered rows is reset.
+            if (!m_fields.empty() && mysql_stmt_reset(m_impl->stmt) &&
+                m_impl->session->generation == m_impl->generation)
                 m_impl->session->KeepResetFailure(m_impl->stmt);
         }
     }

@@ -3,6 +3,7 @@
 #include "document/details/details.h"
 #include "foundation/base64.h"
 #include "platform/variant.h"
+#include "sql/rowbatch.h"
 #include "sql/rows.h"
 #include "sql/statement.h"
 #include "sql/statementcache.h"
@@ -143,9 +144,10 @@ void ReplaceObjectTags(sql::StatementCache& statements, const char* table, const
     remove->Execute();
 }
 
-void InsertNewObjectDetails(sql::Server& connection, const char* kind, const CFieldStorageSplit& split,
+void InsertNewObjectDetails(sql::StatementCache& statements, const char* kind, const CFieldStorageSplit& split,
                             bool skipBlank)
 {
+    sql::Server& connection = *statements.GetConnection();
     const sql::Hole kindHole{"kind", kind};
     if (split.GetColumnCount() > 0) {
         CStringA columns;
@@ -154,7 +156,8 @@ void InsertNewObjectDetails(sql::Server& connection, const char* kind, const CFi
             columns += "," + connection.QuoteIdentifier(split.GetColumnField(i).Name.toStdU16String());
             values += ",?";
         }
-        const std::unique_ptr<sql::PreparedStmt> details = connection.Prepare(
+        // Kept in the cache: the same fields come again for every object added.
+        const std::shared_ptr<sql::PreparedStmt> details = statements.Prepare(
             sql::FillHoles(kInsertNewDetails.Text(), {kindHole, {"moreColumns", columns}, {"moreValues", values}}),
             split.GetColumnCount());
         for (int i = 0; i < split.GetColumnCount(); ++i)
@@ -163,20 +166,20 @@ void InsertNewObjectDetails(sql::Server& connection, const char* kind, const CFi
     }
     if (split.GetExtraCount() == 0)
         return;
-    // Prepared on the server itself, which does not know the "?:N" shorthand.
-    const std::unique_ptr<sql::PreparedStmt> extras =
-        connection.Prepare(sql::ExpandParameterShorthand(sql::FillHoles(kInsertNewExtra.Text(), {kindHole})),
-                           kInsertNewExtra.ParamCount());
+    const CStringA extrasText = sql::FillHoles(kInsertNewExtra.Text(), {kindHole});
+    sql::RowBatch extras(statements, sql::Statement(extrasText.c_str()));
     for (int i = 0; i < split.GetExtraCount(); ++i) {
         const VARIANT value = split.GetExtraValue(i);
         if (value.vt == VT_EMPTY || (skipBlank && IsBlankDetailValue(value)))
             continue;
+        // The value goes to the column of its type; the other value columns are NULL.
         const CDetailsField& field = split.GetExtraField(i);
-        extras->ClearBindings();
-        extras->Bind(0, sql::IdValue(field.Id));
-        extras->Bind(1 + unsigned(DetailExtraColumnOf(field.Type)), DetailBindValue(field, value));
-        extras->Execute();
+        sql::Params values(std::size_t(kInsertNewExtra.ParamCount()));
+        values.at(0) = sql::IdValue(field.Id);
+        values.at(1 + std::size_t(DetailExtraColumnOf(field.Type))) = DetailBindValue(field, value);
+        extras.Add(std::move(values));
     }
+    extras.Flush();
 }
 
 CStringA DetailColumnNames(const sql::Server& connection, const char* prefix, const CFieldStorageSplit& split)
@@ -253,4 +256,32 @@ void WriteDetailExtra(sql::StatementCache& statements, const sql::Statement& ups
     values.at(1) = sql::IdValue(field.Id);
     values.at(2 + std::size_t(DetailExtraColumnOf(field.Type))) = DetailBindValue(field, value);
     sql::Run(statements, upsert, values);
+}
+
+void WriteDetailExtras(sql::StatementCache& statements, const char* kind, const sql::Statement& upsert,
+                       const CObjectID& owner, const CFieldStorageSplit& split)
+{
+    // The values go in as one multi-row upsert, the rows of the empty ones go in one delete.
+    sql::RowBatch rows(statements, upsert);
+    sql::Params emptied{sql::IdValue(owner)};
+    CStringA list;
+    for (int i = 0; i < split.GetExtraCount(); ++i) {
+        const CDetailsField& field = split.GetExtraField(i);
+        const VARIANT value = split.GetExtraValue(i);
+        if (value.vt == VT_EMPTY) {
+            list += emptied.size() == 1 ? "?" : ",?";
+            emptied.push_back(sql::IdValue(field.Id));
+            continue;
+        }
+        sql::Params values(std::size_t(upsert.ParamCount()));
+        values.at(0) = sql::IdValue(owner);
+        values.at(1) = sql::IdValue(field.Id);
+        values.at(2 + std::size_t(DetailExtraColumnOf(field.Type))) = DetailBindValue(field, value);
+        rows.Add(std::move(values));
+    }
+    rows.Flush();
+    if (emptied.size() > 1) {
+        const CStringA text = sql::FillHoles(kDeleteExtras.Text(), {{"kind", kind}, {"ids", list}});
+        sql::Run(statements, sql::Statement(text.c_str()), emptied);
+    }
 }

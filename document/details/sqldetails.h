@@ -81,6 +81,11 @@ void ReadDetailExtraRow(sql::Result& row, unsigned fieldColumn, const CDetailsFi
 void WriteDetailExtra(sql::StatementCache& statements, const sql::Statement& upsert, const sql::Statement& remove,
                       const CObjectID& owner, const CDetailsField& field, const VARIANT& value);
 
+// Writes the extra values of the split for one object of the kind as WriteDetailExtra does:
+// the values in one multi-row upsert, the rows of empty values gone in one delete.
+void WriteDetailExtras(sql::StatementCache& statements, const char* kind, const sql::Statement& upsert,
+                       const CObjectID& owner, const CFieldStorageSplit& split);
+
 // Makes the tags of one object (the rows of `table` whose `idColumn` is the owner) exactly
 // the set: every tag upserted, the others deleted. The tags are bound, never written into a
 // statement. Runs in the caller's transaction.
@@ -91,7 +96,7 @@ void ReplaceObjectTags(sql::StatementCache& statements, const char* table, const
 // details table ("<kind>Details", keyed "<kind>ID") for the column fields of the split, one
 // row of "<kind>Extras" per extra field with a value. With skipBlank, extra values of
 // nothing but blanks are left out as well as empty ones.
-void InsertNewObjectDetails(sql::Server& connection, const char* kind, const CFieldStorageSplit& split,
+void InsertNewObjectDetails(sql::StatementCache& statements, const char* kind, const CFieldStorageSplit& split,
                             bool skipBlank);
 
 // A new global id: 22 characters of URL-safe base64 over a fresh GUID, "/" written as "-".

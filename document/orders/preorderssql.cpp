@@ -17,6 +17,7 @@
 #include "foundation/texthelpers.h"
 #include "platform/prompt.h"
 #include "sql/mysql.h"
+#include "sql/rowbatch.h"
 #include "sql/rows.h"
 #include "sql/statement.h"
 #include "sql/statementcache.h"
@@ -251,10 +252,95 @@ public:
         }
         m_hasOrder = false;
         m_owner = COrderObject();
+        m_pendingOrders.clear();
+        m_orders.clear();
+        m_retouchOrders.clear();
+        // The batch's orders, items, their components and the components' pictures go in as
+        // a few multi-row statements.
+        std::vector<const std::vector<sql::Value>*> itemRows;
+        std::vector<std::size_t> itemOrderIndexes;
         for (const std::vector<sql::Value>& row : rows)
-            if (!refused.count(row[PreOrder].ToQString()))
+            if (!refused.count(row[PreOrder].ToQString())) {
                 Item(row);
-        FinishOrder();
+                itemRows.push_back(&row);
+                itemOrderIndexes.push_back(m_pendingOrders.size() - 1);
+            }
+        InsertNewOrders();
+        for (const PendingOrder& order : m_pendingOrders) {
+            Note(m_orders, order.id);
+            // An order named by its key may hold retouch products from earlier runs.
+            if (order.named)
+                Note(m_retouchOrders, order.id);
+        }
+
+        sql::RowBatch items(m_statements, kInsertOrderItem);
+        items.ReadIdsBy(kSelectNewItemIds, ItemKeyValue);
+        std::vector<sql::Value> itemOrders;
+        for (std::size_t i = 0; i < itemRows.size(); ++i) {
+            const std::vector<sql::Value>& row = *itemRows[i];
+            itemOrders.push_back(m_pendingOrders[itemOrderIndexes[i]].id);
+            items.Add({itemOrders.back(), sql::Value(MakeRandomKey()), row[PreOrder], row[Subject], row[Family],
+                       row[Folder], row[Package], row[Options], row[Copies], row[Package], row[Copies]});
+        }
+        items.Flush();
+
+        sql::RowBatch components(m_statements, kInsertComponent);
+        components.ReadIdsBy(kSelectNewComponentIds, 0);
+        std::vector<std::pair<const std::vector<sql::Value>*, QString>> poses; // per component
+        for (std::size_t i = 0; i < itemRows.size(); ++i)
+            Components(*itemRows[i], sql::Value(items.GetId(i)), itemOrders[i], components, poses);
+        components.Flush();
+
+        // A component's picture is looked for only when its object has pictures at all.
+        const auto withPoses = [&](Column column, const sql::Statement& select) {
+            std::vector<sql::Value> objects;
+            std::set<QString> seen;
+            for (const auto& pose : poses)
+                if (!pose.second.isEmpty() && !(*pose.first)[column].IsNull() &&
+                    seen.insert((*pose.first)[column].ToQString()).second)
+                    objects.push_back((*pose.first)[column]);
+            std::set<QString> found;
+            if (objects.empty())
+                return found;
+            const std::unique_ptr<sql::Result> rows = RunText(m_statements, ForIds(select, objects.size()),
+                                                              sql::Params(objects.begin(), objects.end()));
+            while (rows && rows->Next())
+                found.insert(sql::ReadQString(*rows, 0));
+            return found;
+        };
+        const std::set<QString> subjectsWithPoses = withPoses(Subject, kSelectSubjectsWithPoses);
+        const std::set<QString> familiesWithPoses = withPoses(Family, kSelectFamiliesWithPoses);
+        const std::set<QString> foldersWithPoses = withPoses(Folder, kSelectFoldersWithPoses);
+        sql::RowBatch subjectImages(m_statements, kInsertSubjectImage);
+        sql::RowBatch familyImages(m_statements, kInsertFamilyImage);
+        sql::RowBatch folderImages(m_statements, kInsertFolderImage);
+        for (std::size_t i = 0; i < poses.size(); ++i) {
+            const std::vector<sql::Value>& row = *poses[i].first;
+            if (poses[i].second.isEmpty())
+                continue;
+            const sql::Value added(components.GetId(i));
+            const sql::Value pose(poses[i].second);
+            if (!row[Subject].IsNull()) {
+                if (subjectsWithPoses.count(row[Subject].ToQString()))
+                    subjectImages.Add({added, row[Subject], pose});
+            } else if (!row[Family].IsNull()) {
+                if (familiesWithPoses.count(row[Family].ToQString()))
+                    familyImages.Add({added, row[Family], pose});
+            } else if (!row[Folder].IsNull() && foldersWithPoses.count(row[Folder].ToQString())) {
+                folderImages.Add({added, row[Folder], pose});
+            }
+        }
+        subjectImages.Flush();
+        familyImages.Flush();
+        folderImages.Flush();
+
+        // The orders' totals and retouch requests, once all their items are written.
+        if (!m_orders.empty())
+            RunText(m_statements, ForIds(kUpdateOrdersTotals, m_orders.size()),
+                    sql::Params(m_orders.begin(), m_orders.end()));
+        if (!m_retouchOrders.empty())
+            RunText(m_statements, ForIds(kInsertOrdersRetouches, m_retouchOrders.size()),
+                    sql::Params(m_retouchOrders.begin(), m_retouchOrders.end()));
         std::vector<sql::Value> processed;
         for (const sql::Value& id : ids)
             if (!refused.count(id.ToQString()))
@@ -270,7 +356,10 @@ public:
 
 private:
     enum Column { PreOrder, Customer, Subject, Family, Folder, PreOrderItem, PackageCode, Options, Copies, Package };
+    // Where an item's own key stands among the values of its insert.
+    static constexpr std::size_t ItemKeyValue = 1;
 
+    // The row's order: the current one while the owner stays, else a new one.
     void Item(const std::vector<sql::Value>& row)
     {
         const bool hasCustomer = !row[Customer].IsNull();
@@ -287,15 +376,9 @@ private:
             owner = COrderObject(COrderObject::Folder, CObjectID(row[Folder].ToCString()));
 
         if (!m_hasOrder || owner.kind != m_owner.kind || owner.key.text() != m_owner.key.text()) {
-            FinishOrder();
             StartOrder(row, customer);
             m_owner = owner;
         }
-
-        sql::Run(m_statements, kInsertOrderItem,
-                 {m_order, sql::Value(MakeRandomKey()), row[PreOrder], row[Subject], row[Family], row[Folder],
-                  row[Package], row[Options], row[Copies], row[Package], row[Copies]});
-        Components(row, sql::Value(m_statements.GetLastInsertId()));
     }
 
     // The order key a customer's user name "Order#<key>" gives; empty for any other.
@@ -314,15 +397,58 @@ private:
                                      &customer.State, &customer.Postal, &customer.Country, &customer.Email})
             values.push_back(sql::Value::TextOrNull(*text));
         const CStringW named = NamedOrderKey(customer);
-        m_namedOrder = !named.empty();
-        if (!named.empty()) {
+        PendingOrder order;
+        order.named = !named.empty();
+        if (order.named) {
+            // Written at once: the key may name an order already there (LAST_INSERT_ID(OrderID)).
             values[0] = sql::Value(named);
             sql::Run(m_statements, kInsertNamedOrder, values);
-        } else {
+            order.id = sql::Value(m_statements.GetLastInsertId());
+        }
+        order.values = std::move(values);
+        m_pendingOrders.push_back(std::move(order));
+        m_hasOrder = true;
+    }
+
+    // The batch's orders with keys of their own, drawn by the program, as multi-row inserts.
+    // A key another order took makes its slice fail whole: the orders left without an id
+    // then go in one by one, each drawing its key again while it is taken.
+    void InsertNewOrders()
+    {
+        std::vector<std::size_t> fresh;
+        for (std::size_t i = 0; i < m_pendingOrders.size(); ++i)
+            if (!m_pendingOrders[i].named)
+                fresh.push_back(i);
+        if (fresh.empty())
+            return;
+        sql::RowBatch orders(m_statements, kInsertNewOrder);
+        orders.ReadIdsBy(kSelectNewOrderIds, 0);
+        bool taken = false;
+        try {
+            for (const std::size_t i : fresh) {
+                m_pendingOrders[i].values[0] = sql::Value(MakeRandomKey());
+                orders.Add(m_pendingOrders[i].values);
+            }
+            orders.Flush();
+        } catch (const sql::MySql::Error& error) {
+            if (error.GetNumber() != kDuplicateKey)
+                throw;
+            taken = true;
+        }
+        // The slices sent before a refused one keep their orders.
+        for (std::size_t n = 0; n < orders.GetCount(); ++n)
+            if (!orders.GetId(n).empty())
+                m_pendingOrders[fresh[n]].id = sql::Value(orders.GetId(n));
+        for (const std::size_t i : fresh) {
+            PendingOrder& order = m_pendingOrders[i];
+            if (!order.id.IsNull())
+                continue;
+            if (!taken)
+                throw std::runtime_error("An order written was not found again");
             for (int attempt = 1;; ++attempt) {
-                values[0] = sql::Value(MakeRandomKey());
+                order.values[0] = sql::Value(MakeRandomKey());
                 try {
-                    sql::Run(m_statements, kInsertNewOrder, values);
+                    sql::Run(m_statements, kInsertNewOrder, order.values);
                     break;
                 } catch (const sql::MySql::Error& error) {
                     // A taken key is drawn again; the statement alone failed, the run goes on.
@@ -330,26 +456,23 @@ private:
                         throw;
                 }
             }
+            order.id = sql::Value(m_statements.GetLastInsertId());
         }
-        // The id of the row inserted, or of the order the key named (LAST_INSERT_ID(OrderID)).
-        m_order = sql::Value(m_statements.GetLastInsertId());
-        m_hasOrder = true;
-        m_orderHasRetouch = false;
     }
 
-    // The current order's totals and retouch requests, once all its items are written.
-    void FinishOrder()
+    // An order in a list of the batch's orders, once.
+    static void Note(std::vector<sql::Value>& orders, const sql::Value& order)
     {
-        if (!m_hasOrder)
-            return;
-        sql::Run(m_statements, kUpdateOrderTotals, {m_order, m_order});
-        // An order named by its key may hold retouch products from earlier runs.
-        if (m_orderHasRetouch || m_namedOrder)
-            sql::Run(m_statements, kInsertOrderRetouches, {m_order});
-        m_hasOrder = false;
+        for (const sql::Value& each : orders)
+            if (each.ToQString() == order.ToQString())
+                return;
+        orders.push_back(order);
     }
 
-    void Components(const std::vector<sql::Value>& row, const sql::Value& item)
+    // The item's components; each component's pose (empty: none) is noted in their order.
+    void Components(const std::vector<sql::Value>& row, const sql::Value& item, const sql::Value& order,
+                    sql::RowBatch& components,
+                    std::vector<std::pair<const std::vector<sql::Value>*, QString>>& poses)
     {
         const auto package = m_components.find(row[Package].ToInt());
         if (row[Package].IsNull() || package == m_components.end())
@@ -398,25 +521,15 @@ private:
             }
             const bool copiesKnown = !component.copies.IsNull() && !row[Copies].IsNull();
             if (component.type == kRetouchProduct)
-                m_orderHasRetouch = true;
-            sql::Run(m_statements, kInsertComponent,
-                     {item, component.product,
-                      productOptions.isEmpty() ? sql::Value() : sql::Value(EncodeKeyValueList(productOptions)),
-                      templateCode.isEmpty() ? sql::Value() : sql::Value(templateCode),
-                      // The product as it is: a count the column cannot hold is refused, not cut.
-                      sql::Value(static_cast<long long>(
-                          copiesKnown ? component.copies.ToInt64() * row[Copies].ToInt64() : 0)),
-                      component.dpi});
-            if (pose.isEmpty())
-                continue;
-            const sql::Value added(m_statements.GetLastInsertId());
-            const sql::Value poseValue(pose);
-            if (!row[Subject].IsNull())
-                sql::Run(m_statements, kInsertSubjectImage, {added, row[Subject], poseValue, row[Subject], poseValue});
-            else if (!row[Family].IsNull())
-                sql::Run(m_statements, kInsertFamilyImage, {added, row[Family], poseValue, row[Family], poseValue});
-            else if (!row[Folder].IsNull())
-                sql::Run(m_statements, kInsertFolderImage, {added, row[Folder], poseValue, row[Folder], poseValue});
+                Note(m_retouchOrders, order);
+            components.Add({item, component.product,
+                            productOptions.isEmpty() ? sql::Value() : sql::Value(EncodeKeyValueList(productOptions)),
+                            templateCode.isEmpty() ? sql::Value() : sql::Value(templateCode),
+                            // The product as it is: a count the column cannot hold is refused, not cut.
+                            sql::Value(static_cast<long long>(
+                                copiesKnown ? component.copies.ToInt64() * row[Copies].ToInt64() : 0)),
+                            component.dpi});
+            poses.emplace_back(&row, pose);
         }
     }
 
@@ -433,10 +546,17 @@ private:
     std::map<int, std::vector<Component>> m_components;
     DesignKeyMaps m_designs;
     std::map<CObjectID, CCustomerRecord> m_customers;
+    // An order of the batch: its values (the key first) and, once written, its id.
+    struct PendingOrder {
+        sql::Params values;
+        bool named = false;
+        sql::Value id;
+    };
+    std::vector<PendingOrder> m_pendingOrders;
     bool m_hasOrder = false;
-    sql::Value m_order;
-    bool m_namedOrder = false;
-    bool m_orderHasRetouch = false;
+    // The batch's orders, and those of them that make retouch requests, each once.
+    std::vector<sql::Value> m_orders;
+    std::vector<sql::Value> m_retouchOrders;
     COrderObject m_owner;
     bool m_hasOffer = false;
     QStringList m_refusedCodes;

@@ -64,7 +64,10 @@ void CreatedStamp::StampIfAbsent()
         return;
     QDateTime now = QDateTime::currentDateTimeUtc();
     now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
-    Stamp(now, GetUserAtComputer());
+    // Asked of the system once: the look-up reads the user database, and an import stamps
+    // thousands of records.
+    static const QString byWhom = GetUserAtComputer();
+    Stamp(now, byWhom);
 }
 
 // u8 1 | CreatedAt as ISO text | CreatedBy

@@ -180,7 +180,7 @@ CObjectID CPeopleSql::InsertFamily(const CFamilyRecord& record, const CObjectID&
         sql::RunOnce(connection, kInsertFamily,
                      {sql::JobValue(JobId()), sql::Value::TextOrNull(row.gid), sql::Value(row.key), sql::IdValue(set),
                       sql::IdValue(folder), sql::Value(record.Name), StampTime(row.stamp), StampCreator(row.stamp)});
-        InsertNewObjectDetails(connection, kFamilies.kind, split, false);
+        InsertNewObjectDetails(m_context.Statements(), kFamilies.kind, split, false);
         if (!record.Label.empty())
             sql::RunOnce(connection, kInsertLabelAfterFamily, {sql::Value(record.Label)});
     });

@@ -171,7 +171,7 @@ CObjectID CPeopleSql::InsertFolder(const CFolderRecord& record, const CObjectID&
                      {sql::JobValue(JobId()), sql::Value::TextOrNull(row.gid), sql::Value(row.key), sql::IdValue(parent),
                       sql::Value(record.Name), sql::Value(std::uint32_t(record.ExcludeOnline)),
                       sql::Value(std::uint32_t(record.PresentOnline)), StampTime(row.stamp), StampCreator(row.stamp)});
-        InsertNewObjectDetails(connection, kFolders.kind, split, false);
+        InsertNewObjectDetails(m_context.Statements(), kFolders.kind, split, false);
     });
     const auto [id, storedKey] = ReadInserted(m_context, kSelectLastId, kSelectInsertedKey);
 

@@ -1,6 +1,7 @@
 #include "document/people/peoplesqlkind.h"
 
 #include "document/store/documentruntime.h"
+#include "sql/rowbatch.h"
 #include "sql/statementcache.h"
 #include "sql/transaction.h"
 
@@ -90,11 +91,15 @@ void WriteDetailValues(CSqlStoreContext& context, const KindText& kind, sql::Hel
                 statement.Bind(unsigned(i + 1), DetailBindValue(split.GetColumnField(i), split.GetColumnValue(i)));
             statement.Execute();
         }
-        for (int i = 0; i < split.GetExtraCount(); ++i)
-            WriteDetailExtra(context.Statements(), kind.upsertExtra, kind.deleteExtra, id, split.GetExtraField(i),
-                             split.GetExtraValue(i));
+        WriteDetailExtras(context.Statements(), kind.kind, kind.upsertExtra, id, split);
     };
-    if (split.GetExtraCount() == 0)
+    // A single statement needs no transaction of its own.
+    bool upserts = false;
+    bool deletes = false;
+    for (int i = 0; i < split.GetExtraCount(); ++i)
+        (split.GetExtraValue(i).vt == VT_EMPTY ? deletes : upserts) = true;
+    const int statements = (split.GetColumnCount() > 0 ? 1 : 0) + (upserts ? 1 : 0) + (deletes ? 1 : 0);
+    if (statements <= 1 && split.GetExtraCount() <= int(sql::RowBatch::kRowsPerStatement))
         write();
     else
         sql::InTransaction(connection, write);

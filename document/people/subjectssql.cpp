@@ -281,16 +281,27 @@ CObjectID CPeopleSql::InsertItem(const CSubjectRecord& record, const CObjectID& 
     CStringW storedKey;
     sql::Server& connection = m_context.Connection();
     sql::StatementCache& statements = m_context.Statements();
-    sql::InTransaction(connection, [&] {
-        sql::RunOnce(connection, kInsertSubject,
-                     {sql::Value(row.gid), sql::Value(row.key), sql::JobValue(JobId()), sql::IdValue(folder),
-                      StampTime(row.stamp), StampCreator(row.stamp)});
-        InsertNewObjectDetails(connection, kSubjects.kind, split, true);
+    const auto insert = [&] {
+        sql::Run(statements, kInsertSubject,
+                 {sql::Value(row.gid), sql::Value(row.key), sql::JobValue(JobId()), sql::IdValue(folder),
+                  StampTime(row.stamp), StampCreator(row.stamp)});
+        // The server's answer to the insert carries the id: no statement asks for it.
+        id = CObjectID(statements.GetLastInsertId());
+        storedKey = row.key;
+        InsertNewObjectDetails(statements, kSubjects.kind, split, true);
         if (!record.Label.empty())
             sql::Run(statements, kInsertLabelAfterSubject, {sql::Value(record.Label)});
-        // Read inside the transaction, so that a failure here leaves no subject behind.
-        std::tie(id, storedKey) = ReadInserted(m_context, kSelectLastId, kSelectInsertedKey);
-    });
+    };
+    // A subject with nothing but its row is one statement, which needs no transaction.
+    bool single = split.GetColumnCount() == 0 && record.Label.empty();
+    for (int i = 0; single && i < split.GetExtraCount(); ++i) {
+        const VARIANT value = split.GetExtraValue(i);
+        single = value.vt == VT_EMPTY || IsBlankDetailValue(value);
+    }
+    if (single)
+        insert();
+    else
+        sql::InTransaction(connection, insert);
 
     SubjectCache& cache = Subjects();
     NoteInserted(cache, record, id, storedKey, row);

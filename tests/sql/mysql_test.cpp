@@ -366,6 +366,29 @@ TEST_F(MySqlTest, ReferencesAreReadAtEachExecution)
     EXPECT_EQ(row[1].ToQString(), QStringLiteral("ref10,ref20,ref30"));
 }
 
+// A write costs the server one round trip: nothing is reset after it. A select's statement
+// is reset once its rows are done with, and runs again.
+TEST_F(MySqlTest, AWriteIsNotFollowedByAResetOfItsStatement)
+{
+    const auto resets = [&] {
+        return QueryRow("SHOW SESSION STATUS LIKE 'Com_stmt_reset'").at(1).ToQString().toInt();
+    };
+    auto insert = m_c->Prepare("INSERT INTO Settings (IntegerValue,KeyName) VALUES (?,?)", 2);
+    const int before = resets();
+    for (int i = 1; i <= 3; ++i) {
+        insert->Bind(0, Value(std::int32_t(i)));
+        insert->Bind(1, Value(QStringLiteral("write%1").arg(i)));
+        insert->Execute();
+    }
+    EXPECT_EQ(resets(), before);
+
+    auto select = m_c->Prepare("SELECT COUNT(*) FROM Settings WHERE KeyName LIKE ?", 1);
+    select->Bind(0, Value("write%"));
+    EXPECT_EQ(Row(select->Execute()).at(0).ToInt(), 3);
+    EXPECT_EQ(resets(), before + 1);
+    EXPECT_EQ(Row(select->Execute()).at(0).ToInt(), 3);
+}
+
 TEST_F(MySqlTest, StatementErrorsCarryTheServersText)
 {
     try {

@@ -1,0 +1,200 @@
+#include "sql/rowbatch.h"
+
+#include "sql/rows.h"
+#include "sql/statementcache.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cctype>
+#include <deque>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace sql {
+
+namespace {
+
+// The server refuses a statement with more placeholders than this.
+constexpr std::size_t kMaxPlaceholders = 65535;
+
+bool IsWordAt(const CStringA& text, std::size_t at, const char* word)
+{
+    const std::size_t length = std::char_traits<char>::length(word);
+    if (at + length > text.size())
+        return false;
+    for (std::size_t i = 0; i < length; ++i)
+        if (std::toupper(static_cast<unsigned char>(text[at + i])) != word[i])
+            return false;
+    const auto boundary = [&](std::size_t i) {
+        return i >= text.size() || !(std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_');
+    };
+    return (at == 0 || boundary(at - 1)) && boundary(at + length);
+}
+
+// Where the word first stands outside quotes and parentheses; npos when nowhere.
+std::size_t FindTopLevel(const CStringA& text, const char* word)
+{
+    int depth = 0;
+    char quote = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote) {
+            if (c == '\\' && quote != '`' && i + 1 < text.size())
+                ++i;
+            else if (c == quote)
+                quote = 0;
+            continue;
+        }
+        if (c == '\'' || c == '"' || c == '`')
+            quote = c;
+        else if (c == '(')
+            ++depth;
+        else if (c == ')')
+            --depth;
+        else if (depth == 0 && IsWordAt(text, i, word))
+            return i;
+    }
+    return CStringA::npos;
+}
+
+// The end (one past the closing parenthesis) of the group opening at open.
+std::size_t GroupEnd(const CStringA& text, std::size_t open)
+{
+    int depth = 0;
+    char quote = 0;
+    for (std::size_t i = open; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote) {
+            if (c == '\\' && quote != '`' && i + 1 < text.size())
+                ++i;
+            else if (c == quote)
+                quote = 0;
+            continue;
+        }
+        if (c == '\'' || c == '"' || c == '`')
+            quote = c;
+        else if (c == '(')
+            ++depth;
+        else if (c == ')' && --depth == 0)
+            return i + 1;
+    }
+    return CStringA::npos;
+}
+
+} // namespace
+
+RowBatch::Shape RowBatch::ShapeOf(const CStringA& oneRow)
+{
+    const CStringA text = ExpandParameterShorthand(oneRow);
+    Shape shape;
+    const std::size_t values = FindTopLevel(text, "VALUES");
+    if (values != CStringA::npos) {
+        const std::size_t open = text.find('(', values);
+        const std::size_t end = open == CStringA::npos ? open : GroupEnd(text, open);
+        if (end == CStringA::npos)
+            throw std::invalid_argument("no row after VALUES: " + text);
+        shape.head = text.substr(0, open);
+        shape.row = text.substr(open, end - open);
+        shape.tail = text.substr(end);
+        return shape;
+    }
+    const std::size_t select = FindTopLevel(text, "SELECT");
+    if (select == CStringA::npos || !IsWordAt(text, text.find_first_not_of(" \n\t"), "INSERT"))
+        throw std::invalid_argument("neither INSERT ... VALUES nor INSERT ... SELECT: " + text);
+    shape.head = text.substr(0, select);
+    shape.row = text.substr(select);
+    shape.separator = " UNION ALL ";
+    return shape;
+}
+
+RowBatch::RowBatch(StatementCache& statements, const Statement& oneRow, std::size_t rowsPerStatement)
+    : m_statements(statements),
+      m_shape(ShapeOf(oneRow.Text())),
+      m_rowParams(CountPlaceholders(m_shape.row.c_str()))
+{
+    if (CountPlaceholders(m_shape.head.c_str()) + CountPlaceholders(m_shape.tail.c_str()) != 0)
+        throw std::invalid_argument(std::string("placeholders outside the row: ") + oneRow.Text());
+    m_rowsPerStatement =
+        std::max<std::size_t>(1, std::min(rowsPerStatement, kMaxPlaceholders / std::max(1, m_rowParams)));
+}
+
+RowBatch::~RowBatch() = default;
+
+void RowBatch::ReadIdsBy(const Statement& select, std::size_t keyIndex)
+{
+    m_readBack = select.Text();
+    m_keyIndex = keyIndex;
+}
+
+void RowBatch::Add(Params values)
+{
+    if (values.size() != std::size_t(m_rowParams))
+        throw std::invalid_argument(std::to_string(values.size()) + " values for a row of " +
+                                    std::to_string(m_rowParams) + ": " + m_shape.row);
+    m_pending.push_back(std::move(values));
+    m_ids.emplace_back();
+    if (m_pending.size() >= m_rowsPerStatement)
+        Send();
+}
+
+void RowBatch::Flush()
+{
+    if (!m_pending.empty())
+        Send();
+}
+
+void RowBatch::Send()
+{
+    const std::size_t count = m_pending.size();
+    CStringA text = m_shape.head;
+    text.reserve(m_shape.head.size() + count * (m_shape.row.size() + 11) + m_shape.tail.size());
+    Params values;
+    values.reserve(count * std::size_t(m_rowParams));
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0)
+            text += m_shape.separator;
+        text += m_shape.row;
+        for (Value& value : m_pending[i])
+            values.push_back(std::move(value));
+    }
+    text += m_shape.tail;
+    Run(m_statements, Statement(text.c_str()), values);
+    // The first id the statement gave, from the server's answer to it.
+    const CStringW firstId = m_statements.GetLastInsertId();
+
+    if (m_readBack) {
+        // Each key's rows in the order they were added; the key's ids come back ascending.
+        std::map<CStringW, std::deque<std::size_t>> rowsOfKey;
+        Params keys{Value(firstId.empty() ? CStringW(u"0") : firstId)};
+        for (std::size_t i = 0; i < count; ++i) {
+            const Value& key = values[i * std::size_t(m_rowParams) + m_keyIndex];
+            std::deque<std::size_t>& rows = rowsOfKey[key.ToCString()];
+            if (rows.empty())
+                keys.push_back(key);
+            rows.push_back(m_firstPending + i);
+        }
+        CStringA list;
+        for (std::size_t i = 1; i < keys.size(); ++i)
+            list += i == 1 ? "?" : ",?";
+        const CStringA select = FillHoles(m_readBack, {{"ids", list}});
+        const std::unique_ptr<Result> rows = Run(m_statements, Statement(select.c_str()), keys);
+        std::vector<std::pair<long long, CStringW>> found; // id, key
+        while (rows && rows->Next())
+            found.emplace_back(ReadQString(*rows, 0).toLongLong(), ReadText(*rows, 1));
+        std::sort(found.begin(), found.end());
+        for (const auto& [id, key] : found) {
+            const auto rowsOf = rowsOfKey.find(key);
+            if (id == 0 || rowsOf == rowsOfKey.end() || rowsOf->second.empty())
+                continue;
+            m_ids[rowsOf->second.front()] = QString::number(id).toStdU16String();
+            rowsOf->second.pop_front();
+        }
+    }
+    m_firstPending += count;
+    m_pending.clear();
+}
+
+} // namespace sql
