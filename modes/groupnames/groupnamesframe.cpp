@@ -16,21 +16,11 @@
 
 namespace {
 
-struct MenuItem {
-    int id; // 0: a separator
-    const char* text;
-};
-
-struct Popup {
-    const char* text;
-    std::vector<MenuItem> items;
-};
-
 // Menu 596 without its File popup, which the main window carries. "&Add row" has no
 // operation: rows are added through the rows grid's new-entry row, so the item stays grey.
-const std::vector<Popup>& Menus()
+const CommandTable& Menus()
 {
-    static const std::vector<Popup> menus = {
+    static const CommandTable menus = {
         {"&Edit",
          {{33804, "&Add row\tShift+Ctrl+R"},
           {33805, "Remove row"},
@@ -75,8 +65,8 @@ const ToolButton kToolButtons[] = {
 
 } // namespace
 
-CDataGroupNamesFrame::CDataGroupNamesFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
-    : QWidget(parent), m_document(document)
+CGroupNamesFrame::CGroupNamesFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
+    : CModeFrame(parent), m_document(document)
 {
     auto* toolBar = new CAlphaToolBar(this);
     toolBar->setWindowTitle(QStringLiteral("Control Bar"));
@@ -101,19 +91,19 @@ CDataGroupNamesFrame::CDataGroupNamesFrame(CTheDocument& document, EventSource* 
     layout->setSpacing(0);
     layout->addWidget(m_toolBar);
     layout->addWidget(m_view, 1);
-    connect(m_view, &CGroupNamesDataView::commandsChanged, this, &CDataGroupNamesFrame::UpdateToolBar);
+    connect(m_view, &CGroupNamesDataView::commandsChanged, this, &CGroupNamesFrame::UpdateToolBar);
     // Once more when the job has settled: a store may still count as open while it closes.
-    connect(m_view, &CGroupNamesDataView::commandsChanged, this, &CDataGroupNamesFrame::UpdateToolBar,
+    connect(m_view, &CGroupNamesDataView::commandsChanged, this, &CGroupNamesFrame::UpdateToolBar,
             Qt::QueuedConnection);
     UpdateToolBar();
 }
 
-void CDataGroupNamesFrame::UpdateToolBar()
+void CGroupNamesFrame::UpdateToolBar()
 {
     EnableToolButtons(*this, *m_toolBar, [this](int id) { return OnUpdateCommand(id); });
 }
 
-void CDataGroupNamesFrame::OnModeActivate()
+void CGroupNamesFrame::OnModeActivate()
 {
     m_view->setFocus();
     m_view->SetActive(true);
@@ -121,36 +111,19 @@ void CDataGroupNamesFrame::OnModeActivate()
     m_toolTimer->start();
 }
 
-void CDataGroupNamesFrame::OnModeDeactivate()
+void CGroupNamesFrame::OnModeDeactivate()
 {
     m_toolTimer->stop();
     RunCommand([&] { m_view->SaveGroupNames(); });
     m_view->SetActive(false);
 }
 
-QList<QMenu*> CDataGroupNamesFrame::CreateMenus(QWidget* parent)
+CommandTable CGroupNamesFrame::Commands() const
 {
-    QList<QMenu*> menus;
-    for (const Popup& popup : Menus()) {
-        auto* menu = new QMenu(QString::fromUtf8(popup.text), parent);
-        for (const MenuItem& item : popup.items) {
-            if (!item.text) {
-                menu->addSeparator();
-                continue;
-            }
-            const QString text = QString::fromUtf8(item.text);
-            QAction* action = menu->addAction(text);
-            action->setData(item.id);
-            const int tab = text.indexOf(QLatin1Char('\t'));
-            if (tab >= 0)
-                action->setShortcut(QKeySequence(text.mid(tab + 1)));
-        }
-        menus << menu;
-    }
-    return menus;
+    return Menus();
 }
 
-std::optional<bool> CDataGroupNamesFrame::OnUpdateCommand(int id)
+std::optional<bool> CGroupNamesFrame::OnUpdateCommand(int id)
 {
     if (std::optional<bool> answer = m_view->OnUpdateCommand(id))
         return answer;
@@ -163,7 +136,7 @@ std::optional<bool> CDataGroupNamesFrame::OnUpdateCommand(int id)
     }
 }
 
-bool CDataGroupNamesFrame::OnCommand(int id)
+bool CGroupNamesFrame::OnCommand(int id)
 {
     bool handled = false;
     RunCommand([&] {
@@ -185,7 +158,7 @@ bool CDataGroupNamesFrame::OnCommand(int id)
     return handled;
 }
 
-void CDataGroupNamesFrame::ChooseFolder()
+void CGroupNamesFrame::ChooseFolder()
 {
     CFolderSelectDlg dialog(m_document, m_view->GetCurrentFolder(), this, false);
     if (dialog.exec() != QDialog::Accepted)

@@ -27,7 +27,6 @@
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QToolBar>
 #include <QHBoxLayout>
@@ -58,35 +57,19 @@ int DetailsKindOf(int command)
     return command == kSubjectsFromImages ? 2 : command == kFamiliesFromImages ? 4 : 1;
 }
 
-struct MenuItem {
-    int id = 0;
-    const char* text = nullptr;
-    std::vector<MenuItem> items;
-};
-
-MenuItem Separator()
-{
-    return {};
-}
-
-struct Popup {
-    const char* text;
-    std::vector<MenuItem> items;
-};
-
 // Menu 511 between File and Mode.
-const std::vector<Popup>& ModePopups()
+const CommandTable& ModePopups()
 {
-    static const std::vector<Popup> popups = {
+    static const CommandTable popups = {
         {"&Edit",
          {
              {ImagesCommand::Delete, "&Delete\tDel", {}},
              {ImagesCommand::DeleteWithSubject, "Delete along with subject\tAlt+Del", {}},
-             Separator(),
+             CommandSeparator(),
              {ImagesCommand::Copy, "&Copy\tCtrl+Ins", {}},
              {ImagesCommand::Paste, "&Paste\tShift+Ins", {}},
              {ImagesCommand::SelectAll, "&Select all\tCtrl+A", {}},
-             Separator(),
+             CommandSeparator(),
              {ImagesCommand::HeightSettings, "&Height settings ...", {}},
          }},
         {"&Images",
@@ -94,7 +77,7 @@ const std::vector<Popup>& ModePopups()
              {kImportFromDisk, "&Import from disk ...\tF3", {}},
              {kImportFromHot, "Import from hot source ...", {}},
              {kImportOptionsPanel, "Import options panel ...", {}},
-             Separator(),
+             CommandSeparator(),
              {kCheckImages, "&Check ...", {}},
              {kPurgeImages, "&Purge ...", {}},
              {kExportImages, "E&xport images ...\tShift+Ctrl+E", {}},
@@ -102,7 +85,7 @@ const std::vector<Popup>& ModePopups()
               {{kSubjectsFromImages, "&Subjects ...", {}},
                {kFamiliesFromImages, "F&amilies ...", {}},
                {kFoldersFromImages, "F&olders ...", {}}}},
-             Separator(),
+             CommandSeparator(),
              {ImagesCommand::EditImage, "&Edit image ...\tCtrl+E", {}},
              {ImagesCommand::Refresh, "&Refresh\tCtrl+F3", {}},
              {ImagesCommand::RenamedRefresh, "Re&named refresh\tShift+Ctrl+F3", {}},
@@ -111,7 +94,7 @@ const std::vector<Popup>& ModePopups()
               {{ImagesCommand::RotateRight, "90° &right (CW)\tShift+Ctrl+R", {}},
                {ImagesCommand::RotateLeft, "90° &left (CCW)\tShift+Ctrl+L", {}},
                {ImagesCommand::Rotate180, "&180°\tShift+Ctrl+U", {}},
-               Separator(),
+               CommandSeparator(),
                {ImagesCommand::SlightlyRight, "Slightly right (CW)\tShift+Ctrl+Right", {}},
                {ImagesCommand::SlightlyLeft, "Slightly left (CCW)\tShift+Ctrl+Left", {}}}},
              {0, "Bac&kground",
@@ -124,11 +107,11 @@ const std::vector<Popup>& ModePopups()
                {ImagesCommand::MaskOff, "O&ff\tShift+Alt+M", {}},
                {ImagesCommand::MaskSet, "&Set ...\tCtrl+M", {}},
                {ImagesCommand::MaskFromField, "S&et from field ...\tCtrl+Alt+M", {}}}},
-             Separator(),
+             CommandSeparator(),
              {ImagesCommand::ShowFileNames, "Show &filenames\tAlt+Shift+F", {}},
              {ImagesCommand::RecognizeFaces, "Recogni&ze faces\tCtrl+F5", {}},
              {ImagesCommand::ShowFaceLines, "Show face lines\tCtrl+Alt+F5", {}},
-             Separator(),
+             CommandSeparator(),
              {ImagesCommand::ToolNone, "No image tool", {}},
              {ImagesCommand::ToolCrop, "Select crop && &scale image tool", {}},
              {ImagesCommand::ToolHeights, "Select image hei&ght tool", {}},
@@ -139,19 +122,19 @@ const std::vector<Popup>& ModePopups()
              {CImageFindDlg::FindSubject, "&Subject\tCtrl+Shift+S", {}},
              {CImageFindDlg::FindFolder, "&Folder\tCtrl+Shift+F", {}},
              {CImageFindDlg::FindFamily, "F&amily\tCtrl+Shift+G", {}},
-             Separator(),
+             CommandSeparator(),
              {CImageFindDlg::NextImage, "&Next\tCtrl+]", {}},
              {CImageFindDlg::PreviousImage, "&Previous\tCtrl+[", {}},
          }},
         {"C&hroma key",
          {
              {ImagesCommand::ToolChromaKey, "Select c&hroma key tool", {}},
-             Separator(),
+             CommandSeparator(),
              {ChromaKeyCommand::ViewUnkeyed, "View &unkeyed image\tCtrl+Alt+1", {}},
              {ChromaKeyCommand::ViewMatte, "View &matte\tCtrl+Alt+2", {}},
              {ChromaKeyCommand::ViewKeyed, "View &keyed image\tCtrl+Alt+3", {}},
              {ChromaKeyCommand::ViewOnBackground, "&View image on background\tCtrl+Alt+4", {}},
-             Separator(),
+             CommandSeparator(),
              {ChromaKeyCommand::AutoCompute, "&Auto compute\tCtrl+Alt+A", {}},
              {ChromaKeyCommand::SelectBackground, "&Select background color\tCtrl+Alt+S", {}},
              {ChromaKeyCommand::CleanBackground, "Clean &background\tCtrl+Alt+B", {}},
@@ -168,57 +151,21 @@ const std::vector<Popup>& ModePopups()
              {0, "Spill replacement",
               {{ChromaKeyCommand::PickSolid, "&Pick solid color ...", {}},
                {ChromaKeyCommand::SpillLastSolid, "&Last solid color", {}},
-               Separator(),
+               CommandSeparator(),
                {ChromaKeyCommand::SpillSolid, "&Solid color", {}},
                {ChromaKeyCommand::SpillComplement, "&Complement", {}},
                {ChromaKeyCommand::SpillDefocus, "&Defocus", {}}}},
-             Separator(),
+             CommandSeparator(),
              {ChromaKeyCommand::SampleClick, "&Click\tCtrl+Alt+Num-", {}},
              {ChromaKeyCommand::SampleContinuous, "C&ontinuous\tCtrl+Alt+Num+", {}},
              {ChromaKeyCommand::SampleMarquee, "&Marquee\tCtrl+Alt+Num*", {}},
-             Separator(),
+             CommandSeparator(),
              {ChromaKeyCommand::ZoomIn, "Zoom &in\tAlt+PgDn", {}},
              {ChromaKeyCommand::ZoomOut, "Zoom &out\tAlt+PgUp", {}},
              {ChromaKeyCommand::ZoomReset, "&Zoom reset\tAlt+Home", {}},
          }},
     };
     return popups;
-}
-
-void FillMenu(QMenu* menu, const std::vector<MenuItem>& items)
-{
-    for (const MenuItem& item : items) {
-        if (!item.text) {
-            menu->addSeparator();
-        } else if (item.id == 0) {
-            FillMenu(menu->addMenu(QString::fromUtf8(item.text)), item.items);
-        } else {
-            const QString text = QString::fromUtf8(item.text);
-            QAction* action = menu->addAction(text);
-            action->setData(item.id);
-            const int tab = text.indexOf(QLatin1Char('\t'));
-            if (tab >= 0) {
-                // Keypad keys are written "Num-", Qt reads "Num+-".
-                QString keys = text.mid(tab + 1).replace(QLatin1String("Del"), QLatin1String("Delete"));
-                keys.replace(QRegularExpression(QStringLiteral("Num([-+*])$")), QStringLiteral("Num+\\1"));
-                action->setShortcut(QKeySequence(keys));
-            }
-        }
-    }
-}
-
-// Puts the check marks of the frame's commands on the items of the menu and its popups.
-void ShowMarks(QMenu* menu, const std::function<bool(int)>& isChecked)
-{
-    for (QAction* action : menu->actions()) {
-        if (QMenu* popup = action->menu()) {
-            ShowMarks(popup, isChecked);
-        } else if (action->data().isValid()) {
-            const bool checked = isChecked(action->data().toInt());
-            action->setCheckable(checked);
-            action->setChecked(checked);
-        }
-    }
 }
 
 } // namespace
@@ -281,7 +228,7 @@ bool CIndividualImagesView::CreateDetailsFromSelected(int kind)
 }
 
 CIndividualImagesFrame::CIndividualImagesFrame(CTheDocument& document, QWidget* parent)
-    : QWidget(parent), m_document(document)
+    : CModeFrame(parent), m_document(document)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -372,17 +319,30 @@ CIndividualImagesFrame::CIndividualImagesFrame(CTheDocument& document, QWidget* 
 
 CIndividualImagesFrame::~CIndividualImagesFrame() = default;
 
-void CIndividualImagesFrame::SetActive(bool active)
+void CIndividualImagesFrame::OnModeActivate()
 {
-    m_findPanel->SetActive(active);
-    m_view->SetActive(active);
-    if (active) {
-        m_updateTimer->start();
-        UpdateToolBar();
-        m_view->setFocus();
-    } else {
-        m_updateTimer->stop();
-    }
+    m_findPanel->SetActive(true);
+    m_view->SetActive(true);
+    m_updateTimer->start();
+    UpdateToolBar();
+    m_view->setFocus();
+}
+
+void CIndividualImagesFrame::OnModeDeactivate()
+{
+    m_findPanel->SetActive(false);
+    m_view->SetActive(false);
+    m_updateTimer->stop();
+}
+
+void CIndividualImagesFrame::OnSelectedAgain()
+{
+    m_view->setFocus();
+}
+
+void CIndividualImagesFrame::OnCommandLineSwitch(const QString& param)
+{
+    m_view->OnCommandLineSwitch(param);
 }
 
 std::optional<bool> CIndividualImagesFrame::OnUpdateCommand(int id)
@@ -486,16 +446,16 @@ bool CIndividualImagesFrame::OnCommand(int id)
     return done;
 }
 
-QList<QMenu*> CIndividualImagesFrame::CreateMenus(QWidget* parent)
+CommandTable CIndividualImagesFrame::Commands() const
 {
-    QList<QMenu*> menus;
-    for (const Popup& popup : ModePopups()) {
-        auto* menu = new QMenu(QString::fromUtf8(popup.text), parent);
-        FillMenu(menu, popup.items);
-        connect(menu, &QMenu::aboutToShow, menu, [this, menu] { ShowMarks(menu, [this](int id) { return IsCommandChecked(id); }); });
-        menus << menu;
-    }
-    return menus;
+    return ModePopups();
+}
+
+MenuRules CIndividualImagesFrame::CommandRules()
+{
+    MenuRules rules;
+    rules.checked = [this](int id) { return IsCommandChecked(id) ? std::optional<bool>(true) : std::nullopt; };
+    return rules;
 }
 
 CImageFacesDlg& CIndividualImagesFrame::GetFacesBar() const

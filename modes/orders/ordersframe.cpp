@@ -24,21 +24,11 @@
 
 namespace {
 
-struct MenuItem {
-    int id; // 0: a separator
-    const char* text;
-};
-
-struct Popup {
-    const char* text;
-    std::vector<MenuItem> items;
-};
-
 // Menu 821 without its File popup, which the main window carries. Commands whose handlers
 // are not in this mode yet stay grey: nobody answers their update.
-const std::vector<Popup>& Menus()
+const CommandTable& Menus()
 {
-    static const std::vector<Popup> menus = {
+    static const CommandTable menus = {
         {"&Edit",
          {{32811, "&Delete\tDel"},
           {0, nullptr},
@@ -55,8 +45,8 @@ const std::vector<Popup>& Menus()
           {34405, "Mark &unpaid\tCtrl+Num-"},
           {34406, "Enter &comment\tCtrl+Num*"},
           {0, nullptr},
-          {34402, "Assume orders are paid"},
-          {34403, "Assume orders are unpaid"},
+          {34402, "Assume orders are paid", {}, nullptr, true},
+          {34403, "Assume orders are unpaid", {}, nullptr, true},
           {0, nullptr},
           {35435, "&Edit customer"},
           {35410, "&Order sets ..."},
@@ -109,13 +99,6 @@ const ToolButton kToolButtons[] = {
 };
 
 // The numeric-pad keys of the menu texts have no key sequence of their own here.
-QKeySequence ShortcutOf(const QString& text)
-{
-    const int tab = text.indexOf(QLatin1Char('\t'));
-    if (tab < 0 || text.contains(QStringLiteral("Num")))
-        return QKeySequence();
-    return QKeySequence(text.mid(tab + 1));
-}
 
 // The pane asks its finds of the view, which hands them to the active page.
 COrdersToolsDlg::Actions ToolsActions(COrdersActions& target)
@@ -135,7 +118,7 @@ COrdersToolsDlg::Actions ToolsActions(COrdersActions& target)
 } // namespace
 
 COrdersFrame::COrdersFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
-    : QWidget(parent), m_document(document), m_appEvents(appEvents)
+    : CModeFrame(parent), m_document(document), m_appEvents(appEvents)
 {
     auto* toolBar = new CAlphaToolBar(this);
     toolBar->setWindowTitle(QStringLiteral("Control Bar"));
@@ -238,39 +221,16 @@ void COrdersFrame::OnSelectedAgain()
     m_view->setFocus();
 }
 
-QList<QMenu*> COrdersFrame::CreateMenus(QWidget* parent)
+CommandTable COrdersFrame::Commands() const
 {
-    QList<QMenu*> menus;
-    for (const Popup& popup : Menus()) {
-        auto* menu = new QMenu(QString::fromUtf8(popup.text), parent);
-        QActionGroup* radio = nullptr;
-        for (const MenuItem& item : popup.items) {
-            if (!item.text) {
-                menu->addSeparator();
-                continue;
-            }
-            const QString text = QString::fromUtf8(item.text);
-            QAction* action = menu->addAction(text);
-            action->setData(item.id);
-            action->setShortcut(ShortcutOf(text));
-            if (IsRadioCommand(item.id)) {
-                if (!radio)
-                    radio = new QActionGroup(menu);
-                action->setCheckable(true);
-                radio->addAction(action);
-            }
-        }
-        if (radio) {
-            connect(menu, &QMenu::aboutToShow, this, [this, radio] {
-                RunCommand([&] {
-                    for (QAction* action : radio->actions())
-                        action->setChecked(IsCommandChecked(action->data().toInt()));
-                });
-            });
-        }
-        menus << menu;
-    }
-    return menus;
+    return Menus();
+}
+
+MenuRules COrdersFrame::CommandRules()
+{
+    MenuRules rules;
+    rules.checked = [this](int id) { return IsRadioCommand(id) ? std::optional<bool>(IsCommandChecked(id)) : std::nullopt; };
+    return rules;
 }
 
 bool COrdersFrame::IsCommandChecked(int id)

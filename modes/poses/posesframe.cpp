@@ -34,20 +34,10 @@ const QString kBarsEntry = QStringLiteral("State");
 
 constexpr int kGetNext = 35250;
 
-struct MenuItem {
-    int id;
-    const char* text;
-};
-
-struct Popup {
-    const char* text;
-    std::vector<MenuItem> items;
-};
-
 // Menu 720 without its File popup; a zero id is a separator.
-const std::vector<Popup>& Menus()
+const CommandTable& Menus()
 {
-    static const std::vector<Popup> menus = {
+    static const CommandTable menus = {
         {"&Edit",
          {{57643, "&Undo\tCtrl+Z"},
           {0, nullptr},
@@ -83,14 +73,14 @@ const std::vector<std::pair<int, QKeySequence>>& ExtraKeys()
 } // namespace
 
 CPosesFrame::CPosesFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
-    : QWidget(parent), m_document(document)
+    : CModeFrame(parent), m_document(document)
 {
     auto* toolBar = new CAlphaToolBar(this);
     toolBar->setWindowTitle(QStringLiteral("Control Bar"));
     toolBar->LoadToolBar(721);
     m_toolBar = toolBar;
-    static const MenuItem tools[] = {{57600, "New"}, {57601, "Open"}, {57603, "Save"}, {33003, "Edit image"}};
-    for (const MenuItem& tool : tools) {
+    static const CommandItem tools[] = {{57600, "New"}, {57601, "Open"}, {57603, "Save"}, {33003, "Edit image"}};
+    for (const CommandItem& tool : tools) {
         QAction* action = toolBar->CommandAction(tool.id);
         if (!action)
             continue;
@@ -223,38 +213,17 @@ void CPosesFrame::RestoreBarState()
         m_bars->restoreState(built);
 }
 
-QList<QMenu*> CPosesFrame::CreateMenus(QWidget* parent)
+CommandTable CPosesFrame::Commands() const
 {
-    QList<QMenu*> menus;
-    for (const Popup& popup : Menus()) {
-        auto* menu = new QMenu(QString::fromUtf8(popup.text), parent);
-        for (const MenuItem& item : popup.items) {
-            if (!item.text) {
-                menu->addSeparator();
-                continue;
-            }
-            const QString text = QString::fromUtf8(item.text);
-            QAction* action = menu->addAction(text);
-            action->setData(item.id);
-            const int tab = text.indexOf(QLatin1Char('\t'));
-            if (tab >= 0)
-                action->setShortcut(QKeySequence(text.mid(tab + 1)));
-        }
-        connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateChecks(menu); });
-        UpdateChecks(menu);
-        menus << menu;
-    }
-    return menus;
+    return Menus();
 }
 
-void CPosesFrame::UpdateChecks(QMenu* menu)
+MenuRules CPosesFrame::CommandRules()
 {
-    for (QAction* action : menu->actions()) {
-        const std::optional<bool> checked = m_images->IsCommandChecked(action->data().toInt());
-        action->setCheckable(checked.has_value());
-        if (checked)
-            action->setChecked(*checked);
-    }
+    MenuRules rules;
+    rules.checked = [this](int id) { return m_images->IsCommandChecked(id); };
+    rules.marksWhenBuilt = true;
+    return rules;
 }
 
 std::optional<bool> CPosesFrame::OnUpdateCommand(int id)

@@ -6,8 +6,9 @@
 #include "menufixture.h"
 #include "support/testsupport.h"
 
-#include "app/childframe.h"
+#include "modes/common/modeframe.h"
 #include "document/ui/qtdocumentdialogs.h"
+#include "modes/images/chromakeytool.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -92,6 +93,15 @@ void ListToolBars(QWidget* modeFrame, QStringList& lines)
 
 class ModeListing : public MenuTest {
 protected:
+    // The chroma-key tool's state is the program's, which other tests change: it starts as
+    // the program starts.
+    void SetUp() override
+    {
+        CChromaKeyTool::ViewMode() = 3;
+        CChromaKeyTool::Operation() = 2;
+        CChromaKeyTool::SampleMode() = 2;
+    }
+
     void TearDown() override
     {
         MenuTest::TearDown();

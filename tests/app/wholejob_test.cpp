@@ -6,7 +6,7 @@
 
 #include "menufixture.h"
 
-#include "app/childframe.h"
+#include "modes/common/modeframe.h"
 #include "controls/menulist.h"
 #include "controls/textimagectrl.h"
 #include "designer/design.h"
@@ -764,10 +764,7 @@ protected:
         const QString logo = WriteLogo();
         Press(Qt::Key_F10);
         ASSERT_EQ(Frame().GetCurrentMode(), CMainFrame_Data::ModeDesigner);
-        CDesignFrame* designer = nullptr;
-        for (QWidget* child : Frame().GetModeFrame(CMainFrame_Data::ModeDesigner)->findChildren<QWidget*>())
-            if (!designer)
-                designer = dynamic_cast<CDesignFrame*>(child);
+        auto* designer = dynamic_cast<CDesignFrame*>(Frame().GetModeFrame(CMainFrame_Data::ModeDesigner));
         ASSERT_NE(designer, nullptr);
         int dialogs = 0;
         const ModalAnswers answers([&](QWidget* modal) {

@@ -102,7 +102,7 @@ public:
         m_frame = std::make_unique<CIndividualImagesFrame>(*m_document);
         m_frame->resize(size);
         m_frame->show();
-        m_frame->SetActive(true);
+        m_frame->Activate();
         View().OpenList();
         QCoreApplication::processEvents();
     }
