@@ -12,7 +12,7 @@
 #include "foundation/options.h"
 #include "foundation/windowplacement.h"
 #include "modes/common/modeframe.h"
-#include "modes/designer/designframe.h"
+#include "modes/designer/designerframe.h"
 #include "modes/groupnames/groupnamesframe.h"
 #include "render/printwizard.h"
 #include "platform/prompt.h"
@@ -174,11 +174,11 @@ constexpr Accelerator kAccelerators[] = {
 int AcceleratorCommand(const Accelerator& key, int resourceNumber)
 {
     // The designer's table gives Ctrl+N, Ctrl+O and Ctrl+S to its design's New, Open and Save.
-    if (resourceNumber == CDesignFrame::ResourceNumber) {
+    if (resourceNumber == CDesignerFrame::ResourceNumber) {
         switch (key.id) {
-        case WindowCommand::FileNew: return CDesignFrame::CmdNew;
-        case WindowCommand::FileOpen: return CDesignFrame::CmdOpen;
-        case WindowCommand::FileSave: return CDesignFrame::CmdSave;
+        case WindowCommand::FileNew: return CDesignerFrame::CmdNew;
+        case WindowCommand::FileOpen: return CDesignerFrame::CmdOpen;
+        case WindowCommand::FileSave: return CDesignerFrame::CmdSave;
         default: return key.id;
         }
     }

@@ -1,5 +1,6 @@
 #include "modes/common/commandtable.h"
 
+#include "controls/alphatoolbar.h"
 #include "foundation/myexception.h"
 #include "resources/stringtable.h"
 
@@ -24,6 +25,15 @@ QKeySequence KeyShownInMenuText(const QString& text)
     keys.replace(ins, QStringLiteral("Insert"));
     keys.replace(keypad, QStringLiteral("Num+\\1"));
     return QKeySequence(keys, QKeySequence::PortableText);
+}
+
+MenuRules MarksWhileChecked(std::function<bool(int id)> isChecked)
+{
+    MenuRules rules;
+    rules.checked = [isChecked = std::move(isChecked)](int id) {
+        return isChecked(id) ? std::optional<bool>(true) : std::nullopt;
+    };
+    return rules;
 }
 
 void FillMenu(QMenu* menu, const std::vector<CommandItem>& items, const MenuRules& rules)
@@ -124,4 +134,32 @@ bool CommandHandlers::Run(int id) const
         return false;
     handler->run();
     return true;
+}
+
+CAlphaToolBar* BuildToolBar(QWidget* owner, const std::vector<CommandItem>& buttons, std::function<void(int id)> click,
+                            int resource)
+{
+    auto* bar = new CAlphaToolBar(owner);
+    bar->setWindowTitle(QStringLiteral("Control Bar"));
+    if (resource) {
+        bar->LoadToolBar(resource);
+    } else {
+        ToolBarDescription description{1, 16, 16, {}};
+        for (const CommandItem& button : buttons)
+            description.commands.push_back(uint16_t(button.id));
+        bar->LoadButtons(description);
+    }
+    for (const CommandItem& button : buttons) {
+        QAction* action = button.text ? bar->CommandAction(button.id) : nullptr;
+        if (!action)
+            continue;
+        action->setText(QString::fromUtf8(button.text));
+        if (button.keys) {
+            action->setShortcut(QKeySequence(QString::fromUtf8(button.keys)));
+            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            owner->addAction(action);
+        }
+        QObject::connect(action, &QAction::triggered, owner, [click, id = button.id] { RunCommand([&] { click(id); }); });
+    }
+    return bar;
 }

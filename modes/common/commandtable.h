@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+class CAlphaToolBar;
 class QKeySequence;
 class QMenu;
 class QWidget;
@@ -60,6 +61,9 @@ struct MenuRules {
     bool marksWhenBuilt = false;
 };
 
+// The rules of popups whose items show a mark only while their command is checked.
+MenuRules MarksWhileChecked(std::function<bool(int id)> isChecked);
+
 // The items made into `menu`, which carry their command ids as data.
 void FillMenu(QMenu* menu, const std::vector<CommandItem>& items, const MenuRules& rules);
 // One popup made for the widget that takes it.
@@ -68,6 +72,13 @@ QMenu* BuildMenu(const CommandPopup& popup, QWidget* parent, const MenuRules& ru
 QList<QMenu*> BuildMenus(const CommandTable& table, QWidget* parent, const MenuRules& rules);
 // Refreshes the check marks of the menu's items and its sub-popups as the rules say.
 void ShowCheckMarks(QMenu* menu, const MenuRules& rules);
+
+// A mode's tool bar of the program's pictures, made from the same items: a button for each
+// item with a text, a separator for each without; an item's keys reach its button anywhere
+// in `owner`. The buttons are those of the program's bar `resource` when one is given. A
+// click runs `click` with the button's command.
+CAlphaToolBar* BuildToolBar(QWidget* owner, const std::vector<CommandItem>& buttons, std::function<void(int id)> click,
+                            int resource = 0);
 
 // A command's handler and whether it is enabled now.
 struct CommandHandler {

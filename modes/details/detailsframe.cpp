@@ -82,13 +82,8 @@ const CommandTable& Menus()
     return menus;
 }
 
-struct ToolButton {
-    int id;
-    const char* text;
-};
-
 // Tool bar 507 without the file buttons, which the main window's File menu carries.
-const ToolButton kToolButtons[] = {
+const std::vector<CommandItem> kToolButtons = {
     {DetailsCommand::Delete, "Delete"},
     {0, nullptr},
     {DetailsCommand::NewFolder, "New folder"},
@@ -115,20 +110,7 @@ const std::pair<int, QKeySequence> kOrderKeys[] = {
 CDetailsFrame::CDetailsFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
     : CModeFrame(parent), m_document(document)
 {
-    auto* toolBar = new CAlphaToolBar(this);
-    toolBar->setWindowTitle(QStringLiteral("Control Bar"));
-    ToolBarDescription bar{1, 16, 16, {}};
-    for (const ToolButton& button : kToolButtons)
-        bar.commands.push_back(uint16_t(button.id));
-    toolBar->LoadButtons(bar);
-    for (const ToolButton& button : kToolButtons) {
-        QAction* action = button.text ? toolBar->CommandAction(button.id) : nullptr;
-        if (!action)
-            continue;
-        action->setText(QString::fromLatin1(button.text));
-        connect(action, &QAction::triggered, this, [this, id = button.id] { OnCommand(id); });
-    }
-    m_toolBar = toolBar;
+    m_toolBar = BuildToolBar(this, kToolButtons, [this](int id) { OnCommand(id); });
     // The order commands have no menu item here: the details window reaches them by key.
     for (const auto& [id, keys] : kOrderKeys) {
         auto* action = new QAction(this);

@@ -42,25 +42,32 @@ const CommandTable& Menus()
     return menus;
 }
 
-struct ToolButton {
+// Tool bar 594: each button's tip, and the prompt the status bar shows for it.
+struct ToolPrompt {
     int id;
-    const char* text;
-    const char* tip;
+    const char* prompt;
 };
 
-// Tool bar 594.
-const ToolButton kToolButtons[] = {
-    {57600, "New", nullptr},
-    {57601, "Open", nullptr},
-    {57603, "Save", nullptr},
-    {0, nullptr, nullptr},
-    {33901, "Folder", nullptr},
-    {35440, "Apply group row names", "Row Names Apply"},
-    {35438, "Detect and recognize faces", "Detect/recognize"},
-    {0, nullptr, nullptr},
-    {33801, "Insert a new name position", "Insert Name Position"},
-    {33802, "Delete selected name position(s)", "Delete Name Position(s)"},
-    {33803, "Empty the selected name position(s)", "Empty Name Position(s)"},
+const std::vector<CommandItem> kToolButtons = {
+    {57600, "New"},
+    {57601, "Open"},
+    {57603, "Save"},
+    CommandSeparator(),
+    {33901, "Folder"},
+    {35440, "Row Names Apply"},
+    {35438, "Detect/recognize"},
+    CommandSeparator(),
+    {33801, "Insert Name Position"},
+    {33802, "Delete Name Position(s)"},
+    {33803, "Empty Name Position(s)"},
+};
+
+const ToolPrompt kToolPrompts[] = {
+    {35440, "Apply group row names"},
+    {35438, "Detect and recognize faces"},
+    {33801, "Insert a new name position"},
+    {33802, "Delete selected name position(s)"},
+    {33803, "Empty the selected name position(s)"},
 };
 
 } // namespace
@@ -68,21 +75,16 @@ const ToolButton kToolButtons[] = {
 CGroupNamesFrame::CGroupNamesFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
     : CModeFrame(parent), m_document(document)
 {
-    auto* toolBar = new CAlphaToolBar(this);
-    toolBar->setWindowTitle(QStringLiteral("Control Bar"));
-    ToolBarDescription bar{1, 16, 16, {}};
-    for (const ToolButton& button : kToolButtons)
-        bar.commands.push_back(uint16_t(button.id));
-    toolBar->LoadButtons(bar);
+    CAlphaToolBar* toolBar = BuildToolBar(this, kToolButtons, [this](int id) {
+        if (IsFileButton(id))
+            RunWindowCommand(*this, id, *m_toolBar);
+        else
+            OnCommand(id);
+    });
     m_toolBar = toolBar;
-    for (const ToolButton& button : kToolButtons) {
-        QAction* action = button.text ? toolBar->CommandAction(button.id) : nullptr;
-        if (!action)
-            continue;
-        action->setText(QString::fromLatin1(button.tip ? button.tip : button.text));
-        if (button.tip)
-            action->setStatusTip(QString::fromLatin1(button.text));
-        ConnectToolButton(*this, *action, *m_toolBar, button.id, [this](int id) { OnCommand(id); });
+    for (const ToolPrompt& prompt : kToolPrompts) {
+        if (QAction* action = toolBar->CommandAction(prompt.id))
+            action->setStatusTip(QString::fromLatin1(prompt.prompt));
     }
     m_toolTimer = FollowWindowCommands(*this, [this] { UpdateToolBar(); });
     m_view = new CGroupNamesDataView(document, appEvents, this);

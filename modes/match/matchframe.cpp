@@ -74,11 +74,7 @@ CMatchFrame::CMatchFrame(CTheDocument& document, QWidget* parent) : CModeFrame(p
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* toolBar = new CAlphaToolBar(this);
-    toolBar->setWindowTitle(QStringLiteral("Control Bar"));
-    toolBar->LoadToolBar(533);
-    m_toolBar = toolBar;
-    const std::pair<int, const char*> buttons[] = {
+    const std::vector<CommandItem> buttons = {
         {kFileNew, "New"},
         {kFileOpen, "Open"},
         {kFileSave, "Save"},
@@ -89,25 +85,19 @@ CMatchFrame::CMatchFrame(CTheDocument& document, QWidget* parent) : CModeFrame(p
         {MatchCommand::Lock, "Lock"},
         {MatchCommand::RemoveObject, "Remove object"},
     };
-    for (const auto& [id, text] : buttons) {
-        QAction* action = toolBar->CommandAction(id);
-        if (!action)
-            continue;
-        action->setText(QString::fromLatin1(text));
-        connect(action, &QAction::triggered, this, [this, id = id] {
-            TRY_COMMAND
-            {
-                if (OnUpdateCommand(id).has_value()) {
-                    if (OnUpdateCommand(id).value_or(false))
-                        OnCommand(id);
-                } else {
-                    RunMainCommand(id);
-                }
+    // The file buttons are the main window's commands.
+    m_toolBar = BuildToolBar(
+        this, buttons,
+        [this](int id) {
+            if (OnUpdateCommand(id).has_value()) {
+                if (OnUpdateCommand(id).value_or(false))
+                    OnCommand(id);
+            } else {
+                RunMainCommand(id);
             }
-            CATCH_COMMAND
             UpdateToolBar();
-        });
-    }
+        },
+        533);
     layout->addWidget(m_toolBar);
     auto* body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
@@ -177,9 +167,7 @@ CommandTable CMatchFrame::Commands() const
 
 MenuRules CMatchFrame::CommandRules()
 {
-    MenuRules rules;
-    rules.checked = [this](int id) { return IsCommandChecked(id) ? std::optional<bool>(true) : std::nullopt; };
-    return rules;
+    return MarksWhileChecked([this](int id) { return IsCommandChecked(id); });
 }
 
 void CMatchFrame::UpdateToolBar()

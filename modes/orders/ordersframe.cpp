@@ -77,28 +77,20 @@ bool IsRadioCommand(int id)
 // The document's own command on this tool bar; the main window's menus never carry it.
 constexpr int kExportDownloadedOrders = 35406;
 
-struct ToolButton {
-    int id;
-    const char* text;
-    const char* keys = nullptr; // the accelerator of the mode's table, if any
-};
-
 // Tool bar 820.
-const ToolButton kToolButtons[] = {
+const std::vector<CommandItem> kToolButtons = {
     {57600, "New"},
     {57601, "Open"},
     {57603, "Save"},
-    {0, nullptr},
+    CommandSeparator(),
     {32811, "Delete"},
-    {0, nullptr},
+    CommandSeparator(),
     {33002, "Export images"},
     {33003, "Edit image"},
-    {34923, "Retouching completed", "Shift+Ctrl+R"},
-    {0, nullptr},
+    {34923, "Retouching completed", {}, "Shift+Ctrl+R"},
+    CommandSeparator(),
     {kExportDownloadedOrders, "Export downloaded orders to file"},
 };
-
-// The numeric-pad keys of the menu texts have no key sequence of their own here.
 
 // The pane asks its finds of the view, which hands them to the active page.
 COrdersToolsDlg::Actions ToolsActions(COrdersActions& target)
@@ -120,26 +112,13 @@ COrdersToolsDlg::Actions ToolsActions(COrdersActions& target)
 COrdersFrame::COrdersFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
     : CModeFrame(parent), m_document(document), m_appEvents(appEvents)
 {
-    auto* toolBar = new CAlphaToolBar(this);
-    toolBar->setWindowTitle(QStringLiteral("Control Bar"));
-    toolBar->setObjectName(QStringLiteral("820"));
-    ToolBarDescription bar{1, 16, 16, {}};
-    for (const ToolButton& button : kToolButtons)
-        bar.commands.push_back(uint16_t(button.id));
-    toolBar->LoadButtons(bar);
-    m_toolBar = toolBar;
-    for (const ToolButton& button : kToolButtons) {
-        QAction* action = button.text ? toolBar->CommandAction(button.id) : nullptr;
-        if (!action)
-            continue;
-        action->setText(QString::fromLatin1(button.text));
-        if (button.keys) {
-            action->setShortcut(QKeySequence(QString::fromLatin1(button.keys)));
-            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-            addAction(action);
-        }
-        ConnectToolButton(*this, *action, *m_toolBar, button.id, [this](int id) { OnCommand(id); });
-    }
+    m_toolBar = BuildToolBar(this, kToolButtons, [this](int id) {
+        if (IsFileButton(id))
+            RunWindowCommand(*this, id, *m_toolBar);
+        else
+            OnCommand(id);
+    });
+    m_toolBar->setObjectName(QStringLiteral("820"));
     m_toolTimer = FollowWindowCommands(*this, [this] { UpdateToolBar(); });
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setChildrenCollapsible(false);

@@ -75,21 +75,14 @@ const std::vector<std::pair<int, QKeySequence>>& ExtraKeys()
 CPosesFrame::CPosesFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
     : CModeFrame(parent), m_document(document)
 {
-    auto* toolBar = new CAlphaToolBar(this);
-    toolBar->setWindowTitle(QStringLiteral("Control Bar"));
-    toolBar->LoadToolBar(721);
-    m_toolBar = toolBar;
-    static const CommandItem tools[] = {{57600, "New"}, {57601, "Open"}, {57603, "Save"}, {33003, "Edit image"}};
-    for (const CommandItem& tool : tools) {
-        QAction* action = toolBar->CommandAction(tool.id);
-        if (!action)
-            continue;
-        action->setText(QString::fromUtf8(tool.text));
-        connect(action, &QAction::triggered, this, [this, id = tool.id] {
+    const std::vector<CommandItem> tools = {{57600, "New"}, {57601, "Open"}, {57603, "Save"}, {33003, "Edit image"}};
+    m_toolBar = BuildToolBar(
+        this, tools,
+        [this](int id) {
             if (QAction* item = FindMenuItem(id); item && item->isEnabled())
                 item->trigger();
-        });
-    }
+        },
+        721);
     // The buttons follow the menu items they stand for, which the main window keeps current.
     m_toolTimer = new QTimer(this);
     m_toolTimer->setInterval(250);

@@ -40,15 +40,15 @@ private:
     CRetouchImageSet m_retouch;
 };
 
-class CIndividualImagesFrame : public CModeFrame {
+class CImagesFrame : public CModeFrame {
     Q_OBJECT
 
 public:
     // The number of the mode's menu and accelerator table.
     static constexpr int ResourceNumber = 511;
 
-    explicit CIndividualImagesFrame(CTheDocument& document, QWidget* parent = nullptr);
-    ~CIndividualImagesFrame() override;
+    explicit CImagesFrame(CTheDocument& document, QWidget* parent = nullptr);
+    ~CImagesFrame() override;
 
     CIndividualImagesView& GetView() const { return *m_view; }
     QToolBar* GetToolBar() const { return m_toolBar; }

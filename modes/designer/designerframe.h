@@ -23,7 +23,7 @@ class QToolBar;
 // False when there is no window.
 bool SetFrameTitleSuffix(QWidget* window, const QString& text);
 
-class CDesignFrame : public CModeFrame, public CDesignUser {
+class CDesignerFrame : public CModeFrame, public CDesignUser {
 public:
     static constexpr int ResourceNumber = 512;
     // The design's file commands, which take the File menu's keys in this mode.
@@ -31,8 +31,8 @@ public:
     static constexpr int CmdOpen = 33606;
     static constexpr int CmdSave = 33607;
 
-    explicit CDesignFrame(QWidget* parent = nullptr);
-    ~CDesignFrame() override;
+    explicit CDesignerFrame(QWidget* parent = nullptr);
+    ~CDesignerFrame() override;
 
     CDesignImageView* View() const { return m_view; }
     CDesignToolsDlg* ToolsDialogBar() const { return m_toolsDialogBar; }

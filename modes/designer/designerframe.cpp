@@ -1,4 +1,4 @@
-#include "modes/designer/designframe.h"
+#include "modes/designer/designerframe.h"
 
 #include "designer/designfile.h"
 #include "document/store/busyindicator.h"
@@ -24,9 +24,9 @@
 
 namespace {
 
-constexpr int kNew = CDesignFrame::CmdNew;
-constexpr int kOpen = CDesignFrame::CmdOpen;
-constexpr int kSave = CDesignFrame::CmdSave;
+constexpr int kNew = CDesignerFrame::CmdNew;
+constexpr int kOpen = CDesignerFrame::CmdOpen;
+constexpr int kSave = CDesignerFrame::CmdSave;
 constexpr int kSaveAs = 33608;
 constexpr int kCloseCompact = 33661;
 constexpr int kProperties = 33623;
@@ -556,7 +556,7 @@ bool SetFrameTitleSuffix(QWidget* window, const QString& text)
     return true;
 }
 
-CDesignFrame::CDesignFrame(QWidget* parent) : CModeFrame(parent)
+CDesignerFrame::CDesignerFrame(QWidget* parent) : CModeFrame(parent)
 {
     auto* rebar = new QWidget(this);
     auto* bands = new QHBoxLayout;
@@ -599,7 +599,7 @@ CDesignFrame::CDesignFrame(QWidget* parent) : CModeFrame(parent)
     UpdateToolBars();
 }
 
-CDesignFrame::~CDesignFrame()
+CDesignerFrame::~CDesignerFrame()
 {
     // The file is closed as the frame goes, so that it is not left marked open.
     if (CDesignTemplate* design = AsTemplate(GetDesign()))
@@ -609,12 +609,12 @@ CDesignFrame::~CDesignFrame()
     SetDesignProxy(nullptr);
 }
 
-QList<QToolBar*> CDesignFrame::ToolBars() const
+QList<QToolBar*> CDesignerFrame::ToolBars() const
 {
     return m_bars;
 }
 
-void CDesignFrame::SetDesign(std::unique_ptr<CDesign> design)
+void CDesignerFrame::SetDesign(std::unique_ptr<CDesign> design)
 {
     auto proxy = std::make_shared<CDesignProxy>(std::move(design));
     if (CDesign* shown = proxy->design.get(); shown && shown->HasOrientationVersions(DESIGN_PRINTABLE))
@@ -625,12 +625,12 @@ void CDesignFrame::SetDesign(std::unique_ptr<CDesign> design)
     UpdateToolBars();
 }
 
-CommandTable CDesignFrame::Commands() const
+CommandTable CDesignerFrame::Commands() const
 {
     return Menus();
 }
 
-MenuRules CDesignFrame::CommandRules()
+MenuRules CDesignerFrame::CommandRules()
 {
     // The keys the texts show are the main window's key table's business.
     MenuRules rules;
@@ -640,7 +640,7 @@ MenuRules CDesignFrame::CommandRules()
     return rules;
 }
 
-QList<QMenu*> CDesignFrame::CreateMenus(QWidget* parent)
+QList<QMenu*> CDesignerFrame::CreateMenus(QWidget* parent)
 {
     const QList<QMenu*> menus = CModeFrame::CreateMenus(parent);
     for (QMenu* menu : menus)
@@ -649,7 +649,7 @@ QList<QMenu*> CDesignFrame::CreateMenus(QWidget* parent)
 }
 
 // The items follow the frame's answers also where no main window asks for them.
-void CDesignFrame::UpdateEnabling(QMenu* menu)
+void CDesignerFrame::UpdateEnabling(QMenu* menu)
 {
     for (QAction* action : menu->actions()) {
         if (action->menu())
@@ -659,7 +659,7 @@ void CDesignFrame::UpdateEnabling(QMenu* menu)
     }
 }
 
-void CDesignFrame::UpdateToolBars()
+void CDesignerFrame::UpdateToolBars()
 {
     for (QToolBar* bar : m_bars) {
         for (QAction* action : bar->actions()) {
@@ -673,7 +673,7 @@ void CDesignFrame::UpdateToolBars()
     }
 }
 
-std::optional<bool> CDesignFrame::OnUpdateVersionCommand(int id)
+std::optional<bool> CDesignerFrame::OnUpdateVersionCommand(int id)
 {
     CDesignTemplate* design = AsTemplate(GetDesign());
     const bool split = design && IsCurrentVersionSplit();
@@ -702,7 +702,7 @@ std::optional<bool> CDesignFrame::OnUpdateVersionCommand(int id)
     return allowed;
 }
 
-bool CDesignFrame::IsChecked(int id)
+bool CDesignerFrame::IsChecked(int id)
 {
     CDesignTemplate* design = AsTemplate(GetDesign());
     switch (id) {
@@ -723,7 +723,7 @@ bool CDesignFrame::IsChecked(int id)
     return m_view->IsChecked(id);
 }
 
-bool CDesignFrame::OnVersionCommand(int id)
+bool CDesignerFrame::OnVersionCommand(int id)
 {
     const std::optional<bool> enabled = OnUpdateVersionCommand(id);
     if (!enabled)
@@ -753,7 +753,7 @@ bool CDesignFrame::OnVersionCommand(int id)
     return true;
 }
 
-std::optional<bool> CDesignFrame::OnUpdateCommand(int id)
+std::optional<bool> CDesignerFrame::OnUpdateCommand(int id)
 {
     CDesignTemplate* design = AsTemplate(GetDesign());
     switch (id) {
@@ -778,7 +778,7 @@ std::optional<bool> CDesignFrame::OnUpdateCommand(int id)
     return m_view->OnUpdateCommand(id);
 }
 
-bool CDesignFrame::OnCommand(int id)
+bool CDesignerFrame::OnCommand(int id)
 {
     switch (id) {
     case kNew:
@@ -828,7 +828,7 @@ bool CDesignFrame::OnCommand(int id)
     return handled;
 }
 
-void CDesignFrame::OnNew()
+void CDesignerFrame::OnNew()
 {
     if (!SavePrompt())
         return;
@@ -839,7 +839,7 @@ void CDesignFrame::OnNew()
     SetFrameTitleSuffix(window(), QString());
 }
 
-void CDesignFrame::OnOpen()
+void CDesignerFrame::OnOpen()
 {
     RunCommand([&] {
         if (!SavePrompt())
@@ -860,7 +860,7 @@ void CDesignFrame::OnOpen()
     });
 }
 
-bool CDesignFrame::OnSave(bool as)
+bool CDesignerFrame::OnSave(bool as)
 {
     CDesignTemplate* design = AsTemplate(GetDesign());
     if (!design)
@@ -881,7 +881,7 @@ bool CDesignFrame::OnSave(bool as)
     return saved;
 }
 
-void CDesignFrame::OnCloseCompact()
+void CDesignerFrame::OnCloseCompact()
 {
     if (!SavePrompt())
         return;
@@ -903,13 +903,13 @@ void CDesignFrame::OnCloseCompact()
     QApplication::restoreOverrideCursor();
 }
 
-void CDesignFrame::ShowTitle()
+void CDesignerFrame::ShowTitle()
 {
     CDesignTemplate* design = AsTemplate(GetDesign());
     SetFrameTitleSuffix(window(), design ? design->GetSourcePath() : QString());
 }
 
-bool CDesignFrame::SavePrompt()
+bool CDesignerFrame::SavePrompt()
 {
     CDesignTemplate* design = AsTemplate(GetDesign());
     if (!design || !design->IsModified())
@@ -924,14 +924,14 @@ bool CDesignFrame::SavePrompt()
     }
 }
 
-void CDesignFrame::OnModeActivate()
+void CDesignerFrame::OnModeActivate()
 {
     ShowTitle();
     UpdateToolBars();
     m_view->setFocus();
 }
 
-long CDesignFrame::OnEvent(EventSource*, Event& event)
+long CDesignerFrame::OnEvent(EventSource*, Event& event)
 {
     if (IsEvent<ImageCtlSelectionChange>(event) || IsEvent<ImageCtlSet>(event) || IsEvent<DesignFileSaveEvent>(event))
         UpdateToolBars();

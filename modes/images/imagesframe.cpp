@@ -1,4 +1,4 @@
-#include "modes/images/individualimagesframe.h"
+#include "modes/images/imagesframe.h"
 
 #include "controls/alphatoolbar.h"
 #include "modes/images/chromakeytool.h"
@@ -227,38 +227,21 @@ bool CIndividualImagesView::CreateDetailsFromSelected(int kind)
     return true;
 }
 
-CIndividualImagesFrame::CIndividualImagesFrame(CTheDocument& document, QWidget* parent)
+CImagesFrame::CImagesFrame(CTheDocument& document, QWidget* parent)
     : CModeFrame(parent), m_document(document)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* toolBar = new CAlphaToolBar(this);
-    toolBar->setWindowTitle(QStringLiteral("Control Bar"));
-    const std::pair<int, const char*> buttons[] = {
+    const std::vector<CommandItem> buttons = {
         {ImagesCommand::EditImage, "Edit image"},  {ImagesCommand::ToolNone, "No tool"},         {ImagesCommand::ToolCrop, "Crop"},
         {ImagesCommand::ToolChromaKey, "Chroma key"}, {ImagesCommand::ToolHeights, "Heights"}, {ImagesCommand::ToolFaces, "Faces"},
     };
-    ToolBarDescription bar{1, 16, 16, {}};
-    for (const auto& button : buttons)
-        bar.commands.push_back(uint16_t(button.first));
-    toolBar->LoadButtons(bar);
-    m_toolBar = toolBar;
-    for (const auto& [id, text] : buttons) {
-        QAction* action = toolBar->CommandAction(id);
-        if (!action)
-            continue;
-        action->setText(QString::fromLatin1(text));
-        connect(action, &QAction::triggered, this, [this, id = id] {
-            TRY_COMMAND
-            {
-                if (OnUpdateCommand(id).value_or(false))
-                    OnCommand(id);
-            }
-            CATCH_COMMAND
-            UpdateToolBar();
-        });
-    }
+    m_toolBar = BuildToolBar(this, buttons, [this](int id) {
+        if (OnUpdateCommand(id).value_or(false))
+            OnCommand(id);
+        UpdateToolBar();
+    });
     layout->addWidget(m_toolBar);
     m_importPanel = new CImagesImportPanelDlg(document, this);
     m_importPanel->hide();
@@ -314,12 +297,12 @@ CIndividualImagesFrame::CIndividualImagesFrame(CTheDocument& document, QWidget* 
 
     m_updateTimer = new QTimer(this);
     m_updateTimer->setInterval(250);
-    connect(m_updateTimer, &QTimer::timeout, this, &CIndividualImagesFrame::UpdateToolBar);
+    connect(m_updateTimer, &QTimer::timeout, this, &CImagesFrame::UpdateToolBar);
 }
 
-CIndividualImagesFrame::~CIndividualImagesFrame() = default;
+CImagesFrame::~CImagesFrame() = default;
 
-void CIndividualImagesFrame::OnModeActivate()
+void CImagesFrame::OnModeActivate()
 {
     m_findPanel->SetActive(true);
     m_view->SetActive(true);
@@ -328,24 +311,24 @@ void CIndividualImagesFrame::OnModeActivate()
     m_view->setFocus();
 }
 
-void CIndividualImagesFrame::OnModeDeactivate()
+void CImagesFrame::OnModeDeactivate()
 {
     m_findPanel->SetActive(false);
     m_view->SetActive(false);
     m_updateTimer->stop();
 }
 
-void CIndividualImagesFrame::OnSelectedAgain()
+void CImagesFrame::OnSelectedAgain()
 {
     m_view->setFocus();
 }
 
-void CIndividualImagesFrame::OnCommandLineSwitch(const QString& param)
+void CImagesFrame::OnCommandLineSwitch(const QString& param)
 {
     m_view->OnCommandLineSwitch(param);
 }
 
-std::optional<bool> CIndividualImagesFrame::OnUpdateCommand(int id)
+std::optional<bool> CImagesFrame::OnUpdateCommand(int id)
 {
     if (std::optional<bool> answer = m_view->OnUpdateCommand(id))
         return answer;
@@ -371,7 +354,7 @@ std::optional<bool> CIndividualImagesFrame::OnUpdateCommand(int id)
     }
 }
 
-bool CIndividualImagesFrame::IsCommandChecked(int id)
+bool CImagesFrame::IsCommandChecked(int id)
 {
     if (id == kImportFromDisk)
         return m_importFromDisk && m_importFromDisk->isVisible();
@@ -382,21 +365,21 @@ bool CIndividualImagesFrame::IsCommandChecked(int id)
     return m_view->IsCommandChecked(id);
 }
 
-CImagesFromDiskDlg& CIndividualImagesFrame::GetImportFromDiskDlg()
+CImagesFromDiskDlg& CImagesFrame::GetImportFromDiskDlg()
 {
     if (!m_importFromDisk)
         m_importFromDisk = new CImagesFromDiskDlg(m_document, this);
     return *m_importFromDisk;
 }
 
-CImagesFromHotDlg& CIndividualImagesFrame::GetImportFromHotDlg()
+CImagesFromHotDlg& CImagesFrame::GetImportFromHotDlg()
 {
     if (!m_importFromHot)
         m_importFromHot = new CImagesFromHotDlg(m_document, this);
     return *m_importFromHot;
 }
 
-bool CIndividualImagesFrame::OnCommand(int id)
+bool CImagesFrame::OnCommand(int id)
 {
     if (id == kImportFromDisk) {
         CImagesFromDiskDlg& dialog = GetImportFromDiskDlg();
@@ -446,24 +429,22 @@ bool CIndividualImagesFrame::OnCommand(int id)
     return done;
 }
 
-CommandTable CIndividualImagesFrame::Commands() const
+CommandTable CImagesFrame::Commands() const
 {
     return ModePopups();
 }
 
-MenuRules CIndividualImagesFrame::CommandRules()
+MenuRules CImagesFrame::CommandRules()
 {
-    MenuRules rules;
-    rules.checked = [this](int id) { return IsCommandChecked(id) ? std::optional<bool>(true) : std::nullopt; };
-    return rules;
+    return MarksWhileChecked([this](int id) { return IsCommandChecked(id); });
 }
 
-CImageFacesDlg& CIndividualImagesFrame::GetFacesBar() const
+CImageFacesDlg& CImagesFrame::GetFacesBar() const
 {
     return *m_view->GetFacesPanel();
 }
 
-void CIndividualImagesFrame::UpdateToolBar()
+void CImagesFrame::UpdateToolBar()
 {
     RunCommand([&] {
         for (QAction* action : m_toolBar->actions()) {
