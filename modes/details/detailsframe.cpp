@@ -1,5 +1,6 @@
 #include "modes/details/detailsframe.h"
 #include "modes/details/detailscommands.h"
+#include "modes/details/detailssettings.h"
 
 #include "controls/alphatoolbar.h"
 #include "controls/splitters.h"
@@ -23,8 +24,6 @@
 
 namespace {
 
-const QString kOuterSection = QStringLiteral("Details Frame\\Split 1");
-const QString kInnerSection = QStringLiteral("Details Frame\\Split 2");
 constexpr int kNothingFoundDelay = 200;
 
 const CommandTable& Menus()
@@ -159,13 +158,13 @@ void CDetailsFrame::RestoreLayout()
 {
     m_layoutRestored = true;
     layout()->activate();
-    RestoreFrameSplitters(*m_outer, *m_inner, kOuterSection, kInnerSection);
+    RestoreFrameSplitters(*m_outer, *m_inner, DetailsSettings::OuterSplitSection(), DetailsSettings::InnerSplitSection());
 }
 
 void CDetailsFrame::SaveLayout() const
 {
-    m_outer->SaveState(kOuterSection);
-    m_inner->SaveState(kInnerSection);
+    m_outer->SaveState(DetailsSettings::OuterSplitSection());
+    m_inner->SaveState(DetailsSettings::InnerSplitSection());
 }
 
 // Modes

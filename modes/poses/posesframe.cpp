@@ -12,7 +12,7 @@
 #include "modes/poses/poses.h"
 #include "modes/poses/posesetsdlg.h"
 #include "modes/poses/posestoolsdlg.h"
-#include "platform/profile.h"
+#include "modes/poses/posessettings.h"
 #include "platform/widetext.h"
 
 #include <QAction>
@@ -27,10 +27,6 @@
 
 namespace {
 
-const QString kOuterSection = QStringLiteral("Poses Frame\\Split 1");
-const QString kInnerSection = QStringLiteral("Poses Frame\\Split 2");
-const QString kBarsSection = QStringLiteral("Poses Frame\\Bars");
-const QString kBarsEntry = QStringLiteral("State");
 
 constexpr int kGetNext = 35250;
 
@@ -179,17 +175,17 @@ void CPosesFrame::RestoreLayout()
     m_layoutRestored = true;
     layout()->activate();
     m_bars->layout()->activate();
-    RestoreFrameSplitters(*m_outer, *m_inner, kOuterSection, kInnerSection);
+    RestoreFrameSplitters(*m_outer, *m_inner, PosesSettings::OuterSplitSection(), PosesSettings::InnerSplitSection());
 }
 
 void CPosesFrame::SaveLayout() const
 {
-    m_outer->SaveState(kOuterSection);
-    m_inner->SaveState(kInnerSection);
+    m_outer->SaveState(PosesSettings::OuterSplitSection());
+    m_inner->SaveState(PosesSettings::InnerSplitSection());
     // A floating tools bar put away with the mode is still shown as far as the user is concerned.
     if (m_toolsHiddenWithMode)
         m_toolsBar->show();
-    WriteProfileBinary(kBarsSection, kBarsEntry, m_bars->saveState());
+    PosesSettings{m_bars->saveState()}.Save();
     if (m_toolsHiddenWithMode)
         m_toolsBar->hide();
 }
@@ -198,11 +194,12 @@ void CPosesFrame::RestoreBarState()
 {
     // A damaged or missing state leaves the bars where they are built; a refused state may
     // have been half applied, so the built one goes back.
-    const std::optional<QByteArray> state = GetProfileBinary(kBarsSection, kBarsEntry);
-    if (!state)
+    PosesSettings settings;
+    settings.Load();
+    if (!settings.Bars)
         return;
     const QByteArray built = m_bars->saveState();
-    if (!m_bars->restoreState(*state))
+    if (!m_bars->restoreState(*settings.Bars))
         m_bars->restoreState(built);
 }
 
