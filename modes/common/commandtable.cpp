@@ -9,6 +9,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QToolBar>
 
 QKeySequence KeyShownInMenuText(const QString& text)
 {
@@ -108,6 +109,24 @@ QList<QMenu*> BuildMenus(const CommandTable& table, QWidget* parent, const MenuR
     for (const CommandPopup& popup : table)
         menus << BuildMenu(popup, parent, rules);
     return menus;
+}
+
+void UpdateToolButtons(const QToolBar& bar, const std::function<bool(int id)>& enabled, const MenuRules& rules)
+{
+    RunCommand([&] {
+        for (QAction* action : bar.actions()) {
+            const int id = action->data().toInt();
+            if (action->isSeparator() || !id)
+                continue;
+            action->setEnabled(enabled(id));
+            if (!rules.checked)
+                continue;
+            const std::optional<bool> checked = rules.checked(id);
+            action->setCheckable(checked.has_value());
+            if (checked)
+                action->setChecked(*checked);
+        }
+    });
 }
 
 const CommandHandler* CommandHandlers::Find(int id) const

@@ -15,6 +15,7 @@
 class CAlphaToolBar;
 class QKeySequence;
 class QMenu;
+class QToolBar;
 class QWidget;
 
 struct CommandItem {
@@ -79,6 +80,10 @@ void ShowCheckMarks(QMenu* menu, const MenuRules& rules);
 // click runs `click` with the button's command.
 CAlphaToolBar* BuildToolBar(QWidget* owner, const std::vector<CommandItem>& buttons, std::function<void(int id)> click,
                             int resource = 0);
+
+// Brings a tool bar's buttons up to date: enabled as `enabled` answers for their commands,
+// marked as the rules mark a menu item of the same command.
+void UpdateToolButtons(const QToolBar& bar, const std::function<bool(int id)>& enabled, const MenuRules& rules);
 
 // A command's handler and whether it is enabled now.
 struct CommandHandler {

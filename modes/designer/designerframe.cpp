@@ -661,16 +661,8 @@ void CDesignerFrame::UpdateEnabling(QMenu* menu)
 
 void CDesignerFrame::UpdateToolBars()
 {
-    for (QToolBar* bar : m_bars) {
-        for (QAction* action : bar->actions()) {
-            if (action->isSeparator())
-                continue;
-            const int id = action->data().toInt();
-            action->setEnabled(OnUpdateCommand(id).value_or(false));
-            if (action->isCheckable())
-                action->setChecked(IsChecked(id));
-        }
-    }
+    for (QToolBar* bar : m_bars)
+        UpdateToolButtons(*bar, [this](int id) { return OnUpdateCommand(id).value_or(false); }, CommandRules());
 }
 
 std::optional<bool> CDesignerFrame::OnUpdateVersionCommand(int id)

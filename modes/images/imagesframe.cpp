@@ -446,13 +446,5 @@ CImageFacesDlg& CImagesFrame::GetFacesBar() const
 
 void CImagesFrame::UpdateToolBar()
 {
-    RunCommand([&] {
-        for (QAction* action : m_toolBar->actions()) {
-            const int id = action->data().toInt();
-            action->setEnabled(OnUpdateCommand(id).value_or(false));
-            const bool checked = IsCommandChecked(id);
-            action->setCheckable(checked);
-            action->setChecked(checked);
-        }
-    });
+    UpdateToolButtons(*m_toolBar, [this](int id) { return OnUpdateCommand(id).value_or(false); }, CommandRules());
 }

@@ -172,16 +172,11 @@ MenuRules CMatchFrame::CommandRules()
 
 void CMatchFrame::UpdateToolBar()
 {
-    RunCommand([&] {
-        for (QAction* action : m_toolBar->actions()) {
-            const int id = action->data().toInt();
-            if (!id)
-                continue;
-            const std::optional<bool> own = OnUpdateCommand(id);
-            action->setEnabled(own ? *own : IsMainCommandEnabled(id));
-            const bool checked = own && IsCommandChecked(id);
-            action->setCheckable(checked);
-            action->setChecked(checked);
-        }
-    });
+    // The file buttons follow the main window's commands, and show no mark.
+    const auto enabled = [this](int id) {
+        const std::optional<bool> own = OnUpdateCommand(id);
+        return own ? *own : IsMainCommandEnabled(id);
+    };
+    UpdateToolButtons(*m_toolBar, enabled,
+                      MarksWhileChecked([this](int id) { return OnUpdateCommand(id) && IsCommandChecked(id); }));
 }

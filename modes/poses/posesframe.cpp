@@ -2,6 +2,7 @@
 
 #include "controls/alphatoolbar.h"
 #include "controls/splitters.h"
+#include "controls/windowcommand.h"
 #include "document/core/document.h"
 #include "document/store/barcodeevents.h"
 #include "document/store/documentevents.h"
@@ -75,8 +76,7 @@ CPosesFrame::CPosesFrame(CTheDocument& document, EventSource* appEvents, QWidget
     m_toolBar = BuildToolBar(
         this, tools,
         [this](int id) {
-            if (QAction* item = FindMenuItem(id); item && item->isEnabled())
-                item->trigger();
+            RunWindowCommand(*this, id, *m_toolBar);
         },
         721);
     // The buttons follow the menu items they stand for, which the main window keeps current.
@@ -256,23 +256,12 @@ void CPosesFrame::OnPoseSets()
     dialog.exec();
 }
 
-// The main window's menu item of a command, which runs it as the menu does.
-QAction* CPosesFrame::FindMenuItem(int id) const
-{
-    for (QAction* action : window()->findChildren<QAction*>()) {
-        if (action->data().isValid() && action->data().toInt() == id && !m_toolBar->actions().contains(action) &&
-            action->parent() != m_toolBar)
-            return action;
-    }
-    return nullptr;
-}
-
 void CPosesFrame::UpdateToolBar()
 {
     for (QAction* action : m_toolBar->actions()) {
         if (action->isSeparator())
             continue;
-        QAction* item = FindMenuItem(action->data().toInt());
+        const QAction* item = FindWindowCommand(*this, action->data().toInt(), *m_toolBar);
         action->setEnabled(item && item->isEnabled());
     }
 }

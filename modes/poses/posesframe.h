@@ -85,7 +85,6 @@ private:
     void RestoreBarState();
     void OnSubjectScanned(const CStringW& code);
     void OnImageSelected(const CObjectID& image, bool requested);
-    QAction* FindMenuItem(int id) const;
     void UpdateToolBar();
 
     CTheDocument& m_document;

@@ -181,6 +181,24 @@ TEST(ModeToolBar, ShowsTheButtonsWithTheirTextsAndKeysAndReportsAFailingClick)
     EXPECT_TRUE(prompts.asked().front().text.contains(QStringLiteral("The edit failed")));
 }
 
+TEST(ModeToolBar, ButtonsFollowTheirCommandsEnablingAndMarks)
+{
+    QWidget owner;
+    CAlphaToolBar* bar = BuildToolBar(&owner, {{33003, "Edit image"}, CommandSeparator(), {33004, "No tool"}}, [](int) {});
+    bool toolChosen = true;
+    const MenuRules marks = MarksWhileChecked([&](int id) { return id == 33004 && toolChosen; });
+    UpdateToolButtons(*bar, [](int id) { return id == 33004; }, marks);
+    EXPECT_FALSE(bar->CommandAction(33003)->isEnabled());
+    EXPECT_FALSE(bar->CommandAction(33003)->isCheckable());
+    EXPECT_TRUE(bar->CommandAction(33004)->isEnabled());
+    EXPECT_TRUE(bar->CommandAction(33004)->isChecked());
+
+    toolChosen = false;
+    UpdateToolButtons(*bar, [](int) { return true; }, marks);
+    EXPECT_TRUE(bar->CommandAction(33003)->isEnabled());
+    EXPECT_FALSE(bar->CommandAction(33004)->isCheckable()) << "a mark only while checked";
+}
+
 class ModeDouble : public CModeFrame {
 public:
     int GetResourceNumber() const override { return 1; }
