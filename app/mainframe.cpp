@@ -1,16 +1,19 @@
 #include "app/mainframe.h"
 
 #include "app/appevents.h"
-#include "app/childframe.h"
 #include "app/optionsdlg.h"
 #include "app/recentfilelist.h"
 #include "app/zelphapp.h"
 #include "document/core/document.h"
 #include "document/ui/colormanagementdlg.h"
 #include "document/ui/workspacesdlg.h"
+#include "foundation/commandids.h"
 #include "foundation/myexception.h"
 #include "foundation/options.h"
 #include "foundation/windowplacement.h"
+#include "modes/common/modeframe.h"
+#include "modes/designer/designerframe.h"
+#include "modes/groupnames/groupnamesframe.h"
 #include "render/printwizard.h"
 #include "platform/prompt.h"
 #include "resources/stringtable.h"
@@ -21,7 +24,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QKeySequence>
-#include <QRegularExpression>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -51,26 +53,11 @@ constexpr int kWorkspaces = 35255;
 constexpr int kAspectRatios = 32808;
 constexpr int kDetailFields = 32812;
 constexpr int kPackages = 34401;
-constexpr int kGroupNamesResource = 596;
-constexpr int kDesignerResource = 512;
-
-// A menu item: a command (id and text), a separator (neither), or a sub-popup (a text and
-// its items).
-struct MenuItem {
-    int id = 0;
-    const char* text = nullptr;
-    std::vector<MenuItem> items;
-};
-
-MenuItem Separator()
-{
-    return {};
-}
 
 // The File popup every mode's menu starts with; the rules by JobTypes cut it down.
-const std::vector<MenuItem>& FileMenuItems()
+const std::vector<CommandItem>& FileMenuItems()
 {
-    static const std::vector<MenuItem> items = {
+    static const std::vector<CommandItem> items = {
         {57600, "&New\tCtrl+N", {}},
         {57601, "&Open ...\tCtrl+O", {}},
         {0, "New &from", {{32833, "&RURO CD ...", {}}, {32834, "&WKZ file ...", {}}}},
@@ -79,7 +66,7 @@ const std::vector<MenuItem>& FileMenuItems()
         {57602, "Close", {}},
         {32821, "Close && Compact", {}},
         {32845, "&Delete ...", {}},
-        Separator(),
+        CommandSeparator(),
         {32828, "&Merge ...", {}},
         {0, "Merge", {{32842, "&WKZ file ...", {}}, {32843, "&SQL job ...", {}}}},
         {32844, "Import &WKZ file ...", {}},
@@ -87,18 +74,18 @@ const std::vector<MenuItem>& FileMenuItems()
         {32829, "&Export ...", {}},
         {32836, "Export to WK&Z file ...", {}},
         {32830, "Send to &lab ...", {}},
-        Separator(),
+        CommandSeparator(),
         {0, "Look&up", {{35400, "&Subject ...\tAlt+Shift+S", {}}, {35401, "&Image ...\tAlt+Shift+I", {}}}},
-        Separator(),
+        CommandSeparator(),
         {kRecentFirst, "Recent files", {}},
-        Separator(),
+        CommandSeparator(),
         {57603, "&Save\tCtrl+S", {}},
         {57604, "Save &as ...", {}},
-        Separator(),
+        CommandSeparator(),
         {kPrintSetup, "Print set&up", {}},
         {32822, "&Print\tCtrl+P", {}},
         {32841, "Up&load ...", {}},
-        Separator(),
+        CommandSeparator(),
         {32832, "Notes &...", {}},
         {32825, "P&roperties ...", {}},
         {32835, "Image previews ...", {}},
@@ -107,7 +94,7 @@ const std::vector<MenuItem>& FileMenuItems()
         {kOptions, "Options ...", {}},
         {kColorManagement, "Color management ...", {}},
         {kWorkspaces, "&Workspaces ...", {}},
-        Separator(),
+        CommandSeparator(),
         {kExit, "E&xit", {}},
     };
     return items;
@@ -145,27 +132,27 @@ int CommandOfMode(int mode)
 }
 
 // Menu 501, appended to every mode's menu bar.
-const MenuItem& ModePopup()
+const CommandPopup& ModePopup()
 {
-    static const MenuItem popup = {0, "&Mode", {
+    static const CommandPopup popup = {"&Mode", {
         {33202, "&Details\tF4", {}},
         {35212, "&Orders\tShift+F4", {}},
         {33203, "&Images\tF5", {}},
         {33204, "&Match\tShift+F5", {}},
         {35211, "&Poses\tF6", {}},
         {33201, "&Template designer\tF10", {}},
-        Separator(),
+        CommandSeparator(),
         {33208, "&Group names", {}},
     }};
     return popup;
 }
 
 // Menu 502, appended last.
-const MenuItem& HelpPopup()
+const CommandPopup& HelpPopup()
 {
-    static const MenuItem popup = {0, "&Help", {
+    static const CommandPopup popup = {"&Help", {
         {kQuickStart, "&Quick start ...", {}},
-        Separator(),
+        CommandSeparator(),
         {kAbout, "&About Quillmar ...", {}},
     }};
     return popup;
@@ -187,15 +174,15 @@ constexpr Accelerator kAccelerators[] = {
 int AcceleratorCommand(const Accelerator& key, int resourceNumber)
 {
     // The designer's table gives Ctrl+N, Ctrl+O and Ctrl+S to its design's New, Open and Save.
-    if (resourceNumber == kDesignerResource) {
+    if (resourceNumber == CDesignerFrame::ResourceNumber) {
         switch (key.id) {
-        case 57600: return 33605;
-        case 57601: return 33606;
-        case 57603: return 33607;
+        case WindowCommand::FileNew: return CDesignerFrame::CmdNew;
+        case WindowCommand::FileOpen: return CDesignerFrame::CmdOpen;
+        case WindowCommand::FileSave: return CDesignerFrame::CmdSave;
         default: return key.id;
         }
     }
-    if (resourceNumber != kGroupNamesResource)
+    if (resourceNumber != CGroupNamesFrame::ResourceNumber)
         return key.id;
     if (key.id == 35211)
         return 33208;
@@ -207,19 +194,13 @@ int CommandId(const QAction* action)
     return action->data().isValid() ? action->data().toInt() : 0;
 }
 
-void FillMenu(QMenu* menu, const std::vector<MenuItem>& items)
+// The window's own popups show the commands' prompts; their keys come from the table above.
+MenuRules WindowMenuRules()
 {
-    for (const MenuItem& item : items) {
-        if (!item.text) {
-            menu->addSeparator();
-        } else if (item.id == 0) {
-            FillMenu(menu->addMenu(QString::fromUtf8(item.text)), item.items);
-        } else {
-            QAction* action = menu->addAction(QString::fromUtf8(item.text));
-            action->setData(item.id);
-            action->setStatusTip(CommandPrompt(item.id));
-        }
-    }
+    MenuRules rules;
+    rules.keysFromText = false;
+    rules.prompts = true;
+    return rules;
 }
 
 // Removes the commands in the set from the menu and its sub-popups; true when any went.
@@ -314,23 +295,6 @@ QString EscapeAmpersands(QString text)
 
 } // namespace
 
-QKeySequence KeyShownInMenuText(const QString& text)
-{
-    const int tab = text.indexOf(QLatin1Char('\t'));
-    if (tab < 0)
-        return {};
-    QString keys = text.mid(tab + 1);
-    static const QRegularExpression pageDown(QStringLiteral("\\bPgDn$"));
-    static const QRegularExpression del(QStringLiteral("\\bDel$"));
-    static const QRegularExpression ins(QStringLiteral("\\bIns$"));
-    static const QRegularExpression keypad(QStringLiteral("\\bNum([-+*/])$"));
-    keys.replace(pageDown, QStringLiteral("PgDown"));
-    keys.replace(del, QStringLiteral("Delete"));
-    keys.replace(ins, QStringLiteral("Insert"));
-    keys.replace(keypad, QStringLiteral("Num+\\1"));
-    return QKeySequence(keys, QKeySequence::PortableText);
-}
-
 void ApplyFileMenuRules(QMenu* fileMenu, int jobTypes)
 {
     static const std::set<int> onlyBoth = {32837, 32838, 32844, 32839, 32840, 32842, 32843};
@@ -373,6 +337,15 @@ public:
             });
             if (!saved)
                 exiting->veto = true;
+            for (CModeFrame* frame : m_frame.m_frames) {
+                if (frame && !frame->QueryExit())
+                    exiting->veto = true;
+            }
+        } else if (auto* param = EventCast<CmdLineParamEvent>(event)) {
+            for (CModeFrame* frame : m_frame.m_frames) {
+                if (frame)
+                    frame->OnCommandLineSwitch(param->param);
+            }
         } else if (IsEvent<IdleTimeEvent>(event)) {
             m_frame.UpdateCommands();
         }
@@ -394,6 +367,34 @@ CMainFrame_Data::CMainFrame_Data(CTheDocument& document, QWidget* parent)
     m_quickStartPath = folder + program.completeBaseName() + QStringLiteral("QuickStart.hlp");
     m_manualPath = folder + QStringLiteral("Manual") + program.completeBaseName() + QStringLiteral(".pdf");
 
+    const auto always = [] { return true; };
+    m_handlers = CommandHandlers({
+        {kOptions, [this] { RunOptionsDlg(this, 0, GetApp()); }, always},
+        {kWorkspaces,
+         [this] {
+             CWorkspacesDlg dialog(GetWorkspaces(), this);
+             dialog.exec();
+         },
+         always},
+        {kColorManagement, [this] { OnColorManagement(this, m_document); }, always},
+        {kAspectRatios, [this] { m_document.EditAspectRatios(this); },
+         [this] { return m_document.HasStore() && m_document.UpdateCommand(kAspectRatios).value_or(false); }},
+        {kPrint, [this] { OnPrintCommand(m_document, this); },
+         [this] { return m_document.HasStore() && m_document.UpdateCommand(kPrint).value_or(false); }},
+        {kPackages, [this] { m_document.OnPackagesCommand(this); },
+         [this] { return m_document.HasStore() && m_document.OnUpdatePackages(); }},
+        {kQuickStart, [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(m_quickStartPath)); },
+         [this] { return QFileInfo::exists(m_quickStartPath); }},
+        {kManual, [this] { OpenManual(); }, always},
+        {kAbout,
+         [this] {
+             if (m_about)
+                 m_about(this);
+         },
+         always},
+        {kExit, [this] { close(); }, [this] { return !m_document.IsBusy(); }},
+    });
+
     m_client = new QWidget(this);
     auto* layout = new QGridLayout(m_client);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -404,7 +405,7 @@ CMainFrame_Data::CMainFrame_Data(CTheDocument& document, QWidget* parent)
 
 CMainFrame_Data::~CMainFrame_Data() = default;
 
-void CMainFrame_Data::RegisterModeFrame(int mode, CChildFrame* frame)
+void CMainFrame_Data::RegisterModeFrame(int mode, CModeFrame* frame)
 {
     if (mode < ModeDetails || mode > ModeDesigner || !frame || mode == m_mode)
         return;
@@ -412,13 +413,14 @@ void CMainFrame_Data::RegisterModeFrame(int mode, CChildFrame* frame)
     m_frames[mode - 1] = frame;
     frame->setParent(m_client);
     frame->hide();
+    frame->SetCommandRouter([this](int id) { return OnCmdMsg(id); }, [this](int id) { return IsCommandEnabled(id); });
     static_cast<QGridLayout*>(m_client->layout())->addWidget(frame, 0, 0);
     if (m_busy && mode != ModePoses)
         frame->setEnabled(false);
     UpdateCommands();
 }
 
-CChildFrame* CMainFrame_Data::GetModeFrame(int mode) const
+CModeFrame* CMainFrame_Data::GetModeFrame(int mode) const
 {
     return mode >= ModeDetails && mode <= ModeDesigner ? m_frames[mode - 1] : nullptr;
 }
@@ -436,7 +438,7 @@ bool CMainFrame_Data::Start()
 
 bool CMainFrame_Data::SwitchMode(int mode)
 {
-    CChildFrame* frame = GetModeFrame(mode);
+    CModeFrame* frame = GetModeFrame(mode);
     if (!frame)
         return false;
     if (mode == m_mode) {
@@ -454,6 +456,8 @@ bool CMainFrame_Data::SwitchMode(int mode)
         focused->clearFocus();
     if (m_active)
         m_active->Deactivate();
+    // The designer titles the window with its design; the other modes show the job.
+    UpdateCaption();
     BuildMenuBar(frame);
     m_active = frame;
     frame->Activate();
@@ -477,13 +481,13 @@ void CMainFrame_Data::EnableFrame(bool busy)
     UpdateCommands();
 }
 
-std::vector<CChildFrame*> CMainFrame_Data::OtherFrames() const
+std::vector<CModeFrame*> CMainFrame_Data::OtherFrames() const
 {
     // The Poses frame is asked only while it is the active one.
     static const int order[] = {ModeDetails, ModeOrders, ModeImages, ModeMatch, ModeGroupNames, ModeDesigner};
-    std::vector<CChildFrame*> frames;
+    std::vector<CModeFrame*> frames;
     for (int mode : order) {
-        CChildFrame* frame = m_frames[mode - 1];
+        CModeFrame* frame = m_frames[mode - 1];
         if (frame && frame != m_active)
             frames.push_back(frame);
     }
@@ -502,7 +506,7 @@ std::optional<bool> CMainFrame_Data::RouteUpdate(int id)
         return answer;
     if (std::optional<bool> answer = m_document.UpdateCommand(id))
         return *answer && m_document.HasCommandHandler(id);
-    for (CChildFrame* frame : OtherFrames()) {
+    for (CModeFrame* frame : OtherFrames()) {
         if (std::optional<bool> answer = frame->OnUpdateCommand(id))
             return answer;
     }
@@ -524,7 +528,7 @@ bool CMainFrame_Data::OnCmdMsg(int id)
         return true;
     if (m_document.OnFileCommand(UINT(id)) || m_document.OnCommand(id, this))
         return true;
-    for (CChildFrame* frame : OtherFrames()) {
+    for (CModeFrame* frame : OtherFrames()) {
         if (frame->OnCommand(id))
             return true;
     }
@@ -540,27 +544,7 @@ std::optional<bool> CMainFrame_Data::OnUpdateFrameCommand(int id)
         const int index = id - kRecentFirst;
         return app && index < app->GetRecentFileList().GetSize() && !app->GetRecentFileList()[index].isEmpty();
     }
-    switch (id) {
-    case kOptions:
-    case kWorkspaces:
-    case kColorManagement:
-        return true;
-    case kAspectRatios:
-        return m_document.HasStore() && m_document.UpdateCommand(kAspectRatios).value_or(false);
-    case kPrint:
-        return m_document.HasStore() && m_document.UpdateCommand(kPrint).value_or(false);
-    case kPackages:
-        return m_document.HasStore() && m_document.OnUpdatePackages();
-    case kQuickStart:
-        return QFileInfo::exists(m_quickStartPath);
-    case kManual:
-    case kAbout:
-        return true;
-    case kExit:
-        return !m_document.IsBusy();
-    default:
-        return std::nullopt;
-    }
+    return m_handlers.Update(id);
 }
 
 bool CMainFrame_Data::OnFrameCommand(int id)
@@ -579,43 +563,7 @@ bool CMainFrame_Data::OnFrameCommand(int id)
         UpdateRecentFiles();
         return true;
     }
-    switch (id) {
-    case kOptions:
-        RunOptionsDlg(this, 0, GetApp());
-        return true;
-    case kWorkspaces: {
-        CWorkspacesDlg dialog(GetWorkspaces(), this);
-        dialog.exec();
-        return true;
-    }
-    case kColorManagement:
-        OnColorManagement(this, m_document);
-        return true;
-    case kAspectRatios:
-        m_document.EditAspectRatios(this);
-        return true;
-    case kPrint:
-        OnPrintCommand(m_document, this);
-        return true;
-    case kPackages:
-        m_document.OnPackagesCommand(this);
-        return true;
-    case kQuickStart:
-        QDesktopServices::openUrl(QUrl::fromLocalFile(m_quickStartPath));
-        return true;
-    case kManual:
-        OpenManual();
-        return true;
-    case kAbout:
-        if (m_about)
-            m_about(this);
-        return true;
-    case kExit:
-        close();
-        return true;
-    default:
-        return false;
-    }
+    return m_handlers.Run(id);
 }
 
 void CMainFrame_Data::OpenManual()
@@ -708,7 +656,7 @@ void CMainFrame_Data::ConnectMenu(QMenu* menu)
     }
 }
 
-void CMainFrame_Data::BuildMenuBar(CChildFrame* frame)
+void CMainFrame_Data::BuildMenuBar(CModeFrame* frame)
 {
     const int resourceNumber = frame ? frame->GetResourceNumber() : 0;
     QMenuBar* bar = menuBar();
@@ -719,20 +667,20 @@ void CMainFrame_Data::BuildMenuBar(CChildFrame* frame)
     m_commands.clear();
 
     m_fileMenu = bar->addMenu(QStringLiteral("&File"));
-    FillMenu(m_fileMenu, FileMenuItems());
+    FillMenu(m_fileMenu, FileMenuItems(), WindowMenuRules());
     ApplyFileMenuRules(m_fileMenu, GetOptions().JobTypes);
     RemoveCommands(m_fileMenu, {kPrintSetup});
     std::vector<QMenu*> menus = {m_fileMenu};
     if (frame) {
-        for (QMenu* popup : frame->CreateModeMenus(bar)) {
+        for (QMenu* popup : frame->CreateMenus(bar)) {
             bar->addMenu(popup);
             menus.push_back(popup);
         }
     }
-    QMenu* modeMenu = bar->addMenu(QString::fromUtf8(ModePopup().text));
-    FillMenu(modeMenu, ModePopup().items);
-    m_helpMenu = bar->addMenu(QString::fromUtf8(HelpPopup().text));
-    FillMenu(m_helpMenu, HelpPopup().items);
+    QMenu* modeMenu = BuildMenu(ModePopup(), bar, WindowMenuRules());
+    bar->addMenu(modeMenu);
+    m_helpMenu = BuildMenu(HelpPopup(), bar, WindowMenuRules());
+    bar->addMenu(m_helpMenu);
 
     menus.push_back(modeMenu);
     menus.push_back(m_helpMenu);

@@ -8,6 +8,8 @@
 // disabled and switching to it fails, so the window shows no mode at all rather than a
 // stand-in.
 
+#include "modes/common/commandtable.h"
+
 #include <QMainWindow>
 
 #include <array>
@@ -17,7 +19,7 @@
 #include <optional>
 #include <vector>
 
-class CChildFrame;
+class CModeFrame;
 class CTheDocument;
 class EventSink;
 class QAction;
@@ -42,8 +44,8 @@ public:
 
     // Takes the frame of a mode (1 to 7), owned from now on; it starts hidden. Replaces the
     // frame registered before for the mode only while that mode is not current.
-    void RegisterModeFrame(int mode, CChildFrame* frame);
-    CChildFrame* GetModeFrame(int mode) const;
+    void RegisterModeFrame(int mode, CModeFrame* frame);
+    CModeFrame* GetModeFrame(int mode) const;
 
     // Applies the saved placement, builds the menu bar and switches to the saved mode, else
     // to the Images mode; with neither registered no mode is shown.
@@ -52,7 +54,7 @@ public:
     // its selected-again hook.
     bool SwitchMode(int mode);
     int GetCurrentMode() const { return m_mode; }
-    CChildFrame* GetActiveFrame() const { return m_active; }
+    CModeFrame* GetActiveFrame() const { return m_active; }
 
     // While busy the menus are grey, no command runs, the mode frames are disabled and the
     // window refuses to close.
@@ -96,9 +98,9 @@ private:
     std::optional<bool> RouteUpdate(int id);
     bool IsCommandEnabledNow(int id);
     // The frames asked after the active one, in their order.
-    std::vector<CChildFrame*> OtherFrames() const;
+    std::vector<CModeFrame*> OtherFrames() const;
     // The menu bar of the mode frame given; none: of no mode.
-    void BuildMenuBar(CChildFrame* frame);
+    void BuildMenuBar(CModeFrame* frame);
     void ConnectMenu(QMenu* menu);
     void UpdateMenu(QMenu* menu);
     void RemoveMissingQuickStart();
@@ -107,22 +109,20 @@ private:
     CTheDocument& m_document;
     std::unique_ptr<ExitSink> m_exitSink;
     QWidget* m_client = nullptr;
-    std::array<CChildFrame*, 7> m_frames{};
-    CChildFrame* m_active = nullptr;
+    std::array<CModeFrame*, 7> m_frames{};
+    CModeFrame* m_active = nullptr;
     int m_mode = 0;
     bool m_busy = false;
     QMenu* m_fileMenu = nullptr;
     QMenu* m_helpMenu = nullptr;
     QAction* m_recentAnchor = nullptr;
     std::map<int, QAction*> m_commands;
+    // The window's own commands.
+    CommandHandlers m_handlers;
     QString m_quickStartPath;
     QString m_manualPath;
     std::function<void(QWidget*)> m_about;
 };
-
-// The key a menu item's text shows after its tab, read as the menus write keys ("PgDn",
-// "Del", "Num+" for the keypad's plus); empty when it shows none or none that reads.
-QKeySequence KeyShownInMenuText(const QString& text);
 
 // The items the File popup loses for the option JobTypes (0 to 3), after which no two
 // separators stand in a row and no sub-popup is empty.

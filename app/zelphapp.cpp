@@ -3,13 +3,6 @@
 #include "app/appevents.h"
 #include "app/barcodeinput.h"
 #include "app/busyapp.h"
-#include "app/designermode.h"
-#include "app/detailsmode.h"
-#include "app/matchmode.h"
-#include "app/groupnamesmode.h"
-#include "app/ordersmode.h"
-#include "app/posesmode.h"
-#include "app/imagesmode.h"
 #include "app/mainframe.h"
 #include "app/recentfilelist.h"
 #include "app/splashwnd.h"
@@ -33,9 +26,16 @@
 #include "foundation/windowplacement.h"
 #include "import/detailsimportcommand.h"
 #include "import/textimportcommand.h"
+#include "modes/designer/designerframe.h"
+#include "modes/details/detailsframe.h"
+#include "modes/groupnames/groupnamesframe.h"
 #include "modes/groupnames/groupnamesimport.h"
 #include "modes/images/imagemaskdlg.h"
 #include "modes/images/imagepanelevents.h"
+#include "modes/images/imagesframe.h"
+#include "modes/match/matchframe.h"
+#include "modes/orders/ordersframe.h"
+#include "modes/poses/posesframe.h"
 #include "platform/prompt.h"
 #include "portal/portalcommands.h"
 #include "render/printsettings.h"
@@ -217,13 +217,15 @@ bool CZelphApp::InitInstance(const QStringList& arguments)
     }
 
     m_mainFrame = std::make_unique<CMainFrame_Data>(*m_document);
-    RegisterImagesMode(*m_mainFrame, *m_document);
-    RegisterDetailsMode(*m_mainFrame, *m_document);
-    RegisterMatchMode(*m_mainFrame, *m_document);
-    RegisterGroupNamesMode(*m_mainFrame, *m_document);
-    RegisterPosesMode(*m_mainFrame, *m_document);
-    RegisterOrdersMode(*m_mainFrame, *m_document);
-    RegisterDesignerMode(*m_mainFrame);
+    // The modes of the main window, one line each.
+    EventSource* appEvents = COwnerCtl::GetAppEventSource();
+    m_mainFrame->RegisterModeFrame(CMainFrame_Data::ModeImages, new CImagesFrame(*m_document));
+    m_mainFrame->RegisterModeFrame(CMainFrame_Data::ModeDetails, new CDetailsFrame(*m_document, appEvents));
+    m_mainFrame->RegisterModeFrame(CMainFrame_Data::ModeMatch, new CMatchFrame(*m_document));
+    m_mainFrame->RegisterModeFrame(CMainFrame_Data::ModeGroupNames, new CGroupNamesFrame(*m_document, appEvents));
+    m_mainFrame->RegisterModeFrame(CMainFrame_Data::ModePoses, new CPosesFrame(*m_document, appEvents));
+    m_mainFrame->RegisterModeFrame(CMainFrame_Data::ModeOrders, new COrdersFrame(*m_document, appEvents));
+    m_mainFrame->RegisterModeFrame(CMainFrame_Data::ModeDesigner, new CDesignerFrame);
     if (!m_mainFrame->Start()) {
         m_mainFrame.reset();
         return false;

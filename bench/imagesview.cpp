@@ -13,7 +13,7 @@
 #include "document/core/documentwkz.h"
 #include "foundation/options.h"
 #include "imaging/ovuimage.h"
-#include "modes/images/individualimagesframe.h"
+#include "modes/images/imagesframe.h"
 #include "modes/images/thumbnailcache.h"
 #include "platform/profile.h"
 #include "platform/storage/bytestreams.h"
@@ -165,7 +165,7 @@ void openAndPage(benchmark::State& state)
         timer.start();
         CTheDocument document(kind);
         document.OpenFile(path, 0);
-        CIndividualImagesFrame frame(document);
+        CImagesFrame frame(document);
         frame.resize(1100, 800);
         frame.show();
         frame.SetActive(true);

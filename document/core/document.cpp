@@ -8,6 +8,7 @@
 #include "document/store/documentevents.h"
 #include "document/store/documentruntime.h"
 #include "document/store/framehooks.h"
+#include "foundation/commandids.h"
 #include "document/store/matchtypes.h"
 #include "document/store/peopletypes.h"
 #include "document/core/sqljobpath.h"
@@ -566,43 +567,43 @@ bool CTheDocument::OnCommand(int id, QWidget* parent)
     if (!UpdateCommand(id).value_or(false))
         return false;
     switch (id) {
-    case 35400:
+    case WindowCommand::LookupSubject:
         Impl().LookupSubject();
         return true;
-    case 35401:
+    case WindowCommand::LookupImage:
         Impl().LookupImage();
         return true;
-    case 32835:
-    case 32880:
+    case WindowCommand::ImagePreviews:
+    case WindowCommand::IndividualImagePreviews:
         Impl().EditImagePreviews(ImageTypeIndividual);
         return true;
-    case 32881:
+    case WindowCommand::GroupImagePreviews:
         Impl().EditImagePreviews(ImageTypeGroup);
         return true;
-    case 32812:
+    case WindowCommand::DetailFields:
         OnDetailsFields();
         return true;
-    case 35246:
+    case WindowCommand::CheckImages:
         GetDocumentDialogs().CheckImages(parent ? parent : FindMainWindow(), *this);
         return true;
-    case 32823:
+    case WindowCommand::PrintSetup:
         return true; // print setup does nothing at the document
-    case 32832:
+    case WindowCommand::JobNotes:
         EditJobNotes(*this, parent);
         return true;
-    case 32825:
+    case WindowCommand::Properties:
         Impl().EditProperties(parent);
         return true;
-    case 32828:
+    case WindowCommand::Merge:
         GetMergeEngine().OnFileMerge(*this, parent);
         return true;
-    case 32842:
+    case WindowCommand::MergeJobFile:
         GetMergeEngine().OnFileMergeJobFile(*this, parent);
         return true;
-    case 32843:
+    case WindowCommand::MergeSqlJob:
         GetMergeEngine().OnFileMergeSqlJob(*this, parent);
         return true;
-    case 34401:
+    case WindowCommand::Packages:
         OnPackagesCommand(parent);
         return true;
     default: {

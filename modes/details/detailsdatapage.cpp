@@ -1,4 +1,5 @@
 #include "modes/details/detailsdatapage.h"
+#include "modes/details/detailscommands.h"
 
 #include "controls/dialogmetrics.h"
 #include "document/core/document.h"
@@ -921,7 +922,7 @@ std::optional<bool> CDetailsDataPage::OnUpdateCommand(int id)
     const bool open = m_document.IsOpen();
     const bool selected = !GetSelectedIds().isEmpty();
     switch (id) {
-    case 32818: // columns
+    case DetailsCommand::Columns: // columns
         return true;
     case kIdEditSelectAll:
         if (!IsActive())
@@ -931,26 +932,26 @@ std::optional<bool> CDetailsDataPage::OnUpdateCommand(int id)
     case kIdEditCut:
     case kIdEditPaste:
         return m_table->OnUpdateCommand(id);
-    case 32811: // delete
+    case DetailsCommand::Delete: // delete
         if (!m_table->hasFocus() && !m_table->isAncestorOf(QApplication::focusWidget()))
             return std::nullopt;
         return selected;
-    case 34007: // delete along with images
-    case 34008: // duplicate
-    case 34009: // duplicate with images
+    case DetailsCommand::DeleteWithImages: // delete along with images
+    case DetailsCommand::Duplicate: // duplicate
+    case DetailsCommand::DuplicateWithImages: // duplicate with images
         return selected;
-    case 34922: // copy key
+    case DetailsCommand::CopyKey: // copy key
         return GetSelectedIds().size() == 1;
-    case 35249: // retouch mark
+    case DetailsCommand::MarkRetouching: // retouch mark
         return open && GetSelectedIds().size() == 1;
-    case 35402: // set keys
+    case DetailsCommand::SetKeys: // set keys
         return open;
-    case 35285: // add order
-    case 34006: // remove order
-    case 34404: // mark paid
-    case 34405: // mark unpaid
+    case DetailsCommand::AddOrder: // add order
+    case DetailsCommand::RemoveOrder: // remove order
+    case DetailsCommand::MarkPaid: // mark paid
+    case DetailsCommand::MarkUnpaid: // mark unpaid
         return m_scope != ScopeNone && selected;
-    case 34406: { // enter comment
+    case DetailsCommand::EnterComment: { // enter comment
         const GridCellId focus = m_table->GetFocusCell();
         return m_scope != ScopeNone && ColumnOf(DetailsColumnKeys::Comment) > 0 && focus.row >= 1
                && focus.row < m_table->GetRowCount(false);
@@ -965,7 +966,7 @@ bool CDetailsDataPage::OnCommand(int id)
     if (RunKindCommand(id))
         return true;
     switch (id) {
-    case 32818: {
+    case DetailsCommand::Columns: {
         DetailsDataColumnsDlg dialog(this);
         if (dialog.exec() == 1) {
             RebuildColumns();
@@ -984,42 +985,42 @@ bool CDetailsDataPage::OnCommand(int id)
     case kIdEditCut:
     case kIdEditPaste:
         return m_table->OnCommand(id);
-    case 32811:
+    case DetailsCommand::Delete:
         Delete();
         return true;
-    case 34007:
+    case DetailsCommand::DeleteWithImages:
         DeleteWithImages();
         return true;
-    case 34008:
+    case DetailsCommand::Duplicate:
         Duplicate(false);
         return true;
-    case 34009:
+    case DetailsCommand::DuplicateWithImages:
         Duplicate(true);
         return true;
-    case 34922: {
+    case DetailsCommand::CopyKey: {
         const QList<CObjectID> ids = GetSelectedIds();
         if (ids.size() == 1)
             QApplication::clipboard()->setText(ToQString(ObjectKey(ids.first())));
         return true;
     }
-    case 35249:
+    case DetailsCommand::MarkRetouching:
         ToggleRetouch();
         return true;
-    case 35402:
+    case DetailsCommand::SetKeys:
         SetKeys();
         return true;
-    case 35285:
+    case DetailsCommand::AddOrder:
         AddOrder();
         return true;
-    case 34006:
+    case DetailsCommand::RemoveOrder:
         for (const CObjectID& object : GetSelectedIds()) {
             m_document.RemovePreOrders(OrderObject(object), CObjectID(kDefaultOrderSet));
             RefillOrderCells(object);
         }
         return true;
-    case 34404:
-    case 34405: {
-        const bool paid = id == 34404;
+    case DetailsCommand::MarkPaid:
+    case DetailsCommand::MarkUnpaid: {
+        const bool paid = id == DetailsCommand::MarkPaid;
         const QList<CObjectID> selected = GetSelectedIds();
         for (const CObjectID& object : selected)
             m_document.SetObjectHasPaid(OrderObject(object), paid, kDefaultOrderSet);
@@ -1027,7 +1028,7 @@ bool CDetailsDataPage::OnCommand(int id)
             RefillOrderCells(object);
         return true;
     }
-    case 34406:
+    case DetailsCommand::EnterComment:
         EnterComment();
         return true;
     default:

@@ -1,4 +1,5 @@
 #include "modes/details/detailsdatapages.h"
+#include "modes/details/detailscommands.h"
 
 #include "document/core/document.h"
 #include "document/details/details.h"
@@ -414,17 +415,17 @@ std::optional<bool> CDetailsDataItemsPage::UpdateKindCommand(int id)
 {
     const bool open = m_document.IsOpen();
     switch (id) {
-    case 34004:
-    case 35447:
-    case 35450:
+    case DetailsCommand::ExportSubjects:
+    case DetailsCommand::PopulateSubjectsField:
+    case DetailsCommand::SubjectsFieldCase:
         return open;
-    case 34005:
+    case DetailsCommand::SubjectsFromImages:
         return open && !m_document.IsReadOnly();
-    case 35286:
+    case DetailsCommand::DoubleEntry:
         return open;
-    case 34010:
+    case DetailsCommand::SetResponsible:
         return GetScope() == ScopeFamily && GetSelectedIds().size() == 1;
-    case 34003:
+    case DetailsCommand::SetHomeFolder:
         return IsActive() && GetScope() == ScopeFolder && !GetSelectedIds().isEmpty();
     default:
         return std::nullopt;
@@ -434,26 +435,26 @@ std::optional<bool> CDetailsDataItemsPage::UpdateKindCommand(int id)
 bool CDetailsDataItemsPage::RunKindCommand(int id)
 {
     switch (id) {
-    case 34004: {
+    case DetailsCommand::ExportSubjects: {
         CItemsSort sort;
         const QList<CObjectID> ids = m_document.SortItems(CObjectIDSet(m_document.GetItems()), sort, nullptr);
         RunExport(2, ids);
         return true;
     }
-    case 34005:
+    case DetailsCommand::SubjectsFromImages:
         RunCreateFromImages(2);
         return true;
-    case 35286:
+    case DetailsCommand::DoubleEntry:
         ToggleDoubleEntry();
         return true;
-    case 34010:
+    case DetailsCommand::SetResponsible:
         SetResponsible();
         return true;
-    case 34003:
+    case DetailsCommand::SetHomeFolder:
         if (IsActive() && GetScope() == ScopeFolder)
             SetHomeFolder();
         return true;
-    case 35447: {
+    case DetailsCommand::PopulateSubjectsField: {
         CDetailsPopulateDlg dialog(m_document, 2, GetScopeFolder(), this);
         if (dialog.exec() != QDialog::Accepted)
             return true;
@@ -467,7 +468,7 @@ bool CDetailsDataItemsPage::RunKindCommand(int id)
         m_document.PopulateItemFields(m_document.SortItems(CObjectIDSet(chosen), sort, nullptr));
         return true;
     }
-    case 35450: {
+    case DetailsCommand::SubjectsFieldCase: {
         CDetailsChangeCaseDlg dialog(m_document, 2, this);
         if (dialog.exec() == QDialog::Accepted)
             m_document.ChangeItemFieldCase(m_document.SortItems(CObjectIDSet(m_document.GetItems()), CItemsSort(), nullptr));
@@ -663,11 +664,11 @@ std::optional<bool> CDetailsDataFamiliesPage::UpdateKindCommand(int id)
 {
     const bool open = m_document.IsOpen();
     switch (id) {
-    case 34011:
-    case 35448:
-    case 35451:
+    case DetailsCommand::ExportFamilies:
+    case DetailsCommand::PopulateFamiliesField:
+    case DetailsCommand::FamiliesFieldCase:
         return open;
-    case 34012:
+    case DetailsCommand::FamiliesFromImages:
         return open && !m_document.IsReadOnly();
     default:
         return std::nullopt;
@@ -677,13 +678,13 @@ std::optional<bool> CDetailsDataFamiliesPage::UpdateKindCommand(int id)
 bool CDetailsDataFamiliesPage::RunKindCommand(int id)
 {
     switch (id) {
-    case 34011:
+    case DetailsCommand::ExportFamilies:
         RunExport(4, m_document.SortFamilies(CObjectIDSet(m_document.GetFamilies()), CFamiliesSort(), nullptr));
         return true;
-    case 34012:
+    case DetailsCommand::FamiliesFromImages:
         RunCreateFromImages(4);
         return true;
-    case 35448: {
+    case DetailsCommand::PopulateFamiliesField: {
         CDetailsPopulateDlg dialog(m_document, 4, GetScopeFolder(), this);
         if (dialog.exec() != QDialog::Accepted)
             return true;
@@ -698,7 +699,7 @@ bool CDetailsDataFamiliesPage::RunKindCommand(int id)
         m_document.PopulateFamilyFields(m_document.SortFamilies(CObjectIDSet(chosen), sort, nullptr));
         return true;
     }
-    case 35451: {
+    case DetailsCommand::FamiliesFieldCase: {
         CDetailsChangeCaseDlg dialog(m_document, 4, this);
         if (dialog.exec() == QDialog::Accepted)
             m_document.ChangeFamilyFieldCase(
@@ -882,11 +883,11 @@ std::optional<bool> CDetailsDataFoldersPage::UpdateKindCommand(int id)
 {
     const bool open = m_document.IsOpen();
     switch (id) {
-    case 34013:
-    case 35449:
-    case 35452:
+    case DetailsCommand::ExportFolders:
+    case DetailsCommand::PopulateFoldersField:
+    case DetailsCommand::FoldersFieldCase:
         return open;
-    case 34014:
+    case DetailsCommand::FoldersFromImages:
         return open && !m_document.IsReadOnly();
     default:
         return std::nullopt;
@@ -896,13 +897,13 @@ std::optional<bool> CDetailsDataFoldersPage::UpdateKindCommand(int id)
 bool CDetailsDataFoldersPage::RunKindCommand(int id)
 {
     switch (id) {
-    case 34013:
+    case DetailsCommand::ExportFolders:
         RunExport(1, m_document.SortFolders(CObjectIDSet(m_document.GetFolders())));
         return true;
-    case 34014:
+    case DetailsCommand::FoldersFromImages:
         RunCreateFromImages(1);
         return true;
-    case 35449: {
+    case DetailsCommand::PopulateFoldersField: {
         CDetailsPopulateDlg dialog(m_document, 1, GetScopeFolder(), this);
         if (dialog.exec() != QDialog::Accepted)
             return true;
@@ -914,7 +915,7 @@ bool CDetailsDataFoldersPage::RunKindCommand(int id)
         m_document.PopulateFolderFields(m_document.SortFolders(CObjectIDSet(chosen)));
         return true;
     }
-    case 35452: {
+    case DetailsCommand::FoldersFieldCase: {
         CDetailsChangeCaseDlg dialog(m_document, 1, this);
         if (dialog.exec() == QDialog::Accepted)
             m_document.ChangeFolderFieldCase(m_document.SortFolders(CObjectIDSet(m_document.GetFolders())));

@@ -1,4 +1,5 @@
 #include "modes/details/detailsdataview.h"
+#include "modes/details/detailscommands.h"
 
 #include "controls/dialogunits.h"
 #include "document/core/document.h"
@@ -186,9 +187,9 @@ CDetailsDataView::CDetailsDataView(CTheDocument& document, EventSource* appEvent
     });
     connect(m_clearSearch, &QToolButton::clicked, this, [this] { SetSearchText(QString()); });
     connect(m_tabs, &QTabBar::currentChanged, this, [this] { RunCommand([this] { OnTabChanged(); }); });
-    connect(m_newCustomer, &QPushButton::clicked, this, [this] { OnCommand(35434); });
-    connect(m_editCustomer, &QPushButton::clicked, this, [this] { OnCommand(35435); });
-    connect(m_clearCustomer, &QPushButton::clicked, this, [this] { OnCommand(35436); });
+    connect(m_newCustomer, &QPushButton::clicked, this, [this] { OnCommand(DetailsCommand::NewCustomer); });
+    connect(m_editCustomer, &QPushButton::clicked, this, [this] { OnCommand(DetailsCommand::EditCustomer); });
+    connect(m_clearCustomer, &QPushButton::clicked, this, [this] { OnCommand(DetailsCommand::ClearCustomer); });
 
     if (appEvents)
         appEvents->Subscribe(this);
@@ -324,15 +325,15 @@ std::optional<bool> CDetailsDataView::OnUpdateCommand(int id)
                 return answer;
     const bool open = m_document.IsOpen();
     switch (id) {
-    case 35434:
+    case DetailsCommand::NewCustomer:
         return open;
-    case 35435:
-    case 35436:
+    case DetailsCommand::EditCustomer:
+    case DetailsCommand::ClearCustomer:
         return open && !m_customer.IsEmpty();
-    case 35437:
+    case DetailsCommand::OpenCustomerEdit:
         return true;
-    case 34407:
-    case 34408:
+    case DetailsCommand::ProcessRawOrders:
+    case DetailsCommand::UnprocessRawOrders:
         return open && m_document.IsSqlJob();
     default:
         return std::nullopt;
@@ -348,25 +349,25 @@ bool CDetailsDataView::OnCommand(int id)
         if (page != current && page->OnCommand(id))
             return true;
     switch (id) {
-    case 35434:
+    case DetailsCommand::NewCustomer:
         AddNewCustomer(ToQString(MakeRandomKey()));
         UpdateCustomerButtons();
         return true;
-    case 35435:
+    case DetailsCommand::EditCustomer:
         EditCustomer();
         return true;
-    case 35436:
+    case DetailsCommand::ClearCustomer:
         ClearCustomer();
         return true;
-    case 35437:
+    case DetailsCommand::OpenCustomerEdit:
         GetOptions().OrdersOrdersOpenCustomerEdit = !GetOptions().OrdersOrdersOpenCustomerEdit;
         UpdateCustomerButtons();
         return true;
-    case 34407:
+    case DetailsCommand::ProcessRawOrders:
         if (m_document.IsOpen() && m_document.IsSqlJob())
             m_document.ProcessPreOrders(CStringW());
         return true;
-    case 34408: {
+    case DetailsCommand::UnprocessRawOrders: {
         if (!m_document.IsOpen() || !m_document.IsSqlJob())
             return true;
         if (AfxMessageBox(QStringLiteral("Are you really sure you want to unprocess raw orders?"), MB_YESNO) != IDYES)

@@ -1,4 +1,5 @@
 #include "modes/details/detailsfoldersview.h"
+#include "modes/details/detailscommands.h"
 
 #include "document/core/document.h"
 #include "document/details/detailsvalues.h"
@@ -133,7 +134,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         if (event->key() == Qt::Key_Delete && state() != EditingState) {
-            m_view.OnCommand(32811);
+            m_view.OnCommand(DetailsCommand::Delete);
             return;
         }
         QTreeWidget::keyPressEvent(event);
@@ -550,14 +551,14 @@ std::optional<bool> CDetailsFoldersView::OnUpdateCommand(int id)
     const int kind = KindOf(Selected());
     const bool nonRoot = kind == KindFolder || kind == KindFamilySet || kind == KindFamily;
     switch (id) {
-    case 33501:
-    case 34921:
-    case 33504:
-    case 33507:
+    case DetailsCommand::NewFolder:
+    case DetailsCommand::NewRootFolder:
+    case DetailsCommand::NewFamily:
+    case DetailsCommand::NewFamilySet:
         return open;
-    case 32815:
+    case DetailsCommand::Rename:
         return nonRoot;
-    case 32811:
+    case DetailsCommand::Delete:
         if (!m_tree->hasFocus())
             return std::nullopt;
         return nonRoot;
@@ -569,16 +570,16 @@ std::optional<bool> CDetailsFoldersView::OnUpdateCommand(int id)
 bool CDetailsFoldersView::OnCommand(int id)
 {
     switch (id) {
-    case 33501:
+    case DetailsCommand::NewFolder:
         NewFolder(false);
         return true;
-    case 34921:
+    case DetailsCommand::NewRootFolder:
         NewFolder(true);
         return true;
-    case 33504:
+    case DetailsCommand::NewFamily:
         NewFamily();
         return true;
-    case 33507: {
+    case DetailsCommand::NewFamilySet: {
         m_creating = true;
         struct Reset {
             bool& flag;
@@ -587,11 +588,11 @@ bool CDetailsFoldersView::OnCommand(int id)
         m_document.AddFamilySet(u"New Family Set");
         return true;
     }
-    case 32815:
+    case DetailsCommand::Rename:
         if (QTreeWidgetItem* item = Selected(); item && (item->flags() & Qt::ItemIsEditable))
             m_tree->editItem(item);
         return true;
-    case 32811:
+    case DetailsCommand::Delete:
         // The tree's own delete only while it has the focus; the pages delete otherwise.
         if (!m_tree->hasFocus())
             return false;

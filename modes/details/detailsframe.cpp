@@ -1,4 +1,6 @@
 #include "modes/details/detailsframe.h"
+#include "modes/details/detailscommands.h"
+#include "modes/details/detailssettings.h"
 
 #include "controls/alphatoolbar.h"
 #include "controls/splitters.h"
@@ -22,63 +24,51 @@
 
 namespace {
 
-const QString kOuterSection = QStringLiteral("Details Frame\\Split 1");
-const QString kInnerSection = QStringLiteral("Details Frame\\Split 2");
 constexpr int kNothingFoundDelay = 200;
 
-struct MenuItem {
-    int id; // 0: a separator
-    const char* text;
-};
-
-struct Popup {
-    const char* text;
-    std::vector<MenuItem> items;
-};
-
-const std::vector<Popup>& Menus()
+const CommandTable& Menus()
 {
-    static const std::vector<Popup> menus = {
+    static const CommandTable menus = {
         {"&Edit",
          {{57635, "Cut\tCtrl+X"},
           {57634, "Copy\tCtrl+C"},
           {57637, "Paste\tCtrl+V"},
           {57642, "Select &all\tCtrl+A"},
           {0, nullptr},
-          {32811, "&Delete\tDel"},
-          {34007, "Delete along with image(s)\tAlt+Del"},
-          {32815, "Re&name"},
-          {34008, "D&uplicate ...\tCtrl+D"},
-          {34009, "Duplicate including &image(s)\tShift+Ctrl+D"},
-          {34922, "Copy &Key\tCtrl+K"},
-          {34003, "Set &home folder\tCtrl+H"},
-          {35249, "Mark/unmark &retouching\tCtrl+R"},
+          {DetailsCommand::Delete, "&Delete\tDel"},
+          {DetailsCommand::DeleteWithImages, "Delete along with image(s)\tAlt+Del"},
+          {DetailsCommand::Rename, "Re&name"},
+          {DetailsCommand::Duplicate, "D&uplicate ...\tCtrl+D"},
+          {DetailsCommand::DuplicateWithImages, "Duplicate including &image(s)\tShift+Ctrl+D"},
+          {DetailsCommand::CopyKey, "Copy &Key\tCtrl+K"},
+          {DetailsCommand::SetHomeFolder, "Set &home folder\tCtrl+H"},
+          {DetailsCommand::MarkRetouching, "Mark/unmark &retouching\tCtrl+R"},
           {0, nullptr},
-          {32818, "Columns ..."},
+          {DetailsCommand::Columns, "Columns ..."},
           {34401, "Packages ..."}}},
         {"&Subjects",
-         {{34004, "&Export text file ..."},
-          {34005, "Create for &unmatched images ..."},
-          {35402, "Set &keys"},
-          {35447, "&Populate field ..."},
-          {35450, "Change field &case ..."}}},
+         {{DetailsCommand::ExportSubjects, "&Export text file ..."},
+          {DetailsCommand::SubjectsFromImages, "Create for &unmatched images ..."},
+          {DetailsCommand::SetKeys, "Set &keys"},
+          {DetailsCommand::PopulateSubjectsField, "&Populate field ..."},
+          {DetailsCommand::SubjectsFieldCase, "Change field &case ..."}}},
         {"F&amilies",
-         {{33504, "New famil&y\tCtrl+G"},
-          {33507, "New family set"},
-          {34010, "Set &responsible for family\tCtrl+M"},
+         {{DetailsCommand::NewFamily, "New famil&y\tCtrl+G"},
+          {DetailsCommand::NewFamilySet, "New family set"},
+          {DetailsCommand::SetResponsible, "Set &responsible for family\tCtrl+M"},
           {0, nullptr},
-          {34011, "&Export text file ..."},
-          {34012, "Create for &unmatched images ..."},
-          {35448, "&Populate field ..."},
-          {35451, "Change field &case ..."}}},
+          {DetailsCommand::ExportFamilies, "&Export text file ..."},
+          {DetailsCommand::FamiliesFromImages, "Create for &unmatched images ..."},
+          {DetailsCommand::PopulateFamiliesField, "&Populate field ..."},
+          {DetailsCommand::FamiliesFieldCase, "Change field &case ..."}}},
         {"F&olders",
-         {{33501, "New &folder\tCtrl+F"},
-          {34921, "New root &folder\tShift+Ctrl+F"},
+         {{DetailsCommand::NewFolder, "New &folder\tCtrl+F"},
+          {DetailsCommand::NewRootFolder, "New root &folder\tShift+Ctrl+F"},
           {0, nullptr},
-          {34013, "&Export text file ..."},
-          {34014, "Create for &unmatched images ..."},
-          {35449, "&Populate field ..."},
-          {35452, "Change field &case ..."}}},
+          {DetailsCommand::ExportFolders, "&Export text file ..."},
+          {DetailsCommand::FoldersFromImages, "Create for &unmatched images ..."},
+          {DetailsCommand::PopulateFoldersField, "&Populate field ..."},
+          {DetailsCommand::FoldersFieldCase, "Change field &case ..."}}},
         {"&Reports",
          {{34501, "Order &statistics ..."},
           {34502, "&Folder orders ..."},
@@ -91,45 +81,35 @@ const std::vector<Popup>& Menus()
     return menus;
 }
 
-struct ToolButton {
-    int id;
-    const char* text;
-};
-
 // Tool bar 507 without the file buttons, which the main window's File menu carries.
-const ToolButton kToolButtons[] = {
-    {32811, "Delete"},      {0, nullptr},       {33501, "New folder"}, {34921, "New root folder"},
-    {34003, "Set home folder"}, {33504, "New family"}, {0, nullptr}, {34002, "Import text file"}, {34004, "Export text file"},
-    {0, nullptr},           {34407, "Process any raw orders"},
+const std::vector<CommandItem> kToolButtons = {
+    {DetailsCommand::Delete, "Delete"},
+    {0, nullptr},
+    {DetailsCommand::NewFolder, "New folder"},
+    {DetailsCommand::NewRootFolder, "New root folder"},
+    {DetailsCommand::SetHomeFolder, "Set home folder"},
+    {DetailsCommand::NewFamily, "New family"},
+    {0, nullptr},
+    {DetailsCommand::ImportTextFile, "Import text file"},
+    {DetailsCommand::ExportSubjects, "Export text file"},
+    {0, nullptr},
+    {DetailsCommand::ProcessRawOrders, "Process any raw orders"},
 };
 
 const std::pair<int, QKeySequence> kOrderKeys[] = {
-    {35285, QKeySequence(Qt::Key_F3)},
-    {34006, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F3)},
-    {34404, QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Plus)},
-    {34405, QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Minus)},
-    {34406, QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Asterisk)},
+    {DetailsCommand::AddOrder, QKeySequence(Qt::Key_F3)},
+    {DetailsCommand::RemoveOrder, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F3)},
+    {DetailsCommand::MarkPaid, QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Plus)},
+    {DetailsCommand::MarkUnpaid, QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Minus)},
+    {DetailsCommand::EnterComment, QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Asterisk)},
 };
 
 } // namespace
 
 CDetailsFrame::CDetailsFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
-    : QWidget(parent), m_document(document)
+    : CModeFrame(parent), m_document(document)
 {
-    auto* toolBar = new CAlphaToolBar(this);
-    toolBar->setWindowTitle(QStringLiteral("Control Bar"));
-    ToolBarDescription bar{1, 16, 16, {}};
-    for (const ToolButton& button : kToolButtons)
-        bar.commands.push_back(uint16_t(button.id));
-    toolBar->LoadButtons(bar);
-    for (const ToolButton& button : kToolButtons) {
-        QAction* action = button.text ? toolBar->CommandAction(button.id) : nullptr;
-        if (!action)
-            continue;
-        action->setText(QString::fromLatin1(button.text));
-        connect(action, &QAction::triggered, this, [this, id = button.id] { OnCommand(id); });
-    }
-    m_toolBar = toolBar;
+    m_toolBar = BuildToolBar(this, kToolButtons, [this](int id) { OnCommand(id); });
     // The order commands have no menu item here: the details window reaches them by key.
     for (const auto& [id, keys] : kOrderKeys) {
         auto* action = new QAction(this);
@@ -178,13 +158,13 @@ void CDetailsFrame::RestoreLayout()
 {
     m_layoutRestored = true;
     layout()->activate();
-    RestoreFrameSplitters(*m_outer, *m_inner, kOuterSection, kInnerSection);
+    RestoreFrameSplitters(*m_outer, *m_inner, DetailsSettings::OuterSplitSection(), DetailsSettings::InnerSplitSection());
 }
 
 void CDetailsFrame::SaveLayout() const
 {
-    m_outer->SaveState(kOuterSection);
-    m_inner->SaveState(kInnerSection);
+    m_outer->SaveState(DetailsSettings::OuterSplitSection());
+    m_inner->SaveState(DetailsSettings::InnerSplitSection());
 }
 
 // Modes
@@ -207,31 +187,14 @@ void CDetailsFrame::OnModeDeactivate()
     RunCommand([&] { m_dataView->SetActive(false); });
 }
 
-QList<QMenu*> CDetailsFrame::CreateMenus(QWidget* parent)
+CommandTable CDetailsFrame::Commands() const
 {
-    QList<QMenu*> menus;
-    for (const Popup& popup : Menus()) {
-        auto* menu = new QMenu(QString::fromUtf8(popup.text), parent);
-        for (const MenuItem& item : popup.items) {
-            if (!item.text) {
-                menu->addSeparator();
-                continue;
-            }
-            const QString text = QString::fromUtf8(item.text);
-            QAction* action = menu->addAction(text);
-            action->setData(item.id);
-            const int tab = text.indexOf(QLatin1Char('\t'));
-            if (tab >= 0)
-                action->setShortcut(QKeySequence(text.mid(tab + 1).replace(QLatin1String("Del"), QLatin1String("Delete"))));
-        }
-        menus << menu;
-    }
-    return menus;
+    return Menus();
 }
 
 std::optional<bool> CDetailsFrame::OnUpdateCommand(int id)
 {
-    if (id == 32811 || id == 32815 || id == 34007) {
+    if (id == DetailsCommand::Delete || id == DetailsCommand::Rename || id == DetailsCommand::DeleteWithImages) {
         std::optional<bool> answer;
         for (std::optional<bool> each : {m_tree->OnUpdateCommand(id), m_dataView->OnUpdateCommand(id)})
             if (each)
@@ -248,11 +211,11 @@ bool CDetailsFrame::OnCommand(int id)
     bool handled = false;
     RunCommand([&] {
         // The import belongs to the document; the tool bar hands it on.
-        if (id == 34002) {
+        if (id == DetailsCommand::ImportTextFile) {
             handled = m_document.OnCommand(id, window());
             return;
         }
-        if (id == 32811 || id == 32815 || id == 34007) {
+        if (id == DetailsCommand::Delete || id == DetailsCommand::Rename || id == DetailsCommand::DeleteWithImages) {
             // Every pane hears these; each acts only where it has the focus or a selection.
             m_tree->OnCommand(id);
             m_dataView->OnCommand(id);

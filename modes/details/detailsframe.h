@@ -6,11 +6,11 @@
 // tree's selection decides what the pages show, and subjects selected by scans or in other
 // modes are shown in the tree and the pages.
 
+#include "modes/common/modeframe.h"
 #include "foundation/event.h"
 #include "modes/details/detailsfoldersview.h"
 
 #include <QList>
-#include <QWidget>
 
 #include <optional>
 
@@ -18,26 +18,25 @@ class CDetailsDataView;
 class CMySplitterWnd;
 class COtherDetailsView;
 class CTheDocument;
-class QMenu;
 class QToolBar;
 
-class CDetailsFrame : public QWidget, public EventSink, public CDetailsFoldersViewOwner {
+class CDetailsFrame : public CModeFrame, public EventSink, public CDetailsFoldersViewOwner {
     Q_OBJECT
 
 public:
+    int GetResourceNumber() const override { return ResourceNumber; }
     static constexpr int ResourceNumber = 510;
 
     CDetailsFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent = nullptr);
     ~CDetailsFrame() override;
 
     // The mode is shown or left.
-    void OnModeActivate();
-    void OnModeDeactivate();
+    void OnModeActivate() override;
+    void OnModeDeactivate() override;
     bool IsModeActive() const { return m_modeActive; }
 
-    QList<QMenu*> CreateMenus(QWidget* parent);
-    bool OnCommand(int id);
-    std::optional<bool> OnUpdateCommand(int id);
+    bool OnCommand(int id) override;
+    std::optional<bool> OnUpdateCommand(int id) override;
 
     CDetailsFoldersView& Tree() const { return *m_tree; }
     COtherDetailsView& OtherDetails() const { return *m_other; }
@@ -61,6 +60,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+
+protected:
+    CommandTable Commands() const override;
 
 private:
     void RestoreLayout();

@@ -16,21 +16,11 @@
 
 namespace {
 
-struct MenuItem {
-    int id; // 0: a separator
-    const char* text;
-};
-
-struct Popup {
-    const char* text;
-    std::vector<MenuItem> items;
-};
-
 // Menu 596 without its File popup, which the main window carries. "&Add row" has no
 // operation: rows are added through the rows grid's new-entry row, so the item stays grey.
-const std::vector<Popup>& Menus()
+const CommandTable& Menus()
 {
-    static const std::vector<Popup> menus = {
+    static const CommandTable menus = {
         {"&Edit",
          {{33804, "&Add row\tShift+Ctrl+R"},
           {33805, "Remove row"},
@@ -52,47 +42,49 @@ const std::vector<Popup>& Menus()
     return menus;
 }
 
-struct ToolButton {
+// Tool bar 594: each button's tip, and the prompt the status bar shows for it.
+struct ToolPrompt {
     int id;
-    const char* text;
-    const char* tip;
+    const char* prompt;
 };
 
-// Tool bar 594.
-const ToolButton kToolButtons[] = {
-    {57600, "New", nullptr},
-    {57601, "Open", nullptr},
-    {57603, "Save", nullptr},
-    {0, nullptr, nullptr},
-    {33901, "Folder", nullptr},
-    {35440, "Apply group row names", "Row Names Apply"},
-    {35438, "Detect and recognize faces", "Detect/recognize"},
-    {0, nullptr, nullptr},
-    {33801, "Insert a new name position", "Insert Name Position"},
-    {33802, "Delete selected name position(s)", "Delete Name Position(s)"},
-    {33803, "Empty the selected name position(s)", "Empty Name Position(s)"},
+const std::vector<CommandItem> kToolButtons = {
+    {57600, "New"},
+    {57601, "Open"},
+    {57603, "Save"},
+    CommandSeparator(),
+    {33901, "Folder"},
+    {35440, "Row Names Apply"},
+    {35438, "Detect/recognize"},
+    CommandSeparator(),
+    {33801, "Insert Name Position"},
+    {33802, "Delete Name Position(s)"},
+    {33803, "Empty Name Position(s)"},
+};
+
+const ToolPrompt kToolPrompts[] = {
+    {35440, "Apply group row names"},
+    {35438, "Detect and recognize faces"},
+    {33801, "Insert a new name position"},
+    {33802, "Delete selected name position(s)"},
+    {33803, "Empty the selected name position(s)"},
 };
 
 } // namespace
 
-CDataGroupNamesFrame::CDataGroupNamesFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
-    : QWidget(parent), m_document(document)
+CGroupNamesFrame::CGroupNamesFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
+    : CModeFrame(parent), m_document(document)
 {
-    auto* toolBar = new CAlphaToolBar(this);
-    toolBar->setWindowTitle(QStringLiteral("Control Bar"));
-    ToolBarDescription bar{1, 16, 16, {}};
-    for (const ToolButton& button : kToolButtons)
-        bar.commands.push_back(uint16_t(button.id));
-    toolBar->LoadButtons(bar);
+    CAlphaToolBar* toolBar = BuildToolBar(this, kToolButtons, [this](int id) {
+        if (IsFileButton(id))
+            RunWindowCommand(*this, id, *m_toolBar);
+        else
+            OnCommand(id);
+    });
     m_toolBar = toolBar;
-    for (const ToolButton& button : kToolButtons) {
-        QAction* action = button.text ? toolBar->CommandAction(button.id) : nullptr;
-        if (!action)
-            continue;
-        action->setText(QString::fromLatin1(button.tip ? button.tip : button.text));
-        if (button.tip)
-            action->setStatusTip(QString::fromLatin1(button.text));
-        ConnectToolButton(*this, *action, *m_toolBar, button.id, [this](int id) { OnCommand(id); });
+    for (const ToolPrompt& prompt : kToolPrompts) {
+        if (QAction* action = toolBar->CommandAction(prompt.id))
+            action->setStatusTip(QString::fromLatin1(prompt.prompt));
     }
     m_toolTimer = FollowWindowCommands(*this, [this] { UpdateToolBar(); });
     m_view = new CGroupNamesDataView(document, appEvents, this);
@@ -101,19 +93,19 @@ CDataGroupNamesFrame::CDataGroupNamesFrame(CTheDocument& document, EventSource* 
     layout->setSpacing(0);
     layout->addWidget(m_toolBar);
     layout->addWidget(m_view, 1);
-    connect(m_view, &CGroupNamesDataView::commandsChanged, this, &CDataGroupNamesFrame::UpdateToolBar);
+    connect(m_view, &CGroupNamesDataView::commandsChanged, this, &CGroupNamesFrame::UpdateToolBar);
     // Once more when the job has settled: a store may still count as open while it closes.
-    connect(m_view, &CGroupNamesDataView::commandsChanged, this, &CDataGroupNamesFrame::UpdateToolBar,
+    connect(m_view, &CGroupNamesDataView::commandsChanged, this, &CGroupNamesFrame::UpdateToolBar,
             Qt::QueuedConnection);
     UpdateToolBar();
 }
 
-void CDataGroupNamesFrame::UpdateToolBar()
+void CGroupNamesFrame::UpdateToolBar()
 {
     EnableToolButtons(*this, *m_toolBar, [this](int id) { return OnUpdateCommand(id); });
 }
 
-void CDataGroupNamesFrame::OnModeActivate()
+void CGroupNamesFrame::OnModeActivate()
 {
     m_view->setFocus();
     m_view->SetActive(true);
@@ -121,36 +113,19 @@ void CDataGroupNamesFrame::OnModeActivate()
     m_toolTimer->start();
 }
 
-void CDataGroupNamesFrame::OnModeDeactivate()
+void CGroupNamesFrame::OnModeDeactivate()
 {
     m_toolTimer->stop();
     RunCommand([&] { m_view->SaveGroupNames(); });
     m_view->SetActive(false);
 }
 
-QList<QMenu*> CDataGroupNamesFrame::CreateMenus(QWidget* parent)
+CommandTable CGroupNamesFrame::Commands() const
 {
-    QList<QMenu*> menus;
-    for (const Popup& popup : Menus()) {
-        auto* menu = new QMenu(QString::fromUtf8(popup.text), parent);
-        for (const MenuItem& item : popup.items) {
-            if (!item.text) {
-                menu->addSeparator();
-                continue;
-            }
-            const QString text = QString::fromUtf8(item.text);
-            QAction* action = menu->addAction(text);
-            action->setData(item.id);
-            const int tab = text.indexOf(QLatin1Char('\t'));
-            if (tab >= 0)
-                action->setShortcut(QKeySequence(text.mid(tab + 1)));
-        }
-        menus << menu;
-    }
-    return menus;
+    return Menus();
 }
 
-std::optional<bool> CDataGroupNamesFrame::OnUpdateCommand(int id)
+std::optional<bool> CGroupNamesFrame::OnUpdateCommand(int id)
 {
     if (std::optional<bool> answer = m_view->OnUpdateCommand(id))
         return answer;
@@ -163,7 +138,7 @@ std::optional<bool> CDataGroupNamesFrame::OnUpdateCommand(int id)
     }
 }
 
-bool CDataGroupNamesFrame::OnCommand(int id)
+bool CGroupNamesFrame::OnCommand(int id)
 {
     bool handled = false;
     RunCommand([&] {
@@ -185,7 +160,7 @@ bool CDataGroupNamesFrame::OnCommand(int id)
     return handled;
 }
 
-void CDataGroupNamesFrame::ChooseFolder()
+void CGroupNamesFrame::ChooseFolder()
 {
     CFolderSelectDlg dialog(m_document, m_view->GetCurrentFolder(), this, false);
     if (dialog.exec() != QDialog::Accepted)

@@ -5,41 +5,43 @@
 // the import (33817) and export (33816) of group names, and tells the view when the mode
 // is shown or left; leaving commits the view's edits.
 
+#include "modes/common/modeframe.h"
 #include <QList>
-#include <QWidget>
 
 #include <optional>
 
 class CGroupNamesDataView;
 class CTheDocument;
 class EventSource;
-class QMenu;
 class QTimer;
 class QToolBar;
 
-class CDataGroupNamesFrame : public QWidget {
+class CGroupNamesFrame : public CModeFrame {
     Q_OBJECT
 
 public:
+    int GetResourceNumber() const override { return ResourceNumber; }
     static constexpr int ResourceNumber = 596;
     static constexpr int CmdChooseFolder = 33901;
     static constexpr int CmdExport = 33816;
     static constexpr int CmdImport = 33817;
 
-    CDataGroupNamesFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent = nullptr);
+    CGroupNamesFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent = nullptr);
 
-    void OnModeActivate();
-    void OnModeDeactivate();
+    void OnModeActivate() override;
+    void OnModeDeactivate() override;
 
-    QList<QMenu*> CreateMenus(QWidget* parent);
-    bool OnCommand(int id);
-    std::optional<bool> OnUpdateCommand(int id);
+    bool OnCommand(int id) override;
+    std::optional<bool> OnUpdateCommand(int id) override;
 
     CGroupNamesDataView& View() const { return *m_view; }
     QToolBar& ToolBar() const { return *m_toolBar; }
 
     // Refreshes the enabled state of the tool bar's buttons.
     void UpdateToolBar();
+
+protected:
+    CommandTable Commands() const override;
 
 private:
     void ChooseFolder();

@@ -186,7 +186,7 @@ bool CMatchView::DrawCellImage(QPainter& dc, const QRect& area, const CObjectID&
     const int w = bitmap.width();
     const int h = bitmap.height();
     QRect pictureArea = area;
-    if (m_viewCameraCards && w >= 2) {
+    if (m_settings.ViewCameraCards && w >= 2) {
         const QRect source = FromEdges(w * 10 / 100, h * 80 / 100, w * 90 / 100, h);
         const int s = area.width() - 2 * units.ToPixelsX(4);
         const int t = source.width() > 0 ? source.height() * s / source.width() : 0;
@@ -239,7 +239,7 @@ bool CMatchView::DrawCellImage(QPainter& dc, const QRect& area, const CObjectID&
     dc.drawImage(frame.topLeft(), composed);
     Frame3d(dc, frame);
 
-    if (m_viewImageNos) {
+    if (m_settings.ViewImageNumbers) {
         const QString text = QStringLiteral("  %1  ").arg(number);
         const int tw = QFontMetrics(m_numberFont).horizontalAdvance(text);
         const int left = std::max(frame.left() + units.ToPixelsX(1) - tw, area.left() - units.ToPixelsX(2.5));
@@ -251,7 +251,7 @@ bool CMatchView::DrawCellImage(QPainter& dc, const QRect& area, const CObjectID&
         dc.setPen(Qt::black);
         dc.drawText(box.translated(0, 1), Qt::AlignCenter | Qt::TextSingleLine, text);
     }
-    if (m_viewImageTags) {
+    if (m_settings.ViewImageTags) {
         const QString text = QString::fromStdU16String(m_document.GetImageFileName(image, GetOptions().ViewImageTagExt));
         const QFontMetrics metrics(m_tagFont);
         const int width = std::min(frame.width() - units.ToPixelsX(2), metrics.horizontalAdvance(text) + units.ToPixelsX(3));

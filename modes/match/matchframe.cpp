@@ -22,45 +22,30 @@ constexpr int kFileNew = 57600;
 constexpr int kFileOpen = 57601;
 constexpr int kFileSave = 57603;
 
-struct MenuItem {
-    int id = 0;
-    const char* text = nullptr;
-};
-
-MenuItem Separator()
-{
-    return {};
-}
-
-struct Popup {
-    const char* text;
-    std::vector<MenuItem> items;
-};
-
 // Menu 537 between File and Mode.
-const std::vector<Popup>& ModePopups()
+const CommandTable& ModePopups()
 {
-    static const std::vector<Popup> popups = {
+    static const CommandTable popups = {
         {"&Edit",
          {
              {MatchCommand::SlideRight, "Slide right\tCtrl+Right"},
              {MatchCommand::SlideLeft, "Slide left\tCtrl+Left"},
              {MatchCommand::MoveRight, "Move right from selected\tCtrl+Shift+Right"},
              {MatchCommand::MoveLeft, "Move left from selected\tCtrl+Shift+Left"},
-             Separator(),
-             {MatchCommand::MatchSubject, "Match with &subject\tCtrl+Enter"},
+             CommandSeparator(),
+             {MatchCommand::MatchSubject, "Match with &subject\tCtrl+Enter", {}, "Ctrl+Return|Ctrl+Enter"},
              {MatchCommand::MatchFolder, "Match with &folder\tCtrl+F"},
              {MatchCommand::MatchFamily, "Match with famil&y\tCtrl+G"},
              {MatchCommand::MatchMiscellaneous, "Match with &miscellaneous\tCtrl+M"},
              {MatchCommand::ChangeMiscellaneous, "&Change miscellaneous text\tShift+Ctrl+M"},
-             Separator(),
+             CommandSeparator(),
              {MatchCommand::Lock, "&Lock/unlock match\tCtrl+L"},
              {MatchCommand::RemoveObject, "&Remove matched object\tCtrl+R"},
              {MatchCommand::RemoveAllObjects, "Remove all matched objects"},
              {MatchCommand::RemoveBlanks, "Remove &all blank image/objects\tCtrl+B"},
-             Separator(),
+             CommandSeparator(),
              {MatchCommand::MarkPrimary, "Mark primary &image\tCtrl+I"},
-             Separator(),
+             CommandSeparator(),
              {MatchCommand::LockTable, "Lock/unlock entire &table"},
          }},
         {"F&ind",
@@ -68,7 +53,7 @@ const std::vector<Popup>& ModePopups()
              {MatchCommand::FindSubject, "&Subject\tCtrl+Shift+S"},
              {MatchCommand::FindFolder, "&Folder\tCtrl+Shift+F"},
              {MatchCommand::FindFamily, "F&amily\tCtrl+Shift+G"},
-             Separator(),
+             CommandSeparator(),
              {MatchCommand::FindNext, "&Next\tCtrl+]"},
              {MatchCommand::FindPrevious, "&Previous\tCtrl+["},
          }},
@@ -82,41 +67,14 @@ const std::vector<Popup>& ModePopups()
     return popups;
 }
 
-void FillMenu(QMenu* menu, const std::vector<MenuItem>& items)
-{
-    for (const MenuItem& item : items) {
-        if (!item.text) {
-            menu->addSeparator();
-            continue;
-        }
-        const QString text = QString::fromUtf8(item.text);
-        QAction* action = menu->addAction(text);
-        action->setData(item.id);
-        const int tab = text.indexOf(QLatin1Char('\t'));
-        if (tab < 0)
-            continue;
-        QString keys = text.mid(tab + 1);
-        // Enter is the main keyboard's key, and the keypad's does the same.
-        if (keys.endsWith(QLatin1String("Enter")))
-            action->setShortcuts({QKeySequence(QString(keys).replace(QLatin1String("Enter"), QLatin1String("Return"))),
-                                  QKeySequence(keys)});
-        else
-            action->setShortcut(QKeySequence(keys));
-    }
-}
-
 } // namespace
 
-CMatchFrame::CMatchFrame(CTheDocument& document, QWidget* parent) : QWidget(parent), m_document(document)
+CMatchFrame::CMatchFrame(CTheDocument& document, QWidget* parent) : CModeFrame(parent), m_document(document)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* toolBar = new CAlphaToolBar(this);
-    toolBar->setWindowTitle(QStringLiteral("Control Bar"));
-    toolBar->LoadToolBar(533);
-    m_toolBar = toolBar;
-    const std::pair<int, const char*> buttons[] = {
+    const std::vector<CommandItem> buttons = {
         {kFileNew, "New"},
         {kFileOpen, "Open"},
         {kFileSave, "Save"},
@@ -127,25 +85,19 @@ CMatchFrame::CMatchFrame(CTheDocument& document, QWidget* parent) : QWidget(pare
         {MatchCommand::Lock, "Lock"},
         {MatchCommand::RemoveObject, "Remove object"},
     };
-    for (const auto& [id, text] : buttons) {
-        QAction* action = toolBar->CommandAction(id);
-        if (!action)
-            continue;
-        action->setText(QString::fromLatin1(text));
-        connect(action, &QAction::triggered, this, [this, id = id] {
-            TRY_COMMAND
-            {
-                if (OnUpdateCommand(id).has_value()) {
-                    if (OnUpdateCommand(id).value_or(false))
-                        OnCommand(id);
-                } else if (m_run) {
-                    m_run(id);
-                }
+    // The file buttons are the main window's commands.
+    m_toolBar = BuildToolBar(
+        this, buttons,
+        [this](int id) {
+            if (OnUpdateCommand(id).has_value()) {
+                if (OnUpdateCommand(id).value_or(false))
+                    OnCommand(id);
+            } else {
+                RunMainCommand(id);
             }
-            CATCH_COMMAND
             UpdateToolBar();
-        });
-    }
+        },
+        533);
     layout->addWidget(m_toolBar);
     auto* body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
@@ -168,12 +120,6 @@ CMatchFrame::CMatchFrame(CTheDocument& document, QWidget* parent) : QWidget(pare
 }
 
 CMatchFrame::~CMatchFrame() = default;
-
-void CMatchFrame::SetCommandRouter(std::function<bool(int)> run, std::function<bool(int)> enabled)
-{
-    m_run = std::move(run);
-    m_enabled = std::move(enabled);
-}
 
 void CMatchFrame::OnModeActivate()
 {
@@ -214,40 +160,23 @@ bool CMatchFrame::OnCommand(int id)
     return done;
 }
 
-QList<QMenu*> CMatchFrame::CreateMenus(QWidget* parent)
+CommandTable CMatchFrame::Commands() const
 {
-    QList<QMenu*> menus;
-    for (const Popup& popup : ModePopups()) {
-        auto* menu = new QMenu(QString::fromUtf8(popup.text), parent);
-        FillMenu(menu, popup.items);
-        connect(menu, &QMenu::aboutToShow, menu, [this, menu] {
-            RunCommand([&] {
-                for (QAction* action : menu->actions()) {
-                    if (!action->data().isValid())
-                        continue;
-                    const bool checked = IsCommandChecked(action->data().toInt());
-                    action->setCheckable(checked);
-                    action->setChecked(checked);
-                }
-            });
-        });
-        menus << menu;
-    }
-    return menus;
+    return ModePopups();
+}
+
+MenuRules CMatchFrame::CommandRules()
+{
+    return MarksWhileChecked([this](int id) { return IsCommandChecked(id); });
 }
 
 void CMatchFrame::UpdateToolBar()
 {
-    RunCommand([&] {
-        for (QAction* action : m_toolBar->actions()) {
-            const int id = action->data().toInt();
-            if (!id)
-                continue;
-            const std::optional<bool> own = OnUpdateCommand(id);
-            action->setEnabled(own ? *own : (m_enabled && m_enabled(id)));
-            const bool checked = own && IsCommandChecked(id);
-            action->setCheckable(checked);
-            action->setChecked(checked);
-        }
-    });
+    // The file buttons follow the main window's commands, and show no mark.
+    const auto enabled = [this](int id) {
+        const std::optional<bool> own = OnUpdateCommand(id);
+        return own ? *own : IsMainCommandEnabled(id);
+    };
+    UpdateToolButtons(*m_toolBar, enabled,
+                      MarksWhileChecked([this](int id) { return OnUpdateCommand(id) && IsCommandChecked(id); }));
 }

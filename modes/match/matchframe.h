@@ -2,22 +2,16 @@
 
 // The Match mode: the mode's tool bar at the top, the find-and-match bar at the left and the
 // match view beside it, the mode's menus, and the routing of their commands (the bar first,
-// then the view). The main window holds it through the shell's mode frame, which forwards
-// activation, commands and menus.
+// then the view).
 
-#include <QList>
-#include <QWidget>
-
-#include <functional>
-#include <optional>
+#include "modes/common/modeframe.h"
 
 class CFindAndMatchDlg;
 class CMatchView;
 class CTheDocument;
-class QMenu;
 class QToolBar;
 
-class CMatchFrame : public QWidget {
+class CMatchFrame : public CModeFrame {
     Q_OBJECT
 
 public:
@@ -32,21 +26,22 @@ public:
     QToolBar* GetToolBar() const { return m_toolBar; }
 
     // The mode is shown or left: the bar and the view follow.
-    void OnModeActivate();
-    void OnModeDeactivate();
+    void OnModeActivate() override;
+    void OnModeDeactivate() override;
+    int GetResourceNumber() const override { return ResourceNumber; }
 
     // The commands of the bar and the view: enabled or not (none for another id), the check
-    // mark, and running one (false for another id).
-    std::optional<bool> OnUpdateCommand(int id);
+    // mark, and running one (false for another id). The tool bar's file buttons are the main
+    // window's commands.
+    std::optional<bool> OnUpdateCommand(int id) override;
     bool IsCommandChecked(int id);
-    bool OnCommand(int id);
-    // The mode's popups (Edit, Find, View), made for the menu bar that takes them; their
-    // items carry the command ids as data and show their check marks when opened.
-    QList<QMenu*> CreateMenus(QWidget* parent);
-    // The tool bar's file buttons are the main window's commands: the shell installs how
-    // they run and whether they are enabled.
-    void SetCommandRouter(std::function<bool(int)> run, std::function<bool(int)> enabled);
+    bool OnCommand(int id) override;
     void UpdateToolBar();
+
+protected:
+    // The mode's popups (Edit, Find, View); their items show their check marks when opened.
+    CommandTable Commands() const override;
+    MenuRules CommandRules() override;
 
 private:
     CTheDocument& m_document;
@@ -54,6 +49,4 @@ private:
     CFindAndMatchDlg* m_bar = nullptr;
     CMatchView* m_view = nullptr;
     class QTimer* m_updateTimer = nullptr;
-    std::function<bool(int)> m_run;
-    std::function<bool(int)> m_enabled;
 };

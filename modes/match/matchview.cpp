@@ -31,11 +31,7 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("Settings\\MatchTable");
 const QString kCellPrefix = QStringLiteral("Cell");
-const QString kViewNumbers = QStringLiteral("View Image Nos");
-const QString kViewTags = QStringLiteral("View Image Tags");
-const QString kViewCameraCards = QStringLiteral("View Camera Cards");
 const QString kRemoveAllQuestion = QStringLiteral("Are you sure you want to remove all matched objects?"); // 883
 const QString kCannotProcessOrder = QStringLiteral("Can't process order: ");
 
@@ -134,10 +130,8 @@ CMatchView::CMatchView(CTheDocument& document, QWidget* parent) : QWidget(parent
         app->Subscribe(this);
     m_document.Subscribe(this);
 
-    m_cellArrange.Load(kSection, kCellPrefix);
-    m_viewImageNos = GetProfileInt(kSection, kViewNumbers, m_viewImageNos) != 0;
-    m_viewImageTags = GetProfileInt(kSection, kViewTags, m_viewImageTags) != 0;
-    m_viewCameraCards = GetProfileInt(kSection, kViewCameraCards, m_viewCameraCards) != 0;
+    m_cellArrange.Load(MatchSettingsSection(), kCellPrefix);
+    m_settings.Load();
     ApplyCellLayout();
     ClearJob();
 }
@@ -153,9 +147,7 @@ CMatchView::~CMatchView()
 void CMatchView::SaveSettings() const
 {
     SaveCellArrange();
-    WriteProfileInt(kSection, kViewNumbers, m_viewImageNos);
-    WriteProfileInt(kSection, kViewTags, m_viewImageTags);
-    WriteProfileInt(kSection, kViewCameraCards, m_viewCameraCards);
+    m_settings.Save();
 }
 
 void CMatchView::ShowFocusMark(bool show)
@@ -543,7 +535,7 @@ void CMatchView::MarkPrimary(const CObjectID& entry)
 
 void CMatchView::SaveCellArrange() const
 {
-    m_cellArrange.Save(kSection, kCellPrefix);
+    m_cellArrange.Save(MatchSettingsSection(), kCellPrefix);
 }
 
 void CMatchView::ShowCellSizePopup()
@@ -649,9 +641,9 @@ bool CMatchView::IsCommandChecked(int id)
     case MatchCommand::ArrangeOff: return !m_cellArrange.Arrange;
     case MatchCommand::ArrangeOn: return m_cellArrange.Arrange;
     case MatchCommand::LockCellSize: return m_cellArrange.IsLocked;
-    case MatchCommand::ViewNumbers: return m_viewImageNos;
-    case MatchCommand::ViewTags: return m_viewImageTags;
-    case MatchCommand::ViewCameraCards: return m_viewCameraCards;
+    case MatchCommand::ViewNumbers: return m_settings.ViewImageNumbers;
+    case MatchCommand::ViewTags: return m_settings.ViewImageTags;
+    case MatchCommand::ViewCameraCards: return m_settings.ViewCameraCards;
     case MatchCommand::Lock: {
         if (!IsOpen())
             return false;
@@ -674,15 +666,15 @@ bool CMatchView::OnCommand(int id)
     case MatchCommand::CellSize: ShowCellSizePopup(); return true;
     case MatchCommand::LockCellSize: ToggleCellSizeLock(); return true;
     case MatchCommand::ViewNumbers:
-        m_viewImageNos = !m_viewImageNos;
+        m_settings.ViewImageNumbers = !m_settings.ViewImageNumbers;
         m_list->Redraw();
         return true;
     case MatchCommand::ViewTags:
-        m_viewImageTags = !m_viewImageTags;
+        m_settings.ViewImageTags = !m_settings.ViewImageTags;
         m_list->Redraw();
         return true;
     case MatchCommand::ViewCameraCards:
-        m_viewCameraCards = !m_viewCameraCards;
+        m_settings.ViewCameraCards = !m_settings.ViewCameraCards;
         m_list->Redraw();
         return true;
     default:

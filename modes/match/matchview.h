@@ -11,6 +11,7 @@
 #include "foundation/event.h"
 #include "foundation/geometry.h"
 #include "foundation/objectid.h"
+#include "modes/match/matchsettings.h"
 
 #include <QFont>
 #include <QSharedPointer>
@@ -100,9 +101,9 @@ public:
     const CObjectID& GetWorkingEntry() const { return m_workingEntry; }
     const CObjectID& GetPendingEntry() const { return m_pendingEntry; }
     const CCellArrange& GetCellArrange() const { return m_cellArrange; }
-    bool IsViewingNumbers() const { return m_viewImageNos; }
-    bool IsViewingTags() const { return m_viewImageTags; }
-    bool IsViewingCameraCards() const { return m_viewCameraCards; }
+    bool IsViewingNumbers() const { return m_settings.ViewImageNumbers; }
+    bool IsViewingTags() const { return m_settings.ViewImageTags; }
+    bool IsViewingCameraCards() const { return m_settings.ViewCameraCards; }
 
     // The view's commands: enabled or not (none for an id that is not the view's), the check
     // mark, and running one (false for an id that is not the view's).
@@ -170,9 +171,7 @@ private:
     bool m_loaded = false;
     bool m_rebuildPending = false;
     bool m_selectFirstPending = false;
-    bool m_viewImageNos = true;
-    bool m_viewImageTags = false;
-    bool m_viewCameraCards = false;
+    MatchSettings m_settings;
     bool m_keyNavigation = false;
     CObjectID m_pendingEntry;
     CObjectID m_workingEntry;

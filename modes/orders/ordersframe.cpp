@@ -24,21 +24,11 @@
 
 namespace {
 
-struct MenuItem {
-    int id; // 0: a separator
-    const char* text;
-};
-
-struct Popup {
-    const char* text;
-    std::vector<MenuItem> items;
-};
-
 // Menu 821 without its File popup, which the main window carries. Commands whose handlers
 // are not in this mode yet stay grey: nobody answers their update.
-const std::vector<Popup>& Menus()
+const CommandTable& Menus()
 {
-    static const std::vector<Popup> menus = {
+    static const CommandTable menus = {
         {"&Edit",
          {{32811, "&Delete\tDel"},
           {0, nullptr},
@@ -55,8 +45,8 @@ const std::vector<Popup>& Menus()
           {34405, "Mark &unpaid\tCtrl+Num-"},
           {34406, "Enter &comment\tCtrl+Num*"},
           {0, nullptr},
-          {34402, "Assume orders are paid"},
-          {34403, "Assume orders are unpaid"},
+          {34402, "Assume orders are paid", {}, nullptr, true},
+          {34403, "Assume orders are unpaid", {}, nullptr, true},
           {0, nullptr},
           {35435, "&Edit customer"},
           {35410, "&Order sets ..."},
@@ -87,35 +77,20 @@ bool IsRadioCommand(int id)
 // The document's own command on this tool bar; the main window's menus never carry it.
 constexpr int kExportDownloadedOrders = 35406;
 
-struct ToolButton {
-    int id;
-    const char* text;
-    const char* keys = nullptr; // the accelerator of the mode's table, if any
-};
-
 // Tool bar 820.
-const ToolButton kToolButtons[] = {
+const std::vector<CommandItem> kToolButtons = {
     {57600, "New"},
     {57601, "Open"},
     {57603, "Save"},
-    {0, nullptr},
+    CommandSeparator(),
     {32811, "Delete"},
-    {0, nullptr},
+    CommandSeparator(),
     {33002, "Export images"},
     {33003, "Edit image"},
-    {34923, "Retouching completed", "Shift+Ctrl+R"},
-    {0, nullptr},
+    {34923, "Retouching completed", {}, "Shift+Ctrl+R"},
+    CommandSeparator(),
     {kExportDownloadedOrders, "Export downloaded orders to file"},
 };
-
-// The numeric-pad keys of the menu texts have no key sequence of their own here.
-QKeySequence ShortcutOf(const QString& text)
-{
-    const int tab = text.indexOf(QLatin1Char('\t'));
-    if (tab < 0 || text.contains(QStringLiteral("Num")))
-        return QKeySequence();
-    return QKeySequence(text.mid(tab + 1));
-}
 
 // The pane asks its finds of the view, which hands them to the active page.
 COrdersToolsDlg::Actions ToolsActions(COrdersActions& target)
@@ -135,28 +110,15 @@ COrdersToolsDlg::Actions ToolsActions(COrdersActions& target)
 } // namespace
 
 COrdersFrame::COrdersFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
-    : QWidget(parent), m_document(document), m_appEvents(appEvents)
+    : CModeFrame(parent), m_document(document), m_appEvents(appEvents)
 {
-    auto* toolBar = new CAlphaToolBar(this);
-    toolBar->setWindowTitle(QStringLiteral("Control Bar"));
-    toolBar->setObjectName(QStringLiteral("820"));
-    ToolBarDescription bar{1, 16, 16, {}};
-    for (const ToolButton& button : kToolButtons)
-        bar.commands.push_back(uint16_t(button.id));
-    toolBar->LoadButtons(bar);
-    m_toolBar = toolBar;
-    for (const ToolButton& button : kToolButtons) {
-        QAction* action = button.text ? toolBar->CommandAction(button.id) : nullptr;
-        if (!action)
-            continue;
-        action->setText(QString::fromLatin1(button.text));
-        if (button.keys) {
-            action->setShortcut(QKeySequence(QString::fromLatin1(button.keys)));
-            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-            addAction(action);
-        }
-        ConnectToolButton(*this, *action, *m_toolBar, button.id, [this](int id) { OnCommand(id); });
-    }
+    m_toolBar = BuildToolBar(this, kToolButtons, [this](int id) {
+        if (IsFileButton(id))
+            RunWindowCommand(*this, id, *m_toolBar);
+        else
+            OnCommand(id);
+    });
+    m_toolBar->setObjectName(QStringLiteral("820"));
     m_toolTimer = FollowWindowCommands(*this, [this] { UpdateToolBar(); });
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setChildrenCollapsible(false);
@@ -238,39 +200,16 @@ void COrdersFrame::OnSelectedAgain()
     m_view->setFocus();
 }
 
-QList<QMenu*> COrdersFrame::CreateMenus(QWidget* parent)
+CommandTable COrdersFrame::Commands() const
 {
-    QList<QMenu*> menus;
-    for (const Popup& popup : Menus()) {
-        auto* menu = new QMenu(QString::fromUtf8(popup.text), parent);
-        QActionGroup* radio = nullptr;
-        for (const MenuItem& item : popup.items) {
-            if (!item.text) {
-                menu->addSeparator();
-                continue;
-            }
-            const QString text = QString::fromUtf8(item.text);
-            QAction* action = menu->addAction(text);
-            action->setData(item.id);
-            action->setShortcut(ShortcutOf(text));
-            if (IsRadioCommand(item.id)) {
-                if (!radio)
-                    radio = new QActionGroup(menu);
-                action->setCheckable(true);
-                radio->addAction(action);
-            }
-        }
-        if (radio) {
-            connect(menu, &QMenu::aboutToShow, this, [this, radio] {
-                RunCommand([&] {
-                    for (QAction* action : radio->actions())
-                        action->setChecked(IsCommandChecked(action->data().toInt()));
-                });
-            });
-        }
-        menus << menu;
-    }
-    return menus;
+    return Menus();
+}
+
+MenuRules COrdersFrame::CommandRules()
+{
+    MenuRules rules;
+    rules.checked = [this](int id) { return IsRadioCommand(id) ? std::optional<bool>(IsCommandChecked(id)) : std::nullopt; };
+    return rules;
 }
 
 bool COrdersFrame::IsCommandChecked(int id)

@@ -7,11 +7,11 @@
 // into a find on the view; a subject selected while the mode is not current is found when
 // it next becomes current.
 
+#include "modes/common/modeframe.h"
 #include "foundation/event.h"
 #include "foundation/objectid.h"
 
 #include <QList>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -20,15 +20,15 @@ class COrdersToolsDlg;
 class COrdersView;
 class CTheDocument;
 class EventSource;
-class QMenu;
 class QSplitter;
 class QTimer;
 class QToolBar;
 
-class COrdersFrame : public QWidget, public EventSink {
+class COrdersFrame : public CModeFrame, public EventSink {
     Q_OBJECT
 
 public:
+    int GetResourceNumber() const override { return ResourceNumber; }
     static constexpr int ResourceNumber = 821;
 
     COrdersFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent = nullptr);
@@ -40,14 +40,13 @@ public:
     QWidget* ToolsPane() const { return m_pane; }
     COrdersToolsDlg& Tools() const { return *m_tools; }
 
-    void OnModeActivate();
-    void OnModeDeactivate();
-    void OnSelectedAgain();
+    void OnModeActivate() override;
+    void OnModeDeactivate() override;
+    void OnSelectedAgain() override;
     bool IsModeActive() const { return m_modeActive; }
 
-    QList<QMenu*> CreateMenus(QWidget* parent);
-    bool OnCommand(int id);
-    std::optional<bool> OnUpdateCommand(int id);
+    bool OnCommand(int id) override;
+    std::optional<bool> OnUpdateCommand(int id) override;
     // Whether a command of the menus is the chosen one of its radio items.
     bool IsCommandChecked(int id);
     // Refreshes the enabled state of the tool bar's buttons.
@@ -59,6 +58,10 @@ public:
 
     void OnBarcodeSubject(const CStringW& code);
     long OnEvent(EventSource* source, Event& event) override;
+
+protected:
+    CommandTable Commands() const override;
+    MenuRules CommandRules() override;
 
 private:
     CTheDocument& m_document;

@@ -6,17 +6,14 @@
 #include "modes/orders/ordersevents.h"
 #include "modes/orders/ordersfilterdlg.h"
 #include "modes/orders/orderspage.h"
+#include "modes/orders/orderssettings.h"
 #include "modes/orders/ordertextpage.h"
 #include "modes/preorders/preorderspage.h"
 #include "modes/preorders/retouchpage.h"
-#include "platform/profile.h"
 
 #include <QTabBar>
 
 namespace {
-
-const QString kSection = QStringLiteral("Orders Frame");
-const QString kViewEntry = QStringLiteral("View");
 
 const char* const kTabTexts[] = {"View/change paper orders", "View all orders", "Retouch images", "Text"};
 
@@ -142,7 +139,9 @@ COrdersView::COrdersView(CTheDocument& document, EventSource* appEvents, QWidget
     m_pages[TextPage] = new COrderTextPage(*this);
     for (int index = 0; index < PageCount; ++index)
         m_tabs->setTabEnabled(index, m_pages[size_t(index)] != nullptr);
-    SelectPage(GetProfileInt(kSection, kViewEntry, 0));
+    OrdersSettings settings;
+    settings.Load();
+    SelectPage(settings.View);
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { SelectPage(index); });
     if (m_appEvents)
         m_appEvents->Subscribe(this);
@@ -151,7 +150,7 @@ COrdersView::COrdersView(CTheDocument& document, EventSource* appEvents, QWidget
 
 COrdersView::~COrdersView()
 {
-    WriteProfileInt(kSection, kViewEntry, m_current);
+    OrdersSettings{m_current}.Save();
     m_document.Unsubscribe(this);
     if (m_appEvents)
         m_appEvents->Unsubscribe(this);

@@ -2,6 +2,7 @@
 
 #include "controls/alphatoolbar.h"
 #include "controls/splitters.h"
+#include "controls/windowcommand.h"
 #include "document/core/document.h"
 #include "document/store/barcodeevents.h"
 #include "document/store/documentevents.h"
@@ -12,7 +13,7 @@
 #include "modes/poses/poses.h"
 #include "modes/poses/posesetsdlg.h"
 #include "modes/poses/posestoolsdlg.h"
-#include "platform/profile.h"
+#include "modes/poses/posessettings.h"
 #include "platform/widetext.h"
 
 #include <QAction>
@@ -27,27 +28,13 @@
 
 namespace {
 
-const QString kOuterSection = QStringLiteral("Poses Frame\\Split 1");
-const QString kInnerSection = QStringLiteral("Poses Frame\\Split 2");
-const QString kBarsSection = QStringLiteral("Poses Frame\\Bars");
-const QString kBarsEntry = QStringLiteral("State");
 
 constexpr int kGetNext = 35250;
 
-struct MenuItem {
-    int id;
-    const char* text;
-};
-
-struct Popup {
-    const char* text;
-    std::vector<MenuItem> items;
-};
-
 // Menu 720 without its File popup; a zero id is a separator.
-const std::vector<Popup>& Menus()
+const CommandTable& Menus()
 {
-    static const std::vector<Popup> menus = {
+    static const CommandTable menus = {
         {"&Edit",
          {{57643, "&Undo\tCtrl+Z"},
           {0, nullptr},
@@ -83,23 +70,15 @@ const std::vector<std::pair<int, QKeySequence>>& ExtraKeys()
 } // namespace
 
 CPosesFrame::CPosesFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent)
-    : QWidget(parent), m_document(document)
+    : CModeFrame(parent), m_document(document)
 {
-    auto* toolBar = new CAlphaToolBar(this);
-    toolBar->setWindowTitle(QStringLiteral("Control Bar"));
-    toolBar->LoadToolBar(721);
-    m_toolBar = toolBar;
-    static const MenuItem tools[] = {{57600, "New"}, {57601, "Open"}, {57603, "Save"}, {33003, "Edit image"}};
-    for (const MenuItem& tool : tools) {
-        QAction* action = toolBar->CommandAction(tool.id);
-        if (!action)
-            continue;
-        action->setText(QString::fromUtf8(tool.text));
-        connect(action, &QAction::triggered, this, [this, id = tool.id] {
-            if (QAction* item = FindMenuItem(id); item && item->isEnabled())
-                item->trigger();
-        });
-    }
+    const std::vector<CommandItem> tools = {{57600, "New"}, {57601, "Open"}, {57603, "Save"}, {33003, "Edit image"}};
+    m_toolBar = BuildToolBar(
+        this, tools,
+        [this](int id) {
+            RunWindowCommand(*this, id, *m_toolBar);
+        },
+        721);
     // The buttons follow the menu items they stand for, which the main window keeps current.
     m_toolTimer = new QTimer(this);
     m_toolTimer->setInterval(250);
@@ -196,17 +175,17 @@ void CPosesFrame::RestoreLayout()
     m_layoutRestored = true;
     layout()->activate();
     m_bars->layout()->activate();
-    RestoreFrameSplitters(*m_outer, *m_inner, kOuterSection, kInnerSection);
+    RestoreFrameSplitters(*m_outer, *m_inner, PosesSettings::OuterSplitSection(), PosesSettings::InnerSplitSection());
 }
 
 void CPosesFrame::SaveLayout() const
 {
-    m_outer->SaveState(kOuterSection);
-    m_inner->SaveState(kInnerSection);
+    m_outer->SaveState(PosesSettings::OuterSplitSection());
+    m_inner->SaveState(PosesSettings::InnerSplitSection());
     // A floating tools bar put away with the mode is still shown as far as the user is concerned.
     if (m_toolsHiddenWithMode)
         m_toolsBar->show();
-    WriteProfileBinary(kBarsSection, kBarsEntry, m_bars->saveState());
+    PosesSettings{m_bars->saveState()}.Save();
     if (m_toolsHiddenWithMode)
         m_toolsBar->hide();
 }
@@ -215,46 +194,26 @@ void CPosesFrame::RestoreBarState()
 {
     // A damaged or missing state leaves the bars where they are built; a refused state may
     // have been half applied, so the built one goes back.
-    const std::optional<QByteArray> state = GetProfileBinary(kBarsSection, kBarsEntry);
-    if (!state)
+    PosesSettings settings;
+    settings.Load();
+    if (!settings.Bars)
         return;
     const QByteArray built = m_bars->saveState();
-    if (!m_bars->restoreState(*state))
+    if (!m_bars->restoreState(*settings.Bars))
         m_bars->restoreState(built);
 }
 
-QList<QMenu*> CPosesFrame::CreateMenus(QWidget* parent)
+CommandTable CPosesFrame::Commands() const
 {
-    QList<QMenu*> menus;
-    for (const Popup& popup : Menus()) {
-        auto* menu = new QMenu(QString::fromUtf8(popup.text), parent);
-        for (const MenuItem& item : popup.items) {
-            if (!item.text) {
-                menu->addSeparator();
-                continue;
-            }
-            const QString text = QString::fromUtf8(item.text);
-            QAction* action = menu->addAction(text);
-            action->setData(item.id);
-            const int tab = text.indexOf(QLatin1Char('\t'));
-            if (tab >= 0)
-                action->setShortcut(QKeySequence(text.mid(tab + 1)));
-        }
-        connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateChecks(menu); });
-        UpdateChecks(menu);
-        menus << menu;
-    }
-    return menus;
+    return Menus();
 }
 
-void CPosesFrame::UpdateChecks(QMenu* menu)
+MenuRules CPosesFrame::CommandRules()
 {
-    for (QAction* action : menu->actions()) {
-        const std::optional<bool> checked = m_images->IsCommandChecked(action->data().toInt());
-        action->setCheckable(checked.has_value());
-        if (checked)
-            action->setChecked(*checked);
-    }
+    MenuRules rules;
+    rules.checked = [this](int id) { return m_images->IsCommandChecked(id); };
+    rules.marksWhenBuilt = true;
+    return rules;
 }
 
 std::optional<bool> CPosesFrame::OnUpdateCommand(int id)
@@ -297,23 +256,12 @@ void CPosesFrame::OnPoseSets()
     dialog.exec();
 }
 
-// The main window's menu item of a command, which runs it as the menu does.
-QAction* CPosesFrame::FindMenuItem(int id) const
-{
-    for (QAction* action : window()->findChildren<QAction*>()) {
-        if (action->data().isValid() && action->data().toInt() == id && !m_toolBar->actions().contains(action) &&
-            action->parent() != m_toolBar)
-            return action;
-    }
-    return nullptr;
-}
-
 void CPosesFrame::UpdateToolBar()
 {
     for (QAction* action : m_toolBar->actions()) {
         if (action->isSeparator())
             continue;
-        QAction* item = FindMenuItem(action->data().toInt());
+        const QAction* item = FindWindowCommand(*this, action->data().toInt(), *m_toolBar);
         action->setEnabled(item && item->isEnabled());
     }
 }

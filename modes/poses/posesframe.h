@@ -6,13 +6,13 @@
 // tells the others what to show. Subjects, families and images selected elsewhere are
 // carried into the mode, at once while it is shown, else when it is next shown.
 
+#include "modes/common/modeframe.h"
 #include "foundation/event.h"
 #include "modes/poses/posesfoldersview.h"
 #include "modes/poses/posesimagesview.h"
 #include "modes/poses/posesitemsview.h"
 
 #include <QList>
-#include <QWidget>
 
 #include <optional>
 
@@ -22,30 +22,29 @@ class CTheDocument;
 class QAction;
 class QDockWidget;
 class QMainWindow;
-class QMenu;
 class QTimer;
 class QToolBar;
 
-class CPosesFrame : public QWidget,
+class CPosesFrame : public CModeFrame,
                     public EventSink,
                     public CPosesFoldersViewOwner,
                     public CPosesItemsViewOwner,
                     public CPosesImagesViewOwner {
 public:
+    int GetResourceNumber() const override { return ResourceNumber; }
     static constexpr int ResourceNumber = 720;
     static constexpr int PoseSetsCommand = 35248;
 
     CPosesFrame(CTheDocument& document, EventSource* appEvents, QWidget* parent = nullptr);
     ~CPosesFrame() override;
 
-    void OnModeActivate();
-    void OnModeDeactivate();
+    void OnModeActivate() override;
+    void OnModeDeactivate() override;
     bool IsModeActive() const { return m_active; }
 
-    QList<QMenu*> CreateMenus(QWidget* parent);
     // The folder tree, the subjects view and the strip in turn, then the frame's own.
-    bool OnCommand(int id);
-    std::optional<bool> OnUpdateCommand(int id);
+    bool OnCommand(int id) override;
+    std::optional<bool> OnUpdateCommand(int id) override;
 
     void SelectObject(const CObjectRef& object);
     void SelectImage(const CObjectID& image);
@@ -77,13 +76,15 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
+protected:
+    CommandTable Commands() const override;
+    MenuRules CommandRules() override;
+
 private:
     void RestoreLayout();
     void RestoreBarState();
     void OnSubjectScanned(const CStringW& code);
     void OnImageSelected(const CObjectID& image, bool requested);
-    void UpdateChecks(QMenu* menu);
-    QAction* FindMenuItem(int id) const;
     void UpdateToolBar();
 
     CTheDocument& m_document;

@@ -3,7 +3,7 @@
 
 #include "appfixture.h"
 
-#include "app/childframe.h"
+#include "modes/common/modeframe.h"
 #include "app/mainframe.h"
 #include "app/recentfilelist.h"
 #include "app/zelphapp.h"
@@ -39,15 +39,15 @@ const int kModeCommands[] = {33202, 35212, 33203, 33204, 35211, 33201, 33208};
 
 // A mode's frame as the main frame sees it: it counts its hooks and handles the commands
 // it is given, recording each one it runs.
-class ModeFrameDouble : public CChildFrame {
+class ModeFrameDouble : public CModeFrame {
 public:
     explicit ModeFrameDouble(std::set<int> handled = {}, int resourceNumber = 0)
         : m_handled(std::move(handled)), m_resourceNumber(resourceNumber)
     {
     }
 
-    void OnActivate() override { ++activated; }
-    void OnDeactivate() override { ++deactivated; }
+    void OnModeActivate() override { ++activated; }
+    void OnModeDeactivate() override { ++deactivated; }
     void OnSelectedAgain() override { ++selectedAgain; }
     int GetResourceNumber() const override { return m_resourceNumber; }
     bool OnCommand(int id) override

@@ -3,7 +3,7 @@
 #include "menufixture.h"
 #include "support/screenshot.h"
 
-#include "app/childframe.h"
+#include "modes/common/modeframe.h"
 #include "controls/alphatoolbar.h"
 
 #include <QAction>

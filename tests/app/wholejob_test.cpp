@@ -6,7 +6,7 @@
 
 #include "menufixture.h"
 
-#include "app/childframe.h"
+#include "modes/common/modeframe.h"
 #include "controls/menulist.h"
 #include "controls/textimagectrl.h"
 #include "designer/design.h"
@@ -36,14 +36,14 @@
 #include "import/importfileform.h"
 #include "modes/designer/designbarcodedlg.h"
 #include "modes/designer/designerdialogs.h"
-#include "modes/designer/designframe.h"
+#include "modes/designer/designerframe.h"
 #include "modes/designer/designimageview.h"
 #include "modes/designer/designtextdlg.h"
 #include "modes/designer/imagecompositectrl.h"
 #include "modes/images/bitmapmaskdlg.h"
 #include "modes/images/imagesfromdiskdlg.h"
 #include "modes/images/imagesview.h"
-#include "modes/images/individualimagesframe.h"
+#include "modes/images/imagesframe.h"
 #include "modes/match/findandmatchdlg.h"
 #include "modes/match/matchframe.h"
 #include "modes/match/matchview.h"
@@ -735,7 +735,7 @@ protected:
 
     // Arms the insert command from the menus and draws its rectangle on the canvas, in
     // fractions of the design's width and height.
-    void InsertObject(CDesignFrame& designer, int command, QRectF where)
+    void InsertObject(CDesignerFrame& designer, int command, QRectF where)
     {
         Click(command);
         CImageCompositeCtrl& canvas = designer.View()->Control();
@@ -764,10 +764,7 @@ protected:
         const QString logo = WriteLogo();
         Press(Qt::Key_F10);
         ASSERT_EQ(Frame().GetCurrentMode(), CMainFrame_Data::ModeDesigner);
-        CDesignFrame* designer = nullptr;
-        for (QWidget* child : Frame().GetModeFrame(CMainFrame_Data::ModeDesigner)->findChildren<QWidget*>())
-            if (!designer)
-                designer = dynamic_cast<CDesignFrame*>(child);
+        auto* designer = dynamic_cast<CDesignerFrame*>(Frame().GetModeFrame(CMainFrame_Data::ModeDesigner));
         ASSERT_NE(designer, nullptr);
         int dialogs = 0;
         const ModalAnswers answers([&](QWidget* modal) {
@@ -978,7 +975,7 @@ protected:
     {
         Press(Qt::Key_F5);
         EXPECT_EQ(Frame().GetCurrentMode(), CMainFrame_Data::ModeImages);
-        auto* frame = Frame().findChild<CIndividualImagesFrame*>();
+        auto* frame = Frame().findChild<CImagesFrame*>();
         EXPECT_NE(frame, nullptr);
         if (!frame)
             return {};

@@ -595,7 +595,7 @@ TEST(ImportFromDiskCommand, F3ShowsAndHidesTheWindowWithACheckMark)
 {
     importtest::ImportJob job(importtest::kJobFile);
     job.ShowView(3, 2);
-    CIndividualImagesFrame& frame = job.Frame();
+    CImagesFrame& frame = job.Frame();
     constexpr int kImportFromDisk = 33001;
     EXPECT_EQ(frame.OnUpdateCommand(kImportFromDisk), std::optional<bool>(true));
     EXPECT_FALSE(frame.IsCommandChecked(kImportFromDisk));

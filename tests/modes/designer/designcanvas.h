@@ -8,7 +8,7 @@
 #include "foundation/comerror.h"
 #include "imaging/objects/kinds.h"
 #include "modes/designer/designersettings.h"
-#include "modes/designer/designframe.h"
+#include "modes/designer/designerframe.h"
 #include "modes/designer/designimageview.h"
 
 #include <QApplication>
@@ -63,7 +63,7 @@ protected:
     {
         m_saved = GetDesignerSettings();
         GetDesignerSettings() = DesignerSettings();
-        frame = std::make_unique<CDesignFrame>();
+        frame = std::make_unique<CDesignerFrame>();
         frame->resize(800, 600);
         frame->show();
         QApplication::processEvents();
@@ -160,7 +160,7 @@ protected:
         return depth;
     }
 
-    std::unique_ptr<CDesignFrame> frame;
+    std::unique_ptr<CDesignerFrame> frame;
 
 private:
     DesignerSettings m_saved;

@@ -481,7 +481,7 @@ TEST_P(GroupNamesEditor, ChoosingAFolderShowsItsPageAndChoosingTheSameOneChanges
             tree->setCurrentItem(items.first());
             dialog->accept();
         });
-        EXPECT_TRUE(Job().Frame().OnCommand(CDataGroupNamesFrame::CmdChooseFolder));
+        EXPECT_TRUE(Job().Frame().OnCommand(CGroupNamesFrame::CmdChooseFolder));
     };
     pick(QStringLiteral("Class 1"));
     EXPECT_TRUE(View().IsModified()) << "the same folder keeps the unsaved edits";
@@ -496,7 +496,7 @@ TEST_P(GroupNamesEditor, ClosingTheJobEmptiesTheViewAndGreysTheFolderCommand)
     ShowPage({QStringLiteral("Row")});
     QAction* folderButton = nullptr;
     for (QAction* action : Job().Frame().ToolBar().actions()) {
-        if (action->data().toInt() == CDataGroupNamesFrame::CmdChooseFolder)
+        if (action->data().toInt() == CGroupNamesFrame::CmdChooseFolder)
             folderButton = action;
     }
     ASSERT_TRUE(folderButton);

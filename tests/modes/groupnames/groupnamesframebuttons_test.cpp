@@ -12,7 +12,7 @@ namespace {
 TEST(GroupNamesFrameButtons, TheFileButtonsRunTheWindowsFileItemsAndFollowTheirState)
 {
     GroupNamesJob job(kJobFile);
-    ExpectFileButtonsRunWindowItems<CDataGroupNamesFrame>(
+    ExpectFileButtonsRunWindowItems<CGroupNamesFrame>(
         job, {57600, 57601, 57603, 0, 33901, 35440, 35438, 0, 33801, 33802, 33803});
 }
 

@@ -18,7 +18,7 @@ using namespace groupnamestest;
 
 namespace {
 
-constexpr int kImport = CDataGroupNamesFrame::CmdImport;
+constexpr int kImport = CGroupNamesFrame::CmdImport;
 
 void WriteFile(const QString& path, const QByteArray& bytes)
 {

@@ -56,23 +56,23 @@ public:
     }
 
     // The Group names mode's frame on the open job, shown and active.
-    CDataGroupNamesFrame& ShowFrame(QSize size = QSize(1000, 520))
+    CGroupNamesFrame& ShowFrame(QSize size = QSize(1000, 520))
     {
-        m_frame = std::make_unique<CDataGroupNamesFrame>(*m_document, &m_appEvents);
+        m_frame = std::make_unique<CGroupNamesFrame>(*m_document, &m_appEvents);
         m_frame->resize(size);
         m_frame->show();
         m_frame->OnModeActivate();
         QCoreApplication::processEvents();
         return *m_frame;
     }
-    CDataGroupNamesFrame& Frame() { return *m_frame; }
+    CGroupNamesFrame& Frame() { return *m_frame; }
     CGroupNamesDataView& View() { return m_frame->View(); }
     void CloseFrame() { m_frame.reset(); }
     EventSource& AppEvents() { return m_appEvents; }
 
 private:
     EventSource m_appEvents;
-    std::unique_ptr<CDataGroupNamesFrame> m_frame;
+    std::unique_ptr<CGroupNamesFrame> m_frame;
 };
 
 // Ends an in-place edit of the cell with the text, as the grid's editor does on Return.

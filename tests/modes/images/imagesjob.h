@@ -6,7 +6,7 @@
 
 #include "document/core/document.h"
 #include "imaging/ovuimage.h"
-#include "modes/images/individualimagesframe.h"
+#include "modes/images/imagesframe.h"
 #include "modes/images/thumbnailcache.h"
 #include "platform/profile.h"
 #include "support/jobofstore.h"
@@ -77,7 +77,7 @@ public:
         m_db->Exec(statement);
     }
 
-    CIndividualImagesFrame& Frame() { return *m_frame; }
+    CImagesFrame& Frame() { return *m_frame; }
     CIndividualImagesView& View() { return m_frame->GetView(); }
     COwnerCellCtl& List() { return View().GetList(); }
 
@@ -99,10 +99,10 @@ public:
     {
         WriteProfileInt(QStringLiteral("Settings\\ImageList"), QStringLiteral("CellNoAcross"), across);
         WriteProfileInt(QStringLiteral("Settings\\ImageList"), QStringLiteral("CellNoDown"), down);
-        m_frame = std::make_unique<CIndividualImagesFrame>(*m_document);
+        m_frame = std::make_unique<CImagesFrame>(*m_document);
         m_frame->resize(size);
         m_frame->show();
-        m_frame->SetActive(true);
+        m_frame->Activate();
         View().OpenList();
         QCoreApplication::processEvents();
     }
@@ -130,7 +130,7 @@ public:
     }
 
 private:
-    std::unique_ptr<CIndividualImagesFrame> m_frame;
+    std::unique_ptr<CImagesFrame> m_frame;
 };
 
 } // namespace imagestest

@@ -1,15 +1,14 @@
 #pragma once
 
 // The Images mode: the frame with the mode's tool bar above the view of the job's
-// individual images, the mode's menus, and the routing of their commands. The main window
-// holds it through the shell's mode frame, which forwards activation, commands and menus.
+// individual images, the mode's menus, and the routing of their commands.
 
 #include "modes/images/imagefilter.h"
 #include "modes/images/imagesview.h"
+#include "modes/common/modeframe.h"
 
 #include <QList>
 #include <QPointer>
-#include <QWidget>
 
 #include <optional>
 
@@ -20,7 +19,6 @@ class CImagesFromDiskDlg;
 class CImagesFromHotDlg;
 class CImagesImportPanelDlg;
 class CTheDocument;
-class QMenu;
 class QToolBar;
 class QTimer;
 
@@ -42,15 +40,15 @@ private:
     CRetouchImageSet m_retouch;
 };
 
-class CIndividualImagesFrame : public QWidget {
+class CImagesFrame : public CModeFrame {
     Q_OBJECT
 
 public:
     // The number of the mode's menu and accelerator table.
     static constexpr int ResourceNumber = 511;
 
-    explicit CIndividualImagesFrame(CTheDocument& document, QWidget* parent = nullptr);
-    ~CIndividualImagesFrame() override;
+    explicit CImagesFrame(CTheDocument& document, QWidget* parent = nullptr);
+    ~CImagesFrame() override;
 
     CIndividualImagesView& GetView() const { return *m_view; }
     QToolBar* GetToolBar() const { return m_toolBar; }
@@ -58,12 +56,17 @@ public:
     CImageFindDlg& GetFindPanel() const { return *m_findPanel; }
     CImageFacesDlg& GetFacesBar() const;
 
-    // The mode is shown (true) or left (false).
-    void SetActive(bool active);
+    // The mode is shown or left; chosen again, it gives the view the focus.
+    void OnModeActivate() override;
+    void OnModeDeactivate() override;
+    void OnSelectedAgain() override;
+    int GetResourceNumber() const override { return ResourceNumber; }
+    // The view acts on the switches of the command line.
+    void OnCommandLineSwitch(const QString& param) override;
     // The frame's and the view's commands: enabled or not, none for another id; running
     // one answers false for another id.
-    std::optional<bool> OnUpdateCommand(int id);
-    bool OnCommand(int id);
+    std::optional<bool> OnUpdateCommand(int id) override;
+    bool OnCommand(int id) override;
     // Whether the command shows a check mark (the view's, and the import window shown).
     bool IsCommandChecked(int id);
     // The import-from-disk window, made on first use.
@@ -71,11 +74,14 @@ public:
     // The hot-source window, made hidden on first use; it takes pictures while it exists.
     CImagesFromHotDlg& GetImportFromHotDlg();
     CImagesImportPanelDlg& GetImportPanel() const { return *m_importPanel; }
-    // The mode's popups (Edit, Images, Chroma key), made for the menu bar that takes them;
-    // their items carry the command ids as data and show their check marks when opened.
-    QList<QMenu*> CreateMenus(QWidget* parent);
     // Brings the tool bar's buttons up to date.
     void UpdateToolBar();
+
+protected:
+    // The mode's popups (Edit, Images, Chroma key); their items show their check marks when
+    // opened.
+    CommandTable Commands() const override;
+    MenuRules CommandRules() override;
 
 private:
     CTheDocument& m_document;

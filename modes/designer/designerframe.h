@@ -7,9 +7,9 @@
 // design through the design proxy it hands to the tools bar and the view.
 
 #include "designer/designuser.h"
+#include "modes/common/modeframe.h"
 
 #include <QList>
-#include <QWidget>
 
 #include <memory>
 #include <optional>
@@ -17,19 +17,22 @@
 class CDesignEffectsCommands;
 class CDesignImageView;
 class CDesignToolsDlg;
-class QMenu;
 class QToolBar;
 
 // Makes the window's title its base title, followed by " - " and the text when there is one.
 // False when there is no window.
 bool SetFrameTitleSuffix(QWidget* window, const QString& text);
 
-class CDesignFrame : public QWidget, public CDesignUser {
+class CDesignerFrame : public CModeFrame, public CDesignUser {
 public:
     static constexpr int ResourceNumber = 512;
+    // The design's file commands, which take the File menu's keys in this mode.
+    static constexpr int CmdNew = 33605;
+    static constexpr int CmdOpen = 33606;
+    static constexpr int CmdSave = 33607;
 
-    explicit CDesignFrame(QWidget* parent = nullptr);
-    ~CDesignFrame() override;
+    explicit CDesignerFrame(QWidget* parent = nullptr);
+    ~CDesignerFrame() override;
 
     CDesignImageView* View() const { return m_view; }
     CDesignToolsDlg* ToolsDialogBar() const { return m_toolsDialogBar; }
@@ -39,12 +42,16 @@ public:
     // Makes the design (or none) the current one of the frame, its tools bar and its view.
     void SetDesign(std::unique_ptr<CDesign> design);
 
-    QList<QMenu*> CreateMenus(QWidget* parent);
-    bool OnCommand(int id);
-    std::optional<bool> OnUpdateCommand(int id);
+    int GetResourceNumber() const override { return ResourceNumber; }
+    QList<QMenu*> CreateMenus(QWidget* parent) override;
+    bool OnCommand(int id) override;
+    std::optional<bool> OnUpdateCommand(int id) override;
     // The check mark of a command of the frame or its view.
     bool IsChecked(int id);
-    void OnModeActivate();
+    // Shows the design's title; leaving, the window shows the job's again.
+    void OnModeActivate() override;
+    // Asks to save a modified design before the program ends.
+    bool QueryExit() override { return SavePrompt(); }
 
     long OnEvent(EventSource* source, Event& event) override;
 
@@ -52,13 +59,17 @@ public:
     // not happen.
     bool SavePrompt();
 
+protected:
+    CommandTable Commands() const override;
+    MenuRules CommandRules() override;
+
 private:
     void OnNew();
     void OnOpen();
     bool OnSave(bool as);
     void OnCloseCompact();
     void ShowTitle();
-    void UpdateChecks(QMenu* menu);
+    void UpdateEnabling(QMenu* menu);
     void UpdateToolBars();
     // The version commands; none for an id that is not one of them.
     std::optional<bool> OnUpdateVersionCommand(int id);

@@ -1,4 +1,4 @@
-#include "modes/images/individualimagesframe.h"
+#include "modes/images/imagesframe.h"
 
 #include "controls/alphatoolbar.h"
 #include "modes/images/chromakeytool.h"
@@ -27,7 +27,6 @@
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QToolBar>
 #include <QHBoxLayout>
@@ -58,35 +57,19 @@ int DetailsKindOf(int command)
     return command == kSubjectsFromImages ? 2 : command == kFamiliesFromImages ? 4 : 1;
 }
 
-struct MenuItem {
-    int id = 0;
-    const char* text = nullptr;
-    std::vector<MenuItem> items;
-};
-
-MenuItem Separator()
-{
-    return {};
-}
-
-struct Popup {
-    const char* text;
-    std::vector<MenuItem> items;
-};
-
 // Menu 511 between File and Mode.
-const std::vector<Popup>& ModePopups()
+const CommandTable& ModePopups()
 {
-    static const std::vector<Popup> popups = {
+    static const CommandTable popups = {
         {"&Edit",
          {
              {ImagesCommand::Delete, "&Delete\tDel", {}},
              {ImagesCommand::DeleteWithSubject, "Delete along with subject\tAlt+Del", {}},
-             Separator(),
+             CommandSeparator(),
              {ImagesCommand::Copy, "&Copy\tCtrl+Ins", {}},
              {ImagesCommand::Paste, "&Paste\tShift+Ins", {}},
              {ImagesCommand::SelectAll, "&Select all\tCtrl+A", {}},
-             Separator(),
+             CommandSeparator(),
              {ImagesCommand::HeightSettings, "&Height settings ...", {}},
          }},
         {"&Images",
@@ -94,7 +77,7 @@ const std::vector<Popup>& ModePopups()
              {kImportFromDisk, "&Import from disk ...\tF3", {}},
              {kImportFromHot, "Import from hot source ...", {}},
              {kImportOptionsPanel, "Import options panel ...", {}},
-             Separator(),
+             CommandSeparator(),
              {kCheckImages, "&Check ...", {}},
              {kPurgeImages, "&Purge ...", {}},
              {kExportImages, "E&xport images ...\tShift+Ctrl+E", {}},
@@ -102,7 +85,7 @@ const std::vector<Popup>& ModePopups()
               {{kSubjectsFromImages, "&Subjects ...", {}},
                {kFamiliesFromImages, "F&amilies ...", {}},
                {kFoldersFromImages, "F&olders ...", {}}}},
-             Separator(),
+             CommandSeparator(),
              {ImagesCommand::EditImage, "&Edit image ...\tCtrl+E", {}},
              {ImagesCommand::Refresh, "&Refresh\tCtrl+F3", {}},
              {ImagesCommand::RenamedRefresh, "Re&named refresh\tShift+Ctrl+F3", {}},
@@ -111,7 +94,7 @@ const std::vector<Popup>& ModePopups()
               {{ImagesCommand::RotateRight, "90° &right (CW)\tShift+Ctrl+R", {}},
                {ImagesCommand::RotateLeft, "90° &left (CCW)\tShift+Ctrl+L", {}},
                {ImagesCommand::Rotate180, "&180°\tShift+Ctrl+U", {}},
-               Separator(),
+               CommandSeparator(),
                {ImagesCommand::SlightlyRight, "Slightly right (CW)\tShift+Ctrl+Right", {}},
                {ImagesCommand::SlightlyLeft, "Slightly left (CCW)\tShift+Ctrl+Left", {}}}},
              {0, "Bac&kground",
@@ -124,11 +107,11 @@ const std::vector<Popup>& ModePopups()
                {ImagesCommand::MaskOff, "O&ff\tShift+Alt+M", {}},
                {ImagesCommand::MaskSet, "&Set ...\tCtrl+M", {}},
                {ImagesCommand::MaskFromField, "S&et from field ...\tCtrl+Alt+M", {}}}},
-             Separator(),
+             CommandSeparator(),
              {ImagesCommand::ShowFileNames, "Show &filenames\tAlt+Shift+F", {}},
              {ImagesCommand::RecognizeFaces, "Recogni&ze faces\tCtrl+F5", {}},
              {ImagesCommand::ShowFaceLines, "Show face lines\tCtrl+Alt+F5", {}},
-             Separator(),
+             CommandSeparator(),
              {ImagesCommand::ToolNone, "No image tool", {}},
              {ImagesCommand::ToolCrop, "Select crop && &scale image tool", {}},
              {ImagesCommand::ToolHeights, "Select image hei&ght tool", {}},
@@ -139,19 +122,19 @@ const std::vector<Popup>& ModePopups()
              {CImageFindDlg::FindSubject, "&Subject\tCtrl+Shift+S", {}},
              {CImageFindDlg::FindFolder, "&Folder\tCtrl+Shift+F", {}},
              {CImageFindDlg::FindFamily, "F&amily\tCtrl+Shift+G", {}},
-             Separator(),
+             CommandSeparator(),
              {CImageFindDlg::NextImage, "&Next\tCtrl+]", {}},
              {CImageFindDlg::PreviousImage, "&Previous\tCtrl+[", {}},
          }},
         {"C&hroma key",
          {
              {ImagesCommand::ToolChromaKey, "Select c&hroma key tool", {}},
-             Separator(),
+             CommandSeparator(),
              {ChromaKeyCommand::ViewUnkeyed, "View &unkeyed image\tCtrl+Alt+1", {}},
              {ChromaKeyCommand::ViewMatte, "View &matte\tCtrl+Alt+2", {}},
              {ChromaKeyCommand::ViewKeyed, "View &keyed image\tCtrl+Alt+3", {}},
              {ChromaKeyCommand::ViewOnBackground, "&View image on background\tCtrl+Alt+4", {}},
-             Separator(),
+             CommandSeparator(),
              {ChromaKeyCommand::AutoCompute, "&Auto compute\tCtrl+Alt+A", {}},
              {ChromaKeyCommand::SelectBackground, "&Select background color\tCtrl+Alt+S", {}},
              {ChromaKeyCommand::CleanBackground, "Clean &background\tCtrl+Alt+B", {}},
@@ -168,57 +151,21 @@ const std::vector<Popup>& ModePopups()
              {0, "Spill replacement",
               {{ChromaKeyCommand::PickSolid, "&Pick solid color ...", {}},
                {ChromaKeyCommand::SpillLastSolid, "&Last solid color", {}},
-               Separator(),
+               CommandSeparator(),
                {ChromaKeyCommand::SpillSolid, "&Solid color", {}},
                {ChromaKeyCommand::SpillComplement, "&Complement", {}},
                {ChromaKeyCommand::SpillDefocus, "&Defocus", {}}}},
-             Separator(),
+             CommandSeparator(),
              {ChromaKeyCommand::SampleClick, "&Click\tCtrl+Alt+Num-", {}},
              {ChromaKeyCommand::SampleContinuous, "C&ontinuous\tCtrl+Alt+Num+", {}},
              {ChromaKeyCommand::SampleMarquee, "&Marquee\tCtrl+Alt+Num*", {}},
-             Separator(),
+             CommandSeparator(),
              {ChromaKeyCommand::ZoomIn, "Zoom &in\tAlt+PgDn", {}},
              {ChromaKeyCommand::ZoomOut, "Zoom &out\tAlt+PgUp", {}},
              {ChromaKeyCommand::ZoomReset, "&Zoom reset\tAlt+Home", {}},
          }},
     };
     return popups;
-}
-
-void FillMenu(QMenu* menu, const std::vector<MenuItem>& items)
-{
-    for (const MenuItem& item : items) {
-        if (!item.text) {
-            menu->addSeparator();
-        } else if (item.id == 0) {
-            FillMenu(menu->addMenu(QString::fromUtf8(item.text)), item.items);
-        } else {
-            const QString text = QString::fromUtf8(item.text);
-            QAction* action = menu->addAction(text);
-            action->setData(item.id);
-            const int tab = text.indexOf(QLatin1Char('\t'));
-            if (tab >= 0) {
-                // Keypad keys are written "Num-", Qt reads "Num+-".
-                QString keys = text.mid(tab + 1).replace(QLatin1String("Del"), QLatin1String("Delete"));
-                keys.replace(QRegularExpression(QStringLiteral("Num([-+*])$")), QStringLiteral("Num+\\1"));
-                action->setShortcut(QKeySequence(keys));
-            }
-        }
-    }
-}
-
-// Puts the check marks of the frame's commands on the items of the menu and its popups.
-void ShowMarks(QMenu* menu, const std::function<bool(int)>& isChecked)
-{
-    for (QAction* action : menu->actions()) {
-        if (QMenu* popup = action->menu()) {
-            ShowMarks(popup, isChecked);
-        } else if (action->data().isValid()) {
-            const bool checked = isChecked(action->data().toInt());
-            action->setCheckable(checked);
-            action->setChecked(checked);
-        }
-    }
 }
 
 } // namespace
@@ -280,38 +227,21 @@ bool CIndividualImagesView::CreateDetailsFromSelected(int kind)
     return true;
 }
 
-CIndividualImagesFrame::CIndividualImagesFrame(CTheDocument& document, QWidget* parent)
-    : QWidget(parent), m_document(document)
+CImagesFrame::CImagesFrame(CTheDocument& document, QWidget* parent)
+    : CModeFrame(parent), m_document(document)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* toolBar = new CAlphaToolBar(this);
-    toolBar->setWindowTitle(QStringLiteral("Control Bar"));
-    const std::pair<int, const char*> buttons[] = {
+    const std::vector<CommandItem> buttons = {
         {ImagesCommand::EditImage, "Edit image"},  {ImagesCommand::ToolNone, "No tool"},         {ImagesCommand::ToolCrop, "Crop"},
         {ImagesCommand::ToolChromaKey, "Chroma key"}, {ImagesCommand::ToolHeights, "Heights"}, {ImagesCommand::ToolFaces, "Faces"},
     };
-    ToolBarDescription bar{1, 16, 16, {}};
-    for (const auto& button : buttons)
-        bar.commands.push_back(uint16_t(button.first));
-    toolBar->LoadButtons(bar);
-    m_toolBar = toolBar;
-    for (const auto& [id, text] : buttons) {
-        QAction* action = toolBar->CommandAction(id);
-        if (!action)
-            continue;
-        action->setText(QString::fromLatin1(text));
-        connect(action, &QAction::triggered, this, [this, id = id] {
-            TRY_COMMAND
-            {
-                if (OnUpdateCommand(id).value_or(false))
-                    OnCommand(id);
-            }
-            CATCH_COMMAND
-            UpdateToolBar();
-        });
-    }
+    m_toolBar = BuildToolBar(this, buttons, [this](int id) {
+        if (OnUpdateCommand(id).value_or(false))
+            OnCommand(id);
+        UpdateToolBar();
+    });
     layout->addWidget(m_toolBar);
     m_importPanel = new CImagesImportPanelDlg(document, this);
     m_importPanel->hide();
@@ -367,25 +297,38 @@ CIndividualImagesFrame::CIndividualImagesFrame(CTheDocument& document, QWidget* 
 
     m_updateTimer = new QTimer(this);
     m_updateTimer->setInterval(250);
-    connect(m_updateTimer, &QTimer::timeout, this, &CIndividualImagesFrame::UpdateToolBar);
+    connect(m_updateTimer, &QTimer::timeout, this, &CImagesFrame::UpdateToolBar);
 }
 
-CIndividualImagesFrame::~CIndividualImagesFrame() = default;
+CImagesFrame::~CImagesFrame() = default;
 
-void CIndividualImagesFrame::SetActive(bool active)
+void CImagesFrame::OnModeActivate()
 {
-    m_findPanel->SetActive(active);
-    m_view->SetActive(active);
-    if (active) {
-        m_updateTimer->start();
-        UpdateToolBar();
-        m_view->setFocus();
-    } else {
-        m_updateTimer->stop();
-    }
+    m_findPanel->SetActive(true);
+    m_view->SetActive(true);
+    m_updateTimer->start();
+    UpdateToolBar();
+    m_view->setFocus();
 }
 
-std::optional<bool> CIndividualImagesFrame::OnUpdateCommand(int id)
+void CImagesFrame::OnModeDeactivate()
+{
+    m_findPanel->SetActive(false);
+    m_view->SetActive(false);
+    m_updateTimer->stop();
+}
+
+void CImagesFrame::OnSelectedAgain()
+{
+    m_view->setFocus();
+}
+
+void CImagesFrame::OnCommandLineSwitch(const QString& param)
+{
+    m_view->OnCommandLineSwitch(param);
+}
+
+std::optional<bool> CImagesFrame::OnUpdateCommand(int id)
 {
     if (std::optional<bool> answer = m_view->OnUpdateCommand(id))
         return answer;
@@ -411,7 +354,7 @@ std::optional<bool> CIndividualImagesFrame::OnUpdateCommand(int id)
     }
 }
 
-bool CIndividualImagesFrame::IsCommandChecked(int id)
+bool CImagesFrame::IsCommandChecked(int id)
 {
     if (id == kImportFromDisk)
         return m_importFromDisk && m_importFromDisk->isVisible();
@@ -422,21 +365,21 @@ bool CIndividualImagesFrame::IsCommandChecked(int id)
     return m_view->IsCommandChecked(id);
 }
 
-CImagesFromDiskDlg& CIndividualImagesFrame::GetImportFromDiskDlg()
+CImagesFromDiskDlg& CImagesFrame::GetImportFromDiskDlg()
 {
     if (!m_importFromDisk)
         m_importFromDisk = new CImagesFromDiskDlg(m_document, this);
     return *m_importFromDisk;
 }
 
-CImagesFromHotDlg& CIndividualImagesFrame::GetImportFromHotDlg()
+CImagesFromHotDlg& CImagesFrame::GetImportFromHotDlg()
 {
     if (!m_importFromHot)
         m_importFromHot = new CImagesFromHotDlg(m_document, this);
     return *m_importFromHot;
 }
 
-bool CIndividualImagesFrame::OnCommand(int id)
+bool CImagesFrame::OnCommand(int id)
 {
     if (id == kImportFromDisk) {
         CImagesFromDiskDlg& dialog = GetImportFromDiskDlg();
@@ -486,32 +429,22 @@ bool CIndividualImagesFrame::OnCommand(int id)
     return done;
 }
 
-QList<QMenu*> CIndividualImagesFrame::CreateMenus(QWidget* parent)
+CommandTable CImagesFrame::Commands() const
 {
-    QList<QMenu*> menus;
-    for (const Popup& popup : ModePopups()) {
-        auto* menu = new QMenu(QString::fromUtf8(popup.text), parent);
-        FillMenu(menu, popup.items);
-        connect(menu, &QMenu::aboutToShow, menu, [this, menu] { ShowMarks(menu, [this](int id) { return IsCommandChecked(id); }); });
-        menus << menu;
-    }
-    return menus;
+    return ModePopups();
 }
 
-CImageFacesDlg& CIndividualImagesFrame::GetFacesBar() const
+MenuRules CImagesFrame::CommandRules()
+{
+    return MarksWhileChecked([this](int id) { return IsCommandChecked(id); });
+}
+
+CImageFacesDlg& CImagesFrame::GetFacesBar() const
 {
     return *m_view->GetFacesPanel();
 }
 
-void CIndividualImagesFrame::UpdateToolBar()
+void CImagesFrame::UpdateToolBar()
 {
-    RunCommand([&] {
-        for (QAction* action : m_toolBar->actions()) {
-            const int id = action->data().toInt();
-            action->setEnabled(OnUpdateCommand(id).value_or(false));
-            const bool checked = IsCommandChecked(id);
-            action->setCheckable(checked);
-            action->setChecked(checked);
-        }
-    });
+    UpdateToolButtons(*m_toolBar, [this](int id) { return OnUpdateCommand(id).value_or(false); }, CommandRules());
 }

@@ -1,4 +1,4 @@
-#include "modes/designer/designframe.h"
+#include "modes/designer/designerframe.h"
 
 #include "designer/designfile.h"
 #include "document/store/busyindicator.h"
@@ -24,9 +24,9 @@
 
 namespace {
 
-constexpr int kNew = 33605;
-constexpr int kOpen = 33606;
-constexpr int kSave = 33607;
+constexpr int kNew = CDesignerFrame::CmdNew;
+constexpr int kOpen = CDesignerFrame::CmdOpen;
+constexpr int kSave = CDesignerFrame::CmdSave;
 constexpr int kSaveAs = 33608;
 constexpr int kCloseCompact = 33661;
 constexpr int kProperties = 33623;
@@ -89,121 +89,109 @@ const QString kCompacting = QStringLiteral("Compacting file ... please wait."); 
 const QString kOpenTitle = QStringLiteral("Open job");                            // 562
 const QString kSaveTitle = QStringLiteral("Save job");                            // 563
 
-struct MenuItem {
-    int id; // 0: a separator, or with items a sub-popup
-    const char* text;
-    const char* keys; // "|" between several
-    std::vector<MenuItem> items;
-};
-
-struct Popup {
-    const char* text;
-    std::vector<MenuItem> items;
-};
-
-const std::vector<Popup>& Menus()
+const CommandTable& Menus()
 {
-    static const std::vector<Popup> menus = {
+    static const CommandTable menus = {
         {"&Design",
          {
-             {kNew, "&New\tCtrl+N", nullptr, {}},
-             {kOpen, "&Open\tCtrl+O", nullptr, {}},
-             {kSave, "&Save\tCtrl+S", nullptr, {}},
-             {kSaveAs, "Save &As ...", nullptr, {}},
-             {kCloseCompact, "Close && &compact", nullptr, {}},
-             {0, nullptr, nullptr, {}},
-             {kProperties, "&Properties ...", nullptr, {}},
-             {kOptions, "Designer Opt&ions ...", nullptr, {}},
+             {kNew, "&New\tCtrl+N"},
+             {kOpen, "&Open\tCtrl+O"},
+             {kSave, "&Save\tCtrl+S"},
+             {kSaveAs, "Save &As ..."},
+             {kCloseCompact, "Close && &compact"},
+             CommandSeparator(),
+             {kProperties, "&Properties ..."},
+             {kOptions, "Designer Opt&ions ..."},
          }},
         {"&Edit",
          {
-             {ID_EDIT_UNDO, "&Undo\tCtrl+Z", "Ctrl+Z|Alt+Backspace", {}},
-             {ID_EDIT_REDO, "&Redo\tCtrl+Y", "Ctrl+Y|Ctrl+Shift+Z", {}},
-             {0, nullptr, nullptr, {}},
-             {ID_EDIT_CUT, "Cu&t\tCtrl+X", "Ctrl+X|Shift+Del", {}},
-             {ID_EDIT_COPY, "&Copy\tCtrl+C", "Ctrl+C|Ctrl+Ins", {}},
-             {ID_EDIT_PASTE, "&Paste\tCtrl+V", "Ctrl+V|Shift+Ins", {}},
-             {ID_EDIT_CLEAR, "&Delete\tDel", nullptr, {}},
-             {0, nullptr, nullptr, {}},
-             {0, "Object &effects", nullptr,
+             {ID_EDIT_UNDO, "&Undo\tCtrl+Z", {}, "Ctrl+Z|Alt+Backspace"},
+             {ID_EDIT_REDO, "&Redo\tCtrl+Y", {}, "Ctrl+Y|Ctrl+Shift+Z"},
+             CommandSeparator(),
+             {ID_EDIT_CUT, "Cu&t\tCtrl+X", {}, "Ctrl+X|Shift+Del"},
+             {ID_EDIT_COPY, "&Copy\tCtrl+C", {}, "Ctrl+C|Ctrl+Ins"},
+             {ID_EDIT_PASTE, "&Paste\tCtrl+V", {}, "Ctrl+V|Shift+Ins"},
+             {ID_EDIT_CLEAR, "&Delete\tDel"},
+             CommandSeparator(),
+             {0, "Object &effects",
               {
-                  {ID_EFFECTS_SET, "&Set ...\tCtrl+E", "Ctrl+E", {}},
-                  {ID_EFFECTS_COPY, "&Copy\tShift+Alt+E", "Alt+Shift+E", {}},
-                  {ID_EFFECTS_PASTE, "&Paste\tShift+Ctrl+E", "Ctrl+Shift+E", {}},
+                  {ID_EFFECTS_SET, "&Set ...\tCtrl+E", {}, "Ctrl+E"},
+                  {ID_EFFECTS_COPY, "&Copy\tShift+Alt+E", {}, "Alt+Shift+E"},
+                  {ID_EFFECTS_PASTE, "&Paste\tShift+Ctrl+E", {}, "Ctrl+Shift+E"},
               }},
-             {0, "&Insert object", nullptr,
+             {0, "&Insert object",
               {
-                  {33612, "&Hole (for image)", nullptr, {}},
-                  {33650, "G&rid (to place items)", nullptr, {}},
-                  {33609, "&Graphic", nullptr, {}},
-                  {33610, "&Text", nullptr, {}},
-                  {33652, "&Curved text", nullptr, {}},
-                  {33611, "&Barcode", nullptr, {}},
-                  {33657, "&2D Barcode", nullptr, {}},
-                  {33613, "&Labeled image", nullptr, {}},
-                  {33653, "&Fill", nullptr, {}},
+                  {ID_INSERT_HOLE, "&Hole (for image)"},
+                  {ID_INSERT_GRID, "G&rid (to place items)"},
+                  {ID_INSERT_GRAPHIC, "&Graphic"},
+                  {ID_INSERT_TEXT, "&Text"},
+                  {ID_INSERT_CURVED_TEXT, "&Curved text"},
+                  {ID_INSERT_BARCODE, "&Barcode"},
+                  {ID_INSERT_BARCODE_2D, "&2D Barcode"},
+                  {ID_INSERT_LABELED_IMAGE, "&Labeled image"},
+                  {ID_INSERT_FILL, "&Fill"},
               }},
          }},
         {"&Layout",
          {
-             {ID_SHOW_RULERS, "Show &Rulers", nullptr, {}},
-             {ID_SHOW_CUT_MARKS, "Show &Cut Marks", nullptr, {}},
-             {ID_SHOW_GRID, "Show &Grid", nullptr, {}},
-             {ID_SNAP_TO_GRID, "&Snap to Grid", nullptr, {}},
-             {ID_EDIT_CUT_MARKS, "&Edit Cut Marks ...", nullptr, {}},
-             {0, nullptr, nullptr, {}},
-             {ID_OBJECT_UP, "&Up", "Ctrl+Shift+PgUp", {}},
-             {ID_OBJECT_DOWN, "&Down", "Ctrl+Shift+PgDown", {}},
-             {ID_OBJECT_TOP, "To &Top", "Ctrl+Shift+Home", {}},
-             {ID_OBJECT_BOTTOM, "To &Bottom", "Ctrl+Shift+End", {}},
-             {0, nullptr, nullptr, {}},
-             {0, "&Align", nullptr,
+             {ID_SHOW_RULERS, "Show &Rulers"},
+             {ID_SHOW_CUT_MARKS, "Show &Cut Marks"},
+             {ID_SHOW_GRID, "Show &Grid"},
+             {ID_SNAP_TO_GRID, "&Snap to Grid"},
+             {ID_EDIT_CUT_MARKS, "&Edit Cut Marks ..."},
+             CommandSeparator(),
+             {ID_OBJECT_UP, "&Up", {}, "Ctrl+Shift+PgUp"},
+             {ID_OBJECT_DOWN, "&Down", {}, "Ctrl+Shift+PgDown"},
+             {ID_OBJECT_TOP, "To &Top", {}, "Ctrl+Shift+Home"},
+             {ID_OBJECT_BOTTOM, "To &Bottom", {}, "Ctrl+Shift+End"},
+             CommandSeparator(),
+             {0, "&Align",
               {
-                  {ID_ALIGN_LEFT, "&Left", "Ctrl+Shift+L", {}},
-                  {ID_ALIGN_RIGHT, "&Right", "Ctrl+Shift+R", {}},
-                  {ID_ALIGN_TOP, "&Top", "Ctrl+Shift+T", {}},
-                  {ID_ALIGN_BOTTOM, "&Bottom", "Ctrl+Shift+B", {}},
-                  {ID_ALIGN_CENTER_X, "Centered &vertically", "Ctrl+Shift+Y", {}},
-                  {ID_ALIGN_CENTER_Y, "Centered &horizontally", "Ctrl+Shift+X", {}},
+                  {ID_ALIGN_LEFT, "&Left", {}, "Ctrl+Shift+L"},
+                  {ID_ALIGN_RIGHT, "&Right", {}, "Ctrl+Shift+R"},
+                  {ID_ALIGN_TOP, "&Top", {}, "Ctrl+Shift+T"},
+                  {ID_ALIGN_BOTTOM, "&Bottom", {}, "Ctrl+Shift+B"},
+                  {ID_ALIGN_CENTER_X, "Centered &vertically", {}, "Ctrl+Shift+Y"},
+                  {ID_ALIGN_CENTER_Y, "Centered &horizontally", {}, "Ctrl+Shift+X"},
               }},
-             {ID_SAME_WIDTH, "Same &width", "Ctrl+Shift+W", {}},
-             {ID_SAME_HEIGHT, "Same &height", "Ctrl+Shift+H", {}},
-             {ID_SAME_SIZE, "Same &size", "Ctrl+Shift+S", {}},
-             {ID_SAME_ANGLE, "Same &angle", "Ctrl+Shift+A", {}},
+             {ID_SAME_WIDTH, "Same &width", {}, "Ctrl+Shift+W"},
+             {ID_SAME_HEIGHT, "Same &height", {}, "Ctrl+Shift+H"},
+             {ID_SAME_SIZE, "Same &size", {}, "Ctrl+Shift+S"},
+             {ID_SAME_ANGLE, "Same &angle", {}, "Ctrl+Shift+A"},
          }},
         {"&Versions",
          {
-             {kPrintableVersion, "&Printable Version", nullptr, {}},
-             {0, nullptr, nullptr, {}},
-             {0, "Pre&view Version", nullptr,
+             {kPrintableVersion, "&Printable Version"},
+             CommandSeparator(),
+             {0, "Pre&view Version",
               {
-                  {kOpenPreview, "&Open Preview Version", nullptr, {}},
-                  {0, nullptr, nullptr, {}},
-                  {kMakePreview, "&Make Preview Version", nullptr, {}},
-                  {kDiscardPreview, "&Discard Preview Version", nullptr, {}},
-                  {kTogglePreview, "&Has Preview Version", nullptr, {}},
+                  {kOpenPreview, "&Open Preview Version"},
+                  CommandSeparator(),
+                  {kMakePreview, "&Make Preview Version"},
+                  {kDiscardPreview, "&Discard Preview Version"},
+                  {kTogglePreview, "&Has Preview Version"},
               }},
-             {0, "C&ustomer Version", nullptr,
+             {0, "C&ustomer Version",
               {
-                  {kOpenCustomer, "&Open Customer Version", nullptr, {}},
-                  {0, nullptr, nullptr, {}},
-                  {kMakeCustomer, "&Make Customer Version", nullptr, {}},
-                  {kDiscardCustomer, "&Discard Customer Version", nullptr, {}},
-                  {kToggleCustomer, "&Has Customer Version", nullptr, {}},
+                  {kOpenCustomer, "&Open Customer Version"},
+                  CommandSeparator(),
+                  {kMakeCustomer, "&Make Customer Version"},
+                  {kDiscardCustomer, "&Discard Customer Version"},
+                  {kToggleCustomer, "&Has Customer Version"},
               }},
-             {0, "Customi&ze Version", nullptr,
+             {0, "Customi&ze Version",
               {
-                  {kOpenCustomize, "&Open Customize Version", nullptr, {}},
-                  {0, nullptr, nullptr, {}},
-                  {kMakeCustomize, "&Make Customize Version", nullptr, {}},
-                  {kDiscardCustomize, "&Discard Customize Version", nullptr, {}},
-                  {kToggleCustomize, "&Has Customize Version", nullptr, {}},
+                  {kOpenCustomize, "&Open Customize Version"},
+                  CommandSeparator(),
+                  {kMakeCustomize, "&Make Customize Version"},
+                  {kDiscardCustomize, "&Discard Customize Version"},
+                  {kToggleCustomize, "&Has Customize Version"},
               }},
-             {0, nullptr, nullptr, {}},
-             {kSplitOrientations, "&Different Orientation Versions", nullptr, {}},
-             {kJoinOrientations, "&Same Orientation Version", nullptr, {}},
-             {kHorizontalVersion, "&Horizontal Version", nullptr, {}},
-             {kVerticalVersion, "V&ertical Version", nullptr, {}},
+             CommandSeparator(),
+             {kSplitOrientations, "&Different Orientation Versions"},
+             {kJoinOrientations, "&Same Orientation Version"},
+             {kHorizontalVersion, "&Horizontal Version"},
+             {kVerticalVersion, "V&ertical Version"},
          }},
     };
     return menus;
@@ -245,27 +233,6 @@ bool IsCheckable(int id)
     }
 }
 
-void FillMenu(QMenu* menu, const std::vector<MenuItem>& items)
-{
-    for (const MenuItem& item : items) {
-        if (!item.text) {
-            menu->addSeparator();
-        } else if (item.id == 0) {
-            FillMenu(menu->addMenu(QString::fromLatin1(item.text)), item.items);
-        } else {
-            QAction* action = menu->addAction(QString::fromLatin1(item.text));
-            action->setData(item.id);
-            action->setCheckable(IsCheckable(item.id));
-            if (item.keys) {
-                QList<QKeySequence> keys;
-                for (const QString& key : QString::fromLatin1(item.keys).split(QLatin1Char('|')))
-                    keys << QKeySequence(key);
-                action->setShortcuts(keys);
-            }
-        }
-    }
-}
-
 CDesignTemplate* AsTemplate(CDesign* design)
 {
     return dynamic_cast<CDesignTemplate*>(design);
@@ -286,17 +253,17 @@ const std::vector<Bar>& Bars()
     static const std::vector<Bar> bars = {
         {"Main", {{kNew, "New template design"}, {kOpen, "Open template design"}, {kSave, "Save template design"}}},
         {"Components",
-         {{33612, "Hole (for image)"},
-          {33650, "Grid (to place items)"},
+         {{ID_INSERT_HOLE, "Hole (for image)"},
+          {ID_INSERT_GRID, "Grid (to place items)"},
           {0, nullptr},
-          {33609, "Graphic"},
-          {33653, "Fill"},
-          {33610, "Text"},
-          {33652, "Curved text"},
-          {33611, "Barcode"},
-          {33657, "2D Barcode"},
+          {ID_INSERT_GRAPHIC, "Graphic"},
+          {ID_INSERT_FILL, "Fill"},
+          {ID_INSERT_TEXT, "Text"},
+          {ID_INSERT_CURVED_TEXT, "Curved text"},
+          {ID_INSERT_BARCODE, "Barcode"},
+          {ID_INSERT_BARCODE_2D, "2D Barcode"},
           {0, nullptr},
-          {33613, "Labeled image"}}},
+          {ID_INSERT_LABELED_IMAGE, "Labeled image"}}},
         {"Tools",
          {{ID_SHOW_RULERS, "Show rulers"},
           {ID_SHOW_CUT_MARKS, "Show cut marks"},
@@ -368,22 +335,22 @@ void DrawButton(QPainter& p, int id)
         box({4.5, 1.5, 7, 5}, paper);
         box({3.5, 9.5, 9, 5}, paper);
         break;
-    case 33612: // hole
+    case ID_INSERT_HOLE: // hole
         box({1.5, 2.5, 13, 11}, QColor(200, 200, 200));
         p.setBrush(paper);
         p.drawEllipse(QRectF(4.5, 4.5, 7, 7));
         break;
-    case 33650: // grid of items
+    case ID_INSERT_GRID: // grid of items
         for (int r = 0; r < 2; ++r)
             for (int c = 0; c < 2; ++c)
                 box({1.5 + c * 7.0, 1.5 + r * 7.0, 5, 5}, QColor(180, 200, 240));
         break;
-    case 33609: // graphic
+    case ID_INSERT_GRAPHIC: // graphic
         box({1.5, 2.5, 13, 11}, QColor(200, 230, 250));
         p.setBrush(QColor(56, 160, 64));
         p.drawPolygon(QPolygonF({{2, 13}, {7, 6}, {11, 11}, {14, 8}, {14, 13}}));
         break;
-    case 33653: // fill
+    case ID_INSERT_FILL: // fill
         p.setPen(Qt::NoPen);
         {
             QLinearGradient gradient(0, 0, 16, 16);
@@ -393,8 +360,8 @@ void DrawButton(QPainter& p, int id)
         }
         p.drawRect(QRectF(1, 1, 14, 14));
         break;
-    case 33610: text({0, 0, 16, 16}, QStringLiteral("A"), 14); break;
-    case 33652: { // curved text
+    case ID_INSERT_TEXT: text({0, 0, 16, 16}, QStringLiteral("A"), 14); break;
+    case ID_INSERT_CURVED_TEXT: { // curved text
         QPainterPath path;
         path.moveTo(1, 13);
         path.quadTo(8, 0, 15, 13);
@@ -405,11 +372,11 @@ void DrawButton(QPainter& p, int id)
         text({0, 5, 16, 11}, QStringLiteral("a"), 10);
         break;
     }
-    case 33611: // barcode
+    case ID_INSERT_BARCODE: // barcode
         for (int x : {2, 4, 5, 8, 10, 11, 13})
             line(x + 0.5, 2, x + 0.5, 14, ink, x == 4 || x == 10 ? 1.0 : 1.5);
         break;
-    case 33657: // 2D barcode
+    case ID_INSERT_BARCODE_2D: // 2D barcode
         box({1.5, 1.5, 13, 13}, paper);
         p.setPen(Qt::NoPen);
         p.setBrush(ink);
@@ -417,7 +384,7 @@ void DrawButton(QPainter& p, int id)
                                 QRectF(8, 12, 2, 2), QRectF(12, 8, 2, 2)})
             p.drawRect(r);
         break;
-    case 33613: // labeled image
+    case ID_INSERT_LABELED_IMAGE: // labeled image
         box({1.5, 1.5, 13, 9}, QColor(200, 230, 250));
         text({0, 10, 16, 6}, QStringLiteral("abc"), 6, false);
         break;
@@ -589,7 +556,7 @@ bool SetFrameTitleSuffix(QWidget* window, const QString& text)
     return true;
 }
 
-CDesignFrame::CDesignFrame(QWidget* parent) : QWidget(parent)
+CDesignerFrame::CDesignerFrame(QWidget* parent) : CModeFrame(parent)
 {
     auto* rebar = new QWidget(this);
     auto* bands = new QHBoxLayout;
@@ -632,7 +599,7 @@ CDesignFrame::CDesignFrame(QWidget* parent) : QWidget(parent)
     UpdateToolBars();
 }
 
-CDesignFrame::~CDesignFrame()
+CDesignerFrame::~CDesignerFrame()
 {
     // The file is closed as the frame goes, so that it is not left marked open.
     if (CDesignTemplate* design = AsTemplate(GetDesign()))
@@ -642,12 +609,12 @@ CDesignFrame::~CDesignFrame()
     SetDesignProxy(nullptr);
 }
 
-QList<QToolBar*> CDesignFrame::ToolBars() const
+QList<QToolBar*> CDesignerFrame::ToolBars() const
 {
     return m_bars;
 }
 
-void CDesignFrame::SetDesign(std::unique_ptr<CDesign> design)
+void CDesignerFrame::SetDesign(std::unique_ptr<CDesign> design)
 {
     auto proxy = std::make_shared<CDesignProxy>(std::move(design));
     if (CDesign* shown = proxy->design.get(); shown && shown->HasOrientationVersions(DESIGN_PRINTABLE))
@@ -658,45 +625,47 @@ void CDesignFrame::SetDesign(std::unique_ptr<CDesign> design)
     UpdateToolBars();
 }
 
-QList<QMenu*> CDesignFrame::CreateMenus(QWidget* parent)
+CommandTable CDesignerFrame::Commands() const
 {
-    QList<QMenu*> menus;
-    for (const Popup& popup : Menus()) {
-        auto* menu = new QMenu(QString::fromLatin1(popup.text), parent);
-        FillMenu(menu, popup.items);
-        connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateChecks(menu); });
-        menus << menu;
-    }
+    return Menus();
+}
+
+MenuRules CDesignerFrame::CommandRules()
+{
+    // The keys the texts show are the main window's key table's business.
+    MenuRules rules;
+    rules.keysFromText = false;
+    rules.checked = [this](int id) { return IsCheckable(id) ? std::optional<bool>(IsChecked(id)) : std::nullopt; };
+    rules.marksWhenBuilt = true;
+    return rules;
+}
+
+QList<QMenu*> CDesignerFrame::CreateMenus(QWidget* parent)
+{
+    const QList<QMenu*> menus = CModeFrame::CreateMenus(parent);
+    for (QMenu* menu : menus)
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateEnabling(menu); });
     return menus;
 }
 
-void CDesignFrame::UpdateChecks(QMenu* menu)
+// The items follow the frame's answers also where no main window asks for them.
+void CDesignerFrame::UpdateEnabling(QMenu* menu)
 {
     for (QAction* action : menu->actions()) {
         if (action->menu())
-            UpdateChecks(action->menu());
-        else if (action->isCheckable())
-            action->setChecked(IsChecked(action->data().toInt()));
-        if (!action->menu() && !action->isSeparator())
+            UpdateEnabling(action->menu());
+        else if (!action->isSeparator())
             action->setEnabled(OnUpdateCommand(action->data().toInt()).value_or(false));
     }
 }
 
-void CDesignFrame::UpdateToolBars()
+void CDesignerFrame::UpdateToolBars()
 {
-    for (QToolBar* bar : m_bars) {
-        for (QAction* action : bar->actions()) {
-            if (action->isSeparator())
-                continue;
-            const int id = action->data().toInt();
-            action->setEnabled(OnUpdateCommand(id).value_or(false));
-            if (action->isCheckable())
-                action->setChecked(IsChecked(id));
-        }
-    }
+    for (QToolBar* bar : m_bars)
+        UpdateToolButtons(*bar, [this](int id) { return OnUpdateCommand(id).value_or(false); }, CommandRules());
 }
 
-std::optional<bool> CDesignFrame::OnUpdateVersionCommand(int id)
+std::optional<bool> CDesignerFrame::OnUpdateVersionCommand(int id)
 {
     CDesignTemplate* design = AsTemplate(GetDesign());
     const bool split = design && IsCurrentVersionSplit();
@@ -725,7 +694,7 @@ std::optional<bool> CDesignFrame::OnUpdateVersionCommand(int id)
     return allowed;
 }
 
-bool CDesignFrame::IsChecked(int id)
+bool CDesignerFrame::IsChecked(int id)
 {
     CDesignTemplate* design = AsTemplate(GetDesign());
     switch (id) {
@@ -746,7 +715,7 @@ bool CDesignFrame::IsChecked(int id)
     return m_view->IsChecked(id);
 }
 
-bool CDesignFrame::OnVersionCommand(int id)
+bool CDesignerFrame::OnVersionCommand(int id)
 {
     const std::optional<bool> enabled = OnUpdateVersionCommand(id);
     if (!enabled)
@@ -776,7 +745,7 @@ bool CDesignFrame::OnVersionCommand(int id)
     return true;
 }
 
-std::optional<bool> CDesignFrame::OnUpdateCommand(int id)
+std::optional<bool> CDesignerFrame::OnUpdateCommand(int id)
 {
     CDesignTemplate* design = AsTemplate(GetDesign());
     switch (id) {
@@ -801,7 +770,7 @@ std::optional<bool> CDesignFrame::OnUpdateCommand(int id)
     return m_view->OnUpdateCommand(id);
 }
 
-bool CDesignFrame::OnCommand(int id)
+bool CDesignerFrame::OnCommand(int id)
 {
     switch (id) {
     case kNew:
@@ -851,7 +820,7 @@ bool CDesignFrame::OnCommand(int id)
     return handled;
 }
 
-void CDesignFrame::OnNew()
+void CDesignerFrame::OnNew()
 {
     if (!SavePrompt())
         return;
@@ -862,7 +831,7 @@ void CDesignFrame::OnNew()
     SetFrameTitleSuffix(window(), QString());
 }
 
-void CDesignFrame::OnOpen()
+void CDesignerFrame::OnOpen()
 {
     RunCommand([&] {
         if (!SavePrompt())
@@ -883,7 +852,7 @@ void CDesignFrame::OnOpen()
     });
 }
 
-bool CDesignFrame::OnSave(bool as)
+bool CDesignerFrame::OnSave(bool as)
 {
     CDesignTemplate* design = AsTemplate(GetDesign());
     if (!design)
@@ -904,7 +873,7 @@ bool CDesignFrame::OnSave(bool as)
     return saved;
 }
 
-void CDesignFrame::OnCloseCompact()
+void CDesignerFrame::OnCloseCompact()
 {
     if (!SavePrompt())
         return;
@@ -926,13 +895,13 @@ void CDesignFrame::OnCloseCompact()
     QApplication::restoreOverrideCursor();
 }
 
-void CDesignFrame::ShowTitle()
+void CDesignerFrame::ShowTitle()
 {
     CDesignTemplate* design = AsTemplate(GetDesign());
     SetFrameTitleSuffix(window(), design ? design->GetSourcePath() : QString());
 }
 
-bool CDesignFrame::SavePrompt()
+bool CDesignerFrame::SavePrompt()
 {
     CDesignTemplate* design = AsTemplate(GetDesign());
     if (!design || !design->IsModified())
@@ -947,14 +916,14 @@ bool CDesignFrame::SavePrompt()
     }
 }
 
-void CDesignFrame::OnModeActivate()
+void CDesignerFrame::OnModeActivate()
 {
     ShowTitle();
     UpdateToolBars();
     m_view->setFocus();
 }
 
-long CDesignFrame::OnEvent(EventSource*, Event& event)
+long CDesignerFrame::OnEvent(EventSource*, Event& event)
 {
     if (IsEvent<ImageCtlSelectionChange>(event) || IsEvent<ImageCtlSet>(event) || IsEvent<DesignFileSaveEvent>(event))
         UpdateToolBars();

@@ -1,0 +1,184 @@
+#include "modes/common/commandtable.h"
+
+#include "controls/alphatoolbar.h"
+#include "foundation/myexception.h"
+#include "resources/stringtable.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QKeySequence>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QToolBar>
+
+QKeySequence KeyShownInMenuText(const QString& text)
+{
+    const int tab = text.indexOf(QLatin1Char('\t'));
+    if (tab < 0)
+        return {};
+    QString keys = text.mid(tab + 1);
+    static const QRegularExpression pageDown(QStringLiteral("\\bPgDn$"));
+    static const QRegularExpression del(QStringLiteral("\\bDel$"));
+    static const QRegularExpression ins(QStringLiteral("\\bIns$"));
+    static const QRegularExpression keypad(QStringLiteral("\\bNum([-+*/])$"));
+    keys.replace(pageDown, QStringLiteral("PgDown"));
+    keys.replace(del, QStringLiteral("Delete"));
+    keys.replace(ins, QStringLiteral("Insert"));
+    keys.replace(keypad, QStringLiteral("Num+\\1"));
+    return QKeySequence(keys, QKeySequence::PortableText);
+}
+
+MenuRules MarksWhileChecked(std::function<bool(int id)> isChecked)
+{
+    MenuRules rules;
+    rules.checked = [isChecked = std::move(isChecked)](int id) {
+        return isChecked(id) ? std::optional<bool>(true) : std::nullopt;
+    };
+    return rules;
+}
+
+void FillMenu(QMenu* menu, const std::vector<CommandItem>& items, const MenuRules& rules)
+{
+    QActionGroup* radio = nullptr;
+    for (const CommandItem& item : items) {
+        if (!item.text) {
+            menu->addSeparator();
+            continue;
+        }
+        const QString text = QString::fromUtf8(item.text);
+        if (item.id == 0) {
+            QMenu* popup = menu->addMenu(text);
+            FillMenu(popup, item.items, rules);
+            continue;
+        }
+        QAction* action = menu->addAction(text);
+        action->setData(item.id);
+        if (rules.prompts)
+            action->setStatusTip(CommandPrompt(item.id));
+        if (item.keys) {
+            QList<QKeySequence> keys;
+            for (const QString& key : QString::fromUtf8(item.keys).split(QLatin1Char('|'), Qt::SkipEmptyParts))
+                keys << QKeySequence(key);
+            action->setShortcuts(keys);
+        } else if (rules.keysFromText) {
+            action->setShortcut(KeyShownInMenuText(text));
+        }
+        if (item.radio) {
+            if (!radio)
+                radio = new QActionGroup(menu);
+            action->setCheckable(true);
+            radio->addAction(action);
+        }
+    }
+}
+
+void ShowCheckMarks(QMenu* menu, const MenuRules& rules)
+{
+    if (!rules.checked)
+        return;
+    RunCommand([&] {
+        for (QAction* action : menu->actions()) {
+            if (QMenu* popup = action->menu()) {
+                ShowCheckMarks(popup, rules);
+            } else if (action->data().isValid()) {
+                const std::optional<bool> checked = rules.checked(action->data().toInt());
+                // A radio item stays one of its group's choices.
+                if (!action->actionGroup())
+                    action->setCheckable(checked.has_value());
+                if (checked)
+                    action->setChecked(*checked);
+            }
+        }
+    });
+}
+
+QMenu* BuildMenu(const CommandPopup& popup, QWidget* parent, const MenuRules& rules)
+{
+    auto* menu = new QMenu(QString::fromUtf8(popup.text), parent);
+    FillMenu(menu, popup.items, rules);
+    if (rules.checked)
+        QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, rules] { ShowCheckMarks(menu, rules); });
+    if (rules.marksWhenBuilt)
+        ShowCheckMarks(menu, rules);
+    return menu;
+}
+
+QList<QMenu*> BuildMenus(const CommandTable& table, QWidget* parent, const MenuRules& rules)
+{
+    QList<QMenu*> menus;
+    for (const CommandPopup& popup : table)
+        menus << BuildMenu(popup, parent, rules);
+    return menus;
+}
+
+void UpdateToolButtons(const QToolBar& bar, const std::function<bool(int id)>& enabled, const MenuRules& rules)
+{
+    RunCommand([&] {
+        for (QAction* action : bar.actions()) {
+            const int id = action->data().toInt();
+            if (action->isSeparator() || !id)
+                continue;
+            action->setEnabled(enabled(id));
+            if (!rules.checked)
+                continue;
+            const std::optional<bool> checked = rules.checked(id);
+            action->setCheckable(checked.has_value());
+            if (checked)
+                action->setChecked(*checked);
+        }
+    });
+}
+
+const CommandHandler* CommandHandlers::Find(int id) const
+{
+    for (const CommandHandler& handler : m_handlers) {
+        if (handler.id == id)
+            return &handler;
+    }
+    return nullptr;
+}
+
+std::optional<bool> CommandHandlers::Update(int id) const
+{
+    const CommandHandler* handler = Find(id);
+    if (!handler)
+        return std::nullopt;
+    return !handler->enabled || handler->enabled();
+}
+
+bool CommandHandlers::Run(int id) const
+{
+    const CommandHandler* handler = Find(id);
+    if (!handler)
+        return false;
+    handler->run();
+    return true;
+}
+
+CAlphaToolBar* BuildToolBar(QWidget* owner, const std::vector<CommandItem>& buttons, std::function<void(int id)> click,
+                            int resource)
+{
+    auto* bar = new CAlphaToolBar(owner);
+    bar->setWindowTitle(QStringLiteral("Control Bar"));
+    if (resource) {
+        bar->LoadToolBar(resource);
+    } else {
+        ToolBarDescription description{1, 16, 16, {}};
+        for (const CommandItem& button : buttons)
+            description.commands.push_back(uint16_t(button.id));
+        bar->LoadButtons(description);
+    }
+    for (const CommandItem& button : buttons) {
+        QAction* action = button.text ? bar->CommandAction(button.id) : nullptr;
+        if (!action)
+            continue;
+        action->setText(QString::fromUtf8(button.text));
+        if (button.keys) {
+            action->setShortcut(QKeySequence(QString::fromUtf8(button.keys)));
+            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            owner->addAction(action);
+        }
+        QObject::connect(action, &QAction::triggered, owner, [click, id = button.id] { RunCommand([&] { click(id); }); });
+    }
+    return bar;
+}

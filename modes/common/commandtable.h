@@ -1,0 +1,114 @@
+#pragma once
+
+// The one form of a command table: the popups of a menu bar with their items (command id,
+// text with the key it shows after a tab, the keys bound), the one builder that makes menus
+// of it, and the handlers with their enabling by command id. The main window and every mode
+// write their menus this way.
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class CAlphaToolBar;
+class QKeySequence;
+class QMenu;
+class QToolBar;
+class QWidget;
+
+struct CommandItem {
+    CommandItem() = default;
+    CommandItem(int id, const char* text) : id(id), text(text) {}
+    CommandItem(int id, const char* text, std::vector<CommandItem> items, const char* keys = nullptr, bool radio = false)
+        : id(id), text(text), items(std::move(items)), keys(keys), radio(radio)
+    {
+    }
+
+    // Both none: a separator. A text without an id: a sub-popup of `items`.
+    int id = 0;
+    const char* text = nullptr;
+    std::vector<CommandItem> items;
+    // The keys bound, "|" between several; none: as the table's key rule says.
+    const char* keys = nullptr;
+    // One of the popup's choices of which exactly one holds (shown as a radio item).
+    bool radio = false;
+};
+
+inline CommandItem CommandSeparator()
+{
+    return {};
+}
+
+struct CommandPopup {
+    const char* text;
+    std::vector<CommandItem> items;
+};
+
+using CommandTable = std::vector<CommandPopup>;
+
+// How the builder treats the table's items.
+struct MenuRules {
+    // An item without keys of its own is bound to the key its text shows; off, such an item
+    // gets none here (the main window's key table binds it).
+    bool keysFromText = true;
+    // The status bar's prompt of each command.
+    bool prompts = false;
+    // The check mark of a command when its popup opens: none for an item without a mark,
+    // else whether it is checked.
+    std::function<std::optional<bool>(int id)> checked;
+    // The marks are put on as the menus are made too, not only when a popup opens.
+    bool marksWhenBuilt = false;
+};
+
+// The rules of popups whose items show a mark only while their command is checked.
+MenuRules MarksWhileChecked(std::function<bool(int id)> isChecked);
+
+// The items made into `menu`, which carry their command ids as data.
+void FillMenu(QMenu* menu, const std::vector<CommandItem>& items, const MenuRules& rules);
+// One popup made for the widget that takes it.
+QMenu* BuildMenu(const CommandPopup& popup, QWidget* parent, const MenuRules& rules);
+// The table's popups, in order.
+QList<QMenu*> BuildMenus(const CommandTable& table, QWidget* parent, const MenuRules& rules);
+// Refreshes the check marks of the menu's items and its sub-popups as the rules say.
+void ShowCheckMarks(QMenu* menu, const MenuRules& rules);
+
+// A mode's tool bar of the program's pictures, made from the same items: a button for each
+// item with a text, a separator for each without; an item's keys reach its button anywhere
+// in `owner`. The buttons are those of the program's bar `resource` when one is given. A
+// click runs `click` with the button's command.
+CAlphaToolBar* BuildToolBar(QWidget* owner, const std::vector<CommandItem>& buttons, std::function<void(int id)> click,
+                            int resource = 0);
+
+// Brings a tool bar's buttons up to date: enabled as `enabled` answers for their commands,
+// marked as the rules mark a menu item of the same command.
+void UpdateToolButtons(const QToolBar& bar, const std::function<bool(int id)>& enabled, const MenuRules& rules);
+
+// A command's handler and whether it is enabled now.
+struct CommandHandler {
+    int id;
+    std::function<void()> run;
+    std::function<bool()> enabled;
+};
+
+// The handlers of a window's own commands, by id.
+class CommandHandlers {
+public:
+    CommandHandlers() = default;
+    explicit CommandHandlers(std::vector<CommandHandler> handlers) : m_handlers(std::move(handlers)) {}
+
+    // Whether the command is enabled now; none for a command without a handler here.
+    std::optional<bool> Update(int id) const;
+    // Runs the command's handler; false for a command without one here.
+    bool Run(int id) const;
+
+private:
+    const CommandHandler* Find(int id) const;
+
+    std::vector<CommandHandler> m_handlers;
+};
+
+// The key a menu item's text shows after its tab, read as the menus write keys ("PgDn",
+// "Del", "Num+" for the keypad's plus); empty when it shows none or none that reads.
+QKeySequence KeyShownInMenuText(const QString& text);

@@ -1,0 +1,66 @@
+#pragma once
+
+// A mode of the main window, as the window knows every mode: its frame, shown while the mode
+// is current, with the mode's menus (made from its command table), its commands and their
+// enabling, its activation and the number of its menu and key table. A mode is a room under
+// modes/ whose frame derives from this class; the main window lists the modes it starts.
+
+#include "modes/common/commandtable.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class CModeFrame : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CModeFrame(QWidget* parent = nullptr);
+
+    // Shows the frame and calls OnModeActivate; nothing when it is already active.
+    void Activate();
+    // Hides the frame and calls OnModeDeactivate; nothing when it is not active.
+    void Deactivate();
+    bool IsActive() const { return m_active; }
+
+    // The mode is shown or left.
+    virtual void OnModeActivate() {}
+    virtual void OnModeDeactivate() {}
+    // The mode is chosen while it is already current.
+    virtual void OnSelectedAgain() {}
+
+    // The number of the mode's menu and key table.
+    virtual int GetResourceNumber() const = 0;
+    // The mode's popups, put between File and Mode on the menu bar that takes them; their
+    // items carry the command ids as data. Made from the mode's command table.
+    virtual QList<QMenu*> CreateMenus(QWidget* parent);
+    // Runs the mode's handler of a command; false when it has none.
+    virtual bool OnCommand(int id) = 0;
+    // Whether a command the mode handles is enabled now; none for one it does not handle.
+    virtual std::optional<bool> OnUpdateCommand(int id) = 0;
+
+    // Whether the program may end now as far as the mode goes (its work is saved or the user
+    // chose not to).
+    virtual bool QueryExit() { return true; }
+    // A switch of the command line ("/FIN12") for the mode to act on.
+    virtual void OnCommandLineSwitch(const QString& /*param*/) {}
+
+    // The main window's commands a mode's buttons stand for: the window installs how they run
+    // and whether they are enabled.
+    void SetCommandRouter(std::function<bool(int)> run, std::function<bool(int)> enabled);
+
+protected:
+    // The mode's menus, and how they are made.
+    virtual CommandTable Commands() const { return {}; }
+    virtual MenuRules CommandRules() { return {}; }
+
+    // A command of the main window run, or asked after; false without a window.
+    bool RunMainCommand(int id) const { return m_run && m_run(id); }
+    bool IsMainCommandEnabled(int id) const { return m_enabled && m_enabled(id); }
+
+private:
+    bool m_active = false;
+    std::function<bool(int)> m_run;
+    std::function<bool(int)> m_enabled;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+// The commands of the Details mode by name: its menus, tool bar, panes and pages.
+
+namespace DetailsCommand {
+enum : int {
+    Delete = 32811,
+    Rename = 32815,
+    Columns = 32818,
+    NewFolder = 33501,
+    NewFamily = 33504,
+    NewFamilySet = 33507,
+    ImportTextFile = 34002,
+    SetHomeFolder = 34003,
+    ExportSubjects = 34004,
+    SubjectsFromImages = 34005,
+    RemoveOrder = 34006,
+    DeleteWithImages = 34007,
+    Duplicate = 34008,
+    DuplicateWithImages = 34009,
+    SetResponsible = 34010,
+    ExportFamilies = 34011,
+    FamiliesFromImages = 34012,
+    ExportFolders = 34013,
+    FoldersFromImages = 34014,
+    MarkPaid = 34404,
+    MarkUnpaid = 34405,
+    EnterComment = 34406,
+    ProcessRawOrders = 34407,
+    UnprocessRawOrders = 34408,
+    NewRootFolder = 34921,
+    CopyKey = 34922,
+    MarkRetouching = 35249,
+    AddOrder = 35285,
+    DoubleEntry = 35286,
+    SetKeys = 35402,
+    NewCustomer = 35434,
+    EditCustomer = 35435,
+    ClearCustomer = 35436,
+    OpenCustomerEdit = 35437,
+    PopulateSubjectsField = 35447,
+    PopulateFamiliesField = 35448,
+    PopulateFoldersField = 35449,
+    SubjectsFieldCase = 35450,
+    FamiliesFieldCase = 35451,
+    FoldersFieldCase = 35452,
+};
+} // namespace DetailsCommand

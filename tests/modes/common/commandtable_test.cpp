@@ -1,0 +1,238 @@
+// The one form of command table every mode and the main window write: the menus and tool bar
+// the builder makes of it, the marks it puts on, the handlers by id, and the mode frame's
+// activation.
+
+#include "controls/alphatoolbar.h"
+#include "modes/common/modeframe.h"
+#include "platform/prompt.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <stdexcept>
+
+namespace {
+
+QAction* ItemOf(QMenu* menu, int id)
+{
+    for (QAction* action : menu->actions()) {
+        if (QMenu* popup = action->menu()) {
+            if (QAction* found = ItemOf(popup, id))
+                return found;
+        } else if (action->data().toInt() == id) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+const CommandTable kTable = {
+    {"&Edit",
+     {
+         {1, "&Delete\tDel"},
+         {2, "&Undo\tCtrl+Z", {}, "Ctrl+Z|Alt+Backspace"},
+         CommandSeparator(),
+         {0, "&Sort",
+          {
+              {3, "&Up\tCtrl+PgDn"},
+              {4, "No key"},
+          }},
+         {5, "Paid", {}, nullptr, true},
+         {6, "Unpaid", {}, nullptr, true},
+     }},
+    {"&View", {{7, "&Numbers\tAlt+Shift+N"}}},
+};
+
+struct KeyCase {
+    int id;
+    bool keysFromText;
+    QList<QKeySequence> keys;
+};
+
+void PrintTo(const KeyCase& keyCase, std::ostream* out)
+{
+    *out << keyCase.id << (keyCase.keysFromText ? " from text" : " from table");
+}
+
+class CommandTableKeys : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(CommandTableKeys, BindTheTablesKeysElseTheKeyTheTextShowsWhenTheRulesSaySo)
+{
+    MenuRules rules;
+    rules.keysFromText = GetParam().keysFromText;
+    QWidget owner;
+    const QList<QMenu*> menus = BuildMenus(kTable, &owner, rules);
+    QAction* item = nullptr;
+    for (QMenu* menu : menus)
+        item = item ? item : ItemOf(menu, GetParam().id);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->shortcuts(), GetParam().keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, CommandTableKeys,
+    ::testing::Values(KeyCase{1, true, {QKeySequence(Qt::Key_Delete)}},
+                      KeyCase{1, false, {}},
+                      KeyCase{2, true, {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)}},
+                      KeyCase{2, false, {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)}},
+                      KeyCase{3, true, {QKeySequence(Qt::CTRL | Qt::Key_PageDown)}},
+                      KeyCase{4, true, {}},
+                      KeyCase{7, true, {QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_N)}}));
+
+TEST(CommandTable, MakesThePopupsInOrderWithSeparatorsSubPopupsAndOneRadioGroupAPopup)
+{
+    QWidget owner;
+    const QList<QMenu*> menus = BuildMenus(kTable, &owner, {});
+    ASSERT_EQ(menus.size(), 2);
+    EXPECT_EQ(menus[0]->title(), QStringLiteral("&Edit"));
+    EXPECT_EQ(menus[1]->title(), QStringLiteral("&View"));
+    const QList<QAction*> edit = menus[0]->actions();
+    ASSERT_EQ(edit.size(), 6);
+    EXPECT_TRUE(edit[2]->isSeparator());
+    ASSERT_NE(edit[3]->menu(), nullptr);
+    EXPECT_EQ(edit[3]->menu()->actions().size(), 2);
+
+    QAction* paid = ItemOf(menus[0], 5);
+    QAction* unpaid = ItemOf(menus[0], 6);
+    ASSERT_NE(paid->actionGroup(), nullptr);
+    EXPECT_EQ(paid->actionGroup(), unpaid->actionGroup());
+    EXPECT_TRUE(paid->actionGroup()->isExclusive());
+    EXPECT_EQ(ItemOf(menus[0], 1)->actionGroup(), nullptr);
+}
+
+TEST(CommandTable, PutsTheMarksOnWhenAPopupOpensAndLeavesARadioItemCheckable)
+{
+    std::map<int, std::optional<bool>> marks = {{1, true}, {3, false}, {5, false}, {6, true}};
+    MenuRules rules;
+    rules.checked = [&marks](int id) { return marks.count(id) ? marks[id] : std::nullopt; };
+    QWidget owner;
+    QMenu* edit = BuildMenus(kTable, &owner, rules).first();
+    EXPECT_FALSE(ItemOf(edit, 1)->isChecked()) << "not before the popup opens";
+
+    emit edit->aboutToShow();
+    EXPECT_TRUE(ItemOf(edit, 1)->isCheckable());
+    EXPECT_TRUE(ItemOf(edit, 1)->isChecked());
+    EXPECT_TRUE(ItemOf(edit, 3)->isCheckable()) << "a sub-popup's items too";
+    EXPECT_FALSE(ItemOf(edit, 3)->isChecked());
+    EXPECT_FALSE(ItemOf(edit, 2)->isCheckable()) << "no mark, no box";
+    EXPECT_TRUE(ItemOf(edit, 6)->isChecked());
+
+    marks = {{5, true}, {6, false}};
+    emit edit->aboutToShow();
+    EXPECT_FALSE(ItemOf(edit, 1)->isCheckable());
+    EXPECT_TRUE(ItemOf(edit, 5)->isChecked());
+    EXPECT_FALSE(ItemOf(edit, 6)->isChecked());
+    marks.clear();
+    emit edit->aboutToShow();
+    EXPECT_TRUE(ItemOf(edit, 5)->isCheckable()) << "a radio item stays one of its group's choices";
+}
+
+TEST(CommandTable, MarksWhenBuiltAreThereBeforeThePopupOpens)
+{
+    MenuRules rules;
+    rules.checked = [](int id) { return id == 7 ? std::optional<bool>(true) : std::nullopt; };
+    rules.marksWhenBuilt = true;
+    QWidget owner;
+    EXPECT_TRUE(ItemOf(BuildMenus(kTable, &owner, rules).last(), 7)->isChecked());
+}
+
+TEST(CommandHandlers, RunAndAnswerOnlyForTheirOwnCommands)
+{
+    int runs = 0;
+    bool open = false;
+    const CommandHandlers handlers({{10, [&] { ++runs; }, [&] { return open; }}, {11, [&] { runs += 10; }, nullptr}});
+    EXPECT_EQ(handlers.Update(10), std::optional<bool>(false));
+    open = true;
+    EXPECT_EQ(handlers.Update(10), std::optional<bool>(true));
+    EXPECT_EQ(handlers.Update(11), std::optional<bool>(true)) << "no enabling: always enabled";
+    EXPECT_EQ(handlers.Update(12), std::nullopt);
+    EXPECT_TRUE(handlers.Run(11));
+    EXPECT_TRUE(handlers.Run(10));
+    EXPECT_FALSE(handlers.Run(12));
+    EXPECT_EQ(runs, 11);
+}
+
+TEST(ModeToolBar, ShowsTheButtonsWithTheirTextsAndKeysAndReportsAFailingClick)
+{
+    const int command = 33003; // a button the program has a picture for
+    ASSERT_FALSE(ToolBarPicture(command).isEmpty());
+    QWidget owner;
+    std::vector<int> clicked;
+    CAlphaToolBar* bar = BuildToolBar(&owner, {{command, "Edit image", {}, "Ctrl+E"}, CommandSeparator()}, [&](int id) {
+        clicked.push_back(id);
+        throw std::runtime_error("The edit failed");
+    });
+    EXPECT_EQ(bar->windowTitle(), QStringLiteral("Control Bar"));
+    QAction* button = bar->CommandAction(command);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QStringLiteral("Edit image"));
+    EXPECT_EQ(button->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+    EXPECT_TRUE(owner.actions().contains(button)) << "the key reaches the button anywhere in the frame";
+
+    ScriptedPrompts prompts;
+    prompts.answer(IDOK);
+    button->trigger();
+    EXPECT_EQ(clicked, std::vector<int>{command});
+    ASSERT_EQ(prompts.asked().size(), 1u);
+    EXPECT_TRUE(prompts.asked().front().text.contains(QStringLiteral("The edit failed")));
+}
+
+TEST(ModeToolBar, ButtonsFollowTheirCommandsEnablingAndMarks)
+{
+    QWidget owner;
+    CAlphaToolBar* bar = BuildToolBar(&owner, {{33003, "Edit image"}, CommandSeparator(), {33004, "No tool"}}, [](int) {});
+    bool toolChosen = true;
+    const MenuRules marks = MarksWhileChecked([&](int id) { return id == 33004 && toolChosen; });
+    UpdateToolButtons(*bar, [](int id) { return id == 33004; }, marks);
+    EXPECT_FALSE(bar->CommandAction(33003)->isEnabled());
+    EXPECT_FALSE(bar->CommandAction(33003)->isCheckable());
+    EXPECT_TRUE(bar->CommandAction(33004)->isEnabled());
+    EXPECT_TRUE(bar->CommandAction(33004)->isChecked());
+
+    toolChosen = false;
+    UpdateToolButtons(*bar, [](int) { return true; }, marks);
+    EXPECT_TRUE(bar->CommandAction(33003)->isEnabled());
+    EXPECT_FALSE(bar->CommandAction(33004)->isCheckable()) << "a mark only while checked";
+}
+
+class ModeDouble : public CModeFrame {
+public:
+    int GetResourceNumber() const override { return 1; }
+    bool OnCommand(int) override { return false; }
+    std::optional<bool> OnUpdateCommand(int) override { return std::nullopt; }
+    void OnModeActivate() override { ++activated; }
+    void OnModeDeactivate() override { ++deactivated; }
+
+    int activated = 0;
+    int deactivated = 0;
+
+protected:
+    CommandTable Commands() const override { return kTable; }
+};
+
+TEST(ModeFrame, ActivatesOnceShownAndMakesItsMenusFromItsTable)
+{
+    QWidget window;
+    auto* mode = new ModeDouble;
+    mode->setParent(&window);
+    mode->hide();
+    window.show();
+    mode->Activate();
+    mode->Activate();
+    EXPECT_EQ(mode->activated, 1);
+    EXPECT_TRUE(mode->isVisible());
+    mode->Deactivate();
+    mode->Deactivate();
+    EXPECT_EQ(mode->deactivated, 1);
+    EXPECT_FALSE(mode->isVisible());
+
+    const QList<QMenu*> menus = mode->CreateMenus(&window);
+    ASSERT_EQ(menus.size(), 2);
+    EXPECT_NE(ItemOf(menus.first(), 6), nullptr);
+}
+
+} // namespace
