@@ -256,7 +256,7 @@ void CDetailsDataView::OnTabChanged()
     UpdateContentsVisibility();
 }
 
-void CDetailsDataView::OnActive(bool active)
+void CDetailsDataView::OnActiveChange(bool active)
 {
     if (active) {
         if (CPage* current = GetCurrentPage()) {

@@ -171,11 +171,8 @@ ImageFilterSettings CImageFilterDlg::GetFilter() const
     return filter;
 }
 
-void CImageFilterDlg::SetActive(bool active)
+void CImageFilterDlg::OnActiveChange(bool active)
 {
-    if (m_active == active)
-        return;
-    m_active = active;
     if (!active)
         return;
     RunCommand([this] {
@@ -276,7 +273,7 @@ QString CImageFilterDlg::FolderLabel(const CObjectID& folder, std::map<CObjectID
 
 void CImageFilterDlg::FillFolders()
 {
-    if (!m_active) {
+    if (!IsActive()) {
         m_foldersPending = true;
         return;
     }
@@ -306,7 +303,7 @@ void CImageFilterDlg::FillFolders()
 
 void CImageFilterDlg::FillFamilies()
 {
-    if (!m_active) {
+    if (!IsActive()) {
         m_familiesPending = true;
         return;
     }
@@ -341,7 +338,7 @@ void CImageFilterDlg::FillFamilies()
 
 void CImageFilterDlg::FillPoses()
 {
-    if (!m_active) {
+    if (!IsActive()) {
         m_posesPending = true;
         return;
     }

@@ -5,6 +5,7 @@
 // change with ImageFilterEvent; the view reads them (imagefilter.h). The folder and family
 // restrictions live in the panel only, and never both at once.
 
+#include "controls/active.h"
 #include "foundation/event.h"
 #include "foundation/objectid.h"
 #include "modes/images/imagefilter.h"
@@ -22,15 +23,11 @@ class QFrame;
 class QLabel;
 class QRadioButton;
 
-class CImageFilterDlg : public QWidget, public EventSink {
+class CImageFilterDlg : public QWidget, public CActive, public EventSink {
     Q_OBJECT
 
 public:
     explicit CImageFilterDlg(CTheDocument& document, QWidget* parent = nullptr);
-
-    // The frame shows (true) or hides the mode; refills asked for meanwhile wait for it.
-    void SetActive(bool active);
-    bool IsActive() const { return m_active; }
 
     // The options' settings with the panel's restrictions.
     ImageFilterSettings GetFilter() const;
@@ -55,6 +52,10 @@ public:
     void PickFamily(int index);
     void PickPose(const QString& pose);
 
+protected:
+    // The frame shows (true) or hides the mode; refills asked for meanwhile wait for it.
+    void OnActiveChange(bool active) override;
+
 private:
     void ShowSettings();
     void FireFilter();
@@ -65,7 +66,6 @@ private:
     void OnMatchedChecks();
 
     CTheDocument& m_document;
-    bool m_active = false;
     std::map<int, QRadioButton*> m_radios;
     QCheckBox* m_not = nullptr;
     QCheckBox* m_primary = nullptr;

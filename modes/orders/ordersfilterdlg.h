@@ -6,9 +6,9 @@
 // (and the chosen set with the orders filter); the bar changes it and announces each change
 // through the document's event source.
 
+#include "controls/active.h"
 #include "foundation/event.h"
 #include "foundation/objectid.h"
-#include "modes/orders/ordersactions.h"
 
 #include <QWidget>
 
