@@ -111,7 +111,7 @@ QDate ReadDate(const QString& text)
 COrderComponentImage ReadOrderImage(const XmlNode* node)
 {
     COrderComponentImage image;
-    image.Sequence = LONG(LeadingInteger(Attribute(node, "sequence")));
+    image.Sequence = LONG(ReadLeadingInteger(Attribute(node, "sequence")));
     image.ImageKey = W(Attribute(node, "image"));
     image.BackgroundKey = W(Attribute(node, "background"));
     return image;
@@ -123,8 +123,8 @@ COrderComponent ReadComponent(const XmlNode* node)
     component.ProductKey = W(Attribute(node, "product"));
     component.ProductOptions = W(Attribute(node, "options"));
     component.TemplateCode = W(Attribute(node, "template-code"));
-    component.Copies = HasAttribute(node, "copies") ? LONG(LeadingInteger(Attribute(node, "copies"))) : 1;
-    component.DigitalDPI = LONG(LeadingInteger(Attribute(node, "digital-dpi")));
+    component.Copies = HasAttribute(node, "copies") ? LONG(ReadLeadingInteger(Attribute(node, "copies"))) : 1;
+    component.DigitalDPI = LONG(ReadLeadingInteger(Attribute(node, "digital-dpi")));
     return component;
 }
 
@@ -158,7 +158,7 @@ std::optional<COrderItem> ReadItem(const XmlNode* node, const CStringW& orderKey
     }
     item.PackageQualifier = W(Attribute(node, "package-qualifier"));
     item.PackageOptions = W(Attribute(node, "package-options"));
-    item.Copies = LONG(LeadingInteger(Attribute(node, "copies")));
+    item.Copies = LONG(ReadLeadingInteger(Attribute(node, "copies")));
     item.Cost = Money(LeadingReal(Attribute(node, "cost")));
 
     const XmlNode* identify = FirstChild(node, "identify");
@@ -268,7 +268,7 @@ OnlineOrder ReadOrder(const XmlNode* node, int portalKind, const OrderLookups& l
         }
     }
     if (const XmlNode* payment = FirstChild(node, "payment")) {
-        order.Paid = WORD(LeadingInteger(Attribute(payment, "paid")));
+        order.Paid = WORD(ReadLeadingInteger(Attribute(payment, "paid")));
         order.PmtMethod = W(Attribute(payment, "pmt-method"));
         order.PmtReference = W(Attribute(payment, "pmt-reference"));
         order.PmtCcType = W(Attribute(payment, "pmt-cc-type"));

@@ -411,7 +411,7 @@ std::optional<CPortalUploadSettings> CPortalUpload::ReadUploadSettings()
         const PortalXmlDocument xml(online.body);
         const XmlNode* root = xml.Root("online");
         if (HasAttribute(root, "is-live"))
-            settings.isLive = LeadingInteger(Attribute(root, "is-live")) != 0;
+            settings.isLive = ReadLeadingInteger(Attribute(root, "is-live")) != 0;
         if (HasAttribute(root, "offer"))
             settings.onlineOfferKey = Attribute(root, "offer");
         if (HasAttribute(root, "expiry"))
