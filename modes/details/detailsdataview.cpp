@@ -12,6 +12,7 @@
 #include "modes/details/detailsdatapages.h"
 #include "modes/details/dialogtemplateinfo.h"
 #include "platform/prompt.h"
+#include "platform/widetext.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -28,11 +29,6 @@ namespace {
 
 constexpr int kFormTemplate = 516;
 const QString kOrderUserPrefix = QStringLiteral("Order#");
-
-QString ToQString(const CStringW& text)
-{
-    return QString::fromStdU16String(text);
-}
 
 QSize FormPixels()
 {
@@ -117,7 +113,7 @@ void CDetailsDataView::CCustomerCtl::paintEvent(QPaintEvent*)
     QStringList parts;
     for (const CStringW* text : {&m_record.Firstname, &m_record.Lastname, &m_record.Email, &m_record.Phone})
         if (!text->empty())
-            parts << ToQString(*text);
+            parts << AsQString(*text);
     painter.setFont(normal);
     painter.setPen(Qt::black);
     const QString line = parts.join(QStringLiteral(", "));
@@ -349,7 +345,7 @@ bool CDetailsDataView::OnCommand(int id)
             return true;
     switch (id) {
     case 35434:
-        AddNewCustomer(ToQString(MakeRandomKey()));
+        AddNewCustomer(AsQString(MakeRandomKey()));
         UpdateCustomerButtons();
         return true;
     case 35435:
@@ -456,7 +452,7 @@ void CDetailsDataView::UseCustomerOrderNumber(const QString& text)
     }
     if (found.size() == 1) {
         const CCustomerRecord record = m_document.GetCustomer(found.first());
-        const QString user = ToQString(record.Username);
+        const QString user = AsQString(record.Username);
         const QString number = user.startsWith(kOrderUserPrefix) ? user.mid(user.indexOf(QLatin1Char('#')) + 1) : QString();
         SetCurrentCustomer(found.first(), number, record);
     } else {
@@ -469,7 +465,7 @@ long CDetailsDataView::OnEvent(EventSource*, Event& event)
 {
     RunCommand([&] {
         if (auto* scan = EventCast<BCCustomerEvent>(event))
-            UseCustomerOrderNumber(ToQString(scan->text));
+            UseCustomerOrderNumber(AsQString(scan->text));
         else if (IsEvent<FileNewEvent>(event) || IsEvent<FileOpenEvent>(event) || IsEvent<FileClosingEvent>(event))
             ClearCustomer();
     });
