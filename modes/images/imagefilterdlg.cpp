@@ -59,7 +59,7 @@ std::vector<std::pair<QString, CObjectID>> OrderedLabels(const std::vector<std::
 
 } // namespace
 
-CImageFilterDlg::CImageFilterDlg(CTheDocument& document, QWidget* parent) : QWidget(parent), m_document(document)
+CImageFilterDlg::CImageFilterDlg(CTheDocument& document, QWidget* parent) : CFilterBar(document, parent)
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(4, 2, 4, 0);
@@ -119,10 +119,7 @@ CImageFilterDlg::CImageFilterDlg(CTheDocument& document, QWidget* parent) : QWid
     m_familyList->setMinimumWidth(140);
     row2->addWidget(m_familyList);
     row2->addStretch(1);
-    m_line = new QFrame(this);
-    m_line->setFrameShape(QFrame::HLine);
-    m_line->setFrameShadow(QFrame::Sunken);
-    outer->addWidget(m_line);
+    outer->addWidget(MakeLine());
 
     const auto toggle = [this](QCheckBox* box, bool COptions::*setting) {
         connect(box, &QCheckBox::clicked, this, [this, setting] {

@@ -5,25 +5,19 @@
 // change with ImageFilterEvent; the view reads them (imagefilter.h). The folder and family
 // restrictions live in the panel only, and never both at once.
 
-#include "controls/active.h"
-#include "foundation/event.h"
+#include "document/ui/filterbar.h"
 #include "foundation/objectid.h"
 #include "modes/images/imagefilter.h"
-
-#include <QWidget>
 
 #include <map>
 #include <vector>
 
 class CMenuList;
-class CTheDocument;
-class QAbstractButton;
 class QCheckBox;
-class QFrame;
 class QLabel;
 class QRadioButton;
 
-class CImageFilterDlg : public QWidget, public CActive, public EventSink {
+class CImageFilterDlg : public CFilterBar {
     Q_OBJECT
 
 public:
@@ -65,7 +59,6 @@ private:
     void FillPoses();
     void OnMatchedChecks();
 
-    CTheDocument& m_document;
     std::map<int, QRadioButton*> m_radios;
     QCheckBox* m_not = nullptr;
     QCheckBox* m_primary = nullptr;
@@ -79,7 +72,6 @@ private:
     CMenuList* m_poseList = nullptr;
     CMenuList* m_folderList = nullptr;
     CMenuList* m_familyList = nullptr;
-    QFrame* m_line = nullptr;
     std::vector<CObjectID> m_folderIds;
     std::vector<CObjectID> m_familyIds;
     CObjectID m_folder;
