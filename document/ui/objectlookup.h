@@ -128,6 +128,13 @@ class CFindFieldsPane : public QWidget, public EventSink {
     Q_OBJECT
 
 public:
+    // The kinds of the pane's find fields.
+    using Kind = CObjectLookup::Kind;
+    static constexpr Kind Folders = CObjectLookup::Folders;
+    static constexpr Kind Subjects = CObjectLookup::Subjects;
+    static constexpr Kind Families = CObjectLookup::Families;
+    static constexpr int KindCount = CObjectLookup::KindCount;
+
     using QWidget::QWidget;
 
 protected:

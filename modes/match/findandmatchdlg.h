@@ -31,12 +31,6 @@ class CFindAndMatchDlg : public CFindFieldsPane {
     Q_OBJECT
 
 public:
-    using Kind = CObjectLookup::Kind;
-    static constexpr Kind Folders = CObjectLookup::Folders;
-    static constexpr Kind Subjects = CObjectLookup::Subjects;
-    static constexpr Kind Families = CObjectLookup::Families;
-    static constexpr int KindCount = CObjectLookup::KindCount;
-
     explicit CFindAndMatchDlg(CTheDocument& document, QWidget* parent = nullptr);
     ~CFindAndMatchDlg() override;
 

@@ -33,12 +33,6 @@ class COrdersToolsDlg : public CFindFieldsPane {
     Q_OBJECT
 
 public:
-    using Kind = CObjectLookup::Kind;
-    static constexpr Kind Folders = CObjectLookup::Folders;
-    static constexpr Kind Subjects = CObjectLookup::Subjects;
-    static constexpr Kind Families = CObjectLookup::Families;
-    static constexpr int KindCount = CObjectLookup::KindCount;
-
     enum {
         IDD = 817,
         IDC_FOLDER = 3034,
