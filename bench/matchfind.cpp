@@ -13,9 +13,9 @@
 #include "document/core/documentwkz.h"
 #include "document/details/details.h"
 #include "document/store/documentevents.h"
+#include "document/ui/objectlookup.h"
 #include "foundation/options.h"
 #include "modes/match/findandmatchdlg.h"
-#include "modes/match/matchlookup.h"
 #include "platform/profile.h"
 #include "platform/variant.h"
 
@@ -129,7 +129,7 @@ void LookupAlone(benchmark::State& state)
 {
     const int count = int(state.range(0));
     Job& job = JobOf(count);
-    CMatchLookupIndex index;
+    CObjectLookupIndex index;
     for (const CObjectID& subject : job.document->GetItems())
         index.Add(QString::fromStdU16String(job.document->GetItemLastName(subject)), subject);
     qint64 keystrokes = 0;

@@ -1,6 +1,7 @@
 #include "controls/gridcell.h"
 
 #include "foundation/localehelpers.h"
+#include "foundation/texthelpers.h"
 #include "platform/oledatetime.h"
 
 #include <QDateTime>
@@ -87,26 +88,6 @@ QString GridRealText(double value, int decimals)
 
 namespace {
 
-// The leading base-10 integer of a text (white space, a sign, digits), clamped to 32 bits.
-int LeadingInteger(const QString& text)
-{
-    int i = 0;
-    while (i < text.size() && text.at(i).isSpace())
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+')))
-        negative = text.at(i++) == QLatin1Char('-');
-    long long number = 0;
-    for (; i < text.size() && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9'); ++i) {
-        number = number * 10 + (text.at(i).unicode() - '0');
-        if (number > INT_MAX + 1LL)
-            number = INT_MAX + 1LL;
-    }
-    if (negative)
-        number = -number;
-    return int(qBound<long long>(INT_MIN, number, INT_MAX));
-}
-
 // The leading decimal number of a text with "." as decimal point, as the C library reads it.
 double LeadingReal(const QString& text)
 {
@@ -124,7 +105,7 @@ QVariant GridValueFromText(int type, const QString& text, bool* changes)
     case GVT_MULTILINE:
         return text.isEmpty() ? QVariant() : QVariant(text);
     case GVT_INTEGER:
-        return text.isEmpty() ? QVariant() : QVariant(LeadingInteger(text));
+        return text.isEmpty() ? QVariant() : QVariant(ReadLeadingInteger(text));
     case GVT_REAL:
         return text.isEmpty() ? QVariant() : QVariant(LeadingReal(text));
     case GVT_DATE: {

@@ -117,17 +117,6 @@ int ParseRetouchFlag(const QString& text)
 
 namespace {
 
-// The leading integer of a text: optional blanks and sign, then digits; 0 without digits.
-int LeadingInteger(const QString& text)
-{
-    const QList<int> numbers = ReadImportNumbers(text.trimmed(), 1);
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty() || !(trimmed.at(0).isDigit() || trimmed.at(0) == QLatin1Char('+') ||
-                               trimmed.at(0) == QLatin1Char('-')))
-        return 0;
-    return numbers.isEmpty() ? 0 : numbers.first();
-}
-
 // Hexadecimal pairs, high half first: a digit gives its value, any other character its code
 // minus 87 (so "a" to "f" give 10 to 15). A last single character is dropped.
 QByteArray DecodeHexPairs(const QString& text)
@@ -464,7 +453,7 @@ int CDetailsItemsImport::LineImageNumber(const Line& line, bool& abort)
         return line.number;
     switch (m_setup.MatchImage) {
     case 0:
-        return image.isEmpty() ? 0 : LeadingInteger(image);
+        return image.isEmpty() ? 0 : ReadLeadingInteger(image);
     case 1: {
         if (image.isEmpty())
             return 0;

@@ -10,6 +10,7 @@
 #include "foundation/texthelpers.h"
 #include "platform/httpclient.h"
 #include "platform/prompt.h"
+#include "platform/widetext.h"
 #include "portal/jobxml.h"
 #include "portal/portalxml.h"
 
@@ -26,16 +27,6 @@ namespace portal {
 namespace {
 
 const QString kDownloading = QStringLiteral("Downloading ... please wait.");
-
-CStringW W(const QString& text)
-{
-    return text.toStdU16String();
-}
-
-QString Q(const CStringW& text)
-{
-    return QString::fromStdU16String(text);
-}
 
 COleCurrency Money(double value)
 {
@@ -54,7 +45,7 @@ bool ReadAddress(const XmlNode* address, Record& record, std::set<QByteArray>* f
         const QByteArray name = NodeName(child).toLower();
         if (name.isEmpty())
             continue;
-        const CStringW text = W(ElementText(child));
+        const CStringW text = AsCString(ElementText(child));
         CStringW* target = nullptr;
         if (name == "line") {
             lines.append(ElementText(child));
@@ -81,7 +72,7 @@ bool ReadAddress(const XmlNode* address, Record& record, std::set<QByteArray>* f
         }
     }
     if (!lines.isEmpty())
-        record.Address = W(lines.join(QLatin1Char('\n')));
+        record.Address = AsCString(lines.join(QLatin1Char('\n')));
     return any;
 }
 
@@ -111,20 +102,20 @@ QDate ReadDate(const QString& text)
 COrderComponentImage ReadOrderImage(const XmlNode* node)
 {
     COrderComponentImage image;
-    image.Sequence = LONG(LeadingInteger(Attribute(node, "sequence")));
-    image.ImageKey = W(Attribute(node, "image"));
-    image.BackgroundKey = W(Attribute(node, "background"));
+    image.Sequence = LONG(ReadLeadingInteger(Attribute(node, "sequence")));
+    image.ImageKey = AsCString(Attribute(node, "image"));
+    image.BackgroundKey = AsCString(Attribute(node, "background"));
     return image;
 }
 
 COrderComponent ReadComponent(const XmlNode* node)
 {
     COrderComponent component;
-    component.ProductKey = W(Attribute(node, "product"));
-    component.ProductOptions = W(Attribute(node, "options"));
-    component.TemplateCode = W(Attribute(node, "template-code"));
-    component.Copies = HasAttribute(node, "copies") ? LONG(LeadingInteger(Attribute(node, "copies"))) : 1;
-    component.DigitalDPI = LONG(LeadingInteger(Attribute(node, "digital-dpi")));
+    component.ProductKey = AsCString(Attribute(node, "product"));
+    component.ProductOptions = AsCString(Attribute(node, "options"));
+    component.TemplateCode = AsCString(Attribute(node, "template-code"));
+    component.Copies = HasAttribute(node, "copies") ? LONG(ReadLeadingInteger(Attribute(node, "copies"))) : 1;
+    component.DigitalDPI = LONG(ReadLeadingInteger(Attribute(node, "digital-dpi")));
     return component;
 }
 
@@ -133,42 +124,42 @@ std::optional<COrderItem> ReadItem(const XmlNode* node, const CStringW& orderKey
 {
     COrderItem item;
     item.OrderKey = orderKey;
-    item.OrderItemKey = W(Attribute(node, "key"));
+    item.OrderItemKey = AsCString(Attribute(node, "key"));
     const QString subject = Attribute(node, "shoot-subject");
     const QString family = Attribute(node, "shoot-family");
     const QString folder = Attribute(node, "shoot-folder");
     if (!subject.isEmpty()) {
-        item.TargetKey = W(subject);
+        item.TargetKey = AsCString(subject);
         item.TargetKind = COrderItem::TargetSubject;
     } else if (!family.isEmpty()) {
-        item.TargetKey = W(family);
+        item.TargetKey = AsCString(family);
         item.TargetKind = COrderItem::TargetFamily;
     } else if (!folder.isEmpty()) {
-        item.TargetKey = W(folder);
+        item.TargetKey = AsCString(folder);
         item.TargetKind = COrderItem::TargetFolder;
     }
-    item.OfferKey = W(Attribute(node, "offer"));
-    item.PackageKey = W(Attribute(node, "package"));
+    item.OfferKey = AsCString(Attribute(node, "offer"));
+    item.PackageKey = AsCString(Attribute(node, "package"));
     if (lookups.hasOffer && lookups.hasOffer()) {
         item.PackageCode = lookups.packageCode(item.PackageKey);
         item.PackageName = lookups.packageName(item.PackageKey);
     } else {
-        item.PackageCode = W(Attribute(node, "package-code"));
-        item.PackageName = W(Attribute(node, "package-name"));
+        item.PackageCode = AsCString(Attribute(node, "package-code"));
+        item.PackageName = AsCString(Attribute(node, "package-name"));
     }
-    item.PackageQualifier = W(Attribute(node, "package-qualifier"));
-    item.PackageOptions = W(Attribute(node, "package-options"));
-    item.Copies = LONG(LeadingInteger(Attribute(node, "copies")));
+    item.PackageQualifier = AsCString(Attribute(node, "package-qualifier"));
+    item.PackageOptions = AsCString(Attribute(node, "package-options"));
+    item.Copies = LONG(ReadLeadingInteger(Attribute(node, "copies")));
     item.Cost = Money(LeadingReal(Attribute(node, "cost")));
 
     const XmlNode* identify = FirstChild(node, "identify");
     if (const XmlNode* contact = FirstChild(identify, "contact")) {
-        item.ContactName = W(ElementText(FirstChild(contact, "name")));
-        item.ContactPhone = W(ElementText(FirstChild(contact, "phone")));
-        item.ContactEmail = W(ElementText(FirstChild(contact, "email")));
-        item.ContactNotes = W(ElementText(FirstChild(contact, "notes")));
+        item.ContactName = AsCString(ElementText(FirstChild(contact, "name")));
+        item.ContactPhone = AsCString(ElementText(FirstChild(contact, "phone")));
+        item.ContactEmail = AsCString(ElementText(FirstChild(contact, "email")));
+        item.ContactNotes = AsCString(ElementText(FirstChild(contact, "notes")));
     }
-    auto text = [](const XmlNode* parent, const char* name) { return W(ElementText(FirstChild(parent, name))); };
+    auto text = [](const XmlNode* parent, const char* name) { return AsCString(ElementText(FirstChild(parent, name))); };
     if (const XmlNode* s = FirstChild(identify, "subject"))
         item.Identification = std::make_shared<COrderItemIdentifiySubject>(
             text(s, "lastname"), text(s, "firstname"), text(s, "id"), text(s, "folder"), text(s, "extra"));
@@ -196,7 +187,7 @@ std::optional<COrderItem> ReadItem(const XmlNode* node, const CStringW& orderKey
         item.Components.append(component);
     }
     for (const XmlNode* textNode : Children(FirstChild(node, "texts"), "text"))
-        item.Texts.emplace(W(Attribute(textNode, "name")), W(Attribute(textNode, "value")));
+        item.Texts.emplace(AsCString(Attribute(textNode, "name")), AsCString(Attribute(textNode, "value")));
     return item;
 }
 
@@ -233,16 +224,16 @@ OnlineOrder ReadOrder(const XmlNode* node, int portalKind, const OrderLookups& l
     bool hasSiteDate = false;
     for (const auto& attribute : Attributes(node)) {
         if (attribute.first == "key") {
-            order.OrderKey = W(attribute.second);
+            order.OrderKey = AsCString(attribute.second);
         } else if (attribute.first == "date") {
             order.OrderCreated = ReadDateTime(attribute.second);
         } else if (attribute.first == "date-site") {
             order.OrderDate = ReadDate(attribute.second);
             hasSiteDate = order.OrderDate.isValid();
         } else if (attribute.first == "customer") {
-            order.CustomerKey = W(attribute.second);
+            order.CustomerKey = AsCString(attribute.second);
         } else if (attribute.first == "language") {
-            order.Language = W(attribute.second);
+            order.Language = AsCString(attribute.second);
         }
     }
     if (!hasSiteDate)
@@ -252,7 +243,7 @@ OnlineOrder ReadOrder(const XmlNode* node, int portalKind, const OrderLookups& l
         COleCurrency* pending = nullptr;
         for (const auto& attribute : Attributes(charges)) {
             if (attribute.first == "currency")
-                order.Currency = W(attribute.second);
+                order.Currency = AsCString(attribute.second);
             else if (attribute.first == "discount")
                 order.Discount = Money(LeadingReal(attribute.second));
         }
@@ -268,14 +259,14 @@ OnlineOrder ReadOrder(const XmlNode* node, int portalKind, const OrderLookups& l
         }
     }
     if (const XmlNode* payment = FirstChild(node, "payment")) {
-        order.Paid = WORD(LeadingInteger(Attribute(payment, "paid")));
-        order.PmtMethod = W(Attribute(payment, "pmt-method"));
-        order.PmtReference = W(Attribute(payment, "pmt-reference"));
-        order.PmtCcType = W(Attribute(payment, "pmt-cc-type"));
-        order.PmtCcNumber = W(Attribute(payment, "pmt-cc-number"));
+        order.Paid = WORD(ReadLeadingInteger(Attribute(payment, "paid")));
+        order.PmtMethod = AsCString(Attribute(payment, "pmt-method"));
+        order.PmtReference = AsCString(Attribute(payment, "pmt-reference"));
+        order.PmtCcType = AsCString(Attribute(payment, "pmt-cc-type"));
+        order.PmtCcNumber = AsCString(Attribute(payment, "pmt-cc-number"));
         order.PmtAmount = Money(LeadingReal(Attribute(payment, "pmt-amount")));
-        order.PmtCurrency = W(Attribute(payment, "pmt-currency"));
-        order.PmtFailureReason = W(Attribute(payment, "pmt-failure-reason"));
+        order.PmtCurrency = AsCString(Attribute(payment, "pmt-currency"));
+        order.PmtFailureReason = AsCString(Attribute(payment, "pmt-failure-reason"));
     }
     if (const XmlNode* delivery = FirstChild(node, "delivery")) {
         bool names = false;
@@ -283,13 +274,13 @@ OnlineOrder ReadOrder(const XmlNode* node, int portalKind, const OrderLookups& l
         for (const XmlNode* child : ChildElements(delivery)) {
             const QByteArray name = NodeName(child).toLower();
             if (name == "lastname") {
-                order.Lastname = W(ElementText(child));
+                order.Lastname = AsCString(ElementText(child));
                 names = true;
             } else if (name == "firstname") {
-                order.Firstname = W(ElementText(child));
+                order.Firstname = AsCString(ElementText(child));
                 names = true;
             } else if (name == "deliveryoptioncode") {
-                order.DeliveryOptionCode = W(ElementText(child));
+                order.DeliveryOptionCode = AsCString(ElementText(child));
                 other = true;
             } else if (name == "address") {
                 other = ReadAddress(child, order, nullptr) || other;
@@ -302,21 +293,21 @@ OnlineOrder ReadOrder(const XmlNode* node, int portalKind, const OrderLookups& l
             }
         }
     }
-    order.Email = W(ElementText(FirstChild(node, "email")));
-    order.Notes = W(ElementText(FirstChild(node, "notes")));
+    order.Email = AsCString(ElementText(FirstChild(node, "email")));
+    order.Notes = AsCString(ElementText(FirstChild(node, "notes")));
     if (const XmlNode* backgrounds = FirstChild(node, "backgrounds")) {
         online.hasBackgrounds = true;
         for (const XmlNode* background : Children(backgrounds, "background"))
-            online.backgrounds.emplace(W(Attribute(background, "key")),
-                                       OnlineBackground{W(Attribute(background, "code")), W(Attribute(background, "source"))});
+            online.backgrounds.emplace(AsCString(Attribute(background, "key")),
+                                       OnlineBackground{AsCString(Attribute(background, "code")), AsCString(Attribute(background, "source"))});
     }
     for (const XmlNode* cost : Children(FirstChild(node, "costs"), "cost"))
-        order.Costs.append({W(Attribute(cost, "code")), Money(LeadingReal(Attribute(cost, "amount")))});
+        order.Costs.append({AsCString(Attribute(cost, "code")), Money(LeadingReal(Attribute(cost, "amount")))});
     for (const XmlNode* surcharge : Children(FirstChild(node, "surcharges"), "surcharge"))
-        order.Surcharges.append({W(Attribute(surcharge, "code")), Money(LeadingReal(Attribute(surcharge, "amount")))});
+        order.Surcharges.append({AsCString(Attribute(surcharge, "code")), Money(LeadingReal(Attribute(surcharge, "amount")))});
     for (const XmlNode* taxNode : Children(FirstChild(node, "taxes"), "tax")) {
         COrderTax tax;
-        tax.Type = W(Attribute(taxNode, "type"));
+        tax.Type = AsCString(Attribute(taxNode, "type"));
         tax.TaxRate = LeadingReal(Attribute(taxNode, "tax-rate"));
         tax.ExTaxAmount = Money(LeadingReal(Attribute(taxNode, "ex-tax-amount")));
         tax.TaxAmount = Money(LeadingReal(Attribute(taxNode, "tax-amount")));
@@ -360,9 +351,9 @@ QList<OnlineCustomer> OnlineOrdersReader::Customers() const
         CCustomerRecord& record = customer.record;
         for (const auto& attribute : Attributes(node)) {
             if (attribute.first == "key") {
-                record.CustomerKey = W(attribute.second);
+                record.CustomerKey = AsCString(attribute.second);
             } else if (attribute.first == "username") {
-                record.Username = W(attribute.second);
+                record.Username = AsCString(attribute.second);
                 customer.fields.insert("username");
             }
         }
@@ -388,7 +379,7 @@ QList<OnlineCustomer> OnlineOrdersReader::Customers() const
             else if (name == "address")
                 ReadAddress(child, record, &customer.fields);
             if (target) {
-                *target = W(text);
+                *target = AsCString(text);
                 customer.fields.insert(name);
             }
         }
@@ -398,7 +389,7 @@ QList<OnlineCustomer> OnlineOrdersReader::Customers() const
                 if (KeepsPhone(entry))
                     phones.append(entry);
             }
-            record.Phone = W(phones.join(QLatin1Char('/')));
+            record.Phone = AsCString(phones.join(QLatin1Char('/')));
             customer.fields.insert("phone");
         }
         customers.append(customer);
@@ -428,7 +419,7 @@ QByteArray WriteOrdersAcknowledgement(const QList<CStringW>& orderKeys)
 {
     QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><IXDOrders>";
     for (const CStringW& key : orderKeys)
-        out += "<Order key=" + QuoteXmlAttribute(Q(key)) + "/>";
+        out += "<Order key=" + QuoteXmlAttribute(AsQString(key)) + "/>";
     out += "</IXDOrders>";
     return out;
 }
@@ -514,7 +505,7 @@ void DownloadOnlineOrders(CTheDocument& document, CPortalClient& client, int por
         (portalKind == 2 && document.GetStoreType() != CTheDocument::StoreJobFile))
         return;
     const QString prefix = portalKind == 2 ? QStringLiteral("orvalline/orders/") : QStringLiteral("ixd/orders/");
-    const QString orderPath = prefix + PercentEncode(Q(document.GetJobKey()).toUtf8());
+    const QString orderPath = prefix + PercentEncode(AsQString(document.GetJobKey()).toUtf8());
     const QString query = QStringLiteral("%1?processing=1&paid=0,1,3").arg(orderPath) +
                           (portalKind == 2 ? QStringLiteral("&downloaded=0") : QStringLiteral("&processed=0,2"));
     const QString acknowledgement = portalKind == 2 ? QStringLiteral("?setDownloaded") : QStringLiteral("?setProcessed");
@@ -563,7 +554,7 @@ void DownloadOnlineOrders(CTheDocument& document, CPortalClient& client, int por
                             const auto listed = online.backgrounds.find(key);
                             if (listed == online.backgrounds.end())
                                 throw CMyException(E_FAIL, QStringLiteral("Background [%1] missing from downloaded XML")
-                                                               .arg(Q(key)));
+                                                               .arg(AsQString(key)));
                             if (!backgroundsRead) {
                                 jobBackgrounds = document.GetBackgroundKeys();
                                 backgroundsRead = true;
@@ -606,7 +597,7 @@ void DownloadOnlinePoses(CTheDocument& document, CPortalClient& client, int port
     if (!document.HasStore() || !document.IsOpen() ||
         (portalKind == 2 && document.GetStoreType() != CTheDocument::StoreJobFile))
         return;
-    const QString jobKey = PercentEncode(Q(document.GetJobKey()).toUtf8());
+    const QString jobKey = PercentEncode(AsQString(document.GetJobKey()).toUtf8());
     const QString path = (portalKind == 2 ? QStringLiteral("orvalline/poses/") : QStringLiteral("ixd/poses/")) + jobKey;
     const QString acknowledgementPath = portalKind == 2 ? QStringLiteral("orvalline/poses") : QStringLiteral("ixd/poses");
     QList<QPair<QString, QString>> applied;
@@ -621,9 +612,9 @@ void DownloadOnlinePoses(CTheDocument& document, CPortalClient& client, int port
         // Every pose is acknowledged, also one of an image the job lacks: the portal would
         // otherwise send it again on every download.
         for (const auto& pose : ReadPosesDocument(response.body)) {
-            const CObjectID image = document.FindImageByKey(W(pose.first));
+            const CObjectID image = document.FindImageByKey(AsCString(pose.first));
             if (!image.IsEmpty())
-                document.SetImagePose(image, W(pose.second));
+                document.SetImagePose(image, AsCString(pose.second));
             applied.append(pose);
         }
     }
@@ -668,7 +659,7 @@ bool ExportDownloadedOrders(CTheDocument& document, const QString& path)
         }
     }
     QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n";
-    out += "<JobOrders job=" + QuoteXmlAttribute(Q(document.GetJobName())) + ">\r\n";
+    out += "<JobOrders job=" + QuoteXmlAttribute(AsQString(document.GetJobName())) + ">\r\n";
     for (const auto& group : byOrder) {
         const COrder& order = orders[group.first];
         const double total = (double(order.ProductsCost.m_cur.int64) + double(order.OptionsCost.m_cur.int64) -
@@ -679,22 +670,22 @@ bool ExportDownloadedOrders(CTheDocument& document, const QString& path)
         const QString date = order.OrderDate.isValid()
                                  ? QLocale::system().toString(order.OrderDate, QLocale::ShortFormat)
                                  : QString();
-        out += "\t<Order key=" + QuoteXmlAttribute(Q(group.first)) + " date=" + QuoteXmlAttribute(date) +
+        out += "\t<Order key=" + QuoteXmlAttribute(AsQString(group.first)) + " date=" + QuoteXmlAttribute(date) +
                " cost=\"" + QByteArray::number(total, 'f', 2) + "\">\r\n";
         CCustomerRecord customer;
         if (!order.CustomerKey.empty() && document.CustomerKeyExists(order.CustomerKey))
             customer = document.GetCustomer(document.FindCustomerByKey(order.CustomerKey));
-        out += "\t\t<Customer key=" + QuoteXmlAttribute(Q(customer.CustomerKey)) +
-               " username=" + QuoteXmlAttribute(Q(customer.Username)) +
-               " name=" + QuoteXmlAttribute(Q(customer.Lastname) + QStringLiteral(", ") + Q(customer.Firstname)) +
+        out += "\t\t<Customer key=" + QuoteXmlAttribute(AsQString(customer.CustomerKey)) +
+               " username=" + QuoteXmlAttribute(AsQString(customer.Username)) +
+               " name=" + QuoteXmlAttribute(AsQString(customer.Lastname) + QStringLiteral(", ") + AsQString(customer.Firstname)) +
                "/>\r\n";
         for (const Entry& entry : group.second) {
-            QByteArray label = XmlText(Q(document.GetItemDisplayName(entry.subject)));
+            QByteArray label = XmlText(AsQString(document.GetItemDisplayName(entry.subject)));
             while (label.contains("--"))
                 label.replace("--", "-");
             out += "\t\t<!-- Subject: " + label + " -->\r\n";
-            out += "\t\t<Item subject=" + QuoteXmlAttribute(Q(document.GetItemKey(entry.subject))) +
-                   " package=" + QuoteXmlAttribute(Q(entry.package)) + " copies=\"" +
+            out += "\t\t<Item subject=" + QuoteXmlAttribute(AsQString(document.GetItemKey(entry.subject))) +
+                   " package=" + QuoteXmlAttribute(AsQString(entry.package)) + " copies=\"" +
                    QByteArray::number(quint32(entry.copies)) + "\"/>\r\n";
         }
         out += "\t</Order>\r\n";

@@ -13,8 +13,8 @@
 #include "document/people/familieslist.h"
 #include "document/store/chromakey.h"
 #include "document/store/jobinfo.h"
-#include "document/store/peopletypes.h"
 #include "document/store/ordercode.h"
+#include "document/store/peopletypes.h"
 #include "foundation/colorcorrect.h"
 #include "foundation/pathhelpers.h"
 #include "foundation/texthelpers.h"
@@ -22,6 +22,7 @@
 #include "imaging/objects/imageobject.h"
 #include "imaging/objects/kinds.h"
 #include "platform/oledatetime.h"
+#include "platform/widetext.h"
 
 #include <QLocale>
 
@@ -37,12 +38,7 @@ const char* const kInPlacePurpose = "info";
 
 namespace {
 
-QString Q(const CStringW& text)
-{
-    return QString::fromStdU16String(text);
-}
-
-QString Q(const CStringA& text)
+QString FromLatin1(const CStringA& text)
 {
     return QString::fromLatin1(text.data(), int(text.size()));
 }
@@ -245,15 +241,15 @@ struct Context {
 
     QString FolderGID(const CObjectID& folder)
     {
-        return folder.IsEmpty() ? QString() : Q(document.GetFolderGID(folder));
+        return folder.IsEmpty() ? QString() : FromLatin1(document.GetFolderGID(folder));
     }
     QString FamilyGID(const CObjectID& family)
     {
-        return family.IsEmpty() ? QString() : Q(document.GetFamilyGID(family));
+        return family.IsEmpty() ? QString() : FromLatin1(document.GetFamilyGID(family));
     }
     QString SubjectGID(const CObjectID& subject)
     {
-        return !subject.IsEmpty() && document.ItemExists(subject) ? Q(document.GetItemGID(subject)) : QString();
+        return !subject.IsEmpty() && document.ItemExists(subject) ? FromLatin1(document.GetItemGID(subject)) : QString();
     }
 
     template <typename Gid>
@@ -316,7 +312,7 @@ void WriteDetailValues(Writer& w, Context& c, const CDetailsFields& fields, cons
             text = QString::fromLatin1(DateToXmlText(value));
         } else if (field.Type == DetailTypeGraphic) {
             const QString id = VariantToDisplayText(value);
-            text = id.isEmpty() ? QString() : Q(c.document.GetGraphicName(CObjectID(id)));
+            text = id.isEmpty() ? QString() : AsQString(c.document.GetGraphicName(CObjectID(id)));
         } else {
             text = VariantToDisplayText(value);
             if (c.upload)
@@ -344,7 +340,7 @@ void WriteTags(Writer& w, const std::set<CStringW>& tags, int level)
 {
     w.Open(level, "Tags");
     for (const CStringW& tag : tags)
-        w.Line(level + 1, Tag("Tag").Attr("value", Q(tag)).Empty());
+        w.Line(level + 1, Tag("Tag").Attr("value", AsQString(tag)).Empty());
     w.End(level, "Tags");
 }
 
@@ -353,8 +349,8 @@ void WritePackages(Writer& w, const CPackages& packages, int level)
     for (auto pos = packages.FirstPackage(); pos.IsValid(); pos = packages.NextPackage(pos)) {
         const CStringW& code = pos.GetString();
         w.Line(level, Tag("Bundle")
-                          .Attr("code", Q(code))
-                          .Attr("description", Q(packages.GetPackageDescription(code)))
+                          .Attr("code", AsQString(code))
+                          .Attr("description", AsQString(packages.GetPackageDescription(code)))
                           .Attr("cost", CurrencyText(packages.GetPackagePrice(code)))
                           .Empty());
     }
@@ -366,7 +362,7 @@ void WritePackages(Writer& w, const CPackages& packages, int level)
     for (auto pos = packages.FirstComponent(); pos.IsValid(); pos = packages.NextComponent(pos)) {
         const CStringW& code = pos.GetString();
         w.Line(level, Tag("LoosePortrait")
-                          .Attr("code", Q(code))
+                          .Attr("code", AsQString(code))
                           .Attr("cost", CurrencyText(packages.GetComponentPrice(code)))
                           .Empty());
     }
@@ -379,9 +375,9 @@ void WriteImage(Writer& w, Context& c, const CObjectID& image, int level, bool i
     if (!inside)
         w.Comment(level, QString::number(number));
     Tag tag("Image");
-    tag.Attr("no", Integer(number)).Attr("id", Q(d.GetImageGID(image)));
-    tag.AttrIfNotEmpty("key", Q(d.GetImageKey(image)));
-    tag.AttrIfNotEmpty("filename", Q(d.GetImageFileName(image, true)));
+    tag.Attr("no", Integer(number)).Attr("id", FromLatin1(d.GetImageGID(image)));
+    tag.AttrIfNotEmpty("key", AsQString(d.GetImageKey(image)));
+    tag.AttrIfNotEmpty("filename", AsQString(d.GetImageFileName(image, true)));
     const LONG quarter = d.GetImageAdjustments(image).Rotate;
     if (c.upload) {
         tag.Attr("orientation", Integer(quarter));
@@ -436,7 +432,7 @@ void WriteImage(Writer& w, Context& c, const CObjectID& image, int level, bool i
                 else if (d.IsMatchedToFolder(entry))
                     match.Attr("type", QByteArray("folder")).Attr("folder", c.FolderGID(d.GetMatchFolder(entry)));
                 else if (d.IsMatchedToMiscellaneous(entry))
-                    match.Attr("type", QByteArray("miscellaneous")).Attr("text", Q(d.GetMatchText(entry)));
+                    match.Attr("type", QByteArray("miscellaneous")).Attr("text", AsQString(d.GetMatchText(entry)));
                 else
                     match.Attr("type", QByteArray("unknown"));
             }
@@ -446,7 +442,7 @@ void WriteImage(Writer& w, Context& c, const CObjectID& image, int level, bool i
                 match.Attr("primary", QByteArray("yes"));
             QStringList poses;
             for (const CStringW& pose : d.GetImagePoses(image))
-                poses.append(Q(pose));
+                poses.append(AsQString(pose));
             if (!poses.isEmpty())
                 match.Attr("pose", poses.join(QLatin1Char(';')));
             w.Line(level + 1, match.Empty());
@@ -479,11 +475,11 @@ void WriteImagesSections(Writer& w, Context& c)
 void WriteFolder(Writer& w, Context& c, const CDetailsFields& fields, const CObjectID& folder, int level)
 {
     CTheDocument& d = c.document;
-    w.Comment(level, Q(d.GetFolderDisplayName(folder)));
+    w.Comment(level, AsQString(d.GetFolderDisplayName(folder)));
     Tag tag("Folder");
     tag.Attr("id", c.FolderGID(folder));
-    tag.AttrIfNotEmpty("key", Q(d.GetFolderKey(folder)));
-    tag.Attr("name", Q(d.GetFolderName(folder)));
+    tag.AttrIfNotEmpty("key", AsQString(d.GetFolderKey(folder)));
+    tag.Attr("name", AsQString(d.GetFolderName(folder)));
     const CObjectID parent = d.GetParentFolder(folder);
     if (!parent.IsEmpty())
         tag.Attr("parent", c.FolderGID(parent));
@@ -494,7 +490,7 @@ void WriteFolder(Writer& w, Context& c, const CDetailsFields& fields, const CObj
             WriteImage(w, c, image, level + 1, true);
     }
     if (d.HasFolderImage(folder))
-        w.Line(level + 1, Tag("Image").Attr("id", Q(d.GetImageGID(d.GetFolderImage(folder)))).Empty());
+        w.Line(level + 1, Tag("Image").Attr("id", FromLatin1(d.GetImageGID(d.GetFolderImage(folder)))).Empty());
     WriteTags(w, d.GetFolderTags(folder), level + 1);
     w.End(level, "Folder");
 }
@@ -509,10 +505,10 @@ void WritePreOrder(Writer& w, Context& c, const CObjectID& subject, int level)
         return;
     const CStringW code = d.GetOrderCode(object, CStringW());
     Tag tag("Order");
-    tag.Attr("code", Q(code));
+    tag.Attr("code", AsQString(code));
     tag.Attr("cost", CurrencyText(d.GetPreOrderPrice(object, CStringW())));
     tag.Attr("paid", QByteArray(d.GetObjectHasPaid(object, CStringW()) ? "yes" : "no"));
-    tag.AttrIfNotEmpty("comment", Q(d.GetObjectPaymentComment(object, CStringW())));
+    tag.AttrIfNotEmpty("comment", AsQString(d.GetObjectPaymentComment(object, CStringW())));
     if (d.IsObjectRetouchPending(object))
         tag.Attr("retouch", QByteArray("yes"));
     w.Line(level, tag.Open());
@@ -521,8 +517,8 @@ void WritePreOrder(Writer& w, Context& c, const CObjectID& subject, int level)
         w.Open(level + 1, "Packages");
         for (const COrderCodeLine& line : parsed.lines) {
             Tag package("Package");
-            package.Attr("code", Q(line.packageCode)).Attr("copies", Integer(unsigned(line.copies)));
-            package.AttrIfNotEmpty("options", Q(line.GetAttributesText()));
+            package.Attr("code", AsQString(line.packageCode)).Attr("copies", Integer(unsigned(line.copies)));
+            package.AttrIfNotEmpty("options", AsQString(line.GetAttributesText()));
             w.Line(level + 2, package.Empty());
         }
         w.End(level + 1, "Packages");
@@ -533,16 +529,16 @@ void WritePreOrder(Writer& w, Context& c, const CObjectID& subject, int level)
 void WriteSubject(Writer& w, Context& c, const CDetailsFields& fields, const CObjectID& subject, int level)
 {
     CTheDocument& d = c.document;
-    w.Comment(level, Q(d.GetItemDisplayName(subject)));
+    w.Comment(level, AsQString(d.GetItemDisplayName(subject)));
     Tag tag("Subject");
     tag.Attr("id", c.SubjectGID(subject));
-    tag.AttrIfNotEmpty("key", Q(d.GetItemKey(subject)));
+    tag.AttrIfNotEmpty("key", AsQString(d.GetItemKey(subject)));
     CObjectID home;
     if (d.HasItemFolder(subject))
         home = d.GetItemFolder(subject);
     if (!home.IsEmpty())
         tag.Attr("home", c.FolderGID(home));
-    tag.AttrIfNotEmpty("label", Q(d.GetItemLabel(subject)));
+    tag.AttrIfNotEmpty("label", AsQString(d.GetItemLabel(subject)));
     w.Line(level, tag.Open());
     WriteDetailsElement(w, c, fields, d.GetItemDetailValues(subject), level + 1);
     if (c.inPlace) {
@@ -562,7 +558,7 @@ void WriteSubject(Writer& w, Context& c, const CDetailsFields& fields, const COb
         for (const CObjectID& folder : related) {
             w.Line(level + 1, Tag("Association")
                                   .Attr("folder", c.FolderGID(folder))
-                                  .Attr("label", Q(d.GetItemRelationship(subject, folder)))
+                                  .Attr("label", AsQString(d.GetItemRelationship(subject, folder)))
                                   .Empty());
         }
     }
@@ -572,11 +568,11 @@ void WriteSubject(Writer& w, Context& c, const CDetailsFields& fields, const COb
 void WriteFamily(Writer& w, Context& c, const CDetailsFields& fields, const CObjectID& family, int level)
 {
     CTheDocument& d = c.document;
-    w.Comment(level, Q(d.GetFamilyDisplayName(family)));
+    w.Comment(level, AsQString(d.GetFamilyDisplayName(family)));
     Tag tag("Family");
     tag.Attr("id", c.FamilyGID(family));
-    tag.AttrIfNotEmpty("key", Q(d.GetFamilyKey(family)));
-    tag.Attr("name", Q(d.GetFamilyName(family)));
+    tag.AttrIfNotEmpty("key", AsQString(d.GetFamilyKey(family)));
+    tag.Attr("name", AsQString(d.GetFamilyName(family)));
     w.Line(level, tag.Open());
     WriteDetailsElement(w, c, fields, d.GetFamilyDetailValues(family), level + 1);
     if (c.inPlace) {
@@ -591,7 +587,7 @@ void WriteFamily(Writer& w, Context& c, const CDetailsFields& fields, const CObj
         const CFamilyMemberInfo info = d.GetFamilyMemberInfo(family, member);
         Tag tag("Member");
         tag.Attr("type", QByteArray("subject")).Attr("subject", c.SubjectGID(member));
-        tag.AttrIfNotEmpty("sort-order", Q(info.SortOrder));
+        tag.AttrIfNotEmpty("sort-order", AsQString(info.SortOrder));
         if (info.Responsible)
             tag.Attr("responsibility", QByteArray("1"));
         w.Line(level + 2, tag.Empty());
@@ -635,18 +631,18 @@ void WriteAddress(Writer& w, const QString& address, int level)
 
 void WriteCustomer(Writer& w, const CCustomerRecord& customer, int level)
 {
-    w.Comment(level, Q(customer.CustomerKey));
-    w.Line(level, Tag("Customer").Attr("key", Q(customer.CustomerKey)).AttrIfNotEmpty("username", Q(customer.Username)).Open());
-    w.TextElementIf(level + 1, "Lastname", Q(customer.Lastname));
-    w.TextElementIf(level + 1, "Firstname", Q(customer.Firstname));
-    WriteAddress(w, Q(customer.Address), level + 1);
-    w.TextElementIf(level + 1, "City", Q(customer.City));
-    w.TextElementIf(level + 1, "State", Q(customer.State));
-    w.TextElementIf(level + 1, "Postal", Q(customer.Postal));
-    w.TextElementIf(level + 1, "Country", Q(customer.Country));
-    w.TextElementIf(level + 1, "CountryCode", Q(customer.CountryCode));
-    w.TextElementIf(level + 1, "Email", Q(customer.Email));
-    w.TextElementIf(level + 1, "Phone", Q(customer.Phone));
+    w.Comment(level, AsQString(customer.CustomerKey));
+    w.Line(level, Tag("Customer").Attr("key", AsQString(customer.CustomerKey)).AttrIfNotEmpty("username", AsQString(customer.Username)).Open());
+    w.TextElementIf(level + 1, "Lastname", AsQString(customer.Lastname));
+    w.TextElementIf(level + 1, "Firstname", AsQString(customer.Firstname));
+    WriteAddress(w, AsQString(customer.Address), level + 1);
+    w.TextElementIf(level + 1, "City", AsQString(customer.City));
+    w.TextElementIf(level + 1, "State", AsQString(customer.State));
+    w.TextElementIf(level + 1, "Postal", AsQString(customer.Postal));
+    w.TextElementIf(level + 1, "Country", AsQString(customer.Country));
+    w.TextElementIf(level + 1, "CountryCode", AsQString(customer.CountryCode));
+    w.TextElementIf(level + 1, "Email", AsQString(customer.Email));
+    w.TextElementIf(level + 1, "Phone", AsQString(customer.Phone));
     w.End(level, "Customer");
 }
 
@@ -654,8 +650,8 @@ QByteArray OrderImageLine(const COrderComponentImage& image)
 {
     Tag tag("Image");
     tag.Attr("sequence", Integer(image.Sequence));
-    tag.AttrIfNotEmpty("image", Q(image.ImageKey));
-    tag.AttrIfNotEmpty("background", Q(image.BackgroundKey));
+    tag.AttrIfNotEmpty("image", AsQString(image.ImageKey));
+    tag.AttrIfNotEmpty("background", AsQString(image.BackgroundKey));
     return tag.Empty();
 }
 
@@ -672,17 +668,17 @@ void WriteIdentify(Writer& w, const COrderItem& item, int level)
     w.Open(level, "Identify");
     if (contact) {
         w.Open(level + 1, "Contact");
-        w.TextElementIf(level + 2, "Name", Q(item.ContactName));
-        w.TextElementIf(level + 2, "Phone", Q(item.ContactPhone));
-        w.TextElementIf(level + 2, "Email", Q(item.ContactEmail));
-        w.TextElementIf(level + 2, "Notes", Q(item.ContactNotes));
+        w.TextElementIf(level + 2, "Name", AsQString(item.ContactName));
+        w.TextElementIf(level + 2, "Phone", AsQString(item.ContactPhone));
+        w.TextElementIf(level + 2, "Email", AsQString(item.ContactEmail));
+        w.TextElementIf(level + 2, "Notes", AsQString(item.ContactNotes));
         w.End(level + 1, "Contact");
     }
     const COrderItemIdentifiyObject* identify = item.Identification.get();
     const auto write = [&](const char* element, const std::vector<std::pair<const char*, CStringW>>& parts) {
         w.Open(level + 1, element);
         for (const auto& part : parts)
-            w.TextElementIf(level + 2, part.first, Q(part.second));
+            w.TextElementIf(level + 2, part.first, AsQString(part.second));
         w.End(level + 1, element);
     };
     if (identify && identify->HasData()) {
@@ -701,28 +697,28 @@ void WriteIdentify(Writer& w, const COrderItem& item, int level)
 
 void WriteOrder(Writer& w, const COrder& order, int level)
 {
-    w.Comment(level, Q(order.OrderKey));
+    w.Comment(level, AsQString(order.OrderKey));
     Tag tag("Order");
-    tag.Attr("key", Q(order.OrderKey));
+    tag.Attr("key", AsQString(order.OrderKey));
     tag.Attr("source", QByteArray(SourceWord(order.GetSourceGroup())));
     tag.Attr("destination", QByteArray(DestinationWord(order.GetSourceVariant())));
     tag.Attr("date", order.OrderDate.isValid() ? QLocale::system().toString(order.OrderDate, QLocale::ShortFormat)
                                                 : QString());
-    tag.AttrIfNotEmpty("customer", Q(order.CustomerKey));
+    tag.AttrIfNotEmpty("customer", AsQString(order.CustomerKey));
     w.Line(level, tag.Open());
     w.Open(level + 1, "Delivery");
-    w.TextElementIf(level + 2, "Lastname", Q(order.Lastname));
-    w.TextElementIf(level + 2, "Firstname", Q(order.Firstname));
-    WriteAddress(w, Q(order.Address), level + 2);
-    w.TextElementIf(level + 2, "City", Q(order.City));
-    w.TextElementIf(level + 2, "State", Q(order.State));
-    w.TextElementIf(level + 2, "Postal", Q(order.Postal));
-    w.TextElementIf(level + 2, "Country", Q(order.Country));
-    w.TextElementIf(level + 2, "CountryCode", Q(order.CountryCode));
+    w.TextElementIf(level + 2, "Lastname", AsQString(order.Lastname));
+    w.TextElementIf(level + 2, "Firstname", AsQString(order.Firstname));
+    WriteAddress(w, AsQString(order.Address), level + 2);
+    w.TextElementIf(level + 2, "City", AsQString(order.City));
+    w.TextElementIf(level + 2, "State", AsQString(order.State));
+    w.TextElementIf(level + 2, "Postal", AsQString(order.Postal));
+    w.TextElementIf(level + 2, "Country", AsQString(order.Country));
+    w.TextElementIf(level + 2, "CountryCode", AsQString(order.CountryCode));
     w.End(level + 1, "Delivery");
-    w.TextElementIf(level + 1, "Email", Q(order.Email));
-    w.TextElementIf(level + 1, "Notes", Q(order.Notes));
-    w.Line(level + 1, Tag("Charges").AttrIfNotEmpty("currency", Q(order.Currency)).Open());
+    w.TextElementIf(level + 1, "Email", AsQString(order.Email));
+    w.TextElementIf(level + 1, "Notes", AsQString(order.Notes));
+    w.Line(level + 1, Tag("Charges").AttrIfNotEmpty("currency", AsQString(order.Currency)).Open());
     const struct {
         const char* type;
         COleCurrency value;
@@ -738,27 +734,27 @@ void WriteOrder(Writer& w, const COrder& order, int level)
     w.End(level + 1, "Charges");
     Tag payment("Payment");
     payment.Attr("paid", Integer(qint16(order.Paid)));
-    payment.AttrIfNotEmpty("pmt-method", Q(order.PmtMethod));
-    payment.AttrIfNotEmpty("pmt-reference", Q(order.PmtReference));
-    payment.AttrIfNotEmpty("pmt-cc-type", Q(order.PmtCcType));
-    payment.AttrIfNotEmpty("pmt-cc-number", Q(order.PmtCcNumber));
+    payment.AttrIfNotEmpty("pmt-method", AsQString(order.PmtMethod));
+    payment.AttrIfNotEmpty("pmt-reference", AsQString(order.PmtReference));
+    payment.AttrIfNotEmpty("pmt-cc-type", AsQString(order.PmtCcType));
+    payment.AttrIfNotEmpty("pmt-cc-number", AsQString(order.PmtCcNumber));
     if (order.PmtAmount.m_cur.int64 != 0)
         payment.Attr("pmt-amount", Money(order.PmtAmount));
-    payment.AttrIfNotEmpty("pmt-currency", Q(order.PmtCurrency));
-    payment.AttrIfNotEmpty("pmt-failure-reason", Q(order.PmtFailureReason));
+    payment.AttrIfNotEmpty("pmt-currency", AsQString(order.PmtCurrency));
+    payment.AttrIfNotEmpty("pmt-failure-reason", AsQString(order.PmtFailureReason));
     w.Line(level + 1, payment.Empty());
 
     for (const COrderItem& item : order.Items) {
         Tag itemTag("Item");
-        itemTag.Attr("key", Q(item.OrderItemKey));
+        itemTag.Attr("key", AsQString(item.OrderItemKey));
         itemTag.Attr("shoot-type", QByteArray(ShootTypeWord(item.TargetKind)));
-        itemTag.Attr("shoot-key", Q(item.TargetKey));
-        itemTag.Attr("offer", Q(item.OfferKey));
-        itemTag.Attr("package", Q(item.PackageKey));
-        itemTag.AttrIfNotEmpty("package-code", Q(item.PackageCode));
-        itemTag.AttrIfNotEmpty("package-name", Q(item.PackageName));
-        itemTag.AttrIfNotEmpty("package-qualifier", Q(item.PackageQualifier));
-        itemTag.AttrIfNotEmpty("package-options", Q(item.PackageOptions));
+        itemTag.Attr("shoot-key", AsQString(item.TargetKey));
+        itemTag.Attr("offer", AsQString(item.OfferKey));
+        itemTag.Attr("package", AsQString(item.PackageKey));
+        itemTag.AttrIfNotEmpty("package-code", AsQString(item.PackageCode));
+        itemTag.AttrIfNotEmpty("package-name", AsQString(item.PackageName));
+        itemTag.AttrIfNotEmpty("package-qualifier", AsQString(item.PackageQualifier));
+        itemTag.AttrIfNotEmpty("package-options", AsQString(item.PackageOptions));
         itemTag.Attr("copies", Integer(item.Copies));
         itemTag.Attr("cost", Money(item.Cost));
         w.Line(level + 1, itemTag.Open());
@@ -767,9 +763,9 @@ void WriteOrder(Writer& w, const COrder& order, int level)
             w.Open(level + 2, "Component");
             for (const COrderComponent& component : item.Components) {
                 Tag product("Product");
-                product.Attr("key", Q(component.ProductKey));
-                product.AttrIfNotEmpty("options", Q(component.ProductOptions));
-                product.AttrIfNotEmpty("template-code", Q(component.TemplateCode));
+                product.Attr("key", AsQString(component.ProductKey));
+                product.AttrIfNotEmpty("options", AsQString(component.ProductOptions));
+                product.AttrIfNotEmpty("template-code", AsQString(component.TemplateCode));
                 product.Attr("copies", Integer(component.Copies));
                 if (component.DigitalDPI != 0)
                     product.Attr("digital-dpi", Integer(component.DigitalDPI));
@@ -793,7 +789,7 @@ void WriteOrder(Writer& w, const COrder& order, int level)
         if (!item.Texts.empty()) {
             w.Open(level + 2, "Texts");
             for (const auto& text : item.Texts)
-                w.Line(level + 3, Tag("Text").Attr("name", Q(text.first)).Attr("value", Q(text.second)).Empty());
+                w.Line(level + 3, Tag("Text").Attr("name", AsQString(text.first)).Attr("value", AsQString(text.second)).Empty());
             w.End(level + 2, "Texts");
         }
         w.End(level + 1, "Item");
@@ -829,13 +825,13 @@ void WriteCustomersAndOrders(Writer& w, Context& c, int level)
 void WriteGroupPage(Writer& w, Context& c, const CObjectID& group, int level)
 {
     CTheDocument& d = c.document;
-    const QString name = Q(d.GetGroupName(group));
+    const QString name = AsQString(d.GetGroupName(group));
     const QString layout = d.GetGroupVersions(group).BaseVersion.PageLayout.toQString();
     w.Comment(level, name);
     Tag tag("Page");
     tag.Attr("id", group.toQString());
     if (c.upload)
-        tag.AttrIfNotEmpty("key", Q(d.GetGroupKey(group)));
+        tag.AttrIfNotEmpty("key", AsQString(d.GetGroupKey(group)));
     tag.Attr("folder", c.FolderGID(d.GetGroupFolder(group)));
     tag.Attr("name", name);
     tag.Attr("layout", layout);
@@ -850,8 +846,8 @@ void WriteGroupPage(Writer& w, Context& c, const CObjectID& group, int level)
         for (const CGroupImage& image : images) {
             Tag entry("Image");
             const bool exists = !image.ImageId.IsEmpty() && d.ImageExists(image.ImageId);
-            entry.Attr("image", exists ? Q(d.GetImageGID(image.ImageId)) : QString());
-            entry.AttrIfNotEmpty("description", Q(image.Description));
+            entry.Attr("image", exists ? FromLatin1(d.GetImageGID(image.ImageId)) : QString());
+            entry.AttrIfNotEmpty("description", AsQString(image.Description));
             entry.AttrIfNotEmpty("layout", image.Layout.toQString());
             w.Line(level + 2, entry.Empty());
         }
@@ -861,7 +857,7 @@ void WriteGroupPage(Writer& w, Context& c, const CObjectID& group, int level)
     if (names.GetRowCount() > 0) {
         w.Open(level + 1, "RowNames");
         for (int row = 0; row < names.GetRowCount(); ++row) {
-            w.Line(level + 2, Tag("Row").Attr("description", Q(names.GetRow(row).description)).Open());
+            w.Line(level + 2, Tag("Row").Attr("description", AsQString(names.GetRow(row).description)).Open());
             for (int i = 0; i < names.GetNameCount(row); ++i) {
                 const CGroupNamePosition& position = names.GetName(row, i);
                 Tag entry("Name");
@@ -870,9 +866,9 @@ void WriteGroupPage(Writer& w, Context& c, const CObjectID& group, int level)
                 if (position.type == 2)
                     entry.Attr("subject", c.SubjectGID(position.subjectId));
                 if (position.type == 1)
-                    entry.Attr("text", Q(position.text));
-                entry.AttrIfNotEmpty("prefix", Q(position.prefix));
-                entry.AttrIfNotEmpty("suffix", Q(position.suffix));
+                    entry.Attr("text", AsQString(position.text));
+                entry.AttrIfNotEmpty("prefix", AsQString(position.prefix));
+                entry.AttrIfNotEmpty("suffix", AsQString(position.suffix));
                 w.Line(level + 3, entry.Empty());
             }
             w.End(level + 2, "Row");
@@ -1007,18 +1003,18 @@ void WriteJobXml(CTheDocument& document, QByteArray& out, const QString& purpose
         w.End(1, "Environment");
         w.Blank();
     }
-    const QString notes = Q(d.GetJobNotes());
+    const QString notes = AsQString(d.GetJobNotes());
     if (!notes.isEmpty())
         WriteNotes(w, notes);
-    const QString workspace = Q(d.GetWorkspaceCode());
+    const QString workspace = AsQString(d.GetWorkspaceCode());
     if (!workspace.isEmpty())
         w.Line(1, Tag("Workspace").Attr("code", workspace).Empty());
     const struct {
         const char* element;
         QString folder;
-    } templates[] = {{"Templates", Q(d.GetTemplatesFolder())},
-                     {"TemplatesCompositeGroups", Q(d.GetCompositeGroupsTemplatesFolder())},
-                     {"TemplatesTraditionalGroups", Q(d.GetTraditionalGroupsTemplatesFolder())}};
+    } templates[] = {{"Templates", AsQString(d.GetTemplatesFolder())},
+                     {"TemplatesCompositeGroups", AsQString(d.GetCompositeGroupsTemplatesFolder())},
+                     {"TemplatesTraditionalGroups", AsQString(d.GetTraditionalGroupsTemplatesFolder())}};
     for (const auto& entry : templates) {
         if (entry.folder.isEmpty())
             continue;
@@ -1091,7 +1087,7 @@ void WriteJobXml(CTheDocument& document, QByteArray& out, const QString& purpose
     for (const CObjectID& set : c.familySets) {
         Tag tag("Families");
         if (!set.IsEmpty())
-            tag.Attr("set", Q(d.GetFamilySetName(set))).Attr("key", Q(d.GetFamilySetKey(set)));
+            tag.Attr("set", AsQString(d.GetFamilySetName(set))).Attr("key", AsQString(d.GetFamilySetKey(set)));
         w.Line(1, tag.Open());
         for (const CObjectID& family : c.familiesBySet[set])
             WriteFamily(w, c, familyFields, family, 2);
@@ -1108,7 +1104,7 @@ void WriteJobXml(CTheDocument& document, QByteArray& out, const QString& purpose
     if (!pages.isEmpty()) {
         std::vector<std::pair<QString, CObjectID>> named;
         for (const CObjectID& page : pages)
-            named.emplace_back(Q(d.GetGroupName(page)), page);
+            named.emplace_back(AsQString(d.GetGroupName(page)), page);
         std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) {
             return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
         });

@@ -1,5 +1,6 @@
 #include "portal/offers.h"
 
+#include "foundation/texthelpers.h"
 #include "platform/httpclient.h"
 #include "portal/jobxml.h"
 #include "portal/portalxml.h"
@@ -69,11 +70,11 @@ bool ReadOfferDocument(const QByteArray& bytes, CPortalOffer& offer)
             package.name = JoinedCharacterData(node);
         for (const XmlNode* priceNode : Children(FirstChild(node, "prices"), "price")) {
             const int quantity =
-                HasAttribute(priceNode, "quantity") ? int(LeadingInteger(Attribute(priceNode, "quantity"))) : 1;
+                HasAttribute(priceNode, "quantity") ? int(ReadLeadingInteger(Attribute(priceNode, "quantity"))) : 1;
             CPortalOfferPrice price;
             price.amount = LeadingReal(Attribute(priceNode, "amount"));
             price.calculation =
-                HasAttribute(priceNode, "calculation") ? int(LeadingInteger(Attribute(priceNode, "calculation"))) : 1;
+                HasAttribute(priceNode, "calculation") ? int(ReadLeadingInteger(Attribute(priceNode, "calculation"))) : 1;
             package.prices.emplace(quantity, price);
         }
         offer.packages.append(package);
@@ -117,8 +118,8 @@ void ReadPortalList(const QByteArray& bytes, const char* root, const char* eleme
         PortalListEntry entry;
         entry.key = Attribute(node, "key");
         entry.code = Attribute(node, "code");
-        entry.isDefault = HasAttribute(node, "is-default") && LeadingInteger(Attribute(node, "is-default")) != 0;
-        entry.isActive = !HasAttribute(node, "is-active") || LeadingInteger(Attribute(node, "is-active")) != 0;
+        entry.isDefault = HasAttribute(node, "is-default") && ReadLeadingInteger(Attribute(node, "is-default")) != 0;
+        entry.isActive = !HasAttribute(node, "is-active") || ReadLeadingInteger(Attribute(node, "is-active")) != 0;
         entry.description = JoinedCharacterData(node);
         entries.append(entry);
     }

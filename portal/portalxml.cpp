@@ -194,12 +194,6 @@ QString JoinedCharacterData(const XmlNode* node)
     return QString::fromUtf8(joined);
 }
 
-long long LeadingInteger(const QString& text)
-{
-    const QByteArray bytes = text.toLatin1();
-    return std::strtoll(bytes.constData(), nullptr, 10);
-}
-
 double LeadingReal(const QString& text)
 {
     // strtod_l with the C locale: the user's decimal comma must not change what "12.5" is.

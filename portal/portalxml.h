@@ -59,8 +59,6 @@ QByteArray NodeName(const XmlNode* node);
 QString ElementText(const XmlNode* node);
 // The values of every character-data child, joined.
 QString JoinedCharacterData(const XmlNode* node);
-// The decimal number at the start of the text (blanks skipped, optional sign); 0 when none.
-long long LeadingInteger(const QString& text);
 // The decimal number at the start of the text with "." as decimal point; 0 when none.
 double LeadingReal(const QString& text);
 

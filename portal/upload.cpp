@@ -13,6 +13,7 @@
 #include "platform/profile.h"
 #include "platform/prompt.h"
 #include "platform/storage/bytestreams.h"
+#include "platform/widetext.h"
 #include "portal/jobxml.h"
 #include "portal/portalxml.h"
 #include "sql/portalsettings.h"
@@ -34,11 +35,6 @@ namespace {
 
 const char* const kJobVersion = "2458474";
 const QString kCaFileEntry = QStringLiteral("SQL\\PortalCaFile");
-
-QString Q(const CStringW& text)
-{
-    return QString::fromStdU16String(text);
-}
 
 QString Tr(const char* text)
 {
@@ -292,8 +288,8 @@ QByteArray WriteJobDocument(CTheDocument& document, const CPortalUploadSettings&
 {
     QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n";
     out += "<Job id=" + QuoteXmlAttribute(QString::fromLatin1(document.GetJobGID().c_str()));
-    out += " key=" + QuoteXmlAttribute(Q(document.GetJobKey()));
-    out += " name=" + QuoteXmlAttribute(Q(document.GetJobName()));
+    out += " key=" + QuoteXmlAttribute(AsQString(document.GetJobKey()));
+    out += " name=" + QuoteXmlAttribute(AsQString(document.GetJobName()));
     out += " version=\"" + QByteArray(kJobVersion) + '"';
     if (!settings.seasonKey.isEmpty())
         out += " season=" + QuoteXmlAttribute(settings.seasonKey);
@@ -350,7 +346,7 @@ QByteArray PictureContentType(const QByteArray& bytes)
 }
 
 CPortalUpload::CPortalUpload(CTheDocument& document, CPortalClient& client)
-    : m_document(document), m_client(client), m_jobKey(Q(document.GetJobKey()))
+    : m_document(document), m_client(client), m_jobKey(AsQString(document.GetJobKey()))
 {
 }
 
@@ -411,7 +407,7 @@ std::optional<CPortalUploadSettings> CPortalUpload::ReadUploadSettings()
         const PortalXmlDocument xml(online.body);
         const XmlNode* root = xml.Root("online");
         if (HasAttribute(root, "is-live"))
-            settings.isLive = LeadingInteger(Attribute(root, "is-live")) != 0;
+            settings.isLive = ReadLeadingInteger(Attribute(root, "is-live")) != 0;
         if (HasAttribute(root, "offer"))
             settings.onlineOfferKey = Attribute(root, "offer");
         if (HasAttribute(root, "expiry"))
@@ -501,7 +497,7 @@ std::optional<CPortalContent> CPortalUpload::PreparePicture(const CObjectID& ima
     const ovuImage::ImagePtr reduced = ShrinkBitmapRgb24(draft, budget, true);
     QByteArray bytes;
     CBytes_IStream stream(&bytes);
-    *name = Q(m_document.GetImageFileName(image, false));
+    *name = AsQString(m_document.GetImageFileName(image, false));
     // A picture that does not encode fails the step: sending nothing would leave the portal
     // without it and the user told the upload was complete.
     if (!reduced || !WriteImageToStream(reduced, &stream, 1)) {
@@ -543,7 +539,7 @@ namespace {
 // user declines or the job does not save.
 bool AskAboutPreviousUpload(CTheDocument& document, CPortalUploadSettings& settings)
 {
-    const QString jobName = Q(document.GetJobName());
+    const QString jobName = AsQString(document.GetJobName());
     const QString question =
         QStringLiteral("This WKZ file has been previously uploaded as: '") + settings.uploadedName +
         QStringLiteral("'\n\nIs this the same job and do you wish to proceed with the upload (overwrite '") +
@@ -604,7 +600,7 @@ void UploadJob(CTheDocument& document, QWidget* parent)
                       MB_OK | MB_ICONINFORMATION);
         return;
     }
-    if (settings->previouslyUploaded && settings->uploadedName != Q(document.GetJobName()) &&
+    if (settings->previouslyUploaded && settings->uploadedName != AsQString(document.GetJobName()) &&
         !AskAboutPreviousUpload(document, *settings))
         return;
     if (!DialogHook() || !DialogHook()(parent, *settings))

@@ -2,6 +2,7 @@
 
 #include "controls/dialogunits.h"
 #include "document/core/document.h"
+#include "platform/widetext.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -25,11 +26,6 @@ const QString kSelectedTab = QStringLiteral("Selected Folder");   // 1425
 const QString kLabelsTab = QStringLiteral("Labels");              // 1386
 const QChar kLabelJoin(0xFFB7);
 constexpr int kIdRole = Qt::UserRole;
-
-QString Text(const CStringW& text)
-{
-    return QString::fromStdU16String(text);
-}
 
 // A label cell that is empty when its editor opens starts with the name of the folder
 // selected in the tree (not the root's).
@@ -174,7 +170,7 @@ void CItemsSetDlg::BuildTree()
 void CItemsSetDlg::InsertChildren(QTreeWidgetItem* parent, const CObjectID& folder)
 {
     for (const CObjectID& child : m_document->GetChildFolders(folder)) {
-        auto* item = new QTreeWidgetItem(parent, QStringList{Text(m_document->GetFolderName(child))});
+        auto* item = new QTreeWidgetItem(parent, QStringList{AsQString(m_document->GetFolderName(child))});
         item->setCheckState(0, Qt::Unchecked);
         m_itemOfFolder[child] = item;
         m_folderOfItem[item] = child;
@@ -201,7 +197,7 @@ QString CItemsSetDlg::DisplayName(const CObjectID& subject)
 {
     auto found = m_names.find(subject);
     if (found == m_names.end())
-        found = m_names.emplace(subject, Text(m_document->GetItemDisplayName(subject))).first;
+        found = m_names.emplace(subject, AsQString(m_document->GetItemDisplayName(subject))).first;
     return found->second;
 }
 
@@ -305,9 +301,9 @@ QString CItemsSetDlg::ProposedLabel(const CObjectID& subject)
     };
     for (const CObjectID& folder : m_document->GetItemRelationships(subject)) {
         if (m_checked.count(folder) && m_document->HasItemRelationship(subject, folder))
-            take(Text(m_document->GetItemRelationship(subject, folder)));
+            take(AsQString(m_document->GetItemRelationship(subject, folder)));
     }
-    take(Text(m_document->GetItemLabel(subject)));
+    take(AsQString(m_document->GetItemLabel(subject)));
     return parts.join(kLabelJoin);
 }
 

@@ -4,6 +4,7 @@
 #include "document/orders/customer.h"
 #include "document/orders/order.h"
 #include "document/orders/ordertextssql.h"
+#include "platform/widetext.h"
 #include "reports/reportsettings.h"
 #include "reports/tablereports.h"
 
@@ -19,14 +20,9 @@ const QString kCheckedDelivered = QStringLiteral("Checked & Delivered Report");
 const QString kFolderOrders = QStringLiteral("Folder Orders Report");
 const QString kRepeat = QStringLiteral("..");
 
-QString Q(const CStringW& text)
-{
-    return QString::fromStdU16String(text);
-}
-
 QString IdentificationText(const COrderItem& item)
 {
-    return item.Identification ? Q(item.Identification->GetDisplayText()) : QString();
+    return item.Identification ? AsQString(item.Identification->GetDisplayText()) : QString();
 }
 
 struct FolderOrderRow {
@@ -172,23 +168,23 @@ protected:
             paid = m_document.GetObjectHasPaid(row.object, CStringW());
         int column = 0;
         values[column++] = VariantFromQString(name);
-        values[column++] = VariantFromQString(Q(m_document.GetPackageTitle(row.item.PackageKey)));
+        values[column++] = VariantFromQString(AsQString(m_document.GetPackageTitle(row.item.PackageKey)));
         if (m_kind == KindCheckedDelivered)
             values[column++] = VariantFromI4(row.item.Copies);
-        values[column++] = VariantFromQString(Q(GetOptionsSummary(row.item.PackageOptions)));
+        values[column++] = VariantFromQString(AsQString(GetOptionsSummary(row.item.PackageOptions)));
         values[column++] = VariantFromQString(OrderSourceText(order));
-        values[column++] = VariantFromQString(Q(order.OrderKey));
+        values[column++] = VariantFromQString(AsQString(order.OrderKey));
         if (m_kind == KindCheckedDelivered) {
             values[column++] = VariantFromBool(paid);
             values[column++] = VariantFromBool(false);
             values[column++] = VariantFromBool(false);
         } else {
-            const QString last = Q(row.customer.Lastname);
-            const QString first = Q(row.customer.Firstname);
+            const QString last = AsQString(row.customer.Lastname);
+            const QString first = AsQString(row.customer.Firstname);
             values[column++] = VariantFromQString(last.isEmpty() || first.isEmpty() ? last + first
                                                                                      : last + QStringLiteral(", ") + first);
-            values[column++] = VariantFromQString(Q(row.customer.Phone));
-            values[column++] = VariantFromQString(Q(row.customer.Email));
+            values[column++] = VariantFromQString(AsQString(row.customer.Phone));
+            values[column++] = VariantFromQString(AsQString(row.customer.Email));
         }
         return true;
     }
@@ -261,7 +257,7 @@ public:
         std::map<CObjectID, std::vector<std::pair<QString, CObjectID>>> folders;
         for (const CObjectID& subject : document.GetItems()) {
             if (document.HasPreOrder(COrderObject(COrderObject::Subject, subject), CStringW()))
-                folders[document.GetItemFolder(subject)].emplace_back(Q(document.GetItemSortName(subject)), subject);
+                folders[document.GetItemFolder(subject)].emplace_back(AsQString(document.GetItemSortName(subject)), subject);
         }
         for (auto& [folder, subjects] : folders) {
             std::stable_sort(subjects.begin(), subjects.end(),
@@ -297,7 +293,7 @@ protected:
         const CObjectID& subject = (*m_subjects)[m_row++].second;
         const COrderObject object(COrderObject::Subject, subject);
         values[0] = VariantFromQString(ReportSubjectName(m_document, subject));
-        values[1] = VariantFromQString(Q(m_document.GetOrdersDescription(object, CStringW())));
+        values[1] = VariantFromQString(AsQString(m_document.GetOrdersDescription(object, CStringW())));
         values[2] = VariantFromBool(m_document.GetObjectHasPaid(object, CStringW()));
         values[3] = VariantFromBool(false);
         values[4] = VariantFromBool(false);

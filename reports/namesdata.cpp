@@ -7,26 +7,18 @@
 #include "document/people/objectssort.h"
 #include "foundation/texthelpers.h"
 #include "platform/variant.h"
+#include "platform/widetext.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace reports {
 
-namespace {
-
-QString Q(const CStringW& text)
-{
-    return QString::fromStdU16String(text);
-}
-
-} // namespace
-
 QList<CObjectID> OrderFoldersByName(CTheDocument& document, const std::set<CObjectID>& folders)
 {
     std::vector<std::pair<QString, CObjectID>> named;
     for (const CObjectID& folder : folders)
-        named.emplace_back(Q(document.GetFolderName(folder)), folder);
+        named.emplace_back(AsQString(document.GetFolderName(folder)), folder);
     // The set hands them over in identifier order, which the stable sort keeps for equal names.
     std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) {
         return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
@@ -40,13 +32,13 @@ QList<CObjectID> OrderFoldersByName(CTheDocument& document, const std::set<CObje
 QString GroupNamePositionText(CTheDocument& document, const CGroupNamePosition& position, const QString& nameFormat)
 {
     if (position.type == CGroupNamePosition::Text)
-        return Q(position.text);
+        return AsQString(position.text);
     if (position.type != CGroupNamePosition::Subject || !document.ItemExists(position.subjectId))
         return QString();
     CDetailsValues values = document.GetItemDetailValues(position.subjectId);
     CDetailsFields fields = document.GetItemDetailFields();
-    const QString prefix = Q(position.prefix);
-    const QString suffix = Q(position.suffix);
+    const QString prefix = AsQString(position.prefix);
+    const QString suffix = AsQString(position.suffix);
     if (nameFormat.isEmpty()) {
         QString name = ExpandFieldTemplate(QStringLiteral("@name"), fields, values);
         if (name.isEmpty())
@@ -75,11 +67,11 @@ QList<NamesTableRow> GatherNamesCheckRows(CTheDocument& document, const CObjectI
     if (!document.FolderHasGroup(folder))
         return rows;
     const CObjectID page = document.GetFolderGroup(folder);
-    const QString nameFormat = Q(document.GetGroupVersions(page).BaseVersion.NameFormat);
+    const QString nameFormat = AsQString(document.GetGroupVersions(page).BaseVersion.NameFormat);
     const CGroupNames names = document.GetGroupNames(page);
     for (int r = 0; r < names.GetRowCount(); ++r) {
         const CGroupNameRow& row = names.GetRow(r);
-        NamesTableRow printed{Q(row.description), {}};
+        NamesTableRow printed{AsQString(row.description), {}};
         for (const CGroupNamePosition& position : row.names)
             printed.cells << GroupNamePositionText(document, position, nameFormat);
         rows.append(printed);
@@ -111,8 +103,8 @@ QStringList GatherNamesLinkLines(CTheDocument& document, const CObjectID& folder
     QStringList lines;
     for (const CObjectID& subject : subjects) {
         const auto code = codes->find(subject);
-        lines << Q(document.GetItemLastName(subject)) + QStringLiteral(", ") + Q(document.GetItemFirstName(subject))
-                     + QStringLiteral(" - ") + (code != codes->end() ? Q(code->second) : QString());
+        lines << AsQString(document.GetItemLastName(subject)) + QStringLiteral(", ") + AsQString(document.GetItemFirstName(subject))
+                     + QStringLiteral(" - ") + (code != codes->end() ? AsQString(code->second) : QString());
     }
     return lines;
 }

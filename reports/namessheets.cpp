@@ -3,6 +3,7 @@
 #include "controls/muldiv.h"
 #include "document/core/document.h"
 #include "foundation/texthelpers.h"
+#include "platform/widetext.h"
 
 #include <QtMath>
 
@@ -34,11 +35,6 @@ constexpr unsigned kLineCentred = kLine | ReportAlignCenter;
 int Trunc(double value)
 {
     return int(value);
-}
-
-QString Q(const CStringW& text)
-{
-    return QString::fromStdU16String(text);
 }
 
 QStringList Lines(QString text)
@@ -124,7 +120,7 @@ void CNamesSheet::PrintProofMark()
 void CNamesSheet::PrintHeading(const CObjectID& folder)
 {
     SetReference(10, 115);
-    const QString text = Q(m_document.GetJobName()) + QStringLiteral(": ") + Q(m_document.GetFolderName(folder));
+    const QString text = AsQString(m_document.GetJobName()) + QStringLiteral(": ") + AsQString(m_document.GetFolderName(folder));
     m_surface.DrawText(QRect(QPoint(0, 0), QPoint(X(m_headingWidthMm) - 1, Trunc(m_page.dpiY * kTenMm) - 1)), text,
                        Font(12, true), kLine);
 }

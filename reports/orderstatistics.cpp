@@ -3,6 +3,7 @@
 #include "document/core/document.h"
 #include "document/orders/order.h"
 #include "document/orders/packages.h"
+#include "platform/widetext.h"
 #include "reports/tablereports.h"
 
 #include <algorithm>
@@ -14,11 +15,6 @@ namespace reports {
 namespace {
 
 const QString kTitle = QStringLiteral("Order Statistics Report");
-
-QString Q(const CStringW& text)
-{
-    return QString::fromStdU16String(text);
-}
 
 // Copies and what they are worth: each line's or item's own price for its copies, so the
 // statistics value an order as its price does.
@@ -107,7 +103,7 @@ protected:
     bool GetGroupHeading(QString& heading) override
     {
         const CStringW& key = m_package->first.second;
-        heading = Q(m_document.GetPackageTitle(key));
+        heading = AsQString(m_document.GetPackageTitle(key));
         StartGroup(m_package->second, m_document.GetPackageSellPrice(key, 1).GetStatus() != COleCurrency::null);
         ++m_package;
         return true;
@@ -219,7 +215,7 @@ protected:
         case 1: {
             const QString& code = m_packageOrder[m_cursor];
             const CStringW key = code.toStdU16String();
-            heading = packages.HasPackage(key) ? Q(packages.GetPackageDescription(key)) : QStringLiteral("Package ") + code;
+            heading = packages.HasPackage(key) ? AsQString(packages.GetPackageDescription(key)) : QStringLiteral("Package ") + code;
             StartGroup(m_packages[code], packages.HasPackage(key));
             return true;
         }
@@ -285,7 +281,7 @@ private:
                         if (!line.packageCode.empty()) {
                             const COleCurrency price = packages.HasPackage(line.packageCode)
                                 ? packages.GetPackagePrice(line.packageCode) : COleCurrency(0, 0);
-                            Count(m_packages[Q(line.packageCode)][folder], PackageLineCopies(line.copies),
+                            Count(m_packages[AsQString(line.packageCode)][folder], PackageLineCopies(line.copies),
                                   PackageLinePrice(price, line.copies), paid);
                             continue;
                         }
@@ -295,7 +291,7 @@ private:
                                 const CStringW pack = item.GetCodePart(0);
                                 const COleCurrency price =
                                     packages.HasComponent(pack) ? packages.GetComponentPrice(pack) : COleCurrency(0, 0);
-                                Count(m_packs[Q(pack)][folder], item.copies, ItemValue(price, item.copies), paid);
+                                Count(m_packs[AsQString(pack)][folder], item.copies, ItemValue(price, item.copies), paid);
                                 break;
                             }
                             case OrderItemComposite:

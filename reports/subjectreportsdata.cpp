@@ -3,6 +3,7 @@
 #include "document/core/document.h"
 #include "document/orders/offer.h"
 #include "document/orders/order.h"
+#include "platform/widetext.h"
 #include "reports/tablereports.h"
 
 #include <QStringList>
@@ -18,17 +19,12 @@ namespace {
 constexpr LONG kCompositeGroupProduct = 2;
 constexpr LONG kTraditionalGroupProduct = 3;
 
-QString Q(const CStringW& text)
-{
-    return QString::fromStdU16String(text);
-}
-
 // Subjects by sort name without regard to case; stable, so equal names keep the job's order.
 QList<CObjectID> SortedBySortName(CTheDocument& document, const QList<CObjectID>& subjects)
 {
     std::vector<std::pair<QString, CObjectID>> named;
     for (const CObjectID& subject : subjects)
-        named.emplace_back(Q(document.GetItemSortName(subject)), subject);
+        named.emplace_back(AsQString(document.GetItemSortName(subject)), subject);
     std::stable_sort(named.begin(), named.end(),
                      [](const auto& a, const auto& b) { return NoCaseLess(a.first, b.first); });
     QList<CObjectID> sorted;
@@ -136,12 +132,12 @@ QList<CommentsRow> GatherCommentsUnpaid(CTheDocument& document, const FolderText
         const CObjectID folder = document.GetItemFolder(subject);
         CommentsRow row;
         row.name = ReportSubjectName(document, subject);
-        row.id = Q(document.GetItemUniqueId(subject));
+        row.id = AsQString(document.GetItemUniqueId(subject));
         row.folder = folder.IsEmpty() ? QString() : folderText(folder);
-        row.ordered = Q(document.GetOrdersDescription(object, defaultSet));
+        row.ordered = AsQString(document.GetOrdersDescription(object, defaultSet));
         row.value = document.GetPreOrderPrice(object, defaultSet);
         row.paid = document.GetObjectHasPaid(object, defaultSet);
-        row.comment = Q(document.GetObjectPaymentComment(object, defaultSet));
+        row.comment = AsQString(document.GetObjectPaymentComment(object, defaultSet));
         rows.append(row);
     }
     return rows;
@@ -186,7 +182,7 @@ QList<UnphotographedGroup> GatherUnphotographed(CTheDocument& document, const Fo
     for (const Group& group : groups) {
         UnphotographedGroup entry;
         if (!group.folder.IsEmpty())
-            entry.heading = Q(document.GetFolderName(group.folder));
+            entry.heading = AsQString(document.GetFolderName(group.folder));
         for (const CObjectID& subject : SortedBySortName(document, byFolder[group.folder]))
             entry.names << ReportSubjectName(document, subject);
         printed.append(entry);

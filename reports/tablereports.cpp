@@ -1,12 +1,13 @@
 #include "reports/tablereports.h"
 
 #include "document/core/document.h"
-#include "document/details/detailsfields.h"
 #include "document/details/details.h"
+#include "document/details/detailsfields.h"
 #include "document/orders/order.h"
 #include "document/store/documentguards.h"
 #include "document/store/printevents.h"
 #include "foundation/myexception.h"
+#include "platform/widetext.h"
 #include "reports/folderorders.h"
 #include "reports/orderstatistics.h"
 #include "reports/reportorderdlg.h"
@@ -25,11 +26,6 @@ namespace {
 
 const QString kUnidentified = QStringLiteral("[Unidentified]");
 
-QString Q(const CStringW& text)
-{
-    return QString::fromStdU16String(text);
-}
-
 } // namespace
 
 COrderObject UnidentifiedObject()
@@ -39,7 +35,7 @@ COrderObject UnidentifiedObject()
 
 QString ReportDocumentName(CTheDocument& document, const QString& title)
 {
-    return Q(document.GetJobName()) + QStringLiteral(" - ") + title;
+    return AsQString(document.GetJobName()) + QStringLiteral(" - ") + title;
 }
 
 void RunTableReportCommand(CTheDocument& document, QWidget* parent, const TableReportCommand& command)
@@ -119,13 +115,13 @@ QString GetReportFolderText(CTheDocument& document, const QString& folderFieldId
     if (folder == kUnidentifiedFolder)
         return kUnidentified;
     if (folderFieldId.isEmpty())
-        return Q(document.GetFolderName(folder));
+        return AsQString(document.GetFolderName(folder));
     return VariantToDisplayText(document.GetFolderDetailValue(folder, CObjectID(folderFieldId)));
 }
 
 QString ReportSubjectName(CTheDocument& document, const CObjectID& subject)
 {
-    return Q(document.GetItemLastName(subject)) + QStringLiteral(", ") + Q(document.GetItemFirstName(subject));
+    return AsQString(document.GetItemLastName(subject)) + QStringLiteral(", ") + AsQString(document.GetItemFirstName(subject));
 }
 
 QString GetReportObjectName(CTheDocument& document, const COrderObject& object, const QString& identification)
@@ -138,9 +134,9 @@ QString GetReportObjectName(CTheDocument& document, const COrderObject& object, 
     case COrderObject::Subject:
         return ReportSubjectName(document, object.key);
     case COrderObject::Family:
-        return Q(document.GetFamilyName(object.key));
+        return AsQString(document.GetFamilyName(object.key));
     case COrderObject::Folder:
-        return Q(document.GetFolderName(object.key));
+        return AsQString(document.GetFolderName(object.key));
     default:
         return QString();
     }
@@ -150,11 +146,11 @@ QString GetReportObjectSortName(CTheDocument& document, const COrderObject& obje
 {
     switch (object.kind) {
     case COrderObject::Subject:
-        return Q(document.GetItemSortName(object.key));
+        return AsQString(document.GetItemSortName(object.key));
     case COrderObject::Family:
-        return Q(document.GetFamilyName(object.key));
+        return AsQString(document.GetFamilyName(object.key));
     case COrderObject::Folder:
-        return Q(document.GetFolderName(object.key));
+        return AsQString(document.GetFolderName(object.key));
     default:
         return QString();
     }

@@ -2,6 +2,7 @@
 
 #include "document/details/details.h"
 #include "document/details/sqldetails.h"
+#include "document/images/imagechanges.h"
 #include "document/images/imagecropscale.h"
 #include "document/images/imagesqltext.h"
 #include "document/store/imageevents.h"
@@ -15,7 +16,6 @@
 
 #include <QString>
 
-#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,10 +28,6 @@ namespace {
 
 constexpr bool kDeferred = true;
 constexpr int kPreferenceShift = 4;
-// Fine rotation is in tenths of a degree: one image turns less than 90 degrees either way,
-// several at once turn modulo a full turn.
-constexpr LONG kRotationLimit = 900;
-constexpr LONG kFullTurn = 360;
 
 bool IsIdentity(const CCropScale& crop)
 {
@@ -317,8 +313,7 @@ void CImageAttributesSql::SetImageCropScale(const CObjectID& image, const CCropS
     if (!view.IsEmpty()) {
         // A view keeps its crop relative to the own crop.
         const CCropScale own = Record(image).Crop;
-        SetImageViewCropScale(image, view,
-                              CCropScale(crop.CropX - own.CropX, crop.CropY - own.CropY, crop.Scale / own.Scale));
+        SetImageViewCropScale(image, view, images::ViewRelativeCrop(crop, own));
         return;
     }
     if (!m_context.IsDeferringImageChanges()) {
@@ -335,12 +330,9 @@ void CImageAttributesSql::SetImageCropScale(const CObjectID& image, const CCropS
 
 void CImageAttributesSql::SetImagesCropScale(const QList<CObjectID>& images, const CCropScaleChange& change)
 {
-    for (const CObjectID& image : images) {
-        // Values out of bounds leave the crop; it is set (and announced) all the same.
-        CCropScale crop = Record(image).Crop;
-        crop.Set(crop.CropX + change.DeltaX, crop.CropY + change.DeltaY, crop.Scale * change.Factor);
-        SetImageCropScale(image, crop, CObjectID());
-    }
+    // Values out of bounds leave the crop; it is set (and announced) all the same.
+    for (const CObjectID& image : images)
+        SetImageCropScale(image, images::MovedCrop(Record(image).Crop, change), CObjectID());
 }
 
 void CImageAttributesSql::SetImageViewCropScale(const CObjectID& image, const CObjectID& view, const CCropScale& crop)
@@ -418,11 +410,7 @@ void CImageAttributesSql::SetImagesColorCorrection(const QList<CObjectID>& image
 {
     for (const CObjectID& image : images) {
         // A sum out of bounds keeps all six values of that image; it is set all the same.
-        CColorCorrect correction = Record(image).ColorCorrection;
-        correction.Set(correction.Red + change.Red, correction.Green + change.Green, correction.Blue + change.Blue,
-                       correction.Intensity + change.Intensity, correction.Contrast + change.Contrast,
-                       correction.Saturation + change.Saturation);
-        SetImageColorCorrection(image, correction);
+        SetImageColorCorrection(image, images::ChangedColorCorrection(Record(image).ColorCorrection, change));
     }
 }
 
@@ -468,16 +456,14 @@ void CImageAttributesSql::SetRotation(const CObjectID& image, LONG rotation)
 
 void CImageAttributesSql::SetImageRotation(const CObjectID& image, int delta)
 {
-    const LONG rotation = Record(image).Rotation + delta;
-    if (std::labs(rotation) >= kRotationLimit)
-        return;
-    SetRotation(image, rotation);
+    if (const std::optional<LONG> rotation = images::TurnedRotation(Record(image).Rotation, delta))
+        SetRotation(image, *rotation);
 }
 
 void CImageAttributesSql::SetImagesRotation(const QList<CObjectID>& images, int delta)
 {
     for (const CObjectID& image : images)
-        SetRotation(image, (Record(image).Rotation + delta) % kFullTurn);
+        SetRotation(image, images::TurnedRotationOfMany(Record(image).Rotation, delta));
 }
 
 void CImageAttributesSql::SetImageMarks(const CObjectID& image, const CImageMarks& marks)

@@ -2,13 +2,13 @@
 
 #include "document/details/details.h"
 #include "document/images/imagecache.h"
+#include "document/images/imagechanges.h"
 #include "document/images/imagecropscale.h"
 #include "document/store/imageevents.h"
 #include "document/store/wkzstorecontext.h"
 #include "foundation/pathhelpers.h"
 #include "platform/variant.h"
 
-#include <cstdlib>
 #include <utility>
 
 namespace {
@@ -16,9 +16,6 @@ namespace {
 // The job file keeps one list per type and indexes it under the type key 0.
 constexpr int kTypeKey = 0;
 constexpr int kPreferenceShift = 4;
-// Fine rotation is in tenths of a degree.
-constexpr int kFullTurn = 360;
-constexpr int kRotationLimit = 900;
 
 // Stores fire their deferred events with the change already stored.
 constexpr bool kStored = false;
@@ -130,17 +127,13 @@ void CImageAttributesWkz::SetImageCropScale(const CObjectID& image, const CCropS
         return;
     }
     const CCropScale own = GetImageViewCropScale(image, CObjectID());
-    SetImageViewCropScale(image, view,
-                          CCropScale(crop.CropX - own.CropX, crop.CropY - own.CropY, crop.Scale / own.Scale));
+    SetImageViewCropScale(image, view, images::ViewRelativeCrop(crop, own));
 }
 
 void CImageAttributesWkz::SetImagesCropScale(const QList<CObjectID>& images, const CCropScaleChange& change)
 {
-    for (const CObjectID& image : images) {
-        CCropScale crop = Record(image).Crop;
-        crop.Set(crop.CropX + change.DeltaX, crop.CropY + change.DeltaY, crop.Scale * change.Factor);
-        StoreOwnCrop(image, crop);
-    }
+    for (const CObjectID& image : images)
+        StoreOwnCrop(image, images::MovedCrop(Record(image).Crop, change));
 }
 
 void CImageAttributesWkz::SetImageViewCropScale(const CObjectID& image, const CObjectID& view, const CCropScale& crop)
@@ -207,9 +200,7 @@ void CImageAttributesWkz::SetImagesColorCorrection(const QList<CObjectID>& image
 {
     for (const CObjectID& image : images) {
         CColorCorrect& correction = Record(image).ColorCorrection;
-        correction.Set(correction.Red + change.Red, correction.Green + change.Green, correction.Blue + change.Blue,
-                       correction.Intensity + change.Intensity, correction.Contrast + change.Contrast,
-                       correction.Saturation + change.Saturation);
+        correction = images::ChangedColorCorrection(correction, change);
         ListChanged(image);
         m_cache.SetColorCorrection(image, correction);
         ImageColorCorrectChangeEvent event(image, kStored);
@@ -240,12 +231,12 @@ void CImageAttributesWkz::SetImagesChromaKey(const QList<CObjectID>& images, con
 void CImageAttributesWkz::SetImageRotation(const CObjectID& image, int delta)
 {
     CImageRecord& record = Record(image);
-    const LONG rotation = record.Rotation + delta;
-    if (std::labs(rotation) >= kRotationLimit)
+    const std::optional<LONG> rotation = images::TurnedRotation(record.Rotation, delta);
+    if (!rotation)
         return;
-    record.Rotation = rotation;
+    record.Rotation = *rotation;
     ListChanged(image);
-    m_cache.SetRotation(image, rotation);
+    m_cache.SetRotation(image, *rotation);
     ImageRotationChangeEvent event(image, kStored);
     FireEvent(event);
     Modified();
@@ -255,7 +246,7 @@ void CImageAttributesWkz::SetImagesRotation(const QList<CObjectID>& images, int 
 {
     for (const CObjectID& image : images) {
         CImageRecord& record = Record(image);
-        record.Rotation = (record.Rotation + delta) % kFullTurn;
+        record.Rotation = images::TurnedRotationOfMany(record.Rotation, delta);
         ListChanged(image);
         m_cache.SetRotation(image, record.Rotation);
         ImageRotationChangeEvent event(image, kStored);

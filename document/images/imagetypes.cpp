@@ -5,11 +5,6 @@
 
 namespace {
 
-constexpr double kScaleMin = 0.15;
-constexpr double kScaleMax = 5.0;
-constexpr double kOffsetMin = -1.5;
-constexpr double kOffsetMax = 1.5;
-
 // To hundredths, half away from zero.
 double RoundToHundredths(double value)
 {
@@ -17,15 +12,9 @@ double RoundToHundredths(double value)
     return (hundredths > 0 ? std::trunc(hundredths + 0.5) : std::trunc(hundredths - 0.5)) / 100;
 }
 
-bool Within(double value, double low, double high)
-{
-    return value >= low && value <= high;
-}
-
 bool WithinBounds(double x, double y, double scale)
 {
-    return Within(scale, kScaleMin, kScaleMax) && Within(x, kOffsetMin, kOffsetMax)
-        && Within(y, kOffsetMin, kOffsetMax);
+    return CropScaleInBounds(scale) && CropOffsetsInBounds(x, y);
 }
 
 double Clamp(double value, double low, double high)
@@ -34,6 +23,16 @@ double Clamp(double value, double low, double high)
 }
 
 } // namespace
+
+bool CropOffsetsInBounds(double x, double y)
+{
+    return std::fabs(x) <= kCropOffsetLimit && std::fabs(y) <= kCropOffsetLimit;
+}
+
+bool CropScaleInBounds(double scale)
+{
+    return scale >= kCropScaleMin && scale <= kCropScaleMax;
+}
 
 CCropScale::CCropScale(double x, double y, double scale)
 {
@@ -44,9 +43,9 @@ CCropScale::CCropScale(double x, double y, double scale)
         Scale = rs;
     } else {
         // Out of bounds, the values are clamped as given, without rounding.
-        CropX = Clamp(x, kOffsetMin, kOffsetMax);
-        CropY = Clamp(y, kOffsetMin, kOffsetMax);
-        Scale = Clamp(scale, kScaleMin, kScaleMax);
+        CropX = Clamp(x, -kCropOffsetLimit, kCropOffsetLimit);
+        CropY = Clamp(y, -kCropOffsetLimit, kCropOffsetLimit);
+        Scale = Clamp(scale, kCropScaleMin, kCropScaleMax);
     }
 }
 

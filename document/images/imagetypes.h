@@ -18,8 +18,14 @@
 constexpr int ImageTypeIndividual = -2;
 constexpr int ImageTypeGroup = -1;
 
-// Crop and scale of an image, or of one crop view of it. The scale lies in [0.15, 5] and
-// the offsets in [-1.5, 1.5].
+// The bounds of a crop: the offsets lie in [-1.5, 1.5], the scale in [0.15, 5].
+constexpr double kCropOffsetLimit = 1.5;
+constexpr double kCropScaleMin = 0.15;
+constexpr double kCropScaleMax = 5.0;
+bool CropOffsetsInBounds(double x, double y);
+bool CropScaleInBounds(double scale);
+
+// Crop and scale of an image, or of one crop view of it, within the bounds above.
 struct CCropScale {
     double CropX = 0;
     double CropY = 0;

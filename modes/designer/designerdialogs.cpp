@@ -2,6 +2,7 @@
 
 #include "designer/design.h"
 #include "modes/designer/designersettings.h"
+#include "platform/widetext.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,20 +16,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
-
-namespace {
-
-QString FromW(const CStringW& text)
-{
-    return QString::fromStdU16String(text);
-}
-
-CStringW ToW(const QString& text)
-{
-    return text.toStdU16String();
-}
-
-} // namespace
 
 CDesignNewDlg::CDesignNewDlg(QWidget* parent) : QDialog(parent)
 {
@@ -76,7 +63,7 @@ CDesignPropertiesDlg::CDesignPropertiesDlg(CDesignTemplate& design, QWidget* par
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     const auto edit = [&](const CStringW& value) {
-        auto* line = new QLineEdit(FromW(value), this);
+        auto* line = new QLineEdit(AsQString(value), this);
         line->setMinimumWidth(260);
         return line;
     };
@@ -113,12 +100,12 @@ CDesignPropertiesDlg::CDesignPropertiesDlg(CDesignTemplate& design, QWidget* par
 
 void CDesignPropertiesDlg::accept()
 {
-    m_design.m_description = ToW(description->text());
-    m_design.m_key = ToW(key->text());
-    m_design.m_priceCode = ToW(priceCode->text());
-    m_design.m_sizeCode = ToW(sizeCode->text());
-    m_design.m_itemTags = ToW(itemTags->text());
-    m_design.m_defaultItem = ToW(defaultItem->text());
+    m_design.m_description = AsCString(description->text());
+    m_design.m_key = AsCString(key->text());
+    m_design.m_priceCode = AsCString(priceCode->text());
+    m_design.m_sizeCode = AsCString(sizeCode->text());
+    m_design.m_itemTags = AsCString(itemTags->text());
+    m_design.m_defaultItem = AsCString(defaultItem->text());
     m_design.m_component = component->isChecked();
     QDialog::accept();
 }

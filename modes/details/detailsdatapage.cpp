@@ -5,18 +5,18 @@
 #include "document/core/document.h"
 #include "document/details/details.h"
 #include "document/details/detailsexport.h"
-#include "document/store/barcodeevents.h"
-#include "document/store/documentevents.h"
-#include "document/store/documentguards.h"
-#include "document/store/peopletypes.h"
-#include "document/store/printevents.h"
-#include "document/store/documentruntime.h"
-#include "document/store/imageevents.h"
-#include "document/store/ordercode.h"
-#include "document/store/matchevents.h"
 #include "document/orders/packagesevents.h"
 #include "document/orders/payments.h"
 #include "document/orders/preorderevents.h"
+#include "document/store/barcodeevents.h"
+#include "document/store/documentevents.h"
+#include "document/store/documentguards.h"
+#include "document/store/documentruntime.h"
+#include "document/store/imageevents.h"
+#include "document/store/matchevents.h"
+#include "document/store/ordercode.h"
+#include "document/store/peopletypes.h"
+#include "document/store/printevents.h"
 #include "document/ui/detailsexportsetupdlg.h"
 #include "document/ui/detailsfromimagessetupdlg.h"
 #include "document/ui/graphicdlg.h"
@@ -30,6 +30,7 @@
 #include "platform/oledatetime.h"
 #include "platform/prompt.h"
 #include "platform/variant.h"
+#include "platform/widetext.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -132,11 +133,6 @@ int GridTypeOfField(LONG type)
     case DetailTypeGraphic: return GVT_OWNERDRAW; // no in-place editor: the graphic dialog
     default: return GVT_TEXT;
     }
-}
-
-QString ToQString(const CStringW& text)
-{
-    return QString::fromStdU16String(text);
 }
 
 class RedrawOff {
@@ -675,7 +671,7 @@ void CDetailsDataPage::FillFieldCells(int row)
             m_table->SetItemValue(row, column, graphic);
             m_table->SetItemText(row, column,
                                  graphic.isEmpty() ? QString()
-                                                   : ShortGraphicName(ToQString(m_document.GetGraphicName(CObjectID(graphic)))));
+                                                   : ShortGraphicName(AsQString(m_document.GetGraphicName(CObjectID(graphic)))));
         } else {
             m_table->SetItemText(row, column, VariantToDisplayText(shown));
         }
@@ -696,20 +692,20 @@ void CDetailsDataPage::FillCell(int row, const QString& key)
         m_table->SetItemText(row, column, ObjectName(id));
     } else if (key == Folder) {
         const CObjectID folder = ObjectFolder(id);
-        m_table->SetItemText(row, column, folder.IsEmpty() ? QString() : ToQString(m_document.GetFolderName(folder)));
+        m_table->SetItemText(row, column, folder.IsEmpty() ? QString() : AsQString(m_document.GetFolderName(folder)));
         m_table->SetItemImage(row, column, FolderMarker(id));
     } else if (key == Image) {
         const CObjectID image = PrimaryImage(id);
         m_table->SetItemText(row, column,
-                             image.IsEmpty() ? QString() : QFileInfo(ToQString(m_document.GetImageFileName(image, true))).fileName());
+                             image.IsEmpty() ? QString() : QFileInfo(AsQString(m_document.GetImageFileName(image, true))).fileName());
         QFont font = m_table->GetFont();
         font.setUnderline(m_document.IsObjectRetouchPending(object));
         m_table->SetItemFont(row, column, font);
         m_table->SetItemImage(row, column, ImageMarker(ObjectMatchStatus(id)));
     } else if (key == Key) {
-        m_table->SetItemText(row, column, ToQString(ObjectKey(id)));
+        m_table->SetItemText(row, column, AsQString(ObjectKey(id)));
     } else if (key == Order) {
-        m_table->SetItemText(row, column, ToQString(m_document.GetOrdersSummary(object, u"*")));
+        m_table->SetItemText(row, column, AsQString(m_document.GetOrdersSummary(object, u"*")));
     } else if (key == CostPaid) {
         if (m_document.HasPreOrder(object, kDefaultOrderSet)) {
             m_table->SetItemReadOnly(row, column, false);
@@ -721,11 +717,11 @@ void CDetailsDataPage::FillCell(int row, const QString& key)
             m_table->SetItemValue(row, column, QVariant());
         }
     } else if (key == Comment) {
-        m_table->SetItemText(row, column, ToQString(m_document.GetObjectPaymentComment(object, kDefaultOrderSet)));
+        m_table->SetItemText(row, column, AsQString(m_document.GetObjectPaymentComment(object, kDefaultOrderSet)));
     } else if (key == Online) {
-        m_table->SetItemText(row, column, ToQString(m_document.GetOrderItemsSummary(object, {1}, {1})));
+        m_table->SetItemText(row, column, AsQString(m_document.GetOrderItemsSummary(object, {1}, {1})));
     } else if (key == Fulfill) {
-        m_table->SetItemText(row, column, ToQString(m_document.GetOrderItemsSummary(object, {}, {2})));
+        m_table->SetItemText(row, column, AsQString(m_document.GetOrderItemsSummary(object, {}, {2})));
     } else if (key == Tags) {
         m_table->SetItemText(row, column, TagsToText(ObjectTags(id)));
     } else if (key == CreatedAt || key == CreatedBy) {
@@ -830,7 +826,7 @@ void CDetailsDataPage::EditGraphic(int row, int column)
     } else {
         const CObjectID graphic = m_document.AddGraphic(dialog.GetGraphicValue(), dialog.GetSource());
         m_table->SetItemValue(row, column, graphic.toQString());
-        m_table->SetItemText(row, column, ShortGraphicName(ToQString(m_document.GetGraphicName(graphic))));
+        m_table->SetItemText(row, column, ShortGraphicName(AsQString(m_document.GetGraphicName(graphic))));
     }
     m_table->SetModified(true, row, column);
     WriteCell(row, column);
@@ -1000,7 +996,7 @@ bool CDetailsDataPage::OnCommand(int id)
     case DetailsCommand::CopyKey: {
         const QList<CObjectID> ids = GetSelectedIds();
         if (ids.size() == 1)
-            QApplication::clipboard()->setText(ToQString(ObjectKey(ids.first())));
+            QApplication::clipboard()->setText(AsQString(ObjectKey(ids.first())));
         return true;
     }
     case DetailsCommand::MarkRetouching:
@@ -1101,7 +1097,7 @@ void CDetailsDataPage::ApplyScannedOrder(const CStringW& text)
         } else {
             if (GetOptions().CheckPreOrders && !m_document.IsValidOrderCode(text)) {
                 // The objects before keep what they were given.
-                AfxMessageBox(QStringLiteral("Can't process order: ") + ToQString(text));
+                AfxMessageBox(QStringLiteral("Can't process order: ") + AsQString(text));
                 return;
             }
             m_document.AddPreOrderFromCode(OrderObject(id), text, m_customer.text(), CObjectID(kDefaultOrderSet));

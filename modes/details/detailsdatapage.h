@@ -9,6 +9,7 @@
 // CDetailsDataFamiliesPage and CDetailsDataFoldersPage give it their kind's document
 // operations and their own columns and commands.
 
+#include "controls/active.h"
 #include "controls/gridctrl.h"
 #include "document/details/detailsfields.h"
 #include "document/details/detailsvalues.h"
@@ -17,7 +18,6 @@
 #include "document/store/matchtypes.h"
 #include "document/store/orderobject.h"
 #include "foundation/event.h"
-#include "modes/details/detailsactive.h"
 
 #include <QWidget>
 

@@ -3,6 +3,7 @@
 
 #include "document/core/document.h"
 #include "document/details/details.h"
+#include "document/details/detailsbulksettings.h"
 #include "document/people/familieslist.h"
 #include "document/people/folderslist.h"
 #include "document/people/itemslist.h"
@@ -10,22 +11,17 @@
 #include "document/store/documentevents.h"
 #include "document/store/documentguards.h"
 #include "document/store/peopleevents.h"
-#include "document/details/detailsbulksettings.h"
 #include "document/ui/detailschangecasedlg.h"
 #include "document/ui/detailspopulatedlg.h"
 #include "foundation/objectidset.h"
 #include "modes/details/detailscolumns.h"
 #include "modes/details/detailsevents.h"
 #include "platform/prompt.h"
+#include "platform/widetext.h"
 
 #include <QApplication>
 
 namespace {
-
-QString ToQString(const CStringW& text)
-{
-    return QString::fromStdU16String(text);
-}
 
 const QString kDoubleEntryQuestion = QStringLiteral("Previous value was '%1'. Replace with '%2'?");
 
@@ -182,13 +178,13 @@ void CDetailsDataItemsPage::FillOwnCells(int row)
         QFont font = Grid().GetFont();
         QString text;
         if (Relation(id) == 3) {
-            text = ToQString(m_document.GetItemRelationship(id, GetScopeFolder()));
+            text = AsQString(m_document.GetItemRelationship(id, GetScopeFolder()));
             if (text.isEmpty()) {
-                text = ToQString(m_document.GetItemLabel(id));
+                text = AsQString(m_document.GetItemLabel(id));
                 font.setItalic(true);
             }
         } else {
-            text = ToQString(m_document.GetItemLabel(id));
+            text = AsQString(m_document.GetItemLabel(id));
         }
         Grid().SetItemText(row, column, text);
         Grid().SetItemFont(row, column, font);
@@ -197,7 +193,7 @@ void CDetailsDataItemsPage::FillOwnCells(int row)
     if (const int column = ColumnOf(DetailsColumnKeys::SortOrder); column >= 0) {
         if (GetScope() == ScopeFamily) {
             const CFamilyMemberInfo info = m_document.GetFamilyMemberInfo(GetScopeFamily(), id);
-            Grid().SetItemText(row, column, ToQString(info.SortOrder));
+            Grid().SetItemText(row, column, AsQString(info.SortOrder));
             Grid().SetItemImage(row, column, info.Responsible ? 0 : 7);
         } else {
             Grid().SetItemText(row, column, QString());
@@ -528,7 +524,7 @@ CObjectID CDetailsDataFamiliesPage::MatchObjectOf(const CObjectID& entry)
     return m_document.IsMatchedToFamily(entry) ? m_document.GetMatchFamily(entry) : CObjectID();
 }
 void CDetailsDataFamiliesPage::SetObjectKey(const CObjectID& id, const CStringW& key) { m_document.SetFamilyKey(id, key); }
-QString CDetailsDataFamiliesPage::ObjectName(const CObjectID& id) { return ToQString(m_document.GetFamilyName(id)); }
+QString CDetailsDataFamiliesPage::ObjectName(const CObjectID& id) { return AsQString(m_document.GetFamilyName(id)); }
 void CDetailsDataFamiliesPage::RenameObject(const CObjectID& id, const QString& name)
 {
     m_document.RenameFamily(id, name.toStdU16String());
@@ -767,7 +763,7 @@ CObjectID CDetailsDataFoldersPage::MatchObjectOf(const CObjectID& entry)
     return m_document.IsMatchedToFolder(entry) ? m_document.GetMatchFolder(entry) : CObjectID();
 }
 void CDetailsDataFoldersPage::SetObjectKey(const CObjectID& id, const CStringW& key) { m_document.SetFolderKey(id, key); }
-QString CDetailsDataFoldersPage::ObjectName(const CObjectID& id) { return ToQString(m_document.GetFolderName(id)); }
+QString CDetailsDataFoldersPage::ObjectName(const CObjectID& id) { return AsQString(m_document.GetFolderName(id)); }
 void CDetailsDataFoldersPage::RenameObject(const CObjectID& id, const QString& name)
 {
     m_document.RenameFolder(id, name.toStdU16String());

@@ -13,6 +13,7 @@
 #include "modes/details/detailsdatapages.h"
 #include "modes/details/dialogtemplateinfo.h"
 #include "platform/prompt.h"
+#include "platform/widetext.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -29,11 +30,6 @@ namespace {
 
 constexpr int kFormTemplate = 516;
 const QString kOrderUserPrefix = QStringLiteral("Order#");
-
-QString ToQString(const CStringW& text)
-{
-    return QString::fromStdU16String(text);
-}
 
 QSize FormPixels()
 {
@@ -118,7 +114,7 @@ void CDetailsDataView::CCustomerCtl::paintEvent(QPaintEvent*)
     QStringList parts;
     for (const CStringW* text : {&m_record.Firstname, &m_record.Lastname, &m_record.Email, &m_record.Phone})
         if (!text->empty())
-            parts << ToQString(*text);
+            parts << AsQString(*text);
     painter.setFont(normal);
     painter.setPen(Qt::black);
     const QString line = parts.join(QStringLiteral(", "));
@@ -257,7 +253,7 @@ void CDetailsDataView::OnTabChanged()
     UpdateContentsVisibility();
 }
 
-void CDetailsDataView::OnActive(bool active)
+void CDetailsDataView::OnActiveChange(bool active)
 {
     if (active) {
         if (CPage* current = GetCurrentPage()) {
@@ -350,7 +346,7 @@ bool CDetailsDataView::OnCommand(int id)
             return true;
     switch (id) {
     case DetailsCommand::NewCustomer:
-        AddNewCustomer(ToQString(MakeRandomKey()));
+        AddNewCustomer(AsQString(MakeRandomKey()));
         UpdateCustomerButtons();
         return true;
     case DetailsCommand::EditCustomer:
@@ -457,7 +453,7 @@ void CDetailsDataView::UseCustomerOrderNumber(const QString& text)
     }
     if (found.size() == 1) {
         const CCustomerRecord record = m_document.GetCustomer(found.first());
-        const QString user = ToQString(record.Username);
+        const QString user = AsQString(record.Username);
         const QString number = user.startsWith(kOrderUserPrefix) ? user.mid(user.indexOf(QLatin1Char('#')) + 1) : QString();
         SetCurrentCustomer(found.first(), number, record);
     } else {
@@ -470,7 +466,7 @@ long CDetailsDataView::OnEvent(EventSource*, Event& event)
 {
     RunCommand([&] {
         if (auto* scan = EventCast<BCCustomerEvent>(event))
-            UseCustomerOrderNumber(ToQString(scan->text));
+            UseCustomerOrderNumber(AsQString(scan->text));
         else if (IsEvent<FileNewEvent>(event) || IsEvent<FileOpenEvent>(event) || IsEvent<FileClosingEvent>(event))
             ClearCustomer();
     });

@@ -5,9 +5,9 @@
 // tree's selection, the search text, the customer and subject selections on to every page
 // and routes commands to the page shown first.
 
+#include "controls/active.h"
 #include "document/orders/customer.h"
 #include "foundation/event.h"
-#include "modes/details/detailsactive.h"
 #include "modes/details/detailsdatapage.h"
 
 #include <QWidget>
@@ -84,7 +84,7 @@ public:
     long OnEvent(EventSource* source, Event& event) override;
 
 protected:
-    void OnActive(bool active) override;
+    void OnActiveChange(bool active) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 

@@ -9,6 +9,7 @@
 #include "modes/details/detailsdrag.h"
 #include "modes/details/detailsevents.h"
 #include "platform/prompt.h"
+#include "platform/widetext.h"
 
 #include <QApplication>
 #include <QDragMoveEvent>
@@ -25,11 +26,6 @@ namespace {
 constexpr int kKindRole = Qt::UserRole;
 constexpr int kIdRole = Qt::UserRole + 1;
 constexpr char kTreeFolderFormat[] = "application/x-quillmar-tree-folder";
-
-QString ToQString(const CStringW& text)
-{
-    return QString::fromStdU16String(text);
-}
 
 QTreeWidgetItem* MakeItem(int kind, const CObjectID& id, const QString& text, bool bold)
 {
@@ -225,7 +221,7 @@ QTreeWidgetItem* CDetailsFoldersView::Selected() const
 
 QTreeWidgetItem* CDetailsFoldersView::InsertFolder(const CObjectID& folder, QTreeWidgetItem* parent)
 {
-    QTreeWidgetItem* item = MakeItem(KindFolder, folder, ToQString(m_document.GetFolderName(folder)), false);
+    QTreeWidgetItem* item = MakeItem(KindFolder, folder, AsQString(m_document.GetFolderName(folder)), false);
     parent->addChild(item);
     m_folderItems[folder] = item;
     return item;
@@ -240,7 +236,7 @@ void CDetailsFoldersView::InsertFolderTree(const CObjectID& parentFolder, QTreeW
 
 QTreeWidgetItem* CDetailsFoldersView::InsertFamily(const CObjectID& family, QTreeWidgetItem* parent)
 {
-    QTreeWidgetItem* item = MakeItem(KindFamily, family, ToQString(m_document.GetFamilyName(family)), false);
+    QTreeWidgetItem* item = MakeItem(KindFamily, family, AsQString(m_document.GetFamilyName(family)), false);
     parent->addChild(item);
     m_familyItems[family] = item;
     return item;
@@ -248,7 +244,7 @@ QTreeWidgetItem* CDetailsFoldersView::InsertFamily(const CObjectID& family, QTre
 
 QTreeWidgetItem* CDetailsFoldersView::InsertFamilySet(const CObjectID& set)
 {
-    QTreeWidgetItem* item = MakeItem(KindFamilySet, set, ToQString(m_document.GetFamilySetName(set)), true);
+    QTreeWidgetItem* item = MakeItem(KindFamilySet, set, AsQString(m_document.GetFamilySetName(set)), true);
     m_tree->addTopLevelItem(item);
     m_setItems[set] = item;
     return item;
@@ -274,7 +270,7 @@ void CDetailsFoldersView::Build()
     m_families->sortChildren(0, Qt::AscendingOrder);
     QList<CObjectID> sets = m_document.GetFamilySets();
     std::stable_sort(sets.begin(), sets.end(), [this](const CObjectID& a, const CObjectID& b) {
-        return ToQString(m_document.GetFamilySetName(a)) < ToQString(m_document.GetFamilySetName(b));
+        return AsQString(m_document.GetFamilySetName(a)) < AsQString(m_document.GetFamilySetName(b));
     });
     for (const CObjectID& set : sets) {
         QTreeWidgetItem* setItem = InsertFamilySet(set);
@@ -706,7 +702,7 @@ long CDetailsFoldersView::OnEvent(EventSource*, Event& event)
                 AfterInsert(InsertFolder(added->id, parentItem), parentItem);
         } else if (auto* renamed = EventCast<RenameFolderEvent>(event)) {
             if (QTreeWidgetItem* item = FolderItem(renamed->id))
-                item->setText(0, ToQString(m_document.GetFolderName(renamed->id)));
+                item->setText(0, AsQString(m_document.GetFolderName(renamed->id)));
         } else if (auto* moved = EventCast<MoveFolderEvent>(event)) {
             if (moved->previous != moved->next) {
                 RemoveItem(FolderItem(moved->id));
@@ -725,7 +721,7 @@ long CDetailsFoldersView::OnEvent(EventSource*, Event& event)
                 AfterInsert(InsertFamily(family->id, parentItem), parentItem);
         } else if (auto* renamedFamily = EventCast<RenameFamilyEvent>(event)) {
             if (QTreeWidgetItem* item = FamilyItem(renamedFamily->id))
-                item->setText(0, ToQString(m_document.GetFamilyName(renamedFamily->id)));
+                item->setText(0, AsQString(m_document.GetFamilyName(renamedFamily->id)));
         } else if (auto* removedFamily = EventCast<RemoveFamilyEvent>(event)) {
             RemoveItem(FamilyItem(removedFamily->id));
         } else if (auto* set = EventCast<AddFamilySetEvent>(event)) {
@@ -733,7 +729,7 @@ long CDetailsFoldersView::OnEvent(EventSource*, Event& event)
                 AfterInsert(InsertFamilySet(set->id), nullptr);
         } else if (auto* renamedSet = EventCast<RenameFamilySetEvent>(event)) {
             if (QTreeWidgetItem* item = FamilySetItem(renamedSet->id))
-                item->setText(0, ToQString(m_document.GetFamilySetName(renamedSet->id)));
+                item->setText(0, AsQString(m_document.GetFamilySetName(renamedSet->id)));
         } else if (auto* removedSet = EventCast<RemoveFamilySetEvent>(event)) {
             RemoveItem(FamilySetItem(removedSet->id));
         }

@@ -13,6 +13,7 @@
 #include "foundation/myexception.h"
 #include "modes/details/detailscolumns.h"
 #include "platform/variant.h"
+#include "platform/widetext.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -37,11 +38,6 @@ int CellType(LONG fieldType)
     case DetailTypeGraphic: return GVT_OWNERDRAW;
     default: return GVT_MULTILINE;
     }
-}
-
-QString ToQString(const CStringW& text)
-{
-    return QString::fromStdU16String(text);
 }
 
 // A value the check box cannot show as yes or no shows as neither.
@@ -131,7 +127,7 @@ void COtherDetailsView::Fill(const CStringW& key, const std::set<CStringW>& tags
     m_keyRow = m_tagsRow = m_onlineRow = m_firstFieldRow = -1;
 
     m_keyRow = AppendLabelRow(QStringLiteral("Key"), true);
-    SetItemText(m_keyRow, ValueColumn, ToQString(key));
+    SetItemText(m_keyRow, ValueColumn, AsQString(key));
     SetItemReadOnly(m_keyRow, ValueColumn, true);
     SetItemBkColour(m_keyRow, ValueColumn, kLabelBackground);
 
@@ -159,7 +155,7 @@ void COtherDetailsView::Fill(const CStringW& key, const std::set<CStringW>& tags
             if (!graphic.isEmpty()) {
                 SetItemBkColour(row, ValueColumn, kGraphicBackground);
                 SetItemFgColour(row, ValueColumn, kGraphicText);
-                SetItemText(row, ValueColumn, ShortGraphicName(ToQString(m_document.GetGraphicName(CObjectID(graphic)))));
+                SetItemText(row, ValueColumn, ShortGraphicName(AsQString(m_document.GetGraphicName(CObjectID(graphic)))));
             }
         } else if (field.Type == DetailTypeYesNo) {
             SetItemValue(row, ValueColumn, CheckValue(value));
@@ -311,7 +307,7 @@ void COtherDetailsView::EditGraphic(int row)
         const CObjectID added = m_document.AddGraphic(dialog.GetGraphicValue(), dialog.GetSource());
         SetItemValue(row, ValueColumn, added.toQString());
         WriteValue(row, VariantFromQString(added.toQString()));
-        SetItemText(row, ValueColumn, ShortGraphicName(ToQString(dialog.GetSource())));
+        SetItemText(row, ValueColumn, ShortGraphicName(AsQString(dialog.GetSource())));
     }
     RedrawCell(row, ValueColumn);
 }

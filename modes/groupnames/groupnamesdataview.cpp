@@ -10,11 +10,12 @@
 #include "document/groups/groupnamesevents.h"
 #include "document/store/barcodeevents.h"
 #include "document/store/documentevents.h"
+#include "document/store/peopleevents.h"
 #include "document/store/printevents.h"
 #include "document/store/selectevents.h"
-#include "document/store/peopleevents.h"
 #include "foundation/myexception.h"
 #include "foundation/options.h"
+#include "platform/widetext.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -38,11 +39,6 @@ QRect DialogRect(int x, int y, int width, int height)
 {
     const DialogBaseUnits units = GetDialogBaseUnits();
     return QRect(units.ToPixelsX(x), units.ToPixelsY(y), units.ToPixelsX(width), units.ToPixelsY(height));
-}
-
-QString Q(const CStringW& text)
-{
-    return QString::fromStdU16String(text);
 }
 
 bool SamePosition(const CGroupNamePosition& a, const CGroupNamePosition& b)
@@ -256,7 +252,7 @@ void CGroupNamesDataView::LoadGroupNames()
         m_modified = false;
         return;
     }
-    m_title->setText(Q(m_document.GetGroupFolderPath(m_page)));
+    m_title->setText(AsQString(m_document.GetGroupFolderPath(m_page)));
     m_rowsGrid->setEnabled(true);
     m_namesGrid->setEnabled(true);
 
@@ -270,7 +266,7 @@ void CGroupNamesDataView::LoadGroupNames()
         m_rows[size_t(r)].type = row.type;
         for (int j = 0; j < row.names.size(); ++j)
             SetPosition(r, j, row.names.at(j));
-        m_rowsGrid->InsertRow(Q(row.description));
+        m_rowsGrid->InsertRow(AsQString(row.description));
         ShowRowCount(r);
     }
     m_rowsGrid->SetNewEntryRow(true);
@@ -278,7 +274,7 @@ void CGroupNamesDataView::LoadGroupNames()
     m_rowsGrid->SetRedraw(true);
     m_namesGrid->SetRedraw(true);
 
-    m_format->setText(Q(m_document.GetGroupVersions(m_page).BaseVersion.NameFormat));
+    m_format->setText(AsQString(m_document.GetGroupVersions(m_page).BaseVersion.NameFormat));
     m_format->setEnabled(true);
     ResetSubjectLists();
     ResetFindData();
@@ -483,19 +479,19 @@ void CGroupNamesDataView::FillNameCells(int index)
     const CGroupNamePosition& position = m_rows[size_t(r)].positions.at(index);
     const int gridRow = index + 1;
     if (position.type == CGroupNamePosition::Subject) {
-        m_namesGrid->SetItemText(gridRow, 1, Q(m_document.GetItemDisplayName(position.subjectId)));
+        m_namesGrid->SetItemText(gridRow, 1, AsQString(m_document.GetItemDisplayName(position.subjectId)));
         m_namesGrid->SetItemReadOnly(gridRow, 1, true);
         m_namesGrid->SetItemBkColour(gridRow, 1, kSubjectBackground);
         m_namesGrid->SetItemFgColour(gridRow, 1, IsPlacedMoreThanOnce(position.subjectId) ? kTwiceColour
                                                                                           : kGridDefaultColour);
     } else {
-        m_namesGrid->SetItemText(gridRow, 1, position.type == CGroupNamePosition::Text ? Q(position.text) : QString());
+        m_namesGrid->SetItemText(gridRow, 1, position.type == CGroupNamePosition::Text ? AsQString(position.text) : QString());
         m_namesGrid->SetItemReadOnly(gridRow, 1, false);
         m_namesGrid->SetItemBkColour(gridRow, 1, kGridDefaultColour);
         m_namesGrid->SetItemFgColour(gridRow, 1, kGridDefaultColour);
     }
-    m_namesGrid->SetItemText(gridRow, 2, Q(position.prefix));
-    m_namesGrid->SetItemText(gridRow, 3, Q(position.suffix));
+    m_namesGrid->SetItemText(gridRow, 2, AsQString(position.prefix));
+    m_namesGrid->SetItemText(gridRow, 3, AsQString(position.suffix));
     m_namesGrid->RedrawRow(gridRow);
 }
 

@@ -1,8 +1,8 @@
 #include "modes/groupnames/groupnamesexport.h"
 
 #include "document/core/document.h"
-#include "document/groups/group.h"
 #include "document/details/details.h"
+#include "document/groups/group.h"
 #include "document/people/objectinfosource.h"
 #include "document/store/documentevents.h"
 #include "document/store/printevents.h"
@@ -11,6 +11,7 @@
 #include "modes/groupnames/groupnamessettings.h"
 #include "platform/prompt.h"
 #include "platform/variant.h"
+#include "platform/widetext.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,11 +38,6 @@ GroupNamesExportFileChooser& FileChooser()
     return chooser;
 }
 
-QString Q(const CStringW& text)
-{
-    return QString::fromStdU16String(text);
-}
-
 // The job's subjects and fields, read once per export.
 struct JobTexts {
     CObjectIDSet subjects;
@@ -52,15 +48,15 @@ QString PositionText(CTheDocument& document, const CGroupNamePosition& position,
                      const JobTexts& job)
 {
     if (position.type == CGroupNamePosition::Text)
-        return Q(position.text);
+        return AsQString(position.text);
     if (position.type != CGroupNamePosition::Subject)
         return QString();
     if (!job.subjects.Contains(position.subjectId))
         return QString(); // the subject left the job
     const CDetailsFields& fields = job.fields;
     CDetailsValues values = document.GetItemDetailValues(position.subjectId);
-    const QString prefix = Q(position.prefix);
-    const QString suffix = Q(position.suffix);
+    const QString prefix = AsQString(position.prefix);
+    const QString suffix = AsQString(position.suffix);
     if (nameFormat.isEmpty()) {
         QString text = ExpandFieldTemplate(QStringLiteral("@name"), fields, values);
         if (text.isEmpty())
@@ -87,16 +83,16 @@ void WriteBlock(CTheDocument& document, QTextStream& out, const CObjectID& folde
                 const JobTexts& job)
 {
     const CObjectID page = document.GetFolderGroup(folder);
-    const QString nameFormat = Q(document.GetGroupVersions(page).BaseVersion.NameFormat);
+    const QString nameFormat = AsQString(document.GetGroupVersions(page).BaseVersion.NameFormat);
     const CGroupNames names = document.GetGroupNames(page);
-    QString title = Q(document.GetGroupDescription(page).Description);
+    QString title = AsQString(document.GetGroupDescription(page).Description);
     if (title.isEmpty())
-        title = Q(document.GetFolderName(folder));
+        title = AsQString(document.GetFolderName(folder));
     out << QStringLiteral("[Group %1]").arg(title) << kLineEnd << kLineEnd;
     try {
         for (int r = 0; r < names.GetRowCount(); ++r) {
             const CGroupNameRow& row = names.GetRow(r);
-            out << Q(row.description) << QLatin1Char('\t');
+            out << AsQString(row.description) << QLatin1Char('\t');
             for (int j = 0; j < row.names.size(); ++j) {
                 if (j)
                     out << QStringLiteral(", ");
@@ -153,7 +149,7 @@ bool WriteGroupNamesExport(CTheDocument& document, const QString& path, const st
     };
     std::vector<Named> ordered;
     for (const CObjectID& folder : folders)
-        ordered.push_back({Q(document.GetFolderName(folder)), folder});
+        ordered.push_back({AsQString(document.GetFolderName(folder)), folder});
     std::stable_sort(ordered.begin(), ordered.end(), [](const Named& a, const Named& b) {
         return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
     });

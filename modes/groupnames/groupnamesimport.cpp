@@ -36,22 +36,6 @@ struct ParsedLine {
     QString rowName;
 };
 
-// The leading integer as the C library reads one; 0 without digits.
-int LeadingInteger(const QString& text)
-{
-    int i = 0;
-    while (i < text.size() && text.at(i).isSpace())
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
-        negative = text.at(i++) == QLatin1Char('-');
-    long long value = 0;
-    while (i < text.size() && text.at(i).isDigit() && value <= 1000000000LL)
-        value = value * 10 + text.at(i++).digitValue();
-    value = std::min<long long>(value, 2147483647LL);
-    return int(negative ? -value : value);
-}
-
 ParsedLine ParseLine(const CGroupNamesImportSettings& s, const QString& line)
 {
     std::function<QString(const GroupNamesFieldPosition&)> value;
@@ -76,8 +60,8 @@ ParsedLine ParseLine(const CGroupNamesImportSettings& s, const QString& line)
         parsed.row = both.first;
         parsed.position = both.second;
     } else if (s.FormGroup == 2) {
-        parsed.row = LeadingInteger(value(s.FieldRow));
-        parsed.position = LeadingInteger(value(s.FieldRowPosition));
+        parsed.row = ReadLeadingInteger(value(s.FieldRow));
+        parsed.position = ReadLeadingInteger(value(s.FieldRowPosition));
     }
     parsed.folder = value(s.FieldNamed);
     parsed.rowName = value(s.FieldRowName);

@@ -23,9 +23,6 @@ namespace ImageFaceTools {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kCropLimit = 1.5;
-constexpr double kScaleMin = 0.15;
-constexpr double kScaleMax = 5.0;
 
 const Faces::MinFaceSize kAnalysisSize{0, 50.0};
 
@@ -135,7 +132,7 @@ bool SetCropOffset(CCropScale& crop, double x, double y)
 {
     const std::optional<double> rx = Hundredths(x);
     const std::optional<double> ry = Hundredths(y);
-    if (!rx || !ry || std::fabs(*rx) > kCropLimit || std::fabs(*ry) > kCropLimit)
+    if (!rx || !ry || !CropOffsetsInBounds(*rx, *ry))
         return false;
     crop.CropX = *rx;
     crop.CropY = *ry;
@@ -145,7 +142,7 @@ bool SetCropOffset(CCropScale& crop, double x, double y)
 bool SetCropScale(CCropScale& crop, double scale)
 {
     const std::optional<double> rounded = Hundredths(scale);
-    if (!rounded || *rounded < kScaleMin || *rounded > kScaleMax)
+    if (!rounded || !CropScaleInBounds(*rounded))
         return false;
     crop.Scale = *rounded;
     return true;

@@ -59,7 +59,7 @@ std::vector<std::pair<QString, CObjectID>> OrderedLabels(const std::vector<std::
 
 } // namespace
 
-CImageFilterDlg::CImageFilterDlg(CTheDocument& document, QWidget* parent) : QWidget(parent), m_document(document)
+CImageFilterDlg::CImageFilterDlg(CTheDocument& document, QWidget* parent) : CFilterBar(document, parent)
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(4, 2, 4, 0);
@@ -119,10 +119,7 @@ CImageFilterDlg::CImageFilterDlg(CTheDocument& document, QWidget* parent) : QWid
     m_familyList->setMinimumWidth(140);
     row2->addWidget(m_familyList);
     row2->addStretch(1);
-    m_line = new QFrame(this);
-    m_line->setFrameShape(QFrame::HLine);
-    m_line->setFrameShadow(QFrame::Sunken);
-    outer->addWidget(m_line);
+    outer->addWidget(MakeLine());
 
     const auto toggle = [this](QCheckBox* box, bool COptions::*setting) {
         connect(box, &QCheckBox::clicked, this, [this, setting] {
@@ -171,11 +168,8 @@ ImageFilterSettings CImageFilterDlg::GetFilter() const
     return filter;
 }
 
-void CImageFilterDlg::SetActive(bool active)
+void CImageFilterDlg::OnActiveChange(bool active)
 {
-    if (m_active == active)
-        return;
-    m_active = active;
     if (!active)
         return;
     RunCommand([this] {
@@ -276,7 +270,7 @@ QString CImageFilterDlg::FolderLabel(const CObjectID& folder, std::map<CObjectID
 
 void CImageFilterDlg::FillFolders()
 {
-    if (!m_active) {
+    if (!IsActive()) {
         m_foldersPending = true;
         return;
     }
@@ -306,7 +300,7 @@ void CImageFilterDlg::FillFolders()
 
 void CImageFilterDlg::FillFamilies()
 {
-    if (!m_active) {
+    if (!IsActive()) {
         m_familiesPending = true;
         return;
     }
@@ -341,7 +335,7 @@ void CImageFilterDlg::FillFamilies()
 
 void CImageFilterDlg::FillPoses()
 {
-    if (!m_active) {
+    if (!IsActive()) {
         m_posesPending = true;
         return;
     }

@@ -5,32 +5,23 @@
 // change with ImageFilterEvent; the view reads them (imagefilter.h). The folder and family
 // restrictions live in the panel only, and never both at once.
 
-#include "foundation/event.h"
+#include "document/ui/filterbar.h"
 #include "foundation/objectid.h"
 #include "modes/images/imagefilter.h"
-
-#include <QWidget>
 
 #include <map>
 #include <vector>
 
 class CMenuList;
-class CTheDocument;
-class QAbstractButton;
 class QCheckBox;
-class QFrame;
 class QLabel;
 class QRadioButton;
 
-class CImageFilterDlg : public QWidget, public EventSink {
+class CImageFilterDlg : public CFilterBar {
     Q_OBJECT
 
 public:
     explicit CImageFilterDlg(CTheDocument& document, QWidget* parent = nullptr);
-
-    // The frame shows (true) or hides the mode; refills asked for meanwhile wait for it.
-    void SetActive(bool active);
-    bool IsActive() const { return m_active; }
 
     // The options' settings with the panel's restrictions.
     ImageFilterSettings GetFilter() const;
@@ -55,6 +46,10 @@ public:
     void PickFamily(int index);
     void PickPose(const QString& pose);
 
+protected:
+    // The frame shows (true) or hides the mode; refills asked for meanwhile wait for it.
+    void OnActiveChange(bool active) override;
+
 private:
     void ShowSettings();
     void FireFilter();
@@ -64,8 +59,6 @@ private:
     void FillPoses();
     void OnMatchedChecks();
 
-    CTheDocument& m_document;
-    bool m_active = false;
     std::map<int, QRadioButton*> m_radios;
     QCheckBox* m_not = nullptr;
     QCheckBox* m_primary = nullptr;
@@ -79,7 +72,6 @@ private:
     CMenuList* m_poseList = nullptr;
     CMenuList* m_folderList = nullptr;
     CMenuList* m_familyList = nullptr;
-    QFrame* m_line = nullptr;
     std::vector<CObjectID> m_folderIds;
     std::vector<CObjectID> m_familyIds;
     CObjectID m_folder;

@@ -56,11 +56,6 @@ const QString kCellPrefix = QStringLiteral("Cell");
 constexpr int kLargestAcross = 16;
 constexpr int kLargestDown = 16;
 
-// Crop limits, after rounding to hundredths.
-constexpr double kCropLimit = 1.5;
-constexpr double kScaleMin = 0.15;
-constexpr double kScaleMax = 5.0;
-
 QColor FromColorRef(int value)
 {
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
@@ -69,16 +64,6 @@ QColor FromColorRef(int value)
 double RoundHundredths(double value)
 {
     return std::round(value * 100.0) / 100.0; // std::round is half away from zero
-}
-
-bool InCropRange(double x, double y)
-{
-    return std::fabs(x) <= kCropLimit && std::fabs(y) <= kCropLimit;
-}
-
-bool InScaleRange(double scale)
-{
-    return scale >= kScaleMin - 1e-9 && scale <= kScaleMax + 1e-9;
 }
 
 CObjectID ItemImage(CellItem item)
@@ -1128,7 +1113,7 @@ void CImagesView::NudgeCrop(int dx, int dy)
         CCropScale crop = m_document.GetImageCropScale(image, m_cropView);
         const double x = RoundHundredths(crop.CropX + dx * double(0.01f));
         const double y = RoundHundredths(crop.CropY + dy * double(0.01f));
-        if (InCropRange(x, y)) {
+        if (CropOffsetsInBounds(x, y)) {
             crop.CropX = x;
             crop.CropY = y;
         }
@@ -1143,7 +1128,7 @@ void CImagesView::NudgeScale(int steps)
             return;
         CCropScale crop = m_document.GetImageCropScale(image, m_cropView);
         const double scale = RoundHundredths(crop.Scale + steps * 0.01);
-        if (InScaleRange(scale))
+        if (CropScaleInBounds(scale))
             crop.Scale = scale;
         StoreCrop(image, crop);
     });
@@ -1175,7 +1160,7 @@ void CImagesView::DragCrop(const QRect& cell, int dx, int dy)
         const CCropScale snapshot = m_dragSnapshots[image].crop;
         const double x = RoundHundredths(snapshot.CropX + fx);
         const double y = RoundHundredths(snapshot.CropY + fy);
-        if (InCropRange(x, y)) {
+        if (CropOffsetsInBounds(x, y)) {
             crop.CropX = x;
             crop.CropY = y;
         }
@@ -1200,7 +1185,7 @@ void CImagesView::DragScale(const QRect& cell, int dx, int dy)
             return;
         CCropScale crop = m_document.GetImageCropScale(image, m_cropView);
         const double scale = RoundHundredths(crop.Scale + change);
-        if (InScaleRange(scale))
+        if (CropScaleInBounds(scale))
             crop.Scale = scale;
         StoreCrop(image, crop);
     });

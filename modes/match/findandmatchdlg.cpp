@@ -31,7 +31,6 @@ namespace {
 
 constexpr int kMonitorMismatched = 4332;
 constexpr int kSelectSubjectMode = 3;
-const QString kName = QStringLiteral("[name]"); // 1361
 
 // Where each kind's controls stand in the bar (template 544, dialog units): the label and
 // lookup list, the match edit and the find edit, by their tops.
@@ -52,7 +51,8 @@ constexpr KindPlace kPlaces[CFindAndMatchDlg::KindCount] = {
 
 } // namespace
 
-CFindAndMatchDlg::CFindAndMatchDlg(CTheDocument& document, QWidget* parent) : QWidget(parent), m_document(document)
+CFindAndMatchDlg::CFindAndMatchDlg(CTheDocument& document, QWidget* parent)
+    : CFindFieldsPane(parent), m_document(document)
 {
     setWindowTitle(QStringLiteral("Find & Match"));
     const DialogUnits units(font());
@@ -76,8 +76,9 @@ CFindAndMatchDlg::CFindAndMatchDlg(CTheDocument& document, QWidget* parent) : QW
         const KindPlace& where = kPlaces[k];
         const Kind kind = Kind(k);
         label(where.lookupLabel, 11, where.lookupLabelTop, 43);
-        state.lookup = new CMenuList(this);
-        place(state.lookup, 13, where.lookupTop, 78, 12);
+        auto* via = new CMenuList(this);
+        place(via, 13, where.lookupTop, 78, 12);
+        state.lookup = std::make_unique<CObjectLookup>(m_document, kind, via);
         label(where.name, 11, where.matchTop + 1, 28);
         state.matchEdit = new QLineEdit(this);
         place(state.matchEdit, 41, where.matchTop, 50, 12);
@@ -91,17 +92,8 @@ CFindAndMatchDlg::CFindAndMatchDlg(CTheDocument& document, QWidget* parent) : QW
                 Q_UNUSED(edit)
             });
         }
-        state.popup = new CPickList(nullptr);
-        state.popup->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
-        state.popup->setAttribute(Qt::WA_ShowWithoutActivating);
-        state.popup->setFocusPolicy(Qt::NoFocus);
-        state.popup->setFont(font());
-        state.popup->resize(DialogUnitsToPixelsX(128), DialogUnitsToPixelsY(64));
-        state.showTimer = new QTimer(this);
-        state.showTimer->setSingleShot(true);
-        state.showTimer->setInterval(250);
-        connect(state.showTimer, &QTimer::timeout, this, [this, kind] { m_kinds[size_t(kind)].popup->show(); });
-        connect(state.popup, &CPickList::entryClicked, this, [this, kind](int) {
+        state.popup = AddPopup();
+        connect(state.popup, &CObjectPickPopup::entryClicked, this, [this, kind] {
             RunCommand([&] {
                 KindState& s = m_kinds[size_t(kind)];
                 if (s.matchEdit->hasFocus())
@@ -110,7 +102,7 @@ CFindAndMatchDlg::CFindAndMatchDlg(CTheDocument& document, QWidget* parent) : QW
                     Find(kind);
             });
         });
-        connect(state.lookup, &CMenuList::picked, this, [this, kind] { RunCommand([&] { OnLookupChanged(kind); }); });
+        connect(via, &CMenuList::picked, this, [this, kind] { RunCommand([&] { OnLookupChanged(kind); }); });
     }
 
     label("with", 11, 184, 14);
@@ -165,17 +157,13 @@ CFindAndMatchDlg::CFindAndMatchDlg(CTheDocument& document, QWidget* parent) : QW
     DisableAll();
 }
 
-CFindAndMatchDlg::~CFindAndMatchDlg()
-{
-    for (KindState& state : m_kinds)
-        delete state.popup;
-}
+CFindAndMatchDlg::~CFindAndMatchDlg() = default;
 
 void CFindAndMatchDlg::SetActive(bool active)
 {
     m_active = active;
     if (!active)
-        HidePickLists();
+        HidePopups();
     UpdateButtons();
 }
 
@@ -199,14 +187,12 @@ void CFindAndMatchDlg::DisableAll()
     m_jobOpen = false;
     m_results.clear();
     m_result = -1;
-    HidePickLists();
+    HidePopups();
     for (KindState& state : m_kinds) {
-        state.lookup->RemoveAllItems();
-        state.lookup->setEnabled(false);
+        state.lookup->Clear();
+        state.lookup->Via()->setEnabled(false);
         state.matchEdit->setEnabled(false);
         state.findEdit->setEnabled(false);
-        state.index.Clear();
-        state.stale = true;
     }
     m_withNumber->setEnabled(false);
     m_withTag->setEnabled(false);
@@ -220,13 +206,13 @@ void CFindAndMatchDlg::OnJobOpened()
     for (int k = 0; k < KindCount; ++k)
         RefreshLookupList(Kind(k));
     for (KindState& state : m_kinds)
-        state.lookup->setEnabled(true);
+        state.lookup->Via()->setEnabled(true);
     m_withNumber->setEnabled(true);
     m_withTag->setEnabled(true);
     m_imageEdit->setEnabled(true);
     m_monitor->setEnabled(true);
     for (int k = 0; k < KindCount; ++k) {
-        m_kinds[size_t(k)].lookup->SelectInt(0);
+        m_kinds[size_t(k)].lookup->Via()->SelectInt(0);
         OnLookupChanged(Kind(k));
     }
     m_monitor->setChecked(m_document.GetMonitorMismatched());
@@ -239,55 +225,25 @@ void CFindAndMatchDlg::OnJobReread()
 {
     for (int k = 0; k < KindCount; ++k) {
         RefreshLookupList(Kind(k));
-        m_kinds[size_t(k)].stale = true;
+        m_kinds[size_t(k)].lookup->MarkStale();
     }
     m_monitor->setChecked(m_document.GetMonitorMismatched());
 }
 
-void CFindAndMatchDlg::FillSearchFieldList(Kind kind)
-{
-    KindState& state = m_kinds[size_t(kind)];
-    state.lookup->RemoveAllItems();
-    state.lookup->AddItem(CMenuList::IntValue(0), kName);
-    for (int i = 0; i < state.fields.GetCount(); ++i)
-        state.lookup->AddItem(CMenuList::IntValue(i + 1), state.fields.GetAt(i).Name);
-}
-
+// The lookup chosen stays on its field, found by its name.
 void CFindAndMatchDlg::RefreshLookupList(Kind kind)
 {
-    KindState& state = m_kinds[size_t(kind)];
-    const int value = state.lookup->HasCurValue() ? state.lookup->GetCurInt() : 0;
-    const QString name = value >= 1 && value <= state.fields.GetCount() ? state.fields.GetAt(value - 1).Name : QString();
-    state.fields = kind == Subjects  ? m_document.GetItemDetailFields()
-                   : kind == Folders ? m_document.GetFolderDetailFields()
-                                     : m_document.GetFamilyDetailFields();
-    FillSearchFieldList(kind);
-    if (value == 0) {
-        state.lookup->SelectInt(0);
-        return;
-    }
-    for (int i = 0; i < state.fields.GetCount(); ++i) {
-        if (state.fields.GetAt(i).Name == name) {
-            state.lookup->SelectInt(i + 1);
-            return;
-        }
-    }
-    state.lookup->SelectInt(0);
-    OnLookupChanged(kind);
+    if (m_kinds[size_t(kind)].lookup->RefillFields(CObjectLookup::KeepField::ByName))
+        OnLookupChanged(kind);
 }
 
 void CFindAndMatchDlg::OnLookupChanged(Kind kind)
 {
     KindState& state = m_kinds[size_t(kind)];
-    state.stale = true;
-    BuildIndex(kind);
+    state.lookup->MarkStale();
+    state.lookup->Build();
     state.findEdit->setEnabled(true);
     state.matchEdit->setEnabled(!m_document.IsMatchTableLocked());
-}
-
-QList<CObjectID> CFindAndMatchDlg::Objects(Kind kind)
-{
-    return kind == Subjects ? m_document.GetItems() : kind == Folders ? m_document.GetFolders() : m_document.GetFamilies();
 }
 
 QList<CObjectID> CFindAndMatchDlg::MatchesOf(Kind kind, const CObjectID& object)
@@ -297,101 +253,12 @@ QList<CObjectID> CFindAndMatchDlg::MatchesOf(Kind kind, const CObjectID& object)
                              : m_document.GetFamilyMatches(object);
 }
 
-QString CFindAndMatchDlg::NameText(Kind kind, const CObjectID& object)
-{
-    switch (kind) {
-    case Subjects:
-        return QString::fromStdU16String(m_document.GetItemLastName(object) + u" " + m_document.GetItemFirstName(object) +
-                                         u" " + m_document.GetItemMiddleName(object));
-    case Folders: return QString::fromStdU16String(m_document.GetFolderName(object));
-    default: return QString::fromStdU16String(m_document.GetFamilyName(object));
-    }
-}
-
-QString CFindAndMatchDlg::ListText(Kind kind, const CObjectID& object)
-{
-    switch (kind) {
-    case Subjects: return QString::fromStdU16String(m_document.GetItemListText(object, CStringW()));
-    case Folders: return QString::fromStdU16String(m_document.GetFolderListText(object, CObjectID()));
-    default: return QString::fromStdU16String(m_document.GetFamilyListText(object, CObjectID()));
-    }
-}
-
-void CFindAndMatchDlg::BuildIndex(Kind kind)
-{
-    KindState& state = m_kinds[size_t(kind)];
-    if (!state.stale)
-        return;
-    const int value = state.lookup->HasCurValue() ? state.lookup->GetCurInt() : 0;
-    const CObjectID field = value >= 1 && value <= state.fields.GetCount() ? state.fields.GetAt(value - 1).Id : CObjectID();
-    state.index.Clear();
-    for (const CObjectID& object : Objects(kind)) {
-        try {
-            if (field.IsEmpty()) {
-                state.index.Add(NameText(kind, object), object);
-                continue;
-            }
-            const VARIANT detail = kind == Subjects  ? m_document.GetItemDetailValue(object, field)
-                                   : kind == Folders ? m_document.GetFolderDetailValue(object, field)
-                                                     : m_document.GetFamilyDetailValue(object, field);
-            state.index.Add(VariantToQString(detail), object);
-        } catch (const std::exception&) {
-            // An object whose text cannot be read is left out; the rest are found.
-            continue;
-        }
-    }
-    state.stale = false;
-}
-
-void CFindAndMatchDlg::ShowPickList(Kind kind, QLineEdit* under)
-{
-    KindState& state = m_kinds[size_t(kind)];
-    state.showTimer->stop();
-    state.popup->move(under->mapToGlobal(QPoint(0, under->height())));
-    state.popupUnder = under;
-    state.showTimer->start();
-}
-
-void CFindAndMatchDlg::HidePickList(Kind kind)
-{
-    KindState& state = m_kinds[size_t(kind)];
-    state.showTimer->stop();
-    state.popup->hide();
-}
-
-void CFindAndMatchDlg::HidePickLists()
-{
-    for (int k = 0; k < KindCount; ++k)
-        HidePickList(Kind(k));
-}
-
 void CFindAndMatchDlg::UpdatePicks(Kind kind, const QString& text)
 {
     KindState& state = m_kinds[size_t(kind)];
-    if (text.isEmpty()) {
-        HidePickList(kind);
-        state.popup->RemoveAllItems();
-        state.popupIds.clear();
-        return;
-    }
-    BuildIndex(kind);
+    CObjectLookup& lookup = *state.lookup;
     QLineEdit* under = state.findEdit->hasFocus() ? state.findEdit : state.matchEdit;
-    ShowPickList(kind, under);
-    state.popup->SetRedraw(false);
-    state.popup->RemoveAllItems();
-    state.popupIds = state.index.Find(text);
-    for (const CObjectID& object : state.popupIds)
-        state.popup->AddItem(ListText(kind, object), 0, false);
-    if (state.popupIds.size() == 1)
-        state.popup->SetCurSel(0);
-    state.popup->SetRedraw(true);
-}
-
-CObjectID CFindAndMatchDlg::PickedObject(Kind kind) const
-{
-    const KindState& state = m_kinds[size_t(kind)];
-    const int row = state.popup->GetCurSel();
-    return row >= 0 && row < int(state.popupIds.size()) ? state.popupIds[size_t(row)] : CObjectID();
+    state.popup->Fill(under, text, lookup.Find(text), [&](const CObjectID& object) { return lookup.ListText(object); });
 }
 
 std::optional<CObjectID> CFindAndMatchDlg::RequestSelection()
@@ -412,12 +279,12 @@ void CFindAndMatchDlg::Focus(QLineEdit* edit)
 void CFindAndMatchDlg::Find(Kind kind)
 {
     KindState& state = m_kinds[size_t(kind)];
-    const CObjectID picked = PickedObject(kind);
+    const CObjectID picked = state.popup->Current();
     if (picked.IsEmpty()) {
         Beep(false);
         return;
     }
-    HidePickList(kind);
+    state.popup->Hide();
     m_results = MatchesOf(kind, picked);
     if (m_results.isEmpty()) {
         Beep(false);
@@ -440,12 +307,12 @@ void CFindAndMatchDlg::ShowResult(int index)
 void CFindAndMatchDlg::Match(Kind kind)
 {
     KindState& state = m_kinds[size_t(kind)];
-    const CObjectID picked = PickedObject(kind);
+    const CObjectID picked = state.popup->Current();
     if (picked.IsEmpty()) {
         Beep(true);
         return;
     }
-    HidePickList(kind);
+    state.popup->Hide();
     const std::optional<CObjectID> entry = RequestSelection();
     if (!entry)
         return;
@@ -613,45 +480,17 @@ bool CFindAndMatchDlg::eventFilter(QObject* watched, QEvent* event)
                 RunCommand([&] { watched == state.matchEdit ? Match(Kind(k)) : Find(Kind(k)); });
                 return true;
             }
-            if (key->key() == Qt::Key_Escape) {
-                HidePickList(Kind(k));
+            if (state.popup->OnKey(key->key()))
                 return true;
-            }
-            if (key->key() == Qt::Key_Up) {
-                state.popup->SelectPrevItem();
-                return true;
-            }
-            if (key->key() == Qt::Key_Down) {
-                state.popup->SelectNextItem();
-                return true;
-            }
         }
     } else if (event->type() == QEvent::FocusOut) {
         for (int k = 0; k < KindCount; ++k) {
             const KindState& state = m_kinds[size_t(k)];
             if (watched == state.matchEdit || watched == state.findEdit)
-                HidePickList(Kind(k));
+                state.popup->Hide();
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void CFindAndMatchDlg::moveEvent(QMoveEvent* event)
-{
-    QWidget::moveEvent(event);
-    HidePickLists();
-}
-
-void CFindAndMatchDlg::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    HidePickLists();
-}
-
-void CFindAndMatchDlg::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    HidePickLists();
 }
 
 long CFindAndMatchDlg::OnEvent(EventSource*, Event& event)
@@ -664,21 +503,10 @@ long CFindAndMatchDlg::OnEvent(EventSource*, Event& event)
                 OnJobReread();
         } else if (EventCast<FileCloseEvent>(event)) {
             DisableAll();
-        } else if (EventCast<DetailFoldersFieldsChangedEvent>(event)) {
-            RefreshLookupList(Folders);
-        } else if (EventCast<DetailItemsFieldsChangedEvent>(event)) {
-            RefreshLookupList(Subjects);
-        } else if (EventCast<DetailFamiliesFieldsChangedEvent>(event)) {
-            RefreshLookupList(Families);
-        } else if (EventCast<AddFolderEvent>(event) || EventCast<RemoveFolderEvent>(event) ||
-                   EventCast<RenameFolderEvent>(event) || EventCast<ChangeFolderEvent>(event)) {
-            m_kinds[size_t(Folders)].stale = true;
-        } else if (EventCast<AddItemEvent>(event) || EventCast<RemoveItemEvent>(event) ||
-                   EventCast<ChangeItemEvent>(event)) {
-            m_kinds[size_t(Subjects)].stale = true;
-        } else if (EventCast<AddFamilyEvent>(event) || EventCast<RemoveFamilyEvent>(event) ||
-                   EventCast<RenameFamilyEvent>(event) || EventCast<ChangeFamilyEvent>(event)) {
-            m_kinds[size_t(Families)].stale = true;
+        } else if (const std::optional<Kind> fields = CObjectLookup::FieldsChangedBy(event)) {
+            RefreshLookupList(*fields);
+        } else if (const std::optional<Kind> objects = CObjectLookup::ObjectsChangedBy(event, true)) {
+            m_kinds[size_t(*objects)].lookup->MarkStale();
         } else if (EventCast<MatchTableLockEvent>(event)) {
             const bool locked = m_document.IsMatchTableLocked();
             for (KindState& state : m_kinds)

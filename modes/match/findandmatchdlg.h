@@ -8,17 +8,16 @@
 // or file-name tag, and scanned subject keys become matches. The bar reaches the view only
 // through the document's events and changes matches only through the document.
 
-#include "document/details/detailsfields.h"
+#include "document/ui/objectlookup.h"
 #include "foundation/event.h"
 #include "foundation/objectid.h"
-#include "modes/match/matchlookup.h"
 
 #include <QList>
 #include <QWidget>
 
 #include <array>
+#include <memory>
 #include <optional>
-#include <vector>
 
 class CMenuList;
 class CPickList;
@@ -26,16 +25,12 @@ class CTheDocument;
 class QCheckBox;
 class QLineEdit;
 class QRadioButton;
-class QTimer;
 class QToolButton;
 
-class CFindAndMatchDlg : public QWidget, public EventSink {
+class CFindAndMatchDlg : public CFindFieldsPane {
     Q_OBJECT
 
 public:
-    enum Kind : int { Folders = 0, Subjects = 1, Families = 2 };
-    static constexpr int KindCount = 3;
-
     explicit CFindAndMatchDlg(CTheDocument& document, QWidget* parent = nullptr);
     ~CFindAndMatchDlg() override;
 
@@ -49,9 +44,9 @@ public:
 
     QLineEdit* MatchEdit(Kind kind) const { return m_kinds[kind].matchEdit; }
     QLineEdit* FindEdit(Kind kind) const { return m_kinds[kind].findEdit; }
-    CMenuList* LookupList(Kind kind) const { return m_kinds[kind].lookup; }
-    CPickList* Popup(Kind kind) const { return m_kinds[kind].popup; }
-    const CMatchLookupIndex& Index(Kind kind) const { return m_kinds[kind].index; }
+    CMenuList* LookupList(Kind kind) const { return m_kinds[kind].lookup->Via(); }
+    CPickList* Popup(Kind kind) const { return m_kinds[kind].popup->List(); }
+    const CObjectLookupIndex& Index(Kind kind) const { return m_kinds[kind].lookup->Index(); }
     QLineEdit* ImageEdit() const { return m_imageEdit; }
     QRadioButton* WithNumber() const { return m_withNumber; }
     QRadioButton* WithTag() const { return m_withTag; }
@@ -69,30 +64,18 @@ public:
     void FindImage();
     // The match of a scanned subject.
     void MatchItemById(const CObjectID& subject);
-    // The lookup index of the kind, built again when stale.
-    void BuildIndex(Kind kind);
 
     long OnEvent(EventSource* source, Event& event) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // The pop-ups stay under their edits: they go when the bar moves, changes size or hides.
-    void moveEvent(QMoveEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     struct KindState {
-        CMenuList* lookup = nullptr;
+        std::unique_ptr<CObjectLookup> lookup;
         QLineEdit* matchEdit = nullptr;
         QLineEdit* findEdit = nullptr;
-        CPickList* popup = nullptr;
-        std::vector<CObjectID> popupIds;
-        QTimer* showTimer = nullptr;
-        QLineEdit* popupUnder = nullptr;
-        CDetailsFields fields;
-        CMatchLookupIndex index;
-        bool stale = true;
+        CObjectPickPopup* popup = nullptr;
     };
 
     void DisableAll();
@@ -100,15 +83,7 @@ private:
     void OnJobReread();
     void RefreshLookupList(Kind kind);
     void OnLookupChanged(Kind kind);
-    void FillSearchFieldList(Kind kind);
-    QString NameText(Kind kind, const CObjectID& object);
-    QString ListText(Kind kind, const CObjectID& object);
-    QList<CObjectID> Objects(Kind kind);
     QList<CObjectID> MatchesOf(Kind kind, const CObjectID& object);
-    void ShowPickList(Kind kind, QLineEdit* under);
-    void HidePickList(Kind kind);
-    void HidePickLists();
-    CObjectID PickedObject(Kind kind) const;
     // Asks the match view for its selected entry; none when no view answered.
     std::optional<CObjectID> RequestSelection();
     void ShowResult(int index);

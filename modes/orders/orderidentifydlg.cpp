@@ -10,6 +10,7 @@
 #include "imaging/bitmapsources.h"
 #include "platform/prompt.h"
 #include "platform/variant.h"
+#include "platform/widetext.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,19 +36,9 @@
 
 namespace {
 
-QString Q(const CStringW& text)
-{
-    return QString::fromStdU16String(text);
-}
-
-CStringW W(const QString& text)
-{
-    return text.toStdU16String();
-}
-
 CStringW Trimmed(const CStringW& text)
 {
-    return W(Q(text).trimmed());
+    return AsCString(AsQString(text).trimmed());
 }
 
 // The dialog's own events, registered once.
@@ -114,7 +105,7 @@ class ContactTableWidgetItem : public QTableWidgetItem {
 public:
     explicit ContactTableWidgetItem(const COrderItemIdentifyContact& contact) : m_contact(contact)
     {
-        setText(Q(contact.GetDisplayText()));
+        setText(AsQString(contact.GetDisplayText()));
     }
 
 private:
@@ -125,7 +116,7 @@ class ObjectTableWidgetItem : public QTableWidgetItem {
 public:
     explicit ObjectTableWidgetItem(std::unique_ptr<COrderItemIdentifiyObject> object) : m_object(std::move(object))
     {
-        setText(Q(m_object->GetDisplayText()));
+        setText(AsQString(m_object->GetDisplayText()));
     }
     const COrderItemIdentifiyObject& Object() const { return *m_object; }
 
@@ -152,7 +143,7 @@ public:
     {
         state = OrdersItemsIdentifyDlg::StateIdentified;
         reference = object;
-        setText(Q(m_document.GetObjectDisplayName(object)));
+        setText(AsQString(m_document.GetObjectDisplayName(object)));
         SetIcon(QStringLiteral("IdentifyIdentified"));
     }
     void SetSuggestion(const COrderObject& object)
@@ -160,7 +151,7 @@ public:
         state = OrdersItemsIdentifyDlg::StateUnidentified;
         reference = object;
         suggested = true;
-        setText(Q(m_document.GetObjectDisplayName(object)));
+        setText(AsQString(m_document.GetObjectDisplayName(object)));
         SetIcon(QStringLiteral("IdentifySuggested"));
     }
     const QString& IconName() const { return m_icon; }
@@ -228,7 +219,7 @@ public:
 
     void AddResult(COrderItemIdentifyIterator& iterator)
     {
-        auto* cell = new FoundTableWidgetItem(iterator.GetCandidate(), Q(iterator.GetCandidateText()), sequenceCounter++);
+        auto* cell = new FoundTableWidgetItem(iterator.GetCandidate(), AsQString(iterator.GetCandidateText()), sequenceCounter++);
         while (resultCounter < rowCount() && Cell(resultCounter)->SortsBefore(*cell))
             removeRow(resultCounter);
         const int n = resultCounter++;
@@ -550,11 +541,11 @@ void OrdersItemsIdentifyDlg::FillItems()
             if (!item.Identification && !item.HasContact())
                 continue;
             const CStringW orderId = m_document.GetOrderIDByKey(order.OrderKey);
-            QString text = locale.toString(order.OrderCreated, QLocale::ShortFormat) + QLatin1Char(' ') + Q(orderId) +
+            QString text = locale.toString(order.OrderCreated, QLocale::ShortFormat) + QLatin1Char(' ') + AsQString(orderId) +
                 QStringLiteral(": ");
             if (n > 1)
                 text += QStringLiteral("(%1 of %2) ").arg(i + 1).arg(n);
-            text += Q(m_document.GetPackageTitle(item.PackageKey));
+            text += AsQString(m_document.GetPackageTitle(item.PackageKey));
             if (item.Copies > 1)
                 text += QStringLiteral(" x%1").arg(item.Copies);
             auto* orderCell = new OrderTableWidgetItem(order.OrderCreated, orderId, item.OrderItemKey, i);
@@ -579,7 +570,7 @@ void OrdersItemsIdentifyDlg::FillItems()
             identified->state = item.IdentifyStatus;
             switch (identified->state) {
             case StateIdentified:
-                identified->setText(Q(m_document.GetObjectDisplayName(identified->reference)));
+                identified->setText(AsQString(m_document.GetObjectDisplayName(identified->reference)));
                 identified->SetIcon(QStringLiteral("IdentifyCompleted"));
                 break;
             case StateDeferred:
@@ -1079,7 +1070,7 @@ COrderObject OrdersItemsIdentifyDlg::SuggestFolder(const COrderItemIdentifiyObje
 
 void OrdersItemsIdentifyDlg::FillFindFields(const COrderItemIdentifiyObject& supplied)
 {
-    auto set = [this](int number, const CStringW& text) { m_criteria.at(number).edit->setText(Q(text).trimmed()); };
+    auto set = [this](int number, const CStringW& text) { m_criteria.at(number).edit->setText(AsQString(text).trimmed()); };
     switch (supplied.GetType()) {
     case COrderObject::Subject: {
         const auto& subject = static_cast<const COrderItemIdentifiySubject&>(supplied);
@@ -1119,7 +1110,7 @@ QString OrdersItemsIdentifyDlg::CriterionText(int number) const
 
 void OrdersItemsIdentifyDlg::StartFind()
 {
-    auto c = [this](int number) { return W(CriterionText(number)); };
+    auto c = [this](int number) { return AsCString(CriterionText(number)); };
     const CStringW none;
     std::unique_ptr<COrderItemIdentifiyObject> pattern;
     switch (m_findPage) {
@@ -1370,7 +1361,7 @@ namespace {
 void SetSpecial(CDetailsValues& values, const CDetailsFields& fields, LONG special, const CStringW& text)
 {
     if (fields.HasSpecialField(special))
-        values.SetValue(fields.GetBySpecial(special).Id, VariantFromQString(Q(text)));
+        values.SetValue(fields.GetBySpecial(special).Id, VariantFromQString(AsQString(text)));
 }
 
 } // namespace
@@ -1413,12 +1404,12 @@ COrderObject OrdersItemsIdentifyDlg::CreateEntity(int row)
 
 CObjectID OrdersItemsIdentifyDlg::FindFolderByName(const CStringW& text)
 {
-    const QString wanted = Q(text).trimmed();
+    const QString wanted = AsQString(text).trimmed();
     if (wanted.isEmpty())
         return CObjectID();
     CObjectID match;
     for (const CObjectID& folder : m_document.GetFolders()) {
-        if (Q(m_document.GetFolderName(folder)).compare(wanted, Qt::CaseInsensitive) != 0)
+        if (AsQString(m_document.GetFolderName(folder)).compare(wanted, Qt::CaseInsensitive) != 0)
             continue;
         if (!match.IsEmpty())
             return CObjectID();

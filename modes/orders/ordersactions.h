@@ -1,31 +1,9 @@
 #pragma once
 
-// What the Orders mode's panes and pages share: who is active, and the find operations that
-// the tools pane and the frame ask of the view.
+// The find operations that the Orders tools pane and the frame ask of the view and its pages.
 
 #include "foundation/objectid.h"
 #include "platform/wintypes.h"
-
-// The owner sets the flag and the object hears of it only when it changes.
-class CActive {
-public:
-    virtual ~CActive() = default;
-
-    bool IsActive() const { return m_active; }
-    void SetActive(bool active)
-    {
-        if (m_active == active)
-            return;
-        m_active = active;
-        OnActiveChange(active);
-    }
-
-protected:
-    virtual void OnActiveChange(bool /*active*/) {}
-
-private:
-    bool m_active = false;
-};
 
 // A find selects and shows what belongs to the object and answers whether anything was
 // found; the caller beeps or gives up otherwise.

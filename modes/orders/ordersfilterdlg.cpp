@@ -69,10 +69,10 @@ QFrame* Etched(QWidget* parent, QFrame::Shape shape, int x, int y, int cx, int c
 
 } // namespace
 
-COrdersFilterDlg::COrdersFilterDlg(CTheDocument& document, QWidget* parent) : QWidget(parent), m_document(document)
+COrdersFilterDlg::COrdersFilterDlg(CTheDocument& document, QWidget* parent) : CFilterBar(document, parent)
 {
     setObjectName(QStringLiteral("818"));
-    m_line = Etched(this, QFrame::HLine, 0, 16, kTemplateWidth, 1);
+    MakeLine()->setGeometry(Pixels(0, 16, kTemplateWidth, 1));
     m_line->setObjectName(QString::number(IdLine));
     // The controls stand in the template's order from left to right, each at its full width;
     // a group that does not fit the bar's width goes to the next row (see LayOutControls).

@@ -6,22 +6,17 @@
 // (and the chosen set with the orders filter); the bar changes it and announces each change
 // through the document's event source.
 
-#include "foundation/event.h"
+#include "document/ui/filterbar.h"
 #include "foundation/objectid.h"
-#include "modes/orders/ordersactions.h"
-
-#include <QWidget>
 
 #include <vector>
 
 class CMenuList;
-class CTheDocument;
 class QAbstractButton;
 class QCheckBox;
-class QFrame;
 class QRadioButton;
 
-class COrdersFilterDlg : public QWidget, public CActive, public EventSink {
+class COrdersFilterDlg : public CFilterBar {
     Q_OBJECT
 
 public:
@@ -77,13 +72,11 @@ private:
     void ApplyOrderSet();
     bool SupportsOrderSets();
 
-    CTheDocument& m_document;
     QRadioButton* m_filter[5] = {};
     CMenuList* m_setList;
     QRadioButton* m_sort[3] = {};
     QCheckBox* m_descending;
     QCheckBox* m_showCompleted;
-    QFrame* m_line;
     bool m_enabled = true;
     bool m_setsOutOfDate = true; // filled when the bar first becomes active
     std::vector<CObjectID> m_setIds;

@@ -11,17 +11,13 @@
 #include "foundation/options.h"
 #include "foundation/texthelpers.h"
 #include "modes/orders/ordersevents.h"
+#include "platform/widetext.h"
 
 #include <QPainter>
 
 #include <algorithm>
 
 namespace {
-
-QString Q(const CStringW& text)
-{
-    return QString::fromStdU16String(text);
-}
 
 const COrder& DefaultOrder()
 {
@@ -76,7 +72,7 @@ int GetOrderNumberKind(const CCustomerRecord& customer, bool orderAllowed)
 
 bool COrdersGridPage::NoCaseLess::operator()(const CStringW& a, const CStringW& b) const
 {
-    return QString::compare(Q(a), Q(b), Qt::CaseInsensitive) < 0;
+    return QString::compare(AsQString(a), AsQString(b), Qt::CaseInsensitive) < 0;
 }
 
 COrdersGridPage::COrdersGridPage(COrdersView& view, int id, bool withTextNames, const QString& firstHeading,
@@ -126,9 +122,9 @@ void COrdersGridPage::resizeEvent(QResizeEvent* event)
 
 QString COrdersGridPage::MakeRowKey(const RowKey& key) const
 {
-    QString text = Q(key.orderKey) + QLatin1Char(':') + QString::number(key.index);
+    QString text = AsQString(key.orderKey) + QLatin1Char(':') + QString::number(key.index);
     if (m_withTextNames)
-        text += QLatin1Char(':') + Q(key.textName);
+        text += QLatin1Char(':') + AsQString(key.textName);
     return text;
 }
 
@@ -177,7 +173,7 @@ QString COrdersGridPage::OrderHeading(const COrder& order)
     QString date;
     if (order.OrderDate.isValid())
         date = FormatShortDate(COleDateTime(QDateTime(order.OrderDate, QTime())));
-    return date + QStringLiteral(" #") + Q(order.OrderKey);
+    return date + QStringLiteral(" #") + AsQString(order.OrderKey);
 }
 
 QString COrdersGridPage::OrderDescription(const COrder& order)
@@ -196,21 +192,21 @@ QString COrdersGridPage::OrderDescription(const COrder& order)
         const int kind = order.Object.kind;
         if (madeFromPreOrders && (kind == COrderObject::Folder || kind == COrderObject::Subject ||
                                   kind == COrderObject::Family) && !order.Object.key.IsEmpty()) {
-            text = Q(document.GetObjectDisplayName(order.Object));
+            text = AsQString(document.GetObjectDisplayName(order.Object));
             const CObjectID folder = document.GetObjectFolder(order.Object);
             if (!folder.IsEmpty())
-                text += QStringLiteral(" (") + Q(document.GetFolderName(folder)) + QLatin1Char(')');
+                text += QStringLiteral(" (") + AsQString(document.GetFolderName(folder)) + QLatin1Char(')');
         }
     } else if (madeFromPreOrders) {
-        text = Q(customer.Lastname) + QStringLiteral(", ") + Q(customer.Firstname);
+        text = AsQString(customer.Lastname) + QStringLiteral(", ") + AsQString(customer.Firstname);
     } else {
-        text = Q(order.CustomerKey) + QStringLiteral(": ") + Q(customer.Lastname) + QStringLiteral(", ") +
-               Q(customer.Firstname);
+        text = AsQString(order.CustomerKey) + QStringLiteral(": ") + AsQString(customer.Lastname) + QStringLiteral(", ") +
+               AsQString(customer.Firstname);
     }
     if (!order.PreOrderSetID.IsEmpty()) {
         if (!text.isEmpty())
             text += QLatin1Char(' ');
-        text += QLatin1Char('[') + Q(document.GetOrderSetName(order.PreOrderSetID)) + QLatin1Char(']');
+        text += QLatin1Char('[') + AsQString(document.GetOrderSetName(order.PreOrderSetID)) + QLatin1Char(']');
     }
     return text;
 }
@@ -219,9 +215,9 @@ QString COrdersGridPage::PackageText(const COrderItem& item, const QString& betw
 {
     QString text;
     if (HasOffer())
-        text = Q(Document().GetPackageTitle(item.PackageKey));
+        text = AsQString(Document().GetPackageTitle(item.PackageKey));
     else
-        text = QStringLiteral("%1: %2").arg(Q(item.PackageCode), Q(item.PackageName));
+        text = QStringLiteral("%1: %2").arg(AsQString(item.PackageCode), AsQString(item.PackageName));
     text += between;
     if (item.Copies > 1)
         text += QStringLiteral(" x%1").arg(item.Copies);
@@ -330,7 +326,7 @@ void COrdersGridPage::SortRows()
     auto setName = [&](const CObjectID& set) -> const QString& {
         auto found = setNames.find(set);
         if (found == setNames.end())
-            found = setNames.emplace(set, set.IsEmpty() ? QString() : Q(Document().GetOrderSetName(set))).first;
+            found = setNames.emplace(set, set.IsEmpty() ? QString() : AsQString(Document().GetOrderSetName(set))).first;
         return found->second;
     };
 

@@ -1,6 +1,7 @@
 #include "modes/orders/orderspage.h"
 
 #include "modes/preorders/ordercodecustomer.h"
+#include "platform/widetext.h"
 
 #include "document/core/document.h"
 #include "document/orders/customer.h"
@@ -29,11 +30,6 @@
 #include <set>
 
 namespace {
-
-QString Q(const CStringW& text)
-{
-    return QString::fromStdU16String(text);
-}
 
 // A scan that names nothing or too much: a short pause, then the beep.
 void BeepLater()
@@ -95,10 +91,10 @@ QString COrdersPage::ItemTarget(const COrder& order, const COrderItem& item)
     QString text;
     if (ownTarget) {
         const COrderItemIdentifiyObject& identification = item.GetIdentification();
-        const QString identified = identification.HasData() ? Q(identification.GetDisplayText()) : QString();
+        const QString identified = identification.HasData() ? AsQString(identification.GetDisplayText()) : QString();
         auto withFolder = [&](const CObjectID& folder) {
             if (!folder.IsEmpty())
-                text += QStringLiteral(" (") + Q(document.GetFolderName(folder)) + QLatin1Char(')');
+                text += QStringLiteral(" (") + AsQString(document.GetFolderName(folder)) + QLatin1Char(')');
         };
         switch (item.TargetKind) {
         case COrderItem::TargetSubject:
@@ -106,7 +102,7 @@ QString COrdersPage::ItemTarget(const COrder& order, const COrderItem& item)
             const bool subject = item.TargetKind == COrderItem::TargetSubject;
             const CObjectID id = subject ? document.FindItemByKey(item.TargetKey) : document.FindFamilyByKey(item.TargetKey);
             if (!id.IsEmpty()) {
-                text = Q(subject ? document.GetItemDisplayName(id) : document.GetFamilyDisplayName(id));
+                text = AsQString(subject ? document.GetItemDisplayName(id) : document.GetFamilyDisplayName(id));
                 withFolder(subject ? document.GetItemFolder(id) : document.GetFamilyFolder(id));
             }
             if (identification.HasData())
@@ -116,7 +112,7 @@ QString COrdersPage::ItemTarget(const COrder& order, const COrderItem& item)
         case COrderItem::TargetFolder: {
             const CObjectID id = document.FindFolderByKey(item.TargetKey);
             if (!id.IsEmpty())
-                text = Q(document.GetFolderDisplayName(id));
+                text = AsQString(document.GetFolderDisplayName(id));
             break;
         }
         default:
@@ -139,7 +135,7 @@ QString COrdersPage::ItemTarget(const COrder& order, const COrderItem& item)
     if (!image.IsEmpty()) {
         QStringList poses;
         for (const CStringW& pose : document.GetImagePoses(image))
-            poses << Q(pose);
+            poses << AsQString(pose);
         if (!poses.isEmpty()) {
             text += poses.join(QStringLiteral(" \u00B7 "));
         } else if (const int number = document.GetImageNumber(image)) {
@@ -149,7 +145,7 @@ QString COrdersPage::ItemTarget(const COrder& order, const COrderItem& item)
     if (!image.IsEmpty() && !background.IsEmpty())
         text += QStringLiteral(" / ");
     if (!background.IsEmpty())
-        text += Q(document.GetBackgroundCode(background));
+        text += AsQString(document.GetBackgroundCode(background));
     return text;
 }
 
@@ -269,7 +265,7 @@ void COrdersPage::OnScannedOrder(const CStringW& code)
     if (!GetOptions().CheckPreOrders || Document().IsValidOrderCode(code))
         added = AddPendingLine(code);
     if (!added)
-        AfxMessageBox(QStringLiteral("Can't process order: ") + Q(code), MB_OK);
+        AfxMessageBox(QStringLiteral("Can't process order: ") + AsQString(code), MB_OK);
 }
 
 void COrdersPage::OnScannedSubject(const CStringW& text)
@@ -519,7 +515,7 @@ void COrdersPage::OnOrderSets()
         return;
     const CObjectID current = OrdersFilter::GetChosenSet();
     const QString today = FormatShortDate(COleDateTime::GetCurrentTime());
-    const QString currentName = current.IsEmpty() ? today : Q(document.GetOrderSetName(current));
+    const QString currentName = current.IsEmpty() ? today : AsQString(document.GetOrderSetName(current));
     COrdersMoveSetDlg dialog(document, today, currentName, window());
     if (dialog.exec() != QDialog::Accepted)
         return;

@@ -23,8 +23,6 @@
 
 namespace {
 
-const QString kName = QStringLiteral("[name]");
-
 // Where each kind's box stands in the pane (template 817, dialog units), and its texts.
 struct KindPlace {
     const char* box;
@@ -60,7 +58,7 @@ bool IsEnter(const QKeyEvent& key)
 } // namespace
 
 COrdersToolsDlg::COrdersToolsDlg(CTheDocument& document, EventSource* appEvents, QWidget* parent)
-    : QWidget(parent), m_document(document), m_appEvents(appEvents ? appEvents : COwnerCtl::GetAppEventSource())
+    : CFindFieldsPane(parent), m_document(document), m_appEvents(appEvents ? appEvents : COwnerCtl::GetAppEventSource())
 {
     setWindowTitle(QStringLiteral("Orders Tools"));
     const DialogUnits units(font());
@@ -88,17 +86,18 @@ COrdersToolsDlg::COrdersToolsDlg(CTheDocument& document, EventSource* appEvents,
         const Kind kind = Kind(k);
         place(new QGroupBox(QString::fromLatin1(where.box), this), 5, where.top, 93, 69);
         label("via", 11, where.top + 12);
-        state.via = new CMenuList(this);
-        state.via->setObjectName(QString::number(where.viaId));
-        place(state.via, 11, where.top + 22, 78, 12);
+        auto* via = new CMenuList(this);
+        via->setObjectName(QString::number(where.viaId));
+        place(via, 11, where.top + 22, 78, 12);
+        state.lookup = std::make_unique<CObjectLookup>(m_document, kind, via);
         label(where.name, 11, where.top + 40);
         state.edit = edit(where.editId, where.top + 50);
-        MakePicks(state.picks);
+        state.picks = AddPopup();
         connect(state.edit, &QLineEdit::textEdited, this,
                 [this, kind](const QString& text) { RunCommand([&] { Search(kind, text); }); });
-        connect(state.via, &CMenuList::picked, this, [this, kind] { RunCommand([&] { OnSearchFieldChanged(kind); }); });
+        connect(via, &CMenuList::picked, this, [this, kind] { RunCommand([&] { OnSearchFieldChanged(kind); }); });
         // A click picks only while the field still has the focus, as Enter would.
-        connect(state.picks.list, &CPickList::entryClicked, this, [this, kind](int) {
+        connect(state.picks, &CObjectPickPopup::entryClicked, this, [this, kind] {
             RunCommand([&] {
                 if (m_kinds[size_t(kind)].edit->hasFocus())
                     Pick(kind);
@@ -108,7 +107,7 @@ COrdersToolsDlg::COrdersToolsDlg(CTheDocument& document, EventSource* appEvents,
 
     place(new QGroupBox(QStringLiteral("Find customer"), this), 5, 226, 93, 33);
     m_customerEdit = edit(IDC_CUSTOMER, 240);
-    MakePicks(m_customerPicks);
+    m_customerPicks = AddPopup();
     connect(m_customerEdit, &QLineEdit::textEdited, this,
             [this](const QString& text) { RunCommand([&] { SearchCustomers(text); }); });
 
@@ -140,27 +139,7 @@ COrdersToolsDlg::COrdersToolsDlg(CTheDocument& document, EventSource* appEvents,
         OnJobOpened();
 }
 
-COrdersToolsDlg::~COrdersToolsDlg()
-{
-    for (KindState& state : m_kinds)
-        delete state.picks.list;
-    delete m_customerPicks.list;
-}
-
-void COrdersToolsDlg::MakePicks(Picks& picks)
-{
-    picks.list = new CPickList(nullptr);
-    picks.list->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
-    picks.list->setAttribute(Qt::WA_ShowWithoutActivating);
-    picks.list->setFocusPolicy(Qt::NoFocus);
-    picks.list->setFont(font());
-    picks.list->resize(DialogUnitsToPixelsX(128), DialogUnitsToPixelsY(64));
-    picks.showTimer = new QTimer(this);
-    picks.showTimer->setSingleShot(true);
-    picks.showTimer->setInterval(250);
-    CPickList* list = picks.list;
-    connect(picks.showTimer, &QTimer::timeout, list, [list] { list->show(); });
-}
+COrdersToolsDlg::~COrdersToolsDlg() = default;
 
 void COrdersToolsDlg::SetActions(const Actions& actions)
 {
@@ -180,7 +159,7 @@ void COrdersToolsDlg::SetActive(bool active)
 {
     m_active = active;
     if (!active)
-        HideAllPicks();
+        HidePopups();
     UpdateButtons();
 }
 
@@ -207,10 +186,10 @@ void COrdersToolsDlg::Focus(QLineEdit* edit)
 void COrdersToolsDlg::DisableAll()
 {
     m_jobOpen = false;
-    HideAllPicks();
+    HidePopups();
     for (KindState& state : m_kinds) {
-        state.via->RemoveAllItems();
-        state.via->setEnabled(false);
+        state.lookup->Clear();
+        state.lookup->Via()->setEnabled(false);
         state.edit->setEnabled(false);
     }
     m_customerEdit->setEnabled(false);
@@ -222,8 +201,8 @@ void COrdersToolsDlg::OnJobOpened()
     for (int k = 0; k < KindCount; ++k)
         RefillSearchFields(Kind(k));
     for (KindState& state : m_kinds) {
-        state.via->setEnabled(true);
-        state.via->SelectInt(0);
+        state.lookup->Via()->setEnabled(true);
+        state.lookup->Via()->SelectInt(0);
     }
     m_customerEdit->setEnabled(true);
     m_orderEdit->setEnabled(true);
@@ -232,154 +211,26 @@ void COrdersToolsDlg::OnJobOpened()
     m_jobOpen = true;
 }
 
+// The field chosen stays chosen where it still is, found by its id.
 void COrdersToolsDlg::RefillSearchFields(Kind kind)
 {
-    KindState& state = m_kinds[size_t(kind)];
-    const int value = state.via->HasCurValue() ? state.via->GetCurInt() : 0;
-    const CObjectID chosen = value >= 1 && value <= state.fields.GetCount() ? state.fields.GetAt(value - 1).Id : CObjectID();
-    state.fields = kind == Subjects  ? m_document.GetItemDetailFields()
-                   : kind == Folders ? m_document.GetFolderDetailFields()
-                                     : m_document.GetFamilyDetailFields();
-    state.via->RemoveAllItems();
-    state.via->AddItem(CMenuList::IntValue(0), kName);
-    for (int i = 0; i < state.fields.GetCount(); ++i)
-        state.via->AddItem(CMenuList::IntValue(i + 1), state.fields.GetAt(i).Name);
-    if (value == 0) {
-        state.via->SelectInt(0);
-        return;
-    }
-    for (int i = 0; i < state.fields.GetCount(); ++i) {
-        if (state.fields.GetAt(i).Id == chosen) {
-            state.via->SelectInt(i + 1);
-            return;
-        }
-    }
-    state.via->SelectInt(0);
-    OnSearchFieldChanged(kind);
+    if (m_kinds[size_t(kind)].lookup->RefillFields(CObjectLookup::KeepField::ById))
+        OnSearchFieldChanged(kind);
 }
 
 void COrdersToolsDlg::OnSearchFieldChanged(Kind kind)
 {
     KindState& state = m_kinds[size_t(kind)];
-    state.stale = true;
-    BuildIndex(kind);
+    state.lookup->MarkStale();
+    state.lookup->Build();
     state.edit->setEnabled(true);
-}
-
-// The indexes
-
-QString COrdersToolsDlg::SearchText(Kind kind, const CObjectID& object)
-{
-    const CObjectID& field = m_kinds[size_t(kind)].field;
-    if (field.IsEmpty()) {
-        switch (kind) {
-        case Subjects:
-            return AsQString(m_document.GetItemLastName(object) + u" " + m_document.GetItemFirstName(object) + u" " +
-                             m_document.GetItemMiddleName(object));
-        case Folders: return AsQString(m_document.GetFolderName(object));
-        default: return AsQString(m_document.GetFamilyName(object));
-        }
-    }
-    const VARIANT value = kind == Subjects  ? m_document.GetItemDetailValue(object, field)
-                          : kind == Folders ? m_document.GetFolderDetailValue(object, field)
-                                            : m_document.GetFamilyDetailValue(object, field);
-    return VariantToQString(value);
-}
-
-QString COrdersToolsDlg::ListText(Kind kind, const CObjectID& object)
-{
-    switch (kind) {
-    case Subjects: return AsQString(m_document.GetItemListText(object, CStringW()));
-    case Folders: return AsQString(m_document.GetFolderListText(object, CObjectID()));
-    default: return AsQString(m_document.GetFamilyListText(object, CObjectID()));
-    }
-}
-
-void COrdersToolsDlg::BuildIndex(Kind kind)
-{
-    KindState& state = m_kinds[size_t(kind)];
-    if (!state.stale)
-        return;
-    const int value = state.via->HasCurValue() ? state.via->GetCurInt() : 0;
-    state.field = value >= 1 && value <= state.fields.GetCount() ? state.fields.GetAt(value - 1).Id : CObjectID();
-    state.index.clear();
-    const QList<CObjectID> objects =
-        kind == Subjects ? m_document.GetItems() : kind == Folders ? m_document.GetFolders() : m_document.GetFamilies();
-    for (const CObjectID& object : objects) {
-        QString text;
-        try {
-            text = SearchText(kind, object);
-        } catch (const std::exception&) {
-            // An object whose value cannot be read is left out; the others are still found.
-            continue;
-        }
-        if (!text.isEmpty())
-            state.index.emplace(text.toUpper(), object);
-    }
-    state.stale = false;
-}
-
-// The pick lists
-
-void COrdersToolsDlg::ShowPicks(Picks& picks, QLineEdit* under)
-{
-    picks.showTimer->stop();
-    picks.list->move(under->mapToGlobal(QPoint(0, under->height())));
-    picks.showTimer->start();
-}
-
-void COrdersToolsDlg::HidePicks(Picks& picks)
-{
-    picks.showTimer->stop();
-    picks.list->hide();
-}
-
-void COrdersToolsDlg::HideAllPicks()
-{
-    for (KindState& state : m_kinds)
-        HidePicks(state.picks);
-    HidePicks(m_customerPicks);
-}
-
-void COrdersToolsDlg::FillPicks(Picks& picks, QLineEdit* under, const QString& text, const std::vector<CObjectID>& ids,
-                                const std::function<QString(const CObjectID&)>& listText)
-{
-    if (text.isEmpty()) {
-        HidePicks(picks);
-        picks.list->RemoveAllItems();
-        picks.ids.clear();
-        return;
-    }
-    ShowPicks(picks, under);
-    picks.list->SetRedraw(false);
-    picks.list->RemoveAllItems();
-    picks.ids.clear();
-    for (const CObjectID& id : ids) {
-        picks.list->AddItem(listText(id), 0, false);
-        picks.ids.push_back(id);
-    }
-    if (picks.ids.size() == 1)
-        picks.list->SetCurSel(0);
-    picks.list->SetRedraw(true);
-}
-
-CObjectID COrdersToolsDlg::Current(const Picks& picks) const
-{
-    const int row = picks.list->GetCurSel();
-    return row >= 0 && row < int(picks.ids.size()) ? picks.ids[size_t(row)] : CObjectID();
 }
 
 void COrdersToolsDlg::Search(Kind kind, const QString& typed)
 {
     KindState& state = m_kinds[size_t(kind)];
-    std::vector<CObjectID> found;
-    const QString text = typed.toUpper();
-    if (!text.isEmpty()) {
-        BuildIndex(kind);
-        for (auto it = state.index.lower_bound(text); it != state.index.end() && it->first.startsWith(text); ++it)
-            found.push_back(it->second);
-    }
-    FillPicks(state.picks, state.edit, text, found, [&](const CObjectID& id) { return ListText(kind, id); });
+    CObjectLookup& lookup = *state.lookup;
+    state.picks->Fill(state.edit, typed, lookup.Find(typed), [&](const CObjectID& id) { return lookup.ListText(id); });
 }
 
 void COrdersToolsDlg::SearchCustomers(const QString& typed)
@@ -390,7 +241,7 @@ void COrdersToolsDlg::SearchCustomers(const QString& typed)
         for (const CObjectID& id : m_document.SearchCustomers(AsCString(text)))
             found.push_back(id);
     }
-    FillPicks(m_customerPicks, m_customerEdit, text, found, [&](const CObjectID& id) {
+    m_customerPicks->Fill(m_customerEdit, text, found, [&](const CObjectID& id) {
         const CCustomerRecord record = m_document.GetCustomer(id);
         return AsQString(record.CustomerKey + u": " + record.Lastname + u", " + record.Firstname);
     });
@@ -399,12 +250,12 @@ void COrdersToolsDlg::SearchCustomers(const QString& typed)
 void COrdersToolsDlg::Pick(Kind kind)
 {
     KindState& state = m_kinds[size_t(kind)];
-    const CObjectID picked = Current(state.picks);
+    const CObjectID picked = state.picks->Current();
     if (picked.IsEmpty()) {
         Beep();
         return;
     }
-    HidePicks(state.picks);
+    state.picks->Hide();
     switch (kind) {
     case Subjects: {
         SelectOrderItemEvent event(picked);
@@ -432,12 +283,12 @@ void COrdersToolsDlg::Pick(Kind kind)
 
 void COrdersToolsDlg::PickCustomer()
 {
-    const CObjectID picked = Current(m_customerPicks);
+    const CObjectID picked = m_customerPicks->Current();
     if (picked.IsEmpty()) {
         Beep();
         return;
     }
-    HidePicks(m_customerPicks);
+    m_customerPicks->Hide();
     if (m_hasActions && m_actions.findCustomer)
         m_actions.findCustomer(picked);
     Focus(m_customerEdit);
@@ -512,20 +363,20 @@ bool COrdersToolsDlg::OnCommand(int id)
     return true;
 }
 
-// Keys, focus and placement
+// Keys and focus
 
 bool COrdersToolsDlg::eventFilter(QObject* watched, QEvent* event)
 {
-    Picks* picks = nullptr;
+    CObjectPickPopup* picks = nullptr;
     std::optional<Kind> kind;
     for (int k = 0; k < KindCount; ++k) {
         if (watched == m_kinds[size_t(k)].edit) {
-            picks = &m_kinds[size_t(k)].picks;
+            picks = m_kinds[size_t(k)].picks;
             kind = Kind(k);
         }
     }
     if (watched == m_customerEdit)
-        picks = &m_customerPicks;
+        picks = m_customerPicks;
     if (!picks && watched != m_orderEdit)
         return QWidget::eventFilter(watched, event);
 
@@ -542,40 +393,12 @@ bool COrdersToolsDlg::eventFilter(QObject* watched, QEvent* event)
             });
             return true;
         }
-        if (picks && key.key() == Qt::Key_Escape) {
-            HidePicks(*picks);
+        if (picks && picks->OnKey(key.key()))
             return true;
-        }
-        if (picks && key.key() == Qt::Key_Up) {
-            picks->list->SelectPrevItem();
-            return true;
-        }
-        if (picks && key.key() == Qt::Key_Down) {
-            picks->list->SelectNextItem();
-            return true;
-        }
     } else if (event->type() == QEvent::FocusOut && picks) {
-        HidePicks(*picks);
+        picks->Hide();
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void COrdersToolsDlg::moveEvent(QMoveEvent* event)
-{
-    QWidget::moveEvent(event);
-    HideAllPicks();
-}
-
-void COrdersToolsDlg::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    HideAllPicks();
-}
-
-void COrdersToolsDlg::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    HideAllPicks();
 }
 
 long COrdersToolsDlg::OnEvent(EventSource*, Event& event)
@@ -585,22 +408,11 @@ long COrdersToolsDlg::OnEvent(EventSource*, Event& event)
             OnJobOpened();
         } else if (EventCast<FileCloseEvent>(event)) {
             DisableAll();
-        } else if (EventCast<DetailFoldersFieldsChangedEvent>(event)) {
-            RefillSearchFields(Folders);
-        } else if (EventCast<DetailItemsFieldsChangedEvent>(event)) {
-            RefillSearchFields(Subjects);
-        } else if (EventCast<DetailFamiliesFieldsChangedEvent>(event)) {
-            RefillSearchFields(Families);
-        } else if (EventCast<AddFolderEvent>(event) || EventCast<RemoveFolderEvent>(event) ||
-                   EventCast<RenameFolderEvent>(event)) {
-            m_kinds[Folders].stale = true;
-        } else if (EventCast<AddItemEvent>(event) || EventCast<RemoveItemEvent>(event) ||
-                   EventCast<ChangeItemEvent>(event)) {
-            m_kinds[Subjects].stale = true;
-        } else if (EventCast<AddFamilyEvent>(event) || EventCast<RemoveFamilyEvent>(event) ||
-                   EventCast<RenameFamilyEvent>(event)) {
-            // Without this a family added while the job is open could not be found.
-            m_kinds[Families].stale = true;
+        } else if (const std::optional<Kind> fields = CObjectLookup::FieldsChangedBy(event)) {
+            RefillSearchFields(*fields);
+        } else if (const std::optional<Kind> objects = CObjectLookup::ObjectsChangedBy(event, false)) {
+            // Families too: without this a family added while the job is open could not be found.
+            m_kinds[size_t(*objects)].lookup->MarkStale();
         }
     });
     return 0;

@@ -10,7 +10,7 @@
 // The pane reaches the current page only through the Actions the frame gives it; without
 // them it still announces picks but finds nothing.
 
-#include "document/details/detailsfields.h"
+#include "document/ui/objectlookup.h"
 #include "foundation/event.h"
 #include "foundation/objectid.h"
 #include "modes/orders/ordersevents.h"
@@ -20,24 +20,19 @@
 
 #include <array>
 #include <functional>
-#include <map>
+#include <memory>
 #include <optional>
-#include <vector>
 
 class CMenuList;
 class CPickList;
 class CTheDocument;
 class QLineEdit;
-class QTimer;
 class QToolButton;
 
-class COrdersToolsDlg : public QWidget, public EventSink {
+class COrdersToolsDlg : public CFindFieldsPane {
     Q_OBJECT
 
 public:
-    enum Kind : int { Folders = 0, Subjects = 1, Families = 2 };
-    static constexpr int KindCount = 3;
-
     enum {
         IDD = 817,
         IDC_FOLDER = 3034,
@@ -95,9 +90,9 @@ public:
     QLineEdit* Edit(Kind kind) const { return m_kinds[kind].edit; }
     QLineEdit* CustomerEdit() const { return m_customerEdit; }
     QLineEdit* OrderEdit() const { return m_orderEdit; }
-    CMenuList* ViaList(Kind kind) const { return m_kinds[kind].via; }
-    CPickList* PickList(Kind kind) const { return m_kinds[kind].picks.list; }
-    CPickList* CustomerPickList() const { return m_customerPicks.list; }
+    CMenuList* ViaList(Kind kind) const { return m_kinds[kind].lookup->Via(); }
+    CPickList* PickList(Kind kind) const { return m_kinds[kind].picks->List(); }
+    CPickList* CustomerPickList() const { return m_customerPicks->List(); }
     QToolButton* NextButton() const { return m_next; }
     QToolButton* PreviousButton() const { return m_previous; }
     // How many times the pane beeped.
@@ -119,46 +114,20 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // The pick lists stay under their fields: they go when the pane moves, changes size or
-    // hides.
-    void moveEvent(QMoveEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
-    // A pick list under a field with the ids of its entries.
-    struct Picks {
-        CPickList* list = nullptr;
-        std::vector<CObjectID> ids;
-        QTimer* showTimer = nullptr;
-    };
     struct KindState {
-        CMenuList* via = nullptr;
+        std::unique_ptr<CObjectLookup> lookup;
         QLineEdit* edit = nullptr;
-        Picks picks;
-        CDetailsFields fields;
-        CObjectID field; // empty for "[name]"
-        // Upper-case search text to object, ordered by exact comparison.
-        std::multimap<QString, CObjectID> index;
-        bool stale = true;
+        CObjectPickPopup* picks = nullptr;
     };
 
-    void MakePicks(Picks& picks);
-    void ShowPicks(Picks& picks, QLineEdit* under);
-    void HidePicks(Picks& picks);
-    void HideAllPicks();
-    void FillPicks(Picks& picks, QLineEdit* under, const QString& text, const std::vector<CObjectID>& ids,
-                   const std::function<QString(const CObjectID&)>& listText);
-    CObjectID Current(const Picks& picks) const;
     void Beep();
     void Focus(QLineEdit* edit);
     void DisableAll();
     void OnJobOpened();
     void RefillSearchFields(Kind kind);
     void OnSearchFieldChanged(Kind kind);
-    void BuildIndex(Kind kind);
-    QString SearchText(Kind kind, const CObjectID& object);
-    QString ListText(Kind kind, const CObjectID& object);
 
     CTheDocument& m_document;
     EventSource* m_appEvents = nullptr;
@@ -169,7 +138,7 @@ private:
     std::array<KindState, KindCount> m_kinds;
     QLineEdit* m_customerEdit = nullptr;
     QLineEdit* m_orderEdit = nullptr;
-    Picks m_customerPicks;
+    CObjectPickPopup* m_customerPicks = nullptr;
     QToolButton* m_previous = nullptr;
     QToolButton* m_next = nullptr;
     int m_beeps = 0;

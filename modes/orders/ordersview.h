@@ -8,6 +8,7 @@
 //
 // The view shows the pages it was given: a page not yet built leaves its tab disabled.
 
+#include "controls/active.h"
 #include "foundation/event.h"
 #include "modes/orders/ordersactions.h"
 

@@ -1,6 +1,7 @@
 #include "modes/preorders/preorderspage.h"
 
 #include "modes/preorders/ordercodecustomer.h"
+#include "platform/widetext.h"
 
 #include "controls/dialogunits.h"
 #include "controls/gridctrl.h"
@@ -33,16 +34,6 @@
 namespace {
 
 const QString kSection = QStringLiteral("Orders Frame\\Pre-Orders");
-
-QString Q(const CStringW& text)
-{
-    return QString::fromStdU16String(text);
-}
-
-CStringW W(const QString& text)
-{
-    return text.toStdU16String();
-}
 
 // A scan that names nothing or too much: a short pause, then the beep.
 void BeepLater()
@@ -219,7 +210,7 @@ QTreeWidgetItem* CPreOrdersPage::InsertDefaultSetItem()
 QTreeWidgetItem* CPreOrdersPage::InsertSetItem(const CObjectID& set)
 {
     const QSignalBlocker quiet(m_tree);
-    auto* item = new QTreeWidgetItem(QStringList(Q(m_document.GetOrderSetName(set))));
+    auto* item = new QTreeWidgetItem(QStringList(AsQString(m_document.GetOrderSetName(set))));
     item->setIcon(0, SetIcon(false));
     item->setFlags(item->flags() | Qt::ItemIsEditable);
     m_tree->addTopLevelItem(item);
@@ -297,7 +288,7 @@ void CPreOrdersPage::OnTreeEndLabelEdit(QTreeWidgetItem* item, const std::option
         m_namingDefault = true;
         CObjectID set;
         try {
-            set = m_document.AddOrderSet(W(*text));
+            set = m_document.AddOrderSet(AsCString(*text));
             m_document.MoveOrderSet(set, CObjectID());
         } catch (...) {
             m_namingDefault = false;
@@ -315,7 +306,7 @@ void CPreOrdersPage::OnTreeEndLabelEdit(QTreeWidgetItem* item, const std::option
         // what follows does not land in the emptied default set.
         LoadSet(set);
     } else {
-        m_document.RenameOrderSet(found->second, W(*text));
+        m_document.RenameOrderSet(found->second, AsCString(*text));
     }
 }
 
@@ -383,7 +374,7 @@ int CPreOrdersPage::AddRow(const COrderObject& object)
     SetFormat(*m_grid, row, ColumnComment, DT_LEFT);
     for (int column = 0; column <= ColumnOrder; ++column)
         m_grid->SetItemReadOnly(row, column, true);
-    m_grid->SetItemText(row, ColumnKey, Q(m_document.GetObjectKey(object)));
+    m_grid->SetItemText(row, ColumnKey, AsQString(m_document.GetObjectKey(object)));
     m_grid->SetItemState(row, ColumnComment, m_grid->GetItemState(row, ColumnComment) | GVIS_SINGLECLICKEDIT);
     if (!m_rowIndexStale)
         m_rowIndex[object] = row;
@@ -456,17 +447,17 @@ QList<COrderObject> CPreOrdersPage::GetSelectedObjects() const
 void CPreOrdersPage::RefreshName(int row)
 {
     const COrderObject object = RowObject(row);
-    QString text = Q(m_document.GetObjectDisplayName(object));
+    QString text = AsQString(m_document.GetObjectDisplayName(object));
     const CObjectID folder = m_document.GetObjectFolder(object);
     if (!folder.IsEmpty())
-        text += QStringLiteral(" (") + Q(m_document.GetFolderName(folder)) + QLatin1Char(')');
+        text += QStringLiteral(" (") + AsQString(m_document.GetFolderName(folder)) + QLatin1Char(')');
     m_grid->SetItemText(row, ColumnName, text);
     m_grid->RedrawCell(row, ColumnName);
 }
 
 void CPreOrdersPage::RefreshOrder(int row)
 {
-    m_grid->SetItemText(row, ColumnOrder, Q(m_document.GetOrdersSummary(RowObject(row), m_currentSet.text())));
+    m_grid->SetItemText(row, ColumnOrder, AsQString(m_document.GetOrdersSummary(RowObject(row), m_currentSet.text())));
     m_grid->RedrawCell(row, ColumnOrder);
 }
 
@@ -492,7 +483,7 @@ void CPreOrdersPage::RefreshCostPaid(int row)
 void CPreOrdersPage::RefreshComment(int row)
 {
     m_grid->SetItemText(row, ColumnComment,
-                        Q(m_document.GetObjectPaymentComment(RowObject(row), m_currentSet.text())));
+                        AsQString(m_document.GetObjectPaymentComment(RowObject(row), m_currentSet.text())));
     m_grid->RedrawCell(row, ColumnComment);
 }
 
@@ -524,7 +515,7 @@ void CPreOrdersPage::OnGridEndEdit(int row, int column)
         const QVariant value = m_grid->GetItemValue(row, column);
         m_document.SetObjectHasPaid(object, value.toBool(), m_currentSet.text());
     } else if (column == ColumnComment) {
-        const CStringW comment = W(m_grid->GetItemText(row, column));
+        const CStringW comment = AsCString(m_grid->GetItemText(row, column));
         m_document.SetObjectPaymentComment(object, &comment, m_currentSet.text());
     }
 }
@@ -704,7 +695,7 @@ void CPreOrdersPage::OnScannedOrder(const CStringW& code)
             m_document.RemovePreOrders(object, m_currentSet);
         } else {
             if (GetOptions().CheckPreOrders && !m_document.IsValidOrderCode(code)) {
-                AfxMessageBox(QStringLiteral("Can't process order: ") + Q(code), MB_OK);
+                AfxMessageBox(QStringLiteral("Can't process order: ") + AsQString(code), MB_OK);
                 return;
             }
             m_document.AddPreOrderFromCode(object, code, CStringW(), m_currentSet);
@@ -767,7 +758,7 @@ long CPreOrdersPage::OnEvent(EventSource*, Event& event)
         } else if (const auto* renamed = EventCast<RenameOrderSetEvent>(event)) {
             if (QTreeWidgetItem* item = SetItem(renamed->set)) {
                 const QSignalBlocker quiet(m_tree);
-                item->setText(0, Q(m_document.GetOrderSetName(renamed->set)));
+                item->setText(0, AsQString(m_document.GetOrderSetName(renamed->set)));
             }
         } else if (const auto* removed = EventCast<RemoveOrderSetEvent>(event)) {
             if (QTreeWidgetItem* item = SetItem(removed->set)) {

@@ -7,27 +7,28 @@
 #include "document/core/document.h"
 #include "document/images/imagetypes.h"
 #include "document/match/matchobjects.h"
-#include "document/store/peopletypes.h"
-#include "document/store/imageevents.h"
-#include "document/ui/editimage.h"
-#include "export/imagesexportdlg.h"
-#include "foundation/geometry.h"
-#include "imaging/bitmapsources.h"
-#include "render/icmsourcespace.h"
-#include "render/renderdevice.h"
 #include "document/orders/customer.h"
 #include "document/orders/offer.h"
 #include "document/orders/orderevents.h"
 #include "document/orders/ordersfilter.h"
 #include "document/store/barcodeevents.h"
 #include "document/store/documentevents.h"
+#include "document/store/imageevents.h"
+#include "document/store/peopletypes.h"
 #include "document/store/selectevents.h"
+#include "document/ui/editimage.h"
+#include "export/imagesexportdlg.h"
+#include "foundation/geometry.h"
 #include "foundation/localehelpers.h"
 #include "foundation/myexception.h"
 #include "foundation/options.h"
 #include "foundation/systemhelpers.h"
 #include "foundation/texthelpers.h"
+#include "imaging/bitmapsources.h"
 #include "platform/prompt.h"
+#include "platform/widetext.h"
+#include "render/icmsourcespace.h"
+#include "render/renderdevice.h"
 
 // The filter bits of the store's request list.
 #include "document/orders/retouchessql.h"
@@ -38,11 +39,6 @@
 #include <climits>
 
 namespace {
-
-QString Q(const CStringW& text)
-{
-    return QString::fromStdU16String(text);
-}
 
 // A row's request: its id, or for a job file's request, which has none, its subject's, so that
 // each marked subject keeps a row of its own.
@@ -142,7 +138,7 @@ QVector<QPixmap> SourceIconPictures()
 
 bool CRetouchPage::NoCaseLess::operator()(const CStringW& a, const CStringW& b) const
 {
-    return CompareNoCase(Q(a), Q(b)) < 0;
+    return CompareNoCase(AsQString(a), AsQString(b)) < 0;
 }
 
 CRetouchPage::CRetouchPage(CTheDocument& document, EventSource* appEvents, QWidget* parent)
@@ -271,7 +267,7 @@ QString CRetouchPage::GetOrderTitle(const COrder& order) const
     QString date;
     if (order.OrderDate.isValid())
         date = FormatShortDate(COleDateTime(QDateTime(order.OrderDate, QTime())));
-    return date + QStringLiteral(" #") + Q(order.OrderKey);
+    return date + QStringLiteral(" #") + AsQString(order.OrderKey);
 }
 
 QString CRetouchPage::GetOrderCustomerText(const COrder& order)
@@ -283,24 +279,24 @@ QString CRetouchPage::GetOrderCustomerText(const COrder& order)
         const CObjectID id = m_document.FindCustomerByKey(order.CustomerKey);
         if (!id.IsEmpty()) {
             const CCustomerRecord customer = m_document.GetCustomer(id);
-            text = Q(customer.CustomerKey) + QStringLiteral(": ") + Q(customer.Lastname) + QStringLiteral(", ") +
-                   Q(customer.Firstname);
+            text = AsQString(customer.CustomerKey) + QStringLiteral(": ") + AsQString(customer.Lastname) + QStringLiteral(", ") +
+                   AsQString(customer.Firstname);
         }
     }
     if (order.GetSourceGroup() == 0) {
         if (!text.isEmpty())
             text += QStringLiteral(" / ");
-        text += Q(m_document.GetObjectDisplayName(order.Object));
+        text += AsQString(m_document.GetObjectDisplayName(order.Object));
         if (order.Object.kind == COrderObject::Subject) {
             const CObjectID folder = m_document.GetItemFolder(order.Object.key);
             if (!folder.IsEmpty())
-                text += QStringLiteral(" (") + Q(m_document.GetFolderName(folder)) + QLatin1Char(')');
+                text += QStringLiteral(" (") + AsQString(m_document.GetFolderName(folder)) + QLatin1Char(')');
         }
     }
     if (!order.PreOrderSetID.IsEmpty()) {
         if (!text.isEmpty())
             text += QLatin1Char(' ');
-        text += QLatin1Char('[') + Q(m_document.GetOrderSetName(order.PreOrderSetID)) + QLatin1Char(']');
+        text += QLatin1Char('[') + AsQString(m_document.GetOrderSetName(order.PreOrderSetID)) + QLatin1Char(']');
     }
     return text;
 }
@@ -308,11 +304,11 @@ QString CRetouchPage::GetOrderCustomerText(const COrder& order)
 QString CRetouchPage::GetProductText(const CStringW& productKey)
 {
     const CProduct product = m_document.GetProduct(productKey);
-    QString text = Q(product.Code);
+    QString text = AsQString(product.Code);
     if (!product.Description.empty())
-        text += QStringLiteral(": ") + Q(product.Description);
+        text += QStringLiteral(": ") + AsQString(product.Description);
     if (!product.SubType.empty())
-        text += QStringLiteral(" [") + Q(product.SubType) + QLatin1Char(']');
+        text += QStringLiteral(" [") + AsQString(product.SubType) + QLatin1Char(']');
     return text;
 }
 
@@ -322,7 +318,7 @@ void CRetouchPage::AddOrderRow(const CStringW& key, const COrder& order)
 {
     const int row = m_grid->InsertRow(QString(), -1);
     m_grid->SetRowHeight(row, DialogUnitsToPixelsY(10));
-    m_grid->SetRowData(row, Q(key) + QLatin1Char(':'));
+    m_grid->SetRowData(row, AsQString(key) + QLatin1Char(':'));
     m_grid->SetItemText(row, 1, GetOrderTitle(order));
     m_grid->SetItemText(row, 2, GetOrderCustomerText(order));
     for (int column = 1; column <= 2; ++column) {
@@ -338,9 +334,9 @@ void CRetouchPage::AddRetouchRow(const CRetouch& retouch)
 {
     const int row = m_grid->InsertRow(QString(), -1);
     m_grid->SetRowHeight(row, DialogUnitsToPixelsY(10.5));
-    m_grid->SetRowData(row, Q(retouch.OrderKey) + QLatin1Char(':') + Q(RequestKey(retouch)));
+    m_grid->SetRowData(row, AsQString(retouch.OrderKey) + QLatin1Char(':') + AsQString(RequestKey(retouch)));
     m_grid->SetItemText(row, 1, retouch.OrderKey.empty() ? QStringLiteral("..") : GetProductText(retouch.ProductKey));
-    m_grid->SetItemText(row, 2, Q(m_document.GetObjectDisplayName(retouch.Object)));
+    m_grid->SetItemText(row, 2, AsQString(m_document.GetObjectDisplayName(retouch.Object)));
 }
 
 void CRetouchPage::ColourRows()
@@ -400,15 +396,15 @@ int CRetouchPage::CompareRows(int a, int b)
         }
         if (oa.OrderKey != ob.OrderKey)
             return (oa.OrderKey < ob.OrderKey ? -1 : 1) * reverse;
-        const QString sa = oa.PreOrderSetID.IsEmpty() ? QString() : Q(m_document.GetOrderSetName(oa.PreOrderSetID));
-        const QString sb = ob.PreOrderSetID.IsEmpty() ? QString() : Q(m_document.GetOrderSetName(ob.PreOrderSetID));
+        const QString sa = oa.PreOrderSetID.IsEmpty() ? QString() : AsQString(m_document.GetOrderSetName(oa.PreOrderSetID));
+        const QString sb = ob.PreOrderSetID.IsEmpty() ? QString() : AsQString(m_document.GetOrderSetName(ob.PreOrderSetID));
         if (const int c = CompareNoCase(sa, sb))
             return c;
     }
     const CRetouch ra = FindRetouch(ka, ida);
     const CRetouch rb = FindRetouch(kb, idb);
-    const QString na = ida.empty() ? QString() : Q(m_document.GetObjectDisplayName(ra.Object));
-    const QString nb = idb.empty() ? QString() : Q(m_document.GetObjectDisplayName(rb.Object));
+    const QString na = ida.empty() ? QString() : AsQString(m_document.GetObjectDisplayName(ra.Object));
+    const QString nb = idb.empty() ? QString() : AsQString(m_document.GetObjectDisplayName(rb.Object));
     if (const int c = CompareNoCase(na, nb))
         return c;
     return ida == idb ? 0 : ida < idb ? -1 : 1;
@@ -496,7 +492,7 @@ void CRetouchPage::AddPackageImages(const COrder& order, COrderGroup& group)
         if (found)
             continue;
         // A line whose images are not in the job: the target's image of the portrait's pose.
-        const QString portrait = TaggedText(Q(item.PackageOptions), QStringLiteral("portrait"));
+        const QString portrait = TaggedText(AsQString(item.PackageOptions), QStringLiteral("portrait"));
         const CStringW pose = DecodeKeyValueList(portrait).value(QStringLiteral("pose")).toStdU16String();
         const CObjectRef target = m_document.FindObjectByKey(item.TargetKey);
         if (target.kind == 0 || target.key.IsEmpty())
@@ -834,7 +830,7 @@ void CRetouchPage::OnGridSelChanged()
                 if (const auto used = group->second.imagePackages.find(image);
                     used != group->second.imagePackages.end()) {
                     for (const CStringW& code : used->second)
-                        text += QLatin1Char('\t') + Q(code);
+                        text += QLatin1Char('\t') + AsQString(code);
                 }
             }
             const COwnerCellCtl::CellId cell = m_cells->InsertCellSorted(0, VariantFromQString(text));
@@ -874,7 +870,7 @@ bool CRetouchPage::CompareImages(const COrderGroup* group, const CObjectID& a, c
     const CObjectRef ownerA = m_document.GetMatchObject(m_document.GetImageMatchEntry(a));
     const CObjectRef ownerB = m_document.GetMatchObject(m_document.GetImageMatchEntry(b));
     if (ownerA != ownerB) {
-        const int c = CompareNoCase(Q(m_document.GetObjectDisplayName(ownerA)), Q(m_document.GetObjectDisplayName(ownerB)));
+        const int c = CompareNoCase(AsQString(m_document.GetObjectDisplayName(ownerA)), AsQString(m_document.GetObjectDisplayName(ownerB)));
         return c != 0 ? c < 0 : byNumber();
     }
     const CPoseSet posesA = m_document.GetImagePoses(a);
@@ -998,7 +994,7 @@ bool CRetouchPage::DrawCellImage(QPainter& dc, const QRect& rect, const CObjectI
     font.setPixelSize(std::max(1, Dy(7)));
     font.setWeight(QFont::Normal);
     dc.setFont(font);
-    const QString name = Q(m_document.GetImageFileName(image, GetOptions().ViewImageTagExt));
+    const QString name = AsQString(m_document.GetImageFileName(image, GetOptions().ViewImageTagExt));
     const QFontMetrics metrics(font);
     const int labelWidth = std::min(fit.width() - Dx(16), metrics.horizontalAdvance(name) + Dx(3));
     const int labelHeight = metrics.height() + Dy(1.5);
@@ -1039,7 +1035,7 @@ bool CRetouchPage::DrawCellCaption(QPainter& dc, const QRect& rect, const CObjec
     for (const CStringW& pose : m_document.GetImagePoses(image)) {
         if (!poses.isEmpty())
             poses += QStringLiteral(" \u00B7 ");
-        poses += Q(pose);
+        poses += AsQString(pose);
     }
     const int p = Dx(3);
     if (!poses.isEmpty()) {

@@ -331,4 +331,10 @@ INSTANTIATE_TEST_SUITE_P(Texts, LeadingIntegerTest,
                                            LeadingIntegerCase{"+3", 3}, LeadingIntegerCase{"x3", 0},
                                            LeadingIntegerCase{"", 0}, LeadingIntegerCase{"- 4", 0},
                                            LeadingIntegerCase{"99999999999", INT_MAX},
-                                           LeadingIntegerCase{"-99999999999", INT_MIN}));
+                                           LeadingIntegerCase{"-99999999999", INT_MIN},
+                                           LeadingIntegerCase{"\n\r 0042 7", 42}, LeadingIntegerCase{"+-5", 0},
+                                           LeadingIntegerCase{"2147483647", INT_MAX},
+                                           LeadingIntegerCase{"2147483648", INT_MAX},
+                                           LeadingIntegerCase{"-2147483648", INT_MIN},
+                                           LeadingIntegerCase{"-2147483649", INT_MIN},
+                                           LeadingIntegerCase{"1234567890123", INT_MAX}));

@@ -9,7 +9,7 @@
 #include "modes/groupnames/groupnamesdataview.h"
 #include "modes/groupnames/groupnamesframe.h"
 #include "platform/profile.h"
-#include "support/jobofstore.h"
+#include "support/modejob.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -26,21 +26,14 @@ using storetest::kJobFile;
 using storetest::kSqlJob;
 using storetest::StoreKind;
 
-class GroupNamesJob : public storetest::JobOfStore {
+class GroupNamesJob : public storetest::ModeJob<CGroupNamesFrame> {
 public:
-    explicit GroupNamesJob(const StoreKind& store) : JobOfStore(store, QStringLiteral("groupnames"))
+    explicit GroupNamesJob(const StoreKind& store) : ModeJob(store, QStringLiteral("groupnames"))
     {
         SetNameFields({QStringLiteral("Number")});
     }
 
-    ~GroupNamesJob()
-    {
-        m_frame.reset();
-    }
-
     QString Folder() const { return m_dir.path(); }
-
-    CObjectID Field(const QString& name) { return m_document->GetItemDetailFields().GetByName(name).Id; }
 
     CObjectID AddFolder(const char16_t* name) { return m_document->AddFolder(CObjectID(), name, CDetailsValues()); }
 
@@ -58,35 +51,12 @@ public:
     // The Group names mode's frame on the open job, shown and active.
     CGroupNamesFrame& ShowFrame(QSize size = QSize(1000, 520))
     {
-        m_frame = std::make_unique<CGroupNamesFrame>(*m_document, &m_appEvents);
-        m_frame->resize(size);
-        m_frame->show();
-        m_frame->OnModeActivate();
-        QCoreApplication::processEvents();
-        return *m_frame;
+        return Show(std::make_unique<CGroupNamesFrame>(*m_document, &m_appEvents), size);
     }
-    CGroupNamesFrame& Frame() { return *m_frame; }
     CGroupNamesDataView& View() { return m_frame->View(); }
-    void CloseFrame() { m_frame.reset(); }
-    EventSource& AppEvents() { return m_appEvents; }
-
-private:
-    EventSource m_appEvents;
-    std::unique_ptr<CGroupNamesFrame> m_frame;
 };
 
-// Ends an in-place edit of the cell with the text, as the grid's editor does on Return.
-inline void TypeIntoCell(CGridCtrl& grid, int row, int column, const QString& text)
-{
-    GridItem typed;
-    typed.row = row;
-    typed.column = column;
-    typed.mask = GVIF_TEXT;
-    typed.text = text;
-    typed.textIsNull = false;
-    typed.param = kEndKeyReturn;
-    grid.OnEndInPlaceEdit(typed);
-}
+using storetest::TypeIntoCell;
 
 // The new-entry row of a grid.
 inline int NewEntryRow(const CGridCtrl& grid)

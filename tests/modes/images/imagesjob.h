@@ -9,7 +9,7 @@
 #include "modes/images/imagesframe.h"
 #include "modes/images/thumbnailcache.h"
 #include "platform/profile.h"
-#include "support/jobofstore.h"
+#include "support/modejob.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -61,14 +61,9 @@ inline ovuImage::ImagePtr NumberedPicture(int n, QSize size = QSize(160, 120))
     return picture;
 }
 
-class ImagesJob : public storetest::JobOfStore {
+class ImagesJob : public storetest::ModeJob<CImagesFrame> {
 public:
-    explicit ImagesJob(const StoreKind& store) : JobOfStore(store, QStringLiteral("images")) {}
-
-    ~ImagesJob()
-    {
-        m_frame.reset();
-    }
+    explicit ImagesJob(const StoreKind& store) : ModeJob(store, QStringLiteral("images")) {}
 
     // Runs a statement in the SQL job's database, as a change made outside the program would.
     void ExecSql(const CStringA& statement)
@@ -77,7 +72,6 @@ public:
         m_db->Exec(statement);
     }
 
-    CImagesFrame& Frame() { return *m_frame; }
     CIndividualImagesView& View() { return m_frame->GetView(); }
     COwnerCellCtl& List() { return View().GetList(); }
 
@@ -128,9 +122,6 @@ public:
         }
         return false;
     }
-
-private:
-    std::unique_ptr<CImagesFrame> m_frame;
 };
 
 } // namespace imagestest

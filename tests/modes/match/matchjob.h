@@ -12,7 +12,7 @@
 #include "modes/match/matchframe.h"
 #include "modes/match/matchview.h"
 #include "platform/profile.h"
-#include "support/jobofstore.h"
+#include "support/modejob.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,31 +51,21 @@ inline ovuImage::ImagePtr ColouredPicture(int n, const QString& folder)
     return picture;
 }
 
-class MatchJob : public storetest::JobOfStore {
+class MatchJob : public storetest::ModeJob<CMatchFrame> {
 public:
-    explicit MatchJob(const StoreKind& store) : JobOfStore(store, QStringLiteral("match"))
+    explicit MatchJob(const StoreKind& store) : ModeJob(store, QStringLiteral("match"))
     {
         COwnerCtl::SetAppEventSource(&m_appEvents);
         SetNameFields();
     }
 
-    ~MatchJob()
+    ~MatchJob() override
     {
-        m_frame.reset();
+        CloseFrame();
         COwnerCtl::SetAppEventSource(nullptr);
     }
 
-    EventSource& AppEvents() { return m_appEvents; }
     const QTemporaryDir& Folder() const { return m_dir; }
-
-    CObjectID AddSubject(const QString& first, const QString& last)
-    {
-        const CDetailsFields fields = m_document->GetItemDetailFields();
-        CDetailsValues values;
-        values.SetValue(fields.GetByName(QStringLiteral("First")).Id, VariantFromQString(first));
-        values.SetValue(fields.GetByName(QStringLiteral("Last")).Id, VariantFromQString(last));
-        return m_document->AddItemWithValues(CObjectID(), CStringW(), values);
-    }
 
     QList<CObjectID> AddImages(int count)
     {
@@ -96,40 +86,11 @@ public:
     {
         WriteProfileInt(QStringLiteral("Settings\\MatchTable"), QStringLiteral("CellNoAcross"), across);
         WriteProfileInt(QStringLiteral("Settings\\MatchTable"), QStringLiteral("CellNoDown"), down);
-        m_frame = std::make_unique<CMatchFrame>(*m_document);
-        for (QMenu* menu : m_frame->CreateMenus(m_frame.get())) {
-            for (QAction* action : menu->actions()) {
-                if (!action->data().isValid())
-                    continue;
-                const int id = action->data().toInt();
-                m_frame->addAction(action);
-                QObject::connect(action, &QAction::triggered, m_frame.get(), [this, id] {
-                    if (m_frame->OnUpdateCommand(id).value_or(false))
-                        m_frame->OnCommand(id);
-                });
-                m_actions[id] = action;
-            }
-        }
-        m_frame->resize(size);
-        m_frame->show();
-        // The mode is shown when the job opens, as after a start in the Match mode.
-        m_frame->OnModeActivate();
-        FileOpenEvent open;
-        m_document->FireEvent(open);
-        QApplication::setActiveWindow(m_frame.get());
-        QCoreApplication::processEvents();
-        return *m_frame;
-    }
-    CMatchFrame& Frame() { return *m_frame; }
-    void CloseFrame()
-    {
-        m_actions.clear();
-        m_frame.reset();
+        return ShowWithMenus(std::make_unique<CMatchFrame>(*m_document), size);
     }
     CMatchView& View() { return m_frame->GetView(); }
     CFindAndMatchDlg& Bar() { return m_frame->GetBar(); }
     COwnerCellCtl& List() { return View().GetList(); }
-    QAction* Action(int id) { return m_actions.at(id); }
 
     // The entry of each cell, in cell order (the end cell's is empty).
     QList<CObjectID> CellEntries()
@@ -140,11 +101,6 @@ public:
         return entries;
     }
     int SelectedIndex() { return List().GetFirstSelected().index; }
-
-private:
-    EventSource m_appEvents;
-    std::unique_ptr<CMatchFrame> m_frame;
-    std::map<int, QAction*> m_actions;
 };
 
 } // namespace matchtest

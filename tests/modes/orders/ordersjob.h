@@ -10,7 +10,7 @@
 #include "modes/orders/orderspage.h"
 #include "modes/orders/ordertextpage.h"
 #include "modes/orders/ordersview.h"
-#include "support/jobofstore.h"
+#include "support/modejob.h"
 
 #include <QApplication>
 
@@ -24,10 +24,9 @@ using storetest::kJobFile;
 using storetest::kSqlJob;
 using storetest::StoreKind;
 
-class OrdersJob : public storetest::JobOfStore {
+class OrdersJob : public storetest::ModeJob<COrdersFrame> {
 public:
-    explicit OrdersJob(const StoreKind& store, bool withPackages = true)
-        : JobOfStore(store, QStringLiteral("orders"))
+    explicit OrdersJob(const StoreKind& store, bool withPackages = true) : ModeJob(store, QStringLiteral("orders"))
     {
         SetNameFields();
         if (withPackages)
@@ -42,57 +41,18 @@ public:
         m_document->SetPackages(packages);
     }
 
-    ~OrdersJob() override { m_frame.reset(); }
-
-    CObjectID AddSubject(const QString& first, const QString& last)
-    {
-        CDetailsValues values;
-        const CDetailsFields fields = m_document->GetItemDetailFields();
-        values.SetValue(fields.GetByName(QStringLiteral("First")).Id, VariantFromQString(first));
-        values.SetValue(fields.GetByName(QStringLiteral("Last")).Id, VariantFromQString(last));
-        return m_document->AddItemWithValues(CObjectID(), CStringW(), values);
-    }
-
     // The frame on the open job, shown and active, with the page current.
     COrdersFrame& ShowFrame(int page = COrdersView::OrdersPage, QSize size = QSize(1000, 520))
     {
-        m_frame = std::make_unique<COrdersFrame>(*m_document, &m_appEvents);
-        m_frame->resize(size);
-        m_frame->show();
-        m_frame->OnModeActivate();
-        m_frame->View().SelectPage(page);
-        QCoreApplication::processEvents();
-        return *m_frame;
+        return Show(std::make_unique<COrdersFrame>(*m_document, &m_appEvents), size,
+                    [page](COrdersFrame& frame) { frame.View().SelectPage(page); });
     }
-    COrdersFrame& Frame() { return *m_frame; }
-    void CloseFrame() { m_frame.reset(); }
     COrdersView& View() { return m_frame->View(); }
     COrdersPage& Orders() { return static_cast<COrdersPage&>(*View().Page(COrdersView::OrdersPage)); }
     COrderTextPage& Texts() { return static_cast<COrderTextPage&>(*View().Page(COrdersView::TextPage)); }
-    // Where the scanner's codes arrive.
-    EventSource& AppEvents() { return m_appEvents; }
-
-private:
-    EventSource m_appEvents;
-    std::unique_ptr<COrdersFrame> m_frame;
 };
 
-// A test on a job of each kind; an SQL job is skipped without the private server.
-class OrdersJobTest : public ::testing::TestWithParam<StoreKind> {
-protected:
-    void SetUp() override
-    {
-        if (GetParam().kind == CTheDocument::StoreSql && !sqltest::FindPrivateServer())
-            GTEST_SKIP() << sqltest::NoServerMessage();
-        m_job = std::make_unique<OrdersJob>(GetParam());
-    }
-    void TearDown() override { m_job.reset(); }
-
-    OrdersJob& Job() { return *m_job; }
-    CTheDocument& Document() { return m_job->Document(); }
-
-    std::unique_ptr<OrdersJob> m_job;
-};
+using OrdersJobTest = storetest::ModeJobTest<OrdersJob>;
 
 // An order of a job file, made as the downloads and the counter make them.
 inline COrder MakeOrder(const CStringW& key, LONG source, const QDate& date, const COrderObject& object,

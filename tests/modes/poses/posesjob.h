@@ -11,7 +11,7 @@
 #include "imaging/ovuimage.h"
 #include "modes/poses/poses.h"
 #include "modes/poses/posesframe.h"
-#include "support/jobofstore.h"
+#include "support/modejob.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,9 +31,9 @@ using storetest::kJobFile;
 using storetest::kSqlJob;
 using storetest::StoreKind;
 
-class PosesJob : public storetest::JobOfStore {
+class PosesJob : public storetest::ModeJob<CPosesFrame> {
 public:
-    explicit PosesJob(const StoreKind& store) : JobOfStore(store, QStringLiteral("poses"))
+    explicit PosesJob(const StoreKind& store) : ModeJob(store, QStringLiteral("poses"))
     {
         CPoses::Get().ResetToDefaults();
         COwnerCtl::SetAppEventSource(&m_appEvents);
@@ -45,17 +45,6 @@ public:
         CloseFrame();
         COwnerCtl::SetAppEventSource(nullptr);
         CPoses::Get().ResetToDefaults();
-    }
-
-    EventSource& AppEvents() { return m_appEvents; }
-
-    CObjectID AddSubject(const QString& first, const QString& last, const CObjectID& folder = CObjectID())
-    {
-        const CDetailsFields fields = m_document->GetItemDetailFields();
-        CDetailsValues values;
-        values.SetValue(fields.GetByName(QStringLiteral("First")).Id, VariantFromQString(first));
-        values.SetValue(fields.GetByName(QStringLiteral("Last")).Id, VariantFromQString(last));
-        return m_document->AddItemWithValues(folder, CStringW(), values);
     }
 
     // Images matched to the subject (none: unmatched), with the poses given.
@@ -107,60 +96,14 @@ public:
     // the main window puts them.
     CPosesFrame& ShowFrame(QSize size = QSize(1100, 700))
     {
-        m_frame = std::make_unique<CPosesFrame>(*m_document, &m_appEvents);
-        for (QMenu* menu : m_frame->CreateMenus(m_frame.get())) {
-            for (QAction* action : menu->actions()) {
-                if (!action->data().isValid())
-                    continue;
-                const int id = action->data().toInt();
-                m_frame->addAction(action);
-                action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-                QObject::connect(action, &QAction::triggered, m_frame.get(), [this, id] {
-                    if (m_frame->OnUpdateCommand(id).value_or(false))
-                        m_frame->OnCommand(id);
-                });
-                m_actions[id] = action;
-            }
-        }
-        m_frame->resize(size);
-        m_frame->show();
-        m_frame->OnModeActivate();
-        FileOpenEvent open;
-        m_document->FireEvent(open);
-        QApplication::setActiveWindow(m_frame.get());
-        QCoreApplication::processEvents();
-        return *m_frame;
+        return ShowWithMenus(std::make_unique<CPosesFrame>(*m_document, &m_appEvents), size,
+                             Qt::WidgetWithChildrenShortcut);
     }
-    CPosesFrame& Frame() { return *m_frame; }
-    void CloseFrame()
-    {
-        m_actions.clear();
-        m_frame.reset();
-    }
-    QAction* Action(int id) { return m_actions.at(id); }
 
 private:
-    EventSource m_appEvents;
-    std::unique_ptr<CPosesFrame> m_frame;
-    std::map<int, QAction*> m_actions;
     int m_pictures = 0;
 };
 
-// A test on a job of each kind; an SQL job is skipped without the private server.
-class PosesJobTest : public ::testing::TestWithParam<StoreKind> {
-protected:
-    void SetUp() override
-    {
-        if (GetParam().kind == CTheDocument::StoreSql && !sqltest::FindPrivateServer())
-            GTEST_SKIP() << sqltest::NoServerMessage();
-        m_job = std::make_unique<PosesJob>(GetParam());
-    }
-    void TearDown() override { m_job.reset(); }
-
-    PosesJob& Job() { return *m_job; }
-    CTheDocument& Document() { return m_job->Document(); }
-
-    std::unique_ptr<PosesJob> m_job;
-};
+using PosesJobTest = storetest::ModeJobTest<PosesJob>;
 
 } // namespace posestest
