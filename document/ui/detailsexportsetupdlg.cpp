@@ -5,6 +5,7 @@
 #include "document/core/document.h"
 #include "document/details/detailsbulksettings.h"
 #include "document/details/detailsexport.h"
+#include "document/ui/gridtitles.h"
 #include "foundation/myexception.h"
 
 #include <QButtonGroup>
@@ -177,17 +178,7 @@ void CDetailsExportSetupDlg::SetUpGrid()
     m_grid->SetFixedColumnCount(1);
     m_grid->SetRowCount(1);
 
-    const QStringList titles = QString::fromLatin1(kGridTitles).split(QLatin1Char('|'));
-    for (int column = 0; column < 3; ++column) {
-        GridItem title;
-        title.row = 0;
-        title.column = column;
-        title.mask = GVIF_TEXT | GVIF_FORMAT;
-        title.text = titles.value(column);
-        title.textIsNull = false;
-        title.format = (column == ColumnField ? DT_LEFT : DT_CENTER) | DT_VCENTER | DT_SINGLELINE;
-        m_grid->SetItem(title);
-    }
+    SetGridTitles(*m_grid, QString::fromLatin1(kGridTitles).split(QLatin1Char('|')), ColumnField);
 
     GridItem number;
     number.mask = GVIF_TYPE | GVIF_FORMAT;
