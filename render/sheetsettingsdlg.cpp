@@ -5,6 +5,7 @@
 #include "document/details/detailsfields.h"
 #include "platform/widetext.h"
 #include "render/sheetdesigns.h"
+#include "render/sheetwizardbuttons.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -184,26 +185,11 @@ void CSheetSettingsDlg::Build()
     });
     layout->addWidget(ordersBox);
 
-    auto* buttons = new QHBoxLayout;
-    m_saveDefault = new QPushButton(QStringLiteral("Save as &Default"), this);
-    m_saveDefault->setObjectName(QString::number(IdSaveDefault));
-    buttons->addWidget(m_saveDefault);
-    buttons->addStretch();
-    m_back = new QPushButton(QStringLiteral("< &Back"), this);
-    m_back->setObjectName(QString::number(IdBack));
-    const QStringList okTexts = QStringLiteral("OK|Finish").split(QLatin1Char('|'));
-    m_ok = new QPushButton(m_wizard ? okTexts.value(1) : okTexts.value(0), this);
-    m_ok->setObjectName(QStringLiteral("1"));
-    m_ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("2"));
-    buttons->addWidget(m_back);
-    buttons->addWidget(m_ok);
-    buttons->addWidget(cancel);
-    m_back->setVisible(m_wizard);
-    layout->addLayout(buttons);
-    connect(m_ok, &QPushButton::clicked, this, &CSheetSettingsDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const SheetWizardButtons buttons = MakeSheetWizardButtons(this, m_wizard, QStringLiteral("Finish"), IdSaveDefault, IdBack);
+    m_saveDefault = buttons.saveDefault;
+    m_back = buttons.back;
+    m_ok = buttons.ok;
+    layout->addLayout(buttons.row);
     connect(m_back, &QPushButton::clicked, this, &CSheetSettingsDlg::OnBack);
     connect(m_saveDefault, &QPushButton::clicked, this, &CSheetSettingsDlg::OnSaveDefault);
 }

@@ -1,0 +1,30 @@
+#include "render/sheetwizardbuttons.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QPushButton>
+
+SheetWizardButtons MakeSheetWizardButtons(QDialog* dialog, bool wizard, const QString& wizardOkText,
+                                          int saveDefaultId, int backId)
+{
+    SheetWizardButtons b;
+    b.row = new QHBoxLayout;
+    b.saveDefault = new QPushButton(QStringLiteral("Save as &Default"), dialog);
+    b.saveDefault->setObjectName(QString::number(saveDefaultId));
+    b.back = new QPushButton(QStringLiteral("< &Back"), dialog);
+    b.back->setObjectName(QString::number(backId));
+    b.ok = new QPushButton(wizard ? wizardOkText : QStringLiteral("OK"), dialog);
+    b.ok->setObjectName(QStringLiteral("1"));
+    b.ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    cancel->setObjectName(QStringLiteral("2"));
+    b.row->addWidget(b.saveDefault);
+    b.row->addStretch();
+    b.row->addWidget(b.back);
+    b.row->addWidget(b.ok);
+    b.row->addWidget(cancel);
+    b.back->setVisible(wizard);
+    QObject::connect(b.ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return b;
+}
