@@ -26,12 +26,6 @@ constexpr int kSpecialFirstName = 2;
 // Longer names are no column of the details tables.
 constexpr int kMaxColumnName = 64;
 
-SqlFindDialogRunner& InstalledRunner()
-{
-    static SqlFindDialogRunner runner;
-    return runner;
-}
-
 QString TextColumn(sql::Result& row, unsigned column)
 {
     sql::Value value;
@@ -77,7 +71,19 @@ CStringW MakeLikePrefix(const CStringW& text)
 // What both dialogs share
 
 CSqlFindDlg::CSqlFindDlg(QWidget* parent, std::shared_ptr<sql::Server> connection)
-    : QDialog(parent), m_connection(std::move(connection))
+    : QDialog(parent), m_connection(std::move(connection)),
+      m_rows(
+          this,
+          [this](sql::Result& row) {
+              const std::pair<QString, int> entry = EntryOf(row);
+              const int index = m_list->AddItem(entry.first, 0, false);
+              m_list->SetItemData(index, entry.second);
+          },
+          [this] {
+              if (m_list->GetCount() == 1)
+                  m_list->SetCurSel(0);
+          },
+          [this] { UpdateOk(); })
 {
     m_list = new CPickList(this);
     m_list->setProperty("controlId", 0);
@@ -92,33 +98,15 @@ void CSqlFindDlg::SetLineHeight()
     m_list->SetItemHeight(fontMetrics().height() * 9 / 8);
 }
 
-void CSqlFindDlg::StartQuery(std::unique_ptr<sql::PreparedStmt> statement)
+void CSqlFindDlg::SearchTyped(const QString& typed, const std::function<std::unique_ptr<sql::PreparedStmt>()>& prepare)
 {
-    DropQuery();
-    m_pending = statement->Execute();
-    m_statement = std::move(statement);
-    QMetaObject::invokeMethod(this, [this] { AddNextRow(); }, Qt::QueuedConnection);
-}
-
-void CSqlFindDlg::DropQuery()
-{
-    m_pending.reset();
-    m_statement.reset();
-}
-
-void CSqlFindDlg::AddNextRow()
-{
-    if (m_pending) {
-        if (m_pending->Next()) {
-            const std::pair<QString, int> entry = EntryOf(*m_pending);
-            const int index = m_list->AddItem(entry.first, 0, false);
-            m_list->SetItemData(index, entry.second);
-            QMetaObject::invokeMethod(this, [this] { AddNextRow(); }, Qt::QueuedConnection);
-        } else {
-            DropQuery();
-            if (m_list->GetCount() == 1)
-                m_list->SetCurSel(0);
-        }
+    m_list->RemoveAllItems();
+    if (typed.isEmpty()) {
+        m_rows.Drop();
+    } else {
+        std::unique_ptr<sql::PreparedStmt> statement = prepare();
+        statement->Bind(0, sql::Value(MakeLikePrefix(typed.toStdU16String())));
+        m_rows.Start(std::move(statement));
     }
     UpdateOk();
 }
@@ -135,23 +123,8 @@ void CSqlFindDlg::WatchKeys(QLineEdit* edit)
 
 bool CSqlFindDlg::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(watched)) {
-        switch (static_cast<QKeyEvent*>(event)->key()) {
-        case Qt::Key_Up:
-            m_list->SelectPrevItem();
-            break;
-        case Qt::Key_Down:
-            m_list->SelectNextItem();
-            break;
-        case Qt::Key_PageUp:
-            m_list->PageUp();
-            break;
-        case Qt::Key_PageDown:
-            m_list->PageDown();
-            break;
-        default:
-            return QDialog::eventFilter(watched, event);
-        }
+    if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(watched)
+        && MovePickList(*m_list, static_cast<QKeyEvent*>(event)->key())) {
         UpdateOk();
         return true;
     }
@@ -160,15 +133,11 @@ bool CSqlFindDlg::eventFilter(QObject* watched, QEvent* event)
 
 void CSqlFindDlg::accept()
 {
-    const int current = m_list->GetCurSel();
-    if (current < 0) {
+    int id = 0;
+    if (!ChosenId(*m_list, &id)) {
         reject();
         return;
     }
-    bool converted = false;
-    const int id = m_list->GetItemData(current).toInt(&converted);
-    if (!converted)
-        THROW_HR(DISP_E_TYPEMISMATCH);
     m_result = id;
     QDialog::accept();
 }
@@ -202,16 +171,7 @@ CSqlFindImageDlg::CSqlFindImageDlg(QWidget* parent, std::shared_ptr<sql::Server>
 
 void CSqlFindImageDlg::OnNameChanged()
 {
-    m_list->RemoveAllItems();
-    if (m_name->text().isEmpty()) {
-        DropQuery();
-        UpdateOk();
-        return;
-    }
-    std::unique_ptr<sql::PreparedStmt> statement = sql::Prepare(*m_connection, kFindImage);
-    statement->Bind(0, sql::Value(MakeLikePrefix(m_name->text().toStdU16String())));
-    StartQuery(std::move(statement));
-    UpdateOk();
+    SearchTyped(m_name->text(), [this] { return sql::Prepare(*m_connection, kFindImage); });
 }
 
 std::pair<QString, int> CSqlFindImageDlg::EntryOf(sql::Result& row)
@@ -309,19 +269,9 @@ void CSqlFindItemDlg::Search(Kind kind, QLineEdit* changed)
             m_id->clear();
         m_clearing = false;
     }
-    m_list->RemoveAllItems();
-    if (changed->text().isEmpty()) {
-        DropQuery();
-        UpdateOk();
-        return;
-    }
     const sql::Statement& search =
         kind == ByName ? kFindSubjectByName : kind == ById ? kFindSubjectById : kFindSubjectByKey;
-    std::unique_ptr<sql::PreparedStmt> statement =
-        m_connection->Prepare(Placeholders(search.Text()), search.ParamCount());
-    statement->Bind(0, sql::Value(MakeLikePrefix(changed->text().toStdU16String())));
-    StartQuery(std::move(statement));
-    UpdateOk();
+    SearchTyped(changed->text(), [&] { return m_connection->Prepare(Placeholders(search.Text()), search.ParamCount()); });
 }
 
 std::pair<QString, int> CSqlFindItemDlg::EntryOf(sql::Result& row)
@@ -360,14 +310,10 @@ std::pair<QString, int> CSqlFindItemDlg::EntryOf(sql::Result& row)
 
 SqlFindDialogRunner SetSqlFindDialogRunner(SqlFindDialogRunner runner)
 {
-    SqlFindDialogRunner previous = std::move(InstalledRunner());
-    InstalledRunner() = std::move(runner);
-    return previous;
+    return DialogRunner<CSqlFindDlg>::Install(std::move(runner));
 }
 
 int RunSqlFindDialog(CSqlFindDlg& dialog)
 {
-    if (InstalledRunner())
-        return InstalledRunner()(dialog);
-    return dialog.exec();
+    return DialogRunner<CSqlFindDlg>::Run(dialog);
 }
