@@ -1,6 +1,7 @@
 #include "render/sheetdesignsdlg.h"
 
 #include "controls/menulist.h"
+#include "controls/namedcontrol.h"
 #include "document/core/document.h"
 #include "render/designdraw.h"
 #include "render/icmsourcespace.h"
@@ -30,8 +31,7 @@ constexpr double kMmPerInch = 25.4;
 
 QRadioButton* AddRadio(QWidget* parent, QButtonGroup* group, int id, const QString& text, int value)
 {
-    auto* button = new QRadioButton(text, parent);
-    button->setObjectName(QString::number(id));
+    auto* button = Named(new QRadioButton(text, parent), id);
     group->addButton(button, value);
     return button;
 }
@@ -143,8 +143,7 @@ CSheetDesignsDlg::CSheetDesignsDlg(CTheDocument* document, const SheetDesignChoi
     auto* arrangement = new QVBoxLayout;
     auto* unitsRow = new QHBoxLayout;
     unitsRow->addWidget(new QLabel(QStringLiteral("Units:"), this));
-    m_units = new CMenuList(this);
-    m_units->setObjectName(QString::number(IdUnits));
+    m_units = Named(new CMenuList(this), IdUnits);
     m_units->AddItem(CMenuList::IntValue(UNITS_INCH), QStringLiteral("inch"));
     m_units->AddItem(CMenuList::IntValue(UNITS_MM), QStringLiteral("mm"));
     unitsRow->addWidget(m_units);
@@ -214,8 +213,7 @@ CSheetDesignsDlg::CSheetDesignsDlg(CTheDocument* document, const SheetDesignChoi
     m_flow = new QButtonGroup(this);
     flowLayout->addWidget(AddRadio(flowBox, m_flow, IdFlowAcross, QStringLiteral("ac&ross the page"), 0));
     flowLayout->addWidget(AddRadio(flowBox, m_flow, IdFlowDown, QStringLiteral("d&own the page"), 1));
-    m_stacked = new QCheckBox(QStringLiteral("stacked"), flowBox);
-    m_stacked->setObjectName(QString::number(IdStacked));
+    m_stacked = Named(new QCheckBox(QStringLiteral("stacked"), flowBox), IdStacked);
     flowLayout->addWidget(m_stacked);
     arrangement->addWidget(flowBox);
 
@@ -231,10 +229,8 @@ CSheetDesignsDlg::CSheetDesignsDlg(CTheDocument* document, const SheetDesignChoi
 
     auto* duplexRow = new QHBoxLayout;
     duplexRow->addWidget(new QLabel(QStringLiteral("Duplex:"), this));
-    m_cutLeftRight = new QCheckBox(QStringLiteral("cut left/right"), this);
-    m_cutLeftRight->setObjectName(QString::number(IdCutLeftRight));
-    m_cutTopBottom = new QCheckBox(QStringLiteral("cut top/bottom"), this);
-    m_cutTopBottom->setObjectName(QString::number(IdCutTopBottom));
+    m_cutLeftRight = Named(new QCheckBox(QStringLiteral("cut left/right"), this), IdCutLeftRight);
+    m_cutTopBottom = Named(new QCheckBox(QStringLiteral("cut top/bottom"), this), IdCutTopBottom);
     duplexRow->addWidget(m_cutLeftRight);
     duplexRow->addWidget(m_cutTopBottom);
     duplexRow->addStretch();
@@ -281,8 +277,7 @@ CSheetDesignsDlg::CSheetDesignsDlg(CTheDocument* document, const SheetDesignChoi
 
 QLineEdit* CSheetDesignsDlg::AddEdit(QWidget* parent, int id)
 {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::number(id));
+    auto* edit = Named(new QLineEdit(parent), id);
     edit->setMaximumWidth(80);
     return edit;
 }

@@ -1,6 +1,7 @@
 #include "render/sheetsettingsdlg.h"
 
 #include "controls/menulist.h"
+#include "controls/namedcontrol.h"
 #include "document/core/document.h"
 #include "document/details/detailsfields.h"
 #include "platform/widetext.h"
@@ -43,8 +44,7 @@ void SetRadio(QButtonGroup* group, int value)
 QRadioButton* AddRadio(QWidget* parent, QButtonGroup* group, QLayout* layout, int id, const QString& text,
                        int value)
 {
-    auto* button = new QRadioButton(text, parent);
-    button->setObjectName(QString::number(id));
+    auto* button = Named(new QRadioButton(text, parent), id);
     group->addButton(button, value);
     layout->addWidget(button);
     return button;
@@ -106,14 +106,12 @@ void CSheetSettingsDlg::Build()
     for (int k = 0; k < 3; ++k) {
         Key& key = m_keys[k];
         sortGrid->addWidget(new QLabel(k == 0 ? QStringLiteral("Sort by") : QStringLiteral("then by"), sortBox), k, 0);
-        key.kind = new CMenuList(sortBox);
-        key.kind->setObjectName(QString::number(ids[k][0]));
+        key.kind = Named(new CMenuList(sortBox), ids[k][0]);
         key.kind->setToolTip(QStringLiteral("type"));
         key.kind->AddItem(CMenuList::IntValue(0), QStringLiteral("[none]"));
         key.kind->AddItem(CMenuList::IntValue(1), QStringLiteral("Subject"));
         key.kind->AddItem(CMenuList::IntValue(2), QStringLiteral("Folder"));
-        key.field = new CMenuList(sortBox);
-        key.field->setObjectName(QString::number(ids[k][1]));
+        key.field = Named(new CMenuList(sortBox), ids[k][1]);
         key.field->setToolTip(QStringLiteral("field"));
         key.field->setMinimumWidth(150);
         key.direction = new QButtonGroup(this);
@@ -156,20 +154,15 @@ void CSheetSettingsDlg::Build()
     auto* ordersBox = new QGroupBox(QStringLiteral("Orders"), this);
     auto* ordersLayout = new QGridLayout(ordersBox);
     ordersLayout->addWidget(new QLabel(QStringLiteral("Has"), ordersBox), 0, 0);
-    m_ordered = new QCheckBox(QStringLiteral("&ordered"), ordersBox);
-    m_ordered->setObjectName(QString::number(IdOrdered));
+    m_ordered = Named(new QCheckBox(QStringLiteral("&ordered"), ordersBox), IdOrdered);
     m_ordered->setTristate(true);
-    m_notOrdered = new QCheckBox(QStringLiteral("&not ordered"), ordersBox);
-    m_notOrdered->setObjectName(QString::number(IdNotOrdered));
+    m_notOrdered = Named(new QCheckBox(QStringLiteral("&not ordered"), ordersBox), IdNotOrdered);
     m_notOrdered->setTristate(true);
     ordersLayout->addWidget(m_ordered, 0, 1);
     ordersLayout->addWidget(m_notOrdered, 0, 2);
-    m_orderSetLabel = new QLabel(QStringLiteral("In order set"), ordersBox);
-    m_orderSetLabel->setObjectName(QString::number(IdOrderSetLabel));
-    m_defaultSet = new QCheckBox(QStringLiteral("default"), ordersBox);
-    m_defaultSet->setObjectName(QString::number(IdDefaultSet));
-    m_orderSet = new QComboBox(ordersBox);
-    m_orderSet->setObjectName(QString::number(IdOrderSet));
+    m_orderSetLabel = Named(new QLabel(QStringLiteral("In order set"), ordersBox), IdOrderSetLabel);
+    m_defaultSet = Named(new QCheckBox(QStringLiteral("default"), ordersBox), IdDefaultSet);
+    m_orderSet = Named(new QComboBox(ordersBox), IdOrderSet);
     m_orderSet->setEditable(true);
     m_orderSet->addItems(m_lists.orderSets);
     m_orderSet->setEditText(QString());

@@ -1,4 +1,5 @@
 #include "render/sheetwizardbuttons.h"
+#include "controls/namedcontrol.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -9,10 +10,8 @@ SheetWizardButtons MakeSheetWizardButtons(QDialog* dialog, bool wizard, const QS
 {
     SheetWizardButtons b;
     b.row = new QHBoxLayout;
-    b.saveDefault = new QPushButton(QStringLiteral("Save as &Default"), dialog);
-    b.saveDefault->setObjectName(QString::number(saveDefaultId));
-    b.back = new QPushButton(QStringLiteral("< &Back"), dialog);
-    b.back->setObjectName(QString::number(backId));
+    b.saveDefault = Named(new QPushButton(QStringLiteral("Save as &Default"), dialog), saveDefaultId);
+    b.back = Named(new QPushButton(QStringLiteral("< &Back"), dialog), backId);
     b.ok = new QPushButton(wizard ? wizardOkText : QStringLiteral("OK"), dialog);
     b.ok->setObjectName(QStringLiteral("1"));
     b.ok->setDefault(true);

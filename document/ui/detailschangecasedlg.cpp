@@ -1,6 +1,7 @@
 #include "document/ui/detailschangecasedlg.h"
 
 #include "controls/menulist.h"
+#include "controls/namedcontrol.h"
 #include "document/core/document.h"
 #include "document/details/detailsbulksettings.h"
 #include "document/details/detailsnames.h"
@@ -31,10 +32,8 @@ CDetailsChangeCaseDlg::CDetailsChangeCaseDlg(CTheDocument& document, int kind, Q
     auto* layout = new QVBoxLayout(this);
     auto* fieldBox = new QGroupBox(QStringLiteral("Change case in this field"), this);
     auto* fieldLayout = new QVBoxLayout(fieldBox);
-    m_field = new CMenuList(fieldBox);
-    m_field->setObjectName(QString::number(IdField));
-    m_typeLabel = new QLabel(fieldBox);
-    m_typeLabel->setObjectName(QString::number(IdTypeLabel));
+    m_field = Named(new CMenuList(fieldBox), IdField);
+    m_typeLabel = Named(new QLabel(fieldBox), IdTypeLabel);
     fieldLayout->addWidget(m_field);
     fieldLayout->addWidget(m_typeLabel);
     layout->addWidget(fieldBox);
@@ -44,8 +43,7 @@ CDetailsChangeCaseDlg::CDetailsChangeCaseDlg(CTheDocument& document, int kind, Q
     m_case = new QButtonGroup(this);
     const char* const texts[] = {"all &uppercase", "all &lowercase", "&name (only first letter uppercase)"};
     for (int i = 0; i < 3; ++i) {
-        auto* button = new QRadioButton(QString::fromLatin1(texts[i]), caseBox);
-        button->setObjectName(QString::number(IdUpper + i));
+        auto* button = Named(new QRadioButton(QString::fromLatin1(texts[i]), caseBox), IdUpper + i);
         m_case->addButton(button, i);
         caseLayout->addWidget(button);
     }

@@ -2,6 +2,7 @@
 
 #include "controls/dialogunits.h"
 #include "controls/gridctrl.h"
+#include "controls/namedcontrol.h"
 #include "document/core/document.h"
 #include "document/details/detailsbulksettings.h"
 #include "document/details/detailsexport.h"
@@ -59,20 +60,17 @@ CDetailsExportSetupDlg::CDetailsExportSetupDlg(CTheDocument& document, int kind,
     setFixedSize(units.x(391), units.y(182));
 
     const auto button = [this](int id, const QString& text, const QRect& rect) {
-        auto* pushButton = new QPushButton(text, this);
-        pushButton->setObjectName(QString::number(id));
+        auto* pushButton = Named(new QPushButton(text, this), id);
         pushButton->setGeometry(rect);
         return pushButton;
     };
     const auto radio = [](QWidget* parent, int id, const QString& text, const QRect& rect) {
-        auto* radioButton = new QRadioButton(text, parent);
-        radioButton->setObjectName(QString::number(id));
+        auto* radioButton = Named(new QRadioButton(text, parent), id);
         radioButton->setGeometry(rect);
         return radioButton;
     };
     const auto check = [](QWidget* parent, int id, const QString& text, const QRect& rect) {
-        auto* checkBox = new QCheckBox(text, parent);
-        checkBox->setObjectName(QString::number(id));
+        auto* checkBox = Named(new QCheckBox(text, parent), id);
         checkBox->setGeometry(rect);
         return checkBox;
     };
@@ -80,8 +78,7 @@ CDetailsExportSetupDlg::CDetailsExportSetupDlg(CTheDocument& document, int kind,
     // In tab order.
     auto* fieldMap = new QGroupBox(QStringLiteral("Field map"), this);
     fieldMap->setGeometry(units.rect(7, 7, 163, 168));
-    m_grid = new CGridCtrl(this, IdGrid);
-    m_grid->setObjectName(QString::number(IdGrid));
+    m_grid = Named(new CGridCtrl(this, IdGrid), IdGrid);
     m_grid->setGeometry(units.rect(13, 19, 132, 132));
     m_new = button(IdNew, QStringLiteral("&New"), units.rect(13, 155, 50, 14));
     m_remove = button(IdRemove, QStringLiteral("&Remove"), units.rect(67, 155, 50, 14));
@@ -102,8 +99,7 @@ CDetailsExportSetupDlg::CDetailsExportSetupDlg(CTheDocument& document, int kind,
     auto* delimiters = new QButtonGroup(this);
     delimiters->addButton(m_byTab, 0);
     delimiters->addButton(m_byOther, 1);
-    m_delimiter = new QLineEdit(type);
-    m_delimiter->setObjectName(QString::number(IdDelimiter));
+    m_delimiter = Named(new QLineEdit(type), IdDelimiter);
     m_delimiter->setAlignment(Qt::AlignCenter);
     m_delimiter->setGeometry(units.rect(104, 23, 20, 12));
 

@@ -2,6 +2,7 @@
 
 #include "controls/dialogunits.h"
 #include "controls/gridctrl.h"
+#include "controls/namedcontrol.h"
 #include "document/ui/detailstagsdlg.h"
 #include "foundation/myexception.h"
 #include "platform/prompt.h"
@@ -63,14 +64,12 @@ CDetailsFieldsPpg::CDetailsFieldsPpg(CDetailsFieldsDlg* sheet, const QString& ca
 
     auto* label = new QLabel(QStringLiteral("&Fields"), this);
     label->setGeometry(units.rect(6, 6, 40, 8));
-    m_grid = new CGridCtrl(this, IdGrid);
-    m_grid->setObjectName(QString::number(IdGrid));
+    m_grid = Named(new CGridCtrl(this, IdGrid), IdGrid);
     m_grid->setGeometry(units.rect(6, 17, 241, 156));
     label->setBuddy(m_grid);
 
     const auto makeButton = [this, &units](int id, const QString& text, const QRect& rect) {
-        auto* button = new QPushButton(text, this);
-        button->setObjectName(QString::number(id));
+        auto* button = Named(new QPushButton(text, this), id);
         button->setGeometry(rect);
         return button;
     };

@@ -1,5 +1,6 @@
 #include "document/ui/folderonlinedlg.h"
 
+#include "controls/namedcontrol.h"
 #include "document/people/folderslist.h"
 
 #include <QCheckBox>
@@ -17,8 +18,7 @@ const DWORD kPartBits[4] = {ExcludeOnlineSubjectList, ExcludeOnlineFamilyList, E
 
 QCheckBox* Box(const char* text, int id, QWidget* parent, QLayout* layout)
 {
-    auto* box = new QCheckBox(QString::fromLatin1(text), parent);
-    box->setObjectName(QString::number(id));
+    auto* box = Named(new QCheckBox(QString::fromLatin1(text), parent), id);
     layout->addWidget(box);
     return box;
 }

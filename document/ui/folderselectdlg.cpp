@@ -1,5 +1,6 @@
 #include "document/ui/folderselectdlg.h"
 
+#include "controls/namedcontrol.h"
 #include "document/core/document.h"
 
 #include <QDialogButtonBox>
@@ -25,8 +26,7 @@ CFolderSelectDlg::CFolderSelectDlg(CTheDocument& document, const CObjectID& fold
     auto* layout = new QHBoxLayout(this);
     auto* treeColumn = new QVBoxLayout;
     auto* label = new QLabel(QStringLiteral("&Folders"), this);
-    m_tree = new QTreeWidget(this);
-    m_tree->setObjectName(QString::number(IdTree));
+    m_tree = Named(new QTreeWidget(this), IdTree);
     m_tree->setHeaderHidden(true);
     m_tree->setRootIsDecorated(true);
     m_tree->setDragDropMode(QAbstractItemView::NoDragDrop);

@@ -1,5 +1,6 @@
 #include "document/ui/jobfileimportoffersetupdlg.h"
 
+#include "controls/namedcontrol.h"
 #include "document/merge/mergesettings.h"
 #include "foundation/myexception.h"
 #include "sql/sql.h"
@@ -62,8 +63,7 @@ CImportWKZOfferSetupDlg::CImportWKZOfferSetupDlg(std::shared_ptr<sql::Server> co
     auto* rows = new QFormLayout;
     layout->addLayout(rows);
     const auto addList = [this, rows](const char* label, int id) {
-        auto* list = new QComboBox(this);
-        list->setObjectName(QString::number(id));
+        auto* list = Named(new QComboBox(this), id);
         list->setMinimumContentsLength(24);
         list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         rows->addRow(QString::fromLatin1(label), list);

@@ -2,6 +2,7 @@
 
 #include "controls/dialogunits.h"
 
+#include "controls/namedcontrol.h"
 #include "document/orders/packages.h"
 #include "foundation/localehelpers.h"
 #include "platform/olecurrency.h"
@@ -164,8 +165,7 @@ CPackagesDlg::CPackagesDlg(CPackages& packages, QWidget* parent) : QDialog(paren
     loose->setBuddy(m_componentsGrid);
 
     const auto makeButton = [&](int id, const QString& text, const QRect& geometry) {
-        auto* button = new QPushButton(text, this);
-        button->setObjectName(QString::number(id));
+        auto* button = Named(new QPushButton(text, this), id);
         button->setGeometry(geometry);
         button->setAutoDefault(false);
         m_buttons[size_t(id - IDC_PACKAGE_UP + 1)] = button;
