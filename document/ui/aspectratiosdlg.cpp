@@ -2,6 +2,7 @@
 
 #include "controls/dialogunits.h"
 #include "controls/gridctrl.h"
+#include "document/ui/gridrows.h"
 #include "foundation/comerror.h"
 #include "foundation/myexception.h"
 #include "foundation/options.h"
@@ -395,13 +396,12 @@ void CAspectRatiosDlg::OnRemove()
 
 void CAspectRatiosDlg::OnMove(int by)
 {
-    const GridCellId focus = m_grid->GetFocusCell();
-    const int target = focus.row + by;
-    if (focus.row < 1 || target < 1 || target >= m_grid->GetRowCount())
+    int column = 0;
+    const int target = SwapFocusRow(*m_grid, by, &column);
+    if (target == 0)
         return;
-    m_grid->SwapRows(focus.row, target);
     m_grid->SelectRow(target, true);
-    m_grid->SetFocusCell(target, focus.column < 0 ? kDescriptionColumn : focus.column);
+    m_grid->SetFocusCell(target, column < 0 ? kDescriptionColumn : column);
     UpdateControls();
 }
 

@@ -6,7 +6,7 @@
 #include "document/core/document.h"
 #include "document/details/detailsbulksettings.h"
 #include "document/details/detailsexport.h"
-#include "document/ui/gridtitles.h"
+#include "document/ui/gridrows.h"
 #include "foundation/myexception.h"
 
 #include <QButtonGroup>
@@ -259,15 +259,11 @@ void CDetailsExportSetupDlg::OnRemove()
 
 void CDetailsExportSetupDlg::OnMove(int by)
 {
-    const GridCellId focus = m_grid->GetFocusCell();
-    const int target = focus.row + by;
-    if (focus.row < 1 || target < 1 || target >= m_grid->GetRowCount())
+    int column = 0;
+    const int target = SwapFocusRow(*m_grid, by, &column);
+    if (target == 0)
         return;
-    m_grid->SwapRows(focus.row, target);
-    const int column = std::max(focus.column, int(ColumnField));
-    m_grid->SetFocusCell(target, column);
-    m_grid->SetSelectedRange({target, column, target, column});
-    m_grid->EnsureVisible(target, column);
+    FocusGridCell(*m_grid, target, std::max(column, int(ColumnField)));
     Renumber();
     UpdateButtons();
 }

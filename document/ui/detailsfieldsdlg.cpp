@@ -4,6 +4,7 @@
 #include "controls/gridctrl.h"
 #include "controls/namedcontrol.h"
 #include "document/ui/detailstagsdlg.h"
+#include "document/ui/gridrows.h"
 #include "foundation/myexception.h"
 #include "platform/prompt.h"
 
@@ -205,16 +206,12 @@ void CDetailsFieldsPpg::OnRemove()
 
 void CDetailsFieldsPpg::OnMove(int by)
 {
-    const GridCellId focus = m_grid->GetFocusCell();
-    const int target = focus.row + by;
-    if (focus.row < 1 || target < 1 || target >= m_grid->GetRowCount())
+    int column = 0;
+    const int target = SwapFocusRow(*m_grid, by, &column);
+    if (target == 0)
         return;
-    m_grid->SwapRows(focus.row, target);
     // The focus travelled with its row; the selection follows it.
-    const int column = std::max(focus.column, kNameColumn);
-    m_grid->SetFocusCell(target, column);
-    m_grid->SetSelectedRange({target, column, target, column});
-    m_grid->EnsureVisible(target, column);
+    FocusGridCell(*m_grid, target, std::max(column, kNameColumn));
     UpdateButtons();
 }
 

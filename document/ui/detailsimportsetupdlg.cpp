@@ -5,7 +5,7 @@
 #include "controls/menulist.h"
 #include "document/details/detailsbulksettings.h"
 #include "document/details/detailsnames.h"
-#include "document/ui/gridtitles.h"
+#include "document/ui/gridrows.h"
 #include "foundation/texthelpers.h"
 
 #include <QButtonGroup>

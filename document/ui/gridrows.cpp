@@ -1,0 +1,35 @@
+#include "document/ui/gridrows.h"
+
+#include "controls/gridctrl.h"
+
+void SetGridTitles(CGridCtrl& grid, const QStringList& titles, int leftColumn)
+{
+    for (int column = 0; column < titles.size(); ++column) {
+        GridItem title;
+        title.row = 0;
+        title.column = column;
+        title.mask = GVIF_TEXT | GVIF_FORMAT;
+        title.text = titles.at(column);
+        title.textIsNull = false;
+        title.format = (column == leftColumn ? DT_LEFT : DT_CENTER) | DT_VCENTER | DT_SINGLELINE;
+        grid.SetItem(title);
+    }
+}
+
+int SwapFocusRow(CGridCtrl& grid, int by, int* focusColumn)
+{
+    const GridCellId focus = grid.GetFocusCell();
+    *focusColumn = focus.column;
+    const int target = focus.row + by;
+    if (focus.row < 1 || target < 1 || target >= grid.GetRowCount())
+        return 0;
+    grid.SwapRows(focus.row, target);
+    return target;
+}
+
+void FocusGridCell(CGridCtrl& grid, int row, int column)
+{
+    grid.SetFocusCell(row, column);
+    grid.SetSelectedRange({row, column, row, column});
+    grid.EnsureVisible(row, column);
+}
