@@ -5,6 +5,7 @@
 #include "document/details/detailsfields.h"
 #include "controls/menulist.h"
 #include "document/ui/lutsdlg.h"
+#include "document/ui/okcancel.h"
 #include "platform/prompt.h"
 #include "platform/variant.h"
 #include "platform/widetext.h"
@@ -178,10 +179,8 @@ CImagesExportSetupDlg::CImagesExportSetupDlg(CTheDocument& document, QWidget* pa
     sharpenRow->addStretch(1);
     layout->addLayout(sharpenRow);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* buttons = MakeOkCancel(this);
     layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CImagesExportSetupDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CImagesExportSetupDlg::reject);
 
     // The values.
     m_homeFolder->button(settings.Folder)->setChecked(true);

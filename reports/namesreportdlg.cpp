@@ -3,6 +3,7 @@
 #include "controls/dialogunits.h"
 #include "controls/namedcontrol.h"
 #include "document/core/document.h"
+#include "document/ui/okcancel.h"
 #include "foundation/myexception.h"
 #include "platform/prompt.h"
 #include "reports/reportsurface.h"
@@ -86,11 +87,9 @@ CReportGroupNamesDlg::CReportGroupNamesDlg(CTheDocument& document, bool link, co
     middle->addLayout(sideColumn, 1);
     layout->addLayout(middle, 1);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* buttons = MakeOkCancel(this);
     m_ok = buttons->button(QDialogButtonBox::Ok);
     layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CReportGroupNamesDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_properties, &QPushButton::clicked, this, &CReportGroupNamesDlg::OnProperties);
     connect(m_printers, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] { UpdateButtons(); });
 

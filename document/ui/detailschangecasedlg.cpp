@@ -5,6 +5,7 @@
 #include "document/core/document.h"
 #include "document/details/detailsbulksettings.h"
 #include "document/details/detailsnames.h"
+#include "document/ui/okcancel.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
@@ -49,12 +50,8 @@ CDetailsChangeCaseDlg::CDetailsChangeCaseDlg(CTheDocument& document, int kind, Q
     }
     layout->addWidget(caseBox);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* buttons = MakeOkCancel(this);
     m_ok = buttons->button(QDialogButtonBox::Ok);
-    m_ok->setObjectName(QString::number(IdOk));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QString::number(IdCancel));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CDetailsChangeCaseDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 
     // The entries; the last one marked as selected becomes current.

@@ -5,6 +5,7 @@
 #include "controls/namedcontrol.h"
 #include "document/ui/detailstagsdlg.h"
 #include "document/ui/gridrows.h"
+#include "document/ui/okcancel.h"
 #include "foundation/myexception.h"
 #include "platform/prompt.h"
 
@@ -319,12 +320,7 @@ CDetailsFieldsDlg::CDetailsFieldsDlg(QWidget* parent) : QDialog(parent)
         m_tabs->addTab(page, page->Caption());
     connect(m_tabs, &QTabWidget::currentChanged, this, &CDetailsFieldsDlg::OnPageChanged);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("1"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("2"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CDetailsFieldsDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(MakeOkCancel(this));
 }
 
 void CDetailsFieldsDlg::OnPageChanged(int index)

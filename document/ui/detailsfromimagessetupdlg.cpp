@@ -4,6 +4,7 @@
 #include "controls/namedcontrol.h"
 #include "document/core/document.h"
 #include "document/details/detailsbulksettings.h"
+#include "document/ui/okcancel.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -69,11 +70,8 @@ CDetailsFromImagesSetupDlg::CDetailsFromImagesSetupDlg(CTheDocument& document, i
     existingRow->addWidget(m_matchExisting);
     layout->addLayout(existingRow);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    m_ok = Named(buttons->button(QDialogButtonBox::Ok), IdOk);
-    Named(buttons->button(QDialogButtonBox::Cancel), IdCancel);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CDetailsFromImagesSetupDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = MakeOkCancel(this);
+    m_ok = buttons->button(QDialogButtonBox::Ok);
     layout->addWidget(buttons);
 
     const DetailsFromImagesSettings settings = GetDetailsFromImagesSettings(kind);

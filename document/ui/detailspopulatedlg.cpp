@@ -8,6 +8,7 @@
 #include "document/details/detailsbulk.h"
 #include "document/details/detailsbulksettings.h"
 #include "document/details/detailsnames.h"
+#include "document/ui/okcancel.h"
 #include "platform/prompt.h"
 
 #include <QButtonGroup>
@@ -166,11 +167,8 @@ CDetailsPopulateDlg::CDetailsPopulateDlg(CTheDocument& document, int kind, const
     m_selectedOnly = Named(new QCheckBox(QStringLiteral("Selected only"), this), IdSelectedOnly);
     layout->addWidget(m_selectedOnly);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    m_ok = Named(buttons->button(QDialogButtonBox::Ok), IdOk);
-    Named(buttons->button(QDialogButtonBox::Cancel), IdCancel);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CDetailsPopulateDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = MakeOkCancel(this);
+    m_ok = buttons->button(QDialogButtonBox::Ok);
     layout->addWidget(buttons);
 
     // Values: the targets, the last one matching the stored field current.

@@ -1,6 +1,7 @@
 #include "document/ui/finddlg.h"
 
 #include "controls/picklist.h"
+#include "document/ui/okcancel.h"
 #include "foundation/myexception.h"
 #include "platform/widetext.h"
 #include "sql/sql.h"
@@ -151,7 +152,7 @@ CSqlFindImageDlg::CSqlFindImageDlg(QWidget* parent, std::shared_ptr<sql::Server>
     m_name = new QLineEdit(this);
     m_name->setProperty("controlId", 4013);
     m_list->setProperty("controlId", 4015);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* buttons = MakeOkCancel(this);
     m_ok = buttons->button(QDialogButtonBox::Ok);
     auto* layout = new QGridLayout(this);
     auto* label = new QLabel(QStringLiteral("&Name"), this);
@@ -160,8 +161,6 @@ CSqlFindImageDlg::CSqlFindImageDlg(QWidget* parent, std::shared_ptr<sql::Server>
     layout->addWidget(m_name, 0, 1);
     layout->addWidget(m_list, 1, 0, 1, 2);
     layout->addWidget(buttons, 2, 0, 1, 2);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CSqlFindDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_name, &QLineEdit::textChanged, this, [this] { OnNameChanged(); });
     WatchKeys(m_name);
     m_name->setFocus();
@@ -198,7 +197,7 @@ CSqlFindItemDlg::CSqlFindItemDlg(QWidget* parent, std::shared_ptr<sql::Server> c
     m_id->setProperty("controlId", 4010);
     m_key->setProperty("controlId", 4013);
     m_list->setProperty("controlId", 4012);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* buttons = MakeOkCancel(this);
     m_ok = buttons->button(QDialogButtonBox::Ok);
     auto* layout = new QGridLayout(this);
     int row = 0;
@@ -212,8 +211,6 @@ CSqlFindItemDlg::CSqlFindItemDlg(QWidget* parent, std::shared_ptr<sql::Server> c
     }
     layout->addWidget(m_list, row++, 0, 1, 2);
     layout->addWidget(buttons, row, 0, 1, 2);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CSqlFindDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     ReadFieldColumns();
     m_name->setEnabled(!m_lastNameColumn.empty());

@@ -2,6 +2,7 @@
 
 #include "controls/namedcontrol.h"
 #include "document/people/folderslist.h"
+#include "document/ui/okcancel.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -56,12 +57,7 @@ CFolderOnlineDlg::CFolderOnlineDlg(DWORD excludeOnline, DWORD presentOnline, QWi
     m_contents = Box("All subfolders", IdPresentContents, presentBox, presentLayout);
     layout->addWidget(presentBox);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QString::number(IdOk));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QString::number(IdCancel));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CFolderOnlineDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(MakeOkCancel(this));
 
     const bool everything = (m_exclude & ExcludeOnlineEverything) == ExcludeOnlineEverything;
     m_everything->setChecked(everything);

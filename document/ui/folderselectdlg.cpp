@@ -2,6 +2,7 @@
 
 #include "controls/namedcontrol.h"
 #include "document/core/document.h"
+#include "document/ui/okcancel.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -36,13 +37,9 @@ CFolderSelectDlg::CFolderSelectDlg(CTheDocument& document, const CObjectID& fold
     treeColumn->addWidget(m_tree);
     layout->addLayout(treeColumn);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Vertical, this);
+    auto* buttons = MakeOkCancel(this, Qt::Vertical);
     m_ok = buttons->button(QDialogButtonBox::Ok);
-    m_ok->setObjectName(QString::number(IdOk));
     m_cancel = buttons->button(QDialogButtonBox::Cancel);
-    m_cancel->setObjectName(QString::number(IdCancel));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CFolderSelectDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* buttonColumn = new QVBoxLayout;
     buttonColumn->addStretch();
     buttonColumn->addWidget(buttons);

@@ -2,6 +2,7 @@
 
 #include "controls/namedcontrol.h"
 #include "document/merge/mergesettings.h"
+#include "document/ui/okcancel.h"
 #include "foundation/myexception.h"
 #include "sql/sql.h"
 #include "sql/statement.h"
@@ -73,10 +74,8 @@ CImportWKZOfferSetupDlg::CImportWKZOfferSetupDlg(std::shared_ptr<sql::Server> co
     m_workspace = addList("&Workspace", IdWorkspace);
     m_account = addList("&Account", IdAccount);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* buttons = MakeOkCancel(this);
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CImportWKZOfferSetupDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 
     // A failed query stops the filling; the user sees why, and the lists filled so far stay.

@@ -2,6 +2,7 @@
 
 #include "controls/namedcontrol.h"
 #include "document/merge/mergesettings.h"
+#include "document/ui/okcancel.h"
 #include "foundation/localehelpers.h"
 #include "platform/oledatetime.h"
 
@@ -67,9 +68,7 @@ CFileMergeSetupDlg::CFileMergeSetupDlg(FileMergeSettings& settings, QWidget* par
     layout->addLayout(sets);
     connect(m_namedSet, &QRadioButton::toggled, this, &CFileMergeSetupDlg::UpdateSetName);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CFileMergeSetupDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = MakeOkCancel(this);
     layout->addWidget(buttons);
 
     Check(m_different, settings.different);

@@ -3,6 +3,7 @@
 #include "controls/dialogunits.h"
 #include "controls/namedcontrol.h"
 #include "document/core/document.h"
+#include "document/ui/okcancel.h"
 #include "platform/widetext.h"
 
 #include <QCheckBox>
@@ -43,16 +44,7 @@ QRadioButton* COrderSetChoiceDlg::radio(int id) const { return findChild<QRadioB
 void COrderSetChoiceDlg::AddButtons(int left, int top, int cancelLeft)
 {
     const DialogUnits units(font());
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_ok->setObjectName(QStringLiteral("1"));
-    m_ok->setGeometry(units.rect(left, top, 50, 14));
-    m_ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("2"));
-    cancel->setGeometry(units.rect(cancelLeft, top, 50, 14));
-    cancel->setAutoDefault(false);
-    connect(m_ok, &QPushButton::clicked, this, &COrderSetChoiceDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_ok = PlaceOkCancel(this, units.rect(left, top, 50, 14), units.rect(cancelLeft, top, 50, 14)).ok;
 }
 
 void COrderSetChoiceDlg::FitRadios(QGroupBox* box, const QList<QWidget*>& beside)

@@ -3,6 +3,7 @@
 #include "controls/picklist.h"
 #include "document/core/auxiliary.h"
 #include "document/core/sqljobpath.h"
+#include "document/ui/okcancel.h"
 #include "document/ui/sqljobpathsdlg.h"
 #include "foundation/myexception.h"
 #include "foundation/pathhelpers.h"
@@ -117,7 +118,7 @@ void CSqlJobSelectDlg::BuildControls()
     m_account = new QComboBox(this);
     m_setup = new QPushButton(tr("Setup"), this);
     m_setupText = new QLabel(this);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* buttons = MakeOkCancel(this);
     m_ok = buttons->button(QDialogButtonBox::Ok);
     SetControlId(m_job, IdJob);
     SetControlId(m_jobs, IdJobList);
@@ -184,8 +185,6 @@ void CSqlJobSelectDlg::BuildControls()
     layout->addWidget(m_setupText, row++, 1);
     layout->addWidget(buttons, row, 0, 1, 2);
 
-    connect(buttons, &QDialogButtonBox::accepted, this, &CSqlJobSelectDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CSqlJobSelectDlg::reject);
     connect(m_setup, &QPushButton::clicked, this, [this] {
         if (m_setupAction)
             m_setupAction(this);

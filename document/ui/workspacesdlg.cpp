@@ -6,6 +6,7 @@
 #include "document/details/defaultdetailssetup.h"
 #include "document/ui/aspectratiosdlg.h"
 #include "document/ui/detailsfieldsdlg.h"
+#include "document/ui/okcancel.h"
 #include "document/ui/textlisteditor.h"
 #include "foundation/pathsettings.h"
 #include "platform/prompt.h"
@@ -34,16 +35,6 @@ constexpr double kFixedColumnWidth = 6.5;   // horizontal dialog units
 constexpr int kCodeColumn = 1;
 constexpr int kDescriptionColumn = 2;
 const QChar kTab = QLatin1Char('\t');
-
-QDialogButtonBox* OkCancel(QDialog* dialog)
-{
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("1"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("2"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    return buttons;
-}
 
 } // namespace
 
@@ -112,7 +103,7 @@ CWorkspaceSelectDlg::CWorkspaceSelectDlg(const CWorkspaces& workspaces, QString&
     for (const CWorkspace& workspace : workspaces.List())
         m_table->AddRow(workspace);
 
-    auto* buttons = OkCancel(this);
+    auto* buttons = MakeOkCancel(this);
     m_ok = buttons->button(QDialogButtonBox::Ok);
     auto* none = Named(buttons->addButton(tr("&No workspace"), QDialogButtonBox::ResetRole), IdNoWorkspace);
     connect(none, &QPushButton::clicked, this, [this] {
@@ -185,7 +176,7 @@ CTemplatePathsDlg::CTemplatePathsDlg(QString& templates, QWidget* parent) : QDia
     }
     m_editor->SetTexts(folders);
     layout->addWidget(m_editor, 1);
-    layout->addWidget(OkCancel(this));
+    layout->addWidget(MakeOkCancel(this));
     resize(DialogUnitsToPixelsX(260), DialogUnitsToPixelsY(140));
 }
 
@@ -253,7 +244,7 @@ CWorkspacesDlg::CWorkspacesDlg(CWorkspaces& workspaces, QWidget* parent)
         ++line;
     }
     layout->addWidget(settings);
-    layout->addWidget(OkCancel(this));
+    layout->addWidget(MakeOkCancel(this));
 
     for (const CWorkspace& workspace : m_rows)
         m_table->AddRow(workspace);
