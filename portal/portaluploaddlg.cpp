@@ -69,8 +69,7 @@ CPortalUploadDlg::CPortalUploadDlg(QWidget* parent, const CPortalUploadSettings&
     m_prices = new CGridCtrl(this, 4129);
     m_copy = new QPushButton(QStringLiteral("Create a &copy of offer"), this);
     m_delete = new QPushButton(QStringLiteral("&Delete offer"), this);
-    auto* buttons = MakeOkCancel(this);
-    m_ok = buttons->button(QDialogButtonBox::Ok);
+    auto* buttons = MakeOkCancel(this, &m_ok);
 
     auto* filters = new QGridLayout;
     filters->addWidget(Label(QStringLiteral("&Season"), m_season, this), 0, 0);

@@ -87,9 +87,7 @@ CReportGroupNamesDlg::CReportGroupNamesDlg(CTheDocument& document, bool link, co
     middle->addLayout(sideColumn, 1);
     layout->addLayout(middle, 1);
 
-    auto* buttons = MakeOkCancel(this);
-    m_ok = buttons->button(QDialogButtonBox::Ok);
-    layout->addWidget(buttons);
+    layout->addWidget(MakeOkCancel(this, &m_ok));
     connect(m_properties, &QPushButton::clicked, this, &CReportGroupNamesDlg::OnProperties);
     connect(m_printers, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] { UpdateButtons(); });
 

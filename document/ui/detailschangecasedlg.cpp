@@ -5,6 +5,7 @@
 #include "document/core/document.h"
 #include "document/details/detailsbulksettings.h"
 #include "document/details/detailsnames.h"
+#include "document/ui/detailskindparts.h"
 #include "document/ui/okcancel.h"
 
 #include <QButtonGroup>
@@ -25,19 +26,11 @@ constexpr int kNameValue = 1;
 CDetailsChangeCaseDlg::CDetailsChangeCaseDlg(CTheDocument& document, int kind, QWidget* parent)
     : QDialog(parent), m_kind(kind), m_offerName(kind == DetailsKindFolders || kind == DetailsKindFamilies)
 {
-    m_fields = kind == DetailsKindFolders    ? document.GetFolderDetailFields()
-               : kind == DetailsKindFamilies ? document.GetFamilyDetailFields()
-                                             : document.GetItemDetailFields();
+    m_fields = DetailFieldsOfKind(document, kind);
     setWindowTitle(QStringLiteral("Change %1 field case").arg(DetailsKindWord(kind)));
 
     auto* layout = new QVBoxLayout(this);
-    auto* fieldBox = new QGroupBox(QStringLiteral("Change case in this field"), this);
-    auto* fieldLayout = new QVBoxLayout(fieldBox);
-    m_field = Named(new CMenuList(fieldBox), IdField);
-    m_typeLabel = Named(new QLabel(fieldBox), IdTypeLabel);
-    fieldLayout->addWidget(m_field);
-    fieldLayout->addWidget(m_typeLabel);
-    layout->addWidget(fieldBox);
+    AddFieldChoiceBox(layout, QStringLiteral("Change case in this field"), &m_field, IdField, &m_typeLabel, IdTypeLabel);
 
     auto* caseBox = new QGroupBox(QStringLiteral("To"), this);
     auto* caseLayout = new QVBoxLayout(caseBox);
@@ -50,9 +43,7 @@ CDetailsChangeCaseDlg::CDetailsChangeCaseDlg(CTheDocument& document, int kind, Q
     }
     layout->addWidget(caseBox);
 
-    auto* buttons = MakeOkCancel(this);
-    m_ok = buttons->button(QDialogButtonBox::Ok);
-    layout->addWidget(buttons);
+    layout->addWidget(MakeOkCancel(this, &m_ok));
 
     // The entries; the last one marked as selected becomes current.
     const ChangeCaseSettings settings = GetChangeCaseSettings(kind);

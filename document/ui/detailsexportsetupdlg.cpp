@@ -6,6 +6,7 @@
 #include "document/core/document.h"
 #include "document/details/detailsbulksettings.h"
 #include "document/details/detailsexport.h"
+#include "document/ui/detailskindparts.h"
 #include "document/ui/gridrows.h"
 #include "foundation/myexception.h"
 
@@ -52,9 +53,7 @@ int ShortValue(const CGridCtrl& grid, int row, int column)
 CDetailsExportSetupDlg::CDetailsExportSetupDlg(CTheDocument& document, int kind, QWidget* parent)
     : QDialog(parent), m_kind(kind)
 {
-    m_fields = kind == DetailsKindFolders    ? document.GetFolderDetailFields()
-               : kind == DetailsKindFamilies ? document.GetFamilyDetailFields()
-                                             : document.GetItemDetailFields();
+    m_fields = DetailFieldsOfKind(document, kind);
     setWindowTitle(QString::fromLatin1(kCaption));
     const DialogUnits units(font());
     setFixedSize(units.x(391), units.y(182));
@@ -259,11 +258,8 @@ void CDetailsExportSetupDlg::OnRemove()
 
 void CDetailsExportSetupDlg::OnMove(int by)
 {
-    int column = 0;
-    const int target = SwapFocusRow(*m_grid, by, &column);
-    if (target == 0)
+    if (!MoveFocusRow(*m_grid, by, ColumnField))
         return;
-    FocusGridCell(*m_grid, target, std::max(column, int(ColumnField)));
     Renumber();
     UpdateButtons();
 }

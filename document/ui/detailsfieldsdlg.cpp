@@ -207,12 +207,9 @@ void CDetailsFieldsPpg::OnRemove()
 
 void CDetailsFieldsPpg::OnMove(int by)
 {
-    int column = 0;
-    const int target = SwapFocusRow(*m_grid, by, &column);
-    if (target == 0)
+    // The focus travels with its row; the selection follows it.
+    if (!MoveFocusRow(*m_grid, by, kNameColumn))
         return;
-    // The focus travelled with its row; the selection follows it.
-    FocusGridCell(*m_grid, target, std::max(column, kNameColumn));
     UpdateButtons();
 }
 

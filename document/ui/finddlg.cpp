@@ -152,8 +152,7 @@ CSqlFindImageDlg::CSqlFindImageDlg(QWidget* parent, std::shared_ptr<sql::Server>
     m_name = new QLineEdit(this);
     m_name->setProperty("controlId", 4013);
     m_list->setProperty("controlId", 4015);
-    auto* buttons = MakeOkCancel(this);
-    m_ok = buttons->button(QDialogButtonBox::Ok);
+    auto* buttons = MakeOkCancel(this, &m_ok);
     auto* layout = new QGridLayout(this);
     auto* label = new QLabel(QStringLiteral("&Name"), this);
     label->setBuddy(m_name);
@@ -197,8 +196,7 @@ CSqlFindItemDlg::CSqlFindItemDlg(QWidget* parent, std::shared_ptr<sql::Server> c
     m_id->setProperty("controlId", 4010);
     m_key->setProperty("controlId", 4013);
     m_list->setProperty("controlId", 4012);
-    auto* buttons = MakeOkCancel(this);
-    m_ok = buttons->button(QDialogButtonBox::Ok);
+    auto* buttons = MakeOkCancel(this, &m_ok);
     auto* layout = new QGridLayout(this);
     int row = 0;
     for (const auto& entry : {std::make_pair("&Name", m_name), std::make_pair("&ID", m_id),

@@ -37,8 +37,7 @@ CFolderSelectDlg::CFolderSelectDlg(CTheDocument& document, const CObjectID& fold
     treeColumn->addWidget(m_tree);
     layout->addLayout(treeColumn);
 
-    auto* buttons = MakeOkCancel(this, Qt::Vertical);
-    m_ok = buttons->button(QDialogButtonBox::Ok);
+    auto* buttons = MakeOkCancel(this, &m_ok, Qt::Vertical);
     m_cancel = buttons->button(QDialogButtonBox::Cancel);
     auto* buttonColumn = new QVBoxLayout;
     buttonColumn->addStretch();

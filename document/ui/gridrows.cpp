@@ -2,6 +2,8 @@
 
 #include "controls/gridctrl.h"
 
+#include <algorithm>
+
 void SetGridTitles(CGridCtrl& grid, const QStringList& titles, int leftColumn)
 {
     for (int column = 0; column < titles.size(); ++column) {
@@ -27,9 +29,15 @@ int SwapFocusRow(CGridCtrl& grid, int by, int* focusColumn)
     return target;
 }
 
-void FocusGridCell(CGridCtrl& grid, int row, int column)
+bool MoveFocusRow(CGridCtrl& grid, int by, int firstColumn)
 {
+    int column = 0;
+    const int row = SwapFocusRow(grid, by, &column);
+    if (row == 0)
+        return false;
+    column = std::max(column, firstColumn);
     grid.SetFocusCell(row, column);
     grid.SetSelectedRange({row, column, row, column});
     grid.EnsureVisible(row, column);
+    return true;
 }

@@ -14,5 +14,6 @@ void SetGridTitles(CGridCtrl& grid, const QStringList& titles, int leftColumn);
 // went to, or 0 when it cannot go. *focusColumn: the focus cell's column before.
 int SwapFocusRow(CGridCtrl& grid, int by, int* focusColumn);
 
-// Focuses and selects the cell alone, scrolled into view.
-void FocusGridCell(CGridCtrl& grid, int row, int column);
+// The same, then the focus cell (in `firstColumn` or right of it) selected alone and
+// scrolled into view; false when the row cannot go.
+bool MoveFocusRow(CGridCtrl& grid, int by, int firstColumn);

@@ -6,10 +6,12 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 
-QDialogButtonBox* MakeOkCancel(QDialog* dialog, Qt::Orientation orientation)
+QDialogButtonBox* MakeOkCancel(QDialog* dialog, QPushButton** ok, Qt::Orientation orientation)
 {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, orientation, dialog);
-    Named(buttons->button(QDialogButtonBox::Ok), 1);
+    QPushButton* const okButton = Named(buttons->button(QDialogButtonBox::Ok), 1);
+    if (ok)
+        *ok = okButton;
     Named(buttons->button(QDialogButtonBox::Cancel), 2);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);

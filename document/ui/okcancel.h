@@ -10,8 +10,10 @@ class QDialogButtonBox;
 class QPushButton;
 class QRect;
 
-// In a button box, laid out as the platform lays them out.
-QDialogButtonBox* MakeOkCancel(QDialog* dialog, Qt::Orientation orientation = Qt::Horizontal);
+// In a button box, laid out as the platform lays them out; *ok, when asked for, the OK
+// button.
+QDialogButtonBox* MakeOkCancel(QDialog* dialog, QPushButton** ok = nullptr,
+                               Qt::Orientation orientation = Qt::Horizontal);
 
 // As two buttons at fixed places; OK is the default button, Cancel never becomes one.
 struct OkCancelButtons {

@@ -118,8 +118,7 @@ void CSqlJobSelectDlg::BuildControls()
     m_account = new QComboBox(this);
     m_setup = new QPushButton(tr("Setup"), this);
     m_setupText = new QLabel(this);
-    auto* buttons = MakeOkCancel(this);
-    m_ok = buttons->button(QDialogButtonBox::Ok);
+    auto* buttons = MakeOkCancel(this, &m_ok);
     SetControlId(m_job, IdJob);
     SetControlId(m_jobs, IdJobList);
     SetControlId(m_season, IdSeason);

@@ -103,8 +103,7 @@ CWorkspaceSelectDlg::CWorkspaceSelectDlg(const CWorkspaces& workspaces, QString&
     for (const CWorkspace& workspace : workspaces.List())
         m_table->AddRow(workspace);
 
-    auto* buttons = MakeOkCancel(this);
-    m_ok = buttons->button(QDialogButtonBox::Ok);
+    auto* buttons = MakeOkCancel(this, &m_ok);
     auto* none = Named(buttons->addButton(tr("&No workspace"), QDialogButtonBox::ResetRole), IdNoWorkspace);
     connect(none, &QPushButton::clicked, this, [this] {
         m_result.clear();
