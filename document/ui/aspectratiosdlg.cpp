@@ -273,12 +273,7 @@ void CAspectRatiosDlg::InitGrid()
     m_grid->m_listMode = true;
     m_grid->m_singleRowSelection = true;
     m_grid->m_headerSort = false;
-    m_grid->SetColumnCount(kColumns);
-    m_grid->SetRowCount(1);
-    m_grid->SetFixedRowCount(1);
-    m_grid->SetFixedColumnCount(1);
-    m_grid->SetRowHeight(0, DialogUnitsToPixelsY(kHeadingRowHeight));
-    m_grid->SetColumnWidth(0, DialogUnitsToPixelsX(kHeadingColumnWidth));
+    SetUpTitledGrid(*m_grid, kColumns, kHeadingRowHeight, kHeadingColumnWidth);
     const QStringList headings = kGridHeadings.split(QLatin1Char('|'));
     for (int column = kDescriptionColumn; column < kColumns && column - 1 < headings.size(); ++column)
         m_grid->SetItemText(0, column, headings[column - 1]);

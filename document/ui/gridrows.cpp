@@ -1,8 +1,19 @@
 #include "document/ui/gridrows.h"
 
+#include "controls/dialogunits.h"
 #include "controls/gridctrl.h"
 
 #include <algorithm>
+
+void SetUpTitledGrid(CGridCtrl& grid, int columns, double titleHeight, double fixedWidth)
+{
+    grid.SetColumnCount(columns);
+    grid.SetRowCount(1);
+    grid.SetFixedRowCount(1);
+    grid.SetFixedColumnCount(1);
+    grid.SetRowHeight(0, DialogUnitsToPixelsY(titleHeight));
+    grid.SetColumnWidth(0, DialogUnitsToPixelsX(fixedWidth));
+}
 
 void SetGridTitles(CGridCtrl& grid, const QStringList& titles, int leftColumn)
 {

@@ -6,6 +6,10 @@
 
 class CGridCtrl;
 
+// Columns with one title row and, at the left, one narrow fixed column; sizes in dialog
+// units.
+void SetUpTitledGrid(CGridCtrl& grid, int columns, double titleHeight, double fixedWidth);
+
 // The title row: centred titles, but for the one column whose values are names, aligned
 // left like them.
 void SetGridTitles(CGridCtrl& grid, const QStringList& titles, int leftColumn);

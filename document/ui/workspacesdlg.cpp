@@ -6,6 +6,7 @@
 #include "document/details/defaultdetailssetup.h"
 #include "document/ui/aspectratiosdlg.h"
 #include "document/ui/detailsfieldsdlg.h"
+#include "document/ui/gridrows.h"
 #include "document/ui/okcancel.h"
 #include "document/ui/textlisteditor.h"
 #include "foundation/pathsettings.h"
@@ -49,12 +50,7 @@ CWorkspacesTable::CWorkspacesTable(bool editable, QWidget* parent) : QWidget(par
     m_grid->m_listMode = !editable;
     m_grid->m_singleRowSelection = true;
     m_grid->m_headerSort = false;
-    m_grid->SetColumnCount(3);
-    m_grid->SetRowCount(1);
-    m_grid->SetFixedRowCount(1);
-    m_grid->SetFixedColumnCount(1);
-    m_grid->SetRowHeight(0, DialogUnitsToPixelsY(kHeadingRowHeight));
-    m_grid->SetColumnWidth(0, DialogUnitsToPixelsX(kFixedColumnWidth));
+    SetUpTitledGrid(*m_grid, 3, kHeadingRowHeight, kFixedColumnWidth);
     m_grid->SetItemText(0, kCodeColumn, QStringLiteral("Code"));
     m_grid->SetItemText(0, kDescriptionColumn, QStringLiteral("Description"));
     m_grid->SetFillColumn(kDescriptionColumn);
