@@ -4,6 +4,7 @@
 #include "document/core/document.h"
 #include "document/details/detailsfields.h"
 #include "controls/menulist.h"
+#include "document/ui/detailskindparts.h"
 #include "document/ui/lutsdlg.h"
 #include "document/ui/okcancel.h"
 #include "platform/prompt.h"
@@ -256,9 +257,7 @@ void CImagesExportSetupDlg::FillFieldList(int kind)
 {
     m_field->RemoveAllItems();
     m_field->AddItem(VariantFromQString(QString()), QStringLiteral("[name]"), true);
-    const CDetailsFields fields = kind == ImageKindFamily   ? m_document.GetFamilyDetailFields()
-                                  : kind == ImageKindFolder ? m_document.GetFolderDetailFields()
-                                                            : m_document.GetItemDetailFields();
+    const CDetailsFields fields = DetailFieldsOfKind(m_document, kind);
     for (int i = 0; i < fields.GetCount(); ++i)
         m_field->AddItem(VariantFromQString(fields.GetAt(i).Name.toUpper()), fields.GetAt(i).Name);
 }
