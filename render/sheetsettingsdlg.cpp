@@ -125,30 +125,25 @@ void CSheetSettingsDlg::Build()
     }
     layout->addWidget(sortBox);
 
+    // A box of choices side by side with the others, numbered from 0 in their order.
     auto* row = new QHBoxLayout;
-    auto* unmatchedBox = new QGroupBox(QStringLiteral("Unmatched subjects"), this);
-    auto* unmatchedLayout = new QVBoxLayout(unmatchedBox);
-    m_unmatched = new QButtonGroup(this);
-    AddRadio(unmatchedBox, m_unmatched, unmatchedLayout, IdInclude, QStringLiteral("Includ&e"), 0);
-    AddRadio(unmatchedBox, m_unmatched, unmatchedLayout, IdIgnore, QStringLiteral("&Ignore"), 1);
-    row->addWidget(unmatchedBox);
-
-    auto* imagesBox = new QGroupBox(QStringLiteral("Images"), this);
-    auto* imagesLayout = new QVBoxLayout(imagesBox);
-    m_images = new QButtonGroup(this);
-    AddRadio(imagesBox, m_images, imagesLayout, IdMainImage, QStringLiteral("&Main image only"), 0);
-    AddRadio(imagesBox, m_images, imagesLayout, IdAllImages, QStringLiteral("&All images "), 1);
-    AddRadio(imagesBox, m_images, imagesLayout, IdPosedImages, QStringLiteral("Images with &pose"), 2);
-    row->addWidget(imagesBox);
-
-    auto* breakBox = new QGroupBox(QStringLiteral("Page break"), this);
-    auto* breakLayout = new QVBoxLayout(breakBox);
-    m_pageBreak = new QButtonGroup(this);
-    AddRadio(breakBox, m_pageBreak, breakLayout, IdNoBreak, QStringLiteral("No page break"), 0);
-    AddRadio(breakBox, m_pageBreak, breakLayout, IdFolderBreak, QStringLiteral("&Folder"), 1);
-    AddRadio(breakBox, m_pageBreak, breakLayout, IdSubjectBreak, QStringLiteral("&Subject"), 2);
+    const auto addChoices = [this, row](const QString& title, std::initializer_list<std::pair<int, const char*>> choices) {
+        auto* box = new QGroupBox(title, this);
+        auto* boxLayout = new QVBoxLayout(box);
+        auto* group = new QButtonGroup(this);
+        int index = 0;
+        for (const auto& choice : choices)
+            AddRadio(box, group, boxLayout, choice.first, QString::fromUtf8(choice.second), index++);
+        row->addWidget(box);
+        return group;
+    };
+    m_unmatched = addChoices(QStringLiteral("Unmatched subjects"), {{IdInclude, "Includ&e"}, {IdIgnore, "&Ignore"}});
+    m_images = addChoices(QStringLiteral("Images"), {{IdMainImage, "&Main image only"},
+                                                     {IdAllImages, "&All images "},
+                                                     {IdPosedImages, "Images with &pose"}});
+    m_pageBreak = addChoices(QStringLiteral("Page break"),
+                             {{IdNoBreak, "No page break"}, {IdFolderBreak, "&Folder"}, {IdSubjectBreak, "&Subject"}});
     connect(m_pageBreak, &QButtonGroup::idClicked, this, [this] { UpdateEnabling(); });
-    row->addWidget(breakBox);
     layout->addLayout(row);
 
     auto* ordersBox = new QGroupBox(QStringLiteral("Orders"), this);
