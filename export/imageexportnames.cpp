@@ -4,6 +4,7 @@
 #include "document/details/details.h"
 #include "document/details/detailsfields.h"
 #include "document/people/objectinfosource.h"
+#include "document/ui/detailskindparts.h"
 #include "export/imageexportsettings.h"
 #include "foundation/pathhelpers.h"
 #include "platform/widetext.h"
@@ -38,23 +39,11 @@ int CompareNoCase(const QString& a, const QString& b)
     return QString::compare(a, b, Qt::CaseInsensitive);
 }
 
-CDetailsFields FieldsOfKind(CTheDocument& document, int kind)
-{
-    switch (kind) {
-    case ImageKindFamily:
-        return document.GetFamilyDetailFields();
-    case ImageKindFolder:
-        return document.GetFolderDetailFields();
-    default:
-        return document.GetItemDetailFields();
-    }
-}
-
 CObjectID NamingFieldId(CTheDocument& document, int kind, const QString& name)
 {
     if (name.isEmpty())
         return CObjectID();
-    const CDetailsFields fields = FieldsOfKind(document, kind);
+    const CDetailsFields fields = DetailFieldsOfKind(document, kind);
     for (int i = 0; i < fields.GetCount(); ++i) {
         if (CompareNoCase(fields.GetAt(i).Name, name) == 0)
             return fields.GetAt(i).Id;

@@ -3,6 +3,7 @@
 // The choices of the image export and its setup, kept in the profile section "Image Export":
 // one process-wide object, loaded at start-up and saved at exit.
 
+#include "document/details/detailsbulksettings.h"
 #include "document/images/sharpenvalues.h"
 #include "imaging/lut.h"
 
@@ -10,8 +11,13 @@
 
 #include <array>
 
-// Owners on whose behalf images are exported, in the order they are visited.
-enum ImageExportKind : int { ImageKindFolder = 1, ImageKindSubject = 2, ImageKindFamily = 4 };
+// Owners on whose behalf images are exported, in the order they are visited; the same kinds
+// as the details commands'.
+enum ImageExportKind : int {
+    ImageKindFolder = DetailsKindFolders,
+    ImageKindSubject = DetailsKindSubjects,
+    ImageKindFamily = DetailsKindFamilies
+};
 inline constexpr std::array<int, 3> kImageExportKinds = {ImageKindSubject, ImageKindFamily, ImageKindFolder};
 
 // How a kind names its images.

@@ -4,7 +4,9 @@
 #include "document/core/document.h"
 #include "document/details/detailsfields.h"
 #include "controls/menulist.h"
+#include "document/ui/detailskindparts.h"
 #include "document/ui/lutsdlg.h"
+#include "document/ui/okcancel.h"
 #include "platform/prompt.h"
 #include "platform/variant.h"
 #include "platform/widetext.h"
@@ -178,10 +180,8 @@ CImagesExportSetupDlg::CImagesExportSetupDlg(CTheDocument& document, QWidget* pa
     sharpenRow->addStretch(1);
     layout->addLayout(sharpenRow);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* buttons = MakeOkCancel(this);
     layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CImagesExportSetupDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CImagesExportSetupDlg::reject);
 
     // The values.
     m_homeFolder->button(settings.Folder)->setChecked(true);
@@ -257,9 +257,7 @@ void CImagesExportSetupDlg::FillFieldList(int kind)
 {
     m_field->RemoveAllItems();
     m_field->AddItem(VariantFromQString(QString()), QStringLiteral("[name]"), true);
-    const CDetailsFields fields = kind == ImageKindFamily   ? m_document.GetFamilyDetailFields()
-                                  : kind == ImageKindFolder ? m_document.GetFolderDetailFields()
-                                                            : m_document.GetItemDetailFields();
+    const CDetailsFields fields = DetailFieldsOfKind(m_document, kind);
     for (int i = 0; i < fields.GetCount(); ++i)
         m_field->AddItem(VariantFromQString(fields.GetAt(i).Name.toUpper()), fields.GetAt(i).Name);
 }

@@ -22,16 +22,6 @@ auto FindPair(M& map, const CObjectID& key, const CObjectID& value) -> decltype(
     return map.end();
 }
 
-QList<CObjectID> ValuesOf(const Map& map, const CObjectID& key)
-{
-    QList<CObjectID> values;
-    const auto range = map.equal_range(key);
-    for (auto it = range.first; it != range.second; ++it)
-        if (it->first == key)
-            values.append(it->second);
-    return values;
-}
-
 void EraseOne(Map& map, const CObjectID& key, const CObjectID& value)
 {
     const auto it = FindPair(map, key, value);
@@ -67,13 +57,13 @@ void CObjectLinksManyMany::Remove(const CObjectID& left, const CObjectID& right)
 void CObjectLinksManyMany::RemoveLeft(const CObjectID& left)
 {
     // Collected first: removing while walking would invalidate the walk.
-    for (const CObjectID& right : ValuesOf(m_leftToRight, left))
+    for (const CObjectID& right : objectlinks::ValuesOf(m_leftToRight, left))
         Remove(left, right);
 }
 
 void CObjectLinksManyMany::RemoveRight(const CObjectID& right)
 {
-    for (const CObjectID& left : ValuesOf(m_rightToLeft, right))
+    for (const CObjectID& left : objectlinks::ValuesOf(m_rightToLeft, right))
         Remove(left, right);
 }
 
@@ -85,25 +75,17 @@ void CObjectLinksManyMany::Clear()
 
 QList<CObjectID> CObjectLinksManyMany::GetLefts(const CObjectID& left) const
 {
-    return ValuesOf(m_leftToRight, left);
+    return objectlinks::ValuesOf(m_leftToRight, left);
 }
 
 QList<CObjectID> CObjectLinksManyMany::GetRights(const CObjectID& right) const
 {
-    return ValuesOf(m_rightToLeft, right);
+    return objectlinks::ValuesOf(m_rightToLeft, right);
 }
 
 QList<CObjectID> CObjectLinksManyMany::GetAllLefts() const
 {
-    QList<CObjectID> lefts;
-    int rangeStart = 0; // where the current range of equivalent keys begins in lefts
-    for (auto it = m_leftToRight.begin(); it != m_leftToRight.end(); ++it) {
-        if (it != m_leftToRight.begin() && std::prev(it)->first < it->first)
-            rangeStart = lefts.size();
-        if (std::find(lefts.begin() + rangeStart, lefts.end(), it->first) == lefts.end())
-            lefts.append(it->first);
-    }
-    return lefts;
+    return objectlinks::DistinctKeys(m_leftToRight);
 }
 
 Archive& operator<<(Archive& ar, const CObjectLinksManyMany& links)

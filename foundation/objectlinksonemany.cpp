@@ -44,43 +44,22 @@ bool CObjectLinksOneMany::HasParent(const CObjectID& child) const
 
 QList<CObjectID> CObjectLinksOneMany::GetChildren(const CObjectID& parent) const
 {
-    QList<CObjectID> children;
-    const auto range = m_parentToChildren.equal_range(parent);
-    for (auto it = range.first; it != range.second; ++it)
-        if (it->first == parent)
-            children.append(it->second);
-    return children;
+    return objectlinks::ValuesOf(m_parentToChildren, parent);
 }
 
 QList<CObjectID> CObjectLinksOneMany::GetParents() const
 {
-    QList<CObjectID> parents;
-    int rangeStart = 0; // where the current range of equivalent keys begins in parents
-    for (auto it = m_parentToChildren.begin(); it != m_parentToChildren.end(); ++it) {
-        if (it != m_parentToChildren.begin() && std::prev(it)->first < it->first)
-            rangeStart = parents.size();
-        if (std::find(parents.begin() + rangeStart, parents.end(), it->first) == parents.end())
-            parents.append(it->first);
-    }
-    return parents;
+    return objectlinks::DistinctKeys(m_parentToChildren);
 }
 
 QList<CObjectID> CObjectLinksOneMany::GetParentPerLink() const
 {
-    QList<CObjectID> parents;
-    parents.reserve(int(m_parentToChildren.size()));
-    for (const auto& node : m_parentToChildren)
-        parents.append(node.first);
-    return parents;
+    return objectlinks::KeyPerEntry(m_parentToChildren);
 }
 
 QList<CObjectID> CObjectLinksOneMany::GetAllChildren() const
 {
-    QList<CObjectID> children;
-    children.reserve(int(m_childToParent.size()));
-    for (const auto& entry : m_childToParent)
-        children.append(entry.first);
-    return children;
+    return objectlinks::KeyPerEntry(m_childToParent);
 }
 
 void CObjectLinksOneMany::RemoveChild(const CObjectID& child)

@@ -6,6 +6,10 @@
 #include "foundation/archive.h"
 #include "foundation/objectid.h"
 
+#include <QList>
+
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace objectlinks {
@@ -37,6 +41,45 @@ Archive& ReadTable(Archive& ar, Enter enter)
         enter(std::move(key), std::move(value));
     }
     return ar;
+}
+
+// The values of exactly this key as a text: keys equivalent in the order but written
+// otherwise ("7" and "07") share a range without being the same key.
+template <class Map>
+QList<CObjectID> ValuesOf(const Map& links, const CObjectID& key)
+{
+    QList<CObjectID> values;
+    const auto range = links.equal_range(key);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->first == key)
+            values.append(it->second);
+    return values;
+}
+
+// The key of every entry, in key order.
+template <class Map>
+QList<CObjectID> KeyPerEntry(const Map& links)
+{
+    QList<CObjectID> keys;
+    keys.reserve(int(links.size()));
+    for (const auto& entry : links)
+        keys.append(entry.first);
+    return keys;
+}
+
+// Each key once, in key order; equivalent keys written otherwise each count.
+template <class Map>
+QList<CObjectID> DistinctKeys(const Map& links)
+{
+    QList<CObjectID> keys;
+    int rangeStart = 0; // where the current range of equivalent keys begins in keys
+    for (auto it = links.begin(); it != links.end(); ++it) {
+        if (it != links.begin() && std::prev(it)->first < it->first)
+            rangeStart = keys.size();
+        if (std::find(keys.begin() + rangeStart, keys.end(), it->first) == keys.end())
+            keys.append(it->first);
+    }
+    return keys;
 }
 
 } // namespace objectlinks

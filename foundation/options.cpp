@@ -90,11 +90,13 @@ const IntOption kIntOptions[] = {
     {"FaceDetectSizeCY", &COptions::FaceDetectSizeCY, kAsRead, 0},
 };
 
-struct StringOption {
+// A setting kept as it is read, in a member of its type.
+template <typename T>
+struct MemberOption {
     const char* key;
-    QString COptions::*member;
+    T COptions::*member;
 };
-const StringOption kStringOptions[] = {
+const MemberOption<QString> kStringOptions[] = {
     {"FilesPath", &COptions::FilesPath},
     {"EditImageEXE", &COptions::EditImageEXE},
     {"UnphotographedPath", &COptions::UnphotographedPath},
@@ -103,22 +105,14 @@ const StringOption kStringOptions[] = {
     {"HasOrderedOrderPackIgnore", &COptions::HasOrderedOrderPackIgnore},
 };
 
-struct FloatOption {
-    const char* key;
-    float COptions::*member;
-};
-const FloatOption kFloatOptions[] = {
+const MemberOption<float> kFloatOptions[] = {
     {"ViewSizeWidth", &COptions::ViewSizeWidth},
     {"ViewSizeHeight", &COptions::ViewSizeHeight},
 };
 constexpr float kDefaultViewSize = 11;
 
 // Read only, stored in hundredths.
-struct PercentOption {
-    const char* key;
-    double COptions::*member;
-};
-const PercentOption kPercentOptions[] = {
+const MemberOption<double> kPercentOptions[] = {
     {"FaceCaptureScoreThreshold", &COptions::FaceCaptureScoreThreshold},
     {"FaceCaptureRemoveMaxPitch", &COptions::FaceCaptureRemoveMaxPitch},
     {"FaceCaptureRemoveMaxYaw", &COptions::FaceCaptureRemoveMaxYaw},
@@ -268,13 +262,13 @@ void COptions::Load()
         this->*option.member = ReadInt(option.key, this->*option.member ? 1 : 0) != 0;
     for (const IntOption& option : kIntOptions)
         this->*option.member = InRange(ReadInt(option.key, this->*option.member), option.highest, option.replacement);
-    for (const StringOption& option : kStringOptions)
+    for (const MemberOption<QString>& option : kStringOptions)
         this->*option.member = GetProfileString(section, Key(option.key), this->*option.member);
-    for (const FloatOption& option : kFloatOptions) {
+    for (const MemberOption<float>& option : kFloatOptions) {
         const float value = GetProfileString(section, Key(option.key), QStringLiteral("11")).toFloat();
         this->*option.member = value > 0 ? value : kDefaultViewSize;
     }
-    for (const PercentOption& option : kPercentOptions) {
+    for (const MemberOption<double>& option : kPercentOptions) {
         const int fallback = int(this->*option.member * 100);
         this->*option.member = double(unsigned(ReadInt(option.key, fallback))) / 100;
     }
@@ -310,9 +304,9 @@ void COptions::Save() const
     }
     for (const IntOption& option : kIntOptions)
         WriteInt(option.key, this->*option.member);
-    for (const StringOption& option : kStringOptions)
+    for (const MemberOption<QString>& option : kStringOptions)
         WriteText(option.key, this->*option.member);
-    for (const FloatOption& option : kFloatOptions)
+    for (const MemberOption<float>& option : kFloatOptions)
         WriteText(option.key, QString::asprintf("%.1f", double(this->*option.member)));
 
     // A keypad key at its own default is removed, so a key set to "--" where its default is

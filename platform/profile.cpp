@@ -186,24 +186,29 @@ bool ProfileSectionExists(const QString& section)
     return exists;
 }
 
-QStringList GetProfileEntries(const QString& section)
+namespace {
+
+// The names the section holds: its entries (childKeys) or its subsections (childGroups).
+QStringList namesIn(const QString& section, QStringList (QSettings::*names)() const)
 {
     std::lock_guard<std::mutex> lock(profileMutex());
     QSettings& st = settings();
     st.beginGroup(normalise(section));
-    QStringList names = st.childKeys();
+    QStringList found = (st.*names)();
     st.endGroup();
-    return names;
+    return found;
+}
+
+} // namespace
+
+QStringList GetProfileEntries(const QString& section)
+{
+    return namesIn(section, &QSettings::childKeys);
 }
 
 QStringList GetProfileSubsections(const QString& section)
 {
-    std::lock_guard<std::mutex> lock(profileMutex());
-    QSettings& st = settings();
-    st.beginGroup(normalise(section));
-    QStringList names = st.childGroups();
-    st.endGroup();
-    return names;
+    return namesIn(section, &QSettings::childGroups);
 }
 
 void DeleteProfileEntry(const QString& section, const QString& entry)

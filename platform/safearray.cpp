@@ -286,45 +286,51 @@ HRESULT SafeArrayPtrOfIndex(SAFEARRAY* psa, const LONG* rgIndices, void** ppvDat
     return S_OK;
 }
 
-HRESULT SafeArrayGetElement(SAFEARRAY* psa, const LONG* rgIndices, void* pv)
+namespace {
+
+// The access's answer on the element's cell, with the array locked meanwhile.
+template <typename Access>
+HRESULT accessElement(SAFEARRAY* psa, const LONG* rgIndices, Access access)
 {
-    if (!pv)
-        return E_INVALIDARG;
     void* cell = nullptr;
     HRESULT hr = SafeArrayPtrOfIndex(psa, rgIndices, &cell);
     if (FAILED(hr))
         return hr;
     SafeArrayLock(psa);
-    if (psa->vt == VT_BSTR) {
-        const BSTR source = *static_cast<BSTR*>(cell);
-        BSTR copy = copyBstr(source);
-        hr = (source && !copy) ? E_OUTOFMEMORY : S_OK;
-        if (SUCCEEDED(hr))
-            *static_cast<BSTR*>(pv) = copy; // the caller's slot holds no string yet
-    } else {
-        hr = assignElement(psa->vt, psa->cbElements, pv, cell);
-    }
+    hr = access(cell);
     SafeArrayUnlock(psa);
     return hr;
 }
 
+} // namespace
+
+HRESULT SafeArrayGetElement(SAFEARRAY* psa, const LONG* rgIndices, void* pv)
+{
+    if (!pv)
+        return E_INVALIDARG;
+    return accessElement(psa, rgIndices, [psa, pv](void* cell) {
+        if (psa->vt != VT_BSTR)
+            return assignElement(psa->vt, psa->cbElements, pv, cell);
+        const BSTR source = *static_cast<BSTR*>(cell);
+        BSTR copy = copyBstr(source);
+        if (source && !copy)
+            return E_OUTOFMEMORY;
+        *static_cast<BSTR*>(pv) = copy; // the caller's slot holds no string yet
+        return S_OK;
+    });
+}
+
 HRESULT SafeArrayPutElement(SAFEARRAY* psa, const LONG* rgIndices, const void* pv)
 {
-    void* cell = nullptr;
-    HRESULT hr = SafeArrayPtrOfIndex(psa, rgIndices, &cell);
-    if (FAILED(hr))
-        return hr;
-    SafeArrayLock(psa);
-    if (psa->vt == VT_BSTR) {
-        const BSTR source = static_cast<BSTR>(const_cast<void*>(pv));
-        hr = assignElement(VT_BSTR, psa->cbElements, cell, &source);
-    } else if (!pv) {
-        hr = E_INVALIDARG;
-    } else {
-        hr = assignElement(psa->vt, psa->cbElements, cell, pv);
-    }
-    SafeArrayUnlock(psa);
-    return hr;
+    return accessElement(psa, rgIndices, [psa, pv](void* cell) {
+        if (psa->vt == VT_BSTR) {
+            const BSTR source = static_cast<BSTR>(const_cast<void*>(pv));
+            return assignElement(VT_BSTR, psa->cbElements, cell, &source);
+        }
+        if (!pv)
+            return E_INVALIDARG;
+        return assignElement(psa->vt, psa->cbElements, cell, pv);
+    });
 }
 
 HRESULT SafeArrayCopy(const SAFEARRAY* psa, SAFEARRAY** ppsaOut)

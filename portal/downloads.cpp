@@ -35,6 +35,22 @@ COleCurrency Money(double value)
     return COleCurrency(cy);
 }
 
+// An element name and the text of a record it fills.
+template <typename Record>
+struct NamedText {
+    const char* name;
+    CStringW Record::*text;
+};
+
+template <typename Record, size_t N>
+CStringW* TextNamed(Record& record, const QByteArray& name, const NamedText<Record> (&texts)[N])
+{
+    for (const NamedText<Record>& entry : texts)
+        if (name == entry.name)
+            return &(record.*entry.text);
+    return nullptr;
+}
+
 // The lines of an "address" element joined with LF, and its other parts.
 template <typename Record>
 bool ReadAddress(const XmlNode* address, Record& record, std::set<QByteArray>* fields)
@@ -46,7 +62,6 @@ bool ReadAddress(const XmlNode* address, Record& record, std::set<QByteArray>* f
         if (name.isEmpty())
             continue;
         const CStringW text = AsCString(ElementText(child));
-        CStringW* target = nullptr;
         if (name == "line") {
             lines.append(ElementText(child));
             any = true;
@@ -54,16 +69,12 @@ bool ReadAddress(const XmlNode* address, Record& record, std::set<QByteArray>* f
                 fields->insert("address");
             continue;
         }
-        if (name == "city")
-            target = &record.City;
-        else if (name == "state")
-            target = &record.State;
-        else if (name == "postal")
-            target = &record.Postal;
-        else if (name == "country")
-            target = &record.Country;
-        else if (name == "countrycode")
-            target = &record.CountryCode;
+        static const NamedText<Record> kParts[] = {{"city", &Record::City},
+                                                   {"state", &Record::State},
+                                                   {"postal", &Record::Postal},
+                                                   {"country", &Record::Country},
+                                                   {"countrycode", &Record::CountryCode}};
+        CStringW* const target = TextNamed(record, name, kParts);
         if (target) {
             *target = text;
             any = true;
@@ -193,25 +204,20 @@ std::optional<COrderItem> ReadItem(const XmlNode* node, const CStringW& orderKey
 
 COleCurrency* ChargeField(COrder& order, const QString& type)
 {
+    static const struct {
+        const char* type;
+        COleCurrency COrder::*field;
+    } kCharges[] = {
+        {"products", &COrder::ProductsCost}, {"options", &COrder::OptionsCost},
+        {"discount", &COrder::Discount},     {"deductions", &COrder::Deductions},
+        {"postage", &COrder::PostageCost},   {"surcharge", &COrder::Surcharge},
+        {"tax", &COrder::Tax},               {"tax-included", &COrder::TaxIncluded},
+        {"cc-surcharge", &COrder::CcSurcharge},
+    };
     const QString t = type.toLower();
-    if (t == QLatin1String("products"))
-        return &order.ProductsCost;
-    if (t == QLatin1String("options"))
-        return &order.OptionsCost;
-    if (t == QLatin1String("discount"))
-        return &order.Discount;
-    if (t == QLatin1String("deductions"))
-        return &order.Deductions;
-    if (t == QLatin1String("postage"))
-        return &order.PostageCost;
-    if (t == QLatin1String("surcharge"))
-        return &order.Surcharge;
-    if (t == QLatin1String("tax"))
-        return &order.Tax;
-    if (t == QLatin1String("tax-included"))
-        return &order.TaxIncluded;
-    if (t == QLatin1String("cc-surcharge"))
-        return &order.CcSurcharge;
+    for (const auto& charge : kCharges)
+        if (t == QLatin1String(charge.type))
+            return &(order.*charge.field);
     return nullptr;
 }
 
@@ -363,24 +369,19 @@ QList<OnlineCustomer> OnlineOrdersReader::Customers() const
         for (const XmlNode* child : ChildElements(node)) {
             const QByteArray name = NodeName(child).toLower();
             const QString text = ElementText(child);
-            CStringW* target = nullptr;
-            if (name == "lastname")
-                target = &record.Lastname;
-            else if (name == "firstname")
-                target = &record.Firstname;
-            else if (name == "email")
-                target = &record.Email;
-            else if (name == "phone")
-                target = &record.Phone;
-            else if (name == "contactphone")
-                contactPhone = text, phoneRule = true;
-            else if (name == "mobilephone")
-                mobilePhone = text, phoneRule = true;
-            else if (name == "address")
-                ReadAddress(child, record, &customer.fields);
-            if (target) {
+            static const NamedText<CCustomerRecord> kTexts[] = {{"lastname", &CCustomerRecord::Lastname},
+                                                                {"firstname", &CCustomerRecord::Firstname},
+                                                                {"email", &CCustomerRecord::Email},
+                                                                {"phone", &CCustomerRecord::Phone}};
+            if (CStringW* const target = TextNamed(record, name, kTexts)) {
                 *target = AsCString(text);
                 customer.fields.insert(name);
+            } else if (name == "contactphone") {
+                contactPhone = text, phoneRule = true;
+            } else if (name == "mobilephone") {
+                mobilePhone = text, phoneRule = true;
+            } else if (name == "address") {
+                ReadAddress(child, record, &customer.fields);
             }
         }
         if (phoneRule && (!contactPhone.isEmpty() || !mobilePhone.isEmpty())) {

@@ -192,6 +192,18 @@ public:
             escaped.replace("--", "-");
         Line(level, "<!-- " + escaped + " -->");
     }
+    // A top-level section: its comment, then the element around what the body writes,
+    // each followed by a blank line.
+    template <typename Body>
+    void Section(const QString& comment, const char* name, Body body)
+    {
+        Comment(1, comment);
+        Blank();
+        Open(1, name);
+        body();
+        End(1, name);
+        Blank();
+    }
     void TextElement(int level, const char* name, const QString& text)
     {
         Line(level, Tag(name).WithText(text));
@@ -1049,38 +1061,22 @@ void WriteJobXml(CTheDocument& document, QByteArray& out, const QString& purpose
 
     const CPackages& packages = d.GetPackages();
     if (!packages.IsEmpty()) {
-        w.Comment(1, QStringLiteral("Packages"));
-        w.Blank();
-        w.Open(1, "Packages");
-        WritePackages(w, packages, 2);
-        w.End(1, "Packages");
-        w.Blank();
+        w.Section(QStringLiteral("Packages"), "Packages", [&] { WritePackages(w, packages, 2); });
     }
 
-    w.Comment(1, QStringLiteral("File"));
-    w.Blank();
-    w.Open(1, "File");
-    w.Open(2, "Details");
-    WriteDetailValues(w, c, fileFields, d.GetJobDetailValues(), 3);
-    w.End(2, "Details");
-    w.End(1, "File");
-    w.Blank();
-
-    w.Comment(1, QStringLiteral("Folders"));
-    w.Blank();
-    w.Open(1, "Folders");
-    for (const CObjectID& folder : c.folders)
-        WriteFolder(w, c, folderFields, folder, 2);
-    w.End(1, "Folders");
-    w.Blank();
-
-    w.Comment(1, QStringLiteral("Subjects"));
-    w.Blank();
-    w.Open(1, "Subjects");
-    for (const CObjectID& subject : c.subjects)
-        WriteSubject(w, c, subjectFields, subject, 2);
-    w.End(1, "Subjects");
-    w.Blank();
+    w.Section(QStringLiteral("File"), "File", [&] {
+        w.Open(2, "Details");
+        WriteDetailValues(w, c, fileFields, d.GetJobDetailValues(), 3);
+        w.End(2, "Details");
+    });
+    w.Section(QStringLiteral("Folders"), "Folders", [&] {
+        for (const CObjectID& folder : c.folders)
+            WriteFolder(w, c, folderFields, folder, 2);
+    });
+    w.Section(QStringLiteral("Subjects"), "Subjects", [&] {
+        for (const CObjectID& subject : c.subjects)
+            WriteSubject(w, c, subjectFields, subject, 2);
+    });
 
     w.Comment(1, QStringLiteral("Families"));
     w.Blank();
@@ -1108,25 +1104,19 @@ void WriteJobXml(CTheDocument& document, QByteArray& out, const QString& purpose
         std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) {
             return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
         });
-        w.Comment(1, QStringLiteral("Traditional Groups"));
-        w.Blank();
-        w.Open(1, "TraditionalGroups");
-        for (const auto& page : named)
-            WriteGroupPage(w, c, page.second, 2);
-        w.End(1, "TraditionalGroups");
-        w.Blank();
+        w.Section(QStringLiteral("Traditional Groups"), "TraditionalGroups", [&] {
+            for (const auto& page : named)
+                WriteGroupPage(w, c, page.second, 2);
+        });
     }
     if (!c.layouts.empty()) {
-        w.Comment(1, QStringLiteral("Layouts used"));
-        w.Blank();
-        w.Open(1, "Layouts");
-        w.Open(2, "TraditionalGroups");
-        CDesigns* designs = d.GetDesigns();
-        for (const auto& layout : c.layouts)
-            WriteLayout(w, designs, layout.second, 3);
-        w.End(2, "TraditionalGroups");
-        w.End(1, "Layouts");
-        w.Blank();
+        w.Section(QStringLiteral("Layouts used"), "Layouts", [&] {
+            w.Open(2, "TraditionalGroups");
+            CDesigns* designs = d.GetDesigns();
+            for (const auto& layout : c.layouts)
+                WriteLayout(w, designs, layout.second, 3);
+            w.End(2, "TraditionalGroups");
+        });
     }
 }
 

@@ -35,9 +35,20 @@ void ExportOrders(CTheDocument& document, QWidget* parent)
         throw CMyException(E_FAIL, QStringLiteral("The file %1 could not be written.").arg(path));
 }
 
-void Guarded(void (*work)(CTheDocument&, QWidget*), CTheDocument& document, QWidget* parent)
+// The command runs the work under the standard error handling.
+void SetGuardedHandler(int id, void (*work)(CTheDocument&, QWidget*))
 {
-    RunCommand([&] { work(document, parent); });
+    CTheDocument::SetCommandHandler(id, [work](CTheDocument& document, QWidget* parent) {
+        RunCommand([&] { work(document, parent); });
+    });
+}
+
+// A download from the account's portal, of the kind the program is set up for.
+template <void (*Download)(CTheDocument&, CPortalClient&, int)>
+void DownloadFromPortal(CTheDocument& document, QWidget*)
+{
+    const std::unique_ptr<CPortalClient> client = MakeDownloadPortalClient();
+    Download(document, *client, CTheDocument::GetPortalType());
 }
 
 } // namespace
@@ -45,28 +56,10 @@ void Guarded(void (*work)(CTheDocument&, QWidget*), CTheDocument& document, QWid
 void InstallPortalCommands()
 {
     InstallUploadDialog();
-    CTheDocument::SetCommandHandler(32841, [](CTheDocument& document, QWidget* parent) {
-        Guarded([](CTheDocument& d, QWidget* p) { UploadJob(d, p); }, document, parent);
-    });
-    CTheDocument::SetCommandHandler(35405, [](CTheDocument& document, QWidget* parent) {
-        Guarded(
-            [](CTheDocument& d, QWidget*) {
-                const std::unique_ptr<CPortalClient> client = MakeDownloadPortalClient();
-                DownloadOnlineOrders(d, *client, CTheDocument::GetPortalType());
-            },
-            document, parent);
-    });
-    CTheDocument::SetCommandHandler(35424, [](CTheDocument& document, QWidget* parent) {
-        Guarded(
-            [](CTheDocument& d, QWidget*) {
-                const std::unique_ptr<CPortalClient> client = MakeDownloadPortalClient();
-                DownloadOnlinePoses(d, *client, CTheDocument::GetPortalType());
-            },
-            document, parent);
-    });
-    CTheDocument::SetCommandHandler(35406, [](CTheDocument& document, QWidget* parent) {
-        Guarded(ExportOrders, document, parent);
-    });
+    SetGuardedHandler(32841, UploadJob);
+    SetGuardedHandler(35405, DownloadFromPortal<DownloadOnlineOrders>);
+    SetGuardedHandler(35424, DownloadFromPortal<DownloadOnlinePoses>);
+    SetGuardedHandler(35406, ExportOrders);
 }
 
 } // namespace portal

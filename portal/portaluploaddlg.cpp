@@ -4,6 +4,7 @@
 #include "controls/gridctrl.h"
 #include "controls/griditem.h"
 #include "controls/picklist.h"
+#include "document/ui/okcancel.h"
 #include "foundation/myexception.h"
 #include "foundation/texthelpers.h"
 #include "platform/httpclient.h"
@@ -68,8 +69,7 @@ CPortalUploadDlg::CPortalUploadDlg(QWidget* parent, const CPortalUploadSettings&
     m_prices = new CGridCtrl(this, 4129);
     m_copy = new QPushButton(QStringLiteral("Create a &copy of offer"), this);
     m_delete = new QPushButton(QStringLiteral("&Delete offer"), this);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    m_ok = buttons->button(QDialogButtonBox::Ok);
+    auto* buttons = MakeOkCancel(this, &m_ok);
 
     auto* filters = new QGridLayout;
     filters->addWidget(Label(QStringLiteral("&Season"), m_season, this), 0, 0);
@@ -118,8 +118,6 @@ CPortalUploadDlg::CPortalUploadDlg(QWidget* parent, const CPortalUploadSettings&
     layout->addLayout(bottom);
     resize(DialogUnitsToPixelsX(388), DialogUnitsToPixelsY(216));
 
-    connect(buttons, &QDialogButtonBox::accepted, this, &CPortalUploadDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CPortalUploadDlg::reject);
     connect(m_live, &QCheckBox::clicked, this, [this] { RunCommand([this] { OnLiveClicked(); }); });
     connect(m_expirySet, &QCheckBox::toggled, this, [this](bool set) {
         if (!set && m_display != ExpiryDisplay::Never)

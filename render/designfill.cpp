@@ -1,6 +1,7 @@
 #include "render/designfill.h"
 
 #include "render/comcheck.h"
+#include "render/designrender.h"
 #include "foundation/myexception.h"
 #include "imaging/objects/kinds.h"
 #include "imaging/objects/textkinds.h"
@@ -271,24 +272,12 @@ void FillComposite(FillContext& context, const ImageObjectPtr& object, CInfoSour
     if (FAILED(CreateParseItems(&items)) || !items)
         THROW_MY(E_NOINTERFACE, "E_NOINTERFACE");
     CheckCom(object->Parse(items.get(), nullptr, mapping, frame, ObjectAttributes{1, frame}, PARSE_NESTED));
-    LONG count = 0;
-    CheckCom(items->GetCount(&count));
-    for (LONG i = 0; i < count; ++i) {
-        std::shared_ptr<IUnknown> unknown;
-        CheckCom(items->GetItem(VariantFromI4(i), &unknown));
-        auto item = std::dynamic_pointer_cast<IImageParseItem>(unknown);
-        if (!item)
-            continue;
+    for (const ParseItemPtr& item : ParseItemList(items)) {
         ParseItemPtr parentItem;
         CheckCom(item->GetParent(&parentItem));
         if (!parentItem)
             continue;
-        std::shared_ptr<IUnknown> childUnknown;
-        std::shared_ptr<IUnknown> containerUnknown;
-        CheckCom(item->GetObject(&childUnknown));
-        CheckCom(parentItem->GetObject(&containerUnknown));
-        auto child = std::dynamic_pointer_cast<IImageObject>(childUnknown);
-        auto container = std::dynamic_pointer_cast<IImageObject>(containerUnknown);
+        const auto [child, container] = ObjectAndContainer(*item, *parentItem);
         if (!child || !std::dynamic_pointer_cast<IImageComposite>(container))
             continue;
         const Handler handler = HandlerOf(child, flags);

@@ -150,6 +150,30 @@ ImagePtr RenderDesignToImage(CTheDocument* document, const ImageObjectPtr& desig
     return result;
 }
 
+std::vector<ParseItemPtr> ParseItemList(const ParseItemsPtr& items)
+{
+    LONG count = 0;
+    CheckCom(items->GetCount(&count));
+    std::vector<ParseItemPtr> list;
+    for (LONG i = 0; i < count; ++i) {
+        std::shared_ptr<IUnknown> unknown;
+        CheckCom(items->GetItem(VariantFromI4(i), &unknown));
+        if (auto item = std::dynamic_pointer_cast<IImageParseItem>(unknown))
+            list.push_back(std::move(item));
+    }
+    return list;
+}
+
+std::pair<ImageObjectPtr, ImageObjectPtr> ObjectAndContainer(IImageParseItem& item, IImageParseItem& parent)
+{
+    std::shared_ptr<IUnknown> objectUnknown;
+    std::shared_ptr<IUnknown> containerUnknown;
+    CheckCom(item.GetObject(&objectUnknown));
+    CheckCom(parent.GetObject(&containerUnknown));
+    return {std::dynamic_pointer_cast<IImageObject>(objectUnknown),
+            std::dynamic_pointer_cast<IImageObject>(containerUnknown)};
+}
+
 ParseItemsPtr CollectDesignItems(const ImageObjectPtr& design, const QRect& rect)
 {
     TOvuSize e;

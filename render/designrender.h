@@ -10,6 +10,9 @@
 #include <QRect>
 #include <QSize>
 
+#include <utility>
+#include <vector>
+
 class CTheDocument;
 
 // The crop's aspect terms oriented by a picture: the larger one across for a landscape
@@ -41,3 +44,10 @@ ovuImage::ImagePtr RenderDesignToImage(CTheDocument* document, const ovuImage::I
 
 // Every object of the design (nested ones too) as a parse item, mapped onto the rectangle.
 ovuImage::ParseItemsPtr CollectDesignItems(const ovuImage::ImageObjectPtr& design, const QRect& rect);
+
+// The items of a parse in their order; an entry that is no parse item is left out.
+std::vector<ovuImage::ParseItemPtr> ParseItemList(const ovuImage::ParseItemsPtr& items);
+
+// The image objects of a parse item and of its parent item; null for one that holds none.
+std::pair<ovuImage::ImageObjectPtr, ovuImage::ImageObjectPtr> ObjectAndContainer(ovuImage::IImageParseItem& item,
+                                                                                 ovuImage::IImageParseItem& parent);

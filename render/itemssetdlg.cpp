@@ -1,6 +1,7 @@
 #include "render/itemssetdlg.h"
 
 #include "controls/dialogunits.h"
+#include "controls/namedcontrol.h"
 #include "document/core/document.h"
 #include "platform/widetext.h"
 
@@ -57,31 +58,25 @@ CItemsSetDlg::CItemsSetDlg(CTheDocument* document, const QString& description, c
 {
     setWindowTitle(QStringLiteral("Subjects to Include"));
     auto* layout = new QGridLayout(this);
-    m_tree = new QTreeWidget(this);
-    m_tree->setObjectName(QString::number(IdTree));
+    m_tree = Named(new QTreeWidget(this), IdTree);
     m_tree->setHeaderHidden(true);
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
     auto* foldersLabel = new QLabel(QStringLiteral("&Folders"), this);
     foldersLabel->setBuddy(m_tree);
 
-    m_tabs = new QTabBar(this);
-    m_tabs->setObjectName(QString::number(IdTabs));
+    m_tabs = Named(new QTabBar(this), IdTabs);
     m_tabs->addTab(kCheckedTab);
     m_tabs->addTab(kSelectedTab);
     m_tabs->addTab(kLabelsTab);
     m_stack = new QStackedWidget(this);
-    m_checkedGrid = new QTableWidget(m_stack);
-    m_checkedGrid->setObjectName(QString::number(IdCheckedGrid));
-    m_selectedGrid = new QTableWidget(m_stack);
-    m_selectedGrid->setObjectName(QString::number(IdSelectedGrid));
-    m_labelsGrid = new QTableWidget(m_stack);
-    m_labelsGrid->setObjectName(QString::number(IdLabelsGrid));
+    m_checkedGrid = Named(new QTableWidget(m_stack), IdCheckedGrid);
+    m_selectedGrid = Named(new QTableWidget(m_stack), IdSelectedGrid);
+    m_labelsGrid = Named(new QTableWidget(m_stack), IdLabelsGrid);
     m_stack->addWidget(m_checkedGrid);
     m_stack->addWidget(m_selectedGrid);
     m_stack->addWidget(m_labelsGrid);
 
-    m_edit = new QLineEdit(this);
-    m_edit->setObjectName(QString::number(IdDescription));
+    m_edit = Named(new QLineEdit(this), IdDescription);
     auto* descriptionLabel = new QLabel(QStringLiteral("&Description:"), this);
     descriptionLabel->setBuddy(m_edit);
 

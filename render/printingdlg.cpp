@@ -1,5 +1,6 @@
 #include "render/printingdlg.h"
 
+#include "controls/namedcontrol.h"
 #include "render/page.h"
 #include "render/pageprint.h"
 #include "render/printsettings.h"
@@ -59,24 +60,19 @@ CPrintingDlg::CPrintingDlg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::C
     auto* layout = new QGridLayout(this);
     auto* to = new QGroupBox(QStringLiteral("To"), this);
     auto* toLayout = new QGridLayout(to);
-    m_printerLabel = new QLabel(to);
-    m_printerLabel->setObjectName(QString::number(IdPrinter));
-    m_fileLabel = new QLabel(to);
-    m_fileLabel->setObjectName(QString::number(IdFile));
+    m_printerLabel = Named(new QLabel(to), IdPrinter);
+    m_fileLabel = Named(new QLabel(to), IdFile);
     toLayout->addWidget(new QLabel(QStringLiteral("Printer:"), to), 0, 0);
     toLayout->addWidget(m_printerLabel, 0, 1);
     toLayout->addWidget(new QLabel(QStringLiteral("File:"), to), 1, 0);
     toLayout->addWidget(m_fileLabel, 1, 1);
     toLayout->setColumnStretch(1, 1);
-    m_abort = new QPushButton(QStringLiteral("&Abort"), this);
-    m_abort->setObjectName(QString::number(IdAbort));
-    m_progress = new QProgressBar(this);
-    m_progress->setObjectName(QString::number(IdProgress));
+    m_abort = Named(new QPushButton(QStringLiteral("&Abort"), this), IdAbort);
+    m_progress = Named(new QProgressBar(this), IdProgress);
     m_progress->setTextVisible(false);
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
-    m_pageLabel = new QLabel(this);
-    m_pageLabel->setObjectName(QString::number(IdPage));
+    m_pageLabel = Named(new QLabel(this), IdPage);
     m_preview = new CImageCtl(this);
     m_preview->setFixedSize(150, 150);
 

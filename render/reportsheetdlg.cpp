@@ -1,6 +1,7 @@
 #include "render/reportsheetdlg.h"
 
 #include "controls/dialogunits.h"
+#include "controls/namedcontrol.h"
 #include "document/core/document.h"
 #include "foundation/myexception.h"
 #include "platform/prompt.h"
@@ -55,8 +56,7 @@ std::unique_ptr<QPrinter> OpenPdfFile(const QString& file, const TOvuSize& pageF
 
 QPushButton* AddButton(const QString& text, int id, QWidget* parent)
 {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::number(id));
+    auto* button = Named(new QPushButton(text, parent), id);
     button->setAutoDefault(false);
     return button;
 }
@@ -80,8 +80,7 @@ CReportSheetDlg::CReportSheetDlg(CTheDocument* document, const QString& descript
 
     auto* printerBox = new QGroupBox(QStringLiteral("&Printer"), this);
     auto* printerLayout = new QHBoxLayout(printerBox);
-    m_printers = new QComboBox(printerBox);
-    m_printers->setObjectName(QString::number(IdPrinters));
+    m_printers = Named(new QComboBox(printerBox), IdPrinters);
     m_printers->setEditable(true);
     m_printers->setMinimumWidth(220);
     QPushButton* properties = AddButton(QStringLiteral("P&roperties"), IdProperties, printerBox);
@@ -103,16 +102,13 @@ CReportSheetDlg::CReportSheetDlg(CTheDocument* document, const QString& descript
     m_preview->Create(WS_VISIBLE | WS_VSCROLL, QRect(0, 0, 300, 360), this, IdPreview);
     m_preview->setObjectName(QString::number(IdPreview));
     m_preview->setMinimumSize(300, 360);
-    m_status = new QLabel(this);
-    m_status->setObjectName(QString::number(IdStatus));
-    m_thumbnails = new QCheckBox(QStringLiteral("Use &internal (thumbnail) images"), this);
-    m_thumbnails->setObjectName(QString::number(IdThumbnails));
+    m_status = Named(new QLabel(this), IdStatus);
+    m_thumbnails = Named(new QCheckBox(QStringLiteral("Use &internal (thumbnail) images"), this), IdThumbnails);
 
     auto* printBox = new QGroupBox(QStringLiteral("Print"), this);
     auto* printLayout = new QHBoxLayout(printBox);
     QPushButton* all = AddButton(QStringLiteral("&All pages"), IdAllPages, printBox);
-    m_copies = new QLineEdit(printBox);
-    m_copies->setObjectName(QString::number(IdCopies));
+    m_copies = Named(new QLineEdit(printBox), IdCopies);
     m_copies->setValidator(new QIntValidator(0, 9999, m_copies));
     m_copies->setMaximumWidth(60);
     auto* copiesLabel = new QLabel(QStringLiteral("copies &of"), printBox);

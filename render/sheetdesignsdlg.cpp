@@ -1,10 +1,12 @@
 #include "render/sheetdesignsdlg.h"
 
 #include "controls/menulist.h"
+#include "controls/namedcontrol.h"
 #include "document/core/document.h"
 #include "render/designdraw.h"
 #include "render/icmsourcespace.h"
 #include "render/renderdevice.h"
+#include "render/sheetwizardbuttons.h"
 #include "render/designslibrary.h"
 
 #include <QButtonGroup>
@@ -29,8 +31,7 @@ constexpr double kMmPerInch = 25.4;
 
 QRadioButton* AddRadio(QWidget* parent, QButtonGroup* group, int id, const QString& text, int value)
 {
-    auto* button = new QRadioButton(text, parent);
-    button->setObjectName(QString::number(id));
+    auto* button = Named(new QRadioButton(text, parent), id);
     group->addButton(button, value);
     return button;
 }
@@ -118,25 +119,22 @@ CSheetDesignsDlg::CSheetDesignsDlg(CTheDocument* document, const SheetDesignChoi
     m_background = new QButtonGroup(this);
     auto* layoutRadio = AddRadio(this, m_background, IdLayoutBackground, QStringLiteral("&Layout background"), 0);
     designs->addWidget(layoutRadio);
-    auto* lists = new QGridLayout;
-    m_layouts = new CButtonListCtl(this, this, IdLayouts);
-    m_layouts->setObjectName(QString::number(IdLayouts));
-    m_layoutPreview = new CPreviewCtl(this);
-    m_layoutPreview->setObjectName(QString::number(IdLayoutPreview));
-    lists->addWidget(new QLabel(QStringLiteral("Layouts"), this), 0, 0);
-    lists->addWidget(m_layouts, 1, 0);
-    lists->addWidget(m_layoutPreview, 1, 1);
-    designs->addLayout(lists);
+    // A list of designs under its caption, with the preview of the chosen one beside it.
+    const auto addList = [&](const QString& caption, int listId, CButtonListCtl** list, int previewId,
+                             CPreviewCtl** preview) {
+        auto* grid = new QGridLayout;
+        *list = new CButtonListCtl(this, this, listId);
+        (*list)->setObjectName(QString::number(listId));
+        *preview = new CPreviewCtl(this);
+        (*preview)->setObjectName(QString::number(previewId));
+        grid->addWidget(new QLabel(caption, this), 0, 0);
+        grid->addWidget(*list, 1, 0);
+        grid->addWidget(*preview, 1, 1);
+        designs->addLayout(grid);
+    };
+    addList(QStringLiteral("Layouts"), IdLayouts, &m_layouts, IdLayoutPreview, &m_layoutPreview);
     designs->addWidget(AddRadio(this, m_background, IdPlainBackground, QStringLiteral("&Plain background"), 1));
-    auto* plates = new QGridLayout;
-    m_plates = new CButtonListCtl(this, this, IdPlates);
-    m_plates->setObjectName(QString::number(IdPlates));
-    m_platePreview = new CPreviewCtl(this);
-    m_platePreview->setObjectName(QString::number(IdPlatePreview));
-    plates->addWidget(new QLabel(QStringLiteral("Plates"), this), 0, 0);
-    plates->addWidget(m_plates, 1, 0);
-    plates->addWidget(m_platePreview, 1, 1);
-    designs->addLayout(plates);
+    addList(QStringLiteral("Plates"), IdPlates, &m_plates, IdPlatePreview, &m_platePreview);
     for (CButtonListCtl* list : {m_layouts, m_plates})
         list->setMinimumSize(180, 140);
     layout->addLayout(designs, 1);
@@ -145,8 +143,7 @@ CSheetDesignsDlg::CSheetDesignsDlg(CTheDocument* document, const SheetDesignChoi
     auto* arrangement = new QVBoxLayout;
     auto* unitsRow = new QHBoxLayout;
     unitsRow->addWidget(new QLabel(QStringLiteral("Units:"), this));
-    m_units = new CMenuList(this);
-    m_units->setObjectName(QString::number(IdUnits));
+    m_units = Named(new CMenuList(this), IdUnits);
     m_units->AddItem(CMenuList::IntValue(UNITS_INCH), QStringLiteral("inch"));
     m_units->AddItem(CMenuList::IntValue(UNITS_MM), QStringLiteral("mm"));
     unitsRow->addWidget(m_units);
@@ -171,24 +168,23 @@ CSheetDesignsDlg::CSheetDesignsDlg(CTheDocument* document, const SheetDesignChoi
     arrangement->addWidget(pageBox);
 
     auto* spacing = new QHBoxLayout;
-    auto* marginsBox = new QGroupBox(QStringLiteral("Margins"), this);
-    auto* marginsGrid = new QGridLayout(marginsBox);
-    m_left = AddEdit(marginsBox, IdLeft);
-    m_top = AddEdit(marginsBox, IdTop);
-    marginsGrid->addWidget(BuddyLabel(QStringLiteral("Le&ft:"), m_left, marginsBox), 0, 0);
-    marginsGrid->addWidget(m_left, 0, 1);
-    marginsGrid->addWidget(BuddyLabel(QStringLiteral("&Top:"), m_top, marginsBox), 1, 0);
-    marginsGrid->addWidget(m_top, 1, 1);
-    auto* gapsBox = new QGroupBox(QStringLiteral("Item/item gaps"), this);
-    auto* gapsGrid = new QGridLayout(gapsBox);
-    m_rowGap = AddEdit(gapsBox, IdRowGap);
-    m_columnGap = AddEdit(gapsBox, IdColumnGap);
-    gapsGrid->addWidget(BuddyLabel(QStringLiteral("Hori&zontal:"), m_rowGap, gapsBox), 0, 0);
-    gapsGrid->addWidget(m_rowGap, 0, 1);
-    gapsGrid->addWidget(BuddyLabel(QStringLiteral("&Vertical:"), m_columnGap, gapsBox), 1, 0);
-    gapsGrid->addWidget(m_columnGap, 1, 1);
-    spacing->addWidget(marginsBox);
-    spacing->addWidget(gapsBox);
+    // A box of two labelled edits, one above the other.
+    const auto addPair = [&](const QString& title, int firstId, const QString& firstLabel, QLineEdit** first,
+                             int secondId, const QString& secondLabel, QLineEdit** second) {
+        auto* box = new QGroupBox(title, this);
+        auto* grid = new QGridLayout(box);
+        *first = AddEdit(box, firstId);
+        *second = AddEdit(box, secondId);
+        grid->addWidget(BuddyLabel(firstLabel, *first, box), 0, 0);
+        grid->addWidget(*first, 0, 1);
+        grid->addWidget(BuddyLabel(secondLabel, *second, box), 1, 0);
+        grid->addWidget(*second, 1, 1);
+        spacing->addWidget(box);
+    };
+    addPair(QStringLiteral("Margins"), IdLeft, QStringLiteral("Le&ft:"), &m_left, IdTop, QStringLiteral("&Top:"),
+            &m_top);
+    addPair(QStringLiteral("Item/item gaps"), IdRowGap, QStringLiteral("Hori&zontal:"), &m_rowGap, IdColumnGap,
+            QStringLiteral("&Vertical:"), &m_columnGap);
     arrangement->addLayout(spacing);
     m_lengths[0] = m_left;
     m_lengths[1] = m_top;
@@ -217,8 +213,7 @@ CSheetDesignsDlg::CSheetDesignsDlg(CTheDocument* document, const SheetDesignChoi
     m_flow = new QButtonGroup(this);
     flowLayout->addWidget(AddRadio(flowBox, m_flow, IdFlowAcross, QStringLiteral("ac&ross the page"), 0));
     flowLayout->addWidget(AddRadio(flowBox, m_flow, IdFlowDown, QStringLiteral("d&own the page"), 1));
-    m_stacked = new QCheckBox(QStringLiteral("stacked"), flowBox);
-    m_stacked->setObjectName(QString::number(IdStacked));
+    m_stacked = Named(new QCheckBox(QStringLiteral("stacked"), flowBox), IdStacked);
     flowLayout->addWidget(m_stacked);
     arrangement->addWidget(flowBox);
 
@@ -234,10 +229,8 @@ CSheetDesignsDlg::CSheetDesignsDlg(CTheDocument* document, const SheetDesignChoi
 
     auto* duplexRow = new QHBoxLayout;
     duplexRow->addWidget(new QLabel(QStringLiteral("Duplex:"), this));
-    m_cutLeftRight = new QCheckBox(QStringLiteral("cut left/right"), this);
-    m_cutLeftRight->setObjectName(QString::number(IdCutLeftRight));
-    m_cutTopBottom = new QCheckBox(QStringLiteral("cut top/bottom"), this);
-    m_cutTopBottom->setObjectName(QString::number(IdCutTopBottom));
+    m_cutLeftRight = Named(new QCheckBox(QStringLiteral("cut left/right"), this), IdCutLeftRight);
+    m_cutTopBottom = Named(new QCheckBox(QStringLiteral("cut top/bottom"), this), IdCutTopBottom);
     duplexRow->addWidget(m_cutLeftRight);
     duplexRow->addWidget(m_cutTopBottom);
     duplexRow->addStretch();
@@ -245,30 +238,14 @@ CSheetDesignsDlg::CSheetDesignsDlg(CTheDocument* document, const SheetDesignChoi
     connect(m_cutLeftRight, &QCheckBox::clicked, this, [this] { OnCut(m_cutLeftRight, m_cutTopBottom); });
     connect(m_cutTopBottom, &QCheckBox::clicked, this, [this] { OnCut(m_cutTopBottom, m_cutLeftRight); });
 
-    auto* buttons = new QHBoxLayout;
-    auto* saveDefault = new QPushButton(QStringLiteral("Save as &Default"), this);
-    saveDefault->setObjectName(QString::number(IdSaveDefault));
-    m_back = new QPushButton(QStringLiteral("< &Back"), this);
-    m_back->setObjectName(QString::number(IdBack));
-    const QStringList okTexts = QStringLiteral("OK|Next >").split(QLatin1Char('|'));
-    m_ok = new QPushButton(m_wizard ? okTexts.value(1) : okTexts.value(0), this);
-    m_ok->setObjectName(QStringLiteral("1"));
-    m_ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("2"));
-    buttons->addWidget(saveDefault);
-    buttons->addStretch();
-    buttons->addWidget(m_back);
-    buttons->addWidget(m_ok);
-    buttons->addWidget(cancel);
-    m_back->setVisible(m_wizard);
+    const SheetWizardButtons buttons = MakeSheetWizardButtons(this, m_wizard, QStringLiteral("Next >"), IdSaveDefault, IdBack);
+    m_back = buttons.back;
+    m_ok = buttons.ok;
     arrangement->addStretch();
-    arrangement->addLayout(buttons);
+    arrangement->addLayout(buttons.row);
     layout->addLayout(arrangement);
-    connect(m_ok, &QPushButton::clicked, this, &CSheetDesignsDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_back, &QPushButton::clicked, this, [this] { Finish(IdBack); });
-    connect(saveDefault, &QPushButton::clicked, this, &CSheetDesignsDlg::OnSaveDefault);
+    connect(buttons.saveDefault, &QPushButton::clicked, this, &CSheetDesignsDlg::OnSaveDefault);
 
     m_plainOnly = {autoSize, fixedSize, m_width, m_height, m_widthLabel, m_heightLabel, m_left, m_top,
                    m_rowGap, m_columnGap, m_across, m_down, portrait, landscape};
@@ -300,8 +277,7 @@ CSheetDesignsDlg::CSheetDesignsDlg(CTheDocument* document, const SheetDesignChoi
 
 QLineEdit* CSheetDesignsDlg::AddEdit(QWidget* parent, int id)
 {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::number(id));
+    auto* edit = Named(new QLineEdit(parent), id);
     edit->setMaximumWidth(80);
     return edit;
 }

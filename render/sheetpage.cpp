@@ -187,14 +187,7 @@ void CSheetPage::BuildBlocks(int side)
     const OvuFrame page{extent.units, extent.width / 2, extent.height / 2, extent.width, extent.height, extent.extra};
     const double pageWidth = ConvertUnits(extent.width, extent.units, a.Units);
     const ParseItemsPtr items = CollectDesignItems(background, QRect(0, 0, 1, 1));
-    LONG count = 0;
-    CheckCom(items->GetCount(&count));
-    for (LONG i = 0; i < count; ++i) {
-        std::shared_ptr<IUnknown> unknown;
-        CheckCom(items->GetItem(Index(i), &unknown));
-        auto item = std::dynamic_pointer_cast<IImageParseItem>(unknown);
-        if (!item)
-            continue;
+    for (const ParseItemPtr& item : ParseItemList(items)) {
         std::shared_ptr<IUnknown> object;
         CheckCom(item->GetObject(&object));
         auto grid = std::dynamic_pointer_cast<IGridObject>(object);

@@ -491,21 +491,11 @@ void CSheetPageItems::FillEntryDesign(const SheetEntry& entry, bool final, const
     FillDesignObject(design, source, final, 0);
 
     const ParseItemsPtr items = CollectDesignItems(design, QRect(0, 0, 1, 1));
-    LONG count = 0;
-    CheckCom(items->GetCount(&count));
-    for (LONG i = 0; i < count; ++i) {
-        std::shared_ptr<IUnknown> unknown;
-        CheckCom(items->GetItem(VariantFromI4(i), &unknown));
-        auto item = std::dynamic_pointer_cast<IImageParseItem>(unknown);
+    for (const ParseItemPtr& item : ParseItemList(items)) {
         ParseItemPtr parent;
-        if (!item || FAILED(item->GetParent(&parent)) || !parent)
+        if (FAILED(item->GetParent(&parent)) || !parent)
             continue;
-        std::shared_ptr<IUnknown> objectUnknown;
-        std::shared_ptr<IUnknown> containerUnknown;
-        CheckCom(item->GetObject(&objectUnknown));
-        CheckCom(parent->GetObject(&containerUnknown));
-        auto object = std::dynamic_pointer_cast<IImageObject>(objectUnknown);
-        auto container = std::dynamic_pointer_cast<IImageObject>(containerUnknown);
+        const auto [object, container] = ObjectAndContainer(*item, *parent);
         if (!object || !container || std::dynamic_pointer_cast<ILabeledImageObject>(object)
             || !std::dynamic_pointer_cast<IImageHolder>(object) || std::dynamic_pointer_cast<IPageAreaObject>(object))
             continue;

@@ -1,10 +1,12 @@
 #include "render/sheetsettingsdlg.h"
 
 #include "controls/menulist.h"
+#include "controls/namedcontrol.h"
 #include "document/core/document.h"
 #include "document/details/detailsfields.h"
 #include "platform/widetext.h"
 #include "render/sheetdesigns.h"
+#include "render/sheetwizardbuttons.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -42,8 +44,7 @@ void SetRadio(QButtonGroup* group, int value)
 QRadioButton* AddRadio(QWidget* parent, QButtonGroup* group, QLayout* layout, int id, const QString& text,
                        int value)
 {
-    auto* button = new QRadioButton(text, parent);
-    button->setObjectName(QString::number(id));
+    auto* button = Named(new QRadioButton(text, parent), id);
     group->addButton(button, value);
     layout->addWidget(button);
     return button;
@@ -105,14 +106,12 @@ void CSheetSettingsDlg::Build()
     for (int k = 0; k < 3; ++k) {
         Key& key = m_keys[k];
         sortGrid->addWidget(new QLabel(k == 0 ? QStringLiteral("Sort by") : QStringLiteral("then by"), sortBox), k, 0);
-        key.kind = new CMenuList(sortBox);
-        key.kind->setObjectName(QString::number(ids[k][0]));
+        key.kind = Named(new CMenuList(sortBox), ids[k][0]);
         key.kind->setToolTip(QStringLiteral("type"));
         key.kind->AddItem(CMenuList::IntValue(0), QStringLiteral("[none]"));
         key.kind->AddItem(CMenuList::IntValue(1), QStringLiteral("Subject"));
         key.kind->AddItem(CMenuList::IntValue(2), QStringLiteral("Folder"));
-        key.field = new CMenuList(sortBox);
-        key.field->setObjectName(QString::number(ids[k][1]));
+        key.field = Named(new CMenuList(sortBox), ids[k][1]);
         key.field->setToolTip(QStringLiteral("field"));
         key.field->setMinimumWidth(150);
         key.direction = new QButtonGroup(this);
@@ -126,49 +125,39 @@ void CSheetSettingsDlg::Build()
     }
     layout->addWidget(sortBox);
 
+    // A box of choices side by side with the others, numbered from 0 in their order.
     auto* row = new QHBoxLayout;
-    auto* unmatchedBox = new QGroupBox(QStringLiteral("Unmatched subjects"), this);
-    auto* unmatchedLayout = new QVBoxLayout(unmatchedBox);
-    m_unmatched = new QButtonGroup(this);
-    AddRadio(unmatchedBox, m_unmatched, unmatchedLayout, IdInclude, QStringLiteral("Includ&e"), 0);
-    AddRadio(unmatchedBox, m_unmatched, unmatchedLayout, IdIgnore, QStringLiteral("&Ignore"), 1);
-    row->addWidget(unmatchedBox);
-
-    auto* imagesBox = new QGroupBox(QStringLiteral("Images"), this);
-    auto* imagesLayout = new QVBoxLayout(imagesBox);
-    m_images = new QButtonGroup(this);
-    AddRadio(imagesBox, m_images, imagesLayout, IdMainImage, QStringLiteral("&Main image only"), 0);
-    AddRadio(imagesBox, m_images, imagesLayout, IdAllImages, QStringLiteral("&All images "), 1);
-    AddRadio(imagesBox, m_images, imagesLayout, IdPosedImages, QStringLiteral("Images with &pose"), 2);
-    row->addWidget(imagesBox);
-
-    auto* breakBox = new QGroupBox(QStringLiteral("Page break"), this);
-    auto* breakLayout = new QVBoxLayout(breakBox);
-    m_pageBreak = new QButtonGroup(this);
-    AddRadio(breakBox, m_pageBreak, breakLayout, IdNoBreak, QStringLiteral("No page break"), 0);
-    AddRadio(breakBox, m_pageBreak, breakLayout, IdFolderBreak, QStringLiteral("&Folder"), 1);
-    AddRadio(breakBox, m_pageBreak, breakLayout, IdSubjectBreak, QStringLiteral("&Subject"), 2);
+    const auto addChoices = [this, row](const QString& title, std::initializer_list<std::pair<int, const char*>> choices) {
+        auto* box = new QGroupBox(title, this);
+        auto* boxLayout = new QVBoxLayout(box);
+        auto* group = new QButtonGroup(this);
+        int index = 0;
+        for (const auto& choice : choices)
+            AddRadio(box, group, boxLayout, choice.first, QString::fromUtf8(choice.second), index++);
+        row->addWidget(box);
+        return group;
+    };
+    m_unmatched = addChoices(QStringLiteral("Unmatched subjects"), {{IdInclude, "Includ&e"}, {IdIgnore, "&Ignore"}});
+    m_images = addChoices(QStringLiteral("Images"), {{IdMainImage, "&Main image only"},
+                                                     {IdAllImages, "&All images "},
+                                                     {IdPosedImages, "Images with &pose"}});
+    m_pageBreak = addChoices(QStringLiteral("Page break"),
+                             {{IdNoBreak, "No page break"}, {IdFolderBreak, "&Folder"}, {IdSubjectBreak, "&Subject"}});
     connect(m_pageBreak, &QButtonGroup::idClicked, this, [this] { UpdateEnabling(); });
-    row->addWidget(breakBox);
     layout->addLayout(row);
 
     auto* ordersBox = new QGroupBox(QStringLiteral("Orders"), this);
     auto* ordersLayout = new QGridLayout(ordersBox);
     ordersLayout->addWidget(new QLabel(QStringLiteral("Has"), ordersBox), 0, 0);
-    m_ordered = new QCheckBox(QStringLiteral("&ordered"), ordersBox);
-    m_ordered->setObjectName(QString::number(IdOrdered));
+    m_ordered = Named(new QCheckBox(QStringLiteral("&ordered"), ordersBox), IdOrdered);
     m_ordered->setTristate(true);
-    m_notOrdered = new QCheckBox(QStringLiteral("&not ordered"), ordersBox);
-    m_notOrdered->setObjectName(QString::number(IdNotOrdered));
+    m_notOrdered = Named(new QCheckBox(QStringLiteral("&not ordered"), ordersBox), IdNotOrdered);
     m_notOrdered->setTristate(true);
     ordersLayout->addWidget(m_ordered, 0, 1);
     ordersLayout->addWidget(m_notOrdered, 0, 2);
-    m_orderSetLabel = new QLabel(QStringLiteral("In order set"), ordersBox);
-    m_orderSetLabel->setObjectName(QString::number(IdOrderSetLabel));
-    m_defaultSet = new QCheckBox(QStringLiteral("default"), ordersBox);
-    m_defaultSet->setObjectName(QString::number(IdDefaultSet));
-    m_orderSet = new QComboBox(ordersBox);
-    m_orderSet->setObjectName(QString::number(IdOrderSet));
+    m_orderSetLabel = Named(new QLabel(QStringLiteral("In order set"), ordersBox), IdOrderSetLabel);
+    m_defaultSet = Named(new QCheckBox(QStringLiteral("default"), ordersBox), IdDefaultSet);
+    m_orderSet = Named(new QComboBox(ordersBox), IdOrderSet);
     m_orderSet->setEditable(true);
     m_orderSet->addItems(m_lists.orderSets);
     m_orderSet->setEditText(QString());
@@ -184,26 +173,11 @@ void CSheetSettingsDlg::Build()
     });
     layout->addWidget(ordersBox);
 
-    auto* buttons = new QHBoxLayout;
-    m_saveDefault = new QPushButton(QStringLiteral("Save as &Default"), this);
-    m_saveDefault->setObjectName(QString::number(IdSaveDefault));
-    buttons->addWidget(m_saveDefault);
-    buttons->addStretch();
-    m_back = new QPushButton(QStringLiteral("< &Back"), this);
-    m_back->setObjectName(QString::number(IdBack));
-    const QStringList okTexts = QStringLiteral("OK|Finish").split(QLatin1Char('|'));
-    m_ok = new QPushButton(m_wizard ? okTexts.value(1) : okTexts.value(0), this);
-    m_ok->setObjectName(QStringLiteral("1"));
-    m_ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("2"));
-    buttons->addWidget(m_back);
-    buttons->addWidget(m_ok);
-    buttons->addWidget(cancel);
-    m_back->setVisible(m_wizard);
-    layout->addLayout(buttons);
-    connect(m_ok, &QPushButton::clicked, this, &CSheetSettingsDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const SheetWizardButtons buttons = MakeSheetWizardButtons(this, m_wizard, QStringLiteral("Finish"), IdSaveDefault, IdBack);
+    m_saveDefault = buttons.saveDefault;
+    m_back = buttons.back;
+    m_ok = buttons.ok;
+    layout->addLayout(buttons.row);
     connect(m_back, &QPushButton::clicked, this, &CSheetSettingsDlg::OnBack);
     connect(m_saveDefault, &QPushButton::clicked, this, &CSheetSettingsDlg::OnSaveDefault);
 }

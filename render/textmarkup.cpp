@@ -193,6 +193,23 @@ private:
     int SkipConditional(int at, int end) const { return ParseConditional(at, end, false).end; }
     int SkipList(int at, int end) const { return ParseList(at, end).end; }
 
+    // The end of a conditional's branch from i: its "}", or its "|" when the "then" branch
+    // may have an "otherwise" after it; nested conditionals and lists are passed over.
+    int SkipBranch(int i, int end, bool lists, bool stopAtBar) const
+    {
+        while (i < end && At(i) != QChar(u'}') && !(stopAtBar && At(i) == QChar(u'|'))) {
+            if (At(i) == QChar(u'{'))
+                i = SkipConditional(i, end);
+            else if (lists && At(i) == QChar(u'[') && At(i + 1) == QChar(u'['))
+                i += 2;
+            else if (lists && At(i) == QChar(u'['))
+                i = SkipList(i, end);
+            else
+                ++i;
+        }
+        return i;
+    }
+
     Conditional ParseConditional(int at, int end, bool lists) const
     {
         Conditional c;
@@ -204,29 +221,11 @@ private:
             c.condition.append(At(i++));
         if (i < end && At(i) == QChar(u'|')) {
             c.then.first = ++i;
-            while (i < end && At(i) != QChar(u'}') && At(i) != QChar(u'|')) {
-                if (At(i) == QChar(u'{'))
-                    i = SkipConditional(i, end);
-                else if (lists && At(i) == QChar(u'[') && At(i + 1) == QChar(u'['))
-                    i += 2;
-                else if (lists && At(i) == QChar(u'['))
-                    i = SkipList(i, end);
-                else
-                    ++i;
-            }
+            i = SkipBranch(i, end, lists, true);
             c.then.end = std::min(i, end);
             if (i < end && At(i) == QChar(u'|')) {
                 c.otherwise.first = ++i;
-                while (i < end && At(i) != QChar(u'}')) {
-                    if (At(i) == QChar(u'{'))
-                        i = SkipConditional(i, end);
-                    else if (lists && At(i) == QChar(u'[') && At(i + 1) == QChar(u'['))
-                        i += 2;
-                    else if (lists && At(i) == QChar(u'['))
-                        i = SkipList(i, end);
-                    else
-                        ++i;
-                }
+                i = SkipBranch(i, end, lists, false);
                 c.otherwise.end = std::min(i, end);
             }
         }
@@ -395,15 +394,18 @@ void Expander::Expand(int first, int end, bool lists)
     int b = first;
     while (b < end) {
         const QChar c = At(b);
-        const bool doubled = At(b + 1) == c;
-        if (c == QChar(u'@') || c == QChar(u'^')) {
+        // A markup character doubled stands for itself.
+        const bool markup = c == QChar(u'@') || c == QChar(u'^') || c == QChar(u'{') || (c == QChar(u'[') && lists);
+        if (markup) {
             flush();
-            if (doubled) {
+            if (At(b + 1) == c) {
                 p0 = b + 1;
                 p1 = b + 2;
                 b += 2;
                 continue;
             }
+        }
+        if (c == QChar(u'@') || c == QChar(u'^')) {
             const bool style = c == QChar(u'^');
             const FieldToken t = ParseFieldToken(b + 1, end, style ? QChar(u'^') : kNoChar);
             if (t.Empty()) {
@@ -421,24 +423,10 @@ void Expander::Expand(int first, int end, bool lists)
             }
             b = t.end;
         } else if (c == QChar(u'[') && lists) {
-            flush();
-            if (doubled) {
-                p0 = b + 1;
-                p1 = b + 2;
-                b += 2;
-                continue;
-            }
             const ListMarkup list = ParseList(b, end);
             ExpandList(list);
             b = list.end;
         } else if (c == QChar(u'{')) {
-            flush();
-            if (doubled) {
-                p0 = b + 1;
-                p1 = b + 2;
-                b += 2;
-                continue;
-            }
             const Conditional cond = ParseConditional(b, end, lists);
             if (cond.end > cond.start && cond.then.end > cond.then.first) {
                 const QString v = AsQString(m_source.ExpandFields(AsCString(cond.condition)));

@@ -21,12 +21,6 @@ namespace {
 const QString kCannotOpenPrinter = QStringLiteral("Cannot open printer");
 const QString kProductName = QStringLiteral("Quillmar");
 
-NamesReportDialogRunner& DialogRunner()
-{
-    static NamesReportDialogRunner runner;
-    return runner;
-}
-
 // Pages of one sheet per folder; a page that does not start or end, or a drawing that
 // fails, stops the run and abandons the document.
 bool PrintSheets(CReportSurface& surface, const QList<CObjectID>& folders, CNamesSheet& sheet,
@@ -71,7 +65,7 @@ void RunNamesReport(CTheDocument& document, QWidget* parent, bool link)
         dialog = std::make_unique<CReportGroupNamesLinkDlg>(document, choices, parent);
     else
         dialog = std::make_unique<CReportGroupNamesCheckDlg>(document, choices, parent);
-    const int answer = DialogRunner() ? DialogRunner()(*dialog) : dialog->exec();
+    const int answer = DialogRunner<CReportGroupNamesDlg>::Run(*dialog);
     // The printer picked stays, OK or Cancel.
     if (const auto printer = dialog->ChosenPrinter())
         settings.Printer = *printer;
@@ -150,9 +144,7 @@ void OnReportGroupNamesLink(CTheDocument& document, QWidget* parent)
 
 NamesReportDialogRunner SetNamesReportDialogRunner(NamesReportDialogRunner runner)
 {
-    NamesReportDialogRunner previous = std::move(DialogRunner());
-    DialogRunner() = std::move(runner);
-    return previous;
+    return DialogRunner<CReportGroupNamesDlg>::Install(std::move(runner));
 }
 
 void InstallNamesReportCommands()

@@ -3,6 +3,7 @@
 // Commands 33814 "Names check ..." and 33813 "Names link ...": the names sheets of the chosen
 // folders, one page each, printed on the report printer in portrait.
 
+#include "foundation/dialogrunner.h"
 #include "foundation/objectid.h"
 
 #include <QList>
@@ -29,7 +30,7 @@ void OnReportGroupNamesCheck(CTheDocument& document, QWidget* parent);
 void OnReportGroupNamesLink(CTheDocument& document, QWidget* parent);
 
 // Tests answer the dialog in its place: the answer is the dialog's exec result.
-using NamesReportDialogRunner = std::function<int(CReportGroupNamesDlg& dialog)>;
+using NamesReportDialogRunner = DialogRunner<CReportGroupNamesDlg>::Runner;
 NamesReportDialogRunner SetNamesReportDialogRunner(NamesReportDialogRunner runner);
 
 // Installs the two commands' handlers on the document.

@@ -1,7 +1,9 @@
 #include "reports/namesreportdlg.h"
 
 #include "controls/dialogunits.h"
+#include "controls/namedcontrol.h"
 #include "document/core/document.h"
+#include "document/ui/okcancel.h"
 #include "foundation/myexception.h"
 #include "platform/prompt.h"
 #include "reports/reportsurface.h"
@@ -49,10 +51,8 @@ CReportGroupNamesDlg::CReportGroupNamesDlg(CTheDocument& document, bool link, co
 
     auto* printerBox = new QGroupBox(QStringLiteral("&Printer"), this);
     auto* printerLayout = new QHBoxLayout(printerBox);
-    m_printers = new QComboBox(printerBox);
-    m_printers->setObjectName(QString::number(IdPrinters));
-    m_properties = new QPushButton(QStringLiteral("P&roperties"), printerBox);
-    m_properties->setObjectName(QString::number(IdProperties));
+    m_printers = Named(new QComboBox(printerBox), IdPrinters);
+    m_properties = Named(new QPushButton(QStringLiteral("P&roperties"), printerBox), IdProperties);
     m_properties->setAutoDefault(false);
     printerLayout->addWidget(m_printers, 1);
     printerLayout->addWidget(m_properties);
@@ -61,8 +61,7 @@ CReportGroupNamesDlg::CReportGroupNamesDlg(CTheDocument& document, bool link, co
     auto* middle = new QHBoxLayout;
     auto* treeColumn = new QVBoxLayout;
     auto* treeLabel = new QLabel(QStringLiteral("&Groups to print"), this);
-    m_tree = new QTreeWidget(this);
-    m_tree->setObjectName(QString::number(IdTree));
+    m_tree = Named(new QTreeWidget(this), IdTree);
     m_tree->setHeaderHidden(true);
     treeLabel->setBuddy(m_tree);
     treeColumn->addWidget(treeLabel);
@@ -73,29 +72,22 @@ CReportGroupNamesDlg::CReportGroupNamesDlg(CTheDocument& document, bool link, co
     if (m_link) {
         auto* eachBox = new QGroupBox(QStringLiteral("For each, print"), this);
         auto* eachLayout = new QFormLayout(eachBox);
-        m_rows = new QLineEdit(QString::number(m_choices.rows), eachBox);
-        m_rows->setObjectName(QString::number(IdRows));
-        m_positions = new QLineEdit(QString::number(m_choices.positions), eachBox);
-        m_positions->setObjectName(QString::number(IdPositions));
+        m_rows = Named(new QLineEdit(QString::number(m_choices.rows), eachBox), IdRows);
+        m_positions = Named(new QLineEdit(QString::number(m_choices.positions), eachBox), IdPositions);
         eachLayout->addRow(QStringLiteral("r&ows"), m_rows);
         eachLayout->addRow(QStringLiteral("po&sitions"), m_positions);
         sideColumn->addWidget(eachBox);
     }
     auto* extraLabel = new QLabel(m_link ? QStringLiteral("&Extra text lines") : QStringLiteral("&Extra check items"),
                                   this);
-    m_extra = new QPlainTextEdit(this);
-    m_extra->setObjectName(QString::number(IdExtra));
+    m_extra = Named(new QPlainTextEdit(this), IdExtra);
     extraLabel->setBuddy(m_extra);
     sideColumn->addWidget(extraLabel);
     sideColumn->addWidget(m_extra, 1);
     middle->addLayout(sideColumn, 1);
     layout->addLayout(middle, 1);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    m_ok = buttons->button(QDialogButtonBox::Ok);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CReportGroupNamesDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(MakeOkCancel(this, &m_ok));
     connect(m_properties, &QPushButton::clicked, this, &CReportGroupNamesDlg::OnProperties);
     connect(m_printers, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] { UpdateButtons(); });
 

@@ -66,6 +66,21 @@ protected:
 
     bool NextRow() override { return m_row < m_rows.size(); }
 
+    // The next row's name, then its own cells, then the counts and amounts every report
+    // ends with.
+    void PutNextRow(std::vector<VARIANT>& values, const std::vector<VARIANT>& cells)
+    {
+        const GroupRow& row = m_rows[m_row++];
+        size_t column = 0;
+        values[column++] = VariantFromQString(row.text);
+        for (const VARIANT& cell : cells)
+            values[column++] = cell;
+        values[column++] = VariantFromI4(row.counters.ordered);
+        values[column++] = VariantFromI4(row.counters.paid);
+        values[column++] = Money(m_priced, row.counters.value);
+        values[column++] = Money(m_priced, row.counters.received);
+    }
+
     void StartGroup(const FolderCounters& folders, bool priced)
     {
         m_rows = RowsOf(m_document, m_folderField, folders);
@@ -111,15 +126,12 @@ protected:
 
     bool GetRow(std::vector<VARIANT>& values) override
     {
-        const GroupRow& row = m_rows[m_row++];
-        values[0] = VariantFromQString(row.text);
+        const GroupRow& row = m_rows[m_row];
         // A count of 0 prints no cell in these two columns.
-        values[1] = row.counters.paper ? VariantFromI4(row.counters.paper) : VariantFromQString(QStringLiteral("-"));
-        values[2] = row.counters.online ? VariantFromI4(row.counters.online) : VariantFromQString(QStringLiteral("-"));
-        values[3] = VariantFromI4(row.counters.ordered);
-        values[4] = VariantFromI4(row.counters.paid);
-        values[5] = Money(m_priced, row.counters.value);
-        values[6] = Money(m_priced, row.counters.received);
+        const auto countOrDash = [](int count) {
+            return count ? VariantFromI4(count) : VariantFromQString(QStringLiteral("-"));
+        };
+        PutNextRow(values, {countOrDash(row.counters.paper), countOrDash(row.counters.online)});
         return true;
     }
 
@@ -239,12 +251,7 @@ protected:
 
     bool GetRow(std::vector<VARIANT>& values) override
     {
-        const GroupRow& row = m_rows[m_row++];
-        values[0] = VariantFromQString(row.text);
-        values[1] = VariantFromI4(row.counters.ordered);
-        values[2] = VariantFromI4(row.counters.paid);
-        values[3] = Money(m_priced, row.counters.value);
-        values[4] = Money(m_priced, row.counters.received);
+        PutNextRow(values, {});
         return true;
     }
 

@@ -1,6 +1,7 @@
 #include "reports/reportorderdlg.h"
 
 #include "controls/dialogunits.h"
+#include "controls/namedcontrol.h"
 #include "document/core/document.h"
 #include "document/details/detailsfields.h"
 #include "reports/reportsettings.h"
@@ -45,23 +46,18 @@ CReportOrderDlg::CReportOrderDlg(CTheDocument& document, int kind, unsigned flag
     CReportSettings& settings = GetReportSettings();
 
     auto* printerGroup = new QGroupBox(QStringLiteral("&Printer"), this);
-    m_printers = new QComboBox(printerGroup);
-    m_printers->setObjectName(QString::number(IdPrinters));
-    m_properties = new QPushButton(QStringLiteral("P&roperties"), printerGroup);
-    m_properties->setObjectName(QString::number(IdProperties));
+    m_printers = Named(new QComboBox(printerGroup), IdPrinters);
+    m_properties = Named(new QPushButton(QStringLiteral("P&roperties"), printerGroup), IdProperties);
     auto* printerRow = new QHBoxLayout(printerGroup);
     printerRow->addWidget(m_printers, 1);
     printerRow->addWidget(m_properties);
 
     auto* fieldLabel = new QLabel(QStringLiteral("&Folder field to use"), this);
-    m_folderField = new QComboBox(this);
-    m_folderField->setObjectName(QString::number(IdFolderField));
+    m_folderField = Named(new QComboBox(this), IdFolderField);
     fieldLabel->setBuddy(m_folderField);
-    m_pageBreak = new QCheckBox(QStringLiteral("Page &break"), this);
-    m_pageBreak->setObjectName(QString::number(IdPageBreak));
+    m_pageBreak = Named(new QCheckBox(QStringLiteral("Page &break"), this), IdPageBreak);
     auto* extraLabel = new QLabel(QStringLiteral("&Extra text to include on report"), this);
-    m_extra = new QPlainTextEdit(this);
-    m_extra->setObjectName(QString::number(IdExtra));
+    m_extra = Named(new QPlainTextEdit(this), IdExtra);
     m_extra->setLineWrapMode(QPlainTextEdit::NoWrap);
     extraLabel->setBuddy(m_extra);
 

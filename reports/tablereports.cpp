@@ -124,15 +124,12 @@ QString ReportSubjectName(CTheDocument& document, const CObjectID& subject)
     return AsQString(document.GetItemLastName(subject)) + QStringLiteral(", ") + AsQString(document.GetItemFirstName(subject));
 }
 
-QString GetReportObjectName(CTheDocument& document, const COrderObject& object, const QString& identification)
+namespace {
+
+// A family's or a folder's name; empty for another kind.
+QString FamilyOrFolderName(CTheDocument& document, const COrderObject& object)
 {
-    if (object == UnidentifiedObject())
-        return identification;
-    if (object.kind == COrderObject::None || object.key.IsEmpty())
-        return QString();
     switch (object.kind) {
-    case COrderObject::Subject:
-        return ReportSubjectName(document, object.key);
     case COrderObject::Family:
         return AsQString(document.GetFamilyName(object.key));
     case COrderObject::Folder:
@@ -142,18 +139,24 @@ QString GetReportObjectName(CTheDocument& document, const COrderObject& object, 
     }
 }
 
+} // namespace
+
+QString GetReportObjectName(CTheDocument& document, const COrderObject& object, const QString& identification)
+{
+    if (object == UnidentifiedObject())
+        return identification;
+    if (object.kind == COrderObject::None || object.key.IsEmpty())
+        return QString();
+    if (object.kind == COrderObject::Subject)
+        return ReportSubjectName(document, object.key);
+    return FamilyOrFolderName(document, object);
+}
+
 QString GetReportObjectSortName(CTheDocument& document, const COrderObject& object)
 {
-    switch (object.kind) {
-    case COrderObject::Subject:
+    if (object.kind == COrderObject::Subject)
         return AsQString(document.GetItemSortName(object.key));
-    case COrderObject::Family:
-        return AsQString(document.GetFamilyName(object.key));
-    case COrderObject::Folder:
-        return AsQString(document.GetFolderName(object.key));
-    default:
-        return QString();
-    }
+    return FamilyOrFolderName(document, object);
 }
 
 QString OrderSourceText(const COrder& order)

@@ -5,11 +5,8 @@
 
 #include "document/resources/resourcelist.h"
 
-struct BackgroundListTraits {
-    using Entry = CCodedResourceEntry;
+struct BackgroundListTraits : CodedListTraits {
     static constexpr const char* kSource = "backgrounds";
-    static CStringW& Name(Entry& entry) { return entry.Code; }
-    static const CStringW& Name(const Entry& entry) { return entry.Code; }
 };
 
 using CBackgroundList = CResourceList<BackgroundListTraits>;

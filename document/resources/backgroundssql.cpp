@@ -57,13 +57,17 @@ void CheckPicture(HRESULT hr)
 
 } // namespace
 
-CBackgroundsSql::CBackgroundsSql(CSqlStoreContext& context) : m_context(context) {}
+CBackgroundsSql::CBackgroundsSql(CSqlStoreContext& context)
+    : m_context(context), m_records(kSelectRecord, kSelectRecordWithoutImage)
+{
+}
+
 CBackgroundsSql::~CBackgroundsSql() = default;
 
 void CBackgroundsSql::Reset()
 {
     m_keyMapStale = true;
-    m_records.clear();
+    m_records.Clear();
     m_previews.Clear();
     m_pictures.Clear();
 }
@@ -103,64 +107,33 @@ CObjectID CBackgroundsSql::AddBackground(const ovuImage::ImagePtr& picture, cons
               BlobOrNull(EncodedBytes(preview, kPreviewQuality)), sql::Value(code)});
     const CObjectID id = LastInsertId();
     m_keyMap[backgroundKey] = id;
-    m_records[id] = BackgroundRecord{preview, code, backgroundKey};
+    m_records.Put(id, PictureRecord{preview, code, backgroundKey});
 
     // A failure here leaves the row written: the background is there, only its copy is not.
-    if (m_context.HasAuxiliary()) {
-        if (const std::unique_ptr<CSqlAuxiliary> auxiliary = m_context.OpenAuxiliary(false)) {
-            const sql::Statement& replace = auxiliary->IsPerJob() ? kReplaceCopyPerJob : kReplaceCopyShared;
-            const std::unique_ptr<sql::PreparedStmt> prepared = auxiliary->Prepare(replace.Text());
-            sql::Execute(*prepared, replace,
-                         {AuxiliaryId(id), sql::Value(GetPathFileName(code)),
-                          BlobOrNull(EncodedBytes(picture, kCopyQuality))});
-        }
-    }
+    if (m_context.HasAuxiliary())
+        WriteAuxiliary(m_context, false, kReplaceCopyPerJob, kReplaceCopyShared,
+                       {AuxiliaryId(id), sql::Value(GetPathFileName(code)),
+                        BlobOrNull(EncodedBytes(picture, kCopyQuality))});
     return id;
 }
 
 const std::map<CStringW, CObjectID>& CBackgroundsSql::GetBackgroundKeyMap()
 {
     if (m_keyMapStale) {
-        m_keyMap.clear();
-        const std::unique_ptr<sql::Result> rows =
-            sql::Run(m_context.Statements(), kSelectKeys, {sql::JobValue(m_context.GetJobId())});
-        while (rows && rows->Next())
-            m_keyMap.emplace(sql::ReadText(*rows, 0), sql::ReadId(*rows, 1));
-        // Only now: a failed read leaves the map stale, to be read again.
+        // Stale until read: a failed read is tried again next time.
+        m_keyMap = ReadKeyMap(m_context, kSelectKeys);
         m_keyMapStale = false;
     }
     return m_keyMap;
-}
-
-CBackgroundsSql::BackgroundRecord CBackgroundsSql::GetBackgroundRecord(const CObjectID& background, bool withoutPicture)
-{
-    const auto cached = m_records.find(background);
-    if (cached != m_records.end())
-        return cached->second;
-
-    const sql::Statement& select = withoutPicture ? kSelectRecordWithoutImage : kSelectRecord;
-    const std::unique_ptr<sql::PreparedStmt> prepared = sql::Prepare(m_context.Connection(), select);
-    const std::unique_ptr<sql::Result> rows = sql::Execute(*prepared, select, {sql::IdValue(background)});
-    BackgroundRecord record;
-    if (rows && rows->Next()) {
-        record.code = sql::ReadText(*rows, 1);
-        record.key = sql::ReadText(*rows, 2);
-        if (!withoutPicture)
-            record.preview = PictureInColumn(*rows, 0);
-        sql::Drain(rows.get());
-    }
-    if (!withoutPicture)
-        m_records[background] = record;
-    return record;
 }
 
 ovuImage::ImagePtr CBackgroundsSql::GetBackgroundBitmap(const CObjectID& background, int kind)
 {
     if (!m_previews.Contains(background)) {
         try {
-            const BackgroundRecord record = GetBackgroundRecord(background, false);
-            if (record.preview)
-                m_previews.Put(background, record.preview);
+            const PictureRecord record = m_records.Get(m_context, background, false);
+            if (record.picture)
+                m_previews.Put(background, record.picture);
         } catch (...) {
             // A preview that cannot be read is no preview: the caller draws without it.
         }
@@ -187,19 +160,7 @@ ovuImage::ImagePtr CBackgroundsSql::GetCachedBackgroundBitmap(const CObjectID& b
 
 ovuImage::ImagePtr CBackgroundsSql::LoadBackgroundFromAuxiliary(const CObjectID& background)
 {
-    if (!m_context.HasAuxiliary())
-        return nullptr;
-    const std::unique_ptr<CSqlAuxiliary> auxiliary = m_context.OpenAuxiliary(false);
-    if (!auxiliary)
-        return nullptr;
-    const sql::Statement& select = auxiliary->IsPerJob() ? kSelectCopyPerJob : kSelectCopyShared;
-    const std::unique_ptr<sql::PreparedStmt> prepared = auxiliary->Prepare(select.Text());
-    const std::unique_ptr<sql::Result> rows = sql::Execute(*prepared, select, {AuxiliaryId(background)});
-    if (!rows || !rows->Next())
-        return nullptr;
-    ovuImage::ImagePtr picture = PictureInColumn(*rows, 0);
-    sql::Drain(rows.get());
-    return picture;
+    return ReadAuxiliaryPicture(m_context, kSelectCopyPerJob, kSelectCopyShared, {AuxiliaryId(background)});
 }
 
 // The picture's own file: its source path when that is absolute and loads, else the first
@@ -247,12 +208,12 @@ void CBackgroundsSql::RemoveBackground(const CObjectID&)
 
 CStringW CBackgroundsSql::GetBackgroundCode(const CObjectID& background)
 {
-    return GetBackgroundRecord(background, true).code;
+    return m_records.Get(m_context, background, true).code;
 }
 
 CStringW CBackgroundsSql::GetBackgroundKey(const CObjectID& background)
 {
-    return GetBackgroundRecord(background, true).key;
+    return m_records.Get(m_context, background, true).key;
 }
 
 CObjectID CBackgroundsSql::FindBackgroundByCode(const CStringW& code)
@@ -271,10 +232,5 @@ CObjectID CBackgroundsSql::FindBackgroundByKey(const CStringW& key)
 
 CObjectIDsByText CBackgroundsSql::GetBackgroundKeys()
 {
-    CObjectIDsByText keys;
-    const std::unique_ptr<sql::Result> rows =
-        sql::Run(m_context.Statements(), kSelectKeys, {sql::JobValue(m_context.GetJobId())});
-    while (rows && rows->Next())
-        keys.emplace(sql::ReadText(*rows, 0), sql::ReadId(*rows, 1));
-    return keys;
+    return ReadKeyMap(m_context, kSelectKeys);
 }

@@ -5,6 +5,7 @@
 // background folders.
 
 #include "document/resources/backgroundcache.h"
+#include "document/resources/pictureblobs.h"
 #include "document/store/documentimpl.h"
 #include "document/store/storeops.h"
 #include "foundation/objectid.h"
@@ -32,18 +33,9 @@ public:
 #define STORE_OP(...) STORE_DECLARE(__VA_ARGS__)
 #include "document/store/ops/backgrounds.def"
 
-    // A background as the job database holds it: the preview from its row (null when none
-    // decodes), its code and its key; empty for an id the job does not have.
-    struct BackgroundRecord {
-        ovuImage::ImagePtr preview;
-        CStringW code;
-        CStringW key;
-    };
-
 private:
     // The job's keys, read once after each reset and then kept up to date by the adds.
     const std::map<CStringW, CObjectID>& GetBackgroundKeyMap();
-    BackgroundRecord GetBackgroundRecord(const CObjectID& background, bool withoutPicture);
     ovuImage::ImagePtr LoadBackgroundFromAuxiliary(const CObjectID& background);
     ovuImage::ImagePtr LoadBackgroundFromSource(const CObjectID& background);
     CObjectID LastInsertId();
@@ -51,7 +43,8 @@ private:
     CSqlStoreContext& m_context;
     std::map<CStringW, CObjectID> m_keyMap;
     bool m_keyMapStale = true;
-    std::map<CObjectID, BackgroundRecord> m_records;
+    // Each record's picture is its preview.
+    CPictureRecords m_records;
     CBackgroundImageCache m_previews;
     CBackgroundImageCache m_pictures;
 };

@@ -31,16 +31,12 @@ CBackgroundsWkz::~CBackgroundsWkz() = default;
 // The links are image -> background.
 void CBackgroundsWkz::Load()
 {
-    LoadResourceStreams(
-        m_context, kStorage, kSource, [this](Archive& ar) { ar >> m_list; },
-        [this](Archive& ar) { ar >> m_context.backgroundLinks; });
+    LoadListAndLinks(m_context, kStorage, kSource, m_list, m_context.backgroundLinks);
 }
 
 void CBackgroundsWkz::Save()
 {
-    SaveResourceStreams(
-        m_context, kStorage, [this](Archive& ar) { ar << m_list; },
-        [this](Archive& ar) { ar << m_context.backgroundLinks; });
+    SaveListAndLinks(m_context, kStorage, m_list, m_context.backgroundLinks);
 }
 
 void CBackgroundsWkz::Reset()

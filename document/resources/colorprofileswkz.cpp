@@ -13,6 +13,7 @@
 #include <QTemporaryFile>
 
 #include <cerrno>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -98,6 +99,21 @@ bool PassStream(IStream& stream, ColorProfileStreamOut& sink)
     }
 }
 
+// A sink that hands every piece to a writer, which raises when it fails.
+class WriterSink final : public ColorProfileStreamOut {
+public:
+    using Writer = std::function<void(const BYTE* data, DWORD count)>;
+    explicit WriterSink(Writer writer) : m_writer(std::move(writer)) {}
+    bool Write(const BYTE* data, DWORD count) override
+    {
+        m_writer(data, count);
+        return true;
+    }
+
+private:
+    Writer m_writer;
+};
+
 bool PassFile(QFile& file, ColorProfileStreamOut& sink)
 {
     if (!file.seek(0))
@@ -151,14 +167,8 @@ bool CColorProfilesWkz::LoadLegacyColorProfile(Record& record)
     if (type == kProfileEmbedded) {
         CHECK_ICM(stream->Seek(4, STREAM_SEEK_SET, nullptr));
         file = CreateProfileTempFile();
-        std::vector<BYTE> piece(ColorProfilePieceSize);
-        for (;;) {
-            ULONG read = 0;
-            CHECK_ICM(stream->Read(piece.data(), ColorProfilePieceSize, &read));
-            if (read == 0)
-                break;
-            WriteAll(*file, piece.data(), read);
-        }
+        WriterSink sink([&file](const BYTE* data, DWORD count) { WriteAll(*file, data, count); });
+        PassStream(*stream, sink);
     }
     ResetRecord(record);
     record.type = type;
@@ -226,15 +236,19 @@ bool CColorProfilesWkz::SetFromStream(ColorProfileStreamIn& source, bool modifie
     if (!file->flush())
         THROW_ICM_FILE();
 
-    Record& record = RecordOf(imageType);
+    ChangeRecord(RecordOf(imageType), kProfileEmbedded, std::move(file), modified);
+    return true;
+}
+
+void CColorProfilesWkz::ChangeRecord(Record& record, int type, std::unique_ptr<QTemporaryFile> file, bool modified)
+{
     ResetRecord(record);
+    record.type = type;
     record.file = std::move(file);
-    record.type = kProfileEmbedded;
     record.state = kChanged;
     if (modified)
         m_context.SetDirty();
     emit m_context.GetStore().icmChanged();
-    return true;
 }
 
 bool CColorProfilesWkz::SetID(int profileId, bool modified, int imageType)
@@ -244,12 +258,7 @@ bool CColorProfilesWkz::SetID(int profileId, bool modified, int imageType)
     Record& record = RecordOf(imageType);
     if (record.state != kNotRead && record.type == profileId)
         return true;
-    ResetRecord(record);
-    record.type = profileId;
-    record.state = kChanged;
-    if (modified)
-        m_context.SetDirty();
-    emit m_context.GetStore().icmChanged();
+    ChangeRecord(record, profileId, nullptr, modified);
     return true;
 }
 
@@ -307,19 +316,10 @@ void CColorProfilesWkz::SaveColorProfile(int imageType)
         ULONG written = 0;
         CHECK_ICM(stream->Write(head, sizeof head, &written));
         if (type == kProfileEmbedded) {
-            QFile& file = *record.file;
-            if (!file.seek(0))
-                THROW_ICM_FILE();
-            std::vector<BYTE> piece(ColorProfilePieceSize);
-            for (;;) {
-                errno = 0;
-                const qint64 read = file.read(reinterpret_cast<char*>(piece.data()), ColorProfilePieceSize);
-                if (read < 0)
-                    THROW_ICM_FILE();
-                if (read == 0)
-                    break;
-                CHECK_ICM(stream->Write(piece.data(), ULONG(read), &written));
-            }
+            WriterSink sink([&stream, &written](const BYTE* data, DWORD count) {
+                CHECK_ICM(stream->Write(data, count, &written));
+            });
+            PassFile(*record.file, sink);
         }
         ULONGLONG end = 0;
         CHECK_ICM(stream->Seek(0, STREAM_SEEK_CUR, &end));

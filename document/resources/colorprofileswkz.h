@@ -43,6 +43,8 @@ private:
 
     Record& RecordOf(int imageType);
     void ResetRecord(Record& record);
+    // The record's new setting, to be saved; the job is dirty when `modified`.
+    void ChangeRecord(Record& record, int type, std::unique_ptr<QTemporaryFile> file, bool modified);
     bool LoadLegacyColorProfile(Record& record);
     void SaveColorProfile(int imageType);
     bool SetFromStream(ColorProfileStreamIn& source, bool modified, int imageType);

@@ -60,16 +60,12 @@ CGraphicsWkz::~CGraphicsWkz() = default;
 
 void CGraphicsWkz::Load()
 {
-    LoadResourceStreams(
-        m_context, kGraphicsStorage, kSource, [this](Archive& ar) { ar >> m_list; },
-        [this](Archive& ar) { ar >> m_links; });
+    LoadListAndLinks(m_context, kGraphicsStorage, kSource, m_list, m_links);
 }
 
 void CGraphicsWkz::Save()
 {
-    SaveResourceStreams(
-        m_context, kGraphicsStorage, [this](Archive& ar) { ar << m_list; },
-        [this](Archive& ar) { ar << m_links; });
+    SaveListAndLinks(m_context, kGraphicsStorage, m_list, m_links);
 }
 
 void CGraphicsWkz::Reset()

@@ -4,11 +4,8 @@
 
 #include "document/resources/resourcelist.h"
 
-struct MaskListTraits {
-    using Entry = CCodedResourceEntry;
+struct MaskListTraits : CodedListTraits {
     static constexpr const char* kSource = "masks";
-    static CStringW& Name(Entry& entry) { return entry.Code; }
-    static const CStringW& Name(const Entry& entry) { return entry.Code; }
 };
 
 using CMaskList = CResourceList<MaskListTraits>;

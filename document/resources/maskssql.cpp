@@ -57,13 +57,17 @@ ovuImage::ImagePtr TurnedCopy(const ovuImage::ImagePtr& picture, int step)
 
 } // namespace
 
-CMasksSql::CMasksSql(CSqlStoreContext& context) : m_context(context) {}
+CMasksSql::CMasksSql(CSqlStoreContext& context)
+    : m_context(context), m_records(kSelectRecord, kSelectRecordWithoutImage)
+{
+}
+
 CMasksSql::~CMasksSql() = default;
 
 void CMasksSql::Reset()
 {
     m_keysStale = true;
-    m_records.clear();
+    m_records.Clear();
     m_draftCache.Clear();
     m_fullCache.Clear();
 }
@@ -77,11 +81,7 @@ void CMasksSql::ClearFullCache()
 const std::map<CStringW, CObjectID>& CMasksSql::KeyMap()
 {
     if (m_keysStale) {
-        m_keys.clear();
-        const std::unique_ptr<sql::Result> rows =
-            sql::Run(m_context.Statements(), kSelectKeys, {sql::JobValue(m_context.GetJobId())});
-        while (rows->Next())
-            m_keys.emplace(sql::ReadText(*rows, 0), sql::ReadId(*rows, 1));
+        m_keys = ReadKeyMap(m_context, kSelectKeys);
         m_keysStale = false;
     }
     return m_keys;
@@ -106,57 +106,12 @@ CObjectID CMasksSql::AddMask(const ovuImage::ImagePtr& picture, const CStringW& 
               sql::Value(code)});
     const CObjectID id(sql::RunForValue(m_context.Statements(), kSelectLastInsertId).ToCString());
     m_keys[key] = id;
-    m_records[id] = MaskRecord{draft, code, key};
+    m_records.Put(id, PictureRecord{draft, code, key});
 
     if (m_context.HasAuxiliary())
-        WriteFullMask(id, code, picture);
+        WriteAuxiliary(m_context, true, kReplaceFullPerJob, kReplaceFullShared,
+                       {sql::IdValue(id), sql::Value(GetPathFileName(code)), BlobOrNull(MaskFileBytes(picture))});
     return id;
-}
-
-void CMasksSql::WriteFullMask(const CObjectID& mask, const CStringW& code, const ovuImage::ImagePtr& picture)
-{
-    const std::unique_ptr<CSqlAuxiliary> auxiliary = m_context.OpenAuxiliary(true);
-    if (!auxiliary)
-        return;
-    const sql::Statement& replace = auxiliary->IsPerJob() ? kReplaceFullPerJob : kReplaceFullShared;
-    const std::unique_ptr<sql::PreparedStmt> statement = auxiliary->Prepare(replace.Text());
-    sql::Execute(*statement, replace,
-                 {sql::IdValue(mask), sql::Value(GetPathFileName(code)), BlobOrNull(MaskFileBytes(picture))});
-}
-
-ovuImage::ImagePtr CMasksSql::ReadFullMask(const CObjectID& mask)
-{
-    if (!m_context.HasAuxiliary())
-        return nullptr;
-    const std::unique_ptr<CSqlAuxiliary> auxiliary = m_context.OpenAuxiliary(false);
-    if (!auxiliary)
-        return nullptr;
-    const sql::Statement& select = auxiliary->IsPerJob() ? kSelectFullPerJob : kSelectFullShared;
-    const std::unique_ptr<sql::PreparedStmt> statement = auxiliary->Prepare(select.Text());
-    const std::unique_ptr<sql::Result> rows = sql::Execute(*statement, select, {sql::IdValue(mask)});
-    return PictureFromBlob(sql::Result::GetSingleValue(rows.get()));
-}
-
-// Read past the statement cache. A record read with its picture is kept, an empty one too.
-CMasksSql::MaskRecord CMasksSql::GetMaskRecord(const CObjectID& mask, bool withoutPicture)
-{
-    const auto cached = m_records.find(mask);
-    if (cached != m_records.end())
-        return cached->second;
-    const sql::Statement& select = withoutPicture ? kSelectRecordWithoutImage : kSelectRecord;
-    const std::unique_ptr<sql::PreparedStmt> statement = sql::Prepare(m_context.Connection(), select);
-    const std::unique_ptr<sql::Result> rows = sql::Execute(*statement, select, {sql::IdValue(mask)});
-    MaskRecord record;
-    if (rows->Next()) {
-        record.code = sql::ReadText(*rows, 1);
-        record.key = sql::ReadText(*rows, 2);
-        if (!withoutPicture)
-            record.picture = PictureInColumn(*rows, 0);
-        sql::Drain(rows.get());
-    }
-    if (!withoutPicture)
-        m_records[mask] = record;
-    return record;
 }
 
 ovuImage::ImagePtr CMasksSql::GetMaskImage(const CObjectID& mask, int step, bool full)
@@ -166,11 +121,11 @@ ovuImage::ImagePtr CMasksSql::GetMaskImage(const CObjectID& mask, int step, bool
         return cache.Get(mask, step);
     ovuImage::ImagePtr picture;
     if (full) {
-        picture = ReadFullMask(mask);
+        picture = ReadAuxiliaryPicture(m_context, kSelectFullPerJob, kSelectFullShared, {sql::IdValue(mask)});
         if (picture)
             TurnMaskPicture(*picture, step);
     } else {
-        picture = TurnedCopy(GetMaskRecord(mask, false).picture, step);
+        picture = TurnedCopy(m_records.Get(m_context, mask, false).picture, step);
     }
     cache.Put(mask, step, picture);
     return picture;
@@ -180,7 +135,7 @@ void CMasksSql::RemoveMask(const CObjectID&) {}
 
 CStringW CMasksSql::GetMaskCode(const CObjectID& mask)
 {
-    return GetMaskRecord(mask, true).code;
+    return m_records.Get(m_context, mask, true).code;
 }
 
 QList<CObjectID> CMasksSql::GetMasks()

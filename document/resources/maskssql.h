@@ -4,6 +4,7 @@
 // draft, with the full-size copies in the job's auxiliary database on this machine.
 
 #include "document/resources/maskcache.h"
+#include "document/resources/pictureblobs.h"
 #include "document/store/documentimpl.h"
 #include "document/store/storeops.h"
 #include "foundation/objectid.h"
@@ -39,21 +40,13 @@ public:
 #include "document/store/ops/masks.def"
 
 private:
-    struct MaskRecord {
-        ovuImage::ImagePtr picture; // the draft
-        CStringW code;
-        CStringW key;
-    };
-
     const std::map<CStringW, CObjectID>& KeyMap();
-    MaskRecord GetMaskRecord(const CObjectID& mask, bool withoutPicture);
-    ovuImage::ImagePtr ReadFullMask(const CObjectID& mask);
-    void WriteFullMask(const CObjectID& mask, const CStringW& code, const ovuImage::ImagePtr& picture);
 
     CSqlStoreContext& m_context;
     std::map<CStringW, CObjectID> m_keys;
     bool m_keysStale = true;
-    std::map<CObjectID, MaskRecord> m_records;
+    // Each record's picture is its draft.
+    CPictureRecords m_records;
     CMaskPictureCache m_draftCache;
     CMaskPictureCache m_fullCache;
 };

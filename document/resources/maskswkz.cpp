@@ -30,17 +30,13 @@ StoragePtr CMasksWkz::OpenMasksStorage()
 
 void CMasksWkz::Load()
 {
-    LoadResourceStreams(
-        m_context, kStorage, "documentmaskswkz", [this](Archive& ar) { ar >> m_list; },
-        [this](Archive& ar) { ar >> m_context.maskLinks; });
+    LoadListAndLinks(m_context, kStorage, "documentmaskswkz", m_list, m_context.maskLinks);
 }
 
 void CMasksWkz::Save()
 {
     PurgeUnusedMasks();
-    SaveResourceStreams(
-        m_context, kStorage, [this](Archive& ar) { ar << m_list; },
-        [this](Archive& ar) { ar << m_context.maskLinks; });
+    SaveListAndLinks(m_context, kStorage, m_list, m_context.maskLinks);
 }
 
 void CMasksWkz::Reset()

@@ -138,3 +138,10 @@ struct CCodedResourceEntry {
 
 bool operator==(const CCodedResourceEntry& a, const CCodedResourceEntry& b);
 inline bool operator!=(const CCodedResourceEntry& a, const CCodedResourceEntry& b) { return !(a == b); }
+
+// The traits of a list of coded entries, named by their codes; a list adds its kSource.
+struct CodedListTraits {
+    using Entry = CCodedResourceEntry;
+    static CStringW& Name(Entry& entry) { return entry.Code; }
+    static const CStringW& Name(const Entry& entry) { return entry.Code; }
+};

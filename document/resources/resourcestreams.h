@@ -20,3 +20,18 @@ void LoadResourceStreams(CWkzStoreContext& context, const QString& storage, cons
 // earlier, longer save stays behind.
 void SaveResourceStreams(CWkzStoreContext& context, const QString& storage, const ArchiveRecordIO& writeList,
                          const ArchiveRecordIO& writeLinks);
+
+// The same for a list and links that an archive reads with >> and writes with <<.
+template <typename List, typename Links>
+void LoadListAndLinks(CWkzStoreContext& context, const QString& storage, const char* source, List& list, Links& links)
+{
+    LoadResourceStreams(
+        context, storage, source, [&list](Archive& ar) { ar >> list; }, [&links](Archive& ar) { ar >> links; });
+}
+
+template <typename List, typename Links>
+void SaveListAndLinks(CWkzStoreContext& context, const QString& storage, const List& list, const Links& links)
+{
+    SaveResourceStreams(
+        context, storage, [&list](Archive& ar) { ar << list; }, [&links](Archive& ar) { ar << links; });
+}

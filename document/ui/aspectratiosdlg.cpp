@@ -2,6 +2,7 @@
 
 #include "controls/dialogunits.h"
 #include "controls/gridctrl.h"
+#include "document/ui/gridrows.h"
 #include "foundation/comerror.h"
 #include "foundation/myexception.h"
 #include "foundation/options.h"
@@ -272,12 +273,7 @@ void CAspectRatiosDlg::InitGrid()
     m_grid->m_listMode = true;
     m_grid->m_singleRowSelection = true;
     m_grid->m_headerSort = false;
-    m_grid->SetColumnCount(kColumns);
-    m_grid->SetRowCount(1);
-    m_grid->SetFixedRowCount(1);
-    m_grid->SetFixedColumnCount(1);
-    m_grid->SetRowHeight(0, DialogUnitsToPixelsY(kHeadingRowHeight));
-    m_grid->SetColumnWidth(0, DialogUnitsToPixelsX(kHeadingColumnWidth));
+    SetUpTitledGrid(*m_grid, kColumns, kHeadingRowHeight, kHeadingColumnWidth);
     const QStringList headings = kGridHeadings.split(QLatin1Char('|'));
     for (int column = kDescriptionColumn; column < kColumns && column - 1 < headings.size(); ++column)
         m_grid->SetItemText(0, column, headings[column - 1]);
@@ -395,13 +391,12 @@ void CAspectRatiosDlg::OnRemove()
 
 void CAspectRatiosDlg::OnMove(int by)
 {
-    const GridCellId focus = m_grid->GetFocusCell();
-    const int target = focus.row + by;
-    if (focus.row < 1 || target < 1 || target >= m_grid->GetRowCount())
+    int column = 0;
+    const int target = SwapFocusRow(*m_grid, by, &column);
+    if (target == 0)
         return;
-    m_grid->SwapRows(focus.row, target);
     m_grid->SelectRow(target, true);
-    m_grid->SetFocusCell(target, focus.column < 0 ? kDescriptionColumn : focus.column);
+    m_grid->SetFocusCell(target, column < 0 ? kDescriptionColumn : column);
     UpdateControls();
 }
 

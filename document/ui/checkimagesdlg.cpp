@@ -2,6 +2,7 @@
 
 #include "controls/dialogunits.h"
 #include "controls/gridctrl.h"
+#include "controls/namedcontrol.h"
 #include "document/core/document.h"
 #include "document/images/imagetypes.h"
 #include "foundation/geometry.h"
@@ -64,21 +65,17 @@ CCheckImagesDlg::CCheckImagesDlg(CTheDocument& document, QWidget* parent) : QDia
 
     auto* group = new QGroupBox(QStringLiteral("Checking"), this);
     group->setGeometry(units.rect(7, 7, 371, 122));
-    m_image = new CImageCtl(group);
-    m_image->setObjectName(QString::number(IdImage));
+    m_image = Named(new CImageCtl(group), IdImage);
     m_image->setGeometry(units.rect(6, 12, 100, 80));
-    m_status = new QLabel(group);
-    m_status->setObjectName(QString::number(IdStatus));
+    m_status = Named(new QLabel(group), IdStatus);
     m_status->setGeometry(units.rect(6, 96, 100, 9));
-    m_progress = new QProgressBar(group);
-    m_progress->setObjectName(QString::number(IdProgress));
+    m_progress = Named(new QProgressBar(group), IdProgress);
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
     m_progress->setTextVisible(false);
     m_progress->setGeometry(units.rect(6, 107, 100, 9));
 
-    m_grid = new CGridCtrl(group, IdGrid);
-    m_grid->setObjectName(QString::number(IdGrid));
+    m_grid = Named(new CGridCtrl(group, IdGrid), IdGrid);
     m_grid->setGeometry(units.rect(112, 12, 253, 104));
     m_grid->SetColumnCount(3);
     m_grid->SetFixedRowCount(1);
@@ -97,8 +94,7 @@ CCheckImagesDlg::CCheckImagesDlg(CTheDocument& document, QWidget* parent) : QDia
 
     m_exit = new QPushButton(QStringLiteral("Exit"), this);
     m_exit->setGeometry(units.rect(328, 136, 50, 14));
-    m_stopButton = new QPushButton(QStringLiteral("Stop"), this);
-    m_stopButton->setObjectName(QString::number(IdStop));
+    m_stopButton = Named(new QPushButton(QStringLiteral("Stop"), this), IdStop);
     m_stopButton->setGeometry(units.rect(272, 136, 50, 14));
     m_stopButton->setEnabled(false);
     connect(m_exit, &QPushButton::clicked, this, &QDialog::reject);

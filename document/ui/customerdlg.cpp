@@ -1,6 +1,7 @@
 #include "document/ui/customerdlg.h"
 
 #include "controls/dialogunits.h"
+#include "document/ui/okcancel.h"
 #include "platform/widetext.h"
 
 #include <QLabel>
@@ -55,16 +56,9 @@ CCustomerDlg::CCustomerDlg(const CCustomerRecord& record, QWidget* parent) : QDi
     m_postal = lineEdit(QStringLiteral("&ZIP/Postal Code"), IDC_POSTAL, kPostalWidth);
     m_country = lineEdit(QStringLiteral("&Country"), IDC_COUNTRY);
 
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_ok->setObjectName(QStringLiteral("1"));
-    m_ok->setGeometry(units.rect(96, 195, 50, 14));
-    m_ok->setDefault(true);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_cancel->setObjectName(QStringLiteral("2"));
-    m_cancel->setGeometry(units.rect(150, 195, 50, 14));
-    m_cancel->setAutoDefault(false);
-    connect(m_ok, &QPushButton::clicked, this, &CCustomerDlg::accept);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const OkCancelButtons buttons = PlaceOkCancel(this, units.rect(96, 195, 50, 14), units.rect(150, 195, 50, 14));
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
 
     DoDataExchange(false);
 }

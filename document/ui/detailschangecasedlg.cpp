@@ -1,9 +1,12 @@
 #include "document/ui/detailschangecasedlg.h"
 
 #include "controls/menulist.h"
+#include "controls/namedcontrol.h"
 #include "document/core/document.h"
 #include "document/details/detailsbulksettings.h"
 #include "document/details/detailsnames.h"
+#include "document/ui/detailskindparts.h"
+#include "document/ui/okcancel.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
@@ -23,41 +26,24 @@ constexpr int kNameValue = 1;
 CDetailsChangeCaseDlg::CDetailsChangeCaseDlg(CTheDocument& document, int kind, QWidget* parent)
     : QDialog(parent), m_kind(kind), m_offerName(kind == DetailsKindFolders || kind == DetailsKindFamilies)
 {
-    m_fields = kind == DetailsKindFolders    ? document.GetFolderDetailFields()
-               : kind == DetailsKindFamilies ? document.GetFamilyDetailFields()
-                                             : document.GetItemDetailFields();
+    m_fields = DetailFieldsOfKind(document, kind);
     setWindowTitle(QStringLiteral("Change %1 field case").arg(DetailsKindWord(kind)));
 
     auto* layout = new QVBoxLayout(this);
-    auto* fieldBox = new QGroupBox(QStringLiteral("Change case in this field"), this);
-    auto* fieldLayout = new QVBoxLayout(fieldBox);
-    m_field = new CMenuList(fieldBox);
-    m_field->setObjectName(QString::number(IdField));
-    m_typeLabel = new QLabel(fieldBox);
-    m_typeLabel->setObjectName(QString::number(IdTypeLabel));
-    fieldLayout->addWidget(m_field);
-    fieldLayout->addWidget(m_typeLabel);
-    layout->addWidget(fieldBox);
+    AddFieldChoiceBox(layout, QStringLiteral("Change case in this field"), &m_field, IdField, &m_typeLabel, IdTypeLabel);
 
     auto* caseBox = new QGroupBox(QStringLiteral("To"), this);
     auto* caseLayout = new QVBoxLayout(caseBox);
     m_case = new QButtonGroup(this);
     const char* const texts[] = {"all &uppercase", "all &lowercase", "&name (only first letter uppercase)"};
     for (int i = 0; i < 3; ++i) {
-        auto* button = new QRadioButton(QString::fromLatin1(texts[i]), caseBox);
-        button->setObjectName(QString::number(IdUpper + i));
+        auto* button = Named(new QRadioButton(QString::fromLatin1(texts[i]), caseBox), IdUpper + i);
         m_case->addButton(button, i);
         caseLayout->addWidget(button);
     }
     layout->addWidget(caseBox);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    m_ok = buttons->button(QDialogButtonBox::Ok);
-    m_ok->setObjectName(QString::number(IdOk));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QString::number(IdCancel));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CDetailsChangeCaseDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(MakeOkCancel(this, &m_ok));
 
     // The entries; the last one marked as selected becomes current.
     const ChangeCaseSettings settings = GetChangeCaseSettings(kind);

@@ -2,9 +2,12 @@
 
 #include "controls/dialogunits.h"
 #include "controls/gridctrl.h"
+#include "controls/namedcontrol.h"
 #include "document/core/document.h"
 #include "document/details/detailsbulksettings.h"
 #include "document/details/detailsexport.h"
+#include "document/ui/detailskindparts.h"
+#include "document/ui/gridrows.h"
 #include "foundation/myexception.h"
 
 #include <QButtonGroup>
@@ -50,28 +53,23 @@ int ShortValue(const CGridCtrl& grid, int row, int column)
 CDetailsExportSetupDlg::CDetailsExportSetupDlg(CTheDocument& document, int kind, QWidget* parent)
     : QDialog(parent), m_kind(kind)
 {
-    m_fields = kind == DetailsKindFolders    ? document.GetFolderDetailFields()
-               : kind == DetailsKindFamilies ? document.GetFamilyDetailFields()
-                                             : document.GetItemDetailFields();
+    m_fields = DetailFieldsOfKind(document, kind);
     setWindowTitle(QString::fromLatin1(kCaption));
     const DialogUnits units(font());
     setFixedSize(units.x(391), units.y(182));
 
     const auto button = [this](int id, const QString& text, const QRect& rect) {
-        auto* pushButton = new QPushButton(text, this);
-        pushButton->setObjectName(QString::number(id));
+        auto* pushButton = Named(new QPushButton(text, this), id);
         pushButton->setGeometry(rect);
         return pushButton;
     };
     const auto radio = [](QWidget* parent, int id, const QString& text, const QRect& rect) {
-        auto* radioButton = new QRadioButton(text, parent);
-        radioButton->setObjectName(QString::number(id));
+        auto* radioButton = Named(new QRadioButton(text, parent), id);
         radioButton->setGeometry(rect);
         return radioButton;
     };
     const auto check = [](QWidget* parent, int id, const QString& text, const QRect& rect) {
-        auto* checkBox = new QCheckBox(text, parent);
-        checkBox->setObjectName(QString::number(id));
+        auto* checkBox = Named(new QCheckBox(text, parent), id);
         checkBox->setGeometry(rect);
         return checkBox;
     };
@@ -79,8 +77,7 @@ CDetailsExportSetupDlg::CDetailsExportSetupDlg(CTheDocument& document, int kind,
     // In tab order.
     auto* fieldMap = new QGroupBox(QStringLiteral("Field map"), this);
     fieldMap->setGeometry(units.rect(7, 7, 163, 168));
-    m_grid = new CGridCtrl(this, IdGrid);
-    m_grid->setObjectName(QString::number(IdGrid));
+    m_grid = Named(new CGridCtrl(this, IdGrid), IdGrid);
     m_grid->setGeometry(units.rect(13, 19, 132, 132));
     m_new = button(IdNew, QStringLiteral("&New"), units.rect(13, 155, 50, 14));
     m_remove = button(IdRemove, QStringLiteral("&Remove"), units.rect(67, 155, 50, 14));
@@ -101,8 +98,7 @@ CDetailsExportSetupDlg::CDetailsExportSetupDlg(CTheDocument& document, int kind,
     auto* delimiters = new QButtonGroup(this);
     delimiters->addButton(m_byTab, 0);
     delimiters->addButton(m_byOther, 1);
-    m_delimiter = new QLineEdit(type);
-    m_delimiter->setObjectName(QString::number(IdDelimiter));
+    m_delimiter = Named(new QLineEdit(type), IdDelimiter);
     m_delimiter->setAlignment(Qt::AlignCenter);
     m_delimiter->setGeometry(units.rect(104, 23, 20, 12));
 
@@ -177,17 +173,7 @@ void CDetailsExportSetupDlg::SetUpGrid()
     m_grid->SetFixedColumnCount(1);
     m_grid->SetRowCount(1);
 
-    const QStringList titles = QString::fromLatin1(kGridTitles).split(QLatin1Char('|'));
-    for (int column = 0; column < 3; ++column) {
-        GridItem title;
-        title.row = 0;
-        title.column = column;
-        title.mask = GVIF_TEXT | GVIF_FORMAT;
-        title.text = titles.value(column);
-        title.textIsNull = false;
-        title.format = (column == ColumnField ? DT_LEFT : DT_CENTER) | DT_VCENTER | DT_SINGLELINE;
-        m_grid->SetItem(title);
-    }
+    SetGridTitles(*m_grid, QString::fromLatin1(kGridTitles).split(QLatin1Char('|')), ColumnField);
 
     GridItem number;
     number.mask = GVIF_TYPE | GVIF_FORMAT;
@@ -272,15 +258,8 @@ void CDetailsExportSetupDlg::OnRemove()
 
 void CDetailsExportSetupDlg::OnMove(int by)
 {
-    const GridCellId focus = m_grid->GetFocusCell();
-    const int target = focus.row + by;
-    if (focus.row < 1 || target < 1 || target >= m_grid->GetRowCount())
+    if (!MoveFocusRow(*m_grid, by, ColumnField))
         return;
-    m_grid->SwapRows(focus.row, target);
-    const int column = std::max(focus.column, int(ColumnField));
-    m_grid->SetFocusCell(target, column);
-    m_grid->SetSelectedRange({target, column, target, column});
-    m_grid->EnsureVisible(target, column);
     Renumber();
     UpdateButtons();
 }

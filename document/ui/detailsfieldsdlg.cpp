@@ -2,7 +2,10 @@
 
 #include "controls/dialogunits.h"
 #include "controls/gridctrl.h"
+#include "controls/namedcontrol.h"
 #include "document/ui/detailstagsdlg.h"
+#include "document/ui/gridrows.h"
+#include "document/ui/okcancel.h"
 #include "foundation/myexception.h"
 #include "platform/prompt.h"
 
@@ -63,14 +66,12 @@ CDetailsFieldsPpg::CDetailsFieldsPpg(CDetailsFieldsDlg* sheet, const QString& ca
 
     auto* label = new QLabel(QStringLiteral("&Fields"), this);
     label->setGeometry(units.rect(6, 6, 40, 8));
-    m_grid = new CGridCtrl(this, IdGrid);
-    m_grid->setObjectName(QString::number(IdGrid));
+    m_grid = Named(new CGridCtrl(this, IdGrid), IdGrid);
     m_grid->setGeometry(units.rect(6, 17, 241, 156));
     label->setBuddy(m_grid);
 
     const auto makeButton = [this, &units](int id, const QString& text, const QRect& rect) {
-        auto* button = new QPushButton(text, this);
-        button->setObjectName(QString::number(id));
+        auto* button = Named(new QPushButton(text, this), id);
         button->setGeometry(rect);
         return button;
     };
@@ -206,16 +207,9 @@ void CDetailsFieldsPpg::OnRemove()
 
 void CDetailsFieldsPpg::OnMove(int by)
 {
-    const GridCellId focus = m_grid->GetFocusCell();
-    const int target = focus.row + by;
-    if (focus.row < 1 || target < 1 || target >= m_grid->GetRowCount())
+    // The focus travels with its row; the selection follows it.
+    if (!MoveFocusRow(*m_grid, by, kNameColumn))
         return;
-    m_grid->SwapRows(focus.row, target);
-    // The focus travelled with its row; the selection follows it.
-    const int column = std::max(focus.column, kNameColumn);
-    m_grid->SetFocusCell(target, column);
-    m_grid->SetSelectedRange({target, column, target, column});
-    m_grid->EnsureVisible(target, column);
     UpdateButtons();
 }
 
@@ -323,12 +317,7 @@ CDetailsFieldsDlg::CDetailsFieldsDlg(QWidget* parent) : QDialog(parent)
         m_tabs->addTab(page, page->Caption());
     connect(m_tabs, &QTabWidget::currentChanged, this, &CDetailsFieldsDlg::OnPageChanged);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("1"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("2"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CDetailsFieldsDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(MakeOkCancel(this));
 }
 
 void CDetailsFieldsDlg::OnPageChanged(int index)

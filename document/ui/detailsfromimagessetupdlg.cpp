@@ -4,6 +4,8 @@
 #include "controls/namedcontrol.h"
 #include "document/core/document.h"
 #include "document/details/detailsbulksettings.h"
+#include "document/ui/detailskindparts.h"
+#include "document/ui/okcancel.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -34,9 +36,7 @@ QString KindObjects(int kind)
 CDetailsFromImagesSetupDlg::CDetailsFromImagesSetupDlg(CTheDocument& document, int kind, QWidget* parent)
     : QDialog(parent), m_kind(kind)
 {
-    m_fields = kind == DetailsKindFolders    ? document.GetFolderDetailFields()
-               : kind == DetailsKindFamilies ? document.GetFamilyDetailFields()
-                                             : document.GetItemDetailFields();
+    m_fields = DetailFieldsOfKind(document, kind);
     const QString objects = KindObjects(kind);
     setWindowTitle(QStringLiteral("Create %1 for unmatched images").arg(objects));
 
@@ -69,12 +69,7 @@ CDetailsFromImagesSetupDlg::CDetailsFromImagesSetupDlg(CTheDocument& document, i
     existingRow->addWidget(m_matchExisting);
     layout->addLayout(existingRow);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    m_ok = Named(buttons->button(QDialogButtonBox::Ok), IdOk);
-    Named(buttons->button(QDialogButtonBox::Cancel), IdCancel);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CDetailsFromImagesSetupDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(MakeOkCancel(this, &m_ok));
 
     const DetailsFromImagesSettings settings = GetDetailsFromImagesSettings(kind);
     const bool uses[3] = {settings.UseImageNo, settings.UseImageTag, settings.UseImageFilename};

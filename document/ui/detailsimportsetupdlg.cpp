@@ -5,6 +5,7 @@
 #include "controls/menulist.h"
 #include "document/details/detailsbulksettings.h"
 #include "document/details/detailsnames.h"
+#include "document/ui/gridrows.h"
 #include "foundation/texthelpers.h"
 
 #include <QButtonGroup>
@@ -190,17 +191,7 @@ CItemsDetailsImportSetupDlg::CItemsDetailsImportSetupDlg(DetailsImportSettings& 
     m_grid->SetColumnCount(4);
     m_grid->SetFixedRowCount(1);
     m_grid->SetRowCount(1);
-    const QStringList titles = QString::fromLatin1(kGridTitles).split(QLatin1Char('|'));
-    for (int column = 0; column < titles.size(); ++column) {
-        GridItem title;
-        title.row = 0;
-        title.column = column;
-        title.mask = GVIF_TEXT | GVIF_FORMAT;
-        title.text = titles.at(column);
-        title.textIsNull = false;
-        title.format = (column == ColumnPosition ? DT_LEFT : DT_CENTER) | DT_VCENTER | DT_SINGLELINE;
-        m_grid->SetItem(title);
-    }
+    SetGridTitles(*m_grid, QString::fromLatin1(kGridTitles).split(QLatin1Char('|')), ColumnPosition);
     for (const StandardRow& row : kStandardRows)
         AddRow(QString::fromUtf8(row.title), settings.*(row.column), true);
     for (int i = 0; i < subjectFields.GetCount(); ++i)

@@ -1,6 +1,7 @@
 #include "document/ui/detailspopulatedlg.h"
 
 #include "controls/namedcontrol.h"
+#include "document/ui/detailskindparts.h"
 #include "document/ui/folderselectdlg.h"
 
 #include "controls/menulist.h"
@@ -8,6 +9,7 @@
 #include "document/details/detailsbulk.h"
 #include "document/details/detailsbulksettings.h"
 #include "document/details/detailsnames.h"
+#include "document/ui/okcancel.h"
 #include "platform/prompt.h"
 
 #include <QButtonGroup>
@@ -24,6 +26,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <array>
 #include <climits>
 
 namespace {
@@ -59,9 +62,7 @@ CDetailsPopulateDlg::CDetailsPopulateDlg(CTheDocument& document, int kind, const
         m_targets << Target{QStringLiteral("[tag]"), QString::fromUtf16(ReservedName::Tag), DetailTypeText};
     else if (kind == DetailsKindSubjects)
         m_targets << Target{QStringLiteral("[label]"), QString::fromUtf16(ReservedName::Label), DetailTypeText};
-    const CDetailsFields fields = kind == DetailsKindFolders    ? document.GetFolderDetailFields()
-                                  : kind == DetailsKindFamilies ? document.GetFamilyDetailFields()
-                                                                : document.GetItemDetailFields();
+    const CDetailsFields fields = DetailFieldsOfKind(document, kind);
     for (int i = 0; i < fields.GetCount(); ++i) {
         const CDetailsField& field = fields.GetAt(i);
         m_targets << Target{field.Name, CDetailsFields::NameKey(field.Name), field.Type};
@@ -73,35 +74,38 @@ CDetailsPopulateDlg::CDetailsPopulateDlg(CTheDocument& document, int kind, const
     setWindowTitle(QStringLiteral("Populate %1 field").arg(DetailsKindWord(kind)));
     auto* layout = new QVBoxLayout(this);
 
-    auto* targetBox = new QGroupBox(QStringLiteral("Populate this field"), this);
-    auto* targetLayout = new QVBoxLayout(targetBox);
-    m_target = Named(new CMenuList(targetBox), IdTarget);
-    m_typeLabel = Named(new QLabel(targetBox), IdTypeLabel);
-    targetLayout->addWidget(m_target);
-    targetLayout->addWidget(m_typeLabel);
-    layout->addWidget(targetBox);
+    AddFieldChoiceBox(layout, QStringLiteral("Populate this field"), &m_target, IdTarget, &m_typeLabel, IdTypeLabel);
 
     auto* withBox = new QGroupBox(QStringLiteral("With"), this);
     auto* with = new QGridLayout(withBox);
+    // Three choices in a group, numbered from 0 in this order.
+    const auto threeRadios = [withBox](QButtonGroup* group, std::array<std::pair<const char*, int>, 3> choices) {
+        std::array<QRadioButton*, 3> buttons{};
+        for (int i = 0; i < 3; ++i) {
+            buttons[size_t(i)] = Named(new QRadioButton(QString::fromUtf8(choices[size_t(i)].first), withBox),
+                                       choices[size_t(i)].second);
+            group->addButton(buttons[size_t(i)], i);
+        }
+        return buttons;
+    };
     m_type = new QButtonGroup(this);
-    auto* sequential = Named(new QRadioButton(QStringLiteral("&Sequential number"), withBox), IdSequential);
-    auto* random = Named(new QRadioButton(QStringLiteral("&Random number/text"), withBox), IdRandom);
-    auto* fixed = Named(new QRadioButton(QStringLiteral("&Fixed text"), withBox), IdFixedText);
-    m_type->addButton(sequential, 0);
-    m_type->addButton(random, 1);
-    m_type->addButton(fixed, 2);
+    const auto types = threeRadios(
+        m_type, {{{"&Sequential number", IdSequential}, {"&Random number/text", IdRandom}, {"&Fixed text", IdFixedText}}});
+    QRadioButton* const sequential = types[0];
+    QRadioButton* const random = types[1];
+    QRadioButton* const fixed = types[2];
 
     auto* startingAt = Named(new QLabel(QStringLiteral("starting at"), withBox), IdStartingAt);
     m_startNumber = Named(new QLineEdit(withBox), IdStartNumber);
     m_startNumber->setValidator(new QIntValidator(0, INT_MAX, m_startNumber));
     m_leadingZeros = Named(new QCheckBox(QStringLiteral("with leading &zeros"), withBox), IdLeadingZeros);
     m_random = new QButtonGroup(this);
-    auto* mixture = Named(new QRadioButton(QStringLiteral("&mixture of letters and numbers"), withBox), IdMixture);
-    auto* letters = Named(new QRadioButton(QStringLiteral("&letters only"), withBox), IdLetters);
-    auto* digits = Named(new QRadioButton(QStringLiteral("&numbers only"), withBox), IdDigits);
-    m_random->addButton(mixture, 0);
-    m_random->addButton(letters, 1);
-    m_random->addButton(digits, 2);
+    const auto randoms = threeRadios(m_random, {{{"&mixture of letters and numbers", IdMixture},
+                                                 {"&letters only", IdLetters},
+                                                 {"&numbers only", IdDigits}}});
+    QRadioButton* const mixture = randoms[0];
+    QRadioButton* const letters = randoms[1];
+    QRadioButton* const digits = randoms[2];
     m_mixedCase = Named(new QCheckBox(QStringLiteral("use &both uppercase and lowercase letters"), withBox), IdMixedCase);
     auto* lengthOf = Named(new QLabel(QStringLiteral("L&ength of"), withBox), IdLengthOf);
     m_length = Named(new QLineEdit(withBox), IdLength);
@@ -166,12 +170,7 @@ CDetailsPopulateDlg::CDetailsPopulateDlg(CTheDocument& document, int kind, const
     m_selectedOnly = Named(new QCheckBox(QStringLiteral("Selected only"), this), IdSelectedOnly);
     layout->addWidget(m_selectedOnly);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    m_ok = Named(buttons->button(QDialogButtonBox::Ok), IdOk);
-    Named(buttons->button(QDialogButtonBox::Cancel), IdCancel);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CDetailsPopulateDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(MakeOkCancel(this, &m_ok));
 
     // Values: the targets, the last one matching the stored field current.
     const PopulateSettings settings = GetPopulateSettings(kind);

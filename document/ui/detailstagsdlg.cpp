@@ -1,6 +1,7 @@
 #include "document/ui/detailstagsdlg.h"
 
 #include "controls/dialogunits.h"
+#include "controls/namedcontrol.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -66,11 +67,9 @@ CDetailsTagsDlg::CDetailsTagsDlg(CDetailsTagSet& tags, const CDetailsFields& fie
         const int top = 7 + slot * 52;
         auto* group = new QGroupBox(QString::fromLatin1(kGroups[slot]), this);
         group->setGeometry(units.rect(7, top, 229, 49));
-        auto* byDefault = new QRadioButton(QString::fromLatin1(kDefaultTexts[slot]), group);
-        byDefault->setObjectName(QString::number(IdDefaultRadios[slot]));
+        auto* byDefault = Named(new QRadioButton(QString::fromLatin1(kDefaultTexts[slot]), group), IdDefaultRadios[slot]);
         byDefault->setGeometry(units.rect(6, 11, 98, 10));
-        auto* specific = new QRadioButton(QString::fromLatin1(kSpecificText), group);
-        specific->setObjectName(QString::number(IdSpecificRadios[slot]));
+        auto* specific = Named(new QRadioButton(QString::fromLatin1(kSpecificText), group), IdSpecificRadios[slot]);
         specific->setGeometry(units.rect(6, 24, 50, 10));
         // Every tag is edited as its own text: the default is not offered here.
         specific->setChecked(true);
@@ -83,8 +82,7 @@ CDetailsTagsDlg::CDetailsTagsDlg(CDetailsTagSet& tags, const CDetailsFields& fie
 
     auto* insertLabel = new QLabel(QStringLiteral("Insert field:"), this);
     insertLabel->setGeometry(units.rect(7, 218, 44, 8));
-    auto* insert = new QToolButton(this);
-    insert->setObjectName(QString::number(IdInsertField));
+    auto* insert = Named(new QToolButton(this), IdInsertField);
     insert->setIcon(QIcon(QStringLiteral(":/symbol/add")));
     insert->setAutoRaise(true);
     // The keyboard focus stays in the edit the field goes into.

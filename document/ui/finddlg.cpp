@@ -1,6 +1,7 @@
 #include "document/ui/finddlg.h"
 
 #include "controls/picklist.h"
+#include "document/ui/okcancel.h"
 #include "foundation/myexception.h"
 #include "platform/widetext.h"
 #include "sql/sql.h"
@@ -25,12 +26,6 @@ constexpr int kSpecialLastName = 3;
 constexpr int kSpecialFirstName = 2;
 // Longer names are no column of the details tables.
 constexpr int kMaxColumnName = 64;
-
-SqlFindDialogRunner& InstalledRunner()
-{
-    static SqlFindDialogRunner runner;
-    return runner;
-}
 
 QString TextColumn(sql::Result& row, unsigned column)
 {
@@ -77,7 +72,19 @@ CStringW MakeLikePrefix(const CStringW& text)
 // What both dialogs share
 
 CSqlFindDlg::CSqlFindDlg(QWidget* parent, std::shared_ptr<sql::Server> connection)
-    : QDialog(parent), m_connection(std::move(connection))
+    : QDialog(parent), m_connection(std::move(connection)),
+      m_rows(
+          this,
+          [this](sql::Result& row) {
+              const std::pair<QString, int> entry = EntryOf(row);
+              const int index = m_list->AddItem(entry.first, 0, false);
+              m_list->SetItemData(index, entry.second);
+          },
+          [this] {
+              if (m_list->GetCount() == 1)
+                  m_list->SetCurSel(0);
+          },
+          [this] { UpdateOk(); })
 {
     m_list = new CPickList(this);
     m_list->setProperty("controlId", 0);
@@ -92,33 +99,15 @@ void CSqlFindDlg::SetLineHeight()
     m_list->SetItemHeight(fontMetrics().height() * 9 / 8);
 }
 
-void CSqlFindDlg::StartQuery(std::unique_ptr<sql::PreparedStmt> statement)
+void CSqlFindDlg::SearchTyped(const QString& typed, const std::function<std::unique_ptr<sql::PreparedStmt>()>& prepare)
 {
-    DropQuery();
-    m_pending = statement->Execute();
-    m_statement = std::move(statement);
-    QMetaObject::invokeMethod(this, [this] { AddNextRow(); }, Qt::QueuedConnection);
-}
-
-void CSqlFindDlg::DropQuery()
-{
-    m_pending.reset();
-    m_statement.reset();
-}
-
-void CSqlFindDlg::AddNextRow()
-{
-    if (m_pending) {
-        if (m_pending->Next()) {
-            const std::pair<QString, int> entry = EntryOf(*m_pending);
-            const int index = m_list->AddItem(entry.first, 0, false);
-            m_list->SetItemData(index, entry.second);
-            QMetaObject::invokeMethod(this, [this] { AddNextRow(); }, Qt::QueuedConnection);
-        } else {
-            DropQuery();
-            if (m_list->GetCount() == 1)
-                m_list->SetCurSel(0);
-        }
+    m_list->RemoveAllItems();
+    if (typed.isEmpty()) {
+        m_rows.Drop();
+    } else {
+        std::unique_ptr<sql::PreparedStmt> statement = prepare();
+        statement->Bind(0, sql::Value(MakeLikePrefix(typed.toStdU16String())));
+        m_rows.Start(std::move(statement));
     }
     UpdateOk();
 }
@@ -135,23 +124,8 @@ void CSqlFindDlg::WatchKeys(QLineEdit* edit)
 
 bool CSqlFindDlg::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(watched)) {
-        switch (static_cast<QKeyEvent*>(event)->key()) {
-        case Qt::Key_Up:
-            m_list->SelectPrevItem();
-            break;
-        case Qt::Key_Down:
-            m_list->SelectNextItem();
-            break;
-        case Qt::Key_PageUp:
-            m_list->PageUp();
-            break;
-        case Qt::Key_PageDown:
-            m_list->PageDown();
-            break;
-        default:
-            return QDialog::eventFilter(watched, event);
-        }
+    if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(watched)
+        && MovePickList(*m_list, static_cast<QKeyEvent*>(event)->key())) {
         UpdateOk();
         return true;
     }
@@ -160,15 +134,11 @@ bool CSqlFindDlg::eventFilter(QObject* watched, QEvent* event)
 
 void CSqlFindDlg::accept()
 {
-    const int current = m_list->GetCurSel();
-    if (current < 0) {
+    int id = 0;
+    if (!ChosenId(*m_list, &id)) {
         reject();
         return;
     }
-    bool converted = false;
-    const int id = m_list->GetItemData(current).toInt(&converted);
-    if (!converted)
-        THROW_HR(DISP_E_TYPEMISMATCH);
     m_result = id;
     QDialog::accept();
 }
@@ -182,8 +152,7 @@ CSqlFindImageDlg::CSqlFindImageDlg(QWidget* parent, std::shared_ptr<sql::Server>
     m_name = new QLineEdit(this);
     m_name->setProperty("controlId", 4013);
     m_list->setProperty("controlId", 4015);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    m_ok = buttons->button(QDialogButtonBox::Ok);
+    auto* buttons = MakeOkCancel(this, &m_ok);
     auto* layout = new QGridLayout(this);
     auto* label = new QLabel(QStringLiteral("&Name"), this);
     label->setBuddy(m_name);
@@ -191,8 +160,6 @@ CSqlFindImageDlg::CSqlFindImageDlg(QWidget* parent, std::shared_ptr<sql::Server>
     layout->addWidget(m_name, 0, 1);
     layout->addWidget(m_list, 1, 0, 1, 2);
     layout->addWidget(buttons, 2, 0, 1, 2);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CSqlFindDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_name, &QLineEdit::textChanged, this, [this] { OnNameChanged(); });
     WatchKeys(m_name);
     m_name->setFocus();
@@ -202,16 +169,7 @@ CSqlFindImageDlg::CSqlFindImageDlg(QWidget* parent, std::shared_ptr<sql::Server>
 
 void CSqlFindImageDlg::OnNameChanged()
 {
-    m_list->RemoveAllItems();
-    if (m_name->text().isEmpty()) {
-        DropQuery();
-        UpdateOk();
-        return;
-    }
-    std::unique_ptr<sql::PreparedStmt> statement = sql::Prepare(*m_connection, kFindImage);
-    statement->Bind(0, sql::Value(MakeLikePrefix(m_name->text().toStdU16String())));
-    StartQuery(std::move(statement));
-    UpdateOk();
+    SearchTyped(m_name->text(), [this] { return sql::Prepare(*m_connection, kFindImage); });
 }
 
 std::pair<QString, int> CSqlFindImageDlg::EntryOf(sql::Result& row)
@@ -238,8 +196,7 @@ CSqlFindItemDlg::CSqlFindItemDlg(QWidget* parent, std::shared_ptr<sql::Server> c
     m_id->setProperty("controlId", 4010);
     m_key->setProperty("controlId", 4013);
     m_list->setProperty("controlId", 4012);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    m_ok = buttons->button(QDialogButtonBox::Ok);
+    auto* buttons = MakeOkCancel(this, &m_ok);
     auto* layout = new QGridLayout(this);
     int row = 0;
     for (const auto& entry : {std::make_pair("&Name", m_name), std::make_pair("&ID", m_id),
@@ -252,8 +209,6 @@ CSqlFindItemDlg::CSqlFindItemDlg(QWidget* parent, std::shared_ptr<sql::Server> c
     }
     layout->addWidget(m_list, row++, 0, 1, 2);
     layout->addWidget(buttons, row, 0, 1, 2);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CSqlFindDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     ReadFieldColumns();
     m_name->setEnabled(!m_lastNameColumn.empty());
@@ -309,19 +264,9 @@ void CSqlFindItemDlg::Search(Kind kind, QLineEdit* changed)
             m_id->clear();
         m_clearing = false;
     }
-    m_list->RemoveAllItems();
-    if (changed->text().isEmpty()) {
-        DropQuery();
-        UpdateOk();
-        return;
-    }
     const sql::Statement& search =
         kind == ByName ? kFindSubjectByName : kind == ById ? kFindSubjectById : kFindSubjectByKey;
-    std::unique_ptr<sql::PreparedStmt> statement =
-        m_connection->Prepare(Placeholders(search.Text()), search.ParamCount());
-    statement->Bind(0, sql::Value(MakeLikePrefix(changed->text().toStdU16String())));
-    StartQuery(std::move(statement));
-    UpdateOk();
+    SearchTyped(changed->text(), [&] { return m_connection->Prepare(Placeholders(search.Text()), search.ParamCount()); });
 }
 
 std::pair<QString, int> CSqlFindItemDlg::EntryOf(sql::Result& row)
@@ -360,14 +305,10 @@ std::pair<QString, int> CSqlFindItemDlg::EntryOf(sql::Result& row)
 
 SqlFindDialogRunner SetSqlFindDialogRunner(SqlFindDialogRunner runner)
 {
-    SqlFindDialogRunner previous = std::move(InstalledRunner());
-    InstalledRunner() = std::move(runner);
-    return previous;
+    return DialogRunner<CSqlFindDlg>::Install(std::move(runner));
 }
 
 int RunSqlFindDialog(CSqlFindDlg& dialog)
 {
-    if (InstalledRunner())
-        return InstalledRunner()(dialog);
-    return dialog.exec();
+    return DialogRunner<CSqlFindDlg>::Run(dialog);
 }

@@ -6,6 +6,8 @@
 // keystroke replaces the rows still pending. The typed text is bound as the start of a
 // LIKE pattern, its "%", "_" and "\" taken literally.
 
+#include "document/ui/pendingrows.h"
+#include "foundation/dialogrunner.h"
 #include "platform/wintypes.h"
 
 #include <QDialog>
@@ -18,8 +20,6 @@ class QLineEdit;
 class QPushButton;
 
 namespace sql {
-class PreparedStmt;
-class Result;
 class Server;
 } // namespace sql
 
@@ -38,7 +38,7 @@ public:
     int GetResult() const { return m_result; }
     CPickList* List() const { return m_list; }
     QPushButton* OkButton() const { return m_ok; }
-    bool IsFilling() const { return m_pending != nullptr; }
+    bool IsFilling() const { return m_rows.IsFilling(); }
 
 public slots:
     void accept() override;
@@ -46,9 +46,9 @@ public slots:
 protected:
     CSqlFindDlg(QWidget* parent, std::shared_ptr<sql::Server> connection);
 
-    // Runs the statement with its parameters bound; its rows become the pending ones.
-    void StartQuery(std::unique_ptr<sql::PreparedStmt> statement);
-    void DropQuery();
+    // A new search for the typed text, bound as the start of a LIKE pattern to the first
+    // parameter of the statement prepared; none for no text.
+    void SearchTyped(const QString& typed, const std::function<std::unique_ptr<sql::PreparedStmt>()>& prepare);
     // The text and value of the list entry of the current row of the pending result.
     virtual std::pair<QString, int> EntryOf(sql::Result& row) = 0;
     void UpdateOk();
@@ -60,12 +60,9 @@ protected:
     std::shared_ptr<sql::Server> m_connection;
     CPickList* m_list = nullptr;
     QPushButton* m_ok = nullptr;
+    CPendingRows m_rows;
 
 private:
-    void AddNextRow();
-
-    std::unique_ptr<sql::PreparedStmt> m_statement;
-    std::unique_ptr<sql::Result> m_pending;
     int m_result = 0;
 };
 
@@ -121,6 +118,6 @@ private:
 
 // How the lookups run the dialogs: modally in the program; tests install a runner that
 // drives them. Answers the previous runner.
-using SqlFindDialogRunner = std::function<int(CSqlFindDlg& dialog)>;
+using SqlFindDialogRunner = DialogRunner<CSqlFindDlg>::Runner;
 SqlFindDialogRunner SetSqlFindDialogRunner(SqlFindDialogRunner runner);
 int RunSqlFindDialog(CSqlFindDlg& dialog);

@@ -1,6 +1,8 @@
 #include "document/ui/folderonlinedlg.h"
 
+#include "controls/namedcontrol.h"
 #include "document/people/folderslist.h"
+#include "document/ui/okcancel.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -17,8 +19,7 @@ const DWORD kPartBits[4] = {ExcludeOnlineSubjectList, ExcludeOnlineFamilyList, E
 
 QCheckBox* Box(const char* text, int id, QWidget* parent, QLayout* layout)
 {
-    auto* box = new QCheckBox(QString::fromLatin1(text), parent);
-    box->setObjectName(QString::number(id));
+    auto* box = Named(new QCheckBox(QString::fromLatin1(text), parent), id);
     layout->addWidget(box);
     return box;
 }
@@ -56,12 +57,7 @@ CFolderOnlineDlg::CFolderOnlineDlg(DWORD excludeOnline, DWORD presentOnline, QWi
     m_contents = Box("All subfolders", IdPresentContents, presentBox, presentLayout);
     layout->addWidget(presentBox);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QString::number(IdOk));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QString::number(IdCancel));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CFolderOnlineDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(MakeOkCancel(this));
 
     const bool everything = (m_exclude & ExcludeOnlineEverything) == ExcludeOnlineEverything;
     m_everything->setChecked(everything);

@@ -1,6 +1,8 @@
 #include "document/ui/folderselectdlg.h"
 
+#include "controls/namedcontrol.h"
 #include "document/core/document.h"
+#include "document/ui/okcancel.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -25,8 +27,7 @@ CFolderSelectDlg::CFolderSelectDlg(CTheDocument& document, const CObjectID& fold
     auto* layout = new QHBoxLayout(this);
     auto* treeColumn = new QVBoxLayout;
     auto* label = new QLabel(QStringLiteral("&Folders"), this);
-    m_tree = new QTreeWidget(this);
-    m_tree->setObjectName(QString::number(IdTree));
+    m_tree = Named(new QTreeWidget(this), IdTree);
     m_tree->setHeaderHidden(true);
     m_tree->setRootIsDecorated(true);
     m_tree->setDragDropMode(QAbstractItemView::NoDragDrop);
@@ -36,13 +37,8 @@ CFolderSelectDlg::CFolderSelectDlg(CTheDocument& document, const CObjectID& fold
     treeColumn->addWidget(m_tree);
     layout->addLayout(treeColumn);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Vertical, this);
-    m_ok = buttons->button(QDialogButtonBox::Ok);
-    m_ok->setObjectName(QString::number(IdOk));
+    auto* buttons = MakeOkCancel(this, &m_ok, Qt::Vertical);
     m_cancel = buttons->button(QDialogButtonBox::Cancel);
-    m_cancel->setObjectName(QString::number(IdCancel));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CFolderSelectDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* buttonColumn = new QVBoxLayout;
     buttonColumn->addStretch();
     buttonColumn->addWidget(buttons);

@@ -282,9 +282,7 @@ void CGraphicDlg::OnCtlLButtonDown(COwnerCtl*, UINT, int x, int y)
         WaitCursor wait;
         Check(m_bitmap->SetMaskColor(color));
         m_color = color;
-        m_preview->Redraw();
-        m_changed = true;
-        UpdateControls();
+        ShowChanged();
     });
 }
 
@@ -349,10 +347,8 @@ void CGraphicDlg::OnSelectFile()
             m_source.clear();
         }
     }
-    m_changed = true;
     m_sourceText->setText(AsQString(m_source));
-    m_preview->Redraw();
-    UpdateControls();
+    ShowChanged();
 }
 
 void CGraphicDlg::OnMaskFile()
@@ -364,6 +360,11 @@ void CGraphicDlg::OnMaskFile()
     m_mask = mask;
     WaitCursor wait;
     Check(mask ? m_bitmap->SetMaskImage(mask.get()) : m_bitmap->ClearMask());
+    ShowChanged();
+}
+
+void CGraphicDlg::ShowChanged()
+{
     m_preview->Redraw();
     m_changed = true;
     UpdateControls();
@@ -374,9 +375,7 @@ void CGraphicDlg::OnNoMask()
     m_color = ovuImage::NO_COLOR;
     m_mask.reset();
     Check(m_bitmap->ClearMask());
-    m_preview->Redraw();
-    m_changed = true;
-    UpdateControls();
+    ShowChanged();
 }
 
 // The colour and mask stay in the dialog's fields; the edited picture does not take them.
@@ -389,19 +388,15 @@ void CGraphicDlg::OnEdit()
         return;
     m_bitmap = edited;
     m_pickCopy = QImage();
-    m_preview->Redraw();
-    m_changed = true;
-    UpdateControls();
+    ShowChanged();
 }
 
 void CGraphicDlg::OnEmpty()
 {
     m_kind = CGraphicValue::Empty;
     m_path.clear();
-    m_changed = true;
     m_sourceText->clear();
-    m_preview->Redraw();
-    UpdateControls();
+    ShowChanged();
 }
 
 // The transparency shown lives on in the dialog's fields and leaves with GetGraphicValue.

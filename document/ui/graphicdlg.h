@@ -82,6 +82,8 @@ private:
     void OnEdit();
     void OnEmpty();
     void UpdateControls();
+    // The picture, its transparency or its source changed: shown again and marked changed.
+    void ShowChanged();
     QSize PictureSize() const;
     // The bitmap at the preview's size, without transparency, for reading clicked colours.
     bool MakePickCopy();

@@ -1,4 +1,5 @@
 #include "document/ui/imagepreviewdlg.h"
+#include "controls/namedcontrol.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -11,8 +12,7 @@ CImagePreviewDlg::CImagePreviewDlg(int current, const QList<int>& sizes, QWidget
     setWindowTitle(tr("Image Preview"));
     auto* layout = new QVBoxLayout(this);
     auto* label = new QLabel(tr("Size to use for previews"), this);
-    m_list = new QListWidget(this);
-    m_list->setObjectName(QString::number(IdSizes));
+    m_list = Named(new QListWidget(this), IdSizes);
     label->setBuddy(m_list);
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(label);

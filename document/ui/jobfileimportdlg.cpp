@@ -1,6 +1,7 @@
 #include "document/ui/jobfileimportdlg.h"
 
 #include "controls/dialogunits.h"
+#include "controls/namedcontrol.h"
 #include "document/merge/mergesettings.h"
 #include "document/ui/jobfileimportoffersetupdlg.h"
 #include "document/ui/mergesetupdlg.h"
@@ -23,8 +24,7 @@ namespace {
 
 QPushButton* Button(QWidget* parent, int id, const char* text)
 {
-    auto* button = new QPushButton(QString::fromLatin1(text), parent);
-    button->setObjectName(QString::number(id));
+    auto* button = Named(new QPushButton(QString::fromLatin1(text), parent), id);
     return button;
 }
 
@@ -100,8 +100,7 @@ CImportWKZChoiceDlg::CImportWKZChoiceDlg(QWidget* parent, const char* question, 
 QCheckBox* CImportWKZChoiceDlg::AddCheckBox(QBoxLayout* layout, int id, const char* text,
                                             bool FileMergeSettings::*value)
 {
-    auto* box = new QCheckBox(QString::fromLatin1(text), this);
-    box->setObjectName(QString::number(id));
+    auto* box = Named(new QCheckBox(QString::fromLatin1(text), this), id);
     box->setChecked(GetFileMergeSettings().*value);
     // Only the user's click stores, and only this box's value.
     connect(box, &QCheckBox::clicked, this, [value](bool checked) { GetFileMergeSettings().*value = checked; });

@@ -1,6 +1,8 @@
 #include "document/ui/jobfileimportoffersetupdlg.h"
 
+#include "controls/namedcontrol.h"
 #include "document/merge/mergesettings.h"
+#include "document/ui/okcancel.h"
 #include "foundation/myexception.h"
 #include "sql/sql.h"
 #include "sql/statement.h"
@@ -62,8 +64,7 @@ CImportWKZOfferSetupDlg::CImportWKZOfferSetupDlg(std::shared_ptr<sql::Server> co
     auto* rows = new QFormLayout;
     layout->addLayout(rows);
     const auto addList = [this, rows](const char* label, int id) {
-        auto* list = new QComboBox(this);
-        list->setObjectName(QString::number(id));
+        auto* list = Named(new QComboBox(this), id);
         list->setMinimumContentsLength(24);
         list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         rows->addRow(QString::fromLatin1(label), list);
@@ -73,10 +74,8 @@ CImportWKZOfferSetupDlg::CImportWKZOfferSetupDlg(std::shared_ptr<sql::Server> co
     m_workspace = addList("&Workspace", IdWorkspace);
     m_account = addList("&Account", IdAccount);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* buttons = MakeOkCancel(this);
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CImportWKZOfferSetupDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 
     // A failed query stops the filling; the user sees why, and the lists filled so far stay.

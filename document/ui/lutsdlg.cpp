@@ -3,6 +3,7 @@
 #include "controls/dialogunits.h"
 #include "controls/gridctrl.h"
 #include "document/details/details.h"
+#include "document/ui/gridrows.h"
 #include "document/ui/luteditctrl.h"
 #include "foundation/comerror.h"
 #include "foundation/myexception.h"
@@ -79,12 +80,7 @@ CLUTsDlg::CLUTsDlg(CLUTList& list, bool newKind, const CObjectID& selectId, QWid
     m_down->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
 
     // The grid: a heading row, a narrow heading column and the descriptions.
-    m_grid->SetColumnCount(2);
-    m_grid->SetRowCount(1);
-    m_grid->SetFixedRowCount(1);
-    m_grid->SetFixedColumnCount(1);
-    m_grid->SetRowHeight(0, DialogUnitsToPixelsY(kHeadingRowHeight));
-    m_grid->SetColumnWidth(0, DialogUnitsToPixelsX(kHeadingColumnWidth));
+    SetUpTitledGrid(*m_grid, 2, kHeadingRowHeight, kHeadingColumnWidth);
     m_grid->SetItemText(0, kDescriptionColumn, kGridText.split(QLatin1Char('|')).value(0));
     GridItem heading;
     heading.row = 0;

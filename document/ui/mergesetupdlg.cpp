@@ -1,6 +1,8 @@
 #include "document/ui/mergesetupdlg.h"
 
+#include "controls/namedcontrol.h"
 #include "document/merge/mergesettings.h"
+#include "document/ui/okcancel.h"
 #include "foundation/localehelpers.h"
 #include "platform/oledatetime.h"
 
@@ -22,8 +24,7 @@ QButtonGroup* AddChoices(QWidget* dialog, QVBoxLayout* layout, const QString& ti
     auto* group = new QButtonGroup(dialog);
     int id = firstId;
     for (const char* text : texts) {
-        auto* button = new QRadioButton(QString::fromUtf8(text), box);
-        button->setObjectName(QString::number(id));
+        auto* button = Named(new QRadioButton(QString::fromUtf8(text), box), id);
         group->addButton(button, id - firstId);
         boxLayout->addWidget(button);
         ++id;
@@ -58,21 +59,16 @@ CFileMergeSetupDlg::CFileMergeSetupDlg(FileMergeSettings& settings, QWidget* par
                           "&Add to existing orders (use with care)"});
 
     auto* sets = new QHBoxLayout;
-    m_defaultSet = new QRadioButton(QStringLiteral("To default set"), this);
-    m_defaultSet->setObjectName(QString::number(IdDefaultSet));
-    m_namedSet = new QRadioButton(QStringLiteral("&To this set:"), this);
-    m_namedSet->setObjectName(QString::number(IdNamedSet));
-    m_setName = new QLineEdit(this);
-    m_setName->setObjectName(QString::number(IdSetName));
+    m_defaultSet = Named(new QRadioButton(QStringLiteral("To default set"), this), IdDefaultSet);
+    m_namedSet = Named(new QRadioButton(QStringLiteral("&To this set:"), this), IdNamedSet);
+    m_setName = Named(new QLineEdit(this), IdSetName);
     sets->addWidget(m_defaultSet);
     sets->addWidget(m_namedSet);
     sets->addWidget(m_setName);
     layout->addLayout(sets);
     connect(m_namedSet, &QRadioButton::toggled, this, &CFileMergeSetupDlg::UpdateSetName);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CFileMergeSetupDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = MakeOkCancel(this);
     layout->addWidget(buttons);
 
     Check(m_different, settings.different);

@@ -1,6 +1,7 @@
 #include "document/ui/ordercodedlg.h"
 
 #include "controls/dialogunits.h"
+#include "controls/namedcontrol.h"
 #include "document/store/ordercode.h"
 #include "document/ui/customerdlg.h"
 #include "foundation/options.h"
@@ -85,8 +86,7 @@ void COrderCodeDlg::Build()
 
     m_prompt = text(IDC_PROMPT, Qt::AlignLeft);
     m_prompt->setGeometry(units.rect(7, 7, 133, 9));
-    m_entryEdit = new QLineEdit(this);
-    m_entryEdit->setObjectName(QString::number(IDC_ENTRY));
+    m_entryEdit = Named(new QLineEdit(this), IDC_ENTRY);
     m_entryEdit->setGeometry(units.rect(7, 18, 133, 12));
     m_entryEdit->installEventFilter(this);
     m_packageName = text(IDC_PACKAGE_NAME, Qt::AlignHCenter);

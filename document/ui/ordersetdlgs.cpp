@@ -1,7 +1,9 @@
 #include "document/ui/ordersetdlgs.h"
 
 #include "controls/dialogunits.h"
+#include "controls/namedcontrol.h"
 #include "document/core/document.h"
+#include "document/ui/okcancel.h"
 #include "platform/widetext.h"
 
 #include <QCheckBox>
@@ -24,8 +26,7 @@ struct Radio {
 
 QLineEdit* MakeEdit(QWidget* parent, int id, const QString& text, const QRect& where)
 {
-    auto* edit = new QLineEdit(text, parent);
-    edit->setObjectName(QString::number(id));
+    auto* edit = Named(new QLineEdit(text, parent), id);
     edit->setGeometry(where);
     return edit;
 }
@@ -43,16 +44,7 @@ QRadioButton* COrderSetChoiceDlg::radio(int id) const { return findChild<QRadioB
 void COrderSetChoiceDlg::AddButtons(int left, int top, int cancelLeft)
 {
     const DialogUnits units(font());
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_ok->setObjectName(QStringLiteral("1"));
-    m_ok->setGeometry(units.rect(left, top, 50, 14));
-    m_ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("2"));
-    cancel->setGeometry(units.rect(cancelLeft, top, 50, 14));
-    cancel->setAutoDefault(false);
-    connect(m_ok, &QPushButton::clicked, this, &COrderSetChoiceDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_ok = PlaceOkCancel(this, units.rect(left, top, 50, 14), units.rect(cancelLeft, top, 50, 14)).ok;
 }
 
 void COrderSetChoiceDlg::FitRadios(QGroupBox* box, const QList<QWidget*>& beside)
@@ -119,23 +111,20 @@ COrdersMoveSetDlg::COrdersMoveSetDlg(CTheDocument& document, const QString& newS
 {
     const DialogUnits units(font());
     setFixedSize(units.x(187), units.y(119));
-    m_moveBox = new QCheckBox(QStringLiteral("&Move filtered orders into selected set"), this);
-    m_moveBox->setObjectName(QString::number(IDC_MOVE));
+    m_moveBox = Named(new QCheckBox(QStringLiteral("&Move filtered orders into selected set"), this), IDC_MOVE);
     m_moveBox->setGeometry(units.rect(7, 7, 173, 10));
     auto* box = new QGroupBox(QStringLiteral("Select set"), this);
     box->setGeometry(units.rect(7, 22, 173, 68));
     for (const Radio& r : {Radio{IDC_CREATE, "&create new", 13, 35}, Radio{IDC_RENAME, "&rename to", 13, 52},
                            Radio{IDC_EXISTING, "into &existing", 13, 69}}) {
-        auto* button = new QRadioButton(QString::fromLatin1(r.text), this);
-        button->setObjectName(QString::number(r.id));
+        auto* button = Named(new QRadioButton(QString::fromLatin1(r.text), this), r.id);
         button->setGeometry(units.rect(r.left, r.top, 51, 10));
         connect(button, &QRadioButton::clicked, this, [this] { UpdateControls(); });
         m_radios.append(button);
     }
     m_newName = MakeEdit(this, IDC_NEW_NAME, newSetName, units.rect(66, 34, 106, 13));
     m_rename = MakeEdit(this, IDC_RENAME_TEXT, renameText, units.rect(65, 51, 106, 13));
-    m_sets = new QComboBox(this);
-    m_sets->setObjectName(QString::number(IDC_SETS));
+    m_sets = Named(new QComboBox(this), IDC_SETS);
     m_sets->setGeometry(units.rect(66, 68, 106, 13));
     AddButtons(75, 98, 130);
     FitRadios(box, {m_newName, m_rename, m_sets});
@@ -172,15 +161,13 @@ COrdersSetDlg::COrdersSetDlg(CTheDocument& document, const QString& newSetName, 
     box->setGeometry(units.rect(7, 7, 172, 64));
     for (const Radio& r : {Radio{IDC_NO_SET, "&no set", 13, 19}, Radio{IDC_NEW_SET, "new &set", 13, 34},
                            Radio{IDC_EXISTING, "&existing set", 13, 49}}) {
-        auto* button = new QRadioButton(QString::fromLatin1(r.text), this);
-        button->setObjectName(QString::number(r.id));
+        auto* button = Named(new QRadioButton(QString::fromLatin1(r.text), this), r.id);
         button->setGeometry(units.rect(r.left, r.top, 51, 10));
         connect(button, &QRadioButton::clicked, this, [this] { UpdateControls(); });
         m_radios.append(button);
     }
     m_newName = MakeEdit(this, IDC_NEW_NAME, newSetName, units.rect(66, 32, 106, 13));
-    m_sets = new QComboBox(this);
-    m_sets->setObjectName(QString::number(IDC_SETS));
+    m_sets = Named(new QComboBox(this), IDC_SETS);
     m_sets->setGeometry(units.rect(66, 48, 106, 13));
     AddButtons(75, 81, 129);
     FitRadios(box, {m_newName, m_sets});

@@ -2,7 +2,9 @@
 
 #include "controls/dialogunits.h"
 
+#include "controls/namedcontrol.h"
 #include "document/orders/packages.h"
+#include "document/ui/okcancel.h"
 #include "foundation/localehelpers.h"
 #include "platform/olecurrency.h"
 #include "platform/prompt.h"
@@ -164,8 +166,7 @@ CPackagesDlg::CPackagesDlg(CPackages& packages, QWidget* parent) : QDialog(paren
     loose->setBuddy(m_componentsGrid);
 
     const auto makeButton = [&](int id, const QString& text, const QRect& geometry) {
-        auto* button = new QPushButton(text, this);
-        button->setObjectName(QString::number(id));
+        auto* button = Named(new QPushButton(text, this), id);
         button->setGeometry(geometry);
         button->setAutoDefault(false);
         m_buttons[size_t(id - IDC_PACKAGE_UP + 1)] = button;
@@ -181,16 +182,9 @@ CPackagesDlg::CPackagesDlg(CPackages& packages, QWidget* parent) : QDialog(paren
     QPushButton* componentUp = makeButton(IDC_COMPONENT_UP, QString(), units.rect(193, 140, 22, 14));
     QPushButton* componentDown = makeButton(IDC_COMPONENT_DOWN, QString(), units.rect(193, 157, 22, 14));
 
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_ok->setObjectName(QStringLiteral("1"));
-    m_ok->setGeometry(units.rect(118, 225, 46, 14));
-    m_ok->setDefault(true);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_cancel->setObjectName(QStringLiteral("2"));
-    m_cancel->setGeometry(units.rect(169, 225, 46, 14));
-    m_cancel->setAutoDefault(false);
-    connect(m_ok, &QPushButton::clicked, this, &CPackagesDlg::accept);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const OkCancelButtons buttons = PlaceOkCancel(this, units.rect(118, 225, 46, 14), units.rect(169, 225, 46, 14));
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
 
     // Icons 103 and 102: up and down.
     const QIcon up = style()->standardIcon(QStyle::SP_ArrowUp);

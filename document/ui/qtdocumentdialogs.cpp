@@ -35,22 +35,29 @@ bool QtDocumentDialogs::EditSqlJobProperties(QWidget* parent, const QString& tit
     return true;
 }
 
-bool QtDocumentDialogs::FindImage(QWidget* parent, std::shared_ptr<sql::Server> connection, int& image)
+namespace {
+
+// The id the user found; false on Cancel.
+template <typename FindDialog>
+bool RunFind(QWidget* parent, std::shared_ptr<sql::Server> connection, int& id)
 {
-    CSqlFindImageDlg dialog(parent, std::move(connection));
+    FindDialog dialog(parent, std::move(connection));
     if (RunSqlFindDialog(dialog) != QDialog::Accepted)
         return false;
-    image = dialog.GetResult();
+    id = dialog.GetResult();
     return true;
+}
+
+} // namespace
+
+bool QtDocumentDialogs::FindImage(QWidget* parent, std::shared_ptr<sql::Server> connection, int& image)
+{
+    return RunFind<CSqlFindImageDlg>(parent, std::move(connection), image);
 }
 
 bool QtDocumentDialogs::FindSubject(QWidget* parent, std::shared_ptr<sql::Server> connection, int& subject)
 {
-    CSqlFindItemDlg dialog(parent, std::move(connection));
-    if (RunSqlFindDialog(dialog) != QDialog::Accepted)
-        return false;
-    subject = dialog.GetResult();
-    return true;
+    return RunFind<CSqlFindItemDlg>(parent, std::move(connection), subject);
 }
 
 bool QtDocumentDialogs::EditMergeSettings(QWidget* parent)

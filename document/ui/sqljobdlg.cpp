@@ -3,6 +3,7 @@
 #include "controls/picklist.h"
 #include "document/core/auxiliary.h"
 #include "document/core/sqljobpath.h"
+#include "document/ui/okcancel.h"
 #include "document/ui/sqljobpathsdlg.h"
 #include "foundation/myexception.h"
 #include "foundation/pathhelpers.h"
@@ -44,12 +45,6 @@ constexpr const char* kAuxiliaryInUse =
     "want to create a new job with this auxiliary name?";
 
 constexpr int kIndividualImages = -2;
-
-SqlJobDialogRunner& InstalledRunner()
-{
-    static SqlJobDialogRunner runner;
-    return runner;
-}
 
 void SetControlId(QWidget* widget, int id)
 {
@@ -102,7 +97,9 @@ CSqlJobSelectDlg::CSqlJobSelectDlg(QWidget* parent, const QString& title, const 
       m_initialAccount(account),
       m_initialOffer(offer),
       m_initialAuxiliaryName(auxiliaryName),
-      m_initialAuxiliaryFolder(auxiliaryFolder)
+      m_initialAuxiliaryFolder(auxiliaryFolder),
+      m_rows(
+          this, [this](sql::Result& row) { AddJob(row); }, [this] { OnJobsListed(); }, [this] { UpdateOk(); })
 {
     m_choice.jobId = jobId;
     BuildControls();
@@ -121,8 +118,7 @@ void CSqlJobSelectDlg::BuildControls()
     m_account = new QComboBox(this);
     m_setup = new QPushButton(tr("Setup"), this);
     m_setupText = new QLabel(this);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    m_ok = buttons->button(QDialogButtonBox::Ok);
+    auto* buttons = MakeOkCancel(this, &m_ok);
     SetControlId(m_job, IdJob);
     SetControlId(m_jobs, IdJobList);
     SetControlId(m_season, IdSeason);
@@ -188,8 +184,6 @@ void CSqlJobSelectDlg::BuildControls()
     layout->addWidget(m_setupText, row++, 1);
     layout->addWidget(buttons, row, 0, 1, 2);
 
-    connect(buttons, &QDialogButtonBox::accepted, this, &CSqlJobSelectDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CSqlJobSelectDlg::reject);
     connect(m_setup, &QPushButton::clicked, this, [this] {
         if (m_setupAction)
             m_setupAction(this);
@@ -339,23 +333,29 @@ void CSqlJobSelectDlg::FillOffers()
     const int keep = m_offer->currentIndex() >= 0 ? m_offer->currentData().toInt() : m_initialOffer;
     m_offer->clear();
     m_offer->addItem(QString::fromLatin1(kNone), 0);
-    const CStringA sql =
-        sql::FillHoles(kOffers.Text(), {{"scope", BuildScopeCondition(ScopeFilterId(m_season, m_initialSeason),
-                                                                   ScopeFilterId(m_workspace, m_initialWorkspace),
-                                                                   ScopeFilterId(m_account, m_initialAccount), 0)}});
-    const std::unique_ptr<sql::PreparedStmt> statement = m_connection->Prepare(sql, 0);
-    const std::unique_ptr<sql::Result> rows = statement->Execute();
     int kept = -1, preferred = -1;
-    while (rows->Next()) {
-        const int id = IntColumn(*rows, 0);
-        m_offer->addItem(TextColumn(*rows, 1), id);
+    ForEachInScope(kOffers, [&](sql::Result& row) {
+        const int id = IntColumn(row, 0);
+        m_offer->addItem(TextColumn(row, 1), id);
         if (id == keep && kept < 0)
             kept = m_offer->count() - 1;
-        if (preferred < 0 && IntColumn(*rows, 2) != 0)
+        if (preferred < 0 && IntColumn(row, 2) != 0)
             preferred = m_offer->count() - 1;
-    }
+    });
     m_offer->setCurrentIndex(kept >= 0 ? kept : preferred >= 0 ? preferred : 0);
     m_offer->setEnabled(m_offer->count() > 1);
+}
+
+void CSqlJobSelectDlg::ForEachInScope(const sql::Statement& statement, const std::function<void(sql::Result&)>& row)
+{
+    const CStringA sql =
+        sql::FillHoles(statement.Text(), {{"scope", BuildScopeCondition(ScopeFilterId(m_season, m_initialSeason),
+                                                                      ScopeFilterId(m_workspace, m_initialWorkspace),
+                                                                      ScopeFilterId(m_account, m_initialAccount), 0)}});
+    const std::unique_ptr<sql::PreparedStmt> prepared = m_connection->Prepare(sql, 0);
+    const std::unique_ptr<sql::Result> rows = prepared->Execute();
+    while (rows->Next())
+        row(*rows);
 }
 
 void CSqlJobSelectDlg::FillPaths()
@@ -363,14 +363,7 @@ void CSqlJobSelectDlg::FillPaths()
     const QSignalBlocker blocker(m_path);
     const QString previous = m_path->currentText();
     m_path->clear();
-    const CStringA sql =
-        sql::FillHoles(kPaths.Text(), {{"scope", BuildScopeCondition(ScopeFilterId(m_season, m_initialSeason),
-                                                                   ScopeFilterId(m_workspace, m_initialWorkspace),
-                                                                   ScopeFilterId(m_account, m_initialAccount), 0)}});
-    const std::unique_ptr<sql::PreparedStmt> statement = m_connection->Prepare(sql, 0);
-    const std::unique_ptr<sql::Result> rows = statement->Execute();
-    while (rows->Next())
-        m_path->addItem(TextColumn(*rows, 0));
+    ForEachInScope(kPaths, [this](sql::Result& row) { m_path->addItem(TextColumn(row, 0)); });
     if (m_mode == Properties) {
         m_path->setEditText(previous);
         return;
@@ -409,34 +402,27 @@ void CSqlJobSelectDlg::RefreshJobs()
         const QSignalBlocker blocker(m_jobs);
         m_jobs->RemoveAllItems();
     }
-    m_pending.reset();
-    m_pendingStatement = m_connection->Prepare(sql, 1);
-    m_pendingStatement->Bind(0, sql::Value(AsCString(m_job->text() + QLatin1Char('%'))));
-    m_pending = m_pendingStatement->Execute();
-    QMetaObject::invokeMethod(this, [this] { AddNextJob(); }, Qt::QueuedConnection);
+    std::unique_ptr<sql::PreparedStmt> statement = m_connection->Prepare(sql, 1);
+    statement->Bind(0, sql::Value(AsCString(m_job->text() + QLatin1Char('%'))));
+    m_rows.Start(std::move(statement));
 }
 
-void CSqlJobSelectDlg::AddNextJob()
+void CSqlJobSelectDlg::AddJob(sql::Result& row)
 {
-    if (!m_pending)
-        return;
-    if (m_pending->Next()) {
-        const QString name = TextColumn(*m_pending, 0);
-        const unsigned jobId = unsigned(IntColumn(*m_pending, 1));
-        const int index = m_jobs->AddItem(name, m_mode == OpenJob ? 0 : 1, false);
-        m_jobs->SetItemData(index, jobId);
-        m_listed[jobId] = qMakePair(AsCString(name), AsCString(TextColumn(*m_pending, 2)));
-        QMetaObject::invokeMethod(this, [this] { AddNextJob(); }, Qt::QueuedConnection);
-    } else {
-        m_pending.reset();
-        m_pendingStatement.reset();
-        if (m_mode == OpenJob && m_jobs->GetCount() == 1) {
-            m_choosing = true;
-            m_jobs->SetCurSel(0);
-            m_choosing = false;
-        }
+    const QString name = TextColumn(row, 0);
+    const unsigned jobId = unsigned(IntColumn(row, 1));
+    const int index = m_jobs->AddItem(name, m_mode == OpenJob ? 0 : 1, false);
+    m_jobs->SetItemData(index, jobId);
+    m_listed[jobId] = qMakePair(AsCString(name), AsCString(TextColumn(row, 2)));
+}
+
+void CSqlJobSelectDlg::OnJobsListed()
+{
+    if (m_mode == OpenJob && m_jobs->GetCount() == 1) {
+        m_choosing = true;
+        m_jobs->SetCurSel(0);
+        m_choosing = false;
     }
-    UpdateOk();
 }
 
 void CSqlJobSelectDlg::OnJobTextChanged()
@@ -499,23 +485,8 @@ void CSqlJobSelectDlg::ShowNoPathsNotice()
 bool CSqlJobSelectDlg::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_job && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        switch (key) {
-        case Qt::Key_Up:
-            m_jobs->SelectPrevItem();
-            break;
-        case Qt::Key_Down:
-            m_jobs->SelectNextItem();
-            break;
-        case Qt::Key_PageUp:
-            m_jobs->PageUp();
-            break;
-        case Qt::Key_PageDown:
-            m_jobs->PageDown();
-            break;
-        default:
+        if (!MovePickList(*m_jobs, static_cast<QKeyEvent*>(event)->key()))
             return QDialog::eventFilter(watched, event);
-        }
         if (m_jobs->GetCurSel() >= 0)
             OnJobChosen();
         UpdateOk();
@@ -568,15 +539,11 @@ void CSqlJobSelectDlg::UpdateOk()
 void CSqlJobSelectDlg::accept()
 {
     if (m_mode == OpenJob) {
-        const int current = m_jobs->GetCurSel();
-        if (current < 0) {
+        unsigned jobId = 0;
+        if (!ChosenId(*m_jobs, &jobId)) {
             reject();
             return;
         }
-        bool converted = false;
-        const unsigned jobId = m_jobs->GetItemData(current).toUInt(&converted);
-        if (!converted)
-            THROW_HR(DISP_E_TYPEMISMATCH);
         m_choice.jobId = jobId;
         m_choice.name = m_listed.value(jobId).first;
         m_choice.key = m_listed.value(jobId).second;
@@ -624,16 +591,12 @@ void CSqlJobSelectDlg::accept()
 
 SqlJobDialogRunner SetSqlJobDialogRunner(SqlJobDialogRunner runner)
 {
-    SqlJobDialogRunner previous = std::move(InstalledRunner());
-    InstalledRunner() = std::move(runner);
-    return previous;
+    return DialogRunner<CSqlJobSelectDlg>::Install(std::move(runner));
 }
 
 int RunSqlJobDialog(CSqlJobSelectDlg& dialog)
 {
-    if (InstalledRunner())
-        return InstalledRunner()(dialog);
-    return dialog.exec();
+    return DialogRunner<CSqlJobSelectDlg>::Run(dialog);
 }
 
 bool ChooseSqlJob(QWidget* parent, const QString& title, bool isNew, CStringW& path, NewJobParameters* parameters)

@@ -7,6 +7,8 @@
 // event loop, and every new keystroke replaces the rows still pending.
 
 #include "document/store/documentdialogs.h"
+#include "document/ui/pendingrows.h"
+#include "foundation/dialogrunner.h"
 #include "platform/wintypes.h"
 
 #include <QDialog>
@@ -24,9 +26,8 @@ class QLineEdit;
 class QPushButton;
 
 namespace sql {
-class PreparedStmt;
-class Result;
 class Server;
+class Statement;
 } // namespace sql
 
 class CSqlJobSelectDlg : public QDialog {
@@ -72,7 +73,7 @@ public:
     QPushButton* FoldersButton() const { return m_folders; }
     QLabel* SetupText() const { return m_setupText; }
     // True while rows of the job query wait to be added.
-    bool IsFilling() const { return m_pending != nullptr; }
+    bool IsFilling() const { return m_rows.IsFilling(); }
 
 public slots:
     void accept() override;
@@ -86,11 +87,15 @@ private:
     void FillScopeList(QComboBox* list, const char* sql, int start);
     int ScopeFilterId(QComboBox* list, int initial) const;
     void FillSubSamples();
+    // Runs the statement with its "{scope}" the chosen season, workspace and account.
+    void ForEachInScope(const sql::Statement& statement, const std::function<void(sql::Result& row)>& row);
     void FillOffers();
     void FillPaths();
     void OnFolders();
     void RefreshJobs();
-    void AddNextJob();
+    // The job of a row of the search, added to the list; the list complete.
+    void AddJob(sql::Result& row);
+    void OnJobsListed();
     void OnJobTextChanged();
     void OnJobChosen();
     void OnScopeChanged();
@@ -116,8 +121,7 @@ private:
     bool m_choosing = false;       // the program sets the current job entry
     bool m_filenameEdited = false; // the user typed a file name of their own
 
-    std::unique_ptr<sql::PreparedStmt> m_pendingStatement;
-    std::unique_ptr<sql::Result> m_pending;
+    CPendingRows m_rows;
     QMap<unsigned, QPair<CStringW, CStringW>> m_listed; // JobID to Name and JobKey
     CSqlJobChoice m_choice;
 
@@ -139,7 +143,7 @@ private:
 
 // How the choosers run the dialog: the program's runs it modally; tests install one that
 // drives it. Answers the previous runner.
-using SqlJobDialogRunner = std::function<int(CSqlJobSelectDlg& dialog)>;
+using SqlJobDialogRunner = DialogRunner<CSqlJobSelectDlg>::Runner;
 SqlJobDialogRunner SetSqlJobDialogRunner(SqlJobDialogRunner runner);
 int RunSqlJobDialog(CSqlJobSelectDlg& dialog);
 

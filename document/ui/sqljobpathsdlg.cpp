@@ -1,6 +1,7 @@
 #include "document/ui/sqljobpathsdlg.h"
 
 #include "controls/dialogunits.h"
+#include "document/ui/okcancel.h"
 #include "document/ui/textlisteditor.h"
 #include "foundation/myexception.h"
 #include "sql/connection.h"
@@ -58,12 +59,7 @@ CSqlJobPathsDlg::CSqlJobPathsDlg(std::shared_ptr<sql::Server> connection, int se
     }
     layout->addWidget(m_tabs, 1);
     layout->addWidget(new QLabel(kHint, this));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("1"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("2"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CSqlJobPathsDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(MakeOkCancel(this));
     resize(DialogUnitsToPixelsX(280), DialogUnitsToPixelsY(160));
     Load();
 }

@@ -2,6 +2,7 @@
 
 #include "controls/dialogunits.h"
 #include "controls/gridctrl.h"
+#include "controls/namedcontrol.h"
 #include "foundation/pathhelpers.h"
 
 #include <QHBoxLayout>
@@ -21,8 +22,7 @@ CTextListEditor::CTextListEditor(const Ids& ids, QWidget* parent) : QWidget(pare
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_grid = new CGridCtrl(this, ids.grid);
-    m_grid->setObjectName(QString::number(ids.grid));
+    m_grid = Named(new CGridCtrl(this, ids.grid), ids.grid);
     m_grid->m_editable = true;
     m_grid->m_listMode = false;
     m_grid->m_headerSort = false;
@@ -35,8 +35,7 @@ CTextListEditor::CTextListEditor(const Ids& ids, QWidget* parent) : QWidget(pare
     auto* buttons = new QVBoxLayout;
     layout->addLayout(buttons);
     const auto button = [&](int id, const QString& text) {
-        auto* pushButton = new QPushButton(text, this);
-        pushButton->setObjectName(QString::number(id));
+        auto* pushButton = Named(new QPushButton(text, this), id);
         buttons->addWidget(pushButton);
         return pushButton;
     };

@@ -6,6 +6,8 @@
 #include "document/details/defaultdetailssetup.h"
 #include "document/ui/aspectratiosdlg.h"
 #include "document/ui/detailsfieldsdlg.h"
+#include "document/ui/gridrows.h"
+#include "document/ui/okcancel.h"
 #include "document/ui/textlisteditor.h"
 #include "foundation/pathsettings.h"
 #include "platform/prompt.h"
@@ -35,16 +37,6 @@ constexpr int kCodeColumn = 1;
 constexpr int kDescriptionColumn = 2;
 const QChar kTab = QLatin1Char('\t');
 
-QDialogButtonBox* OkCancel(QDialog* dialog)
-{
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("1"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("2"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    return buttons;
-}
-
 } // namespace
 
 // The table
@@ -58,12 +50,7 @@ CWorkspacesTable::CWorkspacesTable(bool editable, QWidget* parent) : QWidget(par
     m_grid->m_listMode = !editable;
     m_grid->m_singleRowSelection = true;
     m_grid->m_headerSort = false;
-    m_grid->SetColumnCount(3);
-    m_grid->SetRowCount(1);
-    m_grid->SetFixedRowCount(1);
-    m_grid->SetFixedColumnCount(1);
-    m_grid->SetRowHeight(0, DialogUnitsToPixelsY(kHeadingRowHeight));
-    m_grid->SetColumnWidth(0, DialogUnitsToPixelsX(kFixedColumnWidth));
+    SetUpTitledGrid(*m_grid, 3, kHeadingRowHeight, kFixedColumnWidth);
     m_grid->SetItemText(0, kCodeColumn, QStringLiteral("Code"));
     m_grid->SetItemText(0, kDescriptionColumn, QStringLiteral("Description"));
     m_grid->SetFillColumn(kDescriptionColumn);
@@ -112,8 +99,7 @@ CWorkspaceSelectDlg::CWorkspaceSelectDlg(const CWorkspaces& workspaces, QString&
     for (const CWorkspace& workspace : workspaces.List())
         m_table->AddRow(workspace);
 
-    auto* buttons = OkCancel(this);
-    m_ok = buttons->button(QDialogButtonBox::Ok);
+    auto* buttons = MakeOkCancel(this, &m_ok);
     auto* none = Named(buttons->addButton(tr("&No workspace"), QDialogButtonBox::ResetRole), IdNoWorkspace);
     connect(none, &QPushButton::clicked, this, [this] {
         m_result.clear();
@@ -185,7 +171,7 @@ CTemplatePathsDlg::CTemplatePathsDlg(QString& templates, QWidget* parent) : QDia
     }
     m_editor->SetTexts(folders);
     layout->addWidget(m_editor, 1);
-    layout->addWidget(OkCancel(this));
+    layout->addWidget(MakeOkCancel(this));
     resize(DialogUnitsToPixelsX(260), DialogUnitsToPixelsY(140));
 }
 
@@ -253,7 +239,7 @@ CWorkspacesDlg::CWorkspacesDlg(CWorkspaces& workspaces, QWidget* parent)
         ++line;
     }
     layout->addWidget(settings);
-    layout->addWidget(OkCancel(this));
+    layout->addWidget(MakeOkCancel(this));
 
     for (const CWorkspace& workspace : m_rows)
         m_table->AddRow(workspace);
