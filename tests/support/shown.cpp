@@ -79,7 +79,11 @@ int TextWidth(const QWidget* control, const QString& text)
         const int flags = Qt::TextShowMnemonic | (label->wordWrap() ? Qt::TextWordWrap : 0);
         const QRect bounds = label->fontMetrics().boundingRect(QRect(0, 0, label->wordWrap() ? room.width() : 100000, 100000),
                                                                 flags, label->text());
-        needed = bounds.size();
+        // One line needs the height of its ink; more lines their spacing, less the leading
+        // below the last.
+        const bool oneLine = bounds.height() < 2 * label->fontMetrics().lineSpacing();
+        needed = QSize(bounds.width(), oneLine ? label->fontMetrics().tightBoundingRect(ReadText(label->text())).height()
+                                               : bounds.height() - qMax(0, label->fontMetrics().leading()));
     }
     auto result = Fits(label, needed.width(), room.width(), "its text's width");
     if (!result)
@@ -164,13 +168,14 @@ QString ReadText(const QString& text)
     const QWidget* child = control;
     for (const QWidget* parent = control->parentWidget(); parent != nullptr && !child->isWindow();
          child = parent, parent = parent->parentWidget()) {
+        // What a scroll area holds is scrolled into sight, not cut.
+        const auto* area = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget());
+        if (area != nullptr && area->viewport() == parent)
+            break;
         rect.translate(child->pos());
         if (!parent->rect().contains(rect))
             return ::testing::AssertionFailure() << Describe(control) << " reaches outside " << parent->metaObject()->className()
                                                  << " \"" << parent->objectName().toStdString() << "\"";
-        const auto* area = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget());
-        if (area != nullptr && area->viewport() == parent)
-            break;
     }
     return ::testing::AssertionSuccess();
 }

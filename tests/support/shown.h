@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -18,7 +19,7 @@ namespace testsupport {
 QString ReadText(const QString& text);
 
 // Whether the control is shown and inside every parent up to its window, so that a picture
-// of the window holds all of it. Inside a scroll area only the area's own frame counts.
+// of the window holds all of it; what a scroll area holds may lie beyond its frame.
 ::testing::AssertionResult ShownWhole(const QWidget* control);
 
 // Whether the control's text is drawn whole at its size: a label's (its lines as wrapped),
@@ -45,6 +46,24 @@ T* ShownControl(const QWidget& window, const QString& text)
 
 // Each text is read on a shown control of the window.
 void ExpectShownTexts(const QWidget& window, const QStringList& texts);
+
+// Every cell text of a grid of the controls kit that is in sight fits its cell's width, and
+// the cell lies inside the grid.
+template <class Grid>
+void ExpectCellTextsFit(const Grid& grid)
+{
+    for (int row = 0; row < grid.GetRowCount(); ++row) {
+        for (int column = 0; column < grid.GetColumnCount(); ++column) {
+            QRect cell;
+            if (!grid.GetCellRect(row, column, &cell) || !cell.intersects(grid.rect()))
+                continue;
+            const QString text = grid.GetItemText(row, column);
+            EXPECT_LE(grid.fontMetrics().horizontalAdvance(text), cell.width()) << row << "," << column << " " << text.toStdString();
+            if (!text.isEmpty())
+                EXPECT_TRUE(grid.rect().contains(cell)) << row << "," << column << " " << text.toStdString();
+        }
+    }
+}
 
 // The colour of a window's picture (its grab) at a point of one of its controls.
 QColor ColourInPicture(const QImage& picture, const QWidget& window, const QWidget& control, QPoint at);

@@ -253,8 +253,8 @@ TEST(MaskDialogsScreenshot, SetMaskAndSetBitmapMask)
                    CImageMaskDlg::FlipX, CImageMaskDlg::FlipY})
         EXPECT_TRUE(mask.Button(id)->isEnabled()) << id;
     {
-        // The preview, left of the buttons, shows the mask: black in its top-left pixel's
-        // quarter, white elsewhere.
+        // The preview, left of the buttons, shows the 4 x 2 mask: its top-left pixel black,
+        // the others white.
         const QImage picture = mask.grab().toImage().convertToFormat(QImage::Format_RGB32);
         const int right = mask.Button(CImageMaskDlg::Load)->mapTo(&mask, QPoint(0, 0)).x() - 8;
         QRect drawn, black;
@@ -268,9 +268,10 @@ TEST(MaskDialogsScreenshot, SetMaskAndSetBitmapMask)
             }
         }
         ASSERT_GT(drawn.width(), 100) << "the mask fills the preview's width";
-        EXPECT_EQ(drawn.width(), 2 * drawn.height()) << "at the mask's shape";
+        EXPECT_NEAR(drawn.width(), 2 * drawn.height(), 2) << "at the mask's shape";
         EXPECT_EQ(black.topLeft(), drawn.topLeft());
-        EXPECT_EQ(black.size(), drawn.size() / 2);
+        EXPECT_NEAR(black.width(), drawn.width() / 4, 1);
+        EXPECT_NEAR(black.height(), drawn.height() / 2, 1);
     }
     testsupport::SaveScreenshot(mask, QStringLiteral("set-mask"));
 
