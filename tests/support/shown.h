@@ -59,8 +59,9 @@ void ExpectCellTextsFit(const Grid& grid)
                 continue;
             const QString text = grid.GetItemText(row, column);
             EXPECT_LE(grid.fontMetrics().horizontalAdvance(text), cell.width()) << row << "," << column << " " << text.toStdString();
-            if (!text.isEmpty())
+            if (!text.isEmpty()) {
                 EXPECT_TRUE(grid.rect().contains(cell)) << row << "," << column << " " << text.toStdString();
+            }
         }
     }
 }

@@ -368,7 +368,7 @@ TEST(ChromaKeyScreenshot, ViewAndPanel)
         const QColor button = panel.palette().button().color();
         int coloured = 0;
         for (QLabel* label : page->findChildren<QLabel*>()) {
-            if (label->pixmap() != nullptr && !label->pixmap()->isNull())
+            if (!label->pixmap(Qt::ReturnByValue).isNull())
                 coloured += testsupport::ColourInPicture(picture, panel, *label, label->rect().center()) != button;
         }
         EXPECT_EQ(coloured, 1) << "the swatch shows a colour";
