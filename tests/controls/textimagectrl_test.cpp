@@ -273,7 +273,8 @@ TEST_F(TextImageCtrlTest, Screenshot)
     red.effects = CFE_BOLD;
     m_text->SetCharFormat(0, 13, red);
     m_control.SetCaret(9);
-    Keys("}}}}");
+    for (int i = 0; i < 4; ++i) // "2026" selected
+        QTest::keyClick(&m_control, Qt::Key_Right, Qt::ShiftModifier);
     // Where the picture shows the bold red first line, the black second line below it and
     // "2026" selected, from the control's top left; nothing cut at its right or bottom edge.
     const QImage picture = m_control.grab().toImage().convertToFormat(QImage::Format_RGB32);
