@@ -4,6 +4,7 @@
 
 #include "menufixture.h"
 #include "support/screenshot.h"
+#include "support/shown.h"
 
 #include "app/optionsdlg.h"
 #include "controls/gridctrl.h"
@@ -13,6 +14,8 @@
 #include "document/ui/workspacesdlg.h"
 #include "foundation/pathsettings.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -64,11 +67,28 @@ TEST_F(ShellDialogsScreenshot, TheOptionsSheetPageByPage)
     SearchPaths(SearchPathList::Designs) = QStringList{QStringLiteral("/srv/designs"), QStringLiteral("@+#templates")};
     COptionsDlg sheet(GetOptions(), 0);
     Show(sheet);
+    EXPECT_EQ(sheet.windowTitle(), "Options");
+    QStringList tabs;
+    for (int page = 0; page < sheet.Tabs()->count(); ++page)
+        tabs << sheet.Tabs()->tabText(page);
+    EXPECT_EQ(tabs, QStringList({"General", "WKZ Default", "WKZ Paths", "Group Rows", "Image Faces/Correct",
+                                 "Job/file types", "Portal"}));
+    // Each page whole with its texts fitting, under every tab in sight; Apply never lit.
     for (int page = 0; page < sheet.Tabs()->count(); ++page) {
         sheet.Tabs()->setCurrentIndex(page);
         QTest::qWait(50);
+        SCOPED_TRACE(tabs.value(page).toStdString());
+        testsupport::ExpectTextsFit(sheet);
+        testsupport::ExpectShownTexts(sheet, {QStringLiteral("OK"), QStringLiteral("Cancel"), QStringLiteral("Apply")});
+        EXPECT_FALSE(testsupport::ShownControl<QPushButton>(sheet, QStringLiteral("Apply"))->isEnabled());
+        for (CGridCtrl* grid : sheet.Tabs()->currentWidget()->findChildren<CGridCtrl*>()) {
+            if (grid->isVisible())
+                testsupport::ExpectCellTextsFit(*grid);
+        }
         testsupport::SaveScreenshot(sheet, QStringLiteral("options-%1").arg(page + 1));
     }
+    sheet.Tabs()->setCurrentIndex(0);
+    testsupport::ShownControl(sheet, QStringLiteral("/usr/bin/gimp"));
     sheet.reject();
 }
 
@@ -87,6 +107,17 @@ TEST_F(ShellDialogsScreenshot, TheWorkspacesAndTheirSelection)
         dialog.Grid()->SelectRow(1, true);
         emit dialog.Grid()->Notify(GridNotify{GVN_SELCHANGED, 1, 1});
         QTest::qWait(50);
+        EXPECT_EQ(dialog.windowTitle(), "Workspaces");
+        testsupport::ExpectTextsFit(dialog);
+        testsupport::ExpectShownTexts(dialog, {QStringLiteral("&Enable workspaces functionality (prompt for workspace on File, New)"),
+                                               QStringLiteral("&New"), QStringLiteral("&Remove"), QStringLiteral("use default"),
+                                               QStringLiteral("Set"), QStringLiteral("OK"), QStringLiteral("Cancel")});
+        testsupport::ExpectCellTextsFit(*dialog.Grid());
+        EXPECT_EQ(dialog.Grid()->GetItemText(0, 1), "Code");
+        EXPECT_EQ(dialog.Grid()->GetItemText(0, 2), "Description");
+        EXPECT_EQ(dialog.Grid()->GetItemText(1, 1), "SCH");
+        EXPECT_EQ(dialog.Grid()->GetItemText(1, 2), "Schools");
+        EXPECT_EQ(dialog.Grid()->GetItemText(2, 2), "Sports teams");
         testsupport::SaveScreenshot(dialog, QStringLiteral("workspaces"));
         dialog.reject();
     }
@@ -94,6 +125,13 @@ TEST_F(ShellDialogsScreenshot, TheWorkspacesAndTheirSelection)
         QString code = QStringLiteral("spt");
         CWorkspaceSelectDlg dialog(list, code);
         Show(dialog);
+        EXPECT_EQ(dialog.windowTitle(), "Select Workspace");
+        testsupport::ExpectTextsFit(dialog);
+        testsupport::ExpectShownTexts(dialog, {QStringLiteral("&Code"), QStringLiteral("&No workspace"), QStringLiteral("OK"),
+                                               QStringLiteral("Cancel")});
+        EXPECT_TRUE(testsupport::ShownWhole(dialog.CodeEdit()));
+        testsupport::ExpectCellTextsFit(*dialog.Grid());
+        EXPECT_EQ(dialog.Grid()->GetItemText(2, 1), "SPT");
         testsupport::SaveScreenshot(dialog, QStringLiteral("workspace-select"));
         dialog.reject();
     }
@@ -101,6 +139,12 @@ TEST_F(ShellDialogsScreenshot, TheWorkspacesAndTheirSelection)
         QString templates = list.List()[0].templates;
         CTemplatePathsDlg dialog(templates);
         Show(dialog);
+        EXPECT_EQ(dialog.windowTitle(), "Template Paths");
+        testsupport::ExpectTextsFit(dialog);
+        for (CGridCtrl* grid : dialog.findChildren<CGridCtrl*>()) {
+            testsupport::ExpectCellTextsFit(*grid);
+            EXPECT_EQ(grid->GetItemText(grid->GetFixedRowCount(), grid->GetFixedColumnCount()), "/srv/templates/sch");
+        }
         testsupport::SaveScreenshot(dialog, QStringLiteral("workspace-templates"));
         dialog.reject();
     }
@@ -117,9 +161,22 @@ TEST_F(ShellDialogsScreenshot, TheJobFoldersOfAJobDatabase)
                            "(1,'/srv/images/@+',0),(1,'/srv/images/shared',1)");
     CSqlJobPathsDlg dialog(sql::GetMySqlServer(), 0, 0, 0);
     Show(dialog);
+    EXPECT_EQ(dialog.windowTitle(), "Job Folders");
+    QStringList tabs;
+    for (int page = 0; page < dialog.Tabs()->count(); ++page)
+        tabs << dialog.Tabs()->tabText(page);
+    EXPECT_EQ(tabs, QStringList({"Auxiliary Files", "Image Files", "Graphic Files", "Template Files", "Background Files"}));
+    testsupport::ExpectTextsFit(dialog);
+    testsupport::ExpectShownTexts(dialog, {QStringLiteral("Use @+ to substitute job name, @<field> for a file field"),
+                                           QStringLiteral("OK"), QStringLiteral("Cancel")});
+    testsupport::ExpectCellTextsFit(*dialog.Editor(0)->Grid());
+    EXPECT_EQ(dialog.Editor(0)->Texts().value(0), "/srv/auxiliary");
     testsupport::SaveScreenshot(dialog, QStringLiteral("job-folders"));
     dialog.Tabs()->setCurrentIndex(1);
     QTest::qWait(50);
+    testsupport::ExpectTextsFit(dialog);
+    testsupport::ExpectCellTextsFit(*dialog.Editor(1)->Grid());
+    EXPECT_EQ(dialog.Editor(1)->Texts().mid(0, 2), QStringList({"/srv/images/@+", "/srv/images/shared"}));
     testsupport::SaveScreenshot(dialog, QStringLiteral("job-folders-images"));
     dialog.reject();
 }

@@ -419,6 +419,15 @@ TEST_F(InPlaceEditTest, Screenshot)
     m_window.resize(300, 120);
     CInPlaceEdit* edit = OpenEdit(QStringLiteral("Fenwick\rHollis"), kEndKeyReturn, CInPlaceEdit::FilterAny, true);
     Type(edit, QStringLiteral(" and more"));
+    // Both lines on one, the break shown by its mark, in an editor grown to the right from
+    // the cell to hold all of it, inside the grid.
+    EXPECT_EQ(edit->text(), QStringLiteral("Fenwick") + kMark + QStringLiteral("Hollis and more"));
+    EXPECT_EQ(edit->geometry().topLeft(), QPoint(10, 20));
+    EXPECT_EQ(edit->height(), 22);
+    EXPECT_GT(edit->width(), 80);
+    EXPECT_LE(edit->fontMetrics().horizontalAdvance(edit->text()), edit->width());
+    EXPECT_TRUE(m_grid->rect().contains(edit->geometry()));
+    EXPECT_TRUE(edit->hasFocus());
     testsupport::SaveScreenshot(m_window, QStringLiteral("inplaceedit"));
 }
 

@@ -232,6 +232,27 @@ TEST_F(InPlaceListTest, Screenshot)
     m_grid.resize(260, 180);
     m_grid.setAutoFillBackground(true);
     CInPlaceList* list = OpenValues(QVariant(30));
+    // The lines that fit four cells' height, from the first, each text whole, the rest
+    // behind the scroll bar.
+    const int lines = list->VisibleLines();
+    ASSERT_GE(lines, 3);
+    ASSERT_LT(lines, kSizes.size());
+    EXPECT_EQ(list->GetTopIndex(), 0);
+    EXPECT_TRUE(list->verticalScrollBar()->isVisible());
+    const QRect room = list->viewport()->rect();
+    for (int entry = 0; entry < lines; ++entry) {
+        const QRect line = list->visualItemRect(list->item(entry));
+        EXPECT_TRUE(room.contains(line)) << entry;
+        EXPECT_LE(list->fontMetrics().horizontalAdvance(kSizes[entry].text), line.width()) << entry;
+    }
+    // "Large", the cell's value, is the highlighted line; the others are not.
+    const QImage drawn = list->viewport()->grab().toImage();
+    const QColor highlight = list->palette().color(QPalette::Active, QPalette::Highlight);
+    for (int entry = 0; entry < lines; ++entry) {
+        const QRect line = list->visualItemRect(list->item(entry));
+        const QPoint past(line.right() - 3, line.center().y());
+        EXPECT_EQ(drawn.pixelColor(past * drawn.devicePixelRatio()) == highlight, entry == 2) << entry;
+    }
     // The pop-up is a window of its own: draw it over the grid where it stands.
     QImage picture = m_grid.grab().toImage();
     QPainter painter(&picture);

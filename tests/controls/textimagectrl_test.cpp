@@ -273,7 +273,52 @@ TEST_F(TextImageCtrlTest, Screenshot)
     red.effects = CFE_BOLD;
     m_text->SetCharFormat(0, 13, red);
     m_control.SetCaret(9);
-    Keys("}}}}");
+    for (int i = 0; i < 4; ++i) // "2026" selected
+        QTest::keyClick(&m_control, Qt::Key_Right, Qt::ShiftModifier);
+    // Where the picture shows the bold red first line, the black second line below it and
+    // "2026" selected, from the control's top left; nothing cut at its right or bottom edge.
+    const QImage picture = m_control.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor highlight = m_control.palette().color(QPalette::Highlight);
+    const auto black = [](const QColor& c) {
+        return c.red() < 60 && c.green() < 60 && c.blue() < 60 && qAbs(c.red() - c.blue()) < 16;
+    };
+    QRect redInk, selected, ink;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            const QRect here(x, y, 1, 1);
+            if (c == highlight)
+                selected |= here;
+            else if (c.red() > 120 && c.green() < 70 && c.blue() < 70)
+                redInk |= here, ink |= here;
+            else if (black(c))
+                ink |= here;
+        }
+    }
+    EXPECT_EQ(picture.pixelColor(2, picture.height() - 3), QColor(0xBD, 0xCB, 0xBD)) << "the control's background";
+    ASSERT_FALSE(redInk.isNull());
+    ASSERT_FALSE(selected.isNull());
+    // Black on the first line's rows is at most the caret's bar; the second line is below.
+    int blackBeside = 0;
+    QRect blackBelow;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (!black(picture.pixelColor(x, y)))
+                continue;
+            if (y <= redInk.bottom())
+                ++blackBeside;
+            else
+                blackBelow |= QRect(x, y, 1, 1);
+        }
+    }
+    EXPECT_LE(blackBeside, 2 * (redInk.height() + 4)) << "the first line is red";
+    EXPECT_GT(blackBelow.height(), 10) << "a black second line";
+    EXPECT_GT(blackBelow.width(), redInk.width()) << "\"Greenfield Primary\" is longer";
+    EXPECT_GT(selected.left(), redInk.left() + 40) << "the selection after \"Class of \"";
+    EXPECT_LT(selected.top(), redInk.bottom());
+    EXPECT_GT(selected.bottom(), redInk.top());
+    EXPECT_LT(ink.right(), picture.width() - 1);
+    EXPECT_LT(ink.bottom(), picture.height() - 1);
     testsupport::SaveScreenshot(m_control, QStringLiteral("text-image-control"));
 }
 

@@ -12,6 +12,7 @@
 #include "support/answeringprompt.h"
 #include "support/jobofstore.h"
 #include "support/screenshot.h"
+#include "support/shown.h"
 #include "labjob.h"
 
 #include <QApplication>
@@ -516,9 +517,47 @@ TEST_P(ImagesExport, ScreenshotOfTheDialogAfterARunAndOfItsSetup)
     dialog->PathEdit()->setText(Job().Out());
     dialog->show();
     QTest::mouseClick(dialog->StartButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog->windowTitle(), "Export images");
+    testsupport::ExpectTextsFit(*dialog);
+    testsupport::ExpectShownTexts(*dialog, {QStringLiteral("&Path:"), QStringLiteral("B&rowse..."), QStringLiteral("&All"),
+                                            QStringLiteral("S&elected"), QStringLiteral("&Filtered"),
+                                            QStringLiteral("Copy &original image files (unadorned, same filename)"),
+                                            QStringLiteral("Use &internal (thumbnail) images"), QStringLiteral("Export with:"),
+                                            QStringLiteral("&Mask"), QStringLiteral("&Background"), QStringLiteral("Set&up..."),
+                                            QStringLiteral("Export Status"), QStringLiteral("Last Image"), QStringLiteral("&Start"),
+                                            QStringLiteral("S&top"), QStringLiteral("Exit"), Job().Out()});
+    for (const QCheckBox* box : dialog->findChildren<QCheckBox*>())
+        EXPECT_FALSE(box->text() == "I&nclude off" && box->isVisible()) << "never shown";
+    // Idle again after the run, which says what it did.
+    EXPECT_TRUE(dialog->StartButton()->isEnabled());
+    EXPECT_FALSE(dialog->StopButton()->isEnabled());
+    EXPECT_EQ(dialog->ResultText(), "Finished, 1 exported");
+    EXPECT_EQ(dialog->StatusText(), "Image 1 of 1");
+    // The last image is shown under "Last Image": its blue at the preview's centre.
+    const QImage picture = dialog->grab().toImage();
+    const QColor shown = testsupport::ColourInPicture(picture, *dialog, *dialog->Preview(), dialog->Preview()->rect().center());
+    EXPECT_NEAR(shown.red(), 40, 12);
+    EXPECT_NEAR(shown.green(), 90, 12);
+    EXPECT_NEAR(shown.blue(), 200, 12);
     testsupport::SaveScreenshot(*dialog, QStringLiteral("imagesexportdlg"));
+
     CImagesExportSetupDlg setup(Document(), dialog.get());
     setup.show();
+    EXPECT_EQ(setup.windowTitle(), "Images Export Setup");
+    testsupport::ExpectTextsFit(setup);
+    testsupport::ExpectShownTexts(setup, {QStringLiteral("Home folder names"), QStringLiteral("Don't us&e"),
+                                          QStringLiteral("Use to &make directories"), QStringLiteral("P&refix filename"),
+                                          QStringLiteral("Postf&ix filename"), QStringLiteral("Filename extention:"),
+                                          QStringLiteral("Subjects"), QStringLiteral("Families"), QStringLiteral("Folders"),
+                                          QStringLiteral("&Prefix:"), QStringLiteral("P&ostfix:"), QStringLiteral("origi&nal"),
+                                          QStringLiteral("field"), QStringLiteral("text"), QStringLiteral("&Field:"),
+                                          QStringLiteral("&Text:"), QStringLiteral("T&ype:"), QStringLiteral("&24-bit"),
+                                          QStringLiteral("&8-bit"), QStringLiteral("&Same size"),
+                                          QStringLiteral("To width x height of:"), QStringLiteral("&DPI:"),
+                                          QStringLiteral("Color transparency"), QStringLiteral("Apply &LUT"),
+                                          QStringLiteral("S&harpen"), QStringLiteral("&Kernel"), QStringLiteral("Stren&gth"),
+                                          QStringLiteral("OK"), QStringLiteral("Cancel")});
+    EXPECT_EQ(setup.KindTabs()->currentIndex(), 0) << "opened on the subjects";
     testsupport::SaveScreenshot(setup, QStringLiteral("imagesexportsetupdlg"));
 }
 

@@ -7,6 +7,7 @@
 #include "reportjob.h"
 #include "support/dialogcontrols.h"
 #include "support/screenshot.h"
+#include "support/shown.h"
 #include "support/testsupport.h"
 
 #include <QCheckBox>
@@ -167,5 +168,26 @@ TEST_F(ReportOrderDialog, Screenshot)
     GetReportSettings().ExtraText[kKind] = QStringLiteral("Hand out on Monday\tKeep a copy in the office");
     auto dialog = Dialog();
     dialog->show();
+    EXPECT_EQ(dialog->windowTitle(), "Report");
+    testsupport::ExpectTextsFit(*dialog);
+    testsupport::ExpectShownTexts(*dialog, {QStringLiteral("&Printer"), QStringLiteral("P&roperties"),
+                                            QStringLiteral("&Folder field to use"), QStringLiteral("Page &break"),
+                                            QStringLiteral("&Extra text to include on report"), QStringLiteral("OK"),
+                                            QStringLiteral("Cancel")});
+    // The stored printer chosen, the extra text a line a part, the controls open to change.
+    EXPECT_EQ(dialog->printerBox()->currentText(), "Beta");
+    EXPECT_EQ(dialog->extraEdit()->toPlainText(), "Hand out on Monday\nKeep a copy in the office");
+    EXPECT_EQ(dialog->folderFieldBox()->currentText(), "[name]");
+    EXPECT_TRUE(testsupport::ShownWhole(dialog->folderFieldBox()));
+    for (QWidget* control : {static_cast<QWidget*>(dialog->printerBox()), static_cast<QWidget*>(dialog->propertiesButton()),
+                             static_cast<QWidget*>(dialog->pageBreakCheck()),
+                             static_cast<QWidget*>(dialog->extraEdit()), static_cast<QWidget*>(dialog->okButton())}) {
+        EXPECT_TRUE(testsupport::ShownWhole(control)) << control->metaObject()->className();
+        EXPECT_TRUE(control->isEnabled()) << control->metaObject()->className();
+    }
+    // Both lines of the extra text fit its box's width.
+    const QPlainTextEdit& extra = *dialog->extraEdit();
+    for (const QString& line : extra.toPlainText().split(QLatin1Char('\n')))
+        EXPECT_LE(extra.fontMetrics().horizontalAdvance(line), extra.viewport()->width()) << line.toStdString();
     testsupport::SaveScreenshot(*dialog, QStringLiteral("report-options"));
 }

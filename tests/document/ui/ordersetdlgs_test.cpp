@@ -5,6 +5,7 @@
 #include "sqltest/testdatabase.h"
 #include "support/jobofstore.h"
 #include "support/screenshot.h"
+#include "support/shown.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -124,9 +125,34 @@ TEST_P(OrderSetDialogs, Screenshot)
     Document().AddOrderSet(u"Spring");
     COrdersMoveSetDlg move(Document(), QStringLiteral("New set"), QStringLiteral("Spring"));
     move.show();
+    EXPECT_EQ(move.windowTitle(), "Order set");
+    testsupport::ExpectTextsFit(move);
+    testsupport::ExpectShownTexts(move, {QStringLiteral("&Move filtered orders into selected set"), QStringLiteral("Select set"),
+                                         QStringLiteral("&create new"), QStringLiteral("&rename to"),
+                                         QStringLiteral("into &existing"), QStringLiteral("OK"), QStringLiteral("Cancel"),
+                                         QStringLiteral("New set"), QStringLiteral("Spring")});
+    // Opened on "create new" with the box unticked: only the new name is open to typing.
+    EXPECT_TRUE(move.radio(COrdersMoveSetDlg::IDC_CREATE)->isChecked());
+    EXPECT_FALSE(move.moveBox()->isChecked());
+    EXPECT_TRUE(move.newNameEdit()->isEnabled());
+    EXPECT_FALSE(move.renameEdit()->isEnabled());
+    EXPECT_FALSE(move.radio(COrdersMoveSetDlg::IDC_EXISTING)->isEnabled());
+    EXPECT_FALSE(move.setList()->isEnabled());
+    EXPECT_TRUE(move.okButton()->isEnabled());
+    EXPECT_EQ(move.setList()->currentText(), "[default]");
     testsupport::SaveScreenshot(move, QStringLiteral("ordersmoveset-") + QLatin1String(GetParam().name));
+
     COrdersSetDlg put(Document(), QStringLiteral("2026-12-15"));
     put.show();
+    EXPECT_EQ(put.windowTitle(), "Order set");
+    testsupport::ExpectTextsFit(put);
+    testsupport::ExpectShownTexts(put, {QStringLiteral("Put orders in"), QStringLiteral("&no set"), QStringLiteral("new &set"),
+                                        QStringLiteral("&existing set"), QStringLiteral("OK"), QStringLiteral("Cancel"),
+                                        QStringLiteral("2026-12-15")});
+    EXPECT_TRUE(put.radio(COrdersSetDlg::IDC_NO_SET)->isChecked());
+    EXPECT_FALSE(put.newNameEdit()->isEnabled());
+    EXPECT_FALSE(put.setList()->isEnabled());
+    EXPECT_EQ(put.setList()->currentText(), "[default]");
     testsupport::SaveScreenshot(put, QStringLiteral("ordersset-") + QLatin1String(GetParam().name));
 }
 

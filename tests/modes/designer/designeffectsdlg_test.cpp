@@ -3,9 +3,11 @@
 #include "modes/designer/designeffectsdlg.h"
 #include "tests/support/menulistpick.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/shown.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -254,8 +256,47 @@ TEST(EffectsDialog, Screenshot)
     PageFixture f(EffectsContext{UNITS_INCH, 3, 2, 0});
     f.page->OnBox()->click();
     f.dialog->show();
+    QCoreApplication::processEvents();
+    // The four pages listed whole in the tree, the drop shadow's page shown and on, its colour
+    // in its swatch.
+    EXPECT_EQ(f.dialog->windowTitle(), "Effects");
+    testsupport::ExpectTextsFit(*f.dialog);
+    QTreeWidget& tree = *f.dialog->Tree();
+    ASSERT_EQ(tree.topLevelItemCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const QRect line = tree.visualItemRect(tree.topLevelItem(i));
+        EXPECT_TRUE(tree.viewport()->rect().contains(line)) << i;
+        EXPECT_LE(tree.fontMetrics().horizontalAdvance(tree.topLevelItem(i)->text(0)), line.width()) << i;
+    }
+    EXPECT_EQ(tree.currentItem(), tree.topLevelItem(0));
+    testsupport::ExpectShownTexts(*f.dialog, {QStringLiteral("Drop shadow"), QStringLiteral("&On"), QStringLiteral("O&pacity"),
+                                              QStringLiteral("&Angle"), QStringLiteral("&Color"), QStringLiteral("Units"),
+                                              QStringLiteral("&Distance"), QStringLiteral("&Size"), QStringLiteral("Sp&read"),
+                                              QStringLiteral("OK"), QStringLiteral("Cancel")});
+    EXPECT_TRUE(f.page->OnBox()->isChecked());
+    EXPECT_TRUE(f.page->Opacity()->isEnabled());
+    EXPECT_TRUE(f.page->Colour()->isEnabled());
+    const auto swatch = [&](CDesignEffectPpg* page) {
+        const QImage picture = f.dialog->grab().toImage();
+        return testsupport::ColourInPicture(picture, *f.dialog, *page->Colour(), page->Colour()->rect().center());
+    };
+    const DWORD colour = f.page->Colour()->GetColour();
+    EXPECT_EQ(swatch(f.page), QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF)));
     testsupport::SaveScreenshot(*f.dialog, QStringLiteral("designer-effects-drop-shadow"));
+
+    // The inner glow's page, off: its own lengths, no angle, its fields dimmed.
     f.dialog->SetActivePage(2);
+    QCoreApplication::processEvents();
+    CDesignEffectPpg* glow = f.dialog->Page(2);
+    EXPECT_TRUE(glow->isVisible());
+    EXPECT_FALSE(f.page->isVisible());
+    testsupport::ExpectTextsFit(*f.dialog);
+    testsupport::ExpectShownTexts(*f.dialog, {QStringLiteral("Inner glow"), QStringLiteral("&Size"), QStringLiteral("&Choke")});
+    EXPECT_EQ(glow->Angle(), nullptr);
+    EXPECT_FALSE(glow->OnBox()->isChecked());
+    EXPECT_FALSE(glow->Opacity()->isEnabled());
+    EXPECT_FALSE(glow->Colour()->isEnabled());
+    EXPECT_EQ(swatch(glow), glow->palette().color(QPalette::Disabled, QPalette::Button));
     testsupport::SaveScreenshot(*f.dialog, QStringLiteral("designer-effects-inner-glow"));
 }
 

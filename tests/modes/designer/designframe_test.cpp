@@ -7,6 +7,7 @@
 #include "tests/support/answeringprompt.h"
 #include "tests/support/menulistpick.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/shown.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -471,6 +472,35 @@ TEST_F(FrameTest, ScreenshotOfTheFrameWithItsBars)
     shadow.dropShadow.enabled = true;
     shadow.Save(EffectsAt(0).get());
     Click(At(2, 2));
+    QCoreApplication::processEvents();
+    // The four tool bars with all their buttons, none pushed into an overflow menu; the
+    // tools bar whole, its texts fitting, showing the selected object's place and size.
+    const QList<QToolBar*> bars = frame->ToolBars();
+    QStringList titles;
+    for (QToolBar* bar : bars) {
+        titles << bar->windowTitle();
+        EXPECT_TRUE(testsupport::ShownWhole(bar)) << bar->windowTitle().toStdString();
+        for (QWidget* button : bar->findChildren<QWidget*>(QStringLiteral("qt_toolbar_ext_button")))
+            EXPECT_FALSE(button->isVisible()) << bar->windowTitle().toStdString() << " hides buttons";
+    }
+    EXPECT_EQ(titles, QStringList({"Main", "Components", "Tools", "Layout"}));
+    CDesignToolsDlg& tools = *frame->ToolsDialogBar();
+    EXPECT_TRUE(testsupport::ShownWhole(&tools));
+    testsupport::ExpectTextsFit(tools);
+    testsupport::ExpectShownTexts(tools, {QStringLiteral("Offset"), QStringLiteral("Size"), QStringLiteral("Apply"),
+                                          QStringLiteral("Nudge")});
+    EXPECT_TRUE(testsupport::ShownWhole(tools.UnitsList()));
+    EXPECT_EQ(tools.UnitsList()->GetCurText(), "inch");
+    ASSERT_EQ(tools.GetMode(), CDesignToolsDlg::ShowsObject);
+    const QStringList shown{"1.00", "1.25", "2.00", "1.50"};
+    for (int i = 0; i < 4; ++i) {
+        const QLineEdit* field = tools.Field(2802 + i);
+        EXPECT_EQ(field->text(), shown[i]);
+        EXPECT_TRUE(testsupport::ShownWhole(field)) << i;
+        EXPECT_LE(field->fontMetrics().horizontalAdvance(field->text()), field->width()) << i;
+    }
+    EXPECT_TRUE(testsupport::ShownWhole(&View()));
+    EXPECT_EQ(View().SelectionCount(), 1);
     testsupport::SaveScreenshot(*frame, QStringLiteral("designer-frame"));
 }
 

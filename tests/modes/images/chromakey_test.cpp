@@ -13,9 +13,11 @@
 #include "support/greenscreen.h"
 #include "platform/prompt.h"
 #include "support/screenshot.h"
+#include "support/shown.h"
 #include "controls/ownerctl.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QTest>
 
 using namespace imagestest;
@@ -346,15 +348,48 @@ TEST(ChromaKeyScreenshot, ViewAndPanel)
     job.List().RedrawNow();
     // The cells drawn in the quick pass without a picture at hand come back in the full one.
     QTest::qWait(600);
+    CImagePrimatteDlg& panel = *job.View().GetChromaKeyPanel();
+    // In the frame: the panel whole, its keyed view and fine tuning chosen, the fine-tune
+    // page shown with the swatch of the colour tuned.
+    EXPECT_TRUE(testsupport::ShownWhole(&panel));
+    testsupport::ExpectTextsFit(panel);
+    EXPECT_TRUE(panel.GetButton(ChromaKeyCommand::ViewKeyed)->isChecked());
+    EXPECT_FALSE(panel.GetButton(ChromaKeyCommand::ViewMatte)->isChecked());
+    EXPECT_TRUE(panel.GetButton(ChromaKeyCommand::FineTune)->isChecked());
+    EXPECT_EQ(panel.GetButton(ChromaKeyCommand::FineTune)->toolTip(), "Fine Tune");
+    EXPECT_EQ(panel.GetButton(ChromaKeyCommand::ViewKeyed)->toolTip(), "View Keyed Image");
+    QWidget* page = panel.GetVisiblePage();
+    ASSERT_NE(page, nullptr);
+    testsupport::ExpectShownTexts(*page, {QStringLiteral("L-poly (spill)"), QStringLiteral("M-poly (trans)"),
+                                          QStringLiteral("S-poly (detail)"), QStringLiteral("Apply"), QStringLiteral("Reset")});
+    EXPECT_TRUE(panel.IsTuneEnabled());
+    {
+        const QImage picture = panel.grab().toImage();
+        const QColor button = panel.palette().button().color();
+        int coloured = 0;
+        for (QLabel* label : page->findChildren<QLabel*>()) {
+            if (!label->pixmap(Qt::ReturnByValue).isNull())
+                coloured += testsupport::ColourInPicture(picture, panel, *label, label->rect().center()) != button;
+        }
+        EXPECT_EQ(coloured, 1) << "the swatch shows a colour";
+    }
     testsupport::SaveScreenshot(job.Frame(), QStringLiteral("chroma-key-view"));
     // The panel alone on each of its pages.
-    CImagePrimatteDlg& panel = *job.View().GetChromaKeyPanel();
     job.Frame().OnCommand(ChromaKeyCommand::AutoCompute);
     panel.adjustSize();
+    EXPECT_TRUE(panel.GetButton(ChromaKeyCommand::AutoCompute)->isChecked());
+    EXPECT_FALSE(panel.GetButton(ChromaKeyCommand::FineTune)->isChecked());
+    ASSERT_NE(panel.GetVisiblePage(), page);
+    testsupport::ExpectShownTexts(*panel.GetVisiblePage(), {QStringLiteral("BG factor"), QStringLiteral("FG factor"),
+                                                            QStringLiteral("Apply")});
+    testsupport::ExpectTextsFit(panel);
     testsupport::SaveScreenshot(panel, QStringLiteral("chroma-key-panel-auto"));
     job.Frame().OnCommand(ChromaKeyCommand::PickSolid);
     panel.SetSpillHsv(200, 0.6, 0.8, false);
     panel.adjustSize();
+    testsupport::ExpectShownTexts(*panel.GetVisiblePage(), {QStringLiteral("hue"), QStringLiteral("intensity"),
+                                                            QStringLiteral("saturation"), QStringLiteral("Apply")});
+    testsupport::ExpectTextsFit(panel);
     testsupport::SaveScreenshot(panel, QStringLiteral("chroma-key-panel-spill"));
     CChromaKeyTool::Operation() = 2;
 }

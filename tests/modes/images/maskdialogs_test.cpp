@@ -10,6 +10,7 @@
 #include "platform/prompt.h"
 #include "support/answeringprompt.h"
 #include "support/screenshot.h"
+#include "support/shown.h"
 
 #include <QLineEdit>
 #include <QPainter>
@@ -242,11 +243,65 @@ TEST(MaskDialogsScreenshot, SetMaskAndSetBitmapMask)
     CImageMaskDlg mask(CornerMask());
     mask.resize(420, 300);
     mask.show();
+    EXPECT_EQ(mask.windowTitle(), "Set Mask");
+    testsupport::ExpectTextsFit(mask);
+    testsupport::ExpectShownTexts(mask, {QStringLiteral("&Load"), QStringLiteral("%"), QStringLiteral("&Make"),
+                                         QStringLiteral("&None"), QStringLiteral("&Invert"), QStringLiteral("&Rotate CW"),
+                                         QStringLiteral("Rotate &CCW"), QStringLiteral("Flip &X"), QStringLiteral("Flip &Y"),
+                                         QStringLiteral("OK"), QStringLiteral("Cancel"), QStringLiteral("50")});
+    for (int id : {CImageMaskDlg::None, CImageMaskDlg::Invert, CImageMaskDlg::RotateCW, CImageMaskDlg::RotateCCW,
+                   CImageMaskDlg::FlipX, CImageMaskDlg::FlipY})
+        EXPECT_TRUE(mask.Button(id)->isEnabled()) << id;
+    {
+        // The preview, left of the buttons, shows the 4 x 2 mask: its top-left pixel black,
+        // the others white.
+        const QImage picture = mask.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int right = mask.Button(CImageMaskDlg::Load)->mapTo(&mask, QPoint(0, 0)).x() - 8;
+        QRect drawn, black;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < right; ++x) {
+                const QRgb c = picture.pixel(x, y) & 0xFFFFFF;
+                if (c == 0xFFFFFF || c == 0)
+                    drawn |= QRect(x, y, 1, 1);
+                if (c == 0)
+                    black |= QRect(x, y, 1, 1);
+            }
+        }
+        ASSERT_GT(drawn.width(), 100) << "the mask fills the preview's width";
+        EXPECT_NEAR(drawn.width(), 2 * drawn.height(), 2) << "at the mask's shape";
+        EXPECT_EQ(black.topLeft(), drawn.topLeft());
+        EXPECT_NEAR(black.width(), drawn.width() / 4, 1);
+        EXPECT_NEAR(black.height(), drawn.height() / 2, 1);
+    }
     testsupport::SaveScreenshot(mask, QStringLiteral("set-mask"));
+
     const ovuImage::ImagePtr picture = TwoColours();
     CBitmapMaskDlg bitmap(picture);
     bitmap.show();
     bitmap.PickAt(bitmap.PreviewArea().topLeft() + QPoint(2, 2));
+    EXPECT_EQ(bitmap.windowTitle(), "Set Bitmap Mask");
+    testsupport::ExpectTextsFit(bitmap);
+    testsupport::ExpectShownTexts(bitmap, {QStringLiteral("Click on the bitmap to pick color for transparency mask"),
+                                           QStringLiteral("From &file ..."), QStringLiteral("&Reset"), QStringLiteral("OK"),
+                                           QStringLiteral("Cancel")});
+    {
+        // The picked red half shows the hatching of what is transparent; the blue half stays.
+        const QImage preview = bitmap.PreviewControl()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect area = bitmap.PreviewArea();
+        ASSERT_TRUE(preview.rect().contains(area));
+        const QRect left(area.topLeft(), QSize(area.width() / 2, area.height()));
+        int red = 0, hatching = 0;
+        for (int y = left.top(); y <= left.bottom(); ++y) {
+            for (int x = left.left(); x <= left.right(); ++x) {
+                const QRgb c = preview.pixel(x, y) & 0xFFFFFF;
+                red += c == 0xFF0000;
+                hatching += c == 0xC0C0C0;
+            }
+        }
+        EXPECT_EQ(red, 0);
+        EXPECT_GT(hatching, left.width());
+        EXPECT_EQ(preview.pixel(area.center() + QPoint(area.width() / 4, 0)) & 0xFFFFFF, 0x0000FFu);
+    }
     testsupport::SaveScreenshot(bitmap, QStringLiteral("set-bitmap-mask"));
 }
 

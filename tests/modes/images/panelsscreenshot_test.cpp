@@ -8,6 +8,7 @@
 #include "modes/images/imagecorrectdlg.h"
 #include "modes/images/imagefinddlg.h"
 #include "support/screenshot.h"
+#include "support/shown.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -48,6 +49,22 @@ TEST(ImagePanelsScreenshot, HeightSettingsDialog)
     settings.IndicatorHeight2 = u"6'6\"";
     CHeightSettingsDlg dialog(settings);
     dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), "Height Settings");
+    testsupport::ExpectTextsFit(dialog);
+    testsupport::ExpectShownTexts(dialog, {QStringLiteral("Height Indicator extremes"), QStringLiteral("Code 1:"),
+                                           QStringLiteral("corresponds to a height of"), QStringLiteral("Code 2:"),
+                                           QStringLiteral("Heights are extrapolated between code 1 and 2"),
+                                           QStringLiteral("OK"), QStringLiteral("Cancel")});
+    // The settings in their edits, the codes centred.
+    for (int n : {1, 2}) {
+        EXPECT_TRUE(testsupport::ShownWhole(dialog.CodeEdit(n))) << n;
+        EXPECT_TRUE(testsupport::ShownWhole(dialog.HeightEdit(n))) << n;
+        EXPECT_TRUE(dialog.CodeEdit(n)->alignment() & Qt::AlignHCenter) << n;
+    }
+    EXPECT_EQ(dialog.CodeEdit(1)->text(), "A");
+    EXPECT_EQ(dialog.HeightEdit(1)->text(), "100");
+    EXPECT_EQ(dialog.CodeEdit(2)->text(), "Z");
+    EXPECT_EQ(dialog.HeightEdit(2)->text(), "6'6\"");
     testsupport::SaveScreenshot(dialog, QStringLiteral("height-settings"));
 }
 

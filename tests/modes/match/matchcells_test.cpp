@@ -6,8 +6,10 @@
 #include "controls/dialogunits.h"
 #include "modes/match/matchfilterdlg.h"
 #include "support/screenshot.h"
+#include "support/shown.h"
 
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QPainter>
 
 using namespace matchtest;
@@ -46,11 +48,29 @@ protected:
     }
 
     // A point inside the name plate, right of a short label and clear of its corners.
-    static QPoint PlatePoint(const QImage& cell)
+    static QPoint PlatePoint(const QImage& cell) { return PlatePoint(cell.size()); }
+    static QPoint PlatePoint(const QSize& cell)
     {
         const DialogBaseUnits units = GetDialogBaseUnits();
         const int band = units.ToPixelsY(13);
         return QPoint(cell.width() * 3 / 4, cell.height() - band + units.ToPixelsY(1) + 1);
+    }
+
+    // The colour of the frame's picture at the plate of the entry's cell, which is on the page.
+    QRgb PlateInFrame(const QImage& picture, int entry)
+    {
+        const int index = m_job.List().GetCellIndex(m_job.View().GetEntryCell(Entry(entry)));
+        const QRect cell = m_job.List().GetPositionRect(index);
+        return testsupport::ColourInPicture(picture, m_job.Frame(), m_job.List(), cell.topLeft() + PlatePoint(cell.size())).rgb();
+    }
+
+    // The bar and the filter pane whole, with their texts.
+    void ExpectPanesShown()
+    {
+        for (QWidget* pane : {static_cast<QWidget*>(&m_job.Bar()), static_cast<QWidget*>(m_job.View().GetFilterPane())}) {
+            EXPECT_TRUE(testsupport::ShownWhole(pane));
+            testsupport::ExpectTextsFit(*pane);
+        }
     }
 
     MatchJob m_job;
@@ -134,6 +154,20 @@ TEST_F(MatchCells, Screenshot)
     for (int i = 0; i < m_job.List().GetCellCount(); ++i)
         m_job.List().DrawCellNow(i);
     QCoreApplication::processEvents();
+    // Every entry on the one page and the end cell, the fourth selected, each plate in the
+    // colour of its kind of match.
+    EXPECT_TRUE(m_job.View().IsViewingTags());
+    EXPECT_EQ(m_job.CellEntries(), QList<CObjectID>({Entry(1), Entry(2), Entry(3), Entry(4), Entry(5), Entry(6), CObjectID()}));
+    EXPECT_GE(m_job.List().GetPageSize(), m_job.List().GetCellCount());
+    EXPECT_EQ(m_job.View().GetCellEntry(m_job.SelectedIndex()), Entry(4));
+    EXPECT_EQ(m_job.Bar().MatchEdit(CFindAndMatchDlg::Subjects)->text(), "smi");
+    ExpectPanesShown();
+    {
+        const QImage picture = m_job.Frame().grab().toImage();
+        EXPECT_EQ(PlateInFrame(picture, 1), qRgb(0xFF, 0xFF, 0xFF)) << "subject";
+        EXPECT_EQ(PlateInFrame(picture, 3), qRgb(0xFF, 0xF0, 0xD2)) << "folder";
+        EXPECT_EQ(PlateInFrame(picture, 5), qRgb(0xE6, 0xFF, 0xF0)) << "miscellaneous";
+    }
     testsupport::SaveScreenshot(m_job.Frame(), QStringLiteral("match-mode"));
     // The camera cards under the pictures; the "no primary" filter shows Smith's two entries
     // once neither is primary.
@@ -143,6 +177,16 @@ TEST_F(MatchCells, Screenshot)
     for (int i = 0; i < m_job.List().GetCellCount(); ++i)
         m_job.List().DrawCellNow(i);
     QCoreApplication::processEvents();
+    EXPECT_TRUE(m_job.View().IsViewingCameraCards());
+    EXPECT_TRUE(m_job.View().GetFilterPane()->Button(CMatchFilterDlg::NoPrimary)->isChecked());
+    EXPECT_EQ(m_job.CellEntries().mid(0, 2), QList<CObjectID>({Entry(1), Entry(2)}));
+    EXPECT_FALSE(m_job.CellEntries().contains(Entry(6))) << "Jones has one entry";
+    ExpectPanesShown();
+    {
+        const QImage picture = m_job.Frame().grab().toImage();
+        EXPECT_EQ(PlateInFrame(picture, 1), qRgb(0xFF, 0xFF, 0xFF));
+        EXPECT_EQ(PlateInFrame(picture, 2), qRgb(0xFF, 0xFF, 0xFF));
+    }
     testsupport::SaveScreenshot(m_job.Frame(), QStringLiteral("match-mode-cards"));
 }
 

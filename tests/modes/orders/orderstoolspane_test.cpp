@@ -13,6 +13,7 @@
 #include "support/jobofstore.h"
 #include "support/menulistpick.h"
 #include "support/screenshot.h"
+#include "support/shown.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -337,6 +338,28 @@ TEST_P(OrdersToolsPane, Screenshot)
     pane.resize(pane.width(), pane.minimumHeight());
     TypeInto(pane.Edit(COrdersToolsDlg::Subjects), QStringLiteral("arc"));
     QTest::qWait(300);
+    EXPECT_EQ(pane.windowTitle(), "Orders Tools");
+    testsupport::ExpectTextsFit(pane);
+    testsupport::ExpectShownTexts(pane, {QStringLiteral("Find subject"), QStringLiteral("Find family"),
+                                         QStringLiteral("Find folder"), QStringLiteral("Find customer"),
+                                         QStringLiteral("Find order"), QStringLiteral("via"), QStringLiteral("subject"),
+                                         QStringLiteral("family"), QStringLiteral("folder"), QStringLiteral("arc")});
+    for (QWidget* control : {static_cast<QWidget*>(pane.CustomerEdit()), static_cast<QWidget*>(pane.OrderEdit()),
+                             static_cast<QWidget*>(pane.NextButton()), static_cast<QWidget*>(pane.PreviousButton())})
+        EXPECT_TRUE(testsupport::ShownWhole(control));
+    EXPECT_FALSE(pane.NextButton()->isEnabled()) << "nothing found yet";
+    EXPECT_FALSE(pane.PreviousButton()->isEnabled());
+    // The two subjects that match, each shown whole, in a list under the subject field.
+    CPickList& picks = *pane.PickList(COrdersToolsDlg::Subjects);
+    EXPECT_TRUE(picks.isVisible());
+    ASSERT_EQ(Entries(&picks).size(), 2);
+    for (int entry = 0; entry < 2; ++entry) {
+        const QRect line = picks.visualItemRect(picks.item(entry));
+        EXPECT_TRUE(picks.viewport()->rect().contains(line)) << entry;
+        EXPECT_LE(picks.fontMetrics().horizontalAdvance(picks.item(entry)->text()), line.width()) << entry;
+    }
+    const QWidget* subject = pane.Edit(COrdersToolsDlg::Subjects);
+    EXPECT_EQ(picks.mapToGlobal(QPoint(0, 0)).y(), subject->mapToGlobal(QPoint(0, subject->height())).y());
     testsupport::SaveScreenshot(pane, QStringLiteral("orderstools-") + QLatin1String(GetParam().name));
     testsupport::SaveScreenshot(*pane.PickList(COrdersToolsDlg::Subjects),
                                 QStringLiteral("orderstools-picks-") + QLatin1String(GetParam().name));

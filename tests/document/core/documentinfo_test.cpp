@@ -3,7 +3,7 @@
 #include "foundation/localehelpers.h"
 #include "platform/olecurrency.h"
 #include "platform/oledatetime.h"
-#include "../core/infostore.h"
+#include "infostore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "import/importproxies.h"
 #include "platform/oledatetime.h"
-#include "infostore.h"
+#include "document/core/infostore.h"
 
 #include <QDate>
 

@@ -1,10 +1,11 @@
-#include "importjob.h"
+#include "document/ui/imagepreviewdlg.h"
 
 #include "document/store/imageevents.h"
-#include "document/ui/imagepreviewdlg.h"
+#include "support/jobofstore.h"
 #include "support/printers.h"
 #include "support/scripteddialogs.h"
 #include "support/screenshot.h"
+#include "support/shown.h"
 
 #include <QDialogButtonBox>
 #include <QListWidget>
@@ -77,6 +78,21 @@ TEST(ImagePreviewDlgScreenshot, JobSizes)
 {
     CImagePreviewDlg dialog(512, {128, 256, 512, 1024});
     dialog.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.windowTitle(), "Image Preview");
+    testsupport::ExpectTextsFit(dialog);
+    testsupport::ExpectShownTexts(dialog, {QStringLiteral("Size to use for previews"), QStringLiteral("OK"), QStringLiteral("Cancel")});
+    // Every size listed whole without scrolling, the current one chosen.
+    const QListWidget& list = *dialog.SizeList();
+    EXPECT_TRUE(testsupport::ShownWhole(&list));
+    ASSERT_EQ(Texts(list), (QStringList{"[thumbnail]", "128Kb", "256Kb", "512Kb", "1024Kb"}));
+    for (int i = 0; i < list.count(); ++i) {
+        const QRect line = list.visualItemRect(list.item(i));
+        EXPECT_TRUE(list.viewport()->rect().contains(line)) << i;
+        EXPECT_LE(list.fontMetrics().horizontalAdvance(list.item(i)->text()), line.width()) << i;
+    }
+    EXPECT_EQ(Chosen(list), "512Kb");
+    EXPECT_TRUE(OkButton(dialog)->isEnabled());
     testsupport::SaveScreenshot(dialog, QStringLiteral("imagepreviewdlg"));
 }
 
@@ -101,7 +117,7 @@ TEST(ImagePreviewSize, TheSqlJobKeepsTheSizeChosenForTheKind)
 {
     if (!sqltest::FindPrivateServer())
         GTEST_SKIP() << sqltest::NoServerMessage();
-    importtest::ImportJob job(importtest::kSqlJob);
+    storetest::JobOfStore job(storetest::kSqlJob, QStringLiteral("previews"));
     CTheDocument& document = job.Document();
     ASSERT_TRUE(document.CanEditImagePreviews());
     const int defaultSize = document.GetDraftImageSize(ImageTypeIndividual);
@@ -139,7 +155,7 @@ TEST(ImagePreviewSize, TheSqlJobKeepsTheSizeChosenForTheKind)
 
 TEST(ImagePreviewSize, AJobFileHasNoPreviewChoice)
 {
-    importtest::ImportJob job(importtest::kJobFile);
+    storetest::JobOfStore job(storetest::kJobFile, QStringLiteral("previews"));
     EXPECT_FALSE(job.Document().CanEditImagePreviews());
     EXPECT_FALSE(job.Document().EditImagePreviews(ImageTypeIndividual));
 }
