@@ -9,13 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
-#include <vector>
 
 namespace {
 
@@ -252,7 +250,8 @@ TEST_F(FolderWatcherTest, StopWithoutWaitingReturnsAtOnceAndTheWorkerLetsGoByIts
 
     // Letting go of a handle waits for the kernel (from a fraction of a millisecond to tens);
     // a stop without waiting leaves that to the worker, after the watcher itself is gone.
-    std::vector<double> waited, notWaited;
+    double waited = 0;
+    double notWaited = 0;
     for (int round = 0; round < 7; ++round) {
         for (const bool wait : {true, false}) {
             auto watcher = std::make_unique<CFolderWatcher>(m_count, 1);
@@ -264,13 +263,11 @@ TEST_F(FolderWatcherTest, StopWithoutWaitingReturnsAtOnceAndTheWorkerLetsGoByIts
             else
                 watcher->StopWithoutWaiting();
             watcher.reset();
-            (wait ? waited : notWaited).push_back(double(timer.nsecsElapsed()) / 1e6);
+            (wait ? waited : notWaited) += double(timer.nsecsElapsed()) / 1e6;
         }
     }
-    std::sort(waited.begin(), waited.end());
-    std::sort(notWaited.begin(), notWaited.end());
-    EXPECT_LT(notWaited[3] * 4, waited[3]) << "median ms without waiting " << notWaited[3] << ", waiting "
-                                           << waited[3];
+    // Sums: the kernel's wait comes at some stops only.
+    EXPECT_LT(notWaited * 4, waited) << "ms without waiting " << notWaited << ", waiting " << waited;
 
 
     ASSERT_TRUE(WriteFile(Path(QStringLiteral("tree/f3/g/after.jpg"))));
