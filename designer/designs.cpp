@@ -149,8 +149,9 @@ std::unique_ptr<CDesigns> CDesigns::Create()
 CDesigns::~CDesigns()
 {
     Registry().erase(this);
+    // The watcher's thread lets go of its watches by itself; a closing library does not wait.
     if (m_watcher)
-        m_watcher->Stop();
+        m_watcher->StopWithoutWaiting();
 }
 
 void CDesigns::CreateWatcher()
@@ -246,7 +247,7 @@ bool CDesigns::Rescan(bool full)
     // the changes made while it sets up.
     const bool watch = GetOptions().MonitorTemplatePaths && m_mode != 0;
     if (!watch || !m_watcher->IsRunning() || context.watched != m_watchedFolders) {
-        m_watcher->Stop();
+        m_watcher->StopWithoutWaiting();
         m_watcher->ClearFolders();
         m_watchedFolders.clear();
         if (watch) {

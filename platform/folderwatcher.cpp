@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <atomic>
 #include <map>
 
 #include <cerrno>
@@ -23,7 +24,7 @@ constexpr uint32_t kChangeMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVE
 // gets a watch of its own, and folders made later get theirs when they appear.
 class TreeWatches {
 public:
-    explicit TreeWatches(int fd) : m_fd(fd) {}
+    TreeWatches(int fd, const std::atomic<bool>& stopping) : m_fd(fd), m_stopping(stopping) {}
 
     // A watched folder given by the user may itself be a link; below it, links are never
     // followed.
@@ -31,7 +32,8 @@ public:
     {
         QStringList pending{root};
         bool first = true;
-        while (!pending.isEmpty()) {
+        // A worker told to stop leaves a large tree unwalked.
+        while (!pending.isEmpty() && !m_stopping.load(std::memory_order_relaxed)) {
             const QString path = pending.takeLast();
             uint32_t mask = kChangeMask | IN_ONLYDIR;
             if (!(first && followLink))
@@ -83,10 +85,20 @@ public:
 
 private:
     int m_fd;
+    const std::atomic<bool>& m_stopping;
     std::map<int, QString> m_paths; // watch descriptor -> folder
 };
 
 } // namespace
+
+// What the worker thread owns: it may outlive the watcher that started it.
+struct CFolderWatcher::Worker {
+    Callback callback;
+    int userValue = 0;
+    int stopFd = -1; // read end of the stop pipe; the worker closes it
+    std::atomic<bool> stopping{false};
+    std::mutex reportLock; // held while reporting, so a halt waits for a report under way
+};
 
 CFolderWatcher::CFolderWatcher(Callback callback, int userValue)
     : m_callback(std::move(callback)), m_userValue(userValue)
@@ -112,65 +124,88 @@ void CFolderWatcher::ClearFolders()
 
 void CFolderWatcher::Start()
 {
+    QStringList folders;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        if (m_folders.isEmpty())
-            return;
+        folders = m_folders;
     }
-    if (m_thread.joinable() || pipe2(m_stopPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    int stopPipe[2];
+    if (folders.isEmpty() || m_thread.joinable() || pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
-    const int stopFd = m_stopPipe[0];
-    m_thread = std::thread([this, stopFd] {
-        QStringList folders;
-        {
-            std::lock_guard<std::mutex> guard(m_lock);
-            folders = m_folders;
-        }
-        Run(folders, stopFd);
-    });
+    auto worker = std::make_shared<Worker>();
+    worker->callback = m_callback;
+    worker->userValue = m_userValue;
+    worker->stopFd = stopPipe[0];
+    m_stopWrite = stopPipe[1];
+    m_worker = worker;
+    m_thread = std::thread([worker, folders] { Run(worker, folders); });
+}
+
+void CFolderWatcher::Halt()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_worker->reportLock);
+        m_worker->stopping = true;
+    }
+    const char stop = 1;
+    while (write(m_stopWrite, &stop, 1) < 0 && errno == EINTR) {
+    }
+    close(m_stopWrite);
+    m_stopWrite = -1;
+    m_worker.reset();
 }
 
 void CFolderWatcher::Stop()
 {
     if (!m_thread.joinable())
         return;
-    const char stop = 1;
-    while (write(m_stopPipe[1], &stop, 1) < 0 && errno == EINTR) {
-    }
+    Halt();
     m_thread.join();
-    close(m_stopPipe[0]);
-    close(m_stopPipe[1]);
-    m_stopPipe[0] = m_stopPipe[1] = -1;
 }
 
-void CFolderWatcher::Run(const QStringList& folders, int stopFd)
+void CFolderWatcher::StopWithoutWaiting()
+{
+    if (!m_thread.joinable())
+        return;
+    Halt();
+    m_thread.detach();
+}
+
+void CFolderWatcher::Run(const std::shared_ptr<Worker>& worker, const QStringList& folders)
 {
     // Watching yields to the work of the program.
     setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 5);
 
+    const int stopFd = worker->stopFd;
     const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd >= 0) {
-        TreeWatches watches(fd);
-        for (const QString& folder : folders)
-            watches.AddTree(QDir::cleanPath(folder), true);
+        {
+            TreeWatches watches(fd, worker->stopping);
+            for (const QString& folder : folders)
+                watches.AddTree(QDir::cleanPath(folder), true);
 
-        pollfd waits[2] = {{stopFd, POLLIN, 0}, {fd, POLLIN, 0}};
-        for (;;) {
-            if (poll(waits, 2, -1) < 0) {
-                if (errno == EINTR)
-                    continue;
-                break;
+            pollfd waits[2] = {{stopFd, POLLIN, 0}, {fd, POLLIN, 0}};
+            for (;;) {
+                if (poll(waits, 2, -1) < 0) {
+                    if (errno == EINTR)
+                        continue;
+                    break;
+                }
+                if (waits[0].revents != 0)
+                    break;
+                if ((waits[1].revents & POLLIN) && watches.Drain() && worker->callback) {
+                    std::lock_guard<std::mutex> guard(worker->reportLock);
+                    if (!worker->stopping)
+                        worker->callback(worker->userValue);
+                }
             }
-            if (waits[0].revents != 0)
-                break;
-            if ((waits[1].revents & POLLIN) && watches.Drain() && m_callback)
-                m_callback(m_userValue);
         }
         close(fd);
-        return;
+    } else {
+        // Nothing can be watched: only wait to be stopped.
+        pollfd stopWait{stopFd, POLLIN, 0};
+        while (poll(&stopWait, 1, -1) < 0 && errno == EINTR) {
+        }
     }
-    // Nothing can be watched: only wait to be stopped.
-    pollfd stopWait{stopFd, POLLIN, 0};
-    while (poll(&stopWait, 1, -1) < 0 && errno == EINTR) {
-    }
+    close(stopFd);
 }

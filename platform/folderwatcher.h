@@ -11,11 +11,16 @@
 //
 // Calling order: Stop, ClearFolders, AddFolder for each folder, Start. The folder list
 // takes effect at the next Start, since the running worker works on its own copy.
+//
+// Letting go of an inotify handle makes the kernel wait a grace period (some 20 ms); an
+// owner that need not see the handle gone calls StopWithoutWaiting, and the worker closes it
+// on its own after the owner has moved on.
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -40,16 +45,24 @@ public:
     // Ends the worker and returns only when it has let go of every watch; nothing when
     // none runs.
     void Stop();
+    // Ends the worker without waiting for it: no report comes once this returns, and the
+    // worker lets go of its watches by itself shortly after, touching nothing of this
+    // watcher, which may be destroyed at once.
+    void StopWithoutWaiting();
 
     bool IsRunning() const { return m_thread.joinable(); }
 
 private:
-    void Run(const QStringList& folders, int stopFd);
+    struct Worker;
+    static void Run(const std::shared_ptr<Worker>& worker, const QStringList& folders);
+    // Wakes the worker and makes sure no report follows.
+    void Halt();
 
     Callback m_callback;
     int m_userValue;
     std::mutex m_lock; // guards m_folders
     QStringList m_folders;
     std::thread m_thread;
-    int m_stopPipe[2] = {-1, -1};
+    std::shared_ptr<Worker> m_worker; // of the running thread, shared with it
+    int m_stopWrite = -1;             // write end of the running thread's stop pipe
 };

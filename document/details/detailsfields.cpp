@@ -73,7 +73,23 @@ void CDetailsFieldsData::Index(CDetailsField* field)
         bySpecial.emplace(field->Special, field);
 }
 
-CDetailsFields::CDetailsFields() : m_data(new CDetailsFieldsData) {}
+namespace {
+
+// Every record carries field lists, most of them empty: empty handles share one list, which a
+// change copies like any shared one. It holds a reference of its own, so it is never freed.
+CDetailsFieldsData* SharedEmptyData()
+{
+    static CDetailsFieldsData* const empty = [] {
+        auto* data = new CDetailsFieldsData;
+        data->ref.ref();
+        return data;
+    }();
+    return empty;
+}
+
+} // namespace
+
+CDetailsFields::CDetailsFields() : m_data(SharedEmptyData()) {}
 
 CDetailsFields::CDetailsFields(const CDetailsFields& other) = default;
 
@@ -229,7 +245,7 @@ void CDetailsFields::RemoveById(const CObjectID& id)
 
 void CDetailsFields::Clear()
 {
-    m_data = new CDetailsFieldsData;
+    m_data = SharedEmptyData();
 }
 
 bool CDetailsFields::IsEqual(const CDetailsFields& other) const

@@ -15,9 +15,21 @@ const VARIANT& SharedEmptyValue()
     return empty;
 }
 
+// Every record carries value maps, most of them empty: empty handles share one map, which a
+// change copies like any shared one. It holds a reference of its own, so it is never freed.
+CDetailsValuesData* SharedEmptyData()
+{
+    static CDetailsValuesData* const empty = [] {
+        auto* data = new CDetailsValuesData;
+        data->ref.ref();
+        return data;
+    }();
+    return empty;
+}
+
 } // namespace
 
-CDetailsValues::CDetailsValues() : m_data(new CDetailsValuesData) {}
+CDetailsValues::CDetailsValues() : m_data(SharedEmptyData()) {}
 
 CDetailsValues::CDetailsValues(const CDetailsValues& other) = default;
 
@@ -71,7 +83,7 @@ int CDetailsValues::GetCount() const
 
 void CDetailsValues::Clear()
 {
-    m_data = new CDetailsValuesData;
+    m_data = SharedEmptyData();
 }
 
 void CDetailsValues::SetValues(const CDetailsValues& other)

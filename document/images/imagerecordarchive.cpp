@@ -300,6 +300,8 @@ void WriteImagesList(Archive& ar, const CImagesList& list, bool group, int typeK
         WriteImageRecord(ar, list.GetImageOfType(i, typeKey), group);
 }
 
+constexpr LONG kMostReserved = 1 << 18;
+
 // The list is emptied before the records are read, so a failure leaves those read before it.
 void ReadImagesList(Archive& ar, CImagesList& list, bool group, int typeKey)
 {
@@ -310,6 +312,8 @@ void ReadImagesList(Archive& ar, CImagesList& list, bool group, int typeKey)
     DWORD reserved = 0;
     LONG count = 0;
     ar >> reserved >> reserved >> count;
+    // A damaged count must not claim memory the file cannot fill.
+    list.Reserve(int(std::min<LONG>(count, kMostReserved)), typeKey);
     for (LONG i = 0; i < count; ++i) {
         CImageRecord record;
         ReadFreshImageRecord(ar, record, group);

@@ -300,6 +300,21 @@ void CImagesList::Add(CImageRecord&& record, int typeKey)
     AddRecord(std::move(moved), typeKey);
 }
 
+void CImagesList::Reserve(int count, int typeKey)
+{
+    if (count <= 0)
+        return;
+    DATA& data = Write();
+    std::vector<RecordPtr>& records = data.byPosition[typeKey];
+    const std::size_t more = std::size_t(count);
+    records.reserve(records.size() + more);
+    data.byNumber.reserve(data.byNumber.size() + more);
+    data.byId.reserve(data.byId.size() + more);
+    data.unnamed.reserve(data.unnamed.size() + more);
+    data.byKey.reserve(data.byKey.size() + more);
+    data.byGid.reserve(data.byGid.size() + more);
+}
+
 void CImagesList::AddRecord(RecordPtr copy, int typeKey)
 {
     DATA& data = Write();

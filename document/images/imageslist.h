@@ -54,6 +54,9 @@ public:
     // whole stored text.
     QList<CObjectID> FindByFileName(const CStringW& name, int typeKey) const;
 
+    // Room for this many more records of the type key, so that reading a list of known length
+    // grows no index step by step.
+    void Reserve(int count, int typeKey);
     // Adds a copy of the record, before the first record whose number is not less than its.
     void Add(const CImageRecord& record, int typeKey);
     // Adds the record itself, as above: a record read only to be listed is not copied.

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -257,10 +258,12 @@ public:
             return hr;
         if (!pv && cb)
             return STG_E_INVALIDPOINTER;
-        const quint64 size = m_node->data.size();
+        const cfb::StreamData& data = m_node->data;
+        const quint64 size = data.size();
         const ULONG count = m_position < size ? ULONG(std::min<quint64>(cb, size - m_position)) : 0;
-        hr = m_node->data.read(m_position, pv, count);
-        if (FAILED(hr))
+        if (count > 0 && count <= kSmallRead && ReadAhead(data, count))
+            std::memcpy(pv, m_window.get() + (m_position - m_windowStart), count);
+        else if (FAILED(hr = data.read(m_position, pv, count)))
             return hr;
         m_position += count;
         if (pcbRead)
@@ -395,10 +398,37 @@ private:
     HRESULT alive() const { return m_doc->closed || m_node->reverted ? STG_E_REVERTED : S_OK; }
     bool canWrite() const { return m_doc->writable && wantsWrite(m_mode); }
 
+    // Records are read a few bytes at a time: small reads come from a window read ahead,
+    // good while the stream's bytes stay at the version they were read at. False when the
+    // window cannot be filled, and the read goes to the stream as it asked.
+    bool ReadAhead(const cfb::StreamData& data, ULONG count)
+    {
+        if (m_windowVersion == data.version() && m_position >= m_windowStart &&
+            m_position + count <= m_windowStart + m_windowLength)
+            return true;
+        m_windowVersion = 0;
+        const ULONG length = ULONG(std::min<quint64>(kWindow, data.size() - m_position));
+        if (!m_window)
+            m_window.reset(new char[kWindow]);
+        if (FAILED(data.read(m_position, m_window.get(), length)))
+            return false;
+        m_windowStart = m_position;
+        m_windowLength = length;
+        m_windowVersion = data.version();
+        return true;
+    }
+
+    static constexpr ULONG kSmallRead = 256;
+    static constexpr ULONG kWindow = 8192;
+
     std::shared_ptr<Document> m_doc;
     NodePtr m_node;
     DWORD m_mode;
     quint64 m_position = 0;
+    std::unique_ptr<char[]> m_window;
+    quint64 m_windowStart = 0;
+    ULONG m_windowLength = 0;
+    quint64 m_windowVersion = 0; // none
 };
 
 class StorageObject : public IStorage {

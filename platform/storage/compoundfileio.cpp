@@ -37,14 +37,14 @@ bool setLock(int fd, short type, LockByte byte)
     return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
-// True when another description holds a lock on the byte.
-bool heldByOthers(int fd, LockByte byte)
+// True when another description holds a lock on a byte of the run.
+bool heldByOthers(int fd, LockByte byte, off_t count = 1)
 {
     struct flock fl = {};
     fl.l_type = F_WRLCK;
     fl.l_whence = SEEK_SET;
     fl.l_start = LockBase + byte;
-    fl.l_len = 1;
+    fl.l_len = count;
     // A file system without these locks shares nothing and so conflicts with nobody.
     if (::fcntl(fd, F_OFD_GETLK, &fl) != 0)
         return false;
@@ -291,10 +291,28 @@ HRESULT enterGate(int fd, bool* gated)
     return STG_E_LOCKVIOLATION;
 }
 
+// One probe for each run of adjacent bytes the mode conflicts with: a reader that denies
+// writers asks about bytes 1 and 2 at once.
 bool conflicts(int fd, const ShareMode& mode)
 {
-    return (mode.read && heldByOthers(fd, ByteDeniesRead)) || (mode.write && heldByOthers(fd, ByteDeniesWrite))
-        || (mode.denyRead && heldByOthers(fd, ByteReads)) || (mode.denyWrite && heldByOthers(fd, ByteWrites));
+    bool wanted[4] = {};
+    wanted[ByteDeniesRead] = mode.read;
+    wanted[ByteDeniesWrite] = mode.write;
+    wanted[ByteReads] = mode.denyRead;
+    wanted[ByteWrites] = mode.denyWrite;
+    for (int first = 0; first < 4;) {
+        if (!wanted[first]) {
+            ++first;
+            continue;
+        }
+        int end = first;
+        while (end < 4 && wanted[end])
+            ++end;
+        if (heldByOthers(fd, LockByte(first), end - first))
+            return true;
+        first = end;
+    }
+    return false;
 }
 
 } // namespace
@@ -475,34 +493,24 @@ HRESULT readShared(const QString& path, const ShareMode& mode, quint64 limit, QB
                 return hr;
             continue; // made between the two looks
         }
+        // No gate: the read claims nothing, so a single probe sees an opener whole or not yet,
+        // and a commit that replaces the file leaves this descriptor a whole earlier file.
         struct stat st;
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
-            return STG_E_ACCESSDENIED;
-        }
-        bool gated = false;
-        HRESULT hr = enterGate(fd, &gated);
-        if (SUCCEEDED(hr) && conflicts(fd, mode))
+        HRESULT hr = S_OK;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+            hr = STG_E_ACCESSDENIED;
+        else if (conflicts(fd, mode))
             hr = STG_E_LOCKVIOLATION;
-        // Locked just as a commit replaced it: the path's file is the one to read.
-        struct stat now;
-        const bool replaced = SUCCEEDED(hr) && (::stat(native.constData(), &now) != 0 || now.st_dev != st.st_dev ||
-                                                now.st_ino != st.st_ino);
-        if (SUCCEEDED(hr) && !replaced) {
-            if (quint64(st.st_size) > limit) {
-                hr = S_FALSE;
-            } else {
-                QByteArray data(int(st.st_size), Qt::Uninitialized);
-                hr = readFullyAt(fd, data.data(), std::size_t(st.st_size), 0);
-                if (SUCCEEDED(hr))
-                    *bytes = std::move(data);
-            }
+        else if (quint64(st.st_size) > limit)
+            hr = S_FALSE;
+        if (hr == S_OK) {
+            QByteArray data(int(st.st_size), Qt::Uninitialized);
+            hr = readFullyAt(fd, data.data(), std::size_t(st.st_size), 0);
+            if (SUCCEEDED(hr))
+                *bytes = std::move(data);
         }
-        if (gated)
-            ::flock(fd, LOCK_UN);
         ::close(fd);
-        if (!replaced)
-            return hr;
+        return hr;
     }
     return STG_E_LOCKVIOLATION;
 }

@@ -76,9 +76,9 @@ struct OpenedFile {
 // also needs the right to make files in its folder, since commits replace the file.
 HRESULT openShared(const QString& path, const ShareMode& mode, OpenedFile* file);
 
-// Reads a whole file of at most `limit` bytes (S_FALSE for a larger one) under the gate of
-// openers, refused as an open with `mode`, which must not write, would be. Commits replace a
-// file rather than write into it, so the read needs no locks of its own.
+// Reads a whole file of at most `limit` bytes (S_FALSE for a larger one), refused as an open
+// with `mode`, which must not write, would be. Commits replace a file rather than write into
+// it, so the read needs no locks of its own, nor the openers' gate.
 HRESULT readShared(const QString& path, const ShareMode& mode, quint64 limit, QByteArray* bytes);
 
 struct Replacement {

@@ -6,6 +6,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -473,6 +474,12 @@ HRESULT FileRun::extents(const std::vector<Extent>** extents) const
 // ---------------------------------------------------------------------------------------
 // Stream data
 
+quint64 StreamData::nextVersion()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
 StreamData::StreamData(std::shared_ptr<const FileRun> run)
     : m_run(std::move(run)), m_runValid(m_run->size()), m_size(m_run->size())
 {
@@ -632,6 +639,7 @@ HRESULT StreamData::write(const std::shared_ptr<PageCache>& cache, quint64 posit
                           size_t count, size_t* done)
 {
     *done = 0;
+    m_version = nextVersion();
     if (position > MaxStreamSize || count > MaxStreamSize - position)
         return STG_E_MEDIUMFULL;
     if (position + count > m_size) {
@@ -689,6 +697,7 @@ HRESULT StreamData::write(const std::shared_ptr<PageCache>& cache, quint64 posit
 
 HRESULT StreamData::resize(const std::shared_ptr<PageCache>& cache, quint64 size)
 {
+    m_version = nextVersion();
     if (size > MaxStreamSize)
         return STG_E_MEDIUMFULL;
     if (size < m_size) {

@@ -148,8 +148,13 @@ public:
     HRESULT write(const std::shared_ptr<PageCache>& cache, quint64 position, const void* buffer, size_t count,
                   size_t* done);
     HRESULT resize(const std::shared_ptr<PageCache>& cache, quint64 size);
+    // Differs for every content: a change takes a number never given before, and a copy keeps
+    // its source's with its bytes, so bytes read at a version are still the bytes at it.
+    quint64 version() const { return m_version; }
 
 private:
+    static quint64 nextVersion();
+
     // The bytes no page holds: the run's, then zeros.
     HRESULT readUnpaged(quint64 position, char* out, size_t count) const;
     // `whole`: the caller overwrites all of it, so a new page need not be filled first.
@@ -159,6 +164,7 @@ private:
     quint64 m_runValid = 0;  // the run's bytes that count: a shrink cuts them for good
     quint64 m_size = 0;
     std::vector<std::shared_ptr<Page>> m_pages;
+    quint64 m_version = nextVersion();
 };
 
 // The key elements are found by: names compare by length first, then by their

@@ -1,6 +1,7 @@
 #include "platform/folderwatcher.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -9,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -234,6 +238,83 @@ TEST_F(FolderWatcherTest, TheDestructorStopsTheWorker)
         Watch(watcher, {m_dir.path()});
     }
     EXPECT_EQ(OpenInotifyHandles(), before);
+}
+
+
+
+TEST_F(FolderWatcherTest, StopWithoutWaitingReturnsAtOnceAndTheWorkerLetsGoByItself)
+{
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("tree/f%1/g").arg(i))));
+    const int before = OpenInotifyHandles();
+
+    // Letting go of a handle waits for the kernel (from a fraction of a millisecond to tens);
+    // a stop without waiting leaves that to the worker, after the watcher itself is gone.
+    double waited = 0;
+    double notWaited = 0;
+    for (int round = 0; round < 7; ++round) {
+        for (const bool wait : {true, false}) {
+            auto watcher = std::make_unique<CFolderWatcher>(m_count, 1);
+            Watch(*watcher, {Path(QStringLiteral("tree"))});
+            QElapsedTimer timer;
+            timer.start();
+            if (wait)
+                watcher->Stop();
+            else
+                watcher->StopWithoutWaiting();
+            watcher.reset();
+            (wait ? waited : notWaited) += double(timer.nsecsElapsed()) / 1e6;
+        }
+    }
+    // Sums: the kernel's wait comes at some stops only.
+    EXPECT_LT(notWaited * 4, waited) << "ms without waiting " << notWaited << ", waiting " << waited;
+
+
+    ASSERT_TRUE(WriteFile(Path(QStringLiteral("tree/f3/g/after.jpg"))));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return OpenInotifyHandles() == before; }, kReportTimeout));
+    QTest::qWait(100);
+    EXPECT_EQ(m_reports.load(), 0);
+}
+
+TEST_F(FolderWatcherTest, StopWithoutWaitingWaitsForAReportUnderWayAndNoneFollows)
+{
+    std::atomic<bool> inReport{false};
+    std::atomic<bool> release{false};
+    std::atomic<int> reports{0};
+    auto watcher = std::make_unique<CFolderWatcher>(
+        [&](int) {
+            ++reports;
+            inReport = true;
+            while (!release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            inReport = false;
+        },
+        1);
+    watcher->AddFolder(m_dir.path());
+    watcher->Start();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            WriteFile(Path(QStringLiteral("a/poke.jpg")));
+            return inReport.load();
+        },
+        kReportTimeout));
+
+    std::atomic<bool> returned{false};
+    std::thread stopper([&] {
+        watcher->StopWithoutWaiting();
+        returned = true;
+    });
+    QTest::qWait(100);
+    EXPECT_FALSE(returned.load());
+    release = true;
+    stopper.join();
+    EXPECT_FALSE(inReport.load());
+    watcher.reset();
+
+    const int seen = reports.load();
+    ASSERT_TRUE(WriteFile(Path(QStringLiteral("a/b/late.jpg"))));
+    QTest::qWait(200);
+    EXPECT_EQ(reports.load(), seen);
 }
 
 } // namespace

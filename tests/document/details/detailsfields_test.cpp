@@ -144,6 +144,30 @@ TEST(DetailsFields, RemovingKeepsIndexesAndSharedIdsConsistent)
     fields.Add(Field(u"", QStringLiteral("A"), DetailSpecialSort)); // name and kind free again
 }
 
+// Empty lists share one list: a change through any of them, or through its Detach, must stay
+// its own.
+TEST(DetailsFields, EmptyListsShareAListThatNoChangeReaches)
+{
+    CDetailsFields added;
+    CDetailsFields detached;
+    CDetailsFields cleared;
+    EXPECT_TRUE(added.SharesDataWith(detached));
+    added.Add(Field(u"1", QStringLiteral("A")));
+    auto& data = detached.Detach();
+    data.fields.push_back(std::make_unique<CDetailsField>(Field(u"2", QStringLiteral("B"))));
+    data.Index(data.fields.back().get());
+    cleared.Add(Field(u"3", QStringLiteral("C")));
+    cleared.Clear();
+
+    const CDetailsFields fresh;
+    EXPECT_EQ(fresh.GetCount(), 0);
+    EXPECT_FALSE(fresh.HasName(QStringLiteral("B")));
+    EXPECT_EQ(cleared.GetCount(), 0);
+    EXPECT_TRUE(cleared.SharesDataWith(fresh));
+    EXPECT_EQ(Names(added), QStringList{"A"});
+    EXPECT_EQ(Names(detached), QStringList{"B"});
+}
+
 TEST(DetailsFields, CopiesAreIndependent)
 {
     CDetailsFields first;

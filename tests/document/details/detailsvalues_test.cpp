@@ -136,6 +136,28 @@ TEST(DetailsValues, EmptyValueMarksAMissingIdAndErasesAnExistingOne)
     EXPECT_EQ(values.GetValue(CObjectID(u"missing")).vt, VT_EMPTY);
 }
 
+// Empty handles share one map: a change through any of them, or through its Detach, must
+// stay its own.
+TEST(DetailsValues, EmptyHandlesShareAMapThatNoChangeReaches)
+{
+    CDetailsValues set;
+    CDetailsValues detached;
+    CDetailsValues cleared;
+    EXPECT_TRUE(set.SharesDataWith(detached));
+    set.SetValue(CObjectID(u"a"), VariantFromI4(1));
+    detached.Detach().entries.emplace(CObjectID(u"b"), VariantFromI4(2));
+    cleared.SetValue(CObjectID(u"c"), VariantFromI4(3));
+    cleared.Clear();
+
+    const CDetailsValues fresh;
+    EXPECT_TRUE(fresh.IsEmpty());
+    EXPECT_TRUE(cleared.IsEmpty());
+    EXPECT_TRUE(cleared.SharesDataWith(fresh));
+    EXPECT_EQ(set.GetCount(), 1);
+    EXPECT_EQ(detached.GetCount(), 1);
+    EXPECT_FALSE(set.HasValue(CObjectID(u"b")));
+}
+
 TEST(DetailsValues, ChangesNeverReachOtherHandles)
 {
     CDetailsValues first;

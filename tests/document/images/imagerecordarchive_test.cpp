@@ -757,6 +757,17 @@ TEST(ImagesList, FailureKeepsTheRecordsReadBeforeIt)
     EXPECT_TRUE(read.IsChanged());
 }
 
+// A damaged count far beyond the file's bytes ends at the end of the file, not in a claim
+// for the memory of the records it names.
+TEST(ImagesList, AHugeCountEndsAtTheEndOfTheFile)
+{
+    QByteArray bytes = hex("00 01  00 00 00 00  00 00 00 00  FF FF FF 7F");
+    CImagesList read;
+    ArchiveMemory ar(bytes.data(), bytes.size());
+    EXPECT_THROW(ReadImagesList(ar, read, false, 0), Archive::EndOfFile);
+    EXPECT_EQ(read.GetCountOfType(0), 0);
+}
+
 // ---- Building a crop --------------------------------------------------------------------
 
 struct CropCase {

@@ -262,6 +262,41 @@ TEST_F(CompoundFile, StreamsReadWriteSeekResizeAndCopy)
     EXPECT_EQ(readStream(root.get(), "T"), QByteArray("b\0\0", 3));
 }
 
+// Small reads of a record's fields come from bytes read ahead: what the stream's own writes
+// and resizes change is read back changed, in a stream read from the file and in a new one.
+TEST_F(CompoundFile, SmallReadsSeeEveryChangeMadeSince)
+{
+    const QByteArray original = pattern(7, 20000);
+    {
+        StoragePtr root;
+        ASSERT_EQ(StgCreateDocfile(path(), CreateRW, &root), S_OK);
+        ASSERT_EQ(writeStream(root.get(), "S", original), S_OK);
+    }
+    StoragePtr root;
+    ASSERT_EQ(StgOpenStorage(path(), JobRW, &root), S_OK);
+    StreamPtr s;
+    ASSERT_EQ(root->OpenStream("S", OpenRW, &s), S_OK);
+    const auto readAt = [&](LONGLONG at, ULONG size) {
+        char buffer[16] = {};
+        ULONG count = 0;
+        EXPECT_EQ(s->Seek(at, STREAM_SEEK_SET, nullptr), S_OK);
+        EXPECT_EQ(s->Read(buffer, size, &count), S_OK);
+        return QByteArray(buffer, int(count));
+    };
+    EXPECT_EQ(readAt(100, 4), original.mid(100, 4));
+    EXPECT_EQ(readAt(104, 4), original.mid(104, 4));
+
+    ULONG count = 0;
+    ASSERT_EQ(s->Seek(102, STREAM_SEEK_SET, nullptr), S_OK);
+    ASSERT_EQ(s->Write("WXYZ", 4, &count), S_OK);
+    EXPECT_EQ(readAt(100, 8), original.mid(100, 2) + "WXYZ" + original.mid(106, 2));
+
+    ASSERT_EQ(s->SetSize(103), S_OK);
+    EXPECT_EQ(readAt(100, 8), original.mid(100, 2) + "W");
+    ASSERT_EQ(s->SetSize(106), S_OK);
+    EXPECT_EQ(readAt(100, 8), original.mid(100, 2) + QByteArray("W\0\0\0", 4));
+}
+
 TEST_F(CompoundFile, ShrinkingAStreamReadFromTheFileKeepsItsHead)
 {
     makeSample(path());
