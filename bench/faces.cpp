@@ -1,7 +1,8 @@
-// Subjects made from 200 unmatched portraits with face matching: every face detected,
-// measured and compared. On all cores, beside the same on one thread in the same run. The
-// portraits are cut from the face-api sample photos (data/face-api, fetched by
-// scripts/install-deps.sh), each mirrored, scaled and lit a little differently.
+// Subjects made from 200 and from 800 unmatched portraits with face matching: every face
+// detected, measured and compared. On all cores, beside the same on one thread in the same
+// run; each run says the machine's load as it began and the cores it had the use of. The portraits are cut from the face-api
+// sample photos (data/face-api, fetched by scripts/install-deps.sh), each mirrored and
+// scaled a little differently.
 
 #include "ratioreporter.h"
 
@@ -15,15 +16,20 @@
 #include "imaging/ovuimage.h"
 #include "platform/profile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <chrono>
+
+#include <sys/resource.h>
+
 namespace {
 
-constexpr int kPortraits = 200;
+constexpr int kPortraits = 800;
 
 QTemporaryDir& Folder()
 {
@@ -61,32 +67,72 @@ const QStringList& Portraits()
     return files;
 }
 
+// A job file of the first count portraits, made once outside the timing; each run opens a
+// copy of it.
+QString JobOfPortraits(int count)
+{
+    const QString path = Folder().filePath(QStringLiteral("portraits%1.wkz").arg(count));
+    if (QFileInfo::exists(path))
+        return path;
+    CTheDocument document(CTheDocument::StoreJobFile);
+    const CStringW job = path.toStdU16String();
+    document.NewFile(&job, 0, nullptr, false);
+    for (const QString& file : Portraits().mid(0, count)) {
+        CNewImageInfo info;
+        ovuImage::CreateImage(&info.Bitmap);
+        info.Bitmap->LoadFile(file, 24);
+        info.Path = QFileInfo(file).fileName().toStdU16String();
+        document.AddImage(ImageTypeIndividual, -1, info, 0, nullptr);
+    }
+    document.SaveFile();
+    document.CloseFile();
+    return path;
+}
+
+// Processor seconds the process has used, on all its threads.
+double ProcessorSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The one-minute load average of the machine.
+double LoadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble() : -1;
+}
+
 void RunDetailsFromImages(benchmark::State& state, int threads)
 {
+    const QString job = JobOfPortraits(int(state.range(0)));
     FacesEngine::SetAnalysisThreads(threads);
     DetailsFromImagesSettings settings;
     settings.MatchFaces = true;
     SetDetailsFromImagesSettings(DetailsKindSubjects, settings);
     for (auto _ : state) {
         state.PauseTiming();
+        const QString copy = Folder().filePath(QStringLiteral("job.wkz"));
+        QFile::remove(copy);
+        QFile::copy(job, copy);
         auto document = std::make_unique<CTheDocument>(CTheDocument::StoreJobFile);
-        const CStringW path = Folder().filePath(QStringLiteral("job.wkz")).toStdU16String();
-        QFile::remove(QString::fromStdU16String(path));
-        document->NewFile(&path, 0, nullptr, false);
-        QList<CObjectID> images;
-        for (const QString& file : Portraits()) {
-            CNewImageInfo info;
-            ovuImage::CreateImage(&info.Bitmap);
-            info.Bitmap->LoadFile(file, 24);
-            info.Path = QFileInfo(file).fileName().toStdU16String();
-            images << document->AddImage(ImageTypeIndividual, -1, info, 0, nullptr);
-        }
+        document->OpenFile(copy.toStdU16String(), 0);
+        const QList<CObjectID> images = document->GetImagesOfType(ImageTypeIndividual);
+        state.counters["load"] = LoadAverage();
+        const double processor = ProcessorSeconds();
+        const auto start = std::chrono::steady_clock::now();
         state.ResumeTiming();
         DetailsFromImagesManager(document->Impl()).CreateItemsFromImages(CObjectID(), images);
         state.PauseTiming();
+        // Below the threads when other processes hold the cores.
+        state.counters["coresUsed"] = (ProcessorSeconds() - processor) /
+                                      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         int faces = 0;
         for (const CObjectID& image : images)
             faces += document->GetImageFaces(image).size();
+        state.counters["images"] = images.size();
         state.counters["subjects"] = document->GetItems().size();
         state.counters["faces"] = faces;
         document->CloseFile();
@@ -108,8 +154,11 @@ void oneThread(benchmark::State& state)
     RunDetailsFromImages(state, 1);
 }
 
-BENCHMARK(allCores)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
-BENCHMARK(oneThread)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+// Each size on all cores right before one thread, so that both meet much the same load.
+BENCHMARK(allCores)->Arg(200)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(oneThread)->Arg(200)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(allCores)->Arg(800)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(oneThread)->Arg(800)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "faces/faces.h"
 
 #include "document/store/framehooks.h"
+#include "faces/faceanalysispool.h"
 #include "foundation/myexception.h"
 
 #include <QImage>
@@ -40,14 +41,45 @@ private:
     bool m_wasDisabled = false;
 };
 
+// Analyses on the thread the pool gives it, with the service's own analysis.
+class ServiceAnalyser : public Faces::Analyser {
+public:
+    explicit ServiceAnalyser(Faces& faces) : m_faces(faces) {}
+    QList<CImageFace> analyse(const QImage& image, const Faces::MinFaceSize& minSize) override
+    {
+        return m_faces.analyseFaces(image, minSize);
+    }
+
+private:
+    Faces& m_faces;
+};
+
 } // namespace
 
 QList<QList<CImageFace>> Faces::analyseEach(const QList<QImage>& images, const MinFaceSize& minSize)
 {
     QList<QList<CImageFace>> found;
-    for (const QImage& image : images)
-        found << analyseFaces(image, minSize);
+    if (images.isEmpty())
+        return found;
+    FaceAnalysisPool pool(*this, minSize, images.size());
+    for (const QImage& image : images) {
+        pool.add(image);
+        while (pool.nextReady())
+            found << pool.takeNext();
+    }
+    while (found.size() < images.size())
+        found << pool.takeNext();
     return found;
+}
+
+int Faces::analysisThreads()
+{
+    return 1;
+}
+
+std::unique_ptr<Faces::Analyser> Faces::createAnalyser()
+{
+    return std::make_unique<ServiceAnalyser>(*this);
 }
 
 FacesServiceMaker SetFacesServiceMaker(FacesServiceMaker maker)

@@ -2,9 +2,9 @@
 
 // The face service: the one door through which the program finds faces in pictures,
 // measures them and compares their recognition templates. A caller acquires one service
-// for a task (one command, one batch over many images) and uses it on the GUI thread.
-// Templates are opaque bytes that the callers keep in the faces of their images and hand
-// back for verification and search.
+// for a task (one command, one batch over many images) and uses it on the GUI thread; only
+// its analysers work on other threads. Templates are opaque bytes that the callers keep in
+// the faces of their images and hand back for verification and search.
 
 #include "document/images/imageface.h"
 
@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QImage;
 
@@ -41,6 +42,15 @@ public:
         virtual void add(const QString& key, const QByteArray& templateBytes) = 0;
     };
 
+    // Analyses pictures on one thread at a time (analyseFaces). A service whose analysis
+    // may run on several threads at once gives each thread an analyser of its own, which
+    // holds what the work changes; the service outlives its analysers.
+    class Analyser {
+    public:
+        virtual ~Analyser() = default;
+        virtual QList<CImageFace> analyse(const QImage& image, const MinFaceSize& minSize) = 0;
+    };
+
     virtual ~Faces() = default;
 
     virtual QString name() = 0;
@@ -53,9 +63,12 @@ public:
     // One face record per detected face that a template could be made for, the largest
     // first; nothing for a null picture.
     virtual QList<CImageFace> analyseFaces(const QImage& image, const MinFaceSize& minSize) = 0;
-    // analyseFaces of each picture, in the given order; a service whose analysis may run on
-    // several threads at once spreads the pictures over them.
-    virtual QList<QList<CImageFace>> analyseEach(const QList<QImage>& images, const MinFaceSize& minSize);
+    // analyseFaces of each picture, in the given order, spread over the analysis threads.
+    QList<QList<CImageFace>> analyseEach(const QList<QImage>& images, const MinFaceSize& minSize);
+    // How many analysers may work at once, each on a thread of its own; 1 by default.
+    virtual int analysisThreads();
+    // By default an analyser that calls analyseFaces.
+    virtual std::unique_ptr<Analyser> createAnalyser();
     // The match score of two templates: the larger, the more alike.
     virtual double verify(const QByteArray& a, const QByteArray& b) = 0;
     virtual QSharedPointer<TemplateIndex> createTemplateIndex() = 0;

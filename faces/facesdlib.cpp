@@ -20,7 +20,6 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
-#include <thread>
 
 namespace {
 
@@ -170,7 +169,9 @@ struct Picture {
     }
 };
 
-std::vector<Sample> Capture(const Models& models, const Picture& picture, int minimum)
+// The detector changes as it scans a picture: each thread has a copy of its own.
+std::vector<Sample> Capture(const Models& models, dlib::frontal_face_detector& detector, const Picture& picture,
+                            int minimum)
 {
     std::vector<Sample> samples;
     if (picture.grey.empty())
@@ -179,7 +180,6 @@ std::vector<Sample> Capture(const Models& models, const Picture& picture, int mi
     const double scale = std::min({kDetectorWindow / minimum, kMaxDetectionScale, std::sqrt(kMaxDetectionPixels / pixels)});
     cv::Mat scaled;
     cv::resize(picture.grey, scaled, cv::Size(), scale, scale, scale < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
-    dlib::frontal_face_detector detector = models.detector;
     std::vector<dlib::rect_detection> found;
     detector(dlib::cv_image<unsigned char>(scaled), found, kMinDetectionScore);
     const dlib::cv_image<unsigned char> grey(picture.grey);
@@ -332,14 +332,15 @@ CImageFace Measure(const Models& models, const Picture& picture, const Sample& s
     return face;
 }
 
-QList<CImageFace> Analyse(const Models& models, const QImage& image, const Faces::MinFaceSize& minSize)
+QList<CImageFace> Analyse(const Models& models, dlib::frontal_face_detector& detector, const QImage& image,
+                          const Faces::MinFaceSize& minSize)
 {
     if (image.isNull())
         return {};
     const Picture picture(image);
     std::vector<Sample> samples;
     try {
-        samples = Capture(models, picture, FacesEngine::MinimumFacePixels(image.width(), minSize));
+        samples = Capture(models, detector, picture, FacesEngine::MinimumFacePixels(image.width(), minSize));
     } catch (const std::exception& e) {
         throw FacesError(QStringLiteral("Failed to capture"), QString::fromLocal8Bit(e.what()));
     }
@@ -370,9 +371,29 @@ public:
     std::vector<FaceDescriptorNet::Descriptor> descriptors;
 };
 
+// The models shared read-only, and a detector of its own.
+class DlibAnalyser : public Faces::Analyser {
+public:
+    explicit DlibAnalyser(std::shared_ptr<const Models> models)
+        : m_models(std::move(models)), m_detector(m_models->detector)
+    {
+    }
+    QList<CImageFace> analyse(const QImage& image, const Faces::MinFaceSize& minSize) override
+    {
+        return Analyse(*m_models, m_detector, image, minSize);
+    }
+
+private:
+    std::shared_ptr<const Models> m_models;
+    dlib::frontal_face_detector m_detector;
+};
+
 class FacesDlibImpl : public Faces {
 public:
-    explicit FacesDlibImpl(std::shared_ptr<const Models> models) : m_models(std::move(models)) {}
+    explicit FacesDlibImpl(std::shared_ptr<const Models> models)
+        : m_models(std::move(models)), m_detector(m_models->detector)
+    {
+    }
 
     QString name() override { return QStringLiteral("dlib"); }
     int templateType() override { return FacesEngine::kTemplateType; }
@@ -390,7 +411,8 @@ public:
     {
         QList<QRect> rects;
         try {
-            for (const Sample& sample : Capture(*m_models, Picture(image), FacesEngine::MinimumFacePixels(image.width(), minSize)))
+            for (const Sample& sample :
+                 Capture(*m_models, m_detector, Picture(image), FacesEngine::MinimumFacePixels(image.width(), minSize)))
                 rects << sample.rect;
         } catch (const std::exception& e) {
             throw FacesError(QStringLiteral("Failed to capture"), QString::fromLocal8Bit(e.what()));
@@ -400,40 +422,16 @@ public:
 
     QList<CImageFace> analyseFaces(const QImage& image, const MinFaceSize& minSize) override
     {
-        return Analyse(*m_models, image, minSize);
+        return Analyse(*m_models, m_detector, image, minSize);
     }
 
-    QList<QList<CImageFace>> analyseEach(const QList<QImage>& images, const MinFaceSize& minSize) override
+    int analysisThreads() override
     {
-        QVector<QList<CImageFace>> found(images.size());
-        int threads = g_analysisThreads.load();
-        if (threads <= 0)
-            threads = QThread::idealThreadCount();
-        threads = std::max(1, std::min(threads, int(images.size())));
-        std::atomic<int> next{0};
-        std::exception_ptr failure;
-        std::mutex failureLock;
-        const auto work = [&] {
-            for (int i = next++; i < images.size(); i = next++) {
-                try {
-                    found[i] = Analyse(*m_models, images[i], minSize);
-                } catch (...) {
-                    const std::lock_guard<std::mutex> guard(failureLock);
-                    if (!failure)
-                        failure = std::current_exception();
-                }
-            }
-        };
-        std::vector<std::thread> workers;
-        for (int t = 1; t < threads; ++t)
-            workers.emplace_back(work);
-        work();
-        for (std::thread& worker : workers)
-            worker.join();
-        if (failure)
-            std::rethrow_exception(failure);
-        return found.toList();
+        const int threads = g_analysisThreads.load();
+        return threads > 0 ? threads : QThread::idealThreadCount();
     }
+
+    std::unique_ptr<Analyser> createAnalyser() override { return std::make_unique<DlibAnalyser>(m_models); }
 
     double verify(const QByteArray& a, const QByteArray& b) override
     {
@@ -468,6 +466,7 @@ public:
 
 private:
     std::shared_ptr<const Models> m_models;
+    dlib::frontal_face_detector m_detector;
 };
 
 } // namespace

@@ -7,8 +7,9 @@
 // 1 - 0.4 * d * d (at least 0) for the distance d of their descriptors, so that 0.5, within
 // which the descriptors of one person lie, scores 0.9 (the option FaceTemplateSame).
 //
-// The models are read once per process and shared read-only; analysis may run on several
-// threads at once (analyseEach), everything else of a service belongs to one thread.
+// The models are read once per process and shared read-only; analysers run on several
+// threads at once, each with a detector of its own, everything else of a service belongs
+// to one thread.
 
 #include "faces/faces.h"
 
@@ -42,7 +43,7 @@ int MinimumFacePixels(int imageWidth, const Faces::MinFaceSize& minSize);
 // score goes, with equal scores the earlier; the pass goes on from the one that stays.
 QList<int> KeepDistinctDetections(const QList<QRect>& boxes, const QList<double>& scores);
 
-// Threads that analyseEach uses; 0 (the default) takes one per core.
+// Analysers that work at once (analysisThreads); 0 (the default) takes one per core.
 void SetAnalysisThreads(int threads);
 
 } // namespace FacesEngine

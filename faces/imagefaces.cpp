@@ -2,6 +2,7 @@
 
 #include "document/images/imagecropscale.h"
 #include "document/store/documentimpl.h"
+#include "faces/faceanalysispool.h"
 #include "faces/facetemplates.h"
 #include "faces/faces.h"
 #include "foundation/options.h"
@@ -11,12 +12,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <future>
 
 namespace {
 
-// Pictures analysed together, on as many threads as the service uses; the batch bounds the
-// pictures held in memory at once.
+// Found faces are stored, and the progress told, a batch of pictures at a time.
 constexpr int kDetectionBatch = 32;
 
 // Pictures are searched for faces of at least this many pixels.
@@ -157,45 +156,32 @@ bool DetectFacesInImages(CTheDocumentImpl& store, Faces& faces, const QList<CObj
         if (NeedsDetecting(store, faces, image))
             waiting << image;
     }
-    // The store is read and written on this thread only; the next batch's pictures are read
-    // while the service analyses the last batch's.
-    struct Batch {
-        QList<CObjectID> images;
-        QList<QImage> pictures;
+    if (waiting.isEmpty())
+        return !step || step(0);
+    // The store is read and written on this thread only: it reads one picture after another
+    // for the analysers and, between batches, stores the faces found so far in the order of
+    // the images.
+    FaceAnalysisPool pool(faces, kDetectionSize, int(waiting.size()));
+    QList<CObjectID> analysing;
+    const auto storeFound = [&](bool all) {
+        while (!analysing.isEmpty() && (all || pool.nextReady()))
+            StoreDetectedFaces(store, analysing.takeFirst(), pool.takeNext());
     };
-    const auto load = [&](int first) {
-        Batch batch;
-        for (int i = first; i < std::min(int(waiting.size()), first + kDetectionBatch); ++i) {
-            const QImage picture = store.GetLargestCachedImage(waiting[i], true);
-            if (picture.isNull())
-                continue;
-            batch.images << waiting[i];
-            batch.pictures << picture;
+    for (int i = 0; i < waiting.size(); ++i) {
+        if (i % kDetectionBatch == 0) {
+            if (step && !step(i)) {
+                storeFound(true);
+                return false;
+            }
+            storeFound(false);
         }
-        return batch;
-    };
-    Batch analysed;
-    std::future<QList<QList<CImageFace>>> running;
-    const auto storeAnalysed = [&] {
-        if (!running.valid())
-            return;
-        const QList<QList<CImageFace>> found = running.get();
-        for (int i = 0; i < analysed.images.size(); ++i)
-            StoreDetectedFaces(store, analysed.images[i], found.value(i));
-    };
-    for (int first = 0; first < waiting.size(); first += kDetectionBatch) {
-        if (step && !step(first)) {
-            storeAnalysed();
-            return false;
-        }
-        Batch next = load(first);
-        storeAnalysed();
-        analysed = std::move(next);
-        running = std::async(std::launch::async, [&faces, pictures = analysed.pictures] {
-            return faces.analyseEach(pictures, kDetectionSize);
-        });
+        QImage picture = store.GetLargestCachedImage(waiting[i], true);
+        if (picture.isNull())
+            continue;
+        pool.add(std::move(picture));
+        analysing << waiting[i];
     }
-    storeAnalysed();
+    storeFound(true);
     return !step || step(int(waiting.size()));
 }
 

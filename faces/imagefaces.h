@@ -31,10 +31,11 @@ QList<CImageFace> GetImageFacesDetecting(CTheDocumentImpl& store, Faces& faces, 
 // there first when NeedsDetecting.
 QList<CImageFace> GetFacesInCrop(CTheDocumentImpl& store, Faces& faces, const CObjectID& image,
                                  const CCropScale& crop);
-// Detects and stores the faces of the images that NeedsDetecting, whole pictures, several at
-// a time (Faces::analyseEach, on a thread of its own while the next pictures are read). The
-// step is told how many of those are begun before each batch and all at the end; when it
-// answers false the detection stops after the batch under way and answers false.
+// Detects and stores the faces of the images that NeedsDetecting, whole pictures, on the
+// service's analysis threads while this one reads the next pictures; the faces are stored
+// from this thread in the order of the images, a batch at a time. The step is told how many
+// of those are begun before each batch and all at the end; when it answers false the
+// detection stops after the pictures under way and answers false.
 bool DetectFacesInImages(CTheDocumentImpl& store, Faces& faces, const QList<CObjectID>& images,
                          const std::function<bool(int)>& step);
 // Detects and stores the faces on the image's largest picture; false when it has none.

@@ -1,7 +1,9 @@
 // The face engine at work in a job: subjects made from the unmatched images of the same and
-// of different people, faces of an older engine detected again, and the face checks of
-// matched images comparing real templates.
+// of different people, faces of an older engine detected again, the face checks of matched
+// images comparing real templates, and the faces stored alike whether one thread or several
+// analysed the pictures, on both stores.
 
+#include "../document/core/sqljobmaker.h"
 #include "../document/core/wkzjobmaker.h"
 
 #include "document/details/detailsbulksettings.h"
@@ -15,9 +17,11 @@
 #include "imaging/ovuimage.h"
 
 #include <QImage>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -144,5 +148,112 @@ TEST_F(FacesInAJob, TheMatchChecksCompareTheStoredTemplates)
     document.MatchToItem(3, CObjectID(u"S1"));
     EXPECT_TRUE(MatchFaces::IsMatchMismatched(document.Impl(), document.GetMatchEntries()[0], faces));
 }
+
+// The picture as an individual image of the document, as a JPEG file imports.
+CObjectID AddPicture(CTheDocument& document, const QString& folder, const QString& name, const QImage& picture)
+{
+    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".jpg");
+    EXPECT_TRUE(picture.save(path, "JPEG", 92));
+    CNewImageInfo info;
+    EXPECT_EQ(ovuImage::CreateImage(&info.Bitmap), S_OK);
+    EXPECT_EQ(info.Bitmap->LoadFile(path, 24), S_OK);
+    info.Path = (name + QStringLiteral(".jpg")).toStdU16String();
+    return document.AddImage(ImageTypeIndividual, -1, info, 0, nullptr);
+}
+
+// Every face of the sample photos, cut out around it, each also mirrored.
+QList<QImage> Portraits()
+{
+    QList<QImage> portraits;
+    const FacesPtr faces = FacesEngine::Create();
+    for (int sample = 1; sample <= 6; ++sample) {
+        const QImage image = Sample(sample);
+        for (const CImageFace& face : faces->analyseFaces(image, {0, 50.0})) {
+            const QRect area(int((face.CaptureX - 1.5 * face.CaptureCX) * image.width()),
+                             int((face.CaptureY - 1.2 * face.CaptureCY) * image.height()),
+                             int(3 * face.CaptureCX * image.width()), int(3 * face.CaptureCY * image.height()));
+            const QImage portrait = image.copy(area.intersected(image.rect()));
+            portraits << portrait << portrait.mirrored(true, false);
+        }
+    }
+    return portraits;
+}
+
+void ExpectSameFaces(const QList<CImageFace>& found, const QList<CImageFace>& expected, int picture)
+{
+    ASSERT_EQ(found.size(), expected.size()) << "picture " << picture;
+    for (int i = 0; i < found.size(); ++i) {
+        const CImageFace& a = found[i];
+        const CImageFace& b = expected[i];
+        EXPECT_EQ(a.TemplateValue, b.TemplateValue) << "picture " << picture << " face " << i;
+        EXPECT_EQ(QRectF(a.CaptureX, a.CaptureY, a.CaptureCX, a.CaptureCY),
+                  QRectF(b.CaptureX, b.CaptureY, b.CaptureCX, b.CaptureCY))
+            << "picture " << picture << " face " << i;
+        EXPECT_EQ(a.YawAngle, b.YawAngle) << "picture " << picture << " face " << i;
+        EXPECT_EQ(a.LeftEyeEstimate.Score, b.LeftEyeEstimate.Score) << "picture " << picture << " face " << i;
+        EXPECT_EQ(a.Landmarks[20].y, b.Landmarks[20].y) << "picture " << picture << " face " << i;
+    }
+}
+
+template <class Maker>
+class FacesOnThreads : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string missing = Maker::Missing();
+        if (!missing.empty())
+            GTEST_SKIP() << missing;
+        maker = std::make_unique<Maker>();
+    }
+    void TearDown() override { FacesEngine::SetAnalysisThreads(0); }
+
+    QTemporaryDir files;
+    std::unique_ptr<Maker> maker;
+};
+
+TYPED_TEST_SUITE_P(FacesOnThreads);
+
+// Each picture twice in the job: the first images analysed on one thread, the second on
+// several; more pictures than a batch stores at once, of one face, of several and of none.
+TYPED_TEST_P(FacesOnThreads, SeveralThreadsStoreTheFacesOneThreadStores)
+{
+    QList<QImage> pictures = Portraits().mid(0, 34);
+    pictures.insert(3, Sample(5));
+    pictures.insert(7, QImage(320, 240, QImage::Format_RGB32));
+    pictures[7].fill(Qt::gray);
+    ASSERT_EQ(pictures.size(), 36);
+    CTheDocument& document = this->maker->Document();
+    QList<CObjectID> first, second;
+    for (int i = 0; i < pictures.size(); ++i)
+        first << AddPicture(document, this->files.path(), QStringLiteral("a%1").arg(i), pictures[i]);
+    for (int i = 0; i < pictures.size(); ++i)
+        second << AddPicture(document, this->files.path(), QStringLiteral("b%1").arg(i), pictures[i]);
+    const FacesPtr faces = FacesEngine::Create();
+
+    FacesEngine::SetAnalysisThreads(1);
+    QList<int> steps;
+    ASSERT_TRUE(ImageFaces::DetectFacesInImages(document.Impl(), *faces, first, [&steps](int done) {
+        steps << done;
+        return true;
+    }));
+    FacesEngine::SetAnalysisThreads(4);
+    ASSERT_TRUE(ImageFaces::DetectFacesInImages(document.Impl(), *faces, second, {}));
+
+    EXPECT_EQ(steps, (QList<int>{0, 32, int(pictures.size())}));
+    int found = 0;
+    for (int i = 0; i < pictures.size(); ++i) {
+        EXPECT_FALSE(ImageFaces::NeedsDetecting(document.Impl(), *faces, second[i]));
+        const QList<CImageFace> expected = document.GetImageFaces(first[i]);
+        ExpectSameFaces(document.GetImageFaces(second[i]), expected, i);
+        found += expected.size();
+    }
+    EXPECT_TRUE(document.GetImageFaces(first[7]).isEmpty());
+    EXPECT_GE(document.GetImageFaces(first[3]).size(), 3);
+    EXPECT_GE(found, 30) << "too few faces to tell";
+}
+
+REGISTER_TYPED_TEST_SUITE_P(FacesOnThreads, SeveralThreadsStoreTheFacesOneThreadStores);
+INSTANTIATE_TYPED_TEST_SUITE_P(JobFile, FacesOnThreads, WkzJobMaker);
+INSTANTIATE_TYPED_TEST_SUITE_P(Sql, FacesOnThreads, SqlJobMaker);
 
 } // namespace
