@@ -6,7 +6,7 @@
 #include "controls/menulist.h"
 #include "document/ui/detailskindparts.h"
 #include "document/ui/lutsdlg.h"
-#include "document/ui/okcancel.h"
+#include "controls/okcancel.h"
 #include "platform/prompt.h"
 #include "platform/variant.h"
 #include "platform/widetext.h"

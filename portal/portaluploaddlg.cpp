@@ -4,7 +4,7 @@
 #include "controls/gridctrl.h"
 #include "controls/griditem.h"
 #include "controls/picklist.h"
-#include "document/ui/okcancel.h"
+#include "controls/okcancel.h"
 #include "foundation/myexception.h"
 #include "foundation/texthelpers.h"
 #include "platform/httpclient.h"

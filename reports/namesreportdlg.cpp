@@ -3,7 +3,7 @@
 #include "controls/dialogunits.h"
 #include "controls/namedcontrol.h"
 #include "document/core/document.h"
-#include "document/ui/okcancel.h"
+#include "controls/okcancel.h"
 #include "foundation/myexception.h"
 #include "platform/prompt.h"
 #include "reports/reportsurface.h"

@@ -1,7 +1,7 @@
 #include "document/ui/customerdlg.h"
 
 #include "controls/dialogunits.h"
-#include "document/ui/okcancel.h"
+#include "controls/okcancel.h"
 #include "platform/widetext.h"
 
 #include <QLabel>

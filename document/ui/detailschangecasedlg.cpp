@@ -6,7 +6,7 @@
 #include "document/details/detailsbulksettings.h"
 #include "document/details/detailsnames.h"
 #include "document/ui/detailskindparts.h"
-#include "document/ui/okcancel.h"
+#include "controls/okcancel.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>

@@ -5,7 +5,7 @@
 #include "controls/namedcontrol.h"
 #include "document/ui/detailstagsdlg.h"
 #include "document/ui/gridrows.h"
-#include "document/ui/okcancel.h"
+#include "controls/okcancel.h"
 #include "foundation/myexception.h"
 #include "platform/prompt.h"
 

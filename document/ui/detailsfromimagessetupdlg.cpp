@@ -5,7 +5,7 @@
 #include "document/core/document.h"
 #include "document/details/detailsbulksettings.h"
 #include "document/ui/detailskindparts.h"
-#include "document/ui/okcancel.h"
+#include "controls/okcancel.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

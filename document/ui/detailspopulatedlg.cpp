@@ -9,7 +9,7 @@
 #include "document/details/detailsbulk.h"
 #include "document/details/detailsbulksettings.h"
 #include "document/details/detailsnames.h"
-#include "document/ui/okcancel.h"
+#include "controls/okcancel.h"
 #include "platform/prompt.h"
 
 #include <QButtonGroup>

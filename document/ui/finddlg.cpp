@@ -1,7 +1,7 @@
 #include "document/ui/finddlg.h"
 
 #include "controls/picklist.h"
-#include "document/ui/okcancel.h"
+#include "controls/okcancel.h"
 #include "foundation/myexception.h"
 #include "platform/widetext.h"
 #include "sql/sql.h"

@@ -2,7 +2,7 @@
 
 #include "controls/namedcontrol.h"
 #include "document/people/folderslist.h"
-#include "document/ui/okcancel.h"
+#include "controls/okcancel.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -2,7 +2,7 @@
 
 #include "controls/namedcontrol.h"
 #include "document/core/document.h"
-#include "document/ui/okcancel.h"
+#include "controls/okcancel.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "controls/namedcontrol.h"
 #include "document/merge/mergesettings.h"
-#include "document/ui/okcancel.h"
+#include "controls/okcancel.h"
 #include "foundation/localehelpers.h"
 #include "platform/oledatetime.h"
 

@@ -3,7 +3,7 @@
 #include "controls/dialogunits.h"
 #include "controls/namedcontrol.h"
 #include "document/core/document.h"
-#include "document/ui/okcancel.h"
+#include "controls/okcancel.h"
 #include "platform/widetext.h"
 
 #include <QCheckBox>

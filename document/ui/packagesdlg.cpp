@@ -4,7 +4,7 @@
 
 #include "controls/namedcontrol.h"
 #include "document/orders/packages.h"
-#include "document/ui/okcancel.h"
+#include "controls/okcancel.h"
 #include "foundation/localehelpers.h"
 #include "platform/olecurrency.h"
 #include "platform/prompt.h"

@@ -3,7 +3,7 @@
 #include "controls/picklist.h"
 #include "document/core/auxiliary.h"
 #include "document/core/sqljobpath.h"
-#include "document/ui/okcancel.h"
+#include "controls/okcancel.h"
 #include "document/ui/sqljobpathsdlg.h"
 #include "foundation/myexception.h"
 #include "foundation/pathhelpers.h"

@@ -1,7 +1,7 @@
 #include "document/ui/sqljobpathsdlg.h"
 
 #include "controls/dialogunits.h"
-#include "document/ui/okcancel.h"
+#include "controls/okcancel.h"
 #include "document/ui/textlisteditor.h"
 #include "foundation/myexception.h"
 #include "sql/connection.h"

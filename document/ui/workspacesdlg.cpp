@@ -7,7 +7,7 @@
 #include "document/ui/aspectratiosdlg.h"
 #include "document/ui/detailsfieldsdlg.h"
 #include "document/ui/gridrows.h"
-#include "document/ui/okcancel.h"
+#include "controls/okcancel.h"
 #include "document/ui/textlisteditor.h"
 #include "foundation/pathsettings.h"
 #include "platform/prompt.h"

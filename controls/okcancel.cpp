@@ -1,4 +1,4 @@
-#include "document/ui/okcancel.h"
+#include "controls/okcancel.h"
 
 #include "controls/namedcontrol.h"
 
