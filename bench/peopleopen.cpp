@@ -8,8 +8,8 @@
 // ReadCalls, the read system calls of the process per open (from /proc/self/io), and the
 // job file its size (FileKiB). The run ends with the job file against the SQL job.
 //
-// Adding subjects one by one, as the program's commands do (a label, a last and a first
-// name each), at 5,000 and 20,000: into the SQL job, each its own transaction, against the
+// Adding subjects at once, as the text import does (a label, a last and a first name each),
+// at 5,000 and 20,000: into the SQL job, one transaction of multi-row inserts, against the
 // same into a new job file, saved at the end (AddJobFile); the counters give the SQL job's
 // statements per subject.
 
@@ -18,6 +18,7 @@
 #include "document/core/documentsql.h"
 #include "document/core/documentwkz.h"
 #include "document/details/details.h"
+#include "document/people/itemslist.h"
 #include "platform/profile.h"
 #include "platform/variant.h"
 #include "sql/mysql.h"
@@ -265,6 +266,16 @@ CDetailsValues AddedValues(const CDetailsFields& fields, int n)
     return values;
 }
 
+// The subjects added at once, each labelled and named as AddedValues names it.
+QList<NewItem> AddedItems(const CObjectID& folder, const CDetailsFields& fields, int count)
+{
+    QList<NewItem> items;
+    items.reserve(count);
+    for (int i = 0; i < count; ++i)
+        items.append({folder, QStringLiteral("A%1").arg(i).toStdU16String(), AddedValues(fields, i)});
+    return items;
+}
+
 void AddSqlJob(benchmark::State& state)
 {
     if (!sqltest::FindPrivateServer()) {
@@ -290,8 +301,7 @@ void AddSqlJob(benchmark::State& state)
         const CDetailsFields fields = store.GetDetailFieldSets().ItemFields;
         const std::map<std::string, double> before = SessionCounters(*job.connection);
         state.ResumeTiming();
-        for (int i = 0; i < count; ++i)
-            store.AddItemWithValues(folder, QStringLiteral("A%1").arg(i).toStdU16String(), AddedValues(fields, i));
+        store.AddItemsWithValues(AddedItems(folder, fields, count));
         state.PauseTiming();
         const std::map<std::string, double> after = SessionCounters(*job.connection);
         for (const auto& counter : after)
@@ -321,8 +331,7 @@ void AddJobFile(benchmark::State& state)
         const CObjectID folder = store.AddFolder(CObjectID(), u"Class", CDetailsValues());
         const CDetailsFields fields = store.GetDetailFieldSets().ItemFields;
         state.ResumeTiming();
-        for (int i = 0; i < count; ++i)
-            store.AddItemWithValues(folder, QStringLiteral("A%1").arg(i).toStdU16String(), AddedValues(fields, i));
+        store.AddItemsWithValues(AddedItems(folder, fields, count));
         if (!document.SaveFile())
             state.SkipWithError("the job file was not saved");
         state.PauseTiming();

@@ -2,6 +2,7 @@
 
 #include "document/core/document.h"
 #include "document/details/detailsvalues.h"
+#include "document/people/itemslist.h"
 #include "document/images/imagetypes.h"
 #include "foundation/texthelpers.h"
 #include "platform/widetext.h"
@@ -70,6 +71,11 @@ CObjectID Job::AddFamily(const QString& name, const CObjectID& folder)
 CObjectID Job::AddSubject(const CObjectID& folder)
 {
     return GetDocument().AddItemWithValues(folder, CStringW(), CDetailsValues());
+}
+
+QList<CObjectID> Job::AddSubjects(const QList<NewItem>& subjects)
+{
+    return GetDocument().AddItemsWithValues(subjects);
 }
 
 CObjectID Job::AddImageFile(const QString& path, const QString& name, const QImage& image, const QString& hash,

@@ -7,14 +7,17 @@
 #include "document/core/document.h"
 #include "document/details/details.h"
 #include "document/details/detailsvalues.h"
+#include "document/people/itemslist.h"
 #include "import/importobjects.h"
 #include "import/importplan.h"
 #include "platform/variant.h"
 
 #include <QProgressDialog>
+#include <QSet>
 
 #include <algorithm>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -44,6 +47,46 @@ bool SameValue(const VARIANT& a, const VARIANT& b, LONG type)
     return a.vt == b.vt && CompareDetailValues(a, b, type) == 0;
 }
 
+// Puts into raw each field whose merged value differs from the current one; a field the
+// merge dropped is cleared. Fields the merge left alone are never written again, so values
+// the import cannot represent survive. Answers the fields changed.
+QList<CObjectID> ApplyMerged(CDetailsValues& raw, const FieldValues& current, const FieldValues& merged,
+                             const Fields& fieldSet)
+{
+    QList<CObjectID> fields = current.keys();
+    QList<CObjectID> changed;
+    for (auto it = merged.cbegin(); it != merged.cend(); ++it) {
+        if (!current.contains(it.key()))
+            fields << it.key();
+    }
+    for (const CObjectID& field : fields) {
+        const QVariant before = current.value(field);
+        const QVariant after = merged.value(field);
+        if (merged.contains(field) && current.contains(field) && before == after &&
+            before.userType() == after.userType())
+            continue;
+        const LONG type = fieldSet.GetField(field).Type;
+        const VARIANT value = QVariantToFieldValue(after, type);
+        if (SameValue(value, raw.GetValue(field), type))
+            continue;
+        changed << field;
+        raw.SetValue(field, value);
+    }
+    return changed;
+}
+
+// The values a new object takes from its row: the row merged into no values, as
+// MergeDetails would write them to a bare new object.
+CDetailsValues NewObjectValues(const Fields* fields, const FieldValues& row)
+{
+    CDetailsValues raw;
+    if (!fields)
+        return raw;
+    const FieldValues current = CurrentValues(raw, *fields);
+    ApplyMerged(raw, current, mergeValues(current, row, ReplaceAll), *fields);
+    return raw;
+}
+
 // An object's details as the merge rules see them, and where changes go.
 class DetailsTarget {
 public:
@@ -67,25 +110,7 @@ public:
     // import cannot represent survive.
     void Write(const FieldValues& merged)
     {
-        QList<CObjectID> fields = m_current.keys();
-        QList<CObjectID> changed;
-        for (auto it = merged.cbegin(); it != merged.cend(); ++it) {
-            if (!m_current.contains(it.key()))
-                fields << it.key();
-        }
-        for (const CObjectID& field : fields) {
-            const QVariant before = m_current.value(field);
-            const QVariant after = merged.value(field);
-            if (merged.contains(field) && m_current.contains(field) && before == after &&
-                before.userType() == after.userType())
-                continue;
-            const LONG type = m_fields.GetField(field).Type;
-            const VARIANT value = QVariantToFieldValue(after, type);
-            if (SameValue(value, m_raw.GetValue(field), type))
-                continue;
-            changed << field;
-            m_raw.SetValue(field, value);
-        }
+        const QList<CObjectID> changed = ApplyMerged(m_raw, m_current, merged, m_fields);
         // Several changes go to the store at once (on an SQL job a statement or two in all,
         // rather than one per field); the values the import left alone go back as they were.
         if (changed.size() == 1)
@@ -370,6 +395,43 @@ void ImportFile::importSubjects(const ImportFileModel& model, ImportPlan& plan, 
     StartProgress(progress, tr("Importing subjects"), model.rowCount());
     CTheDocument& document = m_manager->GetDocument();
     const QSharedPointer<marovane::Job> job = m_manager->GetJob();
+    // New subjects wait here and go to the store together, a few statements for many
+    // subjects on an SQL job; any other subject row sends them first, so that the job
+    // changes in the file's order.
+    struct Waiting {
+        int row;
+        QString identity;
+        CObjectID family;
+        CObjectID extraFolder;
+    };
+    constexpr int kWaitingAtMost = 2000;
+    QList<NewItem> newItems;
+    std::vector<Waiting> waiting;
+    QSet<QString> waitingIdentities;
+    const auto addWaiting = [&] {
+        if (waiting.empty())
+            return;
+        const QList<CObjectID> added = job->AddSubjects(newItems);
+        for (std::size_t i = 0; i < waiting.size(); ++i) {
+            const Waiting& w = waiting[i];
+            const CObjectID subject = added.value(int(i));
+            if (subject.IsEmpty())
+                continue;
+            plan.subjectIds.insert(w.identity, subject);
+            if (!w.family.IsEmpty())
+                m_manager->GetFamily(w.family)->AddSubject(subject);
+            plan.rowSubject.insert(w.row, subject);
+            const QSharedPointer<marovane::Subject> proxy = m_manager->GetSubject(subject);
+            const RowOrderData orders = rowOrderData(model, w.row, plan);
+            if (orders.any)
+                applyRowOrders(*proxy, orders);
+            if (!w.extraFolder.IsEmpty())
+                proxy->AddToFolder(w.extraFolder);
+        }
+        newItems.clear();
+        waiting.clear();
+        waitingIdentities.clear();
+    };
     for (int row = 0; row < model.rowCount(); ++row) {
         Advance(progress, row + 1);
         if (classifyImportRow(model, row, plan) != SubjectRow)
@@ -380,21 +442,30 @@ void ImportFile::importSubjects(const ImportFileModel& model, ImportPlan& plan, 
         const CObjectID folder = plan.folderIds.value(rowIdentity(folderData));
         RowObjectData data = subjectRowData(model, row, plan, &m_problems);
         const QString identity = rowIdentity(data);
+        const bool isNewSubject = HasObject(data) && !waitingIdentities.contains(identity) &&
+                                  plan.subjectIds.value(identity).IsEmpty() &&
+                                  (data.key.isEmpty() || plan.subjectsByKeyValue.value(data.key.toCaseFolded()).isEmpty());
+        if (isNewSubject) {
+            NewItem item;
+            item.Folder = folderData.extraFolder ? CObjectID() : folder;
+            // A subject this import makes takes its row's labels whatever the policy.
+            if (!plan.subjectLabelColumns.isEmpty())
+                item.Label = mergeLabel(QString(), data.labels, UpdateNonBlank).toStdU16String();
+            item.Values = NewObjectValues(plan.subjectFields, data.values);
+            newItems.append(item);
+            waiting.push_back({row, identity, family, folderData.extraFolder ? folder : CObjectID()});
+            waitingIdentities.insert(identity);
+            ++m_tally.subjectsAdded;
+            if (newItems.size() >= kWaitingAtMost)
+                addWaiting();
+            continue;
+        }
+        addWaiting();
         CObjectID subject = plan.subjectIds.value(identity);
         bool touched = false;
-        bool isNew = false;
         if (subject.IsEmpty() && HasObject(data)) {
-            if (!data.key.isEmpty())
-                subject = plan.subjectsByKeyValue.value(data.key.toCaseFolded()).value(0);
-            if (subject.IsEmpty()) {
-                subject = job->AddSubject(folderData.extraFolder ? CObjectID() : folder);
-                MergeDetails(document, ObjectWithDetails::KindSubject, subject, plan.subjectFields, data.values,
-                             ReplaceAll);
-                if (!family.IsEmpty())
-                    m_manager->GetFamily(family)->AddSubject(subject);
-                touched = isNew = true;
-                ++m_tally.subjectsAdded;
-            } else if (policy != KeepExisting) {
+            subject = plan.subjectsByKeyValue.value(data.key.toCaseFolded()).value(0);
+            if (policy != KeepExisting) {
                 MergeDetails(document, ObjectWithDetails::KindSubject, subject, plan.subjectFields, data.values,
                              policy);
                 touched = true;
@@ -410,9 +481,8 @@ void ImportFile::importSubjects(const ImportFileModel& model, ImportPlan& plan, 
         const QSharedPointer<marovane::Subject> proxy = m_manager->GetSubject(subject);
         if (touched) {
             if (!plan.subjectLabelColumns.isEmpty()) {
-                // A subject this import made takes its row's labels whatever the policy.
                 const QString current = proxy->GetLabel();
-                const QString merged = mergeLabel(current, data.labels, isNew ? UpdateNonBlank : policy);
+                const QString merged = mergeLabel(current, data.labels, policy);
                 if (merged != current)
                     proxy->SetLabel(merged);
             }
@@ -423,4 +493,5 @@ void ImportFile::importSubjects(const ImportFileModel& model, ImportPlan& plan, 
         if (!folder.IsEmpty() && folderData.extraFolder)
             proxy->AddToFolder(folder);
     }
+    addWaiting();
 }

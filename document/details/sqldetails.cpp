@@ -12,6 +12,8 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -179,6 +181,51 @@ void InsertNewObjectDetails(sql::StatementCache& statements, const char* kind, c
         values.at(1 + std::size_t(DetailExtraColumnOf(field.Type))) = DetailBindValue(field, value);
         extras.Add(std::move(values));
     }
+    extras.Flush();
+}
+
+void InsertObjectsDetails(sql::StatementCache& statements, const char* kind,
+                          const std::vector<std::pair<CStringW, const CFieldStorageSplit*>>& objects, bool skipBlank)
+{
+    sql::Server& connection = *statements.GetConnection();
+    const sql::Hole kindHole{"kind", kind};
+    // Objects with other column fields given take other statements: one batch per set.
+    std::map<CStringA, std::unique_ptr<sql::RowBatch>> columnRows;
+    const CStringA extrasText = sql::FillHoles(kInsertExtraOf.Text(), {kindHole});
+    sql::RowBatch extras(statements, sql::Statement(extrasText.c_str()));
+    for (const auto& [id, split] : objects) {
+        if (split->GetColumnCount() > 0) {
+            CStringA columns;
+            CStringA values;
+            for (int i = 0; i < split->GetColumnCount(); ++i) {
+                columns += "," + connection.QuoteIdentifier(split->GetColumnField(i).Name.toStdU16String());
+                values += ",?";
+            }
+            std::unique_ptr<sql::RowBatch>& batch = columnRows[columns];
+            if (!batch) {
+                const CStringA text = sql::FillHoles(kInsertDetailsOf.Text(),
+                                                     {kindHole, {"moreColumns", columns}, {"moreValues", values}});
+                batch = std::make_unique<sql::RowBatch>(statements, sql::Statement(text.c_str()));
+            }
+            sql::Params row{sql::IdValue(CObjectID(id))};
+            for (int i = 0; i < split->GetColumnCount(); ++i)
+                row.push_back(DetailBindValue(split->GetColumnField(i), split->GetColumnValue(i)));
+            batch->Add(std::move(row));
+        }
+        for (int i = 0; i < split->GetExtraCount(); ++i) {
+            const VARIANT value = split->GetExtraValue(i);
+            if (value.vt == VT_EMPTY || (skipBlank && IsBlankDetailValue(value)))
+                continue;
+            const CDetailsField& field = split->GetExtraField(i);
+            sql::Params row(std::size_t(kInsertExtraOf.ParamCount()));
+            row.at(0) = sql::IdValue(CObjectID(id));
+            row.at(1) = sql::IdValue(field.Id);
+            row.at(2 + std::size_t(DetailExtraColumnOf(field.Type))) = DetailBindValue(field, value);
+            extras.Add(std::move(row));
+        }
+    }
+    for (auto& batch : columnRows)
+        batch.second->Flush();
     extras.Flush();
 }
 

@@ -12,6 +12,7 @@
 #include "sql/sql.h"
 
 #include <set>
+#include <utility>
 #include <vector>
 
 // The fields of a list split for one object's values: column fields and extra fields, each
@@ -98,6 +99,11 @@ void ReplaceObjectTags(sql::StatementCache& statements, const char* table, const
 // nothing but blanks are left out as well as empty ones.
 void InsertNewObjectDetails(sql::StatementCache& statements, const char* kind, const CFieldStorageSplit& split,
                             bool skipBlank);
+// The details of objects inserted before, each by its id (decimal text) and the split of its
+// values, blank extras skipped as above: multi-row inserts of the rows of column fields (one
+// per object with column values) and of the extras, for any number of objects.
+void InsertObjectsDetails(sql::StatementCache& statements, const char* kind,
+                          const std::vector<std::pair<CStringW, const CFieldStorageSplit*>>& objects, bool skipBlank);
 
 // A new global id: 22 characters of URL-safe base64 over a fresh GUID, "/" written as "-".
 CStringA NewObjectGid();

@@ -31,6 +31,13 @@ public:
     bool RetouchPending = false;
 };
 
+// A subject to add among many at once: its home folder (none when empty), label and values.
+struct NewItem {
+    CObjectID Folder;
+    CStringW Label;
+    CDetailsValues Values;
+};
+
 // The record's GID by the GID rule; a derived GID is kept in the record.
 const CStringA& GetObjectGid(CSubjectRecord& record);
 

@@ -161,6 +161,9 @@ public:
     CObjectID AddItemWithId(const CObjectID& folder, const VARIANT& idValue, const CStringW& label);
     CObjectID AddItemWithValues(const CObjectID& folder, const CStringW& label, const CDetailsValues& values);
     CObjectID InsertItem(const CSubjectRecord& record, const CObjectID& folder);
+    QList<CObjectID> AddItemsWithValues(const QList<NewItem>& items);
+    // A new subject in the caches, with the events of its adding.
+    void NoteNewItem(const CSubjectRecord& stored, const CObjectID& folder);
     void RemoveItem(const CObjectID& item);
     void SetItemFlags(const CObjectID& item, bool flags);
     bool GetItemFlags(const CObjectID& item);

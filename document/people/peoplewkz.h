@@ -105,6 +105,7 @@ public:
     CObjectID AddItemWithId(const CObjectID& folder, const VARIANT& idValue, const CStringW& label);
     CObjectID AddItemWithValues(const CObjectID& folder, const CStringW& label, const CDetailsValues& values);
     CObjectID InsertItem(const CSubjectRecord& record, const CObjectID& folder);
+    QList<CObjectID> AddItemsWithValues(const QList<NewItem>& items);
     void AddItemToFolder(const CObjectID& item, const CObjectID& folder);
     bool IsItemInFolder(const CObjectID& item, const CObjectID& folder) const;
     void RemoveItemFromFolder(const CObjectID& item, const CObjectID& folder);

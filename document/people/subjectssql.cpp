@@ -10,11 +10,13 @@
 #include "document/store/documentruntime.h"
 #include "document/store/peopleevents.h"
 #include "platform/variant.h"
+#include "sql/rowbatch.h"
 #include "sql/statementcache.h"
 #include "sql/transaction.h"
 
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <tuple>
 #include <vector>
 
@@ -303,8 +305,81 @@ CObjectID CPeopleSql::InsertItem(const CSubjectRecord& record, const CObjectID& 
     else
         sql::InTransaction(connection, insert);
 
+    CSubjectRecord stored = record;
+    stored.Id = id;
+    stored.Key = storedKey;
+    stored.Gid = row.gid;
+    stored.Created = row.stamp;
+    NoteNewItem(stored, folder);
+    return id;
+}
+
+QList<CObjectID> CPeopleSql::AddItemsWithValues(const QList<NewItem>& items)
+{
+    if (items.isEmpty())
+        return {};
+    const CDetailsFields& fields = FieldSets().ItemFields;
+    std::vector<CSubjectRecord> records(std::size_t(items.size()));
+    std::vector<NewRow> rows;
+    std::vector<CFieldStorageSplit> splits;
+    rows.reserve(records.size());
+    splits.reserve(records.size());
+    for (int i = 0; i < items.size(); ++i) {
+        CSubjectRecord& record = records[std::size_t(i)];
+        record.Key = MakeRandomKey();
+        record.Label = items[i].Label;
+        record.Values = items[i].Values;
+        rows.push_back(NewRowFor(record));
+        splits.emplace_back(fields, record.Values, false);
+    }
+
+    // Rows of each table as multi-row inserts in one transaction: a few round trips for a
+    // thousand subjects. The ids come back by the subjects' global ids, never counted on.
+    std::vector<CStringW> ids;
+    sql::StatementCache& statements = m_context.Statements();
+    sql::InTransaction(m_context.Connection(), [&] {
+        sql::RowBatch subjects(statements, kInsertSubject);
+        subjects.ReadIdsBy(kSelectInsertedSubjects, 0);
+        for (std::size_t i = 0; i < records.size(); ++i)
+            subjects.Add({sql::Value(rows[i].gid), sql::Value(rows[i].key), sql::JobValue(JobId()),
+                          sql::IdValue(items[int(i)].Folder), StampTime(rows[i].stamp), StampCreator(rows[i].stamp)});
+        subjects.Flush();
+        ids.assign(records.size(), CStringW());
+        std::vector<std::pair<CStringW, const CFieldStorageSplit*>> details;
+        details.reserve(records.size());
+        sql::RowBatch labels(statements, kInsertLabel);
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            ids[i] = subjects.GetId(i);
+            if (ids[i].empty())
+                throw std::runtime_error("a subject added was not found again by its global id");
+            details.emplace_back(ids[i], &splits[i]);
+            if (!records[i].Label.empty())
+                labels.Add({sql::IdValue(CObjectID(ids[i])), sql::Value(records[i].Label)});
+        }
+        InsertObjectsDetails(statements, kSubjects.kind, details, true);
+        labels.Flush();
+    });
+
+    QList<CObjectID> added;
+    added.reserve(items.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        CSubjectRecord& stored = records[i];
+        stored.Id = CObjectID(ids[i]);
+        stored.Key = rows[i].key;
+        stored.Gid = rows[i].gid;
+        stored.Created = rows[i].stamp;
+        NoteNewItem(stored, items[int(i)].Folder);
+        added.append(stored.Id);
+    }
+    return added;
+}
+
+void CPeopleSql::NoteNewItem(const CSubjectRecord& stored, const CObjectID& folder)
+{
+    const CObjectID& id = stored.Id;
     SubjectCache& cache = Subjects();
-    NoteInserted(cache, record, id, storedKey, row);
+    cache.ids.Add(id);
+    cache.records[id] = stored;
 
     cache.homeFolders.Set(id, folder.text());
     if (cache.homeSubjects.Has(folder))
@@ -316,8 +391,8 @@ CObjectID CPeopleSql::InsertItem(const CSubjectRecord& record, const CObjectID& 
             cache.folderMembers.AddLink(folder, id);
     }
     cache.relationsBySubject.MarkLoaded(id);
-    if (!record.Label.empty() && cache.labels.Has(record.Label))
-        cache.labels.AddLink(record.Label, id);
+    if (!stored.Label.empty() && cache.labels.Has(stored.Label))
+        cache.labels.AddLink(stored.Label, id);
     NoteNewItemForFamilies(id);
     InvalidateItemTextCache(id);
 
@@ -325,7 +400,6 @@ CObjectID CPeopleSql::InsertItem(const CSubjectRecord& record, const CObjectID& 
     Fire(ItemEvent());
     if (!folder.IsEmpty())
         Fire(FolderEvent());
-    return id;
 }
 
 void CPeopleSql::RemoveItem(const CObjectID& item)

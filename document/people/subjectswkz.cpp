@@ -37,6 +37,16 @@ CObjectID CPeopleWkz::AddItemWithValues(const CObjectID& folder, const CStringW&
     return PeopleAnswers::AddItemWithValues(*this, folder, label, values);
 }
 
+QList<CObjectID> CPeopleWkz::AddItemsWithValues(const QList<NewItem>& items)
+{
+    // The job file's writes cost nothing apart: each subject is added as alone.
+    QList<CObjectID> ids;
+    ids.reserve(items.size());
+    for (const NewItem& item : items)
+        ids.append(AddItemWithValues(item.Folder, item.Label, item.Values));
+    return ids;
+}
+
 CObjectID CPeopleWkz::InsertItem(const CSubjectRecord& record, const CObjectID& folder)
 {
     CSubjectRecord added = record;

@@ -48,6 +48,7 @@ class ColorProfileStreamIn;
 class ColorProfileStreamOut;
 struct CJobStampInfo;
 struct HeightSettings;
+struct NewItem;
 struct MatchStatus;
 struct NumericNoCaseLess;
 struct UnphotographedItems;

@@ -73,9 +73,9 @@ protected:
     }
 
     // The sample's columns mapped as the wizard would: subjects found by their ID.
-    std::unique_ptr<ImportFileModel> SampleModel()
+    std::unique_ptr<ImportFileModel> SampleModel(const char* text = kSample)
     {
-        auto model = ModelOf(QString::fromLatin1(kSample));
+        auto model = ModelOf(QString::fromLatin1(text));
         model->setMapping(0, Field(M::SubjectData, SubjectField("First")));
         model->setMapping(1, Field(M::SubjectData, SubjectField("Last")));
         model->setMapping(2, Field(M::SubjectData, SubjectField("ID")));
@@ -189,6 +189,42 @@ TEST_P(ImportSteps, StoresTheSampleAndASecondImportAddsNothing)
     EXPECT_EQ(Document().GetFamilies().size(), 2);
     EXPECT_EQ(FolderNames(), QStringList({"Room 1", "Room 2"}));
     EXPECT_EQ(Tags(Document().GetFolderTags(FolderNamed("Room 1"))), QStringList({"t1", "t2"}));
+}
+
+TEST_P(ImportSteps, NewSubjectsAroundRowsOfKnownSubjectsKeepTheFileOrder)
+{
+    CTheDocument& document = Document();
+    CDetailsValues values;
+    values.SetValue(SubjectField("ID"), VariantFromQString(QStringLiteral("S9")));
+    values.SetValue(SubjectField("Last"), VariantFromQString(QStringLiteral("Old")));
+    const CObjectID old = document.AddItemWithValues(CObjectID(), u"keep", values);
+
+    // New subjects around a row of a subject the job had, which updates it, and a second row
+    // of a subject the file made two rows before, which changes nothing.
+    const auto model = SampleModel("First,Last,ID,Paid,Proofed,Family,Folder,Extra,Label,Tag,Season,School\n"
+                                   "Ann,Lee,S1,1,Yes,Lee,Room 1,,red,,,\n"
+                                   "Sam,Kay,S9,,,,,,,,,\n"
+                                   "Bob,Lee,S2,2,No,Lee,Room 1,,blue,,,\n"
+                                   "Ann,Lee-Ray,S1,3,,Lee,Room 1,,green,,,\n"
+                                   "Cid,Kay,S3,,,Kay,Room 2,Gym,,,,\n");
+    static_cast<CsvModel*>(model->fileModel())->setHasHeader(true);
+    Import(*model, UpdateNonBlank);
+
+    ASSERT_EQ(document.GetItems().size(), 4);
+    const CObjectID ann = SubjectWithId("S1"), bob = SubjectWithId("S2"), cid = SubjectWithId("S3");
+    EXPECT_EQ(SubjectWithId("S9"), old);
+    EXPECT_EQ(VariantToQString(document.GetItemDetailValue(old, SubjectField("Last"))), "Kay");
+    EXPECT_EQ(AsQString(document.GetItemLabel(old)), "keep");
+    EXPECT_EQ(VariantToQString(document.GetItemDetailValue(ann, SubjectField("Last"))), "Lee");
+    EXPECT_EQ(document.GetItemDetailValue(ann, SubjectField("Paid")).cyVal.int64, 10000);
+    EXPECT_EQ(AsQString(document.GetItemLabel(ann)), "red");
+    EXPECT_EQ(document.GetItemDetailValue(bob, SubjectField("Paid")).cyVal.int64, 20000);
+    EXPECT_EQ(AsQString(document.GetItemLabel(bob)), "blue");
+    EXPECT_EQ(document.GetItemFamily(ann), document.GetItemFamily(bob));
+    EXPECT_EQ(AsQString(document.GetFamilyName(document.GetItemFamily(cid))), "Kay");
+    EXPECT_EQ(document.GetItemFolder(bob), FolderNamed("Room 1"));
+    EXPECT_TRUE(document.GetItemFolder(cid).IsEmpty());
+    EXPECT_TRUE(document.IsItemInFolder(cid, FolderNamed("Room 2")));
 }
 
 TEST_P(ImportSteps, OnlyChangedFieldsAreWrittenBackAndKeepFillsBlankJobFields)

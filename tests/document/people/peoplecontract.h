@@ -274,6 +274,40 @@ TYPED_TEST_P(PeopleContract, AddedSubjectHasItsFolderLabelValuesAndKey)
     EXPECT_EQ(Texts(store.GetItems()).size(), 2);
 }
 
+TYPED_TEST_P(PeopleContract, SubjectsAddedAtOnceEachHaveTheirOwnFolderLabelValuesAndEvents)
+{
+    CTheDocumentImpl& store = this->Store();
+    const CObjectID f = store.AddFolder(CObjectID(), W("A"), CDetailsValues());
+    const CObjectID grade = this->FieldId("grade");
+    EXPECT_TRUE(store.AddItemsWithValues({}).isEmpty());
+    this->log.Take();
+
+    const auto values = [&](const char* text) {
+        CDetailsValues given;
+        given.SetValue(grade, Text(text));
+        return given;
+    };
+    // Two rows alike but for their values: each value must land on its own subject.
+    const QList<CObjectID> added = store.AddItemsWithValues(
+        {{f, W("Ann"), values("3")}, {CObjectID(), CStringW(), CDetailsValues()}, {f, W("Ann"), values("4")}});
+    ASSERT_EQ(added.size(), 3);
+    EXPECT_EQ(std::set<CObjectID>(added.begin(), added.end()).size(), 3u);
+    EXPECT_EQ(this->log.Take(),
+              QStringList({Ev("AddItemEvent", {added[0]}), Ev("ItemEvent"), Ev("FolderEvent"),
+                           Ev("AddItemEvent", {added[1]}), Ev("ItemEvent"), Ev("AddItemEvent", {added[2]}),
+                           Ev("ItemEvent"), Ev("FolderEvent")}));
+    EXPECT_EQ(VariantToQString(store.GetItemDetailValue(added[0], grade)), QStringLiteral("3"));
+    EXPECT_EQ(VariantToQString(store.GetItemDetailValue(added[2], grade)), QStringLiteral("4"));
+    EXPECT_EQ(store.GetItemDetailValue(added[1], grade).vt, VT_EMPTY);
+    EXPECT_EQ(store.GetItemLabel(added[0]), W("Ann"));
+    EXPECT_EQ(store.GetItemLabel(added[1]), CStringW());
+    EXPECT_EQ(store.GetItemFolder(added[2]), f);
+    EXPECT_EQ(Texts(store.GetItemsWithoutFolder()), QStringList({Q(added[1])}));
+    EXPECT_EQ(store.FindItemsByLabel(W("ann")).size(), 2);
+    EXPECT_NE(store.GetItemKey(added[0]), store.GetItemKey(added[2]));
+    EXPECT_EQ(store.FindItemByGID(store.GetItemGID(added[2])), added[2]);
+}
+
 TYPED_TEST_P(PeopleContract, MembershipsSendFolderEventsInOrder)
 {
     CTheDocumentImpl& store = this->Store();
@@ -755,6 +789,7 @@ REGISTER_TYPED_TEST_SUITE_P(PeopleContract, AddFolderSendsAddThenFolderEventAndI
                             RemoveFolderKeepsItsSubfoldersUnderItsParentAndDropsItsLinks,
                             FolderChangesSendTheirEventsAndEqualValuesSendNothing,
                             InsertFolderOfATakenIdKeepsBothFolders, AddedSubjectHasItsFolderLabelValuesAndKey,
+                            SubjectsAddedAtOnceEachHaveTheirOwnFolderLabelValuesAndEvents,
                             MembershipsSendFolderEventsInOrder, RelationshipsKeepTheirTextAndSendTheirEvents,
                             SubjectChangesSendChangeThenItemEventAndEqualValuesSendNothing,
                             IdentifyingTextFindsCurrentSubjectsOnly,

@@ -201,6 +201,66 @@ TEST_F(SqlSubjectsTest, AnAddedSubjectIsStoredWholeAndReadBackByAnotherWorkstati
     EXPECT_TRUE(other.GetItemFolder(subject).IsEmpty());
 }
 
+TEST_F(SqlSubjectsTest, SubjectsAddedAtOnceGoInAsFewStatementsAndAreReadBackEachWithItsOwnRow)
+{
+    const CObjectID folder = Folder(u"F");
+    // Past one statement's rows, so that the ids of a later slice are read back too.
+    constexpr int kCount = 1203;
+    QList<NewItem> items;
+    for (int i = 0; i < kCount; ++i) {
+        NewItem item;
+        item.Folder = i % 3 ? folder : CObjectID();
+        item.Label = i % 4 ? QStringLiteral("L%1").arg(i).toStdU16String() : CStringW();
+        if (i % 5)
+            item.Values.SetValue(kLast, VariantFromQString(QStringLiteral("Last%1").arg(i)));
+        item.Values.SetValue(kNick, VariantFromQString(QStringLiteral("Nick%1").arg(i)));
+        if (i % 2)
+            item.Values.SetValue(kGrade, VariantFromI4(i));
+        item.Values.SetValue(kHeight, Text(" ")); // blank: no row
+        items.append(item);
+    }
+    TakeEvents();
+    QList<CObjectID> added;
+    const long statements = StatementsOf([&] { added = Store().AddItemsWithValues(items); });
+    ASSERT_EQ(added.size(), kCount);
+    EXPECT_LT(statements, 40);
+    EXPECT_EQ(TakeEvents().count(Name(typeid(AddItemEvent))), kCount);
+    EXPECT_EQ(Single("SELECT COUNT(*) FROM Subjects"), std::to_string(kCount));
+    EXPECT_EQ(Single("SELECT COUNT(*) FROM SubjectExtras WHERE FieldID=6"), "0");
+
+    CTheDocumentImpl& other = Other();
+    for (int i = 0; i < kCount; ++i) {
+        const CSubjectRecord record = other.GetItemRecord(added[i]);
+        SCOPED_TRACE(i);
+        EXPECT_EQ(record.Label, items[i].Label);
+        EXPECT_EQ(VariantToQString(record.Values.GetValue(kNick)), QStringLiteral("Nick%1").arg(i));
+        EXPECT_EQ(VariantToQString(record.Values.GetValue(kLast)), i % 5 ? QStringLiteral("Last%1").arg(i) : QString());
+        EXPECT_EQ(record.Values.GetValue(kGrade).vt, i % 2 ? VT_I4 : VT_EMPTY);
+        EXPECT_EQ(other.GetItemFolder(added[i]), items[i].Folder);
+        EXPECT_EQ(record.Key, Store().GetItemKey(added[i]));
+        EXPECT_EQ(record.Gid, Store().GetItemGID(added[i]));
+        if (HasFailure())
+            break;
+    }
+}
+
+TEST_F(SqlSubjectsTest, SubjectsAddedAtOnceGoInWholeOrNotAtAll)
+{
+    CTheDocumentImpl& store = Store();
+    const CObjectID kept = store.AddItemWithValues(CObjectID(), u"Kept", CDetailsValues());
+    TakeEvents();
+    m_db->Exec("CREATE TRIGGER refuse_label BEFORE INSERT ON SubjectLabels FOR EACH ROW "
+               "IF NEW.Label='Refused' THEN SIGNAL SQLSTATE '45000'; END IF");
+    CDetailsValues values;
+    values.SetValue(kNick, Text("n"));
+    EXPECT_ANY_THROW(store.AddItemsWithValues({{CObjectID(), u"Fine", values}, {CObjectID(), u"Refused", values}}));
+    EXPECT_TRUE(TakeEvents().isEmpty());
+    EXPECT_EQ(Single("SELECT COUNT(*) FROM Subjects"), "1");
+    EXPECT_EQ(Single("SELECT COUNT(*) FROM SubjectExtras"), "0");
+    EXPECT_EQ(Texts(store.GetItems()), QStringList({kept.toQString()}));
+    EXPECT_TRUE(store.FindItemsByLabel(u"Fine").isEmpty());
+}
+
 TEST_F(SqlSubjectsTest, AnInsertedRecordKeepsItsKeyGlobalIdAndStamp)
 {
     const CObjectID folder = Folder(u"F");

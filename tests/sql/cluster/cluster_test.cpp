@@ -8,6 +8,7 @@
 #include "document/core/documenttransaction.h"
 #include "document/images/imagetypes.h"
 #include "document/orders/order.h"
+#include "document/people/itemslist.h"
 #include "document/store/ordercode.h"
 #include "document/store/orderobject.h"
 #include "foundation/options.h"
@@ -500,6 +501,55 @@ TEST_F(ClusterJob, TwoWorkstationsOnTwoNodesAddToOneJobAtOnceAndLoseNothing)
 // The node of one workstation is killed while both add to the job: that workstation gets a
 // clear error, and once it opens the job again through a live node, everything it was told
 // was saved is there, as is everything the other workstation saved.
+TEST_F(ClusterJob, SubjectsAddedManyAtOnceOnTwoNodesEachKeepTheirOwnLabel)
+{
+    // The nodes step ids by three and the two workstations take ids between each other's:
+    // a subject's id must come back from the server, never be counted on.
+    CTheDocumentSQL& second = Workstation(2);
+    CTheDocumentSQL& third = Workstation(3);
+    constexpr int kBatches = 4;
+    constexpr int kPerBatch = 150;
+    std::map<CObjectID, std::string> expected[2];
+    std::string failure[2];
+    const auto work = [&](CTheDocumentSQL& store, int side) {
+        try {
+            for (int batch = 0; batch < kBatches; ++batch) {
+                QList<NewItem> items;
+                for (int i = 0; i < kPerBatch; ++i)
+                    items.append({CObjectID(), QStringLiteral("N%1-%2-%3").arg(side + 2).arg(batch).arg(i).toStdU16String(),
+                                  CDetailsValues()});
+                const QList<CObjectID> added = store.AddItemsWithValues(items);
+                for (int i = 0; i < added.size(); ++i)
+                    expected[side][added[i]] = QString::fromStdU16String(items[i].Label).toStdString();
+            }
+        } catch (const std::exception& error) {
+            failure[side] = error.what();
+        }
+    };
+    std::thread a([&] { work(second, 0); });
+    std::thread b([&] { work(third, 1); });
+    a.join();
+    b.join();
+    EXPECT_EQ(failure[0], "");
+    EXPECT_EQ(failure[1], "");
+
+    const std::shared_ptr<sql::MySql> first = Connect(1, true);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(Cell(*first, "SELECT COUNT(*) FROM Subjects WHERE JobID={job}"), std::to_string(2 * kBatches * kPerBatch));
+    std::map<CObjectID, std::string> stored;
+    const std::unique_ptr<sql::Result> rows = first->Query(
+        "SELECT s.SubjectID,l.Label FROM Subjects s JOIN SubjectLabels l USING (SubjectID) WHERE s.JobID=" +
+        std::to_string(m_jobId));
+    sql::Value id;
+    sql::Value label;
+    while (rows && rows->Next() && rows->GetColumn(0, id) && rows->GetColumn(1, label))
+        stored[CObjectID(id.ToCString())] = label.ToAnsiText();
+    std::map<CObjectID, std::string> both = expected[0];
+    both.insert(expected[1].begin(), expected[1].end());
+    EXPECT_EQ(both.size(), std::size_t(2 * kBatches * kPerBatch));
+    EXPECT_TRUE(stored == both);
+}
+
 TEST_F(ClusterJob, AWorkstationWhoseNodeDiesLosesNothingItWasToldWasSaved)
 {
     CTheDocumentSQL& doomed = Workstation(3);
