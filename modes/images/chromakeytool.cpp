@@ -11,7 +11,7 @@
 #include "imaging/bitmapsources.h"
 #include "imaging/keyer.h"
 #include "imaging/ovuimage.h"
-#include "modes/images/imagesview.h"
+#include "modes/images/imagestoolhost.h"
 #include "modes/images/primatteevents.h"
 
 #include <QPainter>
@@ -161,11 +161,11 @@ int& CChromaKeyTool::SampleMode()
     return mode;
 }
 
-CChromaKeyTool::CChromaKeyTool(CImagesView& view) : m_view(view), m_document(view.GetDocument())
+CChromaKeyTool::CChromaKeyTool(CImagesToolHost& view) : m_view(view), m_document(view.GetDocument())
 {
-    m_sampleTimer = new QTimer(&view);
+    m_sampleTimer = std::make_unique<QTimer>();
     m_sampleTimer->setInterval(200);
-    QObject::connect(m_sampleTimer, &QTimer::timeout, &view, [this] { RunCommand([this] { OnTimer(); }); });
+    QObject::connect(m_sampleTimer.get(), &QTimer::timeout, [this] { RunCommand([this] { OnTimer(); }); });
 }
 
 CChromaKeyTool::~CChromaKeyTool() = default;
@@ -313,8 +313,8 @@ void CChromaKeyTool::SetViewMode(int mode)
         PrimatteViewChange changed;
         FireAppEvent(changed);
     }
-    if (m_view.GetTool() != CImagesView::ToolChromaKey)
-        m_view.SetTool(CImagesView::ToolChromaKey);
+    if (m_view.GetTool() != CImagesToolHost::ToolChromaKey)
+        m_view.SetTool(CImagesToolHost::ToolChromaKey);
 }
 
 void CChromaKeyTool::OnRightButton(UINT flags)
@@ -328,8 +328,8 @@ void CChromaKeyTool::OnRightButton(UINT flags)
 
 void CChromaKeyTool::SetOperation(int operation)
 {
-    if (m_view.GetTool() != CImagesView::ToolChromaKey)
-        m_view.SetTool(CImagesView::ToolChromaKey);
+    if (m_view.GetTool() != CImagesToolHost::ToolChromaKey)
+        m_view.SetTool(CImagesToolHost::ToolChromaKey);
     const int previous = Operation();
     if (operation == previous)
         return;
@@ -818,8 +818,8 @@ bool CChromaKeyTool::OnCommand(int id)
         return true;
     }
     const auto toTool = [this] {
-        if (m_view.GetTool() != CImagesView::ToolChromaKey)
-            m_view.SetTool(CImagesView::ToolChromaKey);
+        if (m_view.GetTool() != CImagesToolHost::ToolChromaKey)
+            m_view.SetTool(CImagesToolHost::ToolChromaKey);
     };
     switch (id) {
     case SampleClick: SampleMode() = 0; return true;

@@ -3,7 +3,6 @@
 #include "document/core/document.h"
 #include "document/store/documentevents.h"
 #include "modes/images/imagepanelevents.h"
-#include "modes/images/imagesview.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>

@@ -6,7 +6,6 @@
 #include "foundation/myexception.h"
 #include "foundation/options.h"
 #include "modes/images/imagepanelevents.h"
-#include "modes/images/imagesview.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
