@@ -21,6 +21,7 @@
 #include "foundation/texthelpers.h"
 #include "imaging/bitmapsources.h"
 #include "imaging/ovuimage.h"
+#include "modes/common/celllayout.h"
 #include "modes/images/chromakeytool.h"
 #include "modes/images/heightsdlgs.h"
 #include "modes/images/heightstool.h"
@@ -303,8 +304,7 @@ void CImagesView::ApplyCellLayout()
         m_list->SetCellLayout(1, 1);
         return;
     }
-    const QSize grid = m_cellArrange.GetGrid(m_list->ClientRect(), kLargestAcross, kLargestDown);
-    m_list->SetCellLayout(grid.width(), grid.height());
+    ApplyCellGrid(*m_list, m_cellArrange, kLargestAcross, kLargestDown);
 }
 
 void CImagesView::SetTool(int tool)

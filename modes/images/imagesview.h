@@ -300,11 +300,9 @@ private:
     void AddBlankImage();
     void DuplicateSelected();
     void SelectAll();
-    void ShowCellSizePopup();
     // The arrangement is written as soon as the user changes it, so that a session that
     // does not end in order keeps it too.
     void SaveCellArrange() const;
-    void ToggleCellSizeLock();
     void StoreCrop(const CObjectID& image, const CCropScale& crop);
     void SelectAfterFirst(int step);
     void PostToMainWindow(int command);

@@ -2,8 +2,6 @@
 
 #include "modes/images/imagesview.h"
 
-#include "controls/cellsizepopup.h"
-#include "controls/dialogunits.h"
 #include "document/core/document.h"
 #include "document/images/imageprocessing.h"
 #include "document/details/details.h"
@@ -17,6 +15,7 @@
 #include "modes/images/heightstool.h"
 #include "modes/images/imagefacesdlg.h"
 #include "modes/images/imagefacetools.h"
+#include "modes/common/celllayout.h"
 #include "foundation/options.h"
 #include "platform/prompt.h"
 
@@ -29,6 +28,9 @@
 namespace {
 
 const QString kConfirmDelete = QStringLiteral("Are you sure you want to delete these images?");
+
+constexpr CellLayoutCommands kCellLayoutCommands{ImagesCommand::ArrangeOff, ImagesCommand::ArrangeOn,
+                                                 ImagesCommand::CellSize, ImagesCommand::LockCellSize};
 
 } // namespace
 
@@ -121,6 +123,8 @@ std::optional<bool> CImagesView::OnUpdateCommand(int id)
 
 bool CImagesView::IsCommandChecked(int id)
 {
+    if (const std::optional<bool> layout = CellLayoutChecked(kCellLayoutCommands, m_cellArrange, id))
+        return *layout;
     switch (id) {
     case ImagesCommand::ToolNone: return m_tool == CImagesView::ToolNone;
     case ImagesCommand::ToolCrop: return m_tool == CImagesView::ToolCrop;
@@ -131,9 +135,6 @@ bool CImagesView::IsCommandChecked(int id)
     case ImagesCommand::ShowFileNames: return GetOptions().ViewImageTags;
     case ImagesCommand::ShowTagged: return GetOptions().ViewImageTagged;
     case ImagesCommand::ShowFaceLines: return GetOptions().FaceLinesOn;
-    case ImagesCommand::ArrangeOff: return !m_cellArrange.Arrange;
-    case ImagesCommand::ArrangeOn: return m_cellArrange.Arrange;
-    case ImagesCommand::LockCellSize: return m_cellArrange.IsLocked;
     default: return m_chromaTool->IsCommandChecked(id);
     }
 }
@@ -217,8 +218,14 @@ bool CImagesView::OnCommand(int id)
         m_cellArrange.Arrange = id == ImagesCommand::ArrangeOn;
         ApplyCellLayout();
         return true;
-    case ImagesCommand::CellSize: ShowCellSizePopup(); return true;
-    case ImagesCommand::LockCellSize: ToggleCellSizeLock(); return true;
+    case ImagesCommand::CellSize:
+        if (PickCellGrid(*this, *m_list, m_cellArrange, CellGridStart::Arranged))
+            SaveCellArrange();
+        return true;
+    case ImagesCommand::LockCellSize:
+        ToggleCellSizeLock(*m_list, m_cellArrange);
+        SaveCellArrange();
+        return true;
     case ImagesCommand::Refresh: each([this](const CObjectID& image) { m_document.RefreshImage(image); }); return true;
     case ImagesCommand::RenamedRefresh: each([this](const CObjectID& image) { m_document.RefreshRenamedImage(image); }); return true;
     case ImagesCommand::RotateRight: each([this](const CObjectID& image) { m_document.RotateImageRight(image); }); return true;
@@ -324,38 +331,6 @@ void CImagesView::SelectAll()
     FireSelectionChange();
 }
 
-void CImagesView::ShowCellSizePopup()
-{
-    const int step = int(GetDialogBaseUnits().x * 10 * 0.25);
-    const QPoint at = mapToGlobal(rect().bottomLeft() + QPoint(step, -step));
-    CCellSizeCtl popup;
-    // A profile written on a larger screen may hold more cells than the pop-up offers here.
-    popup.across = std::clamp(m_cellArrange.NoAcross, 1, popup.GetMaximumAcross());
-    popup.down = std::clamp(m_cellArrange.NoDown, 1, popup.GetMaximumDown());
-    if (!popup.Track(at, this))
-        return;
-    if (popup.across * popup.down == 1) {
-        m_list->SetCellLayout(1, 1);
-        m_cellArrange.Arrange = false;
-    } else {
-        m_list->SetCellLayout(popup.across, popup.down);
-        m_cellArrange.NoAcross = popup.across;
-        m_cellArrange.NoDown = popup.down;
-        m_cellArrange.Arrange = true;
-    }
-    SaveCellArrange();
-}
-
-void CImagesView::ToggleCellSizeLock()
-{
-    m_cellArrange.IsLocked = !m_cellArrange.IsLocked;
-    if (m_cellArrange.IsLocked) {
-        const QRect client = m_list->ClientRect();
-        m_cellArrange.LockedX = client.width() / std::max(1, m_cellArrange.NoAcross);
-        m_cellArrange.LockedY = client.height() / std::max(1, m_cellArrange.NoDown);
-    }
-    SaveCellArrange();
-}
 
 CStringW CImagesView::GetMatchedDetailText(const CObjectID& image, const QString& fieldName)
 {

@@ -1,7 +1,6 @@
 #include "modes/match/matchview.h"
 
 #include "controls/alphatoolbar.h"
-#include "controls/cellsizepopup.h"
 #include "controls/dialogunits.h"
 #include "controls/keystate.h"
 #include "document/core/document.h"
@@ -16,6 +15,7 @@
 #include "faces/matchfaces.h"
 #include "foundation/myexception.h"
 #include "foundation/options.h"
+#include "modes/common/celllayout.h"
 #include "modes/match/matchevents.h"
 #include "modes/match/matchfilterdlg.h"
 #include "platform/profile.h"
@@ -38,6 +38,8 @@ const QString kCannotProcessOrder = QStringLiteral("Can't process order: ");
 // The largest grid the cell-size pop-up offers.
 constexpr int kLargestAcross = 16;
 constexpr int kLargestDown = 16;
+constexpr CellLayoutCommands kCellLayoutCommands{MatchCommand::ArrangeOff, MatchCommand::ArrangeOn,
+                                                 MatchCommand::CellSize, MatchCommand::LockCellSize};
 
 // The selection events the view raises: it follows (2) and asks to be followed (3).
 constexpr int kSelectImageMode = 2;
@@ -179,8 +181,7 @@ void CMatchView::focusInEvent(QFocusEvent* event)
 
 void CMatchView::ApplyCellLayout()
 {
-    const QSize grid = m_cellArrange.GetGrid(m_list->ClientRect(), kLargestAcross, kLargestDown);
-    m_list->SetCellLayout(grid.width(), grid.height());
+    ApplyCellGrid(*m_list, m_cellArrange, kLargestAcross, kLargestDown);
 }
 
 bool CMatchView::IsOpen()
@@ -538,39 +539,6 @@ void CMatchView::SaveCellArrange() const
     m_cellArrange.Save(MatchSettingsSection(), kCellPrefix);
 }
 
-void CMatchView::ShowCellSizePopup()
-{
-    const int step = int(GetDialogBaseUnits().x * 10 / 4);
-    const QPoint at = mapToGlobal(QPoint(rect().left() + step, rect().bottom() - step));
-    CCellSizeCtl popup;
-    // A profile written on a larger screen may hold more cells than the pop-up offers here.
-    popup.across = std::clamp(m_cellArrange.NoAcross, 1, popup.GetMaximumAcross());
-    popup.down = std::clamp(m_cellArrange.NoDown, 1, popup.GetMaximumDown());
-    if (!popup.Track(at, this))
-        return;
-    if (popup.across * popup.down == 1) {
-        m_list->SetCellLayout(1, 1);
-        m_cellArrange.Arrange = false;
-    } else {
-        m_cellArrange.NoAcross = popup.across;
-        m_cellArrange.NoDown = popup.down;
-        m_list->SetCellLayout(popup.across, popup.down);
-        m_cellArrange.Arrange = true;
-    }
-    SaveCellArrange();
-}
-
-void CMatchView::ToggleCellSizeLock()
-{
-    m_cellArrange.IsLocked = !m_cellArrange.IsLocked;
-    if (m_cellArrange.IsLocked) {
-        const QRect client = m_list->ClientRect();
-        m_cellArrange.LockedX = client.width() / std::max(1, m_cellArrange.NoAcross);
-        m_cellArrange.LockedY = client.height() / std::max(1, m_cellArrange.NoDown);
-    }
-    SaveCellArrange();
-}
-
 std::optional<bool> CMatchView::OnUpdateCommand(int id)
 {
     switch (id) {
@@ -637,10 +605,9 @@ std::optional<bool> CMatchView::OnUpdateCommand(int id)
 
 bool CMatchView::IsCommandChecked(int id)
 {
+    if (const std::optional<bool> layout = CellLayoutChecked(kCellLayoutCommands, m_cellArrange, id))
+        return *layout;
     switch (id) {
-    case MatchCommand::ArrangeOff: return !m_cellArrange.Arrange;
-    case MatchCommand::ArrangeOn: return m_cellArrange.Arrange;
-    case MatchCommand::LockCellSize: return m_cellArrange.IsLocked;
     case MatchCommand::ViewNumbers: return m_settings.ViewImageNumbers;
     case MatchCommand::ViewTags: return m_settings.ViewImageTags;
     case MatchCommand::ViewCameraCards: return m_settings.ViewCameraCards;
@@ -663,8 +630,14 @@ bool CMatchView::OnCommand(int id)
         m_cellArrange.Arrange = id == MatchCommand::ArrangeOn;
         ApplyCellLayout();
         return true;
-    case MatchCommand::CellSize: ShowCellSizePopup(); return true;
-    case MatchCommand::LockCellSize: ToggleCellSizeLock(); return true;
+    case MatchCommand::CellSize:
+        if (PickCellGrid(*this, *m_list, m_cellArrange, CellGridStart::Arranged))
+            SaveCellArrange();
+        return true;
+    case MatchCommand::LockCellSize:
+        ToggleCellSizeLock(*m_list, m_cellArrange);
+        SaveCellArrange();
+        return true;
     case MatchCommand::ViewNumbers:
         m_settings.ViewImageNumbers = !m_settings.ViewImageNumbers;
         m_list->Redraw();

@@ -1,0 +1,37 @@
+#pragma once
+
+// The layout of a view's thumbnail cells and its four commands, as the views of cells share
+// them: one cell, arranged cells, the cell-size pop-up and the cell-size lock. The view
+// keeps the arrangement and says which command ids it gives these.
+
+#include <optional>
+
+struct CCellArrange;
+class COwnerCellCtl;
+class QWidget;
+
+struct CellLayoutCommands {
+    int arrangeOff;
+    int arrangeOn;
+    int cellSize;
+    int lockCellSize;
+};
+
+// The check mark of a layout command; none for another command.
+std::optional<bool> CellLayoutChecked(const CellLayoutCommands& ids, const CCellArrange& arrange, int id);
+
+// Gives the list as many cells as the arrangement asks, at most `largestAcross` by
+// `largestDown`; a single cell while arranging is off.
+void ApplyCellGrid(COwnerCellCtl& list, CCellArrange& arrange, int largestAcross, int largestDown);
+
+// Where the cell-size pop-up starts: at the arrangement's own grid, or at the grid the list
+// shows (a single cell while arranging is off).
+enum class CellGridStart { Arranged, Shown };
+
+// The cell-size pop-up under the lower left corner of `view`; the grid picked goes to the
+// list and the arrangement, and a single cell turns arranging off. False when the pop-up
+// closed without a pick.
+bool PickCellGrid(QWidget& view, COwnerCellCtl& list, CCellArrange& arrange, CellGridStart start);
+
+// Locks the cells at the size they have in the list, or unlocks them.
+void ToggleCellSizeLock(const COwnerCellCtl& list, CCellArrange& arrange);
