@@ -20,6 +20,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -716,43 +717,29 @@ void CChromaKeyTool::StoreDefaultKeys(const QByteArray& profile)
 
 bool CChromaKeyTool::OnPanelEvent(Event& event)
 {
-    const auto canStore = [this] { return m_view.HasSelection() && NewCalculator() != nullptr; };
-    if (auto* values = EventCast<PrimatteAutoComputeValues>(event)) {
-        if (!values->final) {
-            if (values->a != m_autoComputeA || values->b != m_autoComputeB) {
-                m_autoComputeA = values->a;
-                m_autoComputeB = values->b;
-                ClearProfileCache();
+    // A panel's value previews on the selected cells while it moves; its final value stores
+    // the keys of the selected images.
+    const auto follow = [this](bool final, auto held, const auto& value, bool keysChange, const QByteArray& profile) {
+        if (!final) {
+            if (value != held) {
+                held = value;
+                if (keysChange)
+                    ClearProfileCache();
                 RedrawSelected(500);
             }
-        } else if (canStore()) {
-            StoreDefaultKeys(QByteArray());
+        } else if (m_view.HasSelection() && NewCalculator() != nullptr) {
+            StoreDefaultKeys(profile);
         }
         return true;
-    }
-    if (auto* colour = EventCast<PrimatteSpillSuppressColorValues>(event)) {
-        if (!colour->final) {
-            if (colour->colour != m_spillColor) {
-                m_spillColor = colour->colour;
-                ClearProfileCache();
-                RedrawSelected(500);
-            }
-        } else if (canStore()) {
-            StoreDefaultKeys(QByteArray());
-        }
-        return true;
-    }
-    if (auto* tuned = EventCast<TmpPrimatte>(event)) {
-        if (!tuned->final) {
-            if (tuned->profile != m_profileText) {
-                m_profileText = tuned->profile;
-                RedrawSelected(500);
-            }
-        } else if (canStore()) {
-            StoreDefaultKeys(tuned->profile.isNull() ? QByteArray("") : tuned->profile);
-        }
-        return true;
-    }
+    };
+    if (auto* values = EventCast<PrimatteAutoComputeValues>(event))
+        return follow(values->final, std::tie(m_autoComputeA, m_autoComputeB), std::tie(values->a, values->b), true,
+                      QByteArray());
+    if (auto* colour = EventCast<PrimatteSpillSuppressColorValues>(event))
+        return follow(colour->final, std::tie(m_spillColor), std::tie(colour->colour), true, QByteArray());
+    if (auto* tuned = EventCast<TmpPrimatte>(event))
+        return follow(tuned->final, std::tie(m_profileText), std::tie(tuned->profile), false,
+                      tuned->profile.isNull() ? QByteArray("") : tuned->profile);
     return false;
 }
 
