@@ -318,6 +318,40 @@ TEST_P(ChromaKeyTool, CtrlClickPicksUpAndShiftClickAppliesKeepingTheRegions)
     EXPECT_EQ(applied.Opaque, own.Opaque);
 }
 
+TEST_P(ChromaKeyTool, PanelValuesPreviewWhileMovingAndStoreTheSelectedKeysWhenFinal)
+{
+    const ChromaKey before = Document().GetImageChromaKey(m_image);
+    const ChromaKey plain = Document().GetImageChromaKey(m_plain);
+    TmpPrimatte moving(QByteArray("bg=102030"), false);
+    Document().FireEvent(moving);
+    EXPECT_EQ(Tool().GetPreviewProfile(), QByteArray("bg=102030"));
+    PrimatteAutoComputeValues factors(0.1f, -0.2f, false);
+    Document().FireEvent(factors);
+    PrimatteSpillSuppressColorValues spill(0x336699, false);
+    Document().FireEvent(spill);
+    EXPECT_TRUE(Document().GetImageChromaKey(m_image) == before) << "a moving value only previews";
+
+    TmpPrimatte applied(QByteArray("bg=102030"), true);
+    Document().FireEvent(applied);
+    EXPECT_EQ(Document().GetImageChromaKey(m_image).Profile, "bg=102030");
+    EXPECT_TRUE(Document().GetImageChromaKey(m_image).IsOn);
+    EXPECT_TRUE(Document().GetImageChromaKey(m_plain) == plain) << "not selected";
+
+    // A final factor or colour keys each selected image with its own profile, not the tuned one.
+    Document().SetImageChromaKey(m_image, before);
+    PrimatteAutoComputeValues computed(0.1f, -0.2f, true);
+    Document().FireEvent(computed);
+    const ChromaKey keyed = Document().GetImageChromaKey(m_image);
+    EXPECT_TRUE(keyed.IsOn);
+    EXPECT_EQ(keyed.Kind, 1);
+    EXPECT_NE(keyed.Profile, "bg=102030");
+    Document().SetImageChromaKey(m_image, before);
+    PrimatteSpillSuppressColorValues colour(0x336699, true);
+    Document().FireEvent(colour);
+    EXPECT_TRUE(Document().GetImageChromaKey(m_image).IsOn);
+    EXPECT_TRUE(Document().GetImageChromaKey(m_plain) == plain);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, ChromaKeyTool, ::testing::Values(kJobFile, kSqlJob),
                          [](const auto& info) { return std::string(info.param.name); });
 
