@@ -310,6 +310,10 @@ private:
     std::optional<bool> OnUpdateEditCommand(int id);
     bool OnEditCommand(int id);
     void PasteChromaKey();
+    // Adds the picture file to the job as a mask or a background; empty when it does not load.
+    CObjectID AddGraphicFile(bool mask, const QString& path);
+    // Gives the image the mask or background and switches it on.
+    void GiveGraphic(bool mask, const CObjectID& image, const CObjectID& graphic);
     // The faces tool: the face under the pointer becomes the current face; a modified click
     // removes the face under it.
     void TrackFace(int index, const QRect& cell, const QPoint& at);

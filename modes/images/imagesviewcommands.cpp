@@ -8,7 +8,6 @@
 #include "document/store/documentguards.h"
 #include "document/ui/selectfielddlg.h"
 #include "foundation/myexception.h"
-#include "imaging/ovuimage.h"
 #include "modes/images/chromakeytool.h"
 #include "modes/images/graphicnames.h"
 #include "modes/images/heightsdlgs.h"
@@ -20,7 +19,6 @@
 #include "platform/prompt.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -375,24 +373,12 @@ int CImagesView::SetFromField(bool mask, const QString& fieldName)
             const CStringW path = ResolveGraphicName(m_document, value, folders);
             if (path.empty())
                 continue;
-            ovuImage::ImagePtr picture;
-            if (ovuImage::CreateImage(&picture) != S_OK || !picture)
-                THROW_HR(E_POINTER);
-            if (picture->LoadFile(QString::fromStdU16String(path), 0) != S_OK)
+            id = AddGraphicFile(mask, QString::fromStdU16String(path));
+            if (id.IsEmpty())
                 continue;
-            const CStringW name = QFileInfo(QString::fromStdU16String(path)).fileName().toStdU16String();
-            id = mask ? m_document.AddMask(picture, name) : m_document.AddBackground(picture, name, nullptr);
             loaded[value] = id;
         }
-        if (id.IsEmpty())
-            continue;
-        if (mask) {
-            m_document.SetImageMask(image, id);
-            m_document.SetImageMaskOn(image, true);
-        } else {
-            m_document.SetImageBackground(image, id);
-            m_document.SetImageBackgroundOn(image, true);
-        }
+        GiveGraphic(mask, image, id);
         ++set;
     }
     return set;
