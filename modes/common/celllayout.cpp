@@ -1,11 +1,20 @@
 #include "modes/common/celllayout.h"
 
+#include "controls/alphatoolbar.h"
 #include "controls/cellsizepopup.h"
 #include "controls/dialogunits.h"
 #include "controls/ownercellctl.h"
 #include "foundation/geometry.h"
 
 #include <algorithm>
+
+CAlphaToolBar* BuildCellLayoutBar(QWidget* view, int resource, const std::vector<CommandItem>& buttons,
+                                  std::function<void(int id)> click)
+{
+    CAlphaToolBar* bar = BuildToolBar(view, buttons, std::move(click), resource);
+    bar->setWindowTitle(QString());
+    return bar;
+}
 
 std::optional<bool> CellLayoutChecked(const CellLayoutCommands& ids, const CCellArrange& arrange, int id)
 {

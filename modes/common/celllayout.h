@@ -4,9 +4,14 @@
 // them: one cell, arranged cells, the cell-size pop-up and the cell-size lock. The view
 // keeps the arrangement and says which command ids it gives these.
 
+#include "modes/common/commandtable.h"
+
+#include <functional>
 #include <optional>
+#include <vector>
 
 struct CCellArrange;
+class CAlphaToolBar;
 class COwnerCellCtl;
 class QWidget;
 
@@ -16,6 +21,11 @@ struct CellLayoutCommands {
     int cellSize;
     int lockCellSize;
 };
+
+// The view's bar of layout buttons: the program's bar `resource` with the buttons' texts; a
+// click runs `click` with the button's command. A view's bar carries no title of its own.
+CAlphaToolBar* BuildCellLayoutBar(QWidget* view, int resource, const std::vector<CommandItem>& buttons,
+                                  std::function<void(int id)> click);
 
 // The check mark of a layout command; none for another command.
 std::optional<bool> CellLayoutChecked(const CellLayoutCommands& ids, const CCellArrange& arrange, int id);

@@ -122,29 +122,15 @@ CImagesView::CImagesView(CTheDocument& document, QWidget* parent)
     m_labelFont = font(7);
     m_fileNameFont = font(7);
 
-    auto* toolBar = new CAlphaToolBar(this);
-    toolBar->LoadToolBar(135);
-    m_toolBar = toolBar;
-    const std::pair<int, const char*> layouts[] = {
-        {ImagesCommand::ArrangeOff, "One cell"},
-        {ImagesCommand::ArrangeOn, "Arranged cells"},
-        {ImagesCommand::CellSize, "Cell size"},
-        {ImagesCommand::LockCellSize, "Lock cell size"},
-    };
-    for (const auto& [id, text] : layouts) {
-        QAction* action = toolBar->CommandAction(id);
-        if (!action)
-            continue;
-        action->setText(QString::fromLatin1(text));
-        connect(action, &QAction::triggered, this, [this, id = id] {
-            TRY_COMMAND
-            {
-                if (OnUpdateCommand(id).value_or(false))
-                    OnCommand(id);
-            }
-            CATCH_COMMAND
-        });
-    }
+    m_toolBar = BuildCellLayoutBar(this, 135,
+                                   {{ImagesCommand::ArrangeOff, "One cell"},
+                                    {ImagesCommand::ArrangeOn, "Arranged cells"},
+                                    {ImagesCommand::CellSize, "Cell size"},
+                                    {ImagesCommand::LockCellSize, "Lock cell size"}},
+                                   [this](int id) {
+                                       if (OnUpdateCommand(id).value_or(false))
+                                           OnCommand(id);
+                                   });
 
     m_heights = std::make_unique<CHeightsTool>(*this);
     m_chromaTool = std::make_unique<CChromaKeyTool>(*this);

@@ -93,30 +93,16 @@ CMatchView::CMatchView(CTheDocument& document, QWidget* parent) : QWidget(parent
     m_numberFont = font(7.2);
     m_tagFont = font(7);
 
-    auto* toolBar = new CAlphaToolBar(this);
-    toolBar->LoadToolBar(539);
-    toolBar->setAutoFillBackground(true);
-    m_toolBar = toolBar;
-    const std::pair<int, const char*> layouts[] = {
-        {MatchCommand::ArrangeOff, "One cell"},
-        {MatchCommand::ArrangeOn, "Arranged cells"},
-        {MatchCommand::CellSize, "Cell size"},
-        {MatchCommand::LockCellSize, "Lock cell size"},
-    };
-    for (const auto& [id, text] : layouts) {
-        QAction* action = toolBar->CommandAction(id);
-        if (!action)
-            continue;
-        action->setText(QString::fromLatin1(text));
-        connect(action, &QAction::triggered, this, [this, id = id] {
-            TRY_COMMAND
-            {
-                if (OnUpdateCommand(id).value_or(false))
-                    OnCommand(id);
-            }
-            CATCH_COMMAND
-        });
-    }
+    m_toolBar = BuildCellLayoutBar(this, 539,
+                                   {{MatchCommand::ArrangeOff, "One cell"},
+                                    {MatchCommand::ArrangeOn, "Arranged cells"},
+                                    {MatchCommand::CellSize, "Cell size"},
+                                    {MatchCommand::LockCellSize, "Lock cell size"}},
+                                   [this](int id) {
+                                       if (OnUpdateCommand(id).value_or(false))
+                                           OnCommand(id);
+                                   });
+    m_toolBar->setAutoFillBackground(true);
 
     m_filterPane = new CMatchFilterDlg(m_document, this);
     m_list = new CListCtl(this);

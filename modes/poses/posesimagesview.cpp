@@ -212,30 +212,15 @@ CPosesImagesView::CPosesImagesView(CTheDocument& document, EventSource* appEvent
     m_status = new CStatusCtl(this);
     m_assign = new CPosesAssignCtl(this);
     m_assign->setObjectName(QStringLiteral("assign"));
-    auto* toolBar = new CAlphaToolBar(this);
-    toolBar->LoadToolBar(135);
-    m_toolBar = toolBar;
-    struct Tool {
-        int id;
-        const char* text;
-    };
-    static const Tool tools[] = {{kArrangeOff, "One cell"}, {kArrangeOn, "Cell grid"},
-                                 {kCellLayout, "Cell layout"}, {kLockCellSize, "Lock cell size"}};
-    for (const Tool& tool : tools) {
-        QAction* action = toolBar->CommandAction(tool.id);
-        if (!action)
-            continue;
-        action->setText(QString::fromUtf8(tool.text));
-        const int id = tool.id;
-        connect(action, &QAction::triggered, this, [this, id] {
-            TRY_COMMAND
-            {
-                if (OnUpdateCommand(id).value_or(false))
-                    OnCommand(id);
-            }
-            CATCH_COMMAND
-        });
-    }
+    m_toolBar = BuildCellLayoutBar(this, 135,
+                                   {{kArrangeOff, "One cell"},
+                                    {kArrangeOn, "Cell grid"},
+                                    {kCellLayout, "Cell layout"},
+                                    {kLockCellSize, "Lock cell size"}},
+                                   [this](int id) {
+                                       if (OnUpdateCommand(id).value_or(false))
+                                           OnCommand(id);
+                                   });
     m_list = new CListCtl(this, m_focusMarker);
     m_list->Create(WS_VISIBLE | WS_VSCROLL, QRect(0, 0, 100, 100), this, 0);
     m_list->setFocusPolicy(Qt::StrongFocus);
