@@ -6,14 +6,25 @@
 #include "controls/ownercellctl.h"
 #include "foundation/geometry.h"
 
+#include <QApplication>
+#include <QFont>
+
 #include <algorithm>
 
-CAlphaToolBar* BuildCellLayoutBar(QWidget* view, int resource, const std::vector<CommandItem>& buttons,
-                                  std::function<void(int id)> click)
+QToolBar* BuildCellLayoutBar(QWidget* view, int resource, const std::vector<CommandItem>& buttons,
+                              std::function<void(int id)> click)
 {
     CAlphaToolBar* bar = BuildToolBar(view, buttons, std::move(click), resource);
     bar->setWindowTitle(QString());
     return bar;
+}
+
+QFont CellTextFont(double dialogUnits)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(std::max(6, int(dialogUnits * GetDialogBaseUnits().y / 8)));
+    font.setWeight(QFont::Normal);
+    return font;
 }
 
 std::optional<bool> CellLayoutChecked(const CellLayoutCommands& ids, const CCellArrange& arrange, int id)

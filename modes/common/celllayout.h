@@ -11,8 +11,9 @@
 #include <vector>
 
 struct CCellArrange;
-class CAlphaToolBar;
+class QToolBar;
 class COwnerCellCtl;
+class QFont;
 class QWidget;
 
 struct CellLayoutCommands {
@@ -24,8 +25,12 @@ struct CellLayoutCommands {
 
 // The view's bar of layout buttons: the program's bar `resource` with the buttons' texts; a
 // click runs `click` with the button's command. A view's bar carries no title of its own.
-CAlphaToolBar* BuildCellLayoutBar(QWidget* view, int resource, const std::vector<CommandItem>& buttons,
-                                  std::function<void(int id)> click);
+QToolBar* BuildCellLayoutBar(QWidget* view, int resource, const std::vector<CommandItem>& buttons,
+                              std::function<void(int id)> click);
+
+// The font of a cell's texts: the program's font, `dialogUnits` high (6 pixels at the least),
+// of normal weight.
+QFont CellTextFont(double dialogUnits);
 
 // The check mark of a layout command; none for another command.
 std::optional<bool> CellLayoutChecked(const CellLayoutCommands& ids, const CCellArrange& arrange, int id);

@@ -3,7 +3,6 @@
 
 #include "modes/images/imagesview.h"
 
-#include "controls/alphatoolbar.h"
 #include "controls/cellsizepopup.h"
 #include "controls/dialogunits.h"
 #include "document/core/document.h"
@@ -111,16 +110,9 @@ private:
 CImagesView::CImagesView(CTheDocument& document, QWidget* parent)
     : QWidget(parent), m_document(document), m_thumbnails(std::make_unique<CThumbnailCache>())
 {
-    const DialogBaseUnits units = GetDialogBaseUnits();
-    const auto font = [&](double dialogUnits) {
-        QFont font = QApplication::font();
-        font.setPixelSize(std::max(6, int(dialogUnits * units.y / 8)));
-        font.setWeight(QFont::Normal);
-        return font;
-    };
-    m_numberFont = font(7.2);
-    m_labelFont = font(7);
-    m_fileNameFont = font(7);
+    m_numberFont = CellTextFont(7.2);
+    m_labelFont = CellTextFont(7);
+    m_fileNameFont = CellTextFont(7);
 
     m_toolBar = BuildCellLayoutBar(this, 135,
                                    {{ImagesCommand::ArrangeOff, "One cell"},

@@ -1,7 +1,5 @@
 #include "modes/match/matchview.h"
 
-#include "controls/alphatoolbar.h"
-#include "controls/dialogunits.h"
 #include "controls/keystate.h"
 #include "document/core/document.h"
 #include "document/store/barcodeevents.h"
@@ -82,16 +80,9 @@ private:
 
 CMatchView::CMatchView(CTheDocument& document, QWidget* parent) : QWidget(parent), m_document(document)
 {
-    const DialogBaseUnits units = GetDialogBaseUnits();
-    const auto font = [&](double dialogUnits) {
-        QFont font = QApplication::font();
-        font.setPixelSize(std::max(6, int(dialogUnits * units.y / 8)));
-        font.setWeight(QFont::Normal);
-        return font;
-    };
-    m_labelFont = font(7);
-    m_numberFont = font(7.2);
-    m_tagFont = font(7);
+    m_labelFont = CellTextFont(7);
+    m_numberFont = CellTextFont(7.2);
+    m_tagFont = CellTextFont(7);
 
     m_toolBar = BuildCellLayoutBar(this, 539,
                                    {{MatchCommand::ArrangeOff, "One cell"},

@@ -1,6 +1,5 @@
 #include "modes/poses/posesimagesview.h"
 
-#include "controls/alphatoolbar.h"
 #include "controls/dialogunits.h"
 #include "controls/keystate.h"
 #include "document/core/document.h"

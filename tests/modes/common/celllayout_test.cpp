@@ -1,10 +1,12 @@
 // The cell layout the views of thumbnail cells share: the check marks of its commands, the
 // grid given to the list, and the lock at the cells' present size.
 
+#include "controls/dialogunits.h"
 #include "controls/ownercellctl.h"
 #include "foundation/geometry.h"
 #include "modes/common/celllayout.h"
 
+#include <QFont>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -92,6 +94,20 @@ TEST(CellLayout, LockKeepsTheCellSizeAsTheListGrows)
 
     ToggleCellSizeLock(*cells.list, arrange);
     EXPECT_FALSE(arrange.IsLocked);
+}
+
+TEST(CellLayout, CellTextsAreNormalWeightAtTheirDialogUnitsHeightSixPixelsAtTheLeast)
+{
+    const DialogBaseUnitsOverride units(DialogBaseUnits{8, 16});
+    struct Case {
+        double dialogUnits;
+        int pixels;
+    };
+    for (const Case& c : {Case{7, 14}, Case{7.2, 14}, Case{12, 24}, Case{2, 6}}) {
+        const QFont font = CellTextFont(c.dialogUnits);
+        EXPECT_EQ(font.pixelSize(), c.pixels) << c.dialogUnits;
+        EXPECT_EQ(font.weight(), QFont::Normal);
+    }
 }
 
 } // namespace
