@@ -62,6 +62,22 @@ ovuImage::ProfileCalculatorPtr NewCalculator()
     return calculator;
 }
 
+// Puts each image's key profile into the calculator, runs the operation on it, and gives
+// `store` the profile that comes out.
+template <class Operation, class Store>
+void ReworkProfiles(CTheDocument& document, const ovuImage::ProfileCalculatorPtr& calculator,
+                    const QList<CObjectID>& images, Operation&& operation, Store&& store)
+{
+    for (const CObjectID& image : images) {
+        Check(calculator->PutProfile(QByteArray::fromStdString(document.GetImageChromaKey(image).Profile)),
+              ovuImage::IID_IProfileCalculator);
+        Check(operation(), ovuImage::IID_IProfileCalculator);
+        QByteArray profile;
+        Check(calculator->GetProfile(&profile), ovuImage::IID_IProfileCalculator);
+        store(image, profile);
+    }
+}
+
 QSize SizeOf(const ovuImage::ImagePtr& bitmap)
 {
     LONG w = 0, h = 0;
@@ -385,14 +401,9 @@ void CChromaKeyTool::SetKeyingAlgorithm(int algorithm)
     const QList<CObjectID> images = m_view.GetSelectedImages();
     if (images.isEmpty())
         return;
-    for (const CObjectID& image : images) {
-        Check(calculator->PutProfile(QByteArray::fromStdString(m_document.GetImageChromaKey(image).Profile)),
-              ovuImage::IID_IProfileCalculator);
-        Check(ProfileOperationsOf(calculator)->SetAlgorithm(algorithm), ovuImage::IID_IProfileCalculator);
-        QByteArray profile;
-        Check(calculator->GetProfile(&profile), ovuImage::IID_IProfileCalculator);
-        StoreProfile(image, profile);
-    }
+    ReworkProfiles(m_document, calculator, images,
+                   [&] { return ProfileOperationsOf(calculator)->SetAlgorithm(algorithm); },
+                   [this](const CObjectID& image, const QByteArray& profile) { StoreProfile(image, profile); });
     m_document.CommitUndoStep();
 }
 
@@ -405,23 +416,19 @@ void CChromaKeyTool::ApplySpillReplacement(int command)
     const ovuImage::ProfileCalculatorPtr calculator = NewCalculator();
     if (!calculator)
         return;
-    for (const CObjectID& image : images) {
-        Check(calculator->PutProfile(QByteArray::fromStdString(m_document.GetImageChromaKey(image).Profile)),
-              ovuImage::IID_IProfileCalculator);
-        HRESULT hr = S_OK;
-        switch (command) {
-        case ChromaKeyCommand::SpillSolid: hr = ProfileOperationsOf(calculator)->SetSpillSolid(ovuImage::NO_COLOR); break;
-        case ChromaKeyCommand::SpillLastSolid:
-            hr = ProfileOperationsOf(calculator)->SetSpillSolid(ovuImage::COLORREF(GetOptions().PrimatteSpillSuppressColor));
-            break;
-        case ChromaKeyCommand::SpillComplement: hr = ProfileOperationsOf(calculator)->SetSpillComplement(); break;
-        default: hr = ProfileOperationsOf(calculator)->SetSpillDefocus(); break;
-        }
-        Check(hr, ovuImage::IID_IProfileCalculator);
-        QByteArray profile;
-        Check(calculator->GetProfile(&profile), ovuImage::IID_IProfileCalculator);
-        StoreProfile(image, profile);
-    }
+    ReworkProfiles(
+        m_document, calculator, images,
+        [&] {
+            switch (command) {
+            case ChromaKeyCommand::SpillSolid: return ProfileOperationsOf(calculator)->SetSpillSolid(ovuImage::NO_COLOR);
+            case ChromaKeyCommand::SpillLastSolid:
+                return ProfileOperationsOf(calculator)->SetSpillSolid(
+                    ovuImage::COLORREF(GetOptions().PrimatteSpillSuppressColor));
+            case ChromaKeyCommand::SpillComplement: return ProfileOperationsOf(calculator)->SetSpillComplement();
+            default: return ProfileOperationsOf(calculator)->SetSpillDefocus();
+            }
+        },
+        [this](const CObjectID& image, const QByteArray& profile) { StoreProfile(image, profile); });
     m_document.CommitUndoStep();
 }
 
@@ -662,14 +669,9 @@ void CChromaKeyTool::SendSample(const VARIANT& sample)
     const ovuImage::ProfileCalculatorPtr calculator = NewCalculator();
     if (!calculator)
         return;
-    for (const CObjectID& image : images) {
-        Check(calculator->PutProfile(QByteArray::fromStdString(m_document.GetImageChromaKey(image).Profile)),
-              ovuImage::IID_IProfileCalculator);
-        Check(ProfileOperationsOf(calculator)->ApplySample(operation, sample), ovuImage::IID_IProfileCalculator);
-        QByteArray profile;
-        Check(calculator->GetProfile(&profile), ovuImage::IID_IProfileCalculator);
-        StoreProfile(image, profile);
-    }
+    ReworkProfiles(m_document, calculator, images,
+                   [&] { return ProfileOperationsOf(calculator)->ApplySample(operation, sample); },
+                   [this](const CObjectID& image, const QByteArray& profile) { StoreProfile(image, profile); });
 }
 
 void CChromaKeyTool::AddRegion(bool opaque, const CObjectID& image, const QRect& cell, QPoint a, QPoint b)

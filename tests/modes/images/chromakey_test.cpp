@@ -352,6 +352,33 @@ TEST_P(ChromaKeyTool, PanelValuesPreviewWhileMovingAndStoreTheSelectedKeysWhenFi
     EXPECT_TRUE(Document().GetImageChromaKey(m_plain) == plain);
 }
 
+TEST_P(ChromaKeyTool, AlgorithmAndSpillCommandsReworkTheSelectedProfilesOneUndoStepEach)
+{
+    ChromaKey profiled;
+    profiled.Kind = 1;
+    profiled.IsOn = true;
+    profiled.Profile = "bg=1EAA3C inner=0.08 outer=0.2";
+    Document().SetImageChromaKey(m_image, profiled);
+    Document().SetImageChromaKey(m_plain, profiled);
+    Document().CommitUndoStep();
+    struct Case {
+        int command;
+        const char* profile;
+    };
+    const Case cases[] = {
+        {ChromaKeyCommand::Algorithm2, "bg=1EAA3C inner=0.08 outer=0.2 alg=2"},
+        {ChromaKeyCommand::SpillDefocus, "bg=1EAA3C inner=0.08 outer=0.2 spill=2"},
+        {ChromaKeyCommand::SpillSolid, "bg=1EAA3C inner=0.08 outer=0.2 spill=1"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(View().OnCommand(c.command));
+        EXPECT_EQ(Document().GetImageChromaKey(m_image).Profile, c.profile) << c.command;
+        EXPECT_EQ(Document().GetImageChromaKey(m_plain).Profile, profiled.Profile) << "not selected";
+        Document().Undo();
+        EXPECT_EQ(Document().GetImageChromaKey(m_image).Profile, profiled.Profile) << c.command;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, ChromaKeyTool, ::testing::Values(kJobFile, kSqlJob),
                          [](const auto& info) { return std::string(info.param.name); });
 
