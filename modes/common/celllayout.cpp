@@ -72,6 +72,29 @@ bool PickCellGrid(QWidget& view, COwnerCellCtl& list, CCellArrange& arrange, Cel
     return true;
 }
 
+bool RunCellLayoutCommand(int id, const CellLayoutCommands& ids, QWidget& view, COwnerCellCtl& list,
+                          CCellArrange& arrange, CellGridStart start, const std::function<void()>& relayout,
+                          const std::function<void()>& changed)
+{
+    if (id == ids.arrangeOff || id == ids.arrangeOn) {
+        arrange.Arrange = id == ids.arrangeOn;
+        relayout();
+        return true;
+    }
+    if (id == ids.cellSize) {
+        if (PickCellGrid(view, list, arrange, start) && changed)
+            changed();
+        return true;
+    }
+    if (id == ids.lockCellSize) {
+        ToggleCellSizeLock(list, arrange);
+        if (changed)
+            changed();
+        return true;
+    }
+    return false;
+}
+
 void ToggleCellSizeLock(const COwnerCellCtl& list, CCellArrange& arrange)
 {
     arrange.IsLocked = !arrange.IsLocked;

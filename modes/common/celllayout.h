@@ -50,3 +50,10 @@ bool PickCellGrid(QWidget& view, COwnerCellCtl& list, CCellArrange& arrange, Cel
 
 // Locks the cells at the size they have in the list, or unlocks them.
 void ToggleCellSizeLock(const COwnerCellCtl& list, CCellArrange& arrange);
+
+// Runs a layout command of the view: arranging on or off lays the cells out again by
+// `relayout`; after a grid picked in the pop-up or the lock switched, `changed` runs (when
+// given). False for another command.
+bool RunCellLayoutCommand(int id, const CellLayoutCommands& ids, QWidget& view, COwnerCellCtl& list,
+                          CCellArrange& arrange, CellGridStart start, const std::function<void()>& relayout,
+                          const std::function<void()>& changed = {});

@@ -147,6 +147,9 @@ bool CImagesView::OnCommand(int id)
     };
     if (OnEditCommand(id) || m_chromaTool->OnCommand(id))
         return true;
+    if (RunCellLayoutCommand(id, kCellLayoutCommands, *this, *m_list, m_cellArrange, CellGridStart::Arranged,
+                             [this] { ApplyCellLayout(); }, [this] { SaveCellArrange(); }))
+        return true;
     switch (id) {
     case ImagesCommand::Refill: CImagesView::Refill(); return true;
     case ImagesCommand::Activate: m_list->setFocus(); return true;
@@ -210,19 +213,6 @@ bool CImagesView::OnCommand(int id)
     case ImagesCommand::ShowTagged:
         GetOptions().ViewImageTagged = !GetOptions().ViewImageTagged;
         m_list->Redraw();
-        return true;
-    case ImagesCommand::ArrangeOff:
-    case ImagesCommand::ArrangeOn:
-        m_cellArrange.Arrange = id == ImagesCommand::ArrangeOn;
-        ApplyCellLayout();
-        return true;
-    case ImagesCommand::CellSize:
-        if (PickCellGrid(*this, *m_list, m_cellArrange, CellGridStart::Arranged))
-            SaveCellArrange();
-        return true;
-    case ImagesCommand::LockCellSize:
-        ToggleCellSizeLock(*m_list, m_cellArrange);
-        SaveCellArrange();
         return true;
     case ImagesCommand::Refresh: each([this](const CObjectID& image) { m_document.RefreshImage(image); }); return true;
     case ImagesCommand::RenamedRefresh: each([this](const CObjectID& image) { m_document.RefreshRenamedImage(image); }); return true;

@@ -601,20 +601,10 @@ bool CMatchView::IsCommandChecked(int id)
 
 bool CMatchView::OnCommand(int id)
 {
+    if (RunCellLayoutCommand(id, kCellLayoutCommands, *this, *m_list, m_cellArrange, CellGridStart::Arranged,
+                             [this] { ApplyCellLayout(); }, [this] { SaveCellArrange(); }))
+        return true;
     switch (id) {
-    case MatchCommand::ArrangeOff:
-    case MatchCommand::ArrangeOn:
-        m_cellArrange.Arrange = id == MatchCommand::ArrangeOn;
-        ApplyCellLayout();
-        return true;
-    case MatchCommand::CellSize:
-        if (PickCellGrid(*this, *m_list, m_cellArrange, CellGridStart::Arranged))
-            SaveCellArrange();
-        return true;
-    case MatchCommand::LockCellSize:
-        ToggleCellSizeLock(*m_list, m_cellArrange);
-        SaveCellArrange();
-        return true;
     case MatchCommand::ViewNumbers:
         m_settings.ViewImageNumbers = !m_settings.ViewImageNumbers;
         m_list->Redraw();

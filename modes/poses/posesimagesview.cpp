@@ -868,6 +868,9 @@ std::optional<bool> CPosesImagesView::IsCommandChecked(int id)
 
 bool CPosesImagesView::OnCommand(int id)
 {
+    if (RunCellLayoutCommand(id, kCellLayoutCommands, *this, *m_list, m_arrange, CellGridStart::Shown,
+                             [this] { ApplyCellLayout(); }))
+        return true;
     switch (id) {
     case kUndo:
         OnUndo();
@@ -917,20 +920,6 @@ bool CPosesImagesView::OnCommand(int id)
         return true;
     case kActivateImages:
         m_list->setFocus();
-        return true;
-    case kArrangeOff:
-        m_arrange.Arrange = false;
-        ApplyCellLayout();
-        return true;
-    case kArrangeOn:
-        m_arrange.Arrange = true;
-        ApplyCellLayout();
-        return true;
-    case kCellLayout:
-        PickCellGrid(*this, *m_list, m_arrange, CellGridStart::Shown);
-        return true;
-    case kLockCellSize:
-        ToggleCellSizeLock(*m_list, m_arrange);
         return true;
     default:
         return false;

@@ -96,6 +96,33 @@ TEST(CellLayout, LockKeepsTheCellSizeAsTheListGrows)
     EXPECT_FALSE(arrange.IsLocked);
 }
 
+TEST(CellLayout, CommandsSwitchArrangingAndTheLockAndLeaveOthersAlone)
+{
+    Cells cells;
+    QWidget view;
+    CCellArrange arrange;
+    arrange.Arrange = false;
+    arrange.IsLocked = false;
+    int relayouts = 0;
+    int changes = 0;
+    const auto run = [&](int id) {
+        return RunCellLayoutCommand(id, kIds, view, *cells.list, arrange, CellGridStart::Arranged,
+                                    [&] { ++relayouts; }, [&] { ++changes; });
+    };
+    EXPECT_TRUE(run(kIds.arrangeOn));
+    EXPECT_TRUE(arrange.Arrange);
+    EXPECT_TRUE(run(kIds.arrangeOff));
+    EXPECT_FALSE(arrange.Arrange);
+    EXPECT_EQ(relayouts, 2);
+    EXPECT_EQ(changes, 0) << "arranging is not kept by the command";
+    EXPECT_TRUE(run(kIds.lockCellSize));
+    EXPECT_TRUE(arrange.IsLocked);
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(run(99));
+    EXPECT_EQ(relayouts, 2);
+    EXPECT_EQ(changes, 1);
+}
+
 TEST(CellLayout, CellTextsAreNormalWeightAtTheirDialogUnitsHeightSixPixelsAtTheLeast)
 {
     const DialogBaseUnitsOverride units(DialogBaseUnits{8, 16});
