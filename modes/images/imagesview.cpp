@@ -64,6 +64,15 @@ QColor FromColorRef(int value)
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
 
+// The image an event of one of the kinds names; none for another event.
+template <class... Kinds>
+std::optional<CObjectID> ImageNamedBy(Event& event)
+{
+    std::optional<CObjectID> image;
+    ((IsEvent<Kinds>(event) ? void(image = static_cast<Kinds&>(event).image) : void()), ...);
+    return image;
+}
+
 CObjectID ItemImage(CellItem item)
 {
     return item ? *reinterpret_cast<const CObjectID*>(item) : CObjectID();
@@ -813,36 +822,18 @@ long CImagesView::OnEvent(EventSource*, Event& event)
         } else if (auto* removed = EventCast<ImageRemovedEvent>(event)) {
             if (!m_bulkChange)
                 RemoveImageCell(removed->image);
-        } else if (auto* replaced = EventCast<ImageReplacedEvent>(event)) {
+        } else if (const auto image = ImageNamedBy<ImageReplacedEvent, ImageChangedEvent>(event)) {
             if (!m_bulkChange)
-                InvalidateImage(replaced->image);
-        } else if (auto* changed = EventCast<ImageChangedEvent>(event)) {
-            if (!m_bulkChange)
-                InvalidateImage(changed->image);
-        } else if (auto* status = EventCast<ImageStatusEvent>(event)) {
-            InvalidateImage(status->image);
-        } else if (auto* retouched = EventCast<ImageRetouchedEvent>(event)) {
-            InvalidateImage(retouched->image);
-        } else if (auto* crop = EventCast<ImageCropScaleChangeEvent>(event)) {
-            // The thumbnail holds the whole picture; only its placing changed.
-            const auto found = m_cellKeys.find(crop->image);
+                InvalidateImage(*image);
+        } else if (const auto image = ImageNamedBy<ImageStatusEvent, ImageRetouchedEvent, ImageColorCorrectChangeEvent,
+                                                   ImageChromaKeyChangeEvent, ImageRotationChangeEvent,
+                                                   ImageFaceChangeEvent, ImageForFolderEvent>(event)) {
+            InvalidateImage(*image);
+        } else if (const auto image = ImageNamedBy<ImageCropScaleChangeEvent, ImageMarksChangeEvent>(event)) {
+            // The thumbnail holds the whole picture: only its placing or the marks over it changed.
+            const auto found = m_cellKeys.find(*image);
             if (found != m_cellKeys.end())
                 m_list->DrawCellNow(COwnerCellCtl::CellRef::Key(found->second));
-        } else if (auto* colour = EventCast<ImageColorCorrectChangeEvent>(event)) {
-            InvalidateImage(colour->image);
-        } else if (auto* key = EventCast<ImageChromaKeyChangeEvent>(event)) {
-            InvalidateImage(key->image);
-        } else if (auto* rotation = EventCast<ImageRotationChangeEvent>(event)) {
-            InvalidateImage(rotation->image);
-        } else if (auto* marks = EventCast<ImageMarksChangeEvent>(event)) {
-            // Marks are drawn over the picture, which stays as it was.
-            const auto found = m_cellKeys.find(marks->image);
-            if (found != m_cellKeys.end())
-                m_list->DrawCellNow(COwnerCellCtl::CellRef::Key(found->second));
-        } else if (auto* faces = EventCast<ImageFaceChangeEvent>(event)) {
-            InvalidateImage(faces->image);
-        } else if (auto* folder = EventCast<ImageForFolderEvent>(event)) {
-            InvalidateImage(folder->image);
         } else if (EventCast<ImageDraftSizeChanged>(event)) {
             m_thumbnails->Clear();
             m_list->RedrawLater(250);
