@@ -11,7 +11,7 @@
 #include "imaging/bitmapsources.h"
 #include "imaging/keyer.h"
 #include "imaging/ovuimage.h"
-#include "modes/images/imagesview.h"
+#include "modes/images/imagestoolhost.h"
 #include "modes/images/primatteevents.h"
 
 #include <QPainter>
@@ -20,6 +20,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -59,6 +60,22 @@ ovuImage::ProfileCalculatorPtr NewCalculator()
     if (FAILED(ovuImage::CreateProfileCalculator(&calculator)))
         return nullptr;
     return calculator;
+}
+
+// Puts each image's key profile into the calculator, runs the operation on it, and gives
+// `store` the profile that comes out.
+template <class Operation, class Store>
+void ReworkProfiles(CTheDocument& document, const ovuImage::ProfileCalculatorPtr& calculator,
+                    const QList<CObjectID>& images, Operation&& operation, Store&& store)
+{
+    for (const CObjectID& image : images) {
+        Check(calculator->PutProfile(QByteArray::fromStdString(document.GetImageChromaKey(image).Profile)),
+              ovuImage::IID_IProfileCalculator);
+        Check(operation(), ovuImage::IID_IProfileCalculator);
+        QByteArray profile;
+        Check(calculator->GetProfile(&profile), ovuImage::IID_IProfileCalculator);
+        store(image, profile);
+    }
 }
 
 QSize SizeOf(const ovuImage::ImagePtr& bitmap)
@@ -161,11 +178,11 @@ int& CChromaKeyTool::SampleMode()
     return mode;
 }
 
-CChromaKeyTool::CChromaKeyTool(CImagesView& view) : m_view(view), m_document(view.GetDocument())
+CChromaKeyTool::CChromaKeyTool(CImagesToolHost& view) : m_view(view), m_document(view.GetDocument())
 {
-    m_sampleTimer = new QTimer(&view);
+    m_sampleTimer = std::make_unique<QTimer>();
     m_sampleTimer->setInterval(200);
-    QObject::connect(m_sampleTimer, &QTimer::timeout, &view, [this] { RunCommand([this] { OnTimer(); }); });
+    QObject::connect(m_sampleTimer.get(), &QTimer::timeout, [this] { RunCommand([this] { OnTimer(); }); });
 }
 
 CChromaKeyTool::~CChromaKeyTool() = default;
@@ -313,8 +330,8 @@ void CChromaKeyTool::SetViewMode(int mode)
         PrimatteViewChange changed;
         FireAppEvent(changed);
     }
-    if (m_view.GetTool() != CImagesView::ToolChromaKey)
-        m_view.SetTool(CImagesView::ToolChromaKey);
+    if (m_view.GetTool() != CImagesToolHost::ToolChromaKey)
+        m_view.SetTool(CImagesToolHost::ToolChromaKey);
 }
 
 void CChromaKeyTool::OnRightButton(UINT flags)
@@ -328,8 +345,8 @@ void CChromaKeyTool::OnRightButton(UINT flags)
 
 void CChromaKeyTool::SetOperation(int operation)
 {
-    if (m_view.GetTool() != CImagesView::ToolChromaKey)
-        m_view.SetTool(CImagesView::ToolChromaKey);
+    if (m_view.GetTool() != CImagesToolHost::ToolChromaKey)
+        m_view.SetTool(CImagesToolHost::ToolChromaKey);
     const int previous = Operation();
     if (operation == previous)
         return;
@@ -384,14 +401,9 @@ void CChromaKeyTool::SetKeyingAlgorithm(int algorithm)
     const QList<CObjectID> images = m_view.GetSelectedImages();
     if (images.isEmpty())
         return;
-    for (const CObjectID& image : images) {
-        Check(calculator->PutProfile(QByteArray::fromStdString(m_document.GetImageChromaKey(image).Profile)),
-              ovuImage::IID_IProfileCalculator);
-        Check(ProfileOperationsOf(calculator)->SetAlgorithm(algorithm), ovuImage::IID_IProfileCalculator);
-        QByteArray profile;
-        Check(calculator->GetProfile(&profile), ovuImage::IID_IProfileCalculator);
-        StoreProfile(image, profile);
-    }
+    ReworkProfiles(m_document, calculator, images,
+                   [&] { return ProfileOperationsOf(calculator)->SetAlgorithm(algorithm); },
+                   [this](const CObjectID& image, const QByteArray& profile) { StoreProfile(image, profile); });
     m_document.CommitUndoStep();
 }
 
@@ -404,23 +416,19 @@ void CChromaKeyTool::ApplySpillReplacement(int command)
     const ovuImage::ProfileCalculatorPtr calculator = NewCalculator();
     if (!calculator)
         return;
-    for (const CObjectID& image : images) {
-        Check(calculator->PutProfile(QByteArray::fromStdString(m_document.GetImageChromaKey(image).Profile)),
-              ovuImage::IID_IProfileCalculator);
-        HRESULT hr = S_OK;
-        switch (command) {
-        case ChromaKeyCommand::SpillSolid: hr = ProfileOperationsOf(calculator)->SetSpillSolid(ovuImage::NO_COLOR); break;
-        case ChromaKeyCommand::SpillLastSolid:
-            hr = ProfileOperationsOf(calculator)->SetSpillSolid(ovuImage::COLORREF(GetOptions().PrimatteSpillSuppressColor));
-            break;
-        case ChromaKeyCommand::SpillComplement: hr = ProfileOperationsOf(calculator)->SetSpillComplement(); break;
-        default: hr = ProfileOperationsOf(calculator)->SetSpillDefocus(); break;
-        }
-        Check(hr, ovuImage::IID_IProfileCalculator);
-        QByteArray profile;
-        Check(calculator->GetProfile(&profile), ovuImage::IID_IProfileCalculator);
-        StoreProfile(image, profile);
-    }
+    ReworkProfiles(
+        m_document, calculator, images,
+        [&] {
+            switch (command) {
+            case ChromaKeyCommand::SpillSolid: return ProfileOperationsOf(calculator)->SetSpillSolid(ovuImage::NO_COLOR);
+            case ChromaKeyCommand::SpillLastSolid:
+                return ProfileOperationsOf(calculator)->SetSpillSolid(
+                    ovuImage::COLORREF(GetOptions().PrimatteSpillSuppressColor));
+            case ChromaKeyCommand::SpillComplement: return ProfileOperationsOf(calculator)->SetSpillComplement();
+            default: return ProfileOperationsOf(calculator)->SetSpillDefocus();
+            }
+        },
+        [this](const CObjectID& image, const QByteArray& profile) { StoreProfile(image, profile); });
     m_document.CommitUndoStep();
 }
 
@@ -661,14 +669,9 @@ void CChromaKeyTool::SendSample(const VARIANT& sample)
     const ovuImage::ProfileCalculatorPtr calculator = NewCalculator();
     if (!calculator)
         return;
-    for (const CObjectID& image : images) {
-        Check(calculator->PutProfile(QByteArray::fromStdString(m_document.GetImageChromaKey(image).Profile)),
-              ovuImage::IID_IProfileCalculator);
-        Check(ProfileOperationsOf(calculator)->ApplySample(operation, sample), ovuImage::IID_IProfileCalculator);
-        QByteArray profile;
-        Check(calculator->GetProfile(&profile), ovuImage::IID_IProfileCalculator);
-        StoreProfile(image, profile);
-    }
+    ReworkProfiles(m_document, calculator, images,
+                   [&] { return ProfileOperationsOf(calculator)->ApplySample(operation, sample); },
+                   [this](const CObjectID& image, const QByteArray& profile) { StoreProfile(image, profile); });
 }
 
 void CChromaKeyTool::AddRegion(bool opaque, const CObjectID& image, const QRect& cell, QPoint a, QPoint b)
@@ -716,43 +719,29 @@ void CChromaKeyTool::StoreDefaultKeys(const QByteArray& profile)
 
 bool CChromaKeyTool::OnPanelEvent(Event& event)
 {
-    const auto canStore = [this] { return m_view.HasSelection() && NewCalculator() != nullptr; };
-    if (auto* values = EventCast<PrimatteAutoComputeValues>(event)) {
-        if (!values->final) {
-            if (values->a != m_autoComputeA || values->b != m_autoComputeB) {
-                m_autoComputeA = values->a;
-                m_autoComputeB = values->b;
-                ClearProfileCache();
+    // A panel's value previews on the selected cells while it moves; its final value stores
+    // the keys of the selected images.
+    const auto follow = [this](bool final, auto held, const auto& value, bool keysChange, const QByteArray& profile) {
+        if (!final) {
+            if (value != held) {
+                held = value;
+                if (keysChange)
+                    ClearProfileCache();
                 RedrawSelected(500);
             }
-        } else if (canStore()) {
-            StoreDefaultKeys(QByteArray());
+        } else if (m_view.HasSelection() && NewCalculator() != nullptr) {
+            StoreDefaultKeys(profile);
         }
         return true;
-    }
-    if (auto* colour = EventCast<PrimatteSpillSuppressColorValues>(event)) {
-        if (!colour->final) {
-            if (colour->colour != m_spillColor) {
-                m_spillColor = colour->colour;
-                ClearProfileCache();
-                RedrawSelected(500);
-            }
-        } else if (canStore()) {
-            StoreDefaultKeys(QByteArray());
-        }
-        return true;
-    }
-    if (auto* tuned = EventCast<TmpPrimatte>(event)) {
-        if (!tuned->final) {
-            if (tuned->profile != m_profileText) {
-                m_profileText = tuned->profile;
-                RedrawSelected(500);
-            }
-        } else if (canStore()) {
-            StoreDefaultKeys(tuned->profile.isNull() ? QByteArray("") : tuned->profile);
-        }
-        return true;
-    }
+    };
+    if (auto* values = EventCast<PrimatteAutoComputeValues>(event))
+        return follow(values->final, std::tie(m_autoComputeA, m_autoComputeB), std::tie(values->a, values->b), true,
+                      QByteArray());
+    if (auto* colour = EventCast<PrimatteSpillSuppressColorValues>(event))
+        return follow(colour->final, std::tie(m_spillColor), std::tie(colour->colour), true, QByteArray());
+    if (auto* tuned = EventCast<TmpPrimatte>(event))
+        return follow(tuned->final, std::tie(m_profileText), std::tie(tuned->profile), false,
+                      tuned->profile.isNull() ? QByteArray("") : tuned->profile);
     return false;
 }
 
@@ -818,8 +807,8 @@ bool CChromaKeyTool::OnCommand(int id)
         return true;
     }
     const auto toTool = [this] {
-        if (m_view.GetTool() != CImagesView::ToolChromaKey)
-            m_view.SetTool(CImagesView::ToolChromaKey);
+        if (m_view.GetTool() != CImagesToolHost::ToolChromaKey)
+            m_view.SetTool(CImagesToolHost::ToolChromaKey);
     };
     switch (id) {
     case SampleClick: SampleMode() = 0; return true;

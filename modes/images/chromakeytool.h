@@ -19,7 +19,7 @@
 #include <optional>
 #include <utility>
 
-class CImagesView;
+class CImagesToolHost;
 class CTheDocument;
 class Event;
 class QPainter;
@@ -85,7 +85,7 @@ public:
         double panY = 0;
     };
 
-    explicit CChromaKeyTool(CImagesView& view);
+    explicit CChromaKeyTool(CImagesToolHost& view);
     ~CChromaKeyTool();
 
     // The cell of tool 3: false when no bitmap is at hand.
@@ -142,7 +142,7 @@ private:
     void OnTimer();
     void UpdateBand(QPoint to);
 
-    CImagesView& m_view;
+    CImagesToolHost& m_view;
     CTheDocument& m_document;
     std::map<CObjectID, ViewZoom> m_viewZoom;
     std::map<CObjectID, QByteArray> m_profileCache;
@@ -162,7 +162,7 @@ private:
     bool m_skipClickSelect = false;
     bool m_rubberBand = false;
     bool m_rubberEllipse = true;
-    QTimer* m_sampleTimer = nullptr;
+    std::unique_ptr<QTimer> m_sampleTimer;
     class CRubberBand;
     std::unique_ptr<CRubberBand> m_band;
 };

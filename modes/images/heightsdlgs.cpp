@@ -3,7 +3,6 @@
 #include "document/core/document.h"
 #include "document/store/documentevents.h"
 #include "modes/images/imagepanelevents.h"
-#include "modes/images/imagesview.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -93,29 +92,20 @@ CImageHeightsDlg::CImageHeightsDlg(CTheDocument& document, QWidget* parent) : QW
     layout->addWidget(m_detect);
     layout->addStretch(1);
     connect(m_detect, &QPushButton::clicked, this, &CImageHeightsDlg::detect);
-    m_jobOpen = m_document.HasStore() && m_document.IsOpen();
+    m_state.jobOpen = m_document.HasStore() && m_document.IsOpen();
     m_document.Subscribe(this);
     UpdateButton();
 }
 
 void CImageHeightsDlg::UpdateButton()
 {
-    m_detect->setEnabled(m_jobOpen && m_hasSelection);
+    m_detect->setEnabled(m_state.CanWork());
 }
 
 long CImageHeightsDlg::OnEvent(EventSource*, Event& event)
 {
-    if (EventCast<FileNewEvent>(event) || EventCast<FileOpenEvent>(event)) {
-        m_jobOpen = true;
-    } else if (EventCast<FileCloseEvent>(event)) {
-        m_jobOpen = false;
-    } else if (EventCast<ImageSelectionChangeEvent>(event)) {
-        ImageSelectionRequestEvent request;
-        m_document.FireEvent(request);
-        m_hasSelection = request.answer != 0;
-    } else {
+    if (!m_state.Follow(m_document, event))
         return 0;
-    }
     UpdateButton();
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "document/store/peopletypes.h"
 #include "foundation/event.h"
+#include "modes/images/imagepanelstate.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -52,6 +53,5 @@ private:
 
     CTheDocument& m_document;
     QPushButton* m_detect = nullptr;
-    bool m_jobOpen = false;
-    bool m_hasSelection = false;
+    ImagePanelState m_state;
 };

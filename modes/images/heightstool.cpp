@@ -5,7 +5,7 @@
 #include "imaging/bitmapsources.h"
 #include "imaging/bodydetector.h"
 #include "imaging/ovuimage.h"
-#include "modes/images/imagesview.h"
+#include "modes/images/imagestoolhost.h"
 #include "modes/images/thumbnailcache.h"
 
 #include <QPainter>
@@ -44,7 +44,7 @@ double MarkFromRow(int row, int height)
     return height > 0 ? 1.0 - Step(double(row) / height) : -1.0;
 }
 
-CHeightsTool::CHeightsTool(CImagesView& view) : m_view(view)
+CHeightsTool::CHeightsTool(CImagesToolHost& view) : m_view(view)
 {
 }
 

@@ -14,7 +14,7 @@
 #include <climits>
 #include <map>
 
-class CImagesView;
+class CImagesToolHost;
 class QPainter;
 
 class CHeightsTool {
@@ -22,7 +22,7 @@ public:
     // The dy of a placement at the point rather than a drag.
     static constexpr int Place = INT_MAX;
 
-    explicit CHeightsTool(CImagesView& view);
+    explicit CHeightsTool(CImagesToolHost& view);
 
     // The picture whole with its marks; false while the picture is not at hand.
     bool DrawHeightsCell(QPainter& dc, const QRect& cell, const CObjectID& image);
@@ -46,7 +46,7 @@ private:
     void NudgeMark(bool head, int steps);
     QSize PictureSize(const CObjectID& image) const;
 
-    CImagesView& m_view;
+    CImagesToolHost& m_view;
     std::map<CObjectID, CImageMarks> m_snapshots;
 };
 

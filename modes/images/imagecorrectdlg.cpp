@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -249,6 +250,11 @@ bool CImageCorrectDlg::PanelColor(CColorCorrect& color) const
                      m_values[Saturation]);
 }
 
+bool CImageCorrectDlg::PanelValues(Part part, CCropScale& crop, CColorCorrect& color) const
+{
+    return part == CropPart ? PanelCrop(crop) : part == ColorPart ? PanelColor(color) : true;
+}
+
 void CImageCorrectDlg::SetValue(Value value, int number)
 {
     m_values[value] = number;
@@ -275,11 +281,7 @@ void CImageCorrectDlg::ApplyEdit(Part part)
 {
     if (m_mode == Nothing)
         return;
-    struct Updating {
-        bool& flag;
-        explicit Updating(bool& f) : flag(f) { flag = true; }
-        ~Updating() { flag = false; }
-    } updating(m_updating);
+    const QScopedValueRollback<bool> updating(m_updating, true);
     if (m_mode == One) {
         if (part == CropPart) {
             CCropScale crop = m_document.GetImageViewCropScale(m_current, m_viewId);
@@ -296,9 +298,7 @@ void CImageCorrectDlg::ApplyEdit(Part part)
     }
     CCropScale panelCrop;
     CColorCorrect panelColor;
-    if (part == CropPart && !PanelCrop(panelCrop))
-        return;
-    if (part == ColorPart && !PanelColor(panelColor))
+    if (!PanelValues(part, panelCrop, panelColor))
         return;
     for (const CObjectID& image : m_selected) {
         if (m_document.IsBlankImage(image))
@@ -348,11 +348,7 @@ void CImageCorrectDlg::Reset(Part part)
                                      : QStringLiteral("Are you sure you want to reset the color corrections for the selected images?");
         if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
-        struct Updating {
-            bool& flag;
-            explicit Updating(bool& f) : flag(f) { flag = true; }
-            ~Updating() { flag = false; }
-        } updating(m_updating);
+        const QScopedValueRollback<bool> updating(m_updating, true);
         for (const CObjectID& image : m_selected) {
             if (m_document.IsBlankImage(image))
                 continue;
@@ -384,15 +380,9 @@ void CImageCorrectDlg::ApplyTo(Part part, int scope)
         return;
     CCropScale panelCrop;
     CColorCorrect panelColor;
-    if (part == CropPart && !PanelCrop(panelCrop))
+    if (!PanelValues(part, panelCrop, panelColor))
         return;
-    if (part == ColorPart && !PanelColor(panelColor))
-        return;
-    struct Updating {
-        bool& flag;
-        explicit Updating(bool& f) : flag(f) { flag = true; }
-        ~Updating() { flag = false; }
-    } updating(m_updating);
+    const QScopedValueRollback<bool> updating(m_updating, true);
     for (const CObjectID& image : request.images) {
         if (m_document.IsBlankImage(image))
             continue;

@@ -84,6 +84,8 @@ private:
     void LoadColor(const CObjectID& image);
     bool PanelCrop(CCropScale& crop) const;
     bool PanelColor(CColorCorrect& color) const;
+    // The panel's values of the part (none for the rotation); false when they do not hold.
+    bool PanelValues(Part part, CCropScale& crop, CColorCorrect& color) const;
     void ApplyEdit(Part part);
     void Reset(Part part);
     void ApplyTo(Part part, int scope);

@@ -6,7 +6,6 @@
 #include "foundation/myexception.h"
 #include "foundation/options.h"
 #include "modes/images/imagepanelevents.h"
-#include "modes/images/imagesview.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -127,7 +126,7 @@ CImageFacesDlg::CImageFacesDlg(CTheDocument& document, QWidget* parent) : QWidge
     });
     connect(m_compare, &QPushButton::clicked, this, [this] { emit command(FacesBarCommand::Compare); });
 
-    m_jobOpen = m_document.HasStore() && m_document.IsOpen();
+    m_state.jobOpen = m_document.HasStore() && m_document.IsOpen();
     m_document.Subscribe(this);
     Load();
     Show();
@@ -213,23 +212,14 @@ void CImageFacesDlg::UpdateEnabling()
         point->setEnabled(m_alignY);
     m_sizeEdit->setEnabled(m_sizeOn);
     m_sizeSpin->setEnabled(m_sizeOn);
-    m_detect->setEnabled(m_jobOpen && m_hasSelection);
-    m_detectAndCrop->setEnabled(m_jobOpen && m_hasSelection && (m_alignX || m_alignY || m_sizeOn));
+    m_detect->setEnabled(m_state.CanWork());
+    m_detectAndCrop->setEnabled(m_state.CanWork() && (m_alignX || m_alignY || m_sizeOn));
 }
 
 long CImageFacesDlg::OnEvent(EventSource*, Event& event)
 {
-    if (EventCast<FileNewEvent>(event) || EventCast<FileOpenEvent>(event)) {
-        m_jobOpen = true;
-    } else if (EventCast<FileCloseEvent>(event)) {
-        m_jobOpen = false;
-    } else if (EventCast<ImageSelectionChangeEvent>(event)) {
-        ImageSelectionRequestEvent request;
-        m_document.FireEvent(request);
-        m_hasSelection = request.answer != 0;
-    } else {
+    if (!m_state.Follow(m_document, event))
         return 0;
-    }
     UpdateEnabling();
     return 0;
 }

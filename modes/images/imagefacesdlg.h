@@ -6,6 +6,7 @@
 // commands through `command`; the one who placed it runs them.
 
 #include "foundation/event.h"
+#include "modes/images/imagepanelstate.h"
 
 #include <QWidget>
 
@@ -69,8 +70,7 @@ private:
     bool m_sizeOn = false;
     int m_size = 50;
     bool m_showLines = false;
-    bool m_jobOpen = false;
-    bool m_hasSelection = false;
+    ImagePanelState m_state;
     bool m_showing = false;
 
     QCheckBox* m_alignXBox = nullptr;

@@ -13,7 +13,6 @@
 #include "imaging/ovuimage.h"
 #include "modes/images/chromakeytool.h"
 #include "modes/images/imagepanelevents.h"
-#include "modes/images/imagesview.h"
 #include "modes/images/primatteevents.h"
 #include "platform/prompt.h"
 

@@ -10,9 +10,10 @@
 //
 // CImagesView is abstract: a derived view supplies the images to show.
 //
-// The class is written in four files: imagesview.cpp (the cells, their pictures and the
-// list's events), imagesviewcelldrawing.cpp (the picture part of a cell), imagesviewcommands.cpp
-// (the commands and their states) and imagesvieweditcommands.cpp (the edit commands).
+// The class is written in five files: imagesview.cpp (the cells, their pictures and the
+// document's events), imagesviewinput.cpp (the mouse, keys and crop drags),
+// imagesviewcelldrawing.cpp (the picture part of a cell), imagesviewcommands.cpp (the commands
+// and their states) and imagesvieweditcommands.cpp (the edit commands).
 
 #include "controls/ownercellctl.h"
 #include "document/images/imageface.h"
@@ -22,6 +23,7 @@
 #include "foundation/event.h"
 #include "foundation/geometry.h"
 #include "foundation/objectid.h"
+#include "modes/images/imagestoolhost.h"
 
 #include <QFont>
 #include <QList>
@@ -123,32 +125,27 @@ public:
     int step;
 };
 
-class CImagesView : public QWidget, public COwnerCellCtlOwner, public EventSink {
+class CImagesView : public QWidget, public COwnerCellCtlOwner, public EventSink, public CImagesToolHost {
     Q_OBJECT
 
 public:
-    // The tools.
-    enum Tool : int { ToolNone = 0, ToolCrop = 1, ToolSingle = 2, ToolChromaKey = 3, ToolHeights = 4, ToolFaces = 5 };
-
     explicit CImagesView(CTheDocument& document, QWidget* parent = nullptr);
     ~CImagesView() override;
 
-    CTheDocument& GetDocument() const { return m_document; }
-    COwnerCellCtl& GetList() const { return *m_list; }
-    CThumbnailCache& GetThumbnails() const { return *m_thumbnails; }
+    CTheDocument& GetDocument() const override { return m_document; }
+    COwnerCellCtl& GetList() const override { return *m_list; }
+    CThumbnailCache& GetThumbnails() const override { return *m_thumbnails; }
     QToolBar* GetToolBar() const { return m_toolBar; }
     CHeightsTool& GetHeightsTool() const { return *m_heights; }
     CChromaKeyTool& GetChromaKeyTool() const { return *m_chromaTool; }
     CImagePrimatteDlg* GetChromaKeyPanel() const { return m_chromaPanel; }
-    // The chroma key held by copy (and by a Ctrl+click of the chroma-key tool) for paste.
-    const ChromaKey& GetHeldChromaKey() const { return m_chromaKey; }
-    void SetHeldChromaKey(const ChromaKey& key) { m_chromaKey = key; }
+    const ChromaKey& GetHeldChromaKey() const override { return m_chromaKey; }
+    void SetHeldChromaKey(const ChromaKey& key) override { m_chromaKey = key; }
     CImageFilterDlg* GetFilterPanel() const { return m_filterPanel; }
     // The faces panel, shown with the crop and faces tools while the options ask for it.
     CImageFacesDlg* GetFacesPanel() const { return m_facesPanel; }
     CImageHeightsDlg* GetHeightsPanel() const { return m_heightsPanel; }
-    // The image view (crop set) chosen in the correction panel; empty for the default.
-    const CObjectID& GetCropView() const { return m_cropView; }
+    const CObjectID& GetCropView() const override { return m_cropView; }
     // The faces tool's current face: its image (empty for none) and its capture rectangle
     // in fractions of the picture.
     const CObjectID& GetFaceImage() const { return m_faceImage; }
@@ -168,12 +165,12 @@ public:
     virtual void CloseList();
     virtual void Refill();
 
-    int GetTool() const { return m_tool; }
-    void SetTool(int tool);
-    int GetCellKey(const CObjectID& image);
-    CObjectID GetCellImage(int index) const;
-    QList<CObjectID> GetSelectedImages() const;
-    bool HasSelection() const { return m_list->GetSelectedCount() > 0; }
+    int GetTool() const override { return m_tool; }
+    void SetTool(int tool) override;
+    int GetCellKey(const CObjectID& image) override;
+    CObjectID GetCellImage(int index) const override;
+    QList<CObjectID> GetSelectedImages() const override;
+    bool HasSelection() const override { return m_list->GetSelectedCount() > 0; }
     void SelectImage(const CObjectID& image);
     void SelectImages(const QList<CObjectID>& images);
     void InvalidateImage(const CObjectID& image);
@@ -181,10 +178,8 @@ public:
     bool RemoveImageCell(const CObjectID& image);
     void AddImageCell(const CObjectID& image, bool select);
     void ApplyCellLayout();
-    // Runs the work for each selected image behind a busy indicator with the text until done
-    // or cancelled; a failure ends the walk and is reported. Nothing selected: no indicator.
-    void WalkSelectedBusy(const QString& text, const std::function<void(const CObjectID&)>& work);
-    const CCellArrange& GetCellArrange() const { return m_cellArrange; }
+    void WalkSelectedBusy(const QString& text, const std::function<void(const CObjectID&)>& work) override;
+    const CCellArrange& GetCellArrange() const override { return m_cellArrange; }
 
     // Crop and scale of the selected images (hundredths of the picture per step).
     void NudgeCrop(int dx, int dy);
@@ -230,7 +225,7 @@ public:
     // The rectangles of a picture w x h in a cell: where it may show and where it lies.
     QRect GetVisibleRect(const QRect& cell, const QSize& picture) const;
     QRect GetImageRect(const QRect& visible, const QSize& picture, const CCropScale& crop) const;
-    QRect GetInteriorRect(const QRect& cell) const;
+    QRect GetInteriorRect(const QRect& cell) const override;
     // The shape the picture is shown in: the picture's own with the crop, chroma-key and
     // heights tools, else the job's widest switched-on aspect ratio laid like the picture.
     QSize GetDisplaySize(const QSize& picture) const;
@@ -305,11 +300,9 @@ private:
     void AddBlankImage();
     void DuplicateSelected();
     void SelectAll();
-    void ShowCellSizePopup();
     // The arrangement is written as soon as the user changes it, so that a session that
     // does not end in order keeps it too.
     void SaveCellArrange() const;
-    void ToggleCellSizeLock();
     void StoreCrop(const CObjectID& image, const CCropScale& crop);
     void SelectAfterFirst(int step);
     void PostToMainWindow(int command);
@@ -317,6 +310,10 @@ private:
     std::optional<bool> OnUpdateEditCommand(int id);
     bool OnEditCommand(int id);
     void PasteChromaKey();
+    // Adds the picture file to the job as a mask or a background; empty when it does not load.
+    CObjectID AddGraphicFile(bool mask, const QString& path);
+    // Gives the image the mask or background and switches it on.
+    void GiveGraphic(bool mask, const CObjectID& image, const CObjectID& graphic);
     // The faces tool: the face under the pointer becomes the current face; a modified click
     // removes the face under it.
     void TrackFace(int index, const QRect& cell, const QPoint& at);

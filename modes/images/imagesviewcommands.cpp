@@ -2,26 +2,23 @@
 
 #include "modes/images/imagesview.h"
 
-#include "controls/cellsizepopup.h"
-#include "controls/dialogunits.h"
 #include "document/core/document.h"
 #include "document/images/imageprocessing.h"
 #include "document/details/details.h"
 #include "document/store/documentguards.h"
 #include "document/ui/selectfielddlg.h"
 #include "foundation/myexception.h"
-#include "imaging/ovuimage.h"
 #include "modes/images/chromakeytool.h"
 #include "modes/images/graphicnames.h"
 #include "modes/images/heightsdlgs.h"
 #include "modes/images/heightstool.h"
 #include "modes/images/imagefacesdlg.h"
 #include "modes/images/imagefacetools.h"
+#include "modes/common/celllayout.h"
 #include "foundation/options.h"
 #include "platform/prompt.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -29,6 +26,9 @@
 namespace {
 
 const QString kConfirmDelete = QStringLiteral("Are you sure you want to delete these images?");
+
+constexpr CellLayoutCommands kCellLayoutCommands{ImagesCommand::ArrangeOff, ImagesCommand::ArrangeOn,
+                                                 ImagesCommand::CellSize, ImagesCommand::LockCellSize};
 
 } // namespace
 
@@ -121,6 +121,8 @@ std::optional<bool> CImagesView::OnUpdateCommand(int id)
 
 bool CImagesView::IsCommandChecked(int id)
 {
+    if (const std::optional<bool> layout = CellLayoutChecked(kCellLayoutCommands, m_cellArrange, id))
+        return *layout;
     switch (id) {
     case ImagesCommand::ToolNone: return m_tool == CImagesView::ToolNone;
     case ImagesCommand::ToolCrop: return m_tool == CImagesView::ToolCrop;
@@ -131,9 +133,6 @@ bool CImagesView::IsCommandChecked(int id)
     case ImagesCommand::ShowFileNames: return GetOptions().ViewImageTags;
     case ImagesCommand::ShowTagged: return GetOptions().ViewImageTagged;
     case ImagesCommand::ShowFaceLines: return GetOptions().FaceLinesOn;
-    case ImagesCommand::ArrangeOff: return !m_cellArrange.Arrange;
-    case ImagesCommand::ArrangeOn: return m_cellArrange.Arrange;
-    case ImagesCommand::LockCellSize: return m_cellArrange.IsLocked;
     default: return m_chromaTool->IsCommandChecked(id);
     }
 }
@@ -147,6 +146,9 @@ bool CImagesView::OnCommand(int id)
         ForEachSelected(work);
     };
     if (OnEditCommand(id) || m_chromaTool->OnCommand(id))
+        return true;
+    if (RunCellLayoutCommand(id, kCellLayoutCommands, *this, *m_list, m_cellArrange, CellGridStart::Arranged,
+                             [this] { ApplyCellLayout(); }, [this] { SaveCellArrange(); }))
         return true;
     switch (id) {
     case ImagesCommand::Refill: CImagesView::Refill(); return true;
@@ -212,13 +214,6 @@ bool CImagesView::OnCommand(int id)
         GetOptions().ViewImageTagged = !GetOptions().ViewImageTagged;
         m_list->Redraw();
         return true;
-    case ImagesCommand::ArrangeOff:
-    case ImagesCommand::ArrangeOn:
-        m_cellArrange.Arrange = id == ImagesCommand::ArrangeOn;
-        ApplyCellLayout();
-        return true;
-    case ImagesCommand::CellSize: ShowCellSizePopup(); return true;
-    case ImagesCommand::LockCellSize: ToggleCellSizeLock(); return true;
     case ImagesCommand::Refresh: each([this](const CObjectID& image) { m_document.RefreshImage(image); }); return true;
     case ImagesCommand::RenamedRefresh: each([this](const CObjectID& image) { m_document.RefreshRenamedImage(image); }); return true;
     case ImagesCommand::RotateRight: each([this](const CObjectID& image) { m_document.RotateImageRight(image); }); return true;
@@ -324,38 +319,6 @@ void CImagesView::SelectAll()
     FireSelectionChange();
 }
 
-void CImagesView::ShowCellSizePopup()
-{
-    const int step = int(GetDialogBaseUnits().x * 10 * 0.25);
-    const QPoint at = mapToGlobal(rect().bottomLeft() + QPoint(step, -step));
-    CCellSizeCtl popup;
-    // A profile written on a larger screen may hold more cells than the pop-up offers here.
-    popup.across = std::clamp(m_cellArrange.NoAcross, 1, popup.GetMaximumAcross());
-    popup.down = std::clamp(m_cellArrange.NoDown, 1, popup.GetMaximumDown());
-    if (!popup.Track(at, this))
-        return;
-    if (popup.across * popup.down == 1) {
-        m_list->SetCellLayout(1, 1);
-        m_cellArrange.Arrange = false;
-    } else {
-        m_list->SetCellLayout(popup.across, popup.down);
-        m_cellArrange.NoAcross = popup.across;
-        m_cellArrange.NoDown = popup.down;
-        m_cellArrange.Arrange = true;
-    }
-    SaveCellArrange();
-}
-
-void CImagesView::ToggleCellSizeLock()
-{
-    m_cellArrange.IsLocked = !m_cellArrange.IsLocked;
-    if (m_cellArrange.IsLocked) {
-        const QRect client = m_list->ClientRect();
-        m_cellArrange.LockedX = client.width() / std::max(1, m_cellArrange.NoAcross);
-        m_cellArrange.LockedY = client.height() / std::max(1, m_cellArrange.NoDown);
-    }
-    SaveCellArrange();
-}
 
 CStringW CImagesView::GetMatchedDetailText(const CObjectID& image, const QString& fieldName)
 {
@@ -400,24 +363,12 @@ int CImagesView::SetFromField(bool mask, const QString& fieldName)
             const CStringW path = ResolveGraphicName(m_document, value, folders);
             if (path.empty())
                 continue;
-            ovuImage::ImagePtr picture;
-            if (ovuImage::CreateImage(&picture) != S_OK || !picture)
-                THROW_HR(E_POINTER);
-            if (picture->LoadFile(QString::fromStdU16String(path), 0) != S_OK)
+            id = AddGraphicFile(mask, QString::fromStdU16String(path));
+            if (id.IsEmpty())
                 continue;
-            const CStringW name = QFileInfo(QString::fromStdU16String(path)).fileName().toStdU16String();
-            id = mask ? m_document.AddMask(picture, name) : m_document.AddBackground(picture, name, nullptr);
             loaded[value] = id;
         }
-        if (id.IsEmpty())
-            continue;
-        if (mask) {
-            m_document.SetImageMask(image, id);
-            m_document.SetImageMaskOn(image, true);
-        } else {
-            m_document.SetImageBackground(image, id);
-            m_document.SetImageBackgroundOn(image, true);
-        }
+        GiveGraphic(mask, image, id);
         ++set;
     }
     return set;

@@ -96,25 +96,35 @@ bool CImagesView::SetFromFile(bool mask, const QString& path)
 {
     if (IsReadOnly())
         return false;
+    // A file that does not load changes no image.
+    const CObjectID id = AddGraphicFile(mask, path);
+    if (id.IsEmpty())
+        return false;
+    const WaitCursor wait;
+    ForEachSelected([&](const CObjectID& image) { GiveGraphic(mask, image, id); });
+    return true;
+}
+
+CObjectID CImagesView::AddGraphicFile(bool mask, const QString& path)
+{
     ovuImage::ImagePtr picture;
     if (ovuImage::CreateImage(&picture) != S_OK || !picture)
         THROW_HR(E_POINTER);
-    // A file that does not load changes no image.
     if (picture->LoadFile(path, 0) != S_OK)
-        return false;
+        return CObjectID();
     const CStringW name = QFileInfo(path).fileName().toStdU16String();
-    const CObjectID id = mask ? m_document.AddMask(picture, name) : m_document.AddBackground(picture, name, nullptr);
-    const WaitCursor wait;
-    ForEachSelected([&](const CObjectID& image) {
-        if (mask) {
-            m_document.SetImageMask(image, id);
-            m_document.SetImageMaskOn(image, true);
-        } else {
-            m_document.SetImageBackground(image, id);
-            m_document.SetImageBackgroundOn(image, true);
-        }
-    });
-    return true;
+    return mask ? m_document.AddMask(picture, name) : m_document.AddBackground(picture, name, nullptr);
+}
+
+void CImagesView::GiveGraphic(bool mask, const CObjectID& image, const CObjectID& graphic)
+{
+    if (mask) {
+        m_document.SetImageMask(image, graphic);
+        m_document.SetImageMaskOn(image, true);
+    } else {
+        m_document.SetImageBackground(image, graphic);
+        m_document.SetImageBackgroundOn(image, true);
+    }
 }
 
 void CImagesView::PasteChromaKey()

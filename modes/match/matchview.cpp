@@ -1,8 +1,5 @@
 #include "modes/match/matchview.h"
 
-#include "controls/alphatoolbar.h"
-#include "controls/cellsizepopup.h"
-#include "controls/dialogunits.h"
 #include "controls/keystate.h"
 #include "document/core/document.h"
 #include "document/store/barcodeevents.h"
@@ -16,6 +13,7 @@
 #include "faces/matchfaces.h"
 #include "foundation/myexception.h"
 #include "foundation/options.h"
+#include "modes/common/celllayout.h"
 #include "modes/match/matchevents.h"
 #include "modes/match/matchfilterdlg.h"
 #include "platform/profile.h"
@@ -38,6 +36,8 @@ const QString kCannotProcessOrder = QStringLiteral("Can't process order: ");
 // The largest grid the cell-size pop-up offers.
 constexpr int kLargestAcross = 16;
 constexpr int kLargestDown = 16;
+constexpr CellLayoutCommands kCellLayoutCommands{MatchCommand::ArrangeOff, MatchCommand::ArrangeOn,
+                                                 MatchCommand::CellSize, MatchCommand::LockCellSize};
 
 // The selection events the view raises: it follows (2) and asks to be followed (3).
 constexpr int kSelectImageMode = 2;
@@ -80,41 +80,20 @@ private:
 
 CMatchView::CMatchView(CTheDocument& document, QWidget* parent) : QWidget(parent), m_document(document)
 {
-    const DialogBaseUnits units = GetDialogBaseUnits();
-    const auto font = [&](double dialogUnits) {
-        QFont font = QApplication::font();
-        font.setPixelSize(std::max(6, int(dialogUnits * units.y / 8)));
-        font.setWeight(QFont::Normal);
-        return font;
-    };
-    m_labelFont = font(7);
-    m_numberFont = font(7.2);
-    m_tagFont = font(7);
+    m_labelFont = CellTextFont(7);
+    m_numberFont = CellTextFont(7.2);
+    m_tagFont = CellTextFont(7);
 
-    auto* toolBar = new CAlphaToolBar(this);
-    toolBar->LoadToolBar(539);
-    toolBar->setAutoFillBackground(true);
-    m_toolBar = toolBar;
-    const std::pair<int, const char*> layouts[] = {
-        {MatchCommand::ArrangeOff, "One cell"},
-        {MatchCommand::ArrangeOn, "Arranged cells"},
-        {MatchCommand::CellSize, "Cell size"},
-        {MatchCommand::LockCellSize, "Lock cell size"},
-    };
-    for (const auto& [id, text] : layouts) {
-        QAction* action = toolBar->CommandAction(id);
-        if (!action)
-            continue;
-        action->setText(QString::fromLatin1(text));
-        connect(action, &QAction::triggered, this, [this, id = id] {
-            TRY_COMMAND
-            {
-                if (OnUpdateCommand(id).value_or(false))
-                    OnCommand(id);
-            }
-            CATCH_COMMAND
-        });
-    }
+    m_toolBar = BuildCellLayoutBar(this, 539,
+                                   {{MatchCommand::ArrangeOff, "One cell"},
+                                    {MatchCommand::ArrangeOn, "Arranged cells"},
+                                    {MatchCommand::CellSize, "Cell size"},
+                                    {MatchCommand::LockCellSize, "Lock cell size"}},
+                                   [this](int id) {
+                                       if (OnUpdateCommand(id).value_or(false))
+                                           OnCommand(id);
+                                   });
+    m_toolBar->setAutoFillBackground(true);
 
     m_filterPane = new CMatchFilterDlg(m_document, this);
     m_list = new CListCtl(this);
@@ -179,8 +158,7 @@ void CMatchView::focusInEvent(QFocusEvent* event)
 
 void CMatchView::ApplyCellLayout()
 {
-    const QSize grid = m_cellArrange.GetGrid(m_list->ClientRect(), kLargestAcross, kLargestDown);
-    m_list->SetCellLayout(grid.width(), grid.height());
+    ApplyCellGrid(*m_list, m_cellArrange, kLargestAcross, kLargestDown);
 }
 
 bool CMatchView::IsOpen()
@@ -538,39 +516,6 @@ void CMatchView::SaveCellArrange() const
     m_cellArrange.Save(MatchSettingsSection(), kCellPrefix);
 }
 
-void CMatchView::ShowCellSizePopup()
-{
-    const int step = int(GetDialogBaseUnits().x * 10 / 4);
-    const QPoint at = mapToGlobal(QPoint(rect().left() + step, rect().bottom() - step));
-    CCellSizeCtl popup;
-    // A profile written on a larger screen may hold more cells than the pop-up offers here.
-    popup.across = std::clamp(m_cellArrange.NoAcross, 1, popup.GetMaximumAcross());
-    popup.down = std::clamp(m_cellArrange.NoDown, 1, popup.GetMaximumDown());
-    if (!popup.Track(at, this))
-        return;
-    if (popup.across * popup.down == 1) {
-        m_list->SetCellLayout(1, 1);
-        m_cellArrange.Arrange = false;
-    } else {
-        m_cellArrange.NoAcross = popup.across;
-        m_cellArrange.NoDown = popup.down;
-        m_list->SetCellLayout(popup.across, popup.down);
-        m_cellArrange.Arrange = true;
-    }
-    SaveCellArrange();
-}
-
-void CMatchView::ToggleCellSizeLock()
-{
-    m_cellArrange.IsLocked = !m_cellArrange.IsLocked;
-    if (m_cellArrange.IsLocked) {
-        const QRect client = m_list->ClientRect();
-        m_cellArrange.LockedX = client.width() / std::max(1, m_cellArrange.NoAcross);
-        m_cellArrange.LockedY = client.height() / std::max(1, m_cellArrange.NoDown);
-    }
-    SaveCellArrange();
-}
-
 std::optional<bool> CMatchView::OnUpdateCommand(int id)
 {
     switch (id) {
@@ -637,10 +582,9 @@ std::optional<bool> CMatchView::OnUpdateCommand(int id)
 
 bool CMatchView::IsCommandChecked(int id)
 {
+    if (const std::optional<bool> layout = CellLayoutChecked(kCellLayoutCommands, m_cellArrange, id))
+        return *layout;
     switch (id) {
-    case MatchCommand::ArrangeOff: return !m_cellArrange.Arrange;
-    case MatchCommand::ArrangeOn: return m_cellArrange.Arrange;
-    case MatchCommand::LockCellSize: return m_cellArrange.IsLocked;
     case MatchCommand::ViewNumbers: return m_settings.ViewImageNumbers;
     case MatchCommand::ViewTags: return m_settings.ViewImageTags;
     case MatchCommand::ViewCameraCards: return m_settings.ViewCameraCards;
@@ -657,14 +601,10 @@ bool CMatchView::IsCommandChecked(int id)
 
 bool CMatchView::OnCommand(int id)
 {
-    switch (id) {
-    case MatchCommand::ArrangeOff:
-    case MatchCommand::ArrangeOn:
-        m_cellArrange.Arrange = id == MatchCommand::ArrangeOn;
-        ApplyCellLayout();
+    if (RunCellLayoutCommand(id, kCellLayoutCommands, *this, *m_list, m_cellArrange, CellGridStart::Arranged,
+                             [this] { ApplyCellLayout(); }, [this] { SaveCellArrange(); }))
         return true;
-    case MatchCommand::CellSize: ShowCellSizePopup(); return true;
-    case MatchCommand::LockCellSize: ToggleCellSizeLock(); return true;
+    switch (id) {
     case MatchCommand::ViewNumbers:
         m_settings.ViewImageNumbers = !m_settings.ViewImageNumbers;
         m_list->Redraw();

@@ -146,11 +146,9 @@ private:
     void SelectFirstUnmatched();
     void SelectCellBefore();
     void MarkPrimary(const CObjectID& entry);
-    void ShowCellSizePopup();
     // The arrangement is written as soon as the user changes it, so that a session that
     // does not end in order keeps it too.
     void SaveCellArrange() const;
-    void ToggleCellSizeLock();
     bool IsTableLocked();
     bool IsOpen();
     // The subject the working entry is matched to; empty when a scan does not apply.

@@ -1,9 +1,7 @@
 #include "modes/poses/posesimagesview.h"
 
-#include "controls/alphatoolbar.h"
 #include "controls/dialogunits.h"
 #include "controls/keystate.h"
-#include "controls/cellsizepopup.h"
 #include "document/core/document.h"
 #include "document/resources/aspectratios.h"
 #include "document/store/documentevents.h"
@@ -15,6 +13,7 @@
 #include "document/ui/editimage.h"
 #include "foundation/myexception.h"
 #include "foundation/options.h"
+#include "modes/common/celllayout.h"
 #include "modes/poses/poses.h"
 #include "modes/poses/posesassignctl.h"
 #include "platform/profile.h"
@@ -53,6 +52,7 @@ enum Command : int {
     kCellLayout = 33014,
     kLockCellSize = 33015,
 };
+constexpr CellLayoutCommands kCellLayoutCommands{kArrangeOff, kArrangeOn, kCellLayout, kLockCellSize};
 
 const char* const kAskRemoveImages = "Are you sure you want to delete these images?"; // 833
 
@@ -211,30 +211,15 @@ CPosesImagesView::CPosesImagesView(CTheDocument& document, EventSource* appEvent
     m_status = new CStatusCtl(this);
     m_assign = new CPosesAssignCtl(this);
     m_assign->setObjectName(QStringLiteral("assign"));
-    auto* toolBar = new CAlphaToolBar(this);
-    toolBar->LoadToolBar(135);
-    m_toolBar = toolBar;
-    struct Tool {
-        int id;
-        const char* text;
-    };
-    static const Tool tools[] = {{kArrangeOff, "One cell"}, {kArrangeOn, "Cell grid"},
-                                 {kCellLayout, "Cell layout"}, {kLockCellSize, "Lock cell size"}};
-    for (const Tool& tool : tools) {
-        QAction* action = toolBar->CommandAction(tool.id);
-        if (!action)
-            continue;
-        action->setText(QString::fromUtf8(tool.text));
-        const int id = tool.id;
-        connect(action, &QAction::triggered, this, [this, id] {
-            TRY_COMMAND
-            {
-                if (OnUpdateCommand(id).value_or(false))
-                    OnCommand(id);
-            }
-            CATCH_COMMAND
-        });
-    }
+    m_toolBar = BuildCellLayoutBar(this, 135,
+                                   {{kArrangeOff, "One cell"},
+                                    {kArrangeOn, "Cell grid"},
+                                    {kCellLayout, "Cell layout"},
+                                    {kLockCellSize, "Lock cell size"}},
+                                   [this](int id) {
+                                       if (OnUpdateCommand(id).value_or(false))
+                                           OnCommand(id);
+                                   });
     m_list = new CListCtl(this, m_focusMarker);
     m_list->Create(WS_VISIBLE | WS_VSCROLL, QRect(0, 0, 100, 100), this, 0);
     m_list->setFocusPolicy(Qt::StrongFocus);
@@ -328,8 +313,7 @@ void CPosesImagesView::LayoutChildren()
 
 void CPosesImagesView::ApplyCellLayout()
 {
-    const QSize grid = m_arrange.GetGrid(m_list->ClientRect(), kLargestAcross, kLargestDown);
-    m_list->SetCellLayout(grid.width(), grid.height());
+    ApplyCellGrid(*m_list, m_arrange, kLargestAcross, kLargestDown);
 }
 
 void CPosesImagesView::SetActive(bool active)
@@ -808,37 +792,6 @@ void CPosesImagesView::SelectedImagesOff(bool off)
         m_document.SetImageOff(image, off);
 }
 
-void CPosesImagesView::OnCellLayout()
-{
-    const int du = DialogUnitsToPixelsX(10);
-    const QPoint point = mapToGlobal(QPoint(rect().left() + du, rect().bottom() - du));
-    CCellSizeCtl picker;
-    const QSize grid = m_arrange.GetGrid(m_list->ClientRect(), picker.GetMaximumAcross(), picker.GetMaximumDown());
-    picker.across = grid.width();
-    picker.down = grid.height();
-    if (!picker.Track(point, this))
-        return;
-    if (picker.across * picker.down == 1) {
-        m_list->SetCellLayout(1, 1);
-        m_arrange.Arrange = false;
-    } else {
-        m_list->SetCellLayout(picker.across, picker.down);
-        m_arrange.NoAcross = picker.across;
-        m_arrange.NoDown = picker.down;
-        m_arrange.Arrange = true;
-    }
-}
-
-void CPosesImagesView::OnLockCellSize()
-{
-    m_arrange.IsLocked = !m_arrange.IsLocked;
-    if (m_arrange.IsLocked) {
-        const QRect client = m_list->ClientRect();
-        m_arrange.LockedX = client.width() / std::max(1, m_arrange.NoAcross);
-        m_arrange.LockedY = client.height() / std::max(1, m_arrange.NoDown);
-    }
-}
-
 std::optional<bool> CPosesImagesView::OnUpdateCommand(int id)
 {
     const bool hasObject = m_object.kind != 0 && !m_object.key.IsEmpty();
@@ -908,19 +861,16 @@ std::optional<bool> CPosesImagesView::IsCommandChecked(int id)
         return m_showNumbers;
     case kImageTags:
         return m_showTags;
-    case kArrangeOff:
-        return !m_arrange.Arrange;
-    case kArrangeOn:
-        return m_arrange.Arrange;
-    case kLockCellSize:
-        return m_arrange.IsLocked;
     default:
-        return std::nullopt;
+        return CellLayoutChecked(kCellLayoutCommands, m_arrange, id);
     }
 }
 
 bool CPosesImagesView::OnCommand(int id)
 {
+    if (RunCellLayoutCommand(id, kCellLayoutCommands, *this, *m_list, m_arrange, CellGridStart::Shown,
+                             [this] { ApplyCellLayout(); }))
+        return true;
     switch (id) {
     case kUndo:
         OnUndo();
@@ -970,20 +920,6 @@ bool CPosesImagesView::OnCommand(int id)
         return true;
     case kActivateImages:
         m_list->setFocus();
-        return true;
-    case kArrangeOff:
-        m_arrange.Arrange = false;
-        ApplyCellLayout();
-        return true;
-    case kArrangeOn:
-        m_arrange.Arrange = true;
-        ApplyCellLayout();
-        return true;
-    case kCellLayout:
-        OnCellLayout();
-        return true;
-    case kLockCellSize:
-        OnLockCellSize();
         return true;
     default:
         return false;

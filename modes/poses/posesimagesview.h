@@ -78,7 +78,6 @@ public:
     void OnRemovePose();
     void OnRemoveImages();
     void OnEditImage();
-    void OnLockCellSize();
 
     long OnEvent(EventSource* source, Event& event) override;
 
@@ -139,7 +138,6 @@ private:
     void SelectedImagesOff(bool off);
     QList<CObjectID> SelectedImages() const;
     bool ListHasFocus() const;
-    void OnCellLayout();
     void LayoutChildren();
 
     // Drawing (posesimagesdraw.cpp).

@@ -318,6 +318,67 @@ TEST_P(ChromaKeyTool, CtrlClickPicksUpAndShiftClickAppliesKeepingTheRegions)
     EXPECT_EQ(applied.Opaque, own.Opaque);
 }
 
+TEST_P(ChromaKeyTool, PanelValuesPreviewWhileMovingAndStoreTheSelectedKeysWhenFinal)
+{
+    const ChromaKey before = Document().GetImageChromaKey(m_image);
+    const ChromaKey plain = Document().GetImageChromaKey(m_plain);
+    TmpPrimatte moving(QByteArray("bg=102030"), false);
+    Document().FireEvent(moving);
+    EXPECT_EQ(Tool().GetPreviewProfile(), QByteArray("bg=102030"));
+    PrimatteAutoComputeValues factors(0.1f, -0.2f, false);
+    Document().FireEvent(factors);
+    PrimatteSpillSuppressColorValues spill(0x336699, false);
+    Document().FireEvent(spill);
+    EXPECT_TRUE(Document().GetImageChromaKey(m_image) == before) << "a moving value only previews";
+
+    TmpPrimatte applied(QByteArray("bg=102030"), true);
+    Document().FireEvent(applied);
+    EXPECT_EQ(Document().GetImageChromaKey(m_image).Profile, "bg=102030");
+    EXPECT_TRUE(Document().GetImageChromaKey(m_image).IsOn);
+    EXPECT_TRUE(Document().GetImageChromaKey(m_plain) == plain) << "not selected";
+
+    // A final factor or colour keys each selected image with its own profile, not the tuned one.
+    Document().SetImageChromaKey(m_image, before);
+    PrimatteAutoComputeValues computed(0.1f, -0.2f, true);
+    Document().FireEvent(computed);
+    const ChromaKey keyed = Document().GetImageChromaKey(m_image);
+    EXPECT_TRUE(keyed.IsOn);
+    EXPECT_EQ(keyed.Kind, 1);
+    EXPECT_NE(keyed.Profile, "bg=102030");
+    Document().SetImageChromaKey(m_image, before);
+    PrimatteSpillSuppressColorValues colour(0x336699, true);
+    Document().FireEvent(colour);
+    EXPECT_TRUE(Document().GetImageChromaKey(m_image).IsOn);
+    EXPECT_TRUE(Document().GetImageChromaKey(m_plain) == plain);
+}
+
+TEST_P(ChromaKeyTool, AlgorithmAndSpillCommandsReworkTheSelectedProfilesOneUndoStepEach)
+{
+    ChromaKey profiled;
+    profiled.Kind = 1;
+    profiled.IsOn = true;
+    profiled.Profile = "bg=1EAA3C inner=0.08 outer=0.2";
+    Document().SetImageChromaKey(m_image, profiled);
+    Document().SetImageChromaKey(m_plain, profiled);
+    Document().CommitUndoStep();
+    struct Case {
+        int command;
+        const char* profile;
+    };
+    const Case cases[] = {
+        {ChromaKeyCommand::Algorithm2, "bg=1EAA3C inner=0.08 outer=0.2 alg=2"},
+        {ChromaKeyCommand::SpillDefocus, "bg=1EAA3C inner=0.08 outer=0.2 spill=2"},
+        {ChromaKeyCommand::SpillSolid, "bg=1EAA3C inner=0.08 outer=0.2 spill=1"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(View().OnCommand(c.command));
+        EXPECT_EQ(Document().GetImageChromaKey(m_image).Profile, c.profile) << c.command;
+        EXPECT_EQ(Document().GetImageChromaKey(m_plain).Profile, profiled.Profile) << "not selected";
+        Document().Undo();
+        EXPECT_EQ(Document().GetImageChromaKey(m_image).Profile, profiled.Profile) << c.command;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, ChromaKeyTool, ::testing::Values(kJobFile, kSqlJob),
                          [](const auto& info) { return std::string(info.param.name); });
 
