@@ -77,7 +77,7 @@ bool COrdersGridPage::NoCaseLess::operator()(const CStringW& a, const CStringW& 
 
 COrdersGridPage::COrdersGridPage(COrdersView& view, int id, bool withTextNames, const QString& firstHeading,
                                  const QString& secondHeading)
-    : CPage(view, id), m_withTextNames(withTextNames)
+    : COrdersViewPage(view, id), m_withTextNames(withTextNames)
 {
     m_grid = new CGridCtrl(this, IdGrid);
     m_grid->setObjectName(QString::number(IdGrid));
@@ -100,7 +100,7 @@ COrdersGridPage::COrdersGridPage(COrdersView& view, int id, bool withTextNames, 
     m_grid->SetItemText(0, 2, secondHeading);
     m_grid->SetFillColumn(2);
 
-    if (EventSource* app = view.AppEvents())
+    if (EventSource* app = AppEvents())
         app->Subscribe(this);
     Document().Subscribe(this);
     // A view made while a job is open starts with it, as one made before would have.
@@ -110,7 +110,7 @@ COrdersGridPage::COrdersGridPage(COrdersView& view, int id, bool withTextNames, 
 COrdersGridPage::~COrdersGridPage()
 {
     Document().Unsubscribe(this);
-    if (EventSource* app = View().AppEvents())
+    if (EventSource* app = AppEvents())
         app->Unsubscribe(this);
 }
 
