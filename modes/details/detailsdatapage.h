@@ -196,6 +196,23 @@ protected:
     bool m_doubleEntry = false;
 
 private:
+    static constexpr int kVirtualKeyDelete = 0x2E;
+    // The marker cell's param: the row's cells are filled.
+    static constexpr int64_t kRowFilled = 1;
+    // The order set of the price and payment columns.
+    static inline const CStringW kDefaultOrderSet;
+
+    // Holds the table's redrawing off for a scope, then redraws once.
+    class RedrawOff {
+    public:
+        explicit RedrawOff(CGridCtrl& grid) : m_grid(grid), m_previous(grid.SetRedraw(false)) {}
+        ~RedrawOff() { m_grid.SetRedraw(m_previous, true); }
+
+    private:
+        CGridCtrl& m_grid;
+        bool m_previous;
+    };
+
     void OnGridNotify(const GridNotify& notify);
     void OnEndEdit(int row, int column);
     // The graphic dialog on a graphic cell; OK stores the graphic chosen (or removes the one
