@@ -127,6 +127,14 @@ protected:
 
 private:
     class EventsSink;
+    // The edges of a frame, in its own units.
+    struct Bounds {
+        double left = 0, top = 0, right = 0, bottom = 0;
+    };
+    static Bounds BoundsOf(const ovuImage::OvuFrame& frame);
+    // Moves the edges a handle names by the offset.
+    static void MoveEdges(Bounds& b, int handle, double dx, double dy);
+    static VARIANT UnknownVariant(const std::shared_ptr<IUnknown>& object);
     struct Item {
         ovuImage::ParseItemPtr item;
         std::shared_ptr<IUnknown> object;
