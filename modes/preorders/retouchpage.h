@@ -119,6 +119,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Sizes in pixels, truncated as the cells' arithmetic wants.
+    static int Dx(double units);
+    static int Dy(double units);
+    static int CompareNoCase(const QString& a, const QString& b);
     bool CompareImages(const COrderGroup* group, const CObjectID& a, const CObjectID& b);
     void AddPackageImages(const COrder& order, COrderGroup& group);
     void MarkTargetImages();
