@@ -175,8 +175,9 @@ QString CDetailsDataPage::CTableCtl::GetItemSortText(int row, int column) const
     return CGridCtrl::GetItemSortText(row, column);
 }
 
-CDetailsDataPage::CDetailsDataPage(CTheDocument& document, int kind, const CActive* viewActive, QWidget* parent)
-    : QWidget(parent), m_document(document), m_kind(kind), m_viewActive(viewActive)
+CDetailsDataPage::CDetailsDataPage(CTheDocument& document, int kind, const CDetailsKindOps& ops,
+                                   const CActive* viewActive, QWidget* parent)
+    : QWidget(parent), m_document(document), m_kind(kind), m_ops(ops), m_viewActive(viewActive)
 {
 }
 
@@ -381,6 +382,56 @@ bool CDetailsDataPage::IsGraphicColumn(int column) const
 COrderObject CDetailsDataPage::OrderObject(const CObjectID& id) const
 {
     return COrderObject(m_kind, id);
+}
+
+// The kind's document operations
+// ------------------------------
+
+CDetailsFields CDetailsDataPage::DocumentFields() { return (m_document.*m_ops.fields)(); }
+CDetailsValues CDetailsDataPage::ObjectValues(const CObjectID& id) { return (m_document.*m_ops.values)(id); }
+VARIANT CDetailsDataPage::ObjectValue(const CObjectID& id, const CObjectID& field)
+{
+    return (m_document.*m_ops.value)(id, field);
+}
+void CDetailsDataPage::SetObjectValue(const CObjectID& id, const CObjectID& field, const VARIANT& value)
+{
+    (m_document.*m_ops.setValue)(id, field, value);
+}
+CStringW CDetailsDataPage::ObjectKey(const CObjectID& id) { return (m_document.*m_ops.key)(id); }
+void CDetailsDataPage::SetObjectKey(const CObjectID& id, const CStringW& key) { (m_document.*m_ops.setKey)(id, key); }
+CObjectID CDetailsDataPage::ObjectFolder(const CObjectID& id) { return (m_document.*m_ops.folder)(id); }
+CObjectID CDetailsDataPage::PrimaryImage(const CObjectID& id) { return (m_document.*m_ops.primaryImage)(id); }
+MatchStatus CDetailsDataPage::ObjectMatchStatus(const CObjectID& id) { return (m_document.*m_ops.matchStatus)(id); }
+QList<CObjectID> CDetailsDataPage::MatchedImages(const CObjectID& id) { return (m_document.*m_ops.matchedImages)(id); }
+void CDetailsDataPage::RemoveObject(const CObjectID& id) { (m_document.*m_ops.remove)(id); }
+
+CObjectID CDetailsDataPage::MatchObjectOf(const CObjectID& entry)
+{
+    return (m_document.*m_ops.isMatchedTo)(entry) ? (m_document.*m_ops.matchOf)(entry) : CObjectID();
+}
+
+void CDetailsDataPage::MatchWith(const CObjectID& entry, const CObjectID& id) { (m_document.*m_ops.matchWith)(entry, id); }
+
+QString CDetailsDataPage::ObjectName(const CObjectID& id)
+{
+    return m_ops.name ? AsQString((m_document.*m_ops.name)(id)) : QString();
+}
+
+void CDetailsDataPage::RenameObject(const CObjectID& id, const QString& name)
+{
+    if (m_ops.rename)
+        (m_document.*m_ops.rename)(id, name.toStdU16String());
+}
+
+std::set<CStringW> CDetailsDataPage::ObjectTags(const CObjectID& id)
+{
+    return m_ops.tags ? (m_document.*m_ops.tags)(id) : std::set<CStringW>();
+}
+
+void CDetailsDataPage::SetObjectTags(const CObjectID& id, const std::set<CStringW>& tags)
+{
+    if (m_ops.setTags)
+        (m_document.*m_ops.setTags)(id, tags);
 }
 
 // Columns
