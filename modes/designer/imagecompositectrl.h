@@ -17,6 +17,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -179,6 +180,10 @@ private:
     void StartTracking(const QPoint& point, int handle, const QPoint& reference);
     void MoveStep(const QPoint& point);
     void ResizeStep(const QPoint& point, Qt::KeyboardModifiers modifiers);
+    // Sets each selected item's frame to its frame at the drag's start in the units, as change
+    // makes it (false leaves the item); then one change notice.
+    void TrackSelection(const QPoint& point, LONG units, short handle,
+                        const std::function<bool(ovuImage::OvuFrame&)>& change);
     void SetFrame(const std::shared_ptr<ovuImage::IImageComposite>& parent, const std::shared_ptr<IUnknown>& object,
                   ovuImage::OvuFrame frame, short handle);
     void NudgeBy(int sx, int sy, bool size);

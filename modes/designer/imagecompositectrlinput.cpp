@@ -225,40 +225,11 @@ void CImageCompositeCtrl::MoveStep(const QPoint& point)
         return;
     const double dx = q.logical.x - m_trackAnchor.x;
     const double dy = q.logical.y - m_trackAnchor.y;
-    const bool old = m_suppressChanges;
-    m_suppressChanges = true;
-    int set = 0;
-    try {
-        for (int i = 0; i < m_selection.GetCount(); ++i) {
-            const ParseItemPtr item = m_selection.GetParseItemAt(i);
-            const auto parent = ParentComposite(item);
-            if (!parent) {
-                m_suppressChanges = old;
-                return;
-            }
-            std::shared_ptr<IUnknown> object;
-            ThrowIfFailed(item->GetObject(&object));
-            const auto start = m_startFrames.find(dynamic_cast<const void*>(object.get()));
-            if (start == m_startFrames.end())
-                continue;
-            OvuFrame frame = start->second.logical.ConvertTo(q.logical.units);
-            frame.cx += dx;
-            frame.cy += dy;
-            SetFrame(parent, object, frame.ConvertTo(start->second.logical.units), 9);
-            ++set;
-        }
-    } catch (...) {
-        m_suppressChanges = old;
-        throw;
-    }
-    m_suppressChanges = old;
-    if (set)
-        OnCompositeChanged();
-    m_lastPoint = point;
-    if (!m_cursorSet) {
-        UpdateCursor(point);
-        m_cursorSet = true;
-    }
+    TrackSelection(point, q.logical.units, 9, [&](OvuFrame& frame) {
+        frame.cx += dx;
+        frame.cy += dy;
+        return true;
+    });
 }
 
 void CImageCompositeCtrl::ResizeStep(const QPoint& point, Qt::KeyboardModifiers modifiers)
@@ -278,6 +249,24 @@ void CImageCompositeCtrl::ResizeStep(const QPoint& point, Qt::KeyboardModifiers 
     const bool own = modifiers & Qt::ShiftModifier;
     const double sx = (to.right - to.left) / std::max(1e-12, from.right - from.left);
     const double sy = (to.bottom - to.top) / std::max(1e-12, from.bottom - from.top);
+    TrackSelection(point, q.logical.units, short(m_trackHandle), [&](OvuFrame& frame) {
+        Bounds b = BoundsOf(frame);
+        if (own) {
+            MoveEdges(b, m_trackHandle, dx, dy);
+        } else {
+            b = Bounds{(b.left - from.left) * sx + to.left, (b.top - from.top) * sy + to.top,
+                       (b.right - from.left) * sx + to.left, (b.bottom - from.top) * sy + to.top};
+        }
+        if (!(b.right > b.left && b.bottom > b.top))
+            return false;
+        frame.GrowToBounds(b.left, b.right, b.top, b.bottom);
+        return true;
+    });
+}
+
+void CImageCompositeCtrl::TrackSelection(const QPoint& point, LONG units, short handle,
+                                         const std::function<bool(OvuFrame&)>& change)
+{
     const bool old = m_suppressChanges;
     m_suppressChanges = true;
     int set = 0;
@@ -294,18 +283,10 @@ void CImageCompositeCtrl::ResizeStep(const QPoint& point, Qt::KeyboardModifiers 
             const auto start = m_startFrames.find(dynamic_cast<const void*>(object.get()));
             if (start == m_startFrames.end())
                 continue;
-            OvuFrame frame = start->second.logical.ConvertTo(q.logical.units);
-            Bounds b = BoundsOf(frame);
-            if (own) {
-                MoveEdges(b, m_trackHandle, dx, dy);
-            } else {
-                b = Bounds{(b.left - from.left) * sx + to.left, (b.top - from.top) * sy + to.top,
-                           (b.right - from.left) * sx + to.left, (b.bottom - from.top) * sy + to.top};
-            }
-            if (!(b.right > b.left && b.bottom > b.top))
+            OvuFrame frame = start->second.logical.ConvertTo(units);
+            if (!change(frame))
                 continue;
-            frame.GrowToBounds(b.left, b.right, b.top, b.bottom);
-            SetFrame(parent, object, frame.ConvertTo(start->second.logical.units), short(m_trackHandle));
+            SetFrame(parent, object, frame.ConvertTo(start->second.logical.units), handle);
             ++set;
         }
     } catch (...) {
