@@ -13,6 +13,7 @@
 #include "document/store/peopleevents.h"
 #include "document/ui/detailschangecasedlg.h"
 #include "document/ui/detailspopulatedlg.h"
+#include "document/core/selectobject.h"
 #include "foundation/objectidset.h"
 #include "modes/details/detailscolumns.h"
 #include "modes/details/detailsevents.h"
@@ -119,7 +120,6 @@ CObjectID CDetailsDataItemsPage::CreateObject(const QString&)
     return subject;
 }
 
-
 CObjectID CDetailsDataItemsPage::DuplicateObject(const CObjectID& id)
 {
     return m_document.AddItemWithValues(m_document.GetItemFolder(id), CStringW(), m_document.GetItemDetailValues(id));
@@ -199,10 +199,7 @@ void CDetailsDataItemsPage::ApplyDetailsText(const CObjectID& id, const CStringW
 
 void CDetailsDataItemsPage::FireSelection(const CObjectID& id)
 {
-    m_document.FireEvent(ItemSelectEvent(id, 0));
-    const CObjectID image = m_document.GetItemPrimaryImage(id);
-    if (!image.IsEmpty())
-        m_document.FireEvent(ImageSelectEvent(image, 2));
+    FireSelectionWithImage(m_document, {COrderObject::Subject, id}, 0);
 }
 
 void CDetailsDataItemsPage::FillOwnCells(int row)
@@ -543,7 +540,6 @@ CObjectID CDetailsDataFamiliesPage::CreateObject(const QString& name)
                                 name.toStdU16String(), CDetailsValues());
 }
 
-
 CObjectID CDetailsDataFamiliesPage::DuplicateObject(const CObjectID& id)
 {
     return m_document.AddFamily(m_document.GetFamilySetOfFamily(id), m_document.GetFamilyFolder(id), CStringW(),
@@ -603,10 +599,7 @@ void CDetailsDataFamiliesPage::ApplyDetailsText(const CObjectID& id, const CStri
 
 void CDetailsDataFamiliesPage::FireSelection(const CObjectID& id)
 {
-    m_document.FireEvent(FamilySelectEvent(id, 0));
-    const CObjectID image = m_document.GetFamilyPrimaryImage(id);
-    if (!image.IsEmpty())
-        m_document.FireEvent(ImageSelectEvent(image, 2));
+    FireSelectionWithImage(m_document, {COrderObject::Family, id}, 0);
 }
 
 bool CDetailsDataFamiliesPage::OnKindEvent(Event& event)
@@ -743,7 +736,6 @@ CObjectID CDetailsDataFoldersPage::CreateObject(const QString& name)
     return m_document.AddFolder(GetScope() == ScopeFolder ? GetScopeFolder() : CObjectID(), name.toStdU16String(),
                                 CDetailsValues());
 }
-
 
 CObjectID CDetailsDataFoldersPage::DuplicateObject(const CObjectID& id)
 {

@@ -9,6 +9,7 @@
 #include "document/store/documentevents.h"
 #include "document/store/peopleevents.h"
 #include "document/store/selectevents.h"
+#include "document/core/selectobject.h"
 #include "foundation/myexception.h"
 #include "modes/details/detailsdatapages.h"
 #include "modes/details/detailsdataview.h"
@@ -285,10 +286,7 @@ void CDetailsFrame::SelectSubjectFromScan(const CObjectID& subject)
     SelectSubject(subject);
     if (subject.IsEmpty())
         return;
-    m_document.FireEvent(ItemSelectEvent(subject, 3));
-    const CObjectID image = m_document.GetItemPrimaryImage(subject);
-    if (!image.IsEmpty())
-        m_document.FireEvent(ImageSelectEvent(image, 2));
+    FireSelectionWithImage(m_document, {COrderObject::Subject, subject}, 3);
 }
 
 void CDetailsFrame::NothingFound()

@@ -6,6 +6,7 @@
 #include "document/store/documentevents.h"
 #include "document/store/peopleevents.h"
 #include "document/store/selectevents.h"
+#include "document/core/selectobject.h"
 #include "controls/windowcommand.h"
 #include "foundation/myexception.h"
 #include "modes/orders/orderstoolspane.h"
@@ -257,10 +258,7 @@ void COrdersFrame::OnBarcodeSubject(const CStringW& code)
     m_tools->UpdateButtons();
     if (subject.IsEmpty())
         return;
-    m_document.FireEvent(ItemSelectEvent(subject, 3));
-    const CObjectID image = m_document.GetItemPrimaryImage(subject);
-    if (!image.IsEmpty())
-        m_document.FireEvent(ImageSelectEvent(image, 2));
+    FireSelectionWithImage(m_document, {COrderObject::Subject, subject}, 3);
 }
 
 long COrdersFrame::OnEvent(EventSource*, Event& event)

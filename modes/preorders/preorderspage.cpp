@@ -18,6 +18,7 @@
 #include "document/store/peopleevents.h"
 #include "document/store/selectevents.h"
 #include "document/ui/ordercodedlg.h"
+#include "document/core/selectobject.h"
 #include "foundation/localehelpers.h"
 #include "foundation/myexception.h"
 #include "foundation/objectidset.h"
@@ -525,18 +526,7 @@ void CPreOrdersPage::OnGridSelChanged()
     const QList<COrderObject> selected = GetSelectedObjects();
     if (selected.size() != 1)
         return;
-    const COrderObject& object = selected.first();
-    if (object.kind == COrderObject::Subject) {
-        m_document.FireEvent(ItemSelectEvent(object.key, 1));
-        const CObjectID image = m_document.GetItemPrimaryImage(object.key);
-        if (!image.IsEmpty())
-            m_document.FireEvent(ImageSelectEvent(image, 2));
-    } else if (object.kind == COrderObject::Family) {
-        m_document.FireEvent(FamilySelectEvent(object.key, 1));
-        const CObjectID image = m_document.GetFamilyPrimaryImage(object.key);
-        if (!image.IsEmpty())
-            m_document.FireEvent(ImageSelectEvent(image, 2));
-    }
+    FireSelectionWithImage(m_document, selected.first(), 1);
 }
 
 // ---- commands ----------------------------------------------------------------------------
