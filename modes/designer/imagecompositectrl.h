@@ -180,8 +180,12 @@ private:
     void StartTracking(const QPoint& point, int handle, const QPoint& reference);
     void MoveStep(const QPoint& point);
     void ResizeStep(const QPoint& point, Qt::KeyboardModifiers modifiers);
-    // Sets each selected item's frame to its frame at the drag's start in the units, as change
-    // makes it (false leaves the item); then one change notice.
+    // Sets each selected item's frame, taken in the units from where it starts (its frame at the
+    // drag's start, or its frame now), as change makes it (false leaves the item); then one
+    // change notice. False when an item has no parent: the items after it are left.
+    bool ChangeSelectedFrames(LONG units, short handle, bool fromDragStart,
+                              const std::function<bool(ovuImage::OvuFrame&)>& change);
+    // A drag step: the selected items' frames from the drag's start, then the cursor.
     void TrackSelection(const QPoint& point, LONG units, short handle,
                         const std::function<bool(ovuImage::OvuFrame&)>& change);
     void SetFrame(const std::shared_ptr<ovuImage::IImageComposite>& parent, const std::shared_ptr<IUnknown>& object,

@@ -264,8 +264,8 @@ void CImageCompositeCtrl::ResizeStep(const QPoint& point, Qt::KeyboardModifiers 
     });
 }
 
-void CImageCompositeCtrl::TrackSelection(const QPoint& point, LONG units, short handle,
-                                         const std::function<bool(OvuFrame&)>& change)
+bool CImageCompositeCtrl::ChangeSelectedFrames(LONG units, short handle, bool fromDragStart,
+                                               const std::function<bool(OvuFrame&)>& change)
 {
     const bool old = m_suppressChanges;
     m_suppressChanges = true;
@@ -276,17 +276,23 @@ void CImageCompositeCtrl::TrackSelection(const QPoint& point, LONG units, short 
             const auto parent = ParentComposite(item);
             if (!parent) {
                 m_suppressChanges = old;
-                return;
+                return false;
             }
             std::shared_ptr<IUnknown> object;
             ThrowIfFailed(item->GetObject(&object));
-            const auto start = m_startFrames.find(dynamic_cast<const void*>(object.get()));
-            if (start == m_startFrames.end())
-                continue;
-            OvuFrame frame = start->second.logical.ConvertTo(units);
+            OvuFrame start;
+            if (fromDragStart) {
+                const auto found = m_startFrames.find(dynamic_cast<const void*>(object.get()));
+                if (found == m_startFrames.end())
+                    continue;
+                start = found->second.logical;
+            } else {
+                ThrowIfFailed(item->GetFrame(&start));
+            }
+            OvuFrame frame = start.ConvertTo(units);
             if (!change(frame))
                 continue;
-            SetFrame(parent, object, frame.ConvertTo(start->second.logical.units), handle);
+            SetFrame(parent, object, frame.ConvertTo(start.units), handle);
             ++set;
         }
     } catch (...) {
@@ -296,6 +302,14 @@ void CImageCompositeCtrl::TrackSelection(const QPoint& point, LONG units, short 
     m_suppressChanges = old;
     if (set)
         OnCompositeChanged();
+    return true;
+}
+
+void CImageCompositeCtrl::TrackSelection(const QPoint& point, LONG units, short handle,
+                                         const std::function<bool(OvuFrame&)>& change)
+{
+    if (!ChangeSelectedFrames(units, handle, true, change))
+        return;
     m_lastPoint = point;
     if (!m_cursorSet) {
         UpdateCursor(point);
@@ -532,43 +546,20 @@ void CImageCompositeCtrl::NudgeBy(int sx, int sy, bool size)
         return;
     }
     const double dx = sx * stepX, dy = sy * stepY;
-    const bool old = m_suppressChanges;
-    m_suppressChanges = true;
-    int set = 0;
-    try {
-        for (int i = 0; i < m_selection.GetCount(); ++i) {
-            const ParseItemPtr item = m_selection.GetParseItemAt(i);
-            const auto parent = ParentComposite(item);
-            if (!parent) {
-                m_suppressChanges = old;
-                return;
-            }
-            std::shared_ptr<IUnknown> object;
-            ThrowIfFailed(item->GetObject(&object));
-            OvuFrame own;
-            ThrowIfFailed(item->GetFrame(&own));
-            OvuFrame frame = own.ConvertTo(units);
-            if (size) {
-                Bounds b = BoundsOf(frame);
-                b.right += dx;
-                b.bottom += dy;
-                if (!(b.right > b.left && b.bottom > b.top))
-                    continue;
-                frame.GrowToBounds(b.left, b.right, b.top, b.bottom);
-            } else {
-                frame.cx += dx;
-                frame.cy += dy;
-            }
-            SetFrame(parent, object, frame.ConvertTo(own.units), 9);
-            ++set;
+    ChangeSelectedFrames(units, 9, false, [&](OvuFrame& frame) {
+        if (!size) {
+            frame.cx += dx;
+            frame.cy += dy;
+            return true;
         }
-    } catch (...) {
-        m_suppressChanges = old;
-        throw;
-    }
-    m_suppressChanges = old;
-    if (set)
-        OnCompositeChanged();
+        Bounds b = BoundsOf(frame);
+        b.right += dx;
+        b.bottom += dy;
+        if (!(b.right > b.left && b.bottom > b.top))
+            return false;
+        frame.GrowToBounds(b.left, b.right, b.top, b.bottom);
+        return true;
+    });
 }
 
 void CImageCompositeCtrl::SelectNext(Qt::KeyboardModifiers modifiers)
