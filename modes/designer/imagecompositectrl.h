@@ -185,6 +185,8 @@ private:
     // change notice. False when an item has no parent: the items after it are left.
     bool ChangeSelectedFrames(LONG units, short handle, bool fromDragStart,
                               const std::function<bool(ovuImage::OvuFrame&)>& change);
+    // The insert frame's free corner to the snapped point, both frames redrawn.
+    void TrackInsertTo(const QPoint& point);
     // A drag step: the selected items' frames from the drag's start, then the cursor.
     void TrackSelection(const QPoint& point, LONG units, short handle,
                         const std::function<bool(ovuImage::OvuFrame&)>& change);

@@ -377,6 +377,15 @@ void CImageCompositeCtrl::mousePressEvent(QMouseEvent* event)
     });
 }
 
+void CImageCompositeCtrl::TrackInsertTo(const QPoint& point)
+{
+    const Snapped s = Snap(point);
+    update(InsertRect().adjusted(-1, -1, 1, 1));
+    m_trackEnd = s.device;
+    m_trackEndLogical = s.logical;
+    update(InsertRect().adjusted(-1, -1, 1, 1));
+}
+
 void CImageCompositeCtrl::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint point = event->pos();
@@ -386,15 +395,10 @@ void CImageCompositeCtrl::mouseMoveEvent(QMouseEvent* event)
     }
     RunCommand([&] {
         switch (m_trackState) {
-        case TrackInsert: {
-            const Snapped s = Snap(point);
-            update(InsertRect().adjusted(-1, -1, 1, 1));
-            m_trackEnd = s.device;
-            m_trackEndLogical = s.logical;
-            update(InsertRect().adjusted(-1, -1, 1, 1));
+        case TrackInsert:
+            TrackInsertTo(point);
             m_owner->OnInsertTrack();
             break;
-        }
         case TrackBand:
             update(BandRect().adjusted(-1, -1, 1, 1));
             m_trackEnd = point;
@@ -423,11 +427,7 @@ void CImageCompositeCtrl::mouseReleaseEvent(QMouseEvent* event)
     RunCommand([&] {
         switch (m_trackState) {
         case TrackInsert: {
-            const Snapped s = Snap(point);
-            update(InsertRect().adjusted(-1, -1, 1, 1));
-            m_trackEnd = s.device;
-            m_trackEndLogical = s.logical;
-            update(InsertRect().adjusted(-1, -1, 1, 1));
+            TrackInsertTo(point);
             m_startFrames.clear();
             m_trackState = Idle;
             m_owner->OnInsertFrame();
