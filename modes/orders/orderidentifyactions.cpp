@@ -126,32 +126,28 @@ void OrdersItemsIdentifyDlg::identify()
     accept();
 }
 
-void OrdersItemsIdentifyDlg::defer()
+void OrdersItemsIdentifyDlg::MarkSelected(int state, const QString& icon)
 {
     RunCommand([&] {
         for (int row : SelectedRows()) {
             IdentifiedTableWidgetItem& cell = IdentifiedCell(*m_items, row);
-            cell.state = StateDeferred;
-            cell.SetIcon(QStringLiteral("IdentifyDeferred"));
-            Store(row, StateDeferred, COrderObject());
+            cell.state = state;
+            cell.SetIcon(icon);
+            Store(row, state, COrderObject());
             refilterItem(row);
         }
     });
     FinishAction();
 }
 
+void OrdersItemsIdentifyDlg::defer()
+{
+    MarkSelected(StateDeferred, QStringLiteral("IdentifyDeferred"));
+}
+
 void OrdersItemsIdentifyDlg::voided()
 {
-    RunCommand([&] {
-        for (int row : SelectedRows()) {
-            IdentifiedTableWidgetItem& cell = IdentifiedCell(*m_items, row);
-            cell.state = StateVoided;
-            cell.SetIcon(QStringLiteral("IdentifyVoided"));
-            Store(row, StateVoided, COrderObject());
-            refilterItem(row);
-        }
-    });
-    FinishAction();
+    MarkSelected(StateVoided, QStringLiteral("IdentifyVoided"));
 }
 
 void OrdersItemsIdentifyDlg::unidentify()
