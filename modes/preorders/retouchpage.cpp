@@ -27,6 +27,7 @@
 #include "foundation/systemhelpers.h"
 #include "foundation/texthelpers.h"
 #include "imaging/bitmapsources.h"
+#include "modes/preorders/orderlistgrid.h"
 #include "platform/prompt.h"
 #include "platform/widetext.h"
 #include "render/icmsourcespace.h"
@@ -152,24 +153,7 @@ CRetouchPage::CRetouchPage(CTheDocument& document, EventSource* appEvents, QWidg
     });
 
     CGridCtrl& grid = *m_grid;
-    grid.setObjectName(QString::number(IdGrid));
-    grid.m_editable = false;
-    grid.m_listMode = true;
-    grid.m_singleRowSelection = false;
-    grid.m_headerSort = false;
-    QFont font = grid.font();
-    font.setPointSize(8);
-    grid.SetGridFont(font);
-    grid.SetColumnCount(3);
-    grid.SetRowCount(1);
-    grid.SetFixedRowCount(1);
-    grid.SetFixedColumnCount(1);
-    grid.SetRowHeight(0, DialogUnitsToPixelsY(9));
-    grid.SetColumnWidth(0, DialogUnitsToPixelsX(7.5));
-    grid.SetColumnWidth(1, DialogUnitsToPixelsX(128));
-    grid.SetItemText(0, 1, QStringLiteral("Order/Retouching"));
-    grid.SetItemText(0, 2, QStringLiteral("Customer/Target"));
-    grid.SetFillColumn(2);
+    SetUpOrderListGrid(grid, IdGrid, QStringLiteral("Order/Retouching"), QStringLiteral("Customer/Target"));
     grid.SetImageList(SourceIconPictures());
 
     if (m_appEvents)
@@ -590,28 +574,28 @@ bool CRetouchPage::SelectFoundRows(const std::set<int>& rows)
     return !m_found.empty();
 }
 
-bool CRetouchPage::FindItem(const CObjectID& subject)
+bool CRetouchPage::FindIn(RowIndex CRetouchPage::*index, const CObjectID& id)
 {
     if (m_indexOutOfDate)
         BuildFindIndex();
-    const auto found = m_subjectRows.find(subject);
-    return SelectFoundRows(found == m_subjectRows.end() ? std::set<int>() : found->second);
+    const RowIndex& rows = this->*index;
+    const auto found = rows.find(id);
+    return SelectFoundRows(found == rows.end() ? std::set<int>() : found->second);
+}
+
+bool CRetouchPage::FindItem(const CObjectID& subject)
+{
+    return FindIn(&CRetouchPage::m_subjectRows, subject);
 }
 
 bool CRetouchPage::FindFamily(const CObjectID& family)
 {
-    if (m_indexOutOfDate)
-        BuildFindIndex();
-    const auto found = m_familyRows.find(family);
-    return SelectFoundRows(found == m_familyRows.end() ? std::set<int>() : found->second);
+    return FindIn(&CRetouchPage::m_familyRows, family);
 }
 
 bool CRetouchPage::FindCustomer(const CObjectID& customer)
 {
-    if (m_indexOutOfDate)
-        BuildFindIndex();
-    const auto found = m_customerRows.find(customer);
-    return SelectFoundRows(found == m_customerRows.end() ? std::set<int>() : found->second);
+    return FindIn(&CRetouchPage::m_customerRows, customer);
 }
 
 bool CRetouchPage::FindOrder(const CStringW& text)

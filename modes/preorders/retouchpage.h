@@ -141,6 +141,9 @@ private:
     void BuildFindIndex();
     std::set<int> FindRowsByText(const CStringW& text);
     bool SelectFoundRows(const std::set<int>& rows);
+    // The rows of the object by the index, the index built first when out of date.
+    using RowIndex = std::map<CObjectID, std::set<int>>;
+    bool FindIn(RowIndex CRetouchPage::*index, const CObjectID& id);
     void StepTo(int position);
     void Clear();
 
@@ -157,9 +160,9 @@ private:
     std::map<CObjectID, bool> m_targetMarks;
     std::map<CStringW, COrderGroup> m_groups;
     bool m_indexOutOfDate = true;
-    std::map<CObjectID, std::set<int>> m_subjectRows;
-    std::map<CObjectID, std::set<int>> m_familyRows;
-    std::map<CObjectID, std::set<int>> m_customerRows;
+    RowIndex m_subjectRows;
+    RowIndex m_familyRows;
+    RowIndex m_customerRows;
     struct NoCaseLess {
         bool operator()(const CStringW& a, const CStringW& b) const;
     };
