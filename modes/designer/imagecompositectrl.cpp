@@ -4,16 +4,12 @@
 
 #include "foundation/comerror.h"
 #include "foundation/myexception.h"
-#include "foundation/options.h"
-#include "modes/designer/designersettings.h"
 #include "platform/safearray.h"
 #include "render/icmsourcespace.h"
 #include "render/renderdevice.h"
 
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyle>
 #include <qdrawutil.h>
 
 #include <algorithm>

@@ -6,14 +6,7 @@
 #include "foundation/myexception.h"
 #include "foundation/options.h"
 #include "modes/designer/designersettings.h"
-#include "platform/safearray.h"
-#include "render/icmsourcespace.h"
-#include "render/renderdevice.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QStyle>
 #include <qdrawutil.h>
 
 #include <algorithm>

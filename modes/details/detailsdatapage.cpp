@@ -6,7 +6,6 @@
 #include "controls/dialogmetrics.h"
 #include "document/core/document.h"
 #include "document/details/details.h"
-#include "document/details/detailsexport.h"
 #include "document/orders/packagesevents.h"
 #include "document/orders/payments.h"
 #include "document/orders/preorderevents.h"
@@ -17,7 +16,6 @@
 #include "document/store/imageevents.h"
 #include "document/store/matchevents.h"
 #include "document/store/ordercode.h"
-#include "document/store/peopletypes.h"
 #include "document/store/printevents.h"
 #include "document/ui/detailsexportsetupdlg.h"
 #include "document/ui/detailsfromimagessetupdlg.h"
@@ -27,19 +25,13 @@
 #include "foundation/myexception.h"
 #include "foundation/options.h"
 #include "modes/details/detailscolumns.h"
-#include "modes/details/detailsdrag.h"
 #include "modes/details/detailsexportpath.h"
 #include "platform/oledatetime.h"
-#include "platform/prompt.h"
 #include "platform/variant.h"
 #include "platform/widetext.h"
 
 #include <QApplication>
-#include <QClipboard>
-#include <QDrag>
 #include <QFileInfo>
-#include <QMimeData>
-#include <QPointer>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -432,6 +424,24 @@ void CDetailsDataPage::SetObjectTags(const CObjectID& id, const std::set<CString
 {
     if (m_ops.setTags)
         (m_document.*m_ops.setTags)(id, tags);
+}
+
+void CDetailsDataPage::WhileBusy(const QList<CObjectID>& ids, const std::function<void(const CObjectID&)>& step)
+{
+    SetBusy(true);
+    try {
+        for (const CObjectID& id : ids)
+            step(id);
+    } catch (...) {
+        SetBusy(false);
+        throw;
+    }
+    SetBusy(false);
+}
+
+void CDetailsDataPage::RemoveWhileBusy(const QList<CObjectID>& ids)
+{
+    WhileBusy(ids, [&](const CObjectID& id) { RemoveObject(id); });
 }
 
 // Columns

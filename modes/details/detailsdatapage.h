@@ -21,6 +21,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -201,6 +202,9 @@ protected:
     // Scans act on the selected rows only while the details view and the page are active.
     bool ScansApply() const { return IsActive() && m_viewActive && m_viewActive->IsActive(); }
     void SetBusy(bool busy) { m_busy = busy; }
+    // Runs step on each of the ids with the page busy, and removes them so.
+    void WhileBusy(const QList<CObjectID>& ids, const std::function<void(const CObjectID&)>& step);
+    void RemoveWhileBusy(const QList<CObjectID>& ids);
     void RunExport(int kind, const QList<CObjectID>& ids);
     void RunCreateFromImages(int kind);
     // The column key of a grid column ("" for the marker column).

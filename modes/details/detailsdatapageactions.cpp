@@ -5,20 +5,12 @@
 
 #include "controls/dialogmetrics.h"
 #include "document/core/document.h"
-#include "document/details/details.h"
 #include "document/details/detailsexport.h"
-#include "document/orders/packagesevents.h"
-#include "document/orders/payments.h"
 #include "document/orders/preorderevents.h"
-#include "document/store/barcodeevents.h"
-#include "document/store/documentevents.h"
 #include "document/store/documentguards.h"
 #include "document/store/documentruntime.h"
-#include "document/store/imageevents.h"
-#include "document/store/matchevents.h"
 #include "document/store/ordercode.h"
 #include "document/store/peopletypes.h"
-#include "document/store/printevents.h"
 #include "document/ui/detailsexportsetupdlg.h"
 #include "document/ui/detailsfromimagessetupdlg.h"
 #include "document/ui/graphicdlg.h"
@@ -40,9 +32,6 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QPointer>
-#include <QPainter>
-#include <QTimer>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <memory>

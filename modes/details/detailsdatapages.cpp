@@ -160,15 +160,7 @@ bool CDetailsDataItemsPage::DeleteInScope(const QList<CObjectID>& ids)
     switch (GetScope()) {
     case ScopeAll:
     case ScopeUnfiled:
-        SetBusy(true);
-        try {
-            for (const CObjectID& id : ids)
-                m_document.RemoveItem(id);
-        } catch (...) {
-            SetBusy(false);
-            throw;
-        }
-        SetBusy(false);
+        RemoveWhileBusy(ids);
         return true;
     case ScopeFolder:
         for (const CObjectID& id : ids) {
@@ -177,15 +169,7 @@ bool CDetailsDataItemsPage::DeleteInScope(const QList<CObjectID>& ids)
         }
         return true;
     case ScopeFamily:
-        SetBusy(true);
-        try {
-            for (const CObjectID& id : ids)
-                m_document.RemoveFamilyItem(GetScopeFamily(), id);
-        } catch (...) {
-            SetBusy(false);
-            throw;
-        }
-        SetBusy(false);
+        WhileBusy(ids, [&](const CObjectID& id) { m_document.RemoveFamilyItem(GetScopeFamily(), id); });
         return true;
     default:
         return true;
@@ -573,15 +557,7 @@ bool CDetailsDataFamiliesPage::DeleteInScope(const QList<CObjectID>& ids)
     switch (GetScope()) {
     case ScopeAll:
     case ScopeUnfiled:
-        SetBusy(true);
-        try {
-            for (const CObjectID& id : ids)
-                m_document.RemoveFamily(id);
-        } catch (...) {
-            SetBusy(false);
-            throw;
-        }
-        SetBusy(false);
+        RemoveWhileBusy(ids);
         return true;
     case ScopeFolder:
         for (const CObjectID& id : ids)
@@ -758,15 +734,7 @@ bool CDetailsDataFoldersPage::DeleteInScope(const QList<CObjectID>& ids)
 {
     if (GetScope() != ScopeAll && GetScope() != ScopeUnfiled)
         return true; // the rows leave the grid only
-    SetBusy(true);
-    try {
-        for (const CObjectID& id : ids)
-            m_document.RemoveFolder(id);
-    } catch (...) {
-        SetBusy(false);
-        throw;
-    }
-    SetBusy(false);
+    RemoveWhileBusy(ids);
     return true;
 }
 

@@ -6,33 +6,12 @@
 #include "document/core/document.h"
 #include "document/details/detailsfields.h"
 #include "document/details/detailsvalues.h"
-#include "document/orders/order.h"
 #include "document/orders/orderidentify.h"
-#include "foundation/localehelpers.h"
 #include "foundation/myexception.h"
 #include "imaging/bitmapsources.h"
 #include "platform/prompt.h"
 #include "platform/variant.h"
 #include "platform/widetext.h"
-
-#include <QApplication>
-#include <QCheckBox>
-#include <QCoreApplication>
-#include <QEvent>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QScreen>
-#include <QSettings>
-#include <QSplitter>
-#include <QStackedLayout>
-#include <QTableWidget>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <set>

@@ -4,14 +4,12 @@
 #include "modes/orders/orderidentifyrows.h"
 
 #include "document/core/document.h"
-#include "document/details/detailsfields.h"
 #include "document/details/detailsvalues.h"
 #include "document/orders/order.h"
 #include "document/orders/orderidentify.h"
 #include "foundation/localehelpers.h"
 #include "foundation/myexception.h"
 #include "imaging/bitmapsources.h"
-#include "platform/prompt.h"
 #include "platform/variant.h"
 #include "platform/widetext.h"
 
@@ -26,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QSettings>
 #include <QSplitter>
 #include <QStackedLayout>
@@ -61,7 +58,6 @@ const CriterionDef kCriteria[] = {
 };
 
 } // namespace
-
 
 OrdersItemsIdentifyDlg::OrdersItemsIdentifyDlg(CTheDocument& document, QWidget* parent)
     : QDialog(parent), m_document(document)
@@ -418,7 +414,6 @@ void OrdersItemsIdentifyDlg::FillItems()
     m_items->sortItems(ColOrder, Qt::AscendingOrder);
     QCoreApplication::postEvent(this, new QEvent(SuggestEventType()));
 }
-
 
 int OrdersItemsIdentifyDlg::RowState(int row) const
 {

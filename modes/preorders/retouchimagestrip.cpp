@@ -9,31 +9,20 @@
 #include "document/core/document.h"
 #include "document/images/imagetypes.h"
 #include "document/match/matchobjects.h"
-#include "document/orders/customer.h"
-#include "document/orders/offer.h"
 #include "document/orders/orderevents.h"
-#include "document/orders/ordersfilter.h"
-#include "document/store/barcodeevents.h"
-#include "document/store/documentevents.h"
-#include "document/store/imageevents.h"
 #include "document/store/peopletypes.h"
-#include "document/store/selectevents.h"
 #include "document/ui/editimage.h"
 #include "export/imagesexportdlg.h"
 #include "foundation/geometry.h"
-#include "foundation/localehelpers.h"
 #include "foundation/myexception.h"
 #include "foundation/options.h"
 #include "foundation/systemhelpers.h"
-#include "foundation/texthelpers.h"
 #include "imaging/bitmapsources.h"
-#include "platform/prompt.h"
 #include "platform/widetext.h"
 #include "render/icmsourcespace.h"
 #include "render/renderdevice.h"
 
 // The filter bits of the store's request list.
-#include "document/orders/retouchessql.h"
 
 #include <QPainter>
 #include <QPolygon>

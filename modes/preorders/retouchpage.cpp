@@ -5,9 +5,7 @@
 #include "controls/dialogunits.h"
 #include "controls/gridctrl.h"
 #include "controls/splitters.h"
-#include "controls/textbackdrop.h"
 #include "document/core/document.h"
-#include "document/images/imagetypes.h"
 #include "document/match/matchobjects.h"
 #include "document/orders/customer.h"
 #include "document/orders/offer.h"
@@ -31,7 +29,6 @@
 #include "platform/prompt.h"
 #include "platform/widetext.h"
 #include "render/icmsourcespace.h"
-#include "render/renderdevice.h"
 
 // The filter bits of the store's request list.
 #include "document/orders/retouchessql.h"
