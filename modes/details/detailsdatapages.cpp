@@ -2,6 +2,7 @@
 #include "modes/details/detailscommands.h"
 
 #include "document/core/document.h"
+#include "document/core/selectobject.h"
 #include "document/details/details.h"
 #include "document/details/detailsbulksettings.h"
 #include "document/people/familieslist.h"
@@ -13,7 +14,6 @@
 #include "document/store/peopleevents.h"
 #include "document/ui/detailschangecasedlg.h"
 #include "document/ui/detailspopulatedlg.h"
-#include "document/core/selectobject.h"
 #include "foundation/objectidset.h"
 #include "modes/details/detailscolumns.h"
 #include "modes/details/detailsevents.h"
