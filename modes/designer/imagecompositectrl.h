@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class DisplayDevice;
@@ -178,6 +179,9 @@ private:
     Snapped Snap(const QPoint& point) const;
     ovuImage::TOvuPoint ToRootUnits(const QPoint& point) const;
     void StartTracking(const QPoint& point, int handle, const QPoint& reference);
+    // The snapped drag from its anchor, in the anchor's units; none when the point has not
+    // moved or snaps to other units.
+    std::optional<ovuImage::TOvuPoint> DragOffset(const QPoint& point) const;
     void MoveStep(const QPoint& point);
     void ResizeStep(const QPoint& point, Qt::KeyboardModifiers modifiers);
     // Sets each selected item's frame, taken in the units from where it starts (its frame at the

@@ -211,16 +211,27 @@ void CImageCompositeCtrl::SetFrame(const std::shared_ptr<IImageComposite>& paren
     ThrowIfFailed(parent->SetItemAttributes(named, ObjectAttributes{1, frame}));
 }
 
-void CImageCompositeCtrl::MoveStep(const QPoint& point)
+std::optional<TOvuPoint> CImageCompositeCtrl::DragOffset(const QPoint& point) const
 {
     if (point == m_lastPoint)
-        return;
+        return std::nullopt;
     const Snapped q = Snap(point - m_grabOffset);
     if (q.logical.units != m_trackAnchor.units)
+        return std::nullopt;
+    TOvuPoint offset;
+    offset.units = q.logical.units;
+    offset.x = q.logical.x - m_trackAnchor.x;
+    offset.y = q.logical.y - m_trackAnchor.y;
+    return offset;
+}
+
+void CImageCompositeCtrl::MoveStep(const QPoint& point)
+{
+    const std::optional<TOvuPoint> offset = DragOffset(point);
+    if (!offset)
         return;
-    const double dx = q.logical.x - m_trackAnchor.x;
-    const double dy = q.logical.y - m_trackAnchor.y;
-    TrackSelection(point, q.logical.units, 9, [&](OvuFrame& frame) {
+    const double dx = offset->x, dy = offset->y;
+    TrackSelection(point, offset->units, 9, [&](OvuFrame& frame) {
         frame.cx += dx;
         frame.cy += dy;
         return true;
@@ -229,14 +240,11 @@ void CImageCompositeCtrl::MoveStep(const QPoint& point)
 
 void CImageCompositeCtrl::ResizeStep(const QPoint& point, Qt::KeyboardModifiers modifiers)
 {
-    if (point == m_lastPoint)
+    const std::optional<TOvuPoint> offset = DragOffset(point);
+    if (!offset)
         return;
-    const Snapped q = Snap(point - m_grabOffset);
-    if (q.logical.units != m_trackAnchor.units)
-        return;
-    const double dx = q.logical.x - m_trackAnchor.x;
-    const double dy = q.logical.y - m_trackAnchor.y;
-    const Bounds from = BoundsOf(m_trackUnion.ConvertTo(q.logical.units));
+    const double dx = offset->x, dy = offset->y;
+    const Bounds from = BoundsOf(m_trackUnion.ConvertTo(offset->units));
     Bounds to = from;
     MoveEdges(to, m_trackHandle, dx, dy);
     if (to.right - to.left <= 0 || to.bottom - to.top <= 0)
@@ -244,7 +252,7 @@ void CImageCompositeCtrl::ResizeStep(const QPoint& point, Qt::KeyboardModifiers 
     const bool own = modifiers & Qt::ShiftModifier;
     const double sx = (to.right - to.left) / std::max(1e-12, from.right - from.left);
     const double sy = (to.bottom - to.top) / std::max(1e-12, from.bottom - from.top);
-    TrackSelection(point, q.logical.units, short(m_trackHandle), [&](OvuFrame& frame) {
+    TrackSelection(point, offset->units, short(m_trackHandle), [&](OvuFrame& frame) {
         Bounds b = BoundsOf(frame);
         if (own) {
             MoveEdges(b, m_trackHandle, dx, dy);
