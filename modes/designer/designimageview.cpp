@@ -603,7 +603,7 @@ void CDesignImageView::ZOrder(int id)
     }
 }
 
-void CDesignImageView::Align(int horizontal, int vertical)
+void CDesignImageView::MatchToLastSelected(const std::function<void(OvuFrame& frame, const OvuFrame& last)>& change)
 {
     if (m_selectionCount < 2 || m_rootSelected)
         return;
@@ -612,29 +612,11 @@ void CDesignImageView::Align(int horizontal, int vertical)
     Batch([&] {
         OvuFrame r;
         ThrowIfFailed(composite->GetItemFrame(Named(objects.back()), &r));
-        TOvuPoint rTopLeft, rBottomRight;
-        r.GetCorners(&rTopLeft, &rBottomRight);
         for (size_t i = 0; i + 1 < objects.size(); ++i) {
             const VARIANT item = Named(objects[i]);
             OvuFrame f;
             ThrowIfFailed(composite->GetItemFrame(item, &f));
-            TOvuPoint topLeft, bottomRight;
-            f.GetCorners(&topLeft, &bottomRight);
-            double dx = 0, dy = 0;
-            switch (horizontal) {
-            case 1: dx = rTopLeft.x - topLeft.x; break;
-            case 2: dx = rBottomRight.x - bottomRight.x; break;
-            case 3: dx = r.cx - f.cx; break;
-            default: break;
-            }
-            switch (vertical) {
-            case 1: dy = rTopLeft.y - topLeft.y; break;
-            case 2: dy = rBottomRight.y - bottomRight.y; break;
-            case 3: dy = r.cy - f.cy; break;
-            default: break;
-            }
-            f.cx += dx;
-            f.cy += dy;
+            change(f, r);
             ThrowIfFailed(composite->SetItemFrame(item, f));
             ThrowIfFailed(composite->SetItemAttributes(item, ObjectAttributes{1, f}));
         }
@@ -642,34 +624,45 @@ void CDesignImageView::Align(int horizontal, int vertical)
     m_control->update();
 }
 
+void CDesignImageView::Align(int horizontal, int vertical)
+{
+    MatchToLastSelected([&](OvuFrame& f, const OvuFrame& r) {
+        TOvuPoint rTopLeft, rBottomRight;
+        r.GetCorners(&rTopLeft, &rBottomRight);
+        TOvuPoint topLeft, bottomRight;
+        f.GetCorners(&topLeft, &bottomRight);
+        double dx = 0, dy = 0;
+        switch (horizontal) {
+        case 1: dx = rTopLeft.x - topLeft.x; break;
+        case 2: dx = rBottomRight.x - bottomRight.x; break;
+        case 3: dx = r.cx - f.cx; break;
+        default: break;
+        }
+        switch (vertical) {
+        case 1: dy = rTopLeft.y - topLeft.y; break;
+        case 2: dy = rBottomRight.y - bottomRight.y; break;
+        case 3: dy = r.cy - f.cy; break;
+        default: break;
+        }
+        f.cx += dx;
+        f.cy += dy;
+    });
+}
+
 void CDesignImageView::SameSize(bool width, bool height, bool angle)
 {
-    if (m_selectionCount < 2 || m_rootSelected)
-        return;
-    const auto composite = CurrentComposite();
-    const auto objects = SelectedObjects();
-    Batch([&] {
-        OvuFrame r;
-        ThrowIfFailed(composite->GetItemFrame(Named(objects.back()), &r));
-        for (size_t i = 0; i + 1 < objects.size(); ++i) {
-            const VARIANT item = Named(objects[i]);
-            OvuFrame f;
-            ThrowIfFailed(composite->GetItemFrame(item, &f));
-            if (width) {
-                f.cx += (r.width - f.width) / 2;
-                f.width = r.width;
-            }
-            if (height) {
-                f.cy += (r.height - f.height) / 2;
-                f.height = r.height;
-            }
-            if (angle)
-                f.angle = r.angle;
-            ThrowIfFailed(composite->SetItemFrame(item, f));
-            ThrowIfFailed(composite->SetItemAttributes(item, ObjectAttributes{1, f}));
+    MatchToLastSelected([&](OvuFrame& f, const OvuFrame& r) {
+        if (width) {
+            f.cx += (r.width - f.width) / 2;
+            f.width = r.width;
         }
+        if (height) {
+            f.cy += (r.height - f.height) / 2;
+            f.height = r.height;
+        }
+        if (angle)
+            f.angle = r.angle;
     });
-    m_control->update();
 }
 
 std::optional<LONG> CDesignImageView::CurrentFillMode() const

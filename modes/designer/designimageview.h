@@ -16,6 +16,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -199,6 +200,9 @@ private:
     void Delete();
     void UndoRedo(int direction);
     void ZOrder(int id);
+    // Changes the frame of each selected object but the last against the last one's, as one
+    // undo step.
+    void MatchToLastSelected(const std::function<void(ovuImage::OvuFrame& frame, const ovuImage::OvuFrame& last)>& change);
     void Align(int horizontal, int vertical);
     void SameSize(bool width, bool height, bool angle);
     void SetFillMode(LONG mode);

@@ -184,6 +184,28 @@ void CopyCharacterFormats(ITextContent& from, ITextContent& to, LONG length)
     ThrowIfFailed(to.SetInsertFormat(insert));
 }
 
+// The text of the object without its closing paragraph mark; its length with the mark.
+template <class Text>
+QString AllText(Text& text, LONG* length)
+{
+    ThrowIfFailed(text.GetLength(length));
+    QString characters;
+    ThrowIfFailed(text.GetText(0, std::max<LONG>(0, *length - 1), &characters));
+    return characters;
+}
+
+// The size frame and scale of one text object given to another.
+template <class From, class To>
+void CopySizeAndScale(From& from, To& to)
+{
+    TextSizeFrame frame;
+    ThrowIfFailed(from.GetSizeFrame(&frame));
+    ThrowIfFailed(to.SetSizeFrame(frame));
+    double scale = 1;
+    ThrowIfFailed(from.GetScale(&scale));
+    ThrowIfFailed(to.SetScale(scale));
+}
+
 } // namespace
 
 QString FormatTextSize(double size, const TextSizeFrame* frame)
@@ -350,18 +372,11 @@ ImageObjectPtr CDesignEditTextDlg::CopyCurvedTextIn(const ImageObjectPtr& curved
     const auto curve = Query<ICurvedTextObject>(curved);
 
     LONG length = 0;
-    ThrowIfFailed(source->GetLength(&length));
-    QString characters;
-    ThrowIfFailed(source->GetText(0, std::max<LONG>(0, length - 1), &characters));
+    const QString characters = AllText(*source, &length);
     ThrowIfFailed(text->SetText(characters, characters.size()));
 
     ThrowIfFailed(text->SetAutoSize(false));
-    TextSizeFrame frame;
-    ThrowIfFailed(curve->GetSizeFrame(&frame));
-    ThrowIfFailed(text->SetSizeFrame(frame));
-    double scale = 1;
-    ThrowIfFailed(curve->GetScale(&scale));
-    ThrowIfFailed(text->SetScale(scale));
+    CopySizeAndScale(*curve, *text);
 
     CopyCharacterFormats(*source, *text, length);
 
@@ -391,19 +406,12 @@ void CDesignEditTextDlg::CopyCurvedTextOut(const ImageObjectPtr& curved, const I
     const auto curve = Query<ICurvedTextObject>(curved);
 
     LONG length = 0;
-    ThrowIfFailed(text->GetLength(&length));
-    QString characters;
-    ThrowIfFailed(text->GetText(0, std::max<LONG>(0, length - 1), &characters));
+    const QString characters = AllText(*text, &length);
     ThrowIfFailed(target->DeleteText(0, -1));
     ThrowIfFailed(target->SetInsertPosition(0));
     ThrowIfFailed(target->InsertText(characters));
 
-    TextSizeFrame frame;
-    ThrowIfFailed(text->GetSizeFrame(&frame));
-    ThrowIfFailed(curve->SetSizeFrame(frame));
-    double scale = 1;
-    ThrowIfFailed(text->GetScale(&scale));
-    ThrowIfFailed(curve->SetScale(scale));
+    CopySizeAndScale(*text, *curve);
 
     CopyCharacterFormats(*text, *target, length);
 

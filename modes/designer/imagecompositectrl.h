@@ -17,8 +17,10 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class DisplayDevice;
@@ -127,6 +129,14 @@ protected:
 
 private:
     class EventsSink;
+    // The edges of a frame, in its own units.
+    struct Bounds {
+        double left = 0, top = 0, right = 0, bottom = 0;
+    };
+    static Bounds BoundsOf(const ovuImage::OvuFrame& frame);
+    // Moves the edges a handle names by the offset.
+    static void MoveEdges(Bounds& b, int handle, double dx, double dy);
+    static VARIANT UnknownVariant(const std::shared_ptr<IUnknown>& object);
     struct Item {
         ovuImage::ParseItemPtr item;
         std::shared_ptr<IUnknown> object;
@@ -169,8 +179,21 @@ private:
     Snapped Snap(const QPoint& point) const;
     ovuImage::TOvuPoint ToRootUnits(const QPoint& point) const;
     void StartTracking(const QPoint& point, int handle, const QPoint& reference);
+    // The snapped drag from its anchor, in the anchor's units; none when the point has not
+    // moved or snaps to other units.
+    std::optional<ovuImage::TOvuPoint> DragOffset(const QPoint& point) const;
     void MoveStep(const QPoint& point);
     void ResizeStep(const QPoint& point, Qt::KeyboardModifiers modifiers);
+    // Sets each selected item's frame, taken in the units from where it starts (its frame at the
+    // drag's start, or its frame now), as change makes it (false leaves the item); then one
+    // change notice. False when an item has no parent: the items after it are left.
+    bool ChangeSelectedFrames(LONG units, short handle, bool fromDragStart,
+                              const std::function<bool(ovuImage::OvuFrame&)>& change);
+    // The insert frame's free corner to the snapped point, both frames redrawn.
+    void TrackInsertTo(const QPoint& point);
+    // A drag step: the selected items' frames from the drag's start, then the cursor.
+    void TrackSelection(const QPoint& point, LONG units, short handle,
+                        const std::function<bool(ovuImage::OvuFrame&)>& change);
     void SetFrame(const std::shared_ptr<ovuImage::IImageComposite>& parent, const std::shared_ptr<IUnknown>& object,
                   ovuImage::OvuFrame frame, short handle);
     void NudgeBy(int sx, int sy, bool size);

@@ -21,12 +21,36 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
 
 class CTheDocument;
 class QMimeData;
+
+// The document operations of one kind of object that the pages do alike; the kinds without
+// names or tags leave those empty.
+struct CDetailsKindOps {
+    CDetailsFields (CTheDocument::*fields)();
+    CDetailsValues (CTheDocument::*values)(const CObjectID&);
+    VARIANT (CTheDocument::*value)(const CObjectID&, const CObjectID&);
+    void (CTheDocument::*setValue)(const CObjectID&, const CObjectID&, const VARIANT&);
+    CStringW (CTheDocument::*key)(const CObjectID&);
+    void (CTheDocument::*setKey)(const CObjectID&, const CStringW&);
+    CObjectID (CTheDocument::*folder)(const CObjectID&);
+    CObjectID (CTheDocument::*primaryImage)(const CObjectID&);
+    MatchStatus (CTheDocument::*matchStatus)(const CObjectID&);
+    QList<CObjectID> (CTheDocument::*matchedImages)(const CObjectID&);
+    void (CTheDocument::*remove)(const CObjectID&);
+    bool (CTheDocument::*isMatchedTo)(const CObjectID&);
+    CObjectID (CTheDocument::*matchOf)(const CObjectID&);
+    void (CTheDocument::*matchWith)(const CObjectID&, const CObjectID&);
+    CStringW (CTheDocument::*name)(const CObjectID&) = nullptr;
+    void (CTheDocument::*rename)(const CObjectID&, const CStringW&) = nullptr;
+    std::set<CStringW> (CTheDocument::*tags)(const CObjectID&) = nullptr;
+    void (CTheDocument::*setTags)(const CObjectID&, const std::set<CStringW>&) = nullptr;
+};
 
 class CDetailsDataPage : public QWidget, public CActive, public EventSink {
     Q_OBJECT
@@ -51,9 +75,10 @@ public:
         CDetailsDataPage& m_page;
     };
 
-    // kind: the object kind of the document's calls, 1 folders, 2 subjects, 4 families.
-    // viewActive tells whether the details view is the active mode's.
-    CDetailsDataPage(CTheDocument& document, int kind, const CActive* viewActive, QWidget* parent);
+    // kind: the object kind of the document's calls, 1 folders, 2 subjects, 4 families; ops
+    // its document operations. viewActive tells whether the details view is the active mode's.
+    CDetailsDataPage(CTheDocument& document, int kind, const CDetailsKindOps& ops, const CActive* viewActive,
+                     QWidget* parent);
     ~CDetailsDataPage() override;
 
     // The page operations of the details data view.
@@ -100,32 +125,32 @@ public:
 protected:
     // The kind's document operations.
     virtual QList<CObjectID> ScopeIds() = 0;
-    virtual CDetailsFields DocumentFields() = 0;
-    virtual CDetailsValues ObjectValues(const CObjectID& id) = 0;
-    virtual VARIANT ObjectValue(const CObjectID& id, const CObjectID& field) = 0;
-    virtual void SetObjectValue(const CObjectID& id, const CObjectID& field, const VARIANT& value) = 0;
-    virtual CStringW ObjectKey(const CObjectID& id) = 0;
-    virtual CObjectID ObjectFolder(const CObjectID& id) = 0;
-    virtual CObjectID PrimaryImage(const CObjectID& id) = 0;
-    virtual MatchStatus ObjectMatchStatus(const CObjectID& id) = 0;
+    CDetailsFields DocumentFields();
+    CDetailsValues ObjectValues(const CObjectID& id);
+    VARIANT ObjectValue(const CObjectID& id, const CObjectID& field);
+    void SetObjectValue(const CObjectID& id, const CObjectID& field, const VARIANT& value);
+    CStringW ObjectKey(const CObjectID& id);
+    CObjectID ObjectFolder(const CObjectID& id);
+    CObjectID PrimaryImage(const CObjectID& id);
+    MatchStatus ObjectMatchStatus(const CObjectID& id);
     virtual CreatedStamp ObjectCreated(const CObjectID& id) = 0;
-    virtual QList<CObjectID> MatchedImages(const CObjectID& id) = 0;
-    virtual void RemoveObject(const CObjectID& id) = 0;
+    QList<CObjectID> MatchedImages(const CObjectID& id);
+    void RemoveObject(const CObjectID& id);
     // The page's object a match entry is matched to; empty when it is matched to another kind.
-    virtual CObjectID MatchObjectOf(const CObjectID& entry) = 0;
-    virtual void SetObjectKey(const CObjectID& id, const CStringW& key) = 0;
+    CObjectID MatchObjectOf(const CObjectID& entry);
+    void SetObjectKey(const CObjectID& id, const CStringW& key);
     // The object made by typing into the new-entry row.
     virtual CObjectID CreateObject(const QString& name) = 0;
     // A copy of the object in its own place, without name, label or key.
     virtual CObjectID DuplicateObject(const CObjectID& id) = 0;
     // Matches the entry with the object.
-    virtual void MatchWith(const CObjectID& entry, const CObjectID& id) = 0;
+    void MatchWith(const CObjectID& entry, const CObjectID& id);
     virtual bool SupportsColumnKind(int kind) const = 0;
     virtual bool HasNameColumn() const { return true; }
-    virtual QString ObjectName(const CObjectID&) { return {}; }
-    virtual void RenameObject(const CObjectID&, const QString&) {}
-    virtual std::set<CStringW> ObjectTags(const CObjectID&) { return {}; }
-    virtual void SetObjectTags(const CObjectID&, const std::set<CStringW>&) {}
+    QString ObjectName(const CObjectID& id);
+    void RenameObject(const CObjectID& id, const QString& name);
+    std::set<CStringW> ObjectTags(const CObjectID& id);
+    void SetObjectTags(const CObjectID& id, const std::set<CStringW>& tags);
     // The marker of the folder cell in the current scope; -1 for none.
     virtual int FolderMarker(const CObjectID& id);
     virtual QString FolderHeading() const { return QStringLiteral("Folder"); }
@@ -177,6 +202,9 @@ protected:
     // Scans act on the selected rows only while the details view and the page are active.
     bool ScansApply() const { return IsActive() && m_viewActive && m_viewActive->IsActive(); }
     void SetBusy(bool busy) { m_busy = busy; }
+    // Runs step on each of the ids with the page busy, and removes them so.
+    void WhileBusy(const QList<CObjectID>& ids, const std::function<void(const CObjectID&)>& step);
+    void RemoveWhileBusy(const QList<CObjectID>& ids);
     void RunExport(int kind, const QList<CObjectID>& ids);
     void RunCreateFromImages(int kind);
     // The column key of a grid column ("" for the marker column).
@@ -193,9 +221,27 @@ protected:
 
     CTheDocument& m_document;
     const int m_kind;
+    const CDetailsKindOps& m_ops;
     bool m_doubleEntry = false;
 
 private:
+    static constexpr int kVirtualKeyDelete = 0x2E;
+    // The marker cell's param: the row's cells are filled.
+    static constexpr int64_t kRowFilled = 1;
+    // The order set of the price and payment columns.
+    static inline const CStringW kDefaultOrderSet;
+
+    // Holds the table's redrawing off for a scope, then redraws once.
+    class RedrawOff {
+    public:
+        explicit RedrawOff(CGridCtrl& grid) : m_grid(grid), m_previous(grid.SetRedraw(false)) {}
+        ~RedrawOff() { m_grid.SetRedraw(m_previous, true); }
+
+    private:
+        CGridCtrl& m_grid;
+        bool m_previous;
+    };
+
     void OnGridNotify(const GridNotify& notify);
     void OnEndEdit(int row, int column);
     // The graphic dialog on a graphic cell; OK stores the graphic chosen (or removes the one

@@ -2,6 +2,7 @@
 #include "modes/details/detailscommands.h"
 
 #include "document/core/document.h"
+#include "document/core/selectobject.h"
 #include "document/details/details.h"
 #include "document/details/detailsbulksettings.h"
 #include "document/people/familieslist.h"
@@ -25,13 +26,71 @@ namespace {
 
 const QString kDoubleEntryQuestion = QStringLiteral("Previous value was '%1'. Replace with '%2'?");
 
+// In the order of CDetailsKindOps.
+const CDetailsKindOps kItemOps{
+    &CTheDocument::GetItemDetailFields,
+    &CTheDocument::GetItemDetailValues,
+    &CTheDocument::GetItemDetailValue,
+    &CTheDocument::SetItemDetailValue,
+    &CTheDocument::GetItemKey,
+    &CTheDocument::SetItemKey,
+    &CTheDocument::GetItemFolder,
+    &CTheDocument::GetItemPrimaryImage,
+    &CTheDocument::GetItemMatchStatus,
+    &CTheDocument::GetItemMatchedImages,
+    &CTheDocument::RemoveItem,
+    &CTheDocument::IsMatchedToItem,
+    &CTheDocument::GetMatchItem,
+    &CTheDocument::MatchWithItem,
+};
+const CDetailsKindOps kFamilyOps{
+    &CTheDocument::GetFamilyDetailFields,
+    &CTheDocument::GetFamilyDetailValues,
+    &CTheDocument::GetFamilyDetailValue,
+    &CTheDocument::SetFamilyDetailValue,
+    &CTheDocument::GetFamilyKey,
+    &CTheDocument::SetFamilyKey,
+    &CTheDocument::GetFamilyFolder,
+    &CTheDocument::GetFamilyPrimaryImage,
+    &CTheDocument::GetFamilyMatchStatus,
+    &CTheDocument::GetFamilyMatchedImages,
+    &CTheDocument::RemoveFamily,
+    &CTheDocument::IsMatchedToFamily,
+    &CTheDocument::GetMatchFamily,
+    &CTheDocument::MatchWithFamily,
+    &CTheDocument::GetFamilyName,
+    &CTheDocument::RenameFamily,
+    &CTheDocument::GetFamilyTags,
+    &CTheDocument::SetFamilyTags,
+};
+const CDetailsKindOps kFolderOps{
+    &CTheDocument::GetFolderDetailFields,
+    &CTheDocument::GetFolderDetailValues,
+    &CTheDocument::GetFolderDetailValue,
+    &CTheDocument::SetFolderDetailValue,
+    &CTheDocument::GetFolderKey,
+    &CTheDocument::SetFolderKey,
+    &CTheDocument::GetParentFolder,
+    &CTheDocument::GetFolderPrimaryImage,
+    &CTheDocument::GetFolderMatchStatus,
+    &CTheDocument::GetFolderMatchedImages,
+    &CTheDocument::RemoveFolder,
+    &CTheDocument::IsMatchedToFolder,
+    &CTheDocument::GetMatchFolder,
+    &CTheDocument::MatchWithFolder,
+    &CTheDocument::GetFolderName,
+    &CTheDocument::RenameFolder,
+    &CTheDocument::GetFolderTags,
+    &CTheDocument::SetFolderTags,
+};
+
 } // namespace
 
 // Subjects
 // --------
 
 CDetailsDataItemsPage::CDetailsDataItemsPage(CTheDocument& document, const CActive* viewActive, QWidget* parent)
-    : CDetailsDataPage(document, 2, viewActive, parent)
+    : CDetailsDataPage(document, 2, kItemOps, viewActive, parent)
 {
 }
 
@@ -51,28 +110,7 @@ QList<CObjectID> CDetailsDataItemsPage::ScopeIds()
     }
 }
 
-CDetailsFields CDetailsDataItemsPage::DocumentFields() { return m_document.GetItemDetailFields(); }
-CDetailsValues CDetailsDataItemsPage::ObjectValues(const CObjectID& id) { return m_document.GetItemDetailValues(id); }
-VARIANT CDetailsDataItemsPage::ObjectValue(const CObjectID& id, const CObjectID& field)
-{
-    return m_document.GetItemDetailValue(id, field);
-}
-void CDetailsDataItemsPage::SetObjectValue(const CObjectID& id, const CObjectID& field, const VARIANT& value)
-{
-    m_document.SetItemDetailValue(id, field, value);
-}
-CStringW CDetailsDataItemsPage::ObjectKey(const CObjectID& id) { return m_document.GetItemKey(id); }
-CObjectID CDetailsDataItemsPage::ObjectFolder(const CObjectID& id) { return m_document.GetItemFolder(id); }
-CObjectID CDetailsDataItemsPage::PrimaryImage(const CObjectID& id) { return m_document.GetItemPrimaryImage(id); }
-MatchStatus CDetailsDataItemsPage::ObjectMatchStatus(const CObjectID& id) { return m_document.GetItemMatchStatus(id); }
 CreatedStamp CDetailsDataItemsPage::ObjectCreated(const CObjectID& id) { return m_document.GetItemRecord(id).Created; }
-QList<CObjectID> CDetailsDataItemsPage::MatchedImages(const CObjectID& id) { return m_document.GetItemMatchedImages(id); }
-void CDetailsDataItemsPage::RemoveObject(const CObjectID& id) { m_document.RemoveItem(id); }
-CObjectID CDetailsDataItemsPage::MatchObjectOf(const CObjectID& entry)
-{
-    return m_document.IsMatchedToItem(entry) ? m_document.GetMatchItem(entry) : CObjectID();
-}
-void CDetailsDataItemsPage::SetObjectKey(const CObjectID& id, const CStringW& key) { m_document.SetItemKey(id, key); }
 
 CObjectID CDetailsDataItemsPage::CreateObject(const QString&)
 {
@@ -81,8 +119,6 @@ CObjectID CDetailsDataItemsPage::CreateObject(const QString&)
         m_document.AddFamilyItem(GetScopeFamily(), subject);
     return subject;
 }
-
-void CDetailsDataItemsPage::MatchWith(const CObjectID& entry, const CObjectID& id) { m_document.MatchWithItem(entry, id); }
 
 CObjectID CDetailsDataItemsPage::DuplicateObject(const CObjectID& id)
 {
@@ -124,15 +160,7 @@ bool CDetailsDataItemsPage::DeleteInScope(const QList<CObjectID>& ids)
     switch (GetScope()) {
     case ScopeAll:
     case ScopeUnfiled:
-        SetBusy(true);
-        try {
-            for (const CObjectID& id : ids)
-                m_document.RemoveItem(id);
-        } catch (...) {
-            SetBusy(false);
-            throw;
-        }
-        SetBusy(false);
+        RemoveWhileBusy(ids);
         return true;
     case ScopeFolder:
         for (const CObjectID& id : ids) {
@@ -141,15 +169,7 @@ bool CDetailsDataItemsPage::DeleteInScope(const QList<CObjectID>& ids)
         }
         return true;
     case ScopeFamily:
-        SetBusy(true);
-        try {
-            for (const CObjectID& id : ids)
-                m_document.RemoveFamilyItem(GetScopeFamily(), id);
-        } catch (...) {
-            SetBusy(false);
-            throw;
-        }
-        SetBusy(false);
+        WhileBusy(ids, [&](const CObjectID& id) { m_document.RemoveFamilyItem(GetScopeFamily(), id); });
         return true;
     default:
         return true;
@@ -163,10 +183,7 @@ void CDetailsDataItemsPage::ApplyDetailsText(const CObjectID& id, const CStringW
 
 void CDetailsDataItemsPage::FireSelection(const CObjectID& id)
 {
-    m_document.FireEvent(ItemSelectEvent(id, 0));
-    const CObjectID image = m_document.GetItemPrimaryImage(id);
-    if (!image.IsEmpty())
-        m_document.FireEvent(ImageSelectEvent(image, 2));
+    FireSelectionWithImage(m_document, {COrderObject::Subject, id}, 0);
 }
 
 void CDetailsDataItemsPage::FillOwnCells(int row)
@@ -479,7 +496,7 @@ bool CDetailsDataItemsPage::RunKindCommand(int id)
 // --------
 
 CDetailsDataFamiliesPage::CDetailsDataFamiliesPage(CTheDocument& document, const CActive* viewActive, QWidget* parent)
-    : CDetailsDataPage(document, 4, viewActive, parent)
+    : CDetailsDataPage(document, 4, kFamilyOps, viewActive, parent)
 {
 }
 
@@ -499,51 +516,12 @@ QList<CObjectID> CDetailsDataFamiliesPage::ScopeIds()
     }
 }
 
-CDetailsFields CDetailsDataFamiliesPage::DocumentFields() { return m_document.GetFamilyDetailFields(); }
-CDetailsValues CDetailsDataFamiliesPage::ObjectValues(const CObjectID& id) { return m_document.GetFamilyDetailValues(id); }
-VARIANT CDetailsDataFamiliesPage::ObjectValue(const CObjectID& id, const CObjectID& field)
-{
-    return m_document.GetFamilyDetailValue(id, field);
-}
-void CDetailsDataFamiliesPage::SetObjectValue(const CObjectID& id, const CObjectID& field, const VARIANT& value)
-{
-    m_document.SetFamilyDetailValue(id, field, value);
-}
-CStringW CDetailsDataFamiliesPage::ObjectKey(const CObjectID& id) { return m_document.GetFamilyKey(id); }
-CObjectID CDetailsDataFamiliesPage::ObjectFolder(const CObjectID& id) { return m_document.GetFamilyFolder(id); }
-CObjectID CDetailsDataFamiliesPage::PrimaryImage(const CObjectID& id) { return m_document.GetFamilyPrimaryImage(id); }
-MatchStatus CDetailsDataFamiliesPage::ObjectMatchStatus(const CObjectID& id) { return m_document.GetFamilyMatchStatus(id); }
 CreatedStamp CDetailsDataFamiliesPage::ObjectCreated(const CObjectID& id) { return m_document.GetFamilyRecord(id).Created; }
-QList<CObjectID> CDetailsDataFamiliesPage::MatchedImages(const CObjectID& id)
-{
-    return m_document.GetFamilyMatchedImages(id);
-}
-void CDetailsDataFamiliesPage::RemoveObject(const CObjectID& id) { m_document.RemoveFamily(id); }
-CObjectID CDetailsDataFamiliesPage::MatchObjectOf(const CObjectID& entry)
-{
-    return m_document.IsMatchedToFamily(entry) ? m_document.GetMatchFamily(entry) : CObjectID();
-}
-void CDetailsDataFamiliesPage::SetObjectKey(const CObjectID& id, const CStringW& key) { m_document.SetFamilyKey(id, key); }
-QString CDetailsDataFamiliesPage::ObjectName(const CObjectID& id) { return AsQString(m_document.GetFamilyName(id)); }
-void CDetailsDataFamiliesPage::RenameObject(const CObjectID& id, const QString& name)
-{
-    m_document.RenameFamily(id, name.toStdU16String());
-}
-std::set<CStringW> CDetailsDataFamiliesPage::ObjectTags(const CObjectID& id) { return m_document.GetFamilyTags(id); }
-void CDetailsDataFamiliesPage::SetObjectTags(const CObjectID& id, const std::set<CStringW>& tags)
-{
-    m_document.SetFamilyTags(id, tags);
-}
 
 CObjectID CDetailsDataFamiliesPage::CreateObject(const QString& name)
 {
     return m_document.AddFamily(CObjectID(), GetScope() == ScopeFolder ? GetScopeFolder() : CObjectID(),
                                 name.toStdU16String(), CDetailsValues());
-}
-
-void CDetailsDataFamiliesPage::MatchWith(const CObjectID& entry, const CObjectID& id)
-{
-    m_document.MatchWithFamily(entry, id);
 }
 
 CObjectID CDetailsDataFamiliesPage::DuplicateObject(const CObjectID& id)
@@ -579,15 +557,7 @@ bool CDetailsDataFamiliesPage::DeleteInScope(const QList<CObjectID>& ids)
     switch (GetScope()) {
     case ScopeAll:
     case ScopeUnfiled:
-        SetBusy(true);
-        try {
-            for (const CObjectID& id : ids)
-                m_document.RemoveFamily(id);
-        } catch (...) {
-            SetBusy(false);
-            throw;
-        }
-        SetBusy(false);
+        RemoveWhileBusy(ids);
         return true;
     case ScopeFolder:
         for (const CObjectID& id : ids)
@@ -605,10 +575,7 @@ void CDetailsDataFamiliesPage::ApplyDetailsText(const CObjectID& id, const CStri
 
 void CDetailsDataFamiliesPage::FireSelection(const CObjectID& id)
 {
-    m_document.FireEvent(FamilySelectEvent(id, 0));
-    const CObjectID image = m_document.GetFamilyPrimaryImage(id);
-    if (!image.IsEmpty())
-        m_document.FireEvent(ImageSelectEvent(image, 2));
+    FireSelectionWithImage(m_document, {COrderObject::Family, id}, 0);
 }
 
 bool CDetailsDataFamiliesPage::OnKindEvent(Event& event)
@@ -711,7 +678,7 @@ bool CDetailsDataFamiliesPage::RunKindCommand(int id)
 // -------
 
 CDetailsDataFoldersPage::CDetailsDataFoldersPage(CTheDocument& document, const CActive* viewActive, QWidget* parent)
-    : CDetailsDataPage(document, 1, viewActive, parent)
+    : CDetailsDataPage(document, 1, kFolderOps, viewActive, parent)
 {
 }
 
@@ -738,51 +705,12 @@ QList<CObjectID> CDetailsDataFoldersPage::ScopeIds()
     }
 }
 
-CDetailsFields CDetailsDataFoldersPage::DocumentFields() { return m_document.GetFolderDetailFields(); }
-CDetailsValues CDetailsDataFoldersPage::ObjectValues(const CObjectID& id) { return m_document.GetFolderDetailValues(id); }
-VARIANT CDetailsDataFoldersPage::ObjectValue(const CObjectID& id, const CObjectID& field)
-{
-    return m_document.GetFolderDetailValue(id, field);
-}
-void CDetailsDataFoldersPage::SetObjectValue(const CObjectID& id, const CObjectID& field, const VARIANT& value)
-{
-    m_document.SetFolderDetailValue(id, field, value);
-}
-CStringW CDetailsDataFoldersPage::ObjectKey(const CObjectID& id) { return m_document.GetFolderKey(id); }
-CObjectID CDetailsDataFoldersPage::ObjectFolder(const CObjectID& id) { return m_document.GetParentFolder(id); }
-CObjectID CDetailsDataFoldersPage::PrimaryImage(const CObjectID& id) { return m_document.GetFolderPrimaryImage(id); }
-MatchStatus CDetailsDataFoldersPage::ObjectMatchStatus(const CObjectID& id) { return m_document.GetFolderMatchStatus(id); }
 CreatedStamp CDetailsDataFoldersPage::ObjectCreated(const CObjectID& id) { return m_document.GetFolderRecord(id).Created; }
-QList<CObjectID> CDetailsDataFoldersPage::MatchedImages(const CObjectID& id)
-{
-    return m_document.GetFolderMatchedImages(id);
-}
-void CDetailsDataFoldersPage::RemoveObject(const CObjectID& id) { m_document.RemoveFolder(id); }
-CObjectID CDetailsDataFoldersPage::MatchObjectOf(const CObjectID& entry)
-{
-    return m_document.IsMatchedToFolder(entry) ? m_document.GetMatchFolder(entry) : CObjectID();
-}
-void CDetailsDataFoldersPage::SetObjectKey(const CObjectID& id, const CStringW& key) { m_document.SetFolderKey(id, key); }
-QString CDetailsDataFoldersPage::ObjectName(const CObjectID& id) { return AsQString(m_document.GetFolderName(id)); }
-void CDetailsDataFoldersPage::RenameObject(const CObjectID& id, const QString& name)
-{
-    m_document.RenameFolder(id, name.toStdU16String());
-}
-std::set<CStringW> CDetailsDataFoldersPage::ObjectTags(const CObjectID& id) { return m_document.GetFolderTags(id); }
-void CDetailsDataFoldersPage::SetObjectTags(const CObjectID& id, const std::set<CStringW>& tags)
-{
-    m_document.SetFolderTags(id, tags);
-}
 
 CObjectID CDetailsDataFoldersPage::CreateObject(const QString& name)
 {
     return m_document.AddFolder(GetScope() == ScopeFolder ? GetScopeFolder() : CObjectID(), name.toStdU16String(),
                                 CDetailsValues());
-}
-
-void CDetailsDataFoldersPage::MatchWith(const CObjectID& entry, const CObjectID& id)
-{
-    m_document.MatchWithFolder(entry, id);
 }
 
 CObjectID CDetailsDataFoldersPage::DuplicateObject(const CObjectID& id)
@@ -806,15 +734,7 @@ bool CDetailsDataFoldersPage::DeleteInScope(const QList<CObjectID>& ids)
 {
     if (GetScope() != ScopeAll && GetScope() != ScopeUnfiled)
         return true; // the rows leave the grid only
-    SetBusy(true);
-    try {
-        for (const CObjectID& id : ids)
-            m_document.RemoveFolder(id);
-    } catch (...) {
-        SetBusy(false);
-        throw;
-    }
-    SetBusy(false);
+    RemoveWhileBusy(ids);
     return true;
 }
 

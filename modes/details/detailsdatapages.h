@@ -15,22 +15,9 @@ public:
 
 protected:
     QList<CObjectID> ScopeIds() override;
-    CDetailsFields DocumentFields() override;
-    CDetailsValues ObjectValues(const CObjectID& id) override;
-    VARIANT ObjectValue(const CObjectID& id, const CObjectID& field) override;
-    void SetObjectValue(const CObjectID& id, const CObjectID& field, const VARIANT& value) override;
-    CStringW ObjectKey(const CObjectID& id) override;
-    CObjectID ObjectFolder(const CObjectID& id) override;
-    CObjectID PrimaryImage(const CObjectID& id) override;
-    MatchStatus ObjectMatchStatus(const CObjectID& id) override;
     CreatedStamp ObjectCreated(const CObjectID& id) override;
-    QList<CObjectID> MatchedImages(const CObjectID& id) override;
-    void RemoveObject(const CObjectID& id) override;
-    CObjectID MatchObjectOf(const CObjectID& entry) override;
-    void SetObjectKey(const CObjectID& id, const CStringW& key) override;
     CObjectID CreateObject(const QString& name) override;
     CObjectID DuplicateObject(const CObjectID& id) override;
-    void MatchWith(const CObjectID& entry, const CObjectID& id) override;
     bool SupportsColumnKind(int kind) const override { return kind != 20; }
     bool HasNameColumn() const override { return false; }
     bool WantsNewEntryRow() const override { return GetScope() != ScopeNone; }
@@ -67,27 +54,10 @@ public:
 
 protected:
     QList<CObjectID> ScopeIds() override;
-    CDetailsFields DocumentFields() override;
-    CDetailsValues ObjectValues(const CObjectID& id) override;
-    VARIANT ObjectValue(const CObjectID& id, const CObjectID& field) override;
-    void SetObjectValue(const CObjectID& id, const CObjectID& field, const VARIANT& value) override;
-    CStringW ObjectKey(const CObjectID& id) override;
-    CObjectID ObjectFolder(const CObjectID& id) override;
-    CObjectID PrimaryImage(const CObjectID& id) override;
-    MatchStatus ObjectMatchStatus(const CObjectID& id) override;
     CreatedStamp ObjectCreated(const CObjectID& id) override;
-    QList<CObjectID> MatchedImages(const CObjectID& id) override;
-    void RemoveObject(const CObjectID& id) override;
-    CObjectID MatchObjectOf(const CObjectID& entry) override;
-    void SetObjectKey(const CObjectID& id, const CStringW& key) override;
     CObjectID CreateObject(const QString& name) override;
     CObjectID DuplicateObject(const CObjectID& id) override;
-    void MatchWith(const CObjectID& entry, const CObjectID& id) override;
     bool SupportsColumnKind(int kind) const override { return kind != 12 && kind != 13; }
-    QString ObjectName(const CObjectID& id) override;
-    void RenameObject(const CObjectID& id, const QString& name) override;
-    std::set<CStringW> ObjectTags(const CObjectID& id) override;
-    void SetObjectTags(const CObjectID& id, const std::set<CStringW>& tags) override;
     int FolderMarker(const CObjectID& id) override;
     QString DeleteQuestion(int scope) const override;
     bool DeleteInScope(const QList<CObjectID>& ids) override;
@@ -109,27 +79,10 @@ public:
 
 protected:
     QList<CObjectID> ScopeIds() override;
-    CDetailsFields DocumentFields() override;
-    CDetailsValues ObjectValues(const CObjectID& id) override;
-    VARIANT ObjectValue(const CObjectID& id, const CObjectID& field) override;
-    void SetObjectValue(const CObjectID& id, const CObjectID& field, const VARIANT& value) override;
-    CStringW ObjectKey(const CObjectID& id) override;
-    CObjectID ObjectFolder(const CObjectID& id) override;
-    CObjectID PrimaryImage(const CObjectID& id) override;
-    MatchStatus ObjectMatchStatus(const CObjectID& id) override;
     CreatedStamp ObjectCreated(const CObjectID& id) override;
-    QList<CObjectID> MatchedImages(const CObjectID& id) override;
-    void RemoveObject(const CObjectID& id) override;
-    CObjectID MatchObjectOf(const CObjectID& entry) override;
-    void SetObjectKey(const CObjectID& id, const CStringW& key) override;
     CObjectID CreateObject(const QString& name) override;
     CObjectID DuplicateObject(const CObjectID& id) override;
-    void MatchWith(const CObjectID& entry, const CObjectID& id) override;
     bool SupportsColumnKind(int kind) const override { return kind != 12 && kind != 13; }
-    QString ObjectName(const CObjectID& id) override;
-    void RenameObject(const CObjectID& id, const QString& name) override;
-    std::set<CStringW> ObjectTags(const CObjectID& id) override;
-    void SetObjectTags(const CObjectID& id, const std::set<CStringW>& tags) override;
     int FolderMarker(const CObjectID& id) override;
     QString FolderHeading() const override { return QStringLiteral("Parent"); }
     QString DeleteQuestion(int scope) const override;

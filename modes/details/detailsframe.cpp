@@ -5,6 +5,7 @@
 #include "controls/alphatoolbar.h"
 #include "controls/splitters.h"
 #include "document/core/document.h"
+#include "document/core/selectobject.h"
 #include "document/store/barcodeevents.h"
 #include "document/store/documentevents.h"
 #include "document/store/peopleevents.h"
@@ -285,10 +286,7 @@ void CDetailsFrame::SelectSubjectFromScan(const CObjectID& subject)
     SelectSubject(subject);
     if (subject.IsEmpty())
         return;
-    m_document.FireEvent(ItemSelectEvent(subject, 3));
-    const CObjectID image = m_document.GetItemPrimaryImage(subject);
-    if (!image.IsEmpty())
-        m_document.FireEvent(ImageSelectEvent(image, 2));
+    FireSelectionWithImage(m_document, {COrderObject::Subject, subject}, 3);
 }
 
 void CDetailsFrame::NothingFound()

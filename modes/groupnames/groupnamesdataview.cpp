@@ -134,37 +134,40 @@ CGroupNamesDataView::CGroupNamesDataView(CTheDocument& document, EventSource* ap
 // The sink leaves its sources when it goes.
 CGroupNamesDataView::~CGroupNamesDataView() = default;
 
+namespace {
+
+// A list grid with one heading row of the texts; the sized column fits its heading.
+void SetUpListGrid(CGridCtrl& grid, bool singleRowSelection, int fixedColumns, const QStringList& headings,
+                   int sizedColumn, int fillColumn)
+{
+    grid.m_listMode = true;
+    grid.m_singleRowSelection = singleRowSelection;
+    grid.SetColumnCount(headings.size());
+    grid.SetFixedRowCount(1);
+    grid.SetFixedColumnCount(fixedColumns);
+    grid.SetRowHeight(0, DialogUnitsToPixelsY(9));
+    for (int column = 0; column < headings.size(); ++column)
+        grid.SetItemText(0, column, headings[column]);
+    const QFontMetrics metrics(grid.font());
+    grid.SetColumnWidth(sizedColumn, metrics.horizontalAdvance(headings[sizedColumn]) + 2 * grid.GetMargin() + 2);
+    grid.SetFillColumn(fillColumn);
+}
+
+} // namespace
+
 void CGroupNamesDataView::SetUpGrids()
 {
-    const int headingHeight = DialogUnitsToPixelsY(9);
-    const QFontMetrics metrics(m_rowsGrid->font());
-
     CGridCtrl& rows = *m_rowsGrid;
-    rows.m_listMode = true;
-    rows.m_singleRowSelection = true;
-    rows.SetColumnCount(2);
-    rows.SetFixedRowCount(1);
-    rows.SetFixedColumnCount(0);
-    rows.SetRowHeight(0, headingHeight);
-    rows.SetItemText(0, 0, QStringLiteral("Row"));
-    rows.SetItemText(0, 1, QStringLiteral("Count"));
-    rows.SetColumnWidth(1, metrics.horizontalAdvance(QStringLiteral("Count")) + 2 * rows.GetMargin() + 2);
-    rows.SetFillColumn(0);
+    SetUpListGrid(rows, true, 0, {QStringLiteral("Row"), QStringLiteral("Count")}, 1, 0);
     GridChoices titles;
     for (const QString& title : GetOptions().GroupRows)
         titles.append({QVariant(title), title});
     rows.SetColumnChoices(0, titles);
 
     CGridCtrl& names = *m_namesGrid;
-    names.m_listMode = true;
-    names.m_singleRowSelection = false;
-    names.SetColumnCount(4);
-    names.SetFixedRowCount(1);
-    names.SetFixedColumnCount(1);
-    names.SetRowHeight(0, headingHeight);
-    const char* headings[] = {"Position", "Name", "Prefix", "Suffix"};
-    for (int column = 0; column < 4; ++column)
-        names.SetItemText(0, column, QString::fromLatin1(headings[column]));
+    SetUpListGrid(names, false, 1,
+                  {QStringLiteral("Position"), QStringLiteral("Name"), QStringLiteral("Prefix"), QStringLiteral("Suffix")},
+                  0, 1);
     GridItem centred;
     centred.row = 0;
     centred.column = 0;
@@ -173,8 +176,6 @@ void CGroupNamesDataView::SetUpGrids()
     names.SetItem(centred);
     centred.column = 1;
     rows.SetItem(centred);
-    names.SetColumnWidth(0, metrics.horizontalAdvance(QStringLiteral("Position")) + 2 * names.GetMargin() + 2);
-    names.SetFillColumn(1);
 }
 
 void CGroupNamesDataView::EnableSearch(bool on)

@@ -2,6 +2,8 @@
 
 #include "platform/profile.h"
 
+#include <utility>
+
 namespace {
 
 const QString kImportSection = QStringLiteral("GroupNames Import");
@@ -32,6 +34,16 @@ void SaveFieldPosition(const QString& name, const GroupNamesFieldPosition& posit
     WriteProfileInt(kImportSection, name + QStringLiteral("_No"), position.No);
 }
 
+// The field positions, each under its own keys.
+const std::pair<const char*, GroupNamesFieldPosition CGroupNamesImportSettings::*> kFieldPositions[] = {
+    {"FieldItem", &CGroupNamesImportSettings::FieldItem},
+    {"FieldRowAndPosition", &CGroupNamesImportSettings::FieldRowAndPosition},
+    {"FieldRow", &CGroupNamesImportSettings::FieldRow},
+    {"FieldRowPosition", &CGroupNamesImportSettings::FieldRowPosition},
+    {"FieldNamed", &CGroupNamesImportSettings::FieldNamed},
+    {"FieldRowName", &CGroupNamesImportSettings::FieldRowName},
+};
+
 } // namespace
 
 CGroupNamesImportSettings& GetGroupNamesImportSettings()
@@ -52,12 +64,8 @@ void LoadGroupNamesImportSettings()
     s.FormGroup = ReadInRange(QStringLiteral("FormGroup"), defaults.FormGroup, 2);
     s.HaveNamed = ReadFlag(QStringLiteral("HaveNamed"), defaults.HaveNamed);
     s.HaveRowNames = ReadFlag(QStringLiteral("HaveRowNames"), defaults.HaveRowNames);
-    LoadFieldPosition(QStringLiteral("FieldItem"), s.FieldItem);
-    LoadFieldPosition(QStringLiteral("FieldRowAndPosition"), s.FieldRowAndPosition);
-    LoadFieldPosition(QStringLiteral("FieldRow"), s.FieldRow);
-    LoadFieldPosition(QStringLiteral("FieldRowPosition"), s.FieldRowPosition);
-    LoadFieldPosition(QStringLiteral("FieldNamed"), s.FieldNamed);
-    LoadFieldPosition(QStringLiteral("FieldRowName"), s.FieldRowName);
+    for (const auto& [name, field] : kFieldPositions)
+        LoadFieldPosition(QLatin1String(name), s.*field);
     s.UniqueField = GetProfileString(kImportSection, QStringLiteral("UniqueField"), QString());
 }
 
@@ -72,12 +80,8 @@ void SaveGroupNamesImportSettings()
     WriteProfileInt(kImportSection, QStringLiteral("FormGroup"), s.FormGroup);
     WriteProfileInt(kImportSection, QStringLiteral("HaveNamed"), s.HaveNamed ? 1 : 0);
     WriteProfileInt(kImportSection, QStringLiteral("HaveRowNames"), s.HaveRowNames ? 1 : 0);
-    SaveFieldPosition(QStringLiteral("FieldItem"), s.FieldItem);
-    SaveFieldPosition(QStringLiteral("FieldRowAndPosition"), s.FieldRowAndPosition);
-    SaveFieldPosition(QStringLiteral("FieldRow"), s.FieldRow);
-    SaveFieldPosition(QStringLiteral("FieldRowPosition"), s.FieldRowPosition);
-    SaveFieldPosition(QStringLiteral("FieldNamed"), s.FieldNamed);
-    SaveFieldPosition(QStringLiteral("FieldRowName"), s.FieldRowName);
+    for (const auto& [name, field] : kFieldPositions)
+        SaveFieldPosition(QLatin1String(name), s.*field);
     WriteProfileString(kImportSection, QStringLiteral("UniqueField"), s.UniqueField);
 }
 

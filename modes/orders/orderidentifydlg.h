@@ -159,6 +159,8 @@ private:
     void KindOnly(QCheckBox* own);
     void StepFound(bool forward);
     void FinishAction();
+    // Gives the selected rows the state and its icon, with no entity.
+    void MarkSelected(int state, const QString& icon);
     void Store(int row, int status, const COrderObject& reference);
     bool IsVisibleRow(int row) const;
     COrderObject FirstUnique(const std::vector<std::unique_ptr<COrderItemIdentifiyObject>>& patterns);

@@ -1,12 +1,13 @@
 #include "modes/orders/ordersframe.h"
 
 #include "controls/alphatoolbar.h"
+#include "controls/windowcommand.h"
 #include "document/core/document.h"
+#include "document/core/selectobject.h"
 #include "document/store/barcodeevents.h"
 #include "document/store/documentevents.h"
 #include "document/store/peopleevents.h"
 #include "document/store/selectevents.h"
-#include "controls/windowcommand.h"
 #include "foundation/myexception.h"
 #include "modes/orders/orderstoolspane.h"
 #include "modes/orders/ordersview.h"
@@ -257,10 +258,7 @@ void COrdersFrame::OnBarcodeSubject(const CStringW& code)
     m_tools->UpdateButtons();
     if (subject.IsEmpty())
         return;
-    m_document.FireEvent(ItemSelectEvent(subject, 3));
-    const CObjectID image = m_document.GetItemPrimaryImage(subject);
-    if (!image.IsEmpty())
-        m_document.FireEvent(ImageSelectEvent(image, 2));
+    FireSelectionWithImage(m_document, {COrderObject::Subject, subject}, 3);
 }
 
 long COrdersFrame::OnEvent(EventSource*, Event& event)

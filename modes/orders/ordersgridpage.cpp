@@ -11,6 +11,7 @@
 #include "foundation/options.h"
 #include "foundation/texthelpers.h"
 #include "modes/orders/ordersevents.h"
+#include "modes/preorders/orderlistgrid.h"
 #include "platform/widetext.h"
 
 #include <QPainter>
@@ -77,30 +78,13 @@ bool COrdersGridPage::NoCaseLess::operator()(const CStringW& a, const CStringW& 
 
 COrdersGridPage::COrdersGridPage(COrdersView& view, int id, bool withTextNames, const QString& firstHeading,
                                  const QString& secondHeading)
-    : CPage(view, id), m_withTextNames(withTextNames)
+    : COrdersViewPage(view, id), m_withTextNames(withTextNames)
 {
     m_grid = new CGridCtrl(this, IdGrid);
-    m_grid->setObjectName(QString::number(IdGrid));
-    m_grid->m_listMode = true;
-    m_grid->m_singleRowSelection = false;
-    m_grid->m_headerSort = false;
-    m_grid->m_editable = false;
-    QFont font = m_grid->font();
-    font.setPointSize(8);
-    m_grid->SetGridFont(font);
+    SetUpOrderListGrid(*m_grid, IdGrid, firstHeading, secondHeading);
     m_grid->SetImageList(SourceIcons());
-    m_grid->SetColumnCount(3);
-    m_grid->SetRowCount(1);
-    m_grid->SetFixedRowCount(1);
-    m_grid->SetFixedColumnCount(1);
-    m_grid->SetRowHeight(0, DialogUnitsToPixelsY(9));
-    m_grid->SetColumnWidth(0, DialogUnitsToPixelsX(7.5));
-    m_grid->SetColumnWidth(1, DialogUnitsToPixelsX(128));
-    m_grid->SetItemText(0, 1, firstHeading);
-    m_grid->SetItemText(0, 2, secondHeading);
-    m_grid->SetFillColumn(2);
 
-    if (EventSource* app = view.AppEvents())
+    if (EventSource* app = AppEvents())
         app->Subscribe(this);
     Document().Subscribe(this);
     // A view made while a job is open starts with it, as one made before would have.
@@ -110,7 +94,7 @@ COrdersGridPage::COrdersGridPage(COrdersView& view, int id, bool withTextNames, 
 COrdersGridPage::~COrdersGridPage()
 {
     Document().Unsubscribe(this);
-    if (EventSource* app = View().AppEvents())
+    if (EventSource* app = AppEvents())
         app->Unsubscribe(this);
 }
 

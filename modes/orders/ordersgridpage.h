@@ -12,7 +12,7 @@
 #include "controls/gridctrl.h"
 #include "document/orders/order.h"
 #include "foundation/event.h"
-#include "modes/orders/ordersview.h"
+#include "modes/orders/ordersviewpage.h"
 
 #include <map>
 #include <optional>
@@ -25,7 +25,7 @@ struct CCustomerRecord;
 // "Family#" 4, "Folder#" 1, "Order#" 9 where allowed), 0 for any other.
 int GetOrderNumberKind(const CCustomerRecord& customer, bool orderAllowed);
 
-class COrdersGridPage : public COrdersView::CPage, public EventSink {
+class COrdersGridPage : public COrdersViewPage, public EventSink {
 public:
     static constexpr int IdGrid = 3407;
     static constexpr uint32_t kHeadingBackground = 0xDCDCDC; // RGB(220, 220, 220)

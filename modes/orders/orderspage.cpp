@@ -55,7 +55,7 @@ bool COrdersPage::RunOrderCodeDlg(const OrderCodeRequest& request, CStringW& cod
 }
 
 COrdersPage::COrdersPage(COrdersView& view)
-    : COrdersGridPage(view, COrdersView::OrdersPage + 1, false, QStringLiteral("Order/Package"),
+    : COrdersGridPage(view, OrdersPage + 1, false, QStringLiteral("Order/Package"),
                       QStringLiteral("Customer/Products"))
 {
     connect(&Grid(), &CGridCtrl::Notify, this, [this](const GridNotify& notify) {

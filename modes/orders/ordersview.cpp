@@ -17,23 +17,42 @@ namespace {
 
 const char* const kTabTexts[] = {"View/change paper orders", "View all orders", "Retouch images", "Text"};
 
-// The pre-orders page on its tab: passes on activation, finds, the tools pane's picks and
-// the commands.
-class CPaperOrdersPage : public COrdersView::CPage, public EventSink {
+// A page of the pre-orders room on its tab: built over the tab, passes on activation and size
+// and tells the view when its commands may have changed.
+template <class Page>
+class CHostedPage : public COrdersView::CPage, public EventSink {
 public:
-    explicit CPaperOrdersPage(COrdersView& view)
-        : CPage(view, 1), m_page(new CPreOrdersPage(view.Document(), view.AppEvents(), this))
+    CHostedPage(COrdersView& view, int id)
+        : COrdersViewPage(view, id), m_page(new Page(view.Document(), view.AppEvents(), this))
     {
-        connect(m_page, &CPreOrdersPage::commandsChanged, &view, &COrdersView::commandsChanged);
+        connect(m_page, &Page::commandsChanged, &view, &COrdersView::commandsChanged);
         Document().Subscribe(this);
     }
-    ~CPaperOrdersPage() override { Document().Unsubscribe(this); }
+    ~CHostedPage() override { Document().Unsubscribe(this); }
 
     bool FindItem(const CObjectID& subject) override { return m_page->FindItem(subject); }
     bool FindFamily(const CObjectID& family) override { return m_page->FindFamily(family); }
-    bool FindFolder(const CObjectID& folder) override { return m_page->FindFolder(folder); }
     bool OnCommand(int id) override { return m_page->OnCommand(id); }
     std::optional<bool> OnUpdateCommand(int id) override { return m_page->OnUpdateCommand(id); }
+
+protected:
+    void OnActiveChange(bool active) override { m_page->SetActive(active); }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        m_page->setGeometry(rect());
+    }
+
+    Page* m_page;
+};
+
+// The pre-orders page on its tab: also folder finds, the tools pane's picks and the commands'
+// marks.
+class CPaperOrdersPage : public CHostedPage<CPreOrdersPage> {
+public:
+    explicit CPaperOrdersPage(COrdersView& view) : CHostedPage(view, PaperOrdersPage + 1) {}
+
+    bool FindFolder(const CObjectID& folder) override { return m_page->FindFolder(folder); }
     std::optional<bool> IsCommandChecked(int id) override
     {
         bool checked = false;
@@ -52,41 +71,20 @@ public:
             m_page->ShowObject({COrderObject::Folder, folder->id});
         return 0;
     }
-
-protected:
-    void OnActiveChange(bool active) override { m_page->SetActive(active); }
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QWidget::resizeEvent(event);
-        m_page->setGeometry(rect());
-    }
-
-private:
-    CPreOrdersPage* m_page;
 };
 
-// The retouching page on its tab: passes on activation, finds, commands and the filter bar's
-// changes.
-class CRetouchTabPage : public COrdersView::CPage, public EventSink {
+// The retouching page on its tab: also customer and order finds with their steps, and the
+// filter bar's changes.
+class CRetouchTabPage : public CHostedPage<CRetouchPage> {
 public:
-    explicit CRetouchTabPage(COrdersView& view)
-        : CPage(view, 3), m_page(new CRetouchPage(view.Document(), view.AppEvents(), this))
-    {
-        connect(m_page, &CRetouchPage::commandsChanged, &view, &COrdersView::commandsChanged);
-        Document().Subscribe(this);
-    }
-    ~CRetouchTabPage() override { Document().Unsubscribe(this); }
+    explicit CRetouchTabPage(COrdersView& view) : CHostedPage(view, RetouchPage + 1) {}
 
-    bool FindItem(const CObjectID& subject) override { return m_page->FindItem(subject); }
-    bool FindFamily(const CObjectID& family) override { return m_page->FindFamily(family); }
     bool FindCustomer(const CObjectID& customer) override { return m_page->FindCustomer(customer); }
     bool FindOrder(const CStringW& text) override { return m_page->FindOrder(text); }
     bool CanFindNext() override { return m_page->CanFindNext(); }
     bool CanFindPrevious() override { return m_page->CanFindPrevious(); }
     void FindNext() override { m_page->FindNext(); }
     void FindPrevious() override { m_page->FindPrevious(); }
-    bool OnCommand(int id) override { return m_page->OnCommand(id); }
-    std::optional<bool> OnUpdateCommand(int id) override { return m_page->OnUpdateCommand(id); }
 
     long OnEvent(EventSource*, Event& event) override
     {
@@ -96,30 +94,24 @@ public:
             m_page->Resort();
         return 0;
     }
-
-protected:
-    void OnActiveChange(bool active) override { m_page->SetActive(active); }
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QWidget::resizeEvent(event);
-        m_page->setGeometry(rect());
-    }
-
-private:
-    CRetouchPage* m_page;
 };
 
 } // namespace
 
-COrdersView::CPage::CPage(COrdersView& view, int id) : QWidget(&view), m_view(view)
+COrdersViewPage::COrdersViewPage(COrdersView& view, int id) : QWidget(&view), m_view(view)
 {
     setObjectName(QString::number(id));
     hide();
 }
 
-CTheDocument& COrdersView::CPage::Document() const
+CTheDocument& COrdersViewPage::Document() const
 {
     return m_view.Document();
+}
+
+EventSource* COrdersViewPage::AppEvents() const
+{
+    return m_view.AppEvents();
 }
 
 COrdersView::COrdersView(CTheDocument& document, EventSource* appEvents, QWidget* parent)

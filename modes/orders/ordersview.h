@@ -11,6 +11,7 @@
 #include "controls/active.h"
 #include "foundation/event.h"
 #include "modes/orders/ordersactions.h"
+#include "modes/orders/ordersviewpage.h"
 
 #include <QWidget>
 
@@ -22,30 +23,13 @@ class CTheDocument;
 class EventSource;
 class QTabBar;
 
-class COrdersView : public QWidget, public COrdersActions, public CActive, public EventSink {
+class COrdersView : public QWidget, public COrdersActions, public CActive, public EventSink, public COrdersViewTabs {
     Q_OBJECT
 
 public:
-    enum : int { PaperOrdersPage = 0, OrdersPage = 1, RetouchPage = 2, TextPage = 3, PageCount = 4 };
     static constexpr int IdTabs = 100;
 
-    // The base of the pages: a child window of the view that is also active or not and
-    // answers finds. A page handles the commands it knows; the view asks them in turn.
-    class CPage : public QWidget, public CActive, public COrdersActions {
-    public:
-        CPage(COrdersView& view, int id);
-        COrdersView& View() const { return m_view; }
-        CTheDocument& Document() const;
-        // Runs the page's handler of a command; false when it has none.
-        virtual bool OnCommand(int /*id*/) { return false; }
-        // Whether a command the page handles is enabled now; none passes it on.
-        virtual std::optional<bool> OnUpdateCommand(int /*id*/) { return std::nullopt; }
-        // The mark of a command the page shows as chosen; none passes it on.
-        virtual std::optional<bool> IsCommandChecked(int /*id*/) { return std::nullopt; }
-
-    private:
-        COrdersView& m_view;
-    };
+    using CPage = COrdersViewPage;
 
     COrdersView(CTheDocument& document, EventSource* appEvents, QWidget* parent = nullptr);
     ~COrdersView() override;

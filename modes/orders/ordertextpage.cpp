@@ -5,7 +5,7 @@
 #include "modes/orders/ordersevents.h"
 
 COrderTextPage::COrderTextPage(COrdersView& view)
-    : COrdersGridPage(view, COrdersView::TextPage + 1, true, QStringLiteral("Order/Package|Prompt"),
+    : COrdersGridPage(view, TextPage + 1, true, QStringLiteral("Order/Package|Prompt"),
                       QStringLiteral("Customer/Text"))
 {
     Grid().m_editable = true;

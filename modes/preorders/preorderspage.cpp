@@ -7,6 +7,7 @@
 #include "controls/gridctrl.h"
 #include "controls/splitters.h"
 #include "document/core/document.h"
+#include "document/core/selectobject.h"
 #include "document/orders/orderevents.h"
 #include "document/orders/packages.h"
 #include "document/orders/packagesevents.h"
@@ -22,6 +23,7 @@
 #include "foundation/myexception.h"
 #include "foundation/objectidset.h"
 #include "foundation/options.h"
+#include "modes/preorders/orderlistgrid.h"
 #include "platform/prompt.h"
 
 #include <QApplication>
@@ -125,19 +127,9 @@ bool CPreOrdersPage::IsJobOpen()
 void CPreOrdersPage::CreateGrid()
 {
     CGridCtrl& grid = *m_grid;
-    grid.m_listMode = true;
     grid.m_editable = true;
-    grid.m_headerSort = false;
     grid.m_columnResize = true;
-    QFont font = grid.font();
-    font.setPointSize(8);
-    grid.SetGridFont(font);
-    grid.SetColumnCount(6);
-    grid.SetRowCount(1);
-    grid.SetFixedRowCount(1);
-    grid.SetFixedColumnCount(1);
-    grid.SetRowHeight(0, DialogUnitsToPixelsY(9.2));
-    grid.SetColumnWidth(0, DialogUnitsToPixelsX(11.5));
+    SetUpOrderGridFrame(grid, 6, 9.2, 11.5);
     const QString headings[] = {QString(), QStringLiteral("Key"), QStringLiteral("Subject/Family/Folder"),
                                 QStringLiteral("Order"), QStringLiteral("Cost/Paid"), QStringLiteral("Comment")};
     for (int column = 1; column < 6; ++column) {
@@ -525,18 +517,7 @@ void CPreOrdersPage::OnGridSelChanged()
     const QList<COrderObject> selected = GetSelectedObjects();
     if (selected.size() != 1)
         return;
-    const COrderObject& object = selected.first();
-    if (object.kind == COrderObject::Subject) {
-        m_document.FireEvent(ItemSelectEvent(object.key, 1));
-        const CObjectID image = m_document.GetItemPrimaryImage(object.key);
-        if (!image.IsEmpty())
-            m_document.FireEvent(ImageSelectEvent(image, 2));
-    } else if (object.kind == COrderObject::Family) {
-        m_document.FireEvent(FamilySelectEvent(object.key, 1));
-        const CObjectID image = m_document.GetFamilyPrimaryImage(object.key);
-        if (!image.IsEmpty())
-            m_document.FireEvent(ImageSelectEvent(image, 2));
-    }
+    FireSelectionWithImage(m_document, selected.first(), 1);
 }
 
 // ---- commands ----------------------------------------------------------------------------

@@ -119,6 +119,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Sizes in pixels, truncated as the cells' arithmetic wants.
+    static int Dx(double units);
+    static int Dy(double units);
+    static int CompareNoCase(const QString& a, const QString& b);
     bool CompareImages(const COrderGroup* group, const CObjectID& a, const CObjectID& b);
     void AddPackageImages(const COrder& order, COrderGroup& group);
     void MarkTargetImages();
@@ -137,6 +141,9 @@ private:
     void BuildFindIndex();
     std::set<int> FindRowsByText(const CStringW& text);
     bool SelectFoundRows(const std::set<int>& rows);
+    // The rows of the object by the index, the index built first when out of date.
+    using RowIndex = std::map<CObjectID, std::set<int>>;
+    bool FindIn(RowIndex CRetouchPage::*index, const CObjectID& id);
     void StepTo(int position);
     void Clear();
 
@@ -153,9 +160,9 @@ private:
     std::map<CObjectID, bool> m_targetMarks;
     std::map<CStringW, COrderGroup> m_groups;
     bool m_indexOutOfDate = true;
-    std::map<CObjectID, std::set<int>> m_subjectRows;
-    std::map<CObjectID, std::set<int>> m_familyRows;
-    std::map<CObjectID, std::set<int>> m_customerRows;
+    RowIndex m_subjectRows;
+    RowIndex m_familyRows;
+    RowIndex m_customerRows;
     struct NoCaseLess {
         bool operator()(const CStringW& a, const CStringW& b) const;
     };

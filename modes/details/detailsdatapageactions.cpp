@@ -1,0 +1,582 @@
+// What the user does on the details grid: cell edits, the page's commands and dragging rows out.
+
+#include "modes/details/detailsdatapage.h"
+#include "modes/details/detailscommands.h"
+
+#include "controls/dialogmetrics.h"
+#include "document/core/document.h"
+#include "document/details/detailsexport.h"
+#include "document/orders/preorderevents.h"
+#include "document/store/documentguards.h"
+#include "document/store/documentruntime.h"
+#include "document/store/ordercode.h"
+#include "document/store/peopletypes.h"
+#include "document/ui/detailsexportsetupdlg.h"
+#include "document/ui/detailsfromimagessetupdlg.h"
+#include "document/ui/graphicdlg.h"
+#include "document/ui/ordercodedlg.h"
+#include "faces/detailsfromimages.h"
+#include "foundation/myexception.h"
+#include "foundation/options.h"
+#include "modes/details/detailscolumns.h"
+#include "modes/details/detailsdrag.h"
+#include "modes/details/detailsexportpath.h"
+#include "platform/oledatetime.h"
+#include "platform/prompt.h"
+#include "platform/variant.h"
+#include "platform/widetext.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDrag>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QPointer>
+
+#include <algorithm>
+#include <memory>
+
+// Editing
+// -------
+
+void CDetailsDataPage::OnGridNotify(const GridNotify& notify)
+{
+    RunCommand([&] {
+        switch (notify.code) {
+        case GVN_ENDLABELEDIT:
+            OnEndEdit(notify.row, notify.column);
+            break;
+        case GVN_ROWSCHANGED: {
+            const QList<CObjectID> ids = GetSelectedIds();
+            if (ids.size() == 1)
+                FireSelection(ids.first());
+            break;
+        }
+        case GVN_SORTEND:
+            m_indexValid = false;
+            Renumber(1);
+            break;
+        case GVN_KEYDOWN:
+            if (notify.key == kVirtualKeyDelete && !(QApplication::keyboardModifiers() & Qt::AltModifier))
+                Delete();
+            break;
+        case GVN_BEGINDRAG:
+            StartDrag();
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+void CDetailsDataPage::EditGraphic(int row, int column)
+{
+    if (RowId(row).IsEmpty())
+        return; // the new-entry row has no object to hold a graphic yet
+    const QString current = m_table->GetItemValue(row, column).toString();
+    const CGraphicNamedValue shown =
+        current.isEmpty() ? CGraphicNamedValue() : m_document.GetGraphic(current.toStdU16String(), true);
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    CGraphicDlg dialog(shown, this);
+    const int result = dialog.exec();
+    if (focus)
+        focus->setFocus();
+    if (result != QDialog::Accepted)
+        return;
+    WaitCursor busy;
+    if (dialog.IsEmpty()) {
+        if (current.isEmpty())
+            return;
+        m_document.RemoveGraphic(CObjectID(current));
+        m_table->SetItemValue(row, column, QString());
+        m_table->SetItemText(row, column, QString());
+    } else {
+        const CObjectID graphic = m_document.AddGraphic(dialog.GetGraphicValue(), dialog.GetSource());
+        m_table->SetItemValue(row, column, graphic.toQString());
+        m_table->SetItemText(row, column, ShortGraphicName(AsQString(m_document.GetGraphicName(graphic))));
+    }
+    m_table->SetModified(true, row, column);
+    WriteCell(row, column);
+    m_table->viewport()->update();
+}
+
+void CDetailsDataPage::OnEndEdit(int row, int column)
+{
+    if (!m_table->GetModified(row, column))
+        return;
+    CObjectID id = RowId(row);
+    if (id.IsEmpty()) {
+        const int nameColumn = ColumnOf(DetailsColumnKeys::Name);
+        const QString name = nameColumn >= 0 ? m_table->GetItemText(row, nameColumn) : QString();
+        m_busy = true;
+        try {
+            id = CreateObject(name);
+        } catch (...) {
+            m_busy = false;
+            throw;
+        }
+        m_table->SetRowData(row, id.toQString());
+        // What was typed stays: the row's other cells are filled one by one below.
+        if (CGridCell* marker = m_table->GetCell(row, 0))
+            marker->param = kRowFilled;
+        if (m_indexValid)
+            m_rowIndex[id] = row;
+        for (const QString& key : {DetailsColumnKeys::Key, DetailsColumnKeys::CreatedAt, DetailsColumnKeys::CreatedBy,
+                                   DetailsColumnKeys::Name, DetailsColumnKeys::Folder, DetailsColumnKeys::Image})
+            FillCell(row, key);
+        m_table->SetItemText(row, 0, QString::number(row));
+        m_table->AutoSizeColumn(0, Pixels(DetailsDataPageSizes::FirstColumnWidth));
+        m_busy = false;
+        if (column == nameColumn)
+            return;
+    }
+    const QString key = KeyOf(column);
+    const COrderObject object = OrderObject(id);
+    if (key == DetailsColumnKeys::Name) {
+        RenameObject(id, m_table->GetItemText(row, column));
+        FillCell(row, key);
+    } else if (key == DetailsColumnKeys::Tags) {
+        SetObjectTags(id, TagsFromText(m_table->GetItemText(row, column)));
+    } else if (key == DetailsColumnKeys::CostPaid) {
+        m_document.SetObjectHasPaid(object, m_table->GetItemValue(row, column).toBool(), kDefaultOrderSet);
+    } else if (key == DetailsColumnKeys::Comment) {
+        const CStringW comment = m_table->GetItemText(row, column).toStdU16String();
+        m_document.SetObjectPaymentComment(object, &comment, kDefaultOrderSet);
+    } else if (!WriteOwnColumn(row, key)) {
+        WriteCell(row, column);
+    }
+    ClearModified(row, column);
+}
+
+void CDetailsDataPage::WriteCell(int row, int column)
+{
+    if (!IsFieldColumn(column) || !m_table->GetModified(row, column))
+        return;
+    const CObjectID id = RowId(row);
+    const CObjectID field(KeyOf(column));
+    if (id.IsEmpty() || !m_fields.HasId(field))
+        return;
+    VARIANT value;
+    if (m_fields.GetById(field).Type == DetailTypeGraphic) {
+        const QString graphic = m_table->GetItemValue(row, column).toString();
+        if (!graphic.isEmpty())
+            value = VariantFromQString(graphic);
+    } else {
+        const QString text = m_table->GetItemText(row, column);
+        if (!text.isEmpty())
+            value = VariantFromQString(text);
+    }
+    WriteFieldValue(row, column, id, field, value);
+    ClearModified(row, column);
+}
+
+void CDetailsDataPage::WriteFieldValue(int, int, const CObjectID& id, const CObjectID& field, const VARIANT& value)
+{
+    SetObjectValue(id, field, value);
+}
+
+// Commands
+// --------
+
+std::optional<bool> CDetailsDataPage::OnUpdateCommand(int id)
+{
+    if (std::optional<bool> own = UpdateKindCommand(id))
+        return own;
+    const bool open = m_document.IsOpen();
+    const bool selected = !GetSelectedIds().isEmpty();
+    switch (id) {
+    case DetailsCommand::Columns: // columns
+        return true;
+    case kIdEditSelectAll:
+        if (!IsActive())
+            return std::nullopt;
+        return m_scope != ScopeNone;
+    case kIdEditCopy:
+    case kIdEditCut:
+    case kIdEditPaste:
+        return m_table->OnUpdateCommand(id);
+    case DetailsCommand::Delete: // delete
+        if (!m_table->hasFocus() && !m_table->isAncestorOf(QApplication::focusWidget()))
+            return std::nullopt;
+        return selected;
+    case DetailsCommand::DeleteWithImages: // delete along with images
+    case DetailsCommand::Duplicate: // duplicate
+    case DetailsCommand::DuplicateWithImages: // duplicate with images
+        return selected;
+    case DetailsCommand::CopyKey: // copy key
+        return GetSelectedIds().size() == 1;
+    case DetailsCommand::MarkRetouching: // retouch mark
+        return open && GetSelectedIds().size() == 1;
+    case DetailsCommand::SetKeys: // set keys
+        return open;
+    case DetailsCommand::AddOrder: // add order
+    case DetailsCommand::RemoveOrder: // remove order
+    case DetailsCommand::MarkPaid: // mark paid
+    case DetailsCommand::MarkUnpaid: // mark unpaid
+        return m_scope != ScopeNone && selected;
+    case DetailsCommand::EnterComment: { // enter comment
+        const GridCellId focus = m_table->GetFocusCell();
+        return m_scope != ScopeNone && ColumnOf(DetailsColumnKeys::Comment) > 0 && focus.row >= 1
+               && focus.row < m_table->GetRowCount(false);
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+bool CDetailsDataPage::OnCommand(int id)
+{
+    if (RunKindCommand(id))
+        return true;
+    switch (id) {
+    case DetailsCommand::Columns: {
+        DetailsDataColumnsDlg dialog(this);
+        if (dialog.exec() == 1) {
+            RebuildColumns();
+            Refresh();
+        }
+        return true;
+    }
+    case kIdEditSelectAll:
+        if (IsActive() && m_scope != ScopeNone) {
+            for (int row = 1; row < m_table->GetRowCount(false); ++row)
+                m_table->SetRowSelected(row, true);
+            m_table->viewport()->update();
+        }
+        return true;
+    case kIdEditCopy:
+    case kIdEditCut:
+    case kIdEditPaste:
+        return m_table->OnCommand(id);
+    case DetailsCommand::Delete:
+        Delete();
+        return true;
+    case DetailsCommand::DeleteWithImages:
+        DeleteWithImages();
+        return true;
+    case DetailsCommand::Duplicate:
+        Duplicate(false);
+        return true;
+    case DetailsCommand::DuplicateWithImages:
+        Duplicate(true);
+        return true;
+    case DetailsCommand::CopyKey: {
+        const QList<CObjectID> ids = GetSelectedIds();
+        if (ids.size() == 1)
+            QApplication::clipboard()->setText(AsQString(ObjectKey(ids.first())));
+        return true;
+    }
+    case DetailsCommand::MarkRetouching:
+        ToggleRetouch();
+        return true;
+    case DetailsCommand::SetKeys:
+        SetKeys();
+        return true;
+    case DetailsCommand::AddOrder:
+        AddOrder();
+        return true;
+    case DetailsCommand::RemoveOrder:
+        for (const CObjectID& object : GetSelectedIds()) {
+            m_document.RemovePreOrders(OrderObject(object), CObjectID(kDefaultOrderSet));
+            RefillOrderCells(object);
+        }
+        return true;
+    case DetailsCommand::MarkPaid:
+    case DetailsCommand::MarkUnpaid: {
+        const bool paid = id == DetailsCommand::MarkPaid;
+        const QList<CObjectID> selected = GetSelectedIds();
+        for (const CObjectID& object : selected)
+            m_document.SetObjectHasPaid(OrderObject(object), paid, kDefaultOrderSet);
+        for (const CObjectID& object : selected)
+            RefillOrderCells(object);
+        return true;
+    }
+    case DetailsCommand::EnterComment:
+        EnterComment();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CDetailsDataPage::RefillOrderCells(const CObjectID& id)
+{
+    if (const int row = FindRow(id); row >= 0) {
+        FillCell(row, DetailsColumnKeys::Order);
+        FillCell(row, DetailsColumnKeys::CostPaid);
+    }
+}
+
+void CDetailsDataPage::AddOrder()
+{
+    const QList<CObjectID> selected = GetSelectedIds();
+    if (m_scope == ScopeNone || selected.isEmpty())
+        return;
+    std::unique_ptr<COrderCodeDlg> dialog;
+    if (m_document.IsSqlJob()) {
+        dialog = std::make_unique<COrderCodeDlg>(m_document.GetOffer(), this);
+    } else {
+        const CPackages& packages = m_document.GetPackages();
+        dialog = std::make_unique<COrderCodeDlg>(!packages.IsEmpty() || GetOptions().JobSentToSQL, packages, this);
+    }
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    CObjectID customer = m_customer;
+    CCustomerRecord record = dialog->GetCustomer();
+    record.CustomerID.clear();
+    record.Email.clear();
+    record.Phone.clear();
+    // A record with nothing but contact details names nobody: the page's customer stays.
+    if (record != CCustomerRecord()) {
+        record = dialog->GetCustomer();
+        record.CustomerKey = MakeRandomKey();
+        customer = m_document.AddCustomer(record, true);
+    }
+    const CStringW code = dialog->GetOrderCode();
+    for (const CObjectID& id : selected) {
+        m_document.AddPreOrderFromCode(OrderObject(id), code, customer.text(), CObjectID(kDefaultOrderSet));
+        RefillOrderCells(id);
+    }
+}
+
+void CDetailsDataPage::EnterComment()
+{
+    const int column = ColumnOf(DetailsColumnKeys::Comment);
+    const int row = m_table->GetFocusCell().row;
+    if (m_scope == ScopeNone || column <= 0 || row < 1 || row >= m_table->GetRowCount(false))
+        return;
+    m_table->SelectAll(false);
+    m_table->SetRowSelected(row, true);
+    m_table->SetFocusCell(row, column);
+    m_table->EditFocusCell();
+}
+
+void CDetailsDataPage::ApplyScannedOrder(const CStringW& text)
+{
+    // A definition text changes how codes read and books nothing.
+    if (COrderCode::IsDefinitionText(text)) {
+        COrderCode::ApplyDefinitionText(text);
+        return;
+    }
+    for (const CObjectID& id : GetSelectedIds()) {
+        if (text.empty()) {
+            m_document.RemovePreOrders(OrderObject(id), CObjectID(kDefaultOrderSet));
+        } else {
+            if (GetOptions().CheckPreOrders && !m_document.IsValidOrderCode(text)) {
+                // The objects before keep what they were given.
+                AfxMessageBox(QStringLiteral("Can't process order: ") + AsQString(text));
+                return;
+            }
+            m_document.AddPreOrderFromCode(OrderObject(id), text, m_customer.text(), CObjectID(kDefaultOrderSet));
+        }
+        RefillOrderCells(id);
+    }
+}
+
+void CDetailsDataPage::Delete()
+{
+    const QList<CObjectID> ids = GetSelectedIds();
+    if (ids.isEmpty())
+        return;
+    const QString question = DeleteQuestion(m_scope);
+    if (!question.isEmpty() && AfxMessageBox(question, MB_YESNO) != IDYES)
+        return;
+    if (DeleteInScope(ids) || question.isEmpty())
+        RemoveSelectedRows();
+}
+
+void CDetailsDataPage::DeleteWithImages()
+{
+    const QList<CObjectID> ids = GetSelectedIds();
+    if (ids.isEmpty() || AfxMessageBox(DeleteQuestion(ScopeAll), MB_YESNO) != IDYES)
+        return;
+    m_busy = true;
+    try {
+        for (const CObjectID& id : ids) {
+            for (const CObjectID& image : MatchedImages(id)) {
+                const CObjectID entry = m_document.GetImageMatchEntry(image);
+                if (!entry.IsEmpty()) {
+                    m_document.RemoveMatchObject(entry);
+                    m_document.RemoveBlankMatch(entry);
+                }
+                m_document.RemoveImage(image);
+            }
+            RemoveObject(id);
+        }
+    } catch (...) {
+        m_busy = false;
+        throw;
+    }
+    m_busy = false;
+    RemoveSelectedRows();
+}
+
+void CDetailsDataPage::Duplicate(bool withImages)
+{
+    const QList<CObjectID> ids = GetSelectedIds();
+    if (ids.isEmpty())
+        return;
+    WaitCursor busy;
+    RedrawOff off(*m_table);
+    QList<CObjectID> copies;
+    for (const CObjectID& id : ids) {
+        // Taken before the copy exists, so that the copy's own images cannot be mistaken for it.
+        const CObjectID primary = withImages && ObjectMatchStatus(id).HasPrimary ? PrimaryImage(id) : CObjectID();
+        const CObjectID copy = DuplicateObject(id);
+        copies << copy;
+        if (!withImages)
+            continue;
+        for (const CObjectID& image : MatchedImages(id)) {
+            const CObjectID imageCopy = m_document.DuplicateImage(image, false);
+            if (imageCopy.IsEmpty())
+                continue;
+            const CObjectID entry = m_document.GetImageMatchEntry(imageCopy);
+            if (entry.IsEmpty())
+                continue;
+            m_document.RemoveMatchObject(entry);
+            MatchWith(entry, copy);
+            if (image == primary)
+                m_document.SetMatchPrimary(entry, true);
+            for (const CStringW& pose : m_document.GetImagePoses(image))
+                m_document.SetImagePose(imageCopy, pose);
+        }
+        if (const int row = FindRow(copy); row >= 0)
+            FillCell(row, DetailsColumnKeys::Image);
+    }
+    m_table->SelectAll(false);
+    ResortRows();
+    for (const CObjectID& copy : copies)
+        if (const int row = FindRow(copy); row >= 0)
+            m_table->SetRowSelected(row, true);
+}
+
+CObjectsSort CDetailsDataPage::GridSort() const
+{
+    CObjectsSort sort;
+    const QVector<GridSortEntry>& entries = m_table->GetSortList();
+    for (int i = 0; i < entries.size() && i < CObjectsSort::KeyCount; ++i) {
+        CObjectsSort::Key& key = sort.Keys[i];
+        key.Ascending = entries[i].ascending;
+        const int column = entries[i].column;
+        const QString columnKey = KeyOf(column);
+        if (columnKey == DetailsColumnKeys::Folder) {
+            key.Kind = 2;
+        } else if (columnKey == DetailsColumnKeys::Image) {
+            key.Kind = 1;
+            key.Name = u"{image:tag}";
+        } else if (columnKey == DetailsColumnKeys::Label) {
+            key.Kind = 1;
+            key.Name = u"{label}";
+        } else if (IsFieldColumn(column)) {
+            key.Kind = 1;
+            // A field no longer defined gives a key without a name.
+            if (m_fields.HasId(CObjectID(columnKey)))
+                key.Name = m_fields.GetById(CObjectID(columnKey)).Name.toStdU16String();
+        }
+    }
+    return sort;
+}
+
+void CDetailsDataPage::SetKeys()
+{
+    WaitCursor busy;
+    for (int row = 1; row < m_table->GetRowCount(false); ++row) {
+        const CObjectID id = RowId(row);
+        if (!id.IsEmpty() && ObjectKey(id).empty())
+            SetObjectKey(id, MakeRandomKey());
+    }
+}
+
+void CDetailsDataPage::ToggleRetouch()
+{
+    for (const CObjectID& id : GetSelectedIds()) {
+        const COrderObject object = OrderObject(id);
+        m_document.SetObjectRetouchPending(object, !m_document.IsObjectRetouchPending(object), false);
+        if (const int row = FindRow(id); row >= 0)
+            FillCell(row, DetailsColumnKeys::Image);
+    }
+}
+
+void CDetailsDataPage::RunExport(int kind, const QList<CObjectID>& ids)
+{
+    DetailsExportSetup setup = GetDetailsExportSetup(kind);
+    const QString path = ChooseDetailsExportPath(m_document, kind, setup.Path, window());
+    if (path.isEmpty())
+        return;
+    setup = GetDetailsExportSetup(kind); // the Setup button may have changed it
+    setup.Path = QFileInfo(path).absolutePath() + QLatin1Char('/');
+    SetDetailsExportSetup(kind, setup);
+    WaitCursor busy;
+    QWidget* main = window();
+    const bool wasEnabled = main->isEnabled();
+    main->setEnabled(false);
+    struct Enable {
+        QWidget* window;
+        bool enabled;
+        ~Enable() { window->setEnabled(enabled); }
+    } enable{main, wasEnabled};
+    if (kind == 2)
+        m_document.ExportItems(path, ids);
+    else if (kind == 4)
+        m_document.ExportFamilies(path, ids);
+    else
+        m_document.ExportFolders(path, ids);
+}
+
+void CDetailsDataPage::RunCreateFromImages(int kind)
+{
+    CDetailsFromImagesSetupDlg dialog(m_document, kind, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    DetailsFromImagesManager manager(m_document.Impl());
+    const QList<CObjectID> images = m_document.GetAllImages();
+    // Into the folder the tree shows, or none: a family shown keeps the last folder only for
+    // the new-entry row.
+    const CObjectID target = m_scope == ScopeFolder ? m_scopeFolder : CObjectID();
+    if (kind == 2)
+        manager.CreateItemsFromImages(target, images);
+    else if (kind == 4)
+        manager.CreateFamiliesFromImages(target, images);
+    else
+        manager.CreateFoldersFromImages(target, images);
+    Refresh();
+}
+
+// Dragging
+// --------
+
+QMimeData* CDetailsDataPage::CreateDragData() const
+{
+    const QList<CObjectID> ids = GetSelectedIds();
+    if (ids.isEmpty())
+        return nullptr;
+    DetailsDragPayload payload;
+    payload.sourceFolder = m_scope == ScopeFolder ? m_scopeFolder : CObjectID();
+    payload.sourceFamily = m_scope == ScopeFamily ? m_scopeFamily : CObjectID();
+    payload.ids = ids;
+    const char* format = m_kind == 2 ? kItemIdsFormat : m_kind == 4 ? kFamilyIdsFormat : kFolderIdsFormat;
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(format), WriteDetailsDragPayload(payload, m_kind != 1));
+    return data;
+}
+
+void CDetailsDataPage::StartDrag()
+{
+    QMimeData* data = CreateDragData();
+    if (!data)
+        return;
+    auto* drag = new QDrag(m_table);
+    drag->setMimeData(data);
+    m_dragging = true;
+    const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::MoveAction);
+    m_dragging = false;
+    const std::set<int> rows = std::move(m_rowsToRemove);
+    m_rowsToRemove.clear();
+    if (action == Qt::IgnoreAction || rows.empty())
+        return;
+    RedrawOff off(*m_table);
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+        m_table->DeleteRow(*it);
+    m_indexValid = false;
+    Renumber(*rows.begin());
+}

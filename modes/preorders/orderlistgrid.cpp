@@ -1,0 +1,31 @@
+#include "modes/preorders/orderlistgrid.h"
+
+#include "controls/dialogunits.h"
+#include "controls/gridctrl.h"
+
+void SetUpOrderGridFrame(CGridCtrl& grid, int columns, double headingHeight, double markerWidth)
+{
+    grid.m_listMode = true;
+    grid.m_headerSort = false;
+    QFont font = grid.font();
+    font.setPointSize(8);
+    grid.SetGridFont(font);
+    grid.SetColumnCount(columns);
+    grid.SetRowCount(1);
+    grid.SetFixedRowCount(1);
+    grid.SetFixedColumnCount(1);
+    grid.SetRowHeight(0, DialogUnitsToPixelsY(headingHeight));
+    grid.SetColumnWidth(0, DialogUnitsToPixelsX(markerWidth));
+}
+
+void SetUpOrderListGrid(CGridCtrl& grid, int id, const QString& firstHeading, const QString& secondHeading)
+{
+    grid.setObjectName(QString::number(id));
+    grid.m_editable = false;
+    grid.m_singleRowSelection = false;
+    SetUpOrderGridFrame(grid, 3, 9, 7.5);
+    grid.SetColumnWidth(1, DialogUnitsToPixelsX(128));
+    grid.SetItemText(0, 1, firstHeading);
+    grid.SetItemText(0, 2, secondHeading);
+    grid.SetFillColumn(2);
+}
