@@ -7,6 +7,7 @@
 #include "document/orders/ordercachesql.h"
 #include "document/orders/orderevents.h"
 #include "document/orders/ordersfilter.h"
+#include "document/orders/preordersetsql.h"
 #include "document/store/sqlstorecontext.h"
 #include "foundation/options.h"
 #include "sql/mysql.h"
@@ -135,13 +136,10 @@ QList<CStringW> COrdersSql::GetFilteredOrders()
         rows = sql::Run(statements, kFilterFromPreOrders, {job, job, job});
         break;
     case OrdersFilter::FromChosenSet: {
-        const CObjectID set = OrdersFilter::GetChosenSet();
-        const bool named = !set.IsEmpty();
-        const CStringA text = sql::FillHoles(kFilterFromSet.Text(), {{"setCondition", named ? "=?" : "IS NULL"}});
+        const CStringW set = OrdersFilter::GetChosenSet().text();
         sql::Params values{job, job, job};
-        if (named)
-            values.push_back(sql::Value(set.text()));
-        rows = sql::Run(statements, sql::Statement(text.c_str()), values);
+        orders::AddSet(values, set);
+        rows = orders::RunText(statements, orders::ForSet(kFilterFromSet, set), values);
         break;
     }
     case OrdersFilter::FirstDownloads:
