@@ -21,6 +21,38 @@ CStringW FolderIdentity(CTheDocument& document, const CDetailsFields& fields, co
     return text.isEmpty() ? document.GetFolderName(folder) : text.toStdU16String();
 }
 
+// How a folder, subject or family of the source is found again in the target: by its own
+// id between jobs of one store kind, else by its GID, else by its key.
+struct Identity {
+    bool (CTheDocument::*exists)(const CObjectID&);
+    CStringA (CTheDocument::*gid)(const CObjectID&);
+    CObjectID (CTheDocument::*byGid)(const CStringA&);
+    CStringW (CTheDocument::*key)(const CObjectID&);
+    CObjectID (CTheDocument::*byKey)(const CStringW&);
+};
+
+const Identity kFolder{&CTheDocument::FolderExists, &CTheDocument::GetFolderGID, &CTheDocument::FindFolderByGID,
+                       &CTheDocument::GetFolderKey, &CTheDocument::FindFolderByKey};
+const Identity kSubject{&CTheDocument::ItemExists, &CTheDocument::GetItemGID, &CTheDocument::FindItemByGID,
+                        &CTheDocument::GetItemKey, &CTheDocument::FindItemByKey};
+const Identity kFamily{&CTheDocument::FamilyExists, &CTheDocument::GetFamilyGID, &CTheDocument::FindFamilyByGID,
+                       &CTheDocument::GetFamilyKey, &CTheDocument::FindFamilyByKey};
+
+CObjectID FindAgain(const Identity& kind, CTheDocument& source, CTheDocument& target, bool sameKind,
+                    const CObjectID& id)
+{
+    if (sameKind && (target.*kind.exists)(id))
+        return id;
+    const CStringA gid = (source.*kind.gid)(id);
+    if (!gid.empty()) {
+        const CObjectID found = (target.*kind.byGid)(gid);
+        if (!found.IsEmpty())
+            return found;
+    }
+    const CStringW key = (source.*kind.key)(id);
+    return key.empty() ? CObjectID() : (target.*kind.byKey)(key);
+}
+
 } // namespace
 
 // Folders
@@ -76,18 +108,7 @@ CObjectID CDocumentMerge::MergeFolder(const CObjectID& folder)
 
     CObjectID target;
     if (m_data.MatchExisting()) {
-        if (sameKind && m_target.FolderExists(folder))
-            target = folder;
-        if (target.IsEmpty()) {
-            const CStringA gid = m_source.GetFolderGID(folder);
-            if (!gid.empty())
-                target = m_target.FindFolderByGID(gid);
-        }
-        if (target.IsEmpty()) {
-            const CStringW key = m_source.GetFolderKey(folder);
-            if (!key.empty())
-                target = m_target.FindFolderByKey(key);
-        }
+        target = FindAgain(kFolder, m_source, m_target, sameKind, folder);
         if (target.IsEmpty()) {
             const auto text = m_data.sourceFolderTexts.find(folder);
             if (text != m_data.sourceFolderTexts.end()) {
@@ -162,18 +183,7 @@ CObjectID CDocumentMerge::MergeItem(const CObjectID& item)
 
     CObjectID target;
     if (m_data.MatchExisting()) {
-        if (sameKind && m_target.ItemExists(item))
-            target = item;
-        if (target.IsEmpty()) {
-            const CStringA gid = m_source.GetItemGID(item);
-            if (!gid.empty())
-                target = m_target.FindItemByGID(gid);
-        }
-        if (target.IsEmpty()) {
-            const CStringW key = m_source.GetItemKey(item);
-            if (!key.empty())
-                target = m_target.FindItemByKey(key);
-        }
+        target = FindAgain(kSubject, m_source, m_target, sameKind, item);
         if (target.IsEmpty()) {
             const QString idText = GetDetailsIdText(m_source.GetItemDetailFields(), m_source.GetItemDetailValues(item));
             if (!idText.isEmpty()) {
@@ -339,20 +349,8 @@ CObjectID CDocumentMerge::MergeFamily(const CObjectID& family)
     }
 
     CObjectID target;
-    if (m_data.MatchExisting()) {
-        if (sameKind && m_target.FamilyExists(family))
-            target = family;
-        if (target.IsEmpty()) {
-            const CStringA gid = m_source.GetFamilyGID(family);
-            if (!gid.empty())
-                target = m_target.FindFamilyByGID(gid);
-        }
-        if (target.IsEmpty()) {
-            const CStringW key = m_source.GetFamilyKey(family);
-            if (!key.empty())
-                target = m_target.FindFamilyByKey(key);
-        }
-    }
+    if (m_data.MatchExisting())
+        target = FindAgain(kFamily, m_source, m_target, sameKind, family);
 
     const CDetailsFields sourceFields = m_source.GetFamilyDetailFields();
     const CDetailsFields targetFields = m_target.GetFamilyDetailFields();
