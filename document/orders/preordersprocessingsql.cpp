@@ -33,10 +33,7 @@
 #include <set>
 #include <stdexcept>
 
-using orders::AddSet;
-using orders::ForSet;
-using orders::JobAndSetThrice;
-using orders::RunText;
+using namespace orders;
 
 namespace {
 #define STATEMENT QUILLMAR_STATEMENT_CONSTANT

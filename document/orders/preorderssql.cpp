@@ -34,13 +34,7 @@
 #include <set>
 #include <stdexcept>
 
-using orders::AddObject;
-using orders::AddSet;
-using orders::ForSet;
-using orders::JobAndSetThrice;
-using orders::NamesAnObject;
-using orders::RowObject;
-using orders::RunText;
+using namespace orders;
 
 namespace {
 #define STATEMENT QUILLMAR_STATEMENT_CONSTANT
