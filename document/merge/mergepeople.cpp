@@ -53,6 +53,21 @@ CObjectID FindAgain(const Identity& kind, CTheDocument& source, CTheDocument& ta
     return key.empty() ? CObjectID() : (target.*kind.byKey)(key);
 }
 
+// What stands for an object the source refers to but no longer has: the target's object
+// of the same id between jobs of one store kind, else a new empty one made by insert.
+template <typename Record, typename Insert>
+CObjectID StandIn(const Identity& kind, CTheDocument& target, bool sameKind, const CObjectID& id,
+                  std::set<CObjectID>& made, Insert insert)
+{
+    if (sameKind && (target.*kind.exists)(id))
+        return id;
+    Record record;
+    record.Id = id;
+    const CObjectID inserted = insert(record);
+    made.insert(inserted);
+    return inserted;
+}
+
 } // namespace
 
 // Folders
@@ -84,18 +99,9 @@ CObjectID CDocumentMerge::MergeFolder(const CObjectID& folder)
     const bool sameKind = SameStoreKind();
 
     if (!m_source.FolderExists(folder)) {
-        // A reference to a folder the source no longer has.
-        CObjectID target;
-        if (sameKind && m_target.FolderExists(folder)) {
-            target = folder;
-        } else {
-            CFolderRecord record;
-            record.Id = folder;
-            target = m_target.InsertFolder(record, CObjectID());
-            m_data.newFolders.insert(target);
-        }
-        m_data.folders[folder] = target;
-        return target;
+        return m_data.folders[folder] = StandIn<CFolderRecord>(
+                   kFolder, m_target, sameKind, folder, m_data.newFolders,
+                   [&](const CFolderRecord& record) { return m_target.InsertFolder(record, CObjectID()); });
     }
 
     // The parent first. A tree that loops (a damaged job) is cut where it comes back.
@@ -168,17 +174,9 @@ CObjectID CDocumentMerge::MergeItem(const CObjectID& item)
     const bool sameKind = SameStoreKind();
 
     if (!m_source.ItemExists(item)) {
-        CObjectID target;
-        if (sameKind && m_target.ItemExists(item)) {
-            target = item;
-        } else {
-            CSubjectRecord record;
-            record.Id = item;
-            target = m_target.InsertItem(record, CObjectID());
-            m_data.newItems.insert(target);
-        }
-        m_data.items[item] = target;
-        return target;
+        return m_data.items[item] = StandIn<CSubjectRecord>(
+                   kSubject, m_target, sameKind, item, m_data.newItems,
+                   [&](const CSubjectRecord& record) { return m_target.InsertItem(record, CObjectID()); });
     }
 
     CObjectID target;
@@ -324,17 +322,11 @@ CObjectID CDocumentMerge::MergeFamily(const CObjectID& family)
     const bool sameKind = SameStoreKind();
 
     if (!m_source.FamilyExists(family)) {
-        CObjectID target;
-        if (sameKind && m_target.FamilyExists(family)) {
-            target = family;
-        } else {
-            CFamilyRecord record;
-            record.Id = family;
-            target = m_target.InsertFamily(record, CObjectID(), CObjectID());
-            m_data.newFamilies.insert(target);
-        }
-        m_data.families[family] = target;
-        return target;
+        return m_data.families[family] = StandIn<CFamilyRecord>(
+                   kFamily, m_target, sameKind, family, m_data.newFamilies,
+                   [&](const CFamilyRecord& record) {
+                       return m_target.InsertFamily(record, CObjectID(), CObjectID());
+                   });
     }
 
     const CObjectID sourceSet = m_source.GetFamilySetOfFamily(family);
