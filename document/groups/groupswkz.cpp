@@ -39,13 +39,10 @@ CGroupsWkz::~CGroupsWkz() = default;
 // "#Group/@List": u16 stream version 0x0110 | the list
 void CGroupsWkz::Load()
 {
-    const StoragePtr& root = m_context.GetRootStorage();
-    if (!StorageHasSubStorage(root.get(), kStorage))
+    StreamPtr stream = m_context.OpenStoredStream(kStorage, kList);
+    if (!stream)
         return;
-    const StoragePtr storage = m_context.OpenStorage(root, kStorage, false);
-    if (!StorageHasStream(storage.get(), kList))
-        return;
-    ArchiveStream ar(m_context.OpenStream(storage, kList, false));
+    ArchiveStream ar(std::move(stream));
     const WORD version = ar.ReadSchema();
     // Pages of a later program would be lost by writing this list over them: the job does
     // not open.

@@ -177,6 +177,11 @@ ovuImage::ImagePtr DocumentImageCache::GetOriginal(const CObjectID& key) const
     return it == m_entries.end() ? nullptr : it->second.source;
 }
 
+ovuImage::ImagePtr DocumentImageCache::GetOfKind(const CObjectID& key, int kind)
+{
+    return kind == 0 ? GetOriginal(key) : GetImage(key, kind % 2 != 0);
+}
+
 bool DocumentImageCache::Contains(const CObjectID& key) const
 {
     return m_entries.count(key) != 0;

@@ -46,6 +46,9 @@ public:
     ovuImage::ImagePtr GetImage(const CObjectID& key, bool plain);
     ovuImage::ImagePtr GetImageAt(const CObjectID& key, int plain) { return GetImage(key, plain != 0); }
     ovuImage::ImagePtr GetOriginal(const CObjectID& key) const;
+    // The engine's cached-bitmap kinds: 0 the source, 1 and 3 the plain picture, 2 and 4
+    // the keyed one.
+    ovuImage::ImagePtr GetOfKind(const CObjectID& key, int kind);
     bool Contains(const CObjectID& key) const;
 
     // For a key in the cache: the processed pictures go and the setting is stored; other

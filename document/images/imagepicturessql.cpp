@@ -45,12 +45,6 @@ constexpr const char* kSource = "documentimagessql";
     throw CMyException(code, name, kSource, line);
 }
 
-void Check(HRESULT hr)
-{
-    if (FAILED(hr))
-        ThrowComError(hr, ovuImage::IID_IImage);
-}
-
 ovuImage::ImagePtr NewPicture()
 {
     ovuImage::ImagePtr picture;
@@ -343,13 +337,7 @@ ovuImage::ImagePtr CImagePicturesSql::GetCachedBitmap(const CObjectID& image, in
         Raise(E_UNEXPECTED, "E_UNEXPECTED", __LINE__);
     if (m_records.LoadImageRecord(image).Flags & ImageFlagBlank)
         return nullptr;
-    switch (kind) {
-    case 0: return m_cache.GetOriginal(image);
-    case 1: return m_cache.GetImage(image, true);
-    case 2: return m_cache.GetImage(image, false);
-    case 3: return m_cache.GetImageAt(image, 1);
-    default: return m_cache.GetImageAt(image, 0);
-    }
+    return m_cache.GetOfKind(image, kind);
 }
 
 ovuImage::ImagePtr CImagePicturesSql::GetDraftBitmap(const CObjectID& image, int kind)

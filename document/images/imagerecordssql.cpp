@@ -341,6 +341,13 @@ void ReadMarksRow(sql::Result& row, unsigned first, CImageRecord& record)
     record.Marks.Navel = Mark(cells.Get(2));
 }
 
+// The statement's text with the split's detail columns before the image's own.
+CStringA WithDetailColumns(const sql::Statement& statement, sql::Server& connection, const CFieldStorageSplit& split)
+{
+    const CStringA details = DetailColumnNames(connection, "details.", split);
+    return sql::FillHoles(statement.Text(), {{"detailColumns", details.empty() ? details : details + ","}});
+}
+
 } // namespace
 
 struct CImageRecordsSql::Statements {
@@ -387,9 +394,7 @@ void CImageRecordsSql::LoadJobRecords()
     const CDetailsValues none;
     const CFieldStorageSplit split(fields, none, true);
     sql::Server& connection = m_context.Connection();
-    const CStringA details = DetailColumnNames(connection, "details.", split);
-    const CStringA text =
-        sql::FillHoles(kSelectJobRecords.Text(), {{"detailColumns", details.empty() ? details : details + ","}});
+    const CStringA text = WithDetailColumns(kSelectJobRecords, connection, split);
     const sql::Value job = sql::JobValue(m_context.GetJobId());
     const unsigned idColumn = unsigned(split.GetColumnCount()) + ColCount;
 
@@ -437,9 +442,7 @@ CImageRecord CImageRecordsSql::ReadRecord(const CObjectID& image)
     const CDetailsValues none;
     const CFieldStorageSplit split(fields, none, true);
     sql::Server& connection = m_context.Connection();
-    const CStringA details = DetailColumnNames(connection, "details.", split);
-    const CStringA text =
-        sql::FillHoles(kSelectRecord.Text(), {{"detailColumns", details.empty() ? details : details + ","}});
+    const CStringA text = WithDetailColumns(kSelectRecord, connection, split);
     const sql::Value id = sql::IdValue(image);
 
     CImageRecord record;

@@ -175,6 +175,24 @@ QByteArray EncodeThumbnail(const QImage& thumbnail)
     return bytes;
 }
 
+// The record of an image row just inserted, as far as the insert knows it: the server's id
+// and key, read back in the inserting transaction.
+CImageRecord InsertedRecord(sql::StatementCache& statements, const char* operation, int imageType,
+                            const CStringA& gid, const CreatedStamp& stamp)
+{
+    const std::unique_ptr<sql::Result> inserted = sql::Run(statements, kSelectInserted);
+    if (!inserted || !inserted->Next())
+        throw CMyException(E_FAIL, operation, __FILE__, __LINE__);
+    CImageRecord record;
+    record.Id = sql::ReadId(*inserted, 0);
+    record.Key = sql::ReadText(*inserted, 1);
+    sql::Drain(inserted.get());
+    record.Type = imageType;
+    record.Gid = gid;
+    record.Created = stamp;
+    return record;
+}
+
 } // namespace
 
 CImagesSql::CImagesSql(CSqlStoreContext& context, CImageRecordsSql& records, DocumentImageCache& cache,
@@ -378,8 +396,7 @@ CObjectID CImagesSql::AddImage(int imageType, int position, const CNewImageInfo&
 
     sql::StatementCache& statements = m_context.Statements();
     const sql::Value job = sql::JobValue(m_context.GetJobId());
-    CObjectID id;
-    CStringW storedKey;
+    CImageRecord record;
     sql::InTransaction(m_context.Connection(), [&] {
         TakeNumberingLock(imageType);
         if (append) {
@@ -397,25 +414,15 @@ CObjectID CImagesSql::AddImage(int imageType, int position, const CNewImageInfo&
                  {BlobOrNull(draftBytes, draft != nullptr), BlobOrNull(finalBytes, source && !linked)});
         if (!info.MaskPath.empty())
             sql::Run(statements, kInsertMask, {TextOrNull(SplitPath(info.MaskPath).file)});
-        const std::unique_ptr<sql::Result> inserted = sql::Run(statements, kSelectInserted);
-        if (!inserted || !inserted->Next())
-            throw CMyException(E_FAIL, "AddImage", __FILE__, __LINE__);
-        id = sql::ReadId(*inserted, 0);
-        storedKey = sql::ReadText(*inserted, 1);
-        sql::Drain(inserted.get());
+        record = InsertedRecord(statements, "AddImage", imageType, gid, stamp);
     });
+    const CObjectID id = record.Id;
 
     if (source)
         WriteRenditions(id, imageType, parts.file, source);
 
-    CImageRecord record;
-    record.Id = id;
-    record.Type = imageType;
-    record.Gid = gid;
-    record.Key = storedKey;
     record.File = info.Path;
     record.MaskFile = info.MaskPath;
-    record.Created = stamp;
     // Blank as the record read finds it: no draft and no file name.
     const bool blank = !draft && parts.file.empty();
     record.Flags = (blank ? DWORD(ImageFlagBlank) : 0) | ImageFlagInLab | (linked ? DWORD(ImageFlagLinked) : 0);
@@ -441,30 +448,19 @@ CObjectID CImagesSql::AddImageFile(const QString& path, const QString& name, con
 
     sql::StatementCache& statements = m_context.Statements();
     const sql::Value job = sql::JobValue(m_context.GetJobId());
-    CObjectID id;
-    CStringW key;
+    CImageRecord record;
     sql::InTransaction(m_context.Connection(), [&] {
         TakeNumberingLock(imageType);
         sql::Run(statements, kInsertImageFile,
                  {job, sql::Value(gid), sql::Value(std::int32_t(imageType)), StampTime(stamp), StampCreator(stamp),
                   sql::IdValue(folder), sql::Value(parts.folder), sql::Value(parts.file), sql::Value(name)});
         sql::Run(statements, kInsertThumbnail, {BlobOrNull(bytes, !bytes.isEmpty())});
-        const std::unique_ptr<sql::Result> inserted = sql::Run(statements, kSelectInserted);
-        if (!inserted || !inserted->Next())
-            throw CMyException(E_FAIL, "AddImageFile", __FILE__, __LINE__);
-        id = sql::ReadId(*inserted, 0);
-        key = sql::ReadText(*inserted, 1);
-        sql::Drain(inserted.get());
+        record = InsertedRecord(statements, "AddImageFile", imageType, gid, stamp);
     });
+    const CObjectID id = record.Id;
 
     // Until the record is read again its picture is looked for by its base name.
-    CImageRecord record;
-    record.Id = id;
-    record.Type = imageType;
-    record.Gid = gid;
-    record.Key = key;
     record.File = parts.title;
-    record.Created = stamp;
     record.Flags = ImageFlagInLab | ImageFlagLinked;
     m_records.GetImageTypeList(imageType).InsertAt(count, id);
     m_records.PutRecord(record);

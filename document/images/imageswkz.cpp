@@ -111,14 +111,10 @@ void CImagesWkz::ClearImageLists()
 // such a file empty would drop its images at the next save.
 void CImagesWkz::LoadImageList(int imageType)
 {
-    const StoragePtr& root = m_context.GetRootStorage();
-    const QString name = ImageStorageName(imageType);
-    if (!StorageHasSubStorage(root.get(), name))
+    StreamPtr stream = m_context.OpenStoredStream(ImageStorageName(imageType), kListStream);
+    if (!stream)
         return;
-    const StoragePtr storage = m_context.OpenStorage(root, name, false);
-    if (!StorageHasStream(storage.get(), kListStream))
-        return;
-    ArchiveStream ar(m_context.OpenStream(storage, kListStream, false));
+    ArchiveStream ar(std::move(stream));
     if ((ar.ReadSchema() >> 8) != (kListSchema >> 8))
         THROW_BAD_SCHEMA();
     CImagesList& list = m_lists.GetImagesList(imageType);

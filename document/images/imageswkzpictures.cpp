@@ -316,13 +316,7 @@ ovuImage::ImagePtr CImagesWkz::GetCachedBitmap(const CObjectID& image, int kind)
         THROW_HR(E_UNEXPECTED);
     if (IsBlankImage(image))
         return nullptr;
-    switch (kind) {
-    case 0: return m_cache.GetOriginal(image);
-    case 1: return m_cache.GetImage(image, true);
-    case 2: return m_cache.GetImage(image, false);
-    case 3: return m_cache.GetImageAt(image, 1);
-    default: return m_cache.GetImageAt(image, 0);
-    }
+    return m_cache.GetOfKind(image, kind);
 }
 
 ovuImage::ImagePtr CImagesWkz::GetDraftBitmap(const CObjectID& image, int kind)

@@ -21,6 +21,53 @@ CStringW FolderIdentity(CTheDocument& document, const CDetailsFields& fields, co
     return text.isEmpty() ? document.GetFolderName(folder) : text.toStdU16String();
 }
 
+// How a folder, subject or family of the source is found again in the target: by its own
+// id between jobs of one store kind, else by its GID, else by its key.
+struct Identity {
+    bool (CTheDocument::*exists)(const CObjectID&);
+    CStringA (CTheDocument::*gid)(const CObjectID&);
+    CObjectID (CTheDocument::*byGid)(const CStringA&);
+    CStringW (CTheDocument::*key)(const CObjectID&);
+    CObjectID (CTheDocument::*byKey)(const CStringW&);
+};
+
+const Identity kFolder{&CTheDocument::FolderExists, &CTheDocument::GetFolderGID, &CTheDocument::FindFolderByGID,
+                       &CTheDocument::GetFolderKey, &CTheDocument::FindFolderByKey};
+const Identity kSubject{&CTheDocument::ItemExists, &CTheDocument::GetItemGID, &CTheDocument::FindItemByGID,
+                        &CTheDocument::GetItemKey, &CTheDocument::FindItemByKey};
+const Identity kFamily{&CTheDocument::FamilyExists, &CTheDocument::GetFamilyGID, &CTheDocument::FindFamilyByGID,
+                       &CTheDocument::GetFamilyKey, &CTheDocument::FindFamilyByKey};
+
+CObjectID FindAgain(const Identity& kind, CTheDocument& source, CTheDocument& target, bool sameKind,
+                    const CObjectID& id)
+{
+    if (sameKind && (target.*kind.exists)(id))
+        return id;
+    const CStringA gid = (source.*kind.gid)(id);
+    if (!gid.empty()) {
+        const CObjectID found = (target.*kind.byGid)(gid);
+        if (!found.IsEmpty())
+            return found;
+    }
+    const CStringW key = (source.*kind.key)(id);
+    return key.empty() ? CObjectID() : (target.*kind.byKey)(key);
+}
+
+// What stands for an object the source refers to but no longer has: the target's object
+// of the same id between jobs of one store kind, else a new empty one made by insert.
+template <typename Record, typename Insert>
+CObjectID StandIn(const Identity& kind, CTheDocument& target, bool sameKind, const CObjectID& id,
+                  std::set<CObjectID>& made, Insert insert)
+{
+    if (sameKind && (target.*kind.exists)(id))
+        return id;
+    Record record;
+    record.Id = id;
+    const CObjectID inserted = insert(record);
+    made.insert(inserted);
+    return inserted;
+}
+
 } // namespace
 
 // Folders
@@ -52,18 +99,9 @@ CObjectID CDocumentMerge::MergeFolder(const CObjectID& folder)
     const bool sameKind = SameStoreKind();
 
     if (!m_source.FolderExists(folder)) {
-        // A reference to a folder the source no longer has.
-        CObjectID target;
-        if (sameKind && m_target.FolderExists(folder)) {
-            target = folder;
-        } else {
-            CFolderRecord record;
-            record.Id = folder;
-            target = m_target.InsertFolder(record, CObjectID());
-            m_data.newFolders.insert(target);
-        }
-        m_data.folders[folder] = target;
-        return target;
+        return m_data.folders[folder] = StandIn<CFolderRecord>(
+                   kFolder, m_target, sameKind, folder, m_data.newFolders,
+                   [&](const CFolderRecord& record) { return m_target.InsertFolder(record, CObjectID()); });
     }
 
     // The parent first. A tree that loops (a damaged job) is cut where it comes back.
@@ -76,18 +114,7 @@ CObjectID CDocumentMerge::MergeFolder(const CObjectID& folder)
 
     CObjectID target;
     if (m_data.MatchExisting()) {
-        if (sameKind && m_target.FolderExists(folder))
-            target = folder;
-        if (target.IsEmpty()) {
-            const CStringA gid = m_source.GetFolderGID(folder);
-            if (!gid.empty())
-                target = m_target.FindFolderByGID(gid);
-        }
-        if (target.IsEmpty()) {
-            const CStringW key = m_source.GetFolderKey(folder);
-            if (!key.empty())
-                target = m_target.FindFolderByKey(key);
-        }
+        target = FindAgain(kFolder, m_source, m_target, sameKind, folder);
         if (target.IsEmpty()) {
             const auto text = m_data.sourceFolderTexts.find(folder);
             if (text != m_data.sourceFolderTexts.end()) {
@@ -147,33 +174,14 @@ CObjectID CDocumentMerge::MergeItem(const CObjectID& item)
     const bool sameKind = SameStoreKind();
 
     if (!m_source.ItemExists(item)) {
-        CObjectID target;
-        if (sameKind && m_target.ItemExists(item)) {
-            target = item;
-        } else {
-            CSubjectRecord record;
-            record.Id = item;
-            target = m_target.InsertItem(record, CObjectID());
-            m_data.newItems.insert(target);
-        }
-        m_data.items[item] = target;
-        return target;
+        return m_data.items[item] = StandIn<CSubjectRecord>(
+                   kSubject, m_target, sameKind, item, m_data.newItems,
+                   [&](const CSubjectRecord& record) { return m_target.InsertItem(record, CObjectID()); });
     }
 
     CObjectID target;
     if (m_data.MatchExisting()) {
-        if (sameKind && m_target.ItemExists(item))
-            target = item;
-        if (target.IsEmpty()) {
-            const CStringA gid = m_source.GetItemGID(item);
-            if (!gid.empty())
-                target = m_target.FindItemByGID(gid);
-        }
-        if (target.IsEmpty()) {
-            const CStringW key = m_source.GetItemKey(item);
-            if (!key.empty())
-                target = m_target.FindItemByKey(key);
-        }
+        target = FindAgain(kSubject, m_source, m_target, sameKind, item);
         if (target.IsEmpty()) {
             const QString idText = GetDetailsIdText(m_source.GetItemDetailFields(), m_source.GetItemDetailValues(item));
             if (!idText.isEmpty()) {
@@ -314,17 +322,11 @@ CObjectID CDocumentMerge::MergeFamily(const CObjectID& family)
     const bool sameKind = SameStoreKind();
 
     if (!m_source.FamilyExists(family)) {
-        CObjectID target;
-        if (sameKind && m_target.FamilyExists(family)) {
-            target = family;
-        } else {
-            CFamilyRecord record;
-            record.Id = family;
-            target = m_target.InsertFamily(record, CObjectID(), CObjectID());
-            m_data.newFamilies.insert(target);
-        }
-        m_data.families[family] = target;
-        return target;
+        return m_data.families[family] = StandIn<CFamilyRecord>(
+                   kFamily, m_target, sameKind, family, m_data.newFamilies,
+                   [&](const CFamilyRecord& record) {
+                       return m_target.InsertFamily(record, CObjectID(), CObjectID());
+                   });
     }
 
     const CObjectID sourceSet = m_source.GetFamilySetOfFamily(family);
@@ -339,20 +341,8 @@ CObjectID CDocumentMerge::MergeFamily(const CObjectID& family)
     }
 
     CObjectID target;
-    if (m_data.MatchExisting()) {
-        if (sameKind && m_target.FamilyExists(family))
-            target = family;
-        if (target.IsEmpty()) {
-            const CStringA gid = m_source.GetFamilyGID(family);
-            if (!gid.empty())
-                target = m_target.FindFamilyByGID(gid);
-        }
-        if (target.IsEmpty()) {
-            const CStringW key = m_source.GetFamilyKey(family);
-            if (!key.empty())
-                target = m_target.FindFamilyByKey(key);
-        }
-    }
+    if (m_data.MatchExisting())
+        target = FindAgain(kFamily, m_source, m_target, sameKind, family);
 
     const CDetailsFields sourceFields = m_source.GetFamilyDetailFields();
     const CDetailsFields targetFields = m_target.GetFamilyDetailFields();

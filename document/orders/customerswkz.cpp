@@ -21,13 +21,10 @@ CCustomersWkz::~CCustomersWkz() = default;
 // "@Customers2/@List": u16 store schema 0x0100 | the list
 void CCustomersWkz::Load()
 {
-    const StoragePtr& root = m_context.GetRootStorage();
-    if (!StorageHasSubStorage(root.get(), kStorage))
+    StreamPtr stream = m_context.OpenStoredStream(kStorage, kList);
+    if (!stream)
         return;
-    const StoragePtr storage = m_context.OpenStorage(root, kStorage, false);
-    if (!StorageHasStream(storage.get(), kList))
-        return;
-    ArchiveStream ar(m_context.OpenStream(storage, kList, false));
+    ArchiveStream ar(std::move(stream));
     if ((ar.ReadSchema() >> 8) != (kStoreSchema >> 8))
         throw Archive::BadSchema("documentcustomerswkz", 33);
     ReadCustomersList(ar, m_list);

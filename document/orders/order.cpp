@@ -58,6 +58,29 @@ void readEntrySchema(Archive& ar, CheckLine line)
         throw Archive::BadSchema(kSourceName, line);
 }
 
+// u32 count | per entry: schema 0x0100, then what write puts
+template <typename Entries, typename Write>
+void writeEntries(Archive& ar, const Entries& entries, Write write)
+{
+    ar << DWORD(entries.size());
+    for (const auto& entry : entries) {
+        ar.WriteSchema(kEntrySchema);
+        write(entry);
+    }
+}
+
+// What writeEntries wrote: read takes one entry, after its schema is checked.
+template <typename Read>
+void readEntries(Archive& ar, CheckLine line, Read read)
+{
+    DWORD count = 0;
+    ar >> count;
+    for (DWORD i = 0; i < count; ++i) {
+        readEntrySchema(ar, line);
+        read();
+    }
+}
+
 // ---- amounts and dates ------------------------------------------------------------------
 
 // A stored amount is amount / 10 000 as a double; not-valid amounts are stored as NaN so
@@ -191,50 +214,40 @@ std::shared_ptr<const COrderItemIdentifiyObject> readIdentification(Archive& ar)
 // u32 count | per image: schema 0x0100, i32 Sequence, ImageKey, BackgroundKey
 void writeImages(Archive& ar, const QList<COrderComponentImage>& images)
 {
-    ar << DWORD(images.size());
-    for (const COrderComponentImage& image : images) {
-        ar.WriteSchema(kEntrySchema);
+    writeEntries(ar, images, [&ar](const COrderComponentImage& image) {
         ar << image.Sequence << image.ImageKey << image.BackgroundKey;
-    }
+    });
 }
 
 QList<COrderComponentImage> readImages(Archive& ar, CheckLine line)
 {
     QList<COrderComponentImage> images;
-    DWORD count = 0;
-    ar >> count;
-    for (DWORD i = 0; i < count; ++i) {
-        readEntrySchema(ar, line);
+    readEntries(ar, line, [&] {
         COrderComponentImage image;
         ar >> image.Sequence >> image.ImageKey >> image.BackgroundKey;
         images.append(image);
-    }
+    });
     return images;
 }
 
 // u32 count | per charge: schema 0x0100, Code, f64 Amount
 void writeCharges(Archive& ar, const QList<COrderCharge>& charges)
 {
-    ar << DWORD(charges.size());
-    for (const COrderCharge& charge : charges) {
-        ar.WriteSchema(kEntrySchema);
+    writeEntries(ar, charges, [&ar](const COrderCharge& charge) {
         ar << charge.Code;
         writeAmount(ar, charge.Amount);
-    }
+    });
 }
 
 QList<COrderCharge> readCharges(Archive& ar, CheckLine line)
 {
     QList<COrderCharge> charges;
-    DWORD count = 0;
-    ar >> count;
-    for (DWORD i = 0; i < count; ++i) {
-        readEntrySchema(ar, line);
+    readEntries(ar, line, [&] {
         COrderCharge charge;
         ar >> charge.Code;
         charge.Amount = readAmount(ar);
         charges.append(charge);
-    }
+    });
     return charges;
 }
 
@@ -251,21 +264,15 @@ void writeItem(Archive& ar, const COrderItem& item, WORD schema)
        << item.PackageOptions;
     ar << item.Copies;
     writeAmount(ar, item.Cost);
-    ar << DWORD(item.Components.size());
-    for (const COrderComponent& component : item.Components) {
-        ar.WriteSchema(kEntrySchema);
+    writeEntries(ar, item.Components, [&](const COrderComponent& component) {
         ar << component.ProductKey << component.ProductOptions << component.TemplateCode << component.Copies
            << component.DigitalDPI;
         if (schema >= kListComponentImages)
             writeImages(ar, component.Images);
-    }
+    });
     if (schema < kListComponentImages)
         writeImages(ar, item.GetCommonImages());
-    ar << DWORD(item.Texts.size());
-    for (const auto& text : item.Texts) {
-        ar.WriteSchema(kEntrySchema);
-        ar << text.first << text.second;
-    }
+    writeEntries(ar, item.Texts, [&ar](const auto& text) { ar << text.first << text.second; });
     ar << SHORT(item.IdentifyStatus);
     if (item.HasContact()) {
         ar << WORD(1);
@@ -288,27 +295,21 @@ COrderItem readItem(Archive& ar, WORD schema, const CStringW& orderKey)
         >> item.PackageOptions;
     ar >> item.Copies;
     item.Cost = readAmount(ar);
-    DWORD components = 0;
-    ar >> components;
-    for (DWORD i = 0; i < components; ++i) {
-        readEntrySchema(ar, ComponentLine);
+    readEntries(ar, ComponentLine, [&] {
         COrderComponent component;
         ar >> component.ProductKey >> component.ProductOptions >> component.TemplateCode >> component.Copies
             >> component.DigitalDPI;
         if (schema >= kListComponentImages)
             component.Images = readImages(ar, ComponentImageLine);
         item.Components.append(component);
-    }
+    });
     if (schema < kListComponentImages)
         item.SetImagesOfAllComponents(readImages(ar, ItemImageLine));
-    DWORD texts = 0;
-    ar >> texts;
-    for (DWORD i = 0; i < texts; ++i) {
-        readEntrySchema(ar, TextLine);
+    readEntries(ar, TextLine, [&] {
         CStringW name, value;
         ar >> name >> value;
         item.Texts.emplace(std::move(name), std::move(value)); // the first of a name wins
-    }
+    });
     SHORT identifyStatus = 0;
     ar >> identifyStatus;
     item.IdentifyStatus = identifyStatus;
@@ -368,13 +369,11 @@ void writeOrder(Archive& ar, const COrder& order, WORD schema)
         writeCharges(ar, order.Costs);
     if (schema >= kListLanguage) {
         writeCharges(ar, order.Surcharges);
-        ar << DWORD(order.Taxes.size());
-        for (const COrderTax& tax : order.Taxes) {
-            ar.WriteSchema(kEntrySchema);
+        writeEntries(ar, order.Taxes, [&ar](const COrderTax& tax) {
             ar << tax.Type << tax.TaxRate;
             writeAmount(ar, tax.ExTaxAmount);
             writeAmount(ar, tax.TaxAmount);
-        }
+        });
     }
     ar << DWORD(order.Items.size());
     for (const COrderItem& item : order.Items)
@@ -437,16 +436,13 @@ COrder readOrder(Archive& ar, WORD schema)
         order.Costs = readCharges(ar, CostLine);
     if (schema >= kListLanguage) {
         order.Surcharges = readCharges(ar, SurchargeLine);
-        DWORD taxes = 0;
-        ar >> taxes;
-        for (DWORD i = 0; i < taxes; ++i) {
-            readEntrySchema(ar, TaxLine);
+        readEntries(ar, TaxLine, [&] {
             COrderTax tax;
             ar >> tax.Type >> tax.TaxRate;
             tax.ExTaxAmount = readAmount(ar);
             tax.TaxAmount = readAmount(ar);
             order.Taxes.append(tax);
-        }
+        });
     }
     if (schema >= kListItems) {
         DWORD items = 0;

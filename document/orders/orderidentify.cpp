@@ -73,14 +73,13 @@ CStringW signature(const char* prefix, std::initializer_list<Fed> fields)
 COrderItemIdentifiySubject::COrderItemIdentifiySubject(const CStringW& lastname, const CStringW& firstname,
                                                        const CStringW& id, const CStringW& folder,
                                                        const CStringW& extra)
-    : m_lastname(lastname), m_firstname(firstname), m_id(id), m_folder(folder), m_extra(extra)
+    : COrderItemIdentifiyKind(id, folder, extra), m_lastname(lastname), m_firstname(firstname)
 {
 }
 
 bool COrderItemIdentifiySubject::HasData() const
 {
-    return !m_lastname.empty() || !m_firstname.empty() || !m_id.empty() || !m_folder.empty()
-        || !m_extra.empty();
+    return !m_lastname.empty() || !m_firstname.empty() || HasPlace();
 }
 
 CStringW COrderItemIdentifiySubject::GetSignature() const
@@ -103,23 +102,18 @@ CStringW COrderItemIdentifiySubject::GetDisplayText() const
                         {"{", m_extra, "}"}});
 }
 
-std::unique_ptr<COrderItemIdentifiyObject> COrderItemIdentifiySubject::Clone() const
-{
-    return std::make_unique<COrderItemIdentifiySubject>(*this);
-}
-
 // ---- family -----------------------------------------------------------------------------
 
 COrderItemIdentifiyFamily::COrderItemIdentifiyFamily(const CStringW& name, const CStringW& members,
                                                      const CStringW& id, const CStringW& folder,
                                                      const CStringW& extra)
-    : m_name(name), m_members(members), m_id(id), m_folder(folder), m_extra(extra)
+    : COrderItemIdentifiyKind(id, folder, extra), m_name(name), m_members(members)
 {
 }
 
 bool COrderItemIdentifiyFamily::HasData() const
 {
-    return !m_name.empty() || !m_members.empty() || !m_id.empty() || !m_folder.empty() || !m_extra.empty();
+    return !m_name.empty() || !m_members.empty() || HasPlace();
 }
 
 CStringW COrderItemIdentifiyFamily::GetSignature() const
@@ -142,22 +136,17 @@ CStringW COrderItemIdentifiyFamily::GetDisplayText() const
                         {"{", m_extra, "}"}});
 }
 
-std::unique_ptr<COrderItemIdentifiyObject> COrderItemIdentifiyFamily::Clone() const
-{
-    return std::make_unique<COrderItemIdentifiyFamily>(*this);
-}
-
 // ---- folder -----------------------------------------------------------------------------
 
 COrderItemIdentifiyFolder::COrderItemIdentifiyFolder(const CStringW& name, const CStringW& id,
                                                      const CStringW& folder, const CStringW& extra)
-    : m_name(name), m_id(id), m_folder(folder), m_extra(extra)
+    : COrderItemIdentifiyKind(id, folder, extra), m_name(name)
 {
 }
 
 bool COrderItemIdentifiyFolder::HasData() const
 {
-    return !m_name.empty() || !m_id.empty() || !m_folder.empty() || !m_extra.empty();
+    return !m_name.empty() || HasPlace();
 }
 
 // The folder feeds its extra text before its folder, unlike its field order; signatures
@@ -173,11 +162,6 @@ CStringW COrderItemIdentifiyFolder::GetSignature() const
 CStringW COrderItemIdentifiyFolder::GetDisplayText() const
 {
     return displayText({{"", m_name, ","}, {"(", m_id, ")"}, {"[", m_folder, "]"}, {"{", m_extra, "}"}});
-}
-
-std::unique_ptr<COrderItemIdentifiyObject> COrderItemIdentifiyFolder::Clone() const
-{
-    return std::make_unique<COrderItemIdentifiyFolder>(*this);
 }
 
 // ---- none -------------------------------------------------------------------------------

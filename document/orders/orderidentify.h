@@ -24,80 +24,82 @@ public:
     virtual std::unique_ptr<COrderItemIdentifiyObject> Clone() const = 0;
 };
 
-class COrderItemIdentifiySubject : public COrderItemIdentifiyObject {
+// What every identified kind carries beside its names: the id, the folder and an extra
+// text; and its type code, which Kind's copy keeps.
+template <class Kind, int KindType>
+class COrderItemIdentifiyKind : public COrderItemIdentifiyObject {
 public:
-    enum { Type = 2 };
+    enum { Type = KindType };
+
+    const CStringW& GetID() const { return m_id; }
+    const CStringW& GetFolder() const { return m_folder; }
+    const CStringW& GetExtra() const { return m_extra; }
+
+    int GetType() const override { return Type; }
+    std::unique_ptr<COrderItemIdentifiyObject> Clone() const override
+    {
+        return std::make_unique<Kind>(static_cast<const Kind&>(*this));
+    }
+
+protected:
+    COrderItemIdentifiyKind(const CStringW& id, const CStringW& folder, const CStringW& extra)
+        : m_id(id), m_folder(folder), m_extra(extra)
+    {
+    }
+    bool HasPlace() const { return !m_id.empty() || !m_folder.empty() || !m_extra.empty(); }
+
+    CStringW m_id;
+    CStringW m_folder;
+    CStringW m_extra;
+};
+
+class COrderItemIdentifiySubject : public COrderItemIdentifiyKind<COrderItemIdentifiySubject, 2> {
+public:
     COrderItemIdentifiySubject(const CStringW& lastname, const CStringW& firstname, const CStringW& id,
                                const CStringW& folder, const CStringW& extra);
 
     const CStringW& GetLastname() const { return m_lastname; }
     const CStringW& GetFirstname() const { return m_firstname; }
-    const CStringW& GetID() const { return m_id; }
-    const CStringW& GetFolder() const { return m_folder; }
-    const CStringW& GetExtra() const { return m_extra; }
 
-    int GetType() const override { return Type; }
     bool HasData() const override;
     CStringW GetSignature() const override;
     CStringW GetDisplayText() const override;
-    std::unique_ptr<COrderItemIdentifiyObject> Clone() const override;
 
 private:
     CStringW m_lastname;
     CStringW m_firstname;
-    CStringW m_id;
-    CStringW m_folder;
-    CStringW m_extra;
 };
 
-class COrderItemIdentifiyFamily : public COrderItemIdentifiyObject {
+class COrderItemIdentifiyFamily : public COrderItemIdentifiyKind<COrderItemIdentifiyFamily, 4> {
 public:
-    enum { Type = 4 };
     COrderItemIdentifiyFamily(const CStringW& name, const CStringW& members, const CStringW& id,
                               const CStringW& folder, const CStringW& extra);
 
     const CStringW& GetName() const { return m_name; }
     const CStringW& GetMembers() const { return m_members; }
-    const CStringW& GetID() const { return m_id; }
-    const CStringW& GetFolder() const { return m_folder; }
-    const CStringW& GetExtra() const { return m_extra; }
 
-    int GetType() const override { return Type; }
     bool HasData() const override;
     CStringW GetSignature() const override;
     CStringW GetDisplayText() const override;
-    std::unique_ptr<COrderItemIdentifiyObject> Clone() const override;
 
 private:
     CStringW m_name;
     CStringW m_members;
-    CStringW m_id;
-    CStringW m_folder;
-    CStringW m_extra;
 };
 
-class COrderItemIdentifiyFolder : public COrderItemIdentifiyObject {
+class COrderItemIdentifiyFolder : public COrderItemIdentifiyKind<COrderItemIdentifiyFolder, 1> {
 public:
-    enum { Type = 1 };
     COrderItemIdentifiyFolder(const CStringW& name, const CStringW& id, const CStringW& folder,
                               const CStringW& extra);
 
     const CStringW& GetName() const { return m_name; }
-    const CStringW& GetID() const { return m_id; }
-    const CStringW& GetFolder() const { return m_folder; }
-    const CStringW& GetExtra() const { return m_extra; }
 
-    int GetType() const override { return Type; }
     bool HasData() const override;
     CStringW GetSignature() const override;
     CStringW GetDisplayText() const override;
-    std::unique_ptr<COrderItemIdentifiyObject> Clone() const override;
 
 private:
     CStringW m_name;
-    CStringW m_id;
-    CStringW m_folder;
-    CStringW m_extra;
 };
 
 // No identification. One shared instance stands in for an item that has none.

@@ -4,9 +4,11 @@
 
 #include "document/orders/orderssql.h"
 
+#include "document/orders/itemtarget.h"
 #include "document/orders/ordercachesql.h"
 #include "document/orders/orderevents.h"
 #include "document/orders/ordersfilter.h"
+#include "document/orders/preordersetsql.h"
 #include "document/store/sqlstorecontext.h"
 #include "foundation/options.h"
 #include "sql/mysql.h"
@@ -135,13 +137,10 @@ QList<CStringW> COrdersSql::GetFilteredOrders()
         rows = sql::Run(statements, kFilterFromPreOrders, {job, job, job});
         break;
     case OrdersFilter::FromChosenSet: {
-        const CObjectID set = OrdersFilter::GetChosenSet();
-        const bool named = !set.IsEmpty();
-        const CStringA text = sql::FillHoles(kFilterFromSet.Text(), {{"setCondition", named ? "=?" : "IS NULL"}});
+        const CStringW set = OrdersFilter::GetChosenSet().text();
         sql::Params values{job, job, job};
-        if (named)
-            values.push_back(sql::Value(set.text()));
-        rows = sql::Run(statements, sql::Statement(text.c_str()), values);
+        orders::AddSet(values, set);
+        rows = orders::RunText(statements, orders::ForSet(kFilterFromSet, set), values);
         break;
     }
     case OrdersFilter::FirstDownloads:
@@ -196,35 +195,22 @@ CStringW COrdersSql::GetOrderItemIDByKey(const CStringW& itemKey)
 
 // ---- the object index ----------------------------------------------------------------------
 
-std::optional<COrderObject> COrdersSql::IndexedObject(const COrderItem& item)
-{
-    CTheDocumentImpl& store = m_context.Store();
-    switch (item.TargetKind) {
-    case COrderItem::TargetSubject:
-        return COrderObject(COrderObject::Subject, store.FindItemByKey(item.TargetKey));
-    case COrderItem::TargetFolder:
-        return COrderObject(COrderObject::Folder, store.FindFolderByKey(item.TargetKey));
-    case COrderItem::TargetFamily:
-        return COrderObject(COrderObject::Family, store.FindFamilyByKey(item.TargetKey));
-    default:
-        return std::nullopt;
-    }
-}
-
 void COrdersSql::IndexOrder(const CStringW& orderKey)
 {
     const COrder order = GetCachedOrder(orderKey);
     for (int position = 0; position < order.Items.size(); ++position) {
-        if (const std::optional<COrderObject> object = IndexedObject(order.Items[position]))
-            m_objectIndex[*object].emplace(orderKey, position);
+        const COrderObject object = orders::ItemTarget(m_context.Store(), order.Items[position]);
+        if (object.kind != COrderObject::None)
+            m_objectIndex[object].emplace(orderKey, position);
     }
 }
 
 void COrdersSql::UnindexOrder(const COrder& order)
 {
     for (int position = 0; position < order.Items.size(); ++position) {
-        if (const std::optional<COrderObject> object = IndexedObject(order.Items[position])) {
-            const auto places = m_objectIndex.find(*object);
+        const COrderObject object = orders::ItemTarget(m_context.Store(), order.Items[position]);
+        if (object.kind != COrderObject::None) {
+            const auto places = m_objectIndex.find(object);
             if (places != m_objectIndex.end())
                 places->second.erase({order.OrderKey, position});
         }

@@ -61,9 +61,7 @@ private:
     // A queued pack page: its id and its queue's.
     using PackPage = std::pair<CObjectID, CObjectID>;
 
-    // The subject, family or folder an item is for; none for other items, which the object
-    // index does not hold.
-    std::optional<COrderObject> IndexedObject(const COrderItem& item);
+    // Items for other than a subject, family or folder are not in the object index.
     void IndexOrder(const CStringW& orderKey);
     void UnindexOrder(const COrder& order);
     QList<PackPage> ReadPackPages(const CStringW& orderId);

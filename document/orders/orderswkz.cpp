@@ -1,6 +1,7 @@
 #include "document/orders/orderswkz.h"
 
 #include "document/details/details.h"
+#include "document/orders/itemtarget.h"
 #include "document/orders/orderevents.h"
 #include "document/orders/ordersfilter.h"
 #include "document/people/itemslist.h"
@@ -210,25 +211,10 @@ COrderObject COrdersWkz::DeriveObject(const COrder& order) const
     return object;
 }
 
-COrderObject COrdersWkz::TargetObject(const COrderItem& item) const
-{
-    CTheDocumentImpl& store = m_context.GetStore();
-    switch (item.TargetKind) {
-    case COrderItem::TargetSubject:
-        return COrderObject(COrderObject::Subject, store.FindItemByKey(item.TargetKey));
-    case COrderItem::TargetFolder:
-        return COrderObject(COrderObject::Folder, store.FindFolderByKey(item.TargetKey));
-    case COrderItem::TargetFamily:
-        return COrderObject(COrderObject::Family, store.FindFamilyByKey(item.TargetKey));
-    default:
-        return COrderObject();
-    }
-}
-
 void COrdersWkz::IndexItems(const COrder& order)
 {
     for (int position = 0; position < order.Items.size(); ++position) {
-        const COrderObject object = TargetObject(order.Items.at(position));
+        const COrderObject object = orders::ItemTarget(m_context.GetStore(), order.Items.at(position));
         if (object.kind != COrderObject::None)
             m_itemIndex[object][CObjectID(order.OrderKey)].append(position);
     }

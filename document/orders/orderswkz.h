@@ -69,7 +69,6 @@ private:
     // order key -> the positions of the object's items in that order, in item order
     using ItemPositions = std::map<CObjectID, QList<int>>;
 
-    COrderObject TargetObject(const COrderItem& item) const;
     COrderObject DeriveObject(const COrder& order) const;
     void IndexItems(const COrder& order);
     void UnindexItems(const CStringW& orderKey);

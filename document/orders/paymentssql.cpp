@@ -3,6 +3,7 @@
 
 #include "document/orders/paymentssql.h"
 
+#include "document/orders/preordersetsql.h"
 #include "document/store/sqlstorecontext.h"
 #include "sql/rows.h"
 #include "sql/statement.h"
@@ -13,71 +14,20 @@
 #include <cstdint>
 #include <vector>
 
+using namespace orders;
+
 namespace {
 #define STATEMENT QUILLMAR_STATEMENT_CONSTANT
 #include "document/orders/paymentssql.statements.def"
 #undef STATEMENT
 
-// The statement's text for the set: the default set (empty text) is the rows whose
-// PreOrderSetID is NULL, a named set is bound.
-CStringA ForSet(const sql::Statement& statement, const CStringW& set)
-{
-    const bool named = !set.empty();
-    return sql::FillHoles(statement.Text(),
-                          {{"setCondition", named ? "=?" : "IS NULL"}, {"setValue", named ? "?" : "NULL"}});
-}
-
-// Runs the text prepared through the cache with the values in placeholder order.
-std::unique_ptr<sql::Result> RunText(sql::StatementCache& statements, const CStringA& text, const sql::Params& values)
-{
-    return sql::Run(statements, sql::Statement(text.c_str()), values);
-}
-
-// The three object columns (SubjectID, FamilyID, FolderID): the key in the kind's column,
-// NULL in the others.
-void AddObject(sql::Params& values, const COrderObject& object)
-{
-    for (const int kind : {COrderObject::Subject, COrderObject::Family, COrderObject::Folder})
-        values.push_back(object.kind == kind ? sql::IdValue(object.key) : sql::Value());
-}
-
-void AddSet(sql::Params& values, const CStringW& set)
-{
-    if (!set.empty())
-        values.push_back(sql::Value(set));
-}
-
-// An object that names no subject, family or folder has no rows to find, and a row
-// inserted for it would belong to nothing.
-bool NamesAnObject(const COrderObject& object)
-{
-    return !object.key.IsEmpty() && (object.kind == COrderObject::Subject || object.kind == COrderObject::Family ||
-                                     object.kind == COrderObject::Folder);
-}
-
 sql::Value Flag(bool flag) { return sql::Value(std::int16_t(flag ? 1 : 0)); }
-
-// The object of a row of the set loaders: the first of the subject, family and folder
-// columns that is not NULL.
-COrderObject RowObject(sql::Result& row)
-{
-    if (row.GetColumn(0, nullptr))
-        return COrderObject(COrderObject::Subject, sql::ReadId(row, 0));
-    if (row.GetColumn(1, nullptr))
-        return COrderObject(COrderObject::Family, sql::ReadId(row, 1));
-    return COrderObject(COrderObject::Folder, sql::ReadId(row, 2));
-}
 
 // Runs a set loader: the job, then the set when named, for each of its three parts.
 std::unique_ptr<sql::Result> RunSetLoader(CSqlStoreContext& context, const sql::Statement& statement,
                                           const CStringW& set)
 {
-    sql::Params values;
-    for (int part = 0; part < 3; ++part) {
-        values.push_back(sql::JobValue(context.GetJobId()));
-        AddSet(values, set);
-    }
-    return RunText(context.Statements(), ForSet(statement, set), values);
+    return RunText(context.Statements(), ForSet(statement, set), JobAndSetThrice(context.GetJobId(), set));
 }
 
 } // namespace

@@ -31,13 +31,10 @@ CPaymentsWkz::~CPaymentsWkz() = default;
 // A job file without "@Payments/@Table" keeps the cleared record.
 void CPaymentsWkz::Load()
 {
-    const StoragePtr& root = m_context.GetRootStorage();
-    if (!StorageHasSubStorage(root.get(), PaymentsStorageName()))
+    StreamPtr stream = m_context.OpenStoredStream(PaymentsStorageName(), TableStreamName());
+    if (!stream)
         return;
-    const StoragePtr storage = m_context.OpenStorage(root, PaymentsStorageName(), false);
-    if (!StorageHasStream(storage.get(), TableStreamName()))
-        return;
-    ArchiveStream ar(m_context.OpenStream(storage, TableStreamName(), false));
+    ArchiveStream ar(std::move(stream));
     ReadPaymentsTable(ar, m_payments);
 }
 

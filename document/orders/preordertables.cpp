@@ -49,6 +49,31 @@ bool NeedsLineTexts(const COrderCodeLine& line)
 
 CObjectID Decimal(int value) { return CObjectID(QString::number(value)); }
 
+// schema 0x0100 | u32 count | per entry: the id, then what writeValue puts of its value
+template <typename Table, typename WriteValue>
+void WriteIdTable(Archive& ar, const Table& table, WriteValue writeValue)
+{
+    ar.WriteSchema(kTableSchema);
+    ar << DWORD(table.size());
+    for (const auto& entry : table) {
+        ar << entry.first;
+        writeValue(entry.second);
+    }
+}
+
+// What WriteIdTable wrote: readValue reads the value of each id.
+template <typename ReadValue>
+void ReadIdTable(Archive& ar, ReadValue readValue)
+{
+    ReadTableSchema(ar);
+    const LONG count = ReadCount(ar);
+    for (LONG i = 0; i < count; ++i) {
+        CObjectID id;
+        ar >> id;
+        readValue(id);
+    }
+}
+
 } // namespace
 
 PreOrderItems PreOrderObjectTable::Get(const COrderObject& object) const
@@ -164,49 +189,34 @@ void ReadOrderCode(Archive& ar, COrderCode& code)
 
 void WriteOrderCodeTable(Archive& ar, const OrderCodeById& table)
 {
-    ar.WriteSchema(kTableSchema);
-    ar << DWORD(table.size());
-    for (const auto& entry : table) {
-        ar << entry.first;
-        WriteOrderCode(ar, entry.second);
-    }
+    WriteIdTable(ar, table, [&ar](const COrderCode& code) { WriteOrderCode(ar, code); });
 }
 
 void ReadOrderCodeTable(Archive& ar, OrderCodeById& table)
 {
     table.clear();
-    ReadTableSchema(ar);
-    const LONG count = ReadCount(ar);
-    for (LONG i = 0; i < count; ++i) {
-        CObjectID id;
-        ar >> id;
+    ReadIdTable(ar, [&](const CObjectID& id) {
         COrderCode code;
         ReadOrderCode(ar, code);
         table[id] = code;
-    }
+    });
 }
 
 void WritePreOrderItemTable(Archive& ar, const PreOrderItemsById& table)
 {
-    ar.WriteSchema(kTableSchema);
-    ar << DWORD(table.size());
-    for (const auto& object : table) {
-        ar << object.first << DWORD(object.second.size());
-        for (auto item = object.second.cbegin(); item != object.second.cend(); ++item) {
+    WriteIdTable(ar, table, [&ar](const PreOrderItems& items) {
+        ar << DWORD(items.size());
+        for (auto item = items.cbegin(); item != items.cend(); ++item) {
             ar << item.key();
             WriteOrderCode(ar, item.value());
         }
-    }
+    });
 }
 
 void ReadPreOrderItemTable(Archive& ar, PreOrderItemsById& table)
 {
     table.clear();
-    ReadTableSchema(ar);
-    const LONG objects = ReadCount(ar);
-    for (LONG i = 0; i < objects; ++i) {
-        CObjectID id;
-        ar >> id;
+    ReadIdTable(ar, [&](const CObjectID& id) {
         PreOrderItems items;
         const LONG count = ReadCount(ar);
         for (LONG j = 0; j < count; ++j) {
@@ -217,26 +227,20 @@ void ReadPreOrderItemTable(Archive& ar, PreOrderItemsById& table)
             items.insert(key, code);
         }
         table.Set(id, items);
-    }
+    });
 }
 
 void WriteIdTextTable(Archive& ar, const IdTextById& table)
 {
-    ar.WriteSchema(kTableSchema);
-    ar << DWORD(table.size());
-    for (const auto& entry : table)
-        ar << entry.first << entry.second;
+    WriteIdTable(ar, table, [&ar](const CStringW& text) { ar << text; });
 }
 
 void ReadIdTextTable(Archive& ar, IdTextById& table)
 {
     table.clear();
-    ReadTableSchema(ar);
-    const LONG count = ReadCount(ar);
-    for (LONG i = 0; i < count; ++i) {
-        CObjectID id;
+    ReadIdTable(ar, [&](const CObjectID& id) {
         CStringW text;
-        ar >> id >> text;
+        ar >> text;
         table[id] = text;
-    }
+    });
 }

@@ -85,3 +85,13 @@ StreamPtr CWkzStoreContext::OpenStream(const StoragePtr& parent, const QString& 
 {
     return OpenJobStream(parent, name, create, m_readOnly);
 }
+
+StreamPtr CWkzStoreContext::OpenStoredStream(const QString& storage, const QString& stream) const
+{
+    if (!StorageHasSubStorage(m_root.get(), storage))
+        return nullptr;
+    const StoragePtr opened = OpenStorage(m_root, storage, false);
+    if (!StorageHasStream(opened.get(), stream))
+        return nullptr;
+    return OpenStream(opened, stream, false);
+}

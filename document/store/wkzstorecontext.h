@@ -89,6 +89,9 @@ public:
     // OpenJobStorage and OpenJobStream with the job's read-only state.
     StoragePtr OpenStorage(const StoragePtr& parent, const QString& name, bool create) const;
     StreamPtr OpenStream(const StoragePtr& parent, const QString& name, bool create) const;
+    // The stream of a storage below the root, opened for reading; null when the job file
+    // holds no such storage or stream.
+    StreamPtr OpenStoredStream(const QString& storage, const QString& stream) const;
 
     bool ImageExists(const CObjectID& image) const { return !hooks.imageExists || hooks.imageExists(image); }
     int GetIndividualImageCount() const { return hooks.individualImageCount ? hooks.individualImageCount() : 0; }

@@ -62,6 +62,7 @@ const Registered kRegistered[] = {
 #include "document/orders/orderssqlcache.statements.def"
 #include "document/orders/orderidentifysql.statements.def"
 #include "document/orders/preorderssql.statements.def"
+#include "document/orders/preordersprocessingsql.statements.def"
 #include "document/orders/orderedproductssql.statements.def"
 #include "document/orders/retouchessql.statements.def"
 #include "document/groups/groupssql.statements.def"

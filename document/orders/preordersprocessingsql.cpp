@@ -1,0 +1,612 @@
+// Processing the pre-orders of an SQL job into orders, and unprocessing them.
+
+#include "document/orders/preorderssql.h"
+
+#include "document/details/details.h"
+#include "document/orders/customer.h"
+#include "document/orders/designkeymaps.h"
+#include "document/orders/offer.h"
+#include "document/orders/orderedproductssql.h"
+#include "document/orders/orderevents.h"
+#include "document/orders/orderssql.h"
+#include "document/orders/preorderevents.h"
+#include "document/orders/preordersetsql.h"
+#include "document/store/documentruntime.h"
+#include "document/store/sharedids.h"
+#include "document/store/sqlstorecontext.h"
+#include "foundation/texthelpers.h"
+#include "platform/prompt.h"
+#include "sql/mysql.h"
+#include "sql/rowbatch.h"
+#include "sql/rows.h"
+#include "sql/statement.h"
+#include "sql/statementcache.h"
+#include "sql/transaction.h"
+#include "sql/value.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <set>
+#include <stdexcept>
+
+using namespace orders;
+
+namespace {
+#define STATEMENT QUILLMAR_STATEMENT_CONSTANT
+#include "document/orders/preordersprocessingsql.statements.def"
+#undef STATEMENT
+
+// Ids per statement of a batch: processing reads and marks pre-orders a hundred at a time.
+constexpr int kBatchSize = 100;
+// Orders unprocessed per statement, well inside the server's placeholder limit.
+constexpr int kUnprocessChunk = 500;
+// A made-up order key that is taken already is drawn again, this many times at most.
+constexpr int kOrderKeyTries = 16;
+constexpr int kDuplicateKey = 1062; // ER_DUP_ENTRY
+// Products of this type ordered make retouch requests.
+constexpr int kRetouchProduct = 5;
+
+const CStringW kOrderUserPrefix = u"Order#";
+
+const QString kCannotProcessOrder = QStringLiteral("Can't process order: ");
+const QString kJobHasNoOffer =
+    QStringLiteral("The job has no offer: the pre-orders stay unprocessed, with their codes, until it has one.");
+const QString kNoSuchPackage =
+    QStringLiteral("The job's offer has no package of that code: the pre-orders stay unprocessed, with their codes.");
+
+// The statement's text with one placeholder per id.
+CStringA ForIds(const sql::Statement& statement, std::size_t count)
+{
+    CStringA list;
+    for (std::size_t i = 0; i < count; ++i)
+        list += i == 0 ? "?" : ",?";
+    return sql::FillHoles(statement.Text(), {{"ids", list}});
+}
+
+sql::Params JobThriceThenSet(int job, const CStringW& set)
+{
+    sql::Params values{sql::JobValue(job), sql::JobValue(job), sql::JobValue(job)};
+    AddSet(values, set);
+    return values;
+}
+
+// The text between the first "<tag>" and the first "</tag>"; empty when either is missing
+// or the closing tag comes first.
+QString TaggedSection(const QString& text, const QString& tag)
+{
+    const QString open = QLatin1Char('<') + tag + QLatin1Char('>');
+    const QString close = QStringLiteral("</") + tag + QLatin1Char('>');
+    const int start = text.indexOf(open);
+    const int end = text.indexOf(close);
+    if (start < 0 || end < 0 || end < start + open.size())
+        return QString();
+    return text.mid(start + open.size(), end - start - open.size());
+}
+
+// Every row of a result read into values, so that other statements may run meanwhile.
+std::vector<std::vector<sql::Value>> ReadAll(sql::Result* result)
+{
+    std::vector<std::vector<sql::Value>> rows;
+    if (!result)
+        return rows;
+    const unsigned columns = result->GetColumnCount();
+    while (result->Next()) {
+        std::vector<sql::Value> row(columns);
+        for (unsigned i = 0; i < columns; ++i)
+            result->GetColumn(i, row[i]);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// Why pre-orders stayed unprocessed, naming their codes.
+QString RefusedCodesText(const QStringList& codes, bool hasOffer)
+{
+    return kCannotProcessOrder + codes.join(QStringLiteral(", ")) + QStringLiteral("\n\n") +
+           (hasOffer ? kNoSuchPackage : kJobHasNoOffer);
+}
+
+} // namespace
+
+// What one processing run keeps: the offer's package components, the design keys and the
+// customers read so far.
+class CPreOrderRun {
+public:
+    struct Component {
+        sql::Value product;
+        sql::Value copies;
+        sql::Value dpi;
+        int type = 0;
+        QString templateKey;
+    };
+
+    explicit CPreOrderRun(CSqlStoreContext& context) : m_context(context), m_statements(context.Statements()) {}
+
+    void Start(const DesignKeyMaps& designs)
+    {
+        const int job = m_context.GetJobId();
+        const sql::Value id = sql::JobValue(job);
+        {
+            const std::unique_ptr<sql::Result> variables = sql::Run(m_statements, kSetRunVariables, {id, id, id});
+            m_hasOffer = variables && variables->Next() && variables->GetColumn(1, nullptr);
+            sql::Drain(variables.get());
+        }
+        const std::unique_ptr<sql::Result> rows = sql::Run(m_statements, kSelectComponents);
+        while (rows && rows->Next()) {
+            Component component;
+            rows->GetColumn(1, component.product);
+            rows->GetColumn(2, component.copies);
+            rows->GetColumn(3, component.dpi);
+            component.type = sql::ReadInt(*rows, 4);
+            component.templateKey = sql::ReadQString(*rows, 5);
+            m_components[sql::ReadInt(*rows, 0)].push_back(component);
+        }
+        m_designs = designs;
+    }
+
+    // One batch of pre-order ids: their lines become order items, then they are processed.
+    // A pre-order with a line whose package the offer does not have stays unprocessed as a
+    // whole: an order item without its package would lose the code.
+    void Batch(const std::vector<sql::Value>& ids)
+    {
+        const std::unique_ptr<sql::Result> result =
+            RunText(m_statements, ForIds(kSelectBatchItems, ids.size()), sql::Params(ids.begin(), ids.end()));
+        const std::vector<std::vector<sql::Value>> rows = ReadAll(result.get());
+        std::set<QString> refused;
+        for (const std::vector<sql::Value>& row : rows) {
+            if (!row[Package].IsNull())
+                continue;
+            refused.insert(row[PreOrder].ToQString());
+            const QString code = row[PackageCode].ToQString();
+            if (!m_refusedCodes.contains(code))
+                m_refusedCodes.append(code);
+        }
+        m_hasOrder = false;
+        m_owner = COrderObject();
+        m_pendingOrders.clear();
+        m_orders.clear();
+        m_retouchOrders.clear();
+        // The batch's orders, items, their components and the components' pictures go in as
+        // a few multi-row statements.
+        std::vector<const std::vector<sql::Value>*> itemRows;
+        std::vector<std::size_t> itemOrderIndexes;
+        for (const std::vector<sql::Value>& row : rows)
+            if (!refused.count(row[PreOrder].ToQString())) {
+                Item(row);
+                itemRows.push_back(&row);
+                itemOrderIndexes.push_back(m_pendingOrders.size() - 1);
+            }
+        InsertNewOrders();
+        for (const PendingOrder& order : m_pendingOrders) {
+            Note(m_orders, order.id);
+            // An order named by its key may hold retouch products from earlier runs.
+            if (order.named)
+                Note(m_retouchOrders, order.id);
+        }
+
+        sql::RowBatch items(m_statements, kInsertOrderItem);
+        items.ReadIdsBy(kSelectNewItemIds, ItemKeyValue);
+        std::vector<sql::Value> itemOrders;
+        for (std::size_t i = 0; i < itemRows.size(); ++i) {
+            const std::vector<sql::Value>& row = *itemRows[i];
+            itemOrders.push_back(m_pendingOrders[itemOrderIndexes[i]].id);
+            items.Add({itemOrders.back(), sql::Value(MakeRandomKey()), row[PreOrder], row[Subject], row[Family],
+                       row[Folder], row[Package], row[Options], row[Copies], row[Package], row[Copies]});
+        }
+        items.Flush();
+
+        sql::RowBatch components(m_statements, kInsertComponent);
+        components.ReadIdsBy(kSelectNewComponentIds, 0);
+        std::vector<std::pair<const std::vector<sql::Value>*, QString>> poses; // per component
+        for (std::size_t i = 0; i < itemRows.size(); ++i)
+            Components(*itemRows[i], sql::Value(items.GetId(i)), itemOrders[i], components, poses);
+        components.Flush();
+
+        // A component's picture is looked for only when its object has pictures at all.
+        const auto withPoses = [&](Column column, const sql::Statement& select) {
+            std::vector<sql::Value> objects;
+            std::set<QString> seen;
+            for (const auto& pose : poses)
+                if (!pose.second.isEmpty() && !(*pose.first)[column].IsNull() &&
+                    seen.insert((*pose.first)[column].ToQString()).second)
+                    objects.push_back((*pose.first)[column]);
+            std::set<QString> found;
+            if (objects.empty())
+                return found;
+            const std::unique_ptr<sql::Result> rows = RunText(m_statements, ForIds(select, objects.size()),
+                                                              sql::Params(objects.begin(), objects.end()));
+            while (rows && rows->Next())
+                found.insert(sql::ReadQString(*rows, 0));
+            return found;
+        };
+        const std::set<QString> subjectsWithPoses = withPoses(Subject, kSelectSubjectsWithPoses);
+        const std::set<QString> familiesWithPoses = withPoses(Family, kSelectFamiliesWithPoses);
+        const std::set<QString> foldersWithPoses = withPoses(Folder, kSelectFoldersWithPoses);
+        sql::RowBatch subjectImages(m_statements, kInsertSubjectImage);
+        sql::RowBatch familyImages(m_statements, kInsertFamilyImage);
+        sql::RowBatch folderImages(m_statements, kInsertFolderImage);
+        for (std::size_t i = 0; i < poses.size(); ++i) {
+            const std::vector<sql::Value>& row = *poses[i].first;
+            if (poses[i].second.isEmpty())
+                continue;
+            const sql::Value added(components.GetId(i));
+            const sql::Value pose(poses[i].second);
+            if (!row[Subject].IsNull()) {
+                if (subjectsWithPoses.count(row[Subject].ToQString()))
+                    subjectImages.Add({added, row[Subject], pose});
+            } else if (!row[Family].IsNull()) {
+                if (familiesWithPoses.count(row[Family].ToQString()))
+                    familyImages.Add({added, row[Family], pose});
+            } else if (!row[Folder].IsNull() && foldersWithPoses.count(row[Folder].ToQString())) {
+                folderImages.Add({added, row[Folder], pose});
+            }
+        }
+        subjectImages.Flush();
+        familyImages.Flush();
+        folderImages.Flush();
+
+        // The orders' totals and retouch requests, once all their items are written.
+        if (!m_orders.empty())
+            RunText(m_statements, ForIds(kUpdateOrdersTotals, m_orders.size()),
+                    sql::Params(m_orders.begin(), m_orders.end()));
+        if (!m_retouchOrders.empty())
+            RunText(m_statements, ForIds(kInsertOrdersRetouches, m_retouchOrders.size()),
+                    sql::Params(m_retouchOrders.begin(), m_retouchOrders.end()));
+        std::vector<sql::Value> processed;
+        for (const sql::Value& id : ids)
+            if (!refused.count(id.ToQString()))
+                processed.push_back(id);
+        if (!processed.empty())
+            RunText(m_statements, ForIds(kMarkProcessed, processed.size()),
+                    sql::Params(processed.begin(), processed.end()));
+    }
+
+    bool HasOffer() const { return m_hasOffer; }
+    // The package codes of the pre-orders left unprocessed, each once, as first met.
+    const QStringList& RefusedCodes() const { return m_refusedCodes; }
+
+private:
+    enum Column { PreOrder, Customer, Subject, Family, Folder, PreOrderItem, PackageCode, Options, Copies, Package };
+    // Where an item's own key stands among the values of its insert.
+    static constexpr std::size_t ItemKeyValue = 1;
+
+    // The row's order: the current one while the owner stays, else a new one.
+    void Item(const std::vector<sql::Value>& row)
+    {
+        const bool hasCustomer = !row[Customer].IsNull();
+        const CCustomerRecord customer =
+            hasCustomer ? GetCustomer(CObjectID(row[Customer].ToCString())) : CCustomerRecord();
+        COrderObject owner;
+        if (hasCustomer)
+            owner = COrderObject(COrderObject::Customer, CObjectID(row[Customer].ToCString()));
+        else if (!row[Subject].IsNull())
+            owner = COrderObject(COrderObject::Subject, CObjectID(row[Subject].ToCString()));
+        else if (!row[Family].IsNull())
+            owner = COrderObject(COrderObject::Family, CObjectID(row[Family].ToCString()));
+        else if (!row[Folder].IsNull())
+            owner = COrderObject(COrderObject::Folder, CObjectID(row[Folder].ToCString()));
+
+        if (!m_hasOrder || owner.kind != m_owner.kind || owner.key.text() != m_owner.key.text()) {
+            StartOrder(row, customer);
+            m_owner = owner;
+        }
+    }
+
+    // The order key a customer's user name "Order#<key>" gives; empty for any other.
+    static CStringW NamedOrderKey(const CCustomerRecord& customer)
+    {
+        if (customer.Username.compare(0, kOrderUserPrefix.size(), kOrderUserPrefix) != 0)
+            return CStringW();
+        return customer.Username.substr(customer.Username.find(u'#') + 1);
+    }
+
+    void StartOrder(const std::vector<sql::Value>& row, const CCustomerRecord& customer)
+    {
+        sql::Params values{sql::Value(), sql::Value(QDateTime::currentDateTimeUtc()), sql::Value(QDate::currentDate()),
+                           row[Customer]};
+        for (const CStringW* text : {&customer.Lastname, &customer.Firstname, &customer.Address, &customer.City,
+                                     &customer.State, &customer.Postal, &customer.Country, &customer.Email})
+            values.push_back(sql::Value::TextOrNull(*text));
+        const CStringW named = NamedOrderKey(customer);
+        PendingOrder order;
+        order.named = !named.empty();
+        if (order.named) {
+            // Written at once: the key may name an order already there (LAST_INSERT_ID(OrderID)).
+            values[0] = sql::Value(named);
+            sql::Run(m_statements, kInsertNamedOrder, values);
+            order.id = sql::Value(m_statements.GetLastInsertId());
+        }
+        order.values = std::move(values);
+        m_pendingOrders.push_back(std::move(order));
+        m_hasOrder = true;
+    }
+
+    // The batch's orders with keys of their own, drawn by the program, as multi-row inserts.
+    // A key another order took makes its slice fail whole: the orders left without an id
+    // then go in one by one, each drawing its key again while it is taken.
+    void InsertNewOrders()
+    {
+        std::vector<std::size_t> fresh;
+        for (std::size_t i = 0; i < m_pendingOrders.size(); ++i)
+            if (!m_pendingOrders[i].named)
+                fresh.push_back(i);
+        if (fresh.empty())
+            return;
+        sql::RowBatch orders(m_statements, kInsertNewOrder);
+        orders.ReadIdsBy(kSelectNewOrderIds, 0);
+        bool taken = false;
+        try {
+            for (const std::size_t i : fresh) {
+                m_pendingOrders[i].values[0] = sql::Value(MakeRandomKey());
+                orders.Add(m_pendingOrders[i].values);
+            }
+            orders.Flush();
+        } catch (const sql::MySql::Error& error) {
+            if (error.GetNumber() != kDuplicateKey)
+                throw;
+            taken = true;
+        }
+        // The slices sent before a refused one keep their orders.
+        for (std::size_t n = 0; n < orders.GetCount(); ++n)
+            if (!orders.GetId(n).empty())
+                m_pendingOrders[fresh[n]].id = sql::Value(orders.GetId(n));
+        for (const std::size_t i : fresh) {
+            PendingOrder& order = m_pendingOrders[i];
+            if (!order.id.IsNull())
+                continue;
+            if (!taken)
+                throw std::runtime_error("An order written was not found again");
+            for (int attempt = 1;; ++attempt) {
+                order.values[0] = sql::Value(MakeRandomKey());
+                try {
+                    sql::Run(m_statements, kInsertNewOrder, order.values);
+                    break;
+                } catch (const sql::MySql::Error& error) {
+                    // A taken key is drawn again; the statement alone failed, the run goes on.
+                    if (error.GetNumber() != kDuplicateKey || attempt == kOrderKeyTries)
+                        throw;
+                }
+            }
+            order.id = sql::Value(m_statements.GetLastInsertId());
+        }
+    }
+
+    // An order in a list of the batch's orders, once.
+    static void Note(std::vector<sql::Value>& orders, const sql::Value& order)
+    {
+        for (const sql::Value& each : orders)
+            if (each.ToQString() == order.ToQString())
+                return;
+        orders.push_back(order);
+    }
+
+    // The item's components; each component's pose (empty: none) is noted in their order.
+    void Components(const std::vector<sql::Value>& row, const sql::Value& item, const sql::Value& order,
+                    sql::RowBatch& components,
+                    std::vector<std::pair<const std::vector<sql::Value>*, QString>>& poses)
+    {
+        const auto package = m_components.find(row[Package].ToInt());
+        if (row[Package].IsNull() || package == m_components.end())
+            return;
+        const QString options = row[Options].ToQString();
+        const auto section = [&](const char* kind) {
+            return DecodeKeyValueList(TaggedSection(options, QString::fromLatin1(kind)));
+        };
+        // The pose carries over from one component of the item to the next.
+        QString pose;
+        for (const Component& component : package->second) {
+            QMap<QString, QString> productOptions;
+            QString templateCode;
+            switch (component.type) {
+            case 1: {
+                const CStringW layout = m_designs.FindLayout(sql::AsCString(component.templateKey));
+                templateCode = layout.empty() ? component.templateKey : sql::AsQString(layout);
+                const QMap<QString, QString> portrait = section("portrait");
+                if (portrait.contains(QStringLiteral("item-key"))) {
+                    const QString key = portrait.value(QStringLiteral("item-key"));
+                    const CStringW item = m_designs.FindItem(sql::AsCString(key));
+                    productOptions.insert(QStringLiteral("item"), item.empty() ? key : sql::AsQString(item));
+                }
+                if (portrait.contains(QStringLiteral("pose"))) {
+                    pose = portrait.value(QStringLiteral("pose"));
+                    productOptions.insert(QStringLiteral("pose"), pose);
+                }
+                if (portrait.contains(QStringLiteral("view")))
+                    productOptions.insert(QStringLiteral("view"), portrait.value(QStringLiteral("view")));
+                break;
+            }
+            case 2:
+                productOptions.insert(QStringLiteral("composite"), TaggedSection(options, QStringLiteral("composite")));
+                break;
+            case 3:
+                productOptions.insert(QStringLiteral("group"), TaggedSection(options, QStringLiteral("group")));
+                break;
+            case 4:
+            case kRetouchProduct:
+                pose = section("image").value(QStringLiteral("pose"));
+                if (pose.isEmpty())
+                    pose = section("portrait").value(QStringLiteral("pose"));
+                break;
+            default:
+                break;
+            }
+            const bool copiesKnown = !component.copies.IsNull() && !row[Copies].IsNull();
+            if (component.type == kRetouchProduct)
+                Note(m_retouchOrders, order);
+            components.Add({item, component.product,
+                            productOptions.isEmpty() ? sql::Value() : sql::Value(EncodeKeyValueList(productOptions)),
+                            templateCode.isEmpty() ? sql::Value() : sql::Value(templateCode),
+                            // The product as it is: a count the column cannot hold is refused, not cut.
+                            sql::Value(static_cast<long long>(
+                                copiesKnown ? component.copies.ToInt64() * row[Copies].ToInt64() : 0)),
+                            component.dpi});
+            poses.emplace_back(&row, pose);
+        }
+    }
+
+    const CCustomerRecord& GetCustomer(const CObjectID& id)
+    {
+        auto found = m_customers.find(id);
+        if (found == m_customers.end())
+            found = m_customers.emplace(id, m_context.Store().GetCustomer(id)).first;
+        return found->second;
+    }
+
+    CSqlStoreContext& m_context;
+    sql::StatementCache& m_statements;
+    std::map<int, std::vector<Component>> m_components;
+    DesignKeyMaps m_designs;
+    std::map<CObjectID, CCustomerRecord> m_customers;
+    // An order of the batch: its values (the key first) and, once written, its id.
+    struct PendingOrder {
+        sql::Params values;
+        bool named = false;
+        sql::Value id;
+    };
+    std::vector<PendingOrder> m_pendingOrders;
+    bool m_hasOrder = false;
+    // The batch's orders, and those of them that make retouch requests, each once.
+    std::vector<sql::Value> m_orders;
+    std::vector<sql::Value> m_retouchOrders;
+    COrderObject m_owner;
+    bool m_hasOffer = false;
+    QStringList m_refusedCodes;
+};
+
+// Processing
+
+bool CPreOrdersSql::HasUnprocessedPreOrders(const CStringW& set)
+{
+    const std::unique_ptr<sql::Result> rows = RunText(m_context.Statements(), ForSet(kCountUnprocessed, set),
+                                                      JobAndSetThrice(m_context.GetJobId(), set));
+    return sql::Result::GetSingleValue(rows.get()).ToInt() != 0;
+}
+
+void CPreOrdersSql::ProcessSet(CPreOrderRun& run, const CObjectID& set)
+{
+    std::vector<sql::Value> ids;
+    {
+        const std::unique_ptr<sql::Result> rows =
+            RunText(m_context.Statements(), ForSet(kSelectUnprocessed, set.text()),
+                    JobThriceThenSet(m_context.GetJobId(), set.text()));
+        while (rows && rows->Next())
+            ids.push_back(sql::Value(sql::ReadText(*rows, 0)));
+    }
+    for (std::size_t first = 0; first < ids.size(); first += kBatchSize) {
+        const std::size_t end = std::min(ids.size(), first + kBatchSize);
+        run.Batch(std::vector<sql::Value>(ids.begin() + first, ids.begin() + end));
+    }
+}
+
+void CPreOrdersSql::ProcessPreOrders(const CStringW& set)
+{
+    QList<CObjectID> sets;
+    if (set == kAllPreOrderSets)
+        sets = QList<CObjectID>{CObjectID()} + GetOrderSets();
+    else
+        sets.append(CObjectID(set));
+    bool pending = false;
+    for (const CObjectID& each : sets)
+        if ((pending = HasUnprocessedPreOrders(each.text())))
+            break;
+    if (!pending)
+        return;
+
+    m_context.FireEvent(ProcessOrdersBeginEvent());
+    QStringList refused;
+    bool hasOffer = false;
+    try {
+        sql::InTransaction(m_context.Connection(), [&] {
+            CPreOrderRun run(m_context);
+            run.Start(m_designKeyMaps ? m_designKeyMaps() : DesignKeyMaps());
+            for (const CObjectID& each : sets)
+                ProcessSet(run, each);
+            refused = run.RefusedCodes();
+            hasOffer = run.HasOffer();
+        });
+    } catch (...) {
+        m_context.FireEvent(ProcessOrdersEndEvent());
+        throw;
+    }
+    m_prices.clear();
+    m_orderedProducts.Reset();
+    m_orders.MarkStale();
+    m_context.FireEvent(ProcessOrdersEndEvent());
+    if (!refused.isEmpty())
+        AfxMessageBox(RefusedCodesText(refused, hasOffer), MB_OK | MB_ICONWARNING);
+}
+
+void CPreOrdersSql::CreateOrderRetouches()
+{
+    m_context.FireEvent(ProcessOrdersBeginEvent());
+    try {
+        sql::Run(m_context.Statements(), kCreateOrderRetouches, {sql::JobValue(m_context.GetJobId())});
+    } catch (...) {
+        m_context.FireEvent(ProcessOrdersEndEvent());
+        throw;
+    }
+    m_context.FireEvent(ProcessOrdersEndEvent());
+}
+
+// Unprocessing
+
+void CPreOrdersSql::UnprocessSet(const CObjectID& set, std::vector<std::pair<CObjectID, CObjectID>>& packPages)
+{
+    sql::StatementCache& statements = m_context.Statements();
+    std::vector<sql::Value> orders;
+    {
+        const std::unique_ptr<sql::Result> rows = RunText(statements, ForSet(kSelectSetOrders, set.text()),
+                                                          JobThriceThenSet(m_context.GetJobId(), set.text()));
+        while (rows && rows->Next())
+            orders.push_back(sql::Value(sql::ReadText(*rows, 0)));
+    }
+    for (std::size_t first = 0; first < orders.size(); first += kUnprocessChunk) {
+        const std::size_t end = std::min(orders.size(), first + kUnprocessChunk);
+        const sql::Params chunk(orders.begin() + first, orders.begin() + end);
+        std::vector<sql::Value> pages;
+        {
+            const std::unique_ptr<sql::Result> rows =
+                RunText(statements, ForIds(kSelectOrdersPackPages, chunk.size()), chunk);
+            while (rows && rows->Next()) {
+                packPages.emplace_back(sql::ReadId(*rows, 0), sql::ReadId(*rows, 1));
+                pages.push_back(sql::Value(sql::ReadText(*rows, 0)));
+            }
+        }
+        if (!pages.empty())
+            RunText(statements, ForIds(kDeletePackPages, pages.size()), sql::Params(pages.begin(), pages.end()));
+        RunText(statements, ForIds(kResetOrdersPreOrders, chunk.size()), chunk);
+        RunText(statements, ForIds(kDeleteOrders, chunk.size()), chunk);
+    }
+    RunText(statements, ForSet(kResetSetPreOrders, set.text()), JobThriceThenSet(m_context.GetJobId(), set.text()));
+}
+
+void CPreOrdersSql::UnprocessPreOrders(const CStringW& set)
+{
+    QList<CObjectID> sets;
+    if (set == kAllPreOrderSets)
+        sets = QList<CObjectID>{CObjectID()} + GetOrderSets();
+    else
+        sets.append(CObjectID(set));
+
+    m_context.FireEvent(UnprocessOrdersBeginEvent());
+    std::vector<std::pair<CObjectID, CObjectID>> packPages;
+    try {
+        sql::InTransaction(m_context.Connection(), [&] {
+            for (const CObjectID& each : sets)
+                UnprocessSet(each, packPages);
+        });
+    } catch (...) {
+        m_context.FireEvent(UnprocessOrdersEndEvent());
+        throw;
+    }
+    m_prices.clear();
+    m_orderedProducts.Reset();
+    m_orders.MarkStale();
+    for (const auto& page : packPages)
+        m_context.FireEvent(QueueRemoveEvent(page.first, page.second));
+    m_context.FireEvent(UnprocessOrdersEndEvent());
+}
