@@ -30,6 +30,17 @@ HRESULT checkRootMode(DWORD mode)
     return S_OK;
 }
 
+// What every opening checks first; what `storage` held is dropped.
+HRESULT startOpen(DWORD mode, bool sourceGiven, StoragePtr* storage)
+{
+    if (!storage)
+        return STG_E_INVALIDPOINTER;
+    storage->reset();
+    if (!sourceGiven)
+        return STG_E_INVALIDPOINTER;
+    return checkRootMode(mode);
+}
+
 HRESULT emptyFile(QByteArray* data)
 {
     Node root;
@@ -38,14 +49,37 @@ HRESULT emptyFile(QByteArray* data)
     return cfb::writeCompoundFile(root, sink);
 }
 
+// The root storage over a file just opened or made: the document takes its locks.
+HRESULT openOverFile(const std::shared_ptr<Document>& doc, cfb::OpenedFile& file, StoragePtr* storage)
+{
+    doc->path = file.path;
+    doc->status = file.status;
+    doc->lock = std::move(file.lock);
+    std::shared_ptr<const cfb::Image> image;
+    const HRESULT hr = cfb::Image::load(cfb::fileBacking(file.fd, quint64(file.status.st_size)), &image);
+    if (FAILED(hr))
+        return hr;
+    return cfb::openDocument(doc, image, storage);
+}
+
+// The root storage over a byte array, read from `data`, its snapshot.
+HRESULT openOverBytes(DWORD mode, const LockBytesPtr& bytes, const QByteArray& data, StoragePtr* storage)
+{
+    auto doc = std::make_shared<Document>();
+    doc->mode = mode;
+    doc->bytes = bytes;
+    std::shared_ptr<const cfb::Image> image;
+    const HRESULT hr = cfb::Image::load(cfb::memoryBacking(data), &image);
+    if (FAILED(hr))
+        return hr;
+    return cfb::openDocument(doc, image, storage);
+}
+
 } // namespace
 
 HRESULT StgCreateDocfile(const QString& path, DWORD mode, StoragePtr* storage)
 {
-    if (!storage)
-        return STG_E_INVALIDPOINTER;
-    storage->reset();
-    HRESULT hr = checkRootMode(mode);
+    HRESULT hr = startOpen(mode, true, storage);
     if (FAILED(hr))
         return hr;
     if (!cfb::wantsWrite(mode))
@@ -104,22 +138,12 @@ HRESULT StgCreateDocfile(const QString& path, DWORD mode, StoragePtr* storage)
         ::close(oldFd);
     if (FAILED(hr))
         return hr;
-    doc->path = file.path;
-    doc->status = file.status;
-    doc->lock = std::move(file.lock);
-    std::shared_ptr<const cfb::Image> image;
-    hr = cfb::Image::load(cfb::fileBacking(file.fd, quint64(file.status.st_size)), &image);
-    if (FAILED(hr))
-        return hr;
-    return cfb::openDocument(doc, image, storage);
+    return openOverFile(doc, file, storage);
 }
 
 HRESULT StgOpenStorage(const QString& path, DWORD mode, StoragePtr* storage)
 {
-    if (!storage)
-        return STG_E_INVALIDPOINTER;
-    storage->reset();
-    HRESULT hr = checkRootMode(mode);
+    HRESULT hr = startOpen(mode, true, storage);
     if (FAILED(hr))
         return hr;
     if (mode & STGM_CREATE)
@@ -133,14 +157,7 @@ HRESULT StgOpenStorage(const QString& path, DWORD mode, StoragePtr* storage)
         return hr;
     if (doc->share.write && doc->share.denyWrite)
         cfb::removeStaleTemporaries(file.path);
-    doc->path = file.path;
-    doc->status = file.status;
-    doc->lock = std::move(file.lock);
-    std::shared_ptr<const cfb::Image> image;
-    hr = cfb::Image::load(cfb::fileBacking(file.fd, quint64(file.status.st_size)), &image);
-    if (FAILED(hr))
-        return hr;
-    return cfb::openDocument(doc, image, storage);
+    return openOverFile(doc, file, storage);
 }
 
 HRESULT StgReadFileShared(const QString& path, DWORD mode, quint64 limit, QByteArray* bytes)
@@ -158,12 +175,7 @@ HRESULT StgReadFileShared(const QString& path, DWORD mode, quint64 limit, QByteA
 
 HRESULT StgCreateDocfileOnILockBytes(const LockBytesPtr& bytes, DWORD mode, StoragePtr* storage)
 {
-    if (!storage)
-        return STG_E_INVALIDPOINTER;
-    storage->reset();
-    if (!bytes)
-        return STG_E_INVALIDPOINTER;
-    HRESULT hr = checkRootMode(mode);
+    HRESULT hr = startOpen(mode, bytes != nullptr, storage);
     if (FAILED(hr))
         return hr;
     if (!cfb::wantsWrite(mode))
@@ -180,24 +192,12 @@ HRESULT StgCreateDocfileOnILockBytes(const LockBytesPtr& bytes, DWORD mode, Stor
         hr = cfb::writeToLockBytes(*bytes, empty);
     if (FAILED(hr))
         return hr;
-    auto doc = std::make_shared<Document>();
-    doc->mode = mode;
-    doc->bytes = bytes;
-    std::shared_ptr<const cfb::Image> image;
-    hr = cfb::Image::load(cfb::memoryBacking(empty), &image);
-    if (FAILED(hr))
-        return hr;
-    return cfb::openDocument(doc, image, storage);
+    return openOverBytes(mode, bytes, empty, storage);
 }
 
 HRESULT StgOpenStorageOnILockBytes(const LockBytesPtr& bytes, DWORD mode, StoragePtr* storage)
 {
-    if (!storage)
-        return STG_E_INVALIDPOINTER;
-    storage->reset();
-    if (!bytes)
-        return STG_E_INVALIDPOINTER;
-    HRESULT hr = checkRootMode(mode);
+    HRESULT hr = startOpen(mode, bytes != nullptr, storage);
     if (FAILED(hr))
         return hr;
     if (mode & STGM_CREATE)
@@ -221,14 +221,7 @@ HRESULT StgOpenStorageOnILockBytes(const LockBytesPtr& bytes, DWORD mode, Storag
         have += int(got);
     }
     data.truncate(have);
-    auto doc = std::make_shared<Document>();
-    doc->mode = mode;
-    doc->bytes = bytes;
-    std::shared_ptr<const cfb::Image> image;
-    hr = cfb::Image::load(cfb::memoryBacking(data), &image);
-    if (FAILED(hr))
-        return hr;
-    return cfb::openDocument(doc, image, storage);
+    return openOverBytes(mode, bytes, data, storage);
 }
 
 HRESULT StgIsStorageFile(const QString& path)
