@@ -294,52 +294,22 @@ public:
 
     HRESULT CreateStream(const QString& name, DWORD mode, StreamPtr* stream) override
     {
-        if (!stream)
-            return STG_E_INVALIDPOINTER;
-        stream->reset();
-        NodePtr child;
-        const HRESULT hr = createElement(name, mode, false, &child);
-        if (SUCCEEDED(hr))
-            *stream = std::make_shared<StreamObject>(m_doc, child, mode);
-        return hr;
+        return childObject<StreamObject>(name, mode, true, false, stream);
     }
 
     HRESULT OpenStream(const QString& name, DWORD mode, StreamPtr* stream) override
     {
-        if (!stream)
-            return STG_E_INVALIDPOINTER;
-        stream->reset();
-        NodePtr child;
-        HRESULT hr = openElement(name, mode, false, &child);
-        if (SUCCEEDED(hr))
-            hr = child->data.check();
-        if (SUCCEEDED(hr))
-            *stream = std::make_shared<StreamObject>(m_doc, child, mode);
-        return hr;
+        return childObject<StreamObject>(name, mode, false, false, stream);
     }
 
     HRESULT CreateStorage(const QString& name, DWORD mode, StoragePtr* storage) override
     {
-        if (!storage)
-            return STG_E_INVALIDPOINTER;
-        storage->reset();
-        NodePtr child;
-        const HRESULT hr = createElement(name, mode, true, &child);
-        if (SUCCEEDED(hr))
-            *storage = std::make_shared<StorageObject>(m_doc, child, mode);
-        return hr;
+        return childObject<StorageObject>(name, mode, true, true, storage);
     }
 
     HRESULT OpenStorage(const QString& name, DWORD mode, StoragePtr* storage) override
     {
-        if (!storage)
-            return STG_E_INVALIDPOINTER;
-        storage->reset();
-        NodePtr child;
-        const HRESULT hr = openElement(name, mode, true, &child);
-        if (SUCCEEDED(hr))
-            *storage = std::make_shared<StorageObject>(m_doc, child, mode);
-        return hr;
+        return childObject<StorageObject>(name, mode, false, true, storage);
     }
 
     HRESULT CopyTo(IStorage* target) override
@@ -554,6 +524,23 @@ public:
     }
 
 private:
+    // Makes or opens a child element and the object over it. A stream whose chain in the
+    // file is broken is refused when opened.
+    template <class Object, class Pointer>
+    HRESULT childObject(const QString& name, DWORD mode, bool create, bool storage, Pointer* object)
+    {
+        if (!object)
+            return STG_E_INVALIDPOINTER;
+        object->reset();
+        NodePtr child;
+        HRESULT hr = create ? createElement(name, mode, storage, &child) : openElement(name, mode, storage, &child);
+        if (SUCCEEDED(hr) && !create && !storage)
+            hr = child->data.check();
+        if (SUCCEEDED(hr))
+            *object = std::make_shared<Object>(m_doc, child, mode);
+        return hr;
+    }
+
     Node* node() const { return m_node ? m_node.get() : m_doc->root.get(); }
     HRESULT alive() const { return m_doc->closed || (m_node && m_node->reverted) ? STG_E_REVERTED : S_OK; }
     bool canWrite() const { return m_doc->writable && wantsWrite(m_mode); }
