@@ -155,11 +155,8 @@ struct MySql::Session {
 };
 
 MySql::Error::Error(int number, const CStringA& text, const CStringA& cause)
-    : m_number(number)
+    : ServerError("MySQL", number, text, cause)
 {
-    m_message = "MySQL Error (" + std::to_string(number) + "): " + text;
-    if (!cause.empty())
-        m_message += "; Cause: " + cause;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -832,21 +829,6 @@ void EndMySqlLibrary()
         mysql_library_end();
         libraryStarted = false;
     }
-}
-
-Server::~Server() = default;
-PreparedStmt::~PreparedStmt() = default;
-Result::~Result() = default;
-
-Value Result::GetSingleValue(Result* result, bool unique)
-{
-    Value value;
-    if (!result || !result->HasResultSet() || result->GetColumnCount() == 0 || !result->Next())
-        return value;
-    result->GetColumn(0, &value);
-    if (unique && result->Next())
-        return Value();
-    return value;
 }
 
 } // namespace sql

@@ -9,12 +9,28 @@
 #include "sql/value.h"
 
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <string>
 
 namespace sql {
 
 class PreparedStmt;
 class Result;
+
+// A failure of a server's library: "<server> Error (<number>): <text>", then "; Cause: "
+// and the cause where there is one.
+class ServerError : public std::exception {
+public:
+    ServerError(const char* server, int number, const CStringA& text, const CStringA& cause);
+    const char* what() const noexcept override { return m_message.c_str(); }
+
+protected:
+    int m_number;
+
+private:
+    std::string m_message;
+};
 
 class Server {
 public:

@@ -243,11 +243,8 @@ private:
 };
 
 Sqlite::Error::Error(int code, const CStringA& message, const CStringA& cause)
-    : m_code(code)
+    : ServerError("Sqlite", code, message, cause)
 {
-    m_message = "Sqlite Error (" + std::to_string(code) + "): " + message;
-    if (!cause.empty())
-        m_message += "; Cause: " + cause;
 }
 
 Sqlite::Sqlite(sqlite3* db)
