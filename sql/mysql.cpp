@@ -30,7 +30,6 @@ constexpr const char* kInitSqlMode = "set @@session.sql_mode='STRICT_TRANS_TABLE
 constexpr const char* kCharacterSet = "utf8mb4";
 constexpr const char* kInitCollation = "set @@session.collation_connection='utf8mb4_unicode_520_ci'";
 constexpr unsigned long kMaxAllowedPacket = 32UL * 1024 * 1024;
-constexpr int kMaxIdentifierLength = 64;
 constexpr int kDeadlockError = 1213; // ER_LOCK_DEADLOCK
 
 bool libraryStarted = false;
@@ -794,13 +793,7 @@ std::uint64_t MySql::GetLastInsertId()
 
 CStringA MySql::QuoteIdentifier(const CStringW& name) const
 {
-    // Statements travel as UTF-8, and the server limits names to 64 characters.
-    const QString text = QString::fromStdU16String(name);
-    if (text.size() > kMaxIdentifierLength || text.contains(QChar(0)))
-        THROW_HR(E_INVALIDARG);
-    QByteArray quoted = text.toUtf8();
-    quoted.replace('`', "``");
-    return ("`" + quoted + "`").toStdString();
+    return BackQuoted(name);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -2,6 +2,11 @@
 
 #include "sql/sql.h"
 
+#include "foundation/myexception.h"
+
+#include <QByteArray>
+#include <QString>
+
 namespace sql {
 
 ServerError::ServerError(const char* server, int number, const CStringA& text, const CStringA& cause)
@@ -24,6 +29,18 @@ Value Result::GetSingleValue(Result* result, bool unique)
     if (unique && result->Next())
         return Value();
     return value;
+}
+
+CStringA Server::BackQuoted(const CStringW& name)
+{
+    constexpr int kMaxIdentifierLength = 64;
+    // Statements travel as UTF-8.
+    const QString text = QString::fromStdU16String(name);
+    if (text.size() > kMaxIdentifierLength || text.contains(QChar(0)))
+        THROW_HR(E_INVALIDARG);
+    QByteArray quoted = text.toUtf8();
+    quoted.replace('`', "``");
+    return ("`" + quoted + "`").toStdString();
 }
 
 } // namespace sql

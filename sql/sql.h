@@ -49,6 +49,11 @@ public:
     virtual std::uint64_t GetLastInsertId() = 0;
     // The name in back-quotes with back-quotes doubled, in the ANSI code page.
     virtual CStringA QuoteIdentifier(const CStringW& name) const = 0;
+
+protected:
+    // The quoting both servers share: the name as UTF-8 in back-quotes; E_INVALIDARG for a
+    // name over 64 characters (the servers' limit) or holding a NUL.
+    static CStringA BackQuoted(const CStringW& name);
 };
 
 class PreparedStmt {

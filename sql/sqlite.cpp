@@ -14,7 +14,6 @@ namespace sql {
 
 namespace {
 
-constexpr int kMaxIdentifierLength = 64;
 
 [[noreturn]] void Raise(int code, const CStringA& message, const CStringA& cause = CStringA())
 {
@@ -321,12 +320,7 @@ std::uint64_t Sqlite::GetLastInsertId()
 
 CStringA Sqlite::QuoteIdentifier(const CStringW& name) const
 {
-    const QString text = QString::fromStdU16String(name);
-    if (text.size() > kMaxIdentifierLength || text.contains(QChar(0)))
-        THROW_HR(E_INVALIDARG);
-    QByteArray quoted = text.toUtf8();
-    quoted.replace('`', "``");
-    return ("`" + quoted + "`").toStdString();
+    return BackQuoted(name);
 }
 
 } // namespace sql
