@@ -249,6 +249,19 @@ HRESULT VariantCopy(VARIANT* dest, const VARIANT* source)
 
 // ---- Makers -----------------------------------------------------------------------------
 
+namespace {
+
+template <typename T, typename V>
+VARIANT variantOf(VARTYPE vt, T VARIANT::*field, V value)
+{
+    VARIANT v;
+    v.vt = vt;
+    v.*field = T(value);
+    return v;
+}
+
+} // namespace
+
 VARIANT VariantFromQString(const QString& text)
 {
     VARIANT v;
@@ -259,42 +272,27 @@ VARIANT VariantFromQString(const QString& text)
 
 VARIANT VariantFromI4(LONG value)
 {
-    VARIANT v;
-    v.vt = VT_I4;
-    v.lVal = value;
-    return v;
+    return variantOf(VT_I4, &VARIANT::lVal, value);
 }
 
 VARIANT VariantFromR8(double value)
 {
-    VARIANT v;
-    v.vt = VT_R8;
-    v.dblVal = value;
-    return v;
+    return variantOf(VT_R8, &VARIANT::dblVal, value);
 }
 
 VARIANT VariantFromBool(bool value)
 {
-    VARIANT v;
-    v.vt = VT_BOOL;
-    v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
-    return v;
+    return variantOf(VT_BOOL, &VARIANT::boolVal, value ? VARIANT_TRUE : VARIANT_FALSE);
 }
 
 VARIANT VariantFromDate(DATE value)
 {
-    VARIANT v;
-    v.vt = VT_DATE;
-    v.date = value;
-    return v;
+    return variantOf(VT_DATE, &VARIANT::date, value);
 }
 
 VARIANT VariantFromCy(CY value)
 {
-    VARIANT v;
-    v.vt = VT_CY;
-    v.cyVal = value;
-    return v;
+    return variantOf(VT_CY, &VARIANT::cyVal, value);
 }
 
 QString VariantToQString(const VARIANT& value)
