@@ -426,11 +426,9 @@ public:
 
     HRESULT DestroyElement(const QString& name) override
     {
-        const HRESULT hr = alive();
+        const HRESULT hr = writable();
         if (FAILED(hr))
             return hr;
-        if (!canWrite())
-            return STG_E_ACCESSDENIED;
         const auto it = node()->children.find(cfb::nameKey(name));
         if (it == node()->children.end())
             return STG_E_FILENOTFOUND;
@@ -443,11 +441,9 @@ public:
 
     HRESULT RenameElement(const QString& oldName, const QString& newName) override
     {
-        const HRESULT hr = alive();
+        const HRESULT hr = writable();
         if (FAILED(hr))
             return hr;
-        if (!canWrite())
-            return STG_E_ACCESSDENIED;
         if (!validName(newName))
             return STG_E_INVALIDNAME;
         auto& children = node()->children;
@@ -471,11 +467,9 @@ public:
     HRESULT SetElementTimes(const QString& name, const QDateTime& created, const QDateTime&,
                             const QDateTime& modified) override
     {
-        const HRESULT hr = alive();
+        const HRESULT hr = writable();
         if (FAILED(hr))
             return hr;
-        if (!canWrite())
-            return STG_E_ACCESSDENIED;
         const auto it = node()->children.find(cfb::nameKey(name));
         if (it == node()->children.end())
             return STG_E_FILENOTFOUND;
@@ -489,11 +483,9 @@ public:
 
     HRESULT SetClass(const CLSID& clsid) override
     {
-        const HRESULT hr = alive();
+        const HRESULT hr = writable();
         if (FAILED(hr))
             return hr;
-        if (!canWrite())
-            return STG_E_ACCESSDENIED;
         node()->clsid = clsid;
         m_doc->dirty = true;
         return S_OK;
@@ -544,6 +536,14 @@ private:
     Node* node() const { return m_node ? m_node.get() : m_doc->root.get(); }
     HRESULT alive() const { return m_doc->closed || (m_node && m_node->reverted) ? STG_E_REVERTED : S_OK; }
     bool canWrite() const { return m_doc->writable && wantsWrite(m_mode); }
+    // S_OK when the storage is open and may be changed.
+    HRESULT writable() const
+    {
+        const HRESULT hr = alive();
+        if (FAILED(hr))
+            return hr;
+        return canWrite() ? S_OK : STG_E_ACCESSDENIED;
+    }
 
     void touch()
     {
