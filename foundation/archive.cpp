@@ -1,5 +1,7 @@
 #include "foundation/archive.h"
 
+#include "foundation/archivetext.h"
+
 #include "platform/ansi.h"
 #include "platform/hresult.h"
 #include "platform/safearray.h"
@@ -20,13 +22,10 @@
 
 namespace {
 
+using namespace archivetext;
+
 const char* const kStreamError = "iostream stream error";
 
-// Bodies whose length comes from the data are read this much at a time, so a damaged
-// length cannot make us allocate more than the data really holds.
-constexpr DWORD kChunk = 0x10000;
-// The longest body a QByteArray can take in; longer lengths cannot be real.
-constexpr qint64 kMaxBody = 0x7FFFFFFF - 0x1000;
 // Arrays of strings, variants and the like keep only their shape on the archive; a shape
 // with more cells than this is taken as damaged data rather than allocated.
 constexpr quint64 kMaxCellsWithoutBody = 0x10000;
@@ -84,153 +83,6 @@ DWORD storedElementSize(VARTYPE vt)
     default:
         return 0;
     }
-}
-
-// Reads n bytes into out; false when the archive ends first (out then holds what came).
-bool readBody(Archive& ar, QByteArray& out, qint64 n)
-{
-    out.clear();
-    if (n > kMaxBody)
-        return false;
-    while (out.size() < n) {
-        const int old = out.size();
-        const DWORD chunk = DWORD(std::min<qint64>(n - old, kChunk));
-        out.resize(old + int(chunk));
-        const DWORD got = ar.Read(out.data() + old, chunk);
-        if (got < chunk) {
-            out.resize(old + int(got));
-            return false;
-        }
-    }
-    return true;
-}
-
-// Texts up to this many bytes (identifiers, names, stamps) are read on the stack.
-constexpr DWORD kShortText = 256;
-
-// Reads the bytes of `units` units of out's type into out; false when the archive ends first.
-template <typename String>
-bool readUnits(Archive& ar, String& out, qint64 units)
-{
-    using Unit = typename String::value_type;
-    out.clear();
-    if (units * qint64(sizeof(Unit)) > kMaxBody)
-        return false;
-    qint64 done = 0;
-    while (done < units) {
-        const qint64 chunk = std::min<qint64>(units - done, kChunk / sizeof(Unit));
-        out.resize(std::size_t(done + chunk));
-        const DWORD bytes = DWORD(chunk * qint64(sizeof(Unit)));
-        if (ar.Read(reinterpret_cast<char*>(&out[0]) + done * qint64(sizeof(Unit)), bytes) < bytes)
-            return false;
-        done += chunk;
-    }
-    return true;
-}
-
-bool isAscii(const char* bytes, std::size_t n)
-{
-    unsigned char high = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        high |= static_cast<unsigned char>(bytes[i]);
-    return high < 0x80;
-}
-
-// True when the ANSI code page decodes every ASCII text to the same characters, so such a
-// text can be widened byte by byte. Learnt once per code page and thread: each byte alone
-// and every pair of bytes in a row decode as Latin-1 (a code page with shift sequences or
-// other ASCII letters fails).
-bool asciiDecodesAsItself()
-{
-    thread_local QTextCodec* learntFor = nullptr;
-    thread_local bool answer = false;
-    QTextCodec* const codec = ansi::codec();
-    if (codec == learntFor)
-        return answer;
-    answer = true;
-    for (int b = 0; b < 0x80 && answer; ++b) {
-        const char one = char(b);
-        answer = ansi::toUnicode(&one, 1) == QString(QChar(b));
-    }
-    if (answer) {
-        QByteArray pairs(2 * 0x80 * 0x80, Qt::Uninitialized);
-        for (int i = 0; i < pairs.size(); ++i)
-            pairs[i] = char(i % 2 == 0 ? i / 0x100 : (i / 2) % 0x80);
-        answer = ansi::toUnicode(pairs) == QString::fromLatin1(pairs.constData(), pairs.size());
-    }
-    learntFor = codec;
-    return answer;
-}
-
-// A text as it lies on the archive: 8-bit bytes, or UTF-16LE bytes after the marker.
-struct StoredText {
-    bool unicode = false;
-    QByteArray bytes;
-};
-
-// Reads either form of a text whose first count has been read. A body cut short, a negative
-// count or a second marker raise EndOfFile: located when a file is given, plain otherwise.
-StoredText readStoredText(Archive& ar, LONG count, const char* file, int line)
-{
-    const auto fail = [&]() {
-        if (file)
-            throw Archive::EndOfFile(file, line);
-        throw Archive::EndOfFile();
-    };
-    StoredText text;
-    if (count == Archive::UnicodeMarker) {
-        text.unicode = true;
-        count = ar.ReadCount();
-        if (count < 0)
-            fail();
-        if (!readBody(ar, text.bytes, qint64(count) * 2))
-            fail();
-    } else {
-        if (count < 0)
-            fail();
-        if (!readBody(ar, text.bytes, count))
-            fail();
-    }
-    return text;
-}
-
-StoredText readStoredText(Archive& ar, const char* file, int line)
-{
-    return readStoredText(ar, ar.ReadCount(), file, line);
-}
-
-QString utf16FromBytes(const QByteArray& bytes)
-{
-    QString text(bytes.size() / 2, Qt::Uninitialized);
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
-    for (int i = 0; i < text.size(); ++i)
-        text[i] = QChar(ushort(b[2 * i] | b[2 * i + 1] << 8));
-    return text;
-}
-
-QString decodeStoredText(const StoredText& stored)
-{
-    return stored.unicode ? utf16FromBytes(stored.bytes) : ansi::toUnicode(stored.bytes);
-}
-
-// The stored form of a wide text.
-QByteArray encodeWide(const char16_t* units, size_t n, QByteArray* prefix)
-{
-    const bool ascii = std::all_of(units, units + n, [](char16_t u) { return u <= 0x7F; });
-    QByteArray body;
-    if (ascii) {
-        body.resize(int(n));
-        for (size_t i = 0; i < n; ++i)
-            body[int(i)] = char(units[i]);
-    } else {
-        prefix->append(char(0xFF)).append(char(0xFE)).append(char(0xFF));
-        body.resize(int(n * 2));
-        for (size_t i = 0; i < n; ++i) {
-            body[int(2 * i)] = char(units[i] & 0xFF);
-            body[int(2 * i + 1)] = char(units[i] >> 8);
-        }
-    }
-    return body;
 }
 
 // Lays the element runs of an array out in the stored order: for every combination of

@@ -11,8 +11,8 @@
 #include "platform/httpclient.h"
 #include "platform/prompt.h"
 #include "platform/widetext.h"
-#include "portal/jobxml.h"
 #include "portal/portalxml.h"
+#include "portal/xmlwriter.h"
 
 #include <QFile>
 #include <QLocale>

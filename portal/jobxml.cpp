@@ -1,5 +1,7 @@
 #include "portal/jobxml.h"
 
+#include "portal/xmlwriter.h"
+
 #include "designer/cutmarks.h"
 #include "designer/designs.h"
 #include "document/core/document.h"
@@ -43,74 +45,6 @@ QString FromLatin1(const CStringA& text)
     return QString::fromLatin1(text.data(), int(text.size()));
 }
 
-// Drops what XML 1.0 cannot carry at all; the shared escaping handles the rest.
-QString CleanForXml(const QString& text, bool keepLineBreaks)
-{
-    QString out;
-    out.reserve(text.size());
-    for (int i = 0; i < text.size(); ++i) {
-        const ushort c = text.at(i).unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
-            out += text.at(i);
-            out += text.at(++i);
-            continue;
-        }
-        if (QChar::isSurrogate(c) || c == 0xFFFE || c == 0xFFFF || c == 0)
-            continue;
-        if (keepLineBreaks && c < 0x20 && c != '\t' && c != '\n' && c != '\r')
-            continue;
-        out += text.at(i);
-    }
-    return out;
-}
-
-QByteArray Tabs(int level)
-{
-    return QByteArray(level, '\t');
-}
-
-QByteArray Integer(qint64 value)
-{
-    return QByteArray::number(value);
-}
-
-// "+" or "-" before a non-zero magnitude.
-QByteArray SignedInteger(qint64 value)
-{
-    if (value == 0)
-        return "0";
-    return (value < 0 ? "-" : "+") + QByteArray::number(value < 0 ? -value : value);
-}
-
-QByteArray SignedHundredths(double value)
-{
-    if (value == 0)
-        return "0";
-    const qint64 magnitude = qint64(std::fabs(std::trunc(value * 100.0)));
-    return (value < 0 ? "-" : "+") + QByteArray::number(magnitude);
-}
-
-// Currency amounts in the C locale with the fraction they have (at most four places).
-QByteArray CurrencyText(const COleCurrency& value)
-{
-    if (value.GetStatus() != COleCurrency::valid)
-        return QByteArray();
-    const qint64 units = value.m_cur.int64;
-    const quint64 magnitude = units < 0 ? quint64(-(units + 1)) + 1 : quint64(units);
-    QByteArray text = QByteArray::number(magnitude / 10000);
-    QByteArray fraction = QByteArray::number(magnitude % 10000).rightJustified(4, '0');
-    while (fraction.endsWith('0'))
-        fraction.chop(1);
-    if (!fraction.isEmpty())
-        text += '.' + fraction;
-    return units < 0 ? '-' + text : text;
-}
-
-QByteArray DateText(const QDate& date)
-{
-    return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")).toLatin1() : QByteArray();
-}
-
 // A detail value as the date it stands for; empty when it is none.
 QByteArray DateToXmlText(const VARIANT& value)
 {
@@ -140,84 +74,6 @@ const char* SpecialWord(LONG kind)
                                         "unique", "order",   "password",   "email",     "height",      "sort"};
     return kind >= 0 && kind <= 11 ? words[kind] : "";
 }
-
-// One start, empty-element or one-line tag with its attributes in the order added.
-class Tag {
-public:
-    explicit Tag(const char* name) : m_name(name), m_text('<' + m_name) {}
-    Tag(const QByteArray& name, bool) : m_name(name), m_text('<' + m_name) {}
-
-    Tag& Attr(const char* name, const QString& value)
-    {
-        m_text += ' ' + QByteArray(name) + '=' + QuoteXmlAttribute(value);
-        return *this;
-    }
-    Tag& Attr(const char* name, const QByteArray& ascii)
-    {
-        m_text += ' ' + QByteArray(name) + "=\"" + ascii + '"';
-        return *this;
-    }
-    Tag& AttrIf(bool condition, const char* name, const QString& value)
-    {
-        return condition ? Attr(name, value) : *this;
-    }
-    Tag& AttrIfNotEmpty(const char* name, const QString& value) { return AttrIf(!value.isEmpty(), name, value); }
-
-    QByteArray Open() const { return m_text + '>'; }
-    QByteArray Empty() const { return m_text + "/>"; }
-    QByteArray WithText(const QString& text) const { return m_text + '>' + XmlText(text) + "</" + m_name + '>'; }
-
-private:
-    QByteArray m_name;
-    QByteArray m_text;
-};
-
-class Writer {
-public:
-    Writer(QByteArray& out) : m_out(out) {}
-
-    void Line(int level, const QByteArray& text)
-    {
-        m_out += Tabs(level);
-        m_out += text;
-        m_out += '\n';
-    }
-    void Blank() { m_out += '\n'; }
-    void End(int level, const char* name) { Line(level, "</" + QByteArray(name) + '>'); }
-    void Open(int level, const char* name) { Line(level, '<' + QByteArray(name) + '>'); }
-    void Comment(int level, const QString& text)
-    {
-        QByteArray escaped = XmlText(text);
-        while (escaped.contains("--"))
-            escaped.replace("--", "-");
-        Line(level, "<!-- " + escaped + " -->");
-    }
-    // A top-level section: its comment, then the element around what the body writes,
-    // each followed by a blank line.
-    template <typename Body>
-    void Section(const QString& comment, const char* name, Body body)
-    {
-        Comment(1, comment);
-        Blank();
-        Open(1, name);
-        body();
-        End(1, name);
-        Blank();
-    }
-    void TextElement(int level, const char* name, const QString& text)
-    {
-        Line(level, Tag(name).WithText(text));
-    }
-    void TextElementIf(int level, const char* name, const QString& text)
-    {
-        if (!text.isEmpty())
-            TextElement(level, name, text);
-    }
-    QByteArray& Out() { return m_out; }
-
-private:
-    QByteArray& m_out;
-};
 
 bool IsUpload(const QString& purpose)
 {
@@ -951,16 +807,6 @@ void WriteNotes(Writer& w, const QString& notes)
 
 } // namespace
 
-QByteArray XmlText(const QString& text)
-{
-    return ToXmlUtf8(CleanForXml(text, true));
-}
-
-QByteArray QuoteXmlAttribute(const QString& value)
-{
-    return '"' + XmlText(value) + '"';
-}
-
 QString FormatLayoutSize(int units, double a, double b)
 {
     if (units == CCutMarks::Millimetres)
@@ -968,20 +814,6 @@ QString FormatLayoutSize(int units, double a, double b)
     if (units == CCutMarks::Inches)
         return QString::asprintf("%gx%ginch", a, b);
     return QStringLiteral("?");
-}
-
-QByteArray FormatXmlNumber(double value)
-{
-    if (!std::isfinite(value))
-        return "0";
-    return QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
-}
-
-QByteArray CDataText(const QString& text)
-{
-    QString clean = CleanForXml(text, true);
-    clean.replace(QStringLiteral("]]>"), QStringLiteral("]]]]><![CDATA[>"));
-    return CStringToUtf8(clean);
 }
 
 void WriteJobXml(CTheDocument& document, QByteArray& out, const QString& purpose, int options)

@@ -22,17 +22,8 @@ constexpr int kJobXmlNoOrders = 1;
 // written so far stays in out for the caller to drop.
 void WriteJobXml(CTheDocument& document, QByteArray& out, const QString& purpose, int options);
 
-// Text made safe for XML and escaped (the shared escaping), then UTF-8: characters XML 1.0
-// cannot carry (NUL, lone surrogates, U+FFFE, U+FFFF) are dropped first.
-QByteArray XmlText(const QString& text);
-// A double quote, XmlText of the value, a double quote.
-QByteArray QuoteXmlAttribute(const QString& value);
-// A floating value in the C locale, as short as reads back to the same double.
-QByteArray FormatXmlNumber(double value);
 // A layout's or cut piece's size: "203x254mm" (whole millimetres), "8x10inch", or "?" for
 // any other unit code.
 QString FormatLayoutSize(int units, double a, double b);
-// The text as CDATA content: every "]]>" split across two sections so none ends early.
-QByteArray CDataText(const QString& text);
 
 } // namespace portal

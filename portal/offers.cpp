@@ -2,8 +2,8 @@
 
 #include "foundation/texthelpers.h"
 #include "platform/httpclient.h"
-#include "portal/jobxml.h"
 #include "portal/portalxml.h"
+#include "portal/xmlwriter.h"
 
 namespace portal {
 

@@ -16,6 +16,7 @@
 #include "platform/widetext.h"
 #include "portal/jobxml.h"
 #include "portal/portalxml.h"
+#include "portal/xmlwriter.h"
 #include "sql/portalsettings.h"
 
 #include <QCoreApplication>

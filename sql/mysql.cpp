@@ -2,6 +2,7 @@
 
 #include "foundation/myexception.h"
 #include "platform/prompt.h"
+#include "sql/mysqlvalues.h"
 #include "sql/parambindings.h"
 
 #include <errmsg.h>
@@ -29,8 +30,6 @@ constexpr const char* kInitSqlMode = "set @@session.sql_mode='STRICT_TRANS_TABLE
 constexpr const char* kCharacterSet = "utf8mb4";
 constexpr const char* kInitCollation = "set @@session.collation_connection='utf8mb4_unicode_520_ci'";
 constexpr unsigned long kMaxAllowedPacket = 32UL * 1024 * 1024;
-constexpr unsigned kBinaryCharset = 63;
-constexpr int kMaxIdentifierLength = 64;
 constexpr int kDeadlockError = 1213; // ER_LOCK_DEADLOCK
 
 bool libraryStarted = false;
@@ -50,266 +49,6 @@ CStringA ToUtf8(const CStringW& text)
 CStringA StatementCause(const CStringA& sql)
 {
     return "Statement \"" + sql + "\" ";
-}
-
-// The decimal or currency text of a server cell as a decimal: exactly when it fits,
-// else through a double as the server's number reads.
-Value DecimalFromServerText(const char* data, unsigned long length)
-{
-    const QString text = QString::fromLatin1(data, int(length));
-    DECIMAL decimal;
-    if (SUCCEEDED(VarDecFromStr(text, &decimal)))
-        return Value(decimal);
-    double number = 0;
-    VarR8FromStr(text, &number);
-    const HRESULT hr = VarDecFromR8(number, &decimal);
-    if (FAILED(hr))
-        throw std::int32_t(hr);
-    return Value(decimal);
-}
-
-// Up to `count` runs of digits; everything up to the next digit is skipped. Missing groups are 0.
-std::vector<int> DigitGroups(const char* data, unsigned long length, int count)
-{
-    std::vector<int> groups;
-    unsigned long i = 0;
-    while (int(groups.size()) < count) {
-        while (i < length && (data[i] < '0' || data[i] > '9'))
-            ++i;
-        if (i >= length)
-            break;
-        int value = 0;
-        while (i < length && data[i] >= '0' && data[i] <= '9') {
-            value = value * 10 + (data[i] - '0');
-            ++i;
-        }
-        groups.push_back(value);
-    }
-    groups.resize(std::size_t(count), 0);
-    return groups;
-}
-
-QDateTime MakeUtcDateTime(int year, int month, int day, int hour, int minute, int second)
-{
-    return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC);
-}
-
-// What one field of a statement result needs: the description parts the conversion reads.
-struct FieldInfo {
-    enum_field_types type = MYSQL_TYPE_NULL;
-    unsigned flags = 0;
-    unsigned charset = 0;
-    unsigned long maxLength = 0;
-
-    bool isUnsigned() const { return (flags & UNSIGNED_FLAG) != 0; }
-    bool isBinary() const { return charset == kBinaryCharset; }
-};
-
-// Buffers of one execution's parameters; they live until the statement has been sent.
-struct ParamBuffers {
-    std::vector<std::unique_ptr<char[]>> blocks;
-    std::vector<QByteArray> bytes;
-    std::vector<std::unique_ptr<MYSQL_TIME>> times;
-
-    void* copy(const void* data, std::size_t size)
-    {
-        blocks.emplace_back(new char[size]);
-        std::memcpy(blocks.back().get(), data, size);
-        return blocks.back().get();
-    }
-    MYSQL_TIME* time()
-    {
-        times.emplace_back(new MYSQL_TIME{});
-        return times.back().get();
-    }
-};
-
-MYSQL_BIND NullBind()
-{
-    MYSQL_BIND bind;
-    std::memset(&bind, 0, sizeof bind);
-    bind.buffer_type = MYSQL_TYPE_NULL;
-    return bind;
-}
-
-template <class T>
-MYSQL_BIND ScalarBind(enum_field_types type, T value, bool isUnsigned, ParamBuffers& buffers)
-{
-    MYSQL_BIND bind = NullBind();
-    bind.buffer_type = type;
-    bind.buffer = buffers.copy(&value, sizeof value);
-    bind.buffer_length = sizeof value;
-    bind.is_unsigned = isUnsigned;
-    return bind;
-}
-
-MYSQL_BIND BytesBind(enum_field_types type, QByteArray bytes, ParamBuffers& buffers)
-{
-    MYSQL_BIND bind = NullBind();
-    buffers.bytes.push_back(std::move(bytes));
-    QByteArray& kept = buffers.bytes.back();
-    bind.buffer_type = type;
-    bind.buffer = const_cast<char*>(kept.constData());
-    bind.buffer_length = static_cast<unsigned long>(kept.size());
-    bind.length_value = bind.buffer_length;
-    bind.length = &bind.length_value;
-    return bind;
-}
-
-MYSQL_BIND TimeBind(enum_field_types type, enum_mysql_timestamp_type timeType, const QDate& date,
-                    const QTime& time, ParamBuffers& buffers)
-{
-    MYSQL_BIND bind = NullBind();
-    MYSQL_TIME* t = buffers.time();
-    if (date.isValid()) {
-        t->year = unsigned(date.year());
-        t->month = unsigned(date.month());
-        t->day = unsigned(date.day());
-    }
-    if (time.isValid()) {
-        t->hour = unsigned(time.hour());
-        t->minute = unsigned(time.minute());
-        t->second = unsigned(time.second());
-    }
-    t->neg = 0;
-    t->second_part = 0;
-    t->time_type = timeType;
-    bind.buffer_type = type;
-    bind.buffer = t;
-    bind.buffer_length = sizeof(MYSQL_TIME);
-    return bind;
-}
-
-MYSQL_BIND ValueBind(const Value& value, ParamBuffers& buffers)
-{
-    switch (value.GetType()) {
-    case Value::Null:
-        return NullBind();
-    case Value::Int8:
-        return ScalarBind(MYSQL_TYPE_TINY, std::int8_t(value.ScalarInteger()), false, buffers);
-    case Value::UInt8:
-        return ScalarBind(MYSQL_TYPE_TINY, std::uint8_t(value.ScalarInteger()), true, buffers);
-    case Value::Int16:
-        return ScalarBind(MYSQL_TYPE_SHORT, std::int16_t(value.ScalarInteger()), false, buffers);
-    case Value::UInt16:
-        return ScalarBind(MYSQL_TYPE_SHORT, std::uint16_t(value.ScalarInteger()), true, buffers);
-    case Value::Int32:
-        return ScalarBind(MYSQL_TYPE_LONG, std::int32_t(value.ScalarInteger()), false, buffers);
-    case Value::UInt32:
-        return ScalarBind(MYSQL_TYPE_LONG, std::uint32_t(value.ScalarInteger()), true, buffers);
-    case Value::Int64:
-        return ScalarBind(MYSQL_TYPE_LONGLONG, std::int64_t(value.ScalarInteger()), false, buffers);
-    case Value::UInt64:
-        return ScalarBind(MYSQL_TYPE_LONGLONG, std::uint64_t(value.ScalarInteger()), true, buffers);
-    case Value::Float:
-        return ScalarBind(MYSQL_TYPE_FLOAT, value.FloatMember(), false, buffers);
-    case Value::Double:
-        return ScalarBind(MYSQL_TYPE_DOUBLE, value.DoubleMember(), false, buffers);
-    case Value::Bool:
-        return ScalarBind(MYSQL_TYPE_TINY, std::int8_t(value.ScalarInteger() ? 1 : 0), false, buffers);
-    case Value::Text:
-        return BytesBind(MYSQL_TYPE_STRING, value.GetTextAs(CP_UTF8), buffers);
-    case Value::DateTime: {
-        const QDateTime& dt = value.DateTimeMember();
-        if (!dt.isValid())
-            return NullBind();
-        return TimeBind(MYSQL_TYPE_DATETIME, MYSQL_TIMESTAMP_DATETIME, dt.date(), dt.time(), buffers);
-    }
-    case Value::Date:
-        if (!value.DateMember().isValid())
-            return NullBind();
-        return TimeBind(MYSQL_TYPE_DATE, MYSQL_TIMESTAMP_DATE, value.DateMember(), QTime(0, 0), buffers);
-    case Value::Time:
-        if (!value.TimeMember().isValid())
-            return NullBind();
-        return TimeBind(MYSQL_TYPE_TIME, MYSQL_TIMESTAMP_TIME, QDate(), value.TimeMember(), buffers);
-    case Value::Currency:
-        return BytesBind(MYSQL_TYPE_NEWDECIMAL, CurrencyText(value.CurrencyMember()), buffers);
-    case Value::Blob:
-        return BytesBind(MYSQL_TYPE_BLOB, value.BlobMember(), buffers);
-    case Value::Decimal:
-        break;
-    }
-    THROW_HR(E_INVALIDARG);
-}
-
-// The value of an integer cell of the given width by the column's sign.
-Value IntegerValue(enum_field_types type, bool isUnsigned, std::int64_t number)
-{
-    switch (type) {
-    case MYSQL_TYPE_TINY:
-        return isUnsigned ? Value(std::int16_t(std::uint8_t(number))) : Value(std::int16_t(std::int8_t(number)));
-    case MYSQL_TYPE_SHORT:
-    case MYSQL_TYPE_YEAR:
-        return isUnsigned ? Value::FromUInt16(std::uint16_t(number)) : Value(std::int16_t(number));
-    case MYSQL_TYPE_LONG:
-    case MYSQL_TYPE_INT24:
-        return isUnsigned ? Value(std::uint32_t(number)) : Value(std::int32_t(number));
-    default:
-        return isUnsigned ? Value(std::uint64_t(number)) : Value(std::int64_t(number));
-    }
-}
-
-Value BytesValue(const char* data, unsigned long length, bool binary)
-{
-    const QByteArray bytes(data, int(length));
-    return binary ? Value::FromBlob(bytes) : Value::FromText(bytes, CP_UTF8);
-}
-
-// The value of a cell of a plain query, from its text.
-bool ConvertTextCell(const MYSQL_FIELD& field, const char* data, unsigned long length, Value* out)
-{
-    const bool isUnsigned = (field.flags & UNSIGNED_FLAG) != 0;
-    const QByteArray text(data, int(length));
-    switch (field.type) {
-    case MYSQL_TYPE_DECIMAL:
-    case MYSQL_TYPE_NEWDECIMAL:
-        *out = DecimalFromServerText(data, length);
-        return true;
-    case MYSQL_TYPE_TINY:
-    case MYSQL_TYPE_SHORT:
-    case MYSQL_TYPE_LONG:
-    case MYSQL_TYPE_INT24:
-    case MYSQL_TYPE_YEAR:
-    case MYSQL_TYPE_LONGLONG: {
-        const std::int64_t number = isUnsigned ? std::int64_t(std::strtoull(text.constData(), nullptr, 10))
-                                               : std::strtoll(text.constData(), nullptr, 10);
-        *out = IntegerValue(field.type == MYSQL_TYPE_YEAR ? MYSQL_TYPE_LONG : field.type, isUnsigned, number);
-        return true;
-    }
-    case MYSQL_TYPE_FLOAT:
-        *out = Value(float(text.toDouble()));
-        return true;
-    case MYSQL_TYPE_DOUBLE:
-        *out = Value(text.toDouble());
-        return true;
-    case MYSQL_TYPE_TIMESTAMP:
-    case MYSQL_TYPE_DATETIME: {
-        const std::vector<int> g = DigitGroups(data, length, 6);
-        *out = Value(MakeUtcDateTime(g[0], g[1], g[2], g[3], g[4], g[5]));
-        return true;
-    }
-    case MYSQL_TYPE_DATE: {
-        const std::vector<int> g = DigitGroups(data, length, 3);
-        *out = Value(QDate(g[0], g[1], g[2]));
-        return true;
-    }
-    case MYSQL_TYPE_TIME: {
-        const std::vector<int> g = DigitGroups(data, length, 3);
-        *out = Value(QTime(g[0], g[1], g[2]));
-        return true;
-    }
-    case MYSQL_TYPE_TINY_BLOB:
-    case MYSQL_TYPE_MEDIUM_BLOB:
-    case MYSQL_TYPE_LONG_BLOB:
-    case MYSQL_TYPE_BLOB:
-    case MYSQL_TYPE_VAR_STRING:
-    case MYSQL_TYPE_STRING:
-        *out = BytesValue(data, length, field.charsetnr == kBinaryCharset);
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace
@@ -415,11 +154,8 @@ struct MySql::Session {
 };
 
 MySql::Error::Error(int number, const CStringA& text, const CStringA& cause)
-    : m_number(number)
+    : ServerError("MySQL", number, text, cause)
 {
-    m_message = "MySQL Error (" + std::to_string(number) + "): " + text;
-    if (!cause.empty())
-        m_message += "; Cause: " + cause;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1057,13 +793,7 @@ std::uint64_t MySql::GetLastInsertId()
 
 CStringA MySql::QuoteIdentifier(const CStringW& name) const
 {
-    // Statements travel as UTF-8, and the server limits names to 64 characters.
-    const QString text = QString::fromStdU16String(name);
-    if (text.size() > kMaxIdentifierLength || text.contains(QChar(0)))
-        THROW_HR(E_INVALIDARG);
-    QByteArray quoted = text.toUtf8();
-    quoted.replace('`', "``");
-    return ("`" + quoted + "`").toStdString();
+    return BackQuoted(name);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1092,21 +822,6 @@ void EndMySqlLibrary()
         mysql_library_end();
         libraryStarted = false;
     }
-}
-
-Server::~Server() = default;
-PreparedStmt::~PreparedStmt() = default;
-Result::~Result() = default;
-
-Value Result::GetSingleValue(Result* result, bool unique)
-{
-    Value value;
-    if (!result || !result->HasResultSet() || result->GetColumnCount() == 0 || !result->Next())
-        return value;
-    result->GetColumn(0, &value);
-    if (unique && result->Next())
-        return Value();
-    return value;
 }
 
 } // namespace sql

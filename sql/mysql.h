@@ -37,15 +37,10 @@ class MySql : public Server {
 public:
     // Every library failure. The text is "MySQL Error (<number>): <library text>", then
     // "; Cause: " and the cause where there is one.
-    class Error : public std::exception {
+    class Error : public ServerError {
     public:
         Error(int number, const CStringA& text, const CStringA& cause = CStringA());
-        const char* what() const noexcept override { return m_message.c_str(); }
         int GetNumber() const { return m_number; }
-
-    private:
-        int m_number;
-        std::string m_message;
     };
 
     class PreparedStmtImpl;

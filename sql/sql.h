@@ -9,12 +9,28 @@
 #include "sql/value.h"
 
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <string>
 
 namespace sql {
 
 class PreparedStmt;
 class Result;
+
+// A failure of a server's library: "<server> Error (<number>): <text>", then "; Cause: "
+// and the cause where there is one.
+class ServerError : public std::exception {
+public:
+    ServerError(const char* server, int number, const CStringA& text, const CStringA& cause);
+    const char* what() const noexcept override { return m_message.c_str(); }
+
+protected:
+    int m_number;
+
+private:
+    std::string m_message;
+};
 
 class Server {
 public:
@@ -33,6 +49,11 @@ public:
     virtual std::uint64_t GetLastInsertId() = 0;
     // The name in back-quotes with back-quotes doubled, in the ANSI code page.
     virtual CStringA QuoteIdentifier(const CStringW& name) const = 0;
+
+protected:
+    // The quoting both servers share: the name as UTF-8 in back-quotes; E_INVALIDARG for a
+    // name over 64 characters (the servers' limit) or holding a NUL.
+    static CStringA BackQuoted(const CStringW& name);
 };
 
 class PreparedStmt {

@@ -14,7 +14,6 @@ namespace sql {
 
 namespace {
 
-constexpr int kMaxIdentifierLength = 64;
 
 [[noreturn]] void Raise(int code, const CStringA& message, const CStringA& cause = CStringA())
 {
@@ -243,11 +242,8 @@ private:
 };
 
 Sqlite::Error::Error(int code, const CStringA& message, const CStringA& cause)
-    : m_code(code)
+    : ServerError("Sqlite", code, message, cause)
 {
-    m_message = "Sqlite Error (" + std::to_string(code) + "): " + message;
-    if (!cause.empty())
-        m_message += "; Cause: " + cause;
 }
 
 Sqlite::Sqlite(sqlite3* db)
@@ -324,12 +320,7 @@ std::uint64_t Sqlite::GetLastInsertId()
 
 CStringA Sqlite::QuoteIdentifier(const CStringW& name) const
 {
-    const QString text = QString::fromStdU16String(name);
-    if (text.size() > kMaxIdentifierLength || text.contains(QChar(0)))
-        THROW_HR(E_INVALIDARG);
-    QByteArray quoted = text.toUtf8();
-    quoted.replace('`', "``");
-    return ("`" + quoted + "`").toStdString();
+    return BackQuoted(name);
 }
 
 } // namespace sql

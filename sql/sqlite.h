@@ -18,15 +18,10 @@ class Sqlite : public Server {
 public:
     // The text is "Sqlite Error (<code>): <message>", then "; Cause: " and the cause where
     // there is one.
-    class Error : public std::exception {
+    class Error : public ServerError {
     public:
         Error(int code, const CStringA& message, const CStringA& cause = CStringA());
-        const char* what() const noexcept override { return m_message.c_str(); }
-        int GetCode() const { return m_code; }
-
-    private:
-        int m_code;
-        std::string m_message;
+        int GetCode() const { return m_number; }
     };
 
     class PreparedStmt;

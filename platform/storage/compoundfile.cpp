@@ -1,8 +1,10 @@
-// Storages and streams over compound files: the root's transaction, the elements' open
-// and share rules, and the Stg* entry points.
+// Storages and streams over compound files: the root's transaction, and the elements'
+// open and share rules.
 
+#include "platform/storage/compounddocument.h"
 #include "platform/storage/compoundfileio.h"
 #include "platform/storage/compoundformat.h"
+#include "platform/storage/fileaccess.h"
 #include "platform/storage/filemode.h"
 #include "platform/storage/storageapi.h"
 
@@ -21,11 +23,10 @@
 
 namespace {
 
+using cfb::Document;
 using cfb::Node;
+using cfb::wantsWrite;
 using NodePtr = std::shared_ptr<Node>;
-
-// New files are readable and writable by whom the umask lets through.
-constexpr mode_t kNewFileMode = 0666;
 
 constexpr qint64 FileTimeEpochOffsetMs = 11644473600000LL;  // 1601-01-01 to 1970-01-01
 
@@ -50,18 +51,6 @@ bool validName(const QString& name)
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c == QLatin1Char('!'))
             return false;
     return true;
-}
-
-bool wantsWrite(DWORD mode)
-{
-    return (mode & 3) == STGM_WRITE || (mode & 3) == STGM_READWRITE;
-}
-
-HRESULT checkRootMode(DWORD mode)
-{
-    if ((mode & 3) == 3 || (mode & 0x70) > STGM_SHARE_DENY_NONE)
-        return STG_E_INVALIDFLAG;
-    return S_OK;
 }
 
 HRESULT checkElementMode(DWORD mode, bool create)
@@ -93,152 +82,6 @@ bool fitsUnder(const Node& parent, const Node& subtree)
 }
 
 // A whole file in memory; the header's room comes first.
-class MemorySink : public cfb::Sink {
-public:
-    explicit MemorySink(QByteArray* out) : m_out(out) { m_out->fill('\0', int(cfb::HeaderSize)); }
-    quint64 start() const override { return cfb::HeaderSize; }
-    HRESULT write(const void* data, size_t count) override
-    {
-        if (quint64(m_out->size()) + count > cfb::MaxStreamSize)
-            return STG_E_MEDIUMFULL;
-        m_out->append(static_cast<const char*>(data), int(count));
-        return S_OK;
-    }
-    HRESULT writeHeader(const void* header) override
-    {
-        std::memcpy(m_out->data(), header, cfb::HeaderSize);
-        return S_OK;
-    }
-
-private:
-    QByteArray* m_out;
-};
-
-// One open root storage and everything below it.
-class Document {
-public:
-    NodePtr root;
-    std::shared_ptr<const cfb::Image> image;  // the file as last read or committed
-    DWORD mode = 0;
-    bool writable = false;
-    bool transacted = false;
-    bool dirty = false;
-    bool closed = false;
-    // Where changed stream bytes are held; over a file they spill to a scratch file.
-    std::shared_ptr<cfb::PageCache> cache;
-    // Over a file:
-    QByteArray path;
-    struct stat status = {};
-    cfb::ShareMode share;
-    std::unique_ptr<cfb::ShareLock> lock;
-    // Over a byte array:
-    LockBytesPtr bytes;
-
-    HRESULT commit();
-    HRESULT revert();
-    void close();
-};
-
-HRESULT writeToLockBytes(ILockBytes& bytes, const QByteArray& data)
-{
-    constexpr int Piece = 1 << 26;
-    for (int at = 0; at < data.size(); at += Piece) {
-        const ULONG count = ULONG(std::min(Piece, data.size() - at));
-        ULONG written = 0;
-        const HRESULT hr = bytes.WriteAt(ULONGLONG(at), data.constData() + at, count, &written);
-        if (FAILED(hr))
-            return hr;
-        if (written != count)
-            return STG_E_WRITEFAULT;
-    }
-    HRESULT hr = bytes.SetSize(ULONGLONG(data.size()));
-    if (SUCCEEDED(hr))
-        hr = bytes.Flush();
-    return hr;
-}
-
-HRESULT Document::commit()
-{
-    if (closed)
-        return STG_E_REVERTED;
-    if (!writable || !dirty)
-        return S_OK;
-    std::shared_ptr<const cfb::Image> written;
-    if (bytes) {
-        QByteArray data;
-        MemorySink sink(&data);
-        HRESULT hr = cfb::writeCompoundFile(*root, sink);
-        if (SUCCEEDED(hr))
-            hr = writeToLockBytes(*bytes, data);
-        if (SUCCEEDED(hr))
-            hr = cfb::Image::load(cfb::memoryBacking(data), &written);
-        if (FAILED(hr))
-            return hr;
-    } else {
-        // The scratch file, with the pages spilled so far, is completed as the new file.
-        std::shared_ptr<cfb::SpillFile> scratch;
-        HRESULT hr = cache->scratch(&scratch);
-        if (FAILED(hr))
-            return hr;
-        cfb::OpenedFile file;
-        cfb::Replacement how;
-        how.previous = &status;
-        cache->setFrozen(true);
-        hr = cfb::replaceFile(
-            path, how, share, *scratch,
-            [&](cfb::Sink& sink) { return cfb::writeCompoundFile(*root, sink, scratch.get()); }, &file);
-        cache->setFrozen(false);
-        if (FAILED(hr))
-            return hr;
-        cache->retire();
-        // The new file holds the locks now; the old one's go with its lock object.
-        lock = std::move(file.lock);
-        status = file.status;
-        hr = cfb::Image::load(cfb::fileBacking(file.fd, quint64(file.status.st_size)), &written);
-        if (FAILED(hr))
-            return hr;
-    }
-    const HRESULT hr = cfb::attachTree(*root, written);
-    if (FAILED(hr))
-        return hr;
-    image = written;
-    dirty = false;
-    return S_OK;
-}
-
-HRESULT Document::revert()
-{
-    if (closed)
-        return STG_E_REVERTED;
-    if (!transacted || !dirty)
-        return S_OK;
-    NodePtr fresh;
-    const HRESULT hr = cfb::buildTree(image, &fresh);
-    if (FAILED(hr))
-        return hr;
-    root->markReverted();
-    root = fresh;
-    dirty = false;
-    return S_OK;
-}
-
-void Document::close()
-{
-    if (closed)
-        return;
-    if (writable && !transacted && dirty) {
-        const HRESULT hr = commit();
-        if (FAILED(hr))
-            qWarning("Compound file %s: changes could not be written on release (0x%08X)", path.constData(),
-                     unsigned(hr));
-    }
-    closed = true;
-    root->markReverted();
-    cache->close();
-    lock.reset();
-    image.reset();
-    bytes.reset();
-}
 
 class StreamObject : public IStream {
 public:
@@ -451,52 +294,22 @@ public:
 
     HRESULT CreateStream(const QString& name, DWORD mode, StreamPtr* stream) override
     {
-        if (!stream)
-            return STG_E_INVALIDPOINTER;
-        stream->reset();
-        NodePtr child;
-        const HRESULT hr = createElement(name, mode, false, &child);
-        if (SUCCEEDED(hr))
-            *stream = std::make_shared<StreamObject>(m_doc, child, mode);
-        return hr;
+        return childObject<StreamObject>(name, mode, true, false, stream);
     }
 
     HRESULT OpenStream(const QString& name, DWORD mode, StreamPtr* stream) override
     {
-        if (!stream)
-            return STG_E_INVALIDPOINTER;
-        stream->reset();
-        NodePtr child;
-        HRESULT hr = openElement(name, mode, false, &child);
-        if (SUCCEEDED(hr))
-            hr = child->data.check();
-        if (SUCCEEDED(hr))
-            *stream = std::make_shared<StreamObject>(m_doc, child, mode);
-        return hr;
+        return childObject<StreamObject>(name, mode, false, false, stream);
     }
 
     HRESULT CreateStorage(const QString& name, DWORD mode, StoragePtr* storage) override
     {
-        if (!storage)
-            return STG_E_INVALIDPOINTER;
-        storage->reset();
-        NodePtr child;
-        const HRESULT hr = createElement(name, mode, true, &child);
-        if (SUCCEEDED(hr))
-            *storage = std::make_shared<StorageObject>(m_doc, child, mode);
-        return hr;
+        return childObject<StorageObject>(name, mode, true, true, storage);
     }
 
     HRESULT OpenStorage(const QString& name, DWORD mode, StoragePtr* storage) override
     {
-        if (!storage)
-            return STG_E_INVALIDPOINTER;
-        storage->reset();
-        NodePtr child;
-        const HRESULT hr = openElement(name, mode, true, &child);
-        if (SUCCEEDED(hr))
-            *storage = std::make_shared<StorageObject>(m_doc, child, mode);
-        return hr;
+        return childObject<StorageObject>(name, mode, false, true, storage);
     }
 
     HRESULT CopyTo(IStorage* target) override
@@ -613,11 +426,9 @@ public:
 
     HRESULT DestroyElement(const QString& name) override
     {
-        const HRESULT hr = alive();
+        const HRESULT hr = writable();
         if (FAILED(hr))
             return hr;
-        if (!canWrite())
-            return STG_E_ACCESSDENIED;
         const auto it = node()->children.find(cfb::nameKey(name));
         if (it == node()->children.end())
             return STG_E_FILENOTFOUND;
@@ -630,11 +441,9 @@ public:
 
     HRESULT RenameElement(const QString& oldName, const QString& newName) override
     {
-        const HRESULT hr = alive();
+        const HRESULT hr = writable();
         if (FAILED(hr))
             return hr;
-        if (!canWrite())
-            return STG_E_ACCESSDENIED;
         if (!validName(newName))
             return STG_E_INVALIDNAME;
         auto& children = node()->children;
@@ -658,11 +467,9 @@ public:
     HRESULT SetElementTimes(const QString& name, const QDateTime& created, const QDateTime&,
                             const QDateTime& modified) override
     {
-        const HRESULT hr = alive();
+        const HRESULT hr = writable();
         if (FAILED(hr))
             return hr;
-        if (!canWrite())
-            return STG_E_ACCESSDENIED;
         const auto it = node()->children.find(cfb::nameKey(name));
         if (it == node()->children.end())
             return STG_E_FILENOTFOUND;
@@ -676,11 +483,9 @@ public:
 
     HRESULT SetClass(const CLSID& clsid) override
     {
-        const HRESULT hr = alive();
+        const HRESULT hr = writable();
         if (FAILED(hr))
             return hr;
-        if (!canWrite())
-            return STG_E_ACCESSDENIED;
         node()->clsid = clsid;
         m_doc->dirty = true;
         return S_OK;
@@ -711,9 +516,34 @@ public:
     }
 
 private:
+    // Makes or opens a child element and the object over it. A stream whose chain in the
+    // file is broken is refused when opened.
+    template <class Object, class Pointer>
+    HRESULT childObject(const QString& name, DWORD mode, bool create, bool storage, Pointer* object)
+    {
+        if (!object)
+            return STG_E_INVALIDPOINTER;
+        object->reset();
+        NodePtr child;
+        HRESULT hr = create ? createElement(name, mode, storage, &child) : openElement(name, mode, storage, &child);
+        if (SUCCEEDED(hr) && !create && !storage)
+            hr = child->data.check();
+        if (SUCCEEDED(hr))
+            *object = std::make_shared<Object>(m_doc, child, mode);
+        return hr;
+    }
+
     Node* node() const { return m_node ? m_node.get() : m_doc->root.get(); }
     HRESULT alive() const { return m_doc->closed || (m_node && m_node->reverted) ? STG_E_REVERTED : S_OK; }
     bool canWrite() const { return m_doc->writable && wantsWrite(m_mode); }
+    // S_OK when the storage is open and may be changed.
+    HRESULT writable() const
+    {
+        const HRESULT hr = alive();
+        if (FAILED(hr))
+            return hr;
+        return canWrite() ? S_OK : STG_E_ACCESSDENIED;
+    }
 
     void touch()
     {
@@ -810,6 +640,116 @@ private:
     DWORD m_mode;
 };
 
+} // namespace
+
+namespace cfb {
+
+bool wantsWrite(DWORD mode)
+{
+    return (mode & 3) == STGM_WRITE || (mode & 3) == STGM_READWRITE;
+}
+
+HRESULT writeToLockBytes(ILockBytes& bytes, const QByteArray& data)
+{
+    constexpr int Piece = 1 << 26;
+    for (int at = 0; at < data.size(); at += Piece) {
+        const ULONG count = ULONG(std::min(Piece, data.size() - at));
+        ULONG written = 0;
+        const HRESULT hr = bytes.WriteAt(ULONGLONG(at), data.constData() + at, count, &written);
+        if (FAILED(hr))
+            return hr;
+        if (written != count)
+            return STG_E_WRITEFAULT;
+    }
+    HRESULT hr = bytes.SetSize(ULONGLONG(data.size()));
+    if (SUCCEEDED(hr))
+        hr = bytes.Flush();
+    return hr;
+}
+
+HRESULT Document::commit()
+{
+    if (closed)
+        return STG_E_REVERTED;
+    if (!writable || !dirty)
+        return S_OK;
+    std::shared_ptr<const cfb::Image> written;
+    if (bytes) {
+        QByteArray data;
+        MemorySink sink(&data);
+        HRESULT hr = cfb::writeCompoundFile(*root, sink);
+        if (SUCCEEDED(hr))
+            hr = writeToLockBytes(*bytes, data);
+        if (SUCCEEDED(hr))
+            hr = cfb::Image::load(cfb::memoryBacking(data), &written);
+        if (FAILED(hr))
+            return hr;
+    } else {
+        // The scratch file, with the pages spilled so far, is completed as the new file.
+        std::shared_ptr<cfb::SpillFile> scratch;
+        HRESULT hr = cache->scratch(&scratch);
+        if (FAILED(hr))
+            return hr;
+        cfb::OpenedFile file;
+        cfb::Replacement how;
+        how.previous = &status;
+        cache->setFrozen(true);
+        hr = cfb::replaceFile(
+            path, how, share, *scratch,
+            [&](cfb::Sink& sink) { return cfb::writeCompoundFile(*root, sink, scratch.get()); }, &file);
+        cache->setFrozen(false);
+        if (FAILED(hr))
+            return hr;
+        cache->retire();
+        // The new file holds the locks now; the old one's go with its lock object.
+        lock = std::move(file.lock);
+        status = file.status;
+        hr = cfb::Image::load(cfb::fileBacking(file.fd, quint64(file.status.st_size)), &written);
+        if (FAILED(hr))
+            return hr;
+    }
+    const HRESULT hr = cfb::attachTree(*root, written);
+    if (FAILED(hr))
+        return hr;
+    image = written;
+    dirty = false;
+    return S_OK;
+}
+
+HRESULT Document::revert()
+{
+    if (closed)
+        return STG_E_REVERTED;
+    if (!transacted || !dirty)
+        return S_OK;
+    NodePtr fresh;
+    const HRESULT hr = cfb::buildTree(image, &fresh);
+    if (FAILED(hr))
+        return hr;
+    root->markReverted();
+    root = fresh;
+    dirty = false;
+    return S_OK;
+}
+
+void Document::close()
+{
+    if (closed)
+        return;
+    if (writable && !transacted && dirty) {
+        const HRESULT hr = commit();
+        if (FAILED(hr))
+            qWarning("Compound file %s: changes could not be written on release (0x%08X)", path.constData(),
+                     unsigned(hr));
+    }
+    closed = true;
+    root->markReverted();
+    cache->close();
+    lock.reset();
+    image.reset();
+    bytes.reset();
+}
+
 HRESULT openDocument(const std::shared_ptr<Document>& doc, const std::shared_ptr<const cfb::Image>& image,
                      StoragePtr* storage)
 {
@@ -833,231 +773,4 @@ HRESULT openDocument(const std::shared_ptr<Document>& doc, const std::shared_ptr
     return S_OK;
 }
 
-HRESULT emptyFile(QByteArray* data)
-{
-    Node root;
-    root.storage = true;
-    MemorySink sink(data);
-    return cfb::writeCompoundFile(root, sink);
-}
-
-} // namespace
-
-HRESULT StgCreateDocfile(const QString& path, DWORD mode, StoragePtr* storage)
-{
-    if (!storage)
-        return STG_E_INVALIDPOINTER;
-    storage->reset();
-    HRESULT hr = checkRootMode(mode);
-    if (FAILED(hr))
-        return hr;
-    if (!wantsWrite(mode))
-        return STG_E_INVALIDFLAG;
-    QByteArray real;
-    hr = cfb::resolvePath(path, false, &real);
-    if (FAILED(hr))
-        return hr;
-
-    auto doc = std::make_shared<Document>();
-    doc->mode = mode;
-    doc->share = cfb::shareModeOf(mode);
-    struct stat previous;
-    const bool exists = ::stat(real.constData(), &previous) == 0;
-    // While the old file is replaced, its openers are held off by our claim on it.
-    std::unique_ptr<cfb::ShareLock> oldClaim;
-    int oldFd = -1;
-    if (exists) {
-        if (!(mode & STGM_CREATE))
-            return STG_E_FILEALREADYEXISTS;
-        if (!S_ISREG(previous.st_mode) || ::faccessat(AT_FDCWD, real.constData(), W_OK, AT_EACCESS) != 0)
-            return STG_E_ACCESSDENIED;
-        oldFd = ::open(real.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-        if (oldFd >= 0) {
-            hr = cfb::ShareLock::claim(oldFd, doc->share, &oldClaim);
-            if (FAILED(hr)) {
-                ::close(oldFd);
-                return hr;
-            }
-        }
-    }
-    QByteArray empty;
-    hr = emptyFile(&empty);
-    std::shared_ptr<cfb::SpillFile> made;
-    if (SUCCEEDED(hr))
-        hr = cfb::createScratch(real, kNewFileMode, &made);
-    cfb::OpenedFile file;
-    // Not synced: until the first commit there is nothing in it to lose.
-    cfb::Replacement how;
-    how.previous = exists ? &previous : nullptr;
-    how.failIfExists = !exists;
-    how.synced = false;
-    if (SUCCEEDED(hr))
-        hr = cfb::replaceFile(
-            real, how, doc->share, *made,
-            [&empty](cfb::Sink& sink) {
-                // The empty file in memory holds its header's room first.
-                const HRESULT written = sink.write(empty.constData() + cfb::HeaderSize,
-                                                   size_t(empty.size()) - cfb::HeaderSize);
-                return FAILED(written) ? written : sink.writeHeader(empty.constData());
-            },
-            &file);
-    made.reset();
-    oldClaim.reset();
-    if (oldFd >= 0)
-        ::close(oldFd);
-    if (FAILED(hr))
-        return hr;
-    doc->path = file.path;
-    doc->status = file.status;
-    doc->lock = std::move(file.lock);
-    std::shared_ptr<const cfb::Image> image;
-    hr = cfb::Image::load(cfb::fileBacking(file.fd, quint64(file.status.st_size)), &image);
-    if (FAILED(hr))
-        return hr;
-    return openDocument(doc, image, storage);
-}
-
-HRESULT StgOpenStorage(const QString& path, DWORD mode, StoragePtr* storage)
-{
-    if (!storage)
-        return STG_E_INVALIDPOINTER;
-    storage->reset();
-    HRESULT hr = checkRootMode(mode);
-    if (FAILED(hr))
-        return hr;
-    if (mode & STGM_CREATE)
-        return STG_E_INVALIDFLAG;
-    auto doc = std::make_shared<Document>();
-    doc->mode = mode;
-    doc->share = cfb::shareModeOf(mode);
-    cfb::OpenedFile file;
-    hr = cfb::openShared(path, doc->share, &file);
-    if (FAILED(hr))
-        return hr;
-    if (doc->share.write && doc->share.denyWrite)
-        cfb::removeStaleTemporaries(file.path);
-    doc->path = file.path;
-    doc->status = file.status;
-    doc->lock = std::move(file.lock);
-    std::shared_ptr<const cfb::Image> image;
-    hr = cfb::Image::load(cfb::fileBacking(file.fd, quint64(file.status.st_size)), &image);
-    if (FAILED(hr))
-        return hr;
-    return openDocument(doc, image, storage);
-}
-
-HRESULT StgReadFileShared(const QString& path, DWORD mode, quint64 limit, QByteArray* bytes)
-{
-    if (!bytes)
-        return STG_E_INVALIDPOINTER;
-    bytes->clear();
-    const HRESULT valid = checkRootMode(mode);
-    if (FAILED(valid))
-        return valid;
-    if (wantsWrite(mode) || (mode & STGM_CREATE))
-        return STG_E_INVALIDFLAG;
-    return cfb::readShared(path, cfb::shareModeOf(mode), std::min(limit, quint64(cfb::MaxStreamSize)), bytes);
-}
-
-HRESULT StgCreateDocfileOnILockBytes(const LockBytesPtr& bytes, DWORD mode, StoragePtr* storage)
-{
-    if (!storage)
-        return STG_E_INVALIDPOINTER;
-    storage->reset();
-    if (!bytes)
-        return STG_E_INVALIDPOINTER;
-    HRESULT hr = checkRootMode(mode);
-    if (FAILED(hr))
-        return hr;
-    if (!wantsWrite(mode))
-        return STG_E_INVALIDFLAG;
-    STATSTG stat;
-    hr = bytes->Stat(&stat, STATFLAG_NONAME);
-    if (FAILED(hr))
-        return hr;
-    if (stat.size > 0 && !(mode & STGM_CREATE))
-        return STG_E_FILEALREADYEXISTS;
-    QByteArray empty;
-    hr = emptyFile(&empty);
-    if (SUCCEEDED(hr))
-        hr = writeToLockBytes(*bytes, empty);
-    if (FAILED(hr))
-        return hr;
-    auto doc = std::make_shared<Document>();
-    doc->mode = mode;
-    doc->bytes = bytes;
-    std::shared_ptr<const cfb::Image> image;
-    hr = cfb::Image::load(cfb::memoryBacking(empty), &image);
-    if (FAILED(hr))
-        return hr;
-    return openDocument(doc, image, storage);
-}
-
-HRESULT StgOpenStorageOnILockBytes(const LockBytesPtr& bytes, DWORD mode, StoragePtr* storage)
-{
-    if (!storage)
-        return STG_E_INVALIDPOINTER;
-    storage->reset();
-    if (!bytes)
-        return STG_E_INVALIDPOINTER;
-    HRESULT hr = checkRootMode(mode);
-    if (FAILED(hr))
-        return hr;
-    if (mode & STGM_CREATE)
-        return STG_E_INVALIDFLAG;
-    STATSTG stat;
-    hr = bytes->Stat(&stat, STATFLAG_NONAME);
-    if (FAILED(hr))
-        return hr;
-    if (stat.size > cfb::MaxStreamSize)
-        return STG_E_INSUFFICIENTMEMORY;
-    // A snapshot of the bytes: commits rewrite the array while streams still read the old file.
-    QByteArray data(int(stat.size), Qt::Uninitialized);
-    int have = 0;
-    while (have < data.size()) {
-        ULONG got = 0;
-        hr = bytes->ReadAt(ULONGLONG(have), data.data() + have, ULONG(data.size() - have), &got);
-        if (FAILED(hr))
-            return hr;
-        if (got == 0)
-            break;
-        have += int(got);
-    }
-    data.truncate(have);
-    auto doc = std::make_shared<Document>();
-    doc->mode = mode;
-    doc->bytes = bytes;
-    std::shared_ptr<const cfb::Image> image;
-    hr = cfb::Image::load(cfb::memoryBacking(data), &image);
-    if (FAILED(hr))
-        return hr;
-    return openDocument(doc, image, storage);
-}
-
-HRESULT StgIsStorageFile(const QString& path)
-{
-    QByteArray real;
-    HRESULT hr = cfb::resolvePath(path, true, &real);
-    if (FAILED(hr))
-        return hr;
-    const int fd = ::open(real.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return cfb::hresultFromErrno(errno, STG_E_ACCESSDENIED);
-    unsigned char head[sizeof cfb::Signature] = {};
-    const ssize_t got = ::pread(fd, head, sizeof head, 0);
-    ::close(fd);
-    if (got < 0)
-        return STG_E_READFAULT;
-    return got == ssize_t(sizeof head) && std::memcmp(head, cfb::Signature, sizeof head) == 0 ? S_OK : S_FALSE;
-}
-
-HRESULT StgSetNewFileMode(const QString& path)
-{
-    QByteArray real;
-    const HRESULT hr = cfb::resolvePath(path, true, &real);
-    if (FAILED(hr))
-        return hr;
-    if (::chmod(real.constData(), kNewFileMode & ~cfb::currentUmask()) != 0)
-        return cfb::hresultFromErrno(errno, STG_E_ACCESSDENIED);
-    return S_OK;
-}
+} // namespace cfb

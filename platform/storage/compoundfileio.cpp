@@ -1,5 +1,6 @@
 #include "platform/storage/compoundfileio.h"
 
+#include "platform/storage/fileaccess.h"
 #include "platform/storage/storageapi.h"
 
 #include <QFile>
@@ -354,53 +355,6 @@ mode_t currentUmask()
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return mask;
-}
-
-HRESULT hresultFromErrno(int error, HRESULT otherwise)
-{
-    switch (error) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ETXTBSY:
-    case EISDIR:
-        return STG_E_ACCESSDENIED;
-    case ENOENT:
-        return STG_E_FILENOTFOUND;
-    case ENOTDIR:
-        return STG_E_PATHNOTFOUND;
-    case ENAMETOOLONG:
-    case ELOOP:
-        return STG_E_INVALIDNAME;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        return STG_E_MEDIUMFULL;
-    case EMFILE:
-    case ENFILE:
-        return STG_E_TOOMANYOPENFILES;
-    case ENOMEM:
-        return STG_E_INSUFFICIENTMEMORY;
-    case EEXIST:
-        return STG_E_FILEALREADYEXISTS;
-    default:
-        return otherwise;
-    }
-}
-
-HRESULT readFullyAt(int fd, char* out, size_t count, quint64 offset)
-{
-    while (count > 0) {
-        const ssize_t got = ::pread(fd, out, count, off_t(offset));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return STG_E_READFAULT;
-        out += got;
-        offset += quint64(got);
-        count -= size_t(got);
-    }
-    return S_OK;
 }
 
 HRESULT resolvePath(const QString& path, bool mustExist, QByteArray* real)

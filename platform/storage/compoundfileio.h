@@ -59,12 +59,6 @@ private:
     int m_fd;  // a duplicate of the opener's descriptor: the locks belong to its description
 };
 
-HRESULT hresultFromErrno(int error, HRESULT otherwise);
-
-// Reads exactly count bytes at the offset, retrying short and interrupted reads;
-// STG_E_READFAULT when the file ends first or the read fails.
-HRESULT readFullyAt(int fd, char* out, size_t count, quint64 offset);
-
 struct OpenedFile {
     int fd = -1;
     QByteArray path;  // the file's real path (links resolved)

@@ -1,6 +1,6 @@
 #include "platform/storage/streampages.h"
 
-#include "platform/storage/compoundfileio.h"
+#include "platform/storage/fileaccess.h"
 
 #include <algorithm>
 #include <atomic>

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -46,18 +47,32 @@ QPen Pen(const QColor& color, double width = 1.2)
     return pen;
 }
 
+// The closed outline through the corners in order.
+QPainterPath Polygon(std::initializer_list<QPointF> corners)
+{
+    QPainterPath path;
+    for (const QPointF& corner : corners) {
+        if (path.elementCount() == 0)
+            path.moveTo(corner);
+        else
+            path.lineTo(corner);
+    }
+    path.closeSubpath();
+    return path;
+}
+
 // Shapes
 
 void Folder(QPainter& p, const QColor& color, bool open = false, double dx = 0, double dy = 0)
 {
-    QPainterPath back;
-    back.moveTo(2 + dx, 6 + dy);
-    back.lineTo(9 + dx, 6 + dy);
-    back.lineTo(11 + dx, 8 + dy);
-    back.lineTo(22 + dx, 8 + dy);
-    back.lineTo(22 + dx, 20 + dy);
-    back.lineTo(2 + dx, 20 + dy);
-    back.closeSubpath();
+    QPainterPath back = Polygon({
+        {2 + dx, 6 + dy},
+        {9 + dx, 6 + dy},
+        {11 + dx, 8 + dy},
+        {22 + dx, 8 + dy},
+        {22 + dx, 20 + dy},
+        {2 + dx, 20 + dy},
+    });
     p.setPen(Pen(color.darker(170)));
     p.setBrush(color.darker(115));
     p.drawPath(back);
@@ -65,12 +80,7 @@ void Folder(QPainter& p, const QColor& color, bool open = false, double dx = 0, 
         p.setBrush(Qt::white);
         p.setPen(Pen(kGrey, 0.8));
         p.drawRect(QRectF(5 + dx, 9 + dy, 14, 8));
-        QPainterPath front;
-        front.moveTo(2 + dx, 20 + dy);
-        front.lineTo(5 + dx, 12 + dy);
-        front.lineTo(23 + dx, 12 + dy);
-        front.lineTo(21 + dx, 20 + dy);
-        front.closeSubpath();
+        QPainterPath front = Polygon({{2 + dx, 20 + dy}, {5 + dx, 12 + dy}, {23 + dx, 12 + dy}, {21 + dx, 20 + dy}});
         p.setPen(Pen(color.darker(170)));
         p.setBrush(color);
         p.drawPath(front);
@@ -99,22 +109,18 @@ void Person(QPainter& p, const QColor& color, double cx, double top, double scal
 
 void Page(QPainter& p, double dx = 0, double dy = 0)
 {
-    QPainterPath sheet;
-    sheet.moveTo(5 + dx, 2 + dy);
-    sheet.lineTo(15 + dx, 2 + dy);
-    sheet.lineTo(20 + dx, 7 + dy);
-    sheet.lineTo(20 + dx, 22 + dy);
-    sheet.lineTo(5 + dx, 22 + dy);
-    sheet.closeSubpath();
+    QPainterPath sheet = Polygon({
+        {5 + dx, 2 + dy},
+        {15 + dx, 2 + dy},
+        {20 + dx, 7 + dy},
+        {20 + dx, 22 + dy},
+        {5 + dx, 22 + dy},
+    });
     p.setPen(Pen(kOutline, 1.0));
     p.setBrush(Qt::white);
     p.drawPath(sheet);
     p.setBrush(QColor(220, 220, 220));
-    QPainterPath corner;
-    corner.moveTo(15 + dx, 2 + dy);
-    corner.lineTo(15 + dx, 7 + dy);
-    corner.lineTo(20 + dx, 7 + dy);
-    corner.closeSubpath();
+    QPainterPath corner = Polygon({{15 + dx, 2 + dy}, {15 + dx, 7 + dy}, {20 + dx, 7 + dy}});
     p.drawPath(corner);
     p.setPen(Pen(QColor(120, 150, 200), 1.0));
     for (int line = 0; line < 5; ++line)
@@ -272,15 +278,7 @@ void SolidArrow(QPainter& p, double degrees, const QColor& color)
     p.save();
     p.translate(12, 12);
     p.rotate(degrees);
-    QPainterPath arrow;
-    arrow.moveTo(9, 0);
-    arrow.lineTo(1, -8);
-    arrow.lineTo(1, -3.5);
-    arrow.lineTo(-8, -3.5);
-    arrow.lineTo(-8, 3.5);
-    arrow.lineTo(1, 3.5);
-    arrow.lineTo(1, 8);
-    arrow.closeSubpath();
+    QPainterPath arrow = Polygon({{9, 0}, {1, -8}, {1, -3.5}, {-8, -3.5}, {-8, 3.5}, {1, 3.5}, {1, 8}});
     QLinearGradient fill(0, -8, 0, 8);
     fill.setColorAt(0, color.lighter(150));
     fill.setColorAt(1, color);
@@ -292,15 +290,15 @@ void SolidArrow(QPainter& p, double degrees, const QColor& color)
 
 void Pointer(QPainter& p, double dx = 0, double dy = 0)
 {
-    QPainterPath pointer;
-    pointer.moveTo(4 + dx, 2 + dy);
-    pointer.lineTo(4 + dx, 18 + dy);
-    pointer.lineTo(8 + dx, 14.5 + dy);
-    pointer.lineTo(11 + dx, 21 + dy);
-    pointer.lineTo(13.5 + dx, 20 + dy);
-    pointer.lineTo(10.5 + dx, 13.5 + dy);
-    pointer.lineTo(15.5 + dx, 13.5 + dy);
-    pointer.closeSubpath();
+    QPainterPath pointer = Polygon({
+        {4 + dx, 2 + dy},
+        {4 + dx, 18 + dy},
+        {8 + dx, 14.5 + dy},
+        {11 + dx, 21 + dy},
+        {13.5 + dx, 20 + dy},
+        {10.5 + dx, 13.5 + dy},
+        {15.5 + dx, 13.5 + dy},
+    });
     p.setPen(Pen(Qt::black, 1.0));
     p.setBrush(Qt::white);
     p.drawPath(pointer);
@@ -369,11 +367,7 @@ void Pencil(QPainter& p)
     p.drawRect(QRectF(-6, -2.5, 12, 5));
     p.setBrush(QColor(240, 140, 140));
     p.drawRect(QRectF(6, -2.5, 3, 5));
-    QPainterPath tip;
-    tip.moveTo(-6, -2.5);
-    tip.lineTo(-10.5, 0);
-    tip.lineTo(-6, 2.5);
-    tip.closeSubpath();
+    QPainterPath tip = Polygon({{-6, -2.5}, {-10.5, 0}, {-6, 2.5}});
     p.setBrush(QColor(240, 215, 170));
     p.drawPath(tip);
     p.restore();
@@ -405,12 +399,7 @@ void Trash(QPainter& p)
 {
     p.setPen(Pen(kOutline, 1.0));
     p.setBrush(QColor(170, 180, 190));
-    QPainterPath can;
-    can.moveTo(6, 7);
-    can.lineTo(18, 7);
-    can.lineTo(16.5, 21);
-    can.lineTo(7.5, 21);
-    can.closeSubpath();
+    QPainterPath can = Polygon({{6, 7}, {18, 7}, {16.5, 21}, {7.5, 21}});
     p.drawPath(can);
     p.drawRect(QRectF(4.5, 4.5, 15, 2.5));
     p.drawRect(QRectF(10, 2.5, 4, 2));
@@ -421,14 +410,7 @@ void Trash(QPainter& p)
 
 void Funnel(QPainter& p)
 {
-    QPainterPath funnel;
-    funnel.moveTo(3, 4);
-    funnel.lineTo(21, 4);
-    funnel.lineTo(14, 12);
-    funnel.lineTo(14, 20);
-    funnel.lineTo(10, 22);
-    funnel.lineTo(10, 12);
-    funnel.closeSubpath();
+    QPainterPath funnel = Polygon({{3, 4}, {21, 4}, {14, 12}, {14, 20}, {10, 22}, {10, 12}});
     p.setPen(Pen(QColor(40, 70, 140), 1.0));
     p.setBrush(QColor(110, 150, 220));
     p.drawPath(funnel);
@@ -455,12 +437,7 @@ void Cart(QPainter& p)
     cart.lineTo(19, 16);
     p.drawPath(cart);
     p.setBrush(QColor(90, 170, 90));
-    QPainterPath basket;
-    basket.moveTo(6, 7);
-    basket.lineTo(21, 7);
-    basket.lineTo(19, 13.5);
-    basket.lineTo(7.5, 13.5);
-    basket.closeSubpath();
+    QPainterPath basket = Polygon({{6, 7}, {21, 7}, {19, 13.5}, {7.5, 13.5}});
     p.drawPath(basket);
     p.setBrush(kOutline);
     p.drawEllipse(QPointF(9, 19.5), 1.7, 1.7);
@@ -539,11 +516,7 @@ void Dropper(QPainter& p)
 
 void Triangle(QPainter& p, const QColor& color)
 {
-    QPainterPath triangle;
-    triangle.moveTo(8, 5);
-    triangle.lineTo(18, 12);
-    triangle.lineTo(8, 19);
-    triangle.closeSubpath();
+    QPainterPath triangle = Polygon({{8, 5}, {18, 12}, {8, 19}});
     p.setPen(Pen(color.darker(150), 1.0));
     p.setBrush(color);
     p.drawPath(triangle);
@@ -578,11 +551,7 @@ void Turn(QPainter& p, bool clockwise)
     const double along = clockwise ? end - M_PI / 2 : end + M_PI / 2;
     const QPointF direction(std::cos(along), -std::sin(along));
     const QPointF side(-direction.y(), direction.x());
-    QPainterPath head;
-    head.moveTo(tip + direction * 3);
-    head.lineTo(tip + side * 2.5);
-    head.lineTo(tip - side * 2.5);
-    head.closeSubpath();
+    QPainterPath head = Polygon({{tip + direction * 3}, {tip + side * 2.5}, {tip - side * 2.5}});
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::white);
     p.drawPath(head);

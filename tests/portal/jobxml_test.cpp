@@ -1,4 +1,5 @@
 #include "portal/jobxml.h"
+#include "portal/xmlwriter.h"
 #include "portal/upload.h"
 #include "portaljob.h"
 

@@ -1,0 +1,68 @@
+#pragma once
+
+// Values between the client library's buffers and Value: the binds of parameters and the
+// cells of results. Internal to sql/.
+
+#include "sql/value.h"
+
+#include <mysql.h>
+
+#include <QByteArray>
+#include <QDateTime>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace sql {
+
+constexpr unsigned kBinaryCharset = 63;
+
+// What one field of a statement result needs: the description parts the conversion reads.
+struct FieldInfo {
+    enum_field_types type = MYSQL_TYPE_NULL;
+    unsigned flags = 0;
+    unsigned charset = 0;
+    unsigned long maxLength = 0;
+
+    bool isUnsigned() const { return (flags & UNSIGNED_FLAG) != 0; }
+    bool isBinary() const { return charset == kBinaryCharset; }
+};
+
+// Buffers of one execution's parameters; they live until the statement has been sent.
+struct ParamBuffers {
+    std::vector<std::unique_ptr<char[]>> blocks;
+    std::vector<QByteArray> bytes;
+    std::vector<std::unique_ptr<MYSQL_TIME>> times;
+
+    void* copy(const void* data, std::size_t size)
+    {
+        blocks.emplace_back(new char[size]);
+        std::memcpy(blocks.back().get(), data, size);
+        return blocks.back().get();
+    }
+    MYSQL_TIME* time()
+    {
+        times.emplace_back(new MYSQL_TIME{});
+        return times.back().get();
+    }
+};
+
+// The decimal or currency text of a server cell as a decimal: exactly when it fits,
+// else through a double as the server's number reads.
+Value DecimalFromServerText(const char* data, unsigned long length);
+QDateTime MakeUtcDateTime(int year, int month, int day, int hour, int minute, int second);
+
+MYSQL_BIND NullBind();
+// The bind of a parameter; its buffers are kept in `buffers`.
+MYSQL_BIND ValueBind(const Value& value, ParamBuffers& buffers);
+
+// The value of an integer cell of the given width by the column's sign.
+Value IntegerValue(enum_field_types type, bool isUnsigned, std::int64_t number);
+Value BytesValue(const char* data, unsigned long length, bool binary);
+// The value of a cell of a plain query, from its text.
+bool ConvertTextCell(const MYSQL_FIELD& field, const char* data, unsigned long length, Value* out);
+
+} // namespace sql
