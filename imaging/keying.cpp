@@ -187,6 +187,18 @@ const ChromaTables& Tables()
     return tables;
 }
 
+// The numbers a row of pixels is keyed by when the profile has no tuned colours: the fast
+// form of PreparedKey::Key, written without branches so that the compiler keys several
+// pixels at once. It must stay equal to Key to the last bit.
+struct RowKey {
+    const ChromaTables* tables;
+    double bgCb, bgCr, bgLuma, bgR, bgG;
+    double inner, inner2, outer2, ramp;
+    double spillFloor, spillFactor;
+    double replacement[3];
+    int algorithm, strongest, spillMode;
+};
+
 // A profile made ready for many pixels. Pictures are keyed by the fast form (the tables,
 // distances compared squared); single colours by the plain formulas, which the fast form
 // must match to the byte.
@@ -281,6 +293,14 @@ struct PreparedKey {
         return alpha;
     }
 
+    RowKey ForRows() const
+    {
+        return {tables, bgChroma.cb, bgChroma.cr, bgLuma, bgR, bgG, p.inner, inner2, outer2, ramp,
+                spillFloor, p.spillAmount,
+                {double(replacementChannel[0]), double(replacementChannel[1]), double(replacementChannel[2])},
+                p.algorithm, strongest, p.spillMode};
+    }
+
     double Ramp(double d) const { return Clamp((d - p.inner) / ramp, 0, 1); }
 
     template <int K>
@@ -322,6 +342,119 @@ struct PreparedKey {
     QRgb replacement;
     int replacementChannel[3] = {128, 128, 128};
 };
+
+// The square root of a distance is never of a negative number, and the loops below are
+// worth vectorising even where the cheap cost model of -O2 would not.
+#pragma GCC push_options
+#pragma GCC optimize("tree-vectorize", "vect-cost-model=dynamic", "no-math-errno", "no-trapping-math", "fp-contract=off")
+
+// std::min and std::max as they are, here where the functions outside these options would
+// not be inlined.
+template <class T>
+Q_ALWAYS_INLINE T Least(T a, T b)
+{
+    return b < a ? b : a;
+}
+
+template <class T>
+Q_ALWAYS_INLINE T Most(T a, T b)
+{
+    return a < b ? b : a;
+}
+
+template <int Algorithm, int K, bool Spill, bool Complement>
+Q_ALWAYS_INLINE void KeyRowAs(const RowKey& key, const QRgb* __restrict in, QRgb* __restrict out,
+                              uchar* __restrict matte, int n)
+{
+    const ChromaTables& t = *key.tables;
+    const double bgCb = key.bgCb, bgCr = key.bgCr, bgLuma = key.bgLuma, bgR = key.bgR, bgG = key.bgG;
+    const double inner = key.inner, inner2 = key.inner2, outer2 = key.outer2, ramp = key.ramp;
+    // The matte first, a pixel at a time: its look-ups do not go into vector registers here,
+    // and most pixels lie off the soft ramp, those on it together at the edges. With no ramp
+    // (outer <= inner) every distance past inner is past outer too.
+    for (int x = 0; x < n; ++x) {
+        const QRgb p = in[x];
+        const int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+        double d2;
+        if (Algorithm == KeyChromaticity) {
+            const double sum = Most(1, r + g + b);
+            const double dr = r / sum - bgR, dg = g / sum - bgG;
+            d2 = dr * dr + dg * dg;
+        } else {
+            const double dcb = (t.cbR[r] - t.cbG[g] + t.cbB[b]) - bgCb;
+            const double dcr = (t.crR[r] - t.crG[g] - t.crB[b]) - bgCr;
+            d2 = dcb * dcb + dcr * dcr;
+            if (Algorithm == KeyChromaLuma) {
+                const double dy = ((t.lumaR[r] + t.lumaG[g] + t.lumaB[b]) / 255 - bgLuma) / 4;
+                d2 = dcb * dcb + dcr * dcr + dy * dy;
+            }
+        }
+        const double alpha =
+            d2 <= inner2 ? 0.0 : d2 >= outer2 ? 1.0 : Least(1.0, Most(0.0, (std::sqrt(d2) - inner) / ramp));
+        matte[x] = uchar(int(alpha * 255 + 0.5));
+    }
+    // Then the spill, without branches, several pixels at once: every value worked out and
+    // the right one picked.
+    const double spillFloor = key.spillFloor, factor = Least(key.spillFactor, 2.0);
+    const double rep0 = key.replacement[0], rep1 = key.replacement[1], rep2 = key.replacement[2];
+    for (int x = 0; x < n; ++x) {
+        const QRgb p = in[x];
+        int c0 = int((p >> 16) & 0xFF), c1 = int((p >> 8) & 0xFF), c2 = int(p & 0xFF);
+        if (Spill) {
+            const int strong = K == 0 ? c0 : K == 1 ? c1 : c2;
+            const int others = K == 0 ? c1 + c2 : K == 1 ? c0 + c2 : c0 + c1;
+            const double excess = strong - (others / 2.0 + spillFloor);
+            const double removed = Least(double(strong), excess * factor);
+            const int lowered = int(strong - removed + 0.5);
+            int n0 = K == 0 ? lowered : c0, n1 = K == 1 ? lowered : c1, n2 = K == 2 ? lowered : c2;
+            if (!Complement) {
+                const double share = removed / 255;
+                n0 = Least(255, int(n0 + share * rep0 + 0.5));
+                n1 = Least(255, int(n1 + share * rep1 + 0.5));
+                n2 = Least(255, int(n2 + share * rep2 + 0.5));
+            }
+            const bool apply = excess > 0;
+            c0 = apply ? n0 : c0;
+            c1 = apply ? n1 : c1;
+            c2 = apply ? n2 : c2;
+        }
+        out[x] = (p & 0xFF000000u) | QRgb(c0) << 16 | QRgb(c1) << 8 | QRgb(c2);
+    }
+}
+
+template <int Algorithm, int K>
+Q_ALWAYS_INLINE void KeyRowSpill(const RowKey& key, const QRgb* in, QRgb* out, uchar* matte, int n)
+{
+    if (key.spillFactor <= 0)
+        KeyRowAs<Algorithm, K, false, true>(key, in, out, matte, n);
+    else if (key.spillMode == SpillComplement)
+        KeyRowAs<Algorithm, K, true, true>(key, in, out, matte, n);
+    else
+        KeyRowAs<Algorithm, K, true, false>(key, in, out, matte, n);
+}
+
+template <int Algorithm>
+Q_ALWAYS_INLINE void KeyRowStrong(const RowKey& key, const QRgb* in, QRgb* out, uchar* matte, int n)
+{
+    switch (key.strongest) {
+    case 0: KeyRowSpill<Algorithm, 0>(key, in, out, matte, n); break;
+    case 1: KeyRowSpill<Algorithm, 1>(key, in, out, matte, n); break;
+    default: KeyRowSpill<Algorithm, 2>(key, in, out, matte, n); break;
+    }
+}
+
+// Machines with AVX2 key four pixels to a register; the others two.
+__attribute__((target_clones("avx2", "default"))) void
+KeyRow(const RowKey& key, const QRgb* in, QRgb* out, uchar* matte, int n)
+{
+    switch (key.algorithm) {
+    case KeyChromaLuma: KeyRowStrong<KeyChromaLuma>(key, in, out, matte, n); break;
+    case KeyChromaticity: KeyRowStrong<KeyChromaticity>(key, in, out, matte, n); break;
+    default: KeyRowStrong<KeyChroma>(key, in, out, matte, n); break;
+    }
+}
+
+#pragma GCC pop_options
 
 // Runs work(first, end) over bands of rows on all cores; small pictures on this thread.
 template <class F>
@@ -488,6 +621,7 @@ QImage ApplyProfileKey(QImage& pixels, const KeyProfile& profile)
         // Copies of its own on each thread: the stores into the rows may alias anything that
         // is not local, and would make the profile's numbers be read again for every pixel.
         const PreparedKey key = shared;
+        const RowKey rowKey = key.ForRows();
         const int rowLength = width;
         for (int y = first; y < end; ++y) {
             uchar* m = matteRows[std::size_t(y)];
@@ -503,6 +637,10 @@ QImage ApplyProfileKey(QImage& pixels, const KeyProfile& profile)
             }
             const QRgb* in = reinterpret_cast<const QRgb*>(from[std::size_t(y)]);
             QRgb* line = reinterpret_cast<QRgb*>(rows[std::size_t(y)]);
+            if (key.tunes.empty()) {
+                KeyRow(rowKey, in, line, m, rowLength);
+                continue;
+            }
             for (int x = 0; x < rowLength; ++x) {
                 const QRgb p = in[x];
                 int r = qRed(p), g = qGreen(p), b = qBlue(p);
