@@ -18,6 +18,7 @@
 #include "document/details/detailsvalues.h"
 #include "document/details/sqldetails.h"
 #include "document/store/storeops.h"
+#include "document/store/storepart.h"
 
 #include <memory>
 #include <set>
@@ -25,7 +26,7 @@
 class CSqlStoreContext;
 class QWidget;
 
-class CDetailsSql {
+class CDetailsSql : CStorePart {
 public:
     // The field sets of `Fields` and `AsTags`.
     enum FieldSetCode { FieldSetJob = 1, FieldSetFolders = 2, FieldSetSubjects = 3, FieldSetImages = 4, FieldSetFamilies = 5 };
@@ -39,8 +40,6 @@ public:
 
     explicit CDetailsSql(CSqlStoreContext& context);
     ~CDetailsSql();
-    CDetailsSql(const CDetailsSql&) = delete;
-    CDetailsSql& operator=(const CDetailsSql&) = delete;
 
     // Forgets everything read: the next use reads again.
     void Reset();

@@ -15,6 +15,7 @@
 #include "document/images/imagetypes.h"
 #include "document/store/documentimpl.h"
 #include "document/store/storeops.h"
+#include "document/store/storepart.h"
 
 #include <QList>
 
@@ -26,14 +27,12 @@ class DocumentImageCache;
 class Event;
 
 
-class CImageAttributesWkz {
+class CImageAttributesWkz : CStorePart {
 public:
     // The cache holds the pictures whose settings the colour, chroma-key and rotation
     // setters update; the trim answers the image trim of a type (none: never on).
     CImageAttributesWkz(CWkzStoreContext& context, CImageListsWkz& lists, DocumentImageCache& cache,
                         ImageTrimOfType trim);
-    CImageAttributesWkz(const CImageAttributesWkz&) = delete;
-    CImageAttributesWkz& operator=(const CImageAttributesWkz&) = delete;
 
     // The operations of the store interface that the part answers, as their tables list
     // them. Of these:

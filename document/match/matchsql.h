@@ -18,6 +18,7 @@
 #include "document/people/sqlpeopleindex.h"
 #include "document/store/peopletypes.h"
 #include "document/store/storeops.h"
+#include "document/store/storepart.h"
 
 #include <QList>
 
@@ -29,7 +30,7 @@
 
 class CSqlStoreContext;
 
-class CMatchSql : public CMatchAnswerSource {
+class CMatchSql : public CMatchAnswerSource, CStorePart {
 public:
     // Adds a blank individual image (no picture) at a 0-based position among the
     // individual images, -1 for the end, through the image part, which announces it; answers
@@ -39,8 +40,6 @@ public:
 
     explicit CMatchSql(CSqlStoreContext& context);
     ~CMatchSql() override;
-    CMatchSql(const CMatchSql&) = delete;
-    CMatchSql& operator=(const CMatchSql&) = delete;
 
     void SetBlankImageAdder(BlankImageAdder adder) { m_addBlankImage = std::move(adder); }
 

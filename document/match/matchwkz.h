@@ -12,15 +12,14 @@
 #include "document/store/imagematchhooks.h"
 #include "document/store/peopletypes.h"
 #include "document/store/storeops.h"
+#include "document/store/storepart.h"
 
 class CWkzStoreContext;
 
-class CMatchWkz : public CMatchAnswerSource, public CImageMatchHooks {
+class CMatchWkz : public CMatchAnswerSource, public CImageMatchHooks, CStorePart {
 public:
     explicit CMatchWkz(CWkzStoreContext& context);
     ~CMatchWkz() override;
-    CMatchWkz(const CMatchWkz&) = delete;
-    CMatchWkz& operator=(const CMatchWkz&) = delete;
 
     // The table, for the store's own code; its changes go through the operations.
     CMatchTable& GetTable() { return m_table; }

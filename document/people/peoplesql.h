@@ -20,6 +20,7 @@
 #include "document/people/itemslist.h"
 #include "document/store/peopletypes.h"
 #include "document/store/storeops.h"
+#include "document/store/storepart.h"
 
 #include <QList>
 #include <QSharedPointer>
@@ -35,12 +36,10 @@ template <class Record>
 struct KindView;
 } // namespace peoplesql
 
-class CPeopleSql {
+class CPeopleSql : CStorePart {
 public:
     explicit CPeopleSql(CSqlStoreContext& context);
     ~CPeopleSql();
-    CPeopleSql(const CPeopleSql&) = delete;
-    CPeopleSql& operator=(const CPeopleSql&) = delete;
 
     // Forgets every subject, family and folder read: the next use reads them again.
     void Reset();

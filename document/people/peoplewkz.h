@@ -14,6 +14,7 @@
 #include "document/store/peopleevents.h"
 #include "document/store/peopletypes.h"
 #include "document/store/storeops.h"
+#include "document/store/storepart.h"
 #include "foundation/itemrelationships.h"
 #include "foundation/objectlinksmanymany.h"
 #include "foundation/objectlinksonemany.h"
@@ -48,15 +49,13 @@ private:
     bool m_stale = true;
 };
 
-class CPeopleWkz {
+class CPeopleWkz : CStorePart {
 public:
     // Events and the modified flag go through the context; every change marks the job
     // modified after its events. The setup comes from the details part; the part installs
     // the context's hooks for changes of the subject and family fields.
     CPeopleWkz(CWkzStoreContext& context, CDetailsWkz& details);
     ~CPeopleWkz();
-    CPeopleWkz(const CPeopleWkz&) = delete;
-    CPeopleWkz& operator=(const CPeopleWkz&) = delete;
 
     CDetailsWkz& GetDetails() const { return m_details; }
     // Whether an image belongs to the job, as the image part answers; until it does, links
