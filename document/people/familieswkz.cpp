@@ -402,12 +402,7 @@ CObjectID CPeopleWkz::GetItemFamily(const CObjectID& item)
 
 void CPeopleWkz::SetFamilyFolder(const CObjectID& family, const CObjectID& folder)
 {
-    if (folder.IsEmpty())
-        familyHome.RemoveChild(family);
-    else
-        familyHome.SetParent(family, folder);
-    Fire<FamilyFolderEvent>(family, folder);
-    Changed();
+    SetFolderLink<FamilyFolderEvent>(familyHome, family, folder);
 }
 
 CObjectID CPeopleWkz::GetFamilyFolder(const CObjectID& family)

@@ -4,12 +4,7 @@
 
 void CPeopleWkz::SetImageFolder(const CObjectID& image, const CObjectID& folder)
 {
-    if (folder.IsEmpty())
-        imageFolders.RemoveChild(image);
-    else
-        imageFolders.SetParent(image, folder);
-    Fire<ImageFolderEvent>(image, folder);
-    Changed();
+    SetFolderLink<ImageFolderEvent>(imageFolders, image, folder);
 }
 
 bool CPeopleWkz::HasImageFolder(const CObjectID& image) { return !GetImageFolder(image).IsEmpty(); }

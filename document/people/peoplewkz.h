@@ -155,6 +155,18 @@ private:
         Fire<FolderEvent>();
         Changed();
     }
+    // Links the object to the folder (the empty folder unlinks it), then sends the link's
+    // event and marks the job modified.
+    template <class LinkEvent>
+    void SetFolderLink(CObjectLinksOneMany& links, const CObjectID& object, const CObjectID& folder)
+    {
+        if (folder.IsEmpty())
+            links.RemoveChild(object);
+        else
+            links.SetParent(object, folder);
+        Fire<LinkEvent>(object, folder);
+        Changed();
+    }
     const CDetailsSetup& Setup() const { return m_details.setup; }
     // Raises E_INVALIDARG for a family id the job does not hold.
     void CheckFamily(const CObjectID& family) const;

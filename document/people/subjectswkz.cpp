@@ -310,12 +310,7 @@ CStringW CPeopleWkz::GetItemSortName(const CObjectID& item)
 
 void CPeopleWkz::SetItemFolder(const CObjectID& item, const CObjectID& folder)
 {
-    if (folder.IsEmpty())
-        itemHome.RemoveChild(item);
-    else
-        itemHome.SetParent(item, folder);
-    Fire<ItemFolderEvent>(item, folder);
-    Changed();
+    SetFolderLink<ItemFolderEvent>(itemHome, item, folder);
 }
 
 // The memberships (own folder included) and the relationship folders, under the names the
