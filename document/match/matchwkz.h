@@ -98,6 +98,8 @@ private:
 
     // The events of one entry; the changed event also marks the job modified.
     void MatchChanged(const CObjectID& entry);
+    // Sets or clears one flag of the entry; only a change is announced.
+    void SetMatchFlag(const CObjectID& key, DWORD flag, bool on);
     void MatchAdded(const CObjectID& entry, const CObjectID& before);
     void MatchRemoved(const CObjectID& entry);
 
