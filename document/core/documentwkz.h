@@ -173,9 +173,16 @@ public:
 #define STORE_OP_KEEP
 #define STORE_OP(...) STORE_FORWARD_TO(m_peopleTopic, __VA_ARGS__)
 #include "document/store/ops/folders.def"
+#include "document/store/ops/foldermatches.def"
 #include "document/store/ops/subjects.def"
+#include "document/store/ops/subjectmatches.def"
+#include "document/store/ops/subjectids.def"
+#include "document/store/ops/unphotographed.def"
+#include "document/store/ops/heights.def"
 #include "document/store/ops/familysets.def"
 #include "document/store/ops/families.def"
+#include "document/store/ops/familymatches.def"
+#include "document/store/ops/familyids.def"
 #include "document/store/ops/inserts.def"
 #include "document/store/ops/end.def"
 #define STORE_OP_KEEP

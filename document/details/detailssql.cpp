@@ -326,6 +326,18 @@ void CDetailsSql::SetTagSet(int fieldSet, const CDetailsTagSet& tags)
     m_context.DetailTagSetChanged(fieldSet);
 }
 
+// The operations of the store interface, each on its field set.
+const CDetailsSetup& CDetailsSql::GetDetailFieldSets() { return GetDetailsSetup(); }
+void CDetailsSql::SetFileDetailFields(const CDetailsFields& fields) { SetDetailFields(FieldSetJob, fields); }
+void CDetailsSql::SetFolderDetailFields(const CDetailsFields& fields) { SetDetailFields(FieldSetFolders, fields); }
+void CDetailsSql::SetItemDetailFields(const CDetailsFields& fields) { SetDetailFields(FieldSetSubjects, fields); }
+void CDetailsSql::SetFamilyDetailFields(const CDetailsFields& fields) { SetDetailFields(FieldSetFamilies, fields); }
+void CDetailsSql::SetImageDetailFields(const CDetailsFields& fields) { SetDetailFields(FieldSetImages, fields); }
+void CDetailsSql::SetFolderTagSet(const CDetailsTagSet& tags) { SetTagSet(FieldSetFolders, tags); }
+void CDetailsSql::SetItemTagSet(const CDetailsTagSet& tags) { SetTagSet(FieldSetSubjects, tags); }
+void CDetailsSql::SetFamilyTagSet(const CDetailsTagSet& tags) { SetTagSet(FieldSetFamilies, tags); }
+void CDetailsSql::SetImageTagSet(const CDetailsTagSet& tags) { SetTagSet(FieldSetImages, tags); }
+
 void CDetailsSql::SetDetailFieldSets(QWidget* parent)
 {
     DetailSetupStore store;

@@ -17,6 +17,8 @@
 #include "document/details/details.h"
 #include "document/details/detailsvalues.h"
 #include "document/details/sqldetails.h"
+#include "document/store/storeops.h"
+#include "document/store/storepart.h"
 
 #include <memory>
 #include <set>
@@ -24,7 +26,7 @@
 class CSqlStoreContext;
 class QWidget;
 
-class CDetailsSql {
+class CDetailsSql : CStorePart {
 public:
     // The field sets of `Fields` and `AsTags`.
     enum FieldSetCode { FieldSetJob = 1, FieldSetFolders = 2, FieldSetSubjects = 3, FieldSetImages = 4, FieldSetFamilies = 5 };
@@ -38,8 +40,6 @@ public:
 
     explicit CDetailsSql(CSqlStoreContext& context);
     ~CDetailsSql();
-    CDetailsSql(const CDetailsSql&) = delete;
-    CDetailsSql& operator=(const CDetailsSql&) = delete;
 
     // Forgets everything read: the next use reads again.
     void Reset();
@@ -68,27 +68,18 @@ public:
     // The store's field list of the field set split for the values.
     CFieldStorageSplit SplitFields(int fieldSet, const CDetailsValues& values, bool all);
 
-    // The operations of the store interface, each on its field set.
-    const CDetailsSetup& GetDetailFieldSets() { return GetDetailsSetup(); }
-    void SetFileDetailFields(const CDetailsFields& fields) { SetDetailFields(FieldSetJob, fields); }
-    void SetFolderDetailFields(const CDetailsFields& fields) { SetDetailFields(FieldSetFolders, fields); }
-    void SetItemDetailFields(const CDetailsFields& fields) { SetDetailFields(FieldSetSubjects, fields); }
-    void SetFamilyDetailFields(const CDetailsFields& fields) { SetDetailFields(FieldSetFamilies, fields); }
-    void SetImageDetailFields(const CDetailsFields& fields) { SetDetailFields(FieldSetImages, fields); }
-    void SetFolderTagSet(const CDetailsTagSet& tags) { SetTagSet(FieldSetFolders, tags); }
-    void SetItemTagSet(const CDetailsTagSet& tags) { SetTagSet(FieldSetSubjects, tags); }
-    void SetFamilyTagSet(const CDetailsTagSet& tags) { SetTagSet(FieldSetFamilies, tags); }
-    void SetImageTagSet(const CDetailsTagSet& tags) { SetTagSet(FieldSetImages, tags); }
-    // The detail-fields dialog over the job's setup; what the user changed is written.
-    void SetDetailFieldSets(QWidget* parent);
+    // The operations of the store interface that the part answers, as their tables list
+    // them, each on its field set. Of these:
+    // SetDetailFieldSets: the detail-fields dialog over the job's setup; what the user changed
+    // is written.
+#define STORE_OP_KEEP
+#define STORE_OP(...) STORE_DECLARE(__VA_ARGS__)
+#include "document/store/ops/detailfields.def"
+#include "document/store/ops/jobdetails.def"
+#include "document/store/ops/end.def"
 
     // The job's own values and tags.
     const JobDetails& GetJobDetails();
-    CDetailsValues GetJobDetailValues();
-    void SetJobDetailValues(const CDetailsValues& values);
-    void SetJobDetailValue(const CObjectID& field, const VARIANT& value);
-    std::set<CStringW> GetJobTags();
-    void SetJobTags(const std::set<CStringW>& tags);
 
 private:
     struct Cache;

@@ -7,6 +7,7 @@
 
 #include "document/details/details.h"
 #include "document/store/storeops.h"
+#include "document/store/storepart.h"
 
 #include <QString>
 
@@ -48,11 +49,9 @@ inline QString Table() { return QStringLiteral("@Table"); }
 CStringW JoinTags(const std::set<CStringW>& tags);
 std::set<CStringW> SplitTags(const CStringW& text);
 
-class CDetailsWkz {
+class CDetailsWkz : CStorePart {
 public:
     explicit CDetailsWkz(CWkzStoreContext& context);
-    CDetailsWkz(const CDetailsWkz&) = delete;
-    CDetailsWkz& operator=(const CDetailsWkz&) = delete;
 
     // Empties everything (a closed or new job).
     void Reset();

@@ -8,6 +8,7 @@
 
 #include "document/groups/group.h"
 #include "document/groups/groupnames.h"
+#include "document/store/storepart.h"
 #include "foundation/objectid.h"
 #include "platform/wintypes.h"
 
@@ -19,12 +20,10 @@
 
 class CSqlStoreContext;
 
-class CGroupsSql {
+class CGroupsSql : CStorePart {
 public:
     explicit CGroupsSql(CSqlStoreContext& context);
     ~CGroupsSql();
-    CGroupsSql(const CGroupsSql&) = delete;
-    CGroupsSql& operator=(const CGroupsSql&) = delete;
 
     // Forgets everything read: the next use reads again.
     void Reset();

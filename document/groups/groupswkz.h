@@ -6,6 +6,7 @@
 #include "document/groups/group.h"
 #include "document/groups/groupnames.h"
 #include "document/groups/groupslist.h"
+#include "document/store/storepart.h"
 #include "foundation/objectid.h"
 #include "platform/wintypes.h"
 #include <QList>
@@ -13,12 +14,10 @@
 class CPeopleWkz;
 class CWkzStoreContext;
 
-class CGroupsWkz {
+class CGroupsWkz : CStorePart {
 public:
     CGroupsWkz(CWkzStoreContext& context, CPeopleWkz& people);
     ~CGroupsWkz();
-    CGroupsWkz(const CGroupsWkz&) = delete;
-    CGroupsWkz& operator=(const CGroupsWkz&) = delete;
 
     // "#Group", in the container's order, after the folders; reset empties the pages. A list
     // of another major version is refused with Archive::BadSchema and never written over.

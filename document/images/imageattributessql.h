@@ -23,6 +23,7 @@
 #include "document/images/imagetrim.h"
 #include "document/store/documentimpl.h"
 #include "document/store/storeops.h"
+#include "document/store/storepart.h"
 #include "sql/statement.h"
 
 #include <QList>
@@ -32,14 +33,12 @@
 
 class CSqlStoreContext;
 
-class CImageAttributesSql {
+class CImageAttributesSql : CStorePart {
 public:
     // The trim answers the image trim of a type (none: never on).
     CImageAttributesSql(CSqlStoreContext& context, CImageRecordsSql& records, DocumentImageCache& cache,
                         ImageTrimOfType trim = ImageTrimOfType());
     ~CImageAttributesSql();
-    CImageAttributesSql(const CImageAttributesSql&) = delete;
-    CImageAttributesSql& operator=(const CImageAttributesSql&) = delete;
 
     // Forgets what was read; changes still to be written stay.
     void Reset();

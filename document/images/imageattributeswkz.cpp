@@ -324,6 +324,20 @@ void CImageAttributesWkz::SetPreference(const CObjectID& image, int preference)
     SetFlags(image, ImageFlagPreference, DWORD(preference) << kPreferenceShift, true);
 }
 
+bool CImageAttributesWkz::IsImagePreference0(const CObjectID& image) { return GetPreference(image) == 0; }
+void CImageAttributesWkz::SetImagePreference0(const CObjectID& image) { SetPreference(image, 0); }
+bool CImageAttributesWkz::IsImagePreference1(const CObjectID& image) { return GetPreference(image) == 1; }
+void CImageAttributesWkz::SetImagePreference1(const CObjectID& image) { SetPreference(image, 1); }
+bool CImageAttributesWkz::IsImagePreference2(const CObjectID& image) { return GetPreference(image) == 2; }
+void CImageAttributesWkz::SetImagePreference2(const CObjectID& image) { SetPreference(image, 2); }
+bool CImageAttributesWkz::IsImagePreference3(const CObjectID& image) { return GetPreference(image) == 3; }
+void CImageAttributesWkz::SetImagePreference3(const CObjectID& image) { SetPreference(image, 3); }
+
+// A job file keeps no retouches.
+void CImageAttributesWkz::AddImageRetouch(const CObjectID&) {}
+bool CImageAttributesWkz::IsImageRetouched(const CObjectID&) { return false; }
+int CImageAttributesWkz::GetImageRetouchCount(const CObjectID&) { return 0; }
+
 bool CImageAttributesWkz::IsImageMaskOn(const CObjectID& image)
 {
     return (Record(image).Flags & ImageFlagMaskOn) != 0;

@@ -14,6 +14,8 @@
 #include "document/images/imagetrim.h"
 #include "document/images/imagetypes.h"
 #include "document/store/documentimpl.h"
+#include "document/store/storeops.h"
+#include "document/store/storepart.h"
 
 #include <QList>
 
@@ -25,104 +27,52 @@ class DocumentImageCache;
 class Event;
 
 
-class CImageAttributesWkz {
+class CImageAttributesWkz : CStorePart {
 public:
     // The cache holds the pictures whose settings the colour, chroma-key and rotation
     // setters update; the trim answers the image trim of a type (none: never on).
     CImageAttributesWkz(CWkzStoreContext& context, CImageListsWkz& lists, DocumentImageCache& cache,
                         ImageTrimOfType trim);
-    CImageAttributesWkz(const CImageAttributesWkz&) = delete;
-    CImageAttributesWkz& operator=(const CImageAttributesWkz&) = delete;
 
-    // Crop views of the job: view id by code
-    CObjectIDsByText GetImageViewSets();
-    // An existing code gets the new view id. Fires ImageViewsChangeEvent.
-    CObjectID AddImageViewSet(const CStringW& code);
-    // The view is stored under the code whether or not it was found. No event.
-    void RenameImageViewSet(const CObjectID& view, const CStringW& code);
-    // Leaves the job unmodified and fires nothing.
-    void RemoveImageViewSet(const CObjectID& view);
-
-    // Crop and scale. A view's crop is kept relative to the image's own crop; an unknown
-    // image or a view without a crop gives the default crop. The own crop carries the
-    // image trim of the type's aspect-ratio settings when that is on.
-    CCropScale GetImageViewCropScale(const CObjectID& image, const CObjectID& view);
-    // The own crop combined with the view's (imagecropscale.h).
-    CCropScale GetImageCropScale(const CObjectID& image, const CObjectID& view);
-    // A named view gets the crop made relative to the own crop.
-    void SetImageCropScale(const CObjectID& image, const CCropScale& crop, const CObjectID& view);
-    // Values out of bounds leave that image's crop as it was; the events fire anyway.
-    void SetImagesCropScale(const QList<CObjectID>& images, const CCropScaleChange& change);
-    // A named view is stored without marking the list changed or the job modified.
-    void SetImageViewCropScale(const CObjectID& image, const CObjectID& view, const CCropScale& crop);
-    // The own crop of each image, whatever the view.
-    void SetImagesViewCropScale(const QList<CObjectID>& images, const CObjectID& view,
-                                const CCropScaleChange& change);
-
-    // Colour, chroma key, rotation and marks
-    CColorCorrect GetImageColorCorrection(const CObjectID& image);
-    CImageProcessing GetImageAdjustments(const CObjectID& image);
-    ChromaKey GetImageChromaKey(const CObjectID& image);
-    int GetImageRotation(const CObjectID& image);
-    CImageMarks GetImageMarks(const CObjectID& image);
-    // Stored as given, without a bounds check.
-    void SetImageColorCorrection(const CObjectID& image, const CColorCorrect& correction);
-    // Each image's values plus the deltas; a result out of bounds keeps all six values of
-    // that image, but its event still fires.
-    void SetImagesColorCorrection(const QList<CObjectID>& images, const CColorCorrect& change);
-    // A key equal to the stored one changes nothing and fires nothing.
-    void SetImageChromaKey(const CObjectID& image, const ChromaKey& key);
-    void SetImagesChromaKey(const QList<CObjectID>& images, const ChromaKey& key);
-    // Adds the delta; a result of 90 degrees or more either way is refused silently.
-    void SetImageRotation(const CObjectID& image, int delta);
-    // Adds the delta modulo a full turn of tenths (the sign of the sum kept), unbounded.
-    void SetImagesRotation(const QList<CObjectID>& images, int delta);
-    void SetImageMarks(const CObjectID& image, const CImageMarks& marks);
-
+    // The operations of the store interface that the part answers, as their tables list
+    // them. Of these:
+    // AddImageViewSet: an existing code gets the new view id. Fires ImageViewsChangeEvent.
+    // RenameImageViewSet: the view is stored under the code whether or not it was found. No
+    // event.
+    // RemoveImageViewSet: leaves the job unmodified and fires nothing.
+    // Crop and scale: a view's crop is kept relative to the image's own crop; an unknown
+    // image or a view without a crop gives the default crop. The own crop carries the image
+    // trim of the type's aspect-ratio settings when that is on.
+    // GetImageCropScale: the own crop combined with the view's (imagecropscale.h).
+    // SetImageCropScale: a named view gets the crop made relative to the own crop.
+    // SetImagesCropScale: values out of bounds leave that image's crop as it was; the events
+    // fire anyway.
+    // SetImageViewCropScale: a named view is stored without marking the list changed or the
+    // job modified.
+    // SetImagesViewCropScale: the own crop of each image, whatever the view.
+    // SetImageColorCorrection: stored as given, without a bounds check.
+    // SetImagesColorCorrection: each image's values plus the deltas; a result out of bounds
+    // keeps all six values of that image, but its event still fires.
+    // SetImageChromaKey: a key equal to the stored one changes nothing and fires nothing.
+    // SetImageRotation: adds the delta; a result of 90 degrees or more either way is refused
+    // silently.
+    // SetImagesRotation: adds the delta modulo a full turn of tenths (the sign of the sum
+    // kept), unbounded.
     // Status flags and preference: a setter that leaves the flags as they were fires nothing.
-    bool IsImageOff(const CObjectID& image);
-    void SetImageOff(const CObjectID& image, bool off);
-    bool IsImageTagged(const CObjectID& image);
-    void SetImageTagged(const CObjectID& image, bool tagged);
-    bool IsImageInLab(const CObjectID& image);
-    void SetImageInLab(const CObjectID& image, bool inLab);
-    bool IsImagePreference0(const CObjectID& image) { return GetPreference(image) == 0; }
-    void SetImagePreference0(const CObjectID& image) { SetPreference(image, 0); }
-    bool IsImagePreference1(const CObjectID& image) { return GetPreference(image) == 1; }
-    void SetImagePreference1(const CObjectID& image) { SetPreference(image, 1); }
-    bool IsImagePreference2(const CObjectID& image) { return GetPreference(image) == 2; }
-    void SetImagePreference2(const CObjectID& image) { SetPreference(image, 2); }
-    bool IsImagePreference3(const CObjectID& image) { return GetPreference(image) == 3; }
-    void SetImagePreference3(const CObjectID& image) { SetPreference(image, 3); }
-    // The switches of the mask and the background; the links to them are kept elsewhere.
-    bool IsImageMaskOn(const CObjectID& image);
-    void SetImageMaskOn(const CObjectID& image, bool on);
-    bool IsImageBackgroundOn(const CObjectID& image);
-    void SetImageBackgroundOn(const CObjectID& image, bool on);
-    // The links to the job's masks and backgrounds (the context's link tables).
-    void SetImageMask(const CObjectID& image, const CObjectID& mask);
-    CObjectID GetImageMaskId(const CObjectID& image);
-    void ClearImageMask(const CObjectID& image);
-    void SetImageBackground(const CObjectID& image, const CObjectID& background);
-    CObjectID GetImageBackgroundId(const CObjectID& image);
-    void ClearImageBackground(const CObjectID& image);
-    // The job mask of an image with its mask on, turned as the image is; null otherwise.
-    ovuImage::ImagePtr GetImageMaskBitmap(const CObjectID& image, bool full);
-
-    // A job file keeps no retouches: nothing is recorded and no image is retouched.
-    void AddImageRetouch(const CObjectID&) {}
-    bool IsImageRetouched(const CObjectID&) { return false; }
-    int GetImageRetouchCount(const CObjectID&) { return 0; }
-
-    // Detail values by field id, and the named extras
-    CDetailsValues GetImageDetailValues(const CObjectID& image);
-    VARIANT GetImageDetailValue(const CObjectID& image, const CObjectID& field);
-    // Fires ImageChangedEvent also for the values the image already has.
-    void SetImageDetailValues(const CObjectID& image, const CDetailsValues& values);
-    // A value equal to the image's changes nothing.
-    void SetImageExtras(const CObjectID& image, const CObjectID& field, const VARIANT& value);
-    void SetImageNamedExtras(const CObjectID& image, const CDetailsValues& extras);
-    CDetailsValues GetImageExtras(const CObjectID& image);
+    // The switches of the mask and the background are the records'; the links to masks and
+    // backgrounds are the context's link tables.
+    // GetImageMaskBitmap: the job mask of an image with its mask on, turned as the image is;
+    // null otherwise.
+    // Retouches: a job file keeps none; nothing is recorded and no image is retouched.
+    // SetImageDetailValues: fires ImageChangedEvent also for the values the image already has.
+    // SetImageExtras: a value equal to the image's changes nothing.
+#define STORE_OP_KEEP
+#define STORE_OP(...) STORE_DECLARE(__VA_ARGS__)
+#include "document/store/ops/imageattributes.def"
+#include "document/store/ops/imagedetails.def"
+#include "document/store/ops/imageretouches.def"
+#include "document/store/ops/imagemasks.def"
+#include "document/store/ops/end.def"
 
 private:
     CImageRecord& Record(const CObjectID& image) const { return m_lists.GetRecord(image); }

@@ -16,6 +16,7 @@
 #include "document/images/imagerecordssql.h"
 #include "document/store/documentimpl.h"
 #include "document/store/storeops.h"
+#include "document/store/storepart.h"
 
 #include <QImage>
 #include <QSize>
@@ -58,13 +59,11 @@ QImage ReadPictureAtSize(QImageReader& reader, const std::function<QSize(const Q
 // has none stored. Null as ReadPictureAtSize.
 QImage ReadPictureFileForBudget(const QString& path, DWORD budget);
 
-class CImagePicturesSql {
+class CImagePicturesSql : CStorePart {
 public:
     CImagePicturesSql(CSqlStoreContext& context, CImageRecordsSql& records, CImagesSql& images,
                       DocumentImageCache& cache, CImagePicturesSqlJob job);
     ~CImagePicturesSql();
-    CImagePicturesSql(const CImagePicturesSql&) = delete;
-    CImagePicturesSql& operator=(const CImagePicturesSql&) = delete;
 
     // Forgets what was read.
     void Reset();

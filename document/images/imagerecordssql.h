@@ -17,6 +17,7 @@
 // the next read. GUI thread only.
 
 #include "document/images/imagerecord.h"
+#include "document/store/storepart.h"
 #include "foundation/objectid.h"
 
 #include <functional>
@@ -48,14 +49,12 @@ struct ImageTypeList {
     int PositionOf(const CObjectID& id) const;
 };
 
-class CImageRecordsSql {
+class CImageRecordsSql : CStorePart {
 public:
     // The image detail fields of the job (the details part's answer for the image field set).
     using ImageFields = std::function<CDetailsFields()>;
     CImageRecordsSql(CSqlStoreContext& context, ImageFields imageFields);
     ~CImageRecordsSql();
-    CImageRecordsSql(const CImageRecordsSql&) = delete;
-    CImageRecordsSql& operator=(const CImageRecordsSql&) = delete;
 
     // Forgets every record, list and statement read.
     void Reset();

@@ -15,6 +15,7 @@
 #include "document/images/imagerecordssql.h"
 #include "document/store/documentimpl.h"
 #include "document/store/storeops.h"
+#include "document/store/storepart.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -53,12 +54,10 @@ struct CImagesSqlJob {
     std::function<std::unique_ptr<CImageAuxiliary>(bool writable)> auxiliary;
 };
 
-class CImagesSql {
+class CImagesSql : CStorePart {
 public:
     CImagesSql(CSqlStoreContext& context, CImageRecordsSql& records, DocumentImageCache& cache, CImagesSqlJob job);
     ~CImagesSql();
-    CImagesSql(const CImagesSql&) = delete;
-    CImagesSql& operator=(const CImagesSql&) = delete;
 
     // Forgets what was read (the record cache is reset by its owner).
     void Reset();

@@ -16,6 +16,7 @@
 #include "document/images/imageprocessing.h"
 #include "document/store/documentimpl.h"
 #include "document/store/storeops.h"
+#include "document/store/storepart.h"
 #include "document/store/wkzstorecontext.h"
 
 #include <QImage>
@@ -41,13 +42,11 @@ struct CImagesWkzJob {
     std::function<QStringList()> imageSearchPaths;
 };
 
-class CImagesWkz {
+class CImagesWkz : CStorePart {
 public:
     CImagesWkz(CWkzStoreContext& context, CImageListsWkz& lists, DocumentImageCache& cache,
                std::recursive_mutex& lock, CImagesWkzJob job);
     ~CImagesWkz();
-    CImagesWkz(const CImagesWkz&) = delete;
-    CImagesWkz& operator=(const CImagesWkz&) = delete;
 
     // The image storages: the root load and save call them before the details storage,
     // the reset when a job is closed or another opened.

@@ -207,6 +207,10 @@ QList<CObjectID> CMatchSql::GetObjectMatches(const MatchObjectRef& object)
     return ObjectMatches(object);
 }
 
+QList<CObjectID> CMatchSql::GetItemMatches(const CObjectID& item) { return GetObjectMatches({MatchType::Item, item}); }
+QList<CObjectID> CMatchSql::GetFamilyMatches(const CObjectID& family) { return GetObjectMatches({MatchType::Family, family}); }
+QList<CObjectID> CMatchSql::GetFolderMatches(const CObjectID& folder) { return GetObjectMatches({MatchType::Folder, folder}); }
+
 void CMatchSql::DropObjectMatches(MatchType type, const CObjectID& object)
 {
     if (!m_cache || m_cache->job != m_context.GetJobId() || !m_cache->loaded)

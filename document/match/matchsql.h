@@ -17,6 +17,8 @@
 #include "document/match/matchtable.h"
 #include "document/people/sqlpeopleindex.h"
 #include "document/store/peopletypes.h"
+#include "document/store/storeops.h"
+#include "document/store/storepart.h"
 
 #include <QList>
 
@@ -28,7 +30,7 @@
 
 class CSqlStoreContext;
 
-class CMatchSql : public CMatchAnswerSource {
+class CMatchSql : public CMatchAnswerSource, CStorePart {
 public:
     // Adds a blank individual image (no picture) at a 0-based position among the
     // individual images, -1 for the end, through the image part, which announces it; answers
@@ -38,8 +40,6 @@ public:
 
     explicit CMatchSql(CSqlStoreContext& context);
     ~CMatchSql() override;
-    CMatchSql(const CMatchSql&) = delete;
-    CMatchSql& operator=(const CMatchSql&) = delete;
 
     void SetBlankImageAdder(BlankImageAdder adder) { m_addBlankImage = std::move(adder); }
 
@@ -67,77 +67,30 @@ public:
     // The primary mark of an SQL job's entries is changed only through the match table.
     void ClearPrimaryImage(const MatchObjectRef&) override {}
 
-    // The match table as the store interface asks it. A key that is no image of the job
-    // reads as an entry without image and match; a match given to it fails in the database
-    // (the row names an image). The moves, slides and can-move operations take the empty
-    // key for the end; another key that is no individual image makes the right move and its
-    // question answer false, and the left move, the slides and their questions fail with
-    // std::out_of_range.
-    bool IsMatchTableLocked();
-    void SetMatchTableLocked(bool locked);
-    QList<CObjectID> GetMatchEntries();
-    // std::out_of_range for a number that is no individual image's.
-    void ClearMatch(int imageNumber);
-    void MatchToFolder(int imageNumber, const CObjectID& folder);
-    void MatchToItem(int imageNumber, const CObjectID& item);
-    void MatchToFamily(int imageNumber, const CObjectID& family);
-    void MatchToMiscellaneous(int imageNumber, const CStringW& text);
-    bool HasMatchImage(const CObjectID& entry);
-    bool IsMatched(const CObjectID& entry);
-    bool IsMatchedToFolder(const CObjectID& entry);
-    bool IsMatchedToItem(const CObjectID& entry);
-    bool IsMatchedToFamily(const CObjectID& entry);
-    bool IsMatchedToMiscellaneous(const CObjectID& entry);
-    bool IsMatchLocked(const CObjectID& entry);
-    bool IsMatchPrimary(const CObjectID& entry);
-    int GetMatchImageNumber(const CObjectID& entry);
-    CObjectID GetMatchImage(const CObjectID& entry);
-    // E_FAIL when the entry is matched to another kind.
-    CObjectID GetMatchFolder(const CObjectID& entry);
-    CObjectID GetMatchItem(const CObjectID& entry);
-    CObjectID GetMatchFamily(const CObjectID& entry);
-    void SetMatchText(const CObjectID& entry, const CStringW& text);
-    CStringW GetMatchText(const CObjectID& entry);
-    // The empty key adds a blank individual image at the end and matches it.
-    void MatchWithFolder(const CObjectID& entry, const CObjectID& folder);
-    void MatchWithItem(const CObjectID& entry, const CObjectID& item);
-    void MatchWithFamily(const CObjectID& entry, const CObjectID& family);
-    void MatchWithMiscellaneous(const CObjectID& entry, const CStringW& text);
-    // The entry shows no image; the image itself stays in the job.
-    void RemoveMatchImage(const CObjectID& entry);
-    void RemoveMatchObject(const CObjectID& entry);
-    void RemoveAllMatchObjects();
-    void SetMatchLocked(const CObjectID& entry, bool locked);
-    // Of the entries of one object at most one is primary: marking one clears the others.
-    void SetMatchPrimary(const CObjectID& entry, bool primary);
-    // Removes the individual images that have neither a picture nor a match.
-    void RemoveBlankMatches();
-    bool RemoveBlankMatch(const CObjectID& entry);
-    bool CanMoveLeftFromMatch(const CObjectID& entry);
-    bool CanSlideMatchesLeft(const CObjectID& entry);
-    bool CanMoveRightFromMatch(const CObjectID& entry);
-    bool CanSlideMatchesRight(const CObjectID& entry);
-    bool MoveLeftFromMatch(const CObjectID& entry);
-    bool SlideMatchesLeft(const CObjectID& entry);
-    bool MoveRightFromMatch(const CObjectID& entry);
-    bool SlideMatchesRight(const CObjectID& entry);
-    bool HasImageMatchEntry(const CObjectID& image);
-    CObjectID GetImageMatchEntry(const CObjectID& image);
-    QList<CObjectID> GetItemMatches(const CObjectID& item) { return GetObjectMatches({MatchType::Item, item}); }
-    QList<CObjectID> GetFamilyMatches(const CObjectID& family) { return GetObjectMatches({MatchType::Family, family}); }
-    QList<CObjectID> GetFolderMatches(const CObjectID& folder) { return GetObjectMatches({MatchType::Folder, folder}); }
-
-    // Poses: a pose name names one image of the subject, family or folder the image is
-    // matched to.
-    CPoseSet GetSubjectPoses();
-    CPoseSet GetFamilyPoses();
-    CPoseSet GetFolderPoses();
-    CPoseSet GetImagePoses(const CObjectID& image);
-    // Gives the image the pose for the object it is matched to; the image of that object
-    // that had it loses it. An unmatched or miscellaneous image takes none.
-    void SetImagePose(const CObjectID& image, const CStringW& pose);
-    void RemoveImagePose(const CObjectID& image);
-    void MakePrimaryImage(const CObjectID& image);
+    // The operations of the store interface that the part answers, as their tables list
+    // them. Of these:
+    // The match table: a key that is no image of the job reads as an entry without image and
+    // match; a match given to it fails in the database (the row names an image). The moves,
+    // slides and can-move operations take the empty key for the end; another key that is no
+    // individual image makes the right move and its question answer false, and the left move,
+    // the slides and their questions fail with std::out_of_range.
+    // ClearMatch: std::out_of_range for a number that is no individual image's.
+    // GetMatchFolder: E_FAIL when the entry is matched to another kind.
+    // MatchWithFolder: the empty key adds a blank individual image at the end and matches it.
+    // RemoveMatchImage: the entry shows no image; the image itself stays in the job.
+    // SetMatchPrimary: of the entries of one object at most one is primary: marking one clears
+    // the others.
+    // RemoveBlankMatches: removes the individual images that have neither a picture nor a
+    // match.
+    // Poses: a pose name names one image of the subject, family or folder the image is matched
+    // to.
+    // SetImagePose: gives the image the pose for the object it is matched to; the image of that
+    // object that had it loses it. An unmatched or miscellaneous image takes none.
+#define STORE_OP_KEEP
+#define STORE_OP(...) STORE_DECLARE(__VA_ARGS__)
+#include "document/store/ops/match.def"
+#include "document/store/ops/imageposes.def"
+#include "document/store/ops/end.def"
 
     // What the image part tells: an image was added (an unmatched entry when the matches
     // are read), removed (its entry goes), or duplicated (the copy takes the original's

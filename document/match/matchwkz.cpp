@@ -347,40 +347,32 @@ void CMatchWkz::RemoveAllMatchObjects()
         RemoveMatchObject(key);
 }
 
-void CMatchWkz::SetMatchLocked(const CObjectID& key, bool locked)
+void CMatchWkz::SetMatchFlag(const CObjectID& key, DWORD flag, bool on)
 {
     MatchEntry& entry = m_table.GetEntry(key);
-    if (entry.IsLocked() == locked)
+    if (((entry.flags & flag) != 0) == on)
         return;
-    if (locked)
-        entry.flags |= MatchFlag::Locked;
+    if (on)
+        entry.flags |= flag;
     else
-        entry.flags &= ~MatchFlag::Locked;
+        entry.flags &= ~flag;
     MatchChanged(key);
+}
+
+void CMatchWkz::SetMatchLocked(const CObjectID& key, bool locked)
+{
+    SetMatchFlag(key, MatchFlag::Locked, locked);
 }
 
 void CMatchWkz::SetMatchPrimary(const CObjectID& entry, bool primary)
 {
     const MatchEntry& target = m_table.GetEntry(entry);
     if (primary && target.IsMatched() && !target.objectId.IsEmpty()) {
-        for (const CObjectID& other : GetObjectMatches({target.type, target.objectId})) {
-            if (other == entry)
-                continue;
-            MatchEntry& sibling = m_table.GetEntry(other);
-            if (!sibling.IsPrimary())
-                continue;
-            sibling.flags &= ~MatchFlag::Primary;
-            MatchChanged(other);
-        }
+        for (const CObjectID& other : GetObjectMatches({target.type, target.objectId}))
+            if (other != entry)
+                SetMatchFlag(other, MatchFlag::Primary, false);
     }
-    MatchEntry& changed = m_table.GetEntry(entry);
-    if (changed.IsPrimary() == primary)
-        return;
-    if (primary)
-        changed.flags |= MatchFlag::Primary;
-    else
-        changed.flags &= ~MatchFlag::Primary;
-    MatchChanged(entry);
+    SetMatchFlag(entry, MatchFlag::Primary, primary);
 }
 
 void CMatchWkz::ClearPrimaryImage(const MatchObjectRef& object)

@@ -12,15 +12,14 @@
 #include "document/store/imagematchhooks.h"
 #include "document/store/peopletypes.h"
 #include "document/store/storeops.h"
+#include "document/store/storepart.h"
 
 class CWkzStoreContext;
 
-class CMatchWkz : public CMatchAnswerSource, public CImageMatchHooks {
+class CMatchWkz : public CMatchAnswerSource, public CImageMatchHooks, CStorePart {
 public:
     explicit CMatchWkz(CWkzStoreContext& context);
     ~CMatchWkz() override;
-    CMatchWkz(const CMatchWkz&) = delete;
-    CMatchWkz& operator=(const CMatchWkz&) = delete;
 
     // The table, for the store's own code; its changes go through the operations.
     CMatchTable& GetTable() { return m_table; }
@@ -99,6 +98,8 @@ private:
 
     // The events of one entry; the changed event also marks the job modified.
     void MatchChanged(const CObjectID& entry);
+    // Sets or clears one flag of the entry; only a change is announced.
+    void SetMatchFlag(const CObjectID& key, DWORD flag, bool on);
     void MatchAdded(const CObjectID& entry, const CObjectID& before);
     void MatchRemoved(const CObjectID& entry);
 

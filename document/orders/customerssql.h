@@ -6,6 +6,7 @@
 #include "document/orders/customer.h"
 #include "document/people/recordindex.h"
 #include "document/store/storeops.h"
+#include "document/store/storepart.h"
 #include "foundation/objectid.h"
 
 #include <QList>
@@ -15,12 +16,10 @@
 
 class CSqlStoreContext;
 
-class CCustomersSql {
+class CCustomersSql : CStorePart {
 public:
     explicit CCustomersSql(CSqlStoreContext& context);
     ~CCustomersSql();
-    CCustomersSql(const CCustomersSql&) = delete;
-    CCustomersSql& operator=(const CCustomersSql&) = delete;
 
     // Forgets everything read: the next use reads again.
     void Reset();

@@ -5,17 +5,16 @@
 #include "document/orders/customer.h"
 #include "document/orders/customerslist.h"
 #include "document/store/storeops.h"
+#include "document/store/storepart.h"
 #include "foundation/objectid.h"
 #include <QList>
 
 class CWkzStoreContext;
 
-class CCustomersWkz {
+class CCustomersWkz : CStorePart {
 public:
     explicit CCustomersWkz(CWkzStoreContext& context);
     ~CCustomersWkz();
-    CCustomersWkz(const CCustomersWkz&) = delete;
-    CCustomersWkz& operator=(const CCustomersWkz&) = delete;
 
     // The topic's streams of the job file, in the container's order; reset empties it.
     void Load();

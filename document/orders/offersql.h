@@ -4,6 +4,7 @@
 
 #include "document/orders/offer.h"
 #include "document/store/storeops.h"
+#include "document/store/storepart.h"
 #include "platform/olecurrency.h"
 #include "platform/wintypes.h"
 #include <QList>
@@ -12,12 +13,10 @@
 
 class CSqlStoreContext;
 
-class COfferSql {
+class COfferSql : CStorePart {
 public:
     explicit COfferSql(CSqlStoreContext& context);
     ~COfferSql();
-    COfferSql(const COfferSql&) = delete;
-    COfferSql& operator=(const COfferSql&) = delete;
 
     // Forgets everything read: the next use reads again.
     void Reset();

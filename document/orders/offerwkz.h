@@ -4,6 +4,7 @@
 
 #include "document/orders/offer.h"
 #include "document/store/storeops.h"
+#include "document/store/storepart.h"
 #include "platform/olecurrency.h"
 #include "platform/wintypes.h"
 #include <QList>
@@ -12,12 +13,10 @@
 
 class CWkzStoreContext;
 
-class COfferWkz {
+class COfferWkz : CStorePart {
 public:
     explicit COfferWkz(CWkzStoreContext& context);
     ~COfferWkz();
-    COfferWkz(const COfferWkz&) = delete;
-    COfferWkz& operator=(const COfferWkz&) = delete;
 
     // "@Products" and "@Offer", in the container's order: each read only when the file
     // holds it, both always written; reset empties both and the package look-ups.

@@ -7,18 +7,17 @@
 #include "document/store/orderobject.h"
 #include "document/store/documentimpl.h"
 #include "document/store/storeops.h"
+#include "document/store/storepart.h"
 
 #include <map>
 #include <utility>
 
 class CSqlStoreContext;
 
-class COrderedProductsSql {
+class COrderedProductsSql : CStorePart {
 public:
     explicit COrderedProductsSql(CSqlStoreContext& context);
     ~COrderedProductsSql();
-    COrderedProductsSql(const COrderedProductsSql&) = delete;
-    COrderedProductsSql& operator=(const COrderedProductsSql&) = delete;
 
     // Forgets everything read: the next use reads again.
     void Reset();

@@ -7,6 +7,7 @@
 #include "document/store/documentimpl.h"
 #include "document/store/ordercode.h"
 #include "document/store/storeops.h"
+#include "document/store/storepart.h"
 #include "foundation/objectid.h"
 #include <QList>
 #include <memory>
@@ -15,12 +16,10 @@
 class COrdersSql;
 class CSqlStoreContext;
 
-class COrderIdentifySql {
+class COrderIdentifySql : CStorePart {
 public:
     COrderIdentifySql(CSqlStoreContext& context, COrdersSql& orders);
     ~COrderIdentifySql();
-    COrderIdentifySql(const COrderIdentifySql&) = delete;
-    COrderIdentifySql& operator=(const COrderIdentifySql&) = delete;
 
     // Forgets everything read: the next use reads again.
     void Reset();

@@ -7,6 +7,7 @@
 #include "document/store/documentimpl.h"
 #include "document/store/ordercode.h"
 #include "document/store/storeops.h"
+#include "document/store/storepart.h"
 #include "foundation/objectid.h"
 #include <QList>
 #include <functional>
@@ -19,12 +20,10 @@
 class COrderCache;
 class CSqlStoreContext;
 
-class COrdersSql {
+class COrdersSql : CStorePart {
 public:
     explicit COrdersSql(CSqlStoreContext& context);
     ~COrdersSql();
-    COrdersSql(const COrdersSql&) = delete;
-    COrdersSql& operator=(const COrdersSql&) = delete;
 
     // Forgets everything read: the next use reads again.
     void Reset();

@@ -7,6 +7,7 @@
 #include "document/store/documentimpl.h"
 #include "document/store/ordercode.h"
 #include "document/store/storeops.h"
+#include "document/store/storepart.h"
 #include "foundation/objectid.h"
 #include <QList>
 #include <map>
@@ -34,14 +35,12 @@ void WriteOrdersTable(Archive& ar, CJobOrders& orders);
 // by "; ", with "&comma;" turned back into ","; reading stops at the first malformed element.
 CStringW OptionsDisplayText(const CStringW& options);
 
-class COrdersWkz {
+class COrdersWkz : CStorePart {
 public:
     // The subject list carries the retouch marks; without it the retouch marks cannot be
     // set (CMyException E_POINTER).
     explicit COrdersWkz(CWkzStoreContext& context, CItemsList* items = nullptr);
     ~COrdersWkz();
-    COrdersWkz(const COrdersWkz&) = delete;
-    COrdersWkz& operator=(const COrdersWkz&) = delete;
 
     // "@Orders2", in the container's order; reset empties the tables.
     void Load();

@@ -6,6 +6,7 @@
 #include "document/orders/order.h"
 #include "document/store/orderobject.h"
 #include "document/store/storeops.h"
+#include "document/store/storepart.h"
 #include "platform/wintypes.h"
 
 #include <QList>
@@ -13,11 +14,9 @@
 class COrdersSql;
 class CSqlStoreContext;
 
-class COrderTextsSql {
+class COrderTextsSql : CStorePart {
 public:
     COrderTextsSql(CSqlStoreContext& context, COrdersSql& orders);
-    COrderTextsSql(const COrderTextsSql&) = delete;
-    COrderTextsSql& operator=(const COrderTextsSql&) = delete;
 
     // The operations of the store interface that the part answers, as their tables list
     // them. Of these:

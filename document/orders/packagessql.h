@@ -6,16 +6,15 @@
 
 #include "document/orders/packages.h"
 #include "document/store/storeops.h"
+#include "document/store/storepart.h"
 
 class CSqlStoreContext;
 class QWidget;
 
-class CPackagesSql {
+class CPackagesSql : CStorePart {
 public:
     explicit CPackagesSql(CSqlStoreContext& context);
     ~CPackagesSql();
-    CPackagesSql(const CPackagesSql&) = delete;
-    CPackagesSql& operator=(const CPackagesSql&) = delete;
 
     // Forgets everything read: the next use reads again.
     void Reset();

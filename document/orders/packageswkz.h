@@ -5,16 +5,15 @@
 
 #include "document/orders/packages.h"
 #include "document/store/storeops.h"
+#include "document/store/storepart.h"
 
 class CWkzStoreContext;
 class QWidget;
 
-class CPackagesWkz {
+class CPackagesWkz : CStorePart {
 public:
     explicit CPackagesWkz(CWkzStoreContext& context);
     ~CPackagesWkz();
-    CPackagesWkz(const CPackagesWkz&) = delete;
-    CPackagesWkz& operator=(const CPackagesWkz&) = delete;
 
     // The topic's streams of the job file, in the container's order; reset empties it. A
     // job file without "@Packages" starts from the program's default price list.

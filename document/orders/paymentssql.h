@@ -7,6 +7,7 @@
 #include "document/store/orderobject.h"
 #include "document/orders/payments.h"
 #include "document/store/storeops.h"
+#include "document/store/storepart.h"
 #include "platform/wintypes.h"
 
 #include <map>
@@ -18,12 +19,10 @@ class Statement;
 class Value;
 } // namespace sql
 
-class CPaymentsSql {
+class CPaymentsSql : CStorePart {
 public:
     explicit CPaymentsSql(CSqlStoreContext& context);
     ~CPaymentsSql();
-    CPaymentsSql(const CPaymentsSql&) = delete;
-    CPaymentsSql& operator=(const CPaymentsSql&) = delete;
 
     // Forgets everything read: the next use reads again.
     void Reset();

@@ -6,6 +6,7 @@
 #include "document/store/orderobject.h"
 #include "document/orders/payments.h"
 #include "document/store/storeops.h"
+#include "document/store/storepart.h"
 #include "platform/wintypes.h"
 
 class Archive;
@@ -16,12 +17,10 @@ class CWkzStoreContext;
 void ReadPaymentsTable(Archive& ar, CPayments& payments);
 void WritePaymentsTable(Archive& ar, const CPayments& payments);
 
-class CPaymentsWkz {
+class CPaymentsWkz : CStorePart {
 public:
     explicit CPaymentsWkz(CWkzStoreContext& context);
     ~CPaymentsWkz();
-    CPaymentsWkz(const CPaymentsWkz&) = delete;
-    CPaymentsWkz& operator=(const CPaymentsWkz&) = delete;
 
     // The topic's streams of the job file, in the container's order; reset empties it.
     void Load();

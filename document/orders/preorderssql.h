@@ -8,6 +8,7 @@
 #include "document/store/documentimpl.h"
 #include "document/store/ordercode.h"
 #include "document/store/storeops.h"
+#include "document/store/storepart.h"
 #include "foundation/objectid.h"
 #include "platform/olecurrency.h"
 #include <QList>
@@ -21,12 +22,10 @@ class CPreOrderRun;
 class COrdersSql;
 class CSqlStoreContext;
 
-class CPreOrdersSql {
+class CPreOrdersSql : CStorePart {
 public:
     CPreOrdersSql(CSqlStoreContext& context, COrdersSql& orders, COrderedProductsSql& orderedProducts);
     ~CPreOrdersSql();
-    CPreOrdersSql(const CPreOrdersSql&) = delete;
-    CPreOrdersSql& operator=(const CPreOrdersSql&) = delete;
 
     // Forgets everything read: the next use reads again.
     void Reset();

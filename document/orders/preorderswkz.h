@@ -8,6 +8,7 @@
 #include "document/store/documentimpl.h"
 #include "document/store/ordercode.h"
 #include "document/store/storeops.h"
+#include "document/store/storepart.h"
 #include "foundation/objectid.h"
 #include "platform/storage/storageapi.h"
 #include <QList>
@@ -21,13 +22,11 @@ class COrdersWkz;
 class CWkzStoreContext;
 class QWidget;
 
-class CPreOrdersWkz {
+class CPreOrdersWkz : CStorePart {
 public:
     // The orders part holds the orders that pre-orders were made into.
     CPreOrdersWkz(CWkzStoreContext& context, COrdersWkz& orders);
     ~CPreOrdersWkz();
-    CPreOrdersWkz(const CPreOrdersWkz&) = delete;
-    CPreOrdersWkz& operator=(const CPreOrdersWkz&) = delete;
 
     // "@Orders", in the container's order; reset empties the tables.
     void Load();

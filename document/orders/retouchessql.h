@@ -11,6 +11,7 @@
 #include "document/store/orderobject.h"
 #include "document/store/documentimpl.h"
 #include "document/store/storeops.h"
+#include "document/store/storepart.h"
 
 #include <map>
 
@@ -28,12 +29,10 @@ enum RetouchListFlags : int {
     RetouchListAllJobs = 0x80,
 };
 
-class CRetouchesSql {
+class CRetouchesSql : CStorePart {
 public:
     explicit CRetouchesSql(CSqlStoreContext& context);
     ~CRetouchesSql();
-    CRetouchesSql(const CRetouchesSql&) = delete;
-    CRetouchesSql& operator=(const CRetouchesSql&) = delete;
 
     // Forgets everything read: the next use reads again.
     void Reset();

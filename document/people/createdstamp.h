@@ -40,3 +40,26 @@ void SettleReadStamp(CreatedStamp& stamp);
 // when it is 22 characters long; else the 22-character URL-safe base64 of the MD5 digest
 // of the id's 8-bit text.
 CStringA DeriveObjectGid(const CStringA& storedGid, const CObjectID& id);
+
+// The head that folder and family records share in a job file: id, name, values, fields
+// and values, then, from the keyed schema on, the key and tags. Reading a record older than
+// that clears its key and tags.
+template <class Record>
+void WriteNamedRecordHead(Archive& ar, const Record& record, bool keyed)
+{
+    ar << record.Id << record.Name << record.Values << record.FieldsValues;
+    if (keyed)
+        ar << record.Key << record.Tags;
+}
+
+template <class Record>
+void ReadNamedRecordHead(Archive& ar, Record& record, bool keyed)
+{
+    ar >> record.Id >> record.Name >> record.Values >> record.FieldsValues;
+    if (keyed) {
+        ar >> record.Key >> record.Tags;
+    } else {
+        record.Key.clear();
+        record.Tags.clear();
+    }
+}

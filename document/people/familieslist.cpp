@@ -41,9 +41,7 @@ Archive& operator<<(Archive& ar, const CFamilyRecord& record)
         schema = kRecordKeyed;
 
     ar.WriteSchema(schema);
-    ar << record.Id << record.Name << record.Values << record.FieldsValues;
-    if (schema >= kRecordKeyed)
-        ar << record.Key << record.Tags;
+    WriteNamedRecordHead(ar, record, schema >= kRecordKeyed);
     if (schema >= kRecordLabelled)
         ar << record.Label << BYTE(record.Flag ? 1 : 0);
     if (schema >= kRecordStamped)
@@ -57,13 +55,7 @@ Archive& operator>>(Archive& ar, CFamilyRecord& record)
     const WORD schema = ar.ReadSchema();
     if (schema < kRecordPlain || schema >> 8 > kRecordStamped >> 8)
         THROW_BAD_SCHEMA();
-    ar >> record.Id >> record.Name >> record.Values >> record.FieldsValues;
-    if (schema >= kRecordKeyed) {
-        ar >> record.Key >> record.Tags;
-    } else {
-        record.Key.clear();
-        record.Tags.clear();
-    }
+    ReadNamedRecordHead(ar, record, schema >= kRecordKeyed);
     if (schema >= kRecordLabelled) {
         BYTE flag = 0;
         ar >> record.Label >> flag;

@@ -17,7 +17,7 @@ void CPeopleWkz::CheckFamily(const CObjectID& family) const
 
 // Family sets
 
-QList<CObjectID> CPeopleWkz::GetFamilySets() const
+QList<CObjectID> CPeopleWkz::GetFamilySets()
 {
     return familySets.GetIds();
 }
@@ -62,12 +62,12 @@ void CPeopleWkz::RenameFamilySet(const CObjectID& set, const CStringW& name)
     Changed();
 }
 
-CStringW CPeopleWkz::GetFamilySetName(const CObjectID& set) const
+CStringW CPeopleWkz::GetFamilySetName(const CObjectID& set)
 {
     return familySets.Find(set).Name;
 }
 
-CFamilySetRecord CPeopleWkz::GetFamilySet(const CObjectID& set) const
+CFamilySetRecord CPeopleWkz::GetFamilySet(const CObjectID& set)
 {
     return familySets.Find(set);
 }
@@ -81,12 +81,12 @@ CStringW CPeopleWkz::RenewFamilySetKey(const CObjectID& set)
     return key;
 }
 
-CStringW CPeopleWkz::GetFamilySetKey(const CObjectID& set) const
+CStringW CPeopleWkz::GetFamilySetKey(const CObjectID& set)
 {
     return familySets.Find(set).Key;
 }
 
-CObjectID CPeopleWkz::FindFamilySetByKey(const CStringW& key) const
+CObjectID CPeopleWkz::FindFamilySetByKey(const CStringW& key)
 {
     return familySets.FindByKey(key);
 }
@@ -150,7 +150,7 @@ void CPeopleWkz::AddFamilyToFolder(const CObjectID& family, const CObjectID& fol
     FolderLinkChanged<FamilyAddFolderEvent, FamilyFolderEvent, FamilyEvent>(family, folder);
 }
 
-bool CPeopleWkz::IsFamilyInFolder(const CObjectID& family, const CObjectID& folder) const
+bool CPeopleWkz::IsFamilyInFolder(const CObjectID& family, const CObjectID& folder)
 {
     return familyFolders.Contains(family, folder);
 }
@@ -165,12 +165,12 @@ void CPeopleWkz::RemoveFamilyFromFolder(const CObjectID& family, const CObjectID
     FolderLinkChanged<FamilyRemoveFolderEvent, FamilyFolderEvent, FamilyEvent>(family, folder);
 }
 
-QList<CObjectID> CPeopleWkz::GetFamilyFolders(const CObjectID& family) const
+QList<CObjectID> CPeopleWkz::GetFamilyFolders(const CObjectID& family)
 {
     return familyFolders.GetLefts(family);
 }
 
-QList<CObjectID> CPeopleWkz::GetFamilies() const
+QList<CObjectID> CPeopleWkz::GetFamilies()
 {
     QList<CObjectID> ids;
     for (auto p = families.Begin(ListOrderInsertion); p.IsValid(); p = families.Next(p))
@@ -178,21 +178,21 @@ QList<CObjectID> CPeopleWkz::GetFamilies() const
     return ids;
 }
 
-QList<CObjectID> CPeopleWkz::GetFamiliesInSet(const CObjectID& set) const
+QList<CObjectID> CPeopleWkz::GetFamiliesInSet(const CObjectID& set)
 {
     QList<CObjectID> ids = familySet.GetChildren(set);
     std::sort(ids.begin(), ids.end());
     return ids;
 }
 
-QList<CObjectID> CPeopleWkz::GetFamiliesWithFolder(const CObjectID& folder) const
+QList<CObjectID> CPeopleWkz::GetFamiliesWithFolder(const CObjectID& folder)
 {
     QList<CObjectID> ids = familyHome.GetChildren(folder);
     std::sort(ids.begin(), ids.end());
     return ids;
 }
 
-QList<CObjectID> CPeopleWkz::GetFamiliesWithoutFolder() const
+QList<CObjectID> CPeopleWkz::GetFamiliesWithoutFolder()
 {
     QList<CObjectID> ids;
     for (const CObjectID& family : GetFamilies())
@@ -201,17 +201,17 @@ QList<CObjectID> CPeopleWkz::GetFamiliesWithoutFolder() const
     return ids;
 }
 
-bool CPeopleWkz::FamilyExists(const CObjectID& family) const
+bool CPeopleWkz::FamilyExists(const CObjectID& family)
 {
     return families.Contains(family);
 }
 
-CObjectID CPeopleWkz::GetFamilySetOfFamily(const CObjectID& family) const
+CObjectID CPeopleWkz::GetFamilySetOfFamily(const CObjectID& family)
 {
     return familySet.GetParent(family);
 }
 
-CFamilyRecord CPeopleWkz::GetFamilyRecord(const CObjectID& family) const
+CFamilyRecord CPeopleWkz::GetFamilyRecord(const CObjectID& family)
 {
     return families.GetFamily(family);
 }
@@ -221,7 +221,7 @@ CStringA CPeopleWkz::GetFamilyGID(const CObjectID& family)
     return GetObjectGid(families.GetFamily(family));
 }
 
-CObjectID CPeopleWkz::FindFamilyByGID(const CStringA& gid) const
+CObjectID CPeopleWkz::FindFamilyByGID(const CStringA& gid)
 {
     return families.FindByGID(gid);
 }
@@ -244,42 +244,42 @@ CStringW CPeopleWkz::RenewFamilyKey(const CObjectID& family)
     return key;
 }
 
-CStringW CPeopleWkz::GetFamilyKey(const CObjectID& family) const
+CStringW CPeopleWkz::GetFamilyKey(const CObjectID& family)
 {
     return families.GetFamily(family).Key;
 }
 
-CObjectID CPeopleWkz::FindFamilyByKey(const CStringW& key) const
+CObjectID CPeopleWkz::FindFamilyByKey(const CStringW& key)
 {
     return families.FindByKey(key);
 }
 
-CStringW CPeopleWkz::GetFamilyLabel(const CObjectID& family) const
+CStringW CPeopleWkz::GetFamilyLabel(const CObjectID& family)
 {
     return families.GetFamily(family).Label;
 }
 
-QList<CObjectID> CPeopleWkz::FindFamiliesByLabelInFolder(const CObjectID& folder, const CStringW& label) const
+QList<CObjectID> CPeopleWkz::FindFamiliesByLabelInFolder(const CObjectID& folder, const CStringW& label)
 {
     return PeopleAnswers::FindFamiliesByLabelInFolder(*this, folder, label);
 }
 
-QList<CObjectID> CPeopleWkz::FindFamiliesByLabel(const CStringW& label) const
+QList<CObjectID> CPeopleWkz::FindFamiliesByLabel(const CStringW& label)
 {
     return families.FindByLabel(label);
 }
 
-CStringW CPeopleWkz::GetFamilyName(const CObjectID& family) const
+CStringW CPeopleWkz::GetFamilyName(const CObjectID& family)
 {
     return families.GetFamily(family).Name;
 }
 
-CDetailsValues CPeopleWkz::GetFamilyDetailValues(const CObjectID& family) const
+CDetailsValues CPeopleWkz::GetFamilyDetailValues(const CObjectID& family)
 {
     return families.GetFamily(family).Values;
 }
 
-VARIANT CPeopleWkz::GetFamilyDetailValue(const CObjectID& family, const CObjectID& field) const
+VARIANT CPeopleWkz::GetFamilyDetailValue(const CObjectID& family, const CObjectID& field)
 {
     return families.GetFamily(family).Values.GetValue(field);
 }
@@ -321,7 +321,7 @@ void CPeopleWkz::SetFamilyDetailValue(const CObjectID& family, const CObjectID& 
     Changed();
 }
 
-std::set<CStringW> CPeopleWkz::GetFamilyTags(const CObjectID& family) const
+std::set<CStringW> CPeopleWkz::GetFamilyTags(const CObjectID& family)
 {
     return SplitTags(families.GetFamily(family).Tags);
 }
@@ -332,7 +332,7 @@ void CPeopleWkz::SetFamilyTags(const CObjectID& family, const std::set<CStringW>
     ObjectChanged<FamilyTagsEvent, FamilyEvent>(family);
 }
 
-QList<CObjectID> CPeopleWkz::GetFamilyItems(const CObjectID& family) const
+QList<CObjectID> CPeopleWkz::GetFamilyItems(const CObjectID& family)
 {
     return familyMembers.GetRights(family);
 }
@@ -370,12 +370,12 @@ void CPeopleWkz::SetFamilyMemberInfo(const CObjectID& family, const CObjectID& i
     ObjectChanged<FamilyItemsEvent, FamilyEvent>(family);
 }
 
-QList<CObjectID> CPeopleWkz::GetItemFamilies(const CObjectID& item) const
+QList<CObjectID> CPeopleWkz::GetItemFamilies(const CObjectID& item)
 {
     return familyMembers.GetLefts(item);
 }
 
-QList<CObjectID> CPeopleWkz::GetItemFamiliesInSet(const CObjectID& item, const CObjectID& set) const
+QList<CObjectID> CPeopleWkz::GetItemFamiliesInSet(const CObjectID& item, const CObjectID& set)
 {
     std::vector<std::pair<CStringW, CObjectID>> named;
     for (const CObjectID& family : GetItemFamilies(item))
@@ -389,7 +389,12 @@ QList<CObjectID> CPeopleWkz::GetItemFamiliesInSet(const CObjectID& item, const C
     return ids;
 }
 
-CObjectID CPeopleWkz::GetItemFamily(const CObjectID& item) const
+bool CPeopleWkz::CanChangeFamilies() { return true; }
+bool CPeopleWkz::CanChangeFamily(const CObjectID&) { return true; }
+bool CPeopleWkz::IsItemInFamily(const CObjectID& item) { return !GetItemFamily(item).IsEmpty(); }
+bool CPeopleWkz::HasFamilyFolder(const CObjectID& family) { return !GetFamilyFolder(family).IsEmpty(); }
+
+CObjectID CPeopleWkz::GetItemFamily(const CObjectID& item)
 {
     const QList<CObjectID> inNoSet = GetItemFamiliesInSet(item, CObjectID());
     return inNoSet.isEmpty() ? CObjectID() : inNoSet.first();
@@ -397,15 +402,10 @@ CObjectID CPeopleWkz::GetItemFamily(const CObjectID& item) const
 
 void CPeopleWkz::SetFamilyFolder(const CObjectID& family, const CObjectID& folder)
 {
-    if (folder.IsEmpty())
-        familyHome.RemoveChild(family);
-    else
-        familyHome.SetParent(family, folder);
-    Fire<FamilyFolderEvent>(family, folder);
-    Changed();
+    SetFolderLink<FamilyFolderEvent>(familyHome, family, folder);
 }
 
-CObjectID CPeopleWkz::GetFamilyFolder(const CObjectID& family) const
+CObjectID CPeopleWkz::GetFamilyFolder(const CObjectID& family)
 {
     return familyHome.GetParent(family);
 }

@@ -28,9 +28,7 @@ Archive& operator<<(Archive& ar, const CFolderRecord& record)
         schema = kRecordKeyed;
 
     ar.WriteSchema(schema);
-    ar << record.Id << record.Name << record.Values << record.FieldsValues;
-    if (schema >= kRecordKeyed)
-        ar << record.Key << record.Tags;
+    WriteNamedRecordHead(ar, record, schema >= kRecordKeyed);
     if (schema >= kRecordStamped)
         WriteCreatedStamp(ar, record.Created);
     return ar;
@@ -42,13 +40,7 @@ Archive& operator>>(Archive& ar, CFolderRecord& record)
     const WORD schema = ar.ReadSchema();
     if (schema < kRecordPlain || schema >> 8 > kRecordStamped >> 8)
         THROW_BAD_SCHEMA();
-    ar >> record.Id >> record.Name >> record.Values >> record.FieldsValues;
-    if (schema >= kRecordKeyed) {
-        ar >> record.Key >> record.Tags;
-    } else {
-        record.Key.clear();
-        record.Tags.clear();
-    }
+    ReadNamedRecordHead(ar, record, schema >= kRecordKeyed);
     if (schema >= kRecordStamped)
         ReadCreatedStamp(ar, record.Created);
     SettleReadStamp(record.Created);

@@ -84,12 +84,12 @@ void CPeopleWkz::MoveFolder(const CObjectID& folder, const CObjectID& parent)
     ObjectChanged<MoveFolderEvent, FolderEvent>(folder, previous, parent);
 }
 
-bool CPeopleWkz::CanMoveFolder(const CObjectID& folder, const CObjectID& parent) const
+bool CPeopleWkz::CanMoveFolder(const CObjectID& folder, const CObjectID& parent)
 {
     return PeopleAnswers::CanMoveFolder(*this, folder, parent);
 }
 
-QList<CObjectID> CPeopleWkz::GetFolders() const
+QList<CObjectID> CPeopleWkz::GetFolders()
 {
     QList<CObjectID> ids;
     for (auto p = folders.Begin(ListOrderInsertion); p.IsValid(); p = folders.Next(p))
@@ -97,22 +97,25 @@ QList<CObjectID> CPeopleWkz::GetFolders() const
     return ids;
 }
 
-bool CPeopleWkz::FolderExists(const CObjectID& folder) const
+bool CPeopleWkz::FolderExists(const CObjectID& folder)
 {
     return folders.Contains(folder);
 }
 
-QList<CObjectID> CPeopleWkz::GetChildFolders(const CObjectID& parent) const
+QList<CObjectID> CPeopleWkz::GetChildFolders(const CObjectID& parent)
 {
     return folderParents.GetChildren(parent);
 }
 
-CObjectID CPeopleWkz::GetParentFolder(const CObjectID& folder) const
+bool CPeopleWkz::CanChangeFolders() { return true; }
+QList<CObjectID> CPeopleWkz::GetTopFolders() { return GetChildFolders(CObjectID()); }
+
+CObjectID CPeopleWkz::GetParentFolder(const CObjectID& folder)
 {
     return folderParents.GetParent(folder);
 }
 
-CFolderRecord CPeopleWkz::GetFolderRecord(const CObjectID& folder) const
+CFolderRecord CPeopleWkz::GetFolderRecord(const CObjectID& folder)
 {
     return folders.GetFolder(folder);
 }
@@ -122,7 +125,7 @@ CStringA CPeopleWkz::GetFolderGID(const CObjectID& folder)
     return GetObjectGid(folders.GetFolder(folder));
 }
 
-CObjectID CPeopleWkz::FindFolderByGID(const CStringA& gid) const
+CObjectID CPeopleWkz::FindFolderByGID(const CStringA& gid)
 {
     return folders.FindByGID(gid);
 }
@@ -145,27 +148,27 @@ CStringW CPeopleWkz::RenewFolderKey(const CObjectID& folder)
     return key;
 }
 
-CStringW CPeopleWkz::GetFolderKey(const CObjectID& folder) const
+CStringW CPeopleWkz::GetFolderKey(const CObjectID& folder)
 {
     return folders.GetFolder(folder).Key;
 }
 
-CObjectID CPeopleWkz::FindFolderByKey(const CStringW& key) const
+CObjectID CPeopleWkz::FindFolderByKey(const CStringW& key)
 {
     return folders.FindByKey(key);
 }
 
-CStringW CPeopleWkz::GetFolderName(const CObjectID& folder) const
+CStringW CPeopleWkz::GetFolderName(const CObjectID& folder)
 {
     return folders.GetFolder(folder).Name;
 }
 
-CDetailsValues CPeopleWkz::GetFolderDetailValues(const CObjectID& folder) const
+CDetailsValues CPeopleWkz::GetFolderDetailValues(const CObjectID& folder)
 {
     return folders.GetFolder(folder).Values;
 }
 
-VARIANT CPeopleWkz::GetFolderDetailValue(const CObjectID& folder, const CObjectID& field) const
+VARIANT CPeopleWkz::GetFolderDetailValue(const CObjectID& folder, const CObjectID& field)
 {
     return folders.GetFolder(folder).Values.GetValue(field);
 }
@@ -199,7 +202,7 @@ void CPeopleWkz::SetFolderDetailValue(const CObjectID& folder, const CObjectID& 
     Changed();
 }
 
-std::set<CStringW> CPeopleWkz::GetFolderTags(const CObjectID& folder) const
+std::set<CStringW> CPeopleWkz::GetFolderTags(const CObjectID& folder)
 {
     return SplitTags(folders.GetFolder(folder).Tags);
 }
@@ -215,7 +218,7 @@ void CPeopleWkz::SetFolderExcludeOnline(const CObjectID& folder, DWORD flags)
     SetFolderOnlineFlags(folder, &CFolderRecord::ExcludeOnline, flags);
 }
 
-DWORD CPeopleWkz::GetFolderExcludeOnline(const CObjectID& folder) const
+DWORD CPeopleWkz::GetFolderExcludeOnline(const CObjectID& folder)
 {
     return folders.GetFolder(folder).ExcludeOnline;
 }
@@ -225,7 +228,7 @@ void CPeopleWkz::SetFolderPresentOnline(const CObjectID& folder, DWORD flags)
     SetFolderOnlineFlags(folder, &CFolderRecord::PresentOnline, flags);
 }
 
-DWORD CPeopleWkz::GetFolderPresentOnline(const CObjectID& folder) const
+DWORD CPeopleWkz::GetFolderPresentOnline(const CObjectID& folder)
 {
     return folders.GetFolder(folder).PresentOnline;
 }

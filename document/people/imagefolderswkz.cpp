@@ -4,20 +4,19 @@
 
 void CPeopleWkz::SetImageFolder(const CObjectID& image, const CObjectID& folder)
 {
-    if (folder.IsEmpty())
-        imageFolders.RemoveChild(image);
-    else
-        imageFolders.SetParent(image, folder);
-    Fire<ImageFolderEvent>(image, folder);
-    Changed();
+    SetFolderLink<ImageFolderEvent>(imageFolders, image, folder);
 }
 
-CObjectID CPeopleWkz::GetImageFolder(const CObjectID& image) const
+bool CPeopleWkz::HasImageFolder(const CObjectID& image) { return !GetImageFolder(image).IsEmpty(); }
+bool CPeopleWkz::HasFolderImage(const CObjectID& folder) { return !GetFolderImage(folder).IsEmpty(); }
+bool CPeopleWkz::IsFolderImage(const CObjectID& image) { return !GetFolderOfFolderImage(image).IsEmpty(); }
+
+CObjectID CPeopleWkz::GetImageFolder(const CObjectID& image)
 {
     return imageFolders.GetParent(image);
 }
 
-QList<CObjectID> CPeopleWkz::GetImagesAssignedToFolder(const CObjectID& folder) const
+QList<CObjectID> CPeopleWkz::GetImagesAssignedToFolder(const CObjectID& folder)
 {
     QList<CObjectID> images = imageFolders.GetChildren(folder);
     const CObjectID own = GetFolderImage(folder);
@@ -45,12 +44,12 @@ void CPeopleWkz::SetFolderImage(const CObjectID& folder, const CObjectID& image)
     Changed();
 }
 
-CObjectID CPeopleWkz::GetFolderImage(const CObjectID& folder) const
+CObjectID CPeopleWkz::GetFolderImage(const CObjectID& folder)
 {
     return folderImages.GetRight(folder);
 }
 
-CObjectID CPeopleWkz::GetFolderOfFolderImage(const CObjectID& image) const
+CObjectID CPeopleWkz::GetFolderOfFolderImage(const CObjectID& image)
 {
     return folderImages.GetLeft(image);
 }

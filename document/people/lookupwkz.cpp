@@ -105,7 +105,7 @@ private:
 
 } // namespace
 
-QSharedPointer<LookupSubjectQuery> CPeopleWkz::CreateLookupSubjectQuery(const CStringW& text) const
+QSharedPointer<LookupSubjectQuery> CPeopleWkz::CreateLookupSubjectQuery(const CStringW& text)
 {
     const auto query = QSharedPointer<LookupSubjectQueryImpl>::create(Setup().ItemFields);
     const QString search = QString::fromStdU16String(text);

@@ -95,11 +95,11 @@ CStringW ItemSortName(const CStringW& last, const CStringW& first, const CString
     return sortName;
 }
 
-template bool CanMoveFolder(const CPeopleWkz&, const CObjectID&, const CObjectID&);
+template bool CanMoveFolder(CPeopleWkz&, const CObjectID&, const CObjectID&);
 template bool CanMoveFolder(CPeopleSql&, const CObjectID&, const CObjectID&);
-template QList<CObjectID> FindFamiliesByLabelInFolder(const CPeopleWkz&, const CObjectID&, const CStringW&);
+template QList<CObjectID> FindFamiliesByLabelInFolder(CPeopleWkz&, const CObjectID&, const CStringW&);
 template QList<CObjectID> FindFamiliesByLabelInFolder(CPeopleSql&, const CObjectID&, const CStringW&);
-template QList<CObjectID> FindItemsInFolderByText(const CPeopleWkz&, const CObjectID&, const CStringW&);
+template QList<CObjectID> FindItemsInFolderByText(CPeopleWkz&, const CObjectID&, const CStringW&);
 template QList<CObjectID> FindItemsInFolderByText(CPeopleSql&, const CObjectID&, const CStringW&);
 template CObjectID AddItemWithValues(CPeopleWkz&, const CObjectID&, const CStringW&, const CDetailsValues&);
 template CObjectID AddItemWithValues(CPeopleSql&, const CObjectID&, const CStringW&, const CDetailsValues&);

@@ -3,7 +3,7 @@
 // What both people parts answer alike, written once so that the job file and the database
 // cannot drift apart on these rules. The templates work over the operations each part gives
 // under the store interface's names (GetParentFolder, FindItemsByLabel, InsertItem, ...) and
-// are made for CPeopleWkz (const where its operations are) and CPeopleSql.
+// are made for CPeopleWkz and CPeopleSql.
 
 #include "document/details/details.h"
 #include "foundation/objectid.h"

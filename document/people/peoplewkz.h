@@ -13,6 +13,8 @@
 #include "document/people/itemslist.h"
 #include "document/store/peopleevents.h"
 #include "document/store/peopletypes.h"
+#include "document/store/storeops.h"
+#include "document/store/storepart.h"
 #include "foundation/itemrelationships.h"
 #include "foundation/objectlinksmanymany.h"
 #include "foundation/objectlinksonemany.h"
@@ -47,15 +49,13 @@ private:
     bool m_stale = true;
 };
 
-class CPeopleWkz {
+class CPeopleWkz : CStorePart {
 public:
     // Events and the modified flag go through the context; every change marks the job
     // modified after its events. The setup comes from the details part; the part installs
     // the context's hooks for changes of the subject and family fields.
     CPeopleWkz(CWkzStoreContext& context, CDetailsWkz& details);
     ~CPeopleWkz();
-    CPeopleWkz(const CPeopleWkz&) = delete;
-    CPeopleWkz& operator=(const CPeopleWkz&) = delete;
 
     CDetailsWkz& GetDetails() const { return m_details; }
     // Whether an image belongs to the job, as the image part answers; until it does, links
@@ -67,182 +67,36 @@ public:
     void Load();
     void Save();
 
-    // Folders
-    CObjectID AddFolder(const CObjectID& parent, const CStringW& name, const CDetailsValues& values);
-    CObjectID InsertFolder(const CFolderRecord& record, const CObjectID& parent);
-    void RemoveFolder(const CObjectID& folder);
-    void MoveFolder(const CObjectID& folder, const CObjectID& parent);
-    bool CanChangeFolders() const { return true; }
-    bool CanMoveFolder(const CObjectID& folder, const CObjectID& parent) const;
-    QList<CObjectID> GetFolders() const;
-    bool FolderExists(const CObjectID& folder) const;
-    QList<CObjectID> GetChildFolders(const CObjectID& parent) const;
-    CObjectID GetParentFolder(const CObjectID& folder) const;
-    QList<CObjectID> GetTopFolders() const { return GetChildFolders(CObjectID()); }
-    CFolderRecord GetFolderRecord(const CObjectID& folder) const;
-    CStringA GetFolderGID(const CObjectID& folder);
-    CObjectID FindFolderByGID(const CStringA& gid) const;
-    CStringW GetOrCreateFolderKey(const CObjectID& folder);
-    CStringW RenewFolderKey(const CObjectID& folder);
-    CStringW GetFolderKey(const CObjectID& folder) const;
-    CObjectID FindFolderByKey(const CStringW& key) const;
-    CStringW GetFolderName(const CObjectID& folder) const;
-    CDetailsValues GetFolderDetailValues(const CObjectID& folder) const;
-    VARIANT GetFolderDetailValue(const CObjectID& folder, const CObjectID& field) const;
-    void RenameFolder(const CObjectID& folder, const CStringW& name);
-    void SetFolderKey(const CObjectID& folder, const CStringW& key);
-    void SetFolderDetailValues(const CObjectID& folder, const CDetailsValues& values);
-    void SetFolderDetailValue(const CObjectID& folder, const CObjectID& field, const VARIANT& value);
-    std::set<CStringW> GetFolderTags(const CObjectID& folder) const;
-    void SetFolderTags(const CObjectID& folder, const std::set<CStringW>& tags);
-    void SetFolderExcludeOnline(const CObjectID& folder, DWORD flags);
-    DWORD GetFolderExcludeOnline(const CObjectID& folder) const;
-    void SetFolderPresentOnline(const CObjectID& folder, DWORD flags);
-    DWORD GetFolderPresentOnline(const CObjectID& folder) const;
-
-    // Subjects
-    CObjectID AddItemWithFlags(const CObjectID& folder, bool flags);
-    CObjectID AddItemWithId(const CObjectID& folder, const VARIANT& idValue, const CStringW& label);
-    CObjectID AddItemWithValues(const CObjectID& folder, const CStringW& label, const CDetailsValues& values);
-    CObjectID InsertItem(const CSubjectRecord& record, const CObjectID& folder);
-    QList<CObjectID> AddItemsWithValues(const QList<NewItem>& items);
-    void AddItemToFolder(const CObjectID& item, const CObjectID& folder);
-    bool IsItemInFolder(const CObjectID& item, const CObjectID& folder) const;
-    void RemoveItemFromFolder(const CObjectID& item, const CObjectID& folder);
-    QList<CObjectID> GetItemFolders(const CObjectID& item) const;
-    void AddItemRelationship(const CObjectID& item, const CObjectID& folder);
-    void SetItemRelationship(const CObjectID& item, const CObjectID& folder, const CStringW& text);
-    bool HasItemRelationship(const CObjectID& item, const CObjectID& folder) const;
-    CStringW GetItemRelationship(const CObjectID& item, const CObjectID& folder) const;
-    void RemoveItemRelationship(const CObjectID& item, const CObjectID& folder);
-    void RemoveItemRelationships(const CObjectID& item);
-    QList<CObjectID> GetItemRelationshipFolders(const CObjectID& item) const;
-    void RemoveItem(const CObjectID& item);
-    QList<CObjectID> GetItems() const;
-    QList<CObjectID> GetFolderItems(const CObjectID& folder) const;
-    QList<CObjectID> GetItemsWithFolder(const CObjectID& folder) const;
-    QList<CObjectID> GetFolderRelatedItems(const CObjectID& folder) const;
-    QList<CObjectID> GetItemsWithoutFolder() const;
-    bool ItemExists(const CObjectID& item) const;
-    void SetItemFlags(const CObjectID& item, bool flags);
-    bool GetItemFlags(const CObjectID& item) const;
-    CSubjectRecord GetItemRecord(const CObjectID& item) const;
-    CStringA GetItemGID(const CObjectID& item);
-    CObjectID FindItemByGID(const CStringA& gid) const;
-    CStringW RenewItemKey(const CObjectID& item);
-    CStringW GetItemKey(const CObjectID& item) const;
-    CObjectID FindItemByKey(const CStringW& key) const;
-    CStringW GetItemLabel(const CObjectID& item) const;
-    QList<CObjectID> FindItemsInFolderByText(const CObjectID& folder, const CStringW& text) const;
-    QList<CObjectID> FindItemsByLabel(const CStringW& label) const;
-    CDetailsValues GetItemDetailValues(const CObjectID& item) const;
-    VARIANT GetItemDetailValue(const CObjectID& item, const CObjectID& field) const;
-    void SetItemKey(const CObjectID& item, const CStringW& key);
-    void SetItemLabel(const CObjectID& item, const CStringW& label);
-    void SetItemDetailValues(const CObjectID& item, const CDetailsValues& values);
-    void SetItemDetailValue(const CObjectID& item, const CObjectID& field, const VARIANT& value);
-    CStringW GetItemLastName(const CObjectID& item) const;
-    CStringW GetItemFirstName(const CObjectID& item) const;
-    CStringW GetItemMiddleName(const CObjectID& item) const;
-    CStringW GetItemSortName(const CObjectID& item);
-    // The memberships (own folder included) and the relationship folders, under the names
-    // the store interface gives them too.
-    QList<CObjectID> GetItemFolderSet(const CObjectID& item) const { return GetItemFolders(item); }
-    QList<CObjectID> GetItemRelationships(const CObjectID& item) const { return GetItemRelationshipFolders(item); }
-    void SetItemFolder(const CObjectID& item, const CObjectID& folder);
-    CObjectID GetItemFolder(const CObjectID& item) const;
-    bool HasItemFolder(const CObjectID& item) const { return !GetItemFolder(item).IsEmpty(); }
-    QList<CObjectID> FindItemByIdText(const CStringW& text);
-    bool SetItemHeight(const CObjectID& item, const CStringW& height);
-    CStringW GetItemHeight(const CObjectID& item) const;
-    // The job's height indicators, kept in the root stream "@HeightSettings", which the
+    // The job's height indicators are kept in the root stream "@HeightSettings", which the
     // store reads and writes among its root streams.
-    HeightSettings GetHeightSettings() const { return m_heightSettings; }
-    void SetHeightSettings(const HeightSettings& settings);
     void LoadHeightSettings();
     void SaveHeightSettings();
-    // Every subject is tested in memory, in list order, and answered once, under the first
-    // attribute that starts with the text.
-    QSharedPointer<LookupSubjectQuery> CreateLookupSubjectQuery(const CStringW& text) const;
 
-    // Family sets
-    QList<CObjectID> GetFamilySets() const;
-    CObjectID AddFamilySet(const CStringW& name);
-    CObjectID InsertFamilySet(const CFamilySetRecord& record);
-    void RemoveFamilySet(const CObjectID& set);
-    void RenameFamilySet(const CObjectID& set, const CStringW& name);
-    CStringW GetFamilySetName(const CObjectID& set) const;
-    CFamilySetRecord GetFamilySet(const CObjectID& set) const;
-    CStringW RenewFamilySetKey(const CObjectID& set);
-    CStringW GetFamilySetKey(const CObjectID& set) const;
-    CObjectID FindFamilySetByKey(const CStringW& key) const;
-
-    // Families
-    CObjectID AddFamily(const CObjectID& set, const CObjectID& folder, const CStringW& name,
-                        const CDetailsValues& values);
-    CObjectID InsertFamily(const CFamilyRecord& record, const CObjectID& set, const CObjectID& folder);
-    void RemoveFamily(const CObjectID& family);
-    void MoveFamily(const CObjectID& family, const CObjectID& set);
-    bool CanChangeFamilies() const { return true; }
-    bool CanChangeFamily(const CObjectID&) const { return true; }
-    void AddFamilyToFolder(const CObjectID& family, const CObjectID& folder);
-    bool IsFamilyInFolder(const CObjectID& family, const CObjectID& folder) const;
-    void RemoveFamilyFromFolder(const CObjectID& family, const CObjectID& folder);
-    QList<CObjectID> GetFamilyFolders(const CObjectID& family) const;
-    QList<CObjectID> GetFamilies() const;
-    QList<CObjectID> GetFamiliesInSet(const CObjectID& set) const;
-    QList<CObjectID> GetFamiliesWithFolder(const CObjectID& folder) const;
-    QList<CObjectID> GetFamiliesWithoutFolder() const;
-    bool FamilyExists(const CObjectID& family) const;
-    CObjectID GetFamilySetOfFamily(const CObjectID& family) const;
-    CFamilyRecord GetFamilyRecord(const CObjectID& family) const;
-    CStringA GetFamilyGID(const CObjectID& family);
-    CObjectID FindFamilyByGID(const CStringA& gid) const;
-    CStringW GetOrCreateFamilyKey(const CObjectID& family);
-    CStringW RenewFamilyKey(const CObjectID& family);
-    CStringW GetFamilyKey(const CObjectID& family) const;
-    CObjectID FindFamilyByKey(const CStringW& key) const;
-    CStringW GetFamilyLabel(const CObjectID& family) const;
-    QList<CObjectID> FindFamiliesByLabelInFolder(const CObjectID& folder, const CStringW& label) const;
-    QList<CObjectID> FindFamiliesByLabel(const CStringW& label) const;
-    CStringW GetFamilyName(const CObjectID& family) const;
-    CDetailsValues GetFamilyDetailValues(const CObjectID& family) const;
-    VARIANT GetFamilyDetailValue(const CObjectID& family, const CObjectID& field) const;
-    void RenameFamily(const CObjectID& family, const CStringW& name);
-    void SetFamilyKey(const CObjectID& family, const CStringW& key);
-    void SetFamilyLabel(const CObjectID& family, const CStringW& label);
-    void SetFamilyDetailValues(const CObjectID& family, const CDetailsValues& values);
-    void SetFamilyDetailValue(const CObjectID& family, const CObjectID& field, const VARIANT& value);
-    std::set<CStringW> GetFamilyTags(const CObjectID& family) const;
-    void SetFamilyTags(const CObjectID& family, const std::set<CStringW>& tags);
-    QList<CObjectID> GetFamilyItems(const CObjectID& family) const;
-    void AddFamilyItem(const CObjectID& family, const CObjectID& item);
-    void RemoveFamilyItem(const CObjectID& family, const CObjectID& item);
-    CFamilyMemberInfo GetFamilyMemberInfo(const CObjectID& family, const CObjectID& item);
-    void SetFamilyMemberInfo(const CObjectID& family, const CObjectID& item, const CFamilyMemberInfo& info);
-    QList<CObjectID> GetItemFamilies(const CObjectID& item) const;
-    QList<CObjectID> GetItemFamiliesInSet(const CObjectID& item, const CObjectID& set) const;
-    CObjectID GetItemFamily(const CObjectID& item) const;
-    bool IsItemInFamily(const CObjectID& item) const { return !GetItemFamily(item).IsEmpty(); }
-    void SetFamilyFolder(const CObjectID& family, const CObjectID& folder);
-    CObjectID GetFamilyFolder(const CObjectID& family) const;
-    bool HasFamilyFolder(const CObjectID& family) const { return !GetFamilyFolder(family).IsEmpty(); }
-    QList<CObjectID> FindFamiliesByIdText(const CStringW& text);
-
-    // Images and folders (imagefolderswkz.cpp), which only a job file keeps: the folder an
-    // image is assigned to, and the one image that represents a folder. The empty folder
-    // clears an assignment, the empty image a representation.
-    void SetImageFolder(const CObjectID& image, const CObjectID& folder);
-    bool HasImageFolder(const CObjectID& image) const { return !GetImageFolder(image).IsEmpty(); }
-    CObjectID GetImageFolder(const CObjectID& image) const;
-    // The images assigned to the folder, then the image that represents it.
-    QList<CObjectID> GetImagesAssignedToFolder(const CObjectID& folder) const;
-    // An image represents one folder at most: it leaves the one it represented.
-    void SetFolderImage(const CObjectID& folder, const CObjectID& image);
-    bool HasFolderImage(const CObjectID& folder) const { return !GetFolderImage(folder).IsEmpty(); }
-    CObjectID GetFolderImage(const CObjectID& folder) const;
-    bool IsFolderImage(const CObjectID& image) const { return !GetFolderOfFolderImage(image).IsEmpty(); }
-    CObjectID GetFolderOfFolderImage(const CObjectID& image) const;
+    // The operations of the store interface that the part answers, as their tables list
+    // them (their bodies in folderswkz.cpp, subjectswkz.cpp, familieswkz.cpp, lookupwkz.cpp
+    // and imagefolderswkz.cpp). Of these:
+    // GetItemFolderSet, GetItemRelationships: the memberships (own folder included) and the
+    // relationship folders.
+    // CreateLookupSubjectQuery: every subject is tested in memory, in list order, and answered
+    // once, under the first attribute that starts with the text.
+    // Images and folders, which only a job file keeps: the folder an image is assigned to, and
+    // the one image that represents a folder. The empty folder clears an assignment, the empty
+    // image a representation.
+    // GetImagesAssignedToFolder: the images assigned to the folder, then the image that
+    // represents it.
+    // SetFolderImage: an image represents one folder at most: it leaves the one it represented.
+#define STORE_OP_KEEP
+#define STORE_OP(...) STORE_DECLARE(__VA_ARGS__)
+#include "document/store/ops/folders.def"
+#include "document/store/ops/subjects.def"
+#include "document/store/ops/subjectids.def"
+#include "document/store/ops/heights.def"
+#include "document/store/ops/familysets.def"
+#include "document/store/ops/families.def"
+#include "document/store/ops/familyids.def"
+#include "document/store/ops/inserts.def"
+#include "document/store/ops/imagefolders.def"
+#include "document/store/ops/end.def"
 
     // The people lists and links, for the storage and for the store's own code.
     CFoldersList folders;
@@ -299,6 +153,18 @@ private:
         Fire<Link>(object, folder);
         Fire<List>();
         Fire<FolderEvent>();
+        Changed();
+    }
+    // Links the object to the folder (the empty folder unlinks it), then sends the link's
+    // event and marks the job modified.
+    template <class LinkEvent>
+    void SetFolderLink(CObjectLinksOneMany& links, const CObjectID& object, const CObjectID& folder)
+    {
+        if (folder.IsEmpty())
+            links.RemoveChild(object);
+        else
+            links.SetParent(object, folder);
+        Fire<LinkEvent>(object, folder);
         Changed();
     }
     const CDetailsSetup& Setup() const { return m_details.setup; }

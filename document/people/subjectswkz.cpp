@@ -78,7 +78,7 @@ void CPeopleWkz::AddItemToFolder(const CObjectID& item, const CObjectID& folder)
     FolderLinkChanged<ItemAddFolderEvent, ItemFolderEvent, ItemEvent>(item, folder);
 }
 
-bool CPeopleWkz::IsItemInFolder(const CObjectID& item, const CObjectID& folder) const
+bool CPeopleWkz::IsItemInFolder(const CObjectID& item, const CObjectID& folder)
 {
     return itemFolders.Contains(item, folder);
 }
@@ -93,7 +93,7 @@ void CPeopleWkz::RemoveItemFromFolder(const CObjectID& item, const CObjectID& fo
     FolderLinkChanged<ItemRemoveFolderEvent, ItemFolderEvent, ItemEvent>(item, folder);
 }
 
-QList<CObjectID> CPeopleWkz::GetItemFolders(const CObjectID& item) const
+QList<CObjectID> CPeopleWkz::GetItemFolders(const CObjectID& item)
 {
     return itemFolders.GetLefts(item);
 }
@@ -110,12 +110,12 @@ void CPeopleWkz::SetItemRelationship(const CObjectID& item, const CObjectID& fol
     FolderLinkChanged<ItemSetRelationshipEvent, ItemRelationshipEvent, ItemEvent>(item, folder);
 }
 
-bool CPeopleWkz::HasItemRelationship(const CObjectID& item, const CObjectID& folder) const
+bool CPeopleWkz::HasItemRelationship(const CObjectID& item, const CObjectID& folder)
 {
     return relationships.Has(item, folder);
 }
 
-CStringW CPeopleWkz::GetItemRelationship(const CObjectID& item, const CObjectID& folder) const
+CStringW CPeopleWkz::GetItemRelationship(const CObjectID& item, const CObjectID& folder)
 {
     return relationships.Has(item, folder) ? relationships.GetText(item, folder) : CStringW();
 }
@@ -132,7 +132,7 @@ void CPeopleWkz::RemoveItemRelationships(const CObjectID& item)
     FolderLinkChanged<ItemRemoveRelationshipEvent, ItemFolderEvent, ItemEvent>(item, CObjectID());
 }
 
-QList<CObjectID> CPeopleWkz::GetItemRelationshipFolders(const CObjectID& item) const
+QList<CObjectID> CPeopleWkz::GetItemRelationshipFolders(const CObjectID& item)
 {
     return relationships.GetFolders(item);
 }
@@ -154,7 +154,7 @@ void CPeopleWkz::RemoveItem(const CObjectID& item)
     Changed();
 }
 
-QList<CObjectID> CPeopleWkz::GetItems() const
+QList<CObjectID> CPeopleWkz::GetItems()
 {
     QList<CObjectID> ids;
     for (auto c = items.Begin(CItemsList::WalkListOrder); c.IsValid(); items.Next(c))
@@ -162,24 +162,24 @@ QList<CObjectID> CPeopleWkz::GetItems() const
     return ids;
 }
 
-QList<CObjectID> CPeopleWkz::GetFolderItems(const CObjectID& folder) const
+QList<CObjectID> CPeopleWkz::GetFolderItems(const CObjectID& folder)
 {
     return itemFolders.GetRights(folder);
 }
 
-QList<CObjectID> CPeopleWkz::GetItemsWithFolder(const CObjectID& folder) const
+QList<CObjectID> CPeopleWkz::GetItemsWithFolder(const CObjectID& folder)
 {
     if (folder.IsEmpty())
         return {};
     return itemHome.GetChildren(folder);
 }
 
-QList<CObjectID> CPeopleWkz::GetFolderRelatedItems(const CObjectID& folder) const
+QList<CObjectID> CPeopleWkz::GetFolderRelatedItems(const CObjectID& folder)
 {
     return relationships.GetItems(folder);
 }
 
-QList<CObjectID> CPeopleWkz::GetItemsWithoutFolder() const
+QList<CObjectID> CPeopleWkz::GetItemsWithoutFolder()
 {
     QList<CObjectID> ids;
     for (const CObjectID& item : GetItems())
@@ -188,7 +188,7 @@ QList<CObjectID> CPeopleWkz::GetItemsWithoutFolder() const
     return ids;
 }
 
-bool CPeopleWkz::ItemExists(const CObjectID& item) const
+bool CPeopleWkz::ItemExists(const CObjectID& item)
 {
     return items.ItemExists(item);
 }
@@ -199,12 +199,12 @@ void CPeopleWkz::SetItemFlags(const CObjectID& item, bool flags)
     ObjectChanged<ChangeItemEvent, ItemEvent>(item);
 }
 
-bool CPeopleWkz::GetItemFlags(const CObjectID& item) const
+bool CPeopleWkz::GetItemFlags(const CObjectID& item)
 {
     return items.ItemExists(item) && items.GetItem(item).Flags;
 }
 
-CSubjectRecord CPeopleWkz::GetItemRecord(const CObjectID& item) const
+CSubjectRecord CPeopleWkz::GetItemRecord(const CObjectID& item)
 {
     return items.GetItem(item);
 }
@@ -214,7 +214,7 @@ CStringA CPeopleWkz::GetItemGID(const CObjectID& item)
     return GetObjectGid(items.GetItem(item));
 }
 
-CObjectID CPeopleWkz::FindItemByGID(const CStringA& gid) const
+CObjectID CPeopleWkz::FindItemByGID(const CStringA& gid)
 {
     return items.FindByGid(gid);
 }
@@ -229,37 +229,37 @@ CStringW CPeopleWkz::RenewItemKey(const CObjectID& item)
     return key;
 }
 
-CStringW CPeopleWkz::GetItemKey(const CObjectID& item) const
+CStringW CPeopleWkz::GetItemKey(const CObjectID& item)
 {
     return items.GetItem(item).Key;
 }
 
-CObjectID CPeopleWkz::FindItemByKey(const CStringW& key) const
+CObjectID CPeopleWkz::FindItemByKey(const CStringW& key)
 {
     return items.FindByKey(key);
 }
 
-CStringW CPeopleWkz::GetItemLabel(const CObjectID& item) const
+CStringW CPeopleWkz::GetItemLabel(const CObjectID& item)
 {
     return items.GetItem(item).Label;
 }
 
-QList<CObjectID> CPeopleWkz::FindItemsInFolderByText(const CObjectID& folder, const CStringW& text) const
+QList<CObjectID> CPeopleWkz::FindItemsInFolderByText(const CObjectID& folder, const CStringW& text)
 {
     return PeopleAnswers::FindItemsInFolderByText(*this, folder, text);
 }
 
-QList<CObjectID> CPeopleWkz::FindItemsByLabel(const CStringW& label) const
+QList<CObjectID> CPeopleWkz::FindItemsByLabel(const CStringW& label)
 {
     return items.FindByLabel(label);
 }
 
-CDetailsValues CPeopleWkz::GetItemDetailValues(const CObjectID& item) const
+CDetailsValues CPeopleWkz::GetItemDetailValues(const CObjectID& item)
 {
     return items.GetItem(item).Values;
 }
 
-VARIANT CPeopleWkz::GetItemDetailValue(const CObjectID& item, const CObjectID& field) const
+VARIANT CPeopleWkz::GetItemDetailValue(const CObjectID& item, const CObjectID& field)
 {
     return items.GetItem(item).Values.GetValue(field);
 }
@@ -292,17 +292,17 @@ void CPeopleWkz::SetItemDetailValue(const CObjectID& item, const CObjectID& fiel
     ObjectChanged<ChangeItemEvent, ItemEvent>(item);
 }
 
-CStringW CPeopleWkz::GetItemLastName(const CObjectID& item) const
+CStringW CPeopleWkz::GetItemLastName(const CObjectID& item)
 {
     return GetDetailsLastName(Setup().ItemFields, items.GetItem(item).Values).toStdU16String();
 }
 
-CStringW CPeopleWkz::GetItemFirstName(const CObjectID& item) const
+CStringW CPeopleWkz::GetItemFirstName(const CObjectID& item)
 {
     return GetDetailsFirstName(Setup().ItemFields, items.GetItem(item).Values).toStdU16String();
 }
 
-CStringW CPeopleWkz::GetItemMiddleName(const CObjectID& item) const
+CStringW CPeopleWkz::GetItemMiddleName(const CObjectID& item)
 {
     return GetDetailsMiddleName(Setup().ItemFields, items.GetItem(item).Values).toStdU16String();
 }
@@ -320,15 +320,16 @@ CStringW CPeopleWkz::GetItemSortName(const CObjectID& item)
 
 void CPeopleWkz::SetItemFolder(const CObjectID& item, const CObjectID& folder)
 {
-    if (folder.IsEmpty())
-        itemHome.RemoveChild(item);
-    else
-        itemHome.SetParent(item, folder);
-    Fire<ItemFolderEvent>(item, folder);
-    Changed();
+    SetFolderLink<ItemFolderEvent>(itemHome, item, folder);
 }
 
-CObjectID CPeopleWkz::GetItemFolder(const CObjectID& item) const
+// The memberships (own folder included) and the relationship folders, under the names the
+// store interface gives them too.
+QList<CObjectID> CPeopleWkz::GetItemFolderSet(const CObjectID& item) { return GetItemFolders(item); }
+QList<CObjectID> CPeopleWkz::GetItemRelationships(const CObjectID& item) { return GetItemRelationshipFolders(item); }
+bool CPeopleWkz::HasItemFolder(const CObjectID& item) { return !GetItemFolder(item).IsEmpty(); }
+
+CObjectID CPeopleWkz::GetItemFolder(const CObjectID& item)
 {
     return itemHome.GetParent(item);
 }
@@ -355,7 +356,7 @@ bool CPeopleWkz::SetItemHeight(const CObjectID& item, const CStringW& height)
     return true;
 }
 
-CStringW CPeopleWkz::GetItemHeight(const CObjectID& item) const
+CStringW CPeopleWkz::GetItemHeight(const CObjectID& item)
 {
     const CObjectID field = GetHeightFieldId(Setup().ItemFields);
     if (field.IsEmpty())
@@ -364,6 +365,8 @@ CStringW CPeopleWkz::GetItemHeight(const CObjectID& item) const
 }
 
 // The job's height indicators
+
+HeightSettings CPeopleWkz::GetHeightSettings() { return m_heightSettings; }
 
 void CPeopleWkz::SetHeightSettings(const HeightSettings& settings)
 {

@@ -7,18 +7,17 @@
 
 #include "document/resources/aspectratios.h"
 #include "document/store/storeops.h"
+#include "document/store/storepart.h"
 
 #include <map>
 
 class CSqlStoreContext;
 class QWidget;
 
-class CAspectRatiosSql {
+class CAspectRatiosSql : CStorePart {
 public:
     explicit CAspectRatiosSql(CSqlStoreContext& context);
     ~CAspectRatiosSql();
-    CAspectRatiosSql(const CAspectRatiosSql&) = delete;
-    CAspectRatiosSql& operator=(const CAspectRatiosSql&) = delete;
 
     // Forgets everything read: the next use reads again.
     void Reset();

@@ -8,6 +8,7 @@
 #include "document/resources/pictureblobs.h"
 #include "document/store/documentimpl.h"
 #include "document/store/storeops.h"
+#include "document/store/storepart.h"
 #include "foundation/objectid.h"
 #include "imaging/ovuimage.h"
 #include <QByteArray>
@@ -18,12 +19,10 @@
 class CSqlStoreContext;
 class QWidget;
 
-class CBackgroundsSql {
+class CBackgroundsSql : CStorePart {
 public:
     explicit CBackgroundsSql(CSqlStoreContext& context);
     ~CBackgroundsSql();
-    CBackgroundsSql(const CBackgroundsSql&) = delete;
-    CBackgroundsSql& operator=(const CBackgroundsSql&) = delete;
 
     // Forgets everything read: the next use reads again.
     void Reset();

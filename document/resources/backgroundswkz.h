@@ -9,6 +9,7 @@
 #include "document/resources/backgroundlist.h"
 #include "document/store/documentimpl.h"
 #include "document/store/storeops.h"
+#include "document/store/storepart.h"
 #include "foundation/objectid.h"
 #include "imaging/ovuimage.h"
 #include <QByteArray>
@@ -17,12 +18,10 @@
 class CWkzStoreContext;
 class QWidget;
 
-class CBackgroundsWkz {
+class CBackgroundsWkz : CStorePart {
 public:
     explicit CBackgroundsWkz(CWkzStoreContext& context);
     ~CBackgroundsWkz();
-    CBackgroundsWkz(const CBackgroundsWkz&) = delete;
-    CBackgroundsWkz& operator=(const CBackgroundsWkz&) = delete;
 
     // The topic's storage of the job file, in the container's order; reset empties the
     // list, the image links and both caches.

@@ -4,6 +4,7 @@
 
 #include "document/store/colorprofilestream.h"
 #include "document/store/storeops.h"
+#include "document/store/storepart.h"
 #include "platform/wintypes.h"
 
 #include <QByteArray>
@@ -13,12 +14,10 @@
 class CSqlStoreContext;
 class QWidget;
 
-class CColorProfilesSql {
+class CColorProfilesSql : CStorePart {
 public:
     explicit CColorProfilesSql(CSqlStoreContext& context);
     ~CColorProfilesSql();
-    CColorProfilesSql(const CColorProfilesSql&) = delete;
-    CColorProfilesSql& operator=(const CColorProfilesSql&) = delete;
 
     // Forgets everything read: the next use reads again.
     void Reset();

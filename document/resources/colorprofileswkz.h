@@ -4,6 +4,7 @@
 
 #include "document/store/colorprofilestream.h"
 #include "document/store/storeops.h"
+#include "document/store/storepart.h"
 #include "platform/wintypes.h"
 
 #include <map>
@@ -13,12 +14,10 @@ class CWkzStoreContext;
 class QTemporaryFile;
 class QWidget;
 
-class CColorProfilesWkz {
+class CColorProfilesWkz : CStorePart {
 public:
     explicit CColorProfilesWkz(CWkzStoreContext& context);
     ~CColorProfilesWkz();
-    CColorProfilesWkz(const CColorProfilesWkz&) = delete;
-    CColorProfilesWkz& operator=(const CColorProfilesWkz&) = delete;
 
     // Writes the changed settings into the job file; reset forgets what was read and
     // deletes the temporary files.

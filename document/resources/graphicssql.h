@@ -4,6 +4,7 @@
 
 #include "document/store/graphictypes.h"
 #include "document/store/storeops.h"
+#include "document/store/storepart.h"
 #include "foundation/objectid.h"
 
 #include <QList>
@@ -14,12 +15,10 @@
 class CSqlStoreContext;
 class QWidget;
 
-class CGraphicsSql {
+class CGraphicsSql : CStorePart {
 public:
     explicit CGraphicsSql(CSqlStoreContext& context);
     ~CGraphicsSql();
-    CGraphicsSql(const CGraphicsSql&) = delete;
-    CGraphicsSql& operator=(const CGraphicsSql&) = delete;
 
     // Forgets everything read: the next use reads again.
     void Reset();

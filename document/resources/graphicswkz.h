@@ -5,6 +5,7 @@
 #include "document/resources/graphiclist.h"
 #include "document/store/graphictypes.h"
 #include "document/store/storeops.h"
+#include "document/store/storepart.h"
 #include "foundation/objectid.h"
 #include "foundation/objectlinksonemany.h"
 #include "platform/storage/storageapi.h"
@@ -16,12 +17,10 @@
 class CWkzStoreContext;
 class QWidget;
 
-class CGraphicsWkz {
+class CGraphicsWkz : CStorePart {
 public:
     explicit CGraphicsWkz(CWkzStoreContext& context);
     ~CGraphicsWkz();
-    CGraphicsWkz(const CGraphicsWkz&) = delete;
-    CGraphicsWkz& operator=(const CGraphicsWkz&) = delete;
 
     // The topic's storage of the job file, in the container's order; reset empties it.
     void Load();

@@ -7,6 +7,7 @@
 #include "document/resources/pictureblobs.h"
 #include "document/store/documentimpl.h"
 #include "document/store/storeops.h"
+#include "document/store/storepart.h"
 #include "foundation/objectid.h"
 #include "imaging/ovuimage.h"
 
@@ -16,12 +17,10 @@
 
 class CSqlStoreContext;
 
-class CMasksSql {
+class CMasksSql : CStorePart {
 public:
     explicit CMasksSql(CSqlStoreContext& context);
     ~CMasksSql();
-    CMasksSql(const CMasksSql&) = delete;
-    CMasksSql& operator=(const CMasksSql&) = delete;
 
     // Forgets everything read: the next use reads again.
     void Reset();

@@ -8,6 +8,7 @@
 #include "document/resources/masklist.h"
 #include "document/store/documentimpl.h"
 #include "document/store/storeops.h"
+#include "document/store/storepart.h"
 #include "foundation/objectid.h"
 #include "imaging/ovuimage.h"
 #include "platform/storage/storageapi.h"
@@ -16,12 +17,10 @@
 
 class CWkzStoreContext;
 
-class CMasksWkz {
+class CMasksWkz : CStorePart {
 public:
     explicit CMasksWkz(CWkzStoreContext& context);
     ~CMasksWkz();
-    CMasksWkz(const CMasksWkz&) = delete;
-    CMasksWkz& operator=(const CMasksWkz&) = delete;
 
     // The topic's storage of the job file, in the container's order; reset empties the
     // list, the links and both caches. Saving first drops every mask no image links to.
