@@ -1,5 +1,7 @@
 #include "imaging/objects/kindclasses.h"
 
+#include "imaging/objects/objectstream.h"
+
 #include <QDataStream>
 #include <QPainter>
 

@@ -1,6 +1,7 @@
 #include "imaging/objects/effectpaint.h"
 
-#include "imaging/objects/imageobjectbase.h"
+#include "imaging/objects/effects.h"
+#include "imaging/objects/objectstream.h"
 
 #include <QDataStream>
 #include <QPainter>

@@ -2,6 +2,7 @@
 
 #include "foundation/md5.h"
 #include "imaging/objects/imageobjectbase.h"
+#include "imaging/objects/objectstream.h"
 
 #include <QBuffer>
 #include <QDataStream>

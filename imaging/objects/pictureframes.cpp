@@ -1,4 +1,5 @@
 #include "imaging/objects/kindclasses.h"
+#include "imaging/objects/objectstream.h"
 #include "imaging/objects/objectsupport.h"
 #include "platform/storage/bytestreams.h"
 

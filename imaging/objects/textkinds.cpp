@@ -1,6 +1,7 @@
 #include "imaging/objects/textkinds.h"
 
 #include "imaging/objects/imageobjectbase.h"
+#include "imaging/objects/objectstream.h"
 
 #include <QDataStream>
 #include <QPaintDevice>
