@@ -1,5 +1,7 @@
 #include "imaging/picture.h"
 
+#include "imaging/answer.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -70,10 +72,7 @@ public:
     }
     HRESULT GetImage(ImagePtr* image) override
     {
-        if (!image)
-            return E_POINTER;
-        *image = m_image;
-        return S_OK;
+        return Answer(image, m_image);
     }
     HRESULT SetImage(const ImagePtr& image) override
     {
@@ -97,10 +96,7 @@ public:
     }
     HRESULT GetVector(VectorImagePtr* vector) override
     {
-        if (!vector)
-            return E_POINTER;
-        *vector = m_vector;
-        return S_OK;
+        return Answer(vector, m_vector);
     }
     HRESULT SetVector(const VectorImagePtr& vector) override
     {

@@ -1,5 +1,6 @@
 #include "imaging/picture.h"
 
+#include "imaging/answer.h"
 #include "imaging/imagepages.h"
 #include "imaging/jpegdecoder.h"
 #include "imaging/keying.h"
@@ -509,10 +510,7 @@ HRESULT Picture::SaveEncodedToStream(IStream* stream, LONG fileType, LONG bitsPe
 
 HRESULT Picture::HasExtraBuffer(bool* answer)
 {
-    if (!answer)
-        return E_POINTER;
-    *answer = !m_matte.isNull();
-    return S_OK;
+    return Answer(answer, !m_matte.isNull());
 }
 
 HRESULT Picture::HasTransparency(bool* answer)

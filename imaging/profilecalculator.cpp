@@ -1,4 +1,5 @@
 #include "imaging/keyer.h"
+#include "imaging/answer.h"
 #include "imaging/keying.h"
 #include "imaging/ovuimage.h"
 #include "imaging/picture.h"
@@ -38,10 +39,7 @@ public:
 
     HRESULT GetProfile(QByteArray* profile) override
     {
-        if (!profile)
-            return E_POINTER;
-        *profile = m_has ? FormatKeyProfile(m_profile) : QByteArray();
-        return S_OK;
+        return Answer(profile, m_has ? FormatKeyProfile(m_profile) : QByteArray());
     }
 
     HRESULT GetBackgroundColor(COLORREF* color) override

@@ -1,5 +1,6 @@
 #include "imaging/objects/kindclasses.h"
 
+#include "imaging/answer.h"
 #include "imaging/objects/objectstream.h"
 
 #include <QDataStream>
@@ -192,10 +193,7 @@ HRESULT Composite::BringToFront(const VARIANT& item)
 
 HRESULT Composite::GetCount(LONG* count)
 {
-    if (!count)
-        return E_POINTER;
-    *count = m_items.size();
-    return S_OK;
+    return Answer(count, m_items.size());
 }
 
 HRESULT Composite::GetItem(const VARIANT& item, ImageObjectPtr* object)

@@ -1,4 +1,5 @@
 #include "imaging/objects/kindclasses.h"
+#include "imaging/answer.h"
 #include "imaging/objects/objectstream.h"
 #include "imaging/objects/objectsupport.h"
 
@@ -23,10 +24,7 @@ public:
     explicit FilterBase(LONG kind) : kind(kind) {}
     HRESULT GetFilterKind(LONG* out) override
     {
-        if (!out)
-            return E_POINTER;
-        *out = kind;
-        return S_OK;
+        return Answer(out, kind);
     }
     virtual ColorFilterPtr Copy() const = 0;
 
@@ -39,10 +37,7 @@ public:
 
 HRESULT Get(float value, float* out)
 {
-    if (!out)
-        return E_POINTER;
-    *out = value;
-    return S_OK;
+    return Answer(out, value);
 }
 
 HRESULT SetGammaValue(float value, float* field)
@@ -77,10 +72,7 @@ public:
     ColorFilterPtr Copy() const override { return std::make_shared<SepiaFilter>(*this); }
     HRESULT GetHue(SHORT* v) override
     {
-        if (!v)
-            return E_POINTER;
-        *v = hue;
-        return S_OK;
+        return Answer(v, hue);
     }
     HRESULT SetHue(SHORT v) override
     {
@@ -281,10 +273,7 @@ HRESULT ImageHolder::SetPlacement(const HolderPlacement& placement)
 
 HRESULT ImageHolder::GetContent(ImageObjectPtr* content)
 {
-    if (!content)
-        return E_POINTER;
-    *content = m_content;
-    return S_OK;
+    return Answer(content, m_content);
 }
 
 HRESULT ImageHolder::SetContent(const ImageObjectPtr& content)
@@ -450,10 +439,7 @@ HRESULT LabeledImage::SetLabel(const VARIANT& label)
 
 HRESULT LabeledImage::GetFilter(ColorFilterPtr* filter)
 {
-    if (!filter)
-        return E_POINTER;
-    *filter = m_filter;
-    return S_OK;
+    return Answer(filter, m_filter);
 }
 
 HRESULT LabeledImage::SetFilter(const ColorFilterPtr& filter)
@@ -532,10 +518,7 @@ std::shared_ptr<ImageObjectBase> PageArea::Copy() const
 
 HRESULT PageArea::GetPageKind(LONG* kind)
 {
-    if (!kind)
-        return E_POINTER;
-    *kind = m_pageKind;
-    return S_OK;
+    return Answer(kind, m_pageKind);
 }
 
 HRESULT PageArea::SetPageKind(LONG kind)
@@ -549,10 +532,7 @@ HRESULT PageArea::SetPageKind(LONG kind)
 
 HRESULT PageArea::GetPageName(QString* name)
 {
-    if (!name)
-        return E_POINTER;
-    *name = m_pageName;
-    return S_OK;
+    return Answer(name, m_pageName);
 }
 
 HRESULT PageArea::SetPageName(const QString& name)

@@ -1,5 +1,6 @@
 #include "imaging/objects/imageobjectbase.h"
 
+#include "imaging/answer.h"
 #include "imaging/objects/effectpaint.h"
 #include "imaging/objects/effects.h"
 #include "imaging/objects/objectstream.h"
@@ -208,10 +209,7 @@ ImageObjectBase::ImageObjectBase(const ImageObjectBase& other)
 
 HRESULT ImageObjectBase::GetKind(LONG* kind)
 {
-    if (!kind)
-        return E_POINTER;
-    *kind = m_kind;
-    return S_OK;
+    return Answer(kind, m_kind);
 }
 
 HRESULT ImageObjectBase::GetKey(BYTE* key)
@@ -233,10 +231,7 @@ HRESULT ImageObjectBase::SetKey(const BYTE* key)
 
 HRESULT ImageObjectBase::GetFrame(TOvuSize* size)
 {
-    if (!size)
-        return E_POINTER;
-    *size = m_size;
-    return S_OK;
+    return Answer(size, m_size);
 }
 
 HRESULT ImageObjectBase::SetFrame(const TOvuSize& size)
@@ -253,10 +248,7 @@ HRESULT ImageObjectBase::SetFrame(const TOvuSize& size)
 
 HRESULT ImageObjectBase::GetFitMode(LONG* mode)
 {
-    if (!mode)
-        return E_POINTER;
-    *mode = m_fitMode;
-    return S_OK;
+    return Answer(mode, m_fitMode);
 }
 
 HRESULT ImageObjectBase::SetFitMode(LONG mode)
@@ -553,10 +545,7 @@ HRESULT ImageObjectBase::GetValueNames(QStringList* names)
 
 HRESULT ImageObjectBase::GetMask(ImagePtr* mask)
 {
-    if (!mask)
-        return E_POINTER;
-    *mask = m_mask;
-    return S_OK;
+    return Answer(mask, m_mask);
 }
 
 HRESULT ImageObjectBase::SetMask(const ImagePtr& mask)
@@ -568,10 +557,7 @@ HRESULT ImageObjectBase::SetMask(const ImagePtr& mask)
 
 HRESULT ImageObjectBase::GetEffectCount(LONG* count)
 {
-    if (!count)
-        return E_POINTER;
-    *count = m_effects.size();
-    return S_OK;
+    return Answer(count, m_effects.size());
 }
 
 HRESULT ImageObjectBase::GetEffect(LONG index, ImageEffectPtr* effect)

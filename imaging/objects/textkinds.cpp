@@ -1,5 +1,6 @@
 #include "imaging/objects/textkinds.h"
 
+#include "imaging/answer.h"
 #include "imaging/objects/imageobjectbase.h"
 #include "imaging/objects/objectstream.h"
 
@@ -242,17 +243,11 @@ class TextContentHolder : public Interfaces {
 public:
     HRESULT GetLength(LONG* length) override
     {
-        if (!length)
-            return E_POINTER;
-        *length = m_content.Length();
-        return S_OK;
+        return Answer(length, m_content.Length());
     }
     HRESULT GetText(LONG first, LONG count, QString* text) override
     {
-        if (!text)
-            return E_POINTER;
-        *text = m_content.Text(first, count);
-        return S_OK;
+        return Answer(text, m_content.Text(first, count));
     }
     HRESULT InsertText(const QString& text) override
     {
@@ -273,10 +268,7 @@ public:
     }
     HRESULT GetInsertPosition(LONG* position) override
     {
-        if (!position)
-            return E_POINTER;
-        *position = m_content.InsertPosition();
-        return S_OK;
+        return Answer(position, m_content.InsertPosition());
     }
     HRESULT SetInsertFormat(const TextCharFormat& format) override
     {
@@ -285,10 +277,7 @@ public:
     }
     HRESULT GetInsertFormat(TextCharFormat* format) override
     {
-        if (!format)
-            return E_POINTER;
-        *format = m_content.InsertFormat();
-        return S_OK;
+        return Answer(format, m_content.InsertFormat());
     }
     HRESULT GetCharFormat(LONG first, LONG count, TextCharFormat* format) override
     {
@@ -305,17 +294,11 @@ public:
     }
     HRESULT EnumFormatRuns(LONG first, LONG end, DWORD mask, EnumTextRangePtr* runs) override
     {
-        if (!runs)
-            return E_POINTER;
-        *runs = std::make_shared<RangeEnumerator>(m_content.FormatRuns(first, end, mask));
-        return S_OK;
+        return Answer(runs, std::make_shared<RangeEnumerator>(m_content.FormatRuns(first, end, mask)));
     }
     HRESULT GetParaFormat(LONG first, LONG count, TextParaFormat* format) override
     {
-        if (!format)
-            return E_POINTER;
-        *format = m_content.ParaFormat(first, count);
-        return S_OK;
+        return Answer(format, m_content.ParaFormat(first, count));
     }
     HRESULT SetParaFormat(LONG first, LONG count, const TextParaFormat& format) override
     {
@@ -325,17 +308,11 @@ public:
     }
     HRESULT GetLabelNames(QStringList* names) override
     {
-        if (!names)
-            return E_POINTER;
-        *names = m_content.LabelNames();
-        return S_OK;
+        return Answer(names, m_content.LabelNames());
     }
     HRESULT EnumLabelRanges(const QString& name, EnumTextRangePtr* ranges) override
     {
-        if (!ranges)
-            return E_POINTER;
-        *ranges = std::make_shared<RangeEnumerator>(m_content.LabelRanges(name));
-        return S_OK;
+        return Answer(ranges, std::make_shared<RangeEnumerator>(m_content.LabelRanges(name)));
     }
     HRESULT MarkRange(const QString& name, LONG first, LONG end) override
     {
@@ -361,10 +338,7 @@ protected:
     template <class T>
     static HRESULT Get(T* out, const T& value)
     {
-        if (!out)
-            return E_POINTER;
-        *out = value;
-        return S_OK;
+        return Answer(out, value);
     }
     template <class T>
     HRESULT Set(T& member, const T& value)
