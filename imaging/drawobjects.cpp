@@ -108,30 +108,16 @@ private:
     VectorImagePtr m_vector;
 };
 
-template <class Object, class Interface>
-HRESULT Create(std::shared_ptr<Interface>* object)
-{
-    if (!object)
-        return E_POINTER;
-    try {
-        *object = std::make_shared<Object>();
-    } catch (const std::bad_alloc&) {
-        object->reset();
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
-}
-
 } // namespace
 
 HRESULT CreateBitmapDrawObject(std::shared_ptr<IBitmapDrawObject>* object)
 {
-    return Create<BitmapDrawObject>(object);
+    return AnswerNew<BitmapDrawObject>(object);
 }
 
 HRESULT CreateVectorDrawObject(std::shared_ptr<IVectorDrawObject>* object)
 {
-    return Create<VectorDrawObject>(object);
+    return AnswerNew<VectorDrawObject>(object);
 }
 
 } // namespace ovuImage

@@ -166,15 +166,7 @@ private:
 
 HRESULT CreateLookupTable(LookupTablePtr* table)
 {
-    if (!table)
-        return E_POINTER;
-    try {
-        *table = std::make_shared<LookupTable>();
-    } catch (const std::bad_alloc&) {
-        table->reset();
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+    return AnswerNew<LookupTable>(table);
 }
 
 HRESULT SaveLookupTableToStream(ILookupTable* table, IStream* stream)

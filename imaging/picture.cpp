@@ -844,15 +844,7 @@ HRESULT Picture::SaveToStream(IStream* stream, LONG reserved)
 
 HRESULT CreateImage(ImagePtr* image)
 {
-    if (!image)
-        return E_POINTER;
-    try {
-        *image = std::make_shared<Picture>();
-        return S_OK;
-    } catch (const std::bad_alloc&) {
-        image->reset();
-        return E_OUTOFMEMORY;
-    }
+    return AnswerNew<Picture>(image);
 }
 
 HRESULT CreateImageFromPixels(const QImage& pixels, ImagePtr* image)

@@ -154,15 +154,7 @@ private:
 
 HRESULT CreateProfileCalculator(ProfileCalculatorPtr* calculator)
 {
-    if (!calculator)
-        return E_POINTER;
-    try {
-        *calculator = std::make_shared<ProfileCalculator>();
-        return S_OK;
-    } catch (const std::bad_alloc&) {
-        calculator->reset();
-        return E_OUTOFMEMORY;
-    }
+    return AnswerNew<ProfileCalculator>(calculator);
 }
 
 } // namespace ovuImage

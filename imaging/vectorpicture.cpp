@@ -1,3 +1,4 @@
+#include "imaging/answer.h"
 #include "imaging/metafiles.h"
 #include "imaging/picture.h"
 
@@ -255,15 +256,7 @@ private:
 
 HRESULT CreateVectorImage(VectorImagePtr* image)
 {
-    if (!image)
-        return E_POINTER;
-    try {
-        *image = std::make_shared<VectorPicture>();
-        return S_OK;
-    } catch (const std::bad_alloc&) {
-        image->reset();
-        return E_OUTOFMEMORY;
-    }
+    return AnswerNew<VectorPicture>(image);
 }
 
 } // namespace ovuImage

@@ -35,11 +35,6 @@ public:
     SHORT hue = 30;
 };
 
-HRESULT Get(float value, float* out)
-{
-    return Answer(out, value);
-}
-
 HRESULT SetGammaValue(float value, float* field)
 {
     if (!std::isfinite(value) || value <= 0)
@@ -60,9 +55,9 @@ class BlackWhiteFilter final : public FilterBase, public IBlackWhiteFilter, publ
 public:
     BlackWhiteFilter() : FilterBase(FILTER_BLACK_WHITE) {}
     ColorFilterPtr Copy() const override { return std::make_shared<BlackWhiteFilter>(*this); }
-    HRESULT GetGamma(float* v) override { return Get(gamma, v); }
+    HRESULT GetGamma(float* v) override { return Answer(v, gamma); }
     HRESULT SetGamma(float v) override { return SetGammaValue(v, &gamma); }
-    HRESULT GetContrast(float* v) override { return Get(contrast, v); }
+    HRESULT GetContrast(float* v) override { return Answer(v, contrast); }
     HRESULT SetContrast(float v) override { return SetFactor(v, &contrast); }
 };
 
@@ -79,9 +74,9 @@ public:
         hue = SHORT(((v % 360) + 360) % 360);
         return S_OK;
     }
-    HRESULT GetGamma(float* v) override { return Get(gamma, v); }
+    HRESULT GetGamma(float* v) override { return Answer(v, gamma); }
     HRESULT SetGamma(float v) override { return SetGammaValue(v, &gamma); }
-    HRESULT GetContrast(float* v) override { return Get(contrast, v); }
+    HRESULT GetContrast(float* v) override { return Answer(v, contrast); }
     HRESULT SetContrast(float v) override { return SetFactor(v, &contrast); }
 };
 
@@ -89,11 +84,11 @@ class CrossProcessFilter final : public FilterBase, public ICrossProcessFilter {
 public:
     CrossProcessFilter() : FilterBase(FILTER_CROSS_PROCESS) {}
     ColorFilterPtr Copy() const override { return std::make_shared<CrossProcessFilter>(*this); }
-    HRESULT GetSaturation(float* v) override { return Get(saturation, v); }
+    HRESULT GetSaturation(float* v) override { return Answer(v, saturation); }
     HRESULT SetSaturation(float v) override { return SetFactor(v, &saturation); }
-    HRESULT GetContrast(float* v) override { return Get(contrast, v); }
+    HRESULT GetContrast(float* v) override { return Answer(v, contrast); }
     HRESULT SetContrast(float v) override { return SetFactor(v, &contrast); }
-    HRESULT GetGamma(float* v) override { return Get(gamma, v); }
+    HRESULT GetGamma(float* v) override { return Answer(v, gamma); }
     HRESULT SetGamma(float v) override { return SetGammaValue(v, &gamma); }
 };
 

@@ -336,11 +336,6 @@ public:
 
 protected:
     template <class T>
-    static HRESULT Get(T* out, const T& value)
-    {
-        return Answer(out, value);
-    }
-    template <class T>
     HRESULT Set(T& member, const T& value)
     {
         if (!(member == value)) {
@@ -382,21 +377,21 @@ public:
         Changed();
         return S_OK;
     }
-    HRESULT GetScale(double* scale) override { return Get(scale, m_scale); }
+    HRESULT GetScale(double* scale) override { return Answer(scale, m_scale); }
     HRESULT SetScale(double scale) override { return ValidScale(scale) ? Set(m_scale, scale) : E_INVALIDARG; }
-    HRESULT GetAutoSize(bool* on) override { return Get(on, m_autoSize); }
+    HRESULT GetAutoSize(bool* on) override { return Answer(on, m_autoSize); }
     HRESULT SetAutoSize(bool on) override { return Set(m_autoSize, on); }
-    HRESULT GetSizeFrame(TextSizeFrame* frame) override { return Get(frame, m_sizeFrame); }
+    HRESULT GetSizeFrame(TextSizeFrame* frame) override { return Answer(frame, m_sizeFrame); }
     HRESULT SetSizeFrame(const TextSizeFrame& frame) override
     {
         return ValidSizeFrame(frame) ? Set(m_sizeFrame, frame) : E_INVALIDARG;
     }
-    HRESULT GetVerticalAlignment(LONG* alignment) override { return Get(alignment, m_verticalAlignment); }
+    HRESULT GetVerticalAlignment(LONG* alignment) override { return Answer(alignment, m_verticalAlignment); }
     HRESULT SetVerticalAlignment(LONG alignment) override
     {
         return alignment >= 0 && alignment <= 2 ? Set(m_verticalAlignment, alignment) : E_INVALIDARG;
     }
-    HRESULT GetFittingMode(LONG* mode) override { return Get(mode, m_fitting); }
+    HRESULT GetFittingMode(LONG* mode) override { return Answer(mode, m_fitting); }
     HRESULT SetFittingMode(LONG mode) override { return Set(m_fitting, mode); }
 
     HRESULT InsertText(const QString& text) override
@@ -427,13 +422,13 @@ public:
 
     HRESULT GetCaret(LONG* position) override { return GetInsertPosition(position); }
     HRESULT SetCaret(LONG position) override { return SetInsertPosition(position); }
-    HRESULT GetSelStart(LONG* position) override { return Get(position, m_selStart); }
+    HRESULT GetSelStart(LONG* position) override { return Answer(position, m_selStart); }
     HRESULT SetSelStart(LONG position) override
     {
         m_selStart = ClampPosition(position);
         return S_OK;
     }
-    HRESULT GetSelEnd(LONG* position) override { return Get(position, m_selEnd); }
+    HRESULT GetSelEnd(LONG* position) override { return Answer(position, m_selEnd); }
     HRESULT SetSelEnd(LONG position) override
     {
         m_selEnd = ClampPosition(position);
@@ -480,7 +475,7 @@ public:
         *rect = exact.toRect();
         return S_OK;
     }
-    HRESULT GetFitToFrame(bool* fits) override { return Get(fits, m_autoSize); }
+    HRESULT GetFitToFrame(bool* fits) override { return Answer(fits, m_autoSize); }
     HRESULT GetTextSize(TextSizeFrame* size) override { return GetSizeFrame(size); }
     HRESULT SetTextSize(const TextSizeFrame& size) override { return SetSizeFrame(size); }
     HRESULT GetTextExtent(const TextView& view, QRect* rect) override
@@ -581,19 +576,19 @@ public:
     {
     }
 
-    HRESULT GetSizeFrame(TextSizeFrame* frame) override { return Get(frame, m_sizeFrame); }
+    HRESULT GetSizeFrame(TextSizeFrame* frame) override { return Answer(frame, m_sizeFrame); }
     HRESULT SetSizeFrame(const TextSizeFrame& frame) override
     {
         return ValidSizeFrame(frame) ? Set(m_sizeFrame, frame) : E_INVALIDARG;
     }
-    HRESULT GetScale(double* scale) override { return Get(scale, m_scale); }
+    HRESULT GetScale(double* scale) override { return Answer(scale, m_scale); }
     HRESULT SetScale(double scale) override { return ValidScale(scale) ? Set(m_scale, scale) : E_INVALIDARG; }
-    HRESULT GetAlignment(LONG* alignment) override { return Get(alignment, m_alignment); }
+    HRESULT GetAlignment(LONG* alignment) override { return Answer(alignment, m_alignment); }
     HRESULT SetAlignment(LONG alignment) override
     {
         return alignment >= 0 && alignment <= 2 ? Set(m_alignment, alignment) : E_INVALIDARG;
     }
-    HRESULT GetKerning(double* kerning) override { return Get(kerning, m_kerning); }
+    HRESULT GetKerning(double* kerning) override { return Answer(kerning, m_kerning); }
     HRESULT SetKerning(double kerning) override
     {
         return std::isfinite(kerning) && kerning >= 0 ? Set(m_kerning, kerning) : E_INVALIDARG;
@@ -703,20 +698,20 @@ public:
     {
     }
 
-    HRESULT GetText(QString* text) override { return Get(text, m_text); }
+    HRESULT GetText(QString* text) override { return Answer(text, m_text); }
     HRESULT SetText(const QString& text) override { return Set(m_text, text); }
-    HRESULT GetSymbology(LONG* symbology) override { return Get(symbology, m_symbology); }
+    HRESULT GetSymbology(LONG* symbology) override { return Answer(symbology, m_symbology); }
     HRESULT SetSymbology(LONG symbology) override
     {
         return symbology >= BARCODE_SYMBOLOGY_CODE39 && symbology <= BARCODE_SYMBOLOGY_CODABAR
                    ? Set(m_symbology, symbology)
                    : E_INVALIDARG;
     }
-    HRESULT GetCharsPerInch(SHORT* chars) override { return Get(chars, m_charsPerInch); }
+    HRESULT GetCharsPerInch(SHORT* chars) override { return Answer(chars, m_charsPerInch); }
     HRESULT SetCharsPerInch(SHORT chars) override { return chars >= 0 ? Set(m_charsPerInch, chars) : E_INVALIDARG; }
-    HRESULT GetBarColor(DWORD* color) override { return Get(color, m_color); }
+    HRESULT GetBarColor(DWORD* color) override { return Answer(color, m_color); }
     HRESULT SetBarColor(DWORD color) override { return Set(m_color, color); }
-    HRESULT GetAlignment(LONG* alignment) override { return Get(alignment, m_alignment); }
+    HRESULT GetAlignment(LONG* alignment) override { return Answer(alignment, m_alignment); }
     HRESULT SetAlignment(LONG alignment) override
     {
         return alignment >= BARCODE_ALIGN_LEFT && alignment <= BARCODE_ALIGN_RIGHT ? Set(m_alignment, alignment)
@@ -779,14 +774,14 @@ public:
     {
     }
 
-    HRESULT GetText(QString* text) override { return Get(text, m_text); }
+    HRESULT GetText(QString* text) override { return Answer(text, m_text); }
     HRESULT SetText(const QString& text) override { return Set(m_text, text); }
-    HRESULT GetSymbology(LONG* symbology) override { return Get(symbology, m_symbology); }
+    HRESULT GetSymbology(LONG* symbology) override { return Answer(symbology, m_symbology); }
     HRESULT SetSymbology(LONG symbology) override
     {
         return symbology == BARCODE2D_SYMBOLOGY_QR ? Set(m_symbology, symbology) : E_INVALIDARG;
     }
-    HRESULT GetBarColor(DWORD* color) override { return Get(color, m_color); }
+    HRESULT GetBarColor(DWORD* color) override { return Answer(color, m_color); }
     HRESULT SetBarColor(DWORD color) override { return Set(m_color, color); }
     HRESULT GetEncodeError(QString* message) override { return EncodeError(message); }
 
