@@ -498,11 +498,7 @@ HRESULT Picture::SaveEncodedToStream(IStream* stream, LONG fileType, LONG bitsPe
             writer.setQuality(std::max(1, 100 - 5 * int(std::min<LONG>(quality, 19))));
         if (!writer.write(out))
             return E_FAIL;
-        ULONG written = 0;
-        const HRESULT hr = stream->Write(bytes.constData(), ULONG(bytes.size()), &written);
-        if (FAILED(hr))
-            return hr;
-        return written == ULONG(bytes.size()) ? S_OK : STG_E_MEDIUMFULL;
+        return WriteWhole(stream, bytes);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
@@ -832,14 +828,19 @@ HRESULT Picture::SaveToStream(IStream* stream, LONG reserved)
         const QByteArray bytes = WritePictureForm(m_pixels, m_matte, mask);
         if (bytes.isEmpty())
             return E_FAIL;
-        ULONG written = 0;
-        const HRESULT hr = stream->Write(bytes.constData(), ULONG(bytes.size()), &written);
-        if (FAILED(hr))
-            return hr;
-        return written == ULONG(bytes.size()) ? S_OK : STG_E_MEDIUMFULL;
+        return WriteWhole(stream, bytes);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
+}
+
+HRESULT WriteWhole(IStream* stream, const QByteArray& bytes)
+{
+    ULONG written = 0;
+    const HRESULT hr = stream->Write(bytes.constData(), ULONG(bytes.size()), &written);
+    if (FAILED(hr))
+        return hr;
+    return written == ULONG(bytes.size()) ? S_OK : STG_E_MEDIUMFULL;
 }
 
 HRESULT CreateImage(ImagePtr* image)

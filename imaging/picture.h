@@ -24,6 +24,9 @@ QByteArray WritePictureForm(const QImage& pixels, const QImage& matte, const Pic
 HRESULT ReadPictureFormAfterMagic(IStream* stream, QImage* pixels, QImage* matte, PictureFormMask* mask = nullptr);
 bool IsPictureFormMagic(const QByteArray& bytes);
 
+// All the bytes written to the stream; STG_E_MEDIUMFULL when it takes fewer.
+HRESULT WriteWhole(IStream* stream, const QByteArray& bytes);
+
 class Picture final : public IImageExtended,
                       public IImageFileInfo,
                       public IImageAdjust,

@@ -195,11 +195,7 @@ public:
             qToLittleEndian(quint32(m_drawing.bytes.size()), word);
             out.append(word, 4);
             out.append(m_drawing.bytes);
-            ULONG written = 0;
-            const HRESULT hr = stream->Write(out.constData(), ULONG(out.size()), &written);
-            if (FAILED(hr))
-                return hr;
-            return written == ULONG(out.size()) ? S_OK : STG_E_MEDIUMFULL;
+            return WriteWhole(stream, out);
         } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;
         }
