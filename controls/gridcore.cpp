@@ -712,34 +712,30 @@ bool CGridCore::SetItemNoHighlight(int row, int column, bool on)
     return cell && SetItemState(row, column, on ? cell->state | GVIS_NOHIGHLIGHT : cell->state & ~GVIS_NOHIGHLIGHT);
 }
 
-bool CGridCore::SetItemBkColour(int row, int column, uint32_t colour)
+template <class T>
+bool CGridCore::SetCellField(int row, int column, T GridCellFields::*field, const T& value)
 {
     CGridCell* cell = GetCell(row, column);
     if (!cell)
         return false;
-    cell->bkColour = colour;
+    cell->*field = value;
     InvalidateCell(row, column);
     return true;
+}
+
+bool CGridCore::SetItemBkColour(int row, int column, uint32_t colour)
+{
+    return SetCellField<uint32_t>(row, column, &GridCellFields::bkColour, colour);
 }
 
 bool CGridCore::SetItemFgColour(int row, int column, uint32_t colour)
 {
-    CGridCell* cell = GetCell(row, column);
-    if (!cell)
-        return false;
-    cell->fgColour = colour;
-    InvalidateCell(row, column);
-    return true;
+    return SetCellField<uint32_t>(row, column, &GridCellFields::fgColour, colour);
 }
 
 bool CGridCore::SetItemFont(int row, int column, const QFont& font)
 {
-    CGridCell* cell = GetCell(row, column);
-    if (!cell)
-        return false;
-    cell->font = font;
-    InvalidateCell(row, column);
-    return true;
+    return SetCellField<QFont>(row, column, &GridCellFields::font, font);
 }
 
 QFont CGridCore::GetItemFont(int row, int column) const
@@ -750,22 +746,12 @@ QFont CGridCore::GetItemFont(int row, int column) const
 
 bool CGridCore::SetItemImage(int row, int column, int image)
 {
-    CGridCell* cell = GetCell(row, column);
-    if (!cell)
-        return false;
-    cell->image = image;
-    InvalidateCell(row, column);
-    return true;
+    return SetCellField<int>(row, column, &GridCellFields::image, image);
 }
 
 bool CGridCore::SetItemEllipsis(int row, int column, int ellipsis)
 {
-    CGridCell* cell = GetCell(row, column);
-    if (!cell)
-        return false;
-    cell->ellipsis = ellipsis;
-    InvalidateCell(row, column);
-    return true;
+    return SetCellField<int>(row, column, &GridCellFields::ellipsis, ellipsis);
 }
 
 void CGridCore::SetModified(bool modified, int row, int column)
