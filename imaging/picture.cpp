@@ -834,6 +834,21 @@ HRESULT Picture::SaveToStream(IStream* stream, LONG reserved)
     }
 }
 
+HRESULT ReadExactly(IStream* stream, char* data, quint32 count)
+{
+    quint32 done = 0;
+    while (done < count) {
+        ULONG got = 0;
+        const HRESULT hr = stream->Read(data + done, count - done, &got);
+        if (FAILED(hr))
+            return hr;
+        if (got == 0)
+            return E_BAD_DATA;
+        done += got;
+    }
+    return S_OK;
+}
+
 HRESULT WriteWhole(IStream* stream, const QByteArray& bytes)
 {
     ULONG written = 0;

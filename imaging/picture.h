@@ -24,6 +24,8 @@ QByteArray WritePictureForm(const QImage& pixels, const QImage& matte, const Pic
 HRESULT ReadPictureFormAfterMagic(IStream* stream, QImage* pixels, QImage* matte, PictureFormMask* mask = nullptr);
 bool IsPictureFormMagic(const QByteArray& bytes);
 
+// `count` bytes read from the stream; ERROR_INVALID_DATA when it ends before.
+HRESULT ReadExactly(IStream* stream, char* data, quint32 count);
 // All the bytes written to the stream; STG_E_MEDIUMFULL when it takes fewer.
 HRESULT WriteWhole(IStream* stream, const QByteArray& bytes);
 

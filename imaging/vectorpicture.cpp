@@ -90,21 +90,6 @@ bool Prepare(Format format, const QByteArray& bytes, Drawing* drawing)
     return true;
 }
 
-HRESULT ReadExactly(IStream* stream, char* data, quint32 count)
-{
-    quint32 done = 0;
-    while (done < count) {
-        ULONG got = 0;
-        const HRESULT hr = stream->Read(data + done, count - done, &got);
-        if (FAILED(hr))
-            return hr;
-        if (got == 0)
-            return E_BAD_DATA;
-        done += got;
-    }
-    return S_OK;
-}
-
 class VectorPicture final : public IVectorImage, public IVectorPersist {
 public:
     HRESULT GetWidth(LONG* width) override
