@@ -2,6 +2,7 @@
 
 #include "imaging/answer.h"
 #include "imaging/objects/objectstream.h"
+#include "imaging/objects/objectsupport.h"
 
 #include <QDataStream>
 #include <QPainter>
@@ -9,23 +10,6 @@
 namespace ovuImage {
 
 namespace {
-
-bool StorableTag(const VARIANT& tag)
-{
-    switch (tag.vt) {
-    case VT_EMPTY:
-    case VT_NULL:
-    case VT_I2:
-    case VT_I4:
-    case VT_R4:
-    case VT_R8:
-    case VT_BOOL:
-    case VT_BSTR:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool IsPhysical(LONG units)
 {
@@ -114,7 +98,7 @@ HRESULT Composite::Insert(const VARIANT& tag, const QString& name, const OvuFram
 {
     if (!object)
         return E_POINTER;
-    if (!StorableTag(tag) || ObjectHolds(object.get(), this, 0))
+    if (!StorableValue(tag) || ObjectHolds(object.get(), this, 0))
         return E_INVALIDARG;
     Item item;
     HRESULT hr = VariantCopy(&item.tag, &tag);

@@ -67,6 +67,23 @@ QImage DrawablePixels(IImage* image)
     return picture ? picture->DrawablePixels() : QImage();
 }
 
+bool StorableValue(const VARIANT& value)
+{
+    switch (value.vt) {
+    case VT_EMPTY:
+    case VT_NULL:
+    case VT_I2:
+    case VT_I4:
+    case VT_R4:
+    case VT_R8:
+    case VT_BOOL:
+    case VT_BSTR:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void DrawPlaceholder(QPainter* painter, const QRectF& rect)
 {
     painter->save();
@@ -490,21 +507,8 @@ HRESULT ImageObjectBase::GetValue(const QString& name, VARIANT* value)
 
 HRESULT ImageObjectBase::SetValue(const QString& name, const VARIANT& value)
 {
-    if (name.isEmpty())
+    if (name.isEmpty() || !StorableValue(value))
         return E_INVALIDARG;
-    switch (value.vt) {
-    case VT_EMPTY:
-    case VT_NULL:
-    case VT_I2:
-    case VT_I4:
-    case VT_R4:
-    case VT_R8:
-    case VT_BOOL:
-    case VT_BSTR:
-        break;
-    default:
-        return E_INVALIDARG;
-    }
     VARIANT copy;
     HRESULT hr = VariantCopy(&copy, &value);
     if (FAILED(hr))
