@@ -241,6 +241,10 @@ protected:
     bool m_hasSelectionBase = false;
 
 private:
+    // Sets one field of a cell and redraws it; false when there is no such cell.
+    template <class T>
+    bool SetCellField(int row, int column, T GridCellFields::*field, const T& value);
+
     struct RowInfo {
         int height = 0;
         QVariant data;

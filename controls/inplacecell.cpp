@@ -27,3 +27,29 @@ QKeyEvent* InPlaceTabPress(QEvent* event)
     auto* key = static_cast<QKeyEvent*>(event);
     return key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab ? key : nullptr;
 }
+
+int EndKeyOf(int key, bool ctrl)
+{
+    switch (key) {
+    case Qt::Key_Left:
+        return kEndKeyLeft;
+    case Qt::Key_Right:
+        return kEndKeyRight;
+    case Qt::Key_Up:
+        return kEndKeyUp;
+    case Qt::Key_Down:
+        return kEndKeyDown;
+    case Qt::Key_PageUp:
+        return kEndKeyPageUp;
+    case Qt::Key_PageDown:
+        return kEndKeyPageDown;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return kEndKeyTab;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return ctrl ? kEndKeyCtrlEnter : kEndKeyReturn;
+    default:
+        return kEndKeyNone;
+    }
+}

@@ -37,6 +37,10 @@ private:
     bool m_sent = false;
 };
 
+// The end key an editor reports for a key that can end an edit (arrows, pages, Tab and
+// Shift+Tab, Return and Enter; Ctrl+Return its own), kEndKeyNone for any other key.
+int EndKeyOf(int key, bool ctrl);
+
 // Tab and Shift+Tab end an edit instead of moving the focus along the window: the key event when
 // `event` is one of them, else null.
 QKeyEvent* InPlaceTabPress(QEvent* event);

@@ -154,29 +154,19 @@ void CInPlaceLineEdit::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Left:
     case Qt::Key_Right:
         if (m_arrowsEnd)
-            EndWithKey(event->key() == Qt::Key_Left ? kEndKeyLeft : kEndKeyRight);
+            EndWithKey(EndKeyOf(event->key(), false));
         else
             QLineEdit::keyPressEvent(event);
         return;
     case Qt::Key_Up:
-        EndWithKey(kEndKeyUp);
-        return;
     case Qt::Key_Down:
-        EndWithKey(kEndKeyDown);
-        return;
     case Qt::Key_PageUp:
-        EndWithKey(kEndKeyPageUp);
-        return;
     case Qt::Key_PageDown:
-        EndWithKey(kEndKeyPageDown);
-        return;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
-        EndWithKey(kEndKeyTab);
-        return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        EndWithKey(modifiers & Qt::ControlModifier ? kEndKeyCtrlEnter : kEndKeyReturn);
+        EndWithKey(EndKeyOf(event->key(), modifiers & Qt::ControlModifier));
         return;
     case Qt::Key_Escape:
         setText(m_shownText);

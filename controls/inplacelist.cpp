@@ -85,35 +85,26 @@ void CInPlaceList::keyPressEvent(QKeyEvent* event)
 {
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     switch (event->key()) {
-    case Qt::Key_Left:
-        EndWithKey(kEndKeyLeft);
-        return;
-    case Qt::Key_Right:
-        EndWithKey(kEndKeyRight);
-        return;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
     case Qt::Key_Up:
     case Qt::Key_Down:
         if (!ctrl)
             break; // the pick list pages and moves
-        EndWithKey(event->key() == Qt::Key_PageUp     ? kEndKeyPageUp
-                   : event->key() == Qt::Key_PageDown ? kEndKeyPageDown
-                   : event->key() == Qt::Key_Up       ? kEndKeyUp
-                                                      : kEndKeyDown);
+        EndWithKey(EndKeyOf(event->key(), ctrl));
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        EndWithKey(EndKeyOf(event->key(), ctrl));
         return;
     case Qt::Key_Escape:
         setCurrentRow(m_startIndex, QItemSelectionModel::NoUpdate);
         viewport()->update();
         EndWithKey(kEndKeyEscape);
-        return;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        EndWithKey(kEndKeyTab);
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        EndWithKey(ctrl ? kEndKeyCtrlEnter : kEndKeyReturn);
         return;
     default:
         break;

@@ -240,67 +240,47 @@ void COwnerCtl::paintEvent(QPaintEvent* event)
     PaintClient(dc, event->rect() & ClientRect());
 }
 
-void COwnerCtl::mousePressEvent(QMouseEvent* event)
+void COwnerCtl::RouteMouse(const QMouseEvent& event, const MouseRoute& route)
 {
-    const UINT flags = FlagsOf(*event);
-    const int x = event->pos().x();
-    const int y = event->pos().y();
+    const UINT flags = FlagsOf(event);
+    const int x = event.pos().x();
+    const int y = event.pos().y();
     TRY_COMMAND
     {
-        if (event->button() == Qt::LeftButton) {
-            emit notify(GetDlgCtrlID(), NM_CLICK);
-            m_owner ? m_owner->OnCtlLButtonDown(this, flags, x, y) : OnCtlLButtonDown(flags, x, y);
-        } else if (event->button() == Qt::RightButton) {
-            emit notify(GetDlgCtrlID(), NM_RCLICK);
-            m_owner ? m_owner->OnCtlRButtonDown(this, flags, x, y) : OnCtlRButtonDown(flags, x, y);
-        }
+        if (route.notifyCode != 0)
+            emit notify(GetDlgCtrlID(), route.notifyCode);
+        m_owner ? (m_owner->*route.toOwner)(this, flags, x, y) : (this->*route.toSelf)(flags, x, y);
     }
     CATCH_COMMAND
+}
+
+void COwnerCtl::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        RouteMouse(*event, {&COwnerCtlOwner::OnCtlLButtonDown, &COwnerCtl::OnCtlLButtonDown, NM_CLICK});
+    else if (event->button() == Qt::RightButton)
+        RouteMouse(*event, {&COwnerCtlOwner::OnCtlRButtonDown, &COwnerCtl::OnCtlRButtonDown, NM_RCLICK});
 }
 
 void COwnerCtl::mouseReleaseEvent(QMouseEvent* event)
 {
-    const UINT flags = FlagsOf(*event);
-    const int x = event->pos().x();
-    const int y = event->pos().y();
-    TRY_COMMAND
-    {
-        if (event->button() == Qt::LeftButton) {
-            emit notify(GetDlgCtrlID(), NM_DBLCLK);
-            m_owner ? m_owner->OnCtlLButtonUp(this, flags, x, y) : OnCtlLButtonUp(flags, x, y);
-        } else if (event->button() == Qt::RightButton) {
-            emit notify(GetDlgCtrlID(), NM_RDBLCLK);
-            m_owner ? m_owner->OnCtlRButtonUp(this, flags, x, y) : OnCtlRButtonUp(flags, x, y);
-        }
-    }
-    CATCH_COMMAND
+    if (event->button() == Qt::LeftButton)
+        RouteMouse(*event, {&COwnerCtlOwner::OnCtlLButtonUp, &COwnerCtl::OnCtlLButtonUp, NM_DBLCLK});
+    else if (event->button() == Qt::RightButton)
+        RouteMouse(*event, {&COwnerCtlOwner::OnCtlRButtonUp, &COwnerCtl::OnCtlRButtonUp, NM_RDBLCLK});
 }
 
 void COwnerCtl::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    const UINT flags = FlagsOf(*event);
-    const int x = event->pos().x();
-    const int y = event->pos().y();
-    TRY_COMMAND
-    {
-        if (event->button() == Qt::LeftButton)
-            m_owner ? m_owner->OnCtlLButtonDblClk(this, flags, x, y) : OnCtlLButtonDblClk(flags, x, y);
-        else if (event->button() == Qt::RightButton)
-            m_owner ? m_owner->OnCtlRButtonDblClk(this, flags, x, y) : OnCtlRButtonDblClk(flags, x, y);
-    }
-    CATCH_COMMAND
+    if (event->button() == Qt::LeftButton)
+        RouteMouse(*event, {&COwnerCtlOwner::OnCtlLButtonDblClk, &COwnerCtl::OnCtlLButtonDblClk, 0});
+    else if (event->button() == Qt::RightButton)
+        RouteMouse(*event, {&COwnerCtlOwner::OnCtlRButtonDblClk, &COwnerCtl::OnCtlRButtonDblClk, 0});
 }
 
 void COwnerCtl::mouseMoveEvent(QMouseEvent* event)
 {
-    const UINT flags = FlagsOf(*event);
-    const int x = event->pos().x();
-    const int y = event->pos().y();
-    TRY_COMMAND
-    {
-        m_owner ? m_owner->OnCtlMouseMove(this, flags, x, y) : OnCtlMouseMove(flags, x, y);
-    }
-    CATCH_COMMAND
+    RouteMouse(*event, {&COwnerCtlOwner::OnCtlMouseMove, &COwnerCtl::OnCtlMouseMove, 0});
 }
 
 void COwnerCtl::wheelEvent(QWheelEvent* event)

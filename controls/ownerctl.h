@@ -138,6 +138,14 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Where a mouse event goes: to the owner's handler when there is an owner, else to the
+    // control's own; the parent is told `notifyCode` first (0: nothing).
+    struct MouseRoute {
+        void (COwnerCtlOwner::*toOwner)(COwnerCtl*, UINT, int, int);
+        void (COwnerCtl::*toSelf)(UINT, int, int);
+        int notifyCode;
+    };
+    void RouteMouse(const QMouseEvent& event, const MouseRoute& route);
     void CancelRedrawLater();
 
     COwnerCtlOwner* m_owner;

@@ -407,8 +407,7 @@ void COvuTextImageCtrl::MoveTo(long position, bool extend)
         position = length - 1;
     const long caret = CaretPosition();
     LONG start = 0, end = 0;
-    ThrowIfFailed(m_editing->GetSelStart(&start));
-    ThrowIfFailed(m_editing->GetSelEnd(&end));
+    ReadSelection(&start, &end);
     const LONG oldStart = start, oldEnd = end;
     bool changed = false;
     auto setStart = [&](LONG value) {
@@ -520,45 +519,62 @@ void COvuTextImageCtrl::MoveByLine(bool down, bool extend)
     MoveToPoint(target, extend);
 }
 
+void COvuTextImageCtrl::ReadSelection(LONG* start, LONG* end)
+{
+    ThrowIfFailed(m_editing->GetSelStart(start));
+    ThrowIfFailed(m_editing->GetSelEnd(end));
+}
+
+void COvuTextImageCtrl::DeleteRange(LONG start, LONG end)
+{
+    ThrowIfFailed(m_text->DeleteText(std::min(start, end), std::abs(end - start)));
+}
+
+LONG COvuTextImageCtrl::TakeEditedCaret()
+{
+    LONG caret = 0;
+    ThrowIfFailed(m_editing->GetCaret(&caret));
+    m_caretPosition = caret;
+    m_caretState = std::max(m_caretState, 1);
+    return caret;
+}
+
+void COvuTextImageCtrl::CollapseSelection(LONG caret)
+{
+    ThrowIfFailed(m_editing->SetSelStart(caret));
+    ThrowIfFailed(m_editing->SetSelEnd(caret));
+    emit selChanged(caret, caret, caret);
+}
+
 void COvuTextImageCtrl::Type(const QString& text)
 {
     LONG start = 0, end = 0;
-    ThrowIfFailed(m_editing->GetSelStart(&start));
-    ThrowIfFailed(m_editing->GetSelEnd(&end));
+    ReadSelection(&start, &end);
     if (start != end)
-        ThrowIfFailed(m_text->DeleteText(std::min(start, end), std::abs(end - start)));
+        DeleteRange(start, end);
     TextCharFormat codePage;
     codePage.mask = CFM_CODEPAGE;
     codePage.codePage = KeyboardCodePage();
     ThrowIfFailed(m_text->SetInsertFormat(codePage));
     HideCaret();
     ThrowIfFailed(m_text->InsertText(text));
-    LONG caret = 0;
-    ThrowIfFailed(m_editing->GetCaret(&caret));
-    m_caretPosition = caret;
-    m_caretState = std::max(m_caretState, 1);
-    ThrowIfFailed(m_editing->SetSelStart(caret));
-    ThrowIfFailed(m_editing->SetSelEnd(caret));
-    emit selChanged(caret, caret, caret);
+    CollapseSelection(TakeEditedCaret());
 }
 
 void COvuTextImageCtrl::DeleteBackward()
 {
     LONG start = 0, end = 0;
-    ThrowIfFailed(m_editing->GetSelStart(&start));
-    ThrowIfFailed(m_editing->GetSelEnd(&end));
+    ReadSelection(&start, &end);
     HideCaret();
     if (start != end)
-        ThrowIfFailed(m_text->DeleteText(std::min(start, end), std::abs(end - start)));
+        DeleteRange(start, end);
     else if (end > 0)
         ThrowIfFailed(m_text->DeleteText(end - 1, 1));
     else
         ThrowIfFailed(m_text->DeleteText(0, 0));
-    LONG newStart = 0, caret = 0;
+    LONG newStart = 0;
     ThrowIfFailed(m_editing->GetSelStart(&newStart));
-    ThrowIfFailed(m_editing->GetCaret(&caret));
-    m_caretPosition = caret;
-    m_caretState = std::max(m_caretState, 1);
+    const LONG caret = TakeEditedCaret();
     if (caret != newStart)
         PlaceCaret(newStart);
     emit selChanged(newStart, newStart, newStart);
@@ -567,17 +583,13 @@ void COvuTextImageCtrl::DeleteBackward()
 void COvuTextImageCtrl::DeleteForward()
 {
     LONG start = 0, end = 0;
-    ThrowIfFailed(m_editing->GetSelStart(&start));
-    ThrowIfFailed(m_editing->GetSelEnd(&end));
+    ReadSelection(&start, &end);
     HideCaret();
     if (start != end)
-        ThrowIfFailed(m_text->DeleteText(std::min(start, end), std::abs(end - start)));
+        DeleteRange(start, end);
     else
         ThrowIfFailed(m_text->DeleteText(start, 1));
-    LONG caret = 0;
-    ThrowIfFailed(m_editing->GetCaret(&caret));
-    m_caretPosition = caret;
-    m_caretState = std::max(m_caretState, 1);
+    const LONG caret = TakeEditedCaret();
     emit selChanged(caret, caret, caret);
 }
 
@@ -586,8 +598,7 @@ void COvuTextImageCtrl::Copy()
     if (!m_extent)
         return;
     LONG start = 0, end = 0;
-    ThrowIfFailed(m_editing->GetSelStart(&start));
-    ThrowIfFailed(m_editing->GetSelEnd(&end));
+    ReadSelection(&start, &end);
     if (start == end)
         return;
     const LONG first = std::min(start, end);
@@ -641,10 +652,9 @@ void COvuTextImageCtrl::Paste()
     if (block->text.isEmpty() || !m_extent)
         return;
     LONG start = 0, end = 0;
-    ThrowIfFailed(m_editing->GetSelStart(&start));
-    ThrowIfFailed(m_editing->GetSelEnd(&end));
+    ReadSelection(&start, &end);
     if (start != end)
-        ThrowIfFailed(m_text->DeleteText(std::min(start, end), std::abs(end - start)));
+        DeleteRange(start, end);
     const LONG at = std::min(start, end);
     HideCaret();
     ThrowIfFailed(m_editing->SetCaret(at));
@@ -665,13 +675,7 @@ void COvuTextImageCtrl::Paste()
             ThrowIfFailed(paragraphs->SetParaFormat(at + offset, next - offset, ParaFormatOf(block->paragraphs[i].format)));
         }
     }
-    LONG caret = 0;
-    ThrowIfFailed(m_editing->GetCaret(&caret));
-    m_caretPosition = caret;
-    m_caretState = std::max(m_caretState, 1);
-    ThrowIfFailed(m_editing->SetSelStart(caret));
-    ThrowIfFailed(m_editing->SetSelEnd(caret));
-    emit selChanged(caret, caret, caret);
+    CollapseSelection(TakeEditedCaret());
 }
 
 void COvuTextImageCtrl::SelectAll()

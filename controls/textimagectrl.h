@@ -80,6 +80,12 @@ private:
     void MoveByLine(bool down, bool extend);
 
     void KeyDown(QKeyEvent* event);
+    void ReadSelection(LONG* start, LONG* end);
+    void DeleteRange(LONG start, LONG end);
+    // The caret after an edit, kept and shown from now on.
+    LONG TakeEditedCaret();
+    // An empty selection at the caret, told to the listeners.
+    void CollapseSelection(LONG caret);
     void Type(const QString& text);
     void DeleteBackward();
     void DeleteForward();

@@ -168,10 +168,7 @@ void CDesigns::RescanAndAnnounce()
 void CDesigns::SetDefaultFolders()
 {
     m_secondList = true;
-    m_mode = 1;
-    m_workspaceCode.clear();
-    m_workspaceFolders.clear();
-    m_mainFolder.clear();
+    SetPlace(1, QString(), QString(), QString());
     RescanAndAnnounce();
 }
 
@@ -180,10 +177,7 @@ void CDesigns::SetFolder(const QString& folder)
     if (m_mode == 1 && !m_secondList && m_mainFolder == folder)
         return;
     m_secondList = false;
-    m_mode = 1;
-    m_workspaceCode.clear();
-    m_workspaceFolders.clear();
-    m_mainFolder = folder;
+    SetPlace(1, QString(), QString(), folder);
     RescanAndAnnounce();
 }
 
@@ -192,20 +186,22 @@ void CDesigns::SetWorkspace(const QString& code, const QString& folders, const Q
     if (m_mode == 2 && code.compare(m_workspaceCode, Qt::CaseInsensitive) == 0 &&
         folders.compare(m_workspaceFolders, Qt::CaseInsensitive) == 0 && folder == m_mainFolder)
         return;
-    m_mode = 2;
-    m_workspaceCode = code;
-    m_workspaceFolders = folders;
-    m_mainFolder = folder;
+    SetPlace(2, code, folders, folder);
     RescanAndAnnounce();
 }
 
 void CDesigns::Reset()
 {
     m_secondList = false;
-    m_mode = 0;
-    m_workspaceCode.clear();
-    m_workspaceFolders.clear();
-    m_mainFolder.clear();
+    SetPlace(0, QString(), QString(), QString());
+}
+
+void CDesigns::SetPlace(int mode, const QString& code, const QString& folders, const QString& folder)
+{
+    m_mode = mode;
+    m_workspaceCode = code;
+    m_workspaceFolders = folders;
+    m_mainFolder = folder;
 }
 
 bool CDesigns::ScanRoot(const QString& folder, ScanContext& context)

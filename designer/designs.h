@@ -152,6 +152,8 @@ private:
     static void ClearSet(CDesignSet& set);
     bool Prune();
     void RescanAndAnnounce();
+    // Where the designs are looked for: the mode and its workspace and folder.
+    void SetPlace(int mode, const QString& code, const QString& folders, const QString& folder);
 
     struct CachedHeader {
         qint64 modified = 0; // nanoseconds since the epoch

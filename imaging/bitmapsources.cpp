@@ -3,6 +3,7 @@
 #include "foundation/base64.h"
 #include "foundation/comerror.h"
 #include "foundation/md5.h"
+#include "imaging/answer.h"
 #include "platform/variant.h"
 
 #include <QFile>
@@ -14,18 +15,12 @@
 
 HRESULT CBgrRowProcessor::QueryRaster(ovuImage::IBitmapProcessRaster** raster)
 {
-    if (!raster)
-        return E_POINTER;
-    *raster = this;
-    return S_OK;
+    return ovuImage::Answer(raster, this);
 }
 
 HRESULT CBgrRowProcessor::GetName(QString* name)
 {
-    if (!name)
-        return E_POINTER;
-    *name = QString(QLatin1String(""));
-    return S_OK;
+    return ovuImage::Answer(name, QString(QLatin1String("")));
 }
 
 HRESULT CBgrRowProcessor::GetProperty(SHORT property, VARIANT* value)
@@ -52,10 +47,7 @@ HRESULT CBgrRowProcessor::End()
 
 HRESULT CBgrRowProcessor::GetPixelFormat(LONG* format)
 {
-    if (!format)
-        return E_POINTER;
-    *format = 0;
-    return S_OK;
+    return ovuImage::Answer(format, 0);
 }
 
 HRESULT CBgrRowProcessor::GetChannelOffsets(LONG* red, LONG* green, LONG* blue)
@@ -70,10 +62,7 @@ HRESULT CBgrRowProcessor::GetChannelOffsets(LONG* red, LONG* green, LONG* blue)
 
 HRESULT CBgrRowProcessor::GetRowOrder(LONG* order)
 {
-    if (!order)
-        return E_POINTER;
-    *order = 0;
-    return S_OK;
+    return ovuImage::Answer(order, 0);
 }
 
 CBmpToImage::CBmpToImage(int width, int height)

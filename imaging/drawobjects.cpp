@@ -1,5 +1,7 @@
 #include "imaging/picture.h"
 
+#include "imaging/answer.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -70,10 +72,7 @@ public:
     }
     HRESULT GetImage(ImagePtr* image) override
     {
-        if (!image)
-            return E_POINTER;
-        *image = m_image;
-        return S_OK;
+        return Answer(image, m_image);
     }
     HRESULT SetImage(const ImagePtr& image) override
     {
@@ -97,10 +96,7 @@ public:
     }
     HRESULT GetVector(VectorImagePtr* vector) override
     {
-        if (!vector)
-            return E_POINTER;
-        *vector = m_vector;
-        return S_OK;
+        return Answer(vector, m_vector);
     }
     HRESULT SetVector(const VectorImagePtr& vector) override
     {
@@ -112,30 +108,16 @@ private:
     VectorImagePtr m_vector;
 };
 
-template <class Object, class Interface>
-HRESULT Create(std::shared_ptr<Interface>* object)
-{
-    if (!object)
-        return E_POINTER;
-    try {
-        *object = std::make_shared<Object>();
-    } catch (const std::bad_alloc&) {
-        object->reset();
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
-}
-
 } // namespace
 
 HRESULT CreateBitmapDrawObject(std::shared_ptr<IBitmapDrawObject>* object)
 {
-    return Create<BitmapDrawObject>(object);
+    return AnswerNew<BitmapDrawObject>(object);
 }
 
 HRESULT CreateVectorDrawObject(std::shared_ptr<IVectorDrawObject>* object)
 {
-    return Create<VectorDrawObject>(object);
+    return AnswerNew<VectorDrawObject>(object);
 }
 
 } // namespace ovuImage

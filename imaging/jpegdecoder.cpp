@@ -1,6 +1,6 @@
 #include "imaging/jpegdecoder.h"
 
-#include "imaging/picture.h"
+#include "imaging/pixelbuffers.h"
 
 #include <QSize>
 

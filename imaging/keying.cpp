@@ -1,6 +1,6 @@
 #include "imaging/keying.h"
 
-#include "imaging/picture.h"
+#include "imaging/pixelbuffers.h"
 
 #include "platform/safearray.h"
 

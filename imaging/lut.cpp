@@ -2,6 +2,7 @@
 
 #include "foundation/archive.h"
 #include "foundation/comerror.h"
+#include "imaging/answer.h"
 #include "imaging/ovuimage.h"
 #include "platform/profile.h"
 #include "platform/guid.h"
@@ -79,10 +80,7 @@ public:
 
     HRESULT GetKind(LONG* kind) override
     {
-        if (!kind)
-            return E_POINTER;
-        *kind = m_kind;
-        return S_OK;
+        return Answer(kind, m_kind);
     }
 
     HRESULT GetTable(VARIANT* table) override
@@ -120,10 +118,7 @@ public:
 
     HRESULT GetClassID(CLSID* clsid) override
     {
-        if (!clsid)
-            return E_POINTER;
-        *clsid = CLSID_LookupTable;
-        return S_OK;
+        return Answer(clsid, CLSID_LookupTable);
     }
 
     // u16 version 0x0100 | u16 kind | master, red, green, blue curves of 256 bytes
@@ -159,10 +154,7 @@ public:
 
     HRESULT GetSizeMax(ULONGLONG* size) override
     {
-        if (!size)
-            return E_POINTER;
-        *size = kFormBytes;
-        return S_OK;
+        return Answer(size, kFormBytes);
     }
 
 private:
@@ -174,15 +166,7 @@ private:
 
 HRESULT CreateLookupTable(LookupTablePtr* table)
 {
-    if (!table)
-        return E_POINTER;
-    try {
-        *table = std::make_shared<LookupTable>();
-    } catch (const std::bad_alloc&) {
-        table->reset();
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+    return AnswerNew<LookupTable>(table);
 }
 
 HRESULT SaveLookupTableToStream(ILookupTable* table, IStream* stream)

@@ -1,5 +1,6 @@
 #include "imaging/picture.h"
 
+#include "imaging/answer.h"
 #include "imaging/imagepages.h"
 #include "imaging/jpegdecoder.h"
 #include "imaging/keying.h"
@@ -9,23 +10,17 @@
 #include "platform/variant.h"
 
 #include <QBuffer>
-#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSemaphore>
-#include <QThread>
-#include <QThreadPool>
 #include <QTransform>
-#include <QtEndian>
 
 #include <algorithm>
 #include <climits>
 
-#include <sys/mman.h>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -34,26 +29,11 @@ namespace ovuImage {
 
 namespace {
 
-constexpr int kDotsPerMeter = 3780; // 96 dpi
 constexpr ULONG kReadChunk = 65536;
 
 const HRESULT E_NOT_FOUND = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
 const HRESULT E_PATH_NOT_FOUND = HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
 const HRESULT E_BAD_DATA = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
-
-bool IsGreyFormat(QImage::Format format)
-{
-    switch (format) {
-    case QImage::Format_Grayscale8:
-    case QImage::Format_Grayscale16:
-    case QImage::Format_Indexed8:
-    case QImage::Format_Mono:
-    case QImage::Format_MonoLSB:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // The alpha channel of a picture as a matte.
 QImage AlphaAsMatte(const QImage& pixels)
@@ -276,105 +256,6 @@ HRESULT ReadFile(const QString& path, const SizeChooser* chooser, bool qtScales,
 }
 
 } // namespace
-
-namespace {
-
-// Below this the allocator may reuse pages it holds already; from it on, it maps fresh ones
-// for every picture, as this does.
-constexpr qsizetype kHugePixelsBytes = qsizetype(32) << 20;
-constexpr std::size_t kHugePage = std::size_t(2) << 20;
-
-// Qt spreads a smooth scale of a picture of 128K pixels or more over its global thread pool,
-// a part per 64K pixels, and waits for every part, unless it runs on a thread of that pool.
-// Up to a megapixel the parts take less time than waking their threads, which on a busy
-// machine adds up: such a picture is scaled whole, on one thread of the pool.
-constexpr qint64 kSplitScalePixels = qint64(2) << 16;
-constexpr qint64 kWholeScalePixels = qint64(1) << 20;
-
-struct MappedPixels {
-    void* base;
-    std::size_t length;
-};
-
-void UnmapPixels(void* info)
-{
-    auto* mapped = static_cast<MappedPixels*>(info);
-    munmap(mapped->base, mapped->length);
-    delete mapped;
-}
-
-} // namespace
-
-QImage ScaledImage(const QImage& image, QSize size, Qt::TransformationMode mode)
-{
-    QThreadPool* pool = QThreadPool::globalInstance();
-    const qint64 pixels = qint64(image.width()) * image.height();
-    if (mode == Qt::SmoothTransformation && pixels >= kSplitScalePixels && pixels <= kWholeScalePixels &&
-        !pool->contains(QThread::currentThread())) {
-        QImage scaled;
-        QSemaphore done;
-        if (pool->tryStart([&] {
-                scaled = image.scaled(size, Qt::IgnoreAspectRatio, mode);
-                done.release();
-            })) {
-            done.acquire();
-            return scaled;
-        }
-    }
-    return image.scaled(size, Qt::IgnoreAspectRatio, mode);
-}
-
-QImage NewPixels(QSize size, QImage::Format format)
-{
-    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
-    // Rows padded to four bytes, as QImage lays them out itself.
-    const qsizetype bytesPerLine = (qsizetype(size.width()) * depth + 31) / 32 * 4;
-    const qsizetype bytes = bytesPerLine * size.height();
-    if (size.isEmpty() || bytes < kHugePixelsBytes)
-        return QImage(size, format);
-    // Mapped with room to start on a huge-page boundary, which the kernel needs to back it so.
-    const std::size_t length = std::size_t(bytes) + kHugePage;
-    void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (base == MAP_FAILED)
-        return QImage(size, format);
-    auto* start = reinterpret_cast<uchar*>((reinterpret_cast<quintptr>(base) + kHugePage - 1) & ~quintptr(kHugePage - 1));
-    // Only a hint: without huge pages the mapping is used as it is.
-    madvise(start, std::size_t(bytes), MADV_HUGEPAGE);
-    auto* mapped = new MappedPixels{base, length};
-    QImage image(start, size.width(), size.height(), bytesPerLine, format, UnmapPixels, mapped);
-    if (image.isNull())
-        UnmapPixels(mapped);
-    return image;
-}
-
-QImage CanonicalPixels(QImage image)
-{
-    if (image.isNull())
-        return QImage();
-    QImage::Format format = QImage::Format_RGB32;
-    if (image.hasAlphaChannel())
-        format = QImage::Format_ARGB32;
-    else if (IsGreyFormat(image.format()) && image.isGrayscale())
-        format = QImage::Format_Grayscale8;
-    if (image.format() != format)
-        image.convertTo(format);
-    if (!image.textKeys().isEmpty()) {
-        // QImage cannot drop its texts: a bare image is laid over the same pixels and keeps
-        // their owner alive, so the pixels are not copied.
-        uchar* bits = image.bits();
-        const int width = image.width(), height = image.height(), bytesPerLine = image.bytesPerLine();
-        auto* owner = new QImage(std::move(image));
-        image = QImage(bits, width, height, bytesPerLine, owner->format(),
-                       [](void* p) { delete static_cast<QImage*>(p); }, owner);
-    }
-    if (image.colorSpace().isValid())
-        image.setColorSpace(QColorSpace());
-    if (image.dotsPerMeterX() != kDotsPerMeter)
-        image.setDotsPerMeterX(kDotsPerMeter);
-    if (image.dotsPerMeterY() != kDotsPerMeter)
-        image.setDotsPerMeterY(kDotsPerMeter);
-    return image;
-}
 
 void Picture::Assign(QImage pixels, QImage matte)
 {
@@ -617,11 +498,7 @@ HRESULT Picture::SaveEncodedToStream(IStream* stream, LONG fileType, LONG bitsPe
             writer.setQuality(std::max(1, 100 - 5 * int(std::min<LONG>(quality, 19))));
         if (!writer.write(out))
             return E_FAIL;
-        ULONG written = 0;
-        const HRESULT hr = stream->Write(bytes.constData(), ULONG(bytes.size()), &written);
-        if (FAILED(hr))
-            return hr;
-        return written == ULONG(bytes.size()) ? S_OK : STG_E_MEDIUMFULL;
+        return WriteWhole(stream, bytes);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
@@ -629,10 +506,7 @@ HRESULT Picture::SaveEncodedToStream(IStream* stream, LONG fileType, LONG bitsPe
 
 HRESULT Picture::HasExtraBuffer(bool* answer)
 {
-    if (!answer)
-        return E_POINTER;
-    *answer = !m_matte.isNull();
-    return S_OK;
+    return Answer(answer, !m_matte.isNull());
 }
 
 HRESULT Picture::HasTransparency(bool* answer)
@@ -643,132 +517,6 @@ HRESULT Picture::HasTransparency(bool* answer)
     // is lossless, so the colour's pixels keep their exact value.
     *answer = !m_matte.isNull() || m_pixels.hasAlphaChannel() || m_maskColor != NO_COLOR || m_maskImage;
     return S_OK;
-}
-
-namespace {
-
-// One row of the picture into a record's pixel bytes, in the raster's channel order.
-void FillRecord(const QImage& pixels, int y, const int offsets[3], BYTE* out)
-{
-    const int width = pixels.width();
-    const uchar* line = pixels.constScanLine(y);
-    if (pixels.format() == QImage::Format_Grayscale8) {
-        for (int x = 0; x < width; ++x, out += 3)
-            out[0] = out[1] = out[2] = line[x];
-        return;
-    }
-    const QRgb* rgb = reinterpret_cast<const QRgb*>(line);
-    int x = 0;
-    if (offsets[0] == 2 && offsets[1] == 1 && offsets[2] == 0) {
-        // Blue, green, red: each pixel's value less its fourth byte, four pixels to three
-        // words at a time.
-        for (; x + 4 <= width; x += 4, out += 12) {
-            const quint32 a = rgb[x], b = rgb[x + 1], c = rgb[x + 2], d = rgb[x + 3];
-            qToLittleEndian<quint32>((a & 0xFFFFFFu) | b << 24, out);
-            qToLittleEndian<quint32>((b >> 8 & 0xFFFFu) | c << 16, out + 4);
-            qToLittleEndian<quint32>((c >> 16 & 0xFFu) | d << 8, out + 8);
-        }
-    }
-    for (; x < width; ++x, out += 3) {
-        const QRgb c = rgb[x];
-        out[offsets[0]] = BYTE(qRed(c));
-        out[offsets[1]] = BYTE(qGreen(c));
-        out[offsets[2]] = BYTE(qBlue(c));
-    }
-}
-
-void TakeRecord(QImage& pixels, int y, const int offsets[3], const BYTE* in)
-{
-    const int width = pixels.width();
-    uchar* line = pixels.scanLine(y);
-    if (pixels.format() == QImage::Format_Grayscale8) {
-        for (int x = 0; x < width; ++x, in += 3)
-            line[x] = uchar(qGray(in[offsets[0]], in[offsets[1]], in[offsets[2]]));
-        return;
-    }
-    QRgb* rgb = reinterpret_cast<QRgb*>(line);
-    for (int x = 0; x < width; ++x, in += 3)
-        rgb[x] = qRgba(in[offsets[0]], in[offsets[1]], in[offsets[2]], qAlpha(rgb[x]));
-}
-
-constexpr int kRowCountBytes = 2;
-constexpr qint64 kMaxRowBytes = 0xFFFF;
-
-} // namespace
-
-HRESULT Picture::ProcessBitmap(IBitmapProcess* processor, LONG mode)
-{
-    if (!processor)
-        return E_POINTER;
-    if (mode != PROCESS_RASTER)
-        return E_INVALIDARG;
-    if (m_pixels.isNull())
-        return E_FAIL;
-    IBitmapProcessRaster* raster = nullptr;
-    HRESULT hr = processor->QueryRaster(&raster);
-    if (FAILED(hr))
-        return hr;
-    if (!raster)
-        return E_NOINTERFACE;
-
-    VARIANT access, alignment;
-    if (FAILED(hr = processor->GetProperty(PROP_ACCESS, &access)) ||
-        FAILED(hr = processor->GetProperty(PROP_ROW_ALIGNMENT, &alignment)))
-        return hr;
-    const bool writes = access.vt == VT_I2 && access.iVal == 1;
-    int align = alignment.vt == VT_I2 ? alignment.iVal : 1;
-    if (align == 5) // counted rows without padding
-        align = 1;
-    if (align != 1 && align != 2 && align != 4 && align != 8)
-        return E_INVALIDARG;
-
-    LONG format = -1, channel[3] = {-1, -1, -1}, order = -1;
-    if (FAILED(hr = raster->GetPixelFormat(&format)) ||
-        FAILED(hr = raster->GetChannelOffsets(&channel[0], &channel[1], &channel[2])) ||
-        FAILED(hr = raster->GetRowOrder(&order)))
-        return hr;
-    if (format != 0)
-        return E_NOTIMPL;
-    if (order != 0 && order != 1)
-        return E_INVALIDARG;
-    int offsets[3];
-    for (int i = 0; i < 3; ++i) {
-        if (channel[i] < 0 || channel[i] > 2 || channel[i] == channel[(i + 1) % 3])
-            return E_INVALIDARG;
-        offsets[i] = int(channel[i]);
-    }
-
-    const int width = m_pixels.width(), height = m_pixels.height();
-    const qint64 rowBytes = qint64(width) * 3;
-    if (rowBytes > kMaxRowBytes) // the count has 16 bits
-        return E_INVALIDARG;
-    const qint64 recordSize = (kRowCountBytes + rowBytes + align - 1) / align * align;
-    std::vector<BYTE> record, sent;
-    try {
-        record.resize(std::size_t(recordSize));
-        if (writes)
-            sent.resize(std::size_t(rowBytes));
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    BYTE* const pixelBytes = record.data() + kRowCountBytes;
-    if (FAILED(hr = processor->Begin()))
-        return hr;
-    for (int i = 0; i < height && SUCCEEDED(hr); ++i) {
-        const int y = order == 0 ? i : height - 1 - i;
-        qToLittleEndian(quint16(rowBytes), record.data());
-        std::fill(pixelBytes + rowBytes, record.data() + record.size(), BYTE(0));
-        FillRecord(m_pixels, y, offsets, pixelBytes);
-        if (writes)
-            std::copy_n(pixelBytes, rowBytes, sent.data());
-        hr = raster->ProcessRow(y, record.data());
-        // Only changed rows are written: an untouched row keeps its exact pixels (grey
-        // and alpha included) and the picture is not detached from its copies.
-        if (SUCCEEDED(hr) && writes && !std::equal(sent.begin(), sent.end(), pixelBytes))
-            TakeRecord(m_pixels, y, offsets, pixelBytes);
-    }
-    const HRESULT end = processor->End();
-    return FAILED(hr) ? hr : end;
 }
 
 HRESULT Picture::Turn(float turns, QRgb fill)
@@ -1080,27 +828,39 @@ HRESULT Picture::SaveToStream(IStream* stream, LONG reserved)
         const QByteArray bytes = WritePictureForm(m_pixels, m_matte, mask);
         if (bytes.isEmpty())
             return E_FAIL;
-        ULONG written = 0;
-        const HRESULT hr = stream->Write(bytes.constData(), ULONG(bytes.size()), &written);
-        if (FAILED(hr))
-            return hr;
-        return written == ULONG(bytes.size()) ? S_OK : STG_E_MEDIUMFULL;
+        return WriteWhole(stream, bytes);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
 }
 
+HRESULT ReadExactly(IStream* stream, char* data, quint32 count)
+{
+    quint32 done = 0;
+    while (done < count) {
+        ULONG got = 0;
+        const HRESULT hr = stream->Read(data + done, count - done, &got);
+        if (FAILED(hr))
+            return hr;
+        if (got == 0)
+            return E_BAD_DATA;
+        done += got;
+    }
+    return S_OK;
+}
+
+HRESULT WriteWhole(IStream* stream, const QByteArray& bytes)
+{
+    ULONG written = 0;
+    const HRESULT hr = stream->Write(bytes.constData(), ULONG(bytes.size()), &written);
+    if (FAILED(hr))
+        return hr;
+    return written == ULONG(bytes.size()) ? S_OK : STG_E_MEDIUMFULL;
+}
+
 HRESULT CreateImage(ImagePtr* image)
 {
-    if (!image)
-        return E_POINTER;
-    try {
-        *image = std::make_shared<Picture>();
-        return S_OK;
-    } catch (const std::bad_alloc&) {
-        image->reset();
-        return E_OUTOFMEMORY;
-    }
+    return AnswerNew<Picture>(image);
 }
 
 HRESULT CreateImageFromPixels(const QImage& pixels, ImagePtr* image)

@@ -57,17 +57,7 @@ void AppendU32(QByteArray& out, quint32 v)
 HRESULT ReadExactly(IStream* stream, QByteArray* bytes, quint32 count)
 {
     bytes->resize(int(count));
-    quint32 done = 0;
-    while (done < count) {
-        ULONG got = 0;
-        const HRESULT hr = stream->Read(bytes->data() + done, count - done, &got);
-        if (FAILED(hr))
-            return hr;
-        if (got == 0)
-            return E_BAD_DATA;
-        done += got;
-    }
-    return S_OK;
+    return ovuImage::ReadExactly(stream, bytes->data(), count);
 }
 
 HRESULT ReadU32(IStream* stream, quint32* value)

@@ -1,5 +1,7 @@
 #include "imaging/picture.h"
 
+#include "imaging/answer.h"
+
 #include <algorithm>
 
 namespace ovuImage {
@@ -47,18 +49,12 @@ HRESULT Picture::SetMaskImage(IImage* mask)
 
 HRESULT Picture::GetMaskColor(COLORREF* color)
 {
-    if (!color)
-        return E_POINTER;
-    *color = m_maskColor;
-    return S_OK;
+    return Answer(color, m_maskColor);
 }
 
 HRESULT Picture::GetMaskImage(ImagePtr* mask)
 {
-    if (!mask)
-        return E_POINTER;
-    *mask = m_maskImage;
-    return S_OK;
+    return Answer(mask, m_maskImage);
 }
 
 namespace {
@@ -165,26 +161,17 @@ QImage Picture::DrawablePixels() const
 
 HRESULT Picture::GetTransparencyKind(LONG* kind)
 {
-    if (!kind)
-        return E_POINTER;
-    *kind = m_fileTransparency;
-    return S_OK;
+    return Answer(kind, m_fileTransparency);
 }
 
 HRESULT Picture::GetTransparencyColor(COLORREF* color)
 {
-    if (!color)
-        return E_POINTER;
-    *color = m_fileColor;
-    return S_OK;
+    return Answer(color, m_fileColor);
 }
 
 HRESULT Picture::GetTransparencyMask(ImagePtr* mask)
 {
-    if (!mask)
-        return E_POINTER;
-    *mask = m_fileMask;
-    return S_OK;
+    return Answer(mask, m_fileMask);
 }
 
 } // namespace ovuImage

@@ -1,4 +1,5 @@
 #include "imaging/keyer.h"
+#include "imaging/answer.h"
 #include "imaging/keying.h"
 #include "imaging/ovuimage.h"
 #include "imaging/picture.h"
@@ -38,10 +39,7 @@ public:
 
     HRESULT GetProfile(QByteArray* profile) override
     {
-        if (!profile)
-            return E_POINTER;
-        *profile = m_has ? FormatKeyProfile(m_profile) : QByteArray();
-        return S_OK;
+        return Answer(profile, m_has ? FormatKeyProfile(m_profile) : QByteArray());
     }
 
     HRESULT GetBackgroundColor(COLORREF* color) override
@@ -156,15 +154,7 @@ private:
 
 HRESULT CreateProfileCalculator(ProfileCalculatorPtr* calculator)
 {
-    if (!calculator)
-        return E_POINTER;
-    try {
-        *calculator = std::make_shared<ProfileCalculator>();
-        return S_OK;
-    } catch (const std::bad_alloc&) {
-        calculator->reset();
-        return E_OUTOFMEMORY;
-    }
+    return AnswerNew<ProfileCalculator>(calculator);
 }
 
 } // namespace ovuImage

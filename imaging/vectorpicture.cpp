@@ -1,3 +1,4 @@
+#include "imaging/answer.h"
 #include "imaging/metafiles.h"
 #include "imaging/picture.h"
 
@@ -87,21 +88,6 @@ bool Prepare(Format format, const QByteArray& bytes, Drawing* drawing)
         return false;
     *drawing = std::move(out);
     return true;
-}
-
-HRESULT ReadExactly(IStream* stream, char* data, quint32 count)
-{
-    quint32 done = 0;
-    while (done < count) {
-        ULONG got = 0;
-        const HRESULT hr = stream->Read(data + done, count - done, &got);
-        if (FAILED(hr))
-            return hr;
-        if (got == 0)
-            return E_BAD_DATA;
-        done += got;
-    }
-    return S_OK;
 }
 
 class VectorPicture final : public IVectorImage, public IVectorPersist {
@@ -194,11 +180,7 @@ public:
             qToLittleEndian(quint32(m_drawing.bytes.size()), word);
             out.append(word, 4);
             out.append(m_drawing.bytes);
-            ULONG written = 0;
-            const HRESULT hr = stream->Write(out.constData(), ULONG(out.size()), &written);
-            if (FAILED(hr))
-                return hr;
-            return written == ULONG(out.size()) ? S_OK : STG_E_MEDIUMFULL;
+            return WriteWhole(stream, out);
         } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;
         }
@@ -255,15 +237,7 @@ private:
 
 HRESULT CreateVectorImage(VectorImagePtr* image)
 {
-    if (!image)
-        return E_POINTER;
-    try {
-        *image = std::make_shared<VectorPicture>();
-        return S_OK;
-    } catch (const std::bad_alloc&) {
-        image->reset();
-        return E_OUTOFMEMORY;
-    }
+    return AnswerNew<VectorPicture>(image);
 }
 
 } // namespace ovuImage

@@ -160,6 +160,43 @@ void MergeDetails(CTheDocument& document, int kind, const CObjectID& id, const F
     target.Write(mergeValues(target.Current(), row, policy));
 }
 
+// The counts of one kind of object that an import adds, updates and keeps.
+struct MergeTally {
+    int& added;
+    int& updated;
+    int& kept;
+};
+
+// Families and folders as the rows name them: the first found takes the row's details by
+// the policy, or a new one (remembered as made by this import) takes them all.
+struct ObjectMerge {
+    CTheDocument& document;
+    int kind;
+    const Fields* fields;
+    int policy;
+    std::set<CObjectID>& created;
+
+    template <class Add>
+    CObjectID FoundOrAdded(const QList<CObjectID>& found, Add add, const FieldValues& values, MergeTally tally) const
+    {
+        if (found.isEmpty()) {
+            const CObjectID id = add();
+            created.insert(id);
+            ++tally.added;
+            MergeDetails(document, kind, id, fields, values, ReplaceAll);
+            return id;
+        }
+        const CObjectID id = found.first();
+        if (policy != KeepExisting) {
+            MergeDetails(document, kind, id, fields, values, policy);
+            ++tally.updated;
+        } else {
+            ++tally.kept;
+        }
+        return id;
+    }
+};
+
 // Rows of the first kinds first, each group in file order, then the rest in file order.
 QList<int> RowsInOrder(const QList<ImportRowKind>& kinds, std::initializer_list<ImportRowKind> first)
 {
@@ -303,22 +340,12 @@ void ImportFile::importFamiliesAndFolders(const ImportFileModel& model, ImportPl
                     familyKeys.Active() && !familyData.key.isEmpty()
                         ? familyKeys.Find(familyData.key)
                         : job->FindFamiliesByName(familyData.name.isEmpty() ? familyData.key : familyData.name);
-                if (found.isEmpty()) {
-                    family = job->AddFamily(familyData.name, folderData.extraFolder ? CObjectID() : rowFolder);
-                    created.insert(family);
-                    ++m_tally.familiesAdded;
-                    MergeDetails(document, ObjectWithDetails::KindFamily, family, plan.familyFields,
-                                 familyData.values, ReplaceAll);
-                } else {
-                    family = found.first();
-                    if (policy != KeepExisting) {
-                        MergeDetails(document, ObjectWithDetails::KindFamily, family, plan.familyFields,
-                                     familyData.values, policy);
-                        ++m_tally.familiesUpdated;
-                    } else {
-                        ++m_tally.familiesKept;
-                    }
-                }
+                const ObjectMerge merge{document, ObjectWithDetails::KindFamily, plan.familyFields, policy, created};
+                const auto add = [&] {
+                    return job->AddFamily(familyData.name, folderData.extraFolder ? CObjectID() : rowFolder);
+                };
+                family = merge.FoundOrAdded(found, add, familyData.values,
+                                            {m_tally.familiesAdded, m_tally.familiesUpdated, m_tally.familiesKept});
                 plan.familyIds.insert(identity, family);
             }
             if (!family.IsEmpty()) {
@@ -350,22 +377,10 @@ void ImportFile::importFamiliesAndFolders(const ImportFileModel& model, ImportPl
                     folderKeys.Active() && !folderData.key.isEmpty()
                         ? folderKeys.Find(folderData.key)
                         : job->FindFoldersByName(folderData.name.isEmpty() ? folderData.key : folderData.name);
-                if (found.isEmpty()) {
-                    folder = job->AddFolder(folderData.name, CObjectID());
-                    created.insert(folder);
-                    ++m_tally.foldersAdded;
-                    MergeDetails(document, ObjectWithDetails::KindFolder, folder, plan.folderFields,
-                                 folderData.values, ReplaceAll);
-                } else {
-                    folder = found.first();
-                    if (policy != KeepExisting) {
-                        MergeDetails(document, ObjectWithDetails::KindFolder, folder, plan.folderFields,
-                                     folderData.values, policy);
-                        ++m_tally.foldersUpdated;
-                    } else {
-                        ++m_tally.foldersKept;
-                    }
-                }
+                const ObjectMerge merge{document, ObjectWithDetails::KindFolder, plan.folderFields, policy, created};
+                folder = merge.FoundOrAdded(
+                    found, [&] { return job->AddFolder(folderData.name, CObjectID()); }, folderData.values,
+                    {m_tally.foldersAdded, m_tally.foldersUpdated, m_tally.foldersKept});
                 plan.folderIds.insert(folderIdentity, folder);
             }
             if (!folder.IsEmpty()) {

@@ -1,28 +1,15 @@
 #include "imaging/objects/kindclasses.h"
 
+#include "imaging/answer.h"
+#include "imaging/objects/objectstream.h"
+#include "imaging/objects/objectsupport.h"
+
 #include <QDataStream>
 #include <QPainter>
 
 namespace ovuImage {
 
 namespace {
-
-bool StorableTag(const VARIANT& tag)
-{
-    switch (tag.vt) {
-    case VT_EMPTY:
-    case VT_NULL:
-    case VT_I2:
-    case VT_I4:
-    case VT_R4:
-    case VT_R8:
-    case VT_BOOL:
-    case VT_BSTR:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool IsPhysical(LONG units)
 {
@@ -111,7 +98,7 @@ HRESULT Composite::Insert(const VARIANT& tag, const QString& name, const OvuFram
 {
     if (!object)
         return E_POINTER;
-    if (!StorableTag(tag) || ObjectHolds(object.get(), this, 0))
+    if (!StorableValue(tag) || ObjectHolds(object.get(), this, 0))
         return E_INVALIDARG;
     Item item;
     HRESULT hr = VariantCopy(&item.tag, &tag);
@@ -190,10 +177,7 @@ HRESULT Composite::BringToFront(const VARIANT& item)
 
 HRESULT Composite::GetCount(LONG* count)
 {
-    if (!count)
-        return E_POINTER;
-    *count = m_items.size();
-    return S_OK;
+    return Answer(count, m_items.size());
 }
 
 HRESULT Composite::GetItem(const VARIANT& item, ImageObjectPtr* object)

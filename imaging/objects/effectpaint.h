@@ -2,7 +2,7 @@
 
 // Drawing effects around an object drawn alone into a layer (private to the objects).
 
-#include "imaging/objects/effects.h"
+#include "imaging/objects/imageobject.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,6 +1,8 @@
 #include "imaging/objects/effectpaint.h"
 
-#include "imaging/objects/imageobjectbase.h"
+#include "imaging/answer.h"
+#include "imaging/objects/effects.h"
+#include "imaging/objects/objectstream.h"
 
 #include <QDataStream>
 #include <QPainter>
@@ -21,10 +23,7 @@ public:
     explicit EffectBase(LONG kind) : m_kind(kind) {}
     HRESULT GetEffectKind(LONG* kind) override
     {
-        if (!kind)
-            return E_POINTER;
-        *kind = m_kind;
-        return S_OK;
+        return Answer(kind, m_kind);
     }
     HRESULT Clone(ImageEffectPtr* copy) override
     {

@@ -1,4 +1,5 @@
 #include "imaging/objects/effectpaint.h"
+#include "imaging/answer.h"
 #include "imaging/objects/kindclasses.h"
 #include "imaging/objects/textkinds.h"
 
@@ -27,10 +28,7 @@ std::shared_ptr<ImageObjectBase> Fill::Copy() const
 
 HRESULT Fill::GetType(LONG* type)
 {
-    if (!type)
-        return E_POINTER;
-    *type = m_type;
-    return S_OK;
+    return Answer(type, m_type);
 }
 
 HRESULT Fill::SetType(LONG type)
@@ -46,10 +44,7 @@ HRESULT Fill::SetType(LONG type)
 
 HRESULT Fill::GetOpacity(float* opacity)
 {
-    if (!opacity)
-        return E_POINTER;
-    *opacity = m_opacity;
-    return S_OK;
+    return Answer(opacity, m_opacity);
 }
 
 HRESULT Fill::SetOpacity(float opacity)
@@ -65,10 +60,7 @@ HRESULT Fill::SetOpacity(float opacity)
 
 HRESULT Fill::GetAngle(float* angle)
 {
-    if (!angle)
-        return E_POINTER;
-    *angle = m_angle;
-    return S_OK;
+    return Answer(angle, m_angle);
 }
 
 HRESULT Fill::SetAngle(float angle)
@@ -94,18 +86,12 @@ HRESULT Fill::SetColors(COLORREF color1, COLORREF color2)
 
 HRESULT Fill::GetColor1(COLORREF* color)
 {
-    if (!color)
-        return E_POINTER;
-    *color = m_color1;
-    return S_OK;
+    return Answer(color, m_color1);
 }
 
 HRESULT Fill::GetColor2(COLORREF* color)
 {
-    if (!color)
-        return E_POINTER;
-    *color = m_color2;
-    return S_OK;
+    return Answer(color, m_color2);
 }
 
 HRESULT Fill::DrawContent(const ObjectPaint& paint)
@@ -167,10 +153,7 @@ std::shared_ptr<ImageObjectBase> Grid::Copy() const
 
 HRESULT Grid::GetAcross(SHORT* count)
 {
-    if (!count)
-        return E_POINTER;
-    *count = m_across;
-    return S_OK;
+    return Answer(count, m_across);
 }
 
 HRESULT Grid::SetAcross(SHORT count)
@@ -186,10 +169,7 @@ HRESULT Grid::SetAcross(SHORT count)
 
 HRESULT Grid::GetDown(SHORT* count)
 {
-    if (!count)
-        return E_POINTER;
-    *count = m_down;
-    return S_OK;
+    return Answer(count, m_down);
 }
 
 HRESULT Grid::SetDown(SHORT count)

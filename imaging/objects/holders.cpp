@@ -1,4 +1,6 @@
 #include "imaging/objects/kindclasses.h"
+#include "imaging/answer.h"
+#include "imaging/objects/objectstream.h"
 #include "imaging/objects/objectsupport.h"
 
 #include <QDataStream>
@@ -22,10 +24,7 @@ public:
     explicit FilterBase(LONG kind) : kind(kind) {}
     HRESULT GetFilterKind(LONG* out) override
     {
-        if (!out)
-            return E_POINTER;
-        *out = kind;
-        return S_OK;
+        return Answer(out, kind);
     }
     virtual ColorFilterPtr Copy() const = 0;
 
@@ -35,14 +34,6 @@ public:
     float saturation = 0.0f;
     SHORT hue = 30;
 };
-
-HRESULT Get(float value, float* out)
-{
-    if (!out)
-        return E_POINTER;
-    *out = value;
-    return S_OK;
-}
 
 HRESULT SetGammaValue(float value, float* field)
 {
@@ -64,9 +55,9 @@ class BlackWhiteFilter final : public FilterBase, public IBlackWhiteFilter, publ
 public:
     BlackWhiteFilter() : FilterBase(FILTER_BLACK_WHITE) {}
     ColorFilterPtr Copy() const override { return std::make_shared<BlackWhiteFilter>(*this); }
-    HRESULT GetGamma(float* v) override { return Get(gamma, v); }
+    HRESULT GetGamma(float* v) override { return Answer(v, gamma); }
     HRESULT SetGamma(float v) override { return SetGammaValue(v, &gamma); }
-    HRESULT GetContrast(float* v) override { return Get(contrast, v); }
+    HRESULT GetContrast(float* v) override { return Answer(v, contrast); }
     HRESULT SetContrast(float v) override { return SetFactor(v, &contrast); }
 };
 
@@ -76,19 +67,16 @@ public:
     ColorFilterPtr Copy() const override { return std::make_shared<SepiaFilter>(*this); }
     HRESULT GetHue(SHORT* v) override
     {
-        if (!v)
-            return E_POINTER;
-        *v = hue;
-        return S_OK;
+        return Answer(v, hue);
     }
     HRESULT SetHue(SHORT v) override
     {
         hue = SHORT(((v % 360) + 360) % 360);
         return S_OK;
     }
-    HRESULT GetGamma(float* v) override { return Get(gamma, v); }
+    HRESULT GetGamma(float* v) override { return Answer(v, gamma); }
     HRESULT SetGamma(float v) override { return SetGammaValue(v, &gamma); }
-    HRESULT GetContrast(float* v) override { return Get(contrast, v); }
+    HRESULT GetContrast(float* v) override { return Answer(v, contrast); }
     HRESULT SetContrast(float v) override { return SetFactor(v, &contrast); }
 };
 
@@ -96,11 +84,11 @@ class CrossProcessFilter final : public FilterBase, public ICrossProcessFilter {
 public:
     CrossProcessFilter() : FilterBase(FILTER_CROSS_PROCESS) {}
     ColorFilterPtr Copy() const override { return std::make_shared<CrossProcessFilter>(*this); }
-    HRESULT GetSaturation(float* v) override { return Get(saturation, v); }
+    HRESULT GetSaturation(float* v) override { return Answer(v, saturation); }
     HRESULT SetSaturation(float v) override { return SetFactor(v, &saturation); }
-    HRESULT GetContrast(float* v) override { return Get(contrast, v); }
+    HRESULT GetContrast(float* v) override { return Answer(v, contrast); }
     HRESULT SetContrast(float v) override { return SetFactor(v, &contrast); }
-    HRESULT GetGamma(float* v) override { return Get(gamma, v); }
+    HRESULT GetGamma(float* v) override { return Answer(v, gamma); }
     HRESULT SetGamma(float v) override { return SetGammaValue(v, &gamma); }
 };
 
@@ -280,10 +268,7 @@ HRESULT ImageHolder::SetPlacement(const HolderPlacement& placement)
 
 HRESULT ImageHolder::GetContent(ImageObjectPtr* content)
 {
-    if (!content)
-        return E_POINTER;
-    *content = m_content;
-    return S_OK;
+    return Answer(content, m_content);
 }
 
 HRESULT ImageHolder::SetContent(const ImageObjectPtr& content)
@@ -449,10 +434,7 @@ HRESULT LabeledImage::SetLabel(const VARIANT& label)
 
 HRESULT LabeledImage::GetFilter(ColorFilterPtr* filter)
 {
-    if (!filter)
-        return E_POINTER;
-    *filter = m_filter;
-    return S_OK;
+    return Answer(filter, m_filter);
 }
 
 HRESULT LabeledImage::SetFilter(const ColorFilterPtr& filter)
@@ -531,10 +513,7 @@ std::shared_ptr<ImageObjectBase> PageArea::Copy() const
 
 HRESULT PageArea::GetPageKind(LONG* kind)
 {
-    if (!kind)
-        return E_POINTER;
-    *kind = m_pageKind;
-    return S_OK;
+    return Answer(kind, m_pageKind);
 }
 
 HRESULT PageArea::SetPageKind(LONG kind)
@@ -548,10 +527,7 @@ HRESULT PageArea::SetPageKind(LONG kind)
 
 HRESULT PageArea::GetPageName(QString* name)
 {
-    if (!name)
-        return E_POINTER;
-    *name = m_pageName;
-    return S_OK;
+    return Answer(name, m_pageName);
 }
 
 HRESULT PageArea::SetPageName(const QString& name)

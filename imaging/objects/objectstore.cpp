@@ -1,7 +1,9 @@
 #include "imaging/objects/objectstore.h"
 
 #include "foundation/md5.h"
+#include "imaging/answer.h"
 #include "imaging/objects/imageobjectbase.h"
+#include "imaging/objects/objectstream.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -268,10 +270,7 @@ HRESULT ObjectStoreClass::Remove(const VARIANT& name)
 
 HRESULT CreateObjectStore(ObjectStorePtr* store)
 {
-    if (!store)
-        return E_POINTER;
-    *store = std::make_shared<ObjectStoreClass>();
-    return S_OK;
+    return Answer(store, std::make_shared<ObjectStoreClass>());
 }
 
 } // namespace ovuImage

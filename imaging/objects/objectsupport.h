@@ -16,6 +16,10 @@ QImage DrawablePixels(IImage* image);
 // Reports, once per key, that a picture could not be had.
 void ReportPictureFailure(const QString& key, const QString& message);
 
+// A VARIANT of the types an object keeps as a value or a tag: empty, null, 16- and 32-bit
+// integers, floats, doubles, booleans and strings.
+bool StorableValue(const VARIANT& value);
+
 // The grey box with a cross that stands for a picture that cannot be had.
 void DrawPlaceholder(QPainter* painter, const QRectF& rect);
 

@@ -1,5 +1,7 @@
 #include "imaging/objects/parseitems.h"
 
+#include "imaging/answer.h"
+
 #include <stdexcept>
 
 namespace ovuImage {
@@ -14,31 +16,19 @@ public:
     }
     HRESULT GetParent(ParseItemPtr* parent) override
     {
-        if (!parent)
-            return E_POINTER;
-        *parent = m_parent;
-        return S_OK;
+        return Answer(parent, m_parent);
     }
     HRESULT GetObject(std::shared_ptr<IUnknown>* object) override
     {
-        if (!object)
-            return E_POINTER;
-        *object = m_object;
-        return S_OK;
+        return Answer(object, m_object);
     }
     HRESULT GetFrame(OvuFrame* frame) override
     {
-        if (!frame)
-            return E_POINTER;
-        *frame = m_frame;
-        return S_OK;
+        return Answer(frame, m_frame);
     }
     HRESULT GetDeviceFrame(OvuFrame* frame) override
     {
-        if (!frame)
-            return E_POINTER;
-        *frame = m_device;
-        return S_OK;
+        return Answer(frame, m_device);
     }
 
 private:
@@ -52,10 +42,7 @@ class ParseItems final : public IImageParseItems {
 public:
     HRESULT GetCount(LONG* count) override
     {
-        if (!count)
-            return E_POINTER;
-        *count = m_items.size();
-        return S_OK;
+        return Answer(count, m_items.size());
     }
     HRESULT Add(const ParseItemPtr& item) override
     {
@@ -116,10 +103,7 @@ ParseItemPtr ParentOf(const ParseItemPtr& item)
 
 HRESULT CreateParseItems(ParseItemsPtr* items)
 {
-    if (!items)
-        return E_POINTER;
-    *items = std::make_shared<ParseItems>();
-    return S_OK;
+    return Answer(items, std::make_shared<ParseItems>());
 }
 
 ParseItemPtr MakeParseItem(const ParseItemPtr& parent, const std::shared_ptr<IUnknown>& object, const OvuFrame& frame,

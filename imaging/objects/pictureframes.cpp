@@ -1,4 +1,6 @@
 #include "imaging/objects/kindclasses.h"
+#include "imaging/answer.h"
+#include "imaging/objects/objectstream.h"
 #include "imaging/objects/objectsupport.h"
 #include "platform/storage/bytestreams.h"
 
@@ -61,10 +63,7 @@ std::shared_ptr<ImageObjectBase> BitmapFrame::Copy() const
 
 HRESULT BitmapFrame::GetImage(ImagePtr* image)
 {
-    if (!image)
-        return E_POINTER;
-    *image = m_image;
-    return S_OK;
+    return Answer(image, m_image);
 }
 
 HRESULT BitmapFrame::SetImage(const ImagePtr& image)
@@ -81,10 +80,7 @@ HRESULT BitmapFrame::SetImage(const ImagePtr& image)
 
 HRESULT BitmapFrame::GetImageFile(QString* path)
 {
-    if (!path)
-        return E_POINTER;
-    *path = m_file;
-    return S_OK;
+    return Answer(path, m_file);
 }
 
 HRESULT BitmapFrame::SetImageFile(const QString& path)
@@ -234,10 +230,7 @@ OVU_SET(LONG, Enabled, m_aspectEnabled, true)
 
 HRESULT BitmapFrame::GetBackground(ImagePtr* image)
 {
-    if (!image)
-        return E_POINTER;
-    *image = m_background;
-    return S_OK;
+    return Answer(image, m_background);
 }
 
 HRESULT BitmapFrame::SetBackground(const ImagePtr& image)
@@ -308,10 +301,7 @@ std::shared_ptr<ImageObjectBase> VectorFrame::Copy() const
 
 HRESULT VectorFrame::GetImage(VectorImagePtr* image)
 {
-    if (!image)
-        return E_POINTER;
-    *image = m_image;
-    return S_OK;
+    return Answer(image, m_image);
 }
 
 HRESULT VectorFrame::SetImage(const VectorImagePtr& image)

@@ -1,6 +1,8 @@
 #include "imaging/objects/textkinds.h"
 
+#include "imaging/answer.h"
 #include "imaging/objects/imageobjectbase.h"
+#include "imaging/objects/objectstream.h"
 
 #include <QDataStream>
 #include <QPaintDevice>
@@ -241,17 +243,11 @@ class TextContentHolder : public Interfaces {
 public:
     HRESULT GetLength(LONG* length) override
     {
-        if (!length)
-            return E_POINTER;
-        *length = m_content.Length();
-        return S_OK;
+        return Answer(length, m_content.Length());
     }
     HRESULT GetText(LONG first, LONG count, QString* text) override
     {
-        if (!text)
-            return E_POINTER;
-        *text = m_content.Text(first, count);
-        return S_OK;
+        return Answer(text, m_content.Text(first, count));
     }
     HRESULT InsertText(const QString& text) override
     {
@@ -272,10 +268,7 @@ public:
     }
     HRESULT GetInsertPosition(LONG* position) override
     {
-        if (!position)
-            return E_POINTER;
-        *position = m_content.InsertPosition();
-        return S_OK;
+        return Answer(position, m_content.InsertPosition());
     }
     HRESULT SetInsertFormat(const TextCharFormat& format) override
     {
@@ -284,10 +277,7 @@ public:
     }
     HRESULT GetInsertFormat(TextCharFormat* format) override
     {
-        if (!format)
-            return E_POINTER;
-        *format = m_content.InsertFormat();
-        return S_OK;
+        return Answer(format, m_content.InsertFormat());
     }
     HRESULT GetCharFormat(LONG first, LONG count, TextCharFormat* format) override
     {
@@ -304,17 +294,11 @@ public:
     }
     HRESULT EnumFormatRuns(LONG first, LONG end, DWORD mask, EnumTextRangePtr* runs) override
     {
-        if (!runs)
-            return E_POINTER;
-        *runs = std::make_shared<RangeEnumerator>(m_content.FormatRuns(first, end, mask));
-        return S_OK;
+        return Answer(runs, std::make_shared<RangeEnumerator>(m_content.FormatRuns(first, end, mask)));
     }
     HRESULT GetParaFormat(LONG first, LONG count, TextParaFormat* format) override
     {
-        if (!format)
-            return E_POINTER;
-        *format = m_content.ParaFormat(first, count);
-        return S_OK;
+        return Answer(format, m_content.ParaFormat(first, count));
     }
     HRESULT SetParaFormat(LONG first, LONG count, const TextParaFormat& format) override
     {
@@ -324,17 +308,11 @@ public:
     }
     HRESULT GetLabelNames(QStringList* names) override
     {
-        if (!names)
-            return E_POINTER;
-        *names = m_content.LabelNames();
-        return S_OK;
+        return Answer(names, m_content.LabelNames());
     }
     HRESULT EnumLabelRanges(const QString& name, EnumTextRangePtr* ranges) override
     {
-        if (!ranges)
-            return E_POINTER;
-        *ranges = std::make_shared<RangeEnumerator>(m_content.LabelRanges(name));
-        return S_OK;
+        return Answer(ranges, std::make_shared<RangeEnumerator>(m_content.LabelRanges(name)));
     }
     HRESULT MarkRange(const QString& name, LONG first, LONG end) override
     {
@@ -357,14 +335,6 @@ public:
     using ImageObjectBase::ImageObjectBase;
 
 protected:
-    template <class T>
-    static HRESULT Get(T* out, const T& value)
-    {
-        if (!out)
-            return E_POINTER;
-        *out = value;
-        return S_OK;
-    }
     template <class T>
     HRESULT Set(T& member, const T& value)
     {
@@ -407,21 +377,21 @@ public:
         Changed();
         return S_OK;
     }
-    HRESULT GetScale(double* scale) override { return Get(scale, m_scale); }
+    HRESULT GetScale(double* scale) override { return Answer(scale, m_scale); }
     HRESULT SetScale(double scale) override { return ValidScale(scale) ? Set(m_scale, scale) : E_INVALIDARG; }
-    HRESULT GetAutoSize(bool* on) override { return Get(on, m_autoSize); }
+    HRESULT GetAutoSize(bool* on) override { return Answer(on, m_autoSize); }
     HRESULT SetAutoSize(bool on) override { return Set(m_autoSize, on); }
-    HRESULT GetSizeFrame(TextSizeFrame* frame) override { return Get(frame, m_sizeFrame); }
+    HRESULT GetSizeFrame(TextSizeFrame* frame) override { return Answer(frame, m_sizeFrame); }
     HRESULT SetSizeFrame(const TextSizeFrame& frame) override
     {
         return ValidSizeFrame(frame) ? Set(m_sizeFrame, frame) : E_INVALIDARG;
     }
-    HRESULT GetVerticalAlignment(LONG* alignment) override { return Get(alignment, m_verticalAlignment); }
+    HRESULT GetVerticalAlignment(LONG* alignment) override { return Answer(alignment, m_verticalAlignment); }
     HRESULT SetVerticalAlignment(LONG alignment) override
     {
         return alignment >= 0 && alignment <= 2 ? Set(m_verticalAlignment, alignment) : E_INVALIDARG;
     }
-    HRESULT GetFittingMode(LONG* mode) override { return Get(mode, m_fitting); }
+    HRESULT GetFittingMode(LONG* mode) override { return Answer(mode, m_fitting); }
     HRESULT SetFittingMode(LONG mode) override { return Set(m_fitting, mode); }
 
     HRESULT InsertText(const QString& text) override
@@ -452,13 +422,13 @@ public:
 
     HRESULT GetCaret(LONG* position) override { return GetInsertPosition(position); }
     HRESULT SetCaret(LONG position) override { return SetInsertPosition(position); }
-    HRESULT GetSelStart(LONG* position) override { return Get(position, m_selStart); }
+    HRESULT GetSelStart(LONG* position) override { return Answer(position, m_selStart); }
     HRESULT SetSelStart(LONG position) override
     {
         m_selStart = ClampPosition(position);
         return S_OK;
     }
-    HRESULT GetSelEnd(LONG* position) override { return Get(position, m_selEnd); }
+    HRESULT GetSelEnd(LONG* position) override { return Answer(position, m_selEnd); }
     HRESULT SetSelEnd(LONG position) override
     {
         m_selEnd = ClampPosition(position);
@@ -505,7 +475,7 @@ public:
         *rect = exact.toRect();
         return S_OK;
     }
-    HRESULT GetFitToFrame(bool* fits) override { return Get(fits, m_autoSize); }
+    HRESULT GetFitToFrame(bool* fits) override { return Answer(fits, m_autoSize); }
     HRESULT GetTextSize(TextSizeFrame* size) override { return GetSizeFrame(size); }
     HRESULT SetTextSize(const TextSizeFrame& size) override { return SetSizeFrame(size); }
     HRESULT GetTextExtent(const TextView& view, QRect* rect) override
@@ -606,19 +576,19 @@ public:
     {
     }
 
-    HRESULT GetSizeFrame(TextSizeFrame* frame) override { return Get(frame, m_sizeFrame); }
+    HRESULT GetSizeFrame(TextSizeFrame* frame) override { return Answer(frame, m_sizeFrame); }
     HRESULT SetSizeFrame(const TextSizeFrame& frame) override
     {
         return ValidSizeFrame(frame) ? Set(m_sizeFrame, frame) : E_INVALIDARG;
     }
-    HRESULT GetScale(double* scale) override { return Get(scale, m_scale); }
+    HRESULT GetScale(double* scale) override { return Answer(scale, m_scale); }
     HRESULT SetScale(double scale) override { return ValidScale(scale) ? Set(m_scale, scale) : E_INVALIDARG; }
-    HRESULT GetAlignment(LONG* alignment) override { return Get(alignment, m_alignment); }
+    HRESULT GetAlignment(LONG* alignment) override { return Answer(alignment, m_alignment); }
     HRESULT SetAlignment(LONG alignment) override
     {
         return alignment >= 0 && alignment <= 2 ? Set(m_alignment, alignment) : E_INVALIDARG;
     }
-    HRESULT GetKerning(double* kerning) override { return Get(kerning, m_kerning); }
+    HRESULT GetKerning(double* kerning) override { return Answer(kerning, m_kerning); }
     HRESULT SetKerning(double kerning) override
     {
         return std::isfinite(kerning) && kerning >= 0 ? Set(m_kerning, kerning) : E_INVALIDARG;
@@ -728,20 +698,20 @@ public:
     {
     }
 
-    HRESULT GetText(QString* text) override { return Get(text, m_text); }
+    HRESULT GetText(QString* text) override { return Answer(text, m_text); }
     HRESULT SetText(const QString& text) override { return Set(m_text, text); }
-    HRESULT GetSymbology(LONG* symbology) override { return Get(symbology, m_symbology); }
+    HRESULT GetSymbology(LONG* symbology) override { return Answer(symbology, m_symbology); }
     HRESULT SetSymbology(LONG symbology) override
     {
         return symbology >= BARCODE_SYMBOLOGY_CODE39 && symbology <= BARCODE_SYMBOLOGY_CODABAR
                    ? Set(m_symbology, symbology)
                    : E_INVALIDARG;
     }
-    HRESULT GetCharsPerInch(SHORT* chars) override { return Get(chars, m_charsPerInch); }
+    HRESULT GetCharsPerInch(SHORT* chars) override { return Answer(chars, m_charsPerInch); }
     HRESULT SetCharsPerInch(SHORT chars) override { return chars >= 0 ? Set(m_charsPerInch, chars) : E_INVALIDARG; }
-    HRESULT GetBarColor(DWORD* color) override { return Get(color, m_color); }
+    HRESULT GetBarColor(DWORD* color) override { return Answer(color, m_color); }
     HRESULT SetBarColor(DWORD color) override { return Set(m_color, color); }
-    HRESULT GetAlignment(LONG* alignment) override { return Get(alignment, m_alignment); }
+    HRESULT GetAlignment(LONG* alignment) override { return Answer(alignment, m_alignment); }
     HRESULT SetAlignment(LONG alignment) override
     {
         return alignment >= BARCODE_ALIGN_LEFT && alignment <= BARCODE_ALIGN_RIGHT ? Set(m_alignment, alignment)
@@ -804,14 +774,14 @@ public:
     {
     }
 
-    HRESULT GetText(QString* text) override { return Get(text, m_text); }
+    HRESULT GetText(QString* text) override { return Answer(text, m_text); }
     HRESULT SetText(const QString& text) override { return Set(m_text, text); }
-    HRESULT GetSymbology(LONG* symbology) override { return Get(symbology, m_symbology); }
+    HRESULT GetSymbology(LONG* symbology) override { return Answer(symbology, m_symbology); }
     HRESULT SetSymbology(LONG symbology) override
     {
         return symbology == BARCODE2D_SYMBOLOGY_QR ? Set(m_symbology, symbology) : E_INVALIDARG;
     }
-    HRESULT GetBarColor(DWORD* color) override { return Get(color, m_color); }
+    HRESULT GetBarColor(DWORD* color) override { return Answer(color, m_color); }
     HRESULT SetBarColor(DWORD color) override { return Set(m_color, color); }
     HRESULT GetEncodeError(QString* message) override { return EncodeError(message); }
 
