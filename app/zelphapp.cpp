@@ -40,6 +40,7 @@
 #include "portal/portalcommands.h"
 #include "render/printsettings.h"
 #include "reports/namesreportcommands.h"
+#include "reports/orderreportcommands.h"
 #include "reports/reportsettings.h"
 #include "reports/subjectreports.h"
 #include "reports/tablereports.h"
