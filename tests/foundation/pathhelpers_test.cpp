@@ -4,6 +4,7 @@
 #include "platform/random.h"
 #include "support/printers.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

@@ -79,10 +79,11 @@ class LogPromptsDefault : public ::testing::TestWithParam<DefaultCase> {};
 TEST_P(LogPromptsDefault, AnswersTheDefaultButtonWhileNoServiceIsInstalled)
 {
     PromptService* program = SetPromptService(nullptr);
+    const bool logInForce = dynamic_cast<LogPrompts*>(&GetPromptService()) != nullptr;
     const int answer = AfxMessageBox("Nobody is looking\n", GetParam().style);
-    PromptService* log = SetPromptService(program);
+    SetPromptService(program);
+    EXPECT_TRUE(logInForce);
     EXPECT_EQ(answer, GetParam().answer);
-    EXPECT_NE(dynamic_cast<LogPrompts*>(log), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, LogPromptsDefault,
