@@ -438,4 +438,3 @@ QString FormatCurrency(const COleCurrency& value)
         return QString();
     return FormatCurrencyNumber(CurrencyNumberText(value));
 }
-

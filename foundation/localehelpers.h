@@ -84,4 +84,3 @@ QString CurrencyNumberText(const COleCurrency& value);
 // A number text in that form, rounded to the locale's currency digits and formatted as an
 // amount of the user's currency; empty when the text is not such a number.
 QString FormatCurrencyNumber(const QString& numberText);
-
