@@ -1,5 +1,5 @@
 #include "app/zelphapp.h"
-#include "platform/prompt.h"
+#include "controls/messageboxprompts.h"
 #include "resources/qtresources.h"
 
 int main(int argc, char* argv[])

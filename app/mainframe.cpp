@@ -10,7 +10,7 @@
 #include "foundation/commandids.h"
 #include "foundation/myexception.h"
 #include "foundation/options.h"
-#include "foundation/windowplacement.h"
+#include "controls/windowplacement.h"
 #include "modes/common/modeframe.h"
 #include "modes/designer/designerframe.h"
 #include "modes/groupnames/groupnamesframe.h"

@@ -13,7 +13,7 @@
 #include "export/imageexportsettings.h"
 #include "foundation/options.h"
 #include "foundation/pathsettings.h"
-#include "foundation/windowplacement.h"
+#include "controls/windowplacement.h"
 #include "import/imagesimportoptions.h"
 #include "imaging/colormanagementsettings.h"
 #include "imaging/lut.h"

@@ -7,6 +7,7 @@
 #include "export/exportto.h"
 #include "export/exporttypes.h"
 #include "export/exportwizard.h"
+#include "export/exportwriter.h"
 #include "export/ruroimport.h"
 #include "foundation/myexception.h"
 
@@ -48,7 +49,7 @@ void OnFileExport(CTheDocument& document, QWidget* parent, const std::vector<CEx
         const CExportType* type = FindExportType(categories, settings.TypeCategory, settings.TypeIndex);
         if (!type)
             throw std::out_of_range("invalid export type index");
-        std::unique_ptr<CExportTo> writer = type->CreateWriter(exportObject);
+        std::unique_ptr<CExportTo> writer = CreateExportWriter(*type, exportObject);
         CExportDlg dialog(document, *writer, ViewOf(document, shown), parent);
         dialog.exec();
     } catch (...) {

@@ -2,6 +2,7 @@
 
 #include "document/core/document.h"
 #include "export/exportsettings.h"
+#include "export/exportwizardpages.h"
 #include "platform/widetext.h"
 
 #include <QHBoxLayout>
@@ -44,7 +45,7 @@ void CollectTicked(const QTreeWidgetItem* item, QList<CObjectID>& ticked)
 
 } // namespace
 
-CExportWizard::PAGE* MakeExportItemsSetPage(CExportWizard& wizard)
+QWizardPage* MakeExportItemsSetPage(CExportWizard& wizard)
 {
     return new CExportItemsSetPpg(wizard);
 }

@@ -48,5 +48,3 @@ private:
     std::map<CObjectID, QString> m_names;
     bool m_filling = false;
 };
-
-CExportWizard::PAGE* MakeExportItemsSetPage(CExportWizard& wizard);

@@ -3,6 +3,7 @@
 #include "document/core/document.h"
 #include "document/details/detailsfields.h"
 #include "export/exportsettings.h"
+#include "export/exportwizardpages.h"
 #include "platform/widetext.h"
 
 #include <QCheckBox>
@@ -40,7 +41,7 @@ QString SchoolNameOf(CTheDocument& document)
 
 } // namespace
 
-CExportWizard::PAGE* MakeExportSchoolFieldsPage(CExportWizard& wizard, bool second)
+QWizardPage* MakeExportSchoolFieldsPage(CExportWizard& wizard, bool second)
 {
     if (second)
         return new CExportSchoolFields2Ppg(wizard);

@@ -43,5 +43,3 @@ class CExportSchoolFields2Ppg : public CExportSchoolFieldsPpg {
 public:
     explicit CExportSchoolFields2Ppg(CExportWizard& wizard) : CExportSchoolFieldsPpg(wizard, true) {}
 };
-
-CExportWizard::PAGE* MakeExportSchoolFieldsPage(CExportWizard& wizard, bool second);

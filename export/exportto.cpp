@@ -6,12 +6,14 @@
 #include "document/people/objectssort.h"
 #include "export/exportedimage.h"
 #include "export/exportsettings.h"
+#include "export/imageexportnames.h"
 #include "export/imageexportsettings.h"
 #include "platform/ansi.h"
 #include "platform/prompt.h"
 #include "platform/variant.h"
 #include "platform/widetext.h"
 
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <tiffio.h>
@@ -339,4 +341,12 @@ bool SaveExportFormatImage(const QString& path, const QImage& image, int format,
     composed.pixels = image;
     composed.dpi = dpi;
     return SaveExportImage(path, composed, format, bits);
+}
+
+QString SafeRelativePath(const QString& folders)
+{
+    QStringList levels;
+    for (const QString& level : folders.split(QRegularExpression(QStringLiteral("[\\\\/]")), Qt::SkipEmptyParts))
+        levels << MakeFileNameSafe(level);
+    return levels.join(QLatin1Char('/'));
 }

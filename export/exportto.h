@@ -91,3 +91,7 @@ QImage MakeExportImage(const ovuImage::ImagePtr& image, const ovuImage::ImagePtr
 // Saves with the format code (10 JPEG, 3 TIFF, 85 CMYK TIFF, 6 BMP, 75 PNG) at the dpi;
 // false when it is not written.
 bool SaveExportFormatImage(const QString& path, const QImage& image, int format, int bits, int dpi);
+
+// The folder path made of a definition's folder text: each level file-name safe, so that no
+// level climbs out ("\" and "/" both separate); empty levels are dropped.
+QString SafeRelativePath(const QString& folders);

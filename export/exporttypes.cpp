@@ -1,7 +1,5 @@
 #include "export/exporttypes.h"
 
-#include "export/standardexport.h"
-#include "export/yearbookexport.h"
 #include "platform/prompt.h"
 #include "platform/shareddata.h"
 
@@ -480,20 +478,6 @@ bool CExportType::HasLargerSize() const
 bool CExportType::ExportsSeveralImages() const
 {
     return m_kind == Yearbook || m_kind == SimplePhoto ? true : m_definition.multiple;
-}
-
-std::unique_ptr<CExportTo> CExportType::CreateWriter(CExport& exportObject) const
-{
-    switch (m_kind) {
-    case Standard:
-    case Qvt:
-        return std::make_unique<StandardExportTo>(*this, exportObject);
-    case Yearbook:
-        return std::make_unique<YearbookExportTo>(*this, exportObject);
-    case SimplePhoto:
-        return std::make_unique<SimplePhotoExportTo>(*this, exportObject);
-    }
-    return nullptr;
 }
 
 QStringList CExportType::ExtraFieldNames() const

@@ -12,9 +12,6 @@
 #include <memory>
 #include <vector>
 
-class CExport;
-class CExportTo;
-
 // One definition as a file gives it.
 struct ExportDefinition {
     QString category;
@@ -76,7 +73,6 @@ public:
     bool AllowsDosFileNames() const { return m_kind == Yearbook; }
     bool ExportsSeveralImages() const;
     bool RowPerOrder() const { return m_kind == Qvt; }
-    std::unique_ptr<CExportTo> CreateWriter(CExport& exportObject) const;
 
     // The standard kinds' values, as the writers take them.
     QSize Size() const { return m_size; }

@@ -1,11 +1,11 @@
 #include "export/exportwizard.h"
 
+#include "controls/browsefolder.h"
 #include "document/core/document.h"
 #include "document/details/detailsfields.h"
-#include "export/exportitemssetppg.h"
-#include "export/exportschoolfieldsppg.h"
 #include "export/exportsettings.h"
 #include "export/exporttypes.h"
+#include "export/exportwizardpages.h"
 #include "foundation/pathhelpers.h"
 #include "platform/widetext.h"
 

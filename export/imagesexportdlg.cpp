@@ -1,5 +1,6 @@
 #include "export/imagesexportdlg.h"
 
+#include "controls/browsefolder.h"
 #include "document/core/document.h"
 #include "document/images/imagetypes.h"
 #include "document/store/onerror.h"

@@ -1,5 +1,6 @@
 #include "export/ruroimport.h"
 
+#include "controls/browsefolder.h"
 #include "document/core/document.h"
 #include "document/details/details.h"
 #include "document/details/detailsfields.h"

@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace {
 
@@ -24,14 +23,6 @@ QString Joined(const QString& left, const QString& right)
 }
 
 } // namespace
-
-QString SafeRelativePath(const QString& folders)
-{
-    QStringList levels;
-    for (const QString& level : folders.split(QRegularExpression(QStringLiteral("[\\\\/]")), Qt::SkipEmptyParts))
-        levels << MakeFileNameSafe(level);
-    return levels.join(QLatin1Char('/'));
-}
 
 StandardExportTo::StandardExportTo(const CExportType& type, CExport& exportObject)
     : CExportTo(exportObject), m_type(type)

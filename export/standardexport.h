@@ -29,7 +29,3 @@ private:
     QString m_dataFile;
     ExportTextFile m_text;
 };
-
-// The folder path made of a definition's folder text: each level file-name safe, so that no
-// level climbs out ("\" and "/" both separate); empty levels are dropped.
-QString SafeRelativePath(const QString& folders);

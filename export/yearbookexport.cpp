@@ -7,7 +7,6 @@
 #include "export/exportsettings.h"
 #include "export/exporttypes.h"
 #include "export/imageexportnames.h"
-#include "export/standardexport.h"
 #include "foundation/pathhelpers.h"
 #include "platform/ansi.h"
 #include "platform/prompt.h"

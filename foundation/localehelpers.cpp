@@ -5,7 +5,6 @@
 #include "platform/oledatetime.h"
 
 #include <QDate>
-#include <QLineEdit>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTime>
@@ -78,28 +77,6 @@ QString timePicture()
 bool isAsciiDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
-// The leading decimal integer of a text as the C runtime's wide atoi reads it (white space
-// and a sign allowed), clamped to the int range.
-int leadingInt(const QString& text)
-{
-    int i = 0;
-    while (i < text.size() && text[i].isSpace())
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
-        negative = text[i] == QLatin1Char('-');
-        ++i;
-    }
-    qint64 value = 0;
-    while (i < text.size() && isAsciiDigit(text[i])) {
-        value = qMin<qint64>(value * 10 + text[i].digitValue(), qint64(INT_MAX) + 1);
-        ++i;
-    }
-    if (negative)
-        value = -value;
-    return int(qBound<qint64>(INT_MIN, value, INT_MAX));
 }
 
 int currencyDigits(const QLocale& locale)
@@ -460,30 +437,4 @@ QString FormatCurrency(const COleCurrency& value)
     if (value.GetStatus() != COleCurrency::valid)
         return QString();
     return FormatCurrencyNumber(CurrencyNumberText(value));
-}
-
-void DDX_IntOrBlank(bool saveAndValidate, QLineEdit* edit, int& value, int blankValue, bool showBlank)
-{
-    if (!edit)
-        return;
-    if (saveAndValidate) {
-        const QString text = edit->text().trimmed();
-        value = text.isEmpty() ? blankValue : leadingInt(text);
-    } else if (showBlank && value == blankValue) {
-        edit->setText(QString());
-    } else {
-        edit->setText(QString::number(value));
-    }
-}
-
-void DDX_Char(bool saveAndValidate, QLineEdit* edit, char16_t& value)
-{
-    if (!edit)
-        return;
-    if (saveAndValidate) {
-        const QString text = edit->text();
-        value = text.isEmpty() ? char16_t(0) : char16_t(text[0].unicode());
-    } else {
-        edit->setText(QString(QChar(value)));
-    }
 }

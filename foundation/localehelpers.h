@@ -13,7 +13,6 @@
 
 class COleCurrency;
 class COleDateTime;
-class QLineEdit;
 struct SYSTEMTIME;
 
 QLocale UserLocale();
@@ -85,10 +84,3 @@ QString CurrencyNumberText(const COleCurrency& value);
 // A number text in that form, rounded to the locale's currency digits and formatted as an
 // amount of the user's currency; empty when the text is not such a number.
 QString FormatCurrencyNumber(const QString& numberText);
-
-// Dialog data exchange with an edit field. Saving: the trimmed text's leading integer, or
-// the blank value for an empty text. Loading: the number, or an empty text for the blank
-// value when showBlank is set.
-void DDX_IntOrBlank(bool saveAndValidate, QLineEdit* edit, int& value, int blankValue, bool showBlank);
-// Saving: the first character of the text (0 when empty); loading: the character alone.
-void DDX_Char(bool saveAndValidate, QLineEdit* edit, char16_t& value);

@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -302,28 +301,6 @@ bool GetTempFileName(const QString& folder, const QString& prefix, UINT unique, 
     const int error = errno;
     path.clear();
     errno = error;
-    return true;
-}
-
-QString BrowseForFolder(QWidget* owner, const QString& initialFolder, const QString& title)
-{
-    QString folder = initialFolder;
-    BrowseForFolder(owner, folder, title);
-    return folder;
-}
-
-bool BrowseForFolder(QWidget* owner, QString& folder, const QString& title)
-{
-    QFileDialog dialog(owner, title, folder);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    const QStringList chosen = dialog.selectedFiles();
-    if (chosen.isEmpty() || chosen.first().isEmpty())
-        return false;
-    folder = chosen.first();
     return true;
 }
 

@@ -10,7 +10,6 @@
 #include <QString>
 #include <QStringList>
 
-class QWidget;
 
 // The text after the last separator; the last character is never taken as the separator,
 // so "C:\dir\" gives "dir\".
@@ -66,11 +65,6 @@ QString GetSharedFolder();
 // name is reserved; otherwise only the name is made. False only when there is no temporary
 // folder; when the file cannot be made the path is empty and errno tells why.
 bool GetTempFileName(const QString& folder, const QString& prefix, UINT unique, QString& path);
-
-// The folder picker. Gives the chosen folder, or the initial folder when the user cancels.
-QString BrowseForFolder(QWidget* owner, const QString& initialFolder, const QString& title);
-// The same; stores the choice in the text and gives true, or gives false leaving the text.
-bool BrowseForFolder(QWidget* owner, QString& folder, const QString& title);
 
 // The files of a folder that match a pattern (a mask such as "/jobs/*.wkz"; "*" and "?" as
 // wildcards, letter case ignored), in name order, leaving out folders and hidden files.

@@ -1,10 +1,6 @@
 #include "platform/prompt.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QThread>
+#include <QCoreApplication>
 
 #include <atomic>
 #include <mutex>
@@ -22,8 +18,11 @@ std::function<void(const ScriptedPrompts::Asked&)>& failureHook()
     return hook;
 }
 
-// The answers of the buttons of a style, left to right as the system shows them.
-std::vector<int> buttonIds(UINT style)
+} // namespace
+
+PromptService::~PromptService() = default;
+
+std::vector<int> PromptButtons(UINT style)
 {
     switch (style & MB_TYPEMASK) {
     case MB_OKCANCEL: return {IDOK, IDCANCEL};
@@ -36,88 +35,19 @@ std::vector<int> buttonIds(UINT style)
     }
 }
 
-int defaultIndex(UINT style, std::size_t count)
+int PromptDefaultAnswer(UINT style)
 {
+    const std::vector<int> ids = PromptButtons(style);
     const std::size_t index = (style & MB_DEFMASK) >> 8;
-    return int(index < count ? index : 0);
+    return ids[index < ids.size() ? index : 0];
 }
 
-QAbstractButton* addButton(QMessageBox& box, int id)
-{
-    switch (id) {
-    case IDOK: return box.addButton(QMessageBox::Ok);
-    case IDCANCEL: return box.addButton(QMessageBox::Cancel);
-    case IDABORT: return box.addButton(QMessageBox::Abort);
-    case IDRETRY: return box.addButton(QMessageBox::Retry);
-    case IDIGNORE: return box.addButton(QMessageBox::Ignore);
-    case IDYES: return box.addButton(QMessageBox::Yes);
-    case IDNO: return box.addButton(QMessageBox::No);
-    case IDTRYAGAIN: return box.addButton(QMessageBox::tr("&Try Again"), QMessageBox::AcceptRole);
-    case IDCONTINUE: return box.addButton(QMessageBox::tr("&Continue"), QMessageBox::AcceptRole);
-    default: return box.addButton(QMessageBox::Ok);
-    }
-}
-
-QMessageBox::Icon iconOf(UINT style)
-{
-    switch (style & MB_ICONMASK) {
-    case MB_ICONERROR: return QMessageBox::Critical;
-    case MB_ICONQUESTION: return QMessageBox::Question;
-    case MB_ICONWARNING: return QMessageBox::Warning;
-    case MB_ICONINFORMATION: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
-    }
-}
-
-// System texts end in a line break that would show as an empty line.
-QString displayText(QString text)
+QString PromptDisplayText(QString text)
 {
     while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
         text.chop(1);
     return text;
 }
-
-int showBox(const QString& text, const QString& caption, UINT style)
-{
-    const std::vector<int> ids = buttonIds(style);
-    QMessageBox box;
-    box.setWindowTitle(caption);
-    box.setText(displayText(text));
-    box.setIcon(iconOf(style));
-    box.setWindowModality(Qt::ApplicationModal);
-    if (style & MB_TOPMOST)
-        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-
-    std::vector<QAbstractButton*> buttons;
-    for (int id : ids)
-        buttons.push_back(addButton(box, id));
-    if (auto* button = qobject_cast<QPushButton*>(buttons[std::size_t(defaultIndex(style, ids.size()))]))
-        box.setDefaultButton(button);
-    // As on the system, Escape and closing mean Cancel where there is one, and OK alone.
-    for (std::size_t i = 0; i < ids.size(); ++i)
-        if (ids[i] == IDCANCEL || ids.size() == 1)
-            box.setEscapeButton(buttons[i]);
-
-    if (style & MB_SETFOREGROUND) {
-        box.show();
-        box.raise();
-        box.activateWindow();
-    }
-    box.exec();
-
-    QAbstractButton* clicked = box.clickedButton();
-    for (std::size_t i = 0; i < ids.size(); ++i)
-        if (buttons[i] == clicked)
-            return ids[i];
-    for (int id : ids)
-        if (id == IDCANCEL)
-            return id;
-    return ids.front();
-}
-
-} // namespace
-
-PromptService::~PromptService() = default;
 
 PromptService* SetPromptService(PromptService* service)
 {
@@ -128,8 +58,8 @@ PromptService& GetPromptService()
 {
     if (PromptService* service = installed.load())
         return *service;
-    static QMessageBoxPrompts program;
-    return program;
+    static LogPrompts log;
+    return log;
 }
 
 int PromptMessageBox(const QString& text, const QString& caption, UINT style)
@@ -158,23 +88,11 @@ void SetApplicationTitle(const QString& title)
     titleOverride = title;
 }
 
-int QMessageBoxPrompts::MessageBox(const QString& text, const QString& caption, UINT style)
+int LogPrompts::MessageBox(const QString& text, const QString& caption, UINT style)
 {
-    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (!app) {
-        const std::vector<int> ids = buttonIds(style);
-        const int answer = ids[std::size_t(defaultIndex(style, ids.size()))];
-        qWarning("%s: %s (answered %d without a display)", qUtf8Printable(caption),
-                 qUtf8Printable(displayText(text)), answer);
-        return answer;
-    }
-    if (QThread::currentThread() == app->thread())
-        return showBox(text, caption, style);
-    // Widgets live on the GUI thread only; a worker waits there for the answer, as a
-    // system message box would keep it waiting.
-    int answer = IDCANCEL;
-    QMetaObject::invokeMethod(
-        app, [&] { answer = showBox(text, caption, style); }, Qt::BlockingQueuedConnection);
+    const int answer = PromptDefaultAnswer(style);
+    qWarning("%s: %s (answered %d without a display)", qUtf8Printable(caption),
+             qUtf8Printable(PromptDisplayText(text)), answer);
     return answer;
 }
 

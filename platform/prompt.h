@@ -2,8 +2,9 @@
 
 // The one way in which stores, the database layer and commands ask the user: a message box
 // with a text, a caption and a style in the Win32 MB_* values, answered with an ID* value.
-// The program shows a QMessageBox; tests install ScriptedPrompts, which answers from a
-// queue and records what was asked, so every path that asks is testable without a display.
+// The program installs a message box service at start-up (controls/messageboxprompts.h);
+// tests install ScriptedPrompts, which answers from a queue and records what was asked, so
+// every path that asks is testable without a display.
 
 #include "platform/wintypes.h"
 
@@ -69,7 +70,7 @@ public:
 };
 
 // Installs the process-wide service and answers the one it replaces; null restores the
-// program's own QMessageBox service. The service is not owned.
+// log service below. The service is not owned.
 PromptService* SetPromptService(PromptService* service);
 PromptService& GetPromptService();
 
@@ -82,10 +83,17 @@ int AfxMessageBox(const QString& text, UINT style = MB_OK);
 QString ApplicationTitle();
 void SetApplicationTitle(const QString& title);
 
-// The program's service: a QMessageBox with the buttons, icon and default button of the
-// style. Called from another thread it shows the box on the GUI thread and waits; without
-// a GUI application it writes the text to the log and answers the default button.
-class QMessageBoxPrompts : public PromptService {
+// The buttons of a style as ID* values, left to right as the system shows them.
+std::vector<int> PromptButtons(UINT style);
+// The answer of the style's default button.
+int PromptDefaultAnswer(UINT style);
+// The text as a box shows it: system texts end in a line break that would show as an
+// empty line.
+QString PromptDisplayText(QString text);
+
+// The service in force while none is installed (a tool without a window, for instance):
+// it writes the text to the log and answers the default button.
+class LogPrompts : public PromptService {
 public:
     int MessageBox(const QString& text, const QString& caption, UINT style) override;
 };

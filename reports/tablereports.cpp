@@ -8,15 +8,12 @@
 #include "document/store/printevents.h"
 #include "foundation/myexception.h"
 #include "platform/widetext.h"
-#include "reports/folderorders.h"
-#include "reports/orderstatistics.h"
 #include "reports/reportorderdlg.h"
 #include "reports/reportsettings.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 
-#include <tuple>
 
 namespace reports {
 
@@ -73,28 +70,6 @@ void InstallTableReportCommand(int id, TableReportCommand command)
     CTheDocument::SetCommandHandler(id, [command = std::move(command)](CTheDocument& document, QWidget* parent) {
         RunTableReportCommand(document, parent, command);
     });
-}
-
-void InstallTableReportCommands()
-{
-    TableReportCommand statistics;
-    statistics.kind = KindOrdersPackage;
-    statistics.title = QStringLiteral("Order Statistics Report");
-    statistics.build = &MakeOrderStatisticsReport;
-    InstallTableReportCommand(34501, statistics);
-
-    for (const auto& [id, kind, title] : {std::tuple<int, int, QString>{34502, KindFolderOrders, QStringLiteral("Folder Orders Report")},
-                                          std::tuple<int, int, QString>{34504, KindCheckedDelivered, QStringLiteral("Checked & Delivered Report")}}) {
-        TableReportCommand command;
-        command.kind = kind;
-        command.dialogFlags = CReportOrderDlg::OfferExtraText | CReportOrderDlg::OfferPageBreak;
-        command.orientation = TableReportCommand::Orientation::LandscapeForSqlJobs;
-        command.title = title;
-        command.build = [kind = kind](CTheDocument& document, const QString& folderField) {
-            return MakeFolderOrdersReport(document, kind, folderField);
-        };
-        InstallTableReportCommand(id, command);
-    }
 }
 
 QString GetReportFolderFieldId(CTheDocument& document, int kind)

@@ -51,9 +51,6 @@ void RunTableReportCommand(CTheDocument& document, QWidget* parent, const TableR
 // Puts the command's handler on the document.
 void InstallTableReportCommand(int id, TableReportCommand command);
 
-// Order statistics, folder orders, and checked & delivered.
-void InstallTableReportCommands();
-
 // The report's page title and print job name: the job's name, " - " and the title.
 QString ReportDocumentName(CTheDocument& document, const QString& title);
 

@@ -1,6 +1,5 @@
 #include "document/core/document.h"
 
-#include "document/core/documentinfo.h"
 #include "document/core/jobnotes.h"
 #include "document/core/mergeengine.h"
 
@@ -16,6 +15,7 @@
 #include "document/details/objectvalue.h"
 #include "document/orders/customer.h"
 #include "document/orders/order.h"
+#include "document/people/storeinfo.h"
 #include "foundation/myexception.h"
 #include "foundation/options.h"
 #include "sql/connection.h"
@@ -195,7 +195,18 @@ CTheDocument::CTheDocument(int storeKind)
 
 bool CTheDocument::GetValue(const CStringW* object, const CStringW& field, int flags, VARIANT& value, int mode)
 {
-    return GetDocumentInfoValue(*this, object, field, flags, value, mode);
+    if (!HasStore())
+        return false;
+    return GetStoreInfoValue(Impl(), object, field, flags, value, mode);
+}
+
+bool EditJobNotes(CTheDocument& document, QWidget* parent)
+{
+    QString notes = QString::fromStdU16String(document.GetJobNotes());
+    if (!GetDocumentDialogs().EditJobNotes(parent, notes))
+        return false;
+    document.SetJobNotes(notes.toStdU16String());
+    return true;
 }
 
 CTheDocument::~CTheDocument()

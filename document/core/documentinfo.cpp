@@ -5,7 +5,5 @@
 bool GetDocumentInfoValue(CTheDocument& document, const CStringW* object, const CStringW& field, int flags,
                           VARIANT& value, int mode)
 {
-    if (!document.HasStore())
-        return false;
-    return GetStoreInfoValue(document.Impl(), object, field, flags, value, mode);
+    return document.GetValue(object, field, flags, value, mode);
 }

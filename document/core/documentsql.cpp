@@ -3,7 +3,7 @@
 #include "document/core/auxiliary.h"
 #include "document/core/document.h"
 #include "document/core/documentfile.h"
-#include "document/core/documentinfo.h"
+#include "document/people/storeinfo.h"
 #include "document/core/sqljobpath.h"
 #include "document/details/defaultdetailssetup.h"
 #include "document/store/graphictypes.h"

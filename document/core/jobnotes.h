@@ -1,6 +1,7 @@
 #pragma once
 
-// The command "Notes &..." (32832): the job's notes in the notes dialog.
+// The command "Notes &..." (32832): the job's notes in the notes dialog. One of the
+// document's own commands, so it is defined with them (document.cpp).
 
 class CTheDocument;
 class QWidget;

@@ -1,5 +1,6 @@
 #include "document/ui/textlisteditor.h"
 
+#include "controls/browsefolder.h"
 #include "controls/dialogunits.h"
 #include "controls/gridctrl.h"
 #include "controls/namedcontrol.h"

@@ -1,5 +1,6 @@
 #include "modes/designer/designfilldlg.h"
 
+#include "controls/lineeditexchange.h"
 #include "controls/menulist.h"
 #include "controls/namedcontrol.h"
 #include "foundation/comerror.h"

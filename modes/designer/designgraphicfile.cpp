@@ -1,10 +1,10 @@
 #include "modes/designer/designgraphicfile.h"
 
+#include "document/ui/bitmapmaskdlg.h"
 #include "document/ui/filedialogs.h"
 #include "foundation/comerror.h"
 #include "foundation/pathsettings.h"
 #include "imaging/imagetools.h"
-#include "modes/images/bitmapmaskdlg.h"
 #include "platform/prompt.h"
 
 #include <QDir>

@@ -5,6 +5,8 @@
 
 #include "modes/designer/designimageview.h"
 
+#include "document/ui/bitmapmaskdlg.h"
+#include "document/ui/imagemaskdlg.h"
 #include "foundation/comerror.h"
 #include "foundation/myexception.h"
 #include "imaging/objects/textkinds.h"
@@ -13,8 +15,6 @@
 #include "modes/designer/designgraphicfile.h"
 #include "modes/designer/designgriddlg.h"
 #include "modes/designer/designtexteditors.h"
-#include "modes/images/bitmapmaskdlg.h"
-#include "modes/images/imagemaskdlg.h"
 
 #include <QGuiApplication>
 

@@ -1,5 +1,6 @@
 #include "modes/images/imagesfromdiskmaskeddlg.h"
 
+#include "controls/browsefolder.h"
 #include "foundation/myexception.h"
 #include "foundation/pathhelpers.h"
 #include "import/imagesimportoptions.h"

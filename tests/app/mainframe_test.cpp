@@ -8,7 +8,7 @@
 #include "app/recentfilelist.h"
 #include "app/zelphapp.h"
 #include "foundation/options.h"
-#include "foundation/windowplacement.h"
+#include "controls/windowplacement.h"
 
 #include "document/images/imagetypes.h"
 #include "document/resources/aspectratios.h"

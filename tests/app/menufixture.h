@@ -10,7 +10,7 @@
 #include "app/zelphapp.h"
 #include "document/store/documentdialogs.h"
 #include "foundation/options.h"
-#include "foundation/windowplacement.h"
+#include "controls/windowplacement.h"
 #include "sql/connection.h"
 #include "document/ui/sqlconnectdlg.h"
 #include "sqltest/testdatabase.h"

@@ -10,7 +10,7 @@
 #include "document/resources/backgroundsettings.h"
 #include "document/resources/graphicsettings.h"
 #include "document/resources/maskssettings.h"
-#include "foundation/windowplacement.h"
+#include "controls/windowplacement.h"
 #include "imaging/colormanagementsettings.h"
 #include "imaging/lut.h"
 #include "platform/profile.h"

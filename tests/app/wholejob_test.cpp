@@ -40,7 +40,7 @@
 #include "modes/designer/designimageview.h"
 #include "modes/designer/designtextdlg.h"
 #include "modes/designer/imagecompositectrl.h"
-#include "modes/images/bitmapmaskdlg.h"
+#include "document/ui/bitmapmaskdlg.h"
 #include "modes/images/imagesfromdiskdlg.h"
 #include "modes/images/imagesview.h"
 #include "modes/images/imagesframe.h"

@@ -9,7 +9,7 @@
 #include "app/recentfilelist.h"
 #include "app/zelphapp.h"
 #include "foundation/options.h"
-#include "foundation/windowplacement.h"
+#include "controls/windowplacement.h"
 #include "render/printsettings.h"
 #include "reports/reportsettings.h"
 #include "document/ui/sqlconnectdlg.h"

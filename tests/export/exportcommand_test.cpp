@@ -8,6 +8,7 @@
 #include "export/exportrun.h"
 #include "export/exportto.h"
 #include "export/exportwizard.h"
+#include "export/exportwriter.h"
 #include "export/imageexportsettings.h"
 #include "export/imagesexportdlg.h"
 #include "labjob.h"
@@ -356,7 +357,7 @@ TEST_P(ExportCommand, EveryTypeOfTheLabsFileWritesItsPicturesAtItsSize)
             exportObject.SetNameFields(Job().Field(QStringLiteral("Last")), Job().Field(QStringLiteral("First")));
             exportObject.idField = Job().Field(QStringLiteral("ID"));
             exportObject.subfolder = QStringLiteral("%1-%2").arg(c).arg(t);
-            std::unique_ptr<CExportTo> writer = type.CreateWriter(exportObject);
+            std::unique_ptr<CExportTo> writer = CreateExportWriter(type, exportObject);
             bool stop = false;
             EXPECT_TRUE(RunExportWriter(Job().Document(), *writer, ExportRunView(), stop));
             const QStringList pictures = Job().Written().filter(exportObject.subfolder + QLatin1Char('/'))

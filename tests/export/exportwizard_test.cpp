@@ -7,6 +7,7 @@
 #include "export/exportitemssetppg.h"
 #include "export/exportschoolfieldsppg.h"
 #include "export/exportwizard.h"
+#include "export/exportwriter.h"
 #include "export/yearbookexport.h"
 #include "labjob.h"
 #include "support/screenshot.h"
@@ -384,7 +385,7 @@ TEST_P(ExportWizardTest, TheRunWindowShowsTheLastSubjectAndEndsNotAcceptedWhenAR
     Job().AddImage(Job().AddSubject(QStringLiteral("Bob"), QStringLiteral("Ray"), QStringLiteral("2")));
     GetExportSettings().Path = Job().Out();
     m_export->SetNameFields(Job().Field(QStringLiteral("Last")), Job().Field(QStringLiteral("First")));
-    std::unique_ptr<CExportTo> writer = m_categories[1].types[0]->CreateWriter(*m_export);
+    std::unique_ptr<CExportTo> writer = CreateExportWriter(*m_categories[1].types[0], *m_export);
     CExportDlg dialog(Job().Document(), *writer, ExportRunView());
     EXPECT_EQ(dialog.exec(), QDialog::Accepted);
     EXPECT_TRUE(dialog.Completed());
@@ -408,7 +409,7 @@ TEST_P(ExportWizardTest, TheRunWindowsPreviewShowsThePictureThroughTheJobsColour
     GetExportSettings().Path = Job().Out();
     m_export->SetNameFields(Job().Field(QStringLiteral("Last")), Job().Field(QStringLiteral("First")));
     const ColourManagedJob managed(Job().Document());
-    std::unique_ptr<CExportTo> writer = m_categories[1].types[0]->CreateWriter(*m_export);
+    std::unique_ptr<CExportTo> writer = CreateExportWriter(*m_categories[1].types[0], *m_export);
     CExportDlg dialog(Job().Document(), *writer, ExportRunView());
     EXPECT_EQ(dialog.exec(), QDialog::Accepted);
     const QRgb shown = ColourManagedJob::MiddleOf(dialog.Preview()->pixmap(Qt::ReturnByValue));
@@ -466,7 +467,7 @@ TEST_P(ExportWizardTest, ScreenshotOfEveryWizardPageAndTheRunWindow)
     Job().AddImage(Job().AddSubject(QStringLiteral("Cid"), QStringLiteral("Sun"), QStringLiteral("3")));
     GetExportSettings().Path = Job().Out();
     m_export->SetNameFields(Job().Field(QStringLiteral("Last")), Job().Field(QStringLiteral("First")));
-    std::unique_ptr<CExportTo> writer = m_categories[1].types[0]->CreateWriter(*m_export);
+    std::unique_ptr<CExportTo> writer = CreateExportWriter(*m_categories[1].types[0], *m_export);
     CExportDlg dialog(Job().Document(), *writer, ExportRunView());
     EXPECT_EQ(dialog.exec(), QDialog::Accepted);
     testsupport::SaveScreenshot(dialog, QStringLiteral("exportdlg"));

@@ -9,6 +9,7 @@
 #include "export/exportsettings.h"
 #include "export/exportto.h"
 #include "export/exporttypes.h"
+#include "export/exportwriter.h"
 #include "export/standardexport.h"
 #include "imaging/imagetools.h"
 #include "platform/profile.h"
@@ -208,7 +209,7 @@ TEST_P(LabExport, TheStandardExportWritesItsImagesAndDataFileByTheDefinition)
     CExport exportObject(&Job().Document());
     exportObject.SetNameFields(Job().Field(QStringLiteral("Last")), Job().Field(QStringLiteral("First")));
     exportObject.idField = Job().Field(QStringLiteral("ID"));
-    std::unique_ptr<CExportTo> writer = type->CreateWriter(exportObject);
+    std::unique_ptr<CExportTo> writer = CreateExportWriter(*type, exportObject);
     ASSERT_TRUE(writer);
     bool stop = false;
     EXPECT_TRUE(RunExportWriter(Job().Document(), *writer, ExportRunView(), stop));
@@ -229,7 +230,7 @@ TEST_P(LabExport, TheQvtExportGivesSubjectsWithoutImageTheirRowAndNeverLeavesThe
     CExport exportObject(&Job().Document());
     exportObject.SetNameFields(Job().Field(QStringLiteral("Last")), Job().Field(QStringLiteral("First")));
     exportObject.subfolder = QStringLiteral("..");
-    std::unique_ptr<CExportTo> writer = type->CreateWriter(exportObject);
+    std::unique_ptr<CExportTo> writer = CreateExportWriter(*type, exportObject);
     bool stop = false;
     EXPECT_TRUE(RunExportWriter(Job().Document(), *writer, ExportRunView(), stop));
     // The definition's "..\..\escape", "../pics" and "../orders.csv" and the subfolder ".."
@@ -248,7 +249,7 @@ TEST_P(LabExport, AnImageThatCannotBeWrittenLeavesTheRunNotCompleted)
     exportObject.idField = Job().Field(QStringLiteral("ID"));
     // A folder where the image file should go.
     ASSERT_TRUE(QDir().mkpath(Job().Out() + QStringLiteral("/Lab/Images/1001.jpg")));
-    std::unique_ptr<CExportTo> writer = type->CreateWriter(exportObject);
+    std::unique_ptr<CExportTo> writer = CreateExportWriter(*type, exportObject);
     bool stop = false;
     EXPECT_FALSE(RunExportWriter(Job().Document(), *writer, ExportRunView(), stop));
     EXPECT_FALSE(stop);
@@ -269,7 +270,7 @@ TEST_P(LabExport, TheQvtExportGivesASubjectARowForEachOfItsPreOrders)
     CExport exportObject(&Job().Document());
     exportObject.SetNameFields(Job().Field(QStringLiteral("Last")), Job().Field(QStringLiteral("First")));
     const std::shared_ptr<CExportType> type = Job().SampleType(1);
-    std::unique_ptr<CExportTo> writer = type->CreateWriter(exportObject);
+    std::unique_ptr<CExportTo> writer = CreateExportWriter(*type, exportObject);
     bool stop = false;
     EXPECT_TRUE(RunExportWriter(Job().Document(), *writer, ExportRunView(), stop));
     // Both rows of the subject name its one picture and count it as one subject.
@@ -307,7 +308,7 @@ TEST_P(LabExport, ACropPastThePicturesEdgeIsFilledWithTheKeyColourOrWhite)
         exportObject.idField = Job().Field(QStringLiteral("ID"));
         exportObject.subfolder = QString::fromUtf8(c.name);
         const std::shared_ptr<CExportType> type = Job().SampleType(0);
-        std::unique_ptr<CExportTo> writer = type->CreateWriter(exportObject);
+        std::unique_ptr<CExportTo> writer = CreateExportWriter(*type, exportObject);
         bool stop = false;
         EXPECT_TRUE(RunExportWriter(Job().Document(), *writer, ExportRunView(), stop)) << c.name;
         Job().Document().RemoveItem(subject);

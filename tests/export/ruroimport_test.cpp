@@ -2,6 +2,7 @@
 // and an SQL job: folders, subjects, fields and values, pictures, and a missing picture.
 
 #include "export/exportrun.h"
+#include "export/exportwriter.h"
 #include "export/ruroimport.h"
 #include "export/yearbookexport.h"
 #include "foundation/options.h"
@@ -48,7 +49,7 @@ protected:
         exportObject.schoolName = QStringLiteral("Hill School");
         exportObject.subfolder = QStringLiteral("cd");
         const std::shared_ptr<CExportType> type = m_job->SampleType(1, QStringLiteral("yearbook.xml"));
-        std::unique_ptr<CExportTo> writer = type->CreateWriter(exportObject);
+        std::unique_ptr<CExportTo> writer = CreateExportWriter(*type, exportObject);
         bool stop = false;
         ASSERT_TRUE(RunExportWriter(m_job->Document(), *writer, ExportRunView(), stop));
         m_cd = m_job->Out() + QStringLiteral("/cd/Vol2");

@@ -3,6 +3,7 @@
 
 #include "export/exportrun.h"
 #include "export/exportto.h"
+#include "export/exportwriter.h"
 #include "export/yearbookexport.h"
 #include "labjob.h"
 
@@ -38,7 +39,7 @@ protected:
     // Runs the writer of the type; true when the run completed.
     bool Run(const CExportType& type, CExport& exportObject)
     {
-        std::unique_ptr<CExportTo> writer = type.CreateWriter(exportObject);
+        std::unique_ptr<CExportTo> writer = CreateExportWriter(type, exportObject);
         auto* yearbook = dynamic_cast<YearbookExportTo*>(writer.get());
         EXPECT_TRUE(yearbook);
         if (!yearbook)

@@ -1,16 +1,6 @@
 #include "platform/prompt.h"
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QKeyEvent>
-#include <QThread>
-#include <QTimer>
-
-#include "support/printers.h"
-#include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -78,147 +68,35 @@ TEST(ApplicationTitle, IsTheApplicationNameUnlessSet)
     EXPECT_EQ(ApplicationTitle(), QCoreApplication::applicationName());
 }
 
-// Drives the next message box that opens: waits for it, then lets the action answer it.
-void whenBoxShows(std::function<void(QMessageBox*)> action)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(w);
-            if (box && box->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                action(box);
-                return;
-            }
-        }
-    });
-    timer->start();
-}
-
-QAbstractButton* buttonWithText(QMessageBox* box, const QString& text)
-{
-    for (QAbstractButton* b : box->buttons())
-        if (b->text().remove(QLatin1Char('&')) == text)
-            return b;
-    return nullptr;
-}
-
-struct ClickCase {
+struct DefaultCase {
     UINT style;
-    const char* button;
     int answer;
 };
 
-void PrintTo(const ClickCase& c, std::ostream* out) { *out << c.button << " of style 0x" << std::hex << c.style; }
+class LogPromptsDefault : public ::testing::TestWithParam<DefaultCase> {};
 
-class QMessageBoxPromptsClick : public ::testing::TestWithParam<ClickCase> {};
-
-TEST_P(QMessageBoxPromptsClick, AnswersTheIdOfTheButtonClicked)
+// With no service installed nothing waits for a window: the default button answers.
+TEST_P(LogPromptsDefault, AnswersTheDefaultButtonWhileNoServiceIsInstalled)
 {
-    const ClickCase c = GetParam();
-    QStringList shown;
-    whenBoxShows([&](QMessageBox* box) {
-        for (QAbstractButton* b : box->buttons())
-            shown << b->text().remove(QLatin1Char('&'));
-        QAbstractButton* b = buttonWithText(box, QString::fromLatin1(c.button));
-        ASSERT_NE(b, nullptr) << c.button << " among " << qPrintable(shown.join(','));
-        b->click();
-    });
-    QMessageBoxPrompts prompts;
-    EXPECT_EQ(prompts.MessageBox("text", "caption", c.style), c.answer) << qPrintable(shown.join(','));
+    PromptService* program = SetPromptService(nullptr);
+    const bool logInForce = dynamic_cast<LogPrompts*>(&GetPromptService()) != nullptr;
+    const int answer = AfxMessageBox("Nobody is looking\n", GetParam().style);
+    SetPromptService(program);
+    EXPECT_TRUE(logInForce);
+    EXPECT_EQ(answer, GetParam().answer);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Styles, QMessageBoxPromptsClick,
-    ::testing::Values(ClickCase{MB_OK, "OK", IDOK}, ClickCase{MB_OKCANCEL, "Cancel", IDCANCEL},
-                      ClickCase{MB_ABORTRETRYIGNORE, "Abort", IDABORT},
-                      ClickCase{MB_ABORTRETRYIGNORE, "Retry", IDRETRY},
-                      ClickCase{MB_ABORTRETRYIGNORE, "Ignore", IDIGNORE},
-                      ClickCase{MB_YESNOCANCEL, "Yes", IDYES}, ClickCase{MB_YESNOCANCEL, "No", IDNO},
-                      ClickCase{MB_YESNO, "No", IDNO}, ClickCase{MB_RETRYCANCEL, "Retry", IDRETRY},
-                      ClickCase{MB_CANCELTRYCONTINUE, "Try Again", IDTRYAGAIN},
-                      ClickCase{MB_CANCELTRYCONTINUE, "Continue", IDCONTINUE}),
-    testsupport::PrintedName());
+INSTANTIATE_TEST_SUITE_P(Styles, LogPromptsDefault,
+                         ::testing::Values(DefaultCase{MB_OK, IDOK}, DefaultCase{MB_YESNO, IDYES},
+                                           DefaultCase{MB_YESNO | MB_DEFBUTTON2, IDNO},
+                                           DefaultCase{MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
+                                           DefaultCase{MB_CANCELTRYCONTINUE | MB_DEFBUTTON2, IDTRYAGAIN},
+                                           DefaultCase{MB_RETRYCANCEL | MB_DEFBUTTON4, IDRETRY}));
 
-struct KeyCase {
-    UINT style;
-    Qt::Key key;
-    int answer;
-};
-
-void PrintTo(const KeyCase& c, std::ostream* out)
+TEST(PromptDisplayText, DropsTheTrailingLineBreaksOnly)
 {
-    *out << testsupport::EnumKey(c.key) << " on style 0x" << std::hex << c.style;
-}
-
-class QMessageBoxPromptsKey : public ::testing::TestWithParam<KeyCase> {};
-
-TEST_P(QMessageBoxPromptsKey, EnterTakesTheDefaultButtonAndEscapeCancels)
-{
-    const KeyCase c = GetParam();
-    whenBoxShows([&](QMessageBox* box) {
-        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
-        QApplication::sendEvent(box, &press);
-    });
-    QMessageBoxPrompts prompts;
-    EXPECT_EQ(prompts.MessageBox("text", "caption", c.style), c.answer);
-}
-
-INSTANTIATE_TEST_SUITE_P(Keys, QMessageBoxPromptsKey,
-                         ::testing::Values(KeyCase{MB_YESNO, Qt::Key_Return, IDYES},
-                                           KeyCase{MB_YESNO | MB_DEFBUTTON2, Qt::Key_Return, IDNO},
-                                           KeyCase{MB_YESNOCANCEL | MB_DEFBUTTON3, Qt::Key_Return, IDCANCEL},
-                                           KeyCase{MB_YESNOCANCEL, Qt::Key_Escape, IDCANCEL},
-                                           KeyCase{MB_OKCANCEL, Qt::Key_Escape, IDCANCEL},
-                                           KeyCase{MB_OK, Qt::Key_Escape, IDOK}),
-                         testsupport::PrintedName());
-
-TEST(QMessageBoxPrompts, ShowsTextCaptionIconAndStaysOnTop)
-{
-    QString title, text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    bool onTop = false;
-    whenBoxShows([&](QMessageBox* box) {
-        title = box->windowTitle();
-        text = box->text();
-        icon = box->icon();
-        onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-        box->button(QMessageBox::Ok)->click();
-    });
-    QMessageBoxPrompts prompts;
-    prompts.MessageBox("Catastrophic failure\r\n", "Quillmar", 0x00052010);
-    EXPECT_EQ(title, "Quillmar");
-    EXPECT_EQ(text, "Catastrophic failure");
-    EXPECT_EQ(icon, QMessageBox::Critical);
-    EXPECT_TRUE(onTop);
-}
-
-TEST(QMessageBoxPrompts, AWorkerThreadsBoxIsShownOnTheGuiThread)
-{
-    QThread* boxThread = nullptr;
-    whenBoxShows([&](QMessageBox* box) {
-        boxThread = box->thread();
-        box->button(QMessageBox::No)->click();
-    });
-    int answer = 0;
-    bool finished = false;
-    QThread* worker = QThread::create([&] {
-        QMessageBoxPrompts prompts;
-        answer = prompts.MessageBox("From a worker", "caption", MB_YESNO);
-    });
-    QObject::connect(worker, &QThread::finished, [&] { finished = true; });
-    worker->start();
-    QElapsedTimer clock;
-    clock.start();
-    while (!finished && clock.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    worker->wait();
-    delete worker;
-    EXPECT_TRUE(finished);
-    EXPECT_EQ(answer, IDNO);
-    EXPECT_EQ(boxThread, qApp->thread());
+    EXPECT_EQ(PromptDisplayText("Catastrophic failure\r\n"), "Catastrophic failure");
+    EXPECT_EQ(PromptDisplayText("one\ntwo\n\n"), "one\ntwo");
 }
 
 } // namespace

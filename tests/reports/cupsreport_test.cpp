@@ -2,6 +2,7 @@
 // with its PDF queue. The dialog lists the system's printers, the command takes the
 // queue's own settings and the queue writes the report as a PDF file.
 
+#include "reports/orderreportcommands.h"
 #include "reports/tablereports.h"
 
 #include "orderjobs.h"

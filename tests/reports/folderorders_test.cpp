@@ -4,6 +4,7 @@
 
 #include "document/store/printevents.h"
 #include "reports/folderorders.h"
+#include "reports/orderreportcommands.h"
 #include "reports/tablereports.h"
 
 #include "orderjobs.h"

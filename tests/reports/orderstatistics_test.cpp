@@ -2,6 +2,7 @@
 // portrait pack and group item; an SQL job counts its orders' items by source, with paid
 // copies, unidentified items and items for no folder.
 
+#include "reports/orderreportcommands.h"
 #include "reports/orderstatistics.h"
 #include "reports/tablereports.h"
 

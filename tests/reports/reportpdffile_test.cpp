@@ -3,6 +3,7 @@
 // reads, landscape where the report is. A small job of each store with orders and payments
 // is printed through its report commands and the totals read back from the files.
 
+#include "reports/orderreportcommands.h"
 #include "reports/reportorderdlg.h"
 #include "reports/orderstatistics.h"
 #include "reports/reportsettings.h"

@@ -1,4 +1,4 @@
-#include "platform/prompt.h"
+#include "controls/messageboxprompts.h"
 #include "testprocess.h"
 
 #include <QApplication>
@@ -14,6 +14,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("QuillmarTests"));
     ::testing::InitGoogleTest(&argc, argv);
     testsupport::PrepareTestProcess();
+    // As in the program: a box nobody scripted shows, where a test can see and answer it.
+    QMessageBoxPrompts prompts;
+    SetPromptService(&prompts);
     // A box nobody scripted fails the test even where the exception it raises is swallowed
     // (inside an event sink, for instance).
     ScriptedPrompts::setFailureHook([](const ScriptedPrompts::Asked& asked) {

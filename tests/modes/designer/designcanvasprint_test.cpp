@@ -13,12 +13,12 @@
 #include "tests/support/screenshot.h"
 
 #include "controls/gridctrl.h"
+#include "document/ui/imagemaskdlg.h"
 #include "imaging/objects/effects.h"
+#include "modes/designer/designcolorbutton.h"
 #include "modes/designer/designcutmarksdlg.h"
 #include "modes/designer/designerdialogs.h"
 #include "modes/designer/designfilldlg.h"
-#include "modes/designer/designcolorbutton.h"
-#include "modes/images/imagemaskdlg.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>

@@ -6,10 +6,10 @@
 #include "tests/support/screenshot.h"
 
 #include "controls/gridctrl.h"
+#include "document/ui/bitmapmaskdlg.h"
+#include "document/ui/imagemaskdlg.h"
 #include "imaging/imagetools.h"
 #include "modes/designer/designcutmarksdlg.h"
-#include "modes/images/bitmapmaskdlg.h"
-#include "modes/images/imagemaskdlg.h"
 
 #include <QDialogButtonBox>
 #include <QLineEdit>

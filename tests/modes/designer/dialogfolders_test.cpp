@@ -4,10 +4,10 @@
 
 #include "designcanvas.h"
 
+#include "document/ui/bitmapmaskdlg.h"
+#include "document/ui/imagemaskdlg.h"
 #include "foundation/pathsettings.h"
 #include "modes/designer/designgraphicfile.h"
-#include "modes/images/bitmapmaskdlg.h"
-#include "modes/images/imagemaskdlg.h"
 #include "platform/profile.h"
 #include "support/dialoganswer.h"
 

@@ -1,4 +1,4 @@
-#include "foundation/bitmapstatic.h"
+#include "controls/bitmapstatic.h"
 
 #include <QEvent>
 #include <QPalette>

@@ -1,4 +1,4 @@
-#include "modes/images/imagemaskdlg.h"
+#include "document/ui/imagemaskdlg.h"
 
 #include "document/ui/graphicdlg.h"
 

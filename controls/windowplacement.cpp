@@ -1,4 +1,4 @@
-#include "foundation/windowplacement.h"
+#include "controls/windowplacement.h"
 
 #include "platform/profile.h"
 

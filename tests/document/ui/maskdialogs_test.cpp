@@ -1,12 +1,12 @@
 // The two mask dialogs: "Set Mask" prepares a mask picture on a copy of the one given, and
 // "Set Bitmap Mask" sets a picture's transparency only when OK is pressed.
 
+#include "document/ui/bitmapmaskdlg.h"
 #include "document/ui/graphicdlg.h"
+#include "document/ui/imagemaskdlg.h"
 #include "foundation/comerror.h"
 #include "imaging/bitmapsources.h"
 #include "imaging/imagetools.h"
-#include "modes/images/bitmapmaskdlg.h"
-#include "modes/images/imagemaskdlg.h"
 #include "platform/prompt.h"
 #include "support/answeringprompt.h"
 #include "support/screenshot.h"

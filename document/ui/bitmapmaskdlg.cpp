@@ -1,11 +1,11 @@
-#include "modes/images/bitmapmaskdlg.h"
+#include "document/ui/bitmapmaskdlg.h"
 
 #include "document/store/documentguards.h"
+#include "document/ui/imagemaskdlg.h"
 #include "foundation/comerror.h"
 #include "foundation/geometry.h"
 #include "foundation/myexception.h"
 #include "imaging/bitmapsources.h"
-#include "modes/images/imagemaskdlg.h"
 
 #include <QDialogButtonBox>
 #include <QGuiApplication>
