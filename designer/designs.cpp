@@ -43,6 +43,26 @@ bool DesignNameLess::operator()(const QString& a, const QString& b) const
     return a.size() < b.size();
 }
 
+// Folded code unit by code unit as QString's case-insensitive comparison folds them: a low
+// surrogate with the pair it ends, a high one as it is.
+DesignSortKey::DesignSortKey(const QString& name) : folded(name)
+{
+    char16_t* units = reinterpret_cast<char16_t*>(folded.data());
+    const int size = folded.size();
+    for (int i = 0; i < size; ++i) {
+        const char16_t unit = units[i];
+        if (unit < 0x80) {
+            if (unit >= u'A' && unit <= u'Z')
+                units[i] = char16_t(unit + 32);
+        } else if (QChar::isLowSurrogate(unit) && i > 0 && QChar::isHighSurrogate(units[i - 1])) {
+            const uint point = QChar::toCaseFolded(QChar::surrogateToUcs4(name.at(i - 1), name.at(i)));
+            units[i] = QChar::lowSurrogate(point);
+        } else if (!QChar::isSurrogate(unit)) {
+            units[i] = QChar::toCaseFolded(unit);
+        }
+    }
+}
+
 namespace {
 
 std::set<CDesigns*>& Registry()
