@@ -291,6 +291,7 @@ bool CDesigns::ScanFolder(const QString& folder, const QString& prefix, ScanCont
     context.visited.append(folder);
     context.listing.folders.append(folder);
     context.listing.files.emplace_back();
+    const std::size_t slot = context.listing.files.size() - 1;
     const QFileInfoList entries = QDir(folder).entryInfoList(
         QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::NoSort);
     bool changed = false;
@@ -302,18 +303,16 @@ bool CDesigns::ScanFolder(const QString& folder, const QString& prefix, ScanCont
             const QString sub = prefix.isEmpty() ? entry.fileName() : prefix + QLatin1Char('/') + entry.fileName();
             changed |= ScanFolder(entry.absoluteFilePath(), sub, context);
         } else {
-            changed |= ScanFile(entry.absoluteFilePath(), prefix, entry, context);
+            changed |= ScanFile(entry.absoluteFilePath(), prefix, slot, context);
         }
     }
     return changed;
 }
 
-bool CDesigns::ScanFile(const QString& path, const QString& prefix, const QFileInfo& info, ScanContext& context)
+bool CDesigns::ScanFile(const QString& path, const QString& prefix, std::size_t slot, ScanContext& context)
 {
-    // The files of the folder being listed go to its own slot, found by its path.
-    const QString folder = info.absolutePath();
-    const int index = context.listing.folders.lastIndexOf(folder);
-    auto& listed = context.listing.files[std::size_t(index < 0 ? context.listing.files.size() - 1 : index)];
+    // The files of the folder being listed go to its own slot.
+    auto& listed = context.listing.files[slot];
     context.met.insert(path);
     const FileStamp stamp = StampOf(path);
     const auto cached = m_headers.constFind(path);

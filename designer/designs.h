@@ -153,7 +153,7 @@ private:
     void CreateWatcher();
     bool ScanRoot(const QString& folder, ScanContext& context);
     bool ScanFolder(const QString& folder, const QString& prefix, ScanContext& context);
-    bool ScanFile(const QString& path, const QString& prefix, const QFileInfo& info, ScanContext& context);
+    bool ScanFile(const QString& path, const QString& prefix, std::size_t slot, ScanContext& context);
     bool AddDesign(const CDesignSource& source, const QString& prefix, const QString& name,
                    const CDesignHeader& header, const QString& title);
     static void AddToSet(CDesignSet& set, const CDesignSetEntry& entry);
