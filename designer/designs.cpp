@@ -47,19 +47,26 @@ bool DesignNameLess::operator()(const QString& a, const QString& b) const
 // surrogate with the pair it ends, a high one as it is.
 DesignSortKey::DesignSortKey(const QString& name) : folded(name)
 {
-    char16_t* units = reinterpret_cast<char16_t*>(folded.data());
-    const int size = folded.size();
+    // Most names are folded already: they share the name's text until a unit changes.
+    const QChar* source = name.constData();
+    char16_t* units = nullptr;
+    const int size = name.size();
     for (int i = 0; i < size; ++i) {
-        const char16_t unit = units[i];
+        const char16_t unit = source[i].unicode();
+        char16_t fold = unit;
         if (unit < 0x80) {
             if (unit >= u'A' && unit <= u'Z')
-                units[i] = char16_t(unit + 32);
-        } else if (QChar::isLowSurrogate(unit) && i > 0 && QChar::isHighSurrogate(units[i - 1])) {
-            const uint point = QChar::toCaseFolded(QChar::surrogateToUcs4(name.at(i - 1), name.at(i)));
-            units[i] = QChar::lowSurrogate(point);
+                fold = char16_t(unit + 32);
+        } else if (QChar::isLowSurrogate(unit) && i > 0 && QChar::isHighSurrogate(source[i - 1].unicode())) {
+            fold = QChar::lowSurrogate(QChar::toCaseFolded(QChar::surrogateToUcs4(source[i - 1], source[i])));
         } else if (!QChar::isSurrogate(unit)) {
-            units[i] = QChar::toCaseFolded(unit);
+            fold = char16_t(QChar::toCaseFolded(uint(unit)));
         }
+        if (fold == unit)
+            continue;
+        if (!units)
+            units = reinterpret_cast<char16_t*>(folded.data());
+        units[i] = fold;
     }
 }
 
