@@ -321,18 +321,24 @@ bool CDesigns::ScanFile(const QString& path, const QString& prefix, std::size_t 
     // The files of the folder being listed go to its own slot.
     auto& listed = context.listing.files[slot];
     context.met.insert(path);
-    const FileStamp stamp = StampOf(path);
+    // A file met for the first time is stamped by the read of its header.
+    FileStamp stamp;
     const auto cached = m_headers.constFind(path);
-    if (cached != m_headers.constEnd() && cached->modified == stamp.modified && cached->size == stamp.size) {
-        listed.push_back({path, cached->header});
-        return false;
+    if (cached != m_headers.constEnd()) {
+        stamp = StampOf(path);
+        if (cached->modified == stamp.modified && cached->size == stamp.size) {
+            listed.push_back({path, cached->header});
+            return false;
+        }
     }
     const QString name = FileTitle(path);
     if (name.isEmpty())
         return false;
     CDesignHeader header;
     try {
-        header = ReadDesignFileHeader(path);
+        StgFileStamp read;
+        header = ReadDesignFileHeader(path, &read);
+        stamp = {read.modified, read.size};
     } catch (const std::exception& error) {
         // One damaged or foreign compound file must not hide the designs after it.
         qWarning("Not a design: %s (%s)", qUtf8Printable(path), error.what());
