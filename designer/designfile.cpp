@@ -15,6 +15,8 @@
 
 #include <cstdio>
 
+#include <sys/stat.h>
+
 using namespace ovuImage;
 
 namespace {
@@ -209,23 +211,30 @@ CDesignHeader ReadDesignHeader(IStorage* storage, bool strict)
 // the same sharing as an open for reading, and parsed from memory.
 constexpr quint64 kHeaderReadLimit = 256 * 1024;
 
-StoragePtr OpenSmallFileOnBytes(const QString& path)
+StoragePtr OpenSmallFileOnBytes(const QString& path, StgFileStamp* stamp)
 {
     QByteArray bytes;
-    if (StgReadFileShared(path, STGM_SHARE_DENY_WRITE, kHeaderReadLimit, &bytes) != S_OK)
+    StgFileStamp seen;
+    if (StgReadFileShared(path, STGM_SHARE_DENY_WRITE, kHeaderReadLimit, &bytes, &seen) != S_OK)
         return nullptr;
+    if (stamp)
+        *stamp = seen;
     StoragePtr storage;
     if (FAILED(OpenOnBytes(std::move(bytes), &storage)))
         return nullptr;
     return storage;
 }
 
-CDesignHeader ReadDesignFileHeader(const QString& path)
+CDesignHeader ReadDesignFileHeader(const QString& path, StgFileStamp* stamp)
 {
     // Anything the fast read cannot take (a large, damaged, foreign or held file) is opened as
     // before, so that it fails or passes just as it always did.
-    if (const StoragePtr small = OpenSmallFileOnBytes(path))
+    if (const StoragePtr small = OpenSmallFileOnBytes(path, stamp))
         return ReadDesignHeader(small.get(), false);
+    // Stamped before the open, so that a file replaced meanwhile is never stamped newer than read.
+    struct stat status;
+    if (stamp && ::stat(QFile::encodeName(path).constData(), &status) == 0)
+        *stamp = {qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec, qint64(status.st_size)};
     const StoragePtr storage = OpenDesignStorage(CDesignSource::FromFile(path), false, false);
     return storage ? ReadDesignHeader(storage.get(), false) : CDesignHeader();
 }

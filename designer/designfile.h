@@ -5,6 +5,7 @@
 // header alone, and making the design of the header's kind.
 
 #include "designer/design.h"
+#include "platform/storage/storageapi.h"
 
 class Archive;
 
@@ -20,8 +21,9 @@ CDesignHeader ReadDesignHeaderFrom(Archive& archive, ULONGLONG size, bool strict
 // E_FILE_INVALID when strict; a missing one raises STG_E_FILENOTFOUND with its path.
 StoragePtr OpenDesignStorage(const CDesignSource& source, bool writable, bool strict);
 CDesignHeader ReadDesignHeader(IStorage* storage, bool strict);
-// The header of a file; the empty header when the file is no design.
-CDesignHeader ReadDesignFileHeader(const QString& path);
+// The header of a file; the empty header when the file is no design. `stamp`, when given,
+// takes the time and size of the file the header was read from (unset when it cannot).
+CDesignHeader ReadDesignFileHeader(const QString& path, StgFileStamp* stamp = nullptr);
 
 // The design of the header's kind, opened; null when the source is no design (or, when
 // not strict, marked as none). A header naming no kind is an invalid file.

@@ -43,6 +43,33 @@ bool DesignNameLess::operator()(const QString& a, const QString& b) const
     return a.size() < b.size();
 }
 
+// Folded code unit by code unit as QString's case-insensitive comparison folds them: a low
+// surrogate with the pair it ends, a high one as it is.
+DesignSortKey::DesignSortKey(const QString& name) : folded(name)
+{
+    // Most names are folded already: they share the name's text until a unit changes.
+    const QChar* source = name.constData();
+    char16_t* units = nullptr;
+    const int size = name.size();
+    for (int i = 0; i < size; ++i) {
+        const char16_t unit = source[i].unicode();
+        char16_t fold = unit;
+        if (unit < 0x80) {
+            if (unit >= u'A' && unit <= u'Z')
+                fold = char16_t(unit + 32);
+        } else if (QChar::isLowSurrogate(unit) && i > 0 && QChar::isHighSurrogate(source[i - 1].unicode())) {
+            fold = QChar::lowSurrogate(QChar::toCaseFolded(QChar::surrogateToUcs4(source[i - 1], source[i])));
+        } else if (!QChar::isSurrogate(unit)) {
+            fold = char16_t(QChar::toCaseFolded(uint(unit)));
+        }
+        if (fold == unit)
+            continue;
+        if (!units)
+            units = reinterpret_cast<char16_t*>(folded.data());
+        units[i] = fold;
+    }
+}
+
 namespace {
 
 std::set<CDesigns*>& Registry()
@@ -267,6 +294,7 @@ bool CDesigns::ScanFolder(const QString& folder, const QString& prefix, ScanCont
     context.visited.append(folder);
     context.listing.folders.append(folder);
     context.listing.files.emplace_back();
+    const std::size_t slot = context.listing.files.size() - 1;
     const QFileInfoList entries = QDir(folder).entryInfoList(
         QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::NoSort);
     bool changed = false;
@@ -278,31 +306,35 @@ bool CDesigns::ScanFolder(const QString& folder, const QString& prefix, ScanCont
             const QString sub = prefix.isEmpty() ? entry.fileName() : prefix + QLatin1Char('/') + entry.fileName();
             changed |= ScanFolder(entry.absoluteFilePath(), sub, context);
         } else {
-            changed |= ScanFile(entry.absoluteFilePath(), prefix, entry, context);
+            changed |= ScanFile(entry.absoluteFilePath(), prefix, slot, context);
         }
     }
     return changed;
 }
 
-bool CDesigns::ScanFile(const QString& path, const QString& prefix, const QFileInfo& info, ScanContext& context)
+bool CDesigns::ScanFile(const QString& path, const QString& prefix, std::size_t slot, ScanContext& context)
 {
-    // The files of the folder being listed go to its own slot, found by its path.
-    const QString folder = info.absolutePath();
-    const int index = context.listing.folders.lastIndexOf(folder);
-    auto& listed = context.listing.files[std::size_t(index < 0 ? context.listing.files.size() - 1 : index)];
+    // The files of the folder being listed go to its own slot.
+    auto& listed = context.listing.files[slot];
     context.met.insert(path);
-    const FileStamp stamp = StampOf(path);
+    // A file met for the first time is stamped by the read of its header.
+    FileStamp stamp;
     const auto cached = m_headers.constFind(path);
-    if (cached != m_headers.constEnd() && cached->modified == stamp.modified && cached->size == stamp.size) {
-        listed.push_back({path, cached->header});
-        return false;
+    if (cached != m_headers.constEnd()) {
+        stamp = StampOf(path);
+        if (cached->modified == stamp.modified && cached->size == stamp.size) {
+            listed.push_back({path, cached->header});
+            return false;
+        }
     }
     const QString name = FileTitle(path);
     if (name.isEmpty())
         return false;
     CDesignHeader header;
     try {
-        header = ReadDesignFileHeader(path);
+        StgFileStamp read;
+        header = ReadDesignFileHeader(path, &read);
+        stamp = {read.modified, read.size};
     } catch (const std::exception& error) {
         // One damaged or foreign compound file must not hide the designs after it.
         qWarning("Not a design: %s (%s)", qUtf8Printable(path), error.what());

@@ -35,6 +35,14 @@ struct DesignNameLess {
     bool operator()(const QString& a, const QString& b) const;
 };
 
+// A name in the indexes' order (that of DesignNameLess), folded once per name so that an
+// index compares plain code units instead of folding both names at every step.
+struct DesignSortKey {
+    DesignSortKey(const QString& name); // implicit, so an index is searched by a name
+    bool operator<(const DesignSortKey& other) const { return folded < other.folded; }
+    QString folded;
+};
+
 using DesignPtr = std::shared_ptr<CDesignTemplate>;
 // Design key (or, for a design without one, its name) to design name.
 using DesignKeyNameMap = std::multimap<QString, QString, DesignNameLess>;
@@ -53,10 +61,10 @@ struct CDesignSet {
     using Entries = std::list<CDesignSetEntry>;
     using Position = Entries::iterator;
     Entries entries;
-    std::map<QString, Position, DesignNameLess> byName;
-    std::multimap<QString, Position, DesignNameLess> byFolder;
-    std::multimap<QString, Position, DesignNameLess> byTitle;
-    std::map<QString, bool, DesignNameLess> folders;
+    std::map<DesignSortKey, Position> byName;
+    std::multimap<DesignSortKey, Position> byFolder;
+    std::multimap<DesignSortKey, Position> byTitle;
+    std::map<DesignSortKey, bool> folders;
 };
 
 struct CDesignListing {
@@ -118,7 +126,7 @@ public:
         bool valid = false;
         int order = 0; // 0 insertion, 1 by title, 2 within one folder
         CDesignSet::Entries::const_iterator entry;
-        std::multimap<QString, CDesignSet::Position, DesignNameLess>::const_iterator node;
+        std::multimap<DesignSortKey, CDesignSet::Position>::const_iterator node;
         QString folder;
         QString GetName() const;
     };
@@ -145,7 +153,7 @@ private:
     void CreateWatcher();
     bool ScanRoot(const QString& folder, ScanContext& context);
     bool ScanFolder(const QString& folder, const QString& prefix, ScanContext& context);
-    bool ScanFile(const QString& path, const QString& prefix, const QFileInfo& info, ScanContext& context);
+    bool ScanFile(const QString& path, const QString& prefix, std::size_t slot, ScanContext& context);
     bool AddDesign(const CDesignSource& source, const QString& prefix, const QString& name,
                    const CDesignHeader& header, const QString& title);
     static void AddToSet(CDesignSet& set, const CDesignSetEntry& entry);

@@ -431,7 +431,7 @@ HRESULT openShared(const QString& path, const ShareMode& mode, OpenedFile* file)
     return STG_E_LOCKVIOLATION;
 }
 
-HRESULT readShared(const QString& path, const ShareMode& mode, quint64 limit, QByteArray* bytes)
+HRESULT readShared(const QString& path, const ShareMode& mode, quint64 limit, QByteArray* bytes, struct stat* status)
 {
     const QByteArray native = QFile::encodeName(path);
     if (native.isEmpty())
@@ -457,6 +457,8 @@ HRESULT readShared(const QString& path, const ShareMode& mode, quint64 limit, QB
             hr = STG_E_LOCKVIOLATION;
         else if (quint64(st.st_size) > limit)
             hr = S_FALSE;
+        if (status && SUCCEEDED(hr))
+            *status = st;
         if (hr == S_OK) {
             QByteArray data(int(st.st_size), Qt::Uninitialized);
             hr = readFullyAt(fd, data.data(), std::size_t(st.st_size), 0);

@@ -73,7 +73,9 @@ HRESULT openShared(const QString& path, const ShareMode& mode, OpenedFile* file)
 // Reads a whole file of at most `limit` bytes (S_FALSE for a larger one), refused as an open
 // with `mode`, which must not write, would be. Commits replace a file rather than write into
 // it, so the read needs no locks of its own, nor the openers' gate.
-HRESULT readShared(const QString& path, const ShareMode& mode, quint64 limit, QByteArray* bytes);
+// `status`, when given, takes the opened file's fstat.
+HRESULT readShared(const QString& path, const ShareMode& mode, quint64 limit, QByteArray* bytes,
+                   struct stat* status = nullptr);
 
 struct Replacement {
     const struct stat* previous = nullptr;  // permissions to keep

@@ -160,7 +160,7 @@ HRESULT StgOpenStorage(const QString& path, DWORD mode, StoragePtr* storage)
     return openOverFile(doc, file, storage);
 }
 
-HRESULT StgReadFileShared(const QString& path, DWORD mode, quint64 limit, QByteArray* bytes)
+HRESULT StgReadFileShared(const QString& path, DWORD mode, quint64 limit, QByteArray* bytes, StgFileStamp* stamp)
 {
     if (!bytes)
         return STG_E_INVALIDPOINTER;
@@ -170,7 +170,12 @@ HRESULT StgReadFileShared(const QString& path, DWORD mode, quint64 limit, QByteA
         return valid;
     if (cfb::wantsWrite(mode) || (mode & STGM_CREATE))
         return STG_E_INVALIDFLAG;
-    return cfb::readShared(path, cfb::shareModeOf(mode), std::min(limit, quint64(cfb::MaxStreamSize)), bytes);
+    struct stat status;
+    const HRESULT hr = cfb::readShared(path, cfb::shareModeOf(mode), std::min(limit, quint64(cfb::MaxStreamSize)),
+                                       bytes, stamp ? &status : nullptr);
+    if (stamp && (hr == S_OK || hr == S_FALSE))
+        *stamp = {qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec, qint64(status.st_size)};
+    return hr;
 }
 
 HRESULT StgCreateDocfileOnILockBytes(const LockBytesPtr& bytes, DWORD mode, StoragePtr* storage)

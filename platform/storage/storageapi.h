@@ -133,7 +133,13 @@ HRESULT StgOpenStorage(const QString& path, DWORD mode, StoragePtr* storage);
 // StgOpenStorage refuses with that mode (a missing file, a conflicting opener) is refused
 // alike, and no lock is held once it returns. S_FALSE, with the bytes left empty, for a larger
 // file. For reading many small files in a row (StgOpenStorageOnILockBytes opens the bytes).
-HRESULT StgReadFileShared(const QString& path, DWORD mode, quint64 limit, QByteArray* bytes);
+// `stamp`, when given, takes the modification time and size of the file that was opened.
+struct StgFileStamp {
+    qint64 modified = -1; // nanoseconds since the epoch
+    qint64 size = -1;
+};
+HRESULT StgReadFileShared(const QString& path, DWORD mode, quint64 limit, QByteArray* bytes,
+                          StgFileStamp* stamp = nullptr);
 HRESULT StgCreateDocfileOnILockBytes(const LockBytesPtr& bytes, DWORD mode, StoragePtr* storage);
 HRESULT StgOpenStorageOnILockBytes(const LockBytesPtr& bytes, DWORD mode, StoragePtr* storage);
 // S_OK for a compound file, S_FALSE for another file, an error when it cannot be read.

@@ -88,6 +88,8 @@ TEST(DesignNames, OrderAsQStringWithoutCase)
         for (const QString& b : names) {
             SCOPED_TRACE((a + " / " + b).toStdString());
             EXPECT_EQ(less(a, b), QString::compare(a, b, Qt::CaseInsensitive) < 0);
+            // The indexes' folded keys keep the same order.
+            EXPECT_EQ(DesignSortKey(a) < DesignSortKey(b), QString::compare(a, b, Qt::CaseInsensitive) < 0);
         }
     }
 }

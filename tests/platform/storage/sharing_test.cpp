@@ -106,8 +106,20 @@ TEST_F(Sharing, AWholeReadMeetsTheShareModesOfAnOpen)
     QByteArray bytes;
     EXPECT_EQ(StgReadFileShared(m_path, ReadDenyWrite, quint64(whole.size() - 1), &bytes), S_FALSE);
     EXPECT_TRUE(bytes.isEmpty());
-    EXPECT_EQ(StgReadFileShared(m_dir.filePath(QStringLiteral("none.wkz")), ReadDenyWrite, 1 << 20, &bytes),
+    // The stamp is the opened file's, whole read or too large; a missing file leaves it unset.
+    struct stat status;
+    ASSERT_EQ(::stat(QFile::encodeName(m_path).constData(), &status), 0);
+    const qint64 modified = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    for (const quint64 limit : {quint64(whole.size()), quint64(whole.size() - 1)}) {
+        StgFileStamp stamp;
+        ASSERT_TRUE(SUCCEEDED(StgReadFileShared(m_path, ReadDenyWrite, limit, &bytes, &stamp)));
+        EXPECT_EQ(stamp.size, whole.size());
+        EXPECT_EQ(stamp.modified, modified);
+    }
+    StgFileStamp none;
+    EXPECT_EQ(StgReadFileShared(m_dir.filePath(QStringLiteral("none.wkz")), ReadDenyWrite, 1 << 20, &bytes, &none),
               STG_E_FILENOTFOUND);
+    EXPECT_EQ(none.size, -1);
     EXPECT_EQ(StgReadFileShared(m_path, JobRW, 1 << 20, &bytes), STG_E_INVALIDFLAG);
 }
 
