@@ -168,7 +168,7 @@ void openAndPage(benchmark::State& state)
         CImagesFrame frame(document);
         frame.resize(1100, 800);
         frame.show();
-        frame.SetActive(true);
+        frame.Activate();
         CImagesView& view = frame.GetView();
         view.OpenList();
         COwnerCellCtl& list = view.GetList();
