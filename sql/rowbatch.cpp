@@ -34,12 +34,15 @@ bool IsWordAt(const CStringA& text, std::size_t at, const char* word)
     return (at == 0 || boundary(at - 1)) && boundary(at + length);
 }
 
-// Where the word first stands outside quotes and parentheses; npos when nowhere.
-std::size_t FindTopLevel(const CStringA& text, const char* word)
+// Walks the text from `from`, passing over quoted parts, and answers the first position at which
+// `stop` (given the position, its character and the parenthesis depth after it) says so; npos when
+// none.
+template <class Stop>
+std::size_t ScanOutsideQuotes(const CStringA& text, std::size_t from, Stop stop)
 {
     int depth = 0;
     char quote = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = from; i < text.size(); ++i) {
         const char c = text[i];
         if (quote) {
             if (c == '\\' && quote != '`' && i + 1 < text.size())
@@ -48,40 +51,34 @@ std::size_t FindTopLevel(const CStringA& text, const char* word)
                 quote = 0;
             continue;
         }
-        if (c == '\'' || c == '"' || c == '`')
+        if (c == '\'' || c == '"' || c == '`') {
             quote = c;
-        else if (c == '(')
+            continue;
+        }
+        if (c == '(')
             ++depth;
         else if (c == ')')
             --depth;
-        else if (depth == 0 && IsWordAt(text, i, word))
+        if (stop(i, c, depth))
             return i;
     }
     return CStringA::npos;
 }
 
+// Where the word first stands outside quotes and parentheses; npos when nowhere.
+std::size_t FindTopLevel(const CStringA& text, const char* word)
+{
+    return ScanOutsideQuotes(text, 0, [&](std::size_t i, char c, int depth) {
+        return depth == 0 && c != ')' && IsWordAt(text, i, word);
+    });
+}
+
 // The end (one past the closing parenthesis) of the group opening at open.
 std::size_t GroupEnd(const CStringA& text, std::size_t open)
 {
-    int depth = 0;
-    char quote = 0;
-    for (std::size_t i = open; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quote) {
-            if (c == '\\' && quote != '`' && i + 1 < text.size())
-                ++i;
-            else if (c == quote)
-                quote = 0;
-            continue;
-        }
-        if (c == '\'' || c == '"' || c == '`')
-            quote = c;
-        else if (c == '(')
-            ++depth;
-        else if (c == ')' && --depth == 0)
-            return i + 1;
-    }
-    return CStringA::npos;
+    const std::size_t close =
+        ScanOutsideQuotes(text, open, [](std::size_t, char c, int depth) { return c == ')' && depth == 0; });
+    return close == CStringA::npos ? close : close + 1;
 }
 
 } // namespace
