@@ -242,10 +242,17 @@ CImagePrimatteDlg::CImagePrimatteDlg(CTheDocument& document, std::function<void(
     m_separator->setFrameShadow(QFrame::Sunken);
     layout->addWidget(m_separator);
 
+    // The operations' pages below the buttons, each a grid, one shown at a time.
+    const auto addPage = [this, layout](QWidget*& page) {
+        page = new QWidget(this);
+        layout->addWidget(page);
+        auto* grid = new QGridLayout(page);
+        grid->setContentsMargins(0, 0, 0, 0);
+        return grid;
+    };
+
     // Automatic compute.
-    m_autoPage = new QWidget(this);
-    auto* autoGrid = new QGridLayout(m_autoPage);
-    autoGrid->setContentsMargins(0, 0, 0, 0);
+    auto* autoGrid = addPage(m_autoPage);
     m_bgFactor = new QSpinBox(m_autoPage);
     m_fgFactor = new QSpinBox(m_autoPage);
     for (QSpinBox* box : {m_bgFactor, m_fgFactor}) {
@@ -264,12 +271,9 @@ CImagePrimatteDlg::CImagePrimatteDlg(CTheDocument& document, std::function<void(
         RunCommand([&] { SetAutoComputeFactors(m_bgFactor->value(), m_fgFactor->value(), true); });
     });
     autoGrid->addWidget(autoApply, 2, 1);
-    layout->addWidget(m_autoPage);
 
     // Fine tune.
-    m_tunePage = new QWidget(this);
-    auto* tuneGrid = new QGridLayout(m_tunePage);
-    tuneGrid->setContentsMargins(0, 0, 0, 0);
+    auto* tuneGrid = addPage(m_tunePage);
     const char* polyLabels[] = {"L-poly (spill)", "M-poly (trans)", "S-poly (detail)"};
     for (int i = 0; i < 3; ++i) {
         m_polyLabel[i] = new QLabel(QString::fromLatin1(polyLabels[i]), m_tunePage);
@@ -295,12 +299,9 @@ CImagePrimatteDlg::CImagePrimatteDlg(CTheDocument& document, std::function<void(
     connect(m_tuneReset, &QPushButton::clicked, this, [this] { RunCommand([&] { ResetTune(); }); });
     tuneGrid->addWidget(m_tuneApply, 3, 1);
     tuneGrid->addWidget(m_tuneReset, 3, 2);
-    layout->addWidget(m_tunePage);
 
     // Spill colour.
-    m_spillPage = new QWidget(this);
-    auto* spillGrid = new QGridLayout(m_spillPage);
-    spillGrid->setContentsMargins(0, 0, 0, 0);
+    auto* spillGrid = addPage(m_spillPage);
     const char* barLabels[] = {"hue", "intensity", "saturation"};
     for (int i = 0; i < 3; ++i) {
         m_bars[i] = new CHsvBar(CHsvBar::Kind(i), *this);
@@ -312,7 +313,6 @@ CImagePrimatteDlg::CImagePrimatteDlg(CTheDocument& document, std::function<void(
     connect(spillApply, &QPushButton::clicked, this,
             [this] { RunCommand([&] { SetSpillHsv(m_hue, m_saturation, m_intensity, true); }); });
     spillGrid->addWidget(spillApply, 3, 1);
-    layout->addWidget(m_spillPage);
     layout->addStretch(1);
 
     if (EventSource* app = COwnerCtl::GetAppEventSource())
