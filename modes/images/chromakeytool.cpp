@@ -434,53 +434,48 @@ void CChromaKeyTool::ApplySpillReplacement(int command)
 
 // Zoom and pan
 
-void CChromaKeyTool::ZoomView(int steps)
+QList<CObjectID> CChromaKeyTool::ZoomTargets()
 {
     COwnerCellCtl& list = m_view.GetList();
     if (list.GetCellCount() == 0)
-        return;
-    const double step = steps * 4 / 100.0;
+        return {};
     QList<CObjectID> images = m_view.GetSelectedImages();
     if (images.isEmpty() && !m_view.GetCellArrange().Arrange && list.GetCurrent() >= 0)
         images << m_view.GetCellImage(list.GetCurrent());
+    return images;
+}
+
+void CChromaKeyTool::ChangeZoom(const QList<CObjectID>& images, const std::function<void(ViewZoom&)>& change)
+{
+    for (const CObjectID& image : images) {
+        change(m_viewZoom[image]);
+        m_view.GetList().RedrawCell(COwnerCellCtl::CellRef::Key(m_view.GetCellKey(image)));
+    }
+}
+
+void CChromaKeyTool::ZoomView(int steps)
+{
+    const double step = steps * 4 / 100.0;
+    const QList<CObjectID> images = ZoomTargets();
     for (const CObjectID& image : images) {
         const double zoom = m_viewZoom[image].zoom + step;
         if (zoom < 0.1 || zoom > 10)
             return;
     }
-    for (const CObjectID& image : images) {
-        m_viewZoom[image].zoom += step;
-        list.RedrawCell(COwnerCellCtl::CellRef::Key(m_view.GetCellKey(image)));
-    }
+    ChangeZoom(images, [step](ViewZoom& view) { view.zoom += step; });
 }
 
 void CChromaKeyTool::PanView(int dx, int dy)
 {
-    COwnerCellCtl& list = m_view.GetList();
-    if (list.GetCellCount() == 0)
-        return;
-    QList<CObjectID> images = m_view.GetSelectedImages();
-    if (images.isEmpty() && !m_view.GetCellArrange().Arrange && list.GetCurrent() >= 0)
-        images << m_view.GetCellImage(list.GetCurrent());
-    for (const CObjectID& image : images) {
-        m_viewZoom[image].panX += dx * 0.01;
-        m_viewZoom[image].panY += dy * 0.01;
-        list.RedrawCell(COwnerCellCtl::CellRef::Key(m_view.GetCellKey(image)));
-    }
+    ChangeZoom(ZoomTargets(), [dx, dy](ViewZoom& view) {
+        view.panX += dx * 0.01;
+        view.panY += dy * 0.01;
+    });
 }
 
 void CChromaKeyTool::ResetZoom()
 {
-    COwnerCellCtl& list = m_view.GetList();
-    if (list.GetCellCount() == 0)
-        return;
-    QList<CObjectID> images = m_view.GetSelectedImages();
-    if (images.isEmpty() && !m_view.GetCellArrange().Arrange && list.GetCurrent() >= 0)
-        images << m_view.GetCellImage(list.GetCurrent());
-    for (const CObjectID& image : images) {
-        m_viewZoom[image] = ViewZoom();
-        list.RedrawCell(COwnerCellCtl::CellRef::Key(m_view.GetCellKey(image)));
-    }
+    ChangeZoom(ZoomTargets(), [](ViewZoom& view) { view = ViewZoom(); });
 }
 
 // Mouse

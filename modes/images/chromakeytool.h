@@ -11,9 +11,11 @@
 #include "platform/variant.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QPoint>
 #include <QRect>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -134,6 +136,11 @@ public:
     const QByteArray& GetPreviewProfile() const { return m_profileText; }
 
 private:
+    // The images zoom and pan act on: the selected ones, else the current cell's while the
+    // cells are not arranged.
+    QList<CObjectID> ZoomTargets();
+    // Changes the images' zoom and pan and redraws their cells.
+    void ChangeZoom(const QList<CObjectID>& images, const std::function<void(ViewZoom&)>& change);
     QByteArray ComputeProfileText(const CObjectID& image);
     void ClearProfileCache();
     void RedrawSelected(int delay);
