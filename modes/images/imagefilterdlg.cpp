@@ -355,6 +355,22 @@ void CImageFilterDlg::FillPoses()
     }
 }
 
+bool CImageFilterDlg::BatchedFill::FillNow(bool begin, bool end, bool change)
+{
+    if (begin) {
+        batch = true;
+        changed = false;
+    } else if (end) {
+        batch = false;
+        return changed;
+    } else if (change) {
+        if (batch)
+            changed = true;
+        return !batch;
+    }
+    return false;
+}
+
 long CImageFilterDlg::OnEvent(EventSource*, Event& event)
 {
     RunCommand([&] {
@@ -371,43 +387,17 @@ long CImageFilterDlg::OnEvent(EventSource*, Event& event)
             m_family = CObjectID();
         } else if (EventCast<ImageFilterEvent>(event)) {
             ShowSettings();
-        } else if (EventCast<MatchMultipleBeginEvent>(event)) {
-            m_matchBatch = true;
-            m_matchChanged = false;
-        } else if (EventCast<MatchMultipleEndEvent>(event)) {
-            m_matchBatch = false;
-            if (m_matchChanged)
+        } else {
+            if (m_matchFill.FillNow(EventCast<MatchMultipleBeginEvent>(event), EventCast<MatchMultipleEndEvent>(event),
+                                    EventCast<MatchChangedEvent>(event)))
                 FillPoses();
-        } else if (EventCast<MatchChangedEvent>(event)) {
-            if (m_matchBatch)
-                m_matchChanged = true;
-            else
-                FillPoses();
-        } else if (EventCast<FolderMultipleBeginEvent>(event)) {
-            m_folderBatch = true;
-            m_folderChanged = false;
-        } else if (EventCast<FolderMultipleEndEvent>(event)) {
-            m_folderBatch = false;
-            if (m_folderChanged)
+            if (m_folderFill.FillNow(EventCast<FolderMultipleBeginEvent>(event), EventCast<FolderMultipleEndEvent>(event),
+                                     EventCast<AddFolderEvent>(event) || EventCast<RemoveFolderEvent>(event) ||
+                                         EventCast<RenameFolderEvent>(event) || EventCast<MoveFolderEvent>(event)))
                 FillFolders();
-        } else if (EventCast<AddFolderEvent>(event) || EventCast<RemoveFolderEvent>(event) ||
-                   EventCast<RenameFolderEvent>(event) || EventCast<MoveFolderEvent>(event)) {
-            if (m_folderBatch)
-                m_folderChanged = true;
-            else
-                FillFolders();
-        } else if (EventCast<FamilyMultipleBeginEvent>(event)) {
-            m_familyBatch = true;
-            m_familyChanged = false;
-        } else if (EventCast<FamilyMultipleEndEvent>(event)) {
-            m_familyBatch = false;
-            if (m_familyChanged)
-                FillFamilies();
-        } else if (EventCast<AddFamilyEvent>(event) || EventCast<RemoveFamilyEvent>(event) ||
-                   EventCast<RenameFamilyEvent>(event) || EventCast<MoveFamilyEvent>(event)) {
-            if (m_familyBatch)
-                m_familyChanged = true;
-            else
+            if (m_familyFill.FillNow(EventCast<FamilyMultipleBeginEvent>(event), EventCast<FamilyMultipleEndEvent>(event),
+                                     EventCast<AddFamilyEvent>(event) || EventCast<RemoveFamilyEvent>(event) ||
+                                         EventCast<RenameFamilyEvent>(event) || EventCast<MoveFamilyEvent>(event)))
                 FillFamilies();
         }
     });

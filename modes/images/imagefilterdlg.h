@@ -79,11 +79,16 @@ private:
     bool m_posesPending = false;
     bool m_foldersPending = false;
     bool m_familiesPending = false;
-    bool m_matchBatch = false;
-    bool m_folderBatch = false;
-    bool m_familyBatch = false;
-    bool m_matchChanged = false;
-    bool m_folderChanged = false;
-    bool m_familyChanged = false;
+    // A list filled at each change, or once at the end of a batch of changes.
+    struct BatchedFill {
+        // Whether to fill the list now, given whether the event begins a batch, ends one or
+        // changes what the list shows.
+        bool FillNow(bool begin, bool end, bool change);
+        bool batch = false;
+        bool changed = false;
+    };
+    BatchedFill m_matchFill;
+    BatchedFill m_folderFill;
+    BatchedFill m_familyFill;
     bool m_showing = false;
 };
