@@ -1,5 +1,6 @@
 #include "modes/images/imagesfromhotdlg.h"
 
+#include "controls/frameedge.h"
 #include "document/core/document.h"
 #include "document/images/imagetypes.h"
 #include "document/store/documentevents.h"
@@ -23,16 +24,6 @@ namespace {
 const QColor kFace(192, 192, 192);
 const QColor kShadow(64, 64, 64);
 
-void DrawFrame(QPainter& painter, const QRect& rect, const QColor& topLeft, const QColor& bottomRight)
-{
-    painter.setPen(topLeft);
-    painter.drawLine(rect.topLeft(), rect.topRight());
-    painter.drawLine(rect.topLeft(), rect.bottomLeft());
-    painter.setPen(bottomRight);
-    painter.drawLine(rect.bottomLeft(), rect.bottomRight());
-    painter.drawLine(rect.topRight(), rect.bottomRight());
-}
-
 } // namespace
 
 // The "Last Image": the thumbnail fitted into a grey face inside a raised frame, in a sunken
@@ -53,7 +44,7 @@ protected:
         QPainter painter(this);
         const QRect client = rect();
         painter.fillRect(client, kFace);
-        DrawFrame(painter, client, Qt::white, kShadow);
+        DrawFrameEdge(painter, client, Qt::white, kShadow);
         if (m_thumbnail.isNull())
             return;
         const QRect inner = client.adjusted(client.width() / 15, client.height() / 15, -(client.width() / 15),
@@ -61,7 +52,7 @@ protected:
         const QRect fitted = ScaleToFit(inner, m_thumbnail.width(), m_thumbnail.height());
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(fitted, m_thumbnail);
-        DrawFrame(painter, fitted.adjusted(-1, -1, 0, 0), kShadow, Qt::white);
+        DrawFrameEdge(painter, fitted.adjusted(-1, -1, 0, 0), kShadow, Qt::white);
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "modes/poses/posesimagesview.h"
 
 #include "controls/dialogunits.h"
+#include "controls/frameedge.h"
 #include "controls/keystate.h"
 #include "document/core/document.h"
 #include "document/resources/aspectratios.h"
@@ -112,16 +113,6 @@ void DrawStatusIcon(QPainter& dc, const QRect& box, int icon)
     dc.restore();
 }
 
-void DrawEdge(QPainter& dc, const QRect& rect, const QColor& topLeft, const QColor& bottomRight)
-{
-    dc.setPen(topLeft);
-    dc.drawLine(rect.topLeft(), rect.topRight());
-    dc.drawLine(rect.topLeft(), rect.bottomLeft());
-    dc.setPen(bottomRight);
-    dc.drawLine(rect.bottomLeft(), rect.bottomRight());
-    dc.drawLine(rect.topRight(), rect.bottomRight());
-}
-
 } // namespace
 
 // The three status icons of the current object.
@@ -157,12 +148,12 @@ protected:
         const QPalette& palette = this->palette();
         const QRect client = rect();
         dc.fillRect(client, palette.color(QPalette::Button));
-        DrawEdge(dc, client, palette.color(QPalette::Light), palette.color(QPalette::Dark));
+        DrawFrameEdge(dc, client, palette.color(QPalette::Light), palette.color(QPalette::Dark));
         int x = client.left() + DialogUnitsToPixelsX(kStatusMargin);
         for (int icon : Icons()) {
             const int y = client.top() + (client.height() - kIconSize) / 2;
-            DrawEdge(dc, QRect(x - 1, y - 1, kIconSize + 2, kIconSize + 2), palette.color(QPalette::Shadow),
-                     palette.color(QPalette::Light));
+            DrawFrameEdge(dc, QRect(x - 1, y - 1, kIconSize + 2, kIconSize + 2), palette.color(QPalette::Shadow),
+                          palette.color(QPalette::Light));
             DrawStatusIcon(dc, QRect(x, y, kIconSize, kIconSize), icon);
             x += kIconSize + DialogUnitsToPixelsX(kStatusGap);
         }
