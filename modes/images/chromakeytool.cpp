@@ -11,6 +11,7 @@
 #include "imaging/bitmapsources.h"
 #include "imaging/keyer.h"
 #include "imaging/ovuimage.h"
+#include "modes/common/selectedcells.h"
 #include "modes/images/imagestoolhost.h"
 #include "modes/images/primatteevents.h"
 
@@ -374,8 +375,7 @@ void CChromaKeyTool::ClearProfileCache()
 void CChromaKeyTool::RedrawSelected(int delay)
 {
     COwnerCellCtl& list = m_view.GetList();
-    for (COwnerCellCtl::CellId cell = list.GetNextSelected(0); cell.index >= 0;
-         cell = list.GetNextSelected(cell.index + 1)) {
+    for (const COwnerCellCtl::CellId& cell : SelectedCells(list)) {
         if (delay > 0)
             list.ScheduleCellUpdate(COwnerCellCtl::CellRef::Key(cell.key), delay);
         else

@@ -21,6 +21,7 @@
 #include "imaging/bitmapsources.h"
 #include "imaging/ovuimage.h"
 #include "modes/common/celllayout.h"
+#include "modes/common/selectedcells.h"
 #include "modes/images/chromakeytool.h"
 #include "modes/images/heightsdlgs.h"
 #include "modes/images/heightstool.h"
@@ -327,8 +328,7 @@ CObjectID CImagesView::GetCellImage(int index) const
 QList<CObjectID> CImagesView::GetSelectedImages() const
 {
     QList<CObjectID> images;
-    for (COwnerCellCtl::CellId cell = m_list->GetNextSelected(0); cell.index >= 0;
-         cell = m_list->GetNextSelected(cell.index + 1))
+    for (const COwnerCellCtl::CellId& cell : SelectedCells(*m_list))
         images << GetCellImage(cell.index);
     return images;
 }
@@ -770,8 +770,7 @@ void CImagesView::AnswerSelectionRequest(ImageSelectionRequestEvent& request) co
     }
     // The order the user picked them in: the first picked is the one the others follow.
     QList<QPair<int, CObjectID>> picked;
-    for (COwnerCellCtl::CellId cell = m_list->GetNextSelected(0); cell.index >= 0;
-         cell = m_list->GetNextSelected(cell.index + 1))
+    for (const COwnerCellCtl::CellId& cell : SelectedCells(*m_list))
         picked << qMakePair(m_list->GetSelectionOrder(cell.index), GetCellImage(cell.index));
     std::stable_sort(picked.begin(), picked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     QList<CObjectID> images;

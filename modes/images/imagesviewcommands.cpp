@@ -8,6 +8,7 @@
 #include "document/store/documentguards.h"
 #include "document/ui/selectfielddlg.h"
 #include "foundation/myexception.h"
+#include "modes/common/selectedcells.h"
 #include "modes/images/chromakeytool.h"
 #include "modes/images/graphicnames.h"
 #include "modes/images/heightsdlgs.h"
@@ -282,13 +283,10 @@ void CImagesView::InsertBlankImages()
 {
     if (IsReadOnly())
         return;
-    QList<int> indices;
-    for (COwnerCellCtl::CellId cell = m_list->GetNextSelected(0); cell.index >= 0;
-         cell = m_list->GetNextSelected(cell.index + 1))
-        indices << cell.index;
+    const std::vector<COwnerCellCtl::CellId> cells = SelectedCells(*m_list);
     const CImageProcessing processing;
-    for (int i = 0; i < indices.size(); ++i)
-        m_document.AddImage(ImageTypeIndividual, indices.at(i) + i, CNewImageInfo(), 0, &processing);
+    for (size_t i = 0; i < cells.size(); ++i)
+        m_document.AddImage(ImageTypeIndividual, cells[i].index + int(i), CNewImageInfo(), 0, &processing);
 }
 
 void CImagesView::AddBlankImage()

@@ -15,6 +15,7 @@
 #include "foundation/myexception.h"
 #include "foundation/options.h"
 #include "modes/common/celllayout.h"
+#include "modes/common/selectedcells.h"
 #include "modes/poses/poses.h"
 #include "modes/poses/posesassignctl.h"
 #include "platform/profile.h"
@@ -523,8 +524,7 @@ void CPosesImagesView::SelectImage(const CObjectID& image)
 QList<CObjectID> CPosesImagesView::SelectedImages() const
 {
     QList<CObjectID> images;
-    for (COwnerCellCtl::CellId cell = m_list->GetNextSelected(0); cell.index >= 0;
-         cell = m_list->GetNextSelected(cell.index + 1))
+    for (const COwnerCellCtl::CellId& cell : SelectedCells(*m_list))
         images << CellImage(cell.index);
     return images;
 }
