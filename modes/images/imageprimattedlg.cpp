@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -111,14 +112,7 @@ protected:
         const QRect bar = rect().adjusted(5, 3, -5, -3);
         for (int x = 0; x < bar.width(); ++x) {
             const double v = Minimum() + (Maximum() - Minimum()) * x / std::max(1, bar.width() - 1);
-            int hue = m_dialog.m_hue;
-            double s = m_dialog.m_saturation, i = m_dialog.m_intensity;
-            if (m_kind == Hue)
-                hue = int(v);
-            else if (m_kind == Intensity)
-                i = v;
-            else
-                s = v;
+            const auto [hue, s, i] = ColourAt(v);
             p.setPen(FromColorRef(unsigned(HsvToColorref(hue, s, i))));
             p.drawLine(bar.left() + x, bar.top(), bar.left() + x, bar.bottom());
         }
@@ -137,10 +131,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override { Track(event->pos().x(), false); }
 
 private:
-    void Track(int x, bool final)
+    // The dialog's hue, saturation and intensity with this bar's part at `value`.
+    std::tuple<int, double, double> ColourAt(double value) const
     {
-        const double value = std::clamp(Minimum() + x * (Maximum() - Minimum()) / std::max(1, width()), Minimum(),
-                                        Maximum());
         int hue = m_dialog.m_hue;
         double s = m_dialog.m_saturation, i = m_dialog.m_intensity;
         if (m_kind == Hue)
@@ -149,7 +142,17 @@ private:
             i = value;
         else
             s = value;
-        RunCommand([&] { m_dialog.SetSpillHsv(hue, s, i, final); });
+        return {hue, s, i};
+    }
+
+    void Track(int x, bool final)
+    {
+        const double value = std::clamp(Minimum() + x * (Maximum() - Minimum()) / std::max(1, width()), Minimum(),
+                                        Maximum());
+        RunCommand([&] {
+            const auto [hue, s, i] = ColourAt(value);
+            m_dialog.SetSpillHsv(hue, s, i, final);
+        });
     }
 
     Kind m_kind;
