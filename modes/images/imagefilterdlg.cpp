@@ -57,6 +57,26 @@ std::vector<std::pair<QString, CObjectID>> OrderedLabels(const std::vector<std::
     return ordered;
 }
 
+// Fills a restriction list: `first` for none, then the labels in order, the chosen restriction
+// selected while it is still listed, else none. Answers the restriction the list shows.
+CObjectID FillRestrictionList(CMenuList& list, std::vector<CObjectID>& ids, const QString& first,
+                              const std::vector<std::pair<QString, CObjectID>>& labels, const CObjectID& chosen)
+{
+    list.RemoveAllItems();
+    ids.assign(1, CObjectID());
+    list.AddItem(CMenuList::IntValue(0), first, chosen.IsEmpty());
+    bool selected = chosen.IsEmpty();
+    for (const auto& [text, id] : OrderedLabels(labels)) {
+        const bool current = id == chosen;
+        selected = selected || current;
+        list.AddItem(CMenuList::IntValue(int(ids.size())), text, current);
+        ids.push_back(id);
+    }
+    if (!selected)
+        list.SelectInt(0);
+    return ids[size_t(std::clamp(list.GetCurInt(), 0, int(ids.size()) - 1))];
+}
+
 } // namespace
 
 CImageFilterDlg::CImageFilterDlg(CTheDocument& document, QWidget* parent) : CFilterBar(document, parent)
@@ -278,22 +298,7 @@ void CImageFilterDlg::FillFolders()
     std::vector<std::pair<QString, CObjectID>> all;
     for (const CObjectID& folder : m_document.GetFolders())
         all.emplace_back(FolderLabel(folder, labels), folder);
-    const auto ordered = OrderedLabels(all);
-    m_folderList->RemoveAllItems();
-    m_folderIds.assign(1, CObjectID());
-    m_folderList->AddItem(CMenuList::IntValue(0), kAll, m_folder.IsEmpty());
-    bool selected = m_folder.IsEmpty();
-    for (const auto& [text, id] : ordered) {
-        const bool current = id == m_folder;
-        selected = selected || current;
-        m_folderList->AddItem(CMenuList::IntValue(int(m_folderIds.size())), text, current);
-        m_folderIds.push_back(id);
-    }
-    if (!selected) {
-        m_folder = CObjectID();
-        m_folderList->SelectInt(0);
-    }
-    m_folder = m_folderIds[size_t(std::clamp(m_folderList->GetCurInt(), 0, int(m_folderIds.size()) - 1))];
+    m_folder = FillRestrictionList(*m_folderList, m_folderIds, kAll, all, m_folder);
     m_foldersPending = false;
     FireFilter();
 }
@@ -311,22 +316,7 @@ void CImageFilterDlg::FillFamilies()
         const CObjectID folder = m_document.GetFamilyFolder(family);
         all.emplace_back(folder.IsEmpty() ? name : FolderLabel(folder, folderLabels) + QLatin1Char('/') + name, family);
     }
-    const auto ordered = OrderedLabels(all);
-    m_familyList->RemoveAllItems();
-    m_familyIds.assign(1, CObjectID());
-    m_familyList->AddItem(CMenuList::IntValue(0), QStringLiteral("-"), m_family.IsEmpty());
-    bool selected = m_family.IsEmpty();
-    for (const auto& [text, id] : ordered) {
-        const bool current = id == m_family;
-        selected = selected || current;
-        m_familyList->AddItem(CMenuList::IntValue(int(m_familyIds.size())), text, current);
-        m_familyIds.push_back(id);
-    }
-    if (!selected) {
-        m_family = CObjectID();
-        m_familyList->SelectInt(0);
-    }
-    m_family = m_familyIds[size_t(std::clamp(m_familyList->GetCurInt(), 0, int(m_familyIds.size()) - 1))];
+    m_family = FillRestrictionList(*m_familyList, m_familyIds, QStringLiteral("-"), all, m_family);
     m_folder = m_folderIds.empty() ? CObjectID()
                                    : m_folderIds[size_t(std::clamp(m_folderList->GetCurInt(), 0, int(m_folderIds.size()) - 1))];
     m_familiesPending = false;
