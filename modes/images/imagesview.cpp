@@ -20,7 +20,7 @@
 #include "foundation/texthelpers.h"
 #include "imaging/bitmapsources.h"
 #include "imaging/ovuimage.h"
-#include "modes/common/celllayout.h"
+#include "modes/common/celllayoutbar.h"
 #include "modes/common/selectedcells.h"
 #include "modes/images/chromakeytool.h"
 #include "modes/images/heightsdlgs.h"
@@ -124,15 +124,7 @@ CImagesView::CImagesView(CTheDocument& document, QWidget* parent)
     m_labelFont = CellTextFont(7);
     m_fileNameFont = CellTextFont(7);
 
-    m_toolBar = BuildCellLayoutBar(this, 135,
-                                   {{ImagesCommand::ArrangeOff, "One cell"},
-                                    {ImagesCommand::ArrangeOn, "Arranged cells"},
-                                    {ImagesCommand::CellSize, "Cell size"},
-                                    {ImagesCommand::LockCellSize, "Lock cell size"}},
-                                   [this](int id) {
-                                       if (OnUpdateCommand(id).value_or(false))
-                                           OnCommand(id);
-                                   });
+    m_toolBar = BuildViewCellLayoutBar(*this, 135, ImagesCommand::CellLayout);
 
     m_heights = std::make_unique<CHeightsTool>(*this);
     m_chromaTool = std::make_unique<CChromaKeyTool>(*this);

@@ -23,6 +23,7 @@
 #include "foundation/event.h"
 #include "foundation/geometry.h"
 #include "foundation/objectid.h"
+#include "modes/common/celllayout.h"
 #include "modes/images/imagestoolhost.h"
 
 #include <QFont>
@@ -103,6 +104,8 @@ enum : int {
     ApplyCropToRest = 35272,
     ApplyCorrectionToRest = 35276,
 };
+// The view's cell-layout commands.
+constexpr CellLayoutCommands CellLayout{ArrangeOff, ArrangeOn, CellSize, LockCellSize};
 }
 
 // Fired through the document's event source by the view.

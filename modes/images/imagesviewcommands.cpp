@@ -28,9 +28,6 @@ namespace {
 
 const QString kConfirmDelete = QStringLiteral("Are you sure you want to delete these images?");
 
-constexpr CellLayoutCommands kCellLayoutCommands{ImagesCommand::ArrangeOff, ImagesCommand::ArrangeOn,
-                                                 ImagesCommand::CellSize, ImagesCommand::LockCellSize};
-
 } // namespace
 
 bool CImagesView::CanChangeSelection()
@@ -122,7 +119,7 @@ std::optional<bool> CImagesView::OnUpdateCommand(int id)
 
 bool CImagesView::IsCommandChecked(int id)
 {
-    if (const std::optional<bool> layout = CellLayoutChecked(kCellLayoutCommands, m_cellArrange, id))
+    if (const std::optional<bool> layout = CellLayoutChecked(ImagesCommand::CellLayout, m_cellArrange, id))
         return *layout;
     switch (id) {
     case ImagesCommand::ToolNone: return m_tool == CImagesView::ToolNone;
@@ -148,7 +145,7 @@ bool CImagesView::OnCommand(int id)
     };
     if (OnEditCommand(id) || m_chromaTool->OnCommand(id))
         return true;
-    if (RunCellLayoutCommand(id, kCellLayoutCommands, *this, *m_list, m_cellArrange, CellGridStart::Arranged,
+    if (RunCellLayoutCommand(id, ImagesCommand::CellLayout, *this, *m_list, m_cellArrange, CellGridStart::Arranged,
                              [this] { ApplyCellLayout(); }, [this] { SaveCellArrange(); }))
         return true;
     switch (id) {

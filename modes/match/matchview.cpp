@@ -13,7 +13,7 @@
 #include "faces/matchfaces.h"
 #include "foundation/myexception.h"
 #include "foundation/options.h"
-#include "modes/common/celllayout.h"
+#include "modes/common/celllayoutbar.h"
 #include "modes/match/matchevents.h"
 #include "modes/match/matchfilterdlg.h"
 #include "platform/profile.h"
@@ -84,15 +84,7 @@ CMatchView::CMatchView(CTheDocument& document, QWidget* parent) : QWidget(parent
     m_numberFont = CellTextFont(7.2);
     m_tagFont = CellTextFont(7);
 
-    m_toolBar = BuildCellLayoutBar(this, 539,
-                                   {{MatchCommand::ArrangeOff, "One cell"},
-                                    {MatchCommand::ArrangeOn, "Arranged cells"},
-                                    {MatchCommand::CellSize, "Cell size"},
-                                    {MatchCommand::LockCellSize, "Lock cell size"}},
-                                   [this](int id) {
-                                       if (OnUpdateCommand(id).value_or(false))
-                                           OnCommand(id);
-                                   });
+    m_toolBar = BuildViewCellLayoutBar(*this, 539, kCellLayoutCommands);
     m_toolBar->setAutoFillBackground(true);
 
     m_filterPane = new CMatchFilterDlg(m_document, this);

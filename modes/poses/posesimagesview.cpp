@@ -14,7 +14,7 @@
 #include "document/ui/editimage.h"
 #include "foundation/myexception.h"
 #include "foundation/options.h"
-#include "modes/common/celllayout.h"
+#include "modes/common/celllayoutbar.h"
 #include "modes/common/selectedcells.h"
 #include "modes/poses/poses.h"
 #include "modes/poses/posesassignctl.h"
@@ -203,15 +203,8 @@ CPosesImagesView::CPosesImagesView(CTheDocument& document, EventSource* appEvent
     m_status = new CStatusCtl(this);
     m_assign = new CPosesAssignCtl(this);
     m_assign->setObjectName(QStringLiteral("assign"));
-    m_toolBar = BuildCellLayoutBar(this, 135,
-                                   {{kArrangeOff, "One cell"},
-                                    {kArrangeOn, "Cell grid"},
-                                    {kCellLayout, "Cell layout"},
-                                    {kLockCellSize, "Lock cell size"}},
-                                   [this](int id) {
-                                       if (OnUpdateCommand(id).value_or(false))
-                                           OnCommand(id);
-                                   });
+    m_toolBar =
+        BuildViewCellLayoutBar(*this, 135, kCellLayoutCommands, {"One cell", "Cell grid", "Cell layout", "Lock cell size"});
     m_list = new CListCtl(this, m_focusMarker);
     m_list->Create(WS_VISIBLE | WS_VSCROLL, QRect(0, 0, 100, 100), this, 0);
     m_list->setFocusPolicy(Qt::StrongFocus);
