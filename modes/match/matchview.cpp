@@ -383,24 +383,24 @@ void CMatchView::AnnounceEntry()
     }
 }
 
-void CMatchView::RedrawItemCells(const CObjectID& subject)
+void CMatchView::RedrawEntryCells(const std::function<QList<CObjectID>()>& entries)
 {
     if (!m_loaded)
         return;
-    for (const CObjectID& entry : m_document.GetItemMatches(subject)) {
+    for (const CObjectID& entry : entries()) {
         if (const LONG key = GetEntryCell(entry))
             m_list->RedrawCell(COwnerCellCtl::CellRef::Key(key));
     }
 }
 
+void CMatchView::RedrawItemCells(const CObjectID& subject)
+{
+    RedrawEntryCells([&] { return m_document.GetItemMatches(subject); });
+}
+
 void CMatchView::RedrawFamilyCells(const CObjectID& family)
 {
-    if (!m_loaded)
-        return;
-    for (const CObjectID& entry : m_document.GetFamilyMatches(family)) {
-        if (const LONG key = GetEntryCell(entry))
-            m_list->RedrawCell(COwnerCellCtl::CellRef::Key(key));
-    }
+    RedrawEntryCells([&] { return m_document.GetFamilyMatches(family); });
 }
 
 void CMatchView::RedrawMatchedCells(const CObjectID& entry)

@@ -14,9 +14,11 @@
 #include "modes/match/matchsettings.h"
 
 #include <QFont>
+#include <QList>
 #include <QSharedPointer>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -92,6 +94,8 @@ public:
     void AnnounceEntry();
     void RedrawItemCells(const CObjectID& subject);
     void RedrawFamilyCells(const CObjectID& family);
+    // Redraws the cells of the entries listed, while the view is loaded.
+    void RedrawEntryCells(const std::function<QList<CObjectID>()>& entries);
     // The cell key of the entry, 0 when it has none.
     LONG GetEntryCell(const CObjectID& entry) const;
     // The entry of the cell at the index: the empty key for the end cell or no cell.
