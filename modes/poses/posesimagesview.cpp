@@ -705,22 +705,20 @@ void CPosesImagesView::OnUndo()
 
 void CPosesImagesView::OnPreviousSubject()
 {
-    if (!m_previous.HasObject())
-        return;
-    m_next = m_current;
-    m_current = m_previous;
-    const CObjectRef object = m_current.Object;
-    if (m_owner)
-        m_owner->OnShowObject(object);
-    LoadObject(object, false);
+    StepTo(m_previous, m_next);
 }
 
 void CPosesImagesView::OnNextSubject()
 {
-    if (!m_next.HasObject())
+    StepTo(m_next, m_previous);
+}
+
+void CPosesImagesView::StepTo(ObjectSnapshot& ahead, ObjectSnapshot& behind)
+{
+    if (!ahead.HasObject())
         return;
-    m_previous = m_current;
-    m_current = m_next;
+    behind = m_current;
+    m_current = ahead;
     const CObjectRef object = m_current.Object;
     if (m_owner)
         m_owner->OnShowObject(object);

@@ -124,6 +124,9 @@ private:
     struct ObjectState;
 
     void LoadObject(const CObjectRef& object, bool takeSnapshot);
+    // Shows the object one step `ahead`, the current one becoming the one `behind`; nothing
+    // when there is none ahead.
+    void StepTo(ObjectSnapshot& ahead, ObjectSnapshot& behind);
     void Reload(bool takeSnapshot);
     void Reset();
     void RebuildCellIndex();
