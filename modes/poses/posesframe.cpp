@@ -374,6 +374,14 @@ void CPosesFrame::OnSubjectScanned(const CStringW& code)
     }
 }
 
+void CPosesFrame::OnObjectSelected(const CObjectRef& object, bool requested)
+{
+    if (!m_active)
+        m_pendingObject = object;
+    else if (requested)
+        SelectObject(object);
+}
+
 void CPosesFrame::OnImageSelected(const CObjectID& image, bool requested)
 {
     if (!m_active)
@@ -395,24 +403,14 @@ long CPosesFrame::OnEvent(EventSource*, Event& event)
             if (m_pendingObject == CObjectRef(COrderObject::Subject, removed->id))
                 m_pendingObject.key = CObjectID();
         } else if (auto* item = EventCast<ItemSelectEvent>(event)) {
-            if (item->flag)
-                return;
-            const CObjectRef object(COrderObject::Subject, item->id);
-            if (m_active && item->mode == 2)
-                SelectObject(object);
-            else if (!m_active)
-                m_pendingObject = object;
+            if (!item->flag)
+                OnObjectSelected(CObjectRef(COrderObject::Subject, item->id), item->mode == 2);
         } else if (auto* family = EventCast<RemoveFamilyEvent>(event)) {
             if (m_pendingObject == CObjectRef(COrderObject::Family, family->id))
                 m_pendingObject.key = CObjectID();
         } else if (auto* selected = EventCast<FamilySelectEvent>(event)) {
-            if (selected->flag)
-                return;
-            const CObjectRef object(COrderObject::Family, selected->id);
-            if (m_active && selected->mode == 2)
-                SelectObject(object);
-            else if (!m_active)
-                m_pendingObject = object;
+            if (!selected->flag)
+                OnObjectSelected(CObjectRef(COrderObject::Family, selected->id), selected->mode == 2);
         } else if (auto* gone = EventCast<ImageRemovedEvent>(event)) {
             if (m_pendingImage == gone->image)
                 m_pendingImage = CObjectID();

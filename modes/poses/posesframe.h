@@ -84,6 +84,9 @@ private:
     void RestoreLayout();
     void RestoreBarState();
     void OnSubjectScanned(const CStringW& code);
+    // A subject, family or image selected elsewhere: kept for the next showing while the mode
+    // is hidden, else selected here when the selection asks the mode to follow.
+    void OnObjectSelected(const CObjectRef& object, bool requested);
     void OnImageSelected(const CObjectID& image, bool requested);
     void UpdateToolBar();
 
