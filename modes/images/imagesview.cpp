@@ -234,29 +234,20 @@ void CImagesView::LayoutChildren(int width, int height)
         m_filterPanel->setGeometry(0, 0, width, filter);
         top += filter;
     }
-    if (m_facesPanel) {
-        const bool faces = (m_tool == ToolCrop || m_tool == ToolFaces) && m_facesPanelOption;
-        m_facesPanel->setVisible(faces);
-        if (faces) {
-            const int height = m_facesPanel->sizeHint().height();
-            m_facesPanel->setGeometry(0, top, width, height);
-            top += height;
-        }
-    }
-    if (m_heightsPanel) {
-        m_heightsPanel->setVisible(m_tool == ToolHeights);
-        if (m_tool == ToolHeights) {
-            const int heights = m_heightsPanel->sizeHint().height();
-            m_heightsPanel->setGeometry(0, top, width, heights);
-            top += heights;
-        }
-    }
-    if (m_chromaPanel) {
-        m_chromaPanel->setVisible(m_tool == ToolChromaKey);
-        if (m_tool == ToolChromaKey) {
-            const int chroma = m_chromaPanel->sizeHint().height();
-            m_chromaPanel->setGeometry(0, top, width, chroma);
-            top += chroma;
+    // The tool panels stand under the filter, one under the other, while their tool is chosen.
+    const std::pair<QWidget*, bool> tools[] = {
+        {m_facesPanel, (m_tool == ToolCrop || m_tool == ToolFaces) && m_facesPanelOption},
+        {m_heightsPanel, m_tool == ToolHeights},
+        {m_chromaPanel, m_tool == ToolChromaKey},
+    };
+    for (const auto& [panel, shown] : tools) {
+        if (!panel)
+            continue;
+        panel->setVisible(shown);
+        if (shown) {
+            const int panelHeight = panel->sizeHint().height();
+            panel->setGeometry(0, top, width, panelHeight);
+            top += panelHeight;
         }
     }
     m_list->setGeometry(0, top, width, std::max(0, height - bar - top));
