@@ -260,20 +260,31 @@ void CPoseSetsDlg::OnRemoveSet()
     UpdateButtons();
 }
 
+bool CPoseSetsDlg::MoveCurrentRow(QTableWidget& grid, int by, const std::function<void()>& swapping)
+{
+    const int row = grid.currentRow();
+    const int other = row + by;
+    if (row < 0 || other < 0 || other >= grid.rowCount())
+        return false;
+    if (swapping)
+        swapping();
+    QTableWidgetItem* a = grid.takeItem(row, 0);
+    QTableWidgetItem* b = grid.takeItem(other, 0);
+    grid.setItem(row, 0, b);
+    grid.setItem(other, 0, a);
+    SelectRow(grid, other);
+    return true;
+}
+
 void CPoseSetsDlg::OnMoveSet(int by)
 {
-    const int row = m_setGrid->currentRow();
-    const int other = row + by;
-    if (row < 0 || other < 0 || other >= m_setGrid->rowCount())
+    const bool moved = MoveCurrentRow(*m_setGrid, by, [this] {
+        StorePoses();
+        m_shownRow = -1;
+        m_moving = true;
+    });
+    if (!moved)
         return;
-    StorePoses();
-    m_shownRow = -1;
-    m_moving = true;
-    QTableWidgetItem* a = m_setGrid->takeItem(row, 0);
-    QTableWidgetItem* b = m_setGrid->takeItem(other, 0);
-    m_setGrid->setItem(row, 0, b);
-    m_setGrid->setItem(other, 0, a);
-    SelectRow(*m_setGrid, other);
     m_moving = false;
     ShowPoses();
     UpdateButtons();
@@ -302,16 +313,8 @@ void CPoseSetsDlg::OnRemovePose()
 
 void CPoseSetsDlg::OnMovePose(int by)
 {
-    const int row = m_poseGrid->currentRow();
-    const int other = row + by;
-    if (row < 0 || other < 0 || other >= m_poseGrid->rowCount())
-        return;
-    QTableWidgetItem* a = m_poseGrid->takeItem(row, 0);
-    QTableWidgetItem* b = m_poseGrid->takeItem(other, 0);
-    m_poseGrid->setItem(row, 0, b);
-    m_poseGrid->setItem(other, 0, a);
-    SelectRow(*m_poseGrid, other);
-    UpdateButtons();
+    if (MoveCurrentRow(*m_poseGrid, by))
+        UpdateButtons();
 }
 
 void CPoseSetsDlg::accept()

@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class CPoses;
 class QPushButton;
 class QTableWidget;
@@ -36,6 +38,9 @@ public:
 private:
     QPushButton* AddButton(int id, const QString& text, const QRect& rect);
     void SelectRow(QTableWidget& grid, int row);
+    // Swaps the grid's current row with the one `by` rows away and selects it there; false,
+    // with nothing done, when either is not a row. `swapping` runs just before the swap.
+    bool MoveCurrentRow(QTableWidget& grid, int by, const std::function<void()>& swapping = {});
 
     CPoses& m_poses;
     QTableWidget* m_setGrid;
