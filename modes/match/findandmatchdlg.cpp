@@ -276,15 +276,22 @@ void CFindAndMatchDlg::Focus(QLineEdit* edit)
     edit->setFocus();
 }
 
+CObjectID CFindAndMatchDlg::TakePick(KindState& state, bool delayedBeep)
+{
+    const CObjectID picked = state.popup->Current();
+    if (picked.IsEmpty())
+        Beep(delayedBeep);
+    else
+        state.popup->Hide();
+    return picked;
+}
+
 void CFindAndMatchDlg::Find(Kind kind)
 {
     KindState& state = m_kinds[size_t(kind)];
-    const CObjectID picked = state.popup->Current();
-    if (picked.IsEmpty()) {
-        Beep(false);
+    const CObjectID picked = TakePick(state, false);
+    if (picked.IsEmpty())
         return;
-    }
-    state.popup->Hide();
     m_results = MatchesOf(kind, picked);
     if (m_results.isEmpty()) {
         Beep(false);
@@ -307,12 +314,9 @@ void CFindAndMatchDlg::ShowResult(int index)
 void CFindAndMatchDlg::Match(Kind kind)
 {
     KindState& state = m_kinds[size_t(kind)];
-    const CObjectID picked = state.popup->Current();
-    if (picked.IsEmpty()) {
-        Beep(true);
+    const CObjectID picked = TakePick(state, true);
+    if (picked.IsEmpty())
         return;
-    }
-    state.popup->Hide();
     const std::optional<CObjectID> entry = RequestSelection();
     if (!entry)
         return;

@@ -78,6 +78,8 @@ private:
         CObjectPickPopup* popup = nullptr;
     };
 
+    // The entry picked in the kind's pop-up, which closes; none, with a beep, when none is.
+    CObjectID TakePick(KindState& state, bool delayedBeep);
     void DisableAll();
     void OnJobOpened();
     void OnJobReread();
