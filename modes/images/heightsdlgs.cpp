@@ -1,5 +1,6 @@
 #include "modes/images/heightsdlgs.h"
 
+#include "controls/okcancel.h"
 #include "document/core/document.h"
 #include "document/store/documentevents.h"
 #include "modes/images/imagepanelevents.h"
@@ -68,10 +69,7 @@ CHeightSettingsDlg::CHeightSettingsDlg(const HeightSettings& settings, QWidget* 
     grid->addWidget(m_height2, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("Heights are extrapolated between code 1 and 2"), group), 2, 0, 1, 4);
     layout->addWidget(group);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(MakeOkCancel(this));
 }
 
 void CHeightSettingsDlg::accept()

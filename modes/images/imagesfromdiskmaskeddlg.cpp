@@ -1,6 +1,7 @@
 #include "modes/images/imagesfromdiskmaskeddlg.h"
 
 #include "controls/browsefolder.h"
+#include "controls/okcancel.h"
 #include "foundation/myexception.h"
 #include "foundation/pathhelpers.h"
 #include "import/imagesimportoptions.h"
@@ -63,12 +64,7 @@ CImagesFromDiskMaskedDlg::CImagesFromDiskMaskedDlg(QWidget* parent) : QDialog(pa
                     4, 0, 1, 5);
     edit(IdFrom, 5, 0, "&from image no", true);
     edit(IdTo, 5, 1, "&to image no", true);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("1"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("2"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CImagesFromDiskMaskedDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CImagesFromDiskMaskedDlg::reject);
-    grid->addWidget(buttons, 7, 0, 1, 5);
+    grid->addWidget(MakeOkCancel(this), 7, 0, 1, 5);
 
     const ImagesFromDiskSettings& settings = GetImagesFromDiskSettings();
     path->setText(settings.Path);

@@ -1,5 +1,6 @@
 #include "modes/images/imagespurgedlg.h"
 
+#include "controls/okcancel.h"
 #include "document/core/document.h"
 #include "document/images/imagepurge.h"
 #include "foundation/options.h"
@@ -7,7 +8,6 @@
 
 #include <QDialogButtonBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -28,12 +28,7 @@ CImagesPurgeDlg::CImagesPurgeDlg(QWidget* parent) : QDialog(parent)
         radio->setObjectName(QString::number(id));
         layout->addWidget(radio);
     }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("1"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("2"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CImagesPurgeDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CImagesPurgeDlg::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(MakeOkCancel(this));
     Radio(GetOptions().ImagesPurge == images::PurgeUnnecessary ? IdUnnecessary : IdUnmatched)->setChecked(true);
 }
 

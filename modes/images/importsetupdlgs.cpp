@@ -1,6 +1,7 @@
 #include "modes/images/importsetupdlgs.h"
 
 #include "controls/menulist.h"
+#include "controls/okcancel.h"
 #include "document/images/sharpenvalues.h"
 #include "document/ui/lutsdlg.h"
 #include "foundation/myexception.h"
@@ -20,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -125,12 +125,7 @@ void CImportProcessingDlg::BuildControls(QWidget* above)
     sharpenRow->addStretch();
     layout->addLayout(sharpenRow);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("1"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("2"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CImportProcessingDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CImportProcessingDlg::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(MakeOkCancel(this));
 
     const int rotate = m_fields.rotate >= 0 && m_fields.rotate <= 3 ? m_fields.rotate : 0;
     rotations->button(rotate)->setChecked(true);
