@@ -12,7 +12,6 @@
 #include "foundation/texthelpers.h"
 #include "modes/images/imagepanelevents.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -118,15 +117,6 @@ void CImageFindDlg::SetActive(bool active)
         HidePopups();
     m_next->setEnabled(OnUpdateCommand(NextImage).value_or(false));
     m_previous->setEnabled(OnUpdateCommand(PreviousImage).value_or(false));
-}
-
-void CImageFindDlg::Beep(bool delayed)
-{
-    ++m_beeps;
-    if (delayed)
-        QTimer::singleShot(200, [] { QApplication::beep(); });
-    else
-        QApplication::beep();
 }
 
 void CImageFindDlg::HidePopups()
@@ -274,7 +264,7 @@ void CImageFindDlg::Pick(Kind kind)
     KindState& state = m_kinds[kind];
     const int current = state.popup->GetCurSel();
     if (current < 0 || current >= int(state.popupIds.size())) {
-        Beep();
+        m_beeper.Beep();
         return;
     }
     const CObjectID object = state.popupIds[size_t(current)];
@@ -285,7 +275,7 @@ void CImageFindDlg::Pick(Kind kind)
                                   : m_document.GetFamilyMatches(object);
     if (m_matches.isEmpty()) {
         m_position = -1;
-        Beep();
+        m_beeper.Beep();
     } else {
         SelectPosition(0);
     }
@@ -306,7 +296,7 @@ void CImageFindDlg::FindByNumberOrTag()
 {
     const QString text = m_numberEdit->text();
     if (text.isEmpty()) {
-        Beep();
+        m_beeper.Beep();
         return;
     }
     CObjectID image;
@@ -318,7 +308,7 @@ void CImageFindDlg::FindByNumberOrTag()
             image = found.first();
     }
     if (image.IsEmpty()) {
-        Beep();
+        m_beeper.Beep();
         return;
     }
     MatchSelectEvent select(m_document.GetImageMatchEntry(image));
@@ -331,7 +321,7 @@ void CImageFindDlg::OnScannedSubject(const QString& code)
 {
     const QList<CObjectID> subjects = m_document.FindItemByIdText(code.toStdU16String());
     if (subjects.size() != 1) {
-        Beep(true);
+        m_beeper.Beep(true);
         return;
     }
     KindState& state = m_kinds[Subjects];

@@ -8,6 +8,7 @@
 #include "document/details/detailsfields.h"
 #include "foundation/event.h"
 #include "foundation/objectid.h"
+#include "modes/common/beeper.h"
 
 #include <QList>
 #include <QWidget>
@@ -49,7 +50,7 @@ public:
     int GetPosition() const { return m_position; }
     const QList<CObjectID>& GetMatches() const { return m_matches; }
     // How many times the bar beeped (a find that found nothing).
-    int GetBeeps() const { return m_beeps; }
+    int GetBeeps() const { return m_beeper.Count(); }
 
     // Search as the user types in the kind's edit.
     void Search(Kind kind);
@@ -86,7 +87,6 @@ private:
     QString ListText(Kind kind, const CObjectID& object);
     void SelectPosition(int position);
     void HidePopups();
-    void Beep(bool delayed = false);
 
     CTheDocument& m_document;
     bool m_active = false;
@@ -99,5 +99,5 @@ private:
     QLineEdit* m_numberEdit = nullptr;
     QToolButton* m_next = nullptr;
     QToolButton* m_previous = nullptr;
-    int m_beeps = 0;
+    CBeeper m_beeper;
 };

@@ -11,6 +11,7 @@
 #include "foundation/myexception.h"
 #include "foundation/options.h"
 #include "foundation/texthelpers.h"
+#include "modes/common/beeper.h"
 #include "modes/images/chromakeytool.h"
 #include "modes/images/heightstool.h"
 #include "modes/images/imagepanelevents.h"
@@ -587,7 +588,7 @@ bool CImagesView::OnBarcode(const CStringW& code)
         });
     }
     if (!found)
-        QTimer::singleShot(200, [] { QApplication::beep(); });
+        CBeeper::Sound(true);
     return found;
 }
 

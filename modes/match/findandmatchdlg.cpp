@@ -173,15 +173,6 @@ void CFindAndMatchDlg::UpdateButtons()
     m_previous->setEnabled(OnUpdateCommand(MatchCommand::FindPrevious).value_or(false));
 }
 
-void CFindAndMatchDlg::Beep(bool delayed)
-{
-    ++m_beeps;
-    if (delayed)
-        QTimer::singleShot(200, [] { QApplication::beep(); });
-    else
-        QApplication::beep();
-}
-
 void CFindAndMatchDlg::DisableAll()
 {
     m_jobOpen = false;
@@ -280,7 +271,7 @@ CObjectID CFindAndMatchDlg::TakePick(KindState& state, bool delayedBeep)
 {
     const CObjectID picked = state.popup->Current();
     if (picked.IsEmpty())
-        Beep(delayedBeep);
+        m_beeper.Beep(delayedBeep);
     else
         state.popup->Hide();
     return picked;
@@ -294,7 +285,7 @@ void CFindAndMatchDlg::Find(Kind kind)
         return;
     m_results = MatchesOf(kind, picked);
     if (m_results.isEmpty()) {
-        Beep(false);
+        m_beeper.Beep(false);
         m_result = -1;
     } else {
         ShowResult(0);
@@ -336,7 +327,7 @@ void CFindAndMatchDlg::FindImage()
 {
     const QString text = m_imageEdit->text();
     if (text.isEmpty()) {
-        Beep(false);
+        m_beeper.Beep(false);
         return;
     }
     CObjectID image;
@@ -348,7 +339,7 @@ void CFindAndMatchDlg::FindImage()
             image = found.first();
     }
     if (image.IsEmpty()) {
-        Beep(false);
+        m_beeper.Beep(false);
         return;
     }
     MatchSelectEvent select(m_document.GetImageMatchEntry(image));
@@ -521,14 +512,14 @@ long CFindAndMatchDlg::OnEvent(EventSource*, Event& event)
                 if (found.size() == 1)
                     MatchItemById(found.first());
                 else
-                    Beep(true);
+                    m_beeper.Beep(true);
             }
         } else if (auto* key = EventCast<BCKeyEvent>(event)) {
             if (m_active) {
                 if (m_jobOpen) {
                     const CObjectID found = m_document.FindItemByKey(key->text);
                     if (found.IsEmpty())
-                        Beep(true);
+                        m_beeper.Beep(true);
                     else
                         MatchItemById(found);
                 }

@@ -11,6 +11,7 @@
 #include "document/ui/objectlookup.h"
 #include "foundation/event.h"
 #include "foundation/objectid.h"
+#include "modes/common/beeper.h"
 
 #include <QList>
 #include <QWidget>
@@ -53,7 +54,7 @@ public:
     const QList<CObjectID>& GetResults() const { return m_results; }
     int GetResult() const { return m_result; }
     // How many times the bar beeped.
-    int GetBeeps() const { return m_beeps; }
+    int GetBeeps() const { return m_beeper.Count(); }
 
     // Typing into one of the kind's edits: the candidates for the text.
     void UpdatePicks(Kind kind, const QString& text);
@@ -92,7 +93,6 @@ private:
     void Focus(QLineEdit* edit);
     void UpdateButtons();
     void EditMiscellaneous(bool change);
-    void Beep(bool delayed);
 
     CTheDocument& m_document;
     bool m_active = false;
@@ -106,5 +106,5 @@ private:
     QCheckBox* m_monitor = nullptr;
     QList<CObjectID> m_results;
     int m_result = -1;
-    int m_beeps = 0;
+    CBeeper m_beeper;
 };

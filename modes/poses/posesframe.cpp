@@ -10,6 +10,7 @@
 #include "document/store/peopleevents.h"
 #include "document/store/selectevents.h"
 #include "foundation/myexception.h"
+#include "modes/common/beeper.h"
 #include "modes/poses/poses.h"
 #include "modes/poses/posesetsdlg.h"
 #include "modes/poses/posestoolsdlg.h"
@@ -17,7 +18,6 @@
 #include "platform/widetext.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDockWidget>
 #include <QMainWindow>
 #include <QMenu>
@@ -361,7 +361,7 @@ void CPosesFrame::OnSubjectScanned(const CStringW& code)
         return;
     const QList<CObjectID> found = m_document.FindItemByIdText(code);
     if (found.size() != 1) {
-        QTimer::singleShot(200, [] { QApplication::beep(); });
+        CBeeper::Sound(true);
         return;
     }
     const CObjectID subject = found.first();
