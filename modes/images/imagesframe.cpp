@@ -27,8 +27,6 @@
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
-#include <QTimer>
-#include <QToolBar>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -228,7 +226,7 @@ bool CIndividualImagesView::CreateDetailsFromSelected(int kind)
 }
 
 CImagesFrame::CImagesFrame(CTheDocument& document, QWidget* parent)
-    : CModeFrame(parent), m_document(document)
+    : CToolBarModeFrame(parent), m_document(document)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -237,12 +235,7 @@ CImagesFrame::CImagesFrame(CTheDocument& document, QWidget* parent)
         {ImagesCommand::EditImage, "Edit image"},  {ImagesCommand::ToolNone, "No tool"},         {ImagesCommand::ToolCrop, "Crop"},
         {ImagesCommand::ToolChromaKey, "Chroma key"}, {ImagesCommand::ToolHeights, "Heights"}, {ImagesCommand::ToolFaces, "Faces"},
     };
-    m_toolBar = BuildToolBar(this, buttons, [this](int id) {
-        if (OnUpdateCommand(id).value_or(false))
-            OnCommand(id);
-        UpdateToolBar();
-    });
-    layout->addWidget(m_toolBar);
+    layout->addWidget(MakeToolBar(buttons));
     m_importPanel = new CImagesImportPanelDlg(document, this);
     m_importPanel->hide();
     layout->addWidget(m_importPanel);
@@ -294,10 +287,6 @@ CImagesFrame::CImagesFrame(CTheDocument& document, QWidget* parent)
         });
         addAction(action);
     }
-
-    m_updateTimer = new QTimer(this);
-    m_updateTimer->setInterval(250);
-    connect(m_updateTimer, &QTimer::timeout, this, &CImagesFrame::UpdateToolBar);
 }
 
 CImagesFrame::~CImagesFrame() = default;
@@ -306,8 +295,7 @@ void CImagesFrame::OnModeActivate()
 {
     m_findPanel->SetActive(true);
     m_view->SetActive(true);
-    m_updateTimer->start();
-    UpdateToolBar();
+    FollowCommands(true);
     m_view->setFocus();
 }
 
@@ -315,7 +303,7 @@ void CImagesFrame::OnModeDeactivate()
 {
     m_findPanel->SetActive(false);
     m_view->SetActive(false);
-    m_updateTimer->stop();
+    FollowCommands(false);
 }
 
 void CImagesFrame::OnSelectedAgain()
@@ -434,17 +422,7 @@ CommandTable CImagesFrame::Commands() const
     return ModePopups();
 }
 
-MenuRules CImagesFrame::CommandRules()
-{
-    return MarksWhileChecked([this](int id) { return IsCommandChecked(id); });
-}
-
 CImageFacesDlg& CImagesFrame::GetFacesBar() const
 {
     return *m_view->GetFacesPanel();
-}
-
-void CImagesFrame::UpdateToolBar()
-{
-    UpdateToolButtons(*m_toolBar, [this](int id) { return OnUpdateCommand(id).value_or(false); }, CommandRules());
 }

@@ -3,9 +3,9 @@
 // The Images mode: the frame with the mode's tool bar above the view of the job's
 // individual images, the mode's menus, and the routing of their commands.
 
+#include "modes/common/toolbarframe.h"
 #include "modes/images/imagefilter.h"
 #include "modes/images/imagesview.h"
-#include "modes/common/modeframe.h"
 
 #include <QList>
 #include <QPointer>
@@ -19,8 +19,6 @@ class CImagesFromDiskDlg;
 class CImagesFromHotDlg;
 class CImagesImportPanelDlg;
 class CTheDocument;
-class QToolBar;
-class QTimer;
 
 // The images view of the Images mode: the job's individual images.
 class CIndividualImagesView : public CImagesView {
@@ -40,7 +38,7 @@ private:
     CRetouchImageSet m_retouch;
 };
 
-class CImagesFrame : public CModeFrame {
+class CImagesFrame : public CToolBarModeFrame {
     Q_OBJECT
 
 public:
@@ -51,7 +49,6 @@ public:
     ~CImagesFrame() override;
 
     CIndividualImagesView& GetView() const { return *m_view; }
-    QToolBar* GetToolBar() const { return m_toolBar; }
     CImageCorrectDlg& GetCorrectPanel() const { return *m_correctPanel; }
     CImageFindDlg& GetFindPanel() const { return *m_findPanel; }
     CImageFacesDlg& GetFacesBar() const;
@@ -68,28 +65,23 @@ public:
     std::optional<bool> OnUpdateCommand(int id) override;
     bool OnCommand(int id) override;
     // Whether the command shows a check mark (the view's, and the import window shown).
-    bool IsCommandChecked(int id);
+    bool IsCommandChecked(int id) override;
     // The import-from-disk window, made on first use.
     CImagesFromDiskDlg& GetImportFromDiskDlg();
     // The hot-source window, made hidden on first use; it takes pictures while it exists.
     CImagesFromHotDlg& GetImportFromHotDlg();
     CImagesImportPanelDlg& GetImportPanel() const { return *m_importPanel; }
-    // Brings the tool bar's buttons up to date.
-    void UpdateToolBar();
 
 protected:
     // The mode's popups (Edit, Images, Chroma key); their items show their check marks when
     // opened.
     CommandTable Commands() const override;
-    MenuRules CommandRules() override;
 
 private:
     CTheDocument& m_document;
     CIndividualImagesView* m_view = nullptr;
     CImageCorrectDlg* m_correctPanel = nullptr;
     CImageFindDlg* m_findPanel = nullptr;
-    QToolBar* m_toolBar = nullptr;
-    QTimer* m_updateTimer = nullptr;
     QPointer<CImagesFromDiskDlg> m_importFromDisk;
     QPointer<CImagesFromHotDlg> m_importFromHot;
     CImagesImportPanelDlg* m_importPanel = nullptr;

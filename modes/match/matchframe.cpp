@@ -1,16 +1,11 @@
 #include "modes/match/matchframe.h"
 
-#include "controls/alphatoolbar.h"
 #include "foundation/myexception.h"
 #include "modes/match/findandmatchdlg.h"
 #include "modes/match/matchview.h"
 
-#include <QAction>
 #include <QHBoxLayout>
-#include <QKeySequence>
-#include <QMenu>
 #include <QScrollArea>
-#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -69,7 +64,7 @@ const CommandTable& ModePopups()
 
 } // namespace
 
-CMatchFrame::CMatchFrame(CTheDocument& document, QWidget* parent) : CModeFrame(parent), m_document(document)
+CMatchFrame::CMatchFrame(CTheDocument& document, QWidget* parent) : CToolBarModeFrame(parent), m_document(document)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -86,19 +81,7 @@ CMatchFrame::CMatchFrame(CTheDocument& document, QWidget* parent) : CModeFrame(p
         {MatchCommand::RemoveObject, "Remove object"},
     };
     // The file buttons are the main window's commands.
-    m_toolBar = BuildToolBar(
-        this, buttons,
-        [this](int id) {
-            if (OnUpdateCommand(id).has_value()) {
-                if (OnUpdateCommand(id).value_or(false))
-                    OnCommand(id);
-            } else {
-                RunMainCommand(id);
-            }
-            UpdateToolBar();
-        },
-        533);
-    layout->addWidget(m_toolBar);
+    layout->addWidget(MakeToolBar(buttons, 533));
     auto* body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
@@ -113,10 +96,6 @@ CMatchFrame::CMatchFrame(CTheDocument& document, QWidget* parent) : CModeFrame(p
     m_view = new CMatchView(document, this);
     body->addWidget(m_view, 1);
     setFocusProxy(m_view);
-
-    m_updateTimer = new QTimer(this);
-    m_updateTimer->setInterval(250);
-    connect(m_updateTimer, &QTimer::timeout, this, &CMatchFrame::UpdateToolBar);
 }
 
 CMatchFrame::~CMatchFrame() = default;
@@ -128,8 +107,7 @@ void CMatchFrame::OnModeActivate()
     m_view->setFocus();
     if (!m_view->IsActive())
         m_view->OnActive(true);
-    m_updateTimer->start();
-    UpdateToolBar();
+    FollowCommands(true);
 }
 
 void CMatchFrame::OnModeDeactivate()
@@ -138,7 +116,7 @@ void CMatchFrame::OnModeDeactivate()
         m_bar->SetActive(false);
     if (m_view->IsActive())
         m_view->OnActive(false);
-    m_updateTimer->stop();
+    FollowCommands(false);
 }
 
 std::optional<bool> CMatchFrame::OnUpdateCommand(int id)
@@ -163,20 +141,4 @@ bool CMatchFrame::OnCommand(int id)
 CommandTable CMatchFrame::Commands() const
 {
     return ModePopups();
-}
-
-MenuRules CMatchFrame::CommandRules()
-{
-    return MarksWhileChecked([this](int id) { return IsCommandChecked(id); });
-}
-
-void CMatchFrame::UpdateToolBar()
-{
-    // The file buttons follow the main window's commands, and show no mark.
-    const auto enabled = [this](int id) {
-        const std::optional<bool> own = OnUpdateCommand(id);
-        return own ? *own : IsMainCommandEnabled(id);
-    };
-    UpdateToolButtons(*m_toolBar, enabled,
-                      MarksWhileChecked([this](int id) { return OnUpdateCommand(id) && IsCommandChecked(id); }));
 }

@@ -4,14 +4,13 @@
 // match view beside it, the mode's menus, and the routing of their commands (the bar first,
 // then the view).
 
-#include "modes/common/modeframe.h"
+#include "modes/common/toolbarframe.h"
 
 class CFindAndMatchDlg;
 class CMatchView;
 class CTheDocument;
-class QToolBar;
 
-class CMatchFrame : public CModeFrame {
+class CMatchFrame : public CToolBarModeFrame {
     Q_OBJECT
 
 public:
@@ -23,7 +22,6 @@ public:
 
     CMatchView& GetView() const { return *m_view; }
     CFindAndMatchDlg& GetBar() const { return *m_bar; }
-    QToolBar* GetToolBar() const { return m_toolBar; }
 
     // The mode is shown or left: the bar and the view follow.
     void OnModeActivate() override;
@@ -34,19 +32,15 @@ public:
     // mark, and running one (false for another id). The tool bar's file buttons are the main
     // window's commands.
     std::optional<bool> OnUpdateCommand(int id) override;
-    bool IsCommandChecked(int id);
+    bool IsCommandChecked(int id) override;
     bool OnCommand(int id) override;
-    void UpdateToolBar();
 
 protected:
     // The mode's popups (Edit, Find, View); their items show their check marks when opened.
     CommandTable Commands() const override;
-    MenuRules CommandRules() override;
 
 private:
     CTheDocument& m_document;
-    QToolBar* m_toolBar = nullptr;
     CFindAndMatchDlg* m_bar = nullptr;
     CMatchView* m_view = nullptr;
-    class QTimer* m_updateTimer = nullptr;
 };
