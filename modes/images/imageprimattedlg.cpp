@@ -357,8 +357,7 @@ long CImagePrimatteDlg::OnEvent(EventSource*, Event& event)
     RunCommand([&] {
         if (EventCast<FileNewEvent>(event) || EventCast<FileOpenEvent>(event) || EventCast<FileCloseEvent>(event)) {
             m_mode = ModeNone;
-            m_tuneColour = -1;
-            LoadTuneProfile(QByteArray());
+            ClearTune();
             Refresh();
         } else if (EventCast<ImageSelectionChangeEvent>(event)) {
             EnterSelection();
@@ -395,19 +394,28 @@ long CImagePrimatteDlg::OnEvent(EventSource*, Event& event)
             if (m_updating)
                 return;
             if (m_mode == ModeOne && changed->image == m_current) {
-                const ChromaKey key = m_document.GetImageChromaKey(m_current);
-                if (key.IsOn && key.Kind == 1) {
-                    LoadTuneProfile(QByteArray::fromStdString(key.Profile));
-                } else {
-                    m_tuneColour = -1;
-                    LoadTuneProfile(QByteArray());
-                }
+                LoadCurrentTune();
             }
             RefreshSpillMode();
             Refresh();
         }
     });
     return 0;
+}
+
+void CImagePrimatteDlg::ClearTune()
+{
+    m_tuneColour = -1;
+    LoadTuneProfile(QByteArray());
+}
+
+void CImagePrimatteDlg::LoadCurrentTune()
+{
+    const ChromaKey key = m_document.GetImageChromaKey(m_current);
+    if (key.IsOn && key.Kind == 1)
+        LoadTuneProfile(QByteArray::fromStdString(key.Profile));
+    else
+        ClearTune();
 }
 
 void CImagePrimatteDlg::EnterSelection()
@@ -417,19 +425,12 @@ void CImagePrimatteDlg::EnterSelection()
     if (request.answer == 1 && !m_document.IsBlankImage(request.image)) {
         m_mode = ModeOne;
         m_current = request.image;
-        const ChromaKey key = m_document.GetImageChromaKey(m_current);
-        if (key.IsOn && key.Kind == 1) {
-            LoadTuneProfile(QByteArray::fromStdString(key.Profile));
-        } else {
-            m_tuneColour = -1;
-            LoadTuneProfile(QByteArray());
-        }
+        LoadCurrentTune();
     } else {
         m_mode = request.answer == 2 ? ModeSeveral : ModeNone;
         if (m_mode == ModeSeveral)
             m_selected = request.images;
-        m_tuneColour = -1;
-        LoadTuneProfile(QByteArray());
+        ClearTune();
     }
     RefreshSpillMode();
     Refresh();

@@ -77,6 +77,10 @@ private:
     void RefreshSpillMode();
     void EnterSelection();
     void LoadTuneProfile(const QByteArray& profile);
+    // No tuning profile, and no tuned colour.
+    void ClearTune();
+    // The tuning profile of the current image's chroma key when it is a tuned one, else none.
+    void LoadCurrentTune();
     void UpdateSwatch();
     void FireApp(Event& event);
     void ApplyToSet(int scope);
