@@ -57,6 +57,17 @@ std::vector<std::pair<QString, CObjectID>> OrderedLabels(const std::vector<std::
     return ordered;
 }
 
+// Picks the restriction at `index` of a list (none for index 0 or a stale index), which the
+// list then shows; the other restriction goes back to none.
+void PickRestriction(CMenuList& list, const std::vector<CObjectID>& ids, int index, CObjectID& picked,
+                     CMenuList& otherList, CObjectID& other)
+{
+    otherList.SelectInt(0);
+    other = CObjectID();
+    picked = index > 0 && index < int(ids.size()) ? ids[size_t(index)] : CObjectID();
+    list.SelectInt(picked.IsEmpty() ? 0 : index);
+}
+
 // Fills a restriction list: `first` for none, then the labels in order, the chosen restriction
 // selected while it is still listed, else none. Answers the restriction the list shows.
 CObjectID FillRestrictionList(CMenuList& list, std::vector<CObjectID>& ids, const QString& first,
@@ -243,19 +254,13 @@ void CImageFilterDlg::PickPose(const QString& pose)
 
 void CImageFilterDlg::PickFolder(int index)
 {
-    m_familyList->SelectInt(0);
-    m_family = CObjectID();
-    m_folder = index > 0 && index < int(m_folderIds.size()) ? m_folderIds[size_t(index)] : CObjectID();
-    m_folderList->SelectInt(m_folder.IsEmpty() ? 0 : index);
+    PickRestriction(*m_folderList, m_folderIds, index, m_folder, *m_familyList, m_family);
     FireFilter();
 }
 
 void CImageFilterDlg::PickFamily(int index)
 {
-    m_folderList->SelectInt(0);
-    m_folder = CObjectID();
-    m_family = index > 0 && index < int(m_familyIds.size()) ? m_familyIds[size_t(index)] : CObjectID();
-    m_familyList->SelectInt(m_family.IsEmpty() ? 0 : index);
+    PickRestriction(*m_familyList, m_familyIds, index, m_family, *m_folderList, m_folder);
     FireFilter();
 }
 
