@@ -619,21 +619,22 @@ bool CMatchView::OnCommand(int id)
         return true;
     switch (id) {
     case MatchCommand::SlideRight:
-        if (m_document.SlideMatchesRight(GetCurrentEntry()))
-            SelectNextCell();
-        return true;
     case MatchCommand::SlideLeft:
-        if (m_document.SlideMatchesLeft(GetCurrentEntry()))
-            SelectCellBefore();
-        return true;
     case MatchCommand::MoveRight:
-        if (m_document.MoveRightFromMatch(GetCurrentEntry()))
+    case MatchCommand::MoveLeft: {
+        // The selection follows the current entry's match to the cell it went to.
+        const CObjectID entry = GetCurrentEntry();
+        const bool right = id == MatchCommand::SlideRight || id == MatchCommand::MoveRight;
+        const bool moved = id == MatchCommand::SlideRight  ? m_document.SlideMatchesRight(entry)
+                           : id == MatchCommand::SlideLeft ? m_document.SlideMatchesLeft(entry)
+                           : right                         ? m_document.MoveRightFromMatch(entry)
+                                                           : m_document.MoveLeftFromMatch(entry);
+        if (moved && right)
             SelectNextCell();
-        return true;
-    case MatchCommand::MoveLeft:
-        if (m_document.MoveLeftFromMatch(GetCurrentEntry()))
+        else if (moved)
             SelectCellBefore();
         return true;
+    }
     case MatchCommand::Lock: {
         const CObjectID entry = GetCurrentEntry();
         m_document.SetMatchLocked(entry, !m_document.IsMatchLocked(entry));
