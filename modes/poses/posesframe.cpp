@@ -382,6 +382,12 @@ void CPosesFrame::OnObjectSelected(const CObjectRef& object, bool requested)
         SelectObject(object);
 }
 
+void CPosesFrame::ForgetPendingObject(const CObjectRef& removed)
+{
+    if (m_pendingObject == removed)
+        m_pendingObject.key = CObjectID();
+}
+
 void CPosesFrame::OnImageSelected(const CObjectID& image, bool requested)
 {
     if (!m_active)
@@ -400,14 +406,12 @@ long CPosesFrame::OnEvent(EventSource*, Event& event)
         } else if (auto* scanned = EventCast<BCSubjectEvent>(event)) {
             OnSubjectScanned(scanned->text);
         } else if (auto* removed = EventCast<RemoveItemEvent>(event)) {
-            if (m_pendingObject == CObjectRef(COrderObject::Subject, removed->id))
-                m_pendingObject.key = CObjectID();
+            ForgetPendingObject(CObjectRef(COrderObject::Subject, removed->id));
         } else if (auto* item = EventCast<ItemSelectEvent>(event)) {
             if (!item->flag)
                 OnObjectSelected(CObjectRef(COrderObject::Subject, item->id), item->mode == 2);
         } else if (auto* family = EventCast<RemoveFamilyEvent>(event)) {
-            if (m_pendingObject == CObjectRef(COrderObject::Family, family->id))
-                m_pendingObject.key = CObjectID();
+            ForgetPendingObject(CObjectRef(COrderObject::Family, family->id));
         } else if (auto* selected = EventCast<FamilySelectEvent>(event)) {
             if (!selected->flag)
                 OnObjectSelected(CObjectRef(COrderObject::Family, selected->id), selected->mode == 2);

@@ -88,6 +88,8 @@ private:
     // is hidden, else selected here when the selection asks the mode to follow.
     void OnObjectSelected(const CObjectRef& object, bool requested);
     void OnImageSelected(const CObjectID& image, bool requested);
+    // A subject or family removed is no longer carried into the mode.
+    void ForgetPendingObject(const CObjectRef& removed);
     void UpdateToolBar();
 
     CTheDocument& m_document;
