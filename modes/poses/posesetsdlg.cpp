@@ -80,18 +80,18 @@ CPoseSetsDlg::CPoseSetsDlg(CPoses& poses, QWidget* parent) : QDialog(parent), m_
 {
     setWindowTitle(QStringLiteral("Pose Sets"));
     setFixedSize(Du(0, 0, 199, 191).size());
-    auto* setLabel = new QLabel(QStringLiteral("Set &list"), this);
-    setLabel->setGeometry(Du(7, 7, 60, 8));
-    m_setGrid = MakeGrid(QStringLiteral("Description"), this);
-    m_setGrid->setObjectName(QStringLiteral("sets"));
-    m_setGrid->setGeometry(Du(7, 18, 129, 52));
-    setLabel->setBuddy(m_setGrid);
-    auto* poseLabel = new QLabel(QStringLiteral("&Poses in set"), this);
-    poseLabel->setGeometry(Du(7, 76, 60, 8));
-    m_poseGrid = MakeGrid(QStringLiteral("Pose"), this);
-    m_poseGrid->setObjectName(QStringLiteral("poses"));
-    m_poseGrid->setGeometry(Du(7, 87, 129, 70));
-    poseLabel->setBuddy(m_poseGrid);
+    // Each grid under its label, which takes the focus to it.
+    const auto labelledGrid = [this](const char* label, const char* heading, const char* name, int top, int height) {
+        auto* caption = new QLabel(QString::fromLatin1(label), this);
+        caption->setGeometry(Du(7, top, 60, 8));
+        QTableWidget* grid = MakeGrid(QString::fromLatin1(heading), this);
+        grid->setObjectName(QString::fromLatin1(name));
+        grid->setGeometry(Du(7, top + 11, 129, height));
+        caption->setBuddy(grid);
+        return grid;
+    };
+    m_setGrid = labelledGrid("Set &list", "Description", "sets", 7, 52);
+    m_poseGrid = labelledGrid("&Poses in set", "Pose", "poses", 76, 70);
 
     const QIcon up = style()->standardIcon(QStyle::SP_ArrowUp);
     const QIcon down = style()->standardIcon(QStyle::SP_ArrowDown);
