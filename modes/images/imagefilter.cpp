@@ -5,6 +5,8 @@
 #include "document/store/peopletypes.h"
 #include "foundation/options.h"
 
+#include <functional>
+
 ImageFilterSettings ImageFilterSettings::FromOptions()
 {
     const COptions& options = GetOptions();
@@ -115,27 +117,32 @@ bool IsImageShownByFilter(CTheDocument& document, const CObjectID& image, const 
         return !filter.inverted;
     const bool hasEntry = document.HasImageMatchEntry(image);
     const CObjectID entry = hasEntry ? document.GetImageMatchEntry(image) : CObjectID();
+    // A folder or family restriction leaves out an image not matched to it, directly or through
+    // its subject; `direct` tells which.
     bool direct = false;
-    if (!filter.folder.IsEmpty()) {
-        if (!hasEntry)
-            return false;
-        if (document.IsMatchedToFolder(entry) && document.GetMatchFolder(entry) == filter.folder)
+    const auto excluded = [&](const std::function<bool()>& directly, const std::function<bool()>& throughSubject) {
+        if (hasEntry && directly())
             direct = true;
-        else if (document.IsMatchedToItem(entry) && document.GetItemFolderSet(document.GetMatchItem(entry)).contains(filter.folder))
+        else if (hasEntry && throughSubject())
             direct = false;
         else
-            return false;
-    }
-    if (!filter.family.IsEmpty()) {
-        if (!hasEntry)
-            return false;
-        if (document.IsMatchedToFamily(entry) && document.GetMatchFamily(entry) == filter.family)
-            direct = true;
-        else if (document.IsMatchedToItem(entry) && document.GetItemFamilies(document.GetMatchItem(entry)).contains(filter.family))
-            direct = false;
-        else
-            return false;
-    }
+            return true;
+        return false;
+    };
+    if (!filter.folder.IsEmpty() &&
+        excluded([&] { return document.IsMatchedToFolder(entry) && document.GetMatchFolder(entry) == filter.folder; },
+                 [&] {
+                     return document.IsMatchedToItem(entry) &&
+                            document.GetItemFolderSet(document.GetMatchItem(entry)).contains(filter.folder);
+                 }))
+        return false;
+    if (!filter.family.IsEmpty() &&
+        excluded([&] { return document.IsMatchedToFamily(entry) && document.GetMatchFamily(entry) == filter.family; },
+                 [&] {
+                     return document.IsMatchedToItem(entry) &&
+                            document.GetItemFamilies(document.GetMatchItem(entry)).contains(filter.family);
+                 }))
+        return false;
 
     bool shown = true;
     switch (filter.mode) {
