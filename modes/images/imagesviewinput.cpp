@@ -499,6 +499,16 @@ bool CImagesView::OnShortcutKey(int key, Qt::KeyboardModifiers modifiers)
         if (OnUpdateCommand(id).value_or(false))
             OnCommand(id);
     };
+    // With Shift a page up or down, else the selection a cell before or after the first
+    // selected one.
+    const auto pageOrStep = [this, shift](int step) {
+        if (!shift)
+            SelectAfterFirst(step);
+        else if (step < 0 && m_list->HasPreviousPage())
+            m_list->ScrollPageUp();
+        else if (step > 0 && m_list->HasNextPage())
+            m_list->ScrollPageDown();
+    };
     switch (key) {
     case Qt::Key_R: shift ? NudgeScale(1) : correct(1, 1); return true;
     case Qt::Key_I: shift ? NudgeScale(-1) : correct(1, -1); return true;
@@ -522,23 +532,9 @@ bool CImagesView::OnShortcutKey(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_QuoteLeft:
     case Qt::Key_AsciiTilde: run(shift ? ImagesCommand::Tag : ImagesCommand::ImagesOn); return true;
     case Qt::Key_Slash:
-    case Qt::Key_Question:
-        if (shift) {
-            if (m_list->HasPreviousPage())
-                m_list->ScrollPageUp();
-        } else {
-            SelectAfterFirst(-1);
-        }
-        return true;
+    case Qt::Key_Question: pageOrStep(-1); return true;
     case Qt::Key_Backslash:
-    case Qt::Key_Bar:
-        if (shift) {
-            if (m_list->HasNextPage())
-                m_list->ScrollPageDown();
-        } else {
-            SelectAfterFirst(1);
-        }
-        return true;
+    case Qt::Key_Bar: pageOrStep(1); return true;
     case Qt::Key_BracketRight:
     case Qt::Key_BraceRight:
         if (m_tool == ToolNone)
