@@ -1,6 +1,7 @@
 #include "modes/poses/posesassignctl.h"
 
 #include "controls/dialogunits.h"
+#include "controls/frameedge.h"
 #include "platform/widetext.h"
 
 #include <QFontMetrics>
@@ -17,16 +18,6 @@ constexpr double kPadX = 2.5;
 constexpr double kPadY = 1.5;
 constexpr double kGap = 3;
 constexpr double kFontHeight = 7.2;
-
-void DrawFrame(QPainter& dc, const QRect& rect, const QColor& topLeft, const QColor& bottomRight)
-{
-    dc.setPen(topLeft);
-    dc.drawLine(rect.left(), rect.top(), rect.right(), rect.top());
-    dc.drawLine(rect.left(), rect.top(), rect.left(), rect.bottom());
-    dc.setPen(bottomRight);
-    dc.drawLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());
-    dc.drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
-}
 
 } // namespace
 
@@ -137,7 +128,7 @@ void CPosesAssignCtl::paintEvent(QPaintEvent*)
     const QPalette& palette = this->palette();
     const QRect client = rect();
     dc.fillRect(client, palette.color(QPalette::Button));
-    DrawFrame(dc, client, palette.color(QPalette::Light), palette.color(QPalette::Dark));
+    DrawFrameEdge(dc, client, palette.color(QPalette::Light), palette.color(QPalette::Dark));
     dc.setFont(m_font);
     const bool enabled = isEnabled();
     for (int i = 0; i < m_boxes.size(); ++i) {
@@ -153,8 +144,8 @@ void CPosesAssignCtl::paintEvent(QPaintEvent*)
         }
         dc.fillRect(box.rect, fill);
         if (enabled)
-            DrawFrame(dc, box.rect, free ? palette.color(QPalette::Dark) : palette.color(QPalette::Light),
-                      palette.color(QPalette::Light));
+            DrawFrameEdge(dc, box.rect, free ? palette.color(QPalette::Dark) : palette.color(QPalette::Light),
+                          palette.color(QPalette::Light));
         dc.setPen(text);
         dc.drawText(box.rect, Qt::AlignCenter | Qt::TextSingleLine, box.name);
     }
