@@ -293,12 +293,18 @@ QString CImageFilterDlg::FolderLabel(const CObjectID& folder, std::map<CObjectID
     return text;
 }
 
+bool CImageFilterDlg::PutOffWhileHidden(bool& pending)
+{
+    if (IsActive())
+        return false;
+    pending = true;
+    return true;
+}
+
 void CImageFilterDlg::FillFolders()
 {
-    if (!IsActive()) {
-        m_foldersPending = true;
+    if (PutOffWhileHidden(m_foldersPending))
         return;
-    }
     std::map<CObjectID, QString> labels;
     std::vector<std::pair<QString, CObjectID>> all;
     for (const CObjectID& folder : m_document.GetFolders())
@@ -310,10 +316,8 @@ void CImageFilterDlg::FillFolders()
 
 void CImageFilterDlg::FillFamilies()
 {
-    if (!IsActive()) {
-        m_familiesPending = true;
+    if (PutOffWhileHidden(m_familiesPending))
         return;
-    }
     std::map<CObjectID, QString> folderLabels;
     std::vector<std::pair<QString, CObjectID>> all;
     for (const CObjectID& family : m_document.GetFamilies()) {
@@ -330,10 +334,8 @@ void CImageFilterDlg::FillFamilies()
 
 void CImageFilterDlg::FillPoses()
 {
-    if (!IsActive()) {
-        m_posesPending = true;
+    if (PutOffWhileHidden(m_posesPending))
         return;
-    }
     std::set<QString> names;
     for (const CPoseSet& poses : {m_document.GetSubjectPoses(), m_document.GetFamilyPoses(), m_document.GetFolderPoses()}) {
         for (const CStringW& pose : poses)

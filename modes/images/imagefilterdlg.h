@@ -54,6 +54,9 @@ private:
     void ShowSettings();
     void FireFilter();
     QString FolderLabel(const CObjectID& folder, std::map<CObjectID, QString>& labels);
+    // A fill asked for while the mode is hidden waits, marked pending, until the panel shows
+    // again: true when it is put off.
+    bool PutOffWhileHidden(bool& pending);
     void FillFolders();
     void FillFamilies();
     void FillPoses();
