@@ -80,9 +80,7 @@ CPosesFrame::CPosesFrame(CTheDocument& document, EventSource* appEvents, QWidget
         },
         721);
     // The buttons follow the menu items they stand for, which the main window keeps current.
-    m_toolTimer = new QTimer(this);
-    m_toolTimer->setInterval(250);
-    connect(m_toolTimer, &QTimer::timeout, this, [this] { UpdateToolBar(); });
+    m_toolTimer = FollowWindowCommands(*this, [this] { UpdateToolBar(); });
     for (const auto& [id, keys] : ExtraKeys()) {
         auto* action = new QAction(this);
         action->setShortcut(keys);
