@@ -205,13 +205,12 @@ bool CImagesView::OnCommand(int id)
         ForEachSelected([&](const CObjectID& image) { m_document.SetImageTagged(image, id == ImagesCommand::Tag); });
         return true;
     case ImagesCommand::ShowFileNames:
-        GetOptions().ViewImageTags = !GetOptions().ViewImageTags;
+    case ImagesCommand::ShowTagged: {
+        bool& shown = id == ImagesCommand::ShowFileNames ? GetOptions().ViewImageTags : GetOptions().ViewImageTagged;
+        shown = !shown;
         m_list->Redraw();
         return true;
-    case ImagesCommand::ShowTagged:
-        GetOptions().ViewImageTagged = !GetOptions().ViewImageTagged;
-        m_list->Redraw();
-        return true;
+    }
     case ImagesCommand::Refresh: each([this](const CObjectID& image) { m_document.RefreshImage(image); }); return true;
     case ImagesCommand::RenamedRefresh: each([this](const CObjectID& image) { m_document.RefreshRenamedImage(image); }); return true;
     case ImagesCommand::RotateRight: each([this](const CObjectID& image) { m_document.RotateImageRight(image); }); return true;

@@ -207,6 +207,22 @@ TEST_P(ImagesView, TagIsOfferedOnlyWhileAnImageIsUntagged)
     EXPECT_FALSE(Document().IsImageTagged(m_ids.at(1)));
 }
 
+TEST_P(ImagesView, ShowFileNamesAndShowTaggedEachSwitchTheirOwnOption)
+{
+    const COptions before = GetOptions();
+    View().OnCommand(ImagesCommand::ShowFileNames);
+    EXPECT_NE(GetOptions().ViewImageTags, before.ViewImageTags);
+    EXPECT_EQ(GetOptions().ViewImageTagged, before.ViewImageTagged);
+    EXPECT_EQ(View().IsCommandChecked(ImagesCommand::ShowFileNames), GetOptions().ViewImageTags);
+    View().OnCommand(ImagesCommand::ShowTagged);
+    EXPECT_NE(GetOptions().ViewImageTagged, before.ViewImageTagged);
+    EXPECT_EQ(View().IsCommandChecked(ImagesCommand::ShowTagged), GetOptions().ViewImageTagged);
+    View().OnCommand(ImagesCommand::ShowFileNames);
+    View().OnCommand(ImagesCommand::ShowTagged);
+    EXPECT_EQ(GetOptions().ViewImageTags, before.ViewImageTags);
+    EXPECT_EQ(GetOptions().ViewImageTagged, before.ViewImageTagged);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, ImagesView, ::testing::Values(kJobFile, kSqlJob),
                          [](const auto& info) { return std::string(info.param.name); });
 
