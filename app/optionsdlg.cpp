@@ -7,6 +7,7 @@
 #include "document/details/defaultdetailssetup.h"
 #include "document/orders/packages.h"
 #include "document/resources/aspectratios.h"
+#include "document/ui/propertysheet.h"
 #include "document/ui/textlisteditor.h"
 #include "foundation/myexception.h"
 #include "foundation/pathsettings.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -488,11 +488,10 @@ COptionsDlg::COptionsDlg(COptions& options, int selector, QWidget* parent)
     : QDialog(parent), m_options(options), m_copy(options), m_portal(sql::GetPortalSettings())
 {
     setWindowTitle(kTitle);
-    auto* layout = new QVBoxLayout(this);
-    m_tabs = new QTabWidget(this);
+    // No page marks itself modified: changes take effect through OK only.
+    m_tabs = MakePropertySheet(this).tabs;
     // Every page's tab in sight: the sheet grows to them rather than scrolling them.
     m_tabs->setUsesScrollButtons(false);
-    layout->addWidget(m_tabs, 1);
     const auto add = [&](int pageSelector, COptionsPage* page, const QString& caption) {
         if (selector == 0 || selector == pageSelector) {
             m_tabs->addTab(page, caption);
@@ -508,16 +507,6 @@ COptionsDlg::COptionsDlg(COptions& options, int selector, QWidget* parent)
     add(5, new COptionsImageCorrectPpg(*this), tr("Image Faces/Correct"));
     add(7, new COptionsDocumentTypesPpg(*this), tr("Job/file types"));
     add(8, new COptionsPortalPpg(*this), tr("Portal"));
-
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QString::number(IdOk));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QString::number(IdCancel));
-    // No page marks itself modified: changes take effect through OK only.
-    buttons->button(QDialogButtonBox::Apply)->setObjectName(QString::number(IdApply));
-    buttons->button(QDialogButtonBox::Apply)->setEnabled(false);
-    connect(buttons, &QDialogButtonBox::accepted, this, &COptionsDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
 }
 
 QWidget* COptionsDlg::Control(int id) const

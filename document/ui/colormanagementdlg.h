@@ -17,7 +17,6 @@ class CTheDocument;
 class QAbstractButton;
 class QCheckBox;
 class QComboBox;
-class QDialogButtonBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -167,7 +166,7 @@ private:
     QTabWidget* m_tabs;
     CColorManagementBasicsPpg* m_basics;
     CColorManagementBitmapsPpg* m_bitmaps;
-    QDialogButtonBox* m_buttons;
+    QPushButton* m_apply;
 };
 
 // The command "Color management ...": true when the sheet ended with OK.

@@ -2,13 +2,13 @@
 
 #include "controls/namedcontrol.h"
 #include "document/core/workspaces.h"
+#include "document/ui/propertysheet.h"
 #include "document/ui/workspacesdlg.h"
 
 #include "foundation/options.h"
 #include "platform/prompt.h"
 #include "platform/widetext.h"
 
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -197,23 +197,12 @@ CPropertiesDlg::CPropertiesDlg(const CJobFileProperties& properties, QWidget* pa
     : QDialog(parent), m_properties(properties)
 {
     setWindowTitle(kTitle);
-    auto* layout = new QVBoxLayout(this);
-    m_tabs = new QTabWidget(this);
+    // No page marks itself modified, so there is never anything to apply.
+    m_tabs = MakePropertySheet(this).tabs;
     m_general = new CPropertiesGeneralPpg;
     m_sizes = new CPropertiesSizesPpg;
     m_tabs->addTab(m_general, QStringLiteral("General"));
     m_tabs->addTab(m_sizes, QStringLiteral("Bitmap sizes"));
-    layout->addWidget(m_tabs);
-
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QString::number(IdOk));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QString::number(IdCancel));
-    // No page marks itself modified, so there is never anything to apply.
-    buttons->button(QDialogButtonBox::Apply)->setObjectName(QString::number(IdApply));
-    buttons->button(QDialogButtonBox::Apply)->setEnabled(false);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CPropertiesDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
 
     m_general->Fill(m_properties);
     m_sizes->Fill(m_properties);
