@@ -38,13 +38,13 @@ CCommentsUnpaidReport::CCommentsUnpaidReport(CTheDocument& document, const Folde
     SetRows(GatherCommentsUnpaid(document, folderText));
     SetTitle(title);
     SetNote(note);
-    AddColumn(kName, 5, VT_BSTR);
-    AddColumn(kId, 2, VT_BSTR);
-    AddColumn(kFolder, 2, VT_BSTR);
-    AddColumn(kOrdered, 3, VT_BSTR);
-    AddColumn(kValue, 2, VT_CY);
-    AddColumn(kPaid, 1, VT_BOOL);
-    AddColumn(kComments, 8, VT_BSTR);
+    AddColumns({{kName, 5, VT_BSTR},
+                {kId, 2, VT_BSTR},
+                {kFolder, 2, VT_BSTR},
+                {kOrdered, 3, VT_BSTR},
+                {kValue, 2, VT_CY},
+                {kPaid, 1, VT_BOOL},
+                {kComments, 8, VT_BSTR}});
 }
 
 void CCommentsUnpaidReport::FillRow(const CommentsRow& row, std::vector<VARIANT>& values) const
@@ -67,11 +67,7 @@ CGroupCountReport::CGroupCountReport(CTheDocument& document, const FolderTextOf&
     if (counts.hasTraditional)
         AddGroup(kTraditionalGroup, counts.traditional);
     SetTitle(title);
-    AddColumn(kFolder, 3, VT_BSTR);
-    AddColumn(kOrdered, 1, VT_I4);
-    AddColumn(kPaid, 1, VT_I4);
-    AddColumn(kExtra, 1, VT_I4);
-    AddColumn(kComments, 4, VT_BSTR);
+    AddColumns({{kFolder, 3, VT_BSTR}, {kOrdered, 1, VT_I4}, {kPaid, 1, VT_I4}, {kExtra, 1, VT_I4}, {kComments, 4, VT_BSTR}});
 }
 
 void CGroupCountReport::FillRow(const GroupCountRow& row, std::vector<VARIANT>& values) const
@@ -88,9 +84,7 @@ CUnphotographedReport::CUnphotographedReport(CTheDocument& document, const Folde
     for (const UnphotographedGroup& group : GatherUnphotographed(document, folderText))
         AddGroup(group.heading, group.names);
     SetTitle(title);
-    AddColumn(kName, 4, VT_BSTR);
-    AddColumn(kComments, 8, VT_BSTR);
-    AddColumn(kChecked, 1, VT_BOOL);
+    AddColumns({{kName, 4, VT_BSTR}, {kComments, 8, VT_BSTR}, {kChecked, 1, VT_BOOL}});
 }
 
 void CUnphotographedReport::FillRow(const QString& name, std::vector<VARIANT>& values) const
