@@ -340,10 +340,24 @@ void WriteImagesSections(Writer& w, Context& c)
     }
 }
 
+// The start every object's element shares: its name as a comment, the opened tag, its details
+// and, for an upload in place, the images matched to it (asked for only then).
+template <class MatchedImages>
+void OpenObject(Writer& w, Context& c, const CStringW& name, const Tag& tag, const CDetailsFields& fields,
+                const CDetailsValues& values, MatchedImages matched, int level)
+{
+    w.Comment(level, AsQString(name));
+    w.Line(level, tag.Open());
+    WriteDetailsElement(w, c, fields, values, level + 1);
+    if (c.inPlace) {
+        for (const CObjectID& image : matched())
+            WriteImage(w, c, image, level + 1, true);
+    }
+}
+
 void WriteFolder(Writer& w, Context& c, const CDetailsFields& fields, const CObjectID& folder, int level)
 {
     CTheDocument& d = c.document;
-    w.Comment(level, AsQString(d.GetFolderDisplayName(folder)));
     Tag tag("Folder");
     tag.Attr("id", c.FolderGID(folder));
     tag.AttrIfNotEmpty("key", AsQString(d.GetFolderKey(folder)));
@@ -351,12 +365,8 @@ void WriteFolder(Writer& w, Context& c, const CDetailsFields& fields, const CObj
     const CObjectID parent = d.GetParentFolder(folder);
     if (!parent.IsEmpty())
         tag.Attr("parent", c.FolderGID(parent));
-    w.Line(level, tag.Open());
-    WriteDetailsElement(w, c, fields, d.GetFolderDetailValues(folder), level + 1);
-    if (c.inPlace) {
-        for (const CObjectID& image : d.GetFolderMatchedImages(folder))
-            WriteImage(w, c, image, level + 1, true);
-    }
+    OpenObject(w, c, d.GetFolderDisplayName(folder), tag, fields, d.GetFolderDetailValues(folder),
+               [&] { return d.GetFolderMatchedImages(folder); }, level);
     if (d.HasFolderImage(folder))
         w.Line(level + 1, Tag("Image").Attr("id", FromLatin1(d.GetImageGID(d.GetFolderImage(folder)))).Empty());
     WriteTags(w, d.GetFolderTags(folder), level + 1);
@@ -397,7 +407,6 @@ void WritePreOrder(Writer& w, Context& c, const CObjectID& subject, int level)
 void WriteSubject(Writer& w, Context& c, const CDetailsFields& fields, const CObjectID& subject, int level)
 {
     CTheDocument& d = c.document;
-    w.Comment(level, AsQString(d.GetItemDisplayName(subject)));
     Tag tag("Subject");
     tag.Attr("id", c.SubjectGID(subject));
     tag.AttrIfNotEmpty("key", AsQString(d.GetItemKey(subject)));
@@ -407,12 +416,8 @@ void WriteSubject(Writer& w, Context& c, const CDetailsFields& fields, const COb
     if (!home.IsEmpty())
         tag.Attr("home", c.FolderGID(home));
     tag.AttrIfNotEmpty("label", AsQString(d.GetItemLabel(subject)));
-    w.Line(level, tag.Open());
-    WriteDetailsElement(w, c, fields, d.GetItemDetailValues(subject), level + 1);
-    if (c.inPlace) {
-        for (const CObjectID& image : d.GetItemMatchedImages(subject))
-            WriteImage(w, c, image, level + 1, true);
-    }
+    OpenObject(w, c, d.GetItemDisplayName(subject), tag, fields, d.GetItemDetailValues(subject),
+               [&] { return d.GetItemMatchedImages(subject); }, level);
     WritePreOrder(w, c, subject, level + 1);
     QList<CObjectID> further = d.GetItemFolderSet(subject);
     QList<CObjectID> related = d.GetItemRelationships(subject);
@@ -436,17 +441,12 @@ void WriteSubject(Writer& w, Context& c, const CDetailsFields& fields, const COb
 void WriteFamily(Writer& w, Context& c, const CDetailsFields& fields, const CObjectID& family, int level)
 {
     CTheDocument& d = c.document;
-    w.Comment(level, AsQString(d.GetFamilyDisplayName(family)));
     Tag tag("Family");
     tag.Attr("id", c.FamilyGID(family));
     tag.AttrIfNotEmpty("key", AsQString(d.GetFamilyKey(family)));
     tag.Attr("name", AsQString(d.GetFamilyName(family)));
-    w.Line(level, tag.Open());
-    WriteDetailsElement(w, c, fields, d.GetFamilyDetailValues(family), level + 1);
-    if (c.inPlace) {
-        for (const CObjectID& image : d.GetFamilyMatchedImages(family))
-            WriteImage(w, c, image, level + 1, true);
-    }
+    OpenObject(w, c, d.GetFamilyDisplayName(family), tag, fields, d.GetFamilyDetailValues(family),
+               [&] { return d.GetFamilyMatchedImages(family); }, level);
     WriteTags(w, d.GetFamilyTags(family), level + 1);
     QList<CObjectID> members = d.GetFamilyItems(family);
     c.SortByGID(members, [&c](const CObjectID& id) { return c.SubjectGID(id); });
