@@ -40,13 +40,6 @@ const QString kPathsHint = QStringLiteral("Use @+ to substitute job name, @<fiel
 // Opened read-only, without the job's colour spaces: only a list is taken from it.
 constexpr int kOpenToRead = 2 | 4;
 
-QVBoxLayout* Group(QVBoxLayout* page, const QString& title)
-{
-    auto* box = new QGroupBox(title);
-    page->addWidget(box);
-    return new QVBoxLayout(box);
-}
-
 } // namespace
 
 // General
@@ -54,13 +47,11 @@ QVBoxLayout* Group(QVBoxLayout* page, const QString& title)
 COptionsGeneralPpg::COptionsGeneralPpg(COptionsDlg& sheet) : COptionsPage(sheet)
 {
     auto* page = new QVBoxLayout(this);
-    QVBoxLayout* units = Group(page, tr("Units"));
     m_imperial = Named(new QRadioButton(tr("&Imperial (inch)")), IdImperial);
     m_metric = Named(new QRadioButton(tr("&Metric (mm)")), IdMetric);
-    units->addWidget(m_imperial);
-    units->addWidget(m_metric);
+    AddChoiceGroup(page, tr("Units"), {m_imperial, m_metric});
 
-    QVBoxLayout* view = Group(page, tr("View size"));
+    QVBoxLayout* view = AddPageGroup(page, tr("View size"));
     auto* sizes = new QGridLayout;
     m_width = Named(new QLineEdit, IdWidth);
     m_height = Named(new QLineEdit, IdHeight);
@@ -74,7 +65,7 @@ COptionsGeneralPpg::COptionsGeneralPpg(COptionsDlg& sheet) : COptionsPage(sheet)
     sizes->addWidget(m_height, 1, 1);
     view->addLayout(sizes);
 
-    QVBoxLayout* editor = Group(page, tr("Image &editing application (EXE filename)"));
+    QVBoxLayout* editor = AddPageGroup(page, tr("Image &editing application (EXE filename)"));
     auto* editorRow = new QHBoxLayout;
     m_editor = Named(new QLineEdit, IdEditor);
     auto* browse = Named(new QPushButton(QStringLiteral("...")), IdBrowse);
@@ -82,11 +73,9 @@ COptionsGeneralPpg::COptionsGeneralPpg(COptionsDlg& sheet) : COptionsPage(sheet)
     editorRow->addWidget(browse);
     editor->addLayout(editorRow);
 
-    QVBoxLayout* quality = Group(page, tr("Thumbnails"));
     m_resize = Named(new QRadioButton(tr("&Resize (faster)")), IdResize);
     m_resample = Named(new QRadioButton(tr("Re&sample (better quality)")), IdResample);
-    quality->addWidget(m_resize);
-    quality->addWidget(m_resample);
+    AddChoiceGroup(page, tr("Thumbnails"), {m_resize, m_resample});
     page->addStretch(1);
 
     const COptions& copy = sheet.Copy();
@@ -413,7 +402,7 @@ bool COptionsImageCorrectPpg::Store()
 COptionsDocumentTypesPpg::COptionsDocumentTypesPpg(COptionsDlg& sheet) : COptionsPage(sheet)
 {
     auto* page = new QVBoxLayout(this);
-    QVBoxLayout* group = Group(page, tr("SQL jobs and WKZ files"));
+    QVBoxLayout* group = AddPageGroup(page, tr("SQL jobs and WKZ files"));
     const std::pair<int, const char*> types[] = {{IdMainlySql, "I use both but mainly SQL jobs"},
                                                  {IdMainlyFiles, "I use both but mainly WKZ files"},
                                                  {IdOnlySql, "I only use SQL jobs"},

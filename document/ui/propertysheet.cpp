@@ -4,7 +4,9 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -24,4 +26,18 @@ PropertySheetFrame MakePropertySheet(QDialog* dialog)
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     layout->addWidget(buttons);
     return frame;
+}
+
+QVBoxLayout* AddPageGroup(QVBoxLayout* page, const QString& title)
+{
+    auto* box = new QGroupBox(title);
+    page->addWidget(box);
+    return new QVBoxLayout(box);
+}
+
+void AddChoiceGroup(QVBoxLayout* page, const QString& title, std::initializer_list<QRadioButton*> choices)
+{
+    QVBoxLayout* group = AddPageGroup(page, title);
+    for (QRadioButton* choice : choices)
+        group->addWidget(choice);
 }
