@@ -340,6 +340,15 @@ void WriteImagesSections(Writer& w, Context& c)
     }
 }
 
+// An object's tag: its identifier, then its key where it has one.
+Tag ObjectTag(const char* name, const QString& gid, const CStringW& key)
+{
+    Tag tag(name);
+    tag.Attr("id", gid);
+    tag.AttrIfNotEmpty("key", AsQString(key));
+    return tag;
+}
+
 // The start every object's element shares: its name as a comment, the opened tag, its details
 // and, for an upload in place, the images matched to it (asked for only then).
 template <class MatchedImages>
@@ -358,9 +367,7 @@ void OpenObject(Writer& w, Context& c, const CStringW& name, const Tag& tag, con
 void WriteFolder(Writer& w, Context& c, const CDetailsFields& fields, const CObjectID& folder, int level)
 {
     CTheDocument& d = c.document;
-    Tag tag("Folder");
-    tag.Attr("id", c.FolderGID(folder));
-    tag.AttrIfNotEmpty("key", AsQString(d.GetFolderKey(folder)));
+    Tag tag = ObjectTag("Folder", c.FolderGID(folder), d.GetFolderKey(folder));
     tag.Attr("name", AsQString(d.GetFolderName(folder)));
     const CObjectID parent = d.GetParentFolder(folder);
     if (!parent.IsEmpty())
@@ -407,9 +414,7 @@ void WritePreOrder(Writer& w, Context& c, const CObjectID& subject, int level)
 void WriteSubject(Writer& w, Context& c, const CDetailsFields& fields, const CObjectID& subject, int level)
 {
     CTheDocument& d = c.document;
-    Tag tag("Subject");
-    tag.Attr("id", c.SubjectGID(subject));
-    tag.AttrIfNotEmpty("key", AsQString(d.GetItemKey(subject)));
+    Tag tag = ObjectTag("Subject", c.SubjectGID(subject), d.GetItemKey(subject));
     CObjectID home;
     if (d.HasItemFolder(subject))
         home = d.GetItemFolder(subject);
@@ -441,9 +446,7 @@ void WriteSubject(Writer& w, Context& c, const CDetailsFields& fields, const COb
 void WriteFamily(Writer& w, Context& c, const CDetailsFields& fields, const CObjectID& family, int level)
 {
     CTheDocument& d = c.document;
-    Tag tag("Family");
-    tag.Attr("id", c.FamilyGID(family));
-    tag.AttrIfNotEmpty("key", AsQString(d.GetFamilyKey(family)));
+    Tag tag = ObjectTag("Family", c.FamilyGID(family), d.GetFamilyKey(family));
     tag.Attr("name", AsQString(d.GetFamilyName(family)));
     OpenObject(w, c, d.GetFamilyDisplayName(family), tag, fields, d.GetFamilyDetailValues(family),
                [&] { return d.GetFamilyMatchedImages(family); }, level);
