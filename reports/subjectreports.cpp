@@ -67,7 +67,8 @@ CGroupCountReport::CGroupCountReport(CTheDocument& document, const FolderTextOf&
     if (counts.hasTraditional)
         AddGroup(kTraditionalGroup, counts.traditional);
     SetTitle(title);
-    AddColumns({{kFolder, 3, VT_BSTR}, {kOrdered, 1, VT_I4}, {kPaid, 1, VT_I4}, {kExtra, 1, VT_I4}, {kComments, 4, VT_BSTR}});
+    AddColumns(
+        {{kFolder, 3, VT_BSTR}, {kOrdered, 1, VT_I4}, {kPaid, 1, VT_I4}, {kExtra, 1, VT_I4}, {kComments, 4, VT_BSTR}});
 }
 
 void CGroupCountReport::FillRow(const GroupCountRow& row, std::vector<VARIANT>& values) const
