@@ -474,11 +474,9 @@ bool COptionsPortalPpg::Store()
 // The sheet
 
 COptionsDlg::COptionsDlg(COptions& options, int selector, QWidget* parent)
-    : QDialog(parent), m_options(options), m_copy(options), m_portal(sql::GetPortalSettings())
+    : CPropertySheet(kTitle, parent), m_options(options), m_copy(options), m_portal(sql::GetPortalSettings())
 {
-    setWindowTitle(kTitle);
-    // No page marks itself modified: changes take effect through OK only.
-    m_tabs = MakePropertySheet(this).tabs;
+    // No page marks itself modified: Apply stays disabled and changes take effect through OK only.
     // Every page's tab in sight: the sheet grows to them rather than scrolling them.
     m_tabs->setUsesScrollButtons(false);
     const auto add = [&](int pageSelector, COptionsPage* page, const QString& caption) {

@@ -559,12 +559,8 @@ void CColorManagementBitmapsPpg::TakeSelection()
 // ---- the sheet --------------------------------------------------------------------------
 
 CColorManagementDlg::CColorManagementDlg(CTheDocument& document, QWidget* parent)
-    : QDialog(parent), m_document(document)
+    : CPropertySheet(kCaption, parent), m_document(document)
 {
-    setWindowTitle(kCaption);
-    const PropertySheetFrame frame = MakePropertySheet(this);
-    m_tabs = frame.tabs;
-    m_apply = frame.apply;
     m_basics = new CColorManagementBasicsPpg(m_tabs);
     m_bitmaps = new CColorManagementBitmapsPpg(m_tabs);
     m_tabs->addTab(m_basics, QStringLiteral("Basics"));

@@ -183,11 +183,9 @@ bool CPropertiesSizesPpg::Store(CJobFileProperties& properties)
 // The sheet
 
 CPropertiesDlg::CPropertiesDlg(const CJobFileProperties& properties, QWidget* parent)
-    : QDialog(parent), m_properties(properties)
+    : CPropertySheet(kTitle, parent), m_properties(properties)
 {
-    setWindowTitle(kTitle);
-    // No page marks itself modified, so there is never anything to apply.
-    m_tabs = MakePropertySheet(this).tabs;
+    // No page marks itself modified, so Apply stays disabled.
     m_general = new CPropertiesGeneralPpg;
     m_sizes = new CPropertiesSizesPpg;
     m_tabs->addTab(m_general, QStringLiteral("General"));

@@ -2,7 +2,6 @@
 
 #include "controls/namedcontrol.h"
 
-#include <QDialog>
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QPushButton>
@@ -10,22 +9,21 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-PropertySheetFrame MakePropertySheet(QDialog* dialog)
+CPropertySheet::CPropertySheet(const QString& title, QWidget* parent) : QDialog(parent)
 {
-    auto* layout = new QVBoxLayout(dialog);
-    PropertySheetFrame frame;
-    frame.tabs = new QTabWidget(dialog);
-    layout->addWidget(frame.tabs, 1);
+    setWindowTitle(title);
+    auto* layout = new QVBoxLayout(this);
+    m_tabs = new QTabWidget(this);
+    layout->addWidget(m_tabs, 1);
     auto* buttons =
-        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, dialog);
-    Named(buttons->button(QDialogButtonBox::Ok), 1);
-    Named(buttons->button(QDialogButtonBox::Cancel), 2);
-    frame.apply = Named(buttons->button(QDialogButtonBox::Apply), 12321);
-    frame.apply->setEnabled(false);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, this);
+    Named(buttons->button(QDialogButtonBox::Ok), IdOk);
+    Named(buttons->button(QDialogButtonBox::Cancel), IdCancel);
+    m_apply = Named(buttons->button(QDialogButtonBox::Apply), IdApply);
+    m_apply->setEnabled(false);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    return frame;
 }
 
 QVBoxLayout* AddPageGroup(QVBoxLayout* page, const QString& title)
