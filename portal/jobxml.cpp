@@ -500,18 +500,25 @@ void WriteAddress(Writer& w, const QString& address, int level)
     w.End(level, "Address");
 }
 
+// The name and postal address a customer and an order's delivery both carry.
+template <class Record>
+void WriteNameAndAddress(Writer& w, const Record& r, int level)
+{
+    w.TextElementIf(level, "Lastname", AsQString(r.Lastname));
+    w.TextElementIf(level, "Firstname", AsQString(r.Firstname));
+    WriteAddress(w, AsQString(r.Address), level);
+    w.TextElementIf(level, "City", AsQString(r.City));
+    w.TextElementIf(level, "State", AsQString(r.State));
+    w.TextElementIf(level, "Postal", AsQString(r.Postal));
+    w.TextElementIf(level, "Country", AsQString(r.Country));
+    w.TextElementIf(level, "CountryCode", AsQString(r.CountryCode));
+}
+
 void WriteCustomer(Writer& w, const CCustomerRecord& customer, int level)
 {
     w.Comment(level, AsQString(customer.CustomerKey));
     w.Line(level, Tag("Customer").Attr("key", AsQString(customer.CustomerKey)).AttrIfNotEmpty("username", AsQString(customer.Username)).Open());
-    w.TextElementIf(level + 1, "Lastname", AsQString(customer.Lastname));
-    w.TextElementIf(level + 1, "Firstname", AsQString(customer.Firstname));
-    WriteAddress(w, AsQString(customer.Address), level + 1);
-    w.TextElementIf(level + 1, "City", AsQString(customer.City));
-    w.TextElementIf(level + 1, "State", AsQString(customer.State));
-    w.TextElementIf(level + 1, "Postal", AsQString(customer.Postal));
-    w.TextElementIf(level + 1, "Country", AsQString(customer.Country));
-    w.TextElementIf(level + 1, "CountryCode", AsQString(customer.CountryCode));
+    WriteNameAndAddress(w, customer, level + 1);
     w.TextElementIf(level + 1, "Email", AsQString(customer.Email));
     w.TextElementIf(level + 1, "Phone", AsQString(customer.Phone));
     w.End(level, "Customer");
@@ -578,14 +585,7 @@ void WriteOrder(Writer& w, const COrder& order, int level)
     tag.AttrIfNotEmpty("customer", AsQString(order.CustomerKey));
     w.Line(level, tag.Open());
     w.Open(level + 1, "Delivery");
-    w.TextElementIf(level + 2, "Lastname", AsQString(order.Lastname));
-    w.TextElementIf(level + 2, "Firstname", AsQString(order.Firstname));
-    WriteAddress(w, AsQString(order.Address), level + 2);
-    w.TextElementIf(level + 2, "City", AsQString(order.City));
-    w.TextElementIf(level + 2, "State", AsQString(order.State));
-    w.TextElementIf(level + 2, "Postal", AsQString(order.Postal));
-    w.TextElementIf(level + 2, "Country", AsQString(order.Country));
-    w.TextElementIf(level + 2, "CountryCode", AsQString(order.CountryCode));
+    WriteNameAndAddress(w, order, level + 2);
     w.End(level + 1, "Delivery");
     w.TextElementIf(level + 1, "Email", AsQString(order.Email));
     w.TextElementIf(level + 1, "Notes", AsQString(order.Notes));
